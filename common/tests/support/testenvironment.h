@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtTest/QTest>
+
+#include <memory>
+
+namespace testsupport {
+
+// Fresh folders for one test: a home, a data root, an installation folder, a
+// config folder and a runtime folder, below the build tree (a disk file
+// system, not a tmpfs). While the object lives, HOME, VENNICK_DATA_ROOT,
+// XDG_CONFIG_HOME and XDG_RUNTIME_DIR point into it.
+class ScratchFolders
+{
+public:
+    explicit ScratchFolders(const QString &label = QString());
+    ~ScratchFolders();
+    ScratchFolders(const ScratchFolders &) = delete;
+    ScratchFolders &operator=(const ScratchFolders &) = delete;
+
+    QString root() const { return m_root; }
+    QString home() const;
+    QString dataRoot() const;
+    QString installDir() const;
+    QString configDir() const;
+    QString runtimeDir() const;
+
+private:
+    QString m_root;
+    QList<QPair<QByteArray, QByteArray>> m_saved;
+};
+
+// Process-wide set-up done by VENNICK_TEST_MAIN before the tests run: the
+// program locale pinned to Spanish and a scratch set for the whole executable.
+void initTestProcess(const char *testName);
+void cleanupTestProcess();
+
+// The folder below which scratch sets are made.
+QString scratchBase();
+
+// True when running under CI, where a missing server is a failure.
+bool runningInCi();
+
+} // namespace testsupport
+
+#define VENNICK_TEST_MAIN(TestObject)                                                                        \
+    int main(int argc, char *argv[])                                                                         \
+    {                                                                                                        \
+        QCoreApplication app(argc, argv);                                                                    \
+        testsupport::initTestProcess(#TestObject);                                                           \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        const int rc = QTest::qExec(&tc, argc, argv);                                                        \
+        testsupport::cleanupTestProcess();                                                                   \
+        return rc;                                                                                           \
+    }

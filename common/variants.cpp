@@ -1,0 +1,45 @@
+#include "common/variants.h"
+
+namespace common {
+
+bool isEmptyValue(const QVariant &value)
+{
+    return !value.isValid();
+}
+
+bool isNullValue(const QVariant &value)
+{
+    return value.isValid() && value.isNull();
+}
+
+bool isErrorValue(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<ErrorValue>();
+}
+
+bool isMissingValue(const QVariant &value)
+{
+    return !value.isValid() || value.isNull() || isErrorValue(value);
+}
+
+QVariant emptyValue()
+{
+    return QVariant();
+}
+
+QVariant nullValue()
+{
+    return QVariant::fromValue(nullptr);
+}
+
+QVariant errorValue(int number)
+{
+    return QVariant::fromValue(ErrorValue { number });
+}
+
+QVariant nz(const QVariant &value, const QVariant &fallback)
+{
+    return isMissingValue(value) ? fallback : value;
+}
+
+} // namespace common

@@ -1,0 +1,32 @@
+#include "common/vberror.h"
+
+namespace common {
+
+VbError::VbError(int number, const QString &description)
+    : std::runtime_error(description.toStdString())
+    , m_number(number)
+    , m_description(description)
+{
+}
+
+VbError VbError::overflow()
+{
+    return VbError(Overflow, QStringLiteral("Desbordamiento"));
+}
+
+VbError VbError::typeMismatch()
+{
+    return VbError(TypeMismatch, QStringLiteral("No coinciden los tipos"));
+}
+
+VbError VbError::divisionByZero()
+{
+    return VbError(DivisionByZero, QStringLiteral("División por cero"));
+}
+
+VbError VbError::invalidProcedureCall()
+{
+    return VbError(InvalidProcedureCall, QStringLiteral("Llamada a procedimiento o argumento no válido"));
+}
+
+} // namespace common

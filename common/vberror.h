@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace common {
+
+// A run-time error with the number and Spanish description that the original
+// runtime gave it. Engines throw it; the error trap at a procedure boundary
+// turns it into "Error en <procedure>: <description>".
+class VbError : public std::runtime_error
+{
+public:
+    enum Number {
+        DivisionByZero = 11,
+        Overflow = 6,
+        TypeMismatch = 13,
+        InvalidProcedureCall = 5,
+    };
+
+    VbError(int number, const QString &description);
+
+    int number() const noexcept { return m_number; }
+    QString description() const { return m_description; }
+
+    static VbError overflow();
+    static VbError typeMismatch();
+    static VbError divisionByZero();
+    static VbError invalidProcedureCall();
+
+private:
+    int m_number;
+    QString m_description;
+};
+
+} // namespace common

@@ -1,0 +1,197 @@
+#include "common/messageservice.h"
+#include "common/tests/support/widgetsmain.h"
+#include "common/widgets/widgetmessageservice.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+using namespace common;
+
+Q_DECLARE_METATYPE(common::MessageAnswer)
+
+namespace {
+
+// Runs action on the modal dialog as soon as it is shown (the caller then
+// blocks in the dialog's exec()).
+void whenModalShows(std::function<void(QWidget *)> action)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(modal);
+    });
+    timer->start();
+}
+
+QStringList buttonTexts(const QList<QAbstractButton *> &buttons)
+{
+    QStringList texts;
+    for (const QAbstractButton *button : buttons)
+        texts.append(button->text());
+    texts.sort();
+    return texts;
+}
+
+QAbstractButton *buttonWithText(const QList<QAbstractButton *> &buttons, const QString &text)
+{
+    for (QAbstractButton *button : buttons) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestWidgetMessages : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setMessageService(&m_service); }
+    void cleanupTestCase() { setMessageService(nullptr); }
+
+    void messageBoxShowsSpanishButtonsAndAnswers_data();
+    void messageBoxShowsSpanishButtonsAndAnswers();
+    void inputBoxGivesTypedTextOrEmptyOnCancel_data();
+    void inputBoxGivesTypedTextOrEmptyOnCancel();
+
+private:
+    WidgetMessageService m_service;
+};
+
+void TestWidgetMessages::messageBoxShowsSpanishButtonsAndAnswers_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("defaultText");
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<MessageAnswer>("expected");
+    QTest::addColumn<int>("icon");
+
+    QTest::newRow("Yes/No question, No pressed")
+        << vbYesNo + vbQuestion << QStringList { QStringLiteral("No"), QStringLiteral("Sí") }
+        << QStringLiteral("Sí") << QStringLiteral("No") << vbNo << int(QMessageBox::Question);
+    QTest::newRow("Yes/No/Cancel exclamation, second default, Cancel pressed")
+        << vbYesNoCancel + vbExclamation + vbDefaultButton2
+        << QStringList { QStringLiteral("Cancelar"), QStringLiteral("No"), QStringLiteral("Sí") }
+        << QStringLiteral("No") << QStringLiteral("Cancelar") << vbCancel << int(QMessageBox::Warning);
+    QTest::newRow("Abort/Retry/Ignore critical, Retry pressed")
+        << vbAbortRetryIgnore + vbCritical
+        << QStringList { QStringLiteral("Anular"), QStringLiteral("Omitir"), QStringLiteral("Reintentar") }
+        << QStringLiteral("Anular") << QStringLiteral("Reintentar") << vbRetry << int(QMessageBox::Critical);
+    QTest::newRow("OK/Cancel information, OK pressed")
+        << vbOKCancel + vbInformation << QStringList { QStringLiteral("Aceptar"), QStringLiteral("Cancelar") }
+        << QStringLiteral("Aceptar") << QStringLiteral("Aceptar") << vbOK << int(QMessageBox::Information);
+}
+
+void TestWidgetMessages::messageBoxShowsSpanishButtonsAndAnswers()
+{
+    QFETCH(int, flags);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, defaultText);
+    QFETCH(QString, press);
+    QFETCH(MessageAnswer, expected);
+    QFETCH(int, icon);
+
+    const QString text = QStringLiteral("¿Eliminar elemento?");
+    const QString title = QStringLiteral("Tablas");
+    QString seenTitle, seenText, seenDefault;
+    QStringList seenButtons;
+    int seenIcon = -1;
+    bool pressed = false;
+    whenModalShows([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        seenTitle = box->windowTitle();
+        seenText = box->text();
+        seenIcon = int(box->icon());
+        seenButtons = buttonTexts(box->buttons());
+        seenDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
+        if (QAbstractButton *button = buttonWithText(box->buttons(), press)) {
+            button->click();
+            pressed = true;
+        } else {
+            box->close();
+        }
+    });
+
+    const MessageAnswer answer = msgBox(text, flags, title);
+
+    QVERIFY2(pressed,
+             qPrintable(QStringLiteral("no button \"%1\" among %2").arg(press, seenButtons.join(u','))));
+    QCOMPARE(seenTitle, title);
+    QCOMPARE(seenText, text);
+    QCOMPARE(seenIcon, icon);
+    QCOMPARE(seenButtons, texts);
+    QCOMPARE(seenDefault, defaultText);
+    QCOMPARE(answer, expected);
+}
+
+void TestWidgetMessages::inputBoxGivesTypedTextOrEmptyOnCancel_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("typed text accepted") << true << QStringLiteral("informes2008");
+    QTest::newRow("cancelled: empty text") << false << QString();
+}
+
+void TestWidgetMessages::inputBoxGivesTypedTextOrEmptyOnCancel()
+{
+    QFETCH(bool, accept);
+    QFETCH(QString, expected);
+
+    QString seenDefault, seenPrompt, seenTitle;
+    QStringList seenButtons;
+    whenModalShows([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QInputDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        seenTitle = dialog->windowTitle();
+        seenPrompt = dialog->labelText();
+        if (auto *buttons = dialog->findChild<QDialogButtonBox *>())
+            seenButtons = buttonTexts(buttons->buttons());
+        auto *edit = dialog->findChild<QLineEdit *>();
+        if (edit) {
+            seenDefault = edit->text();
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("informes2008"));
+        }
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+
+    const QString answer = inputBox(QStringLiteral("Enter new local directory name:"), QStringLiteral("FTP"),
+                                    QStringLiteral("nueva"));
+
+    QCOMPARE(seenTitle, QStringLiteral("FTP"));
+    QCOMPARE(seenPrompt, QStringLiteral("Enter new local directory name:"));
+    QCOMPARE(seenDefault, QStringLiteral("nueva"));
+    QCOMPARE(seenButtons, (QStringList { QStringLiteral("Aceptar"), QStringLiteral("Cancelar") }));
+    QCOMPARE(answer, expected);
+}
+
+VENNICK_TEST_WIDGETS_MAIN(TestWidgetMessages)
+#include "tst_widgetmessages.moc"

@@ -1,0 +1,187 @@
+#include "common/widgets/widgetmessageservice.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace common {
+
+namespace {
+
+struct ButtonText
+{
+    MessageAnswer answer;
+    QMessageBox::StandardButton standard;
+    const char16_t *text;
+};
+
+constexpr ButtonText kButtons[] = {
+    { MessageAnswer::Ok, QMessageBox::Ok, u"Aceptar" },
+    { MessageAnswer::Cancel, QMessageBox::Cancel, u"Cancelar" },
+    { MessageAnswer::Abort, QMessageBox::Abort, u"Anular" },
+    { MessageAnswer::Retry, QMessageBox::Retry, u"Reintentar" },
+    { MessageAnswer::Ignore, QMessageBox::Ignore, u"Omitir" },
+    { MessageAnswer::Yes, QMessageBox::Yes, u"Sí" },
+    { MessageAnswer::No, QMessageBox::No, u"No" },
+};
+
+const ButtonText &buttonFor(MessageAnswer answer)
+{
+    for (const ButtonText &button : kButtons) {
+        if (button.answer == answer)
+            return button;
+    }
+    return kButtons[0];
+}
+
+QMessageBox::Icon boxIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Critical:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QWidget *dialogParent()
+{
+    return QApplication::activeWindow();
+}
+
+QString existingFolderOrHome(const QString &folder)
+{
+    if (!folder.isEmpty() && QDir(folder).exists())
+        return folder;
+    return QDir::homePath();
+}
+
+void setUpFileDialog(QFileDialog &dialog, const FileDialogRequest &request)
+{
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
+    dialog.setDirectory(existingFolderOrHome(request.initialFolder));
+
+    const QStringList filters = vbFilterToQt(request.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const qsizetype index = request.filterIndex - 1;
+        dialog.selectNameFilter(index >= 0 && index < filters.size() ? filters.at(index) : filters.first());
+    }
+
+    QString suffix = request.defaultExtension.trimmed();
+    while (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Buscar en:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nombre:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+}
+
+QString runFileDialog(QFileDialog &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
+
+} // namespace
+
+MessageAnswer WidgetMessageService::showMessage(const MessageRequest &request)
+{
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(request.title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(request.text);
+    box.setIcon(boxIcon(request.icon));
+
+    const QList<MessageAnswer> answers = answersOf(request.buttons);
+    const MessageAnswer preferred = defaultAnswer(request.buttons, request.defaultButton);
+    for (MessageAnswer answer : answers) {
+        const ButtonText &spec = buttonFor(answer);
+        QPushButton *button = box.addButton(spec.standard);
+        button->setText(QString::fromUtf16(spec.text));
+        if (answer == preferred)
+            box.setDefaultButton(button);
+    }
+    if (answers.contains(MessageAnswer::Cancel))
+        box.setEscapeButton(QMessageBox::Cancel);
+    else if (answers.size() == 1)
+        box.setEscapeButton(box.defaultButton());
+
+    box.exec();
+
+    const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
+    for (const ButtonText &spec : kButtons) {
+        if (spec.standard == clicked && answers.contains(spec.answer))
+            return spec.answer;
+    }
+    // Closed without a button (no escape button): as if the default was pressed.
+    return preferred;
+}
+
+QString WidgetMessageService::showInputBox(const InputRequest &request)
+{
+    QInputDialog dialog(dialogParent());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(request.title);
+    dialog.setLabelText(request.prompt);
+    dialog.setTextValue(request.defaultText);
+    dialog.setOkButtonText(QStringLiteral("Aceptar"));
+    dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.textValue();
+}
+
+QString WidgetMessageService::showOpenFileDialog(const FileDialogRequest &request)
+{
+    QFileDialog dialog(dialogParent());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    setUpFileDialog(dialog, request);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Abrir"));
+    return runFileDialog(dialog);
+}
+
+QString WidgetMessageService::showSaveFileDialog(const FileDialogRequest &request)
+{
+    QFileDialog dialog(dialogParent());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    setUpFileDialog(dialog, request);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Guardar"));
+    return runFileDialog(dialog);
+}
+
+QString WidgetMessageService::showFolderDialog(const FolderRequest &request)
+{
+    QFileDialog dialog(dialogParent());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
+    dialog.setDirectory(existingFolderOrHome(request.initialFolder));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Buscar en:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Elegir"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    return runFileDialog(dialog);
+}
+
+} // namespace common

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace shell {
+
+// What one analysis program keeps in its INI file below the data root.
+struct ProgramIdentity
+{
+    QString executable; // "halvex"
+    QString iniFileName; // "Halvex2011.ini"
+    QString applicationName; // "NombreAplicacion": the program's folder below the data root
+};
+
+// The three analysis programs of the suite.
+const QList<ProgramIdentity> &analysisPrograms();
+
+// The per-user part of an installation: writes what the original installer
+// wrote (each program's INI file in <data root>/xel/) and never overwrites a
+// value a user already has.
+class InstallStep
+{
+public:
+    InstallStep(QString installationFolder, QString dataRoot);
+
+    // False, with the reason in errors(), when a file could not be written.
+    bool run();
+
+    QStringList errors() const { return m_errors; }
+    // Files written or completed by the last run.
+    QStringList written() const { return m_written; }
+
+    QString iniPath(const ProgramIdentity &program) const;
+
+private:
+    bool writeProgramIni(const ProgramIdentity &program);
+
+    QString m_installationFolder;
+    QString m_dataRoot;
+    QStringList m_errors;
+    QStringList m_written;
+};
+
+} // namespace shell
