@@ -5,10 +5,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -69,6 +72,7 @@ private Q_SLOTS:
     void messageBoxShowsSpanishButtonsAndAnswers();
     void inputBoxGivesTypedTextOrEmptyOnCancel_data();
     void inputBoxGivesTypedTextOrEmptyOnCancel();
+    void saveDialogTakesTheVbSetUp();
 
 private:
     WidgetMessageService m_service;
@@ -191,6 +195,48 @@ void TestWidgetMessages::inputBoxGivesTypedTextOrEmptyOnCancel()
     QCOMPARE(seenDefault, QStringLiteral("nueva"));
     QCOMPARE(seenButtons, (QStringList { QStringLiteral("Aceptar"), QStringLiteral("Cancelar") }));
     QCOMPARE(answer, expected);
+}
+
+void TestWidgetMessages::saveDialogTakesTheVbSetUp()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+
+    FileDialogRequest request;
+    request.title = QStringLiteral("Guardar Fichero de Copia de Seguridad");
+    request.initialFolder = folder.path();
+    request.filter = QStringLiteral("Copias de Seguridad Xel (*.tarxel)|*.tarxel|Todos (*.*)|*.*");
+    request.defaultExtension = QStringLiteral("tarxel");
+    request.fileName = QStringLiteral("Copia_Halvex_PC1");
+
+    QString seenTitle, seenSuffix, seenFolder, seenFilter;
+    QStringList seenFilters;
+    whenModalShows([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        seenTitle = dialog->windowTitle();
+        seenSuffix = dialog->defaultSuffix();
+        seenFolder = dialog->directory().absolutePath();
+        seenFilters = dialog->nameFilters();
+        seenFilter = dialog->selectedNameFilter();
+        static_cast<QDialog *>(dialog)->accept(); // the proposed name, no extension typed
+    });
+    const QString chosen = messages()->saveFileName(request);
+
+    QCOMPARE(seenTitle, request.title);
+    QCOMPARE(seenSuffix, QStringLiteral("tarxel"));
+    QCOMPARE(seenFolder, QDir(folder.path()).absolutePath());
+    QCOMPARE(seenFilters,
+             (QStringList { QStringLiteral("Copias de Seguridad Xel (*.tarxel)"),
+                            QStringLiteral("Todos (*.*)") }));
+    QCOMPARE(seenFilter, seenFilters.value(0));
+    QCOMPARE(chosen, QDir(folder.path()).filePath(QStringLiteral("Copia_Halvex_PC1.tarxel")));
+
+    whenModalShows([](QWidget *modal) { modal->close(); });
+    QVERIFY2(messages()->saveFileName(request).isEmpty(), "a cancelled dialog gives an empty name");
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestWidgetMessages)
