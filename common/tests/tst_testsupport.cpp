@@ -8,6 +8,9 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <linux/magic.h>
+#include <sys/vfs.h>
+
 class TestSupport : public QObject
 {
     Q_OBJECT
@@ -29,7 +32,10 @@ void TestSupport::scratchFoldersAreFreshAndRestored()
         QCOMPARE(qEnvironmentVariable("XDG_CONFIG_HOME"), s.configDir());
         QCOMPARE(qEnvironmentVariable("XDG_RUNTIME_DIR"), s.runtimeDir());
         QVERIFY(QDir(s.installDir()).exists());
-        QVERIFY2(!root.startsWith(QLatin1String("/tmp")), qPrintable(root));
+        // Scratch folders lie on a disk file system, never on a tmpfs.
+        struct statfs fs {};
+        QCOMPARE(statfs(QFile::encodeName(root).constData(), &fs), 0);
+        QVERIFY2(fs.f_type != TMPFS_MAGIC, qPrintable(root));
         QCOMPARE(QFile::permissions(s.runtimeDir()) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
     }
     QCOMPARE(qgetenv("HOME"), outerHome);
