@@ -6,8 +6,7 @@ VbError::VbError(int number, const QString &description)
     : std::runtime_error(description.toStdString())
     , m_number(number)
     , m_description(description)
-{
-}
+{ }
 
 VbError VbError::overflow()
 {

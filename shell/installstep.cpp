@@ -20,8 +20,7 @@ const QList<ProgramIdentity> &analysisPrograms()
 InstallStep::InstallStep(QString installationFolder, QString dataRoot)
     : m_installationFolder(QDir::cleanPath(std::move(installationFolder)))
     , m_dataRoot(QDir::cleanPath(std::move(dataRoot)))
-{
-}
+{ }
 
 QString InstallStep::iniPath(const ProgramIdentity &program) const
 {

@@ -33,10 +33,13 @@ void TestSupport::scratchFoldersAreFreshAndRestored()
         QCOMPARE(qEnvironmentVariable("XDG_RUNTIME_DIR"), s.runtimeDir());
         QVERIFY(QDir(s.installDir()).exists());
         // Scratch folders lie on a disk file system, never on a tmpfs.
-        struct statfs fs {};
+        struct statfs fs
+        {
+        };
         QCOMPARE(statfs(QFile::encodeName(root).constData(), &fs), 0);
         QVERIFY2(fs.f_type != TMPFS_MAGIC, qPrintable(root));
-        QCOMPARE(QFile::permissions(s.runtimeDir()) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+        QCOMPARE(QFile::permissions(s.runtimeDir()) & (QFile::ReadOther | QFile::ReadGroup),
+                 QFile::Permissions());
     }
     QCOMPARE(qgetenv("HOME"), outerHome);
     QVERIFY(!QDir(root).exists());

@@ -13,8 +13,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("vennick-install"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Writes each analysis program's settings below the data root; keeps existing values."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Writes each analysis program's settings below the data root; keeps existing values."));
     parser.addHelpOption();
     const QCommandLineOption installDir(QStringLiteral("installdir"),
                                         QStringLiteral("Installation folder of the suite."),
@@ -32,8 +32,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString installation = QDir(parser.value(installDir)).absolutePath();
-    const QString root = parser.isSet(dataRoot) ? QDir(parser.value(dataRoot)).absolutePath()
-                                                : common::defaultDataRoot();
+    const QString root
+        = parser.isSet(dataRoot) ? QDir(parser.value(dataRoot)).absolutePath() : common::defaultDataRoot();
 
     shell::InstallStep step(installation, root);
     const bool ok = step.run();

@@ -40,12 +40,14 @@ void TestInstallStep::keepsWhatTheUserHas()
     const QString path = scratch.dataRoot() + QStringLiteral("/xel/Halvex2011.ini");
     common::IniFile ini(path);
     QVERIFY(ini.setValue(QStringLiteral("CONFIG"), QStringLiteral("Path"), QStringLiteral("/opt/otra")));
-    QVERIFY(ini.setValue(QStringLiteral("config"), QStringLiteral("ultimaconexion"), QStringLiteral("mia.locon")));
+    QVERIFY(ini.setValue(QStringLiteral("config"), QStringLiteral("ultimaconexion"),
+                         QStringLiteral("mia.locon")));
 
     shell::InstallStep step(scratch.installDir(), scratch.dataRoot());
     QVERIFY(step.run());
     QCOMPARE(ini.value(QStringLiteral("config"), QStringLiteral("path")), QStringLiteral("/opt/otra"));
-    QCOMPARE(ini.value(QStringLiteral("config"), QStringLiteral("ultimaconexion")), QStringLiteral("mia.locon"));
+    QCOMPARE(ini.value(QStringLiteral("config"), QStringLiteral("ultimaconexion")),
+             QStringLiteral("mia.locon"));
     QVERIFY(!ini.value(QStringLiteral("config"), QStringLiteral("NombreAplicacion")).isEmpty());
 
     // A second run finds everything in place and writes nothing.

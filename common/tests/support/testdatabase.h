@@ -65,7 +65,7 @@ private:
 // the server is missing, except under CI, where that is a failure.
 #define VENNICK_OPEN_TEST_DATABASE(var)                                                                      \
     QString var##Why;                                                                                        \
-    auto var = testsupport::TestDatabase::create(testsupport::engineUnderTest(), &var##Why);                \
+    auto var = testsupport::TestDatabase::create(testsupport::engineUnderTest(), &var##Why);                 \
     if (!var) {                                                                                              \
         if (testsupport::runningInCi())                                                                      \
             QFAIL(qPrintable(var##Why));                                                                     \
