@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace common {
+
+// The one uniform random generator of the process (Mersenne Twister,
+// std::mt19937, started from the fixed seed kSeed). It is never reseeded from
+// the clock or anything else: every run of a program draws the same sequence,
+// so a stress test of the same data gives the same results in every run.
+// Every draw of the process goes through here, so the draws of different
+// callers share the one sequence. Draws are serialised by a lock.
+class RandomSource
+{
+public:
+    static constexpr quint32 kSeed = 5489u;
+
+    RandomSource() = delete;
+
+    // The next 32 bits of the sequence.
+    static quint32 nextUInt32();
+    // The next value in [0, 1) in single precision: the top 24 bits of one draw
+    // over 2^24, so every value is exact and 1 is never reached.
+    static float nextSingle();
+    // The next value in [0, 1) in double precision, from two draws (53 bits).
+    static double nextDouble();
+
+    // Tests only: back to the start of the sequence, as at program start.
+    static void resetForTests();
+};
+
+} // namespace common

@@ -1,0 +1,279 @@
+// The per-program single-instance channel: the first copy holds the lock and
+// listens, a second start ends at once after asking the first copy to show
+// itself maximised, and window titles are found through the channels only.
+#include "common/dataroot.h"
+#include "common/omiprograma.h"
+#include "common/procesos.h"
+#include "common/singleinstance.h"
+#include "common/tests/support/testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using common::SingleInstance;
+
+namespace {
+
+QString probe()
+{
+    return QStringLiteral(VENNICK_PROBE_PATH);
+}
+
+// One copy of the probe program, started as a program of the suite is.
+class ProbeCopy
+{
+public:
+    ProbeCopy(const QString &program, const QString &title)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(probe(), { QStringLiteral("instance"), program, title });
+    }
+    ~ProbeCopy()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    QProcess &process() { return m_process; }
+
+    // Waits for the next line of output; empty when the copy ends first.
+    QByteArray nextLine(int timeoutMs = 30000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!m_process.canReadLine()) {
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+                return m_process.canReadLine() ? m_process.readLine().trimmed() : QByteArray();
+            m_process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+        }
+        return m_process.readLine().trimmed();
+    }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void secondStartEndsAndFirstCopyShowsMaximised();
+    void otherProgramsFindTheWindowThroughTheChannel();
+    void channelPathsAreFullAndPrivate();
+    void longRuntimeFolderStillWorks_data();
+    void longRuntimeFolderStillWorks();
+    void secondChannelInTheSameProcessIsRefused();
+    void staleSocketIsReplaced();
+    void titlesAnswerInTheOwnProcess_data();
+    void titlesAnswerInTheOwnProcess();
+    void otherDataRootIsAnotherChannel();
+};
+
+void TestSingleInstance::secondStartEndsAndFirstCopyShowsMaximised()
+{
+    testsupport::ScratchFolders scratch;
+    const QString title = QStringLiteral("Halvex 2011 - Análisis");
+    ProbeCopy first(QStringLiteral("probe"), title);
+    QCOMPARE(first.nextLine(), QByteArray("ready"));
+
+    ProbeCopy second(QStringLiteral("probe"), title);
+    QVERIFY(second.process().waitForFinished(30000));
+    QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.process().exitCode(), 0);
+    QCOMPARE(second.process().readAll().trimmed(), QByteArray("ending"));
+
+    QCOMPARE(first.nextLine(), QByteArray("show 1"));
+    QCOMPARE(first.process().state(), QProcess::Running);
+}
+
+void TestSingleInstance::otherProgramsFindTheWindowThroughTheChannel()
+{
+    testsupport::ScratchFolders scratch;
+    const QString title = QStringLiteral("Vennick Update");
+    ProbeCopy updater(QStringLiteral("vennickupdate"), title);
+    QCOMPARE(updater.nextLine(), QByteArray("ready"));
+
+    common::OMiPrograma programa;
+    // Asking only shows nothing; titles match without regard to case.
+    QVERIFY(programa.MaximizarVentana(QStringLiteral("VENNICK UPDATE"), false));
+    QVERIFY(!common::TerminalServer::ExisteVentana(QStringLiteral("Vennick"), false));
+    QVERIFY(!programa.MaximizarVentana(QStringLiteral("Otra ventana"), true));
+    // Activating shows it in its normal state.
+    QVERIFY(common::TerminalServer::ExisteVentana(title, true));
+    QCOMPARE(updater.nextLine(), QByteArray("show 0"));
+    QVERIFY(programa.MaximizarVentana(title, true));
+    QCOMPARE(updater.nextLine(), QByteArray("show 1"));
+    // The two quiet questions raised nothing.
+    QVERIFY(!updater.process().canReadLine());
+}
+
+void TestSingleInstance::channelPathsAreFullAndPrivate()
+{
+    testsupport::ScratchFolders scratch;
+    SingleInstance channel(QStringLiteral("Halvex"));
+    QVERIFY(channel.start());
+    QVERIFY(channel.isListening());
+    const QString name = SingleInstance::channelName(QStringLiteral("Halvex"), scratch.dataRoot());
+    QVERIFY2(name.startsWith(QLatin1String("vennick-halvex-")), qPrintable(name));
+    QCOMPARE(channel.lockFilePath(), scratch.runtimeDir() + u'/' + name + QStringLiteral(".lock"));
+    QVERIFY(QFileInfo::exists(channel.lockFilePath()));
+    // The socket lies in the runtime folder, or when that path is too long
+    // for a socket, in a private folder of the user's own.
+    const QFileInfo socket(channel.socketPath());
+    QCOMPARE(socket.fileName(), name + QStringLiteral(".sock"));
+    QVERIFY2(socket.absolutePath() == scratch.runtimeDir()
+                 || socket.absolutePath().startsWith(QStringLiteral("/tmp/vennick-%1-").arg(::geteuid())),
+             qPrintable(socket.absolutePath()));
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(channel.socketPath()) & others, QFile::Permissions());
+    QCOMPARE(QFile::permissions(socket.absolutePath()) & others, QFile::Permissions());
+    QCOMPARE(QFile::permissions(scratch.runtimeDir()) & others, QFile::Permissions());
+}
+
+void TestSingleInstance::longRuntimeFolderStillWorks_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::newRow("short runtime folder") << 0;
+    QTest::newRow("runtime folder too long for a socket path") << 120;
+}
+
+void TestSingleInstance::longRuntimeFolderStillWorks()
+{
+    QFETCH(int, depth);
+    testsupport::ScratchFolders scratch;
+    QString runtime = scratch.root() + QStringLiteral("/r");
+    while (runtime.size() < depth)
+        runtime += QStringLiteral("/carpeta");
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+    const QString title = QStringLiteral("Merovane 2011");
+    bool found = false;
+    QString socketPath;
+    {
+        ProbeCopy first(QStringLiteral("merovane"), title);
+        const QByteArray line = first.nextLine();
+        found = line == "ready" && common::findRegisteredWindow(title, common::ShowRequest::None);
+        socketPath = SingleInstance(QStringLiteral("merovane")).socketPath();
+    }
+    qputenv("XDG_RUNTIME_DIR", saved);
+    QVERIFY2(found, qPrintable(socketPath));
+    QVERIFY2(QFile::encodeName(socketPath).size() <= 107, qPrintable(socketPath));
+}
+
+void TestSingleInstance::secondChannelInTheSameProcessIsRefused()
+{
+    testsupport::ScratchFolders scratch;
+    {
+        SingleInstance first(QStringLiteral("merovane"));
+        QVERIFY(first.start());
+        SingleInstance second(QStringLiteral("merovane"));
+        QVERIFY(!second.start());
+        QVERIFY(!second.isPrimary());
+        // Another program of the suite has a channel of its own.
+        SingleInstance other(QStringLiteral("quintara"));
+        QVERIFY(other.start());
+    }
+    // Once the first copy is gone the next start is the first copy.
+    SingleInstance again(QStringLiteral("merovane"));
+    QVERIFY(again.start());
+}
+
+void TestSingleInstance::staleSocketIsReplaced()
+{
+    testsupport::ScratchFolders scratch;
+    SingleInstance channel(QStringLiteral("pellora"));
+    // The socket file of a copy that crashed: bound, never removed.
+    const QByteArray path = QFile::encodeName(channel.socketPath());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    QVERIFY(std::size_t(path.size()) < sizeof(address.sun_path));
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ::close(fd);
+    QVERIFY(QFileInfo::exists(channel.socketPath()));
+
+    QVERIFY(channel.start());
+    QVERIFY(channel.isListening());
+    channel.registerTitle(QStringLiteral("Pellora"));
+    // The new socket answers: a copy started now would find this one.
+    QLocalSocket client;
+    client.connectToServer(channel.socketPath());
+    QVERIFY(client.waitForConnected(5000));
+}
+
+void TestSingleInstance::titlesAnswerInTheOwnProcess_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<int>("show");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QList<bool>>("signals");
+    const int none = int(common::ShowRequest::None);
+    const int normal = int(common::ShowRequest::Normal);
+    const int maximised = int(common::ShowRequest::Maximised);
+    QTest::newRow("main window, maximised") << "Quintara" << maximised << true << QList<bool> { true };
+    QTest::newRow("marker window, normal") << "Testigo Quintara" << normal << true << QList<bool> { false };
+    QTest::newRow("only asking raises nothing") << "quintara" << none << true << QList<bool>();
+    QTest::newRow("unregistered title") << "Dravo Splash" << maximised << false << QList<bool>();
+    QTest::newRow("empty title matches nothing") << "" << maximised << false << QList<bool>();
+}
+
+void TestSingleInstance::titlesAnswerInTheOwnProcess()
+{
+    QFETCH(QString, asked);
+    QFETCH(int, show);
+    QFETCH(bool, found);
+    QFETCH(QList<bool>, signals);
+    testsupport::ScratchFolders scratch;
+    SingleInstance channel(QStringLiteral("quintara"));
+    QVERIFY(channel.start());
+    channel.registerTitle(QStringLiteral("Quintara"));
+    channel.registerTitle(QStringLiteral("Testigo Quintara"));
+    QSignalSpy spy(&channel, &SingleInstance::showRequested);
+    QCOMPARE(common::findRegisteredWindow(asked, common::ShowRequest(show)), found);
+    QList<bool> raised;
+    for (const QList<QVariant> &arguments : spy)
+        raised.append(arguments.at(0).toBool());
+    QCOMPARE(raised, signals);
+
+    channel.unregisterTitle(QStringLiteral("QUINTARA"));
+    QVERIFY(!common::findRegisteredWindow(QStringLiteral("Quintara"), common::ShowRequest::None));
+}
+
+void TestSingleInstance::otherDataRootIsAnotherChannel()
+{
+    testsupport::ScratchFolders scratch;
+    const QString title = QStringLiteral("Halvex 2011");
+    ProbeCopy first(QStringLiteral("probe"), title);
+    QCOMPARE(first.nextLine(), QByteArray("ready"));
+    // The same program on another data root runs beside it.
+    QVERIFY(!common::findRegisteredWindow(title, common::ShowRequest::None,
+                                          scratch.root() + QStringLiteral("/otra")));
+    QVERIFY(common::findRegisteredWindow(title, common::ShowRequest::None));
+    qputenv("VENNICK_DATA_ROOT", QFile::encodeName(scratch.root() + QStringLiteral("/otra")));
+    ProbeCopy second(QStringLiteral("probe"), title);
+    const QByteArray line = second.nextLine();
+    qputenv("VENNICK_DATA_ROOT", QFile::encodeName(scratch.dataRoot()));
+    QCOMPARE(line, QByteArray("ready"));
+}
+
+VENNICK_TEST_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"

@@ -1,0 +1,448 @@
+#include "common/userkeys.h"
+
+#include "common/dataroot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QLockFile>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QSaveFile>
+#include <QSet>
+
+#include <sodium.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace common {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcUserKeys, "vennick.userkeys")
+
+const QByteArray formatVersion = QByteArrayLiteral("1");
+const QString cipherPrefix = QStringLiteral("vnkuser1:");
+constexpr qint64 maxKeyFileSize = 4096;
+constexpr int checkBytes = 16;
+
+// Overwrites a byte array that held key material.
+void wipe(QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        sodium_memzero(bytes.data(), size_t(bytes.size()));
+    bytes.clear();
+}
+
+QString folderPath()
+{
+    return userConfigFolder() + QStringLiteral("/vennick");
+}
+
+// One warning per file and reason, so that a refused file does not flood the log.
+void warnOnce(const QString &path, UserKeys::State state, const char *reason)
+{
+    static QMutex mutex;
+    static QSet<QString> warned;
+    const QMutexLocker locker(&mutex);
+    const QString key = path + QLatin1Char('|') + QString::number(int(state));
+    if (warned.contains(key))
+        return;
+    warned.insert(key);
+    qCWarning(lcUserKeys).noquote()
+        << QStringLiteral("user key file %1: %2").arg(path, QLatin1String(reason));
+}
+
+enum class ReadOutcome { Ok, Missing, Empty, Unprotected, Damaged, Failed };
+
+// Reads the key file without following a symlink and checks who may access it.
+ReadOutcome readKeyFile(const QString &path, QByteArray &contents, const char *&reason)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return ReadOutcome::Missing;
+        if (errno == ELOOP) {
+            reason = "is a symbolic link; refused";
+            return ReadOutcome::Unprotected;
+        }
+        reason = "cannot be opened";
+        return ReadOutcome::Failed;
+    }
+    struct stat info
+    {
+    };
+    ReadOutcome outcome = ReadOutcome::Ok;
+    if (::fstat(fd, &info) != 0) {
+        reason = "cannot be examined";
+        outcome = ReadOutcome::Failed;
+    } else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        reason = "is not a regular file of this user; refused";
+        outcome = ReadOutcome::Unprotected;
+    } else if (info.st_size == 0) {
+        outcome = ReadOutcome::Empty;
+    } else if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        reason = "may be accessed by group or others (mode must be 0600); refused";
+        outcome = ReadOutcome::Unprotected;
+    } else if (info.st_size > maxKeyFileSize) {
+        reason = "is too large for a key file; refused and left as it is";
+        outcome = ReadOutcome::Damaged;
+    } else {
+        contents.resize(qsizetype(info.st_size));
+        qsizetype done = 0;
+        while (done < contents.size()) {
+            const ssize_t n = ::read(fd, contents.data() + done, size_t(contents.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        contents.truncate(done);
+        if (contents.isEmpty())
+            outcome = ReadOutcome::Empty;
+    }
+    ::close(fd);
+    return outcome;
+}
+
+bool decodeExact(const QByteArray &text, unsigned char *out, qsizetype length)
+{
+    auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    const bool ok = decoded && decoded.decoded.size() == length;
+    if (ok)
+        memcpy(out, decoded.decoded.constData(), size_t(length));
+    wipe(decoded.decoded);
+    return ok;
+}
+
+} // namespace
+
+struct UserKeys::Secrets
+{
+    unsigned char signPublic[crypto_sign_PUBLICKEYBYTES];
+    unsigned char signSecret[crypto_sign_SECRETKEYBYTES];
+    unsigned char secret[crypto_secretbox_KEYBYTES];
+
+    // Checksum over the three keys, so that a damaged file is told from a key.
+    void check(unsigned char out[checkBytes]) const
+    {
+        crypto_generichash_state state;
+        crypto_generichash_init(&state, nullptr, 0, checkBytes);
+        crypto_generichash_update(&state, signPublic, sizeof signPublic);
+        crypto_generichash_update(&state, signSecret, sizeof signSecret);
+        crypto_generichash_update(&state, secret, sizeof secret);
+        crypto_generichash_final(&state, out, checkBytes);
+    }
+};
+
+void UserKeys::SecretsDeleter::operator()(Secrets *secrets) const
+{
+    sodium_free(secrets); // wipes the memory
+}
+
+namespace {
+
+using SecretsPtr = std::unique_ptr<UserKeys::Secrets, UserKeys::SecretsDeleter>;
+
+} // namespace
+
+bool cryptoReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+QString UserKeys::filePath()
+{
+    return folderPath() + QStringLiteral("/userkeys");
+}
+
+UserKeys::UserKeys(UserKeys &&other) noexcept = default;
+UserKeys &UserKeys::operator=(UserKeys &&other) noexcept = default;
+UserKeys::~UserKeys() = default;
+
+namespace {
+
+struct Loaded
+{
+    ReadOutcome outcome = ReadOutcome::Failed;
+    const char *reason = "";
+};
+
+// Parses "name=value" lines: format, the three keys in Base64 and their checksum.
+bool parseKeys(const QByteArray &contents, UserKeys::Secrets &keys, const char *&reason)
+{
+    QHash<QByteArray, QByteArray> fields;
+    for (QByteArray line : contents.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0 || fields.contains(line.left(eq))) {
+            reason = "is not a key file; refused and left as it is";
+            return false;
+        }
+        fields.insert(line.left(eq), line.mid(eq + 1));
+        wipe(line);
+    }
+    bool ok = true;
+    if (fields.value(QByteArrayLiteral("format")) != formatVersion) {
+        reason = "has no known key file format; refused and left as it is";
+        ok = false;
+    } else {
+        unsigned char stored[checkBytes];
+        unsigned char computed[checkBytes];
+        unsigned char derived[crypto_sign_PUBLICKEYBYTES];
+        ok = decodeExact(fields.value(QByteArrayLiteral("signpublic")), keys.signPublic,
+                         sizeof keys.signPublic)
+            && decodeExact(fields.value(QByteArrayLiteral("signsecret")), keys.signSecret,
+                           sizeof keys.signSecret)
+            && decodeExact(fields.value(QByteArrayLiteral("secret")), keys.secret, sizeof keys.secret)
+            && decodeExact(fields.value(QByteArrayLiteral("check")), stored, checkBytes);
+        if (ok) {
+            keys.check(computed);
+            crypto_sign_ed25519_sk_to_pk(derived, keys.signSecret);
+            ok = sodium_memcmp(stored, computed, checkBytes) == 0
+                && sodium_memcmp(derived, keys.signPublic, sizeof derived) == 0;
+        }
+        if (!ok)
+            reason = "is damaged; refused and left as it is";
+    }
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        wipe(it.value());
+    return ok;
+}
+
+Loaded loadFrom(const QString &path, UserKeys::Secrets &keys)
+{
+    Loaded loaded;
+    QByteArray contents;
+    loaded.outcome = readKeyFile(path, contents, loaded.reason);
+    if (loaded.outcome == ReadOutcome::Ok && !parseKeys(contents, keys, loaded.reason))
+        loaded.outcome = ReadOutcome::Damaged;
+    wipe(contents);
+    return loaded;
+}
+
+bool writeNewKeys(const QString &path)
+{
+    const QString folder = folderPath();
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    SecretsPtr keys(static_cast<UserKeys::Secrets *>(sodium_malloc(sizeof(UserKeys::Secrets))));
+    if (!keys)
+        return false;
+    crypto_sign_keypair(keys->signPublic, keys->signSecret);
+    crypto_secretbox_keygen(keys->secret);
+    unsigned char sum[checkBytes];
+    keys->check(sum);
+
+    auto encoded = [](const unsigned char *bytes, size_t length) {
+        return QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), qsizetype(length)).toBase64();
+    };
+    QByteArray text = QByteArrayLiteral("# Vennick: keys of this user. Keep private; do not copy.\n");
+    QByteArray part = encoded(keys->signPublic, sizeof keys->signPublic);
+    text += "format=" + formatVersion + "\nsignpublic=" + part;
+    wipe(part);
+    part = encoded(keys->signSecret, sizeof keys->signSecret);
+    text += "\nsignsecret=" + part;
+    wipe(part);
+    part = encoded(keys->secret, sizeof keys->secret);
+    text += "\nsecret=" + part;
+    wipe(part);
+    text += "\ncheck=" + encoded(sum, checkBytes) + '\n';
+
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly)
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && file.write(text) == text.size();
+    if (ok)
+        ok = file.commit();
+    else
+        file.cancelWriting();
+    wipe(text);
+    // The commit keeps the mode set above; make sure of it.
+    return ok && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+UserKeys::State stateOf(ReadOutcome outcome)
+{
+    switch (outcome) {
+    case ReadOutcome::Ok:
+        return UserKeys::State::Ready;
+    case ReadOutcome::Missing:
+    case ReadOutcome::Empty:
+        return UserKeys::State::Missing;
+    case ReadOutcome::Unprotected:
+        return UserKeys::State::Unprotected;
+    case ReadOutcome::Damaged:
+        return UserKeys::State::Damaged;
+    case ReadOutcome::Failed:
+        break;
+    }
+    return UserKeys::State::Failed;
+}
+
+} // namespace
+
+UserKeys UserKeys::load(bool create)
+{
+    UserKeys result;
+    if (!cryptoReady())
+        return result;
+    result.m_secrets.reset(static_cast<Secrets *>(sodium_malloc(sizeof(Secrets))));
+    if (!result.m_secrets)
+        return result;
+
+    const QString path = filePath();
+    Loaded loaded = loadFrom(path, *result.m_secrets);
+    const bool absent = loaded.outcome == ReadOutcome::Missing || loaded.outcome == ReadOutcome::Empty;
+    if (absent && create) {
+        // One writer at a time, in this process and across processes; whoever
+        // comes second finds the file the first one wrote.
+        static QMutex creating;
+        const QMutexLocker locker(&creating);
+        QDir().mkpath(folderPath());
+        QLockFile lock(path + QStringLiteral(".lock"));
+        if (!lock.tryLock(10000)) {
+            warnOnce(path, State::Failed, "is locked by another process");
+            result.m_secrets.reset();
+            return result;
+        }
+        loaded = loadFrom(path, *result.m_secrets);
+        if (loaded.outcome == ReadOutcome::Missing || loaded.outcome == ReadOutcome::Empty) {
+            if (writeNewKeys(path)) {
+                loaded = loadFrom(path, *result.m_secrets);
+                result.m_created = loaded.outcome == ReadOutcome::Ok;
+            } else {
+                loaded = { ReadOutcome::Failed, "cannot be written" };
+            }
+        }
+    }
+    result.m_state = stateOf(loaded.outcome);
+    if (result.m_state != State::Ready) {
+        if (result.m_state != State::Missing)
+            warnOnce(path, result.m_state, loaded.reason);
+        result.m_secrets.reset();
+    }
+    return result;
+}
+
+QByteArray UserKeys::publicSigningKey() const
+{
+    if (!isReady())
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char *>(m_secrets->signPublic), sizeof m_secrets->signPublic);
+}
+
+QByteArray UserKeys::sign(const QByteArray &message) const
+{
+    if (!isReady())
+        return QByteArray();
+    QByteArray signature(crypto_sign_BYTES, Qt::Uninitialized);
+    if (crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char *>(message.constData()),
+                             quint64(message.size()), m_secrets->signSecret)
+        != 0)
+        return QByteArray();
+    return signature;
+}
+
+bool UserKeys::verify(const QByteArray &message, const QByteArray &signature) const
+{
+    if (!isReady() || signature.size() != crypto_sign_BYTES)
+        return false;
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
+                                       reinterpret_cast<const unsigned char *>(message.constData()),
+                                       quint64(message.size()), m_secrets->signPublic)
+        == 0;
+}
+
+QByteArray UserKeys::seal(const QByteArray &plain) const
+{
+    if (!isReady())
+        return QByteArray();
+    QByteArray sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(),
+                      Qt::Uninitialized);
+    auto *out = reinterpret_cast<unsigned char *>(sealed.data());
+    randombytes_buf(out, crypto_secretbox_NONCEBYTES);
+    if (crypto_secretbox_easy(out + crypto_secretbox_NONCEBYTES,
+                              reinterpret_cast<const unsigned char *>(plain.constData()),
+                              quint64(plain.size()), out, m_secrets->secret)
+        != 0)
+        return QByteArray();
+    return sealed;
+}
+
+std::optional<QByteArray> UserKeys::unseal(const QByteArray &sealed) const
+{
+    constexpr qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+    if (!isReady() || sealed.size() < overhead)
+        return std::nullopt;
+    const auto *in = reinterpret_cast<const unsigned char *>(sealed.constData());
+    QByteArray plain(sealed.size() - overhead, Qt::Uninitialized);
+    if (crypto_secretbox_open_easy(
+            reinterpret_cast<unsigned char *>(plain.data()), in + crypto_secretbox_NONCEBYTES,
+            quint64(sealed.size() - crypto_secretbox_NONCEBYTES), in, m_secrets->secret)
+        != 0)
+        return std::nullopt;
+    return plain;
+}
+
+namespace {
+
+std::optional<QByteArray> sealedBytesOf(const QString &text)
+{
+    if (!text.startsWith(cipherPrefix))
+        return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(QStringView(text).mid(cipherPrefix.size()).toLatin1(),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded
+        || decoded.decoded.size() < qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+} // namespace
+
+QString encipherForUser(const QString &plain)
+{
+    const UserKeys keys = UserKeys::load(true);
+    if (!keys.isReady())
+        return QString();
+    QByteArray bytes = plain.toUtf8();
+    const QByteArray sealed = keys.seal(bytes);
+    wipe(bytes);
+    if (sealed.isEmpty())
+        return QString();
+    return cipherPrefix + QString::fromLatin1(sealed.toBase64());
+}
+
+std::optional<QString> decipherForUser(const QString &cipher)
+{
+    const std::optional<QByteArray> sealed = sealedBytesOf(cipher);
+    if (!sealed)
+        return std::nullopt;
+    const UserKeys keys = UserKeys::load(false);
+    std::optional<QByteArray> plain = keys.unseal(*sealed);
+    if (!plain)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(*plain);
+    wipe(*plain);
+    return text;
+}
+
+bool isEncipheredForUser(const QString &text)
+{
+    return sealedBytesOf(text).has_value();
+}
+
+} // namespace common
