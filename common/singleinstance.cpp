@@ -97,16 +97,14 @@ QString rootHash(const QString &dataRoot)
         QCryptographicHash::hash(cleanRoot(dataRoot).toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
 }
 
-// A folder of this user only: made with mode 0700, or already there as a
-// real folder (no link) owned by the user and closed to others.
-bool privateFolder(const QString &path)
+// True when the path is a real folder (no link) of this user, closed to
+// others; with create, a missing one is made with mode 0700 first.
+bool privateFolder(const QString &path, bool create)
 {
     const QByteArray name = QFile::encodeName(path);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+    if (create && ::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat info
-    {
-    };
+    struct ::stat info = {};
     return ::lstat(name.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
         && (info.st_mode & 077) == 0;
 }
@@ -200,9 +198,9 @@ bool SingleInstance::start()
     livePrimaries().append(this);
 
     const QString path = socketPath();
-    if (path.isEmpty()) {
-        qWarning("single-instance channel of %s: no private folder for its socket",
-                 qPrintable(m_programName));
+    const QString folder = socketFolder();
+    if (folder != channelFolder() && !privateFolder(folder, true)) {
+        qWarning("single-instance channel %s: the folder is not private", qPrintable(path));
         return true;
     }
     // Holding the lock, any socket file left there belongs to a dead copy.

@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +57,15 @@ int main(int argc, char *argv[])
         channel.registerTitle(args[2]);
         QObject::connect(&channel, &common::SingleInstance::showRequested,
                          [](bool maximised) { say(maximised ? "show 1" : "show 0"); });
+        // The starter closes our input to end us the normal way.
+        QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {
+            char buffer[256];
+            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+                input.setEnabled(false);
+                QCoreApplication::quit();
+            }
+        });
         say(channel.isListening() ? "ready" : "not listening");
         return app.exec();
     }

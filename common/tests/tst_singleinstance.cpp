@@ -37,12 +37,20 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(probe(), { QStringLiteral("instance"), program, title });
     }
-    ~ProbeCopy()
+    ~ProbeCopy() { end(); }
+
+    // Closing its input ends the copy the normal way, so that it removes its
+    // socket; a copy that does not end is killed.
+    bool end()
     {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
+        if (m_process.state() == QProcess::NotRunning)
+            return true;
+        m_process.closeWriteChannel();
+        if (m_process.waitForFinished(30000))
+            return m_process.exitCode() == 0;
+        m_process.kill();
+        m_process.waitForFinished();
+        return false;
     }
 
     QProcess &process() { return m_process; }
@@ -146,17 +154,19 @@ void TestSingleInstance::channelPathsAreFullAndPrivate()
 
 void TestSingleInstance::longRuntimeFolderStillWorks_data()
 {
-    QTest::addColumn<int>("depth");
-    QTest::newRow("short runtime folder") << 0;
-    QTest::newRow("runtime folder too long for a socket path") << 120;
+    QTest::addColumn<bool>("tooLong");
+    QTest::newRow("short runtime folder") << false;
+    QTest::newRow("runtime folder too long for a socket path") << true;
 }
 
 void TestSingleInstance::longRuntimeFolderStillWorks()
 {
-    QFETCH(int, depth);
+    QFETCH(bool, tooLong);
     testsupport::ScratchFolders scratch;
-    QString runtime = scratch.root() + QStringLiteral("/r");
-    while (runtime.size() < depth)
+    QTemporaryDir shortFolder(QStringLiteral("/tmp/vnrt-XXXXXX"));
+    QVERIFY(shortFolder.isValid());
+    QString runtime = tooLong ? scratch.root() + QStringLiteral("/r") : shortFolder.path();
+    while (tooLong && runtime.size() < 120)
         runtime += QStringLiteral("/carpeta");
     QVERIFY(QDir().mkpath(runtime));
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -164,17 +174,24 @@ void TestSingleInstance::longRuntimeFolderStillWorks()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
 
     const QString title = QStringLiteral("Merovane 2011");
-    bool found = false;
-    QString socketPath;
-    {
-        ProbeCopy first(QStringLiteral("merovane"), title);
-        const QByteArray line = first.nextLine();
-        found = line == "ready" && common::findRegisteredWindow(title, common::ShowRequest::None);
-        socketPath = SingleInstance(QStringLiteral("merovane")).socketPath();
-    }
+    ProbeCopy first(QStringLiteral("merovane"), title);
+    const QByteArray line = first.nextLine();
+    const bool found = line == "ready" && common::findRegisteredWindow(title, common::ShowRequest::None);
+    const QString socketPath = SingleInstance(QStringLiteral("merovane")).socketPath();
+    const bool ended = first.end();
+    const bool socketGone = !QFileInfo::exists(socketPath);
+    const bool ownFolder = !socketPath.startsWith(runtime);
+    const bool folderGone = !QFileInfo::exists(QFileInfo(socketPath).absolutePath());
     qputenv("XDG_RUNTIME_DIR", saved);
+
     QVERIFY2(found, qPrintable(socketPath));
     QVERIFY2(QFile::encodeName(socketPath).size() <= 107, qPrintable(socketPath));
+    QVERIFY(ended);
+    QVERIFY2(socketGone, qPrintable(socketPath));
+    QCOMPARE(ownFolder, tooLong);
+    // The folder of its own goes with the last socket in it.
+    if (ownFolder)
+        QVERIFY2(folderGone, qPrintable(socketPath));
 }
 
 void TestSingleInstance::secondChannelInTheSameProcessIsRefused()
@@ -200,6 +217,9 @@ void TestSingleInstance::staleSocketIsReplaced()
     testsupport::ScratchFolders scratch;
     SingleInstance channel(QStringLiteral("pellora"));
     // The socket file of a copy that crashed: bound, never removed.
+    const QString folder = QFileInfo(channel.socketPath()).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray path = QFile::encodeName(channel.socketPath());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     QVERIFY(fd >= 0);
