@@ -1,18 +1,25 @@
 #include "shell/installstep.h"
 
 #include "common/inifile.h"
+#include "common/installationsettings.h"
+#include "data/connectionfile.h"
+#include "data/xelcia4.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace shell {
 
 const QList<ProgramIdentity> &analysisPrograms()
 {
     static const QList<ProgramIdentity> programs {
-        { QStringLiteral("halvex"), QStringLiteral("Halvex2011.ini"), QStringLiteral("Halvex 2011") },
-        { QStringLiteral("merovane"), QStringLiteral("Merovane2010.ini"), QStringLiteral("Merovane 2010") },
-        { QStringLiteral("quintara"), QStringLiteral("Quintara2009.ini"), QStringLiteral("Quintara 2009") },
+        { QStringLiteral("halvex"), QStringLiteral("Halvex2011.ini"), QStringLiteral("Halvex 2011"),
+          QStringLiteral("halvex") },
+        { QStringLiteral("merovane"), QStringLiteral("Merovane2010.ini"), QStringLiteral("Merovane 2010"),
+          QStringLiteral("merovane") },
+        { QStringLiteral("quintara"), QStringLiteral("Quintara2009.ini"), QStringLiteral("Quintara 2009"),
+          QStringLiteral("quintara") },
     };
     return programs;
 }
@@ -25,6 +32,12 @@ InstallStep::InstallStep(QString installationFolder, QString dataRoot)
 QString InstallStep::iniPath(const ProgramIdentity &program) const
 {
     return m_dataRoot + QStringLiteral("/xel/") + program.iniFileName;
+}
+
+QString InstallStep::connectionFilePath(const ProgramIdentity &program) const
+{
+    return data::ConnectionFile::connectionsFolder(m_dataRoot) + u'/' + program.executable
+        + data::ConnectionFile::Extension;
 }
 
 bool InstallStep::run()
@@ -60,8 +73,62 @@ bool InstallStep::writeProgramIni(const ProgramIdentity &program)
         }
         changed = true;
     }
+    // A connection named by the user stays, whether or not its file exists
+    // (the program makes a missing one from the template at start).
+    const QString lastConnection = QStringLiteral("ultimaconexion");
+    if (ini.value(QStringLiteral("config"), lastConnection).isEmpty()) {
+        const QString file = connectionFilePath(program);
+        if (!writeConnectionFile(program, file))
+            return false;
+        if (!ini.setValue(QStringLiteral("config"), lastConnection, file)) {
+            m_errors << QStringLiteral("No se puede escribir %1").arg(path);
+            return false;
+        }
+        changed = true;
+    }
     if (changed)
         m_written << path;
+    return true;
+}
+
+// The default desktop connection: the template with the program's database,
+// the network notice on and no automatic sign-in. A file already there is
+// the user's and stays as it is.
+bool InstallStep::writeConnectionFile(const ProgramIdentity &program, const QString &path)
+{
+    using data::ConnectionFile;
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        return true;
+    if (!ConnectionFile::makeConnectionsFolder(m_dataRoot)) {
+        m_errors << QStringLiteral("No se puede crear la carpeta %1")
+                        .arg(ConnectionFile::connectionsFolder(m_dataRoot));
+        return false;
+    }
+    data::XelCIA4 store;
+    ConnectionFile::prepareStore(store, common::InstallationSettings(m_installationFolder, m_dataRoot));
+    QString error;
+    const auto created = ConnectionFile::createFromTemplate(
+        store, ConnectionFile::templatePath(m_installationFolder), path, &error);
+    if (created == ConnectionFile::Creation::Failed) {
+        m_errors << error;
+        return false;
+    }
+    if (created == ConnectionFile::Creation::Existing)
+        return true;
+    ConnectionFile file(store);
+    const bool ok = store.Abrir(path, 0) == data::XelCIA4::Abierto
+        && file.setValue(ConnectionFile::KeyCatalogo, program.databaseName)
+        && file.setValue(ConnectionFile::KeyMostrarFirewall, QStringLiteral("1"))
+        && file.setValue(ConnectionFile::KeyAutologin, QStringLiteral("0"));
+    const QString reason = store.lastError();
+    store.Cerrar();
+    if (!ok) {
+        // Not left half made: the next run tries again.
+        QFile::remove(path);
+        m_errors << (reason.isEmpty() ? QStringLiteral("No se puede escribir %1").arg(path) : reason);
+        return false;
+    }
+    m_written << path;
     return true;
 }
 

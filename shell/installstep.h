@@ -11,14 +11,17 @@ struct ProgramIdentity
     QString executable; // "halvex"
     QString iniFileName; // "Halvex2011.ini"
     QString applicationName; // "NombreAplicacion": the program's folder below the data root
+    QString databaseName; // "catalogo" of the default connection file: the program database
 };
 
 // The three analysis programs of the suite.
 const QList<ProgramIdentity> &analysisPrograms();
 
 // The per-user part of an installation: writes what the original installer
-// wrote (each program's INI file in <data root>/xel/) and never overwrites a
-// value a user already has.
+// wrote (each program's INI file in <data root>/xel/, and a default desktop
+// connection file per program in <data root>/conexiones/ made from the
+// installation's template, named by the INI key "ultimaconexion") and never
+// overwrites a value or a file a user already has.
 class InstallStep
 {
 public:
@@ -32,9 +35,12 @@ public:
     QStringList written() const { return m_written; }
 
     QString iniPath(const ProgramIdentity &program) const;
+    // <data root>/conexiones/<executable>.locon
+    QString connectionFilePath(const ProgramIdentity &program) const;
 
 private:
     bool writeProgramIni(const ProgramIdentity &program);
+    bool writeConnectionFile(const ProgramIdentity &program, const QString &path);
 
     QString m_installationFolder;
     QString m_dataRoot;

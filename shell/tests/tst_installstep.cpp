@@ -1,9 +1,34 @@
 // The per-user installation step: what it writes and what it never overwrites.
 #include "common/inifile.h"
+#include "common/installationsettings.h"
 #include "common/tests/support/testenvironment.h"
+#include "data/connectionfile.h"
+#include "data/xelcia4.h"
 #include "shell/installstep.h"
 
 #include <QtTest>
+
+namespace {
+
+// The installation folder as the build stages it: the settings and the
+// connection template.
+void stageInstallation(const testsupport::ScratchFolders &scratch)
+{
+    const QString source = qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/installdata/");
+    QDir().mkpath(scratch.installDir() + QStringLiteral("/conexiones"));
+    QVERIFY(QFile::copy(source + QStringLiteral("instalacion.ini"),
+                        scratch.installDir() + QStringLiteral("/instalacion.ini")));
+    QVERIFY(QFile::copy(source + QStringLiteral("conexiones/standar.loconb"),
+                        data::ConnectionFile::templatePath(scratch.installDir())));
+}
+
+QString lastConnection(const testsupport::ScratchFolders &scratch, const QString &iniName)
+{
+    return common::IniFile(scratch.dataRoot() + QStringLiteral("/xel/") + iniName)
+        .value(QStringLiteral("config"), QStringLiteral("ultimaconexion"));
+}
+
+} // namespace
 
 class TestInstallStep : public QObject
 {
@@ -11,15 +36,19 @@ class TestInstallStep : public QObject
 
 private Q_SLOTS:
     void writesEachProgramsIni();
+    void writesDefaultDesktopConnections();
     void keepsWhatTheUserHas();
+    void keepsAConnectionFileTheUserHas();
+    void withoutTemplateNamesNoConnection();
 };
 
 void TestInstallStep::writesEachProgramsIni()
 {
     testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
     shell::InstallStep step(scratch.installDir(), scratch.dataRoot());
     QVERIFY2(step.run(), qPrintable(step.errors().join(QLatin1Char('\n'))));
-    QCOMPARE(step.written().size(), 3);
+    QCOMPARE(step.written().size(), 6); // three INI files, three connection files
 
     const QStringList names { QStringLiteral("Halvex2011.ini"), QStringLiteral("Merovane2010.ini"),
                               QStringLiteral("Quintara2009.ini") };
@@ -34,9 +63,44 @@ void TestInstallStep::writesEachProgramsIni()
              QStringLiteral("Quintara 2009"));
 }
 
+void TestInstallStep::writesDefaultDesktopConnections()
+{
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    shell::InstallStep step(scratch.installDir(), scratch.dataRoot());
+    QVERIFY2(step.run(), qPrintable(step.errors().join(QLatin1Char('\n'))));
+
+    const common::InstallationSettings settings(scratch.installDir(), scratch.dataRoot());
+    for (const shell::ProgramIdentity &program : shell::analysisPrograms()) {
+        const QString path = lastConnection(scratch, program.iniFileName);
+        QCOMPARE(path,
+                 scratch.dataRoot() + QStringLiteral("/conexiones/") + program.executable
+                     + QStringLiteral(".locon"));
+        QVERIFY2(step.written().contains(path), qPrintable(path));
+        const QFile::Permissions perms = QFileInfo(path).permissions();
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QVERIFY2(!(perms & others) && perms.testFlag(QFile::ReadOwner) && perms.testFlag(QFile::WriteOwner),
+                 qPrintable(path));
+
+        data::XelCIA4 store;
+        data::ConnectionFile::prepareStore(store, settings);
+        QCOMPARE(store.Abrir(path, 2), qint32(data::XelCIA4::Abierto));
+        QVERIFY2(!store.isPlainText(), qPrintable(path));
+        const data::ConnectionFile file(store);
+        QCOMPARE(file.catalogue(), program.executable);
+        QCOMPARE(file.server(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(file.station(), 1);
+        QCOMPARE(file.password(), QString());
+        QVERIFY(file.isSwitchOn(data::ConnectionFile::KeyMostrarFirewall));
+        QCOMPARE(file.value(data::ConnectionFile::KeyAutologin), QStringLiteral("0"));
+    }
+}
+
 void TestInstallStep::keepsWhatTheUserHas()
 {
     testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
     const QString path = scratch.dataRoot() + QStringLiteral("/xel/Halvex2011.ini");
     common::IniFile ini(path);
     QVERIFY(ini.setValue(QStringLiteral("CONFIG"), QStringLiteral("Path"), QStringLiteral("/opt/otra")));
@@ -50,9 +114,50 @@ void TestInstallStep::keepsWhatTheUserHas()
              QStringLiteral("mia.locon"));
     QVERIFY(!ini.value(QStringLiteral("config"), QStringLiteral("NombreAplicacion")).isEmpty());
 
+    // The user's connection stays named; no default file is made for it.
+    QVERIFY(!QFile::exists(step.connectionFilePath(shell::analysisPrograms().first())));
+
     // A second run finds everything in place and writes nothing.
     QVERIFY(step.run());
     QVERIFY(step.written().isEmpty());
+}
+
+void TestInstallStep::keepsAConnectionFileTheUserHas()
+{
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    shell::InstallStep step(scratch.installDir(), scratch.dataRoot());
+    const shell::ProgramIdentity &merovane = shell::analysisPrograms().at(1);
+    const QString path = step.connectionFilePath(merovane);
+    QVERIFY(data::ConnectionFile::makeConnectionsFolder(scratch.dataRoot()));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[catalogo]=mia#\r\n");
+    }
+    QVERIFY(step.run());
+    QVERIFY(!step.written().contains(path));
+    QCOMPARE(lastConnection(scratch, merovane.iniFileName), path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("[catalogo]=mia#\r\n"));
+}
+
+void TestInstallStep::withoutTemplateNamesNoConnection()
+{
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    QVERIFY(QFile::remove(data::ConnectionFile::templatePath(scratch.installDir())));
+    shell::InstallStep step(scratch.installDir(), scratch.dataRoot());
+    QVERIFY(!step.run());
+    QVERIFY(!step.errors().isEmpty());
+    for (const shell::ProgramIdentity &program : shell::analysisPrograms()) {
+        QCOMPARE(lastConnection(scratch, program.iniFileName), QString());
+        QVERIFY(!QFile::exists(step.connectionFilePath(program)));
+        // The rest of the INI file is written all the same.
+        common::IniFile ini(step.iniPath(program));
+        QCOMPARE(ini.value(QStringLiteral("config"), QStringLiteral("path")), scratch.installDir());
+    }
 }
 
 VENNICK_TEST_MAIN(TestInstallStep)

@@ -1,0 +1,156 @@
+// Record keys: a one-row counter table in each database, advanced on the
+// server in one statement, so that keys never repeat across connections,
+// computers or restarts.
+
+#include "data/oconexionbasedatos.h"
+
+#include "common/messageservice.h"
+#include "data/oconexionbasedatos_p.h"
+#include "data/sqldialect.h"
+
+#include <QSqlQuery>
+
+#include <atomic>
+
+namespace data {
+
+namespace {
+
+std::atomic<qint64> &suelo()
+{
+    static std::atomic<qint64> valor { OConexionBasedatos::SueloClavesInstalacion };
+    return valor;
+}
+
+constexpr int kIntentosClave = 3;
+
+} // namespace
+
+qint64 OConexionBasedatos::sueloClaves()
+{
+    return suelo().load();
+}
+
+void OConexionBasedatos::setSueloClaves(qint64 valor)
+{
+    suelo().store(qMax<qint64>(0, valor));
+}
+
+void OConexionBasedatos::crearContadorClaves(QSqlDatabase &db) const
+{
+    const SqlDialect &dialecto = SqlDialect::forDatabase(db);
+    const QString tabla = ContadorClaves.toString();
+    QSqlQuery q(db);
+    // Two programs may create it at the same moment: a failure here is read
+    // again by the next draw.
+    q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + tabla
+           + QStringLiteral(" (id SMALLINT NOT NULL PRIMARY KEY, ultimaclave BIGINT NOT NULL)")
+           + dialecto.tableOptions());
+    QSqlQuery fila(db);
+    fila.prepare(QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (id, ultimaclave) VALUES (1, ?)"));
+    fila.addBindValue(sueloClaves());
+    fila.exec();
+}
+
+std::optional<qint64> OConexionBasedatos::sacarClave(QSqlDatabase &db, QSqlError *fallo) const
+{
+    const QString tabla = ContadorClaves.toString();
+    const QString siguiente = QStringLiteral("CASE WHEN ultimaclave < ? THEN ? ELSE ultimaclave END + 1");
+    const qint64 minimo = sueloClaves();
+    QSqlQuery q(db);
+    qint64 clave = 0;
+    if (SqlDialect::forDatabase(db).engine() == SqlDialect::Engine::MySQL) {
+        // LAST_INSERT_ID(expr) keeps the new value for this connection alone.
+        q.prepare(QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ultimaclave = LAST_INSERT_ID(")
+                  + siguiente + QStringLiteral(") WHERE id = 1"));
+        q.addBindValue(minimo);
+        q.addBindValue(minimo);
+        if (!q.exec()) {
+            *fallo = q.lastError();
+            return std::nullopt;
+        }
+        if (q.numRowsAffected() != 1) {
+            *fallo = QSqlError(QString(), QStringLiteral("No existe el contador de claves"));
+            return std::nullopt;
+        }
+        QSqlQuery valor(db);
+        if (!valor.exec(QStringLiteral("SELECT LAST_INSERT_ID()")) || !valor.next()) {
+            *fallo = valor.lastError();
+            return std::nullopt;
+        }
+        clave = valor.value(0).toLongLong();
+    } else {
+        q.prepare(QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ultimaclave = ") + siguiente
+                  + QStringLiteral(" WHERE id = 1 RETURNING ultimaclave"));
+        q.addBindValue(minimo);
+        q.addBindValue(minimo);
+        if (!q.exec()) {
+            *fallo = q.lastError();
+            return std::nullopt;
+        }
+        if (!q.next()) {
+            *fallo = QSqlError(QString(), QStringLiteral("No existe el contador de claves"));
+            return std::nullopt;
+        }
+        clave = q.value(0).toLongLong();
+        q.finish();
+    }
+    if (clave <= minimo) {
+        *fallo = QSqlError(QString(), QStringLiteral("Clave no válida del contador de claves"));
+        return std::nullopt;
+    }
+    return clave;
+}
+
+qint64 OConexionBasedatos::DameKey()
+{
+    QSqlDatabase db;
+    QSqlError fallo;
+    if (m_access) {
+        // SQLite: the shared connection itself (a second connection would
+        // wait for the caller's own write lock).
+        db = ConexionPersistente();
+        if (!db.isValid())
+            fallo = QSqlError(
+                QString(),
+                QStringLiteral("No se puede abrir la base de datos %1").arg(descripcionConexion()));
+    } else if (BaseDatos_NombreBaseDatos.isEmpty()
+               || BaseDatos_NombreBaseDatos.compare(QLatin1String("template1"), Qt::CaseInsensitive) == 0) {
+        fallo = QSqlError(QString(), QStringLiteral("La conexión no tiene base de datos"));
+    } else {
+        // Servers: a connection of its own, outside the caller's
+        // transactions, so the counter moves on at once for everyone.
+        QString baseDatos;
+        QString fichero;
+        const Ajustes a = ajustesPara(baseDatos, fichero, m_tiempoEspera);
+        if (QSqlDatabase::isDriverAvailable(a.driver)) {
+            const QString nombre = prepararConexion(nombreConexion(QStringLiteral("claves")), a);
+            if (abrirConexion(nombre, a, &fallo))
+                db = QSqlDatabase::database(nombre, false);
+        } else {
+            fallo
+                = QSqlError(QString(), QStringLiteral("no está disponible el controlador %1").arg(a.driver));
+        }
+    }
+
+    if (db.isValid() && db.isOpen()) {
+        for (int intento = 0; intento < kIntentosClave; ++intento) {
+            if (const std::optional<qint64> clave = sacarClave(db, &fallo))
+                return *clave;
+            if (!m_access && clasificarFalloConexion(motor(), fallo) == FalloConexion::Inaccesible) {
+                // The server dropped the connection: once more on a new one.
+                db.close();
+                if (!db.open()) {
+                    fallo = db.lastError();
+                    break;
+                }
+                continue;
+            }
+            crearContadorClaves(db);
+        }
+    }
+    common::msgBox(fallo.text().trimmed(), common::vbOKOnly);
+    return 0;
+}
+
+} // namespace data

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QVariant>
+
+#include <optional>
+
+namespace data {
+
+// The differences between the three engines, in one place: identifier
+// quoting, the case-insensitive prefix match, boolean values, LIMIT, the
+// table-exists test and MariaDB's table options. One instance per engine.
+class SqlDialect
+{
+public:
+    enum class Engine { SQLite, PostgreSQL, MySQL };
+
+    virtual ~SqlDialect() = default;
+    SqlDialect(const SqlDialect &) = delete;
+    SqlDialect &operator=(const SqlDialect &) = delete;
+
+    // By the connection's driver: QSQLITE, QPSQL, QMYSQL or QMARIADB. Any
+    // other driver gets the SQLite dialect.
+    static const SqlDialect &forDatabase(const QSqlDatabase &db);
+    static const SqlDialect &forEngine(Engine engine);
+
+    virtual Engine engine() const = 0;
+
+    // The name between the engine's identifier quotes ("x" or `x`), a quote
+    // inside it doubled. No check: for names this code owns.
+    virtual QString quoteIdentifier(QStringView name) const = 0;
+
+    // [A-Za-z_][A-Za-z0-9_]*
+    static bool isPlainIdentifier(QStringView name);
+
+    // A table or column name that came from a code list or from data, ready to
+    // go into a statement, or nothing when it is refused. A name equal to one
+    // of `known` (without regard to case) is written as `known` spells it;
+    // otherwise only a plain identifier is accepted, written in lower case, as
+    // the schema's unquoted names are stored.
+    std::optional<QString> checkedIdentifier(QStringView name, const QStringList &known = {}) const;
+
+    // "Begins with" as an SQL condition with one placeholder for the value of
+    // prefixPattern(): case is ignored the same way on every engine (non-ASCII
+    // letters included, accents not), and "%", "_" and "\" in the prefix match
+    // themselves. `quotedColumn` is an identifier from checkedIdentifier.
+    // On SQLite the connection gets the folding function it needs.
+    QString prefixCondition(const QSqlDatabase &db, const QString &quotedColumn) const;
+    // The value to bind for prefixCondition(): the prefix folded, its "%",
+    // "_" and "\" escaped with "\", and anyText() appended.
+    static QString prefixPattern(QStringView prefix);
+    // LIKE's wildcard for any ending.
+    static QString anyText() { return QStringLiteral("%"); }
+
+    // Booleans are SMALLINT -1 and 0 on every engine.
+    static QVariant booleanValue(bool value) { return QVariant(value ? -1 : 0); }
+    static QVariant trueValue() { return booleanValue(true); }
+    static QVariant falseValue() { return booleanValue(false); }
+
+    // " LIMIT n" (and " OFFSET m" when offset > 0), the same on the three.
+    QString limitClause(qint64 count, qint64 offset = 0) const;
+
+    // Options written after the column list of CREATE TABLE: InnoDB and
+    // utf8mb4 on MySQL/MariaDB (rollback needs InnoDB), nothing elsewhere.
+    virtual QString tableOptions() const = 0;
+
+    // A query with one placeholder (the table name in lower case) that gives
+    // a row when the table exists in the connection's database.
+    virtual QString tableExistsQuery() const = 0;
+    bool tableExists(const QSqlDatabase &db, const QString &table) const;
+
+    // Column types of the schema: BIGINT keys, SMALLINT booleans, dates as
+    // DATE/TIMESTAMP (text on SQLite, which keeps the declared name).
+    virtual QString doubleType() const = 0;
+    virtual QString dateTimeType() const = 0;
+
+    // INSERT of a row that takes every column's default.
+    virtual QString insertDefaultsStatement(const QString &quotedTable) const;
+
+    // Keys made by the server come back through QSqlQuery::lastInsertId() on
+    // the three drivers (lastval() on PostgreSQL), so no form differs there.
+
+protected:
+    SqlDialect() = default;
+    // The column folded to lower case, for prefixCondition().
+    virtual QString foldedColumn(const QSqlDatabase &db, const QString &quotedColumn) const = 0;
+    // The text of the escape character as an SQL literal.
+    virtual QString escapeLiteral() const { return QStringLiteral("'\\'"); }
+};
+
+} // namespace data

@@ -1,0 +1,598 @@
+// The connection-settings store and the connection file: the line form, keys
+// without regard to case, exact round trip, the cipher on disk, the per-user
+// protection of passwords, atomic 0600 writes, the plain template.
+#include "common/installationsettings.h"
+#include "common/tests/support/testenvironment.h"
+#include "data/connectionfile.h"
+#include "data/xelcia4.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using data::ConnectionFile;
+using data::XelCIA4;
+
+namespace {
+
+QString sourceFile(const QString &relative)
+{
+    return qEnvironmentVariable("VENNICK_SOURCE_DIR") + u'/' + relative;
+}
+
+// The installation folder of the scratch set with the shipped settings and
+// template, so that the store gets the installation's pass phrase.
+void stageInstallation(const testsupport::ScratchFolders &scratch)
+{
+    QDir().mkpath(scratch.installDir() + QStringLiteral("/conexiones"));
+    QVERIFY2(QFile::copy(sourceFile(QStringLiteral("installdata/instalacion.ini")),
+                         scratch.installDir() + QStringLiteral("/instalacion.ini")),
+             "VENNICK_SOURCE_DIR must name the source tree");
+    QVERIFY(QFile::copy(sourceFile(QStringLiteral("installdata/conexiones/standar.loconb")),
+                        ConnectionFile::templatePath(scratch.installDir())));
+}
+
+void prepare(XelCIA4 &store, const testsupport::ScratchFolders &scratch)
+{
+    ConnectionFile::prepareStore(store,
+                                 common::InstallationSettings(scratch.installDir(), scratch.dataRoot()));
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+int gatewayLines(const QString &content)
+{
+    static const QRegularExpression line(QStringLiteral("^\\[vennickgateway\\]=[01]#$"),
+                                         QRegularExpression::CaseInsensitiveOption
+                                             | QRegularExpression::MultilineOption);
+    int n = 0;
+    for (auto it = line.globalMatch(QString(content).remove(u'\r')); it.hasNext(); it.next())
+        ++n;
+    return n;
+}
+
+} // namespace
+
+class TestConnectionStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void awkwardValuesRoundTrip_data();
+    void awkwardValuesRoundTrip();
+    void keysWithoutRegardToCase();
+    void missingKeyReadsError();
+    void contenidoGivesAndTakesTheLineForm();
+    void contenidoParsing_data();
+    void contenidoParsing();
+    void writesAreAtomicWithMode0600();
+    void diskHoldsNoPlainText();
+    void otherKeysCannotRead_data();
+    void otherKeysCannotRead();
+    void secondUserGetsEmptyPasswords();
+    void plainTemplateReadsAndCopiesEnciphered();
+    void gatewayLineOnceHoweverOftenOpened();
+    void typedReaders_data();
+    void typedReaders();
+    void fileNamesStayInTheirFolder_data();
+    void fileNamesStayInTheirFolder();
+    void newFileName();
+};
+
+void TestConnectionStore::awkwardValuesRoundTrip_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    const QList<QPair<const char *, QString>> values {
+        { "hash inside and at the end", QStringLiteral("a#b##") },
+        { "key-value separator", QStringLiteral("x]=y[z]=") },
+        { "CR LF, LF and CR", QStringLiteral("uno\r\ndos\ntres\rcuatro\r\n") },
+        { "escape look-alikes", QStringLiteral("%23%25%0A%0d%zz%") },
+        { "accents, eñe and euro", QStringLiteral("Año contraseña ÁÉÍ €") },
+        { "blanks kept", QStringLiteral("  dentro  ") },
+        { "windows path", QStringLiteral("C:\\Archivos de programa\\PostgreSQL\\8.3") },
+        { "tab and control",
+          QStringLiteral("a\tb\x01"
+                         "c") },
+        { "empty", QString() },
+    };
+    for (const char *key : { "nombre", "pwd", "passprograma" }) {
+        for (const auto &[row, value] : values)
+            QTest::addRow("%s: %s", key, row) << QString::fromLatin1(key) << value;
+    }
+    QTest::newRow("awkward key") << QStringLiteral("cla[ve]=#%\r\nx") << QStringLiteral("v");
+}
+
+void TestConnectionStore::awkwardValuesRoundTrip()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    const QString path = ConnectionFile::connectionsFolder() + QStringLiteral("/a.locon");
+    {
+        XelCIA4 store;
+        prepare(store, scratch);
+        QCOMPARE(store.Abrir(path, 0), qint32(XelCIA4::NoExiste));
+        QVERIFY2(store.Escribir(QStringLiteral("antes"), QStringLiteral("1")), qPrintable(store.lastError()));
+        QVERIFY2(store.Escribir(key, value), qPrintable(store.lastError()));
+        QVERIFY(store.Escribir(QStringLiteral("despues"), QStringLiteral("2")));
+        QCOMPARE(store.Leer(key), value);
+        store.Cerrar();
+    }
+    // A fresh store reads the file back exactly, neighbours untouched.
+    XelCIA4 reader;
+    prepare(reader, scratch);
+    QCOMPARE(reader.Abrir(path, 2), qint32(XelCIA4::Abierto));
+    QCOMPARE(reader.Leer(key), value);
+    QCOMPARE(reader.Leer(QStringLiteral("antes")), QStringLiteral("1"));
+    QCOMPARE(reader.Leer(QStringLiteral("despues")), QStringLiteral("2"));
+    // The line form holds three entries, one per line, and survives itself.
+    const QString content = reader.Contenido();
+    QCOMPARE(content.split(QStringLiteral("\r\n")).size(), 3);
+    const QString copy = ConnectionFile::connectionsFolder() + QStringLiteral("/b.locon");
+    QCOMPARE(reader.Abrir(copy, 0), qint32(XelCIA4::NoExiste));
+    reader.setContenido(content);
+    QVERIFY2(reader.lastError().isEmpty(), qPrintable(reader.lastError()));
+    QCOMPARE(reader.Abrir(copy, 0), qint32(XelCIA4::Abierto));
+    QCOMPARE(reader.Leer(key), value);
+    QCOMPARE(reader.Contenido(), content);
+}
+
+void TestConnectionStore::keysWithoutRegardToCase()
+{
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    XelCIA4 store;
+    prepare(store, scratch);
+    const QString path = ConnectionFile::connectionsFolder() + QStringLiteral("/c.locon");
+    store.Abrir(path, 0);
+    QVERIFY(store.Escribir(QStringLiteral("UID"), QStringLiteral("ana")));
+    QVERIFY(store.Escribir(QStringLiteral("PWD"), QStringLiteral("clave1")));
+    QVERIFY(store.Escribir(QStringLiteral("PostgresPath"), QStringLiteral("/usr/lib/postgresql")));
+    QVERIFY(store.Escribir(QStringLiteral("AÑO"), QStringLiteral("2009")));
+    store.Cerrar();
+
+    store.Abrir(path, 0);
+    QCOMPARE(store.Leer(QStringLiteral("uid")), QStringLiteral("ana"));
+    QCOMPARE(store.Leer(QStringLiteral("pwd")), QStringLiteral("clave1"));
+    QCOMPARE(store.Leer(QStringLiteral("postgrespath")), QStringLiteral("/usr/lib/postgresql"));
+    QCOMPARE(store.Leer(QStringLiteral("año")), QStringLiteral("2009"));
+    QCOMPARE(store.Leer(QStringLiteral("ANO")), QStringLiteral("#Error#")); // accents count
+
+    // A write in another case replaces the entry and keeps its spelling.
+    QVERIFY(store.Escribir(QStringLiteral("uid"), QStringLiteral("bea")));
+    QVERIFY(store.Escribir(QStringLiteral("Pwd"), QStringLiteral("clave2")));
+    const QString content = store.Contenido();
+    QCOMPARE(content.count(QStringLiteral("[UID]=")), 1);
+    QCOMPARE(content.count(QStringLiteral("[PWD]=")), 1);
+    QVERIFY2(!content.contains(QStringLiteral("[uid]=")) && !content.contains(QStringLiteral("[Pwd]=")),
+             qPrintable(content));
+    QCOMPARE(content.split(QStringLiteral("\r\n")).size(), 4);
+    QCOMPARE(store.Leer(QStringLiteral("UID")), QStringLiteral("bea"));
+    QCOMPARE(store.Leer(QStringLiteral("pWd")), QStringLiteral("clave2"));
+}
+
+void TestConnectionStore::missingKeyReadsError()
+{
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    XelCIA4 store;
+    prepare(store, scratch);
+    QCOMPARE(store.Leer(QStringLiteral("servidor")), QStringLiteral("#Error#")); // nothing open yet
+    QVERIFY(!store.Escribir(QStringLiteral("servidor"), QStringLiteral("x")));
+
+    const QString path = ConnectionFile::connectionsFolder() + QStringLiteral("/d.locon");
+    QCOMPARE(store.Abrir(path, 0), qint32(XelCIA4::NoExiste));
+    QCOMPARE(store.Leer(QStringLiteral("servidor")), QStringLiteral("#Error#"));
+    QVERIFY(store.Escribir(QStringLiteral("servidor"), QStringLiteral("127.0.0.1")));
+    QCOMPARE(store.Leer(QStringLiteral("autologin")), QStringLiteral("#Error#"));
+    QCOMPARE(store.Leer(QStringLiteral("pwd")), QStringLiteral("#Error#"));
+    store.Cerrar();
+    QCOMPARE(store.Leer(QStringLiteral("servidor")), QStringLiteral("#Error#")); // closed
+}
+
+void TestConnectionStore::contenidoGivesAndTakesTheLineForm()
+{
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    XelCIA4 store;
+    prepare(store, scratch);
+    const QString path = ConnectionFile::connectionsFolder() + QStringLiteral("/e.locon");
+    store.Abrir(path, 0);
+    QCOMPARE(store.Contenido(), QString());
+    QVERIFY(store.Escribir(QStringLiteral("servidor"), QStringLiteral("127.0.0.1")));
+    QVERIFY(store.Escribir(QStringLiteral("puesto"), QStringLiteral("1")));
+    QCOMPARE(store.Contenido(), QStringLiteral("[servidor]=127.0.0.1#\r\n[puesto]=1#"));
+
+    // Setting replaces the whole content and reaches the disk.
+    store.setContenido(QStringLiteral("[catalogo]=halvex#\r\n[sgbd]=mysql#\r\n"));
+    QVERIFY2(store.lastError().isEmpty(), qPrintable(store.lastError()));
+    QCOMPARE(store.Leer(QStringLiteral("servidor")), QStringLiteral("#Error#"));
+    store.Cerrar();
+    store.Abrir(path, 0);
+    QCOMPARE(store.Contenido(), QStringLiteral("[catalogo]=halvex#\r\n[sgbd]=mysql#"));
+}
+
+void TestConnectionStore::contenidoParsing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected"); // Contenido after setting text
+
+    QTest::newRow("LF only, blank lines, trailing break")
+        << QStringLiteral("\n[a]=1#\n\n[b]=2#\n") << QStringLiteral("[a]=1#\r\n[b]=2#");
+    QTest::newRow("duplicate key: first wins")
+        << QStringLiteral("[a]=1#\r\n[A]=2#\r\n[b]=3#") << QStringLiteral("[a]=1#\r\n[b]=3#");
+    QTest::newRow("lines that are no entries are dropped")
+        << QStringLiteral("comentario\r\n[sin igual]#\r\n[]=vacía#\r\n[a]=1#") << QStringLiteral("[a]=1#");
+    QTest::newRow("hand-written hash inside a value")
+        << QStringLiteral("[pista]=a#b#") << QStringLiteral("[pista]=a%23b#");
+    QTest::newRow("missing final hash, blanks after it")
+        << QStringLiteral("[a]=1\r\n[b]=2#  \r\n  [c]=3#") << QStringLiteral("[a]=1#\r\n[b]=2#\r\n[c]=3#");
+}
+
+void TestConnectionStore::contenidoParsing()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    XelCIA4 store;
+    prepare(store, scratch);
+    store.Abrir(ConnectionFile::connectionsFolder() + QStringLiteral("/f.locon"), 0);
+    store.setContenido(text);
+    QVERIFY2(store.lastError().isEmpty(), qPrintable(store.lastError()));
+    QCOMPARE(store.Contenido(), expected);
+}
+
+void TestConnectionStore::writesAreAtomicWithMode0600()
+{
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    const QString folder = scratch.dataRoot() + QStringLiteral("/nueva/conexiones");
+    const QString path = folder + QStringLiteral("/g.locon");
+    XelCIA4 store;
+    prepare(store, scratch);
+    store.Abrir(path, 0);
+    QVERIFY(store.Escribir(QStringLiteral("servidor"), QStringLiteral("uno")));
+    QCOMPARE(modeOf(path), 0600);
+    QCOMPARE(modeOf(folder), 0700);
+
+    // An existing file that others may read becomes 0600 at the next write.
+    QVERIFY(QFile::setPermissions(
+        path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    // The write replaces the file instead of rewriting it: a hard link to
+    // the old file keeps the old bytes whole.
+    const QString oldLink = scratch.root() + QStringLiteral("/antiguo");
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(oldLink).constData()), 0);
+    const QByteArray before = readBytes(path);
+    QVERIFY(store.Escribir(QStringLiteral("servidor"), QStringLiteral("dos")));
+    QCOMPARE(modeOf(path), 0600);
+    QCOMPARE(readBytes(oldLink), before);
+    QVERIFY(readBytes(path) != before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("g.locon") });
+
+    XelCIA4 old;
+    prepare(old, scratch);
+    QCOMPARE(old.Abrir(oldLink, 2), qint32(XelCIA4::Abierto));
+    QCOMPARE(old.Leer(QStringLiteral("servidor")), QStringLiteral("uno"));
+}
+
+void TestConnectionStore::diskHoldsNoPlainText()
+{
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    const QString path = ConnectionFile::connectionsFolder() + QStringLiteral("/h.locon");
+    const QString password = QStringLiteral("Zq8-contraseña");
+    XelCIA4 store;
+    prepare(store, scratch);
+    store.Abrir(path, 0);
+    QVERIFY(store.Escribir(QStringLiteral("servidor"), QStringLiteral("bd.ejemplo.es")));
+    QVERIFY(store.Escribir(QStringLiteral("PWD"), password));
+    QVERIFY(store.Escribir(QStringLiteral("passprograma"), QStringLiteral("Yk4-programa")));
+    store.Cerrar();
+
+    const QByteArray bytes = readBytes(path);
+    for (const QString &text : { QStringLiteral("bd.ejemplo.es"), password, QStringLiteral("Yk4-programa"),
+                                 QStringLiteral("servidor"), QStringLiteral("PWD"), QStringLiteral("]=") }) {
+        QVERIFY2(!bytes.contains(text.toUtf8()) && !bytes.contains(text.toLatin1()), qPrintable(text));
+        QVERIFY2(!bytes.toLower().contains(text.toLower().toUtf8()), qPrintable(text));
+    }
+
+    // The pass phrase opens the file, but the passwords inside stay
+    // enciphered for their user.
+    XelCIA4 reader;
+    prepare(reader, scratch);
+    QCOMPARE(reader.Abrir(path, 2), qint32(XelCIA4::Abierto));
+    QVERIFY(!reader.isPlainText());
+    const QString content = reader.Contenido();
+    QVERIFY2(content.contains(QStringLiteral("[servidor]=bd.ejemplo.es#")), qPrintable(content));
+    QVERIFY2(!content.contains(password) && !content.contains(QStringLiteral("Yk4-programa")),
+             qPrintable(content));
+    QCOMPARE(reader.Leer(QStringLiteral("pwd")), password);
+}
+
+void TestConnectionStore::otherKeysCannotRead_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<QString>("secondKey");
+    QTest::addColumn<bool>("damage");
+    QTest::newRow("wrong pass phrase")
+        << QStringLiteral("Mero Fendulis") << QStringLiteral("quarnebot") << false;
+    QTest::newRow("wrong second key")
+        << QStringLiteral("Mero Fendulix") << QStringLiteral("quarnebos") << false;
+    QTest::newRow("the two swapped") << QStringLiteral("quarnebot") << QStringLiteral("Mero Fendulix")
+                                     << false;
+    QTest::newRow("the two run together") << QStringLiteral("Mero Fendulixquarnebot") << QString() << false;
+    QTest::newRow("right keys, one byte altered")
+        << QStringLiteral("Mero Fendulix") << QStringLiteral("quarnebot") << true;
+}
+
+void TestConnectionStore::otherKeysCannotRead()
+{
+    QFETCH(QString, phrase);
+    QFETCH(QString, secondKey);
+    QFETCH(bool, damage);
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    const QString path = ConnectionFile::connectionsFolder() + QStringLiteral("/i.locon");
+    {
+        XelCIA4 store;
+        prepare(store, scratch);
+        store.Abrir(path, 0);
+        QVERIFY(store.Escribir(QStringLiteral("servidor"), QStringLiteral("bd.ejemplo.es")));
+    }
+    if (damage) {
+        QByteArray bytes = readBytes(path);
+        bytes[bytes.size() - 5] = char(bytes[bytes.size() - 5] ^ 0x20);
+        QVERIFY(writeBytes(path, bytes));
+    }
+    const QByteArray before = readBytes(path);
+
+    XelCIA4 other;
+    other.setFraseClave(phrase);
+    other.setClaveSecundaria(secondKey);
+    QCOMPARE(other.Abrir(path, 0), qint32(XelCIA4::NoDescifrable));
+    QVERIFY(!other.lastError().isEmpty());
+    QCOMPARE(other.Leer(QStringLiteral("servidor")), QStringLiteral("#Error#"));
+    QCOMPARE(other.Contenido(), QString());
+    // Nothing is written over a file that could not be read.
+    QVERIFY(!other.Escribir(QStringLiteral("servidor"), QStringLiteral("otro")));
+    other.setContenido(QStringLiteral("[servidor]=otro#"));
+    QVERIFY(!other.lastError().isEmpty());
+    other.Cerrar();
+    QCOMPARE(readBytes(path), before);
+}
+
+void TestConnectionStore::secondUserGetsEmptyPasswords()
+{
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    const QString path = ConnectionFile::connectionsFolder() + QStringLiteral("/j.locon");
+    {
+        XelCIA4 store;
+        prepare(store, scratch);
+        store.Abrir(path, 0);
+        QVERIFY(store.Escribir(QStringLiteral("uid"), QStringLiteral("ana")));
+        QVERIFY(store.Escribir(QStringLiteral("pwd"), QStringLiteral("de-ana")));
+        QVERIFY(store.Escribir(QStringLiteral("passprograma"), QStringLiteral("prog-ana")));
+    }
+    {
+        testsupport::ScratchFolders other(QStringLiteral("otro"));
+        XelCIA4 store;
+        prepare(store, scratch); // same installation, another user's config folder
+        QCOMPARE(store.Abrir(path, 0), qint32(XelCIA4::Abierto));
+        QCOMPARE(store.Leer(QStringLiteral("uid")), QStringLiteral("ana"));
+        QCOMPARE(store.Leer(QStringLiteral("pwd")), QString());
+        QCOMPARE(store.Leer(QStringLiteral("passprograma")), QString());
+        // Work of the other user, through Escribir and through Contenido,
+        // leaves the first user's passwords in place.
+        QVERIFY(store.Escribir(QStringLiteral("autologin"), QStringLiteral("0")));
+        ConnectionFile file(store);
+        QVERIFY(file.appendGatewayLineIfMissing(false));
+    }
+    XelCIA4 store;
+    prepare(store, scratch);
+    QCOMPARE(store.Abrir(path, 0), qint32(XelCIA4::Abierto));
+    QCOMPARE(store.Leer(QStringLiteral("pwd")), QStringLiteral("de-ana"));
+    QCOMPARE(store.Leer(QStringLiteral("passprograma")), QStringLiteral("prog-ana"));
+    QCOMPARE(store.Leer(QStringLiteral("autologin")), QStringLiteral("0"));
+}
+
+void TestConnectionStore::plainTemplateReadsAndCopiesEnciphered()
+{
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    const QString templateFile = ConnectionFile::templatePath(scratch.installDir());
+    XelCIA4 store;
+    prepare(store, scratch);
+    QCOMPARE(store.Abrir(templateFile, 2), qint32(XelCIA4::Abierto));
+    QVERIFY(store.isPlainText());
+    ConnectionFile shipped(store);
+    QCOMPARE(shipped.server(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(shipped.station(), 1);
+    QCOMPARE(shipped.password(), QString());
+    QCOMPARE(shipped.programPassword(), QString());
+    QVERIFY(!shipped.isMySql());
+    QVERIFY(!shipped.catalogue().isEmpty());
+    const QString templateContent = store.Contenido();
+    store.Cerrar();
+
+    const QString path = ConnectionFile::connectionsFolder() + QStringLiteral("/k.locon");
+    QString error;
+    QCOMPARE(ConnectionFile::createFromTemplate(store, templateFile, path, &error),
+             ConnectionFile::Creation::Created);
+    QVERIFY(!readBytes(path).contains("127.0.0.1"));
+    QCOMPARE(modeOf(path), 0600);
+    QCOMPARE(store.Abrir(path, 0), qint32(XelCIA4::Abierto));
+    QVERIFY(!store.isPlainText());
+    ConnectionFile copy(store);
+    QCOMPARE(copy.server(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(copy.password(), QString());
+    QCOMPARE(store.Contenido().count(QStringLiteral("\r\n")), templateContent.count(QStringLiteral("\r\n")));
+    QVERIFY(copy.setValue(ConnectionFile::KeyCatalogo, QStringLiteral("mia")));
+    store.Cerrar();
+
+    // An existing file is never overwritten.
+    const QByteArray mine = readBytes(path);
+    QCOMPARE(ConnectionFile::createFromTemplate(store, templateFile, path, &error),
+             ConnectionFile::Creation::Existing);
+    QCOMPARE(readBytes(path), mine);
+    // No template: nothing is made.
+    const QString other = ConnectionFile::connectionsFolder() + QStringLiteral("/l.locon");
+    QCOMPARE(ConnectionFile::createFromTemplate(store, scratch.root() + QStringLiteral("/falta.loconb"),
+                                                other, &error),
+             ConnectionFile::Creation::Failed);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(other));
+}
+
+void TestConnectionStore::gatewayLineOnceHoweverOftenOpened()
+{
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    const QString path = ConnectionFile::connectionsFolder() + QStringLiteral("/m.locon");
+    QVERIFY(writeBytes(path, "[servidor]=127.0.0.1#\r\n[puesto]=1#\r\n"));
+    for (int load = 0; load < 3; ++load) {
+        // What a load of the connection does: append when missing, then
+        // write the switch.
+        const bool gateway = load == 2;
+        XelCIA4 store;
+        prepare(store, scratch);
+        QCOMPARE(store.Abrir(path, 0), qint32(XelCIA4::Abierto));
+        ConnectionFile file(store);
+        QVERIFY2(file.appendGatewayLineIfMissing(gateway), qPrintable(store.lastError()));
+        QVERIFY(file.setValue(ConnectionFile::KeyVennickGateway,
+                              gateway ? QStringLiteral("1") : QStringLiteral("0")));
+        store.Cerrar();
+
+        store.Abrir(path, 2);
+        const QString content = store.Contenido();
+        QVERIFY2(gatewayLines(content) == 1,
+                 qPrintable(QStringLiteral("load %1:\n%2").arg(load).arg(content)));
+        QCOMPARE(ConnectionFile(store).isSwitchOn(u"vennickgateway"), gateway);
+        QCOMPARE(store.Leer(QStringLiteral("servidor")), QStringLiteral("127.0.0.1"));
+    }
+}
+
+void TestConnectionStore::typedReaders_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<qint32>("port");
+    QTest::addColumn<qint32>("station");
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<bool>("mySql");
+    QTest::addColumn<qint32>("autoLogin");
+
+    QTest::newRow("server connection")
+        << QStringLiteral("[PWD]=secreta#\r\n[puerto]=3306#\r\n[puesto]=7#\r\n[catalogo]= Halvex #\r\n"
+                          "[sgbd]=MySQL#\r\n[autologin]=1#")
+        << QStringLiteral("secreta") << 3306 << 7 << QStringLiteral("halvex") << true << 1;
+    QTest::newRow("\"vacía\" password, empty engine")
+        << QStringLiteral("[pwd]=vacía#\r\n[puerto]=5432#\r\n[puesto]=1#\r\n[catalogo]=merovane#\r\n[sgbd]=#")
+        << QString() << 5432 << 1 << QStringLiteral("merovane") << false << 0;
+    QTest::newRow("missing keys take their fallbacks")
+        << QString() << QString() << 0 << 0 << QString() << false << 0;
+    QTest::newRow("unusable numbers take 0")
+        << QStringLiteral("[puerto]=abc#\r\n[puesto]=#\r\n[autologin]=si#\r\n[sgbd]=postgres#") << QString()
+        << 0 << 0 << QString() << false << 0;
+    QTest::newRow("numbers rounded half to even")
+        << QStringLiteral("[puerto]=12.5#\r\n[puesto]=2.5#\r\n[autologin]= 1 #") << QString() << 12 << 2
+        << QString() << false << 1;
+}
+
+void TestConnectionStore::typedReaders()
+{
+    QFETCH(QString, content);
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    XelCIA4 store;
+    prepare(store, scratch);
+    store.Abrir(ConnectionFile::connectionsFolder() + QStringLiteral("/n.locon"), 0);
+    store.setContenido(content);
+    QVERIFY2(store.lastError().isEmpty(), qPrintable(store.lastError()));
+    const ConnectionFile file(store);
+    QTEST(file.password(), "password");
+    QTEST(file.port(), "port");
+    QTEST(file.station(), "station");
+    QTEST(file.catalogue(), "catalogue");
+    QTEST(file.isMySql(), "mySql");
+    QTEST(file.autoLogin(), "autoLogin");
+}
+
+void TestConnectionStore::fileNamesStayInTheirFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("safe");
+    QTest::newRow("new file name") << QStringLiteral("46370-36000.locon") << true;
+    QTest::newRow("accents and blanks") << QStringLiteral("Conexión Año 1.locon") << true;
+    QTest::newRow("parent folder") << QStringLiteral("../x.locon") << false;
+    QTest::newRow("dot dot") << QStringLiteral("..") << false;
+    QTest::newRow("hidden") << QStringLiteral(".x.locon") << false;
+    QTest::newRow("sub folder") << QStringLiteral("a/b.locon") << false;
+    QTest::newRow("absolute") << QStringLiteral("/etc/passwd") << false;
+    QTest::newRow("windows separator") << QStringLiteral("..\\x.locon") << false;
+    QTest::newRow("line break") << QStringLiteral("a\nb.locon") << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("too long") << QString(256, u'a') << false;
+}
+
+void TestConnectionStore::fileNamesStayInTheirFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, safe);
+    testsupport::ScratchFolders scratch;
+    QCOMPARE(ConnectionFile::isSafeFileName(name), safe);
+    QVERIFY(ConnectionFile::makeConnectionsFolder());
+    const QString folder = ConnectionFile::connectionsFolder();
+    QCOMPARE(folder, scratch.dataRoot() + QStringLiteral("/conexiones"));
+    QCOMPARE(modeOf(folder), 0700);
+    const QString path = ConnectionFile::pathInFolder(folder, name);
+    QCOMPARE(path.isEmpty(), !safe);
+    if (safe)
+        QCOMPARE(QFileInfo(path).absolutePath(), folder);
+
+    // A link in the folder that points out of it is refused.
+    QVERIFY(QFile::link(scratch.root() + QStringLiteral("/fuera.locon"),
+                        folder + QStringLiteral("/enlace.locon")));
+    QCOMPARE(ConnectionFile::pathInFolder(folder, QStringLiteral("enlace.locon")), QString());
+}
+
+void TestConnectionStore::newFileName()
+{
+    QCOMPARE(ConnectionFile::newFileName(QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0))),
+             QStringLiteral("46370-36000.locon"));
+    QCOMPARE(ConnectionFile::newFileName(QDateTime(QDate(2026, 12, 14), QTime(0, 0, 9, 999))),
+             QStringLiteral("46370-9.locon"));
+    QVERIFY(ConnectionFile::isThisComputer(QStringLiteral("127.0.0.1"), QStringLiteral("equipo")));
+    QVERIFY(ConnectionFile::isThisComputer(QStringLiteral(" Equipo "), QStringLiteral("equipo")));
+    QVERIFY(!ConnectionFile::isThisComputer(QStringLiteral("localhost"), QStringLiteral("equipo")));
+    QVERIFY(!ConnectionFile::isThisComputer(QString(), QString()));
+}
+
+VENNICK_TEST_MAIN(TestConnectionStore)
+#include "tst_connectionstore.moc"
