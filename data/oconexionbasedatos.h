@@ -21,6 +21,7 @@ class ProgramContext;
 namespace data {
 
 class Recordset;
+class RecordsetModel;
 class ServidorLocal;
 class XelCIA4;
 
@@ -294,6 +295,18 @@ public:
     bool EsTablaVacia(const Recordset *recordset) const;
     bool EsTablaVacia(const Recordset &recordset) const { return EsTablaVacia(&recordset); }
     bool EsTablaVacia(const QSqlQuery &query) const;
+    // The recordset helpers of the object; the work is the recordset layer's.
+    bool update(Recordset *recordset, bool MostrarError) const;
+    bool CopiarRegistro(Recordset *origen, Recordset *Destino) const;
+    bool MoverSiguiente(Recordset *recordset, bool SoloPregunta) const;
+    bool MoverAnterior(Recordset *recordset, bool SoloPregunta) const;
+    bool MoverPrimero(Recordset *recordset) const;
+    void CrearValueItems(RecordsetModel *grid, Recordset *recordset, const QString &NombreCampoID,
+                         const QString &NombreCampoValor, const QVariant &NombreoNumeroColumna,
+                         bool Resetear) const;
+    void CrearValueItemsAñadir(RecordsetModel *grid, Recordset *recordset, const QString &NombreCampoID,
+                               const QString &NombreCampoValor, const QString &NombreColumna,
+                               const QVariant &ValorVisible, const QVariant &Valorreal) const;
     // The text of the script file; FicheroDDL empty: the schema script of the
     // object's engine (given back in the argument). Empty text on failure.
     QString SQLScript(QString &FicheroDDL) const;

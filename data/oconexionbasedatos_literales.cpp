@@ -9,6 +9,7 @@
 #include "common/variants.h"
 #include "common/xel.h"
 #include "data/recordset.h"
+#include "data/recordsetmodel.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -222,6 +223,47 @@ bool OConexionBasedatos::Existefichero(QString &PathFichero)
 bool OConexionBasedatos::Existefichero(QString &&PathFichero)
 {
     return Existefichero(PathFichero);
+}
+
+bool OConexionBasedatos::update(Recordset *recordset, bool MostrarError) const
+{
+    return updateWithRetries(recordset, MostrarError);
+}
+
+bool OConexionBasedatos::CopiarRegistro(Recordset *origen, Recordset *Destino) const
+{
+    return data::CopiarRegistro(origen, Destino);
+}
+
+bool OConexionBasedatos::MoverSiguiente(Recordset *recordset, bool SoloPregunta) const
+{
+    return data::MoverSiguiente(recordset, SoloPregunta);
+}
+
+bool OConexionBasedatos::MoverAnterior(Recordset *recordset, bool SoloPregunta) const
+{
+    return data::MoverAnterior(recordset, SoloPregunta);
+}
+
+bool OConexionBasedatos::MoverPrimero(Recordset *recordset) const
+{
+    return data::MoverPrimero(recordset);
+}
+
+void OConexionBasedatos::CrearValueItems(RecordsetModel *grid, Recordset *recordset,
+                                         const QString &NombreCampoID, const QString &NombreCampoValor,
+                                         const QVariant &NombreoNumeroColumna, bool Resetear) const
+{
+    data::CrearValueItems(grid, recordset, NombreCampoID, NombreCampoValor, NombreoNumeroColumna, Resetear);
+}
+
+void OConexionBasedatos::CrearValueItemsAñadir(RecordsetModel *grid, Recordset *recordset,
+                                               const QString &NombreCampoID, const QString &NombreCampoValor,
+                                               const QString &NombreColumna, const QVariant &ValorVisible,
+                                               const QVariant &Valorreal) const
+{
+    data::CrearValueItemsAñadir(grid, recordset, NombreCampoID, NombreCampoValor, NombreColumna, ValorVisible,
+                                Valorreal);
 }
 
 } // namespace data

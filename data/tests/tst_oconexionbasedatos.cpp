@@ -223,6 +223,7 @@ private Q_SLOTS:
     void literalsMatchBoundValues();
     void identifierQuoting();
     void esTablaVacia();
+    void recordsetHelpersOfTheObject();
     void schemaScriptOfEngine();
     void fileHelpers();
     void versionBaseDatos();
@@ -1157,6 +1158,38 @@ void TestOConexionBasedatos::esTablaVacia()
     QVERIFY2(!o.EsTablaVacia(q), "query on a row");
     QVERIFY(!q.next());
     QVERIFY2(o.EsTablaVacia(q), "query past the last row");
+}
+
+void TestOConexionBasedatos::recordsetHelpersOfTheObject()
+{
+    Entorno e;
+    QVERIFY(e.preparado());
+    VENNICK_OPEN_TEST_DATABASE(t);
+    OConexionBasedatos o;
+    o.Eventos = false;
+    QVERIFY(cargar(o, e, *t));
+    QSqlDatabase db = o.ConexionPersistente();
+    QSqlQuery crear(db);
+    QVERIFY(crear.exec(QStringLiteral("CREATE TABLE dos (id BIGINT PRIMARY KEY, nombre VARCHAR(20))")));
+    QVERIFY(crear.exec(QStringLiteral("INSERT INTO dos (id, nombre) VALUES (1, 'uno')")));
+    QVERIFY(crear.exec(QStringLiteral("INSERT INTO dos (id, nombre) VALUES (2, 'dos')")));
+
+    data::Recordset rs;
+    QVERIFY(rs.open(db, QStringLiteral("SELECT id, nombre FROM dos ORDER BY id")));
+    rs.setBaseTable(QStringLiteral("dos"), QStringLiteral("id"));
+    QVERIFY2(o.MoverSiguiente(&rs, true), "a next row exists");
+    QCOMPARE(rs.absolutePosition(), 1);
+    QVERIFY(o.MoverSiguiente(&rs, false));
+    QCOMPARE(rs.absolutePosition(), 2);
+    QVERIFY2(!o.MoverSiguiente(&rs, true), "no row after the last");
+    QVERIFY(o.MoverAnterior(&rs, false));
+    QCOMPARE(rs.absolutePosition(), 1);
+
+    rs.setValue(QStringLiteral("nombre"), QStringLiteral("Año"));
+    QVERIFY(o.update(&rs, false));
+    QSqlQuery leer(db);
+    QVERIFY(leer.exec(QStringLiteral("SELECT nombre FROM dos WHERE id = 1")) && leer.next());
+    QCOMPARE(leer.value(0).toString(), QStringLiteral("Año"));
 }
 
 void TestOConexionBasedatos::schemaScriptOfEngine()
