@@ -32,6 +32,10 @@ QVariant errorValue(int number);
 // `fallback` when `value` is Empty, Null or an error value, else `value`.
 QVariant nz(const QVariant &value, const QVariant &fallback);
 
+// True for the metatypes of whole and floating-point numbers (chars included,
+// bool and text excluded).
+bool isNumberType(int metaTypeId);
+
 } // namespace common
 
 Q_DECLARE_METATYPE(common::ErrorValue)

@@ -310,22 +310,10 @@ bool IsNumeric(const QVariant &value)
         return false;
     if (value.metaType() == QMetaType::fromType<Currency>())
         return true;
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
+    const int type = value.metaType().id();
+    if (type == QMetaType::Bool || isNumberType(type))
         return true;
+    switch (type) {
     case QMetaType::QString:
         return IsNumeric(value.toString());
     case QMetaType::QByteArray:

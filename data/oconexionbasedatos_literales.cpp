@@ -24,19 +24,7 @@ namespace {
 
 bool esNumero(const QVariant &valor)
 {
-    switch (valor.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
+    return common::isNumberType(valor.metaType().id());
 }
 
 QDate fechaDe(const QVariant &valor)

@@ -35,31 +35,9 @@ constexpr int errNoField = 3265;
     throw common::VbError(number, text);
 }
 
-bool isNumberType(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isIntegralType(int typeId)
 {
-    return isNumberType(typeId) && typeId != QMetaType::Double && typeId != QMetaType::Float;
+    return common::isNumberType(typeId) && typeId != QMetaType::Double && typeId != QMetaType::Float;
 }
 
 bool isTemporalType(int typeId)
@@ -77,7 +55,7 @@ int compareValues(const QVariant &a, const QVariant &b)
         return aMissing == bMissing ? 0 : (aMissing ? -1 : 1);
     const int ta = a.typeId();
     const int tb = b.typeId();
-    if (isNumberType(ta) && isNumberType(tb)) {
+    if (common::isNumberType(ta) && common::isNumberType(tb)) {
         if (isIntegralType(ta) && isIntegralType(tb)) {
             const qlonglong x = a.toLongLong();
             const qlonglong y = b.toLongLong();
