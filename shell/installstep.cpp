@@ -5,6 +5,7 @@
 #include "data/connectionfile.h"
 #include "data/xelcia4.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +73,21 @@ bool InstallStep::writeProgramIni(const ProgramIdentity &program)
             return false;
         }
         changed = true;
+    }
+    // The schema date that a restored backup must carry, as dd/mm/yyyy.
+    const QString versionKey = QStringLiteral("VersionBasedatos");
+    if (ini.value(QStringLiteral("backup"), versionKey).isEmpty()) {
+        const common::InstallationSettings settings(m_installationFolder, m_dataRoot);
+        const QDate schemaDate = QDate::fromString(
+            settings.value(QStringLiteral("esquema"), QStringLiteral("fechaversion")).trimmed(), Qt::ISODate);
+        if (schemaDate.isValid()) {
+            if (!ini.setValue(QStringLiteral("backup"), versionKey,
+                              schemaDate.toString(QStringLiteral("dd/MM/yyyy")))) {
+                m_errors << QStringLiteral("No se puede escribir %1").arg(path);
+                return false;
+            }
+            changed = true;
+        }
     }
     // A connection named by the user stays, whether or not its file exists
     // (the program makes a missing one from the template at start).

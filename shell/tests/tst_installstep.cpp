@@ -57,6 +57,9 @@ void TestInstallStep::writesEachProgramsIni()
         QCOMPARE(ini.value(QStringLiteral("config"), QStringLiteral("path")), scratch.installDir());
         QVERIFY2(!ini.value(QStringLiteral("config"), QStringLiteral("NombreAplicacion")).isEmpty(),
                  qPrintable(name));
+        // The schema date of the shipped scripts, as restored backups must carry it.
+        QCOMPARE(ini.value(QStringLiteral("backup"), QStringLiteral("VersionBasedatos")),
+                 QStringLiteral("15/12/2026"));
     }
     common::IniFile quintara(scratch.dataRoot() + QStringLiteral("/xel/Quintara2009.ini"));
     QCOMPARE(quintara.value(QStringLiteral("config"), QStringLiteral("NombreAplicacion")),
@@ -106,6 +109,8 @@ void TestInstallStep::keepsWhatTheUserHas()
     QVERIFY(ini.setValue(QStringLiteral("CONFIG"), QStringLiteral("Path"), QStringLiteral("/opt/otra")));
     QVERIFY(ini.setValue(QStringLiteral("config"), QStringLiteral("ultimaconexion"),
                          QStringLiteral("mia.locon")));
+    QVERIFY(ini.setValue(QStringLiteral("backup"), QStringLiteral("VersionBasedatos"),
+                         QStringLiteral("01/01/2020")));
 
     shell::InstallStep step(scratch.installDir(), scratch.dataRoot());
     QVERIFY(step.run());
@@ -113,6 +118,8 @@ void TestInstallStep::keepsWhatTheUserHas()
     QCOMPARE(ini.value(QStringLiteral("config"), QStringLiteral("ultimaconexion")),
              QStringLiteral("mia.locon"));
     QVERIFY(!ini.value(QStringLiteral("config"), QStringLiteral("NombreAplicacion")).isEmpty());
+    QCOMPARE(ini.value(QStringLiteral("backup"), QStringLiteral("VersionBasedatos")),
+             QStringLiteral("01/01/2020"));
 
     // The user's connection stays named; no default file is made for it.
     QVERIFY(!QFile::exists(step.connectionFilePath(shell::analysisPrograms().first())));

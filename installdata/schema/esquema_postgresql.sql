@@ -1,0 +1,449 @@
+-- Program database of the analysis programs: PostgreSQL form.
+-- Every statement ends with a closing parenthesis and a semicolon at the end
+-- of its line; whatever follows the last one is not run. Table and column
+-- names are lower case; record keys and the columns that hold them are BIGINT;
+-- yes/no columns are SMALLINT holding -1 (true) and 0 (false). Keep the three
+-- forms of this script in step.
+-- The initial administrator is not here: the creation run inserts it.
+
+CREATE TABLE contadorclaves (
+    id          SMALLINT NOT NULL PRIMARY KEY,
+    ultimaclave BIGINT NOT NULL
+);
+
+CREATE TABLE version (
+    fechaversion DATE,
+    version      VARCHAR(50)
+);
+
+CREATE TABLE usuarios (
+    idusuario  BIGINT NOT NULL PRIMARY KEY,
+    usuario    VARCHAR(50),
+    contrasena VARCHAR(255),
+    imagen     SMALLINT DEFAULT 0,
+    idgrupo    BIGINT,
+    foto       BYTEA,
+    nombrefoto VARCHAR(255)
+);
+
+CREATE TABLE agentes (
+    idagente BIGINT NOT NULL PRIMARY KEY,
+    nombre   VARCHAR(150)
+);
+
+CREATE TABLE usuarios2agentes (
+    idusuarios2agentes BIGINT NOT NULL PRIMARY KEY,
+    idusuario          BIGINT,
+    idagente           BIGINT
+);
+CREATE INDEX usuarios2agentes_idusuario ON usuarios2agentes (idusuario);
+CREATE INDEX usuarios2agentes_idagente ON usuarios2agentes (idagente);
+
+CREATE TABLE accesos (
+    idacceso BIGINT NOT NULL PRIMARY KEY,
+    nombre   VARCHAR(100)
+);
+
+CREATE TABLE formularios (
+    idformulario BIGINT NOT NULL PRIMARY KEY,
+    nombre       VARCHAR(100)
+);
+
+CREATE TABLE grupos2accesos (
+    idgrupos2accesos BIGINT NOT NULL PRIMARY KEY,
+    idgrupo          BIGINT,
+    idacceso         BIGINT,
+    idformulario     BIGINT
+);
+
+CREATE TABLE empresas (
+    idempresa     BIGINT NOT NULL PRIMARY KEY,
+    nombre        VARCHAR(150),
+    nif           VARCHAR(20),
+    tipoactividad SMALLINT DEFAULT 0,
+    observacion   SMALLINT DEFAULT 0,
+    observaciones TEXT
+);
+
+CREATE TABLE tipomodelos (
+    idtipomodelo SMALLINT NOT NULL PRIMARY KEY,
+    nombre       VARCHAR(100),
+    posicion     INTEGER
+);
+
+CREATE TABLE anomodelo (
+    idano                  BIGINT NOT NULL PRIMARY KEY,
+    idempresa              BIGINT,
+    tipomodelo             SMALLINT,
+    ano                    DATE,
+    trimestre              SMALLINT,
+    fechainicio            DATE,
+    fechafinal             DATE,
+    observacion            SMALLINT DEFAULT 0,
+    observaciones          TEXT,
+    validado               SMALLINT DEFAULT 0,
+    acumulado              SMALLINT DEFAULT 0,
+    metodoponderacion      INTEGER,
+    porcentajeponderacion  DOUBLE PRECISION,
+    g                      DOUBLE PRECISION,
+    t                      DOUBLE PRECISION,
+    kd                     DOUBLE PRECISION,
+    pr_superior            DOUBLE PRECISION,
+    pr_inferior            DOUBLE PRECISION,
+    bonos                  DOUBLE PRECISION,
+    activoextrafuncional   DOUBLE PRECISION,
+    inversionesfinancieras DOUBLE PRECISION,
+    mediosliquidos         DOUBLE PRECISION,
+    objetivo               TEXT,
+    empresavaloradora      VARCHAR(150),
+    empresacompradora      VARCHAR(150),
+    descripcion            TEXT,
+    inicioactividad        VARCHAR(50)
+);
+CREATE INDEX anomodelo_idempresa ON anomodelo (idempresa);
+
+CREATE TABLE modelo (
+    idmodelo    BIGINT NOT NULL PRIMARY KEY,
+    idanomodelo BIGINT,
+    idempresa   BIGINT
+);
+CREATE INDEX modelo_idanomodelo ON modelo (idanomodelo);
+CREATE INDEX modelo_idempresa ON modelo (idempresa);
+
+CREATE TABLE contablebpgc (
+    idcontablebpgc BIGINT NOT NULL PRIMARY KEY,
+    idempresa      BIGINT,
+    idano          BIGINT
+);
+CREATE INDEX contablebpgc_idempresa ON contablebpgc (idempresa);
+CREATE INDEX contablebpgc_idano ON contablebpgc (idano);
+
+CREATE TABLE contablebalance (
+    idcontablebalance  BIGINT NOT NULL PRIMARY KEY,
+    idempresa          BIGINT,
+    idano              BIGINT,
+    aa                 DOUBLE PRECISION,
+    abi                DOUBLE PRECISION,
+    abii               DOUBLE PRECISION,
+    abiii              DOUBLE PRECISION,
+    abiv               DOUBLE PRECISION,
+    abv                DOUBLE PRECISION,
+    abvi               DOUBLE PRECISION,
+    ac                 DOUBLE PRECISION,
+    adi                DOUBLE PRECISION,
+    adii               DOUBLE PRECISION,
+    adiii              DOUBLE PRECISION,
+    adiv               DOUBLE PRECISION,
+    adv                DOUBLE PRECISION,
+    advi               DOUBLE PRECISION,
+    advii              DOUBLE PRECISION,
+    pai                DOUBLE PRECISION,
+    paii               DOUBLE PRECISION,
+    paiii              DOUBLE PRECISION,
+    paiv               DOUBLE PRECISION,
+    pav                DOUBLE PRECISION,
+    pavi               DOUBLE PRECISION,
+    pavii              DOUBLE PRECISION,
+    paviii             DOUBLE PRECISION,
+    pb                 DOUBLE PRECISION,
+    pc                 DOUBLE PRECISION,
+    pdi                DOUBLE PRECISION,
+    pe                 DOUBLE PRECISION,
+    pf                 DOUBLE PRECISION,
+    tgactivo           DOUBLE PRECISION,
+    totalfondospropios DOUBLE PRECISION,
+    tgpasivo           DOUBLE PRECISION
+);
+CREATE INDEX contablebalance_idempresa ON contablebalance (idempresa);
+CREATE INDEX contablebalance_idano ON contablebalance (idano);
+
+CREATE TABLE contablepyg (
+    idcontablepyg        BIGINT NOT NULL PRIMARY KEY,
+    idempresa            BIGINT,
+    idano                BIGINT,
+    d1                   DOUBLE PRECISION,
+    d2                   DOUBLE PRECISION,
+    d3a                  DOUBLE PRECISION,
+    d3b                  DOUBLE PRECISION,
+    d4                   DOUBLE PRECISION,
+    d5                   DOUBLE PRECISION,
+    d6                   DOUBLE PRECISION,
+    d7                   DOUBLE PRECISION,
+    d8                   DOUBLE PRECISION,
+    d9                   DOUBLE PRECISION,
+    d10                  DOUBLE PRECISION,
+    d11                  DOUBLE PRECISION,
+    d12                  DOUBLE PRECISION,
+    d13                  DOUBLE PRECISION,
+    d14                  DOUBLE PRECISION,
+    d15                  DOUBLE PRECISION,
+    d16                  DOUBLE PRECISION,
+    dvi                  DOUBLE PRECISION,
+    h1                   DOUBLE PRECISION,
+    h2                   DOUBLE PRECISION,
+    h3                   DOUBLE PRECISION,
+    h4                   DOUBLE PRECISION,
+    h5                   DOUBLE PRECISION,
+    h6                   DOUBLE PRECISION,
+    h7                   DOUBLE PRECISION,
+    h8                   DOUBLE PRECISION,
+    h9                   DOUBLE PRECISION,
+    h10                  DOUBLE PRECISION,
+    h11                  DOUBLE PRECISION,
+    h12                  DOUBLE PRECISION,
+    h13                  DOUBLE PRECISION,
+    hvi                  DOUBLE PRECISION,
+    dividendosentregados DOUBLE PRECISION,
+    prestamos            DOUBLE PRECISION
+);
+CREATE INDEX contablepyg_idempresa ON contablepyg (idempresa);
+CREATE INDEX contablepyg_idano ON contablepyg (idano);
+
+CREATE TABLE mod201p4 (
+    idmod201p4        BIGINT NOT NULL PRIMARY KEY,
+    idempresa         BIGINT,
+    idano             BIGINT,
+    idcontablebalance BIGINT,
+    c101              DOUBLE PRECISION,
+    c102              DOUBLE PRECISION,
+    c114              DOUBLE PRECISION,
+    c134              DOUBLE PRECISION,
+    c154              DOUBLE PRECISION,
+    c155              DOUBLE PRECISION,
+    c156              DOUBLE PRECISION,
+    c157              DOUBLE PRECISION,
+    c158              DOUBLE PRECISION,
+    c166              DOUBLE PRECISION,
+    c175              DOUBLE PRECISION,
+    c185              DOUBLE PRECISION,
+    c186              DOUBLE PRECISION,
+    c188              DOUBLE PRECISION,
+    c189              DOUBLE PRECISION,
+    c190              DOUBLE PRECISION,
+    c201              DOUBLE PRECISION,
+    c202              DOUBLE PRECISION,
+    c204              DOUBLE PRECISION,
+    c210              DOUBLE PRECISION,
+    c214              DOUBLE PRECISION,
+    c215              DOUBLE PRECISION,
+    c216              DOUBLE PRECISION,
+    c217              DOUBLE PRECISION,
+    c220              DOUBLE PRECISION,
+    c225              DOUBLE PRECISION,
+    c231              DOUBLE PRECISION,
+    c248              DOUBLE PRECISION,
+    c271              DOUBLE PRECISION,
+    c272              DOUBLE PRECISION,
+    c273              DOUBLE PRECISION
+);
+CREATE INDEX mod201p4_idempresa ON mod201p4 (idempresa);
+CREATE INDEX mod201p4_idano ON mod201p4 (idano);
+
+CREATE TABLE mod201p5 (
+    idmod201p5    BIGINT NOT NULL PRIMARY KEY,
+    idempresa     BIGINT,
+    idano         BIGINT,
+    idcontablepyg BIGINT,
+    c306          DOUBLE PRECISION,
+    c312          DOUBLE PRECISION,
+    c313          DOUBLE PRECISION,
+    c314          DOUBLE PRECISION,
+    c320          DOUBLE PRECISION,
+    c326          DOUBLE PRECISION,
+    c333          DOUBLE PRECISION,
+    c340          DOUBLE PRECISION,
+    c341          DOUBLE PRECISION,
+    c342          DOUBLE PRECISION,
+    c343          DOUBLE PRECISION,
+    c344          DOUBLE PRECISION,
+    c345          DOUBLE PRECISION,
+    c346          DOUBLE PRECISION,
+    c347          DOUBLE PRECISION,
+    c348          DOUBLE PRECISION,
+    c349          DOUBLE PRECISION,
+    c350          DOUBLE PRECISION,
+    c405          DOUBLE PRECISION,
+    c414          DOUBLE PRECISION,
+    c415          DOUBLE PRECISION,
+    c433          DOUBLE PRECISION,
+    c434          DOUBLE PRECISION,
+    c435          DOUBLE PRECISION,
+    c436          DOUBLE PRECISION,
+    c437          DOUBLE PRECISION,
+    c438          DOUBLE PRECISION,
+    c439          DOUBLE PRECISION,
+    c440          DOUBLE PRECISION,
+    c460          DOUBLE PRECISION,
+    prestamos     DOUBLE PRECISION
+);
+CREATE INDEX mod201p5_idempresa ON mod201p5 (idempresa);
+CREATE INDEX mod201p5_idano ON mod201p5 (idano);
+
+CREATE TABLE dinamico (
+    iddinamico BIGINT NOT NULL PRIMARY KEY,
+    idempresa  BIGINT,
+    idano      BIGINT
+);
+CREATE INDEX dinamico_idempresa ON dinamico (idempresa);
+CREATE INDEX dinamico_idano ON dinamico (idano);
+
+CREATE TABLE graficos (
+    idgrafico BIGINT NOT NULL PRIMARY KEY,
+    idempresa BIGINT,
+    idano     BIGINT
+);
+CREATE INDEX graficos_idempresa ON graficos (idempresa);
+CREATE INDEX graficos_idano ON graficos (idano);
+
+CREATE TABLE graficosevolucion (
+    idevolucion BIGINT NOT NULL PRIMARY KEY,
+    idempresa   BIGINT,
+    idano       BIGINT,
+    trimestre   SMALLINT,
+    ano         DATE,
+    observacion SMALLINT DEFAULT 0
+);
+CREATE INDEX graficosevolucion_idempresa ON graficosevolucion (idempresa);
+CREATE INDEX graficosevolucion_idano ON graficosevolucion (idano);
+
+CREATE TABLE estructuradecostesvariables (
+    idestructuradecostesvariables BIGINT NOT NULL PRIMARY KEY,
+    idempresa                     BIGINT,
+    idano                         BIGINT
+);
+CREATE INDEX estructuradecostesvariables_idempresa ON estructuradecostesvariables (idempresa);
+CREATE INDEX estructuradecostesvariables_idano ON estructuradecostesvariables (idano);
+
+CREATE TABLE analisis (
+    idanalisis     BIGINT NOT NULL PRIMARY KEY,
+    epigrafe       INTEGER,
+    nombre         VARCHAR(255),
+    posicion       INTEGER,
+    idtipoanalisis INTEGER
+);
+
+CREATE TABLE cuerpoanalisis (
+    idcuerpoanalisis BIGINT NOT NULL PRIMARY KEY,
+    idanalisis       BIGINT,
+    epigrafe         INTEGER,
+    analisis         TEXT,
+    apaisado         SMALLINT DEFAULT 0,
+    condiciones      TEXT
+);
+CREATE INDEX cuerpoanalisis_idanalisis ON cuerpoanalisis (idanalisis);
+
+CREATE TABLE toc (
+    idtoc     BIGINT NOT NULL PRIMARY KEY,
+    texto     VARCHAR(255),
+    textotoc  VARCHAR(255),
+    numpagina INTEGER DEFAULT 0
+);
+
+CREATE TABLE tipoerrores (
+    idtipoerror BIGINT NOT NULL PRIMARY KEY,
+    tipoerror   SMALLINT,
+    descripcion TEXT,
+    ayuda       TEXT
+);
+
+CREATE TABLE errores (
+    iderror     BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,
+    tipoerror   SMALLINT,
+    descripcion TEXT,
+    ayuda       TEXT,
+    numero      VARCHAR(20)
+);
+
+CREATE TABLE ayuda (
+    idayuda          INTEGER NOT NULL,
+    nombreformulario VARCHAR(255) NOT NULL,
+    texto            TEXT,
+    descripcion      VARCHAR(255),
+    PRIMARY KEY (idayuda, nombreformulario)
+);
+
+CREATE TABLE karn_politicas_estrategicas (
+    idkarn_politicas_estrategicas BIGINT NOT NULL PRIMARY KEY,
+    idempresa                     BIGINT,
+    idano                         BIGINT
+);
+CREATE INDEX karn_politicas_estrategicas_idempresa ON karn_politicas_estrategicas (idempresa);
+CREATE INDEX karn_politicas_estrategicas_idano ON karn_politicas_estrategicas (idano);
+
+CREATE TABLE karn_definicion_proyecciones (
+    idkarn_definicion_proyecciones BIGINT NOT NULL PRIMARY KEY,
+    idempresa                      BIGINT,
+    idano                          BIGINT
+);
+CREATE INDEX karn_definicion_proyecciones_idempresa ON karn_definicion_proyecciones (idempresa);
+CREATE INDEX karn_definicion_proyecciones_idano ON karn_definicion_proyecciones (idano);
+
+CREATE TABLE karn_griddatos (
+    idkarn_griddatos BIGINT NOT NULL PRIMARY KEY,
+    idempresa        BIGINT,
+    idano            BIGINT
+);
+CREATE INDEX karn_griddatos_idempresa ON karn_griddatos (idempresa);
+CREATE INDEX karn_griddatos_idano ON karn_griddatos (idano);
+
+CREATE TABLE karn_definiciongriddatos (
+    idkarn_definiciongriddatos BIGINT NOT NULL PRIMARY KEY,
+    idempresa                  BIGINT,
+    idano                      BIGINT
+);
+CREATE INDEX karn_definiciongriddatos_idempresa ON karn_definiciongriddatos (idempresa);
+CREATE INDEX karn_definiciongriddatos_idano ON karn_definiciongriddatos (idano);
+
+CREATE TABLE mobe_datos (
+    idmobe_datos BIGINT NOT NULL PRIMARY KEY,
+    idempresa    BIGINT,
+    idano        BIGINT
+);
+CREATE INDEX mobe_datos_idempresa ON mobe_datos (idempresa);
+CREATE INDEX mobe_datos_idano ON mobe_datos (idano);
+
+CREATE TABLE mobe_descripciones (
+    idmobe_descripciones BIGINT NOT NULL PRIMARY KEY,
+    idempresa            BIGINT,
+    idano                BIGINT
+);
+CREATE INDEX mobe_descripciones_idempresa ON mobe_descripciones (idempresa);
+CREATE INDEX mobe_descripciones_idano ON mobe_descripciones (idano);
+
+CREATE TABLE mobe_otros_gastos (
+    idmobe_otros_gastos BIGINT NOT NULL PRIMARY KEY,
+    idempresa           BIGINT,
+    idano               BIGINT
+);
+CREATE INDEX mobe_otros_gastos_idempresa ON mobe_otros_gastos (idempresa);
+CREATE INDEX mobe_otros_gastos_idano ON mobe_otros_gastos (idano);
+
+CREATE TABLE mobe_prestamoshipotecarios (
+    idmobe_prestamoshipotecarios BIGINT NOT NULL PRIMARY KEY,
+    idempresa                    BIGINT,
+    idano                        BIGINT
+);
+CREATE INDEX mobe_prestamoshipotecarios_idempresa ON mobe_prestamoshipotecarios (idempresa);
+CREATE INDEX mobe_prestamoshipotecarios_idano ON mobe_prestamoshipotecarios (idano);
+
+CREATE TABLE mobe_presupuesto_activo_fijo (
+    idmobe_presupuesto_activo_fijo BIGINT NOT NULL PRIMARY KEY,
+    idempresa                      BIGINT,
+    idano                          BIGINT
+);
+CREATE INDEX mobe_presupuesto_activo_fijo_idempresa ON mobe_presupuesto_activo_fijo (idempresa);
+CREATE INDEX mobe_presupuesto_activo_fijo_idano ON mobe_presupuesto_activo_fijo (idano);
+
+CREATE TABLE mobe_sueldos_y_salarios (
+    idmobe_sueldos_y_salarios BIGINT NOT NULL PRIMARY KEY,
+    idempresa                 BIGINT,
+    idano                     BIGINT
+);
+CREATE INDEX mobe_sueldos_y_salarios_idempresa ON mobe_sueldos_y_salarios (idempresa);
+CREATE INDEX mobe_sueldos_y_salarios_idano ON mobe_sueldos_y_salarios (idano);
+
+INSERT INTO version (fechaversion, version) VALUES ('2026-12-15', '2026.12.15');
+INSERT INTO contadorclaves (id, ultimaclave) VALUES (1, 2147483647);
+INSERT INTO tipomodelos (idtipomodelo, nombre, posicion) VALUES (2, 'Plan General Contable 2007', 1);
+INSERT INTO tipomodelos (idtipomodelo, nombre, posicion) VALUES (1, 'Plan General Contable 1990', 2);
+INSERT INTO tipomodelos (idtipomodelo, nombre, posicion) VALUES (0, 'Modelo 201 del Impuesto sobre Sociedades', 3);
