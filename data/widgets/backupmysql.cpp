@@ -227,7 +227,6 @@ void BackupMySQL::anadirFila(const ResultadoTabla &fila)
     QList<QStandardItem *> celdas;
     for (int c = 0; c < valores.size(); ++c) {
         auto *item = new QStandardItem;
-        item->setData(valores.at(c), Qt::EditRole);
         item->setData(mostrado(c, valores.at(c)), Qt::DisplayRole);
         item->setData(valores.at(c), Qt::UserRole);
         celdas.append(item);

@@ -57,7 +57,8 @@ public:
     // An action is running.
     bool ocupado() const { return m_ocupado; }
     // The rows of the result list: Table, Op, Msg_type, Msg_text as the
-    // server gave them (Qt::EditRole); the grid shows the translations.
+    // server gave them (Qt::UserRole); the grid shows the translations
+    // (Qt::DisplayRole, which is also the edit role of a standard item).
     QStandardItemModel *resultados() const { return m_resultados; }
     // "<LocalPath>/datoslocales/mask/bbdd/front.xel".
     QString ficheroFondo() const;
