@@ -7,6 +7,7 @@
 #include "common/paths.h"
 #include "common/programcontext.h"
 #include "common/vberror.h"
+#include "data/compactacion.h"
 #include "data/oconexionbasedatos.h"
 
 #include <QCoreApplication>
@@ -242,12 +243,6 @@ public:
 private:
     QString m_nombre;
 };
-
-QString identificadorSqlite(const QString &nombre)
-{
-    return QLatin1Char('"') + QString(nombre).replace(QLatin1Char('"'), QStringLiteral("\"\""))
-        + QLatin1Char('"');
-}
 
 } // namespace
 
@@ -634,75 +629,20 @@ bool CopiaSeguridad::copiarTablas(const QString &connDestino, QString &error)
 bool CopiaSeguridad::copiarTabla(const QString &connOrigen, const QString &connDestino, const QString &tabla,
                                  QString &error)
 {
-    QSqlDatabase origen = QSqlDatabase::database(connOrigen, false);
-    QSqlDatabase destino = QSqlDatabase::database(connDestino, false);
-    const QString nombreOrigen = m_conexion.Identificador(tabla);
-    const QSqlRecord campos = destino.record(tabla.toLower());
-    if (nombreOrigen.isEmpty() || campos.isEmpty()) {
-        error = QStringLiteral("la tabla no existe en el esquema de escritorio");
-        return false;
-    }
     Q_EMIT copiandoTabla(QStringLiteral("Copiando ") + tabla + QStringLiteral("..."));
-
-    int total = 0;
-    {
-        QSqlQuery cuenta(origen);
-        if (cuenta.exec(QStringLiteral("SELECT COUNT(*) FROM ") + nombreOrigen) && cuenta.next())
-            total = cuenta.value(0).toInt();
-    }
-    Q_EMIT progreso(0, total);
-
-    QSqlQuery lectura(origen);
-    lectura.setForwardOnly(true);
-    if (!lectura.exec(QStringLiteral("SELECT * FROM ") + nombreOrigen)) {
-        error = lectura.lastError().text();
-        return false;
-    }
-    const QSqlRecord fuente = lectura.record();
-    QStringList columnas;
-    QStringList marcas;
-    for (int i = 0; i < fuente.count(); ++i) {
-        if (campos.indexOf(fuente.fieldName(i)) < 0) {
-            error = QStringLiteral("el campo %1 no existe en el esquema de escritorio")
-                        .arg(fuente.fieldName(i));
-            return false;
-        }
-        columnas << identificadorSqlite(fuente.fieldName(i));
-        marcas << QStringLiteral("?");
-    }
-    const QString nombreDestino = identificadorSqlite(tabla.toLower());
-    if (!destino.transaction()) {
-        error = destino.lastError().text();
-        return false;
-    }
-    QSqlQuery escritura(destino);
-    bool ok = escritura.exec(QStringLiteral("DELETE FROM ") + nombreDestino);
-    ok = ok
-        && escritura.prepare(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(nombreDestino, columnas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))));
-    int posicion = 0;
-    while (ok && lectura.next()) {
-        Q_EMIT progreso(++posicion, total);
-        for (int i = 0; i < fuente.count(); ++i) {
-            Q_EMIT copiandoCampo(QStringLiteral("Copiando Campo ") + fuente.fieldName(i));
-            escritura.bindValue(i, lectura.value(i));
-        }
-        ok = escritura.exec();
-    }
-    if (!ok) {
-        error = escritura.lastError().isValid() ? escritura.lastError().text() : lectura.lastError().text();
-        escritura.finish();
-        destino.rollback();
-        return false;
-    }
-    escritura.finish();
-    if (!destino.commit()) {
-        error = destino.lastError().text();
-        destino.rollback();
-        return false;
-    }
-    return true;
+    OpcionesCopiaTabla opciones;
+    opciones.nombreDestino = QStringLiteral("el esquema de escritorio");
+    opciones.inicio = [this](int total) {
+        Q_EMIT progreso(0, total);
+    };
+    opciones.fila = [this](int posicion, int total) {
+        Q_EMIT progreso(posicion, total);
+    };
+    opciones.campo = [this](const QString &campo) {
+        Q_EMIT copiandoCampo(QStringLiteral("Copiando Campo ") + campo);
+    };
+    return copiarFilasTabla(QSqlDatabase::database(connOrigen, false),
+                            QSqlDatabase::database(connDestino, false), tabla, opciones, &error);
 }
 
 QDate CopiaSeguridad::DameVersionCopia(const QString &ficherocopia, QString &version)

@@ -1,0 +1,203 @@
+#include "common/widgets/numberbox.h"
+
+#include "common/variants.h"
+#include "common/vbconvert.h"
+#include "common/vbformat.h"
+
+#include <QFocusEvent>
+#include <QStringList>
+
+#include <cmath>
+#include <limits>
+
+namespace common {
+
+namespace {
+
+// Splits a pattern at the ";" that are not quoted or escaped.
+QStringList sections(const QString &pattern)
+{
+    QStringList out;
+    QString current;
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u'\\' && !quoted && i + 1 < pattern.size()) {
+            current += c;
+            current += pattern.at(++i);
+            continue;
+        } else if (c == u';' && !quoted) {
+            out.append(current);
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    out.append(current);
+    return out;
+}
+
+bool isNullKeyword(const QString &section)
+{
+    return section.trimmed().compare(QStringLiteral("Null"), Qt::CaseInsensitive) == 0;
+}
+
+QString formatSection(double value, const QString &section)
+{
+    if (isNullKeyword(section))
+        return QString();
+    return Format(value, section, PercentSign::Literal);
+}
+
+} // namespace
+
+NumberBox::NumberBox(QWidget *parent)
+    : QLineEdit(parent)
+    , m_min(-std::numeric_limits<double>::max())
+    , m_max(std::numeric_limits<double>::max())
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+}
+
+QVariant NumberBox::value() const
+{
+    return m_hasValue ? QVariant(m_value) : nullValue();
+}
+
+void NumberBox::setValue(const QVariant &value)
+{
+    if (isMissingValue(value) || !IsNumeric(value)) {
+        clearValue();
+        return;
+    }
+    setValue(CDbl(value));
+}
+
+void NumberBox::setValue(double value)
+{
+    const bool changed = !m_hasValue || m_value != value;
+    m_hasValue = true;
+    m_value = value;
+    showValue();
+    if (changed)
+        Q_EMIT valueChanged(this->value());
+}
+
+void NumberBox::clearValue()
+{
+    const bool changed = m_hasValue;
+    m_hasValue = false;
+    m_value = 0.0;
+    showValue();
+    if (changed)
+        Q_EMIT valueChanged(value());
+}
+
+void NumberBox::setDisplayFormat(const QString &pattern)
+{
+    m_displayFormat = pattern;
+    showValue();
+}
+
+void NumberBox::setEditFormat(const QString &pattern)
+{
+    m_editFormat = pattern;
+    showValue();
+}
+
+void NumberBox::setRange(double minimum, double maximum)
+{
+    m_min = minimum;
+    m_max = maximum;
+}
+
+bool NumberBox::commitText()
+{
+    if (!m_edited)
+        return true;
+    bool ok = false;
+    const QVariant parsed = parseText(text(), &ok);
+    if (!ok)
+        return false;
+    if (isNullValue(parsed)) {
+        clearValue();
+        showValue();
+        return true;
+    }
+    const double v = parsed.toDouble();
+    if (v < m_min || v > m_max)
+        return false;
+    setValue(v);
+    showValue();
+    return true;
+}
+
+QString NumberBox::formatValue(const QVariant &value, const QString &pattern)
+{
+    const QStringList parts = sections(pattern);
+    if (isMissingValue(value)) {
+        if (parts.size() >= 4)
+            return formatSection(0.0, parts.at(3));
+        return QString();
+    }
+    const double v = CDbl(value);
+    if (pattern.isEmpty())
+        return CStr(v);
+    if (v == 0.0 && parts.size() >= 3 && !parts.at(2).isEmpty())
+        return formatSection(0.0, parts.at(2));
+    if (v < 0.0 && parts.size() >= 2 && isNullKeyword(parts.at(1)))
+        return QString();
+    if (v >= 0.0 && isNullKeyword(parts.at(0)))
+        return QString();
+    // Format picks the positive and negative sections; the empty section is
+    // not its business.
+    const QString numeric = parts.size() >= 4 ? parts.mid(0, 3).join(u';') : pattern;
+    return Format(v, numeric, PercentSign::Literal);
+}
+
+QVariant NumberBox::parseText(const QString &text, bool *ok)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *ok = true;
+        return nullValue();
+    }
+    if (t.endsWith(u'%'))
+        t.chop(1);
+    const LocaleNumber n = parseLocaleNumber(t.trimmed());
+    *ok = n.status == LocaleNumber::Ok && std::isfinite(n.value);
+    return *ok ? QVariant(n.value) : QVariant();
+}
+
+void NumberBox::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    showValue();
+    if (event->reason() != Qt::PopupFocusReason)
+        selectAll();
+}
+
+void NumberBox::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+    if (commitText())
+        showValue();
+}
+
+void NumberBox::showValue()
+{
+    m_edited = false;
+    const QVariant v = value();
+    if (hasFocus())
+        setText(m_editFormat.isEmpty() ? (m_hasValue ? CStr(m_value) : QString())
+                                       : formatValue(v, m_editFormat));
+    else
+        setText(formatValue(v, m_displayFormat));
+}
+
+} // namespace common

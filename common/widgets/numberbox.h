@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+#include <QVariant>
+
+namespace common {
+
+// The numeric input box. Its value is a double or Null (an empty box). Away
+// from the focus it shows the value in its display format, while it has the
+// focus in its edit format; typed text is read in the locale setting
+// ("1.234,5" is 1234.5), with "%" and "€" allowed behind the number.
+//
+// Formats are number patterns of up to four sections: positive, negative,
+// zero and empty. "%" and "€" are literal text (the value is a percentage
+// already). A section that reads "Null" shows an empty box. An empty display
+// format shows the value as CStr does.
+class NumberBox : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit NumberBox(QWidget *parent = nullptr);
+
+    // A double, or Null (common::nullValue()) when the box is empty.
+    QVariant value() const;
+    bool isNull() const { return !m_hasValue; }
+    // The value, or `fallback` when the box is empty.
+    double valueOr(double fallback) const { return m_hasValue ? m_value : fallback; }
+    // Numbers and numeric text in the locale setting; Empty, Null and
+    // anything else empty the box. A number outside the range is kept as
+    // it is given (only typed values are checked).
+    void setValue(const QVariant &value);
+    void setValue(double value);
+    void clearValue();
+
+    QString displayFormat() const { return m_displayFormat; }
+    void setDisplayFormat(const QString &pattern);
+    QString editFormat() const { return m_editFormat; }
+    void setEditFormat(const QString &pattern);
+
+    double minValue() const { return m_min; }
+    double maxValue() const { return m_max; }
+    void setRange(double minimum, double maximum);
+
+    // Reads the text typed in the box as the new value: true when it is
+    // empty or a number inside the range, or nothing was typed since the
+    // value was shown; otherwise the value stays and the text is left as
+    // typed.
+    bool commitText();
+
+    // The text of a value (a double or Null) in a box format.
+    static QString formatValue(const QVariant &value, const QString &pattern);
+    // Reads typed text: an empty or blank text is Null; a number in the
+    // locale setting, with "%" or "€" behind it, is a double; anything else
+    // gives an invalid QVariant and ok false.
+    static QVariant parseText(const QString &text, bool *ok);
+
+Q_SIGNALS:
+    void valueChanged(const QVariant &value);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void showValue();
+
+    bool m_hasValue = false;
+    bool m_edited = false;
+    double m_value = 0.0;
+    QString m_displayFormat;
+    QString m_editFormat;
+    double m_min;
+    double m_max;
+};
+
+} // namespace common

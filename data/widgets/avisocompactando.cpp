@@ -1,0 +1,76 @@
+#include "data/widgets/avisocompactando.h"
+
+#include "common/twips.h"
+#include "common/widgets/ventanas.h"
+
+#include <QFrame>
+#include <QLabel>
+
+namespace data {
+
+namespace {
+
+int px(double twips)
+{
+    return qRound(common::twipsToPixels(twips));
+}
+
+QRect twipsRect(double left, double top, double width, double height)
+{
+    return { px(left), px(top), px(width), px(height) };
+}
+
+} // namespace
+
+AvisoCompactando::AvisoCompactando(QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("AvisoCompactando"));
+    setModal(false);
+    setFixedSize(px(5835), px(855));
+    setWindowTitle(QStringLiteral("Compactando Datos"));
+
+    m_frame1 = new QFrame(this);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    m_frame1->setGeometry(twipsRect(60, 30, 5625, 720));
+    m_frame1->setFrameShape(QFrame::Box);
+    m_frame1->setAutoFillBackground(true);
+    QPalette fondo = m_frame1->palette();
+    fondo.setColor(QPalette::Window, palette().color(QPalette::Window));
+    m_frame1->setPalette(fondo);
+
+    // Frame1 sits at (60, 30): the label is placed relative to it.
+    m_label1 = new QLabel(textoAviso(), m_frame1);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setGeometry(twipsRect(105, 135, 5415, 480).translated(-px(60), -px(30)));
+    m_label1->setWordWrap(true);
+    m_label1->setAutoFillBackground(true);
+    QPalette titulo = m_label1->palette();
+    titulo.setColor(QPalette::Window, palette().color(QPalette::HighlightedText));
+    m_label1->setPalette(titulo);
+}
+
+AvisoCompactando::~AvisoCompactando() = default;
+
+QString AvisoCompactando::textoAviso()
+{
+    return QStringLiteral("Compactando las bases de Datos, esta operación puede tardar varios minutos... por "
+                          "favor permanezca a la espera.....");
+}
+
+void AvisoCompactando::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_cargado) {
+        m_cargado = true;
+        Form_Load();
+    }
+}
+
+void AvisoCompactando::Form_Load()
+{
+    common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    setWindowTitle(QStringLiteral("Compactando Datos"));
+}
+
+} // namespace data
