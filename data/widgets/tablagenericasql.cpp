@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFont>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -135,26 +136,26 @@ TablaGenericaSQL::TablaGenericaSQL(QWidget *parent)
     m_lista->installEventFilter(this);
 
     auto boton = [this](const QString &nombre, const QString &texto, QRect geometria, const QString &ayuda) {
-        auto *b = new QPushButton(texto, m_frame1);
+        auto *b = new QPushButton(texto, this);
         b->setObjectName(nombre);
         b->setGeometry(geometria);
         b->setToolTip(ayuda);
         b->setAutoDefault(false);
         return b;
     };
-    m_ayuda = boton(QStringLiteral("Ayuda"), QStringLiteral("Ayuda"), twips(1230, 2790, 1350, 375),
+    m_ayuda = boton(QStringLiteral("Ayuda"), QStringLiteral("Ayuda"), twips(1230, 3210, 1350, 375),
                     QStringLiteral("Muestra ayuda sobre el elemento seleccionado"));
-    m_eliminar = boton(QStringLiteral("Eliminar"), QStringLiteral("Eliminar"), twips(2610, 2790, 1395, 375),
+    m_eliminar = boton(QStringLiteral("Eliminar"), QStringLiteral("Eliminar"), twips(2610, 3210, 1395, 375),
                        QString());
     m_editar = boton(
-        QStringLiteral("Editarb"), QStringLiteral("Modificar"), twips(4410, 2790, 1200, 390),
+        QStringLiteral("Editarb"), QStringLiteral("Modificar"), twips(4410, 3210, 1200, 390),
         QStringLiteral("Permite modificar los conceptos de la lista, por defecto, los elementos de la "
                        "lista no pueden ser modificados, pulsando este botón podrá modificarlos."));
-    m_anadir = boton(QStringLiteral("añadir(1)"), QStringLiteral("Añadir"), twips(5655, 2790, 1185, 375),
+    m_anadir = boton(QStringLiteral("añadir(1)"), QStringLiteral("Añadir"), twips(5655, 3210, 1185, 375),
                      QStringLiteral("Añade un Nuevo concepto a la lista"));
     m_anadir->setVisible(false);
     m_seleccionar
-        = boton(QStringLiteral("Seleccionar"), QStringLiteral("Seleccionar"), twips(6885, 2790, 1350, 375),
+        = boton(QStringLiteral("Seleccionar"), QStringLiteral("Seleccionar"), twips(6885, 3210, 1350, 375),
                 QStringLiteral("Envia el concepto que está seleccionado (También Pulsando Enter  sobre el "
                                "concepto en la tabla)"));
 
@@ -175,6 +176,9 @@ TablaGenericaSQL::TablaGenericaSQL(QWidget *parent)
     m_label7->setAlignment(Qt::AlignCenter);
     m_label7->setWordWrap(true);
     m_label7->setFrameShape(QFrame::Box);
+    QFont letra = m_label7->font();
+    letra.setPointSizeF(7.5);
+    m_label7->setFont(letra);
     m_label7->setText(QStringLiteral(
         "Desplacese sobre la lista con los cursores del teclado y pulse enter para seleccionar un "
         "término. Si lo prefiere puede seleccionar un término pulsando sobre el botón "

@@ -196,7 +196,6 @@ void TestTablaGenerica::showsRowsWithLayoutCaptions()
     abrir(t, e);
     QVERIFY2(e.mensajes().count() == 0, qPrintable(e.mensajes().texts().join(u'|')));
     QCOMPARE(t.windowTitle(), QStringLiteral("Tipos"));
-    t.show(); t.grab().save(QStringLiteral("/tmp/tg_shot.png"));
     data::RecordsetModel *m = t.modelo();
     QCOMPARE(m->rowCount(), 5);
     const QStringList campos = { QStringLiteral("id"), QStringLiteral("observacion"),
