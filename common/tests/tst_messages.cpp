@@ -386,7 +386,9 @@ void TestMessages::fallbackAnswersDefaultWithoutBlocking()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Nombre")));
     QCOMPARE(inputBox(QStringLiteral("Nombre"), QString(), QStringLiteral("x")), QString());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Abrir")));
-    QVERIFY(messages()->openFileName({ QStringLiteral("Abrir") }).isEmpty());
+    FileDialogRequest request;
+    request.title = QStringLiteral("Abrir");
+    QVERIFY(messages()->openFileName(request).isEmpty());
     setMessageService(previous);
 }
 
