@@ -22,4 +22,15 @@ double cmToTwips(double cm)
     return cm * kTwipsPerCm;
 }
 
+int twipsToWholePixels(double twips)
+{
+    return qRound(twipsToPixels(twips));
+}
+
+QRect twipsRect(double left, double top, double width, double height)
+{
+    return { twipsToWholePixels(left), twipsToWholePixels(top), twipsToWholePixels(width),
+             twipsToWholePixels(height) };
+}
+
 } // namespace common

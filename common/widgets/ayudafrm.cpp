@@ -30,16 +30,6 @@ namespace common {
 
 namespace {
 
-int px(double twips)
-{
-    return qRound(twipsToPixels(twips));
-}
-
-QRect twipsRect(double left, double top, double width, double height)
-{
-    return { px(left), px(top), px(width), px(height) };
-}
-
 enum class Formato { Html, Markdown, Texto, NoLegible };
 
 Formato formatoDe(const QString &path, const QByteArray &datos)
@@ -81,24 +71,24 @@ void dejarSitioBotones(QTextEdit *texto, const QWidget *boton)
 AyudaFRM::AyudaFRM(QWidget *owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setFixedSize(px(11685), px(7260));
+    setFixedSize(common::twipsToWholePixels(11685), common::twipsToWholePixels(7260));
 
     m_texto = new QTextEdit(this);
     m_texto->setObjectName(QStringLiteral("Texto"));
-    m_texto->setGeometry(twipsRect(0, -15, 11685, 7275));
+    m_texto->setGeometry(common::twipsRect(0, -15, 11685, 7275));
     m_texto->setReadOnly(true);
     m_texto->setTextInteractionFlags(Qt::TextBrowserInteraction);
 
     m_imprimir = new QPushButton(QStringLiteral("Imprimir Ayuda"), m_texto);
     m_imprimir->setObjectName(QStringLiteral("Imprimir"));
-    m_imprimir->setGeometry(twipsRect(285, 60, 1560, 390));
+    m_imprimir->setGeometry(common::twipsRect(285, 60, 1560, 390));
     m_imprimir->setToolTip(QStringLiteral("Imprime el documento"));
     connect(m_imprimir, &QPushButton::clicked, this, &AyudaFRM::FilePrint);
     dejarSitioBotones(m_texto, m_imprimir);
 
     auto *command1 = new QPushButton(m_texto);
     command1->setObjectName(QStringLiteral("Command1"));
-    command1->setGeometry(twipsRect(5475, 60, 675, 195));
+    command1->setGeometry(common::twipsRect(5475, 60, 675, 195));
     command1->hide();
     connect(command1, &QPushButton::clicked, this, &AyudaFRM::Command1_Click);
 

@@ -16,30 +16,18 @@
 
 namespace common {
 
-namespace {
-
-int px(double twips)
-{
-    return qRound(twipsToPixels(twips));
-}
-
-QRect twipsRect(double left, double top, double width, double height)
-{
-    return { px(left), px(top), px(width), px(height) };
-}
-
-} // namespace
+namespace { } // namespace
 
 BuscarEmpresaFRM::BuscarEmpresaFRM(QWidget *owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Búsqueda de Empresas"));
-    setFixedSize(px(7485), px(2370));
+    setFixedSize(common::twipsToWholePixels(7485), common::twipsToWholePixels(2370));
 
     auto *shape = new QFrame(this);
     shape->setObjectName(QStringLiteral("Shape1(1)"));
-    shape->setGeometry(twipsRect(345, 705, 6735, 555));
+    shape->setGeometry(common::twipsRect(345, 705, 6735, 555));
     shape->setStyleSheet(QStringLiteral("QFrame { background-color: #E0E0E0; border-radius: 8px; }"));
 
     auto *label5
@@ -47,14 +35,14 @@ BuscarEmpresaFRM::BuscarEmpresaFRM(QWidget *owner)
                                     "Corvane buscará las empresas que comiencen por el texto introducido."),
                      this);
     label5->setObjectName(QStringLiteral("Label5(1)"));
-    label5->setGeometry(twipsRect(345, 705, 6735, 555));
+    label5->setGeometry(common::twipsRect(345, 705, 6735, 555));
     label5->setAlignment(Qt::AlignCenter);
     label5->setWordWrap(true);
     label5->setAttribute(Qt::WA_TranslucentBackground);
 
     auto *label1 = new QLabel(QStringLiteral("Buscar empresas que comiencen por ..."), this);
     label1->setObjectName(QStringLiteral("Label1(0)"));
-    label1->setGeometry(twipsRect(330, 1260, 3390, 240));
+    label1->setGeometry(common::twipsRect(330, 1260, 3390, 240));
     label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label1->setAutoFillBackground(true);
     QPalette white = label1->palette();
@@ -66,11 +54,11 @@ BuscarEmpresaFRM::BuscarEmpresaFRM(QWidget *owner)
 
     m_nombre = new TextBox(this);
     m_nombre->setObjectName(QStringLiteral("nombre"));
-    m_nombre->setGeometry(twipsRect(3735, 1245, 3390, 255));
+    m_nombre->setGeometry(common::twipsRect(3735, 1245, 3390, 255));
 
     auto *buscar = new QPushButton(QStringLiteral("Buscar"), this);
     buscar->setObjectName(QStringLiteral("Buscar"));
-    buscar->setGeometry(twipsRect(2775, 1635, 1770, 390));
+    buscar->setGeometry(common::twipsRect(2775, 1635, 1770, 390));
     buscar->setDefault(true);
     connect(buscar, &QPushButton::clicked, this, &BuscarEmpresaFRM::Buscar_Click);
 

@@ -17,16 +17,6 @@ namespace common {
 
 namespace {
 
-int px(double twips)
-{
-    return qRound(twipsToPixels(twips));
-}
-
-QRect twipsRect(double left, double top, double width, double height)
-{
-    return { px(left), px(top), px(width), px(height) };
-}
-
 // Steps of 0.1 on doubles drift; the boxes keep whole hundredths of a step.
 double stepped(double value, double step)
 {
@@ -46,22 +36,22 @@ Margenes::Margenes(QWidget *owner)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Márgenes de Impresión"));
-    setFixedSize(px(4035), px(3705));
+    setFixedSize(common::twipsToWholePixels(4035), common::twipsToWholePixels(3705));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
 
     m_frame = new QGroupBox(QStringLiteral("Márgenes de Página"), this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
-    m_frame->setGeometry(twipsRect(60, 0, 3915, 3645));
+    m_frame->setGeometry(common::twipsRect(60, 0, 3915, 3645));
 
     // The page: the window colour over a dark grey shadow.
     auto *shape = new QFrame(m_frame);
     shape->setObjectName(QStringLiteral("Shape1"));
-    shape->setGeometry(twipsRect(1185, 870, 1455, 2025));
+    shape->setGeometry(common::twipsRect(1185, 870, 1455, 2025));
     shape->setStyleSheet(QStringLiteral("QFrame#Shape1 { background-color: #404040; }"));
     auto *page = new QFrame(m_frame);
     page->setObjectName(QStringLiteral("Picture1"));
-    page->setGeometry(twipsRect(1155, 795, 1455, 2025));
+    page->setGeometry(common::twipsRect(1155, 795, 1455, 2025));
     page->setFrameShape(QFrame::Box);
     page->setAutoFillBackground(true);
     page->setBackgroundRole(QPalette::Window);
@@ -72,12 +62,12 @@ Margenes::Margenes(QWidget *owner)
         box->setGeometry(place);
         return box;
     };
-    m_superior = makeBox(QStringLiteral("Superior"), twipsRect(1620, 405, 675, 270));
-    m_inferior = makeBox(QStringLiteral("inferior"), twipsRect(1635, 2940, 675, 270));
+    m_superior = makeBox(QStringLiteral("Superior"), common::twipsRect(1620, 405, 675, 270));
+    m_inferior = makeBox(QStringLiteral("inferior"), common::twipsRect(1635, 2940, 675, 270));
     // The "-" of the side margins lies over the left end of its box: the box
     // starts after the button.
-    m_izquierdo = makeBox(QStringLiteral("izquierdo"), twipsRect(315, 1650, 510, 270));
-    m_derecho = makeBox(QStringLiteral("Derecho"), twipsRect(3120, 1740, 435, 270));
+    m_izquierdo = makeBox(QStringLiteral("izquierdo"), common::twipsRect(315, 1650, 510, 270));
+    m_derecho = makeBox(QStringLiteral("Derecho"), common::twipsRect(3120, 1740, 435, 270));
 
     const ButtonPlace places[] = {
         { MargenSuperior, 1305, 420, 2325, 405 },
@@ -88,19 +78,19 @@ Margenes::Margenes(QWidget *owner)
     for (const ButtonPlace &p : places) {
         auto *menos = new QPushButton(QStringLiteral("-"), m_frame);
         menos->setObjectName(QStringLiteral("Menos(%1)").arg(p.index));
-        menos->setGeometry(twipsRect(p.menosLeft, p.menosTop, 285, 255));
+        menos->setGeometry(common::twipsRect(p.menosLeft, p.menosTop, 285, 255));
         menos->setStyleSheet(QStringLiteral("background-color: #FFC0C0; padding: 0px;"));
         connect(menos, &QPushButton::clicked, this, [this, i = p.index] { Menos_Click(i); });
         auto *mas = new QPushButton(QStringLiteral("+"), m_frame);
         mas->setObjectName(QStringLiteral("Mas(%1)").arg(p.index));
-        mas->setGeometry(twipsRect(p.masLeft, p.masTop, 285, 255));
+        mas->setGeometry(common::twipsRect(p.masLeft, p.masTop, 285, 255));
         mas->setStyleSheet(QStringLiteral("background-color: #C0FFC0; padding: 0px;"));
         connect(mas, &QPushButton::clicked, this, [this, i = p.index] { Mas_Click(i); });
     }
 
     auto *aplicar = new QPushButton(QStringLiteral("Aplicar"), m_frame);
     aplicar->setObjectName(QStringLiteral("Aplicar"));
-    aplicar->setGeometry(twipsRect(2985, 3255, 810, 315));
+    aplicar->setGeometry(common::twipsRect(2985, 3255, 810, 315));
     connect(aplicar, &QPushButton::clicked, this, &Margenes::Aplicar_Click);
 
     DefinicionesGenerales::CentrarFormulario(this, owner);

@@ -8,31 +8,19 @@
 
 namespace data {
 
-namespace {
-
-int px(double twips)
-{
-    return qRound(common::twipsToPixels(twips));
-}
-
-QRect twipsRect(double left, double top, double width, double height)
-{
-    return { px(left), px(top), px(width), px(height) };
-}
-
-} // namespace
+namespace { } // namespace
 
 AvisoCompactando::AvisoCompactando(QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("AvisoCompactando"));
     setModal(false);
-    setFixedSize(px(5835), px(855));
+    setFixedSize(common::twipsToWholePixels(5835), common::twipsToWholePixels(855));
     setWindowTitle(QStringLiteral("Compactando Datos"));
 
     m_frame1 = new QFrame(this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
-    m_frame1->setGeometry(twipsRect(60, 30, 5625, 720));
+    m_frame1->setGeometry(common::twipsRect(60, 30, 5625, 720));
     m_frame1->setFrameShape(QFrame::Box);
     m_frame1->setAutoFillBackground(true);
     QPalette fondo = m_frame1->palette();
@@ -42,7 +30,8 @@ AvisoCompactando::AvisoCompactando(QWidget *parent)
     // Frame1 sits at (60, 30): the label is placed relative to it.
     m_label1 = new QLabel(textoAviso(), m_frame1);
     m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setGeometry(twipsRect(105, 135, 5415, 480).translated(-px(60), -px(30)));
+    m_label1->setGeometry(common::twipsRect(105, 135, 5415, 480)
+                              .translated(-common::twipsToWholePixels(60), -common::twipsToWholePixels(30)));
     m_label1->setWordWrap(true);
     m_label1->setAutoFillBackground(true);
     QPalette titulo = m_label1->palette();

@@ -28,16 +28,6 @@ namespace data {
 
 namespace {
 
-int px(double twips)
-{
-    return qRound(common::twipsToPixels(twips));
-}
-
-QRect twipsRect(double left, double top, double width, double height)
-{
-    return { px(left), px(top), px(width), px(height) };
-}
-
 QPushButton *boton(QWidget *padre, const QString &nombre, const QString &texto, QRect lugar)
 {
     auto *b = new QPushButton(texto, padre);
@@ -86,15 +76,15 @@ BackupMySQL::BackupMySQL(OConexionBasedatos &conexion, QWidget *parent)
     setObjectName(QStringLiteral("BackupMySQL"));
     setWindowTitle(QStringLiteral("Opciones de Mantenimiento de la Base de Datos."));
     setModal(false);
-    setFixedSize(px(9855), px(6615));
+    setFixedSize(common::twipsToWholePixels(9855), common::twipsToWholePixels(6615));
 
     // Places are in twips; Frame2's buttons are given relative to the window.
-    const QPoint origen2(px(255), px(390));
+    const QPoint origen2(common::twipsToWholePixels(255), common::twipsToWholePixels(390));
     m_frame2 = new QWidget(this);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
-    m_frame2->setGeometry(twipsRect(255, 390, 9495, 525));
+    m_frame2->setGeometry(common::twipsRect(255, 390, 9495, 525));
     auto dentro = [&](double l, double t, double w, double h) {
-        return twipsRect(l, t, w, h).translated(-origen2);
+        return common::twipsRect(l, t, w, h).translated(-origen2);
     };
     m_chequear = boton(m_frame2, QStringLiteral("Chequear"), QStringLiteral("ComprobarTablas"),
                        dentro(330, 435, 1440, 435));
@@ -107,24 +97,24 @@ BackupMySQL::BackupMySQL(OConexionBasedatos &conexion, QWidget *parent)
     m_command2->hide();
     m_salir = boton(m_frame2, QStringLiteral("Salir"), QStringLiteral("Salir"), dentro(8685, 450, 975, 390));
     m_command1 = boton(this, QStringLiteral("Command1"), QStringLiteral("Copia Seguridad"),
-                       twipsRect(360, -60, 1440, 435));
+                       common::twipsRect(360, -60, 1440, 435));
     m_command1->hide();
     m_buscarDirectorio = boton(this, QStringLiteral("BuscarDirectorio"), QStringLiteral("..."),
-                               twipsRect(5775, 1110, 285, 270));
+                               common::twipsRect(5775, 1110, 285, 270));
     m_buscarDirectorio->hide();
 
     m_rut = marco(this, QStringLiteral("Rut"), QStringLiteral("Ruta de Acceso de la copia de seguridad"),
-                  twipsRect(315, 885, 9375, 570));
+                  common::twipsRect(315, 885, 9375, 570));
     m_rutaSeguridad = new QLineEdit(m_rut);
     m_rutaSeguridad->setObjectName(QStringLiteral("rutaSeguridad"));
-    m_rutaSeguridad->setGeometry(twipsRect(60, 225, 5265, 285));
+    m_rutaSeguridad->setGeometry(common::twipsRect(60, 225, 5265, 285));
     m_rutaSeguridad->setEnabled(false);
 
     m_frame1 = marco(this, QStringLiteral("Frame1"), QStringLiteral("Resultados Tablas"),
-                     twipsRect(270, 900, 9435, 5550));
+                     common::twipsRect(270, 900, 9435, 5550));
     m_shape1 = new QLabel(m_frame1);
     m_shape1->setObjectName(QStringLiteral("Shape1"));
-    m_shape1->setGeometry(twipsRect(75, 210, 9255, 4860));
+    m_shape1->setGeometry(common::twipsRect(75, 210, 9255, 4860));
     m_shape1->setAutoFillBackground(true);
     QPalette amarillo = m_shape1->palette();
     amarillo.setColor(QPalette::Window, QColor(255, 255, 192));
@@ -137,21 +127,21 @@ BackupMySQL::BackupMySQL(OConexionBasedatos &conexion, QWidget *parent)
                                               QStringLiteral("Resultado de la Operación") });
     m_lista = new QTableView(m_frame1);
     m_lista->setObjectName(QStringLiteral("ListaResultados"));
-    m_lista->setGeometry(twipsRect(90, 225, 9225, 4830));
+    m_lista->setGeometry(common::twipsRect(90, 225, 9225, 4830));
     m_lista->setModel(m_resultados);
     m_lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lista->horizontalHeader()->setStretchLastSection(true);
 
     m_progreso = new QProgressBar(m_frame1);
     m_progreso->setObjectName(QStringLiteral("Progreso"));
-    m_progreso->setGeometry(twipsRect(90, 5115, 9240, 315));
+    m_progreso->setGeometry(common::twipsRect(90, 5115, 9240, 315));
     m_progreso->setTextVisible(false);
     m_progreso->setMaximum(0);
     m_progreso->setValue(0);
 
     m_tapar = new QLabel(m_frame1);
     m_tapar->setObjectName(QStringLiteral("Tapar"));
-    m_tapar->setGeometry(twipsRect(60, 210, 9315, 5265));
+    m_tapar->setGeometry(common::twipsRect(60, 210, 9315, 5265));
     m_tapar->setAutoFillBackground(true);
 
     connect(m_chequear, &QPushButton::clicked, this, &BackupMySQL::Chequear_Click);

@@ -33,11 +33,6 @@ namespace {
 const QString kFiltro = QStringLiteral("Copias de Seguridad Xel (*.tarxel)|*.tarxel");
 const QString kAyudaExaminar = QStringLiteral("Permite cambiar el directorio de la copia de seguridad");
 
-int px(double twips)
-{
-    return qRound(common::twipsToPixels(twips));
-}
-
 QLabel *etiqueta(const QString &nombre, const QString &texto, QWidget *padre)
 {
     auto *l = new QLabel(texto, padre);
@@ -90,7 +85,7 @@ BackUPPostgres::BackUPPostgres(OConexionBasedatos &conexion, QWidget *parent)
     setWindowTitle(QStringLiteral("Copia de Seguridad de la Base de Datos"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(false);
-    setFixedSize(px(10845), px(5985));
+    setFixedSize(common::twipsToWholePixels(10845), common::twipsToWholePixels(5985));
 
     Solapa1 = new QTabWidget(this);
     Solapa1->setObjectName(QStringLiteral("Solapa1"));
@@ -247,7 +242,7 @@ BackUPPostgres::BackUPPostgres(OConexionBasedatos &conexion, QWidget *parent)
             m_ventanaProceso->setObjectName(QStringLiteral("ventanaProceso"));
             m_ventanaProceso->setWindowFlags(Qt::Tool);
             m_ventanaProceso->setReadOnly(true);
-            m_ventanaProceso->resize(px(9000), px(4000));
+            m_ventanaProceso->resize(common::twipsToWholePixels(9000), common::twipsToWholePixels(4000));
         }
         m_ventanaProceso->clear();
         m_ventanaProceso->show();

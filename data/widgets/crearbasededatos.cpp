@@ -23,16 +23,6 @@ namespace data {
 
 namespace {
 
-int px(double twips)
-{
-    return qRound(common::twipsToPixels(twips));
-}
-
-QRect twipsRect(double left, double top, double width, double height)
-{
-    return { px(left), px(top), px(width), px(height) };
-}
-
 QLabel *etiqueta(QWidget *padre, const QString &nombre, int indice, const QString &texto, QRect donde)
 {
     auto *l = new QLabel(texto, padre);
@@ -71,14 +61,14 @@ CrearBasedeDatos::CrearBasedeDatos(QWidget *parent)
     setObjectName(QStringLiteral("CrearBasedeDatos"));
     setWindowTitle(QStringLiteral("Creando Base de Datos"));
     setModal(true);
-    setFixedSize(px(Ancho), px(AltoNormal));
+    setFixedSize(common::twipsToWholePixels(Ancho), common::twipsToWholePixels(AltoNormal));
 
     m_label4 = etiqueta(this, QStringLiteral("Label4"), -1,
                         QStringLiteral("A continuación se creará la base de datos necesaria para la correcta "
                                        "ejecución de la aplicación. Este proceso sólo se realizar una vez y "
                                        "puede tardar varios minutos. Por favor, espere a que el proceso se "
                                        "complete."),
-                        twipsRect(120, 120, 9255, 855));
+                        common::twipsRect(120, 120, 9255, 855));
     m_label4->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_label4->setWordWrap(true);
     QFont verdana(QStringLiteral("Verdana"));
@@ -86,44 +76,45 @@ CrearBasedeDatos::CrearBasedeDatos(QWidget *parent)
     m_label4->setFont(verdana);
 
     etiqueta(this, QStringLiteral("Label1(0)"), 0, QStringLiteral("Progreso de Creación de la Base de datos"),
-             twipsRect(120, 1080, 5000, 255));
+             common::twipsRect(120, 1080, 5000, 255));
     m_progreso = new QProgressBar(this);
     m_progreso->setObjectName(QStringLiteral("ProgresoGeneral"));
-    m_progreso->setGeometry(twipsRect(120, 1380, 9255, 375));
+    m_progreso->setGeometry(common::twipsRect(120, 1380, 9255, 375));
     m_progreso->setRange(0, 1);
     m_progreso->setValue(0);
     m_progreso->setTextVisible(false);
 
     etiqueta(this, QStringLiteral("Label1(1)"), 1, QStringLiteral("Nombre de la Base de Datos:"),
-             twipsRect(120, 1935, 2500, 255));
+             common::twipsRect(120, 1935, 2500, 255));
     m_nombre = new QLineEdit(this);
     m_nombre->setObjectName(QStringLiteral("nombreBasedeDatos"));
-    m_nombre->setGeometry(twipsRect(2640, 1875, 3600, 315));
+    m_nombre->setGeometry(common::twipsRect(2640, 1875, 3600, 315));
     m_nombre->setReadOnly(true);
 
     m_command2 = new QPushButton(QStringLiteral("Eliminar"), this);
     m_command2->setObjectName(QStringLiteral("Command2"));
-    m_command2->setGeometry(twipsRect(4680, 2640, 1455, 435));
+    m_command2->setGeometry(common::twipsRect(4680, 2640, 1455, 435));
     m_command2->setAutoDefault(false);
     m_command2->setEnabled(false);
     m_command2->hide();
 
     m_crear = new QPushButton(QStringLiteral("Crear"), this);
     m_crear->setObjectName(QStringLiteral("Crear"));
-    m_crear->setGeometry(twipsRect(6300, 2640, 1455, 435));
+    m_crear->setGeometry(common::twipsRect(6300, 2640, 1455, 435));
     m_crear->setAutoDefault(false);
 
     m_command1 = new QPushButton(QStringLiteral("Ver Detalles "), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(twipsRect(7920, 2640, 1455, 435));
+    m_command1->setGeometry(common::twipsRect(7920, 2640, 1455, 435));
     m_command1->setAutoDefault(false);
 
     etiqueta(this, QStringLiteral("Label2(1)"), 1, QStringLiteral("Instrucción SQL enviada al servidor"),
-             twipsRect(120, 3435, 9255, 255));
-    m_instruccion = cajaDetalle(this, QStringLiteral("InstruccionTEXT"), twipsRect(120, 3720, 9255, 1860));
+             common::twipsRect(120, 3435, 9255, 255));
+    m_instruccion
+        = cajaDetalle(this, QStringLiteral("InstruccionTEXT"), common::twipsRect(120, 3720, 9255, 1860));
     etiqueta(this, QStringLiteral("Label2(0)"), 0, QStringLiteral("Respuesta del Servidor de Base de datos"),
-             twipsRect(120, 5700, 9255, 255));
-    m_fichero = cajaDetalle(this, QStringLiteral("fichero"), twipsRect(120, 5985, 9255, 1455));
+             common::twipsRect(120, 5700, 9255, 255));
+    m_fichero = cajaDetalle(this, QStringLiteral("fichero"), common::twipsRect(120, 5985, 9255, 1455));
 
     connect(m_crear, &QPushButton::clicked, this, &CrearBasedeDatos::Crear_Click);
     connect(m_command1, &QPushButton::clicked, this, &CrearBasedeDatos::Command1_Click);
@@ -144,7 +135,7 @@ QString CrearBasedeDatos::ficheroFondo()
 
 bool CrearBasedeDatos::detallesVisibles() const
 {
-    return height() > px(4000);
+    return height() > common::twipsToWholePixels(4000);
 }
 
 void CrearBasedeDatos::Form_Load()
@@ -158,7 +149,7 @@ void CrearBasedeDatos::Form_Load()
 
 void CrearBasedeDatos::Command1_Click()
 {
-    setFixedSize(px(Ancho), px(AltoDetalles));
+    setFixedSize(common::twipsToWholePixels(Ancho), common::twipsToWholePixels(AltoDetalles));
     common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
 }
 

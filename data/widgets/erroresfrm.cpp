@@ -39,16 +39,6 @@ constexpr int kColumnaTipo = 1;
 QPointer<ErroresFRM> s_instancia;
 QPointer<QWidget> s_propietario;
 
-int px(double twips)
-{
-    return qRound(common::twipsToPixels(twips));
-}
-
-QRect twipsRect(double left, double top, double width, double height)
-{
-    return { px(left), px(top), px(width), px(height) };
-}
-
 // The kind column shows a picture for errors (-1) and warnings (1).
 class TipoErrorDelegate : public QStyledItemDelegate
 {
@@ -118,17 +108,18 @@ ErroresFRM::ErroresFRM(OConexionBasedatos *baseDatos, QWidget *owner)
 {
     setObjectName(QStringLiteral("ErroresFRM"));
     setModal(false);
-    setFixedSize(px(9120), px(6030));
+    setFixedSize(common::twipsToWholePixels(9120), common::twipsToWholePixels(6030));
     setAutoFillBackground(false);
 
     m_continuarWarning = boton(this, QStringLiteral("ContinuarWarning"), QStringLiteral("Continuar Informe"),
-                               twipsRect(3225, 5280, 1995, 615));
-    m_saliryRevisar = boton(this, QStringLiteral("SaliryRevisar"),
-                            QStringLiteral("Salir y revisar los errores"), twipsRect(195, 5280, 1560, 615));
+                               common::twipsRect(3225, 5280, 1995, 615));
+    m_saliryRevisar
+        = boton(this, QStringLiteral("SaliryRevisar"), QStringLiteral("Salir y revisar los errores"),
+                common::twipsRect(195, 5280, 1560, 615));
     m_continuar = boton(
         this, QStringLiteral("Continuar"),
         QStringLiteral("Continuar la Generación del Informe, los errores los he revisado y los acepto"),
-        twipsRect(5445, 5280, 3585, 630));
+        common::twipsRect(5445, 5280, 3585, 630));
     // The long caption wraps inside the button.
     auto *textoContinuar = new QLabel(m_continuar->text(), m_continuar);
     textoContinuar->setWordWrap(true);
@@ -153,7 +144,7 @@ ErroresFRM::ErroresFRM(OConexionBasedatos *baseDatos, QWidget *owner)
 
     m_frame2 = new QFrame(this);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
-    m_frame2->setGeometry(twipsRect(195, 1065, 8850, 4170));
+    m_frame2->setGeometry(common::twipsRect(195, 1065, 8850, 4170));
     m_frame2->setFrameShape(QFrame::StyledPanel);
     m_frame2->setAutoFillBackground(true);
     QPalette ventana = m_frame2->palette();
@@ -162,7 +153,7 @@ ErroresFRM::ErroresFRM(OConexionBasedatos *baseDatos, QWidget *owner)
 
     m_lista = new QTableView(m_frame2);
     m_lista->setObjectName(QStringLiteral("ListaFacturasPeriodicas"));
-    m_lista->setGeometry(twipsRect(75, 150, 8655, 2235));
+    m_lista->setGeometry(common::twipsRect(75, 150, 8655, 2235));
     m_lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lista->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -172,7 +163,7 @@ ErroresFRM::ErroresFRM(OConexionBasedatos *baseDatos, QWidget *owner)
 
     m_labelObservaciones = new QLabel(QStringLiteral("Ayuda sobre el error"), m_frame2);
     m_labelObservaciones->setObjectName(QStringLiteral("LabelObservaciones"));
-    m_labelObservaciones->setGeometry(twipsRect(120, 2460, 8625, 210));
+    m_labelObservaciones->setGeometry(common::twipsRect(120, 2460, 8625, 210));
     m_labelObservaciones->setAttribute(Qt::WA_TranslucentBackground);
     QFont verdana(QStringLiteral("Verdana"));
     verdana.setPointSizeF(8.25);
@@ -184,15 +175,17 @@ ErroresFRM::ErroresFRM(OConexionBasedatos *baseDatos, QWidget *owner)
 
     m_textoint = new QTextEdit(m_frame2);
     m_textoint->setObjectName(QStringLiteral("textoint"));
-    m_textoint->setGeometry(twipsRect(120, 2700, 8625, 1350));
+    m_textoint->setGeometry(common::twipsRect(120, 2700, 8625, 1350));
     m_textoint->setReadOnly(true);
 
     // The grey copy 15 twips up and left, the white one 15 down and right,
     // the red count on top.
     m_label3 = etiquetaContador(this, QStringLiteral("Label3"), QColor(224, 224, 224),
-                                twipsRect(2880, 720, 5790, 345));
-    m_label2 = etiquetaContador(this, QStringLiteral("Label2"), Qt::white, twipsRect(2910, 750, 5790, 345));
-    m_label1 = etiquetaContador(this, QStringLiteral("Label1"), Qt::red, twipsRect(2895, 735, 5790, 345));
+                                common::twipsRect(2880, 720, 5790, 345));
+    m_label2 = etiquetaContador(this, QStringLiteral("Label2"), Qt::white,
+                                common::twipsRect(2910, 750, 5790, 345));
+    m_label1
+        = etiquetaContador(this, QStringLiteral("Label1"), Qt::red, common::twipsRect(2895, 735, 5790, 345));
 
     m_errores = new Recordset(this);
     m_errores->setObjectName(QStringLiteral("errores"));
@@ -313,9 +306,9 @@ void ErroresFRM::enlazar(bool ordenado)
         m_modelo->addValueItem(kColumnaTipo, -1, QStringLiteral("Error"));
         m_modelo->addValueItem(kColumnaTipo, 1, QStringLiteral("Aviso"));
         m_modelo->setTranslate(kColumnaTipo, true);
-        m_lista->setColumnWidth(0, px(900));
-        m_lista->setColumnWidth(1, px(1000));
-        m_lista->setColumnWidth(2, px(1500));
+        m_lista->setColumnWidth(0, common::twipsToWholePixels(900));
+        m_lista->setColumnWidth(1, common::twipsToWholePixels(1000));
+        m_lista->setColumnWidth(2, common::twipsToWholePixels(1500));
     }
 }
 

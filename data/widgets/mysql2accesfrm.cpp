@@ -15,16 +15,6 @@ namespace data {
 
 namespace {
 
-int px(double twips)
-{
-    return qRound(common::twipsToPixels(twips));
-}
-
-QRect twipsRect(double left, double top, double width, double height)
-{
-    return { px(left), px(top), px(width), px(height) };
-}
-
 // A transparent label with black Verdana text.
 QLabel *etiqueta(QWidget *parent, const QString &nombre, double puntos, const QRect &sitio)
 {
@@ -76,17 +66,21 @@ Mysql2AccesFRM::Mysql2AccesFRM(Mysql2Acces &estado, QWidget *parent)
 {
     setObjectName(QStringLiteral("Mysql2Acces"));
     setModal(false);
-    setFixedSize(px(10515), px(4635));
+    setFixedSize(common::twipsToWholePixels(10515), common::twipsToWholePixels(4635));
 
     m_LabelBaseDatos
-        = etiqueta(this, QStringLiteral("LabelBaseDatos"), 14.25, twipsRect(540, 1200, 9495, 405));
+        = etiqueta(this, QStringLiteral("LabelBaseDatos"), 14.25, common::twipsRect(540, 1200, 9495, 405));
     m_LabelBaseDatos->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_labeltabla = etiqueta(this, QStringLiteral("labeltabla"), 8.25, twipsRect(570, 1815, 6630, 210));
-    m_ProgresoTabla = barra(this, QStringLiteral("ProgresoTabla"), twipsRect(585, 2070, 9525, 405));
-    m_LabelRegistro = etiqueta(this, QStringLiteral("LabelRegistro"), 8.25, twipsRect(585, 2505, 6630, 210));
-    m_ProgresoRegistros = barra(this, QStringLiteral("ProgresoRegistros"), twipsRect(585, 2790, 9525, 360));
-    m_LabelCampo = etiqueta(this, QStringLiteral("LabelCampo"), 8.25, twipsRect(585, 3225, 6630, 210));
-    m_ProgresoCampo = barra(this, QStringLiteral("ProgresoCampo"), twipsRect(585, 3540, 9525, 465));
+    m_labeltabla
+        = etiqueta(this, QStringLiteral("labeltabla"), 8.25, common::twipsRect(570, 1815, 6630, 210));
+    m_ProgresoTabla = barra(this, QStringLiteral("ProgresoTabla"), common::twipsRect(585, 2070, 9525, 405));
+    m_LabelRegistro
+        = etiqueta(this, QStringLiteral("LabelRegistro"), 8.25, common::twipsRect(585, 2505, 6630, 210));
+    m_ProgresoRegistros
+        = barra(this, QStringLiteral("ProgresoRegistros"), common::twipsRect(585, 2790, 9525, 360));
+    m_LabelCampo
+        = etiqueta(this, QStringLiteral("LabelCampo"), 8.25, common::twipsRect(585, 3225, 6630, 210));
+    m_ProgresoCampo = barra(this, QStringLiteral("ProgresoCampo"), common::twipsRect(585, 3540, 9525, 465));
 
     connect(&estado, &Mysql2Acces::cambiado, this, &Mysql2AccesFRM::refrescar);
     connect(&estado, &Mysql2Acces::mostrada, this, &Mysql2AccesFRM::mostrar);

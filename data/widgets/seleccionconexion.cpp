@@ -18,16 +18,6 @@ namespace data {
 
 namespace {
 
-int px(double twips)
-{
-    return qRound(common::twipsToPixels(twips));
-}
-
-QRect twipsRect(double left, double top, double width, double height)
-{
-    return { px(left), px(top), px(width), px(height) };
-}
-
 QString explicacion()
 {
     return QStringLiteral("Corvane")
@@ -45,7 +35,7 @@ SeleccionConexion::SeleccionConexion(QWidget *parent)
 {
     setObjectName(QStringLiteral("SeleccionConexion"));
     setModal(true);
-    setFixedSize(px(6810), px(5280));
+    setFixedSize(common::twipsToWholePixels(6810), common::twipsToWholePixels(5280));
     QPalette fondoBlanco = palette();
     fondoBlanco.setColor(QPalette::Window, Qt::white);
     setPalette(fondoBlanco);
@@ -53,13 +43,13 @@ SeleccionConexion::SeleccionConexion(QWidget *parent)
 
     m_command3 = new QPushButton(QStringLiteral("Salir"), this);
     m_command3->setObjectName(QStringLiteral("Command3"));
-    m_command3->setGeometry(twipsRect(6090, 90, 645, 405));
+    m_command3->setGeometry(common::twipsRect(6090, 90, 645, 405));
     m_command3->setAutoDefault(false);
 
     m_label2 = new QLabel(explicacion(), this);
     m_label2->setObjectName(QStringLiteral("Label2(2)"));
     m_label2->setProperty("index", 2);
-    m_label2->setGeometry(twipsRect(1095, 990, 5130, 2205));
+    m_label2->setGeometry(common::twipsRect(1095, 990, 5130, 2205));
     m_label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_label2->setWordWrap(true);
     m_label2->setAutoFillBackground(false);
@@ -73,12 +63,12 @@ SeleccionConexion::SeleccionConexion(QWidget *parent)
 
     m_command1 = new QPushButton(QStringLiteral("Conexión en RED"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(twipsRect(705, 4395, 2415, 405));
+    m_command1->setGeometry(common::twipsRect(705, 4395, 2415, 405));
     m_command1->setAutoDefault(false);
 
     m_command2 = new QPushButton(QStringLiteral("Conexión Local (DeskTop) "), this);
     m_command2->setObjectName(QStringLiteral("Command2"));
-    m_command2->setGeometry(twipsRect(3855, 4410, 2415, 405));
+    m_command2->setGeometry(common::twipsRect(3855, 4410, 2415, 405));
     m_command2->setAutoDefault(false);
 
     connect(m_command1, &QPushButton::clicked, this, &SeleccionConexion::Command1_Click);

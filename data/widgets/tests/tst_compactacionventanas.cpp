@@ -26,11 +26,6 @@ using data::OConexionBasedatos;
 
 namespace {
 
-int px(double twips)
-{
-    return qRound(common::twipsToPixels(twips));
-}
-
 // Scratch folders with a program context whose installation folder is in them.
 class Entorno
 {
@@ -90,7 +85,7 @@ void TestCompactacionVentanas::copyWindowControls()
 {
     Mysql2Acces estado;
     Mysql2AccesFRM w(estado);
-    QCOMPARE(w.size(), QSize(px(10515), px(4635)));
+    QCOMPARE(w.size(), QSize(common::twipsToWholePixels(10515), common::twipsToWholePixels(4635)));
     QVERIFY(w.windowFlags().testFlag(Qt::Tool));
     QVERIFY(!w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
@@ -104,10 +99,22 @@ void TestCompactacionVentanas::copyWindowControls()
         bool centrada;
     };
     const Etiqueta etiquetas[] = {
-        { "LabelBaseDatos", QRect(px(540), px(1200), px(9495), px(405)), 14.25, true },
-        { "labeltabla", QRect(px(570), px(1815), px(6630), px(210)), 8.25, false },
-        { "LabelRegistro", QRect(px(585), px(2505), px(6630), px(210)), 8.25, false },
-        { "LabelCampo", QRect(px(585), px(3225), px(6630), px(210)), 8.25, false },
+        { "LabelBaseDatos",
+          QRect(common::twipsToWholePixels(540), common::twipsToWholePixels(1200),
+                common::twipsToWholePixels(9495), common::twipsToWholePixels(405)),
+          14.25, true },
+        { "labeltabla",
+          QRect(common::twipsToWholePixels(570), common::twipsToWholePixels(1815),
+                common::twipsToWholePixels(6630), common::twipsToWholePixels(210)),
+          8.25, false },
+        { "LabelRegistro",
+          QRect(common::twipsToWholePixels(585), common::twipsToWholePixels(2505),
+                common::twipsToWholePixels(6630), common::twipsToWholePixels(210)),
+          8.25, false },
+        { "LabelCampo",
+          QRect(common::twipsToWholePixels(585), common::twipsToWholePixels(3225),
+                common::twipsToWholePixels(6630), common::twipsToWholePixels(210)),
+          8.25, false },
     };
     for (const Etiqueta &e : etiquetas) {
         auto *label = w.findChild<QLabel *>(QLatin1String(e.nombre));
@@ -121,9 +128,15 @@ void TestCompactacionVentanas::copyWindowControls()
     }
 
     const QPair<const char *, QRect> barras[] = {
-        { "ProgresoTabla", QRect(px(585), px(2070), px(9525), px(405)) },
-        { "ProgresoRegistros", QRect(px(585), px(2790), px(9525), px(360)) },
-        { "ProgresoCampo", QRect(px(585), px(3540), px(9525), px(465)) },
+        { "ProgresoTabla",
+          QRect(common::twipsToWholePixels(585), common::twipsToWholePixels(2070),
+                common::twipsToWholePixels(9525), common::twipsToWholePixels(405)) },
+        { "ProgresoRegistros",
+          QRect(common::twipsToWholePixels(585), common::twipsToWholePixels(2790),
+                common::twipsToWholePixels(9525), common::twipsToWholePixels(360)) },
+        { "ProgresoCampo",
+          QRect(common::twipsToWholePixels(585), common::twipsToWholePixels(3540),
+                common::twipsToWholePixels(9525), common::twipsToWholePixels(465)) },
     };
     for (const auto &b : barras) {
         auto *bar = w.findChild<QProgressBar *>(QLatin1String(b.first));
@@ -332,14 +345,16 @@ void TestCompactacionVentanas::noticeCaptionAndText()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.windowTitle(), QStringLiteral("Compactando Datos"));
-    QCOMPARE(w.size(), QSize(px(5835), px(855)));
+    QCOMPARE(w.size(), QSize(common::twipsToWholePixels(5835), common::twipsToWholePixels(855)));
     QVERIFY(w.windowFlags().testFlag(Qt::Tool));
     QVERIFY(!w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
     auto *frame = w.findChild<QWidget *>(QStringLiteral("Frame1"));
     QVERIFY(frame);
-    QCOMPARE(frame->geometry(), QRect(px(60), px(30), px(5625), px(720)));
+    QCOMPARE(frame->geometry(),
+             QRect(common::twipsToWholePixels(60), common::twipsToWholePixels(30),
+                   common::twipsToWholePixels(5625), common::twipsToWholePixels(720)));
     auto *label = w.findChild<QLabel *>(QStringLiteral("Label1"));
     QVERIFY(label);
     QCOMPARE(label->parentWidget(), frame);
@@ -348,8 +363,9 @@ void TestCompactacionVentanas::noticeCaptionAndText()
         QStringLiteral("Compactando las bases de Datos, esta operación puede tardar varios minutos... por "
                        "favor permanezca a la espera....."));
     // Where the label sits in the window.
-    QCOMPARE(label->mapTo(&w, QPoint(0, 0)), QPoint(px(105), px(135)));
-    QCOMPARE(label->size(), QSize(px(5415), px(480)));
+    QCOMPARE(label->mapTo(&w, QPoint(0, 0)),
+             QPoint(common::twipsToWholePixels(105), common::twipsToWholePixels(135)));
+    QCOMPARE(label->size(), QSize(common::twipsToWholePixels(5415), common::twipsToWholePixels(480)));
     // The whole text shows: the label wraps it within its width.
     QVERIFY(label->wordWrap());
 
