@@ -19,14 +19,10 @@ namespace common {
 
 namespace {
 
-int px(double twips)
-{
-    return int(std::lround(twipsToPixels(twips)));
-}
-
 QRect rectTwips(int left, int top, int width, int height)
 {
-    return QRect(px(left), px(top), px(width), px(height));
+    return QRect(twipsToWholePixels(left), twipsToWholePixels(top), twipsToWholePixels(width),
+                 twipsToWholePixels(height));
 }
 
 QFrame *banda(QWidget *parent, const QString &name, const QColor &color, const QRect &geometry)
@@ -103,7 +99,7 @@ Esperar::Esperar(ProgramId program, QWidget *owner)
 {
     setObjectName(QStringLiteral("Esperar"));
     setWindowTitle(QStringLiteral("Accediendo a Datos."));
-    setFixedSize(px(5010), px(1590));
+    setFixedSize(twipsToWholePixels(5010), twipsToWholePixels(1590));
     // The controls' 8-point sans face (or the nearest one present), so the
     // texts fit the design-time sizes.
     QFont font = this->font();

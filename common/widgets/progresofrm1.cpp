@@ -15,18 +15,14 @@ namespace common {
 
 namespace {
 
-int px(double twips)
-{
-    return int(std::lround(twipsToPixels(twips)));
-}
-
 QLabel *etiqueta(QWidget *parent, const QString &name, const QString &text, int left, int top, int width,
                  int height)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setAttribute(Qt::WA_TranslucentBackground);
-    label->setGeometry(px(left), px(top), px(width), px(height));
+    label->setGeometry(twipsToWholePixels(left), twipsToWholePixels(top), twipsToWholePixels(width),
+                       twipsToWholePixels(height));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
@@ -45,7 +41,7 @@ ProgresoFRM1::ProgresoFRM1(QWidget *parent)
 {
     setObjectName(QStringLiteral("ProgresoFRM1"));
     setWindowTitle(QStringLiteral("Progreso"));
-    setFixedSize(px(4800), px(1155));
+    setFixedSize(twipsToWholePixels(4800), twipsToWholePixels(1155));
     // The controls' 8-point sans face (or the nearest one present), so the
     // texts fit the design-time sizes.
     QFont font = this->font();
@@ -58,7 +54,8 @@ ProgresoFRM1::ProgresoFRM1(QWidget *parent)
     m_Progreso1 = new QProgressBar(this);
     m_Progreso1->setObjectName(QStringLiteral("Progreso1"));
     m_Progreso1->setRange(0, 100);
-    m_Progreso1->setGeometry(px(210), px(420), px(4350), px(285));
+    m_Progreso1->setGeometry(twipsToWholePixels(210), twipsToWholePixels(420), twipsToWholePixels(4350),
+                             twipsToWholePixels(285));
     m_Label1
         = etiqueta(this, QStringLiteral("Label1"), QStringLiteral("Tiempo Estimado:"), 180, 750, 1380, 255);
     m_Label2 = etiqueta(this, QStringLiteral("Label2"), QStringLiteral("00:00:00"), 2085, 780, 1590, 255);

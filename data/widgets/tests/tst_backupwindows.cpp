@@ -11,6 +11,7 @@
 #include "common/tests/support/widgetsmain.h"
 #include "data/connectionfile.h"
 #include "data/oconexionbasedatos.h"
+#include "data/tests/support/programfixture.h"
 #include "data/widgets/backupmysql.h"
 #include "data/widgets/backuppostgres.h"
 #include "data/xelcia4.h"
@@ -44,10 +45,7 @@ using testsupport::Engine;
 
 namespace {
 
-QString sourceFile(const QString &relative)
-{
-    return qEnvironmentVariable("VENNICK_SOURCE_DIR") + u'/' + relative;
-}
+using datatest::sourceFile;
 
 // A recorder that lets the test look at the window while each message is up,
 // that is while the run that shows it is still going.
@@ -74,17 +72,7 @@ public:
     Entorno()
         : m_contexto(common::ProgramId::Halvex)
     {
-        common::OMiPrograma &p = m_contexto.programa();
-        p.LocalPath = m_carpetas.installDir();
-        p.VennickData_Path = m_carpetas.dataRoot();
-        p.NombreAplicacion = QStringLiteral("halvex");
-        p.LocalPath_UAC = m_carpetas.dataRoot() + QStringLiteral("/halvex");
-        QDir().mkpath(m_carpetas.installDir() + QStringLiteral("/conexiones"));
-        QFile::copy(sourceFile(QStringLiteral("installdata/instalacion.ini")),
-                    m_carpetas.installDir() + QStringLiteral("/instalacion.ini"));
-        QFile::copy(sourceFile(QStringLiteral("installdata/conexiones/standar.loconb")),
-                    ConnectionFile::templatePath(m_carpetas.installDir()));
-        m_contexto.variablesEntorno().FicheroINI = m_carpetas.root() + QStringLiteral("/halvex.ini");
+        datatest::prepararPrograma(m_contexto, m_carpetas);
         m_previo = common::ProgramContext::setCurrent(&m_contexto);
         m_servicioPrevio = common::setMessageService(&m_mensajes);
     }
@@ -108,39 +96,7 @@ public:
     // objects are desktop objects on the test file.
     bool cargar(OConexionBasedatos &o, const testsupport::TestDatabase &t)
     {
-        QList<QPair<QString, QString>> claves { { QStringLiteral("cluster"), QString() } };
-        if (t.engine() == Engine::SQLite) {
-            claves << qMakePair(QStringLiteral("servidor"), QStringLiteral("127.0.0.1"));
-            o.setAccess(true);
-        } else {
-            const testsupport::ServerSettings s = *t.server();
-            claves << qMakePair(QStringLiteral("servidor"), s.host)
-                   << qMakePair(QStringLiteral("puerto"), QString::number(s.port))
-                   << qMakePair(QStringLiteral("UID"), s.user) << qMakePair(QStringLiteral("PWD"), s.password)
-                   << qMakePair(QStringLiteral("catalogo"), t.databaseName())
-                   << qMakePair(QStringLiteral("sgbd"),
-                                t.engine() == Engine::MariaDB ? QStringLiteral("MySQL") : QString());
-        }
-        const QString ruta
-            = ConnectionFile::connectionsFolder(m_carpetas.dataRoot()) + QStringLiteral("/ventana.locon");
-        XelCIA4 almacen;
-        ConnectionFile::prepareStore(
-            almacen, common::InstallationSettings(m_carpetas.installDir(), m_carpetas.dataRoot()));
-        ConnectionFile::createFromTemplate(almacen, ConnectionFile::templatePath(m_carpetas.installDir()),
-                                           ruta);
-        almacen.Abrir(ruta, 0);
-        for (const auto &[clave, valor] : claves)
-            almacen.Escribir(clave, valor);
-        almacen.Cerrar();
-        QString fichero = ruta;
-        XelCIA4 lector;
-        if (!o.AbrirConexion(fichero, lector, QString()))
-            return false;
-        if (t.engine() == Engine::SQLite) {
-            o.Basedatos_Subdirectorio = QStringLiteral("PATH ABSOLUTO");
-            o.BaseDatos_NombreBaseDatos = t.filePath();
-        }
-        return true;
+        return datatest::cargarConexion(o, t, m_carpetas, QStringLiteral("ventana.locon"));
     }
 
 private:
