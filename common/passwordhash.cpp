@@ -48,6 +48,13 @@ QByteArray checkedHash(const QString &text)
 
 } // namespace
 
+QString normalizarContrasena(const QString &password)
+{
+    QString text = password.trimmed().toLower();
+    text.remove(QChar(u'\0'));
+    return text;
+}
+
 QString hashPassword(const QString &password)
 {
     if (!cryptoReady())

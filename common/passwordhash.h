@@ -8,6 +8,11 @@ namespace common {
 // text: "$argon2id$v=19$m=<KiB>,t=<passes>,p=<lanes>$<salt>$<hash>". The
 // password counts as its UTF-8 bytes.
 
+// The form in which a password is compared and hashed: surrounding spaces
+// removed, lower case, characters of code 0 removed. "  Secret " and
+// "secret" are the same password.
+QString normalizarContrasena(const QString &password);
+
 // A new hash with a random salt; empty text when it cannot be made (the
 // library unusable or out of memory).
 QString hashPassword(const QString &password);

@@ -277,7 +277,7 @@ CreacionBaseDatos::Resultado CreacionBaseDatos::crear()
             QStringLiteral("el script de la base de datos %1 no contiene instrucciones").arg(ficheroScript));
         return Resultado::Fallo;
     }
-    const QString hash = common::hashPassword(contrasena);
+    const QString hash = common::hashPassword(common::normalizarContrasena(contrasena));
     if (hash.isEmpty()) {
         m_principal.ConexionPersistenteCerrar();
         mostrarError(QStringLiteral("no se puede preparar la contraseña del administrador inicial"));

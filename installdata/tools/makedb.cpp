@@ -40,7 +40,7 @@ bool insertAdministrator(QSqlDatabase &db, const QString &iniPath, QString *erro
         *error = QStringLiteral("%1 has no initial administrator").arg(iniPath);
         return false;
     }
-    const QString hash = common::hashPassword(password);
+    const QString hash = common::hashPassword(common::normalizarContrasena(password));
     if (hash.isEmpty()) {
         *error = QStringLiteral("the password hash cannot be made");
         return false;
