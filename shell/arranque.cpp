@@ -1,0 +1,259 @@
+#include "shell/arranque.h"
+
+#include "common/installationsettings.h"
+#include "common/messageservice.h"
+#include "common/omiprograma.h"
+#include "common/specialfolders.h"
+#include "common/userkeys.h"
+#include "common/xel.h"
+#include "data/connectionfile.h"
+#include "data/oconexionbasedatos.h"
+#include "data/xelcia4.h"
+#include "shell/ologin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+namespace shell {
+
+Q_LOGGING_CATEGORY(lcArranque, "vennick.shell.startup")
+
+namespace {
+
+QString textoAviso(const QString &inicio, const QString &nombre)
+{
+    return inicio
+        + QStringLiteral(
+               " intentará acceder al servidor de Base de datos, para que pueda establecer la conexión "
+               "será necesario que Corvane2008.exe y MySqld-opt.exe tengan acceso a la red. En el "
+               "momento en el que su programa Antivirus o FireWall (Panda, Norton, Zone Alarm ...)  le "
+               "pregunte si desea dar acceso a estos programas, debe permitir el acceso de estos "
+               "programas a la RED, de lo contrario ")
+        + nombre + QStringLiteral(" no podrá funcionar correctamente.");
+}
+
+ValoresPrograma halvex()
+{
+    ValoresPrograma v;
+    v.programa = common::ProgramId::Halvex;
+    v.ficheroIni = QStringLiteral("Halvex2011.ini");
+    v.tituloPrincipal = QStringLiteral("Halvex Plan 2011 - Vennick Kelvane");
+    v.tituloTestigo = QStringLiteral("Halvex Plan 2011 Vennick Kelvane-Testigo");
+    v.nombreEjecutable = QStringLiteral("halvex2010.exe");
+    v.prefijoVersion = QStringLiteral("Halvex Plan Versión ");
+    v.nombreEnMensajes = QStringLiteral("Halvex");
+    v.nombreEnUltimoAdministrador = QStringLiteral("Ostrelle");
+    v.textoAvisoRed = textoAviso(QStringLiteral("El programa"), QStringLiteral("Halvex 2008"));
+    return v;
+}
+
+ValoresPrograma merovane()
+{
+    ValoresPrograma v;
+    v.programa = common::ProgramId::Merovane;
+    v.ficheroIni = QStringLiteral("Merovane2010.ini");
+    v.tituloPrincipal = QStringLiteral("Merovane 2010 - Vennick Kelvane ");
+    v.tituloTestigo = QStringLiteral("Merovane 2010 Vennick Kelvane-Testigo");
+    v.pruebaTestigo = false;
+    v.nombreEjecutable = QStringLiteral("merovane2010.exe");
+    v.prefijoVersion = QStringLiteral("Merovane Plan Versión ");
+    v.nombreEnMensajes = QStringLiteral("Merovane");
+    v.nombreEnUltimoAdministrador = QStringLiteral("Ostrelle");
+    v.textoAvisoRed = textoAviso(QStringLiteral("Merovane 2010"), QStringLiteral("Merovane 2008"));
+    return v;
+}
+
+ValoresPrograma quintara()
+{
+    ValoresPrograma v;
+    v.programa = common::ProgramId::Quintara;
+    v.ficheroIni = QStringLiteral("Quintara2009.ini");
+    v.tituloPrincipal = QStringLiteral("Quintara 2009 - Vennick Kelvane");
+    v.tituloTestigo = QStringLiteral("Quintara 2009 Vennick Kelvane-Testigo");
+    v.nombreEjecutable = QStringLiteral("quintara2009.exe");
+    v.nombreAplicacionPorDefecto = QStringLiteral("Quintara 2009");
+    v.carpetaTemp = true;
+    v.ventanaServicio = true;
+    v.segundaLecturaNombre = false;
+    v.cargarGrafico = false;
+    v.nombreEnMensajes = QStringLiteral("Quintara");
+    v.nombreEnUltimoAdministrador = QStringLiteral("Quintara");
+    v.textoAvisoRed = textoAviso(QStringLiteral("Quintara 2009"), QStringLiteral("Quintara 2008"));
+    return v;
+}
+
+constexpr int CsidlCommonAppData = 35;
+
+// A file name taken from settings that may be joined to a folder.
+bool nombreSeguro(const QString &nombre)
+{
+    return data::ConnectionFile::isSafeFileName(nombre) && nombre != u"..";
+}
+
+} // namespace
+
+const ValoresPrograma &valoresPrograma(common::ProgramId programa)
+{
+    static const ValoresPrograma h = halvex();
+    static const ValoresPrograma m = merovane();
+    static const ValoresPrograma q = quintara();
+    switch (programa) {
+    case common::ProgramId::Merovane:
+        return m;
+    case common::ProgramId::Quintara:
+        return q;
+    default:
+        return h;
+    }
+}
+
+QString avisoFabricante()
+{
+    return QStringLiteral("© Vennick Kelvane. Todos los derechos reservados.");
+}
+
+void LeerConfiguracion(common::ProgramContext &contexto)
+{
+    common::OMiPrograma &p = contexto.programa();
+    common::CVariablesEntorno &v = contexto.variablesEntorno();
+    const ValoresPrograma &valores = valoresPrograma(contexto.program());
+    p.KeyPrograma = valores.ficheroIni;
+    v.FicheroINI = v.DirectorioAPPDATA() + QStringLiteral("/xel/") + p.KeyPrograma;
+    const QString seccion = QStringLiteral("config");
+    p.LocalPath = v.LeerClave(seccion, QStringLiteral("path"));
+    p.VennickData_Path = v.LeerClave(seccion, QStringLiteral("VennickData_Path"));
+    if (p.VennickData_Path == u"ERROR") {
+        v.GuardarClave(seccion, QStringLiteral("VennickData_Path"), v.DirectorioAPPDATA());
+        p.VennickData_Path = v.LeerClave(seccion, QStringLiteral("VennickData_Path"));
+    }
+}
+
+bool PrepararCarpetasDatos(common::ProgramContext &contexto, const QString &databaseName)
+{
+    common::OMiPrograma &p = contexto.programa();
+    common::CVariablesEntorno &v = contexto.variablesEntorno();
+    const ValoresPrograma &valores = valoresPrograma(contexto.program());
+
+    p.NombreAplicacion = v.LeerClave(QStringLiteral("config"), QStringLiteral("NombreAplicacion"));
+    if (p.NombreAplicacion == u"ERROR" && !valores.nombreAplicacionPorDefecto.isEmpty()) {
+        v.GuardarClave(QStringLiteral("config"), QStringLiteral("NombreAplicacion"),
+                       valores.nombreAplicacionPorDefecto);
+        p.NombreAplicacion = v.LeerClave(QStringLiteral("config"), QStringLiteral("NombreAplicacion"));
+    }
+
+    const QString raiz = QDir::cleanPath(p.VennickData_Path);
+    if (p.EsUnidaddeRED(raiz)) {
+        common::msgBox(
+            QStringLiteral("Los ficheros de datos no pueden estar contenidos en una unidad de red. "
+                           "Compruebe la variable VennickData_Path='")
+                + p.VennickData_Path + QStringLiteral("' en el fichero '") + v.FicheroINI
+                + QStringLiteral("'"),
+            common::vbExclamation);
+        return false;
+    }
+    if (!nombreSeguro(p.NombreAplicacion)) {
+        qCWarning(lcArranque) << "application folder name refused:" << p.NombreAplicacion;
+        return true;
+    }
+
+    QDir().mkpath(raiz);
+    const QString aplicacion = raiz + u'/' + p.NombreAplicacion;
+    QDir().mkpath(aplicacion);
+    p.LocalPath_UAC = aplicacion;
+    QDir().mkpath(aplicacion + QStringLiteral("/datoslocales"));
+    if (valores.carpetaTemp)
+        QDir().mkpath(aplicacion + QStringLiteral("/temp"));
+
+    const QString localesOrigen = p.LocalPath + QStringLiteral("/datoslocales/");
+    const QString localesDestino = aplicacion + QStringLiteral("/datoslocales/");
+    for (const QString &nombre :
+         { QStringLiteral("a2008.xel"), QStringLiteral("v2008.xel"), QStringLiteral("h2008") }) {
+        if (!common::Xel::CopiarFicheroAPI(localesOrigen + nombre, localesDestino + nombre, 0))
+            qCWarning(lcArranque) << "local database not copied:" << nombre;
+    }
+
+    if (nombreSeguro(databaseName)) {
+        const QString destino = aplicacion + QStringLiteral("/datos/") + databaseName;
+        if (!QFileInfo::exists(destino)) {
+            QDir().mkpath(aplicacion + QStringLiteral("/datos"));
+            // Older installations kept it below the common application data folder.
+            const QString comun = common::folderForCsidl(CsidlCommonAppData);
+            const QString antigua = comun.isEmpty()
+                ? QString()
+                : comun + u'/' + p.NombreAplicacion + QStringLiteral("/datos/") + databaseName;
+            const QString origen = !antigua.isEmpty() && QFileInfo::exists(antigua)
+                ? antigua
+                : p.LocalPath + QStringLiteral("/datos/") + databaseName + SufijoBaseDatosInstalada;
+            if (!common::Xel::CopiarFicheroAPI(origen, destino, 1))
+                qCWarning(lcArranque) << "program database not copied from" << origen;
+        }
+    } else {
+        qCWarning(lcArranque) << "program database name refused:" << databaseName;
+    }
+
+    QDir().mkpath(aplicacion + QStringLiteral("/preview"));
+    p.LocalPath_UAC = aplicacion;
+    return true;
+}
+
+void AutoLoginInicio(data::OConexionBasedatos &Miconexion, data::XelCIA4 &almacen, OLogin &sesion)
+{
+    const common::OMiPrograma &p = Miconexion.programa();
+    data::ConnectionFile::prepareStore(almacen,
+                                       common::InstallationSettings(p.LocalPath, p.VennickData_Path));
+    if (almacen.Abrir(Miconexion.ficheroConexion, 0) != data::XelCIA4::Abierto) {
+        const QString motivo = almacen.lastError();
+        almacen.Cerrar();
+        common::msgBox(
+            QStringLiteral("Error en AbrirConexion: ")
+            + (motivo.isEmpty() ? QStringLiteral("no se puede abrir el fichero de conexión") : motivo));
+        return;
+    }
+    const data::ConnectionFile fichero(almacen);
+    sesion.AutoLogin = fichero.autoLogin();
+    const QString usuario = fichero.programUser();
+    const QString cifrada = fichero.programPassword();
+    almacen.Cerrar();
+    if (sesion.AutoLogin != 1)
+        return;
+
+    if (!Miconexion.ServidorBaseDatos_Iniciado())
+        Miconexion.ServidorBaseDatos_Iniciar(0);
+    Miconexion.ConexionPersistenteCrear(data::OConexionBasedatos::TiempoEsperaPorDefecto);
+    // Only a password enciphered for this user is used; anything else
+    // (a clear text of an older version, another user's value) signs nobody in.
+    const std::optional<QString> contrasena = common::decipherForUser(cifrada);
+    if (!contrasena) {
+        qCWarning(lcArranque) << "the remembered sign-in cannot be read for this user";
+        return;
+    }
+    sesion.LoginAutomatico(usuario, *contrasena);
+}
+
+void VaciarPreview(const QString &carpetaAplicacion)
+{
+    if (carpetaAplicacion.isEmpty())
+        return;
+    common::Xel::BorrarContenidoCarpeta(carpetaAplicacion + QStringLiteral("/preview"));
+}
+
+QString NombreBaseDatosLocal(bool plan2007)
+{
+    return plan2007 ? QStringLiteral("a2008.xel") : QStringLiteral("a2007.xel");
+}
+
+bool BorrarCopiaTemporal(const QString &carpeta, const QString &fichero)
+{
+    const QFileInfo base(QDir(carpeta).filePath(fichero));
+    const QString nombre = base.fileName();
+    if (nombre.isEmpty() || !nombreSeguro(nombre))
+        return false;
+    const QString copia = base.absoluteDir().filePath(u'~' + nombre);
+    if (!QFileInfo::exists(copia) && !QFileInfo(copia).isSymLink())
+        return true;
+    return QFile::remove(copia);
+}
+
+} // namespace shell

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "common/programcontext.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace data {
+class OConexionBasedatos;
+class XelCIA4;
+} // namespace data
+
+namespace shell {
+
+class OLogin;
+
+// What differs between the three analysis programs at start-up and in their
+// main windows.
+struct ValoresPrograma
+{
+    common::ProgramId programa = common::ProgramId::Halvex;
+    QString ficheroIni; // KeyPrograma, "Halvex2011.ini"
+    QString tituloPrincipal; // main window caption
+    QString tituloTestigo; // marker window caption
+    bool pruebaTestigo = true; // single-instance test on the marker as well
+    QString nombreEjecutable; // EXEName
+    QString prefijoVersion; // step 30; empty: no version label is set
+    QString nombreAplicacionPorDefecto; // written when "NombreAplicacion" is missing
+    bool carpetaTemp = false;
+    bool ventanaServicio = false; // service window on status 16
+    bool segundaLecturaNombre = true; // step 22
+    bool cargarGrafico = true; // GraficoFRM1 at the end
+    QString nombreEnMensajes; // "Halvex", "Merovane", "Quintara"
+    QString nombreEnUltimoAdministrador; // "Ostrelle" or "Quintara"
+    QString textoAvisoRed; // the network notice text
+};
+
+// The values of halvex, merovane or quintara (other programs: halvex's).
+const ValoresPrograma &valoresPrograma(common::ProgramId programa);
+
+// The name of the program database file shipped with the installation:
+// <LocalPath>/datos/<name>vista.
+inline constexpr QStringView SufijoBaseDatosInstalada = u"vista";
+
+// The maker's notice of the version label.
+QString avisoFabricante();
+
+// Steps 4 and 6 of the start-up: names the program's INI file (KeyPrograma,
+// FicheroINI below the data root's "xel" folder), reads "path" into LocalPath
+// and "VennickData_Path" into VennickData_Path; a missing data-root key is
+// written with the default data root and read again.
+void LeerConfiguracion(common::ProgramContext &contexto);
+
+// The folder preparation of the start-up. Reads "NombreAplicacion" (quintara
+// writes its default when missing); refuses (false, after the warning) a data
+// root that lies on a network, optical or RAM drive; creates the data root,
+// the application folder, "datoslocales" (quintara also "temp"), "datos" and
+// "preview"; copies "a2008.xel", "v2008.xel" and "h2008" from the
+// installation at every start (replacing them); copies the program database
+// (databaseName) into "datos" only when it is missing: from the place older
+// installations used when a file is there, else from the installation's
+// "<name>vista". Every other failure is ignored. Sets LocalPath_UAC. The
+// file names are sanitised: a database name with a separator or ".." is
+// not copied.
+bool PrepararCarpetasDatos(common::ProgramContext &contexto, const QString &databaseName);
+
+// The automatic sign-in at start: reads "autologin", "usuarioprograma" and
+// "passprograma" from the main object's connection file through the store;
+// with "autologin" 1 it (re)starts the local server when needed, reopens the
+// shared connection and signs in with the stored user and the deciphered
+// password (a password that cannot be deciphered for this user signs nobody
+// in; the initial password signs nobody in). On a failure to read the file:
+// "Error en AbrirConexion: " + description.
+void AutoLoginInicio(data::OConexionBasedatos &Miconexion, data::XelCIA4 &almacen, OLogin &sesion);
+
+// Deletes every file directly in <folder> (LocalPath_UAC + "/preview");
+// errors ignored.
+void VaciarPreview(const QString &carpetaAplicacion);
+
+// "a2008.xel" for the 2007 accounting plan, else "a2007.xel".
+QString NombreBaseDatosLocal(bool plan2007);
+
+// Deletes the temporary copy "~<fichero>" beside <carpeta>/<fichero>; true
+// when done or when there was none, false on a failure.
+bool BorrarCopiaTemporal(const QString &carpeta, const QString &fichero);
+
+} // namespace shell

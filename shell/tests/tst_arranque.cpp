@@ -1,0 +1,186 @@
+// Start-up without windows: the program's settings, the data folders, the
+// automatic sign-in from the connection file, and the temporary copies.
+#include "common/inifile.h"
+#include "common/messagerecorder.h"
+#include "common/userkeys.h"
+#include "data/connectionfile.h"
+#include "data/xelcia4.h"
+#include "shell/arranque.h"
+#include "shell/tests/support/sesionfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+bool escribir(const QString &ruta, const QByteArray &contenido)
+{
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QFile f(ruta);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(contenido) == contenido.size();
+}
+
+QByteArray leer(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TstArranque : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void configuracionConRaizPorDefecto();
+    void carpetasDeDatos();
+    void nombresQueNoSonFicheros();
+    void inicioAutomatico_data();
+    void inicioAutomatico();
+    void copiaTemporal_data();
+    void copiaTemporal();
+};
+
+void TstArranque::configuracionConRaizPorDefecto()
+{
+    testsupport::ScratchFolders carpetas;
+    common::ProgramContext contexto(common::ProgramId::Quintara);
+    common::ScopedMessageRecorder mensajes;
+    const QString ini = carpetas.dataRoot() + QStringLiteral("/xel/Quintara2009.ini");
+    QDir().mkpath(carpetas.dataRoot() + QStringLiteral("/xel"));
+    QVERIFY(common::IniFile(ini).setValue(QStringLiteral("config"), QStringLiteral("path"),
+                                          carpetas.installDir()));
+
+    shell::LeerConfiguracion(contexto);
+    QCOMPARE(contexto.programa().KeyPrograma, QStringLiteral("Quintara2009.ini"));
+    QCOMPARE(contexto.variablesEntorno().FicheroINI, ini);
+    QCOMPARE(contexto.programa().LocalPath, carpetas.installDir());
+    // The missing key is written with the default and read back.
+    QCOMPARE(contexto.programa().VennickData_Path, carpetas.dataRoot());
+    QCOMPARE(common::IniFile(ini).value(QStringLiteral("config"), QStringLiteral("VennickData_Path")),
+             carpetas.dataRoot());
+}
+
+void TstArranque::carpetasDeDatos()
+{
+    testsupport::ScratchFolders carpetas;
+    common::ProgramContext contexto(common::ProgramId::Quintara);
+    common::ScopedMessageRecorder mensajes;
+    common::OMiPrograma &p = contexto.programa();
+    p.LocalPath = carpetas.installDir();
+    p.VennickData_Path = carpetas.dataRoot();
+    contexto.variablesEntorno().FicheroINI = carpetas.dataRoot() + QStringLiteral("/xel/Quintara2009.ini");
+    const QString inst = carpetas.installDir();
+    for (const char *nombre : { "a2008.xel", "v2008.xel", "h2008" })
+        QVERIFY(escribir(inst + QStringLiteral("/datoslocales/") + QLatin1String(nombre), "nuevo"));
+    QVERIFY(escribir(inst + QStringLiteral("/datos/quintaravista"), "instalada"));
+
+    // First start: quintara writes its application name; everything is made.
+    QVERIFY(shell::PrepararCarpetasDatos(contexto, QStringLiteral("quintara")));
+    QCOMPARE(p.NombreAplicacion, QStringLiteral("Quintara 2009"));
+    const QString app = carpetas.dataRoot() + QStringLiteral("/Quintara 2009");
+    QCOMPARE(p.LocalPath_UAC, app);
+    for (const char *carpeta : { "datoslocales", "datos", "preview", "temp" })
+        QVERIFY2(QFileInfo(app + u'/' + QLatin1String(carpeta)).isDir(), carpeta);
+    QCOMPARE(leer(app + QStringLiteral("/datos/quintara")), QByteArray("instalada"));
+
+    // Later start: the local files are replaced, the program database stays.
+    QVERIFY(escribir(app + QStringLiteral("/datoslocales/v2008.xel"), "del usuario"));
+    QVERIFY(escribir(app + QStringLiteral("/datos/quintara"), "datos del usuario"));
+    QVERIFY(shell::PrepararCarpetasDatos(contexto, QStringLiteral("quintara")));
+    QCOMPARE(leer(app + QStringLiteral("/datoslocales/v2008.xel")), QByteArray("nuevo"));
+    QCOMPARE(leer(app + QStringLiteral("/datoslocales/h2008")), QByteArray("nuevo"));
+    QCOMPARE(leer(app + QStringLiteral("/datos/quintara")), QByteArray("datos del usuario"));
+    QVERIFY(mensajes.records().isEmpty());
+}
+
+void TstArranque::nombresQueNoSonFicheros()
+{
+    testsupport::ScratchFolders carpetas;
+    common::ProgramContext contexto(common::ProgramId::Halvex);
+    common::OMiPrograma &p = contexto.programa();
+    p.LocalPath = carpetas.installDir();
+    p.VennickData_Path = carpetas.dataRoot();
+    contexto.variablesEntorno().FicheroINI = carpetas.dataRoot() + QStringLiteral("/xel/Halvex2011.ini");
+    QVERIFY(common::IniFile(contexto.variablesEntorno().FicheroINI)
+                .setValue(QStringLiteral("config"), QStringLiteral("NombreAplicacion"),
+                          QStringLiteral("halvex")));
+    QVERIFY(escribir(carpetas.root() + QStringLiteral("/secreto"), "x"));
+    QVERIFY(
+        escribir(QDir::cleanPath(carpetas.installDir() + QStringLiteral("/datos/../../secretovista")), "x"));
+    // A database name that climbs out of "datos" is not copied.
+    QVERIFY(shell::PrepararCarpetasDatos(contexto, QStringLiteral("../../secreto")));
+    QVERIFY(!QFileInfo::exists(carpetas.dataRoot() + QStringLiteral("/secreto")));
+    QVERIFY(QFileInfo(carpetas.dataRoot() + QStringLiteral("/halvex/preview")).isDir());
+}
+
+void TstArranque::inicioAutomatico_data()
+{
+    QTest::addColumn<QString>("autologin");
+    QTest::addColumn<bool>("cifrada");
+    QTest::addColumn<bool>("entra");
+    QTest::addColumn<int>("autoLogin");
+    QTest::newRow("autologin 1, enciphered password") << "1" << true << true << 1;
+    QTest::newRow("autologin 0") << "0" << true << false << 0;
+    QTest::newRow("autologin empty") << "" << true << false << 0;
+    QTest::newRow("autologin not a number") << "sí" << true << false << 0;
+    QTest::newRow("password in the clear signs nobody in") << "1" << false << false << 1;
+}
+
+void TstArranque::inicioAutomatico()
+{
+    QFETCH(QString, autologin);
+    QFETCH(bool, cifrada);
+    QFETCH(bool, entra);
+    QFETCH(int, autoLogin);
+    SHELL_PREPARE_SESSION(f);
+    f.crearUsuario(QStringLiteral("marta"), QStringLiteral("Clave-9"), false);
+    data::OConexionBasedatos &c = f.conexion();
+    data::XelCIA4 almacen;
+    data::ConnectionFile::prepareStore(
+        almacen, common::InstallationSettings(f.carpetas().installDir(), f.carpetas().dataRoot()));
+    QCOMPARE(almacen.Abrir(c.ficheroConexion, 0), qint32(data::XelCIA4::Abierto));
+    almacen.Escribir(QStringLiteral("autologin"), autologin);
+    almacen.Escribir(QStringLiteral("usuarioprograma"), QStringLiteral(" Marta"));
+    almacen.Escribir(QStringLiteral("passprograma"),
+                     cifrada ? common::encipherForUser(QStringLiteral("clave-9"))
+                             : QStringLiteral("clave-9"));
+    almacen.Cerrar();
+
+    shell::AutoLoginInicio(c, almacen, f.sesion());
+    QCOMPARE(f.sesion().Logueado(), entra);
+    QCOMPARE(f.sesion().AutoLogin, autoLogin);
+    if (entra)
+        QCOMPARE(f.sesion().NombreUsuario, QStringLiteral(" Marta"));
+    QVERIFY(f.mensajes().records().isEmpty());
+}
+
+void TstArranque::copiaTemporal_data()
+{
+    QTest::addColumn<QString>("carpeta");
+    QTest::addColumn<QString>("fichero");
+    QTest::newRow("plain folder") << "datos"
+                                  << "halvex";
+    QTest::newRow("folder with dots") << "v1.2/datos.old"
+                                      << "v2008.xel";
+}
+
+void TstArranque::copiaTemporal()
+{
+    QFETCH(QString, carpeta);
+    QFETCH(QString, fichero);
+    testsupport::ScratchFolders carpetas;
+    const QString dir = carpetas.root() + u'/' + carpeta;
+    QVERIFY(escribir(dir + u'/' + fichero, "base"));
+    QVERIFY(escribir(dir + QStringLiteral("/~") + fichero, "copia"));
+    QVERIFY(shell::BorrarCopiaTemporal(dir, fichero));
+    QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/~") + fichero));
+    QVERIFY(QFileInfo::exists(dir + u'/' + fichero));
+    // Nothing left to delete is no failure.
+    QVERIFY(shell::BorrarCopiaTemporal(dir, fichero));
+}
+
+VENNICK_TEST_MAIN(TstArranque)
+#include "tst_arranque.moc"
