@@ -22,18 +22,6 @@ Q_LOGGING_CATEGORY(lcArranque, "vennick.shell.startup")
 
 namespace {
 
-QString textoAviso(const QString &inicio, const QString &nombre)
-{
-    return inicio
-        + QStringLiteral(
-               " intentará acceder al servidor de Base de datos, para que pueda establecer la conexión "
-               "será necesario que Corvane2008.exe y MySqld-opt.exe tengan acceso a la red. En el "
-               "momento en el que su programa Antivirus o FireWall (Panda, Norton, Zone Alarm ...)  le "
-               "pregunte si desea dar acceso a estos programas, debe permitir el acceso de estos "
-               "programas a la RED, de lo contrario ")
-        + nombre + QStringLiteral(" no podrá funcionar correctamente.");
-}
-
 ValoresPrograma halvex()
 {
     ValoresPrograma v;
@@ -45,7 +33,6 @@ ValoresPrograma halvex()
     v.prefijoVersion = QStringLiteral("Halvex Plan Versión ");
     v.nombreEnMensajes = QStringLiteral("Halvex");
     v.nombreEnUltimoAdministrador = QStringLiteral("Ostrelle");
-    v.textoAvisoRed = textoAviso(QStringLiteral("El programa"), QStringLiteral("Halvex 2008"));
     return v;
 }
 
@@ -61,7 +48,6 @@ ValoresPrograma merovane()
     v.prefijoVersion = QStringLiteral("Merovane Plan Versión ");
     v.nombreEnMensajes = QStringLiteral("Merovane");
     v.nombreEnUltimoAdministrador = QStringLiteral("Ostrelle");
-    v.textoAvisoRed = textoAviso(QStringLiteral("Merovane 2010"), QStringLiteral("Merovane 2008"));
     return v;
 }
 
@@ -80,7 +66,6 @@ ValoresPrograma quintara()
     v.cargarGrafico = false;
     v.nombreEnMensajes = QStringLiteral("Quintara");
     v.nombreEnUltimoAdministrador = QStringLiteral("Quintara");
-    v.textoAvisoRed = textoAviso(QStringLiteral("Quintara 2009"), QStringLiteral("Quintara 2008"));
     return v;
 }
 

@@ -32,7 +32,6 @@ struct ValoresPrograma
     bool cargarGrafico = true; // GraficoFRM1 at the end
     QString nombreEnMensajes; // "Halvex", "Merovane", "Quintara"
     QString nombreEnUltimoAdministrador; // "Ostrelle" or "Quintara"
-    QString textoAvisoRed; // the network notice text
 };
 
 // The values of halvex, merovane or quintara (other programs: halvex's).

@@ -1,0 +1,19 @@
+// The splash program: shows the start-up picture while an analysis program
+// loads. It reads no command line and no settings, writes nothing, and ends
+// by itself after its time limit unless its starter ends it first.
+#include "programs/splash/form1.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("splash"));
+    QApplication::setApplicationDisplayName(splash::Form1::TituloAplicacion.toString());
+
+    splash::Form1 ventana;
+    QObject::connect(&ventana, &splash::Form1::Descargado, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    ventana.show();
+    return app.exec();
+}

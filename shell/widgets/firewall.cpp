@@ -1,0 +1,130 @@
+#include "shell/widgets/firewall.h"
+
+#include "common/paths.h"
+#include "common/twips.h"
+#include "common/widgets/ventanas.h"
+#include "data/oconexionbasedatos.h"
+#include "data/xelcia4.h"
+#include "shell/widgets/conexion.h"
+
+#include <QCheckBox>
+#include <QFont>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace shell {
+
+QString FireWall::textoAviso(common::ProgramId programa)
+{
+    QString comienzo = QStringLiteral("El programa");
+    QString nombre = QStringLiteral("Halvex 2008");
+    if (programa == common::ProgramId::Merovane) {
+        comienzo = QStringLiteral("Merovane 2010");
+        nombre = QStringLiteral("Merovane 2008");
+    } else if (programa == common::ProgramId::Quintara) {
+        comienzo = QStringLiteral("Quintara 2009");
+        nombre = QStringLiteral("Quintara 2008");
+    }
+    // Two blanks after the list of firewalls.
+    return comienzo
+        + QStringLiteral(" intentará acceder al servidor de Base de datos, para que pueda establecer la "
+                         "conexión será necesario que Corvane2008.exe y MySqld-opt.exe tengan acceso a la "
+                         "red. En el momento en el que su programa Antivirus o FireWall (Panda, Norton, "
+                         "Zone Alarm ...)  le pregunte si desea dar acceso a estos programas, debe permitir "
+                         "el acceso de estos programas a la RED, de lo contrario ")
+        + nombre + QStringLiteral(" NO FUNCIONARÁ CORRECTAMENTE.");
+}
+
+FireWall::FireWall(QWidget *parent)
+    : QDialog(parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("FireWall"));
+    setWindowTitle(Titulo.toString());
+    setModal(true);
+    setFixedSize(common::twipsToWholePixels(7095), common::twipsToWholePixels(3525));
+
+    m_texto = new QLabel(this);
+    m_texto->setObjectName(QStringLiteral("Texto"));
+    m_texto->setGeometry(common::twipsRect(1680, 240, 5175, 2205));
+    m_texto->setAlignment(Qt::AlignCenter);
+    m_texto->setWordWrap(true);
+    m_texto->setAutoFillBackground(false);
+    QFont verdana(QStringLiteral("Verdana"));
+    verdana.setPointSizeF(9.75);
+    verdana.setItalic(true);
+    m_texto->setFont(verdana);
+
+    m_check1 = new QCheckBox(QStringLiteral("No volver a mostrar el mensaje"), this);
+    m_check1->setObjectName(QStringLiteral("Check1"));
+    m_check1->setGeometry(common::twipsRect(1680, 2640, 3615, 315));
+
+    m_command1 = new QPushButton(QStringLiteral("Aceptar"), this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setGeometry(common::twipsRect(5505, 2595, 1350, 405));
+    m_command1->setDefault(true);
+    connect(m_command1, &QPushButton::clicked, this, &FireWall::Command1_Click);
+
+    Form_Load();
+}
+
+void FireWall::setTexto(const QString &texto)
+{
+    m_texto->setText(texto);
+}
+
+QString FireWall::texto() const
+{
+    return m_texto->text();
+}
+
+void FireWall::Form_Load()
+{
+    common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    const QString fichero = common::findInstalledFile(common::ProgramContext::current().programa().LocalPath,
+                                                      Imagen.toString());
+    QImageReader lector(fichero);
+    lector.setDecideFormatFromContent(true);
+    m_imagen = lector.read();
+    update();
+}
+
+void FireWall::Command1_Click()
+{
+    if (m_check1->isChecked()) {
+        data::OConexionBasedatos *baseDatos
+            = m_baseDatos ? m_baseDatos : common::ProgramContext::current().Miconexion;
+        Conexion *conexion = m_conexion ? m_conexion.data() : Conexion::actual();
+        if (baseDatos) {
+            if (conexion) {
+                baseDatos->Guardarvariable(ClaveMostrar.toString(), QStringLiteral("0"), conexion->XelCIA1());
+            } else {
+                data::XelCIA4 almacen;
+                baseDatos->Guardarvariable(ClaveMostrar.toString(), QStringLiteral("0"), almacen);
+            }
+        }
+    }
+    accept();
+}
+
+void FireWall::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    if (m_imagen.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), m_imagen);
+}
+
+void FireWall::changeEvent(QEvent *event)
+{
+    // Top-most each time it becomes active, without moving it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        raise();
+    QDialog::changeEvent(event);
+}
+
+} // namespace shell

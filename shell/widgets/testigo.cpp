@@ -1,0 +1,168 @@
+#include "shell/widgets/testigo.h"
+
+#include "common/paths.h"
+#include "common/programcontext.h"
+#include "common/singleinstance.h"
+#include "common/twips.h"
+#include "common/widgets/ventanas.h"
+#include "shell/widgets/conexion.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+
+namespace shell {
+
+Testigo::Testigo(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+{
+    seguirVentanasCargadas();
+    setObjectName(QStringLiteral("Testigo"));
+    setFixedSize(common::twipsToWholePixels(7815), common::twipsToWholePixels(3210));
+    QPalette fondo = palette();
+    fondo.setColor(QPalette::Window, QColor(0x1F, 0x3A, 0x5F));
+    setPalette(fondo);
+    setAutoFillBackground(true);
+
+    auto *image1 = new QLabel(this);
+    image1->setObjectName(QStringLiteral("Image1"));
+    image1->setGeometry(rect());
+
+    auto *shape1 = new QFrame(this);
+    shape1->setObjectName(QStringLiteral("Shape1"));
+    shape1->setFrameShape(QFrame::Box);
+    shape1->setGeometry(rect());
+
+    m_label1 = new QLabel(QStringLiteral("Cargando Programa"), this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setAlignment(Qt::AlignCenter);
+    m_label1->setGeometry(common::twipsRect(0, 1350, 7815, 375));
+    QPalette blanco = m_label1->palette();
+    blanco.setColor(QPalette::WindowText, Qt::white);
+    m_label1->setPalette(blanco);
+
+    m_label2 = new QLabel(this);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_label2->setAlignment(Qt::AlignCenter);
+    m_label2->setGeometry(common::twipsRect(0, 1800, 7815, 375));
+    m_label2->setPalette(blanco);
+
+    common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+}
+
+Testigo::~Testigo()
+{
+    retirarTitulo();
+    if (m_splash && m_splash->state() != QProcess::NotRunning) {
+        m_splash->disconnect(this);
+        m_splash->terminate();
+        if (!m_splash->waitForFinished(EsperaTerminarMs)) {
+            m_splash->kill();
+            m_splash->waitForFinished(EsperaTerminarMs);
+        }
+    }
+}
+
+QString Testigo::ficheroSplash(const QString &localPath)
+{
+    return common::findInstalledFile(localPath, ProgramaSplash.toString());
+}
+
+void Testigo::VerTestigoAsincrono()
+{
+    if (splashEnMarcha())
+        return;
+    const QString programa = ficheroSplash(common::ProgramContext::current().programa().LocalPath);
+    const QFileInfo info(programa);
+    if (!info.isFile() || !info.isExecutable())
+        return;
+    if (!m_splash) {
+        m_splash = new QProcess(this);
+        m_splash->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_splash->setStandardOutputFile(QProcess::nullDevice());
+        connect(m_splash, &QProcess::started, this, &Testigo::splashIniciado);
+        connect(m_splash, &QProcess::finished, this, &Testigo::splashTerminado);
+    }
+    m_splash->setProgram(info.absoluteFilePath());
+    m_splash->setArguments({});
+    m_splash->setWorkingDirectory(info.absolutePath());
+    // A splash that cannot start is no failure of the program: no message.
+    m_splash->start();
+}
+
+void Testigo::CerrarProceso(const QString &TituloVentana)
+{
+    if (TituloVentana == TituloSplash)
+        terminarSplash();
+}
+
+qint64 Testigo::InstanceToWnd(qint64 target_pid) const
+{
+    Q_UNUSED(target_pid)
+    return 0;
+}
+
+bool Testigo::splashEnMarcha() const
+{
+    return m_splash && m_splash->state() != QProcess::NotRunning;
+}
+
+qint64 Testigo::pidSplash() const
+{
+    return splashEnMarcha() ? m_splash->processId() : 0;
+}
+
+void Testigo::terminarSplash()
+{
+    if (!splashEnMarcha())
+        return;
+    m_splash->terminate();
+    QPointer<QProcess> proceso = m_splash;
+    QTimer::singleShot(EsperaTerminarMs, m_splash, [proceso] {
+        if (proceso && proceso->state() != QProcess::NotRunning)
+            proceso->kill();
+    });
+}
+
+void Testigo::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowTitleChange)
+        registrarTitulo(windowTitle());
+    QWidget::changeEvent(event);
+}
+
+void Testigo::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    // Unloading the marker closes a splash still up, and the marker title
+    // is no longer found.
+    terminarSplash();
+    retirarTitulo();
+}
+
+void Testigo::registrarTitulo(const QString &titulo)
+{
+    retirarTitulo();
+    common::SingleInstance *canal = common::ProgramContext::current().singleInstance;
+    if (!canal || titulo.isEmpty())
+        return;
+    canal->registerTitle(titulo);
+    m_canal = canal;
+    m_tituloRegistrado = titulo;
+}
+
+void Testigo::retirarTitulo()
+{
+    if (m_tituloRegistrado.isEmpty())
+        return;
+    if (m_canal)
+        m_canal->unregisterTitle(m_tituloRegistrado);
+    m_canal.clear();
+    m_tituloRegistrado.clear();
+}
+
+} // namespace shell
