@@ -71,6 +71,11 @@ CREATE TABLE tipomodelos (
     posicion     INTEGER
 );
 
+CREATE TABLE tipotrimestres (
+    valor  SMALLINT NOT NULL PRIMARY KEY,
+    nombre VARCHAR(50)
+);
+
 CREATE TABLE anomodelo (
     idano                  BIGINT NOT NULL PRIMARY KEY,
     idempresa              BIGINT,
@@ -111,9 +116,156 @@ CREATE INDEX modelo_idanomodelo ON modelo (idanomodelo);
 CREATE INDEX modelo_idempresa ON modelo (idempresa);
 
 CREATE TABLE contablebpgc (
-    idcontablebpgc BIGINT NOT NULL PRIMARY KEY,
-    idempresa      BIGINT,
-    idano          BIGINT
+    idcontablebpgc         BIGINT NOT NULL PRIMARY KEY,
+    idempresa              BIGINT,
+    idano                  BIGINT,
+    ano                    SMALLINT,
+    proyeccion             SMALLINT,
+    idexperimento          BIGINT,
+    masprobable            SMALLINT,
+    -- balance sheet, then its totals (nta: total assets, squared through cash)
+    naai                   DOUBLE PRECISION,
+    naaii                  DOUBLE PRECISION,
+    naaiii                 DOUBLE PRECISION,
+    naaiv                  DOUBLE PRECISION,
+    naav                   DOUBLE PRECISION,
+    naavi                  DOUBLE PRECISION,
+    naavii                 DOUBLE PRECISION,
+    nabi                   DOUBLE PRECISION,
+    nabii                  DOUBLE PRECISION,
+    nabii1                 DOUBLE PRECISION,
+    nabii2                 DOUBLE PRECISION,
+    nabii3                 DOUBLE PRECISION,
+    nabiii                 DOUBLE PRECISION,
+    nabiv                  DOUBLE PRECISION,
+    nabv                   DOUBLE PRECISION,
+    nabvi                  DOUBLE PRECISION,
+    npa1i1                 DOUBLE PRECISION,
+    npa1i2                 DOUBLE PRECISION,
+    npa1ii                 DOUBLE PRECISION,
+    npa1iii                DOUBLE PRECISION,
+    npa1iv                 DOUBLE PRECISION,
+    npa1v                  DOUBLE PRECISION,
+    npa1vi                 DOUBLE PRECISION,
+    npa1vii                DOUBLE PRECISION,
+    npa1viii               DOUBLE PRECISION,
+    npa2                   DOUBLE PRECISION,
+    npa3                   DOUBLE PRECISION,
+    npbi                   DOUBLE PRECISION,
+    npbii1                 DOUBLE PRECISION,
+    npbii2                 DOUBLE PRECISION,
+    npbii3                 DOUBLE PRECISION,
+    npbiii                 DOUBLE PRECISION,
+    npbiv                  DOUBLE PRECISION,
+    npbv                   DOUBLE PRECISION,
+    npbvi                  DOUBLE PRECISION,
+    npbvii                 DOUBLE PRECISION,
+    npci                   DOUBLE PRECISION,
+    npciii1                DOUBLE PRECISION,
+    npciii2                DOUBLE PRECISION,
+    npciii3                DOUBLE PRECISION,
+    npciii                 DOUBLE PRECISION,
+    npcv1                  DOUBLE PRECISION,
+    npcv2                  DOUBLE PRECISION,
+    npcv                   DOUBLE PRECISION,
+    npcvi                  DOUBLE PRECISION,
+    nta                    DOUBLE PRECISION,
+    ntp                    DOUBLE PRECISION,
+    npa                    DOUBLE PRECISION,
+    npa1                   DOUBLE PRECISION,
+    npa1i                  DOUBLE PRECISION,
+    npb                    DOUBLE PRECISION,
+    npbii                  DOUBLE PRECISION,
+    npc                    DOUBLE PRECISION,
+    npcii                  DOUBLE PRECISION,
+    npciv                  DOUBLE PRECISION,
+    -- profit and loss: lines, then the computed results and indicators
+    pyg1                   DOUBLE PRECISION,
+    pyg2                   DOUBLE PRECISION,
+    pyg3                   DOUBLE PRECISION,
+    "600"                  DOUBLE PRECISION,
+    "601"                  DOUBLE PRECISION,
+    "602"                  DOUBLE PRECISION,
+    "60"                   DOUBLE PRECISION,
+    pyg5                   DOUBLE PRECISION,
+    pyg6                   DOUBLE PRECISION,
+    "620"                  DOUBLE PRECISION,
+    "621"                  DOUBLE PRECISION,
+    "622"                  DOUBLE PRECISION,
+    "623"                  DOUBLE PRECISION,
+    "624"                  DOUBLE PRECISION,
+    "625"                  DOUBLE PRECISION,
+    "626"                  DOUBLE PRECISION,
+    "627"                  DOUBLE PRECISION,
+    "628"                  DOUBLE PRECISION,
+    "629"                  DOUBLE PRECISION,
+    "631"                  DOUBLE PRECISION,
+    "62"                   DOUBLE PRECISION,
+    "680"                  DOUBLE PRECISION,
+    "681"                  DOUBLE PRECISION,
+    "682"                  DOUBLE PRECISION,
+    "68"                   DOUBLE PRECISION,
+    pyg9                   DOUBLE PRECISION,
+    pyg10                  DOUBLE PRECISION,
+    pyg11                  DOUBLE PRECISION,
+    pyg12                  DOUBLE PRECISION,
+    pyg13a                 DOUBLE PRECISION,
+    pyg13b                 DOUBLE PRECISION,
+    "660"                  DOUBLE PRECISION,
+    "661"                  DOUBLE PRECISION,
+    "662"                  DOUBLE PRECISION,
+    "664"                  DOUBLE PRECISION,
+    "665"                  DOUBLE PRECISION,
+    "669"                  DOUBLE PRECISION,
+    pyg15                  DOUBLE PRECISION,
+    pyg16                  DOUBLE PRECISION,
+    pyg17                  DOUBLE PRECISION,
+    pyg19                  DOUBLE PRECISION,
+    pyg4                   DOUBLE PRECISION,
+    pyg7                   DOUBLE PRECISION,
+    pyg8                   DOUBLE PRECISION,
+    pyg13                  DOUBLE PRECISION,
+    pyg14                  DOUBLE PRECISION,
+    pyga1                  DOUBLE PRECISION,
+    pygb                   DOUBLE PRECISION,
+    bai                    DOUBLE PRECISION,
+    pyg20                  DOUBLE PRECISION,
+    rentabilidadfinanciera DOUBLE PRECISION,
+    gastosexplotacion      DOUBLE PRECISION,
+    -- cash flow
+    efta1                  DOUBLE PRECISION,
+    efta2a                 DOUBLE PRECISION,
+    efta2d                 DOUBLE PRECISION,
+    efta2g                 DOUBLE PRECISION,
+    efta2h                 DOUBLE PRECISION,
+    efta3a                 DOUBLE PRECISION,
+    efta3b                 DOUBLE PRECISION,
+    efta3c                 DOUBLE PRECISION,
+    efta3d                 DOUBLE PRECISION,
+    efta3e                 DOUBLE PRECISION,
+    efta3f                 DOUBLE PRECISION,
+    efta4a                 DOUBLE PRECISION,
+    efta4c                 DOUBLE PRECISION,
+    efta4d                 DOUBLE PRECISION,
+    eftb7a                 DOUBLE PRECISION,
+    eftb7e                 DOUBLE PRECISION,
+    eftc10b2               DOUBLE PRECISION,
+    eftc10b3               DOUBLE PRECISION,
+    eftc10b4               DOUBLE PRECISION,
+    eft_inicial            DOUBLE PRECISION,
+    efta2                  DOUBLE PRECISION,
+    efta3                  DOUBLE PRECISION,
+    efta4                  DOUBLE PRECISION,
+    efta5                  DOUBLE PRECISION,
+    eftb7                  DOUBLE PRECISION,
+    eftb8                  DOUBLE PRECISION,
+    eftc10                 DOUBLE PRECISION,
+    eftc10b                DOUBLE PRECISION,
+    eftc12                 DOUBLE PRECISION,
+    efte                   DOUBLE PRECISION,
+    eft_final              DOUBLE PRECISION,
+    eftc11a2               DOUBLE PRECISION,
+    eftc9                  DOUBLE PRECISION
 );
 CREATE INDEX contablebpgc_idempresa ON contablebpgc (idempresa);
 CREATE INDEX contablebpgc_idano ON contablebpgc (idano);
@@ -371,11 +523,36 @@ CREATE INDEX karn_politicas_estrategicas_idempresa ON karn_politicas_estrategica
 CREATE INDEX karn_politicas_estrategicas_idano ON karn_politicas_estrategicas (idano);
 
 CREATE TABLE karn_definicion_proyecciones (
-    idkarn_definicion_proyecciones BIGINT NOT NULL PRIMARY KEY,
-    idempresa                      BIGINT,
-    idano                          BIGINT
+    id                                    BIGINT NOT NULL PRIMARY KEY,
+    idano                                 BIGINT,
+    varkey                                VARCHAR(255),
+    campo                                 VARCHAR(50),
+    proyectar                             SMALLINT,
+    porcentaje_ponderacion                DOUBLE PRECISION,
+    porcentaje_variabilidad_respecto_incn DOUBLE PRECISION,
+    porcentaje_elasticidad                DOUBLE PRECISION,
+    año1_precio_minimo                    DOUBLE PRECISION,
+    año1_precio_maximo                    DOUBLE PRECISION,
+    año1_cantidad_minimo                  DOUBLE PRECISION,
+    año1_cantidad_maximo                  DOUBLE PRECISION,
+    año2_precio_minimo                    DOUBLE PRECISION,
+    año2_precio_maximo                    DOUBLE PRECISION,
+    año2_cantidad_minimo                  DOUBLE PRECISION,
+    año2_cantidad_maximo                  DOUBLE PRECISION,
+    año3_precio_minimo                    DOUBLE PRECISION,
+    año3_precio_maximo                    DOUBLE PRECISION,
+    año3_cantidad_minimo                  DOUBLE PRECISION,
+    año3_cantidad_maximo                  DOUBLE PRECISION,
+    masprobable_precio1                   DOUBLE PRECISION,
+    masprobable_precio2                   DOUBLE PRECISION,
+    masprobable_precio3                   DOUBLE PRECISION,
+    masprobable_cantidad1                 DOUBLE PRECISION,
+    masprobable_cantidad2                 DOUBLE PRECISION,
+    masprobable_cantidad3                 DOUBLE PRECISION,
+    partefija                             DOUBLE PRECISION,
+    partevariable                         DOUBLE PRECISION,
+    modificado                            SMALLINT
 );
-CREATE INDEX karn_definicion_proyecciones_idempresa ON karn_definicion_proyecciones (idempresa);
 CREATE INDEX karn_definicion_proyecciones_idano ON karn_definicion_proyecciones (idano);
 
 CREATE TABLE karn_griddatos (
@@ -419,9 +596,32 @@ CREATE INDEX mobe_otros_gastos_idempresa ON mobe_otros_gastos (idempresa);
 CREATE INDEX mobe_otros_gastos_idano ON mobe_otros_gastos (idano);
 
 CREATE TABLE mobe_prestamoshipotecarios (
-    idmobe_prestamoshipotecarios BIGINT NOT NULL PRIMARY KEY,
-    idempresa                    BIGINT,
-    idano                        BIGINT
+    idprestamo                 BIGINT NOT NULL PRIMARY KEY,
+    idempresa                  BIGINT,
+    idano                      BIGINT,
+    nombre                     VARCHAR(150),
+    principal                  DOUBLE PRECISION,
+    fraccionamiento            INTEGER,
+    tipoprestamo               INTEGER,
+    interesvariable            SMALLINT,
+    diferencial                DOUBLE PRECISION,
+    interesnominal             DOUBLE PRECISION,
+    anosprestamo               DOUBLE PRECISION,
+    porcentajehipoteca         DOUBLE PRECISION,
+    porcentajecomisionapertura DOUBLE PRECISION,
+    comisioncancelacionparcial DOUBLE PRECISION,
+    comisioncancelaciontotal   DOUBLE PRECISION,
+    idbanco                    BIGINT,
+    prestamopersonal           SMALLINT,
+    desgravacionfiscal         SMALLINT,
+    fechaconcesion             DATE,
+    irpf                       DOUBLE PRECISION,
+    ina                        DOUBLE PRECISION,
+    importecuota               DOUBLE PRECISION,
+    gradoendeudamiento         DOUBLE PRECISION,
+    interesestotalespagados    DOUBLE PRECISION,
+    capitalamortizado          DOUBLE PRECISION,
+    capitalpendiente           DOUBLE PRECISION
 );
 CREATE INDEX mobe_prestamoshipotecarios_idempresa ON mobe_prestamoshipotecarios (idempresa);
 CREATE INDEX mobe_prestamoshipotecarios_idano ON mobe_prestamoshipotecarios (idano);
@@ -447,3 +647,10 @@ INSERT INTO contadorclaves (id, ultimaclave) VALUES (1, 2147483647);
 INSERT INTO tipomodelos (idtipomodelo, nombre, posicion) VALUES (2, 'Plan General Contable 2007', 1);
 INSERT INTO tipomodelos (idtipomodelo, nombre, posicion) VALUES (1, 'Plan General Contable 1990', 2);
 INSERT INTO tipomodelos (idtipomodelo, nombre, posicion) VALUES (0, 'Modelo 201 del Impuesto sobre Sociedades', 3);
+INSERT INTO tipotrimestres (valor, nombre) VALUES (0, 'Trimestre Inicial');
+INSERT INTO tipotrimestres (valor, nombre) VALUES (1, '1º Trimestre');
+INSERT INTO tipotrimestres (valor, nombre) VALUES (2, '2º Trimestre');
+INSERT INTO tipotrimestres (valor, nombre) VALUES (3, '3º Trimestre');
+INSERT INTO tipotrimestres (valor, nombre) VALUES (4, '4º Trimestre');
+INSERT INTO tipotrimestres (valor, nombre) VALUES (5, 'Año Completo');
+INSERT INTO tipotrimestres (valor, nombre) VALUES (6, 'Entre Fechas');

@@ -38,6 +38,7 @@ const QStringList &programTables()
         QStringLiteral("grupos2accesos"),
         QStringLiteral("empresas"),
         QStringLiteral("tipomodelos"),
+        QStringLiteral("tipotrimestres"),
         QStringLiteral("anomodelo"),
         QStringLiteral("modelo"),
         QStringLiteral("contablebpgc"),
@@ -457,7 +458,8 @@ void TestSchema::builtFileHoldsItsTables_data()
                                   QStringLiteral("grupoanalisis2analisis") };
     QTest::newRow("report variables and data checks")
         << QStringLiteral("datoslocales/v2008.xel")
-        << QStringList { QStringLiteral("errores"),        QStringLiteral("tipoerrores"),
+        << QStringList { QStringLiteral("contablebpgc"),   QStringLiteral("errores"),
+                         QStringLiteral("tipoerrores"),
                          QStringLiteral("tipotrimestres"), QStringLiteral("variables"),
                          QStringLiteral("variablesn_1"),   QStringLiteral("variablesn_2"),
                          QStringLiteral("variablesn_3"),   QStringLiteral("variablesn_4"),
