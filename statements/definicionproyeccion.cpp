@@ -1,0 +1,382 @@
+#include "statements/definicionproyeccion.h"
+
+#include "common/errortrap.h"
+#include "common/programcontext.h"
+#include "common/textcompare.h"
+#include "common/variants.h"
+#include "common/vberror.h"
+#include "common/vbmath.h"
+#include "data/oconexionbasedatos.h"
+#include "data/transactionguard.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace statements {
+
+namespace {
+
+using common::VbError;
+
+VbError usoNoValidoDeNull()
+{
+    return VbError(94, QStringLiteral("Uso no válido de Null"));
+}
+
+// Generic failure of the data provider, with the database's own text.
+VbError falloBaseDatos(const QString &texto)
+{
+    return VbError(-2147467259, texto);
+}
+
+// Columns of karn_definicion_proyecciones, in the order the loader selects them.
+enum Columna {
+    ColId,
+    ColIdano,
+    ColVarKey,
+    ColCampo,
+    ColProyectar,
+    ColPonderacion,
+    ColVariabilidad,
+    ColElasticidad,
+    ColAño1PrecioMinimo,
+    ColAño1PrecioMaximo,
+    ColAño1CantidadMinimo,
+    ColAño1CantidadMaximo,
+    ColAño2PrecioMinimo,
+    ColAño2PrecioMaximo,
+    ColAño2CantidadMinimo,
+    ColAño2CantidadMaximo,
+    ColAño3PrecioMinimo,
+    ColAño3PrecioMaximo,
+    ColAño3CantidadMinimo,
+    ColAño3CantidadMaximo,
+    ColMasProbablePrecio1,
+    ColMasProbablePrecio2,
+    ColMasProbablePrecio3,
+    ColMasProbableCantidad1,
+    ColMasProbableCantidad2,
+    ColMasProbableCantidad3,
+    ColParteFija,
+    ColParteVariable,
+    ColModificado,
+    NumColumnas
+};
+
+const std::array<QString, NumColumnas> &columnas()
+{
+    static const std::array<QString, NumColumnas> nombres {
+        QStringLiteral("id"),
+        QStringLiteral("idano"),
+        QStringLiteral("varkey"),
+        QStringLiteral("campo"),
+        QStringLiteral("proyectar"),
+        QStringLiteral("porcentaje_ponderacion"),
+        QStringLiteral("porcentaje_variabilidad_respecto_incn"),
+        QStringLiteral("porcentaje_elasticidad"),
+        QStringLiteral("año1_precio_minimo"),
+        QStringLiteral("año1_precio_maximo"),
+        QStringLiteral("año1_cantidad_minimo"),
+        QStringLiteral("año1_cantidad_maximo"),
+        QStringLiteral("año2_precio_minimo"),
+        QStringLiteral("año2_precio_maximo"),
+        QStringLiteral("año2_cantidad_minimo"),
+        QStringLiteral("año2_cantidad_maximo"),
+        QStringLiteral("año3_precio_minimo"),
+        QStringLiteral("año3_precio_maximo"),
+        QStringLiteral("año3_cantidad_minimo"),
+        QStringLiteral("año3_cantidad_maximo"),
+        QStringLiteral("masprobable_precio1"),
+        QStringLiteral("masprobable_precio2"),
+        QStringLiteral("masprobable_precio3"),
+        QStringLiteral("masprobable_cantidad1"),
+        QStringLiteral("masprobable_cantidad2"),
+        QStringLiteral("masprobable_cantidad3"),
+        QStringLiteral("partefija"),
+        QStringLiteral("partevariable"),
+        QStringLiteral("modificado"),
+    };
+    return nombres;
+}
+
+const QString &tabla()
+{
+    static const QString nombre = QStringLiteral("karn_definicion_proyecciones");
+    return nombre;
+}
+
+using Fila = std::array<QVariant, NumColumnas>;
+
+// A number column: Null is an invalid use of Null, text that is no number a
+// type mismatch.
+double numero(const QVariant &valor)
+{
+    if (common::isMissingValue(valor))
+        throw usoNoValidoDeNull();
+    bool ok = false;
+    const double x = valor.toDouble(&ok);
+    if (!ok)
+        throw VbError::typeMismatch();
+    return x;
+}
+
+// The same, with Null read as 0.
+double numeroONulo(const QVariant &valor)
+{
+    return common::isMissingValue(valor) ? 0.0 : numero(valor);
+}
+
+float redondeadoSingle(const QVariant &valor)
+{
+    return static_cast<float>(common::roundHalfEven(numero(valor), 2));
+}
+
+QString texto(const QVariant &valor)
+{
+    if (common::isMissingValue(valor))
+        throw usoNoValidoDeNull();
+    return valor.toString();
+}
+
+qint16 entero16(const QVariant &valor)
+{
+    const double x = common::roundHalfEven(numero(valor));
+    if (x < -32768.0 || x > 32767.0)
+        throw VbError::overflow();
+    return static_cast<qint16>(x);
+}
+
+// The model's rows, in key order.
+std::vector<Fila> leerFilas(QSqlDatabase &db, qint32 idano)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT ") + QStringList(columnas().begin(), columnas().end()).join(u", ")
+              + QStringLiteral(" FROM ") + tabla() + QStringLiteral(" WHERE idano = ? ORDER BY id"));
+    q.addBindValue(idano);
+    if (!q.exec())
+        throw falloBaseDatos(q.lastError().text());
+    std::vector<Fila> filas;
+    while (q.next()) {
+        Fila f;
+        for (int i = 0; i < NumColumnas; ++i)
+            f[i] = q.value(i);
+        filas.push_back(std::move(f));
+    }
+    return filas;
+}
+
+// The first row whose varkey equals the key, without regard to case.
+const Fila *buscarFila(const std::vector<Fila> &filas, const QString &varKey)
+{
+    for (const Fila &f : filas) {
+        if (!common::isMissingValue(f[ColVarKey]) && common::textEquals(f[ColVarKey].toString(), varKey))
+            return &f;
+    }
+    return nullptr;
+}
+
+// A new row for a definition that has none: its current settings, weight 1
+// and status 2.
+void insertarFila(QSqlQuery &q, qint64 id, qint32 idano, const c_Definicion_Proyeccion &d)
+{
+    const c_evolucion_partida &e = d.Evolucion_partida;
+    const auto single = [](float x) {
+        return QVariant(static_cast<double>(x));
+    };
+    Fila f;
+    f[ColId] = id;
+    f[ColIdano] = idano;
+    f[ColVarKey] = d.VarKey;
+    f[ColCampo] = d.campo;
+    f[ColProyectar] = d.proyectar ? -1 : 0;
+    f[ColPonderacion] = 1.0;
+    f[ColVariabilidad] = single(d.Porcentaje_Variabilidad_respecto_INCN);
+    f[ColElasticidad] = single(d.Porcentaje_elasticidad);
+    f[ColAño1PrecioMinimo] = single(e.Año1_Precio_minimo);
+    f[ColAño1PrecioMaximo] = single(e.Año1_Precio_maximo);
+    f[ColAño1CantidadMinimo] = single(e.Año1_Cantidad_minimo);
+    f[ColAño1CantidadMaximo] = single(e.Año1_Cantidad_maximo);
+    f[ColAño2PrecioMinimo] = single(e.Año2_Precio_minimo);
+    f[ColAño2PrecioMaximo] = single(e.Año2_Precio_maximo);
+    f[ColAño2CantidadMinimo] = single(e.Año2_Cantidad_minimo);
+    f[ColAño2CantidadMaximo] = single(e.Año2_Cantidad_maximo);
+    f[ColAño3PrecioMinimo] = single(e.Año3_Precio_minimo);
+    f[ColAño3PrecioMaximo] = single(e.Año3_Precio_maximo);
+    f[ColAño3CantidadMinimo] = single(e.Año3_Cantidad_minimo);
+    f[ColAño3CantidadMaximo] = single(e.Año3_Cantidad_maximo);
+    f[ColMasProbablePrecio1] = d.MasProbable_precio1;
+    f[ColMasProbablePrecio2] = d.MasProbable_precio2;
+    f[ColMasProbablePrecio3] = d.MasProbable_precio3;
+    f[ColMasProbableCantidad1] = d.MasProbable_cantidad1;
+    f[ColMasProbableCantidad2] = d.MasProbable_cantidad2;
+    f[ColMasProbableCantidad3] = d.MasProbable_cantidad3;
+    f[ColParteFija] = d.ParteFija;
+    f[ColParteVariable] = d.ParteVariable;
+    f[ColModificado] = 2;
+    for (int i = 0; i < NumColumnas; ++i)
+        q.bindValue(i, f[i]);
+    if (!q.exec())
+        throw falloBaseDatos(q.lastError().text());
+}
+
+// Copies a stored row into the definition. Bounds and most probable changes
+// are rounded to whole percentage points; a line that varies wholly with
+// turnover has no quantity changes of its own.
+void cargarFila(const Fila &f, c_Definicion_Proyeccion &d)
+{
+    c_evolucion_partida &e = d.Evolucion_partida;
+    d.proyectar = numero(f[ColProyectar]) != 0.0;
+    d.Porcentaje_Variabilidad_respecto_INCN = static_cast<float>(numero(f[ColVariabilidad]));
+    d.Porcentaje_elasticidad = static_cast<float>(numero(f[ColElasticidad]));
+    e.Año1_Precio_minimo = redondeadoSingle(f[ColAño1PrecioMinimo]);
+    e.Año1_Precio_maximo = redondeadoSingle(f[ColAño1PrecioMaximo]);
+    e.Año2_Precio_minimo = redondeadoSingle(f[ColAño2PrecioMinimo]);
+    e.Año2_Precio_maximo = redondeadoSingle(f[ColAño2PrecioMaximo]);
+    e.Año3_Precio_minimo = redondeadoSingle(f[ColAño3PrecioMinimo]);
+    e.Año3_Precio_maximo = redondeadoSingle(f[ColAño3PrecioMaximo]);
+    if (d.Porcentaje_Variabilidad_respecto_INCN == 1.0f) {
+        e.Año1_Cantidad_minimo = e.Año1_Cantidad_maximo = 0.0f;
+        e.Año2_Cantidad_minimo = e.Año2_Cantidad_maximo = 0.0f;
+        e.Año3_Cantidad_minimo = e.Año3_Cantidad_maximo = 0.0f;
+        d.MasProbable_cantidad1 = d.MasProbable_cantidad2 = d.MasProbable_cantidad3 = 0.0;
+    } else {
+        e.Año1_Cantidad_minimo = redondeadoSingle(f[ColAño1CantidadMinimo]);
+        e.Año1_Cantidad_maximo = redondeadoSingle(f[ColAño1CantidadMaximo]);
+        e.Año2_Cantidad_minimo = redondeadoSingle(f[ColAño2CantidadMinimo]);
+        e.Año2_Cantidad_maximo = redondeadoSingle(f[ColAño2CantidadMaximo]);
+        e.Año3_Cantidad_minimo = redondeadoSingle(f[ColAño3CantidadMinimo]);
+        e.Año3_Cantidad_maximo = redondeadoSingle(f[ColAño3CantidadMaximo]);
+        d.MasProbable_cantidad1 = common::roundHalfEven(numeroONulo(f[ColMasProbableCantidad1]), 2);
+        d.MasProbable_cantidad2 = common::roundHalfEven(numeroONulo(f[ColMasProbableCantidad2]), 2);
+        d.MasProbable_cantidad3 = common::roundHalfEven(numeroONulo(f[ColMasProbableCantidad3]), 2);
+    }
+    d.MasProbable_precio1 = common::roundHalfEven(numeroONulo(f[ColMasProbablePrecio1]), 2);
+    d.MasProbable_precio2 = common::roundHalfEven(numeroONulo(f[ColMasProbablePrecio2]), 2);
+    d.MasProbable_precio3 = common::roundHalfEven(numeroONulo(f[ColMasProbablePrecio3]), 2);
+    d.ParteFija = common::roundHalfEven(numero(f[ColParteFija]), 2);
+    d.ParteVariable = common::roundHalfEven(numero(f[ColParteVariable]), 2);
+    d.campo = texto(f[ColCampo]);
+    d.Modificado = entero16(f[ColModificado]);
+    d.Porcentaje_ponderacion = static_cast<float>(numero(f[ColPonderacion]));
+}
+
+} // namespace
+
+// --- c_Definicion_Proyecciones ------------------------------------------------
+
+c_Definicion_Proyecciones::c_Definicion_Proyecciones(const c_Definicion_Proyecciones &other)
+{
+    for (const c_Definicion_Proyeccion &d : other)
+        m_items.Add(std::make_shared<c_Definicion_Proyeccion>(d), d.VarKey);
+}
+
+c_Definicion_Proyecciones &c_Definicion_Proyecciones::operator=(const c_Definicion_Proyecciones &other)
+{
+    if (this != &other) {
+        c_Definicion_Proyecciones copia(other);
+        *this = std::move(copia);
+    }
+    return *this;
+}
+
+c_Definicion_Proyecciones::~c_Definicion_Proyecciones() = default;
+
+c_Definicion_Proyeccion &c_Definicion_Proyecciones::Add(std::shared_ptr<c_Definicion_Proyeccion> item,
+                                                        const QString &campo, const QString &key)
+{
+    if (!item)
+        throw VbError::invalidProcedureCall();
+    item->VarKey = key;
+    item->campo = campo;
+    m_items.Add(item, key);
+    return *item;
+}
+
+bool c_Definicion_Proyecciones::Contiene(const QString &key) const
+{
+    try {
+        m_items.Item(key);
+        return true;
+    } catch (const VbError &) {
+        return false;
+    }
+}
+
+void c_Definicion_Proyecciones::CargarDPS(qint32 idano)
+{
+    data::OConexionBasedatos *conexion = common::ProgramContext::current().Miconexion;
+    if (!conexion) {
+        common::showError(u"CargarDPS", u"No hay conexión con la base de datos de la empresa");
+        return;
+    }
+    CargarDPS(idano, *conexion);
+}
+
+void c_Definicion_Proyecciones::CargarDPS(qint32 idano, data::OConexionBasedatos &conexion)
+{
+    common::trapped(u"CargarDPS", [&] {
+        QSqlDatabase db = conexion.ConexionPersistente();
+        if (!db.isValid() || !db.isOpen())
+            throw falloBaseDatos(
+                QStringLiteral("No se puede abrir la base de datos %1").arg(conexion.descripcionConexion()));
+
+        const qint32 total = Count();
+        std::vector<Fila> filas = leerFilas(db, idano);
+
+        // Rows for the definitions that have none, all in one transaction;
+        // the keys are taken first (on SQLite they come from this connection).
+        std::vector<qint32> sinFila;
+        for (qint32 i = 1; i <= total; ++i) {
+            const c_Definicion_Proyeccion &d = Item(i);
+            if (!d.VarKey.isEmpty() && !buscarFila(filas, d.VarKey)
+                && std::none_of(sinFila.begin(), sinFila.end(),
+                                [&](qint32 j) { return common::textEquals(Item(j).VarKey, d.VarKey); }))
+                sinFila.push_back(i);
+        }
+        if (!sinFila.empty()) {
+            std::vector<qint64> claves;
+            for (std::size_t n = 0; n < sinFila.size(); ++n) {
+                const qint64 clave = conexion.DameKey();
+                if (clave == 0)
+                    throw falloBaseDatos(QStringLiteral("No se pudo obtener una clave nueva"));
+                claves.push_back(clave);
+            }
+            data::TransactionGuard transaccion(db);
+            if (!transaccion.isActive())
+                throw falloBaseDatos(transaccion.lastError().text());
+            QStringList marcas;
+            for (int i = 0; i < NumColumnas; ++i)
+                marcas << QStringLiteral("?");
+            QSqlQuery q(db);
+            if (!q.prepare(QStringLiteral("INSERT INTO ") + tabla() + QStringLiteral(" (")
+                           + QStringList(columnas().begin(), columnas().end()).join(u", ")
+                           + QStringLiteral(") VALUES (") + marcas.join(u", ") + u')'))
+                throw falloBaseDatos(q.lastError().text());
+            for (std::size_t n = 0; n < sinFila.size(); ++n)
+                insertarFila(q, claves[n], idano, Item(sinFila[n]));
+            q.finish();
+            if (!transaccion.commit())
+                throw falloBaseDatos(transaccion.lastError().text());
+            // The added rows are loaded back like every other row.
+            filas = leerFilas(db, idano);
+        }
+
+        for (qint32 i = 1; i <= total; ++i) {
+            c_Definicion_Proyeccion &d = Item(i);
+            if (d.VarKey.isEmpty())
+                continue;
+            const Fila *f = buscarFila(filas, d.VarKey);
+            if (!f)
+                throw falloBaseDatos(QStringLiteral("No se encuentra la definición %1").arg(d.VarKey));
+            cargarFila(*f, d);
+        }
+    });
+}
+
+} // namespace statements
