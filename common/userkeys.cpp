@@ -8,7 +8,6 @@
 #include <QLockFile>
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSet>
 
 #include <sodium.h>
@@ -260,17 +259,32 @@ bool writeNewKeys(const QString &path)
     wipe(part);
     text += "\ncheck=" + encoded(sum, checkBytes) + '\n';
 
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly)
-        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && file.write(text) == text.size();
-    if (ok)
-        ok = file.commit();
-    else
-        file.cancelWriting();
+    // The file is made with mode 0600 from its first moment (a mode set
+    // after creation would leave a window in which others could read it),
+    // then renamed into place.
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = target + ".tmp-" + QByteArray::number(qint64(::getpid()));
+    ::unlink(temporary.constData());
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    bool ok = fd >= 0;
+    qsizetype written = 0;
+    while (ok && written < text.size()) {
+        const ssize_t n = ::write(fd, text.constData() + written, size_t(text.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            written += n;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.constData(), target.constData()) == 0;
+    if (!ok)
+        ::unlink(temporary.constData());
     wipe(text);
-    // The commit keeps the mode set above; make sure of it.
-    return ok && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return ok;
 }
 
 UserKeys::State stateOf(ReadOutcome outcome)

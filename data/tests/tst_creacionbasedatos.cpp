@@ -373,7 +373,7 @@ void TestCreacionBaseDatos::createsDatabaseWithTablesAndAdministrator()
     const qint64 idAdmin = admin.value(0).toLongLong();
     QVERIFY(idAdmin > 0);
     QCOMPARE(admin.value(1).toString(), kAdministrador);
-    QVERIFY2(common::verifyPassword(admin.value(2).toString(), kContrasena),
+    QVERIFY2(common::verifyPassword(admin.value(2).toString(), common::normalizarContrasena(kContrasena)),
              qPrintable(admin.value(2).toString()));
     QCOMPARE(admin.value(3).toInt(), 1);
     QVERIFY(!admin.next());
@@ -490,7 +490,7 @@ void TestCreacionBaseDatos::shippedSchemaRuns()
     QSqlQuery admin(db);
     QVERIFY(admin.exec(QStringLiteral("SELECT idusuario, contrasena, imagen FROM usuarios")));
     QVERIFY(admin.next());
-    QVERIFY(common::verifyPassword(admin.value(1).toString(), kContrasena));
+    QVERIFY(common::verifyPassword(admin.value(1).toString(), common::normalizarContrasena(kContrasena)));
     QCOMPARE(admin.value(2).toInt(), 1);
     verificarEnlace(db, admin.value(0).toLongLong());
 }

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <QPoint>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+
+namespace shell {
+
+class OLogin;
+
+// The picture of an installed file: fragmento, a Windows path below the
+// installation folder carpeta, matched without regard to case and read by
+// its content (the suite's pictures carry their own extensions). A null
+// picture when it is missing or unreadable.
+QPixmap imagenInstalada(const QString &carpeta, QStringView fragmento);
+
+// A password box that shows "*" for every character; estilo: further style
+// sheet declarations of the box ("border: none;").
+void mostrarAsteriscos(QLineEdit *caja, const QString &estilo = QString());
+
+// Moves a window while the left button drags on its background: the presses
+// that reach the window itself (its pictures and labels pass them on).
+class ArrastreVentana : public QObject
+{
+public:
+    // Installed on ventana and owned by it.
+    explicit ArrastreVentana(QWidget *ventana);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_ventana;
+    bool m_arrastrando = false;
+    QPoint m_origen;
+};
+
+// The password-change dialog: a borderless window shaped after its
+// background (white cut away). It checks the current password of
+// NombreUsuario by signing that user in (a wrong one signs out whoever was
+// signed in), then stores the new password through the session.
+//
+// Shown modally (exec), centred over its opener; it raises no events.
+// Closed without a change while the session still waits for the initial
+// administrator password to be changed, it signs the session out.
+//
+// Controls by object name: "Image1" (background), "pwd(0)" (current
+// password), "pwd(1)" (new password), "pwd(2)" (repetition), "aceptar(3)"
+// (the accept picture) and "Image4" (the close picture).
+class CambiarClave : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The pictures, below the installation folder: background, the accept
+    // button normal / mouse over / pressed, the close mark normal / mouse over.
+    static constexpr QStringView Fondo = u"\\datoslocales\\mask\\log\\clave.xel";
+    static constexpr QStringView AceptarNormal = u"\\datoslocales\\mask\\log\\aceptar0.xel";
+    static constexpr QStringView AceptarSobre = u"\\datoslocales\\mask\\log\\aceptar1.xel";
+    static constexpr QStringView AceptarPulsado = u"\\datoslocales\\mask\\log\\aceptar2.xel";
+    static constexpr QStringView CerrarNormal = u"\\datoslocales\\mask\\log\\cerrar1.xel";
+    static constexpr QStringView CerrarSobre = u"\\datoslocales\\mask\\log\\cerrar0.xel";
+
+    // sesion is not owned and must outlive the dialog.
+    CambiarClave(OLogin &sesion, QWidget *parent);
+    ~CambiarClave() override;
+
+    // The user whose password is changed; set before the dialog is shown.
+    QString NombreUsuario;
+
+    QLineEdit *pwd(int indice) const;
+
+    // True once the password was changed.
+    bool cambiada() const { return m_cambiada; }
+    // The new password (trimmed) after a change, for the opener's remembered
+    // sign-in; empty before.
+    QString nuevaContrasena() const { return m_nueva; }
+
+    void aceptar_Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int resultado) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void imagenesNormales();
+
+    OLogin &m_sesion;
+    QLineEdit *m_pwd[3] = {};
+    QLabel *m_aceptar = nullptr;
+    QLabel *m_cerrar = nullptr;
+    // aceptar(0), aceptar(1), aceptar(2); Image5(1), Image5(0).
+    QPixmap m_aceptarImagen[3];
+    QPixmap m_cerrarNormal;
+    QPixmap m_cerrarSobre;
+
+    bool m_cambiada = false;
+    QString m_nueva;
+};
+
+} // namespace shell

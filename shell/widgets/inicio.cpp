@@ -1,0 +1,238 @@
+#include "shell/widgets/inicio.h"
+
+#include "common/findings.h"
+#include "common/installationsettings.h"
+#include "common/messageservice.h"
+#include "common/singleinstance.h"
+#include "common/widgets/widgetmessageservice.h"
+#include "common/xel.h"
+#include "controls/imagebutton/hostservices.h"
+#include "data/direccionservidor.h"
+#include "data/oconexionbasedatos.h"
+#include "data/widgets/crearbasededatos.h"
+#include "data/widgets/erroresfrm.h"
+#include "data/widgets/seleccionconexion.h"
+#include "shell/arranque.h"
+#include "shell/nodisponible.h"
+#include "shell/ologin.h"
+#include "shell/widgets/conexion.h"
+#include "shell/widgets/firewall.h"
+#include "shell/widgets/form1.h"
+#include "shell/widgets/testigo.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <memory>
+
+namespace shell {
+
+namespace {
+
+constexpr qint32 EstadoSinBaseDatosCliente
+    = data::OConexionBasedatos::EstadoSinBaseDatos + data::OConexionBasedatos::IncrementoCliente;
+// The status code on which quintara shows the database-server service window.
+constexpr qint32 EstadoServicio = 16;
+
+QString textoVersion(const ValoresPrograma &valores)
+{
+    if (valores.prefijoVersion.isEmpty())
+        return QString();
+    return valores.prefijoVersion + QCoreApplication::applicationVersion() + u'\n' + avisoFabricante();
+}
+
+} // namespace
+
+int Main(common::ProgramId programa, const QStringList &argumentos)
+{
+    const ValoresPrograma &valores = valoresPrograma(programa);
+    common::WidgetMessageService servicioMensajes;
+    common::setMessageService(&servicioMensajes);
+
+    // 1. Session and program objects; windows are unloaded in load order.
+    seguirVentanasCargadas();
+    common::ProgramContext contexto(programa);
+    common::ProgramContext::setCurrent(&contexto);
+    OLogin sesion;
+    contexto.setSession(&sesion);
+    common::OMiPrograma &p = contexto.programa();
+
+    // 2. A second copy asks the first to show itself maximised and ends.
+    common::SingleInstance instancia(contexto.programName());
+    if (!instancia.start()) {
+        instancia.askFirstCopyToShow(true);
+        return 0;
+    }
+    contexto.singleInstance = &instancia;
+
+    // 3-8. Marker window, settings, installation drive.
+    auto testigo = std::make_unique<Testigo>();
+    LeerConfiguracion(contexto);
+    testigo->setWindowTitle(valores.tituloTestigo);
+    testigo->label1()->setText(QStringLiteral("Cargando Programa"));
+    if (p.InstaladoEnUnidaddeRED()) {
+        common::msgBox(
+            QStringLiteral(
+                "Por seguridad en la integridad de los datos, esta aplicación no puede instalarse en una "
+                "unidad "
+                "de RED o Removible, debe ser instalado en una unidad fija de disco duro. Para poder "
+                "compartir "
+                "los datos en una red, se debe instalar la versión en RED Local, la cual garantiza la "
+                "correcta "
+                "integridad de los datos. Por favor, instale el programa en una unidad local (disco duro) de "
+                "este equipo."),
+            common::vbCritical);
+        return 1;
+    }
+    imagebutton::connectHost(p.LocalPath);
+
+    // The local databases: reports "v2008.xel", help "h2008", analyses "a2008.xel".
+    data::OConexionBasedatos informes;
+    data::OConexionBasedatos ayuda;
+    data::prepararBasesDatosLocales(contexto, informes, ayuda);
+    data::ListaErroresFindings hallazgos;
+    common::setFindings(&hallazgos);
+
+    // 10. Hidden connection window, main window (hidden) and main object.
+    Conexion conexion;
+    data::XelCIA4 &almacen = conexion.XelCIA1();
+    data::OConexionBasedatos Miconexion;
+    Miconexion.setPrograma(&p);
+    Form1 ventana(contexto, sesion, almacen);
+    ventana.setWindowIcon(conexion.icono());
+
+    // 11. Connection mode.
+    const common::InstallationSettings ajustes(p.LocalPath, p.VennickData_Path);
+    bool mysqlElegido = false;
+    if (ajustes.connectionMode()) {
+        data::SeleccionConexion seleccion;
+        seleccion.setDestino([&](bool access, bool mysql) {
+            Miconexion.setAccess(access);
+            Miconexion.MySQL = mysql;
+        });
+        seleccion.exec();
+        if (!seleccion.eligido())
+            return 0;
+        mysqlElegido = Miconexion.MySQL;
+    } else {
+        Miconexion.setAccess(true);
+        Miconexion.MySQL = false;
+    }
+
+    // 12-14. Network notice, connection file.
+    Miconexion.ficheroConexion
+        = contexto.variablesEntorno().LeerClave(QStringLiteral("config"), QStringLiteral("ultimaconexion"));
+    if (!Miconexion.Access()) {
+        if (Miconexion.MostrarAvisoFireWall(almacen, QString())) {
+            FireWall aviso;
+            aviso.setTexto(FireWall::textoAviso(programa));
+            aviso.setBaseDatos(&Miconexion);
+            aviso.setConexion(&conexion);
+            aviso.exec();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // 15. Splash.
+    testigo->VerTestigoAsincrono();
+    const QPointer<Testigo> marcador = testigo.get();
+    const auto cierreAnterior = data::OConexionBasedatos::setCierreSplash([marcador]() {
+        if (marcador)
+            marcador->CerrarProceso(Testigo::TituloSplash.toString());
+    });
+    const auto busquedaAnterior
+        = data::OConexionBasedatos::setBusquedaGateway(data::DireccionServidor::busqueda());
+
+    // 16-19.
+    data::OConexionBasedatos ConexionLocal;
+    ConexionLocal.setPrograma(&p);
+    ConexionLocal.setAccess(true);
+    ConexionLocal.Basedatos_Subdirectorio = QStringLiteral("datoslocales");
+    ConexionLocal.BaseDatos_NombreBaseDatos = NombreBaseDatosLocal(true);
+    ventana.hide();
+    ventana.setModoEscritorio(Miconexion.Access());
+    ventana.setMiconexion(&Miconexion);
+    contexto.Miconexion = &Miconexion;
+    Miconexion.NombreServicio = QStringLiteral("PostgreSQL");
+    Miconexion.ValorCierto = -1;
+    Miconexion.Eventos = false;
+
+    // 20-24. Connection settings, data folders, shared connection.
+    Miconexion.AbrirConexion(QString(), almacen, QString());
+    if (!PrepararCarpetasDatos(contexto, Miconexion.BaseDatos_NombreBaseDatos))
+        return 1;
+    if (valores.segundaLecturaNombre)
+        p.NombreAplicacion = contexto.variablesEntorno().LeerClave(QStringLiteral("config"),
+                                                                   QStringLiteral("NombreAplicacion"));
+    Miconexion.ConexionPersistenteCrear(data::OConexionBasedatos::TiempoEsperaPorDefecto);
+    // Desktop mode is never MySQL; a server keeps the engine its file names.
+    if (Miconexion.Access())
+        Miconexion.MySQL = mysqlElegido;
+
+    // 25. The session's copy of the settings.
+    data::OConexionBasedatos ConexionSesion;
+    ConexionSesion.setPrograma(&p);
+    Miconexion.Copiar(ConexionSesion);
+    contexto.copiaConexion = &ConexionSesion;
+    sesion.setConexion(&ConexionSesion);
+
+    // 26. A missing program database is created first.
+    const qint32 estado = Miconexion.EstadoServidor();
+    if ((estado == data::OConexionBasedatos::EstadoSinBaseDatos || estado == EstadoSinBaseDatosCliente)
+        && !Miconexion.ExisteBaseDatos(QString(Miconexion.BaseDatos_NombreBaseDatos))) {
+        const QString nombre = Miconexion.BaseDatos_NombreBaseDatos;
+        Miconexion.AbrirConexion(QString(), almacen, QStringLiteral("template1"));
+        data::CrearBasedeDatos crear;
+        crear.setConexion(&Miconexion);
+        crear.nombreBasedeDatos()->setText(nombre);
+        testigo.reset();
+        crear.exec();
+        Miconexion.AbrirConexion(QString(), almacen, nombre);
+        Miconexion.Copiar(ConexionSesion);
+    }
+    // 27. quintara's service window belongs to a later version.
+    if (valores.ventanaServicio && Miconexion.EstadoServidor() == EstadoServicio)
+        mostrarNoDisponible();
+
+    // 28-29. Events on; the remembered sign-in. Nobody counts as signed in
+    // before it succeeds.
+    Miconexion.Eventos = true;
+    AutoLoginInicio(Miconexion, almacen, sesion);
+
+    // 30-32. Version, splash closed, main window.
+    const QString version = textoVersion(valores);
+    if (!version.isEmpty())
+        ventana.setVersion(version);
+    if (testigo) {
+        testigo->CerrarProceso(Testigo::TituloSplash.toString());
+        testigo.reset();
+    }
+    data::OConexionBasedatos::setCierreSplash(cierreAnterior);
+    ventana.setWindowTitle(valores.tituloPrincipal);
+    ventana.mostrarSesion();
+    ventana.showMaximized();
+    instancia.registerTitle(valores.tituloPrincipal);
+    QObject::connect(&instancia, &common::SingleInstance::showRequested, &ventana, [&ventana](bool) {
+        ventana.showMaximized();
+        ventana.raise();
+        ventana.activateWindow();
+    });
+
+    // 33-35.
+    contexto.setHelpIconPaths();
+    QCoreApplication::processEvents();
+    ventana.CargadoPrimeraVez = true;
+    VaciarPreview(p.LocalPath_UAC);
+    ventana.AutoejecutarVorentaReport(argumentos.join(u' '));
+
+    const int resultado = QApplication::exec();
+    data::OConexionBasedatos::setBusquedaGateway(busquedaAnterior);
+    common::setFindings(nullptr);
+    common::ProgramContext::setCurrent(nullptr);
+    common::setMessageService(nullptr);
+    return resultado;
+}
+
+} // namespace shell

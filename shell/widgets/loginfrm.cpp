@@ -1,0 +1,258 @@
+#include "shell/widgets/loginfrm.h"
+
+#include "common/installationsettings.h"
+#include "common/messageservice.h"
+#include "common/omiprograma.h"
+#include "common/twips.h"
+#include "common/userkeys.h"
+#include "common/widgets/ventanas.h"
+#include "data/connectionfile.h"
+#include "data/oconexionbasedatos.h"
+#include "data/xelcia4.h"
+#include "shell/ologin.h"
+#include "shell/widgets/cambiarclave.h"
+
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QFont>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <array>
+#include <utility>
+
+namespace shell {
+
+namespace {
+
+QFont verdana(double puntos)
+{
+    QFont fuente(QStringLiteral("Verdana"));
+    fuente.setPointSizeF(puntos);
+    return fuente;
+}
+
+QLabel *etiqueta(QWidget *padre, const QString &nombre, const QString &texto, const QRect &geometria)
+{
+    auto *label = new QLabel(texto, padre);
+    label->setObjectName(nombre);
+    label->setGeometry(geometria);
+    return label;
+}
+
+} // namespace
+
+LoginFRM::LoginFRM(OLogin &sesion, data::OConexionBasedatos &Miconexion, data::XelCIA4 &almacen,
+                   QWidget *parent)
+    : QDialog(parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::WindowStaysOnTopHint)
+    , m_sesion(sesion)
+    , m_miconexion(Miconexion)
+    , m_almacen(almacen)
+{
+    setObjectName(QStringLiteral("LoginFRM"));
+    setWindowTitle(QStringLiteral("Control de Acceso"));
+    setFixedSize(common::twipsToWholePixels(8430), common::twipsToWholePixels(5490));
+    new ArrastreVentana(this);
+
+    const common::OMiPrograma &programa = m_miconexion.programa();
+    // The labels name the initial administrator of the installation, never
+    // its password.
+    const QString administrador
+        = common::InstallationSettings(programa.LocalPath, programa.VennickData_Path).administratorName();
+
+    auto *fondo = new QLabel(this);
+    fondo->setObjectName(QStringLiteral("Image1"));
+    fondo->setGeometry(rect());
+    fondo->setPixmap(imagenInstalada(programa.LocalPath, Fondo));
+
+    m_foto = new QLabel(this);
+    m_foto->setObjectName(QStringLiteral("Foto"));
+    m_foto->setGeometry(common::twipsRect(360, 1200, 870, 1020));
+    m_foto->setScaledContents(true);
+
+    etiqueta(this, QStringLiteral("Label1(4)"),
+             QStringLiteral("Nombre Usuario (por defecto, %1)").arg(administrador),
+             common::twipsRect(1650, 1170, 6300, 255));
+    m_user = new QLineEdit(this);
+    m_user->setObjectName(QStringLiteral("user"));
+    m_user->setGeometry(common::twipsRect(1650, 1440, 4500, 330));
+    m_user->setFont(verdana(9));
+
+    etiqueta(this, QStringLiteral("Label1(0)"), QStringLiteral("Contraseña"),
+             common::twipsRect(1650, 1890, 6300, 255));
+    m_pwd = new QLineEdit(this);
+    m_pwd->setObjectName(QStringLiteral("pwd"));
+    m_pwd->setGeometry(common::twipsRect(1650, 2160, 4500, 330));
+    m_pwd->setFont(verdana(9));
+    mostrarAsteriscos(m_pwd);
+
+    m_automaticamente
+        = new QCheckBox(QStringLiteral("Iniciar Automáticamente con esta cuenta (no recomendado)"), this);
+    m_automaticamente->setObjectName(QStringLiteral("Automaticamente"));
+    m_automaticamente->setGeometry(common::twipsRect(1650, 2670, 6300, 300));
+    m_automaticamente->setToolTip(
+        QStringLiteral("Permite iniciar automáticamente con el usuario y contraseña indicados."));
+
+    // No default buttons: Enter is handled by the two boxes.
+    m_cambiar = new QPushButton(QStringLiteral("Cambiar contraseña"), this);
+    m_cambiar->setObjectName(QStringLiteral("Cambiar"));
+    m_cambiar->setGeometry(common::twipsRect(1650, 3150, 2250, 390));
+    m_cambiar->setAutoDefault(false);
+    m_aceptar = new QPushButton(QStringLiteral("Aceptar"), this);
+    m_aceptar->setObjectName(QStringLiteral("Aceptar"));
+    m_aceptar->setGeometry(common::twipsRect(6300, 3150, 1650, 390));
+    m_aceptar->setAutoDefault(false);
+
+    QLabel *label4 = etiqueta(
+        this, QStringLiteral("Label4"),
+        QStringLiteral(
+            "Desde este formulario, podrá autentificarse como usuario autorizado. Si es la primera "
+            "vez que ejecuta el programa, debe introducir como usuario %1 y la contraseña inicial "
+            "de la instalación. Le recomendamos, cambie la contraseña del usuario administrador (%1)")
+            .arg(administrador),
+        common::twipsRect(360, 3930, 7710, 1260));
+    label4->setAlignment(Qt::AlignCenter);
+    label4->setWordWrap(true);
+    label4->setFont(verdana(8.25));
+
+    connect(m_aceptar, &QPushButton::clicked, this, &LoginFRM::Aceptar_Click);
+    connect(m_cambiar, &QPushButton::clicked, this, &LoginFRM::Cambiar_Click);
+    connect(m_user, &QLineEdit::returnPressed, this, [this] { m_pwd->setFocus(Qt::TabFocusReason); });
+    connect(m_pwd, &QLineEdit::returnPressed, this, &LoginFRM::Aceptar_Click);
+    m_user->installEventFilter(this);
+    m_pwd->installEventFilter(this);
+
+    mostrarFoto(m_sesion.Foto);
+}
+
+LoginFRM::~LoginFRM() = default;
+
+void LoginFRM::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_user->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void LoginFRM::Aceptar_Click()
+{
+    m_sesion.Login(m_user->text(), m_pwd->text());
+    // Judged by this sign-in, not by a session that was signed in before.
+    if (m_sesion.ultimoResultado() != OLogin::ResultadoLogin::Aceptado) {
+        rechazar();
+        return;
+    }
+    QString contrasena = m_pwd->text();
+    if (m_sesion.contrasenaInicialPendiente() && !cambiarContrasenaInicial(contrasena)) {
+        m_sesion.LogOut();
+        m_user->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const bool automatico = m_automaticamente->isChecked();
+    GuardarAutoLoginConexion(automatico, contrasena);
+    contrasena.fill(QChar(u'\0'));
+    m_sesion.AutoLogin = automatico ? 1 : 0;
+    accept();
+    Q_EMIT Logueado();
+}
+
+bool LoginFRM::cambiarContrasenaInicial(QString &nueva)
+{
+    CambiarClave cambio(m_sesion, this);
+    cambio.NombreUsuario = m_user->text();
+    common::DefinicionesGenerales::CentrarFormulario(&cambio, this);
+    cambio.exec();
+    if (!cambio.cambiada() || !m_sesion.Logueado() || m_sesion.contrasenaInicialPendiente())
+        return false;
+    nueva = cambio.nuevaContrasena();
+    return true;
+}
+
+void LoginFRM::rechazar()
+{
+    common::msgBox(QStringLiteral("Usuario o Contraseña no válidos"), common::vbExclamation);
+    m_sesion.LogOut();
+    m_user->setFocus(Qt::OtherFocusReason);
+}
+
+void LoginFRM::Cambiar_Click()
+{
+    if (m_user->text().trimmed().isEmpty()) {
+        common::msgBox(
+            QStringLiteral("Para cambiar una contraseña debe escribir el nombre de un usuario válido"),
+            common::vbInformation);
+        return;
+    }
+    CambiarClave cambio(m_sesion, this);
+    cambio.NombreUsuario = m_user->text();
+    common::DefinicionesGenerales::CentrarFormulario(&cambio, this);
+    cambio.exec();
+}
+
+void LoginFRM::GuardarAutoLoginConexion(bool automatico, const QString &contrasena)
+{
+    const auto fallo = [](const QString &descripcion) {
+        common::msgBox(QStringLiteral("Error en AbrirConexion: ") + descripcion);
+    };
+    // Only the current user can read the remembered password back.
+    QString cifrada;
+    if (automatico) {
+        cifrada = common::encipherForUser(contrasena);
+        if (cifrada.isEmpty()) {
+            fallo(QStringLiteral("No se puede proteger la contraseña para el usuario actual"));
+            return;
+        }
+    }
+    const std::array<std::pair<QStringView, QString>, 3> claves { {
+        { data::ConnectionFile::KeyAutologin, automatico ? QStringLiteral("1") : QStringLiteral("0") },
+        { data::ConnectionFile::KeyUsuarioPrograma, m_sesion.NombreUsuario },
+        { data::ConnectionFile::KeyPassPrograma, cifrada },
+    } };
+    for (const auto &[clave, valor] : claves) {
+        if (!m_miconexion.Guardarvariable(clave.toString(), valor, m_almacen)) {
+            const QString descripcion = m_almacen.lastError();
+            fallo(descripcion.isEmpty() ? QStringLiteral("No se puede escribir el fichero de conexión")
+                                        : descripcion);
+            return;
+        }
+    }
+}
+
+void LoginFRM::mostrarFoto(const QString &fichero)
+{
+    m_fotoMostrada = fichero;
+    if (fichero.isEmpty()) {
+        m_foto->clear();
+        return;
+    }
+    QImageReader lector(fichero);
+    lector.setDecideFormatFromContent(true);
+    const QImage imagen = lector.read();
+    if (imagen.isNull())
+        m_foto->clear();
+    else
+        m_foto->setPixmap(QPixmap::fromImage(imagen));
+}
+
+bool LoginFRM::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_user || watched == m_pwd) {
+        if (event->type() == QEvent::FocusIn) {
+            // The whole text selected, also after the click that gave the focus.
+            QTimer::singleShot(0, static_cast<QLineEdit *>(watched), &QLineEdit::selectAll);
+        } else if (watched == m_user && event->type() == QEvent::FocusOut) {
+            // Leaving the box shows the photo of the user named in it (not when
+            // only the window loses the focus).
+            const Qt::FocusReason motivo = static_cast<QFocusEvent *>(event)->reason();
+            if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
+                mostrarFoto(m_sesion.DameFotoUsuario(0, m_user->text().trimmed(), 0).value_or(QString()));
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace shell

@@ -1,0 +1,706 @@
+// The main launcher window on a program database with users: the sign-in
+// gate of every option, the keys that do nothing, sign-out, the
+// connection-error panel, compaction and repair with their real outcome,
+// the updater hand-over, merovane's menu words, the version frame's rule,
+// the picture feedback and the automatic import that this version lacks.
+#include "common/messagerecorder.h"
+#include "common/tests/support/widgetsmain.h"
+#include "controls/imagebutton/hostservices.h"
+#include "controls/imagebutton/xelboton2.h"
+#include "data/widgets/backupmysql.h"
+#include "data/widgets/backuppostgres.h"
+#include "data/xelcia4.h"
+#include "shell/nodisponible.h"
+#include "shell/tests/support/sesionfixture.h"
+#include "shell/widgets/form1.h"
+#include "shell/widgets/loginfrm.h"
+#include "shell/widgets/privilegiosfrm.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using common::MessageIcon;
+using shell::Form1;
+using shell::LoginFRM;
+using testsupport::Engine;
+
+Q_DECLARE_METATYPE(common::MessageIcon)
+
+// Behaviour that is the same on every engine runs on SQLite alone.
+#define SOLO_SQLITE(motivo)                                                                                  \
+    if (testsupport::engineUnderTest() != Engine::SQLite)                                                    \
+    QSKIP(motivo)
+
+namespace {
+
+const QString kClave = QStringLiteral("Clave-Ana 1");
+const QString kNoDisponible = shell::TextoNoDisponible.toString();
+const QString kCompactada = QStringLiteral("Se ha compactado correctamente la base de datos");
+const QString kReparada
+    = QStringLiteral("Se ha reparado correctamente la base de datos, es recomendable compactarla");
+const QString kPreguntaSesion = QStringLiteral("¿Estás seguro de querer cerrar la sesión?");
+const QString kNoActualizador = QStringLiteral("No se puede iniciar Vennick Update");
+
+// Copies the built installation's pictures and button bundle into the
+// test's installation folder.
+void copiarInstalacion(const QString &destino)
+{
+    const QString origen = QStringLiteral(FORM1_INSTALACION);
+    QFile::copy(origen + QStringLiteral("/dllrecursos.rcc"), destino + QStringLiteral("/dllrecursos.rcc"));
+    QDirIterator it(origen + QStringLiteral("/datoslocales"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString fichero = it.next();
+        if (!fichero.endsWith(QStringLiteral(".xel")) && !fichero.endsWith(QStringLiteral("nofoto")))
+            continue;
+        const QString relativo = QDir(origen).relativeFilePath(fichero);
+        QDir().mkpath(QFileInfo(destino + u'/' + relativo).absolutePath());
+        QFile::copy(fichero, destino + u'/' + relativo);
+    }
+}
+
+// Runs accion on the sign-in dialog once the window has opened it (modally,
+// so from inside its event loop); *abierto counts the dialogs seen.
+void alAbrirLogin(QWidget &ventana, std::function<void(LoginFRM &)> accion, int *abierto)
+{
+    auto *reloj = new QTimer(&ventana);
+    reloj->setInterval(10);
+    QObject::connect(reloj, &QTimer::timeout, &ventana, [reloj, &ventana, accion, abierto] {
+        LoginFRM *login = ventana.findChild<LoginFRM *>();
+        if (!login || !login->isVisible() || login->property("visto").toBool())
+            return;
+        login->setProperty("visto", true);
+        ++*abierto;
+        accion(*login);
+    });
+    reloj->start();
+}
+
+void cancelar(LoginFRM &login)
+{
+    login.reject();
+}
+
+std::function<void(LoginFRM &)> entrar(const QString &usuario, const QString &clave)
+{
+    return [usuario, clave](LoginFRM &login) {
+        login.user()->setText(usuario);
+        login.pwd()->setText(clave);
+        login.Aceptar_Click();
+    };
+}
+
+QLabel *etiqueta(QWidget &w, const QString &nombre)
+{
+    return w.findChild<QLabel *>(nombre);
+}
+
+void mover(QWidget *w, Qt::MouseButtons botones)
+{
+    const QPointF punto(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent e(QEvent::MouseMove, punto, w->mapToGlobal(punto), Qt::NoButton, botones, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void pulsar(QWidget *w)
+{
+    const QPointF punto(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent e(QEvent::MouseButtonPress, punto, w->mapToGlobal(punto), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// The same program object as the fixture's, for another program.
+void copiarPrograma(common::ProgramContext &destino, common::ProgramContext &origen)
+{
+    destino.programa().LocalPath = origen.programa().LocalPath;
+    destino.programa().VennickData_Path = origen.programa().VennickData_Path;
+    destino.programa().LocalPath_UAC = origen.programa().LocalPath_UAC;
+    destino.programa().NombreAplicacion = origen.programa().NombreAplicacion;
+    destino.Miconexion = origen.Miconexion;
+}
+
+} // namespace
+
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void gateWithoutUser_data();
+    void gateWithoutUser();
+    void keysWithoutActionAfterSignIn_data();
+    void keysWithoutActionAfterSignIn();
+    void signOut_data();
+    void signOut();
+    void connectionError();
+    void userAdministration();
+    void exitQuestion_data();
+    void exitQuestion();
+    void compactionAndRepair_data();
+    void compactionAndRepair();
+    void maintenanceOnServers();
+    void updater_data();
+    void updater();
+    void menuWords_data();
+    void menuWords();
+    void frame1Rule_data();
+    void frame1Rule();
+    void pictureFeedback();
+    void captionsFollowMouse();
+    void autoImport();
+    void screenshot();
+
+private:
+    // The window on the fixture, signed in as "ana" unless nobody is wanted.
+    std::unique_ptr<Form1> ventana(shelltest::SesionFixture &f, bool conUsuario,
+                                   common::ProgramContext *contexto = nullptr);
+
+    std::unique_ptr<data::XelCIA4> m_almacen;
+    QList<int> m_finales;
+    Form1::Finalizar m_finalPrevio;
+};
+
+void TestForm1::init()
+{
+    m_almacen = std::make_unique<data::XelCIA4>();
+    m_finales.clear();
+    m_finalPrevio = Form1::setFinalizar([this](int codigo) { m_finales << codigo; });
+}
+
+void TestForm1::cleanup()
+{
+    Form1::setFinalizar(m_finalPrevio);
+    imagebutton::setMessageHandler(imagebutton::MessageHandler());
+    imagebutton::setInstallationFolder(QString());
+    m_almacen.reset();
+}
+
+std::unique_ptr<Form1> TestForm1::ventana(shelltest::SesionFixture &f, bool conUsuario,
+                                          common::ProgramContext *contexto)
+{
+    copiarInstalacion(f.carpetas().installDir());
+    imagebutton::connectHost(f.carpetas().installDir());
+    f.crearUsuario(QStringLiteral("ana"), kClave, false);
+    auto w = std::make_unique<Form1>(contexto ? *contexto : f.contexto(), f.sesion(), *m_almacen);
+    w->setMiconexion(&f.conexion());
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(1100, 720);
+    if (conUsuario) {
+        f.sesion().Login(QStringLiteral("ana"), kClave);
+        w->mostrarSesion();
+    }
+    return w;
+}
+
+// --- Sign-in gate ------------------------------------------------------------------------
+
+void TestForm1::gateWithoutUser_data()
+{
+    QTest::addColumn<int>("opcion"); // -1: "Crear Usuarios"; 10 + n: key F(n)
+    for (int i = 0; i <= 6; ++i)
+        QTest::newRow(qPrintable(QStringLiteral("option %1").arg(i))) << i;
+    QTest::newRow("F1") << 11;
+    QTest::newRow("F4") << 14;
+    QTest::newRow("F7") << 17;
+    QTest::newRow("Crear Usuarios") << -1;
+}
+
+void TestForm1::gateWithoutUser()
+{
+    QFETCH(int, opcion);
+    SOLO_SQLITE("the gate works the same on every engine");
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, false);
+    w->show();
+    int abiertos = 0;
+    alAbrirLogin(*w, cancelar, &abiertos);
+    if (opcion == -1)
+        w->findChild<QPushButton *>(QStringLiteral("Command3"))->click();
+    else if (opcion >= 10)
+        QTest::keyClick(w.get(), Qt::Key(Qt::Key_F1 + opcion - 11));
+    else
+        w->SeleccionarOpcion(opcion);
+    QVERIFY2(abiertos == 1,
+             qPrintable(QStringLiteral("option %1: %2 sign-in dialogs").arg(opcion).arg(abiertos)));
+    QVERIFY(!f.sesion().Logueado());
+    QVERIFY2(
+        f.mensajes().count() == 0,
+        qPrintable(QStringLiteral("option %1 ran: %2").arg(opcion).arg(f.mensajes().texts().join(u'|'))));
+    QVERIFY(!w->findChild<data::BackUPPostgres *>());
+    const QWidgetList ventanas = QApplication::topLevelWidgets();
+    QVERIFY(std::none_of(ventanas.begin(), ventanas.end(),
+                         [](QWidget *t) { return qobject_cast<shell::PrivilegiosFRM *>(t) != nullptr; }));
+    QVERIFY(w->fotoMostrada().isEmpty());
+}
+
+void TestForm1::keysWithoutActionAfterSignIn_data()
+{
+    QTest::addColumn<int>("tecla");
+    QTest::newRow("F4") << int(Qt::Key_F4);
+    QTest::newRow("F7") << int(Qt::Key_F7);
+}
+
+void TestForm1::keysWithoutActionAfterSignIn()
+{
+    QFETCH(int, tecla);
+    SOLO_SQLITE("the gate works the same on every engine");
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, false);
+    w->show();
+    int abiertos = 0;
+    alAbrirLogin(*w, entrar(QStringLiteral(" Ana "), kClave), &abiertos);
+    QTest::keyClick(w.get(), Qt::Key(tecla));
+    QCOMPARE(abiertos, 1);
+    QVERIFY(f.sesion().Logueado());
+    QVERIFY2(f.mensajes().count() == 0, qPrintable(f.mensajes().texts().join(u'|')));
+    QCOMPARE(etiqueta(*w, QStringLiteral("LabelUsuario"))->text(), QStringLiteral("Usuario:  Ana "));
+    QCOMPARE(etiqueta(*w, QStringLiteral("Label4"))->text(), QStringLiteral("Usuario Normal"));
+    QCOMPARE(w->fotoMostrada(), f.sesion().Foto);
+
+    // Signed in, the key asks nothing more and still does nothing.
+    QTest::keyClick(w.get(), Qt::Key(tecla));
+    QCOMPARE(abiertos, 1);
+    QCOMPARE(f.mensajes().count(), 0);
+}
+
+// --- Sign-out and connection errors -----------------------------------------------------
+
+void TestForm1::signOut_data()
+{
+    QTest::addColumn<bool>("si");
+    QTest::newRow("yes signs out, clears the photo") << true;
+    QTest::newRow("no keeps the session") << false;
+}
+
+void TestForm1::signOut()
+{
+    QFETCH(bool, si);
+    SOLO_SQLITE("sign-out works the same on every engine");
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, true);
+    QVERIFY(f.sesion().Logueado());
+    QVERIFY(!w->fotoMostrada().isEmpty());
+    f.mensajes().queueAnswer(si ? common::vbYes : common::vbNo);
+    w->Image3_Click();
+    QCOMPARE(f.mensajes().texts(), QStringList { kPreguntaSesion });
+    QCOMPARE(f.mensajes().last().icon, MessageIcon::Question);
+    QCOMPARE(f.sesion().Logueado(), !si);
+    QCOMPARE(w->fotoMostrada().isEmpty(), si);
+    QCOMPARE(etiqueta(*w, QStringLiteral("Foto"))->pixmap().isNull(), si);
+    QCOMPARE(etiqueta(*w, QStringLiteral("LabelUsuario"))->text(), QStringLiteral("Usuario: ana"));
+}
+
+void TestForm1::connectionError()
+{
+    SOLO_SQLITE("the panel works the same on every engine");
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, true);
+    auto *panel = w->findChild<QFrame *>(QStringLiteral("errorConexion"));
+    QVERIFY(panel && panel->isHidden());
+
+    QString texto = QStringLiteral("ERROR en ConexionpersisteteCrear: servidor caído");
+    Q_EMIT f.conexion().errorConexion(texto);
+    QVERIFY(!panel->isHidden());
+    QVERIFY(panel->findChild<QPushButton *>(QStringLiteral("Command5")));
+    QVERIFY(!f.sesion().Logueado());
+    QVERIFY(w->fotoMostrada().isEmpty());
+    QVERIFY2(f.mensajes().count() == 0, qPrintable(f.mensajes().texts().join(u'|')));
+    // The shared connection was closed and opens again on the next use.
+    QVERIFY(f.conexion().ConexionPersistente().isOpen());
+
+    // The next option asks for a sign-in again; signing in hides the panel.
+    w->show();
+    int abiertos = 0;
+    alAbrirLogin(*w, entrar(QStringLiteral("ana"), kClave), &abiertos);
+    w->SeleccionarOpcion(3);
+    QCOMPARE(abiertos, 1);
+    QVERIFY(panel->isHidden());
+
+    Q_EMIT f.conexion().errorConexion(texto);
+    QVERIFY(!panel->isHidden());
+    Q_EMIT f.conexion().ConexionOK();
+    QVERIFY(panel->isHidden());
+}
+
+void TestForm1::userAdministration()
+{
+    SOLO_SQLITE("the window opens the same on every engine");
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, true);
+    w->show();
+    auto *boton = w->findChild<QPushButton *>(QStringLiteral("Command3"));
+    QCOMPARE(boton->text(), QStringLiteral("Crear Usuarios"));
+    const auto abiertas = [] {
+        QList<shell::PrivilegiosFRM *> ventanas;
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<shell::PrivilegiosFRM *>(t); p && p->isVisible())
+                ventanas << p;
+        return ventanas;
+    };
+    boton->click();
+    QCOMPARE(abiertas().size(), 1);
+    // A second press brings the same window in again.
+    shell::PrivilegiosFRM *primera = abiertas().constFirst();
+    boton->click();
+    QCOMPARE(abiertas(), QList<shell::PrivilegiosFRM *> { primera });
+    primera->close();
+    QCoreApplication::processEvents();
+}
+
+void TestForm1::exitQuestion_data()
+{
+    QTest::addColumn<bool>("si");
+    QTest::newRow("yes closes every window") << true;
+    QTest::newRow("no keeps them") << false;
+}
+
+void TestForm1::exitQuestion()
+{
+    QFETCH(bool, si);
+    SOLO_SQLITE("closing works the same on every engine");
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, true);
+    w->show();
+    w->SeleccionarOpcion(2);
+    QPointer<data::BackUPPostgres> copia = w->findChild<data::BackUPPostgres *>();
+    QVERIFY(copia && copia->isVisible());
+    f.mensajes().queueAnswer(si ? common::vbYes : common::vbNo);
+    w->ServidorBoton_Click();
+    QCOMPARE(f.mensajes().texts(), QStringList { QStringLiteral("¿Esta seguro de salir del Programa?") });
+    QCOMPARE(w->isVisible(), !si);
+    QCOMPARE(copia && copia->isVisible(), !si);
+}
+
+// --- Compaction and repair -------------------------------------------------------------
+
+void TestForm1::compactionAndRepair_data()
+{
+    QTest::addColumn<bool>("reparar");
+    QTest::addColumn<bool>("danada");
+    QTest::addColumn<QString>("esperado"); // the text, or its beginning for a failure
+    QTest::addColumn<MessageIcon>("icono");
+    QTest::newRow("compaction, sound file") << false << false << kCompactada << MessageIcon::Information;
+    QTest::newRow("compaction, damaged file")
+        << false << true << QStringLiteral("Error al Compactar la Base de datos: ") << MessageIcon::Critical;
+    QTest::newRow("repair, sound file") << true << false << kReparada << MessageIcon::Information;
+    QTest::newRow("repair, damaged file")
+        << true << true << QStringLiteral("Error al Reparar la Base de datos: ") << MessageIcon::Critical;
+}
+
+void TestForm1::compactionAndRepair()
+{
+    QFETCH(bool, reparar);
+    QFETCH(bool, danada);
+    QFETCH(QString, esperado);
+    QFETCH(MessageIcon, icono);
+    SOLO_SQLITE("desktop mode only");
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, true);
+    const QString fichero = f.db().filePath();
+    const QFileInfo info(fichero);
+    const QString copiaTemporal = info.absolutePath() + QStringLiteral("/~") + info.fileName();
+    {
+        QFile copia(copiaTemporal);
+        QVERIFY(copia.open(QIODevice::WriteOnly));
+        copia.write("copia temporal");
+    }
+    if (danada) {
+        f.conexion().ConexionPersistenteCerrar();
+        QFile fichero_(fichero);
+        QVERIFY(fichero_.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        fichero_.write(QByteArray(8192, '\x5a') + "esto no es una base de datos");
+    }
+    if (reparar)
+        w->RepararBaseDatos();
+    else
+        w->CompactarBaseDatos();
+
+    QCOMPARE(f.mensajes().count(), 1);
+    const auto m = f.mensajes().last();
+    QVERIFY2(danada ? m.text.startsWith(esperado) && m.text.size() > esperado.size() : m.text == esperado,
+             qPrintable(m.text));
+    QCOMPARE(m.icon, icono);
+    // The repair removes the temporary copy beside the database.
+    QCOMPARE(QFileInfo::exists(copiaTemporal), !reparar);
+    if (!danada) {
+        // The database still works after the maintenance.
+        QSqlQuery q(f.conexion().ConexionPersistente());
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM usuarios")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+}
+
+void TestForm1::maintenanceOnServers()
+{
+    SHELL_PREPARE_SESSION(f);
+    if (f.db().engine() == Engine::SQLite)
+        QSKIP("servers only");
+    auto w = ventana(f, true);
+    w->CompactarBaseDatos();
+    auto *mantenimiento = w->findChild<data::BackupMySQL *>();
+    if (f.db().engine() == Engine::MariaDB) {
+        // The maintenance window optimises the tables.
+        QVERIFY(mantenimiento && mantenimiento->isVisible());
+        QVERIFY(mantenimiento->resultados()->rowCount() > 0);
+        mantenimiento->close();
+        QCoreApplication::processEvents();
+    } else {
+        // PostgreSQL compacts nothing here.
+        QVERIFY(!mantenimiento);
+        QCOMPARE(f.mensajes().count(), 0);
+    }
+}
+
+// --- Updater ---------------------------------------------------------------------------
+
+void TestForm1::updater_data()
+{
+    QTest::addColumn<bool>("instalado");
+    QTest::addColumn<bool>("si");
+    QTest::newRow("not installed: message, program goes on") << false << true;
+    QTest::newRow("installed: the program ends") << true << true;
+    QTest::newRow("answer no: nothing") << true << false;
+}
+
+void TestForm1::updater()
+{
+    QFETCH(bool, instalado);
+    QFETCH(bool, si);
+    SOLO_SQLITE("the hand-over works the same on every engine");
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, true);
+    const QString marca = f.carpetas().root() + QStringLiteral("/actualizador-iniciado");
+    if (instalado) {
+        const QString carpeta = f.carpetas().installDir() + QStringLiteral("/vennickupdate");
+        QVERIFY(QDir().mkpath(carpeta));
+        QFile guion(carpeta + QStringLiteral("/vennickupdate"));
+        QVERIFY(guion.open(QIODevice::WriteOnly));
+        guion.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marca).toUtf8());
+        guion.close();
+        guion.setPermissions(guion.permissions() | QFileDevice::ExeOwner);
+    }
+    f.mensajes().queueAnswer(si ? common::vbYes : common::vbNo);
+    w->SeleccionarOpcion(5);
+    QStringList esperados { QStringLiteral(
+        "Vennick Update Center le permite actualizar automáticamente a la versión más reciente. Para ello se "
+        "cerrará el programa ¿Desea cerrar el programa y ejecutar Vennick Update?") };
+    if (si && !instalado)
+        esperados << kNoActualizador;
+    QCOMPARE(f.mensajes().texts(), esperados);
+    QCOMPARE(m_finales, si && instalado ? QList<int> { 0 } : QList<int> {});
+    if (si && instalado)
+        QTRY_VERIFY(QFileInfo::exists(marca));
+}
+
+// --- merovane's menu --------------------------------------------------------------------
+
+void TestForm1::menuWords_data()
+{
+    QTest::addColumn<QString>("palabra"); // "F<n>" presses a key, "boton:<word>" the menu button
+    QTest::addColumn<QStringList>("mensajes");
+    QTest::addColumn<bool>("copia"); // the backup window shows
+    const QString manualFalta = QStringLiteral("No se encuentra el manual de referencia '");
+    QTest::newRow("empresas: option 0")
+        << QStringLiteral("EMPRESAS") << QStringList { kNoDisponible } << false;
+    QTest::newRow("reparar: option 1, repair")
+        << QStringLiteral("Reparar") << QStringList { kReparada } << false;
+    QTest::newRow("copia: option 3, backup") << QStringLiteral("copia") << QStringList {} << true;
+    QTest::newRow("menu button copia") << QStringLiteral("boton:copia") << QStringList {} << true;
+    QTest::newRow("ayuda: option 6, manual")
+        << QStringLiteral("ayuda") << QStringList { manualFalta } << false;
+    QTest::newRow("vennickupdate: the menu's question")
+        << QStringLiteral("VennickUpdate")
+        << QStringList { QStringLiteral(
+               "Vennick Update Center le permite actualizar automáticamente a la reversión más reciente. "
+               "Para "
+               "ello se cerrará el programa ¿Desea cerrarlo y ejecutar Vennick Update?") }
+        << false;
+    QTest::newRow("other word: nothing") << QStringLiteral("salir") << QStringList {} << false;
+    QTest::newRow("F3: compaction") << QStringLiteral("F3") << QStringList { kCompactada } << false;
+    QTest::newRow("F6: web help") << QStringLiteral("F6") << QStringList { kNoDisponible } << false;
+    QTest::newRow("option 4: nothing") << QStringLiteral("boton4") << QStringList {} << false;
+}
+
+void TestForm1::menuWords()
+{
+    QFETCH(QString, palabra);
+    QFETCH(QStringList, mensajes);
+    QFETCH(bool, copia);
+    SOLO_SQLITE("the words map the same on every engine");
+    SHELL_PREPARE_SESSION(f);
+    common::ProgramContext merovane(common::ProgramId::Merovane);
+    copiarPrograma(merovane, f.contexto());
+    auto w = ventana(f, true, &merovane);
+    QVERIFY(w->findChildren<imagebutton::XelBoton2 *>().isEmpty());
+    for (int i = 0; i <= 6; ++i)
+        QVERIFY(w->findChild<QPushButton *>(QStringLiteral("NuevasOpciones(%1)").arg(i)));
+    QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("NuevasOpciones(2)"))->toolTip(),
+             QStringLiteral("Compacta la base de Datos."));
+
+    if (palabra.toLower() == u"vennickupdate")
+        f.mensajes().queueAnswer(common::vbNo);
+    if (palabra.startsWith(u'F'))
+        QTest::keyClick(w.get(), Qt::Key(Qt::Key_F1 + palabra.mid(1).toInt() - 1));
+    else if (palabra.startsWith(QStringLiteral("boton:")))
+        w->findChild<QPushButton *>(QStringLiteral("menu(%1)").arg(palabra.mid(6)))->click();
+    else if (palabra == u"boton4")
+        w->findChild<QPushButton *>(QStringLiteral("NuevasOpciones(4)"))->click();
+    else
+        w->menu_FSCommand(palabra);
+
+    const QStringList textos = f.mensajes().texts();
+    QVERIFY2(textos.size() == mensajes.size(), qPrintable(palabra + u": " + textos.join(u'|')));
+    for (int i = 0; i < mensajes.size(); ++i)
+        QVERIFY2(textos.at(i).startsWith(mensajes.at(i)), qPrintable(palabra + u": " + textos.at(i)));
+    QCOMPARE(bool(w->findChild<data::BackUPPostgres *>()), copia);
+    QVERIFY(m_finales.isEmpty());
+}
+
+// --- Geometry and pictures ---------------------------------------------------------------
+
+void TestForm1::frame1Rule_data()
+{
+    QTest::addColumn<int>("alto"); // pixels
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("226 px = 3390 twips: hidden") << 226 << false;
+    QTest::newRow("227 px = 3405 twips: shown") << 227 << true;
+    QTest::newRow("720 px: shown") << 720 << true;
+}
+
+void TestForm1::frame1Rule()
+{
+    QFETCH(int, alto);
+    QFETCH(bool, visible);
+    SOLO_SQLITE("no database involved");
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, false);
+    w->setMinimumSize(0, 0);
+    w->show();
+    w->resize(900, alto);
+    QTRY_COMPARE(w->height(), alto);
+    auto *frame = w->findChild<QFrame *>(QStringLiteral("Frame1"));
+    QCOMPARE(!frame->isHidden(), visible);
+    QCOMPARE(frame->y(), alto - frame->height() - 40);
+    auto *peli = etiqueta(*w, QStringLiteral("peli"));
+    QCOMPARE(peli->geometry(), QRect(0, 0, 900, alto));
+    QVERIFY(etiqueta(*w, QStringLiteral("Label2"))->text().startsWith(QStringLiteral("Halvex Versión ")));
+}
+
+void TestForm1::pictureFeedback()
+{
+    SOLO_SQLITE("no database involved");
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, false);
+    QLabel *usuario = etiqueta(*w, QStringLiteral("Usuarioimagen(3)"));
+    QLabel *servidor = etiqueta(*w, QStringLiteral("ServidorBoton(3)"));
+    QLabel *sesion = etiqueta(*w, QStringLiteral("Image3"));
+    const auto estados = [&] {
+        return QList<int> { usuario->property("estado").toInt(), servidor->property("estado").toInt(),
+                            sesion->property("estado").toInt() };
+    };
+    QCOMPARE(estados(), (QList<int> { 0, 0, 0 }));
+    pulsar(sesion);
+    QCOMPARE(estados(), (QList<int> { 0, 0, 2 }));
+    // Moving over the user picture puts the normal pictures back first.
+    mover(usuario, Qt::NoButton);
+    QCOMPARE(estados(), (QList<int> { 1, 0, 0 }));
+    // Moving over the sign-out picture resets nothing.
+    mover(sesion, Qt::NoButton);
+    QCOMPARE(estados(), (QList<int> { 1, 0, 1 }));
+    // A move with a button held changes nothing.
+    mover(servidor, Qt::LeftButton);
+    QCOMPARE(estados(), (QList<int> { 1, 0, 1 }));
+    mover(servidor, Qt::NoButton);
+    QCOMPARE(estados(), (QList<int> { 0, 1, 0 }));
+    QCOMPARE(usuario->pixmap().toImage(),
+             QPixmap(w->findChild<QLabel *>(QStringLiteral("Usuarioimagen(0)"))->pixmap()).toImage());
+    QVERIFY(!usuario->pixmap().isNull());
+}
+
+void TestForm1::captionsFollowMouse()
+{
+    SOLO_SQLITE("no database involved");
+    SHELL_PREPARE_SESSION(f);
+    common::ProgramContext quintara(common::ProgramId::Quintara);
+    copiarPrograma(quintara, f.contexto());
+    auto w = ventana(f, false, &quintara);
+    const auto visibles = [&w] {
+        QList<int> indices;
+        for (int i = 0; i <= 6; ++i)
+            if (!etiqueta(*w, QStringLiteral("RotuloFlash(%1)").arg(i))->isHidden())
+                indices << i;
+        return indices;
+    };
+    QCOMPARE(visibles(), QList<int> {});
+    mover(w->findChild<QPushButton *>(QStringLiteral("NuevasOpciones(5)")), Qt::NoButton);
+    QCOMPARE(visibles(), QList<int> { 5 });
+    QCOMPARE(etiqueta(*w, QStringLiteral("RotuloFlash(5)"))->text(),
+             QStringLiteral("Ayuda WEB (Requiere Internet Explorer 5.0)"));
+    mover(w->findChild<QPushButton *>(QStringLiteral("NuevasOpciones(1)")), Qt::NoButton);
+    QCOMPARE(visibles(), QList<int> { 1 });
+    QVERIFY(etiqueta(*w, QStringLiteral("Label2"))->text().startsWith(QStringLiteral("Quintara Versión: ")));
+}
+
+void TestForm1::autoImport()
+{
+    SOLO_SQLITE("nothing is written on any engine");
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, false);
+    const QString intercambio = f.carpetas().root() + QStringLiteral("/intercambio.txt");
+    QFile fichero(intercambio);
+    QVERIFY(fichero.open(QIODevice::WriteOnly));
+    fichero.write("\"#Nombreprograma=Contable#nif=B123#empresa=Prueba SA#\"\n");
+    fichero.close();
+
+    w->AutoejecutarVorentaReport(QString());
+    QCOMPARE(f.mensajes().count(), 0);
+    w->AutoejecutarVorentaReport(intercambio);
+    QCOMPARE(f.mensajes().texts(), QStringList { kNoDisponible });
+    QCOMPARE(f.mensajes().last().icon, MessageIcon::Information);
+    QSqlQuery q(f.conexion().ConexionPersistente());
+    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM empresas")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    QVERIFY(w->CargadoPrimeraVez);
+}
+
+// A picture of the window for a person to look at: FORM1_CAPTURA names the
+// file (under xvfb-run with QT_QPA_PLATFORM=xcb).
+void TestForm1::screenshot()
+{
+    const QString destino = qEnvironmentVariable("FORM1_CAPTURA");
+    if (destino.isEmpty())
+        QSKIP("FORM1_CAPTURA not set");
+    SHELL_PREPARE_SESSION(f);
+    std::unique_ptr<common::ProgramContext> otro;
+    if (qEnvironmentVariable("FORM1_PROGRAMA") == u"merovane") {
+        otro = std::make_unique<common::ProgramContext>(common::ProgramId::Merovane);
+        copiarPrograma(*otro, f.contexto());
+    }
+    auto w = ventana(f, !qEnvironmentVariableIsSet("FORM1_SIN_USUARIO"), otro.get());
+    w->setModoEscritorio(true);
+    w->resize(1280, 800);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTest::qWait(200);
+    QVERIFY(w->grab().save(destino));
+}
+
+VENNICK_TEST_WIDGETS_MAIN(TestForm1)
+#include "tst_form1.moc"

@@ -1,0 +1,871 @@
+// The sign-in and password-change dialogs on a program database with users:
+// signing in and refusals, the remembered sign-in in the connection file, the
+// forced change of the initial administrator password, the checks of the
+// password change, the keys, the labels that never name a password, the
+// photo of the user being typed and the shaped password-change window.
+#include "common/installationsettings.h"
+#include "common/messagerecorder.h"
+#include "common/passwordhash.h"
+#include "common/programcontext.h"
+#include "common/tests/support/testdatabase.h"
+#include "common/tests/support/widgetsmain.h"
+#include "common/userkeys.h"
+#include "data/connectionfile.h"
+#include "data/oconexionbasedatos.h"
+#include "data/tests/support/programfixture.h"
+#include "data/xelcia4.h"
+#include "shell/ologin.h"
+#include "shell/widgets/cambiarclave.h"
+#include "shell/widgets/loginfrm.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using common::MessageIcon;
+using shell::CambiarClave;
+using shell::LoginFRM;
+using shell::OLogin;
+using testsupport::Engine;
+
+Q_DECLARE_METATYPE(common::MessageIcon)
+
+namespace {
+
+const QString kClaveAna = QStringLiteral("Clave-Ana 1");
+const QString kClaveLuis = QStringLiteral("Luis-Dos 2");
+const QString kNoValidos = QStringLiteral("Usuario o Contraseña no válidos");
+const QString kCambiada = QStringLiteral("Contraseña cambiada con éxito");
+const QString kFichero = QStringLiteral("login.locon");
+
+struct Usuario
+{
+    qint64 id;
+    QString nombre;
+    QString clave;
+    int imagen;
+};
+
+// The three tables of the users, as the schema has them.
+bool crearTablas(const testsupport::TestDatabase &t, QString *error)
+{
+    const QString binario = t.engine() == Engine::MariaDB ? QStringLiteral("LONGBLOB")
+        : t.engine() == Engine::PostgreSQL                ? QStringLiteral("BYTEA")
+                                                          : QStringLiteral("BLOB");
+    const QString fin
+        = t.engine() == Engine::MariaDB ? QStringLiteral(") ENGINE=InnoDB") : QStringLiteral(")");
+    const QStringList sentencias {
+        QStringLiteral("CREATE TABLE usuarios (idusuario BIGINT NOT NULL PRIMARY KEY, usuario VARCHAR(50), "
+                       "contrasena VARCHAR(255), imagen SMALLINT DEFAULT 0, idgrupo BIGINT, foto %1, "
+                       "nombrefoto VARCHAR(255)")
+                .arg(binario)
+            + fin,
+        QStringLiteral("CREATE TABLE agentes (idagente BIGINT NOT NULL PRIMARY KEY, nombre VARCHAR(150)")
+            + fin,
+        QStringLiteral("CREATE TABLE usuarios2agentes (idusuarios2agentes BIGINT NOT NULL PRIMARY KEY, "
+                       "idusuario BIGINT, idagente BIGINT")
+            + fin,
+    };
+    QSqlQuery q(t.database());
+    for (const QString &s : sentencias) {
+        if (!q.exec(s)) {
+            *error = s + QStringLiteral(" -> ") + q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+template<typename T> T *hijo(QWidget &w, const char *nombre)
+{
+    return w.findChild<T *>(QString::fromLatin1(nombre));
+}
+
+// Runs accion on the password-change dialog once the sign-in dialog has
+// opened it (modally, so from inside its event loop).
+void alAbrirCambio(QWidget &padre, std::function<void(CambiarClave &)> accion, bool *abierto)
+{
+    auto *reloj = new QTimer(&padre);
+    reloj->setInterval(10);
+    QObject::connect(reloj, &QTimer::timeout, &padre, [reloj, &padre, accion, abierto] {
+        CambiarClave *c = padre.findChild<CambiarClave *>();
+        if (!c || !c->isVisible())
+            return;
+        reloj->stop();
+        reloj->deleteLater();
+        *abierto = true;
+        accion(*c);
+    });
+    reloj->start();
+}
+
+void rellenar(CambiarClave &c, const QString &actual, const QString &nueva, const QString &repeticion)
+{
+    c.pwd(0)->setText(actual);
+    c.pwd(1)->setText(nueva);
+    c.pwd(2)->setText(repeticion);
+}
+
+QString describir(const common::MessageRecorder &m)
+{
+    return m.texts().join(QStringLiteral(" | "));
+}
+
+} // namespace
+
+class TstLoginFRM : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void signIn_data();
+    void signIn();
+    void rememberedSignIn_data();
+    void rememberedSignIn();
+    void rememberFailureKeepsSignIn();
+    void initialPasswordForcesChange_data();
+    void initialPasswordForcesChange();
+    void passwordChangeChecks_data();
+    void passwordChangeChecks();
+    void failedSignInQueryCountsAsRefusal_data();
+    void failedSignInQueryCountsAsRefusal();
+    void changeButtonNeedsAUserName_data();
+    void changeButtonNeedsAUserName();
+    void enterMovesOnAndAccepts();
+    void escapeChangesNothing();
+    void labelsNameTheAdministratorOnly_data();
+    void labelsNameTheAdministratorOnly();
+    void photoFollowsTheUserBox_data();
+    void photoFollowsTheUserBox();
+    void passwordChangeWindowIsShaped();
+    void passwordChangeKeysAndPictures();
+    void dragBackgroundMovesWindow_data();
+    void dragBackgroundMovesWindow();
+
+private:
+    QString leerClave(QStringView clave) const;
+    bool escribirClave(QStringView clave, const QString &valor) const;
+    void entrar(const QString &usuario, const QString &clave);
+
+    std::unique_ptr<testsupport::ScratchFolders> m_carpetas;
+    std::unique_ptr<testsupport::TestDatabase> m_base;
+    QList<Usuario> m_usuarios;
+    QStringList m_hashes;
+    OLogin::Pausa m_pausaAnterior;
+
+    std::unique_ptr<common::ProgramContext> m_contexto;
+    std::unique_ptr<data::OConexionBasedatos> m_conexion;
+    std::unique_ptr<OLogin> m_sesion;
+    std::unique_ptr<data::XelCIA4> m_almacen;
+    std::unique_ptr<common::ScopedMessageRecorder> m_mensajes;
+};
+
+void TstLoginFRM::initTestCase()
+{
+    m_pausaAnterior = OLogin::setPausa([](int) {});
+    m_carpetas = std::make_unique<testsupport::ScratchFolders>();
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QString error;
+    QVERIFY2(crearTablas(*t, &error), qPrintable(error));
+
+    // The shipped settings: the initial administrator and its password.
+    const common::InstallationSettings ajustes(datatest::sourceFile(QStringLiteral("installdata")),
+                                               m_carpetas->dataRoot());
+    QVERIFY(!ajustes.administratorPassword().isEmpty());
+    m_usuarios = { { 3000000001, ajustes.administratorName(), ajustes.administratorPassword(), 1 },
+                   { 3000000002, QStringLiteral("ana"), kClaveAna, 0 },
+                   { 3000000003, QStringLiteral("luis"), kClaveLuis, 1 } };
+    QSqlQuery q(t->database());
+    for (const Usuario &u : std::as_const(m_usuarios)) {
+        const QString hash = common::hashPassword(common::normalizarContrasena(u.clave));
+        QVERIFY(!hash.isEmpty());
+        m_hashes << hash;
+        q.prepare(QStringLiteral(
+            "INSERT INTO usuarios (idusuario, usuario, contrasena, imagen) VALUES (?, ?, ?, ?)"));
+        q.addBindValue(u.id);
+        q.addBindValue(u.nombre);
+        q.addBindValue(hash);
+        q.addBindValue(u.imagen);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        q.prepare(QStringLiteral("INSERT INTO agentes (idagente, nombre) VALUES (?, ?)"));
+        q.addBindValue(u.id + 100);
+        q.addBindValue(QString(QStringLiteral("Persona ") + u.nombre));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        q.prepare(QStringLiteral(
+            "INSERT INTO usuarios2agentes (idusuarios2agentes, idusuario, idagente) VALUES (?, ?, ?)"));
+        q.addBindValue(u.id + 200);
+        q.addBindValue(u.id);
+        q.addBindValue(u.id + 100);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    m_base = std::move(t);
+
+    // The pictures the build draws into the installation folder.
+    const QString dibujos
+        = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation/datoslocales");
+    for (const QString &carpeta : { QStringLiteral("mask/log"), QStringLiteral("profiles") }) {
+        QDir().mkpath(m_carpetas->installDir() + QStringLiteral("/datoslocales/") + carpeta);
+        QDirIterator it(dibujos + u'/' + carpeta, QDir::Files);
+        while (it.hasNext()) {
+            it.next();
+            QFile::copy(it.filePath(),
+                        m_carpetas->installDir() + QStringLiteral("/datoslocales/") + carpeta + u'/'
+                            + it.fileName());
+        }
+    }
+}
+
+void TstLoginFRM::cleanupTestCase()
+{
+    m_base.reset();
+    m_carpetas.reset();
+    OLogin::setPausa(m_pausaAnterior);
+}
+
+void TstLoginFRM::init()
+{
+    // Every test starts from the original passwords and the shipped connection
+    // file, without a user's settings.
+    QSqlQuery q(m_base->database());
+    for (qsizetype i = 0; i < m_usuarios.size(); ++i) {
+        q.prepare(QStringLiteral(
+            "UPDATE usuarios SET contrasena = ?, foto = NULL, nombrefoto = NULL WHERE idusuario = ?"));
+        q.addBindValue(m_hashes.at(i));
+        q.addBindValue(m_usuarios.at(i).id);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    QFile::remove(data::ConnectionFile::connectionsFolder(m_carpetas->dataRoot()) + u'/' + kFichero);
+    QFile::remove(m_carpetas->dataRoot() + QStringLiteral("/xel/instalacion.ini"));
+
+    m_contexto = std::make_unique<common::ProgramContext>(common::ProgramId::Halvex);
+    datatest::prepararPrograma(*m_contexto, *m_carpetas);
+    common::ProgramContext::setCurrent(m_contexto.get());
+    m_conexion = std::make_unique<data::OConexionBasedatos>();
+    m_conexion->setPrograma(&m_contexto->programa());
+    QVERIFY(datatest::cargarConexion(*m_conexion, *m_base, *m_carpetas, kFichero));
+    m_contexto->Miconexion = m_conexion.get();
+    m_sesion = std::make_unique<OLogin>(m_conexion.get());
+    m_contexto->setSession(m_sesion.get());
+    m_almacen = std::make_unique<data::XelCIA4>();
+    m_mensajes = std::make_unique<common::ScopedMessageRecorder>();
+}
+
+void TstLoginFRM::cleanup()
+{
+    m_mensajes.reset();
+    m_almacen.reset();
+    if (m_contexto)
+        m_contexto->setSession(nullptr);
+    m_sesion.reset();
+    m_conexion.reset();
+    common::ProgramContext::setCurrent(nullptr);
+    m_contexto.reset();
+}
+
+QString TstLoginFRM::leerClave(QStringView clave) const
+{
+    data::XelCIA4 lector;
+    data::ConnectionFile::prepareStore(
+        lector, common::InstallationSettings(m_carpetas->installDir(), m_carpetas->dataRoot()));
+    if (lector.Abrir(m_conexion->ficheroConexion, 0) != data::XelCIA4::Abierto)
+        return QStringLiteral("<no se abre>");
+    const QString valor = lector.Leer(clave.toString());
+    lector.Cerrar();
+    return valor;
+}
+
+bool TstLoginFRM::escribirClave(QStringView clave, const QString &valor) const
+{
+    data::XelCIA4 escritor;
+    return m_conexion->Guardarvariable(clave.toString(), valor, escritor);
+}
+
+void TstLoginFRM::entrar(const QString &usuario, const QString &clave)
+{
+    m_sesion->Login(usuario, clave);
+    QVERIFY2(m_sesion->Logueado(), qPrintable(usuario));
+}
+
+void TstLoginFRM::signIn_data()
+{
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<bool>("aceptado");
+
+    QTest::newRow("name and password in other case, with spaces: signed in")
+        << QString() << " ANA " << QString(u"  " + kClaveAna.toUpper() + u' ') << true;
+    QTest::newRow("wrong password: refused") << QString() << "ana"
+                                             << "Clave-Ana" << false;
+    QTest::newRow("unknown user: refused") << QString() << "nadie" << kClaveAna << false;
+    QTest::newRow("another user's password: refused") << QString() << "ana" << kClaveLuis << false;
+    QTest::newRow("wrong password signs out the user signed in before") << "luis"
+                                                                        << "ana"
+                                                                        << "mala" << false;
+    QTest::newRow("another user replaces the one signed in before") << "luis"
+                                                                    << "ana" << kClaveAna << true;
+}
+
+void TstLoginFRM::signIn()
+{
+    QFETCH(QString, antes);
+    QFETCH(QString, usuario);
+    QFETCH(QString, clave);
+    QFETCH(bool, aceptado);
+    if (!antes.isEmpty())
+        entrar(antes, antes == u"luis" ? kClaveLuis : kClaveAna);
+
+    LoginFRM w(*m_sesion, *m_conexion, *m_almacen);
+    QList<bool> visibleAlAvisar;
+    connect(&w, &LoginFRM::Logueado, &w, [&] { visibleAlAvisar << w.isVisible(); });
+    w.show();
+    w.user()->setText(usuario);
+    w.pwd()->setText(clave);
+    hijo<QPushButton>(w, "Aceptar")->click();
+
+    const QString entrada = usuario + QStringLiteral(" / ") + clave;
+    if (aceptado) {
+        QVERIFY2(m_mensajes->count() == 0, qPrintable(describir(*m_mensajes)));
+        QVERIFY2(m_sesion->Logueado(), qPrintable(entrada));
+        QCOMPARE(m_sesion->NombreUsuario, usuario);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(visibleAlAvisar, QList<bool> { false });
+        QCOMPARE(leerClave(data::ConnectionFile::KeyUsuarioPrograma), usuario);
+    } else {
+        QCOMPARE(m_mensajes->texts(), QStringList { kNoValidos });
+        QCOMPARE(m_mensajes->last().icon, MessageIcon::Exclamation);
+        QVERIFY2(!m_sesion->Logueado(), qPrintable(entrada));
+        QVERIFY(m_sesion->idusuario.isNull());
+        QVERIFY(w.isVisible());
+        QVERIFY(visibleAlAvisar.isEmpty());
+        QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.user()));
+        // Nothing remembered: the template's empty user.
+        QCOMPARE(leerClave(data::ConnectionFile::KeyUsuarioPrograma), QString());
+    }
+}
+
+void TstLoginFRM::rememberedSignIn_data()
+{
+    QTest::addColumn<bool>("marcado");
+    QTest::newRow("box ticked: \"1\", the user, the password enciphered for this user") << true;
+    QTest::newRow("box not ticked: \"0\", the user, no password, over an earlier remembered one") << false;
+}
+
+void TstLoginFRM::rememberedSignIn()
+{
+    QFETCH(bool, marcado);
+    // An earlier automatic sign-in of another user.
+    QVERIFY(escribirClave(data::ConnectionFile::KeyAutologin, QStringLiteral("1")));
+    QVERIFY(escribirClave(data::ConnectionFile::KeyUsuarioPrograma, QStringLiteral("luis")));
+    QVERIFY(escribirClave(data::ConnectionFile::KeyPassPrograma, common::encipherForUser(kClaveLuis)));
+
+    LoginFRM w(*m_sesion, *m_conexion, *m_almacen);
+    w.show();
+    w.user()->setText(QStringLiteral("Ana"));
+    w.pwd()->setText(kClaveAna);
+    w.Automaticamente()->setChecked(marcado);
+    w.Aceptar_Click();
+
+    QVERIFY2(m_mensajes->count() == 0, qPrintable(describir(*m_mensajes)));
+    QVERIFY(m_sesion->Logueado());
+    QCOMPARE(m_sesion->AutoLogin, marcado ? 1 : 0);
+    QCOMPARE(leerClave(data::ConnectionFile::KeyAutologin),
+             marcado ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(leerClave(data::ConnectionFile::KeyUsuarioPrograma), QStringLiteral("Ana"));
+    const QString guardada = leerClave(data::ConnectionFile::KeyPassPrograma);
+    if (marcado) {
+        QVERIFY2(!guardada.contains(kClaveAna, Qt::CaseInsensitive), qPrintable(guardada));
+        QCOMPARE(common::decipherForUser(guardada).value_or(QStringLiteral("<no descifra>")), kClaveAna);
+    } else {
+        QCOMPARE(guardada, QString());
+    }
+}
+
+void TstLoginFRM::rememberFailureKeepsSignIn()
+{
+    // The connection file would lie below a plain file: it cannot be written.
+    const QString bloqueo = m_carpetas->root() + QStringLiteral("/bloqueo");
+    QFile f(bloqueo);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    m_conexion->ficheroConexion = bloqueo + QStringLiteral("/conexion.locon");
+
+    LoginFRM w(*m_sesion, *m_conexion, *m_almacen);
+    QSignalSpy logueado(&w, &LoginFRM::Logueado);
+    w.show();
+    w.user()->setText(QStringLiteral("ana"));
+    w.pwd()->setText(kClaveAna);
+    w.Automaticamente()->setChecked(true);
+    w.Aceptar_Click();
+
+    QVERIFY(m_sesion->Logueado());
+    QCOMPARE(logueado.count(), 1);
+    QVERIFY(!w.isVisible());
+    const QStringList textos = m_mensajes->texts();
+    QVERIFY2(textos.filter(QStringLiteral("Error en AbrirConexion: ")).size() == 1,
+             qPrintable(describir(*m_mensajes)));
+    QVERIFY2(!textos.join(u' ').contains(kClaveAna, Qt::CaseInsensitive), qPrintable(describir(*m_mensajes)));
+    QVERIFY(!QFileInfo::exists(m_conexion->ficheroConexion));
+}
+
+void TstLoginFRM::initialPasswordForcesChange_data()
+{
+    QTest::addColumn<QString>("nueva");
+    QTest::addColumn<bool>("cambia");
+
+    QTest::newRow("changed: signed in, the new password remembered") << "Nueva-Admin 9" << true;
+    QTest::newRow("closed without a change: signed out, nothing remembered") << QString() << false;
+    QTest::newRow("the initial password refused as the new one, then closed: signed out")
+        << "<inicial>" << false;
+}
+
+void TstLoginFRM::initialPasswordForcesChange()
+{
+    QFETCH(QString, nueva);
+    QFETCH(bool, cambia);
+    const Usuario &admin = m_usuarios.first();
+    if (nueva == u"<inicial>")
+        nueva = admin.clave;
+
+    LoginFRM w(*m_sesion, *m_conexion, *m_almacen);
+    QSignalSpy logueado(&w, &LoginFRM::Logueado);
+    w.show();
+    w.user()->setText(admin.nombre);
+    w.pwd()->setText(admin.clave);
+    w.Automaticamente()->setChecked(true);
+
+    bool abierto = false;
+    QString nombreEnCambio;
+    QString recordadoDurante;
+    alAbrirCambio(
+        w,
+        [&](CambiarClave &c) {
+            nombreEnCambio = c.NombreUsuario;
+            recordadoDurante = leerClave(data::ConnectionFile::KeyUsuarioPrograma);
+            if (!nueva.isEmpty()) {
+                rellenar(c, admin.clave, nueva, nueva);
+                c.aceptar_Click();
+            }
+            if (c.isVisible())
+                c.reject();
+        },
+        &abierto);
+    w.Aceptar_Click();
+
+    QVERIFY2(abierto, "the password change did not open");
+    QCOMPARE(nombreEnCambio, admin.nombre);
+    QCOMPARE(recordadoDurante, QString());
+    if (cambia) {
+        QVERIFY2(m_sesion->Logueado(), qPrintable(describir(*m_mensajes)));
+        QVERIFY(!m_sesion->contrasenaInicialPendiente());
+        QCOMPARE(logueado.count(), 1);
+        QVERIFY(!w.isVisible());
+        QVERIFY2(m_mensajes->texts().contains(kCambiada), qPrintable(describir(*m_mensajes)));
+        QCOMPARE(leerClave(data::ConnectionFile::KeyUsuarioPrograma), admin.nombre);
+        QCOMPARE(common::decipherForUser(leerClave(data::ConnectionFile::KeyPassPrograma))
+                     .value_or(QStringLiteral("<no descifra>")),
+                 nueva);
+        // The stored password is the new one.
+        m_sesion->Login(admin.nombre, admin.clave);
+        QCOMPARE(m_sesion->ultimoResultado(), OLogin::ResultadoLogin::Rechazado);
+        m_sesion->Login(admin.nombre, nueva);
+        QCOMPARE(m_sesion->ultimoResultado(), OLogin::ResultadoLogin::Aceptado);
+    } else {
+        QVERIFY(!m_sesion->Logueado());
+        QCOMPARE(logueado.count(), 0);
+        QVERIFY(w.isVisible());
+        QVERIFY2(!m_mensajes->texts().contains(kCambiada), qPrintable(describir(*m_mensajes)));
+        QCOMPARE(leerClave(data::ConnectionFile::KeyAutologin), QStringLiteral("0"));
+        QCOMPARE(leerClave(data::ConnectionFile::KeyUsuarioPrograma), QString());
+        QCOMPARE(leerClave(data::ConnectionFile::KeyPassPrograma), QString());
+    }
+}
+
+void TstLoginFRM::passwordChangeChecks_data()
+{
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("actual");
+    QTest::addColumn<QString>("nueva");
+    QTest::addColumn<QString>("repeticion");
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<MessageIcon>("icono");
+    QTest::addColumn<bool>("dentro");
+    QTest::addColumn<QString>("vigente");
+
+    QTest::newRow("wrong current password: refused, the user signed in before signed out")
+        << "luis"
+        << "mala"
+        << "Nueva-7"
+        << "Nueva-7"
+        << "Debe introducir la contraseña actual del usuario 'ANA' en 'Antigua Contraseña' "
+        << MessageIcon::Exclamation << false << kClaveAna;
+    QTest::newRow("repetition differing only in surrounding spaces: changed")
+        << QString() << kClaveAna << "Nueva-7"
+        << "  Nueva-7 " << kCambiada << MessageIcon::Information << true << "Nueva-7";
+    QTest::newRow("repetition differing only in letter case: refused, the check signed the user in")
+        << QString() << kClaveAna << "Nueva-7"
+        << "nueva-7"
+        << "La nueva contraseña y la repetición de la nueva contraseña no son iguales, vuelva a intentarlo"
+        << MessageIcon::Information << true << kClaveAna;
+}
+
+void TstLoginFRM::passwordChangeChecks()
+{
+    QFETCH(QString, antes);
+    QFETCH(QString, actual);
+    QFETCH(QString, nueva);
+    QFETCH(QString, repeticion);
+    QFETCH(QString, mensaje);
+    QFETCH(MessageIcon, icono);
+    QFETCH(bool, dentro);
+    QFETCH(QString, vigente);
+    if (!antes.isEmpty())
+        entrar(antes, kClaveLuis);
+
+    CambiarClave c(*m_sesion, nullptr);
+    c.NombreUsuario = QStringLiteral("Ana");
+    c.show();
+    rellenar(c, actual, nueva, repeticion);
+    c.aceptar_Click();
+
+    QCOMPARE(m_mensajes->texts(), QStringList { mensaje });
+    QCOMPARE(m_mensajes->last().icon, icono);
+    const bool cambiada = mensaje == kCambiada;
+    QCOMPARE(c.isVisible(), !cambiada);
+    QCOMPARE(c.cambiada(), cambiada);
+    QCOMPARE(m_sesion->Logueado(), dentro);
+    if (dentro)
+        QCOMPARE(m_sesion->NombreUsuario, QStringLiteral("Ana"));
+
+    m_sesion->Login(QStringLiteral("ana"), vigente);
+    QVERIFY2(m_sesion->ultimoResultado() == OLogin::ResultadoLogin::Aceptado, qPrintable(vigente));
+    if (cambiada) {
+        m_sesion->Login(QStringLiteral("ana"), kClaveAna);
+        QCOMPARE(m_sesion->ultimoResultado(), OLogin::ResultadoLogin::Rechazado);
+    }
+}
+
+void TstLoginFRM::failedSignInQueryCountsAsRefusal_data()
+{
+    QTest::addColumn<bool>("enCambio");
+    QTest::newRow("sign-in dialog: refused, nothing remembered") << false;
+    QTest::newRow("password change: refused, nothing changed") << true;
+}
+
+void TstLoginFRM::failedSignInQueryCountsAsRefusal()
+{
+    QFETCH(bool, enCambio);
+    // A user is signed in; the next sign-in query fails, so the session
+    // keeps that user while the dialogs must treat the attempt as refused.
+    entrar(QStringLiteral("luis"), kClaveLuis);
+    QSqlQuery q(m_base->database());
+    QVERIFY2(q.exec(QStringLiteral("ALTER TABLE usuarios2agentes RENAME TO u2a_oculta")),
+             qPrintable(q.lastError().text()));
+    auto restaurar = qScopeGuard([this] {
+        QSqlQuery(m_base->database())
+            .exec(QStringLiteral("ALTER TABLE u2a_oculta RENAME TO usuarios2agentes"));
+    });
+
+    if (enCambio) {
+        CambiarClave c(*m_sesion, nullptr);
+        c.NombreUsuario = QStringLiteral("luis");
+        c.show();
+        rellenar(c, kClaveLuis, QStringLiteral("Otra-3"), QStringLiteral("Otra-3"));
+        c.aceptar_Click();
+        QCOMPARE(m_sesion->ultimoResultado(), OLogin::ResultadoLogin::Fallido);
+        QVERIFY(c.isVisible());
+        QVERIFY(!c.cambiada());
+        QVERIFY2(m_mensajes->texts().endsWith(QStringLiteral(
+                     "Debe introducir la contraseña actual del usuario 'LUIS' en 'Antigua Contraseña' ")),
+                 qPrintable(describir(*m_mensajes)));
+    } else {
+        LoginFRM w(*m_sesion, *m_conexion, *m_almacen);
+        QSignalSpy logueado(&w, &LoginFRM::Logueado);
+        w.show();
+        w.user()->setText(QStringLiteral("luis"));
+        w.pwd()->setText(kClaveLuis);
+        w.Automaticamente()->setChecked(true);
+        w.Aceptar_Click();
+        QCOMPARE(m_sesion->ultimoResultado(), OLogin::ResultadoLogin::Fallido);
+        QVERIFY2(m_mensajes->texts().endsWith(kNoValidos), qPrintable(describir(*m_mensajes)));
+        QVERIFY(w.isVisible());
+        QCOMPARE(logueado.count(), 0);
+        QVERIFY(!m_sesion->Logueado());
+        QCOMPARE(leerClave(data::ConnectionFile::KeyAutologin), QStringLiteral("0"));
+        QCOMPARE(leerClave(data::ConnectionFile::KeyUsuarioPrograma), QString());
+    }
+    restaurar.dismiss();
+    QVERIFY(q.exec(QStringLiteral("ALTER TABLE u2a_oculta RENAME TO usuarios2agentes")));
+    m_sesion->Login(QStringLiteral("luis"), kClaveLuis);
+    QCOMPARE(m_sesion->ultimoResultado(), OLogin::ResultadoLogin::Aceptado);
+}
+
+void TstLoginFRM::changeButtonNeedsAUserName_data()
+{
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<bool>("abre");
+    QTest::newRow("empty box: message") << QString() << false;
+    QTest::newRow("blanks only: message") << "   " << false;
+    QTest::newRow("a name: the change opens for the text as typed") << " ana " << true;
+}
+
+void TstLoginFRM::changeButtonNeedsAUserName()
+{
+    QFETCH(QString, usuario);
+    QFETCH(bool, abre);
+    LoginFRM w(*m_sesion, *m_conexion, *m_almacen);
+    w.show();
+    w.user()->setText(usuario);
+    bool abierto = false;
+    QString nombre;
+    alAbrirCambio(
+        w,
+        [&](CambiarClave &c) {
+            nombre = c.NombreUsuario;
+            c.reject();
+        },
+        &abierto);
+    hijo<QPushButton>(w, "Cambiar")->click();
+
+    QCOMPARE(abierto, abre);
+    if (abre) {
+        QCOMPARE(nombre, usuario);
+        QVERIFY2(m_mensajes->count() == 0, qPrintable(describir(*m_mensajes)));
+    } else {
+        QCOMPARE(m_mensajes->texts(),
+                 QStringList { QStringLiteral(
+                     "Para cambiar una contraseña debe escribir el nombre de un usuario válido") });
+        QCOMPARE(m_mensajes->last().icon, MessageIcon::Information);
+    }
+    QVERIFY(w.isVisible());
+}
+
+void TstLoginFRM::enterMovesOnAndAccepts()
+{
+    LoginFRM w(*m_sesion, *m_conexion, *m_almacen);
+    QSignalSpy logueado(&w, &LoginFRM::Logueado);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.user()));
+    QTest::keyClicks(w.user(), QStringLiteral("ana"));
+    QTest::keyClick(w.user(), Qt::Key_Return);
+    QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.pwd()));
+    QVERIFY(!m_sesion->Logueado());
+    QTest::keyClicks(w.pwd(), kClaveAna);
+    QTest::keyClick(w.pwd(), Qt::Key_Return);
+    QVERIFY2(m_sesion->Logueado(), qPrintable(describir(*m_mensajes)));
+    QCOMPARE(logueado.count(), 1);
+}
+
+void TstLoginFRM::escapeChangesNothing()
+{
+    entrar(QStringLiteral("luis"), kClaveLuis);
+    LoginFRM w(*m_sesion, *m_conexion, *m_almacen);
+    QSignalSpy logueado(&w, &LoginFRM::Logueado);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.user()->setText(QStringLiteral("ana"));
+    w.pwd()->setText(QStringLiteral("mala"));
+    QTest::keyClick(w.pwd(), Qt::Key_Escape);
+
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.result(), int(QDialog::Rejected));
+    QCOMPARE(logueado.count(), 0);
+    QVERIFY2(m_mensajes->count() == 0, qPrintable(describir(*m_mensajes)));
+    QVERIFY(m_sesion->Logueado());
+    QCOMPARE(m_sesion->NombreUsuario, QStringLiteral("luis"));
+    QCOMPARE(leerClave(data::ConnectionFile::KeyUsuarioPrograma), QString());
+}
+
+void TstLoginFRM::labelsNameTheAdministratorOnly_data()
+{
+    QTest::addColumn<QString>("propio");
+    QTest::addColumn<QString>("nombre");
+    QTest::newRow("the shipped setting") << QString() << "admin";
+    QTest::newRow("the user's own setting") << "gestora"
+                                            << "gestora";
+}
+
+void TstLoginFRM::labelsNameTheAdministratorOnly()
+{
+    QFETCH(QString, propio);
+    QFETCH(QString, nombre);
+    if (!propio.isEmpty()) {
+        QDir().mkpath(m_carpetas->dataRoot() + QStringLiteral("/xel"));
+        QFile f(m_carpetas->dataRoot() + QStringLiteral("/xel/instalacion.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[administrador]\nusuario=%1\n").arg(propio).toUtf8());
+    }
+    LoginFRM w(*m_sesion, *m_conexion, *m_almacen);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Control de Acceso"));
+    QCOMPARE(hijo<QLabel>(w, "Label1(0)")->text(), QStringLiteral("Contraseña"));
+    QCOMPARE(hijo<QLabel>(w, "Label1(4)")->text(),
+             QStringLiteral("Nombre Usuario (por defecto, %1)").arg(nombre));
+    QCOMPARE(hijo<QLabel>(w, "Label4")->text(),
+             QStringLiteral(
+                 "Desde este formulario, podrá autentificarse como usuario autorizado. Si es la primera "
+                 "vez que ejecuta el programa, debe introducir como usuario %1 y la contraseña inicial de "
+                 "la instalación. Le recomendamos, cambie la contraseña del usuario administrador (%1)")
+                 .arg(nombre));
+
+    const QString inicial = m_usuarios.first().clave;
+    QStringList textos;
+    for (const QLabel *l : w.findChildren<QLabel *>())
+        textos << l->text();
+    for (const QAbstractButton *b : w.findChildren<QAbstractButton *>())
+        textos << b->text() << b->toolTip();
+    QVERIFY2(!textos.join(u' ').contains(inicial, Qt::CaseInsensitive), qPrintable(textos.join(u'|')));
+}
+
+void TstLoginFRM::photoFollowsTheUserBox_data()
+{
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<bool>("conFoto");
+    QTest::newRow("a user without a photo: the default picture") << " LUIS " << true;
+    QTest::newRow("an unknown user: no picture") << "nadie" << false;
+}
+
+void TstLoginFRM::photoFollowsTheUserBox()
+{
+    QFETCH(QString, usuario);
+    QFETCH(bool, conFoto);
+    // Ana has a photo of her own; she is signed in when the dialog opens.
+    QFile origen(m_carpetas->installDir() + QStringLiteral("/datoslocales/profiles/nofoto"));
+    QVERIFY(origen.open(QIODevice::ReadOnly));
+    const QString nombreFoto = QStringLiteral("3000000999.jpg");
+    QSqlQuery q(m_base->database());
+    q.prepare(QStringLiteral("UPDATE usuarios SET foto = ?, nombrefoto = ? WHERE idusuario = ?"));
+    q.addBindValue(origen.readAll());
+    q.addBindValue(nombreFoto);
+    q.addBindValue(m_usuarios.at(1).id);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    entrar(QStringLiteral("ana"), kClaveAna);
+    QCOMPARE(m_sesion->Foto, m_sesion->archivoCache(nombreFoto));
+
+    LoginFRM w(*m_sesion, *m_conexion, *m_almacen);
+    QCOMPARE(w.fotoMostrada(), m_sesion->Foto);
+    const QLabel *foto = hijo<QLabel>(w, "Foto");
+    QVERIFY(!foto->pixmap().isNull());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.user()->setFocus(Qt::TabFocusReason);
+    w.user()->setText(usuario);
+    w.pwd()->setFocus(Qt::TabFocusReason);
+
+    const QString esperada = conFoto ? m_sesion->fotoPorDefecto() : QString();
+    QCOMPARE(w.fotoMostrada(), esperada);
+    QCOMPARE(!foto->pixmap().isNull(), conFoto);
+    QVERIFY2(m_mensajes->count() == 0, qPrintable(describir(*m_mensajes)));
+}
+
+void TstLoginFRM::passwordChangeWindowIsShaped()
+{
+    CambiarClave c(*m_sesion, nullptr);
+    QCOMPARE(c.size(), QSize(262, 139));
+    const QRegion forma = c.mask();
+    QVERIFY(!forma.isEmpty());
+    QVERIFY(!forma.contains(QPoint(0, 0)));
+    QVERIFY(!forma.contains(QPoint(261, 138)));
+    // No holes inside the outline: the title drawn in the picture stays.
+    QVERIFY(QRegion(QRect(4, 14, 254, 110)).subtracted(forma).isEmpty());
+    // Every box and button lies inside the outline.
+    for (const QWidget *control :
+         { static_cast<QWidget *>(c.pwd(0)), static_cast<QWidget *>(c.pwd(1)),
+           static_cast<QWidget *>(c.pwd(2)), hijo<QWidget>(c, "aceptar(3)"), hijo<QWidget>(c, "Image4") })
+        QVERIFY2(QRegion(control->geometry()).subtracted(forma).isEmpty(), qPrintable(control->objectName()));
+    QVERIFY(!hijo<QLabel>(c, "aceptar(3)")->pixmap().isNull());
+
+    LoginFRM w(*m_sesion, *m_conexion, *m_almacen);
+    QVERIFY(!hijo<QLabel>(w, "Image1")->pixmap().isNull());
+    // Passwords show as "*".
+    for (QLineEdit *caja : { c.pwd(0), c.pwd(1), c.pwd(2), w.pwd() }) {
+        QCOMPARE(caja->echoMode(), QLineEdit::Password);
+        QCOMPARE(caja->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, caja), int(u'*'));
+    }
+}
+
+void TstLoginFRM::passwordChangeKeysAndPictures()
+{
+    CambiarClave c(*m_sesion, nullptr);
+    c.NombreUsuario = QStringLiteral("ana");
+    c.show();
+    QVERIFY(QTest::qWaitForWindowActive(&c));
+    QCOMPARE(c.focusWidget(), static_cast<QWidget *>(c.pwd(0)));
+    QTest::keyClicks(c.pwd(0), QStringLiteral("mala"));
+    QTest::keyClick(c.pwd(0), Qt::Key_Return);
+    QCOMPARE(c.focusWidget(), static_cast<QWidget *>(c.pwd(1)));
+    QTest::keyClick(c.pwd(1), Qt::Key_Return);
+    QCOMPARE(c.focusWidget(), static_cast<QWidget *>(c.pwd(2)));
+    QCOMPARE(m_mensajes->count(), 0);
+    // Enter in the last box and a click on the accept picture both accept.
+    QTest::keyClick(c.pwd(2), Qt::Key_Return);
+    QCOMPARE(m_mensajes->count(), 1);
+    QTest::mouseClick(hijo<QWidget>(c, "aceptar(3)"), Qt::LeftButton);
+    QCOMPARE(m_mensajes->count(), 2);
+    QVERIFY2(m_mensajes->texts().filter(QStringLiteral("Debe introducir la contraseña actual")).size() == 2,
+             qPrintable(describir(*m_mensajes)));
+    QVERIFY(c.isVisible());
+
+    // The close picture closes without a change.
+    entrar(QStringLiteral("luis"), kClaveLuis);
+    QTest::mouseClick(hijo<QWidget>(c, "Image4"), Qt::LeftButton);
+    QVERIFY(!c.isVisible());
+    QCOMPARE(c.result(), int(QDialog::Rejected));
+    QCOMPARE(m_mensajes->count(), 2);
+    QCOMPARE(m_sesion->NombreUsuario, QStringLiteral("luis"));
+}
+
+void TstLoginFRM::dragBackgroundMovesWindow_data()
+{
+    QTest::addColumn<bool>("cambio");
+    QTest::addColumn<QPoint>("agarre");
+    QTest::newRow("sign-in dialog") << false << QPoint(40, 240);
+    QTest::newRow("password change") << true << QPoint(60, 125);
+}
+
+void TstLoginFRM::dragBackgroundMovesWindow()
+{
+    QFETCH(bool, cambio);
+    QFETCH(QPoint, agarre);
+    std::unique_ptr<QDialog> ventana;
+    if (cambio)
+        ventana = std::make_unique<CambiarClave>(*m_sesion, nullptr);
+    else
+        ventana = std::make_unique<LoginFRM>(*m_sesion, *m_conexion, *m_almacen);
+    ventana->move(100, 100);
+    ventana->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ventana.get()));
+    const QPoint antes = ventana->pos();
+    // Pressed on the background picture, which passes the mouse to the window.
+    QWidget *fondo = hijo<QWidget>(*ventana, "Image1");
+    QCOMPARE(fondo->childAt(agarre), nullptr);
+    QCOMPARE(ventana->childAt(agarre), fondo);
+    QTest::mousePress(fondo, Qt::LeftButton, {}, agarre);
+    QTest::mouseMove(fondo, agarre + QPoint(30, 20));
+    QTest::mouseRelease(fondo, Qt::LeftButton, {}, agarre + QPoint(30, 20));
+    QCOMPARE(ventana->pos(), antes + QPoint(30, 20));
+}
+
+VENNICK_TEST_WIDGETS_MAIN(TstLoginFRM)
+
+#include "tst_loginfrm.moc"
