@@ -121,15 +121,12 @@ DriveType DriveTypeProbe::typeOfMount(const Mount &mount) const
                                       QStringLiteral("fuse.sshfs"), QStringLiteral("davfs"),
                                       QStringLiteral("afs"),        QStringLiteral("ncpfs") };
     static const QStringList cdrom { QStringLiteral("iso9660"), QStringLiteral("udf") };
-    static const QStringList ram { QStringLiteral("tmpfs"), QStringLiteral("ramfs") };
 
     const QString fs = mount.fileSystem.toLower();
     if (remote.contains(fs))
         return DriveType::Remote;
     if (cdrom.contains(fs))
         return DriveType::CdRom;
-    if (ram.contains(fs))
-        return DriveType::RamDisk;
     if (isRemovableDevice(mount.source))
         return DriveType::Removable;
     return DriveType::Fixed;

@@ -26,9 +26,11 @@ QString driveRootText(const QString &path);
 // Finds the drive type of a path from the mount that holds it (the longest
 // mount point that is a prefix of the path, after resolving the symbolic
 // links of its existing part): nfs, cifs, smb3, sshfs and other network file
-// systems are remote; iso9660 and udf CD-ROM; tmpfs and ramfs RAM disks; a
-// block device whose sysfs "removable" flag is 1 removable; every other
-// mounted file system (ext4, xfs, btrfs, overlay...) fixed. An empty or
+// systems are remote; iso9660 and udf CD-ROM; a block device whose sysfs
+// "removable" flag is 1 removable; every other mounted file system (ext4,
+// xfs, btrfs, overlay, tmpfs...) fixed: a memory file system is where many
+// systems keep /tmp and the runtime folders, and no reason to refuse a
+// program. RamDisk is never answered here. An empty or
 // relative path, or one below no mount, has no root.
 class DriveTypeProbe
 {

@@ -304,7 +304,7 @@ void TestProgramObject::driveTypes_data()
     QTest::newRow("nfs is remote") << "/mnt/nfs/halvex" << true << true;
     QTest::newRow("cifs is remote") << "/mnt/compartido/x" << true << true;
     QTest::newRow("sshfs is remote") << "/mnt/ssh/x" << true << true;
-    QTest::newRow("tmpfs is a RAM disk") << "/mnt/ram/halvex" << true << true;
+    QTest::newRow("tmpfs counts as fixed") << "/mnt/ram/halvex" << false << false;
     QTest::newRow("USB stick is removable") << "/media/usb/halvex" << true << false;
     QTest::newRow("CD-ROM") << "/media/cdrom/setup" << true << true;
     QTest::newRow("escaped blank in a mount point") << "/media/mi disco/x" << false << false;
