@@ -7,6 +7,7 @@
 #include "common/vberror.h"
 #include "common/vbmath.h"
 #include "data/oconexionbasedatos.h"
+#include "data/sqldialect.h"
 #include "data/transactionguard.h"
 
 #include <QSqlError>
@@ -110,6 +111,21 @@ const QString &tabla()
     return nombre;
 }
 
+// The table and its columns as the engine quotes them.
+QString tablaCitada(const QSqlDatabase &db)
+{
+    return data::SqlDialect::forDatabase(db).quoteIdentifier(tabla());
+}
+
+QString columnasCitadas(const QSqlDatabase &db)
+{
+    const data::SqlDialect &dialecto = data::SqlDialect::forDatabase(db);
+    QStringList nombres;
+    for (const QString &c : columnas())
+        nombres << dialecto.quoteIdentifier(c);
+    return nombres.join(u", ");
+}
+
 using Fila = std::array<QVariant, NumColumnas>;
 
 // A number column: Null is an invalid use of Null, text that is no number a
@@ -131,9 +147,15 @@ double numeroONulo(const QVariant &valor)
     return common::isMissingValue(valor) ? 0.0 : numero(valor);
 }
 
+// A Single column (VB's CSng: an overflow error beyond the range).
+float columnaSingle(const QVariant &valor)
+{
+    return common::CSng(numero(valor));
+}
+
 float redondeadoSingle(const QVariant &valor)
 {
-    return static_cast<float>(common::roundHalfEven(numero(valor), 2));
+    return common::CSng(common::roundHalfEven(numero(valor), 2));
 }
 
 QString texto(const QVariant &valor)
@@ -143,21 +165,15 @@ QString texto(const QVariant &valor)
     return valor.toString();
 }
 
-qint16 entero16(const QVariant &valor)
-{
-    const double x = common::roundHalfEven(numero(valor));
-    if (x < -32768.0 || x > 32767.0)
-        throw VbError::overflow();
-    return static_cast<qint16>(x);
-}
-
 // The model's rows, in key order.
 std::vector<Fila> leerFilas(QSqlDatabase &db, qint32 idano)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ") + QStringList(columnas().begin(), columnas().end()).join(u", ")
-              + QStringLiteral(" FROM ") + tabla() + QStringLiteral(" WHERE idano = ? ORDER BY id"));
+    const data::SqlDialect &dialecto = data::SqlDialect::forDatabase(db);
+    q.prepare(QStringLiteral("SELECT ") + columnasCitadas(db) + QStringLiteral(" FROM ") + tablaCitada(db)
+              + QStringLiteral(" WHERE ") + dialecto.quoteIdentifier(columnas()[ColIdano])
+              + QStringLiteral(" = ? ORDER BY ") + dialecto.quoteIdentifier(columnas()[ColId]));
     q.addBindValue(idano);
     if (!q.exec())
         throw falloBaseDatos(q.lastError().text());
@@ -194,7 +210,7 @@ void insertarFila(QSqlQuery &q, qint64 id, qint32 idano, const c_Definicion_Proy
     f[ColIdano] = idano;
     f[ColVarKey] = d.VarKey;
     f[ColCampo] = d.campo;
-    f[ColProyectar] = d.proyectar ? -1 : 0;
+    f[ColProyectar] = data::SqlDialect::booleanValue(d.proyectar);
     f[ColPonderacion] = 1.0;
     f[ColVariabilidad] = single(d.Porcentaje_Variabilidad_respecto_INCN);
     f[ColElasticidad] = single(d.Porcentaje_elasticidad);
@@ -232,8 +248,8 @@ void cargarFila(const Fila &f, c_Definicion_Proyeccion &d)
 {
     c_evolucion_partida &e = d.Evolucion_partida;
     d.proyectar = numero(f[ColProyectar]) != 0.0;
-    d.Porcentaje_Variabilidad_respecto_INCN = static_cast<float>(numero(f[ColVariabilidad]));
-    d.Porcentaje_elasticidad = static_cast<float>(numero(f[ColElasticidad]));
+    d.Porcentaje_Variabilidad_respecto_INCN = columnaSingle(f[ColVariabilidad]);
+    d.Porcentaje_elasticidad = columnaSingle(f[ColElasticidad]);
     e.Año1_Precio_minimo = redondeadoSingle(f[ColAño1PrecioMinimo]);
     e.Año1_Precio_maximo = redondeadoSingle(f[ColAño1PrecioMaximo]);
     e.Año2_Precio_minimo = redondeadoSingle(f[ColAño2PrecioMinimo]);
@@ -262,19 +278,18 @@ void cargarFila(const Fila &f, c_Definicion_Proyeccion &d)
     d.ParteFija = common::roundHalfEven(numero(f[ColParteFija]), 2);
     d.ParteVariable = common::roundHalfEven(numero(f[ColParteVariable]), 2);
     d.campo = texto(f[ColCampo]);
-    d.Modificado = entero16(f[ColModificado]);
-    d.Porcentaje_ponderacion = static_cast<float>(numero(f[ColPonderacion]));
+    d.Modificado = common::CInt(numero(f[ColModificado]));
+    d.Porcentaje_ponderacion = columnaSingle(f[ColPonderacion]);
 }
 
 } // namespace
 
 // --- c_Definicion_Proyecciones ------------------------------------------------
 
+// The copies keep the keys they were added under, whatever their VarKey holds now.
 c_Definicion_Proyecciones::c_Definicion_Proyecciones(const c_Definicion_Proyecciones &other)
-{
-    for (const c_Definicion_Proyeccion &d : other)
-        m_items.Add(std::make_shared<c_Definicion_Proyeccion>(d), d.VarKey);
-}
+    : m_items(other.m_items.copiaDeElementos())
+{ }
 
 c_Definicion_Proyecciones &c_Definicion_Proyecciones::operator=(const c_Definicion_Proyecciones &other)
 {
@@ -354,9 +369,8 @@ void c_Definicion_Proyecciones::CargarDPS(qint32 idano, data::OConexionBasedatos
             for (int i = 0; i < NumColumnas; ++i)
                 marcas << QStringLiteral("?");
             QSqlQuery q(db);
-            if (!q.prepare(QStringLiteral("INSERT INTO ") + tabla() + QStringLiteral(" (")
-                           + QStringList(columnas().begin(), columnas().end()).join(u", ")
-                           + QStringLiteral(") VALUES (") + marcas.join(u", ") + u')'))
+            if (!q.prepare(QStringLiteral("INSERT INTO ") + tablaCitada(db) + QStringLiteral(" (")
+                           + columnasCitadas(db) + QStringLiteral(") VALUES (") + marcas.join(u", ") + u')'))
                 throw falloBaseDatos(q.lastError().text());
             for (std::size_t n = 0; n < sinFila.size(); ++n)
                 insertarFila(q, claves[n], idano, Item(sinFila[n]));

@@ -81,7 +81,8 @@ private:
 // letters too). Positions are 1-based. Errors are the collection's own
 // common::VbError, left to the caller: 457 for a duplicate key, 9 for a
 // position out of range, 5 for a key not present. Copying copies the
-// definitions, so every account holds its own.
+// definitions under the keys they were added with, so every account holds
+// its own.
 class c_Definicion_Proyecciones
 {
     using Lista = KeyedCollection<c_Definicion_Proyeccion>;

@@ -9,6 +9,7 @@
 #include "statements/balancesituacion.h"
 #include "statements/cashflowindirecto.h"
 #include "statements/pyg.h"
+#include "statements/sumas.h"
 
 #include <cmath>
 #include <span>
@@ -756,17 +757,18 @@ void GuardarColumnasPYG(const C_PYG &pyg, data::Recordset &rs)
     rs.setValue(u"pygb", pyg.Resultado_financiero());
     rs.setValue(u"BAI", pyg.Resultado_antes_de_impuestos());
     rs.setValue(u"PYG19", pyg.Impuestos_sobre_beneficios);
-    rs.setValue(u"pyg20", pyg.Resultado_antes_de_impuestos() + pyg.Impuestos_sobre_beneficios);
+    // The tax is a signed amount; out of range is an overflow, as every sum of the account.
+    rs.setValue(u"pyg20", suma({ pyg.Resultado_antes_de_impuestos(), pyg.Impuestos_sobre_beneficios }));
 }
 
 void GuardarColumnasPYGFinales(const C_PYG &pyg, data::Recordset &rs, common::Currency rentabilidadFinanciera)
 {
     const c_Operaciones_continuadas &oc = pyg.Operaciones_continuadas;
     rs.setValue(u"rentabilidadfinanciera", rentabilidadFinanciera.toDouble());
-    rs.setValue(u"gastosexplotacion",
-                std::abs(oc.Gastos_de_Personal) + std::abs(oc.Amortizacion_del_inmobilizado.total())
-                    + std::abs(oc.Otros_gastos_explotacion.total())
-                    + std::abs(oc.Aprovisionamientos.total()));
+    rs.setValue(
+        u"gastosexplotacion",
+        suma({ std::abs(oc.Gastos_de_Personal), std::abs(oc.Amortizacion_del_inmobilizado.total()),
+               std::abs(oc.Otros_gastos_explotacion.total()), std::abs(oc.Aprovisionamientos.total()) }));
     rs.setValue(u"PYGB", pyg.Resultado_financiero());
 }
 

@@ -54,7 +54,8 @@ double leerColumna(const data::Recordset &rs, QStringView columna);
 // supplies) and PYGB once more. The lines pyg10, PYG11, pyg12, pyg15, pyg16
 // and pyg17 are never written. Nothing is committed, and errors
 // (common::VbError: a missing column, no current row) reach the caller,
-// whose trap reports them; the columns assigned before stay assigned.
+// whose trap reports them; the columns assigned before stay assigned. A sum
+// out of the Double range is an overflow error, as in the account.
 void GuardarColumnasPYG(const C_PYG &pyg, data::Recordset &rs);
 void GuardarColumnasPYGFinales(const C_PYG &pyg, data::Recordset &rs,
                                common::Currency rentabilidadFinanciera);

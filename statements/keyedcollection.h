@@ -64,6 +64,18 @@ public:
         m_keys.clear();
     }
 
+    // A collection of copies of the elements, under the same keys and in the
+    // same order.
+    KeyedCollection copiaDeElementos() const
+    {
+        KeyedCollection copia;
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
+            copia.m_items.append(std::make_shared<T>(*m_items.at(i)));
+            copia.m_keys.append(m_keys.at(i));
+        }
+        return copia;
+    }
+
     // Enumeration in insertion order (NewEnum).
     const_iterator begin() const { return m_items.cbegin(); }
     const_iterator end() const { return m_items.cend(); }

@@ -2,29 +2,26 @@
 // blocks, the keyed collection, and loading and creating the stored rows on
 // the engine under test.
 #include "common/messagerecorder.h"
-#include "common/programcontext.h"
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
-#include "common/vberror.h"
 #include "data/oconexionbasedatos.h"
-#include "data/tests/support/programfixture.h"
 #include "statements/definicionproyeccion.h"
+#include "statements/tests/support/statementsfixture.h"
+#include "statements/tests/support/vberrorof.h"
 
-#include <QFile>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
-#include <functional>
 #include <set>
 
 using common::MessageIcon;
-using common::VbError;
 using data::OConexionBasedatos;
 using statements::c_Definicion_Proyeccion;
 using statements::c_Definicion_Proyecciones;
-using testsupport::Engine;
+using statementstest::ejecutar;
+using statementstest::Mundo;
+using statementstest::vbErrorOf;
 
 namespace {
 
@@ -52,57 +49,6 @@ void registrar(Bloque bloque, c_Definicion_Proyecciones &DPS)
         statements::registrarGastosFinancieros(DPS);
         break;
     }
-}
-
-int vbErrorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const VbError &e) {
-        return e.number();
-    }
-    return 0;
-}
-
-bool ejecutar(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
-{
-    QSqlQuery q(db);
-    bool ok = false;
-    if (valores.isEmpty()) {
-        // Statements without values run as they are (PostgreSQL prepares no DDL).
-        ok = q.exec(sql);
-    } else {
-        q.prepare(sql);
-        for (const QVariant &v : valores)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
-// The table's block of the shipped schema script of the engine, run as it stands.
-bool crearTabla(QSqlDatabase db, Engine engine)
-{
-    const QString nombre = engine == Engine::PostgreSQL ? QStringLiteral("esquema_postgresql.sql")
-        : engine == Engine::MariaDB                     ? QStringLiteral("esquema_mysql.sql")
-                                                        : QStringLiteral("esquema_sqlite.sql");
-    QFile f(datatest::sourceFile(QStringLiteral("installdata/schema/") + nombre));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QString texto = QString::fromUtf8(f.readAll());
-    const qsizetype inicio = texto.indexOf(QStringLiteral("CREATE TABLE karn_definicion_proyecciones ("));
-    if (inicio < 0)
-        return false;
-    const QString bloque = texto.mid(inicio, texto.indexOf(QStringLiteral("\n\n"), inicio) - inicio);
-    for (const QString &sentencia : bloque.split(QRegularExpression(QStringLiteral(";\\s*(\\n|$)")))) {
-        if (!sentencia.trimmed().isEmpty() && !ejecutar(db, sentencia))
-            return false;
-    }
-    return true;
 }
 
 // A stored row: key, varkey, campo and, as Doubles, proyectar, the weight, share and
@@ -138,38 +84,12 @@ QList<FilaGuardada> filasDe(QSqlDatabase db, qint32 idano)
     return filas;
 }
 
-// Scratch folders, a program context with a connection to the test database
-// and a message recorder.
-class Mundo
+// The definitions' table on the engine under test.
+bool preparar(Mundo &m, std::unique_ptr<testsupport::TestDatabase> t)
 {
-public:
-    Mundo()
-        : m_contexto(common::ProgramId::Halvex)
-    {
-        datatest::prepararPrograma(m_contexto, m_carpetas);
-        m_previo = common::ProgramContext::setCurrent(&m_contexto);
-    }
-    ~Mundo() { common::ProgramContext::setCurrent(m_previo); }
-
-    // Connects the database object to the test database and creates the table.
-    bool preparar(const testsupport::TestDatabase &t)
-    {
-        if (!datatest::cargarConexion(m_conexion, t, m_carpetas, QStringLiteral("dps.locon")))
-            return false;
-        m_contexto.Miconexion = &m_conexion;
-        return crearTabla(t.database(), t.engine());
-    }
-
-    OConexionBasedatos &conexion() { return m_conexion; }
-    common::ScopedMessageRecorder &mensajes() { return m_mensajes; }
-
-private:
-    testsupport::ScratchFolders m_carpetas;
-    common::ProgramContext m_contexto;
-    common::ProgramContext *m_previo = nullptr;
-    common::ScopedMessageRecorder m_mensajes;
-    OConexionBasedatos m_conexion;
-};
+    return m.preparar(std::move(t), QStringLiteral("dps.locon"),
+                      { QStringLiteral("karn_definicion_proyecciones") });
+}
 
 // Every column of a stored row, by name; a test changes some of them.
 QVariantMap filaBase()
@@ -262,6 +182,7 @@ private Q_SLOTS:
     void collectionErrorsReachTheCaller();
     void removeClearAndEnumeration();
     void copyHoldsItsOwnDefinitions();
+    void copyKeepsTheKeysTheDefinitionsWereAddedUnder();
 
     void loadOnEmptyTableCreatesRowsAndLoadsThemBack();
     void failedInsertLeavesNoRowAndDefaults();
@@ -445,13 +366,32 @@ void TestDefinicionProyeccion::copyHoldsItsOwnDefinitions()
     QVERIFY(&DPS.Item(1) != &copia.Item(1));
 }
 
+void TestDefinicionProyeccion::copyKeepsTheKeysTheDefinitionsWereAddedUnder()
+{
+    // VarKey is a plain field: a definition whose key was emptied is skipped by
+    // the load, and a copy still finds every definition under its registered key.
+    c_Definicion_Proyecciones DPS;
+    statements::registrarGastosFinancieros(DPS);
+    DPS.Item(1).VarKey.clear();
+    DPS.Item(2).VarKey.clear();
+    DPS.Item(3).VarKey = QStringLiteral("otra");
+    c_Definicion_Proyecciones copia;
+    QCOMPARE(vbErrorOf([&] { copia = DPS; }), 0);
+    QCOMPARE(copia.Count(), 6);
+    for (int i = 1; i <= 6; ++i) {
+        const QString clave = statements::tablaGastosFinancieros()[i - 1].VarKey.toString();
+        QVERIFY2(copia.Contiene(clave) && copia.Item(clave).campo == DPS.Item(i).campo, qPrintable(clave));
+        QCOMPARE(copia.Item(i).VarKey, DPS.Item(i).VarKey);
+    }
+    QVERIFY(!copia.Contiene(QStringLiteral("otra")));
+}
+
 void TestDefinicionProyeccion::loadOnEmptyTableCreatesRowsAndLoadsThemBack()
 {
-    // The database goes after the database object's connections.
-    VENNICK_OPEN_TEST_DATABASE(t);
     Mundo m;
-    QVERIFY2(m.preparar(*t), qPrintable(m.mensajes().texts().join(u'|')));
-    QSqlDatabase db = t->database();
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QVERIFY2(preparar(m, std::move(t)), qPrintable(m.mensajes().texts().join(u'|')));
+    QSqlDatabase db = m.db();
     // Another model's row for the same line is not this model's.
     QVERIFY(
         insertarFila(db, qint64(5000000000), kOtroModelo, QStringLiteral("Gastos_de_Personal"), filaBase()));
@@ -509,11 +449,10 @@ void TestDefinicionProyeccion::loadOnEmptyTableCreatesRowsAndLoadsThemBack()
 
 void TestDefinicionProyeccion::failedInsertLeavesNoRowAndDefaults()
 {
-    // The database goes after the database object's connections.
-    VENNICK_OPEN_TEST_DATABASE(t);
     Mundo m;
-    QVERIFY2(m.preparar(*t), qPrintable(m.mensajes().texts().join(u'|')));
-    QSqlDatabase db = t->database();
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QVERIFY2(preparar(m, std::move(t)), qPrintable(m.mensajes().texts().join(u'|')));
+    QSqlDatabase db = m.db();
     // The third key the load will draw is already taken by another model's row.
     const qint64 clave = m.conexion().DameKey();
     QVERIFY(clave > 0);
@@ -602,6 +541,20 @@ void TestDefinicionProyeccion::loadReadsStoredValues_data()
                          { QStringLiteral("MasProbable_cantidad1"), 0.0 },
                          { QStringLiteral("MasProbable_precio1"), 0.13 } }
         << QString();
+    QTest::newRow("share beyond the Single range stops the load at it")
+        << clave << QVariantMap { { QStringLiteral("porcentaje_elasticidad"), 1e39 } }
+        << QVariantMap { { QStringLiteral("proyectar"), false },
+                         { QStringLiteral("Porcentaje_Variabilidad_respecto_INCN"), 0.25f },
+                         { QStringLiteral("Porcentaje_elasticidad"), 1.0f },
+                         { QStringLiteral("Año1_Precio_minimo"), 0.0f } }
+        << QStringLiteral("Error en CargarDPS: Desbordamiento");
+    QTest::newRow("price bound beyond the Single range stops the load at it")
+        << clave << QVariantMap { { QStringLiteral("año3_precio_maximo"), -1e39 } }
+        << QVariantMap { { QStringLiteral("Año1_Precio_minimo"), 0.01f },
+                         { QStringLiteral("Año3_Precio_maximo"), 0.0f },
+                         { QStringLiteral("Año1_Cantidad_minimo"), 0.0f },
+                         { QStringLiteral("ParteFija"), 0.0 } }
+        << QStringLiteral("Error en CargarDPS: Desbordamiento");
     QTest::newRow("null price bound stops the load")
         << clave << QVariantMap { { QStringLiteral("año2_precio_minimo"), nulo } }
         << QVariantMap { { QStringLiteral("ParteFija"), 0.0 }, { QStringLiteral("Modificado"), qint16(1) } }
@@ -615,11 +568,10 @@ void TestDefinicionProyeccion::loadReadsStoredValues()
     QFETCH(QVariantMap, esperado);
     QFETCH(QString, mensaje);
 
-    // The database goes after the database object's connections.
-    VENNICK_OPEN_TEST_DATABASE(t);
     Mundo m;
-    QVERIFY2(m.preparar(*t), qPrintable(m.mensajes().texts().join(u'|')));
-    QSqlDatabase db = t->database();
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QVERIFY2(preparar(m, std::move(t)), qPrintable(m.mensajes().texts().join(u'|')));
+    QSqlDatabase db = m.db();
     QVariantMap columnas = filaBase();
     for (auto it = cambios.begin(); it != cambios.end(); ++it)
         columnas.insert(it.key(), it.value());

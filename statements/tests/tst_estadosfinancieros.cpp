@@ -5,25 +5,16 @@
 #include "common/tests/support/testenvironment.h"
 #include "common/vberror.h"
 #include "statements/estadosanuales.h"
+#include "statements/tests/support/vberrorof.h"
 
 #include <QtTest>
 
-#include <functional>
 #include <limits>
 
 using namespace statements;
+using statementstest::vbErrorOf;
 
 namespace {
-
-int vbErrorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const common::VbError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 constexpr double kEnorme = std::numeric_limits<double>::max();
 

@@ -4,110 +4,44 @@
 // statements; the sheet squared once on writing; the written totals and
 // cash-flow columns; rows without a current row.
 #include "common/currency.h"
-#include "common/messagerecorder.h"
-#include "common/programcontext.h"
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
 #include "common/variants.h"
-#include "data/oconexionbasedatos.h"
+#include "common/vberror.h"
 #include "data/recordset.h"
 #include "data/sqldialect.h"
-#include "data/tests/support/programfixture.h"
 #include "statements/estadosanuales.h"
 #include "statements/filacontable.h"
+#include "statements/tests/support/statementsfixture.h"
+#include "statements/tests/support/vberrorof.h"
 
-#include <QFile>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 using data::Recordset;
 using statements::C_Balance_Situacion;
 using statements::C_Cashflow_indirecto;
 using statements::C_PYG;
-using testsupport::Engine;
+using statementstest::ejecutar;
+using statementstest::Mundo;
+using statementstest::vbErrorOf;
 
 namespace {
 
 constexpr qint32 kModelo = 41;
 constexpr qint32 kEmpresa = 9;
 
-bool ejecutar(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
+// The tables the row and the definitions it loads need.
+bool preparar(Mundo &mundo, std::unique_ptr<testsupport::TestDatabase> t)
 {
-    QSqlQuery q(db);
-    bool ok = valores.isEmpty() ? q.exec(sql) : q.prepare(sql);
-    if (ok && !valores.isEmpty()) {
-        for (const QVariant &v : valores)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok)
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return ok;
+    return mundo.preparar(std::move(t), QStringLiteral("fila.locon"),
+                          { QStringLiteral("contablebpgc"), QStringLiteral("karn_definicion_proyecciones") });
 }
-
-// A table's block of the shipped schema script of the engine, run as it stands.
-bool crearTabla(QSqlDatabase db, Engine engine, const QString &tabla)
-{
-    const QString nombre = engine == Engine::PostgreSQL ? QStringLiteral("esquema_postgresql.sql")
-        : engine == Engine::MariaDB                     ? QStringLiteral("esquema_mysql.sql")
-                                                        : QStringLiteral("esquema_sqlite.sql");
-    QFile f(datatest::sourceFile(QStringLiteral("installdata/schema/") + nombre));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QString texto = QString::fromUtf8(f.readAll());
-    const qsizetype inicio = texto.indexOf(QStringLiteral("CREATE TABLE %1 (").arg(tabla));
-    if (inicio < 0)
-        return false;
-    const QString bloque = texto.mid(inicio, texto.indexOf(QStringLiteral("\n\n"), inicio) - inicio);
-    for (const QString &sentencia : bloque.split(QRegularExpression(QStringLiteral(";\\s*(\\n|$)")))) {
-        if (!sentencia.trimmed().isEmpty() && !ejecutar(db, sentencia))
-            return false;
-    }
-    return true;
-}
-
-// Scratch folders, a program context whose main database object reaches the
-// test database (the definitions load through it) and a message recorder.
-// It owns the test database too, so that the database object's connections
-// are closed before the database is dropped (PostgreSQL waits for them).
-class Mundo
-{
-public:
-    Mundo()
-        : m_contexto(common::ProgramId::Halvex)
-    {
-        datatest::prepararPrograma(m_contexto, m_carpetas);
-        m_previo = common::ProgramContext::setCurrent(&m_contexto);
-    }
-    ~Mundo() { common::ProgramContext::setCurrent(m_previo); }
-
-    bool preparar(std::unique_ptr<testsupport::TestDatabase> t)
-    {
-        m_bd = std::move(t);
-        if (!datatest::cargarConexion(m_conexion, *m_bd, m_carpetas, QStringLiteral("fila.locon")))
-            return false;
-        m_contexto.Miconexion = &m_conexion;
-        return crearTabla(db(), motor(), QStringLiteral("contablebpgc"))
-            && crearTabla(db(), motor(), QStringLiteral("karn_definicion_proyecciones"));
-    }
-
-    QSqlDatabase db() const { return m_bd->database(); }
-    Engine motor() const { return m_bd->engine(); }
-    common::ScopedMessageRecorder &mensajes() { return m_mensajes; }
-
-private:
-    testsupport::ScratchFolders m_carpetas;
-    common::ProgramContext m_contexto;
-    common::ProgramContext *m_previo = nullptr;
-    common::ScopedMessageRecorder m_mensajes;
-    std::unique_ptr<testsupport::TestDatabase> m_bd;
-    data::OConexionBasedatos m_conexion;
-};
 
 // --- the members the row carries, as the statements name them ---------------
 
@@ -371,6 +305,8 @@ private Q_SLOTS:
     void filaNulaSeLeeComoCeros();
     void anoCompletoIdaYVuelta();
     void guardarCuadraUnaVez();
+    void escritorDesbordaComoLaCuenta_data();
+    void escritorDesbordaComoLaCuenta();
     void sinFilaActual_data();
     void sinFilaActual();
     void cargaAntiguaDelPlan_data();
@@ -381,7 +317,7 @@ void TestFilaContable::tablaTieneCadaColumna()
 {
     Mundo mundo;
     VENNICK_OPEN_TEST_DATABASE(t);
-    QVERIFY(mundo.preparar(std::move(t)));
+    QVERIFY(preparar(mundo, std::move(t)));
 
     const QSqlRecord r = mundo.db().record(QStringLiteral("contablebpgc"));
     QStringList fisicas;
@@ -401,7 +337,7 @@ void TestFilaContable::filaNulaSeLeeComoCeros()
 {
     Mundo mundo;
     VENNICK_OPEN_TEST_DATABASE(t);
-    QVERIFY(mundo.preparar(std::move(t)));
+    QVERIFY(preparar(mundo, std::move(t)));
     QSqlDatabase db = mundo.db();
     QVERIFY(ejecutar(db,
                      QStringLiteral("INSERT INTO contablebpgc (idcontablebpgc, idano, ano) VALUES (?, ?, ?)"),
@@ -458,7 +394,7 @@ void TestFilaContable::anoCompletoIdaYVuelta()
 {
     Mundo mundo;
     VENNICK_OPEN_TEST_DATABASE(t);
-    QVERIFY(mundo.preparar(std::move(t)));
+    QVERIFY(preparar(mundo, std::move(t)));
     QSqlDatabase db = mundo.db();
 
     // A balanced projected year: cash balances the sheet before it is written.
@@ -633,7 +569,7 @@ void TestFilaContable::guardarCuadraUnaVez()
 {
     Mundo mundo;
     VENNICK_OPEN_TEST_DATABASE(t);
-    QVERIFY(mundo.preparar(std::move(t)));
+    QVERIFY(preparar(mundo, std::move(t)));
     QSqlDatabase db = mundo.db();
 
     // Equity and liabilities 1000.00 against assets 990.00.
@@ -661,6 +597,67 @@ void TestFilaContable::guardarCuadraUnaVez()
     QCOMPARE(mundo.mensajes().count(), 0);
 }
 
+void TestFilaContable::escritorDesbordaComoLaCuenta_data()
+{
+    QTest::addColumn<bool>("finales");
+    QTest::addColumn<double>("cifraNegocios");
+    QTest::addColumn<double>("impuesto");
+    QTest::addColumn<double>("personal");
+    QTest::addColumn<double>("tributos");
+    QTest::addColumn<QString>("previa");
+    QTest::addColumn<QString>("columna");
+
+    constexpr double kMax = std::numeric_limits<double>::max();
+    QTest::newRow("pyg20: result before tax plus a tax income beyond the range")
+        << false << kMax << kMax << 0.0 << 0.0 << QStringLiteral("PYG19") << QStringLiteral("pyg20");
+    QTest::newRow("gastosexplotacion: personnel and other expenses beyond the range")
+        << true << 0.0 << 0.0 << -kMax << -kMax << QStringLiteral("rentabilidadfinanciera")
+        << QStringLiteral("gastosexplotacion");
+}
+
+void TestFilaContable::escritorDesbordaComoLaCuenta()
+{
+    QFETCH(bool, finales);
+    QFETCH(double, cifraNegocios);
+    QFETCH(double, impuesto);
+    QFETCH(double, personal);
+    QFETCH(double, tributos);
+    QFETCH(QString, previa);
+    QFETCH(QString, columna);
+
+    Mundo mundo;
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QVERIFY(preparar(mundo, std::move(t)));
+    Recordset rs;
+    QVERIFY(rs.open(mundo.db(), QStringLiteral("SELECT * FROM contablebpgc WHERE idcontablebpgc = ?"),
+                    { qint64(-1) }));
+    QVERIFY(rs.addNew());
+
+    C_PYG p;
+    p.Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios = cifraNegocios;
+    p.Impuestos_sobre_beneficios = impuesto;
+    p.Operaciones_continuadas.Gastos_de_Personal = personal;
+    p.Operaciones_continuadas.Otros_gastos_explotacion.Tributos = tributos;
+    // A Double sum out of range is VB's overflow, which reaches the saving's trap.
+    const int error = vbErrorOf([&] {
+        if (finales)
+            statements::GuardarColumnasPYGFinales(p, rs, common::Currency::fromDouble(1.5));
+        else
+            statements::GuardarColumnasPYG(p, rs);
+    });
+    const QString entrada = QStringLiteral("turnover %1, tax %2, personnel %3, taxes %4")
+                                .arg(cifraNegocios)
+                                .arg(impuesto)
+                                .arg(personal)
+                                .arg(tributos);
+    QVERIFY2(error == int(common::VbError::Overflow),
+             qPrintable(entrada + QStringLiteral(": error %1").arg(error)));
+    QVERIFY2(!common::isNullValue(rs.value(previa)), qPrintable(entrada + u' ' + previa));
+    QVERIFY2(common::isNullValue(rs.value(columna)),
+             qPrintable(entrada + QStringLiteral(": %1 = %2").arg(columna, rs.value(columna).toString())));
+    QVERIFY(rs.cancelUpdate());
+}
+
 void TestFilaContable::sinFilaActual_data()
 {
     QTest::addColumn<QString>("operacion");
@@ -682,7 +679,7 @@ void TestFilaContable::sinFilaActual()
 
     Mundo mundo;
     VENNICK_OPEN_TEST_DATABASE(t);
-    QVERIFY(mundo.preparar(std::move(t)));
+    QVERIFY(preparar(mundo, std::move(t)));
     Recordset rs;
     QVERIFY(abrirFila(rs, mundo.db(), 1999));
     QVERIFY(rs.eof());
@@ -738,7 +735,7 @@ void TestFilaContable::cargaAntiguaDelPlan()
 
     Mundo mundo;
     VENNICK_OPEN_TEST_DATABASE(t);
-    QVERIFY(mundo.preparar(std::move(t)));
+    QVERIFY(preparar(mundo, std::move(t)));
     QSqlDatabase db = mundo.db();
     const data::SqlDialect &d = data::SqlDialect::forDatabase(db);
     // Only the plan columns this loader reads.

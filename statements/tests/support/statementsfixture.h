@@ -1,0 +1,111 @@
+#pragma once
+
+// Shared set-up of the statement tests that run on a test database: scratch
+// folders, a program context whose main database object reaches the test
+// database (the projection definitions load through it), the shipped tables
+// and a message recorder.
+#include "common/messagerecorder.h"
+#include "common/programcontext.h"
+#include "common/tests/support/testdatabase.h"
+#include "common/tests/support/testenvironment.h"
+#include "data/oconexionbasedatos.h"
+#include "data/tests/support/programfixture.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+
+namespace statementstest {
+
+// Runs one statement; values are bound. Statements without values run as
+// they are (PostgreSQL prepares no DDL).
+inline bool ejecutar(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
+{
+    QSqlQuery q(db);
+    bool ok = valores.isEmpty() ? q.exec(sql) : q.prepare(sql);
+    if (ok && !valores.isEmpty()) {
+        for (const QVariant &v : valores)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok)
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return ok;
+}
+
+// A table's block of the shipped schema script of the engine, run as it stands.
+inline bool crearTabla(QSqlDatabase db, testsupport::Engine engine, const QString &tabla)
+{
+    using testsupport::Engine;
+    const QString nombre = engine == Engine::PostgreSQL ? QStringLiteral("esquema_postgresql.sql")
+        : engine == Engine::MariaDB                     ? QStringLiteral("esquema_mysql.sql")
+                                                        : QStringLiteral("esquema_sqlite.sql");
+    QFile f(datatest::sourceFile(QStringLiteral("installdata/schema/") + nombre));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QString texto = QString::fromUtf8(f.readAll());
+    const qsizetype inicio = texto.indexOf(QStringLiteral("CREATE TABLE %1 (").arg(tabla));
+    if (inicio < 0)
+        return false;
+    const QString bloque = texto.mid(inicio, texto.indexOf(QStringLiteral("\n\n"), inicio) - inicio);
+    for (const QString &sentencia : bloque.split(QRegularExpression(QStringLiteral(";\\s*(\\n|$)")))) {
+        if (!sentencia.trimmed().isEmpty() && !ejecutar(db, sentencia))
+            return false;
+    }
+    return true;
+}
+
+// Scratch folders, a program context whose main database object reaches the
+// test database, and a message recorder. It owns the test database too,
+// declared before the database object, so that the object's connections are
+// closed before the database is dropped (PostgreSQL waits for them).
+class Mundo
+{
+public:
+    Mundo()
+        : m_contexto(common::ProgramId::Halvex)
+    {
+        datatest::prepararPrograma(m_contexto, m_carpetas);
+        m_previo = common::ProgramContext::setCurrent(&m_contexto);
+    }
+    ~Mundo() { common::ProgramContext::setCurrent(m_previo); }
+    Mundo(const Mundo &) = delete;
+    Mundo &operator=(const Mundo &) = delete;
+
+    // Takes the test database, points the database object at it through the
+    // connection file `fichero` and creates the shipped `tablas`.
+    bool preparar(std::unique_ptr<testsupport::TestDatabase> t, const QString &fichero,
+                  const QStringList &tablas)
+    {
+        m_bd = std::move(t);
+        if (!datatest::cargarConexion(m_conexion, *m_bd, m_carpetas, fichero))
+            return false;
+        m_contexto.Miconexion = &m_conexion;
+        for (const QString &tabla : tablas) {
+            if (!crearTabla(db(), motor(), tabla))
+                return false;
+        }
+        return true;
+    }
+
+    QSqlDatabase db() const { return m_bd->database(); }
+    testsupport::Engine motor() const { return m_bd->engine(); }
+    data::OConexionBasedatos &conexion() { return m_conexion; }
+    common::ScopedMessageRecorder &mensajes() { return m_mensajes; }
+
+private:
+    testsupport::ScratchFolders m_carpetas;
+    common::ProgramContext m_contexto;
+    common::ProgramContext *m_previo = nullptr;
+    common::ScopedMessageRecorder m_mensajes;
+    std::unique_ptr<testsupport::TestDatabase> m_bd;
+    data::OConexionBasedatos m_conexion;
+};
+
+} // namespace statementstest
