@@ -330,8 +330,21 @@ Q_SIGNALS:
 private:
     bool abrirConexionTablas();
     void cerrarConexionTablas();
-    // The 0 markers of principal, rate, years and periodicity → the fields.
-    void camposPorDefecto(common::Currency &P, common::Currency &i, common::Currency &Y, qint16 &m) const;
+    // The conditions an operation works on: the caller's variables (or the
+    // copies made of values) for principal, rate, years and periodicity.
+    struct Condiciones
+    {
+        common::Currency &P;
+        common::Currency &i;
+        common::Currency &Y;
+        qint16 &m;
+    };
+    // The arguments with their 0 markers replaced by the fields.
+    Condiciones camposPorDefecto(InOut<common::Currency> &P, InOut<common::Currency> &i,
+                                 InOut<common::Currency> &Y, InOut<qint16> &m) const;
+    // The loan's instalment with its own fields passed in (TipoPrestamo left
+    // out); the periodicity is converted here, so an overflow fails the caller.
+    double cuotaPropia();
     common::Currency deduccionTramos(qint16 hipoteca, qint16 anos, common::Currency A);
 
     data::OConexionBasedatos *m_baseDatos = nullptr;
@@ -347,5 +360,11 @@ private:
 // searched from `guess`. Throws common::VbError (invalid procedure call)
 // when there is none (no change of sign) or the search does not converge.
 double tasaInternaRetorno(const QList<double> &flows, double guess = 0.001);
+
+// The end-of-period payment that repays `valorActual` in `periodos` periods
+// at `tasa` a period: valorActual × tasa ÷ (1 - (1 + tasa)^-periodos), or
+// valorActual ÷ periodos at a zero rate. Throws common::VbError where the
+// division fails (no periods) or the result is out of range.
+double pagoAnualidad(double tasa, double periodos, double valorActual);
 
 } // namespace loans

@@ -42,11 +42,8 @@ double factorAnualidad(double r, double n)
     return f;
 }
 
-// The end-of-period payment that repays `valor` in n periods at rate r.
-double pagoAnualidad(double r, double n, double valor)
-{
-    return common::vbDivide(valor, factorAnualidad(r, n));
-}
+// Rows of a schedule beyond which it is not allocated (48 MB of rows).
+constexpr qint32 FilasMaximasCuadro = 1 << 20;
 
 qint16 fraccionamiento16(qint32 fraccionamiento)
 {
@@ -59,6 +56,11 @@ VbError subindiceFueraDeIntervalo()
 }
 
 } // namespace
+
+double pagoAnualidad(double tasa, double periodos, double valorActual)
+{
+    return common::vbDivide(valorActual, factorAnualidad(tasa, periodos));
+}
 
 double tasaInternaRetorno(const QList<double> &flows, double guess)
 {
@@ -110,16 +112,29 @@ double tasaInternaRetorno(const QList<double> &flows, double guess)
     throw VbError::invalidProcedureCall();
 }
 
-void CPrestamos::camposPorDefecto(Currency &P, Currency &i, Currency &Y, qint16 &m) const
+CPrestamos::Condiciones CPrestamos::camposPorDefecto(InOut<Currency> &PrincipalArg,
+                                                     InOut<Currency> &interesArg, InOut<Currency> &anosArg,
+                                                     InOut<qint16> &fraccionamientoArg) const
 {
-    if (P == Currency())
-        P = Principal;
-    if (i == Currency())
-        i = interesnominal;
-    if (Y == Currency())
-        Y = Currency(double(anosprestamo));
-    if (m == 0)
-        m = fraccionamiento16(Fraccionamiento);
+    const Condiciones c { PrincipalArg.get(), interesArg.get(), anosArg.get(), fraccionamientoArg.get() };
+    if (c.P == Currency())
+        c.P = Principal;
+    if (c.i == Currency())
+        c.i = interesnominal;
+    if (c.Y == Currency())
+        c.Y = Currency(double(anosprestamo));
+    if (c.m == 0)
+        c.m = fraccionamiento16(Fraccionamiento);
+    return c;
+}
+
+double CPrestamos::cuotaPropia()
+{
+    Currency P = Principal;
+    Currency i = interesnominal;
+    Currency Y { double(anosprestamo) };
+    qint16 m = fraccionamiento16(Fraccionamiento);
+    return ImporteCuota(P, i, Y, m);
 }
 
 double CPrestamos::ImporteCuota(InOut<Currency> PrincipalArg, InOut<Currency> interesArg,
@@ -170,13 +185,18 @@ bool CPrestamos::CalcularCuadrodeAmortizacion(CuadroAmortizacion &cuadro)
         const double c = pagoAnualidad(r, n, Principal.toDouble());
 
         const qint32 N = common::CLng(n);
+        if (N < 0)
+            throw VbError::invalidProcedureCall();
+        // A schedule that would not fit in memory is refused before anything
+        // is replaced, as a failed allocation was.
+        if (N >= FilasMaximasCuadro)
+            throw VbError(7, QStringLiteral("Memoria insuficiente"));
+        // The kept schedule is replaced before the flows are walked.
+        m_cuadro = CuadroAmortizacion(N + 1, FilaCuadro {});
+        m_tasaEfectiva = 0.0;
         // The flows were walked with a 16-bit counter.
         if (N > 32767)
             throw VbError::overflow();
-        if (N < 0)
-            throw VbError::invalidProcedureCall();
-        m_cuadro = CuadroAmortizacion(N + 1, FilaCuadro {});
-        m_tasaEfectiva = 0.0;
 
         const Currency F = Principal * (Currency(1.0) - PorcentajeComisionApertura);
         double tasa = 0.0;
@@ -242,21 +262,18 @@ double CPrestamos::reservamatematica(qint16 k, InOut<Currency> PrincipalArg, InO
                                      InOut<Currency> anosArg, InOut<qint16> fraccionamientoArg)
 {
     try {
-        Currency &P = PrincipalArg.get();
-        Currency &i = interesArg.get();
-        Currency &Y = anosArg.get();
-        qint16 &m = fraccionamientoArg.get();
         // Here a rate left out is 0.0001, not the loan's.
-        if (i == Currency())
-            i = Currency(0.0001);
-        camposPorDefecto(P, i, Y, m);
+        if (interesArg.get() == Currency())
+            interesArg.get() = Currency(0.0001);
+        const auto [P, i, Y, m] = camposPorDefecto(PrincipalArg, interesArg, anosArg, fraccionamientoArg);
 
         const double r = i / double(m);
         const Currency N = Y * m;
-        qint32 tipo = 0;
-        const double c = ImporteCuota(P, i, Y, m, tipo);
+        // TipoPrestamo left out: the loan's own timing.
+        const double c = ImporteCuota(P, i, Y, m);
         const Currency resto = N - Currency(double(k));
-        const double R = c * common::vbDivide(1.0 - potencia(1.0 + r, -resto.toDouble()), r);
+        // Left to right, as written: c × (1 - v) first, then ÷ r.
+        const double R = common::vbDivide(c * (1.0 - potencia(1.0 + r, -resto.toDouble())), r);
         if (Currency(double(k)) > N)
             return 0.0;
         return R;
@@ -269,13 +286,9 @@ Currency CPrestamos::interesestotalespagados(InOut<Currency> PrincipalArg, InOut
                                              InOut<Currency> anosArg, InOut<qint16> fraccionamientoArg)
 {
     try {
-        Currency &P = PrincipalArg.get();
-        Currency &i = interesArg.get();
-        Currency &Y = anosArg.get();
-        qint16 &m = fraccionamientoArg.get();
-        camposPorDefecto(P, i, Y, m);
-        qint32 tipo = 0;
-        const double c = ImporteCuota(P, i, Y, m, tipo);
+        const auto [P, i, Y, m] = camposPorDefecto(PrincipalArg, interesArg, anosArg, fraccionamientoArg);
+        // TipoPrestamo left out: the loan's own timing.
+        const double c = ImporteCuota(P, i, Y, m);
         return Currency(common::vbMultiply(Y * c, double(m))) - P;
     } catch (...) {
         return Currency();
@@ -288,17 +301,13 @@ Currency CPrestamos::interesespagadoshastalafecha(InOut<qint16> cuotaArg, InOut<
 {
     try {
         qint16 &k = cuotaArg.get();
-        Currency &P = PrincipalArg.get();
-        Currency &i = interesArg.get();
-        Currency &Y = anosArg.get();
-        qint16 &m = fraccionamientoArg.get();
-        camposPorDefecto(P, i, Y, m);
+        const auto [P, i, Y, m] = camposPorDefecto(PrincipalArg, interesArg, anosArg, fraccionamientoArg);
         // Beyond the loan's own term: its last instalment.
         if (double(anosprestamo) * double(Fraccionamiento) < double(k))
             k = common::CInt(double(float(m) * anosprestamo));
         const double R = reservamatematica(k, P, i, Y, m);
-        qint32 tipo = 0;
-        const double c = ImporteCuota(P, i, Y, m, tipo);
+        // TipoPrestamo left out: the loan's own timing.
+        const double c = ImporteCuota(P, i, Y, m);
         return Currency(double(k) * c) - (P - Currency(R));
     } catch (...) {
         return Currency();
@@ -310,11 +319,7 @@ Currency CPrestamos::capital_amortizado_hasta_la_fecha(qint16 k, InOut<Currency>
                                                        InOut<qint16> fraccionamientoArg)
 {
     try {
-        Currency &P = PrincipalArg.get();
-        Currency &i = interesArg.get();
-        Currency &Y = anosArg.get();
-        qint16 &m = fraccionamientoArg.get();
-        camposPorDefecto(P, i, Y, m);
+        const auto [P, i, Y, m] = camposPorDefecto(PrincipalArg, interesArg, anosArg, fraccionamientoArg);
         return P - Currency(reservamatematica(k, P, i, Y, m));
     } catch (...) {
         return Currency(-1.0);
@@ -329,13 +334,7 @@ QVariant CPrestamos::NumeroCuotastotal() const
 QVariant CPrestamos::PagototalPrestamo()
 {
     try {
-        Currency P = Principal;
-        Currency i = interesnominal;
-        Currency Y { double(anosprestamo) };
-        qint16 m = fraccionamiento16(Fraccionamiento);
-        qint32 tipo = 0;
-        const double c = ImporteCuota(P, i, Y, m, tipo);
-        return QVariant(common::vbMultiply(double(anosprestamo) * double(Fraccionamiento), c));
+        return QVariant(common::vbMultiply(double(anosprestamo) * double(Fraccionamiento), cuotaPropia()));
     } catch (...) {
         return QVariant();
     }
@@ -394,14 +393,8 @@ Currency CPrestamos::GradoEndeudamientoFinanciero(InOut<Currency> inaArg, InOut<
             INA = ina;
         else
             ina = INA;
-        if (cuota == menosUno) {
-            Currency P = Principal;
-            Currency i = interesnominal;
-            Currency Y { double(anosprestamo) };
-            qint16 mm = fraccionamiento16(Fraccionamiento);
-            qint32 tipo = 0;
-            cuota = Currency(ImporteCuota(P, i, Y, mm, tipo));
-        }
+        if (cuota == menosUno)
+            cuota = Currency(cuotaPropia());
         if (m == -1)
             m = fraccionamiento16(Fraccionamiento);
         const float A = common::CSng((cuota * m).toDouble());
@@ -429,7 +422,8 @@ Currency CPrestamos::ImporteMaximoPrestamo(Currency cuota, InOut<Currency> inter
             m = fraccionamiento16(Fraccionamiento);
         const double r = i / double(m);
         const double exponente = (Y * m).toDouble();
-        return Currency(cuota * common::vbDivide(1.0 - potencia(1.0 + r, -exponente), r));
+        // Left to right, as written: cuota × (1 - v) first, then ÷ r.
+        return Currency(common::vbDivide(cuota * (1.0 - potencia(1.0 + r, -exponente)), r));
     } catch (...) {
         return Currency(-1.0);
     }

@@ -150,20 +150,21 @@ Currency CPrestamos::Deduccion_Maxima_Vivienda(InOut<Currency> cuotaArg, InOut<q
         const qint16 B = financiaPoco || amortizaMucho ? 2 : 1;
         qint16 NR = common::CInt(double(anos) - double(NI));
 
-        Currency D = deduccionTramos(B, 1, A);
-        T += D * NI;
-        if (D > RAIRPF)
-            D = RAIRPF;
-        Q_EMIT DeduccionTramoInicial(D, NI);
+        // One group of years: T takes `veces` its yearly deduction before the
+        // ceiling; the deduction is then capped at RAIRPF and raised.
+        const auto grupo
+            = [&](qint16 grupoAnos, qint16 &veces, void (CPrestamos::*evento)(Currency &, qint16 &)) {
+                  Currency D = deduccionTramos(B, grupoAnos, A);
+                  T += D * veces;
+                  if (D > RAIRPF)
+                      D = RAIRPF;
+                  Q_EMIT(this->*evento)(D, veces);
+                  return D;
+              };
+        const Currency D = grupo(1, NI, &CPrestamos::DeduccionTramoInicial);
         DesgravacionPrimerAño = D;
         DesgravacionSegundoAño = D;
-
-        Currency D2 = deduccionTramos(B, 2, A);
-        T += D2 * NR;
-        if (D2 > RAIRPF)
-            D2 = RAIRPF;
-        Q_EMIT DeduccionTramoResto(D2, NR);
-        DesgravacionRestoAños = D2;
+        DesgravacionRestoAños = grupo(2, NR, &CPrestamos::DeduccionTramoResto);
         DesgravacionNumRestoAños = Currency(double(NR));
         return T;
     } catch (const VbError &e) {

@@ -7,15 +7,11 @@
 
 namespace common {
 
-namespace {
-
 QColor fromVbColour(int colour)
 {
     const auto c = static_cast<unsigned>(colour);
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
-
-} // namespace
 
 void ShapeSeleccionado(QWidget *shap, bool Seleccionado, int Colordeborde)
 {
@@ -52,6 +48,24 @@ void TextoSeleccionado(QWidget *Text, bool Seleccionado, bool SeleccionarTodoelT
     // have nothing to select.
     if (SeleccionarTodoelTexto && Text->metaObject()->indexOfMethod("selectAll()") >= 0)
         QMetaObject::invokeMethod(Text, "selectAll");
+}
+
+void ColorearControl(QWidget *control, int BackColor, int ForeColor)
+{
+    if (!control)
+        return;
+    const QColor fondo = fromVbColour(BackColor);
+    const QColor texto = fromVbColour(ForeColor);
+    QPalette palette = control->palette();
+    // Base and Text colour boxes, Button and ButtonText lists.
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+        palette.setColor(group, QPalette::Base, fondo);
+        palette.setColor(group, QPalette::Button, fondo);
+        palette.setColor(group, QPalette::Text, texto);
+        palette.setColor(group, QPalette::ButtonText, texto);
+    }
+    control->setPalette(palette);
+    control->setAutoFillBackground(true);
 }
 
 } // namespace common

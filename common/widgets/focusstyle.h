@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 class QWidget;
 
 namespace common {
@@ -16,5 +18,13 @@ void ShapeSeleccionado(QWidget *shap, bool Seleccionado, int Colordeborde);
 // With SeleccionarTodoelTexto its whole text is selected, for any widget that
 // has a selectAll slot. A null widget does nothing.
 void TextoSeleccionado(QWidget *Text, bool Seleccionado, bool SeleccionarTodoelTexto);
+
+// The colour setter of the input boxes and lists: background BackColor and
+// text ForeColor (colours 0x00BBGGRR) in every colour group, the background
+// then filled. Errors are ignored; a null control does nothing.
+void ColorearControl(QWidget *control, int BackColor, int ForeColor);
+
+// A colour given as 0x00BBGGRR (red in the low byte).
+QColor fromVbColour(int colour);
 
 } // namespace common

@@ -108,11 +108,16 @@ private Q_SLOTS:
     void instalment_data();
     void instalment();
     void leftOutArgumentsAreWrittenBack();
+    void markersWrittenBackThroughNestedCalls_data();
+    void markersWrittenBackThroughNestedCalls();
     void schedule_data();
     void schedule();
-    void scheduleWithoutRateOfReturnFails();
+    void scheduleFailures_data();
+    void scheduleFailures();
     void shortAndLongTermParts();
     void reserveAndInterest();
+    void presentValuesLeftToRight_data();
+    void presentValuesLeftToRight();
     void instalmentNumberAtDate_data();
     void instalmentNumberAtDate();
     void debtRatioAndLargestLoan();
@@ -216,6 +221,57 @@ void TestCPrestamos::leftOutArgumentsAreWrittenBack()
     QCOMPARE(fecha, p.fecharevision);
 }
 
+void TestCPrestamos::markersWrittenBackThroughNestedCalls_data()
+{
+    QTest::addColumn<QString>("operacion");
+    QTest::addColumn<qint32>("loanPeriods");
+    QTest::addColumn<qint16>("askedPeriods");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<qint16>("periods");
+
+    QTest::newRow("interesestotalespagados: each 0 takes the field")
+        << QStringLiteral("total") << 12 << qint16(0) << 0.05 << qint16(12);
+    QTest::newRow("interesespagadoshastalafecha: each 0 takes the field")
+        << QStringLiteral("hasta") << 12 << qint16(0) << 0.05 << qint16(12);
+    QTest::newRow("capital_amortizado_hasta_la_fecha: each 0 takes the field")
+        << QStringLiteral("capital") << 12 << qint16(0) << 0.05 << qint16(12);
+    QTest::newRow("reservamatematica: a rate left out comes back as 0.0001")
+        << QStringLiteral("reserva") << 12 << qint16(0) << 0.0001 << qint16(12);
+    QTest::newRow("reservamatematica, quarterly loan asked with 12: the instalment hands back 4")
+        << QStringLiteral("reserva") << 4 << qint16(12) << 0.0001 << qint16(4);
+    QTest::newRow("interesestotalespagados, quarterly loan asked with 12: the instalment hands back 4")
+        << QStringLiteral("total") << 4 << qint16(12) << 0.05 << qint16(4);
+}
+
+// The replaced markers reach the caller's variables, also where an
+// operation passes its arguments on to ImporteCuota or reservamatematica.
+void TestCPrestamos::markersWrittenBackThroughNestedCalls()
+{
+    QFETCH(QString, operacion);
+    QFETCH(qint32, loanPeriods);
+    QFETCH(qint16, askedPeriods);
+    QFETCH(double, rate);
+    QFETCH(qint16, periods);
+    CPrestamos p;
+    prestamoTipo(p);
+    p.Fraccionamiento = loanPeriods;
+    Currency P, i, Y;
+    qint16 m = askedPeriods;
+    qint16 k = 12;
+    if (operacion == u"total")
+        p.interesestotalespagados(P, i, Y, m);
+    else if (operacion == u"hasta")
+        p.interesespagadoshastalafecha(k, P, i, Y, m);
+    else if (operacion == u"capital")
+        p.capital_amortizado_hasta_la_fecha(k, P, i, Y, m);
+    else
+        p.reservamatematica(k, P, i, Y, m);
+    const QString got
+        = QStringLiteral("%1: P %2, i %3, Y %4, m %5").arg(operacion, texto(P), texto(i), texto(Y)).arg(m);
+    QVERIFY2(P == Currency(100000.0) && i == Currency(rate) && Y == Currency(20.0) && m == periods,
+             qPrintable(got));
+}
+
 void TestCPrestamos::schedule_data()
 {
     QTest::addColumn<double>("comision");
@@ -274,18 +330,55 @@ void TestCPrestamos::schedule()
     }
 }
 
-void TestCPrestamos::scheduleWithoutRateOfReturnFails()
+void TestCPrestamos::scheduleFailures_data()
 {
+    QTest::addColumn<double>("comision");
+    QTest::addColumn<float>("years");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("no rate of return (nothing received): zero rows kept") << 1.0 << 20.0f << 241 << true;
+    QTest::newRow("more than 32767 instalments (the 16-bit counter of the flows): zero rows kept")
+        << 0.0 << 3000.0f << 36001 << true;
+    QTest::newRow("a schedule too large to allocate: the previous one stays")
+        << 0.0 << 100000.0f << 241 << false;
+}
+
+// A failed schedule shows its message. The kept schedule is replaced by zero
+// rows before the flows are walked, so a failure there leaves the new, empty
+// one; only a schedule that cannot be allocated leaves the previous one.
+void TestCPrestamos::scheduleFailures()
+{
+    QFETCH(double, comision);
+    QFETCH(float, years);
+    QFETCH(int, rows);
+    QFETCH(bool, replaced);
     common::ScopedMessageRecorder mensajes;
     CPrestamos p;
     prestamoTipo(p);
-    p.PorcentajeComisionApertura = Currency(1.0); // nothing received: no rate of return
+    QVERIFY(p.CalcularCuadrodeAmortizacion());
+    const double previo = p.Prestamos_largo_plazo(1);
+    QVERIFY(previo > 90000.0);
+
+    p.PorcentajeComisionApertura = Currency(comision);
+    p.anosprestamo = years;
     CuadroAmortizacion cuadro;
     QVERIFY(!p.CalcularCuadrodeAmortizacion(cuadro));
     QCOMPARE(mensajes.count(), 1);
     QCOMPARE(mensajes.last().icon, common::MessageIcon::Critical);
     QVERIFY2(mensajes.last().text.startsWith(QStringLiteral("Error en CalcularCuadrodeAmortizacion: ")),
              qPrintable(mensajes.last().text));
+    const CuadroAmortizacion &kept = p.CuadroInterno();
+    QCOMPARE(kept.size(), rows);
+    for (int k : { 0, 12, rows - 1 })
+        QVERIFY2((kept.at(k) == loans::FilaCuadro {}) == replaced,
+                 qPrintable(QStringLiteral("%1 years, commission %2: row %3 %4")
+                                .arg(years)
+                                .arg(comision)
+                                .arg(k)
+                                .arg(replaced ? QStringLiteral("not empty") : QStringLiteral("emptied"))));
+    // The split operations read the schedule kept.
+    QCOMPARE(p.Prestamos_largo_plazo(1), replaced ? 0.0 : previo);
+    QCOMPARE(mensajes.count(), 1);
 }
 
 void TestCPrestamos::shortAndLongTermParts()
@@ -336,6 +429,52 @@ void TestCPrestamos::reserveAndInterest()
     // The instalments that a new instalment amount needs.
     QCOMPARE(p.NumeroCuotasNuevo(659.9557392166588, 100000.0).raw(), Currency(240.0).raw());
     QCOMPARE(p.NumeroCuotasNuevo(400.0, 100000.0).raw(), Currency().raw()); // never repays
+}
+
+void TestCPrestamos::presentValuesLeftToRight_data()
+{
+    QTest::addColumn<double>("principal");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<qint16>("cuota");
+    QTest::addColumn<double>("capital");
+    QTest::addColumn<double>("pago");
+    QTest::addColumn<double>("maximo");
+
+    // Each present value is c × (1 - v) ÷ r taken left to right; c × ((1 - v)
+    // ÷ r) lands on the other side of the half ten-thousandth in these cases.
+    QTest::newRow("3.46 %, instalment 36 and an instalment of 434.8669: both near a half")
+        << 101479.50 << 0.0346 << qint16(36) << 11130.52 << 434.8669 << 75248.6747;
+    QTest::newRow("5 %, instalment 12 and the loan's own instalment: ordinary")
+        << 100000.0 << 0.05 << qint16(12) << 2987.3114 << 659.9557 << 99999.9941;
+}
+
+// capital_amortizado_hasta_la_fecha (P - Round4(reserve)) and
+// ImporteMaximoPrestamo on a 20-year monthly loan, to the ten-thousandth.
+void TestCPrestamos::presentValuesLeftToRight()
+{
+    QFETCH(double, principal);
+    QFETCH(double, rate);
+    QFETCH(qint16, cuota);
+    QFETCH(double, capital);
+    QFETCH(double, pago);
+    QFETCH(double, maximo);
+    CPrestamos p;
+    prestamoTipo(p);
+    p.Principal = Currency(principal);
+    p.interesnominal = Currency(rate);
+    const Currency amortizado = p.capital_amortizado_hasta_la_fecha(cuota);
+    const Currency importe = p.ImporteMaximoPrestamo(Currency(pago));
+    QVERIFY2(amortizado == Currency(capital) && importe == Currency(maximo),
+             qPrintable(QStringLiteral("P %1 at %2: repaid to instalment %3 %4 (expected %5); largest loan "
+                                       "for %6 %7 (expected %8)")
+                            .arg(principal, 0, 'f', 2)
+                            .arg(rate)
+                            .arg(cuota)
+                            .arg(texto(amortizado))
+                            .arg(capital, 0, 'f', 4)
+                            .arg(pago, 0, 'f', 4)
+                            .arg(texto(importe))
+                            .arg(maximo, 0, 'f', 4)));
 }
 
 void TestCPrestamos::instalmentNumberAtDate_data()

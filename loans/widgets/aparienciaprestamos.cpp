@@ -1,17 +1,24 @@
 #include "loans/widgets/aparienciaprestamos.h"
 
+#include "common/dayserial.h"
 #include "common/paths.h"
 #include "common/programcontext.h"
 #include "common/twips.h"
+#include "common/widgets/datebox.h"
+#include "common/widgets/focusstyle.h"
 #include "common/widgets/numberbox.h"
+#include "common/widgets/textbox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -19,40 +26,33 @@
 
 namespace loans {
 
-QColor colorVb(int colour)
-{
-    const auto c = static_cast<unsigned>(colour);
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-void ColorearControl(QWidget *control, int BackColor, int ForeColor)
-{
-    if (!control)
-        return;
-    const QColor fondo = colorVb(BackColor);
-    const QColor texto = colorVb(ForeColor);
-    QPalette palette = control->palette();
-    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
-        palette.setColor(group, QPalette::Base, fondo);
-        palette.setColor(group, QPalette::Button, fondo);
-        palette.setColor(group, QPalette::Text, texto);
-        palette.setColor(group, QPalette::ButtonText, texto);
-    }
-    control->setPalette(palette);
-    control->setAutoFillBackground(true);
-}
-
 void colorFoco(QWidget *control)
 {
-    ColorearControl(control, kAzulFoco, kBlanco);
+    common::ColorearControl(control, kAzulFoco, kBlanco);
 }
 
 void colorSalida(QWidget *control, bool vacioOCero)
 {
     if (vacioOCero)
-        ColorearControl(control, kNaranja, kBlanco);
+        common::ColorearControl(control, kNaranja, kBlanco);
     else
-        ColorearControl(control, kBlanco, kNegro);
+        common::ColorearControl(control, kBlanco, kNegro);
+}
+
+bool esVacioOCero(const QWidget *control)
+{
+    if (auto *n = qobject_cast<const common::NumberBox *>(control))
+        return n->isNull() || n->valueOr(0.0) == 0.0;
+    if (auto *d = qobject_cast<const common::DateBox *>(control))
+        return d->isNull() || common::toDaySerial(d->date()) == 0.0;
+    if (auto *t = qobject_cast<const common::TextBox *>(control))
+        return t->text().isEmpty();
+    return false;
+}
+
+void coloresSalida(QWidget *control)
+{
+    colorSalida(control, esVacioOCero(control));
 }
 
 void colocar(QWidget *control, int left, int top, int width, int height)
@@ -69,6 +69,50 @@ common::NumberBox *cajaNumero(QWidget *parent, const QString &name, const QStrin
     box->setEditFormat(edit);
     colocar(box, left, top, width, height);
     return box;
+}
+
+QPushButton *boton(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
+                   int height)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    colocar(button, left, top, width, height);
+    return button;
+}
+
+QComboBox *lista(QWidget *parent, const QString &name, int left, int top, int width, int height)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setFont(fuenteVerdana(8.25));
+    colocar(combo, left, top, width, height);
+    return combo;
+}
+
+QWidget *cajaGrupo(QWidget *parent, const QString &name, int left, int top, int width, int height)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(name);
+    box->setAutoFillBackground(true);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Base));
+    box->setPalette(palette);
+    colocar(box, left, top, width, height);
+    return box;
+}
+
+QGroupBox *marco(QWidget *parent, const QString &name, const QString &caption, const QColor &relleno,
+                 int left, int top, int width, int height)
+{
+    auto *frame = new QGroupBox(caption, parent);
+    frame->setObjectName(name);
+    frame->setFont(fuenteVerdana(8.25));
+    frame->setAutoFillBackground(true);
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::Window, relleno);
+    frame->setPalette(palette);
+    colocar(frame, left, top, width, height);
+    return frame;
 }
 
 QFont fuenteVerdana(double points, bool boldItalic)
@@ -231,8 +275,8 @@ bool VentanaPrestamo::eventFilter(QObject *watched, QEvent *event)
 
 FormaRedondeada::FormaRedondeada(QWidget *parent)
     : QWidget(parent)
-    , m_relleno(colorVb(kAzulClaro))
-    , m_colorBorde(colorVb(kNaranja))
+    , m_relleno(common::fromVbColour(kAzulClaro))
+    , m_colorBorde(common::fromVbColour(kNaranja))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -262,6 +306,16 @@ void FormaRedondeada::paintEvent(QPaintEvent *)
     painter.setBrush(m_relleno);
     painter.setPen(m_bordeVisible ? QPen(m_colorBorde, 1.5) : QPen(Qt::NoPen));
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+}
+
+FormaRedondeada *forma(QWidget *parent, const QString &name, const QColor &relleno, int left, int top,
+                       int width, int height)
+{
+    auto *shape = new FormaRedondeada(parent);
+    shape->setObjectName(name);
+    shape->setRelleno(relleno);
+    colocar(shape, left, top, width, height);
+    return shape;
 }
 
 } // namespace loans

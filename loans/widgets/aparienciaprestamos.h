@@ -4,7 +4,10 @@
 #include <QString>
 #include <QWidget>
 
+class QComboBox;
+class QGroupBox;
 class QLabel;
+class QPushButton;
 
 namespace common {
 class NumberBox;
@@ -12,7 +15,7 @@ class NumberBox;
 
 namespace loans {
 
-// Colours of the loan windows, as 0x00BBGGRR.
+// Colours of the loan windows, as 0x00BBGGRR (common::fromVbColour).
 inline constexpr int kNaranja = 0x0080FF; // red 255, green 128, blue 0
 inline constexpr int kAzulClaro = 0xFCE5D6; // red 214, green 229, blue 252
 inline constexpr int kAzulFoco = 0xFF0000; // red 0, green 0, blue 255
@@ -20,19 +23,23 @@ inline constexpr int kBlanco = 0xFFFFFF;
 inline constexpr int kNegro = 0x000000;
 inline constexpr int kVerde = 0x00FF00;
 
-// Display and edit formats of the money boxes ("€" is a literal suffix).
+// Display and edit formats of the money and percent boxes ("€" and "%" are
+// literal suffixes).
 inline const QString kFormatoDinero = QStringLiteral("###,###,##0.00 €;-###,###,##0.00 €;0.00 €;0.00 €");
 inline const QString kEdicionDinero = QStringLiteral("###,###,###.## €;-###,###,###.## €");
+inline const QString kFormatoPorcentaje = QStringLiteral("##,###0.00 %;##,###0.00 %;0");
+inline const QString kEdicionPorcentaje = QStringLiteral("##,###0.00 %;##,###0.00 %");
 
-QColor colorVb(int colour);
-
-// Sets the background and text colours of an input control (box or list).
-// A null control does nothing.
-void ColorearControl(QWidget *control, int BackColor, int ForeColor);
-// The colours a box shows: blue with white text while focused; orange with
-// white text when left empty or zero; white with black text otherwise.
+// The colours a control shows, through common::ColorearControl: blue with
+// white text while focused; orange with white text when left empty or
+// zero; white with black text otherwise.
 void colorFoco(QWidget *control);
 void colorSalida(QWidget *control, bool vacioOCero);
+// A number or date box without a value or at zero, a text box without
+// text; any other control (a list) is never empty.
+bool esVacioOCero(const QWidget *control);
+// The colours of a control that is left: colorSalida by esVacioOCero.
+void coloresSalida(QWidget *control);
 
 // Places a child at a rectangle given in twips.
 void colocar(QWidget *control, int left, int top, int width, int height);
@@ -43,6 +50,14 @@ QLabel *etiqueta(QWidget *parent, const QString &name, const QString &text, int 
 // A number box with its display and edit formats, placed in twips.
 common::NumberBox *cajaNumero(QWidget *parent, const QString &name, const QString &display,
                               const QString &edit, int left, int top, int width, int height);
+// A button, a drop-down list (Verdana 8.25), a picture box in the window
+// colour and a frame with a caption and a fill colour, placed in twips.
+QPushButton *boton(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
+                   int height);
+QComboBox *lista(QWidget *parent, const QString &name, int left, int top, int width, int height);
+QWidget *cajaGrupo(QWidget *parent, const QString &name, int left, int top, int width, int height);
+QGroupBox *marco(QWidget *parent, const QString &name, const QString &caption, const QColor &relleno,
+                 int left, int top, int width, int height);
 // Verdana (or its metric-compatible stand-in) at the given size.
 QFont fuenteVerdana(double points, bool boldItalic = false);
 
@@ -119,5 +134,9 @@ private:
     QColor m_colorBorde;
     bool m_bordeVisible = false;
 };
+
+// A rounded rectangle with its fill colour (outline off), placed in twips.
+FormaRedondeada *forma(QWidget *parent, const QString &name, const QColor &relleno, int left, int top,
+                       int width, int height);
 
 } // namespace loans

@@ -6,6 +6,7 @@
 #include "common/programcontext.h"
 #include "common/twips.h"
 #include "common/widgets/datebox.h"
+#include "common/widgets/focusstyle.h"
 #include "common/widgets/numberbox.h"
 #include "common/widgets/textbox.h"
 #include "common/widgets/ventanas.h"
@@ -30,8 +31,6 @@ using common::NumberBox;
 
 namespace {
 
-const QString kFormatoPorcentaje = QStringLiteral("##,###0.00 %;##,###0.00 %;0");
-const QString kEdicionPorcentaje = QStringLiteral("##,###0.00 %;##,###0.00 %");
 const QString kFormatoTipo = QStringLiteral("##,###0.00 %;##,###0.00 %;0.00 %");
 const QString kEdicionTipo = QStringLiteral("##,###0.0000 %;##,###0.0000 %");
 
@@ -47,42 +46,6 @@ double tipoHaciaCaja(Currency tipo)
     return tipo == Currency(0.0001) ? 0.0001 : (tipo * 100).toDouble();
 }
 
-FormaRedondeada *forma(QWidget *parent, const QString &name, const QColor &relleno, int left, int top,
-                       int width, int height)
-{
-    auto *shape = new FormaRedondeada(parent);
-    shape->setObjectName(name);
-    shape->setRelleno(relleno);
-    colocar(shape, left, top, width, height);
-    return shape;
-}
-
-QWidget *cajaGrupo(QWidget *parent, const QString &name, int left, int top, int width, int height)
-{
-    auto *box = new QWidget(parent);
-    box->setObjectName(name);
-    box->setAutoFillBackground(true);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Base));
-    box->setPalette(palette);
-    colocar(box, left, top, width, height);
-    return box;
-}
-
-QGroupBox *marco(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
-                 int height)
-{
-    auto *frame = new QGroupBox(caption, parent);
-    frame->setObjectName(name);
-    frame->setFont(fuenteVerdana(8.25));
-    frame->setAutoFillBackground(true);
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, colorVb(kAzulClaro));
-    frame->setPalette(palette);
-    colocar(frame, left, top, width, height);
-    return frame;
-}
-
 // The value of a number box for the loan; Null cannot be converted and
 // ends a read-back.
 bool valorCaja(const NumberBox *box, double &valor)
@@ -93,15 +56,14 @@ bool valorCaja(const NumberBox *box, double &valor)
     return true;
 }
 
-bool esVacioOCero(const QWidget *control)
+// A percent box into a fraction of the loan.
+bool leerPorcentaje(const NumberBox *box, Currency &fraccion)
 {
-    if (auto *n = qobject_cast<const NumberBox *>(control))
-        return n->isNull() || n->valueOr(0.0) == 0.0;
-    if (auto *d = qobject_cast<const common::DateBox *>(control))
-        return d->isNull() || common::toDaySerial(d->date()) == 0.0;
-    if (auto *t = qobject_cast<const common::TextBox *>(control))
-        return t->text().isEmpty();
-    return false;
+    double v = 0.0;
+    if (!valorCaja(box, v))
+        return false;
+    fraccion = Currency(v / 100.0);
+    return true;
 }
 
 } // namespace
@@ -132,14 +94,10 @@ void FinancieroAnadirPrestamoFRM::construir()
     setFixedSize(common::twipsToWholePixels(11415), common::twipsToWholePixels(6360));
     setFont(fuenteVerdana(8.25));
     const bool merovane = common::ProgramContext::current().program() == common::ProgramId::Merovane;
-    const QColor azulClaro = colorVb(kAzulClaro);
+    const QColor azulClaro = common::fromVbColour(kAzulClaro);
 
-    m_Command1 = new QPushButton(QStringLiteral("Salir"), this);
-    m_Command1->setObjectName(QStringLiteral("Command1"));
-    colocar(m_Command1, 9945, 5625, 1380, 315);
-    m_Aceptar = new QPushButton(QStringLiteral("Guardar"), this);
-    m_Aceptar->setObjectName(QStringLiteral("Aceptar"));
-    colocar(m_Aceptar, 9945, 5100, 1380, 465);
+    m_Command1 = boton(this, QStringLiteral("Command1"), QStringLiteral("Salir"), 9945, 5625, 1380, 315);
+    m_Aceptar = boton(this, QStringLiteral("Aceptar"), QStringLiteral("Guardar"), 9945, 5100, 1380, 465);
     m_Aceptar->hide();
 
     // Group 1: initial data.
@@ -196,10 +154,7 @@ void FinancieroAnadirPrestamoFRM::construir()
                                   1920, 1770, 2070, 405);
     m_Label1_7 = etiqueta(m_Picture2_1, QStringLiteral("Label1(7)"), QStringLiteral("Periodicidad del Pago"),
                           4125, 1575, 1905, 345);
-    m_Fraccionamiento = new QComboBox(m_Picture2_1);
-    m_Fraccionamiento->setObjectName(QStringLiteral("Fraccionamiento"));
-    m_Fraccionamiento->setFont(fuenteVerdana(8.25));
-    colocar(m_Fraccionamiento, 4110, 1830, 2130, 315);
+    m_Fraccionamiento = lista(m_Picture2_1, QStringLiteral("Fraccionamiento"), 4110, 1830, 2130, 315);
     m_Fraccionamiento->setEnabled(false);
     m_Label1_7->setVisible(merovane);
     m_Fraccionamiento->setVisible(merovane);
@@ -222,21 +177,18 @@ void FinancieroAnadirPrestamoFRM::construir()
 
     auto *shape1
         = forma(m_Picture2_1, QStringLiteral("Shape1"), QColor(Qt::lightGray), 6840, 870, 2220, 1365);
-    m_Frame2 = marco(m_Picture2_1, QStringLiteral("Frame2"), QStringLiteral("Préstamo Variable"), 6795, 615,
-                     2310, 1680);
+    m_Frame2 = marco(m_Picture2_1, QStringLiteral("Frame2"), QStringLiteral("Préstamo Variable"), azulClaro,
+                     6795, 615, 2310, 1680);
     etiqueta(m_Frame2, QStringLiteral("Label1(15)"), QStringLiteral("Diferencial"), 90, 345, 1215, 300);
     m_diferencial = cajaNumero(m_Frame2, QStringLiteral("diferencial"), kFormatoPorcentaje,
                                kEdicionPorcentaje, 90, 570, 1755, 405);
     etiqueta(m_Frame2, QStringLiteral("Label1(26)"), QStringLiteral("Primera Revisión"), 90, 1020, 1905, 345);
-    m_revision = new QComboBox(m_Frame2);
-    m_revision->setObjectName(QStringLiteral("revision"));
-    m_revision->setFont(fuenteVerdana(8.25));
-    colocar(m_revision, 90, 1230, 2010, 315);
+    m_revision = lista(m_Frame2, QStringLiteral("revision"), 90, 1230, 2010, 315);
     m_Frame2->hide();
     shape1->stackUnder(m_Frame2);
 
     m_Frame3 = marco(m_Picture2_1, QStringLiteral("Frame3"),
-                     QStringLiteral("Comisiones y Gastos adicionales"), 315, 2385, 8760, 915);
+                     QStringLiteral("Comisiones y Gastos adicionales"), azulClaro, 315, 2385, 8760, 915);
     m_Label1_1
         = etiqueta(m_Frame3, QStringLiteral("Label1(1)"), QStringLiteral("Apertura"), 285, 180, 1755, 360);
     m_comisionapertura = cajaNumero(m_Frame3, QStringLiteral("comisionapertura"), kFormatoPorcentaje,
@@ -338,45 +290,62 @@ bool FinancieroAnadirPrestamoFRM::CargarPrestamoDesdeRST(const data::Recordset &
     return !m_Prestamos->loadFailed();
 }
 
+bool FinancieroAnadirPrestamoFRM::leerPrincipal()
+{
+    double v = 0.0;
+    if (!valorCaja(m_Principal, v))
+        return false;
+    m_Prestamos->Principal = Currency(v);
+    return true;
+}
+
+bool FinancieroAnadirPrestamoFRM::leerAnos()
+{
+    double v = 0.0;
+    if (!valorCaja(m_anosprestamo, v))
+        return false;
+    m_Prestamos->anosprestamo = float(v);
+    return true;
+}
+
+bool FinancieroAnadirPrestamoFRM::leerTipo()
+{
+    double v = 0.0;
+    if (!valorCaja(m_interesnominal, v))
+        return false;
+    m_Prestamos->interesnominal = tipoDesdeCaja(v);
+    return true;
+}
+
+bool FinancieroAnadirPrestamoFRM::leerFraccionamiento()
+{
+    if (m_Fraccionamiento->currentIndex() < 0)
+        return false;
+    m_Prestamos->Fraccionamiento = m_Fraccionamiento->currentData().toInt();
+    return true;
+}
+
 void FinancieroAnadirPrestamoFRM::LeerCompleto()
 {
     if (m_cargando)
         return;
     try {
         CPrestamos &p = *m_Prestamos;
-        double v = 0.0;
-        if (!valorCaja(m_Principal, v))
-            return;
-        p.Principal = Currency(v);
-        if (m_FechaConcesion->isNull())
+        if (!leerPrincipal() || m_FechaConcesion->isNull())
             return;
         p.FechaConcesion = common::toDaySerial(m_FechaConcesion->date());
-        if (!valorCaja(m_anosprestamo, v))
+        if (!leerAnos() || !leerTipo() || !leerFraccionamiento()
+            || !leerPorcentaje(m_comisionapertura, p.PorcentajeComisionApertura)
+            || !leerPorcentaje(m_CancelacionParcial, p.comisionCancelacionParcial)
+            || !leerPorcentaje(m_CancelacionTotal, p.ComisionCancelacionTotal)
+            || !leerPorcentaje(m_diferencial, p.diferencial))
             return;
-        p.anosprestamo = float(v);
-        if (!valorCaja(m_interesnominal, v))
-            return;
-        p.interesnominal = tipoDesdeCaja(v);
-        if (m_Fraccionamiento->currentIndex() < 0)
-            return;
-        p.Fraccionamiento = m_Fraccionamiento->currentData().toInt();
-        if (!valorCaja(m_comisionapertura, v))
-            return;
-        p.PorcentajeComisionApertura = Currency(v / 100.0);
-        if (!valorCaja(m_CancelacionParcial, v))
-            return;
-        p.comisionCancelacionParcial = Currency(v / 100.0);
-        if (!valorCaja(m_CancelacionTotal, v))
-            return;
-        p.ComisionCancelacionTotal = Currency(v / 100.0);
-        if (!valorCaja(m_diferencial, v))
-            return;
-        p.diferencial = Currency(v / 100.0);
         p.Nombre = m_Nombre->text();
         p.DesgravacionFiscal = m_desgravacion->isChecked();
-        if (!valorCaja(m_INA, v))
+        double ina = 0.0;
+        if (!valorCaja(m_INA, ina))
             return;
-        p.INA = Currency(v);
+        p.INA = Currency(ina);
         p.InteresVariable = m_TipoInteres1->isChecked();
         mostrarCuota();
     } catch (...) {
@@ -389,21 +358,11 @@ void FinancieroAnadirPrestamoFRM::RecalculoRapido()
     if (m_cargando)
         return;
     try {
-        CPrestamos &p = *m_Prestamos;
-        double v = 0.0;
-        if (!valorCaja(m_anosprestamo, v))
+        if (!leerAnos() || !leerTipo())
             return;
-        p.anosprestamo = float(v);
-        if (!valorCaja(m_interesnominal, v))
+        m_Prestamos->TipoPrestamo = 0;
+        if (!leerPrincipal() || !leerFraccionamiento())
             return;
-        p.interesnominal = tipoDesdeCaja(v);
-        p.TipoPrestamo = 0;
-        if (!valorCaja(m_Principal, v))
-            return;
-        p.Principal = Currency(v);
-        if (m_Fraccionamiento->currentIndex() < 0)
-            return;
-        p.Fraccionamiento = m_Fraccionamiento->currentData().toInt();
         mostrarCuota();
     } catch (...) {
         // A value out of range ends the recalculation here.
@@ -465,9 +424,8 @@ void FinancieroAnadirPrestamoFRM::entraFoco(QWidget *control)
 
 void FinancieroAnadirPrestamoFRM::saleFoco(QWidget *control)
 {
-    if (control == m_Fraccionamiento)
-        colorSalida(control, false);
-    else if (qobject_cast<QLineEdit *>(control))
+    // The list is never empty: white with black text.
+    if (control == m_Fraccionamiento || (qobject_cast<QLineEdit *>(control) && control != m_ImporteCuota))
         coloresSalida(control);
 }
 
@@ -476,13 +434,6 @@ void FinancieroAnadirPrestamoFRM::marcarGrupo(QWidget *control)
     const bool grupo1 = control == m_Nombre || control == m_INA;
     m_Shape21_1->setBordeVisible(grupo1);
     m_Shape21_2->setBordeVisible(!grupo1);
-}
-
-void FinancieroAnadirPrestamoFRM::coloresSalida(QWidget *control)
-{
-    if (control == m_ImporteCuota)
-        return;
-    colorSalida(control, esVacioOCero(control));
 }
 
 } // namespace loans

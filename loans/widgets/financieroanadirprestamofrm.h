@@ -86,13 +86,18 @@ protected:
 private:
     void construir();
     void conectar();
+    // Box → loan, one condition each: false when the box holds nothing
+    // that converts, which ends a read-back.
+    bool leerPrincipal();
+    bool leerAnos();
+    bool leerTipo();
+    bool leerFraccionamiento();
     // Box → loan: every condition, then the instalment.
     void LeerCompleto();
     // Box → loan: term, rate, principal and periodicity, then the instalment.
     void RecalculoRapido();
     void TipoInteres_Click();
     void marcarGrupo(QWidget *control);
-    void coloresSalida(QWidget *control);
     void mostrarCuota();
 
     CPrestamos *m_Prestamos = nullptr;

@@ -8,6 +8,7 @@
 #include "common/vbformat.h"
 #include "common/vbmath.h"
 #include "common/widgets/datebox.h"
+#include "common/widgets/focusstyle.h"
 #include "common/widgets/numberbox.h"
 #include "common/widgets/ventanas.h"
 #include "loans/cprestamos.h"
@@ -38,15 +39,6 @@ const QString kFormatoResultado = QStringLiteral("###,###,##0.00 €;-###,###,##
 const QString kFormatoCelda = QStringLiteral("###,###,##0.00$");
 const QString kFormatoFecha = QStringLiteral("dd/mm/yyyy");
 
-QPushButton *boton(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
-                   int height)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    colocar(button, left, top, width, height);
-    return button;
-}
-
 QTableWidget *rejilla(QWidget *parent, const QString &name)
 {
     auto *grid = new QTableWidget(0, 6, parent);
@@ -64,17 +56,6 @@ QTableWidget *rejilla(QWidget *parent, const QString &name)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     colocar(grid, 450, 210, 8295, 3150);
     return grid;
-}
-
-// The annuity payment at the end of each period for a present value pv.
-double pago(double tasa, double periodos, double pv)
-{
-    if (periodos == 0.0)
-        throw common::VbError(common::VbError::DivisionByZero, QStringLiteral("División por cero"));
-    if (tasa == 0.0)
-        return -pv / periodos;
-    // 1 - (1 + r)^-n without the cancellation of a rate close to 0.
-    return -pv * tasa / -std::expm1(-periodos * std::log1p(tasa));
 }
 
 double aCuatroDecimales(double x)
@@ -120,7 +101,7 @@ FinancieroPregunta0::FinancieroPregunta0(QWidget *parent)
     for (NumberBox *box : { m_Principal, m_interesnominal, m_anosprestamo }) {
         connect(box, &NumberBox::valueChanged, this, [this, box] {
             Recalcular();
-            colorSalida(box, box->isNull() || box->valueOr(0.0) == 0.0);
+            coloresSalida(box);
         });
     }
     connect(m_FechaConcesion, &common::DateBox::valueChanged, this, [this] { CalcularCuadro(); });
@@ -146,17 +127,10 @@ void FinancieroPregunta0::construir()
     auto *paso1 = new QWidget(this);
     paso1->setObjectName(QStringLiteral("Paso1"));
     colocar(paso1, 2355, 705, 9360, 1650);
-    auto *datos = new QWidget(paso1);
-    datos->setObjectName(QStringLiteral("Picture2(1)"));
-    datos->setAutoFillBackground(true);
-    QPalette blanco = datos->palette();
-    blanco.setColor(QPalette::Window, ventana);
-    datos->setPalette(blanco);
-    colocar(datos, 0, 45, 9390, 1530);
+    auto *datos = cajaGrupo(paso1, QStringLiteral("Picture2(1)"), 0, 45, 9390, 1530);
 
-    m_Shape2_1 = new FormaRedondeada(datos);
-    m_Shape2_1->setObjectName(QStringLiteral("Shape2(1)"));
-    colocar(m_Shape2_1, 90, 285, 9045, 1215);
+    m_Shape2_1
+        = forma(datos, QStringLiteral("Shape2(1)"), common::fromVbColour(kAzulClaro), 90, 285, 9045, 1215);
     auto *titulo = etiqueta(datos, QStringLiteral("Label4"), QStringLiteral("Datos Préstamo a Pedir"), 345, 0,
                             4350, 240);
     titulo->setFont(fuenteVerdana(9.75, true));
@@ -166,9 +140,8 @@ void FinancieroPregunta0::construir()
         = cajaNumero(datos, QStringLiteral("Principal"), kFormatoDinero, kEdicionDinero, 285, 585, 2565, 405);
     etiqueta(datos, QStringLiteral("Label1(3)"), QStringLiteral("Interés Nominal"), 2610, 435, 1725, 360)
         ->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    m_interesnominal
-        = cajaNumero(datos, QStringLiteral("interesnominal"), QStringLiteral("##,###0.00 %;##,###0.00 %;0"),
-                     QStringLiteral("##,###0.00 %;##,###0.00 %"), 2955, 660, 1485, 270);
+    m_interesnominal = cajaNumero(datos, QStringLiteral("interesnominal"), kFormatoPorcentaje,
+                                  kEdicionPorcentaje, 2955, 660, 1485, 270);
     etiqueta(datos, QStringLiteral("Label1(4)"), QStringLiteral("Años Préstamo"), 4215, 420, 1590, 390)
         ->setAlignment(Qt::AlignRight | Qt::AlignTop);
     m_anosprestamo
@@ -176,20 +149,15 @@ void FinancieroPregunta0::construir()
                      QStringLiteral("###,##0.00;-###,##0.00"), 4500, 660, 1380, 270);
     etiqueta(datos, QStringLiteral("Label1(7)"), QStringLiteral("Periodicidad del Pago"), 5970, 420, 1905,
              345);
-    m_Fraccionamiento = new QComboBox(datos);
-    m_Fraccionamiento->setObjectName(QStringLiteral("Fraccionamiento"));
-    m_Fraccionamiento->setFont(fuenteVerdana(8.25));
-    colocar(m_Fraccionamiento, 5955, 630, 2715, 315);
+    m_Fraccionamiento = lista(datos, QStringLiteral("Fraccionamiento"), 5955, 630, 2715, 315);
     m_VerAmortizacion = boton(datos, QStringLiteral("VerAmortizacion"),
                               QStringLiteral("Ver Cuadro de Amortización"), 4005, 1050, 2310, 345);
     m_Verinforme = boton(datos, QStringLiteral("Verinforme"), QStringLiteral("Ver Informe Completo"), 6480,
                          1020, 2190, 360);
     m_Shape2_1->lower();
 
-    auto *fondoResultados = new FormaRedondeada(this);
-    fondoResultados->setObjectName(QStringLiteral("Shape2(0)"));
-    fondoResultados->setRelleno(QApplication::palette().color(QPalette::Highlight));
-    colocar(fondoResultados, 2445, 2400, 9075, 1140);
+    auto *fondoResultados = forma(this, QStringLiteral("Shape2(0)"),
+                                  QApplication::palette().color(QPalette::Highlight), 2445, 2400, 9075, 1140);
     const QColor textoClaro = QApplication::palette().color(QPalette::HighlightedText);
     auto *precio
         = etiqueta(this, QStringLiteral("Label1(1)"),
@@ -215,13 +183,9 @@ void FinancieroPregunta0::construir()
     }
     fondoResultados->lower();
 
-    m_FrameCuadro = new QGroupBox(QStringLiteral("Cuadro de Amortización del Préstamo"), this);
-    m_FrameCuadro->setObjectName(QStringLiteral("FrameCuadro"));
-    m_FrameCuadro->setAutoFillBackground(true);
-    QPalette marco = m_FrameCuadro->palette();
-    marco.setColor(QPalette::Window, ventana);
-    m_FrameCuadro->setPalette(marco);
-    colocar(m_FrameCuadro, 2340, 30, 9000, 3840);
+    m_FrameCuadro
+        = marco(this, QStringLiteral("FrameCuadro"), QStringLiteral("Cuadro de Amortización del Préstamo"),
+                ventana, 2340, 30, 9000, 3840);
     m_ca1 = rejilla(m_FrameCuadro, QStringLiteral("ca1"));
     colocar(m_ca1, 435, 210, 8295, 3150);
     m_CA = rejilla(m_FrameCuadro, QStringLiteral("CA"));
@@ -347,11 +311,9 @@ void FinancieroPregunta0::CalcularCuadro()
         const int m = p.Fraccionamiento;
         const double Y = double(p.anosprestamo);
         const double i = p.interesnominal.toDouble();
-        if (m == 0)
-            throw common::VbError(common::VbError::DivisionByZero, QStringLiteral("División por cero"));
-        const double r = i / m;
+        const double r = common::vbDivide(i, double(m));
         const double n = Y * m;
-        const double a = pago(r, n, -P);
+        const double a = pagoAnualidad(r, n, P);
         const int filas = filasCuadro(n);
 
         rellenarCuadro(m_CA, filas, P, r, a, m);
@@ -375,7 +337,7 @@ void FinancieroPregunta0::CalcularCuadroNuevoPGC()
         for (int k = 1; k < m_CA->rowCount(); ++k)
             flujos.append(valorCelda(m_CA, k, 2));
         const double t = tasaInternaRetorno(flujos, 0.01);
-        const double b = pago(t, Y * m, R);
+        const double b = pagoAnualidad(t, Y * m, -R);
         const int filas = filasCuadro(Y * m);
 
         rellenarCuadro(m_ca1, filas, P, t, b, m);
@@ -391,8 +353,8 @@ void FinancieroPregunta0::SeleccionarCuota(int Cuota)
     if (filas == 0 || Cuota < 0)
         return;
     const int ultima = std::min(Cuota, filas - 1);
-    const QColor verde = colorVb(kVerde);
-    const QColor naranja = colorVb(kNaranja);
+    const QColor verde = common::fromVbColour(kVerde);
+    const QColor naranja = common::fromVbColour(kNaranja);
     const QColor textoClaro = QApplication::palette().color(QPalette::Light);
     for (int row = 0; row < filas; ++row) {
         const bool pagada = row <= ultima;
@@ -473,12 +435,10 @@ void FinancieroPregunta0::entraFoco(QWidget *control)
 
 void FinancieroPregunta0::saleFoco(QWidget *control)
 {
-    if (control == m_Fraccionamiento) {
-        colorSalida(control, false);
-    } else if (auto *box = qobject_cast<NumberBox *>(control);
-               box && (box == m_Principal || box == m_interesnominal || box == m_anosprestamo)) {
-        colorSalida(box, box->isNull() || box->valueOr(0.0) == 0.0);
-    }
+    // The list is never empty: white with black text.
+    if (control == m_Principal || control == m_interesnominal || control == m_anosprestamo
+        || control == m_Fraccionamiento)
+        coloresSalida(control);
 }
 
 } // namespace loans

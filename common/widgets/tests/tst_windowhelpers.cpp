@@ -3,6 +3,7 @@
 #include "common/widgets/focusstyle.h"
 #include "common/widgets/ventanas.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
 #include <QScreen>
@@ -15,6 +16,8 @@ class TestWindowHelpers : public QObject
 private Q_SLOTS:
     void shapeBorderFollowsSelection();
     void textColoursAndSelection();
+    void controlColours_data();
+    void controlColours();
     void centresOverOwnerOrScreen();
 };
 
@@ -40,6 +43,48 @@ void TestWindowHelpers::textColoursAndSelection()
     common::TextoSeleccionado(&edit, false, false);
     QCOMPARE(edit.palette().color(QPalette::Active, QPalette::Base), QColor(Qt::white));
     QCOMPARE(edit.palette().color(QPalette::Active, QPalette::Text), QColor(Qt::black));
+}
+
+void TestWindowHelpers::controlColours_data()
+{
+    QTest::addColumn<int>("fondo");
+    QTest::addColumn<int>("texto");
+    QTest::addColumn<QColor>("fondoEsperado");
+    QTest::addColumn<QColor>("textoEsperado");
+    // 0x00BBGGRR: red in the low byte.
+    QTest::newRow("orange with white text (a box left empty)")
+        << 0x0080FF << 0xFFFFFF << QColor(255, 128, 0) << QColor(Qt::white);
+    QTest::newRow("blue with white text (the focused box)")
+        << 0xFF0000 << 0xFFFFFF << QColor(0, 0, 255) << QColor(Qt::white);
+    QTest::newRow("white with black text (a filled box)")
+        << 0xFFFFFF << 0x000000 << QColor(Qt::white) << QColor(Qt::black);
+}
+
+void TestWindowHelpers::controlColours()
+{
+    QFETCH(int, fondo);
+    QFETCH(int, texto);
+    QFETCH(QColor, fondoEsperado);
+    QFETCH(QColor, textoEsperado);
+    QCOMPARE(common::fromVbColour(fondo), fondoEsperado);
+
+    QLineEdit caja;
+    QComboBox lista;
+    for (QWidget *control : { static_cast<QWidget *>(&caja), static_cast<QWidget *>(&lista) }) {
+        common::ColorearControl(control, fondo, texto);
+        const QPalette p = control->palette();
+        for (const QPalette::ColorGroup group :
+             { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+            const QString where
+                = QStringLiteral("%1, group %2").arg(control->metaObject()->className()).arg(group);
+            QVERIFY2(p.color(group, QPalette::Base) == fondoEsperado, qPrintable(where));
+            QVERIFY2(p.color(group, QPalette::Button) == fondoEsperado, qPrintable(where));
+            QVERIFY2(p.color(group, QPalette::Text) == textoEsperado, qPrintable(where));
+            QVERIFY2(p.color(group, QPalette::ButtonText) == textoEsperado, qPrintable(where));
+        }
+        QVERIFY(control->autoFillBackground());
+    }
+    common::ColorearControl(nullptr, fondo, texto); // no crash
 }
 
 void TestWindowHelpers::centresOverOwnerOrScreen()

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <memory>
 
+using common::NumberBox;
 using loans::FinancieroPregunta0;
 
 namespace {
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void seleccionarCuota_data();
     void seleccionarCuota();
     void printsScheduleToPdf();
+    void boxColours();
     void escapeCloses();
 
 private:
@@ -262,6 +264,39 @@ void TestFinancieroPregunta0::printsScheduleToPdf()
     const QString otra = m_carpetas->root() + QStringLiteral("/otra.pdf");
     QVERIFY(!m_ventana->Command3_Click());
     QVERIFY(!QFile::exists(otra));
+}
+
+// Focused: blue with white text; a change or leaving: orange with white text
+// for zero or empty, white with black text otherwise; the list is never
+// empty.
+void TestFinancieroPregunta0::boxColours()
+{
+    NumberBox *principal = m_ventana->Principal();
+    QComboBox *lista = m_ventana->Fraccionamiento();
+    const auto fondo = [](const QWidget *w, QPalette::ColorRole role = QPalette::Base) {
+        return w->palette().color(QPalette::Active, role);
+    };
+    principal->setFocus();
+    QTRY_VERIFY(principal->hasFocus());
+    QCOMPARE(fondo(principal), QColor(0, 0, 255));
+    QCOMPARE(fondo(principal, QPalette::Text), QColor(Qt::white));
+    principal->setValue(0.0);
+    QCOMPARE(fondo(principal), QColor(255, 128, 0));
+    principal->setValue(1000.0);
+    QCOMPARE(fondo(principal), QColor(Qt::white));
+    QCOMPARE(fondo(principal, QPalette::Text), QColor(Qt::black));
+
+    lista->setFocus();
+    QTRY_VERIFY(lista->hasFocus());
+    QCOMPARE(fondo(lista, QPalette::Button), QColor(0, 0, 255));
+    m_ventana->interesnominal()->setFocus();
+    QTRY_VERIFY(!lista->hasFocus());
+    QCOMPARE(fondo(lista, QPalette::Button), QColor(Qt::white));
+    QCOMPARE(fondo(lista, QPalette::ButtonText), QColor(Qt::black));
+    // The rate box left empty.
+    principal->setFocus();
+    QTRY_VERIFY(principal->hasFocus());
+    QCOMPARE(fondo(m_ventana->interesnominal()), QColor(255, 128, 0));
 }
 
 void TestFinancieroPregunta0::escapeCloses()
