@@ -8,8 +8,8 @@
 #include "common/widgets/windowshape.h"
 #include "data/oconexionbasedatos.h"
 #include "shell/ologin.h"
+#include "shell/widgets/controlesventana.h"
 
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -26,22 +26,6 @@ QString carpetaInstalacion(const OLogin &sesion)
 }
 
 } // namespace
-
-QPixmap imagenInstalada(const QString &carpeta, QStringView fragmento)
-{
-    if (carpeta.isEmpty())
-        return QPixmap();
-    QImageReader lector(common::findInstalledFile(carpeta, fragmento.toString()));
-    lector.setDecideFormatFromContent(true);
-    return QPixmap::fromImage(lector.read());
-}
-
-void mostrarAsteriscos(QLineEdit *caja, const QString &estilo)
-{
-    caja->setEchoMode(QLineEdit::Password);
-    caja->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; ") + estilo
-                        + QStringLiteral(" }"));
-}
 
 CambiarClave::CambiarClave(OLogin &sesion, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -202,42 +186,6 @@ void CambiarClave::mouseMoveEvent(QMouseEvent *event)
     if (!(event->buttons() & Qt::LeftButton))
         imagenesNormales();
     QDialog::mouseMoveEvent(event);
-}
-
-ArrastreVentana::ArrastreVentana(QWidget *ventana)
-    : QObject(ventana)
-    , m_ventana(ventana)
-{
-    ventana->installEventFilter(this);
-}
-
-bool ArrastreVentana::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != m_ventana)
-        return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *raton = static_cast<QMouseEvent *>(event);
-        if (raton->button() != Qt::LeftButton)
-            return false;
-        m_arrastrando = true;
-        m_origen = raton->globalPosition().toPoint() - m_ventana->frameGeometry().topLeft();
-        return true;
-    }
-    case QEvent::MouseMove: {
-        auto *raton = static_cast<QMouseEvent *>(event);
-        if (!m_arrastrando || !(raton->buttons() & Qt::LeftButton))
-            return false;
-        m_ventana->move(raton->globalPosition().toPoint() - m_origen);
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            m_arrastrando = false;
-        return false;
-    default:
-        return false;
-    }
 }
 
 } // namespace shell

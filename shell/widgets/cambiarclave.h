@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QPixmap>
-#include <QPoint>
 #include <QString>
 
 class QLabel;
@@ -11,33 +10,6 @@ class QLineEdit;
 namespace shell {
 
 class OLogin;
-
-// The picture of an installed file: fragmento, a Windows path below the
-// installation folder carpeta, matched without regard to case and read by
-// its content (the suite's pictures carry their own extensions). A null
-// picture when it is missing or unreadable.
-QPixmap imagenInstalada(const QString &carpeta, QStringView fragmento);
-
-// A password box that shows "*" for every character; estilo: further style
-// sheet declarations of the box ("border: none;").
-void mostrarAsteriscos(QLineEdit *caja, const QString &estilo = QString());
-
-// Moves a window while the left button drags on its background: the presses
-// that reach the window itself (its pictures and labels pass them on).
-class ArrastreVentana : public QObject
-{
-public:
-    // Installed on ventana and owned by it.
-    explicit ArrastreVentana(QWidget *ventana);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    QWidget *m_ventana;
-    bool m_arrastrando = false;
-    QPoint m_origen;
-};
 
 // The password-change dialog: a borderless window shaped after its
 // background (white cut away). It checks the current password of

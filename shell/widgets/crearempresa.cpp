@@ -5,15 +5,16 @@
 #include "common/paths.h"
 #include "common/twips.h"
 #include "common/widgets/datebox.h"
+#include "common/widgets/focusstyle.h"
 #include "common/widgets/textbox.h"
 #include "common/widgets/ventanas.h"
 #include "data/oconexionbasedatos.h"
 #include "shell/nuevaempresa.h"
+#include "shell/widgets/controlesventana.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -26,18 +27,7 @@ namespace {
 // on white without.
 void pintarFoco(QWidget *caja, bool conFoco)
 {
-    QPalette p = caja->palette();
-    p.setColor(QPalette::Base, conFoco ? QColor(0, 0, 255) : QColor(Qt::white));
-    p.setColor(QPalette::Text, conFoco ? QColor(Qt::white) : QColor(Qt::black));
-    caja->setPalette(p);
-}
-
-QLabel *etiqueta(const QString &texto, const QString &nombre, QWidget *padre, const QRect &sitio)
-{
-    auto *l = new QLabel(texto, padre);
-    l->setObjectName(nombre);
-    l->setGeometry(sitio);
-    return l;
+    common::ColorearControl(caja, conFoco ? 0xFF0000 : 0xFFFFFF, conFoco ? 0xFFFFFF : 0x000000);
 }
 
 } // namespace
@@ -56,12 +46,12 @@ CrearEmpresa::CrearEmpresa(QWidget *owner, data::OConexionBasedatos *conexion, Q
     marco->setObjectName(QStringLiteral("Frame1"));
     marco->setFrameShape(QFrame::NoFrame);
     marco->setGeometry(common::twipsRect(135, 2400, 8505, 1140));
-    etiqueta(QStringLiteral("Titular o  Empresa"), QStringLiteral("LabelNombre"), marco,
+    etiqueta(marco, QStringLiteral("LabelNombre"), QStringLiteral("Titular o  Empresa"),
              common::twipsRect(120, 180, 5580, 240));
     m_nombre = new common::TextBox(marco);
     m_nombre->setObjectName(QStringLiteral("Nombre"));
     m_nombre->setGeometry(common::twipsRect(120, 450, 5580, 375));
-    etiqueta(QStringLiteral("DNI/NIF/CIF"), QStringLiteral("LabelNif"), marco,
+    etiqueta(marco, QStringLiteral("LabelNif"), QStringLiteral("DNI/NIF/CIF"),
              common::twipsRect(5790, 180, 2610, 240));
     m_nif = new common::TextBox(marco);
     m_nif->setObjectName(QStringLiteral("nif"));
@@ -76,10 +66,10 @@ CrearEmpresa::CrearEmpresa(QWidget *owner, data::OConexionBasedatos *conexion, Q
     if (!NuevaEmpresa::muestraFechas(m_programa)) {
         m_desde->setVisible(false);
         m_hasta->setVisible(false);
-        etiqueta(QStringLiteral("Año inicial del Plan"), QStringLiteral("LabelDesde"), this,
+        etiqueta(this, QStringLiteral("LabelDesde"), QStringLiteral("Año inicial del Plan"),
                  common::twipsRect(4170, 1560, 2400, 240))
             ->setVisible(false);
-        etiqueta(QStringLiteral("Año Final del Plan"), QStringLiteral("LabelHasta"), this,
+        etiqueta(this, QStringLiteral("LabelHasta"), QStringLiteral("Año Final del Plan"),
                  common::twipsRect(6945, 1530, 1800, 240))
             ->setVisible(false);
     }
@@ -133,9 +123,7 @@ void CrearEmpresa::Form_Load(data::OConexionBasedatos *conexion, QDate hoy)
 
     // The picture's type is read from its content; a missing file leaves the
     // background plain.
-    QImageReader lector(ficheroFondo());
-    lector.setDecideFormatFromContent(true);
-    m_fondo = lector.read();
+    m_fondo = leerImagen(ficheroFondo());
     if (NuevaEmpresa::fondoBlanco(m_programa)) {
         QPalette p = palette();
         p.setColor(QPalette::Window, Qt::white);

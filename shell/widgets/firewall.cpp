@@ -6,10 +6,9 @@
 #include "data/oconexionbasedatos.h"
 #include "data/xelcia4.h"
 #include "shell/widgets/conexion.h"
+#include "shell/widgets/controlesventana.h"
 
 #include <QCheckBox>
-#include <QFont>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -53,10 +52,7 @@ FireWall::FireWall(QWidget *parent)
     m_texto->setAlignment(Qt::AlignCenter);
     m_texto->setWordWrap(true);
     m_texto->setAutoFillBackground(false);
-    QFont verdana(QStringLiteral("Verdana"));
-    verdana.setPointSizeF(9.75);
-    verdana.setItalic(true);
-    m_texto->setFont(verdana);
+    m_texto->setFont(verdana(9.75, true));
 
     m_check1 = new QCheckBox(QStringLiteral("No volver a mostrar el mensaje"), this);
     m_check1->setObjectName(QStringLiteral("Check1"));
@@ -86,9 +82,7 @@ void FireWall::Form_Load()
     common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
     const QString fichero = common::findInstalledFile(common::ProgramContext::current().programa().LocalPath,
                                                       Imagen.toString());
-    QImageReader lector(fichero);
-    lector.setDecideFormatFromContent(true);
-    m_imagen = lector.read();
+    m_imagen = leerImagen(fichero);
     update();
 }
 

@@ -9,8 +9,8 @@
 #include "shell/arranque.h"
 #include "shell/nodisponible.h"
 #include "shell/ologin.h"
-#include "shell/widgets/cambiarclave.h"
 #include "shell/widgets/conexion.h"
+#include "shell/widgets/controlesventana.h"
 #include "shell/widgets/loginfrm.h"
 #include "shell/widgets/privilegiosfrm.h"
 
@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +107,19 @@ const QStringList &rotulosNuevasOpciones()
     };
     return rotulos;
 }
+
+// The picture sets of the three pictures (in the order of Form1::Imagen):
+// the controls in the hidden frame and the installed files, normal, over,
+// pressed.
+const struct
+{
+    const char *nombre;
+    const char *fichero;
+} kConjuntos[3] = {
+    { "Usuarioimagen(%1)", "usuario" },
+    { "ServidorBoton(%1)", "salir" },
+    { "Image2(%1)", "sesion" },
+};
 
 const char *const kEstiloBoton = "QPushButton { background: #f3f6fa; border: 1px solid #c4d0df;"
                                  " border-radius: 6px; padding: 5px 12px; color: #1f3a60; }"
@@ -447,11 +459,10 @@ void Form1::construirImagenes(QWidget *padre)
     auto *frame2 = new QFrame(padre);
     frame2->setObjectName(QStringLiteral("Frame2"));
     frame2->hide();
-    const char *const nombres[3] = { "Usuarioimagen(%1)", "ServidorBoton(%1)", "Image2(%1)" };
     for (int imagen = 0; imagen < 3; ++imagen) {
         for (int i = 0; i < 3; ++i) {
             auto *conjunto = new QLabel(frame2);
-            conjunto->setObjectName(QString::fromLatin1(nombres[imagen]).arg(i));
+            conjunto->setObjectName(QString::fromLatin1(kConjuntos[imagen].nombre).arg(i));
         }
     }
 }
@@ -464,15 +475,13 @@ void Form1::cargarImagenes()
     m_picture2->setPixmap(imagenInstalada(carpeta, ImagenRed));
     m_peli->setPixmap(imagenInstalada(carpeta, ImagenPeli));
 
-    const char *const ficheros[3] = { "usuario", "salir", "sesion" };
-    const char *const nombres[3] = { "Usuarioimagen(%1)", "ServidorBoton(%1)", "Image2(%1)" };
     for (int imagen = 0; imagen < 3; ++imagen) {
         for (int i = 0; i < 3; ++i) {
             const QString fragmento = QStringLiteral("\\datoslocales\\mask\\prin\\%1%2.xel")
-                                          .arg(QLatin1String(ficheros[imagen]))
+                                          .arg(QLatin1String(kConjuntos[imagen].fichero))
                                           .arg(i);
             m_conjuntos[imagen][i] = imagenInstalada(carpeta, fragmento);
-            if (auto *conjunto = findChild<QLabel *>(QString::fromLatin1(nombres[imagen]).arg(i)))
+            if (auto *conjunto = findChild<QLabel *>(QString::fromLatin1(kConjuntos[imagen].nombre).arg(i)))
                 conjunto->setPixmap(m_conjuntos[imagen][i]);
         }
     }
@@ -510,13 +519,7 @@ void Form1::ResetearImagenes()
 void Form1::mostrarFoto(const QString &fichero)
 {
     m_fotoMostrada = fichero;
-    if (fichero.isEmpty()) {
-        m_foto->clear();
-        return;
-    }
-    QImageReader lector(fichero);
-    lector.setDecideFormatFromContent(true);
-    m_foto->setPixmap(QPixmap::fromImage(lector.read()));
+    mostrarImagenEn(m_foto, fichero);
 }
 
 void Form1::mostrarRotulo(int indice)

@@ -11,11 +11,10 @@
 #include "data/xelcia4.h"
 #include "shell/ologin.h"
 #include "shell/widgets/cambiarclave.h"
+#include "shell/widgets/controlesventana.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
-#include <QFont>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,25 +24,6 @@
 #include <utility>
 
 namespace shell {
-
-namespace {
-
-QFont verdana(double puntos)
-{
-    QFont fuente(QStringLiteral("Verdana"));
-    fuente.setPointSizeF(puntos);
-    return fuente;
-}
-
-QLabel *etiqueta(QWidget *padre, const QString &nombre, const QString &texto, const QRect &geometria)
-{
-    auto *label = new QLabel(texto, padre);
-    label->setObjectName(nombre);
-    label->setGeometry(geometria);
-    return label;
-}
-
-} // namespace
 
 LoginFRM::LoginFRM(OLogin &sesion, data::OConexionBasedatos &Miconexion, data::XelCIA4 &almacen,
                    QWidget *parent)
@@ -162,14 +142,21 @@ void LoginFRM::Aceptar_Click()
 
 bool LoginFRM::cambiarContrasenaInicial(QString &nueva)
 {
+    return mostrarCambiarClave(&nueva) && m_sesion.Logueado() && !m_sesion.contrasenaInicialPendiente();
+}
+
+bool LoginFRM::mostrarCambiarClave(QString *nueva)
+{
     CambiarClave cambio(m_sesion, this);
     cambio.NombreUsuario = m_user->text();
     common::DefinicionesGenerales::CentrarFormulario(&cambio, this);
     cambio.exec();
-    if (!cambio.cambiada() || !m_sesion.Logueado() || m_sesion.contrasenaInicialPendiente())
-        return false;
-    nueva = cambio.nuevaContrasena();
-    return true;
+    // Back from the dialog this one is active again: the focus goes to the
+    // user box.
+    m_user->setFocus(Qt::ActiveWindowFocusReason);
+    if (nueva && cambio.cambiada())
+        *nueva = cambio.nuevaContrasena();
+    return cambio.cambiada();
 }
 
 void LoginFRM::rechazar()
@@ -187,10 +174,7 @@ void LoginFRM::Cambiar_Click()
             common::vbInformation);
         return;
     }
-    CambiarClave cambio(m_sesion, this);
-    cambio.NombreUsuario = m_user->text();
-    common::DefinicionesGenerales::CentrarFormulario(&cambio, this);
-    cambio.exec();
+    mostrarCambiarClave(nullptr);
 }
 
 void LoginFRM::GuardarAutoLoginConexion(bool automatico, const QString &contrasena)
@@ -225,17 +209,7 @@ void LoginFRM::GuardarAutoLoginConexion(bool automatico, const QString &contrase
 void LoginFRM::mostrarFoto(const QString &fichero)
 {
     m_fotoMostrada = fichero;
-    if (fichero.isEmpty()) {
-        m_foto->clear();
-        return;
-    }
-    QImageReader lector(fichero);
-    lector.setDecideFormatFromContent(true);
-    const QImage imagen = lector.read();
-    if (imagen.isNull())
-        m_foto->clear();
-    else
-        m_foto->setPixmap(QPixmap::fromImage(imagen));
+    mostrarImagenEn(m_foto, fichero);
 }
 
 bool LoginFRM::eventFilter(QObject *watched, QEvent *event)

@@ -71,6 +71,9 @@ private:
     // The forced password change after a sign-in with the initial password;
     // true when it succeeded, with the new password in nueva.
     bool cambiarContrasenaInicial(QString &nueva);
+    // The password-change dialog for the user typed, modal over this one;
+    // true when the password was changed (the new one in *nueva).
+    bool mostrarCambiarClave(QString *nueva);
     // Writes the three keys of the remembered sign-in; a failure shows its
     // message and leaves the sign-in standing.
     void GuardarAutoLoginConexion(bool automatico, const QString &contrasena);

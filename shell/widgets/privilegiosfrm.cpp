@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/programcontext.h"
 #include "common/twips.h"
+#include "common/widgets/focusstyle.h"
 #include "common/widgets/textbox.h"
 #include "common/widgets/ventanas.h"
 #include "data/oconexionbasedatos.h"
@@ -14,6 +15,7 @@
 #include "shell/ologin.h"
 #include "shell/usuarios.h"
 #include "shell/widgets/conexion.h"
+#include "shell/widgets/controlesventana.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -29,6 +31,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBrowser>
@@ -42,11 +45,6 @@ namespace {
 
 const QString kTooltipFoto
     = QStringLiteral("Permite Seleccionar una fotografía en formato JPG de 58 x 68 pixeles");
-
-QColor colorVb(int bbggrr)
-{
-    return QColor(bbggrr & 0xFF, (bbggrr >> 8) & 0xFF, (bbggrr >> 16) & 0xFF);
-}
 
 constexpr int kAzul = 0xFF0000; // RGB(0, 0, 255)
 constexpr int kBlanco = 0xFFFFFF;
@@ -119,14 +117,6 @@ public:
 private:
     OLogin &m_sesion;
 };
-
-QLabel *etiqueta(QWidget *padre, const QString &nombre, const QString &texto, const QRect &r)
-{
-    auto *l = new QLabel(texto, padre);
-    l->setObjectName(nombre);
-    l->setGeometry(r);
-    return l;
-}
 
 QPushButton *boton(QWidget *padre, const QString &nombre, const QString &texto, const QRect &r)
 {
@@ -218,9 +208,7 @@ void PrivilegiosFRM::construirListaUsuarios(QWidget *pagina)
 
     m_label2 = etiqueta(pagina, QStringLiteral("Label2"), QStringLiteral("Usuario Desconocido"),
                         common::twipsRect(1440, 180, 5000, 300));
-    QFont verdana(QStringLiteral("Verdana"));
-    verdana.setPointSizeF(9.75);
-    m_label2->setFont(verdana);
+    m_label2->setFont(verdana(9.75));
     m_label4 = etiqueta(pagina, QStringLiteral("Label4"), OLogin::TipoNormal.toString(),
                         common::twipsRect(1440, 540, 5000, 260));
 
@@ -251,10 +239,10 @@ void PrivilegiosFRM::construirListaUsuarios(QWidget *pagina)
 
     auto *marco = new QGroupBox(QStringLiteral("Lista de Usuarios"), pagina);
     marco->setObjectName(QStringLiteral("MarcoLista"));
-    marco->setGeometry(common::twipsRect(120, 1500, 9300, 2880));
+    marco->setGeometry(common::twipsRect(120, 1500, 9300, 2580));
     m_lista = new QTableView(marco);
     m_lista->setObjectName(QStringLiteral("ListaMensajes"));
-    m_lista->setGeometry(common::twipsRect(90, 270, 9120, 2520));
+    m_lista->setGeometry(common::twipsRect(90, 270, 9120, 2220));
     m_lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lista->setSelectionMode(QAbstractItemView::SingleSelection);
     // The type switches by a click; nothing is typed into the grid.
@@ -268,7 +256,7 @@ void PrivilegiosFRM::construirListaUsuarios(QWidget *pagina)
     connect(m_rsUsuarios, &data::Recordset::moved, this, &PrivilegiosFRM::filaActualCambiada);
 
     m_command4 = boton(pagina, QStringLiteral("Command4"), QStringLiteral("Eliminar Usuario"),
-                       common::twipsRect(7320, 4440, 2100, 405));
+                       common::twipsRect(7320, 4155, 2100, 405));
 
     connect(m_command2, &QPushButton::clicked, this, &PrivilegiosFRM::Command2_Click);
     connect(m_command3, &QPushButton::clicked, this, &PrivilegiosFRM::Command3_Click);
@@ -279,7 +267,7 @@ void PrivilegiosFRM::construirCrearUsuario(QWidget *pagina)
 {
     auto *marco = new QGroupBox(QStringLiteral("Crear Nuevo Usuario"), pagina);
     marco->setObjectName(QStringLiteral("Frame1"));
-    marco->setGeometry(common::twipsRect(120, 120, 9300, 4680));
+    marco->setGeometry(common::twipsRect(120, 120, 9300, 4440));
     etiqueta(marco, QStringLiteral("Label1(4)"), QStringLiteral("Nombre Usuario"),
              common::twipsRect(360, 480, 2400, 285))
         ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -343,14 +331,7 @@ data::RecordsetModel *PrivilegiosFRM::modeloUsuarios() const
 
 void PrivilegiosFRM::Focus(QWidget *control1, int ColorFondo, int ColorLetra)
 {
-    if (!control1)
-        return;
-    QPalette p = control1->palette();
-    p.setColor(QPalette::Base, colorVb(ColorFondo));
-    p.setColor(QPalette::Window, colorVb(ColorFondo));
-    p.setColor(QPalette::Text, colorVb(ColorLetra));
-    p.setColor(QPalette::WindowText, colorVb(ColorLetra));
-    control1->setPalette(p);
+    common::ColorearControl(control1, ColorFondo, ColorLetra);
 }
 
 qint64 PrivilegiosFRM::GetInfoF(const QString &Filepath)
@@ -372,14 +353,21 @@ bool PrivilegiosFRM::eventFilter(QObject *watched, QEvent *event)
 
 void PrivilegiosFRM::CargarFondo()
 {
-    const QString ruta = common::findInstalledFile(m_conexion.programa().LocalPath, Fondo.toString());
-    QPixmap imagen;
-    if (!imagen.load(ruta))
+    const QPixmap imagen = imagenInstalada(m_conexion.programa().LocalPath, Fondo);
+    if (imagen.isNull())
         return;
     QPalette p = palette();
+    const QColor liso = p.color(QPalette::Window);
     p.setBrush(QPalette::Window, imagen);
     setPalette(p);
     setAutoFillBackground(true);
+    // The tabs keep a plain face: over the picture their captions would be
+    // hard to read.
+    for (QTabWidget *solapa : { m_solapa1, m_solapa2 }) {
+        QPalette plano = solapa->tabBar()->palette();
+        plano.setColor(QPalette::Window, liso);
+        solapa->tabBar()->setPalette(plano);
+    }
 }
 
 void PrivilegiosFRM::AplicarAdministrador()
@@ -398,9 +386,7 @@ void PrivilegiosFRM::AplicarAdministrador()
 
 void PrivilegiosFRM::mostrarImagen(const QString &ruta)
 {
-    QPixmap imagen;
-    imagen.load(ruta);
-    m_foto->setPixmap(imagen);
+    mostrarImagenEn(m_foto, ruta);
     m_fotoMostrada = ruta;
 }
 

@@ -14,6 +14,7 @@
 #include "installdata/tools/sqlscript.h"
 #include "shell/nuevaempresa.h"
 #include "shell/widgets/crearempresa.h"
+#include "shell/widgets/tests/support/ventanasprueba.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -28,6 +29,7 @@
 
 using common::ProgramId;
 using shell::CrearEmpresa;
+using shelltest::hijo;
 using testsupport::Engine;
 namespace NuevaEmpresa = shell::NuevaEmpresa;
 
@@ -106,11 +108,6 @@ void escuchar(CrearEmpresa &w, QList<Entrega> *entregas)
                        int &actividad) {
             entregas->append({ nombre, nif, tipo, periodo, desde, hasta, actividad, w.isVisible() });
         });
-}
-
-template<typename T> T *hijo(QWidget &w, const char *nombre)
-{
-    return w.findChild<T *>(QString::fromLatin1(nombre));
 }
 
 QStringList textos(const QComboBox *c)

@@ -15,9 +15,10 @@
 #include "shell/widgets/form1.h"
 #include "shell/widgets/loginfrm.h"
 #include "shell/widgets/privilegiosfrm.h"
+#include "shell/widgets/tests/support/ventanasprueba.h"
 
+#include <QCheckBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStandardItemModel>
-#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -61,32 +61,9 @@ void copiarInstalacion(const QString &destino)
 {
     const QString origen = QStringLiteral(FORM1_INSTALACION);
     QFile::copy(origen + QStringLiteral("/dllrecursos.rcc"), destino + QStringLiteral("/dllrecursos.rcc"));
-    QDirIterator it(origen + QStringLiteral("/datoslocales"), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString fichero = it.next();
-        if (!fichero.endsWith(QStringLiteral(".xel")) && !fichero.endsWith(QStringLiteral("nofoto")))
-            continue;
-        const QString relativo = QDir(origen).relativeFilePath(fichero);
-        QDir().mkpath(QFileInfo(destino + u'/' + relativo).absolutePath());
-        QFile::copy(fichero, destino + u'/' + relativo);
-    }
-}
-
-// Runs accion on the sign-in dialog once the window has opened it (modally,
-// so from inside its event loop); *abierto counts the dialogs seen.
-void alAbrirLogin(QWidget &ventana, std::function<void(LoginFRM &)> accion, int *abierto)
-{
-    auto *reloj = new QTimer(&ventana);
-    reloj->setInterval(10);
-    QObject::connect(reloj, &QTimer::timeout, &ventana, [reloj, &ventana, accion, abierto] {
-        LoginFRM *login = ventana.findChild<LoginFRM *>();
-        if (!login || !login->isVisible() || login->property("visto").toBool())
-            return;
-        login->setProperty("visto", true);
-        ++*abierto;
-        accion(*login);
+    shelltest::copiarInstalados(destino, { QStringLiteral("datoslocales") }, [](const QString &fichero) {
+        return fichero.endsWith(QStringLiteral(".xel")) || fichero.endsWith(QStringLiteral("nofoto"));
     });
-    reloj->start();
 }
 
 void cancelar(LoginFRM &login)
@@ -150,6 +127,8 @@ private Q_SLOTS:
     void signOut_data();
     void signOut();
     void connectionError();
+    void userPictureReopensSignIn_data();
+    void userPictureReopensSignIn();
     void userAdministration();
     void exitQuestion_data();
     void exitQuestion();
@@ -230,7 +209,7 @@ void TestForm1::gateWithoutUser()
     auto w = ventana(f, false);
     w->show();
     int abiertos = 0;
-    alAbrirLogin(*w, cancelar, &abiertos);
+    shelltest::alAbrir<LoginFRM>(*w, cancelar, &abiertos);
     if (opcion == -1)
         w->findChild<QPushButton *>(QStringLiteral("Command3"))->click();
     else if (opcion >= 10)
@@ -265,7 +244,7 @@ void TestForm1::keysWithoutActionAfterSignIn()
     auto w = ventana(f, false);
     w->show();
     int abiertos = 0;
-    alAbrirLogin(*w, entrar(QStringLiteral(" Ana "), kClave), &abiertos);
+    shelltest::alAbrir<LoginFRM>(*w, entrar(QStringLiteral(" Ana "), kClave), &abiertos);
     QTest::keyClick(w.get(), Qt::Key(tecla));
     QCOMPARE(abiertos, 1);
     QVERIFY(f.sesion().Logueado());
@@ -328,7 +307,7 @@ void TestForm1::connectionError()
     // The next option asks for a sign-in again; signing in hides the panel.
     w->show();
     int abiertos = 0;
-    alAbrirLogin(*w, entrar(QStringLiteral("ana"), kClave), &abiertos);
+    shelltest::alAbrir<LoginFRM>(*w, entrar(QStringLiteral("ana"), kClave), &abiertos);
     w->SeleccionarOpcion(3);
     QCOMPARE(abiertos, 1);
     QVERIFY(panel->isHidden());
@@ -337,6 +316,45 @@ void TestForm1::connectionError()
     QVERIFY(!panel->isHidden());
     Q_EMIT f.conexion().ConexionOK();
     QVERIFY(panel->isHidden());
+}
+
+void TestForm1::userPictureReopensSignIn_data()
+{
+    QTest::addColumn<int>("autoLogin");
+    QTest::newRow("remembered sign-in: the box comes ticked") << 1;
+    QTest::newRow("no remembered sign-in: the box comes unticked") << 0;
+}
+
+// The user picture opens the sign-in dialog preset with the signed-in user;
+// closing it with Escape keeps that user and the photo.
+void TestForm1::userPictureReopensSignIn()
+{
+    QFETCH(int, autoLogin);
+    SOLO_SQLITE("the dialog works the same on every engine");
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, true);
+    f.sesion().AutoLogin = autoLogin;
+    w->show();
+    QString usuario;
+    bool marcado = !autoLogin;
+    int abiertos = 0;
+    shelltest::alAbrir<LoginFRM>(
+        *w,
+        [&](LoginFRM &login) {
+            usuario = login.user()->text();
+            marcado = login.Automaticamente()->isChecked();
+            QTest::keyClick(&login, Qt::Key_Escape);
+        },
+        &abiertos);
+    QLabel *imagen = etiqueta(*w, QStringLiteral("Usuarioimagen(3)"));
+    QTest::mouseClick(imagen, Qt::LeftButton);
+    QCOMPARE(abiertos, 1);
+    QCOMPARE(usuario, QStringLiteral("ana"));
+    QCOMPARE(marcado, autoLogin == 1);
+    QVERIFY(f.sesion().Logueado());
+    QCOMPARE(w->fotoMostrada(), f.sesion().Foto);
+    QVERIFY(!etiqueta(*w, QStringLiteral("Foto"))->pixmap().isNull());
+    QVERIFY2(f.mensajes().count() == 0, qPrintable(f.mensajes().texts().join(u'|')));
 }
 
 void TestForm1::userAdministration()

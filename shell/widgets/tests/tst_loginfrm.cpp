@@ -17,11 +17,11 @@
 #include "shell/ologin.h"
 #include "shell/widgets/cambiarclave.h"
 #include "shell/widgets/loginfrm.h"
+#include "shell/widgets/tests/support/ventanasprueba.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,16 +31,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStyle>
-#include <QTimer>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 using common::MessageIcon;
 using shell::CambiarClave;
 using shell::LoginFRM;
 using shell::OLogin;
+using shelltest::hijo;
 using testsupport::Engine;
 
 Q_DECLARE_METATYPE(common::MessageIcon)
@@ -91,29 +90,6 @@ bool crearTablas(const testsupport::TestDatabase &t, QString *error)
     return true;
 }
 
-template<typename T> T *hijo(QWidget &w, const char *nombre)
-{
-    return w.findChild<T *>(QString::fromLatin1(nombre));
-}
-
-// Runs accion on the password-change dialog once the sign-in dialog has
-// opened it (modally, so from inside its event loop).
-void alAbrirCambio(QWidget &padre, std::function<void(CambiarClave &)> accion, bool *abierto)
-{
-    auto *reloj = new QTimer(&padre);
-    reloj->setInterval(10);
-    QObject::connect(reloj, &QTimer::timeout, &padre, [reloj, &padre, accion, abierto] {
-        CambiarClave *c = padre.findChild<CambiarClave *>();
-        if (!c || !c->isVisible())
-            return;
-        reloj->stop();
-        reloj->deleteLater();
-        *abierto = true;
-        accion(*c);
-    });
-    reloj->start();
-}
-
 void rellenar(CambiarClave &c, const QString &actual, const QString &nueva, const QString &repeticion)
 {
     c.pwd(0)->setText(actual);
@@ -161,6 +137,7 @@ private Q_SLOTS:
     void passwordChangeKeysAndPictures();
     void dragBackgroundMovesWindow_data();
     void dragBackgroundMovesWindow();
+    void screenshot();
 
 private:
     QString leerClave(QStringView clave) const;
@@ -221,18 +198,9 @@ void TstLoginFRM::initTestCase()
     m_base = std::move(t);
 
     // The pictures the build draws into the installation folder.
-    const QString dibujos
-        = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation/datoslocales");
-    for (const QString &carpeta : { QStringLiteral("mask/log"), QStringLiteral("profiles") }) {
-        QDir().mkpath(m_carpetas->installDir() + QStringLiteral("/datoslocales/") + carpeta);
-        QDirIterator it(dibujos + u'/' + carpeta, QDir::Files);
-        while (it.hasNext()) {
-            it.next();
-            QFile::copy(it.filePath(),
-                        m_carpetas->installDir() + QStringLiteral("/datoslocales/") + carpeta + u'/'
-                            + it.fileName());
-        }
-    }
+    shelltest::copiarInstalados(
+        m_carpetas->installDir(),
+        { QStringLiteral("datoslocales/mask/log"), QStringLiteral("datoslocales/profiles") });
 }
 
 void TstLoginFRM::cleanupTestCase()
@@ -454,10 +422,10 @@ void TstLoginFRM::initialPasswordForcesChange()
     w.pwd()->setText(admin.clave);
     w.Automaticamente()->setChecked(true);
 
-    bool abierto = false;
+    int abierto = 0;
     QString nombreEnCambio;
     QString recordadoDurante;
-    alAbrirCambio(
+    shelltest::alAbrir<CambiarClave>(
         w,
         [&](CambiarClave &c) {
             nombreEnCambio = c.NombreUsuario;
@@ -635,10 +603,13 @@ void TstLoginFRM::changeButtonNeedsAUserName()
     QFETCH(bool, abre);
     LoginFRM w(*m_sesion, *m_conexion, *m_almacen);
     w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
     w.user()->setText(usuario);
-    bool abierto = false;
+    // The button has the focus, as after a click on it.
+    hijo<QPushButton>(w, "Cambiar")->setFocus(Qt::MouseFocusReason);
+    int abierto = 0;
     QString nombre;
-    alAbrirCambio(
+    shelltest::alAbrir<CambiarClave>(
         w,
         [&](CambiarClave &c) {
             nombre = c.NombreUsuario;
@@ -647,10 +618,13 @@ void TstLoginFRM::changeButtonNeedsAUserName()
         &abierto);
     hijo<QPushButton>(w, "Cambiar")->click();
 
-    QCOMPARE(abierto, abre);
+    QCOMPARE(abierto, abre ? 1 : 0);
     if (abre) {
         QCOMPARE(nombre, usuario);
         QVERIFY2(m_mensajes->count() == 0, qPrintable(describir(*m_mensajes)));
+        // Active again after the password change, the dialog puts the focus
+        // into the user box.
+        QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.user()));
     } else {
         QCOMPARE(m_mensajes->texts(),
                  QStringList { QStringLiteral(
@@ -864,6 +838,30 @@ void TstLoginFRM::dragBackgroundMovesWindow()
     QTest::mouseMove(fondo, agarre + QPoint(30, 20));
     QTest::mouseRelease(fondo, Qt::LeftButton, {}, agarre + QPoint(30, 20));
     QCOMPARE(ventana->pos(), antes + QPoint(30, 20));
+}
+
+// Pictures of both dialogs for a look by eye: LOGINFRM_CAPTURA names the
+// folder (loginfrm.png, cambiarclave.png); skipped without it.
+void TstLoginFRM::screenshot()
+{
+    const QString destino = qEnvironmentVariable("LOGINFRM_CAPTURA");
+    if (destino.isEmpty())
+        QSKIP("LOGINFRM_CAPTURA not set");
+    LoginFRM w(*m_sesion, *m_conexion, *m_almacen);
+    w.user()->setText(QStringLiteral("ana"));
+    w.pwd()->setText(kClaveAna);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(200);
+    QVERIFY(w.grab().save(destino + QStringLiteral("/loginfrm.png")));
+
+    CambiarClave c(*m_sesion, &w);
+    c.NombreUsuario = QStringLiteral("ana");
+    rellenar(c, kClaveAna, kClaveLuis, kClaveLuis);
+    c.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c));
+    QTest::qWait(200);
+    QVERIFY(c.grab().save(destino + QStringLiteral("/cambiarclave.png")));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TstLoginFRM)

@@ -13,6 +13,7 @@
 #include "shell/tests/support/sesionfixture.h"
 #include "shell/usuarios.h"
 #include "shell/widgets/privilegiosfrm.h"
+#include "shell/widgets/tests/support/ventanasprueba.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBrowser>
@@ -38,6 +40,9 @@ Q_DECLARE_METATYPE(common::ProgramId)
 namespace {
 
 const QString kClave = QStringLiteral("Clave de Prueba");
+// The window's installed background, help page and default photo.
+const QStringList kInstalados { QStringLiteral("datoslocales/mask/pref"),
+                                QStringLiteral("datoslocales/profiles") };
 
 void entrar(shelltest::SesionFixture &f, const QString &usuario)
 {
@@ -129,6 +134,9 @@ private Q_SLOTS:
     void fotos();
     void solapaDelServidor_data();
     void solapaDelServidor();
+    void controlesDentroDeSusPaginas_data();
+    void controlesDentroDeSusPaginas();
+    void captura();
 };
 
 void TstPrivilegiosFRM::derechosEnLaVentana_data()
@@ -422,6 +430,89 @@ void TstPrivilegiosFRM::solapaDelServidor()
         QTRY_VERIFY(p.isNull());
     }
     common::ProgramContext::setCurrent(antes);
+}
+
+// Every control of the three pages lies inside its page (nothing cut off at
+// the page's edge), and the tabs keep a plain face over the background.
+void TstPrivilegiosFRM::controlesDentroDeSusPaginas_data()
+{
+    QTest::addColumn<int>("solapa1");
+    QTest::addColumn<int>("solapa2");
+    QTest::newRow("Lista de Usuarios") << 0 << 0;
+    QTest::newRow("Crear Nuevo Usuario") << 0 << 1;
+    QTest::newRow("Configuración del Servidor de Datos") << 1 << -1;
+}
+
+void TstPrivilegiosFRM::controlesDentroDeSusPaginas()
+{
+    QFETCH(int, solapa1);
+    QFETCH(int, solapa2);
+    if (testsupport::engineUnderTest() != testsupport::Engine::SQLite)
+        QSKIP("the layout is the same on every engine");
+    SHELL_PREPARE_SESSION(f);
+    shelltest::copiarInstalados(f.carpetas().installDir(), kInstalados);
+    QVERIFY(f.crearUsuario(QStringLiteral("jefe"), kClave, true));
+    entrar(f, QStringLiteral("jefe"));
+    auto w = abrir(f);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->Solapa1()->setCurrentIndex(solapa1);
+    if (solapa2 >= 0)
+        w->Solapa2()->setCurrentIndex(solapa2);
+    QWidget *pagina = solapa2 >= 0 ? w->Solapa2()->currentWidget() : w->Solapa1()->currentWidget();
+    const QList<QWidget *> controles = pagina->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    QVERIFY(!controles.isEmpty());
+    for (const QWidget *control : controles) {
+        if (control->isHidden())
+            continue;
+        QVERIFY2(pagina->rect().contains(control->geometry()),
+                 qPrintable(QStringLiteral("%1 at (%2, %3) %4 x %5 outside its page of %6 x %7")
+                                .arg(control->objectName())
+                                .arg(control->x())
+                                .arg(control->y())
+                                .arg(control->width())
+                                .arg(control->height())
+                                .arg(pagina->width())
+                                .arg(pagina->height())));
+        for (const QWidget *dentro : control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(dentro->isHidden() || control->rect().contains(dentro->geometry()),
+                     qPrintable(dentro->objectName() + QStringLiteral(" outside ") + control->objectName()));
+    }
+    QCOMPARE(w->palette().window().style(), Qt::TexturePattern);
+    for (QTabWidget *solapa : { w->Solapa1(), w->Solapa2() })
+        QVERIFY2(solapa->tabBar()->palette().window().style() == Qt::SolidPattern,
+                 qPrintable(solapa->objectName()));
+}
+
+// Pictures of the three pages for a look by eye: PRIVILEGIOSFRM_CAPTURA
+// names the folder; skipped without it.
+void TstPrivilegiosFRM::captura()
+{
+    const QString destino = qEnvironmentVariable("PRIVILEGIOSFRM_CAPTURA");
+    if (destino.isEmpty())
+        QSKIP("PRIVILEGIOSFRM_CAPTURA not set");
+    SHELL_PREPARE_SESSION(f);
+    shelltest::copiarInstalados(f.carpetas().installDir(), kInstalados);
+    f.crearUsuario(QStringLiteral("admin2"), kClave, true);
+    f.crearUsuario(QStringLiteral("ana"), kClave, false);
+    entrar(f, QStringLiteral("admin2"));
+    auto w = abrir(f);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const struct
+    {
+        int solapa1, solapa2;
+        const char *nombre;
+    } paginas[] = { { 0, 0, "lista" }, { 0, 1, "crear" }, { 1, 0, "servidor" } };
+    for (const auto &p : paginas) {
+        w->Solapa1()->setCurrentIndex(p.solapa1);
+        w->Solapa2()->setCurrentIndex(p.solapa2);
+        if (p.solapa1 == 0 && p.solapa2 == 1) {
+            // The name box with the focus, the password box without.
+            w->activateWindow();
+            w->NuevoUsuario()->setFocus();
+        }
+        QTest::qWait(200);
+        QVERIFY(w->grab().save(destino + QStringLiteral("/privilegios_%1.png").arg(QLatin1String(p.nombre))));
+    }
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TstPrivilegiosFRM)
