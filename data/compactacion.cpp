@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/textcompare.h"
 #include "common/xel.h"
+#include "data/conexionpropia.h"
 #include "data/creacionbasedatos.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
@@ -90,33 +91,6 @@ QVariant aFecha(const ColumnaEsquema &columna, const QVariant &valor)
         dt = QDate::fromString(t, Qt::ISODate).startOfDay();
     return dt.isValid() ? QVariant(dt) : valor;
 }
-
-// A QSqlDatabase connection of this file that is removed when it goes.
-class ConexionPropia
-{
-public:
-    explicit ConexionPropia(const QString &fichero)
-    {
-        static int contador = 0;
-        m_nombre = QStringLiteral("compactacion-%1").arg(++contador);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_nombre);
-        db.setDatabaseName(fichero);
-    }
-    ~ConexionPropia()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_nombre, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_nombre);
-    }
-    ConexionPropia(const ConexionPropia &) = delete;
-    ConexionPropia &operator=(const ConexionPropia &) = delete;
-    QSqlDatabase db() const { return QSqlDatabase::database(m_nombre, false); }
-
-private:
-    QString m_nombre;
-};
 
 QString textoError(const QSqlError &e)
 {
@@ -346,8 +320,9 @@ bool Compactacion::Compactar(const QString &txtNombreBase)
     qint64 numero = 0;
     QString descripcion;
     {
-        ConexionPropia conexion(fichero);
+        ConexionPropia conexion;
         QSqlDatabase db = conexion.db();
+        db.setDatabaseName(fichero);
         if (!db.open()) {
             numero = db.lastError().nativeErrorCode().toLongLong();
             descripcion = textoError(db.lastError());

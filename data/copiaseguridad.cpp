@@ -8,6 +8,7 @@
 #include "common/programcontext.h"
 #include "common/vberror.h"
 #include "data/compactacion.h"
+#include "data/conexionpropia.h"
 #include "data/oconexionbasedatos.h"
 
 #include <QCoreApplication>
@@ -216,33 +217,6 @@ QDate fechaDeTexto(const QString &texto)
         fecha = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
     return fecha;
 }
-
-// A QSqlDatabase connection of this file that is removed when it goes.
-class ConexionPropia
-{
-public:
-    explicit ConexionPropia(const QString &driver)
-    {
-        static int contador = 0;
-        m_nombre = QStringLiteral("copiaseguridad-%1").arg(++contador);
-        QSqlDatabase::addDatabase(driver, m_nombre);
-    }
-    ~ConexionPropia()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_nombre, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_nombre);
-    }
-    ConexionPropia(const ConexionPropia &) = delete;
-    ConexionPropia &operator=(const ConexionPropia &) = delete;
-    QSqlDatabase db() const { return QSqlDatabase::database(m_nombre, false); }
-    QString nombre() const { return m_nombre; }
-
-private:
-    QString m_nombre;
-};
 
 } // namespace
 

@@ -29,9 +29,7 @@ ValoresPrograma halvex()
     v.ficheroIni = QStringLiteral("Halvex2011.ini");
     v.tituloPrincipal = QStringLiteral("Halvex Plan 2011 - Vennick Kelvane");
     v.tituloTestigo = QStringLiteral("Halvex Plan 2011 Vennick Kelvane-Testigo");
-    v.nombreEjecutable = QStringLiteral("halvex2010.exe");
     v.prefijoVersion = QStringLiteral("Halvex Plan Versión ");
-    v.nombreEnMensajes = QStringLiteral("Halvex");
     v.nombreEnUltimoAdministrador = QStringLiteral("Ostrelle");
     return v;
 }
@@ -43,10 +41,7 @@ ValoresPrograma merovane()
     v.ficheroIni = QStringLiteral("Merovane2010.ini");
     v.tituloPrincipal = QStringLiteral("Merovane 2010 - Vennick Kelvane ");
     v.tituloTestigo = QStringLiteral("Merovane 2010 Vennick Kelvane-Testigo");
-    v.pruebaTestigo = false;
-    v.nombreEjecutable = QStringLiteral("merovane2010.exe");
     v.prefijoVersion = QStringLiteral("Merovane Plan Versión ");
-    v.nombreEnMensajes = QStringLiteral("Merovane");
     v.nombreEnUltimoAdministrador = QStringLiteral("Ostrelle");
     return v;
 }
@@ -58,24 +53,15 @@ ValoresPrograma quintara()
     v.ficheroIni = QStringLiteral("Quintara2009.ini");
     v.tituloPrincipal = QStringLiteral("Quintara 2009 - Vennick Kelvane");
     v.tituloTestigo = QStringLiteral("Quintara 2009 Vennick Kelvane-Testigo");
-    v.nombreEjecutable = QStringLiteral("quintara2009.exe");
     v.nombreAplicacionPorDefecto = QStringLiteral("Quintara 2009");
     v.carpetaTemp = true;
     v.ventanaServicio = true;
     v.segundaLecturaNombre = false;
-    v.cargarGrafico = false;
-    v.nombreEnMensajes = QStringLiteral("Quintara");
     v.nombreEnUltimoAdministrador = QStringLiteral("Quintara");
     return v;
 }
 
 constexpr int CsidlCommonAppData = 35;
-
-// A file name taken from settings that may be joined to a folder.
-bool nombreSeguro(const QString &nombre)
-{
-    return data::ConnectionFile::isSafeFileName(nombre) && nombre != u"..";
-}
 
 } // namespace
 
@@ -138,7 +124,7 @@ bool PrepararCarpetasDatos(common::ProgramContext &contexto, const QString &data
             common::vbExclamation);
         return false;
     }
-    if (!nombreSeguro(p.NombreAplicacion)) {
+    if (!data::ConnectionFile::isSafeFileName(p.NombreAplicacion)) {
         qCWarning(lcArranque) << "application folder name refused:" << p.NombreAplicacion;
         return true;
     }
@@ -159,7 +145,7 @@ bool PrepararCarpetasDatos(common::ProgramContext &contexto, const QString &data
             qCWarning(lcArranque) << "local database not copied:" << nombre;
     }
 
-    if (nombreSeguro(databaseName)) {
+    if (data::ConnectionFile::isSafeFileName(databaseName)) {
         const QString destino = aplicacion + QStringLiteral("/datos/") + databaseName;
         if (!QFileInfo::exists(destino)) {
             QDir().mkpath(aplicacion + QStringLiteral("/datos"));
@@ -233,7 +219,7 @@ bool BorrarCopiaTemporal(const QString &carpeta, const QString &fichero)
 {
     const QFileInfo base(QDir(carpeta).filePath(fichero));
     const QString nombre = base.fileName();
-    if (nombre.isEmpty() || !nombreSeguro(nombre))
+    if (!data::ConnectionFile::isSafeFileName(nombre))
         return false;
     const QString copia = base.absoluteDir().filePath(u'~' + nombre);
     if (!QFileInfo::exists(copia) && !QFileInfo(copia).isSymLink())

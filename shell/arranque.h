@@ -22,16 +22,12 @@ struct ValoresPrograma
     QString ficheroIni; // KeyPrograma, "Halvex2011.ini"
     QString tituloPrincipal; // main window caption
     QString tituloTestigo; // marker window caption
-    bool pruebaTestigo = true; // single-instance test on the marker as well
-    QString nombreEjecutable; // EXEName
-    QString prefijoVersion; // step 30; empty: no version label is set
+    QString prefijoVersion; // of the version label set at start-up; empty: none is set
     QString nombreAplicacionPorDefecto; // written when "NombreAplicacion" is missing
     bool carpetaTemp = false;
     bool ventanaServicio = false; // service window on status 16
-    bool segundaLecturaNombre = true; // step 22
-    bool cargarGrafico = true; // GraficoFRM1 at the end
-    QString nombreEnMensajes; // "Halvex", "Merovane", "Quintara"
-    QString nombreEnUltimoAdministrador; // "Ostrelle" or "Quintara"
+    bool segundaLecturaNombre = true; // "NombreAplicacion" read again after the folders
+    QString nombreEnUltimoAdministrador; // in the last-administrator messages: "Ostrelle" or "Quintara"
 };
 
 // The values of halvex, merovane or quintara (other programs: halvex's).

@@ -32,17 +32,6 @@ OLogin::Pausa &pausaActual()
     return pausa;
 }
 
-bool esNulo(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
-
-// A user name as the session compares it: trimmed, case folded.
-bool mismoUsuario(const QString &almacenado, const QString &buscado)
-{
-    return common::textEquals(almacenado.trimmed(), buscado.trimmed());
-}
-
 // A stored value that earlier installations kept in the clear (the password
 // as typed, lower-cased).
 bool coincideFormaAntigua(const QString &almacenada, const QString &normalizada)
@@ -118,6 +107,22 @@ OLogin::Pausa OLogin::setPausa(Pausa pausa)
     return antes;
 }
 
+bool OLogin::esMismoUsuario(const QString &almacenado, const QString &buscado)
+{
+    return common::textEquals(almacenado.trimmed(), buscado.trimmed());
+}
+
+const common::OMiPrograma &OLogin::programa() const
+{
+    return m_conexion ? m_conexion->programa() : common::ProgramContext::current().programa();
+}
+
+common::InstallationSettings OLogin::ajustesInstalacion() const
+{
+    const common::OMiPrograma &p = programa();
+    return common::InstallationSettings(p.LocalPath, p.VennickData_Path);
+}
+
 qint64 OLogin::userId() const
 {
     return m_logueado ? idusuario.toLongLong() : 0;
@@ -171,7 +176,7 @@ OLogin::Intento OLogin::intentarLogin(const QString &Usuario, const QString &con
     QList<Candidato> candidatos;
     while (q.next()) {
         const QString usuario = q.value(0).toString();
-        if (!mismoUsuario(usuario, Usuario))
+        if (!esMismoUsuario(usuario, Usuario))
             continue;
         Candidato c;
         c.usuario = usuario;
@@ -231,12 +236,10 @@ bool OLogin::comprobarYActualizar(const QString &almacenada, const QString &norm
 
 bool OLogin::esContrasenaInicial(const QString &usuario, const QString &normalizada) const
 {
-    const common::OMiPrograma &p
-        = m_conexion ? m_conexion->programa() : common::ProgramContext::current().programa();
-    const common::InstallationSettings ajustes(p.LocalPath, p.VennickData_Path);
+    const common::InstallationSettings ajustes = ajustesInstalacion();
     const QString inicial = common::normalizarContrasena(ajustes.administratorPassword());
     const QString administrador = ajustes.administratorName();
-    return !inicial.isEmpty() && !administrador.trimmed().isEmpty() && mismoUsuario(usuario, administrador)
+    return !inicial.isEmpty() && !administrador.trimmed().isEmpty() && esMismoUsuario(usuario, administrador)
         && normalizada == inicial;
 }
 
@@ -311,7 +314,7 @@ bool OLogin::CambiarContraseña(const QString &Usuario, const QString &AntiguaCl
     const QString antigua = common::normalizarContrasena(AntiguaClave);
     std::optional<qint64> encontrado;
     while (q.next()) {
-        if (mismoUsuario(q.value(0).toString(), Usuario) && verificar(q.value(1).toString(), antigua)) {
+        if (esMismoUsuario(q.value(0).toString(), Usuario) && verificar(q.value(1).toString(), antigua)) {
             encontrado = q.value(2).toLongLong();
             break;
         }
@@ -327,9 +330,7 @@ bool OLogin::CambiarContraseña(const QString &Usuario, const QString &AntiguaCl
     }
 
     const QString nueva = common::normalizarContrasena(NuevaClave);
-    const common::OMiPrograma &p = m_conexion->programa();
-    const common::InstallationSettings ajustes(p.LocalPath, p.VennickData_Path);
-    const QString inicial = common::normalizarContrasena(ajustes.administratorPassword());
+    const QString inicial = common::normalizarContrasena(ajustesInstalacion().administratorPassword());
     if (!inicial.isEmpty() && nueva == inicial) {
         common::msgBox(
             QStringLiteral("La nueva contraseña no puede ser la contraseña inicial de la instalación"),
@@ -355,8 +356,7 @@ bool OLogin::CambiarContraseña(const QString &Usuario, const QString &AntiguaCl
 
 QString OLogin::carpetaCache() const
 {
-    const common::OMiPrograma &p
-        = m_conexion ? m_conexion->programa() : common::ProgramContext::current().programa();
+    const common::OMiPrograma &p = programa();
     if (p.LocalPath_UAC.isEmpty())
         return QString();
     return QDir::cleanPath(p.LocalPath_UAC + QStringLiteral("/datoslocales/profiles"));
@@ -364,8 +364,7 @@ QString OLogin::carpetaCache() const
 
 QString OLogin::fotoPorDefecto() const
 {
-    const common::OMiPrograma &p
-        = m_conexion ? m_conexion->programa() : common::ProgramContext::current().programa();
+    const common::OMiPrograma &p = programa();
     if (p.LocalPath.isEmpty())
         return QString();
     return QDir::cleanPath(p.LocalPath + QStringLiteral("/datoslocales/profiles/") + FotoPorDefecto);
@@ -386,7 +385,7 @@ QString OLogin::archivoCache(const QString &nombrefoto) const
 
 bool OLogin::CargarFotoUsuario(const QVariant &foto, QString &imagen, const QString &archivo) const
 {
-    const QByteArray bytes = esNulo(foto) ? QByteArray() : foto.toByteArray();
+    const QByteArray bytes = foto.toByteArray();
     if (bytes.isEmpty() || archivo.isEmpty()) {
         imagen = fotoPorDefecto();
         return false;
@@ -406,27 +405,38 @@ bool OLogin::CargarFotoUsuario(const QVariant &foto, QString &imagen, const QStr
     return true;
 }
 
-std::optional<QString> OLogin::fotoDeFila(const QVariant &nombrefoto, const QVariant &foto) const
+std::optional<OLogin::FotoUsuario> OLogin::leerFotoUsuario(data::OConexionBasedatos &conexion,
+                                                           qint64 idUsuario) const
 {
-    const QString nombre = esNulo(nombrefoto) ? QString() : nombrefoto.toString().trimmed();
+    QSqlDatabase db = conexion.ConexionPersistente();
+    if (!db.isValid() || !db.isOpen())
+        return std::nullopt;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT nombrefoto FROM usuarios WHERE idusuario = ?"));
+    q.addBindValue(idUsuario);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    const QString nombre = q.value(0).toString().trimmed();
+    q.finish();
     const QString archivo = archivoCache(nombre);
     if (nombre != u"no" && !archivo.isEmpty() && QFileInfo::exists(archivo))
-        return archivo;
-    QString imagen;
-    CargarFotoUsuario(foto, imagen, archivo);
-    return imagen;
+        return FotoUsuario { true, archivo };
+    q.prepare(QStringLiteral("SELECT foto FROM usuarios WHERE idusuario = ?"));
+    q.addBindValue(idUsuario);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    const QVariant foto = q.value(0);
+    FotoUsuario r;
+    r.tieneFoto = !foto.toByteArray().isEmpty();
+    CargarFotoUsuario(foto, r.imagen, archivo);
+    return r;
 }
 
 void OLogin::CargarFotoPorIdUsuario(qint64 idUsuario)
 {
-    QSqlQuery q(m_conexion->ConexionPersistente());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT nombrefoto, foto FROM usuarios WHERE idusuario = ?"));
-    q.addBindValue(idUsuario);
-    if (!q.exec() || !q.next())
-        return;
-    if (const std::optional<QString> foto = fotoDeFila(q.value(0), q.value(1))) {
-        Foto = *foto;
+    if (const std::optional<FotoUsuario> foto = leerFotoUsuario(*m_conexion, idUsuario)) {
+        Foto = foto->imagen;
         Q_EMIT fotoCambiada(Foto);
     }
 }
@@ -455,7 +465,7 @@ std::optional<QString> OLogin::DameFotoUsuario(qint64 idUsuario, const QString &
         if (!q.exec(QStringLiteral("SELECT idusuario, usuario FROM usuarios ORDER BY idusuario")))
             return std::nullopt;
         while (q.next()) {
-            if (mismoUsuario(q.value(1).toString(), nombreUsuario)) {
+            if (esMismoUsuario(q.value(1).toString(), nombreUsuario)) {
                 idUsuario = q.value(0).toLongLong();
                 break;
             }
@@ -464,11 +474,10 @@ std::optional<QString> OLogin::DameFotoUsuario(qint64 idUsuario, const QString &
         if (idUsuario == 0)
             return std::nullopt;
     }
-    q.prepare(QStringLiteral("SELECT nombrefoto, foto FROM usuarios WHERE idusuario = ?"));
-    q.addBindValue(idUsuario);
-    if (!q.exec() || !q.next())
+    const std::optional<FotoUsuario> foto = leerFotoUsuario(*m_conexion, idUsuario);
+    if (!foto)
         return std::nullopt;
-    return fotoDeFila(q.value(0), q.value(1));
+    return foto->imagen;
 }
 
 void OLogin::setFoto(const QString &foto)

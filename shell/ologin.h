@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/installationsettings.h"
 #include "common/sessioninfo.h"
 
 #include <QByteArray>
@@ -10,6 +11,10 @@
 
 #include <functional>
 #include <optional>
+
+namespace common {
+class OMiPrograma;
+}
 
 namespace data {
 class OConexionBasedatos;
@@ -125,6 +130,23 @@ public:
     // failure gives the default picture. True when the photo was written.
     bool CargarFotoUsuario(const QVariant &foto, QString &imagen, const QString &archivoCache) const;
 
+    // The picture of a user read through `conexion`: the cached file when the
+    // cache holds the one nombrefoto names (the photo bytes are then not
+    // read), else the stored photo written to the cache, else the default
+    // picture. tieneFoto: the user has a photo of his own. nullopt when the
+    // user is not found or a query fails.
+    struct FotoUsuario
+    {
+        bool tieneFoto = false;
+        QString imagen; // path
+    };
+    std::optional<FotoUsuario> leerFotoUsuario(data::OConexionBasedatos &conexion, qint64 idUsuario) const;
+
+    // Two user names are the same user: trimmed, without regard to case
+    // (non-ASCII letters folded). Sign-in, password change and the duplicate
+    // check of user administration all match this way.
+    static bool esMismoUsuario(const QString &almacenado, const QString &buscado);
+
     // The text without characters of code 0.
     static QString StripSpecialCharacters(const QString &sIn);
 
@@ -173,7 +195,8 @@ private:
     bool comprobarYActualizar(const QString &almacenada, const QString &normalizada, qint64 idusuario);
     bool esContrasenaInicial(const QString &usuario, const QString &normalizada) const;
     void CargarFotoPorIdUsuario(qint64 idUsuario);
-    std::optional<QString> fotoDeFila(const QVariant &nombrefoto, const QVariant &foto) const;
+    const common::OMiPrograma &programa() const;
+    common::InstallationSettings ajustesInstalacion() const;
 
     data::OConexionBasedatos *m_conexion = nullptr;
     bool m_logueado = false;

@@ -4,10 +4,10 @@
 #include "common/messageservice.h"
 #include "common/passwordhash.h"
 #include "common/programcontext.h"
-#include "common/textcompare.h"
 #include "common/vbformat.h"
 #include "data/oconexionbasedatos.h"
 #include "data/transactionguard.h"
+#include "shell/arranque.h"
 #include "shell/ologin.h"
 
 #include <QFile>
@@ -19,11 +19,6 @@
 namespace shell {
 
 namespace {
-
-bool esNulo(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
 
 QString textoError(const QSqlError &error)
 {
@@ -87,9 +82,7 @@ bool pregunta(const QString &texto)
 
 QString nombrePrograma()
 {
-    return common::ProgramContext::current().program() == common::ProgramId::Quintara
-        ? QStringLiteral("Quintara")
-        : QStringLiteral("Ostrelle");
+    return valoresPrograma(common::ProgramContext::current().program()).nombreEnUltimoAdministrador;
 }
 
 const QString kCrear = QStringLiteral("Error en CrearUsuario_Click: ");
@@ -139,7 +132,7 @@ std::optional<qint64> Usuarios::buscarUsuario(const QString &nombre, QString *mo
     }
     const QString buscado = nombre.trimmed();
     while (q.next()) {
-        if (common::textEquals(q.value(1).toString().trimmed(), buscado))
+        if (OLogin::esMismoUsuario(q.value(1).toString(), buscado))
             return q.value(0).toLongLong();
     }
     if (q.lastError().isValid()) {
@@ -168,27 +161,7 @@ std::optional<Usuarios::Fila> Usuarios::leerUsuario(qint64 idusuario) const
 
 std::optional<Usuarios::FotoUsuario> Usuarios::MostrarFotoUsuario(qint64 idusuario) const
 {
-    QSqlQuery q;
-    QString motivo;
-    if (!ejecutar(m_conexion, q, QStringLiteral("SELECT nombrefoto FROM usuarios WHERE idusuario = ?"),
-                  { idusuario }, &motivo)
-        || !q.next())
-        return std::nullopt;
-    const QString nombre = esNulo(q.value(0)) ? QString() : q.value(0).toString().trimmed();
-    q.finish();
-    const QString archivo = m_sesion.archivoCache(nombre);
-    // The photo bytes are read only when the cache lacks the file.
-    if (nombre != u"no" && !archivo.isEmpty() && QFileInfo::exists(archivo))
-        return FotoUsuario { true, archivo };
-    if (!ejecutar(m_conexion, q, QStringLiteral("SELECT foto FROM usuarios WHERE idusuario = ?"),
-                  { idusuario }, &motivo)
-        || !q.next())
-        return std::nullopt;
-    const QVariant foto = q.value(0);
-    FotoUsuario r;
-    r.tieneFoto = !esNulo(foto) && !foto.toByteArray().isEmpty();
-    m_sesion.CargarFotoUsuario(foto, r.imagen, archivo);
-    return r;
+    return m_sesion.leerFotoUsuario(m_conexion, idusuario);
 }
 
 // --- Creation ------------------------------------------------------------------

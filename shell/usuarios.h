@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ologin.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,8 +12,6 @@ class OConexionBasedatos;
 }
 
 namespace shell {
-
-class OLogin;
 
 // The user administration of the program database: creation of a user with
 // its person and link rows, deletion, the switch between normal user and
@@ -79,11 +79,7 @@ public:
     // nombrefoto when it exists, else the photo column written to that
     // cache file; tieneFoto when the user has a stored photo. nullopt when
     // the user cannot be read (the caller keeps its previous picture).
-    struct FotoUsuario
-    {
-        bool tieneFoto = false;
-        QString imagen; // path; the default picture when there is no photo
-    };
+    using FotoUsuario = OLogin::FotoUsuario;
     std::optional<FotoUsuario> MostrarFotoUsuario(qint64 idusuario) const;
 
     // --- Operations (with their messages) ------------------------------------

@@ -12,8 +12,6 @@
 #include "data/tests/support/programfixture.h"
 #include "loans/cprestamos.h"
 
-#include <QFile>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -26,36 +24,7 @@ using testsupport::Engine;
 
 namespace {
 
-// The CREATE TABLE statement of the loan table in the engine's schema script.
-QString sentenciaTabla(Engine engine)
-{
-    const QString nombre = engine == Engine::PostgreSQL ? QStringLiteral("esquema_postgresql.sql")
-        : engine == Engine::MariaDB                     ? QStringLiteral("esquema_mysql.sql")
-                                                        : QStringLiteral("esquema_sqlite.sql");
-    QFile f(datatest::sourceFile(QStringLiteral("installdata/schema/") + nombre));
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    const QString texto = QString::fromUtf8(f.readAll());
-    static const QRegularExpression re(
-        QStringLiteral("CREATE TABLE mobe_prestamoshipotecarios \\(.*?\\n\\)( ENGINE=InnoDB)?;"),
-        QRegularExpression::DotMatchesEverythingOption);
-    return re.match(texto).captured(0);
-}
-
-bool ejecutar(const QSqlDatabase &db, const QString &sql, const QVariantList &valores = {},
-              QString *why = nullptr)
-{
-    QSqlQuery q(db);
-    bool ok = valores.isEmpty() ? q.exec(sql) : q.prepare(sql);
-    if (ok && !valores.isEmpty()) {
-        for (const QVariant &v : valores)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok && why)
-        *why = sql + QStringLiteral(": ") + q.lastError().text();
-    return ok;
-}
+using datatest::ejecutar;
 
 int filas(const QSqlDatabase &db)
 {
@@ -123,8 +92,8 @@ bool TestCPrestamosRegistro::preparar()
             qWarning("%s", qPrintable(why));
         return false;
     }
-    const QString crear = sentenciaTabla(m_bd->engine());
-    if (crear.isEmpty() || !ejecutar(db(), crear, {}, &why)) {
+    if (!datatest::crearTablaEsquema(db(), m_bd->engine(), QStringLiteral("mobe_prestamoshipotecarios"),
+                                     &why)) {
         qWarning("no loan table: %s", qPrintable(why));
         return false;
     }

@@ -4,6 +4,7 @@
 #include "common/errortrap.h"
 #include "common/messageservice.h"
 #include "common/paths.h"
+#include "data/conexionpropia.h"
 #include "data/oconexionbasedatos.h"
 #include "data/widgets/backupmysql.h"
 #include "data/widgets/backuppostgres.h"
@@ -33,46 +34,23 @@ const QString kPreguntaActualizarMenu = QStringLiteral(
     "Vennick Update Center le permite actualizar automáticamente a la reversión más reciente. Para ello se "
     "cerrará el programa ¿Desea cerrarlo y ejecutar Vennick Update?");
 
-// A connection of its own to an existing SQLite file, removed when it goes.
-class ConexionFichero
-{
-public:
-    explicit ConexionFichero(const QString &fichero)
-        : m_nombre(QStringLiteral("form1-mantenimiento-%1").arg(++s_contador))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_nombre);
-        db.setDatabaseName(fichero);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
-    }
-    ~ConexionFichero()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_nombre, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_nombre);
-    }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_nombre, false); }
-
-private:
-    static inline int s_contador = 0;
-    QString m_nombre;
-};
-
 QString descripcion(const QSqlError &error)
 {
     const QString texto = error.databaseText().trimmed();
     return texto.isEmpty() ? error.text().trimmed() : texto;
 }
 
-// Opens the file; false with the reason when it is missing or will not open.
-bool abrir(ConexionFichero &conexion, const QString &fichero, QString *fallo)
+// Opens the SQLite file on a connection of its own, waiting up to 3 s for a
+// lock; false with the reason when it is missing or will not open.
+bool abrir(const data::ConexionPropia &conexion, const QString &fichero, QString *fallo)
 {
     if (fichero.isEmpty() || !QFileInfo(fichero).isFile()) {
         *fallo = QStringLiteral("No se encuentra el fichero de la base de datos '%1'").arg(fichero);
         return false;
     }
     QSqlDatabase db = conexion.db();
+    db.setDatabaseName(fichero);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
     if (!db.open()) {
         *fallo = descripcion(db.lastError());
         return false;
@@ -83,7 +61,7 @@ bool abrir(ConexionFichero &conexion, const QString &fichero, QString *fallo)
 // VACUUM of the SQLite file; false with the engine's reason.
 bool compactarFichero(const QString &fichero, QString *fallo)
 {
-    ConexionFichero conexion(fichero);
+    const data::ConexionPropia conexion;
     if (!abrir(conexion, fichero, fallo))
         return false;
     QSqlQuery q(conexion.db());
@@ -98,7 +76,7 @@ bool compactarFichero(const QString &fichero, QString *fallo)
 // the first problems it names, or the engine's reason.
 bool comprobarFichero(const QString &fichero, QString *fallo)
 {
-    ConexionFichero conexion(fichero);
+    const data::ConexionPropia conexion;
     if (!abrir(conexion, fichero, fallo))
         return false;
     QSqlQuery q(conexion.db());

@@ -5,7 +5,6 @@
 #include "common/messageservice.h"
 #include "common/singleinstance.h"
 #include "common/widgets/widgetmessageservice.h"
-#include "common/xel.h"
 #include "controls/imagebutton/hostservices.h"
 #include "data/direccionservidor.h"
 #include "data/oconexionbasedatos.h"
@@ -51,7 +50,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos)
     common::WidgetMessageService servicioMensajes;
     common::setMessageService(&servicioMensajes);
 
-    // 1. Session and program objects; windows are unloaded in load order.
+    // Session and program objects; windows are unloaded in load order.
     seguirVentanasCargadas();
     common::ProgramContext contexto(programa);
     common::ProgramContext::setCurrent(&contexto);
@@ -59,7 +58,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos)
     contexto.setSession(&sesion);
     common::OMiPrograma &p = contexto.programa();
 
-    // 2. A second copy asks the first to show itself maximised and ends.
+    // A second copy asks the first to show itself maximised and ends.
     common::SingleInstance instancia(contexto.programName());
     if (!instancia.start()) {
         instancia.askFirstCopyToShow(true);
@@ -67,7 +66,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos)
     }
     contexto.singleInstance = &instancia;
 
-    // 3-8. Marker window, settings, installation drive.
+    // Marker window, settings, installation drive.
     auto testigo = std::make_unique<Testigo>();
     LeerConfiguracion(contexto);
     testigo->setWindowTitle(valores.tituloTestigo);
@@ -95,7 +94,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos)
     data::ListaErroresFindings hallazgos;
     common::setFindings(&hallazgos);
 
-    // 10. Hidden connection window, main window (hidden) and main object.
+    // Hidden connection window, main window (hidden) and main object.
     Conexion conexion;
     data::XelCIA4 &almacen = conexion.XelCIA1();
     data::OConexionBasedatos Miconexion;
@@ -103,7 +102,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos)
     Form1 ventana(contexto, sesion, almacen);
     ventana.setWindowIcon(conexion.icono());
 
-    // 11. Connection mode.
+    // Connection mode.
     const common::InstallationSettings ajustes(p.LocalPath, p.VennickData_Path);
     bool mysqlElegido = false;
     if (ajustes.connectionMode()) {
@@ -121,7 +120,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos)
         Miconexion.MySQL = false;
     }
 
-    // 12-14. Network notice, connection file.
+    // Connection file and network notice.
     Miconexion.ficheroConexion
         = contexto.variablesEntorno().LeerClave(QStringLiteral("config"), QStringLiteral("ultimaconexion"));
     if (!Miconexion.Access()) {
@@ -135,7 +134,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos)
         }
     }
 
-    // 15. Splash.
+    // Splash.
     testigo->VerTestigoAsincrono();
     const QPointer<Testigo> marcador = testigo.get();
     const auto cierreAnterior = data::OConexionBasedatos::setCierreSplash([marcador]() {
@@ -145,12 +144,8 @@ int Main(common::ProgramId programa, const QStringList &argumentos)
     const auto busquedaAnterior
         = data::OConexionBasedatos::setBusquedaGateway(data::DireccionServidor::busqueda());
 
-    // 16-19.
-    data::OConexionBasedatos ConexionLocal;
-    ConexionLocal.setPrograma(&p);
-    ConexionLocal.setAccess(true);
-    ConexionLocal.Basedatos_Subdirectorio = QStringLiteral("datoslocales");
-    ConexionLocal.BaseDatos_NombreBaseDatos = NombreBaseDatosLocal(true);
+    // The main window receives the main object's events, off until the
+    // database is open.
     ventana.hide();
     ventana.setModoEscritorio(Miconexion.Access());
     ventana.setMiconexion(&Miconexion);
@@ -159,7 +154,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos)
     Miconexion.ValorCierto = -1;
     Miconexion.Eventos = false;
 
-    // 20-24. Connection settings, data folders, shared connection.
+    // Connection settings, data folders, shared connection.
     Miconexion.AbrirConexion(QString(), almacen, QString());
     if (!PrepararCarpetasDatos(contexto, Miconexion.BaseDatos_NombreBaseDatos))
         return 1;
@@ -171,14 +166,14 @@ int Main(common::ProgramId programa, const QStringList &argumentos)
     if (Miconexion.Access())
         Miconexion.MySQL = mysqlElegido;
 
-    // 25. The session's copy of the settings.
+    // The session's copy of the settings.
     data::OConexionBasedatos ConexionSesion;
     ConexionSesion.setPrograma(&p);
     Miconexion.Copiar(ConexionSesion);
     contexto.copiaConexion = &ConexionSesion;
     sesion.setConexion(&ConexionSesion);
 
-    // 26. A missing program database is created first.
+    // A missing program database is created first.
     const qint32 estado = Miconexion.EstadoServidor();
     if ((estado == data::OConexionBasedatos::EstadoSinBaseDatos || estado == EstadoSinBaseDatosCliente)
         && !Miconexion.ExisteBaseDatos(QString(Miconexion.BaseDatos_NombreBaseDatos))) {
@@ -192,16 +187,16 @@ int Main(common::ProgramId programa, const QStringList &argumentos)
         Miconexion.AbrirConexion(QString(), almacen, nombre);
         Miconexion.Copiar(ConexionSesion);
     }
-    // 27. quintara's service window belongs to a later version.
+    // quintara's service window belongs to a later version.
     if (valores.ventanaServicio && Miconexion.EstadoServidor() == EstadoServicio)
         mostrarNoDisponible();
 
-    // 28-29. Events on; the remembered sign-in. Nobody counts as signed in
+    // Events on; the remembered sign-in. Nobody counts as signed in
     // before it succeeds.
     Miconexion.Eventos = true;
     AutoLoginInicio(Miconexion, almacen, sesion);
 
-    // 30-32. Version, splash closed, main window.
+    // Version, splash closed, main window.
     const QString version = textoVersion(valores);
     if (!version.isEmpty())
         ventana.setVersion(version);
@@ -220,7 +215,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos)
         ventana.activateWindow();
     });
 
-    // 33-35.
+    // Help icons, the preview folder emptied, the automatic import last.
     contexto.setHelpIconPaths();
     QCoreApplication::processEvents();
     ventana.CargadoPrimeraVez = true;

@@ -12,12 +12,72 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariantList>
 
 namespace datatest {
 
 inline QString sourceFile(const QString &relative)
 {
     return qEnvironmentVariable("VENNICK_SOURCE_DIR") + u'/' + relative;
+}
+
+// The shipped schema script of an engine, as text; empty when unreadable.
+inline QString esquemaPrograma(testsupport::Engine engine)
+{
+    using testsupport::Engine;
+    const QString nombre = engine == Engine::PostgreSQL ? QStringLiteral("esquema_postgresql.sql")
+        : engine == Engine::MariaDB                     ? QStringLiteral("esquema_mysql.sql")
+                                                        : QStringLiteral("esquema_sqlite.sql");
+    QFile f(sourceFile(QStringLiteral("installdata/schema/") + nombre));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Runs one statement with the values bound; a statement without values runs
+// as it is (PostgreSQL prepares no DDL). False, with the statement and the
+// engine's answer in *why (or the log when why is null), when it fails.
+inline bool ejecutar(const QSqlDatabase &db, const QString &sql, const QVariantList &valores = {},
+                     QString *why = nullptr)
+{
+    QSqlQuery q(db);
+    bool ok = valores.isEmpty() ? q.exec(sql) : q.prepare(sql);
+    if (ok && !valores.isEmpty()) {
+        for (const QVariant &v : valores)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok) {
+        const QString texto = sql + QStringLiteral(": ") + q.lastError().text();
+        if (why)
+            *why = texto;
+        else
+            qWarning("%s", qPrintable(texto));
+    }
+    return ok;
+}
+
+// One table of the shipped schema: its block of the engine's script (the
+// CREATE TABLE and what follows it up to the next blank line), run statement
+// by statement.
+inline bool crearTablaEsquema(const QSqlDatabase &db, testsupport::Engine engine, const QString &tabla,
+                              QString *why = nullptr)
+{
+    const QString texto = esquemaPrograma(engine);
+    const qsizetype inicio = texto.indexOf(QStringLiteral("CREATE TABLE %1 (").arg(tabla));
+    if (inicio < 0) {
+        if (why)
+            *why = QStringLiteral("the schema has no table %1").arg(tabla);
+        return false;
+    }
+    const QString bloque = texto.mid(inicio, texto.indexOf(QStringLiteral("\n\n"), inicio) - inicio);
+    static const QRegularExpression fin(QStringLiteral(";\\s*(\\n|$)"));
+    for (const QString &sentencia : bloque.split(fin)) {
+        if (!sentencia.trimmed().isEmpty() && !ejecutar(db, sentencia, {}, why))
+            return false;
+    }
+    return true;
 }
 
 // Fills the program object of `contexto` for halvex on the scratch folders,

@@ -19,7 +19,6 @@
 #include "loans/widgets/financieroanadirprestamofrm.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -127,10 +126,8 @@ bool TestFinancieroAnadirPrestamoFRM::preparar()
         qWarning("%s", qPrintable(why));
         return false;
     }
-    QFile script(datatest::sourceFile(QStringLiteral("installdata/schema/esquema_sqlite.sql")));
     QSqlDatabase db = m_bd->database();
-    if (!script.open(QIODevice::ReadOnly)
-        || !installdata::runSqlScript(db, QString::fromUtf8(script.readAll()), &why)) {
+    if (!installdata::runSqlScript(db, datatest::esquemaPrograma(m_bd->engine()), &why)) {
         qWarning("schema: %s", qPrintable(why));
         return false;
     }

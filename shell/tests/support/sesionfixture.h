@@ -13,26 +13,12 @@
 #include "installdata/tools/sqlscript.h"
 #include "shell/ologin.h"
 
-#include <QFile>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <memory>
 
 namespace shelltest {
-
-inline QString esquemaDe(testsupport::Engine engine)
-{
-    switch (engine) {
-    case testsupport::Engine::SQLite:
-        return QStringLiteral("installdata/schema/esquema_sqlite.sql");
-    case testsupport::Engine::PostgreSQL:
-        return QStringLiteral("installdata/schema/esquema_postgresql.sql");
-    case testsupport::Engine::MariaDB:
-        return QStringLiteral("installdata/schema/esquema_mysql.sql");
-    }
-    return QString();
-}
 
 class SesionFixture
 {
@@ -49,13 +35,13 @@ public:
         m_db = std::move(db);
         datatest::prepararPrograma(m_contexto, m_carpetas);
         m_previo = common::ProgramContext::setCurrent(&m_contexto);
-        QFile f(datatest::sourceFile(esquemaDe(m_db->engine())));
-        if (!f.open(QIODevice::ReadOnly)) {
-            *why = QStringLiteral("no schema %1").arg(f.fileName());
+        const QString esquema = datatest::esquemaPrograma(m_db->engine());
+        if (esquema.isEmpty()) {
+            *why = QStringLiteral("the schema script cannot be read");
             return false;
         }
         QSqlDatabase sql = m_db->database();
-        if (!installdata::runSqlScript(sql, QString::fromUtf8(f.readAll()), why))
+        if (!installdata::runSqlScript(sql, esquema, why))
             return false;
         m_conexion.setPrograma(&m_contexto.programa());
         if (!datatest::cargarConexion(m_conexion, *m_db, m_carpetas, QStringLiteral("sesion.locon"))) {
@@ -116,14 +102,7 @@ public:
 
     bool ejecutar(const QString &sql, const QVariantList &valores = {})
     {
-        QSqlQuery q(m_conexion.ConexionPersistente());
-        // PostgreSQL prepares no DDL.
-        if (valores.isEmpty())
-            return q.exec(sql);
-        q.prepare(sql);
-        for (const QVariant &v : valores)
-            q.addBindValue(v);
-        return q.exec();
+        return datatest::ejecutar(m_conexion.ConexionPersistente(), sql, valores);
     }
 
     testsupport::ScratchFolders &carpetas() { return m_carpetas; }

@@ -18,7 +18,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlError>
@@ -39,25 +38,16 @@ namespace {
 
 const QDate kHoy(2025, 3, 15);
 
-QString leer(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 // Runs the engine's form of the program database's schema script as the
 // installation runs it: the build tool's splitter for the SQLite file, the
 // creation run's for the servers.
 bool crearEsquema(const testsupport::TestDatabase &t, QString *error)
 {
     QSqlDatabase db = t.database();
+    const QString texto = datatest::esquemaPrograma(t.engine());
     if (t.engine() == Engine::SQLite)
-        return installdata::runSqlScript(
-            db, leer(datatest::sourceFile(QStringLiteral("installdata/schema/esquema_sqlite.sql"))), error);
+        return installdata::runSqlScript(db, texto, error);
     const bool mySQL = t.engine() == Engine::MariaDB;
-    const QString texto
-        = leer(datatest::sourceFile(mySQL ? QStringLiteral("installdata/schema/esquema_mysql.sql")
-                                          : QStringLiteral("installdata/schema/esquema_postgresql.sql")));
     const QStringList instrucciones
         = data::CreacionBaseDatos::instrucciones(texto,
                                                  mySQL ? data::CreacionBaseDatos::FormaScript::MySQL

@@ -60,32 +60,12 @@ struct Usuario
     int imagen;
 };
 
-// The three tables of the users, as the schema has them.
+// The three tables of the users, from the shipped schema.
 bool crearTablas(const testsupport::TestDatabase &t, QString *error)
 {
-    const QString binario = t.engine() == Engine::MariaDB ? QStringLiteral("LONGBLOB")
-        : t.engine() == Engine::PostgreSQL                ? QStringLiteral("BYTEA")
-                                                          : QStringLiteral("BLOB");
-    const QString fin
-        = t.engine() == Engine::MariaDB ? QStringLiteral(") ENGINE=InnoDB") : QStringLiteral(")");
-    const QStringList sentencias {
-        QStringLiteral("CREATE TABLE usuarios (idusuario BIGINT NOT NULL PRIMARY KEY, usuario VARCHAR(50), "
-                       "contrasena VARCHAR(255), imagen SMALLINT DEFAULT 0, idgrupo BIGINT, foto %1, "
-                       "nombrefoto VARCHAR(255)")
-                .arg(binario)
-            + fin,
-        QStringLiteral("CREATE TABLE agentes (idagente BIGINT NOT NULL PRIMARY KEY, nombre VARCHAR(150)")
-            + fin,
-        QStringLiteral("CREATE TABLE usuarios2agentes (idusuarios2agentes BIGINT NOT NULL PRIMARY KEY, "
-                       "idusuario BIGINT, idagente BIGINT")
-            + fin,
-    };
-    QSqlQuery q(t.database());
-    for (const QString &s : sentencias) {
-        if (!q.exec(s)) {
-            *error = s + QStringLiteral(" -> ") + q.lastError().text();
+    for (const char *tabla : { "usuarios", "agentes", "usuarios2agentes" }) {
+        if (!datatest::crearTablaEsquema(t.database(), t.engine(), QLatin1String(tabla), error))
             return false;
-        }
     }
     return true;
 }

@@ -11,8 +11,6 @@
 #include "data/oconexionbasedatos.h"
 #include "data/tests/support/programfixture.h"
 
-#include <QFile>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,43 +21,7 @@
 
 namespace statementstest {
 
-// Runs one statement; values are bound. Statements without values run as
-// they are (PostgreSQL prepares no DDL).
-inline bool ejecutar(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
-{
-    QSqlQuery q(db);
-    bool ok = valores.isEmpty() ? q.exec(sql) : q.prepare(sql);
-    if (ok && !valores.isEmpty()) {
-        for (const QVariant &v : valores)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok)
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return ok;
-}
-
-// A table's block of the shipped schema script of the engine, run as it stands.
-inline bool crearTabla(QSqlDatabase db, testsupport::Engine engine, const QString &tabla)
-{
-    using testsupport::Engine;
-    const QString nombre = engine == Engine::PostgreSQL ? QStringLiteral("esquema_postgresql.sql")
-        : engine == Engine::MariaDB                     ? QStringLiteral("esquema_mysql.sql")
-                                                        : QStringLiteral("esquema_sqlite.sql");
-    QFile f(datatest::sourceFile(QStringLiteral("installdata/schema/") + nombre));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QString texto = QString::fromUtf8(f.readAll());
-    const qsizetype inicio = texto.indexOf(QStringLiteral("CREATE TABLE %1 (").arg(tabla));
-    if (inicio < 0)
-        return false;
-    const QString bloque = texto.mid(inicio, texto.indexOf(QStringLiteral("\n\n"), inicio) - inicio);
-    for (const QString &sentencia : bloque.split(QRegularExpression(QStringLiteral(";\\s*(\\n|$)")))) {
-        if (!sentencia.trimmed().isEmpty() && !ejecutar(db, sentencia))
-            return false;
-    }
-    return true;
-}
+using datatest::ejecutar;
 
 // Scratch folders, a program context whose main database object reaches the
 // test database, and a message recorder. It owns the test database too,
@@ -88,7 +50,7 @@ public:
             return false;
         m_contexto.Miconexion = &m_conexion;
         for (const QString &tabla : tablas) {
-            if (!crearTabla(db(), motor(), tabla))
+            if (!datatest::crearTablaEsquema(db(), motor(), tabla))
                 return false;
         }
         return true;
