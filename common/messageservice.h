@@ -44,7 +44,7 @@ enum class MessageAnswer {
     No = 7,
 };
 
-// VB's flag constants, so that flag sums read as in the original code:
+// VB's flag constants, so that flag sums read as they do in VB:
 // msgBox(text, vbYesNo + vbQuestion) == vbYes.
 inline constexpr int vbOKOnly = 0;
 inline constexpr int vbOKCancel = 1;
@@ -127,7 +127,7 @@ struct FolderRequest
 };
 
 // Every message box, question, input box and file dialog goes through the
-// current service. The public entries fill in what the original runtime
+// current service. The public entries fill in what VB's runtime
 // filled in (the program's title when none is given) and hand the request to
 // the implementation. File and folder dialogs answer an empty path when the
 // user cancels; a choice is never empty.

@@ -6,7 +6,7 @@
 
 namespace common {
 
-// A run-time error with the number and Spanish description that the original
+// A run-time error with the number and Spanish description that VB's
 // runtime gave it. Engines throw it; the error trap at a procedure boundary
 // turns it into "Error en <procedure>: <description>".
 class VbError : public std::runtime_error

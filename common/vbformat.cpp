@@ -541,6 +541,11 @@ QString Format(const QVariant &value, const QString &pattern)
     if (isErrorValue(value))
         throw VbError::typeMismatch();
     switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        // Without a pattern a Boolean prints as its word; a pattern formats -1 or 0.
+        if (pattern.isEmpty())
+            return CStr(value);
+        break;
     case QMetaType::QDate:
         return Format(value.toDate(), pattern);
     case QMetaType::QDateTime:

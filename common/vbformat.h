@@ -43,7 +43,8 @@ QString Format(QDate value, const QString &pattern);
 // Format of a Variant: Empty gives "", Null the fourth section when there is
 // one (else ""), a date is formatted as a date, numbers, Booleans (-1/0) and
 // numeric text in the locale setting as numbers; other text is returned as
-// it is.
+// it is. A Boolean with an empty pattern gives the locale's word ("Verdadero",
+// "Falso").
 QString Format(const QVariant &value, const QString &pattern);
 
 } // namespace common

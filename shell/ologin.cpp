@@ -112,7 +112,7 @@ bool OLogin::esMismoUsuario(const QString &almacenado, const QString &buscado)
     return common::textEquals(almacenado.trimmed(), buscado.trimmed());
 }
 
-const common::OMiPrograma &OLogin::programa() const
+common::OMiPrograma &OLogin::programa() const
 {
     return m_conexion ? m_conexion->programa() : common::ProgramContext::current().programa();
 }
@@ -195,6 +195,9 @@ OLogin::Intento OLogin::intentarLogin(const QString &Usuario, const QString &con
     for (const Candidato &c : std::as_const(candidatos)) {
         if (!comprobarYActualizar(c.contrasena, normalizada, c.idusuario))
             continue;
+        // Help editing belongs to the administrator who turned it on.
+        if (!m_logueado || idusuario.toLongLong() != c.idusuario)
+            programa().EscribiendoAyuda = false;
         idusuario = c.idusuario;
         idagente = c.idagente;
         NombreAgente = c.agente;
@@ -285,6 +288,7 @@ void OLogin::LogOut()
     m_logueado = false;
     Administrador = false;
     m_contrasenaInicial = false;
+    programa().EscribiendoAyuda = false;
     Foto.clear();
     Q_EMIT fotoCambiada(Foto);
     Q_EMIT sesionCambiada();

@@ -195,7 +195,7 @@ private:
     bool comprobarYActualizar(const QString &almacenada, const QString &normalizada, qint64 idusuario);
     bool esContrasenaInicial(const QString &usuario, const QString &normalizada) const;
     void CargarFotoPorIdUsuario(qint64 idUsuario);
-    const common::OMiPrograma &programa() const;
+    common::OMiPrograma &programa() const;
     common::InstallationSettings ajustesInstalacion() const;
 
     data::OConexionBasedatos *m_conexion = nullptr;

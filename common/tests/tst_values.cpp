@@ -74,6 +74,8 @@ private Q_SLOTS:
     void daySerialToDate();
     void daySerialWithTime_data();
     void daySerialWithTime();
+    void daySerialOutOfRange_data();
+    void daySerialOutOfRange();
 
     void formatNumber_data();
     void formatNumber();
@@ -326,6 +328,8 @@ void TestValues::daySerialToDate_data()
     QTest::newRow("1 January 2000") << 36526.0 << QDate(2000, 1, 1);
     QTest::newRow("15 December 2026") << 46371.0 << QDate(2026, 12, 15);
     QTest::newRow("before day 0") << -1.0 << QDate(1899, 12, 29);
+    QTest::newRow("first day, 1 January 100") << -657434.0 << QDate(100, 1, 1);
+    QTest::newRow("last day, 31 December 9999") << 2958465.0 << QDate(9999, 12, 31);
 }
 
 void TestValues::daySerialToDate()
@@ -354,6 +358,38 @@ void TestValues::daySerialWithTime()
     QFETCH(QDateTime, dateTime);
     QCOMPARE(dateTimeFromSerial(serial), dateTime);
     QCOMPARE(toDaySerial(dateTime), serial);
+}
+
+// Dates before 01/01/100 or after 31/12/9999 do not exist in VB: both ways
+// they are an overflow, never a date of year 99 or 10000.
+void TestValues::daySerialOutOfRange_data()
+{
+    QTest::addColumn<double>("serial");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("day before the first") << -657435.0 << QDate(99, 12, 31);
+    QTest::newRow("day after the last") << 2958466.0 << QDate(10000, 1, 1);
+    QTest::newRow("far below") << -2.9e6 << QDate(-6000, 1, 1);
+}
+
+void TestValues::daySerialOutOfRange()
+{
+    QFETCH(double, serial);
+    QFETCH(QDate, date);
+    const auto desborda = [](auto f) {
+        try {
+            f();
+        } catch (const VbError &e) {
+            return e.number() == 6;
+        }
+        return false;
+    };
+    QVERIFY(desborda([&] { dateFromSerial(serial); }));
+    QVERIFY(desborda([&] { dateTimeFromSerial(serial); }));
+    QVERIFY(desborda([&] { toDaySerial(date); }));
+    QVERIFY(desborda([&] { toDaySerial(QDateTime(date, QTime(12, 0))); }));
+    // The last moment of the last day rounds to the next midnight: no date.
+    QVERIFY(desborda([] { dateTimeFromSerial(2958465.9999999999); }));
+    QCOMPARE(dateTimeFromSerial(2958465.5), QDateTime(QDate(9999, 12, 31), QTime(12, 0)));
 }
 
 // ---- Format --------------------------------------------------------------------
@@ -477,6 +513,9 @@ void TestValues::formatVariant()
     QCOMPARE(Format(QVariant(QStringLiteral("1.234,5")), pattern), QStringLiteral("1234,50"));
     QCOMPARE(Format(QVariant(QStringLiteral("sin valor")), pattern), QStringLiteral("sin valor"));
     QCOMPARE(Format(QVariant(true), QStringLiteral("0")), QStringLiteral("-1"));
+    QCOMPARE(Format(QVariant(false), QStringLiteral("0")), QStringLiteral("0"));
+    QCOMPARE(Format(QVariant(true), QString()), QStringLiteral("Verdadero"));
+    QCOMPARE(Format(QVariant(false), QString()), QStringLiteral("Falso"));
     QCOMPARE(Format(QVariant::fromValue(Currency(1.5)), QStringLiteral("0.00")), QStringLiteral("1,50"));
     QCOMPARE(Format(QVariant(QDate(2026, 12, 15)), QStringLiteral("yyyy")), QStringLiteral("2026"));
 }

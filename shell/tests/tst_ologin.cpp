@@ -29,6 +29,7 @@ private Q_SLOTS:
     void cambiarContrasena();
     void falloDeSentenciaConservaLaSesion();
     void sinConexionConservaLaSesion();
+    void edicionDeAyudaTerminaConLaSesion();
     void fotos();
 };
 
@@ -255,6 +256,37 @@ void TstOLogin::sinConexionConservaLaSesion()
     QCOMPARE(pausas, 0);
     OLogin::setPausa(antes);
     s.setConexion(&f.conexion());
+}
+
+// Help editing (Ctrl+F3 in a help balloon) is one administrator's choice: it
+// ends when that administrator signs out or another user signs in.
+void TstOLogin::edicionDeAyudaTerminaConLaSesion()
+{
+    SHELL_PREPARE_SESSION(f);
+    f.crearUsuario(QStringLiteral("ana"), QStringLiteral("clave1"), true);
+    f.crearUsuario(QStringLiteral("luis"), QStringLiteral("clave2"), true);
+    OLogin &s = f.sesion();
+    bool &editando = f.contexto().programa().EscribiendoAyuda;
+
+    s.Login(QStringLiteral("ana"), QStringLiteral("clave1"));
+    QVERIFY(s.Logueado());
+    editando = true;
+    s.LogOut();
+    QVERIFY(!editando);
+
+    s.Login(QStringLiteral("ana"), QStringLiteral("clave1"));
+    editando = true;
+    // Signing in again as the same user keeps the choice.
+    s.Login(QStringLiteral("ana"), QStringLiteral("clave1"));
+    QVERIFY(editando);
+    s.Login(QStringLiteral("luis"), QStringLiteral("clave2"));
+    QVERIFY(s.Logueado());
+    QVERIFY(!editando);
+
+    editando = true;
+    s.Login(QStringLiteral("luis"), QStringLiteral("mal"));
+    QVERIFY(!s.Logueado());
+    QVERIFY(!editando);
 }
 
 void TstOLogin::fotos()

@@ -192,7 +192,7 @@ void TstLoginFRM::cleanupTestCase()
 
 void TstLoginFRM::init()
 {
-    // Every test starts from the original passwords and the shipped connection
+    // Every test starts from the initial passwords and the shipped connection
     // file, without a user's settings.
     QSqlQuery q(m_base->database());
     for (qsizetype i = 0; i < m_usuarios.size(); ++i) {
