@@ -5,6 +5,7 @@
 #include "common/tests/support/testenvironment.h"
 #include "data/mantenimiento.h"
 #include "data/sqldialect.h"
+#include "data/tests/support/programfixture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,25 +18,8 @@ using testsupport::Engine;
 
 namespace {
 
-bool ejecutar(const QSqlDatabase &db, const QString &sql, const QVariantList &valores = {},
-              QVariant *primero = nullptr)
-{
-    QSqlQuery q(db);
-    bool ok = false;
-    if (valores.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        q.prepare(sql);
-        for (const QVariant &v : valores)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok)
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    if (ok && primero && q.next())
-        *primero = q.value(0);
-    return ok;
-}
+using datatest::ejecutar;
+using datatest::primerValor;
 
 // A desktop file with a table of `filas` rows of 200 characters.
 bool ficheroConFilas(const QString &fichero, int filas)
@@ -125,8 +109,7 @@ void TstSqlDialect::basesDeDatosDelServidor()
     }
     QVERIFY(existe && crear);
     const auto hay = [&](const QString &nombre) {
-        QVariant fila;
-        return ejecutar(db, *existe, { nombre }, &fila) && fila.isValid();
+        return primerValor(db, *existe, { nombre }).isValid();
     };
     QVERIFY(hay(t->databaseName()));
     const QString nueva = t->databaseName() + QStringLiteral("_nueva");
@@ -135,14 +118,13 @@ void TstSqlDialect::basesDeDatosDelServidor()
     QVERIFY(ejecutar(db, *d.createDatabaseStatement(d.quoteIdentifier(nueva))));
     QVERIFY(hay(nueva));
     // The new database holds UTF-8 text.
-    QVariant codificacion;
-    QVERIFY(ejecutar(
+    const QVariant codificacion = primerValor(
         db,
         t->engine() == Engine::PostgreSQL
             ? QStringLiteral("SELECT pg_encoding_to_char(encoding) FROM pg_database WHERE datname = ?")
             : QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA "
                              "WHERE SCHEMA_NAME = ?"),
-        { nueva }, &codificacion));
+        { nueva });
     QCOMPARE(codificacion.toString().toLower(),
              t->engine() == Engine::PostgreSQL ? QStringLiteral("utf8") : QStringLiteral("utf8mb4"));
     QVERIFY(ejecutar(db, QStringLiteral("DROP DATABASE ") + d.quoteIdentifier(nueva)));
@@ -163,9 +145,7 @@ void TstSqlDialect::sentenciasDeLaBaseEntera()
     const auto comprobacion = d.integrityCheckStatement();
     QCOMPARE(bool(comprobacion), t->engine() == Engine::SQLite);
     if (comprobacion) {
-        QVariant respuesta;
-        QVERIFY(ejecutar(db, *comprobacion, {}, &respuesta));
-        QCOMPARE(respuesta.toString(), SqlDialect::integrityCheckPassed());
+        QCOMPARE(primerValor(db, *comprobacion).toString(), SqlDialect::integrityCheckPassed());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "common/tests/support/testenvironment.h"
 #include "data/sqldialect.h"
 #include "data/sqlfailure.h"
+#include "data/tests/support/programfixture.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -49,33 +50,15 @@ private:
     QString m_nombre;
 };
 
-bool ejecutar(const QSqlDatabase &db, const QString &sql, const QVariantList &valores = {},
-              QSqlError *error = nullptr, QVariant *primero = nullptr)
-{
-    // Statements without values go unprepared: PostgreSQL prepares only
-    // queries and data changes.
-    QSqlQuery q(db);
-    bool ok = false;
-    if (valores.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        q.prepare(sql);
-        for (const QVariant &v : valores)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (error)
-        *error = q.lastError();
-    if (ok && primero && q.next())
-        *primero = q.value(0);
-    return ok;
-}
+using datatest::ejecutar;
+using datatest::primerValor;
 
 // Runs the statement and gives the class of its failure on db.
 FalloSql claseDe(const QSqlDatabase &db, const QString &sql, const QVariantList &valores = {})
 {
+    QString texto;
     QSqlError error;
-    if (ejecutar(db, sql, valores, &error))
+    if (ejecutar(db, sql, valores, &texto, &error))
         return FalloSql::Ninguno;
     return data::clasificarFalloSql(db, error);
 }
@@ -84,10 +67,7 @@ FalloSql claseDe(const QSqlDatabase &db, const QString &sql, const QVariantList 
 bool sesionTerminada(const QSqlDatabase &db, const QString &sql, const QVariant &id)
 {
     for (int i = 0; i < 200; ++i) {
-        QVariant sigue;
-        if (!ejecutar(db, sql, { id }, nullptr, &sigue))
-            return false;
-        if (!sigue.isValid())
+        if (!primerValor(db, sql, { id }).isValid())
             return true;
         QTest::qWait(25);
     }
@@ -186,12 +166,14 @@ void TstSqlFailure::fallosReales()
             victima.db().close();
             break;
         case Engine::PostgreSQL:
-            QVERIFY(ejecutar(victima.db(), QStringLiteral("SELECT pg_backend_pid()"), {}, nullptr, &id));
+            id = primerValor(victima.db(), QStringLiteral("SELECT pg_backend_pid()"));
+            QVERIFY(id.isValid());
             QVERIFY(ejecutar(db, QStringLiteral("SELECT pg_terminate_backend(?)"), { id }));
             QVERIFY(sesionTerminada(db, QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), id));
             break;
         case Engine::MariaDB:
-            QVERIFY(ejecutar(victima.db(), QStringLiteral("SELECT CONNECTION_ID()"), {}, nullptr, &id));
+            id = primerValor(victima.db(), QStringLiteral("SELECT CONNECTION_ID()"));
+            QVERIFY(id.isValid());
             QVERIFY(ejecutar(db, QStringLiteral("KILL CONNECTION ?"), { id }));
             QVERIFY(sesionTerminada(
                 db, QStringLiteral("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = ?"), id));
