@@ -11,6 +11,7 @@
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/sqldialect.h"
+#include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 
 #include <QDateTime>
@@ -102,34 +103,8 @@ QString textoError(const QSqlError &e)
 QList<ColumnaEsquema> columnasEsquema(const QSqlDatabase &db, const QString &tabla)
 {
     QList<ColumnaEsquema> columnas;
-    const SqlDialect &dialecto = SqlDialect::forDatabase(db);
-    QSqlQuery q(db);
-    switch (dialecto.engine()) {
-    case SqlDialect::Engine::SQLite: {
-        const auto nombre = dialecto.checkedIdentifier(tabla, db.tables());
-        if (!nombre || !q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(*nombre)))
-            return columnas;
-        while (q.next())
-            columnas << columnaDe(q.value(1).toString(), q.value(2).toString(), 0, q.value(4).toString());
-        return columnas;
-    }
-    case SqlDialect::Engine::PostgreSQL:
-        q.prepare(QStringLiteral("SELECT column_name, data_type, character_maximum_length, column_default "
-                                 "FROM information_schema.columns WHERE table_schema = current_schema() "
-                                 "AND table_name = ? ORDER BY ordinal_position"));
-        break;
-    case SqlDialect::Engine::MySQL:
-        q.prepare(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, COLUMN_DEFAULT "
-                                 "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
-                                 "AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION"));
-        break;
-    }
-    q.addBindValue(tabla.toLower());
-    if (!q.exec())
-        return columnas;
-    while (q.next())
-        columnas << columnaDe(q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(),
-                              q.value(3).toString());
+    for (const SqlDialect::DeclaredColumn &c : SqlDialect::forDatabase(db).declaredColumns(db, tabla))
+        columnas << columnaDe(c.name, c.type, c.length, c.defaultText);
     return columnas;
 }
 
@@ -388,14 +363,13 @@ void Compactacion::GuardarFoto(const QVariant &rsOrigen, Recordset &rsDestino, c
 
 bool Compactacion::Error_ExisteRegistro(const QSqlError &ErrorNumber)
 {
-    if (ErrorNumber.type() == QSqlError::NoError)
-        return false;
-    const QString codigo = ErrorNumber.nativeErrorCode().trimmed();
-    if (codigo == QLatin1String("23505") || codigo == QLatin1String("1062") || codigo == QLatin1String("1555")
-        || codigo == QLatin1String("2067"))
-        return true;
-    // SQLite reports the primary code (19) with the text.
-    return ErrorNumber.text().contains(QLatin1String("UNIQUE constraint failed"));
+    // The error does not name its engine: a duplicate on any of them.
+    for (const SqlDialect::Engine motor :
+         { SqlDialect::Engine::SQLite, SqlDialect::Engine::PostgreSQL, SqlDialect::Engine::MySQL }) {
+        if (clasificarFalloSql(motor, ErrorNumber) == FalloSql::ClaveDuplicada)
+            return true;
+    }
+    return false;
 }
 
 bool Compactacion::Error_ExisteRegistro(qint64 ErrorNumber)

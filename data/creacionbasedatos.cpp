@@ -12,6 +12,7 @@
 #include "common/programcontext.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
+#include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 
 #include <QSqlError>
@@ -28,8 +29,6 @@ const QString kUsuarioAccediendo = QStringLiteral(
     "Hay un usuario accediendo a la base de datos, si es una versión monopuesto cierre el programa y vuelva "
     "a intentarlo. Si se trata de una versión en red, debe asegurarse de que ningún usuario de la red este "
     "ejecutando esta aplicación. Si sigue fallando apague y encienda el servidor de base de datos");
-// SQLSTATE object_in_use: another session holds the database.
-const QString kObjetoEnUso = QStringLiteral("55006");
 const QString kLineaNueva = QStringLiteral("\r\n");
 
 struct Trozo
@@ -224,10 +223,11 @@ bool CreacionBaseDatos::existeEnServidor(const QString &nombre)
     QSqlDatabase db = m_principal.ConexionPersistente();
     if (!db.isValid() || !db.isOpen())
         return false;
+    const auto consulta = SqlDialect::forDatabase(db).databaseExistsQuery();
+    if (!consulta)
+        return false;
     QSqlQuery q(db);
-    q.prepare(m_principal.MySQL
-                  ? QStringLiteral("SELECT 1 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?")
-                  : QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+    q.prepare(*consulta);
     q.addBindValue(nombre);
     return q.exec() && q.next();
 }
@@ -291,16 +291,13 @@ CreacionBaseDatos::Resultado CreacionBaseDatos::crear()
                          + QLatin1Char(')'));
             return Resultado::Fallo;
         }
-        // template0: nobody is connected to it, and it takes any encoding.
-        const QString crear = m_principal.MySQL ? QStringLiteral("CREATE DATABASE ") + m_identificador
-                + QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
-                                                : QStringLiteral("CREATE DATABASE ") + m_identificador
-                + QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0");
+        const auto crear = SqlDialect::forDatabase(db).createDatabaseStatement(m_identificador);
         QSqlQuery q(db);
-        if (!q.exec(crear)) {
+        if (!crear || !q.exec(*crear)) {
             const QSqlError fallo = q.lastError();
+            const FalloSql clase = clasificarFalloSql(db, fallo);
             m_principal.ConexionPersistenteCerrar();
-            if (fallo.nativeErrorCode() == kObjetoEnUso)
+            if (clase == FalloSql::ObjetoEnUso)
                 common::msgBox(kUsuarioAccediendo, common::vbExclamation);
             else
                 mostrarError(fallo.text().trimmed());

@@ -145,4 +145,25 @@ std::optional<ResultadoTabla> MantenimientoMySQL::ejecutar(Operacion operacion, 
     return r;
 }
 
+std::optional<QList<ResultadoTabla>>
+MantenimientoMySQL::ejecutarTodas(Operacion operacion,
+                                  const std::function<void(int hechas, const ResultadoTabla &fila)> &porTabla)
+{
+    if (!m_leidas) {
+        m_error = QStringLiteral("no se ha leído la lista de tablas");
+        return std::nullopt;
+    }
+    QList<ResultadoTabla> filas;
+    const QStringList tablas = m_tablas;
+    for (const QString &t : tablas) {
+        const auto fila = ejecutar(operacion, t);
+        if (!fila)
+            return std::nullopt;
+        filas.append(*fila);
+        if (porTabla)
+            porTabla(int(filas.size()), *fila);
+    }
+    return filas;
+}
+
 } // namespace data

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace data {
@@ -65,6 +67,14 @@ public:
     // the answer. Nothing, with lastError(), for a table the server did not
     // list, a refused name or a failing statement.
     std::optional<ResultadoTabla> ejecutar(Operacion operacion, const QString &tabla);
+
+    // Runs the operation on every table of the list, in the list's order,
+    // handing each answer to porTabla (with the count done so far) as it
+    // comes, and gives the answers. Stops at the first table that fails;
+    // nothing, with lastError(), then or when no list was read.
+    std::optional<QList<ResultadoTabla>>
+    ejecutarTodas(Operacion operacion,
+                  const std::function<void(int hechas, const ResultadoTabla &fila)> &porTabla = {});
 
     QString lastError() const { return m_error; }
 

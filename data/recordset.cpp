@@ -285,14 +285,8 @@ void Recordset::readColumnTypes(const QSqlDatabase &db, const QStringList &table
         table = table.toLower();
         if (!declared.contains(table)) {
             QHash<QString, QMetaType> columns;
-            if (const auto quoted = dialect.checkedIdentifier(table)) {
-                QSqlQuery q(db);
-                if (q.exec(QStringLiteral("PRAGMA table_info(") + *quoted + QLatin1Char(')'))) {
-                    while (q.next())
-                        columns.insert(common::foldCase(q.value(1).toString()),
-                                       sqliteDeclaredType(q.value(2).toString()));
-                }
-            }
+            for (const SqlDialect::DeclaredColumn &c : dialect.declaredColumns(db, table))
+                columns.insert(common::foldCase(c.name), sqliteDeclaredType(c.type));
             declared.insert(table, columns);
         }
         const QMetaType type = declared.value(table).value(common::foldCase(m_fields.at(i)));

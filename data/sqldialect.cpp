@@ -124,6 +124,15 @@ public:
     }
     QString doubleType() const override { return QStringLiteral("DOUBLE PRECISION"); }
     QString dateTimeType() const override { return QStringLiteral("TIMESTAMP"); }
+    // The declared length stays inside the type ("VARCHAR(40)").
+    QString columnCatalogueQuery() const override
+    {
+        return QStringLiteral("SELECT name, type, NULL, dflt_value FROM pragma_table_info(?) ORDER BY cid");
+    }
+    std::optional<QString> integrityCheckStatement() const override
+    {
+        return QStringLiteral("PRAGMA integrity_check");
+    }
 
 protected:
     QString foldedColumn(const QSqlDatabase &db, const QString &quotedColumn) const override
@@ -151,6 +160,22 @@ public:
     }
     QString doubleType() const override { return QStringLiteral("DOUBLE PRECISION"); }
     QString dateTimeType() const override { return QStringLiteral("TIMESTAMP"); }
+    QString columnCatalogueQuery() const override
+    {
+        return QStringLiteral("SELECT column_name, data_type, character_maximum_length, column_default "
+                              "FROM information_schema.columns WHERE table_schema = current_schema() "
+                              "AND table_name = ? ORDER BY ordinal_position");
+    }
+    std::optional<QString> databaseExistsQuery() const override
+    {
+        return QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?");
+    }
+    // template0: nobody is connected to it, and it takes any encoding.
+    std::optional<QString> createDatabaseStatement(const QString &quotedName) const override
+    {
+        return QStringLiteral("CREATE DATABASE ") + quotedName
+            + QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0");
+    }
 
 protected:
     // lower() follows the collation: a cluster made without a locale folds
@@ -198,6 +223,22 @@ public:
     {
         return QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" () VALUES ()");
     }
+    QString columnCatalogueQuery() const override
+    {
+        return QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, COLUMN_DEFAULT "
+                              "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                              "AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION");
+    }
+    std::optional<QString> databaseExistsQuery() const override
+    {
+        return QStringLiteral("SELECT 1 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?");
+    }
+    std::optional<QString> createDatabaseStatement(const QString &quotedName) const override
+    {
+        return QStringLiteral("CREATE DATABASE ") + quotedName
+            + QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+    }
+    std::optional<QString> vacuumStatement() const override { return std::nullopt; }
 
 protected:
     // The server's collations ignore accents as well as case; the binary
@@ -303,6 +344,30 @@ bool SqlDialect::tableExists(const QSqlDatabase &db, const QString &table) const
         return false;
     q.addBindValue(table.toLower());
     return q.exec() && q.next();
+}
+
+std::optional<QString> SqlDialect::createDatabaseStatement(const QString &) const
+{
+    return std::nullopt;
+}
+
+QList<SqlDialect::DeclaredColumn> SqlDialect::declaredColumns(const QSqlDatabase &db,
+                                                              const QString &table) const
+{
+    QList<DeclaredColumn> columns;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(columnCatalogueQuery()))
+        return columns;
+    // SQLite matches names without regard to ASCII case only, so it gets the
+    // name as the caller has it; the servers' catalogues hold lower case.
+    q.addBindValue(engine() == Engine::SQLite ? table : table.toLower());
+    if (!q.exec())
+        return columns;
+    while (q.next())
+        columns.append(
+            { q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString() });
+    return columns;
 }
 
 } // namespace data

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,8 @@ namespace data {
 
 // The differences between the three engines, in one place: identifier
 // quoting, the case-insensitive prefix match, boolean values, LIMIT, the
-// table-exists test and MariaDB's table options. One instance per engine.
+// table-exists test, MariaDB's table options, the column catalogue, the
+// server's databases and the whole-database upkeep. One instance per engine.
 class SqlDialect
 {
 public:
@@ -82,6 +84,43 @@ public:
 
     // Keys made by the server come back through QSqlQuery::lastInsertId() on
     // the three drivers (lastval() on PostgreSQL), so no form differs there.
+
+    // A column as the table's declaration gives it: the declared type as
+    // written (SQLite keeps any name), the declared length of a text when the
+    // catalogue gives it apart (0 otherwise), the default as the catalogue
+    // writes it.
+    struct DeclaredColumn
+    {
+        QString name;
+        QString type;
+        int length = 0;
+        QString defaultText;
+    };
+    // A query with one placeholder (the table name) giving, in table order,
+    // one row per column: name, declared type, declared length
+    // (or NULL), default (or NULL).
+    virtual QString columnCatalogueQuery() const = 0;
+    // The columns of the table in the connection's database, in table order;
+    // empty when the table does not exist there.
+    QList<DeclaredColumn> declaredColumns(const QSqlDatabase &db, const QString &table) const;
+
+    // A query with one placeholder (the name) that gives a row when the
+    // server has a database of that name, also one that refuses connections.
+    // Nothing on SQLite, whose databases are files.
+    virtual std::optional<QString> databaseExistsQuery() const { return std::nullopt; }
+    // CREATE DATABASE of a name the caller quoted, holding UTF-8 text.
+    // Nothing on SQLite.
+    virtual std::optional<QString> createDatabaseStatement(const QString &quotedName) const;
+
+    // The statement that compacts the whole database: VACUUM on SQLite and
+    // PostgreSQL; nothing on MySQL, where OPTIMIZE TABLE goes table by table.
+    virtual std::optional<QString> vacuumStatement() const { return QStringLiteral("VACUUM"); }
+    // The check of the whole database, answering rows of findings, or the
+    // one row "ok" when it is sound: PRAGMA integrity_check on SQLite;
+    // nothing on the servers (MySQL's CHECK TABLE goes table by table).
+    virtual std::optional<QString> integrityCheckStatement() const { return std::nullopt; }
+    // The answer of integrityCheckStatement() for a sound database.
+    static QString integrityCheckPassed() { return QStringLiteral("ok"); }
 
 protected:
     SqlDialect() = default;

@@ -7,6 +7,7 @@
 #include "common/programcontext.h"
 #include "common/textcompare.h"
 #include "data/oconexionbasedatos.h"
+#include "data/sqlfailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,41 +48,21 @@ bool verificar(const QString &almacenada, const QString &normalizada)
     return coincideFormaAntigua(almacenada, normalizada);
 }
 
-// Why a query failed, as far as the sign-in cares.
-enum class ClaseFallo { Conexion, Transitorio, Sentencia, Otro };
-
-ClaseFallo clasificar(data::MotorConexion motor, const QSqlError &error)
+// Why a query of the sign-in failed.
+data::FalloSql clasificar(const data::OConexionBasedatos *conexion, const QSqlError &error)
 {
-    const QString codigo = error.nativeErrorCode();
-    if (error.type() == QSqlError::ConnectionError)
-        return ClaseFallo::Conexion;
-    switch (motor) {
-    case data::MotorConexion::Escritorio:
-        // SQLITE_BUSY, SQLITE_LOCKED
-        if (codigo == u"5" || codigo == u"6")
-            return ClaseFallo::Transitorio;
-        break;
+    data::SqlDialect::Engine motor = data::SqlDialect::Engine::SQLite;
+    switch (conexion ? conexion->motor() : data::MotorConexion::Escritorio) {
     case data::MotorConexion::MySQL:
-        // Lock wait time-out, deadlock; server gone, lost, unreachable.
-        if (codigo == u"1205" || codigo == u"1213")
-            return ClaseFallo::Transitorio;
-        if (codigo == u"2002" || codigo == u"2003" || codigo == u"2006" || codigo == u"2013")
-            return ClaseFallo::Conexion;
+        motor = data::SqlDialect::Engine::MySQL;
         break;
     case data::MotorConexion::PostgreSQL:
-        if (codigo == u"40001" || codigo == u"40P01" || codigo == u"57P03")
-            return ClaseFallo::Transitorio;
-        if (codigo.startsWith(u"08") || codigo == u"57P01" || codigo == u"57P02")
-            return ClaseFallo::Conexion;
-        if (codigo.isEmpty()
-            && (error.databaseText().contains(u"server closed the connection")
-                || error.databaseText().contains(u"no connection to the server")))
-            return ClaseFallo::Conexion;
+        motor = data::SqlDialect::Engine::PostgreSQL;
+        break;
+    case data::MotorConexion::Escritorio:
         break;
     }
-    if (error.type() == QSqlError::StatementError)
-        return ClaseFallo::Sentencia;
-    return ClaseFallo::Otro;
+    return data::clasificarFalloSql(motor, error);
 }
 
 QSqlError errorDeConexion()
@@ -248,23 +229,24 @@ bool OLogin::esContrasenaInicial(const QString &usuario, const QString &normaliz
 
 bool OLogin::esTransitorio(const QSqlError &error) const
 {
-    const data::MotorConexion motor = m_conexion ? m_conexion->motor() : data::MotorConexion::Escritorio;
-    return clasificar(motor, error) == ClaseFallo::Transitorio;
+    return clasificar(m_conexion, error) == data::FalloSql::Transitorio;
 }
 
 void OLogin::informarFallo(const QSqlError &error) const
 {
-    const data::MotorConexion motor = m_conexion ? m_conexion->motor() : data::MotorConexion::Escritorio;
-    switch (clasificar(motor, error)) {
-    case ClaseFallo::Conexion:
+    switch (clasificar(m_conexion, error)) {
+    case data::FalloSql::ConexionFallida:
+    case data::FalloSql::ConexionPerdida:
         common::msgBox(QStringLiteral("No se puede conectar al servidor de base de datos"),
                        common::vbExclamation);
         return;
-    case ClaseFallo::Sentencia:
+    case data::FalloSql::Sentencia:
+    case data::FalloSql::ClaveDuplicada:
+    case data::FalloSql::ObjetoEnUso:
         qCWarning(lcSesion) << "sign-in query failed:" << error.databaseText();
         return;
-    case ClaseFallo::Transitorio:
-    case ClaseFallo::Otro:
+    case data::FalloSql::Ninguno:
+    case data::FalloSql::Transitorio:
         break;
     }
     const QString texto = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();

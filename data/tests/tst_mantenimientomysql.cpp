@@ -195,6 +195,40 @@ private Q_SLOTS:
         QVERIFY2(otra.has_value(), qPrintable(m.lastError()));
     }
 
+    // The whole run, as the main window's compaction and repair do it.
+    void todasLasTablas()
+    {
+        testsupport::ScratchFolders scratch;
+        VENNICK_OPEN_TEST_DATABASE(t);
+        MantenimientoMySQL m(t->connectionName());
+        // No list read yet: nothing runs.
+        QVERIFY(!m.ejecutarTodas(Operacion::Optimizar));
+        QVERIFY(!m.lastError().isEmpty());
+
+        QString why;
+        QVERIFY2(crearTablas(t->database(), &why), qPrintable(why));
+        QVERIFY2(m.CargarTablas(t->databaseName()), qPrintable(m.lastError()));
+        for (const Operacion op : { Operacion::Optimizar, Operacion::Reparar }) {
+            QList<int> avisos;
+            QStringList vistas;
+            const auto respuestas = m.ejecutarTodas(op, [&](int hechas, const data::ResultadoTabla &fila) {
+                avisos << hechas;
+                vistas << fila.Table;
+            });
+            QVERIFY2(respuestas.has_value(), qPrintable(m.lastError()));
+            QCOMPARE(respuestas->size(), m.tablas().size());
+            QStringList esperadas;
+            for (int i = 0; i < m.tablas().size(); ++i) {
+                QCOMPARE(avisos.value(i), i + 1);
+                esperadas << t->databaseName() + QLatin1Char('.') + m.tablas().at(i);
+            }
+            QCOMPARE(vistas, esperadas);
+            QCOMPARE(avisos.size(), m.tablas().size());
+        }
+        for (const QString &n : nombresRaros())
+            QVERIFY2(filas(t->database(), n) == 2, qPrintable(n));
+    }
+
     void nombreRechazadoSinSentencia_data()
     {
         QTest::addColumn<QString>("tabla");

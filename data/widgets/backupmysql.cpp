@@ -248,14 +248,14 @@ void BackupMySQL::ejecutarAccion(const Accion &accion)
         m_progreso->setMaximum(n);
         vaciarResultados();
         m_progreso->setValue(0);
-        for (const QString &t : tablas) {
-            const auto fila = m_mantenimiento.ejecutar(accion.operacion, t);
-            if (!fila)
-                throw common::VbError(-2147467259, m_mantenimiento.lastError());
-            m_progreso->setValue(m_progreso->value() + 1);
-            anadirFila(*fila);
-            common::Xel::ProcesarEventos();
-        }
+        const auto filas
+            = m_mantenimiento.ejecutarTodas(accion.operacion, [this](int, const ResultadoTabla &fila) {
+                  m_progreso->setValue(m_progreso->value() + 1);
+                  anadirFila(fila);
+                  common::Xel::ProcesarEventos();
+              });
+        if (!filas)
+            throw common::VbError(-2147467259, m_mantenimiento.lastError());
         if (accion.mensajeAntesDeHabilitar && !accion.mensajeFinal.isEmpty())
             common::msgBox(accion.mensajeFinal, common::vbInformation);
         m_frame2->setEnabled(true);
@@ -268,6 +268,21 @@ void BackupMySQL::ejecutarAccion(const Accion &accion)
         common::showErrorWithPrefix(accion.prefijoError, common::currentErrorDescription());
     }
     m_ocupado = false;
+}
+
+void BackupMySQL::ejecutar(MantenimientoMySQL::Operacion operacion)
+{
+    switch (operacion) {
+    case MantenimientoMySQL::Operacion::Comprobar:
+        Chequear_Click();
+        break;
+    case MantenimientoMySQL::Operacion::Reparar:
+        Reparar_Click();
+        break;
+    case MantenimientoMySQL::Operacion::Optimizar:
+        optimizar_Click();
+        break;
+    }
 }
 
 void BackupMySQL::Chequear_Click()

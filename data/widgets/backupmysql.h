@@ -42,6 +42,9 @@ public:
     // The database to maintain; set before the window is shown.
     QString BaseDatos;
 
+    // The action of the operation's button, for a caller that opens the
+    // window to run one: the same messages, progress and list.
+    void ejecutar(MantenimientoMySQL::Operacion operacion);
     void Chequear_Click();
     // Creates the folder; any failure is ignored.
     static void CrearDirectorio(const QString &path);

@@ -4,7 +4,7 @@
 #include "common/errortrap.h"
 #include "common/messageservice.h"
 #include "common/paths.h"
-#include "data/conexionpropia.h"
+#include "data/mantenimiento.h"
 #include "data/oconexionbasedatos.h"
 #include "data/widgets/backupmysql.h"
 #include "data/widgets/backuppostgres.h"
@@ -17,10 +17,6 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QThread>
 #include <QUrl>
 
 namespace shell {
@@ -33,65 +29,6 @@ const QString kPreguntaActualizar = QStringLiteral(
 const QString kPreguntaActualizarMenu = QStringLiteral(
     "Vennick Update Center le permite actualizar automáticamente a la reversión más reciente. Para ello se "
     "cerrará el programa ¿Desea cerrarlo y ejecutar Vennick Update?");
-
-QString descripcion(const QSqlError &error)
-{
-    const QString texto = error.databaseText().trimmed();
-    return texto.isEmpty() ? error.text().trimmed() : texto;
-}
-
-// Opens the SQLite file on a connection of its own, waiting up to 3 s for a
-// lock; false with the reason when it is missing or will not open.
-bool abrir(const data::ConexionPropia &conexion, const QString &fichero, QString *fallo)
-{
-    if (fichero.isEmpty() || !QFileInfo(fichero).isFile()) {
-        *fallo = QStringLiteral("No se encuentra el fichero de la base de datos '%1'").arg(fichero);
-        return false;
-    }
-    QSqlDatabase db = conexion.db();
-    db.setDatabaseName(fichero);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
-    if (!db.open()) {
-        *fallo = descripcion(db.lastError());
-        return false;
-    }
-    return true;
-}
-
-// VACUUM of the SQLite file; false with the engine's reason.
-bool compactarFichero(const QString &fichero, QString *fallo)
-{
-    const data::ConexionPropia conexion;
-    if (!abrir(conexion, fichero, fallo))
-        return false;
-    QSqlQuery q(conexion.db());
-    if (!q.exec(QStringLiteral("VACUUM"))) {
-        *fallo = descripcion(q.lastError());
-        return false;
-    }
-    return true;
-}
-
-// The integrity check of the SQLite file: true when it answers "ok"; else
-// the first problems it names, or the engine's reason.
-bool comprobarFichero(const QString &fichero, QString *fallo)
-{
-    const data::ConexionPropia conexion;
-    if (!abrir(conexion, fichero, fallo))
-        return false;
-    QSqlQuery q(conexion.db());
-    if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
-        *fallo = descripcion(q.lastError());
-        return false;
-    }
-    QStringList problemas;
-    while (q.next() && problemas.size() < 5)
-        problemas << q.value(0).toString();
-    if (problemas == QStringList { QStringLiteral("ok") })
-        return true;
-    *fallo = problemas.isEmpty() ? QStringLiteral("integrity_check") : problemas.join(QStringLiteral("; "));
-    return false;
-}
 
 } // namespace
 
@@ -245,7 +182,7 @@ void Form1::CompactarBaseDatos()
         const QString fichero = ficheroBaseDatos();
         m_miconexion->ConexionPersistenteCerrar();
         QString fallo;
-        if (compactarFichero(fichero, &fallo))
+        if (data::compactarFicheroSQLite(fichero, &fallo))
             common::msgBox(QStringLiteral("Se ha compactado correctamente la base de datos"),
                            common::vbInformation);
         else
@@ -273,13 +210,12 @@ void Form1::CompactarMySQL(const QString &carpeta, const QString &fichero)
     ventana->BaseDatos = m_miconexion->BaseDatos_NombreBaseDatos;
     ventana->show();
     QCoreApplication::processEvents();
-    ventana->optimizar_Click();
+    ventana->ejecutar(data::MantenimientoMySQL::Operacion::Optimizar);
 }
 
 void Form1::RepararBaseDatos()
 {
-    QCoreApplication::processEvents();
-    QThread::msleep(50);
+    // Lets the menu close and the window repaint before the work starts.
     QCoreApplication::processEvents();
     if (!m_miconexion)
         return;
@@ -289,7 +225,7 @@ void Form1::RepararBaseDatos()
         ventana->BaseDatos = m_miconexion->BaseDatos_NombreBaseDatos;
         ventana->show();
         QCoreApplication::processEvents();
-        ventana->Reparar_Click();
+        ventana->ejecutar(data::MantenimientoMySQL::Operacion::Reparar);
         return;
     }
     bool sana = true;
@@ -299,7 +235,7 @@ void Form1::RepararBaseDatos()
         m_miconexion->ConexionPersistenteCerrar();
         const QFileInfo info(fichero);
         BorrarCopiaTemporal(info.absolutePath(), info.fileName());
-        sana = comprobarFichero(fichero, &fallo);
+        sana = data::comprobarFicheroSQLite(fichero, &fallo);
     }
     const QString locales
         = common::joinPath(m_contexto.programa().LocalPath_UAC, QStringLiteral("datoslocales"));

@@ -37,9 +37,10 @@ inline QString esquemaPrograma(testsupport::Engine engine)
 
 // Runs one statement with the values bound; a statement without values runs
 // as it is (PostgreSQL prepares no DDL). False, with the statement and the
-// engine's answer in *why (or the log when why is null), when it fails.
+// engine's answer in *why (or the log when why is null), and the engine's
+// error in *error, when it fails.
 inline bool ejecutar(const QSqlDatabase &db, const QString &sql, const QVariantList &valores = {},
-                     QString *why = nullptr)
+                     QString *why = nullptr, QSqlError *error = nullptr)
 {
     QSqlQuery q(db);
     bool ok = valores.isEmpty() ? q.exec(sql) : q.prepare(sql);
@@ -49,6 +50,8 @@ inline bool ejecutar(const QSqlDatabase &db, const QString &sql, const QVariantL
         ok = q.exec();
     }
     if (!ok) {
+        if (error)
+            *error = q.lastError();
         const QString texto = sql + QStringLiteral(": ") + q.lastError().text();
         if (why)
             *why = texto;
@@ -56,6 +59,21 @@ inline bool ejecutar(const QSqlDatabase &db, const QString &sql, const QVariantL
             qWarning("%s", qPrintable(texto));
     }
     return ok;
+}
+
+// The first value of the first row of a query with the values bound; an
+// invalid value when it gives no row or fails (the failure is logged).
+inline QVariant primerValor(const QSqlDatabase &db, const QString &sql, const QVariantList &valores = {})
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    ok = ok && q.exec();
+    if (!ok)
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return ok && q.next() ? q.value(0) : QVariant();
 }
 
 // One table of the shipped schema: its block of the engine's script (the

@@ -1,0 +1,123 @@
+#include "data/sqlfailure.h"
+
+#include <QStringList>
+
+namespace data {
+
+namespace {
+
+bool esUno(const QString &codigo, std::initializer_list<const char16_t *> lista)
+{
+    for (const char16_t *c : lista) {
+        if (codigo == QStringView(c))
+            return true;
+    }
+    return false;
+}
+
+bool textoDice(const QSqlError &error, std::initializer_list<const char *> frases)
+{
+    const QString texto = error.databaseText() + QLatin1Char('\n') + error.driverText();
+    for (const char *f : frases) {
+        if (texto.contains(QLatin1String(f), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+FalloSql deSqlite(const QString &codigo, const QSqlError &error)
+{
+    // The driver reports a failed step as a connection error whatever the
+    // cause, so only the result code tells; extended codes keep the primary
+    // one in their low byte.
+    bool ok = false;
+    const int numero = codigo.toInt(&ok);
+    const int primario = ok ? (numero & 0xff) : -1;
+    switch (primario) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return FalloSql::Transitorio;
+    case 19: // SQLITE_CONSTRAINT: 2067 unique, 1555 primary key; the text when not extended
+        if (numero == 2067 || numero == 1555 || textoDice(error, { "UNIQUE constraint failed" }))
+            return FalloSql::ClaveDuplicada;
+        return FalloSql::Sentencia;
+    case 10: // SQLITE_IOERR
+    case 11: // SQLITE_CORRUPT
+    case 14: // SQLITE_CANTOPEN
+    case 26: // SQLITE_NOTADB
+        return FalloSql::ConexionFallida;
+    default:
+        break;
+    }
+    if (error.type() == QSqlError::ConnectionError && !ok)
+        return FalloSql::ConexionFallida;
+    return FalloSql::Sentencia;
+}
+
+FalloSql dePostgres(const QString &codigo, const QSqlError &error)
+{
+    if (esUno(codigo, { u"40001", u"40P01", u"57P03" })) // serialisation, deadlock, cannot connect now
+        return FalloSql::Transitorio;
+    if (codigo == u"23505")
+        return FalloSql::ClaveDuplicada;
+    if (codigo == u"55006")
+        return FalloSql::ObjetoEnUso;
+    if (esUno(codigo, { u"08001", u"08004" })) // unable to connect, rejected
+        return FalloSql::ConexionFallida;
+    // Connection exceptions, administrator or crash shut-down.
+    if (codigo.startsWith(u"08") || esUno(codigo, { u"57P01", u"57P02" }))
+        return FalloSql::ConexionPerdida;
+    // libpq's own messages carry no SQLSTATE.
+    if (codigo.isEmpty()
+        && textoDice(error,
+                     { "server closed the connection", "no connection to the server",
+                       "terminating connection", "connection to server was lost" }))
+        return FalloSql::ConexionPerdida;
+    if (error.type() == QSqlError::ConnectionError)
+        return FalloSql::ConexionFallida;
+    return FalloSql::Sentencia;
+}
+
+FalloSql deMysql(const QString &codigo, const QSqlError &error)
+{
+    if (esUno(codigo, { u"1205", u"1213" })) // lock wait time-out, deadlock
+        return FalloSql::Transitorio;
+    if (esUno(codigo, { u"1062", u"1586" })) // duplicate entry (with the key's name)
+        return FalloSql::ClaveDuplicada;
+    if (esUno(codigo, { u"2002", u"2003", u"2005" })) // no socket, host refuses, unknown host
+        return FalloSql::ConexionFallida;
+    if (esUno(codigo, { u"2006", u"2013", u"1927" })) // gone away, lost during the query, killed
+        return FalloSql::ConexionPerdida;
+    if (error.type() == QSqlError::ConnectionError)
+        return FalloSql::ConexionFallida;
+    return FalloSql::Sentencia;
+}
+
+} // namespace
+
+FalloSql clasificarFalloSql(SqlDialect::Engine motor, const QSqlError &error)
+{
+    if (error.type() == QSqlError::NoError)
+        return FalloSql::Ninguno;
+    const QString codigo = error.nativeErrorCode().trimmed();
+    switch (motor) {
+    case SqlDialect::Engine::PostgreSQL:
+        return dePostgres(codigo, error);
+    case SqlDialect::Engine::MySQL:
+        return deMysql(codigo, error);
+    case SqlDialect::Engine::SQLite:
+        break;
+    }
+    return deSqlite(codigo, error);
+}
+
+FalloSql clasificarFalloSql(const QSqlDatabase &db, const QSqlError &error)
+{
+    if (!db.isValid() || !db.isOpen()) {
+        if (error.type() == QSqlError::NoError)
+            return FalloSql::ConexionPerdida;
+    }
+    return clasificarFalloSql(SqlDialect::forDatabase(db).engine(), error);
+}
+
+} // namespace data

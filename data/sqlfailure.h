@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/sqldialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+
+namespace data {
+
+// What a failed query means to its caller, read from the driver's error in
+// this one place: SQLSTATE on PostgreSQL, the error number on MariaDB, the
+// result code on SQLite. Opening a connection has its own reading
+// (clasificarFalloConexion); this one is for the statements sent on it.
+enum class FalloSql {
+    Ninguno, // no error
+    ConexionFallida, // no connection could be made, or the database file cannot be used
+    ConexionPerdida, // the connection went away (closed, killed, server shut down)
+    Transitorio, // worth repeating: serialisation failure, deadlock, lock wait, busy or locked file
+    ClaveDuplicada, // a unique or primary key would be repeated
+    ObjetoEnUso, // another session holds the object (a database being dropped or copied)
+    Sentencia, // any other failure of the statement
+};
+
+FalloSql clasificarFalloSql(SqlDialect::Engine motor, const QSqlError &error);
+
+// The same for a statement that failed on db; a statement refused because db
+// is not open (the driver then gives no error) counts as a lost connection.
+FalloSql clasificarFalloSql(const QSqlDatabase &db, const QSqlError &error);
+
+} // namespace data

@@ -1,0 +1,214 @@
+// The query failure classifier on real failures of each engine: a repeated
+// key, a lock held by another session, a bad statement, a connection closed
+// under the statement, a connection that cannot be made, and a database held
+// by another session.
+#include "common/tests/support/testdatabase.h"
+#include "common/tests/support/testenvironment.h"
+#include "data/sqldialect.h"
+#include "data/sqlfailure.h"
+#include "data/tests/support/programfixture.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+using data::FalloSql;
+using testsupport::Engine;
+
+Q_DECLARE_METATYPE(FalloSql)
+
+namespace {
+
+enum class Caso { Duplicada, Bloqueo, Sentencia, Cerrada, AperturaFallida, EnUso };
+
+// A second connection to the test database (or to another database of its
+// server), closed and removed when it goes.
+class Otra
+{
+public:
+    Otra(const QSqlDatabase &base, const QString &nombre, const QString &opciones = QString(),
+         const QString &baseDatos = QString())
+        : m_nombre(nombre)
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(base, nombre);
+        if (!opciones.isEmpty())
+            db.setConnectOptions(opciones);
+        if (!baseDatos.isEmpty())
+            db.setDatabaseName(baseDatos);
+    }
+    ~Otra()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_nombre, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_nombre);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_nombre, false); }
+
+private:
+    QString m_nombre;
+};
+
+using datatest::ejecutar;
+using datatest::primerValor;
+
+// Runs the statement and gives the class of its failure on db.
+FalloSql claseDe(const QSqlDatabase &db, const QString &sql, const QVariantList &valores = {})
+{
+    QString texto;
+    QSqlError error;
+    if (ejecutar(db, sql, valores, &texto, &error))
+        return FalloSql::Ninguno;
+    return data::clasificarFalloSql(db, error);
+}
+
+// Waits until the server no longer lists the session.
+bool sesionTerminada(const QSqlDatabase &db, const QString &sql, const QVariant &id)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (!primerValor(db, sql, { id }).isValid())
+            return true;
+        QTest::qWait(25);
+    }
+    return false;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Caso)
+
+class TstSqlFailure : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fallosReales_data();
+    void fallosReales();
+};
+
+void TstSqlFailure::fallosReales_data()
+{
+    QTest::addColumn<Caso>("caso");
+    QTest::addColumn<FalloSql>("esperado");
+    QTest::newRow("repeated primary key") << Caso::Duplicada << FalloSql::ClaveDuplicada;
+    QTest::newRow("row locked by another session") << Caso::Bloqueo << FalloSql::Transitorio;
+    QTest::newRow("table that does not exist") << Caso::Sentencia << FalloSql::Sentencia;
+    QTest::newRow("connection closed under the statement") << Caso::Cerrada << FalloSql::ConexionPerdida;
+    QTest::newRow("connection that cannot be made") << Caso::AperturaFallida << FalloSql::ConexionFallida;
+    if (testsupport::engineUnderTest() == Engine::PostgreSQL)
+        QTest::newRow("database held by another session") << Caso::EnUso << FalloSql::ObjetoEnUso;
+}
+
+void TstSqlFailure::fallosReales()
+{
+    QFETCH(Caso, caso);
+    QFETCH(FalloSql, esperado);
+    testsupport::ScratchFolders scratch;
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QSqlDatabase db = t->database();
+    const data::SqlDialect &dialecto = data::SqlDialect::forDatabase(db);
+    QVERIFY(ejecutar(db,
+                     QStringLiteral("CREATE TABLE filas (id BIGINT NOT NULL PRIMARY KEY, n INTEGER)")
+                         + dialecto.tableOptions()));
+    QVERIFY(ejecutar(db, QStringLiteral("INSERT INTO filas (id, n) VALUES (?, ?)"), { qint64(1), 1 }));
+    const QString actualizar = QStringLiteral("UPDATE filas SET n = ? WHERE id = ?");
+
+    FalloSql clase = FalloSql::Ninguno;
+    switch (caso) {
+    case Caso::Duplicada:
+        clase = claseDe(db, QStringLiteral("INSERT INTO filas (id, n) VALUES (?, ?)"), { qint64(1), 2 });
+        break;
+    case Caso::Sentencia:
+        clase = claseDe(db, QStringLiteral("SELECT n FROM no_existe"));
+        break;
+    case Caso::Bloqueo: {
+        // The other session writes and keeps its transaction open.
+        Otra duena(db, QStringLiteral("duena"));
+        QVERIFY(duena.db().open());
+        switch (t->engine()) {
+        case Engine::SQLite: {
+            QVERIFY(duena.db().transaction());
+            QVERIFY(ejecutar(duena.db(), actualizar, { 2, qint64(1) }));
+            Otra impaciente(db, QStringLiteral("impaciente"), QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QVERIFY(impaciente.db().open());
+            clase = claseDe(impaciente.db(), actualizar, { 3, qint64(1) });
+            break;
+        }
+        case Engine::PostgreSQL:
+            // A repeatable-read transaction that saw the row before another
+            // session changed it cannot change it.
+            QVERIFY(duena.db().transaction());
+            QVERIFY(ejecutar(duena.db(), QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ")));
+            QVERIFY(ejecutar(duena.db(), QStringLiteral("SELECT n FROM filas")));
+            QVERIFY(ejecutar(db, actualizar, { 3, qint64(1) }));
+            clase = claseDe(duena.db(), actualizar, { 2, qint64(1) });
+            break;
+        case Engine::MariaDB: {
+            QVERIFY(duena.db().transaction());
+            QVERIFY(ejecutar(duena.db(), actualizar, { 2, qint64(1) }));
+            Otra impaciente(db, QStringLiteral("impaciente"));
+            QVERIFY(impaciente.db().open());
+            QVERIFY(ejecutar(impaciente.db(), QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1")));
+            clase = claseDe(impaciente.db(), actualizar, { 3, qint64(1) });
+            break;
+        }
+        }
+        duena.db().rollback();
+        break;
+    }
+    case Caso::Cerrada: {
+        Otra victima(db, QStringLiteral("victima"));
+        QVERIFY(victima.db().open());
+        QVariant id;
+        switch (t->engine()) {
+        case Engine::SQLite:
+            victima.db().close();
+            break;
+        case Engine::PostgreSQL:
+            id = primerValor(victima.db(), QStringLiteral("SELECT pg_backend_pid()"));
+            QVERIFY(id.isValid());
+            QVERIFY(ejecutar(db, QStringLiteral("SELECT pg_terminate_backend(?)"), { id }));
+            QVERIFY(sesionTerminada(db, QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), id));
+            break;
+        case Engine::MariaDB:
+            id = primerValor(victima.db(), QStringLiteral("SELECT CONNECTION_ID()"));
+            QVERIFY(id.isValid());
+            QVERIFY(ejecutar(db, QStringLiteral("KILL CONNECTION ?"), { id }));
+            QVERIFY(sesionTerminada(
+                db, QStringLiteral("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = ?"), id));
+            break;
+        }
+        clase = claseDe(victima.db(), QStringLiteral("SELECT n FROM filas"));
+        break;
+    }
+    case Caso::AperturaFallida: {
+        Otra sinServidor(db, QStringLiteral("sinservidor"),
+                         t->engine() == Engine::SQLite ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString(),
+                         t->engine() == Engine::SQLite ? t->filePath() + QStringLiteral(".no-existe")
+                                                       : QString());
+        // Nothing listens on port 1 of the server's host.
+        if (t->engine() != Engine::SQLite)
+            sinServidor.db().setPort(1);
+        QVERIFY(!sinServidor.db().open());
+        clase = data::clasificarFalloSql(sinServidor.db(), sinServidor.db().lastError());
+        break;
+    }
+    case Caso::EnUso: {
+        const QString nombre = t->databaseName() + QStringLiteral("_en_uso");
+        const QString citado = dialecto.quoteIdentifier(nombre);
+        QVERIFY(ejecutar(db, QStringLiteral("CREATE DATABASE ") + citado));
+        {
+            Otra dentro(db, QStringLiteral("dentro"), QString(), nombre);
+            QVERIFY(dentro.db().open());
+            clase = claseDe(db, QStringLiteral("DROP DATABASE ") + citado);
+        }
+        QVERIFY(ejecutar(db, QStringLiteral("DROP DATABASE IF EXISTS ") + citado));
+        break;
+    }
+    }
+    QCOMPARE(int(clase), int(esperado));
+}
+
+VENNICK_TEST_MAIN(TstSqlFailure)
+#include "tst_sqlfailure.moc"
