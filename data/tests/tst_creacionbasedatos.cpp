@@ -1,6 +1,6 @@
 // The creation of the program database on a real server: the script cut
-// into statements, the database made with its tables and the initial
-// administrator, names in lower case, a failing statement undone, an
+// into statements, the database made with its tables, the program's content
+// and the initial administrator, names in lower case, a failing statement undone, an
 // existing database left alone and a missing script refused.
 #include "common/cvariablesentorno.h"
 #include "common/inifile.h"

@@ -455,9 +455,6 @@ private Q_SLOTS:
     void generatorGivesTheSameBytes();
     void sourceErrorsAreRefused_data();
     void sourceErrorsAreRefused();
-    void scriptMatchesPreviousScript();
-    void localScriptsMatchPreviousScripts_data();
-    void localScriptsMatchPreviousScripts();
     void scriptMatchesSchemaSource();
     void scriptBuildsProgramDatabase();
     void builtFileHoldsItsTables_data();
@@ -566,78 +563,6 @@ void TestSchema::sourceErrorsAreRefused()
     QString error;
     QVERIFY(!installdata::parseSchema(text, &schema, &error));
     QCOMPARE(error, reason);
-}
-
-// Kept while the hand-written scripts of earlier versions are compared: the
-// generated script makes the same catalogue, indexes and rows.
-void TestSchema::scriptMatchesPreviousScript()
-{
-    testsupport::ScratchFolders scratch;
-    const Engine engine = testsupport::engineUnderTest();
-    const QString file = engine == Engine::PostgreSQL ? QStringLiteral("esquema_postgresql.sql")
-        : engine == Engine::MariaDB                   ? QStringLiteral("esquema_mysql.sql")
-                                                      : QStringLiteral("esquema_sqlite.sql");
-    VENNICK_OPEN_TEST_DATABASE(previous);
-    VENNICK_OPEN_TEST_DATABASE(generated);
-    QString leftOver;
-    QString error;
-    const QString previousText = readText(qEnvironmentVariable("VENNICK_SOURCE_DIR")
-                                          + QStringLiteral("/installdata/tests/anteriores/") + file);
-    QVERIFY(!previousText.isEmpty());
-    QVERIFY2(runStatements(previous->database(), creationStatements(engine, previousText, &leftOver), &error),
-             qPrintable(error));
-    QVERIFY2(runStatements(generated->database(),
-                           creationStatements(engine, readText(schemaPath(engine)), &leftOver), &error),
-             qPrintable(error));
-    const QStringList diff
-        = differences(readDetail(generated->database(), engine), readDetail(previous->database(), engine));
-    QVERIFY2(diff.isEmpty(), qPrintable(diff.join(u'\n')));
-    QCOMPARE(readIndexes(generated->database(), engine), readIndexes(previous->database(), engine));
-    for (const QString &table : programTables())
-        QCOMPARE(readRows(generated->database(), table), readRows(previous->database(), table));
-}
-
-void TestSchema::localScriptsMatchPreviousScripts_data()
-{
-    if (testsupport::engineUnderTest() != Engine::SQLite)
-        QSKIP("the local databases are SQLite files: checked once, in the SQLite run");
-    QTest::addColumn<QString>("file");
-    QTest::newRow("report variables and data checks") << "v2008.sql";
-    QTest::newRow("help texts") << "h2008.sql";
-    QTest::newRow("analyses catalogue") << "a2008.sql";
-}
-
-void TestSchema::localScriptsMatchPreviousScripts()
-{
-    QFETCH(QString, file);
-    testsupport::ScratchFolders scratch;
-    Detail details[2];
-    QStringList indexes[2];
-    QStringList rows[2];
-    const QString scripts[2] = { qEnvironmentVariable("VENNICK_SOURCE_DIR")
-                                     + QStringLiteral("/installdata/tests/anteriores/") + file,
-                                 generatedScript(file) };
-    for (int i = 0; i < 2; ++i) {
-        const QString name = QStringLiteral("local%1").arg(i);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(scratch.root() + u'/' + name + QStringLiteral(".sqlite"));
-            QVERIFY(db.open());
-            QString error;
-            QVERIFY2(installdata::runSqlScript(db, readText(scripts[i]), &error),
-                     qPrintable(scripts[i] + error));
-            details[i] = readDetail(db, Engine::SQLite);
-            indexes[i] = readIndexes(db, Engine::SQLite);
-            for (const QString &table : details[i].keys())
-                rows[i] << table + u':' + readRows(db, table).join(u';');
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-    const QStringList diff = differences(details[1], details[0]);
-    QVERIFY2(diff.isEmpty(), qPrintable(diff.join(u'\n')));
-    QCOMPARE(indexes[1], indexes[0]);
-    QCOMPARE(rows[1], rows[0]);
 }
 
 // The program database made from its script has the tables, columns, types,
@@ -822,12 +747,14 @@ void TestSchema::builtFileHoldsItsTables_data()
     if (testsupport::engineUnderTest() != Engine::SQLite)
         QSKIP("the built files are SQLite files: checked once, in the SQLite run");
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("database"); // of the description; empty: none
     QTest::addColumn<QString>("schema"); // generated script of the tables; empty: none
     QTest::addColumn<QString>("content"); // the program's content file; empty: none
     QTest::addColumn<QStringList>("tables");
 
-    QTest::newRow("reference tables") << QStringLiteral("datoslocales/data/tablas.mdb") << QString()
-                                      << QString() << QStringList { QStringLiteral("deduccioneshipoteca") };
+    QTest::newRow("reference tables")
+        << QStringLiteral("datoslocales/data/tablas.mdb") << QString() << QString() << QString()
+        << QStringList { QStringLiteral("deduccioneshipoteca") };
     const struct
     {
         const char *file;
@@ -842,7 +769,7 @@ void TestSchema::builtFileHoldsItsTables_data()
         for (const auto &set : sets) {
             const QString file = QString::fromLatin1(set.file).arg(QLatin1String(program));
             const QString database = QLatin1String(set.database);
-            QTest::newRow(qPrintable(file)) << file
+            QTest::newRow(qPrintable(file)) << file << database
                                             << generatedScript(database == QLatin1String("programa")
                                                                    ? QStringLiteral("esquema_sqlite.sql")
                                                                    : database + QStringLiteral(".sql"))
@@ -854,11 +781,12 @@ void TestSchema::builtFileHoldsItsTables_data()
     }
 }
 
-// Each program's file holds the tables of its database and exactly the rows
-// of the fixed rows and that program's content.
+// Each program's file holds the tables, columns, keys and indexes of its
+// database and exactly the fixed rows and that program's content rows.
 void TestSchema::builtFileHoldsItsTables()
 {
     QFETCH(QString, file);
+    QFETCH(QString, database);
     QFETCH(QString, schema);
     QFETCH(QString, content);
     QFETCH(QStringList, tables);
@@ -869,6 +797,12 @@ void TestSchema::builtFileHoldsItsTables()
     QStringList got = readCatalogue(built.db(), Engine::SQLite).keys();
     got.sort();
     QVERIFY2(got == tables, qPrintable(QStringLiteral("%1: [%2]").arg(file, names(got))));
+    if (!database.isEmpty()) {
+        const QStringList diff
+            = differences(readDetail(built.db(), Engine::SQLite), expectedDetail(database, Engine::SQLite));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff.join(u'\n')));
+        QCOMPARE(readIndexes(built.db(), Engine::SQLite), expectedIndexes(database));
+    }
 
     if (!content.isEmpty()) {
         QVERIFY2(QFile::exists(content), qPrintable(content));
