@@ -140,34 +140,7 @@ bool runStatements(QSqlDatabase db, const QStringList &statements, QString *erro
     return true;
 }
 
-Catalogue readCatalogue(QSqlDatabase db, Engine engine)
-{
-    QString sql;
-    switch (engine) {
-    case Engine::SQLite:
-        sql = QStringLiteral("SELECT m.name, p.name, p.type FROM sqlite_master m, pragma_table_info(m.name) p"
-                             " WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
-        break;
-    case Engine::PostgreSQL:
-        sql = QStringLiteral("SELECT table_name, column_name, data_type FROM information_schema.columns"
-                             " WHERE table_schema = current_schema()");
-        break;
-    case Engine::MariaDB:
-        sql = QStringLiteral("SELECT table_name, column_name, data_type FROM information_schema.columns"
-                             " WHERE table_schema = DATABASE()");
-        break;
-    }
-    Catalogue c;
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        qWarning("catalogue: %s", qPrintable(q.lastError().text()));
-    while (q.next()) {
-        QString type = q.value(2).toString().toLower();
-        type = type.left(type.indexOf(u'(')).trimmed(); // "varchar(50)" -> "varchar"
-        c[q.value(0).toString()][q.value(1).toString()] = type;
-    }
-    return c;
-}
+Catalogue readCatalogue(QSqlDatabase db, Engine engine);
 
 // The SQLite script run into a scratch file, as the reference catalogue.
 class ReferenceDatabase
@@ -294,6 +267,20 @@ Detail readDetail(QSqlDatabase db, Engine engine)
         d[table][column] = describe(type, !q.value(3).toBool(), defaultValue, q.value(5).toInt() > 0, extra);
     }
     return d;
+}
+
+// The column types alone, without sizes ("varchar(50)" -> "varchar").
+Catalogue readCatalogue(QSqlDatabase db, Engine engine)
+{
+    Catalogue c;
+    const Detail detail = readDetail(db, engine);
+    for (auto table = detail.cbegin(); table != detail.cend(); ++table) {
+        for (auto column = table->cbegin(); column != table->cend(); ++column) {
+            const QString type = column->section(u'|', 0, 0);
+            c[table.key()][column.key()] = type.left(type.indexOf(u'(')).trimmed();
+        }
+    }
+    return c;
 }
 
 // The secondary indexes as "table.name(column)".
@@ -432,6 +419,18 @@ QStringList expectedIndexes(const QString &database)
     return list;
 }
 
+// Runs a build tool of installdata/ ("vennick-makedb"); its exit code, -1
+// when it did not finish, with what it wrote to stderr in *errors.
+int runTool(const QString &name, const QStringList &arguments, QString *errors)
+{
+    QProcess p;
+    p.start(buildDir() + QStringLiteral("/installdata/") + name, arguments);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    *errors = QString::fromUtf8(p.readAllStandardError());
+    return p.exitCode();
+}
+
 // The generated scripts of the build tree.
 QString generatedScript(const QString &file)
 {
@@ -505,7 +504,6 @@ void TestSchema::generatorGivesTheSameBytes()
     if (testsupport::engineUnderTest() != Engine::SQLite)
         QSKIP("no database involved: checked once, in the SQLite run");
     testsupport::ScratchFolders scratch;
-    const QString tool = buildDir() + QStringLiteral("/installdata/vennick-makeschema");
     const QString source
         = qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/installdata/schema/esquema.txt");
     const QStringList files { QStringLiteral("esquema_sqlite.sql"), QStringLiteral("esquema_postgresql.sql"),
@@ -514,11 +512,9 @@ void TestSchema::generatorGivesTheSameBytes()
     QStringList runs;
     for (const char *run : { "uno", "dos" }) {
         const QString folder = scratch.root() + u'/' + QLatin1String(run);
-        QProcess p;
-        p.start(tool, { source, folder });
-        QVERIFY2(p.waitForFinished(30000), qPrintable(tool));
-        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
-                 qPrintable(QString::fromUtf8(p.readAllStandardError())));
+        QString errors;
+        QVERIFY2(runTool(QStringLiteral("vennick-makeschema"), { source, folder }, &errors) == 0,
+                 qPrintable(errors));
         runs << folder;
     }
     for (const QString &file : files) {
@@ -856,11 +852,11 @@ void TestSchema::makedbAddsContentAfterTables()
                 "'Balance descuadrado; revíselo');");
     }
     const QString output = scratch.root() + QStringLiteral("/v2008.xel");
-    QProcess p;
-    p.start(buildDir() + QStringLiteral("/installdata/vennick-makedb"),
-            { output, generatedScript(QStringLiteral("v2008.sql")), content });
-    QVERIFY(p.waitForFinished(30000));
-    QVERIFY2(p.exitCode() == 0, qPrintable(QString::fromUtf8(p.readAllStandardError())));
+    QString errors;
+    QVERIFY2(runTool(QStringLiteral("vennick-makedb"),
+                     { output, generatedScript(QStringLiteral("v2008.sql")), content }, &errors)
+                 == 0,
+             qPrintable(errors));
     BuiltFile built(output);
     QVERIFY(built.ok());
     QCOMPARE(readRows(built.db(), QStringLiteral("tipoerrores")),
@@ -874,10 +870,9 @@ void TestSchema::makedbAddsContentAfterTables()
         f.write("\nINSERT INTO tipoerrores (idtipoerror) VALUES (7);\n");
     }
     const QString broken = scratch.root() + QStringLiteral("/roto.xel");
-    p.start(buildDir() + QStringLiteral("/installdata/vennick-makedb"),
-            { broken, generatedScript(QStringLiteral("v2008.sql")), content });
-    QVERIFY(p.waitForFinished(30000));
-    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(runTool(QStringLiteral("vennick-makedb"),
+                     { broken, generatedScript(QStringLiteral("v2008.sql")), content }, &errors),
+             1);
     QVERIFY(!QFile::exists(broken));
 }
 
