@@ -56,6 +56,17 @@ QString ConnectionFile::templatePath(const QString &installationFolder)
     return QDir::cleanPath(installationFolder + u'/' + FolderName + u'/' + TemplateFileName);
 }
 
+QString ConnectionFile::templatePath(const QString &installationFolder, const QString &program)
+{
+    const QString name = program + TemplateFileName.mid(TemplateFileName.indexOf(u'.'));
+    if (!program.isEmpty() && isSafeFileName(name)) {
+        const QString path = QDir::cleanPath(installationFolder + u'/' + FolderName + u'/' + name);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return templatePath(installationFolder);
+}
+
 bool ConnectionFile::isSafeFileName(QStringView name)
 {
     if (name.isEmpty() || name.startsWith(u'.') || name.toUtf8().size() > 255)

@@ -14,7 +14,8 @@ namespace data {
 
 // A connection file: how a program reaches its database. The files lie in
 // <data root>/conexiones/, shared by the programs; a new one is made from the
-// template "standar.loconb" of the installation's "conexiones" folder by
+// program's template (or the common "standar.loconb") of the installation's
+// "conexiones" folder by
 // reading it and writing it through the store (never a byte copy, so every
 // connection file on disk is enciphered).
 //
@@ -57,6 +58,11 @@ public:
     static bool makeConnectionsFolder(const QString &dataRoot = QString());
     // <installation folder>/conexiones/standar.loconb.
     static QString templatePath(const QString &installationFolder);
+    // The template of one program: <installation folder>/conexiones/
+    // <program>.loconb (an analysis program's names its own database); the
+    // common template when the installation has none for the program or
+    // program is not a plain file name.
+    static QString templatePath(const QString &installationFolder, const QString &program);
 
     // True for a plain file name that stays in its folder: not empty, not
     // starting with ".", no "/" or "\", no control character, at most 255

@@ -1,5 +1,6 @@
 // The creation of the program database on a server: the database, the
-// schema script run statement by statement, the initial administrator.
+// schema script and the program's content run statement by statement, the
+// initial administrator.
 
 #include "data/creacionbasedatos.h"
 
@@ -9,12 +10,15 @@
 #include "common/messageservice.h"
 #include "common/omiprograma.h"
 #include "common/passwordhash.h"
+#include "common/paths.h"
 #include "common/programcontext.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
 #include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -172,7 +176,16 @@ QStringList CreacionBaseDatos::instrucciones(const QString &script, FormaScript 
 CreacionBaseDatos::CreacionBaseDatos(OConexionBasedatos &principal, QObject *parent)
     : QObject(parent)
     , m_principal(principal)
+    , m_programa(common::ProgramContext::current().programName())
 { }
+
+QString CreacionBaseDatos::ficheroContenido(const QString &localPath, const QString &programa)
+{
+    if (programa.isEmpty())
+        return QString();
+    return common::findInstalledFile(
+        localPath, OConexionBasedatos::CarpetaEsquemas + u'/' + programa + QStringLiteral("/contenido.sql"));
+}
 
 CreacionBaseDatos::~CreacionBaseDatos() = default;
 
@@ -269,8 +282,21 @@ CreacionBaseDatos::Resultado CreacionBaseDatos::crear()
         mostrarError(QStringLiteral("no se puede leer el script de la base de datos %1").arg(ficheroScript));
         return Resultado::Fallo;
     }
-    const QStringList lista
-        = instrucciones(script, m_principal.MySQL ? FormaScript::MySQL : FormaScript::PostgreSQL);
+    const FormaScript forma = m_principal.MySQL ? FormaScript::MySQL : FormaScript::PostgreSQL;
+    QStringList lista = instrucciones(script, forma);
+    // The program's content rows follow the tables.
+    const QString ficheroContenidoPrograma = ficheroContenido(programa.LocalPath, m_programa);
+    if (!ficheroContenidoPrograma.isEmpty() && QFileInfo::exists(ficheroContenidoPrograma)) {
+        QFile contenido(ficheroContenidoPrograma);
+        if (!contenido.open(QIODevice::ReadOnly)) {
+            m_principal.ConexionPersistenteCerrar();
+            mostrarError(QStringLiteral("no se puede leer el contenido de la base de datos %1")
+                             .arg(ficheroContenidoPrograma));
+            return Resultado::Fallo;
+        }
+        if (!lista.isEmpty())
+            lista += instrucciones(QString::fromUtf8(contenido.readAll()), forma);
+    }
     if (lista.isEmpty()) {
         m_principal.ConexionPersistenteCerrar();
         mostrarError(

@@ -11,7 +11,8 @@ class OConexionBasedatos;
 // The creation of the program database on a MySQL or PostgreSQL server: the
 // new database is made through the main database object (connected to the
 // server's maintenance database), filled by running the engine's schema
-// script on a connection of its own, and given the initial administrator.
+// script and the program's content on a connection of its own, and given the
+// initial administrator.
 // The window CrearBasedeDatos drives it; it works without windows too.
 //
 // A run never drops a database it did not make: an existing database is left
@@ -46,9 +47,17 @@ public:
     static QStringList instrucciones(const QString &script, FormaScript forma);
 
     // principal: the main database object, connected to the server's
-    // maintenance database; it must outlive the run.
+    // maintenance database; it must outlive the run. The program whose
+    // content the run adds is the running program's.
     explicit CreacionBaseDatos(OConexionBasedatos &principal, QObject *parent = nullptr);
     ~CreacionBaseDatos() override;
+
+    // The program ("halvex") whose content rows the run adds after the
+    // tables: the installation's datoslocales/BBDD/<program>/contenido.sql,
+    // run like the schema script. A program without that file adds none.
+    void setPrograma(const QString &programa) { m_programa = programa; }
+    QString programa() const { return m_programa; }
+    static QString ficheroContenido(const QString &localPath, const QString &programa);
 
     // The creation run for the name (trimmed and put in lower case). Shows
     // its messages through the message service. A second call while a run
@@ -87,6 +96,7 @@ private:
     void mostrarError(const QString &descripcion);
 
     OConexionBasedatos &m_principal;
+    QString m_programa;
     bool m_enCurso = false;
     QString m_nombre;
     QString m_identificador;

@@ -159,8 +159,11 @@ bool OConexionBasedatos::asegurarFicheroConexion(const QString &fichero, XelCIA4
 {
     if (fichero.isEmpty())
         return false;
+    // The running program's template names its own database.
     const ConnectionFile::Creation creado = ConnectionFile::createFromTemplate(
-        XelCIA1, ConnectionFile::templatePath(programa().LocalPath), fichero);
+        XelCIA1,
+        ConnectionFile::templatePath(programa().LocalPath, common::ProgramContext::current().programName()),
+        fichero);
     return creado != ConnectionFile::Creation::Failed;
 }
 

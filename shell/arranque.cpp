@@ -137,7 +137,8 @@ bool PrepararCarpetasDatos(common::ProgramContext &contexto, const QString &data
     if (valores.carpetaTemp)
         QDir().mkpath(aplicacion + QStringLiteral("/temp"));
 
-    const QString localesOrigen = p.LocalPath + QStringLiteral("/datoslocales/");
+    // The running program's own set: the local databases carry its content.
+    const QString localesOrigen = CarpetaDatosLocalesPrograma(p.LocalPath, contexto.program()) + u'/';
     const QString localesDestino = aplicacion + QStringLiteral("/datoslocales/");
     for (const QString &nombre :
          { QStringLiteral("a2008.xel"), QStringLiteral("v2008.xel"), QStringLiteral("h2008") }) {
@@ -208,6 +209,12 @@ void VaciarPreview(const QString &carpetaAplicacion)
     if (carpetaAplicacion.isEmpty())
         return;
     common::Xel::BorrarContenidoCarpeta(carpetaAplicacion + QStringLiteral("/preview"));
+}
+
+QString CarpetaDatosLocalesPrograma(const QString &localPath, common::ProgramId programa)
+{
+    return localPath + u'/' + common::ProgramContext::LocalDataFolder + u'/'
+        + common::programIdName(programa);
 }
 
 QString NombreBaseDatosLocal(bool plan2007)

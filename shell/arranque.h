@@ -50,8 +50,10 @@ void LeerConfiguracion(common::ProgramContext &contexto);
 // writes its default when missing); refuses (false, after the warning) a data
 // root that lies on a network, optical or RAM drive; creates the data root,
 // the application folder, "datoslocales" (quintara also "temp"), "datos" and
-// "preview"; copies "a2008.xel", "v2008.xel" and "h2008" from the
-// installation at every start (replacing them); copies the program database
+// "preview"; copies "a2008.xel", "v2008.xel" and "h2008" from the running
+// program's set of the installation (CarpetaDatosLocalesPrograma) at every
+// start (replacing them; in the application folder they keep their names);
+// copies the program database
 // (databaseName) into "datos" only when it is missing: from the place older
 // installations used when a file is there, else from the installation's
 // "<name>vista". Every other failure is ignored. Sets LocalPath_UAC. The
@@ -71,6 +73,10 @@ void AutoLoginInicio(data::OConexionBasedatos &Miconexion, data::XelCIA4 &almace
 // Deletes every file directly in <folder> (LocalPath_UAC + "/preview");
 // errors ignored.
 void VaciarPreview(const QString &carpetaAplicacion);
+
+// The installation's folder of one program's local databases:
+// <localPath>/datoslocales/<program> ("halvex", "merovane", "quintara").
+QString CarpetaDatosLocalesPrograma(const QString &localPath, common::ProgramId programa);
 
 // "a2008.xel" for the 2007 accounting plan, else "a2007.xel".
 QString NombreBaseDatosLocal(bool plan2007);

@@ -107,9 +107,9 @@ bool InstallStep::writeProgramIni(const ProgramIdentity &program)
     return true;
 }
 
-// The default desktop connection: the template with the program's database,
-// the network notice on and no automatic sign-in. A file already there is
-// the user's and stays as it is.
+// The default desktop connection: the program's template with the program's
+// database, the network notice on and no automatic sign-in. A file already
+// there is the user's and stays as it is.
 bool InstallStep::writeConnectionFile(const ProgramIdentity &program, const QString &path)
 {
     using data::ConnectionFile;
@@ -124,7 +124,7 @@ bool InstallStep::writeConnectionFile(const ProgramIdentity &program, const QStr
     ConnectionFile::prepareStore(store, common::InstallationSettings(m_installationFolder, m_dataRoot));
     QString error;
     const auto created = ConnectionFile::createFromTemplate(
-        store, ConnectionFile::templatePath(m_installationFolder), path, &error);
+        store, ConnectionFile::templatePath(m_installationFolder, program.executable), path, &error);
     if (created == ConnectionFile::Creation::Failed) {
         m_errors << error;
         return false;

@@ -20,7 +20,8 @@ const QList<ProgramIdentity> &analysisPrograms();
 // The per-user part of an installation: writes what the original installer
 // wrote (each program's INI file in <data root>/xel/, and a default desktop
 // connection file per program in <data root>/conexiones/ made from the
-// installation's template, named by the INI key "ultimaconexion") and never
+// program's template of the installation and naming the program's own
+// database, named by the INI key "ultimaconexion") and never
 // overwrites a value or a file a user already has.
 class InstallStep
 {

@@ -382,8 +382,8 @@ void TestCompactacion::copyToMissingServerDatabaseCreatesMainOnly()
     }
     const QString esquema = mysql ? OConexionBasedatos::EsquemaMySQL.toString()
                                   : OConexionBasedatos::EsquemaPostgreSQL.toString();
-    QVERIFY(QFile::copy(qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/installdata/schema/")
-                            + esquema,
+    QVERIFY(QFile::copy(qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation/")
+                            + OConexionBasedatos::CarpetaEsquemas + u'/' + esquema,
                         esquemas + u'/' + esquema));
 
     FicheroEscritorio f(e.carpetas().root() + QStringLiteral("/nueva.xel"));

@@ -1,6 +1,6 @@
 // The creation of the program database on a real server: the script cut
-// into statements, the database made with its tables and the initial
-// administrator, names in lower case, a failing statement undone, an
+// into statements, the database made with its tables, the program's content
+// and the initial administrator, names in lower case, a failing statement undone, an
 // existing database left alone and a missing script refused.
 #include "common/cvariablesentorno.h"
 #include "common/inifile.h"
@@ -143,6 +143,15 @@ public:
             t.replace(u'\n', QStringLiteral("\r\n"));
         f.write(t.toUtf8());
     }
+    // The content file of one program in the scratch installation.
+    void escribirContenido(const QString &programa, const QString &texto)
+    {
+        const QString ruta = CreacionBaseDatos::ficheroContenido(m_carpetas.installDir(), programa);
+        QDir().mkpath(QFileInfo(ruta).absolutePath());
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(texto.toUtf8());
+    }
     QString claveIni()
     {
         return m_contexto.variablesEntorno().LeerClave(QStringLiteral("config"),
@@ -179,6 +188,7 @@ private Q_SLOTS:
     void failingStatementStopsAndDropsDatabase();
     void existingDatabaseIsLeftAlone();
     void missingScriptIsAnError();
+    void addsTheProgramsContent();
     void shippedSchemaRuns();
 
 private:
@@ -473,15 +483,58 @@ void TestCreacionBaseDatos::missingScriptIsAnError()
     QCOMPARE(e.claveIni(), QStringLiteral("ERROR"));
 }
 
-// The schema script the installation carries runs whole on the server.
+// The rows of the program's own content follow the tables; another
+// program's content stays out.
+void TestCreacionBaseDatos::addsTheProgramsContent()
+{
+    REQUIERE_SERVIDOR();
+    Entorno e;
+    e.escribirScript(scriptBueno());
+    e.escribirContenido(QStringLiteral("halvex"),
+                        QStringLiteral("INSERT INTO notas (id, texto) VALUES (10, 'de halvex');\n"));
+    e.escribirContenido(
+        QStringLiteral("merovane"),
+        QStringLiteral("-- merovane's rows; the comment does not cut\n"
+                       "INSERT INTO notas (id, texto) VALUES (20, 'de merovane');\n"
+                       "INSERT INTO notas (id, texto) VALUES (21, 'texto con ;\ny línea');\n"));
+    const QString nombre = nuevoNombre();
+    CreacionBaseDatos creacion(e.principal());
+    QCOMPARE(creacion.programa(), QStringLiteral("halvex")); // the running program's
+    creacion.setPrograma(QStringLiteral("merovane"));
+    QVERIFY2(creacion.ejecutar(nombre) == Resultado::Creada, qPrintable(e.mensajes().texts().join(u'\n')));
+    QSqlQuery q(conectarA(nombre));
+    QVERIFY(q.exec(QStringLiteral("SELECT id FROM notas WHERE id >= 10 ORDER BY id")));
+    QList<int> ids;
+    while (q.next())
+        ids << q.value(0).toInt();
+    QCOMPARE(ids, QList<int>({ 20, 21 }));
+
+    // A content row the server refuses undoes the whole run.
+    e.escribirContenido(QStringLiteral("merovane"),
+                        QStringLiteral("INSERT INTO notas (id, texto) VALUES (1, 'clave repetida');\n"));
+    const QString otro = nuevoNombre();
+    CreacionBaseDatos rota(e.principal());
+    rota.setPrograma(QStringLiteral("merovane"));
+    QCOMPARE(rota.ejecutar(otro), Resultado::Fallo);
+    QVERIFY(rota.instruccionFallida().contains(QStringLiteral("clave repetida")));
+    QVERIFY(!existe(otro));
+}
+
+// The schema script and the program's content that the installation carries
+// run whole on the server.
 void TestCreacionBaseDatos::shippedSchemaRuns()
 {
     REQUIERE_SERVIDOR();
     Entorno e;
-    QFile enviado(qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/installdata/schema/")
+    QFile contenido(CreacionBaseDatos::ficheroContenido(qEnvironmentVariable("VENNICK_BUILD_DIR")
+                                                            + QStringLiteral("/installation"),
+                                                        QStringLiteral("halvex")));
+    QVERIFY2(contenido.open(QIODevice::ReadOnly), qPrintable(contenido.fileName()));
+    e.escribirContenido(QStringLiteral("halvex"), QString::fromUtf8(contenido.readAll()));
+    QFile enviado(qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation/")
+                  + OConexionBasedatos::CarpetaEsquemas + u'/'
                   + (esMySQL() ? OConexionBasedatos::EsquemaMySQL : OConexionBasedatos::EsquemaPostgreSQL));
-    if (!enviado.open(QIODevice::ReadOnly))
-        QSKIP("no schema script in the source tree");
+    QVERIFY2(enviado.open(QIODevice::ReadOnly), qPrintable(enviado.fileName()));
     e.escribirScript(QString::fromUtf8(enviado.readAll()));
     const QString nombre = nuevoNombre();
     CreacionBaseDatos creacion(e.principal());

@@ -1,16 +1,20 @@
-// The installation data: the three forms of the program database's schema
-// script run on a fresh database of their engine, split the way the creation
-// run splits them, and define the same tables and columns with 64-bit keys;
-// the SQL splitter of the build tool; and the SQLite files the build makes.
+// The installation data: the scripts made from the one description of the
+// tables (the same bytes on every run), each form of the program database's
+// script run on a fresh database of its engine, split the way the creation
+// run splits them, giving the tables and columns of the description with
+// 64-bit keys; the SQL splitter of the build tool; and the SQLite files the
+// build makes for each program.
 #include "common/inifile.h"
 #include "common/installationsettings.h"
 #include "common/passwordhash.h"
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
 #include "data/oconexionbasedatos.h"
+#include "installdata/tools/schemasource.h"
 #include "installdata/tools/sqlscript.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,49 +29,46 @@ namespace {
 // table -> column -> type as the engine's catalogue names it (lower case)
 using Catalogue = QMap<QString, QMap<QString, QString>>;
 
-const QStringList &programTables()
+QString buildDir()
 {
-    static const QStringList tables {
-        QStringLiteral("contadorclaves"),
-        QStringLiteral("version"),
-        QStringLiteral("usuarios"),
-        QStringLiteral("agentes"),
-        QStringLiteral("usuarios2agentes"),
-        QStringLiteral("accesos"),
-        QStringLiteral("formularios"),
-        QStringLiteral("grupos2accesos"),
-        QStringLiteral("empresas"),
-        QStringLiteral("tipomodelos"),
-        QStringLiteral("tipotrimestres"),
-        QStringLiteral("anomodelo"),
-        QStringLiteral("modelo"),
-        QStringLiteral("contablebpgc"),
-        QStringLiteral("contablebalance"),
-        QStringLiteral("contablepyg"),
-        QStringLiteral("mod201p4"),
-        QStringLiteral("mod201p5"),
-        QStringLiteral("dinamico"),
-        QStringLiteral("graficos"),
-        QStringLiteral("graficosevolucion"),
-        QStringLiteral("estructuradecostesvariables"),
-        QStringLiteral("analisis"),
-        QStringLiteral("cuerpoanalisis"),
-        QStringLiteral("toc"),
-        QStringLiteral("tipoerrores"),
-        QStringLiteral("errores"),
-        QStringLiteral("ayuda"),
-        QStringLiteral("karn_politicas_estrategicas"),
-        QStringLiteral("karn_definicion_proyecciones"),
-        QStringLiteral("karn_griddatos"),
-        QStringLiteral("karn_definiciongriddatos"),
-        QStringLiteral("mobe_datos"),
-        QStringLiteral("mobe_descripciones"),
-        QStringLiteral("mobe_otros_gastos"),
-        QStringLiteral("mobe_prestamoshipotecarios"),
-        QStringLiteral("mobe_presupuesto_activo_fijo"),
-        QStringLiteral("mobe_sueldos_y_salarios"),
-    };
-    return tables;
+    return qEnvironmentVariable("VENNICK_BUILD_DIR");
+}
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+// The one description of the tables, read once.
+const installdata::Schema &schemaSource()
+{
+    static const installdata::Schema schema = [] {
+        installdata::Schema s;
+        QString error;
+        const QString path
+            = qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/installdata/schema/esquema.txt");
+        if (!installdata::parseSchema(readText(path), &s, &error))
+            qWarning("%s: %s", qPrintable(path), qPrintable(error));
+        return s;
+    }();
+    return schema;
+}
+
+QStringList tablesOf(const QString &database)
+{
+    QStringList names;
+    for (const installdata::SchemaTable &t : schemaSource().tablesOf(database))
+        names << t.name;
+    names.sort();
+    return names;
+}
+
+QStringList programTables()
+{
+    return tablesOf(QStringLiteral("programa"));
 }
 
 // Columns named id... that hold no record key: a help icon index, type codes.
@@ -87,11 +88,6 @@ bool is64Bit(Engine engine, const QString &type)
     return type == QLatin1String("bigint") || (engine == Engine::SQLite && type == QLatin1String("integer"));
 }
 
-QString buildDir()
-{
-    return qEnvironmentVariable("VENNICK_BUILD_DIR");
-}
-
 QString installationDir()
 {
     return buildDir() + QStringLiteral("/installation");
@@ -103,14 +99,6 @@ QString schemaPath(Engine engine)
         : engine == Engine::MariaDB                   ? OConexionBasedatos::EsquemaMySQL.toString()
                                                       : OConexionBasedatos::EsquemaSQLite.toString();
     return installationDir() + u'/' + OConexionBasedatos::CarpetaEsquemas + u'/' + name;
-}
-
-QString readText(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(f.readAll());
 }
 
 // The statements as the creation run sends them: PostgreSQL pieces cut at
@@ -152,34 +140,7 @@ bool runStatements(QSqlDatabase db, const QStringList &statements, QString *erro
     return true;
 }
 
-Catalogue readCatalogue(QSqlDatabase db, Engine engine)
-{
-    QString sql;
-    switch (engine) {
-    case Engine::SQLite:
-        sql = QStringLiteral("SELECT m.name, p.name, p.type FROM sqlite_master m, pragma_table_info(m.name) p"
-                             " WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
-        break;
-    case Engine::PostgreSQL:
-        sql = QStringLiteral("SELECT table_name, column_name, data_type FROM information_schema.columns"
-                             " WHERE table_schema = current_schema()");
-        break;
-    case Engine::MariaDB:
-        sql = QStringLiteral("SELECT table_name, column_name, data_type FROM information_schema.columns"
-                             " WHERE table_schema = DATABASE()");
-        break;
-    }
-    Catalogue c;
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        qWarning("catalogue: %s", qPrintable(q.lastError().text()));
-    while (q.next()) {
-        QString type = q.value(2).toString().toLower();
-        type = type.left(type.indexOf(u'(')).trimmed(); // "varchar(50)" -> "varchar"
-        c[q.value(0).toString()][q.value(1).toString()] = type;
-    }
-    return c;
-}
+Catalogue readCatalogue(QSqlDatabase db, Engine engine);
 
 // The SQLite script run into a scratch file, as the reference catalogue.
 class ReferenceDatabase
@@ -236,6 +197,246 @@ private:
     bool m_ok = false;
 };
 
+// table -> column -> "type|nullable|default|key|extra" as the engine's
+// catalogue gives them; extra: SQLite "nocase", PostgreSQL "identity", MySQL
+// "auto_increment" and the collation of text columns.
+using Detail = QMap<QString, QMap<QString, QString>>;
+
+QString describe(const QString &type, bool nullable, const QString &defaultValue, bool key,
+                 const QString &extra)
+{
+    return QStringList { type, nullable ? QStringLiteral("null") : QStringLiteral("not null"), defaultValue,
+                         key ? QStringLiteral("key") : QString(), extra }
+        .join(u'|');
+}
+
+Detail readDetail(QSqlDatabase db, Engine engine)
+{
+    QString sql;
+    switch (engine) {
+    case Engine::SQLite:
+        sql = QStringLiteral("SELECT m.name, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk, m.sql"
+                             " FROM sqlite_master m, pragma_table_info(m.name) p"
+                             " WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+        break;
+    case Engine::PostgreSQL:
+        sql = QStringLiteral(
+            "SELECT c.table_name, c.column_name, c.data_type, c.is_nullable = 'NO', c.column_default,"
+            " EXISTS (SELECT 1 FROM information_schema.table_constraints t"
+            "   JOIN information_schema.key_column_usage k ON k.constraint_name = t.constraint_name"
+            "   AND k.table_schema = t.table_schema AND k.table_name = t.table_name"
+            "   WHERE t.constraint_type = 'PRIMARY KEY' AND t.table_schema = c.table_schema"
+            "   AND t.table_name = c.table_name AND k.column_name = c.column_name),"
+            " c.is_identity, c.character_maximum_length"
+            " FROM information_schema.columns c WHERE c.table_schema = current_schema()");
+        break;
+    case Engine::MariaDB:
+        sql = QStringLiteral(
+            "SELECT table_name, column_name, column_type, is_nullable = 'NO', column_default,"
+            " column_key = 'PRI', extra, collation_name"
+            " FROM information_schema.columns WHERE table_schema = DATABASE()");
+        break;
+    }
+    Detail d;
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        qWarning("catalogue: %s", qPrintable(q.lastError().text()));
+    static const QRegularExpression width(QStringLiteral("^(bigint|int|smallint)\\(\\d+\\)"));
+    while (q.next()) {
+        const QString table = q.value(0).toString();
+        const QString column = q.value(1).toString();
+        QString type = q.value(2).toString().toLower();
+        QString defaultValue = q.value(4).toString();
+        QString extra;
+        if (engine == Engine::SQLite) {
+            const QRegularExpression nocase(
+                QStringLiteral("\\b%1\\s+[^,\\n]*COLLATE NOCASE").arg(QRegularExpression::escape(column)));
+            if (nocase.match(q.value(6).toString()).hasMatch())
+                extra = QStringLiteral("nocase");
+        } else if (engine == Engine::PostgreSQL) {
+            if (!q.value(7).isNull())
+                type += QStringLiteral("(%1)").arg(q.value(7).toInt());
+            if (q.value(6).toString() == QLatin1String("YES"))
+                extra = QStringLiteral("identity");
+        } else {
+            type.replace(width, QStringLiteral("\\1"));
+            if (defaultValue == QLatin1String("NULL"))
+                defaultValue.clear();
+            extra = QStringList { q.value(6).toString(), q.value(7).toString() }.join(u' ').trimmed();
+        }
+        d[table][column] = describe(type, !q.value(3).toBool(), defaultValue, q.value(5).toInt() > 0, extra);
+    }
+    return d;
+}
+
+// The column types alone, without sizes ("varchar(50)" -> "varchar").
+Catalogue readCatalogue(QSqlDatabase db, Engine engine)
+{
+    Catalogue c;
+    const Detail detail = readDetail(db, engine);
+    for (auto table = detail.cbegin(); table != detail.cend(); ++table) {
+        for (auto column = table->cbegin(); column != table->cend(); ++column) {
+            const QString type = column->section(u'|', 0, 0);
+            c[table.key()][column.key()] = type.left(type.indexOf(u'(')).trimmed();
+        }
+    }
+    return c;
+}
+
+// The secondary indexes as "table.name(column)".
+QStringList readIndexes(QSqlDatabase db, Engine engine)
+{
+    QString sql;
+    switch (engine) {
+    case Engine::SQLite:
+        sql = QStringLiteral(
+            "SELECT m.tbl_name, m.name, i.name FROM sqlite_master m, pragma_index_info(m.name) i"
+            " WHERE m.type = 'index' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+        break;
+    case Engine::PostgreSQL:
+        sql = QStringLiteral("SELECT t.relname, c.relname, a.attname FROM pg_index x"
+                             " JOIN pg_class c ON c.oid = x.indexrelid JOIN pg_class t ON t.oid = x.indrelid"
+                             " JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = ANY(x.indkey)"
+                             " JOIN pg_namespace n ON n.oid = t.relnamespace"
+                             " WHERE n.nspname = current_schema() AND NOT x.indisprimary");
+        break;
+    case Engine::MariaDB:
+        sql = QStringLiteral("SELECT table_name, index_name, column_name FROM information_schema.statistics"
+                             " WHERE table_schema = DATABASE() AND index_name <> 'PRIMARY'");
+        break;
+    }
+    QStringList list;
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        qWarning("indexes: %s", qPrintable(q.lastError().text()));
+    while (q.next())
+        list << QStringLiteral("%1.%2(%3)")
+                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    list.sort();
+    return list;
+}
+
+// Every row of a table, each as its values joined, sorted.
+QStringList readRows(QSqlDatabase db, const QString &table)
+{
+    QStringList rows;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT * FROM ") + table))
+        return { QStringLiteral("(no table %1)").arg(table) };
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i).toString();
+        rows << values.join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
+// The differences between two catalogues, one line each; empty when equal.
+QStringList differences(const Detail &got, const Detail &expected)
+{
+    QStringList lines;
+    QStringList tables = got.keys() + expected.keys();
+    tables.removeDuplicates();
+    for (const QString &table : tables) {
+        QStringList columns = got.value(table).keys() + expected.value(table).keys();
+        columns.removeDuplicates();
+        for (const QString &column : columns) {
+            const QString a = got.value(table).value(column, QStringLiteral("(missing)"));
+            const QString b = expected.value(table).value(column, QStringLiteral("(missing)"));
+            if (a != b)
+                lines << QStringLiteral("%1.%2: %3, expected %4").arg(table, column, a, b);
+        }
+    }
+    return lines;
+}
+
+// What the catalogue of an engine shows for a column of the description.
+QString expectedColumn(const installdata::SchemaTable &table, const installdata::SchemaColumn &c,
+                       Engine engine)
+{
+    const QString &t = c.type;
+    const bool serial = t == QLatin1String("serial");
+    const bool textual = t == QLatin1String("text") || t == QLatin1String("memo");
+    QString type;
+    if (t == QLatin1String("key") || serial)
+        type = engine == Engine::SQLite && serial ? QStringLiteral("integer") : QStringLiteral("bigint");
+    else if (t == QLatin1String("integer"))
+        type = engine == Engine::MariaDB ? QStringLiteral("int") : QStringLiteral("integer");
+    else if (t == QLatin1String("smallint") || t == QLatin1String("flag"))
+        type = QStringLiteral("smallint");
+    else if (t == QLatin1String("double"))
+        type = engine == Engine::MariaDB ? QStringLiteral("double") : QStringLiteral("double precision");
+    else if (t == QLatin1String("date"))
+        type = QStringLiteral("date");
+    else if (t == QLatin1String("blob"))
+        type = engine == Engine::PostgreSQL ? QStringLiteral("bytea")
+            : engine == Engine::MariaDB     ? QStringLiteral("longblob")
+                                            : QStringLiteral("blob");
+    else if (t == QLatin1String("memo"))
+        type = engine == Engine::MariaDB ? QStringLiteral("mediumtext") : QStringLiteral("text");
+    else if (c.length > 0)
+        type = (engine == Engine::PostgreSQL ? QStringLiteral("character varying(%1)")
+                                             : QStringLiteral("varchar(%1)"))
+                   .arg(c.length);
+    else
+        type = QStringLiteral("text");
+    // SQLite's key column of a numbered key may hold null in the catalogue.
+    const bool nullable = serial ? engine == Engine::SQLite : !c.notNull;
+    QString extra;
+    if (engine == Engine::SQLite && c.noCase)
+        extra = QStringLiteral("nocase");
+    else if (engine == Engine::PostgreSQL && serial)
+        extra = QStringLiteral("identity");
+    else if (engine == Engine::MariaDB)
+        extra = serial ? QStringLiteral("auto_increment")
+            : textual  ? QStringLiteral("utf8mb4_unicode_ci")
+                       : QString();
+    return describe(type, nullable, c.defaultValue, table.keyColumns().contains(c.name), extra);
+}
+
+Detail expectedDetail(const QString &database, Engine engine)
+{
+    Detail d;
+    for (const installdata::SchemaTable &t : schemaSource().tablesOf(database)) {
+        for (const installdata::SchemaColumn &c : t.columns)
+            d[t.name][c.name] = expectedColumn(t, c, engine);
+    }
+    return d;
+}
+
+QStringList expectedIndexes(const QString &database)
+{
+    QStringList list;
+    for (const installdata::SchemaTable &t : schemaSource().tablesOf(database)) {
+        for (const installdata::SchemaIndex &i : t.indexes) {
+            if (i.databases.isEmpty() || i.databases.contains(database))
+                list << QStringLiteral("%1.%1_%2(%2)").arg(t.name, i.column);
+        }
+    }
+    list.sort();
+    return list;
+}
+
+// Runs a build tool of installdata/ ("vennick-makedb"); its exit code, -1
+// when it did not finish, with what it wrote to stderr in *errors.
+int runTool(const QString &name, const QStringList &arguments, QString *errors)
+{
+    QProcess p;
+    p.start(buildDir() + QStringLiteral("/installdata/") + name, arguments);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    *errors = QString::fromUtf8(p.readAllStandardError());
+    return p.exitCode();
+}
+
+// The generated scripts of the build tree.
+QString generatedScript(const QString &file)
+{
+    return buildDir() + QStringLiteral("/installdata/schema/") + file;
+}
+
 QString names(const QStringList &list)
 {
     return list.join(QStringLiteral(", "));
@@ -250,9 +451,16 @@ class TestSchema : public QObject
 private Q_SLOTS:
     void splitterCutsAtLineEndsOutsideQuotes_data();
     void splitterCutsAtLineEndsOutsideQuotes();
+    void generatorGivesTheSameBytes();
+    void sourceErrorsAreRefused_data();
+    void sourceErrorsAreRefused();
+    void scriptMatchesSchemaSource();
     void scriptBuildsProgramDatabase();
     void builtFileHoldsItsTables_data();
     void builtFileHoldsItsTables();
+    void makedbAddsContentAfterTables();
+    void programTemplateNamesItsDatabase_data();
+    void programTemplateNamesItsDatabase();
     void builtProgramDatabaseHoldsAdministrator_data();
     void builtProgramDatabaseHoldsAdministrator();
 };
@@ -289,6 +497,90 @@ void TestSchema::splitterCutsAtLineEndsOutsideQuotes()
     QFETCH(QStringList, statements);
     const QStringList got = installdata::splitSqlStatements(text);
     QVERIFY2(got == statements, qPrintable(QStringLiteral("text %1 gave [%2]").arg(text, names(got))));
+}
+
+void TestSchema::generatorGivesTheSameBytes()
+{
+    if (testsupport::engineUnderTest() != Engine::SQLite)
+        QSKIP("no database involved: checked once, in the SQLite run");
+    testsupport::ScratchFolders scratch;
+    const QString source
+        = qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/installdata/schema/esquema.txt");
+    const QStringList files { QStringLiteral("esquema_sqlite.sql"), QStringLiteral("esquema_postgresql.sql"),
+                              QStringLiteral("esquema_mysql.sql"),  QStringLiteral("v2008.sql"),
+                              QStringLiteral("h2008.sql"),          QStringLiteral("a2008.sql") };
+    QStringList runs;
+    for (const char *run : { "uno", "dos" }) {
+        const QString folder = scratch.root() + u'/' + QLatin1String(run);
+        QString errors;
+        QVERIFY2(runTool(QStringLiteral("vennick-makeschema"), { source, folder }, &errors) == 0,
+                 qPrintable(errors));
+        runs << folder;
+    }
+    for (const QString &file : files) {
+        const QString first = readText(runs.at(0) + u'/' + file);
+        QVERIFY2(!first.isEmpty(), qPrintable(file));
+        QVERIFY2(first == readText(runs.at(1) + u'/' + file),
+                 qPrintable(file + QStringLiteral(" differs between runs")));
+        QVERIFY2(first == readText(generatedScript(file)),
+                 qPrintable(file + QStringLiteral(" differs from the build's")));
+    }
+    // The installed program scripts are the generated ones.
+    QCOMPARE(readText(schemaPath(Engine::PostgreSQL)),
+             readText(runs.at(0) + QStringLiteral("/esquema_postgresql.sql")));
+}
+
+void TestSchema::sourceErrorsAreRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("unknown type") << "table t in programa\n    a money\n"
+                                  << "line 2: unknown type money";
+    QTest::newRow("unknown database") << "table t in otra\n    a key\n"
+                                      << "line 1: unknown database otra";
+    QTest::newRow("column twice") << "table t in programa\n    a key\n    a integer\n"
+                                  << "line 3: column a twice";
+    QTest::newRow("index of a missing column") << "table t in programa\n    a key\n    index b\n"
+                                               << "line 3: index column b is not in t";
+    QTest::newRow("like a table not above") << "table t in programa like u\n"
+                                            << "line 1: like: no table u above";
+    QTest::newRow("name in capitals") << "table t in programa\n    Nombre text(10)\n"
+                                      << "line 2: bad column name Nombre";
+    QTest::newRow("two keys")
+        << "table t in programa\n    a key primary key\n    b key\n    primary key (a, b)\n"
+        << "line 4: t has a key already";
+}
+
+void TestSchema::sourceErrorsAreRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    installdata::Schema schema;
+    QString error;
+    QVERIFY(!installdata::parseSchema(text, &schema, &error));
+    QCOMPARE(error, reason);
+}
+
+// The program database made from its script has the tables, columns, types,
+// nullability, defaults, keys and indexes of the description.
+void TestSchema::scriptMatchesSchemaSource()
+{
+    testsupport::ScratchFolders scratch;
+    VENNICK_OPEN_TEST_DATABASE(t);
+    const Engine engine = t->engine();
+    QVERIFY2(!schemaSource().tables.isEmpty(), "the description of the tables cannot be read");
+    QString leftOver;
+    QString error;
+    QVERIFY2(runStatements(t->database(), creationStatements(engine, readText(schemaPath(engine)), &leftOver),
+                           &error),
+             qPrintable(error));
+    const QStringList diff
+        = differences(readDetail(t->database(), engine), expectedDetail(QStringLiteral("programa"), engine));
+    QVERIFY2(diff.isEmpty(), qPrintable(diff.join(u'\n')));
+    QCOMPARE(readIndexes(t->database(), engine), expectedIndexes(QStringLiteral("programa")));
+    // The fixed rows, one row each.
+    for (const installdata::SchemaTable &table : schemaSource().tablesOf(QStringLiteral("programa")))
+        QCOMPARE(readRows(t->database(), table.name).size(), table.rows.size());
 }
 
 void TestSchema::scriptBuildsProgramDatabase()
@@ -451,43 +743,84 @@ void TestSchema::builtFileHoldsItsTables_data()
     if (testsupport::engineUnderTest() != Engine::SQLite)
         QSKIP("the built files are SQLite files: checked once, in the SQLite run");
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("database"); // of the description; empty: none
+    QTest::addColumn<QString>("schema"); // generated script of the tables; empty: none
+    QTest::addColumn<QString>("content"); // the program's content file; empty: none
     QTest::addColumn<QStringList>("tables");
 
-    const QStringList catalogue { QStringLiteral("analisis"), QStringLiteral("analisis_a_realizar"),
-                                  QStringLiteral("contadorclaves"), QStringLiteral("grupoanalisis"),
-                                  QStringLiteral("grupoanalisis2analisis") };
-    QTest::newRow("report variables and data checks")
-        << QStringLiteral("datoslocales/v2008.xel")
-        << QStringList { QStringLiteral("contablebpgc"),   QStringLiteral("errores"),
-                         QStringLiteral("tipoerrores"),
-                         QStringLiteral("tipotrimestres"), QStringLiteral("variables"),
-                         QStringLiteral("variablesn_1"),   QStringLiteral("variablesn_2"),
-                         QStringLiteral("variablesn_3"),   QStringLiteral("variablesn_4"),
-                         QStringLiteral("variablesn_5") };
-    QTest::newRow("help texts") << QStringLiteral("datoslocales/h2008")
-                                << QStringList { QStringLiteral("ayuda") };
-    QTest::newRow("analyses catalogue, 2007 plan") << QStringLiteral("datoslocales/a2008.xel") << catalogue;
-    QTest::newRow("analyses catalogue, 1990 plan") << QStringLiteral("datoslocales/a2007.xel") << catalogue;
-    QTest::newRow("reference tables") << QStringLiteral("datoslocales/data/tablas.mdb")
-                                      << QStringList { QStringLiteral("deduccioneshipoteca") };
-    for (const char *database : { "halvex", "merovane", "quintara" }) {
-        QStringList tables = programTables();
-        tables.sort();
-        QTest::newRow(qPrintable(QStringLiteral("desktop program database %1").arg(QLatin1String(database))))
-            << QStringLiteral("datos/%1vista").arg(QLatin1String(database)) << tables;
+    QTest::newRow("reference tables")
+        << QStringLiteral("datoslocales/data/tablas.mdb") << QString() << QString() << QString()
+        << QStringList { QStringLiteral("deduccioneshipoteca") };
+    const struct
+    {
+        const char *file;
+        const char *database;
+        const char *content;
+    } sets[] = {
+        { "datoslocales/%1/v2008.xel", "v2008", "v2008" }, { "datoslocales/%1/h2008", "h2008", "h2008" },
+        { "datoslocales/%1/a2008.xel", "a2008", "a2008" }, { "datoslocales/%1/a2007.xel", "a2008", "a2007" },
+        { "datos/%1vista", "programa", "programa" },
+    };
+    for (const char *program : { "halvex", "merovane", "quintara" }) {
+        for (const auto &set : sets) {
+            const QString file = QString::fromLatin1(set.file).arg(QLatin1String(program));
+            const QString database = QLatin1String(set.database);
+            QTest::newRow(qPrintable(file)) << file << database
+                                            << generatedScript(database == QLatin1String("programa")
+                                                                   ? QStringLiteral("esquema_sqlite.sql")
+                                                                   : database + QStringLiteral(".sql"))
+                                            << QStringLiteral("%1/installdata/content/%2/%3.sql")
+                                                   .arg(qEnvironmentVariable("VENNICK_SOURCE_DIR"),
+                                                        QLatin1String(program), QLatin1String(set.content))
+                                            << tablesOf(database);
+        }
     }
 }
 
+// Each program's file holds the tables, columns, keys and indexes of its
+// database and exactly the fixed rows and that program's content rows.
 void TestSchema::builtFileHoldsItsTables()
 {
     QFETCH(QString, file);
+    QFETCH(QString, database);
+    QFETCH(QString, schema);
+    QFETCH(QString, content);
     QFETCH(QStringList, tables);
+    testsupport::ScratchFolders scratch;
     const QString path = installationDir() + u'/' + file;
     BuiltFile built(path);
     QVERIFY2(built.ok(), qPrintable(QStringLiteral("cannot open %1").arg(path)));
     QStringList got = readCatalogue(built.db(), Engine::SQLite).keys();
     got.sort();
     QVERIFY2(got == tables, qPrintable(QStringLiteral("%1: [%2]").arg(file, names(got))));
+    if (!database.isEmpty()) {
+        const QStringList diff
+            = differences(readDetail(built.db(), Engine::SQLite), expectedDetail(database, Engine::SQLite));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff.join(u'\n')));
+        QCOMPARE(readIndexes(built.db(), Engine::SQLite), expectedIndexes(database));
+    }
+
+    if (!content.isEmpty()) {
+        QVERIFY2(QFile::exists(content), qPrintable(content));
+        const QString name = QStringLiteral("esperado");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(scratch.root() + QStringLiteral("/esperado.sqlite"));
+            QVERIFY(db.open());
+            QString error;
+            QVERIFY2(installdata::runSqlScript(db, readText(schema) + u'\n' + readText(content), &error),
+                     qPrintable(error));
+            for (const QString &table : tables) {
+                if (table == QLatin1String("usuarios") || table == QLatin1String("agentes")
+                    || table == QLatin1String("usuarios2agentes"))
+                    continue; // the administrator: checked below
+                QVERIFY2(readRows(built.db(), table) == readRows(db, table),
+                         qPrintable(QStringLiteral("%1: rows of %2").arg(file, table)));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
 
     if (file.endsWith(QLatin1String("v2008.xel"))) {
         // The seven period codes, the date range under its name.
@@ -502,6 +835,68 @@ void TestSchema::builtFileHoldsItsTables()
                                QStringLiteral("4=4º Trimestre"), QStringLiteral("5=Año Completo"),
                                QStringLiteral("6=Entre Fechas") }));
     }
+}
+
+// The build tool runs the tables, then a program's content, in one file.
+void TestSchema::makedbAddsContentAfterTables()
+{
+    if (testsupport::engineUnderTest() != Engine::SQLite)
+        QSKIP("the built files are SQLite files: checked once, in the SQLite run");
+    testsupport::ScratchFolders scratch;
+    const QString content = scratch.root() + QStringLiteral("/contenido.sql");
+    {
+        QFile f(content);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("-- una comprobación\nINSERT INTO tipoerrores (idtipoerror, tipoerror, descripcion) VALUES "
+                "(7, 1, "
+                "'Balance descuadrado; revíselo');");
+    }
+    const QString output = scratch.root() + QStringLiteral("/v2008.xel");
+    QString errors;
+    QVERIFY2(runTool(QStringLiteral("vennick-makedb"),
+                     { output, generatedScript(QStringLiteral("v2008.sql")), content }, &errors)
+                 == 0,
+             qPrintable(errors));
+    BuiltFile built(output);
+    QVERIFY(built.ok());
+    QCOMPARE(readRows(built.db(), QStringLiteral("tipoerrores")),
+             QStringList { QStringLiteral("7|1|Balance descuadrado; revíselo|") });
+    QCOMPARE(readRows(built.db(), QStringLiteral("tipotrimestres")).size(), 7);
+
+    // A content row that breaks leaves no file behind.
+    {
+        QFile f(content);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("\nINSERT INTO tipoerrores (idtipoerror) VALUES (7);\n");
+    }
+    const QString broken = scratch.root() + QStringLiteral("/roto.xel");
+    QCOMPARE(runTool(QStringLiteral("vennick-makedb"),
+                     { broken, generatedScript(QStringLiteral("v2008.sql")), content }, &errors),
+             1);
+    QVERIFY(!QFile::exists(broken));
+}
+
+void TestSchema::programTemplateNamesItsDatabase_data()
+{
+    if (testsupport::engineUnderTest() != Engine::SQLite)
+        QSKIP("no database involved: checked once, in the SQLite run");
+    QTest::addColumn<QString>("program");
+    for (const char *program : { "halvex", "merovane", "quintara" })
+        QTest::newRow(program) << QString::fromLatin1(program);
+}
+
+// Each program's connection template is the common one naming the program's
+// own database, so programs sharing a server keep their content apart.
+void TestSchema::programTemplateNamesItsDatabase()
+{
+    QFETCH(QString, program);
+    const QString common = readText(installationDir() + QStringLiteral("/conexiones/standar.loconb"));
+    const QString own
+        = readText(installationDir() + QStringLiteral("/conexiones/") + program + QStringLiteral(".loconb"));
+    QVERIFY(common.contains(QStringLiteral("[catalogo]=vennick#\r\n")));
+    QString expected = common;
+    expected.replace(QStringLiteral("[catalogo]=vennick#"), QStringLiteral("[catalogo]=%1#").arg(program));
+    QCOMPARE(own, expected);
 }
 
 void TestSchema::builtProgramDatabaseHoldsAdministrator_data()

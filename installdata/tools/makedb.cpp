@@ -1,8 +1,9 @@
-// Build tool: makes one SQLite file from a SQL text file of installdata/, and
-// for a program database inserts the initial administrator of the
+// Build tool: makes one SQLite file from SQL text files of installdata/ (the
+// tables, then a program's content rows), run in order in one transaction,
+// and for a program database inserts the initial administrator of the
 // installation settings with the password hashed.
 //
-//   vennick-makedb <output file> <script.sql> [--administrador <instalacion.ini>]
+//   vennick-makedb <output file> <script.sql>... [--administrador <instalacion.ini>]
 
 #include "common/inifile.h"
 #include "common/installationsettings.h"
@@ -72,14 +73,19 @@ bool insertAdministrator(QSqlDatabase &db, const QString &iniPath, QString *erro
     return ok;
 }
 
-bool makeDatabase(const QString &output, const QString &scriptPath, const QString &iniPath)
+bool makeDatabase(const QString &output, const QStringList &scriptPaths, const QString &iniPath)
 {
-    QFile script(scriptPath);
-    if (!script.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("cannot read %1").arg(scriptPath));
-        return false;
+    // One text, each file starting on a line of its own.
+    QString text;
+    for (const QString &scriptPath : scriptPaths) {
+        QFile script(scriptPath);
+        if (!script.open(QIODevice::ReadOnly)) {
+            fail(QStringLiteral("cannot read %1").arg(scriptPath));
+            return false;
+        }
+        text += QString::fromUtf8(script.readAll()) + u'\n';
     }
-    const QString text = QString::fromUtf8(script.readAll());
+    const QString scriptPath = scriptPaths.join(QStringLiteral(" + "));
 
     // Made beside the target and renamed over it, so that a failed run leaves
     // no half-made file behind.
@@ -124,14 +130,17 @@ bool makeDatabase(const QString &output, const QString &scriptPath, const QStrin
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
     QString iniPath;
-    if (args.size() == 4 && args.at(2) == QLatin1String("--administrador"))
-        iniPath = args.at(3);
-    else if (args.size() != 2) {
+    const qsizetype option = args.indexOf(QStringLiteral("--administrador"));
+    if (option >= 0 && option == args.size() - 2) {
+        iniPath = args.last();
+        args = args.mid(0, option);
+    }
+    if (args.size() < 2 || args.contains(QStringLiteral("--administrador"))) {
         fail(QStringLiteral(
-            "usage: vennick-makedb <output> <script.sql> [--administrador <instalacion.ini>]"));
+            "usage: vennick-makedb <output> <script.sql>... [--administrador <instalacion.ini>]"));
         return 2;
     }
-    return makeDatabase(args.at(0), args.at(1), iniPath) ? 0 : 1;
+    return makeDatabase(args.at(0), args.mid(1), iniPath) ? 0 : 1;
 }

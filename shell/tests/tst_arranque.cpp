@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(common::ProgramId)
+
 namespace {
 
 bool escribir(const QString &ruta, const QByteArray &contenido)
@@ -36,6 +38,8 @@ class TstArranque : public QObject
 private Q_SLOTS:
     void configuracionConRaizPorDefecto();
     void carpetasDeDatos();
+    void juegoDelPrograma_data();
+    void juegoDelPrograma();
     void nombresQueNoSonFicheros();
     void inicioAutomatico_data();
     void inicioAutomatico();
@@ -74,7 +78,7 @@ void TstArranque::carpetasDeDatos()
     contexto.variablesEntorno().FicheroINI = carpetas.dataRoot() + QStringLiteral("/xel/Quintara2009.ini");
     const QString inst = carpetas.installDir();
     for (const char *nombre : { "a2008.xel", "v2008.xel", "h2008" })
-        QVERIFY(escribir(inst + QStringLiteral("/datoslocales/") + QLatin1String(nombre), "nuevo"));
+        QVERIFY(escribir(inst + QStringLiteral("/datoslocales/quintara/") + QLatin1String(nombre), "nuevo"));
     QVERIFY(escribir(inst + QStringLiteral("/datos/quintaravista"), "instalada"));
 
     // First start: quintara writes its application name; everything is made.
@@ -93,6 +97,47 @@ void TstArranque::carpetasDeDatos()
     QCOMPARE(leer(app + QStringLiteral("/datoslocales/v2008.xel")), QByteArray("nuevo"));
     QCOMPARE(leer(app + QStringLiteral("/datoslocales/h2008")), QByteArray("nuevo"));
     QCOMPARE(leer(app + QStringLiteral("/datos/quintara")), QByteArray("datos del usuario"));
+    QVERIFY(mensajes.records().isEmpty());
+}
+
+void TstArranque::juegoDelPrograma_data()
+{
+    QTest::addColumn<common::ProgramId>("programa");
+    QTest::newRow("halvex") << common::ProgramId::Halvex;
+    QTest::newRow("merovane") << common::ProgramId::Merovane;
+    QTest::newRow("quintara") << common::ProgramId::Quintara;
+}
+
+// Each program copies its own set of local databases, under the names the
+// programs open.
+void TstArranque::juegoDelPrograma()
+{
+    QFETCH(common::ProgramId, programa);
+    testsupport::ScratchFolders carpetas;
+    common::ProgramContext contexto(programa);
+    common::ScopedMessageRecorder mensajes;
+    common::OMiPrograma &p = contexto.programa();
+    p.LocalPath = carpetas.installDir();
+    p.VennickData_Path = carpetas.dataRoot();
+    contexto.variablesEntorno().FicheroINI = carpetas.dataRoot() + QStringLiteral("/xel/programa.ini");
+    QVERIFY(
+        common::IniFile(contexto.variablesEntorno().FicheroINI)
+            .setValue(QStringLiteral("config"), QStringLiteral("NombreAplicacion"), QStringLiteral("app")));
+    const QStringList ficheros { QStringLiteral("a2008.xel"), QStringLiteral("v2008.xel"),
+                                 QStringLiteral("h2008") };
+    for (const char *otro : { "halvex", "merovane", "quintara" }) {
+        for (const QString &nombre : ficheros)
+            QVERIFY(escribir(carpetas.installDir() + QStringLiteral("/datoslocales/") + QLatin1String(otro)
+                                 + u'/' + nombre,
+                             QByteArray(otro) + ' ' + nombre.toUtf8()));
+    }
+    QCOMPARE(shell::CarpetaDatosLocalesPrograma(p.LocalPath, programa),
+             carpetas.installDir() + QStringLiteral("/datoslocales/") + common::programIdName(programa));
+
+    QVERIFY(shell::PrepararCarpetasDatos(contexto, common::programIdName(programa)));
+    for (const QString &nombre : ficheros)
+        QCOMPARE(leer(carpetas.dataRoot() + QStringLiteral("/app/datoslocales/") + nombre),
+                 common::programIdName(programa).toUtf8() + ' ' + nombre.toUtf8());
     QVERIFY(mensajes.records().isEmpty());
 }
 

@@ -11,15 +11,28 @@
 namespace {
 
 // The installation folder as the build stages it: the settings and the
-// connection template.
+// connection templates, the common one and each program's.
 void stageInstallation(const testsupport::ScratchFolders &scratch)
 {
-    const QString source = qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/installdata/");
+    const QString built = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation/");
     QDir().mkpath(scratch.installDir() + QStringLiteral("/conexiones"));
-    QVERIFY(QFile::copy(source + QStringLiteral("instalacion.ini"),
+    QVERIFY(QFile::copy(built + QStringLiteral("instalacion.ini"),
                         scratch.installDir() + QStringLiteral("/instalacion.ini")));
-    QVERIFY(QFile::copy(source + QStringLiteral("conexiones/standar.loconb"),
-                        data::ConnectionFile::templatePath(scratch.installDir())));
+    QStringList templates { QStringLiteral("standar") };
+    for (const shell::ProgramIdentity &program : shell::analysisPrograms())
+        templates << program.executable;
+    for (const QString &name : templates)
+        QVERIFY2(QFile::copy(built + QStringLiteral("conexiones/") + name + QStringLiteral(".loconb"),
+                             scratch.installDir() + QStringLiteral("/conexiones/") + name
+                                 + QStringLiteral(".loconb")),
+                 qPrintable(name));
+}
+
+void removeTemplates(const testsupport::ScratchFolders &scratch)
+{
+    QVERIFY(QFile::remove(data::ConnectionFile::templatePath(scratch.installDir())));
+    for (const shell::ProgramIdentity &program : shell::analysisPrograms())
+        QVERIFY(QFile::remove(data::ConnectionFile::templatePath(scratch.installDir(), program.executable)));
 }
 
 QString lastConnection(const testsupport::ScratchFolders &scratch, const QString &iniName)
@@ -40,6 +53,7 @@ private Q_SLOTS:
     void keepsWhatTheUserHas();
     void keepsAConnectionFileTheUserHas();
     void withoutTemplateNamesNoConnection();
+    void eachProgramTakesItsTemplate();
 };
 
 void TestInstallStep::writesEachProgramsIni()
@@ -154,7 +168,7 @@ void TestInstallStep::withoutTemplateNamesNoConnection()
 {
     testsupport::ScratchFolders scratch;
     stageInstallation(scratch);
-    QVERIFY(QFile::remove(data::ConnectionFile::templatePath(scratch.installDir())));
+    removeTemplates(scratch);
     shell::InstallStep step(scratch.installDir(), scratch.dataRoot());
     QVERIFY(!step.run());
     QVERIFY(!step.errors().isEmpty());
@@ -164,6 +178,42 @@ void TestInstallStep::withoutTemplateNamesNoConnection()
         // The rest of the INI file is written all the same.
         common::IniFile ini(step.iniPath(program));
         QCOMPARE(ini.value(QStringLiteral("config"), QStringLiteral("path")), scratch.installDir());
+    }
+}
+
+// Each program's file comes from that program's template; one without a
+// template of its own takes the common one.
+void TestInstallStep::eachProgramTakesItsTemplate()
+{
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    const QList<shell::ProgramIdentity> &programs = shell::analysisPrograms();
+    const QString merovaneTemplate
+        = data::ConnectionFile::templatePath(scratch.installDir(), programs.at(1).executable);
+    QCOMPARE(merovaneTemplate, scratch.installDir() + QStringLiteral("/conexiones/merovane.loconb"));
+    {
+        QFile file(merovaneTemplate);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[servidor]=10.1.2.3#\r\n[catalogo]=merovane#\r\n[puesto]=4#\r\n");
+    }
+    const QString quintaraTemplate
+        = data::ConnectionFile::templatePath(scratch.installDir(), programs.at(2).executable);
+    QVERIFY(QFile::remove(quintaraTemplate));
+    QCOMPARE(data::ConnectionFile::templatePath(scratch.installDir(), programs.at(2).executable),
+             data::ConnectionFile::templatePath(scratch.installDir()));
+
+    shell::InstallStep step(scratch.installDir(), scratch.dataRoot());
+    QVERIFY2(step.run(), qPrintable(step.errors().join(QLatin1Char('\n'))));
+    const common::InstallationSettings settings(scratch.installDir(), scratch.dataRoot());
+    const QString servers[]
+        = { QStringLiteral("127.0.0.1"), QStringLiteral("10.1.2.3"), QStringLiteral("127.0.0.1") };
+    for (qsizetype i = 0; i < programs.size(); ++i) {
+        data::XelCIA4 store;
+        data::ConnectionFile::prepareStore(store, settings);
+        QCOMPARE(store.Abrir(step.connectionFilePath(programs.at(i)), 2), qint32(data::XelCIA4::Abierto));
+        const data::ConnectionFile file(store);
+        QCOMPARE(file.server(), servers[i]);
+        QCOMPARE(file.catalogue(), programs.at(i).databaseName);
     }
 }
 

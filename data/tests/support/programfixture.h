@@ -24,14 +24,16 @@ inline QString sourceFile(const QString &relative)
     return qEnvironmentVariable("VENNICK_SOURCE_DIR") + u'/' + relative;
 }
 
-// The shipped schema script of an engine, as text; empty when unreadable.
+// The schema script of an engine as the build installs it, as text; empty
+// when unreadable.
 inline QString esquemaPrograma(testsupport::Engine engine)
 {
     using testsupport::Engine;
     const QString nombre = engine == Engine::PostgreSQL ? QStringLiteral("esquema_postgresql.sql")
         : engine == Engine::MariaDB                     ? QStringLiteral("esquema_mysql.sql")
                                                         : QStringLiteral("esquema_sqlite.sql");
-    QFile f(sourceFile(QStringLiteral("installdata/schema/") + nombre));
+    QFile f(qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation/")
+            + data::OConexionBasedatos::CarpetaEsquemas + u'/' + nombre);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 

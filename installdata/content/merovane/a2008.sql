@@ -1,0 +1,3 @@
+-- merovane's content rows of the local analyses catalogue "a2008.xel", 2007
+-- accounting plan (analisis, grupoanalisis, grupoanalisis2analisis). INSERT
+-- statements, each ending in ";" at the end of a line.

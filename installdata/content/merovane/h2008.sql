@@ -1,0 +1,2 @@
+-- merovane's content rows of the local help database "h2008" (the help texts,
+-- ayuda). INSERT statements, each ending in ";" at the end of a line.

@@ -1,0 +1,5 @@
+-- merovane's content rows of its program database (report text blocks, contents
+-- rows, data-check codes, help texts), added after the tables by the build
+-- (desktop file) and by the creation run (PostgreSQL, MariaDB). Plain INSERT
+-- statements with standard literals, each ending in ";" at the end of a line;
+-- no backslashes in text (MySQL reads them as escapes).

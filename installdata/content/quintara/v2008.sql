@@ -1,0 +1,3 @@
+-- quintara's content rows of the local report database "v2008.xel" (the
+-- data-check codes, tipoerrores). INSERT statements, each ending in ";" at
+-- the end of a line.
