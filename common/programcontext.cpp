@@ -89,9 +89,10 @@ ProgramContext &ProgramContext::current(std::source_location caller)
 {
     if (ProgramContext *context = installed())
         return *context;
-    const QString text = QStringLiteral("No hay un contexto de programa instalado (pedido desde %1, %2:%3)")
-                             .arg(QString::fromUtf8(caller.function_name()), QString::fromUtf8(caller.file_name()))
-                             .arg(caller.line());
+    const QString text
+        = QStringLiteral("No hay un contexto de programa instalado (pedido desde %1, %2:%3)")
+              .arg(QString::fromUtf8(caller.function_name()), QString::fromUtf8(caller.file_name()))
+              .arg(caller.line());
 #ifdef NDEBUG
     qCritical("%s", qUtf8Printable(text));
     throw std::logic_error(text.toStdString());

@@ -33,8 +33,10 @@ ScriptedSource::ScriptedSource(QList<double> values)
     for (qsizetype i = 0; i < m_values.size(); ++i) {
         const double v = m_values.at(i);
         if (!(v >= 0.0 && v < 1.0))
-            throw std::invalid_argument(
-                QStringLiteral("El valor %1 de la posición %2 no está en [0, 1)").arg(v).arg(i + 1).toStdString());
+            throw std::invalid_argument(QStringLiteral("El valor %1 de la posición %2 no está en [0, 1)")
+                                            .arg(v)
+                                            .arg(i + 1)
+                                            .toStdString());
     }
 }
 

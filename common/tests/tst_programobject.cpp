@@ -616,10 +616,11 @@ void TestProgramObject::programContextMissingIsAnError()
 #else
     QCOMPARE(common::ProgramContext::setCurrent(nullptr), nullptr);
     // Logged and thrown, both naming the caller (this function).
-    QTest::ignoreMessage(QtCriticalMsg,
-                         QRegularExpression(QStringLiteral("^No hay un contexto de programa instalado \\(pedido "
-                                                           "desde .*programContextMissingIsAnError.*tst_"
-                                                           "programobject\\.cpp:\\d+\\)$")));
+    QTest::ignoreMessage(
+        QtCriticalMsg,
+        QRegularExpression(QStringLiteral("^No hay un contexto de programa instalado \\(pedido "
+                                          "desde .*programContextMissingIsAnError.*tst_"
+                                          "programobject\\.cpp:\\d+\\)$")));
     QString what;
     try {
         common::ProgramContext::current();
@@ -630,9 +631,8 @@ void TestProgramObject::programContextMissingIsAnError()
 
     // The procedures' error traps report it like any other error.
     common::ScopedMessageRecorder recorder;
-    const QString program = common::trapped(u"Prueba", QString(), [] {
-        return common::ProgramContext::current().programName();
-    });
+    const QString program = common::trapped(u"Prueba", QString(),
+                                            [] { return common::ProgramContext::current().programName(); });
     QVERIFY(program.isEmpty());
     QVERIFY2(recorder.last().text.startsWith(u"Error en Prueba: No hay un contexto de programa instalado"),
              qPrintable(recorder.last().text));

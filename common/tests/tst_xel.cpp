@@ -597,9 +597,10 @@ void TestXel::scriptedSourceDrivesAleatorioEntre()
     } catch (const std::out_of_range &error) {
         what = QString::fromUtf8(error.what());
     }
-    QCOMPARE(what, QStringLiteral("No hay valor aleatorio en la posición %1: la lista tiene %2")
-                       .arg(valores.size() + 1)
-                       .arg(valores.size()));
+    QCOMPARE(what,
+             QStringLiteral("No hay valor aleatorio en la posición %1: la lista tiene %2")
+                 .arg(valores.size() + 1)
+                 .arg(valores.size()));
     QCOMPARE(fuente.taken(), valores.size());
 }
 
