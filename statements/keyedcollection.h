@@ -118,9 +118,9 @@ inline quint64 foldedHash(QStringView text)
             ultimas = (ultimas >> 16) | (c << 48);
         }
     }
-    // One multiplication at the end, over the parts turned apart.
-    const quint64 partes = primeras ^ std::rotl(medias, 21) ^ std::rotl(ultimas, 42);
-    return mezclar(mezclar(0x243F6A8885A308D3ULL, partes), quint64(n));
+    // One multiplication at the end, over the three samples rotated apart.
+    const quint64 muestras = primeras ^ std::rotl(medias, 21) ^ std::rotl(ultimas, 42);
+    return mezclar(mezclar(0x243F6A8885A308D3ULL, muestras), quint64(n));
 }
 
 // `folded` (a folded text) and `text` fold alike.
