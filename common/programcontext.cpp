@@ -2,7 +2,9 @@
 
 #include "common/paths.h"
 
-#include <memory>
+#include <QtGlobal>
+
+#include <stdexcept>
 
 namespace common {
 
@@ -83,13 +85,20 @@ const SessionInfo &ProgramContext::session() const
     return m_session ? *m_session : nobody();
 }
 
-ProgramContext &ProgramContext::current()
+ProgramContext &ProgramContext::current(std::source_location caller)
 {
     if (ProgramContext *context = installed())
         return *context;
-    static const std::unique_ptr<ProgramContext> fallback
-        = std::make_unique<ProgramContext>(ProgramId::Halvex);
-    return *fallback;
+    const QString text
+        = QStringLiteral("No hay un contexto de programa instalado (pedido desde %1, %2:%3)")
+              .arg(QString::fromUtf8(caller.function_name()), QString::fromUtf8(caller.file_name()))
+              .arg(caller.line());
+#ifdef NDEBUG
+    qCritical("%s", qUtf8Printable(text));
+    throw std::logic_error(text.toStdString());
+#else
+    qFatal("%s", qUtf8Printable(text));
+#endif
 }
 
 ProgramContext *ProgramContext::setCurrent(ProgramContext *context)

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <source_location>
+
 namespace data {
 class OConexionBasedatos;
 }
@@ -80,12 +82,15 @@ public:
     const SessionInfo &session() const;
     void setSession(const SessionInfo *session) { m_session = session; }
 
-    // The context of the running program. Without one installed, a default
-    // context for halvex (created on first use) answers.
-    static ProgramContext &current();
-    // Installs a context (nullptr: back to the default) and returns the one
-    // installed before (nullptr when that was the default). A context that
-    // is destroyed while installed uninstalls itself.
+    // The context of the running program, for windows and the start-up;
+    // engines take their inputs as arguments. Asking with none installed is a
+    // programming error, reported with the caller's place: debug builds stop
+    // with a fatal message; release builds log it (qCritical) and throw
+    // std::logic_error, which the procedures' error traps report.
+    static ProgramContext &current(std::source_location caller = std::source_location::current());
+    // Installs a context (nullptr: none) and returns the one installed before
+    // (nullptr when there was none). A context that is destroyed while
+    // installed uninstalls itself.
     static ProgramContext *setCurrent(ProgramContext *context);
 
 private:

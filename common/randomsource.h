@@ -8,8 +8,9 @@ namespace common {
 // std::mt19937, started from the fixed seed kSeed). It is never reseeded from
 // the clock or anything else: every run of a program draws the same sequence,
 // so a stress test of the same data gives the same results in every run.
-// Every draw of the process goes through here, so the draws of different
-// callers share the one sequence. Draws are serialised by a lock.
+// Engines draw through a common::UniformSource; its fixed-seed default
+// (fixedSeedSource()) draws from here, so the draws of different callers
+// share the one sequence. Draws are serialised by a lock.
 class RandomSource
 {
 public:

@@ -3,7 +3,6 @@
 #include "common/elapsedclock.h"
 #include "common/errortrap.h"
 #include "common/numberlocale.h"
-#include "common/randomsource.h"
 #include "common/variants.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
@@ -368,9 +367,9 @@ QString NumeroParaSQL(const QString &texto)
     return texto.left(comma) + u'.' + texto.mid(comma + 1);
 }
 
-double AleatorioEntre(double minimo, double maximo)
+double AleatorioEntre(double minimo, double maximo, UniformSource &fuente)
 {
-    const float r = RandomSource::nextSingle();
+    const float r = fuente.nextSingle();
     return minimo + double(r) * (maximo - minimo);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/uniformsource.h"
+
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
@@ -124,9 +126,10 @@ QString CambiarSeparadorDecimal(const QString &texto);
 QString NumeroParaSQL(const QString &texto);
 
 // minimo + r * (maximo - minimo), r being the next single-precision value in
-// [0, 1) of the process-wide generator (RandomSource), which is never
-// reseeded: every run draws the same sequence. minimo = maximo gives minimo.
-double AleatorioEntre(double minimo, double maximo);
+// [0, 1) of `fuente` (the programs pass fixedSeedSource(), which is never
+// reseeded: every run draws the same sequence). minimo = maximo gives
+// minimo. The source's errors reach the caller.
+double AleatorioEntre(double minimo, double maximo, UniformSource &fuente);
 
 // A duration in words: m = whole minutes of `segundos` (rounded down); m > 1
 // gives m and " Minutos ", m = 1 "1 Minuto ", else nothing; then the seconds

@@ -4,7 +4,6 @@
 
 #include "common/dayserial.h"
 #include "common/errortrap.h"
-#include "common/programcontext.h"
 #include "common/variants.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
@@ -78,9 +77,9 @@ QVariant siNulo(const QVariant &v, const QVariant &porDefecto)
 
 } // namespace
 
-CPrestamos::CPrestamos(data::OConexionBasedatos *baseDatos, QObject *parent)
+CPrestamos::CPrestamos(Entradas entradas, QObject *parent)
     : QObject(parent)
-    , m_baseDatos(baseDatos)
+    , m_entradas(std::move(entradas))
 {
     reset();
 }
@@ -88,11 +87,6 @@ CPrestamos::CPrestamos(data::OConexionBasedatos *baseDatos, QObject *parent)
 CPrestamos::~CPrestamos()
 {
     cerrarConexionTablas();
-}
-
-data::OConexionBasedatos *CPrestamos::baseDatos() const
-{
-    return m_baseDatos ? m_baseDatos : common::ProgramContext::current().Miconexion;
 }
 
 void CPrestamos::reset()
@@ -113,7 +107,7 @@ void CPrestamos::reset()
         GastosHipoteca = Currency();
         IDBanco = 0;
         // Nobody signed in: the session answers 0.
-        idusuario = common::ProgramContext::current().session().userId();
+        idusuario = m_entradas.idusuario;
         INA = Currency();
         interesnominal = Currency();
         Nombre.clear();

@@ -23,6 +23,17 @@ namespace loans {
 using FilaCuadro = std::array<double, 6>;
 using CuadroAmortizacion = QList<FilaCuadro>;
 
+// What a loan works with, given by its owner: the company database object
+// it saves through (not owned; none: saving fails), the signed-in user's key
+// (0: nobody) and the installation folder below which its reference tables
+// lie.
+struct EntradasPrestamo
+{
+    data::OConexionBasedatos *baseDatos = nullptr;
+    qint64 idusuario = 0;
+    QString carpetaInstalacion;
+};
+
 // One loan of a model (mortgage or personal loan): its conditions, the home
 // purchase it finances and the housing income-tax deduction; its load from
 // and save to table mobe_prestamoshipotecarios; the instalment, schedule and
@@ -60,9 +71,9 @@ public:
         ColPendiente = 5, // capital pending (row 0: the net amount received)
     };
 
-    // baseDatos: the company database object through which the loan is
-    // saved; null means the program's main one (ProgramContext::current()).
-    explicit CPrestamos(data::OConexionBasedatos *baseDatos = nullptr, QObject *parent = nullptr);
+    using Entradas = EntradasPrestamo;
+
+    explicit CPrestamos(Entradas entradas = {}, QObject *parent = nullptr);
     ~CPrestamos() override;
 
     // --- Fields, in the order of the class ---------------------------------
@@ -110,8 +121,8 @@ public:
 
     // Resets the fields listed for it: FechaConcesion 22/09/1974,
     // InteresVariable and PrestamoPersonal True, idusuario the signed-in
-    // user's key (0 with nobody signed in), CadenaConexion the connection
-    // name of the program database, every amount and rate 0. Idano,
+    // user's key of the inputs (0 with nobody signed in), CadenaConexion the
+    // connection name of the database object, every amount and rate 0. Idano,
     // idprestamo, LocalPath, fecharevision, indicereferencia and the
     // deduction fields are left alone. Silent.
     void reset();
@@ -312,12 +323,12 @@ public:
     common::Currency CapacidadoNecesidaddeFinanciacion(CPrestamos *&segundoPrestamo);
 
     // The reference database file the deduction reads (found without regard
-    // to case below the installation folder).
+    // to case below the inputs' installation folder).
     QString rutaTablas() const;
 
     // The database object the loan saves through.
-    data::OConexionBasedatos *baseDatos() const;
-    void setBaseDatos(data::OConexionBasedatos *baseDatos) { m_baseDatos = baseDatos; }
+    data::OConexionBasedatos *baseDatos() const { return m_entradas.baseDatos; }
+    void setBaseDatos(data::OConexionBasedatos *baseDatos) { m_entradas.baseDatos = baseDatos; }
 
 Q_SIGNALS:
     // Raised only by the purchase and deduction operations; the arguments are
@@ -347,7 +358,7 @@ private:
     double cuotaPropia();
     common::Currency deduccionTramos(qint16 hipoteca, qint16 anos, common::Currency A);
 
-    data::OConexionBasedatos *m_baseDatos = nullptr;
+    Entradas m_entradas;
     common::Currency m_gastosTotalesCompraVivienda;
     CuadroAmortizacion m_cuadro;
     double m_tasaEfectiva = 0.0;

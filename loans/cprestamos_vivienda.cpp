@@ -4,7 +4,6 @@
 #include "common/errortrap.h"
 #include "common/messageservice.h"
 #include "common/paths.h"
-#include "common/programcontext.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
 #include "common/vbmath.h"
@@ -35,7 +34,7 @@ Currency comoFijo(const QVariant &v)
 
 QString CPrestamos::rutaTablas() const
 {
-    return common::findInstalledFile(common::ProgramContext::current().programa().LocalPath,
+    return common::findInstalledFile(m_entradas.carpetaInstalacion,
                                      QStringLiteral("datoslocales/data/tablas.mdb"));
 }
 

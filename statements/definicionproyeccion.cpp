@@ -1,7 +1,6 @@
 #include "statements/definicionproyeccion.h"
 
 #include "common/errortrap.h"
-#include "common/programcontext.h"
 #include "common/textcompare.h"
 #include "common/variants.h"
 #include "common/vberror.h"
@@ -315,22 +314,7 @@ c_Definicion_Proyeccion &c_Definicion_Proyecciones::Add(std::shared_ptr<c_Defini
 
 bool c_Definicion_Proyecciones::Contiene(const QString &key) const
 {
-    try {
-        m_items.Item(key);
-        return true;
-    } catch (const VbError &) {
-        return false;
-    }
-}
-
-void c_Definicion_Proyecciones::CargarDPS(qint32 idano)
-{
-    data::OConexionBasedatos *conexion = common::ProgramContext::current().Miconexion;
-    if (!conexion) {
-        common::showError(u"CargarDPS", u"No hay conexión con la base de datos de la empresa");
-        return;
-    }
-    CargarDPS(idano, *conexion);
+    return m_items.contains(key);
 }
 
 void c_Definicion_Proyecciones::CargarDPS(qint32 idano, data::OConexionBasedatos &conexion)

@@ -114,9 +114,7 @@ public:
     // karn_definicion_proyecciones in the company database, adding the rows
     // that are missing (in one transaction) and loading each added row back.
     // Any error ends the load with "Error en CargarDPS: " and its description;
-    // nothing reaches the caller. The first form uses the program's main
-    // database object (ProgramContext::current().Miconexion).
-    void CargarDPS(qint32 idano);
+    // nothing reaches the caller.
     void CargarDPS(qint32 idano, data::OConexionBasedatos &conexion);
 
     // Enumeration in position order, over the definitions themselves.

@@ -1,7 +1,6 @@
 #include "statements/filacontable.h"
 
 #include "common/errortrap.h"
-#include "common/programcontext.h"
 #include "common/variants.h"
 #include "common/vbconvert.h"
 #include "data/oconexionbasedatos.h"
@@ -703,31 +702,29 @@ void C_Balance_Situacion::Guardar_Datos(data::Recordset &rs, qint32 idano)
 
 // --- profit and loss ------------------------------------------------------------
 
-void C_PYG::Cargar_Datos(data::Recordset &rs, qint32 idano, qint32 ano)
+void C_PYG::Cargar_Datos(data::Recordset &rs, qint32 idano, qint32 ano, data::OConexionBasedatos &conexion)
 {
     Q_UNUSED(ano);
     common::trappedWithPrefix(u"Error en CargarDatos PYG: ", [&] {
         ponerNulosACero(rs);
         leerLineas(rs, *this, lineasExplotacion);
-        Operaciones_continuadas.CargarDPS(idano);
+        Operaciones_continuadas.CargarDPS(idano, conexion);
         leerLineas(rs, *this, lineasIngresosFinancieros);
-        Ingresos_Financieros.CargarDPS(idano);
+        Ingresos_Financieros.CargarDPS(idano, conexion);
         leerLineas(rs, *this, lineasGastosFinancieros);
-        Gastos_financieros.CargarDPS(idano);
+        Gastos_financieros.CargarDPS(idano, conexion);
         leerLineas(rs, *this, lineasPropias);
         rs.cancelUpdate();
     });
 }
 
-void C_PYG::Cargar_Datos_old(data::Recordset *rs, qint32 idano, qint32 anoPlan)
+void C_PYG::Cargar_Datos_old(data::Recordset *rs, qint32 idano, qint32 anoPlan,
+                             data::OConexionBasedatos &conexion)
 {
     Q_UNUSED(rs);
     try {
-        data::OConexionBasedatos *conexion = common::ProgramContext::current().Miconexion;
-        if (!conexion)
-            return;
         data::Recordset plan;
-        plan.open(conexion->ConexionPersistente(), QStringLiteral("SELECT * FROM mobe_datos WHERE idano = ?"),
+        plan.open(conexion.ConexionPersistente(), QStringLiteral("SELECT * FROM mobe_datos WHERE idano = ?"),
                   { idano });
         plan.moveFirst();
         c_Operaciones_continuadas &oc = Operaciones_continuadas;

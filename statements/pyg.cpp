@@ -42,9 +42,9 @@ c_Operaciones_continuadas::c_Operaciones_continuadas()
     registrarOperacionesContinuadas(DPS);
 }
 
-void c_Operaciones_continuadas::CargarDPS(qint32 idano)
+void c_Operaciones_continuadas::CargarDPS(qint32 idano, data::OConexionBasedatos &conexion)
 {
-    DPS.CargarDPS(idano);
+    DPS.CargarDPS(idano, conexion);
 }
 
 c_Gastos_financieros::c_Gastos_financieros()
@@ -59,9 +59,9 @@ double c_Gastos_financieros::total() const
                   i665_Intereses_Descuento_Efectos, i669_Otros_gastos_financieros });
 }
 
-void c_Gastos_financieros::CargarDPS(qint32 idano)
+void c_Gastos_financieros::CargarDPS(qint32 idano, data::OConexionBasedatos &conexion)
 {
-    DPS.CargarDPS(idano);
+    DPS.CargarDPS(idano, conexion);
 }
 
 c_Ingresos_financieros::c_Ingresos_financieros()
@@ -74,9 +74,9 @@ double c_Ingresos_financieros::total() const
     return suma({ a_Imputacion_subvenciones, b_Otros_ingresos_financieros });
 }
 
-void c_Ingresos_financieros::CargarDPS(qint32 idano)
+void c_Ingresos_financieros::CargarDPS(qint32 idano, data::OConexionBasedatos &conexion)
 {
-    DPS.CargarDPS(idano);
+    DPS.CargarDPS(idano, conexion);
 }
 
 namespace {

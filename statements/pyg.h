@@ -105,8 +105,9 @@ public:
     // The projection definitions of the block's lines, keyed by member path.
     c_Definicion_Proyecciones DPS;
 
-    // Loads the model's settings into DPS (its own errors are reported there).
-    void CargarDPS(qint32 idano);
+    // Loads the model's settings into DPS from the company database (its own
+    // errors are reported there).
+    void CargarDPS(qint32 idano, data::OConexionBasedatos &conexion);
 };
 
 class c_Gastos_financieros
@@ -125,7 +126,7 @@ public:
 
     // The sum of the six amounts (negative for an expense).
     double total() const;
-    void CargarDPS(qint32 idano);
+    void CargarDPS(qint32 idano, data::OConexionBasedatos &conexion);
 };
 
 class c_Ingresos_financieros
@@ -139,7 +140,7 @@ public:
     c_Definicion_Proyecciones DPS;
 
     double total() const;
-    void CargarDPS(qint32 idano);
+    void CargarDPS(qint32 idano, data::OConexionBasedatos &conexion);
 };
 
 class C_PYG
@@ -169,17 +170,18 @@ public:
 
     // Reads the profit-and-loss columns of the current row of a contablebpgc
     // recordset and loads the projection definitions of the three blocks for
-    // the model idano, in the order operating, financial income, financial
-    // expense. Null fields read as 0 and stay Null in the database. Errors
+    // the model idano from the company database, in the order operating,
+    // financial income, financial expense. Null fields read as 0 and stay Null in the database. Errors
     // end it with "Error en CargarDatos PYG: ..."; a recordset without a
     // current row is such an error. ano is not used.
-    void Cargar_Datos(data::Recordset &rs, qint32 idano, qint32 ano);
+    void Cargar_Datos(data::Recordset &rs, qint32 idano, qint32 ano, data::OConexionBasedatos &conexion);
     // The older loader from the business-plan row of the model in mobe_datos
     // (company database): turnover = 12 x ventas_mensuales and, for plan year
     // 1 only, the change of inventories = turnover x Stock_Seguridad / 100 x
     // (1 - Margen_Contribucion / 100). Any error ends it silently. rs is not
     // used.
-    void Cargar_Datos_old(data::Recordset *rs, qint32 idano, qint32 anoPlan);
+    void Cargar_Datos_old(data::Recordset *rs, qint32 idano, qint32 anoPlan,
+                          data::OConexionBasedatos &conexion);
 };
 
 } // namespace statements

@@ -3,6 +3,7 @@
 // process end, processes started and awaited, and the program context with
 // its session and clock.
 #include "common/elapsedclock.h"
+#include "common/errortrap.h"
 #include "common/messagerecorder.h"
 #include "common/numberlocale.h"
 #include "common/omiprograma.h"
@@ -120,6 +121,7 @@ private Q_SLOTS:
     void ejecutarYEsperarLeavesARunningProcessRunning();
     void esperarProceso();
     void programContext();
+    void programContextMissingIsAnError();
     void elapsedClock();
 };
 
@@ -598,15 +600,43 @@ void TestProgramObject::programContext()
     context.setSession(&admin);
     QCOMPARE(context.session().userId(), 5000000000LL);
 
-    // Installed, it is the current context; gone, the default comes back.
-    common::ProgramContext &fallback = common::ProgramContext::current();
-    QCOMPARE(fallback.program(), common::ProgramId::Halvex);
+    // Installed, it is the current context; gone, there is none.
     {
         common::ProgramContext installed(common::ProgramId::Merovane);
         QCOMPARE(common::ProgramContext::setCurrent(&installed), nullptr);
         QCOMPARE(&common::ProgramContext::current(), &installed);
     }
-    QCOMPARE(&common::ProgramContext::current(), &fallback);
+    QCOMPARE(common::ProgramContext::setCurrent(nullptr), nullptr);
+}
+
+void TestProgramObject::programContextMissingIsAnError()
+{
+#ifndef NDEBUG
+    QSKIP("Debug builds stop on a missing context; the error is the release builds' behaviour");
+#else
+    QCOMPARE(common::ProgramContext::setCurrent(nullptr), nullptr);
+    // Logged and thrown, both naming the caller (this function).
+    QTest::ignoreMessage(
+        QtCriticalMsg,
+        QRegularExpression(QStringLiteral("^No hay un contexto de programa instalado \\(pedido "
+                                          "desde .*programContextMissingIsAnError.*tst_"
+                                          "programobject\\.cpp:\\d+\\)$")));
+    QString what;
+    try {
+        common::ProgramContext::current();
+    } catch (const std::logic_error &error) {
+        what = QString::fromUtf8(error.what());
+    }
+    QVERIFY2(what.contains(u"programContextMissingIsAnError"), qPrintable(what));
+
+    // The procedures' error traps report it like any other error.
+    common::ScopedMessageRecorder recorder;
+    const QString program = common::trapped(u"Prueba", QString(),
+                                            [] { return common::ProgramContext::current().programName(); });
+    QVERIFY(program.isEmpty());
+    QVERIFY2(recorder.last().text.startsWith(u"Error en Prueba: No hay un contexto de programa instalado"),
+             qPrintable(recorder.last().text));
+#endif
 }
 
 void TestProgramObject::elapsedClock()

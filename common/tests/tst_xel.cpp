@@ -8,6 +8,7 @@
 #include "common/numberlocale.h"
 #include "common/randomsource.h"
 #include "common/tests/support/testenvironment.h"
+#include "common/uniformsource.h"
 #include "common/variants.h"
 #include "common/vberror.h"
 #include "common/xel.h"
@@ -185,6 +186,9 @@ private Q_SLOTS:
     void textoDuracion();
 
     void firstDrawsAreTheSameInEveryRun();
+    void scriptedSourceDrivesAleatorioEntre_data();
+    void scriptedSourceDrivesAleatorioEntre();
+    void scriptedSourceRefusesValuesOutsideTheUnitInterval();
     void aleatorioEntreStaysWithinTheBounds_data();
     void aleatorioEntreStaysWithinTheBounds();
 
@@ -222,7 +226,7 @@ void TestXel::initTestCase()
 {
     // Before any test draws: the program's first draws.
     for (int i = 0; i < 3; ++i)
-        m_drawsAtStart.append(Xel::AleatorioEntre(0.0, 1.0));
+        m_drawsAtStart.append(Xel::AleatorioEntre(0.0, 1.0, common::fixedSeedSource()));
 }
 
 void TestXel::init()
@@ -534,14 +538,79 @@ void TestXel::firstDrawsAreTheSameInEveryRun()
     const double first = 13668795.0 / 16777216.0;
     QCOMPARE(m_drawsAtStart.value(0), first);
 
+    // The first 1,000 draws of every run, as recorded before engines took
+    // their source: the sum and the FNV-1a hash of the 24-bit values, and a
+    // few of the values themselves.
     RandomSource::resetForTests();
-    QList<double> again;
-    for (int i = 0; i < 3; ++i)
-        again.append(Xel::AleatorioEntre(0.0, 1.0));
-    QCOMPARE(again, m_drawsAtStart);
+    QList<double> draws;
+    quint64 sum = 0;
+    quint64 hash = 1469598103934665603ULL;
+    for (int i = 0; i < 1000; ++i) {
+        const double x = Xel::AleatorioEntre(0.0, 1.0, common::fixedSeedSource());
+        draws.append(x);
+        const auto bits = quint64(x * 16777216.0);
+        sum += bits;
+        hash = (hash ^ bits) * 1099511628211ULL;
+    }
+    QCOMPARE(draws.mid(0, 3), m_drawsAtStart);
+    QCOMPARE(draws.at(1), 2272926.0 / 16777216.0);
+    QCOMPARE(draws.at(499), 3586511.0 / 16777216.0);
+    QCOMPARE(draws.at(999), 5238351.0 / 16777216.0);
+    QCOMPARE(sum, 8329535617ULL);
+    QCOMPARE(hash, 7884548495349031718ULL);
 
     RandomSource::resetForTests();
-    QCOMPARE(Xel::AleatorioEntre(10.0, 20.0), 10.0 + first * 10.0);
+    QCOMPARE(Xel::AleatorioEntre(10.0, 20.0, common::fixedSeedSource()), 10.0 + first * 10.0);
+}
+
+void TestXel::scriptedSourceDrivesAleatorioEntre_data()
+{
+    QTest::addColumn<QList<double>>("valores");
+    QTest::addColumn<double>("minimo");
+    QTest::addColumn<double>("maximo");
+    QTest::addColumn<QList<double>>("expected");
+
+    const QList<double> valores { 0.25, 0.5 };
+    QTest::newRow("0.25 and 0.5 over [10, 20)") << valores << 10.0 << 20.0 << QList<double> { 12.5, 15.0 };
+    QTest::newRow("over bounds across 0") << valores << -4.0 << 4.0 << QList<double> { -2.0, 0.0 };
+    QTest::newRow("reversed bounds") << valores << 20.0 << 10.0 << QList<double> { 17.5, 15.0 };
+    QTest::newRow("an empty list refuses the first draw") << QList<double>() << 0.0 << 1.0 << QList<double>();
+}
+
+void TestXel::scriptedSourceDrivesAleatorioEntre()
+{
+    QFETCH(QList<double>, valores);
+    QFETCH(double, minimo);
+    QFETCH(double, maximo);
+    QFETCH(QList<double>, expected);
+
+    common::ScriptedSource fuente(valores);
+    QList<double> draws;
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        draws.append(Xel::AleatorioEntre(minimo, maximo, fuente));
+    QCOMPARE(draws, expected);
+
+    // One draw past the end: an error naming the position asked for.
+    QString what;
+    try {
+        Xel::AleatorioEntre(minimo, maximo, fuente);
+    } catch (const std::out_of_range &error) {
+        what = QString::fromUtf8(error.what());
+    }
+    QCOMPARE(what,
+             QStringLiteral("No hay valor aleatorio en la posición %1: la lista tiene %2")
+                 .arg(valores.size() + 1)
+                 .arg(valores.size()));
+    QCOMPARE(fuente.taken(), valores.size());
+}
+
+void TestXel::scriptedSourceRefusesValuesOutsideTheUnitInterval()
+{
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, common::ScriptedSource({ 0.5, 1.0 }));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, common::ScriptedSource({ -0.125 }));
+    common::ScriptedSource fuente({ 0.0, 0.1 });
+    QCOMPARE(fuente.nextDouble(), 0.0);
+    QCOMPARE(fuente.nextDouble(), 0.1);
 }
 
 void TestXel::aleatorioEntreStaysWithinTheBounds_data()
@@ -563,7 +632,7 @@ void TestXel::aleatorioEntreStaysWithinTheBounds()
     int lowerHalf = 0;
     const int draws = 20000;
     for (int i = 0; i < draws; ++i) {
-        const double x = Xel::AleatorioEntre(minimo, maximo);
+        const double x = Xel::AleatorioEntre(minimo, maximo, common::fixedSeedSource());
         QVERIFY2(x >= low && x <= high, qPrintable(QStringLiteral("draw %1 = %2").arg(i).arg(x)));
         if (minimo != maximo)
             QVERIFY2(x != maximo, "the upper end of [0, 1) is never reached");

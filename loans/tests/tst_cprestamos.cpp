@@ -5,8 +5,6 @@
 #include "common/currency.h"
 #include "common/dayserial.h"
 #include "common/messagerecorder.h"
-#include "common/programcontext.h"
-#include "common/sessioninfo.h"
 #include "common/tests/support/testenvironment.h"
 #include "installdata/tools/sqlscript.h"
 #include "loans/cprestamos.h"
@@ -34,33 +32,11 @@ void prestamoTipo(CPrestamos &p)
     p.Fraccionamiento = 12;
 }
 
-class SesionFija final : public common::SessionInfo
+// An installation folder of its own, and a loan's inputs that name it.
+class Instalacion
 {
 public:
-    explicit SesionFija(qint64 id)
-        : m_id(id)
-    { }
-    bool isSignedIn() const override { return true; }
-    bool isAdministrator() const override { return false; }
-    qint64 userId() const override { return m_id; }
-    QString userName() const override { return QStringLiteral("prueba"); }
-
-private:
-    qint64 m_id;
-};
-
-// A program context of its own, installed while the object lives.
-class Contexto
-{
-public:
-    Contexto()
-        : m_contexto(common::ProgramId::Merovane)
-    {
-        m_contexto.programa().LocalPath = m_carpetas.installDir();
-        m_previo = common::ProgramContext::setCurrent(&m_contexto);
-    }
-    ~Contexto() { common::ProgramContext::setCurrent(m_previo); }
-    common::ProgramContext &contexto() { return m_contexto; }
+    CPrestamos::Entradas entradas() const { return { nullptr, 0, m_carpetas.installDir() }; }
     const testsupport::ScratchFolders &carpetas() const { return m_carpetas; }
 
     // Builds datoslocales/data/tablas.mdb of the installation folder from
@@ -89,8 +65,6 @@ public:
 
 private:
     testsupport::ScratchFolders m_carpetas;
-    common::ProgramContext m_contexto;
-    common::ProgramContext *m_previo = nullptr;
 };
 
 QString texto(Currency c)
@@ -527,7 +501,6 @@ void TestCPrestamos::debtRatioAndLargestLoan()
 
 void TestCPrestamos::resetAndCopy()
 {
-    Contexto c;
     // Nobody signed in: 0, and the reset reaches its end.
     CPrestamos nadie;
     QCOMPARE(nadie.idusuario, qint64(0));
@@ -536,10 +509,12 @@ void TestCPrestamos::resetAndCopy()
     QVERIFY(nadie.PrestamoPersonal);
     QVERIFY(!nadie.NecesitoPrestamoPersonal);
 
+    // The signed-in user of the inputs, kept by every reset.
     const qint64 usuario = qint64(1) << 40;
-    SesionFija sesion(usuario);
-    c.contexto().setSession(&sesion);
-    CPrestamos p;
+    CPrestamos p(CPrestamos::Entradas { nullptr, usuario, QString() });
+    QCOMPARE(p.idusuario, usuario);
+    p.idusuario = 3;
+    p.reset();
     QCOMPARE(p.idusuario, usuario);
     prestamoTipo(p);
     p.Idano = 77;
@@ -572,7 +547,7 @@ void TestCPrestamos::resetAndCopy()
     QCOMPARE(p.idprestamo, qint64(88));
     QVERIFY(p.InteresVariable);
     QCOMPARE(p.GastosTotalesCompraVivienda().raw(), qint64(0));
-    c.contexto().setSession(nullptr);
+    QCOMPARE(p.idusuario, usuario);
 }
 
 void TestCPrestamos::listFillers()
@@ -722,12 +697,12 @@ void TestCPrestamos::deduction()
     QFETCH(double, primero);
     QFETCH(double, resto);
     QFETCH(int, numResto);
-    Contexto c;
+    Instalacion c;
     QString why;
     QVERIFY2(c.construirTablas(&why), qPrintable(why));
     common::ScopedMessageRecorder mensajes;
 
-    CPrestamos p;
+    CPrestamos p(c.entradas());
     prestamoTipo(p);
     p.Principal = Currency(principal);
     p.anosprestamo = years;
@@ -755,11 +730,11 @@ void TestCPrestamos::deduction()
 
 void TestCPrestamos::deductionPerYear()
 {
-    Contexto c;
+    Instalacion c;
     QString why;
     QVERIFY2(c.construirTablas(&why), qPrintable(why));
     common::ScopedMessageRecorder mensajes;
-    CPrestamos p;
+    CPrestamos p(c.entradas());
     prestamoTipo(p);
     p.preciovivienda = Currency(120000.0);
     p.RAIRPF = Currency(100000.0);
@@ -787,9 +762,9 @@ void TestCPrestamos::deductionPerYear()
 
 void TestCPrestamos::deductionWithoutReferenceDatabase()
 {
-    Contexto c; // no tablas.mdb in its installation folder
+    Instalacion c; // no tablas.mdb in its installation folder
     common::ScopedMessageRecorder mensajes;
-    CPrestamos p;
+    CPrestamos p(c.entradas());
     prestamoTipo(p);
     p.preciovivienda = Currency(120000.0);
     QCOMPARE(p.Deduccion_Maxima_Vivienda().raw(), qint64(0));

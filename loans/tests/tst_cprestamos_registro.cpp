@@ -53,6 +53,8 @@ private Q_SLOTS:
 private:
     bool preparar();
     QSqlDatabase db() const { return m_bd->database(); }
+    // A loan's inputs that reach the test database.
+    CPrestamos::Entradas entradas() const { return { m_conexion.get(), 0, QString() }; }
     // Opens the loan's row by key as the panel and the loaders do.
     bool abrirFila(data::Recordset &rs, qint64 clave);
 
@@ -101,7 +103,6 @@ bool TestCPrestamosRegistro::preparar()
     m_conexion->Eventos = false;
     if (!datatest::cargarConexion(*m_conexion, *m_bd, *m_carpetas, QStringLiteral("prestamos.loconb")))
         return false;
-    m_contexto->Miconexion = m_conexion.get();
     return true;
 }
 
@@ -122,7 +123,7 @@ bool TestCPrestamosRegistro::abrirFila(data::Recordset &rs, qint64 clave)
 void TestCPrestamosRegistro::saveAddsRowThenUpdatesIt()
 {
     PREPARAR();
-    CPrestamos p;
+    CPrestamos p(entradas());
     QCOMPARE(p.baseDatos(), m_conexion.get());
     p.Nombre = QStringLiteral("Préstamo Ñandú");
     p.Idano = (qint64(1) << 33) + 5;
@@ -189,7 +190,7 @@ void TestCPrestamosRegistro::saveAddsRowThenUpdatesIt()
 void TestCPrestamosRegistro::loadRoundTrip()
 {
     PREPARAR();
-    CPrestamos original;
+    CPrestamos original(entradas());
     original.Nombre = QStringLiteral("Prestamos Bancarios");
     original.Idano = 4242;
     original.IDBanco = (qint64(1) << 35) + 1;
@@ -215,7 +216,7 @@ void TestCPrestamosRegistro::loadRoundTrip()
 
     data::Recordset rs;
     QVERIFY2(abrirFila(rs, original.idprestamo), qPrintable(rs.lastErrorText()));
-    CPrestamos p;
+    CPrestamos p(entradas());
     p.PrestamoPersonal = false; // never loaded: keeps the object's value
     QVERIFY(p.CargarenPrestamo(rs, QStringLiteral("conexion")));
     QVERIFY(!p.loadFailed());
@@ -279,7 +280,7 @@ void TestCPrestamosRegistro::loadNullRow()
     const qint64 clave = (qint64(1) << 40) + 3;
     QVERIFY(ejecutar(db(), QStringLiteral("INSERT INTO mobe_prestamoshipotecarios (idprestamo) VALUES (?)"),
                      { clave }));
-    CPrestamos p;
+    CPrestamos p(entradas());
     p.Idano = 99;
     if (objetoUsado) {
         p.Nombre = QStringLiteral("otro");
@@ -326,7 +327,7 @@ void TestCPrestamosRegistro::failedLoadIsNotSaved()
     QVERIFY2(rs.open(m_conexion->ConexionPersistente(),
                      QStringLiteral("SELECT NULL AS idprestamo, principal FROM mobe_prestamoshipotecarios")),
              qPrintable(rs.lastErrorText()));
-    CPrestamos p;
+    CPrestamos p(entradas());
     p.Principal = Currency(7.0);
     QVERIFY(!p.CargarenPrestamo(rs));
     QVERIFY(p.loadFailed());

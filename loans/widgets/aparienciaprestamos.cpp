@@ -141,6 +141,12 @@ QLabel *etiqueta(QWidget *parent, const QString &name, const QString &text, int 
     return label;
 }
 
+loans::CPrestamos::Entradas entradasDelPrograma()
+{
+    common::ProgramContext &contexto = common::ProgramContext::current();
+    return { contexto.Miconexion, contexto.session().userId(), contexto.programa().LocalPath };
+}
+
 void ponerFondo(QWidget *ventana, const QString &fragmento)
 {
     const QString raiz = common::ProgramContext::current().programa().LocalPath;

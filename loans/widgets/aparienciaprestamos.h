@@ -1,5 +1,7 @@
 #pragma once
 
+#include "loans/cprestamos.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -65,6 +67,10 @@ QFont fuenteVerdana(double points, bool boldItalic = false);
 // ("\datoslocales\mask\...") as the window's background; a missing or
 // unreadable picture leaves the window as it is.
 void ponerFondo(QWidget *ventana, const QString &fragmento);
+
+// A loan's inputs from the running program: its main database object, the
+// signed-in user and its installation folder.
+loans::CPrestamos::Entradas entradasDelPrograma();
 
 // The slide of the loan windows: in from the bottom edge of the screen to
 // screen height - window height - 500 twips (returned, in twips), and out

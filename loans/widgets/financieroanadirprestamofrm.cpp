@@ -73,7 +73,7 @@ FinancieroAnadirPrestamoFRM::FinancieroAnadirPrestamoFRM(QWidget *parent)
 {
     setObjectName(QStringLiteral("FinancieroAñadirPrestamoFRM"));
     qRegisterMetaType<loans::CPrestamos *>();
-    m_Prestamos = new CPrestamos(nullptr, this);
+    m_Prestamos = new CPrestamos(entradasDelPrograma(), this);
     construir();
     common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
 

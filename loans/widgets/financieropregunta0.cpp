@@ -88,7 +88,7 @@ FinancieroPregunta0::FinancieroPregunta0(QWidget *parent)
     setWindowTitle(QStringLiteral("Cuota del Préstamo, cuadro de Amortización e Interesés totales a pagar"));
     construir();
     common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
-    m_prestamo = new CPrestamos(nullptr, this);
+    m_prestamo = new CPrestamos(entradasDelPrograma(), this);
 
     connect(m_Fraccionamiento, &QComboBox::currentIndexChanged, this, [this] { Recalcular(); });
     ComboLista fraccionamiento(m_Fraccionamiento);

@@ -400,10 +400,10 @@ void TestDefinicionProyeccion::loadOnEmptyTableCreatesRowsAndLoadsThemBack()
     statements::registrarOperacionesContinuadas(operaciones);
     statements::registrarIngresosFinancieros(ingresos);
     statements::registrarGastosFinancieros(gastos);
-    // Through the program's main database object, in the blocks' order.
-    operaciones.CargarDPS(kModelo);
-    ingresos.CargarDPS(kModelo);
-    gastos.CargarDPS(kModelo);
+    // In the blocks' order.
+    operaciones.CargarDPS(kModelo, m.conexion());
+    ingresos.CargarDPS(kModelo, m.conexion());
+    gastos.CargarDPS(kModelo, m.conexion());
     QVERIFY2(m.mensajes().count() == 0, qPrintable(m.mensajes().texts().join(u'|')));
 
     const QList<FilaGuardada> filas = filasDe(db, kModelo);

@@ -5,6 +5,7 @@
 #include "common/tests/support/testenvironment.h"
 #include "common/vberror.h"
 #include "statements/estadosanuales.h"
+#include "statements/keyedcollection.h"
 #include "statements/tests/support/vberrorof.h"
 
 #include <QtTest>
@@ -54,6 +55,9 @@ private Q_SLOTS:
     void coleccionPorClaveYPosicion();
     void erroresDeLaColeccion_data();
     void erroresDeLaColeccion();
+    void busquedaPorClavePlegada_data();
+    void busquedaPorClavePlegada();
+    void quitarMantieneElIndice();
 };
 
 void TestEstadosFinancieros::totalActivoCuadraPorTesoreria_data()
@@ -436,6 +440,99 @@ void TestEstadosFinancieros::erroresDeLaColeccion()
     });
     QVERIFY2(obtenido == error, qPrintable(QStringLiteral("%1: error %2").arg(operacion).arg(obtenido)));
     QCOMPARE(flujos.Count(), 5);
+}
+
+void TestEstadosFinancieros::busquedaPorClavePlegada_data()
+{
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<QString>("buscada");
+    QTest::addColumn<bool>("encontrada");
+
+    QTest::newRow("the same key") << QStringLiteral("Año N") << QStringLiteral("Año N") << true;
+    QTest::newRow("ñ in capitals") << QStringLiteral("Año N+1") << QStringLiteral("AÑO n+1") << true;
+    QTest::newRow("accented capitals")
+        << QStringLiteral("Ñandú Ártico") << QStringLiteral("ñANDÚ árTICO") << true;
+    QTest::newRow("an accent is no other case")
+        << QStringLiteral("Árbol") << QStringLiteral("arbol") << false;
+    QTest::newRow("n is not ñ") << QStringLiteral("Año") << QStringLiteral("ano") << false;
+    QTest::newRow("ß is one letter, not ss")
+        << QStringLiteral("Straße") << QStringLiteral("STRASSE") << false;
+    QTest::newRow("a letter beyond 16 bits")
+        << QString::fromUtf8("\xF0\x90\x90\x80x") << QString::fromUtf8("\xF0\x90\x90\xA8X") << true;
+    QTest::newRow("a long key with ñ past its start")
+        << QStringLiteral("Operaciones_continuadas.Gastos_de_Personal_del_año")
+        << QStringLiteral("OPERACIONES_CONTINUADAS.GASTOS_DE_PERSONAL_DEL_AÑO") << true;
+    QTest::newRow("long keys that differ in one letter")
+        << QStringLiteral("Amortizacion_del_inmobilizado.i681_amortizacion")
+        << QStringLiteral("Amortizacion_del_inmobilizado.i682_amortizacion") << false;
+    QTest::newRow("a sign that folds to an ASCII letter")
+        << QStringLiteral("Kilos_de_mercaderias") << QStringLiteral("\u212Ailos_de_mercaderias") << true;
+    QTest::newRow("a longer key") << QStringLiteral("Año") << QStringLiteral("Años") << false;
+    QTest::newRow("the empty key") << QString() << QStringLiteral("") << true;
+}
+
+void TestEstadosFinancieros::busquedaPorClavePlegada()
+{
+    QFETCH(QString, clave);
+    QFETCH(QString, buscada);
+    QFETCH(bool, encontrada);
+
+    KeyedCollection<int> c;
+    c.Add(std::make_shared<int>(1), QStringLiteral("otra"));
+    const auto elemento = std::make_shared<int>(2);
+    c.Add(elemento, clave);
+    QCOMPARE(common::textEquals(clave, buscada), encontrada);
+
+    QCOMPARE(c.contains(buscada), encontrada);
+    QCOMPARE(c.find(buscada), encontrada ? elemento.get() : nullptr);
+    if (encontrada) {
+        QCOMPARE(c.Item(buscada), elemento);
+        QCOMPARE(vbErrorOf([&] { c.Add(std::make_shared<int>(3), buscada); }), 457);
+    } else {
+        QCOMPARE(vbErrorOf([&] { c.Item(buscada); }), 5);
+    }
+    QCOMPARE(c.Count(), 2);
+}
+
+void TestEstadosFinancieros::quitarMantieneElIndice()
+{
+    KeyedCollection<int> c;
+    const QStringList claves { QStringLiteral("Año N-1"), QStringLiteral("Año N"), QStringLiteral("Año N+1"),
+                               QStringLiteral("Año N+2"), QStringLiteral("Año N+3") };
+    for (qsizetype i = 0; i < claves.size(); ++i)
+        c.Add(std::make_shared<int>(int(i)), claves.at(i));
+
+    // Every key still reaches the element at its new position.
+    const auto comprobar = [&](const QStringList &quedan) {
+        QCOMPARE(c.Count(), qint32(quedan.size()));
+        for (qsizetype i = 0; i < quedan.size(); ++i) {
+            QVERIFY2(c.find(quedan.at(i)) == c.Item(qint32(i + 1)).get(), qPrintable(quedan.at(i)));
+            QCOMPARE(c.Item(quedan.at(i).toUpper()), c.Item(qint32(i + 1)));
+        }
+    };
+
+    c.Remove(QStringLiteral("AÑO N"));
+    QVERIFY(!c.contains(QStringLiteral("Año N")));
+    comprobar({ claves[0], claves[2], claves[3], claves[4] });
+
+    c.Remove(1);
+    QCOMPARE(c.find(claves[0]), nullptr);
+    comprobar({ claves[2], claves[3], claves[4] });
+
+    // A key removed may be added again, at the end.
+    c.Add(std::make_shared<int>(9), QStringLiteral("año n"));
+    QCOMPARE(*c.Item(4), 9);
+    comprobar({ claves[2], claves[3], claves[4], claves[1] });
+
+    // A failed removal changes nothing.
+    QCOMPARE(vbErrorOf([&] { c.Remove(QStringLiteral("Año N-1")); }), 5);
+    QCOMPARE(vbErrorOf([&] { c.Remove(5); }), 9);
+    comprobar({ claves[2], claves[3], claves[4], claves[1] });
+
+    c.Clear();
+    QVERIFY(!c.contains(claves[2]));
+    c.Add(std::make_shared<int>(1), claves[2]);
+    comprobar({ claves[2] });
 }
 
 VENNICK_TEST_MAIN(TestEstadosFinancieros)

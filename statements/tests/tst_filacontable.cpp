@@ -358,7 +358,7 @@ void TestFilaContable::filaNulaSeLeeComoCeros()
     Recordset rs;
     QVERIFY2(abrirFila(rs, db, 2009), qPrintable(rs.lastErrorText()));
     b.Cargar_Datos(rs, kModelo);
-    p.Cargar_Datos(rs, kModelo, 2009);
+    p.Cargar_Datos(rs, kModelo, 2009, mundo.conexion());
     QVERIFY2(mundo.mensajes().count() == 0, qPrintable(mundo.mensajes().texts().join(u'|')));
 
     for (const MiembroBalance &m : balanceLeido())
@@ -446,7 +446,7 @@ void TestFilaContable::anoCompletoIdaYVuelta()
     Recordset lectura;
     QVERIFY2(abrirFila(lectura, db, 2011), qPrintable(lectura.lastErrorText()));
     b2.Cargar_Datos(lectura, kModelo);
-    p2.Cargar_Datos(lectura, kModelo, 2011);
+    p2.Cargar_Datos(lectura, kModelo, 2011, mundo.conexion());
     QVERIFY2(mundo.mensajes().count() == 0, qPrintable(mundo.mensajes().texts().join(u'|')));
 
     const QString motor = testsupport::engineName(mundo.motor());
@@ -691,7 +691,7 @@ void TestFilaContable::sinFilaActual()
     if (operacion == QLatin1String("balance leer"))
         b.Cargar_Datos(rs, kModelo);
     else if (operacion == QLatin1String("pyg leer"))
-        p.Cargar_Datos(rs, kModelo, 1999);
+        p.Cargar_Datos(rs, kModelo, 1999, mundo.conexion());
     else if (operacion == QLatin1String("balance guardar"))
         b.Guardar_Datos(rs, kModelo);
     else
@@ -752,7 +752,7 @@ void TestFilaContable::cargaAntiguaDelPlan()
     C_PYG p;
     p.Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios = 3;
     p.Operaciones_continuadas.Variacion_de_existencias_de_productos = 5;
-    p.Cargar_Datos_old(nullptr, modelo, anoPlan);
+    p.Cargar_Datos_old(nullptr, modelo, anoPlan, mundo.conexion());
     QCOMPARE(p.Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios, cifraNegocios);
     QCOMPARE(p.Operaciones_continuadas.Variacion_de_existencias_de_productos, variacionExistencias);
     QVERIFY2(mundo.mensajes().count() == 0, qPrintable(mundo.mensajes().texts().join(u'|')));

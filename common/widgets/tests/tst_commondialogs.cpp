@@ -2,6 +2,7 @@
 // their controls.
 #include "common/messagerecorder.h"
 #include "common/programcontext.h"
+#include "common/tests/support/scopedprogramcontext.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/variants.h"
 #include "common/widgets/buscarempresafrm.h"
@@ -218,6 +219,7 @@ void TestCommonDialogs::buscarHandsTextOn_data()
 void TestCommonDialogs::buscarHandsTextOn()
 {
     QFETCH(QString, typed);
+    testsupport::ScopedProgramContext program;
     QPointer<BuscarEmpresaFRM> w = new BuscarEmpresaFRM;
     QStringList events;
     connect(w.data(), &BuscarEmpresaFRM::BuscarEmpresa, w.data(), [&](const QString &empresa) {
@@ -242,6 +244,7 @@ void TestCommonDialogs::buscarHandsTextOn()
 
 void TestCommonDialogs::buscarClosedRaisesDescargadoOnly()
 {
+    testsupport::ScopedProgramContext program;
     QPointer<BuscarEmpresaFRM> w = new BuscarEmpresaFRM;
     QSignalSpy search(w.data(), &BuscarEmpresaFRM::BuscarEmpresa);
     QSignalSpy gone(w.data(), &BuscarEmpresaFRM::Descargado);
@@ -259,9 +262,8 @@ void TestCommonDialogs::buscarLayoutAndPicture()
 {
     QTemporaryDir install;
     QVERIFY(install.isValid());
-    common::ProgramContext context(common::ProgramId::Merovane);
-    common::ProgramContext::setCurrent(&context);
-    context.programa().LocalPath = install.path();
+    testsupport::ScopedProgramContext program(common::ProgramId::Merovane);
+    program.context().programa().LocalPath = install.path();
 
     {
         // No picture installed: the window opens without it.
@@ -287,7 +289,6 @@ void TestCommonDialogs::buscarLayoutAndPicture()
         QCOMPARE(fondo.size(), QSize(20, 10));
         QVERIFY(w.autoFillBackground());
     }
-    common::ProgramContext::setCurrent(nullptr);
 }
 
 void TestCommonDialogs::imprimirModeloPreviewAtFullSize()

@@ -3,6 +3,7 @@
 #include "common/messagerecorder.h"
 #include "common/omiprograma.h"
 #include "common/programcontext.h"
+#include "common/tests/support/scopedprogramcontext.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/widgets/esperar.h"
 #include "common/widgets/progresofrm1.h"
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
 #include <stdexcept>
 
 using common::Esperar;
@@ -42,6 +44,7 @@ private Q_SLOTS:
 private:
     QList<int> m_exitCodes;
     common::ProcessTerminator m_previousTerminator;
+    std::unique_ptr<testsupport::ScopedProgramContext> m_program;
 };
 
 namespace {
@@ -59,10 +62,12 @@ void TestProgresoEsperar::init()
     qunsetenv("VENNICK_DEPURACION");
     m_exitCodes.clear();
     m_previousTerminator = common::setProcessTerminator([this](int code) { m_exitCodes << code; });
+    m_program = std::make_unique<testsupport::ScopedProgramContext>();
 }
 
 void TestProgresoEsperar::cleanup()
 {
+    m_program.reset();
     common::setProcessTerminator(m_previousTerminator);
 }
 
@@ -224,9 +229,8 @@ void TestProgresoEsperar::animationPerProgram()
 {
     QFETCH(ProgramId, program);
     QFETCH(bool, animated);
-    common::ProgramContext context(program);
-    context.programa().LocalPath = QStringLiteral("/opt/vennick");
-    common::ProgramContext *previous = common::ProgramContext::setCurrent(&context);
+    testsupport::ScopedProgramContext context(program);
+    context.context().programa().LocalPath = QStringLiteral("/opt/vennick");
     {
         Esperar form; // the running program decides
         auto *flash = form.findChild<QWidget *>(QStringLiteral("CalculandoPeliflash"));
@@ -242,7 +246,6 @@ void TestProgresoEsperar::animationPerProgram()
         QVERIFY(form.Timer1()->isActive());
         QVERIFY(form.findChild<QPushButton *>(QStringLiteral("Command1"))->isHidden());
     }
-    common::ProgramContext::setCurrent(previous);
 }
 
 void TestProgresoEsperar::scopeUnloadsOnEveryWayOut()

@@ -4,6 +4,7 @@
 
 #include "common/omiprograma.h"
 #include "common/programcontext.h"
+#include "common/tests/support/scopedprogramcontext.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/twips.h"
 
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 using data::SeleccionConexion;
 
@@ -58,6 +61,7 @@ class TestSeleccionConexion : public QObject
 
 private Q_SLOTS:
     void init();
+    void cleanup();
     void controles_data();
     void controles();
     void ventanaSinCaptionNiCierre();
@@ -68,12 +72,21 @@ private Q_SLOTS:
     void arrastre();
     void fondo();
     void visorDelRegistroDelServidor();
+
+private:
+    std::unique_ptr<testsupport::ScopedProgramContext> m_programa;
 };
 
 void TestSeleccionConexion::init()
 {
     // Off the development mode, KillPrograma goes to the terminator.
     qunsetenv("VENNICK_DEPURACION");
+    m_programa = std::make_unique<testsupport::ScopedProgramContext>();
+}
+
+void TestSeleccionConexion::cleanup()
+{
+    m_programa.reset();
 }
 
 void TestSeleccionConexion::controles_data()

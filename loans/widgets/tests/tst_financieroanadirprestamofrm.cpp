@@ -141,7 +141,7 @@ bool TestFinancieroAnadirPrestamoFRM::preparar()
 
 qint64 TestFinancieroAnadirPrestamoFRM::guardarPrestamo(double tipo)
 {
-    CPrestamos p;
+    CPrestamos p(CPrestamos::Entradas { m_conexion.get(), 0, QString() });
     p.Nombre = QStringLiteral("Prestamo 1");
     p.Idano = 4242;
     p.Principal = Currency(100000.0);
@@ -309,7 +309,7 @@ void TestFinancieroAnadirPrestamoFRM::saveRefusedKeepsWindowOpen()
     if (conSesion)
         m_contexto->setSession(&m_sesion);
     if (!conBaseDatos)
-        m_contexto->Miconexion = nullptr;
+        m_panel->Prestamos()->setBaseDatos(nullptr);
     caja(QStringLiteral("Principal"))->setValue(120000.0);
 
     QSignalSpy guardado(m_panel.get(), &FinancieroAnadirPrestamoFRM::GuardarPrestamo);

@@ -227,6 +227,7 @@ void TestFireWall::hiddenWindowUnloadsTheOthersLastToFirst()
 {
     QFETCH(bool, conTerca);
 
+    Entorno entorno;
     Conexion conexion;
     QCOMPARE(Conexion::actual(), &conexion);
     QVERIFY(!conexion.icono().isNull());

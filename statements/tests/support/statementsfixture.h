@@ -1,9 +1,9 @@
 #pragma once
 
 // Shared set-up of the statement tests that run on a test database: scratch
-// folders, a program context whose main database object reaches the test
-// database (the projection definitions load through it), the shipped tables
-// and a message recorder.
+// folders, a program context for the database object, a database object that
+// reaches the test database (the statements load through it), the shipped
+// tables and a message recorder.
 #include "common/messagerecorder.h"
 #include "common/programcontext.h"
 #include "common/tests/support/testdatabase.h"
@@ -23,7 +23,7 @@ namespace statementstest {
 
 using datatest::ejecutar;
 
-// Scratch folders, a program context whose main database object reaches the
+// Scratch folders, a program context, a database object that reaches the
 // test database, and a message recorder. It owns the test database too,
 // declared before the database object, so that the object's connections are
 // closed before the database is dropped (PostgreSQL waits for them).
@@ -48,7 +48,6 @@ public:
         m_bd = std::move(t);
         if (!datatest::cargarConexion(m_conexion, *m_bd, m_carpetas, fichero))
             return false;
-        m_contexto.Miconexion = &m_conexion;
         for (const QString &tabla : tablas) {
             if (!datatest::crearTablaEsquema(db(), motor(), tabla))
                 return false;
