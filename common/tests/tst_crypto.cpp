@@ -131,6 +131,7 @@ private Q_SLOTS:
     void encryptDecryptRoundTrip_data();
     void encryptDecryptRoundTrip();
     void cipherDiffersAtEveryEncrypt();
+    void cipherOfAnEarlierBuildDecrypts();
     void failedDecryptEndsEmptyWithMessage_data();
     void failedDecryptEndsEmptyWithMessage();
     void emptyCipherTextGivesEmptyResult();
@@ -233,6 +234,25 @@ void TestCrypto::cipherDiffersAtEveryEncrypt()
         crypto.Decrypt();
         QCOMPARE(crypto.OutBuffer(), QStringLiteral("mismo texto"));
     }
+}
+
+// Written by an earlier build with the test password below: the format stays.
+void TestCrypto::cipherOfAnEarlierBuildDecrypts()
+{
+    const QString cipher = QStringLiteral(
+        "AQqU9amTludETvO+rM2/bcFNv+OpxMLHeIT2Fr9xjo+4PYXyHGQlc3hR1IOuOgFhIbcTVM8JedH19mzmQZXoOfz3Cj7ShOy5jy/"
+        "+avA+bNysIqnwT0cmD54=");
+    ScopedMessageRecorder recorder;
+    CryptoClass crypto;
+    crypto.setPassWord(QStringLiteral("clave de prueba"));
+    crypto.setInBuffer(cipher);
+    crypto.Decrypt();
+    QCOMPARE(crypto.OutBuffer(), QStringLiteral("Texto de prueba: año, 12,50 €"));
+    QVERIFY2(recorder.count() == 0, qPrintable(recorder.texts().join(u'|')));
+
+    crypto.setPassWord(QStringLiteral("clave de prueba."));
+    crypto.Decrypt();
+    QCOMPARE(crypto.OutBuffer(), QString());
 }
 
 void TestCrypto::failedDecryptEndsEmptyWithMessage_data()
