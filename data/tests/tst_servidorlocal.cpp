@@ -145,6 +145,17 @@ struct RuntimeLargo
     ~RuntimeLargo() { qputenv("XDG_RUNTIME_DIR", anterior); }
 };
 
+// The server of this computer on a fake installation and cluster, both
+// "owned" by the test's user.
+void servidorDePrueba(ServidorLocal &servidor, const QString &instalacion, const QString &cluster)
+{
+    servidor.setSoyServidor(true);
+    servidor.setPathServidor(instalacion);
+    servidor.setClusterDatos(cluster);
+    servidor.setUsuarioEfectivo([] { return kUsuario; });
+    servidor.setPropietarioFichero([](const QString &) { return kUsuario; });
+}
+
 int puertoLibre()
 {
     QTcpServer server;
@@ -310,7 +321,7 @@ void TestServidorLocal::inicioRechazado()
 
 void TestServidorLocal::argumentosDeArranqueYParada_data()
 {
-    QTest::addColumn<QString>("socket"); // below the scratch folder; empty: the default
+    QTest::addColumn<QString>("socket"); // below the runtime folder; empty: the default
     QTest::addColumn<QString>("opcionO"); // "@" stands for the socket folder
     QTest::addColumn<bool>("mostrar");
     QTest::newRow("carpeta del usuario, ventana oculta") << ""
@@ -333,13 +344,9 @@ void TestServidorLocal::argumentosDeArranqueYParada()
     const QString cluster = clusterFalso(scratch.root());
 
     ServidorLocal servidor;
-    servidor.setSoyServidor(true);
-    servidor.setPathServidor(instalacion);
-    servidor.setClusterDatos(cluster);
-    servidor.setUsuarioEfectivo([] { return kUsuario; });
-    servidor.setPropietarioFichero([](const QString &) { return kUsuario; });
+    servidorDePrueba(servidor, instalacion, cluster);
     if (!socket.isEmpty())
-        servidor.setCarpetaSocket(scratch.root() + QLatin1Char('/') + socket);
+        servidor.setCarpetaSocket(scratch.runtimeDir() + QLatin1Char('/') + socket);
     if (socket.isEmpty())
         QCOMPARE(servidor.carpetaSocket(), scratch.runtimeDir() + QStringLiteral("/postgresql"));
     const QString carpetaSocket = servidor.carpetaSocket();
@@ -395,11 +402,7 @@ void TestServidorLocal::servidorYaIniciado()
     escribir(cluster + QStringLiteral("/running"), QByteArray());
 
     ServidorLocal servidor;
-    servidor.setSoyServidor(true);
-    servidor.setPathServidor(instalacion);
-    servidor.setClusterDatos(cluster);
-    servidor.setUsuarioEfectivo([] { return kUsuario; });
-    servidor.setPropietarioFichero([](const QString &) { return kUsuario; });
+    servidorDePrueba(servidor, instalacion, cluster);
     Eventos eventos(servidor);
 
     QVERIFY(servidor.ServidorBaseDatos_Iniciar(false));
@@ -448,11 +451,7 @@ void TestServidorLocal::carpetaSocketCortaConRuntimeLargo()
     }
 
     ServidorLocal servidor;
-    servidor.setSoyServidor(true);
-    servidor.setPathServidor(instalacion);
-    servidor.setClusterDatos(cluster);
-    servidor.setUsuarioEfectivo([] { return kUsuario; });
-    servidor.setPropietarioFichero([](const QString &) { return kUsuario; });
+    servidorDePrueba(servidor, instalacion, cluster);
     const QString socket = servidor.carpetaSocket();
     QCOMPARE(socket, corta + QStringLiteral("/postgresql"));
     QVERIFY(QFile::encodeName(socket).size() <= ServidorLocal::longitudMaximaCarpetaSocket());
