@@ -2,6 +2,7 @@
 
 #include "common/errortrap.h"
 #include "common/messageservice.h"
+#include "common/sealing.h"
 #include "common/userkeys.h"
 
 #include <sodium.h>
@@ -13,12 +14,11 @@ namespace common {
 namespace {
 
 // Layout of a cipher text (before Base64): format byte, salt of the key
-// derivation, nonce, authenticator and enciphered bytes.
+// derivation, then the text sealed with the derived key (nonce,
+// authenticator, enciphered bytes).
 constexpr char cipherFormat = 1;
-constexpr qsizetype saltBytes = crypto_pwhash_SALTBYTES;
-constexpr qsizetype nonceBytes = crypto_secretbox_NONCEBYTES;
-constexpr qsizetype headerBytes = 1 + saltBytes + nonceBytes;
-constexpr qsizetype macBytes = crypto_secretbox_MACBYTES;
+constexpr qsizetype saltBytes = SealingKey::saltBytes;
+constexpr qsizetype sealedStart = 1 + saltBytes;
 constexpr qsizetype signatureBytes = crypto_sign_BYTES;
 
 // libsodium reports a failure as -1; it stands for the system error code.
@@ -39,38 +39,16 @@ void reportBytesRequired(qsizetype length)
 struct WipeOnExit
 {
     QByteArray &bytes;
-    ~WipeOnExit()
-    {
-        if (!bytes.isEmpty())
-            sodium_memzero(bytes.data(), size_t(bytes.size()));
-    }
+    ~WipeOnExit() { wipeSecret(bytes); }
 };
 
-struct CipherKey
+// Argon2id over the whole password (UTF-8) and the salt.
+SealingKey derivedKey(const QString &password, QByteArrayView salt)
 {
-    unsigned char bytes[crypto_secretbox_KEYBYTES];
-    ~CipherKey() { sodium_memzero(bytes, sizeof bytes); }
-
-    // Argon2id over the whole password (UTF-8) and the salt.
-    bool derive(const QString &password, const unsigned char *salt)
-    {
-        QByteArray secret = password.toUtf8();
-        const WipeOnExit wipe { secret };
-        return crypto_pwhash(bytes, sizeof bytes, secret.constData(), quint64(secret.size()), salt,
-                             crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
-                             crypto_pwhash_ALG_ARGON2ID13)
-            == 0;
-    }
-};
-
-unsigned char *bytesOf(QByteArray &data)
-{
-    return reinterpret_cast<unsigned char *>(data.data());
-}
-
-const unsigned char *bytesOf(const QByteArray &data)
-{
-    return reinterpret_cast<const unsigned char *>(data.constData());
+    QByteArray secret = password.toUtf8();
+    const WipeOnExit wipe { secret };
+    return SealingKey::derive(secret, salt, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024);
 }
 
 // Base64 text back to bytes; nullopt when it is no Base64.
@@ -116,24 +94,19 @@ void CryptoClass::Encrypt()
             }
             QByteArray plain = m_inBuffer.toUtf8();
             const WipeOnExit wipe { plain };
-            QByteArray cipher(headerBytes + macBytes + plain.size(), Qt::Uninitialized);
-            unsigned char *out = bytesOf(cipher);
-            out[0] = cipherFormat;
-            randombytes_buf(out + 1, saltBytes);
-            randombytes_buf(out + 1 + saltBytes, nonceBytes);
-            CipherKey key;
-            if (!key.derive(m_passWord, out + 1)) {
+            const QByteArray salt = randomBytes(saltBytes);
+            const SealingKey key = derivedKey(m_passWord, salt);
+            if (!key.isValid()) {
                 reportFailure(" during CryptDeriveKey!");
                 return false;
             }
-            if (crypto_secretbox_easy(out + headerBytes, bytesOf(plain), quint64(plain.size()),
-                                      out + 1 + saltBytes, key.bytes)
-                != 0) {
+            const QByteArray sealed = key.seal(plain);
+            if (sealed.isEmpty()) {
                 reportBytesRequired(plain.size());
                 reportFailure(" during CryptEncrypt!");
                 return false;
             }
-            m_outBuffer = QString::fromLatin1(cipher.toBase64());
+            m_outBuffer = QString::fromLatin1(QByteArray(cipherFormat + salt + sealed).toBase64());
             return true;
         },
         MessageIcon::None);
@@ -158,27 +131,26 @@ void CryptoClass::Decrypt()
             // A text that is no cipher text of ours fails as an altered one does.
             const std::optional<QByteArray> cipher = fromBase64Text(m_inBuffer);
             const qsizetype length = cipher ? cipher->size() : 0;
-            if (!cipher || length < headerBytes + macBytes || cipher->at(0) != cipherFormat) {
+            if (!cipher || length < sealedStart + SealingKey::overheadBytes
+                || cipher->at(0) != cipherFormat) {
                 reportBytesRequired(length);
                 reportFailure(" during One pass security!");
                 return false;
             }
-            const unsigned char *in = bytesOf(*cipher);
-            CipherKey key;
-            if (!key.derive(m_passWord, in + 1)) {
+            const QByteArrayView bytes(*cipher);
+            const SealingKey key = derivedKey(m_passWord, bytes.sliced(1, saltBytes));
+            if (!key.isValid()) {
                 reportFailure(" during CryptDeriveKey!");
                 return false;
             }
-            QByteArray plain(length - headerBytes - macBytes, Qt::Uninitialized);
-            const WipeOnExit wipe { plain };
-            if (crypto_secretbox_open_easy(bytesOf(plain), in + headerBytes, quint64(length - headerBytes),
-                                           in + 1 + saltBytes, key.bytes)
-                != 0) {
+            std::optional<QByteArray> plain = key.open(bytes.sliced(sealedStart));
+            if (!plain) {
                 reportBytesRequired(length);
                 reportFailure(" during One pass security!");
                 return false;
             }
-            m_outBuffer = QString::fromUtf8(plain);
+            const WipeOnExit wipe { *plain };
+            m_outBuffer = QString::fromUtf8(*plain);
             return true;
         },
         MessageIcon::None);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
 
@@ -95,6 +96,133 @@ QStringList executableNames(const QString &procFolder)
 
 } // namespace
 
+ToolRun::ToolRun(const QString &program, const QStringList &arguments)
+    : m_program(program)
+    , m_arguments(arguments)
+{ }
+
+ToolRun::~ToolRun() = default;
+
+QString ToolRun::findProgram(const QString &program)
+{
+    if (program.isEmpty())
+        return QString();
+    if (!program.contains(u'/'))
+        return QStandardPaths::findExecutable(program);
+    const QFileInfo info(program);
+    return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
+}
+
+bool ToolRun::startDetached(const QString &program, const QStringList &arguments,
+                            const QString &workingFolder, qint64 *pid)
+{
+    const QString path = findProgram(program);
+    if (path.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments(arguments);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
+    process.setStandardInputFile(QProcess::nullDevice());
+    qint64 started = 0;
+    if (!process.startDetached(&started))
+        return false;
+    if (pid)
+        *pid = started;
+    return true;
+}
+
+void ToolRun::stop()
+{
+    if (m_running)
+        m_stopRequested = true;
+}
+
+ToolRun::Outcome ToolRun::run()
+{
+    m_output.clear();
+    m_errorOutput.clear();
+    m_errorText.clear();
+    m_exitCode = -1;
+    m_stopRequested = false;
+    const QString path = findProgram(m_program);
+    if (path.isEmpty()) {
+        m_errorText = QStringLiteral("No se encuentra el programa %1").arg(m_program);
+        m_outcome = Outcome::NotFound;
+        return m_outcome;
+    }
+    m_program = path;
+
+    // The limit counts from the start.
+    QDeadlineTimer deadline
+        = m_timeLimitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(m_timeLimitMs);
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments(m_arguments);
+    if (!m_workingFolder.isEmpty())
+        process.setWorkingDirectory(m_workingFolder);
+    if (m_environment)
+        process.setProcessEnvironment(*m_environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (m_merged)
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start();
+    if (!process.waitForStarted()) {
+        m_errorText = process.errorString();
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(1000);
+        }
+        m_outcome = Outcome::NotStarted;
+        return m_outcome;
+    }
+
+    m_running = true;
+    if (m_onStarted)
+        m_onStarted();
+    const auto takeErrorOutput = [&] {
+        if (m_merged)
+            return;
+        const QByteArray piece = process.readAllStandardError();
+        if (piece.isEmpty())
+            return;
+        m_errorOutput += piece;
+        if (m_onErrorOutput)
+            m_onErrorOutput(piece);
+    };
+    bool killed = false;
+    bool timedOut = false;
+    while (process.state() != QProcess::NotRunning) {
+        timedOut = deadline.hasExpired();
+        if (timedOut || m_stopRequested) {
+            killed = true;
+            process.kill();
+            process.waitForFinished(5000);
+            break;
+        }
+        // Short slices, so that the limit and stop() are seen in time.
+        const qint64 remaining = deadline.remainingTime();
+        const int slice = m_letEventsRun ? 10 : int(remaining < 0 ? 100 : qMin<qint64>(remaining, 100));
+        if (!process.waitForFinished(slice) && m_letEventsRun && QCoreApplication::instance())
+            QCoreApplication::processEvents();
+        takeErrorOutput();
+    }
+    takeErrorOutput();
+    m_output = process.readAllStandardOutput();
+    m_running = false;
+
+    if (killed)
+        m_outcome = timedOut ? Outcome::TimedOut : Outcome::Stopped;
+    else if (process.exitStatus() == QProcess::CrashExit)
+        m_outcome = Outcome::Crashed;
+    else {
+        m_outcome = Outcome::Finished;
+        m_exitCode = process.exitCode();
+    }
+    return m_outcome;
+}
+
 namespace ShellSincrono {
 
 bool ProcesoActivo(const QString &nombreExe)
@@ -146,18 +274,10 @@ bool EjecutarYEsperar(const QString &programa, const QStringList &argumentos, co
 {
     Q_UNUSED(estiloVentana)
     Q_UNUSED(prioridad)
-    if (programa.isEmpty())
-        return false;
-    QProcess process;
-    process.setProgram(programa);
-    process.setArguments(argumentos);
-    if (!directorio.isEmpty())
-        process.setWorkingDirectory(directorio);
-    process.setStandardInputFile(QProcess::nullDevice());
     // Detached, so that a process still running when the wait ends goes on
     // on its own.
     qint64 started = 0;
-    if (!process.startDetached(&started))
+    if (!ToolRun::startDetached(programa, argumentos, directorio, &started))
         return false;
     if (pid)
         *pid = started;

@@ -2,10 +2,107 @@
 
 #include "common/objectform.h"
 
+#include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 namespace common {
+
+// One run of an outside program (a tool): the program with its argument list
+// passed exactly as given (no shell), no standard input, a time limit, and
+// its output and exit status captured. Set the inputs, call run() once, read
+// the results. A program without a folder is searched in PATH; one with a
+// folder must be an executable file.
+class ToolRun
+{
+public:
+    enum class Outcome {
+        NotRun, // run() was not called yet
+        Finished, // ended by itself: exitCode() holds its exit status
+        NotFound, // no such executable program
+        NotStarted, // found, but it could not be started
+        TimedOut, // killed when the time limit passed
+        Stopped, // killed by stop()
+        Crashed, // ended by a signal it did not get from here
+    };
+
+    static constexpr int defaultTimeLimitMs = 30000;
+
+    explicit ToolRun(const QString &program, const QStringList &arguments = QStringList());
+    ~ToolRun();
+    ToolRun(const ToolRun &) = delete;
+    ToolRun &operator=(const ToolRun &) = delete;
+
+    // Empty: the current folder.
+    void setWorkingFolder(const QString &folder) { m_workingFolder = folder; }
+    // Without it the program gets this process's environment.
+    void setEnvironment(const QProcessEnvironment &environment) { m_environment = environment; }
+    // Milliseconds from the start; a negative limit waits without end.
+    void setTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds; }
+    // Standard error goes into output() with standard output.
+    void setMergedOutput(bool merged) { m_merged = merged; }
+    // Lets pending events run while it waits, so that a window stays alive
+    // (and may call stop()).
+    void setLetEventsRun(bool on) { m_letEventsRun = on; }
+    // Called once the program has started.
+    void setStartedHandler(std::function<void()> handler) { m_onStarted = std::move(handler); }
+    // Called with each piece of standard error as it comes.
+    void setErrorOutputHandler(std::function<void(const QByteArray &)> handler)
+    {
+        m_onErrorOutput = std::move(handler);
+    }
+
+    // Runs the program and waits for its end, its time limit or stop().
+    Outcome run();
+    // Kills the running program; run() then reports Stopped.
+    void stop();
+
+    Outcome outcome() const { return m_outcome; }
+    // Exit status when Finished, else -1.
+    int exitCode() const { return m_exitCode; }
+    // Finished with exit status 0.
+    bool succeeded() const { return m_outcome == Outcome::Finished && m_exitCode == 0; }
+    QByteArray output() const { return m_output; }
+    QByteArray errorOutput() const { return m_errorOutput; }
+    // Why the program was not found or not started (for the logs).
+    QString errorText() const { return m_errorText; }
+    // The program as started: its full path once found.
+    QString program() const { return m_program; }
+    QStringList arguments() const { return m_arguments; }
+
+    // The full path of an executable program: a name without a folder found
+    // in PATH, a path with a folder that is an executable file; empty else.
+    static QString findProgram(const QString &program);
+
+    // Starts the program without waiting for it: same argument list, no
+    // standard input; it goes on on its own (output as this process's).
+    // True when it started; pid receives its process identifier.
+    static bool startDetached(const QString &program, const QStringList &arguments,
+                              const QString &workingFolder = QString(), qint64 *pid = nullptr);
+
+private:
+    QString m_program;
+    QStringList m_arguments;
+    QString m_workingFolder;
+    std::optional<QProcessEnvironment> m_environment;
+    int m_timeLimitMs = defaultTimeLimitMs;
+    bool m_merged = false;
+    bool m_letEventsRun = false;
+    std::function<void()> m_onStarted;
+    std::function<void(const QByteArray &)> m_onErrorOutput;
+
+    bool m_running = false;
+    bool m_stopRequested = false;
+    Outcome m_outcome = Outcome::NotRun;
+    int m_exitCode = -1;
+    QByteArray m_output;
+    QByteArray m_errorOutput;
+    QString m_errorText;
+};
 
 // Starting other programs and waiting for them. Programs start with an
 // argument list, never through a shell.

@@ -34,6 +34,7 @@ constexpr qsizetype maxRequestSize = 4096;
 constexpr qsizetype maxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
 constexpr qsizetype maxProgramName = 24;
 constexpr qsizetype maxChannelFileName = 8 + maxProgramName + 1 + 8 + 5;
+static_assert(1 + maxChannelFileName <= socketNameBytes);
 
 QList<SingleInstance *> &livePrimaries()
 {
@@ -97,18 +98,6 @@ QString rootHash(const QString &dataRoot)
         QCryptographicHash::hash(cleanRoot(dataRoot).toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
 }
 
-// True when the path is a real folder (no link) of this user, closed to
-// others; with create, a missing one is made with mode 0700 first.
-bool privateFolder(const QString &path, bool create)
-{
-    const QByteArray name = QFile::encodeName(path);
-    if (create && ::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct ::stat info = {};
-    return ::lstat(name.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
-        && (info.st_mode & 077) == 0;
-}
-
 bool titleListed(const QStringList &titles, const QString &title)
 {
     for (const QString &t : titles) {
@@ -119,6 +108,26 @@ bool titleListed(const QStringList &titles, const QString &title)
 }
 
 } // namespace
+
+QString userSocketFolder()
+{
+    const QString runtime = SingleInstance::channelFolder();
+    if (QFile::encodeName(runtime).size() + socketNameBytes <= maxSocketPath)
+        return runtime;
+    return QStringLiteral("/tmp/vennick-%1-%2").arg(::geteuid()).arg(rootHash(runtime));
+}
+
+bool usableSocketFolder(const QString &folder, bool create)
+{
+    if (folder == SingleInstance::channelFolder())
+        return true;
+    const QByteArray name = QFile::encodeName(folder);
+    if (create && ::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct ::stat info = {};
+    return ::lstat(name.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+        && (info.st_mode & 077) == 0;
+}
 
 SingleInstance::SingleInstance(const QString &programName, const QString &dataRoot, QObject *parent)
     : QObject(parent)
@@ -162,10 +171,7 @@ QString SingleInstance::channelFolder()
 
 QString SingleInstance::socketFolder()
 {
-    const QString runtime = channelFolder();
-    if (QFile::encodeName(runtime).size() + 1 + maxChannelFileName <= maxSocketPath)
-        return runtime;
-    return QStringLiteral("/tmp/vennick-%1-%2").arg(::geteuid()).arg(rootHash(runtime));
+    return userSocketFolder();
 }
 
 QString SingleInstance::lockFilePath() const
@@ -199,7 +205,7 @@ bool SingleInstance::start()
 
     const QString path = socketPath();
     const QString folder = socketFolder();
-    if (folder != channelFolder() && !privateFolder(folder, true)) {
+    if (!usableSocketFolder(folder, true)) {
         qWarning("single-instance channel %s: the folder is not private", qPrintable(path));
         return true;
     }
@@ -299,7 +305,7 @@ bool findRegisteredWindow(const QString &title, ShowRequest show, const QString 
 
     const QString suffix = u'-' + rootHash(root) + QStringLiteral(".sock");
     const QString socketFolder = SingleInstance::socketFolder();
-    if (socketFolder != SingleInstance::channelFolder() && !privateFolder(socketFolder, false))
+    if (!usableSocketFolder(socketFolder, false))
         return false;
     const QDir folder(socketFolder);
     const QStringList sockets = folder.entryList({ QStringLiteral("vennick-*") + suffix },

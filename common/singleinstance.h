@@ -12,6 +12,24 @@ class QLockFile;
 
 namespace common {
 
+// Room that the sockets of the suite need below userSocketFolder(): "/" and
+// their names ("vennick-<program>-<hash>.sock", "postgresql/.s.PGSQL.<port>").
+constexpr qsizetype socketNameBytes = 1 + 46;
+
+// The folder of this user's local sockets (the single-instance channels, the
+// local database server): the runtime folder, unless its path leaves less
+// than socketNameBytes of a Unix socket address (107 bytes); then
+// "/tmp/vennick-<uid>-<hash of the runtime folder>", short wherever the
+// program or its runtime folder lie. The same folder for every program of
+// the user on that runtime folder. Nothing is made here.
+QString userSocketFolder();
+
+// True when folder may hold this user's sockets: the runtime folder, or a
+// real folder (no link) of this user closed to group and others. With
+// create, a missing folder is made first (mode 0700); a folder there that is
+// someone else's, or open to others, is never used.
+bool usableSocketFolder(const QString &folder, bool create);
+
 // How a running copy is asked to show itself.
 enum class ShowRequest {
     None, // only ask whether the window exists
@@ -61,11 +79,8 @@ public:
     static QString channelName(const QString &programName, const QString &dataRoot);
     // The folder of the lock files: the user's runtime folder.
     static QString channelFolder();
-    // The folder of the sockets: the runtime folder too, unless its path is
-    // too long for a local socket; then a folder of the user's own (mode
-    // 0700) in /tmp named after the user and the runtime folder, made by the
-    // first copy that listens; a folder there that is not the user's own and
-    // private is never used.
+    // The folder of the sockets: userSocketFolder(), made by the first copy
+    // that listens.
     static QString socketFolder();
 
 Q_SIGNALS:

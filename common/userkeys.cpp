@@ -1,6 +1,7 @@
 #include "common/userkeys.h"
 
 #include "common/dataroot.h"
+#include "common/sealing.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,14 +28,6 @@ const QByteArray formatVersion = QByteArrayLiteral("1");
 const QString cipherPrefix = QStringLiteral("vnkuser1:");
 constexpr qint64 maxKeyFileSize = 4096;
 constexpr int checkBytes = 16;
-
-// Overwrites a byte array that held key material.
-void wipe(QByteArray &bytes)
-{
-    if (!bytes.isEmpty())
-        sodium_memzero(bytes.data(), size_t(bytes.size()));
-    bytes.clear();
-}
 
 QString folderPath()
 {
@@ -115,7 +108,7 @@ bool decodeExact(const QByteArray &text, unsigned char *out, qsizetype length)
     const bool ok = decoded && decoded.decoded.size() == length;
     if (ok)
         memcpy(out, decoded.decoded.constData(), size_t(length));
-    wipe(decoded.decoded);
+    wipeSecret(decoded.decoded);
     return ok;
 }
 
@@ -188,7 +181,7 @@ bool parseKeys(const QByteArray &contents, UserKeys::Secrets &keys, const char *
             return false;
         }
         fields.insert(line.left(eq), line.mid(eq + 1));
-        wipe(line);
+        wipeSecret(line);
     }
     bool ok = true;
     if (fields.value(QByteArrayLiteral("format")) != formatVersion) {
@@ -214,7 +207,7 @@ bool parseKeys(const QByteArray &contents, UserKeys::Secrets &keys, const char *
             reason = "is damaged; refused and left as it is";
     }
     for (auto it = fields.begin(); it != fields.end(); ++it)
-        wipe(it.value());
+        wipeSecret(it.value());
     return ok;
 }
 
@@ -225,7 +218,7 @@ Loaded loadFrom(const QString &path, UserKeys::Secrets &keys)
     loaded.outcome = readKeyFile(path, contents, loaded.reason);
     if (loaded.outcome == ReadOutcome::Ok && !parseKeys(contents, keys, loaded.reason))
         loaded.outcome = ReadOutcome::Damaged;
-    wipe(contents);
+    wipeSecret(contents);
     return loaded;
 }
 
@@ -250,13 +243,13 @@ bool writeNewKeys(const QString &path)
     QByteArray text = QByteArrayLiteral("# Vennick: keys of this user. Keep private; do not copy.\n");
     QByteArray part = encoded(keys->signPublic, sizeof keys->signPublic);
     text += "format=" + formatVersion + "\nsignpublic=" + part;
-    wipe(part);
+    wipeSecret(part);
     part = encoded(keys->signSecret, sizeof keys->signSecret);
     text += "\nsignsecret=" + part;
-    wipe(part);
+    wipeSecret(part);
     part = encoded(keys->secret, sizeof keys->secret);
     text += "\nsecret=" + part;
-    wipe(part);
+    wipeSecret(part);
     text += "\ncheck=" + encoded(sum, checkBytes) + '\n';
 
     // The file is made with mode 0600 from its first moment (a mode set
@@ -283,7 +276,7 @@ bool writeNewKeys(const QString &path)
     ok = ok && ::rename(temporary.constData(), target.constData()) == 0;
     if (!ok)
         ::unlink(temporary.constData());
-    wipe(text);
+    wipeSecret(text);
     return ok;
 }
 
@@ -380,35 +373,12 @@ bool UserKeys::verify(const QByteArray &message, const QByteArray &signature) co
         == 0;
 }
 
-QByteArray UserKeys::seal(const QByteArray &plain) const
+SealingKey UserKeys::sealingKey() const
 {
     if (!isReady())
-        return QByteArray();
-    QByteArray sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(),
-                      Qt::Uninitialized);
-    auto *out = reinterpret_cast<unsigned char *>(sealed.data());
-    randombytes_buf(out, crypto_secretbox_NONCEBYTES);
-    if (crypto_secretbox_easy(out + crypto_secretbox_NONCEBYTES,
-                              reinterpret_cast<const unsigned char *>(plain.constData()),
-                              quint64(plain.size()), out, m_secrets->secret)
-        != 0)
-        return QByteArray();
-    return sealed;
-}
-
-std::optional<QByteArray> UserKeys::unseal(const QByteArray &sealed) const
-{
-    constexpr qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
-    if (!isReady() || sealed.size() < overhead)
-        return std::nullopt;
-    const auto *in = reinterpret_cast<const unsigned char *>(sealed.constData());
-    QByteArray plain(sealed.size() - overhead, Qt::Uninitialized);
-    if (crypto_secretbox_open_easy(
-            reinterpret_cast<unsigned char *>(plain.data()), in + crypto_secretbox_NONCEBYTES,
-            quint64(sealed.size() - crypto_secretbox_NONCEBYTES), in, m_secrets->secret)
-        != 0)
-        return std::nullopt;
-    return plain;
+        return SealingKey();
+    return SealingKey::fromBytes(
+        QByteArrayView(reinterpret_cast<const char *>(m_secrets->secret), sizeof m_secrets->secret));
 }
 
 namespace {
@@ -419,8 +389,7 @@ std::optional<QByteArray> sealedBytesOf(const QString &text)
         return std::nullopt;
     auto decoded = QByteArray::fromBase64Encoding(QStringView(text).mid(cipherPrefix.size()).toLatin1(),
                                                   QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded
-        || decoded.decoded.size() < qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
+    if (!decoded || decoded.decoded.size() < SealingKey::overheadBytes)
         return std::nullopt;
     return decoded.decoded;
 }
@@ -433,8 +402,8 @@ QString encipherForUser(const QString &plain)
     if (!keys.isReady())
         return QString();
     QByteArray bytes = plain.toUtf8();
-    const QByteArray sealed = keys.seal(bytes);
-    wipe(bytes);
+    const QByteArray sealed = keys.sealingKey().seal(bytes);
+    wipeSecret(bytes);
     if (sealed.isEmpty())
         return QString();
     return cipherPrefix + QString::fromLatin1(sealed.toBase64());
@@ -446,11 +415,11 @@ std::optional<QString> decipherForUser(const QString &cipher)
     if (!sealed)
         return std::nullopt;
     const UserKeys keys = UserKeys::load(false);
-    std::optional<QByteArray> plain = keys.unseal(*sealed);
+    std::optional<QByteArray> plain = keys.sealingKey().open(*sealed);
     if (!plain)
         return std::nullopt;
     const QString text = QString::fromUtf8(*plain);
-    wipe(*plain);
+    wipeSecret(*plain);
     return text;
 }
 

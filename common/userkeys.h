@@ -8,6 +8,8 @@
 
 namespace common {
 
+class SealingKey;
+
 // libsodium initialised for the process; the first call does it (thread-safe).
 // False when the library cannot be used.
 bool cryptoReady();
@@ -68,9 +70,8 @@ public:
 
 private:
     UserKeys() = default;
-    // Nonce followed by the authenticated cipher text; empty when not ready.
-    QByteArray seal(const QByteArray &plain) const;
-    std::optional<QByteArray> unseal(const QByteArray &sealed) const;
+    // The key of the values kept for this user; invalid when not ready.
+    SealingKey sealingKey() const;
 
     State m_state = State::Failed;
     bool m_created = false;

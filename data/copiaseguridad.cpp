@@ -5,17 +5,18 @@
 #include "common/messageservice.h"
 #include "common/omiprograma.h"
 #include "common/paths.h"
+#include "common/procesos.h"
 #include "common/programcontext.h"
 #include "common/vberror.h"
 #include "data/compactacion.h"
 #include "data/conexionpropia.h"
 #include "data/oconexionbasedatos.h"
+#include "data/servidorlocal.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -23,7 +24,6 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QVersionNumber>
 
 #include <cerrno>
 #include <cstdio>
@@ -43,17 +43,15 @@ using common::vbYesNo;
 
 const QDate kFechaCero { 1899, 12, 30 };
 
+// Reading the version of a backup is short; a dump or restore runs until it
+// ends or the user stops it.
+constexpr int kLimiteLecturaVersionMs = 60000;
+
 // Failures inside a run, with the text the run shows.
 struct FalloCopia
 {
     QString texto;
 };
-
-bool tienePgDump(const QString &carpeta)
-{
-    const QFileInfo info(carpeta + QStringLiteral("/pg_dump"));
-    return info.isFile() && info.isExecutable();
-}
 
 QString fechaCorta(const QDate &fecha)
 {
@@ -220,37 +218,6 @@ QDate fechaDeTexto(const QString &texto)
 
 } // namespace
 
-QString carpetaHerramientasPostgres()
-{
-    QProcess pgConfig;
-    pgConfig.setStandardInputFile(QProcess::nullDevice());
-    pgConfig.start(QStringLiteral("pg_config"), { QStringLiteral("--bindir") });
-    if (pgConfig.waitForStarted(5000) && pgConfig.waitForFinished(5000)
-        && pgConfig.exitStatus() == QProcess::NormalExit && pgConfig.exitCode() == 0) {
-        const QString carpeta = QString::fromLocal8Bit(pgConfig.readAllStandardOutput()).trimmed();
-        if (QDir::isAbsolutePath(carpeta) && tienePgDump(carpeta))
-            return QDir::cleanPath(carpeta);
-    } else if (pgConfig.state() != QProcess::NotRunning) {
-        pgConfig.kill();
-        pgConfig.waitForFinished(1000);
-    }
-    const QString base = QStringLiteral("/usr/lib/postgresql");
-    QVersionNumber mejor;
-    QString carpeta;
-    for (const QString &version : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        qsizetype sufijo = 0;
-        const QVersionNumber numero = QVersionNumber::fromString(version, &sufijo);
-        const QString bin = base + QLatin1Char('/') + version + QStringLiteral("/bin");
-        if (numero.isNull() || sufijo != version.size() || !tienePgDump(bin))
-            continue;
-        if (carpeta.isEmpty() || numero > mejor) {
-            mejor = numero;
-            carpeta = bin;
-        }
-    }
-    return carpeta;
-}
-
 CopiaSeguridad::CopiaSeguridad(OConexionBasedatos &conexion, common::OMiPrograma &programa,
                                common::CVariablesEntorno &variables, QObject *parent)
     : QObject(parent)
@@ -272,8 +239,8 @@ CopiaSeguridad::~CopiaSeguridad()
 void CopiaSeguridad::detener()
 {
     m_detenido = true;
-    if (m_proceso)
-        m_proceso->kill();
+    if (m_herramienta)
+        m_herramienta->stop();
 }
 
 QString CopiaSeguridad::TituloFichero(const QString &path)
@@ -380,10 +347,11 @@ QStringList CopiaSeguridad::argumentosConexion() const
     return argumentos;
 }
 
-CopiaSeguridad::Salida CopiaSeguridad::ejecutar(const QString &programa, const QStringList &argumentos)
+CopiaSeguridad::Salida CopiaSeguridad::ejecutar(const QString &programa, const QStringList &argumentos,
+                                                int limiteMs)
 {
     Salida salida;
-    const QString carpeta = carpetaHerramientasPostgres();
+    const QString carpeta = carpetaProgramasPostgres(QStringLiteral("pg_dump"));
     if (carpeta.isEmpty()) {
         salida.error = QStringLiteral("No se encuentra el programa %1 de PostgreSQL.").arg(programa);
         return salida;
@@ -419,40 +387,26 @@ CopiaSeguridad::Salida CopiaSeguridad::ejecutar(const QString &programa, const Q
     entorno.insert(QStringLiteral("PGCONNECT_TIMEOUT"),
                    QString::number(OConexionBasedatos::TiempoEsperaPorDefecto));
 
-    QProcess proceso;
-    m_proceso = &proceso;
-    proceso.setProgram(carpeta + QLatin1Char('/') + programa);
     QStringList todos = argumentos;
     if (m_verProceso)
         todos.prepend(QStringLiteral("--verbose"));
-    proceso.setArguments(todos);
-    proceso.setProcessEnvironment(entorno);
-    proceso.setStandardInputFile(QProcess::nullDevice());
-    proceso.start();
-    if (!proceso.waitForStarted()) {
-        salida.error = QStringLiteral("No se ha podido iniciar %1: %2").arg(programa, proceso.errorString());
-        m_proceso = nullptr;
+    common::ToolRun proceso(carpeta + QLatin1Char('/') + programa, todos);
+    proceso.setEnvironment(entorno);
+    proceso.setTimeLimit(limiteMs);
+    // The window runs meanwhile, and its stop button reaches detener().
+    proceso.setLetEventsRun(true);
+    proceso.setStartedHandler([&] { Q_EMIT programaIniciado(programa, todos, claves.fileName()); });
+    proceso.setErrorOutputHandler(
+        [this](const QByteArray &trozo) { Q_EMIT salidaPrograma(QString::fromLocal8Bit(trozo)); });
+    m_herramienta = &proceso;
+    const common::ToolRun::Outcome fin = proceso.run();
+    m_herramienta = nullptr;
+    if (fin == common::ToolRun::Outcome::NotFound || fin == common::ToolRun::Outcome::NotStarted) {
+        salida.error = QStringLiteral("No se ha podido iniciar %1: %2").arg(programa, proceso.errorText());
         return salida;
     }
-    Q_EMIT programaIniciado(programa, todos, claves.fileName());
-    // Wait on our own process, letting the window run meanwhile.
-    QByteArray errorTotal;
-    const auto recogerErrores = [&] {
-        const QByteArray trozo = proceso.readAllStandardError();
-        if (trozo.isEmpty())
-            return;
-        errorTotal += trozo;
-        Q_EMIT salidaPrograma(QString::fromLocal8Bit(trozo));
-    };
-    while (proceso.state() != QProcess::NotRunning) {
-        if (!proceso.waitForFinished(10))
-            QCoreApplication::processEvents();
-        recogerErrores();
-    }
-    recogerErrores();
-    m_proceso = nullptr;
-    salida.salida = proceso.readAllStandardOutput();
-    QString errores = QString::fromLocal8Bit(errorTotal).trimmed();
+    salida.salida = proceso.output();
+    QString errores = QString::fromLocal8Bit(proceso.errorOutput()).trimmed();
     if (m_verProceso) {
         // The step lines of --verbose are no error: show the error lines.
         QStringList lineas = errores.split(QLatin1Char('\n'));
@@ -461,11 +415,13 @@ CopiaSeguridad::Salida CopiaSeguridad::ejecutar(const QString &programa, const Q
         });
         errores = lineas.join(QLatin1Char('\n')).trimmed();
     }
-    salida.ok = !m_detenido && proceso.exitStatus() == QProcess::NormalExit && proceso.exitCode() == 0;
+    salida.ok = !m_detenido && proceso.succeeded();
     if (!salida.ok) {
         salida.error = errores;
         if (m_detenido)
             salida.error = QStringLiteral("Proceso detenido por el usuario.");
+        else if (fin == common::ToolRun::Outcome::TimedOut)
+            salida.error = QStringLiteral("%1 no terminó en %2 segundos.").arg(programa).arg(limiteMs / 1000);
         else if (salida.error.isEmpty())
             salida.error
                 = QStringLiteral("%1 terminó con el código %2.").arg(programa).arg(proceso.exitCode());
@@ -627,7 +583,8 @@ QDate CopiaSeguridad::DameVersionCopia(const QString &ficherocopia, QString &ver
     if (m_conexion.motor() == MotorConexion::PostgreSQL) {
         const Salida salida = ejecutar(QStringLiteral("pg_restore"),
                                        { QStringLiteral("--data-only"), QStringLiteral("--table=version"),
-                                         QStringLiteral("--format=tar"), QStringLiteral("--file=-"), ruta });
+                                         QStringLiteral("--format=tar"), QStringLiteral("--file=-"), ruta },
+                                       kLimiteLecturaVersionMs);
         if (!salida.ok)
             return kFechaCero;
         static const QRegularExpression insercion(

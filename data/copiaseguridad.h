@@ -2,25 +2,18 @@
 
 #include <QDate>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
-
-class QProcess;
 
 namespace common {
 class OMiPrograma;
 class CVariablesEntorno;
+class ToolRun;
 } // namespace common
 
 namespace data {
 
 class OConexionBasedatos;
-
-// The folder of Debian's PostgreSQL client programs (pg_dump, pg_restore):
-// "pg_config --bindir", else the newest /usr/lib/postgresql/<version>/bin.
-// Empty when neither holds pg_dump.
-QString carpetaHerramientasPostgres();
 
 // Backup and restore of the program database of a database object, with
 // the messages of the backup window. Desktop mode (SQLite): VACUUM INTO a
@@ -115,14 +108,15 @@ private:
     bool copiarTablas(const QString &connDestino, QString &error);
     bool copiarTabla(const QString &connOrigen, const QString &connDestino, const QString &tabla,
                      QString &error);
-    Salida ejecutar(const QString &programa, const QStringList &argumentos);
+    // Runs pg_dump or pg_restore of Debian's PostgreSQL; limiteMs negative: no limit.
+    Salida ejecutar(const QString &programa, const QStringList &argumentos, int limiteMs = -1);
     QStringList argumentosConexion() const;
     QString ficheroBaseDatos() const;
 
     OConexionBasedatos &m_conexion;
     common::OMiPrograma &m_programa;
     common::CVariablesEntorno &m_variables;
-    QPointer<QProcess> m_proceso;
+    common::ToolRun *m_herramienta = nullptr; // the program running now
     bool m_enCurso = false;
     bool m_detenido = false;
     bool m_verProceso = false;

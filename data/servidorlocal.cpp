@@ -1,6 +1,7 @@
 #include "data/servidorlocal.h"
 
-#include "common/dataroot.h"
+#include "common/procesos.h"
+#include "common/singleinstance.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
@@ -40,11 +40,19 @@ constexpr int kPasoServidorMs = 500;
 
 // Length of the server's socket file name with the longest port.
 constexpr int kLongitudNombreSocket = int(sizeof(".s.PGSQL.65535")) - 1;
+// The server's own folder below the user's socket folder.
+const QString kSubcarpetaSocket = QStringLiteral("postgresql");
+static_assert(int(sizeof("/postgresql/")) - 1 + kLongitudNombreSocket <= common::socketNameBytes);
+
+bool tienePrograma(const QString &carpeta, const QString &programa)
+{
+    const QFileInfo info(carpeta + QLatin1Char('/') + programa);
+    return info.isFile() && info.isExecutable();
+}
 
 bool tienePgCtl(const QString &carpeta)
 {
-    const QFileInfo pgCtl(carpeta + QStringLiteral("/pg_ctl"));
-    return pgCtl.isFile() && pgCtl.isExecutable();
+    return tienePrograma(carpeta, QStringLiteral("pg_ctl"));
 }
 
 // Pauses, letting pending events run.
@@ -81,7 +89,8 @@ bool rutaAdmitidaPorPgCtl(const QString &ruta)
     return true;
 }
 
-QString carpetaMasReciente(const QString &base)
+// The newest <base>/<version>/bin that holds the program.
+QString carpetaMasReciente(const QString &base, const QString &programa)
 {
     const QStringList versiones = QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QList<std::pair<QVersionNumber, QString>> candidatas;
@@ -91,7 +100,7 @@ QString carpetaMasReciente(const QString &base)
         if (numero.isNull() || sufijo != version.size())
             continue;
         const QString bin = base + QLatin1Char('/') + version + QStringLiteral("/bin");
-        if (tienePgCtl(bin))
+        if (tienePrograma(bin, programa))
             candidatas.append({ numero, bin });
     }
     if (candidatas.isEmpty())
@@ -101,25 +110,26 @@ QString carpetaMasReciente(const QString &base)
     return candidatas.first().second;
 }
 
-QString carpetaDePgConfig()
+QString carpetaDePgConfig(const QString &programa)
 {
-    QProcess pgConfig;
-    pgConfig.setStandardInputFile(QProcess::nullDevice());
-    pgConfig.start(QStringLiteral("pg_config"), { QStringLiteral("--bindir") });
-    if (!pgConfig.waitForStarted(kLimitePgConfigMs))
+    common::ToolRun pgConfig(QStringLiteral("pg_config"), { QStringLiteral("--bindir") });
+    pgConfig.setTimeLimit(kLimitePgConfigMs);
+    if (pgConfig.run() != common::ToolRun::Outcome::Finished || pgConfig.exitCode() != 0)
         return QString();
-    if (!pgConfig.waitForFinished(kLimitePgConfigMs)) {
-        pgConfig.kill();
-        pgConfig.waitForFinished(1000);
-        return QString();
-    }
-    if (pgConfig.exitStatus() != QProcess::NormalExit || pgConfig.exitCode() != 0)
-        return QString();
-    const QString carpeta = QString::fromLocal8Bit(pgConfig.readAllStandardOutput()).trimmed();
-    return QDir::isAbsolutePath(carpeta) && tienePgCtl(carpeta) ? QDir::cleanPath(carpeta) : QString();
+    const QString carpeta = QString::fromLocal8Bit(pgConfig.output()).trimmed();
+    return QDir::isAbsolutePath(carpeta) && tienePrograma(carpeta, programa) ? QDir::cleanPath(carpeta)
+                                                                             : QString();
 }
 
 } // namespace
+
+QString carpetaProgramasPostgres(const QString &programa)
+{
+    if (programa.isEmpty() || programa.contains(u'/'))
+        return QString();
+    const QString carpeta = carpetaDePgConfig(programa);
+    return carpeta.isEmpty() ? carpetaMasReciente(QStringLiteral("/usr/lib/postgresql"), programa) : carpeta;
+}
 
 ServidorLocal::ServidorLocal(QObject *parent)
     : QObject(parent)
@@ -172,9 +182,7 @@ QString ServidorLocal::carpetaBinarios() const
             }
         }
     }
-    m_binarios = carpetaDePgConfig();
-    if (m_binarios.isEmpty())
-        m_binarios = carpetaMasReciente(QStringLiteral("/usr/lib/postgresql"));
+    m_binarios = carpetaProgramasPostgres(QStringLiteral("pg_ctl"));
     return m_binarios;
 }
 
@@ -194,7 +202,18 @@ QString ServidorLocal::carpetaSocket() const
 {
     if (!m_carpetaSocket.isEmpty())
         return QDir::cleanPath(m_carpetaSocket);
-    return common::userRuntimeFolder() + QStringLiteral("/postgresql");
+    return common::userSocketFolder() + QLatin1Char('/') + kSubcarpetaSocket;
+}
+
+bool ServidorLocal::prepararCarpetaSocket() const
+{
+    const QString socket = carpetaSocket();
+    // The user's socket folder may be a private folder in /tmp: used only
+    // when it is this user's own.
+    if (m_carpetaSocket.isEmpty() && !common::usableSocketFolder(common::userSocketFolder(), true))
+        return false;
+    QDir().mkpath(socket);
+    return QFile::setPermissions(socket, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 int ServidorLocal::longitudMaximaCarpetaSocket()
@@ -266,39 +285,25 @@ bool ServidorLocal::ejecutarPgCtl(const QStringList &argumentos, int limiteMs, i
     const QString programa = pgCtl();
     if (programa.isEmpty())
         return false;
-    QProcess proceso;
-    proceso.setProgram(programa);
-    proceso.setArguments(argumentos);
-    proceso.setStandardInputFile(QProcess::nullDevice());
-    proceso.setProcessChannelMode(QProcess::MergedChannels);
-    proceso.start();
-    if (!proceso.waitForStarted(5000)) {
-        qCWarning(lcServidorLocal) << "pg_ctl could not be started:" << proceso.errorString();
+    common::ToolRun proceso(programa, argumentos);
+    proceso.setMergedOutput(true);
+    proceso.setTimeLimit(limiteMs);
+    proceso.setLetEventsRun(procesarEventos);
+    switch (proceso.run()) {
+    case common::ToolRun::Outcome::NotFound:
+    case common::ToolRun::Outcome::NotStarted:
+        qCWarning(lcServidorLocal).noquote() << "pg_ctl could not be started:" << proceso.errorText();
         return false;
-    }
-    bool terminado = false;
-    if (procesarEventos && QCoreApplication::instance()) {
-        QEventLoop loop;
-        QObject::connect(&proceso, &QProcess::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(limiteMs, &loop, &QEventLoop::quit);
-        if (proceso.state() != QProcess::NotRunning)
-            loop.exec();
-        terminado = proceso.state() == QProcess::NotRunning || proceso.waitForFinished(0);
-    } else {
-        terminado = proceso.waitForFinished(limiteMs);
-    }
-    if (!terminado) {
+    case common::ToolRun::Outcome::TimedOut:
         qCWarning(lcServidorLocal) << "pg_ctl did not end within" << limiteMs << "ms:" << argumentos.value(0);
-        proceso.kill();
-        proceso.waitForFinished(2000);
         return true;
+    default:
+        break;
     }
-    const QByteArray salida = proceso.readAll();
-    if (proceso.exitStatus() == QProcess::NormalExit)
-        *codigo = proceso.exitCode();
+    *codigo = proceso.exitCode();
     if (*codigo != 0 && argumentos.value(0) != QLatin1String("status"))
         qCWarning(lcServidorLocal).noquote() << "pg_ctl" << argumentos.value(0) << "ended with" << *codigo
-                                             << ":" << QString::fromLocal8Bit(salida);
+                                             << ":" << QString::fromLocal8Bit(proceso.output());
     return true;
 }
 
@@ -363,8 +368,13 @@ bool ServidorLocal::ServidorBaseDatos_Iniciar(bool mostrarVentana)
 
     const QString cluster = QDir::cleanPath(m_cluster.trimmed());
     const QString socket = carpetaSocket();
-    QDir().mkpath(socket);
-    QFile::setPermissions(socket, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!prepararCarpetaSocket()) {
+        m_ultimoResultado = ResultadoInicio::CarpetaSocketNoValida;
+        qCWarning(lcServidorLocal).noquote() << "the socket folder cannot be used:" << socket;
+        if (m_eventos)
+            Q_EMIT IniciadoServidor(false);
+        return false;
+    }
     const QStringList argumentos {
         QStringLiteral("start"),
         QStringLiteral("-D"),

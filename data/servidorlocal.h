@@ -8,6 +8,11 @@
 
 namespace data {
 
+// The folder of Debian's PostgreSQL programs that holds programa (pg_ctl,
+// pg_dump, pg_restore): "pg_config --bindir", else the newest
+// /usr/lib/postgresql/<version>/bin. Empty when neither holds it.
+QString carpetaProgramasPostgres(const QString &programa);
+
 // The database server of this computer, for the database object of a
 // connection whose server is this computer: starts and stops the local
 // PostgreSQL cluster with Debian's pg_ctl as the current user, tells whether
@@ -37,7 +42,8 @@ public:
         PropietarioAjeno, // the folder belongs to another account
         SinBinarios, // no pg_ctl found
         RutaNoAdmitida, // the cluster path holds a character pg_ctl cannot pass on safely
-        CarpetaSocketNoValida, // the socket folder is too long for a Unix socket, or holds "," or '"'
+        CarpetaSocketNoValida, // the socket folder is too long for a Unix socket, holds "," or '"', or is not
+                               // the user's own
         ProcesoNoCreado, // pg_ctl could not be run
     };
     Q_ENUM(ResultadoInicio)
@@ -104,8 +110,10 @@ public:
     // The folder of pg_ctl, postgres and initdb; empty when none is found.
     // Found once per PostgreSQL folder setting.
     QString carpetaBinarios() const;
-    // The server's Unix socket folder: "<runtime folder>/postgresql" unless
-    // set otherwise (tests whose runtime folder is too long for a socket).
+    // The server's Unix socket folder: "postgresql" in the user's socket
+    // folder (common::userSocketFolder: the runtime folder, or a short
+    // private folder in /tmp when the runtime folder's path is too long),
+    // unless set otherwise.
     QString carpetaSocket() const;
     void setCarpetaSocket(const QString &folder) { m_carpetaSocket = folder; }
     // The longest socket folder path in bytes that fits the server's socket
@@ -142,6 +150,8 @@ private:
     // the exit code in *codigo (-1 when it had to be killed).
     bool ejecutarPgCtl(const QStringList &argumentos, int limiteMs, int *codigo, bool procesarEventos) const;
     QString pgCtl() const;
+    // Makes the socket folder (mode 0700); false when it may not be used.
+    bool prepararCarpetaSocket() const;
 
     Motor m_motor = Motor::PostgreSQL;
     QString m_pathServidor;

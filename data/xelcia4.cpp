@@ -1,5 +1,6 @@
 #include "data/xelcia4.h"
 
+#include "common/sealing.h"
 #include "common/textcompare.h"
 #include "common/userkeys.h"
 
@@ -10,20 +11,19 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
-#include <sodium.h>
-
 namespace data {
 
 namespace {
 
+using common::SealingKey;
+using common::wipeSecret;
+
 // File layout: magic (8) | Argon2id passes (u32 LE) | memory in KiB (u32 LE)
-// | salt | nonce | secretbox of the content's UTF-8 line form.
+// | salt | the content's UTF-8 line form sealed with the derived key (nonce,
+// authenticator, cipher text).
 const QByteArray fileMagic = QByteArrayLiteral("VNKCIA4\x01");
-constexpr qsizetype saltBytes = crypto_pwhash_SALTBYTES;
-constexpr qsizetype nonceBytes = crypto_secretbox_NONCEBYTES;
-constexpr qsizetype macBytes = crypto_secretbox_MACBYTES;
-constexpr qsizetype keyBytes = crypto_secretbox_KEYBYTES;
-constexpr qsizetype headerBytes = 8 + 4 + 4 + saltBytes + nonceBytes;
+constexpr qsizetype saltBytes = SealingKey::saltBytes;
+constexpr qsizetype sealedStart = 8 + 4 + 4 + saltBytes;
 
 // Moderate cost: connection files are opened at every start and by every
 // listing, and the store keeps the key of the file last opened.
@@ -37,30 +37,6 @@ constexpr quint32 maxMemKiB = 256 * 1024;
 constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
 
 const QString lineBreak = QStringLiteral("\r\n");
-
-void wipe(QByteArray &bytes)
-{
-    if (!bytes.isEmpty())
-        sodium_memzero(bytes.data(), size_t(bytes.size()));
-    bytes.clear();
-}
-
-void wipe(QString &text)
-{
-    if (!text.isEmpty())
-        sodium_memzero(text.data(), size_t(text.size()) * sizeof(QChar));
-    text.clear();
-}
-
-unsigned char *bytesOf(QByteArray &bytes)
-{
-    return reinterpret_cast<unsigned char *>(bytes.data());
-}
-
-const unsigned char *bytesOf(const QByteArray &bytes)
-{
-    return reinterpret_cast<const unsigned char *>(bytes.constData());
-}
 
 QString encode(QStringView text, bool key)
 {
@@ -210,8 +186,8 @@ XelCIA4::~XelCIA4()
 {
     clearContent();
     forgetKey();
-    wipe(m_passPhrase);
-    wipe(m_secondKey);
+    wipeSecret(m_passPhrase);
+    wipeSecret(m_secondKey);
 }
 
 void XelCIA4::setFraseClave(const QString &frase)
@@ -219,7 +195,7 @@ void XelCIA4::setFraseClave(const QString &frase)
     if (frase == m_passPhrase)
         return;
     forgetKey();
-    wipe(m_passPhrase);
+    wipeSecret(m_passPhrase);
     m_passPhrase = frase;
 }
 
@@ -228,7 +204,7 @@ void XelCIA4::setClaveSecundaria(const QString &clave)
     if (clave == m_secondKey)
         return;
     forgetKey();
-    wipe(m_secondKey);
+    wipeSecret(m_secondKey);
     m_secondKey = clave;
 }
 
@@ -241,7 +217,7 @@ void XelCIA4::resetOptions()
 
 void XelCIA4::forgetKey()
 {
-    wipe(m_cachedKey);
+    m_cachedKey = SealingKey();
     m_cachedSalt.clear();
     m_cachedOps = 0;
     m_cachedMemKiB = 0;
@@ -262,18 +238,13 @@ bool XelCIA4::cipherKey(const QByteArray &salt, quint32 opsLimit, quint32 memLim
     putLE32(material, quint32(phrase.size()));
     material += phrase;
     material += second;
-    wipe(phrase);
-    wipe(second);
-    QByteArray key(keyBytes, Qt::Uninitialized);
-    const int rc
-        = crypto_pwhash(bytesOf(key), quint64(key.size()), material.constData(), quint64(material.size()),
-                        bytesOf(salt), opsLimit, size_t(memLimitKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13);
-    wipe(material);
-    if (rc != 0) {
-        wipe(key);
+    wipeSecret(phrase);
+    wipeSecret(second);
+    SealingKey key = SealingKey::derive(material, salt, opsLimit, memLimitKiB);
+    wipeSecret(material);
+    if (!key.isValid())
         return false;
-    }
-    m_cachedKey = key;
+    m_cachedKey = std::move(key);
     m_cachedSalt = salt;
     m_cachedOps = opsLimit;
     m_cachedMemKiB = memLimitKiB;
@@ -284,7 +255,7 @@ bool XelCIA4::cipherKey(const QByteArray &salt, quint32 opsLimit, quint32 memLim
 void XelCIA4::clearContent()
 {
     for (Entry &entry : m_entries)
-        wipe(entry.value);
+        wipeSecret(entry.value);
     m_entries.clear();
     m_salt.clear();
 }
@@ -316,19 +287,19 @@ qint32 XelCIA4::Abrir(const QString &fichero, qint32 modo)
     if (!bytes.startsWith(fileMagic)) {
         QString text = plainText(bytes);
         m_entries = parseContent(text);
-        wipe(text);
-        wipe(bytes);
+        wipeSecret(text);
+        wipeSecret(bytes);
         m_plain = true;
         m_writable = true;
         return Abierto;
     }
 
     const auto damaged = [this, &bytes]() {
-        wipe(bytes);
+        wipeSecret(bytes);
         m_lastError = QStringLiteral("No se puede descifrar el fichero de conexión %1").arg(m_fileName);
         return NoDescifrable;
     };
-    if (bytes.size() < headerBytes + macBytes)
+    if (bytes.size() < sealedStart + SealingKey::overheadBytes)
         return damaged();
     const char *in = bytes.constData();
     const quint32 ops = qFromLittleEndian<quint32>(in + 8);
@@ -336,22 +307,16 @@ qint32 XelCIA4::Abrir(const QString &fichero, qint32 modo)
     if (ops < 1 || ops > maxOps || memKiB < minMemKiB || memKiB > maxMemKiB)
         return damaged();
     const QByteArray salt = bytes.mid(16, saltBytes);
-    const QByteArray nonce = bytes.mid(16 + saltBytes, nonceBytes);
     if (!cipherKey(salt, ops, memKiB))
         return damaged();
-    const qsizetype boxBytes = bytes.size() - headerBytes;
-    QByteArray plain(boxBytes - macBytes, Qt::Uninitialized);
-    if (crypto_secretbox_open_easy(bytesOf(plain), bytesOf(bytes) + headerBytes, quint64(boxBytes),
-                                   bytesOf(nonce), bytesOf(m_cachedKey))
-        != 0) {
-        wipe(plain);
+    std::optional<QByteArray> plain = m_cachedKey.open(QByteArrayView(bytes).sliced(sealedStart));
+    if (!plain)
         return damaged();
-    }
-    QString text = QString::fromUtf8(plain);
-    wipe(plain);
-    wipe(bytes);
+    QString text = QString::fromUtf8(*plain);
+    wipeSecret(*plain);
+    wipeSecret(bytes);
     m_entries = parseContent(text);
-    wipe(text);
+    wipeSecret(text);
     m_salt = salt;
     m_plain = false;
     m_writable = true;
@@ -442,7 +407,7 @@ bool XelCIA4::save(QList<Entry> entries)
                 m_lastError = QStringLiteral("No se puede proteger el valor para el usuario actual");
                 return false;
             }
-            wipe(entry.value);
+            wipeSecret(entry.value);
             entry.value = cipher;
         }
     }
@@ -452,8 +417,7 @@ bool XelCIA4::save(QList<Entry> entries)
     quint32 ops = m_cacheValid && salt == m_cachedSalt ? m_cachedOps : defaultOps;
     quint32 memKiB = m_cacheValid && salt == m_cachedSalt ? m_cachedMemKiB : defaultMemKiB;
     if (salt.isEmpty() || !m_cacheValid || salt != m_cachedSalt) {
-        salt = QByteArray(saltBytes, Qt::Uninitialized);
-        randombytes_buf(salt.data(), size_t(salt.size()));
+        salt = common::randomBytes(saltBytes);
         ops = defaultOps;
         memKiB = defaultMemKiB;
     }
@@ -462,21 +426,20 @@ bool XelCIA4::save(QList<Entry> entries)
         return false;
     }
 
-    QByteArray nonce(nonceBytes, Qt::Uninitialized);
-    randombytes_buf(nonce.data(), size_t(nonce.size()));
     QString text = contentText(entries);
     QByteArray plain = text.toUtf8();
-    wipe(text);
+    wipeSecret(text);
+    const QByteArray sealed = m_cachedKey.seal(plain);
+    wipeSecret(plain);
+    if (sealed.isEmpty()) {
+        m_lastError = QStringLiteral("No se puede cifrar el fichero de conexión %1").arg(m_fileName);
+        return false;
+    }
     QByteArray out = fileMagic;
     putLE32(out, ops);
     putLE32(out, memKiB);
     out += salt;
-    out += nonce;
-    const qsizetype start = out.size();
-    out.resize(start + plain.size() + macBytes);
-    crypto_secretbox_easy(bytesOf(out) + start, bytesOf(plain), quint64(plain.size()), bytesOf(nonce),
-                          bytesOf(m_cachedKey));
-    wipe(plain);
+    out += sealed;
 
     const QFileInfo info(m_fileName);
     const QString folder = info.absolutePath();
@@ -497,7 +460,7 @@ bool XelCIA4::save(QList<Entry> entries)
     }
 
     for (Entry &entry : m_entries)
-        wipe(entry.value);
+        wipeSecret(entry.value);
     m_entries = std::move(entries);
     m_salt = salt;
     m_plain = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/sealing.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -130,7 +132,7 @@ private:
 
     // The key last derived, so that reopening and rewriting a file costs no
     // new derivation; wiped when it changes and on destruction.
-    QByteArray m_cachedKey;
+    common::SealingKey m_cachedKey;
     QByteArray m_cachedSalt;
     quint32 m_cachedOps = 0;
     quint32 m_cachedMemKiB = 0;

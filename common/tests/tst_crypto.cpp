@@ -1,6 +1,7 @@
 #include "common/cryptoclass.h"
 #include "common/messagerecorder.h"
 #include "common/passwordhash.h"
+#include "common/sealing.h"
 #include "common/tests/support/testenvironment.h"
 #include "common/userkeys.h"
 
@@ -131,6 +132,7 @@ private Q_SLOTS:
     void encryptDecryptRoundTrip_data();
     void encryptDecryptRoundTrip();
     void cipherDiffersAtEveryEncrypt();
+    void cipherOfAnEarlierBuildDecrypts();
     void failedDecryptEndsEmptyWithMessage_data();
     void failedDecryptEndsEmptyWithMessage();
     void emptyCipherTextGivesEmptyResult();
@@ -147,6 +149,11 @@ private Q_SLOTS:
 
     void userValueRoundTrip_data();
     void userValueRoundTrip();
+    void sealingRoundTrip_data();
+    void sealingRoundTrip();
+    void sealingRefusesOtherKeysAndChanges_data();
+    void sealingRefusesOtherKeysAndChanges();
+    void unusableSealingKeysSealNothing();
     void alteredUserValueIsRejected_data();
     void alteredUserValueIsRejected();
     void otherUserCannotDecipher();
@@ -233,6 +240,25 @@ void TestCrypto::cipherDiffersAtEveryEncrypt()
         crypto.Decrypt();
         QCOMPARE(crypto.OutBuffer(), QStringLiteral("mismo texto"));
     }
+}
+
+// Written by an earlier build with the test password below: the format stays.
+void TestCrypto::cipherOfAnEarlierBuildDecrypts()
+{
+    const QString cipher = QStringLiteral(
+        "AQqU9amTludETvO+rM2/bcFNv+OpxMLHeIT2Fr9xjo+4PYXyHGQlc3hR1IOuOgFhIbcTVM8JedH19mzmQZXoOfz3Cj7ShOy5jy/"
+        "+avA+bNysIqnwT0cmD54=");
+    ScopedMessageRecorder recorder;
+    CryptoClass crypto;
+    crypto.setPassWord(QStringLiteral("clave de prueba"));
+    crypto.setInBuffer(cipher);
+    crypto.Decrypt();
+    QCOMPARE(crypto.OutBuffer(), QStringLiteral("Texto de prueba: año, 12,50 €"));
+    QVERIFY2(recorder.count() == 0, qPrintable(recorder.texts().join(u'|')));
+
+    crypto.setPassWord(QStringLiteral("clave de prueba."));
+    crypto.Decrypt();
+    QCOMPARE(crypto.OutBuffer(), QString());
 }
 
 void TestCrypto::failedDecryptEndsEmptyWithMessage_data()
@@ -499,6 +525,89 @@ void TestCrypto::emptyKeyFileIsReplaced()
     QVERIFY(keys.wasCreated());
     QCOMPARE(modeOf(path), 0600);
     QVERIFY(!readAll(path).isEmpty());
+}
+
+void TestCrypto::sealingRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("plain");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("UTF-8 text") << QStringLiteral("Peñíscola: 1.234,50 €").toUtf8();
+    QTest::newRow("binary with NUL") << QByteArray("a\0b\xff", 4);
+    QTest::newRow("one MiB") << QByteArray(1 << 20, 'x');
+}
+
+// Derived and raw keys seal and open; every seal draws a new nonce.
+void TestCrypto::sealingRoundTrip()
+{
+    QFETCH(QByteArray, plain);
+    const QByteArray salt(SealingKey::saltBytes, 's');
+    const SealingKey derived = SealingKey::derive("frase de prueba", salt, 1, 8 * 1024);
+    const SealingKey raw = SealingKey::fromBytes(QByteArray(SealingKey::keyBytes, 'k'));
+    for (const SealingKey *key : { &derived, &raw }) {
+        QVERIFY(key->isValid());
+        const QByteArray first = key->seal(plain);
+        const QByteArray second = key->seal(plain);
+        QCOMPARE(first.size(), plain.size() + SealingKey::overheadBytes);
+        QVERIFY(first != second);
+        QVERIFY(plain.size() < 4 || !first.contains(plain));
+        QCOMPARE(key->open(first).value_or("<nada>"), plain);
+        QCOMPARE(key->open(second).value_or("<nada>"), plain);
+    }
+    // The same secret, salt and limits give the same key again.
+    const SealingKey again = SealingKey::derive("frase de prueba", salt, 1, 8 * 1024);
+    QCOMPARE(again.open(derived.seal(plain)).value_or("<nada>"), plain);
+}
+
+void TestCrypto::sealingRefusesOtherKeysAndChanges_data()
+{
+    QTest::addColumn<QByteArray>("secret");
+    QTest::addColumn<char>("saltByte");
+    QTest::addColumn<quint32>("ops");
+    QTest::addColumn<int>("flip"); // byte of the sealed text to alter; -1 none
+    QTest::addColumn<bool>("truncate");
+    QTest::newRow("other secret") << QByteArray("frase de prueba.") << 's' << 1u << -1 << false;
+    QTest::newRow("other salt") << QByteArray("frase de prueba") << 't' << 1u << -1 << false;
+    QTest::newRow("other passes") << QByteArray("frase de prueba") << 's' << 2u << -1 << false;
+    QTest::newRow("altered nonce") << QByteArray("frase de prueba") << 's' << 1u << 0 << false;
+    QTest::newRow("altered authenticator") << QByteArray("frase de prueba") << 's' << 1u << 30 << false;
+    QTest::newRow("altered cipher text") << QByteArray("frase de prueba") << 's' << 1u << 45 << false;
+    QTest::newRow("truncated") << QByteArray("frase de prueba") << 's' << 1u << -1 << true;
+}
+
+void TestCrypto::sealingRefusesOtherKeysAndChanges()
+{
+    QFETCH(QByteArray, secret);
+    QFETCH(char, saltByte);
+    QFETCH(quint32, ops);
+    QFETCH(int, flip);
+    QFETCH(bool, truncate);
+    const SealingKey key
+        = SealingKey::derive("frase de prueba", QByteArray(SealingKey::saltBytes, 's'), 1, 8 * 1024);
+    QByteArray sealed = key.seal("Cuenta 572: 10.000,00 EUR");
+    if (flip >= 0)
+        sealed[flip] = char(sealed[flip] ^ 0x01);
+    if (truncate)
+        sealed.chop(1);
+    const SealingKey other
+        = SealingKey::derive(secret, QByteArray(SealingKey::saltBytes, saltByte), ops, 8 * 1024);
+    QVERIFY(other.isValid());
+    QVERIFY(!other.open(sealed).has_value());
+}
+
+void TestCrypto::unusableSealingKeysSealNothing()
+{
+    const SealingKey none;
+    const SealingKey shortSalt
+        = SealingKey::derive("x", QByteArray(SealingKey::saltBytes - 1, 's'), 1, 8 * 1024);
+    const SealingKey noPasses = SealingKey::derive("x", QByteArray(SealingKey::saltBytes, 's'), 0, 8 * 1024);
+    const SealingKey shortKey = SealingKey::fromBytes(QByteArray(SealingKey::keyBytes - 1, 'k'));
+    for (const SealingKey *key : { &none, &shortSalt, &noPasses, &shortKey }) {
+        QVERIFY(!key->isValid());
+        QVERIFY(key->seal("texto").isEmpty());
+        QVERIFY(!key->open(QByteArray(64, 'x')).has_value());
+    }
+    const SealingKey valid = SealingKey::fromBytes(QByteArray(SealingKey::keyBytes, 'k'));
+    QVERIFY(!valid.open(QByteArray(SealingKey::overheadBytes - 1, 'x')).has_value());
 }
 
 void TestCrypto::userValueRoundTrip_data()

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSysInfo>
+#include <QTimer>
 #include <QtTest>
 
 #include <unistd.h>
@@ -42,6 +43,15 @@ QStringList readLines(const QString &path)
 QString probe()
 {
     return QStringLiteral(VENNICK_PROBE_PATH);
+}
+
+// A shell script made executable, for the tool runs.
+QString script(const QString &path, const QByteArray &body)
+{
+    if (!writeBytes(path, "#!/bin/sh\n" + body))
+        return QString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
 }
 
 // A document opener that records its calls and answers as told.
@@ -87,6 +97,8 @@ void makeFakeSys(const QString &sys)
 
 } // namespace
 
+Q_DECLARE_METATYPE(common::ToolRun::Outcome)
+
 class TestProgramObject : public QObject
 {
     Q_OBJECT
@@ -120,6 +132,15 @@ private Q_SLOTS:
     void ejecutarYEsperar();
     void ejecutarYEsperarLeavesARunningProcessRunning();
     void esperarProceso();
+    void toolRunKeepsTheArgumentListExactly();
+    void toolRunGivesNoStandardInput();
+    void toolRunCapturesOutputAndExitStatus_data();
+    void toolRunCapturesOutputAndExitStatus();
+    void toolRunTimeLimitKillsAndReports();
+    void toolRunStopsOnRequest();
+    void toolRunReportsAMissingProgram_data();
+    void toolRunReportsAMissingProgram();
+    void toolRunStartsDetached();
     void programContext();
     void programContextMissingIsAnError();
     void elapsedClock();
@@ -565,6 +586,171 @@ void TestProgramObject::esperarProceso()
     QCOMPARE(recorder.count(), 0);
 
     QVERIFY(!common::ApisdeRED::NombreOrdenador().isEmpty());
+}
+
+// Each argument arrives as given: no shell sees it, none is split or joined.
+void TestProgramObject::toolRunKeepsTheArgumentListExactly()
+{
+    testsupport::ScratchFolders scratch;
+    const QString program = script(scratch.root() + QStringLiteral("/args"),
+                                   "for a in \"$@\"; do printf '%s\\0' \"$a\"; done\n");
+    const QStringList arguments { QStringLiteral("a b"),        QString(),
+                                  QStringLiteral("$HOME"),      QStringLiteral("`id`; rm -rf x"),
+                                  QStringLiteral("\"'\\"),      QStringLiteral("línea\nsegunda"),
+                                  QStringLiteral("--opción=ñ"), QStringLiteral("*") };
+    common::ToolRun run(program, arguments);
+    QCOMPARE(run.run(), common::ToolRun::Outcome::Finished);
+    QVERIFY(run.succeeded());
+    QStringList seen;
+    for (const QByteArray &piece : run.output().split('\0'))
+        seen.append(QString::fromUtf8(piece));
+    seen.removeLast(); // after the last NUL
+    QCOMPARE(seen, arguments);
+    QCOMPARE(run.program(), program);
+}
+
+void TestProgramObject::toolRunGivesNoStandardInput()
+{
+    testsupport::ScratchFolders scratch;
+    const QString program = script(scratch.root() + QStringLiteral("/stdin"),
+                                   "readlink /proc/$$/fd/0\nif read x; then echo leido; else echo fin; fi\n");
+    common::ToolRun run(program);
+    QCOMPARE(run.run(), common::ToolRun::Outcome::Finished);
+    QCOMPARE(run.output(), QByteArray("/dev/null\nfin\n"));
+}
+
+void TestProgramObject::toolRunCapturesOutputAndExitStatus_data()
+{
+    QTest::addColumn<bool>("merged");
+    QTest::addColumn<bool>("letEventsRun");
+    QTest::newRow("separate channels") << false << false;
+    QTest::newRow("separate channels, events running") << false << true;
+    QTest::newRow("merged channels") << true << false;
+}
+
+void TestProgramObject::toolRunCapturesOutputAndExitStatus()
+{
+    QFETCH(bool, merged);
+    QFETCH(bool, letEventsRun);
+    testsupport::ScratchFolders scratch;
+    const QString program
+        = script(scratch.root() + QStringLiteral("/out"),
+                 "pwd\necho \"$VNK_PRUEBA\"\necho uno >&2\nsleep 0.2\necho dos >&2\nexit 7\n");
+    common::ToolRun run(program);
+    run.setWorkingFolder(scratch.installDir());
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("VNK_PRUEBA"), QStringLiteral("valor ñ"));
+    run.setEnvironment(environment);
+    run.setMergedOutput(merged);
+    run.setLetEventsRun(letEventsRun);
+    int started = 0;
+    run.setStartedHandler([&] { ++started; });
+    QByteArray pieces;
+    run.setErrorOutputHandler([&](const QByteArray &piece) { pieces += piece; });
+
+    QCOMPARE(run.run(), common::ToolRun::Outcome::Finished);
+    QCOMPARE(run.exitCode(), 7);
+    QVERIFY(!run.succeeded());
+    QCOMPARE(started, 1);
+    const QByteArray lines = QFile::encodeName(scratch.installDir()) + "\nvalor ñ\n";
+    if (merged) {
+        QCOMPARE(run.output(), lines + "uno\ndos\n");
+        QCOMPARE(run.errorOutput(), QByteArray());
+    } else {
+        QCOMPARE(run.output(), lines);
+        QCOMPARE(run.errorOutput(), QByteArray("uno\ndos\n"));
+        QCOMPARE(pieces, run.errorOutput());
+    }
+}
+
+void TestProgramObject::toolRunTimeLimitKillsAndReports()
+{
+    testsupport::ScratchFolders scratch;
+    const QString mark = scratch.root() + QStringLiteral("/despues");
+    const QString program
+        = script(scratch.root() + QStringLiteral("/lento"), "echo antes\nsleep 20\necho x > \"$1\"\n");
+    common::ToolRun run(program, { mark });
+    run.setTimeLimit(300);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(run.run(), common::ToolRun::Outcome::TimedOut);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(run.exitCode(), -1);
+    QVERIFY(!run.succeeded());
+    QCOMPARE(run.output(), QByteArray("antes\n"));
+    QVERIFY(!QFileInfo::exists(mark));
+}
+
+void TestProgramObject::toolRunStopsOnRequest()
+{
+    common::ToolRun run(QStringLiteral("sleep"), { QStringLiteral("20") });
+    run.setTimeLimit(-1);
+    run.setLetEventsRun(true);
+    QObject context;
+    QTimer::singleShot(100, &context, [&run] { run.stop(); });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(run.run(), common::ToolRun::Outcome::Stopped);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(run.exitCode(), -1);
+    QVERIFY(run.program().endsWith(QLatin1String("/sleep")));
+}
+
+void TestProgramObject::toolRunReportsAMissingProgram_data()
+{
+    QTest::addColumn<QString>("program"); // "@" stands for the scratch folder
+    QTest::addColumn<common::ToolRun::Outcome>("outcome");
+    using Outcome = common::ToolRun::Outcome;
+    QTest::newRow("no such name in PATH") << "vennick-no-existe" << Outcome::NotFound;
+    QTest::newRow("no such path") << "@/no/existe" << Outcome::NotFound;
+    QTest::newRow("a file that is not executable") << "@/texto" << Outcome::NotFound;
+    QTest::newRow("a folder") << "@" << Outcome::NotFound;
+    QTest::newRow("empty") << "" << Outcome::NotFound;
+    QTest::newRow("an executable that cannot run") << "@/roto" << Outcome::NotStarted;
+}
+
+void TestProgramObject::toolRunReportsAMissingProgram()
+{
+    QFETCH(QString, program);
+    QFETCH(common::ToolRun::Outcome, outcome);
+    testsupport::ScratchFolders scratch;
+    QVERIFY(writeBytes(scratch.root() + QStringLiteral("/texto"), "echo no\n"));
+    QVERIFY(writeBytes(scratch.root() + QStringLiteral("/roto"),
+                       "\x7f"
+                       "ELF roto"));
+    QFile::setPermissions(scratch.root() + QStringLiteral("/roto"), QFile::ReadOwner | QFile::ExeOwner);
+    program.replace(u'@', scratch.root());
+    common::ToolRun run(program, { QStringLiteral("x") });
+    QCOMPARE(run.run(), outcome);
+    QCOMPARE(run.exitCode(), -1);
+    QVERIFY(!run.succeeded());
+    QVERIFY(!run.errorText().isEmpty());
+    if (outcome == common::ToolRun::Outcome::NotFound)
+        QVERIFY2(run.errorText().contains(program), qPrintable(run.errorText()));
+    QVERIFY(!common::ToolRun::startDetached(program, {}));
+}
+
+// Detached: the argument list as given, no standard input, and the call
+// returns while the program goes on.
+void TestProgramObject::toolRunStartsDetached()
+{
+    testsupport::ScratchFolders scratch;
+    const QString trigger = scratch.root() + QStringLiteral("/seguir");
+    const QString out = scratch.root() + QStringLiteral("/hecho");
+    const QString program = script(scratch.root() + QStringLiteral("/suelto"),
+                                   "while [ ! -e \"$1\" ]; do sleep 0.05; done\n"
+                                   "{ readlink /proc/$$/fd/0; pwd; printf '%s\\n' \"$3\"; } > \"$2.tmp\"\n"
+                                   "mv \"$2.tmp\" \"$2\"\n");
+    qint64 pid = 0;
+    QVERIFY(common::ToolRun::startDetached(program, { trigger, out, QStringLiteral("a b; $HOME") },
+                                           scratch.installDir(), &pid));
+    QVERIFY(pid > 0);
+    QVERIFY(!QFileInfo::exists(out));
+    QVERIFY(writeBytes(trigger, "x"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out), 30000);
+    QCOMPARE(
+        readLines(out),
+        (QStringList { QStringLiteral("/dev/null"), scratch.installDir(), QStringLiteral("a b; $HOME") }));
 }
 
 void TestProgramObject::programContext()

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -81,6 +82,8 @@ private Q_SLOTS:
     void secondStartEndsAndFirstCopyShowsMaximised();
     void otherProgramsFindTheWindowThroughTheChannel();
     void channelPathsAreFullAndPrivate();
+    void socketFolderChoice_data();
+    void socketFolderChoice();
     void longRuntimeFolderStillWorks_data();
     void longRuntimeFolderStillWorks();
     void secondChannelInTheSameProcessIsRefused();
@@ -150,6 +153,69 @@ void TestSingleInstance::channelPathsAreFullAndPrivate()
     QCOMPARE(QFile::permissions(channel.socketPath()) & others, QFile::Permissions());
     QCOMPARE(QFile::permissions(socket.absolutePath()) & others, QFile::Permissions());
     QCOMPARE(QFile::permissions(scratch.runtimeDir()) & others, QFile::Permissions());
+}
+
+void TestSingleInstance::socketFolderChoice_data()
+{
+    QTest::addColumn<int>("length"); // bytes of the runtime folder's path
+    QTest::addColumn<bool>("own"); // a folder of its own in /tmp
+    // 107 bytes of a socket address less the room of the suite's names.
+    const int longest = 107 - int(common::socketNameBytes);
+    QTest::newRow("short") << 20 << false;
+    QTest::newRow("longest that fits") << longest << false;
+    QTest::newRow("one byte too long") << longest + 1 << true;
+    QTest::newRow("120 characters") << 120 << true;
+    QTest::newRow("300 characters") << 300 << true;
+}
+
+// The runtime folder when a socket path fits in it, else one short private
+// folder in /tmp per user and runtime folder.
+void TestSingleInstance::socketFolderChoice()
+{
+    QFETCH(int, length);
+    QFETCH(bool, own);
+    testsupport::ScratchFolders scratch;
+    QString runtime = QStringLiteral("/tmp/vnsf-") + QString::number(::getpid());
+    while (runtime.size() < length - 2)
+        runtime += QStringLiteral("/c");
+    runtime += QString(length - runtime.size(), u'x');
+    QCOMPARE(runtime.size(), length);
+    const auto cleanUp = qScopeGuard([&] {
+        QDir(runtime.left(runtime.indexOf(u'/', 5))).removeRecursively();
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(scratch.runtimeDir()));
+    });
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+    const QString folder = common::userSocketFolder();
+    QCOMPARE(SingleInstance::socketFolder(), folder);
+    QCOMPARE(folder != runtime, own);
+    QVERIFY2(QFile::encodeName(folder).size() + common::socketNameBytes <= 107, qPrintable(folder));
+    const QString socket = SingleInstance(QStringLiteral("quintara")).socketPath();
+    QVERIFY2(QFile::encodeName(socket).size() <= 107, qPrintable(socket));
+    if (!own) {
+        QVERIFY(common::usableSocketFolder(folder, false));
+        return;
+    }
+    QVERIFY2(folder.startsWith(QStringLiteral("/tmp/vennick-%1-").arg(::geteuid())), qPrintable(folder));
+    const auto removeOwn = qScopeGuard([&] {
+        QFile::remove(folder);
+        QDir().rmdir(folder);
+    });
+    // The same choice every time; made private on request, refused when
+    // someone could have put it there for us.
+    QCOMPARE(common::userSocketFolder(), folder);
+    QVERIFY(!common::usableSocketFolder(folder, false));
+    QVERIFY(common::usableSocketFolder(folder, true));
+    QCOMPARE(QFile::permissions(folder) & (QFile::ReadOther | QFile::ReadGroup | QFile::ExeOther),
+             QFile::Permissions());
+    QFile::setPermissions(
+        folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    QVERIFY(!common::usableSocketFolder(folder, true));
+    QVERIFY(QDir().rmdir(folder));
+    QVERIFY(QFile::link(runtime, folder));
+    QVERIFY(!common::usableSocketFolder(folder, true));
 }
 
 void TestSingleInstance::longRuntimeFolderStillWorks_data()

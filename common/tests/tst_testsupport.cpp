@@ -25,9 +25,13 @@ void TestSupport::scratchFoldersAreFreshAndRestored()
 {
     const QByteArray outerHome = qgetenv("HOME");
     QString root;
+    QString runtime;
     {
         testsupport::ScratchFolders s(QStringLiteral("inner"));
         root = s.root();
+        runtime = s.runtimeDir();
+        // Short wherever the build tree lies, so that sockets fit in it.
+        QVERIFY2(runtime.startsWith(QLatin1String("/tmp/")) && runtime.size() < 30, qPrintable(runtime));
         QCOMPARE(qEnvironmentVariable("VENNICK_DATA_ROOT"), s.dataRoot());
         QCOMPARE(qEnvironmentVariable("XDG_CONFIG_HOME"), s.configDir());
         QCOMPARE(qEnvironmentVariable("XDG_RUNTIME_DIR"), s.runtimeDir());
@@ -43,6 +47,7 @@ void TestSupport::scratchFoldersAreFreshAndRestored()
     }
     QCOMPARE(qgetenv("HOME"), outerHome);
     QVERIFY(!QDir(root).exists());
+    QVERIFY(!QDir(runtime).exists());
 }
 
 void TestSupport::databaseRoundTripsBoundValues()

@@ -3,6 +3,7 @@
 // protection of passwords, atomic 0600 writes, the plain template.
 #include "common/installationsettings.h"
 #include "common/tests/support/testenvironment.h"
+#include "common/userkeys.h"
 #include "data/connectionfile.h"
 #include "data/xelcia4.h"
 
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void otherKeysCannotRead_data();
     void otherKeysCannotRead();
     void secondUserGetsEmptyPasswords();
+    void fileOfAnEarlierBuildOpens();
     void plainTemplateReadsAndCopiesEnciphered();
     void gatewayLineOnceHoweverOftenOpened();
     void typedReaders_data();
@@ -420,6 +422,47 @@ void TestConnectionStore::secondUserGetsEmptyPasswords()
     QCOMPARE(store.Leer(QStringLiteral("pwd")), QStringLiteral("de-ana"));
     QCOMPARE(store.Leer(QStringLiteral("passprograma")), QStringLiteral("prog-ana"));
     QCOMPARE(store.Leer(QStringLiteral("autologin")), QStringLiteral("0"));
+}
+
+// A file written by an earlier build, with the test pass phrase, second key
+// and user key file kept beside it in fixtures/, opens, reads and rewrites.
+void TestConnectionStore::fileOfAnEarlierBuildOpens()
+{
+    testsupport::ScratchFolders scratch;
+    const QString keys = common::UserKeys::filePath();
+    QVERIFY(QDir().mkpath(QFileInfo(keys).absolutePath()));
+    QVERIFY(QFile::copy(sourceFile(QStringLiteral("data/tests/fixtures/userkeys-prueba")), keys));
+    QVERIFY(QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner));
+    const QString path = scratch.root() + QStringLiteral("/anterior.locon");
+    QVERIFY(QFile::copy(sourceFile(QStringLiteral("data/tests/fixtures/anterior.locon")), path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+
+    const QList<QPair<QString, QString>> expected {
+        { QStringLiteral("servidor"), QStringLiteral("bd.ejemplo.es") },
+        { QStringLiteral("uid"), QStringLiteral("ana") },
+        { QStringLiteral("pwd"), QStringLiteral("contraseña de prueba") },
+        { QStringLiteral("Descripción"), QStringLiteral("100% #1 [año]") },
+    };
+    for (int round = 0; round < 2; ++round) {
+        XelCIA4 store;
+        store.setFraseClave(QStringLiteral("frase de prueba"));
+        store.setClaveSecundaria(QStringLiteral("segunda clave de prueba"));
+        QCOMPARE(store.Abrir(path, 0), qint32(XelCIA4::Abierto));
+        QVERIFY(!store.isPlainText());
+        for (const auto &[key, value] : expected)
+            QCOMPARE(store.Leer(key), value);
+        // The second round reads what this build wrote back.
+        QCOMPARE(store.Leer(QStringLiteral("puerto")),
+                 round == 0 ? XelCIA4::missingValue() : QStringLiteral("5432"));
+        if (round == 0)
+            QVERIFY2(store.Escribir(QStringLiteral("puerto"), QStringLiteral("5432")),
+                     qPrintable(store.lastError()));
+    }
+
+    XelCIA4 wrong;
+    wrong.setFraseClave(QStringLiteral("frase de prueba"));
+    wrong.setClaveSecundaria(QStringLiteral("segunda clave de prueba."));
+    QCOMPARE(wrong.Abrir(path, 0), qint32(XelCIA4::NoDescifrable));
 }
 
 void TestConnectionStore::plainTemplateReadsAndCopiesEnciphered()

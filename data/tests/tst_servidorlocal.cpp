@@ -1,5 +1,6 @@
 #include "data/servidorlocal.h"
 
+#include "common/singleinstance.h"
 #include "common/tests/support/testenvironment.h"
 
 #include <QDir>
@@ -14,8 +15,6 @@
 #include <QTcpServer>
 #include <QtTest>
 
-#include <cstdlib>
-#include <memory>
 #include <unistd.h>
 
 using data::ServidorLocal;
@@ -128,32 +127,33 @@ QByteArray leer(const QString &path)
                                           : QByteArray("(" + QFile::encodeName(path) + " missing)");
 }
 
-// A short folder made with mkdtemp below /tmp, for a socket whose scratch
-// folder is too deep for a Unix socket address; removed with the object.
-struct CarpetaCorta
+// Points XDG_RUNTIME_DIR at a folder of at least 120 characters below the
+// scratch folder while it lives.
+struct RuntimeLargo
 {
     QString ruta;
-    CarpetaCorta()
+    QByteArray anterior = qgetenv("XDG_RUNTIME_DIR");
+    explicit RuntimeLargo(const QString &padre)
+        : ruta(padre + QStringLiteral("/runtime"))
     {
-        QByteArray plantilla("/tmp/vsl.XXXXXX");
-        if (::mkdtemp(plantilla.data()))
-            ruta = QFile::decodeName(plantilla);
+        while (ruta.size() < 120)
+            ruta += QStringLiteral("/carpeta-larga");
+        QDir().mkpath(ruta);
+        QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(ruta));
     }
-    ~CarpetaCorta()
-    {
-        if (!ruta.isEmpty())
-            QDir(ruta).removeRecursively();
-    }
+    ~RuntimeLargo() { qputenv("XDG_RUNTIME_DIR", anterior); }
 };
 
-// Keeps the server's socket folder short enough for a socket address.
-void acortarSocket(ServidorLocal &servidor, std::unique_ptr<CarpetaCorta> &corta)
+// The server of this computer on a fake installation and cluster, both
+// "owned" by the test's user.
+void servidorDePrueba(ServidorLocal &servidor, const QString &instalacion, const QString &cluster)
 {
-    if (QFile::encodeName(servidor.carpetaSocket()).size() <= ServidorLocal::longitudMaximaCarpetaSocket())
-        return;
-    corta = std::make_unique<CarpetaCorta>();
-    QVERIFY(!corta->ruta.isEmpty());
-    servidor.setCarpetaSocket(corta->ruta);
+    servidor.setSoyServidor(true);
+    servidor.setPathServidor(instalacion);
+    servidor.setClusterDatos(cluster);
+    servidor.setUsuarioEfectivo([] { return kUsuario; });
+    servidor.setPropietarioFichero([](const QString &) { return kUsuario; });
 }
 
 int puertoLibre()
@@ -192,6 +192,8 @@ private Q_SLOTS:
     void argumentosDeArranqueYParada_data();
     void argumentosDeArranqueYParada();
     void servidorYaIniciado();
+    void carpetaSocketCortaConRuntimeLargo_data();
+    void carpetaSocketCortaConRuntimeLargo();
     void binariosDeLaInstalacion_data();
     void binariosDeLaInstalacion();
     void binariosDeDebian();
@@ -319,7 +321,7 @@ void TestServidorLocal::inicioRechazado()
 
 void TestServidorLocal::argumentosDeArranqueYParada_data()
 {
-    QTest::addColumn<QString>("socket"); // below the scratch folder; empty: the default
+    QTest::addColumn<QString>("socket"); // below the runtime folder; empty: the default
     QTest::addColumn<QString>("opcionO"); // "@" stands for the socket folder
     QTest::addColumn<bool>("mostrar");
     QTest::newRow("carpeta del usuario, ventana oculta") << ""
@@ -342,20 +344,11 @@ void TestServidorLocal::argumentosDeArranqueYParada()
     const QString cluster = clusterFalso(scratch.root());
 
     ServidorLocal servidor;
-    servidor.setSoyServidor(true);
-    servidor.setPathServidor(instalacion);
-    servidor.setClusterDatos(cluster);
-    servidor.setUsuarioEfectivo([] { return kUsuario; });
-    servidor.setPropietarioFichero([](const QString &) { return kUsuario; });
+    servidorDePrueba(servidor, instalacion, cluster);
     if (!socket.isEmpty())
-        servidor.setCarpetaSocket(scratch.root() + QLatin1Char('/') + socket);
-    std::unique_ptr<CarpetaCorta> corta;
-    if (socket.isEmpty()) {
+        servidor.setCarpetaSocket(scratch.runtimeDir() + QLatin1Char('/') + socket);
+    if (socket.isEmpty())
         QCOMPARE(servidor.carpetaSocket(), scratch.runtimeDir() + QStringLiteral("/postgresql"));
-        acortarSocket(servidor, corta);
-        if (QTest::currentTestFailed())
-            return;
-    }
     const QString carpetaSocket = servidor.carpetaSocket();
     QString quoted = carpetaSocket;
     quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
@@ -409,17 +402,71 @@ void TestServidorLocal::servidorYaIniciado()
     escribir(cluster + QStringLiteral("/running"), QByteArray());
 
     ServidorLocal servidor;
-    servidor.setSoyServidor(true);
-    servidor.setPathServidor(instalacion);
-    servidor.setClusterDatos(cluster);
-    servidor.setUsuarioEfectivo([] { return kUsuario; });
-    servidor.setPropietarioFichero([](const QString &) { return kUsuario; });
+    servidorDePrueba(servidor, instalacion, cluster);
     Eventos eventos(servidor);
 
     QVERIFY(servidor.ServidorBaseDatos_Iniciar(false));
     QCOMPARE(servidor.ultimoResultado(), Resultado::YaIniciado);
     QCOMPARE(eventos.lista, QStringList { QStringLiteral("IniciandoServidor") });
     QCOMPARE(sinEstado(llamadas(bin)), QList<QStringList>());
+}
+
+void TestServidorLocal::carpetaSocketCortaConRuntimeLargo_data()
+{
+    QTest::addColumn<QString>("previa"); // what lies at the short folder before the start
+    QTest::addColumn<Resultado>("resultado");
+    QTest::newRow("nada") << "" << Resultado::Iniciado;
+    QTest::newRow("carpeta propia privada") << "0700" << Resultado::Iniciado;
+    QTest::newRow("carpeta abierta a otros") << "0755" << Resultado::CarpetaSocketNoValida;
+    QTest::newRow("enlace a una carpeta propia") << "enlace" << Resultado::CarpetaSocketNoValida;
+}
+
+// A runtime folder too long for a socket: the server takes the short private
+// folder of the single-instance channels, and only when it is the user's own.
+void TestServidorLocal::carpetaSocketCortaConRuntimeLargo()
+{
+    QFETCH(QString, previa);
+    QFETCH(Resultado, resultado);
+    testsupport::ScratchFolders scratch;
+    const RuntimeLargo runtime(scratch.root());
+    const QString instalacion = scratch.root() + QStringLiteral("/pg");
+    const QString bin = pgCtlFalso(instalacion);
+    const QString cluster = clusterFalso(scratch.root());
+    const QString corta = common::userSocketFolder();
+    const auto limpiar = qScopeGuard([corta] {
+        QFile::remove(corta);
+        QDir(corta).removeRecursively();
+    });
+    QVERIFY2(corta.startsWith(QStringLiteral("/tmp/vennick-%1-").arg(::geteuid())), qPrintable(corta));
+    QCOMPARE(corta, common::SingleInstance::socketFolder());
+    if (previa == QLatin1String("enlace")) {
+        QVERIFY(QFile::link(scratch.root(), corta));
+    } else if (!previa.isEmpty()) {
+        QVERIFY(QDir().mkdir(corta));
+        QVERIFY(QFile::setPermissions(
+            corta,
+            previa == QLatin1String("0700") ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                            : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                    | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    }
+
+    ServidorLocal servidor;
+    servidorDePrueba(servidor, instalacion, cluster);
+    const QString socket = servidor.carpetaSocket();
+    QCOMPARE(socket, corta + QStringLiteral("/postgresql"));
+    QVERIFY(QFile::encodeName(socket).size() <= ServidorLocal::longitudMaximaCarpetaSocket());
+
+    QCOMPARE(servidor.ServidorBaseDatos_Iniciar(false), resultado == Resultado::Iniciado);
+    QCOMPARE(servidor.ultimoResultado(), resultado);
+    if (resultado == Resultado::Iniciado) {
+        QCOMPARE(sinEstado(llamadas(bin)).value(0).value(9), QStringLiteral("-i -k '%1'").arg(socket));
+        for (const QString &carpeta : { corta, socket })
+            QCOMPARE(QFile::permissions(carpeta) & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+                     QFile::Permissions());
+    } else {
+        QVERIFY(sinEstado(llamadas(bin)).isEmpty());
+        QVERIFY(!QFileInfo::exists(scratch.root() + QStringLiteral("/postgresql")));
+    }
 }
 
 void TestServidorLocal::binariosDeLaInstalacion_data()
@@ -540,12 +587,6 @@ void TestServidorLocal::arranqueYParadaReales()
         conf.write(QStringLiteral("\nport = %1\nfsync = off\n").arg(puerto).toUtf8());
     }
 
-    // The scratch runtime folder may be too deep for a socket address; then
-    // a short folder made with mkdtemp below /tmp holds the socket.
-    std::unique_ptr<CarpetaCorta> corta;
-    acortarSocket(servidor, corta);
-    if (QTest::currentTestFailed())
-        return;
     const QString socket = servidor.carpetaSocket();
 
     servidor.setSoyServidor(true);

@@ -2,6 +2,7 @@
 
 #include "common/messageservice.h"
 #include "common/omiprograma.h"
+#include "common/procesos.h"
 #include "common/programcontext.h"
 #include "common/widgets/textbox.h"
 #include "common/widgets/ventanas.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -148,14 +148,11 @@ void frm_EMail::setLanzador(Lanzador lanzador)
 
 int frm_EMail::lanzadorPorDefecto(const QString &programa, const QStringList &argumentos)
 {
-    QProcess proceso;
-    proceso.start(programa, argumentos);
-    if (!proceso.waitForStarted())
-        return -1;
-    // xdg-email returns once the mail program has the message.
-    if (!proceso.waitForFinished(-1) || proceso.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return proceso.exitCode();
+    // xdg-email returns once the mail program has the message; one that
+    // hangs is given up after the limit.
+    common::ToolRun proceso(programa, argumentos);
+    proceso.setTimeLimit(LimiteProgramaCorreoMs);
+    return proceso.run() == common::ToolRun::Outcome::Finished ? proceso.exitCode() : -1;
 }
 
 void frm_EMail::Inicializar(qint32 idficha, const QString &tabla, const QString &asunto, const QString &Texto,

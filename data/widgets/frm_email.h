@@ -33,10 +33,12 @@ class frm_EMail : public QDialog
 
 public:
     // Runs a program with its argument list and returns its exit code; a
-    // program that cannot start gives -1.
+    // program that cannot start, or does not end within
+    // LimiteProgramaCorreoMs, gives -1.
     using Lanzador = std::function<int(const QString &programa, const QStringList &argumentos)>;
 
     static constexpr QStringView ProgramaCorreo = u"xdg-email";
+    static constexpr int LimiteProgramaCorreoMs = 60000;
     static constexpr QStringView SinEmails = u"No existen e-mails definidos";
     static constexpr QStringView SinEmailsCarga = u"No existe e-mails definidos";
     static constexpr QStringView PrincipalNoDefinido = u"E-mail Principal no definido";

@@ -4,6 +4,7 @@
 #include "common/errortrap.h"
 #include "common/messageservice.h"
 #include "common/paths.h"
+#include "common/procesos.h"
 #include "data/mantenimiento.h"
 #include "data/oconexionbasedatos.h"
 #include "data/widgets/backupmysql.h"
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QProcess>
 #include <QUrl>
 
 namespace shell {
@@ -156,7 +156,7 @@ void Form1::ActualizarVennick(const QString &pregunta)
     // Until the updater tells its readiness, a successful start counts as
     // ready.
     if (!carpeta.isEmpty() && QFileInfo(programa).isFile()
-        && QProcess::startDetached(programa, {}, QFileInfo(programa).absolutePath())) {
+        && common::ToolRun::startDetached(programa, {}, QFileInfo(programa).absolutePath())) {
         finalizarPrograma(0);
         return;
     }

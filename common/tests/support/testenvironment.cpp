@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QUuid>
 
+#include <cstdlib>
+
 namespace testsupport {
 
 namespace {
@@ -62,7 +64,11 @@ ScratchFolders::ScratchFolders(const QString &label)
     const auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     for (const QString &sub : { home(), dataRoot(), installDir(), configDir() })
         makeFolder(sub, owner | QFile::ReadGroup | QFile::ExeGroup);
-    makeFolder(runtimeDir(), owner);
+    // Short wherever the build tree lies, so that sockets fit in it.
+    QByteArray runtime = QByteArrayLiteral("/tmp/vnkrt-XXXXXX");
+    if (!::mkdtemp(runtime.data()))
+        qFatal("cannot create the test runtime folder below /tmp");
+    m_runtime = QFile::decodeName(runtime);
 
     const QList<QPair<QByteArray, QString>> vars {
         { "HOME", home() },
@@ -81,6 +87,7 @@ ScratchFolders::~ScratchFolders()
     for (const auto &[var, value] : m_saved)
         qputenv(var.constData(), value);
     QDir(m_root).removeRecursively();
+    QDir(m_runtime).removeRecursively();
 }
 
 QString ScratchFolders::home() const
@@ -105,7 +112,7 @@ QString ScratchFolders::configDir() const
 
 QString ScratchFolders::runtimeDir() const
 {
-    return m_root + QStringLiteral("/runtime");
+    return m_runtime;
 }
 
 void initTestProcess(const char *testName)

@@ -8,10 +8,11 @@
 
 namespace testsupport {
 
-// Fresh folders for one test: a home, a data root, an installation folder, a
-// config folder and a runtime folder, below the build tree (a disk file
-// system, not a tmpfs). While the object lives, HOME, VENNICK_DATA_ROOT,
-// XDG_CONFIG_HOME and XDG_RUNTIME_DIR point into it.
+// Fresh folders for one test: a home, a data root, an installation folder and
+// a config folder below the build tree (a disk file system, not a tmpfs),
+// and a runtime folder of mode 0700 made below /tmp, short wherever the build
+// tree lies. While the object lives, HOME, VENNICK_DATA_ROOT, XDG_CONFIG_HOME
+// and XDG_RUNTIME_DIR point into them; all go with the object.
 class ScratchFolders
 {
 public:
@@ -29,6 +30,7 @@ public:
 
 private:
     QString m_root;
+    QString m_runtime;
     QList<QPair<QByteArray, QByteArray>> m_saved;
 };
 
