@@ -141,7 +141,8 @@ Times writeRecordset(const QSqlDatabase &db, qint64 rows, qint64 firstKey)
         for (int c = 0; c < kDoubles; ++c)
             rs.setValue(names.at(c), value(r, c));
         if (!rs.update()) {
-            std::fprintf(stderr, "Recordset: %s\n", qPrintable(rs.lastErrorText()));
+            std::fprintf(stderr, "Recordset, row %lld: %s\n", static_cast<long long>(r),
+                         qPrintable(rs.lastErrorText()));
             return {};
         }
     }
