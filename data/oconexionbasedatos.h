@@ -290,6 +290,10 @@ public:
     // A new record key, unique in the database, also across computers and
     // restarts; never 0. 0 after a failure (with the message).
     qint64 DameKey();
+    // The first of n consecutive new record keys (n >= 1), reserved in one
+    // step: the counter moves on by n at once, so no other connection or
+    // computer gets a key of the block. 0 after a failure (with the message).
+    qint64 reservarClaves(qint64 n);
     // True when the recordset has no current row (closed, empty, before the
     // first or after the last row, or none at all).
     bool EsTablaVacia(const Recordset *recordset) const;
@@ -369,7 +373,7 @@ private:
     void prepararAlmacen(XelCIA4 &XelCIA1) const;
     bool asegurarFicheroConexion(const QString &fichero, XelCIA4 &XelCIA1) const;
     void sincronizarServidor();
-    std::optional<qint64> sacarClave(QSqlDatabase &db, QSqlError *fallo) const;
+    std::optional<qint64> sacarClaves(QSqlDatabase &db, qint64 n, QSqlError *fallo) const;
     void crearContadorClaves(QSqlDatabase &db) const;
 
     bool m_access = false;

@@ -23,6 +23,8 @@ std::atomic<qint64> &suelo()
 }
 
 constexpr int kIntentosClave = 3;
+// Far below the counter's range, so that a block never overflows it.
+constexpr qint64 kMaximoBloque = qint64(1) << 40;
 
 } // namespace
 
@@ -52,58 +54,59 @@ void OConexionBasedatos::crearContadorClaves(QSqlDatabase &db) const
     fila.exec();
 }
 
-std::optional<qint64> OConexionBasedatos::sacarClave(QSqlDatabase &db, QSqlError *fallo) const
+std::optional<qint64> OConexionBasedatos::sacarClaves(QSqlDatabase &db, qint64 n, QSqlError *fallo) const
 {
-    const QString tabla = ContadorClaves.toString();
-    const QString siguiente = QStringLiteral("CASE WHEN ultimaclave < ? THEN ? ELSE ultimaclave END + 1");
+    const SqlDialect &dialecto = SqlDialect::forDatabase(db);
     const qint64 minimo = sueloClaves();
     QSqlQuery q(db);
-    qint64 clave = 0;
-    if (SqlDialect::forDatabase(db).engine() == SqlDialect::Engine::MySQL) {
-        // LAST_INSERT_ID(expr) keeps the new value for this connection alone.
-        q.prepare(QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ultimaclave = LAST_INSERT_ID(")
-                  + siguiente + QStringLiteral(") WHERE id = 1"));
-        q.addBindValue(minimo);
-        q.addBindValue(minimo);
-        if (!q.exec()) {
-            *fallo = q.lastError();
+    q.prepare(dialecto.keyBlockStatement(dialecto.quoteIdentifier(ContadorClaves)));
+    q.addBindValue(minimo);
+    q.addBindValue(minimo);
+    q.addBindValue(n);
+    if (!q.exec()) {
+        *fallo = q.lastError();
+        return std::nullopt;
+    }
+    qint64 ultima = 0;
+    const QString lectura = dialecto.lastKeyQuery();
+    if (lectura.isEmpty()) {
+        if (!q.next()) {
+            *fallo = QSqlError(QString(), QStringLiteral("No existe el contador de claves"));
             return std::nullopt;
         }
+        ultima = q.value(0).toLongLong();
+        q.finish();
+    } else {
         if (q.numRowsAffected() != 1) {
             *fallo = QSqlError(QString(), QStringLiteral("No existe el contador de claves"));
             return std::nullopt;
         }
         QSqlQuery valor(db);
-        if (!valor.exec(QStringLiteral("SELECT LAST_INSERT_ID()")) || !valor.next()) {
+        if (!valor.exec(lectura) || !valor.next()) {
             *fallo = valor.lastError();
             return std::nullopt;
         }
-        clave = valor.value(0).toLongLong();
-    } else {
-        q.prepare(QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ultimaclave = ") + siguiente
-                  + QStringLiteral(" WHERE id = 1 RETURNING ultimaclave"));
-        q.addBindValue(minimo);
-        q.addBindValue(minimo);
-        if (!q.exec()) {
-            *fallo = q.lastError();
-            return std::nullopt;
-        }
-        if (!q.next()) {
-            *fallo = QSqlError(QString(), QStringLiteral("No existe el contador de claves"));
-            return std::nullopt;
-        }
-        clave = q.value(0).toLongLong();
-        q.finish();
+        ultima = valor.value(0).toLongLong();
     }
-    if (clave <= minimo) {
+    // The block is ultima - n + 1 .. ultima, all above the floor.
+    if (ultima - n < minimo) {
         *fallo = QSqlError(QString(), QStringLiteral("Clave no válida del contador de claves"));
         return std::nullopt;
     }
-    return clave;
+    return ultima - n + 1;
 }
 
 qint64 OConexionBasedatos::DameKey()
 {
+    return reservarClaves(1);
+}
+
+qint64 OConexionBasedatos::reservarClaves(qint64 n)
+{
+    if (n < 1 || n > kMaximoBloque) {
+        common::msgBox(QStringLiteral("Número de claves no válido: %1").arg(n), common::vbOKOnly);
+        return 0;
+    }
     QSqlDatabase db;
     QSqlError fallo;
     if (m_access) {
@@ -135,7 +138,7 @@ qint64 OConexionBasedatos::DameKey()
 
     if (db.isValid() && db.isOpen()) {
         for (int intento = 0; intento < kIntentosClave; ++intento) {
-            if (const std::optional<qint64> clave = sacarClave(db, &fallo))
+            if (const std::optional<qint64> clave = sacarClaves(db, n, &fallo))
                 return *clave;
             if (!m_access && clasificarFalloConexion(motor(), fallo) == FalloConexion::Inaccesible) {
                 // The server dropped the connection: once more on a new one.

@@ -19,8 +19,12 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <QTime>
+#include <QVarLengthArray>
+
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 
 namespace data {
 
@@ -149,6 +153,184 @@ QVariant fromSqliteText(const QVariant &value, QMetaType type)
     return converted.isNull() ? value : converted;
 }
 
+// Folds a field name for the index: ASCII names (all the schema's) without
+// an allocation, into `buffer`; others through common::foldCase.
+QString foldedName(QStringView name, QVarLengthArray<QChar, 64> &buffer)
+{
+    buffer.resize(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c >= 0x80)
+            return common::foldCase(name);
+        buffer[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+    }
+    return QString::fromRawData(buffer.constData(), buffer.size());
+}
+
+// The session behind an open connection: its native handle and the
+// server's number for it, so that statements prepared on a connection that
+// was closed and opened again (a new handle may sit at the old address) are
+// never used. Invalid when the session cannot be told: nothing is kept then.
+struct Session
+{
+    const void *handle = nullptr;
+    qint64 id = 0;
+    bool valid = false;
+    bool operator==(const Session &) const = default;
+};
+
+template<typename Function> Function clientFunction(const char *library, const char *name)
+{
+    // Only a client library the driver already loaded.
+    void *lib = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
+    return lib ? reinterpret_cast<Function>(dlsym(lib, name)) : nullptr;
+}
+
+Session sessionOf(const QSqlDatabase &db)
+{
+    const QSqlDriver *driver = db.driver();
+    if (!driver || !db.isOpen())
+        return {};
+    const QVariant handle = driver->handle();
+    if (!handle.isValid())
+        return {};
+    const void *native = *static_cast<void *const *>(handle.constData());
+    if (!native)
+        return {};
+    const char *type = handle.typeName();
+    if (qstrcmp(type, "sqlite3*") == 0) // statements are checked one by one
+        return { native, 0, true };
+    if (qstrcmp(type, "PGconn*") == 0 || qstrcmp(type, "pg_conn*") == 0) {
+        using BackendPid = int (*)(const void *);
+        static const auto pid = clientFunction<BackendPid>("libpq.so.5", "PQbackendPID");
+        if (pid)
+            return { native, pid(native), true };
+    } else if (qstrcmp(type, "MYSQL*") == 0 || qstrcmp(type, "st_mysql*") == 0) {
+        using ThreadId = unsigned long (*)(const void *);
+        static const auto thread = clientFunction<ThreadId>("libmariadb.so.3", "mysql_thread_id");
+        if (thread)
+            return { native, qint64(thread(native)), true };
+    }
+    return {};
+}
+
+// A PostgreSQL connection inside a transaction block.
+bool inServerTransaction(const QSqlDatabase &db)
+{
+    const QSqlDriver *driver = db.driver();
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return false;
+    using TransactionStatus = int (*)(const void *);
+    static const auto status = clientFunction<TransactionStatus>("libpq.so.5", "PQtransactionStatus");
+    constexpr int inTransaction = 2; // PQTRANS_INTRANS
+    const void *native = *static_cast<void *const *>(handle.constData());
+    return status && native && status(native) == inTransaction;
+}
+
+// The SQLite statement a prepared query holds (the driver finalizes it when
+// the connection closes); null for the other drivers.
+sqlite3_stmt *sqliteStatement(const QSqlQuery &q)
+{
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(handle.constData());
+}
+
+// Null as the Qt driver reads it: Null, and null text, bytes and dates.
+bool isBindNull(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().isNull();
+    case QMetaType::QByteArray:
+        return value.toByteArray().isNull();
+    case QMetaType::QDateTime:
+        return !value.toDateTime().isValid();
+    case QMetaType::QDate:
+        return value.toDate().isNull();
+    case QMetaType::QTime:
+        return !value.toTime().isValid();
+    default:
+        return false;
+    }
+}
+
+// One value bound as the Qt SQLite driver binds it, so that the stored
+// values are the same whichever way a row is written. `value` lives until
+// the statement is stepped.
+int bindSqlite(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    if (isBindNull(value))
+        return sqlite3_bind_null(stmt, index);
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+        const auto *bytes = static_cast<const QByteArray *>(value.constData());
+        return sqlite3_bind_blob(stmt, index, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, index, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, index, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case QMetaType::QString: {
+        const auto *text = static_cast<const QString *>(value.constData());
+        return sqlite3_bind_text16(stmt, index, text->utf16(), int(text->size() * 2), SQLITE_STATIC);
+    }
+    default: {
+        QString text;
+        if (value.typeId() == QMetaType::QDateTime)
+            text = value.toDateTime().toString(Qt::ISODateWithMs);
+        else if (value.typeId() == QMetaType::QTime)
+            text = value.toTime().toString(u"hh:mm:ss.zzz");
+        else
+            text = value.toString();
+        return sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// Binds the values in order and steps the statement once; the error in the
+// form the Qt driver gives it.
+QSqlError stepSqlite(sqlite3_stmt *stmt, const QList<QVariant> &values)
+{
+    sqlite3_reset(stmt);
+    int rc = sqlite3_bind_parameter_count(stmt) == values.size() ? SQLITE_OK : SQLITE_RANGE;
+    for (int i = 0; i < int(values.size()) && rc == SQLITE_OK; ++i)
+        rc = bindSqlite(stmt, i + 1, values.at(i));
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    QSqlError error;
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const auto *text = static_cast<const char16_t *>(sqlite3_errmsg16(sqlite3_db_handle(stmt)));
+        error = QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf16(text),
+                          QSqlError::ConnectionError, QString::number(rc));
+    }
+    sqlite3_reset(stmt);
+    return error;
+}
+
+// A statement kept from an earlier write still belongs to the session. On
+// SQLite the driver finalizes its statements when the connection closes.
+bool statementUsable(const QSqlQuery &q, const Session &session)
+{
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return true; // a server statement: the session's number tells
+    sqlite3_stmt *stmt = sqliteStatement(q);
+    return stmt && sqlite3_db_handle(stmt) == session.handle;
+}
+
+// Statements kept per recordset; beyond this many one of them is dropped.
+constexpr qsizetype kMaxStatements = 16;
+
 } // namespace
 
 // --- RecordView -------------------------------------------------------------
@@ -171,7 +353,10 @@ Recordset::Recordset(QObject *parent)
     : QObject(parent)
 { }
 
-Recordset::~Recordset() = default;
+Recordset::~Recordset()
+{
+    dropStatements();
+}
 
 QSqlDatabase Recordset::database() const
 {
@@ -211,6 +396,7 @@ bool Recordset::open(const QSqlDatabase &db, const QString &sql, const QVariantL
         m_fields.clear();
         m_types.clear();
         m_fieldIndex.clear();
+        m_foldedFields.clear();
         m_all.clear();
     }
     rebuildView();
@@ -242,13 +428,15 @@ bool Recordset::load(const QSqlDatabase &db)
     m_fields.clear();
     m_types.clear();
     m_fieldIndex.clear();
+    m_foldedFields.clear();
     QStringList sourceTables;
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField f = rec.field(i);
         m_fields << f.name();
         m_types << f.metaType();
         sourceTables << f.tableName();
-        m_fieldIndex.insert(common::foldCase(f.name()), i);
+        m_foldedFields << common::foldCase(f.name());
+        m_fieldIndex.insert(m_foldedFields.last(), i);
     }
     QList<RowPtr> rows;
     while (q.next()) {
@@ -342,6 +530,7 @@ bool Recordset::resolveBaseTable() const
         return m_updatable;
     m_updatable = false;
     m_keyColumn = -1;
+    dropStatements();
     m_quotedTable.clear();
     m_quotedColumns = QList<QString>(m_fields.size());
     const QSqlDatabase db = database();
@@ -394,6 +583,7 @@ bool Recordset::requery()
         m_fields.clear();
         m_types.clear();
         m_fieldIndex.clear();
+        m_foldedFields.clear();
     }
     // The sort keys are column numbers: check them against the new fields.
     if (!m_sortSpec.isEmpty()) {
@@ -432,10 +622,12 @@ void Recordset::close()
     m_fields.clear();
     m_types.clear();
     m_fieldIndex.clear();
+    m_foldedFields.clear();
     m_filter = Predicate();
     m_sortSpec.clear();
     m_sortKeys.clear();
     m_resolved = false;
+    dropStatements();
     m_current = 0;
     clearError();
     Q_EMIT rowsReset();
@@ -449,7 +641,17 @@ QString Recordset::fieldName(int column) const
 
 int Recordset::fieldIndex(QStringView name) const
 {
-    return m_fieldIndex.value(common::foldCase(name), -1);
+    QVarLengthArray<QChar, 64> buffer;
+    const QString folded = foldedName(name, buffer);
+    // Writers set fields in order: the one after the last found comes first.
+    const int next = m_lastField + 1;
+    if (m_fieldIndex.size() == m_foldedFields.size() && next < m_foldedFields.size()
+        && m_foldedFields.at(next) == folded)
+        return m_lastField = next;
+    const int column = m_fieldIndex.value(folded, -1);
+    if (column >= 0)
+        m_lastField = column;
+    return column;
 }
 
 QMetaType Recordset::fieldType(int column) const
@@ -841,8 +1043,7 @@ bool Recordset::writeRow()
         return false;
     }
     Row &row = *m_view.at(m_current);
-    QStringList columns;
-    QVariantList values;
+    QVarLengthArray<int, 64> columns;
     for (int i = 0; i < m_fields.size(); ++i) {
         if (!m_dirty.value(i))
             continue;
@@ -851,52 +1052,127 @@ bool Recordset::writeRow()
                          .arg(m_fields.at(i), baseTable()));
             return false;
         }
-        columns << m_quotedColumns.at(i);
-        values << bindValue(row.values.at(i));
+        columns << i;
     }
-    const SqlDialect &dialect = SqlDialect::forDatabase(db);
-    QSqlQuery q(db);
-    QString statement;
-    if (m_editMode == EditMode::Add) {
-        if (columns.isEmpty()) {
-            statement = dialect.insertDefaultsStatement(m_quotedTable);
-        } else {
-            QStringList marks(columns.size(), QStringLiteral("?"));
-            statement = QStringLiteral("INSERT INTO ") + m_quotedTable + QStringLiteral(" (")
-                + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-        }
-    } else {
+    QVariant key;
+    if (m_editMode != EditMode::Add) {
         if (columns.isEmpty())
             return true;
-        const QVariant key = m_original.value(m_keyColumn);
+        key = m_original.value(m_keyColumn);
         if (common::isMissingValue(key)) {
             setError(QStringLiteral("El registro no tiene clave"));
             return false;
         }
-        statement = QStringLiteral("UPDATE ") + m_quotedTable + QStringLiteral(" SET ")
-            + columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? WHERE ")
-            + m_quotedColumns.at(m_keyColumn) + QStringLiteral(" = ?");
+    }
+    std::optional<QSqlQuery> q = writeStatement(db, columns);
+    if (!q)
+        return false;
+    QList<QVariant> &values = m_bindValues; // kept: no allocation per row
+    values.clear();
+    for (const int column : std::as_const(columns))
+        values << bindValue(row.values.at(column));
+    if (m_editMode != EditMode::Add)
         values << bindValue(key);
+    sqlite3_stmt *stmt = sqliteStatement(*q);
+    if (stmt) {
+        // QtSql's positional binds cost more than the write itself.
+        const QSqlError error = stepSqlite(stmt, values);
+        if (error.isValid()) {
+            setError(error);
+            return false;
+        }
+    } else {
+        for (int i = 0; i < int(values.size()); ++i)
+            q->bindValue(i, values.at(i));
+        if (!q->exec()) {
+            setError(q->lastError());
+            return false;
+        }
     }
-    if (!q.prepare(statement)) {
-        setError(q.lastError());
-        return false;
-    }
-    for (const QVariant &v : std::as_const(values))
-        q.addBindValue(v);
-    if (!q.exec()) {
-        setError(q.lastError());
-        return false;
-    }
+    // Only asked for when needed: on PostgreSQL the question is a statement
+    // of its own, which fails when no sequence gave a value.
     if (m_editMode == EditMode::Add && common::isMissingValue(row.values.at(m_keyColumn))) {
-        const QVariant id = q.lastInsertId();
+        const QVariant id
+            = stmt ? QVariant(qint64(sqlite3_last_insert_rowid(sqlite3_db_handle(stmt)))) : q->lastInsertId();
         if (id.isValid() && !id.isNull()) {
             row.values[m_keyColumn] = id;
             Q_EMIT valueChanged(m_current, m_keyColumn);
         }
     }
     return true;
+}
+
+std::optional<QSqlQuery> Recordset::writeStatement(const QSqlDatabase &db,
+                                                   const QVarLengthArray<int, 64> &columns)
+{
+    const bool adding = m_editMode == EditMode::Add;
+    QByteArray signature(m_fields.size() + 1, '0');
+    signature[0] = adding ? 'I' : 'U';
+    for (const int column : columns)
+        signature[column + 1] = '1';
+    const Session session = sessionOf(db);
+    if (!session.valid || session.handle != m_statementHandle || session.id != m_statementSession) {
+        dropStatements();
+        m_statementHandle = session.handle;
+        m_statementSession = session.id;
+    }
+    if (session.valid) {
+        const auto found = m_statements.find(signature);
+        if (found != m_statements.end() && statementUsable(*found, session))
+            return *found;
+    }
+
+    QStringList quoted;
+    for (const int column : columns)
+        quoted << m_quotedColumns.at(column);
+    QString statement;
+    if (adding && quoted.isEmpty()) {
+        statement = SqlDialect::forDatabase(db).insertDefaultsStatement(m_quotedTable);
+    } else if (adding) {
+        const QStringList marks(quoted.size(), QStringLiteral("?"));
+        statement = QStringLiteral("INSERT INTO ") + m_quotedTable + QStringLiteral(" (")
+            + quoted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+            + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    } else {
+        statement = QStringLiteral("UPDATE ") + m_quotedTable + QStringLiteral(" SET ")
+            + quoted.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? WHERE ")
+            + m_quotedColumns.at(m_keyColumn) + QStringLiteral(" = ?");
+    }
+    QSqlQuery q(db);
+    if (!q.prepare(statement)) {
+        setError(q.lastError());
+        return std::nullopt;
+    }
+    // Without a known session the statement goes with this write.
+    if (session.valid) {
+        if (m_statements.size() >= kMaxStatements)
+            m_statements.erase(m_statements.begin());
+        m_statements.insert(signature, q);
+    }
+    return q;
+}
+
+void Recordset::dropStatements() const
+{
+    if (m_statements.isEmpty())
+        return;
+    const QSqlDatabase db = database();
+    const Session now = sessionOf(db);
+    // PostgreSQL frees a statement with a DEALLOCATE on the connection's
+    // current session; for one of an earlier session that fails, and inside
+    // a transaction the failure would end it: a savepoint fences it off.
+    bool fenced = false;
+    if (now.valid && (now.handle != m_statementHandle || now.id != m_statementSession)
+        && inServerTransaction(db)) {
+        QSqlQuery q(db);
+        fenced = q.exec(QStringLiteral("SAVEPOINT vennick_statements"));
+    }
+    m_statements.clear();
+    if (fenced) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT vennick_statements"));
+        q.exec(QStringLiteral("RELEASE SAVEPOINT vennick_statements"));
+    }
 }
 
 bool Recordset::cancelUpdate()

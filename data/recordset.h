@@ -6,12 +6,15 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace data {
 
@@ -264,6 +267,8 @@ private:
     bool commitPending();
     bool resolveBaseTable() const;
     bool writeRow();
+    std::optional<QSqlQuery> writeStatement(const QSqlDatabase &db, const QVarLengthArray<int, 64> &columns);
+    void dropStatements() const;
     void checkCurrent(int column) const;
     int requireField(QStringView field) const;
 
@@ -274,6 +279,8 @@ private:
     QStringList m_fields;
     QList<QMetaType> m_types;
     QHash<QString, int> m_fieldIndex; // folded name -> column
+    QStringList m_foldedFields; // per column
+    mutable int m_lastField = -1; // the column fieldIndex() found last
     QList<RowPtr> m_all;
     QList<RowPtr> m_view;
     int m_current = 0;
@@ -296,6 +303,13 @@ private:
     mutable QString m_quotedTable;
     mutable int m_keyColumn = -1;
     mutable QList<QString> m_quotedColumns; // per field; empty when not a column of the table
+    // Prepared INSERT and UPDATE statements by kind and column set, for the
+    // session they were prepared on; dropped when the base table is resolved
+    // again.
+    mutable QHash<QByteArray, QSqlQuery> m_statements;
+    mutable const void *m_statementHandle = nullptr;
+    mutable qint64 m_statementSession = 0;
+    QList<QVariant> m_bindValues;
 
     QSqlError m_error;
 };

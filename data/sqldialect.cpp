@@ -239,6 +239,14 @@ public:
             + QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
     }
     std::optional<QString> vacuumStatement() const override { return std::nullopt; }
+    // LAST_INSERT_ID(expr) keeps the new value for this connection alone.
+    QString keyBlockStatement(const QString &quotedTable) const override
+    {
+        return QStringLiteral("UPDATE ") + quotedTable
+            + QStringLiteral(" SET ultimaclave = LAST_INSERT_ID(CASE WHEN ultimaclave < ? THEN ? ELSE"
+                             " ultimaclave END + ?) WHERE id = 1");
+    }
+    QString lastKeyQuery() const override { return QStringLiteral("SELECT LAST_INSERT_ID()"); }
 
 protected:
     // The server's collations ignore accents as well as case; the binary
@@ -334,6 +342,13 @@ QString SqlDialect::limitClause(qint64 count, qint64 offset) const
 QString SqlDialect::insertDefaultsStatement(const QString &quotedTable) const
 {
     return QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" DEFAULT VALUES");
+}
+
+QString SqlDialect::keyBlockStatement(const QString &quotedTable) const
+{
+    return QStringLiteral("UPDATE ") + quotedTable
+        + QStringLiteral(" SET ultimaclave = CASE WHEN ultimaclave < ? THEN ? ELSE ultimaclave END + ?"
+                         " WHERE id = 1 RETURNING ultimaclave");
 }
 
 bool SqlDialect::tableExists(const QSqlDatabase &db, const QString &table) const

@@ -82,6 +82,15 @@ public:
     // INSERT of a row that takes every column's default.
     virtual QString insertDefaultsStatement(const QString &quotedTable) const;
 
+    // Advances a key counter (a one-row table: id 1, ultimaclave) by a block
+    // of keys in one atomic statement. Binds, in order: the floor, the floor
+    // again, the block size; the counter first rises to the floor when below
+    // it. The statement gives the block's last key as its one result row,
+    // or, where lastKeyQuery() is not empty, that query on the same
+    // connection gives it.
+    virtual QString keyBlockStatement(const QString &quotedTable) const;
+    virtual QString lastKeyQuery() const { return QString(); }
+
     // Keys made by the server come back through QSqlQuery::lastInsertId() on
     // the three drivers (lastval() on PostgreSQL), so no form differs there.
 

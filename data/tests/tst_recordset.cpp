@@ -109,6 +109,8 @@ private Q_SLOTS:
     void fieldsByNameWithoutRegardToCase();
     void writesRoundTripWithBoundValues();
     void failedUpdateIsReportedAndStaysPending();
+    void keptStatementsWriteEachColumnSet();
+    void keptStatementsSurviveAReopenedConnection();
     void updateWithRetriesAsksAfterTheLastTry();
     void filterSortBookmarkAndRequery();
     void prefixMatchIsLiteralAndCaseInsensitive_data();
@@ -436,6 +438,113 @@ void TestRecordset::failedUpdateIsReportedAndStaysPending()
     QVERIFY(!joined.isUpdatable());
     QVERIFY(!joined.AddNew());
     QVERIFY(joined.hasError());
+}
+
+// Writes of different column sets, by name and by position, interleaved: each
+// goes through its own kept statement, also after a failed one.
+void TestRecordset::keptStatementsWriteEachColumnSet()
+{
+    testsupport::ScratchFolders scratch;
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QSqlDatabase db = t->database();
+    QString why;
+    QVERIFY2(makeTable(db, {}, &why), qPrintable(why));
+    Recordset rs;
+    QVERIFY(rs.open(db, QStringLiteral("SELECT id, codigo, nombre, importe FROM rsprueba ORDER BY id")));
+    for (int i = 1; i <= 6; ++i) {
+        QVERIFY(rs.AddNew());
+        rs.setValue(0, i);
+        rs.setValue(u"CODIGO", QStringLiteral("c%1").arg(i));
+        if (i % 2 == 0)
+            rs.setValue(2, QStringLiteral("n%1").arg(i));
+        if (i % 3 == 0)
+            rs.setValue(u"importe", i * 1.25);
+        QVERIFY2(rs.Update(), qPrintable(rs.lastErrorText()));
+    }
+    // A taken key fails; the same statement then writes the next try.
+    QVERIFY(rs.AddNew());
+    rs.setValue(0, 6);
+    rs.setValue(1, QStringLiteral("repetido"));
+    QVERIFY(!rs.Update());
+    rs.setValue(0, 7);
+    QVERIFY2(rs.Update(), qPrintable(rs.lastErrorText()));
+    // Edits of one field, then of another, then of the first again.
+    QVERIFY(rs.MoveFirst());
+    for (int i = 1; i <= 7; ++i) {
+        if (i % 2 == 0)
+            rs.setValue(3, i * 10.0);
+        else
+            rs.setValue(u"nombre", QStringLiteral("e%1").arg(i));
+        QVERIFY(rs.MoveNext());
+    }
+    QVERIFY(rs.eof());
+
+    Recordset back;
+    QVERIFY(back.open(db, QStringLiteral("SELECT id, codigo, nombre, importe FROM rsprueba ORDER BY id")));
+    QCOMPARE(back.RecordCount(), 7);
+    for (int i = 1; i <= 7; ++i, back.MoveNext()) {
+        const QString row = QStringLiteral("row %1").arg(i);
+        QCOMPARE(back.value(0).toInt(), i);
+        QCOMPARE(back.value(1).toString(),
+                 i == 7 ? QStringLiteral("repetido") : QStringLiteral("c%1").arg(i));
+        const QVariant nombre = back.value(2);
+        if (i % 2 == 1)
+            QCOMPARE(nombre.toString(), QStringLiteral("e%1").arg(i));
+        else
+            QCOMPARE(nombre.toString(), QStringLiteral("n%1").arg(i));
+        const QVariant importe = back.value(3);
+        if (i % 2 == 0)
+            QVERIFY2(importe.toDouble() == i * 10.0, qPrintable(row));
+        else if (i % 3 == 0)
+            QVERIFY2(importe.toDouble() == i * 1.25, qPrintable(row));
+        else
+            QVERIFY2(common::isNullValue(importe), qPrintable(row));
+    }
+    // By position as by name: a column out of range is error 3265.
+    QVERIFY(back.MoveFirst());
+    try {
+        back.setValue(4, 1);
+        QFAIL("a column out of range must raise an error");
+    } catch (const common::VbError &e) {
+        QCOMPARE(e.number(), 3265);
+    }
+}
+
+// A statement kept from before the connection was closed and opened again is
+// never used on the new session: the write works, and a transaction begun on
+// the new session is not spoilt by it.
+void TestRecordset::keptStatementsSurviveAReopenedConnection()
+{
+    testsupport::ScratchFolders scratch;
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QSqlDatabase db = t->database();
+    QString why;
+    QVERIFY2(makeTable(db, threeRows(), &why), qPrintable(why));
+    Recordset rs;
+    QVERIFY(rs.open(db, QStringLiteral("SELECT id, codigo, nombre FROM rsprueba ORDER BY id")));
+    rs.setValue(u"nombre", QStringLiteral("antes"));
+    QVERIFY2(rs.Update(), qPrintable(rs.lastErrorText()));
+    QVERIFY(rs.AddNew());
+    rs.setValue(0, 10);
+    rs.setValue(1, QStringLiteral("X"));
+    QVERIFY2(rs.Update(), qPrintable(rs.lastErrorText()));
+
+    for (int round = 0; round < 2; ++round) {
+        db.close();
+        QVERIFY(db.open());
+        data::TransactionGuard guard(db);
+        QVERIFY(guard.isActive());
+        QVERIFY(rs.MoveFirst());
+        rs.setValue(u"nombre", QStringLiteral("después %1").arg(round));
+        QVERIFY2(rs.Update(), qPrintable(rs.lastErrorText()));
+        QVERIFY(rs.AddNew());
+        rs.setValue(0, 11 + round);
+        rs.setValue(1, QStringLiteral("Y"));
+        QVERIFY2(rs.Update(), qPrintable(rs.lastErrorText()));
+        QVERIFY2(guard.commit(), qPrintable(guard.lastError().text()));
+    }
+    QCOMPARE(countRows(db, QStringLiteral(" WHERE nombre = ?"), { QStringLiteral("después 1") }), 1);
+    QCOMPARE(countRows(db), 6);
 }
 
 void TestRecordset::updateWithRetriesAsksAfterTheLastTry()

@@ -1,0 +1,248 @@
+// The bulk writer on the engine under test: rows read back exactly, a failing
+// row rolls the whole write back and is named, and names the table lacks are
+// refused before anything is written.
+#include "common/tests/support/testdatabase.h"
+#include "common/tests/support/testenvironment.h"
+#include "data/bulkwriter.h"
+#include "data/sqldialect.h"
+#include "data/transactionguard.h"
+
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using data::BulkWriter;
+using data::SqlDialect;
+using data::TransactionGuard;
+
+namespace {
+
+constexpr int kDoubles = 150;
+
+QString doubleColumn(int i)
+{
+    return QStringLiteral("v%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+// id BIGINT key, nombre text, cuenta BIGINT, then v000..v149 doubles.
+bool createTable(const QSqlDatabase &db, const QString &table, const QString &extra = QString())
+{
+    const SqlDialect &dialect = SqlDialect::forDatabase(db);
+    QString sql = QStringLiteral("CREATE TABLE ") + table
+        + QStringLiteral(" (id BIGINT NOT NULL PRIMARY KEY, nombre VARCHAR(40), cuenta BIGINT");
+    for (int i = 0; i < kDoubles; ++i)
+        sql += QStringLiteral(", ") + doubleColumn(i) + QLatin1Char(' ') + dialect.doubleType();
+    sql += extra + QLatin1Char(')') + dialect.tableOptions();
+    QSqlQuery q(db);
+    return q.exec(sql);
+}
+
+QStringList allColumns()
+{
+    QStringList columns { QStringLiteral("id"), QStringLiteral("nombre"), QStringLiteral("cuenta") };
+    for (int i = 0; i < kDoubles; ++i)
+        columns << doubleColumn(i);
+    return columns;
+}
+
+qint64 rowCount(const QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}
+
+// Cell (row, column) of the fixture: every 7th cell Null, the others doubles
+// over the whole range, with full 17-digit mantissas.
+bool isNullCell(int row, int column)
+{
+    return (row * 31 + column) % 7 == 0;
+}
+
+double cellValue(QRandomGenerator &random, int column)
+{
+    const double mantissa = random.generateDouble() * 2 - 1;
+    switch (column % 4) {
+    case 0:
+        return mantissa;
+    case 1:
+        return mantissa * 1e300;
+    case 2:
+        return mantissa * 1e-300;
+    default:
+        return std::ldexp(mantissa, 60);
+    }
+}
+
+} // namespace
+
+class TestBulkWriter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rowsReadBackExactly();
+    void failingRowRollsEverythingBack();
+    void namesAreCheckedBeforeWriting_data();
+    void namesAreCheckedBeforeWriting();
+};
+
+void TestBulkWriter::rowsReadBackExactly()
+{
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QSqlDatabase db = t->database();
+    QVERIFY(createTable(db, QStringLiteral("resultados")));
+    constexpr int rows = 1000;
+    const qint64 firstKey = qint64(1) << 40;
+    QList<QList<double>> expected;
+    QRandomGenerator random(20261215);
+    {
+        TransactionGuard guard(db);
+        // The column list in another case than the table's.
+        QStringList columns = allColumns();
+        columns[1] = QStringLiteral("NOMBRE");
+        BulkWriter writer(guard, db, QStringLiteral("Resultados"), columns);
+        QVERIFY2(writer.isValid(), qPrintable(writer.lastErrorText()));
+        std::vector<BulkWriter::Value> cells(size_t(columns.size()));
+        QString name;
+        for (int r = 0; r < rows; ++r) {
+            cells[0] = firstKey + r;
+            name = QStringLiteral("fila ñ %1").arg(r);
+            cells[1] = r % 10 == 0 ? BulkWriter::Value::null() : BulkWriter::Value(name);
+            cells[2] = r % 3 == 0 ? BulkWriter::Value::null() : BulkWriter::Value(-qint64(r) * 1000000007LL);
+            QList<double> values(kDoubles);
+            for (int c = 0; c < kDoubles; ++c) {
+                values[c]
+                    = isNullCell(r, c) ? std::numeric_limits<double>::quiet_NaN() : cellValue(random, c);
+                cells[size_t(3 + c)]
+                    = isNullCell(r, c) ? BulkWriter::Value::null() : BulkWriter::Value(values[c]);
+            }
+            expected << values;
+            QVERIFY2(writer.addRow(cells), qPrintable(writer.lastErrorText()));
+        }
+        QCOMPARE(writer.rowCount(), qint64(rows));
+        QVERIFY2(guard.commit(), qPrintable(guard.lastError().text()));
+    }
+    // Read as text: MariaDB's prepared reads give some doubles one unit off
+    // in the last place (the stored value is exact).
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QVERIFY2(q.exec(QStringLiteral("SELECT ") + allColumns().join(QStringLiteral(", "))
+                    + QStringLiteral(" FROM resultados ORDER BY id")),
+             qPrintable(q.lastError().text()));
+    int r = 0;
+    for (; q.next(); ++r) {
+        QCOMPARE(q.value(0).toLongLong(), firstKey + r);
+        if (r % 10 == 0)
+            QVERIFY(q.value(1).isNull());
+        else
+            QCOMPARE(q.value(1).toString(), QStringLiteral("fila ñ %1").arg(r));
+        if (r % 3 == 0)
+            QVERIFY(q.value(2).isNull());
+        else
+            QCOMPARE(q.value(2).toLongLong(), -qint64(r) * 1000000007LL);
+        for (int c = 0; c < kDoubles; ++c) {
+            const QVariant v = q.value(3 + c);
+            if (isNullCell(r, c)) {
+                QVERIFY2(v.isNull(), qPrintable(QStringLiteral("row %1 column %2").arg(r).arg(c)));
+                continue;
+            }
+            bool ok = false;
+            const double read = v.toDouble(&ok);
+            QVERIFY2(ok && read == expected.at(r).at(c),
+                     qPrintable(QStringLiteral("row %1 column %2: %3 read as %4")
+                                    .arg(r)
+                                    .arg(c)
+                                    .arg(expected.at(r).at(c), 0, 'g', 17)
+                                    .arg(read, 0, 'g', 17)));
+        }
+    }
+    QCOMPARE(r, rows);
+}
+
+void TestBulkWriter::failingRowRollsEverythingBack()
+{
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QSqlDatabase db = t->database();
+    QVERIFY(createTable(db, QStringLiteral("resultados"), QStringLiteral(", CHECK (cuenta >= 0)")));
+    const QStringList columns { QStringLiteral("id"), QStringLiteral("cuenta"), QStringLiteral("v000") };
+    TransactionGuard guard(db);
+    // A row the caller wrote in the same transaction goes as well.
+    QSqlQuery before(db);
+    QVERIFY(before.exec(QStringLiteral("INSERT INTO resultados (id, cuenta) VALUES (0, 0)")));
+    BulkWriter writer(guard, db, QStringLiteral("resultados"), columns);
+    QVERIFY2(writer.isValid(), qPrintable(writer.lastErrorText()));
+    for (qint64 r = 1; r <= 500; ++r)
+        QVERIFY2(writer.addRow({ r, r, 0.5 }), qPrintable(writer.lastErrorText()));
+    // Row 501 breaks the check.
+    QVERIFY(!writer.addRow({ qint64(501), qint64(-1), 0.5 }));
+    const QString error = writer.lastErrorText();
+    QVERIFY2(error.contains(QStringLiteral("resultados")) && error.contains(QStringLiteral("fila 501")),
+             qPrintable(error));
+    // The driver's own words follow.
+    QVERIFY2(error.section(QStringLiteral("fila 501: "), 1).size() > 3, qPrintable(error));
+    QVERIFY(!writer.isValid());
+    QVERIFY(!guard.isActive());
+    QVERIFY(!writer.addRow({ qint64(502), qint64(1), 0.5 }));
+    QCOMPARE(writer.rowCount(), qint64(500));
+    QVERIFY(!guard.commit());
+    QCOMPARE(rowCount(db, QStringLiteral("resultados")), 0);
+
+    // A row of the wrong width is a failure of its own, also named.
+    TransactionGuard second(db);
+    BulkWriter narrow(second, db, QStringLiteral("resultados"), columns);
+    QVERIFY(narrow.addRow({ qint64(1), qint64(1), 0.5 }));
+    QVERIFY(!narrow.addRow({ qint64(2), qint64(1) }));
+    QVERIFY2(narrow.lastErrorText().contains(QStringLiteral("fila 2")), qPrintable(narrow.lastErrorText()));
+    QVERIFY(!second.isActive());
+    QCOMPARE(rowCount(db, QStringLiteral("resultados")), 0);
+}
+
+void TestBulkWriter::namesAreCheckedBeforeWriting_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("column the table lacks")
+        << "resultados" << QStringList { "id", "v000", "nohay" } << "nohay";
+    QTest::newRow("column with SQL in it")
+        << "resultados" << QStringList { "id", "v000) VALUES (1, 2); DROP TABLE resultados; --" }
+        << "DROP TABLE";
+    QTest::newRow("table that does not exist") << "nohay" << QStringList { "id" } << "nohay";
+    QTest::newRow("table with SQL in it")
+        << "resultados; DROP TABLE resultados" << QStringList { "id" } << "DROP TABLE";
+    QTest::newRow("no columns") << "resultados" << QStringList() << "resultados";
+}
+
+void TestBulkWriter::namesAreCheckedBeforeWriting()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(QString, named);
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QSqlDatabase db = t->database();
+    QVERIFY(createTable(db, QStringLiteral("resultados")));
+    {
+        TransactionGuard guard(db);
+        QSqlQuery mine(db);
+        QVERIFY(mine.exec(QStringLiteral("INSERT INTO resultados (id) VALUES (7)")));
+        BulkWriter writer(guard, db, table, columns);
+        QVERIFY(!writer.isValid());
+        QVERIFY2(writer.lastErrorText().contains(named), qPrintable(writer.lastErrorText()));
+        QVERIFY(!writer.addRow({ qint64(1) }));
+        QCOMPARE(writer.rowCount(), qint64(0));
+        // The caller's transaction is left to the caller.
+        QVERIFY(guard.isActive());
+        QVERIFY(guard.commit());
+    }
+    QCOMPARE(rowCount(db, QStringLiteral("resultados")), 1);
+}
+
+VENNICK_TEST_MAIN(TestBulkWriter)
+#include "tst_bulkwriter.moc"
