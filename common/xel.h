@@ -34,7 +34,7 @@ namespace common::Xel {
 // that time has passed on the program's monotonic clock (elapsedClock()),
 // which never wraps or goes back.
 // A zero or negative time does not sleep. Text that is no number throws the
-// type-mismatch VbError, as the original conversion did.
+// type-mismatch VbError, as VB's conversion does.
 void Pausa(const QString &milisegundos, bool dormir);
 
 // Copies the file `origen` to `destino`. With `fallarSiExiste` non-zero an

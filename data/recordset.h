@@ -69,7 +69,7 @@ private:
 // primary key. Without them edits stay in the rows held (nothing to save).
 // Writes are last-writer-wins: the row is found by its key alone.
 //
-// value() and setValue() throw common::VbError, as the original run-time
+// value() and setValue() throw common::VbError, as VB's runtime gives its
 // errors: 3704 on a closed recordset, 3021 without a current row, 3265 for a
 // field that does not exist. Every other member answers False or a neutral
 // value on failure and keeps the reason in lastError().

@@ -74,7 +74,7 @@ public:
 
     // Starts the server when this computer is the PostgreSQL server: runs
     // "pg_ctl start" on the cluster (waiting at most 15 s), then waits for the
-    // server the bounded way of the original start (first look after 1 s,
+    // server the bounded way older installations did (first look after 1 s,
     // then every 0.5 s up to 6 s; a server seen at the last look counts).
     // True when the server was seen running, or was running already (then
     // IniciadoServidor does not go out). MySQL or a client computer: false,

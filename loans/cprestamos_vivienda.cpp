@@ -143,7 +143,7 @@ Currency CPrestamos::Deduccion_Maxima_Vivienda(InOut<Currency> cuotaArg, InOut<q
         parametros.close();
 
         const Currency A = cuota * m;
-        // Both sides are evaluated, as the original Or did.
+        // Both sides are evaluated, as VB's Or does.
         const bool financiaPoco = common::vbDivide(P.toDouble(), precio.toDouble()) <= PF.toDouble();
         const bool amortizaMucho = A * AM >= AX * P;
         const qint16 B = financiaPoco || amortizaMucho ? 2 : 1;

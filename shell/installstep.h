@@ -17,7 +17,7 @@ struct ProgramIdentity
 // The three analysis programs of the suite.
 const QList<ProgramIdentity> &analysisPrograms();
 
-// The per-user part of an installation: writes what the original installer
+// The per-user part of an installation: writes what the installer of older installations
 // wrote (each program's INI file in <data root>/xel/, and a default desktop
 // connection file per program in <data root>/conexiones/ made from the
 // program's template of the installation and naming the program's own

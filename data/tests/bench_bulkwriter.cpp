@@ -4,6 +4,7 @@
 // test servers when their settings are in the environment (scripts/test-servers).
 // Built, not run by CTest: bench_bulkwriter [rows]
 #include "common/messagerecorder.h"
+#include "common/tests/support/scopedprogramcontext.h"
 #include "common/tests/support/testdatabase.h"
 #include "data/bulkwriter.h"
 #include "data/oconexionbasedatos.h"
@@ -218,6 +219,7 @@ void run(Engine engine, qint64 rows)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    testsupport::ScopedProgramContext program;
     const qint64 rows = argc > 1 ? QByteArray(argv[1]).toLongLong() : 30000;
     // The SQLite file on a disk below the current folder, not in a tmpfs.
     QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));

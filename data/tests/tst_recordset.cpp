@@ -889,7 +889,7 @@ void TestRecordset::modelValueItemsTranslateColumns()
     QVERIFY(model.setData(model.index(1, 1), QStringLiteral("uno")));
     QCOMPARE(countRows(db, QStringLiteral(" WHERE id = ? AND activo = ?"), { 2, 1 }), 1);
 
-    // Errors show the Part's texts.
+    // Errors show the recordset layer's own texts.
     data::CrearValueItems(&model, &tipos, QStringLiteral("id"), QStringLiteral("texto"),
                           QStringLiteral("nada"), true);
     QCOMPARE(recorder.last().text,

@@ -4,6 +4,7 @@
 // <size>" the executable is the second process: it prints the first key of
 // each block it got.
 #include "common/messagerecorder.h"
+#include "common/tests/support/scopedprogramcontext.h"
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
 #include "data/oconexionbasedatos.h"
@@ -25,6 +26,9 @@ constexpr char kChildSwitch[] = "--reservar";
 // the database on the test server.
 void apuntar(OConexionBasedatos &o, Engine engine, const QString &baseDatos)
 {
+    // The program the database object belongs to, in both processes.
+    static testsupport::ScopedProgramContext programa;
+    o.setPrograma(&programa.context().programa());
     o.Eventos = false;
     o.BaseDatos_NombreBaseDatos = baseDatos;
     if (engine == Engine::SQLite) {
