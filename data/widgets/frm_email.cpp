@@ -148,11 +148,25 @@ void frm_EMail::setLanzador(Lanzador lanzador)
 
 int frm_EMail::lanzadorPorDefecto(const QString &programa, const QStringList &argumentos)
 {
-    // xdg-email returns once the mail program has the message; one that
-    // hangs is given up after the limit.
+    return lanzar(programa, argumentos, LimiteProgramaCorreoMs);
+}
+
+int frm_EMail::lanzar(const QString &programa, const QStringList &argumentos, int limiteMs)
+{
+    // xdg-email returns once a running mail program has the message; one it
+    // had to start keeps it waiting until that program closes. Failures
+    // (no mail program, a bad argument) end it within moments.
     common::ToolRun proceso(programa, argumentos);
-    proceso.setTimeLimit(LimiteProgramaCorreoMs);
-    return proceso.run() == common::ToolRun::Outcome::Finished ? proceso.exitCode() : -1;
+    proceso.setTimeLimit(limiteMs);
+    proceso.setLetEventsRun(true);
+    switch (proceso.run()) {
+    case common::ToolRun::Outcome::Finished:
+        return proceso.exitCode();
+    case common::ToolRun::Outcome::TimedOut:
+        return 0;
+    default:
+        return -1;
+    }
 }
 
 void frm_EMail::Inicializar(qint32 idficha, const QString &tabla, const QString &asunto, const QString &Texto,

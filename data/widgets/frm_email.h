@@ -33,12 +33,14 @@ class frm_EMail : public QDialog
 
 public:
     // Runs a program with its argument list and returns its exit code; a
-    // program that cannot start, or does not end within
-    // LimiteProgramaCorreoMs, gives -1.
+    // program that cannot start gives -1. xdg-email that is still running
+    // after LimiteProgramaCorreoMs has opened the mail program with the
+    // message (it waits for a mail program it started to close): that
+    // counts as handed over (0), and the mail program stays open.
     using Lanzador = std::function<int(const QString &programa, const QStringList &argumentos)>;
 
     static constexpr QStringView ProgramaCorreo = u"xdg-email";
-    static constexpr int LimiteProgramaCorreoMs = 60000;
+    static constexpr int LimiteProgramaCorreoMs = 15000;
     static constexpr QStringView SinEmails = u"No existen e-mails definidos";
     static constexpr QStringView SinEmailsCarga = u"No existe e-mails definidos";
     static constexpr QStringView PrincipalNoDefinido = u"E-mail Principal no definido";
@@ -56,6 +58,8 @@ public:
     // Replaces how the mail program is run (tests record the call).
     void setLanzador(Lanzador lanzador);
     static int lanzadorPorDefecto(const QString &programa, const QStringList &argumentos);
+    // The same with another limit.
+    static int lanzar(const QString &programa, const QStringList &argumentos, int limiteMs);
 
     // The arguments handed to the mail program for `direccion`.
     QStringList argumentosCorreo(const QString &direccion) const;

@@ -155,6 +155,8 @@ private Q_SLOTS:
     void refusedRecipients_data();
     void refusedRecipients();
     void failedLaunchKeepsWindowOpen();
+    void defaultLauncherOutcomes_data();
+    void defaultLauncherOutcomes();
 };
 
 void TestEmail::controlsAndCaptions()
@@ -393,4 +395,26 @@ void TestEmail::failedLaunchKeepsWindowOpen()
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestEmail)
+// The mail program's exit code is the answer; one still running after the
+// limit has the message open (xdg-email waits for a mail program it had to
+// start), which counts as handed over; a program that does not exist fails.
+void TestEmail::defaultLauncherOutcomes_data()
+{
+    QTest::addColumn<QString>("programa");
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<int>("esperado");
+    QTest::newRow("handed over") << "sh" << QStringList { "-c", "exit 0" } << 0;
+    QTest::newRow("refused") << "sh" << QStringList { "-c", "exit 3" } << 3;
+    QTest::newRow("still open after the limit") << "sh" << QStringList { "-c", "sleep 5; exit 7" } << 0;
+    QTest::newRow("no such program") << "vennick-no-existe" << QStringList() << -1;
+}
+
+void TestEmail::defaultLauncherOutcomes()
+{
+    QFETCH(QString, programa);
+    QFETCH(QStringList, argumentos);
+    QFETCH(int, esperado);
+    QCOMPARE(frm_EMail::lanzar(programa, argumentos, 300), esperado);
+}
+
 #include "tst_email.moc"
