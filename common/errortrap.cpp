@@ -6,18 +6,31 @@
 
 namespace common {
 
-void showError(QStringView procedure, QStringView description)
+void showError(MessageService &mensajes, QStringView procedure, QStringView description)
 {
-    showErrorWithPrefix(QString(u"Error en " + procedure + u": "), description, MessageIcon::Critical);
+    showErrorWithPrefix(mensajes, QString(u"Error en " + procedure + u": "), description,
+                        MessageIcon::Critical);
 }
 
-void showErrorWithPrefix(QStringView prefix, QStringView description, MessageIcon icon)
+void showErrorWithPrefix(MessageService &mensajes, QStringView prefix, QStringView description,
+                         MessageIcon icon)
 {
+    // An empty title: the service fills in the program's title.
     MessageRequest request;
     request.icon = icon;
     request.text = prefix + description;
     request.buttons = MessageButtons::OkOnly;
-    messages()->message(request);
+    mensajes.message(request);
+}
+
+void showError(QStringView procedure, QStringView description)
+{
+    showError(*messages(), procedure, description);
+}
+
+void showErrorWithPrefix(QStringView prefix, QStringView description, MessageIcon icon)
+{
+    showErrorWithPrefix(*messages(), prefix, description, icon);
 }
 
 QString currentErrorDescription()

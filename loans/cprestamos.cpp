@@ -199,7 +199,7 @@ bool CPrestamos::CargarenPrestamo(const data::Recordset &rst, const QString &Cad
         DesgravacionFiscal = common::isMissingValue(desgravacion) ? false : comoBooleano(desgravacion);
         m_cargaFallida = false;
     } catch (...) {
-        common::showError(u"CargarenPrestamo", common::currentErrorDescription());
+        common::showError(m_entradas.mensajes, u"CargarenPrestamo", common::currentErrorDescription());
     }
     return !m_cargaFallida;
 }
@@ -272,8 +272,8 @@ bool CPrestamos::GuardarPrestamoenBaseDatos()
         idprestamo = clave;
         return true;
     } catch (...) {
-        common::showErrorWithPrefix(u"Error en GuardarPrestamo: ", common::currentErrorDescription(),
-                                    common::MessageIcon::Exclamation);
+        common::showErrorWithPrefix(m_entradas.mensajes, u"Error en GuardarPrestamo: ",
+                                    common::currentErrorDescription(), common::MessageIcon::Exclamation);
     }
     return false;
 }

@@ -11,6 +11,10 @@
 
 #include <array>
 
+namespace common {
+class MessageService;
+}
+
 namespace data {
 class OConexionBasedatos;
 class Recordset;
@@ -25,13 +29,15 @@ using CuadroAmortizacion = QList<FilaCuadro>;
 
 // What a loan works with, given by its owner: the company database object
 // it saves through (not owned; none: saving fails), the signed-in user's key
-// (0: nobody) and the installation folder below which its reference tables
-// lie.
+// (0: nobody), the installation folder below which its reference tables
+// lie and the message service every report of the loan goes to (not owned;
+// it outlives the loan).
 struct EntradasPrestamo
 {
     data::OConexionBasedatos *baseDatos = nullptr;
     qint64 idusuario = 0;
     QString carpetaInstalacion;
+    common::MessageService &mensajes;
 };
 
 // One loan of a model (mortgage or personal loan): its conditions, the home
@@ -73,7 +79,7 @@ public:
 
     using Entradas = EntradasPrestamo;
 
-    explicit CPrestamos(Entradas entradas = {}, QObject *parent = nullptr);
+    explicit CPrestamos(Entradas entradas, QObject *parent = nullptr);
     ~CPrestamos() override;
 
     // --- Fields, in the order of the class ---------------------------------

@@ -222,7 +222,8 @@ bool CPrestamos::CalcularCuadrodeAmortizacion(CuadroAmortizacion &cuadro)
         cuadro = m_cuadro;
         return true;
     } catch (...) {
-        common::showError(u"CalcularCuadrodeAmortizacion", common::currentErrorDescription());
+        common::showError(m_entradas.mensajes, u"CalcularCuadrodeAmortizacion",
+                          common::currentErrorDescription());
     }
     return false;
 }
@@ -238,8 +239,8 @@ double CPrestamos::Prestamos_corto_plazo(qint16 Año)
             suma = Currency(suma.toDouble() + m_cuadro.at(k)[ColCapital]);
         }
     } catch (...) {
-        common::showErrorWithPrefix(u"Error en Prestamos_corto_plazo: ", common::currentErrorDescription(),
-                                    common::MessageIcon::None);
+        common::showErrorWithPrefix(m_entradas.mensajes, u"Error en Prestamos_corto_plazo: ",
+                                    common::currentErrorDescription(), common::MessageIcon::None);
     }
     return suma.toDouble();
 }
@@ -252,8 +253,8 @@ double CPrestamos::Prestamos_largo_plazo(qint16 Año)
             throw subindiceFueraDeIntervalo();
         return Currency(m_cuadro.at(fila)[ColPendiente]).toDouble();
     } catch (...) {
-        common::showErrorWithPrefix(u"Error en Prestamos_largo_plazo: ", common::currentErrorDescription(),
-                                    common::MessageIcon::None);
+        common::showErrorWithPrefix(m_entradas.mensajes, u"Error en Prestamos_largo_plazo: ",
+                                    common::currentErrorDescription(), common::MessageIcon::None);
     }
     return 0.0;
 }

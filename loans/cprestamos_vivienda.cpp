@@ -168,10 +168,12 @@ Currency CPrestamos::Deduccion_Maxima_Vivienda(InOut<Currency> cuotaArg, InOut<q
         return T;
     } catch (const VbError &e) {
         cerrarConexionTablas();
-        common::msgBox(QStringLiteral("error :%1. %2").arg(e.number()).arg(e.description()));
+        m_entradas.mensajes.message(common::MessageRequest::fromVb(
+            QStringLiteral("error :%1. %2").arg(e.number()).arg(e.description())));
     } catch (...) {
         cerrarConexionTablas();
-        common::msgBox(QStringLiteral("error :0. ") + common::currentErrorDescription());
+        m_entradas.mensajes.message(
+            common::MessageRequest::fromVb(QStringLiteral("error :0. ") + common::currentErrorDescription()));
     }
     return T;
 }

@@ -2,6 +2,10 @@
 
 #include <QtGlobal>
 
+namespace common {
+class MessageService;
+}
+
 namespace data {
 class Recordset;
 }
@@ -281,14 +285,14 @@ public:
     // Reads the balance columns of the current row of a contablebpgc
     // recordset. A recordset without a current row reads nothing. Null
     // fields read as 0 and stay Null in the database. Errors end it with
-    // "Error en Cargar_Datos: ..."; the members read so far keep their new
+    // "Error en Cargar_Datos: ..." through mensajes; the members read so far keep their new
     // values. idano is not used.
-    void Cargar_Datos(data::Recordset &rs, qint32 idano);
+    void Cargar_Datos(data::Recordset &rs, qint32 idano, common::MessageService &mensajes);
     // Squares the sheet (Total_Activo), then assigns the balance columns and
     // their totals to the current row, which the caller commits. Errors end
-    // it with "Error en Guardar_Datos: ..."; the columns assigned so far stay
+    // it with "Error en Guardar_Datos: ..." through mensajes; the columns assigned so far stay
     // assigned. idano is not used.
-    void Guardar_Datos(data::Recordset &rs, qint32 idano);
+    void Guardar_Datos(data::Recordset &rs, qint32 idano, common::MessageService &mensajes);
 };
 
 } // namespace statements

@@ -2,6 +2,10 @@
 
 #include <QtGlobal>
 
+namespace common {
+class MessageService;
+}
+
 namespace data {
 class Recordset;
 }
@@ -234,9 +238,9 @@ public:
 
     // Assigns the 33 cash-flow columns (EFT...) to the current row of a
     // contablebpgc recordset, which the caller commits. Errors end it with
-    // "Error en CFI Guardar_Datos: ..."; the columns assigned so far stay
+    // "Error en CFI Guardar_Datos: ..." through mensajes; the columns assigned so far stay
     // assigned. idano is not used.
-    void Guardar_Datos(data::Recordset &rs, qint32 idano) const;
+    void Guardar_Datos(data::Recordset &rs, qint32 idano, common::MessageService &mensajes) const;
 };
 
 } // namespace statements

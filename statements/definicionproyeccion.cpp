@@ -317,9 +317,10 @@ bool c_Definicion_Proyecciones::Contiene(const QString &key) const
     return m_items.contains(key);
 }
 
-void c_Definicion_Proyecciones::CargarDPS(qint32 idano, data::OConexionBasedatos &conexion)
+void c_Definicion_Proyecciones::CargarDPS(qint32 idano, data::OConexionBasedatos &conexion,
+                                          common::MessageService &mensajes)
 {
-    common::trapped(u"CargarDPS", [&] {
+    common::trapped(mensajes, u"CargarDPS", [&] {
         QSqlDatabase db = conexion.ConexionPersistente();
         if (!db.isValid() || !db.isOpen())
             throw falloBaseDatos(

@@ -11,6 +11,10 @@
 #include <span>
 #include <type_traits>
 
+namespace common {
+class MessageService;
+}
+
 namespace data {
 class OConexionBasedatos;
 }
@@ -113,9 +117,9 @@ public:
     // Loads every definition with a non-empty VarKey from the model's rows of
     // karn_definicion_proyecciones in the company database, adding the rows
     // that are missing (in one transaction) and loading each added row back.
-    // Any error ends the load with "Error en CargarDPS: " and its description;
-    // nothing reaches the caller.
-    void CargarDPS(qint32 idano, data::OConexionBasedatos &conexion);
+    // Any error ends the load with "Error en CargarDPS: " and its description,
+    // shown through mensajes; nothing reaches the caller.
+    void CargarDPS(qint32 idano, data::OConexionBasedatos &conexion, common::MessageService &mensajes);
 
     // Enumeration in position order, over the definitions themselves.
     template<class Item> class Iterador
@@ -179,10 +183,10 @@ std::span<const RegistroDefinicion> tablaGastosFinancieros();
 // order. An error ends it; the definitions added so far stay. The operating
 // block shows "Error al CrearDefinicionProyecciones: " + description, the
 // financial-expense block "Error en CrearDefinicionProyecciones:" +
-// description (both with the error icon); the financial-income block shows
-// nothing.
-void registrarOperacionesContinuadas(c_Definicion_Proyecciones &DPS);
+// description (both with the error icon, through mensajes); the
+// financial-income block shows nothing.
+void registrarOperacionesContinuadas(c_Definicion_Proyecciones &DPS, common::MessageService &mensajes);
 void registrarIngresosFinancieros(c_Definicion_Proyecciones &DPS);
-void registrarGastosFinancieros(c_Definicion_Proyecciones &DPS);
+void registrarGastosFinancieros(c_Definicion_Proyecciones &DPS, common::MessageService &mensajes);
 
 } // namespace statements

@@ -671,12 +671,12 @@ double leerColumna(const data::Recordset &rs, QStringView columna)
 
 // --- balance sheet ------------------------------------------------------------
 
-void C_Balance_Situacion::Cargar_Datos(data::Recordset &rs, qint32 idano)
+void C_Balance_Situacion::Cargar_Datos(data::Recordset &rs, qint32 idano, common::MessageService &mensajes)
 {
     Q_UNUSED(idano);
     if (!rs.hasCurrentRow())
         return;
-    common::trapped(u"Cargar_Datos", [&] {
+    common::trapped(mensajes, u"Cargar_Datos", [&] {
         ponerNulosACero(rs);
         for (const ColumnaBalance &c : columnasBalance) {
             if (c.miembro)
@@ -686,10 +686,10 @@ void C_Balance_Situacion::Cargar_Datos(data::Recordset &rs, qint32 idano)
     });
 }
 
-void C_Balance_Situacion::Guardar_Datos(data::Recordset &rs, qint32 idano)
+void C_Balance_Situacion::Guardar_Datos(data::Recordset &rs, qint32 idano, common::MessageService &mensajes)
 {
     Q_UNUSED(idano);
-    common::trapped(u"Guardar_Datos", [&] {
+    common::trapped(mensajes, u"Guardar_Datos", [&] {
         // Squared once, first, so that the cash column agrees with the totals.
         const double totalActivo = Total_Activo();
         for (const ColumnaBalance &c : columnasBalance)
@@ -702,17 +702,18 @@ void C_Balance_Situacion::Guardar_Datos(data::Recordset &rs, qint32 idano)
 
 // --- profit and loss ------------------------------------------------------------
 
-void C_PYG::Cargar_Datos(data::Recordset &rs, qint32 idano, qint32 ano, data::OConexionBasedatos &conexion)
+void C_PYG::Cargar_Datos(data::Recordset &rs, qint32 idano, qint32 ano, data::OConexionBasedatos &conexion,
+                         common::MessageService &mensajes)
 {
     Q_UNUSED(ano);
-    common::trappedWithPrefix(u"Error en CargarDatos PYG: ", [&] {
+    common::trappedWithPrefix(mensajes, u"Error en CargarDatos PYG: ", [&] {
         ponerNulosACero(rs);
         leerLineas(rs, *this, lineasExplotacion);
-        Operaciones_continuadas.CargarDPS(idano, conexion);
+        Operaciones_continuadas.CargarDPS(idano, conexion, mensajes);
         leerLineas(rs, *this, lineasIngresosFinancieros);
-        Ingresos_Financieros.CargarDPS(idano, conexion);
+        Ingresos_Financieros.CargarDPS(idano, conexion, mensajes);
         leerLineas(rs, *this, lineasGastosFinancieros);
-        Gastos_financieros.CargarDPS(idano, conexion);
+        Gastos_financieros.CargarDPS(idano, conexion, mensajes);
         leerLineas(rs, *this, lineasPropias);
         rs.cancelUpdate();
     });
@@ -777,10 +778,11 @@ void Guardar_Datos_PYG(const C_PYG &pyg, data::Recordset &rs, common::Currency r
 
 // --- cash flow ------------------------------------------------------------------
 
-void C_Cashflow_indirecto::Guardar_Datos(data::Recordset &rs, qint32 idano) const
+void C_Cashflow_indirecto::Guardar_Datos(data::Recordset &rs, qint32 idano,
+                                         common::MessageService &mensajes) const
 {
     Q_UNUSED(idano);
-    common::trappedWithPrefix(u"Error en CFI Guardar_Datos: ", [&] {
+    common::trappedWithPrefix(mensajes, u"Error en CFI Guardar_Datos: ", [&] {
         for (const ColumnaCashflow &c : columnasCashflow)
             rs.setValue(c.nombre, c.valor(*this));
     });

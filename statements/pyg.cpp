@@ -37,19 +37,20 @@ double C_Amortizacion_inmo::total() const
                   i682_amortizacion_inversiones_inmobiliarias });
 }
 
-c_Operaciones_continuadas::c_Operaciones_continuadas()
+c_Operaciones_continuadas::c_Operaciones_continuadas(common::MessageService &mensajes)
 {
-    registrarOperacionesContinuadas(DPS);
+    registrarOperacionesContinuadas(DPS, mensajes);
 }
 
-void c_Operaciones_continuadas::CargarDPS(qint32 idano, data::OConexionBasedatos &conexion)
+void c_Operaciones_continuadas::CargarDPS(qint32 idano, data::OConexionBasedatos &conexion,
+                                          common::MessageService &mensajes)
 {
-    DPS.CargarDPS(idano, conexion);
+    DPS.CargarDPS(idano, conexion, mensajes);
 }
 
-c_Gastos_financieros::c_Gastos_financieros()
+c_Gastos_financieros::c_Gastos_financieros(common::MessageService &mensajes)
 {
-    registrarGastosFinancieros(DPS);
+    registrarGastosFinancieros(DPS, mensajes);
 }
 
 double c_Gastos_financieros::total() const
@@ -59,10 +60,16 @@ double c_Gastos_financieros::total() const
                   i665_Intereses_Descuento_Efectos, i669_Otros_gastos_financieros });
 }
 
-void c_Gastos_financieros::CargarDPS(qint32 idano, data::OConexionBasedatos &conexion)
+void c_Gastos_financieros::CargarDPS(qint32 idano, data::OConexionBasedatos &conexion,
+                                     common::MessageService &mensajes)
 {
-    DPS.CargarDPS(idano, conexion);
+    DPS.CargarDPS(idano, conexion, mensajes);
 }
+
+C_PYG::C_PYG(common::MessageService &mensajes)
+    : Operaciones_continuadas(mensajes)
+    , Gastos_financieros(mensajes)
+{ }
 
 c_Ingresos_financieros::c_Ingresos_financieros()
 {
@@ -74,9 +81,10 @@ double c_Ingresos_financieros::total() const
     return suma({ a_Imputacion_subvenciones, b_Otros_ingresos_financieros });
 }
 
-void c_Ingresos_financieros::CargarDPS(qint32 idano, data::OConexionBasedatos &conexion)
+void c_Ingresos_financieros::CargarDPS(qint32 idano, data::OConexionBasedatos &conexion,
+                                       common::MessageService &mensajes)
 {
-    DPS.CargarDPS(idano, conexion);
+    DPS.CargarDPS(idano, conexion, mensajes);
 }
 
 namespace {

@@ -86,8 +86,9 @@ public:
 class c_Operaciones_continuadas
 {
 public:
-    // Makes the sub-blocks, then registers the 25 projection definitions.
-    c_Operaciones_continuadas();
+    // Makes the sub-blocks, then registers the 25 projection definitions
+    // (a failure is reported through mensajes).
+    explicit c_Operaciones_continuadas(common::MessageService &mensajes);
 
     // Net turnover.
     double Importe_neto_de_la_cifra_de_negocios = 0.0;
@@ -106,15 +107,16 @@ public:
     c_Definicion_Proyecciones DPS;
 
     // Loads the model's settings into DPS from the company database (its own
-    // errors are reported there).
-    void CargarDPS(qint32 idano, data::OConexionBasedatos &conexion);
+    // errors are reported there, through mensajes).
+    void CargarDPS(qint32 idano, data::OConexionBasedatos &conexion, common::MessageService &mensajes);
 };
 
 class c_Gastos_financieros
 {
 public:
-    // Registers the 6 projection definitions.
-    c_Gastos_financieros();
+    // Registers the 6 projection definitions (a failure is reported through
+    // mensajes).
+    explicit c_Gastos_financieros(common::MessageService &mensajes);
 
     double i660_Gastos_financieros_actualizacion_de_provisiones = 0.0;
     double i661_Intereses_Obliaciones_bonos = 0.0;
@@ -126,7 +128,7 @@ public:
 
     // The sum of the six amounts (negative for an expense).
     double total() const;
-    void CargarDPS(qint32 idano, data::OConexionBasedatos &conexion);
+    void CargarDPS(qint32 idano, data::OConexionBasedatos &conexion, common::MessageService &mensajes);
 };
 
 class c_Ingresos_financieros
@@ -140,12 +142,15 @@ public:
     c_Definicion_Proyecciones DPS;
 
     double total() const;
-    void CargarDPS(qint32 idano, data::OConexionBasedatos &conexion);
+    void CargarDPS(qint32 idano, data::OConexionBasedatos &conexion, common::MessageService &mensajes);
 };
 
 class C_PYG
 {
 public:
+    // The blocks report a failed registration through mensajes.
+    explicit C_PYG(common::MessageService &mensajes);
+
     c_Operaciones_continuadas Operaciones_continuadas;
     c_Gastos_financieros Gastos_financieros;
     // Income tax, negative when a tax is due.
@@ -172,9 +177,10 @@ public:
     // recordset and loads the projection definitions of the three blocks for
     // the model idano from the company database, in the order operating,
     // financial income, financial expense. Null fields read as 0 and stay Null in the database. Errors
-    // end it with "Error en CargarDatos PYG: ..."; a recordset without a
+    // end it with "Error en CargarDatos PYG: ..." through mensajes; a recordset without a
     // current row is such an error. ano is not used.
-    void Cargar_Datos(data::Recordset &rs, qint32 idano, qint32 ano, data::OConexionBasedatos &conexion);
+    void Cargar_Datos(data::Recordset &rs, qint32 idano, qint32 ano, data::OConexionBasedatos &conexion,
+                      common::MessageService &mensajes);
     // The older loader from the business-plan row of the model in mobe_datos
     // (company database): turnover = 12 x ventas_mensuales and, for plan year
     // 1 only, the change of inventories = turnover x Stock_Seguridad / 100 x

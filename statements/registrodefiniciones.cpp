@@ -83,9 +83,9 @@ std::span<const RegistroDefinicion> tablaGastosFinancieros()
     return kGastosFinancieros;
 }
 
-void registrarOperacionesContinuadas(c_Definicion_Proyecciones &DPS)
+void registrarOperacionesContinuadas(c_Definicion_Proyecciones &DPS, common::MessageService &mensajes)
 {
-    common::trappedWithPrefix(u"Error al CrearDefinicionProyecciones: ",
+    common::trappedWithPrefix(mensajes, u"Error al CrearDefinicionProyecciones: ",
                               [&] { registrar(DPS, kOperacionesContinuadas); });
 }
 
@@ -98,9 +98,9 @@ void registrarIngresosFinancieros(c_Definicion_Proyecciones &DPS)
     }
 }
 
-void registrarGastosFinancieros(c_Definicion_Proyecciones &DPS)
+void registrarGastosFinancieros(c_Definicion_Proyecciones &DPS, common::MessageService &mensajes)
 {
-    common::trappedWithPrefix(u"Error en CrearDefinicionProyecciones:",
+    common::trappedWithPrefix(mensajes, u"Error en CrearDefinicionProyecciones:",
                               [&] { registrar(DPS, kGastosFinancieros); });
 }
 

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void unscriptedMessageAnswersDefaultButton();
     void inputBoxesAndDialogsFollowTheScript();
     void titleDefaultsToProgramTitle();
+    void explicitServiceGetsTheReport();
 
     void fromVbFlagsSplitsTheSum_data();
     void fromVbFlagsSplitsTheSum();
@@ -283,6 +284,35 @@ void TestMessages::titleDefaultsToProgramTitle()
     QCOMPARE(recorder.records().at(0).title, QStringLiteral("Halvex"));
     QCOMPARE(recorder.records().at(0).text, QStringLiteral("Error en GuardarLogo: Permiso denegado"));
     QCOMPARE(recorder.records().at(1).title, QStringLiteral("Error al compactar la base de datos"));
+}
+
+void TestMessages::explicitServiceGetsTheReport()
+{
+    ScopedMessageRecorder instalado;
+    MessageRecorder pasado;
+    showError(pasado, u"GuardarLogo", u"Permiso denegado");
+    showErrorWithPrefix(pasado, u"Error : ", u"Sin datos", MessageIcon::Exclamation);
+    QCOMPARE(trapped(pasado, u"Foo", -1, [] { return runBody(Failure::Overflow); }), -1);
+    trapped(pasado, u"Calcular", [] { throw VbError::typeMismatch(); });
+    QCOMPARE(trappedWithPrefix(pasado, u"Error : ", 0, [] { return runBody(Failure::DivisionByZero); }), 0);
+    trappedWithPrefix(
+        pasado, u"error SiesPositivo: ", [] { throw VbError::overflow(); }, MessageIcon::None);
+
+    QCOMPARE(instalado.count(), 0);
+    QCOMPARE(
+        pasado.texts(),
+        (QStringList { QStringLiteral("Error en GuardarLogo: Permiso denegado"),
+                       QStringLiteral("Error : Sin datos"), QStringLiteral("Error en Foo: Desbordamiento"),
+                       QStringLiteral("Error en Calcular: No coinciden los tipos"),
+                       QStringLiteral("Error : División por cero"),
+                       QStringLiteral("error SiesPositivo: Desbordamiento") }));
+    const QList<MessageIcon> iconos { MessageIcon::Critical, MessageIcon::Exclamation, MessageIcon::Critical,
+                                      MessageIcon::Critical, MessageIcon::Critical,    MessageIcon::None };
+    for (qsizetype i = 0; i < pasado.count(); ++i) {
+        QCOMPARE(pasado.records().at(i).icon, iconos.at(i));
+        QCOMPARE(pasado.records().at(i).buttons, MessageButtons::OkOnly);
+        QCOMPARE(pasado.records().at(i).title, QStringLiteral("Halvex"));
+    }
 }
 
 void TestMessages::fromVbFlagsSplitsTheSum_data()

@@ -1,6 +1,7 @@
 // Speed of the loan arithmetic: a 360-instalment schedule with its search for
 // the effective rate, and the instalment. Built, not run by CTest.
 #include "common/currency.h"
+#include "common/messageservice.h"
 #include "common/tests/support/testenvironment.h"
 #include "loans/cprestamos.h"
 
@@ -20,7 +21,7 @@ private Q_SLOTS:
 
 void BenchCPrestamos::schedule360WithRateSearch()
 {
-    CPrestamos p;
+    CPrestamos p(loans::EntradasPrestamo { nullptr, 0, QString(), *common::messages() });
     p.Principal = Currency(250000.0);
     p.interesnominal = Currency(0.035);
     p.anosprestamo = 30.0f;
@@ -37,7 +38,7 @@ void BenchCPrestamos::schedule360WithRateSearch()
 
 void BenchCPrestamos::instalment()
 {
-    CPrestamos p;
+    CPrestamos p(loans::EntradasPrestamo { nullptr, 0, QString(), *common::messages() });
     p.Principal = Currency(100000.0);
     p.interesnominal = Currency(0.05);
     p.anosprestamo = 20.0f;

@@ -23,6 +23,12 @@ using loans::CuadroAmortizacion;
 
 namespace {
 
+// A loan without database nor installation folder, reporting to the current service.
+CPrestamos::Entradas sinBase()
+{
+    return { nullptr, 0, QString(), *common::messages() };
+}
+
 // P 100000, 5 %, 20 years, monthly.
 void prestamoTipo(CPrestamos &p)
 {
@@ -36,7 +42,10 @@ void prestamoTipo(CPrestamos &p)
 class Instalacion
 {
 public:
-    CPrestamos::Entradas entradas() const { return { nullptr, 0, m_carpetas.installDir() }; }
+    CPrestamos::Entradas entradas() const
+    {
+        return { nullptr, 0, m_carpetas.installDir(), *common::messages() };
+    }
     const testsupport::ScratchFolders &carpetas() const { return m_carpetas; }
 
     // Builds datoslocales/data/tablas.mdb of the installation folder from
@@ -136,7 +145,7 @@ void TestCPrestamos::instalment()
     QFETCH(qint16, askedPeriods);
     QFETCH(double, expected);
     QFETCH(double, tolerance);
-    CPrestamos p;
+    CPrestamos p(sinBase());
     prestamoTipo(p);
     p.interesnominal = Currency(rate);
     p.Fraccionamiento = loanPeriods;
@@ -155,7 +164,7 @@ void TestCPrestamos::instalment()
 
 void TestCPrestamos::leftOutArgumentsAreWrittenBack()
 {
-    CPrestamos p;
+    CPrestamos p(sinBase());
     prestamoTipo(p);
     p.TipoPrestamo = 1;
     Currency P, i, Y;
@@ -226,7 +235,7 @@ void TestCPrestamos::markersWrittenBackThroughNestedCalls()
     QFETCH(qint16, askedPeriods);
     QFETCH(double, rate);
     QFETCH(qint16, periods);
-    CPrestamos p;
+    CPrestamos p(sinBase());
     prestamoTipo(p);
     p.Fraccionamiento = loanPeriods;
     Currency P, i, Y;
@@ -263,7 +272,7 @@ void TestCPrestamos::schedule()
     QFETCH(double, comision);
     QFETCH(double, rate);
     QFETCH(float, years);
-    CPrestamos p;
+    CPrestamos p(sinBase());
     prestamoTipo(p);
     p.anosprestamo = years;
     p.interesnominal = Currency(rate);
@@ -327,7 +336,7 @@ void TestCPrestamos::scheduleFailures()
     QFETCH(int, rows);
     QFETCH(bool, replaced);
     common::ScopedMessageRecorder mensajes;
-    CPrestamos p;
+    CPrestamos p(sinBase());
     prestamoTipo(p);
     QVERIFY(p.CalcularCuadrodeAmortizacion());
     const double previo = p.Prestamos_largo_plazo(1);
@@ -358,7 +367,7 @@ void TestCPrestamos::scheduleFailures()
 void TestCPrestamos::shortAndLongTermParts()
 {
     common::ScopedMessageRecorder mensajes;
-    CPrestamos p;
+    CPrestamos p(sinBase());
     prestamoTipo(p);
     p.anosprestamo = 1.0f;
     p.PorcentajeComisionApertura = Currency(0.01);
@@ -380,7 +389,7 @@ void TestCPrestamos::shortAndLongTermParts()
 
 void TestCPrestamos::reserveAndInterest()
 {
-    CPrestamos p;
+    CPrestamos p(sinBase());
     prestamoTipo(p);
     QVERIFY(std::fabs(p.reservamatematica(0) - 100000.0) < 1e-6);
     QVERIFY(std::fabs(p.reservamatematica(240)) < 1e-9);
@@ -432,7 +441,7 @@ void TestCPrestamos::presentValuesLeftToRight()
     QFETCH(double, capital);
     QFETCH(double, pago);
     QFETCH(double, maximo);
-    CPrestamos p;
+    CPrestamos p(sinBase());
     prestamoTipo(p);
     p.Principal = Currency(principal);
     p.interesnominal = Currency(rate);
@@ -465,7 +474,7 @@ void TestCPrestamos::instalmentNumberAtDate()
 {
     QFETCH(QDate, fecha);
     QFETCH(qint16, expected);
-    CPrestamos p;
+    CPrestamos p(sinBase());
     prestamoTipo(p);
     p.FechaConcesion = common::toDaySerial(QDate(2024, 1, 15));
     double serial = common::toDaySerial(fecha);
@@ -478,7 +487,7 @@ void TestCPrestamos::instalmentNumberAtDate()
 
 void TestCPrestamos::debtRatioAndLargestLoan()
 {
-    CPrestamos p;
+    CPrestamos p(sinBase());
     prestamoTipo(p);
     QCOMPARE(p.GradoEndeudamientoFinanciero().raw(), Currency(-1.0).raw()); // INA 0
     const Currency grado = p.GradoEndeudamientoFinanciero(Currency(30000.0), Currency(-1.0), qint16(-1));
@@ -502,7 +511,7 @@ void TestCPrestamos::debtRatioAndLargestLoan()
 void TestCPrestamos::resetAndCopy()
 {
     // Nobody signed in: 0, and the reset reaches its end.
-    CPrestamos nadie;
+    CPrestamos nadie(sinBase());
     QCOMPARE(nadie.idusuario, qint64(0));
     QCOMPARE(nadie.FechaConcesion, 27294.0);
     QVERIFY(nadie.InteresVariable);
@@ -511,7 +520,7 @@ void TestCPrestamos::resetAndCopy()
 
     // The signed-in user of the inputs, kept by every reset.
     const qint64 usuario = qint64(1) << 40;
-    CPrestamos p(CPrestamos::Entradas { nullptr, usuario, QString() });
+    CPrestamos p(CPrestamos::Entradas { nullptr, usuario, QString(), *common::messages() });
     QCOMPARE(p.idusuario, usuario);
     p.idusuario = 3;
     p.reset();
@@ -527,7 +536,7 @@ void TestCPrestamos::resetAndCopy()
     p.InteresVariable = false;
     QVERIFY(p.CalcularCuadrodeAmortizacion());
 
-    CPrestamos copia;
+    CPrestamos copia(sinBase());
     p.CopiarPrestamo(&copia);
     QCOMPARE(copia.Principal.raw(), p.Principal.raw());
     QCOMPARE(copia.Nombre, p.Nombre);
@@ -552,7 +561,7 @@ void TestCPrestamos::resetAndCopy()
 
 void TestCPrestamos::listFillers()
 {
-    CPrestamos p;
+    CPrestamos p(sinBase());
     loans::ListaEntradas lista;
     p.CargarFraccionamiento(lista);
     QCOMPARE(lista.currentIndex(), 0);
@@ -584,7 +593,7 @@ void TestCPrestamos::listFillers()
 
 void TestCPrestamos::purchaseFinancing()
 {
-    CPrestamos p;
+    CPrestamos p(sinBase());
     p.preciovivienda = Currency(200000.0);
     p.GastosCompraVivienda = Currency(20000.0);
     p.DineroAhorrado = Currency(30000.0);
@@ -599,7 +608,7 @@ void TestCPrestamos::purchaseFinancing()
     QVERIFY(!p.NecesitoPrestamoPersonal);
 
     // A handler may hand over the second loan.
-    CPrestamos personal;
+    CPrestamos personal(sinBase());
     personal.PorcentajeComisionApertura = Currency(0.01);
     int calculando = 0;
     connect(&p, &CPrestamos::CalculandoFinanciacion, this, [&calculando] { ++calculando; });
@@ -636,7 +645,7 @@ void TestCPrestamos::taxSavingHelpers()
     QFETCH(double, aportaciones);
     QFETCH(double, ahorro);
     QFETCH(int, esMenor);
-    CPrestamos p;
+    CPrestamos p(sinBase());
     quint8 menor = 0;
     QCOMPARE(p.AhorroImpositivo(Currency(deduccion), Currency(aportaciones), menor).raw(),
              Currency(ahorro).raw());

@@ -48,15 +48,18 @@ private Q_SLOTS:
     void loadNullRow_data();
     void loadNullRow();
     void failedLoadIsNotSaved();
+    void failureReportsToTheServicePassedIn();
     void saveWithoutDatabaseFails();
 
 private:
     bool preparar();
     QSqlDatabase db() const { return m_bd->database(); }
     // A loan's inputs that reach the test database.
-    CPrestamos::Entradas entradas() const { return { m_conexion.get(), 0, QString() }; }
+    CPrestamos::Entradas entradas() const { return { m_conexion.get(), 0, QString(), *m_mensajes }; }
     // Opens the loan's row by key as the panel and the loaders do.
     bool abrirFila(data::Recordset &rs, qint64 clave);
+    // Stores the loan 5000000000 and opens it with a Null key.
+    bool filaSinClave(data::Recordset &rs);
 
     std::unique_ptr<testsupport::ScratchFolders> m_carpetas;
     std::unique_ptr<common::ProgramContext> m_contexto;
@@ -111,6 +114,16 @@ bool TestCPrestamosRegistro::abrirFila(data::Recordset &rs, qint64 clave)
     return rs.open(m_conexion->ConexionPersistente(),
                    QStringLiteral("SELECT * FROM mobe_prestamoshipotecarios WHERE idprestamo = ?"),
                    { clave });
+}
+
+bool TestCPrestamosRegistro::filaSinClave(data::Recordset &rs)
+{
+    return ejecutar(db(),
+                    QStringLiteral("INSERT INTO mobe_prestamoshipotecarios (idprestamo, nombre, principal)"
+                                   " VALUES (?, ?, ?)"),
+                    { qint64(5000000000), QStringLiteral("uno"), 1000.0 })
+        && rs.open(m_conexion->ConexionPersistente(),
+                   QStringLiteral("SELECT NULL AS idprestamo, principal FROM mobe_prestamoshipotecarios"));
 }
 
 #define PREPARAR()                                                                                           \
@@ -318,15 +331,9 @@ void TestCPrestamosRegistro::loadNullRow()
 void TestCPrestamosRegistro::failedLoadIsNotSaved()
 {
     PREPARAR();
-    QVERIFY(ejecutar(db(),
-                     QStringLiteral("INSERT INTO mobe_prestamoshipotecarios (idprestamo, nombre, principal)"
-                                    " VALUES (?, ?, ?)"),
-                     { qint64(5000000000), QStringLiteral("uno"), 1000.0 }));
     // A Null key is a load failure.
     data::Recordset rs;
-    QVERIFY2(rs.open(m_conexion->ConexionPersistente(),
-                     QStringLiteral("SELECT NULL AS idprestamo, principal FROM mobe_prestamoshipotecarios")),
-             qPrintable(rs.lastErrorText()));
+    QVERIFY2(filaSinClave(rs), qPrintable(rs.lastErrorText()));
     CPrestamos p(entradas());
     p.Principal = Currency(7.0);
     QVERIFY(!p.CargarenPrestamo(rs));
@@ -357,9 +364,28 @@ void TestCPrestamosRegistro::failedLoadIsNotSaved()
     QCOMPARE(filas(db()), 1);
 }
 
+void TestCPrestamosRegistro::failureReportsToTheServicePassedIn()
+{
+    PREPARAR();
+    // A Null key is a load failure.
+    data::Recordset rs;
+    QVERIFY2(filaSinClave(rs), qPrintable(rs.lastErrorText()));
+    // A recorder of its own while the fixture's stays installed.
+    common::MessageRecorder pasado;
+    CPrestamos p(CPrestamos::Entradas { m_conexion.get(), 0, QString(), pasado });
+    QVERIFY(!p.CargarenPrestamo(rs));
+    QVERIFY(!p.GuardarPrestamoenBaseDatos());
+    QCOMPARE(m_mensajes->count(), 0);
+    QCOMPARE(pasado.count(), 2);
+    QVERIFY2(pasado.records().at(0).text.startsWith(QStringLiteral("Error en CargarenPrestamo: ")),
+             qPrintable(pasado.records().at(0).text));
+    QVERIFY(pasado.records().at(1).text.startsWith(QStringLiteral("Error en GuardarPrestamo: ")));
+    QCOMPARE(pasado.records().at(0).title, QCoreApplication::applicationName());
+}
+
 void TestCPrestamosRegistro::saveWithoutDatabaseFails()
 {
-    CPrestamos p; // no database object anywhere
+    CPrestamos p(CPrestamos::Entradas { nullptr, 0, QString(), *m_mensajes }); // no database object anywhere
     QVERIFY(p.baseDatos() == nullptr);
     p.Principal = Currency(1000.0);
     QVERIFY(!p.GuardarPrestamoenBaseDatos());

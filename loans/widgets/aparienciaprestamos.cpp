@@ -1,6 +1,7 @@
 #include "loans/widgets/aparienciaprestamos.h"
 
 #include "common/dayserial.h"
+#include "common/messageservice.h"
 #include "common/paths.h"
 #include "common/programcontext.h"
 #include "common/twips.h"
@@ -144,7 +145,8 @@ QLabel *etiqueta(QWidget *parent, const QString &name, const QString &text, int 
 loans::CPrestamos::Entradas entradasDelPrograma()
 {
     common::ProgramContext &contexto = common::ProgramContext::current();
-    return { contexto.Miconexion, contexto.session().userId(), contexto.programa().LocalPath };
+    return { contexto.Miconexion, contexto.session().userId(), contexto.programa().LocalPath,
+             *common::messages() };
 }
 
 void ponerFondo(QWidget *ventana, const QString &fragmento)

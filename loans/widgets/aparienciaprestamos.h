@@ -69,7 +69,7 @@ QFont fuenteVerdana(double points, bool boldItalic = false);
 void ponerFondo(QWidget *ventana, const QString &fragmento);
 
 // A loan's inputs from the running program: its main database object, the
-// signed-in user and its installation folder.
+// signed-in user, its installation folder and its current message service.
 loans::CPrestamos::Entradas entradasDelPrograma();
 
 // The slide of the loan windows: in from the bottom edge of the screen to

@@ -36,17 +36,17 @@ Q_DECLARE_METATYPE(Bloque)
 
 namespace {
 
-void registrar(Bloque bloque, c_Definicion_Proyecciones &DPS)
+void registrar(Bloque bloque, c_Definicion_Proyecciones &DPS, common::MessageService &mensajes)
 {
     switch (bloque) {
     case Bloque::Operaciones:
-        statements::registrarOperacionesContinuadas(DPS);
+        statements::registrarOperacionesContinuadas(DPS, mensajes);
         break;
     case Bloque::Ingresos:
         statements::registrarIngresosFinancieros(DPS);
         break;
     case Bloque::Gastos:
-        statements::registrarGastosFinancieros(DPS);
+        statements::registrarGastosFinancieros(DPS, mensajes);
         break;
     }
 }
@@ -248,7 +248,7 @@ void TestDefinicionProyeccion::blocksRegisterTheirLinesInOrder()
 
     common::ScopedMessageRecorder mensajes;
     c_Definicion_Proyecciones DPS;
-    registrar(bloque, DPS);
+    registrar(bloque, DPS, mensajes);
     QCOMPARE(DPS.Count(), total);
     const c_Definicion_Proyeccion &d = DPS.Item(posicion);
     QCOMPARE(d.VarKey, varKey);
@@ -264,17 +264,17 @@ void TestDefinicionProyeccion::registrationStartsFromAnEmptyCollection()
     common::ScopedMessageRecorder mensajes;
     c_Definicion_Proyecciones DPS;
     DPS.Add(std::make_unique<c_Definicion_Proyeccion>(), QStringLiteral("X"), QStringLiteral("ajena"));
-    statements::registrarOperacionesContinuadas(DPS);
+    statements::registrarOperacionesContinuadas(DPS, mensajes);
     QCOMPARE(DPS.Count(), 25);
     QVERIFY(!DPS.Contiene(QStringLiteral("ajena")));
     // A second registration gives the same 25, not a duplicate-key error.
-    statements::registrarOperacionesContinuadas(DPS);
+    statements::registrarOperacionesContinuadas(DPS, mensajes);
     QCOMPARE(DPS.Count(), 25);
 
     c_Definicion_Proyecciones ingresos;
     c_Definicion_Proyecciones gastos;
     statements::registrarIngresosFinancieros(ingresos);
-    statements::registrarGastosFinancieros(gastos);
+    statements::registrarGastosFinancieros(gastos, mensajes);
     QCOMPARE(DPS.Count() + ingresos.Count() + gastos.Count(), 33);
     QCOMPARE(mensajes.count(), 0);
 }
@@ -282,7 +282,7 @@ void TestDefinicionProyeccion::registrationStartsFromAnEmptyCollection()
 void TestDefinicionProyeccion::newDefinitionHasItsDefaults()
 {
     c_Definicion_Proyecciones DPS;
-    statements::registrarGastosFinancieros(DPS);
+    statements::registrarGastosFinancieros(DPS, *common::messages());
     const c_Definicion_Proyeccion &d = DPS.Item(2);
     QCOMPARE(d.Porcentaje_ponderacion, 0.5f);
     QCOMPARE(d.Porcentaje_Variabilidad_respecto_INCN, 0.5f);
@@ -325,7 +325,7 @@ void TestDefinicionProyeccion::collectionErrorsReachTheCaller()
 void TestDefinicionProyeccion::removeClearAndEnumeration()
 {
     c_Definicion_Proyecciones DPS;
-    statements::registrarGastosFinancieros(DPS);
+    statements::registrarGastosFinancieros(DPS, *common::messages());
     const QString tercera = DPS.Item(3).VarKey;
     DPS.Remove(1);
     DPS.Remove(tercera.toUpper());
@@ -371,7 +371,7 @@ void TestDefinicionProyeccion::copyKeepsTheKeysTheDefinitionsWereAddedUnder()
     // VarKey is a plain field: a definition whose key was emptied is skipped by
     // the load, and a copy still finds every definition under its registered key.
     c_Definicion_Proyecciones DPS;
-    statements::registrarGastosFinancieros(DPS);
+    statements::registrarGastosFinancieros(DPS, *common::messages());
     DPS.Item(1).VarKey.clear();
     DPS.Item(2).VarKey.clear();
     DPS.Item(3).VarKey = QStringLiteral("otra");
@@ -397,13 +397,13 @@ void TestDefinicionProyeccion::loadOnEmptyTableCreatesRowsAndLoadsThemBack()
         insertarFila(db, qint64(5000000000), kOtroModelo, QStringLiteral("Gastos_de_Personal"), filaBase()));
 
     c_Definicion_Proyecciones operaciones, ingresos, gastos;
-    statements::registrarOperacionesContinuadas(operaciones);
+    statements::registrarOperacionesContinuadas(operaciones, m.mensajes());
     statements::registrarIngresosFinancieros(ingresos);
-    statements::registrarGastosFinancieros(gastos);
+    statements::registrarGastosFinancieros(gastos, m.mensajes());
     // In the blocks' order.
-    operaciones.CargarDPS(kModelo, m.conexion());
-    ingresos.CargarDPS(kModelo, m.conexion());
-    gastos.CargarDPS(kModelo, m.conexion());
+    operaciones.CargarDPS(kModelo, m.conexion(), m.mensajes());
+    ingresos.CargarDPS(kModelo, m.conexion(), m.mensajes());
+    gastos.CargarDPS(kModelo, m.conexion(), m.mensajes());
     QVERIFY2(m.mensajes().count() == 0, qPrintable(m.mensajes().texts().join(u'|')));
 
     const QList<FilaGuardada> filas = filasDe(db, kModelo);
@@ -439,8 +439,8 @@ void TestDefinicionProyeccion::loadOnEmptyTableCreatesRowsAndLoadsThemBack()
 
     // A second load finds every row and adds none.
     c_Definicion_Proyecciones otraVez;
-    statements::registrarOperacionesContinuadas(otraVez);
-    otraVez.CargarDPS(kModelo, m.conexion());
+    statements::registrarOperacionesContinuadas(otraVez, m.mensajes());
+    otraVez.CargarDPS(kModelo, m.conexion(), m.mensajes());
     QCOMPARE(filasDe(db, kModelo).size(), 33);
     QCOMPARE(otraVez.Item(25).Porcentaje_ponderacion, 1.0f);
     QCOMPARE(filasDe(db, kOtroModelo).size(), 1);
@@ -458,12 +458,15 @@ void TestDefinicionProyeccion::failedInsertLeavesNoRowAndDefaults()
     QVERIFY(clave > 0);
     QVERIFY(insertarFila(db, clave + 3, kOtroModelo, QStringLiteral("otra"), {}));
 
+    // Reported to the service passed in, not to the installed one.
+    common::MessageRecorder pasado;
     c_Definicion_Proyecciones DPS;
-    statements::registrarOperacionesContinuadas(DPS);
-    DPS.CargarDPS(kModelo, m.conexion());
+    statements::registrarOperacionesContinuadas(DPS, pasado);
+    DPS.CargarDPS(kModelo, m.conexion(), pasado);
 
-    QCOMPARE(m.mensajes().count(), 1);
-    const common::MessageRecorder::Record aviso = m.mensajes().last();
+    QCOMPARE(m.mensajes().count(), 0);
+    QCOMPARE(pasado.count(), 1);
+    const common::MessageRecorder::Record aviso = pasado.last();
     QVERIFY2(aviso.text.startsWith(QStringLiteral("Error en CargarDPS: ")), qPrintable(aviso.text));
     QCOMPARE(aviso.icon, MessageIcon::Critical);
     // All or nothing: no row of the model, every definition as it was made.
@@ -584,7 +587,7 @@ void TestDefinicionProyeccion::loadReadsStoredValues()
     c_Definicion_Proyecciones DPS;
     DPS.Add(std::make_unique<c_Definicion_Proyeccion>(), QStringLiteral("PYG6"),
             QStringLiteral("Gastos_de_Personal"));
-    DPS.CargarDPS(kModelo, m.conexion());
+    DPS.CargarDPS(kModelo, m.conexion(), m.mensajes());
 
     QCOMPARE(m.mensajes().texts().join(u'|'), mensaje);
     const c_Definicion_Proyeccion &d = DPS.Item(1);

@@ -207,13 +207,13 @@ void TestEstadosFinancieros::totalesQueAmparanUnDesbordamiento()
 
 void TestEstadosFinancieros::resultadosDeLaCuenta()
 {
-    C_PYG nueva;
+    C_PYG nueva(*common::messages());
     QCOMPARE(nueva.Resultado_de_Explotacion(), 0.0);
     QCOMPARE(nueva.Resultado_financiero(), 0.0);
     QCOMPARE(nueva.Resultado_antes_de_impuestos(), 0.0);
     QCOMPARE(nueva.resultado_del_ejercicio(), 0.0);
 
-    C_PYG p;
+    C_PYG p(*common::messages());
     rellenarCuentaEjemplo(p);
     QCOMPARE(p.Operaciones_continuadas.Amortizacion_del_inmobilizado.total(), -50.0);
     QCOMPARE(p.Resultado_de_Explotacion(), 250.0);
@@ -259,7 +259,7 @@ void TestEstadosFinancieros::valorPorRuta()
     QFETCH(double, esperado);
     QFETCH(bool, aviso);
 
-    C_PYG p;
+    C_PYG p(*common::messages());
     rellenarCuentaEjemplo(p);
     p.Operaciones_continuadas.Otros_gastos_explotacion.Servicios_exteriores.gastos_generales.i628_Suministros
         = -15;
@@ -282,7 +282,7 @@ void TestEstadosFinancieros::cadaDefinicionTieneSuRuta()
 {
     // Every block registers its lines when made, and the projection reads
     // each registered line back through valor by its key.
-    C_PYG p;
+    C_PYG p(*common::messages());
     QCOMPARE(p.Operaciones_continuadas.DPS.Count(), 25);
     QCOMPARE(p.Ingresos_Financieros.DPS.Count(), 2);
     QCOMPARE(p.Gastos_financieros.DPS.Count(), 6);
@@ -387,7 +387,7 @@ void TestEstadosFinancieros::coleccionPorClaveYPosicion()
 
     // A statement taken before Clear stays usable.
     C_PYGs cuentas;
-    cuentas.Add(std::make_shared<C_PYG>(), QStringLiteral("Año N+1"));
+    cuentas.Add(std::make_shared<C_PYG>(*common::messages()), QStringLiteral("Año N+1"));
     const std::shared_ptr<C_PYG> tomada = cuentas.Item(1);
     cuentas.Clear();
     QCOMPARE(cuentas.Count(), 0);

@@ -349,7 +349,7 @@ void TestFilaContable::filaNulaSeLeeComoCeros()
         m.ref(b) = 7.5;
     for (const MiembroBalance &m : balanceSinColumna())
         m.ref(b) = 1.25;
-    C_PYG p;
+    C_PYG p(mundo.mensajes());
     for (const auto *lista : { &pygLeidoYEscrito(), &pygSoloLeido() }) {
         for (const MiembroPYG &m : *lista)
             m.ref(p) = 7.5;
@@ -357,8 +357,8 @@ void TestFilaContable::filaNulaSeLeeComoCeros()
 
     Recordset rs;
     QVERIFY2(abrirFila(rs, db, 2009), qPrintable(rs.lastErrorText()));
-    b.Cargar_Datos(rs, kModelo);
-    p.Cargar_Datos(rs, kModelo, 2009, mundo.conexion());
+    b.Cargar_Datos(rs, kModelo, mundo.mensajes());
+    p.Cargar_Datos(rs, kModelo, 2009, mundo.conexion(), mundo.mensajes());
     QVERIFY2(mundo.mensajes().count() == 0, qPrintable(mundo.mensajes().texts().join(u'|')));
 
     for (const MiembroBalance &m : balanceLeido())
@@ -410,7 +410,7 @@ void TestFilaContable::anoCompletoIdaYVuelta()
     b.Total_Activo();
     const double tesoreria = b.activo.Activo_Corriente.Efectivo_y_otros_activos.Tesoreria;
 
-    C_PYG p;
+    C_PYG p(mundo.mensajes());
     const QList<MiembroPYG> &pygRW = pygLeidoYEscrito();
     for (int i = 0; i < pygRW.size(); ++i)
         pygRW.at(i).ref(p) = -importe(i);
@@ -433,8 +433,8 @@ void TestFilaContable::anoCompletoIdaYVuelta()
     rs.setValue(u"idexperimento", 3);
     rs.setValue(u"MasProbable", false);
     statements::GuardarColumnasPYG(p, rs);
-    b.Guardar_Datos(rs, kModelo);
-    c.Guardar_Datos(rs, kModelo);
+    b.Guardar_Datos(rs, kModelo, mundo.mensajes());
+    c.Guardar_Datos(rs, kModelo, mundo.mensajes());
     statements::GuardarColumnasPYGFinales(p, rs, rentabilidad);
     QVERIFY2(rs.update(), qPrintable(rs.lastErrorText()));
     QVERIFY2(mundo.mensajes().count() == 0, qPrintable(mundo.mensajes().texts().join(u'|')));
@@ -442,11 +442,11 @@ void TestFilaContable::anoCompletoIdaYVuelta()
 
     // Read back into new statements.
     C_Balance_Situacion b2;
-    C_PYG p2;
+    C_PYG p2(mundo.mensajes());
     Recordset lectura;
     QVERIFY2(abrirFila(lectura, db, 2011), qPrintable(lectura.lastErrorText()));
-    b2.Cargar_Datos(lectura, kModelo);
-    p2.Cargar_Datos(lectura, kModelo, 2011, mundo.conexion());
+    b2.Cargar_Datos(lectura, kModelo, mundo.mensajes());
+    p2.Cargar_Datos(lectura, kModelo, 2011, mundo.conexion(), mundo.mensajes());
     QVERIFY2(mundo.mensajes().count() == 0, qPrintable(mundo.mensajes().texts().join(u'|')));
 
     const QString motor = testsupport::engineName(mundo.motor());
@@ -585,7 +585,7 @@ void TestFilaContable::guardarCuadraUnaVez()
     rs.setValue(u"idcontablebpgc", 77);
     rs.setValue(u"Idano", kModelo);
     rs.setValue(u"Ano", 2012);
-    b.Guardar_Datos(rs, kModelo);
+    b.Guardar_Datos(rs, kModelo, mundo.mensajes());
     QVERIFY2(rs.update(), qPrintable(rs.lastErrorText()));
     QCOMPARE(b.activo.Activo_Corriente.Efectivo_y_otros_activos.Tesoreria, 50.0);
 
@@ -633,7 +633,7 @@ void TestFilaContable::escritorDesbordaComoLaCuenta()
                     { qint64(-1) }));
     QVERIFY(rs.addNew());
 
-    C_PYG p;
+    C_PYG p(mundo.mensajes());
     p.Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios = cifraNegocios;
     p.Impuestos_sobre_beneficios = impuesto;
     p.Operaciones_continuadas.Gastos_de_Personal = personal;
@@ -684,29 +684,33 @@ void TestFilaContable::sinFilaActual()
     QVERIFY(abrirFila(rs, mundo.db(), 1999));
     QVERIFY(rs.eof());
 
+    // The reports go to the service passed in, not to the installed one.
+    common::MessageRecorder pasado;
     C_Balance_Situacion b;
     b.activo.Activo_Corriente.Existencias = 5;
-    C_PYG p;
+    C_PYG p(pasado);
     p.Gastos_financieros.i662_Intereses_deudas = -5;
     if (operacion == QLatin1String("balance leer"))
-        b.Cargar_Datos(rs, kModelo);
+        b.Cargar_Datos(rs, kModelo, pasado);
     else if (operacion == QLatin1String("pyg leer"))
-        p.Cargar_Datos(rs, kModelo, 1999, mundo.conexion());
+        p.Cargar_Datos(rs, kModelo, 1999, mundo.conexion(), pasado);
     else if (operacion == QLatin1String("balance guardar"))
-        b.Guardar_Datos(rs, kModelo);
+        b.Guardar_Datos(rs, kModelo, pasado);
     else
-        flujoCompleto().Guardar_Datos(rs, kModelo);
+        flujoCompleto().Guardar_Datos(rs, kModelo, pasado);
 
     QCOMPARE(b.activo.Activo_Corriente.Existencias, 5.0);
     QCOMPARE(p.Gastos_financieros.i662_Intereses_deudas, -5.0);
     QCOMPARE(rs.recordCount(), 0);
+    QVERIFY2(mundo.mensajes().count() == 0, qPrintable(mundo.mensajes().texts().join(u'|')));
     if (mensaje.isEmpty()) {
-        QVERIFY2(mundo.mensajes().count() == 0, qPrintable(mundo.mensajes().texts().join(u'|')));
+        QVERIFY2(pasado.count() == 0, qPrintable(pasado.texts().join(u'|')));
         return;
     }
-    QCOMPARE(mundo.mensajes().count(), 1);
-    QVERIFY2(mundo.mensajes().last().text.startsWith(mensaje), qPrintable(mundo.mensajes().last().text));
-    QCOMPARE(mundo.mensajes().last().icon, common::MessageIcon::Critical);
+    QCOMPARE(pasado.count(), 1);
+    QVERIFY2(pasado.last().text.startsWith(mensaje), qPrintable(pasado.last().text));
+    QCOMPARE(pasado.last().icon, common::MessageIcon::Critical);
+    QCOMPARE(pasado.last().title, QCoreApplication::applicationName());
 }
 
 void TestFilaContable::cargaAntiguaDelPlan_data()
@@ -749,7 +753,7 @@ void TestFilaContable::cargaAntiguaDelPlan()
                        ventasMensuales.isValid() ? ventasMensuales : QVariant(QMetaType::fromType<double>()),
                        10.0, 40.0 }));
 
-    C_PYG p;
+    C_PYG p(mundo.mensajes());
     p.Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios = 3;
     p.Operaciones_continuadas.Variacion_de_existencias_de_productos = 5;
     p.Cargar_Datos_old(nullptr, modelo, anoPlan, mundo.conexion());

@@ -141,7 +141,7 @@ bool TestFinancieroAnadirPrestamoFRM::preparar()
 
 qint64 TestFinancieroAnadirPrestamoFRM::guardarPrestamo(double tipo)
 {
-    CPrestamos p(CPrestamos::Entradas { m_conexion.get(), 0, QString() });
+    CPrestamos p(CPrestamos::Entradas { m_conexion.get(), 0, QString(), *common::messages() });
     p.Nombre = QStringLiteral("Prestamo 1");
     p.Idano = 4242;
     p.Principal = Currency(100000.0);
@@ -252,7 +252,7 @@ void TestFinancieroAnadirPrestamoFRM::editsRecalculateInstalment()
     QCOMPARE(p.Principal.toDouble(), 150000.0);
     // Four decimals of the fraction: 3.456 % is kept as 0.0346.
     QCOMPARE(p.interesnominal.raw(), Currency(0.0346).raw());
-    CPrestamos referencia;
+    CPrestamos referencia(CPrestamos::Entradas { nullptr, 0, QString(), *common::messages() });
     referencia.Fraccionamiento = 12;
     const double esperada
         = referencia.ImporteCuota(Currency(150000.0), Currency(0.0346), Currency(20.0), qint16(12));
