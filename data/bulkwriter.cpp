@@ -113,6 +113,7 @@ public:
         , m_head(head)
         , m_columns(columns)
         , m_batchRows(batchRows(columns))
+        , m_doublesAsText(db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL)
     {
         m_full = prepare(m_batchRows, error);
         m_cells.reserve(size_t(m_batchRows) * size_t(m_columns));
@@ -153,12 +154,17 @@ public:
 private:
     static constexpr QLatin1StringView kSavepoint { "bulkwriter_lote" };
 
-    static QVariant variant(const Value &v)
+    QVariant variant(const Value &v) const
     {
         switch (v.kind()) {
         case Value::Kind::Null:
             break;
         case Value::Kind::Double:
+            // PostgreSQL reads a quoted shortest form straight into the
+            // column's double (the same digits the driver sends for a double,
+            // unquoted, pass through numeric first, at twice the cost).
+            if (m_doublesAsText)
+                return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
             return v.toDouble();
         case Value::Kind::Integer:
             return v.toInteger();
@@ -252,6 +258,7 @@ private:
     QString m_head;
     int m_columns = 0;
     int m_batchRows = 0;
+    bool m_doublesAsText = false;
     std::unique_ptr<QSqlQuery> m_full;
     std::unique_ptr<QSqlQuery> m_partial;
     int m_partialRows = 0;
