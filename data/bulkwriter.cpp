@@ -8,7 +8,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <QLoggingCategory>
+
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcBulkWriter, "vennick.data.bulkwriter")
 
 namespace data {
 
@@ -18,8 +25,11 @@ public:
     virtual ~Statement() = default;
     // Prepared; when not, the constructor gave the driver's text.
     virtual bool ready() const = 0;
-    // Writes one row; false with the driver's text in *error.
-    virtual bool write(std::span<const Value> values, QString *error) = 0;
+    // Takes one row: written at once, or held for the next batch and written
+    // when the batch fills. False with the failing row in *failure.
+    virtual bool add(std::span<const Value> values, Failure *failure) = 0;
+    // Writes the rows still held.
+    virtual bool flush(Failure *failure) = 0;
 };
 
 // Bound and stepped on the handle the Qt driver opened (the same
@@ -43,7 +53,7 @@ public:
 
     bool ready() const override { return m_stmt != nullptr; }
 
-    bool write(std::span<const Value> values, QString *error) override
+    bool add(std::span<const Value> values, Failure *failure) override
     {
         int rc = SQLITE_OK;
         for (int i = 0; i < int(values.size()) && rc == SQLITE_OK; ++i) {
@@ -68,11 +78,15 @@ public:
         if (rc == SQLITE_OK)
             rc = sqlite3_step(m_stmt);
         const bool ok = rc == SQLITE_DONE;
-        if (!ok)
-            *error = driverText();
+        if (ok)
+            ++m_written;
+        else
+            *failure = { m_written + 1, driverText() };
         sqlite3_reset(m_stmt);
         return ok;
     }
+
+    bool flush(Failure *) override { return true; }
 
 private:
     QString driverText() const
@@ -82,50 +96,175 @@ private:
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
+    qint64 m_written = 0;
 };
 
-class BulkWriter::QtSqlStatement final : public Statement
+// PostgreSQL and MariaDB: rows held and sent as one multi-row INSERT of up to
+// batchRows() rows, one round trip per batch. The full-size statement is
+// prepared once; the last, shorter batch gets its own. Each batch runs inside
+// a savepoint, so that a failed batch can be undone (PostgreSQL aborts the
+// transaction on a failed statement) and replayed row by row to name the row
+// that fails.
+class BulkWriter::BatchStatement final : public Statement
 {
 public:
-    QtSqlStatement(const QSqlDatabase &db, const QString &sql, QString *error)
-        : m_query(db)
+    BatchStatement(const QSqlDatabase &db, const QString &head, int columns, QString *error)
+        : m_db(db)
+        , m_head(head)
+        , m_columns(columns)
+        , m_batchRows(batchRows(columns))
+        , m_doublesAsText(db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL)
     {
-        m_query.setForwardOnly(true);
-        m_ready = m_query.prepare(sql);
-        if (!m_ready)
-            *error = m_query.lastError().text();
+        m_full = prepare(m_batchRows, error);
+        m_cells.reserve(size_t(m_batchRows) * size_t(m_columns));
     }
 
-    bool ready() const override { return m_ready; }
+    // Rows per statement: B x columns stays well under the 65535 bind
+    // parameters both servers take in one statement.
+    static int batchRows(int columns) { return std::clamp(60000 / std::max(columns, 1), 1, 500); }
 
-    bool write(std::span<const Value> values, QString *error) override
+    bool ready() const override { return m_full != nullptr; }
+
+    bool add(std::span<const Value> values, Failure *failure) override
     {
-        for (int i = 0; i < int(values.size()); ++i) {
-            const Value &v = values[size_t(i)];
-            switch (v.kind()) {
-            case Value::Kind::Null:
-                m_query.bindValue(i, QVariant(QMetaType::fromType<QString>()));
-                break;
-            case Value::Kind::Double:
-                m_query.bindValue(i, v.toDouble());
-                break;
-            case Value::Kind::Integer:
-                m_query.bindValue(i, v.toInteger());
-                break;
-            case Value::Kind::Text:
-                m_query.bindValue(i, v.text().toString());
-                break;
+        for (const Value &v : values)
+            m_cells.push_back(variant(v));
+        if (held() < m_batchRows)
+            return true;
+        return send(*m_full, failure);
+    }
+
+    bool flush(Failure *failure) override
+    {
+        const int rows = held();
+        if (rows == 0)
+            return true;
+        if (!m_partial || m_partialRows != rows) {
+            QString error;
+            m_partial = prepare(rows, &error);
+            m_partialRows = rows;
+            if (!m_partial) {
+                *failure = { m_written + 1, error };
+                return false;
             }
         }
-        if (m_query.exec())
-            return true;
-        *error = m_query.lastError().text();
-        return false;
+        return send(*m_partial, failure);
     }
 
 private:
-    QSqlQuery m_query;
-    bool m_ready = false;
+    static constexpr QLatin1StringView kSavepoint { "bulkwriter_lote" };
+
+    QVariant variant(const Value &v) const
+    {
+        switch (v.kind()) {
+        case Value::Kind::Null:
+            break;
+        case Value::Kind::Double:
+            // PostgreSQL reads a quoted shortest form straight into the
+            // column's double (the same digits the driver sends for a double,
+            // unquoted, pass through numeric first, at twice the cost).
+            if (m_doublesAsText)
+                return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+            return v.toDouble();
+        case Value::Kind::Integer:
+            return v.toInteger();
+        case Value::Kind::Text:
+            return v.text().toString();
+        }
+        return QVariant(QMetaType::fromType<QString>());
+    }
+
+    int held() const { return int(m_cells.size() / size_t(m_columns)); }
+
+    std::unique_ptr<QSqlQuery> prepare(int rows, QString *error) const
+    {
+        const QString row
+            = QLatin1Char('(') + QStringList(m_columns, QStringLiteral("?")).join(u", ") + QLatin1Char(')');
+        auto query = std::make_unique<QSqlQuery>(m_db);
+        query->setForwardOnly(true);
+        if (query->prepare(m_head + QStringList(rows, row).join(u", ")))
+            return query;
+        *error = query->lastError().text();
+        return nullptr;
+    }
+
+    // Binds `rows` held rows from `first` on and runs the statement.
+    bool run(QSqlQuery &query, int first, int rows, QString *error) const
+    {
+        const size_t begin = size_t(first) * size_t(m_columns);
+        const int cells = rows * m_columns;
+        for (int i = 0; i < cells; ++i)
+            query.bindValue(i, m_cells[begin + size_t(i)]);
+        if (query.exec())
+            return true;
+        *error = query.lastError().text();
+        return false;
+    }
+
+    bool control(const QString &sql, QString *error) const
+    {
+        QSqlQuery q(m_db);
+        if (q.exec(sql))
+            return true;
+        *error = q.lastError().text();
+        return false;
+    }
+
+    bool send(QSqlQuery &query, Failure *failure)
+    {
+        const int rows = held();
+        QString error;
+        if (!control(QStringLiteral("SAVEPOINT ") + kSavepoint, &error)) {
+            *failure = { m_written + 1, error };
+            return false;
+        }
+        if (!run(query, 0, rows, &error) && !replay(rows, error, failure))
+            return false;
+        if (!control(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint, &error)) {
+            *failure = { m_written + rows, error };
+            return false;
+        }
+        m_written += rows;
+        m_cells.clear();
+        return true;
+    }
+
+    // The batch failed with `batchError`: undone, then row by row until the
+    // row that fails. When every row goes in alone, the batch stands written.
+    bool replay(int rows, const QString &batchError, Failure *failure)
+    {
+        QString error;
+        if (!control(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint, &error)) {
+            *failure = { m_written + 1, batchError };
+            return false;
+        }
+        if (!m_single) {
+            m_single = prepare(1, &error);
+            if (!m_single) {
+                *failure = { m_written + 1, batchError };
+                return false;
+            }
+        }
+        for (int r = 0; r < rows; ++r) {
+            if (!run(*m_single, r, 1, &error)) {
+                *failure = { m_written + r + 1, error };
+                return false;
+            }
+        }
+        return true;
+    }
+
+    QSqlDatabase m_db;
+    QString m_head;
+    int m_columns = 0;
+    int m_batchRows = 0;
+    bool m_doublesAsText = false;
+    std::unique_ptr<QSqlQuery> m_full;
+    std::unique_ptr<QSqlQuery> m_partial;
+    int m_partialRows = 0;
+    std::unique_ptr<QSqlQuery> m_single;
+    std::vector<QVariant> m_cells;
+    qint64 m_written = 0;
 };
 
 namespace {
@@ -187,15 +326,17 @@ BulkWriter::BulkWriter(TransactionGuard &guard, const QSqlDatabase &db, const QS
         }
         quoted << *dialect.checkedIdentifier(column, known);
     }
-    const QString sql = QStringLiteral("INSERT INTO ") + *quotedTable + QStringLiteral(" (")
-        + quoted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-        + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString head = QStringLiteral("INSERT INTO ") + *quotedTable + QStringLiteral(" (")
+        + quoted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
     QString error;
     std::unique_ptr<Statement> statement;
-    if (sqlite3 *handle = sqliteHandle(db))
+    if (sqlite3 *handle = sqliteHandle(db)) {
+        const QString sql = head + QLatin1Char('(')
+            + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
         statement = std::make_unique<SqliteStatement>(handle, sql, &error);
-    else
-        statement = std::make_unique<QtSqlStatement>(db, sql, &error);
+    } else {
+        statement = std::make_unique<BatchStatement>(db, head, int(columns.size()), &error);
+    }
     if (!statement->ready()) {
         refuse(error.trimmed());
         return;
@@ -203,20 +344,37 @@ BulkWriter::BulkWriter(TransactionGuard &guard, const QSqlDatabase &db, const QS
     m_statement = std::move(statement);
 }
 
-BulkWriter::~BulkWriter() = default;
+BulkWriter::~BulkWriter()
+{
+    if (m_failed || m_unfinished == 0)
+        return;
+    // A programming error: the caller must finish() before committing. The
+    // rows given since then are not written, and the transaction is rolled
+    // back so that a later commit fails instead of keeping part of the write.
+    qCCritical(lcBulkWriter).noquote() << "BulkWriter on" << m_table << "destroyed with" << m_unfinished
+                                       << "rows not finished; the transaction is rolled back";
+    if (m_guard.isActive())
+        m_guard.rollback();
+}
+
+int BulkWriter::batchRows(int columns)
+{
+    return BatchStatement::batchRows(columns);
+}
 
 bool BulkWriter::isValid() const
 {
     return !m_failed && m_statement;
 }
 
-void BulkWriter::fail(const QString &text)
+void BulkWriter::fail(qint64 row, const QString &text)
 {
     m_failed = true;
+    m_rows = row - 1;
     m_error = QSqlError(QString(),
                         QStringLiteral("Error en la escritura de la tabla %1, fila %2: %3")
                             .arg(m_table)
-                            .arg(m_rows + 1)
+                            .arg(row)
                             .arg(text.trimmed()),
                         QSqlError::StatementError);
     m_guard.rollback();
@@ -227,15 +385,30 @@ bool BulkWriter::addRow(std::span<const Value> values)
     if (!isValid())
         return false;
     if (values.size() != size_t(m_columns.size())) {
-        fail(QStringLiteral("%1 valores para %2 columnas").arg(values.size()).arg(m_columns.size()));
-        return false;
-    }
-    QString error;
-    if (!m_statement->write(values, &error)) {
-        fail(error);
+        fail(m_rows + 1,
+             QStringLiteral("%1 valores para %2 columnas").arg(values.size()).arg(m_columns.size()));
         return false;
     }
     ++m_rows;
+    ++m_unfinished;
+    Failure failure;
+    if (!m_statement->add(values, &failure)) {
+        fail(failure.row, failure.text);
+        return false;
+    }
+    return true;
+}
+
+bool BulkWriter::finish()
+{
+    if (!isValid())
+        return false;
+    Failure failure;
+    if (!m_statement->flush(&failure)) {
+        fail(failure.row, failure.text);
+        return false;
+    }
+    m_unfinished = 0;
     return true;
 }
 

@@ -16,14 +16,22 @@ class TransactionGuard;
 // Many rows into one table, fast: one INSERT for a fixed column list,
 // prepared once, rows given as positional values. On SQLite the statement is
 // bound and stepped through the connection's own sqlite3 handle and reset
-// for the next row; on PostgreSQL and MariaDB it is a prepared QtSql
-// statement. Nothing per row looks up a name or emits a signal.
+// for the next row; on PostgreSQL and MariaDB the rows are held and sent as
+// one prepared multi-row INSERT of batchRows() rows (a shorter one for the
+// last rows). Nothing per row looks up a name or emits a signal.
 //
 // The rows go inside the caller's transaction (`guard`, begun on the same
-// connection), which the caller commits after the last row. The first failure
-// rolls the whole transaction back and ends the write: every later addRow()
+// connection). After the last row the caller calls finish(), which writes
+// the rows still held, and then commits. The first failure rolls the whole
+// transaction back and ends the write: every later addRow() and finish()
 // fails, and lastError() names the table, the row (1-based, counted from the
-// first row given) and the driver's text.
+// first row given) and the driver's text. On the servers a failing row is
+// found when its batch is sent, so the failure may come from a later
+// addRow() or from finish().
+//
+// A writer destroyed with rows given after the last finish() is a
+// programming error: it is logged, those rows are not written and the
+// transaction, when still open, is rolled back.
 //
 // The table and column names are checked against the table's columns before
 // anything is written; a name the table lacks leaves the writer invalid. The
@@ -81,10 +89,13 @@ public:
     // Ready for rows: names accepted, statement prepared, no failure yet.
     bool isValid() const;
     int columnCount() const { return int(m_columns.size()); }
-    // Rows written so far.
+    // Rows taken so far (written, or held for the next batch); after a
+    // failure, the rows before the failing one.
     qint64 rowCount() const { return m_rows; }
+    // Rows per multi-row INSERT on the servers for that many columns.
+    static int batchRows(int columns);
 
-    // Writes one row, a value per column in the order of the column list.
+    // Takes one row, a value per column in the order of the column list.
     // False after a failure (this one or an earlier one).
     bool addRow(std::span<const Value> values);
     bool addRow(std::initializer_list<Value> values)
@@ -92,21 +103,32 @@ public:
         return addRow(std::span(values.begin(), values.size()));
     }
 
+    // Writes the rows still held; call it before committing. Rows may
+    // follow and need a finish() of their own. False after a failure.
+    bool finish();
+
     QSqlError lastError() const { return m_error; }
     QString lastErrorText() const { return m_error.text(); }
 
 private:
     class Statement;
     class SqliteStatement;
-    class QtSqlStatement;
+    class BatchStatement;
+    // The row (1-based) that failed and the driver's text.
+    struct Failure
+    {
+        qint64 row = 0;
+        QString text;
+    };
 
-    void fail(const QString &text);
+    void fail(qint64 row, const QString &text);
 
     TransactionGuard &m_guard;
     QString m_table;
     QStringList m_columns;
     std::unique_ptr<Statement> m_statement;
     qint64 m_rows = 0;
+    qint64 m_unfinished = 0;
     bool m_failed = false;
     QSqlError m_error;
 };

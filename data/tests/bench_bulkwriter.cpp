@@ -116,7 +116,7 @@ Times writeBulk(const QSqlDatabase &db, qint64 rows, qint64 firstKey)
             cells[size_t(c + 1)] = value(r, c);
         writer.addRow(cells);
     }
-    if (!writer.isValid()) {
+    if (!writer.finish()) {
         std::fprintf(stderr, "BulkWriter: %s\n", qPrintable(writer.lastErrorText()));
         return {};
     }

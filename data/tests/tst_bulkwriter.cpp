@@ -87,7 +87,10 @@ class TestBulkWriter : public QObject
 
 private Q_SLOTS:
     void rowsReadBackExactly();
+    void failingRowRollsEverythingBack_data();
     void failingRowRollsEverythingBack();
+    void rowOfTheWrongWidthIsNamed();
+    void unfinishedRowsAreNotKept();
     void namesAreCheckedBeforeWriting_data();
     void namesAreCheckedBeforeWriting();
 };
@@ -125,6 +128,7 @@ void TestBulkWriter::rowsReadBackExactly()
             expected << values;
             QVERIFY2(writer.addRow(cells), qPrintable(writer.lastErrorText()));
         }
+        QVERIFY2(writer.finish(), qPrintable(writer.lastErrorText()));
         QCOMPARE(writer.rowCount(), qint64(rows));
         QVERIFY2(guard.commit(), qPrintable(guard.lastError().text()));
     }
@@ -165,41 +169,100 @@ void TestBulkWriter::rowsReadBackExactly()
     QCOMPARE(r, rows);
 }
 
+void TestBulkWriter::failingRowRollsEverythingBack_data()
+{
+    // Where the failing row falls among the server's batches: batch number
+    // and place in it (-1: the last row of the write, in the final partial
+    // batch that finish() sends).
+    QTest::addColumn<int>("batch");
+    QTest::addColumn<int>("offset");
+
+    const int b = BulkWriter::batchRows(3);
+    QTest::newRow("first row of the write") << 0 << 0;
+    QTest::newRow("first row of a batch") << 1 << 0;
+    QTest::newRow("middle of a batch") << 1 << b / 2 + 1;
+    QTest::newRow("last row of a full batch") << 1 << b - 1;
+    QTest::newRow("last row of the final partial batch") << 2 << -1;
+}
+
 void TestBulkWriter::failingRowRollsEverythingBack()
 {
+    QFETCH(int, batch);
+    QFETCH(int, offset);
     VENNICK_OPEN_TEST_DATABASE(t);
     QSqlDatabase db = t->database();
     QVERIFY(createTable(db, QStringLiteral("resultados"), QStringLiteral(", CHECK (cuenta >= 0)")));
     const QStringList columns { QStringLiteral("id"), QStringLiteral("cuenta"), QStringLiteral("v000") };
+    const qint64 b = BulkWriter::batchRows(int(columns.size()));
+    const qint64 rows = 2 * b + b / 2;
+    const qint64 failing = offset < 0 ? rows : batch * b + offset + 1;
+
     TransactionGuard guard(db);
     // A row the caller wrote in the same transaction goes as well.
     QSqlQuery before(db);
     QVERIFY(before.exec(QStringLiteral("INSERT INTO resultados (id, cuenta) VALUES (0, 0)")));
     BulkWriter writer(guard, db, QStringLiteral("resultados"), columns);
     QVERIFY2(writer.isValid(), qPrintable(writer.lastErrorText()));
-    for (qint64 r = 1; r <= 500; ++r)
-        QVERIFY2(writer.addRow({ r, r, 0.5 }), qPrintable(writer.lastErrorText()));
-    // Row 501 breaks the check.
-    QVERIFY(!writer.addRow({ qint64(501), qint64(-1), 0.5 }));
+    qint64 r = 1;
+    for (; r <= rows; ++r) {
+        // The failing row breaks the check.
+        if (!writer.addRow({ r, r == failing ? qint64(-1) : r, 0.5 }))
+            break;
+    }
+    // Found when its batch is sent: never before it was given.
+    QVERIFY(r >= failing);
+    if (r > rows)
+        QVERIFY(!writer.finish());
     const QString error = writer.lastErrorText();
-    QVERIFY2(error.contains(QStringLiteral("resultados")) && error.contains(QStringLiteral("fila 501")),
-             qPrintable(error));
+    const QString named = QStringLiteral("fila %1: ").arg(failing);
+    QVERIFY2(error.contains(QStringLiteral("resultados")) && error.contains(named), qPrintable(error));
     // The driver's own words follow.
-    QVERIFY2(error.section(QStringLiteral("fila 501: "), 1).size() > 3, qPrintable(error));
+    QVERIFY2(error.section(named, 1).size() > 3, qPrintable(error));
     QVERIFY(!writer.isValid());
     QVERIFY(!guard.isActive());
-    QVERIFY(!writer.addRow({ qint64(502), qint64(1), 0.5 }));
-    QCOMPARE(writer.rowCount(), qint64(500));
+    QVERIFY(!writer.addRow({ rows + 1, qint64(1), 0.5 }));
+    QVERIFY(!writer.finish());
+    QCOMPARE(writer.rowCount(), failing - 1);
     QVERIFY(!guard.commit());
     QCOMPARE(rowCount(db, QStringLiteral("resultados")), 0);
+}
 
-    // A row of the wrong width is a failure of its own, also named.
-    TransactionGuard second(db);
-    BulkWriter narrow(second, db, QStringLiteral("resultados"), columns);
+void TestBulkWriter::rowOfTheWrongWidthIsNamed()
+{
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QSqlDatabase db = t->database();
+    QVERIFY(createTable(db, QStringLiteral("resultados")));
+    TransactionGuard guard(db);
+    BulkWriter narrow(guard, db, QStringLiteral("resultados"),
+                      { QStringLiteral("id"), QStringLiteral("cuenta"), QStringLiteral("v000") });
     QVERIFY(narrow.addRow({ qint64(1), qint64(1), 0.5 }));
     QVERIFY(!narrow.addRow({ qint64(2), qint64(1) }));
-    QVERIFY2(narrow.lastErrorText().contains(QStringLiteral("fila 2")), qPrintable(narrow.lastErrorText()));
-    QVERIFY(!second.isActive());
+    QVERIFY2(narrow.lastErrorText().contains(QStringLiteral("fila 2: ")), qPrintable(narrow.lastErrorText()));
+    QVERIFY(!guard.isActive());
+    QCOMPARE(rowCount(db, QStringLiteral("resultados")), 0);
+}
+
+void TestBulkWriter::unfinishedRowsAreNotKept()
+{
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QSqlDatabase db = t->database();
+    QVERIFY(createTable(db, QStringLiteral("resultados")));
+    const QStringList columns { QStringLiteral("id"), QStringLiteral("v000") };
+    TransactionGuard guard(db);
+    {
+        BulkWriter writer(guard, db, QStringLiteral("resultados"), columns);
+        // A finished part, then rows without their finish().
+        for (qint64 r = 1; r <= 3; ++r)
+            QVERIFY(writer.addRow({ r, 0.5 }));
+        QVERIFY2(writer.finish(), qPrintable(writer.lastErrorText()));
+        for (qint64 r = 4; r <= 6; ++r)
+            QVERIFY(writer.addRow({ r, 0.5 }));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("resultados.*3 rows not finished")));
+    }
+    // The commit does not keep part of the write.
+    QVERIFY(!guard.isActive());
+    QVERIFY(!guard.commit());
     QCOMPARE(rowCount(db, QStringLiteral("resultados")), 0);
 }
 
