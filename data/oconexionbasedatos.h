@@ -23,6 +23,7 @@ namespace data {
 class Recordset;
 class RecordsetModel;
 class ServidorLocal;
+class SqlDialect;
 class XelCIA4;
 
 // The engine of a database object: desktop mode (a local SQLite file) first,
@@ -175,6 +176,8 @@ public:
     bool Access() const { return m_access; }
     void setAccess(bool access) { m_access = access; }
     MotorConexion motor() const;
+    // The dialect of the engine the settings name.
+    const SqlDialect &dialecto() const;
 
     // The stored status code.
     qint32 EstadoServidor() const { return m_estado; }

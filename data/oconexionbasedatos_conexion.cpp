@@ -350,7 +350,7 @@ QString OConexionBasedatos::descripcionConexion(const QString &baseDatos) const
 
 QString OConexionBasedatos::Identificador(const QString &nombre) const
 {
-    return SqlDialect::forEngine(motorDialecto(motor())).checkedIdentifier(nombre).value_or(QString());
+    return dialecto().checkedIdentifier(nombre).value_or(QString());
 }
 
 bool OConexionBasedatos::ExisteBaseDatos(QString &BaseDatos)
@@ -388,15 +388,21 @@ bool OConexionBasedatos::confirmarBaseDatosInexistente(const QString &baseDatos)
         nombreConexion(QStringLiteral("comprobacion")), a, [this, &baseDatos](QSqlDatabase &db) {
             if (!db.open())
                 return false;
+            const std::optional<QString> consulta = SqlDialect::forDatabase(db).databaseExistsQuery();
+            if (!consulta)
+                return false;
             QSqlQuery q(db);
-            q.prepare(MySQL
-                          ? QStringLiteral("SELECT 1 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?")
-                          : QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+            q.prepare(*consulta);
             q.addBindValue(baseDatos);
             if (!q.exec())
                 return false;
             return !q.next();
         });
+}
+
+const SqlDialect &OConexionBasedatos::dialecto() const
+{
+    return SqlDialect::forEngine(motorDialecto(motor()));
 }
 
 QString OConexionBasedatos::nombreConexionPersistente() const

@@ -51,18 +51,9 @@ bool verificar(const QString &almacenada, const QString &normalizada)
 // Why a query of the sign-in failed.
 data::FalloSql clasificar(const data::OConexionBasedatos *conexion, const QSqlError &error)
 {
-    data::SqlDialect::Engine motor = data::SqlDialect::Engine::SQLite;
-    switch (conexion ? conexion->motor() : data::MotorConexion::Escritorio) {
-    case data::MotorConexion::MySQL:
-        motor = data::SqlDialect::Engine::MySQL;
-        break;
-    case data::MotorConexion::PostgreSQL:
-        motor = data::SqlDialect::Engine::PostgreSQL;
-        break;
-    case data::MotorConexion::Escritorio:
-        break;
-    }
-    return data::clasificarFalloSql(motor, error);
+    const data::SqlDialect &dialecto
+        = conexion ? conexion->dialecto() : data::SqlDialect::forEngine(data::SqlDialect::Engine::SQLite);
+    return data::clasificarFalloSql(dialecto.engine(), error);
 }
 
 QSqlError errorDeConexion()
