@@ -323,12 +323,16 @@ bool IniFile::edit(const std::function<bool(Document &)> &change, bool createsFi
 {
     m_lastError.clear();
     const QString shown = QDir::toNativeSeparators(m_fileName);
+    // Reads the file into doc; false (the reason kept) when it is refused.
+    auto loadInto = [this](Document &doc) {
+        doc = load(m_fileName);
+        m_lastError = doc.refusal;
+        return m_lastError.isEmpty();
+    };
     if (!createsFile) {
-        Document look = load(m_fileName);
-        if (!look.refusal.isEmpty()) {
-            m_lastError = look.refusal;
+        Document look;
+        if (!loadInto(look))
             return false;
-        }
         if (!change(look))
             return true;
     } else if (!QDir().mkpath(QFileInfo(m_fileName).absolutePath())) {
@@ -341,11 +345,9 @@ bool IniFile::edit(const std::function<bool(Document &)> &change, bool createsFi
         m_lastError = lock.message();
         return false;
     }
-    Document doc = load(m_fileName);
-    if (!doc.refusal.isEmpty()) {
-        m_lastError = doc.refusal;
+    Document doc;
+    if (!loadInto(doc))
         return false;
-    }
     if (!change(doc))
         return true;
     QByteArray bytes;
