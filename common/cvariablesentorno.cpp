@@ -7,10 +7,13 @@
 #include "common/specialfolders.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 
 namespace common {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSettings, "vennick.settings")
 
 const QString errorValue = QStringLiteral("ERROR");
 
@@ -38,15 +41,22 @@ CVariablesEntorno::CVariablesEntorno(ObjectForm form)
 QString CVariablesEntorno::LeerINI(const QString &fichero, const QString &seccion, const QString &clave,
                                    const QString &porDefecto)
 {
-    const QString value = IniFile(fichero).value(seccion, clave, QString(), IniFile::ReadBufferSize);
+    const IniFile ini(fichero);
+    const QString value = ini.value(seccion, clave, QString(), IniFile::ReadBufferSize);
+    if (!ini.lastError().isEmpty())
+        qCWarning(lcSettings).noquote() << ini.lastError();
     return value.isEmpty() ? porDefecto : value;
 }
 
-void CVariablesEntorno::EscribirINI(const QString &fichero, const QString &seccion, const QString &clave,
+bool CVariablesEntorno::EscribirINI(const QString &fichero, const QString &seccion, const QString &clave,
                                     const QString &valor)
 {
-    // As the profile functions: the outcome is not looked at.
-    IniFile(fichero).setValue(seccion, clave, valor);
+    IniFile ini(fichero);
+    if (ini.setValue(seccion, clave, valor))
+        return true;
+    qCWarning(lcSettings).noquote() << QStringLiteral("No se guarda la clave %1 de la sección %2: %3")
+                                           .arg(clave, seccion, ini.lastError());
+    return false;
 }
 
 void CVariablesEntorno::GuardarClave(const QString &NombreSeccion, const QString &NombreClave,

@@ -15,6 +15,7 @@ namespace common {
 // fallback; the earlier form (tessaly, VennickUpdate) returns empty text
 // without a message. A missing or unreadable INI file is no error: every key
 // reads as "ERROR". Nothing is cached: each call reads the file anew.
+// Why a file was refused or a write failed goes to the log (vennick.settings).
 class CVariablesEntorno
 {
 public:
@@ -28,7 +29,7 @@ public:
     QString FicheroINI;
 
     // Writes the key into FicheroINI (the file and its folder are created
-    // when missing); the outcome is not reported.
+    // when missing); a failed write is logged, the caller is not told.
     void GuardarClave(const QString &NombreSeccion, const QString &NombreClave, const QString &ValorClave);
     // The key's value (at most 349 characters), or "ERROR" when the file,
     // the section or the key is missing or the value is empty.
@@ -53,12 +54,16 @@ protected:
     // that a derived class can reach the class's own meaning of the indices.
     QString GetSpecialFolderPath(int index);
 
+    // One key into any INI file. False when it could not be written (the
+    // file is then as it was); the reason goes to the log.
+    bool EscribirINI(const QString &fichero, const QString &seccion, const QString &clave,
+                     const QString &valor);
+
 private:
-    // One key of any INI file; porDefecto when the value is missing or empty.
+    // One key of any INI file; porDefecto when the value is missing or empty,
+    // and when the file is refused (the reason goes to the log).
     QString LeerINI(const QString &fichero, const QString &seccion, const QString &clave,
                     const QString &porDefecto = QString());
-    void EscribirINI(const QString &fichero, const QString &seccion, const QString &clave,
-                     const QString &valor);
 
     ObjectForm m_form;
 };

@@ -1,18 +1,15 @@
 #include "common/inifile.h"
 
+#include "common/settingsfile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 
 namespace common {
 
-namespace {
-
-const QByteArray utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+namespace inifile_detail {
 
 struct Line
 {
@@ -26,11 +23,17 @@ struct Line
 struct Document
 {
     QList<Line> lines;
-    bool exists = false;
-    bool readable = true; // false when the file exists but cannot be read
     bool crlf = false;
-    bool bom = false;
+    SettingsEncoding encoding = SettingsEncoding::Utf8;
+    QString refusal; // why the file was not read; empty when it was (or is missing)
 };
+
+} // namespace inifile_detail
+
+namespace {
+
+using inifile_detail::Document;
+using inifile_detail::Line;
 
 bool isBlank(QChar c)
 {
@@ -97,28 +100,20 @@ Line parseLine(const QString &text)
 Document load(const QString &fileName)
 {
     Document doc;
-    const QFileInfo info(fileName);
-    if (!info.exists())
+    const SettingsFileRead file = readSettingsFile(fileName);
+    if (file.outcome == SettingsFileRead::Missing)
         return doc;
-    doc.exists = true;
-    QFile file(fileName);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        doc.readable = false;
+    if (!file.usable()) {
+        doc.refusal = file.message;
         return doc;
     }
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        doc.readable = false;
+    QString text;
+    if (!decodeSettingsText(file.bytes, text, doc.encoding)) {
+        doc.refusal = QStringLiteral("El fichero %1 no está en UTF-8 ni en Windows-1252; no se lee ni se "
+                                     "cambia.")
+                          .arg(QDir::toNativeSeparators(fileName));
         return doc;
     }
-    if (data.startsWith(utf8Bom)) {
-        doc.bom = true;
-        data.remove(0, utf8Bom.size());
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(data);
-    if (utf8.hasError())
-        text = QString::fromLatin1(data); // files written before UTF-8
 
     const qsizetype firstBreak = text.indexOf(QLatin1Char('\n'));
     doc.crlf = firstBreak > 0 && text[firstBreak - 1] == QLatin1Char('\r');
@@ -135,25 +130,21 @@ Document load(const QString &fileName)
     return doc;
 }
 
-bool save(const QString &fileName, const Document &doc)
+// The file's bytes in the encoding it was read in; false when the text has
+// no form in it.
+bool encoded(const Document &doc, QByteArray &bytes)
 {
-    if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
-        return false;
     const QString eol = doc.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString text;
     for (const Line &line : doc.lines)
         text += line.text + eol;
-    QByteArray data = doc.bom ? utf8Bom : QByteArray();
-    data += text.toUtf8();
+    return encodeSettingsText(text, doc.encoding, bytes);
+}
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting(); // the temporary file goes with the object
-        return false;
-    }
-    return file.commit();
+const Document &emptyDocument()
+{
+    static const Document empty;
+    return empty;
 }
 
 // Index of the first header named `section`, or -1.
@@ -236,24 +227,34 @@ IniFile::IniFile(const QString &fileName)
     : m_fileName(fileName)
 { }
 
-QString IniFile::value(QStringView section, QStringView key, const QString &defaultValue, int maxChars) const
+IniFile::Contents IniFile::read() const
 {
-    const Document doc = load(m_fileName);
+    auto doc = std::make_shared<Document>(load(m_fileName));
+    m_lastError = doc->refusal;
+    Contents contents;
+    contents.m_doc = std::move(doc);
+    return contents;
+}
+
+QString IniFile::Contents::value(QStringView section, QStringView key, const QString &defaultValue,
+                                 int maxChars) const
+{
+    const Document &doc = m_doc ? *m_doc : emptyDocument();
     const qsizetype at = findKey(doc, section, key);
     return limited(at < 0 ? defaultValue : doc.lines[at].value, maxChars);
 }
 
-bool IniFile::contains(QStringView section, QStringView key) const
+bool IniFile::Contents::contains(QStringView section, QStringView key) const
 {
-    const Document doc = load(m_fileName);
-    return findKey(doc, section, key) >= 0;
+    return m_doc && findKey(*m_doc, section, key) >= 0;
 }
 
-QStringList IniFile::sectionNames() const
+QStringList IniFile::Contents::sectionNames() const
 {
-    const Document doc = load(m_fileName);
     QStringList names;
-    for (const Line &line : doc.lines) {
+    if (!m_doc)
+        return names;
+    for (const Line &line : m_doc->lines) {
         if (line.kind == Line::Header
             && std::none_of(names.cbegin(), names.cend(),
                             [&](const QString &known) { return sameName(known, line.name); }))
@@ -262,7 +263,7 @@ QStringList IniFile::sectionNames() const
     return names;
 }
 
-QStringList IniFile::keys(QStringView section) const
+QStringList IniFile::Contents::keys(QStringView section) const
 {
     QStringList names;
     const QList<QPair<QString, QString>> pairs = this->section(section);
@@ -272,10 +273,12 @@ QStringList IniFile::keys(QStringView section) const
     return names;
 }
 
-QList<QPair<QString, QString>> IniFile::section(QStringView section) const
+QList<QPair<QString, QString>> IniFile::Contents::section(QStringView section) const
 {
-    const Document doc = load(m_fileName);
     QList<QPair<QString, QString>> pairs;
+    if (!m_doc)
+        return pairs;
+    const Document &doc = *m_doc;
     const qsizetype header = findSection(doc, section);
     if (header < 0)
         return pairs;
@@ -291,53 +294,126 @@ QList<QPair<QString, QString>> IniFile::section(QStringView section) const
     return pairs;
 }
 
+QString IniFile::value(QStringView section, QStringView key, const QString &defaultValue, int maxChars) const
+{
+    return read().value(section, key, defaultValue, maxChars);
+}
+
+bool IniFile::contains(QStringView section, QStringView key) const
+{
+    return read().contains(section, key);
+}
+
+QStringList IniFile::sectionNames() const
+{
+    return read().sectionNames();
+}
+
+QStringList IniFile::keys(QStringView section) const
+{
+    return read().keys(section);
+}
+
+QList<QPair<QString, QString>> IniFile::section(QStringView section) const
+{
+    return read().section(section);
+}
+
+bool IniFile::edit(const std::function<bool(Document &)> &change, bool createsFile)
+{
+    m_lastError.clear();
+    const QString shown = QDir::toNativeSeparators(m_fileName);
+    // Reads the file into doc; false (the reason kept) when it is refused.
+    auto loadInto = [this](Document &doc) {
+        doc = load(m_fileName);
+        m_lastError = doc.refusal;
+        return m_lastError.isEmpty();
+    };
+    if (!createsFile) {
+        Document look;
+        if (!loadInto(look))
+            return false;
+        if (!change(look))
+            return true;
+    } else if (!QDir().mkpath(QFileInfo(m_fileName).absolutePath())) {
+        m_lastError = QStringLiteral("No se puede crear la carpeta del fichero %1.").arg(shown);
+        return false;
+    }
+
+    const SettingsFileLock lock(m_fileName);
+    if (!lock.isLocked()) {
+        m_lastError = lock.message();
+        return false;
+    }
+    Document doc;
+    if (!loadInto(doc))
+        return false;
+    if (!change(doc))
+        return true;
+    QByteArray bytes;
+    if (!encoded(doc, bytes)) {
+        m_lastError = QStringLiteral("El fichero %1 está en Windows-1252, que no tiene algunos caracteres "
+                                     "del texto; el fichero no se cambia.")
+                          .arg(shown);
+        return false;
+    }
+    return writeSettingsFile(m_fileName, bytes, false, m_lastError);
+}
+
 bool IniFile::setValue(QStringView section, QStringView key, QStringView value)
 {
-    if (!validSection(section) || !validKey(key) || hasLineBreak(value))
+    m_lastError.clear();
+    if (!validSection(section) || !validKey(key) || hasLineBreak(value)) {
+        m_lastError = QStringLiteral("La sección, la clave o el valor no se pueden escribir en el fichero %1 "
+                                     "sin cambiar su sentido.")
+                          .arg(QDir::toNativeSeparators(m_fileName));
         return false;
-    Document doc = load(m_fileName);
-    if (!doc.readable)
-        return false;
-
-    const qsizetype header = findSection(doc, section);
-    if (header < 0) {
-        if (!doc.lines.isEmpty() && !isBlankLine(doc.lines.last()))
-            doc.lines.append(Line());
-        doc.lines.append(parseLine(QLatin1Char('[') + trimBlanks(section) + QLatin1Char(']')));
-        doc.lines.append(keyLine(trimBlanks(key), value));
-    } else if (const qsizetype at = findKey(doc, header, key); at >= 0) {
-        doc.lines[at] = keyLine(doc.lines[at].name, value); // keeps the key's spelling
-    } else {
-        qsizetype insertAt = sectionEnd(doc, header);
-        while (insertAt > header + 1 && isBlankLine(doc.lines[insertAt - 1]))
-            --insertAt;
-        doc.lines.insert(insertAt, keyLine(trimBlanks(key), value));
     }
-    return save(m_fileName, doc);
+    return edit(
+        [&](Document &doc) {
+            const qsizetype header = findSection(doc, section);
+            if (header < 0) {
+                if (!doc.lines.isEmpty() && !isBlankLine(doc.lines.last()))
+                    doc.lines.append(Line());
+                doc.lines.append(parseLine(QLatin1Char('[') + trimBlanks(section) + QLatin1Char(']')));
+                doc.lines.append(keyLine(trimBlanks(key), value));
+            } else if (const qsizetype at = findKey(doc, header, key); at >= 0) {
+                doc.lines[at] = keyLine(doc.lines[at].name, value); // keeps the key's spelling
+            } else {
+                qsizetype insertAt = sectionEnd(doc, header);
+                while (insertAt > header + 1 && isBlankLine(doc.lines[insertAt - 1]))
+                    --insertAt;
+                doc.lines.insert(insertAt, keyLine(trimBlanks(key), value));
+            }
+            return true;
+        },
+        true);
 }
 
 bool IniFile::removeKey(QStringView section, QStringView key)
 {
-    Document doc = load(m_fileName);
-    if (!doc.readable)
-        return false;
-    const qsizetype at = findKey(doc, section, key);
-    if (at < 0)
-        return true;
-    doc.lines.removeAt(at);
-    return save(m_fileName, doc);
+    return edit(
+        [&](Document &doc) {
+            const qsizetype at = findKey(doc, section, key);
+            if (at < 0)
+                return false;
+            doc.lines.removeAt(at);
+            return true;
+        },
+        false);
 }
 
 bool IniFile::removeSection(QStringView section)
 {
-    Document doc = load(m_fileName);
-    if (!doc.readable)
-        return false;
-    const qsizetype header = findSection(doc, section);
-    if (header < 0)
-        return true;
-    doc.lines.remove(header, sectionEnd(doc, header) - header);
-    return save(m_fileName, doc);
+    return edit(
+        [&](Document &doc) {
+            const qsizetype header = findSection(doc, section);
+            if (header < 0)
+                return false;
+            doc.lines.remove(header, sectionEnd(doc, header) - header);
+            return true;
+        },
+        false);
 }
 
 } // namespace common

@@ -29,7 +29,8 @@ bool InstallationSettings::contains(QStringView section, QStringView key) const
 
 QString InstallationSettings::value(QStringView section, QStringView key) const
 {
-    const IniFile user(userFile());
+    // One reading of each file.
+    const IniFile::Contents user = IniFile(userFile()).read();
     if (user.contains(section, key))
         return user.value(section, key);
     return IniFile(installationFile()).value(section, key);

@@ -1,11 +1,13 @@
 #include "common/settingsfile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -130,8 +132,18 @@ SettingsFileLock::SettingsFileLock(const QString &path, int timeoutMs)
     // A holder that died leaves its lock behind; QLockFile takes over one
     // whose process is gone, and one older than this.
     m_lock->setStaleLockTime(30000);
-    if (m_lock->tryLock(timeoutMs))
-        return;
+    // Short polls rather than tryLock(timeout), whose pauses double up to
+    // seconds: a writer that takes the lock again and again would starve a
+    // waiter that sleeps that long.
+    QElapsedTimer waited;
+    waited.start();
+    for (int pause = 1;; pause = qMin(pause * 2, 20)) {
+        if (m_lock->tryLock(0))
+            return;
+        if (m_lock->error() != QLockFile::LockFailedError || waited.elapsed() >= timeoutMs)
+            break;
+        QThread::msleep(ulong(pause));
+    }
     const QString shown = QDir::toNativeSeparators(path);
     switch (m_lock->error()) {
     case QLockFile::LockFailedError:

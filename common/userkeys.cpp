@@ -51,10 +51,12 @@ void warnOnce(const QString &path, UserKeys::State state, const char *reason)
 enum class ReadOutcome { Ok, Missing, Empty, Unprotected, Damaged, Failed };
 
 // Reads the key file without following a symlink and checks who may access it.
+// O_NONBLOCK: a FIFO at the path is refused on its type instead of waiting
+// for a writer.
 ReadOutcome readKeyFile(const QString &path, QByteArray &contents, const char *&reason)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT)
             return ReadOutcome::Missing;
@@ -72,7 +74,10 @@ ReadOutcome readKeyFile(const QString &path, QByteArray &contents, const char *&
     if (::fstat(fd, &info) != 0) {
         reason = "cannot be examined";
         outcome = ReadOutcome::Failed;
-    } else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = "is not a regular file (a FIFO, a device or a folder); refused";
+        outcome = ReadOutcome::Unprotected;
+    } else if (info.st_uid != ::geteuid()) {
         reason = "is not a regular file of this user; refused";
         outcome = ReadOutcome::Unprotected;
     } else if (info.st_size == 0) {
@@ -320,7 +325,19 @@ UserKeys UserKeys::load(bool create)
         QDir().mkpath(folderPath());
         QLockFile lock(path + QStringLiteral(".lock"));
         if (!lock.tryLock(10000)) {
-            warnOnce(path, State::Failed, "is locked by another process");
+            switch (lock.error()) {
+            case QLockFile::LockFailedError:
+                warnOnce(path, State::Failed, "is locked by another process");
+                break;
+            case QLockFile::PermissionError:
+                warnOnce(path, State::Failed, "cannot be made: its folder cannot be written");
+                break;
+            default:
+                warnOnce(path, State::Failed,
+                         "cannot be locked for writing (the folder is missing or "
+                         "the disk refused the lock file)");
+                break;
+            }
             result.m_secrets.reset();
             return result;
         }

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace common;
 
@@ -146,6 +147,8 @@ private Q_SLOTS:
     void unusableKeyFileIsRefusedAndKept_data();
     void unusableKeyFileIsRefusedAndKept();
     void emptyKeyFileIsReplaced();
+    void fifoAtTheKeyFileIsRefusedAtOnce();
+    void readOnlyKeyFolderIsLoggedAsSuch();
 
     void userValueRoundTrip_data();
     void userValueRoundTrip();
@@ -510,6 +513,37 @@ void TestCrypto::unusableKeyFileIsRefusedAndKept()
     QVERIFY(writeAll(path, original));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     QCOMPARE(orNone(decipherForUser(value)), QStringLiteral("contraseña recordada"));
+}
+
+void TestCrypto::fifoAtTheKeyFileIsRefusedAtOnce()
+{
+    const QString path = UserKeys::filePath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^user key file .*not a regular file")));
+    QCOMPARE(UserKeys::load(true).state(), UserKeys::State::Unprotected);
+    QVERIFY(encipherForUser(QStringLiteral("x")).isEmpty());
+    struct stat info
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+}
+
+void TestCrypto::readOnlyKeyFolderIsLoggedAsSuch()
+{
+    if (::geteuid() == 0)
+        QSKIP("root writes into a read-only folder");
+    const QString folder = QFileInfo(UserKeys::filePath()).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const auto writable = qScopeGuard(
+        [&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^user key file .*folder cannot be written")));
+    QCOMPARE(UserKeys::load(true).state(), UserKeys::State::Failed);
+    QVERIFY(!QFileInfo::exists(UserKeys::filePath()));
 }
 
 void TestCrypto::emptyKeyFileIsReplaced()

@@ -1,12 +1,17 @@
 // Profile-file reads and writes: name matching, value rules, the read limit,
-// edits that keep the rest of the file, and atomic replacement.
+// edits that keep the rest of the file and its encoding, atomic replacement,
+// files that are refused, and two processes writing one file.
 #include "common/inifile.h"
+#include "common/settingsfile.h"
 #include "common/tests/support/testenvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using common::IniFile;
 
@@ -55,7 +60,12 @@ private Q_SLOTS:
     void removeOnMissingFileCreatesNothing();
     void writeIsAtomic();
     void failedWriteReturnsFalse();
+    void refusedFileIsNeitherReadNorWritten_data();
+    void refusedFileIsNeitherReadNorWritten();
+    void windows1252FileRefusesWhatItCannotHold();
     void secondObjectSeesWrite();
+    void contentsAreOneReading();
+    void twoProcessesLoseNoChange();
 
 private:
     QTemporaryDir m_dir;
@@ -150,9 +160,10 @@ void TestIniFile::readsValue_data()
     QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF[Año]\nk=Núñez\n") << "AÑO"
                                     << "K"
                                     << "Núñez";
-    QTest::newRow("invalid UTF-8 read as Latin-1") << QByteArray("[A\xD1O]\nk=N\xFA\xF1\x65z\n") << "año"
-                                                   << "k"
-                                                   << "Núñez";
+    QTest::newRow("invalid UTF-8 read as Windows-1252")
+        << QByteArray("[A\xD1O]\nk=N\xFA\xF1\x65z \x80\n") << "año"
+        << "k"
+        << "Núñez €";
 }
 
 void TestIniFile::readsValue()
@@ -320,9 +331,13 @@ void TestIniFile::setValueEditsInPlace_data()
     QTest::newRow("BOM kept") << QByteArray("\xEF\xBB\xBF[a]\nk=1\n") << "a"
                               << "k"
                               << "ñ" << QByteArray("\xEF\xBB\xBF[a]\nk=ñ\n");
-    QTest::newRow("Latin-1 file rewritten as UTF-8") << QByteArray("[a]\nk=a\xF1o\nj=1\n") << "a"
-                                                     << "j"
-                                                     << "2" << QByteArray("[a]\nk=año\nj=2\n");
+    QTest::newRow("Windows-1252 file written back in Windows-1252")
+        << QByteArray("[a]\nk=a\xF1o\nj=1\n") << "a"
+        << "j"
+        << "€ñ" << QByteArray("[a]\nk=a\xF1o\nj=\x80\xF1\n");
+    QTest::newRow("ASCII file takes UTF-8") << QByteArray("[a]\nk=1\n") << "a"
+                                            << "k"
+                                            << "€ñ" << QByteArray("[a]\nk=€ñ\n");
     QTest::newRow("value written as given, names trimmed") << QByteArray("[a]\n") << " a "
                                                            << " k "
                                                            << " \"v\" " << QByteArray("[a]\nk= \"v\" \n");
@@ -486,6 +501,7 @@ void TestIniFile::failedWriteReturnsFalse()
     QVERIFY(writeBytes(blocker, "x"));
     IniFile underFile(blocker + QStringLiteral("/sub/p.ini"));
     QVERIFY(!underFile.setValue(u"s", u"k", u"v"));
+    QVERIFY2(underFile.lastError().contains(QStringLiteral("/sub/p.ini")), qPrintable(underFile.lastError()));
     QCOMPARE(readBytes(blocker), QByteArray("x"));
 
     // The path names a folder: it cannot be read, so it is not overwritten.
@@ -495,6 +511,68 @@ void TestIniFile::failedWriteReturnsFalse()
     QVERIFY(!onFolder.setValue(u"s", u"k", u"v"));
     QVERIFY(!onFolder.removeKey(u"s", u"k"));
     QVERIFY(QFileInfo(folder).isDir());
+}
+
+void TestIniFile::refusedFileIsNeitherReadNorWritten_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("content");
+
+    QByteArray large = "[s]\nk=v\n";
+    large += QByteArray(common::MaxSettingsFileBytes + 1 - large.size(), ';');
+    QTest::newRow("FIFO") << "fifo" << QByteArray();
+    QTest::newRow("above the size limit") << "file" << large;
+    QTest::newRow("UTF-16 LE with BOM") << "file" << QByteArray("\xFF\xFE[\0s\0]\0\n\0k\0=\0v\0\n\0", 20);
+    QTest::newRow("UTF-16 BE with BOM") << "file" << QByteArray("\xFE\xFF\0[\0s\0]\0\n\0k\0=\0v\0\n", 20);
+    QTest::newRow("UTF-16 without BOM") << "file" << QByteArray("[\0s\0]\0\n\0k\0=\0v\0\n\0", 18);
+    QTest::newRow("UTF-8 BOM before invalid bytes") << "file" << QByteArray("\xEF\xBB\xBF[s]\nk=v\xF1\n");
+}
+
+void TestIniFile::refusedFileIsNeitherReadNorWritten()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+
+    const QString path = freshPath();
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(writeBytes(path, content));
+    IniFile ini(path);
+    const QString shown = QFileInfo(path).fileName();
+
+    QCOMPARE(ini.value(u"s", u"k", QStringLiteral("<default>")), QStringLiteral("<default>"));
+    QVERIFY2(ini.lastError().contains(shown), qPrintable(ini.lastError()));
+    QVERIFY(ini.sectionNames().isEmpty());
+    QVERIFY(!ini.setValue(u"s", u"k", u"w"));
+    QVERIFY2(ini.lastError().contains(shown), qPrintable(ini.lastError()));
+    QVERIFY(!ini.removeKey(u"s", u"k"));
+    QVERIFY(!ini.removeSection(u"s"));
+
+    if (kind == QLatin1String("fifo")) {
+        struct stat info
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+    } else {
+        QVERIFY(readBytes(path) == content);
+    }
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".lock")));
+}
+
+void TestIniFile::windows1252FileRefusesWhatItCannotHold()
+{
+    const QString path = freshPath();
+    const QByteArray before = "[a]\nk=a\xF1o\n";
+    QVERIFY(writeBytes(path, before));
+    IniFile ini(path);
+    QVERIFY(!ini.setValue(u"a", u"k", u"日本"));
+    QVERIFY2(ini.lastError().contains(QStringLiteral("Windows-1252")), qPrintable(ini.lastError()));
+    QVERIFY(!ini.setValue(u"Ωmega", u"k", u"1"));
+    QCOMPARE(readBytes(path), before);
+    QCOMPARE(ini.value(u"a", u"k"), QStringLiteral("año"));
+    QVERIFY(ini.lastError().isEmpty());
 }
 
 void TestIniFile::secondObjectSeesWrite()
@@ -509,6 +587,53 @@ void TestIniFile::secondObjectSeesWrite()
     QCOMPARE(reader.value(u"config", u"ultimaconexion"), QStringLiteral("dos.loconb"));
     QVERIFY(writer.removeKey(u"config", u"ultimaconexion"));
     QVERIFY(!reader.contains(u"config", u"ultimaconexion"));
+}
+
+void TestIniFile::contentsAreOneReading()
+{
+    const QString path = freshPath();
+    QVERIFY(writeBytes(path, "[config]\npath=/uno\nNombreAplicacion=Halvex\n"));
+    const IniFile ini(path);
+    const IniFile::Contents contents = ini.read();
+    QVERIFY(writeBytes(path, "[config]\npath=/dos\n"));
+    QCOMPARE(contents.value(u"CONFIG", u"path"), QStringLiteral("/uno"));
+    QCOMPARE(contents.value(u"config", u"nombreaplicacion"), QStringLiteral("Halvex"));
+    QCOMPARE(contents.keys(u"config"), (QStringList { "path", "NombreAplicacion" }));
+    QCOMPARE(ini.value(u"config", u"path"), QStringLiteral("/dos"));
+}
+
+void TestIniFile::twoProcessesLoseNoChange()
+{
+    // Each writer puts 300 keys of its own into one section, and fills,
+    // empties and removes a section of its own on the way: without the lock
+    // around read, change and replace, one writer's file overwrites the
+    // other's changes.
+    const int perWriter = 300;
+    const QString path = freshPath();
+    QVERIFY(writeBytes(path, "[comun]\n"));
+    const QStringList prefixes { QStringLiteral("uno"), QStringLiteral("dos") };
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (const QString &prefix : prefixes) {
+        auto writer = std::make_unique<QProcess>();
+        writer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer->start(QStringLiteral(VENNICK_INIFILE_PROBE), { path, prefix, QString::number(perWriter) });
+        QVERIFY2(writer->waitForStarted(), qPrintable(writer->errorString()));
+        writers.push_back(std::move(writer));
+    }
+    for (const auto &writer : writers) {
+        QVERIFY(writer->waitForFinished(120000));
+        QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer->exitCode(), 0); // every call reported success
+    }
+
+    const IniFile::Contents contents = IniFile(path).read();
+    QCOMPARE(contents.sectionNames(), QStringList { QStringLiteral("comun") });
+    QCOMPARE(contents.keys(u"comun").size(), prefixes.size() * perWriter);
+    for (const QString &prefix : prefixes) {
+        for (int n = 0; n < perWriter; ++n)
+            QCOMPARE(contents.value(u"comun", QString(prefix + QString::number(n))), QString::number(n));
+    }
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".lock")));
 }
 
 VENNICK_TEST_MAIN(TestIniFile)

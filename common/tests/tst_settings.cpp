@@ -11,7 +11,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using common::CVariablesEntorno;
 using common::InstallationSettings;
@@ -54,11 +58,13 @@ private:
     QByteArray m_saved;
 };
 
-// Reaches the class's own meaning of the special-folder indices.
+// Reaches the class's own meaning of the special-folder indices and its
+// INI writer.
 class SettingsWithFolders : public CVariablesEntorno
 {
 public:
     using CVariablesEntorno::CVariablesEntorno;
+    using CVariablesEntorno::EscribirINI;
     using CVariablesEntorno::GetSpecialFolderPath;
 };
 
@@ -76,6 +82,8 @@ private Q_SLOTS:
     void leerClaveWithoutFile_data();
     void leerClaveWithoutFile();
     void guardarClaveWritesAndIsSeenAtOnce();
+    void failedWriteIsReportedAndKeepsTheFile();
+    void refusedFileReadsAsErrorAndIsLogged();
     void directorioDatosPrograma_data();
     void directorioDatosPrograma();
     void dataRootAndWindowsFolder();
@@ -186,6 +194,50 @@ void TestSettings::guardarClaveWritesAndIsSeenAtOnce()
     writer.GuardarClave(QStringLiteral("config"), QStringLiteral("VennickData_Path"), QString());
     QCOMPARE(reader.LeerClave(QStringLiteral("config"), QStringLiteral("VennickData_Path")),
              QStringLiteral("ERROR"));
+    QCOMPARE(recorder.count(), 0);
+}
+
+void TestSettings::failedWriteIsReportedAndKeepsTheFile()
+{
+    if (::geteuid() == 0)
+        QSKIP("root writes into a read-only folder");
+    testsupport::ScratchFolders scratch;
+    common::ScopedMessageRecorder recorder;
+    const QString folder = scratch.dataRoot() + QStringLiteral("/xel");
+    const QString path = folder + QStringLiteral("/Halvex2011.ini");
+    QVERIFY(writeBytes(path, configIni));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const auto writable = qScopeGuard(
+        [&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+
+    SettingsWithFolders settings;
+    settings.FicheroINI = path;
+    const QRegularExpression logged(QStringLiteral("ultimaconexion.*Halvex2011\\.ini"));
+    QTest::ignoreMessage(QtWarningMsg, logged);
+    QVERIFY(!settings.EscribirINI(path, QStringLiteral("config"), QStringLiteral("ultimaconexion"),
+                                  QStringLiteral("x.loconb")));
+    QTest::ignoreMessage(QtWarningMsg, logged);
+    settings.GuardarClave(QStringLiteral("config"), QStringLiteral("ultimaconexion"),
+                          QStringLiteral("x.loconb"));
+    QCOMPARE(recorder.count(), 0);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), configIni);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList { QStringLiteral("Halvex2011.ini") });
+}
+
+void TestSettings::refusedFileReadsAsErrorAndIsLogged()
+{
+    testsupport::ScratchFolders scratch;
+    common::ScopedMessageRecorder recorder;
+    CVariablesEntorno settings;
+    settings.FicheroINI = scratch.dataRoot() + QStringLiteral("/Halvex2011.ini");
+    QCOMPARE(::mkfifo(QFile::encodeName(settings.FicheroINI).constData(), 0600), 0);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("Halvex2011\\.ini no es un fichero")));
+    QCOMPARE(settings.LeerClave(QStringLiteral("config"), QStringLiteral("path")), QStringLiteral("ERROR"));
     QCOMPARE(recorder.count(), 0);
 }
 
