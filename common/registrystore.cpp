@@ -314,8 +314,10 @@ bool parseValueLine(QStringView line, Value &value)
 bool parse(QStringView text, Tree &tree)
 {
     Node *current = nullptr;
-    QSet<QString> *currentNames = nullptr;
-    QHash<const Node *, QSet<QString>> valueNames; // the first of a doubled value wins
+    // The first of a doubled value wins. Keys with many values find their
+    // names in a set, the others by a look along their few values.
+    constexpr size_t FewValues = 16;
+    QHash<const Node *, QSet<QString>> valueNames;
     for (QStringView line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
@@ -343,16 +345,27 @@ bool parse(QStringView text, Tree &tree)
                 return false;
             bool created = false;
             current = &locateOrCreate(tree, root, path, created);
-            currentNames = &valueNames[current];
             continue;
         }
         Value value;
         if (!current || !parseValueLine(t, value))
             continue;
         value.folded = foldCase(value.name);
-        if (!currentNames->contains(value.folded)) {
-            currentNames->insert(value.folded);
-            current->values.push_back(std::move(value));
+        std::vector<Value> &values = current->values;
+        if (values.size() < FewValues) {
+            if (std::none_of(values.cbegin(), values.cend(),
+                             [&](const Value &v) { return v.folded == value.folded; }))
+                values.push_back(std::move(value));
+            continue;
+        }
+        QSet<QString> &names = valueNames[current];
+        if (names.isEmpty()) {
+            for (const Value &v : values)
+                names.insert(v.folded);
+        }
+        if (!names.contains(value.folded)) {
+            names.insert(value.folded);
+            values.push_back(std::move(value));
         }
     }
     return true;
