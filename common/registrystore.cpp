@@ -5,6 +5,7 @@
 #include "common/textcompare.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
