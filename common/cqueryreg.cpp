@@ -653,20 +653,22 @@ qint32 cQueryReg::SetReg(const QString &sKey, const QString &sName, const QVaria
         }
         if (bytes.isEmpty())
             throw VbError(9, QStringLiteral("Subíndice fuera del intervalo"));
-        m_store.setValue(key, sName, REG_BINARY, bytes.first(bytes.size() - 1));
+        rc = m_store.setValue(key, sName, REG_BINARY, bytes.first(bytes.size() - 1));
         break;
     }
     case REG_DWORD:
-        m_store.setValue(key, sName, REG_DWORD, longData(CLng(CDbl(vValue))));
+        rc = m_store.setValue(key, sName, REG_DWORD, longData(CLng(CDbl(vValue))));
         break;
     case REG_SZ:
     case REG_EXPAND_SZ:
-        m_store.setValue(key, sName, RegDataType, textData(CStr(vValue)));
+        rc = m_store.setValue(key, sName, RegDataType, textData(CStr(vValue)));
         break;
     default:
         break;
     }
-    return closer.close();
+    // A value the store could not write is not reported as written.
+    const qint32 closed = closer.close();
+    return rc != ERROR_SUCCESS ? rc : closed;
 }
 
 qint32 cQueryReg::deleteKeyTree(qint32 root, const QString &subKey)

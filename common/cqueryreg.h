@@ -172,9 +172,9 @@ public:
     // "Asignar un valor de cualquier tipo": REG_SZ and REG_EXPAND_SZ take the
     // value as text, REG_DWORD as a Long, REG_BINARY as bytes (a QByteArray,
     // its last element left out; text gives its UTF-16 bytes); other types
-    // write nothing. Returns the result of closing the key (0) or the error
-    // of opening it. A value that does not convert is a VbError (13, 94, 6),
-    // an empty byte array VB error 9; they reach the caller.
+    // write nothing. Returns the result of closing the key (0), the error
+    // of opening it or the error of writing the value. A value that does not convert is a VbError (13, 94,
+    // 6), an empty byte array VB error 9; they reach the caller.
     qint32 SetReg(const QString &sKey, const QString &sName, const QVariant &vValue = QVariant(),
                   qint32 hKey = reg::HKEY_CURRENT_USER, qint32 RegDataType = reg::REG_SZ,
                   bool bCreateKey = true);

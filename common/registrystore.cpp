@@ -1,17 +1,22 @@
 #include "common/registrystore.h"
 
 #include "common/dataroot.h"
+#include "common/settingsfile.h"
 #include "common/textcompare.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QSaveFile>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -20,6 +25,8 @@ namespace common {
 using namespace reg;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcRegistry, "vennick.registry")
 
 constexpr int RootCount = 7;
 constexpr int ClassesRoot = 0; // index of HKEY_CLASSES_ROOT
@@ -40,6 +47,7 @@ const QStringList &classesPath()
 struct Value
 {
     QString name;
+    QString folded;
     qint32 type = 0;
     QByteArray data;
 };
@@ -47,20 +55,13 @@ struct Value
 struct Node
 {
     QString name;
-    QString folded;
-    std::vector<Value> values;
-    std::vector<Node> children; // sorted by folded name
+    std::vector<Value> values; // in the order of their creation
+    std::map<QString, std::unique_ptr<Node>> children; // by folded name, so in name order
 };
 
 struct Tree
 {
     std::array<Node, RootCount> roots; // the classes root stays empty: it is a view
-};
-
-struct Document
-{
-    Tree tree;
-    bool readable = true;
 };
 
 int utf8Length(const QString &s)
@@ -79,26 +80,21 @@ QStringList splitPath(const QString &path)
     return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
 }
 
-Node *child(Node &parent, const QString &name)
+Node *child(const Node &parent, const QString &name)
 {
-    const QString folded = foldCase(name);
-    auto it = std::lower_bound(parent.children.begin(), parent.children.end(), folded,
-                               [](const Node &n, const QString &f) { return n.folded < f; });
-    return it != parent.children.end() && it->folded == folded ? &*it : nullptr;
+    const auto it = parent.children.find(foldCase(name));
+    return it != parent.children.end() ? it->second.get() : nullptr;
 }
 
 Node &childOrNew(Node &parent, const QString &name, bool &created)
 {
-    const QString folded = foldCase(name);
-    auto it = std::lower_bound(parent.children.begin(), parent.children.end(), folded,
-                               [](const Node &n, const QString &f) { return n.folded < f; });
-    if (it != parent.children.end() && it->folded == folded)
-        return *it;
-    created = true;
-    Node n;
-    n.name = name;
-    n.folded = folded;
-    return *parent.children.insert(it, std::move(n));
+    auto [it, inserted] = parent.children.try_emplace(foldCase(name));
+    if (inserted) {
+        created = true;
+        it->second = std::make_unique<Node>();
+        it->second->name = name;
+    }
+    return *it->second;
 }
 
 Node *locate(Tree &tree, int root, const QStringList &path)
@@ -122,8 +118,9 @@ Node &locateOrCreate(Tree &tree, int root, const QStringList &path, bool &create
 
 Value *findValue(Node &node, const QString &name)
 {
+    const QString folded = foldCase(name);
     for (Value &v : node.values) {
-        if (textEquals(v.name, name))
+        if (v.folded == folded)
             return &v;
     }
     return nullptr;
@@ -313,12 +310,16 @@ bool parseValueLine(QStringView line, Value &value)
     return readData(typed.sliced(colon + 1), value.data);
 }
 
-Document parse(const QByteArray &bytes)
+// Fills `tree` from the text of a store file. False when a key lies deeper
+// than RegistryStore::MaxDepth: such a file is not read at all.
+bool parse(QStringView text, Tree &tree)
 {
-    Document doc;
-    const QString text = QString::fromUtf8(bytes);
     Node *current = nullptr;
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+    // The first of a doubled value wins. Keys with many values find their
+    // names in a set, the others by a look along their few values.
+    constexpr size_t FewValues = 16;
+    QHash<const Node *, QSet<QString>> valueNames;
+    for (QStringView line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         const QStringView t = line.trimmed();
@@ -341,52 +342,119 @@ Document parse(const QByteArray &bytes)
                 root = LocalMachine;
                 path = classesPath() + path;
             }
+            if (path.size() > RegistryStore::MaxDepth)
+                return false;
             bool created = false;
-            current = &locateOrCreate(doc.tree, root, path, created);
+            current = &locateOrCreate(tree, root, path, created);
             continue;
         }
         Value value;
-        if (current && parseValueLine(t, value) && !findValue(*current, value.name))
-            current->values.push_back(std::move(value));
-    }
-    return doc;
-}
-
-Document load(const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    if (!info.exists())
-        return Document();
-    QFile file(fileName);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        Document doc;
-        doc.readable = false;
-        return doc;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Document doc;
-        doc.readable = false;
-        return doc;
-    }
-    return parse(bytes);
-}
-
-void writeNode(QString &out, const Node &node, const QString &path, bool withHeader)
-{
-    if (withHeader) {
-        out += QLatin1Char('[') + path + QStringLiteral("]\n");
-        for (const Value &v : node.values) {
-            out += (v.name.isEmpty() ? QStringLiteral("@") : quoted(v.name)) + QLatin1Char('=')
-                + QString::number(quint32(v.type)) + QLatin1Char(':') + dataText(v.type, v.data)
-                + QLatin1Char('\n');
+        if (!current || !parseValueLine(t, value))
+            continue;
+        value.folded = foldCase(value.name);
+        std::vector<Value> &values = current->values;
+        if (values.size() < FewValues) {
+            if (std::none_of(values.cbegin(), values.cend(),
+                             [&](const Value &v) { return v.folded == value.folded; }))
+                values.push_back(std::move(value));
+            continue;
+        }
+        QSet<QString> &names = valueNames[current];
+        if (names.isEmpty()) {
+            for (const Value &v : values)
+                names.insert(v.folded);
+        }
+        if (!names.contains(value.folded)) {
+            names.insert(value.folded);
+            values.push_back(std::move(value));
         }
     }
-    for (const Node &c : node.children)
-        writeNode(out, c, path + QLatin1Char('\\') + c.name, true);
+    return true;
 }
 
-const QString fileComment = QStringLiteral("; Vennick key store (UTF-8)\n");
+// Appends the header and values of `top` (when `withHeader`) and of all its
+// sub-keys in tree order, `path` naming `top`. False as soon as the text
+// passes `limit` characters.
+bool writeTree(QString &out, const Node &top, QString path, bool withHeader, qsizetype limit)
+{
+    struct Frame
+    {
+        const Node *node;
+        std::map<QString, std::unique_ptr<Node>>::const_iterator next;
+        qsizetype pathLength;
+    };
+    std::vector<Frame> stack;
+    const auto enter = [&](const Node &node, bool header) {
+        if (header) {
+            out += QLatin1Char('[') + path + QStringLiteral("]\n");
+            for (const Value &v : node.values) {
+                out += (v.name.isEmpty() ? QStringLiteral("@") : quoted(v.name)) + QLatin1Char('=')
+                    + QString::number(quint32(v.type)) + QLatin1Char(':') + dataText(v.type, v.data)
+                    + QLatin1Char('\n');
+            }
+        }
+        stack.push_back(Frame { &node, node.children.cbegin(), path.size() });
+        return out.size() <= limit;
+    };
+    if (!enter(top, withHeader))
+        return false;
+    while (!stack.empty()) {
+        Frame &frame = stack.back();
+        if (frame.next == frame.node->children.cend()) {
+            stack.pop_back();
+            continue;
+        }
+        const Node &next = *frame.next->second;
+        ++frame.next;
+        path.truncate(frame.pathLength);
+        path += QLatin1Char('\\') + next.name;
+        if (!enter(next, true))
+            return false;
+    }
+    return true;
+}
+
+QString fileComment(SettingsEncoding encoding)
+{
+    return encoding == SettingsEncoding::Windows1252 ? QStringLiteral("; Vennick key store (Windows-1252)\n")
+                                                     : QStringLiteral("; Vennick key store (UTF-8)\n");
+}
+
+// A key to write with its sub-keys, `path` naming it.
+struct Top
+{
+    const Node *node;
+    QString path;
+    bool withHeader;
+};
+
+// The bytes of a store file or of an export holding `tops` in `encoding`.
+// False, with the reason, when they would pass the size of a settings file
+// or when the encoding cannot hold a name or a text.
+bool fileBytes(const std::vector<Top> &tops, SettingsEncoding encoding, const QString &fileName,
+               QByteArray &bytes, QString &message)
+{
+    QString text = fileComment(encoding);
+    bool fits = true;
+    for (const Top &top : tops)
+        fits = fits && writeTree(text, *top.node, top.path, top.withHeader, MaxSettingsFileBytes);
+    const QString shown = QDir::toNativeSeparators(fileName);
+    if (fits && !encodeSettingsText(text, encoding, bytes)) {
+        message = QStringLiteral("El fichero %1 está en Windows-1252, que no puede guardar algún carácter "
+                                 "de la clave o del valor; el fichero no se cambia.")
+                      .arg(shown);
+        return false;
+    }
+    if (!fits || bytes.size() > MaxSettingsFileBytes) {
+        message = QStringLiteral("El fichero %1 pasaría de %2 KB, el máximo para un fichero de "
+                                 "configuración; el fichero no se cambia.")
+                      .arg(shown)
+                      .arg(MaxSettingsFileBytes / 1024);
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
 
 bool makeFolder(const QString &folder)
 {
@@ -398,35 +466,15 @@ bool makeFolder(const QString &folder)
     return true;
 }
 
-// Writes `text` to `fileName` atomically with mode 0600; a Windows code.
-qint32 writeFile(const QString &fileName, const QString &text)
-{
-    if (fileName.isEmpty() || !QFileInfo(QFileInfo(fileName).absolutePath()).isDir())
-        return ERROR_PATH_NOT_FOUND;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return ERROR_ACCESS_DENIED;
-    const QByteArray data = text.toUtf8();
-    if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) || file.write(data) != data.size()) {
-        file.cancelWriting();
-        return ERROR_ACCESS_DENIED;
-    }
-    return file.commit() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
-}
-
-qint32 save(const QString &fileName, const Tree &tree)
-{
-    QString out = fileComment;
-    for (int i = 0; i < RootCount; ++i) {
-        if (i == ClassesRoot)
-            continue;
-        const Node &root = tree.roots[i];
-        writeNode(out, root, QLatin1String(rootNames[i]), !root.values.empty());
-    }
-    return writeFile(fileName, out) == ERROR_SUCCESS ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
-}
-
 } // namespace
+
+// The store file as one read found it.
+struct RegistryStore::Document
+{
+    Tree tree;
+    SettingsEncoding encoding = SettingsEncoding::Utf8;
+    bool readable = true;
+};
 
 // A key named by a handle and a relative path, with the rights at hand.
 struct RegistryStore::Resolved
@@ -469,6 +517,37 @@ qint32 RegistryStore::rootHandle(QStringView name)
     return 0;
 }
 
+void RegistryStore::report(const QString &message) const
+{
+    qCWarning(lcRegistry).noquote() << message;
+}
+
+RegistryStore::Document RegistryStore::load() const
+{
+    Document doc;
+    const SettingsFileRead read = readSettingsFile(m_fileName);
+    QString text;
+    QString why = read.message;
+    if (read.outcome == SettingsFileRead::Read && !decodeSettingsText(read.bytes, text, doc.encoding))
+        why = QStringLiteral("El fichero %1 no está en UTF-8 ni en Windows-1252; no se lee.")
+                  .arg(QDir::toNativeSeparators(m_fileName));
+    else if (read.outcome == SettingsFileRead::Read && !parse(text, doc.tree))
+        why = QStringLiteral("El fichero %1 tiene claves de más de %2 niveles; no se lee.")
+                  .arg(QDir::toNativeSeparators(m_fileName))
+                  .arg(MaxDepth);
+    if (!why.isEmpty()) {
+        // A store that stays unreadable says so once, not at every call.
+        if (why != m_unreadable)
+            report(why);
+        m_unreadable = why;
+        doc = Document();
+        doc.readable = false;
+        return doc;
+    }
+    m_unreadable.clear();
+    return doc;
+}
+
 qint32 RegistryStore::resolve(qint32 key, const QString &subKey, qint32 needed, Resolved &out) const
 {
     if (isRoot(key)) {
@@ -495,26 +574,45 @@ qint32 RegistryStore::resolve(qint32 key, const QString &subKey, qint32 needed, 
     return ERROR_SUCCESS;
 }
 
-namespace {
-
-// Runs `change` on the store under its lock and writes the file when it
-// reports a change. `change` returns the call's result and sets `changed`.
-template<typename Change> qint32 modifyFile(const QString &fileName, Change change)
+// Runs `change` on the store under its lock, with the file read once, and
+// writes the file when it reports a change. `change` returns the call's
+// result and sets `changed`.
+template<typename Change> qint32 RegistryStore::modify(Change change)
 {
-    if (!makeFolder(QFileInfo(fileName).absolutePath()))
+    if (!makeFolder(QFileInfo(m_fileName).absolutePath())) {
+        report(
+            QStringLiteral("No se puede crear la carpeta de %1.").arg(QDir::toNativeSeparators(m_fileName)));
         return ERROR_REGISTRY_IO_FAILED;
-    QLockFile lock(fileName + QStringLiteral(".lock"));
-    if (!lock.tryLock(10000))
+    }
+    const SettingsFileLock lock(m_fileName);
+    if (!lock.isLocked()) {
+        report(lock.message());
         return ERROR_REGISTRY_IO_FAILED;
-    Document doc = load(fileName);
+    }
+    Document doc = load();
     if (!doc.readable)
         return ERROR_REGISTRY_IO_FAILED;
     bool changed = false;
     const qint32 rc = change(doc.tree, changed);
-    if (changed && save(fileName, doc.tree) != ERROR_SUCCESS)
+    if (!changed)
+        return rc;
+    std::vector<Top> tops;
+    for (int i = 0; i < RootCount; ++i) {
+        const Node &root = doc.tree.roots[size_t(i)];
+        if (i != ClassesRoot)
+            tops.push_back(Top { &root, QLatin1String(rootNames[i]), !root.values.empty() });
+    }
+    QByteArray bytes;
+    QString why;
+    if (!fileBytes(tops, doc.encoding, m_fileName, bytes, why)
+        || !writeSettingsFile(m_fileName, bytes, true, why)) {
+        report(why);
         return ERROR_REGISTRY_IO_FAILED;
+    }
     return rc;
 }
+
+namespace {
 
 // The key of `r` in `tree`, or null with the answer for a missing key. A
 // root always exists: the classes view gets its key in `tree` when missing.
@@ -548,7 +646,9 @@ qint32 RegistryStore::openKey(qint32 key, const QString &subKey, qint32 access, 
         result = key;
         return ERROR_SUCCESS;
     }
-    Document doc = load(m_fileName);
+    Document doc = load();
+    if (!doc.readable)
+        return ERROR_REGISTRY_IO_FAILED;
     if (!target(doc.tree, r, rc))
         return rc;
     result = m_nextHandle;
@@ -571,12 +671,14 @@ qint32 RegistryStore::createKey(qint32 key, const QString &subKey, qint32 access
         result = key;
         return ERROR_SUCCESS;
     }
+    if (r.path.size() > MaxDepth)
+        return ERROR_INVALID_PARAMETER;
     for (const QString &name : std::as_const(r.path)) {
         if (hasControlCharacter(name))
             return ERROR_INVALID_PARAMETER;
     }
     bool made = false;
-    rc = modifyFile(m_fileName, [&](Tree &tree, bool &changed) -> qint32 {
+    rc = modify([&](Tree &tree, bool &changed) -> qint32 {
         if (r.viaHandle && !locate(tree, r.root, r.base))
             return ERROR_KEY_DELETED;
         if (!locate(tree, r.root, r.path) && !(r.access & KEY_CREATE_SUB_KEY))
@@ -612,7 +714,7 @@ qint32 RegistryStore::deleteKey(qint32 key, const QString &subKey)
         return ERROR_ACCESS_DENIED;
     if (r.viaHandle && r.path.size() == r.base.size() && !(r.access & DELETE_ACCESS))
         return ERROR_ACCESS_DENIED;
-    return modifyFile(m_fileName, [&](Tree &tree, bool &changed) -> qint32 {
+    return modify([&](Tree &tree, bool &changed) -> qint32 {
         qint32 found = ERROR_SUCCESS;
         Node *node = target(tree, r, found);
         if (!node)
@@ -620,8 +722,7 @@ qint32 RegistryStore::deleteKey(qint32 key, const QString &subKey)
         if (!node->children.empty())
             return ERROR_ACCESS_DENIED;
         Node *parent = locate(tree, r.root, r.path.first(r.path.size() - 1));
-        const QString folded = node->folded;
-        std::erase_if(parent->children, [&](const Node &n) { return n.folded == folded; });
+        parent->children.erase(foldCase(r.path.last()));
         changed = true;
         return ERROR_SUCCESS;
     });
@@ -633,7 +734,7 @@ qint32 RegistryStore::setValue(qint32 key, const QString &name, qint32 type, con
     const qint32 rc = resolve(key, QString(), KEY_SET_VALUE, r);
     if (rc != ERROR_SUCCESS)
         return rc;
-    return modifyFile(m_fileName, [&](Tree &tree, bool &changed) -> qint32 {
+    return modify([&](Tree &tree, bool &changed) -> qint32 {
         qint32 found = ERROR_SUCCESS;
         Node *node = target(tree, r, found);
         if (!node)
@@ -642,7 +743,7 @@ qint32 RegistryStore::setValue(qint32 key, const QString &name, qint32 type, con
             v->type = type;
             v->data = data;
         } else {
-            node->values.push_back(Value { name, type, data });
+            node->values.push_back(Value { name, foldCase(name), type, data });
         }
         changed = true;
         return ERROR_SUCCESS;
@@ -655,7 +756,9 @@ qint32 RegistryStore::queryValue(qint32 key, const QString &name, qint32 *type, 
     qint32 rc = resolve(key, QString(), KEY_QUERY_VALUE, r);
     if (rc != ERROR_SUCCESS)
         return rc;
-    Document doc = load(m_fileName);
+    Document doc = load();
+    if (!doc.readable)
+        return ERROR_REGISTRY_IO_FAILED;
     Node *node = target(doc.tree, r, rc);
     if (!node)
         return rc;
@@ -675,13 +778,14 @@ qint32 RegistryStore::deleteValue(qint32 key, const QString &name)
     const qint32 rc = resolve(key, QString(), KEY_SET_VALUE, r);
     if (rc != ERROR_SUCCESS)
         return rc;
-    return modifyFile(m_fileName, [&](Tree &tree, bool &changed) -> qint32 {
+    return modify([&](Tree &tree, bool &changed) -> qint32 {
         qint32 found = ERROR_SUCCESS;
         Node *node = target(tree, r, found);
         if (!node)
             return found;
         const auto before = node->values.size();
-        std::erase_if(node->values, [&](const Value &v) { return textEquals(v.name, name); });
+        const QString folded = foldCase(name);
+        std::erase_if(node->values, [&](const Value &v) { return v.folded == folded; });
         changed = node->values.size() != before;
         return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
@@ -694,13 +798,15 @@ qint32 RegistryStore::queryInfo(qint32 key, KeyInfo &info) const
     qint32 rc = resolve(key, QString(), KEY_QUERY_VALUE, r);
     if (rc != ERROR_SUCCESS)
         return rc;
-    Document doc = load(m_fileName);
+    Document doc = load();
+    if (!doc.readable)
+        return ERROR_REGISTRY_IO_FAILED;
     const Node *node = target(doc.tree, r, rc);
     if (!node)
         return rc;
     info.subKeyCount = int(node->children.size());
-    for (const Node &c : node->children)
-        info.maxSubKeyNameLength = std::max(info.maxSubKeyNameLength, utf8Length(c.name));
+    for (const auto &[folded, c] : node->children)
+        info.maxSubKeyNameLength = std::max(info.maxSubKeyNameLength, utf8Length(c->name));
     info.valueCount = int(node->values.size());
     for (const Value &v : node->values) {
         info.maxValueNameLength = std::max(info.maxValueNameLength, utf8Length(v.name));
@@ -715,13 +821,15 @@ qint32 RegistryStore::enumKey(qint32 key, int index, QString &name) const
     qint32 rc = resolve(key, QString(), KEY_ENUMERATE_SUB_KEYS, r);
     if (rc != ERROR_SUCCESS)
         return rc;
-    Document doc = load(m_fileName);
+    Document doc = load();
+    if (!doc.readable)
+        return ERROR_REGISTRY_IO_FAILED;
     const Node *node = target(doc.tree, r, rc);
     if (!node)
         return rc;
     if (index < 0 || index >= int(node->children.size()))
         return ERROR_NO_MORE_ITEMS;
-    name = node->children[size_t(index)].name;
+    name = std::next(node->children.cbegin(), index)->second->name;
     return ERROR_SUCCESS;
 }
 
@@ -731,7 +839,9 @@ qint32 RegistryStore::enumValue(qint32 key, int index, QString &name, qint32 *ty
     qint32 rc = resolve(key, QString(), KEY_QUERY_VALUE, r);
     if (rc != ERROR_SUCCESS)
         return rc;
-    Document doc = load(m_fileName);
+    Document doc = load();
+    if (!doc.readable)
+        return ERROR_REGISTRY_IO_FAILED;
     const Node *node = target(doc.tree, r, rc);
     if (!node)
         return rc;
@@ -752,7 +862,9 @@ qint32 RegistryStore::saveKey(qint32 key, const QString &fileName) const
     qint32 rc = resolve(key, QString(), 0, r);
     if (rc != ERROR_SUCCESS)
         return rc;
-    Document doc = load(m_fileName);
+    Document doc = load();
+    if (!doc.readable)
+        return ERROR_REGISTRY_IO_FAILED;
     const Node *node = target(doc.tree, r, rc);
     if (!node)
         return rc;
@@ -763,9 +875,19 @@ qint32 RegistryStore::saveKey(qint32 key, const QString &fileName) const
         walk = walk ? child(*walk, name) : nullptr;
         path += QLatin1Char('\\') + (walk ? walk->name : name);
     }
-    QString out = fileComment;
-    writeNode(out, *node, path, true);
-    return writeFile(fileName, out);
+    if (fileName.isEmpty() || !QFileInfo(QFileInfo(fileName).absolutePath()).isDir())
+        return ERROR_PATH_NOT_FOUND;
+    QByteArray bytes;
+    QString why;
+    if (!fileBytes({ Top { node, path, true } }, SettingsEncoding::Utf8, fileName, bytes, why)) {
+        report(why);
+        return ERROR_REGISTRY_IO_FAILED;
+    }
+    if (!writeSettingsFile(fileName, bytes, true, why)) {
+        report(why);
+        return ERROR_ACCESS_DENIED;
+    }
+    return ERROR_SUCCESS;
 }
 
 } // namespace common

@@ -78,14 +78,25 @@ inline constexpr qint32 ERROR_KEY_DELETED = 1018; // the open key was deleted me
 //   a key and the rights asked for; a key deleted while open answers
 //   ERROR_KEY_DELETED. Roots need no opening and allow everything.
 //
-// Every call reads the file anew, so writes by another object or process are
-// seen at once. A write reads, changes and replaces the whole file
-// atomically (QSaveFile, mode 0600, folder made 0700 when created) under a
-// lock file beside it. A missing file is an empty store; a file that exists
-// but cannot be read is an empty store that refuses writes
-// (ERROR_REGISTRY_IO_FAILED), so that it is never overwritten.
+// Every call reads the file once, anew, so writes by another object or
+// process are seen at once. A write reads, changes and replaces the whole
+// file atomically (mode 0600, folder made 0700 when created) under a lock
+// file beside it (common/settingsfile.h). A missing file is an empty store.
+// A file the store cannot read answers every call that needs it with
+// ERROR_REGISTRY_IO_FAILED, is never overwritten, and says why in the log
+// (category "vennick.registry"): something that is not a regular file (a
+// FIFO, a device, a folder: refused without waiting on it), a file above
+// common::MaxSettingsFileBytes, text that is neither UTF-8 nor Windows-1252,
+// a key deeper than MaxDepth. A write that would make the file larger than
+// MaxSettingsFileBytes is refused the same way and leaves the file as it
+// was.
 //
-// File format (UTF-8 text, "\n" line ends, lines starting with ";" or "#"
+// The file keeps the encoding it was read in: UTF-8 (a new file), UTF-8 with
+// a byte order mark, or Windows-1252. A name or a text that Windows-1252
+// cannot hold is refused in a Windows-1252 file (ERROR_REGISTRY_IO_FAILED),
+// not re-encoded.
+//
+// File format (text, "\n" line ends, lines starting with ";" or "#"
 // are comments, lines that do not parse are ignored and dropped by the next
 // write):
 //   [HKEY_CURRENT_USER\Software\Vennick]   a key, by its full path
@@ -108,6 +119,11 @@ public:
         int maxValueNameLength = 0; // UTF-8 bytes, no terminating zero
         int maxValueDataLength = 0; // bytes
     };
+
+    // How many keys deep a key may lie below its root, as in the Windows
+    // registry. Every header names a key by its full path, so the depth
+    // bounds what a write adds over the names themselves.
+    static constexpr int MaxDepth = 512;
 
     // The store in `fileName`, or in defaultFileName() when it is empty.
     explicit RegistryStore(const QString &fileName = QString());
@@ -132,7 +148,8 @@ public:
     qint32 openKey(qint32 key, const QString &subKey, qint32 access, qint32 &result);
     // As openKey, creating the missing keys on the way; needs
     // KEY_CREATE_SUB_KEY on `key` when something is created. `created`
-    // tells whether the last key was new.
+    // tells whether the last key was new. ERROR_INVALID_PARAMETER for a key
+    // deeper than MaxDepth.
     qint32 createKey(qint32 key, const QString &subKey, qint32 access, qint32 &result,
                      bool *created = nullptr);
     // Closing a root is a success that does nothing.
@@ -162,8 +179,10 @@ public:
     // Writes the open key with all its sub-keys and values to `fileName` in
     // the store's own format (full paths in the headers, the key's own header
     // always present), atomically, with mode 0600, replacing an existing
-    // file. Needs no rights. ERROR_PATH_NOT_FOUND when the file name is empty
-    // or its folder is missing, ERROR_ACCESS_DENIED when it cannot be written.
+    // file, in UTF-8. Needs no rights. ERROR_PATH_NOT_FOUND when the file name
+    // is empty or its folder is missing, ERROR_ACCESS_DENIED when it cannot be
+    // written, ERROR_REGISTRY_IO_FAILED when the store cannot be read or the
+    // export would pass common::MaxSettingsFileBytes.
     qint32 saveKey(qint32 key, const QString &fileName) const;
 
 private:
@@ -174,10 +193,16 @@ private:
         qint32 access = 0;
     };
     struct Resolved;
+    struct Document;
 
     qint32 resolve(qint32 key, const QString &subKey, qint32 needed, Resolved &out) const;
+    // One read of the file; an unreadable one is logged and not `readable`.
+    Document load() const;
+    template<typename Change> qint32 modify(Change change);
+    void report(const QString &message) const;
 
     QString m_fileName;
+    mutable QString m_unreadable; // why the last read failed, logged once
     QHash<qint32, OpenKey> m_open;
     qint32 m_nextHandle = 0x100;
 };

@@ -16,6 +16,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace common;
 using namespace common::reg;
 
@@ -61,6 +63,25 @@ void put(RegistryStore &store, qint32 root, const QString &path, const QString &
 QByteArray sz(const QString &text)
 {
     return text.toUtf8() + QByteArray(1, '\0');
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A store file holding one key `depth` keys below HKEY_CURRENT_USER, each
+// named `name`, with one value.
+QByteArray nestedFile(int depth, const QString &name)
+{
+    QByteArray out = "[HKEY_CURRENT_USER";
+    const QByteArray step = '\\' + name.toUtf8();
+    out.reserve(out.size() + step.size() * depth + 32);
+    for (int i = 0; i < depth; ++i)
+        out += step;
+    return out + "]\n\"v\"=1:\"hondo\"\n";
 }
 
 QByteArray readBytes(const QString &path)
@@ -135,6 +156,13 @@ private Q_SLOTS:
     void storeFileRoundTripsTrickyValues();
     void storeReadsHandWrittenFile();
     void unreadableStoreRefusesWrites();
+    void hostileStoreFileIsRefused_data();
+    void hostileStoreFileIsRefused();
+    void depthIsCapped();
+    void writeThatWouldPassTheSizeLimitIsRefused();
+    void writeKeepsTheFileEncoding_data();
+    void writeKeepsTheFileEncoding();
+    void windows1252FileRefusesWhatItCannotHold();
 };
 
 void TestRegistry::splitsRootOfPath_data()
@@ -1014,6 +1042,189 @@ void TestRegistry::unreadableStoreRefusesWrites()
     QCOMPARE(reg.SetReg(QStringLiteral("Software\\X"), QStringLiteral("v"), QStringLiteral("1")),
              ERROR_REGISTRY_IO_FAILED);
     QVERIFY(QFileInfo(file + QStringLiteral("/dentro")).isDir());
+}
+
+void TestRegistry::hostileStoreFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO at the store's path") << "fifo";
+    QTest::newRow("a file of 50 MB") << "huge";
+    QTest::newRow("a key nested 10,000 deep") << "deep";
+    QTest::newRow("UTF-16 text") << "utf16";
+}
+
+void TestRegistry::hostileStoreFileIsRefused()
+{
+    QFETCH(QString, kind);
+    testsupport::ScratchFolders scratch;
+    const QString file = scratch.root() + QStringLiteral("/hostil.ini");
+    QByteArray before;
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (kind == QLatin1String("huge")) {
+        QFile big(file);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(50LL * 1024 * 1024));
+    } else if (kind == QLatin1String("deep")) {
+        before = nestedFile(10000, QStringLiteral("a"));
+    } else {
+        const QString text = QStringLiteral("[HKEY_CURRENT_USER\\X]\n\"v\"=1:\"1\"\n");
+        before = QByteArray("\xFF\xFE")
+            + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    }
+    if (!before.isEmpty())
+        writeBytes(file, before);
+    const QFileInfo was(file);
+
+    // Said once in the log, naming the file, however many calls meet it.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(file)));
+    cQueryReg reg(file);
+    qint32 key = 0;
+    QCOMPARE(reg.store().openKey(HKEY_CURRENT_USER, QStringLiteral("X"), KEY_READ, key),
+             ERROR_REGISTRY_IO_FAILED);
+    QVERIFY(!reg.GetReg(QStringLiteral("X"), QStringLiteral("v")).isValid());
+    QCOMPARE(reg.SetReg(QStringLiteral("X"), QStringLiteral("v"), QStringLiteral("2")),
+             ERROR_REGISTRY_IO_FAILED);
+    QCOMPARE(reg.store().setValue(HKEY_CURRENT_USER, QStringLiteral("v"), REG_SZ, sz(QStringLiteral("2"))),
+             ERROR_REGISTRY_IO_FAILED);
+    QCOMPARE(reg.RegSaveKey(QStringLiteral("HKEY_CURRENT_USER"), scratch.root() + QStringLiteral("/x.txt")),
+             ERROR_REGISTRY_IO_FAILED);
+
+    const QFileInfo is(file);
+    QCOMPARE(is.isFile(), was.isFile());
+    QCOMPARE(is.size(), was.size());
+    if (!before.isEmpty())
+        QCOMPARE(readBytes(file), before);
+}
+
+void TestRegistry::depthIsCapped()
+{
+    testsupport::ScratchFolders scratch;
+    const QString file = scratch.root() + QStringLiteral("/hondo.ini");
+    QStringList names;
+    for (int i = 0; i < RegistryStore::MaxDepth; ++i)
+        names << QStringLiteral("k");
+    const QString deepest = names.join(QLatin1Char('\\'));
+
+    RegistryStore store(file);
+    qint32 key = 0;
+    QCOMPARE(store.createKey(HKEY_CURRENT_USER, deepest, KEY_ALL_ACCESS, key), ERROR_SUCCESS);
+    QCOMPARE(store.setValue(key, QStringLiteral("v"), REG_SZ, sz(QStringLiteral("fondo"))), ERROR_SUCCESS);
+    qint32 below = 0;
+    QCOMPARE(store.createKey(key, QStringLiteral("uno más"), KEY_ALL_ACCESS, below), ERROR_INVALID_PARAMETER);
+    QCOMPARE(below, 0);
+    store.closeKey(key);
+    // Below HKEY_CLASSES_ROOT the depth counts from HKEY_LOCAL_MACHINE.
+    QCOMPARE(store.createKey(HKEY_CLASSES_ROOT, names.mid(2).join(QLatin1Char('\\')) + QStringLiteral("\\x"),
+                             KEY_ALL_ACCESS, below),
+             ERROR_INVALID_PARAMETER);
+
+    // The deepest key reads back from the file another object reads.
+    RegistryStore reread(file);
+    QCOMPARE(stored(reread, HKEY_CURRENT_USER, deepest, QStringLiteral("v")).data,
+             sz(QStringLiteral("fondo")));
+
+    // A file with one key past the limit is refused whole, not cut.
+    writeBytes(file, nestedFile(RegistryStore::MaxDepth + 1, QStringLiteral("k")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("512 niveles")));
+    QVERIFY(!stored(reread, HKEY_CURRENT_USER, deepest, QStringLiteral("v")).found);
+}
+
+void TestRegistry::writeThatWouldPassTheSizeLimitIsRefused()
+{
+    testsupport::ScratchFolders scratch;
+    const QString file = scratch.root() + QStringLiteral("/crece.ini");
+    // 50 KB naming one key 512 deep: written with a header per key it would
+    // pass 13 MB.
+    const QByteArray before = nestedFile(RegistryStore::MaxDepth, QString(100, QLatin1Char('n')));
+    writeBytes(file, before);
+
+    RegistryStore store(file);
+    const QString deepest = QString::fromUtf8(before.mid(19, before.indexOf(']') - 19));
+    QCOMPARE(stored(store, HKEY_CURRENT_USER, deepest, QStringLiteral("v")).data,
+             sz(QStringLiteral("hondo")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("pasaría de 4096 KB")));
+    QCOMPARE(store.setValue(HKEY_CURRENT_USER, QStringLiteral("w"), REG_SZ, sz(QStringLiteral("x"))),
+             ERROR_REGISTRY_IO_FAILED);
+    QCOMPARE(readBytes(file), before);
+
+    // A store of ordinary keys grows by what a write adds, no more.
+    const QString plain = scratch.root() + QStringLiteral("/llano.ini");
+    RegistryStore flat(plain);
+    for (int i = 0; i < 20; ++i)
+        put(flat, HKEY_CURRENT_USER, QStringLiteral("Software\\Vennick\\K%1").arg(i), QStringLiteral("v"),
+            REG_SZ, sz(QStringLiteral("valor")));
+    const qint64 size = QFileInfo(plain).size();
+    put(flat, HKEY_CURRENT_USER, QStringLiteral("Software\\Vennick\\K0"), QStringLiteral("w"), REG_SZ,
+        sz(QStringLiteral("valor")));
+    QCOMPARE(QFileInfo(plain).size(), size + qint64(sizeof("\"w\"=1:\"valor\"\n") - 1));
+}
+
+void TestRegistry::writeKeepsTheFileEncoding_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("added"); // how the new value's line must appear
+
+    QTest::newRow("Windows-1252") << QByteArray("[HKEY_CURRENT_USER\\A\xF1o]\n\"v\"=1:\"se\xF1"
+                                                "al \x80\"\n")
+                                  << QByteArray("\"\xE1\"=1:\"\x80 \xAB\xBB\"\n");
+    QTest::newRow("UTF-8 with a byte order mark")
+        << QByteArray("\xEF\xBB\xBF[HKEY_CURRENT_USER\\A\xC3\xB1o]\n\"v\"=1:\"se\xC3\xB1"
+                      "al \xE2\x82\xAC\"\n")
+        << QByteArray("\"\xC3\xA1\"=1:\"\xE2\x82\xAC \xC2\xAB\xC2\xBB\"\n");
+    QTest::newRow("UTF-8") << QByteArray("[HKEY_CURRENT_USER\\A\xC3\xB1o]\n\"v\"=1:\"se\xC3\xB1"
+                                         "al \xE2\x82\xAC\"\n")
+                           << QByteArray("\"\xC3\xA1\"=1:\"\xE2\x82\xAC \xC2\xAB\xC2\xBB\"\n");
+}
+
+void TestRegistry::writeKeepsTheFileEncoding()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, added);
+    testsupport::ScratchFolders scratch;
+    const QString file = scratch.root() + QStringLiteral("/codigo.ini");
+    writeBytes(file, before);
+
+    cQueryReg reg(file);
+    QCOMPARE(reg.GetReg(QStringLiteral("HKCU\\Año"), QStringLiteral("v")),
+             QVariant(QStringLiteral("señal €")));
+    QCOMPARE(reg.SetReg(QStringLiteral("HKCU\\Año"), QStringLiteral("á"), QStringLiteral("€ «»")),
+             ERROR_SUCCESS);
+
+    const QByteArray after = readBytes(file);
+    QVERIFY2(after.contains(added), after.constData());
+    QCOMPARE(after.startsWith("\xEF\xBB\xBF"), before.startsWith("\xEF\xBB\xBF"));
+    QVERIFY2(!after.contains("\xEF\xBF\xBD"), "a character became U+FFFD");
+    cQueryReg reread(file);
+    QCOMPARE(reread.GetReg(QStringLiteral("HKCU\\Año"), QStringLiteral("v")),
+             QVariant(QStringLiteral("señal €")));
+    QCOMPARE(reread.GetReg(QStringLiteral("HKCU\\Año"), QStringLiteral("á")),
+             QVariant(QStringLiteral("€ «»")));
+}
+
+void TestRegistry::windows1252FileRefusesWhatItCannotHold()
+{
+    testsupport::ScratchFolders scratch;
+    const QString file = scratch.root() + QStringLiteral("/ansi.ini");
+    const QByteArray before("[HKEY_CURRENT_USER\\A\xF1o]\n\"v\"=1:\"se\xF1"
+                            "al\"\n");
+    writeBytes(file, before);
+    cQueryReg reg(file);
+
+    const QRegularExpression said(QStringLiteral("Windows-1252.*no se cambia"));
+    QTest::ignoreMessage(QtWarningMsg, said);
+    QCOMPARE(reg.SetReg(QStringLiteral("HKCU\\Año"), QStringLiteral("v"), QStringLiteral("Ωmega")),
+             ERROR_REGISTRY_IO_FAILED);
+    QTest::ignoreMessage(QtWarningMsg, said);
+    QCOMPARE(reg.SetReg(QStringLiteral("HKCU\\Año\\Ωmega"), QStringLiteral("v"), QStringLiteral("x")),
+             ERROR_REGISTRY_IO_FAILED);
+    QCOMPARE(readBytes(file), before);
+    QCOMPARE(reg.GetReg(QStringLiteral("HKCU\\Año"), QStringLiteral("v")), QVariant(QStringLiteral("señal")));
+    // Bytes that are not text go in as hex, which any encoding holds.
+    QCOMPARE(reg.SetReg(QStringLiteral("HKCU\\Año"), QStringLiteral("b"), QByteArray("\xFF\x01\x00", 3),
+                        HKEY_CURRENT_USER, REG_BINARY),
+             ERROR_SUCCESS);
+    QVERIFY(readBytes(file).startsWith("; Vennick key store (Windows-1252)\n[HKEY_CURRENT_USER\\A\xF1o]\n"));
 }
 
 VENNICK_TEST_MAIN(TestRegistry)
