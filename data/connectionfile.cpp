@@ -228,9 +228,11 @@ bool ConnectionFile::appendGatewayLineIfMissing(bool gateway)
 {
     if (value(u"Vennickgateway") != XelCIA4::missingValue())
         return true;
-    m_store.setContenido(m_store.Contenido() + QStringLiteral("\r\n[VennickGateway]=")
-                         + (gateway ? u'1' : u'0') + QStringLiteral("#\r\n"));
-    return m_store.lastError().isEmpty();
+    // Appending the line to the content is writing an absent key; done as a
+    // write, it changes the file as it is on disk now and keeps what another
+    // program wrote since it was opened.
+    return m_store.Escribir(KeyVennickGateway.toString(),
+                            gateway ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 } // namespace data

@@ -125,9 +125,10 @@ public:
     QString programUser() const; // "usuarioprograma"
     QString programPassword() const; // "passprograma"; empty when missing
 
-    // When "Vennickgateway" reads "#Error#": appends CR LF, "[VennickGateway]=",
-    // "1" or "0", "#" and CR LF to the content and writes it back. False when
-    // that write failed; true when the key is there (now or before).
+    // When "Vennickgateway" reads "#Error#": adds the entry "[VennickGateway]="
+    // "1" or "0" "#" at the end of the content (what appending that line to the
+    // content's text gives) and writes the file. False when that write failed;
+    // true when the key is there (now or before).
     bool appendGatewayLineIfMissing(bool gateway);
 
 private:

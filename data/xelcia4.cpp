@@ -1,15 +1,17 @@
 #include "data/xelcia4.h"
 
 #include "common/sealing.h"
+#include "common/settingsfile.h"
 #include "common/textcompare.h"
 #include "common/userkeys.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringDecoder>
+#include <QSet>
 #include <QtEndian>
+
+#include <optional>
 
 namespace data {
 
@@ -33,8 +35,6 @@ constexpr quint32 defaultMemKiB = 16 * 1024;
 constexpr quint32 maxOps = 10;
 constexpr quint32 minMemKiB = 8;
 constexpr quint32 maxMemKiB = 256 * 1024;
-
-constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
 
 const QString lineBreak = QStringLiteral("\r\n");
 
@@ -113,6 +113,7 @@ qsizetype indexOfKey(const QList<XelCIA4::Entry> &entries, QStringView key)
 QList<XelCIA4::Entry> parseContent(const QString &text)
 {
     QList<XelCIA4::Entry> entries;
+    QSet<QString> seen; // folded keys, so that a long file parses in linear time
     qsizetype start = 0;
     while (start <= text.size()) {
         qsizetype end = start;
@@ -136,8 +137,10 @@ QList<XelCIA4::Entry> parseContent(const QString &text)
         const qsizetype hash = value.lastIndexOf(u'#');
         if (hash >= 0 && value.mid(hash + 1).trimmed().isEmpty())
             value = value.left(hash);
-        if (indexOfKey(entries, key) >= 0)
+        const QString folded = common::foldCase(key);
+        if (seen.contains(folded))
             continue; // the first entry of a key wins
+        seen.insert(folded);
         entries.append({ key, decode(value) });
     }
     return entries;
@@ -154,15 +157,39 @@ QString contentText(const QList<XelCIA4::Entry> &entries)
     return text;
 }
 
-QString plainText(const QByteArray &bytes)
+// The bytes of a plain file as text, when they are text in the line form:
+// no control character but tab, CR and LF, at least one entry, and every
+// line that is not blank an entry "[key]=value#". A damaged enciphered file
+// never passes: its header is neither "[" nor free of NUL bytes.
+std::optional<QString> plainText(const QByteArray &bytes)
 {
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(view);
-    if (utf8.hasError())
-        text = QString::fromLatin1(view);
+    QString text;
+    common::SettingsEncoding encoding;
+    if (!common::decodeSettingsText(bytes, text, encoding))
+        return std::nullopt;
+    bool entry = false;
+    for (QStringView line : QStringView(text).tokenize(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        for (const QChar c : line) {
+            if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F) {
+                wipeSecret(text);
+                return std::nullopt;
+            }
+        }
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (!line.startsWith(u'[') || !line.endsWith(u'#') || line.indexOf(QLatin1String("]="), 2) < 0) {
+            wipeSecret(text);
+            return std::nullopt;
+        }
+        entry = true;
+    }
+    if (!entry) {
+        wipeSecret(text);
+        return std::nullopt;
+    }
     return text;
 }
 
@@ -260,6 +287,76 @@ void XelCIA4::clearContent()
     m_salt.clear();
 }
 
+struct XelCIA4::Loaded
+{
+    qint32 result = NoLegible;
+    QList<Entry> entries;
+    QByteArray salt; // empty for a plain file
+    QString error;
+};
+
+XelCIA4::Loaded XelCIA4::load()
+{
+    Loaded loaded;
+    // A link that points nowhere is not a missing file: writing would
+    // replace the link.
+    if (QFileInfo(m_fileName).isSymLink() && !QFileInfo::exists(m_fileName)) {
+        loaded.error = QStringLiteral("No se puede leer el fichero de conexión %1")
+                           .arg(QDir::toNativeSeparators(m_fileName));
+        return loaded;
+    }
+    common::SettingsFileRead read = common::readSettingsFile(m_fileName);
+    if (read.outcome == common::SettingsFileRead::Missing) {
+        loaded.result = NoExiste;
+        return loaded;
+    }
+    if (read.outcome != common::SettingsFileRead::Read) {
+        loaded.error = read.message;
+        return loaded;
+    }
+    QByteArray &bytes = read.bytes;
+    const auto damaged = [this, &bytes, &loaded]() {
+        wipeSecret(bytes);
+        loaded.result = NoDescifrable;
+        loaded.error = QStringLiteral("El fichero de conexión está dañado: %1")
+                           .arg(QDir::toNativeSeparators(m_fileName));
+        return std::move(loaded);
+    };
+
+    if (!bytes.startsWith(fileMagic)) {
+        std::optional<QString> text = plainText(bytes);
+        wipeSecret(bytes);
+        if (!text)
+            return damaged();
+        loaded.entries = parseContent(*text);
+        wipeSecret(*text);
+        loaded.result = Abierto;
+        return loaded;
+    }
+    if (bytes.size() < sealedStart + SealingKey::overheadBytes)
+        return damaged();
+    const char *in = bytes.constData();
+    const quint32 ops = qFromLittleEndian<quint32>(in + 8);
+    const quint32 memKiB = qFromLittleEndian<quint32>(in + 12);
+    if (ops < 1 || ops > maxOps || memKiB < minMemKiB || memKiB > maxMemKiB)
+        return damaged();
+    const QByteArray salt = bytes.mid(16, saltBytes);
+    // The key of the salt last seen is kept: a re-read derives nothing.
+    if (!cipherKey(salt, ops, memKiB))
+        return damaged();
+    std::optional<QByteArray> plain = m_cachedKey.open(QByteArrayView(bytes).sliced(sealedStart));
+    if (!plain)
+        return damaged();
+    QString text = QString::fromUtf8(*plain);
+    wipeSecret(*plain);
+    wipeSecret(bytes);
+    loaded.entries = parseContent(text);
+    wipeSecret(text);
+    loaded.salt = salt;
+    loaded.result = Abierto;
+    return loaded;
+}
+
 qint32 XelCIA4::Abrir(const QString &fichero, qint32 modo)
 {
     Q_UNUSED(modo)
@@ -270,57 +367,15 @@ qint32 XelCIA4::Abrir(const QString &fichero, qint32 modo)
         return NoLegible;
     }
     m_fileName = QDir::cleanPath(fichero);
-
-    const QFileInfo info(m_fileName);
-    if (!info.exists() && !info.isSymLink()) {
+    Loaded loaded = load();
+    m_lastError = loaded.error;
+    if (loaded.result == Abierto || loaded.result == NoExiste) {
+        m_entries = std::move(loaded.entries);
+        m_salt = loaded.salt;
+        m_plain = loaded.result == Abierto && loaded.salt.isEmpty();
         m_writable = true;
-        return NoExiste;
     }
-    QFile file(m_fileName);
-    if (!info.isFile() || info.size() > maxFileBytes || !file.open(QIODevice::ReadOnly)) {
-        m_lastError = QStringLiteral("No se puede leer el fichero de conexión %1").arg(m_fileName);
-        return NoLegible;
-    }
-    QByteArray bytes = file.readAll();
-    file.close();
-
-    if (!bytes.startsWith(fileMagic)) {
-        QString text = plainText(bytes);
-        m_entries = parseContent(text);
-        wipeSecret(text);
-        wipeSecret(bytes);
-        m_plain = true;
-        m_writable = true;
-        return Abierto;
-    }
-
-    const auto damaged = [this, &bytes]() {
-        wipeSecret(bytes);
-        m_lastError = QStringLiteral("No se puede descifrar el fichero de conexión %1").arg(m_fileName);
-        return NoDescifrable;
-    };
-    if (bytes.size() < sealedStart + SealingKey::overheadBytes)
-        return damaged();
-    const char *in = bytes.constData();
-    const quint32 ops = qFromLittleEndian<quint32>(in + 8);
-    const quint32 memKiB = qFromLittleEndian<quint32>(in + 12);
-    if (ops < 1 || ops > maxOps || memKiB < minMemKiB || memKiB > maxMemKiB)
-        return damaged();
-    const QByteArray salt = bytes.mid(16, saltBytes);
-    if (!cipherKey(salt, ops, memKiB))
-        return damaged();
-    std::optional<QByteArray> plain = m_cachedKey.open(QByteArrayView(bytes).sliced(sealedStart));
-    if (!plain)
-        return damaged();
-    QString text = QString::fromUtf8(*plain);
-    wipeSecret(*plain);
-    wipeSecret(bytes);
-    m_entries = parseContent(text);
-    wipeSecret(text);
-    m_salt = salt;
-    m_plain = false;
-    m_writable = true;
-    return Abierto;
+    return loaded.result;
 }
 
 QString XelCIA4::Leer(const QString &clave) const
@@ -341,8 +396,8 @@ bool XelCIA4::Escribir(const QString &clave, const QString &valor)
         m_lastError = QStringLiteral("Falta el nombre de la clave");
         return false;
     }
-    if (!isOpen() || !m_writable)
-        return save(m_entries); // reports why nothing can be written
+    if (!canWrite())
+        return false;
 
     QString stored = valor;
     if (isSecretKey(clave)) {
@@ -352,13 +407,15 @@ bool XelCIA4::Escribir(const QString &clave, const QString &valor)
             return false;
         }
     }
-    QList<Entry> entries = m_entries;
-    const qsizetype i = indexOfKey(entries, clave);
-    if (i >= 0)
-        entries[i].value = stored;
-    else
-        entries.append({ clave, stored });
-    return save(std::move(entries));
+    return update([&clave, &stored](QList<Entry> &entries) {
+        const qsizetype i = indexOfKey(entries, clave);
+        if (i >= 0) {
+            wipeSecret(entries[i].value);
+            entries[i].value = stored;
+        } else {
+            entries.append({ clave, stored });
+        }
+    });
 }
 
 QString XelCIA4::Contenido() const
@@ -369,7 +426,14 @@ QString XelCIA4::Contenido() const
 void XelCIA4::setContenido(const QString &texto)
 {
     m_lastError.clear();
-    save(parseContent(texto));
+    if (!canWrite())
+        return;
+    QList<Entry> replacement = parseContent(texto);
+    update([&replacement](QList<Entry> &entries) {
+        for (Entry &entry : entries)
+            wipeSecret(entry.value);
+        entries = std::move(replacement);
+    });
 }
 
 void XelCIA4::Cerrar()
@@ -380,7 +444,7 @@ void XelCIA4::Cerrar()
     m_plain = false;
 }
 
-bool XelCIA4::save(QList<Entry> entries)
+bool XelCIA4::canWrite()
 {
     if (!isOpen()) {
         m_lastError = QStringLiteral("No hay ningún fichero de conexión abierto");
@@ -399,6 +463,40 @@ bool XelCIA4::save(QList<Entry> entries)
         m_lastError = QStringLiteral("No se puede usar la biblioteca de cifrado");
         return false;
     }
+    return true;
+}
+
+template<typename Change> bool XelCIA4::update(Change change)
+{
+    const QString folder = QFileInfo(m_fileName).absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        if (!QDir().mkpath(folder)) {
+            m_lastError = QStringLiteral("No se puede crear la carpeta %1").arg(folder);
+            return false;
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const common::SettingsFileLock lock(m_fileName);
+    if (!lock.isLocked()) {
+        m_lastError = lock.message();
+        return false;
+    }
+    // The file as it is now: another process may have written it since.
+    Loaded current = load();
+    if (current.result == NoExiste) {
+        // Gone meanwhile (or never made): what this store holds is kept.
+        current.entries = m_entries;
+        current.salt = m_salt;
+    } else if (current.result != Abierto) {
+        m_lastError = current.error;
+        return false;
+    }
+    change(current.entries);
+    return save(std::move(current.entries), current.salt);
+}
+
+bool XelCIA4::save(QList<Entry> entries, const QByteArray &fileSalt)
+{
     // Secrets that came in the clear (plain file, Contenido) are protected now.
     for (Entry &entry : entries) {
         if (isSecretKey(entry.key) && !common::isEncipheredForUser(entry.value)) {
@@ -412,10 +510,11 @@ bool XelCIA4::save(QList<Entry> entries)
         }
     }
 
-    // Rewriting a file keeps its salt (the key is known), with a new nonce.
-    QByteArray salt = m_salt;
-    quint32 ops = m_cacheValid && salt == m_cachedSalt ? m_cachedOps : defaultOps;
-    quint32 memKiB = m_cacheValid && salt == m_cachedSalt ? m_cachedMemKiB : defaultMemKiB;
+    // Rewriting a file keeps its salt (its key is the one kept), with a new
+    // nonce; a plain or new file gets a new salt.
+    QByteArray salt = fileSalt;
+    quint32 ops = m_cachedOps;
+    quint32 memKiB = m_cachedMemKiB;
     if (salt.isEmpty() || !m_cacheValid || salt != m_cachedSalt) {
         salt = common::randomBytes(saltBytes);
         ops = defaultOps;
@@ -441,21 +540,9 @@ bool XelCIA4::save(QList<Entry> entries)
     out += salt;
     out += sealed;
 
-    const QFileInfo info(m_fileName);
-    const QString folder = info.absolutePath();
-    if (!QFileInfo::exists(folder)) {
-        if (!QDir().mkpath(folder)) {
-            m_lastError = QStringLiteral("No se puede crear la carpeta %1").arg(folder);
-            return false;
-        }
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(out) != out.size() || !file.commit()) {
-        file.cancelWriting();
-        m_lastError = QStringLiteral("No se puede escribir el fichero de conexión %1").arg(m_fileName);
+    QString message;
+    if (!common::writeSettingsFile(m_fileName, out, true, message)) {
+        m_lastError = message;
         return false;
     }
 

@@ -26,10 +26,23 @@ namespace data {
 //
 // On disk: a file that starts with the store's header is enciphered
 // (libsodium secretbox, the key derived with Argon2id from the pass phrase,
-// the second key and a random salt kept in the file); anything else is read
-// as plain text in the line form (the shipped template). Every write goes to
-// disk at once, enciphered, atomically (temporary file and rename) with mode
-// 0600; a missing folder is made with mode 0700. Nothing waits for Cerrar.
+// the second key and a random salt kept in the file). Any other file is read
+// as plain text (the shipped template) only when it is valid text in the
+// line form: UTF-8 or Windows-1252, no control character but tab, CR and LF,
+// at least one entry, and every line that is not blank an entry "[" key "]="
+// value "#" (blanks around it allowed). Anything else, and an enciphered file
+// that does not open (a changed or missing byte, or other keys), is damaged:
+// it is refused and never written over. Before the file is opened its type
+// and size are checked: a FIFO, a device or a folder, and a file above
+// common::MaxSettingsFileBytes, are refused at once.
+//
+// Every write goes to disk at once, enciphered, atomically (temporary file
+// and rename) with mode 0600; a missing folder is made with mode 0700.
+// Nothing waits for Cerrar. Two processes may write one file: a write holds
+// "<file>.lock", reads the file again, applies its one change to what it
+// read (so a key written by the other process meanwhile stays), and writes.
+// The key derived for a file's salt is kept, so that re-reading a file whose
+// salt did not change costs no new derivation.
 //
 // The values of "pwd" and "passprograma" are enciphered once more for the
 // current user (common::encipherForUser): the shared pass phrase alone never
@@ -49,8 +62,8 @@ public:
     enum ResultadoAbrir : qint32 {
         Abierto = 0, // read (enciphered or plain); see isPlainText()
         NoExiste = 1, // no file at the path: empty content, the first write creates it
-        NoLegible = 2, // the file could not be read: nothing can be read or written
-        NoDescifrable = 3, // not opened with this pass phrase and second key, or damaged: likewise
+        NoLegible = 2, // not a regular file, too large or unreadable: nothing can be read or written
+        NoDescifrable = 3, // damaged, or enciphered with other keys: likewise
     };
 
     // The values enciphered for the current user inside the content.
@@ -86,13 +99,15 @@ public:
     // when no file is open.
     QString Leer(const QString &clave) const;
     // Sets the key (replacing the value of the key present in any case, else
-    // adding an entry at the end) and writes the file. True when done; on
-    // False the content is as it was.
+    // adding an entry at the end) in the file as it is on disk now and writes
+    // it. True when done; afterwards the content is the file's. On False the
+    // content and the file are as they were.
     bool Escribir(const QString &clave, const QString &valor);
     // The whole content in the line form; empty when no file is open.
     QString Contenido() const;
-    // Replaces the content by the entries of text and writes the file. Check
-    // lastError() to learn whether it was done; on failure nothing changes.
+    // Replaces the content by the entries of text and writes the file (under
+    // its lock; a file found damaged is not written). Check lastError() to
+    // learn whether it was done; on failure nothing changes.
     void setContenido(const QString &texto);
     // Ends the work on the current file; everything written is on disk.
     void Cerrar();
@@ -112,7 +127,15 @@ public:
     };
 
 private:
-    bool save(QList<Entry> entries);
+    // A file as read: the result of Abrir, its entries and, when enciphered,
+    // its salt and costs.
+    struct Loaded;
+    Loaded load();
+    // Under the file's lock: reads the file again, lets change alter its
+    // entries and writes them.
+    template<typename Change> bool update(Change change);
+    bool canWrite();
+    bool save(QList<Entry> entries, const QByteArray &fileSalt);
     bool cipherKey(const QByteArray &salt, quint32 opsLimit, quint32 memLimitKiB);
     void forgetKey();
     void clearContent();

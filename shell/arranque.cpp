@@ -170,6 +170,21 @@ bool PrepararCarpetasDatos(common::ProgramContext &contexto, const QString &data
     return true;
 }
 
+bool FicheroConexionLegible(data::OConexionBasedatos &Miconexion, data::XelCIA4 &almacen)
+{
+    const common::OMiPrograma &p = Miconexion.programa();
+    data::ConnectionFile::prepareStore(almacen,
+                                       common::InstallationSettings(p.LocalPath, p.VennickData_Path));
+    const qint32 abierto = almacen.Abrir(Miconexion.ficheroConexion, 2);
+    const QString motivo = almacen.lastError();
+    almacen.Cerrar();
+    if (abierto == data::XelCIA4::Abierto || abierto == data::XelCIA4::NoExiste)
+        return true;
+    common::msgBox(motivo.isEmpty() ? QStringLiteral("No se puede leer el fichero de conexión") : motivo,
+                   common::vbCritical);
+    return false;
+}
+
 void AutoLoginInicio(data::OConexionBasedatos &Miconexion, data::XelCIA4 &almacen, OLogin &sesion)
 {
     const common::OMiPrograma &p = Miconexion.programa();

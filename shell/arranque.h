@@ -61,6 +61,14 @@ void LeerConfiguracion(common::ProgramContext &contexto);
 // not copied.
 bool PrepararCarpetasDatos(common::ProgramContext &contexto, const QString &databaseName);
 
+// Before the connection settings are loaded: whether the main object's
+// connection file (ficheroConexion) can be read through the store. A missing
+// file can (the template makes it). A file that cannot be read (damaged,
+// enciphered with other keys, not a regular file, too large) is refused: the
+// store's reason ("El fichero de conexión está dañado: <file>") is shown with
+// the error icon and the file is left as it is.
+bool FicheroConexionLegible(data::OConexionBasedatos &Miconexion, data::XelCIA4 &almacen);
+
 // The automatic sign-in at start: reads "autologin", "usuarioprograma" and
 // "passprograma" from the main object's connection file through the store;
 // with "autologin" 1 it (re)starts the local server when needed, reopens the

@@ -1,14 +1,21 @@
 // The connection-settings store and the connection file: the line form, keys
 // without regard to case, exact round trip, the cipher on disk, the per-user
-// protection of passwords, atomic 0600 writes, the plain template.
+// protection of passwords, atomic 0600 writes, the plain template, damaged
+// files refused and kept, two writers of one file.
 #include "common/installationsettings.h"
+#include "common/messagerecorder.h"
+#include "common/settingsfile.h"
+#include "common/tests/support/scopedprogramcontext.h"
 #include "common/tests/support/testenvironment.h"
 #include "common/userkeys.h"
 #include "data/connectionfile.h"
+#include "data/oconexionbasedatos.h"
 #include "data/xelcia4.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -75,6 +82,49 @@ int gatewayLines(const QString &content)
     return n;
 }
 
+QString damagedMessage(const QString &path)
+{
+    return QStringLiteral("El fichero de conexión está dañado: ") + QDir::toNativeSeparators(path);
+}
+
+// Every way of writing a file that was refused: the store's writes, the
+// gateway line and the program's GuardarVariable. None may change the bytes
+// on disk; GuardarVariable reports the store's reason.
+void checkNothingWritesOver(const testsupport::ScratchFolders &scratch, const QString &path,
+                            const QString &reason)
+{
+    // Only a regular file is read here: a FIFO would block the test.
+    const bool regular = QFileInfo(path).isFile();
+    const QByteArray before = regular ? readBytes(path) : QByteArray();
+    XelCIA4 store;
+    prepare(store, scratch);
+    QVERIFY(store.Abrir(path, 0) != XelCIA4::Abierto);
+    QCOMPARE(store.Leer(QStringLiteral("servidor")), XelCIA4::missingValue());
+    QVERIFY(!store.Escribir(QStringLiteral("servidor"), QStringLiteral("otro")));
+    store.setContenido(QStringLiteral("[servidor]=otro#"));
+    QVERIFY(!store.lastError().isEmpty());
+    QVERIFY(!ConnectionFile(store).appendGatewayLineIfMissing(false));
+    store.Cerrar();
+
+    testsupport::ScopedProgramContext context;
+    context.context().programa().LocalPath = scratch.installDir();
+    context.context().programa().VennickData_Path = scratch.dataRoot();
+    common::ScopedMessageRecorder messages;
+    data::OConexionBasedatos database;
+    database.ficheroConexion = path;
+    QVERIFY(!database.Guardarvariable(QStringLiteral("mostrarfirewall"), QStringLiteral("0"), store));
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.records().last().text, QStringLiteral("Error en GuardarVariable: ") + reason);
+
+    if (regular)
+        QCOMPARE(readBytes(path), before);
+    const QFileInfo info(path);
+    if (info.dir().exists())
+        QCOMPARE(
+            info.dir().entryList({ info.fileName() + u'*' }, QDir::AllEntries | QDir::Hidden | QDir::System),
+            QStringList { info.fileName() });
+}
+
 } // namespace
 
 class TestConnectionStore : public QObject
@@ -102,6 +152,14 @@ private Q_SLOTS:
     void fileNamesStayInTheirFolder_data();
     void fileNamesStayInTheirFolder();
     void newFileName();
+    void damagedFileIsRefusedAndKept_data();
+    void damagedFileIsRefusedAndKept();
+    void plainTextOnlyInTheLineForm_data();
+    void plainTextOnlyInTheLineForm();
+    void refusedBeforeReading_data();
+    void refusedBeforeReading();
+    void twoStoresKeepEachOthersWrites();
+    void twoProcessesKeepEveryKey();
 };
 
 void TestConnectionStore::awkwardValuesRoundTrip_data()
@@ -635,6 +693,264 @@ void TestConnectionStore::newFileName()
     QVERIFY(ConnectionFile::isThisComputer(QStringLiteral(" Equipo "), QStringLiteral("equipo")));
     QVERIFY(!ConnectionFile::isThisComputer(QStringLiteral("localhost"), QStringLiteral("equipo")));
     QVERIFY(!ConnectionFile::isThisComputer(QString(), QString()));
+}
+
+void TestConnectionStore::damagedFileIsRefusedAndKept_data()
+{
+    // Where the file of the store is changed: a byte flipped at offset (from
+    // the end when negative), set to a value, cut to a length, or grown.
+    QTest::addColumn<qsizetype>("offset");
+    QTest::addColumn<int>("value"); // -1: flip the lowest bit
+    QTest::addColumn<qsizetype>("length"); // -1: keep the length
+    constexpr qsizetype sealed = 8 + 4 + 4 + 16;
+    QTest::newRow("magic, first byte") << qsizetype(0) << -1 << qsizetype(-1);
+    QTest::newRow("magic, first byte made \"[\"") << qsizetype(0) << int('[') << qsizetype(-1);
+    QTest::newRow("magic, last byte") << qsizetype(7) << -1 << qsizetype(-1);
+    QTest::newRow("passes, in range") << qsizetype(8) << -1 << qsizetype(-1);
+    QTest::newRow("passes, out of range") << qsizetype(11) << -1 << qsizetype(-1);
+    QTest::newRow("memory, in range") << qsizetype(13) << -1 << qsizetype(-1);
+    QTest::newRow("memory, out of range") << qsizetype(15) << -1 << qsizetype(-1);
+    QTest::newRow("salt") << qsizetype(16 + 5) << -1 << qsizetype(-1);
+    QTest::newRow("nonce") << sealed + 3 << -1 << qsizetype(-1);
+    QTest::newRow("authenticator") << sealed + 24 + 2 << -1 << qsizetype(-1);
+    QTest::newRow("body, last byte") << qsizetype(-1) << -1 << qsizetype(-1);
+    QTest::newRow("truncated by one byte") << qsizetype(0) << -2 << qsizetype(-2);
+    QTest::newRow("truncated after the salt") << qsizetype(0) << -2 << sealed + 10;
+    QTest::newRow("truncated inside the header") << qsizetype(0) << -2 << qsizetype(20);
+    QTest::newRow("truncated inside the magic") << qsizetype(0) << -2 << qsizetype(5);
+    QTest::newRow("emptied") << qsizetype(0) << -2 << qsizetype(0);
+    QTest::newRow("one byte more") << qsizetype(0) << -2 << qsizetype(-3);
+}
+
+void TestConnectionStore::damagedFileIsRefusedAndKept()
+{
+    QFETCH(qsizetype, offset);
+    QFETCH(int, value);
+    QFETCH(qsizetype, length);
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    const QString path = ConnectionFile::connectionsFolder() + QStringLiteral("/danado.locon");
+    XelCIA4 store;
+    prepare(store, scratch);
+    QCOMPARE(
+        ConnectionFile::createFromTemplate(store, ConnectionFile::templatePath(scratch.installDir()), path),
+        ConnectionFile::Creation::Created);
+    QCOMPARE(store.Abrir(path, 0), qint32(XelCIA4::Abierto));
+    QVERIFY(store.Escribir(QStringLiteral("PWD"), QStringLiteral("secreta")));
+    QCOMPARE(store.Contenido().count(u'\n'), 17); // the 18 entries of the template
+    store.Cerrar();
+
+    QByteArray bytes = readBytes(path);
+    if (value != -2) {
+        const qsizetype at = offset < 0 ? bytes.size() + offset : offset;
+        bytes[at] = value == -1 ? char(bytes[at] ^ 0x01) : char(value);
+    } else if (length == -2) {
+        bytes.chop(1);
+    } else if (length == -3) {
+        bytes.append('\0');
+    } else {
+        bytes.truncate(length);
+    }
+    QVERIFY(writeBytes(path, bytes));
+
+    QCOMPARE(store.Abrir(path, 0), qint32(XelCIA4::NoDescifrable));
+    QCOMPARE(store.lastError(), damagedMessage(path));
+    QCOMPARE(store.Contenido(), QString());
+    store.Cerrar();
+    checkNothingWritesOver(scratch, path, damagedMessage(path));
+}
+
+void TestConnectionStore::plainTextOnlyInTheLineForm_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QString>("server"); // of a plain file
+
+    QTest::newRow("CR LF lines") << QByteArray("[servidor]=127.0.0.1#\r\n[puesto]=1#\r\n") << true
+                                 << QStringLiteral("127.0.0.1");
+    QTest::newRow("LF lines, blank lines, blanks around")
+        << QByteArray("\n  [servidor]=bd#  \n\n\t[puesto]=1#\n") << true << QStringLiteral("bd");
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF[servidor]=a\xC3\xB1o#") << true
+                                    << QStringLiteral("año");
+    QTest::newRow("Windows-1252") << QByteArray("[servidor]=a\xF1o \x80#\r\n") << true
+                                  << QStringLiteral("año €");
+    QTest::newRow("empty file") << QByteArray() << false << QString();
+    QTest::newRow("blank lines only") << QByteArray("\r\n  \r\n") << false << QString();
+    QTest::newRow("a line that is no entry")
+        << QByteArray("[servidor]=bd#\r\ncomentario\r\n") << false << QString();
+    QTest::newRow("entry without the final hash") << QByteArray("[servidor]=bd\r\n") << false << QString();
+    QTest::newRow("entry without key") << QByteArray("[]=bd#\r\n") << false << QString();
+    QTest::newRow("NUL byte") << QByteArray("[servidor]=b\0d#", 15) << false << QString();
+    QTest::newRow("control character") << QByteArray("[servidor]=b\x02"
+                                                     "d#")
+                                       << false << QString();
+    QTest::newRow("lone CR") << QByteArray("[servidor]=bd#\r[puesto]=1#") << false << QString();
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE[\0s\0]\0=\0x\0#\0", 14) << false << QString();
+}
+
+void TestConnectionStore::plainTextOnlyInTheLineForm()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, plain);
+    QFETCH(QString, server);
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    const QString path = ConnectionFile::connectionsFolder() + QStringLiteral("/plano.locon");
+    QVERIFY(writeBytes(path, bytes));
+    XelCIA4 store;
+    prepare(store, scratch);
+    if (plain) {
+        QCOMPARE(store.Abrir(path, 0), qint32(XelCIA4::Abierto));
+        QVERIFY(store.isPlainText());
+        QCOMPARE(store.Leer(QStringLiteral("servidor")), server);
+        // The first write enciphers it.
+        QVERIFY2(store.Escribir(QStringLiteral("catalogo"), QStringLiteral("halvex")),
+                 qPrintable(store.lastError()));
+        store.Cerrar();
+        QCOMPARE(store.Abrir(path, 0), qint32(XelCIA4::Abierto));
+        QVERIFY(!store.isPlainText());
+        QCOMPARE(store.Leer(QStringLiteral("servidor")), server);
+        return;
+    }
+    QCOMPARE(store.Abrir(path, 0), qint32(XelCIA4::NoDescifrable));
+    QCOMPARE(store.lastError(), damagedMessage(path));
+    store.Cerrar();
+    checkNothingWritesOver(scratch, path, damagedMessage(path));
+}
+
+void TestConnectionStore::refusedBeforeReading_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message"); // what lastError starts with; %1 the path
+    QTest::newRow("fifo") << "fifo" << QStringLiteral("%1 no es un fichero normal");
+    QTest::newRow("folder") << "folder" << QStringLiteral("%1 no es un fichero normal");
+    QTest::newRow("device") << "device" << QStringLiteral("%1 no es un fichero normal");
+    QTest::newRow("above the size limit") << "large" << QStringLiteral("El fichero %1 mide más de 4096 KB");
+    QTest::newRow("link to nowhere") << "dangling"
+                                     << QStringLiteral("No se puede leer el fichero de conexión %1");
+}
+
+void TestConnectionStore::refusedBeforeReading()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    QVERIFY(ConnectionFile::makeConnectionsFolder());
+    QString path = ConnectionFile::connectionsFolder() + QStringLiteral("/raro.locon");
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("device")) {
+        path = QStringLiteral("/dev/zero");
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(scratch.root() + QStringLiteral("/falta.locon"), path));
+    } else {
+        // A valid plain file, one byte above the limit.
+        QByteArray bytes("[servidor]=bd#\r\n[relleno]=");
+        bytes += QByteArray(common::MaxSettingsFileBytes - bytes.size() - 1, 'x') + "##";
+        QVERIFY(writeBytes(path, bytes));
+        QCOMPARE(QFileInfo(path).size(), common::MaxSettingsFileBytes + 1);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    XelCIA4 store;
+    prepare(store, scratch);
+    QCOMPARE(store.Abrir(path, 0), qint32(XelCIA4::NoLegible));
+    QVERIFY2(clock.elapsed() < 5000, "the open waited on the file");
+    const QString expected = message.arg(QDir::toNativeSeparators(path));
+    QVERIFY2(store.lastError().startsWith(expected), qPrintable(store.lastError()));
+    const QString reason = store.lastError();
+    store.Cerrar();
+    if (kind != QLatin1String("device"))
+        checkNothingWritesOver(scratch, path, reason);
+}
+
+// Two stores that opened one file in turn: each write applies to the file as
+// the other left it.
+void TestConnectionStore::twoStoresKeepEachOthersWrites()
+{
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    const QString path = ConnectionFile::connectionsFolder() + QStringLiteral("/compartido.locon");
+    XelCIA4 first;
+    XelCIA4 second;
+    prepare(first, scratch);
+    prepare(second, scratch);
+    QCOMPARE(first.Abrir(path, 0), qint32(XelCIA4::NoExiste));
+    QCOMPARE(second.Abrir(path, 0), qint32(XelCIA4::NoExiste));
+    QVERIFY(first.Escribir(QStringLiteral("servidor"), QStringLiteral("bd")));
+    QVERIFY(second.Escribir(QStringLiteral("puesto"), QStringLiteral("2")));
+    QVERIFY(first.Escribir(QStringLiteral("PWD"), QStringLiteral("secreta")));
+    // The gateway line of a load, from a store that has not seen it yet.
+    ConnectionFile file(second);
+    QVERIFY(file.appendGatewayLineIfMissing(true));
+    QVERIFY(first.Escribir(QStringLiteral("puerto"), QStringLiteral("5432")));
+    // After a write a store holds the file as it is now.
+    QCOMPARE(first.Leer(QStringLiteral("VennickGateway")), QStringLiteral("1"));
+
+    XelCIA4 reader;
+    prepare(reader, scratch);
+    QCOMPARE(reader.Abrir(path, 2), qint32(XelCIA4::Abierto));
+    QCOMPARE(reader.Contenido().count(u'\n'), 4);
+    QCOMPARE(reader.Leer(QStringLiteral("servidor")), QStringLiteral("bd"));
+    QCOMPARE(reader.Leer(QStringLiteral("puesto")), QStringLiteral("2"));
+    QCOMPARE(reader.Leer(QStringLiteral("pwd")), QStringLiteral("secreta"));
+    QCOMPARE(reader.Leer(QStringLiteral("vennickgateway")), QStringLiteral("1"));
+    QCOMPARE(reader.Leer(QStringLiteral("puerto")), QStringLiteral("5432"));
+    QCOMPARE(QDir(ConnectionFile::connectionsFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList { QStringLiteral("compartido.locon") });
+
+    // A file removed under a store is made again from what the store holds.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(first.Escribir(QStringLiteral("catalogo"), QStringLiteral("halvex")));
+    QCOMPARE(reader.Abrir(path, 2), qint32(XelCIA4::Abierto));
+    QCOMPARE(reader.Leer(QStringLiteral("puesto")), QStringLiteral("2"));
+    QCOMPARE(reader.Leer(QStringLiteral("catalogo")), QStringLiteral("halvex"));
+}
+
+void TestConnectionStore::twoProcessesKeepEveryKey()
+{
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    const QString path = ConnectionFile::connectionsFolder() + QStringLiteral("/dos.locon");
+    XelCIA4 store;
+    prepare(store, scratch);
+    QCOMPARE(
+        ConnectionFile::createFromTemplate(store, ConnectionFile::templatePath(scratch.installDir()), path),
+        ConnectionFile::Creation::Created);
+    QCOMPARE(store.Abrir(path, 2), qint32(XelCIA4::Abierto));
+    const qsizetype templateEntries = store.Contenido().count(u'\n') + 1;
+    store.Cerrar();
+
+    constexpr int perWriter = 300;
+    QElapsedTimer clock;
+    clock.start();
+    QList<QProcess *> writers;
+    for (const char *prefix : { "a", "b" }) {
+        auto *writer = new QProcess(this);
+        writer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer->start(QStringLiteral(VENNICK_WRITER_PATH),
+                      { scratch.installDir(), scratch.dataRoot(), path, QString::fromLatin1(prefix),
+                        QString::number(perWriter) });
+        writers.append(writer);
+    }
+    for (QProcess *writer : writers) {
+        QVERIFY2(writer->waitForFinished(120000), "a writer did not end");
+        QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer->exitCode(), 0);
+        delete writer;
+    }
+    qInfo("two writers, %d keys each: %lld ms", perWriter, qint64(clock.elapsed()));
+
+    QCOMPARE(store.Abrir(path, 2), qint32(XelCIA4::Abierto));
+    QCOMPARE(store.Contenido().count(u'\n') + 1, templateEntries + 2 * perWriter);
+    for (int n = 1; n <= perWriter; ++n) {
+        for (const QString &prefix : { QStringLiteral("a"), QStringLiteral("b") })
+            QCOMPARE(store.Leer(prefix + QString::number(n)), QString::number(n));
+    }
+    QCOMPARE(store.Leer(QStringLiteral("servidor")), QStringLiteral("127.0.0.1"));
 }
 
 VENNICK_TEST_MAIN(TestConnectionStore)

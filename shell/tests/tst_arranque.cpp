@@ -1,9 +1,11 @@
 // Start-up without windows: the program's settings, the data folders, the
-// automatic sign-in from the connection file, and the temporary copies.
+// connection file that cannot be read, the automatic sign-in from the
+// connection file, and the temporary copies.
 #include "common/inifile.h"
 #include "common/messagerecorder.h"
 #include "common/userkeys.h"
 #include "data/connectionfile.h"
+#include "data/oconexionbasedatos.h"
 #include "data/xelcia4.h"
 #include "shell/arranque.h"
 #include "shell/tests/support/sesionfixture.h"
@@ -41,6 +43,8 @@ private Q_SLOTS:
     void juegoDelPrograma_data();
     void juegoDelPrograma();
     void nombresQueNoSonFicheros();
+    void ficheroConexionIlegible_data();
+    void ficheroConexionIlegible();
     void inicioAutomatico_data();
     void inicioAutomatico();
     void copiaTemporal_data();
@@ -159,6 +163,57 @@ void TstArranque::nombresQueNoSonFicheros()
     QVERIFY(shell::PrepararCarpetasDatos(contexto, QStringLiteral("../../secreto")));
     QVERIFY(!QFileInfo::exists(carpetas.dataRoot() + QStringLiteral("/secreto")));
     QVERIFY(QFileInfo(carpetas.dataRoot() + QStringLiteral("/halvex/preview")).isDir());
+}
+
+void TstArranque::ficheroConexionIlegible_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<bool>("legible");
+    QTest::addColumn<QString>("mensaje"); // %1: the file
+    QTest::newRow("missing: the template makes it") << "falta" << true << QString();
+    QTest::newRow("plain file of the line form") << "plano" << true << QString();
+    QTest::newRow("damaged header") << "danado" << false
+                                    << QStringLiteral("El fichero de conexión está dañado: %1");
+    QTest::newRow("folder") << "carpeta" << false << QStringLiteral("%1 no es un fichero normal; no se lee.");
+}
+
+void TstArranque::ficheroConexionIlegible()
+{
+    QFETCH(QString, caso);
+    QFETCH(bool, legible);
+    QFETCH(QString, mensaje);
+    testsupport::ScratchFolders carpetas;
+    common::ScopedMessageRecorder mensajes;
+    common::ProgramContext contexto(common::ProgramId::Halvex);
+    common::OMiPrograma &p = contexto.programa();
+    p.LocalPath = carpetas.installDir();
+    p.VennickData_Path = carpetas.dataRoot();
+    data::OConexionBasedatos c;
+    c.setPrograma(&p);
+    c.ficheroConexion = data::ConnectionFile::connectionsFolder() + QStringLiteral("/ultima.locon");
+    QByteArray bytes;
+    if (caso == QLatin1String("plano"))
+        bytes = "[servidor]=127.0.0.1#\r\n[catalogo]=halvex#\r\n";
+    else if (caso == QLatin1String("danado"))
+        bytes = QByteArray("VNKCIB4\x01\x02\0\0\0\0\x40\0\0", 16) + QByteArray(80, 'x');
+    if (!bytes.isEmpty())
+        QVERIFY(escribir(c.ficheroConexion, bytes));
+    if (caso == QLatin1String("carpeta"))
+        QVERIFY(QDir().mkpath(c.ficheroConexion));
+
+    data::XelCIA4 almacen;
+    QCOMPARE(shell::FicheroConexionLegible(c, almacen), legible);
+    QVERIFY(!almacen.isOpen());
+    if (legible) {
+        QVERIFY(mensajes.records().isEmpty());
+    } else {
+        QCOMPARE(mensajes.count(), 1);
+        QCOMPARE(mensajes.records().last().icon, common::MessageIcon::Critical);
+        QCOMPARE(mensajes.records().last().text, mensaje.arg(QDir::toNativeSeparators(c.ficheroConexion)));
+    }
+    // Nothing is made or changed by the check.
+    QCOMPARE(leer(c.ficheroConexion), bytes);
+    QCOMPARE(QFileInfo::exists(c.ficheroConexion), caso != QLatin1String("falta"));
 }
 
 void TstArranque::inicioAutomatico_data()

@@ -105,24 +105,34 @@ int Main(common::ProgramId programa, const QStringList &argumentos)
     // Connection mode.
     const common::InstallationSettings ajustes(p.LocalPath, p.VennickData_Path);
     bool mysqlElegido = false;
-    if (ajustes.connectionMode()) {
+    const auto elegirConexion = [&]() {
         data::SeleccionConexion seleccion;
         seleccion.setDestino([&](bool access, bool mysql) {
             Miconexion.setAccess(access);
             Miconexion.MySQL = mysql;
         });
         seleccion.exec();
-        if (!seleccion.eligido())
-            return 0;
         mysqlElegido = Miconexion.MySQL;
+        return seleccion.eligido();
+    };
+    if (ajustes.connectionMode()) {
+        if (!elegirConexion())
+            return 0;
     } else {
         Miconexion.setAccess(true);
         Miconexion.MySQL = false;
     }
 
-    // Connection file and network notice.
+    // Connection file and network notice. A file that cannot be read is
+    // never written over: after its message the user is back at the
+    // connection choice until it can be read or "Salir" ends the program;
+    // an installation without that choice ends.
     Miconexion.ficheroConexion
         = contexto.variablesEntorno().LeerClave(QStringLiteral("config"), QStringLiteral("ultimaconexion"));
+    while (!FicheroConexionLegible(Miconexion, almacen)) {
+        if (!ajustes.connectionMode() || !elegirConexion())
+            return 1;
+    }
     if (!Miconexion.Access()) {
         if (Miconexion.MostrarAvisoFireWall(almacen, QString())) {
             FireWall aviso;
