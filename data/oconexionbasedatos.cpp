@@ -39,6 +39,18 @@ QString leerTexto(const ConnectionFile &fichero, QStringView clave)
     return fichero.contains(clave) ? fichero.value(clave) : QString();
 }
 
+// The statement time-out of a connection file: a whole number of seconds
+// above 0, at most a day (the engines count it in 32-bit milliseconds); the
+// default for a missing or unusable value.
+int segundosConsulta(const QString &texto)
+{
+    bool ok = false;
+    const int segundos = texto.trimmed().toInt(&ok);
+    if (!ok || segundos <= 0)
+        return OConexionBasedatos::TiempoConsultaPorDefecto;
+    return qMin(segundos, 86400);
+}
+
 QString nombreEjecutable()
 {
     if (QCoreApplication::instance())
@@ -140,6 +152,7 @@ void OConexionBasedatos::Copiar(OConexionBasedatos &Destino) const
     Destino.setAccess(m_access);
     Destino.MySQL = MySQL;
     Destino.vennickgateway = vennickgateway;
+    Destino.TiempoEsperaConsulta = TiempoEsperaConsulta;
 }
 
 void OConexionBasedatos::Copiar(std::unique_ptr<OConexionBasedatos> &Destino) const
@@ -223,6 +236,7 @@ bool OConexionBasedatos::AbrirConexion(QString &fichero, XelCIA4 &XelCIA1, const
     const QString inicial = BaseDatosInicial.trimmed().toLower();
     BaseDatos_NombreBaseDatos = inicial.isEmpty() ? conexion.catalogue() : inicial;
     MySQL = conexion.isMySql();
+    TiempoEsperaConsulta = segundosConsulta(leerTexto(conexion, ClaveTiempoConsulta));
     ServidorBaseDatos_NombreProceso = NombreProceso();
     XelCIA1.Cerrar();
 

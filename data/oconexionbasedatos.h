@@ -43,6 +43,29 @@ enum class FalloConexion {
 
 FalloConexion clasificarFalloConexion(MotorConexion motor, const QSqlError &error);
 
+// A bounded wait: while it lives, the work on db (a PostgreSQL connection)
+// gets its answers within segundos plus half a second, or the connection is
+// cut and the work fails as a lost connection. It covers what the server's
+// statement time-out cannot: a server that stops answering while its
+// computer still acknowledges the packets. MariaDB bounds its reads itself
+// (read and write time-outs) and SQLite its locks (busy time-out): there it
+// does nothing. The work inside must not close or reopen db.
+class EsperaAcotada
+{
+public:
+    EsperaAcotada(const QSqlDatabase &db, int segundos);
+    ~EsperaAcotada();
+    EsperaAcotada(const EsperaAcotada &) = delete;
+    EsperaAcotada &operator=(const EsperaAcotada &) = delete;
+
+    // Ends the bound now; true when the connection was cut.
+    bool terminar();
+
+private:
+    quint64 m_turno = 0;
+    bool m_cortada = false;
+};
+
 // The database object: one instance describes one database (a local SQLite
 // file in desktop mode, or a database on a MySQL or PostgreSQL server), holds
 // its connection settings, loaded from a connection file, hands out its
@@ -85,6 +108,10 @@ public:
     static constexpr int PausaReintentoMs = 2500;
     // Connection time-out of the reads of ConexionPersistente, in seconds.
     static constexpr int TiempoEsperaPorDefecto = 15;
+    // Statement time-out of every connection, in seconds, unless the
+    // connection file's key "tiempoconsulta" gives another.
+    static constexpr int TiempoConsultaPorDefecto = 30;
+    static constexpr QStringView ClaveTiempoConsulta = u"tiempoconsulta";
 
     // Record keys come from the one-row table ContadorClaves of each
     // database, advanced atomically on the server. They start above the
@@ -170,6 +197,11 @@ public:
     // The SQLite files lie in the application's folder below the data root
     // instead of the installation folder.
     bool UAC = true;
+    // How long one statement may take, in seconds: the server's statement
+    // time-out on PostgreSQL, the read and write time-outs on MariaDB, the
+    // busy time-out on SQLite, and the bound of esperaAcotada. Read from the
+    // connection file's "tiempoconsulta"; set before the connection is used.
+    int TiempoEsperaConsulta = TiempoConsultaPorDefecto;
 
     // --- Properties ------------------------------------------------------
 
@@ -226,6 +258,13 @@ public:
     static BusquedaGateway setBusquedaGateway(BusquedaGateway busqueda);
 
     // --- Connections and literals -----------------------------------------
+
+    // The bound of one piece of work on db, a connection of this object, by
+    // TiempoEsperaConsulta.
+    EsperaAcotada esperaAcotada(const QSqlDatabase &db) const
+    {
+        return EsperaAcotada(db, TiempoEsperaConsulta);
+    }
 
     // The name of a QSqlDatabase connection to BaseDatos (empty: the
     // object's own database, given back in the argument) on the object's
@@ -378,6 +417,7 @@ private:
     void sincronizarServidor();
     std::optional<qint64> sacarClaves(QSqlDatabase &db, qint64 n, QSqlError *fallo) const;
     void crearContadorClaves(QSqlDatabase &db) const;
+    QString mensajeFalloClaves(const QSqlDatabase &db, const QSqlError &fallo) const;
 
     bool m_access = false;
     qint32 m_estado = 0;

@@ -7,12 +7,16 @@
 #include "common/messageservice.h"
 #include "data/oconexionbasedatos_p.h"
 #include "data/sqldialect.h"
+#include "data/sqlfailure.h"
 
+#include <QLoggingCategory>
 #include <QSqlQuery>
 
 #include <atomic>
 
 namespace data {
+
+Q_LOGGING_CATEGORY(lcClaves, "vennick.data.keys")
 
 namespace {
 
@@ -137,11 +141,26 @@ qint64 OConexionBasedatos::reservarClaves(qint64 n)
     }
 
     if (db.isValid() && db.isOpen()) {
+        bool reabierta = false;
         for (int intento = 0; intento < kIntentosClave; ++intento) {
-            if (const std::optional<qint64> clave = sacarClaves(db, n, &fallo))
+            std::optional<qint64> clave;
+            bool cortada = false;
+            {
+                EsperaAcotada espera = esperaAcotada(db);
+                clave = sacarClaves(db, n, &fallo);
+                cortada = espera.terminar();
+            }
+            if (clave)
                 return *clave;
-            if (!m_access && clasificarFalloConexion(motor(), fallo) == FalloConexion::Inaccesible) {
-                // The server dropped the connection: once more on a new one.
+            const FalloSql clase
+                = fallo.type() == QSqlError::NoError ? FalloSql::Ninguno : clasificarFalloSql(db, fallo);
+            if (clase == FalloSql::ConexionPerdida || clase == FalloSql::ConexionFallida
+                || (!m_access && clasificarFalloConexion(motor(), fallo) == FalloConexion::Inaccesible)) {
+                // A server that dropped the connection (a restart) gets one
+                // new connection; a wait that ran out is not repeated.
+                if (m_access || cortada || reabierta)
+                    break;
+                reabierta = true;
                 db.close();
                 if (!db.open()) {
                     fallo = db.lastError();
@@ -152,8 +171,23 @@ qint64 OConexionBasedatos::reservarClaves(qint64 n)
             crearContadorClaves(db);
         }
     }
-    common::msgBox(fallo.text().trimmed(), common::vbOKOnly);
+    common::msgBox(mensajeFalloClaves(db, fallo), common::vbOKOnly);
     return 0;
+}
+
+QString OConexionBasedatos::mensajeFalloClaves(const QSqlDatabase &db, const QSqlError &fallo) const
+{
+    // The object's own reasons are Spanish already; a driver's error is told
+    // by its class (the driver's text goes to the log).
+    if (fallo.type() == QSqlError::NoError)
+        return fallo.text().trimmed();
+    const FalloSql clase
+        = db.isValid() ? clasificarFalloSql(db, fallo) : clasificarFalloSql(dialecto().engine(), fallo);
+    qCWarning(lcClaves).noquote() << "record keys:" << fallo.text().trimmed();
+    QString texto = textoFalloSql(clase);
+    if (clase == FalloSql::ConexionFallida || clase == FalloSql::ConexionPerdida)
+        texto += QStringLiteral(" (") + descripcionConexion() + QLatin1Char(')');
+    return texto;
 }
 
 } // namespace data

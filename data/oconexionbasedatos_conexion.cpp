@@ -75,6 +75,28 @@ SqlDialect::Engine motorDialecto(MotorConexion motor)
     return SqlDialect::Engine::SQLite;
 }
 
+// The connection options of the servers: the connection time-out, and the
+// statement time-out as the server's statement_timeout (PostgreSQL) or as the
+// client's read and write time-outs (MariaDB).
+QString opcionesServidor(const QString &driver, int espera, int consulta)
+{
+    const QString e = QString::number(espera);
+    const QString c = QString::number(consulta);
+    if (driver == QLatin1String("QMYSQL"))
+        return QStringLiteral(
+                   "MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%2")
+            .arg(e, c);
+    return QStringLiteral("connect_timeout=%1;options='-c statement_timeout=%2'")
+        .arg(e, QString::number(qint64(consulta) * 1000));
+}
+
+// SQLite: the file as an URI, and the statement time-out as the busy time-out.
+QString opcionesSQLite(int consulta)
+{
+    return QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=")
+        + QString::number(qint64(consulta) * 1000);
+}
+
 QString textoFallo(const QSqlError &fallo)
 {
     return fallo.text().trimmed();
@@ -215,7 +237,7 @@ OConexionBasedatos::Ajustes OConexionBasedatos::ajustesPara(QString &BaseDatos, 
     fichero.clear();
     if (BaseDatos.isEmpty())
         BaseDatos = BaseDatos_NombreBaseDatos;
-    const QString espera = QString::number(tiempoEspera > 0 ? tiempoEspera : int(TiempoEsperaPorDefecto));
+    const int espera = tiempoEspera > 0 ? tiempoEspera : int(TiempoEsperaPorDefecto);
 
     Ajustes a;
     const bool esTemplate1 = common::textEquals(BaseDatos, kTemplate1);
@@ -227,8 +249,7 @@ OConexionBasedatos::Ajustes OConexionBasedatos::ajustesPara(QString &BaseDatos, 
         a.driver = QStringLiteral("QSQLITE");
         a.fichero = rutaFicheroSQLite(BaseDatos);
         a.baseDatos = uriSQLite(a.fichero);
-        a.opciones
-            = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=") + espera + QStringLiteral("000");
+        a.opciones = opcionesSQLite(TiempoEsperaConsulta);
         fichero = a.fichero;
         return a;
     } else if (MySQL) {
@@ -242,8 +263,7 @@ OConexionBasedatos::Ajustes OConexionBasedatos::ajustesPara(QString &BaseDatos, 
     a.puerto = BaseDatos_Puerto;
     a.usuario = BaseDatos_Usuario;
     a.password = BaseDatos_PassWord;
-    a.opciones = a.driver == QLatin1String("QMYSQL") ? QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=") + espera
-                                                     : QStringLiteral("connect_timeout=") + espera;
+    a.opciones = opcionesServidor(a.driver, espera, TiempoEsperaConsulta);
     return a;
 }
 
@@ -279,7 +299,11 @@ bool OConexionBasedatos::abrirConexion(const QString &nombre, const Ajustes &aju
         return false;
     }
     QSqlDatabase db = QSqlDatabase::database(nombre, false);
-    if (db.isOpen() || db.open())
+    if (db.isOpen())
+        return true;
+    // A link that went away is released before the new one is made.
+    db.close();
+    if (db.open())
         return true;
     *fallo = db.lastError();
     return false;
@@ -315,7 +339,7 @@ QString OConexionBasedatos::CadenaConexionMySQL(QString &BaseDatos)
     a.puerto = BaseDatos_Puerto;
     a.usuario = BaseDatos_Usuario;
     a.password = BaseDatos_PassWord;
-    a.opciones = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=") + QString::number(m_tiempoEspera);
+    a.opciones = opcionesServidor(a.driver, m_tiempoEspera, TiempoEsperaConsulta);
     if (!QSqlDatabase::isDriverAvailable(a.driver)) {
         common::showErrorWithPrefix(u"Error en la cadena de conexion a datos: ",
                                     QStringLiteral("no está disponible el controlador %1").arg(a.driver));
@@ -330,8 +354,7 @@ QString OConexionBasedatos::CadenaConexionBasedatosMDB(const QString &BaseDatos,
     a.driver = QStringLiteral("QSQLITE");
     a.fichero = common::joinPath(LocalPath, BaseDatos);
     a.baseDatos = uriSQLite(a.fichero);
-    a.opciones
-        = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=") + QString::number(m_tiempoEspera * 1000);
+    a.opciones = opcionesSQLite(TiempoEsperaConsulta);
     return prepararConexion(nombreConexion(QStringLiteral("mdb:") + a.fichero), a);
 }
 
@@ -458,9 +481,12 @@ QSqlDatabase OConexionBasedatos::ConexionPersistente()
     if (QSqlDatabase::contains(nombre)) {
         QSqlDatabase db = QSqlDatabase::database(nombre, false);
         const QSqlError pendiente = db.lastError();
-        // Notices of the PostgreSQL server are no errors.
-        if (db.isOpen() && pendiente.type() != QSqlError::NoError
-            && !pendiente.text().contains(QLatin1String("NOTICE:")))
+        // Notices of the PostgreSQL server are no errors. A link lost under
+        // a statement (killed, timed out) is reopened too.
+        if (db.isOpen()
+            && ((pendiente.type() != QSqlError::NoError
+                 && !pendiente.text().contains(QLatin1String("NOTICE:")))
+                || enlacePerdido(db)))
             db.close();
     }
     QSqlError fallo;
@@ -589,8 +615,7 @@ QSqlDatabase OConexionBasedatos::ConexionPersistenteMDB()
     a.driver = QStringLiteral("QSQLITE");
     a.fichero = common::joinPath(MDB_Localpath, MDB_NombreBaseDatos);
     a.baseDatos = uriSQLite(a.fichero);
-    a.opciones
-        = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=") + QString::number(m_tiempoEspera * 1000);
+    a.opciones = opcionesSQLite(TiempoEsperaConsulta);
     const QString nombre = nombreConexion(QStringLiteral("persistentemdb"));
     if (QSqlDatabase::contains(nombre)) {
         QSqlDatabase db = QSqlDatabase::database(nombre, false);

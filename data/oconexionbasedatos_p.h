@@ -25,4 +25,9 @@ struct OConexionBasedatos::Ajustes
     bool operator==(const Ajustes &) const = default;
 };
 
+// The link of an open connection is known to be gone (PostgreSQL's status,
+// MariaDB's dropped socket); such a connection is closed and opened
+// anew by its next read.
+bool enlacePerdido(const QSqlDatabase &db);
+
 } // namespace data

@@ -58,6 +58,8 @@ FalloSql dePostgres(const QString &codigo, const QSqlError &error)
 {
     if (esUno(codigo, { u"40001", u"40P01", u"57P03" })) // serialisation, deadlock, cannot connect now
         return FalloSql::Transitorio;
+    if (codigo == u"57014") // cancelled: the statement time-out ran out
+        return FalloSql::ConexionPerdida;
     if (codigo == u"23505")
         return FalloSql::ClaveDuplicada;
     if (codigo == u"55006")
@@ -93,6 +95,25 @@ FalloSql deMysql(const QString &codigo, const QSqlError &error)
     return FalloSql::Sentencia;
 }
 
+// The busy time-out of an SQLite connection in milliseconds: its
+// QSQLITE_BUSY_TIMEOUT option, else the driver's default of 5000.
+int esperaOcupadoMs(const QSqlDatabase &db)
+{
+    static const QLatin1String clave("QSQLITE_BUSY_TIMEOUT");
+    for (const QString &opcion : db.connectOptions().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString o = opcion.trimmed();
+        if (!o.startsWith(clave))
+            continue;
+        const QString valor = o.mid(clave.size()).trimmed();
+        if (!valor.startsWith(QLatin1Char('=')))
+            continue;
+        bool ok = false;
+        const int ms = valor.mid(1).trimmed().toInt(&ok);
+        return ok ? ms : 0;
+    }
+    return 5000;
+}
+
 } // namespace
 
 FalloSql clasificarFalloSql(SqlDialect::Engine motor, const QSqlError &error)
@@ -117,7 +138,37 @@ FalloSql clasificarFalloSql(const QSqlDatabase &db, const QSqlError &error)
         if (error.type() == QSqlError::NoError)
             return FalloSql::ConexionPerdida;
     }
-    return clasificarFalloSql(SqlDialect::forDatabase(db).engine(), error);
+    const SqlDialect::Engine motor = SqlDialect::forDatabase(db).engine();
+    const FalloSql clase = clasificarFalloSql(motor, error);
+    // A plain busy code (or SQLITE_BUSY_TIMEOUT) comes after the busy handler
+    // has waited; a busy snapshot or recovery comes at once and is worth a
+    // repetition.
+    if (motor == SqlDialect::Engine::SQLite && clase == FalloSql::Transitorio
+        && esUno(error.nativeErrorCode().trimmed(), { u"5", u"773" }) && esperaOcupadoMs(db) > 0)
+        return FalloSql::ConexionPerdida;
+    return clase;
+}
+
+QString textoFalloSql(FalloSql fallo)
+{
+    switch (fallo) {
+    case FalloSql::Ninguno:
+        return QString();
+    case FalloSql::ConexionFallida:
+        return QStringLiteral("No se puede conectar con la base de datos.");
+    case FalloSql::ConexionPerdida:
+        return QStringLiteral(
+            "Se ha perdido la conexión con la base de datos, o la base de datos no ha respondido a tiempo.");
+    case FalloSql::Transitorio:
+        return QStringLiteral("La base de datos está ocupada; vuelva a intentarlo en unos momentos.");
+    case FalloSql::ClaveDuplicada:
+        return QStringLiteral("Ya existe un registro con la misma clave.");
+    case FalloSql::ObjetoEnUso:
+        return QStringLiteral("Otra sesión está usando la base de datos.");
+    case FalloSql::Sentencia:
+        break;
+    }
+    return QStringLiteral("La base de datos no ha podido ejecutar la operación.");
 }
 
 } // namespace data

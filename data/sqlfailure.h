@@ -14,7 +14,8 @@ namespace data {
 enum class FalloSql {
     Ninguno, // no error
     ConexionFallida, // no connection could be made, or the database file cannot be used
-    ConexionPerdida, // the connection went away (closed, killed, server shut down)
+    ConexionPerdida, // the connection went away (closed, killed, server shut down), or the
+                     // statement got no answer within the statement time-out
     Transitorio, // worth repeating: serialisation failure, deadlock, lock wait, busy or locked file
     ClaveDuplicada, // a unique or primary key would be repeated
     ObjetoEnUso, // another session holds the object (a database being dropped or copied)
@@ -25,6 +26,12 @@ FalloSql clasificarFalloSql(SqlDialect::Engine motor, const QSqlError &error);
 
 // The same for a statement that failed on db; a statement refused because db
 // is not open (the driver then gives no error) counts as a lost connection.
+// On SQLite a busy file after the connection's busy time-out has run out is
+// a time-out (a lost connection); without a busy time-out it is transient.
 FalloSql clasificarFalloSql(const QSqlDatabase &db, const QSqlError &error);
+
+// The reason of a failure of that class, as one short Spanish sentence for
+// the user's messages (the driver's own text goes to the log only).
+QString textoFalloSql(FalloSql fallo);
 
 } // namespace data

@@ -48,9 +48,13 @@ bool verificar(const QString &almacenada, const QString &normalizada)
     return coincideFormaAntigua(almacenada, normalizada);
 }
 
-// Why a query of the sign-in failed.
-data::FalloSql clasificar(const data::OConexionBasedatos *conexion, const QSqlError &error)
+// Why a query of the sign-in failed, read on the connection it ran on (or,
+// without one, by the engine of the database object).
+data::FalloSql clasificar(const data::OConexionBasedatos *conexion, const QSqlDatabase &db,
+                          const QSqlError &error)
 {
+    if (db.isValid())
+        return data::clasificarFalloSql(db, error);
     const data::SqlDialect &dialecto
         = conexion ? conexion->dialecto() : data::SqlDialect::forEngine(data::SqlDialect::Engine::SQLite);
     return data::clasificarFalloSql(dialecto.engine(), error);
@@ -123,45 +127,50 @@ void OLogin::Login(const QString &Usuario, const QString &contraseña)
 
 OLogin::Intento OLogin::intentarLogin(const QString &Usuario, const QString &contraseña)
 {
-    const auto fallo = [this](const QSqlError &error) {
-        if (!m_ultimaRepeticion && esTransitorio(error))
+    QSqlDatabase db = m_conexion ? m_conexion->ConexionPersistente() : QSqlDatabase();
+    const auto fallo = [this, &db](const QSqlError &error) {
+        const data::FalloSql clase = clasificar(m_conexion, db, error);
+        if (!m_ultimaRepeticion && clase == data::FalloSql::Transitorio)
             return Intento::Repetir;
-        informarFallo(error);
+        informarFallo(clase, error);
         m_ultimo = ResultadoLogin::Fallido;
         return Intento::Fallido;
     };
-
-    QSqlDatabase db = m_conexion ? m_conexion->ConexionPersistente() : QSqlDatabase();
     if (!db.isValid() || !db.isOpen())
         return fallo(errorDeConexion());
 
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral(
-            "SELECT usuarios.usuario, agentes.nombre, usuarios.contrasena, usuarios.idusuario, "
-            "agentes.idagente, usuarios.imagen FROM usuarios2agentes "
-            "INNER JOIN usuarios ON usuarios.idusuario = usuarios2agentes.idusuario "
-            "INNER JOIN agentes ON agentes.idagente = usuarios2agentes.idagente "
-            "ORDER BY usuarios.idusuario, usuarios2agentes.idusuarios2agentes")))
-        return fallo(q.lastError());
-
     QList<Candidato> candidatos;
-    while (q.next()) {
-        const QString usuario = q.value(0).toString();
-        if (!esMismoUsuario(usuario, Usuario))
-            continue;
-        Candidato c;
-        c.usuario = usuario;
-        c.agente = q.value(1).toString();
-        c.contrasena = q.value(2).toString();
-        c.idusuario = q.value(3).toLongLong();
-        c.idagente = q.value(4).toLongLong();
-        c.imagen = q.value(5).toInt();
-        candidatos.append(c);
+    {
+        // A server that does not answer ends the sign-in after the statement
+        // time-out, as a lost connection.
+        data::EsperaAcotada espera = m_conexion->esperaAcotada(db);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral(
+                "SELECT usuarios.usuario, agentes.nombre, usuarios.contrasena, usuarios.idusuario, "
+                "agentes.idagente, usuarios.imagen FROM usuarios2agentes "
+                "INNER JOIN usuarios ON usuarios.idusuario = usuarios2agentes.idusuario "
+                "INNER JOIN agentes ON agentes.idagente = usuarios2agentes.idagente "
+                "ORDER BY usuarios.idusuario, usuarios2agentes.idusuarios2agentes")))
+            return fallo(q.lastError());
+
+        while (q.next()) {
+            const QString usuario = q.value(0).toString();
+            if (!esMismoUsuario(usuario, Usuario))
+                continue;
+            Candidato c;
+            c.usuario = usuario;
+            c.agente = q.value(1).toString();
+            c.contrasena = q.value(2).toString();
+            c.idusuario = q.value(3).toLongLong();
+            c.idagente = q.value(4).toLongLong();
+            c.imagen = q.value(5).toInt();
+            candidatos.append(c);
+        }
+        if (q.lastError().isValid())
+            return fallo(q.lastError());
+        q.finish();
     }
-    if (q.lastError().isValid())
-        return fallo(q.lastError());
-    q.finish();
 
     const QString normalizada = common::normalizarContrasena(contraseña);
     for (const Candidato &c : std::as_const(candidatos)) {
@@ -218,31 +227,23 @@ bool OLogin::esContrasenaInicial(const QString &usuario, const QString &normaliz
         && normalizada == inicial;
 }
 
-bool OLogin::esTransitorio(const QSqlError &error) const
+void OLogin::informarFallo(data::FalloSql clase, const QSqlError &error) const
 {
-    return clasificar(m_conexion, error) == data::FalloSql::Transitorio;
-}
-
-void OLogin::informarFallo(const QSqlError &error) const
-{
-    switch (clasificar(m_conexion, error)) {
+    // The driver's own text goes to the log; the user reads the class.
+    qCWarning(lcSesion).noquote() << "sign-in query failed:" << error.text().trimmed();
+    switch (clase) {
     case data::FalloSql::ConexionFallida:
     case data::FalloSql::ConexionPerdida:
         common::msgBox(QStringLiteral("No se puede conectar al servidor de base de datos"),
                        common::vbExclamation);
         return;
-    case data::FalloSql::Sentencia:
-    case data::FalloSql::ClaveDuplicada:
-    case data::FalloSql::ObjetoEnUso:
-        qCWarning(lcSesion) << "sign-in query failed:" << error.databaseText();
-        return;
-    case data::FalloSql::Ninguno:
-    case data::FalloSql::Transitorio:
+    default:
         break;
     }
-    const QString texto = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
-    common::msgBox(QStringLiteral("Login Error:") + texto + u' ' + error.nativeErrorCode(),
-                   common::vbCritical);
+    QString texto = QStringLiteral("Error al iniciar la sesión: ") + data::textoFalloSql(clase);
+    if (!error.nativeErrorCode().trimmed().isEmpty())
+        texto += u' ' + error.nativeErrorCode().trimmed();
+    common::msgBox(texto, common::vbCritical);
 }
 
 void OLogin::LoginAutomatico(const QString &Usuario, const QString &contraseña)

@@ -18,7 +18,8 @@ class OMiPrograma;
 
 namespace data {
 class OConexionBasedatos;
-}
+enum class FalloSql;
+} // namespace data
 
 namespace shell {
 
@@ -85,7 +86,10 @@ public:
 
     // Signs the user in (Logueado true) or, when no user of that name has
     // that password, clears the session. A failed query leaves the session
-    // as it was (after its message).
+    // as it was, after the message of its class: the connection message for
+    // a failed or lost connection (also a server that did not answer within
+    // the statement time-out), else "Error al iniciar la sesión: " with the
+    // reason and the engine's error code.
     void Login(const QString &Usuario, const QString &contraseña);
     void LogOut();
     bool Logueado() const { return m_logueado; }
@@ -190,8 +194,7 @@ private:
     };
     enum class Intento { Hecho, Repetir, Fallido };
     Intento intentarLogin(const QString &Usuario, const QString &contraseña);
-    void informarFallo(const QSqlError &error) const;
-    bool esTransitorio(const QSqlError &error) const;
+    void informarFallo(data::FalloSql clase, const QSqlError &error) const;
     bool comprobarYActualizar(const QString &almacenada, const QString &normalizada, qint64 idusuario);
     bool esContrasenaInicial(const QString &usuario, const QString &normalizada) const;
     void CargarFotoPorIdUsuario(qint64 idUsuario);

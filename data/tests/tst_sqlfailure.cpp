@@ -1,7 +1,7 @@
 // The query failure classifier on real failures of each engine: a repeated
 // key, a lock held by another session, a bad statement, a connection closed
 // under the statement, a connection that cannot be made, and a database held
-// by another session.
+// by another session, and a statement that outlives its time-out.
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
 #include "data/sqldialect.h"
@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(FalloSql)
 
 namespace {
 
-enum class Caso { Duplicada, Bloqueo, Sentencia, Cerrada, AperturaFallida, EnUso };
+enum class Caso { Duplicada, Bloqueo, Sentencia, Cerrada, AperturaFallida, EnUso, TiempoAgotado };
 
 // A second connection to the test database (or to another database of its
 // server), closed and removed when it goes.
@@ -96,6 +96,7 @@ void TstSqlFailure::fallosReales_data()
     QTest::newRow("table that does not exist") << Caso::Sentencia << FalloSql::Sentencia;
     QTest::newRow("connection closed under the statement") << Caso::Cerrada << FalloSql::ConexionPerdida;
     QTest::newRow("connection that cannot be made") << Caso::AperturaFallida << FalloSql::ConexionFallida;
+    QTest::newRow("statement past its time-out") << Caso::TiempoAgotado << FalloSql::ConexionPerdida;
     if (testsupport::engineUnderTest() == Engine::PostgreSQL)
         QTest::newRow("database held by another session") << Caso::EnUso << FalloSql::ObjetoEnUso;
 }
@@ -194,6 +195,33 @@ void TstSqlFailure::fallosReales()
         clase = data::clasificarFalloSql(sinServidor.db(), sinServidor.db().lastError());
         break;
     }
+    case Caso::TiempoAgotado:
+        switch (t->engine()) {
+        case Engine::SQLite: {
+            // The busy time-out runs out while another connection writes.
+            Otra duena(db, QStringLiteral("duena"));
+            QVERIFY(duena.db().open());
+            QVERIFY(duena.db().transaction());
+            QVERIFY(ejecutar(duena.db(), actualizar, { 2, qint64(1) }));
+            Otra paciente(db, QStringLiteral("paciente"), QStringLiteral("QSQLITE_BUSY_TIMEOUT=300"));
+            QVERIFY(paciente.db().open());
+            clase = claseDe(paciente.db(), actualizar, { 3, qint64(1) });
+            duena.db().rollback();
+            break;
+        }
+        case Engine::PostgreSQL:
+            QVERIFY(ejecutar(db, QStringLiteral("SET statement_timeout = 300")));
+            clase = claseDe(db, QStringLiteral("SELECT pg_sleep(3)"));
+            QVERIFY(ejecutar(db, QStringLiteral("SET statement_timeout = 0")));
+            break;
+        case Engine::MariaDB: {
+            Otra lenta(db, QStringLiteral("lenta"), QStringLiteral("MYSQL_OPT_READ_TIMEOUT=1"));
+            QVERIFY(lenta.db().open());
+            clase = claseDe(lenta.db(), QStringLiteral("SELECT SLEEP(4)"));
+            break;
+        }
+        }
+        break;
     case Caso::EnUso: {
         const QString nombre = t->databaseName() + QStringLiteral("_en_uso");
         const QString citado = dialecto.quoteIdentifier(nombre);

@@ -3,10 +3,12 @@
 // and the photo cache.
 #include "common/messagerecorder.h"
 #include "common/passwordhash.h"
+#include "data/tests/support/relevotcp.h"
 #include "shell/ologin.h"
 #include "shell/tests/support/sesionfixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void sinConexionConservaLaSesion();
     void edicionDeAyudaTerminaConLaSesion();
     void fotos();
+    void servidorQueNoRespondeAcotaElInicio();
 };
 
 void TstOLogin::entradaNormalizada_data()
@@ -224,7 +227,14 @@ void TstOLogin::falloDeSentenciaConservaLaSesion()
     QCOMPARE(s.ultimoResultado(), OLogin::ResultadoLogin::Fallido);
     QVERIFY(s.Logueado());
     QCOMPARE(s.NombreUsuario, QStringLiteral("ana"));
-    QVERIFY(f.mensajes().records().isEmpty());
+    // The reason in Spanish and the engine's code; never the driver's text.
+    const auto mensajes = f.mensajes().records();
+    QCOMPARE(mensajes.size(), 1);
+    QVERIFY2(mensajes.first().text.startsWith(QStringLiteral(
+                 "Error al iniciar la sesión: La base de datos no ha podido ejecutar la operación. ")),
+             qPrintable(mensajes.first().text));
+    QVERIFY(!mensajes.first().text.contains(QStringLiteral("usuarios2agentes")));
+    QCOMPARE(mensajes.first().icon, common::MessageIcon::Critical);
 }
 
 void TstOLogin::sinConexionConservaLaSesion()
@@ -325,6 +335,63 @@ void TstOLogin::fotos()
     QCOMPARE(s.archivoCache(QStringLiteral("12.jpg.sh")), QString());
     QCOMPARE(s.archivoCache(QStringLiteral("no")), QString());
     QVERIFY(f.mensajes().records().isEmpty());
+}
+
+// A server that stops answering (a frozen relay in front of it), or on
+// SQLite another connection holding the file's write lock: the sign-in ends
+// within the statement time-out plus a second with the connection message,
+// unrepeated, and works again once the server answers.
+void TstOLogin::servidorQueNoRespondeAcotaElInicio()
+{
+    constexpr int segundos = 2;
+    SHELL_PREPARE_SESSION(f);
+    f.crearUsuario(QStringLiteral("ana"), QStringLiteral("uno"), false);
+    data::OConexionBasedatos &o = f.conexion();
+    o.TiempoEsperaConsulta = segundos;
+    std::unique_ptr<datatest::RelevoTcp> relevo;
+    const QString bloqueo = QStringLiteral("bloqueo");
+    QSqlDatabase duena;
+    if (f.db().engine() == testsupport::Engine::SQLite) {
+        duena = QSqlDatabase::cloneDatabase(f.db().database(), bloqueo);
+        QVERIFY(duena.open());
+    } else {
+        relevo = std::make_unique<datatest::RelevoTcp>(f.db().server()->port);
+        QVERIFY(relevo->puerto() > 0);
+        o.BaseDatos_Puerto = relevo->puerto();
+    }
+    o.ConexionPersistenteCrear(segundos);
+    QVERIFY(o.ConexionPersistente().isOpen());
+
+    if (relevo)
+        relevo->congelar();
+    else
+        QVERIFY(datatest::ejecutar(duena, QStringLiteral("BEGIN EXCLUSIVE")));
+    int pausas = 0;
+    const OLogin::Pausa antes = OLogin::setPausa([&](int) { ++pausas; });
+    OLogin &s = f.sesion();
+    QElapsedTimer reloj;
+    reloj.start();
+    s.Login(QStringLiteral("ana"), QStringLiteral("uno"));
+    const qint64 ms = reloj.elapsed();
+    OLogin::setPausa(antes);
+    QVERIFY2(ms <= segundos * 1000 + 1000, qPrintable(QString::number(ms)));
+    QCOMPARE(s.ultimoResultado(), OLogin::ResultadoLogin::Fallido);
+    QVERIFY(!s.Logueado());
+    QCOMPARE(pausas, 0);
+    QCOMPARE(f.mensajes().texts(),
+             QStringList { QStringLiteral("No se puede conectar al servidor de base de datos") });
+
+    if (relevo) {
+        relevo->descongelar();
+    } else {
+        QVERIFY(datatest::ejecutar(duena, QStringLiteral("ROLLBACK")));
+        duena.close();
+        duena = QSqlDatabase();
+        QSqlDatabase::removeDatabase(bloqueo);
+    }
+    s.Login(QStringLiteral("ana"), QStringLiteral("uno"));
+    QCOMPARE(s.ultimoResultado(), OLogin::ResultadoLogin::Aceptado);
+    QCOMPARE(f.mensajes().count(), 1);
 }
 
 VENNICK_TEST_MAIN(TstOLogin)

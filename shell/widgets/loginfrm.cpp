@@ -122,7 +122,15 @@ void LoginFRM::Aceptar_Click()
 {
     m_sesion.Login(m_user->text(), m_pwd->text());
     // Judged by this sign-in, not by a session that was signed in before.
-    if (m_sesion.ultimoResultado() != OLogin::ResultadoLogin::Aceptado) {
+    switch (m_sesion.ultimoResultado()) {
+    case OLogin::ResultadoLogin::Aceptado:
+        break;
+    case OLogin::ResultadoLogin::Fallido:
+        // The session has told why its query failed and kept its state.
+        m_user->setFocus(Qt::OtherFocusReason);
+        return;
+    case OLogin::ResultadoLogin::Rechazado:
+    case OLogin::ResultadoLogin::NingunIntento:
         rechazar();
         return;
     }

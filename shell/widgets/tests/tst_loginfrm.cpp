@@ -103,8 +103,8 @@ private Q_SLOTS:
     void initialPasswordForcesChange();
     void passwordChangeChecks_data();
     void passwordChangeChecks();
-    void failedSignInQueryCountsAsRefusal_data();
-    void failedSignInQueryCountsAsRefusal();
+    void failedSignInQueryShowsItsFailure_data();
+    void failedSignInQueryShowsItsFailure();
     void changeButtonNeedsAUserName_data();
     void changeButtonNeedsAUserName();
     void enterMovesOnAndAccepts();
@@ -513,25 +513,71 @@ void TstLoginFRM::passwordChangeChecks()
     }
 }
 
-void TstLoginFRM::failedSignInQueryCountsAsRefusal_data()
+enum class FalloInicio { TablaOculta, SinServidor, SesionTerminada };
+Q_DECLARE_METATYPE(FalloInicio)
+
+void TstLoginFRM::failedSignInQueryShowsItsFailure_data()
 {
     QTest::addColumn<bool>("enCambio");
-    QTest::newRow("sign-in dialog: refused, nothing remembered") << false;
-    QTest::newRow("password change: refused, nothing changed") << true;
+    QTest::addColumn<FalloInicio>("fallo");
+    QTest::addColumn<QString>("mensaje");
+    const QString conexion = QStringLiteral("No se puede conectar al servidor de base de datos");
+    const QString sentencia
+        = QStringLiteral("Error al iniciar la sesión: La base de datos no ha podido ejecutar la operación.");
+    QTest::newRow("sign-in dialog, a table missing: the statement's failure, nothing remembered")
+        << false << FalloInicio::TablaOculta << sentencia;
+    QTest::newRow("sign-in dialog, no server: the connection message")
+        << false << FalloInicio::SinServidor << conexion;
+    if (testsupport::engineUnderTest() != Engine::SQLite)
+        QTest::newRow("sign-in dialog, the session ended by the server: the connection message")
+            << false << FalloInicio::SesionTerminada << conexion;
+    QTest::newRow("password change, a table missing: refused, nothing changed")
+        << true << FalloInicio::TablaOculta << sentencia;
 }
 
-void TstLoginFRM::failedSignInQueryCountsAsRefusal()
+void TstLoginFRM::failedSignInQueryShowsItsFailure()
 {
     QFETCH(bool, enCambio);
-    // A user is signed in; the next sign-in query fails, so the session
-    // keeps that user while the dialogs must treat the attempt as refused.
+    QFETCH(FalloInicio, fallo);
+    QFETCH(QString, mensaje);
+    // A user is signed in; the next sign-in query fails: the session keeps
+    // that user and the failure is told, never as a refused password.
     entrar(QStringLiteral("luis"), kClaveLuis);
     QSqlQuery q(m_base->database());
-    QVERIFY2(q.exec(QStringLiteral("ALTER TABLE usuarios2agentes RENAME TO u2a_oculta")),
-             qPrintable(q.lastError().text()));
-    auto restaurar = qScopeGuard([this] {
+    const int puerto = m_conexion->BaseDatos_Puerto;
+    const QString nombre = m_conexion->BaseDatos_NombreBaseDatos;
+    switch (fallo) {
+    case FalloInicio::TablaOculta:
+        QVERIFY2(q.exec(QStringLiteral("ALTER TABLE usuarios2agentes RENAME TO u2a_oculta")),
+                 qPrintable(q.lastError().text()));
+        break;
+    case FalloInicio::SinServidor:
+        // Nothing listens on port 1; SQLite: a file that does not exist.
+        m_conexion->ConexionPersistenteCerrar();
+        if (m_base->engine() == Engine::SQLite)
+            m_conexion->BaseDatos_NombreBaseDatos = nombre + QStringLiteral(".no-existe");
+        else
+            m_conexion->BaseDatos_Puerto = 1;
+        break;
+    case FalloInicio::SesionTerminada: {
+        const bool pg = m_base->engine() == Engine::PostgreSQL;
+        QSqlQuery id(m_conexion->ConexionPersistente());
+        QVERIFY(
+            id.exec(pg ? QStringLiteral("SELECT pg_backend_pid()") : QStringLiteral("SELECT CONNECTION_ID()"))
+            && id.next());
+        q.prepare(pg ? QStringLiteral("SELECT pg_terminate_backend(?)")
+                     : QStringLiteral("KILL CONNECTION ?"));
+        q.addBindValue(id.value(0));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QTest::qWait(200);
+        break;
+    }
+    }
+    auto restaurar = qScopeGuard([&] {
         QSqlQuery(m_base->database())
             .exec(QStringLiteral("ALTER TABLE u2a_oculta RENAME TO usuarios2agentes"));
+        m_conexion->BaseDatos_Puerto = puerto;
+        m_conexion->BaseDatos_NombreBaseDatos = nombre;
     });
 
     if (enCambio) {
@@ -543,8 +589,7 @@ void TstLoginFRM::failedSignInQueryCountsAsRefusal()
         QCOMPARE(m_sesion->ultimoResultado(), OLogin::ResultadoLogin::Fallido);
         QVERIFY(c.isVisible());
         QVERIFY(!c.cambiada());
-        QVERIFY2(m_mensajes->texts().endsWith(QStringLiteral(
-                     "Debe introducir la contraseña actual del usuario 'LUIS' en 'Antigua Contraseña' ")),
+        QVERIFY2(m_mensajes->count() >= 1 && m_mensajes->texts().first().startsWith(mensaje),
                  qPrintable(describir(*m_mensajes)));
     } else {
         LoginFRM w(*m_sesion, *m_conexion, *m_almacen);
@@ -555,15 +600,22 @@ void TstLoginFRM::failedSignInQueryCountsAsRefusal()
         w.Automaticamente()->setChecked(true);
         w.Aceptar_Click();
         QCOMPARE(m_sesion->ultimoResultado(), OLogin::ResultadoLogin::Fallido);
-        QVERIFY2(m_mensajes->texts().endsWith(kNoValidos), qPrintable(describir(*m_mensajes)));
+        QCOMPARE(m_mensajes->count(), 1);
+        QVERIFY2(m_mensajes->last().text.startsWith(mensaje), qPrintable(describir(*m_mensajes)));
+        QVERIFY(!m_mensajes->texts().contains(kNoValidos));
         QVERIFY(w.isVisible());
         QCOMPARE(logueado.count(), 0);
-        QVERIFY(!m_sesion->Logueado());
+        QVERIFY(m_sesion->Logueado());
+        QCOMPARE(m_sesion->NombreUsuario, QStringLiteral("luis"));
+        QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.user()));
         QCOMPARE(leerClave(data::ConnectionFile::KeyAutologin), QStringLiteral("0"));
         QCOMPARE(leerClave(data::ConnectionFile::KeyUsuarioPrograma), QString());
     }
     restaurar.dismiss();
-    QVERIFY(q.exec(QStringLiteral("ALTER TABLE u2a_oculta RENAME TO usuarios2agentes")));
+    if (fallo == FalloInicio::TablaOculta)
+        QVERIFY(q.exec(QStringLiteral("ALTER TABLE u2a_oculta RENAME TO usuarios2agentes")));
+    m_conexion->BaseDatos_Puerto = puerto;
+    m_conexion->BaseDatos_NombreBaseDatos = nombre;
     m_sesion->Login(QStringLiteral("luis"), kClaveLuis);
     QCOMPARE(m_sesion->ultimoResultado(), OLogin::ResultadoLogin::Aceptado);
 }

@@ -1,0 +1,248 @@
+// The statement time-out of the database object: the connection file's key
+// and its default, a slow statement on a live server (or a file locked by
+// another connection) and a server that stops answering, each ending as a
+// lost connection within the time-out and working again afterwards, and the
+// record keys' Spanish reasons.
+#include "common/messagerecorder.h"
+#include "common/programcontext.h"
+#include "common/tests/support/testdatabase.h"
+#include "common/tests/support/testenvironment.h"
+#include "data/oconexionbasedatos.h"
+#include "data/sqlfailure.h"
+#include "data/tests/support/programfixture.h"
+#include "data/tests/support/relevotcp.h"
+#include "data/xelcia4.h"
+
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+using data::FalloSql;
+using data::OConexionBasedatos;
+using testsupport::Engine;
+
+Q_DECLARE_METATYPE(FalloSql)
+
+namespace {
+
+constexpr int kSegundos = 2;
+
+// A program context on scratch folders and a database object on the test
+// database.
+class Entorno
+{
+public:
+    Entorno()
+        : m_contexto(common::ProgramId::Halvex)
+    {
+        datatest::prepararPrograma(m_contexto, m_carpetas);
+        m_previo = common::ProgramContext::setCurrent(&m_contexto);
+        m_conexion.setPrograma(&m_contexto.programa());
+    }
+    ~Entorno() { common::ProgramContext::setCurrent(m_previo); }
+
+    bool cargar(const testsupport::TestDatabase &t, const QList<QPair<QString, QString>> &claves = {})
+    {
+        if (!datatest::cargarConexion(m_conexion, t, m_carpetas, QStringLiteral("tiempo.locon")))
+            return false;
+        if (claves.isEmpty())
+            return true;
+        data::XelCIA4 almacen;
+        for (const auto &[clave, valor] : claves) {
+            if (!m_conexion.Guardarvariable(clave, valor, almacen))
+                return false;
+        }
+        QString fichero = m_conexion.ficheroConexion;
+        const bool ok = m_conexion.AbrirConexion(fichero, almacen, QString());
+        if (t.engine() == Engine::SQLite) {
+            m_conexion.Basedatos_Subdirectorio = QStringLiteral("PATH ABSOLUTO");
+            m_conexion.BaseDatos_NombreBaseDatos = t.filePath();
+        }
+        return ok;
+    }
+
+    OConexionBasedatos &conexion() { return m_conexion; }
+    common::ScopedMessageRecorder &mensajes() { return m_mensajes; }
+
+private:
+    testsupport::ScratchFolders m_carpetas;
+    common::ProgramContext m_contexto;
+    common::ProgramContext *m_previo = nullptr;
+    OConexionBasedatos m_conexion;
+    common::ScopedMessageRecorder m_mensajes;
+};
+
+// Runs the statement on db within the object's bound; the class of its
+// failure (Ninguno on success) and the time it took.
+FalloSql ejecutarAcotado(OConexionBasedatos &o, QSqlDatabase db, const QString &sql, qint64 *ms)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    QSqlQuery q(db);
+    bool ok = false;
+    {
+        data::EsperaAcotada espera = o.esperaAcotada(db);
+        ok = q.exec(sql);
+    }
+    *ms = reloj.elapsed();
+    return ok ? FalloSql::Ninguno : data::clasificarFalloSql(db, q.lastError());
+}
+
+// The shared connection answers again.
+bool respondeOtraVez(OConexionBasedatos &o)
+{
+    QSqlDatabase db = o.ConexionPersistente();
+    QSqlQuery q(db);
+    return db.isOpen() && q.exec(QStringLiteral("SELECT 1")) && q.next() && q.value(0).toInt() == 1;
+}
+
+} // namespace
+
+class TstTiempoConsulta : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ajusteDelFicheroDeConexion_data();
+    void ajusteDelFicheroDeConexion();
+    void sentenciaLentaTerminaComoConexionPerdida();
+    void servidorQueNoRespondeSeCorta();
+    void clavesDicenElMotivoEnEspanol();
+};
+
+void TstTiempoConsulta::ajusteDelFicheroDeConexion_data()
+{
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<int>("segundos");
+    QTest::newRow("no key: 30 s") << QString() << 30;
+    QTest::newRow("whole seconds") << " 7 " << 7;
+    QTest::newRow("zero: the default") << "0" << 30;
+    QTest::newRow("no number: the default") << "rápido" << 30;
+    QTest::newRow("more than a day: a day") << "999999999" << 86400;
+}
+
+void TstTiempoConsulta::ajusteDelFicheroDeConexion()
+{
+    QFETCH(QString, valor);
+    QFETCH(int, segundos);
+    VENNICK_OPEN_TEST_DATABASE(t);
+    Entorno e;
+    QList<QPair<QString, QString>> claves;
+    if (!valor.isNull())
+        claves << qMakePair(OConexionBasedatos::ClaveTiempoConsulta.toString(), valor);
+    QVERIFY(e.cargar(*t, claves));
+    QCOMPARE(e.conexion().TiempoEsperaConsulta, segundos);
+    OConexionBasedatos copia;
+    e.conexion().Copiar(copia);
+    QCOMPARE(copia.TiempoEsperaConsulta, segundos);
+    // The connection works with it.
+    QVERIFY(respondeOtraVez(e.conexion()));
+}
+
+// A live server past the time-out (another connection's write lock on
+// SQLite): the engine's own time-out, a lost connection; the next read of the
+// shared connection works.
+void TstTiempoConsulta::sentenciaLentaTerminaComoConexionPerdida()
+{
+    VENNICK_OPEN_TEST_DATABASE(t);
+    Entorno e;
+    QVERIFY(e.cargar(*t));
+    OConexionBasedatos &o = e.conexion();
+    o.TiempoEsperaConsulta = kSegundos;
+    QSqlDatabase db = o.ConexionPersistente();
+    QVERIFY(db.isOpen());
+    QVERIFY(datatest::ejecutar(db,
+                               QStringLiteral("CREATE TABLE filas (id BIGINT NOT NULL PRIMARY KEY)")
+                                   + o.dialecto().tableOptions()));
+    QVERIFY(datatest::ejecutar(db, QStringLiteral("INSERT INTO filas (id) VALUES (1)")));
+
+    QString sql;
+    QSqlDatabase duena;
+    const QString nombreDuena = QStringLiteral("duena");
+    switch (t->engine()) {
+    case Engine::SQLite:
+        duena = QSqlDatabase::cloneDatabase(t->database(), nombreDuena);
+        QVERIFY(duena.open());
+        QVERIFY(duena.transaction());
+        QVERIFY(datatest::ejecutar(duena, QStringLiteral("UPDATE filas SET id = 2")));
+        sql = QStringLiteral("UPDATE filas SET id = 3");
+        break;
+    case Engine::PostgreSQL:
+        sql = QStringLiteral("SELECT pg_sleep(%1)").arg(kSegundos + 3);
+        break;
+    case Engine::MariaDB:
+        sql = QStringLiteral("SELECT SLEEP(%1)").arg(kSegundos + 3);
+        break;
+    }
+    qint64 ms = 0;
+    QCOMPARE(ejecutarAcotado(o, db, sql, &ms), FalloSql::ConexionPerdida);
+    QVERIFY2(ms >= kSegundos * 1000 - 100 && ms <= kSegundos * 1000 + 1000, qPrintable(QString::number(ms)));
+    if (duena.isValid()) {
+        duena.rollback();
+        duena.close();
+        duena = QSqlDatabase();
+        QSqlDatabase::removeDatabase(nombreDuena);
+    }
+    QVERIFY(respondeOtraVez(o));
+}
+
+// A server that stops answering (a frozen relay in front of it): the
+// bounded work ends within the time-out plus a second as a lost connection,
+// a record key fails with the reason in Spanish, and once the relay runs
+// again the shared connection and the keys work.
+void TstTiempoConsulta::servidorQueNoRespondeSeCorta()
+{
+    if (testsupport::engineUnderTest() == Engine::SQLite)
+        QSKIP("SQLite has no server");
+    VENNICK_OPEN_TEST_DATABASE(t);
+    datatest::RelevoTcp relevo(t->server()->port);
+    QVERIFY(relevo.puerto() > 0);
+    Entorno e;
+    QVERIFY(e.cargar(*t));
+    OConexionBasedatos &o = e.conexion();
+    o.BaseDatos_Puerto = relevo.puerto();
+    o.TiempoEsperaConsulta = kSegundos;
+    o.ConexionPersistenteCrear(kSegundos);
+    QCOMPARE(o.EstadoServidor(), qint32(OConexionBasedatos::EstadoConectado));
+    QSqlDatabase db = o.ConexionPersistente();
+    QVERIFY(db.isOpen());
+    QVERIFY(o.DameKey() > 0);
+
+    relevo.congelar();
+    qint64 ms = 0;
+    QCOMPARE(ejecutarAcotado(o, db, QStringLiteral("SELECT 1"), &ms), FalloSql::ConexionPerdida);
+    QVERIFY2(ms <= kSegundos * 1000 + 1000, qPrintable(QString::number(ms)));
+
+    QCOMPARE(o.DameKey(), qint64(0));
+    QCOMPARE(e.mensajes().count(), 1);
+    const QString texto = e.mensajes().last().text;
+    QCOMPARE(texto,
+             data::textoFalloSql(FalloSql::ConexionPerdida) + QStringLiteral(" (") + o.descripcionConexion()
+                 + u')');
+
+    relevo.descongelar();
+    QVERIFY(respondeOtraVez(o));
+    QVERIFY(o.DameKey() > 0);
+    QCOMPARE(e.mensajes().count(), 1);
+}
+
+// A counter that the statements cannot use: the reason of the failure's
+// class, not the driver's English text.
+void TstTiempoConsulta::clavesDicenElMotivoEnEspanol()
+{
+    VENNICK_OPEN_TEST_DATABASE(t);
+    Entorno e;
+    QVERIFY(e.cargar(*t));
+    OConexionBasedatos &o = e.conexion();
+    QVERIFY(datatest::ejecutar(o.ConexionPersistente(),
+                               QStringLiteral("CREATE TABLE contadorclaves (otra INTEGER)")
+                                   + o.dialecto().tableOptions()));
+    QCOMPARE(o.DameKey(), qint64(0));
+    QCOMPARE(e.mensajes().texts(), QStringList { data::textoFalloSql(FalloSql::Sentencia) });
+    QCOMPARE(o.reservarClaves(10), qint64(0));
+    QCOMPARE(e.mensajes().last().text, data::textoFalloSql(FalloSql::Sentencia));
+}
+
+VENNICK_TEST_MAIN(TstTiempoConsulta)
+#include "tst_tiempoconsulta.moc"
