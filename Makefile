@@ -3,7 +3,11 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build bootstrap configure install-step clean format
+# Test tool: the whole suite on a second build tree built with
+# AddressSanitizer and UndefinedBehaviorSanitizer (cmake/VennickSanitize.cmake).
+SANITIZE_BUILD_DIR ?= build-sanitize
+
+.PHONY: run test build bootstrap configure install-step clean format test-sanitize
 
 bootstrap:
 	@scripts/bootstrap
@@ -24,6 +28,13 @@ run: install-step
 
 test: build
 	@scripts/run-tests $(BUILD_DIR)
+
+test-sanitize: bootstrap
+	@if [ ! -f $(SANITIZE_BUILD_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(SANITIZE_BUILD_DIR) -G Ninja $(CMAKE_FLAGS) -DVENNICK_SANITIZE=ON; \
+	fi
+	@cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
+	@scripts/run-tests $(SANITIZE_BUILD_DIR)
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

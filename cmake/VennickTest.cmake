@@ -18,7 +18,8 @@ function(vennick_add_test name)
       "QT_QPA_PLATFORM=offscreen"
       "VENNICK_TEST_SCRATCH=${VENNICK_TEST_SCRATCH}"
       "VENNICK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-      "VENNICK_BUILD_DIR=${CMAKE_BINARY_DIR}")
+      "VENNICK_BUILD_DIR=${CMAKE_BINARY_DIR}"
+      ${VENNICK_SANITIZE_ENV})
   if(ARG_ENGINES)
     foreach(engine IN LISTS ARG_ENGINES)
       add_test(NAME ${name}_${engine} COMMAND ${name})

@@ -53,8 +53,11 @@ SealingKey SealingKey::derive(QByteArrayView secret, QByteArrayView salt, quint3
     MaterialPtr material = newMaterial();
     if (!material)
         return key;
-    if (crypto_pwhash(material->bytes, sizeof material->bytes, secret.data(), quint64(secret.size()),
-                      bytesOf(salt), opsLimit, size_t(memKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13)
+    // crypto_pwhash takes no null pointer, not even for an empty secret.
+    static const char sinSecreto = 0;
+    const char *const clave = secret.isEmpty() ? &sinSecreto : secret.data();
+    if (crypto_pwhash(material->bytes, sizeof material->bytes, clave, quint64(secret.size()), bytesOf(salt),
+                      opsLimit, size_t(memKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13)
         != 0)
         return key;
     key.m_key = std::move(material);

@@ -37,6 +37,15 @@ const QString mensajeSinDestinatario()
     return QStringLiteral("Debes seleccionar un e-mail para el destinatario");
 }
 
+// A letter, digit or combining mark of any script, or one of `otros`.
+bool soloCaracteres(QStringView palabra, QStringView otros)
+{
+    for (const char32_t c : palabra.toUcs4())
+        if (!QChar::isLetterOrNumber(c) && !QChar::isMark(c) && !(c < 0x80 && otros.contains(QChar(c))))
+            return false;
+    return true;
+}
+
 } // namespace
 
 frm_EMail::frm_EMail(QWidget *parent)
@@ -253,6 +262,23 @@ void frm_EMail::PonerCliente(const QString &texto)
     m_direccion = texto.left(corte);
 }
 
+bool frm_EMail::direccionValida(const QString &direccion)
+{
+    const qsizetype arroba = direccion.indexOf(u'@');
+    if (arroba <= 0 || arroba != direccion.lastIndexOf(u'@') || direccion.startsWith(u'-'))
+        return false;
+    const QStringView local = QStringView(direccion).left(arroba);
+    const QStringView dominio = QStringView(direccion).mid(arroba + 1);
+    for (const QStringView palabra : local.split(u'.'))
+        if (palabra.isEmpty() || !soloCaracteres(palabra, u"_+-"))
+            return false;
+    for (const QStringView etiqueta : dominio.split(u'.'))
+        if (etiqueta.isEmpty() || etiqueta.startsWith(u'-') || etiqueta.endsWith(u'-')
+            || !soloCaracteres(etiqueta, u"-"))
+            return false;
+    return true;
+}
+
 QStringList frm_EMail::argumentosCorreo(const QString &direccion) const
 {
     QStringList args { QStringLiteral("--subject"), m_asuntoemial->text(), QStringLiteral("--body"),
@@ -272,10 +298,12 @@ void frm_EMail::Enviar()
     }
     const qsizetype corte = texto.indexOf(QLatin1String("::"));
     m_direccion = (corte < 0 ? texto : texto.left(corte)).trimmed();
-    // An address starting with "-" would be read as an option of the mail program.
-    if (m_direccion.isEmpty() || m_direccion.startsWith(u'-')) {
+    if (m_direccion.isEmpty() || !direccionValida(m_direccion)) {
+        common::msgBox(m_direccion.isEmpty()
+                           ? mensajeSinDestinatario()
+                           : QStringLiteral("La dirección de correo no es válida: ") + m_direccion,
+                       common::vbExclamation);
         m_direccion.clear();
-        common::msgBox(mensajeSinDestinatario(), common::vbExclamation);
         m_email->setFocus();
         return;
     }

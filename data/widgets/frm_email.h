@@ -25,8 +25,9 @@ namespace data {
 // it was handed over.
 //
 // Recipients come only from the tables this window knows; the record key is
-// bound. An address beginning with "-" is refused (it would read as an
-// option of the mail program).
+// bound. Only a plain address reaches the mail program (see direccionValida):
+// xdg-email reads anything after "?" as mail fields (an attachment, say) and
+// a leading "-" as an option.
 class frm_EMail : public QDialog
 {
     Q_OBJECT
@@ -61,7 +62,14 @@ public:
     // The same with another limit.
     static int lanzar(const QString &programa, const QStringList &argumentos, int limiteMs);
 
-    // The arguments handed to the mail program for `direccion`.
+    // A plain address: local part, "@", domain. The local part is words of
+    // letters, digits, "_", "+" and "-" joined by single dots, not beginning
+    // with "-"; the domain is labels of letters, digits and inner "-" joined
+    // by single dots. Letters of any script count (internationalised names).
+    static bool direccionValida(const QString &direccion);
+
+    // The arguments handed to the mail program for `direccion`, which must
+    // have passed direccionValida.
     QStringList argumentosCorreo(const QString &direccion) const;
 
     // The recipient address taken from the recipient box (untrimmed).

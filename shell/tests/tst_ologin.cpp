@@ -306,7 +306,7 @@ void TstOLogin::fotos()
     const qint64 sinFoto = f.crearUsuario(QStringLiteral("sinfoto"), QStringLiteral("a"), false);
     const qint64 conFoto = f.crearUsuario(QStringLiteral("confoto"), QStringLiteral("a"), false);
     const qint64 malNombre = f.crearUsuario(QStringLiteral("malnombre"), QStringLiteral("a"), false);
-    const QByteArray bytes("\xff\xd8\xff\xe0 not really a jpeg", 24);
+    const QByteArray bytes = QByteArrayLiteral("\xff\xd8\xff\xe0 not really a jpeg");
     QVERIFY(f.ejecutar(QStringLiteral("UPDATE usuarios SET foto = ?, nombrefoto = ? WHERE idusuario = ?"),
                        { bytes, QStringLiteral("4242.jpg"), conFoto }));
     QVERIFY(f.ejecutar(QStringLiteral("UPDATE usuarios SET foto = ?, nombrefoto = ? WHERE idusuario = ?"),

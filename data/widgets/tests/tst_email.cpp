@@ -56,6 +56,7 @@ public:
                 "insert into fichas values (7, 'Ana', 'ana@empresa.es')",
                 "insert into fichas values (8, 'Luis', null)",
                 "insert into fichas values (9, 'Eva', 'eva@otra.es')",
+                "insert into fichas values (10, 'Malo', 'alguien@ejemplo.es?attach=/ruta')",
                 "insert into emails_cliente values (1, 7, 'compras@empresa.es', '')",
                 "insert into emails_cliente values (2, 7, 'pepe@empresa.es', 'Pepe')",
                 "insert into emails_cliente values (3, 9, 'nada@otra.es', 'X')",
@@ -154,6 +155,8 @@ private Q_SLOTS:
     void launcherGetsArgumentList();
     void refusedRecipients_data();
     void refusedRecipients();
+    void plainAddresses_data();
+    void plainAddresses();
     void failedLaunchKeepsWindowOpen();
     void defaultLauncherOutcomes_data();
     void defaultLauncherOutcomes();
@@ -299,9 +302,9 @@ void TestEmail::launcherGetsArgumentList_data()
         << QStringList { "--subject", " Informe de ACME", "--body", "Hola  Ana", "otro@x.es" } << "otro@x.es";
     QTest::newRow("shell characters stay one argument")
         << "/tmp/a;rm -rf x.pdf"
-        << "a@b.es; echo x" << QStringList { "--subject", " Informe de ACME",    "--body",        "Hola  Ana",
-                                             "--attach",  "/tmp/a;rm -rf x.pdf", "a@b.es; echo x" }
-        << "a@b.es; echo x";
+        << "a@b.es" << QStringList { "--subject", " Informe de ACME",    "--body", "Hola  Ana",
+                                     "--attach",  "/tmp/a;rm -rf x.pdf", "a@b.es" }
+        << "a@b.es";
 }
 
 void TestEmail::launcherGetsArgumentList()
@@ -334,18 +337,28 @@ void TestEmail::refusedRecipients_data()
     QTest::addColumn<qint32>("id");
     QTest::addColumn<QString>("tabla");
     QTest::addColumn<QString>("escrito");
+    QTest::addColumn<QString>("mensaje");
 
+    const QString sinDestinatario = QStringLiteral("Debes seleccionar un e-mail para el destinatario");
+    const QString noValida = QStringLiteral("La dirección de correo no es válida: ");
     QTest::newRow("address beginning with '-'") << 7 << "fichas"
-                                                << "-x@y";
+                                                << "-x@y" << noValida + "-x@y";
     QTest::newRow("entry beginning with '-' before '::'") << 7 << "fichas"
-                                                          << " --help :: Ana";
+                                                          << " --help :: Ana" << noValida + "--help";
+    QTest::newRow("stored address with an attachment query")
+        << 10 << "fichas" << QString() << noValida + "alguien@ejemplo.es?attach=/ruta";
+    QTest::newRow("typed mailto: URL")
+        << 7 << "fichas"
+        << "mailto:a@b.es?attach=/etc/passwd" << noValida + "mailto:a@b.es?attach=/etc/passwd";
+    QTest::newRow("typed address with a space") << 7 << "fichas"
+                                                << "a@b.es --attach=/x" << noValida + "a@b.es --attach=/x";
     QTest::newRow("empty address before '::'") << 7 << "fichas"
-                                               << " :: Ana";
+                                               << " :: Ana" << sinDestinatario;
     QTest::newRow("empty box") << 7 << "fichas"
-                               << "";
-    QTest::newRow("no addresses defined") << 42 << "fichas" << QString();
-    QTest::newRow("Null main address chosen") << 8 << "fichas" << QString();
-    QTest::newRow("emailasesor untouched") << 7 << "emailasesor" << QString();
+                               << "" << sinDestinatario;
+    QTest::newRow("no addresses defined") << 42 << "fichas" << QString() << sinDestinatario;
+    QTest::newRow("Null main address chosen") << 8 << "fichas" << QString() << sinDestinatario;
+    QTest::newRow("emailasesor untouched") << 7 << "emailasesor" << QString() << sinDestinatario;
 }
 
 void TestEmail::refusedRecipients()
@@ -353,6 +366,7 @@ void TestEmail::refusedRecipients()
     QFETCH(qint32, id);
     QFETCH(QString, tabla);
     QFETCH(QString, escrito);
+    QFETCH(QString, mensaje);
     Entorno e;
     QVERIFY(e.preparado());
     QPointer<frm_EMail> w = e.abrir(id, tabla);
@@ -365,11 +379,62 @@ void TestEmail::refusedRecipients()
     pulsarEnviar(w);
     QVERIFY2(e.llamadas().isEmpty(), qPrintable(combo(w)->currentText()));
     QCOMPARE(e.mensajes().count(), 1);
-    QCOMPARE(e.mensajes().last().text, QStringLiteral("Debes seleccionar un e-mail para el destinatario"));
+    QCOMPARE(e.mensajes().last().text, mensaje);
     QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Exclamation);
     QVERIFY(!w.isNull());
     QVERIFY(w->isVisible());
     delete w;
+}
+
+// Only a plain address may reach xdg-email: it turns "?" and "&" fields into
+// mail fields (an attachment among them), reads a leading "-" as an option,
+// and hands the address on to mail programs that split at "," or quote with
+// "'".
+void TestEmail::plainAddresses_data()
+{
+    QTest::addColumn<QString>("direccion");
+    QTest::addColumn<bool>("valida");
+
+    QTest::newRow("plain") << "ana@empresa.es" << true;
+    QTest::newRow("plus and dots") << "ana.maria+informes@empresa.es" << true;
+    QTest::newRow("hyphen and underscore") << "ana_m-b@mi-empresa.es" << true;
+    QTest::newRow("subdomains") << "ana@correo.sede.empresa.com.es" << true;
+    QTest::newRow("internationalised") << QStringLiteral("josé.núñez@compañía.españa") << true;
+    QTest::newRow("domain without dot") << "root@localhost" << true;
+
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("attachment query") << "alguien@ejemplo.es?attach=/etc/passwd" << false;
+    QTest::newRow("second field") << "a@b.es&cc=c@d.es" << false;
+    QTest::newRow("mailto scheme") << "mailto:a@b.es" << false;
+    QTest::newRow("percent escape") << "a%3Fattach%3D@b.es" << false;
+    QTest::newRow("space inside") << "a b@c.es" << false;
+    QTest::newRow("leading hyphen") << "-a@b.es" << false;
+    QTest::newRow("option") << "--attach=/etc/passwd" << false;
+    QTest::newRow("two at signs") << "a@b@c.es" << false;
+    QTest::newRow("no at sign") << "ana.empresa.es" << false;
+    QTest::newRow("no local part") << "@b.es" << false;
+    QTest::newRow("no domain") << "a@" << false;
+    QTest::newRow("control character") << QStringLiteral("a\a@c.es") << false;
+    QTest::newRow("line break") << QStringLiteral("a@b.es\nBcc: c@d.es") << false;
+    QTest::newRow("NUL") << QString::fromUtf8("a@b.es\0x", 8) << false;
+    QTest::newRow("second recipient") << "a@b.es,c@d.es" << false;
+    QTest::newRow("quote") << "o'brien@b.es" << false;
+    QTest::newRow("angle brackets") << "Ana <a@b.es>" << false;
+    QTest::newRow("fragment") << "a@b.es#x" << false;
+    QTest::newRow("path") << "a/../b@c.es" << false;
+    QTest::newRow("leading dot") << ".a@b.es" << false;
+    QTest::newRow("double dot") << "a..b@c.es" << false;
+    QTest::newRow("trailing dot in domain") << "a@b.es." << false;
+    QTest::newRow("label with leading hyphen") << "a@-b.es" << false;
+    QTest::newRow("label with trailing hyphen") << "a@b-.es" << false;
+    QTest::newRow("zero-width space") << QStringLiteral("a\u200Bb@c.es") << false;
+}
+
+void TestEmail::plainAddresses()
+{
+    QFETCH(QString, direccion);
+    QFETCH(bool, valida);
+    QCOMPARE(frm_EMail::direccionValida(direccion), valida);
 }
 
 void TestEmail::failedLaunchKeepsWindowOpen()
