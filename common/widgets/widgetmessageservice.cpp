@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
+
+#include <iterator>
 
 namespace common {
 
@@ -93,8 +97,37 @@ void setUpFileDialog(QFileDialog &dialog, const FileDialogRequest &request)
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
 }
 
+// The details view of the widget dialog wide enough for every column: each
+// column at least its Spanish caption or a sample of its content.
+void sizeFileDialog(QFileDialog &dialog)
+{
+    dialog.setViewMode(QFileDialog::Detail);
+    const QFontMetrics metrics(dialog.font());
+    dialog.resize(qMax(dialog.width(), metrics.averageCharWidth() * 110),
+                  qMax(dialog.height(), metrics.height() * 28));
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view || !view->model())
+        return;
+    QHeaderView *header = view->header();
+    const QFontMetrics headerMetrics(header->font());
+    // Name, size, type, date modified.
+    const QString samples[]
+        = { QStringLiteral("Copia_de_seguridad_del_programa.tarxel"), QStringLiteral("1.023,99 KiB"),
+            QStringLiteral("Archivo tarxel"), QStringLiteral("31/12/2099 23:59") };
+    const int padding = headerMetrics.averageCharWidth() * 4;
+    for (int section = 0; section < header->count(); ++section) {
+        const QString caption = view->model()->headerData(section, Qt::Horizontal).toString();
+        int width = headerMetrics.horizontalAdvance(caption) + padding;
+        if (section < int(std::size(samples)))
+            width = qMax(width, metrics.horizontalAdvance(samples[section]) + padding);
+        if (header->sectionSize(section) < width)
+            header->resizeSection(section, width);
+    }
+}
+
 QString runFileDialog(QFileDialog &dialog)
 {
+    sizeFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);

@@ -169,9 +169,12 @@ void BackupMySQL::showEvent(QShowEvent *event)
 
 void BackupMySQL::Form_Load()
 {
-    common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    common::DefinicionesGenerales::CentrarFormulario(this, parentWidget());
     m_tapar->raise();
     m_rutaSeguridad->setText(DirectorioBackup);
+    // The window makes no backup: without a folder the box would only stand
+    // empty over the results' caption.
+    m_rut->setVisible(!DirectorioBackup.isEmpty());
     CargarTablas();
     CargarImagenFondo();
 }

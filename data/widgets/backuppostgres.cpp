@@ -119,22 +119,25 @@ BackUPPostgres::BackUPPostgres(OConexionBasedatos &conexion, QWidget *parent)
     Progreso1 = new QProgressBar(CreandoCopia);
     Progreso1->setObjectName(QStringLiteral("Progreso1"));
     Progreso1->setTextVisible(false);
-    Label2_6 = etiqueta(QStringLiteral("Label2(6)"), QStringLiteral("Guardar la copia de seguridad en:"),
-                        CreandoCopia);
-    Label2_7 = etiqueta(QStringLiteral("Label2(7)"), QStringLiteral("-"), CreandoCopia);
+    // The table and field being copied; the panel shows only once a copy of
+    // the tables runs.
+    Label2_6 = etiqueta(QStringLiteral("Label2(6)"), QString(), CreandoCopia);
+    Label2_7 = etiqueta(QStringLiteral("Label2(7)"), QString(), CreandoCopia);
     Label2_7->setAlignment(Qt::AlignCenter);
     capaPanel->addWidget(Progreso1);
     capaPanel->addWidget(Label2_6);
     capaPanel->addWidget(Label2_7);
     capa0->addWidget(CreandoCopia);
+    CreandoCopia->hide();
     Shape1_1 = aviso(
         QStringLiteral("Shape1(1)"), QStringLiteral("Label2(5)"),
-        textoAntivirus(QStringLiteral("PG_DUMP.EXE"), QStringLiteral("no se podrá realizar  con éxito.")),
+        textoAntivirus(QStringLiteral("PG_DUMP.EXE"), QStringLiteral("no se podrá realizar con éxito.")),
         pagina0);
     capa0->addWidget(Shape1_1);
     auto *filaRuta = new QHBoxLayout;
-    filaRuta->addWidget(
-        etiqueta(QStringLiteral("Label2(9)"), QStringLiteral("Ruta Fisica del  fichero de datos:"), pagina0));
+    Label2_9
+        = etiqueta(QStringLiteral("Label2(9)"), QStringLiteral("Ruta física del fichero de datos:"), pagina0);
+    filaRuta->addWidget(Label2_9);
     Text1 = new QLineEdit(pagina0);
     Text1->setObjectName(QStringLiteral("Text1"));
     Command6 = boton(QStringLiteral("Command6"), QStringLiteral("Abrir Carpeta"), pagina0);
@@ -163,8 +166,8 @@ BackUPPostgres::BackUPPostgres(OConexionBasedatos &conexion, QWidget *parent)
         QStringLiteral("Label2(3)"),
         QStringLiteral(
             "Para recuperar una copia de seguridad anterior debe seleccionarla pulsando sobre "
-            "'Exmainar...'. Una vez seleccionado el fichero de copia de seguridad dispone de 2 opciones "
-            "'Restaurar Copia de Seguridad Total', la cual elimina todas los datos y los sustituye por "
+            "'Examinar...'. Una vez seleccionado el fichero de copia de seguridad dispone de 2 opciones "
+            "'Restaurar Copia de Seguridad Total', la cual elimina todos los datos y los sustituye por "
             "los contenidos en la copia de seguridad o 'Sincronizar Base de Datos', con lo que podrá "
             "seleccionar los datos que quiera añadir."),
         pagina1));
@@ -173,10 +176,9 @@ BackUPPostgres::BackUPPostgres(OConexionBasedatos &conexion, QWidget *parent)
         textoAntivirus(QStringLiteral("PG_RESTORE.EXE"), QStringLiteral("no podrá restaurarse con éxito.")),
         pagina1);
     capa1->addWidget(Shape1_0);
-    Command4
-        = boton(QStringLiteral("Command4"),
-                QStringLiteral("Restarurar Copia de Seguridad Total (Sustituye una base de datos por otra)"),
-                pagina1);
+    Command4 = boton(
+        QStringLiteral("Command4"),
+        QStringLiteral("Restaurar Copia de Seguridad Total (Sustituye una base de datos por otra)"), pagina1);
     Command5 = boton(
         QStringLiteral("Command5"),
         QStringLiteral("Sincronizar Bases de Datos (Sincroniza los datos de la base de datos original y "
@@ -252,7 +254,10 @@ BackUPPostgres::BackUPPostgres(OConexionBasedatos &conexion, QWidget *parent)
         if (m_ventanaProceso && m_ventanaProceso->isVisible())
             m_ventanaProceso->appendPlainText(texto.trimmed());
     });
-    connect(m_copia, &CopiaSeguridad::copiandoTabla, Label2_6, &QLabel::setText);
+    connect(m_copia, &CopiaSeguridad::copiandoTabla, this, [this](const QString &tabla) {
+        CreandoCopia->show();
+        Label2_6->setText(tabla);
+    });
     connect(m_copia, &CopiaSeguridad::copiandoCampo, Label2_7, &QLabel::setText);
     connect(m_copia, &CopiaSeguridad::progreso, this, [this](int posicion, int maximo) {
         // A table with more rows than the bar's maximum widens the bar.
@@ -282,7 +287,7 @@ void BackUPPostgres::Form_Load()
         verproceso->hide();
     }
     Picture2->raise();
-    common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    common::DefinicionesGenerales::CentrarFormulario(this, parentWidget());
     const QString fondo = ficheroFondo();
     if (!fondo.isEmpty())
         m_fondo.load(fondo);
@@ -290,6 +295,11 @@ void BackUPPostgres::Form_Load()
     QString fichero;
     m_conexion.CadenaConexion(nombre, fichero);
     Text1->setText(fichero.isEmpty() ? QString() : common::Xel::ParteInicialRuta(fichero, 1));
+    // A server database has no file to show.
+    const bool conRuta = !Text1->text().isEmpty();
+    Label2_9->setVisible(conRuta);
+    Text1->setVisible(conRuta);
+    Command6->setVisible(conRuta);
 }
 
 void BackUPPostgres::paintEvent(QPaintEvent *event)
@@ -307,13 +317,25 @@ void BackUPPostgres::resizeEvent(QResizeEvent *event)
     Picture2->setGeometry(Solapa1->geometry());
 }
 
+bool BackUPPostgres::trabajando() const
+{
+    return !Command1->isEnabled() || m_copia->enCurso();
+}
+
 void BackUPPostgres::closeEvent(QCloseEvent *event)
 {
-    if (!Command1->isEnabled() || m_copia->enCurso()) {
+    if (trabajando()) {
         event->ignore();
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void BackUPPostgres::reject()
+{
+    // Escape is the Salir button: refused while a run is going.
+    if (!trabajando())
+        QDialog::reject();
 }
 
 void BackUPPostgres::ponerOcupado(bool enCurso)
@@ -351,14 +373,10 @@ void BackUPPostgres::SeleccionarDestino()
         + common::ProgramContext::current().programa().NombreAplicacion + QLatin1Char('_')
         + common::ApisdeRED::NombreOrdenador();
     peticion.confirmOverwrite = true;
+    // The backup starts with its button; a cancelled dialog changes nothing.
     const QString elegido = common::messages()->saveFileName(peticion);
-    Command1->setEnabled(true);
-    if (elegido.isEmpty()) {
-        Destino->clear();
-        return;
-    }
-    Destino->setText(elegido);
-    Command1_Click();
+    if (!elegido.isEmpty())
+        Destino->setText(elegido);
 }
 
 void BackUPPostgres::Command1_Click()
@@ -368,17 +386,12 @@ void BackUPPostgres::Command1_Click()
     const QString destino = Destino->text();
     if (destino.isEmpty()) {
         m_copia->RealizarCopia(destino); // the warning
-        SeleccionarDestino();
         return;
     }
-    mostrarEspera(QStringLiteral("Creando Copia de seguridad , espere..."));
-    const MotorConexion motor = m_conexion.motor();
-    const CopiaSeguridad::Resultado r = m_copia->RealizarCopia(destino);
-    // A desktop backup closes the window whatever the outcome, a MySQL one
-    // after success; a PostgreSQL backup leaves it open.
-    if (motor == MotorConexion::Escritorio
-        || (motor == MotorConexion::MySQL && r == CopiaSeguridad::Resultado::Exito))
-        close();
+    mostrarEspera(QStringLiteral("Creando copia de seguridad, espere..."));
+    // The window stays open with the outcome's message; a failure leaves it
+    // as it was, the chosen file included.
+    m_copia->RealizarCopia(destino);
 }
 
 void BackUPPostgres::Command3_Click()
@@ -408,7 +421,7 @@ void BackUPPostgres::Command5_Click()
 {
     if (!origen->text().isEmpty())
         return;
-    common::msgBox(QStringLiteral("Debe selecionar una copia de seguridad previamente creada"),
+    common::msgBox(QStringLiteral("Debe seleccionar una copia de seguridad previamente creada"),
                    common::vbInformation);
     Command3_Click();
 }

@@ -22,8 +22,10 @@ class OConexionBasedatos;
 // Seguridad de la Base de Datos"): one page makes a backup into a chosen
 // ".tarxel" file, the other puts a backup back in place of the database.
 // The work and its messages are CopiaSeguridad's. Shown without waiting,
-// owned by the main window; it refuses to close while a backup or restore
-// runs (Command1 disabled).
+// owned by the main window and centred over it; "Examinar..." only fills in
+// the file, the backup starts with its button, and the window stays open
+// with the outcome. It refuses to close (also by Escape) while a backup or
+// restore runs (Command1 disabled).
 class BackUPPostgres : public QDialog
 {
     Q_OBJECT
@@ -32,7 +34,7 @@ public:
     explicit BackUPPostgres(OConexionBasedatos &conexion, QWidget *parent = nullptr);
     ~BackUPPostgres() override;
 
-    // The backup of the file in Destino (the save dialog first when empty).
+    // The backup into the file in Destino; a warning when none is chosen.
     void Command1_Click();
     // The schema date stored in a backup; version receives its text.
     QDate DameVersionCopia(const QString &ficherocopia, QString &version);
@@ -41,6 +43,9 @@ public:
     static QString ficheroFondo();
     QImage fondo() const { return m_fondo; }
     CopiaSeguridad &copia() { return *m_copia; }
+
+public Q_SLOTS:
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -54,6 +59,7 @@ private:
     void Command4_Click();
     void Command5_Click();
     void Command6_Click();
+    bool trabajando() const;
     void ponerOcupado(bool enCurso);
     void mostrarEspera(const QString &texto);
     void ocultarEspera();
@@ -70,6 +76,7 @@ private:
     QLabel *Label2_6 = nullptr;
     QLabel *Label2_7 = nullptr;
     QFrame *Shape1_1 = nullptr;
+    QLabel *Label2_9 = nullptr;
     QLineEdit *Text1 = nullptr;
     QPushButton *Command6 = nullptr;
     QPushButton *Command1 = nullptr;

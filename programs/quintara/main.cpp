@@ -1,4 +1,5 @@
 // The quintara program: its start-up and its main window.
+#include "common/widgets/traduccionesqt.h"
 #include "shell/widgets/inicio.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    common::instalarTraduccionesQt(app);
     QApplication::setApplicationName(QStringLiteral("quintara"));
     QApplication::setApplicationVersion(QStringLiteral(VENNICK_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Vennick"));

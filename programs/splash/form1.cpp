@@ -24,6 +24,10 @@ namespace {
 
 constexpr int kPuntos = 8;
 constexpr int kPasoMs = 90;
+// The moving dot is this much larger than the others.
+constexpr qreal kAumento = 1.3;
+// Pixels kept free around the dots.
+constexpr qreal kMargenPuntos = 4;
 
 // A light backdrop, so that the black label at the top stays readable.
 void pintarFondo(QPainter &painter, const QRect &area)
@@ -63,6 +67,12 @@ void Animacion::setMovie(const QString &fichero)
     update();
 }
 
+QRectF Animacion::zonaPuntos(const QSize &tamano)
+{
+    return QRectF(QPointF(0, 0), QSizeF(tamano))
+        .adjusted(kMargenPuntos, kMargenPuntos, -kMargenPuntos, -kMargenPuntos);
+}
+
 bool Animacion::isRunning() const
 {
     return m_timer->isActive();
@@ -75,15 +85,18 @@ void Animacion::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const qreal radio = qMin(height() / 4.0, width() / (kPuntos * 3.0));
-    const qreal separacion = width() / qreal(kPuntos);
+    // Every dot, the enlarged one too, lies whole inside the area, clear of
+    // the picture's frame along the window's edges.
+    const QRectF area = zonaPuntos(size());
+    const qreal separacion = area.width() / kPuntos;
+    const qreal radio = qMin(area.height() / (2 * kAumento), separacion / (2 * kAumento));
     for (int i = 0; i < kPuntos; ++i) {
         const int distancia = (i - m_paso + kPuntos) % kPuntos;
         QColor color(0x00, 0x54, 0xE3);
         color.setAlpha(255 - distancia * (200 / kPuntos));
         painter.setBrush(color);
-        const qreal r = distancia == 0 ? radio * 1.3 : radio;
-        painter.drawEllipse(QPointF(separacion * (i + 0.5), height() / 2.0), r, r);
+        const qreal r = distancia == 0 ? radio * kAumento : radio;
+        painter.drawEllipse(QPointF(area.left() + separacion * (i + 0.5), area.center().y()), r, r);
     }
 }
 

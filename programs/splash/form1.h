@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QStringView>
 #include <QWidget>
@@ -26,6 +28,9 @@ public:
     void setMovie(const QString &fichero);
     QString movie() const { return m_movie; }
     bool isRunning() const;
+    // Where the dots are drawn in an animation of that size: inside it,
+    // clear of its edges.
+    static QRectF zonaPuntos(const QSize &tamano);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,6 +1,7 @@
 // The splash program: shows the start-up picture while an analysis program
 // loads. It reads no command line and no settings, writes nothing, and ends
 // by itself after its time limit unless its starter ends it first.
+#include "common/widgets/traduccionesqt.h"
 #include "programs/splash/form1.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    common::instalarTraduccionesQt(app);
     QApplication::setApplicationName(QStringLiteral("splash"));
     QApplication::setApplicationDisplayName(splash::Form1::TituloAplicacion.toString());
 

@@ -160,11 +160,10 @@ Form1::Form1(common::ProgramContext &contexto, OLogin &sesion, data::XelCIA4 &al
     construir();
     cargarImagenes();
 
-    QString prefijo = QStringLiteral("Halvex Versión ");
-    if (contexto.program() == common::ProgramId::Merovane)
-        prefijo = QStringLiteral("Merovane Versión ");
-    else if (contexto.program() == common::ProgramId::Quintara)
-        prefijo = QStringLiteral("Quintara Versión: ");
+    // One wording on every program, the same that the start-up sets:
+    // "<program> Versión <major>.<minor>.<revision>".
+    const QString prefijo
+        = valores.prefijoVersion.isEmpty() ? QStringLiteral("Quintara Versión ") : valores.prefijoVersion;
     setVersion(prefijo + versionPrograma() + u'\n' + avisoFabricante());
 
     if (Conexion *conexion = Conexion::actual())

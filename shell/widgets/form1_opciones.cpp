@@ -149,14 +149,21 @@ void Form1::abrirManual()
 
 void Form1::ActualizarVennick(const QString &pregunta)
 {
-    if (common::msgBox(pregunta, common::vbYesNo + common::vbQuestion) != common::vbYes)
-        return;
     const QString &carpeta = m_contexto.programa().LocalPath;
     const QString programa = common::findInstalledFile(carpeta, Actualizador.toString());
+    // Without the updater there is nothing to close the program for.
+    if (carpeta.isEmpty() || !QFileInfo(programa).isFile()) {
+        common::msgBox(
+            QStringLiteral("Vennick Update no está instalado en este equipo, por lo que el programa "
+                           "no se puede actualizar desde aquí."),
+            common::vbInformation);
+        return;
+    }
+    if (common::msgBox(pregunta, common::vbYesNo + common::vbQuestion) != common::vbYes)
+        return;
     // Until the updater tells its readiness, a successful start counts as
     // ready.
-    if (!carpeta.isEmpty() && QFileInfo(programa).isFile()
-        && common::ToolRun::startDetached(programa, {}, QFileInfo(programa).absolutePath())) {
+    if (common::ToolRun::startDetached(programa, {}, QFileInfo(programa).absolutePath())) {
         finalizarPrograma(0);
         return;
     }

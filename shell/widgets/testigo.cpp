@@ -8,6 +8,7 @@
 #include "shell/widgets/conexion.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -92,12 +93,22 @@ void Testigo::VerTestigoAsincrono()
     m_splash->setWorkingDirectory(info.absolutePath());
     // A splash that cannot start is no failure of the program: no message.
     m_splash->start();
+    m_inicioSplash.start();
 }
 
 void Testigo::CerrarProceso(const QString &TituloVentana)
 {
-    if (TituloVentana == TituloSplash)
-        terminarSplash();
+    if (TituloVentana != TituloSplash || !splashEnMarcha())
+        return;
+    // Loading is over and the main window comes next: the splash outlives
+    // this window (start-up unloads it right away) and ends once events run
+    // again, after at least MinimoVisibleMs on the screen.
+    QProcess *proceso = m_splash;
+    m_splash = nullptr;
+    proceso->setParent(QCoreApplication::instance());
+    connect(proceso, &QProcess::finished, proceso, &QObject::deleteLater);
+    const qint64 resto = qMax<qint64>(0, MinimoVisibleMs - m_inicioSplash.elapsed());
+    QTimer::singleShot(resto, proceso, [proceso] { terminar(proceso); });
 }
 
 qint64 Testigo::InstanceToWnd(qint64 target_pid) const
@@ -116,16 +127,22 @@ qint64 Testigo::pidSplash() const
     return splashEnMarcha() ? m_splash->processId() : 0;
 }
 
+void Testigo::terminar(QProcess *proceso)
+{
+    if (proceso->state() == QProcess::NotRunning)
+        return;
+    proceso->terminate();
+    QPointer<QProcess> vigilado = proceso;
+    QTimer::singleShot(EsperaTerminarMs, proceso, [vigilado] {
+        if (vigilado && vigilado->state() != QProcess::NotRunning)
+            vigilado->kill();
+    });
+}
+
 void Testigo::terminarSplash()
 {
-    if (!splashEnMarcha())
-        return;
-    m_splash->terminate();
-    QPointer<QProcess> proceso = m_splash;
-    QTimer::singleShot(EsperaTerminarMs, m_splash, [proceso] {
-        if (proceso && proceso->state() != QProcess::NotRunning)
-            proceso->kill();
-    });
+    if (splashEnMarcha())
+        terminar(m_splash);
 }
 
 void Testigo::changeEvent(QEvent *event)

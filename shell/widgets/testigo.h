@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringView>
@@ -21,10 +22,12 @@ namespace shell {
 // loaded, so that a second copy finds the program loading.
 //
 // It starts the splash program as its own child process and ends that
-// process again: when loading is over (CerrarProceso with the splash title)
-// and when the window is unloaded or destroyed. Ending is terminate, then
-// kill when the splash has not ended after EsperaTerminarMs. No other
-// process is ever looked up or ended.
+// process again: when loading is over (CerrarProceso with the splash title:
+// once events run again, so after the main window is shown, and never
+// before the splash was up MinimoVisibleMs) and, at once, when the window is
+// unloaded or destroyed before that. Ending is terminate, then kill when the
+// splash has not ended after EsperaTerminarMs. No other process is ever
+// looked up or ended.
 class Testigo : public QWidget
 {
     Q_OBJECT
@@ -35,6 +38,8 @@ public:
     // The splash program below the installation folder.
     static constexpr QStringView ProgramaSplash = u"datoslocales/extras/splash";
     static constexpr int EsperaTerminarMs = 3000;
+    // The least time the splash stays up when loading is quicker.
+    static constexpr int MinimoVisibleMs = 1500;
 
     explicit Testigo(QWidget *parent = nullptr);
     ~Testigo() override;
@@ -50,8 +55,11 @@ public:
     // is ignored; while a splash started here still runs nothing happens.
     void VerTestigoAsincrono();
     // Ends the splash started here when TituloVentana is the splash title
-    // and it still runs; with any other title nothing happens. Does not
-    // wait for the end (splashTerminado tells).
+    // and it still runs; with any other title nothing happens. The splash is
+    // handed over to the application and ends when events run again and it
+    // has been up MinimoVisibleMs; unloading this window no longer ends it.
+    // Does not wait for the end (splashTerminado tells while this window
+    // exists).
     void CerrarProceso(const QString &TituloVentana);
     // No top-level window of another process is looked up: always 0.
     // Nothing calls it.
@@ -74,6 +82,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    static void terminar(QProcess *proceso);
     void terminarSplash();
     void registrarTitulo(const QString &titulo);
     void retirarTitulo();
@@ -81,6 +90,7 @@ private:
     QLabel *m_label1 = nullptr;
     QLabel *m_label2 = nullptr;
     QProcess *m_splash = nullptr;
+    QElapsedTimer m_inicioSplash;
     QString m_tituloRegistrado;
     QPointer<common::SingleInstance> m_canal;
 };

@@ -1,5 +1,6 @@
 #include "common/messageservice.h"
 #include "common/tests/support/widgetsmain.h"
+#include "common/widgets/traduccionesqt.h"
 #include "common/widgets/widgetmessageservice.h"
 
 #include <QAbstractButton>
@@ -7,12 +8,15 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 #include <functional>
@@ -73,6 +77,7 @@ private Q_SLOTS:
     void inputBoxGivesTypedTextOrEmptyOnCancel_data();
     void inputBoxGivesTypedTextOrEmptyOnCancel();
     void saveDialogTakesTheVbSetUp();
+    void fileDialogSpeaksSpanishAndShowsWholeColumns();
 
 private:
     WidgetMessageService m_service;
@@ -237,6 +242,55 @@ void TestWidgetMessages::saveDialogTakesTheVbSetUp()
 
     whenModalShows([](QWidget *modal) { modal->close(); });
     QVERIFY2(messages()->saveFileName(request).isEmpty(), "a cancelled dialog gives an empty name");
+}
+
+void TestWidgetMessages::fileDialogSpeaksSpanishAndShowsWholeColumns()
+{
+    // What every program installs at start-up.
+    QVERIFY2(instalarTraduccionesQt(*QCoreApplication::instance()),
+             qPrintable(QStringLiteral("no qtbase_es in ") + carpetaTraduccionesQt()));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    FileDialogRequest request;
+    request.title = QStringLiteral("Abrir Fichero de Copia de Seguridad");
+    request.initialFolder = folder.path();
+    request.filter = QStringLiteral("Copias de Seguridad Xel (*.tarxel)|*.tarxel");
+
+    QStringList captions, tips, buttons;
+    QStringList cut;
+    whenModalShows([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        auto *view = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
+        if (!view) {
+            modal->close();
+            return;
+        }
+        QHeaderView *header = view->header();
+        for (int section = 0; section < header->count(); ++section) {
+            const QString caption = view->model()->headerData(section, Qt::Horizontal).toString();
+            captions.append(caption);
+            if (header->sectionSize(section) < header->fontMetrics().horizontalAdvance(caption))
+                cut.append(caption);
+        }
+        for (const char *name : { "backButton", "forwardButton", "toParentButton", "newFolderButton",
+                                  "listModeButton", "detailModeButton" })
+            tips.append(dialog->findChild<QToolButton *>(QString::fromLatin1(name))->toolTip());
+        for (QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons())
+            buttons.append(button->text());
+        buttons.sort();
+        dialog->reject();
+    });
+    QVERIFY(messages()->openFileName(request).isEmpty());
+
+    QCOMPARE(captions,
+             (QStringList { QStringLiteral("Nombre"), QStringLiteral("Tamaño"), QStringLiteral("Tipo"),
+                            QStringLiteral("Última modificación") }));
+    QCOMPARE(tips,
+             (QStringList { QStringLiteral("Atrás"), QStringLiteral("Siguiente"),
+                            QStringLiteral("Directorio superior"), QStringLiteral("Crear nueva carpeta"),
+                            QStringLiteral("Vista de lista"), QStringLiteral("Vista detallada") }));
+    QCOMPARE(buttons, (QStringList { QStringLiteral("Abrir"), QStringLiteral("Cancelar") }));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u',')));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestWidgetMessages)

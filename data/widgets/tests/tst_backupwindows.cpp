@@ -1,7 +1,9 @@
 // The backup window and the MySQL maintenance window, offscreen: what the
-// user sees, the wiring of the buttons to the runs, the wait panel and the
-// refusal to close while a run is going, a backup started from the save
-// dialog on SQLite, and the table list and check answers on MariaDB.
+// user sees (no empty box, no doubled label), the place over the owner, the
+// wiring of the buttons to the runs, the wait panel and the refusal to close
+// (also by Escape) while a run is going, a file chosen first and the backup
+// started by its button on SQLite, a failed backup that leaves the window as
+// it was, and the table list and check answers on MariaDB.
 #include "common/installationsettings.h"
 #include "common/messagerecorder.h"
 #include "common/omiprograma.h"
@@ -203,9 +205,10 @@ private Q_SLOTS:
     // BackUPPostgres
     void backupWindowTexts_data();
     void backupWindowTexts();
-    void backupFromSaveDialogWritesFile();
-    void backupWithoutFileWarnsThenAsks_data();
-    void backupWithoutFileWarnsThenAsks();
+    void backupWindowCentresOverOwner();
+    void backupChosenFileThenButton();
+    void backupWithoutFileOnlyWarns();
+    void backupFailureLeavesWindowAsItWas();
     void restoreFromWindowBringsRowBack();
     void closeRefusedWhileCommand1Disabled();
     void synchroniseButton_data();
@@ -268,20 +271,20 @@ void TestBackupWindows::backupWindowTexts()
     const QList<QPair<QString, QString>> textos {
         { QStringLiteral("Label2(0)"), QStringLiteral("Guardar la copia de seguridad en:") },
         { QStringLiteral("Browsedestination"), QStringLiteral("Examinar...") },
-        { QStringLiteral("Label2(9)"), QStringLiteral("Ruta Fisica del  fichero de datos:") },
+        { QStringLiteral("Label2(9)"), QStringLiteral("Ruta física del fichero de datos:") },
         { QStringLiteral("Command6"), QStringLiteral("Abrir Carpeta") },
         { QStringLiteral("Command1"), QStringLiteral("Realizar Copia de Seguridad") },
         { QStringLiteral("verproceso"), QStringLiteral("Ver ventana de proceso") },
         { QStringLiteral("Label2(1)"), QStringLiteral("Recuperar la copia de seguridad desde:") },
         { QStringLiteral("Command3"), QStringLiteral("Examinar...") },
         { QStringLiteral("Command4"),
-          QStringLiteral("Restarurar Copia de Seguridad Total (Sustituye una base de datos por otra)") },
+          QStringLiteral("Restaurar Copia de Seguridad Total (Sustituye una base de datos por otra)") },
         { QStringLiteral("Command5"),
           QStringLiteral("Sincronizar Bases de Datos (Sincroniza los datos de la base de datos original y de "
                          "la copia)") },
         { QStringLiteral("Command2"), QStringLiteral("Salir") },
         { QStringLiteral("Label2(5)"),
-          antivirus(QStringLiteral("PG_DUMP.EXE"), QStringLiteral("no se podrá realizar  con éxito.")) },
+          antivirus(QStringLiteral("PG_DUMP.EXE"), QStringLiteral("no se podrá realizar con éxito.")) },
         { QStringLiteral("Label2(4)"),
           antivirus(QStringLiteral("PG_RESTORE.EXE"), QStringLiteral("no podrá restaurarse con éxito.")) },
     };
@@ -307,10 +310,41 @@ void TestBackupWindows::backupWindowTexts()
     const QString esperado
         = t ? QFileInfo(QFileInfo(t->filePath()).absolutePath()).absolutePath() + u'/' : QString();
     QCOMPARE(hijo<QLineEdit>(ventana, QStringLiteral("Text1"))->text(), esperado);
+    // No empty box: the folder row only with a database file, the copy panel
+    // only once a copy of the tables runs, and no label repeating Label2(0).
+    for (const QString &nombre :
+         { QStringLiteral("Label2(9)"), QStringLiteral("Text1"), QStringLiteral("Command6") })
+        QVERIFY2(hijo<QWidget>(ventana, nombre)->isHidden() == postgres, qPrintable(nombre));
+    QVERIFY(hijo<QWidget>(ventana, QStringLiteral("CreandoCopia"))->isHidden());
+    QStringList visibles;
+    for (const QLabel *l : ventana.findChildren<QLabel *>()) {
+        if (l->isVisibleTo(&ventana) && !l->text().isEmpty())
+            visibles << l->text();
+    }
+    QCOMPARE(visibles.count(QStringLiteral("Guardar la copia de seguridad en:")), 1);
     QCOMPARE(e.mensajes().count(), 0);
 }
 
-void TestBackupWindows::backupFromSaveDialogWritesFile()
+void TestBackupWindows::backupWindowCentresOverOwner()
+{
+    if (!engineIs(Engine::SQLite))
+        QSKIP("runs in the SQLite executable only");
+    Entorno e;
+    VENNICK_OPEN_TEST_DATABASE(t);
+    OConexionBasedatos o;
+    QVERIFY(e.cargar(o, *t));
+    QWidget dueno;
+    dueno.setGeometry(40, 30, 760, 560);
+    dueno.show();
+    auto *ventana = new BackUPPostgres(o, &dueno);
+    // Centred, 250 twips (17 pixels) above the owner's middle.
+    const QPoint centro = ventana->frameGeometry().center();
+    QVERIFY2(qAbs(centro.x() - dueno.frameGeometry().center().x()) <= 1
+                 && qAbs(centro.y() - (dueno.frameGeometry().center().y() - 17)) <= 1,
+             qPrintable(QStringLiteral("%1,%2").arg(centro.x()).arg(centro.y())));
+}
+
+void TestBackupWindows::backupChosenFileThenButton()
 {
     if (!engineIs(Engine::SQLite))
         QSKIP("runs in the SQLite executable only");
@@ -356,7 +390,20 @@ void TestBackupWindows::backupFromSaveDialogWritesFile()
     QCOMPARE(dialogo.fileName, QStringLiteral("Copia_halvex_") + common::ApisdeRED::NombreOrdenador());
     QVERIFY(dialogo.confirmOverwrite);
 
-    // The backup started at once and wrote the chosen file.
+    // Choosing only fills the path in.
+    auto *destino = hijo<QLineEdit>(ventana, QStringLiteral("Destino"));
+    QCOMPARE(destino->text(), elegido);
+    QCOMPARE(e.mensajes().count(), 1);
+    QVERIFY(!QFile::exists(elegido));
+    QVERIFY(ventana.isVisible());
+
+    // A second dialog cancelled keeps the chosen file.
+    e.mensajes().queueFileName(QString());
+    QTest::mouseClick(hijo<QPushButton>(ventana, QStringLiteral("Browsedestination")), Qt::LeftButton);
+    QCOMPARE(destino->text(), elegido);
+
+    e.mensajes().clear();
+    QTest::mouseClick(hijo<QPushButton>(ventana, QStringLiteral("Command1")), Qt::LeftButton);
     QCOMPARE(e.mensajes().texts(), QStringList { kExitoEscritorio });
     QCOMPARE(e.mensajes().last().icon, MessageIcon::Information);
     QCOMPARE(nombreEnCopia(elegido), QStringLiteral("original"));
@@ -370,25 +417,19 @@ void TestBackupWindows::backupFromSaveDialogWritesFile()
     QVERIFY(!vistas.first().command1);
     QVERIFY(!vistas.first().command2);
     QVERIFY(vistas.first().espera);
-    QCOMPARE(vistas.first().textoEspera, QStringLiteral("Creando Copia de seguridad , espere..."));
+    QCOMPARE(vistas.first().textoEspera, QStringLiteral("Creando copia de seguridad, espere..."));
 
-    // A desktop backup closes the window afterwards.
-    QVERIFY(!ventana.isVisible());
+    // The window stays open, ready for another run.
+    e.mensajes().alMostrar = nullptr;
+    QVERIFY(ventana.isVisible());
+    QCOMPARE(destino->text(), elegido);
     QVERIFY(hijo<QPushButton>(ventana, QStringLiteral("Command1"))->isEnabled());
     QVERIFY(hijo<QWidget>(ventana, QStringLiteral("Picture2"))->isHidden());
     QCOMPARE(e.mensajes().pendingScript(), 0);
 }
 
-void TestBackupWindows::backupWithoutFileWarnsThenAsks_data()
+void TestBackupWindows::backupWithoutFileOnlyWarns()
 {
-    QTest::addColumn<bool>("aceptar");
-    QTest::newRow("dialog cancelled: nothing written, window stays") << false;
-    QTest::newRow("dialog accepted: the backup runs at once") << true;
-}
-
-void TestBackupWindows::backupWithoutFileWarnsThenAsks()
-{
-    QFETCH(bool, aceptar);
     if (!engineIs(Engine::SQLite))
         QSKIP("runs in the SQLite executable only");
     Entorno e;
@@ -400,33 +441,52 @@ void TestBackupWindows::backupWithoutFileWarnsThenAsks()
     ventana.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
 
-    const QString elegido = e.carpetas().home() + QStringLiteral("/desde_aviso.tarxel");
-    e.mensajes().queueFileName(aceptar ? elegido : QString());
     QTest::mouseClick(hijo<QPushButton>(ventana, QStringLiteral("Command1")), Qt::LeftButton);
 
+    // The warning only: no file dialog opens by itself.
     const QList<MessageRecorder::Record> &r = e.mensajes().records();
-    QVERIFY2(r.size() >= 2, qPrintable(e.mensajes().texts().join(u'|')));
+    QCOMPARE(r.size(), 1);
     QCOMPARE(r.at(0).kind, MessageRecorder::Kind::Message);
     QCOMPARE(r.at(0).icon, MessageIcon::Exclamation);
     QCOMPARE(r.at(0).text,
              QStringLiteral("No ha seleccionado ningún fichero para la copia de seguridad. Seleccione "
                             "'Examinar' y seleccione donde guardar la copia de seguridad"));
-    QCOMPARE(r.at(1).kind, MessageRecorder::Kind::SaveFile);
-    auto *destino = hijo<QLineEdit>(ventana, QStringLiteral("Destino"));
+    QVERIFY(hijo<QLineEdit>(ventana, QStringLiteral("Destino"))->text().isEmpty());
     QVERIFY(hijo<QPushButton>(ventana, QStringLiteral("Command1"))->isEnabled());
-    if (aceptar) {
-        QCOMPARE(r.size(), 3);
-        QCOMPARE(r.at(2).text, kExitoEscritorio);
-        QCOMPARE(destino->text(), elegido);
-        QCOMPARE(nombreEnCopia(elegido), QStringLiteral("original"));
-        QVERIFY(!ventana.isVisible());
-    } else {
-        QCOMPARE(r.size(), 2);
-        QVERIFY(destino->text().isEmpty());
-        QVERIFY(!QFile::exists(elegido));
-        QVERIFY(ventana.isVisible());
-        QVERIFY(hijo<QWidget>(ventana, QStringLiteral("Picture2"))->isHidden());
-    }
+    QVERIFY(ventana.isVisible());
+    QVERIFY(hijo<QWidget>(ventana, QStringLiteral("Picture2"))->isHidden());
+}
+
+void TestBackupWindows::backupFailureLeavesWindowAsItWas()
+{
+    if (!engineIs(Engine::SQLite))
+        QSKIP("runs in the SQLite executable only");
+    Entorno e;
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QVERIFY(prepararDatos(t->database()));
+    OConexionBasedatos o;
+    QVERIFY(e.cargar(o, *t));
+    BackUPPostgres ventana(o);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+
+    // A file in a folder that does not exist.
+    const QString elegido = e.carpetas().home() + QStringLiteral("/no/existe/copia.tarxel");
+    e.mensajes().queueFileName(elegido);
+    QTest::mouseClick(hijo<QPushButton>(ventana, QStringLiteral("Browsedestination")), Qt::LeftButton);
+    e.mensajes().clear();
+    QTest::mouseClick(hijo<QPushButton>(ventana, QStringLiteral("Command1")), Qt::LeftButton);
+
+    const QList<MessageRecorder::Record> &r = e.mensajes().records();
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(r.at(0).kind, MessageRecorder::Kind::Message);
+    QCOMPARE(r.at(0).icon, MessageIcon::Critical);
+    QVERIFY(!QFile::exists(elegido));
+    QVERIFY(ventana.isVisible());
+    QCOMPARE(hijo<QLineEdit>(ventana, QStringLiteral("Destino"))->text(), elegido);
+    QVERIFY(hijo<QPushButton>(ventana, QStringLiteral("Command1"))->isEnabled());
+    QVERIFY(hijo<QPushButton>(ventana, QStringLiteral("Command2"))->isEnabled());
+    QVERIFY(hijo<QWidget>(ventana, QStringLiteral("Picture2"))->isHidden());
 }
 
 void TestBackupWindows::restoreFromWindowBringsRowBack()
@@ -445,6 +505,7 @@ void TestBackupWindows::restoreFromWindowBringsRowBack()
         ventana.show();
         e.mensajes().queueFileName(copia);
         QTest::mouseClick(hijo<QPushButton>(ventana, QStringLiteral("Browsedestination")), Qt::LeftButton);
+        QTest::mouseClick(hijo<QPushButton>(ventana, QStringLiteral("Command1")), Qt::LeftButton);
         QVERIFY2(QFile::exists(copia), qPrintable(e.mensajes().texts().join(u'|')));
     }
     QVERIFY(ejecutar(o.ConexionPersistente(), QStringLiteral("UPDATE clientes SET nombre = ?"),
@@ -503,8 +564,13 @@ void TestBackupWindows::closeRefusedWhileCommand1Disabled()
     command1->setEnabled(false);
     QVERIFY(!ventana.close());
     QVERIFY(ventana.isVisible());
+    QTest::keyClick(&ventana, Qt::Key_Escape);
+    QVERIFY(ventana.isVisible());
 
     command1->setEnabled(true);
+    QTest::keyClick(&ventana, Qt::Key_Escape);
+    QVERIFY(!ventana.isVisible());
+    ventana.show();
     QTest::mouseClick(hijo<QPushButton>(ventana, QStringLiteral("Command2")), Qt::LeftButton);
     QVERIFY(!ventana.isVisible());
     QCOMPARE(e.mensajes().count(), 0);
@@ -545,7 +611,7 @@ void TestBackupWindows::synchroniseButton()
     }
     QCOMPARE(e.mensajes().count(), 2);
     QCOMPARE(e.mensajes().records().at(0).text,
-             QStringLiteral("Debe selecionar una copia de seguridad previamente creada"));
+             QStringLiteral("Debe seleccionar una copia de seguridad previamente creada"));
     QCOMPARE(e.mensajes().records().at(0).icon, MessageIcon::Information);
     QCOMPARE(e.mensajes().records().at(1).kind, MessageRecorder::Kind::OpenFile);
     QCOMPARE(origen->text(), elegida);
@@ -642,7 +708,10 @@ void TestBackupWindows::maintenanceWindowTexts()
     VENNICK_OPEN_TEST_DATABASE(t);
     OConexionBasedatos o;
     QVERIFY(e.cargar(o, *t));
-    BackupMySQL ventana(o);
+    QWidget dueno;
+    dueno.setGeometry(40, 30, 760, 560);
+    dueno.show();
+    BackupMySQL ventana(o, &dueno);
     ventana.BaseDatos = t->databaseName();
     ventana.DirectorioBackup = QStringLiteral("/srv/copias/");
     ventana.show();
@@ -678,6 +747,10 @@ void TestBackupWindows::maintenanceWindowTexts()
     QCOMPARE(m->rowCount(), 0);
     // An empty database lists no tables.
     QCOMPARE(ventana.Tablas, QStringLiteral("0"));
+    // Centred, 250 twips (17 pixels) above the owner's middle.
+    const QPoint centro = ventana.frameGeometry().center();
+    QVERIFY(qAbs(centro.x() - dueno.frameGeometry().center().x()) <= 1);
+    QVERIFY(qAbs(centro.y() - (dueno.frameGeometry().center().y() - 17)) <= 1);
 
     QTest::mouseClick(hijo<QPushButton>(ventana, QStringLiteral("Salir")), Qt::LeftButton);
     QVERIFY(!ventana.isVisible());
@@ -796,6 +869,8 @@ void TestBackupWindows::maintenanceWithoutTableList()
     ventana.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
     QVERIFY2(ventana.Tablas.isEmpty(), qPrintable(ventana.Tablas));
+    // No backup folder: no empty box for it.
+    QVERIFY(hijo<QWidget>(ventana, QStringLiteral("Rut"))->isHidden());
 
     switch (accion) {
     case 0:
@@ -817,7 +892,8 @@ void TestBackupWindows::maintenanceWithoutTableList()
     QVERIFY(hijo<QWidget>(ventana, QStringLiteral("Frame2"))->isEnabled());
     QVERIFY(!ventana.ocupado());
     QCOMPARE(ocultosVisibles(ventana), QStringList());
-    QVERIFY(ventana.close());
+    QTest::keyClick(&ventana, Qt::Key_Escape);
+    QVERIFY(!ventana.isVisible());
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestBackupWindows)

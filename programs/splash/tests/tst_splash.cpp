@@ -29,6 +29,7 @@ private Q_SLOTS:
     void placement();
     void dragging_data();
     void dragging();
+    void dotsLieInsideTheirArea();
 };
 
 void TestSplash::closesItselfAfterItsLimit()
@@ -192,6 +193,37 @@ void TestSplash::dragging()
                             .arg(antes.y())
                             .arg(ventana.pos().x())
                             .arg(ventana.pos().y())));
+}
+
+void TestSplash::dotsLieInsideTheirArea()
+{
+    Form1 ventana;
+    splash::Animacion *animacion = ventana.pelicula();
+    animacion->setMovie(QStringLiteral("fiu.xel"));
+    const QSize tamano = animacion->size();
+    QVERIFY(QRectF(QPointF(0, 0), QSizeF(tamano)).contains(splash::Animacion::zonaPuntos(tamano)));
+    // Every step of the highlight: nothing drawn on the outer three pixels
+    // (where the picture's frame runs), something drawn inside.
+    constexpr int borde = 3;
+    for (int paso = 0; paso < 9; ++paso) {
+        QImage imagen(tamano, QImage::Format_ARGB32_Premultiplied);
+        imagen.fill(Qt::transparent);
+        animacion->render(&imagen, QPoint(), QRegion(), QWidget::RenderFlags());
+        int dentro = 0;
+        for (int y = 0; y < imagen.height(); ++y) {
+            for (int x = 0; x < imagen.width(); ++x) {
+                if (qAlpha(imagen.pixel(x, y)) == 0)
+                    continue;
+                const bool enBorde
+                    = x < borde || y < borde || x >= imagen.width() - borde || y >= imagen.height() - borde;
+                QVERIFY2(!enBorde,
+                         qPrintable(QStringLiteral("step %1: dot at %2,%3").arg(paso).arg(x).arg(y)));
+                ++dentro;
+            }
+        }
+        QVERIFY(dentro > 0);
+        QTest::qWait(100);
+    }
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestSplash)

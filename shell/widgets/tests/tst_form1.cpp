@@ -54,6 +54,8 @@ const QString kReparada
     = QStringLiteral("Se ha reparado correctamente la base de datos, es recomendable compactarla");
 const QString kPreguntaSesion = QStringLiteral("¿Estás seguro de querer cerrar la sesión?");
 const QString kNoActualizador = QStringLiteral("No se puede iniciar Vennick Update");
+const QString kSinActualizador = QStringLiteral("Vennick Update no está instalado en este equipo, por lo que "
+                                                "el programa no se puede actualizar desde aquí.");
 
 // Copies the built installation's pictures and button bundle into the
 // test's installation folder.
@@ -490,41 +492,52 @@ void TestForm1::maintenanceOnServers()
 
 void TestForm1::updater_data()
 {
-    QTest::addColumn<bool>("instalado");
+    QTest::addColumn<int>("instalado"); // 0 missing, 1 a program, 2 a file that cannot run
     QTest::addColumn<bool>("si");
-    QTest::newRow("not installed: message, program goes on") << false << true;
-    QTest::newRow("installed: the program ends") << true << true;
-    QTest::newRow("answer no: nothing") << true << false;
+    QTest::newRow("not installed: said first, nothing asked") << 0 << true;
+    QTest::newRow("installed: the program ends") << 1 << true;
+    QTest::newRow("answer no: nothing") << 1 << false;
+    QTest::newRow("installed but not startable: asked, then the failure") << 2 << true;
 }
 
 void TestForm1::updater()
 {
-    QFETCH(bool, instalado);
+    QFETCH(int, instalado);
     QFETCH(bool, si);
     SOLO_SQLITE("the hand-over works the same on every engine");
     SHELL_PREPARE_SESSION(f);
     auto w = ventana(f, true);
     const QString marca = f.carpetas().root() + QStringLiteral("/actualizador-iniciado");
-    if (instalado) {
+    if (instalado != 0) {
         const QString carpeta = f.carpetas().installDir() + QStringLiteral("/vennickupdate");
         QVERIFY(QDir().mkpath(carpeta));
         QFile guion(carpeta + QStringLiteral("/vennickupdate"));
         QVERIFY(guion.open(QIODevice::WriteOnly));
         guion.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marca).toUtf8());
         guion.close();
-        guion.setPermissions(guion.permissions() | QFileDevice::ExeOwner);
+        if (instalado == 1)
+            guion.setPermissions(guion.permissions() | QFileDevice::ExeOwner);
     }
-    f.mensajes().queueAnswer(si ? common::vbYes : common::vbNo);
+    if (instalado != 0)
+        f.mensajes().queueAnswer(si ? common::vbYes : common::vbNo);
     w->SeleccionarOpcion(5);
-    QStringList esperados { QStringLiteral(
-        "Vennick Update Center le permite actualizar automáticamente a la versión más reciente. Para ello se "
-        "cerrará el programa ¿Desea cerrar el programa y ejecutar Vennick Update?") };
-    if (si && !instalado)
-        esperados << kNoActualizador;
+    QStringList esperados;
+    if (instalado == 0) {
+        esperados << kSinActualizador;
+        QCOMPARE(f.mensajes().last().icon, common::MessageIcon::Information);
+    } else {
+        esperados << QStringLiteral(
+            "Vennick Update Center le permite actualizar automáticamente a la versión más reciente. Para "
+            "ello se "
+            "cerrará el programa ¿Desea cerrar el programa y ejecutar Vennick Update?");
+        if (si && instalado == 2)
+            esperados << kNoActualizador;
+    }
     QCOMPARE(f.mensajes().texts(), esperados);
-    QCOMPARE(m_finales, si && instalado ? QList<int> { 0 } : QList<int> {});
-    if (si && instalado)
+    QCOMPARE(m_finales, si && instalado == 1 ? QList<int> { 0 } : QList<int> {});
+    if (si && instalado == 1)
         QTRY_VERIFY(QFileInfo::exists(marca));
+    QCOMPARE(f.mensajes().pendingScript(), 0);
 }
 
 // --- merovane's menu --------------------------------------------------------------------
@@ -543,13 +556,8 @@ void TestForm1::menuWords_data()
     QTest::newRow("menu button copia") << QStringLiteral("boton:copia") << QStringList {} << true;
     QTest::newRow("ayuda: option 6, manual")
         << QStringLiteral("ayuda") << QStringList { manualFalta } << false;
-    QTest::newRow("vennickupdate: the menu's question")
-        << QStringLiteral("VennickUpdate")
-        << QStringList { QStringLiteral(
-               "Vennick Update Center le permite actualizar automáticamente a la reversión más reciente. "
-               "Para "
-               "ello se cerrará el programa ¿Desea cerrarlo y ejecutar Vennick Update?") }
-        << false;
+    QTest::newRow("vennickupdate without the updater: said, nothing asked")
+        << QStringLiteral("VennickUpdate") << QStringList { kSinActualizador } << false;
     QTest::newRow("other word: nothing") << QStringLiteral("salir") << QStringList {} << false;
     QTest::newRow("F3: compaction") << QStringLiteral("F3") << QStringList { kCompactada } << false;
     QTest::newRow("F6: web help") << QStringLiteral("F6") << QStringList { kNoDisponible } << false;
@@ -618,7 +626,8 @@ void TestForm1::frame1Rule()
     QCOMPARE(frame->y(), alto - frame->height() - 40);
     auto *peli = etiqueta(*w, QStringLiteral("peli"));
     QCOMPARE(peli->geometry(), QRect(0, 0, 900, alto));
-    QVERIFY(etiqueta(*w, QStringLiteral("Label2"))->text().startsWith(QStringLiteral("Halvex Versión ")));
+    QVERIFY(
+        etiqueta(*w, QStringLiteral("Label2"))->text().startsWith(QStringLiteral("Halvex Plan Versión ")));
 }
 
 void TestForm1::pictureFeedback()
@@ -673,7 +682,7 @@ void TestForm1::captionsFollowMouse()
              QStringLiteral("Ayuda WEB (Requiere Internet Explorer 5.0)"));
     mover(w->findChild<QPushButton *>(QStringLiteral("NuevasOpciones(1)")), Qt::NoButton);
     QCOMPARE(visibles(), QList<int> { 1 });
-    QVERIFY(etiqueta(*w, QStringLiteral("Label2"))->text().startsWith(QStringLiteral("Quintara Versión: ")));
+    QVERIFY(etiqueta(*w, QStringLiteral("Label2"))->text().startsWith(QStringLiteral("Quintara Versión 0")));
 }
 
 void TestForm1::autoImport()

@@ -9,11 +9,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 using shell::Testigo;
 
@@ -58,6 +61,7 @@ private Q_SLOTS:
     void markerWindowIsHiddenAndFoundWhileLoaded();
     void splashStartsAndEnds_data();
     void splashStartsAndEnds();
+    void splashOutlivesTheMarkerAfterLoading();
     void unusableSplashIsIgnored_data();
     void unusableSplashIsIgnored();
 };
@@ -132,6 +136,28 @@ void TestTestigo::splashStartsAndEnds()
     // Nothing left to close: no effect.
     testigo.CerrarProceso(QStringLiteral("Dravo Splash"));
     QCOMPARE(terminado.count(), 1);
+}
+
+void TestTestigo::splashOutlivesTheMarkerAfterLoading()
+{
+    Contexto entorno(instalacionConstruida());
+    auto testigo = std::make_unique<Testigo>();
+    QSignalSpy iniciado(testigo.get(), &Testigo::splashIniciado);
+    QElapsedTimer reloj;
+    reloj.start();
+    testigo->VerTestigoAsincrono();
+    QVERIFY(iniciado.count() == 1 || iniciado.wait(kEsperaMs));
+    const qint64 pid = testigo->pidSplash();
+    QVERIFY(procesoExiste(pid));
+
+    // What start-up does when loading is over, right before it shows the
+    // main window.
+    testigo->CerrarProceso(QStringLiteral("Dravo Splash"));
+    testigo.reset();
+    QVERIFY2(procesoExiste(pid), "the splash ended before the main window could show");
+    QTRY_VERIFY_WITH_TIMEOUT(!procesoExiste(pid), kEsperaMs);
+    QVERIFY2(reloj.elapsed() >= Testigo::MinimoVisibleMs,
+             qPrintable(QStringLiteral("up %1 ms only").arg(reloj.elapsed())));
 }
 
 void TestTestigo::unusableSplashIsIgnored_data()
