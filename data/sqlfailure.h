@@ -19,6 +19,12 @@ enum class FalloSql {
     ClaveDuplicada, // a unique or primary key would be repeated
     ObjetoEnUso, // another session holds the object (a database being dropped or copied)
     Sentencia, // any other failure of the statement
+    // A value the column cannot hold, refused by the engine or by the check
+    // before binding (comprobarValor):
+    ValorNulo, // Null in a column that takes none
+    TextoLargo, // a text longer than its column
+    TextoNoValido, // a text with an unpaired surrogate or a NUL
+    Desbordamiento, // NaN, infinity, or a number out of the column's range
 };
 
 FalloSql clasificarFalloSql(SqlDialect::Engine motor, const QSqlError &error);
@@ -26,5 +32,14 @@ FalloSql clasificarFalloSql(SqlDialect::Engine motor, const QSqlError &error);
 // The same for a statement that failed on db; a statement refused because db
 // is not open (the driver then gives no error) counts as a lost connection.
 FalloSql clasificarFalloSql(const QSqlDatabase &db, const QSqlError &error);
+
+// What a grid or a form shows for a value refused for one of these kinds
+// (a repeated key, Null, long or invalid text, overflow); empty for the rest.
+QString textoValorRechazado(FalloSql fallo);
+
+// The error of a write refused before it was sent, for `fallo` (one of the
+// kinds above): its text is textoValorRechazado(fallo), and
+// clasificarFalloSql reads it back as `fallo` on every engine.
+QSqlError errorValorRechazado(FalloSql fallo);
 
 } // namespace data

@@ -112,6 +112,7 @@ private:
     bool m_baseDatosVisible = false;
     bool m_cargandoTexto = false;
     bool m_descargado = false;
+    int m_columnaFiltro = 0;
     QString m_tagLista;
     QString m_tagTexto;
 
