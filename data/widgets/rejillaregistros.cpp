@@ -34,6 +34,14 @@ public:
         m_valorRechazado = m_rechazado ? valor : QVariant();
     }
 
+    // The row going back to its stored value while a refused value is being
+    // written must not overwrite what the user typed.
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (!m_escribiendo)
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+
     bool escribiendo() const { return m_escribiendo; }
     // Whether the last commit was refused; asking forgets it.
     bool tomarRechazo() const

@@ -19,6 +19,9 @@ class RejillaRegistros : public QTableView
 public:
     explicit RejillaRegistros(QWidget *parent = nullptr);
 
+    // A cell editor is open.
+    bool editando() const { return state() == EditingState; }
+
 protected Q_SLOTS:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 

@@ -436,7 +436,6 @@ void TablaGenericaSQL::filtrar(const QString &texto)
     const QString campo = m_modelo->columnField(columna);
     if (campo.isEmpty() || !m_data1->isOpen())
         return;
-    m_columnaFiltro = columna;
     const QString prefijo = common::foldCase(texto);
     m_data1->moveFirst();
     m_data1->find([campo, prefijo](const RecordView &fila) {
@@ -449,6 +448,7 @@ void TablaGenericaSQL::filtrar(const QString &texto)
         m_lista->setCurrentIndex(QModelIndex());
     else
         m_lista->setCurrentIndex(m_modelo->index(m_data1->currentRow(), columna));
+    m_columnaFiltro = columna;
 }
 
 void TablaGenericaSQL::cargarObservacion()
@@ -489,7 +489,8 @@ bool TablaGenericaSQL::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_texto && event->type() == QEvent::KeyRelease) {
         observacionEditada();
-    } else if (watched == m_lista && event->type() == QEvent::KeyPress) {
+    } else if (watched == m_lista && event->type() == QEvent::KeyPress && !m_lista->editando()) {
+        // Keys an open cell editor let through (Enter) are the editor's.
         auto *tecla = static_cast<QKeyEvent *>(event);
         const int k = tecla->key();
         if (!m_modelo->allowUpdate()) {

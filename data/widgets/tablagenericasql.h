@@ -18,6 +18,7 @@ namespace data {
 
 class Recordset;
 class RecordsetModel;
+class RejillaRegistros;
 
 // One column of a lookup-table layout: the field it shows, its caption,
 // width (twips), visibility and place.
@@ -117,7 +118,7 @@ private:
     QString m_tagTexto;
 
     QFrame *m_frame1 = nullptr;
-    QTableView *m_lista = nullptr;
+    RejillaRegistros *m_lista = nullptr;
     QLineEdit *m_filtro = nullptr;
     QPushButton *m_ayuda = nullptr;
     QPushButton *m_eliminar = nullptr;
