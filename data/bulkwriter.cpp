@@ -1,7 +1,9 @@
 #include "data/bulkwriter.h"
 
 #include "common/textcompare.h"
+#include "data/comprobacionvalores.h"
 #include "data/sqldialect.h"
+#include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 
 #include <QSqlDriver>
@@ -325,6 +327,7 @@ BulkWriter::BulkWriter(TransactionGuard &guard, const QSqlDatabase &db, const QS
             return;
         }
         quoted << *dialect.checkedIdentifier(column, known);
+        m_widths.push_back(anchoColumna(table, column));
     }
     const QString head = QStringLiteral("INSERT INTO ") + *quotedTable + QStringLiteral(" (")
         + quoted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
@@ -367,7 +370,7 @@ bool BulkWriter::isValid() const
     return !m_failed && m_statement;
 }
 
-void BulkWriter::fail(qint64 row, const QString &text)
+void BulkWriter::fail(qint64 row, const QString &text, const QString &code)
 {
     m_failed = true;
     m_rows = row - 1;
@@ -376,8 +379,23 @@ void BulkWriter::fail(qint64 row, const QString &text)
                             .arg(m_table)
                             .arg(row)
                             .arg(text.trimmed()),
-                        QSqlError::StatementError);
+                        QSqlError::StatementError, code);
     m_guard.rollback();
+}
+
+FalloSql BulkWriter::check(std::span<const Value> values) const
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Value &v = values[i];
+        FalloSql refused = FalloSql::Ninguno;
+        if (v.kind() == Value::Kind::Text)
+            refused = comprobarTexto(v.text(), m_widths[i]);
+        else if (v.kind() == Value::Kind::Double)
+            refused = comprobarNumero(v.toDouble());
+        if (refused != FalloSql::Ninguno)
+            return refused;
+    }
+    return FalloSql::Ninguno;
 }
 
 bool BulkWriter::addRow(std::span<const Value> values)
@@ -387,6 +405,11 @@ bool BulkWriter::addRow(std::span<const Value> values)
     if (values.size() != size_t(m_columns.size())) {
         fail(m_rows + 1,
              QStringLiteral("%1 valores para %2 columnas").arg(values.size()).arg(m_columns.size()));
+        return false;
+    }
+    if (const FalloSql refused = check(values); refused != FalloSql::Ninguno) {
+        const QSqlError error = errorValorRechazado(refused);
+        fail(m_rows + 1, error.text(), error.nativeErrorCode());
         return false;
     }
     ++m_rows;

@@ -8,10 +8,13 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace data {
 
 class TransactionGuard;
+struct AnchoColumna;
+enum class FalloSql;
 
 // Many rows into one table, fast: one INSERT for a fixed column list,
 // prepared once, rows given as positional values. On SQLite the statement is
@@ -25,7 +28,10 @@ class TransactionGuard;
 // the rows still held, and then commits. The first failure rolls the whole
 // transaction back and ends the write: every later addRow() and finish()
 // fails, and lastError() names the table, the row (1-based, counted from the
-// first row given) and the driver's text. On the servers a failing row is
+// first row given) and the driver's text. Each row is checked before it is
+// bound (comprobarValor: text too long for its column or with invalid
+// characters, NaN or infinity) and a refused row fails at once, with the
+// error's native code of errorValorRechazado. On the servers a failing row is
 // found when its batch is sent, so the failure may come from a later
 // addRow() or from finish().
 //
@@ -121,11 +127,13 @@ private:
         QString text;
     };
 
-    void fail(qint64 row, const QString &text);
+    void fail(qint64 row, const QString &text, const QString &code = QString());
+    FalloSql check(std::span<const Value> values) const;
 
     TransactionGuard &m_guard;
     QString m_table;
     QStringList m_columns;
+    std::vector<AnchoColumna> m_widths; // per column, from the schema
     std::unique_ptr<Statement> m_statement;
     qint64 m_rows = 0;
     qint64 m_unfinished = 0;

@@ -5,7 +5,9 @@
 #include "common/textcompare.h"
 #include "common/variants.h"
 #include "common/vberror.h"
+#include "data/comprobacionvalores.h"
 #include "data/sqldialect.h"
+#include "data/sqlfailure.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -533,6 +535,7 @@ bool Recordset::resolveBaseTable() const
     dropStatements();
     m_quotedTable.clear();
     m_quotedColumns = QList<QString>(m_fields.size());
+    m_widths = QList<AnchoColumna>(m_fields.size());
     const QSqlDatabase db = database();
     if (!m_open || !db.isOpen())
         return false;
@@ -549,8 +552,10 @@ bool Recordset::resolveBaseTable() const
     for (int i = 0; i < columns.count(); ++i)
         known << columns.fieldName(i);
     for (int i = 0; i < m_fields.size(); ++i) {
-        if (indexOfKnown(known, m_fields.at(i)) >= 0)
+        if (indexOfKnown(known, m_fields.at(i)) >= 0) {
             m_quotedColumns[i] = *dialect.checkedIdentifier(m_fields.at(i), known);
+            m_widths[i] = anchoColumna(table, m_fields.at(i));
+        }
     }
     QString key = m_key;
     if (key.isEmpty()) {
@@ -1061,6 +1066,13 @@ bool Recordset::writeRow()
         key = m_original.value(m_keyColumn);
         if (common::isMissingValue(key)) {
             setError(QStringLiteral("El registro no tiene clave"));
+            return false;
+        }
+    }
+    for (const int column : std::as_const(columns)) {
+        const FalloSql refused = comprobarValor(row.values.at(column), m_widths.at(column));
+        if (refused != FalloSql::Ninguno) {
+            setError(errorValorRechazado(refused));
             return false;
         }
     }

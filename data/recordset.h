@@ -12,6 +12,8 @@
 #include <QVarLengthArray>
 #include <QVariant>
 
+#include "data/comprobacionvalores.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -67,7 +69,10 @@ private:
 // known: given by setBaseTable(), or taken from a query of the form
 // "SELECT ... FROM <table> [WHERE|ORDER BY|LIMIT ...]" with the table's
 // primary key. Without them edits stay in the rows held (nothing to save).
-// Writes are last-writer-wins: the row is found by its key alone.
+// Writes are last-writer-wins: the row is found by its key alone. Values are
+// checked before they are bound (comprobarValor): a text too long for its
+// column or with invalid characters, NaN or infinity fails the write with
+// errorValorRechazado's error, on every engine alike.
 //
 // value() and setValue() throw common::VbError, as VB's runtime gives its
 // errors: 3704 on a closed recordset, 3021 without a current row, 3265 for a
@@ -303,6 +308,7 @@ private:
     mutable QString m_quotedTable;
     mutable int m_keyColumn = -1;
     mutable QList<QString> m_quotedColumns; // per field; empty when not a column of the table
+    mutable QList<AnchoColumna> m_widths; // per field, from the schema
     // Prepared INSERT and UPDATE statements by kind and column set, for the
     // session they were prepared on; dropped when the base table is resolved
     // again.

@@ -5,6 +5,7 @@
 #include "common/variants.h"
 #include "common/vberror.h"
 #include "data/recordset.h"
+#include "data/sqlfailure.h"
 
 #include <QItemSelectionModel>
 
@@ -39,6 +40,11 @@ QString textOf(const QVariant &v)
 
 RecordsetModel::RecordsetModel(QObject *parent)
     : QAbstractTableModel(parent)
+{ }
+
+RecordsetModel::RecordsetModel(common::MessageService &mensajes, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_mensajes(&mensajes)
 { }
 
 RecordsetModel::~RecordsetModel() = default;
@@ -272,10 +278,29 @@ bool RecordsetModel::setData(const QModelIndex &index, const QVariant &value, in
         return false;
     }
     if (!m_recordset->update()) {
+        showRefusal();
         m_recordset->cancelUpdate();
         return false;
     }
     return true;
+}
+
+// The refusal's own text; any other failure as the saving helpers word it.
+void RecordsetModel::showRefusal() const
+{
+    if (!m_mensajes)
+        return;
+    const QString refusal
+        = textoValorRechazado(clasificarFalloSql(m_recordset->database(), m_recordset->lastError()));
+    common::MessageRequest request;
+    if (!refusal.isEmpty()) {
+        request.icon = common::MessageIcon::Exclamation;
+        request.text = refusal;
+    } else {
+        request.icon = common::MessageIcon::Critical;
+        request.text = QStringLiteral("Error en UPDATE: ") + m_recordset->lastErrorText();
+    }
+    m_mensajes->message(request);
 }
 
 QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -10,6 +10,10 @@
 
 class QItemSelectionModel;
 
+namespace common {
+class MessageService;
+}
+
 namespace data {
 
 // One entry of a column's value list: the value stored in the field and the
@@ -28,7 +32,11 @@ struct ValueItem
 //
 // Editing (when allowUpdate() is on and the recordset is updatable) writes
 // through the recordset and saves the row at once; a translated column takes
-// an item's text as well as a stored value. With a selection model attached,
+// an item's text as well as a stored value. A write the database refuses (or
+// the check before binding: a repeated key, Null in a NOT NULL column, a text
+// too long or invalid, an overflow) leaves the row as it was, and setData()
+// answers false after showing the refusal in Spanish through the message
+// service the model is given (none: nothing is shown). With a selection model attached,
 // the view's current row and the recordset's current row follow each other.
 class RecordsetModel : public QAbstractTableModel
 {
@@ -36,6 +44,7 @@ class RecordsetModel : public QAbstractTableModel
 
 public:
     explicit RecordsetModel(QObject *parent = nullptr);
+    explicit RecordsetModel(common::MessageService &mensajes, QObject *parent = nullptr);
     ~RecordsetModel() override;
 
     void setRecordset(Recordset *recordset);
@@ -89,7 +98,9 @@ private:
     bool isCell(const QModelIndex &index) const;
     int recordsetColumn(int column) const;
     void syncSelectionToRecordset();
+    void showRefusal() const;
 
+    common::MessageService *m_mensajes = nullptr;
     QPointer<Recordset> m_recordset;
     QStringList m_boundFields;
     QList<Column> m_columns;

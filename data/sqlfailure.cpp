@@ -40,7 +40,11 @@ FalloSql deSqlite(const QString &codigo, const QSqlError &error)
     case 19: // SQLITE_CONSTRAINT: 2067 unique, 1555 primary key; the text when not extended
         if (numero == 2067 || numero == 1555 || textoDice(error, { "UNIQUE constraint failed" }))
             return FalloSql::ClaveDuplicada;
+        if (numero == 1299 || textoDice(error, { "NOT NULL constraint failed" }))
+            return FalloSql::ValorNulo;
         return FalloSql::Sentencia;
+    case 18: // SQLITE_TOOBIG
+        return FalloSql::TextoLargo;
     case 10: // SQLITE_IOERR
     case 11: // SQLITE_CORRUPT
     case 14: // SQLITE_CANTOPEN
@@ -64,6 +68,14 @@ FalloSql dePostgres(const QString &codigo, const QSqlError &error)
         return FalloSql::ClaveDuplicada;
     if (codigo == u"55006")
         return FalloSql::ObjetoEnUso;
+    if (codigo == u"23502")
+        return FalloSql::ValorNulo;
+    if (codigo == u"22001") // string data right truncation
+        return FalloSql::TextoLargo;
+    if (esUno(codigo, { u"22021", u"22P05" })) // not in the repertoire, untranslatable
+        return FalloSql::TextoNoValido;
+    if (codigo == u"22003") // numeric value out of range
+        return FalloSql::Desbordamiento;
     if (esUno(codigo, { u"08001", u"08004" })) // unable to connect, rejected
         return FalloSql::ConexionFallida;
     // Connection exceptions, administrator or crash shut-down.
@@ -86,6 +98,14 @@ FalloSql deMysql(const QString &codigo, const QSqlError &error)
         return FalloSql::Transitorio;
     if (esUno(codigo, { u"1062", u"1586" })) // duplicate entry (with the key's name)
         return FalloSql::ClaveDuplicada;
+    if (esUno(codigo, { u"1048", u"1364" })) // cannot be null, no default value
+        return FalloSql::ValorNulo;
+    if (codigo == u"1406") // data too long
+        return FalloSql::TextoLargo;
+    if (codigo == u"1366") // incorrect string value
+        return FalloSql::TextoNoValido;
+    if (esUno(codigo, { u"1264", u"1367", u"1690" })) // out of range, illegal double
+        return FalloSql::Desbordamiento;
     if (esUno(codigo, { u"2002", u"2003", u"2005" })) // no socket, host refuses, unknown host
         return FalloSql::ConexionFallida;
     if (esUno(codigo, { u"2006", u"2013", u"1927" })) // gone away, lost during the query, killed
@@ -113,14 +133,47 @@ int esperaOcupadoMs(const QSqlDatabase &db)
     }
     return 5000;
 }
+// The native code of a write refused before it was sent: no engine gives
+// codes of this form.
+constexpr QLatin1StringView kRechazoPropio { "vennick-rechazo-" };
 
 } // namespace
+
+QString textoValorRechazado(FalloSql fallo)
+{
+    switch (fallo) {
+    case FalloSql::ClaveDuplicada:
+        return QStringLiteral("Ya existe un registro con ese valor.");
+    case FalloSql::ValorNulo:
+        return QStringLiteral("El campo no admite valores vacíos.");
+    case FalloSql::TextoLargo:
+        return QStringLiteral("El texto es demasiado largo para el campo.");
+    case FalloSql::TextoNoValido:
+        return QStringLiteral("El texto contiene caracteres no válidos.");
+    case FalloSql::Desbordamiento:
+        return QStringLiteral("Desbordamiento");
+    default:
+        return QString();
+    }
+}
+
+QSqlError errorValorRechazado(FalloSql fallo)
+{
+    return QSqlError(QString(), textoValorRechazado(fallo), QSqlError::StatementError,
+                     kRechazoPropio + QString::number(int(fallo)));
+}
 
 FalloSql clasificarFalloSql(SqlDialect::Engine motor, const QSqlError &error)
 {
     if (error.type() == QSqlError::NoError)
         return FalloSql::Ninguno;
     const QString codigo = error.nativeErrorCode().trimmed();
+    if (codigo.startsWith(kRechazoPropio)) {
+        bool ok = false;
+        const int numero = QStringView(codigo).mid(kRechazoPropio.size()).toInt(&ok);
+        if (ok && textoValorRechazado(FalloSql(numero)).size() > 0)
+            return FalloSql(numero);
+    }
     switch (motor) {
     case SqlDialect::Engine::PostgreSQL:
         return dePostgres(codigo, error);
@@ -161,10 +214,14 @@ QString textoFalloSql(FalloSql fallo)
             "Se ha perdido la conexión con la base de datos, o la base de datos no ha respondido a tiempo.");
     case FalloSql::Transitorio:
         return QStringLiteral("La base de datos está ocupada; vuelva a intentarlo en unos momentos.");
-    case FalloSql::ClaveDuplicada:
-        return QStringLiteral("Ya existe un registro con la misma clave.");
     case FalloSql::ObjetoEnUso:
         return QStringLiteral("Otra sesión está usando la base de datos.");
+    case FalloSql::ClaveDuplicada:
+    case FalloSql::ValorNulo:
+    case FalloSql::TextoLargo:
+    case FalloSql::TextoNoValido:
+    case FalloSql::Desbordamiento:
+        return textoValorRechazado(fallo);
     case FalloSql::Sentencia:
         break;
     }

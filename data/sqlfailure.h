@@ -20,6 +20,12 @@ enum class FalloSql {
     ClaveDuplicada, // a unique or primary key would be repeated
     ObjetoEnUso, // another session holds the object (a database being dropped or copied)
     Sentencia, // any other failure of the statement
+    // A value the column cannot hold, refused by the engine or by the check
+    // before binding (comprobarValor):
+    ValorNulo, // Null in a column that takes none
+    TextoLargo, // a text longer than its column
+    TextoNoValido, // a text with an unpaired surrogate or a NUL
+    Desbordamiento, // NaN, infinity, or a number out of the column's range
 };
 
 FalloSql clasificarFalloSql(SqlDialect::Engine motor, const QSqlError &error);
@@ -31,7 +37,16 @@ FalloSql clasificarFalloSql(SqlDialect::Engine motor, const QSqlError &error);
 FalloSql clasificarFalloSql(const QSqlDatabase &db, const QSqlError &error);
 
 // The reason of a failure of that class, as one short Spanish sentence for
-// the user's messages (the driver's own text goes to the log only).
+// the user's messages (the driver's own text goes to the log only); for the
+// refused-value kinds it is textoValorRechazado.
 QString textoFalloSql(FalloSql fallo);
+// What a grid or a form shows for a value refused for one of these kinds
+// (a repeated key, Null, long or invalid text, overflow); empty for the rest.
+QString textoValorRechazado(FalloSql fallo);
+
+// The error of a write refused before it was sent, for `fallo` (one of the
+// kinds above): its text is textoValorRechazado(fallo), and
+// clasificarFalloSql reads it back as `fallo` on every engine.
+QSqlError errorValorRechazado(FalloSql fallo);
 
 } // namespace data

@@ -5,6 +5,7 @@
 #include "common/variants.h"
 #include "common/vberror.h"
 #include "common/vbmath.h"
+#include "data/comprobacionvalores.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
 #include "data/transactionguard.h"
@@ -234,6 +235,15 @@ void insertarFila(QSqlQuery &q, qint64 id, qint32 idano, const c_Definicion_Proy
     f[ColParteFija] = d.ParteFija;
     f[ColParteVariable] = d.ParteVariable;
     f[ColModificado] = 2;
+    // NaN or infinity is an overflow, as in the value layer; a text the
+    // column cannot hold is refused alike on every engine.
+    for (int i = 0; i < NumColumnas; ++i) {
+        const data::FalloSql rechazo = data::comprobarValor(f[i], data::anchoColumna(tabla(), columnas()[i]));
+        if (rechazo == data::FalloSql::Desbordamiento)
+            throw VbError::overflow();
+        if (rechazo != data::FalloSql::Ninguno)
+            throw falloBaseDatos(data::textoValorRechazado(rechazo));
+    }
     for (int i = 0; i < NumColumnas; ++i)
         q.bindValue(i, f[i]);
     if (!q.exec())

@@ -5,6 +5,8 @@
 #include "common/tests/support/testenvironment.h"
 #include "data/bulkwriter.h"
 #include "data/sqldialect.h"
+#include "data/sqlfailure.h"
+#include "data/tests/support/programfixture.h"
 #include "data/transactionguard.h"
 
 #include <QRandomGenerator>
@@ -93,7 +95,55 @@ private Q_SLOTS:
     void unfinishedRowsAreNotKept();
     void namesAreCheckedBeforeWriting_data();
     void namesAreCheckedBeforeWriting();
+    void refusedValueFailsItsRow_data();
+    void refusedValueFailsItsRow();
 };
+
+// The check before binding, as the recordset makes it: the same refusal on
+// every engine, for the row that carries the value.
+void TestBulkWriter::refusedValueFailsItsRow_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<double>("numero");
+    QTest::addColumn<int>("fallo");
+    QTest::newRow("51 characters in text(50)") << QString(51, u'x') << 1.0 << int(data::FalloSql::TextoLargo);
+    QTest::newRow("lone surrogate") << QString(QChar(0xDC00)) << 1.0 << int(data::FalloSql::TextoNoValido);
+    QTest::newRow("NUL") << QString(QStringLiteral("a") + QChar(0)) << 1.0
+                         << int(data::FalloSql::TextoNoValido);
+    QTest::newRow("NaN") << QStringLiteral("bien") << std::numeric_limits<double>::quiet_NaN()
+                         << int(data::FalloSql::Desbordamiento);
+    QTest::newRow("infinity") << QStringLiteral("bien") << std::numeric_limits<double>::infinity()
+                              << int(data::FalloSql::Desbordamiento);
+}
+
+void TestBulkWriter::refusedValueFailsItsRow()
+{
+    QFETCH(QString, texto);
+    QFETCH(double, numero);
+    QFETCH(int, fallo);
+    testsupport::ScratchFolders scratch;
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QSqlDatabase db = t->database();
+    const QString tabla = QStringLiteral("karn_definicion_proyecciones");
+    QString why;
+    QVERIFY2(datatest::crearTablaEsquema(db, t->engine(), tabla, &why), qPrintable(why));
+    TransactionGuard guard(db);
+    BulkWriter writer(
+        guard, db, tabla,
+        { QStringLiteral("id"), QStringLiteral("campo"), QStringLiteral("porcentaje_ponderacion") });
+    QVERIFY2(writer.isValid(), qPrintable(writer.lastErrorText()));
+    const QString bien = QString(50, u'ñ');
+    for (qint64 r = 1; r <= 3; ++r)
+        QVERIFY2(writer.addRow({ r, bien, 0.5 }), qPrintable(writer.lastErrorText()));
+    QVERIFY(!writer.addRow({ qint64(4), texto, numero }));
+    QCOMPARE(int(data::clasificarFalloSql(db, writer.lastError())), fallo);
+    QVERIFY2(writer.lastErrorText().endsWith(QStringLiteral("fila 4: ")
+                                             + data::textoValorRechazado(data::FalloSql(fallo))),
+             qPrintable(writer.lastErrorText()));
+    QCOMPARE(writer.rowCount(), 3);
+    QVERIFY(!guard.commit());
+    QCOMPARE(rowCount(db, tabla), 0);
+}
 
 void TestBulkWriter::rowsReadBackExactly()
 {

@@ -9,6 +9,8 @@
 #include "data/recordset.h"
 #include "data/recordsetmodel.h"
 #include "data/sqldialect.h"
+#include "data/sqlfailure.h"
+#include "data/tests/support/programfixture.h"
 #include "data/transactionguard.h"
 
 #include <QAbstractItemModelTester>
@@ -17,6 +19,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+using data::FalloSql;
 using data::Recordset;
 using data::RecordsetModel;
 using data::SqlDialect;
@@ -121,7 +124,147 @@ private Q_SLOTS:
     void identifiersAreCheckedAndQuoted();
     void modelFollowsTheRecordset();
     void modelValueItemsTranslateColumns();
+    void refusedValuesAreTheSameOnEveryEngine_data();
+    void refusedValuesAreTheSameOnEveryEngine();
+    void gridShowsRefusalAndWritesNothing_data();
+    void gridShowsRefusalAndWritesNothing();
 };
+
+namespace {
+
+const QString Definiciones = QStringLiteral("karn_definicion_proyecciones");
+const QString ConsultaDefiniciones = QStringLiteral(
+    "SELECT id, campo, porcentaje_ponderacion FROM karn_definicion_proyecciones ORDER BY id");
+
+QString campoDe(const QSqlDatabase &db, qint64 id)
+{
+    return datatest::primerValor(
+               db, QStringLiteral("SELECT campo FROM karn_definicion_proyecciones WHERE id = ?"), { id })
+        .toString();
+}
+
+} // namespace
+
+// Texts too long for the schema's width, invalid text and NaN: the same
+// refusal on every engine, checked before binding, for inserts and updates.
+void TestRecordset::refusedValuesAreTheSameOnEveryEngine_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QVariant>("valor");
+    QTest::addColumn<int>("fallo");
+    const auto fila = [](const char *name, const QString &campo, const QVariant &valor, FalloSql fallo) {
+        QTest::newRow(name) << campo << valor << int(fallo);
+    };
+    fila("51 characters in text(50)", QStringLiteral("campo"), QString(51, u'x'), FalloSql::TextoLargo);
+    fila("1 MB name", QStringLiteral("campo"), QString(1 << 20, u'n'), FalloSql::TextoLargo);
+    fila("50 characters, one a surrogate pair, fit", QStringLiteral("campo"),
+         QString(QString(49, u'x') + QString::fromUtf16(u"\U0001F600")), FalloSql::Ninguno);
+    fila("50 accented characters fit", QStringLiteral("campo"), QString(50, u'ñ'), FalloSql::Ninguno);
+    fila("lone high surrogate", QStringLiteral("campo"), QString(QString(QChar(0xD83D)) + u"abc"),
+         FalloSql::TextoNoValido);
+    fila("lone low surrogate", QStringLiteral("campo"), QString(QStringLiteral("abc") + QChar(0xDE00)),
+         FalloSql::TextoNoValido);
+    fila("NUL", QStringLiteral("campo"), QString(QStringLiteral("a") + QChar(0) + u'b'),
+         FalloSql::TextoNoValido);
+    fila("NaN", QStringLiteral("porcentaje_ponderacion"), qQNaN(), FalloSql::Desbordamiento);
+    fila("infinity", QStringLiteral("porcentaje_ponderacion"), -qInf(), FalloSql::Desbordamiento);
+}
+
+void TestRecordset::refusedValuesAreTheSameOnEveryEngine()
+{
+    QFETCH(QString, campo);
+    QFETCH(QVariant, valor);
+    QFETCH(int, fallo);
+    testsupport::ScratchFolders scratch;
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QSqlDatabase db = t->database();
+    QString why;
+    QVERIFY2(datatest::crearTablaEsquema(db, t->engine(), Definiciones, &why), qPrintable(why));
+    QVERIFY(datatest::ejecutar(
+        db, QStringLiteral("INSERT INTO karn_definicion_proyecciones (id, campo) VALUES (?, ?)"),
+        { 1, QStringLiteral("antes") }));
+    const bool aceptado = FalloSql(fallo) == FalloSql::Ninguno;
+
+    Recordset rs;
+    QVERIFY2(rs.open(db, ConsultaDefiniciones), qPrintable(rs.lastErrorText()));
+    QVERIFY(rs.addNew());
+    rs.setValue(u"id", 2);
+    rs.setValue(campo, valor);
+    QCOMPARE(rs.update(), aceptado);
+    QCOMPARE(int(data::clasificarFalloSql(db, rs.lastError())), fallo);
+    QCOMPARE(rs.lastErrorText(), data::textoValorRechazado(FalloSql(fallo)));
+    QCOMPARE(datatest::primerValor(db, QStringLiteral("SELECT COUNT(*) FROM karn_definicion_proyecciones"))
+                 .toInt(),
+             aceptado ? 2 : 1);
+    if (aceptado && campo == QLatin1String("campo"))
+        QCOMPARE(campoDe(db, 2), valor.toString());
+    rs.cancelUpdate();
+
+    QVERIFY(rs.requery());
+    QVERIFY(rs.moveFirst());
+    rs.setValue(campo, valor);
+    QCOMPARE(rs.update(), aceptado);
+    QCOMPARE(int(data::clasificarFalloSql(db, rs.lastError())), fallo);
+    QCOMPARE(campoDe(db, 1),
+             aceptado && campo == QLatin1String("campo") ? valor.toString() : QStringLiteral("antes"));
+}
+
+// A grid edit that the database (or the check before binding) refuses shows
+// the refusal's Spanish text; the row and the cell keep what they held.
+void TestRecordset::gridShowsRefusalAndWritesNothing_data()
+{
+    QTest::addColumn<int>("columna");
+    QTest::addColumn<QVariant>("valor");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("duplicate key") << 0 << QVariant(qint64(1))
+                                   << QStringLiteral("Ya existe un registro con ese valor.");
+    QTest::newRow("Null in NOT NULL")
+        << 0 << QVariant() << QStringLiteral("El campo no admite valores vacíos.");
+    QTest::newRow("over-long text") << 1 << QVariant(QString(51, u'x'))
+                                    << QStringLiteral("El texto es demasiado largo para el campo.");
+    QTest::newRow("lone surrogate") << 1 << QVariant(QString(QChar(0xD800)))
+                                    << QStringLiteral("El texto contiene caracteres no válidos.");
+}
+
+void TestRecordset::gridShowsRefusalAndWritesNothing()
+{
+    QFETCH(int, columna);
+    QFETCH(QVariant, valor);
+    QFETCH(QString, mensaje);
+    testsupport::ScratchFolders scratch;
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QSqlDatabase db = t->database();
+    QString why;
+    QVERIFY2(datatest::crearTablaEsquema(db, t->engine(), Definiciones, &why), qPrintable(why));
+    for (int id : { 1, 2 })
+        QVERIFY(datatest::ejecutar(
+            db, QStringLiteral("INSERT INTO karn_definicion_proyecciones (id, campo) VALUES (?, ?)"),
+            { id, QStringLiteral("campo %1").arg(id) }));
+    common::MessageRecorder mensajes;
+    Recordset rs;
+    QVERIFY(rs.open(db, ConsultaDefiniciones));
+    RecordsetModel model(mensajes);
+    model.setRecordset(&rs);
+    model.setAllowUpdate(true);
+    const QModelIndex celda = model.index(1, columna);
+    const QVariant antes = model.data(celda, Qt::EditRole);
+
+    QVERIFY(!model.setData(celda, valor));
+    QCOMPARE(mensajes.texts(), QStringList { mensaje });
+    QCOMPARE(mensajes.last().icon, common::MessageIcon::Exclamation);
+    QCOMPARE(model.data(celda, Qt::EditRole), antes);
+    QCOMPARE(rs.editMode(), Recordset::EditMode::None);
+    QCOMPARE(campoDe(db, 2), QStringLiteral("campo 2"));
+    QCOMPARE(datatest::primerValor(
+                 db, QStringLiteral("SELECT COUNT(*) FROM karn_definicion_proyecciones WHERE id = 2"))
+                 .toInt(),
+             1);
+
+    // A value the database takes is written and shows no message.
+    QVERIFY(model.setData(model.index(1, 1), QStringLiteral("nuevo")));
+    QCOMPARE(mensajes.count(), 1);
+    QCOMPARE(campoDe(db, 2), QStringLiteral("nuevo"));
+}
 
 void TestRecordset::navigationOnEmptyAndFilledSets_data()
 {

@@ -11,6 +11,7 @@
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/recordsetmodel.h"
+#include "data/widgets/rejillaregistros.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -107,7 +108,7 @@ TablaGenericaSQL::TablaGenericaSQL(QWidget *parent)
 
     m_data1 = new Recordset(this);
     m_data1->setObjectName(QStringLiteral("Data1"));
-    m_modelo = new RecordsetModel(this);
+    m_modelo = new RecordsetModel(*common::messages(), this);
     m_modelo->setObjectName(QStringLiteral("Lista"));
     m_modelo->setRecordset(m_data1);
 
@@ -125,7 +126,7 @@ TablaGenericaSQL::TablaGenericaSQL(QWidget *parent)
     m_filtro->setGeometry(twips(15, 0, 7635, 300));
     m_filtro->setPlaceholderText(QStringLiteral("Filtro"));
 
-    m_lista = new QTableView(m_frame1);
+    m_lista = new RejillaRegistros(m_frame1);
     m_lista->setObjectName(QStringLiteral("Lista"));
     m_lista->setGeometry(twips(15, 300, 7635, 2430));
     m_lista->setModel(m_modelo);
@@ -133,6 +134,13 @@ TablaGenericaSQL::TablaGenericaSQL(QWidget *parent)
     m_lista->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lista->verticalHeader()->setDefaultSectionSize(px(255));
     m_modelo->followSelection(m_lista->selectionModel());
+    // The filter bar searches the column last current, also after a text
+    // that matched nothing left the grid without a current cell.
+    connect(m_lista->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &actual) {
+                if (actual.isValid())
+                    m_columnaFiltro = actual.column();
+            });
     m_lista->installEventFilter(this);
 
     auto boton = [this](const QString &nombre, const QString &texto, QRect geometria, const QString &ayuda) {
@@ -320,7 +328,7 @@ void TablaGenericaSQL::Editar()
 int TablaGenericaSQL::columnaActual() const
 {
     const int columna = m_lista->currentIndex().column();
-    return columna >= 0 ? columna : 0;
+    return columna >= 0 ? columna : m_columnaFiltro;
 }
 
 void TablaGenericaSQL::irAColumna(int columna)
@@ -424,7 +432,8 @@ void TablaGenericaSQL::EliminarElemento()
 void TablaGenericaSQL::filtrar(const QString &texto)
 {
     // A prefix match on the rows held, folded as the text comparison folds.
-    const QString campo = m_modelo->columnField(columnaActual());
+    const int columna = columnaActual();
+    const QString campo = m_modelo->columnField(columna);
     if (campo.isEmpty() || !m_data1->isOpen())
         return;
     const QString prefijo = common::foldCase(texto);
@@ -437,6 +446,9 @@ void TablaGenericaSQL::filtrar(const QString &texto)
     });
     if (!m_data1->hasCurrentRow())
         m_lista->setCurrentIndex(QModelIndex());
+    else
+        m_lista->setCurrentIndex(m_modelo->index(m_data1->currentRow(), columna));
+    m_columnaFiltro = columna;
 }
 
 void TablaGenericaSQL::cargarObservacion()
@@ -477,7 +489,8 @@ bool TablaGenericaSQL::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_texto && event->type() == QEvent::KeyRelease) {
         observacionEditada();
-    } else if (watched == m_lista && event->type() == QEvent::KeyPress) {
+    } else if (watched == m_lista && event->type() == QEvent::KeyPress && !m_lista->editando()) {
+        // Keys an open cell editor let through (Enter) are the editor's.
         auto *tecla = static_cast<QKeyEvent *>(event);
         const int k = tecla->key();
         if (!m_modelo->allowUpdate()) {

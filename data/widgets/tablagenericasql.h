@@ -18,6 +18,7 @@ namespace data {
 
 class Recordset;
 class RecordsetModel;
+class RejillaRegistros;
 
 // One column of a lookup-table layout: the field it shows, its caption,
 // width (twips), visibility and place.
@@ -112,11 +113,12 @@ private:
     bool m_baseDatosVisible = false;
     bool m_cargandoTexto = false;
     bool m_descargado = false;
+    int m_columnaFiltro = 0;
     QString m_tagLista;
     QString m_tagTexto;
 
     QFrame *m_frame1 = nullptr;
-    QTableView *m_lista = nullptr;
+    RejillaRegistros *m_lista = nullptr;
     QLineEdit *m_filtro = nullptr;
     QPushButton *m_ayuda = nullptr;
     QPushButton *m_eliminar = nullptr;

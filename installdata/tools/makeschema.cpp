@@ -3,6 +3,11 @@
 // schema part of each local SQLite database.
 //
 //   vennick-makeschema <esquema.txt> <output folder>
+//   vennick-makeschema --anchos <esquema.txt> <source file>
+//
+// The second form writes the widths of the program database's text columns
+// as a C++ source of the data library (data::anchosDelEsquema), so that the
+// data layer refuses on SQLite the texts that the servers refuse.
 
 #include "installdata/tools/schemasource.h"
 
@@ -32,27 +37,82 @@ bool writeFile(const QString &path, const QString &text)
     return true;
 }
 
+// text(n): n characters; text and memo: the bytes of MySQL's TEXT and
+// MEDIUMTEXT, which hold them there.
+QString widthsSource(const installdata::Schema &schema)
+{
+    QString out
+        = QStringLiteral("// Made at build time from installdata/schema/esquema.txt: edit that file.\n"
+                         "#include \"data/comprobacionvalores.h\"\n\n"
+                         "namespace data {\n\n"
+                         "namespace {\n\n"
+                         "const AnchoDeclarado anchos[] = {\n");
+    int count = 0;
+    for (const installdata::SchemaTable &table : schema.tablesOf(QStringLiteral("programa"))) {
+        for (const installdata::SchemaColumn &c : table.columns) {
+            qint64 characters = 0;
+            qint64 bytes = 0;
+            if (c.type == QLatin1String("text") && c.length > 0)
+                characters = c.length;
+            else if (c.type == QLatin1String("text"))
+                bytes = 65535;
+            else if (c.type == QLatin1String("memo"))
+                bytes = 16777215;
+            else
+                continue;
+            out += QStringLiteral("    { u\"%1\", u\"%2\", %3, %4 },\n")
+                       .arg(table.name, c.name)
+                       .arg(characters)
+                       .arg(bytes);
+            ++count;
+        }
+    }
+    if (count == 0)
+        out += QStringLiteral("    { u\"\", u\"\", 0, 0 },\n");
+    out += QStringLiteral("};\n\n"
+                          "} // namespace\n\n"
+                          "std::span<const AnchoDeclarado> anchosDelEsquema()\n"
+                          "{\n"
+                          "    return anchos;\n"
+                          "}\n\n"
+                          "} // namespace data\n");
+    return out;
+}
+
+bool readSchema(const QString &path, installdata::Schema *schema)
+{
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("cannot read %1").arg(path));
+        return false;
+    }
+    QString error;
+    if (!installdata::parseSchema(QString::fromUtf8(source.readAll()), schema, &error)) {
+        fail(path + QStringLiteral(": ") + error);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    installdata::Schema schema;
+    if (args.size() == 3 && args.at(0) == QLatin1String("--anchos")) {
+        if (!readSchema(args.at(1), &schema))
+            return 1;
+        return writeFile(args.at(2), widthsSource(schema)) ? 0 : 1;
+    }
     if (args.size() != 2) {
-        fail(QStringLiteral("usage: vennick-makeschema <esquema.txt> <output folder>"));
+        fail(QStringLiteral("usage: vennick-makeschema <esquema.txt> <output folder>\n"
+                            "       vennick-makeschema --anchos <esquema.txt> <source file>"));
         return 2;
     }
-    QFile source(args.at(0));
-    if (!source.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("cannot read %1").arg(args.at(0)));
+    if (!readSchema(args.at(0), &schema))
         return 1;
-    }
-    installdata::Schema schema;
-    QString error;
-    if (!installdata::parseSchema(QString::fromUtf8(source.readAll()), &schema, &error)) {
-        fail(args.at(0) + QStringLiteral(": ") + error);
-        return 1;
-    }
     const QString folder = args.at(1);
     if (!QDir().mkpath(folder)) {
         fail(QStringLiteral("cannot create %1").arg(folder));

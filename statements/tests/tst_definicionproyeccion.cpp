@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <limits>
+
 #include <set>
 
 using common::MessageIcon;
@@ -186,6 +188,7 @@ private Q_SLOTS:
 
     void loadOnEmptyTableCreatesRowsAndLoadsThemBack();
     void failedInsertLeavesNoRowAndDefaults();
+    void nanInANewRowIsAnOverflow();
     void loadReadsStoredValues_data();
     void loadReadsStoredValues();
 };
@@ -473,6 +476,21 @@ void TestDefinicionProyeccion::failedInsertLeavesNoRowAndDefaults()
     QCOMPARE(filasDe(db, kModelo).size(), 0);
     for (const c_Definicion_Proyeccion &d : DPS)
         QVERIFY2(d.Porcentaje_ponderacion == 0.5f && d.Modificado == 1, qPrintable(d.VarKey));
+}
+
+// NaN would be Null on SQLite, NaN on PostgreSQL and refused by MariaDB: it
+// is an overflow on every engine, and nothing is written.
+void TestDefinicionProyeccion::nanInANewRowIsAnOverflow()
+{
+    Mundo m;
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QVERIFY2(preparar(m, std::move(t)), qPrintable(m.mensajes().texts().join(u'|')));
+    c_Definicion_Proyecciones DPS;
+    statements::registrarOperacionesContinuadas(DPS, m.mensajes());
+    DPS.Item(DPS.Count()).Porcentaje_elasticidad = std::numeric_limits<float>::quiet_NaN();
+    DPS.CargarDPS(kModelo, m.conexion(), m.mensajes());
+    QCOMPARE(m.mensajes().texts(), QStringList { QStringLiteral("Error en CargarDPS: Desbordamiento") });
+    QCOMPARE(filasDe(m.db(), kModelo).size(), 0);
 }
 
 void TestDefinicionProyeccion::loadReadsStoredValues_data()

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -186,7 +187,86 @@ private Q_SLOTS:
     void observationFlagFollowsText();
     void shippedLayoutsReadBack_data();
     void shippedLayoutsReadBack();
+    void filterBarKeepsItsColumnAfterNoMatch();
+    void refusedEditKeepsTheEditorOpen();
 };
+
+void TestTablaGenerica::filterBarKeepsItsColumnAfterNoMatch()
+{
+    Entorno e;
+    TablaGenericaSQL t;
+    abrir(t, e);
+    irA(t, 3);
+    auto *barra = t.findChild<QLineEdit *>(QStringLiteral("BarraFiltro"));
+    auto *lista = t.findChild<QTableView *>(QStringLiteral("Lista"));
+    teclear(barra, QStringLiteral("zz"));
+    QCOMPARE(nombreActual(t.Data1()), QStringLiteral("<ninguna>"));
+    barra->clear();
+    // Still the names, not the keys of column 0.
+    teclear(barra, QStringLiteral("ñu"));
+    QCOMPARE(nombreActual(t.Data1()), QStringLiteral("ñu"));
+    QCOMPARE(lista->currentIndex().column(), t.modelo()->columnOf(QStringLiteral("nombre")));
+    barra->clear();
+    teclear(barra, QStringLiteral("nu"));
+    QCOMPARE(nombreActual(t.Data1()), QStringLiteral("nube"));
+    QCOMPARE(e.mensajes().count(), 0);
+}
+
+// A name that another row holds under a unique index: the refusal is shown,
+// the editor keeps the typed text, the row keeps its name; Esc leaves it.
+void TestTablaGenerica::refusedEditKeepsTheEditorOpen()
+{
+    Entorno e;
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("tst-tipos")));
+        QVERIFY(q.exec(QStringLiteral("CREATE UNIQUE INDEX tipos_nombre ON tipos (nombre)")));
+    }
+    TablaGenericaSQL t;
+    abrir(t, e);
+    t.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t));
+    t.Editar();
+    auto *lista = t.findChild<QTableView *>(QStringLiteral("Lista"));
+    const QModelIndex celda = t.modelo()->index(1, t.modelo()->columnOf(QStringLiteral("nombre")));
+    const auto editar = [&](const QString &texto) -> QPointer<QLineEdit> {
+        lista->setCurrentIndex(celda);
+        lista->edit(celda);
+        QPointer<QLineEdit> editor = lista->viewport()->findChild<QLineEdit *>();
+        if (editor) {
+            editor->setFocus();
+            editor->setText(texto);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents(); // the commit of Enter is queued
+        }
+        return editor;
+    };
+
+    QPointer<QLineEdit> editor = editar(QStringLiteral("ñu"));
+    QVERIFY(editor);
+    QCOMPARE(e.mensajes().texts(), QStringList { QStringLiteral("Ya existe un registro con ese valor.") });
+    QCoreApplication::processEvents();
+    QVERIFY2(editor && editor->isVisible(), "the editor stays open");
+    QCOMPARE(editor->text(), QStringLiteral("ñu"));
+    QCOMPARE(lista->currentIndex(), celda);
+    QCOMPARE(e.filas(QStringLiteral("id = 2 AND nombre = 'nube'")), 1);
+    // Enter again with the same text: nothing new to write, no second message.
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(e.mensajes().count(), 1);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(!editor || !editor->isVisible(), "Esc closes the editor");
+    QCOMPARE(t.modelo()->data(celda).toString(), QStringLiteral("nube"));
+
+    // A name that is free is written and closes the editor.
+    editor = editar(QStringLiteral("nubes"));
+    QVERIFY(editor);
+    QCoreApplication::processEvents();
+    QVERIFY(!editor || !editor->isVisible());
+    QCOMPARE(e.mensajes().count(), 1);
+    QCOMPARE(e.filas(QStringLiteral("id = 2 AND nombre = 'nubes'")), 1);
+}
 
 void TestTablaGenerica::showsRowsWithLayoutCaptions()
 {
