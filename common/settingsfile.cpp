@@ -52,6 +52,14 @@ QString unreadable(const QString &path)
     return QStringLiteral("No se puede leer el fichero %1.").arg(QDir::toNativeSeparators(path));
 }
 
+QString tooLarge(const QString &path, qint64 limit)
+{
+    return QStringLiteral("El fichero %1 mide más de %2 KB, el máximo para un fichero de configuración; "
+                          "no se lee.")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(limit / 1024);
+}
+
 } // namespace
 
 SettingsFileRead readSettingsFile(const QString &path, qint64 limit)
@@ -85,10 +93,7 @@ SettingsFileRead readSettingsFile(const QString &path, qint64 limit)
     }
     if (info.st_size > limit) {
         result.outcome = SettingsFileRead::TooLarge;
-        result.message = QStringLiteral("El fichero %1 mide más de %2 KB, el máximo para un fichero de "
-                                        "configuración; no se lee.")
-                             .arg(QDir::toNativeSeparators(path))
-                             .arg(limit / 1024);
+        result.message = tooLarge(path, limit);
         return result;
     }
     // Read up to one byte past the limit: the file may have grown since fstat.
@@ -114,10 +119,7 @@ SettingsFileRead readSettingsFile(const QString &path, qint64 limit)
     }
     if (done > limit) {
         result.outcome = SettingsFileRead::TooLarge;
-        result.message = QStringLiteral("El fichero %1 mide más de %2 KB, el máximo para un fichero de "
-                                        "configuración; no se lee.")
-                             .arg(QDir::toNativeSeparators(path))
-                             .arg(limit / 1024);
+        result.message = tooLarge(path, limit);
         return result;
     }
     bytes.truncate(done);
