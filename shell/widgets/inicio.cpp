@@ -149,7 +149,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos)
     const QPointer<Testigo> marcador = testigo.get();
     const auto cierreAnterior = data::OConexionBasedatos::setCierreSplash([marcador]() {
         if (marcador)
-            marcador->CerrarProceso(Testigo::TituloSplash.toString());
+            marcador->terminarSplash(); // an error message follows
     });
     const auto busquedaAnterior
         = data::OConexionBasedatos::setBusquedaGateway(data::DireccionServidor::busqueda());

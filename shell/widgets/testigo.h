@@ -61,6 +61,9 @@ public:
     // Does not wait for the end (splashTerminado tells while this window
     // exists).
     void CerrarProceso(const QString &TituloVentana);
+    // Ends the splash started here at once, without its least time: before
+    // an error message, which it must not cover.
+    void terminarSplash();
     // No top-level window of another process is looked up: always 0.
     // Nothing calls it.
     qint64 InstanceToWnd(qint64 target_pid) const;
@@ -83,7 +86,6 @@ protected:
 
 private:
     static void terminar(QProcess *proceso);
-    void terminarSplash();
     void registrarTitulo(const QString &titulo);
     void retirarTitulo();
 

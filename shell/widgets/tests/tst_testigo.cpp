@@ -92,15 +92,16 @@ void TestTestigo::markerWindowIsHiddenAndFoundWhileLoaded()
 
 void TestTestigo::splashStartsAndEnds_data()
 {
-    QTest::addColumn<bool>("porTitulo"); // else by unloading the marker
+    QTest::addColumn<int>("como");
 
-    QTest::newRow("CerrarProceso with the splash title") << true;
-    QTest::newRow("unloading the marker window") << false;
+    QTest::newRow("CerrarProceso with the splash title") << 0;
+    QTest::newRow("unloading the marker window") << 1;
+    QTest::newRow("before an error message") << 2;
 }
 
 void TestTestigo::splashStartsAndEnds()
 {
-    QFETCH(bool, porTitulo);
+    QFETCH(int, como);
 
     Contexto entorno(instalacionConstruida());
     const QString programa = Testigo::ficheroSplash(instalacionConstruida());
@@ -124,11 +125,17 @@ void TestTestigo::splashStartsAndEnds()
     QCOMPARE(iniciado.count(), 1);
     QCOMPARE(terminado.count(), 0);
 
-    if (porTitulo)
+    QElapsedTimer reloj;
+    reloj.start();
+    if (como == 0)
         testigo.CerrarProceso(QStringLiteral("Dravo Splash"));
-    else
+    else if (como == 1)
         testigo.close();
+    else
+        testigo.terminarSplash();
     QVERIFY2(terminado.wait(kEsperaMs), "the splash did not end");
+    if (como == 2)
+        QVERIFY2(reloj.elapsed() < Testigo::MinimoVisibleMs, "the splash waited for its least time");
     QVERIFY(!testigo.splashEnMarcha());
     QCOMPARE(testigo.pidSplash(), qint64(0));
     QVERIFY2(!procesoExiste(pid), qPrintable(QStringLiteral("pid %1 still exists").arg(pid)));
