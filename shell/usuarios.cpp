@@ -5,6 +5,7 @@
 #include "common/passwordhash.h"
 #include "common/programcontext.h"
 #include "common/vbformat.h"
+#include "data/comprobacionvalores.h"
 #include "data/oconexionbasedatos.h"
 #include "data/transactionguard.h"
 #include "shell/arranque.h"
@@ -187,6 +188,12 @@ Usuarios::Creacion Usuarios::CrearUsuario(const QString &NuevoUsuario, const QSt
     const QString nombre = NuevoUsuario.trimmed();
     if (nombre.isEmpty())
         return Creacion::NombreEnBlanco;
+    // The name goes into usuarios and agentes: the narrower column decides.
+    const data::FalloSql rechazo = data::comprobarTexto(nombre, data::anchoColumna(u"usuarios", u"usuario"));
+    if (rechazo != data::FalloSql::Ninguno) {
+        aviso(data::textoValorRechazado(rechazo));
+        return Creacion::NombreNoValido;
+    }
 
     QString motivo;
     const std::optional<qint64> existente = buscarUsuario(nombre, &motivo);

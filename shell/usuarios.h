@@ -90,6 +90,7 @@ public:
         FaltaNombre, // the name box is empty
         ContrasenasDistintas, // the password and its repetition differ
         NombreEnBlanco, // the name is blanks only: nothing happens
+        NombreNoValido, // too long for its column, or with characters no engine stores alike
         Duplicado, // a user of that name exists
         Error, // the rows could not be written: nothing was stored
     };

@@ -161,6 +161,15 @@ void TstUsuarios::creacionRechazada_data()
     QTest::newRow("blanks only: nothing happens") << "   "
                                                   << "a"
                                                   << "a" << int(Usuarios::Creacion::NombreEnBlanco) << "";
+    QTest::newRow("name longer than its column")
+        << QString(51, QLatin1Char('n')) << "a"
+        << "a" << int(Usuarios::Creacion::NombreNoValido) << "El texto es demasiado largo para el campo.";
+    QTest::newRow("lone surrogate in the name")
+        << QString(u"ana" + QString(QChar(0xD800))) << "a"
+        << "a" << int(Usuarios::Creacion::NombreNoValido) << "El texto contiene caracteres no válidos.";
+    QTest::newRow("NUL in the name") << QString(u"an" + QString(QChar(0)) + u"a") << "a"
+                                     << "a" << int(Usuarios::Creacion::NombreNoValido)
+                                     << "El texto contiene caracteres no válidos.";
     QTest::newRow("existing name in other case")
         << "álvaro"
         << "a"
