@@ -29,6 +29,12 @@ QByteArray readBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The bytes of a literal that holds NULs, its length taken from the literal.
+template<std::size_t N> QByteArray literal(const char (&bytes)[N])
+{
+    return QByteArray(bytes, qsizetype(N - 1));
+}
+
 QString repeated(const QString &unit, int count)
 {
     QString s;
@@ -522,9 +528,9 @@ void TestIniFile::refusedFileIsNeitherReadNorWritten_data()
     large += QByteArray(common::MaxSettingsFileBytes + 1 - large.size(), ';');
     QTest::newRow("FIFO") << "fifo" << QByteArray();
     QTest::newRow("above the size limit") << "file" << large;
-    QTest::newRow("UTF-16 LE with BOM") << "file" << QByteArray("\xFF\xFE[\0s\0]\0\n\0k\0=\0v\0\n\0", 20);
-    QTest::newRow("UTF-16 BE with BOM") << "file" << QByteArray("\xFE\xFF\0[\0s\0]\0\n\0k\0=\0v\0\n", 20);
-    QTest::newRow("UTF-16 without BOM") << "file" << QByteArray("[\0s\0]\0\n\0k\0=\0v\0\n\0", 18);
+    QTest::newRow("UTF-16 LE with BOM") << "file" << literal("\xFF\xFE[\0s\0]\0\n\0k\0=\0v\0\n\0");
+    QTest::newRow("UTF-16 BE with BOM") << "file" << literal("\xFE\xFF\0[\0s\0]\0\n\0k\0=\0v\0\n");
+    QTest::newRow("UTF-16 without BOM") << "file" << literal("[\0s\0]\0\n\0k\0=\0v\0\n\0");
     QTest::newRow("UTF-8 BOM before invalid bytes") << "file" << QByteArray("\xEF\xBB\xBF[s]\nk=v\xF1\n");
 }
 
