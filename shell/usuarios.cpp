@@ -334,8 +334,10 @@ Usuarios::Resultado Usuarios::CambiarTipo(qint64 idusuario, bool administrador)
     if (!escribir(m_conexion, u"CambiarTipo",
                   QStringLiteral("UPDATE usuarios SET imagen = ? WHERE idusuario = ?"), { nuevo, idusuario }))
         return Resultado::Error;
-    if (m_sesion.isSignedIn() && m_sesion.userId() == idusuario)
+    if (m_sesion.isSignedIn() && m_sesion.userId() == idusuario) {
         m_sesion.Administrador = administrador;
+        Q_EMIT m_sesion.sesionCambiada();
+    }
     return Resultado::Hecho;
 }
 
@@ -388,6 +390,11 @@ Usuarios::Resultado Usuarios::GuardarFoto(qint64 idusuario, const QString &fiche
                   QStringLiteral("UPDATE usuarios SET foto = ?, nombrefoto = ? WHERE idusuario = ?"),
                   { bytes, nombrefoto, idusuario }))
         return Resultado::Error;
+    // The signed-in user's new photo shows at once.
+    if (m_sesion.isSignedIn() && m_sesion.userId() == idusuario) {
+        if (const std::optional<FotoUsuario> foto = m_sesion.leerFotoUsuario(m_conexion, idusuario))
+            m_sesion.setFoto(foto->imagen);
+    }
     return Resultado::Hecho;
 }
 

@@ -118,7 +118,8 @@ public:
     Resultado CambiarTipo(qint64 idusuario, bool administrador);
 
     // Stores the file as the user's photo under a new cache name
-    // ("<record key>.jpg"). The size is the file's 64-bit size.
+    // ("<record key>.jpg"). The size is the file's 64-bit size. The
+    // signed-in user's own new photo becomes the session's at once.
     Resultado GuardarFoto(qint64 idusuario, const QString &fichero);
 
     // Removes the user's photo after the confirmation; the session's picture

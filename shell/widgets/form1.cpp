@@ -171,7 +171,10 @@ Form1::Form1(common::ProgramContext &contexto, OLogin &sesion, data::XelCIA4 &al
     else
         setWindowIcon(Conexion::iconoPrograma(contexto.program()));
 
+    // The panel follows the session: sign-in, sign-out, a changed photo.
     connect(&m_sesion, &OLogin::fotoCambiada, this, &Form1::mostrarFoto);
+    connect(&m_sesion, &OLogin::sesionCambiada, this, &Form1::mostrarSesion);
+    mostrarSesion();
     move(0, 0);
     resize(1024, 700);
     setWindowState(Qt::WindowMaximized);
@@ -289,10 +292,10 @@ QWidget *Form1::construirUsuario(QWidget *padre)
 
     auto *datos = new QVBoxLayout;
     datos->setSpacing(4);
-    m_labelUsuario = new QLabel(QStringLiteral("Usuario Desconocido"), caja);
+    m_labelUsuario = new QLabel(caja);
     m_labelUsuario->setObjectName(QStringLiteral("LabelUsuario"));
     m_labelUsuario->setStyleSheet(QStringLiteral("color: #1f3a60; font-size: 14px; font-weight: bold;"));
-    m_label4 = new QLabel(QStringLiteral("Usuario Normal"), caja);
+    m_label4 = new QLabel(caja);
     m_label4->setObjectName(QStringLiteral("Label4"));
     m_label4->setStyleSheet(QStringLiteral("color: #5a6778; font-size: 12px;"));
     datos->addWidget(m_labelUsuario);
@@ -517,8 +520,8 @@ void Form1::ResetearImagenes()
 
 void Form1::mostrarFoto(const QString &fichero)
 {
-    m_fotoMostrada = fichero;
-    mostrarImagenEn(m_foto, fichero);
+    m_fotoMostrada = fichero.isEmpty() ? m_sesion.fotoPorDefecto() : fichero;
+    mostrarImagenEn(m_foto, m_fotoMostrada);
 }
 
 void Form1::mostrarRotulo(int indice)
@@ -565,9 +568,15 @@ void Form1::setModoEscritorio(bool escritorio)
 
 void Form1::mostrarSesion()
 {
+    if (!m_sesion.Logueado()) {
+        m_labelUsuario->setText(TextoSinUsuario.toString());
+        m_label4->clear();
+        mostrarFoto(QString());
+        return;
+    }
     m_labelUsuario->setText(QStringLiteral("Usuario: ") + m_sesion.NombreUsuario);
-    mostrarFoto(m_sesion.Foto);
     m_label4->setText(m_sesion.DameTipoUsuario());
+    mostrarFoto(m_sesion.Foto);
 }
 
 // --- Events ---------------------------------------------------------------------------
@@ -671,12 +680,10 @@ void Form1::MostrarLogin()
         login.Automaticamente()->setChecked(m_sesion.AutoLogin == 1);
     }
     login.exec();
-    if (m_sesion.Logueado()) {
-        mostrarFoto(m_sesion.Foto);
-    } else {
-        mostrarFoto(QString());
+    if (m_sesion.Logueado())
+        mostrarSesion();
+    else
         m_sesion.LogOut();
-    }
 }
 
 void Form1::Login_Logueado()
@@ -697,7 +704,6 @@ void Form1::Image3_Click()
         != common::vbYes)
         return;
     m_sesion.LogOut();
-    mostrarFoto(QString());
 }
 
 void Form1::ServidorBoton_Click()
@@ -745,7 +751,6 @@ void Form1::Miconexion_ErrorConexion(const QString &descr)
     m_errorConexion->repaint();
     m_command5->repaint();
     m_sesion.LogOut();
-    mostrarFoto(QString());
     m_foto->repaint();
     if (m_miconexion)
         m_miconexion->ConexionPersistenteCerrar();

@@ -67,6 +67,9 @@ public:
     static constexpr QStringView ManualReferencia = u"\\datoslocales\\Manual\\Manual de referencia.pdf";
     static constexpr QStringView Actualizador = u"\\vennickupdate\\vennickupdate";
 
+    // The user panel while nobody is signed in.
+    static constexpr QStringView TextoSinUsuario = u"Ningún usuario conectado";
+
     // The version frame shows only from this window height on (twips); its
     // top lies this far above the bottom, below its own height.
     static constexpr int AlturaMinimaFrame1 = 3400;
@@ -149,13 +152,16 @@ public:
 
     // Desktop mode hides the server button and the network picture.
     void setModoEscritorio(bool escritorio);
-    // "Usuario: " + name, the photo and the user type of the session.
+    // The user panel from the session: "Usuario: " + name, the user type and
+    // the photo; while nobody is signed in, TextoSinUsuario, no type and the
+    // default picture. The window calls it on every change of the session.
     void mostrarSesion();
     // The version label's text.
     void setVersion(const QString &texto);
     QString version() const;
 
-    // The picture file the photo box shows; empty when it shows none.
+    // The picture file the photo box shows (the default picture while
+    // nobody is signed in).
     QString fotoMostrada() const { return m_fotoMostrada; }
 
     // How the program ends after the hand-over to the updater

@@ -12,6 +12,7 @@
 #include "data/xelcia4.h"
 #include "shell/nodisponible.h"
 #include "shell/tests/support/sesionfixture.h"
+#include "shell/usuarios.h"
 #include "shell/widgets/form1.h"
 #include "shell/widgets/loginfrm.h"
 #include "shell/widgets/privilegiosfrm.h"
@@ -128,6 +129,7 @@ private Q_SLOTS:
     void keysWithoutActionAfterSignIn();
     void signOut_data();
     void signOut();
+    void panelFollowsSession();
     void connectionError();
     void userPictureReopensSignIn_data();
     void userPictureReopensSignIn();
@@ -228,7 +230,7 @@ void TestForm1::gateWithoutUser()
     const QWidgetList ventanas = QApplication::topLevelWidgets();
     QVERIFY(std::none_of(ventanas.begin(), ventanas.end(),
                          [](QWidget *t) { return qobject_cast<shell::PrivilegiosFRM *>(t) != nullptr; }));
-    QVERIFY(w->fotoMostrada().isEmpty());
+    QCOMPARE(w->fotoMostrada(), f.sesion().fotoPorDefecto());
 }
 
 void TestForm1::keysWithoutActionAfterSignIn_data()
@@ -266,7 +268,7 @@ void TestForm1::keysWithoutActionAfterSignIn()
 void TestForm1::signOut_data()
 {
     QTest::addColumn<bool>("si");
-    QTest::newRow("yes signs out, clears the photo") << true;
+    QTest::newRow("yes signs out, shows the default picture") << true;
     QTest::newRow("no keeps the session") << false;
 }
 
@@ -283,9 +285,63 @@ void TestForm1::signOut()
     QCOMPARE(f.mensajes().texts(), QStringList { kPreguntaSesion });
     QCOMPARE(f.mensajes().last().icon, MessageIcon::Question);
     QCOMPARE(f.sesion().Logueado(), !si);
-    QCOMPARE(w->fotoMostrada().isEmpty(), si);
-    QCOMPARE(etiqueta(*w, QStringLiteral("Foto"))->pixmap().isNull(), si);
-    QCOMPARE(etiqueta(*w, QStringLiteral("LabelUsuario"))->text(), QStringLiteral("Usuario: ana"));
+    QCOMPARE(w->fotoMostrada(), si ? f.sesion().fotoPorDefecto() : f.sesion().Foto);
+    QVERIFY(!etiqueta(*w, QStringLiteral("Foto"))->pixmap().isNull());
+    QCOMPARE(etiqueta(*w, QStringLiteral("LabelUsuario"))->text(),
+             si ? Form1::TextoSinUsuario.toString() : QStringLiteral("Usuario: ana"));
+}
+
+// The panel follows the session on its own: nobody signed in, the user and
+// his type, a new photo and a type change at once, the default picture at
+// sign-out.
+void TestForm1::panelFollowsSession()
+{
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, false);
+    const qint64 jefe = f.crearUsuario(QStringLiteral("jefe"), kClave, true);
+    QVERIFY(f.crearUsuario(QStringLiteral("otro"), kClave, true));
+    QLabel *usuario = etiqueta(*w, QStringLiteral("LabelUsuario"));
+    QLabel *tipo = etiqueta(*w, QStringLiteral("Label4"));
+    QLabel *foto = etiqueta(*w, QStringLiteral("Foto"));
+    const QString porDefecto = f.sesion().fotoPorDefecto();
+    const auto nadie = [&] {
+        QCOMPARE(usuario->text(), Form1::TextoSinUsuario.toString());
+        QCOMPARE(tipo->text(), QString());
+        QCOMPARE(w->fotoMostrada(), porDefecto);
+        QVERIFY(!foto->pixmap().isNull());
+    };
+
+    nadie();
+
+    f.sesion().Login(QStringLiteral("jefe"), kClave);
+    QVERIFY(f.sesion().Logueado());
+    QCOMPARE(usuario->text(), QStringLiteral("Usuario: jefe"));
+    QCOMPARE(tipo->text(), QStringLiteral("Usuario Administrador"));
+    QCOMPARE(w->fotoMostrada(), f.sesion().Foto);
+
+    // A new photo of his own shows without a new sign-in.
+    QImage roja(58, 68, QImage::Format_RGB32);
+    roja.fill(Qt::red);
+    const QString ruta = f.carpetas().root() + QStringLiteral("/roja.jpg");
+    QVERIFY(roja.save(ruta, "JPG"));
+    shell::Usuarios usuarios(f.conexion(), f.sesion());
+    QCOMPARE(usuarios.GuardarFoto(jefe, ruta), shell::Usuarios::Resultado::Hecho);
+    const QString nombre = f.valorUsuario(jefe, QStringLiteral("nombrefoto")).toString();
+    QCOMPARE(w->fotoMostrada(), f.sesion().archivoCache(nombre));
+    QCOMPARE(f.sesion().Foto, w->fotoMostrada());
+    QCOMPARE(foto->pixmap().size(), QSize(58, 68));
+    const QColor centro = foto->pixmap().toImage().pixelColor(29, 34);
+    QVERIFY2(centro.red() > 200 && centro.green() < 60, qPrintable(centro.name()));
+
+    // Giving up his own administrator rights shows at once too.
+    QCOMPARE(usuarios.CambiarTipo(jefe, false), shell::Usuarios::Resultado::Hecho);
+    QCOMPARE(tipo->text(), QStringLiteral("Usuario Normal"));
+
+    f.mensajes().queueAnswer(common::vbYes);
+    w->Image3_Click();
+    QVERIFY(!f.sesion().Logueado());
+    nadie();
+    QVERIFY2(f.mensajes().count() == 1, qPrintable(f.mensajes().texts().join(u'|')));
 }
 
 void TestForm1::connectionError()
@@ -301,7 +357,8 @@ void TestForm1::connectionError()
     QVERIFY(!panel->isHidden());
     QVERIFY(panel->findChild<QPushButton *>(QStringLiteral("Command5")));
     QVERIFY(!f.sesion().Logueado());
-    QVERIFY(w->fotoMostrada().isEmpty());
+    QCOMPARE(w->fotoMostrada(), f.sesion().fotoPorDefecto());
+    QCOMPARE(etiqueta(*w, QStringLiteral("LabelUsuario"))->text(), Form1::TextoSinUsuario.toString());
     QVERIFY2(f.mensajes().count() == 0, qPrintable(f.mensajes().texts().join(u'|')));
     // The shared connection was closed and opens again on the next use.
     QVERIFY(f.conexion().ConexionPersistente().isOpen());
