@@ -44,6 +44,15 @@ CambiarClave::CambiarClave(OLogin &sesion, QWidget *parent)
     fondo->setPixmap(imagenInstalada(carpeta, Fondo));
     fondo->setMouseTracking(true);
 
+    // One line between the title and the boxes, shown only for a forced
+    // change.
+    m_motivo = new QLabel(QStringLiteral("Cambie la contraseña inicial antes de continuar."), this);
+    m_motivo->setObjectName(QStringLiteral("Motivo"));
+    m_motivo->setGeometry(common::twipsRect(180, 390, 3600, 180));
+    m_motivo->setFont(verdana(6.75));
+    m_motivo->setMouseTracking(true);
+    m_motivo->hide();
+
     for (int i = 0; i < 3; ++i) {
         auto *caja = new QLineEdit(this);
         caja->setObjectName(QStringLiteral("pwd(%1)").arg(i));
@@ -95,11 +104,22 @@ QLineEdit *CambiarClave::pwd(int indice) const
     return indice >= 0 && indice < 3 ? m_pwd[indice] : nullptr;
 }
 
+void CambiarClave::cambioObligado(const QString &actual)
+{
+    m_obligado = true;
+    m_motivo->show();
+    m_pwd[0]->setText(actual);
+}
+
 void CambiarClave::aceptar_Click()
 {
     // The check of the current password signs that user in, or signs out
     // whoever was signed in; what counts is the outcome of this call.
     m_sesion.Login(NombreUsuario, m_pwd[0]->text());
+    // A failed query has been told by the session; only a refusal is about
+    // the password typed.
+    if (m_sesion.ultimoResultado() == OLogin::ResultadoLogin::Fallido)
+        return;
     if (m_sesion.ultimoResultado() != OLogin::ResultadoLogin::Aceptado) {
         common::msgBox(QStringLiteral("Debe introducir la contraseña actual del usuario '")
                            + NombreUsuario.toUpper() + QStringLiteral("' en 'Antigua Contraseña' "),
@@ -125,7 +145,8 @@ void CambiarClave::aceptar_Click()
 void CambiarClave::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    m_pwd[0]->setFocus(Qt::ActiveWindowFocusReason);
+    // A forced change has the current password already.
+    m_pwd[m_obligado ? 1 : 0]->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void CambiarClave::done(int resultado)
@@ -134,6 +155,9 @@ void CambiarClave::done(int resultado)
     // stand.
     if (!m_cambiada && m_sesion.Logueado() && m_sesion.contrasenaInicialPendiente())
         m_sesion.LogOut();
+    // The password of the sign-in is not kept past the dialog.
+    if (m_obligado)
+        m_pwd[0]->clear();
     QDialog::done(resultado);
 }
 

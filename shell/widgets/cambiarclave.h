@@ -20,9 +20,10 @@ class OLogin;
 // Closed without a change while the session still waits for the initial
 // administrator password to be changed, it signs the session out.
 //
-// Controls by object name: "Image1" (background), "pwd(0)" (current
-// password), "pwd(1)" (new password), "pwd(2)" (repetition), "aceptar(3)"
-// (the accept picture) and "Image4" (the close picture).
+// Controls by object name: "Image1" (background), "Motivo" (the reason of a
+// forced change, hidden otherwise), "pwd(0)" (current password), "pwd(1)"
+// (new password), "pwd(2)" (repetition), "aceptar(3)" (the accept picture)
+// and "Image4" (the close picture).
 class CambiarClave : public QDialog
 {
     Q_OBJECT
@@ -46,6 +47,11 @@ public:
 
     QLineEdit *pwd(int indice) const;
 
+    // The change forced after a sign-in with the initial password: shows why
+    // and fills the current password with the one of that sign-in, which the
+    // box holds until the dialog closes; call before the dialog is shown.
+    void cambioObligado(const QString &actual);
+
     // True once the password was changed.
     bool cambiada() const { return m_cambiada; }
     // The new password (trimmed) after a change, for the opener's remembered
@@ -65,6 +71,7 @@ private:
 
     OLogin &m_sesion;
     QLineEdit *m_pwd[3] = {};
+    QLabel *m_motivo = nullptr;
     QLabel *m_aceptar = nullptr;
     QLabel *m_cerrar = nullptr;
     // aceptar(0), aceptar(1), aceptar(2); Image5(1), Image5(0).
@@ -72,6 +79,7 @@ private:
     QPixmap m_cerrarNormal;
     QPixmap m_cerrarSobre;
 
+    bool m_obligado = false;
     bool m_cambiada = false;
     QString m_nueva;
 };

@@ -136,6 +136,7 @@ void LoginFRM::Aceptar_Click()
     }
     QString contrasena = m_pwd->text();
     if (m_sesion.contrasenaInicialPendiente() && !cambiarContrasenaInicial(contrasena)) {
+        contrasena.fill(QChar(u'\0'));
         m_sesion.LogOut();
         m_user->setFocus(Qt::OtherFocusReason);
         return;
@@ -148,6 +149,8 @@ void LoginFRM::Aceptar_Click()
     Q_EMIT Logueado();
 }
 
+// nueva comes in with the password of the sign-in, which fills the current
+// password of the change.
 bool LoginFRM::cambiarContrasenaInicial(QString &nueva)
 {
     return mostrarCambiarClave(&nueva) && m_sesion.Logueado() && !m_sesion.contrasenaInicialPendiente();
@@ -157,13 +160,18 @@ bool LoginFRM::mostrarCambiarClave(QString *nueva)
 {
     CambiarClave cambio(m_sesion, this);
     cambio.NombreUsuario = m_user->text();
+    // Only the forced change passes nueva, holding the sign-in's password.
+    if (nueva)
+        cambio.cambioObligado(*nueva);
     common::DefinicionesGenerales::CentrarFormulario(&cambio, this);
     cambio.exec();
     // Back from the dialog this one is active again: the focus goes to the
     // user box.
     m_user->setFocus(Qt::ActiveWindowFocusReason);
-    if (nueva && cambio.cambiada())
+    if (nueva && cambio.cambiada()) {
+        nueva->fill(QChar(u'\0'));
         *nueva = cambio.nuevaContrasena();
+    }
     return cambio.cambiada();
 }
 

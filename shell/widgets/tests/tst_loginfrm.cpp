@@ -405,13 +405,28 @@ void TstLoginFRM::initialPasswordForcesChange()
     int abierto = 0;
     QString nombreEnCambio;
     QString recordadoDurante;
+    QString motivo;
+    bool motivoEntero = false;
+    QString actual;
+    QLineEdit::EchoMode eco = QLineEdit::Normal;
+    bool focoEnNueva = false;
     shelltest::alAbrir<CambiarClave>(
         w,
         [&](CambiarClave &c) {
             nombreEnCambio = c.NombreUsuario;
             recordadoDurante = leerClave(data::ConnectionFile::KeyUsuarioPrograma);
+            const QLabel *linea = hijo<QLabel>(c, "Motivo");
+            if (linea && linea->isVisible()) {
+                motivo = linea->text();
+                motivoEntero = linea->fontMetrics().horizontalAdvance(motivo) <= linea->width();
+            }
+            actual = c.pwd(0)->text();
+            eco = c.pwd(0)->echoMode();
+            focoEnNueva = c.focusWidget() == c.pwd(1);
+            // Only the new password is typed.
             if (!nueva.isEmpty()) {
-                rellenar(c, admin.clave, nueva, nueva);
+                c.pwd(1)->setText(nueva);
+                c.pwd(2)->setText(nueva);
                 c.aceptar_Click();
             }
             if (c.isVisible())
@@ -423,6 +438,13 @@ void TstLoginFRM::initialPasswordForcesChange()
     QVERIFY2(abierto, "the password change did not open");
     QCOMPARE(nombreEnCambio, admin.nombre);
     QCOMPARE(recordadoDurante, QString());
+    QCOMPARE(motivo, QStringLiteral("Cambie la contraseña inicial antes de continuar."));
+    QVERIFY2(motivoEntero, "the reason does not fit its line");
+    QCOMPARE(actual, admin.clave);
+    QCOMPARE(eco, QLineEdit::Password);
+    QVERIFY(focoEnNueva);
+    QVERIFY2(!describir(*m_mensajes).contains(admin.clave, Qt::CaseInsensitive),
+             qPrintable(describir(*m_mensajes)));
     if (cambia) {
         QVERIFY2(m_sesion->Logueado(), qPrintable(describir(*m_mensajes)));
         QVERIFY(!m_sesion->contrasenaInicialPendiente());
@@ -589,7 +611,8 @@ void TstLoginFRM::failedSignInQueryShowsItsFailure()
         QCOMPARE(m_sesion->ultimoResultado(), OLogin::ResultadoLogin::Fallido);
         QVERIFY(c.isVisible());
         QVERIFY(!c.cambiada());
-        QVERIFY2(m_mensajes->count() >= 1 && m_mensajes->texts().first().startsWith(mensaje),
+        // The failure alone, never as a wrong current password.
+        QVERIFY2(m_mensajes->count() == 1 && m_mensajes->texts().first().startsWith(mensaje),
                  qPrintable(describir(*m_mensajes)));
     } else {
         LoginFRM w(*m_sesion, *m_conexion, *m_almacen);
@@ -641,10 +664,14 @@ void TstLoginFRM::changeButtonNeedsAUserName()
     hijo<QPushButton>(w, "Cambiar")->setFocus(Qt::MouseFocusReason);
     int abierto = 0;
     QString nombre;
+    bool motivo = true;
+    QString actual = QStringLiteral("<sin ver>");
     shelltest::alAbrir<CambiarClave>(
         w,
         [&](CambiarClave &c) {
             nombre = c.NombreUsuario;
+            motivo = hijo<QLabel>(c, "Motivo")->isVisible();
+            actual = c.pwd(0)->text();
             c.reject();
         },
         &abierto);
@@ -653,6 +680,9 @@ void TstLoginFRM::changeButtonNeedsAUserName()
     QCOMPARE(abierto, abre ? 1 : 0);
     if (abre) {
         QCOMPARE(nombre, usuario);
+        // Not forced: no reason shown, nothing filled in.
+        QVERIFY(!motivo);
+        QCOMPARE(actual, QString());
         QVERIFY2(m_mensajes->count() == 0, qPrintable(describir(*m_mensajes)));
         // Active again after the password change, the dialog puts the focus
         // into the user box.
@@ -795,9 +825,9 @@ void TstLoginFRM::passwordChangeWindowIsShaped()
     // No holes inside the outline: the title drawn in the picture stays.
     QVERIFY(QRegion(QRect(4, 14, 254, 110)).subtracted(forma).isEmpty());
     // Every box and button lies inside the outline.
-    for (const QWidget *control :
-         { static_cast<QWidget *>(c.pwd(0)), static_cast<QWidget *>(c.pwd(1)),
-           static_cast<QWidget *>(c.pwd(2)), hijo<QWidget>(c, "aceptar(3)"), hijo<QWidget>(c, "Image4") })
+    for (const QWidget *control : { static_cast<QWidget *>(c.pwd(0)), static_cast<QWidget *>(c.pwd(1)),
+                                    static_cast<QWidget *>(c.pwd(2)), hijo<QWidget>(c, "aceptar(3)"),
+                                    hijo<QWidget>(c, "Image4"), hijo<QWidget>(c, "Motivo") })
         QVERIFY2(QRegion(control->geometry()).subtracted(forma).isEmpty(), qPrintable(control->objectName()));
     QVERIFY(!hijo<QLabel>(c, "aceptar(3)")->pixmap().isNull());
 
@@ -889,7 +919,8 @@ void TstLoginFRM::screenshot()
 
     CambiarClave c(*m_sesion, &w);
     c.NombreUsuario = QStringLiteral("ana");
-    rellenar(c, kClaveAna, kClaveLuis, kClaveLuis);
+    c.cambioObligado(kClaveAna);
+    c.pwd(1)->setText(kClaveLuis);
     c.show();
     QVERIFY(QTest::qWaitForWindowExposed(&c));
     QTest::qWait(200);
