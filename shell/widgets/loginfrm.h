@@ -74,7 +74,8 @@ private:
     // true when it succeeded, with the new password in nueva.
     bool cambiarContrasenaInicial(QString &nueva);
     // The password-change dialog for the user typed, modal over this one;
-    // true when the password was changed (the new one in *nueva).
+    // true when the password was changed (the new one in *nueva). A non-null
+    // nueva marks the forced change and brings the sign-in's password in.
     bool mostrarCambiarClave(QString *nueva);
     // Writes the three keys of the remembered sign-in; a failure shows its
     // message and leaves the sign-in standing.
