@@ -330,7 +330,7 @@ CopiaSeguridad::Resultado CopiaSeguridad::copiaEscritorio(const QString &destino
                vbCritical);
         return Resultado::Fallo;
     }
-    msgBox(QStringLiteral("Copia de seguridad realizada con exito"), vbInformation);
+    msgBox(QStringLiteral("Copia de seguridad realizada con éxito"), vbInformation);
     return Resultado::Exito;
 }
 

@@ -172,7 +172,7 @@ void TestCopiaSeguridad::roundTripBringsRowBack()
     QCOMPARE(QDir(e.carpetas().home()).entryList(QDir::Files),
              QStringList { QStringLiteral("Copia_halvex.tarxel") });
     const QString exito = t->engine() == Engine::SQLite
-        ? QStringLiteral("Copia de seguridad realizada con exito")
+        ? QStringLiteral("Copia de seguridad realizada con éxito")
         : CopiaSeguridad::textoExitoPostgres(destino);
     QCOMPARE(e.mensajes().last().text, exito);
     QCOMPARE(e.mensajes().last().icon, MessageIcon::Information);

@@ -708,7 +708,7 @@ void Form1::Image3_Click()
 
 void Form1::ServidorBoton_Click()
 {
-    if (common::msgBox(QStringLiteral("¿Esta seguro de salir del Programa?"),
+    if (common::msgBox(QStringLiteral("¿Está seguro de salir del Programa?"),
                        common::vbYesNo + common::vbQuestion)
         == common::vbYes)
         close();

@@ -27,7 +27,7 @@ const QString kPreguntaActualizar = QStringLiteral(
     "Vennick Update Center le permite actualizar automáticamente a la versión más reciente. Para ello se "
     "cerrará el programa ¿Desea cerrar el programa y ejecutar Vennick Update?");
 const QString kPreguntaActualizarMenu = QStringLiteral(
-    "Vennick Update Center le permite actualizar automáticamente a la reversión más reciente. Para ello se "
+    "Vennick Update Center le permite actualizar automáticamente a la versión más reciente. Para ello se "
     "cerrará el programa ¿Desea cerrarlo y ejecutar Vennick Update?");
 
 } // namespace

@@ -183,7 +183,7 @@ bool engineIs(Engine engine)
     return testsupport::engineUnderTest() == engine;
 }
 
-const QString kExitoEscritorio = QStringLiteral("Copia de seguridad realizada con exito");
+const QString kExitoEscritorio = QStringLiteral("Copia de seguridad realizada con éxito");
 
 QString antivirus(const QString &programa, const QString &final)
 {

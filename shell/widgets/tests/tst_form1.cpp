@@ -460,7 +460,7 @@ void TestForm1::exitQuestion()
     QVERIFY(copia && copia->isVisible());
     f.mensajes().queueAnswer(si ? common::vbYes : common::vbNo);
     w->ServidorBoton_Click();
-    QCOMPARE(f.mensajes().texts(), QStringList { QStringLiteral("¿Esta seguro de salir del Programa?") });
+    QCOMPARE(f.mensajes().texts(), QStringList { QStringLiteral("¿Está seguro de salir del Programa?") });
     QCOMPARE(w->isVisible(), !si);
     QCOMPARE(copia && copia->isVisible(), !si);
 }
