@@ -2,6 +2,7 @@
 
 #include "common/errortrap.h"
 #include "common/numberlocale.h"
+#include "common/procesos.h"
 #include "common/singleinstance.h"
 #include "common/specialfolders.h"
 #include "common/vberror.h"
@@ -27,9 +28,24 @@ namespace common {
 
 namespace {
 
+// xdg-open fails within moments when no program handles the document; on a
+// desktop without a session service it keeps waiting on the program it
+// started, so one still running after the limit counts as handed over.
+constexpr int OpenerWaitMs = 3000;
+
 bool defaultOpener(const QString &document)
 {
-    return QProcess::startDetached(QStringLiteral("xdg-open"), { document });
+    ToolRun opener(QStringLiteral("xdg-open"), { document });
+    opener.setTimeLimit(OpenerWaitMs);
+    opener.setLetEventsRun(true);
+    switch (opener.run()) {
+    case ToolRun::Outcome::Finished:
+        return opener.exitCode() == 0;
+    case ToolRun::Outcome::TimedOut:
+        return true;
+    default:
+        return false;
+    }
 }
 
 DocumentOpener &currentOpener()

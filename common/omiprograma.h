@@ -13,8 +13,8 @@ namespace common {
 
 // Opens a document (a file, a folder or a web address) with the desktop's
 // program for it; true when the hand-off succeeded. The default runs
-// "xdg-open" with the path as its one argument; the widget side installs
-// QDesktopServices.
+// "xdg-open" with the path as its one argument and waits up to 3 s for its
+// answer, letting events run.
 using DocumentOpener = std::function<bool(const QString &document)>;
 // Installs an opener (an empty one: back to the default) and returns the one
 // installed before.

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QStringView>
+// The shell's windows name the one "not available" answer through here.
+#include "common/nodisponible.h"
 
 namespace shell {
 
-// The one answer of every command whose window this version does not carry.
-inline constexpr QStringView TextoNoDisponible = u"Esta opción no está disponible en esta versión";
-
-// Shows TextoNoDisponible with the information icon.
-void mostrarNoDisponible();
+using common::mostrarNoDisponible;
+using common::TextoNoDisponible;
 
 } // namespace shell

@@ -104,6 +104,8 @@ class TestProgramObject : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void defaultOpenerAnswer_data();
+    void defaultOpenerAnswer();
     void specialFolders_data();
     void specialFolders();
     void fechaLarga_data();
@@ -416,6 +418,43 @@ void TestProgramObject::shellDocuments()
     QCOMPARE(programa.Shell(app, 0, QString()), expected);
     QCOMPARE(opener.opened, opened);
     QCOMPARE(recorder.count(), 0);
+}
+
+// The default opener reads xdg-open's answer: a document nothing can open
+// is a failure, not a silent success.
+void TestProgramObject::defaultOpenerAnswer_data()
+{
+    QTest::addColumn<QString>("script"); // body of the stand-in xdg-open; empty: none in PATH
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("opened") << "exit 0" << true;
+    QTest::newRow("no program for it") << "exit 3" << false;
+    QTest::newRow("no xdg-open") << "" << false;
+}
+
+void TestProgramObject::defaultOpenerAnswer()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, expected);
+    testsupport::ScratchFolders scratch;
+    const QString bin = scratch.dataRoot() + QStringLiteral("/bin");
+    QVERIFY(QDir().mkpath(bin));
+    const QString marker = scratch.dataRoot() + QStringLiteral("/opened.txt");
+    if (!script.isEmpty()) {
+        QFile tool(bin + QStringLiteral("/xdg-open"));
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+        tool.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\n%2\n").arg(marker, script).toUtf8());
+        tool.close();
+        QVERIFY(tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toLocal8Bit() + (script.isEmpty() ? QByteArray() : QByteArray(":/usr/bin:/bin")));
+    const common::DocumentOpener previous = common::setDocumentOpener({});
+    const bool answer = common::openDocument(QStringLiteral("/tmp/documento.pdf"));
+    common::setDocumentOpener(previous);
+    qputenv("PATH", path);
+    QCOMPARE(answer, expected);
+    if (!script.isEmpty())
+        QCOMPARE(readLines(marker), QStringList { QStringLiteral("/tmp/documento.pdf") });
 }
 
 void TestProgramObject::shellStartsProgramWithSplitParameters()

@@ -1,6 +1,7 @@
 #include "data/widgets/backuppostgres.h"
 
 #include "common/messageservice.h"
+#include "common/nodisponible.h"
 #include "common/omiprograma.h"
 #include "common/paths.h"
 #include "common/procesos.h"
@@ -419,8 +420,11 @@ void BackUPPostgres::Command4_Click()
 
 void BackUPPostgres::Command5_Click()
 {
-    if (!origen->text().isEmpty())
+    if (!origen->text().isEmpty()) {
+        // The synchronisation comes with a later version.
+        common::mostrarNoDisponible();
         return;
+    }
     common::msgBox(QStringLiteral("Debe seleccionar una copia de seguridad previamente creada"),
                    common::vbInformation);
     Command3_Click();
@@ -428,8 +432,13 @@ void BackUPPostgres::Command5_Click()
 
 void BackUPPostgres::Command6_Click()
 {
-    if (!Text1->text().isEmpty())
-        common::openDocument(Text1->text());
+    if (Text1->text().isEmpty())
+        return;
+    if (!common::openDocument(Text1->text()))
+        common::msgBox(QStringLiteral("No se puede abrir la carpeta %1: compruebe que hay un "
+                                      "gestor de archivos instalado.")
+                           .arg(Text1->text()),
+                       common::vbExclamation);
 }
 
 QDate BackUPPostgres::DameVersionCopia(const QString &ficherocopia, QString &version)

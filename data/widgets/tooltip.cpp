@@ -210,6 +210,12 @@ void tooltip::cargarAyuda()
         }
     }
     m_textoint->document()->setModified(false);
+    // Editing mode belongs to the administrator who chose it: once the
+    // session ends or changes hands, the balloon only shows.
+    if (m_guardar && !(common::ProgramContext::current().programa().EscribiendoAyuda && esAdministrador())) {
+        m_guardar = false;
+        m_textoint->setStyleSheet(QString());
+    }
     m_textoint->setReadOnly(!m_guardar);
     m_cargado = true;
 }

@@ -699,6 +699,10 @@ void Form1::Usuarioimagen_Click()
 
 void Form1::Image3_Click()
 {
+    if (!m_sesion.Logueado()) {
+        common::msgBox(QStringLiteral("No hay ninguna sesión abierta."), common::vbInformation);
+        return;
+    }
     if (common::msgBox(QStringLiteral("¿Estás seguro de querer cerrar la sesión?"),
                        common::vbYesNo + common::vbQuestion)
         != common::vbYes)
@@ -728,24 +732,31 @@ void Form1::Command3_Click()
 
 void Form1::Command4_Click()
 {
+    // The database-server window comes with a later version.
     TimersApagar(true);
-    if (!programaHalvex())
-        mostrarNoDisponible();
+    mostrarNoDisponible();
     TimersApagar(false);
 }
 
 void Form1::Command5_Click()
 {
     TimersApagar(true);
-    if (!programaHalvex())
-        mostrarNoDisponible();
+    mostrarNoDisponible();
     TimersApagar(false);
+}
+
+void Form1::servicioServidor()
+{
+    // A connection error or a failed server start would open the
+    // database-server window in merovane and quintara; halvex has none.
+    if (!programaHalvex())
+        Command5_Click();
 }
 
 void Form1::Miconexion_ErrorConexion(const QString &descr)
 {
     Q_UNUSED(descr);
-    Command5_Click();
+    servicioServidor();
     m_errorConexion->show();
     m_errorConexion->raise();
     m_errorConexion->repaint();
@@ -765,7 +776,7 @@ void Form1::Miconexion_ConexionOK()
 void Form1::Miconexion_IniciadoServidor(bool Correcto)
 {
     if (!Correcto)
-        Command5_Click();
+        servicioServidor();
 }
 
 } // namespace shell

@@ -42,7 +42,9 @@ class OLogin;
 // options 0 to 6 in every program.
 //
 // Windows of later versions (the companies workspace, the database-server
-// window, the web help) answer with the "not available" message.
+// window, the web help) and the options without a window (options 3 and 6 of
+// halvex, option 4 of merovane and quintara) answer with the "not available"
+// message.
 //
 // Controls by object name: "Picture3" (panel), "menu", "LabelUsuario",
 // "Label4", "Foto", "Usuarioimagen(3)", "ServidorBoton(3)", "Image3",
@@ -108,11 +110,12 @@ public:
 
     // User administration, behind the sign-in gate.
     void Command3_Click();
-    // The server buttons.
+    // The server buttons: the database-server window is not in this
+    // version, so both give the "not available" message.
     void Command4_Click();
     void Command5_Click();
     void Usuarioimagen_Click();
-    // Sign-out, after its question.
+    // Sign-out, after its question; with nobody signed in it says so.
     void Image3_Click();
     // Closes the window (and the program), after its question.
     void ServidorBoton_Click();
@@ -197,6 +200,8 @@ private:
     void mostrarCopiaSeguridad();
     void abrirManual();
     void ActualizarVennick(const QString &pregunta);
+    // What a connection error or a failed server start opens.
+    void servicioServidor();
     void mostrarFoto(const QString &fichero);
     void mostrarImagen(Imagen imagen, int estado);
     void mostrarRotulo(int indice);

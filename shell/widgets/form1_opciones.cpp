@@ -75,6 +75,8 @@ void Form1::opcionHalvex(int Opcion)
         ActualizarVennick(kPreguntaActualizar);
         break;
     default:
+        // Options 3 and 6 (F4, F7) have no window in this version.
+        mostrarNoDisponible();
         break;
     }
 }
@@ -99,6 +101,8 @@ void Form1::opcionNuevas(int Opcion)
         abrirManual();
         break;
     default:
+        // Option 4 (F5) has no window in this version.
+        mostrarNoDisponible();
         break;
     }
 }

@@ -539,14 +539,7 @@ void PrivilegiosFRM::Command4_Click()
 
 void PrivilegiosFRM::Command1_Click()
 {
-    switch (common::ProgramContext::current().program()) {
-    case common::ProgramId::Merovane:
-    case common::ProgramId::Quintara:
-        mostrarNoDisponible();
-        break;
-    default:
-        break;
-    }
+    mostrarNoDisponible();
 }
 
 void PrivilegiosFRM::abrirAyudaServidor()

@@ -6,6 +6,7 @@
 // it was, and the table list and check answers on MariaDB.
 #include "common/installationsettings.h"
 #include "common/messagerecorder.h"
+#include "common/nodisponible.h"
 #include "common/omiprograma.h"
 #include "common/procesos.h"
 #include "common/programcontext.h"
@@ -213,6 +214,8 @@ private Q_SLOTS:
     void closeRefusedWhileCommand1Disabled();
     void synchroniseButton_data();
     void synchroniseButton();
+    void openFolderButton_data();
+    void openFolderButton();
     void mysqlRestoreRefusedFromWindow();
     // BackupMySQL
     void maintenanceWindowTexts();
@@ -576,11 +579,50 @@ void TestBackupWindows::closeRefusedWhileCommand1Disabled()
     QCOMPARE(e.mensajes().count(), 0);
 }
 
+void TestBackupWindows::openFolderButton_data()
+{
+    QTest::addColumn<bool>("abre");
+    QTest::newRow("the folder opens: nothing more") << true;
+    QTest::newRow("nothing opens it: said") << false;
+}
+
+void TestBackupWindows::openFolderButton()
+{
+    QFETCH(bool, abre);
+    if (!engineIs(Engine::SQLite))
+        QSKIP("a server database has no folder to open");
+    Entorno e;
+    VENNICK_OPEN_TEST_DATABASE(t);
+    OConexionBasedatos o;
+    QVERIFY(e.cargar(o, *t));
+    BackUPPostgres ventana(o);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    const QString carpeta = hijo<QLineEdit>(ventana, QStringLiteral("Text1"))->text();
+    QVERIFY(!carpeta.isEmpty());
+    QStringList abiertos;
+    const common::DocumentOpener previo = common::setDocumentOpener([&](const QString &documento) {
+        abiertos << documento;
+        return abre;
+    });
+    QTest::mouseClick(hijo<QPushButton>(ventana, QStringLiteral("Command6")), Qt::LeftButton);
+    common::setDocumentOpener(previo);
+    QCOMPARE(abiertos, QStringList { carpeta });
+    if (abre) {
+        QCOMPARE(e.mensajes().count(), 0);
+        return;
+    }
+    QCOMPARE(e.mensajes().count(), 1);
+    QVERIFY2(e.mensajes().last().text.startsWith(QStringLiteral("No se puede abrir la carpeta ")),
+             qPrintable(e.mensajes().last().text));
+    QCOMPARE(e.mensajes().last().icon, MessageIcon::Exclamation);
+}
+
 void TestBackupWindows::synchroniseButton_data()
 {
     QTest::addColumn<bool>("conOrigen");
     QTest::newRow("no backup chosen: the notice, then the open dialog") << false;
-    QTest::newRow("a backup chosen: nothing happens") << true;
+    QTest::newRow("a backup chosen: not in this version") << true;
 }
 
 void TestBackupWindows::synchroniseButton()
@@ -605,7 +647,7 @@ void TestBackupWindows::synchroniseButton()
     QTest::mouseClick(hijo<QPushButton>(ventana, QStringLiteral("Command5")), Qt::LeftButton);
 
     if (conOrigen) {
-        QCOMPARE(e.mensajes().count(), 0);
+        QCOMPARE(e.mensajes().texts(), QStringList { common::TextoNoDisponible.toString() });
         QCOMPARE(origen->text(), QStringLiteral("/ya/elegida.tarxel"));
         return;
     }

@@ -24,9 +24,10 @@ class Sesion : public common::SessionInfo
 public:
     bool dentro = true;
     bool admin = false;
+    qint64 id = 1;
     bool isSignedIn() const override { return dentro; }
     bool isAdministrator() const override { return admin; }
-    qint64 userId() const override { return dentro ? 1 : 0; }
+    qint64 userId() const override { return dentro ? id : 0; }
     QString userName() const override { return QStringLiteral("ana"); }
 };
 
@@ -116,6 +117,7 @@ private Q_SLOTS:
     void posicionJuntoAlBorde_data();
     void posicionJuntoAlBorde();
     void edicionSoloAdministrador();
+    void edicionNoPasaAlSiguienteUsuario();
     void borrarPreguntaAntes();
 };
 
@@ -213,6 +215,40 @@ void TstTooltip::edicionSoloAdministrador()
     t->Unvisibleme();
     QCOMPARE(e.filas(7, QStringLiteral("Nueva_?")), qint64(1));
     QTRY_VERIFY(t.isNull());
+}
+
+// An administrator leaves his balloon in editing mode and signs out (the
+// session clears the editing choice); the next administrator's balloon only
+// shows its text.
+void TstTooltip::edicionNoPasaAlSiguienteUsuario()
+{
+    Entorno e;
+    QVERIFY(e.preparado());
+    e.sesion.admin = true;
+    QWidget icono;
+    icono.show();
+    QPointer<tooltip> t = new tooltip;
+    pedir(t, &icono, 2, QStringLiteral("Ventana_?"));
+    auto *texto = t->findChild<QTextEdit *>(QStringLiteral("textoint"));
+    QTest::keyClick(texto, Qt::Key_F3, Qt::ControlModifier);
+    QVERIFY(t->Guardar());
+    // Hidden without its own close: the same balloon is asked for again.
+    t->Visibleme(false, &icono, 10);
+    QTRY_VERIFY(!t->isVisible());
+
+    e.contexto().programa().EscribiendoAyuda = false;
+    e.sesion.id = 2;
+    pedir(t, &icono, 2, QStringLiteral("Ventana_?"));
+    QVERIFY(!t->Guardar());
+    QVERIFY(texto->isReadOnly());
+    QVERIFY(texto->styleSheet().isEmpty());
+    QCOMPARE(t->textoMostrado(), QStringLiteral("texto de la ventana"));
+    texto->setPlainText(QStringLiteral("cambiado"));
+    t->Unvisibleme();
+    QVERIFY(!t.isNull());
+    QCOMPARE(e.filas(2, QStringLiteral("Ventana_?")), qint64(1));
+    e.sesion.admin = false;
+    delete t;
 }
 
 void TstTooltip::borrarPreguntaAntes()

@@ -103,6 +103,17 @@ void pulsar(QWidget *w)
     QCoreApplication::sendEvent(w, &e);
 }
 
+// A left click straight to the control, whatever lies above it.
+void clic(QWidget *w)
+{
+    const QPointF punto(w->width() / 2.0, w->height() / 2.0);
+    for (QEvent::Type tipo : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+        QMouseEvent e(tipo, punto, w->mapToGlobal(punto), Qt::LeftButton,
+                      tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+}
+
 // The same program object as the fixture's, for another program.
 void copiarPrograma(common::ProgramContext &destino, common::ProgramContext &origen)
 {
@@ -125,8 +136,10 @@ private Q_SLOTS:
 
     void gateWithoutUser_data();
     void gateWithoutUser();
-    void keysWithoutActionAfterSignIn_data();
-    void keysWithoutActionAfterSignIn();
+    void keysWithoutWindowAfterSignIn_data();
+    void keysWithoutWindowAfterSignIn();
+    void everyCommandAnswers_data();
+    void everyCommandAnswers();
     void signOut_data();
     void signOut();
     void panelFollowsSession();
@@ -154,6 +167,9 @@ private:
     // The window on the fixture, signed in as "ana" unless nobody is wanted.
     std::unique_ptr<Form1> ventana(shelltest::SesionFixture &f, bool conUsuario,
                                    common::ProgramContext *contexto = nullptr);
+    // Another window on a fixture that ventana() has prepared.
+    std::unique_ptr<Form1> otraVentana(shelltest::SesionFixture &f, bool conUsuario,
+                                       common::ProgramContext *contexto = nullptr);
 
     std::unique_ptr<data::XelCIA4> m_almacen;
     QList<int> m_finales;
@@ -181,6 +197,12 @@ std::unique_ptr<Form1> TestForm1::ventana(shelltest::SesionFixture &f, bool conU
     copiarInstalacion(f.carpetas().installDir());
     imagebutton::connectHost(f.carpetas().installDir());
     f.crearUsuario(QStringLiteral("ana"), kClave, false);
+    return otraVentana(f, conUsuario, contexto);
+}
+
+std::unique_ptr<Form1> TestForm1::otraVentana(shelltest::SesionFixture &f, bool conUsuario,
+                                              common::ProgramContext *contexto)
+{
     auto w = std::make_unique<Form1>(contexto ? *contexto : f.contexto(), f.sesion(), *m_almacen);
     w->setMiconexion(&f.conexion());
     w->setWindowState(Qt::WindowNoState);
@@ -233,14 +255,14 @@ void TestForm1::gateWithoutUser()
     QCOMPARE(w->fotoMostrada(), f.sesion().fotoPorDefecto());
 }
 
-void TestForm1::keysWithoutActionAfterSignIn_data()
+void TestForm1::keysWithoutWindowAfterSignIn_data()
 {
     QTest::addColumn<int>("tecla");
     QTest::newRow("F4") << int(Qt::Key_F4);
     QTest::newRow("F7") << int(Qt::Key_F7);
 }
 
-void TestForm1::keysWithoutActionAfterSignIn()
+void TestForm1::keysWithoutWindowAfterSignIn()
 {
     QFETCH(int, tecla);
     SOLO_SQLITE("the gate works the same on every engine");
@@ -252,15 +274,197 @@ void TestForm1::keysWithoutActionAfterSignIn()
     QTest::keyClick(w.get(), Qt::Key(tecla));
     QCOMPARE(abiertos, 1);
     QVERIFY(f.sesion().Logueado());
-    QVERIFY2(f.mensajes().count() == 0, qPrintable(f.mensajes().texts().join(u'|')));
+    // The sign-in leads on to the option, which has no window here.
+    QCOMPARE(f.mensajes().texts(), QStringList { kNoDisponible });
     QCOMPARE(etiqueta(*w, QStringLiteral("LabelUsuario"))->text(), QStringLiteral("Usuario:  Ana "));
     QCOMPARE(etiqueta(*w, QStringLiteral("Label4"))->text(), QStringLiteral("Usuario Normal"));
     QCOMPARE(w->fotoMostrada(), f.sesion().Foto);
 
-    // Signed in, the key asks nothing more and still does nothing.
+    // Signed in, the key asks nothing more and answers the same.
     QTest::keyClick(w.get(), Qt::Key(tecla));
     QCOMPARE(abiertos, 1);
-    QCOMPARE(f.mensajes().count(), 0);
+    QCOMPARE(f.mensajes().texts(), (QStringList { kNoDisponible, kNoDisponible }));
+}
+
+// --- Every command answers --------------------------------------------------------------
+
+namespace {
+
+// What a command of the main window gives: "acceso" the sign-in dialog,
+// "mensaje:<start of the text>", "pregunta:<text>" (answered No),
+// "ventana:<class>".
+struct Orden
+{
+    const char *orden;
+    const char *respuesta;
+};
+
+// The answers with an administrator signed in.
+const Orden kOrdenesHalvex[] = {
+    { "F1", "mensaje:Esta opción no está disponible" },
+    { "F2", "mensaje:Se ha compactado correctamente" },
+    { "F3", "ventana:data::BackUPPostgres" },
+    { "F4", "mensaje:Esta opción no está disponible" },
+    { "F5", "mensaje:No se encuentra el manual" },
+    { "F6", "mensaje:Vennick Update no está instalado" },
+    { "F7", "mensaje:Esta opción no está disponible" },
+    { "op(0)", "mensaje:Esta opción no está disponible" },
+    { "op(1)", "mensaje:Se ha compactado correctamente" },
+    { "op(2)", "ventana:data::BackUPPostgres" },
+    { "op(3)", "mensaje:Esta opción no está disponible" },
+    { "op(4)", "mensaje:No se encuentra el manual" },
+    { "op(5)", "mensaje:Vennick Update no está instalado" },
+};
+
+const Orden kOrdenesNuevas[] = {
+    { "F1", "mensaje:Esta opción no está disponible" },
+    { "F2", "mensaje:Se ha reparado correctamente" },
+    { "F3", "mensaje:Se ha compactado correctamente" },
+    { "F4", "ventana:data::BackUPPostgres" },
+    { "F5", "mensaje:Esta opción no está disponible" },
+    { "F6", "mensaje:Esta opción no está disponible" },
+    { "F7", "mensaje:No se encuentra el manual" },
+    { "NuevasOpciones(0)", "mensaje:Esta opción no está disponible" },
+    { "NuevasOpciones(1)", "mensaje:Se ha reparado correctamente" },
+    { "NuevasOpciones(2)", "mensaje:Se ha compactado correctamente" },
+    { "NuevasOpciones(3)", "ventana:data::BackUPPostgres" },
+    { "NuevasOpciones(4)", "mensaje:Esta opción no está disponible" },
+    { "NuevasOpciones(5)", "mensaje:Esta opción no está disponible" },
+    { "NuevasOpciones(6)", "mensaje:No se encuentra el manual" },
+    { "menu(empresas)", "mensaje:Esta opción no está disponible" },
+    { "menu(reparar)", "mensaje:Se ha reparado correctamente" },
+    { "menu(copia)", "ventana:data::BackUPPostgres" },
+    { "menu(ayuda)", "mensaje:No se encuentra el manual" },
+    { "menu(vennickupdate)", "mensaje:Vennick Update no está instalado" },
+};
+
+// The same in every program.
+const Orden kOrdenesComunes[] = {
+    { "Command3", "ventana:shell::PrivilegiosFRM" },
+    { "Command4", "mensaje:Esta opción no está disponible" },
+    { "Command5", "mensaje:Esta opción no está disponible" },
+    { "Usuarioimagen(3)", "acceso" },
+    { "Image3", "pregunta:¿Estás seguro de querer cerrar la sesión?" },
+    { "ServidorBoton(3)", "pregunta:¿Está seguro de salir del Programa?" },
+};
+
+// The answer with nobody signed in: every option and the user
+// administration ask for a sign-in first (cancelled here).
+QString sinUsuario(const QString &orden, const QString &conUsuario)
+{
+    if (orden == u"Image3")
+        return QStringLiteral("mensaje:No hay ninguna sesión abierta.");
+    if (orden.startsWith(u'F') || orden.startsWith(QStringLiteral("op("))
+        || orden.startsWith(QStringLiteral("Nuevas")) || orden == u"Command3"
+        || (orden.startsWith(QStringLiteral("menu(")) && orden != u"menu(vennickupdate)"))
+        return QStringLiteral("acceso");
+    return conUsuario;
+}
+
+// The top-level and child windows of a class that are showing.
+QList<QWidget *> mostradas(const QString &clase)
+{
+    QList<QWidget *> ventanas;
+    for (QWidget *t : QApplication::allWidgets())
+        if (t->isWindow() && t->isVisible() && QString::fromLatin1(t->metaObject()->className()) == clase)
+            ventanas << t;
+    return ventanas;
+}
+
+} // namespace
+
+void TestForm1::everyCommandAnswers_data()
+{
+    QTest::addColumn<int>("programa");
+    QTest::addColumn<bool>("conUsuario");
+    for (bool conUsuario : { false, true }) {
+        const char *quien = conUsuario ? "administrator" : "nobody";
+        QTest::addRow("halvex, %s", quien) << int(common::ProgramId::Halvex) << conUsuario;
+        QTest::addRow("merovane, %s", quien) << int(common::ProgramId::Merovane) << conUsuario;
+        QTest::addRow("quintara, %s", quien) << int(common::ProgramId::Quintara) << conUsuario;
+    }
+}
+
+// Each command on a new window over the same database; the table of
+// commands is above.
+void TestForm1::everyCommandAnswers()
+{
+    QFETCH(int, programa);
+    QFETCH(bool, conUsuario);
+    SOLO_SQLITE("the commands answer the same on every engine");
+    SHELL_PREPARE_SESSION(f);
+    const auto id = static_cast<common::ProgramId>(programa);
+    common::ProgramContext contexto(id);
+    copiarPrograma(contexto, f.contexto());
+    if (conUsuario)
+        QVERIFY(f.crearUsuario(QStringLiteral("jefe"), kClave, true));
+    QList<Orden> ordenes;
+    if (id == common::ProgramId::Halvex)
+        ordenes = QList<Orden>(std::begin(kOrdenesHalvex), std::end(kOrdenesHalvex));
+    else
+        ordenes = QList<Orden>(std::begin(kOrdenesNuevas), std::end(kOrdenesNuevas));
+    ordenes.append(QList<Orden>(std::begin(kOrdenesComunes), std::end(kOrdenesComunes)));
+
+    ventana(f, false, &contexto).reset();
+    for (const Orden &o : std::as_const(ordenes)) {
+        const QString orden = QString::fromUtf8(o.orden);
+        const QString respuesta
+            = conUsuario ? QString::fromUtf8(o.respuesta) : sinUsuario(orden, QString::fromUtf8(o.respuesta));
+        f.mensajes().clear();
+        auto w = otraVentana(f, false, &contexto);
+        if (conUsuario) {
+            f.sesion().Login(QStringLiteral("jefe"), kClave);
+            QVERIFY(f.sesion().isAdministrator());
+            w->mostrarSesion();
+        }
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        int accesos = 0;
+        shelltest::alAbrir<LoginFRM>(*w, cancelar, &accesos);
+        if (respuesta.startsWith(QStringLiteral("pregunta:")))
+            f.mensajes().queueAnswer(common::vbNo);
+
+        if (orden.startsWith(u'F')) {
+            QTest::keyClick(w.get(), Qt::Key(Qt::Key_F1 + orden.mid(1).toInt() - 1));
+        } else {
+            QWidget *control = w->findChild<QWidget *>(orden);
+            // "Conectar Servidor" shows on the connection-error panel only.
+            QVERIFY2(control && (control->isVisible() || orden == u"Command5"), qPrintable(orden));
+            if (auto *boton = qobject_cast<QPushButton *>(control))
+                boton->click();
+            else
+                clic(control);
+        }
+
+        const QStringList textos = f.mensajes().texts();
+        const QString detalle = orden + u": " + textos.join(u'|');
+        const QList<QWidget *> privilegios = mostradas(QStringLiteral("shell::PrivilegiosFRM"));
+        const QList<QWidget *> copias = mostradas(QStringLiteral("data::BackUPPostgres"));
+        if (respuesta == u"acceso") {
+            QVERIFY2(accesos == 1 && textos.isEmpty(), qPrintable(detalle));
+        } else if (respuesta.startsWith(QStringLiteral("ventana:"))) {
+            const QString clase = respuesta.mid(8);
+            QVERIFY2(accesos == 0 && textos.isEmpty(), qPrintable(detalle));
+            QVERIFY2(mostradas(clase).size() == 1, qPrintable(detalle));
+        } else {
+            const QString texto = respuesta.mid(respuesta.indexOf(u':') + 1);
+            QVERIFY2(accesos == 0 && textos.size() == 1 && textos.first().startsWith(texto),
+                     qPrintable(detalle));
+            if (respuesta.startsWith(QStringLiteral("pregunta:")))
+                QVERIFY2(textos.first() == texto, qPrintable(detalle));
+            QVERIFY2(f.mensajes().pendingScript() == 0, qPrintable(detalle));
+        }
+        if (!respuesta.startsWith(QStringLiteral("ventana:")))
+            QVERIFY2(privilegios.isEmpty() && copias.isEmpty(), qPrintable(detalle));
+        // Nobody was signed out, and the program did not end.
+        QVERIFY2(f.sesion().Logueado() == conUsuario, qPrintable(detalle));
+        QVERIFY2(w->isVisible() && m_finales.isEmpty(), qPrintable(detalle));
+        for (QWidget *p : privilegios)
+            delete p;
+        w.reset();
+        f.sesion().LogOut();
+        QCoreApplication::processEvents();
+    }
 }
 
 // --- Sign-out and connection errors -----------------------------------------------------
@@ -618,7 +822,8 @@ void TestForm1::menuWords_data()
     QTest::newRow("other word: nothing") << QStringLiteral("salir") << QStringList {} << false;
     QTest::newRow("F3: compaction") << QStringLiteral("F3") << QStringList { kCompactada } << false;
     QTest::newRow("F6: web help") << QStringLiteral("F6") << QStringList { kNoDisponible } << false;
-    QTest::newRow("option 4: nothing") << QStringLiteral("boton4") << QStringList {} << false;
+    QTest::newRow("option 4: not available")
+        << QStringLiteral("boton4") << QStringList { kNoDisponible } << false;
 }
 
 void TestForm1::menuWords()

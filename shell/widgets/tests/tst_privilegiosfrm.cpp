@@ -386,7 +386,8 @@ void TstPrivilegiosFRM::solapaDelServidor_data()
 {
     QTest::addColumn<common::ProgramId>("programa");
     QTest::addColumn<QStringList>("mensajes");
-    QTest::newRow("halvex: nothing") << common::ProgramId::Halvex << QStringList();
+    QTest::newRow("halvex: not available")
+        << common::ProgramId::Halvex << QStringList { shell::TextoNoDisponible.toString() };
     QTest::newRow("merovane: not available")
         << common::ProgramId::Merovane << QStringList { shell::TextoNoDisponible.toString() };
     QTest::newRow("quintara: not available")
