@@ -410,7 +410,9 @@ Usuarios::Resultado Usuarios::QuitarFoto(qint64 idusuario)
                   QStringLiteral("UPDATE usuarios SET foto = NULL, nombrefoto = NULL WHERE idusuario = ?"),
                   { idusuario }))
         return Resultado::Error;
-    m_sesion.setFoto(m_sesion.fotoPorDefecto());
+    // Only the signed-in user's own picture changes with it.
+    if (m_sesion.isSignedIn() && m_sesion.userId() == idusuario)
+        m_sesion.setFoto(m_sesion.fotoPorDefecto());
     return Resultado::Hecho;
 }
 

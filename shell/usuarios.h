@@ -122,9 +122,9 @@ public:
     // signed-in user's own new photo becomes the session's at once.
     Resultado GuardarFoto(qint64 idusuario, const QString &fichero);
 
-    // Removes the user's photo after the confirmation; the session's picture
-    // (and through it the main window's) becomes the default picture,
-    // whichever user's photo it was.
+    // Removes the user's photo after the confirmation; when it is the
+    // signed-in user's own, the session's picture (and through it the main
+    // window's) becomes the default picture.
     Resultado QuitarFoto(qint64 idusuario);
 
     // The refusal of GuardarFoto for a file of `bytes` bytes.

@@ -463,7 +463,8 @@ void TstUsuarios::tamanoDeFoto()
 void TstUsuarios::quitarFotoDaLaFotoPorDefecto()
 {
     SHELL_PREPARE_SESSION(f);
-    QVERIFY(f.crearUsuario(QStringLiteral("jefe"), kClave, true));
+    const qint64 jefe = f.crearUsuario(QStringLiteral("jefe"), kClave, true);
+    QVERIFY(jefe);
     const qint64 otro = f.crearUsuario(QStringLiteral("otro"), kClave, false);
     entrar(f, QStringLiteral("jefe"));
     Usuarios u(f.conexion(), f.sesion());
@@ -477,16 +478,24 @@ void TstUsuarios::quitarFotoDaLaFotoPorDefecto()
     QVERIFY(!f.valorUsuario(otro, QStringLiteral("foto")).isNull());
     QCOMPARE(foto.count(), 0);
 
-    // Another user's photo: the session's picture becomes the default all the same.
+    // Another user's photo: the signed-in user keeps his own picture.
     f.mensajes().queueAnswer(common::vbYes);
     QCOMPARE(u.QuitarFoto(otro), Usuarios::Resultado::Hecho);
     QVERIFY(f.valorUsuario(otro, QStringLiteral("foto")).isNull());
     QVERIFY(f.valorUsuario(otro, QStringLiteral("nombrefoto")).isNull());
+    QCOMPARE(f.sesion().Foto, QStringLiteral("/otra/foto.jpg"));
+    QCOMPARE(foto.count(), 0);
+    const std::optional<Usuarios::FotoUsuario> vista = u.MostrarFotoUsuario(otro);
+    QVERIFY(vista && !vista->tieneFoto);
+
+    // His own photo: the session's picture becomes the default at once.
+    QCOMPARE(u.GuardarFoto(jefe, ficheroDe(f, 500)), Usuarios::Resultado::Hecho);
+    foto.clear();
+    f.mensajes().queueAnswer(common::vbYes);
+    QCOMPARE(u.QuitarFoto(jefe), Usuarios::Resultado::Hecho);
     QCOMPARE(f.sesion().Foto, f.sesion().fotoPorDefecto());
     QCOMPARE(foto.count(), 1);
     QCOMPARE(foto.at(0).at(0).toString(), f.sesion().fotoPorDefecto());
-    const std::optional<Usuarios::FotoUsuario> vista = u.MostrarFotoUsuario(otro);
-    QVERIFY(vista && !vista->tieneFoto);
 }
 
 VENNICK_TEST_MAIN(TstUsuarios)
