@@ -109,7 +109,7 @@ QString CVariablesEntorno::DirectorioWindows()
 
 QString CVariablesEntorno::LetraUnidadPath(const QString &path)
 {
-    return guarded(m_form, QString(u"Errro en LetraUnidadPath: '" + path + u"' ::"), QString(),
+    return guarded(m_form, QString(u"Error en LetraUnidadPath: '" + path + u"' ::"), QString(),
                    MessageIcon::Critical, [&] { return driveRootText(path); });
 }
 

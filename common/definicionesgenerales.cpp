@@ -157,7 +157,7 @@ QString EjecutableAsociado(const QString &fichero)
 {
     const QFileInfoList found = fichero.isEmpty() ? QFileInfoList() : wildcardMatches(fichero, false, false);
     if (found.isEmpty()) {
-        msgBox(QStringLiteral("File not found!"), vbCritical);
+        msgBox(QStringLiteral("No se encuentra el fichero."), vbCritical);
         return {};
     }
     return associatedProgram(found.first());

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 
 #include <atomic>
@@ -10,9 +12,12 @@ namespace common {
 
 namespace {
 
+QMutex g_titleLock;
+QString g_programTitle;
+
 QString programTitleOr(const QString &title)
 {
-    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+    return title.isEmpty() ? programTitle() : title;
 }
 
 // Used while no service is installed: never blocks, never shows anything.
@@ -165,6 +170,28 @@ QString MessageService::saveFileName(const FileDialogRequest &request)
 QString MessageService::chooseFolder(const FolderRequest &request)
 {
     return showFolderDialog(request);
+}
+
+void setProgramTitle(const QString &title)
+{
+    const QMutexLocker lock(&g_titleLock);
+    g_programTitle = title;
+}
+
+QString programTitle()
+{
+    {
+        const QMutexLocker lock(&g_titleLock);
+        if (!g_programTitle.isEmpty())
+            return g_programTitle;
+    }
+    // Read as a property so that this engine needs no Gui module.
+    if (const QCoreApplication *app = QCoreApplication::instance()) {
+        const QString shown = app->property("applicationDisplayName").toString();
+        if (!shown.isEmpty())
+            return shown;
+    }
+    return QCoreApplication::applicationName();
 }
 
 MessageService *messages()

@@ -154,6 +154,14 @@ protected:
     virtual QString showFolderDialog(const FolderRequest &request) = 0;
 };
 
+// The program's title as the user sees it ("Halvex"), put on message and
+// input boxes that carry no title of their own. Until a program sets one:
+// the application's display name (a QGuiApplication's applicationDisplayName
+// property), else its application name ("halvex", which names settings and
+// folders and so stays lower case).
+void setProgramTitle(const QString &title);
+QString programTitle();
+
 // The current service. Without one installed, a fallback writes each message
 // to the log and answers the default button (dialogs: cancelled, input boxes:
 // empty), so that engines used without windows never block.

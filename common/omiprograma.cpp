@@ -431,7 +431,7 @@ QString OMiPrograma::LetraUnidadPath(const QString &path)
         }
     }
     return trappedWithPrefix(
-        QString(u"Errro en LetraUnidadPath: '" + path + u"' ::"), QString(),
+        QString(u"Error en LetraUnidadPath: '" + path + u"' ::"), QString(),
         [&] { return driveRootText(path); }, MessageIcon::Critical);
 }
 

@@ -177,7 +177,7 @@ bool CopiarFicheroAPI(const QString &origen, const QString &destino, qint32 fall
 
 bool BorrarFicheroAPI(const QString &fichero)
 {
-    return trappedWithPrefix(QStringLiteral("Error : "), false, [&] {
+    return trappedWithPrefix(QStringLiteral("Error: "), false, [&] {
         const QFileInfo info(fichero);
         if (fichero.isEmpty() || !isDeletableEntry(info) || (!info.isSymLink() && isReadOnly(info)))
             return false;
@@ -295,7 +295,7 @@ QVariant SiesNulo_Poner_valor(const QVariant &valor, const QVariant &porDefecto)
 QVariant SiesPositivo_Poner_valor(const QVariant &valor, const QVariant &alternativo)
 {
     return trappedWithPrefix(
-        QStringLiteral("error SiesPositivo_Poner_valor: "), QVariant(),
+        QStringLiteral("Error en SiesPositivo_Poner_valor: "), QVariant(),
         [&] {
             const std::optional<int> sign = compareWithZero(valor);
             return sign && *sign < 0 ? alternativo : valor;
@@ -306,7 +306,7 @@ QVariant SiesPositivo_Poner_valor(const QVariant &valor, const QVariant &alterna
 QVariant SiesNegativo_poner_valor(const QVariant &valor, const QVariant &alternativo)
 {
     return trappedWithPrefix(
-        QStringLiteral("error SiesNegativo_poner_valor: "), QVariant(),
+        QStringLiteral("Error en SiesNegativo_poner_valor: "), QVariant(),
         [&] {
             const std::optional<int> sign = compareWithZero(valor);
             return sign && *sign > 0 ? alternativo : valor;

@@ -335,7 +335,7 @@ void Compactacion::BorrarFichero(const QString &fichero)
         return;
     QFile f(fichero);
     if (!f.remove())
-        common::showErrorWithPrefix(u"Error : ", f.errorString());
+        common::showErrorWithPrefix(u"Error: ", f.errorString());
 }
 
 void Compactacion::GuardarFoto(const QVariant &rsOrigen, Recordset &rsDestino, const QString &Nombrecampo)
@@ -460,7 +460,7 @@ bool Compactacion::CopiarMySQL_Tabla2Access_Tabla(const QString &conexionOrigen,
     const auto mostrar = [&tabla](const QString &descripcion) {
         common::showErrorWithPrefix(u"Error en CopiarMySQL_Tabla2Access_Tabla: ",
                                     QString(QStringLiteral("En la tabla '") + tabla
-                                            + QStringLiteral(". Descripcion del Error:") + descripcion));
+                                            + QStringLiteral("'. Descripción del Error: ") + descripcion));
         return false;
     };
     const QString nombre = destino.CadenaConexion();

@@ -258,10 +258,10 @@ QString CopiaSeguridad::textoExitoPostgres(const QString &destino)
 QString CopiaSeguridad::textoVersionDistinta(const QString &aplicacion, const QString &versionCopia,
                                              const QDate &fechaCopia, const QDate &fechaEsperada)
 {
-    return QStringLiteral("ATENCION: La copia que desea restaurar se realizó con un versión anterior de ")
-        + aplicacion + QStringLiteral(", ") + versionCopia + QLatin1Char('(') + fechaCorta(fechaCopia)
-        + QStringLiteral(") debe actualizar esta copia con el actualizador a la versión (")
-        + fechaCorta(fechaEsperada) + QStringLiteral(") para poder restaurarla");
+    return QStringLiteral("ATENCIÓN: La copia que desea restaurar se realizó con una versión anterior de ")
+        + aplicacion + QStringLiteral(", ") + versionCopia + QStringLiteral(" (") + fechaCorta(fechaCopia)
+        + QStringLiteral("); debe actualizar esta copia con el actualizador a la versión (")
+        + fechaCorta(fechaEsperada) + QStringLiteral(") para poder restaurarla.");
 }
 
 QString CopiaSeguridad::ficheroBaseDatos() const
@@ -278,7 +278,7 @@ CopiaSeguridad::Resultado CopiaSeguridad::RealizarCopia(const QString &destino)
         return Resultado::Cancelado;
     if (destino.trimmed().isEmpty()) {
         msgBox(QStringLiteral("No ha seleccionado ningún fichero para la copia de seguridad. Seleccione "
-                              "'Examinar' y seleccione donde guardar la copia de seguridad"),
+                              "'Examinar' y seleccione dónde guardar la copia de seguridad"),
                vbExclamation);
         return Resultado::Cancelado;
     }
@@ -650,13 +650,13 @@ CopiaSeguridad::Resultado CopiaSeguridad::RestaurarCopia(const QString &origen)
     if (origen.trimmed().isEmpty()) {
         msgBox(QStringLiteral(
                    "No hay seleccionado ningún fichero de copia de seguridad para restaurar, seleccione "
-                   "uno. Pulse sobre examinar y busque el fichero que contiene la copia de seguridad"),
+                   "uno. Pulse sobre 'Examinar' y busque el fichero que contiene la copia de seguridad"),
                vbExclamation);
         return Resultado::Cancelado;
     }
     if (msgBox(
             QStringLiteral("ATENCIÓN: Si restaura una copia de la base de datos, perderá todos los datos que "
-                           "introduzco después de la copia. ¿Está seguro de desear restaurar la copia?"),
+                           "introdujo después de la copia. ¿Está seguro de desear restaurar la copia?"),
             vbYesNo + vbQuestion)
         != common::vbYes) {
         msgBox(QStringLiteral("Restauración cancelada por el usuario"), vbInformation);

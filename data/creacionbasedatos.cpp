@@ -28,10 +28,10 @@ namespace data {
 
 namespace {
 
-const QString kPrefijoError = QStringLiteral("Error al Crear la base de datos: ");
+const QString kPrefijoError = QStringLiteral("Error al crear la base de datos: ");
 const QString kUsuarioAccediendo = QStringLiteral(
     "Hay un usuario accediendo a la base de datos, si es una versión monopuesto cierre el programa y vuelva "
-    "a intentarlo. Si se trata de una versión en red, debe asegurarse de que ningún usuario de la red este "
+    "a intentarlo. Si se trata de una versión en red, debe asegurarse de que ningún usuario de la red esté "
     "ejecutando esta aplicación. Si sigue fallando apague y encienda el servidor de base de datos");
 const QString kLineaNueva = QStringLiteral("\r\n");
 
@@ -191,7 +191,7 @@ CreacionBaseDatos::~CreacionBaseDatos() = default;
 
 QString CreacionBaseDatos::mensajeExito(const QString &usuario)
 {
-    return QStringLiteral("Base de Datos Creada con Éxito. Para Acceder como usuario autorizado a la "
+    return QStringLiteral("Base de Datos Creada con Éxito. Para acceder como usuario autorizado a la "
                           "aplicación, seleccione '")
         + usuario
         + QStringLiteral("' como usuario y, como contraseña, la contraseña inicial del administrador "

@@ -38,8 +38,8 @@ constexpr quint32 kClientSecureConnection = 0x00008000;
 QString mensajeSinInternet()
 {
     return QStringLiteral(
-        "No se puede conectar con Vennick GateWay, comprueba que la conexión a internet es correcta. Si "
-        "dispone de un programa Firewall debe configurarlo para que Vennick GateWay tenga acceso a "
+        "No se puede conectar con Vennick GateWay, compruebe que la conexión a internet es correcta. Si "
+        "dispone de un cortafuegos, debe configurarlo para que Vennick GateWay tenga acceso a "
         "internet.");
 }
 

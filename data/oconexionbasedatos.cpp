@@ -208,9 +208,9 @@ bool OConexionBasedatos::AbrirConexion(QString &fichero, XelCIA4 &XelCIA1, const
         XelCIA1.Cerrar();
         common::msgBox(
             QStringLiteral("No se ha obtenido una dirección de internet válida para Vennick GateWay, el "
-                           "programa se cerrará. Compruebe que permiete el acceso a internet a ")
+                           "programa se cerrará. Compruebe que permite el acceso a internet a ")
                 + nombreEjecutable()
-                + QStringLiteral(" , que ningún FireWall lo bloquea y que dispone de conexión a Internet "
+                + QStringLiteral(", que ningún cortafuegos lo bloquea y que dispone de conexión a Internet "
                                  "en este equipo y en el equipo al que quiere conectarse"),
             common::vbExclamation);
         programa().KillPrograma();

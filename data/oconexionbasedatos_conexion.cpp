@@ -313,7 +313,7 @@ QString OConexionBasedatos::CadenaConexion(QString &BaseDatos, QString &fichero)
 {
     const Ajustes a = ajustesPara(BaseDatos, fichero, m_tiempoEspera);
     if (!QSqlDatabase::isDriverAvailable(a.driver)) {
-        common::showErrorWithPrefix(u"Error en la cadena de conexion a datos: ",
+        common::showErrorWithPrefix(u"Error en la cadena de conexión a datos: ",
                                     QStringLiteral("no está disponible el controlador %1").arg(a.driver));
         return QString();
     }
@@ -341,7 +341,7 @@ QString OConexionBasedatos::CadenaConexionMySQL(QString &BaseDatos)
     a.password = BaseDatos_PassWord;
     a.opciones = opcionesServidor(a.driver, m_tiempoEspera, TiempoEsperaConsulta);
     if (!QSqlDatabase::isDriverAvailable(a.driver)) {
-        common::showErrorWithPrefix(u"Error en la cadena de conexion a datos: ",
+        common::showErrorWithPrefix(u"Error en la cadena de conexión a datos: ",
                                     QStringLiteral("no está disponible el controlador %1").arg(a.driver));
         return QString();
     }
@@ -628,7 +628,7 @@ QSqlDatabase OConexionBasedatos::ConexionPersistenteMDB()
         return QSqlDatabase::database(nombre, false);
     // Dropped, so that the next read tries again.
     QSqlDatabase::removeDatabase(nombre);
-    common::showErrorWithPrefix(u"error en ConexionpersistenteMDB: ", textoFallo(fallo));
+    common::showErrorWithPrefix(u"Error en ConexionpersistenteMDB: ", textoFallo(fallo));
     return QSqlDatabase();
 }
 

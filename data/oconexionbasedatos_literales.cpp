@@ -185,17 +185,17 @@ void OConexionBasedatos::MarcarFicheroComoLecturaEscritura(const QString &PathFi
         return;
     common::msgBox(
         QStringLiteral(
-            "ATENCIÓN: Los ficheros de copia de seguridad, están marcados como de 'Sólo Lectura', por lo "
+            "ATENCIÓN: Los ficheros de copia de seguridad están marcados como de 'Sólo Lectura', por lo "
             "tanto no se puede restaurar la copia de seguridad, si el directorio donde se encuentra la "
-            "copia de seguridad está en una unidad de CD-ROM o unidad de RED, copie este directorio ")
+            "copia de seguridad está en una unidad de CD-ROM o unidad de RED, copie este directorio")
             + QStringLiteral(
                 " en el disco duro, una vez copiado al disco duro, seleccione el directorio con el "
                 "botón derecho del ratón y en el menú contextual seleccione propiedades, desmarque la "
                 "casilla 'Sólo Lectura' y pulse sobre 'Aplicar'. Si le pregunta si aplicar los cambios "
-                "a todos los archivos del directorio, seleccione 'Sí' ")
+                "a todos los archivos del directorio, seleccione 'Sí'")
             + QStringLiteral(
                 ". Una vez que los archivos de este directorio ya no son de 'Sólo Lectura', restaure la "
-                "copia de seguridad desde este directorio y no desde el CR-ROM o unidad de RED."),
+                "copia de seguridad desde este directorio y no desde el CD-ROM o unidad de RED."),
         common::vbOKOnly);
 }
 

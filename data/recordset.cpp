@@ -1288,7 +1288,7 @@ bool updateWithRetries(Recordset *rs, bool MostrarError, const UpdateRetry &retr
         if (!MostrarError)
             return false;
         const QString text = QStringLiteral("Error en UPDATE: ") + rs->lastErrorText()
-            + QStringLiteral(". ¿Desea Volver a intentar la operacion?");
+            + QStringLiteral(". ¿Desea volver a intentar la operación?");
         if (common::msgBox(text, common::vbYesNo + common::vbCritical) != common::vbYes)
             return false;
     }

@@ -169,11 +169,11 @@ Currency CPrestamos::Deduccion_Maxima_Vivienda(InOut<Currency> cuotaArg, InOut<q
     } catch (const VbError &e) {
         cerrarConexionTablas();
         m_entradas.mensajes.message(common::MessageRequest::fromVb(
-            QStringLiteral("error :%1. %2").arg(e.number()).arg(e.description())));
+            QStringLiteral("Error: %1. %2").arg(e.number()).arg(e.description())));
     } catch (...) {
         cerrarConexionTablas();
         m_entradas.mensajes.message(
-            common::MessageRequest::fromVb(QStringLiteral("error :0. ") + common::currentErrorDescription()));
+            common::MessageRequest::fromVb(QStringLiteral("Error: 0. ") + common::currentErrorDescription()));
     }
     return T;
 }

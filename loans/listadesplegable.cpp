@@ -27,7 +27,7 @@ QList<EntradaLista> entradasOperaciones()
 {
     return {
         { QStringLiteral("Amortización Parcial"), 1 },
-        { QStringLiteral("Amortiazción Total"), 2 },
+        { QStringLiteral("Amortización Total"), 2 },
     };
 }
 
@@ -35,7 +35,7 @@ QList<EntradaLista> entradasPrimeraRevision()
 {
     return {
         { QStringLiteral("a los 6 meses"), 1 },
-        { QStringLiteral("al Año"), 2 },
+        { QStringLiteral("al año"), 2 },
     };
 }
 

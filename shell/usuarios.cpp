@@ -182,7 +182,7 @@ Usuarios::Creacion Usuarios::CrearUsuario(const QString &NuevoUsuario, const QSt
     }
     if (pwd != pwd2) {
         aviso(u"La contraseña y la repetición de la contraseña no son iguales, vuelva a escribir de nuevo la "
-              u"contraseña y repitala");
+              u"contraseña y repítala");
         return Creacion::ContrasenasDistintas;
     }
     const QString nombre = NuevoUsuario.trimmed();
@@ -302,7 +302,7 @@ Usuarios::Resultado Usuarios::EliminarUsuario(qint64 idusuario)
         aviso(mensajeUltimoAdministrador(), common::MessageIcon::Information);
         return Resultado::Rechazado;
     }
-    if (!pregunta(QString(u"¿Está seguro de eliminar el usuario '" + fila->usuario + u"'")))
+    if (!pregunta(QString(u"¿Está seguro de eliminar el usuario '" + fila->usuario + u"'?")))
         return Resultado::Cancelado;
     // The person and link rows stay.
     if (!escribir(m_conexion, u"Command4_Click", QStringLiteral("DELETE FROM usuarios WHERE idusuario = ?"),
@@ -352,9 +352,8 @@ QString Usuarios::mensajeFotoGrande(qint64 bytes)
 {
     return QStringLiteral("El tamaño de la foto es de ")
         + common::Format(double(bytes) / 1024.0, QStringLiteral("#.00"))
-        + QStringLiteral(
-               "  Kb. Es demasiado grande para guardarla en la base de datos. Debes elegir una foto "
-               "inferior a 30 Kb, y de 58 x 68 Píxeles");
+        + QStringLiteral(" KB. Es demasiado grande para guardarla en la base de datos. Debes elegir una foto "
+                         "inferior a 30 KB, y de 58 x 68 píxeles");
 }
 
 Usuarios::Resultado Usuarios::GuardarFoto(qint64 idusuario, const QString &fichero)
@@ -404,7 +403,7 @@ Usuarios::Resultado Usuarios::QuitarFoto(qint64 idusuario)
         aviso(TextoSoloAdministradorFoto);
         return Resultado::Rechazado;
     }
-    if (!pregunta(QStringLiteral("¿Desea quitar la fotografia del usuario?")))
+    if (!pregunta(QStringLiteral("¿Desea quitar la fotografía del usuario?")))
         return Resultado::Cancelado;
     if (!escribir(m_conexion, u"Command3_Click",
                   QStringLiteral("UPDATE usuarios SET foto = NULL, nombrefoto = NULL WHERE idusuario = ?"),

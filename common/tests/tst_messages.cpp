@@ -45,7 +45,12 @@ class TestMessages : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Halvex")); }
+    void initTestCase()
+    {
+        // As the programs start: the name names settings and folders, the title is what boxes show.
+        QCoreApplication::setApplicationName(QStringLiteral("halvex"));
+        setProgramTitle(QStringLiteral("Halvex"));
+    }
 
     void trapShowsErrorAndGivesNeutral_data();
     void trapShowsErrorAndGivesNeutral();
@@ -137,8 +142,8 @@ void TestMessages::prefixTrapUsesItsOwnText_data()
     QTest::newRow("load prefix with trailing word")
         << QStringLiteral("error en Form_load: Errores ") << MessageIcon::Critical
         << QStringLiteral("error en Form_load: Errores Desbordamiento");
-    QTest::newRow("no icon") << QStringLiteral("error SiesPositivo_Poner_valor: ") << MessageIcon::None
-                             << QStringLiteral("error SiesPositivo_Poner_valor: Desbordamiento");
+    QTest::newRow("no icon") << QStringLiteral("Error en SiesPositivo_Poner_valor: ") << MessageIcon::None
+                             << QStringLiteral("Error en SiesPositivo_Poner_valor: Desbordamiento");
     QTest::newRow("exclamation icon")
         << QStringLiteral("Error en copiarregistro: ") << MessageIcon::Exclamation
         << QStringLiteral("Error en copiarregistro: Desbordamiento");
@@ -284,6 +289,15 @@ void TestMessages::titleDefaultsToProgramTitle()
     QCOMPARE(recorder.records().at(0).title, QStringLiteral("Halvex"));
     QCOMPARE(recorder.records().at(0).text, QStringLiteral("Error en GuardarLogo: Permiso denegado"));
     QCOMPARE(recorder.records().at(1).title, QStringLiteral("Error al compactar la base de datos"));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("halvex"));
+
+    // Without a program title the application name stands in.
+    setProgramTitle(QString());
+    msgBox(QStringLiteral("Sin título"));
+    inputBox(QStringLiteral("Nombre"));
+    setProgramTitle(QStringLiteral("Halvex"));
+    QCOMPARE(recorder.records().at(2).title, QStringLiteral("halvex"));
+    QCOMPARE(recorder.records().at(3).title, QStringLiteral("halvex"));
 }
 
 void TestMessages::explicitServiceGetsTheReport()

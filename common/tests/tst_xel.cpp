@@ -432,9 +432,9 @@ void TestXel::substitutes_data()
         << "";
     QTest::newRow("positivo: text that is no number")
         << "positivo" << QVariant(QStringLiteral("abc")) << alt << "Empty"
-        << "error SiesPositivo_Poner_valor: No coinciden los tipos";
+        << "Error en SiesPositivo_Poner_valor: No coinciden los tipos";
     QTest::newRow("positivo: error value") << "positivo" << errorValue(5) << alt << "Empty"
-                                           << "error SiesPositivo_Poner_valor: No coinciden los tipos";
+                                           << "Error en SiesPositivo_Poner_valor: No coinciden los tipos";
 
     QTest::newRow("negativo: positive gives the alternative")
         << "negativo" << QVariant(3) << QVariant(0) << "int:0"
@@ -450,7 +450,7 @@ void TestXel::substitutes_data()
                                                << "";
     QTest::newRow("negativo: text that is no number")
         << "negativo" << QVariant(QStringLiteral("x")) << alt << "Empty"
-        << "error SiesNegativo_poner_valor: No coinciden los tipos";
+        << "Error en SiesNegativo_poner_valor: No coinciden los tipos";
 }
 
 void TestXel::substitutes()
@@ -964,7 +964,7 @@ void TestXel::ejecutableAsociadoNeedsAnExistingFile()
     const QString path = fichero.isEmpty() ? QString() : folder() + u'/' + fichero;
     QCOMPARE(DG::EjecutableAsociado(path), QString());
     QCOMPARE(recorder.count(), 1);
-    QCOMPARE(recorder.last().text, QStringLiteral("File not found!"));
+    QCOMPARE(recorder.last().text, QStringLiteral("No se encuentra el fichero."));
     QCOMPARE(recorder.last().icon, MessageIcon::Critical);
 }
 

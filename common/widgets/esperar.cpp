@@ -113,7 +113,7 @@ Esperar::Esperar(ProgramId program, QWidget *owner)
     setPalette(pal);
 
     m_Label1
-        = etiqueta(this, QStringLiteral("Label1"), QStringLiteral("Accediendo a Datos (Espere por favor)"),
+        = etiqueta(this, QStringLiteral("Label1"), QStringLiteral("Accediendo a Datos (Espere, por favor)"),
                    rectTwips(45, 15, 4920, 555), 12, palette().color(QPalette::HighlightedText));
     m_Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_Label2
@@ -180,7 +180,7 @@ void Esperar::Timer1_Timer()
 
 void Esperar::Command1_Click()
 {
-    if (msgBox(QStringLiteral("¿Desea Cancelar esta operación?, si responde Sí, saldrá de la aplicación. Le "
+    if (msgBox(QStringLiteral("¿Desea cancelar esta operación? Si responde Sí, saldrá de la aplicación. Le "
                               "recomendamos que seleccione 'No' y espere a que la operación termine."),
                vbYesNo + vbQuestion)
         == vbYes)

@@ -13,7 +13,7 @@ ImprimirModelo::ImprimirModelo(QWidget *owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_printer(new QPrinter(QPrinter::HighResolution))
 {
-    setWindowTitle(QStringLiteral("Previsualizacion para impresión del Modelo 201"));
+    setWindowTitle(QStringLiteral("Previsualización para impresión del Modelo 201"));
     setFixedSize(qRound(twipsToPixels(12180)), qRound(twipsToPixels(10695)));
 
     m_prt = new QPrintPreviewWidget(m_printer, this);

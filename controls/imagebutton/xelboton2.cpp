@@ -118,7 +118,7 @@ void XelBoton2::setBorde(bool value)
 
 void XelBoton2::CargarRecursos(const QString &fichero, bool Borde, const QString &Fondo)
 {
-    common::trappedWithPrefix(u"Error en cargar el fichero de recursos: ", [&] {
+    common::trappedWithPrefix(u"Error al cargar el fichero de recursos: ", [&] {
         setBorde(Borde);
         m_library.reset();
         m_library = std::make_unique<cLibrary>();

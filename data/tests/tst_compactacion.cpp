@@ -331,7 +331,7 @@ void TestCompactacion::failedTableRollsBackAndNextIsCopied()
              QStringList { QStringLiteral("4000000003|2") });
     QCOMPARE(e.mensajes().count(), 1);
     QVERIFY2(e.mensajes().last().text.startsWith(QStringLiteral(
-                 "Error en CopiarMySQL_Tabla2Access_Tabla: En la tabla 'clientes. Descripcion del Error:")),
+                 "Error en CopiarMySQL_Tabla2Access_Tabla: En la tabla 'clientes'. Descripción del Error: ")),
              qPrintable(e.mensajes().last().text));
 }
 

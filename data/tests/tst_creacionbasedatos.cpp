@@ -426,7 +426,7 @@ void TestCreacionBaseDatos::failingStatementStopsAndDropsDatabase()
     QVERIFY2(!existe(nombre), qPrintable(nombre + QStringLiteral(" was left on the server")));
     QCOMPARE(e.mensajes().count(), 1);
     const QString texto = e.mensajes().last().text;
-    QVERIFY2(texto.startsWith(QStringLiteral("Error al Crear la base de datos: ")), qPrintable(texto));
+    QVERIFY2(texto.startsWith(QStringLiteral("Error al crear la base de datos: ")), qPrintable(texto));
     QVERIFY2(texto.contains(rota) && texto.contains(creacion.respuestaServidor()), qPrintable(texto));
     QCOMPARE(e.claveIni(), QStringLiteral("ERROR"));
     QCOMPARE(e.principal().BaseDatos_NombreBaseDatos, QStringLiteral("template1"));
@@ -478,7 +478,7 @@ void TestCreacionBaseDatos::missingScriptIsAnError()
     QCOMPARE(creacion.ejecutar(nombre), Resultado::Fallo);
     QVERIFY(!existe(nombre));
     QCOMPARE(e.mensajes().count(), 1);
-    QVERIFY2(e.mensajes().last().text.startsWith(QStringLiteral("Error al Crear la base de datos: ")),
+    QVERIFY2(e.mensajes().last().text.startsWith(QStringLiteral("Error al crear la base de datos: ")),
              qPrintable(e.mensajes().last().text));
     QCOMPARE(e.claveIni(), QStringLiteral("ERROR"));
 }

@@ -421,9 +421,9 @@ void TestOConexionBasedatos::emptyServerEndsProgram()
     QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Exclamation);
     QVERIFY(e.mensajes().last().text.startsWith(QStringLiteral(
         "No se ha obtenido una dirección de internet válida para Vennick GateWay, el programa se "
-        "cerrará. Compruebe que permiete el acceso a internet a ")));
+        "cerrará. Compruebe que permite el acceso a internet a ")));
     QVERIFY(e.mensajes().last().text.endsWith(QStringLiteral(
-        " , que ningún FireWall lo bloquea y que dispone de conexión a Internet en este equipo y en "
+        ", que ningún cortafuegos lo bloquea y que dispone de conexión a Internet en este equipo y en "
         "el equipo al que quiere conectarse")));
 }
 
@@ -967,7 +967,7 @@ void TestOConexionBasedatos::sqliteNeverCreatesFile()
     o.MDB_NombreBaseDatos = QStringLiteral("segunda.xel");
     QVERIFY(!o.ConexionPersistenteMDB().isValid());
     QVERIFY(!QFile::exists(e.carpetas().dataRoot() + QStringLiteral("/segunda.xel")));
-    QVERIFY(e.mensajes().last().text.startsWith(QStringLiteral("error en ConexionpersistenteMDB: ")));
+    QVERIFY(e.mensajes().last().text.startsWith(QStringLiteral("Error en ConexionpersistenteMDB: ")));
 }
 
 void TestOConexionBasedatos::keysAreUniqueAcrossConnections()

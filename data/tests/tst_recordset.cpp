@@ -713,7 +713,7 @@ void TestRecordset::updateWithRetriesAsksAfterTheLastTry()
     QCOMPARE(recorder.count(), 2);
     const auto last = recorder.last();
     QVERIFY2(last.text.startsWith(QLatin1String("Error en UPDATE: "))
-                 && last.text.endsWith(QStringLiteral(". ¿Desea Volver a intentar la operacion?")),
+                 && last.text.endsWith(QStringLiteral(". ¿Desea volver a intentar la operación?")),
              qPrintable(last.text));
     QVERIFY(last.icon == common::MessageIcon::Critical);
     QVERIFY(last.buttons == common::MessageButtons::YesNo);

@@ -43,8 +43,8 @@ AvisoCompactando::~AvisoCompactando() = default;
 
 QString AvisoCompactando::textoAviso()
 {
-    return QStringLiteral("Compactando las bases de Datos, esta operación puede tardar varios minutos... por "
-                          "favor permanezca a la espera.....");
+    return QStringLiteral("Compactando las bases de datos, esta operación puede tardar varios minutos... Por "
+                          "favor, permanezca a la espera...");
 }
 
 void AvisoCompactando::showEvent(QShowEvent *event)

@@ -292,10 +292,10 @@ void BackupMySQL::Chequear_Click()
 {
     ejecutarAccion(
         { MantenimientoMySQL::Operacion::Comprobar,
-          QStringLiteral("Comprobadas las tablas de la base de datos si en la columna de 'Resultado de "
+          QStringLiteral("Comprobadas las tablas de la base de datos, si en la columna de 'Resultado de "
                          "Operación' de alguna tabla no aparece 'OK', pulse sobre 'Reparar' y "
-                         "posteriormente sobre 'Optimizar'. Si todas las tablas aparecen como 'OK' "
-                         "pulse salir"),
+                         "posteriormente sobre 'Optimizar'. Si todas las tablas aparecen como 'OK', "
+                         "pulse 'Salir'"),
           true, QStringLiteral("Error en Comprobar Tablas: ") });
 }
 

@@ -65,13 +65,9 @@ QFrame *aviso(const QString &marco, const QString &nombre, const QString &texto,
 
 QString textoAntivirus(const QString &programa, const QString &final)
 {
-    return QStringLiteral(
-               "ATENCIÓN: Si dispone de un programa antivirus o firewall (Zone Alarm, Panda, Norton "
-               "Antivirus...) debe permitir el acceso a la red a ")
-        + programa
-        + QStringLiteral(
-               ", cuando se le pregunte, en caso de no permitir el acceso a la red a este programa la "
-               "copia de seguridad ")
+    return QStringLiteral("ATENCIÓN: Si hay un cortafuegos entre este equipo y el servidor de base de datos, "
+                          "debe permitir que el programa de PostgreSQL ")
+        + programa + QStringLiteral(" se conecte al servidor; de lo contrario, la copia de seguridad ")
         + final;
 }
 
@@ -110,7 +106,7 @@ BackUPPostgres::BackUPPostgres(OConexionBasedatos &conexion, QWidget *parent)
         QStringLiteral("Label2(2)"),
         QStringLiteral(
             "Para realizar la copia de seguridad debe seleccionar un nombre de fichero, para ello pulse "
-            "sobre 'Examinar...' seleccione un directorio y un nombre para la copia de seguridad y pulse "
+            "sobre 'Examinar...', seleccione un directorio y un nombre para la copia de seguridad y pulse "
             "sobre 'Realizar Copia de Seguridad'"),
         pagina0));
     CreandoCopia = new QFrame(pagina0);
@@ -130,10 +126,10 @@ BackUPPostgres::BackUPPostgres(OConexionBasedatos &conexion, QWidget *parent)
     capaPanel->addWidget(Label2_7);
     capa0->addWidget(CreandoCopia);
     CreandoCopia->hide();
-    Shape1_1 = aviso(
-        QStringLiteral("Shape1(1)"), QStringLiteral("Label2(5)"),
-        textoAntivirus(QStringLiteral("PG_DUMP.EXE"), QStringLiteral("no se podrá realizar con éxito.")),
-        pagina0);
+    Shape1_1
+        = aviso(QStringLiteral("Shape1(1)"), QStringLiteral("Label2(5)"),
+                textoAntivirus(QStringLiteral("pg_dump"), QStringLiteral("no se podrá realizar con éxito.")),
+                pagina0);
     capa0->addWidget(Shape1_1);
     auto *filaRuta = new QHBoxLayout;
     Label2_9
@@ -174,7 +170,7 @@ BackUPPostgres::BackUPPostgres(OConexionBasedatos &conexion, QWidget *parent)
         pagina1));
     Shape1_0 = aviso(
         QStringLiteral("Shape1(0)"), QStringLiteral("Label2(4)"),
-        textoAntivirus(QStringLiteral("PG_RESTORE.EXE"), QStringLiteral("no podrá restaurarse con éxito.")),
+        textoAntivirus(QStringLiteral("pg_restore"), QStringLiteral("no podrá restaurarse con éxito.")),
         pagina1);
     capa1->addWidget(Shape1_0);
     Command4 = boton(

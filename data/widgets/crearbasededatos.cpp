@@ -65,7 +65,7 @@ CrearBasedeDatos::CrearBasedeDatos(QWidget *parent)
 
     m_label4 = etiqueta(this, QStringLiteral("Label4"), -1,
                         QStringLiteral("A continuación se creará la base de datos necesaria para la correcta "
-                                       "ejecución de la aplicación. Este proceso sólo se realizar una vez y "
+                                       "ejecución de la aplicación. Este proceso sólo se realiza una vez y "
                                        "puede tardar varios minutos. Por favor, espere a que el proceso se "
                                        "complete."),
                         common::twipsRect(120, 120, 9255, 855));
@@ -178,7 +178,7 @@ void CrearBasedeDatos::Crear_Click()
 
     OConexionBasedatos *principal = conexion();
     if (!principal) {
-        common::msgBox(QStringLiteral("Error al Crear la base de datos: no hay conexión con el servidor"),
+        common::msgBox(QStringLiteral("Error al crear la base de datos: no hay conexión con el servidor"),
                        common::vbOKOnly);
         m_crear->setEnabled(true);
         m_resultado = CreacionBaseDatos::Resultado::Fallo;

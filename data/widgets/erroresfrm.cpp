@@ -65,7 +65,7 @@ protected:
 
 QLabel *etiquetaContador(QWidget *parent, const QString &nombre, const QColor &color, const QRect &lugar)
 {
-    auto *label = new QLabel(QStringLiteral("Encontrados 0 Errores"), parent);
+    auto *label = new QLabel(QStringLiteral("Encontrados 0 errores"), parent);
     label->setObjectName(nombre);
     label->setGeometry(lugar);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -251,7 +251,7 @@ void ErroresFRM::Form_Load()
         const QString motivo = m_baseDatos
             ? QStringLiteral("No se puede abrir la base de datos ") + m_baseDatos->descripcionConexion()
             : QStringLiteral("No hay base de datos de informes");
-        common::msgBox(QStringLiteral("error en Form_load: Errores ") + motivo, common::vbCritical);
+        common::msgBox(QStringLiteral("Error en Form_load: Errores ") + motivo, common::vbCritical);
     }
     ConectarDAtos();
     CargarImagenFondo();
@@ -401,9 +401,8 @@ void ErroresFRM::AñadirError(int IDTipoError, const QString &ExtraDescripcion)
 
 void ErroresFRM::ponerContadores()
 {
-    const QString texto = QStringLiteral("Encontrados ") + QLatin1Char(' ') + QString::number(NumErrores)
-        + QStringLiteral(" Errores y ") + QLatin1Char(' ') + QString::number(NumAvisos)
-        + QStringLiteral(" avisos");
+    const QString texto = QStringLiteral("Encontrados ") + QString::number(NumErrores)
+        + QStringLiteral(" errores y ") + QString::number(NumAvisos) + QStringLiteral(" avisos");
     m_label1->setText(texto);
     m_label2->setText(texto);
     m_label3->setText(texto);
@@ -448,8 +447,8 @@ QString ErroresFRM::textoConfirmacion()
     switch (common::ProgramContext::current().program()) {
     case common::ProgramId::Quintara:
         return QStringLiteral(
-            "Quintara ha detectado incongruencias en los datos facilitados para la valoración de la empresa, "
-            "asegurese de que los datos introducidos en el 'Paso 2' y 'Paso 3' son correctos. Vorenta-Report "
+            "Quintara ha detectado incongruencias en los datos facilitados para la valoración de la empresa; "
+            "asegúrese de que los datos introducidos en el 'Paso 2' y 'Paso 3' son correctos. Vorenta-Report "
             "no "
             "puede realizar una correcta valoración de la empresa si existen errores, no obstante, si ha "
             "revisado "
@@ -459,9 +458,9 @@ QString ErroresFRM::textoConfirmacion()
     case common::ProgramId::Merovane:
         return QStringLiteral("Merovane")
             + QStringLiteral(
-                   " ha detectado incongruencias en los datos facilitados, asegurese de que los datos "
+                   " ha detectado incongruencias en los datos facilitados; asegúrese de que los datos "
                    "introducidos "
-                   "en el formulario 'Datos Económico-Financieros'  son correctos. Vorenta-Report no puede "
+                   "en el formulario 'Datos Económico-Financieros' son correctos. Vorenta-Report no puede "
                    "realizar "
                    "una correcta valoración del proyecto empresarial si existen errores, no obstante, si ha "
                    "revisado los datos y cree que son correctos pulse 'Aceptar' para continuar con el "
@@ -470,9 +469,9 @@ QString ErroresFRM::textoConfirmacion()
     default:
         return QStringLiteral("Halvex")
             + QStringLiteral(
-                   " ha detectado incongruencias en los datos facilitados, asegurese de que los datos "
+                   " ha detectado incongruencias en los datos facilitados; asegúrese de que los datos "
                    "introducidos "
-                   "en el formulario 'Datos Económico-Financieros'  son correctos. Vorenta-Report no puede "
+                   "en el formulario 'Datos Económico-Financieros' son correctos. Vorenta-Report no puede "
                    "realizar "
                    "una correcta valoración del proyecto empresarial si existen errores, no obstante, si ha "
                    "revisado los datos y cree que son correctos pulse 'Aceptar' para continuar con el "

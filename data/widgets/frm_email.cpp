@@ -69,7 +69,7 @@ frm_EMail::frm_EMail(QWidget *parent)
             m_fondo->setPixmap(imagen);
     }
 
-    m_Label1 = new QLabel(QStringLiteral("Titular o  Empresa"), this);
+    m_Label1 = new QLabel(QStringLiteral("Titular o Empresa"), this);
     m_Label1->setObjectName(QStringLiteral("Label1(0)"));
     m_Label1->setFont(QFont(QStringLiteral("Verdana"), 8));
     QPalette resaltado = m_Label1->palette();

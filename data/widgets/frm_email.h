@@ -43,7 +43,7 @@ public:
     static constexpr QStringView ProgramaCorreo = u"xdg-email";
     static constexpr int LimiteProgramaCorreoMs = 15000;
     static constexpr QStringView SinEmails = u"No existen e-mails definidos";
-    static constexpr QStringView SinEmailsCarga = u"No existe e-mails definidos";
+    static constexpr QStringView SinEmailsCarga = u"No existen e-mails definidos";
     static constexpr QStringView PrincipalNoDefinido = u"E-mail Principal no definido";
     static constexpr QStringView SeparadorEntrada = u" :: ";
 

@@ -22,9 +22,9 @@ QString explicacion()
 {
     return QStringLiteral("Corvane")
         + QStringLiteral(
-               " le ofrece 2 opciones, conexión en RED o Conexión local, la conexión en red hará que "
-               "Corvane se conecte al servidor Centrar de Base de datos donde están todos los datos de "
-               "todos los usuarios conectados, la conexión local accede a los datos que tiene en su "
+               " le ofrece 2 opciones, conexión en RED o conexión local; la conexión en red hará que "
+               "Corvane se conecte al servidor central de base de datos donde están todos los datos de "
+               "todos los usuarios conectados; la conexión local accede a los datos que tiene en su "
                "equipo. Seleccione el tipo de conexión.");
 }
 

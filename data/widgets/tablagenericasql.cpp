@@ -160,11 +160,11 @@ TablaGenericaSQL::TablaGenericaSQL(QWidget *parent)
         QStringLiteral("Permite modificar los conceptos de la lista, por defecto, los elementos de la "
                        "lista no pueden ser modificados, pulsando este botón podrá modificarlos."));
     m_anadir = boton(QStringLiteral("añadir(1)"), QStringLiteral("Añadir"), twips(5655, 3210, 1185, 375),
-                     QStringLiteral("Añade un Nuevo concepto a la lista"));
+                     QStringLiteral("Añade un nuevo concepto a la lista"));
     m_anadir->setVisible(false);
     m_seleccionar
         = boton(QStringLiteral("Seleccionar"), QStringLiteral("Seleccionar"), twips(6885, 3210, 1350, 375),
-                QStringLiteral("Envia el concepto que está seleccionado (También Pulsando Enter  sobre el "
+                QStringLiteral("Envía el concepto que está seleccionado (también pulsando Enter sobre el "
                                "concepto en la tabla)"));
 
     m_frame25 = new QGroupBox(QStringLiteral("Observaciones"), this);
@@ -188,8 +188,8 @@ TablaGenericaSQL::TablaGenericaSQL(QWidget *parent)
     letra.setPointSizeF(7.5);
     m_label7->setFont(letra);
     m_label7->setText(QStringLiteral(
-        "Desplacese sobre la lista con los cursores del teclado y pulse enter para seleccionar un "
-        "término. Si lo prefiere puede seleccionar un término pulsando sobre el botón "
+        "Desplácese sobre la lista con los cursores del teclado y pulse Enter para seleccionar un "
+        "término. Si lo prefiere, puede seleccionar un término pulsando sobre el botón "
         "'Seleccionar'. Cuando termine de seleccionar todos los elementos deseados, pulse la tecla "
         "'escape' para salir."));
 
@@ -247,7 +247,7 @@ void TablaGenericaSQL::ConectarControlDatos(const QString &nombre, const QString
     if (fallo.isEmpty() && !QSqlDatabase::contains(cadena))
         fallo = QStringLiteral("la conexión '%1' no existe").arg(cadena);
     if (!fallo.isEmpty()) {
-        common::msgBox(QStringLiteral("Error en Conexion a datos: ") + nombre + QStringLiteral(": ") + fallo,
+        common::msgBox(QStringLiteral("Error en conexión a datos: ") + nombre + QStringLiteral(": ") + fallo,
                        vbCritical);
         return;
     }
@@ -277,7 +277,7 @@ void TablaGenericaSQL::Inicializar(const QString &tabla, const QString &FicheroV
         setWindowTitle(Titulo);
         this->BotonCerrar = BotonCerrar;
     } catch (const std::exception &e) {
-        common::msgBox(QStringLiteral("Error al Inicializar TablaGenérica :") + descripcion(e));
+        common::msgBox(QStringLiteral("Error al inicializar TablaGenérica: ") + descripcion(e));
     }
 }
 
@@ -346,7 +346,7 @@ void TablaGenericaSQL::Seleccionar()
 {
     try {
         if (!m_data1->hasCurrentRow()) {
-            common::msgBox(QStringLiteral("No hay Seleccionado ningún elemento de la lista"), vbInformation);
+            common::msgBox(QStringLiteral("No hay seleccionado ningún elemento de la lista"), vbInformation);
             return;
         }
         hide();
@@ -368,7 +368,7 @@ void TablaGenericaSQL::Seleccionar()
             show();
         }
     } catch (const std::exception &e) {
-        common::msgBox(QStringLiteral("error en Seleccionar_click: ") + descripcion(e));
+        common::msgBox(QStringLiteral("Error en Seleccionar_click: ") + descripcion(e));
     }
 }
 
@@ -408,7 +408,7 @@ void TablaGenericaSQL::EliminarElemento()
 {
     try {
         if (!m_data1->hasCurrentRow()) {
-            common::msgBox(QStringLiteral("Debes Seleccionar Un elemento para poder borrarlo"),
+            common::msgBox(QStringLiteral("Debes seleccionar un elemento para poder borrarlo"),
                            vbExclamation);
             return;
         }
@@ -418,8 +418,8 @@ void TablaGenericaSQL::EliminarElemento()
             return;
         if (ContieneElementosSistema && m_data1->value(u"sistema").toInt() == 1) {
             common::msgBox(
-                QStringLiteral("Elemento del Sistema, no se puede eliminar si desea puede cambiarle el "
-                               "nombre pero no eliminarlo"),
+                QStringLiteral("Elemento del sistema: no se puede eliminar; si lo desea, puede cambiarle el "
+                               "nombre, pero no eliminarlo"),
                 vbInformation);
             return;
         }

@@ -103,7 +103,7 @@ tooltip::tooltip(QWidget *parent)
             .arg(colorCss(0xE35400), colorCss(0xF8E4D8)));
 
     m_label7 = new QLabel(
-        QStringLiteral("Para desplazar el Texto, use los cursores del teclado o la ruleta del ratón"),
+        QStringLiteral("Para desplazar el texto, use los cursores del teclado o la ruleta del ratón"),
         m_picture1);
     m_label7->setObjectName(QStringLiteral("Label7"));
     m_label7->setGeometry(px(120), px(3930), px(4760), px(240));

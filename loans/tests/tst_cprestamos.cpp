@@ -587,8 +587,8 @@ void TestCPrestamos::listFillers()
         textos << e.texto + u'=' + QString::number(e.valor);
     QCOMPARE(textos,
              QStringList({ QStringLiteral("Euribor=1"), QStringLiteral("IRPH=2"), QStringLiteral("CECA=3"),
-                           QStringLiteral("Amortización Parcial=1"), QStringLiteral("Amortiazción Total=2"),
-                           QStringLiteral("a los 6 meses=1"), QStringLiteral("al Año=2") }));
+                           QStringLiteral("Amortización Parcial=1"), QStringLiteral("Amortización Total=2"),
+                           QStringLiteral("a los 6 meses=1"), QStringLiteral("al año=2") }));
 }
 
 void TestCPrestamos::purchaseFinancing()
@@ -779,7 +779,7 @@ void TestCPrestamos::deductionWithoutReferenceDatabase()
     QCOMPARE(p.Deduccion_Maxima_Vivienda().raw(), qint64(0));
     QCOMPARE(mensajes.count(), 1);
     QCOMPARE(mensajes.last().icon, common::MessageIcon::None);
-    QVERIFY2(mensajes.last().text.startsWith(QStringLiteral("error :")), qPrintable(mensajes.last().text));
+    QVERIFY2(mensajes.last().text.startsWith(QStringLiteral("Error: ")), qPrintable(mensajes.last().text));
     QVERIFY(!QFile::exists(c.carpetas().installDir() + QStringLiteral("/datoslocales/data/tablas.mdb")));
 
     // Once the file is there, the next call opens it.

@@ -166,11 +166,11 @@ void FinancieroAnadirPrestamoFRM::construir()
     azul.setColor(QPalette::Window, azulClaro);
     m_Picture1->setPalette(azul);
     colocar(m_Picture1, 6915, 345, 1830, 525);
-    m_TipoInteres0 = new QRadioButton(QStringLiteral("Interes Fijo"), m_Picture1);
+    m_TipoInteres0 = new QRadioButton(QStringLiteral("Interés Fijo"), m_Picture1);
     m_TipoInteres0->setObjectName(QStringLiteral("TipoInteres(0)"));
     colocar(m_TipoInteres0, 105, 45, 1245, 195);
     m_TipoInteres0->setChecked(true);
-    m_TipoInteres1 = new QRadioButton(QStringLiteral("Interes variable"), m_Picture1);
+    m_TipoInteres1 = new QRadioButton(QStringLiteral("Interés variable"), m_Picture1);
     m_TipoInteres1->setObjectName(QStringLiteral("TipoInteres(1)"));
     colocar(m_TipoInteres1, 105, 300, 1665, 195);
     m_Picture1->hide();
@@ -193,13 +193,13 @@ void FinancieroAnadirPrestamoFRM::construir()
         = etiqueta(m_Frame3, QStringLiteral("Label1(1)"), QStringLiteral("Apertura"), 285, 180, 1755, 360);
     m_comisionapertura = cajaNumero(m_Frame3, QStringLiteral("comisionapertura"), kFormatoPorcentaje,
                                     kEdicionPorcentaje, 255, 390, 2070, 405);
-    etiqueta(m_Frame3, QStringLiteral("Label1(12)"), QStringLiteral("Cancelacion Parcial"), 3030, 195, 2325,
+    etiqueta(m_Frame3, QStringLiteral("Label1(12)"), QStringLiteral("Cancelación Parcial"), 3030, 195, 2325,
              420)
         ->hide();
     m_CancelacionParcial = cajaNumero(m_Frame3, QStringLiteral("CancelacionParcial"), kFormatoTipo,
                                       kEdicionTipo, 3075, 390, 2070, 405);
     m_CancelacionParcial->hide();
-    etiqueta(m_Frame3, QStringLiteral("Label1(0)"), QStringLiteral("Cancelacion Total"), 6165, 180, 2325, 420)
+    etiqueta(m_Frame3, QStringLiteral("Label1(0)"), QStringLiteral("Cancelación Total"), 6165, 180, 2325, 420)
         ->hide();
     m_CancelacionTotal = cajaNumero(m_Frame3, QStringLiteral("CancelacionTotal"), kFormatoPorcentaje,
                                     kEdicionPorcentaje, 6180, 390, 2070, 405);

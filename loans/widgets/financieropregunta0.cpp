@@ -85,7 +85,7 @@ FinancieroPregunta0::FinancieroPregunta0(QWidget *parent)
     : VentanaPrestamo(parent)
 {
     setObjectName(QStringLiteral("FinancieroPregunta0"));
-    setWindowTitle(QStringLiteral("Cuota del Préstamo, cuadro de Amortización e Interesés totales a pagar"));
+    setWindowTitle(QStringLiteral("Cuota del Préstamo, cuadro de Amortización e Intereses totales a pagar"));
     construir();
     common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
     m_prestamo = new CPrestamos(entradasDelPrograma(), this);
@@ -385,7 +385,7 @@ bool FinancieroPregunta0::Command3_Click()
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fichero);
-    printer.setDocName(QStringLiteral("Cuadro de Amortizacion"));
+    printer.setDocName(QStringLiteral("Cuadro de Amortización"));
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 

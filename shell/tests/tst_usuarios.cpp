@@ -149,7 +149,7 @@ void TstUsuarios::creacionRechazada_data()
     QTest::addColumn<QString>("mensaje");
     const QString distinto
         = QStringLiteral("La contraseña y la repetición de la contraseña no son iguales, vuelva "
-                         "a escribir de nuevo la contraseña y repitala");
+                         "a escribir de nuevo la contraseña y repítala");
     QTest::newRow("empty name") << ""
                                 << "a"
                                 << "a" << int(Usuarios::Creacion::FaltaNombre)
@@ -290,7 +290,7 @@ void TstUsuarios::ultimoAdministrador()
     // and link rows stay.
     f.mensajes().queueAnswer(common::vbYes);
     QCOMPARE(u.EliminarUsuario(berta), Usuarios::Resultado::Hecho);
-    QCOMPARE(f.mensajes().last().text, QStringLiteral("¿Está seguro de eliminar el usuario 'berta'"));
+    QCOMPARE(f.mensajes().last().text, QStringLiteral("¿Está seguro de eliminar el usuario 'berta'?"));
     QCOMPARE(f.mensajes().last().buttons, common::MessageButtons::YesNo);
     QCOMPARE(filasDeUsuario(f, berta), 0);
     QCOMPARE(
@@ -429,8 +429,8 @@ void TstUsuarios::tamanoDeFoto()
         if (bytes == 30720)
             QCOMPARE(f.mensajes().last().text,
                      QStringLiteral(
-                         "El tamaño de la foto es de 30,00  Kb. Es demasiado grande para guardarla en "
-                         "la base de datos. Debes elegir una foto inferior a 30 Kb, y de 58 x 68 Píxeles"));
+                         "El tamaño de la foto es de 30,00 KB. Es demasiado grande para guardarla en "
+                         "la base de datos. Debes elegir una foto inferior a 30 KB, y de 58 x 68 píxeles"));
         QVERIFY(f.valorUsuario(otro, QStringLiteral("foto")).isNull());
         QVERIFY(f.valorUsuario(otro, QStringLiteral("nombrefoto")).isNull());
         const std::optional<Usuarios::FotoUsuario> vista = u.MostrarFotoUsuario(otro);
@@ -474,7 +474,7 @@ void TstUsuarios::quitarFotoDaLaFotoPorDefecto()
 
     f.mensajes().queueAnswer(common::vbNo);
     QCOMPARE(u.QuitarFoto(otro), Usuarios::Resultado::Cancelado);
-    QCOMPARE(f.mensajes().last().text, QStringLiteral("¿Desea quitar la fotografia del usuario?"));
+    QCOMPARE(f.mensajes().last().text, QStringLiteral("¿Desea quitar la fotografía del usuario?"));
     QVERIFY(!f.valorUsuario(otro, QStringLiteral("foto")).isNull());
     QCOMPARE(foto.count(), 0);
 

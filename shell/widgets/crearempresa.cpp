@@ -38,7 +38,7 @@ CrearEmpresa::CrearEmpresa(QWidget *owner, data::OConexionBasedatos *conexion, Q
 {
     setObjectName(QStringLiteral("CrearEmpresa"));
     setModal(true);
-    setWindowTitle(QStringLiteral("Asistente Crecacion Nueva Empresa"));
+    setWindowTitle(QStringLiteral("Asistente Creación Nueva Empresa"));
     setFixedSize(common::twipsToWholePixels(8775), common::twipsToWholePixels(4140));
 
     // Name and tax id side by side in a frame, the labels above the boxes.
@@ -46,7 +46,7 @@ CrearEmpresa::CrearEmpresa(QWidget *owner, data::OConexionBasedatos *conexion, Q
     marco->setObjectName(QStringLiteral("Frame1"));
     marco->setFrameShape(QFrame::NoFrame);
     marco->setGeometry(common::twipsRect(135, 2400, 8505, 1140));
-    etiqueta(marco, QStringLiteral("LabelNombre"), QStringLiteral("Titular o  Empresa"),
+    etiqueta(marco, QStringLiteral("LabelNombre"), QStringLiteral("Titular o Empresa"),
              common::twipsRect(120, 180, 5580, 240));
     m_nombre = new common::TextBox(marco);
     m_nombre->setObjectName(QStringLiteral("Nombre"));
@@ -113,7 +113,7 @@ void CrearEmpresa::Form_Load(data::OConexionBasedatos *conexion, QDate hoy)
     m_tipoActividad->addItem(QStringLiteral("Comercial o Servicios"), NuevaEmpresa::ActividadComercial);
     m_tipoActividad->setCurrentIndex(0);
 
-    setWindowTitle(QStringLiteral("Asistente para la Creacion de una Nueva Empresa"));
+    setWindowTitle(QStringLiteral("Asistente para la Creación de una Nueva Empresa"));
     common::DefinicionesGenerales::CentrarFormulario(this, parentWidget());
 
     m_tipoModeloText->setText(NuevaEmpresa::TextoTipoModelo.toString());

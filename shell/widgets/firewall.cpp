@@ -26,13 +26,11 @@ QString FireWall::textoAviso(common::ProgramId programa)
         comienzo = QStringLiteral("Quintara 2009");
         nombre = QStringLiteral("Quintara 2008");
     }
-    // Two blanks after the list of firewalls.
     return comienzo
-        + QStringLiteral(" intentará acceder al servidor de Base de datos, para que pueda establecer la "
-                         "conexión será necesario que Corvane2008.exe y MySqld-opt.exe tengan acceso a la "
-                         "red. En el momento en el que su programa Antivirus o FireWall (Panda, Norton, "
-                         "Zone Alarm ...)  le pregunte si desea dar acceso a estos programas, debe permitir "
-                         "el acceso de estos programas a la RED, de lo contrario ")
+        + QStringLiteral(" intentará acceder al servidor de base de datos. Para que pueda establecer la "
+                         "conexión, si hay un cortafuegos en este equipo, en el servidor o entre ambos, "
+                         "debe permitir que este programa se conecte al servidor de base de datos a través "
+                         "de la red; de lo contrario, ")
         + nombre + QStringLiteral(" NO FUNCIONARÁ CORRECTAMENTE.");
 }
 

@@ -92,8 +92,8 @@ const QStringList &tipsNuevasOpciones()
         QStringLiteral("Compacta la base de Datos."),
         QStringLiteral("Realiza una Copia de Seguridad de los Datos."),
         QString(),
-        QStringLiteral("Ayuda WEB (Requiere Internet Explorer 5.0)"),
-        QStringLiteral("Manual de Ayuda y Referencia (Requiere Acrobat Reader)"),
+        QStringLiteral("Ayuda Web (Requiere un navegador web)"),
+        QStringLiteral("Manual de Ayuda y Referencia (Requiere un visor de PDF)"),
     };
     return tips;
 }
@@ -333,7 +333,7 @@ QWidget *Form1::construirUsuario(QWidget *padre)
     botones->setSpacing(8);
     m_command3 = new QPushButton(QStringLiteral("Crear Usuarios"), caja);
     m_command3->setObjectName(QStringLiteral("Command3"));
-    m_command4 = new QPushButton(QStringLiteral("Configurar Servidor  Datos"), caja);
+    m_command4 = new QPushButton(QStringLiteral("Configurar Servidor de Datos"), caja);
     m_command4->setObjectName(QStringLiteral("Command4"));
     m_picture2 = new QLabel(caja);
     m_picture2->setObjectName(QStringLiteral("Picture2"));

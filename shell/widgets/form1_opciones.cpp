@@ -25,10 +25,10 @@ namespace {
 
 const QString kPreguntaActualizar = QStringLiteral(
     "Vennick Update Center le permite actualizar automáticamente a la versión más reciente. Para ello se "
-    "cerrará el programa ¿Desea cerrar el programa y ejecutar Vennick Update?");
+    "cerrará el programa. ¿Desea cerrar el programa y ejecutar Vennick Update?");
 const QString kPreguntaActualizarMenu = QStringLiteral(
     "Vennick Update Center le permite actualizar automáticamente a la versión más reciente. Para ello se "
-    "cerrará el programa ¿Desea cerrarlo y ejecutar Vennick Update?");
+    "cerrará el programa. ¿Desea cerrarlo y ejecutar Vennick Update?");
 
 } // namespace
 
@@ -49,7 +49,7 @@ void Form1::SeleccionarOpcion(int Opcion)
         else
             opcionNuevas(Opcion);
     } catch (...) {
-        common::msgBox(QStringLiteral("Error en Seleccionar Opcion %1. Descripción del Error: %2")
+        common::msgBox(QStringLiteral("Error en Seleccionar Opción %1. Descripción del Error: %2")
                            .arg(Opcion)
                            .arg(common::currentErrorDescription()));
     }
@@ -197,7 +197,7 @@ void Form1::CompactarBaseDatos()
             common::msgBox(QStringLiteral("Se ha compactado correctamente la base de datos"),
                            common::vbInformation);
         else
-            common::msgBox(QStringLiteral("Error al Compactar la Base de datos: ") + fallo,
+            common::msgBox(QStringLiteral("Error al compactar la base de datos: ") + fallo,
                            common::vbCritical);
         return;
     }
@@ -212,7 +212,7 @@ void Form1::CompactarMySQL(const QString &carpeta, const QString &fichero)
         return;
     if (m_miconexion->BaseDatos_NombreBaseDatos.isEmpty()) {
         common::msgBox(QStringLiteral("Ha habido un error al compactar la base de datos: (Fichero '")
-                           + carpeta + fichero + QStringLiteral(") :No hay base de datos'"),
+                           + carpeta + fichero + QStringLiteral("'): No hay base de datos"),
                        common::vbCritical);
         return;
     }
@@ -253,7 +253,7 @@ void Form1::RepararBaseDatos()
     BorrarCopiaTemporal(locales, QStringLiteral("a2006.xel"));
     const bool copias = BorrarCopiaTemporal(locales, QStringLiteral("v2008.xel"));
     if (!sana)
-        common::msgBox(QStringLiteral("Error al Reparar la Base de datos: ") + fallo, common::vbCritical);
+        common::msgBox(QStringLiteral("Error al reparar la base de datos: ") + fallo, common::vbCritical);
     else if (copias)
         common::msgBox(
             QStringLiteral("Se ha reparado correctamente la base de datos, es recomendable compactarla"),

@@ -93,7 +93,7 @@ LoginFRM::LoginFRM(OLogin &sesion, data::OConexionBasedatos &Miconexion, data::X
         QStringLiteral(
             "Desde este formulario, podrá autentificarse como usuario autorizado. Si es la primera "
             "vez que ejecuta el programa, debe introducir como usuario %1 y la contraseña inicial "
-            "de la instalación. Le recomendamos, cambie la contraseña del usuario administrador (%1)")
+            "de la instalación. Le recomendamos que cambie la contraseña del usuario administrador (%1)")
             .arg(administrador),
         common::twipsRect(360, 3930, 7710, 1260));
     label4->setAlignment(Qt::AlignCenter);

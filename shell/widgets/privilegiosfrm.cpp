@@ -44,7 +44,7 @@ namespace shell {
 namespace {
 
 const QString kTooltipFoto
-    = QStringLiteral("Permite Seleccionar una fotografía en formato JPG de 58 x 68 pixeles");
+    = QStringLiteral("Permite seleccionar una fotografía en formato JPG de 58 x 68 píxeles");
 
 constexpr int kAzul = 0xFF0000; // RGB(0, 0, 255)
 constexpr int kBlanco = 0xFFFFFF;
@@ -102,7 +102,7 @@ public:
                 = recordset()->valueAt(index.row(), campo).toInt() == Usuarios::ImagenAdministrador;
             const QString tipo = admin ? OLogin::TipoAdministrador.toString() : OLogin::TipoNormal.toString();
             return QString(tipo
-                           + (m_sesion.isAdministrator() ? QStringLiteral(" (haz click para cambiar el tipo)")
+                           + (m_sesion.isAdministrator() ? QStringLiteral(" (haz clic para cambiar el tipo)")
                                                          : QStringLiteral(" ")));
         }
         return data::RecordsetModel::data(index, role);
@@ -212,11 +212,11 @@ void PrivilegiosFRM::construirListaUsuarios(QWidget *pagina)
     m_label4 = etiqueta(pagina, QStringLiteral("Label4"), OLogin::TipoNormal.toString(),
                         common::twipsRect(1440, 540, 5000, 260));
 
-    m_command2
-        = boton(pagina, QStringLiteral("Command2"), QStringLiteral("Seleccionar Fotografía (58 x 68 Pixels)"),
-                common::twipsRect(1440, 900, 3600, 375));
+    m_command2 = boton(pagina, QStringLiteral("Command2"),
+                       QStringLiteral("Seleccionar Fotografía (58 x 68 Píxeles)"),
+                       common::twipsRect(1440, 900, 3600, 375));
     m_command2->setToolTip(kTooltipFoto);
-    m_command3 = boton(pagina, QStringLiteral("Command3"), QStringLiteral("Quitar Fotografia"),
+    m_command3 = boton(pagina, QStringLiteral("Command3"), QStringLiteral("Quitar Fotografía"),
                        common::twipsRect(5160, 900, 2100, 375));
     m_command3->setToolTip(kTooltipFoto);
 
@@ -317,7 +317,7 @@ void PrivilegiosFRM::construirServidor(QWidget *pagina)
     m_web->setGeometry(common::twipsRect(120, 120, 9450, 4560));
     m_web->setOpenLinks(false);
     m_command1 = boton(pagina, QStringLiteral("Command1"),
-                       QStringLiteral("Configurar el Servidor de Base de Datos PostGres"),
+                       QStringLiteral("Configurar el Servidor de Base de Datos PostgreSQL"),
                        common::twipsRect(120, 4800, 4800, 420));
     connect(m_command1, &QPushButton::clicked, this, &PrivilegiosFRM::Command1_Click);
 }
@@ -505,7 +505,7 @@ void PrivilegiosFRM::Command2_Click()
         QImageReader lector(fichero);
         const QImage imagen = lector.read();
         if (imagen.isNull()) {
-            common::showErrorWithPrefix(u"La imagen no es valida: ", lector.errorString());
+            common::showErrorWithPrefix(u"La imagen no es válida: ", lector.errorString());
             return;
         }
     }

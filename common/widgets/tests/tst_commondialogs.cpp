@@ -181,7 +181,7 @@ void TestCommonDialogs::margenesBadTextWarns()
     QCOMPARE(applied.count(), 0);
     QCOMPARE(recorder.count(), 1);
     QCOMPARE(recorder.last().text,
-             QStringLiteral("No se puede aplicar el cambio de márgenes, compruba que son correctos"));
+             QStringLiteral("No se puede aplicar el cambio de márgenes, compruebe que son correctos"));
     QCOMPARE(recorder.last().icon, common::MessageIcon::Exclamation);
 
     // Stepping that box ends silently; stepping another still applies and
@@ -294,7 +294,7 @@ void TestCommonDialogs::buscarLayoutAndPicture()
 void TestCommonDialogs::imprimirModeloPreviewAtFullSize()
 {
     common::ImprimirModelo w;
-    QCOMPARE(w.windowTitle(), QStringLiteral("Previsualizacion para impresión del Modelo 201"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Previsualización para impresión del Modelo 201"));
     auto *prt = control<QPrintPreviewWidget>(&w, QStringLiteral("prt"));
     QVERIFY(prt);
     QCOMPARE(prt->zoomMode(), QPrintPreviewWidget::CustomZoom);

@@ -139,7 +139,7 @@ void TestProgresoEsperar::pleaseWaitControls()
 {
     Esperar form(ProgramId::Halvex, nullptr);
     QCOMPARE(form.windowTitle(), QStringLiteral("Accediendo a Datos."));
-    QCOMPARE(labelText(form, "Label1"), QStringLiteral("Accediendo a Datos (Espere por favor)"));
+    QCOMPARE(labelText(form, "Label1"), QStringLiteral("Accediendo a Datos (Espere, por favor)"));
     QCOMPARE(
         labelText(form, "Label2"),
         QStringLiteral("No seleccione ninguna opción mientras se accede a datos, espere a que se complete la "
@@ -206,7 +206,7 @@ void TestProgresoEsperar::exitQuestion()
     QCOMPARE(recorder.count(), 1);
     const auto record = recorder.last();
     QCOMPARE(record.text,
-             QStringLiteral("¿Desea Cancelar esta operación?, si responde Sí, saldrá de la aplicación. Le "
+             QStringLiteral("¿Desea cancelar esta operación? Si responde Sí, saldrá de la aplicación. Le "
                             "recomendamos que seleccione 'No' y espere a que la operación termine."));
     QCOMPARE(record.icon, common::MessageIcon::Question);
     QCOMPARE(record.buttons, common::MessageButtons::YesNo);

@@ -556,10 +556,10 @@ void TestXelBoton::cargarRecursosFailures_data()
     QTest::addColumn<QString>("fichero");
     QTest::addColumn<QString>("message");
     QTest::newRow("file missing") << QStringLiteral(
-        "nada.dll") << QStringLiteral("Error en cargar el fichero de recursos: No such file or directory");
+        "nada.dll") << QStringLiteral("Error al cargar el fichero de recursos: No such file or directory");
     QTest::newRow("file that is no bundle")
         << QStringLiteral("roto.dll")
-        << QStringLiteral("Error en cargar el fichero de recursos: Fichero de recursos no válido");
+        << QStringLiteral("Error al cargar el fichero de recursos: Fichero de recursos no válido");
 }
 
 void TestXelBoton::cargarRecursosFailures()

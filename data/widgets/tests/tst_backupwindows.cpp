@@ -188,11 +188,9 @@ const QString kExitoEscritorio = QStringLiteral("Copia de seguridad realizada co
 
 QString antivirus(const QString &programa, const QString &final)
 {
-    return QStringLiteral("ATENCIÓN: Si dispone de un programa antivirus o firewall (Zone Alarm, Panda, "
-                          "Norton Antivirus...) debe permitir el acceso a la red a ")
-        + programa
-        + QStringLiteral(", cuando se le pregunte, en caso de no permitir el acceso a la red a este "
-                         "programa la copia de seguridad ")
+    return QStringLiteral("ATENCIÓN: Si hay un cortafuegos entre este equipo y el servidor de base de datos, "
+                          "debe permitir que el programa de PostgreSQL ")
+        + programa + QStringLiteral(" se conecte al servidor; de lo contrario, la copia de seguridad ")
         + final;
 }
 
@@ -287,9 +285,9 @@ void TestBackupWindows::backupWindowTexts()
                          "la copia)") },
         { QStringLiteral("Command2"), QStringLiteral("Salir") },
         { QStringLiteral("Label2(5)"),
-          antivirus(QStringLiteral("PG_DUMP.EXE"), QStringLiteral("no se podrá realizar con éxito.")) },
+          antivirus(QStringLiteral("pg_dump"), QStringLiteral("no se podrá realizar con éxito.")) },
         { QStringLiteral("Label2(4)"),
-          antivirus(QStringLiteral("PG_RESTORE.EXE"), QStringLiteral("no podrá restaurarse con éxito.")) },
+          antivirus(QStringLiteral("pg_restore"), QStringLiteral("no podrá restaurarse con éxito.")) },
     };
     for (const auto &[nombre, texto] : textos)
         QVERIFY2(textoDe(ventana, nombre) == texto, qPrintable(nombre + u'=' + textoDe(ventana, nombre)));
@@ -453,7 +451,7 @@ void TestBackupWindows::backupWithoutFileOnlyWarns()
     QCOMPARE(r.at(0).icon, MessageIcon::Exclamation);
     QCOMPARE(r.at(0).text,
              QStringLiteral("No ha seleccionado ningún fichero para la copia de seguridad. Seleccione "
-                            "'Examinar' y seleccione donde guardar la copia de seguridad"));
+                            "'Examinar' y seleccione dónde guardar la copia de seguridad"));
     QVERIFY(hijo<QLineEdit>(ventana, QStringLiteral("Destino"))->text().isEmpty());
     QVERIFY(hijo<QPushButton>(ventana, QStringLiteral("Command1"))->isEnabled());
     QVERIFY(ventana.isVisible());
@@ -736,9 +734,9 @@ QStringList ocultosVisibles(QWidget &ventana)
 }
 
 const QString kCierreComprobar = QStringLiteral(
-    "Comprobadas las tablas de la base de datos si en la columna de 'Resultado de Operación' de alguna tabla "
-    "no aparece 'OK', pulse sobre 'Reparar' y posteriormente sobre 'Optimizar'. Si todas las tablas "
-    "aparecen como 'OK' pulse salir");
+    "Comprobadas las tablas de la base de datos, si en la columna de 'Resultado de Operación' de alguna "
+    "tabla no aparece 'OK', pulse sobre 'Reparar' y posteriormente sobre 'Optimizar'. Si todas las "
+    "tablas aparecen como 'OK', pulse 'Salir'");
 
 } // namespace
 

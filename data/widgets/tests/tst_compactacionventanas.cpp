@@ -360,8 +360,8 @@ void TestCompactacionVentanas::noticeCaptionAndText()
     QCOMPARE(label->parentWidget(), frame);
     QCOMPARE(
         label->text(),
-        QStringLiteral("Compactando las bases de Datos, esta operación puede tardar varios minutos... por "
-                       "favor permanezca a la espera....."));
+        QStringLiteral("Compactando las bases de datos, esta operación puede tardar varios minutos... Por "
+                       "favor, permanezca a la espera..."));
     // Where the label sits in the window.
     QCOMPARE(label->mapTo(&w, QPoint(0, 0)),
              QPoint(common::twipsToWholePixels(105), common::twipsToWholePixels(135)));

@@ -80,7 +80,7 @@ void TestCrearBasedeDatos::runStartsOnceAndThenOnlyFromCrear()
         ventana.show();
         QTRY_COMPARE(ventana.ejecuciones(), 1);
         QCOMPARE(mensajes.count(), 1);
-        QVERIFY2(mensajes.last().text.startsWith(QStringLiteral("Error al Crear la base de datos: ")),
+        QVERIFY2(mensajes.last().text.startsWith(QStringLiteral("Error al crear la base de datos: ")),
                  qPrintable(mensajes.last().text));
         // During the run the window stayed and Crear was disabled.
         QCOMPARE(mensajes.visibleTrasCerrar, QList<bool> { true });

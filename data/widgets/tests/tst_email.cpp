@@ -168,7 +168,7 @@ void TestEmail::controlsAndCaptions()
     QVERIFY(e.preparado());
     QPointer<frm_EMail> w = e.abrir(7, QStringLiteral("fichas"));
     const QList<QPair<QString, QString>> etiquetas = {
-        { QStringLiteral("Label1(0)"), QStringLiteral("Titular o  Empresa") },
+        { QStringLiteral("Label1(0)"), QStringLiteral("Titular o Empresa") },
         { QStringLiteral("Label15(0)"), QStringLiteral("ACME") },
         { QStringLiteral("Label15(1)"), QStringLiteral("ACME") },
         { QStringLiteral("Label15(2)"), QStringLiteral("ACME") },

@@ -197,7 +197,7 @@ void TestErroresFRM::findingsBecomeNumberedRows()
     common::ScopedMessageRecorder mensajes;
     QPointer<ErroresFRM> w = new ErroresFRM();
     QCOMPARE(w->windowTitle(), QStringLiteral("Comprobación de los Datos"));
-    QCOMPARE(control<QLabel>(w, "Label1")->text(), QStringLiteral("Encontrados 0 Errores"));
+    QCOMPARE(control<QLabel>(w, "Label1")->text(), QStringLiteral("Encontrados 0 errores"));
     QVERIFY(!w->HayError());
     QVERIFY(w->isHidden());
 
@@ -218,7 +218,7 @@ void TestErroresFRM::findingsBecomeNumberedRows()
     QCOMPARE(w->NumErrores, 1);
     QCOMPARE(w->NumAvisos, 2);
     for (const char *nombre : { "Label1", "Label2", "Label3" })
-        QCOMPARE(control<QLabel>(w, nombre)->text(), QStringLiteral("Encontrados  1 Errores y  2 avisos"));
+        QCOMPARE(control<QLabel>(w, nombre)->text(), QStringLiteral("Encontrados 1 errores y 2 avisos"));
 
     w->VerErrores();
     const QList<Fila> ordenadas { llegada[1], llegada[0], llegada[2] };
@@ -333,9 +333,9 @@ void TestErroresFRM::continuarAsksBeforeRaising_data()
     QTest::addColumn<QString>("inicio");
 
     const QString halvex = QStringLiteral(
-        "Halvex ha detectado incongruencias en los datos facilitados, asegurese de que los datos "
+        "Halvex ha detectado incongruencias en los datos facilitados; asegúrese de que los datos "
         "introducidos en "
-        "el formulario 'Datos Económico-Financieros'  son correctos. Vorenta-Report no puede realizar una "
+        "el formulario 'Datos Económico-Financieros' son correctos. Vorenta-Report no puede realizar una "
         "correcta "
         "valoración del proyecto empresarial si existen errores, no obstante, si ha revisado los datos y "
         "cree que "
@@ -349,7 +349,7 @@ void TestErroresFRM::continuarAsksBeforeRaising_data()
         << ProgramId::Quintara << common::MessageAnswer::Cancel
         << QStringLiteral(
                "Quintara ha detectado incongruencias en los datos facilitados para la valoración de la "
-               "empresa, asegurese de que los datos introducidos en el 'Paso 2' y 'Paso 3' son "
+               "empresa; asegúrese de que los datos introducidos en el 'Paso 2' y 'Paso 3' son "
                "correctos. Vorenta-Report no puede realizar una correcta valoración de la empresa si "
                "existen errores, no obstante, si ha revisado los datos y cree que son correctos pulse "
                "'Aceptar' para continuar con el informe. En ningún caso podemos garantizar el contenido "
@@ -425,7 +425,7 @@ void TestErroresFRM::quintaraReportsAnUnopenableDatabase()
     QPointer<ErroresFRM> w = new ErroresFRM();
     QCOMPARE(recorder.count(), mensajes);
     if (mensajes) {
-        QVERIFY2(recorder.last().text.startsWith(QStringLiteral("error en Form_load: Errores ")),
+        QVERIFY2(recorder.last().text.startsWith(QStringLiteral("Error en Form_load: Errores ")),
                  qPrintable(recorder.last().text));
         QCOMPARE(recorder.last().icon, common::MessageIcon::Critical);
     }

@@ -103,9 +103,9 @@ void TestSeleccionConexion::controles_data()
         << "Conexión Local (DeskTop) " << twips(3855, 4410, 2415, 405);
     QTest::newRow("Label2(2) explicación")
         << "Label2(2)"
-        << "Corvane le ofrece 2 opciones, conexión en RED o Conexión local, la conexión en red hará que "
-           "Corvane se conecte al servidor Centrar de Base de datos donde están todos los datos de todos los "
-           "usuarios conectados, la conexión local accede a los datos que tiene en su equipo. Seleccione el "
+        << "Corvane le ofrece 2 opciones, conexión en RED o conexión local; la conexión en red hará que "
+           "Corvane se conecte al servidor central de base de datos donde están todos los datos de todos los "
+           "usuarios conectados; la conexión local accede a los datos que tiene en su equipo. Seleccione el "
            "tipo de conexión."
         << twips(1095, 990, 5130, 2205);
 }

@@ -410,7 +410,7 @@ void TestTablaGenerica::choosingWithoutRowsOnlyWarns()
     QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("Seleccionar")), Qt::LeftButton);
     QCOMPARE(seleccionado.count(), 0);
     QCOMPARE(e.mensajes().texts(),
-             QStringList { QStringLiteral("No hay Seleccionado ningún elemento de la lista") });
+             QStringList { QStringLiteral("No hay seleccionado ningún elemento de la lista") });
     QCOMPARE(e.mensajes().last().icon, MessageIcon::Information);
     QTest::keyClick(t.findChild<QTableView *>(QStringLiteral("Lista")), Qt::Key_Return);
     QCOMPARE(seleccionado.count(), 0);
@@ -439,7 +439,7 @@ void TestTablaGenerica::onlyData1Connects()
     t.ConectarControlDatos(nombre, QStringLiteral("no-existe"));
     if (conecta) {
         QCOMPARE(e.mensajes().count(), 1);
-        QVERIFY2(e.mensajes().last().text.startsWith(QStringLiteral("Error en Conexion a datos: ") + nombre
+        QVERIFY2(e.mensajes().last().text.startsWith(QStringLiteral("Error en conexión a datos: ") + nombre
                                                      + QStringLiteral(": ")),
                  qPrintable(e.mensajes().last().text));
         QCOMPARE(e.mensajes().last().icon, MessageIcon::Critical);
@@ -456,8 +456,8 @@ void TestTablaGenerica::systemRowsAreNotDeleted_data()
     QTest::addColumn<QStringList>("textos");
     QTest::addColumn<int>("quedan");
     const QString sistema
-        = QStringLiteral("Elemento del Sistema, no se puede eliminar si desea puede cambiarle el "
-                         "nombre pero no eliminarlo");
+        = QStringLiteral("Elemento del sistema: no se puede eliminar; si lo desea, puede cambiarle el "
+                         "nombre, pero no eliminarlo");
     const QString pregunta = QStringLiteral("¿Eliminar elemento?");
     QTest::newRow("system row: message before any question")
         << QStringLiteral("conSistema") << 0 << -1 << QStringList { sistema } << 5;

@@ -231,7 +231,7 @@ void TestCrearEmpresa::defaultsPerProgram()
     w.show();
     QVERIFY2(m_mensajes->count() == 0, qPrintable(m_mensajes->texts().join(u'|')));
 
-    QCOMPARE(w.windowTitle(), QStringLiteral("Asistente para la Creacion de una Nueva Empresa"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Asistente para la Creación de una Nueva Empresa"));
     QCOMPARE(hijo<common::DateBox>(w, "desde")->isVisible(), fechasVisibles);
     QCOMPARE(hijo<common::DateBox>(w, "hasta")->isVisible(), fechasVisibles);
     QCOMPARE(w.palette().color(QPalette::Window) == QColor(Qt::white) && w.autoFillBackground(), fondoBlanco);

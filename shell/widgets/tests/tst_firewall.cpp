@@ -115,13 +115,15 @@ void TestFireWall::noticeText_data()
     QTest::addColumn<QString>("final");
 
     QTest::newRow("halvex") << common::ProgramId::Halvex << QStringLiteral("El programa intentará acceder")
-                            << QStringLiteral("de lo contrario Halvex 2008 NO FUNCIONARÁ CORRECTAMENTE.");
+                            << QStringLiteral("de lo contrario, Halvex 2008 NO FUNCIONARÁ CORRECTAMENTE.");
     QTest::newRow("merovane") << common::ProgramId::Merovane
                               << QStringLiteral("Merovane 2010 intentará acceder")
-                              << QStringLiteral("de lo contrario Merovane 2008 NO FUNCIONARÁ CORRECTAMENTE.");
+                              << QStringLiteral(
+                                     "de lo contrario, Merovane 2008 NO FUNCIONARÁ CORRECTAMENTE.");
     QTest::newRow("quintara") << common::ProgramId::Quintara
                               << QStringLiteral("Quintara 2009 intentará acceder")
-                              << QStringLiteral("de lo contrario Quintara 2008 NO FUNCIONARÁ CORRECTAMENTE.");
+                              << QStringLiteral(
+                                     "de lo contrario, Quintara 2008 NO FUNCIONARÁ CORRECTAMENTE.");
 }
 
 void TestFireWall::noticeText()
@@ -131,14 +133,13 @@ void TestFireWall::noticeText()
     QFETCH(QString, final);
 
     const QString texto = FireWall::textoAviso(programa);
-    QVERIFY2(texto.startsWith(comienzo + QStringLiteral(" al servidor de Base de datos, ")),
+    QVERIFY2(texto.startsWith(comienzo + QStringLiteral(" al servidor de base de datos. ")),
              qPrintable(texto));
     QVERIFY2(texto.endsWith(final), qPrintable(texto));
-    QVERIFY2(texto.contains(QStringLiteral("(Panda, Norton, Zone Alarm ...)  le pregunte si desea")),
-             qPrintable(texto));
-    QVERIFY2(texto.contains(QStringLiteral("que Corvane2008.exe y MySqld-opt.exe tengan acceso a la red.")),
-             qPrintable(texto));
-    QCOMPARE(texto.count(QStringLiteral("  ")), 1);
+    QVERIFY2(
+        texto.contains(QStringLiteral("si hay un cortafuegos en este equipo, en el servidor o entre ambos")),
+        qPrintable(texto));
+    QCOMPARE(texto.count(QStringLiteral("  ")), 0);
 }
 
 void TestFireWall::aceptarWritesOnlyWhenTicked_data()

@@ -679,10 +679,10 @@ void TestForm1::compactionAndRepair_data()
     QTest::addColumn<MessageIcon>("icono");
     QTest::newRow("compaction, sound file") << false << false << kCompactada << MessageIcon::Information;
     QTest::newRow("compaction, damaged file")
-        << false << true << QStringLiteral("Error al Compactar la Base de datos: ") << MessageIcon::Critical;
+        << false << true << QStringLiteral("Error al compactar la base de datos: ") << MessageIcon::Critical;
     QTest::newRow("repair, sound file") << true << false << kReparada << MessageIcon::Information;
     QTest::newRow("repair, damaged file")
-        << true << true << QStringLiteral("Error al Reparar la Base de datos: ") << MessageIcon::Critical;
+        << true << true << QStringLiteral("Error al reparar la base de datos: ") << MessageIcon::Critical;
 }
 
 void TestForm1::compactionAndRepair()
@@ -790,7 +790,7 @@ void TestForm1::updater()
         esperados << QStringLiteral(
             "Vennick Update Center le permite actualizar automáticamente a la versión más reciente. Para "
             "ello se "
-            "cerrará el programa ¿Desea cerrar el programa y ejecutar Vennick Update?");
+            "cerrará el programa. ¿Desea cerrar el programa y ejecutar Vennick Update?");
         if (si && instalado == 2)
             esperados << kNoActualizador;
     }
@@ -941,7 +941,7 @@ void TestForm1::captionsFollowMouse()
     mover(w->findChild<QPushButton *>(QStringLiteral("NuevasOpciones(5)")), Qt::NoButton);
     QCOMPARE(visibles(), QList<int> { 5 });
     QCOMPARE(etiqueta(*w, QStringLiteral("RotuloFlash(5)"))->text(),
-             QStringLiteral("Ayuda WEB (Requiere Internet Explorer 5.0)"));
+             QStringLiteral("Ayuda Web (Requiere un navegador web)"));
     mover(w->findChild<QPushButton *>(QStringLiteral("NuevasOpciones(1)")), Qt::NoButton);
     QCOMPARE(visibles(), QList<int> { 1 });
     QVERIFY(etiqueta(*w, QStringLiteral("Label2"))->text().startsWith(QStringLiteral("Quintara Versión 0")));

@@ -761,7 +761,7 @@ void TstLoginFRM::labelsNameTheAdministratorOnly()
              QStringLiteral(
                  "Desde este formulario, podrá autentificarse como usuario autorizado. Si es la primera "
                  "vez que ejecuta el programa, debe introducir como usuario %1 y la contraseña inicial de "
-                 "la instalación. Le recomendamos, cambie la contraseña del usuario administrador (%1)")
+                 "la instalación. Le recomendamos que cambie la contraseña del usuario administrador (%1)")
                  .arg(nombre));
 
     const QString inicial = m_usuarios.first().clave;

@@ -174,7 +174,7 @@ void TstPrivilegiosFRM::derechosEnLaVentana()
         QVERIFY2(!(m->flags(nombre) & Qt::ItemIsEditable), qPrintable(nombre.data().toString()));
         QCOMPARE(bool(m->flags(tipo) & Qt::ItemIsEditable), administrador);
         const QString esperado = tipo.data().toString()
-            + (administrador ? QStringLiteral(" (haz click para cambiar el tipo)") : QStringLiteral(" "));
+            + (administrador ? QStringLiteral(" (haz clic para cambiar el tipo)") : QStringLiteral(" "));
         QCOMPARE(nombre.data(Qt::ToolTipRole).toString(), esperado);
     }
     // The photo buttons: a normal user's own row only.
@@ -293,7 +293,7 @@ void TstPrivilegiosFRM::eliminarUsuarios()
     f.mensajes().queueAnswer(common::vbYes);
     QTest::mouseClick(boton(*w, "Command4"), Qt::LeftButton);
     QCOMPARE(f.mensajes().texts(),
-             QStringList { QStringLiteral("¿Está seguro de eliminar el usuario 'berta'") });
+             QStringList { QStringLiteral("¿Está seguro de eliminar el usuario 'berta'?") });
     QCOMPARE(filaDe(*w, QStringLiteral("berta")), -1);
 
     f.mensajes().clear();
@@ -355,7 +355,7 @@ void TstPrivilegiosFRM::fotos()
     f.mensajes().queueFileName(rota);
     QTest::mouseClick(boton(*w, "Command2"), Qt::LeftButton);
     QCOMPARE(f.mensajes().count(), 2);
-    QVERIFY2(f.mensajes().last().text.startsWith(u"La imagen no es valida: "),
+    QVERIFY2(f.mensajes().last().text.startsWith(u"La imagen no es válida: "),
              qPrintable(f.mensajes().last().text));
     QVERIFY(f.valorUsuario(pepe, QStringLiteral("foto")).isNull());
 
