@@ -1,6 +1,7 @@
 // The per-user installation step: what it writes and what it never overwrites.
 #include "common/inifile.h"
 #include "common/installationsettings.h"
+#include "common/paths.h"
 #include "common/tests/support/testenvironment.h"
 #include "data/connectionfile.h"
 #include "data/xelcia4.h"
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void keepsAConnectionFileTheUserHas();
     void withoutTemplateNamesNoConnection();
     void eachProgramTakesItsTemplate();
+    void eachProgramFindsItsManual();
 };
 
 void TestInstallStep::writesEachProgramsIni()
@@ -214,6 +216,23 @@ void TestInstallStep::eachProgramTakesItsTemplate()
         const data::ConnectionFile file(store);
         QCOMPARE(file.server(), servers[i]);
         QCOMPARE(file.catalogue(), programs.at(i).databaseName);
+    }
+}
+
+// The step points each program at the installation folder as the build
+// stages it; the program's manual is found there.
+void TestInstallStep::eachProgramFindsItsManual()
+{
+    testsupport::ScratchFolders scratch;
+    shell::InstallStep step(qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation"),
+                            scratch.dataRoot());
+    QVERIFY2(step.run(), qPrintable(step.errors().join(QLatin1Char('\n'))));
+    for (const shell::ProgramIdentity &program : shell::analysisPrograms()) {
+        const common::IniFile ini(step.iniPath(program));
+        const QString manual = common::findInstalledFile(
+            ini.value(QStringLiteral("config"), QStringLiteral("path")),
+            QStringLiteral("\\datoslocales\\Manual\\%1\\Manual de referencia.pdf").arg(program.executable));
+        QVERIFY2(QFileInfo(manual).isFile(), qPrintable(manual));
     }
 }
 

@@ -66,7 +66,13 @@ public:
     static constexpr QStringView ImagenPeli = u"\\datoslocales\\es10242007.xel";
     static constexpr QStringView RecursosBotones = u"\\dllrecursos.dll";
     static constexpr QStringView FondoBotones = u"105";
-    static constexpr QStringView ManualReferencia = u"\\datoslocales\\Manual\\Manual de referencia.pdf";
+    // The running program's user manual:
+    // "\datoslocales\Manual\<program>\Manual de referencia.pdf".
+    static QString ManualReferencia(common::ProgramId programa)
+    {
+        return QStringLiteral("\\datoslocales\\Manual\\") + common::programIdName(programa)
+            + QStringLiteral("\\Manual de referencia.pdf");
+    }
     static constexpr QStringView Actualizador = u"\\vennickupdate\\vennickupdate";
 
     // The user panel while nobody is signed in.

@@ -140,15 +140,20 @@ void Form1::mostrarCopiaSeguridad()
 void Form1::abrirManual()
 {
     const QString &carpeta = m_contexto.programa().LocalPath;
-    const QString manual = common::findInstalledFile(carpeta, ManualReferencia.toString());
+    const QString manual = common::findInstalledFile(carpeta, ManualReferencia(m_contexto.program()));
+    // The path is for the administrator's log, not for the box.
     if (carpeta.isEmpty() || !QFileInfo(manual).isFile()) {
-        common::msgBox(QStringLiteral("No se encuentra el manual de referencia '%1'").arg(manual),
-                       common::vbExclamation);
+        qWarning("user manual not found: %s", qUtf8Printable(manual));
+        common::msgBox(QStringLiteral("No se encuentra el manual de usuario."), common::vbExclamation);
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
-        common::msgBox(QStringLiteral("No se puede abrir el manual de referencia '%1'").arg(manual),
-                       common::vbExclamation);
+    if (!common::openDocument(manual)) {
+        qWarning("user manual not opened: %s", qUtf8Printable(manual));
+        common::msgBox(
+            QStringLiteral("No se puede abrir el manual de usuario. Compruebe que hay un visor de PDF "
+                           "instalado."),
+            common::vbExclamation);
+    }
 }
 
 void Form1::ActualizarVennick(const QString &pregunta)

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -156,6 +157,8 @@ private Q_SLOTS:
     void updater();
     void menuWords_data();
     void menuWords();
+    void manual_data();
+    void manual();
     void frame1Rule_data();
     void frame1Rule();
     void pictureFeedback();
@@ -808,7 +811,7 @@ void TestForm1::menuWords_data()
     QTest::addColumn<QString>("palabra"); // "F<n>" presses a key, "boton:<word>" the menu button
     QTest::addColumn<QStringList>("mensajes");
     QTest::addColumn<bool>("copia"); // the backup window shows
-    const QString manualFalta = QStringLiteral("No se encuentra el manual de referencia '");
+    const QString manualFalta = QStringLiteral("No se encuentra el manual de usuario.");
     QTest::newRow("empresas: option 0")
         << QStringLiteral("EMPRESAS") << QStringList { kNoDisponible } << false;
     QTest::newRow("reparar: option 1, repair")
@@ -859,6 +862,83 @@ void TestForm1::menuWords()
         QVERIFY2(textos.at(i).startsWith(mensajes.at(i)), qPrintable(palabra + u": " + textos.at(i)));
     QCOMPARE(bool(w->findChild<data::BackUPPostgres *>()), copia);
     QVERIFY(m_finales.isEmpty());
+}
+
+// --- The user manual ----------------------------------------------------------------------
+
+void TestForm1::manual_data()
+{
+    QTest::addColumn<int>("programa"); // common::ProgramId
+    QTest::addColumn<QString>("accion"); // "F<n>" presses a key, otherwise a menu word
+    QTest::addColumn<QString>("instalado"); // the program whose manual is installed; empty: none
+    QTest::addColumn<bool>("abre"); // what the document opener answers
+    const int halvex = int(common::ProgramId::Halvex);
+    const int merovane = int(common::ProgramId::Merovane);
+    const int quintara = int(common::ProgramId::Quintara);
+    QTest::newRow("halvex F5") << halvex << QStringLiteral("F5") << QStringLiteral("halvex") << true;
+    QTest::newRow("merovane F7") << merovane << QStringLiteral("F7") << QStringLiteral("merovane") << true;
+    QTest::newRow("quintara F7") << quintara << QStringLiteral("F7") << QStringLiteral("quintara") << true;
+    QTest::newRow("merovane ayuda") << merovane << QStringLiteral("ayuda") << QStringLiteral("merovane")
+                                    << true;
+    QTest::newRow("quintara ayuda") << quintara << QStringLiteral("ayuda") << QStringLiteral("quintara")
+                                    << true;
+    QTest::newRow("halvex F5, none installed") << halvex << QStringLiteral("F5") << QString() << true;
+    QTest::newRow("quintara ayuda, only merovane's installed")
+        << quintara << QStringLiteral("ayuda") << QStringLiteral("merovane") << true;
+    QTest::newRow("merovane F7, no viewer")
+        << merovane << QStringLiteral("F7") << QStringLiteral("merovane") << false;
+}
+
+void TestForm1::manual()
+{
+    QFETCH(int, programa);
+    QFETCH(QString, accion);
+    QFETCH(QString, instalado);
+    QFETCH(bool, abre);
+    SOLO_SQLITE("the manual opens the same on every engine");
+    SHELL_PREPARE_SESSION(f);
+    const QString relativo = QStringLiteral("/datoslocales/Manual/%1/Manual de referencia.pdf");
+    if (!instalado.isEmpty()) {
+        // The manual the build staged.
+        const QString destino = f.carpetas().installDir() + relativo.arg(instalado);
+        QVERIFY(QDir().mkpath(QFileInfo(destino).absolutePath()));
+        QVERIFY2(QFile::copy(QStringLiteral(FORM1_INSTALACION) + relativo.arg(instalado), destino),
+                 qPrintable(destino));
+    }
+    QStringList abiertos;
+    const common::DocumentOpener previo
+        = common::setDocumentOpener([&abiertos, abre](const QString &documento) {
+              abiertos << documento;
+              return abre;
+          });
+    const auto restaurar = qScopeGuard([&previo] { common::setDocumentOpener(previo); });
+    common::ProgramContext contexto(static_cast<common::ProgramId>(programa));
+    copiarPrograma(contexto, f.contexto());
+    auto w = ventana(f, true, &contexto);
+    w->show();
+    if (accion.startsWith(u'F'))
+        QTest::keyClick(w.get(), Qt::Key(Qt::Key_F1 + accion.mid(1).toInt() - 1));
+    else
+        w->menu_FSCommand(accion);
+
+    const QString propio = common::programIdName(static_cast<common::ProgramId>(programa));
+    const QString manual = f.carpetas().installDir() + relativo.arg(propio);
+    if (instalado != propio) {
+        QVERIFY(abiertos.isEmpty());
+        QCOMPARE(f.mensajes().texts(),
+                 QStringList { QStringLiteral("No se encuentra el manual de usuario.") });
+        QCOMPARE(f.mensajes().last().icon, MessageIcon::Exclamation);
+        return;
+    }
+    QCOMPARE(abiertos, QStringList { manual });
+    if (abre) {
+        QVERIFY2(f.mensajes().count() == 0, qPrintable(f.mensajes().texts().join(u'|')));
+    } else {
+        QCOMPARE(f.mensajes().texts(),
+                 QStringList { QStringLiteral("No se puede abrir el manual de usuario. "
+                                              "Compruebe que hay un visor de PDF instalado.") });
+        QCOMPARE(f.mensajes().last().icon, MessageIcon::Exclamation);
+    }
 }
 
 // --- Geometry and pictures ---------------------------------------------------------------
