@@ -15,9 +15,7 @@
 #include "shell/widgets/form1.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace shell {
 
