@@ -114,7 +114,8 @@ public:
     void Usuarioimagen_Click();
     // Sign-out, after its question.
     void Image3_Click();
-    // Closes the window (and the program), after its question.
+    // Closes the window (and the program), after its question; the title
+    // bar's close asks the same.
     void ServidorBoton_Click();
     // The normal pictures back on the three pictures.
     void ResetearImagenes();
@@ -192,6 +193,8 @@ private:
     bool programaHalvex() const;
 
     bool puertaAcceso();
+    // The exit question; true on Yes.
+    bool salidaConfirmada();
     void opcionHalvex(int Opcion);
     void opcionNuevas(int Opcion);
     void mostrarCopiaSeguridad();
