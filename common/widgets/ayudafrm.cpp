@@ -102,7 +102,7 @@ AyudaFRM::AyudaFRM(QWidget *owner)
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     connect(esc, &QShortcut::activated, this, &QWidget::close);
 
-    DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    DefinicionesGenerales::CentrarAlMostrar(this);
     setWindowTitle(ProgramContext::current().program() == ProgramId::Quintara
                        ? QStringLiteral("Corvane Manual de Referencia")
                        : QStringLiteral("Manual de Referencia"));

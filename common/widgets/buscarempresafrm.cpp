@@ -62,7 +62,8 @@ BuscarEmpresaFRM::BuscarEmpresaFRM(QWidget *owner)
     buscar->setDefault(true);
     connect(buscar, &QPushButton::clicked, this, &BuscarEmpresaFRM::Buscar_Click);
 
-    DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    DefinicionesGenerales::CentrarAlMostrar(this);
+    DefinicionesGenerales::CerrarConEscape(this);
     CargarFondo();
 }
 

@@ -151,11 +151,11 @@ void Esperar::cargar(ProgramId program)
             auto *flash = new Animacion(this);
             flash->setObjectName(QStringLiteral("CalculandoPeliflash"));
             flash->setGeometry(rectTwips(15, 1215, 4980, 360));
-            DefinicionesGenerales::CentrarFormulario(this, nullptr);
+            DefinicionesGenerales::CentrarAlMostrar(this);
             m_movie = ProgramContext::current().programa().LocalPath
                 + QStringLiteral("/DatosLocales/extras/fiu.xel");
         } else {
-            DefinicionesGenerales::CentrarFormulario(this, nullptr);
+            DefinicionesGenerales::CentrarAlMostrar(this);
         }
         m_Label3->hide();
         m_Command1->hide();

@@ -22,7 +22,8 @@ ImprimirModelo::ImprimirModelo(QWidget *owner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_prt);
 
-    DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    DefinicionesGenerales::CentrarAlMostrar(this);
+    DefinicionesGenerales::CerrarConEscape(this);
     m_prt->setZoomMode(QPrintPreviewWidget::CustomZoom);
     m_prt->setZoomFactor(1.0);
 }

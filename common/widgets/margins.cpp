@@ -93,7 +93,8 @@ Margenes::Margenes(QWidget *owner)
     aplicar->setGeometry(common::twipsRect(2985, 3255, 810, 315));
     connect(aplicar, &QPushButton::clicked, this, &Margenes::Aplicar_Click);
 
-    DefinicionesGenerales::CentrarFormulario(this, owner);
+    DefinicionesGenerales::CentrarAlMostrar(this);
+    DefinicionesGenerales::CerrarConEscape(this);
 }
 
 Margenes::~Margenes()

@@ -60,7 +60,7 @@ ProgresoFRM1::ProgresoFRM1(QWidget *parent)
         = etiqueta(this, QStringLiteral("Label1"), QStringLiteral("Tiempo Estimado:"), 180, 750, 1380, 255);
     m_Label2 = etiqueta(this, QStringLiteral("Label2"), QStringLiteral("00:00:00"), 2085, 780, 1590, 255);
 
-    DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    DefinicionesGenerales::CentrarAlMostrar(this);
     m_Progreso1->setValue(0);
     m_ultimaActualizacion = 0;
     m_hayActualizacion = false;

@@ -17,7 +17,7 @@ class ProgresoFRM1 : public QWidget
     Q_OBJECT
 
 public:
-    // Centres itself on the screen, bar at 0, no update yet.
+    // Centred over its owner when shown, bar at 0, no update yet.
     explicit ProgresoFRM1(QWidget *parent = nullptr);
 
     void setTexto(const QString &texto);

@@ -4,8 +4,11 @@
 #include "common/twips.h"
 #include "common/xel.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 namespace common::DefinicionesGenerales {
@@ -52,7 +55,59 @@ bool place(QWidget *formulario, QWidget *propietario)
     return true;
 }
 
+// Centres its window at the first show that the program makes (not one the
+// window system sends, as after a minimise), then goes away.
+class CentradoAlMostrar : public QObject
+{
+public:
+    explicit CentradoAlMostrar(QWidget *ventana)
+        : QObject(ventana)
+        , m_ventana(ventana)
+    {
+        ventana->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_ventana && event->type() == QEvent::Show && !event->spontaneous()) {
+            QWidget *ventana = m_ventana;
+            ventana->removeEventFilter(this);
+            deleteLater();
+            // No events run here: the window is half shown, and a dialog's
+            // exec has not started its loop yet.
+            place(ventana, propietarioVisible(ventana));
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_ventana;
+};
+
 } // namespace
+
+QWidget *propietarioVisible(const QWidget *ventana)
+{
+    QWidget *padre = ventana ? ventana->parentWidget() : nullptr;
+    QWidget *propietario = padre ? padre->window() : nullptr;
+    return propietario && propietario->isVisible() ? propietario : nullptr;
+}
+
+void CentrarAlMostrar(QWidget *ventana)
+{
+    if (ventana)
+        new CentradoAlMostrar(ventana);
+}
+
+void CerrarConEscape(QWidget *ventana)
+{
+    if (!ventana)
+        return;
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), ventana);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, ventana, &QWidget::close);
+}
 
 void CentrarFormulario(QWidget *formulario, QWidget *propietario)
 {

@@ -17,4 +17,18 @@ void CentrarFormulario(QWidget *formulario, QWidget *propietario);
 // same rule, then repainted instead of letting events run.
 void CentrarFormulario(QWidget *formulario);
 
+// The window a dialog is centred over: the window of `ventana`'s parent
+// widget while that window is shown; null otherwise (then the screen).
+QWidget *propietarioVisible(const QWidget *ventana);
+
+// Centres `ventana` by CentrarFormulario's rule over
+// propietarioVisible(ventana) the first time it is shown, once its size and
+// frame are known (a layout sizes a window only then); no pending events run
+// meanwhile. Later shows keep where the user left it.
+void CentrarAlMostrar(QWidget *ventana);
+
+// Escape anywhere in the active `ventana` closes it, as its title-bar close
+// does. For windows that are no QDialog (a dialog's Escape is reject()).
+void CerrarConEscape(QWidget *ventana);
+
 } // namespace common::DefinicionesGenerales

@@ -1,5 +1,7 @@
 #include "common/widgets/widgetmessageservice.h"
 
+#include "common/widgets/ventanas.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -177,6 +179,7 @@ QString WidgetMessageService::showInputBox(const InputRequest &request)
     dialog.setTextValue(request.defaultText);
     dialog.setOkButtonText(QStringLiteral("Aceptar"));
     dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    DefinicionesGenerales::CentrarAlMostrar(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.textValue();

@@ -4,6 +4,7 @@
 #include "common/widgets/ventanas.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace data {
@@ -56,9 +57,20 @@ void AvisoCompactando::showEvent(QShowEvent *event)
     }
 }
 
+void AvisoCompactando::keyPressEvent(QKeyEvent *event)
+{
+    // No cancel command: the compaction's owner closes the notice.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void AvisoCompactando::Form_Load()
 {
-    common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    common::DefinicionesGenerales::CentrarFormulario(this,
+                                                     common::DefinicionesGenerales::propietarioVisible(this));
     setWindowTitle(QStringLiteral("Compactando Datos"));
 }
 

@@ -8,8 +8,9 @@ class QLabel;
 namespace data {
 
 // The notice "Compactando Datos" shown while a compaction runs: a fixed tool
-// window without minimise or maximise buttons, centred on the screen when
-// loaded. Whoever starts the compaction closes it when it ends.
+// window without minimise, maximise or close buttons, centred over its owner
+// when loaded. Whoever starts the compaction closes it when it ends; Escape
+// leaves it up.
 class AvisoCompactando : public QDialog
 {
     Q_OBJECT
@@ -22,6 +23,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void Form_Load();

@@ -284,7 +284,7 @@ void BackUPPostgres::Form_Load()
         verproceso->hide();
     }
     Picture2->raise();
-    common::DefinicionesGenerales::CentrarFormulario(this, parentWidget());
+    common::DefinicionesGenerales::CentrarAlMostrar(this);
     const QString fondo = ficheroFondo();
     if (!fondo.isEmpty())
         m_fondo.load(fondo);

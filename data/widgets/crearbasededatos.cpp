@@ -140,7 +140,7 @@ bool CrearBasedeDatos::detallesVisibles() const
 
 void CrearBasedeDatos::Form_Load()
 {
-    common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    common::DefinicionesGenerales::CentrarAlMostrar(this);
     // A missing or broken picture leaves the background plain.
     QImageReader lector(ficheroFondo());
     lector.setDecideFormatFromContent(true);
@@ -150,7 +150,8 @@ void CrearBasedeDatos::Form_Load()
 void CrearBasedeDatos::Command1_Click()
 {
     setFixedSize(common::twipsToWholePixels(Ancho), common::twipsToWholePixels(AltoDetalles));
-    common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    common::DefinicionesGenerales::CentrarFormulario(this,
+                                                     common::DefinicionesGenerales::propietarioVisible(this));
 }
 
 void CrearBasedeDatos::dejarProcesarEventos()

@@ -102,7 +102,8 @@ QWidget *reportWindowOwner()
 }
 
 ErroresFRM::ErroresFRM(OConexionBasedatos *baseDatos, QWidget *owner)
-    : QDialog(owner ? owner : reportWindowOwner(), Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
+    : QDialog(owner ? owner : reportWindowOwner(),
+              Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint)
     , m_baseDatos(baseDatos ? baseDatos : common::ProgramContext::current().baseDatosInformes)
     , m_quintara(common::ProgramContext::current().program() == common::ProgramId::Quintara)
 {
@@ -243,7 +244,7 @@ bool ErroresFRM::hayInstancia()
 
 void ErroresFRM::Form_Load()
 {
-    common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    common::DefinicionesGenerales::CentrarAlMostrar(this);
     m_hayError = false;
     setWindowTitle(tituloVentana());
     const bool abierta = abrirBaseDatos();
@@ -511,8 +512,21 @@ void ErroresFRM::Unload()
     deleteLater();
 }
 
+void ErroresFRM::reject()
+{
+    // "Salir y revisar los errores", once it answers (the computation over).
+    if (m_saliryRevisar->isEnabled())
+        pulsarSaliryRevisar();
+}
+
 void ErroresFRM::closeEvent(QCloseEvent *event)
 {
+    // The title-bar close is Escape; the program's own closes unload.
+    if (event->spontaneous()) {
+        event->ignore();
+        reject();
+        return;
+    }
     Unload();
     event->accept();
 }

@@ -79,6 +79,11 @@ public:
     Recordset *errores() const { return m_errores; }
     RecordsetModel *modelo() const { return m_modelo; }
 
+public Q_SLOTS:
+    // Escape and the title-bar close: "Salir y revisar los errores" while
+    // that button answers; nothing before.
+    void reject() override;
+
 Q_SIGNALS:
     void descargado();
     void Continuar();

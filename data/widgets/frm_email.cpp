@@ -9,7 +9,6 @@
 #include "data/oconexionbasedatos.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -139,7 +138,7 @@ frm_EMail::frm_EMail(QWidget *parent)
     connect(m_Cancelar, &QPushButton::clicked, this, &QWidget::close);
 
     m_direccion.clear();
-    common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    common::DefinicionesGenerales::CentrarAlMostrar(this);
 }
 
 frm_EMail::~frm_EMail() = default;
@@ -319,10 +318,10 @@ void frm_EMail::Enviar()
     close();
 }
 
-void frm_EMail::closeEvent(QCloseEvent *event)
+void frm_EMail::reject()
 {
     QApplication::beep();
-    QDialog::closeEvent(event);
+    QDialog::reject();
 }
 
 } // namespace data

@@ -77,9 +77,9 @@ public:
 
 public Q_SLOTS:
     void Enviar();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
+    // Cancelar, Escape and the title-bar close: a beep, then the window
+    // closes.
+    void reject() override;
 
 private:
     void CargarEmails(qint32 idficha, const QString &tabla);

@@ -151,7 +151,8 @@ void Mysql2AccesFRM::showEvent(QShowEvent *event)
 
 void Mysql2AccesFRM::Form_Load()
 {
-    common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    common::DefinicionesGenerales::CentrarFormulario(this,
+                                                     common::DefinicionesGenerales::propietarioVisible(this));
 }
 
 void Mysql2AccesFRM::paintEvent(QPaintEvent *event)

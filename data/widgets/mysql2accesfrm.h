@@ -15,8 +15,8 @@ class Mysql2Acces;
 // The window "Mysql2Acces" of the table copies: four labels and three bars
 // over a background picture, drawn from the copy's state. It follows
 // cambiado(), appears on mostrada() (modeless) and hides on cerrada(). A
-// fixed tool window without minimise or maximise buttons, centred on the
-// screen when first shown.
+// fixed tool window without minimise or maximise buttons, centred over its
+// owner when first shown.
 class Mysql2AccesFRM : public QDialog
 {
     Q_OBJECT

@@ -31,7 +31,7 @@ QString explicacion()
 } // namespace
 
 SeleccionConexion::SeleccionConexion(QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("SeleccionConexion"));
     setModal(true);
@@ -86,7 +86,7 @@ QString SeleccionConexion::ficheroFondo()
 
 void SeleccionConexion::Form_Load()
 {
-    common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    common::DefinicionesGenerales::CentrarAlMostrar(this);
     // The picture's type is read from its content; a missing or broken file
     // leaves the background plain.
     QImageReader lector(ficheroFondo());
@@ -120,14 +120,21 @@ void SeleccionConexion::Command3_Click()
 }
 
 void SeleccionConexion::reject()
-{ }
+{
+    if (!m_eligido)
+        Command3_Click();
+}
 
 void SeleccionConexion::closeEvent(QCloseEvent *event)
 {
-    if (m_eligido)
+    if (m_eligido) {
         QDialog::closeEvent(event);
-    else
-        event->ignore();
+        return;
+    }
+    event->ignore();
+    // The title-bar close is "Salir"; the program's own closes wait for a choice.
+    if (event->spontaneous())
+        Command3_Click();
 }
 
 void SeleccionConexion::paintEvent(QPaintEvent *event)

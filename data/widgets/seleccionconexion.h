@@ -16,9 +16,10 @@ namespace data {
 // ("Conexión Local (DeskTop) "), shown modally before the connection file is
 // read. The two choices set the main database object's Access and MySQL flags
 // through the destination and leave them in the public Access and MySQL;
-// "Salir" ends the program at once. The window has no caption and closes
-// only through its first two buttons; it is dragged by any point of its
-// surface or of the explanation with the left button.
+// "Salir" ends the program at once, as Escape and the title-bar close do.
+// Otherwise the window closes only through its first two buttons; it is
+// also dragged by any point of its surface or of the explanation with the
+// left button.
 class SeleccionConexion : public QDialog
 {
     Q_OBJECT
@@ -44,7 +45,7 @@ public:
     static QString ficheroFondo();
 
 public Q_SLOTS:
-    // Without a choice the window stays: Escape does not close it.
+    // Escape without a choice is "Salir".
     void reject() override;
 
 protected:

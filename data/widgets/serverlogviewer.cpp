@@ -1,5 +1,6 @@
 #include "data/widgets/serverlogviewer.h"
 
+#include "common/widgets/ventanas.h"
 #include "data/servidorlocal.h"
 
 #include <QFile>
@@ -25,6 +26,8 @@ ServerLogViewer::ServerLogViewer(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_texto);
     resize(720, 400);
+    common::DefinicionesGenerales::CentrarAlMostrar(this);
+    common::DefinicionesGenerales::CerrarConEscape(this);
 
     m_recarga->setInterval(1000);
     connect(m_recarga, &QTimer::timeout, this, &ServerLogViewer::recargar);

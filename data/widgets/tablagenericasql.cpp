@@ -209,7 +209,7 @@ TablaGenericaSQL::TablaGenericaSQL(QWidget *parent)
         } catch (const std::exception &) { }
     });
 
-    common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    common::DefinicionesGenerales::CentrarAlMostrar(this);
     ContieneElementosSistema = true;
     CargarFondo();
 }

@@ -9,6 +9,7 @@
 #include "common/widgets/focusstyle.h"
 #include "common/widgets/numberbox.h"
 #include "common/widgets/textbox.h"
+#include "common/widgets/ventanas.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -180,13 +181,15 @@ void ponerTope(QWidget *ventana, int topeTwips)
 
 int deslizarEntrada(QWidget *ventana)
 {
+    // The window rests centred over its owner: the slide ends there.
+    common::DefinicionesGenerales::CentrarFormulario(
+        ventana, common::DefinicionesGenerales::propietarioVisible(ventana));
+    const QPoint sitio = ventana->pos();
+    const int reposo = int(std::lround(common::pixelsToTwips(sitio.y())));
     const int alto = alturaPantallaTwips(ventana);
     int tope = alto;
     ponerTope(ventana, tope);
     ventana->show();
-    // The frame is known once the window is shown.
-    const int altoVentana = int(common::pixelsToTwips(ventana->frameGeometry().height()));
-    const int reposo = int(std::lround(double(alto) - altoVentana - 500.0));
     int paso = 0;
     while (tope > reposo) {
         paso += 4;
@@ -194,6 +197,8 @@ int deslizarEntrada(QWidget *ventana)
         ponerTope(ventana, tope);
         QCoreApplication::processEvents();
     }
+    if (ventana->isVisible())
+        ventana->move(sitio);
     ventana->repaint();
     return reposo;
 }

@@ -72,22 +72,24 @@ void ponerFondo(QWidget *ventana, const QString &fragmento);
 // signed-in user, its installation folder and its current message service.
 loans::CPrestamos::Entradas entradasDelPrograma();
 
-// The slide of the loan windows: in from the bottom edge of the screen to
-// screen height - window height - 500 twips (returned, in twips), and out
-// again below the bottom edge; pending events run between steps.
+// The slide of the loan windows: in from the bottom edge of the screen up to
+// where CentrarFormulario places the window over its owner (the top returned,
+// in twips), and out again below the bottom edge; pending events run between
+// steps.
 int deslizarEntrada(QWidget *ventana);
 void deslizarSalida(QWidget *ventana, int topeReposo);
 
 // What both loan windows share: a fixed tool window that slides in from the
-// bottom of the screen, closes on Escape released anywhere in it (its
-// controls see the keys first) and slides out again when it closes.
+// bottom of the screen to its place over its owner, closes on Escape
+// released anywhere in it (its controls see the keys first) as by its
+// title-bar close, and slides out again when it closes.
 class VentanaPrestamo : public QWidget
 {
     Q_OBJECT
 
 public:
     // Shows the window modeless, owned by padre, sliding up from the bottom
-    // of the screen.
+    // of the screen to its place centred over padre.
     virtual void animacionMostrar(QWidget *padre);
     // The vertical position in twips where the slide-in stopped.
     int topeReposo() const { return m_topeReposo; }

@@ -39,7 +39,7 @@ public:
     // rows orange (columns 1 to the last); selects row Cuota and scrolls to it.
     void SeleccionarCuota(int Cuota);
     // Shows the window modeless, owned by padre, sliding up from the bottom
-    // of the screen; the focus goes to the principal.
+    // of the screen to its place over padre; the focus goes to the principal.
     void animacionMostrar(QWidget *padre) override;
     // Background "\datoslocales\mask\prestamos\pregunta0.xel" below the
     // installation folder (a missing picture is ignored) and the program icon.

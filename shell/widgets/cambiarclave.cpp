@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/programcontext.h"
 #include "common/twips.h"
+#include "common/widgets/ventanas.h"
 #include "common/widgets/windowshape.h"
 #include "data/oconexionbasedatos.h"
 #include "shell/ologin.h"
@@ -28,7 +29,9 @@ QString carpetaInstalacion(const OLogin &sesion)
 } // namespace
 
 CambiarClave::CambiarClave(OLogin &sesion, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QDialog(parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::WindowStaysOnTopHint)
     , m_sesion(sesion)
 {
     setObjectName(QStringLiteral("CambiarClave"));
@@ -36,6 +39,7 @@ CambiarClave::CambiarClave(OLogin &sesion, QWidget *parent)
     setFixedSize(common::twipsToWholePixels(3930), common::twipsToWholePixels(2085));
     setMouseTracking(true);
     new ArrastreVentana(this);
+    common::DefinicionesGenerales::CentrarAlMostrar(this);
 
     const QString carpeta = carpetaInstalacion(sesion);
     auto *fondo = new QLabel(this);

@@ -11,12 +11,13 @@ namespace shell {
 
 class OLogin;
 
-// The password-change dialog: a borderless window shaped after its
-// background (white cut away). It checks the current password of
-// NombreUsuario by signing that user in (a wrong one signs out whoever was
-// signed in), then stores the new password through the session.
+// The password-change dialog: a tool window shaped after its background
+// (white cut away), with the title bar's close button. It checks the current
+// password of NombreUsuario by signing that user in (a wrong one signs out
+// whoever was signed in), then stores the new password through the session.
 //
-// Shown modally (exec), centred over its opener; it raises no events.
+// Shown modally (exec), centred over its opener; it raises no events. Escape,
+// the close picture and the title-bar close leave without a change.
 // Closed without a change while the session still waits for the initial
 // administrator password to be changed, it signs the session out.
 //

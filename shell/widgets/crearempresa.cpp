@@ -114,7 +114,7 @@ void CrearEmpresa::Form_Load(data::OConexionBasedatos *conexion, QDate hoy)
     m_tipoActividad->setCurrentIndex(0);
 
     setWindowTitle(QStringLiteral("Asistente para la Creación de una Nueva Empresa"));
-    common::DefinicionesGenerales::CentrarFormulario(this, parentWidget());
+    common::DefinicionesGenerales::CentrarAlMostrar(this);
 
     m_tipoModeloText->setText(NuevaEmpresa::TextoTipoModelo.toString());
     m_tipoModeloText->setProperty("Tag", QString::number(NuevaEmpresa::TipoModeloInicial));

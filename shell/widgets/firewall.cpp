@@ -77,7 +77,7 @@ QString FireWall::texto() const
 
 void FireWall::Form_Load()
 {
-    common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    common::DefinicionesGenerales::CentrarAlMostrar(this);
     const QString fichero = common::findInstalledFile(common::ProgramContext::current().programa().LocalPath,
                                                       Imagen.toString());
     m_imagen = leerImagen(fichero);

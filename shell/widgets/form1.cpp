@@ -3,7 +3,6 @@
 #include "common/messageservice.h"
 #include "common/paths.h"
 #include "common/twips.h"
-#include "common/widgets/ventanas.h"
 #include "controls/imagebutton/xelboton2.h"
 #include "data/oconexionbasedatos.h"
 #include "shell/arranque.h"
@@ -636,6 +635,12 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 
 void Form1::closeEvent(QCloseEvent *event)
 {
+    // The window manager's close asks as the power icon does; the program's
+    // own closes (close(), the unload of every window) do not.
+    if (event->spontaneous() && !salidaConfirmada()) {
+        event->ignore();
+        return;
+    }
     DescargarTodo();
     QMainWindow::closeEvent(event);
 }
@@ -674,7 +679,6 @@ void Form1::MostrarLogin()
         return;
     LoginFRM login(m_sesion, *m_miconexion, m_almacen, this);
     connect(&login, &LoginFRM::Logueado, this, &Form1::Login_Logueado);
-    common::DefinicionesGenerales::CentrarFormulario(&login, this);
     if (m_sesion.Logueado()) {
         login.user()->setText(m_sesion.NombreUsuario);
         login.Automaticamente()->setChecked(m_sesion.AutoLogin == 1);
@@ -712,10 +716,15 @@ void Form1::Image3_Click()
 
 void Form1::ServidorBoton_Click()
 {
-    if (common::msgBox(QStringLiteral("¿Está seguro de salir del Programa?"),
-                       common::vbYesNo + common::vbQuestion)
-        == common::vbYes)
+    if (salidaConfirmada())
         close();
+}
+
+bool Form1::salidaConfirmada()
+{
+    return common::msgBox(QStringLiteral("¿Está seguro de salir del Programa?"),
+                          common::vbYesNo + common::vbQuestion)
+        == common::vbYes;
 }
 
 void Form1::Command3_Click()

@@ -123,7 +123,8 @@ public:
     void Usuarioimagen_Click();
     // Sign-out, after its question; with nobody signed in it says so.
     void Image3_Click();
-    // Closes the window (and the program), after its question.
+    // Closes the window (and the program), after its question; the title
+    // bar's close asks the same.
     void ServidorBoton_Click();
     // The normal pictures back on the three pictures.
     void ResetearImagenes();
@@ -201,6 +202,8 @@ private:
     bool programaHalvex() const;
 
     bool puertaAcceso();
+    // The exit question; true on Yes.
+    bool salidaConfirmada();
     void opcionHalvex(int Opcion);
     void opcionNuevas(int Opcion);
     void mostrarCopiaSeguridad();

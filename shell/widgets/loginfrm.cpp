@@ -38,6 +38,7 @@ LoginFRM::LoginFRM(OLogin &sesion, data::OConexionBasedatos &Miconexion, data::X
     setWindowTitle(QStringLiteral("Control de Acceso"));
     setFixedSize(common::twipsToWholePixels(8430), common::twipsToWholePixels(5490));
     new ArrastreVentana(this);
+    common::DefinicionesGenerales::CentrarAlMostrar(this);
 
     const common::OMiPrograma &programa = m_miconexion.programa();
     // The labels name the initial administrator of the installation, never
@@ -163,7 +164,6 @@ bool LoginFRM::mostrarCambiarClave(QString *nueva)
     // Only the forced change passes nueva, holding the sign-in's password.
     if (nueva)
         cambio.cambioObligado(*nueva);
-    common::DefinicionesGenerales::CentrarFormulario(&cambio, this);
     cambio.exec();
     // Back from the dialog this one is active again: the focus goes to the
     // user box.

@@ -179,7 +179,7 @@ PrivilegiosFRM::PrivilegiosFRM(OLogin &sesion, data::OConexionBasedatos &Miconex
     });
     connect(m_usuarios, &Usuarios::UsuarioCreado, this, &PrivilegiosFRM::UsuarioCreado);
 
-    common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    common::DefinicionesGenerales::CerrarConEscape(this);
     ConectarListaUsuarios();
     AplicarAdministrador();
     CargarFondo();
@@ -560,28 +560,35 @@ void PrivilegiosFRM::animacionMostrar(QWidget *padre)
 {
     if (padre && parentWidget() != padre)
         setParent(padre, windowFlags());
+    using common::DefinicionesGenerales::CentrarFormulario;
+    using common::DefinicionesGenerales::propietarioVisible;
     if (!animar() || m_animando) {
         show();
+        CentrarFormulario(this, propietarioVisible(this));
         raise();
         activateWindow();
         return;
     }
+    // The window rests centred over its owner: the slide ends there.
+    CentrarFormulario(this, propietarioVisible(this));
+    const QPoint reposo = pos();
     QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
     const int fondo = pantalla ? pantalla->geometry().bottom() + 1 : 768;
     m_animando = true;
-    move(x(), fondo);
+    move(reposo.x(), fondo);
     show();
     raise();
-    const double objetivo = y() - frameGeometry().height() - common::twipsToPixels(500);
     double arriba = y();
     double paso = 0;
-    // Steps of 4, 8, 12 ... twips up to the target.
-    while (arriba > objetivo && arriba >= 0 && isVisible()) {
+    // Steps of 4, 8, 12 ... twips up to the resting place.
+    while (arriba > reposo.y() && isVisible()) {
         paso += common::twipsToPixels(4);
-        arriba = std::max(arriba - paso, objetivo);
-        move(x(), int(arriba));
+        arriba = std::max(arriba - paso, double(reposo.y()));
+        move(reposo.x(), int(arriba));
         QCoreApplication::processEvents();
     }
+    if (isVisible())
+        move(reposo);
     m_animando = false;
     activateWindow();
 }

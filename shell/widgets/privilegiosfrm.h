@@ -36,9 +36,9 @@ class Usuarios;
 // on it switches the user between "Usuario Normal" and "Usuario
 // Administrador". After every change or failure the list is read again.
 //
-// Opened modeless over the main window through animacionMostrar; closing it
-// slides it out, raises Descargado and deletes it. The slides are skipped on
-// the offscreen platform.
+// Opened modeless over the main window through animacionMostrar, centred
+// over it; Escape or the title-bar close slides it out, raises Descargado
+// and deletes it. The slides are skipped on the offscreen platform.
 //
 // Controls by object name: "Solapa1", "Solapa2", "Foto", "Label2",
 // "Label4", "Command2", "Command3", "ListaMensajes", "Command4",
@@ -62,7 +62,8 @@ public:
     ~PrivilegiosFRM() override;
 
     // Shows the window modeless, owned by padre, sliding it up from below the
-    // screen; a window already shown slides in again.
+    // screen to its place centred over padre; a window already shown slides
+    // in again.
     void animacionMostrar(QWidget *padre);
 
     // The back and text colours of a control (0x00BBGGRR each).

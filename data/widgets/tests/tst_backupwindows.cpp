@@ -338,7 +338,9 @@ void TestBackupWindows::backupWindowCentresOverOwner()
     dueno.setGeometry(40, 30, 760, 560);
     dueno.show();
     auto *ventana = new BackUPPostgres(o, &dueno);
-    // Centred, 250 twips (17 pixels) above the owner's middle.
+    ventana->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ventana));
+    // Centred when shown, 250 twips (17 pixels) above the owner's middle.
     const QPoint centro = ventana->frameGeometry().center();
     QVERIFY2(qAbs(centro.x() - dueno.frameGeometry().center().x()) <= 1
                  && qAbs(centro.y() - (dueno.frameGeometry().center().y() - 17)) <= 1,

@@ -64,7 +64,7 @@ private Q_SLOTS:
     void cleanup();
     void controles_data();
     void controles();
-    void ventanaSinCaptionNiCierre();
+    void ventanaConCierreQueSale();
     void eleccion_data();
     void eleccion();
     void salirTerminaSinElegir();
@@ -127,11 +127,13 @@ void TestSeleccionConexion::controles()
     QCOMPARE(control->geometry(), lugar);
 }
 
-void TestSeleccionConexion::ventanaSinCaptionNiCierre()
+void TestSeleccionConexion::ventanaConCierreQueSale()
 {
+    TerminacionRegistrada terminacion;
     SeleccionConexion ventana;
     QCOMPARE(ventana.size(), twips(0, 0, 6810, 5280).size());
-    QVERIFY(ventana.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(!(ventana.windowFlags() & Qt::FramelessWindowHint));
+    QVERIFY(ventana.windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(ventana.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
     QCOMPARE(ventana.palette().color(QPalette::Window), QColor(Qt::white));
     auto *label = ventana.findChild<QLabel *>(QStringLiteral("Label2(2)"));
@@ -139,13 +141,15 @@ void TestSeleccionConexion::ventanaSinCaptionNiCierre()
     QCOMPARE(label->palette().color(QPalette::WindowText), label->palette().color(QPalette::Highlight));
     QCOMPARE(label->font().pointSizeF(), 9.75);
 
-    // Neither Escape nor a close request of the window system close it.
+    // Escape is "Salir", which ends the program; the program's own close
+    // waits for a choice.
     ventana.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
     QTest::keyClick(&ventana, Qt::Key_Escape);
-    QVERIFY(ventana.isVisible());
+    QCOMPARE(terminacion.codigos, QList<int> { 0 });
     QVERIFY(!ventana.close());
     QVERIFY(ventana.isVisible());
+    QCOMPARE(terminacion.codigos, QList<int> { 0 });
     QVERIFY(!ventana.eligido());
 }
 

@@ -414,12 +414,21 @@ void TestFinancieroAnadirPrestamoFRM::boxColours()
 void TestFinancieroAnadirPrestamoFRM::slidesToRestingTop()
 {
     QWidget padre;
+    padre.setGeometry(60, 40, 1100, 800);
+    padre.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&padre));
     FinancieroAnadirPrestamoFRM panel;
     panel.animacionMostrar(&padre);
     QVERIFY(panel.isVisible());
-    const int pantalla = int(common::pixelsToTwips(panel.screen()->geometry().height()));
-    const int alto = int(common::pixelsToTwips(panel.frameGeometry().height()));
-    QCOMPARE(panel.topeReposo(), pantalla - alto - 500);
+    // The slide ends centred over the opener, 250 twips above its middle
+    // (within the frame the window had not yet got when it was placed).
+    const QRect marco = panel.frameGeometry();
+    const QPoint centro = padre.frameGeometry().center();
+    QVERIFY2(std::abs(marco.center().x() - centro.x()) <= 3,
+             qPrintable(QStringLiteral("%1 / %2").arg(marco.center().x()).arg(centro.x())));
+    const int arriba = centro.y() - common::twipsToWholePixels(250);
+    QVERIFY2(std::abs(marco.center().y() - arriba) <= 3,
+             qPrintable(QStringLiteral("%1 / %2").arg(marco.center().y()).arg(arriba)));
     QVERIFY2(std::abs(panel.y() - common::twipsToWholePixels(panel.topeReposo())) <= 1,
              qPrintable(QString::number(panel.y())));
     QCOMPARE(panel.parentWidget(), &padre);

@@ -13,6 +13,7 @@
 #include "shell/nodisponible.h"
 #include "shell/tests/support/sesionfixture.h"
 #include "shell/usuarios.h"
+#include "shell/widgets/conexion.h"
 #include "shell/widgets/form1.h"
 #include "shell/widgets/loginfrm.h"
 #include "shell/widgets/privilegiosfrm.h"
@@ -150,6 +151,10 @@ private Q_SLOTS:
     void userAdministration();
     void exitQuestion_data();
     void exitQuestion();
+    void titleBarCloseAsks_data();
+    void titleBarCloseAsks();
+    void programClosesDoNotAsk_data();
+    void programClosesDoNotAsk();
     void compactionAndRepair_data();
     void compactionAndRepair();
     void maintenanceOnServers();
@@ -670,6 +675,57 @@ void TestForm1::exitQuestion()
     QCOMPARE(f.mensajes().texts(), QStringList { QStringLiteral("¿Está seguro de salir del Programa?") });
     QCOMPARE(w->isVisible(), !si);
     QCOMPARE(copia && copia->isVisible(), !si);
+}
+
+// The window manager's close asks as the power icon does.
+void TestForm1::titleBarCloseAsks_data()
+{
+    exitQuestion_data();
+}
+
+void TestForm1::titleBarCloseAsks()
+{
+    QFETCH(bool, si);
+    SOLO_SQLITE("closing works the same on every engine");
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, true);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->SeleccionarOpcion(2);
+    QPointer<data::BackUPPostgres> copia = w->findChild<data::BackUPPostgres *>();
+    QVERIFY(copia && copia->isVisible());
+    f.mensajes().queueAnswer(si ? common::vbYes : common::vbNo);
+    shelltest::cerrarDesdeTitulo(w.get());
+    QCOMPARE(f.mensajes().texts(), QStringList { QStringLiteral("¿Está seguro de salir del Programa?") });
+    QCOMPARE(f.mensajes().last().icon, MessageIcon::Question);
+    QCOMPARE(w->isVisible(), !si);
+    QCOMPARE(copia && copia->isVisible(), !si);
+}
+
+void TestForm1::programClosesDoNotAsk_data()
+{
+    QTest::addColumn<bool>("desdeConexion");
+    QTest::newRow("close() of the program") << false;
+    QTest::newRow("the connection window's close-all") << true;
+}
+
+// Closes made by the program itself close at once, without the question.
+void TestForm1::programClosesDoNotAsk()
+{
+    QFETCH(bool, desdeConexion);
+    SOLO_SQLITE("closing works the same on every engine");
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, true);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    if (desdeConexion) {
+        shell::Conexion conexion;
+        conexion.close();
+    } else {
+        QVERIFY(w->close());
+    }
+    QVERIFY(!w->isVisible());
+    QVERIFY2(f.mensajes().count() == 0, qPrintable(f.mensajes().texts().join(u'|')));
 }
 
 // --- Compaction and repair -------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 // Helpers of the tests of the shell's windows: controls by object name and
 // the installed files that the build draws into its installation folder.
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 
@@ -37,6 +40,17 @@ template<typename T> void alAbrir(QWidget &padre, std::function<void(T &)> accio
         accion(*dialogo);
     });
     reloj->start();
+}
+
+// The close the window manager sends for the title bar's close button: a
+// close event through the window, which reaches the widget as a spontaneous
+// one.
+inline void cerrarDesdeTitulo(QWidget *ventana)
+{
+    if (!ventana || !ventana->windowHandle())
+        return;
+    QCloseEvent cierre;
+    QCoreApplication::sendEvent(ventana->windowHandle(), &cierre);
 }
 
 // The installation folder of the build tree.
