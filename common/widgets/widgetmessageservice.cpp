@@ -60,9 +60,22 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// The window the box belongs over: the active one, else the modal dialog
+// being run (a window manager may leave a frameless one unfocused), else a
+// shown main window. Without a parent the window manager would place the box
+// anywhere, often at the screen's corner.
 QWidget *dialogParent()
 {
-    return QApplication::activeWindow();
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w->isVisible() && !w->isMinimized() && w->windowType() == Qt::Window)
+            return w;
+    }
+    return nullptr;
 }
 
 QString existingFolderOrHome(const QString &folder)

@@ -29,9 +29,7 @@ QString carpetaInstalacion(const OLogin &sesion)
 } // namespace
 
 CambiarClave::CambiarClave(OLogin &sesion, QWidget *parent)
-    : QDialog(parent,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                  | Qt::WindowStaysOnTopHint)
+    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_sesion(sesion)
 {
     setObjectName(QStringLiteral("CambiarClave"));
@@ -88,6 +86,8 @@ CambiarClave::CambiarClave(OLogin &sesion, QWidget *parent)
     m_cerrar->setObjectName(QStringLiteral("Image4"));
     m_cerrar->setGeometry(common::twipsRect(3540, 75, 240, 240));
     m_cerrar->setToolTip(QStringLiteral("Cerrar"));
+    // The shaped window draws its own title and close button.
+    setProperty("botonCerrarPropio", m_cerrar->objectName());
     m_cerrar->setScaledContents(true);
     m_cerrar->setCursor(Qt::PointingHandCursor);
     m_cerrar->installEventFilter(this);

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void initTestCase() { setMessageService(&m_service); }
     void cleanupTestCase() { setMessageService(nullptr); }
 
+    void messageBoxBelongsOverTheModalDialog();
     void messageBoxShowsSpanishButtonsAndAnswers_data();
     void messageBoxShowsSpanishButtonsAndAnswers();
     void inputBoxGivesTypedTextOrEmptyOnCancel_data();
@@ -82,6 +84,36 @@ private Q_SLOTS:
 private:
     WidgetMessageService m_service;
 };
+
+// With no active window (a frameless dialog the window manager left
+// unfocused), the box still belongs over the modal dialog being run.
+void TestWidgetMessages::messageBoxBelongsOverTheModalDialog()
+{
+    QDialog owner;
+    owner.setGeometry(100, 80, 500, 400);
+    owner.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QApplication::setActiveWindow(nullptr);
+    QCOMPARE(QApplication::activeModalWidget(), &owner);
+    QWidget *parent = nullptr; // the box's
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, &parent] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                parent = box->parentWidget();
+                box->accept();
+                return;
+            }
+        }
+    });
+    timer->start();
+    common::msgBox(QStringLiteral("Contraseña cambiada con éxito"), common::vbInformation);
+    QCOMPARE(parent, &owner);
+    owner.close();
+}
 
 void TestWidgetMessages::messageBoxShowsSpanishButtonsAndAnswers_data()
 {

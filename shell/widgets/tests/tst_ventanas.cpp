@@ -1,8 +1,9 @@
 // The habits every dialog of the shell and the shared windows keeps: opened
 // over an owner window it is centred over it by the centring helper's rule,
-// it has a close button in its title bar (no frameless window) and Escape,
-// like the title-bar close, does what its cancel command does: closes it,
-// or leaves it up while a run goes on or when it has no cancel command.
+// it has a close button in its title bar (or, shaped without a frame, its
+// own) and Escape, like the title-bar close, does what its cancel command
+// does: closes it, or leaves it up while a run goes on or when it has no
+// cancel command.
 #include "common/definicionesgenerales.h"
 #include "common/messagerecorder.h"
 #include "common/omiprograma.h"
@@ -306,8 +307,15 @@ void TestVentanas::centredClosableAndCancelledByEscape()
     QVERIFY2(centrada(*ventana, propietario, &detalle), qPrintable(detalle));
 
     const Qt::WindowFlags flags = ventana->windowFlags();
-    QVERIFY(!flags.testFlag(Qt::FramelessWindowHint));
-    QCOMPARE(flags.testFlag(Qt::WindowCloseButtonHint), c.botonCerrar);
+    // A shaped window without a frame draws a close button of its own.
+    const QString propio = ventana->property("botonCerrarPropio").toString();
+    if (flags.testFlag(Qt::FramelessWindowHint)) {
+        QWidget *cerrar = propio.isEmpty() ? nullptr : ventana->findChild<QWidget *>(propio);
+        QVERIFY2(cerrar && cerrar->isVisible(), "frameless without a close button of its own");
+        QVERIFY(c.botonCerrar);
+    } else {
+        QCOMPARE(flags.testFlag(Qt::WindowCloseButtonHint), c.botonCerrar);
+    }
 
     // Escape reaches the active window (a transient child counts as active
     // before it is).
