@@ -6,6 +6,43 @@
 
 namespace common {
 
+namespace {
+
+// The few texts of Qt 6 that Debian's "qtbase_es" catalogue lacks: the file
+// kinds the file dialog's "Tipo" column shows.
+class TextosQtQueFaltan : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+                      int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return QString();
+        static const struct
+        {
+            const char *ingles;
+            const char16_t *espanol;
+        } textos[] = {
+            { "Folder", u"Carpeta" },          { "File", u"Archivo" },
+            { "%1 File", u"Archivo %1" },      { "Drive", u"Unidad" },
+            { "File Folder", u"Carpeta" },     { "Alias", u"Alias" },
+            { "Shortcut", u"Acceso directo" },
+        };
+        for (const auto &t : textos)
+            if (qstrcmp(sourceText, t.ingles) == 0)
+                return QString::fromUtf16(t.espanol);
+        return QString();
+    }
+};
+
+} // namespace
+
 QString carpetaTraduccionesQt()
 {
     return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -19,7 +56,10 @@ bool instalarTraduccionesQt(QCoreApplication &aplicacion)
         delete traductor;
         return false;
     }
-    return QCoreApplication::installTranslator(traductor);
+    if (!QCoreApplication::installTranslator(traductor))
+        return false;
+    QCoreApplication::installTranslator(new TextosQtQueFaltan(&aplicacion));
+    return true;
 }
 
 } // namespace common

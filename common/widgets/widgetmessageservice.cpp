@@ -3,12 +3,19 @@
 #include "common/widgets/ventanas.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLayout>
+#include <QListView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTreeView>
 
 #include <iterator>
@@ -112,6 +119,52 @@ void setUpFileDialog(QFileDialog &dialog, const FileDialogRequest &request)
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
 }
 
+// Widens a file dialog at its first show, when its parts have their sizes.
+class FileDialogFit : public QObject
+{
+public:
+    FileDialogFit(QFileDialog &dialog, QTreeView &view, int padding)
+        : QObject(&dialog)
+        , m_dialog(dialog)
+        , m_view(view)
+        , m_padding(padding)
+    { }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_dialog && event->type() == QEvent::Show) {
+            m_dialog.removeEventFilter(this);
+            fit();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        auto *sidebar = m_dialog.findChild<QListView *>(QStringLiteral("sidebar"));
+        auto *splitter = m_dialog.findChild<QSplitter *>(QStringLiteral("splitter"));
+        const bool places = sidebar && splitter && splitter->count() == 2;
+        const int sidebarWanted
+            = places ? sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + m_padding : 0;
+        const int sidebarShort = places ? qMax(0, sidebarWanted - sidebar->width()) : 0;
+        const int viewShort = qMax(0, m_view.header()->length() - m_view.viewport()->width());
+        if (sidebarShort + viewShort == 0)
+            return;
+        const QList<int> before = places ? splitter->sizes() : QList<int>();
+        m_dialog.resize(m_dialog.width() + sidebarShort + viewShort, m_dialog.height());
+        if (QLayout *layout = m_dialog.layout())
+            layout->activate();
+        if (before.size() == 2)
+            splitter->setSizes({ before.at(0) + sidebarShort, before.at(1) + viewShort });
+    }
+
+    QFileDialog &m_dialog;
+    QTreeView &m_view;
+    int m_padding;
+};
+
 // The details view of the widget dialog wide enough for every column: each
 // column at least its Spanish caption or a sample of its content.
 void sizeFileDialog(QFileDialog &dialog)
@@ -126,9 +179,11 @@ void sizeFileDialog(QFileDialog &dialog)
     QHeaderView *header = view->header();
     const QFontMetrics headerMetrics(header->font());
     // Name, size, type, date modified.
-    const QString samples[]
-        = { QStringLiteral("Copia_de_seguridad_del_programa.tarxel"), QStringLiteral("1.023,99 KiB"),
-            QStringLiteral("Archivo tarxel"), QStringLiteral("31/12/2099 23:59") };
+    const QString samples[] = { QStringLiteral("Copia_de_seguridad_del_programa.tarxel"),
+                                QStringLiteral("1.023,99 KiB"), QStringLiteral("Archivo tarxel"),
+                                // the view writes dates in the system's short form
+                                QLocale::system().toString(QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)),
+                                                           QLocale::ShortFormat) };
     const int padding = headerMetrics.averageCharWidth() * 4;
     for (int section = 0; section < header->count(); ++section) {
         const QString caption = view->model()->headerData(section, Qt::Horizontal).toString();
@@ -138,6 +193,9 @@ void sizeFileDialog(QFileDialog &dialog)
         if (header->sectionSize(section) < width)
             header->resizeSection(section, width);
     }
+    // Once shown and laid out, the dialog widens to hold the places list's
+    // longest entry and the columns side by side.
+    dialog.installEventFilter(new FileDialogFit(dialog, *view, padding));
 }
 
 QString runFileDialog(QFileDialog &dialog)

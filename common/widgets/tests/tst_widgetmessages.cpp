@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -283,6 +284,7 @@ void TestWidgetMessages::fileDialogSpeaksSpanishAndShowsWholeColumns()
              qPrintable(QStringLiteral("no qtbase_es in ") + carpetaTraduccionesQt()));
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("copias")));
     FileDialogRequest request;
     request.title = QStringLiteral("Abrir Fichero de Copia de Seguridad");
     request.initialFolder = folder.path();
@@ -290,6 +292,7 @@ void TestWidgetMessages::fileDialogSpeaksSpanishAndShowsWholeColumns()
 
     QStringList captions, tips, buttons;
     QStringList cut;
+    QString kind; // of the one entry, a folder
     whenModalShows([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         auto *view = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
@@ -304,6 +307,22 @@ void TestWidgetMessages::fileDialogSpeaksSpanishAndShowsWholeColumns()
             if (header->sectionSize(section) < header->fontMetrics().horizontalAdvance(caption))
                 cut.append(caption);
         }
+        // The places list shows its entries whole ("Equipo" and the home
+        // folder).
+        if (auto *sidebar = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+            sidebar && sidebar->viewport()->width() < sidebar->sizeHintForColumn(0))
+            cut.append(QStringLiteral("places list: %1 < %2 px")
+                           .arg(sidebar->viewport()->width())
+                           .arg(sidebar->sizeHintForColumn(0)));
+        // The folder's entries are read in the background.
+        for (int i = 0; i < 500 && view->model()->rowCount(view->rootIndex()) == 0; ++i)
+            QTest::qWait(10);
+        kind = view->model()->index(0, 2, view->rootIndex()).data().toString();
+        // The columns fit side by side in the view: no sideways scrolling.
+        if (header->length() > view->viewport()->width())
+            cut.append(QStringLiteral("all columns: %1 > %2 px")
+                           .arg(header->length())
+                           .arg(view->viewport()->width()));
         for (const char *name : { "backButton", "forwardButton", "toParentButton", "newFolderButton",
                                   "listModeButton", "detailModeButton" })
             tips.append(dialog->findChild<QToolButton *>(QString::fromLatin1(name))->toolTip());
@@ -323,6 +342,7 @@ void TestWidgetMessages::fileDialogSpeaksSpanishAndShowsWholeColumns()
                             QStringLiteral("Vista de lista"), QStringLiteral("Vista detallada") }));
     QCOMPARE(buttons, (QStringList { QStringLiteral("Abrir"), QStringLiteral("Cancelar") }));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u',')));
+    QCOMPARE(kind, QStringLiteral("Carpeta"));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestWidgetMessages)
