@@ -1,0 +1,124 @@
+#pragma once
+
+#include "common/currency.h"
+#include "common/programcontext.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+namespace common {
+
+class MessageService;
+
+// One row of a report-variable table, as the store keeps it.
+struct ReportVariableRow
+{
+    QString nombre; // as stored, with its at signs
+    QString formato; // "%", "M", "D", "M6" or "T"
+    Currency valor; // four decimal places
+    QString valortexto;
+    QVariant err; // true, false or Null
+    bool rellena = false;
+    bool pastel = false;
+};
+
+// One open table of one year (the engines' recordset over "variables" or
+// "variablesn_1".."variablesn_5"). Names are found without regard to case
+// (foldCase), non-ASCII letters included. Handles on the same table of one
+// store share one index: a value written through one reads back through any
+// other.
+class ReportVariableTable
+{
+public:
+    virtual ~ReportVariableTable() = default;
+
+    // 0 for "variables", n for "variablesn_n".
+    virtual int slot() const = 0;
+    virtual QString tableName() const = 0;
+    virtual bool isEmpty() const = 0;
+
+    // The row of that name; none when the table has no such row.
+    virtual std::optional<ReportVariableRow> find(const QString &nombre) const = 0;
+
+    // Writes the row of that name: `valor` when given, else `valortexto`;
+    // `err` as given and `rellena` true. False with a Spanish description in
+    // *error when the row is missing or the database refuses; nothing is
+    // written then.
+    virtual bool write(const QString &nombre, const std::optional<Currency> &valor,
+                       const std::optional<QString> &valortexto, bool err, QString *error)
+        = 0;
+
+    // Every row, in name order (folded).
+    virtual QList<ReportVariableRow> rows() const = 0;
+
+    // The run's reset: `err` to the writer's mark, `rellena` and `pastel`
+    // false, `valor` 0, on every row.
+    virtual bool reset(bool err, QString *error) = 0;
+};
+
+// The six tables of the local report database of one program. The two
+// program-wide flags live on the store, so the procedures read no global.
+class ReportVariableStore
+{
+public:
+    static constexpr int Slots = 6;
+
+    explicit ReportVariableStore(ProgramId program)
+        : m_program(program)
+    { }
+    virtual ~ReportVariableStore() = default;
+
+    ProgramId program() const { return m_program; }
+
+    // The table of year slot 0 ("variables") to 5 ("variablesn_5"); null
+    // when it cannot be opened (with a Spanish description in *error).
+    virtual std::unique_ptr<ReportVariableTable> open(int slot, QString *error = nullptr) = 0;
+
+    // Forgets every loaded index, for a caller that replaced the file.
+    virtual void dropIndexes() = 0;
+
+    // The table names, slot 0 to 5.
+    static QString tableName(int slot);
+
+    // While true, a "%" value arrives as a fraction and is stored ×100.
+    bool BPGC = false;
+    // Whether a write to a missing variable asks the user.
+    bool MostrarVariablesNoEncontradas = false;
+
+private:
+    ProgramId m_program;
+};
+
+// The store's procedures, written once over the interface above. Messages
+// go to the service given (the current one when null).
+namespace CorvaneModule {
+
+// Writes `valor` under `nombre` into `rst`; a Null `valor` becomes 0 in the
+// caller's variable. Missing names ask while the store's
+// MostrarVariablesNoEncontradas holds. Failures are shown, never thrown.
+void GuardarVariable(ReportVariableStore &store, QString &nombre, QVariant &valor, ReportVariableTable &rst,
+                     bool &err, MessageService *mensajes = nullptr);
+
+// The value of `nombre` (upper-cased in the caller's variable): its text for
+// a "T" row, else its number; 0 for a missing value; Empty with a warning
+// when the table is empty or the name has no row.
+QVariant DevolverVariable(QString &nombre, ReportVariableTable &rst, MessageService *mensajes = nullptr);
+
+// The row's `err` (True, False or Null), Empty as DevolverVariable.
+QVariant DevolverErrorVariable(QString &nombre, ReportVariableTable &rst, MessageService *mensajes = nullptr);
+
+// `valor` in the pattern of `formato` (upper-cased in the caller's
+// variable); the failure text names `programa`'s spelling.
+QString DevolverFormato(const QVariant &valor, QString &formato, ProgramId programa,
+                        MessageService *mensajes = nullptr);
+
+// "TI", "1T".."4T" for 0..4; empty text otherwise.
+QString CodigoPeriodo(qint32 trimestre);
+
+} // namespace CorvaneModule
+
+} // namespace common
