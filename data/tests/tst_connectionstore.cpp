@@ -376,8 +376,12 @@ void TestConnectionStore::diskHoldsNoPlainText()
     store.Cerrar();
 
     const QByteArray bytes = readBytes(path);
-    for (const QString &text : { QStringLiteral("bd.ejemplo.es"), password, QStringLiteral("Yk4-programa"),
-                                 QStringLiteral("servidor"), QStringLiteral("PWD"), QStringLiteral("]=") }) {
+    // Texts long enough that cipher bytes never hold them by chance (a
+    // two-byte marker such as "]=" turns up in a few kilobytes of random
+    // bytes one run in ten).
+    for (const QString &text :
+         { QStringLiteral("bd.ejemplo.es"), password, QStringLiteral("Yk4-programa"),
+           QStringLiteral("servidor"), QStringLiteral("[servidor]"), QStringLiteral("[PWD]") }) {
         QVERIFY2(!bytes.contains(text.toUtf8()) && !bytes.contains(text.toLatin1()), qPrintable(text));
         QVERIFY2(!bytes.toLower().contains(text.toLower().toUtf8()), qPrintable(text));
     }
