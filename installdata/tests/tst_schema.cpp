@@ -814,6 +814,8 @@ void TestSchema::builtFileHoldsItsTables()
                 if (table == QLatin1String("usuarios") || table == QLatin1String("agentes")
                     || table == QLatin1String("usuarios2agentes"))
                     continue; // the administrator: checked below
+                if (table.startsWith(QLatin1String("variables")))
+                    continue; // the report variables: tst_variables
                 QVERIFY2(readRows(built.db(), table) == readRows(db, table),
                          qPrintable(QStringLiteral("%1: rows of %2").arg(file, table)));
             }
