@@ -3,6 +3,7 @@
 // fills from it.
 #include "common/tests/support/testenvironment.h"
 #include "common/textcompare.h"
+#include "installdata/tests/builtfile.h"
 #include "installdata/tools/variablelist.h"
 
 #include <QFile>
@@ -41,44 +42,22 @@ struct TableRow
     QString state; // valor|valortexto is null|err|rellena|pastel
 };
 
-class ReadOnlyFile
+// The rows of a table in their stored order; false when the query fails.
+bool readTableRows(const QSqlDatabase &db, const QString &table, QList<TableRow> *rows)
 {
-public:
-    explicit ReadOnlyFile(const QString &path)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        m_ok = QFile::exists(path) && db.open();
+    QSqlQuery q(db);
+    if (!q.exec(
+            QStringLiteral("SELECT nombre, formato, valor, valortexto IS NULL, err, rellena, pastel FROM ")
+            + table + QStringLiteral(" ORDER BY rowid")))
+        return false;
+    while (q.next()) {
+        QStringList state;
+        for (int i = 2; i < 7; ++i)
+            state << q.value(i).toString();
+        *rows << TableRow { q.value(0).toString(), q.value(1).toString(), state.join(u'|') };
     }
-    ~ReadOnlyFile()
-    {
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    bool ok() const { return m_ok; }
-
-    // The rows in the table's stored order; false when the query fails.
-    bool rows(const QString &table, QList<TableRow> *rows) const
-    {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        if (!q.exec(QStringLiteral(
-                        "SELECT nombre, formato, valor, valortexto IS NULL, err, rellena, pastel FROM ")
-                    + table + QStringLiteral(" ORDER BY rowid")))
-            return false;
-        while (q.next()) {
-            QStringList state;
-            for (int i = 2; i < 7; ++i)
-                state << q.value(i).toString();
-            *rows << TableRow { q.value(0).toString(), q.value(1).toString(), state.join(u'|') };
-        }
-        return true;
-    }
-
-private:
-    QString m_name = QStringLiteral("variables");
-    bool m_ok = false;
-};
+    return true;
+}
 
 } // namespace
 
@@ -115,12 +94,12 @@ void TestVariables::builtFileHoldsTheListsRows()
     QVERIFY(!expected.isEmpty());
 
     const QString path = buildDir() + QStringLiteral("/installation/datoslocales/%1/v2008.xel").arg(program);
-    ReadOnlyFile file(path);
+    BuiltFile file(path);
     QVERIFY2(file.ok(), qPrintable(path));
     QList<TableRow> first;
     for (const QString &table : installdata::variableTables()) {
         QList<TableRow> rows;
-        QVERIFY2(file.rows(table, &rows), qPrintable(table));
+        QVERIFY2(readTableRows(file.db(), table, &rows), qPrintable(table));
         QCOMPARE(rows.size(), expected.size());
         QSet<QString> folded;
         QSet<QString> bare;
