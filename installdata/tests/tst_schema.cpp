@@ -10,6 +10,7 @@
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
 #include "data/oconexionbasedatos.h"
+#include "installdata/tests/builtfile.h"
 #include "installdata/tools/schemasource.h"
 #include "installdata/tools/sqlscript.h"
 
@@ -171,30 +172,6 @@ private:
     bool m_ok = false;
     QString m_error;
     Catalogue m_catalogue;
-};
-
-// A read-only connection to one built file, removed when it goes.
-class BuiltFile
-{
-public:
-    explicit BuiltFile(const QString &path)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        m_ok = QFile::exists(path) && db.open();
-    }
-    ~BuiltFile()
-    {
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    bool ok() const { return m_ok; }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name = QStringLiteral("construido");
-    bool m_ok = false;
 };
 
 // table -> column -> "type|nullable|default|key|extra" as the engine's
@@ -814,6 +791,8 @@ void TestSchema::builtFileHoldsItsTables()
                 if (table == QLatin1String("usuarios") || table == QLatin1String("agentes")
                     || table == QLatin1String("usuarios2agentes"))
                     continue; // the administrator: checked below
+                if (table.startsWith(QLatin1String("variables")))
+                    continue; // the report variables: tst_variables
                 QVERIFY2(readRows(built.db(), table) == readRows(db, table),
                          qPrintable(QStringLiteral("%1: rows of %2").arg(file, table)));
             }

@@ -1,14 +1,19 @@
 // Build tool: makes one SQLite file from SQL text files of installdata/ (the
 // tables, then a program's content rows), run in order in one transaction,
 // and for a program database inserts the initial administrator of the
-// installation settings with the password hashed.
+// installation settings with the password hashed; for a local report
+// database, inserts one program's rows of the report-variable list into the
+// six variable tables.
 //
 //   vennick-makedb <output file> <script.sql>... [--administrador <instalacion.ini>]
+//                  [--variables <variables.txt> <program>]
 
 #include "common/inifile.h"
 #include "common/installationsettings.h"
 #include "common/passwordhash.h"
+#include "data/sqldialect.h"
 #include "installdata/tools/sqlscript.h"
+#include "installdata/tools/variablelist.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,7 +78,69 @@ bool insertAdministrator(QSqlDatabase &db, const QString &iniPath, QString *erro
     return ok;
 }
 
-bool makeDatabase(const QString &output, const QStringList &scriptPaths, const QString &iniPath)
+struct VariableRows
+{
+    QString listPath;
+    QString program;
+};
+
+// The program's rows of the list, the same in each of the six tables: the
+// format, and valor 0 with every mark false. In one transaction.
+bool insertVariables(QSqlDatabase &db, const VariableRows &variables, QString *error)
+{
+    QFile file(variables.listPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1").arg(variables.listPath);
+        return false;
+    }
+    QList<installdata::VariableListEntry> entries;
+    if (!installdata::parseVariableList(QString::fromUtf8(file.readAll()), &entries, error)) {
+        *error = variables.listPath + QStringLiteral(", ") + *error;
+        return false;
+    }
+    if (!installdata::variablePrograms().contains(variables.program)) {
+        *error = QStringLiteral("unknown program %1").arg(variables.program);
+        return false;
+    }
+    const QList<installdata::VariableRow> rows = installdata::variablesOf(entries, variables.program);
+    const data::SqlDialect &dialect = data::SqlDialect::forDatabase(db);
+    if (!db.transaction()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    bool ok = true;
+    for (const QString &name : installdata::variableTables()) {
+        // checked and quoted by the dialect
+        const std::optional<QString> table = dialect.checkedIdentifier(name, installdata::variableTables());
+        QSqlQuery q(db);
+        ok = table.has_value()
+            && q.prepare(QStringLiteral("INSERT INTO %1 (nombre, formato, valor, err, rellena, pastel) "
+                                        "VALUES (?, ?, 0, ?, ?, ?)")
+                             .arg(*table));
+        for (qsizetype i = 0; ok && i < rows.size(); ++i) {
+            q.addBindValue(rows.at(i).name);
+            q.addBindValue(rows.at(i).format);
+            q.addBindValue(data::SqlDialect::falseValue());
+            q.addBindValue(data::SqlDialect::falseValue());
+            q.addBindValue(data::SqlDialect::falseValue());
+            ok = q.exec();
+        }
+        if (!ok) {
+            *error = QStringLiteral("%1: %2").arg(name, q.lastError().text());
+            break;
+        }
+    }
+    if (ok && !db.commit()) {
+        *error = db.lastError().text();
+        ok = false;
+    }
+    if (!ok)
+        db.rollback();
+    return ok;
+}
+
+bool makeDatabase(const QString &output, const QStringList &scriptPaths, const QString &iniPath,
+                  const VariableRows &variables)
 {
     // One text, each file starting on a line of its own.
     QString text;
@@ -108,6 +175,8 @@ bool makeDatabase(const QString &output, const QStringList &scriptPaths, const Q
             ok = installdata::runSqlScript(db, text, &error);
             if (ok && !iniPath.isEmpty())
                 ok = insertAdministrator(db, iniPath, &error);
+            if (ok && !variables.listPath.isEmpty())
+                ok = insertVariables(db, variables, &error);
             db.close();
         }
     }
@@ -130,17 +199,32 @@ bool makeDatabase(const QString &output, const QStringList &scriptPaths, const Q
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    const QStringList args = app.arguments().mid(1);
+    QStringList files;
     QString iniPath;
-    const qsizetype option = args.indexOf(QStringLiteral("--administrador"));
-    if (option >= 0 && option == args.size() - 2) {
-        iniPath = args.last();
-        args = args.mid(0, option);
+    VariableRows variables;
+    bool ok = true;
+    for (qsizetype i = 0; ok && i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--administrador")) {
+            ok = i + 1 < args.size() && iniPath.isEmpty();
+            if (ok)
+                iniPath = args.at(++i);
+        } else if (arg == QLatin1String("--variables")) {
+            ok = i + 2 < args.size() && variables.listPath.isEmpty();
+            if (ok) {
+                variables.listPath = args.at(++i);
+                variables.program = args.at(++i);
+            }
+        } else {
+            files << arg;
+        }
     }
-    if (args.size() < 2 || args.contains(QStringLiteral("--administrador"))) {
+    if (!ok || files.size() < 2) {
         fail(QStringLiteral(
-            "usage: vennick-makedb <output> <script.sql>... [--administrador <instalacion.ini>]"));
+            "usage: vennick-makedb <output> <script.sql>... [--administrador <instalacion.ini>] "
+            "[--variables <variables.txt> <program>]"));
         return 2;
     }
-    return makeDatabase(args.at(0), args.mid(1), iniPath) ? 0 : 1;
+    return makeDatabase(files.at(0), files.mid(1), iniPath, variables) ? 0 : 1;
 }
