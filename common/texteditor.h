@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+namespace common {
+
+// The report's text control as engines see it: the report window implements
+// it over its document. Positions count characters from 0. A failure of the
+// control may come out of any call as an exception (common::VbError).
+class TextEditor
+{
+public:
+    // Put as the selected text, it becomes a page break.
+    static constexpr QChar PageBreak = QChar(12);
+
+    virtual ~TextEditor() = default;
+
+    // Finds `text` at or after position `from`, without regard to letter
+    // case; selects the hit and answers its position. -1 when there is none
+    // (the selection stays as it was).
+    virtual int find(const QString &text, int from) = 0;
+    // Deletes the selected text; the caret stays where it began.
+    virtual void deleteSelection() = 0;
+    // Replaces the selection (or inserts at the caret) by `text`; the caret
+    // then stands after it, with nothing selected.
+    virtual void setSelectedText(const QString &text) = 0;
+    // Inserts the clipboard's content at the caret.
+    virtual void paste() = 0;
+};
+
+} // namespace common

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "common/programcontext.h"
+
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+namespace common {
+class DrawingSurface;
+class ReportVariableTable;
+class TextEditor;
+} // namespace common
+
+namespace data {
+class Recordset;
+}
+
+namespace workspace {
+
+// What the workspace's text step hands to the program's report-text
+// routine. The report window's parts come as the interfaces that stand for
+// them; none is owned. A program's calculation object is its routine's own.
+struct ValoresTextoInforme
+{
+    QString Objetivo;
+    QString EmpresaValoradora;
+    common::ReportVariableTable *variables = nullptr; // the open "variables" table
+    data::Recordset *Analisisdata = nullptr; // the analyses chosen for the report
+    data::Recordset *segundoRecordset = nullptr; // handed over unopened
+    common::DrawingSurface *VD = nullptr;
+    common::TextEditor *Texto = nullptr; // the main text: it receives the page breaks
+    common::TextEditor *TXHidden = nullptr;
+    data::Recordset *TextoData = nullptr; // the text data list
+    bool GenerarTodosLosAnalisis = false;
+    qint32 MetodoPonderacion = 0;
+};
+
+// The values of the text step: the routine's, the program whose text it is
+// (quintara and merovane turn the page-break markers into breaks, halvex
+// does not) and BPGC, which is not passed on (the routine reads the store's
+// flag).
+struct ArgumentosTextoInforme
+{
+    common::ProgramId programa = common::ProgramId::Quintara;
+    bool BPGC = false;
+    ValoresTextoInforme valores;
+};
+
+// The program's report-text rules, installed by the program at start. A
+// routine destroyed while installed uninstalls itself.
+class RutinaTextoInforme
+{
+public:
+    RutinaTextoInforme() = default;
+    RutinaTextoInforme(const RutinaTextoInforme &) = delete;
+    RutinaTextoInforme &operator=(const RutinaTextoInforme &) = delete;
+    virtual ~RutinaTextoInforme();
+
+    // Appends the text blocks of the chosen analyses to the report. Failures
+    // may come out as exceptions.
+    virtual void RedactarInforme(const ValoresTextoInforme &valores) = 0;
+
+    // Installs a routine (not owned; nullptr: none) and returns the one
+    // installed before.
+    static RutinaTextoInforme *instalar(RutinaTextoInforme *rutina);
+    static RutinaTextoInforme *instalada();
+};
+
+// Runs the valuation of the model last handed to the program's valuation
+// window, unattended; installed by the program. An executor destroyed while
+// installed uninstalls itself.
+class EjecutorValoracion
+{
+public:
+    EjecutorValoracion() = default;
+    EjecutorValoracion(const EjecutorValoracion &) = delete;
+    EjecutorValoracion &operator=(const EjecutorValoracion &) = delete;
+    virtual ~EjecutorValoracion();
+
+    // True when the valuation finished. Failures may come out as exceptions.
+    virtual bool Calcular() = 0;
+
+    static EjecutorValoracion *instalar(EjecutorValoracion *ejecutor);
+    static EjecutorValoracion *instalado();
+};
+
+// The marker that becomes a page break.
+inline constexpr QStringView MarcaSaltoPagina = u"@saltodepagina@";
+// Run-time errors of the text step, numbered as a component's own errors
+// (vbObjectError + 513 on).
+inline constexpr int ErrorSinRutinaTextoInforme = int(0x80040000u) + 513;
+inline constexpr int ErrorSaltoPagina = int(0x80040000u) + 514;
+inline constexpr QStringView TextoErrorSaltoPagina = u"No se pudo sustituir la marca de salto de página";
+
+namespace CorvaneModule {
+
+// Runs the installed report-text routine once, then, in quintara and
+// merovane, turns every marker of the main text into a page break. Without
+// a routine: common::VbError ErrorSinRutinaTextoInforme whose description is
+// common::TextoNoDisponible. A replacement that leaves a marker in place
+// raises ErrorSaltoPagina. Failures reach the caller.
+void GenerarTextoInforme(const ArgumentosTextoInforme &argumentos);
+
+// -1 when the installed executor's Calcular answers true; 0 otherwise, also
+// without an executor or when it fails. Shows nothing.
+qint16 CalcularValoracion();
+
+// The editor's paste at its caret.
+void PegarEnControl(common::TextEditor &editor);
+
+} // namespace CorvaneModule
+
+} // namespace workspace
