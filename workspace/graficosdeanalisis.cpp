@@ -8,7 +8,6 @@
 #include "common/vbformat.h"
 #include "common/vbmath.h"
 
-#include <array>
 #include <memory>
 
 namespace workspace::GraficosdeAnalisis {
@@ -125,33 +124,24 @@ qint16 RenderizarCapitalCirculante(common::DrawingSurface &VD, common::ReportVar
             common::showErrorWithPrefix(avisos, Prefijo, error);
             return 0;
         }
-        const std::array<std::pair<const char16_t *, float *>, 7> porcentajes { {
-            { u"@%af@", &masas.porcentajeAF },
-            { u"@%ac@", &masas.porcentajeAC },
-            { u"@%n@", &masas.porcentajeN },
-            { u"@%idve@", &masas.porcentajeIdve },
-            { u"@%pryg@", &masas.porcentajePryg },
-            { u"@%pf@", &masas.porcentajePF },
-            { u"@%pc@", &masas.porcentajePC },
-        } };
-        const std::array<std::pair<const char16_t *, double *>, 7> importes { {
-            { u"@af@", &masas.AF },
-            { u"@ac@", &masas.AC },
-            { u"@n@", &masas.N },
-            { u"@idve@", &masas.Idve },
-            { u"@pryg@", &masas.Pryg },
-            { u"@pf@", &masas.PF },
-            { u"@pc@", &masas.PC },
-        } };
-        for (const auto &[nombre, destino] : porcentajes) {
+        const auto leer = [&](const char16_t *nombre) {
             QString variable = QString::fromUtf16(nombre);
-            *destino = common::CSng(
-                common::CDbl(common::CorvaneModule::DevolverVariable(variable, *rst, &avisos)));
-        }
-        for (const auto &[nombre, destino] : importes) {
-            QString variable = QString::fromUtf16(nombre);
-            *destino = common::CDbl(common::CorvaneModule::DevolverVariable(variable, *rst, &avisos));
-        }
+            return common::CDbl(common::CorvaneModule::DevolverVariable(variable, *rst, &avisos));
+        };
+        masas.porcentajeAF = common::CSng(leer(u"@%af@"));
+        masas.porcentajeAC = common::CSng(leer(u"@%ac@"));
+        masas.porcentajeN = common::CSng(leer(u"@%n@"));
+        masas.porcentajeIdve = common::CSng(leer(u"@%idve@"));
+        masas.porcentajePryg = common::CSng(leer(u"@%pryg@"));
+        masas.porcentajePF = common::CSng(leer(u"@%pf@"));
+        masas.porcentajePC = common::CSng(leer(u"@%pc@"));
+        masas.AF = leer(u"@af@");
+        masas.AC = leer(u"@ac@");
+        masas.N = leer(u"@n@");
+        masas.Idve = leer(u"@idve@");
+        masas.Pryg = leer(u"@pryg@");
+        masas.PF = leer(u"@pf@");
+        masas.PC = leer(u"@pc@");
     } catch (...) {
         common::showErrorWithPrefix(avisos, Prefijo, common::currentErrorDescription());
         return 0;

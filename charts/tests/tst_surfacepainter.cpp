@@ -3,10 +3,9 @@
 // that replaces a file only when it is whole.
 #include "charts/fonttable.h"
 #include "charts/surfacepainter.h"
-#include "common/tests/support/testenvironment.h"
+#include "charts/tests/support/guimain.h"
 
 #include <QFontInfo>
-#include <QGuiApplication>
 #include <QtTest>
 
 using common::DrawingSurface;
@@ -46,6 +45,12 @@ int countPixels(const QImage &image, const QRect &area, const std::function<bool
         for (int x = area.left(); x <= area.right(); ++x)
             count += test(image.pixelColor(x, y)) ? 1 : 0;
     return count;
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 bool reddish(QColor c)
@@ -180,11 +185,7 @@ void TestSurfacePainter::pngReplacesTheFileWhole()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("grafico.png"));
-    {
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("not a picture");
-    }
+    QVERIFY(writeFile(path, "not a picture"));
     DrawingSurface surface;
     drawSample(surface);
     QString error;
@@ -203,11 +204,7 @@ void TestSurfacePainter::pngFailureLeavesTheFile()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("grafico.png"));
-    {
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("previous");
-    }
+    QVERIFY(writeFile(path, "previous"));
     const auto unchanged = [&] {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) && file.readAll() == "previous"
@@ -260,17 +257,5 @@ void TestSurfacePainter::installDrawingServesCommon()
     common::setDrawingPainter(nullptr);
 }
 
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    testsupport::initTestProcess("TestSurfacePainter");
-    TestSurfacePainter tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    const int rc = QTest::qExec(&tc, argc, argv);
-    testsupport::cleanupTestProcess();
-    return rc;
-}
-
+VENNICK_TEST_GUI_MAIN(TestSurfacePainter)
 #include "tst_surfacepainter.moc"

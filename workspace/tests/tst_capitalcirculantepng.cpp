@@ -2,11 +2,11 @@
 // the PNG the program's window shows, kept in the build tree to be looked
 // at (workspace/tests/capitalcirculante.png).
 #include "charts/surfacepainter.h"
-#include "common/tests/support/testenvironment.h"
+#include "charts/tests/support/guimain.h"
 #include "common/uniformsource.h"
 #include "workspace/graficosdeanalisis.h"
+#include "workspace/tests/casoscapitalcirculante.h"
 
-#include <QGuiApplication>
 #include <QtTest>
 
 using workspace::GraficosdeAnalisis::MasasPatrimoniales;
@@ -23,23 +23,8 @@ void TestCapitalCirculantePng::chartPaintsToPng()
 {
     charts::installDrawing();
     common::DrawingSurface VD;
-    MasasPatrimoniales m;
-    m.porcentajeAF = 57.5f;
-    m.AF = 1150000.0;
-    m.porcentajeAC = 42.5f;
-    m.AC = 850000.0;
-    m.porcentajeN = 32.5f;
-    m.N = 650000.0;
-    m.porcentajeIdve = 5.0f;
-    m.Idve = 100000.0;
-    m.porcentajePF = 27.5f;
-    m.PF = 550000.0;
-    m.porcentajePC = 35.0f;
-    m.PC = 700000.0;
-    QList<double> sorteos;
-    for (int i = 0; i < 30; ++i)
-        sorteos.append(std::fmod(0.25 + 0.137 * i, 1.0));
-    common::ScriptedSource azar(sorteos);
+    MasasPatrimoniales m = casos::masasPositivas();
+    common::ScriptedSource azar(casos::sorteos(0.25));
     float porcentajeCC = 0.0f;
     double CC = 0.0;
     QVERIFY(workspace::GraficosdeAnalisis::GraficoCapitalCirculante(
@@ -84,17 +69,5 @@ void TestCapitalCirculantePng::chartPaintsToPng()
     common::setDrawingPainter(nullptr);
 }
 
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    testsupport::initTestProcess("TestCapitalCirculantePng");
-    TestCapitalCirculantePng tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    const int rc = QTest::qExec(&tc, argc, argv);
-    testsupport::cleanupTestProcess();
-    return rc;
-}
-
+VENNICK_TEST_GUI_MAIN(TestCapitalCirculantePng)
 #include "tst_capitalcirculantepng.moc"

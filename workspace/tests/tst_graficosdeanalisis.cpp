@@ -3,6 +3,7 @@
 // negative net worth, the structure that cannot be drawn, the fill colours
 // from the uniform source, and the whole record against its golden file.
 #include "workspace/graficosdeanalisis.h"
+#include "workspace/tests/casoscapitalcirculante.h"
 
 #include "common/memoryreportvariables.h"
 #include "common/messagerecorder.h"
@@ -17,56 +18,13 @@ using common::FillStyle;
 using common::MessageRecorder;
 using workspace::GraficosdeAnalisis::MasasPatrimoniales;
 
+using casos::masasNegativas;
+using casos::masasPositivas;
+using casos::sorteos;
+
 namespace {
 
 constexpr double Tolerancia = 0.01;
-
-// The case: shares of a 2,000,000 total.
-MasasPatrimoniales masasPositivas()
-{
-    MasasPatrimoniales m;
-    m.porcentajeAF = 57.5f;
-    m.AF = 1150000.0;
-    m.porcentajeAC = 42.5f;
-    m.AC = 850000.0;
-    m.porcentajeN = 32.5f;
-    m.N = 650000.0;
-    m.porcentajeIdve = 5.0f;
-    m.Idve = 100000.0;
-    m.porcentajePF = 27.5f;
-    m.PF = 550000.0;
-    m.porcentajePC = 35.0f;
-    m.PC = 700000.0;
-    return m;
-}
-
-MasasPatrimoniales masasNegativas(float neto)
-{
-    MasasPatrimoniales m;
-    m.porcentajeAF = 70.0f;
-    m.AF = 700000.0;
-    m.porcentajeAC = 30.0f;
-    m.AC = 300000.0;
-    m.porcentajeN = neto;
-    m.N = neto * 10000.0;
-    m.porcentajeIdve = 10.0f;
-    m.Idve = 100000.0;
-    m.porcentajePryg = 40.0f;
-    m.Pryg = 400000.0;
-    m.porcentajePF = 100.0f;
-    m.PF = 1000000.0;
-    m.porcentajePC = 100.0f;
-    m.PC = 1000000.0;
-    return m;
-}
-
-QList<double> sorteos(double primero, int cuantos = 90)
-{
-    QList<double> valores;
-    for (int i = 0; i < cuantos; ++i)
-        valores.append(std::fmod(primero + 0.137 * i, 1.0));
-    return valores;
-}
 
 struct Dibujo
 {
@@ -143,6 +101,15 @@ void llenar(common::MemoryReportVariables &store, const MasasPatrimoniales &m,
         if (!omitidas.contains(nombre))
             store.addRow(0, nombre, QStringLiteral("M")).valor = common::Currency(valor);
     }
+}
+
+// A box with the chart's corners, font and fill, black text.
+void recuadro(DrawingSurface &VD, common::UniformSource &azar, float izquierda, float arriba, float ancho,
+              float alto, QString &texto, qint16 puntos, bool ajustar, MessageRecorder *mensajes = nullptr)
+{
+    workspace::GraficosdeAnalisis::Recuadro(VD, azar, izquierda, arriba, ancho, alto, 2, 2, texto,
+                                            QStringLiteral("Arial"), puntos, FillStyle::Solid, ajustar,
+                                            common::vbBlack, mensajes);
 }
 
 QString goldenPath(const QString &name)
@@ -396,12 +363,8 @@ void TestGraficosdeAnalisis::boxWithoutSizeDrawsNothing()
     common::ScriptedSource azar({ 0.5, 0.5, 0.5 });
     MessageRecorder mensajes;
     QString texto = QStringLiteral("AF: 0 %# 0,00 €");
-    workspace::GraficosdeAnalisis::Recuadro(VD, azar, 0.5f, 0.5f, 5.0f, 0.0f, 2, 2, texto,
-                                            QStringLiteral("Arial"), 10, FillStyle::Solid, true,
-                                            common::vbBlack, &mensajes);
-    workspace::GraficosdeAnalisis::Recuadro(VD, azar, 0.5f, 0.5f, 0.0f, 5.0f, 2, 2, texto,
-                                            QStringLiteral("Arial"), 10, FillStyle::Solid, true,
-                                            common::vbBlack, &mensajes);
+    recuadro(VD, azar, 0.5f, 0.5f, 5.0f, 0.0f, texto, 10, true, &mensajes);
+    recuadro(VD, azar, 0.5f, 0.5f, 0.0f, 5.0f, texto, 10, true, &mensajes);
     QVERIFY(VD.items().isEmpty());
     QCOMPARE(azar.taken(), 0);
     QCOMPARE(mensajes.count(), 0);
@@ -416,9 +379,7 @@ void TestGraficosdeAnalisis::fillColourFromTheSource()
     common::ScriptedSource azar({ 0.0125, 0.0375, 0.9999 });
     MessageRecorder mensajes;
     QString texto = QStringLiteral("AF: 1 %# 2,00 €");
-    workspace::GraficosdeAnalisis::Recuadro(VD, azar, 1.0f, 1.0f, 5.0f, 5.0f, 2, 2, texto,
-                                            QStringLiteral("Arial"), 10, FillStyle::Solid, true,
-                                            common::vbBlack, &mensajes);
+    recuadro(VD, azar, 1.0f, 1.0f, 5.0f, 5.0f, texto, 10, true, &mensajes);
     QCOMPARE(mensajes.count(), 0);
     QCOMPARE(texto, QStringLiteral("AF: 1 %"));
     QCOMPARE(VD.items().constFirst().fillColor, common::rgbColor(210, 212, 250));
@@ -431,9 +392,7 @@ void TestGraficosdeAnalisis::fitCanShrinkToNothing()
     common::ScriptedSource azar({ 0.1, 0.2, 0.3 });
     QString texto = QStringLiteral("Acreedores L.P.: 0,1 %");
     // 0.15 × 56.7 twips starts at 8.5, too wide, and a step of 10 would go below 0.
-    workspace::GraficosdeAnalisis::Recuadro(VD, azar, 1.0f, 1.0f, 0.1f, 5.0f, 2, 2, texto,
-                                            QStringLiteral("Arial"), 10, FillStyle::Solid, true,
-                                            common::vbBlack);
+    recuadro(VD, azar, 1.0f, 1.0f, 0.1f, 5.0f, texto, 10, true);
     QCOMPARE(VD.items().size(), 2);
     QCOMPARE(VD.items().at(1).font.size, 0.0);
 }
@@ -445,9 +404,7 @@ void TestGraficosdeAnalisis::labelBelowTheDrawingGoesAbove()
     common::ScriptedSource azar({ 0.1, 0.2, 0.3 });
     QString texto = QStringLiteral("PC: 5 %");
     // Top at 10 cm = 5670: the drawing's height less the text height plus 300 is above it.
-    workspace::GraficosdeAnalisis::Recuadro(VD, azar, 10.5f, 10.0f, 5.0f, 5.0f, 2, 2, texto,
-                                            QStringLiteral("Arial"), 15, FillStyle::Solid, false,
-                                            common::vbBlack);
+    recuadro(VD, azar, 10.5f, 10.0f, 5.0f, 5.0f, texto, 15, false);
     const DrawingItem &linea = VD.items().at(1);
     QCOMPARE(linea.font.size, 300.0);
     QVERIFY2(near(linea.position.y(), 5670 - 360), qPrintable(QString::number(linea.position.y())));
