@@ -1,6 +1,6 @@
 // The working-capital chart painted through charts/ with the real fonts:
 // the PNG the program's window shows, kept in the build tree to be looked
-// at (workspace/tests/capitalcirculante.png).
+// at (test-scratch/capitalcirculante.png).
 #include "charts/surfacepainter.h"
 #include "charts/tests/support/guimain.h"
 #include "common/uniformsource.h"
@@ -31,8 +31,10 @@ void TestCapitalCirculantePng::chartPaintsToPng()
         m, porcentajeCC, CC, VD, azar, QStringLiteral("Industrias Pérez, S.L."), QStringLiteral("2009")));
     VD.setDrawingSize(float(VD.drawingWidth()) / 2.0f, float(VD.drawingHeight()) / 2.0f);
 
-    const QString path = qEnvironmentVariable("VENNICK_BUILD_DIR")
-        + QStringLiteral("/workspace/tests/capitalcirculante.png");
+    // Left in the scratch base (build/test-scratch) for a look; another
+    // account's earlier copy goes first.
+    const QString path = testsupport::scratchBase() + QStringLiteral("/capitalcirculante.png");
+    QFile::remove(path);
     QString error;
     QVERIFY2(charts::writePng(VD, path, 192.0, &error), qPrintable(error));
     QImage image;
