@@ -1,13 +1,17 @@
-# vennick_add_library(<name> [WIDGETS] SOURCES ... [LINKS ...] [PRIVATE_LINKS ...])
+# vennick_add_library(<name> [WIDGETS | GUI] SOURCES ... [LINKS ...] [PRIVATE_LINKS ...])
 # A static library named after its folder. Engine targets link Qt Core and Sql
-# only; WIDGETS marks the widget side of a folder and adds Gui and Widgets.
+# only; WIDGETS marks the widget side of a folder and adds Gui and Widgets;
+# GUI marks a folder that paints without windows (Core and Gui only).
 function(vennick_add_library name)
-  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;GUI" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   if(ARG_WIDGETS)
     target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_LINKS})
     target_precompile_headers(${name} PRIVATE <QtCore> <QtGui> <QtWidgets>)
+  elseif(ARG_GUI)
+    target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui ${ARG_LINKS})
+    target_precompile_headers(${name} PRIVATE <QtCore> <QtGui>)
   else()
     target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Sql ${ARG_LINKS})
     target_precompile_headers(${name} PRIVATE <QtCore> <QtSql>)

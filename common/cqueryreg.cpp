@@ -647,7 +647,7 @@ qint32 cQueryReg::SetReg(const QString &sKey, const QString &sName, const QVaria
                 bytes.append(char(c.unicode() >> 8));
             }
         } else if (isNullValue(vValue)) {
-            throw VbError(94, QStringLiteral("Uso no válido de Null"));
+            throw VbError::invalidUseOfNull();
         } else {
             throw VbError::typeMismatch();
         }

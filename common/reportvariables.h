@@ -81,8 +81,13 @@ public:
     // Forgets every loaded index, for a caller that replaced the file.
     virtual void dropIndexes() = 0;
 
-    // The table names, slot 0 to 5.
+    // The table names, slot 0 to 5 ("variables", "variablesn_1".."variablesn_5");
+    // empty text for any other slot.
     static QString tableName(int slot);
+    // The descriptions every store gives for a slot outside 0 to 5 and for a
+    // name without a row.
+    static QString noSuchSlotText(int slot);
+    static QString missingRowText(const QString &nombre, const QString &table);
 
     // While true, a "%" value arrives as a fraction and is stored ×100.
     bool BPGC = false;

@@ -17,11 +17,6 @@ namespace common {
 
 namespace {
 
-VbError invalidUseOfNull()
-{
-    return VbError(94, QStringLiteral("Uso no válido de Null"));
-}
-
 bool isBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')
@@ -338,7 +333,7 @@ double CDbl(const QVariant &value)
     if (isEmptyValue(value))
         return 0.0;
     if (isNullValue(value))
-        throw invalidUseOfNull();
+        throw VbError::invalidUseOfNull();
     if (isErrorValue(value))
         throw VbError::typeMismatch();
     if (value.metaType() == QMetaType::fromType<Currency>())
@@ -446,7 +441,7 @@ Currency CCur(const QVariant &value)
     if (value.metaType().id() == QMetaType::QString)
         return CCur(value.toString());
     if (isNullValue(value))
-        throw invalidUseOfNull();
+        throw VbError::invalidUseOfNull();
     switch (value.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -476,7 +471,7 @@ QString CStr(const QVariant &value)
     if (isEmptyValue(value))
         return {};
     if (isNullValue(value))
-        throw invalidUseOfNull();
+        throw VbError::invalidUseOfNull();
     if (isErrorValue(value))
         return QStringLiteral("Error ") + QString::number(value.value<ErrorValue>().number);
     if (value.metaType() == QMetaType::fromType<Currency>())

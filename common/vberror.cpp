@@ -28,4 +28,9 @@ VbError VbError::invalidProcedureCall()
     return VbError(InvalidProcedureCall, QStringLiteral("Llamada a procedimiento o argumento no válido"));
 }
 
+VbError VbError::invalidUseOfNull()
+{
+    return VbError(InvalidUseOfNull, QStringLiteral("Uso no válido de Null"));
+}
+
 } // namespace common

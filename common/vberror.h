@@ -17,6 +17,7 @@ public:
         Overflow = 6,
         TypeMismatch = 13,
         InvalidProcedureCall = 5,
+        InvalidUseOfNull = 94,
     };
 
     VbError(int number, const QString &description);
@@ -28,6 +29,7 @@ public:
     static VbError typeMismatch();
     static VbError divisionByZero();
     static VbError invalidProcedureCall();
+    static VbError invalidUseOfNull();
 
 private:
     int m_number;

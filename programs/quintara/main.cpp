@@ -1,4 +1,5 @@
 // The quintara program: its start-up and its main window.
+#include "charts/surfacepainter.h"
 #include "common/messageservice.h"
 #include "common/widgets/traduccionesqt.h"
 #include "shell/widgets/inicio.h"
@@ -9,6 +10,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     common::instalarTraduccionesQt(app);
+    charts::installDrawing();
     QApplication::setApplicationName(QStringLiteral("quintara"));
     common::setProgramTitle(QStringLiteral("Quintara"));
     QApplication::setApplicationVersion(QStringLiteral(VENNICK_VERSION));

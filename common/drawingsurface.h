@@ -1,0 +1,153 @@
+#pragma once
+
+#include "common/textmetrics.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+namespace common {
+
+// A colour as VB and the drawing control hold it: red + 256 × green +
+// 65536 × blue.
+using OleColor = quint32;
+constexpr OleColor rgbColor(int red, int green, int blue)
+{
+    return OleColor(red & 0xFF) | (OleColor(green & 0xFF) << 8) | (OleColor(blue & 0xFF) << 16);
+}
+inline constexpr OleColor vbBlack = 0x000000;
+inline constexpr OleColor vbRed = 0x0000FF;
+inline constexpr OleColor vbWhite = 0xFFFFFF;
+
+// Fill styles of rectangles, with the drawing control's codes.
+enum class FillStyle : quint8 {
+    Solid = 0,
+    Transparent = 1,
+    DownwardDiagonal = 5, // hatched with lines from top left to bottom right
+};
+
+// One thing drawn, with every setting in force when it was drawn.
+// Coordinates are in the units of the surface's extents.
+struct DrawingItem
+{
+    enum class Kind { Rectangle, Text };
+
+    Kind kind = Kind::Rectangle;
+    // Rectangle: from (left, top) to (right, bottom). Text: the box the
+    // measured text takes, centred on the text position.
+    QRectF rect;
+    double cornerWidth = 0.0; // rectangles: the two corner-rounding values
+    double cornerHeight = 0.0;
+    QPointF position; // text: x the centre, y the top
+    QString text;
+
+    OleColor lineColor = vbBlack;
+    OleColor fillColor = vbWhite;
+    FillStyle fillStyle = FillStyle::Solid;
+    SurfaceFont font;
+    OleColor textColor = vbBlack;
+    double textAngle = 0.0; // degrees, counter-clockwise
+
+    // One line for golden files: the kind, geometry to 0.01 and the settings.
+    QString toString() const;
+};
+
+// The drawing control of the charts, without any painting: its settings and
+// the ordered record of what was drawn. Lengths are in twips; text is
+// measured through the TextMetrics given (the installed ones by default).
+// Every setting stays until it is changed; clear() forgets the drawing only.
+// A painter (charts/) maps the coordinate extents onto the drawing size, so
+// halving the size while the extents stay paints the picture at half size.
+class DrawingSurface
+{
+public:
+    explicit DrawingSurface(const TextMetrics &metrics = textMetrics());
+
+    void clear();
+
+    void setDrawingSize(double width, double height);
+    double drawingWidth() const { return m_width; }
+    double drawingHeight() const { return m_height; }
+
+    // The coordinate system: (x1, y1) is the top left of the drawing and
+    // (x2, y2) its bottom right. Until set, the drawing size in twips.
+    void setCoordinateExtents(double x1, double y1, double x2, double y2);
+    QRectF coordinateExtents() const;
+
+    void setLineColor(OleColor color) { m_lineColor = color; }
+    OleColor lineColor() const { return m_lineColor; }
+    void setFillColor(OleColor color) { m_fillColor = color; }
+    OleColor fillColor() const { return m_fillColor; }
+    void setFillStyle(FillStyle style) { m_fillStyle = style; }
+    FillStyle fillStyle() const { return m_fillStyle; }
+
+    void drawRectangle(double left, double top, double right, double bottom, double cornerWidth = 0.0,
+                       double cornerHeight = 0.0);
+
+    void setFont(const SurfaceFont &font) { m_font = font; }
+    const SurfaceFont &font() const { return m_font; }
+    void setFontName(const QString &name) { m_font.name = name; }
+    void setFontSize(double twips) { m_font.size = twips; }
+    void setFontBold(bool bold) { m_font.bold = bold; }
+    void setFontItalic(bool italic) { m_font.italic = italic; }
+    void setTextColor(OleColor color) { m_textColor = color; }
+    OleColor textColor() const { return m_textColor; }
+    void setTextAngle(double degrees) { m_textAngle = degrees; }
+    double textAngle() const { return m_textAngle; }
+
+    // Where the next text goes: x its centre, y its top.
+    void setTextPosition(double x, double y) { m_textPosition = QPointF(x, y); }
+    QPointF textPosition() const { return m_textPosition; }
+    void writeText(const QString &text);
+
+    // One line of text in the current font.
+    double textWidth(const QString &text) const;
+    double textHeight(const QString &text) const;
+
+    const QList<DrawingItem> &items() const { return m_items; }
+    // A first line with the drawing size and the extents, then one per item.
+    QStringList record() const;
+
+private:
+    DrawingItem itemInForce(DrawingItem::Kind kind) const;
+
+    const TextMetrics *m_metrics;
+    QList<DrawingItem> m_items;
+    double m_width = 0.0;
+    double m_height = 0.0;
+    bool m_extentsSet = false;
+    QRectF m_extents;
+    OleColor m_lineColor = vbBlack;
+    OleColor m_fillColor = vbWhite;
+    FillStyle m_fillStyle = FillStyle::Solid;
+    SurfaceFont m_font;
+    OleColor m_textColor = vbBlack;
+    double m_textAngle = 0.0;
+    QPointF m_textPosition;
+};
+
+// What turns a surface into a picture file; charts/ gives the one the
+// programs install at start (charts::instalarDibujo), so code that only
+// links common can write a chart's PNG.
+class DrawingPainter
+{
+public:
+    DrawingPainter() = default;
+    DrawingPainter(const DrawingPainter &) = delete;
+    DrawingPainter &operator=(const DrawingPainter &) = delete;
+    virtual ~DrawingPainter();
+
+    // Writes the drawing as a PNG at `dotsPerInch`, replacing the file only
+    // when the whole picture is written. False with a Spanish description in
+    // *error otherwise.
+    virtual bool writePng(const DrawingSurface &surface, const QString &path, double dotsPerInch,
+                          QString *error) const = 0;
+};
+
+// The installed painter; null until a program installs one.
+const DrawingPainter *drawingPainter();
+const DrawingPainter *setDrawingPainter(const DrawingPainter *painter);
+
+} // namespace common

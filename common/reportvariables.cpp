@@ -1,0 +1,181 @@
+#include "common/reportvariables.h"
+
+#include "common/errortrap.h"
+#include "common/messageservice.h"
+#include "common/variants.h"
+#include "common/vbconvert.h"
+#include "common/vberror.h"
+#include "common/vbformat.h"
+#include "common/xel.h"
+
+namespace common {
+
+QString ReportVariableStore::tableName(int slot)
+{
+    if (slot == 0)
+        return QStringLiteral("variables");
+    if (slot > 0 && slot < Slots)
+        return QStringLiteral("variablesn_") + QString::number(slot);
+    return QString();
+}
+
+QString ReportVariableStore::noSuchSlotText(int slot)
+{
+    return QStringLiteral("No hay tabla de variables para el año ") + QString::number(slot);
+}
+
+QString ReportVariableStore::missingRowText(const QString &nombre, const QString &table)
+{
+    return QStringLiteral("La variable ") + nombre + QStringLiteral(" no está en la tabla ") + table;
+}
+
+namespace CorvaneModule {
+
+namespace {
+
+constexpr QStringView PrefijoGuardar = u"Error al guardar variables :";
+constexpr QStringView PrefijoDevolver = u"Error en DevolverVariable: ";
+
+MessageService &servicioDe(MessageService *mensajes)
+{
+    return mensajes ? *mensajes : *messages();
+}
+
+void avisar(MessageService &mensajes, const QString &texto)
+{
+    MessageRequest request;
+    request.icon = MessageIcon::Exclamation;
+    request.text = texto;
+    mensajes.message(request);
+}
+
+// Steps 1 to 3 of the reads: the empty table, `nombre` upper-cased, the
+// missing name, each with its warning.
+std::optional<ReportVariableRow> filaLeida(QString &nombre, ReportVariableTable &rst,
+                                           MessageService &mensajes)
+{
+    if (rst.isEmpty()) {
+        avisar(mensajes, QStringLiteral("La tabla de variables está vacia"));
+        return std::nullopt;
+    }
+    nombre = nombre.toUpper();
+    std::optional<ReportVariableRow> fila = rst.find(nombre);
+    if (!fila)
+        avisar(mensajes,
+               QStringLiteral("Variable ") + nombre
+                   + QStringLiteral(" no encontrada en la tabla de variables "));
+    return fila;
+}
+
+QString patronDe(const QString &formato)
+{
+    if (formato == u"%" || formato == u"M")
+        return QStringLiteral("###,###,##0.00;- ###,###,##0.00");
+    if (formato == u"D")
+        return QStringLiteral("###,###,##0.0;- ###,###,##0.0");
+    if (formato == u"M6")
+        return QStringLiteral("###,###,##0.0000;- ###,###,##0.0000");
+    return QString();
+}
+
+} // namespace
+
+void GuardarVariable(ReportVariableStore &store, QString &nombre, QVariant &valor, ReportVariableTable &rst,
+                     bool &err, MessageService *mensajes)
+{
+    MessageService &servicio = servicioDe(mensajes);
+    trappedWithPrefix(servicio, PrefijoGuardar, [&] {
+        const QString buscado = nombre.toUpper();
+        const std::optional<ReportVariableRow> fila = rst.find(buscado);
+        if (isNullValue(valor))
+            valor = QVariant(0);
+        if (!fila) {
+            if (store.MostrarVariablesNoEncontradas) {
+                MessageRequest pregunta;
+                pregunta.icon = MessageIcon::Exclamation;
+                pregunta.buttons = MessageButtons::YesNo;
+                pregunta.text
+                    = QStringLiteral("Variable no encontrada: ") + buscado
+                    + QStringLiteral(
+                          ". ¿Seguir mostrando mensajes de error, para cada variable no encontrada?");
+                store.MostrarVariablesNoEncontradas = servicio.message(pregunta) == MessageAnswer::Yes;
+            }
+            return;
+        }
+        std::optional<Currency> numero;
+        std::optional<QString> texto;
+        if (fila->formato == u"T") {
+            texto = CStr(valor);
+        } else if (IsNumeric(valor)) {
+            numero = fila->formato == u"%" && store.BPGC ? Currency(CDbl(valor) * 100.0) : CCur(valor);
+        } else if (store.program() == ProgramId::Halvex) {
+            texto = CStr(valor);
+        } else {
+            numero = Currency();
+        }
+        QString error;
+        if (!rst.write(fila->nombre, numero, texto, err, &error)) {
+            showErrorWithPrefix(servicio, PrefijoGuardar, error);
+            return;
+        }
+        Xel::ProcesarEventos();
+    });
+}
+
+QVariant DevolverVariable(QString &nombre, ReportVariableTable &rst, MessageService *mensajes)
+{
+    MessageService &servicio = servicioDe(mensajes);
+    return trappedWithPrefix(servicio, PrefijoDevolver, emptyValue(), [&]() -> QVariant {
+        const std::optional<ReportVariableRow> fila = filaLeida(nombre, rst, servicio);
+        if (!fila)
+            return emptyValue();
+        if (fila->formato == u"T")
+            return fila->valortexto.isNull() ? QVariant(0) : QVariant(fila->valortexto);
+        return QVariant(fila->valor.toDouble());
+    });
+}
+
+QVariant DevolverErrorVariable(QString &nombre, ReportVariableTable &rst, MessageService *mensajes)
+{
+    MessageService &servicio = servicioDe(mensajes);
+    return trappedWithPrefix(servicio, PrefijoDevolver, emptyValue(), [&]() -> QVariant {
+        const std::optional<ReportVariableRow> fila = filaLeida(nombre, rst, servicio);
+        if (!fila)
+            return emptyValue();
+        return isNullValue(fila->err) || isEmptyValue(fila->err) ? nullValue() : QVariant(fila->err.toBool());
+    });
+}
+
+QString DevolverFormato(const QVariant &valor, QString &formato, ProgramId programa, MessageService *mensajes)
+{
+    formato = formato.toUpper();
+    QString texto;
+    try {
+        const QString patron = patronDe(formato);
+        if (!patron.isEmpty())
+            texto = Format(valor, patron);
+        if (isNullValue(valor))
+            throw VbError::invalidUseOfNull();
+        if (CDbl(valor) == 0.0)
+            texto.prepend(u' ');
+    } catch (...) {
+        const QStringView prefijo
+            = programa == ProgramId::Quintara ? u"Error en DevolverFormato: " : u"Error en Devolverformato: ";
+        showErrorWithPrefix(servicioDe(mensajes), prefijo, currentErrorDescription(),
+                            MessageIcon::Exclamation);
+    }
+    return texto;
+}
+
+QString CodigoPeriodo(qint32 trimestre)
+{
+    if (trimestre == 0)
+        return QStringLiteral("TI");
+    if (trimestre >= 1 && trimestre <= 4)
+        return QString::number(trimestre) + u'T';
+    return QString();
+}
+
+} // namespace CorvaneModule
+
+} // namespace common
