@@ -15,6 +15,7 @@ class OConexionBasedatos;
 
 namespace common {
 
+class ReportVariableStore;
 class SingleInstance;
 
 // The programs of the suite, for the differences between them.
@@ -61,6 +62,9 @@ public:
     data::OConexionBasedatos *copiaConexion = nullptr;
     data::OConexionBasedatos *baseDatosInformes = nullptr;
     data::OConexionBasedatos *baseDatosAyuda = nullptr;
+    // The report-variable store over baseDatosInformes, which the program
+    // makes (workspace's store); not owned; empty until the start-up sets it.
+    ReportVariableStore *variablesInformes = nullptr;
 
     // The program's single-instance channel, when the start-up made one.
     SingleInstance *singleInstance = nullptr;

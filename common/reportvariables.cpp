@@ -55,7 +55,7 @@ std::optional<ReportVariableRow> filaLeida(QString &nombre, ReportVariableTable 
                                            MessageService &mensajes)
 {
     if (rst.isEmpty()) {
-        avisar(mensajes, QStringLiteral("La tabla de variables está vacia"));
+        avisar(mensajes, QStringLiteral("La tabla de variables está vacía"));
         return std::nullopt;
     }
     nombre = nombre.toUpper();

@@ -3,6 +3,7 @@
 #include "common/messageservice.h"
 #include "common/widgets/traduccionesqt.h"
 #include "shell/widgets/inicio.h"
+#include "workspace/localreportvariables.h"
 
 #include <QApplication>
 
@@ -15,5 +16,9 @@ int main(int argc, char **argv)
     common::setProgramTitle(QStringLiteral("Quintara"));
     QApplication::setApplicationVersion(QStringLiteral(VENNICK_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Vennick"));
-    return shell::Main(common::ProgramId::Quintara, QApplication::arguments().mid(1));
+    const auto variables
+        = [](data::OConexionBasedatos &informes) -> std::unique_ptr<common::ReportVariableStore> {
+        return std::make_unique<workspace::LocalReportVariables>(common::ProgramId::Quintara, informes);
+    };
+    return shell::Main(common::ProgramId::Quintara, QApplication::arguments().mid(1), variables);
 }

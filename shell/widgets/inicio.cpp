@@ -44,7 +44,7 @@ QString textoVersion(const ValoresPrograma &valores)
 
 } // namespace
 
-int Main(common::ProgramId programa, const QStringList &argumentos)
+int Main(common::ProgramId programa, const QStringList &argumentos, const AlmacenVariables &almacenVariables)
 {
     const ValoresPrograma &valores = valoresPrograma(programa);
     common::WidgetMessageService servicioMensajes;
@@ -91,6 +91,10 @@ int Main(common::ProgramId programa, const QStringList &argumentos)
     data::OConexionBasedatos informes;
     data::OConexionBasedatos ayuda;
     data::prepararBasesDatosLocales(contexto, informes, ayuda);
+    std::unique_ptr<common::ReportVariableStore> variables;
+    if (almacenVariables)
+        variables = almacenVariables(informes);
+    contexto.variablesInformes = variables.get();
     data::ListaErroresFindings hallazgos;
     common::setFindings(&hallazgos);
 

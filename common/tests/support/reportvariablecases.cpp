@@ -270,7 +270,7 @@ void ReportVariableStoreCases::reads_data()
     QTest::addColumn<QString>("expectedName");
     QTest::addColumn<QString>("message");
 
-    const QString empty = QStringLiteral("La tabla de variables está vacia");
+    const QString empty = QStringLiteral("La tabla de variables está vacía");
     const QString missing = QStringLiteral("Variable @NADA_Ñ@ no encontrada en la tabla de variables ");
     QTest::newRow("value: empty table")
         << false << 5 << QStringLiteral("@importe@") << QVariant() << QStringLiteral("@importe@") << empty;
