@@ -1,0 +1,34 @@
+#pragma once
+
+#include "workspace/empresasdatos.h"
+
+#include <QVariant>
+
+namespace workspace {
+
+// The entries of the model filter list (their item data).
+enum class FiltroModelos { Todos = 0, Trimestrales = 4, Anuales = 5, EntreFechas = 6 };
+
+// The models of a company with the filter, latest year first, then by
+// period code; halvex passes Todos.
+ConsultaSql consultaModelos(qint64 idempresa, int filtro);
+
+// A new model row of the company: `tipomodelo`, `trimestre`, the dates
+// (Null stays Null), `Ano`, `observacion` false and a new key. The key, or
+// none with the description in *error.
+std::optional<qint64> CrearRegistroModelo(data::OConexionBasedatos &conexion, qint64 idempresa,
+                                          int tipomodelo, int trimestre, const QVariant &fechaInicio,
+                                          const QVariant &fechaFinal, const QVariant &ano, QString *error);
+
+// A copy of the model: a new model row of the same company with the same
+// type, code and dates (Null dates stay Null and take the source's `Ano`,
+// else `Ano` is the start date), notes "Copia de Modelo ", flag true, and
+// every row the source has in each table of its type; one transaction. The
+// new key, or none with the description in *error.
+std::optional<qint64> DuplicarModelo(data::OConexionBasedatos &conexion, qint64 idano, QString *error);
+
+// The model's evolution-chart rows and its model row, one transaction; its
+// statement rows stay. False with the description in *error.
+bool EliminarModelo(data::OConexionBasedatos &conexion, qint64 idano, QString *error);
+
+} // namespace workspace
