@@ -16,9 +16,10 @@ int main(int argc, char **argv)
     common::setProgramTitle(QStringLiteral("Quintara"));
     QApplication::setApplicationVersion(QStringLiteral(VENNICK_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Vennick"));
-    const auto variables
-        = [](data::OConexionBasedatos &informes) -> std::unique_ptr<common::ReportVariableStore> {
-        return std::make_unique<workspace::LocalReportVariables>(common::ProgramId::Quintara, informes);
+    shell::Complementos complementos;
+    complementos.almacenVariables = [](data::OConexionBasedatos &informes) {
+        return std::unique_ptr<common::ReportVariableStore>(
+            std::make_unique<workspace::LocalReportVariables>(common::ProgramId::Quintara, informes));
     };
-    return shell::Main(common::ProgramId::Quintara, QApplication::arguments().mid(1), variables);
+    return shell::Main(common::ProgramId::Quintara, QApplication::arguments().mid(1), complementos);
 }

@@ -44,7 +44,7 @@ QString textoVersion(const ValoresPrograma &valores)
 
 } // namespace
 
-int Main(common::ProgramId programa, const QStringList &argumentos, const AlmacenVariables &almacenVariables)
+int Main(common::ProgramId programa, const QStringList &argumentos, const Complementos &complementos)
 {
     const ValoresPrograma &valores = valoresPrograma(programa);
     common::WidgetMessageService servicioMensajes;
@@ -92,8 +92,8 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Almace
     data::OConexionBasedatos ayuda;
     data::prepararBasesDatosLocales(contexto, informes, ayuda);
     std::unique_ptr<common::ReportVariableStore> variables;
-    if (almacenVariables)
-        variables = almacenVariables(informes);
+    if (complementos.almacenVariables)
+        variables = complementos.almacenVariables(informes);
     contexto.variablesInformes = variables.get();
     data::ListaErroresFindings hallazgos;
     common::setFindings(&hallazgos);

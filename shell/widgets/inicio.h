@@ -2,6 +2,7 @@
 
 #include "common/programcontext.h"
 #include "common/reportvariables.h"
+#include "shell/widgets/ventanaempresas.h"
 
 #include <QStringList>
 
@@ -21,13 +22,18 @@ namespace shell {
 // a missing program database, signs the remembered user in, closes the
 // splash and shows the main window; then runs the program until its main
 // window closes. Needs a QApplication. The exit code of the process.
-// The program's report-variable store is made by almacenVariables over the
-// local report database object once it is prepared; the context holds it
-// (variablesInformes) until the program ends. Without one the context has
-// none.
+// What the program plugs into the start-up: the maker of its report-variable
+// store over the local report database object once it is prepared (the
+// context holds it in variablesInformes until the program ends), and the
+// maker of its companies workspace for option 0. Without one the context
+// has no store, and option 0 answers with the not-available message.
 using AlmacenVariables
     = std::function<std::unique_ptr<common::ReportVariableStore>(data::OConexionBasedatos &informes)>;
-int Main(common::ProgramId programa, const QStringList &argumentos,
-         const AlmacenVariables &almacenVariables = {});
+struct Complementos
+{
+    AlmacenVariables almacenVariables;
+    CreadorVentanaEmpresas ventanaEmpresas;
+};
+int Main(common::ProgramId programa, const QStringList &argumentos, const Complementos &complementos = {});
 
 } // namespace shell
