@@ -1,6 +1,7 @@
 #include "workspace/datospendientes.h"
 
 #include "common/cvariablesentorno.h"
+#include "data/comprobacionvalores.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
 #include "data/transactionguard.h"
@@ -136,7 +137,10 @@ bool copiarTabla(const QSqlDatabase &origen, const QSqlDatabase &destino, const 
     QString columnaClave;
     int origenClave = -1;
     QStringList resto;
+    QStringList nombresResto;
     std::vector<int> origenResto;
+    // The widths of the schema, so that every engine refuses the same texts.
+    std::vector<data::AnchoColumna> anchos;
     for (const data::SqlDialect::DeclaredColumn &c : declaradas) {
         const int i = campoOrigen(c.name);
         if (i < 0) {
@@ -149,7 +153,9 @@ bool copiarTabla(const QSqlDatabase &origen, const QSqlDatabase &destino, const 
             origenClave = i;
         } else {
             resto << dialecto.quoteIdentifier(c.name);
+            nombresResto << c.name;
             origenResto.push_back(i);
+            anchos.push_back(data::anchoColumna(tabla.nombre, c.name));
         }
     }
     if (origenClave < 0) {
@@ -203,8 +209,18 @@ bool copiarTabla(const QSqlDatabase &origen, const QSqlDatabase &destino, const 
         int n = 0;
         if (!hay)
             escritura.bindValue(n++, *clave);
-        for (const int i : origenResto)
-            escritura.bindValue(n++, lectura.value(i));
+        for (size_t j = 0; j < origenResto.size(); ++j) {
+            const QVariant valor = lectura.value(origenResto[j]);
+            const data::FalloSql rechazo = data::comprobarValor(valor, anchos[j]);
+            if (rechazo != data::FalloSql::Ninguno) {
+                *error = QStringLiteral("Tabla %1, clave %2, columna %3: %4")
+                             .arg(tabla.nombre)
+                             .arg(*clave)
+                             .arg(nombresResto.at(qsizetype(j)), data::textoValorRechazado(rechazo));
+                return false;
+            }
+            escritura.bindValue(n++, valor);
+        }
         if (hay)
             escritura.bindValue(n++, *clave);
         if (!escritura.exec()) {

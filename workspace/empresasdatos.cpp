@@ -1,5 +1,6 @@
 #include "workspace/empresasdatos.h"
 
+#include "data/comprobacionvalores.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
 #include "data/transactionguard.h"
@@ -112,6 +113,13 @@ std::optional<EmpresaCreada> CrearEmpresaConModelo(common::ProgramId programa,
         fijarError(error,
                    QStringLiteral("El DNI/NIF/CIF no puede tener más de %1 caracteres.").arg(kLargoNif));
         return std::nullopt;
+    }
+    for (const QString *texto : { &empresa.nombre, &empresa.nif }) {
+        const data::FalloSql rechazo = data::comprobarTexto(*texto, {});
+        if (rechazo != data::FalloSql::Ninguno) {
+            fijarError(error, data::textoValorRechazado(rechazo));
+            return std::nullopt;
+        }
     }
     QSqlDatabase db = conexion.ConexionPersistente();
     if (!db.isValid() || !db.isOpen()) {

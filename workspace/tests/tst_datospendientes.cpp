@@ -220,6 +220,10 @@ void TestDatosPendientes::fallosNoImportanNada_data()
         << QStringLiteral("ALTER TABLE anomodelo DROP COLUMN trimestre") << QStringLiteral("trimestre");
     QTest::newRow("key 12a") << QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo) VALUES ('12a', 1)")
                              << QStringLiteral("La clave '12a' de la tabla modelo no es numérica");
+    // Longer than the column on every engine, SQLite included.
+    QTest::newRow("name of 151")
+        << QStringLiteral("UPDATE empresas SET nombre = '%1' WHERE idempresa = 5").arg(QString(151, u'ñ'))
+        << QStringLiteral("Tabla empresas, clave 5, columna nombre");
     QTest::newRow("no file") << QStringLiteral("-") << QStringLiteral("El fichero no existe");
 }
 

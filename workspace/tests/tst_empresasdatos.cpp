@@ -337,6 +337,8 @@ void TestEmpresasDatos::creacionRechazada_data()
     QTest::newRow("name of 151") << QString(151, u'á') << QString() << QString() << QStringLiteral("150");
     QTest::newRow("nif of 21") << QStringLiteral("Empresa") << QString(21, u'9') << QString()
                                << QStringLiteral("20");
+    QTest::newRow("NUL in the name") << QStringLiteral("Emp") + QChar(0) + QStringLiteral("resa") << QString()
+                                     << QString() << QStringLiteral("no válidos");
     QTest::newRow("model insert fails")
         << QStringLiteral("Empresa") << QString() << QStringLiteral("DROP TABLE anomodelo")
         << QStringLiteral("anomodelo");
