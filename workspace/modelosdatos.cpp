@@ -87,9 +87,10 @@ std::optional<QSqlDatabase> conexionAbierta(data::OConexionBasedatos &conexion, 
     return db;
 }
 
-std::optional<qint64> claveNueva(data::OConexionBasedatos &conexion, QString *error)
+// The first of `n` new record keys, reserved at once.
+std::optional<qint64> clavesNuevas(data::OConexionBasedatos &conexion, QString *error, qint64 n = 1)
 {
-    const qint64 clave = conexion.DameKey();
+    const qint64 clave = n == 1 ? conexion.DameKey() : conexion.reservarClaves(n);
     if (clave == 0) {
         ponerError(error, QStringLiteral("No se ha podido obtener una clave nueva"));
         return std::nullopt;
@@ -113,7 +114,7 @@ struct FilaModelo
 std::optional<qint64> insertarModelo(data::OConexionBasedatos &conexion, const QSqlDatabase &db,
                                      const FilaModelo &fila, QString *error)
 {
-    const std::optional<qint64> idano = claveNueva(conexion, error);
+    const std::optional<qint64> idano = clavesNuevas(conexion, error);
     if (!idano)
         return std::nullopt;
     const QVariant observaciones = common::isNullValue(fila.observaciones)
@@ -200,11 +201,12 @@ bool copiarFilas(data::OConexionBasedatos &conexion, const QSqlDatabase &db, con
         ponerError(error, textoError(destino.lastError()));
         return false;
     }
+    const std::optional<qint64> primera = clavesNuevas(conexion, error, filas.size());
+    if (!primera)
+        return false;
+    qint64 clave = *primera;
     for (QVariantList &valores : filas) {
-        const std::optional<qint64> clave = claveNueva(conexion, error);
-        if (!clave)
-            return false;
-        valores[columnaClave] = *clave;
+        valores[columnaClave] = clave++;
         valores[columnaIdano] = idanoNuevo;
         if (!ejecutar(destino, valores, error))
             return false;
