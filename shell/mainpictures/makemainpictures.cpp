@@ -268,13 +268,14 @@ QImage drawWorkspaceBanner()
         wave.closeSubpath();
         painter.fillPath(wave, QColor(255, 255, 255, 28 + i * 10));
     }
+    // The caption on the right: the company buttons stand on the left.
     painter.setFont(font(22, true));
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(24, 10, size.width() - 48, 40), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRectF(24, 12, size.width() - 48, 36), Qt::AlignRight | Qt::AlignVCenter,
                      QStringLiteral("Empresas y modelos"));
     painter.setFont(font(12));
     painter.setPen(QColor(255, 255, 255, 210));
-    painter.drawText(QRectF(26, 46, size.width() - 52, 22), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRectF(24, 46, size.width() - 48, 22), Qt::AlignRight | Qt::AlignVCenter,
                      QStringLiteral("Elija una empresa y un modelo para preparar su informe"));
     return image;
 }
@@ -295,13 +296,16 @@ QImage drawWorkspacePanel(const QSize &size, const QString &title)
     drawShadowedCard(painter, card, 12, 6, 7, fill);
     if (title.isEmpty())
         return image;
-    QPainterPath strip;
-    strip.addRoundedRect(QRectF(card.left(), card.top(), card.width(), 30), 12, 12);
-    strip.addRect(QRectF(card.left(), card.top() + 15, card.width(), 15));
+    // The title strip: the card's top, cut by its rounded outline.
+    QPainterPath outline;
+    outline.addRoundedRect(card, 12, 12);
+    painter.save();
+    painter.setClipPath(outline);
     QLinearGradient accent(card.topLeft(), card.topRight());
     accent.setColorAt(0, kBlue);
     accent.setColorAt(1, kBlueLight);
-    painter.fillPath(strip.simplified(), accent);
+    painter.fillRect(QRectF(card.left(), card.top(), card.width(), 30), accent);
+    painter.restore();
     painter.setFont(font(12, true));
     painter.setPen(Qt::white);
     painter.drawText(QRectF(card.left() + 14, card.top(), card.width() - 28, 30),
