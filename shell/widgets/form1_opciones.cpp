@@ -322,8 +322,8 @@ void Form1::AutoejecutarVorentaReport(const QString &lineaComandos)
 {
     if (lineaComandos.trimmed().isEmpty())
         return;
-    // The import drives the companies workspace, which comes with a later
-    // version: nothing is read or written.
+    // The import of an exchange file comes with a later version: nothing is
+    // read or written.
     mostrarNoDisponible();
 }
 
