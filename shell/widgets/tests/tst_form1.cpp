@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -1313,6 +1314,19 @@ void TestForm1::screenshot()
     w->resize(1280, 800);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    // FORM1_EMPRESAS: option 0 with a stand-in workspace, the whole screen.
+    RegistroEmpresas registro;
+    if (qEnvironmentVariableIsSet("FORM1_EMPRESAS")) {
+        w->setCreadorVentanaEmpresas(creadorPrueba(registro));
+        w->SeleccionarOpcion(0);
+        QVERIFY(w->ventanaEmpresas());
+        QWidget *empresas = w->ventanaEmpresas()->ventana();
+        empresas->setWindowTitle(QStringLiteral("Listado de Empresas y Modelos"));
+        QVERIFY(QTest::qWaitForWindowExposed(empresas));
+        QTest::qWait(300);
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(destino));
+        return;
+    }
     QTest::qWait(200);
     QVERIFY(w->grab().save(destino));
 }
