@@ -279,7 +279,11 @@ PanelModelos::PanelModelos(common::ProgramContext &contexto, data::OConexionBase
         construirLista();
 }
 
-PanelModelos::~PanelModelos() = default;
+PanelModelos::~PanelModelos()
+{
+    // The lookup lets events run while it goes: before this panel starts going.
+    delete m_tipomodelo.data();
+}
 
 bool PanelModelos::esHalvex() const
 {
@@ -356,6 +360,7 @@ void PanelModelos::construirLista()
     cabecera->addWidget(new QLabel(QStringLiteral("Mostrar Modelos"), pagina));
     m_mostrarmodelosCombo = new QComboBox(pagina);
     m_mostrarmodelosCombo->setObjectName(QStringLiteral("mostrarmodelosCombo"));
+    m_mostrarmodelosCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_mostrarmodelosCombo, &QComboBox::currentIndexChanged, this,
             &PanelModelos::mostrarModelos_Click);
     cabecera->addWidget(m_mostrarmodelosCombo);
@@ -392,6 +397,8 @@ void PanelModelos::construirLista()
                               | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_lista2->setColumnHidden(ColEmpresa, true);
     m_lista2->setColumnWidth(ColObservacion, 28);
+    m_lista2->setColumnWidth(ColMetodo, 150);
+    m_lista2->setColumnWidth(ColPeriodo, 170);
     m_lista2->horizontalHeader()->setStretchLastSection(true);
     m_lista2->verticalHeader()->hide();
     m_modeloLista->followSelection(m_lista2->selectionModel());

@@ -16,6 +16,7 @@
 #include "data/recordset.h"
 #include "data/tests/support/programfixture.h"
 #include "data/widgets/rejillaregistros.h"
+#include "data/widgets/tablagenericasql.h"
 #include "shell/widgets/tests/support/ventanasprueba.h"
 #include "workspace/modelosdatos.h"
 #include "workspace/widgets/panelmodelos.h"
@@ -248,6 +249,11 @@ private Q_SLOTS:
     void cambioDeModelo();
     void pasosConVentanas_data();
     void pasosConVentanas();
+    void instrucciones_data();
+    void instrucciones();
+    void pasosSinEmpresasNiModelos();
+    void pasosHalvexSinModelos();
+    void crearDuplicarEliminar();
     void guardadoFallido();
     void duplicarYEliminarFallidos();
     void sinUsuarioNoSeEscribe();
@@ -564,6 +570,171 @@ void TestPanelModelos::pasosConVentanas()
     QCOMPARE(llamada.modelo.idano, kModeloTrimestre);
     QCOMPARE(comoFecha(llamada.modelo.fechaInicio), QDate(2023, 4, 1));
     QCOMPARE(comoFecha(llamada.modelo.fechaFinal), QDate(2023, 6, 30));
+}
+
+void TestPanelModelos::instrucciones_data()
+{
+    QTest::addColumn<bool>("conDoc");
+    QTest::addColumn<bool>("abreDoc");
+    QTest::addColumn<int>("mensajes");
+    QTest::addColumn<QString>("ultimoAbierto");
+
+    QTest::newRow("datos.doc opens") << true << true << 1 << "datos.doc";
+    QTest::newRow("datos.doc missing: the PDF") << false << true << 3 << "datos.pdf";
+    QTest::newRow("datos.doc does not open: the PDF") << true << false << 3 << "datos.pdf";
+}
+
+// "paso1": the message, the extras folder, datos.doc, and datos.pdf when the
+// document does not open.
+void TestPanelModelos::instrucciones()
+{
+    QFETCH(bool, conDoc);
+    QFETCH(bool, abreDoc);
+    QFETCH(int, mensajes);
+    QFETCH(QString, ultimoAbierto);
+    PREPARAR_MUNDO(m, ProgramId::Quintara);
+    // No company needed for the instructions.
+    QVERIFY(datatest::ejecutar(m.db(), QStringLiteral("DELETE FROM empresas")));
+    QVERIFY(m.empresas->requery());
+    const QString extras = m.contexto().programa().LocalPath + QStringLiteral("/Extras");
+    QVERIFY(QDir().mkpath(extras));
+    if (conDoc) {
+        QFile doc(extras + QStringLiteral("/datos.doc"));
+        QVERIFY(doc.open(QIODevice::WriteOnly));
+    }
+    QStringList abiertos;
+    const common::DocumentOpener previo = common::setDocumentOpener([&](const QString &documento) {
+        abiertos << documento;
+        return !documento.endsWith(QStringLiteral(".doc")) || abreDoc;
+    });
+    auto panel = m.panel();
+    panel->OpcionesModelos_FSCommand(QStringLiteral("Paso1"), QString());
+    common::setDocumentOpener(previo);
+
+    const QStringList textos = m.mensajes().texts();
+    QCOMPARE(textos.size(), mensajes);
+    QVERIFY(
+        textos.at(0).startsWith(QStringLiteral("A continuación Quintara intentará abrir Microsoft Word")));
+    // The installed folder is found whatever its case.
+    QVERIFY(textos.at(0).contains(conDoc ? extras + QStringLiteral("/datos.doc")
+                                         : QStringLiteral("/datos.doc'")));
+    if (mensajes > 1) {
+        QVERIFY(textos.at(1).startsWith(QStringLiteral("Debes tener instalado Microsoft Word")));
+        QCOMPARE(textos.at(1).endsWith(QStringLiteral("El fichero no existe")), !conDoc);
+    }
+    QCOMPARE(abiertos.constFirst(), extras);
+    QVERIFY(abiertos.constLast().endsWith(ultimoAbierto));
+}
+
+// The steps without companies or models: the messages, the tab strip hidden.
+void TestPanelModelos::pasosSinEmpresasNiModelos()
+{
+    PREPARAR_MUNDO(m, ProgramId::Quintara);
+    QVERIFY(datatest::ejecutar(m.db(), QStringLiteral("DELETE FROM anomodelo")));
+    QVERIFY(datatest::ejecutar(m.db(), QStringLiteral("DELETE FROM empresas")));
+    QVERIFY(m.empresas->requery());
+    VentanasGrabadas ventanas;
+    auto panel = m.panel(&ventanas);
+    QList<int> informes;
+    panel->setInforme([&informes](int indice) { informes.append(indice); });
+    auto *solapa = shelltest::hijo<QTabWidget>(*panel, "Solapa1");
+    const QString sinEmpresas = QStringLiteral(
+        "No existen empresas definidas, pulse sobre añadir para crear una empresa sobre la que introducir "
+        "modelos para poder generar informes");
+    for (const char *paso : { "paso3", "paso4" }) {
+        solapa->show();
+        panel->OpcionesModelos_FSCommand(QString::fromLatin1(paso), QString());
+        QCOMPARE(m.mensajes().texts(), QStringList { sinEmpresas });
+        QVERIFY(!solapa->isVisible());
+        m.mensajes().clear();
+    }
+    // "paso2" opens the report-purpose dialog anyway.
+    panel->OpcionesModelos_FSCommand(QStringLiteral("paso2"), QString());
+    QCOMPARE(ventanas.llamadas.size(), 1);
+    QCOMPARE(ventanas.llamadas.constFirst().modelo.idano, 0);
+    QVERIFY(informes.isEmpty());
+
+    // A type chosen with no company selected creates nothing.
+    data::Recordset tipos;
+    QVERIFY(datatest::ejecutar(m.db(), QStringLiteral("DELETE FROM tipomodelos")));
+    QVERIFY(datatest::ejecutar(m.db(),
+                               QStringLiteral("INSERT INTO tipomodelos (idtipomodelo, nombre, posicion) "
+                                              "VALUES (2, 'Plan General Contable 2007', 1)")));
+    QVERIFY(tipos.open(m.db(), QStringLiteral("SELECT * FROM tipomodelos")));
+    panel->TipoModelo_RegistroSeleccionado(&tipos);
+    QCOMPARE(m.mensajes().texts(),
+             QStringList { QStringLiteral(
+                 "No hay seleccionada ninguna empresa de la lista de empresas. Debes seleccionar una") });
+    QCOMPARE(datatest::primerValor(m.db(), QStringLiteral("SELECT COUNT(*) FROM anomodelo")).toInt(), 0);
+}
+
+void TestPanelModelos::pasosHalvexSinModelos()
+{
+    NECESITA_REGLAS_DE_MODELOS();
+    PREPARAR_MUNDO(m, ProgramId::Halvex);
+    QVERIFY(datatest::ejecutar(m.db(), QStringLiteral("DELETE FROM anomodelo")));
+    VentanasGrabadas ventanas;
+    auto panel = m.panel(&ventanas);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(shelltest::hijo<QWidget>(*panel, qPrintable(QStringLiteral("paso(%1)").arg(i))));
+        panel->paso_Click(i);
+    }
+    QCOMPARE(m.mensajes().texts(),
+             QStringList(3, QStringLiteral("No existe una empresa creada, debe crearla primero")));
+    QVERIFY(ventanas.llamadas.isEmpty());
+    QVERIFY(!shelltest::hijo<QWidget>(*panel, "Lista2"));
+    QVERIFY(!shelltest::hijo<QWidget>(*panel, "Solapa1"));
+}
+
+// A model through the type lookup (with a filter that would hide it), its
+// copy and its deletion, each leaving the right model selected.
+void TestPanelModelos::crearDuplicarEliminar()
+{
+    NECESITA_REGLAS_DE_MODELOS();
+    PREPARAR_MUNDO(m, ProgramId::Quintara);
+    QVERIFY(datatest::ejecutar(m.db(), QStringLiteral("DELETE FROM tipomodelos")));
+    QVERIFY(datatest::ejecutar(m.db(),
+                               QStringLiteral("INSERT INTO tipomodelos (idtipomodelo, nombre, posicion) "
+                                              "VALUES (2, 'Plan General Contable 2007', 1), "
+                                              "(0, 'Modelo 201 del Impuesto sobre Sociedades', 2)")));
+    auto panel = m.panel();
+    auto *filtro = shelltest::hijo<QComboBox>(*panel, "mostrarmodelosCombo");
+    filtro->setCurrentIndex(filtro->findText(QStringLiteral("Anuales")));
+    QCOMPARE(panel->Modelos().recordCount(), 1);
+
+    panel->añadirano_Click();
+    auto *lookup = panel->window()->findChild<data::TablaGenericaSQL *>(QStringLiteral("tipomodelo"));
+    QVERIFY(lookup);
+    QVERIFY(lookup->isVisible());
+    QVERIFY(lookup->Data1()->find(data::Recordset::fieldEquals(QStringLiteral("idtipomodelo"), 0)));
+    Q_EMIT lookup->RegistroSeleccionado(lookup->Data1());
+    QVERIFY2(m.mensajes().texts().isEmpty(), qPrintable(m.mensajes().texts().join(u'|')));
+    const qint64 nuevo = panel->Modelos().value(u"idano").toLongLong();
+    QVERIFY(nuevo != kModeloAnual && nuevo != kModeloTrimestre);
+    QCOMPARE(filtro->currentText(), QStringLiteral("Todos los Modelos"));
+    QCOMPARE(panel->Modelos().recordCount(), 3);
+    QCOMPARE(panel->Modelos().value(u"tipomodelo").toInt(), 0);
+    QCOMPARE(panel->Modelos().value(u"trimestre").toInt(), 1);
+    QCOMPARE(comoFecha(panel->Modelos().value(u"ano")).year(), QDate::currentDate().year());
+    QCOMPARE(panel->Modelos().value(u"observacion").toInt(), 0);
+
+    // The copy of the second model becomes the selected one.
+    QVERIFY(panel->Modelos().find(data::Recordset::fieldEquals(QStringLiteral("idano"), kModeloTrimestre),
+                                  data::Recordset::SearchDirection::Forward));
+    panel->DuplicarModelo_Click();
+    QVERIFY2(m.mensajes().texts().isEmpty(), qPrintable(m.mensajes().texts().join(u'|')));
+    const qint64 copia = panel->Modelos().value(u"idano").toLongLong();
+    QVERIFY(copia != kModeloTrimestre && copia != nuevo);
+    QCOMPARE(panel->Modelos().value(u"observaciones").toString(), QStringLiteral("Copia de Modelo "));
+    QCOMPARE(shelltest::hijo<QTextEdit>(*panel, "Texto2")->toPlainText(), QStringLiteral("Copia de Modelo "));
+
+    // Deleting it after Yes: gone, another model selected.
+    m.mensajes().queueAnswer(common::vbYes);
+    panel->EliminarModelo_Click();
+    QCOMPARE(m.mensajes().texts().size(), 1);
+    QVERIFY(filaModelo(m.db(), copia).isEmpty());
+    QCOMPARE(panel->Modelos().recordCount(), 3);
+    QVERIFY(panel->Modelos().hasCurrentRow());
 }
 
 // A save the database refuses: the message, the row read again as stored.
