@@ -631,6 +631,11 @@ bool PanelModelos::guardarModelo()
     }
     if (m_modelos->update())
         return true;
+    if (esCierreDeConexion(m_modelos->database(), m_modelos->lastError())) {
+        m_modelos->cancelUpdate();
+        Q_EMIT conexionPerdida();
+        return false;
+    }
     msgBox(QStringLiteral("Error al guardar el modelo: ") + m_modelos->lastErrorText(), common::vbCritical);
     releerModelo();
     return false;
