@@ -100,11 +100,6 @@ private:
     }
 };
 
-bool reglasDeModelos()
-{
-    return !workspace::consultaModelos(kEmpresa, 0).sql.isEmpty();
-}
-
 QVariantMap filaModelo(const QSqlDatabase &db, qint64 idano)
 {
     QSqlQuery q(db);
@@ -229,10 +224,6 @@ private:
         QVERIFY2(m.preparar(&why), qPrintable(why));                                                         \
     }
 
-#define NECESITA_REGLAS_DE_MODELOS()                                                                         \
-    if (!reglasDeModelos())                                                                                  \
-    QSKIP("the model list query is not on this branch yet")
-
 class TestPanelModelos : public QObject
 {
     Q_OBJECT
@@ -253,6 +244,7 @@ private Q_SLOTS:
     void instrucciones();
     void pasosSinEmpresasNiModelos();
     void pasosHalvexSinModelos();
+    void cambioDeModeloHalvexYMerovaneSinModelos();
     void crearDuplicarEliminar();
     void guardadoFallido();
     void duplicarYEliminarFallidos();
@@ -358,7 +350,6 @@ void TestPanelModelos::cambiarAno()
 // the message and nothing stored; a good one keeps day and month.
 void TestPanelModelos::editorDeAno()
 {
-    NECESITA_REGLAS_DE_MODELOS();
     PREPARAR_MUNDO(m, ProgramId::Quintara);
     auto panel = m.panel();
     QCOMPARE(panel->Modelos().value(u"idano").toLongLong(), kModeloAnual);
@@ -393,7 +384,6 @@ void TestPanelModelos::editorDeAno()
 
 void TestPanelModelos::periodoEntreFechasYOtro()
 {
-    NECESITA_REGLAS_DE_MODELOS();
     PREPARAR_MUNDO(m, ProgramId::Quintara);
     auto panel = m.panel();
     QCOMPARE(panel->Modelos().value(u"idano").toLongLong(), kModeloAnual);
@@ -446,7 +436,6 @@ void TestPanelModelos::periodoEntreFechasYOtro()
 
 void TestPanelModelos::banderaDeNotas()
 {
-    NECESITA_REGLAS_DE_MODELOS();
     PREPARAR_MUNDO(m, ProgramId::Quintara);
     auto panel = m.panel();
     auto *texto2 = shelltest::hijo<QTextEdit>(*panel, "Texto2");
@@ -479,16 +468,19 @@ void TestPanelModelos::banderaDeNotas()
 // signal, the date panel for code 6 only.
 void TestPanelModelos::cambioDeModelo()
 {
-    NECESITA_REGLAS_DE_MODELOS();
     PREPARAR_MUNDO(m, ProgramId::Merovane);
     m.almacen().BPGC = false;
     auto panel = m.panel();
     QVERIFY(m.almacen().BPGC);
     QCOMPARE(shelltest::hijo<QLabel>(*panel, "Info")->text(), QStringLiteral("Talleres Ruiz SL"));
     QVERIFY(shelltest::hijo<QTabWidget>(*panel, "Solapa1")->isVisible());
+    QCOMPARE(panel->TextoPeriodo(), QStringLiteral("(Año Completo)"));
+    QCOMPARE(panel->NumeroDiasPeriodo(), 360);
     QSignalSpy cambiado(panel.get(), &PanelModelos::modeloCambiado);
     QVERIFY(panel->Modelos().moveNext());
     QCOMPARE(cambiado.size(), 1);
+    QCOMPARE(panel->TextoPeriodo(), QStringLiteral("(Segundo trimestre)"));
+    QCOMPARE(panel->NumeroDiasPeriodo(), 90);
     QVERIFY(!shelltest::hijo<QWidget>(*panel, "Picture5")->isVisible());
     // The filter "Anuales" lists the code-5 model only.
     auto *filtro = shelltest::hijo<QComboBox>(*panel, "mostrarmodelosCombo");
@@ -531,7 +523,6 @@ void TestPanelModelos::pasosConVentanas()
     QFETCH(ProgramId, programa);
     QFETCH(QString, paso);
     QFETCH(QString, ventana);
-    NECESITA_REGLAS_DE_MODELOS();
     PREPARAR_MUNDO(m, programa);
 
     const auto ejecutar = [&](PanelModelos &panel) {
@@ -670,7 +661,6 @@ void TestPanelModelos::pasosSinEmpresasNiModelos()
 
 void TestPanelModelos::pasosHalvexSinModelos()
 {
-    NECESITA_REGLAS_DE_MODELOS();
     PREPARAR_MUNDO(m, ProgramId::Halvex);
     QVERIFY(datatest::ejecutar(m.db(), QStringLiteral("DELETE FROM anomodelo")));
     VentanasGrabadas ventanas;
@@ -686,11 +676,35 @@ void TestPanelModelos::pasosHalvexSinModelos()
     QVERIFY(!shelltest::hijo<QWidget>(*panel, "Solapa1"));
 }
 
+// halvex's model change sets BPGC and tells the report road; merovane
+// without models refuses every step with its warning.
+void TestPanelModelos::cambioDeModeloHalvexYMerovaneSinModelos()
+{
+    {
+        PREPARAR_MUNDO(m, ProgramId::Halvex);
+        m.almacen().BPGC = false;
+        auto panel = m.panel();
+        QSignalSpy cambiado(panel.get(), &PanelModelos::modeloCambiado);
+        QVERIFY(panel->Modelos().moveNext());
+        QCOMPARE(cambiado.size(), 1);
+        QVERIFY(m.almacen().BPGC);
+        QVERIFY(m.mensajes().texts().isEmpty());
+    }
+    PREPARAR_MUNDO(m, ProgramId::Merovane);
+    QVERIFY(datatest::ejecutar(m.db(), QStringLiteral("DELETE FROM anomodelo")));
+    VentanasGrabadas ventanas;
+    auto panel = m.panel(&ventanas);
+    for (const char *paso : { "paso1", "paso2", "paso3", "paso4" })
+        panel->OpcionesModelos_FSCommand(QString::fromLatin1(paso), QString());
+    QCOMPARE(m.mensajes().texts(),
+             QStringList(4, QStringLiteral("No existe una empresa creada, debe crearla primero")));
+    QVERIFY(ventanas.llamadas.isEmpty());
+}
+
 // A model through the type lookup (with a filter that would hide it), its
 // copy and its deletion, each leaving the right model selected.
 void TestPanelModelos::crearDuplicarEliminar()
 {
-    NECESITA_REGLAS_DE_MODELOS();
     PREPARAR_MUNDO(m, ProgramId::Quintara);
     QVERIFY(datatest::ejecutar(m.db(), QStringLiteral("DELETE FROM tipomodelos")));
     QVERIFY(datatest::ejecutar(m.db(),
@@ -740,7 +754,6 @@ void TestPanelModelos::crearDuplicarEliminar()
 // A save the database refuses: the message, the row read again as stored.
 void TestPanelModelos::guardadoFallido()
 {
-    NECESITA_REGLAS_DE_MODELOS();
     PREPARAR_MUNDO(m, ProgramId::Quintara);
     auto panel = m.panel();
     QVERIFY(datatest::ejecutar(m.db(),
@@ -759,7 +772,6 @@ void TestPanelModelos::guardadoFallido()
 // Copy and deletion that fail: their messages, and no model row more or less.
 void TestPanelModelos::duplicarYEliminarFallidos()
 {
-    NECESITA_REGLAS_DE_MODELOS();
     PREPARAR_MUNDO(m, ProgramId::Quintara);
     auto panel = m.panel();
     QVERIFY(datatest::ejecutar(m.db(), QStringLiteral("DROP TABLE contablebpgc")));
@@ -795,7 +807,6 @@ void TestPanelModelos::duplicarYEliminarFallidos()
 
 void TestPanelModelos::sinUsuarioNoSeEscribe()
 {
-    NECESITA_REGLAS_DE_MODELOS();
     PREPARAR_MUNDO(m, ProgramId::Quintara);
     auto panel = m.panel();
     m.sesion.conectado = false;
@@ -833,7 +844,6 @@ void TestPanelModelos::sinUsuarioNoSeEscribe()
 
 void TestPanelModelos::conexionPerdida()
 {
-    NECESITA_REGLAS_DE_MODELOS();
     PREPARAR_MUNDO(m, ProgramId::Quintara);
     auto panel = m.panel();
     QSignalSpy perdida(panel.get(), &PanelModelos::conexionPerdida);
