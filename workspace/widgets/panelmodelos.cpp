@@ -462,12 +462,15 @@ void PanelModelos::construirHalvex()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_info);
-    auto *fila = new QHBoxLayout;
+    // The step buttons keep the size of their pictures: placed, not laid out.
+    auto *pasos = new QWidget(this);
+    pasos->setObjectName(QStringLiteral("Pasos"));
+    pasos->setMinimumHeight(common::twipsToWholePixels(1500));
     const QString carpeta = m_contexto.programa().LocalPath;
     const bool bundle = !carpeta.isEmpty()
         && QFileInfo(common::joinPath(carpeta, QStringLiteral("dllrecursos.rcc"))).isFile();
     for (int i = 0; i < 3; ++i) {
-        auto *boton = new imagebutton::XelBoton2(this);
+        auto *boton = new imagebutton::XelBoton2(pasos);
         boton->setObjectName(QStringLiteral("paso(%1)").arg(i));
         boton->setBorde(false);
         if (bundle) {
@@ -475,12 +478,11 @@ void PanelModelos::construirHalvex()
                                   QStringLiteral("paso-104"));
             boton->BotonNormal();
         }
+        boton->move(common::twipsToWholePixels(240 + i * 3000), common::twipsToWholePixels(120));
         connect(boton, &imagebutton::XelBoton2::Click, this, [this, i] { paso_Click(i); });
-        fila->addWidget(boton);
         m_paso.append(boton);
     }
-    fila->addStretch(1);
-    layout->addLayout(fila);
+    layout->addWidget(pasos);
     layout->addStretch(1);
 }
 
