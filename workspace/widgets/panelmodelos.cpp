@@ -423,6 +423,9 @@ void PanelModelos::construirLista()
     m_fechaFinal = new common::DateBox(m_picture5);
     m_fechaFinal->setObjectName(QStringLiteral("FechaFinal"));
     fechas->addWidget(m_fechaFinal);
+    // Enter takes the typed date as leaving the box does.
+    connect(m_fechaInicio, &QLineEdit::returnPressed, m_fechaInicio, &common::DateBox::commitText);
+    connect(m_fechaFinal, &QLineEdit::returnPressed, m_fechaFinal, &common::DateBox::commitText);
     connect(m_fechaInicio, &common::DateBox::valueChanged, this,
             [this] { fecha_Change(m_fechaInicio, QStringLiteral("fechainicio")); });
     connect(m_fechaFinal, &common::DateBox::valueChanged, this,

@@ -238,6 +238,7 @@ private Q_SLOTS:
     void editorDeAno();
     void banderaDeNotas();
     void cambioDeModelo();
+    void fechasYSolapa();
     void pasosConVentanas_data();
     void pasosConVentanas();
     void instrucciones_data();
@@ -488,6 +489,34 @@ void TestPanelModelos::cambioDeModelo()
     filtro->setCurrentIndex(filtro->findText(QStringLiteral("Anuales")));
     QCOMPARE(panel->Modelos().recordCount(), 1);
     QCOMPARE(panel->Modelos().value(u"idano").toLongLong(), kModeloAnual);
+}
+
+// The date boxes under the grid write the selected model; the models tab
+// chosen again shows the company's name.
+void TestPanelModelos::fechasYSolapa()
+{
+    PREPARAR_MUNDO(m, ProgramId::Quintara);
+    auto panel = m.panel();
+    QVERIFY(panel->Modelos().moveNext());
+    auto *inicio = shelltest::hijo<common::DateBox>(*panel, "FechaInicio");
+    QCOMPARE(inicio->date(), QDate(2023, 4, 1));
+    inicio->setFocus();
+    inicio->selectAll();
+    QTest::keyClicks(inicio, QStringLiteral("15/04/2023"));
+    QTest::keyClick(inicio, Qt::Key_Return);
+    QCOMPARE(comoFecha(filaModelo(m.db(), kModeloTrimestre).value(QStringLiteral("fechainicio"))),
+             QDate(2023, 4, 15));
+    QCOMPARE(comoFecha(filaModelo(m.db(), kModeloTrimestre).value(QStringLiteral("fechafinal"))),
+             QDate(2023, 6, 30));
+
+    auto *info = shelltest::hijo<QLabel>(*panel, "Info");
+    auto *solapa = shelltest::hijo<QTabWidget>(*panel, "Solapa1");
+    info->clear();
+    solapa->setCurrentIndex(1);
+    QVERIFY(info->text().isEmpty());
+    solapa->setCurrentIndex(0);
+    QCOMPARE(info->text(), QStringLiteral("Talleres Ruiz SL"));
+    QVERIFY(m.mensajes().texts().isEmpty());
 }
 
 // --- the steps that open windows -----------------------------------------------------------
