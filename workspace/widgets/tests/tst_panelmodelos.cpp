@@ -239,6 +239,8 @@ private Q_SLOTS:
     void banderaDeNotas();
     void cambioDeModelo();
     void fechasYSolapa();
+    void barraDeOpciones_data();
+    void barraDeOpciones();
     void pasosConVentanas_data();
     void pasosConVentanas();
     void instrucciones_data();
@@ -517,6 +519,47 @@ void TestPanelModelos::fechasYSolapa()
     solapa->setCurrentIndex(0);
     QCOMPARE(info->text(), QStringLiteral("Talleres Ruiz SL"));
     QVERIFY(m.mensajes().texts().isEmpty());
+}
+
+void TestPanelModelos::barraDeOpciones_data()
+{
+    QTest::addColumn<ProgramId>("programa");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("segundaVentana"); // what "2." opens
+    QTest::newRow("quintara") << ProgramId::Quintara
+                              << QStringList { "1. Instrucciones", "2. Finalidad del Informe",
+                                               "3. Datos Históricos", "4. Generar Informe" }
+                              << "finalidadInforme";
+    QTest::newRow("merovane") << ProgramId::Merovane
+                              << QStringList { "1. Instrucciones", "2. Datos del Proyecto",
+                                               "3. Cuadro de Mando", "4. Generar Informe" }
+                              << "introducirDatos";
+}
+
+// The option bar: its captions, and a click sends the step's word.
+void TestPanelModelos::barraDeOpciones()
+{
+    QFETCH(ProgramId, programa);
+    QFETCH(QStringList, captions);
+    QFETCH(QString, segundaVentana);
+    PREPARAR_MUNDO(m, programa);
+    VentanasGrabadas ventanas;
+    auto panel = m.panel(&ventanas);
+    QList<int> informes;
+    panel->setInforme([&informes](int indice) { informes.append(indice); });
+    QStringList vistos;
+    for (int i = 0; i < 4; ++i) {
+        auto *boton
+            = shelltest::hijo<QPushButton>(*panel, qPrintable(QStringLiteral("OpcionesModelos(%1)").arg(i)));
+        QVERIFY(boton);
+        vistos << boton->text();
+    }
+    QCOMPARE(vistos, captions);
+    QTest::mouseClick(shelltest::hijo<QPushButton>(*panel, "OpcionesModelos(1)"), Qt::LeftButton);
+    QTest::mouseClick(shelltest::hijo<QPushButton>(*panel, "OpcionesModelos(3)"), Qt::LeftButton);
+    QCOMPARE(ventanas.llamadas.size(), 1);
+    QCOMPARE(ventanas.llamadas.constFirst().ventana, segundaVentana);
+    QCOMPARE(informes, QList<int> { 1 });
 }
 
 // --- the steps that open windows -----------------------------------------------------------
