@@ -491,6 +491,7 @@ void DrawArea::setSize(int width, int height, Color background)
     m_width = width;
     m_height = height;
     m_background = background;
+    m_picture = QImage();
 }
 
 void DrawArea::load(const QString &file)
@@ -504,6 +505,7 @@ void DrawArea::load(const QString &file)
     item.picture = image;
     item.source = file;
     m_base = item;
+    m_picture = QImage();
     note(QStringLiteral("picture %1 size %2 %3").arg(quoted(file)).arg(image.width()).arg(image.height()));
 }
 
@@ -581,12 +583,14 @@ void DrawArea::merge(const DrawArea &other, int x, int y, int alignment, int tra
 
 void DrawArea::add(const common::DrawingItem &item)
 {
+    m_picture = QImage();
     (m_rendered ? m_after : m_before).append(item);
 }
 
 void DrawArea::setChartItems(const QList<common::DrawingItem> &items, const QStringList &record)
 {
     m_rendered = true;
+    m_picture = QImage();
     m_chart = items;
     m_chartRecord = record;
 }
@@ -612,6 +616,8 @@ QImage DrawArea::image() const
 {
     if (m_width <= 0 || m_height <= 0)
         return {};
+    if (!m_picture.isNull())
+        return m_picture;
     const common::DrawingSurface &drawn = surface();
     // A mask that covers the picture makes it opaque, and RGB32 is the
     // fastest to write.
@@ -622,6 +628,7 @@ QImage DrawArea::image() const
     QPainter painter(&image);
     paintSurface(drawn, painter, QRectF(0, 0, m_width, m_height));
     painter.end();
+    m_picture = image;
     return image;
 }
 

@@ -438,6 +438,8 @@ private:
     };
     QList<Pattern> m_patterns;
     mutable std::shared_ptr<common::DrawingSurface> m_surface;
+    // The last painted picture, until something changes.
+    mutable QImage m_picture;
 };
 
 // A text measured in a font (width the advance, height ascent + descent).
