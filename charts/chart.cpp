@@ -1541,7 +1541,9 @@ void PieChart::drawBody()
                     QPolygonF(
                         { m_centre + QPointF(m_radius * std::cos(mid), -m_radius * std::sin(mid)), at }),
                     argb(m_joinLine), 1));
-            drawText(m_labelBox, text, at, Center, QStringLiteral("sector label %1").arg(i));
+            // Outer labels lie beside the pie, away from it; inner ones are centred.
+            const int alignment = m_labelPos < 0 ? Center : (std::cos(mid) >= 0 ? Left : Right);
+            drawText(m_labelBox, text, at, alignment, QStringLiteral("sector label %1").arg(i));
         }
         angle += span;
     }

@@ -173,6 +173,8 @@ private Q_SLOTS:
     void drawingOrderFollowsTheFirstRender();
     void meterDialBeyondTheChartOnItsMask();
     void textsAreNeverMarkup();
+    void mergeAlignsAndBlends();
+    void patternFillTilesFromItsStart();
 
     void outputFormatsByExtension();
     void transparentIsWhiteInBmp();
@@ -562,6 +564,43 @@ void TestChart::textsAreNeverMarkup()
     QVERIFY(plain);
 }
 
+void TestChart::mergeAlignsAndBlends()
+{
+    DrawArea red(40, 20, 0xFF0000);
+    DrawArea target(200, 100, 0xFFFFFF);
+    // Centred on (100, 50): from (80, 40) to (120, 60), half transparent.
+    target.merge(red, 100, 50, Center, 128);
+    const QImage image = target.image();
+    const QColor inside = image.pixelColor(100, 50);
+    QVERIFY(inside.red() > 250 && inside.green() > 110 && inside.green() < 145);
+    QCOMPARE(image.pixelColor(78, 50), QColor(Qt::white));
+    QVERIFY(image.pixelColor(81, 41).green() < 145);
+    QCOMPARE(image.pixelColor(121, 50), QColor(Qt::white));
+    QVERIFY(hasLine(target.record(),
+                    QStringLiteral("merge at 100 50 align 5 transparency 128 size 40 20 top left 80 40")));
+}
+
+void TestChart::patternFillTilesFromItsStart()
+{
+    QTemporaryDir folder;
+    // A 4 × 4 tile: black left half, white right half.
+    QImage tile(4, 4, QImage::Format_RGB32);
+    tile.fill(Qt::white);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 2; ++x)
+            tile.setPixelColor(x, y, Qt::black);
+    const QString file = folder.filePath(QStringLiteral("af.png"));
+    QVERIFY(tile.save(file));
+    DrawArea area(40, 40, 0x808080);
+    area.rect(10, 10, 30, 30, NoColor, area.patternColor(file, 10, 10));
+    const QImage image = area.image();
+    QVERIFY(dark(image.pixelColor(11, 15)));
+    QCOMPARE(image.pixelColor(12, 15), QColor(Qt::white));
+    QVERIFY(dark(image.pixelColor(14, 15)));
+    QCOMPARE(image.pixelColor(17, 15), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(5, 5), QColor(0x80, 0x80, 0x80));
+}
+
 void TestChart::outputFormatsByExtension()
 {
     QTemporaryDir folder;
@@ -696,8 +735,8 @@ void TestChart::goldenRecords()
         picture = chart.makeImage();
         record = chart.record();
     } else if (kind == QLatin1String("pie")) {
-        PieChart pie(360, 260, 0xFFFFFF, 0x888888, 1);
-        pie.setPieSize(180, 130, 80);
+        PieChart pie(460, 260, 0xFFFFFF, 0x888888, 1);
+        pie.setPieSize(230, 130, 80);
         pie.setData(
             { 45, 30, 25 },
             { QStringLiteral("Activo fijo"), QStringLiteral("Existencias"), QStringLiteral("Tesorería") });
@@ -706,7 +745,7 @@ void TestChart::goldenRecords()
         pie.setLabelFormat(QStringLiteral("{label}: {value|1} ({percent|0}%)"));
         pie.setLabelStyle({}, 8, TextColor, 0);
         pie.setLabelPos(20, LineColor);
-        pie.addText(180, 5, QStringLiteral("Estructura del activo"), {}, 10, TextColor, TopCenter);
+        pie.addText(230, 5, QStringLiteral("Estructura del activo"), {}, 10, TextColor, TopCenter);
         picture = pie.makeImage();
         record = pie.record();
     } else if (kind == QLatin1String("donut")) {
