@@ -485,6 +485,8 @@ void TestChart::maskGivesTheSurfaceItsSize()
     XYChart chart(1090, 440, Transparent, Transparent);
     chart.drawArea().load(mask);
     scenarioChart(chart);
+    // A chart text below the chart's own height lands on the mask.
+    chart.addText(900, 638, QStringLiteral("MMMMMM"), QStringLiteral("Arial"), 12, 0x000000, Center);
     chart.render();
     TextObject text
         = chart.drawArea().text(QStringLiteral("Fuente: elaboración propia"), QStringLiteral("Arial"), 14);
@@ -496,6 +498,7 @@ void TestChart::maskGivesTheSurfaceItsSize()
     const QImage image(file);
     QCOMPARE(image.size(), QSize(1090, 660));
     QVERIFY(countPixels(image, QRect(469 - 40, 619 - 6, 80, 12), dark) > 20);
+    QVERIFY(countPixels(image, QRect(870, 632, 60, 12), dark) > 20);
     QVERIFY(hasLine(chart.record(), QStringLiteral("surface 1090 660")));
     QVERIFY(hasLine(chart.record(), QStringLiteral("text 469 619 align 5 \"Fuente: elaboración propia\"")));
 }
@@ -669,6 +672,12 @@ void TestChart::backslashPathInOtherCaseFindsThePicture()
     chart.drawArea().load(folder.path() + QStringLiteral("\\datoslocales\\mask\\gra\\fondo.png"));
     QCOMPARE(chart.drawArea().width(), 50);
     QCOMPARE(chart.drawArea().height(), 40);
+    // A background picture leaves the chart's size alone.
+    XYChart other(30, 30);
+    other.setBackgroundPicture(folder.path() + QStringLiteral("\\DatosLocales\\MASK\\gra\\fondo.png"));
+    other.render();
+    QCOMPARE(other.drawArea().width(), 30);
+    QVERIFY(hasLine(other.record(), QStringLiteral("background picture ")));
     const Color pattern = chart.drawArea().patternColor(
         folder.path() + QStringLiteral("\\DATOSLOCALES\\mask\\gra\\FONDO.png"), 3, 4);
     chart.drawArea().rect(0, 0, 20, 20, 0x000000, pattern);
