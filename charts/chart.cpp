@@ -491,7 +491,7 @@ void DrawArea::setSize(int width, int height, Color background)
     m_width = width;
     m_height = height;
     m_background = background;
-    m_picture = QImage();
+    changed();
 }
 
 void DrawArea::load(const QString &file)
@@ -505,7 +505,7 @@ void DrawArea::load(const QString &file)
     item.picture = image;
     item.source = file;
     m_base = item;
-    m_picture = QImage();
+    changed();
     note(QStringLiteral("picture %1 size %2 %3").arg(quoted(file)).arg(image.width()).arg(image.height()));
 }
 
@@ -583,20 +583,28 @@ void DrawArea::merge(const DrawArea &other, int x, int y, int alignment, int tra
 
 void DrawArea::add(const common::DrawingItem &item)
 {
-    m_picture = QImage();
+    changed();
     (m_rendered ? m_after : m_before).append(item);
 }
 
 void DrawArea::setChartItems(const QList<common::DrawingItem> &items, const QStringList &record)
 {
     m_rendered = true;
-    m_picture = QImage();
+    changed();
     m_chart = items;
     m_chartRecord = record;
 }
 
+void DrawArea::changed()
+{
+    m_picture = QImage();
+    m_surface.reset();
+}
+
 const common::DrawingSurface &DrawArea::surface() const
 {
+    if (m_surface)
+        return *m_surface;
     auto surface = std::make_shared<common::DrawingSurface>(metrics());
     surface->setDrawingSize(m_width * TwipsPerPixel, m_height * TwipsPerPixel);
     surface->setCoordinateExtents(0, 0, m_width, m_height);
@@ -1240,7 +1248,7 @@ void XYChart::drawBarLayer(const BarLayer &layer, int index)
                 left += d * barWidth;
             const QRectF bar
                 = QRectF(QPointF(left, yPixel(to)), QPointF(left + barWidth, yPixel(from))).normalized();
-            const quint32 fill = argb(set.color);
+            const quint32 fill = argb(layer.resolve(set.color, v));
             if (layer.depth() > 0 && fill) {
                 const QPointF dd(layer.depth(), -layer.depth());
                 put(polygonItem(
@@ -1258,8 +1266,10 @@ void XYChart::drawBarLayer(const BarLayer &layer, int index)
                      .arg(d)
                      .arg(c)
                      .arg(num(from), num(to)));
+            TextBox labelBox = set.labels;
+            labelBox.style.color = layer.resolve(labelBox.style.color, v);
             if (set.labelled)
-                drawValueLabel(set.labels, set.labelFormat, v,
+                drawValueLabel(labelBox, set.labelFormat, v,
                                QPointF(bar.center().x(), v >= 0 ? bar.top() : bar.bottom() + 14),
                                QStringLiteral("label %1.%2.%3").arg(index).arg(d).arg(c));
             if (!layer.imageMapTitle().isEmpty())

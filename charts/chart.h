@@ -419,6 +419,7 @@ public:
 private:
     friend class TextObject;
     bool write(const QString &file, bool png) const;
+    void changed();
 
     int m_width = 0;
     int m_height = 0;
