@@ -155,6 +155,21 @@ common::DrawingItem polygonItem(const QPolygonF &points, quint32 stroke, quint32
     return item;
 }
 
+// A raised edge of `depth` pixels inside the rectangle: lit along the top and
+// left, shadowed along the bottom and right.
+QList<common::DrawingItem> raisedEdge(const QRectF &r, quint32 fill, int depth)
+{
+    if (depth <= 0 || qAlpha(fill) == 0)
+        return {};
+    const double d = std::min({ double(depth), r.width() / 2, r.height() / 2 });
+    const QPointF in(d, d);
+    const QPointF tl = r.topLeft(), tr = r.topRight(), bl = r.bottomLeft(), br = r.bottomRight();
+    return { polygonItem(QPolygonF({ tl, tr, tr + QPointF(-d, d), tl + in, bl + QPointF(d, -d), bl }), 0,
+                         lighter(fill, 140)),
+             polygonItem(QPolygonF({ br, bl, bl + QPointF(d, -d), br - in, tr + QPointF(-d, d), tr }), 0,
+                         darker(fill, 140)) };
+}
+
 common::DrawingItem lineItem(const QPolygonF &points, quint32 stroke, double width)
 {
     common::DrawingItem item;
@@ -543,6 +558,8 @@ void DrawArea::rect(int x1, int y1, int x2, int y2, Color edge, Color fill, cons
     common::DrawingItem item = polygonItem(rectPolygon(r), qtArgb(edge), fillArgb);
     shade(item, shading);
     add(item);
+    for (const common::DrawingItem &bevel : raisedEdge(r, fillArgb, shading.raisedDepth))
+        add(bevel);
     note(QStringLiteral("rect %1 %2 %3 %4 edge %5 fill %6 %7")
              .arg(x1)
              .arg(y1)
@@ -774,6 +791,9 @@ void BaseChart::drawBox(QRectF rect, Color edge, Color fill, const Shading &shad
     common::DrawingItem item = polygonItem(shape, edgeArgb, fillArgb);
     shade(item, shading);
     put(item);
+    if (corners <= 0)
+        for (const common::DrawingItem &bevel : raisedEdge(rect, fillArgb, shading.raisedDepth))
+            put(bevel);
 }
 
 void BaseChart::drawText(const TextBox &box, const QString &text, QPointF point, int alignment,
@@ -861,9 +881,8 @@ void BaseChart::render()
     drawLegend();
     if (argb(m_edge)) {
         put(polygonItem(rectPolygon(whole.adjusted(0.5, 0.5, -0.5, -0.5)), argb(m_edge), 0));
-        if (m_raised > 0)
-            put(polygonItem(rectPolygon(whole.adjusted(m_raised, m_raised, -m_raised, -m_raised)),
-                            darker(argb(m_edge), 150), 0, 1));
+        for (const common::DrawingItem &bevel : raisedEdge(whole, argb(m_edge), m_raised))
+            put(bevel);
     }
     m_area.setChartItems(m_items, m_record);
 }
@@ -1167,8 +1186,15 @@ void XYChart::drawValueLabel(const TextBox &box, const QString &format, double v
                              const QString &what)
 {
     const QString text = formatLabel(format.isEmpty() ? QStringLiteral("{value}") : format, value);
+    // Labels above their point; those of values below zero hang under it.
+    int alignment = box.alignment;
+    QPointF point = at - QPointF(0, 3);
+    if (value < 0 && alignment >= BottomLeft && alignment <= BottomRight) {
+        alignment += TopLeft - BottomLeft;
+        point = at + QPointF(0, 3);
+    }
     m_overlayMode = true;
-    drawText(box, text, at - QPointF(0, 3), box.alignment, what);
+    drawText(box, text, point, alignment, what);
     m_overlayMode = false;
 }
 
@@ -1261,6 +1287,8 @@ void XYChart::drawBarLayer(const BarLayer &layer, int index)
             common::DrawingItem item = polygonItem(rectPolygon(bar), argb(layer.borderColor()), fill);
             shade(item, layer.shading());
             put(item);
+            for (const common::DrawingItem &bevel : raisedEdge(bar, fill, layer.shading().raisedDepth))
+                put(bevel);
             note(QStringLiteral("bar %1.%2 column %3 from %4 to %5")
                      .arg(index)
                      .arg(d)
@@ -1270,7 +1298,7 @@ void XYChart::drawBarLayer(const BarLayer &layer, int index)
             labelBox.style.color = layer.resolve(labelBox.style.color, v);
             if (set.labelled)
                 drawValueLabel(labelBox, set.labelFormat, v,
-                               QPointF(bar.center().x(), v >= 0 ? bar.top() : bar.bottom() + 14),
+                               QPointF(bar.center().x(), v >= 0 ? bar.top() : bar.bottom()),
                                QStringLiteral("label %1.%2.%3").arg(index).arg(d).arg(c));
             if (!layer.imageMapTitle().isEmpty())
                 addMapArea(QPolygon(bar.toRect()),
@@ -1285,7 +1313,7 @@ void XYChart::drawBarLayer(const BarLayer &layer, int index)
         const double total = up[c] + down[c];
         TextBox box = layer.totalLabels();
         box.style.color = layer.resolve(box.style.color, total);
-        const double y = total >= 0 ? yPixel(up[c]) : yPixel(down[c]) + 14;
+        const double y = total >= 0 ? yPixel(up[c]) : yPixel(down[c]);
         drawValueLabel(box, layer.aggregateLabelFormat(), total, QPointF(xPixel(c), y),
                        QStringLiteral("total %1.%2").arg(index).arg(c));
     }
