@@ -330,6 +330,13 @@ DataSet &Layer::addDataSet(const QList<double> &values, Color color, const QStri
     return m_dataSets.last();
 }
 
+DataSet &Layer::dataSet(int index)
+{
+    if (index < 0 || index >= m_dataSets.size())
+        throw common::VbError::subscriptOutOfRange();
+    return m_dataSets[index];
+}
+
 Color BarLayer::thresholdColor(double threshold, Color below, Color atOrAbove)
 {
     m_thresholds.append({ threshold, below, atOrAbove });

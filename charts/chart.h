@@ -177,7 +177,8 @@ public:
     void setLineWidth(int width) { m_lineWidth = width; }
     int lineWidth() const { return m_lineWidth; }
     DataSet &addDataSet(const QList<double> &values, Color color = DataColor, const QString &name = {});
-    DataSet &dataSet(int index) { return m_dataSets[index]; }
+    // The n-th data set from 0; error 9 out of range.
+    DataSet &dataSet(int index);
     const QList<DataSet> &dataSets() const { return m_dataSets; }
     // The image map's title template of this layer's points or bars.
     void setImageMapTitle(const QString &title) { m_title = title; }

@@ -159,6 +159,7 @@ private Q_SLOTS:
 
     void lastStyleCallWins();
     void lineGapsSplitTheLine();
+    void dataSetOutOfRangeRaises();
     void widthZeroDrawsTheFillButNoLine();
     void dataBeyondAFixedScaleAreClipped();
     void stackedBarsSplitBySignWithThresholdTotals();
@@ -336,6 +337,15 @@ void TestChart::lineGapsSplitTheLine()
         }
     QCOMPARE(lines, 2);
     QVERIFY(hasLine(chart.record(), QStringLiteral("dataset 0.0 [1 2 - 4 5] color #000000ff")));
+}
+
+void TestChart::dataSetOutOfRangeRaises()
+{
+    XYChart chart(400, 300);
+    LineLayer &layer = chart.addLineLayer({ 1, 2 });
+    QCOMPARE(layer.dataSet(0).values.size(), 2);
+    expectError([&] { layer.dataSet(1); }, 9, QStringLiteral("Subíndice fuera del intervalo"));
+    expectError([&] { layer.dataSet(-1); }, 9, QStringLiteral("Subíndice fuera del intervalo"));
 }
 
 void TestChart::widthZeroDrawsTheFillButNoLine()
