@@ -4,8 +4,10 @@
 #include "charts/imagewriter.h"
 
 #include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTransform>
 
 #include <cmath>
@@ -60,9 +62,124 @@ void paintText(QPainter &painter, const QTransform &toDevice, const common::Draw
     transform.scale(scale, scale);
     painter.setTransform(transform * toDevice);
     painter.setFont(font);
-    painter.setPen(qtColor(item.textColor));
+    painter.setPen(item.argbText ? QColor::fromRgba(item.textArgb) : qtColor(item.textColor));
     painter.setBrush(Qt::NoBrush);
     painter.drawText(QPointF(-metrics.horizontalAdvance(item.text) / 2.0, metrics.ascent()), item.text);
+}
+
+QPen penOf(const common::DrawingItem &item)
+{
+    if (qAlpha(item.stroke) == 0 || item.lineWidth <= 0.0)
+        return Qt::NoPen;
+    QPen pen(QColor::fromRgba(item.stroke), item.lineWidth);
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+QBrush chartBrush(const common::DrawingItem &item, const QRectF &bounds)
+{
+    if (item.fill2 == 0) {
+        if (qAlpha(item.fill) == 0)
+            return Qt::NoBrush;
+        return QBrush(QColor::fromRgba(item.fill));
+    }
+    // The gradient runs across the bounds in its direction.
+    const QPointF centre = bounds.center();
+    const double radians = item.gradientAngle * M_PI / 180.0;
+    const double half
+        = (std::abs(std::cos(radians)) * bounds.width() + std::abs(std::sin(radians)) * bounds.height())
+        / 2.0;
+    const QPointF offset(std::cos(radians) * half, -std::sin(radians) * half);
+    QLinearGradient gradient(centre - offset, centre + offset);
+    gradient.setColorAt(0.0, QColor::fromRgba(item.fill));
+    gradient.setColorAt(1.0, QColor::fromRgba(item.fill2));
+    return QBrush(gradient);
+}
+
+void paintSector(QPainter &painter, const common::DrawingItem &item)
+{
+    QPainterPath path;
+    const QRectF outer = item.rect;
+    if (item.innerRatio > 0.0) {
+        const QRectF inner(outer.center().x() - outer.width() * item.innerRatio / 2.0,
+                           outer.center().y() - outer.height() * item.innerRatio / 2.0,
+                           outer.width() * item.innerRatio, outer.height() * item.innerRatio);
+        path.arcMoveTo(outer, item.startAngle);
+        path.arcTo(outer, item.startAngle, item.spanAngle);
+        path.arcTo(inner, item.startAngle + item.spanAngle, -item.spanAngle);
+        path.closeSubpath();
+    } else {
+        path.moveTo(outer.center());
+        path.arcTo(outer, item.startAngle, item.spanAngle);
+        path.closeSubpath();
+    }
+    painter.setPen(penOf(item));
+    painter.setBrush(chartBrush(item, outer));
+    painter.drawPath(path);
+}
+
+void paintPicture(QPainter &painter, const common::DrawingItem &item)
+{
+    const QImage image = item.picture.value<QImage>();
+    if (image.isNull())
+        return;
+    if (!item.tiled) {
+        painter.drawImage(item.rect, image);
+        return;
+    }
+    painter.save();
+    painter.setClipRect(item.rect, Qt::IntersectClip);
+    painter.setBrushOrigin(item.origin);
+    painter.fillRect(item.rect, QBrush(image));
+    painter.restore();
+}
+
+// Chart items are drawn in the drawing's coordinates, widths scaling with it.
+void paintChartItem(QPainter &painter, const QTransform &toDevice, const common::DrawingItem &item)
+{
+    painter.setTransform(toDevice);
+    switch (item.kind) {
+    case common::DrawingItem::Kind::Polyline:
+        painter.setPen(penOf(item));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(QPolygonF(item.points));
+        break;
+    case common::DrawingItem::Kind::Polygon:
+        painter.setPen(penOf(item));
+        painter.setBrush(chartBrush(item, QPolygonF(item.points).boundingRect()));
+        painter.drawPolygon(QPolygonF(item.points));
+        break;
+    case common::DrawingItem::Kind::Ellipse:
+        painter.setPen(penOf(item));
+        painter.setBrush(chartBrush(item, item.rect));
+        painter.drawEllipse(item.rect);
+        break;
+    case common::DrawingItem::Kind::Sector:
+        paintSector(painter, item);
+        break;
+    case common::DrawingItem::Kind::Picture:
+        paintPicture(painter, item);
+        break;
+    case common::DrawingItem::Kind::Clip:
+        if (item.rect.isEmpty())
+            painter.setClipping(false);
+        else
+            painter.setClipRect(item.rect);
+        break;
+    case common::DrawingItem::Kind::Merge:
+        if (item.merged) {
+            painter.save();
+            painter.setOpacity(painter.opacity() * item.opacity);
+            const QRectF extents = item.merged->coordinateExtents();
+            paintSurface(*item.merged, painter, QRectF(item.rect.topLeft(), extents.size()));
+            painter.restore();
+        }
+        break;
+    case common::DrawingItem::Kind::Rectangle:
+    case common::DrawingItem::Kind::Text:
+        break;
+    }
 }
 
 } // namespace
@@ -88,8 +205,13 @@ void paintSurface(const common::DrawingSurface &surface, QPainter &painter, cons
     for (const common::DrawingItem &item : surface.items()) {
         if (item.kind == common::DrawingItem::Kind::Rectangle)
             paintRectangle(painter, toDevice, item);
-        else
+        else if (item.kind == common::DrawingItem::Kind::Text)
             paintText(painter, toDevice, item);
+        else {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            paintChartItem(painter, toDevice, item);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+        }
     }
     painter.restore();
 }

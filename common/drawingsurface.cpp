@@ -31,6 +31,20 @@ QString color(OleColor value)
         .arg((value >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
 }
 
+QString argb(quint32 value)
+{
+    return QStringLiteral("#%1").arg(value, 8, 16, QLatin1Char('0'));
+}
+
+QString pointList(const QList<QPointF> &points)
+{
+    QStringList parts;
+    parts.reserve(points.size());
+    for (const QPointF &p : points)
+        parts.append(length(p.x()) % QLatin1Char(',') % length(p.y()));
+    return parts.join(QLatin1Char(' '));
+}
+
 QString quoted(const QString &text)
 {
     QString escaped = text;
@@ -49,6 +63,45 @@ QString DrawingItem::toString() const
         % (font.bold ? QLatin1String(" bold") : QLatin1String(""))
         % (font.italic ? QLatin1String(" italic") : QLatin1String("")) % QLatin1String(" text ")
         % color(textColor) % QLatin1String(" angle ") % length(textAngle);
+    const QString box = length(rect.left()) % QLatin1Char(' ') % length(rect.top()) % QLatin1Char(' ')
+        % length(rect.width()) % QLatin1Char(' ') % length(rect.height());
+    const QString paint = QLatin1String(" stroke ") % argb(stroke) % QLatin1String(" width ")
+        % length(lineWidth) % QLatin1String(" fill ") % argb(fill)
+        % (fill2 ? QLatin1String(" gradient ") % argb(fill2) % QLatin1Char(' ') % length(gradientAngle)
+                 : QString());
+    switch (kind) {
+    case Kind::Polyline:
+        return QLatin1String("polyline ") % pointList(points) % QLatin1String(" stroke ") % argb(stroke)
+            % QLatin1String(" width ") % length(lineWidth);
+    case Kind::Polygon:
+        return QLatin1String("polygon ") % pointList(points) % paint;
+    case Kind::Ellipse:
+        return QLatin1String("ellipse ") % box % paint;
+    case Kind::Sector:
+        return QLatin1String("sector ") % box % QLatin1String(" from ") % length(startAngle)
+            % QLatin1String(" span ") % length(spanAngle) % QLatin1String(" inner ") % length(innerRatio)
+            % paint;
+    case Kind::Picture:
+        return QLatin1String("picture ") % box % QLatin1Char(' ') % quoted(source)
+            % (tiled ? QLatin1String(" tiled from ") % length(origin.x()) % QLatin1Char(' ')
+                       % length(origin.y())
+                     : QString());
+    case Kind::Clip:
+        return QLatin1String("clip ") % box;
+    case Kind::Merge:
+        return QLatin1String("merge ") % length(rect.left()) % QLatin1Char(' ') % length(rect.top())
+            % QLatin1String(" opacity ") % length(opacity) % QLatin1String(" items ")
+            % QString::number(merged ? merged->items().size() : 0);
+    case Kind::Rectangle:
+    case Kind::Text:
+        break;
+    }
+    if (argbText)
+        return QLatin1String("text ") % length(position.x()) % QLatin1Char(' ') % length(position.y())
+            % QLatin1Char(' ') % quoted(text) % QLatin1String(" size ") % length(rect.width())
+            % QLatin1Char(' ') % length(rect.height()) % QLatin1String(" font ") % quoted(font.name)
+            % QLatin1Char(' ') % length(font.size) % (font.bold ? QLatin1String(" bold") : QLatin1String(""))
+            % QLatin1String(" color ") % argb(textArgb) % QLatin1String(" angle ") % length(textAngle);
     if (kind == Kind::Rectangle)
         return QLatin1String("rect ") % length(rect.left()) % QLatin1Char(' ') % length(rect.top())
             % QLatin1Char(' ') % length(rect.right()) % QLatin1Char(' ') % length(rect.bottom())

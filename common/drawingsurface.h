@@ -7,6 +7,9 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <memory>
 
 namespace common {
 
@@ -28,11 +31,26 @@ enum class FillStyle : quint8 {
     DownwardDiagonal = 5, // hatched with lines from top left to bottom right
 };
 
+class DrawingSurface;
+
 // One thing drawn, with every setting in force when it was drawn.
-// Coordinates are in the units of the surface's extents.
+// Coordinates are in the units of the surface's extents. Rectangle and Text
+// are what the drawing control draws; the other kinds are the charts', whose
+// colours are 0xAARRGGBB with AA = 0xFF opaque and 0 nothing drawn.
 struct DrawingItem
 {
-    enum class Kind { Rectangle, Text };
+    enum class Kind {
+        Rectangle,
+        Text,
+        Polyline, // points joined by lines in `stroke`
+        Polygon, // points, filled with `fill` (gradient to `fill2`) and edged with `stroke`
+        Ellipse, // inscribed in rect
+        Sector, // of the ellipse in rect, from startAngle over spanAngle (degrees, counter-clockwise
+                // from 3 o'clock); innerRatio > 0 cuts a ring
+        Picture, // `picture` (a QImage) in rect; tiled: repeated from `origin` over rect
+        Clip, // later items are drawn inside rect only; an empty rect ends clipping
+        Merge, // `merged` drawn with its top left at rect's, at `opacity`
+    };
 
     Kind kind = Kind::Rectangle;
     // Rectangle: from (left, top) to (right, bottom). Text: the box the
@@ -49,6 +67,25 @@ struct DrawingItem
     SurfaceFont font;
     OleColor textColor = vbBlack;
     double textAngle = 0.0; // degrees, counter-clockwise
+
+    // Chart kinds (and chart texts when argbText is set).
+    QList<QPointF> points;
+    quint32 stroke = 0;
+    quint32 fill = 0;
+    quint32 fill2 = 0; // with fill2 != 0 the fill is a gradient from fill to fill2
+    double gradientAngle = 0.0; // direction of the gradient, degrees, counter-clockwise
+    double lineWidth = 1.0;
+    double startAngle = 0.0;
+    double spanAngle = 0.0;
+    double innerRatio = 0.0;
+    bool argbText = false;
+    quint32 textArgb = 0;
+    QVariant picture; // a QImage; common does not paint it
+    QString source; // the picture's file, for the record
+    bool tiled = false;
+    QPointF origin;
+    std::shared_ptr<const DrawingSurface> merged;
+    double opacity = 1.0;
 
     // One line for golden files: the kind, geometry to 0.01 and the settings.
     QString toString() const;
@@ -101,6 +138,9 @@ public:
     void setTextPosition(double x, double y) { m_textPosition = QPointF(x, y); }
     QPointF textPosition() const { return m_textPosition; }
     void writeText(const QString &text);
+
+    // A chart item as it stands.
+    void addItem(const DrawingItem &item) { m_items.append(item); }
 
     // One line of text in the current font.
     double textWidth(const QString &text) const;

@@ -4,6 +4,7 @@
 #include "charts/fonttable.h"
 #include "charts/surfacepainter.h"
 #include "charts/tests/support/guimain.h"
+#include "charts/tests/support/pixels.h"
 
 #include <QFontInfo>
 #include <QtTest>
@@ -12,6 +13,8 @@ using common::DrawingSurface;
 using common::FillStyle;
 
 namespace {
+
+using testsupport::countPixels;
 
 constexpr common::OleColor Blue = common::rgbColor(0, 0, 255);
 
@@ -36,15 +39,6 @@ void drawSample(DrawingSurface &surface)
 bool isColor(const QImage &image, QPointF at, QColor expected)
 {
     return image.pixelColor(at.toPoint()) == expected;
-}
-
-int countPixels(const QImage &image, const QRect &area, const std::function<bool(QColor)> &test)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += test(image.pixelColor(x, y)) ? 1 : 0;
-    return count;
 }
 
 bool writeFile(const QString &path, const QByteArray &content)
