@@ -110,6 +110,8 @@ private Q_SLOTS:
     void failedSaveIsReportedAndRowReread();
     void lostConnectionClosesAndTellsTheMainWindow();
     void creationBehindAFilterLeavesTheNewCompanyCurrent();
+    void failedCreationLeavesNoCompany();
+    void deletionMovesToTheFirstAndSaysWhenNoneIsLeft();
     void optionWordsAndReportCommand();
 
 private:
@@ -325,6 +327,7 @@ void TestEmpresas1::filterBar()
         empresa(100 + i, nombres[i]);
     Empresas1 &w = abrir(ProgramId::Quintara);
     w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
     auto *celda = hijo<QLineEdit>(w, QStringLiteral("filtro(nombre)"));
     QVERIFY(celda);
     celda->setFocus();
@@ -529,6 +532,56 @@ void TestEmpresas1::creationBehindAFilterLeavesTheNewCompanyCurrent()
     QVERIFY(m_mensajes->count() >= 1);
     QVERIFY2(m_mensajes->texts().first().contains(QStringLiteral("'Paso 2'")),
              qPrintable(m_mensajes->texts().join(u'|')));
+}
+
+void TestEmpresas1::failedCreationLeavesNoCompany()
+{
+    if (m_base->engine() != Engine::SQLite)
+        QSKIP("the refusing trigger is written for SQLite");
+    empresa(1, QStringLiteral("Alfa"));
+    QVERIFY(ejecutar(QStringLiteral("CREATE TRIGGER rechazo_anomodelo BEFORE INSERT ON anomodelo "
+                                    "BEGIN SELECT RAISE(ABORT, 'modelo rechazado'); END")));
+    Empresas1 &w = abrir(ProgramId::Halvex);
+    QString nombre = QStringLiteral("Beta SL");
+    QString nif = QStringLiteral("B2");
+    int tipo = 2;
+    int periodo = 5;
+    QDate desde(2025, 12, 31);
+    QDate hasta(2025, 1, 1);
+    int actividad = 0;
+    w.CrearEmpresa1_Aceptar(nombre, nif, tipo, periodo, desde, hasta, actividad);
+    QCOMPARE(m_mensajes->count(), 1);
+    QVERIFY2(m_mensajes->texts().first().startsWith(QStringLiteral("Error en CrearEmpresa: ")),
+             qPrintable(m_mensajes->texts().first()));
+    QCOMPARE(datatest::primerValor(m_base->database(), QStringLiteral("SELECT COUNT(*) FROM empresas")).toInt(), 1);
+    QCOMPARE(w.Empresas().recordCount(), 1);
+    QCOMPARE(nombreActual(), QStringLiteral("Alfa"));
+}
+
+void TestEmpresas1::deletionMovesToTheFirstAndSaysWhenNoneIsLeft()
+{
+    empresa(1, QStringLiteral("Alfa"));
+    empresa(2, QStringLiteral("Beta"));
+    Empresas1 &w = abrir(ProgramId::Merovane);
+    w.Empresas().moveLast();
+    m_mensajes->queueAnswer(common::vbYes);
+    w.Eliminar_Click();
+    QCOMPARE(m_mensajes->texts(),
+             QStringList { QStringLiteral("¿Está seguro de desear eliminar la empresa 'Beta' y todos sus datos "
+                                          "asociados? ") });
+    QVERIFY(columna(2, QStringLiteral("nombre")).isNull());
+    QCOMPARE(nombreActual(), QStringLiteral("Alfa"));
+
+    m_mensajes->clear();
+    m_mensajes->queueAnswer(common::vbYes);
+    w.Eliminar_Click();
+    QCOMPARE(m_mensajes->count(), 2);
+    QVERIFY(m_mensajes->texts().at(1).startsWith(QStringLiteral("No existen Empresas")));
+    QVERIFY(!w.Empresas().hasCurrentRow());
+
+    m_mensajes->clear();
+    w.Eliminar_Click();
+    QCOMPARE(m_mensajes->texts(), QStringList { QStringLiteral("Debes seleccionar una empresa para eliminarla") });
 }
 
 void TestEmpresas1::optionWordsAndReportCommand()
