@@ -239,6 +239,10 @@ public:
             + QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
     }
     std::optional<QString> vacuumStatement() const override { return std::nullopt; }
+    QString castToText(const QString &quotedColumn) const override
+    {
+        return QStringLiteral("CAST(") + quotedColumn + QStringLiteral(" AS CHAR)");
+    }
     // LAST_INSERT_ID(expr) keeps the new value for this connection alone.
     QString keyBlockStatement(const QString &quotedTable) const override
     {
@@ -316,6 +320,11 @@ std::optional<QString> SqlDialect::checkedIdentifier(QStringView name, const QSt
 QString SqlDialect::prefixCondition(const QSqlDatabase &db, const QString &quotedColumn) const
 {
     return foldedColumn(db, quotedColumn) + QStringLiteral(" LIKE ? ESCAPE ") + escapeLiteral();
+}
+
+QString SqlDialect::castToText(const QString &quotedColumn) const
+{
+    return QStringLiteral("CAST(") + quotedColumn + QStringLiteral(" AS TEXT)");
 }
 
 QString SqlDialect::prefixPattern(QStringView prefix)

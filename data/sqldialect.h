@@ -56,6 +56,9 @@ public:
     static QString prefixPattern(QStringView prefix);
     // LIKE's wildcard for any ending.
     static QString anyText() { return QStringLiteral("%"); }
+    // The column as text, for a prefix match on a number: CAST(x AS TEXT),
+    // CAST(x AS CHAR) on MySQL. `quotedColumn` as for prefixCondition().
+    virtual QString castToText(const QString &quotedColumn) const;
 
     // Booleans are SMALLINT -1 and 0 on every engine.
     static QVariant booleanValue(bool value) { return QVariant(value ? -1 : 0); }

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void columnasDeclaradas();
     void basesDeDatosDelServidor();
     void sentenciasDeLaBaseEntera();
+    void claveComoTexto_data();
+    void claveComoTexto();
     void compactacionDelFichero();
     void comprobacionDelFichero_data();
     void comprobacionDelFichero();
@@ -147,6 +149,42 @@ void TstSqlDialect::sentenciasDeLaBaseEntera()
     if (comprobacion) {
         QCOMPARE(primerValor(db, *comprobacion).toString(), SqlDialect::integrityCheckPassed());
     }
+}
+
+void TstSqlDialect::claveComoTexto_data()
+{
+    QTest::addColumn<QString>("prefijo");
+    QTest::addColumn<QList<qint64>>("claves");
+    QTest::newRow("two digits") << QStringLiteral("12") << QList<qint64> { 12, 123 };
+    QTest::newRow("a 64-bit key") << QStringLiteral("30000000") << QList<qint64> { 3000000001 };
+    QTest::newRow("whole key") << QStringLiteral("7") << QList<qint64> { 7 };
+    QTest::newRow("wildcard is plain") << QStringLiteral("%") << QList<qint64> {};
+    QTest::newRow("not a number") << QStringLiteral("1a") << QList<qint64> {};
+}
+
+// A number column matched by prefix as text, the same on the three engines.
+void TstSqlDialect::claveComoTexto()
+{
+    QFETCH(QString, prefijo);
+    QFETCH(QList<qint64>, claves);
+    testsupport::ScratchFolders scratch;
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QSqlDatabase db = t->database();
+    const SqlDialect &d = SqlDialect::forDatabase(db);
+    QVERIFY(ejecutar(
+        db, QStringLiteral("CREATE TABLE fichas (idficha BIGINT NOT NULL PRIMARY KEY)") + d.tableOptions()));
+    for (const qint64 clave : { qint64(7), qint64(12), qint64(123), qint64(212), qint64(3000000001) })
+        QVERIFY(ejecutar(db, QStringLiteral("INSERT INTO fichas (idficha) VALUES (?)"), { clave }));
+    const QString condicion = d.prefixCondition(db, d.castToText(d.quoteIdentifier(u"idficha")));
+    QSqlQuery q(db);
+    QVERIFY(q.prepare(QStringLiteral("SELECT idficha FROM fichas WHERE ") + condicion
+                      + QStringLiteral(" ORDER BY idficha")));
+    q.addBindValue(SqlDialect::prefixPattern(prefijo));
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QList<qint64> halladas;
+    while (q.next())
+        halladas << q.value(0).toLongLong();
+    QCOMPARE(halladas, claves);
 }
 
 void TstSqlDialect::compactacionDelFichero()

@@ -18,6 +18,8 @@
 #include <QtTest>
 
 using data::Recordset;
+using datatest::contenido;
+using datatest::unaFila;
 using statementstest::ejecutar;
 using statementstest::Mundo;
 
@@ -60,36 +62,6 @@ bool abrirEstados(Mundo &m, Recordset &balance, Recordset &pyg)
     return balance.open(db, QStringLiteral("SELECT * FROM contablebalance WHERE idcontablebalance = ?"),
                         { kBalance })
         && pyg.open(db, QStringLiteral("SELECT * FROM contablepyg WHERE idcontablepyg = ?"), { kPyG });
-}
-
-// Every row of a table, ordered by its first column, as text (Null marked).
-QStringList contenido(const QSqlDatabase &db, const QString &tabla)
-{
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(tabla)))
-        return { q.lastError().text() };
-    QStringList filas;
-    while (q.next()) {
-        QStringList valores;
-        for (int i = 0; i < q.record().count(); ++i)
-            valores << (common::isNullValue(q.value(i)) ? QStringLiteral("NULL") : q.value(i).toString());
-        filas << valores.join(u'|');
-    }
-    return filas;
-}
-
-QVariantMap unaFila(const QSqlDatabase &db, const QString &sql, const QVariantList &valores)
-{
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    QVariantMap fila;
-    if (q.exec() && q.next()) {
-        for (int i = 0; i < q.record().count(); ++i)
-            fila.insert(q.record().fieldName(i).toLower(), q.value(i));
-    }
-    return fila;
 }
 
 QVariantMap filaModelo(const QSqlDatabase &db, const QString &tabla)

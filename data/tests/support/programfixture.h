@@ -6,6 +6,7 @@
 #include "common/programcontext.h"
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
+#include "common/variants.h"
 #include "data/connectionfile.h"
 #include "data/oconexionbasedatos.h"
 #include "data/xelcia4.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariantList>
 
 namespace datatest {
@@ -76,6 +78,45 @@ inline QVariant primerValor(const QSqlDatabase &db, const QString &sql, const QV
     if (!ok)
         qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
     return ok && q.next() ? q.value(0) : QVariant();
+}
+
+// Every row of a table ordered by its first column, as text (Null marked,
+// dates as yyyy-MM-dd whatever the engine hands back).
+inline QStringList contenido(const QSqlDatabase &db, const QString &tabla)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(tabla)))
+        return { q.lastError().text() };
+    QStringList filas;
+    while (q.next()) {
+        QStringList valores;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            if (common::isNullValue(v))
+                valores << QStringLiteral("NULL");
+            else if (v.metaType().id() == QMetaType::QDate || v.metaType().id() == QMetaType::QDateTime)
+                valores << v.toDate().toString(Qt::ISODate);
+            else
+                valores << v.toString();
+        }
+        filas << valores.join(u'|');
+    }
+    return filas;
+}
+
+// One row by a bound query, its columns by lower-case name; empty when none.
+inline QVariantMap unaFila(const QSqlDatabase &db, const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    QVariantMap fila;
+    if (q.exec() && q.next()) {
+        for (int i = 0; i < q.record().count(); ++i)
+            fila.insert(q.record().fieldName(i).toLower(), q.value(i));
+    }
+    return fila;
 }
 
 // One table of the shipped schema: its block of the engine's script (the
