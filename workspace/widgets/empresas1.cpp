@@ -271,7 +271,7 @@ void Empresas1::construirLista()
     m_lista->verticalHeader()->hide();
     m_lista->verticalHeader()->setDefaultSectionSize(20);
     m_lista->horizontalHeader()->setStretchLastSection(true);
-    m_lista->setColumnWidth(0, 70);
+    m_lista->setColumnWidth(0, 84);
     m_lista->setColumnWidth(1, 24);
 
     // The cells follow the columns' widths.

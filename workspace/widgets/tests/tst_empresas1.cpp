@@ -9,7 +9,6 @@
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/twips.h"
-#include "data/creacionbasedatos.h"
 #include "data/oconexionbasedatos.h"
 #include "data/tests/support/programfixture.h"
 #include "data/xelcia4.h"
@@ -48,23 +47,6 @@ public:
     qint64 userId() const override { return conectado ? 7 : 0; }
     QString userName() const override { return conectado ? QStringLiteral("ana") : QString(); }
 };
-
-bool crearEsquema(const testsupport::TestDatabase &t, QString *error)
-{
-    QSqlDatabase db = t.database();
-    const QString texto = datatest::esquemaPrograma(t.engine());
-    if (t.engine() == Engine::SQLite)
-        return installdata::runSqlScript(db, texto, error);
-    const QStringList instrucciones = data::CreacionBaseDatos::instrucciones(
-        texto,
-        t.engine() == Engine::MariaDB ? data::CreacionBaseDatos::FormaScript::MySQL
-                                      : data::CreacionBaseDatos::FormaScript::PostgreSQL);
-    for (const QString &s : instrucciones) {
-        if (!datatest::ejecutar(db, s, {}, error))
-            return false;
-    }
-    return !instrucciones.isEmpty();
-}
 
 // Types text as the keyboard does, any character (QTest's key clicks take
 // ASCII only).
@@ -142,7 +124,9 @@ void TestEmpresas1::initTestCase()
     m_carpetas = std::make_unique<testsupport::ScratchFolders>();
     VENNICK_OPEN_TEST_DATABASE(t);
     QString error;
-    QVERIFY2(crearEsquema(*t, &error), qPrintable(error));
+    QSqlDatabase db = t->database();
+    QVERIFY2(installdata::runSqlScript(db, datatest::esquemaPrograma(t->engine()), &error),
+             qPrintable(error));
     m_base = std::move(t);
 }
 
@@ -553,7 +537,9 @@ void TestEmpresas1::failedCreationLeavesNoCompany()
     QCOMPARE(m_mensajes->count(), 1);
     QVERIFY2(m_mensajes->texts().first().startsWith(QStringLiteral("Error en CrearEmpresa: ")),
              qPrintable(m_mensajes->texts().first()));
-    QCOMPARE(datatest::primerValor(m_base->database(), QStringLiteral("SELECT COUNT(*) FROM empresas")).toInt(), 1);
+    QCOMPARE(
+        datatest::primerValor(m_base->database(), QStringLiteral("SELECT COUNT(*) FROM empresas")).toInt(),
+        1);
     QCOMPARE(w.Empresas().recordCount(), 1);
     QCOMPARE(nombreActual(), QStringLiteral("Alfa"));
 }
@@ -566,9 +552,10 @@ void TestEmpresas1::deletionMovesToTheFirstAndSaysWhenNoneIsLeft()
     w.Empresas().moveLast();
     m_mensajes->queueAnswer(common::vbYes);
     w.Eliminar_Click();
-    QCOMPARE(m_mensajes->texts(),
-             QStringList { QStringLiteral("¿Está seguro de desear eliminar la empresa 'Beta' y todos sus datos "
-                                          "asociados? ") });
+    QCOMPARE(
+        m_mensajes->texts(),
+        QStringList { QStringLiteral("¿Está seguro de desear eliminar la empresa 'Beta' y todos sus datos "
+                                     "asociados? ") });
     QVERIFY(columna(2, QStringLiteral("nombre")).isNull());
     QCOMPARE(nombreActual(), QStringLiteral("Alfa"));
 
@@ -581,7 +568,8 @@ void TestEmpresas1::deletionMovesToTheFirstAndSaysWhenNoneIsLeft()
 
     m_mensajes->clear();
     w.Eliminar_Click();
-    QCOMPARE(m_mensajes->texts(), QStringList { QStringLiteral("Debes seleccionar una empresa para eliminarla") });
+    QCOMPARE(m_mensajes->texts(),
+             QStringList { QStringLiteral("Debes seleccionar una empresa para eliminarla") });
 }
 
 void TestEmpresas1::optionWordsAndReportCommand()
