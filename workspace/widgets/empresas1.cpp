@@ -444,6 +444,8 @@ void Empresas1::ConectarDatos(const QString &tabla, const QString &ordenar)
     const QRegularExpressionMatch m = orden.match(ordenar);
     const QString campo = m.hasMatch() ? m.captured(1).toLower() : QString();
     m_empresas.setProperty("orden", campo == u"idempresa" ? campo : QStringLiteral("nombre"));
+    // Each opening lists every company.
+    vaciarFiltros();
     if (!leerEmpresas())
         return;
     common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
@@ -618,6 +620,8 @@ bool Empresas1::guardarEmpresa()
     if (m_empresas.update())
         return true;
     const QSqlError fallo = m_empresas.lastError();
+    const QString descripcion
+        = m_empresas.lastErrorText().isEmpty() ? fallo.text() : m_empresas.lastErrorText();
     QVariant clave;
     try {
         clave = m_empresas.value(u"idempresa");
@@ -627,9 +631,7 @@ bool Empresas1::guardarEmpresa()
         perderConexion();
         return false;
     }
-    common::msgBox(QStringLiteral("Error al guardar la empresa: ") + m_empresas.lastErrorText()
-                       + (m_empresas.lastErrorText().isEmpty() ? fallo.text() : QString()),
-                   common::vbCritical);
+    common::msgBox(QStringLiteral("Error al guardar la empresa: ") + descripcion, common::vbCritical);
     releerEmpresa(clave);
     return false;
 }

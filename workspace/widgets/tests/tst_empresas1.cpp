@@ -91,6 +91,7 @@ private Q_SLOTS:
     void writesRefusedAfterSignOut();
     void failedSaveIsReportedAndRowReread();
     void lostConnectionClosesAndTellsTheMainWindow();
+    void failedReadOfTheListAsLostConnection();
     void creationBehindAFilterLeavesTheNewCompanyCurrent();
     void failedCreationLeavesNoCompany();
     void deletionMovesToTheFirstAndSaysWhenNoneIsLeft();
@@ -224,6 +225,8 @@ void TestEmpresas1::emptyDatabaseSaysSoOnce()
     QCOMPARE(w.windowTitle(), QStringLiteral("Listado de Empresas y Modelos"));
     QCOMPARE(w.altoTwips(), programa == ProgramId::Halvex ? 10170 : 10245);
     QCOMPARE(w.height(), common::twipsToWholePixels(w.altoTwips()));
+    QCOMPARE(hijo<QLineEdit>(w, QStringLiteral("Nombre"))->maxLength(), 150);
+    QCOMPARE(hijo<QLineEdit>(w, QStringLiteral("DNI"))->maxLength(), 20);
     for (const char *nombre : { "Lista", "Nombre", "DNI", "Observaciones", "OpcionesGenerales", "Picture3" })
         QVERIFY2(hijo<QWidget>(w, QString::fromLatin1(nombre)), nombre);
 }
@@ -471,7 +474,8 @@ void TestEmpresas1::failedSaveIsReportedAndRowReread()
     QTest::keyClicks(nombre, QStringLiteral("Beta Nueva"));
     QVERIFY(!w.guardarEmpresa());
     QCOMPARE(m_mensajes->count(), 1);
-    QVERIFY2(m_mensajes->texts().first().startsWith(QStringLiteral("Error al guardar la empresa: ")),
+    QVERIFY2(m_mensajes->texts().first().startsWith(QStringLiteral("Error al guardar la empresa: "))
+                 && m_mensajes->texts().first().size() > 30,
              qPrintable(m_mensajes->texts().first()));
     // The row as the database has it, still the current one.
     QCOMPARE(nombreActual(), QStringLiteral("Beta"));
@@ -488,6 +492,25 @@ void TestEmpresas1::lostConnectionClosesAndTellsTheMainWindow()
     QVERIFY(panel);
     QVERIFY(panel->isHidden());
     Q_EMIT w.panelModelos()->conexionPerdida();
+    QVERIFY(!w.isVisible());
+    QVERIFY(!panel->isHidden());
+}
+
+void TestEmpresas1::failedReadOfTheListAsLostConnection()
+{
+    if (m_base->engine() != Engine::SQLite)
+        QSKIP("the unreachable database is an SQLite file");
+    empresa(1, QStringLiteral("Alfa"));
+    Empresas1 &w = abrir(ProgramId::Quintara);
+    auto *panel = m_principal->findChild<QFrame *>(QStringLiteral("errorConexion"));
+    // The shared connection goes away and cannot be opened again.
+    m_conexion->ConexionPersistenteCerrar();
+    m_conexion->setAccess(true);
+    m_conexion->Basedatos_Subdirectorio = QStringLiteral("PATH ABSOLUTO");
+    m_conexion->BaseDatos_NombreBaseDatos
+        = m_carpetas->installDir() + QStringLiteral("/no/existe/programa.db");
+    auto *celda = hijo<QLineEdit>(w, QStringLiteral("filtro(nombre)"));
+    celda->insert(QStringLiteral("A"));
     QVERIFY(!w.isVisible());
     QVERIFY(!panel->isHidden());
 }
