@@ -18,6 +18,7 @@
 #include "workspace/widgets/empresas1.h"
 #include "workspace/widgets/panelmodelos.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -95,6 +96,8 @@ private Q_SLOTS:
     void creationBehindAFilterLeavesTheNewCompanyCurrent();
     void failedCreationLeavesNoCompany();
     void deletionMovesToTheFirstAndSaysWhenNoneIsLeft();
+    void activityListWritesTheCompany();
+    void makerNeedsTheMainDatabaseObject();
     void optionWordsAndReportCommand();
 
 private:
@@ -593,6 +596,40 @@ void TestEmpresas1::deletionMovesToTheFirstAndSaysWhenNoneIsLeft()
     w.Eliminar_Click();
     QCOMPARE(m_mensajes->texts(),
              QStringList { QStringLiteral("Debes seleccionar una empresa para eliminarla") });
+}
+
+void TestEmpresas1::activityListWritesTheCompany()
+{
+    empresa(1, QStringLiteral("Alfa"));
+    empresa(2, QStringLiteral("Beta"));
+    Empresas1 &w = abrir(ProgramId::Quintara);
+    auto *actividad = hijo<QComboBox>(w, QStringLiteral("TipoActividad"));
+    QCOMPARE(actividad->currentIndex(), 0);
+    actividad->setCurrentIndex(1);
+    QCOMPARE(columna(1, QStringLiteral("tipoactividad")).toInt(), 1);
+    // Moving shows the company's own type and writes nothing.
+    w.Empresas().moveNext();
+    QCOMPARE(actividad->currentIndex(), 0);
+    w.Empresas().moveFirst();
+    QCOMPARE(actividad->currentIndex(), 1);
+    QCOMPARE(columna(2, QStringLiteral("tipoactividad")).toInt(), 0);
+
+    m_sesion.conectado = false;
+    actividad->setCurrentIndex(0);
+    QCOMPARE(m_mensajes->texts(), QStringList { Empresas1::TextoSinUsuario.toString() });
+    QCOMPARE(columna(1, QStringLiteral("tipoactividad")).toInt(), 1);
+}
+
+void TestEmpresas1::makerNeedsTheMainDatabaseObject()
+{
+    abrir(ProgramId::Merovane, false);
+    std::unique_ptr<shell::VentanaEmpresas> hecha = workspace::crearVentanaEmpresas(*m_principal, nullptr);
+    QVERIFY(hecha);
+    QCOMPARE(hecha->ventana()->parentWidget(), m_principal.get());
+    QCOMPARE(hecha->ventana()->windowTitle(), QStringLiteral("Listado de Empresas y Modelos"));
+    hecha.reset();
+    m_principal->setMiconexion(nullptr);
+    QVERIFY(!workspace::crearVentanaEmpresas(*m_principal, nullptr));
 }
 
 void TestEmpresas1::optionWordsAndReportCommand()
