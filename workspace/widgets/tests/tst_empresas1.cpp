@@ -2,6 +2,7 @@
 // schema: the empty list, the search and the filter bar, the show/hide
 // animation, the notes flag, Escape, the rights of a signed-out user, failed
 // saves, a lost connection and the creation of a company behind a filter.
+#include "common/cvariablesentorno.h"
 #include "common/messagerecorder.h"
 #include "common/nodisponible.h"
 #include "common/programcontext.h"
@@ -98,6 +99,8 @@ private Q_SLOTS:
     void deletionMovesToTheFirstAndSaysWhenNoneIsLeft();
     void activityListWritesTheCompany();
     void makerNeedsTheMainDatabaseObject();
+    void pendingImportThatFailsSaysSoAndKeepsTheFlag_data();
+    void pendingImportThatFailsSaysSoAndKeepsTheFlag();
     void optionWordsAndReportCommand();
 
 private:
@@ -180,6 +183,9 @@ Empresas1 &TestEmpresas1::abrir(ProgramId programa, bool conectar)
     m_almacen = std::make_unique<data::XelCIA4>();
     m_principal = std::make_unique<shell::Form1>(*m_contexto, *m_login, *m_almacen);
     m_principal->setMiconexion(m_conexion.get());
+    // No pending import unless a test asks for one.
+    m_contexto->variablesEntorno().GuardarClave(QStringLiteral("config"), QStringLiteral("capturardatos"),
+                                                QStringLiteral("0"));
     m_ventana = std::make_unique<Empresas1>(*m_principal, *m_contexto, *m_conexion, nullptr, nullptr);
     if (conectar) {
         m_ventana->ConectarDatos(QStringLiteral("empresas"), QStringLiteral(" order by nombre"));
@@ -632,12 +638,54 @@ void TestEmpresas1::makerNeedsTheMainDatabaseObject()
     QVERIFY(!workspace::crearVentanaEmpresas(*m_principal, nullptr));
 }
 
+void TestEmpresas1::pendingImportThatFailsSaysSoAndKeepsTheFlag_data()
+{
+    QTest::addColumn<ProgramId>("programa");
+    QTest::addColumn<QString>("bandera");
+    QTest::addColumn<bool>("aviso");
+    QTest::newRow("quintara, flag 1, no interface file")
+        << ProgramId::Quintara << QStringLiteral("1") << true;
+    QTest::newRow("quintara, flag 0") << ProgramId::Quintara << QStringLiteral("0") << false;
+    QTest::newRow("merovane does not import") << ProgramId::Merovane << QStringLiteral("1") << false;
+}
+
+void TestEmpresas1::pendingImportThatFailsSaysSoAndKeepsTheFlag()
+{
+    QFETCH(ProgramId, programa);
+    QFETCH(QString, bandera);
+    QFETCH(bool, aviso);
+    empresa(1, QStringLiteral("Alfa"));
+    abrir(programa, false);
+    common::CVariablesEntorno &ajustes = m_contexto->variablesEntorno();
+    ajustes.GuardarClave(QStringLiteral("config"), QStringLiteral("path"), m_carpetas->installDir());
+    ajustes.GuardarClave(QStringLiteral("config"), QStringLiteral("capturardatos"), bandera);
+    m_ventana = std::make_unique<Empresas1>(*m_principal, *m_contexto, *m_conexion, nullptr, nullptr);
+    m_ventana->ConectarDatos(QStringLiteral("empresas"), QStringLiteral(" order by nombre"));
+    if (aviso) {
+        QCOMPARE(m_mensajes->count(), 1);
+        const QString texto = m_mensajes->texts().first();
+        QVERIFY2(texto.startsWith(QStringLiteral("No se han podido importar los datos pendientes: "))
+                     && texto.endsWith(QStringLiteral(". No se ha importado ningún dato.")),
+                 qPrintable(texto));
+    } else {
+        QCOMPARE(m_mensajes->count(), 0);
+    }
+    QCOMPARE(ajustes.LeerClave(QStringLiteral("config"), QStringLiteral("capturardatos")), bandera);
+    QCOMPARE(nombreActual(), QStringLiteral("Alfa"));
+}
+
 void TestEmpresas1::optionWordsAndReportCommand()
 {
     empresa(1, QStringLiteral("Alfa"));
     Empresas1 &w = abrir(ProgramId::Quintara);
     w.OpcionesGenerales_FSCommand(QStringLiteral("otra"), QString());
     QCOMPARE(m_mensajes->count(), 0);
+    // The new-company word, in any case (refused here: nobody signed in).
+    m_sesion.conectado = false;
+    w.OpcionesGenerales_FSCommand(QStringLiteral("AÑADIR"), QString());
+    QCOMPARE(m_mensajes->texts(), QStringList { Empresas1::TextoSinUsuario.toString() });
+    m_sesion.conectado = true;
+    m_mensajes->clear();
     w.GenerarAnalisisBoton_Click(1);
     QCOMPARE(m_mensajes->texts(), QStringList { common::TextoNoDisponible.toString() });
 
