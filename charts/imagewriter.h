@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace charts {
+
+// How a picture reaches its file. Both write a temporary file in the target's
+// folder and rename it over the target, so nobody reads half a picture and a
+// failed write leaves the earlier file; Durable also waits for the disk.
+enum class WriteMode { Durable, NoSync };
+
+enum class ImageFormat { ByExtension, Png };
+
+// Writes `image` to `path` ("\" or "/" separators): PNG, BMP or JPEG by the
+// extension in any letter case (PNG for any other) with ByExtension, PNG
+// whatever the name with Png. BMP has no transparency: transparent parts
+// are white there. An opaque picture is written as RGB32. False with a
+// Spanish description in *error.
+bool writeImage(const QImage &image, const QString &path, ImageFormat format = ImageFormat::ByExtension,
+                WriteMode mode = WriteMode::NoSync, QString *error = nullptr);
+
+} // namespace charts
