@@ -12,6 +12,7 @@
 #include "common/twips.h"
 #include "data/oconexionbasedatos.h"
 #include "data/tests/support/programfixture.h"
+#include "data/widgets/tooltip.h"
 #include "data/xelcia4.h"
 #include "installdata/tools/sqlscript.h"
 #include "shell/ologin.h"
@@ -21,6 +22,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -101,6 +103,7 @@ private Q_SLOTS:
     void makerNeedsTheMainDatabaseObject();
     void pendingImportThatFailsSaysSoAndKeepsTheFlag_data();
     void pendingImportThatFailsSaysSoAndKeepsTheFlag();
+    void helpIconAsksTheBalloon();
     void optionWordsAndReportCommand();
 
 private:
@@ -672,6 +675,19 @@ void TestEmpresas1::pendingImportThatFailsSaysSoAndKeepsTheFlag()
     }
     QCOMPARE(ajustes.LeerClave(QStringLiteral("config"), QStringLiteral("capturardatos")), bandera);
     QCOMPARE(nombreActual(), QStringLiteral("Alfa"));
+}
+
+void TestEmpresas1::helpIconAsksTheBalloon()
+{
+    Empresas1 &w = abrir(ProgramId::Quintara);
+    auto *icono = hijo<QLabel>(w, QStringLiteral("ayuda(0)"));
+    QVERIFY(icono);
+    QEvent entrada(QEvent::Enter);
+    QApplication::sendEvent(icono, &entrada);
+    data::tooltip *globo = data::tooltip::instancia();
+    QCOMPARE(globo->idayuda, 0);
+    QCOMPARE(globo->Nombreformulario, QStringLiteral("Empresas1_?"));
+    QVERIFY(!globo->NoAsociar);
 }
 
 void TestEmpresas1::optionWordsAndReportCommand()
