@@ -456,6 +456,7 @@ void Empresas1::ConectarDatos(const QString &tabla, const QString &ordenar)
         common::msgBox(TextoSinEmpresas.toString(), common::vbInformation);
         m_panel->mostrarSolapa(false);
     }
+    m_lista->setFocus(Qt::OtherFocusReason);
 }
 
 QList<QPair<QString, QString>> Empresas1::filtros() const
