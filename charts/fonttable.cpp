@@ -4,22 +4,72 @@
 
 namespace charts {
 
+namespace {
+
+const QString LiberationSans = QStringLiteral("Liberation Sans");
+const QString DejaVuSans = QStringLiteral("DejaVu Sans");
+
+struct Entry
+{
+    const char *name; // lower case
+    FontFace face;
+};
+
+const Entry Table[] = {
+    // families
+    { "arial", { LiberationSans } },
+    { "arial black", { LiberationSans, true } },
+    { "verdana", { DejaVuSans } },
+    { "tahoma", { DejaVuSans } },
+    { "times new roman", { QStringLiteral("Liberation Serif") } },
+    { "courier new", { QStringLiteral("Liberation Mono") } },
+    { "liberation sans", { LiberationSans } },
+    { "liberation serif", { QStringLiteral("Liberation Serif") } },
+    { "liberation mono", { QStringLiteral("Liberation Mono") } },
+    { "dejavu sans", { DejaVuSans } },
+    { "dejavu serif", { QStringLiteral("DejaVu Serif") } },
+    { "dejavu sans mono", { QStringLiteral("DejaVu Sans Mono") } },
+    // font files
+    { "arial.ttf", { LiberationSans } },
+    { "arialbd.ttf", { LiberationSans, true } },
+    { "ariali.ttf", { LiberationSans, false, true } },
+    { "arialbi.ttf", { LiberationSans, true, true } },
+    { "ariblk.ttf", { LiberationSans, true } },
+    { "verdana.ttf", { DejaVuSans } },
+    { "verdanab.ttf", { DejaVuSans, true } },
+    { "verdanai.ttf", { DejaVuSans, false, true } },
+    { "verdanaz.ttf", { DejaVuSans, true, true } },
+    { "tahoma.ttf", { DejaVuSans } },
+    { "tahomabd.ttf", { DejaVuSans, true } },
+};
+
+} // namespace
+
+FontFace fontFace(const QString &name)
+{
+    QString key = name.trimmed().toLower();
+    // A font file may come with its folder.
+    key = key.mid(qMax(key.lastIndexOf(QLatin1Char('/')), key.lastIndexOf(QLatin1Char('\\'))) + 1);
+    for (const Entry &entry : Table) {
+        if (key == QLatin1String(entry.name))
+            return entry.face;
+    }
+    return { LiberationSans };
+}
+
 QString fontFamily(const QString &name)
 {
-    if (name.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Liberation Sans");
-    if (name.compare(QLatin1String("Verdana"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("DejaVu Sans");
-    return name;
+    return fontFace(name).family;
 }
 
 QFont qtFont(const common::SurfaceFont &font, int pixelSize)
 {
-    QFont result(fontFamily(font.name));
+    const FontFace face = fontFace(font.name);
+    QFont result(face.family);
     result.setStyleHint(QFont::SansSerif);
     result.setPixelSize(qMax(1, pixelSize));
-    result.setBold(font.bold);
-    result.setItalic(font.italic);
+    result.setBold(font.bold || face.bold);
+    result.setItalic(font.italic || face.italic);
     result.setHintingPreference(QFont::PreferNoHinting);
     return result;
 }

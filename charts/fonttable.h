@@ -7,10 +7,34 @@
 
 namespace charts {
 
-// The family that stands for a font name the programs use: Arial is drawn
-// with Liberation Sans and Verdana with DejaVu Sans (metric-compatible and
-// installed with the suite); any other name is used as it is.
+// An installed family and the style it is drawn in.
+struct FontFace
+{
+    QString family;
+    bool bold = false;
+    bool italic = false;
+
+    bool operator==(const FontFace &) const = default;
+};
+
+// The face that stands for a font the programs name, by family or by font
+// file name ("arialbd.ttf", also with a folder), without regard to case:
+// Arial and Arial Black are drawn with Liberation Sans, Verdana and Tahoma
+// with DejaVu Sans (metric-compatible, installed with the suite), Times New
+// Roman and Courier New with Liberation Serif and Mono; those installed
+// families stand for themselves. An empty or unknown name is Liberation Sans.
+// The table decides, not the system's font configuration, so every machine
+// draws with the same fonts.
+FontFace fontFace(const QString &name);
+
+// The family of fontFace.
 QString fontFamily(const QString &name);
+
+// Chart font sizes are points at 96 dots per inch.
+inline constexpr double pointsToPixels(double points)
+{
+    return points * 96.0 / 72.0;
+}
 
 // Fonts are made at this em and scaled to the surface's size, so that sizes
 // below a pixel keep their proportions.

@@ -14,9 +14,10 @@ enum class ImageFormat { ByExtension, Png };
 
 // Writes `image` to `path` ("\" or "/" separators): PNG, BMP or JPEG by the
 // extension in any letter case (PNG for any other) with ByExtension, PNG
-// whatever the name with Png. BMP has no transparency: transparent parts
-// are white there. An opaque picture is written as RGB32. False with a
-// Spanish description in *error.
+// whatever the name with Png. BMP and JPEG have no transparency: transparent
+// parts are white there. An opaque picture is written as RGB32. A null
+// picture, a missing folder or one that cannot be written gives false with
+// "No se puede guardar la imagen '<path>'" in *error.
 bool writeImage(const QImage &image, const QString &path, ImageFormat format = ImageFormat::ByExtension,
                 WriteMode mode = WriteMode::NoSync, QString *error = nullptr);
 

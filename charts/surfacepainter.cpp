@@ -1,11 +1,11 @@
 #include "charts/surfacepainter.h"
 
 #include "charts/fonttable.h"
+#include "charts/imagewriter.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTransform>
 
 #include <cmath>
@@ -132,15 +132,8 @@ bool writePng(const common::DrawingSurface &surface, const QString &path, double
     const QImage image = renderImage(surface, dotsPerInch);
     if (image.isNull())
         return fail(QStringLiteral("El gráfico no tiene un tamaño que se pueda dibujar"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(path, file.errorString()));
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
+    if (!writeImage(image, path, ImageFormat::Png, WriteMode::Durable))
         return fail(QStringLiteral("No se pudo escribir el archivo %1").arg(path));
-    }
-    if (!file.commit())
-        return fail(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(path, file.errorString()));
     return true;
 }
 

@@ -29,8 +29,9 @@ void paintSurface(const common::DrawingSurface &surface, QPaintDevice &device);
 // no size or is too large to hold.
 QImage renderImage(const common::DrawingSurface &surface, double dotsPerInch);
 
-// Writes the drawing as a PNG through QSaveFile: the file at `path` is
-// replaced only once the whole picture is written. False with a Spanish
+// Writes the drawing as a PNG, waiting for the disk (writeImage's Durable
+// mode): the file at `path` is replaced only once the whole picture is
+// written. False with a Spanish
 // description in *error otherwise.
 bool writePng(const common::DrawingSurface &surface, const QString &path, double dotsPerInch,
               QString *error = nullptr);

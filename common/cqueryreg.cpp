@@ -652,7 +652,7 @@ qint32 cQueryReg::SetReg(const QString &sKey, const QString &sName, const QVaria
             throw VbError::typeMismatch();
         }
         if (bytes.isEmpty())
-            throw VbError(9, QStringLiteral("Subíndice fuera del intervalo"));
+            throw VbError::subscriptOutOfRange();
         rc = m_store.setValue(key, sName, REG_BINARY, bytes.first(bytes.size() - 1));
         break;
     }

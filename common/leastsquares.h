@@ -19,7 +19,8 @@ struct LeastSquares
 };
 
 // The line through the points; an empty x list means 0 .. n - 1. None with
-// fewer than two distinct x values (or x and y of different lengths).
+// fewer than two distinct x values (or x and y of different lengths, or a
+// value that is not finite).
 std::optional<LeastSquares> leastSquares(const QList<double> &x, const QList<double> &y);
 
 // Half-widths at x of the confidence and prediction bands of confidence c

@@ -33,4 +33,9 @@ VbError VbError::invalidUseOfNull()
     return VbError(InvalidUseOfNull, QStringLiteral("Uso no válido de Null"));
 }
 
+VbError VbError::subscriptOutOfRange()
+{
+    return VbError(SubscriptOutOfRange, QStringLiteral("Subíndice fuera del intervalo"));
+}
+
 } // namespace common

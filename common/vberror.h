@@ -18,6 +18,7 @@ public:
         TypeMismatch = 13,
         InvalidProcedureCall = 5,
         InvalidUseOfNull = 94,
+        SubscriptOutOfRange = 9,
     };
 
     VbError(int number, const QString &description);
@@ -30,6 +31,8 @@ public:
     static VbError divisionByZero();
     static VbError invalidProcedureCall();
     static VbError invalidUseOfNull();
+    // An index outside a list, array or collection.
+    static VbError subscriptOutOfRange();
 
 private:
     int m_number;

@@ -368,7 +368,7 @@ void CrearValueItems(RecordsetModel *grid, Recordset *rs, const QString &NombreC
             throw common::VbError(91, QStringLiteral("Variable de objeto o bloque With no establecida"));
         const int column = grid->columnOf(NombreoNumeroColumna);
         if (column < 0)
-            throw common::VbError(9, QStringLiteral("Subíndice fuera del intervalo"));
+            throw common::VbError::subscriptOutOfRange();
         if (Resetear)
             grid->clearValueItems(column);
         if (rs->recordCount() > 0 && !rs->moveFirst())

@@ -50,11 +50,6 @@ qint16 fraccionamiento16(qint32 fraccionamiento)
     return common::CInt(double(fraccionamiento));
 }
 
-VbError subindiceFueraDeIntervalo()
-{
-    return VbError(9, QStringLiteral("Subíndice fuera del intervalo"));
-}
-
 } // namespace
 
 double pagoAnualidad(double tasa, double periodos, double valorActual)
@@ -235,7 +230,7 @@ double CPrestamos::Prestamos_corto_plazo(qint16 Año)
         const int hasta = 12 * int(Año);
         for (int k = hasta - 11; k <= hasta; ++k) {
             if (k < 0 || k >= m_cuadro.size())
-                throw subindiceFueraDeIntervalo();
+                throw VbError::subscriptOutOfRange();
             suma = Currency(suma.toDouble() + m_cuadro.at(k)[ColCapital]);
         }
     } catch (...) {
@@ -250,7 +245,7 @@ double CPrestamos::Prestamos_largo_plazo(qint16 Año)
     try {
         const int fila = 12 * int(Año);
         if (fila < 0 || fila >= m_cuadro.size())
-            throw subindiceFueraDeIntervalo();
+            throw VbError::subscriptOutOfRange();
         return Currency(m_cuadro.at(fila)[ColPendiente]).toDouble();
     } catch (...) {
         common::showErrorWithPrefix(m_entradas.mensajes, u"Error en Prestamos_largo_plazo: ",

@@ -43,6 +43,10 @@ inline constexpr int ActividadIndustrial = 0;
 inline constexpr int ActividadComercial = 1;
 // The years the two boxes are kept apart when the user changes one of them.
 inline constexpr int AnosAcoplados = 5;
+// The longest name and tax id a company takes (the columns of empresas), so
+// that every engine stores the same text.
+inline constexpr int LongitudNombre = 150;
+inline constexpr int LongitudNif = 20;
 
 // Default end of the first model's years: 1 January of the year before hoy.
 QDate hastaPorDefecto(QDate hoy);

@@ -255,7 +255,7 @@ private:
     qsizetype indexOf(qint32 position) const
     {
         if (position < 1 || position > m_items.size())
-            throw common::VbError(9, QStringLiteral("Subíndice fuera del intervalo"));
+            throw common::VbError::subscriptOutOfRange();
         return position - 1;
     }
     qsizetype indexOf(const QString &key) const

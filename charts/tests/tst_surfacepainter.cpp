@@ -80,19 +80,41 @@ void TestSurfacePainter::fontTable_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("family");
-    QTest::newRow("Arial") << QStringLiteral("Arial") << QStringLiteral("Liberation Sans");
-    QTest::newRow("arial in lower case") << QStringLiteral("arial") << QStringLiteral("Liberation Sans");
-    QTest::newRow("Verdana") << QStringLiteral("Verdana") << QStringLiteral("DejaVu Sans");
-    QTest::newRow("other names pass") << QStringLiteral("DejaVu Serif") << QStringLiteral("DejaVu Serif");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+
+    const QString sans = QStringLiteral("Liberation Sans");
+    const QString dejaVu = QStringLiteral("DejaVu Sans");
+    QTest::newRow("Arial") << QStringLiteral("Arial") << sans << false << false;
+    QTest::newRow("arial in lower case") << QStringLiteral("arial") << sans << false << false;
+    QTest::newRow("Verdana") << QStringLiteral("Verdana") << dejaVu << false << false;
+    QTest::newRow("Arial Black is bold") << QStringLiteral("Arial Black") << sans << true << false;
+    QTest::newRow("TAHOMA") << QStringLiteral("TAHOMA") << dejaVu << false << false;
+    QTest::newRow("arial.ttf") << QStringLiteral("arial.ttf") << sans << false << false;
+    QTest::newRow("arialbd.ttf is bold") << QStringLiteral("arialbd.ttf") << sans << true << false;
+    QTest::newRow("ARIALBI.TTF is bold italic") << QStringLiteral("ARIALBI.TTF") << sans << true << true;
+    QTest::newRow("verdana.ttf") << QStringLiteral("verdana.ttf") << dejaVu << false << false;
+    QTest::newRow("a font file with its folder")
+        << QStringLiteral("C:\\Windows\\Fonts\\arialbd.ttf") << sans << true << false;
+    QTest::newRow("installed families stand for themselves")
+        << QStringLiteral("DejaVu Serif") << QStringLiteral("DejaVu Serif") << false << false;
+    QTest::newRow("empty is the default") << QString() << sans << false << false;
+    QTest::newRow("unknown is the default") << QStringLiteral("Wingdings") << sans << false << false;
 }
 
 void TestSurfacePainter::fontTable()
 {
     QFETCH(QString, name);
     QFETCH(QString, family);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QCOMPARE(charts::fontFace(name), (charts::FontFace { family, bold, italic }));
     QCOMPARE(charts::fontFamily(name), family);
-    // The family is installed, so the font resolves to it and not to a fallback.
-    QCOMPARE(QFontInfo(charts::qtFont({ name, 200.0, false, false }, 100)).family(), family);
+    // The face is installed, so the font resolves to it and not to a fallback.
+    const QFontInfo info(charts::qtFont({ name, 200.0, false, false }, 100));
+    QCOMPARE(info.family(), family);
+    QCOMPARE(info.bold(), bold);
+    QCOMPARE(info.italic(), italic);
 }
 
 void TestSurfacePainter::realMetricsScaleWithTheSize()

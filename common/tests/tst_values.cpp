@@ -69,6 +69,8 @@ private Q_SLOTS:
 
     void runTimeErrors_data();
     void runTimeErrors();
+    void errorDescriptions_data();
+    void errorDescriptions();
 
     void daySerialToDate_data();
     void daySerialToDate();
@@ -313,6 +315,31 @@ void TestValues::runTimeErrors()
     QFETCH(Action, action);
     QFETCH(int, number);
     QCOMPARE(errorNumberOf(action), number);
+}
+
+void TestValues::errorDescriptions_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("description");
+    // The texts that reach the messages "Error en <procedure>: <description>".
+    QTest::newRow("overflow") << Action([] { CInt(40000); }) << 6 << QStringLiteral("Desbordamiento");
+    QTest::newRow("subscript out of range") << Action([] { throw VbError::subscriptOutOfRange(); }) << 9
+                                            << QStringLiteral("Subíndice fuera del intervalo");
+}
+
+void TestValues::errorDescriptions()
+{
+    QFETCH(Action, action);
+    QFETCH(int, number);
+    QFETCH(QString, description);
+    try {
+        action();
+        QFAIL("no error raised");
+    } catch (const VbError &e) {
+        QCOMPARE(e.number(), number);
+        QCOMPARE(e.description(), description);
+    }
 }
 
 // ---- day serials ---------------------------------------------------------------

@@ -11,15 +11,6 @@
 
 namespace imagebutton {
 
-namespace {
-
-common::VbError subscriptOutOfRange()
-{
-    return common::VbError(9, QStringLiteral("El subíndice está fuera del intervalo"));
-}
-
-} // namespace
-
 QString cResources::ResourceTypeName(qint32 eType)
 {
     switch (eType) {
@@ -79,7 +70,7 @@ qint32 cResources::IndexOfResourceType(qint32 eType) const
 QVariant cResources::ResourceType(qint32 iIndex) const
 {
     if (iIndex < 1 || iIndex > m_types.size())
-        throw subscriptOutOfRange();
+        throw common::VbError::subscriptOutOfRange();
     const TypeEntry &type = m_types.at(iIndex - 1);
     if (!type.name.isEmpty())
         return type.name;
@@ -92,7 +83,7 @@ const cResources::Slot &cResources::slotOf(qint32 iTypeIndex) const
         if (slot.typeIndex == iTypeIndex && iTypeIndex != 0)
             return slot;
     }
-    throw subscriptOutOfRange();
+    throw common::VbError::subscriptOutOfRange();
 }
 
 qint32 cResources::ResourceNameCount(qint32 iTypeIndex) const
@@ -104,7 +95,7 @@ QVariant cResources::ResourceName(qint32 iTypeIndex, qint32 iNameIndex) const
 {
     const Slot &slot = slotOf(iTypeIndex);
     if (iNameIndex < 1 || iNameIndex > slot.names.size())
-        throw subscriptOutOfRange();
+        throw common::VbError::subscriptOutOfRange();
     return slot.names.at(iNameIndex - 1);
 }
 
@@ -140,7 +131,7 @@ void cResources::GetResourceTypes()
 void cResources::GetResourceNames(qint32 iIndex)
 {
     if (iIndex < 1 || iIndex > m_types.size())
-        throw subscriptOutOfRange();
+        throw common::VbError::subscriptOutOfRange();
     // An earlier listing of this type is dropped and its slot freed.
     for (Slot &slot : m_slots) {
         if (slot.typeIndex == iIndex) {

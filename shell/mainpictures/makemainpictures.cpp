@@ -1,5 +1,6 @@
-// Draws the pictures of the main launcher window into the folder given (the
-// installation's "datoslocales"), PNG data under the names the window loads:
+// Draws the pictures of the main launcher window and of the companies
+// workspace it opens into the folder given (the installation's
+// "datoslocales"), PNG data under the names the windows load:
 //   mask/prin/front.xel        the panel's background, 1280 x 800 px (stretched)
 //   mask/prin/opg.xel          the card behind the option buttons, 680 x 190 px
 //   mask/prin/usuario0/1/2.xel the user-account picture: normal, over, pressed
@@ -8,6 +9,12 @@
 //   mask/sinc/netw.xel         the network picture, 48 x 48 px
 //   es10242007.xel             the decoration over the panel, 1920 x 1200 px,
 //                              transparent but for the waves at the bottom
+// The workspace's, sized after its layout (15 twips a pixel):
+//   mask/emp/front.xel         the window's background, 965 x 683 px
+//   mask/emp/opge.xel          halvex's banner across the top, 968 x 92 px
+//   mask/emp/pic3.xel          the models area, 968 x 398 px
+//   mask/emp/modelos.xel       the models list panel, 960 x 302 px
+//   mask/emp/analisis.xel      the analyses panel, 480 x 302 px
 
 #include <QColor>
 #include <QDir>
@@ -27,6 +34,7 @@ namespace {
 
 const QColor kBlue(0x1F, 0x4E, 0x8C);
 const QColor kBlueLight(0x5B, 0x8F, 0xD0);
+const QColor kLine(0xD3, 0xDD, 0xEA);
 
 enum class Look { Normal, Over, Pressed };
 
@@ -38,22 +46,44 @@ QFont font(int pixelSize, bool bold = false)
     return f;
 }
 
-QImage drawPanel()
+// A vertical gradient with a faint light around glow.
+QImage softBackground(const QSize &size, const QColor &top, const QColor &bottom, const QPointF &glow,
+                      qreal radius, int glowAlpha)
 {
-    const QSize size(1280, 800);
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient body(0, 0, 0, size.height());
-    body.setColorAt(0, QColor(0xF7, 0xF9, 0xFC));
-    body.setColorAt(1, QColor(0xE2, 0xE9, 0xF2));
+    body.setColorAt(0, top);
+    body.setColorAt(1, bottom);
     painter.fillRect(image.rect(), body);
-    // A faint light from the top left.
-    QRadialGradient glow(QPointF(260, 120), 700);
-    glow.setColorAt(0, QColor(255, 255, 255, 150));
-    glow.setColorAt(1, QColor(255, 255, 255, 0));
-    painter.fillRect(image.rect(), glow);
+    QRadialGradient light(glow, radius);
+    light.setColorAt(0, QColor(255, 255, 255, glowAlpha));
+    light.setColorAt(1, QColor(255, 255, 255, 0));
+    painter.fillRect(image.rect(), light);
     return image;
+}
+
+// A rounded card on a soft shadow that falls a little below it.
+void drawShadowedCard(QPainter &painter, const QRectF &card, qreal radius, int steps, int shadowAlpha,
+                      const QBrush &fill)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x1F, 0x3A, 0x60, shadowAlpha));
+    for (int i = steps; i >= 1; --i)
+        painter.drawRoundedRect(
+            QRectF(card.left() - i, card.top() + 4 - i / 2.0, card.width() + 2 * i, card.height() - 2 + i),
+            radius + i, radius + i);
+    painter.setBrush(fill);
+    painter.setPen(QPen(kLine, 1));
+    painter.drawRoundedRect(card, radius, radius);
+}
+
+QImage drawPanel()
+{
+    // A faint light from the top left.
+    return softBackground(QSize(1280, 800), QColor(0xF7, 0xF9, 0xFC), QColor(0xE2, 0xE9, 0xF2),
+                          QPointF(260, 120), 700, 150);
 }
 
 QImage drawMenuCard()
@@ -64,18 +94,8 @@ QImage drawMenuCard()
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-
-    // Soft shadow, then the card.
-    for (int i = 8; i >= 1; --i) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0x1F, 0x3A, 0x60, 6));
-        painter.drawRoundedRect(
-            QRectF(10 - i, 12 - i / 2.0, size.width() - 20 + 2 * i, size.height() - 22 + i), 14 + i, 14 + i);
-    }
     const QRectF card(10, 8, size.width() - 20, size.height() - 20);
-    painter.setBrush(Qt::white);
-    painter.setPen(QPen(QColor(0xD3, 0xDD, 0xEA), 1));
-    painter.drawRoundedRect(card, 14, 14);
+    drawShadowedCard(painter, card, 14, 8, 6, Qt::white);
 
     // Accent strip and caption.
     QPainterPath strip;
@@ -211,6 +231,88 @@ QImage drawDecoration()
     return image;
 }
 
+// --- The companies workspace ---------------------------------------------------------
+
+QImage drawWorkspaceBackground()
+{
+    QImage image = softBackground(QSize(965, 683), QColor(0xFB, 0xFC, 0xFE), QColor(0xE6, 0xEC, 0xF4),
+                                  QPointF(180, 90), 620, 160);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The band of the company area, below the option bar.
+    painter.setPen(QPen(kLine, 1));
+    painter.setBrush(QColor(255, 255, 255, 170));
+    painter.drawRoundedRect(QRectF(8, 100, image.width() - 16, 170), 10, 10);
+    return image;
+}
+
+QImage drawWorkspaceBanner()
+{
+    const QSize size(968, 92);
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QLinearGradient fill(0, 0, size.width(), 0);
+    fill.setColorAt(0, kBlue);
+    fill.setColorAt(1, kBlueLight);
+    painter.fillRect(image.rect(), fill);
+    // Light waves along the bottom edge.
+    for (int i = 0; i < 3; ++i) {
+        QPainterPath wave;
+        const qreal base = size.height() - 10 - i * 7;
+        wave.moveTo(0, base);
+        wave.cubicTo(size.width() * 0.3, base - 18, size.width() * 0.6, base + 14, size.width(), base - 8);
+        wave.lineTo(size.width(), size.height());
+        wave.lineTo(0, size.height());
+        wave.closeSubpath();
+        painter.fillPath(wave, QColor(255, 255, 255, 28 + i * 10));
+    }
+    // The caption on the right: the company buttons stand on the left.
+    painter.setFont(font(22, true));
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(24, 12, size.width() - 48, 36), Qt::AlignRight | Qt::AlignVCenter,
+                     QStringLiteral("Empresas y modelos"));
+    painter.setFont(font(12));
+    painter.setPen(QColor(255, 255, 255, 210));
+    painter.drawText(QRectF(24, 46, size.width() - 48, 22), Qt::AlignRight | Qt::AlignVCenter,
+                     QStringLiteral("Elija una empresa y un modelo para preparar su informe"));
+    return image;
+}
+
+// A white panel with a title strip (none when title is empty), transparent
+// around it.
+QImage drawWorkspacePanel(const QSize &size, const QString &title)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF card(6, 4, size.width() - 12, size.height() - 12);
+    QLinearGradient fill(card.topLeft(), card.bottomLeft());
+    fill.setColorAt(0, Qt::white);
+    fill.setColorAt(1, QColor(0xF3, 0xF6, 0xFA));
+    drawShadowedCard(painter, card, 12, 6, 7, fill);
+    if (title.isEmpty())
+        return image;
+    // The title strip: the card's top, cut by its rounded outline.
+    QPainterPath outline;
+    outline.addRoundedRect(card, 12, 12);
+    painter.save();
+    painter.setClipPath(outline);
+    QLinearGradient accent(card.topLeft(), card.topRight());
+    accent.setColorAt(0, kBlue);
+    accent.setColorAt(1, kBlueLight);
+    painter.fillRect(QRectF(card.left(), card.top(), card.width(), 30), accent);
+    painter.restore();
+    painter.setFont(font(12, true));
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(card.left() + 14, card.top(), card.width() - 28, 30),
+                     Qt::AlignLeft | Qt::AlignVCenter, title);
+    return image;
+}
+
 bool save(const QDir &out, const QString &name, const QImage &image)
 {
     const QString path = out.filePath(name);
@@ -234,7 +336,14 @@ int main(int argc, char *argv[])
     bool ok = save(out, QStringLiteral("mask/prin/front.xel"), drawPanel())
         && save(out, QStringLiteral("mask/prin/opg.xel"), drawMenuCard())
         && save(out, QStringLiteral("mask/sinc/netw.xel"), drawNetwork())
-        && save(out, QStringLiteral("es10242007.xel"), drawDecoration());
+        && save(out, QStringLiteral("es10242007.xel"), drawDecoration())
+        && save(out, QStringLiteral("mask/emp/front.xel"), drawWorkspaceBackground())
+        && save(out, QStringLiteral("mask/emp/opge.xel"), drawWorkspaceBanner())
+        && save(out, QStringLiteral("mask/emp/pic3.xel"), drawWorkspacePanel(QSize(968, 398), QString()))
+        && save(out, QStringLiteral("mask/emp/modelos.xel"),
+                drawWorkspacePanel(QSize(960, 302), QStringLiteral("Modelos de la empresa")))
+        && save(out, QStringLiteral("mask/emp/analisis.xel"),
+                drawWorkspacePanel(QSize(480, 302), QStringLiteral("Análisis del informe")));
     const Look looks[] = { Look::Normal, Look::Over, Look::Pressed };
     for (int i = 0; ok && i < 3; ++i) {
         const QString n = QString::number(i);

@@ -51,11 +51,13 @@ CrearEmpresa::CrearEmpresa(QWidget *owner, data::OConexionBasedatos *conexion, Q
     m_nombre = new common::TextBox(marco);
     m_nombre->setObjectName(QStringLiteral("Nombre"));
     m_nombre->setGeometry(common::twipsRect(120, 450, 5580, 375));
+    m_nombre->setMaxLength(NuevaEmpresa::LongitudNombre);
     etiqueta(marco, QStringLiteral("LabelNif"), QStringLiteral("DNI/NIF/CIF"),
              common::twipsRect(5790, 180, 2610, 240));
     m_nif = new common::TextBox(marco);
     m_nif->setObjectName(QStringLiteral("nif"));
     m_nif->setGeometry(common::twipsRect(5790, 450, 2610, 375));
+    m_nif->setMaxLength(NuevaEmpresa::LongitudNif);
 
     m_desde = new common::DateBox(this);
     m_desde->setObjectName(QStringLiteral("desde"));

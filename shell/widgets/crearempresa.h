@@ -29,7 +29,8 @@ namespace shell {
 // programs differ only in the default years and whether those are shown (the
 // program comes from the current program context).
 //
-// Controls (object names): "Nombre", "nif", "desde", "hasta", "Aceptar" and
+// Controls (object names): "Nombre" (at most 150 characters), "nif" (at most
+// 20), "desde", "hasta", "Aceptar" and
 // the hidden "TipoModeloText" (text "Modelo 201", property "Tag" "2"),
 // "Periodo" (the rows of tipotrimestres, value in the item data) and
 // "TipoActividad" (0 "Industrial", 1 "Comercial o Servicios").

@@ -179,7 +179,11 @@ Form1::Form1(common::ProgramContext &contexto, OLogin &sesion, data::XelCIA4 &al
     setWindowState(Qt::WindowMaximized);
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    // The workspace goes before the children, its window among them.
+    descargarEmpresas();
+}
 
 bool Form1::programaHalvex() const
 {
@@ -593,6 +597,18 @@ void Form1::keyPressEvent(QKeyEvent *event)
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_ventanaEmpresas && event->type() == QEvent::Close) {
+        // Whether the close is accepted shows once it has been handled.
+        m_empresasCerrada = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                if (m_ventanaEmpresas && m_empresasCerrada && !m_ventanaEmpresas->isVisible())
+                    descargarEmpresas();
+            },
+            Qt::QueuedConnection);
+        return QMainWindow::eventFilter(watched, event);
+    }
     for (int imagen = 0; imagen < 3; ++imagen) {
         if (watched != m_imagenes[imagen])
             continue;

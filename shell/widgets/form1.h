@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/programcontext.h"
+#include "shell/widgets/ventanaempresas.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <memory>
 
 class QFrame;
 class QLabel;
@@ -41,10 +43,13 @@ class OLogin;
 // "menu(<word>)" that send the menu's command words. The keys F1 to F7 run
 // options 0 to 6 in every program.
 //
-// Windows of later versions (the companies workspace, the database-server
-// window, the web help) and the options without a window (options 3 and 6 of
-// halvex, option 4 of merovane and quintara) answer with the "not available"
-// message.
+// Option 0 (F1, halvex "op(0)", "NuevasOpciones(0)" and the menu word
+// "empresas") opens the companies workspace that the program's maker makes:
+// one at a time, re-bound and shown on every option 0, unloaded with the main
+// window. Without a maker it answers with the "not available" message, as do
+// the windows of later versions (the database-server window, the web help)
+// and the options without a window (options 3 and 6 of halvex, option 4 of
+// merovane and quintara).
 //
 // Controls by object name: "Picture3" (panel), "menu", "LabelUsuario",
 // "Label4", "Foto", "Usuarioimagen(3)", "ServidorBoton(3)", "Image3",
@@ -94,8 +99,18 @@ public:
           QWidget *parent = nullptr);
     ~Form1() override;
 
-    // True except while an automatic import runs.
+    // True except while an automatic import runs; option 0 then binds the
+    // workspace without showing it.
     bool CargadoPrimeraVez = true;
+
+    // The maker of the companies workspace (option 0); none gives the "not
+    // available" message. The workspace it makes is owned by this window:
+    // its window (the object itself or one the object owns) becomes a window
+    // of this one, is deleted once it has been closed, and goes with this
+    // window at the latest.
+    void setCreadorVentanaEmpresas(CreadorVentanaEmpresas creador);
+    // The loaded workspace, or nullptr.
+    VentanaEmpresas *ventanaEmpresas() const { return m_empresas.get(); }
 
     // The main database object; its events ConexionOK, errorConexion and
     // IniciadoServidor go to this window from now on. Not owned.
@@ -206,6 +221,10 @@ private:
     bool salidaConfirmada();
     void opcionHalvex(int Opcion);
     void opcionNuevas(int Opcion);
+    // Option 0: loads (or reuses) the workspace, binds it and shows it.
+    void abrirEmpresas();
+    // Deletes the workspace whose window has closed.
+    void descargarEmpresas();
     void mostrarCopiaSeguridad();
     void abrirManual();
     void ActualizarVennick(const QString &pregunta);
@@ -246,6 +265,11 @@ private:
     QString m_fotoMostrada;
     QPointer<QWidget> m_copiaSeguridad;
     QPointer<QWidget> m_privilegios;
+    CreadorVentanaEmpresas m_creadorEmpresas;
+    std::unique_ptr<VentanaEmpresas> m_empresas;
+    QPointer<QWidget> m_ventanaEmpresas;
+    QMetaObject::Connection m_empresasDestruida;
+    bool m_empresasCerrada = false;
 };
 
 } // namespace shell

@@ -57,8 +57,7 @@ void Form1::opcionHalvex(int Opcion)
 {
     switch (Opcion) {
     case 0:
-        // The companies workspace comes with a later version.
-        mostrarNoDisponible();
+        abrirEmpresas();
         break;
     case 1:
         CompactarBaseDatos();
@@ -83,6 +82,8 @@ void Form1::opcionNuevas(int Opcion)
 {
     switch (Opcion) {
     case 0:
+        abrirEmpresas();
+        break;
     case 5: // the web help
         mostrarNoDisponible();
         break;
@@ -103,6 +104,60 @@ void Form1::opcionNuevas(int Opcion)
         mostrarNoDisponible();
         break;
     }
+}
+
+void Form1::setCreadorVentanaEmpresas(CreadorVentanaEmpresas creador)
+{
+    m_creadorEmpresas = std::move(creador);
+}
+
+void Form1::abrirEmpresas()
+{
+    if (!m_empresas || !m_ventanaEmpresas) {
+        descargarEmpresas();
+        std::unique_ptr<VentanaEmpresas> nueva;
+        if (m_creadorEmpresas)
+            nueva = m_creadorEmpresas(*this);
+        QWidget *ventana = nueva ? nueva->ventana() : nullptr;
+        if (!ventana) {
+            mostrarNoDisponible();
+            return;
+        }
+        // A window of this one, non-modal; this window decides when it goes.
+        if (ventana->parentWidget() != this || !ventana->isWindow()) {
+            const Qt::WindowFlags tipo = ventana->isWindow() ? ventana->windowFlags() : Qt::Window;
+            ventana->setParent(this, tipo);
+        }
+        ventana->setWindowModality(Qt::NonModal);
+        ventana->setAttribute(Qt::WA_DeleteOnClose, false);
+        ventana->installEventFilter(this);
+        m_ventanaEmpresas = ventana;
+        // Destroyed by someone else: forgotten, never deleted twice.
+        m_empresasDestruida = connect(ventana, &QObject::destroyed, this, [this]() {
+            (void)m_empresas.release();
+            m_ventanaEmpresas.clear();
+        });
+        m_empresas = std::move(nueva);
+    }
+    m_empresasCerrada = false;
+    m_empresas->ConectarDatos(QStringLiteral("empresas"), QStringLiteral(" order by nombre"));
+    // A lost connection closes the workspace while it binds.
+    if (!CargadoPrimeraVez || !m_ventanaEmpresas || m_empresasCerrada)
+        return;
+    m_ventanaEmpresas->show();
+    m_ventanaEmpresas->raise();
+    m_ventanaEmpresas->activateWindow();
+}
+
+void Form1::descargarEmpresas()
+{
+    disconnect(m_empresasDestruida);
+    if (m_ventanaEmpresas)
+        m_ventanaEmpresas->removeEventFilter(this);
+    m_ventanaEmpresas.clear();
+    m_empresasCerrada = false;
+    std::unique_ptr<VentanaEmpresas> empresas = std::move(m_empresas);
+    empresas.reset();
 }
 
 void Form1::menu_FSCommand(const QString &command)
@@ -267,8 +322,8 @@ void Form1::AutoejecutarVorentaReport(const QString &lineaComandos)
 {
     if (lineaComandos.trimmed().isEmpty())
         return;
-    // The import drives the companies workspace, which comes with a later
-    // version: nothing is read or written.
+    // The import of an exchange file comes with a later version: nothing is
+    // read or written.
     mostrarNoDisponible();
 }
 

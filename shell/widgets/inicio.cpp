@@ -105,6 +105,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
     Miconexion.setPrograma(&p);
     Form1 ventana(contexto, sesion, almacen);
     ventana.setWindowIcon(conexion.icono());
+    ventana.setCreadorVentanaEmpresas(complementos.ventanaEmpresas);
 
     // Connection mode.
     const common::InstallationSettings ajustes(p.LocalPath, p.VennickData_Path);

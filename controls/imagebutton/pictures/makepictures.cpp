@@ -1,7 +1,8 @@
 // Draws the pictures of the resource bundle "dllrecursos": the option
-// buttons op(0)..op(5) of the main window and og(0)..og(3) of the company
-// option bar, each in its normal (-101), over (-102) and pressed (-103) look,
-// and the backgrounds "105" and "og-104"; writes them with the bundle's
+// buttons op(0)..op(5) of the main window, og(0)..og(3) of the company
+// option bar and the step buttons paso(0)..paso(2) of halvex's models area,
+// each in its normal (-101), over (-102) and pressed (-103) look, and the
+// backgrounds "105", "og-104" and "paso-104"; writes them with the bundle's
 // resource list "dllrecursos.qrc" into the folder given.
 
 #include <QColor>
@@ -106,6 +107,7 @@ int main(int argc, char *argv[])
 
     const QSize opSize(80, 40);
     const QSize ogSize(72, 32);
+    const QSize pasoSize(200, 44);
     const QList<ButtonSpec> buttons {
         { QStringLiteral("op(0)"), QStringLiteral("op0"), QStringLiteral("Empresas"),
           QColor(0x2f, 0x6f, 0xb5), opSize },
@@ -127,6 +129,12 @@ int main(int argc, char *argv[])
           ogSize },
         { QStringLiteral("og(3)"), QStringLiteral("og3"), QStringLiteral("Modelos"), QColor(0x5a, 0x67, 0x78),
           ogSize },
+        { QStringLiteral("paso(0)"), QStringLiteral("paso0"), QStringLiteral("1. Políticas Estratégicas"),
+          QColor(0x2f, 0x6f, 0xb5), pasoSize },
+        { QStringLiteral("paso(1)"), QStringLiteral("paso1"), QStringLiteral("2. Introducir Datos"),
+          QColor(0x1f, 0x8a, 0x80), pasoSize },
+        { QStringLiteral("paso(2)"), QStringLiteral("paso2"), QStringLiteral("3. Generar Informe"),
+          QColor(0xc9, 0x73, 0x1c), pasoSize },
     };
     const QList<QPair<Look, QString>> looks {
         { Look::Normal, QStringLiteral("-101") },
@@ -148,6 +156,8 @@ int main(int argc, char *argv[])
           drawBackground(opSize, QColor(0xf4, 0xf7, 0xfb), QColor(0xd5, 0xdf, 0xec)) },
         { QStringLiteral("og-104"), QStringLiteral("og-104.png"),
           drawBackground(ogSize, QColor(0xf7, 0xf7, 0xf2), QColor(0xdc, 0xe2, 0xd6)) },
+        { QStringLiteral("paso-104"), QStringLiteral("paso-104.png"),
+          drawBackground(pasoSize, QColor(0xf4, 0xf7, 0xfb), QColor(0xd5, 0xdf, 0xec)) },
     };
     for (const auto &[name, file, image] : backgrounds) {
         if (!image.save(out.filePath(file)))

@@ -207,25 +207,31 @@ void TestXelBoton::newControl()
 void TestXelBoton::pressedLayerGeometry_data()
 {
     QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("fondo");
     QTest::addColumn<QSize>("sizeTwips");
     QTest::addColumn<QRectF>("twips");
     QTest::addColumn<QRect>("pixels");
-    QTest::newRow("op(0), 80 x 40 px")
-        << QStringLiteral("op(0)") << QSize(1200, 600) << QRectF(66, 33, 1080, 540) << QRect(4, 2, 72, 36);
+    QTest::newRow("op(0), 80 x 40 px") << QStringLiteral("op(0)") << QStringLiteral("105") << QSize(1200, 600)
+                                       << QRectF(66, 33, 1080, 540) << QRect(4, 2, 72, 36);
     QTest::newRow("og(1), 72 x 32 px")
-        << QStringLiteral("og(1)") << QSize(1080, 480) << QRectF(59.4, 26.4, 972, 432) << QRect(4, 2, 65, 29);
+        << QStringLiteral("og(1)") << QStringLiteral("og-104") << QSize(1080, 480)
+        << QRectF(59.4, 26.4, 972, 432) << QRect(4, 2, 65, 29);
+    QTest::newRow("paso(2), 200 x 44 px")
+        << QStringLiteral("paso(2)") << QStringLiteral("paso-104") << QSize(3000, 660)
+        << QRectF(165, 36.3, 2700, 594) << QRect(11, 2, 180, 40);
 }
 
 void TestXelBoton::pressedLayerGeometry()
 {
     QFETCH(QString, control);
+    QFETCH(QString, fondo);
     QFETCH(QSize, sizeTwips);
     QFETCH(QRectF, twips);
     QFETCH(QRect, pixels);
     common::ScopedMessageRecorder recorder;
     XelBoton2 boton;
     boton.setObjectName(control);
-    boton.CargarRecursos(QStringLiteral("dllrecursos.dll"), false, QStringLiteral("105"));
+    boton.CargarRecursos(QStringLiteral("dllrecursos.dll"), false, fondo);
     QVERIFY2(recorder.count() == 0, qPrintable(recorder.texts().join(u'|')));
     QCOMPARE(QSize(boton.widthTwips(), boton.heightTwips()), sizeTwips);
     const QRectF got = boton.pressedLayerTwips();

@@ -18,11 +18,14 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <utility>
 
 #include <memory>
 
@@ -133,6 +136,8 @@ private Q_SLOTS:
     void defaultsPerProgram();
     void acceptChecksTheName_data();
     void acceptChecksTheName();
+    void nameAndTaxIdLimits_data();
+    void nameAndTaxIdLimits();
     void escapeClosesWithoutEvent();
     void userChangedYearsStayFiveApart_data();
     void userChangedYearsStayFiveApart();
@@ -314,6 +319,61 @@ void TestCrearEmpresa::acceptChecksTheName()
     QVERIFY2(!entregas.first().visibleDurante, "the handler ran while the dialog showed");
     QVERIFY(!w.isVisible());
     QCOMPARE(w.result(), int(QDialog::Accepted));
+}
+
+void TestCrearEmpresa::nameAndTaxIdLimits_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("nif");
+    QTest::addColumn<QString>("nombreEntregado");
+    QTest::addColumn<QString>("nifEntregado");
+    // Characters, not bytes: accented letters count one each.
+    const QString nombre150 = QStringLiteral("Ñandú Import ").repeated(11) + QStringLiteral("Ñandú I");
+    const QString nif20 = QStringLiteral("ES-B12345678-ÑÁ-0001");
+    QTest::newRow("at the limits: kept whole") << nombre150 << nif20 << nombre150 << nif20;
+    QTest::newRow("one over: the extra character is refused")
+        << nombre150 + u'X' << nif20 + u'9' << nombre150 << nif20;
+    QTest::newRow("far over: cut at the limits")
+        << nombre150 + nombre150 << nif20 + nif20 << nombre150 << nif20;
+}
+
+// The boxes take no more than the columns of empresas hold.
+void TestCrearEmpresa::nameAndTaxIdLimits()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, nif);
+    QFETCH(QString, nombreEntregado);
+    QFETCH(QString, nifEntregado);
+    QCOMPARE(nombreEntregado.size(), 150);
+    QCOMPARE(nifEntregado.size(), 20);
+    usarPrograma(ProgramId::Quintara);
+
+    CrearEmpresa w(nullptr, nullptr, kHoy);
+    QList<Entrega> entregas;
+    escuchar(w, &entregas);
+    w.show();
+    auto *cajaNombre = hijo<common::TextBox>(w, "Nombre");
+    auto *cajaNif = hijo<common::TextBox>(w, "nif");
+    QCOMPARE(cajaNombre->maxLength(), 150);
+    QCOMPARE(cajaNif->maxLength(), 20);
+    // Typed key by key (accented letters as the keyboard sends them).
+    for (auto [caja, texto] : { std::pair { cajaNombre, nombre }, std::pair { cajaNif, nif } }) {
+        caja->setFocus(Qt::TabFocusReason);
+        caja->selectAll();
+        for (QChar c : texto) {
+            QKeyEvent tecla(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(caja, &tecla);
+        }
+    }
+    QCOMPARE(cajaNombre->text(), nombreEntregado);
+    QCOMPARE(cajaNif->text(), nifEntregado);
+    // Text set by the program is held to the same limits.
+    cajaNombre->setText(nombre);
+    cajaNif->setText(nif);
+    hijo<QPushButton>(w, "Aceptar")->click();
+    QCOMPARE(entregas.size(), 1);
+    QCOMPARE(entregas.first().nombre, nombreEntregado);
+    QCOMPARE(entregas.first().nif, nifEntregado);
 }
 
 void TestCrearEmpresa::escapeClosesWithoutEvent()

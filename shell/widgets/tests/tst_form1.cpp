@@ -2,11 +2,13 @@
 // gate of every option, the keys that do nothing, sign-out, the
 // connection-error panel, compaction and repair with their real outcome,
 // the updater hand-over, merovane's menu words, the version frame's rule,
-// the picture feedback and the automatic import that this version lacks.
+// the picture feedback, the companies workspace behind option 0 and the
+// automatic import that this version lacks.
 #include "common/messagerecorder.h"
 #include "common/tests/support/widgetsmain.h"
 #include "controls/imagebutton/hostservices.h"
 #include "controls/imagebutton/xelboton2.h"
+#include "data/recordset.h"
 #include "data/widgets/backupmysql.h"
 #include "data/widgets/backuppostgres.h"
 #include "data/xelcia4.h"
@@ -18,6 +20,7 @@
 #include "shell/widgets/loginfrm.h"
 #include "shell/widgets/privilegiosfrm.h"
 #include "shell/widgets/tests/support/ventanasprueba.h"
+#include "shell/widgets/ventanaempresas.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -28,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -126,6 +130,65 @@ void copiarPrograma(common::ProgramContext &destino, common::ProgramContext &ori
     destino.Miconexion = origen.Miconexion;
 }
 
+// What the workspaces made by a test's maker went through.
+struct RegistroEmpresas
+{
+    int creadas = 0;
+    QStringList llamadas;
+    // The maker answers with no workspace.
+    bool sinVentana = false;
+    // ConectarDatos closes the window, as a lost connection does.
+    bool cerrarAlConectar = false;
+};
+
+// A workspace that records the calls of the main window. It asks to be
+// deleted on close, which the main window must not let happen behind its back.
+class EmpresasPrueba : public QWidget, public shell::VentanaEmpresas
+{
+public:
+    EmpresasPrueba(RegistroEmpresas &registro, QWidget *padre)
+        : QWidget(padre, Qt::Tool)
+        , m_registro(registro)
+    {
+        setObjectName(QStringLiteral("Empresas1"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        resize(480, 320);
+    }
+    ~EmpresasPrueba() override { m_registro.llamadas << QStringLiteral("destruida"); }
+
+    QWidget *ventana() override { return this; }
+    void ConectarDatos(const QString &tabla, const QString &ordenar) override
+    {
+        m_registro.llamadas << QStringLiteral("ConectarDatos(%1,%2)").arg(tabla, ordenar);
+        if (m_registro.cerrarAlConectar)
+            close();
+    }
+    data::Recordset &Empresas() override { return m_empresas; }
+    data::Recordset &Modelos() override { return m_modelos; }
+    void GenerarAnalisisBoton_Click(int Index) override
+    {
+        m_registro.llamadas << QStringLiteral("GenerarAnalisisBoton_Click(%1)").arg(Index);
+    }
+    void Vermodelos_Click() override { m_registro.llamadas << QStringLiteral("Vermodelos_Click"); }
+
+private:
+    RegistroEmpresas &m_registro;
+    data::Recordset m_empresas;
+    data::Recordset m_modelos;
+};
+
+shell::CreadorVentanaEmpresas creadorPrueba(RegistroEmpresas &registro)
+{
+    return [&registro](Form1 &principal) -> std::unique_ptr<shell::VentanaEmpresas> {
+        ++registro.creadas;
+        if (registro.sinVentana)
+            return nullptr;
+        return std::make_unique<EmpresasPrueba>(registro, &principal);
+    };
+}
+
+const QString kConectar = QStringLiteral("ConectarDatos(empresas, order by nombre)");
+
 } // namespace
 
 class TestForm1 : public QObject
@@ -168,6 +231,9 @@ private Q_SLOTS:
     void frame1Rule();
     void pictureFeedback();
     void captionsFollowMouse();
+    void workspaceOpens_data();
+    void workspaceOpens();
+    void workspaceLifetime();
     void autoImport();
     void screenshot();
 
@@ -385,20 +451,29 @@ void TestForm1::everyCommandAnswers_data()
 {
     QTest::addColumn<int>("programa");
     QTest::addColumn<bool>("conUsuario");
-    for (bool conUsuario : { false, true }) {
-        const char *quien = conUsuario ? "administrator" : "nobody";
-        QTest::addRow("halvex, %s", quien) << int(common::ProgramId::Halvex) << conUsuario;
-        QTest::addRow("merovane, %s", quien) << int(common::ProgramId::Merovane) << conUsuario;
-        QTest::addRow("quintara, %s", quien) << int(common::ProgramId::Quintara) << conUsuario;
+    QTest::addColumn<bool>("conEmpresas"); // the program installs a workspace maker
+    for (bool conEmpresas : { false, true }) {
+        for (bool conUsuario : { false, true }) {
+            const char *quien = conUsuario ? "administrator" : "nobody";
+            const char *empresas = conEmpresas ? ", workspace maker" : "";
+            QTest::addRow("halvex, %s%s", quien, empresas)
+                << int(common::ProgramId::Halvex) << conUsuario << conEmpresas;
+            QTest::addRow("merovane, %s%s", quien, empresas)
+                << int(common::ProgramId::Merovane) << conUsuario << conEmpresas;
+            QTest::addRow("quintara, %s%s", quien, empresas)
+                << int(common::ProgramId::Quintara) << conUsuario << conEmpresas;
+        }
     }
 }
 
 // Each command on a new window over the same database; the table of
-// commands is above.
+// commands is above. With a workspace maker, option 0's commands open the
+// workspace instead of the "not available" message.
 void TestForm1::everyCommandAnswers()
 {
     QFETCH(int, programa);
     QFETCH(bool, conUsuario);
+    QFETCH(bool, conEmpresas);
     SOLO_SQLITE("the commands answer the same on every engine");
     SHELL_PREPARE_SESSION(f);
     const auto id = static_cast<common::ProgramId>(programa);
@@ -416,10 +491,18 @@ void TestForm1::everyCommandAnswers()
     ventana(f, false, &contexto).reset();
     for (const Orden &o : std::as_const(ordenes)) {
         const QString orden = QString::fromUtf8(o.orden);
-        const QString respuesta
-            = conUsuario ? QString::fromUtf8(o.respuesta) : sinUsuario(orden, QString::fromUtf8(o.respuesta));
+        const bool opcion0 = orden == u"F1" || orden == u"op(0)" || orden == u"NuevasOpciones(0)"
+            || orden == u"menu(empresas)";
+        QString respuesta = QString::fromUtf8(o.respuesta);
+        if (conEmpresas && opcion0)
+            respuesta = QStringLiteral("empresas");
+        if (!conUsuario)
+            respuesta = sinUsuario(orden, respuesta);
         f.mensajes().clear();
+        RegistroEmpresas registro;
         auto w = otraVentana(f, false, &contexto);
+        if (conEmpresas)
+            w->setCreadorVentanaEmpresas(creadorPrueba(registro));
         if (conUsuario) {
             f.sesion().Login(QStringLiteral("jefe"), kClave);
             QVERIFY(f.sesion().isAdministrator());
@@ -450,6 +533,13 @@ void TestForm1::everyCommandAnswers()
         const QList<QWidget *> copias = mostradas(QStringLiteral("data::BackUPPostgres"));
         if (respuesta == u"acceso") {
             QVERIFY2(accesos == 1 && textos.isEmpty(), qPrintable(detalle));
+        } else if (respuesta == u"empresas") {
+            QVERIFY2(accesos == 0 && textos.isEmpty(), qPrintable(detalle));
+            QVERIFY2(registro.creadas == 1 && registro.llamadas == QStringList { kConectar },
+                     qPrintable(detalle + u" / " + registro.llamadas.join(u'|')));
+            QWidget *empresas = w->ventanaEmpresas() ? w->ventanaEmpresas()->ventana() : nullptr;
+            QVERIFY2(empresas && empresas->isVisible() && empresas->parentWidget() == w.get(),
+                     qPrintable(detalle));
         } else if (respuesta.startsWith(QStringLiteral("ventana:"))) {
             const QString clase = respuesta.mid(8);
             QVERIFY2(accesos == 0 && textos.isEmpty(), qPrintable(detalle));
@@ -464,6 +554,8 @@ void TestForm1::everyCommandAnswers()
         }
         if (!respuesta.startsWith(QStringLiteral("ventana:")))
             QVERIFY2(privilegios.isEmpty() && copias.isEmpty(), qPrintable(detalle));
+        if (respuesta != u"empresas")
+            QVERIFY2(registro.creadas == 0 && !w->ventanaEmpresas(), qPrintable(detalle));
         // Nobody was signed out, and the program did not end.
         QVERIFY2(f.sesion().Logueado() == conUsuario, qPrintable(detalle));
         QVERIFY2(w->isVisible() && m_finales.isEmpty(), qPrintable(detalle));
@@ -868,7 +960,7 @@ void TestForm1::menuWords_data()
     QTest::addColumn<QStringList>("mensajes");
     QTest::addColumn<bool>("copia"); // the backup window shows
     const QString manualFalta = QStringLiteral("No se encuentra el manual de usuario.");
-    QTest::newRow("empresas: option 0")
+    QTest::newRow("empresas: option 0, no workspace maker")
         << QStringLiteral("EMPRESAS") << QStringList { kNoDisponible } << false;
     QTest::newRow("reparar: option 1, repair")
         << QStringLiteral("Reparar") << QStringList { kReparada } << false;
@@ -1083,6 +1175,105 @@ void TestForm1::captionsFollowMouse()
     QVERIFY(etiqueta(*w, QStringLiteral("Label2"))->text().startsWith(QStringLiteral("Quintara Versión 0")));
 }
 
+// --- The companies workspace (option 0) ---------------------------------------------------
+
+void TestForm1::workspaceOpens_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<bool>("mostrada");
+    QTest::addColumn<bool>("cargada"); // still loaded afterwards
+    QTest::addColumn<QStringList>("mensajes");
+    QTest::newRow("bound and shown") << QStringLiteral("normal") << true << true << QStringList {};
+    QTest::newRow("during an automatic import: bound, not shown")
+        << QStringLiteral("importando") << false << true << QStringList {};
+    QTest::newRow("closed while binding (lost connection): not shown, unloaded")
+        << QStringLiteral("cierre") << false << false << QStringList {};
+    QTest::newRow("the maker makes none: not available")
+        << QStringLiteral("sinVentana") << false << false << QStringList { kNoDisponible };
+}
+
+void TestForm1::workspaceOpens()
+{
+    QFETCH(QString, caso);
+    QFETCH(bool, mostrada);
+    QFETCH(bool, cargada);
+    QFETCH(QStringList, mensajes);
+    SOLO_SQLITE("option 0 works the same on every engine");
+    SHELL_PREPARE_SESSION(f);
+    RegistroEmpresas registro;
+    registro.sinVentana = caso == u"sinVentana";
+    registro.cerrarAlConectar = caso == u"cierre";
+    auto w = ventana(f, true);
+    w->setCreadorVentanaEmpresas(creadorPrueba(registro));
+    w->CargadoPrimeraVez = caso != u"importando";
+    w->show();
+    QTest::keyClick(w.get(), Qt::Key_F1);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.mensajes().texts(), mensajes);
+    QCOMPARE(registro.creadas, 1);
+    QCOMPARE(bool(w->ventanaEmpresas()), cargada);
+    QWidget *empresas = w->findChild<QWidget *>(QStringLiteral("Empresas1"));
+    QCOMPARE(bool(empresas), cargada);
+    if (empresas)
+        QCOMPARE(empresas->isVisible(), mostrada);
+    if (!registro.sinVentana) {
+        QCOMPARE(registro.llamadas.value(0), kConectar);
+        // Closed by itself, it went once, through the main window.
+        QCOMPARE(registro.llamadas.count(QStringLiteral("destruida")), cargada ? 0 : 1);
+    }
+}
+
+// One workspace while it is loaded: a second option 0 binds and shows the
+// same one; closed or destroyed, the next option 0 makes a new one; closing
+// the main window unloads it.
+void TestForm1::workspaceLifetime()
+{
+    SOLO_SQLITE("option 0 works the same on every engine");
+    SHELL_PREPARE_SESSION(f);
+    RegistroEmpresas registro;
+    auto w = ventana(f, true);
+    w->setCreadorVentanaEmpresas(creadorPrueba(registro));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+
+    w->SeleccionarOpcion(0);
+    QPointer<QWidget> primera = w->ventanaEmpresas()->ventana();
+    QVERIFY(primera && primera->isVisible());
+    QVERIFY(shell::ventanasCargadas().contains(primera.data()));
+    primera->hide();
+    w->menu_FSCommand(QStringLiteral("empresas")); // halvex has no menu: nothing
+    QTest::keyClick(w.get(), Qt::Key_F1);
+    QCOMPARE(registro.creadas, 1);
+    QCOMPARE(w->ventanaEmpresas()->ventana(), primera.data());
+    QVERIFY(primera->isVisible());
+    QCOMPARE(registro.llamadas, (QStringList { kConectar, kConectar }));
+
+    // Closed (Escape, the close box): deleted once the close is through.
+    primera->close();
+    QCoreApplication::processEvents();
+    QVERIFY(!primera);
+    QVERIFY(!w->ventanaEmpresas());
+    w->SeleccionarOpcion(0);
+    QCOMPARE(registro.creadas, 2);
+    QPointer<QWidget> segunda = w->ventanaEmpresas()->ventana();
+    QVERIFY(segunda && segunda->isVisible());
+
+    // Destroyed behind the main window's back: forgotten, not deleted again.
+    delete segunda.data();
+    QVERIFY(!w->ventanaEmpresas());
+    w->SeleccionarOpcion(0);
+    QCOMPARE(registro.creadas, 3);
+    QPointer<QWidget> tercera = w->ventanaEmpresas()->ventana();
+    QVERIFY(tercera && tercera->isVisible());
+
+    // Closing the main window unloads it.
+    QVERIFY(w->close());
+    QCoreApplication::processEvents();
+    QVERIFY(!tercera);
+    QCOMPARE(registro.llamadas.count(QStringLiteral("destruida")), 3);
+    QVERIFY(f.mensajes().texts().isEmpty());
+}
+
 void TestForm1::autoImport()
 {
     SOLO_SQLITE("nothing is written on any engine");
@@ -1123,6 +1314,19 @@ void TestForm1::screenshot()
     w->resize(1280, 800);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    // FORM1_EMPRESAS: option 0 with a stand-in workspace, the whole screen.
+    RegistroEmpresas registro;
+    if (qEnvironmentVariableIsSet("FORM1_EMPRESAS")) {
+        w->setCreadorVentanaEmpresas(creadorPrueba(registro));
+        w->SeleccionarOpcion(0);
+        QVERIFY(w->ventanaEmpresas());
+        QWidget *empresas = w->ventanaEmpresas()->ventana();
+        empresas->setWindowTitle(QStringLiteral("Listado de Empresas y Modelos"));
+        QVERIFY(QTest::qWaitForWindowExposed(empresas));
+        QTest::qWait(300);
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(destino));
+        return;
+    }
     QTest::qWait(200);
     QVERIFY(w->grab().save(destino));
 }

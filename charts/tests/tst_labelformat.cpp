@@ -1,0 +1,91 @@
+#include "charts/labelformat.h"
+#include "common/tests/support/testenvironment.h"
+
+#include <QtTest>
+
+using Fields = QHash<QString, double>;
+
+class TestLabelFormat : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void templates_data();
+    void templates();
+    void numbers_data();
+    void numbers();
+};
+
+void TestLabelFormat::templates_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<Fields>("fields");
+    QTest::addColumn<QString>("text");
+
+    const Fields none;
+    QTest::newRow("grouped, two decimals") << "{value|2.,}" << 7654321.987 << none << "7.654.321,99";
+    QTest::newRow("grouped negative") << "{value|2.,}" << -1234.5 << none << "-1.234,50";
+    QTest::newRow("grouped, no decimals") << "{value|0.,}" << 1234567.4 << none << "1.234.567";
+    QTest::newRow("decimals without grouping") << "{value|1}" << 1234.56 << none << "1234,6";
+    QTest::newRow("plain value") << "{value}" << 0.5 << none << "0,5";
+    QTest::newRow("plain value is CStr") << "{value}" << 0.00001 << none << "1E-05";
+    QTest::newRow("expression of the value") << "{={value}} %" << 12.5 << none << "12,5 %";
+    QTest::newRow("literal text after") << "{value} Dias" << 30.0 << none << "30 Dias";
+    QTest::newRow("literal text around") << "Total: {value|2.,} €" << 1500.0 << none << "Total: 1.500,00 €";
+    // Format's rounding works on the decimal value: 1.005 is not 1.00499...
+    QTest::newRow("half away from zero on the decimal value") << "{value|2}" << 1.005 << none << "1,01";
+    QTest::newRow("half away from zero, negative") << "{value|0}" << -2.5 << none << "-3";
+    QTest::newRow("rounded to zero has no sign") << "{value|2}" << -0.001 << none << "0,00";
+    QTest::newRow("other separators") << "{value|2 .}" << 1234567.891 << none << "1 234 567.89";
+    QTest::newRow("other expressions stay") << "{={value}*100}" << 3.0 << none << "{={value}*100}";
+    QTest::newRow("unknown fields stay") << "{label}: {value}" << 3.0 << none << "{label}: 3";
+    QTest::newRow("an unclosed brace stays") << "{value" << 3.0 << none << "{value";
+    QTest::newRow("trend title") << "Slope = {slope|4} sec/TPS; Intercept = {intercept|4} sec" << 0.0
+                                 << Fields { { "slope", 1.6 }, { "intercept", 2.666667 } }
+                                 << "Slope = 1,6000 sec/TPS; Intercept = 2,6667 sec";
+    QTest::newRow("x of a point") << "x = {x}, y = {value|1}" << 7.25 << Fields { { "x", 3.0 } }
+                                  << "x = 3, y = 7,3";
+}
+
+void TestLabelFormat::templates()
+{
+    QFETCH(QString, pattern);
+    QFETCH(double, value);
+    QFETCH(Fields, fields);
+    QFETCH(QString, text);
+    QCOMPARE(charts::formatLabel(pattern, value, fields), text);
+}
+
+void TestLabelFormat::numbers_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("thousands");
+    QTest::addColumn<QString>("decimal");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("CStr") << 1234.5 << -1 << QString() << QString() << "1234,5";
+    QTest::newRow("locale decimal separator") << 1234.5 << 2 << QString() << QString() << "1234,50";
+    QTest::newRow("group of exactly three") << 999.0 << 0 << "." << QString() << "999";
+    QTest::newRow("group carried by rounding") << 999.996 << 2 << "."
+                                               << ","
+                                               << "1.000,00";
+    QTest::newRow("below one") << 0.25 << 1 << "."
+                               << ","
+                               << "0,3";
+    QTest::newRow("no number") << qQNaN() << 2 << QString() << QString() << QString();
+}
+
+void TestLabelFormat::numbers()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, thousands);
+    QFETCH(QString, decimal);
+    QFETCH(QString, text);
+    QCOMPARE(charts::formatNumber(value, decimals, thousands, decimal), text);
+}
+
+VENNICK_TEST_MAIN(TestLabelFormat)
+#include "tst_labelformat.moc"
