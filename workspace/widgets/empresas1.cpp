@@ -272,7 +272,6 @@ void Empresas1::construirLista()
     m_lista->verticalHeader()->setDefaultSectionSize(20);
     m_lista->horizontalHeader()->setStretchLastSection(true);
     m_lista->setColumnWidth(0, 76);
-    m_lista->setColumnWidth(2, 180);
     m_lista->setColumnWidth(1, 22);
 
     // The cells follow the columns' widths.
