@@ -14,7 +14,8 @@ namespace workspace {
 
 namespace {
 
-// The message before the first step, and the step, per program.
+// The message before the first step, and the step's command word (halvex:
+// none, its first step button).
 struct PrimerPaso
 {
     QString mensaje;
@@ -27,7 +28,7 @@ PrimerPaso primerPaso(common::ProgramId programa)
     case common::ProgramId::Halvex:
         return { QStringLiteral("A continuación se abrirá el formulario del 'Primer paso' para definir las "
                                 "políticas estratégicas y el análisis D.A.F.O."),
-                 QStringLiteral("paso(0)") };
+                 QString() };
     case common::ProgramId::Merovane:
         return { QStringLiteral("A continuación se abrirá el formulario del 'Paso 2', para poder introducir "
                                 "los datos del proyecto a evaluar"),
@@ -102,7 +103,10 @@ void Empresas1::CrearEmpresa1_Aceptar(QString &Nombre, QString &nif, int &TipoMo
 
     const PrimerPaso paso = primerPaso(m_contexto.program());
     common::msgBox(paso.mensaje, common::vbInformation);
-    m_panel->OpcionesModelos_FSCommand(paso.orden, QString());
+    if (paso.orden.isEmpty())
+        m_panel->paso_Click(0);
+    else
+        m_panel->OpcionesModelos_FSCommand(paso.orden, QString());
 }
 
 void Empresas1::Eliminar_Click()

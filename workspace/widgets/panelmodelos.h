@@ -3,14 +3,33 @@
 #include "common/programcontext.h"
 #include "workspace/widgets/ventanasmodelo.h"
 
+#include <QDate>
+#include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
 
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTextEdit;
+
+namespace common {
+class DateBox;
+}
+
 namespace data {
 class OConexionBasedatos;
 class Recordset;
+class RejillaRegistros;
+class TablaGenericaSQL;
 } // namespace data
+
+namespace imagebutton {
+class XelBoton2;
+}
 
 namespace workspace {
 
@@ -53,12 +72,102 @@ public:
     // message until the report road is built).
     void setInforme(std::function<void(int)> informe);
 
+    // --- the operations of the models (the hidden buttons and the grid) -----
+
+    // "Añadir Modelo": the model-type lookup; its choice creates the model.
+    void añadirano_Click();
+    // The lookup's choice: a model of the chosen type, period 1, this year.
+    void TipoModelo_RegistroSeleccionado(data::Recordset *rst);
+    // "Duplicar Modelo": a copy of the selected model, made current.
+    void DuplicarModelo_Click();
+    // "Eliminar Modelo": the selected model after the question.
+    void EliminarModelo_Click();
+    // "Introducir Datos": saves the pending edit and keeps the model selected.
+    void Editar_Click();
+    // The period picked in the grid's drop-down (its code and name): "Entre
+    // Fechas" asks for the dates first; another period clears them.
+    void ElegirTrimestre_Click(const QVariant &codigo, const QString &nombre);
+    // The date-range dialog's answer: the dates on the selected model.
+    void Rangofechas_Descargado(const QDate &fechaInicio, const QDate &fechaFinal);
+    // A new year for the selected model ("Año" through TDBDate1); false when
+    // refused (out of range, no user, a failed save).
+    bool CambiarAnoModelo(int ano);
+    // halvex's step buttons paso(0)..paso(2).
+    void paso_Click(int index);
+    // Commits the grid's pending cell edit.
+    void ConfirmarEdicionModelos();
+
+    // The selected model's period text, as the last model change left it.
+    QString TextoPeriodo() const { return m_textoPeriodo; }
+    // The selected model's keys and dates.
+    ModeloSeleccionado modeloSeleccionado() const;
+
+    // The date with its year changed, day and month kept (29 February in a
+    // year without one becomes 28); invalid for a year outside 1900..9999.
+    static QDate cambiarAno(const QDate &fecha, int ano);
+
 Q_SIGNALS:
     // At the end of the model-change handler; the report road binds its
     // analyses list to it.
     void modeloCambiado();
     // A read of Modelos failed as a lost connection.
     void conexionPerdida();
+
+private:
+    class ModeloLista;
+    class DelegadoLista;
+
+    bool esHalvex() const;
+    bool puedeEscribir();
+    bool hayEmpresa() const;
+    bool hayModelo() const;
+    QVariant claveEmpresa() const;
+    QVariant claveModelo() const;
+    bool abrirModelos(const QVariant &posicionarEn);
+    bool posicionarModelo(const QVariant &idano);
+    bool guardarModelo();
+    void releerModelo();
+    void Modelos_AntesMover();
+    void Modelos_Movido();
+    void mostrarFilaModelo();
+    void Texto2_Change();
+    void fecha_Change(common::DateBox *caja, const QString &campo);
+    void mostrarModelos_Click();
+    void paso1();
+    void pasoVentana(bool (VentanasModelo::*abrir)(QWidget *, const ModeloSeleccionado &));
+    void generarInforme();
+    bool AbrirDocumentoWord(const QString &documento);
+    void construirLista();
+    void construirHalvex();
+    void construirOpciones(QWidget *padre);
+
+    common::ProgramContext &m_contexto;
+    data::OConexionBasedatos &m_conexion;
+    data::Recordset &m_empresas;
+    VentanasModelo *m_ventanas = nullptr;
+    std::function<void(int)> m_informe;
+
+    data::Recordset *m_modelos = nullptr;
+    data::Recordset *m_trimestres = nullptr;
+    ModeloLista *m_modeloLista = nullptr;
+    QTabWidget *m_solapa1 = nullptr;
+    QComboBox *m_mostrarmodelosCombo = nullptr;
+    data::RejillaRegistros *m_lista2 = nullptr;
+    QTextEdit *m_texto2 = nullptr;
+    QWidget *m_picture5 = nullptr;
+    common::DateBox *m_fechaInicio = nullptr;
+    common::DateBox *m_fechaFinal = nullptr;
+    QLabel *m_info = nullptr;
+    QList<QPushButton *> m_opciones;
+    QList<imagebutton::XelBoton2 *> m_paso;
+    QPointer<data::TablaGenericaSQL> m_tipomodelo;
+
+    QString m_textoPeriodo;
+    qint32 m_numeroDiasPeriodo = 360;
+    // The guard tag of the notes box while the list moves or the panel
+    // shows a row ("Cancel").
+    bool m_texto2Cancel = false;
+    bool m_mostrando = false;
 };
 
 } // namespace workspace

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace common {
+class DateBox;
+}
+
+namespace workspace {
+
+// "Seleccionar Fechas": asks for the first and the last day of a model's
+// period. Accepted only for a real span (the end after the start, both
+// given); then Descargado carries start and end, once, and the dialog
+// closes. It has no close box, no cancel button and ignores Escape.
+class RangoFechasFRM : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit RangoFechasFRM(QWidget *parent = nullptr);
+    ~RangoFechasFRM() override;
+
+    common::DateBox *FechaInicio() const { return m_fechaInicio; }
+    common::DateBox *FechaFinal() const { return m_fechaFinal; }
+
+    // "Aceptar": the checks, then Descargado and the close.
+    void Command1_Click();
+
+Q_SIGNALS:
+    void Descargado(const QDate &fechaInicio, const QDate &fechaFinal);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void reject() override;
+
+private:
+    common::DateBox *m_fechaInicio = nullptr;
+    common::DateBox *m_fechaFinal = nullptr;
+    QPushButton *m_command1 = nullptr;
+    bool m_aceptado = false;
+    bool m_centrado = false;
+};
+
+} // namespace workspace
