@@ -4,6 +4,7 @@
 #include "common/widgets/traduccionesqt.h"
 #include "shell/widgets/inicio.h"
 #include "workspace/localreportvariables.h"
+#include "workspace/widgets/empresas1.h"
 
 #include <QApplication>
 
@@ -20,6 +21,10 @@ int main(int argc, char **argv)
     complementos.almacenVariables = [](data::OConexionBasedatos &informes) {
         return std::unique_ptr<common::ReportVariableStore>(
             std::make_unique<workspace::LocalReportVariables>(common::ProgramId::Merovane, informes));
+    };
+    // The data-entry windows of the steps come later.
+    complementos.ventanaEmpresas = [](shell::Form1 &principal) {
+        return workspace::crearVentanaEmpresas(principal, nullptr);
     };
     return shell::Main(common::ProgramId::Merovane, QApplication::arguments().mid(1), complementos);
 }

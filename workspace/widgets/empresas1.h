@@ -1,0 +1,212 @@
+#pragma once
+
+#include "data/recordset.h"
+#include "shell/widgets/ventanaempresas.h"
+#include "workspace/widgets/ventanasmodelo.h"
+
+#include <QDate>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <utility>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace common {
+class BuscarEmpresaFRM;
+class ProgramContext;
+class ReportVariableStore;
+} // namespace common
+namespace data {
+class FieldBinding;
+class OConexionBasedatos;
+class RecordsetModel;
+class RejillaRegistros;
+} // namespace data
+namespace shell {
+class Form1;
+}
+
+namespace workspace {
+
+class PanelModelos;
+
+// The companies workspace, "Listado de Empresas y Modelos": the company list
+// `Lista` over the recordset `Empresas` (whose current row is the selected
+// company) with its filter bar, the company's boxes `Nombre`, `DNI` and
+// `Observaciones`, the option bar of the companies and, below, the models
+// panel (whose `Modelos` holds the selected model). One class for the three
+// programs; the program comes from the context.
+//
+// Writes (the boxes, the activity list, new and deleted companies) need a
+// signed-in user; reading and searching do not.
+class Empresas1 : public QWidget, public shell::VentanaEmpresas
+{
+    Q_OBJECT
+
+public:
+    // Size in twips; the height is kept in twips by the show/hide animation.
+    static constexpr int AnchoTwips = 14475;
+    static constexpr int AltoTwips = 10245;
+    static constexpr int AltoTwipsHalvex = 10170;
+    static constexpr int AltoMinimoTwips = 4350;
+    static constexpr int AltoMaximoTwips = 10600;
+    // Below this height the models count as hidden.
+    static constexpr int AltoOcultoTwips = 9000;
+    static constexpr int PasoAnimacionTwips = 8;
+
+    static constexpr int LargoNombre = 150;
+    static constexpr int LargoNif = 20;
+
+    static constexpr QStringView Titulo = u"Listado de Empresas y Modelos";
+    static constexpr QStringView TextoSinUsuario
+        = u"No hay ningún usuario conectado: no se ha modificado ningún dato.";
+    static constexpr QStringView TextoSinEmpresas
+        = u"No existen empresas definidas, pulse sobre añadir para crear una empresa sobre la que "
+          u"introducir modelos para poder generar informes";
+    static constexpr QStringView ErrorConexion = u"Error conexion con el servidor";
+
+    // `principal` owns the window and handles a lost connection; `conexion`
+    // is the program database's object; `variables` (the report-variable
+    // store) and `ventanas` (the data-entry windows) may be null.
+    Empresas1(shell::Form1 &principal, common::ProgramContext &contexto, data::OConexionBasedatos &conexion,
+              common::ReportVariableStore *variables, VentanasModelo *ventanas);
+    ~Empresas1() override;
+
+    // --- shell::VentanaEmpresas ---------------------------------------------------
+    QWidget *ventana() override { return this; }
+    void ConectarDatos(const QString &tabla, const QString &ordenar) override;
+    data::Recordset &Empresas() override { return m_empresas; }
+    data::Recordset &Modelos() override;
+    // The report command: not available in this version.
+    void GenerarAnalisisBoton_Click(int Index) override;
+    void Vermodelos_Click() override;
+
+    // --- Commands ---------------------------------------------------------------
+    // The option bar of the companies: "añadir", "buscar", "eliminar",
+    // "vermodelos", compared in lower case; other words are ignored.
+    void OpcionesGenerales_FSCommand(const QString &command, const QString &args);
+    // Saves the current company and opens the new-company wizard modally.
+    void añadir_Click();
+    // The wizard's acceptance: the company with its first model, then the
+    // first step of the program.
+    void CrearEmpresa1_Aceptar(QString &Nombre, QString &nif, int &TipoModelo, int &Periodo, QDate &desde,
+                               QDate &hasta, int &TipoActividad);
+    // Deletes the current company and what hangs below it, after a question.
+    void Eliminar_Click();
+    // Opens the company search window (modeless).
+    void Buscar_Click();
+    // The search window's answer: the first company whose name begins with
+    // `texto` (case folded, accents kept), or a warning and the first company.
+    void BuscarEmpresa_BuscarEmpresa(const QString &texto);
+
+    // --- State ------------------------------------------------------------------
+    int altoTwips() const { return m_altoTwips; }
+    bool animando() const { return m_animando; }
+    PanelModelos *panelModelos() const { return m_panel; }
+    // Writes the pending edit of the current company; false (after the
+    // message) when it was refused or failed, the row then read again.
+    bool guardarEmpresa();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Keeps a guard flag set for the lifetime of the scope.
+    class Marca
+    {
+    public:
+        explicit Marca(bool &flag)
+            : m_flag(flag)
+            , m_antes(std::exchange(flag, true))
+        { }
+        ~Marca() { m_flag = m_antes; }
+        Marca(const Marca &) = delete;
+        Marca &operator=(const Marca &) = delete;
+
+    private:
+        bool &m_flag;
+        bool m_antes;
+    };
+
+    void construir();
+    void construirOpciones();
+    void construirLista();
+    void construirCampos();
+    void cargarImagenes();
+    void importarPendientes();
+
+    bool esHalvex() const;
+    bool hayUsuario() const;
+    // The refusal of a write without a signed-in user; false then.
+    bool comprobarUsuario();
+    // After a failed read: a lost connection closes the window and tells the
+    // main window (true); another failure shows the engine's text.
+    bool revisarFallo(const QSqlDatabase &db, const QSqlError &error, const QString &fuente);
+    void perderConexion();
+
+    // The company list through the filter bar's cells; false on an error.
+    bool leerEmpresas(bool avisar = true);
+    void filtro_Change();
+    QList<QPair<QString, QString>> filtros() const;
+    void vaciarFiltros();
+
+    void antesDeMover();
+    void alMoverEmpresa();
+    void texto_Change();
+    void TipoActividad_Click(int indice);
+    void rechazarEdicion();
+    void mostrarAyuda(int indice);
+    void aplicarAlto();
+    void releerEmpresa(const QVariant &clave);
+
+    shell::Form1 &m_principal;
+    common::ProgramContext &m_contexto;
+    data::OConexionBasedatos &m_conexion;
+    common::ReportVariableStore *m_variables = nullptr;
+    VentanasModelo *m_ventanas = nullptr;
+
+    data::Recordset m_empresas;
+    data::RecordsetModel *m_modeloLista = nullptr;
+    data::RejillaRegistros *m_lista = nullptr;
+    QList<QLineEdit *> m_filtros; // by grid column; null for the notes flag
+    QWidget *m_opciones = nullptr;
+    QLineEdit *m_nombre = nullptr;
+    QLineEdit *m_dni = nullptr;
+    QPlainTextEdit *m_observaciones = nullptr;
+    QLineEdit *m_texto = nullptr;
+    QComboBox *m_tipoActividad = nullptr;
+    QPushButton *m_vermodelos = nullptr;
+    QList<QLabel *> m_ayuda;
+    QWidget *m_picture3 = nullptr;
+    PanelModelos *m_panel = nullptr;
+    QList<data::FieldBinding *> m_enlaces;
+    QPointer<common::BuscarEmpresaFRM> m_buscarEmpresa;
+
+    QPixmap m_fondo;
+    int m_altoTwips = AltoTwips;
+    bool m_animando = false; // the tag of Vermodelos
+    bool m_creando = false; // the tag of Empresas
+    bool m_moviendo = false; // the tag of texto
+    bool m_cargandoActividad = false;
+    bool m_rechazoPendiente = false;
+    bool m_cerrando = false;
+    bool m_conexionPerdida = false;
+};
+
+// The maker the programs install for the main window's option 0: the
+// workspace on the main window's database object and the running program's
+// context; null when the main window has no database object.
+std::unique_ptr<shell::VentanaEmpresas> crearVentanaEmpresas(shell::Form1 &principal,
+                                                             VentanasModelo *ventanas);
+
+} // namespace workspace
