@@ -694,6 +694,11 @@ void PanelModelos::Modelos_Movido()
 {
     mostrarFilaModelo();
     m_texto2Cancel = false;
+    // halvex has no models grid: its caption is what tells whether the
+    // company has models.
+    if (esHalvex())
+        m_info->setText(!hayModelo() ? QStringLiteral("No hay Modelos definidos")
+                                     : (hayEmpresa() ? m_empresas.value(u"nombre").toString() : QString()));
     if (!hayModelo())
         return;
     try {

@@ -761,6 +761,12 @@ void TestPanelModelos::cambioDeModeloHalvexYMerovaneSinModelos()
         QCOMPARE(cambiado.size(), 1);
         QVERIFY(m.almacen().BPGC);
         QVERIFY(m.mensajes().texts().isEmpty());
+        // With no grid, the caption says whether the company has models.
+        auto *info = shelltest::hijo<QLabel>(*panel, "Info");
+        QCOMPARE(info->text(), QStringLiteral("Talleres Ruiz SL"));
+        QVERIFY(datatest::ejecutar(m.db(), QStringLiteral("DELETE FROM anomodelo")));
+        panel->CargarModelos();
+        QCOMPARE(info->text(), QStringLiteral("No hay Modelos definidos"));
     }
     PREPARAR_MUNDO(m, ProgramId::Merovane);
     QVERIFY(datatest::ejecutar(m.db(), QStringLiteral("DELETE FROM anomodelo")));
