@@ -62,6 +62,10 @@ public:
     data::OConexionBasedatos *copiaConexion = nullptr;
     data::OConexionBasedatos *baseDatosInformes = nullptr;
     data::OConexionBasedatos *baseDatosAyuda = nullptr;
+    // The local catalogue of analyses ("a2008.xel" or "a2007.xel"), which
+    // the companies workspace makes and points at the file of the selected
+    // model's plan. Not owned; empty until the workspace sets it.
+    data::OConexionBasedatos *baseDatosLocal = nullptr;
     // The report-variable store over baseDatosInformes, which the program
     // makes (workspace's store); not owned; empty until the start-up sets it.
     ReportVariableStore *variablesInformes = nullptr;

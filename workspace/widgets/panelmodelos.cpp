@@ -15,6 +15,7 @@
 #include "data/sqlfailure.h"
 #include "data/widgets/rejillaregistros.h"
 #include "data/widgets/tablagenericasql.h"
+#include "shell/arranque.h"
 #include "workspace/modelosdatos.h"
 #include "workspace/periodomodelo.h"
 #include "workspace/widgets/rangofechasfrm.h"
@@ -259,6 +260,12 @@ PanelModelos::PanelModelos(common::ProgramContext &contexto, data::OConexionBase
     , m_ventanas(ventanas)
 {
     setObjectName(QStringLiteral("PanelModelos"));
+    m_conexionLocal = std::make_unique<data::OConexionBasedatos>();
+    m_conexionLocal->setPrograma(&contexto.programa());
+    m_conexionLocal->setAccess(true);
+    m_conexionLocal->Basedatos_Subdirectorio = common::ProgramContext::LocalDataFolder.toString();
+    m_conexionLocal->BaseDatos_NombreBaseDatos = shell::NombreBaseDatosLocal(true);
+    contexto.baseDatosLocal = m_conexionLocal.get();
     m_modelos = new data::Recordset(this);
     m_modelos->setObjectName(QStringLiteral("Modelos"));
     m_modelos->setBaseTable(QStringLiteral("anomodelo"), QStringLiteral("idano"));
@@ -283,6 +290,8 @@ PanelModelos::~PanelModelos()
 {
     // The lookup lets events run while it goes: before this panel starts going.
     delete m_tipomodelo.data();
+    if (m_contexto.baseDatosLocal == m_conexionLocal.get())
+        m_contexto.baseDatosLocal = nullptr;
 }
 
 bool PanelModelos::esHalvex() const
@@ -704,6 +713,8 @@ void PanelModelos::Modelos_Movido()
     try {
         if (m_contexto.variablesInformes)
             m_contexto.variablesInformes->BPGC = true;
+        // The catalogue of analyses follows the plan flag, set just above.
+        m_conexionLocal->BaseDatos_NombreBaseDatos = shell::NombreBaseDatosLocal(true);
         if (!esHalvex()) {
             if (auto periodo
                 = TextoPeriodoModelo(m_contexto.program(), m_modelos->value(u"trimestre"),

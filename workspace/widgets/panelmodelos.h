@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -143,6 +144,8 @@ private:
 
     common::ProgramContext &m_contexto;
     data::OConexionBasedatos &m_conexion;
+    // ConexionLocal: the local catalogue of analyses, registered in the context.
+    std::unique_ptr<data::OConexionBasedatos> m_conexionLocal;
     data::Recordset &m_empresas;
     VentanasModelo *m_ventanas = nullptr;
     std::function<void(int)> m_informe;

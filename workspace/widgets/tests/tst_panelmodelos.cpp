@@ -475,6 +475,11 @@ void TestPanelModelos::cambioDeModelo()
     m.almacen().BPGC = false;
     auto panel = m.panel();
     QVERIFY(m.almacen().BPGC);
+    // The local catalogue of analyses is the 2007 plan's file of datoslocales.
+    QVERIFY(m.contexto().baseDatosLocal);
+    QCOMPARE(m.contexto().baseDatosLocal->BaseDatos_NombreBaseDatos, QStringLiteral("a2008.xel"));
+    QCOMPARE(m.contexto().baseDatosLocal->Basedatos_Subdirectorio, QStringLiteral("datoslocales"));
+    QVERIFY(m.contexto().baseDatosLocal->Access());
     QCOMPARE(shelltest::hijo<QLabel>(*panel, "Info")->text(), QStringLiteral("Talleres Ruiz SL"));
     QVERIFY(shelltest::hijo<QTabWidget>(*panel, "Solapa1")->isVisible());
     QCOMPARE(panel->TextoPeriodo(), QStringLiteral("(Año Completo)"));
@@ -491,6 +496,8 @@ void TestPanelModelos::cambioDeModelo()
     filtro->setCurrentIndex(filtro->findText(QStringLiteral("Anuales")));
     QCOMPARE(panel->Modelos().recordCount(), 1);
     QCOMPARE(panel->Modelos().value(u"idano").toLongLong(), kModeloAnual);
+    panel.reset();
+    QVERIFY(!m.contexto().baseDatosLocal);
 }
 
 // The date boxes under the grid write the selected model; the models tab
