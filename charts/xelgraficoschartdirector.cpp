@@ -30,10 +30,16 @@ double cellValue(const std::optional<common::Currency> &cell)
     return cell ? cell->toDouble() : 0.0;
 }
 
+// The parts of a "@" list (none for an empty text, as VB's Split).
+QStringList split(const QString &text, QChar separator)
+{
+    return text.isEmpty() ? QStringList() : text.split(separator);
+}
+
 // The parts of a "@" list without the last one when the text ends with "@".
 QStringList atParts(const QString &text)
 {
-    QStringList parts = text.split(QLatin1Char('@'));
+    QStringList parts = split(text, QLatin1Char('@'));
     if (text.endsWith(QLatin1Char('@')))
         parts.removeLast();
     return parts;
@@ -111,20 +117,20 @@ void XelGraficosChartDirector::DimensionarDatos(qint32 series, qint32 columnas)
 
 void XelGraficosChartDirector::AñadirDatos(const QString &Valores, qint32 ValorMáximoY, qint32 ValorMinimoY)
 {
-    const QStringList series = Valores.isEmpty() ? QStringList() : Valores.split(QLatin1Char('#'));
+    const QStringList series = split(Valores, QLatin1Char('#'));
     NumeroSeries = qint32(series.size());
     if (series.isEmpty())
         return;
     const QString &first = series.first();
     const qint32 columns
-        = qint32(first.split(QLatin1Char('@')).size()) - (first.endsWith(QLatin1Char('@')) ? 1 : 0);
+        = qint32(split(first, QLatin1Char('@')).size()) - (first.endsWith(QLatin1Char('@')) ? 1 : 0);
     try {
         DimensionarDatos(NumeroSeries, columns);
     } catch (const std::exception &) {
         return;
     }
     for (qsizetype s = 0; s < series.size(); ++s) {
-        const QStringList parts = series.at(s).split(QLatin1Char('@'));
+        const QStringList parts = split(series.at(s), QLatin1Char('@'));
         for (qint32 c = 0; c < NumeroColumnas; ++c) {
             Cell &cell = Datos[std::size_t(s)][std::size_t(c)];
             cell = c < parts.size() ? readCell(parts.at(c)) : std::nullopt;
@@ -186,36 +192,35 @@ XelGraficosChartDirector::DevolverDatosSerieString(const QString &SerieString) c
     return out;
 }
 
-void XelGraficosChartDirector::MaximoSerie(qint32 serie, double &ValorMaximo, QString &ValorLabel,
-                                           qint16 Inicio) const
+// The highest (or lowest) value from column Inicio on and the label of the
+// first column that holds it.
+void XelGraficosChartDirector::extreme(qint32 serie, double &value, QString &label, qint16 Inicio,
+                                       bool highest) const
 {
     const std::vector<Cell> y = DevolverDatosY(serie);
     if (Inicio < 1 || Inicio > qint32(y.size()) || Inicio > Rotulos.size())
         throw common::VbError::subscriptOutOfRange();
-    ValorMaximo = cellValue(y[std::size_t(Inicio - 1)]);
-    ValorLabel = Rotulos.at(Inicio - 1);
+    value = cellValue(y[std::size_t(Inicio - 1)]);
+    label = Rotulos.at(Inicio - 1);
     for (qint32 c = Inicio - 1; c < NumeroColumnas; ++c) {
-        if (ValorMaximo < cellValue(y[std::size_t(c)])) {
-            ValorMaximo = cellValue(y[std::size_t(c)]);
-            ValorLabel = Rotulos.value(c);
+        const double v = cellValue(y[std::size_t(c)]);
+        if (highest ? value < v : value > v) {
+            value = v;
+            label = Rotulos.value(c);
         }
     }
+}
+
+void XelGraficosChartDirector::MaximoSerie(qint32 serie, double &ValorMaximo, QString &ValorLabel,
+                                           qint16 Inicio) const
+{
+    extreme(serie, ValorMaximo, ValorLabel, Inicio, true);
 }
 
 void XelGraficosChartDirector::MinimoSerie(qint32 serie, double &ValorMinimo, QString &ValorLabel,
                                            qint16 Inicio) const
 {
-    const std::vector<Cell> y = DevolverDatosY(serie);
-    if (Inicio < 1 || Inicio > qint32(y.size()) || Inicio > Rotulos.size())
-        throw common::VbError::subscriptOutOfRange();
-    ValorMinimo = cellValue(y[std::size_t(Inicio - 1)]);
-    ValorLabel = Rotulos.at(Inicio - 1);
-    for (qint32 c = Inicio - 1; c < NumeroColumnas; ++c) {
-        if (ValorMinimo > cellValue(y[std::size_t(c)])) {
-            ValorMinimo = cellValue(y[std::size_t(c)]);
-            ValorLabel = Rotulos.value(c);
-        }
-    }
+    extreme(serie, ValorMinimo, ValorLabel, Inicio, false);
 }
 
 void XelGraficosChartDirector::Escala(qint32 serie, bool PonerACeroSiPositivo)
@@ -429,7 +434,7 @@ QList<double> XelGraficosChartDirector::bound(const QVariant &value, bool upper)
         return out;
     }
     const QString text = value.toString();
-    if (text.endsWith(QLatin1Char('S'), Qt::CaseInsensitive)) {
+    if (text.endsWith(QLatin1Char('S'))) {
         qsizetype digits = 0;
         while (digits < text.size() && text.at(digits).isDigit())
             ++digits;

@@ -139,6 +139,7 @@ private:
     void DimensionarDatos(qint32 series, qint32 columnas);
     XYChart &chart() const;
     QList<double> valuesOf(qint32 serie) const;
+    void extreme(qint32 serie, double &value, QString &label, qint16 Inicio, bool highest) const;
     QList<double> bound(const QVariant &value, bool upper) const;
     void rings(const QString &SerieExterior, const QString &SerieInterior,
                const QString &SerieColoresExterior, const QString &SerieColoresInterior,

@@ -2,6 +2,7 @@
 // transparency, highlight zones, label styles of the two forms, texts,
 // silent and raised failures, output, rings and a golden record of a
 // scenario chart.
+#include "charts/tests/support/golden.h"
 #include "charts/tests/support/guimain.h"
 #include "charts/xelgraficoschartdirector.h"
 #include "common/vberror.h"
@@ -18,46 +19,9 @@ using namespace charts;
 
 namespace {
 
-QString pictureFolder()
-{
-    const QString path
-        = QDir::tempPath() + QStringLiteral("/vennick-chart-pictures-") + QString::number(getuid());
-    QDir().mkpath(path);
-    return path;
-}
-
-QString goldenPath(const QString &name)
-{
-    return qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/charts/tests/golden/") + name;
-}
-
-void compareGolden(const QStringList &record, const QString &name)
-{
-    const QString path = goldenPath(name);
-    const QString actual = recordText(record);
-    if (qEnvironmentVariableIntValue("VENNICK_UPDATE_GOLDEN") == 1) {
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(actual.toUtf8());
-        return;
-    }
-    QFile in(path);
-    QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(path));
-    QCOMPARE(actual, QString::fromUtf8(in.readAll()));
-}
-
-QString writeMask(const QString &path, int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 0, height);
-    gradient.setColorAt(0, QColor(0xF4, 0xF6, 0xFA));
-    gradient.setColorAt(1, QColor(0xD8, 0xE0, 0xEC));
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    image.save(path, "PNG");
-    return path;
-}
+using testsupport::compareGolden;
+using testsupport::pictureFolder;
+using testsupport::writeMask;
 
 QString lineWith(const QStringList &record, const QString &fragment)
 {
@@ -141,7 +105,10 @@ private Q_SLOTS:
     void lineLabelStyles_data();
     void lineLabelStyles();
     void barsSplitBySign();
+    void shortFormsOfTheOtherPrograms();
+    void secondSetUpKeepsTheLayersUsable();
     void textFitsItsBox();
+    void boxPatternFromTheInstallationFolder();
     void box3FillsWithANumber();
 
     void saveIntoAnUnwritableFolderIsSilent();
@@ -167,6 +134,7 @@ void TestXelGraficos::dataText_data()
     QTest::newRow("grouped") << "1.155,66@" << 1 << 1 << "1155,66";
     QTest::newRow("tiny exponent") << "5,55111512312578E-17@" << 1 << 1 << "0";
     QTest::newRow("no final at") << "1@2" << 1 << 2 << "1 2";
+    QTest::newRow("empty first series") << "#1@2@" << 2 << 0 << " | ";
 }
 
 void TestXelGraficos::dataText()
@@ -506,6 +474,45 @@ void TestXelGraficos::barsSplitBySign()
     QCOMPARE(linesWith(g.Grafico->record(), QStringLiteral("dataset 0.")).size(), 2);
 }
 
+void TestXelGraficos::shortFormsOfTheOtherPrograms()
+{
+    XelGraficosChartDirector g;
+    g.InicializarGrafico(nullptr, 400, 600, 50, 20, 0, 0, {});
+    g.AñadirDatos(QStringLiteral("-10@20@30@"), 0, 0);
+    g.Dibujar_ZonasResalte_Valores(0, 0, 0xFF0000, 200);
+    g.Dibujar_ZonasResalte_Valores(QStringLiteral(""), QStringLiteral("1S"), 0x00FF00, 100);
+    QCOMPARE(g.NumeroZonasResalte, 4);
+    g.Texto(100, 40, 0, 0, QStringLiteral("centrado"), {}, 9, 0x000000);
+    g.Grafico->render();
+    const QStringList record = g.Grafico->record();
+    QVERIFY(!lineWith(record, QStringLiteral("grid #00cccccc #00cccccc")).isEmpty());
+    QVERIFY(lineWith(record, QStringLiteral("yaxis ")).contains(QStringLiteral("format \"{={value}} %\"")));
+    const QString layer = lineWith(record, QStringLiteral("line width 2"));
+    QVERIFY(!layer.isEmpty());
+    const QString zone = lineWith(record, QStringLiteral("[0 0 0] color #00ff0000 name \"Target Zone\""));
+    QVERIFY2(zone.endsWith(QStringLiteral("width 2")), qPrintable(zone));
+    QVERIFY(!lineWith(record, QStringLiteral("[-10 20 30] color #0000ff00 name \"Target Zone\"")).isEmpty());
+    QVERIFY(!lineWith(g.Grafico->drawArea().record(), QStringLiteral("text 100 40 align 5 \"centrado\""))
+                 .isEmpty());
+}
+
+void TestXelGraficos::secondSetUpKeepsTheLayersUsable()
+{
+    XelGraficosChartDirector g;
+    initialise(g);
+    g.AñadirDatos(QStringLiteral("1@2@"), 0, 0);
+    g.DibujarSerie_Lineas(1, 0x0000FF, 0x0000FF, true, {});
+    g.Dibujar_ZonasResalte_Valores(1, 2, 0xFF0000, 100, 1);
+    initialise(g);
+    QCOMPARE(g.NumeroZonasResalte, 0);
+    // The layers stay with the first chart: the new one does not show them.
+    g.DibujarSerie_Lineas(1, 0x0000FF, 0x0000FF, true, {});
+    g.Dibujar_ZonasResalte_Valores(1, 2, 0xFF0000, 100, 1);
+    QCOMPARE(g.NumeroZonasResalte, 2);
+    g.Grafico->render();
+    QVERIFY(lineWith(g.Grafico->record(), QStringLiteral("dataset ")).isEmpty());
+}
+
 void TestXelGraficos::textFitsItsBox()
 {
     XelGraficosChartDirector g;
@@ -522,6 +529,25 @@ void TestXelGraficos::textFitsItsBox()
     QCOMPARE(g.Texto(100, 40, 0, 0, text, {}, 10, 0x000000), 10);
     const QString line = lineWith(area.record(), QStringLiteral("text 100 40 align 5 \"Fondo de maniobra\""));
     QVERIFY2(!line.isEmpty(), qPrintable(area.record().join(QLatin1Char('\n'))));
+}
+
+void TestXelGraficos::boxPatternFromTheInstallationFolder()
+{
+    QTemporaryDir local;
+    QDir().mkpath(local.filePath(QStringLiteral("datoslocales/mask/cc/new")));
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(QColor(0x20, 0x40, 0xC0));
+    QVERIFY(tile.save(local.filePath(QStringLiteral("datoslocales/mask/cc/new/af.jpg")), "JPEG", 100));
+    XelGraficosChartDirector g(local.path());
+    initialise(g);
+    const Color fill = g.DibujarBox(10, 10, 50, 30, 0x000000);
+    QVERIFY(fill >= DynamicBase);
+    const QColor inside(g.Grafico->drawArea().image().pixel(30, 25));
+    QVERIFY2(inside.blue() > 150 && inside.red() < 80, qPrintable(inside.name()));
+    // Without the picture the box is not drawn and nothing fails.
+    XelGraficosChartDirector missing(local.filePath(QStringLiteral("otra")));
+    initialise(missing);
+    QCOMPARE(missing.DibujarBox(10, 10, 50, 30, 0x000000), Color(0));
 }
 
 void TestXelGraficos::box3FillsWithANumber()
@@ -547,6 +573,12 @@ void TestXelGraficos::saveIntoAnUnwritableFolderIsSilent()
     g.AñadirDatos(QStringLiteral("1@2@"), 0, 0);
     g.Refrescar();
     g.GuardarGrafico(folder.filePath(QStringLiteral("no/such/folder/g.png")));
+    {
+        QFile plain(folder.filePath(QStringLiteral("fichero")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+    }
+    g.GuardarGrafico(folder.filePath(QStringLiteral("fichero/g.png")));
+    expectError([&] { g.Grafico->drawArea().out(folder.filePath(QStringLiteral("fichero/g.png"))); }, 75);
     const QString file = folder.filePath(QStringLiteral("g.bmp"));
     g.GuardarGrafico(file);
     QFile bmp(file);
