@@ -468,6 +468,12 @@ void TestXelGraficos::barsSplitBySign()
     const QStringList record = g.Grafico->record();
     QVERIFY(!lineWith(record, QStringLiteral("[5 - 0] color #0000aa00")).isEmpty());
     QVERIFY(!lineWith(record, QStringLiteral("[- -3 -] color #00cc0000")).isEmpty());
+    // The totals are labelled; the later style call replaced the threshold colour.
+    const QString total = lineWith(record, QStringLiteral("total 0.1 \"-3\""));
+    QVERIFY2(total.contains(QStringLiteral(
+                 "font \"\" size 8 color #ffff0002 angle 0 box #00fffccc #00000000 glass 2 5 4")),
+             qPrintable(total));
+    QVERIFY(!lineWith(record, QStringLiteral("total 0.0 \"5\"")).isEmpty());
     // A series out of range ends silently and adds nothing.
     g.DibujarSerie_BarraApilada(4, QStringLiteral("x"), 0x808080, 1, 0, false, {}, 0, 0);
     g.Grafico->render();
