@@ -4,6 +4,7 @@
 // failures, and one golden record per kind of chart.
 #include "charts/chart.h"
 #include "charts/labelformat.h"
+#include "charts/tests/support/golden.h"
 #include "charts/tests/support/guimain.h"
 #include "charts/tests/support/pixels.h"
 #include "common/vberror.h"
@@ -21,38 +22,10 @@ using namespace charts;
 
 namespace {
 
+using testsupport::compareGolden;
 using testsupport::countPixels;
-
-// The pictures the tests paint, kept to be looked at (remade every run).
-QString pictureFolder()
-{
-    const QString path
-        = QDir::tempPath() + QStringLiteral("/vennick-chart-pictures-") + QString::number(getuid());
-    QDir().mkpath(path);
-    return path;
-}
-
-QString goldenPath(const QString &name)
-{
-    return qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/charts/tests/golden/") + name;
-}
-
-// A mask as the programs install them: a soft gradient with a frame.
-QString writeMask(const QString &path, int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 0, height);
-    gradient.setColorAt(0, QColor(0xF4, 0xF6, 0xFA));
-    gradient.setColorAt(1, QColor(0xD8, 0xE0, 0xEC));
-    painter.fillRect(image.rect(), gradient);
-    painter.setPen(QPen(QColor(0x40, 0x60, 0x90), 3));
-    painter.drawRect(image.rect().adjusted(2, 2, -3, -3));
-    painter.end();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    image.save(path, "PNG");
-    return path;
-}
+using testsupport::pictureFolder;
+using testsupport::writeMask;
 
 QByteArray head(const QString &path, int bytes)
 {
@@ -90,21 +63,6 @@ template<typename F> void expectError(F &&call, int number, const QString &descr
         QCOMPARE(e.number(), number);
         QCOMPARE(e.description(), description);
     }
-}
-
-void compareGolden(const QStringList &record, const QString &name)
-{
-    const QString path = goldenPath(name);
-    const QString actual = recordText(record);
-    if (qEnvironmentVariableIntValue("VENNICK_UPDATE_GOLDEN") == 1) {
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(actual.toUtf8());
-        return;
-    }
-    QFile in(path);
-    QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(path));
-    QCOMPARE(actual, QString::fromUtf8(in.readAll()));
 }
 
 void savePicture(const QImage &image, const QString &name)
