@@ -25,8 +25,8 @@ qsizetype closingBrace(const QString &pattern, qsizetype open)
     return -1;
 }
 
-// The text of one field "name" or "name|spec"; none when the name is not a
-// field or the spec is not a number format.
+// The text of one field "name" or "name|format"; none when the name is not a
+// field or the format is not a number format.
 std::optional<QString> fieldText(const QString &field, double value, const QHash<QString, double> &fields)
 {
     const qsizetype bar = field.indexOf(QLatin1Char('|'));
@@ -41,17 +41,17 @@ std::optional<QString> fieldText(const QString &field, double value, const QHash
     if (bar < 0)
         return formatNumber(number, -1);
 
-    const QString spec = field.mid(bar + 1);
+    const QString format = field.mid(bar + 1);
     qsizetype digits = 0;
-    while (digits < spec.size() && spec.at(digits).isDigit())
+    while (digits < format.size() && format.at(digits).isDigit())
         ++digits;
     if (digits == 0)
-        return spec.isEmpty() ? std::optional<QString>(formatNumber(number, -1)) : std::nullopt;
-    const QString separators = spec.mid(digits);
+        return format.isEmpty() ? std::optional<QString>(formatNumber(number, -1)) : std::nullopt;
+    const QString separators = format.mid(digits);
     if (separators.size() > 2)
         return std::nullopt;
     bool ok = false;
-    const int decimals = spec.left(digits).toInt(&ok);
+    const int decimals = format.left(digits).toInt(&ok);
     if (!ok || decimals > 15)
         return std::nullopt;
     return formatNumber(number, decimals, separators.left(1), separators.mid(1, 1));

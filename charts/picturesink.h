@@ -14,7 +14,7 @@ struct ImageMapArea
     QString title;
 };
 
-// Where a chart object shows its picture (the Parts' viewer control): the
+// Where a chart object shows its picture (its viewer control): the
 // widgets side implements it with ChartViewer, tests with a recording sink.
 class PictureSink
 {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QtTest/QTest>
 
 #include <memory>
+#include <type_traits>
 
 namespace testsupport {
 
@@ -45,12 +47,23 @@ QString scratchBase();
 // True when running under CI, where a missing server is a failure.
 bool runningInCi();
 
+// Tests that paint or show windows run on the offscreen platform unless
+// the caller chose another.
+inline void preferOffscreenPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 } // namespace testsupport
 
-#define VENNICK_TEST_MAIN(TestObject)                                                                        \
+// The main of a test executable on the application class given.
+#define VENNICK_TEST_MAIN_OF(Application, TestObject)                                                        \
     int main(int argc, char *argv[])                                                                         \
     {                                                                                                        \
-        QCoreApplication app(argc, argv);                                                                    \
+        if (!std::is_same_v<Application, QCoreApplication>)                                                  \
+            testsupport::preferOffscreenPlatform();                                                          \
+        Application app(argc, argv);                                                                         \
         testsupport::initTestProcess(#TestObject);                                                           \
         TestObject tc;                                                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
@@ -58,3 +71,5 @@ bool runningInCi();
         testsupport::cleanupTestProcess();                                                                   \
         return rc;                                                                                           \
     }
+
+#define VENNICK_TEST_MAIN(TestObject) VENNICK_TEST_MAIN_OF(QCoreApplication, TestObject)

@@ -4,16 +4,4 @@
 
 #include <QApplication>
 
-#define VENNICK_TEST_WIDGETS_MAIN(TestObject)                                                                \
-    int main(int argc, char *argv[])                                                                         \
-    {                                                                                                        \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                  \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                                         \
-        QApplication app(argc, argv);                                                                        \
-        testsupport::initTestProcess(#TestObject);                                                           \
-        TestObject tc;                                                                                       \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        const int rc = QTest::qExec(&tc, argc, argv);                                                        \
-        testsupport::cleanupTestProcess();                                                                   \
-        return rc;                                                                                           \
-    }
+#define VENNICK_TEST_WIDGETS_MAIN(TestObject) VENNICK_TEST_MAIN_OF(QApplication, TestObject)
