@@ -287,12 +287,12 @@ public:
     // fields read as 0 and stay Null in the database. Errors end it with
     // "Error en Cargar_Datos: ..." through mensajes; the members read so far keep their new
     // values. idano is not used.
-    void Cargar_Datos(data::Recordset &rs, qint32 idano, common::MessageService &mensajes);
+    void Cargar_Datos(data::Recordset &rs, qint64 idano, common::MessageService &mensajes);
     // Squares the sheet (Total_Activo), then assigns the balance columns and
     // their totals to the current row, which the caller commits. Errors end
     // it with "Error en Guardar_Datos: ..." through mensajes; the columns assigned so far stay
     // assigned. idano is not used.
-    void Guardar_Datos(data::Recordset &rs, qint32 idano, common::MessageService &mensajes);
+    void Guardar_Datos(data::Recordset &rs, qint64 idano, common::MessageService &mensajes);
 };
 
 } // namespace statements

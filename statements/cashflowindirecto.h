@@ -240,7 +240,7 @@ public:
     // contablebpgc recordset, which the caller commits. Errors end it with
     // "Error en CFI Guardar_Datos: ..." through mensajes; the columns assigned so far stay
     // assigned. idano is not used.
-    void Guardar_Datos(data::Recordset &rs, qint32 idano, common::MessageService &mensajes) const;
+    void Guardar_Datos(data::Recordset &rs, qint64 idano, common::MessageService &mensajes) const;
 };
 
 } // namespace statements

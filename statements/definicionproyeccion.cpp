@@ -166,7 +166,7 @@ QString texto(const QVariant &valor)
 }
 
 // The model's rows, in key order.
-std::vector<Fila> leerFilas(QSqlDatabase &db, qint32 idano)
+std::vector<Fila> leerFilas(QSqlDatabase &db, qint64 idano)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -199,7 +199,7 @@ const Fila *buscarFila(const std::vector<Fila> &filas, const QString &varKey)
 
 // A new row for a definition that has none: its current settings, weight 1
 // and status 2.
-void insertarFila(QSqlQuery &q, qint64 id, qint32 idano, const c_Definicion_Proyeccion &d)
+void insertarFila(QSqlQuery &q, qint64 id, qint64 idano, const c_Definicion_Proyeccion &d)
 {
     const c_evolucion_partida &e = d.Evolucion_partida;
     const auto single = [](float x) {
@@ -327,7 +327,7 @@ bool c_Definicion_Proyecciones::Contiene(const QString &key) const
     return m_items.contains(key);
 }
 
-void c_Definicion_Proyecciones::CargarDPS(qint32 idano, data::OConexionBasedatos &conexion,
+void c_Definicion_Proyecciones::CargarDPS(qint64 idano, data::OConexionBasedatos &conexion,
                                           common::MessageService &mensajes)
 {
     common::trapped(mensajes, u"CargarDPS", [&] {

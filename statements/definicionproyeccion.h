@@ -119,7 +119,7 @@ public:
     // that are missing (in one transaction) and loading each added row back.
     // Any error ends the load with "Error en CargarDPS: " and its description,
     // shown through mensajes; nothing reaches the caller.
-    void CargarDPS(qint32 idano, data::OConexionBasedatos &conexion, common::MessageService &mensajes);
+    void CargarDPS(qint64 idano, data::OConexionBasedatos &conexion, common::MessageService &mensajes);
 
     // Enumeration in position order, over the definitions themselves.
     template<class Item> class Iterador

@@ -671,7 +671,7 @@ double leerColumna(const data::Recordset &rs, QStringView columna)
 
 // --- balance sheet ------------------------------------------------------------
 
-void C_Balance_Situacion::Cargar_Datos(data::Recordset &rs, qint32 idano, common::MessageService &mensajes)
+void C_Balance_Situacion::Cargar_Datos(data::Recordset &rs, qint64 idano, common::MessageService &mensajes)
 {
     Q_UNUSED(idano);
     if (!rs.hasCurrentRow())
@@ -686,7 +686,7 @@ void C_Balance_Situacion::Cargar_Datos(data::Recordset &rs, qint32 idano, common
     });
 }
 
-void C_Balance_Situacion::Guardar_Datos(data::Recordset &rs, qint32 idano, common::MessageService &mensajes)
+void C_Balance_Situacion::Guardar_Datos(data::Recordset &rs, qint64 idano, common::MessageService &mensajes)
 {
     Q_UNUSED(idano);
     common::trapped(mensajes, u"Guardar_Datos", [&] {
@@ -702,7 +702,7 @@ void C_Balance_Situacion::Guardar_Datos(data::Recordset &rs, qint32 idano, commo
 
 // --- profit and loss ------------------------------------------------------------
 
-void C_PYG::Cargar_Datos(data::Recordset &rs, qint32 idano, qint32 ano, data::OConexionBasedatos &conexion,
+void C_PYG::Cargar_Datos(data::Recordset &rs, qint64 idano, qint32 ano, data::OConexionBasedatos &conexion,
                          common::MessageService &mensajes)
 {
     Q_UNUSED(ano);
@@ -719,7 +719,7 @@ void C_PYG::Cargar_Datos(data::Recordset &rs, qint32 idano, qint32 ano, data::OC
     });
 }
 
-void C_PYG::Cargar_Datos_old(data::Recordset *rs, qint32 idano, qint32 anoPlan,
+void C_PYG::Cargar_Datos_old(data::Recordset *rs, qint64 idano, qint32 anoPlan,
                              data::OConexionBasedatos &conexion)
 {
     Q_UNUSED(rs);
@@ -778,7 +778,7 @@ void Guardar_Datos_PYG(const C_PYG &pyg, data::Recordset &rs, common::Currency r
 
 // --- cash flow ------------------------------------------------------------------
 
-void C_Cashflow_indirecto::Guardar_Datos(data::Recordset &rs, qint32 idano,
+void C_Cashflow_indirecto::Guardar_Datos(data::Recordset &rs, qint64 idano,
                                          common::MessageService &mensajes) const
 {
     Q_UNUSED(idano);

@@ -42,7 +42,7 @@ c_Operaciones_continuadas::c_Operaciones_continuadas(common::MessageService &men
     registrarOperacionesContinuadas(DPS, mensajes);
 }
 
-void c_Operaciones_continuadas::CargarDPS(qint32 idano, data::OConexionBasedatos &conexion,
+void c_Operaciones_continuadas::CargarDPS(qint64 idano, data::OConexionBasedatos &conexion,
                                           common::MessageService &mensajes)
 {
     DPS.CargarDPS(idano, conexion, mensajes);
@@ -60,7 +60,7 @@ double c_Gastos_financieros::total() const
                   i665_Intereses_Descuento_Efectos, i669_Otros_gastos_financieros });
 }
 
-void c_Gastos_financieros::CargarDPS(qint32 idano, data::OConexionBasedatos &conexion,
+void c_Gastos_financieros::CargarDPS(qint64 idano, data::OConexionBasedatos &conexion,
                                      common::MessageService &mensajes)
 {
     DPS.CargarDPS(idano, conexion, mensajes);
@@ -81,7 +81,7 @@ double c_Ingresos_financieros::total() const
     return suma({ a_Imputacion_subvenciones, b_Otros_ingresos_financieros });
 }
 
-void c_Ingresos_financieros::CargarDPS(qint32 idano, data::OConexionBasedatos &conexion,
+void c_Ingresos_financieros::CargarDPS(qint64 idano, data::OConexionBasedatos &conexion,
                                        common::MessageService &mensajes)
 {
     DPS.CargarDPS(idano, conexion, mensajes);

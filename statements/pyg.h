@@ -108,7 +108,7 @@ public:
 
     // Loads the model's settings into DPS from the company database (its own
     // errors are reported there, through mensajes).
-    void CargarDPS(qint32 idano, data::OConexionBasedatos &conexion, common::MessageService &mensajes);
+    void CargarDPS(qint64 idano, data::OConexionBasedatos &conexion, common::MessageService &mensajes);
 };
 
 class c_Gastos_financieros
@@ -128,7 +128,7 @@ public:
 
     // The sum of the six amounts (negative for an expense).
     double total() const;
-    void CargarDPS(qint32 idano, data::OConexionBasedatos &conexion, common::MessageService &mensajes);
+    void CargarDPS(qint64 idano, data::OConexionBasedatos &conexion, common::MessageService &mensajes);
 };
 
 class c_Ingresos_financieros
@@ -142,7 +142,7 @@ public:
     c_Definicion_Proyecciones DPS;
 
     double total() const;
-    void CargarDPS(qint32 idano, data::OConexionBasedatos &conexion, common::MessageService &mensajes);
+    void CargarDPS(qint64 idano, data::OConexionBasedatos &conexion, common::MessageService &mensajes);
 };
 
 class C_PYG
@@ -179,14 +179,14 @@ public:
     // financial income, financial expense. Null fields read as 0 and stay Null in the database. Errors
     // end it with "Error en CargarDatos PYG: ..." through mensajes; a recordset without a
     // current row is such an error. ano is not used.
-    void Cargar_Datos(data::Recordset &rs, qint32 idano, qint32 ano, data::OConexionBasedatos &conexion,
+    void Cargar_Datos(data::Recordset &rs, qint64 idano, qint32 ano, data::OConexionBasedatos &conexion,
                       common::MessageService &mensajes);
     // The older loader from the business-plan row of the model in mobe_datos
     // (company database): turnover = 12 x ventas_mensuales and, for plan year
     // 1 only, the change of inventories = turnover x Stock_Seguridad / 100 x
     // (1 - Margen_Contribucion / 100). Any error ends it silently. rs is not
     // used.
-    void Cargar_Datos_old(data::Recordset *rs, qint32 idano, qint32 anoPlan,
+    void Cargar_Datos_old(data::Recordset *rs, qint64 idano, qint32 anoPlan,
                           data::OConexionBasedatos &conexion);
 };
 

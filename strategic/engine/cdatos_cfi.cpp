@@ -1,0 +1,8 @@
+#include "strategic/engine/cdatos.h"
+
+namespace strategic {
+
+void CDatos::Calcular_CFI(qint32)
+{ }
+
+} // namespace strategic

@@ -1,0 +1,7 @@
+#include "strategic/engine/runprogress.h"
+
+namespace strategic {
+
+RunProgress::~RunProgress() = default;
+
+} // namespace strategic
