@@ -1,0 +1,26 @@
+#pragma once
+
+#include "report/documentoinforme.h"
+#include "report/editortexto.h"
+
+namespace report {
+
+struct DocumentoInforme::Privado
+{
+    Privado(Entradas e, VentanaInforme *v)
+        : entradas(std::move(e))
+        , ventana(v)
+    { }
+
+    Entradas entradas;
+    VentanaInforme *ventana;
+    EditorTexto texto;
+    EditorTexto oculto; // TXHidden
+    EditorTexto textoCampo; // TXTtexto
+    QList<BloqueTexto> bloques;
+
+    // --- table of contents
+    int paginasToc = 0;
+};
+
+} // namespace report

@@ -1,0 +1,7 @@
+#include "report/ventanainforme.h"
+
+namespace report {
+
+VentanaInforme::~VentanaInforme() = default;
+
+} // namespace report
