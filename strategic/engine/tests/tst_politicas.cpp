@@ -131,6 +131,7 @@ private Q_SLOTS:
     void nullTargetGivesZeroForThatTargetOnly();
     void missingTargetColumnStopsTheLoad();
     void missingPolicyRowIsCreatedAndReadBack();
+    void failedPolicyRowCreationStopsTheLoad();
     void nullPolicyAmountStopsTheLoad();
     void smallestKeyOfSeveralRowsIsTaken();
     void financingWithoutLoanRows();
@@ -356,6 +357,32 @@ void TestPoliticas::missingPolicyRowIsCreatedAndReadBack()
     QCOMPARE(p.Politicas_Pasivo.Item(3)->A3_Subvenciones_donaciones_y_Legados, 0.0);
     QCOMPARE(p.Politicas_Activo_corriente.Item(5)->II_2_Accionistas_por_desembolsos_Exigidos, 0.0);
     QCOMPARE(estrategiatest::primerValor(mundo.dbEmpresa(), cuenta, { m.idano }).toLongLong(), 1);
+}
+
+void TestPoliticas::failedPolicyRowCreationStopsTheLoad()
+{
+    Mundo mundo;
+    Modelo m;
+    m.filaPolitica = false;
+    ESTRATEGIA_PREPARAR(mundo, m);
+    const data::SqlDialect &d = data::SqlDialect::forDatabase(mundo.dbEmpresa());
+    QVERIFY(estrategiatest::ejecutar(mundo.dbEmpresa(),
+                                     QStringLiteral("ALTER TABLE karn_politicas_estrategicas DROP COLUMN %1")
+                                         .arg(d.quoteIdentifier(u"3nabii2"))));
+    C_politicasEstrategicas p(mundo.empresa(), mundo.mensajes(), mundo.carpetaInstalacion());
+
+    p.CargarPoliticasEstrategicas(m.idano, m.anoNmenos1 + 1);
+
+    // The failed write is reported and ends the load; no row is left.
+    QCOMPARE(mundo.mensajes().count(), 1);
+    QVERIFY2(mundo.mensajes().last().text.startsWith(kPrefijo), qPrintable(mundo.mensajes().last().text));
+    QVERIFY(mundo.mensajes().last().text.size() > kPrefijo.size());
+    QCOMPARE(mundo.mensajes().last().icon, common::MessageIcon::Critical);
+    QCOMPARE(estrategiatest::primerValor(mundo.dbEmpresa(),
+                                         QStringLiteral("SELECT COUNT(*) FROM karn_politicas_estrategicas"))
+                 .toLongLong(),
+             0);
+    QCOMPARE(p.IVa_Repercutido, Currency());
 }
 
 void TestPoliticas::nullPolicyAmountStopsTheLoad()
