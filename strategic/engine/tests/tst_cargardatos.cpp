@@ -76,6 +76,16 @@ void TestCargarDatos::loadsBothEnteredYearsAndThePolicies()
     QCOMPARE(personal.Evolucion_partida.Año2_Precio_maximo, float(0.06));
     QCOMPARE(personal.MasProbable_precio3, 0.03);
     QCOMPARE(ef.pygs.Item(2)->Gastos_financieros.DPS.Count(), 6);
+    // Every projectable line of the fixture is non-zero in both years.
+    for (int posicion = 1; posicion <= 2; ++posicion) {
+        const statements::C_PYG &pyg = *ef.pygs.Item(posicion);
+        for (const auto &tabla :
+             { statements::tablaOperacionesContinuadas(), statements::tablaIngresosFinancieros(),
+               statements::tablaGastosFinancieros() }) {
+            for (const statements::RegistroDefinicion &r : tabla)
+                QVERIFY2(pyg.valor(r.VarKey.toString()) != 0.0, qPrintable(r.VarKey.toString()));
+        }
+    }
     // The policies came with the load.
     QCOMPARE(datos.Politicas_Estrategicas.IVa_Repercutido, common::Currency(0.21));
     QCOMPARE(datos.Politicas_Estrategicas.NumeroExperimentos, qint16(50));
