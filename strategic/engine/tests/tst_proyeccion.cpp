@@ -439,10 +439,8 @@ private Q_SLOTS:
     void breakEvenOfTheFirstProjectedYear();
     void zeroIncomeEndsTheBreakEvenWithItsYear();
 
-    void balanceSheetLines_data();
-    void balanceSheetLines();
-    void cashFlowLines_data();
-    void cashFlowLines();
+    void statementLines_data();
+    void statementLines();
     void cashFlowOpeningCashAndCheck_data();
     void cashFlowOpeningCashAndCheck();
 
@@ -820,9 +818,9 @@ void TestProyeccion::zeroIncomeEndsTheBreakEvenWithItsYear()
     QCOMPARE(f.mensajes().texts(), QStringList { aviso });
 }
 
-// --- balance sheet --------------------------------------------------------------------
+// --- balance sheet and cash flow ------------------------------------------------------
 
-void TestProyeccion::balanceSheetLines_data()
+void TestProyeccion::statementLines_data()
 {
     QTest::addColumn<Escenario>("escenario");
     QTest::addColumn<QString>("miembro");
@@ -893,39 +891,7 @@ void TestProyeccion::balanceSheetLines_data()
         << E::PeriodificacionesNegativas << "Pasivos_impuestos_diferido" << 3 << 550.0;
     QTest::newRow("depreciation lowers the net value")
         << E::Amortizacion80 << "Otro_inmovilizado_intangible" << 3 << 220.0;
-}
-
-void TestProyeccion::balanceSheetLines()
-{
-    QFETCH(Escenario, escenario);
-    QFETCH(QString, miembro);
-    QFETCH(int, k);
-    QFETCH(double, esperado);
-
-    ProyeccionFixture f;
-    QVERIFY(f.preparar());
-    montar(f, escenario);
-    f.experimento(true);
-
-    const Lectura leer = lectura(miembro);
-    QVERIFY2(leer, qPrintable(miembro));
-    COMPARAR(leer(f, k), esperado);
-    // Every projected sheet squares through its cash.
-    QCOMPARE(veces(f.mensajes(), kCuadre), qsizetype(0));
-    for (int j = 3; j <= 5; ++j)
-        QCOMPARE(f.balance(j).Total_Activo(), f.balance(j).Total_Patrimonio_neto_y_Pasivo());
-}
-
-// --- cash flow ----------------------------------------------------------------------------
-
-void TestProyeccion::cashFlowLines_data()
-{
-    QTest::addColumn<Escenario>("escenario");
-    QTest::addColumn<QString>("miembro");
-    QTest::addColumn<int>("k");
-    QTest::addColumn<double>("esperado");
-
-    using E = Escenario;
+    // Cash-flow statement.
     QTest::newRow("depreciation stored -50")
         << E::AmortizacionNegativa << "a_Amortizacion_del_inmovilizado" << 3 << 50.0;
     QTest::newRow("depreciation stored 50")
@@ -957,7 +923,7 @@ void TestProyeccion::cashFlowLines_data()
         << E::DividendoNoCubierto150 << "a2_Dividendos_a_cuenta" << 3 << 0.0;
 }
 
-void TestProyeccion::cashFlowLines()
+void TestProyeccion::statementLines()
 {
     QFETCH(Escenario, escenario);
     QFETCH(QString, miembro);
@@ -972,7 +938,13 @@ void TestProyeccion::cashFlowLines()
     const Lectura leer = lectura(miembro);
     QVERIFY2(leer, qPrintable(miembro));
     COMPARAR(leer(f, k), esperado);
+    // Every projected sheet squares through its cash.
+    QCOMPARE(veces(f.mensajes(), kCuadre), qsizetype(0));
+    for (int j = 3; j <= 5; ++j)
+        QCOMPARE(f.balance(j).Total_Activo(), f.balance(j).Total_Patrimonio_neto_y_Pasivo());
 }
+
+// --- cash flow ----------------------------------------------------------------------------
 
 void TestProyeccion::cashFlowOpeningCashAndCheck_data()
 {
