@@ -700,6 +700,12 @@ void TestProyeccion::errorsOfTheStepsAreReportedAndTheRunGoesOn_data()
         << 3 << QStringLiteral("Error en Importe_neto_de_la_cifra_de_negocios_P: ") + noValido;
     QTest::newRow("overflow of a line")
         << 4 << QStringLiteral("Error en Epigrafe_Proyeccion: EpigrafeTrabajos_realizados : Desbordamiento");
+    QTest::newRow("fewer than five liability policies")
+        << 5 << QStringLiteral("Error en Calcular_Proyecciones_Balance: ") + fuera;
+    QTest::newRow("fewer than five cash-flow statements")
+        << 6 << QStringLiteral("Error en Calcular_CFI: ") + fuera;
+    QTest::newRow("fewer than five break-even items")
+        << 7 << QStringLiteral("Error en Analisis_Punto_Muerto: ") + fuera;
 }
 
 void TestProyeccion::errorsOfTheStepsAreReportedAndTheRunGoesOn()
@@ -730,6 +736,15 @@ void TestProyeccion::errorsOfTheStepsAreReportedAndTheRunGoesOn()
         constante(f, kTrabajos, 1e308);
         f.definicion(3, kTrabajos).MasProbable_precio1 = 1;
         break;
+    case 5:
+        f.politicas().Politicas_Pasivo.Remove(5);
+        break;
+    case 6:
+        f.datos().Estados_Financieros.CFIs.Remove(5);
+        break;
+    case 7:
+        f.datos().Analisis_PM.Remove(5);
+        break;
     }
     f.experimento(true);
 
@@ -745,6 +760,23 @@ void TestProyeccion::errorsOfTheStepsAreReportedAndTheRunGoesOn()
     }
     if (caso == 3)
         QCOMPARE(f.pyg(3).Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios, 0.0);
+    if (caso == 5) {
+        // The account of N+3 stops at its grants; the sheets of N+1 and N+2 are complete.
+        QVERIFY(f.mensajes().texts().contains(QStringLiteral("Error Calcular_Proyecciones_PYG: ")
+                                              + common::VbError::subscriptOutOfRange().description()));
+        QCOMPARE(f.pyg(5).Gastos_financieros.i662_Intereses_deudas, 0.0);
+        COMPARAR(f.pyg(4).Gastos_financieros.i662_Intereses_deudas, -20.0);
+        COMPARAR(f.balance(4).Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.resultado_del_ejercicio,
+                 f.pyg(4).resultado_del_ejercicio());
+        QCOMPARE(f.balance(5).Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.resultado_del_ejercicio,
+                 0.0);
+    }
+    if (caso == 6 || caso == 7) {
+        // The earlier years are complete.
+        COMPARAR(f.cfi(4).A_Flujo_de_efectivo_explotacion.i1_Resultado_del_ejercicio_antes_de_impuestos,
+                 f.pyg(4).Resultado_antes_de_impuestos());
+        COMPARAR(f.datos().Analisis_PM.Item(4)->Ingresos_Explotacion, 1010.0);
+    }
 }
 
 // --- break-even -----------------------------------------------------------------------
