@@ -432,6 +432,7 @@ private Q_SLOTS:
     void lineNotProjectedTakesNoDraw();
     void mostProbableCase();
     void lineFollowsTheTurnoverDrawOfItsOwnYear();
+    void singleWeightsAreWidenedBeforeTheArithmetic();
     void collapsedRangesGiveTheMostProbableStatements();
     void errorsOfTheStepsAreReportedAndTheRunGoesOn_data();
     void errorsOfTheStepsAreReportedAndTheRunGoesOn();
@@ -603,6 +604,27 @@ void TestProyeccion::lineFollowsTheTurnoverDrawOfItsOwnYear()
         QVERIFY(cifra != base);
         base = cifra;
     }
+}
+
+void TestProyeccion::singleWeightsAreWidenedBeforeTheArithmetic()
+{
+    ProyeccionFixture f;
+    QVERIFY(f.preparar());
+    constante(f, kCifra, 1000);
+    entrada(f, kTrabajos, 1000, 0);
+    f.soloProyectar({ kTrabajos });
+    auto &d = f.definicion(3, kTrabajos);
+    d.Porcentaje_ponderacion = 0.1f;
+    d.Porcentaje_Variabilidad_respecto_INCN = 0.1f;
+    f.experimento(true);
+
+    // 1 - 0.1 in Single is not 1 - 0.1 widened to double.
+    const double p = double(0.1f);
+    QVERIFY(double(1.0f - 0.1f) != 1.0 - p);
+    const double B = (1.0 - p) * 1000;
+    QCOMPARE(d.Media, B);
+    QCOMPARE(d.ParteFija, (1.0 - p) * B);
+    QCOMPARE(d.ParteVariable, B * p);
 }
 
 void TestProyeccion::collapsedRangesGiveTheMostProbableStatements()
