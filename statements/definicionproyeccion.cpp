@@ -2,6 +2,7 @@
 
 #include "common/errortrap.h"
 #include "common/textcompare.h"
+#include "common/uniformsource.h"
 #include "common/variants.h"
 #include "common/vberror.h"
 #include "common/vbmath.h"
@@ -293,6 +294,74 @@ void cargarFila(const Fila &f, c_Definicion_Proyeccion &d)
 
 } // namespace
 
+// --- c_Definicion_Proyeccion --------------------------------------------------
+
+void c_Definicion_Proyeccion::Aleatorios_Reiniciar(bool EscenarioMasProbable)
+{
+    for (Sorteo &s : m_precio)
+        s = {};
+    for (Sorteo &s : m_cantidad)
+        s = {};
+    m_escenarioMasProbable = EscenarioMasProbable;
+}
+
+namespace {
+
+// The members of one kind of change (price or quantity) for projected years 1 to 3.
+struct MiembrosDelCambio
+{
+    double c_Definicion_Proyeccion::*masProbable;
+    float c_evolucion_partida::*minimo;
+    float c_evolucion_partida::*maximo;
+};
+
+using E = c_evolucion_partida;
+using D = c_Definicion_Proyeccion;
+constexpr MiembrosDelCambio kPrecio[3] = {
+    { &D::MasProbable_precio1, &E::Año1_Precio_minimo, &E::Año1_Precio_maximo },
+    { &D::MasProbable_precio2, &E::Año2_Precio_minimo, &E::Año2_Precio_maximo },
+    { &D::MasProbable_precio3, &E::Año3_Precio_minimo, &E::Año3_Precio_maximo },
+};
+constexpr MiembrosDelCambio kCantidad[3] = {
+    { &D::MasProbable_cantidad1, &E::Año1_Cantidad_minimo, &E::Año1_Cantidad_maximo },
+    { &D::MasProbable_cantidad2, &E::Año2_Cantidad_minimo, &E::Año2_Cantidad_maximo },
+    { &D::MasProbable_cantidad3, &E::Año3_Cantidad_minimo, &E::Año3_Cantidad_maximo },
+};
+
+} // namespace
+
+double c_Definicion_Proyeccion::sortear(qint16 año, bool cantidad, common::UniformSource &aleatorios)
+{
+    if (año < 3 || año > 5)
+        return 0.0;
+    Sorteo &sorteo = (cantidad ? m_cantidad : m_precio)[año - 3];
+    if (sorteo.sorteado)
+        return sorteo.valor;
+    const MiembrosDelCambio &m = (cantidad ? kCantidad : kPrecio)[año - 3];
+    double valor = this->*m.masProbable;
+    if (!m_escenarioMasProbable) {
+        // Bounds in the order given, widened before the arithmetic: a
+        // minimum above the maximum still gives a value between the two.
+        const double r = aleatorios.nextSingle();
+        const double min = Evolucion_partida.*m.minimo;
+        const double max = Evolucion_partida.*m.maximo;
+        valor = min + r * (max - min);
+    }
+    sorteo.valor = valor;
+    sorteo.sorteado = true;
+    return valor;
+}
+
+double c_Definicion_Proyeccion::Aleatorio_Evolucion_Precio(qint16 año, common::UniformSource &aleatorios)
+{
+    return sortear(año, false, aleatorios);
+}
+
+double c_Definicion_Proyeccion::Aleatorio_Evolucion_Cantidad(qint16 año, common::UniformSource &aleatorios)
+{
+    return sortear(año, true, aleatorios);
+}
+
 // --- c_Definicion_Proyecciones ------------------------------------------------
 
 // The copies keep the keys they were added under, whatever their VarKey holds now.
@@ -320,6 +389,12 @@ c_Definicion_Proyeccion &c_Definicion_Proyecciones::Add(std::shared_ptr<c_Defini
     item->campo = campo;
     m_items.Add(item, key);
     return *item;
+}
+
+void c_Definicion_Proyecciones::Aleatorios_Reiniciar(bool EscenarioMasProbable)
+{
+    for (c_Definicion_Proyeccion &d : *this)
+        d.Aleatorios_Reiniciar(EscenarioMasProbable);
 }
 
 bool c_Definicion_Proyecciones::Contiene(const QString &key) const
