@@ -167,6 +167,16 @@ qint32 CLng(double x)
     return qint32(r);
 }
 
+quint8 CByte(double x)
+{
+    if (std::isnan(x))
+        throw VbError::overflow();
+    const double r = roundHalfEven(x);
+    if (r < 0.0 || r > 255.0)
+        throw VbError::overflow();
+    return quint8(r);
+}
+
 float CSng(double x)
 {
     if (std::isnan(x))
