@@ -12,9 +12,12 @@ namespace common {
 class MessageService;
 }
 
+class QSqlDatabase;
+
 namespace data {
 class OConexionBasedatos;
-}
+class Recordset;
+} // namespace data
 
 namespace loans {
 class CPrestamos;
@@ -164,6 +167,14 @@ public:
     common::Currency CuentasCredito_Remanente() const;
 
 private:
+    // A new, empty loan of the company database.
+    std::unique_ptr<loans::CPrestamos> nuevoPrestamo() const;
+    // The steps of the load; each throws the error that ends it.
+    void crearFilaPolitica(const QSqlDatabase &db, qint64 idano);
+    void leerFilaPolitica(const data::Recordset &rs);
+    void leerFilaPlan(const data::Recordset &rs);
+    void cargarPrestamo(const QSqlDatabase &db, qint64 idano);
+
     data::OConexionBasedatos &m_empresa;
     common::MessageService &m_mensajes;
     QString m_carpetaInstalacion;
