@@ -2,6 +2,7 @@
 
 #include "common/errortrap.h"
 #include "common/textcompare.h"
+#include "common/uniformsource.h"
 #include "common/variants.h"
 #include "common/vberror.h"
 #include "common/vbmath.h"
@@ -293,6 +294,72 @@ void cargarFila(const Fila &f, c_Definicion_Proyeccion &d)
 
 } // namespace
 
+// --- c_Definicion_Proyeccion --------------------------------------------------
+
+void c_Definicion_Proyeccion::Aleatorios_Reiniciar(bool EscenarioMasProbable)
+{
+    for (Sorteo &s : m_precio)
+        s = {};
+    for (Sorteo &s : m_cantidad)
+        s = {};
+    m_escenarioMasProbable = EscenarioMasProbable;
+}
+
+double c_Definicion_Proyeccion::sortear(Sorteo &sorteo, double masProbable, float minimo, float maximo,
+                                        common::UniformSource &aleatorios) const
+{
+    if (sorteo.sorteado)
+        return sorteo.valor;
+    double valor = masProbable;
+    if (!m_escenarioMasProbable) {
+        // Bounds in the order given, widened before the arithmetic: a
+        // minimum above the maximum still gives a value between the two.
+        const double r = aleatorios.nextSingle();
+        const double min = minimo;
+        const double max = maximo;
+        valor = min + r * (max - min);
+    }
+    sorteo.valor = valor;
+    sorteo.sorteado = true;
+    return valor;
+}
+
+double c_Definicion_Proyeccion::Aleatorio_Evolucion_Precio(qint16 año, common::UniformSource &aleatorios)
+{
+    const c_evolucion_partida &e = Evolucion_partida;
+    switch (año) {
+    case 3:
+        return sortear(m_precio[0], MasProbable_precio1, e.Año1_Precio_minimo, e.Año1_Precio_maximo,
+                       aleatorios);
+    case 4:
+        return sortear(m_precio[1], MasProbable_precio2, e.Año2_Precio_minimo, e.Año2_Precio_maximo,
+                       aleatorios);
+    case 5:
+        return sortear(m_precio[2], MasProbable_precio3, e.Año3_Precio_minimo, e.Año3_Precio_maximo,
+                       aleatorios);
+    default:
+        return 0.0;
+    }
+}
+
+double c_Definicion_Proyeccion::Aleatorio_Evolucion_Cantidad(qint16 año, common::UniformSource &aleatorios)
+{
+    const c_evolucion_partida &e = Evolucion_partida;
+    switch (año) {
+    case 3:
+        return sortear(m_cantidad[0], MasProbable_cantidad1, e.Año1_Cantidad_minimo, e.Año1_Cantidad_maximo,
+                       aleatorios);
+    case 4:
+        return sortear(m_cantidad[1], MasProbable_cantidad2, e.Año2_Cantidad_minimo, e.Año2_Cantidad_maximo,
+                       aleatorios);
+    case 5:
+        return sortear(m_cantidad[2], MasProbable_cantidad3, e.Año3_Cantidad_minimo, e.Año3_Cantidad_maximo,
+                       aleatorios);
+    default:
+        return 0.0;
+    }
+}
+
 // --- c_Definicion_Proyecciones ------------------------------------------------
 
 // The copies keep the keys they were added under, whatever their VarKey holds now.
@@ -320,6 +387,12 @@ c_Definicion_Proyeccion &c_Definicion_Proyecciones::Add(std::shared_ptr<c_Defini
     item->campo = campo;
     m_items.Add(item, key);
     return *item;
+}
+
+void c_Definicion_Proyecciones::Aleatorios_Reiniciar(bool EscenarioMasProbable)
+{
+    for (c_Definicion_Proyeccion &d : *this)
+        d.Aleatorios_Reiniciar(EscenarioMasProbable);
 }
 
 bool c_Definicion_Proyecciones::Contiene(const QString &key) const

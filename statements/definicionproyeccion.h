@@ -13,7 +13,8 @@
 
 namespace common {
 class MessageService;
-}
+class UniformSource;
+} // namespace common
 
 namespace data {
 class OConexionBasedatos;
@@ -76,8 +77,32 @@ public:
     bool EscenarioMasProbable() const { return m_escenarioMasProbable; }
     void setEscenarioMasProbable(bool masProbable) { m_escenarioMasProbable = masProbable; }
 
+    // Forgets the changes drawn so far and sets the mode: most probable
+    // (true) or random (false).
+    void Aleatorios_Reiniciar(bool EscenarioMasProbable);
+    // The price or quantity change of projected year index año (3, 4, 5:
+    // N+1 to N+3) for the current projection, as a fraction. The first
+    // request of a year takes the most probable change, or in random mode
+    // min + r x (max - min) with one r = aleatorios.nextSingle() from the
+    // year's bounds; every later request until the next reset gives that
+    // same value, 0 included. Any other index gives 0 and changes nothing.
+    // A failure of the source reaches the caller.
+    double Aleatorio_Evolucion_Precio(qint16 año, common::UniformSource &aleatorios);
+    double Aleatorio_Evolucion_Cantidad(qint16 año, common::UniformSource &aleatorios);
+
 private:
+    // One cached change of one projected year: the value and whether it was drawn.
+    struct Sorteo
+    {
+        double valor = 0.0;
+        bool sorteado = false;
+    };
+    double sortear(Sorteo &sorteo, double masProbable, float minimo, float maximo,
+                   common::UniformSource &aleatorios) const;
+
     bool m_escenarioMasProbable = false;
+    Sorteo m_precio[3];
+    Sorteo m_cantidad[3];
 };
 
 // The definitions of one block of a profit-and-loss account, in registration
@@ -120,6 +145,9 @@ public:
     // Any error ends the load with "Error en CargarDPS: " and its description,
     // shown through mensajes; nothing reaches the caller.
     void CargarDPS(qint64 idano, data::OConexionBasedatos &conexion, common::MessageService &mensajes);
+
+    // Aleatorios_Reiniciar on every definition, in position order.
+    void Aleatorios_Reiniciar(bool EscenarioMasProbable);
 
     // Enumeration in position order, over the definitions themselves.
     template<class Item> class Iterador

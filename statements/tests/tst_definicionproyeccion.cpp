@@ -4,6 +4,7 @@
 #include "common/messagerecorder.h"
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
+#include "common/uniformsource.h"
 #include "data/oconexionbasedatos.h"
 #include "statements/definicionproyeccion.h"
 #include "statements/tests/support/statementsfixture.h"
@@ -191,6 +192,10 @@ private Q_SLOTS:
     void nanInANewRowIsAnOverflow();
     void loadReadsStoredValues_data();
     void loadReadsStoredValues();
+
+    void drawsKeepOneValuePerSlot_data();
+    void drawsKeepOneValuePerSlot();
+    void collectionResetReachesEveryDefinition();
 };
 
 void TestDefinicionProyeccion::blocksRegisterTheirLinesInOrder_data()
@@ -621,6 +626,122 @@ void TestDefinicionProyeccion::loadReadsStoredValues()
     QCOMPARE(filas.size(), 1);
     QCOMPARE(filas.first().varkey, varKeyGuardada);
     QCOMPARE(filas.first().valores.at(4), QVariant(3.0));
+}
+
+// Draws. Every row sets all six ranges to [minimo, maximo], the most probable
+// price of year n to 0.1 x n and the quantity to 0.01 x n, then makes the
+// requests in order: "P3" is the price of year index 3, "Q4" the quantity of
+// year index 4, "R" a reset to random mode and "M" one to most probable
+// mode. Each price or quantity request has its expected value; with
+// entreLimites the value only has to lie between the bounds.
+void TestDefinicionProyeccion::drawsKeepOneValuePerSlot_data()
+{
+    QTest::addColumn<float>("minimo");
+    QTest::addColumn<float>("maximo");
+    QTest::addColumn<QList<double>>("uniformes");
+    QTest::addColumn<QStringList>("peticiones");
+    QTest::addColumn<QList<double>>("esperados");
+    QTest::addColumn<bool>("entreLimites");
+    QTest::addColumn<int>("tomados");
+
+    const double dosCentesimas = double(0.02f);
+    QTest::newRow("equal bounds give the bound as held in Single")
+        << 0.02f << 0.02f << QList<double> { 0.7, 0.1 } << QStringList { "R", "P3", "Q5" }
+        << QList<double> { dosCentesimas, dosCentesimas } << false << 2;
+    QTest::newRow("a minimum above the maximum still draws between them")
+        << 0.05f << -0.05f << QList<double> { 0.25, 0.9, 0.0 } << QStringList { "R", "P3", "P4", "Q5" }
+        << QList<double> { 0.0, 0.0, 0.0 } << true << 3;
+    QTest::newRow("two requests of year index 4 agree, a reset draws anew")
+        << 0.0f << 1.0f << QList<double> { 0.25, 0.75 } << QStringList { "R", "P4", "P4", "R", "P4" }
+        << QList<double> { 0.25, 0.25, 0.75 } << false << 2;
+    QTest::newRow("price and quantity of one year are separate slots")
+        << 0.0f << 1.0f << QList<double> { 0.25, 0.5 } << QStringList { "R", "P3", "Q3", "Q3", "P3" }
+        << QList<double> { 0.25, 0.5, 0.5, 0.25 } << false << 2;
+    QTest::newRow("year indexes 2 and 6 give 0 and leave the slots alone")
+        << 0.0f << 1.0f << QList<double> { 0.5 } << QStringList { "R", "P2", "Q6", "P3", "P6", "P3" }
+        << QList<double> { 0.0, 0.0, 0.5, 0.0, 0.5 } << false << 1;
+    QTest::newRow("most probable mode gives the most probable changes, no uniform")
+        << -1.0f << 1.0f << QList<double> {} << QStringList { "M", "P3", "P4", "P5", "Q3", "Q4", "Q5" }
+        << QList<double> { 0.1, 0.2, 0.30000000000000004, 0.01, 0.02, 0.03 } << false << 0;
+    QTest::newRow("a drawn 0 is kept: the second request takes no uniform")
+        << -0.1f << 0.1f << QList<double> { 0.5 } << QStringList { "R", "Q4", "Q4" }
+        << QList<double> { 0.0, 0.0 } << false << 1;
+    QTest::newRow("a reset to random mode forgets the most probable change")
+        << 0.0f << 1.0f << QList<double> { 0.5 } << QStringList { "M", "P3", "R", "P3" }
+        << QList<double> { 0.1, 0.5 } << false << 1;
+}
+
+void TestDefinicionProyeccion::drawsKeepOneValuePerSlot()
+{
+    QFETCH(float, minimo);
+    QFETCH(float, maximo);
+    QFETCH(QList<double>, uniformes);
+    QFETCH(QStringList, peticiones);
+    QFETCH(QList<double>, esperados);
+    QFETCH(bool, entreLimites);
+    QFETCH(int, tomados);
+
+    c_Definicion_Proyeccion d;
+    statements::c_evolucion_partida &e = d.Evolucion_partida;
+    for (float *m : { &e.Año1_Precio_minimo, &e.Año2_Precio_minimo, &e.Año3_Precio_minimo,
+                      &e.Año1_Cantidad_minimo, &e.Año2_Cantidad_minimo, &e.Año3_Cantidad_minimo })
+        *m = minimo;
+    for (float *m : { &e.Año1_Precio_maximo, &e.Año2_Precio_maximo, &e.Año3_Precio_maximo,
+                      &e.Año1_Cantidad_maximo, &e.Año2_Cantidad_maximo, &e.Año3_Cantidad_maximo })
+        *m = maximo;
+    d.MasProbable_precio1 = 0.1;
+    d.MasProbable_precio2 = 0.2;
+    d.MasProbable_precio3 = 0.1 * 3;
+    d.MasProbable_cantidad1 = 0.01;
+    d.MasProbable_cantidad2 = 0.02;
+    d.MasProbable_cantidad3 = 0.03;
+
+    common::ScriptedSource fuente(uniformes);
+    qsizetype n = 0;
+    for (const QString &p : peticiones) {
+        if (p == u"R" || p == u"M") {
+            d.Aleatorios_Reiniciar(p == u"M");
+            QCOMPARE(d.EscenarioMasProbable(), p == u"M");
+            continue;
+        }
+        const qint16 año = qint16(p.mid(1).toInt());
+        const double x = p.startsWith(u'P') ? d.Aleatorio_Evolucion_Precio(año, fuente)
+                                            : d.Aleatorio_Evolucion_Cantidad(año, fuente);
+        QVERIFY2(n < esperados.size(), qPrintable(p));
+        const double bajo = std::min<double>(minimo, maximo);
+        const double alto = std::max<double>(minimo, maximo);
+        const bool ok = entreLimites ? (x >= bajo && x <= alto) : x == esperados.at(n);
+        QVERIFY2(ok,
+                 qPrintable(QStringLiteral("request %1 (%2): %3, expected %4")
+                                .arg(n + 1)
+                                .arg(p)
+                                .arg(x, 0, 'g', 17)
+                                .arg(esperados.at(n), 0, 'g', 17)));
+        ++n;
+    }
+    QCOMPARE(n, esperados.size());
+    QCOMPARE(fuente.taken(), qsizetype(tomados));
+}
+
+void TestDefinicionProyeccion::collectionResetReachesEveryDefinition()
+{
+    common::ScopedMessageRecorder mensajes;
+    c_Definicion_Proyecciones DPS;
+    statements::registrarGastosFinancieros(DPS, mensajes);
+    for (c_Definicion_Proyeccion &d : DPS)
+        d.MasProbable_precio2 = 0.04;
+    common::ScriptedSource fuente({ 0.5 });
+
+    DPS.Aleatorios_Reiniciar(true);
+    for (c_Definicion_Proyeccion &d : DPS) {
+        QVERIFY(d.EscenarioMasProbable());
+        QCOMPARE(d.Aleatorio_Evolucion_Precio(4, fuente), 0.04);
+    }
+    // Random mode again: the cached most probable values are forgotten.
+    DPS.Aleatorios_Reiniciar(false);
+    QVERIFY(!DPS.Item(6).EscenarioMasProbable());
+    QCOMPARE(DPS.Item(6).Aleatorio_Evolucion_Precio(4, fuente), 0.0);
+    QCOMPARE(fuente.taken(), qsizetype(1));
 }
 
 VENNICK_TEST_MAIN(TestDefinicionProyeccion)

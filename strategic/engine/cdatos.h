@@ -146,6 +146,16 @@ private:
     // --- state of one experiment (cdatos_proyeccion.cpp)
     struct PlanPYG;
     std::unique_ptr<PlanPYG> m_planPYG;
+    // The plan, resolved again when the accounts or their definitions are
+    // no longer those it was resolved over; fewer than five accounts is
+    // error 9.
+    PlanPYG &planPYG();
+    // The line procedure of line `linea` of the plan's line table for year
+    // año, with its block's message.
+    double proyectarLinea(PlanPYG &plan, qint16 año, int linea);
+    // The same for a line named by its path in block `bloque` (0 operating,
+    // 1 financial income, 2 financial expense).
+    double lineaPorRuta(int bloque, qint16 año, const QString &epigrafe);
 
     // --- state of a run (cdatos_run.cpp)
     struct EstadoRun;
