@@ -13,8 +13,6 @@
 #include <span>
 #include <vector>
 
-#include <array>
-
 namespace statements {
 class C_PYG;
 class c_Definicion_Proyeccion;
