@@ -81,17 +81,6 @@ struct Caso
     }
 };
 
-#define PREPARAR_CASO(c)                                                                                     \
-    do {                                                                                                     \
-        QString porque_;                                                                                     \
-        bool sinServidor_ = false;                                                                           \
-        if (!(c).preparar(&porque_, &sinServidor_)) {                                                        \
-            if (sinServidor_ && !testsupport::runningInCi())                                                 \
-                QSKIP(qPrintable(porque_));                                                                  \
-            QFAIL(qPrintable(porque_));                                                                      \
-        }                                                                                                    \
-    } while (false)
-
 // 1..n in a shuffled order, so that the k-th smallest value is k.
 std::vector<double> barajados(int n, quint32 semilla)
 {
@@ -147,7 +136,7 @@ void TestEstadisticos::percentilX()
     QFETCH(double, esperado);
     QFETCH(bool, deLaCopia);
     Caso c;
-    PREPARAR_CASO(c);
+    ESTRATEGIA_PREPARAR_OBJETO(c);
     // Years N+1 and N+2 have `filas` stress-test values; N+3 has none. The
     // most probable rows lie below everything and must not count.
     const std::vector<double> v1 = barajados(filas, 11);
@@ -185,7 +174,7 @@ void TestEstadisticos::percentilX()
 void TestEstadisticos::percentilXFallos()
 {
     Caso c;
-    PREPARAR_CASO(c);
+    ESTRATEGIA_PREPARAR_OBJETO(c);
     QVERIFY(insertarFilaRun(c.mundo.dbInformes(), 1, kN1, 1, false, { { QStringLiteral("npa"), 5.0 } }));
     strategic::c_Estadistico e;
     e.variable = QStringLiteral("npa");
@@ -237,7 +226,7 @@ void TestEstadisticos::porExperimento()
     QFETCH(double, inferior);
     QFETCH(double, superior);
     Caso c;
-    PREPARAR_CASO(c);
+    ESTRATEGIA_PREPARAR_OBJETO(c);
     c.datos->Politicas_Estrategicas.NumeroExperimentos = 100;
     QVERIFY(c.filas(100, [&](int e, int ano) {
         if ((ano == kN1 && bajoEnN1.contains(e)) || (ano == kN1 + 1 && bajoEnN2.contains(e)))
@@ -270,7 +259,7 @@ void TestEstadisticos::semiancho()
     QFETCH(int, experimentos);
     QFETCH(double, semiancho);
     Caso c;
-    PREPARAR_CASO(c);
+    ESTRATEGIA_PREPARAR_OBJETO(c);
     c.datos->Politicas_Estrategicas.NumeroExperimentos = qint16(experimentos);
     // One experiment below 0: the band around its share.
     QVERIFY(c.filas(
@@ -332,7 +321,7 @@ void TestEstadisticos::itemPorNumeroYTexto()
 void TestEstadisticos::coincideConConsultas()
 {
     Caso c;
-    PREPARAR_CASO(c);
+    ESTRATEGIA_PREPARAR_OBJETO(c);
     // 40 experiments of seeded values around the plan's targets, some below
     // 0 and some below two thirds of the capital; two Nulls in one year.
     constexpr int n = 40;
@@ -362,7 +351,7 @@ void TestEstadisticos::coincideConConsultas()
 void TestEstadisticos::percentilDePoliticaFueraDeByte()
 {
     Caso c;
-    PREPARAR_CASO(c);
+    ESTRATEGIA_PREPARAR_OBJETO(c);
     c.datos->Politicas_Estrategicas.NumeroExperimentos = 2;
     c.datos->Politicas_Estrategicas.Probabilidad_Maxima_Default = common::Currency(300.0);
     QVERIFY(c.filas(2, [](int e, int) { return 10.0 * e; }));
@@ -380,7 +369,7 @@ void TestEstadisticos::percentilDePoliticaFueraDeByte()
 void TestEstadisticos::sinFilasDelTipo()
 {
     Caso c;
-    PREPARAR_CASO(c);
+    ESTRATEGIA_PREPARAR_OBJETO(c);
     c.datos->Politicas_Estrategicas.NumeroExperimentos = 5;
     // Only the most probable case is stored; the run is a stress test.
     QVERIFY(insertarFilaRun(c.mundo.dbInformes(), 1, kN1, 0, true, { { QStringLiteral("pyg1"), 5.0 } }));

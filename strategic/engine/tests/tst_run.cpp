@@ -107,17 +107,6 @@ struct Corrida
     }
 };
 
-#define PREPARAR_CORRIDA(c)                                                                                  \
-    do {                                                                                                     \
-        QString porque_;                                                                                     \
-        bool sinServidor_ = false;                                                                           \
-        if (!(c).preparar(&porque_, &sinServidor_)) {                                                        \
-            if (sinServidor_ && !testsupport::runningInCi())                                                 \
-                QSKIP(qPrintable(porque_));                                                                  \
-            QFAIL(qPrintable(porque_));                                                                      \
-        }                                                                                                    \
-    } while (false)
-
 QStringList llamadasEsperadas(int n)
 {
     QStringList l { QStringLiteral("step Cargando Datos"),
@@ -173,7 +162,7 @@ private Q_SLOTS:
 void TestRun::corridaCompleta()
 {
     Corrida c;
-    PREPARAR_CORRIDA(c);
+    ESTRATEGIA_PREPARAR_OBJETO(c);
     constexpr int n = 5;
     const QSqlDatabase run = c.mundo.dbInformes();
     ProgresoGrabado progreso;
@@ -258,7 +247,7 @@ void TestRun::corridaCompleta()
 void TestRun::segundaCorridaSoloSusFilas()
 {
     Corrida c;
-    PREPARAR_CORRIDA(c);
+    ESTRATEGIA_PREPARAR_OBJETO(c);
     ProgresoGrabado primero;
     QVERIFY(c.correr(4, primero));
     const qint64 ultimaPrimera
@@ -277,7 +266,7 @@ void TestRun::segundaCorridaSoloSusFilas()
 void TestRun::avisoDePuntoMuertoUnaVez()
 {
     Corrida c;
-    PREPARAR_CORRIDA(c);
+    ESTRATEGIA_PREPARAR_OBJETO(c);
     // Every operating income of N+2 falls to 0: its price change is -100 %.
     QVERIFY(ejecutar(c.mundo.dbEmpresa(),
                      QStringLiteral("UPDATE karn_definicion_proyecciones SET año2_precio_minimo = -1, "
@@ -312,7 +301,7 @@ void TestRun::guardiaRechaza()
 {
     QFETCH(bool, cargarDatos);
     Corrida c;
-    PREPARAR_CORRIDA(c);
+    ESTRATEGIA_PREPARAR_OBJETO(c);
     {
         RunGuard guardia(*c.datos);
         QVERIFY(guardia.acquired() && RunGuard::held());
@@ -350,7 +339,7 @@ void TestRun::experimentosFueraDeRango()
 {
     QFETCH(int, n);
     Corrida c;
-    PREPARAR_CORRIDA(c);
+    ESTRATEGIA_PREPARAR_OBJETO(c);
     ProgresoGrabado progreso;
     {
         RunGuard guardia(*c.datos);
@@ -367,7 +356,7 @@ void TestRun::experimentosFueraDeRango()
 void TestRun::tablaQueNoSeVacia()
 {
     Corrida c;
-    PREPARAR_CORRIDA(c);
+    ESTRATEGIA_PREPARAR_OBJETO(c);
     const QSqlDatabase run = c.mundo.dbInformes();
     QVERIFY(insertarFilaRun(run, 11, 2030, 1, false, {}));
     QVERIFY(insertarFilaRun(run, 12, 2030, 2, false, {}));
@@ -392,7 +381,7 @@ void TestRun::tablaQueNoSeVacia()
 void TestRun::sinBloqueDeClavesNoEmpieza()
 {
     Corrida c;
-    PREPARAR_CORRIDA(c);
+    ESTRATEGIA_PREPARAR_OBJETO(c);
     const QSqlDatabase run = c.mundo.dbInformes();
     // A counter that cannot move.
     QVERIFY(ejecutar(run,

@@ -171,3 +171,16 @@ inline QStringList comparaConConsultas(strategic::CDatos &datos, const QSqlDatab
 }
 
 } // namespace estrategiatest
+
+// Calls preparar(&why, &sinServidor) of a test's own set-up object; skips
+// the test when the engine's server is missing, except under CI.
+#define ESTRATEGIA_PREPARAR_OBJETO(objeto)                                                                   \
+    do {                                                                                                     \
+        QString porque_;                                                                                     \
+        bool sinServidor_ = false;                                                                           \
+        if (!(objeto).preparar(&porque_, &sinServidor_)) {                                                   \
+            if (sinServidor_ && !testsupport::runningInCi())                                                 \
+                QSKIP(qPrintable(porque_));                                                                  \
+            QFAIL(qPrintable(porque_));                                                                      \
+        }                                                                                                    \
+    } while (false)
