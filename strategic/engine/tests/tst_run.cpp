@@ -9,6 +9,7 @@
 #include "common/randomsource.h"
 #include "common/uniformsource.h"
 #include "common/vberror.h"
+#include "statements/filacontable.h"
 #include "statements/tests/support/vberrorof.h"
 #include "strategic/engine/cdatos.h"
 #include "strategic/engine/runguard.h"
@@ -220,6 +221,19 @@ void TestRun::corridaCompleta()
         QCOMPARE(f.value(QStringLiteral("pyg1")).toDouble(),
                  pyg->Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios);
         QCOMPARE(f.value(QStringLiteral("pyg20")).toDouble(), pyg->resultado_del_ejercicio());
+        QCOMPARE(
+            f.value(QStringLiteral("npa")).toDouble(),
+            c.datos->Estados_Financieros.Balances.Item(k)->Patrimonio_neto_y_Pasivo.Patrimonio_neto.total());
+        QCOMPARE(
+            f.value(QStringLiteral("rentabilidadfinanciera")).toDouble(),
+            c.datos->Estados_Financieros.RentabilidadFinanciera(qint16(k), c.mundo.mensajes()).toDouble());
+        QCOMPARE(f.value(QStringLiteral("pygb")).toDouble(), pyg->Resultado_financiero());
+        // Every column a writer writes is filled; the lines a projection never writes stay Null.
+        static const QStringList nulas { QStringLiteral("pyg10"), QStringLiteral("pyg11"),
+                                         QStringLiteral("pyg12"), QStringLiteral("pyg15"),
+                                         QStringLiteral("pyg16"), QStringLiteral("pyg17") };
+        for (const QString &columna : statements::columnasContableBPGC())
+            QVERIFY2(f.value(columna).isNull() == nulas.contains(columna), qPrintable(columna));
         QCOMPARE(f.value(QStringLiteral("nabvi")).toDouble(),
                  c.datos->Estados_Financieros.Balances.Item(k)
                      ->activo.Activo_Corriente.Efectivo_y_otros_activos.Tesoreria);
