@@ -305,18 +305,46 @@ void c_Definicion_Proyeccion::Aleatorios_Reiniciar(bool EscenarioMasProbable)
     m_escenarioMasProbable = EscenarioMasProbable;
 }
 
-double c_Definicion_Proyeccion::sortear(Sorteo &sorteo, double masProbable, float minimo, float maximo,
-                                        common::UniformSource &aleatorios) const
+namespace {
+
+// The members of one kind of change (price or quantity) for projected years 1 to 3.
+struct MiembrosDelCambio
 {
+    double c_Definicion_Proyeccion::*masProbable;
+    float c_evolucion_partida::*minimo;
+    float c_evolucion_partida::*maximo;
+};
+
+using E = c_evolucion_partida;
+using D = c_Definicion_Proyeccion;
+constexpr MiembrosDelCambio kPrecio[3] = {
+    { &D::MasProbable_precio1, &E::Año1_Precio_minimo, &E::Año1_Precio_maximo },
+    { &D::MasProbable_precio2, &E::Año2_Precio_minimo, &E::Año2_Precio_maximo },
+    { &D::MasProbable_precio3, &E::Año3_Precio_minimo, &E::Año3_Precio_maximo },
+};
+constexpr MiembrosDelCambio kCantidad[3] = {
+    { &D::MasProbable_cantidad1, &E::Año1_Cantidad_minimo, &E::Año1_Cantidad_maximo },
+    { &D::MasProbable_cantidad2, &E::Año2_Cantidad_minimo, &E::Año2_Cantidad_maximo },
+    { &D::MasProbable_cantidad3, &E::Año3_Cantidad_minimo, &E::Año3_Cantidad_maximo },
+};
+
+} // namespace
+
+double c_Definicion_Proyeccion::sortear(qint16 año, bool cantidad, common::UniformSource &aleatorios)
+{
+    if (año < 3 || año > 5)
+        return 0.0;
+    Sorteo &sorteo = (cantidad ? m_cantidad : m_precio)[año - 3];
     if (sorteo.sorteado)
         return sorteo.valor;
-    double valor = masProbable;
+    const MiembrosDelCambio &m = (cantidad ? kCantidad : kPrecio)[año - 3];
+    double valor = this->*m.masProbable;
     if (!m_escenarioMasProbable) {
         // Bounds in the order given, widened before the arithmetic: a
         // minimum above the maximum still gives a value between the two.
         const double r = aleatorios.nextSingle();
-        const double min = minimo;
-        const double max = maximo;
+        const double min = Evolucion_partida.*m.minimo;
+        const double max = Evolucion_partida.*m.maximo;
         valor = min + r * (max - min);
     }
     sorteo.valor = valor;
@@ -326,38 +354,12 @@ double c_Definicion_Proyeccion::sortear(Sorteo &sorteo, double masProbable, floa
 
 double c_Definicion_Proyeccion::Aleatorio_Evolucion_Precio(qint16 año, common::UniformSource &aleatorios)
 {
-    const c_evolucion_partida &e = Evolucion_partida;
-    switch (año) {
-    case 3:
-        return sortear(m_precio[0], MasProbable_precio1, e.Año1_Precio_minimo, e.Año1_Precio_maximo,
-                       aleatorios);
-    case 4:
-        return sortear(m_precio[1], MasProbable_precio2, e.Año2_Precio_minimo, e.Año2_Precio_maximo,
-                       aleatorios);
-    case 5:
-        return sortear(m_precio[2], MasProbable_precio3, e.Año3_Precio_minimo, e.Año3_Precio_maximo,
-                       aleatorios);
-    default:
-        return 0.0;
-    }
+    return sortear(año, false, aleatorios);
 }
 
 double c_Definicion_Proyeccion::Aleatorio_Evolucion_Cantidad(qint16 año, common::UniformSource &aleatorios)
 {
-    const c_evolucion_partida &e = Evolucion_partida;
-    switch (año) {
-    case 3:
-        return sortear(m_cantidad[0], MasProbable_cantidad1, e.Año1_Cantidad_minimo, e.Año1_Cantidad_maximo,
-                       aleatorios);
-    case 4:
-        return sortear(m_cantidad[1], MasProbable_cantidad2, e.Año2_Cantidad_minimo, e.Año2_Cantidad_maximo,
-                       aleatorios);
-    case 5:
-        return sortear(m_cantidad[2], MasProbable_cantidad3, e.Año3_Cantidad_minimo, e.Año3_Cantidad_maximo,
-                       aleatorios);
-    default:
-        return 0.0;
-    }
+    return sortear(año, true, aleatorios);
 }
 
 // --- c_Definicion_Proyecciones ------------------------------------------------

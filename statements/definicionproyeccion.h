@@ -97,8 +97,8 @@ private:
         double valor = 0.0;
         bool sorteado = false;
     };
-    double sortear(Sorteo &sorteo, double masProbable, float minimo, float maximo,
-                   common::UniformSource &aleatorios) const;
+    // The change of year index año (3 to 5): the quantity or the price.
+    double sortear(qint16 año, bool cantidad, common::UniformSource &aleatorios);
 
     bool m_escenarioMasProbable = false;
     Sorteo m_precio[3];

@@ -432,6 +432,7 @@ private Q_SLOTS:
     void lineNotProjectedTakesNoDraw();
     void mostProbableCase();
     void lineFollowsTheTurnoverDrawOfItsOwnYear();
+    void singleWeightsAreWidenedBeforeTheArithmetic();
     void collapsedRangesGiveTheMostProbableStatements();
     void errorsOfTheStepsAreReportedAndTheRunGoesOn_data();
     void errorsOfTheStepsAreReportedAndTheRunGoesOn();
@@ -439,10 +440,8 @@ private Q_SLOTS:
     void breakEvenOfTheFirstProjectedYear();
     void zeroIncomeEndsTheBreakEvenWithItsYear();
 
-    void balanceSheetLines_data();
-    void balanceSheetLines();
-    void cashFlowLines_data();
-    void cashFlowLines();
+    void statementLines_data();
+    void statementLines();
     void cashFlowOpeningCashAndCheck_data();
     void cashFlowOpeningCashAndCheck();
 
@@ -607,6 +606,27 @@ void TestProyeccion::lineFollowsTheTurnoverDrawOfItsOwnYear()
     }
 }
 
+void TestProyeccion::singleWeightsAreWidenedBeforeTheArithmetic()
+{
+    ProyeccionFixture f;
+    QVERIFY(f.preparar());
+    constante(f, kCifra, 1000);
+    entrada(f, kTrabajos, 1000, 0);
+    f.soloProyectar({ kTrabajos });
+    auto &d = f.definicion(3, kTrabajos);
+    d.Porcentaje_ponderacion = 0.1f;
+    d.Porcentaje_Variabilidad_respecto_INCN = 0.1f;
+    f.experimento(true);
+
+    // 1 - 0.1 in Single is not 1 - 0.1 widened to double.
+    const double p = double(0.1f);
+    QVERIFY(double(1.0f - 0.1f) != 1.0 - p);
+    const double B = (1.0 - p) * 1000;
+    QCOMPARE(d.Media, B);
+    QCOMPARE(d.ParteFija, (1.0 - p) * B);
+    QCOMPARE(d.ParteVariable, B * p);
+}
+
 void TestProyeccion::collapsedRangesGiveTheMostProbableStatements()
 {
     ProyeccionFixture f;
@@ -702,6 +722,12 @@ void TestProyeccion::errorsOfTheStepsAreReportedAndTheRunGoesOn_data()
         << 3 << QStringLiteral("Error en Importe_neto_de_la_cifra_de_negocios_P: ") + noValido;
     QTest::newRow("overflow of a line")
         << 4 << QStringLiteral("Error en Epigrafe_Proyeccion: EpigrafeTrabajos_realizados : Desbordamiento");
+    QTest::newRow("fewer than five liability policies")
+        << 5 << QStringLiteral("Error en Calcular_Proyecciones_Balance: ") + fuera;
+    QTest::newRow("fewer than five cash-flow statements")
+        << 6 << QStringLiteral("Error en Calcular_CFI: ") + fuera;
+    QTest::newRow("fewer than five break-even items")
+        << 7 << QStringLiteral("Error en Analisis_Punto_Muerto: ") + fuera;
 }
 
 void TestProyeccion::errorsOfTheStepsAreReportedAndTheRunGoesOn()
@@ -732,6 +758,15 @@ void TestProyeccion::errorsOfTheStepsAreReportedAndTheRunGoesOn()
         constante(f, kTrabajos, 1e308);
         f.definicion(3, kTrabajos).MasProbable_precio1 = 1;
         break;
+    case 5:
+        f.politicas().Politicas_Pasivo.Remove(5);
+        break;
+    case 6:
+        f.datos().Estados_Financieros.CFIs.Remove(5);
+        break;
+    case 7:
+        f.datos().Analisis_PM.Remove(5);
+        break;
     }
     f.experimento(true);
 
@@ -747,6 +782,23 @@ void TestProyeccion::errorsOfTheStepsAreReportedAndTheRunGoesOn()
     }
     if (caso == 3)
         QCOMPARE(f.pyg(3).Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios, 0.0);
+    if (caso == 5) {
+        // The account of N+3 stops at its grants; the sheets of N+1 and N+2 are complete.
+        QVERIFY(f.mensajes().texts().contains(QStringLiteral("Error Calcular_Proyecciones_PYG: ")
+                                              + common::VbError::subscriptOutOfRange().description()));
+        QCOMPARE(f.pyg(5).Gastos_financieros.i662_Intereses_deudas, 0.0);
+        COMPARAR(f.pyg(4).Gastos_financieros.i662_Intereses_deudas, -20.0);
+        COMPARAR(f.balance(4).Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.resultado_del_ejercicio,
+                 f.pyg(4).resultado_del_ejercicio());
+        QCOMPARE(f.balance(5).Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.resultado_del_ejercicio,
+                 0.0);
+    }
+    if (caso == 6 || caso == 7) {
+        // The earlier years are complete.
+        COMPARAR(f.cfi(4).A_Flujo_de_efectivo_explotacion.i1_Resultado_del_ejercicio_antes_de_impuestos,
+                 f.pyg(4).Resultado_antes_de_impuestos());
+        COMPARAR(f.datos().Analisis_PM.Item(4)->Ingresos_Explotacion, 1010.0);
+    }
 }
 
 // --- break-even -----------------------------------------------------------------------
@@ -820,9 +872,9 @@ void TestProyeccion::zeroIncomeEndsTheBreakEvenWithItsYear()
     QCOMPARE(f.mensajes().texts(), QStringList { aviso });
 }
 
-// --- balance sheet --------------------------------------------------------------------
+// --- balance sheet and cash flow ------------------------------------------------------
 
-void TestProyeccion::balanceSheetLines_data()
+void TestProyeccion::statementLines_data()
 {
     QTest::addColumn<Escenario>("escenario");
     QTest::addColumn<QString>("miembro");
@@ -893,39 +945,7 @@ void TestProyeccion::balanceSheetLines_data()
         << E::PeriodificacionesNegativas << "Pasivos_impuestos_diferido" << 3 << 550.0;
     QTest::newRow("depreciation lowers the net value")
         << E::Amortizacion80 << "Otro_inmovilizado_intangible" << 3 << 220.0;
-}
-
-void TestProyeccion::balanceSheetLines()
-{
-    QFETCH(Escenario, escenario);
-    QFETCH(QString, miembro);
-    QFETCH(int, k);
-    QFETCH(double, esperado);
-
-    ProyeccionFixture f;
-    QVERIFY(f.preparar());
-    montar(f, escenario);
-    f.experimento(true);
-
-    const Lectura leer = lectura(miembro);
-    QVERIFY2(leer, qPrintable(miembro));
-    COMPARAR(leer(f, k), esperado);
-    // Every projected sheet squares through its cash.
-    QCOMPARE(veces(f.mensajes(), kCuadre), qsizetype(0));
-    for (int j = 3; j <= 5; ++j)
-        QCOMPARE(f.balance(j).Total_Activo(), f.balance(j).Total_Patrimonio_neto_y_Pasivo());
-}
-
-// --- cash flow ----------------------------------------------------------------------------
-
-void TestProyeccion::cashFlowLines_data()
-{
-    QTest::addColumn<Escenario>("escenario");
-    QTest::addColumn<QString>("miembro");
-    QTest::addColumn<int>("k");
-    QTest::addColumn<double>("esperado");
-
-    using E = Escenario;
+    // Cash-flow statement.
     QTest::newRow("depreciation stored -50")
         << E::AmortizacionNegativa << "a_Amortizacion_del_inmovilizado" << 3 << 50.0;
     QTest::newRow("depreciation stored 50")
@@ -957,7 +977,7 @@ void TestProyeccion::cashFlowLines_data()
         << E::DividendoNoCubierto150 << "a2_Dividendos_a_cuenta" << 3 << 0.0;
 }
 
-void TestProyeccion::cashFlowLines()
+void TestProyeccion::statementLines()
 {
     QFETCH(Escenario, escenario);
     QFETCH(QString, miembro);
@@ -972,7 +992,13 @@ void TestProyeccion::cashFlowLines()
     const Lectura leer = lectura(miembro);
     QVERIFY2(leer, qPrintable(miembro));
     COMPARAR(leer(f, k), esperado);
+    // Every projected sheet squares through its cash.
+    QCOMPARE(veces(f.mensajes(), kCuadre), qsizetype(0));
+    for (int j = 3; j <= 5; ++j)
+        QCOMPARE(f.balance(j).Total_Activo(), f.balance(j).Total_Patrimonio_neto_y_Pasivo());
 }
+
+// --- cash flow ----------------------------------------------------------------------------
 
 void TestProyeccion::cashFlowOpeningCashAndCheck_data()
 {
