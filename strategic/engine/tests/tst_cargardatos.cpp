@@ -70,6 +70,22 @@ void TestCargarDatos::loadsBothEnteredYearsAndThePolicies()
     QCOMPARE(ef.pygs.Item(2)->Gastos_financieros.i662_Intereses_deudas, -6000.0);
     // The entered accounts carry their definitions, loaded for the model.
     QCOMPARE(ef.pygs.Item(2)->Operaciones_continuadas.DPS.Count(), 25);
+    const statements::c_Definicion_Proyeccion &personal
+        = ef.pygs.Item(2)->Operaciones_continuadas.DPS.Item(QStringLiteral("Gastos_de_Personal"));
+    QVERIFY(personal.proyectar);
+    QCOMPARE(personal.Evolucion_partida.Año2_Precio_maximo, float(0.06));
+    QCOMPARE(personal.MasProbable_precio3, 0.03);
+    QCOMPARE(ef.pygs.Item(2)->Gastos_financieros.DPS.Count(), 6);
+    // Every projectable line of the fixture is non-zero in both years.
+    for (int posicion = 1; posicion <= 2; ++posicion) {
+        const statements::C_PYG &pyg = *ef.pygs.Item(posicion);
+        for (const auto &tabla :
+             { statements::tablaOperacionesContinuadas(), statements::tablaIngresosFinancieros(),
+               statements::tablaGastosFinancieros() }) {
+            for (const statements::RegistroDefinicion &r : tabla)
+                QVERIFY2(pyg.valor(r.VarKey.toString()) != 0.0, qPrintable(r.VarKey.toString()));
+        }
+    }
     // The policies came with the load.
     QCOMPARE(datos.Politicas_Estrategicas.IVa_Repercutido, common::Currency(0.21));
     QCOMPARE(datos.Politicas_Estrategicas.NumeroExperimentos, qint16(50));

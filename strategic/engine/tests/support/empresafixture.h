@@ -114,6 +114,13 @@ struct Modelo
     int experimentos = 50;
     bool financiacionExterna = true;
 
+    // Every price range collapsed onto a most probable change of
+    // precioColapsado and every quantity range onto cantidadColapsada (values
+    // exact in binary), so that experiments project as the most probable case.
+    bool rangosColapsados = false;
+    double precioColapsado = 0.25;
+    double cantidadColapsada = -0.5;
+
     // Row keys the fixture uses.
     qint64 claveNmenos1 = 7101;
     qint64 claveN = 7102;
@@ -249,11 +256,12 @@ inline bool insertarAno(const QSqlDatabase &db, const Modelo &m, int posicion, Q
 
 // The settings of one line's definition: every line projected, with price
 // and quantity ranges that differ per year and most probable changes inside
-// them. `i` numbers the line (0 to 32) so that lines differ a little.
+// them, in whole percents (the load rounds ranges to two decimals). `i`
+// numbers the line (0 to 32) so that lines differ a little.
 inline Campos camposDefinicion(const Modelo &m, qint64 clave, const QString &varkey, const QString &campo,
                                int i)
 {
-    const double d = 0.001 * (i % 5);
+    const double d = 0.01 * (i % 3);
     Campos c { { QStringLiteral("id"), clave },
                { QStringLiteral("idano"), m.idano },
                { QStringLiteral("varkey"), varkey },
@@ -262,16 +270,26 @@ inline Campos camposDefinicion(const Modelo &m, qint64 clave, const QString &var
                { QStringLiteral("porcentaje_ponderacion"), 0.5 },
                { QStringLiteral("porcentaje_variabilidad_respecto_incn"), 0.5 },
                { QStringLiteral("porcentaje_elasticidad"), 1.0 } };
+    const auto precio = [&](int k) {
+        return m.rangosColapsados ? m.precioColapsado : 0.01 * k;
+    };
+    const auto cantidad = [&](int) {
+        return m.rangosColapsados ? m.cantidadColapsada : 0.02 + d;
+    };
     for (int k = 1; k <= 3; ++k) {
         const QString ano = QStringLiteral("año%1_").arg(k);
-        c << qMakePair(ano + QStringLiteral("precio_minimo"), QVariant(-0.02 - d))
-          << qMakePair(ano + QStringLiteral("precio_maximo"), QVariant(0.03 + 0.01 * k + d))
-          << qMakePair(ano + QStringLiteral("cantidad_minimo"), QVariant(-0.04 + d))
-          << qMakePair(ano + QStringLiteral("cantidad_maximo"), QVariant(0.05 + 0.01 * k));
+        c << qMakePair(ano + QStringLiteral("precio_minimo"),
+                       QVariant(m.rangosColapsados ? precio(k) : -0.02 - d))
+          << qMakePair(ano + QStringLiteral("precio_maximo"),
+                       QVariant(m.rangosColapsados ? precio(k) : 0.03 + 0.01 * k + d))
+          << qMakePair(ano + QStringLiteral("cantidad_minimo"),
+                       QVariant(m.rangosColapsados ? cantidad(k) : -0.04 + d))
+          << qMakePair(ano + QStringLiteral("cantidad_maximo"),
+                       QVariant(m.rangosColapsados ? cantidad(k) : 0.05 + 0.01 * k));
     }
     for (int k = 1; k <= 3; ++k) {
-        c << qMakePair(QStringLiteral("masprobable_precio%1").arg(k), QVariant(0.01 * k))
-          << qMakePair(QStringLiteral("masprobable_cantidad%1").arg(k), QVariant(0.02 + d));
+        c << qMakePair(QStringLiteral("masprobable_precio%1").arg(k), QVariant(precio(k)))
+          << qMakePair(QStringLiteral("masprobable_cantidad%1").arg(k), QVariant(cantidad(k)));
     }
     c << qMakePair(QStringLiteral("partefija"), QVariant(0.0))
       << qMakePair(QStringLiteral("partevariable"), QVariant(0.0))
