@@ -111,6 +111,8 @@ private Q_SLOTS:
     void coincideConConsultas();
     void percentilDePoliticaFueraDeByte();
     void sinFilasDelTipo();
+    void sinTestDeEstres_data();
+    void sinTestDeEstres();
 };
 
 void TestEstadisticos::percentilX_data()
@@ -384,6 +386,41 @@ void TestEstadisticos::sinFilasDelTipo()
     QCOMPARE(c.datos->Estadisticos.Item(QStringLiteral("PYG1"))
                  ->AnalisisPorExperimento.Probabilidad_default_Superior.toDouble(),
              common::Round(std::sqrt(0.25 / 5) * 196.0, 4));
+}
+
+void TestEstadisticos::sinTestDeEstres_data()
+{
+    QTest::addColumn<double>("valorN2");
+    QTest::addColumn<double>("probabilidad");
+    QTest::addColumn<double>("superior");
+    QTest::newRow("below 0 in N+2: the one group counts") << -5.0 << 100.0 << 100.0;
+    QTest::newRow("never below: the band of one experiment") << 5.0 << 0.0 << 98.0;
+}
+
+void TestEstadisticos::sinTestDeEstres()
+{
+    QFETCH(double, valorN2);
+    QFETCH(double, probabilidad);
+    QFETCH(double, superior);
+    Caso c;
+    ESTRATEGIA_PREPARAR_OBJETO(c);
+    // Without the stress test the figures come from the most probable case alone.
+    c.datos->Politicas_Estrategicas.TestStress = false;
+    c.datos->Politicas_Estrategicas.NumeroExperimentos = 1;
+    QVERIFY(c.filas(1, [&](int e, int ano) { return e == 1 ? -1000.0 : (ano == kN1 + 1 ? valorN2 : 40.0); }));
+    c.datos->CalcularEstadisticos();
+    QCOMPARE(c.mundo.mensajes().count(), 0);
+    const auto e = c.datos->Estadisticos.Item(QStringLiteral("PYGA1"));
+    const auto n2 = e->AnalisisPorAños.Item(kN1 + 1);
+    QCOMPARE(n2->DesviacionTipica.toDouble(), 0.0);
+    QCOMPARE(n2->Media.toDouble(), valorN2);
+    QCOMPARE(n2->maximo.toDouble(), valorN2);
+    QCOMPARE(n2->minimo.toDouble(), valorN2);
+    QCOMPARE(n2->Percentil.toDouble(), valorN2);
+    QCOMPARE(n2->Probabilidad_Default.toDouble(), valorN2 < 0 ? 100.0 : 0.0);
+    QCOMPARE(e->AnalisisPorExperimento.Probabilidad_Default.toDouble(), probabilidad);
+    QCOMPARE(e->AnalisisPorExperimento.Probabilidad_default_Superior.toDouble(), superior);
+    QCOMPARE(e->AnalisisPorExperimento.Percentil.toDouble(), std::min(40.0, valorN2));
 }
 
 VENNICK_TEST_MAIN(TestEstadisticos)

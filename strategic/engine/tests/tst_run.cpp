@@ -131,7 +131,7 @@ QStringList llamadasEsperadas(int n)
 bool mismasCifras(const QVariantMap &a, const QVariantMap &b, QString *diferencia)
 {
     for (auto it = a.cbegin(); it != a.cend(); ++it) {
-        if (it.key() == u"idcontablebpgc" || it.key() == u"idexperimento")
+        if (it.key() == u"idcontablebpgc" || it.key() == u"idexperimento" || it.key() == u"masprobable")
             continue;
         if (it.value() != b.value(it.key())) {
             *diferencia = QStringLiteral("%1: %2 / %3")
@@ -151,6 +151,7 @@ class TestRun : public QObject
 private Q_SLOTS:
     void corridaCompleta();
     void segundaCorridaSoloSusFilas();
+    void rangosColapsadosRepitenElMasProbable();
     void avisoDePuntoMuertoUnaVez();
     void guardiaRechaza_data();
     void guardiaRechaza();
@@ -275,6 +276,26 @@ void TestRun::segundaCorridaSoloSusFilas()
     QCOMPARE(filasRun(c.mundo.dbInformes(), QStringLiteral(" WHERE idexperimento > 3")), 0);
     QCOMPARE(c.datos->Estadisticos.Count(), 9);
     QCOMPARE(c.datos->Politicas_Estrategicas.NumeroExperimentos, 2);
+}
+
+void TestRun::rangosColapsadosRepitenElMasProbable()
+{
+    Corrida c;
+    // Ranges exact in binary (0.25, -0.5) collapsed onto the most probable changes.
+    c.modelo.rangosColapsados = true;
+    ESTRATEGIA_PREPARAR_OBJETO(c);
+    ProgresoGrabado progreso;
+    QVERIFY(c.correr(3, progreso));
+    const int n1 = c.modelo.anoNmenos1 + 2;
+    for (int e = 1; e <= 3; ++e) {
+        for (int ano = n1; ano < n1 + 3; ++ano) {
+            QString diferencia;
+            QVERIFY2(mismasCifras(fila(c.mundo.dbInformes(), 0, ano), fila(c.mundo.dbInformes(), e, ano),
+                                  &diferencia),
+                     qPrintable(QStringLiteral("experiment %1, %2: %3").arg(e).arg(ano).arg(diferencia)));
+        }
+    }
+    QCOMPARE(fila(c.mundo.dbInformes(), 1, n1).value(QStringLiteral("masprobable")).toInt(), 0);
 }
 
 void TestRun::avisoDePuntoMuertoUnaVez()
