@@ -280,11 +280,12 @@ void CDatos::GuardarProyecciones(qint32 idexperimento)
             }
             fila.ponerClave(FilaRun::IdContable, clave);
             fila.ponerClave(FilaRun::IdEmpresa, idempresa);
-            fila.ponerClave(FilaRun::Proyeccion, data::SqlDialect::trueValue().toLongLong());
+            // Booleans as -1 and 0 (SqlDialect::booleanValue).
+            fila.ponerClave(FilaRun::Proyeccion, -1);
             fila.ponerClave(FilaRun::Ano, ano);
             fila.ponerClave(FilaRun::IdAno, Idano);
             fila.ponerClave(FilaRun::IdExperimento, idexperimento);
-            fila.ponerClave(FilaRun::MasProbable, data::SqlDialect::booleanValue(MasProbable).toLongLong());
+            fila.ponerClave(FilaRun::MasProbable, MasProbable ? -1 : 0);
 
             const auto pyg = Estados_Financieros.pygs.Item(k);
             statements::GuardarColumnasPYG(*pyg, fila);
