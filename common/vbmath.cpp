@@ -42,7 +42,11 @@ double roundHalfEven(double x, int decimals)
         return x;
     if (decimals == 0)
         return halfEven(x);
-    const double scale = std::pow(10.0, decimals);
+    // The powers of ten up to 10^22 are exact doubles, as pow gives them.
+    static constexpr double potencias[]
+        = { 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+    const double scale = decimals <= 22 ? potencias[decimals] : std::pow(10.0, decimals);
     const double y = x * scale;
     if (!std::isfinite(y) || std::fabs(y) >= 4503599627370496.0)
         return x;
@@ -165,6 +169,16 @@ qint32 CLng(double x)
     if (r < -2147483648.0 || r > 2147483647.0)
         throw VbError::overflow();
     return qint32(r);
+}
+
+quint8 CByte(double x)
+{
+    if (std::isnan(x))
+        throw VbError::overflow();
+    const double r = roundHalfEven(x);
+    if (r < 0.0 || r > 255.0)
+        throw VbError::overflow();
+    return quint8(r);
 }
 
 float CSng(double x)

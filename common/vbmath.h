@@ -37,6 +37,8 @@ RoundedDecimal roundDecimalDigits(bool negative, QByteArray digits, int pointPos
 // an overflow error when the result does not fit.
 qint16 CInt(double x);
 qint32 CLng(double x);
+// VB's conversion to Byte: round half to even, an overflow error outside 0 to 255.
+quint8 CByte(double x);
 // VB's conversion to Single: an overflow error beyond its range.
 float CSng(double x);
 

@@ -12,6 +12,8 @@ class Recordset;
 
 namespace statements {
 
+class DestinoFila;
+
 // The balance sheet of one year in the layout of the 2007 accounting plan: a
 // tree of small classes whose leaves are Double amounts (0 when made) and
 // whose nodes answer a total computed on every call; nothing stores a
@@ -293,6 +295,8 @@ public:
     // it with "Error en Guardar_Datos: ..." through mensajes; the columns assigned so far stay
     // assigned. idano is not used.
     void Guardar_Datos(data::Recordset &rs, qint64 idano, common::MessageService &mensajes);
+    // The same into a row sink (list ListaFila::Balance).
+    void Guardar_Datos(DestinoFila &fila, qint64 idano, common::MessageService &mensajes);
 };
 
 } // namespace statements

@@ -12,6 +12,8 @@ class Recordset;
 
 namespace statements {
 
+class DestinoFila;
+
 // The indirect cash-flow statement of one year in the layout of the 2007
 // accounting plan, a tree like the balance sheet (balancesituacion.h): Double
 // leaves that start at 0, flows computed on every call, nothing rounded.
@@ -241,6 +243,8 @@ public:
     // "Error en CFI Guardar_Datos: ..." through mensajes; the columns assigned so far stay
     // assigned. idano is not used.
     void Guardar_Datos(data::Recordset &rs, qint64 idano, common::MessageService &mensajes) const;
+    // The same into a row sink (list ListaFila::Cashflow).
+    void Guardar_Datos(DestinoFila &fila, qint64 idano, common::MessageService &mensajes) const;
 };
 
 } // namespace statements

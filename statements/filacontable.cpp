@@ -436,15 +436,27 @@ void leerLineas(const data::Recordset &rs, C_PYG &pyg, std::span<const ColumnaPY
         c.miembro(pyg) = leerColumna(rs, c.lectura);
 }
 
-void escribirLineas(data::Recordset &rs, const C_PYG &pyg, std::span<const ColumnaPYG> lineas)
+// The line columns of the profit-and-loss writer, in writing order.
+const std::span<const ColumnaPYG> lineasEscritas[]
+    = { lineasExplotacion, lineasIngresosFinancieros, lineasGastosFinancieros };
+
+// Writes the lines that a projection writes, from position `posicion` on;
+// gives the position after the last one.
+int escribirLineas(DestinoFila &fila, const C_PYG &pyg, std::span<const ColumnaPYG> lineas, int posicion)
 {
     // The members are only read here.
     C_PYG &p = const_cast<C_PYG &>(pyg);
     for (const ColumnaPYG &c : lineas) {
         if (!c.escritura.isEmpty())
-            rs.setValue(c.escritura, c.miembro(p));
+            fila.poner(ListaFila::PYG, posicion++, c.miembro(p));
     }
+    return posicion;
 }
+
+// The computed columns of the profit-and-loss writer, after its lines.
+constexpr QStringView calculadasPYG[]
+    = { u"pyg4", u"pyg7", u"pyg8", u"pyg13", u"pyg14", u"pyga1", u"pygb", u"BAI", u"PYG19", u"pyg20" };
+constexpr QStringView finalesPYG[] = { u"rentabilidadfinanciera", u"gastosexplotacion", u"PYGB" };
 
 // --- cash flow ------------------------------------------------------------------
 
@@ -656,6 +668,61 @@ const QStringList &columnasContableBPGC()
     return nombres;
 }
 
+const QStringList &columnasLista(ListaFila lista)
+{
+    static const QStringList balance = [] {
+        QStringList n;
+        for (const ColumnaBalance &c : columnasBalance)
+            n << c.nombre.toString();
+        n << QStringLiteral("nta");
+        for (const ColumnaBalance &c : totalesBalance)
+            n << c.nombre.toString();
+        return n;
+    }();
+    static const QStringList pyg = [] {
+        QStringList n;
+        for (const auto lineas : lineasEscritas) {
+            for (const ColumnaPYG &c : lineas) {
+                if (!c.escritura.isEmpty())
+                    n << c.escritura.toString();
+            }
+        }
+        for (QStringView c : calculadasPYG)
+            n << c.toString();
+        return n;
+    }();
+    static const QStringList finales = [] {
+        QStringList n;
+        for (QStringView c : finalesPYG)
+            n << c.toString();
+        return n;
+    }();
+    static const QStringList cashflow = [] {
+        QStringList n;
+        for (const ColumnaCashflow &c : columnasCashflow)
+            n << c.nombre.toString();
+        return n;
+    }();
+    switch (lista) {
+    case ListaFila::Balance:
+        return balance;
+    case ListaFila::PYG:
+        return pyg;
+    case ListaFila::PYGFinales:
+        return finales;
+    case ListaFila::Cashflow:
+        break;
+    }
+    return cashflow;
+}
+
+DestinoFila::~DestinoFila() = default;
+
+void DestinoRecordset::poner(ListaFila lista, int posicion, double valor)
+{
+    m_rs.setValue(columnasLista(lista).at(posicion), valor);
+}
+
 void ponerNulosACero(data::Recordset &rs)
 {
     for (int i = 0; i < rs.fieldCount(); ++i) {
@@ -688,15 +755,22 @@ void C_Balance_Situacion::Cargar_Datos(data::Recordset &rs, qint64 idano, common
 
 void C_Balance_Situacion::Guardar_Datos(data::Recordset &rs, qint64 idano, common::MessageService &mensajes)
 {
+    DestinoRecordset fila(rs);
+    Guardar_Datos(fila, idano, mensajes);
+}
+
+void C_Balance_Situacion::Guardar_Datos(DestinoFila &fila, qint64 idano, common::MessageService &mensajes)
+{
     Q_UNUSED(idano);
     common::trapped(mensajes, u"Guardar_Datos", [&] {
         // Squared once, first, so that the cash column agrees with the totals.
         const double totalActivo = Total_Activo();
+        int posicion = 0;
         for (const ColumnaBalance &c : columnasBalance)
-            rs.setValue(c.nombre, c.escrito ? c.escrito(*this) : c.miembro(*this));
-        rs.setValue(u"nta", totalActivo);
+            fila.poner(ListaFila::Balance, posicion++, c.escrito ? c.escrito(*this) : c.miembro(*this));
+        fila.poner(ListaFila::Balance, posicion++, totalActivo);
         for (const ColumnaBalance &c : totalesBalance)
-            rs.setValue(c.nombre, c.escrito(*this));
+            fila.poner(ListaFila::Balance, posicion++, c.escrito(*this));
     });
 }
 
@@ -740,40 +814,61 @@ void C_PYG::Cargar_Datos_old(data::Recordset *rs, qint64 idano, qint32 anoPlan,
     }
 }
 
+void GuardarColumnasPYG(const C_PYG &pyg, DestinoFila &fila)
+{
+    int posicion = 0;
+    for (const auto lineas : lineasEscritas)
+        posicion = escribirLineas(fila, pyg, lineas, posicion);
+    const c_Operaciones_continuadas &oc = pyg.Operaciones_continuadas;
+    const auto poner = [&](double valor) {
+        fila.poner(ListaFila::PYG, posicion++, valor);
+    };
+    poner(oc.Aprovisionamientos.total());
+    poner(oc.Otros_gastos_explotacion.total());
+    poner(oc.Amortizacion_del_inmobilizado.total());
+    poner(pyg.Ingresos_Financieros.total());
+    poner(pyg.Gastos_financieros.total());
+    poner(pyg.Resultado_de_Explotacion());
+    poner(pyg.Resultado_financiero());
+    poner(pyg.Resultado_antes_de_impuestos());
+    poner(pyg.Impuestos_sobre_beneficios);
+    // The tax is a signed amount; out of range is an overflow, as every sum of the account.
+    poner(suma({ pyg.Resultado_antes_de_impuestos(), pyg.Impuestos_sobre_beneficios }));
+}
+
+void GuardarColumnasPYGFinales(const C_PYG &pyg, DestinoFila &fila, common::Currency rentabilidadFinanciera)
+{
+    const c_Operaciones_continuadas &oc = pyg.Operaciones_continuadas;
+    fila.poner(ListaFila::PYGFinales, 0, rentabilidadFinanciera.toDouble());
+    fila.poner(
+        ListaFila::PYGFinales, 1,
+        suma({ std::abs(oc.Gastos_de_Personal), std::abs(oc.Amortizacion_del_inmobilizado.total()),
+               std::abs(oc.Otros_gastos_explotacion.total()), std::abs(oc.Aprovisionamientos.total()) }));
+    fila.poner(ListaFila::PYGFinales, 2, pyg.Resultado_financiero());
+}
+
+void Guardar_Datos_PYG(const C_PYG &pyg, DestinoFila &fila, common::Currency rentabilidadFinanciera)
+{
+    GuardarColumnasPYG(pyg, fila);
+    GuardarColumnasPYGFinales(pyg, fila, rentabilidadFinanciera);
+}
+
 void GuardarColumnasPYG(const C_PYG &pyg, data::Recordset &rs)
 {
-    escribirLineas(rs, pyg, lineasExplotacion);
-    escribirLineas(rs, pyg, lineasIngresosFinancieros);
-    escribirLineas(rs, pyg, lineasGastosFinancieros);
-    const c_Operaciones_continuadas &oc = pyg.Operaciones_continuadas;
-    rs.setValue(u"pyg4", oc.Aprovisionamientos.total());
-    rs.setValue(u"pyg7", oc.Otros_gastos_explotacion.total());
-    rs.setValue(u"pyg8", oc.Amortizacion_del_inmobilizado.total());
-    rs.setValue(u"pyg13", pyg.Ingresos_Financieros.total());
-    rs.setValue(u"pyg14", pyg.Gastos_financieros.total());
-    rs.setValue(u"pyga1", pyg.Resultado_de_Explotacion());
-    rs.setValue(u"pygb", pyg.Resultado_financiero());
-    rs.setValue(u"BAI", pyg.Resultado_antes_de_impuestos());
-    rs.setValue(u"PYG19", pyg.Impuestos_sobre_beneficios);
-    // The tax is a signed amount; out of range is an overflow, as every sum of the account.
-    rs.setValue(u"pyg20", suma({ pyg.Resultado_antes_de_impuestos(), pyg.Impuestos_sobre_beneficios }));
+    DestinoRecordset fila(rs);
+    GuardarColumnasPYG(pyg, fila);
 }
 
 void GuardarColumnasPYGFinales(const C_PYG &pyg, data::Recordset &rs, common::Currency rentabilidadFinanciera)
 {
-    const c_Operaciones_continuadas &oc = pyg.Operaciones_continuadas;
-    rs.setValue(u"rentabilidadfinanciera", rentabilidadFinanciera.toDouble());
-    rs.setValue(
-        u"gastosexplotacion",
-        suma({ std::abs(oc.Gastos_de_Personal), std::abs(oc.Amortizacion_del_inmobilizado.total()),
-               std::abs(oc.Otros_gastos_explotacion.total()), std::abs(oc.Aprovisionamientos.total()) }));
-    rs.setValue(u"PYGB", pyg.Resultado_financiero());
+    DestinoRecordset fila(rs);
+    GuardarColumnasPYGFinales(pyg, fila, rentabilidadFinanciera);
 }
 
 void Guardar_Datos_PYG(const C_PYG &pyg, data::Recordset &rs, common::Currency rentabilidadFinanciera)
 {
-    GuardarColumnasPYG(pyg, rs);
-    GuardarColumnasPYGFinales(pyg, rs, rentabilidadFinanciera);
+    DestinoRecordset fila(rs);
+    Guardar_Datos_PYG(pyg, fila, rentabilidadFinanciera);
 }
 
 // --- cash flow ------------------------------------------------------------------
@@ -781,10 +876,18 @@ void Guardar_Datos_PYG(const C_PYG &pyg, data::Recordset &rs, common::Currency r
 void C_Cashflow_indirecto::Guardar_Datos(data::Recordset &rs, qint64 idano,
                                          common::MessageService &mensajes) const
 {
+    DestinoRecordset fila(rs);
+    Guardar_Datos(fila, idano, mensajes);
+}
+
+void C_Cashflow_indirecto::Guardar_Datos(DestinoFila &fila, qint64 idano,
+                                         common::MessageService &mensajes) const
+{
     Q_UNUSED(idano);
     common::trappedWithPrefix(mensajes, u"Error en CFI Guardar_Datos: ", [&] {
+        int posicion = 0;
         for (const ColumnaCashflow &c : columnasCashflow)
-            rs.setValue(c.nombre, c.valor(*this));
+            fila.poner(ListaFila::Cashflow, posicion++, c.valor(*this));
     });
 }
 

@@ -35,6 +35,49 @@ class C_PYG;
 // masprobable), then the balance, profit-and-loss and cash-flow columns.
 const QStringList &columnasContableBPGC();
 
+// The writers of the statement row put their values into a row sink, one
+// column at a time, addressed by the writer's fixed list of columns and the
+// column's position in it. The company database takes them through a
+// recordset (by name); a projection run maps each list once to the bind
+// positions of its one INSERT.
+enum class ListaFila {
+    // C_Balance_Situacion::Guardar_Datos: the balance columns, nta, the totals.
+    Balance,
+    // GuardarColumnasPYG: the line columns a projection writes, then the
+    // computed pyg4 ... pyg20.
+    PYG,
+    // GuardarColumnasPYGFinales: rentabilidadfinanciera, gastosexplotacion, PYGB.
+    PYGFinales,
+    // C_Cashflow_indirecto::Guardar_Datos: the 33 cash-flow columns.
+    Cashflow,
+};
+
+// The columns of a writer's list in writing order, spelled as the writer
+// spells them (PYGB of PYGFinales is the column pygb of PYG once more).
+const QStringList &columnasLista(ListaFila lista);
+
+class DestinoFila
+{
+public:
+    virtual ~DestinoFila();
+    // The value of the column at `posicion` (0-based) of `lista`. May throw
+    // common::VbError; the writer's own trap reports it.
+    virtual void poner(ListaFila lista, int posicion, double valor) = 0;
+};
+
+// The current row of a recordset, column by name; the caller commits.
+class DestinoRecordset final : public DestinoFila
+{
+public:
+    explicit DestinoRecordset(data::Recordset &rs)
+        : m_rs(rs)
+    { }
+    void poner(ListaFila lista, int posicion, double valor) override;
+
+private:
+    data::Recordset &m_rs;
+};
+
 // Sets every Null field of the current row to 0 in the recordset's copy of
 // the row; cancelUpdate() brings the Nulls back, so that the database keeps
 // them. Throws common::VbError without a current row.
@@ -56,10 +99,14 @@ double leerColumna(const data::Recordset &rs, QStringView columna);
 // (common::VbError: a missing column, no current row) reach the caller,
 // whose trap reports them; the columns assigned before stay assigned. A sum
 // out of the Double range is an overflow error, as in the account.
+void GuardarColumnasPYG(const C_PYG &pyg, DestinoFila &fila);
+void GuardarColumnasPYGFinales(const C_PYG &pyg, DestinoFila &fila, common::Currency rentabilidadFinanciera);
+// Both, one after the other.
+void Guardar_Datos_PYG(const C_PYG &pyg, DestinoFila &fila, common::Currency rentabilidadFinanciera);
+// The same into the current row of a recordset.
 void GuardarColumnasPYG(const C_PYG &pyg, data::Recordset &rs);
 void GuardarColumnasPYGFinales(const C_PYG &pyg, data::Recordset &rs,
                                common::Currency rentabilidadFinanciera);
-// Both, one after the other.
 void Guardar_Datos_PYG(const C_PYG &pyg, data::Recordset &rs, common::Currency rentabilidadFinanciera);
 
 } // namespace statements

@@ -285,6 +285,11 @@ void TestValues::runTimeErrors_data()
     QTest::newRow("CLng(2147483648) overflows") << Action([] { CLng(2147483648.0); }) << overflow;
     QTest::newRow("CLng(-2147483649) overflows") << Action([] { CLng(-2147483649.0); }) << overflow;
     QTest::newRow("CLng(2147483647) fits") << Action([] { CLng(2147483647.0); }) << 0;
+    QTest::newRow("CByte(255.5) rounds out of range") << Action([] { CByte(255.5); }) << overflow;
+    QTest::newRow("CByte(-0.6) overflows") << Action([] { CByte(-0.6); }) << overflow;
+    QTest::newRow("CByte(-0.5) rounds to 0") << Action([] { QCOMPARE(CByte(-0.5), quint8(0)); }) << 0;
+    QTest::newRow("CByte(254.5) rounds to 254") << Action([] { QCOMPARE(CByte(254.5), quint8(254)); }) << 0;
+    QTest::newRow("CByte(NaN) overflows") << Action([] { CByte(std::nan("")); }) << overflow;
     QTest::newRow("Currency from 9.3e14 overflows") << Action([] { Currency(9.3e14); }) << overflow;
     QTest::newRow("Currency from -9.3e14 overflows") << Action([] { Currency(-9.3e14); }) << overflow;
     QTest::newRow("Currency sum beyond the top overflows")

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 using data::Recordset;
 using statements::C_Balance_Situacion;
@@ -448,6 +449,35 @@ void TestFilaContable::anoCompletoIdaYVuelta()
     b2.Cargar_Datos(lectura, kModelo, mundo.mensajes());
     p2.Cargar_Datos(lectura, kModelo, 2011, mundo.conexion(), mundo.mensajes());
     QVERIFY2(mundo.mensajes().count() == 0, qPrintable(mundo.mensajes().texts().join(u'|')));
+
+    // A row sink gets each value at its position in the writer's list: the
+    // value the recordset stored under the list's column name.
+    struct Grabadora final : statements::DestinoFila
+    {
+        QList<std::tuple<statements::ListaFila, int, double>> valores;
+        void poner(statements::ListaFila lista, int posicion, double valor) override
+        {
+            valores.append({ lista, posicion, valor });
+        }
+    } grabadora;
+    statements::GuardarColumnasPYG(p, grabadora);
+    b.Guardar_Datos(grabadora, kModelo, mundo.mensajes());
+    c.Guardar_Datos(grabadora, kModelo, mundo.mensajes());
+    statements::GuardarColumnasPYGFinales(p, grabadora, rentabilidad);
+    qsizetype columnas = 0;
+    for (const auto lista : { statements::ListaFila::PYG, statements::ListaFila::Balance,
+                              statements::ListaFila::Cashflow, statements::ListaFila::PYGFinales })
+        columnas += statements::columnasLista(lista).size();
+    QCOMPARE(grabadora.valores.size(), columnas);
+    Recordset escrita;
+    QVERIFY2(abrirFila(escrita, db, 2011), qPrintable(escrita.lastErrorText()));
+    for (const auto &[lista, posicion, valor] : grabadora.valores) {
+        const QString columna = statements::columnasLista(lista).at(posicion);
+        QVERIFY2(escrita.value(columna).toDouble() == valor,
+                 qPrintable(QStringLiteral("%1: %2, sink %3")
+                                .arg(columna, escrita.value(columna).toString())
+                                .arg(valor)));
+    }
 
     const QString motor = testsupport::engineName(mundo.motor());
     for (const MiembroBalance &m : balanceLeido()) {

@@ -1,6 +1,70 @@
 #include "strategic/engine/estadisticos.h"
 
+#include "common/vberror.h"
+#include "common/vbmath.h"
+#include "data/oconexionbasedatos.h"
+#include "data/sqldialect.h"
+#include "data/sqlfailure.h"
+#include "strategic/engine/medidasrun.h"
+
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+
 namespace strategic {
+
+Q_LOGGING_CATEGORY(lcEstadisticos, "vennick.strategic.statistics")
+
+const QStringList &columnasMedidas()
+{
+    static const QStringList columnas { QStringLiteral("NABVI"),
+                                        QStringLiteral("PYG20"),
+                                        QStringLiteral("PYGB"),
+                                        QStringLiteral("PYG1"),
+                                        QStringLiteral("PYGA1"),
+                                        QStringLiteral("RentabilidadFinanciera"),
+                                        QStringLiteral("GastosExplotacion"),
+                                        QStringLiteral("NPA") };
+    return columnas;
+}
+
+int indiceMedida(QStringView columna)
+{
+    const QStringList &columnas = columnasMedidas();
+    for (int i = 0; i < columnas.size(); ++i) {
+        if (columna.compare(columnas.at(i), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void fallaConsulta(const QSqlDatabase &db, const QSqlQuery &consulta)
+{
+    qCWarning(lcEstadisticos).noquote() << "statistics query:" << consulta.lastError().text();
+    throw common::VbError(common::VbError::InvalidProcedureCall,
+                          data::textoFalloSql(data::clasificarFalloSql(db, consulta.lastError())));
+}
+
+double valorEnPercentil(std::vector<double> &valores, double p)
+{
+    const double n = double(valores.size());
+    const double posicion = common::Int(p / 100.0 * n);
+    if (!(posicion >= 0.0 && posicion < n))
+        throw common::VbError(3021, QStringLiteral("No hay registro actual"));
+    const auto k = std::ptrdiff_t(posicion);
+    // Nulls first, then ascending: a strict order with NaN in it.
+    const auto menor = [](double a, double b) {
+        return std::isnan(a) ? !std::isnan(b) : (!std::isnan(b) && a < b);
+    };
+    std::nth_element(valores.begin(), valores.begin() + k, valores.end(), menor);
+    const double v = valores[size_t(k)];
+    if (std::isnan(v))
+        throw common::VbError::invalidUseOfNull();
+    return v;
+}
 
 void c_analisis_Por_Añoses::Add(const Pointer &item, const QString &key)
 {
@@ -10,17 +74,75 @@ void c_analisis_Por_Añoses::Add(const Pointer &item, const QString &key)
 
 common::Currency c_analisis_Por_Añoses::Minimo_Absoluto() const
 {
-    return {};
+    common::Currency minimo;
+    for (const Pointer &item : m_items) {
+        if (item->minimo < minimo)
+            minimo = item->minimo;
+    }
+    return minimo;
 }
 
 common::Currency c_analisis_Por_Añoses::Maximo_Absoluto() const
 {
-    return {};
+    common::Currency maximo;
+    for (const Pointer &item : m_items) {
+        if (item->maximo > maximo)
+            maximo = item->maximo;
+    }
+    return maximo;
 }
 
-void c_Estadistico::Percentil_X(double, const QDate &, double &, double &, double &,
-                                data::OConexionBasedatos &) const
-{ }
+namespace {
+
+// The stress-test values (MasProbable false) of one year of the run table,
+// Nulls as NaN.
+std::vector<double> valoresDelAno(data::OConexionBasedatos &informes, const QString &columna, qint32 ano)
+{
+    const QSqlDatabase db = informes.ConexionPersistente();
+    const data::SqlDialect &dialecto = data::SqlDialect::forDatabase(db);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const QString c = dialecto.quoteIdentifier(columna.toLower());
+    if (!q.prepare(QStringLiteral("SELECT ") + c
+                   + QStringLiteral(" FROM contablebpgc WHERE ano = ? AND masprobable = ?")))
+        fallaConsulta(db, q);
+    q.addBindValue(ano);
+    q.addBindValue(data::SqlDialect::falseValue());
+    if (!q.exec())
+        fallaConsulta(db, q);
+    std::vector<double> valores;
+    while (q.next()) {
+        const QVariant v = q.value(0);
+        valores.push_back(v.isNull() ? std::nan("") : v.toDouble());
+    }
+    return valores;
+}
+
+} // namespace
+
+void c_Estadistico::Percentil_X(double PorcentajePercentil, const QDate &desde, double &año1, double &año2,
+                                double &año3, data::OConexionBasedatos &informes) const
+{
+    const int medida = indiceMedida(variable);
+    if (medida < 0)
+        throw common::VbError(3265, QStringLiteral("No se encuentra el campo %1").arg(variable));
+    double *salida[] = { &año1, &año2, &año3 };
+    for (int k = 3; k <= 5; ++k) {
+        const qint32 ano = desde.year() + k - 1;
+        std::vector<double> valores;
+        if (m_medidas) {
+            for (const MedidaRun &fila : m_medidas->filas) {
+                if (fila.ano == ano && !fila.masProbable)
+                    valores.push_back(fila.valor[size_t(medida)]);
+            }
+        } else {
+            valores = valoresDelAno(informes, columnasMedidas().at(medida), ano);
+        }
+        if (valores.empty())
+            continue;
+        *salida[k - 3] = valorEnPercentil(valores, PorcentajePercentil);
+    }
+}
 
 void c_estadisticos::Add(const Pointer &item, const QString &key)
 {

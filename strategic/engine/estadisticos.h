@@ -7,11 +7,16 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 namespace data {
 class OConexionBasedatos;
 }
 
 namespace strategic {
+
+class CDatos;
+struct MedidasRun;
 
 // Statistics of one result variable in one calendar year of the run.
 class C_Analisis_Por_Anos
@@ -90,6 +95,12 @@ public:
     // variable that is no measure column) throw to the caller.
     void Percentil_X(double PorcentajePercentil, const QDate &desde, double &año1, double &año2, double &año3,
                      data::OConexionBasedatos &informes) const;
+
+private:
+    friend class CDatos;
+    // The run's copy of the run table's measures, set by the statistics
+    // step; without it Percentil_X reads the table.
+    std::shared_ptr<const MedidasRun> m_medidas;
 };
 
 // The statistics of a run keyed by result variable; Add sets the item's

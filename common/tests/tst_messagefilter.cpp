@@ -1,0 +1,132 @@
+// The message filter of long runs: while held, boxes with only an OK button
+// are kept back, each distinct icon, title and text once, and shown in
+// first-seen order on release; questions and input boxes pass at once.
+#include "common/messagefilter.h"
+#include "common/messagerecorder.h"
+#include "common/tests/support/testenvironment.h"
+
+#include <QtTest>
+
+using namespace common;
+
+namespace {
+
+MessageRequest caja(MessageIcon icono, const QString &texto, const QString &titulo = QString(),
+                    MessageButtons botones = MessageButtons::OkOnly)
+{
+    MessageRequest r;
+    r.icon = icono;
+    r.text = texto;
+    r.title = titulo;
+    r.buttons = botones;
+    return r;
+}
+
+// What reached the base service: icon and text of each box, in order.
+QStringList vistos(const MessageRecorder &base)
+{
+    QStringList v;
+    for (const MessageRecorder::Record &r : base.records())
+        v << QStringLiteral("%1:%2").arg(int(r.icon)).arg(r.text);
+    return v;
+}
+
+} // namespace
+
+class TestMessageFilter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void retenidasSeMuestranUnaVezAlSoltar_data();
+    void retenidasSeMuestranUnaVezAlSoltar();
+    void preguntasPasanEnSeguida();
+    void sinRetenerPasaTodo();
+    void destruirloSuelta();
+};
+
+void TestMessageFilter::retenidasSeMuestranUnaVezAlSoltar_data()
+{
+    QTest::addColumn<QList<MessageRequest>>("cajas");
+    QTest::addColumn<QStringList>("esperadas");
+
+    const MessageRequest aviso = caja(MessageIcon::Exclamation, QStringLiteral("Punto muerto N+2"));
+    const MessageRequest error = caja(MessageIcon::Critical, QStringLiteral("Error en X: Desbordamiento"));
+    QTest::newRow("a warning of every experiment, once")
+        << QList<MessageRequest> { aviso, aviso, aviso }
+        << QStringList { QStringLiteral("48:Punto muerto N+2") };
+    QTest::newRow("first-seen order kept") << QList<MessageRequest> { error, aviso, error, aviso }
+                                           << QStringList { QStringLiteral("16:Error en X: Desbordamiento"),
+                                                            QStringLiteral("48:Punto muerto N+2") };
+    QTest::newRow("same text under another icon is another box")
+        << QList<MessageRequest> { aviso, caja(MessageIcon::Critical, aviso.text) }
+        << QStringList { QStringLiteral("48:Punto muerto N+2"), QStringLiteral("16:Punto muerto N+2") };
+    QTest::newRow("same text under another title is another box")
+        << QList<MessageRequest> { aviso, caja(aviso.icon, aviso.text, QStringLiteral("Otro")) }
+        << QStringList { QStringLiteral("48:Punto muerto N+2"), QStringLiteral("48:Punto muerto N+2") };
+}
+
+void TestMessageFilter::retenidasSeMuestranUnaVezAlSoltar()
+{
+    QFETCH(QList<MessageRequest>, cajas);
+    QFETCH(QStringList, esperadas);
+    MessageRecorder base;
+    MessageFilter filtro(base);
+    filtro.hold();
+    for (const MessageRequest &r : cajas)
+        QCOMPARE(filtro.message(r), MessageAnswer::Ok);
+    QCOMPARE(base.count(), 0);
+    QCOMPARE(filtro.kept().size(), esperadas.size());
+    filtro.release();
+    QCOMPARE(vistos(base), esperadas);
+    // Released: the next box passes at once.
+    filtro.message(caja(MessageIcon::Information, QStringLiteral("después")));
+    QCOMPARE(base.count(), esperadas.size() + 1);
+    QVERIFY(filtro.kept().isEmpty());
+}
+
+void TestMessageFilter::preguntasPasanEnSeguida()
+{
+    MessageRecorder base;
+    base.queueAnswer(MessageAnswer::No);
+    base.queueInput(QStringLiteral("respuesta"));
+    MessageFilter filtro(base);
+    filtro.hold();
+    filtro.message(caja(MessageIcon::Exclamation, QStringLiteral("retenida")));
+    QCOMPARE(filtro.message(
+                 caja(MessageIcon::Question, QStringLiteral("¿Seguir?"), QString(), MessageButtons::YesNo)),
+             MessageAnswer::No);
+    InputRequest entrada;
+    entrada.prompt = QStringLiteral("Nombre");
+    QCOMPARE(filtro.inputBox(entrada), QStringLiteral("respuesta"));
+    QCOMPARE(base.texts(), (QStringList { QStringLiteral("¿Seguir?"), QStringLiteral("Nombre") }));
+    filtro.release();
+    QCOMPARE(base.texts().last(), QStringLiteral("retenida"));
+}
+
+void TestMessageFilter::sinRetenerPasaTodo()
+{
+    MessageRecorder base;
+    MessageFilter filtro(base);
+    const MessageRequest aviso = caja(MessageIcon::Exclamation, QStringLiteral("aviso"));
+    filtro.message(aviso);
+    filtro.message(aviso);
+    QCOMPARE(base.count(), 2);
+    filtro.release();
+    QCOMPARE(base.count(), 2);
+}
+
+void TestMessageFilter::destruirloSuelta()
+{
+    MessageRecorder base;
+    {
+        MessageFilter filtro(base);
+        filtro.hold();
+        filtro.message(caja(MessageIcon::Critical, QStringLiteral("pendiente")));
+        QCOMPARE(base.count(), 0);
+    }
+    QCOMPARE(base.texts(), QStringList { QStringLiteral("pendiente") });
+}
+
+VENNICK_TEST_MAIN(TestMessageFilter)
+#include "tst_messagefilter.moc"

@@ -1,0 +1,123 @@
+// Speed of a projection run on the fixture company (every line projected
+// on non-zero ranges, policies and an investment loan), company database and
+// run database on SQLite files on disk: a run of 10,000 experiments (or the
+// number given) in the order of runProjections, rows stored and the nine
+// statistics; one experiment in memory, its rows made into a sink that
+// stores nothing; the peak resident memory. Built, not run by CTest.
+#include "common/randomsource.h"
+#include "common/uniformsource.h"
+#include "strategic/engine/cdatos.h"
+#include "strategic/engine/runguard.h"
+#include "strategic/engine/runprogress.h"
+#include "strategic/engine/tests/support/empresafixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <ctime>
+
+using namespace estrategiatest;
+
+namespace {
+
+double procesadorMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+long picoRssMb()
+{
+    rusage uso {};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_maxrss / 1024;
+}
+
+// The moments of a run: when the statistics start and end.
+class Tiempos final : public strategic::RunProgress
+{
+public:
+    QElapsedTimer reloj;
+    double inicioEstadisticos = 0;
+    double finEstadisticos = 0;
+    void step(const QString &) override { }
+    void processEvents() override { }
+    void mostProbableDone() override { }
+    void experimentDone(int, int) override { }
+    void experimentsDone() override { }
+    void beforeStatistics() override { inicioEstadisticos = double(reloj.nsecsElapsed()) / 1e6; }
+    void beforeFinalProjection() override { finEstadisticos = double(reloj.nsecsElapsed()) / 1e6; }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    testsupport::initTestProcess("bench_run");
+    const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    int salida = 0;
+    {
+        Mundo mundo;
+        Modelo modelo;
+        QString porque;
+        if (!mundo.prepararConModelo(modelo, &porque)) {
+            std::fprintf(stderr, "fixture: %s\n", qPrintable(porque));
+            return 1;
+        }
+        common::RandomSource::resetForTests();
+        strategic::CDatos datos(mundo.entradas(common::fixedSeedSource()));
+        datos.CargarDatos(modelo.idano, modelo.idempresa, modelo.fechaInicio(), false);
+        std::printf("run database: %s\n", qPrintable(mundo.informes().BaseDatos_NombreBaseDatos));
+
+        {
+            strategic::RunGuard guardia(datos);
+            strategic::NoProgress nada;
+            datos.Inicializar_Calcular_Proyecciones(nada);
+            Tiempos tiempos;
+            const double cpu0 = procesadorMs();
+            tiempos.reloj.start();
+            const bool ok = datos.runProjections(n, tiempos);
+            const double pared = double(tiempos.reloj.nsecsElapsed()) / 1e6;
+            const double cpu = procesadorMs() - cpu0;
+            const qint64 filas
+                = primerValor(mundo.dbInformes(), QStringLiteral("SELECT COUNT(*) FROM contablebpgc"))
+                      .toLongLong();
+            std::printf("run of %d experiments (%lld rows, %s): %.3f s wall, %.3f s processor\n", n,
+                        static_cast<long long>(filas), ok ? "went through" : "FAILED", pared / 1e3,
+                        cpu / 1e3);
+            std::printf("  of which the nine statistics: %.1f ms wall\n",
+                        tiempos.finEstadisticos - tiempos.inicioEstadisticos);
+            std::printf("  per experiment, rows stored: %.2f us\n", pared * 1e3 / (n + 2));
+            if (!ok || filas != 3 * (qint64(n) + 2))
+                salida = 1;
+
+            // One experiment in memory: after the run no writer is open, so
+            // the rows are made and dropped.
+            constexpr int veces = 20000;
+            datos.MasProbable = false;
+            for (int i = 0; i < 200; ++i)
+                datos.Calcular_Proyecciones(i);
+            QElapsedTimer reloj;
+            const double cpu1 = procesadorMs();
+            reloj.start();
+            for (int i = 0; i < veces; ++i)
+                datos.Calcular_Proyecciones(i);
+            const double us = double(reloj.nsecsElapsed()) / 1e3 / veces;
+            std::printf(
+                "one experiment in memory (steps 1 to 5, three rows into a sink that stores nothing): "
+                "%.2f us wall, %.2f us processor\n",
+                us, (procesadorMs() - cpu1) * 1e3 / veces);
+        }
+        std::printf("messages after the run: %lld\n", static_cast<long long>(mundo.mensajes().count()));
+        for (const QString &t : mundo.mensajes().texts())
+            std::printf("  %s\n", qPrintable(t));
+    }
+    std::printf("peak resident memory: %ld MB\n", picoRssMb());
+    testsupport::cleanupTestProcess();
+    return salida;
+}
