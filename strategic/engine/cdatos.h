@@ -13,6 +13,8 @@
 
 namespace common {
 class MessageService;
+class ReportVariableStore;
+class ReportVariableTable;
 class UniformSource;
 } // namespace common
 
@@ -22,6 +24,7 @@ class OConexionBasedatos;
 
 namespace strategic {
 
+class ResultGrid;
 class RunProgress;
 
 // The calculation object of the strategic plan: it loads the entered years
@@ -50,6 +53,9 @@ public:
         QString simboloMoneda;
         // The installation folder (the loan of the investment uses it).
         QString carpetaInstalacion;
+        // The report-variable store (slots 0 to 5: variables, variablesn_1
+        // ... variablesn_5) the report variables go to; none: nothing is written.
+        common::ReportVariableStore *variables = nullptr;
     };
 
     explicit CDatos(Entradas entradas);
@@ -115,6 +121,14 @@ public:
     // and the own funds of the sixth; with five statements it gives 0.
     double RentabilidadMedia();
 
+    // The report variables of the grid and of the investment into the six
+    // variable tables of the report store (requires a RunGuard held);
+    // progress, when given, receives the step texts.
+    void CalcularVariables(const ResultGrid &grid, RunProgress *progress);
+    // The report variables of the charts' settings into the table
+    // `variables` (the chart run calls it after the eight charts).
+    void CalcularVariablesGraficos(common::ReportVariableTable &rstvariables);
+
 private:
     friend class RunGuard;
 
@@ -156,6 +170,10 @@ private:
     // The same for a line named by its path in block `bloque` (0 operating,
     // 1 financial income, 2 financial expense).
     double lineaPorRuta(int bloque, qint16 año, const QString &epigrafe);
+
+    // --- report variables (cdatos_variables.cpp)
+    void CalcularVariablesAno(const ResultGrid &grid, quint8 k, RunProgress *progress);
+    void CalcularVariablesVorenta(common::ReportVariableTable &rst);
 
     // --- state of a run (cdatos_run.cpp)
     struct EstadoRun;
