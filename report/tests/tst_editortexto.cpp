@@ -128,6 +128,7 @@ private Q_SLOTS:
     void find();
     void findSelectsAndKeepsSelectionWhenAbsent();
     void offsetsCountPicturesAndTables();
+    void plainTextFollowsEveryChange();
     void selection();
     void selectionOutOfRangeIs380();
     void replacedTextKeepsTheMarkersColour();
@@ -236,6 +237,42 @@ void TestEditorTexto::offsetsCountPicturesAndTables()
         const int at = e.find(w, 0);
         QCOMPARE(at, int(t.indexOf(w)));
         QCOMPARE(e.selectedText(), w);
+    }
+}
+
+void TestEditorTexto::plainTextFollowsEveryChange()
+{
+    // The text the finds search is kept up to date change by change; it must
+    // stay the document's own plain text whatever the change.
+    EditorTexto e;
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    const QList<std::function<void()>> cambios {
+        [&] { e.insertarTextoPlano(QStringLiteral("Uno ÁRBOL @M@\ndos")); },
+        [&] { e.insertarTabla(2, 2); },
+        [&] { e.setTextoCelda(1, 1, 2, QStringLiteral("celda\n@m@")); },
+        [&] { e.setSelectionStart(e.longitud()); },
+        [&] { e.insertarSaltoPagina(); },
+        [&] { e.insertarImagen(img, 50, 50); },
+        [&] { e.insertarHtml(QStringLiteral("<p>html&nbsp;duro</p><table><tr><td>x</td></tr></table>")); },
+        [&] { e.find(QStringLiteral("@m@"), 0); },
+        [&] { e.setSelectedText(QStringLiteral("valor largo")); },
+        [&] { e.find(QStringLiteral("CELDA"), 0); },
+        [&] { e.deleteTableRowAtCaret(); },
+        [&] { e.insertarSaltoSeccion(3); },
+        [&] { e.setSelectionStart(2); },
+        [&] { e.setSelectionLength(9); },
+        [&] { e.deleteSelection(); },
+        [&] { e.setSelectionColor(common::vbRed); },
+        [&] { e.setSelectionStart(0); },
+        [&] { e.insertarFragmento(e.fragmento()); },
+    };
+    for (qsizetype i = 0; i < cambios.size(); ++i) {
+        cambios.at(i)();
+        const QString esperado = e.documento()->toPlainText();
+        QVERIFY2(e.texto() == esperado, qPrintable(QString::number(i)));
+        const int at = e.find(QStringLiteral("árbol"), 0);
+        QCOMPARE(at, int(esperado.indexOf(QStringLiteral("ÁRBOL"))));
     }
 }
 
