@@ -266,6 +266,10 @@ void TestEditorTexto::plainTextFollowsEveryChange()
         [&] { e.setSelectionColor(common::vbRed); },
         [&] { e.setSelectionStart(0); },
         [&] { e.insertarFragmento(e.fragmento()); },
+        [&] { e.cargarHtml(QStringLiteral("<p>nuevo ÁRBOL</p><p>otro</p>")); },
+        [&] { e.insertarTextoPlano(QStringLiteral("más\n")); },
+        [&] { e.limpiar(); },
+        [&] { e.insertarTextoPlano(QStringLiteral("al fin ÁRBOL")); },
     };
     for (qsizetype i = 0; i < cambios.size(); ++i) {
         cambios.at(i)();
