@@ -15,6 +15,7 @@
 #include <QPdfWriter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QtTest/QtTest>
@@ -147,6 +148,7 @@ private Q_SLOTS:
     void htmlPictures_data();
     void htmlPictures();
     void htmlOpensNoConnection();
+    void everyPictureOfAParagraphIsAdopted();
     void failuresGoOutThroughTheSignal();
     void clipboardKeepsPictures();
 };
@@ -698,6 +700,31 @@ void TestEditorTexto::htmlOpensNoConnection()
     }
     QVERIFY(!servidor.llamada(300));
     QVERIFY(e.texto().startsWith(QStringLiteral("texto ")));
+}
+
+void TestEditorTexto::everyPictureOfAParagraphIsAdopted()
+{
+    QTemporaryDir dir;
+    const QString inst = dir.filePath(QStringLiteral("inst"));
+    guardarImagen(inst + QStringLiteral("/datoslocales/rojo.png"), Qt::red);
+    guardarImagen(dir.filePath(QStringLiteral("azul.png")), Qt::blue);
+    const QString fuera = dir.filePath(QStringLiteral("azul.png"));
+    EditorTexto e;
+    e.setCarpetasRecursos(inst, QString());
+    e.cargarHtml(QStringLiteral("<p><img src=\"%1\"><img src=\"%1\"><img src=\"datoslocales/rojo.png\">"
+                                "<img src=\"%1\"></p>")
+                     .arg(fuera));
+    QCOMPARE(e.numeroImagenes(), 4);
+    QStringList nombres;
+    for (QTextBlock b = e.documento()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                nombres << it.fragment().charFormat().toImageFormat().name();
+    for (const QString &n : nombres)
+        QVERIFY2(n.startsWith(QStringLiteral("imagen:")), qPrintable(n));
+    const QImage img = pintar(e, 1);
+    QVERIFY(pixelesDeColor(img, Qt::red) > 600);
+    QCOMPARE(pixelesDeColor(img, Qt::blue), 0);
 }
 
 void TestEditorTexto::failuresGoOutThroughTheSignal()
