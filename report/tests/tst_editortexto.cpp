@@ -136,6 +136,7 @@ private Q_SLOTS:
     void pageBreaks();
     void sectionsAndPdfAgree();
     void orientationSwapsTheCurrentSection();
+    void blocksAppendedAfterABreakStayInItsSection();
     void paginatorRoundTrip();
     void paginatorCachesUntilChange();
     void lineZeroCountsAsOne();
@@ -442,6 +443,31 @@ void TestEditorTexto::orientationSwapsTheCurrentSection()
     e.insertarTabla(1, 1);
     e.irACelda(1, 1, 1);
     QCOMPARE(numeroError([&] { e.insertarSaltoSeccion(e.selectionStart()); }), 380);
+}
+
+void TestEditorTexto::blocksAppendedAfterABreakStayInItsSection()
+{
+    // A text block appended after a section break (a landscape block) keeps
+    // the section, whatever paragraph format the block brings.
+    EditorTexto e;
+    EditorTexto oculto;
+    e.insertarTextoPlano(QStringLiteral("vertical"));
+    e.insertarSaltoSeccion(e.longitud());
+    e.setSelectionStart(e.longitud());
+    e.setOrientacion(1);
+    oculto.cargarHtml(
+        QStringLiteral("<p align=\"center\" style=\"page-break-before: auto\">apaisado</p><p>dos</p>"));
+    e.setSelectionStart(e.longitud());
+    e.insertarFragmento(oculto.fragmento());
+    oculto.cargarHtml(QStringLiteral("<p align=\"right\">tres</p>"));
+    e.setSelectionStart(e.longitud());
+    e.insertarFragmento(oculto.fragmento());
+    QCOMPARE(e.numeroSecciones(), 2);
+    QCOMPARE(e.secciones().at(1).orientacion(), 1);
+    QCOMPARE(e.paginas(), 2);
+    QCOMPARE(e.posicionDe(e.find(QStringLiteral("apaisado"), 0)).pagina, 2);
+    QCOMPARE(e.posicionDe(e.find(QStringLiteral("tres"), 0)).pagina, 2);
+    QCOMPARE(e.paginador().tamanoPagina(2), QSizeF(A4Alto, A4Ancho));
 }
 
 void TestEditorTexto::paginatorRoundTrip()
