@@ -10,7 +10,10 @@ struct DocumentoInforme::Privado
     Privado(Entradas e, VentanaInforme *v)
         : entradas(std::move(e))
         , ventana(v)
-    { }
+    {
+        for (EditorTexto *editor : { &texto, &oculto, &textoCampo })
+            editor->setCarpetasRecursos(entradas.carpetaInstalacion, entradas.carpetaUsuario);
+    }
 
     Entradas entradas;
     VentanaInforme *ventana;
@@ -21,6 +24,8 @@ struct DocumentoInforme::Privado
 
     // --- table of contents
     int paginasToc = 0;
+    // The pages and contents passes of CrearToc; false when it failed.
+    bool crearToc();
 };
 
 } // namespace report
