@@ -37,8 +37,9 @@ bool DocumentoInforme::cargarTextos(QString *error)
     const QSqlDatabase db = d->entradas.textos.ConexionPersistente();
     data::Recordset filas;
     if (!db.isValid()
-        || !filas.open(db, QStringLiteral("SELECT idcuerpoanalisis, idanalisis, epigrafe, analisis, apaisado, "
-                                          "condiciones FROM cuerpoanalisis ORDER BY idanalisis, epigrafe"))) {
+        || !filas.open(db,
+                       QStringLiteral("SELECT idcuerpoanalisis, idanalisis, epigrafe, analisis, apaisado, "
+                                      "condiciones FROM cuerpoanalisis ORDER BY idanalisis, epigrafe"))) {
         if (error)
             *error = db.isValid() ? filas.lastErrorText() : d->entradas.textos.ErrorString;
         return false;

@@ -35,25 +35,39 @@ const std::array<MarcaCondicional, 12> &marcasCondicionales()
 {
     static const std::array<MarcaCondicional, 12> marcas { {
         { u"#sipositivopyg2#", true, {}, {} },
-        { u"#sipositivoPYG11#", true, { u"#sipositivoPYG11a#", u"#sipositivoPYG11b#" },
+        { u"#sipositivoPYG11#",
+          true,
+          { u"#sipositivoPYG11a#", u"#sipositivoPYG11b#" },
           { u"#sipositivoPYG11a#", u"#sipositivoPYG11b#" } },
         { u"#sinegativopyg2#", false, {}, {} },
-        { u"#sinegativoPYG11#", false, { u"#sinegativoPYG11a#", u"#sinegativoPYG11b#" },
+        { u"#sinegativoPYG11#",
+          false,
+          { u"#sinegativoPYG11a#", u"#sinegativoPYG11b#" },
           { u"#sinegativoPYG11a#", u"#sinegativoPYG11b#" } },
-        { u"#sipositivoPYG14#", true, { u"#sipositivoPYG14a#", u"#sipositivoPYG14b#" },
+        { u"#sipositivoPYG14#",
+          true,
+          { u"#sipositivoPYG14a#", u"#sipositivoPYG14b#" },
           { u"#sipositivoPYG14a#", u"#sipositivoPYG14b#" } },
         { u"#sipositivoPYG15#", true, {}, {} },
-        { u"#sipositivoPYG16#", true, { u"#sipositivoPYG16a#", u"#sipositivoPYG16b#" },
+        { u"#sipositivoPYG16#",
+          true,
+          { u"#sipositivoPYG16a#", u"#sipositivoPYG16b#" },
           { u"#sipositivoPYG16a#", u"#sipositivoPYG16b#" } },
-        { u"#sipositivoPYG18.1#", true,
+        { u"#sipositivoPYG18.1#",
+          true,
           { u"#sipositivoPYG18.1a#", u"#sipositivoPYG18.1b#", u"#sipositivoPYG18.1c#" },
           { u"#sipositivoPYG18.1a#", u"#sipositivoPYG18.1b#", u"#sipositivoPYG18.1c#" } },
-        { u"#sinegativoPYG14#", false, { u"#sinegativoPYG14a#", u"#sinegativoPYG14b#" },
+        { u"#sinegativoPYG14#",
+          false,
+          { u"#sinegativoPYG14a#", u"#sinegativoPYG14b#" },
           { u"#sinegativopyg14a#", u"#sinegativopyg14b#" } },
         { u"#sinegativoPYG15#", false, {}, {} },
-        { u"#sinegativoPYG16#", false, { u"#sinegativoPYG16a#", u"#sinegativoPYG16b#" },
+        { u"#sinegativoPYG16#",
+          false,
+          { u"#sinegativoPYG16a#", u"#sinegativoPYG16b#" },
           { u"#sinegativoPYG16a#", u"#sinegativoPYG16b#" } },
-        { u"#sinegativoPYG18.1#", false,
+        { u"#sinegativoPYG18.1#",
+          false,
           { u"#sinegativoPYG18.1a#", u"#sinegativoPYG18.1b#", u"#sinegativoPYG18.1c#" },
           { u"#sinegativoPYG18.1a#", u"#sinegativoPYG18.1b#", u"#sinegativoPYG18.1c#" } },
     } };
@@ -76,7 +90,8 @@ QString textoVariable(const common::ReportVariableRow &fila, common::ProgramId p
     if (fila.formato.isNull() || fila.formato == QLatin1String("T"))
         return fila.valortexto;
     QString formato = fila.formato;
-    return common::CorvaneModule::DevolverFormato(QVariant::fromValue(fila.valor), formato, programa, &mensajes);
+    return common::CorvaneModule::DevolverFormato(QVariant::fromValue(fila.valor), formato, programa,
+                                                  &mensajes);
 }
 
 } // namespace detalle
@@ -92,8 +107,7 @@ void DocumentoInforme::CombinarVariables(bool)
 {
     try {
         CombinarDocumento();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void DocumentoInforme::CombinarDocumento()
@@ -134,8 +148,8 @@ void DocumentoInforme::CombinarDocumento()
         for (const MarcaCondicional &m : marcasCondicionales()) {
             if (!ReemplazarTexto(QString::fromUtf16(m.marca), QString()))
                 continue;
-            const common::Currency valor = common::CCur(
-                d->texto.textoCelda(d->texto.tablaEnCaret(), d->texto.filaEnCaret(), 2));
+            const common::Currency valor
+                = common::CCur(d->texto.textoCelda(d->texto.tablaEnCaret(), d->texto.filaEnCaret(), 2));
             const bool borrar = m.siPositivo ? valor < common::Currency() : valor > common::Currency();
             if (!borrar) {
                 for (const char16_t *c : m.conservadas)
@@ -200,8 +214,8 @@ bool DocumentoInforme::reemplazar(EditorTexto &ControlText, const QString &texto
             posicion = ControlText.buscar(aguja, siguiente, false);
         }
     } catch (...) {
-        common::showErrorWithPrefix(d->entradas.mensajes, u"error en Reemp:", common::currentErrorDescription(),
-                                    MessageIcon::Exclamation);
+        common::showErrorWithPrefix(d->entradas.mensajes, u"error en Reemp:",
+                                    common::currentErrorDescription(), MessageIcon::Exclamation);
     }
     return resultado;
 }
@@ -211,8 +225,7 @@ void DocumentoInforme::SaltosdePagina()
     try {
         while (d->texto.buscar(QStringLiteral("@saltodepagina@"), 0, false) != -1)
             d->texto.setSelectedText(QString(common::TextEditor::PageBreak));
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void DocumentoInforme::Combinar_Finalizado(bool CrearTocV)
@@ -226,8 +239,7 @@ void DocumentoInforme::Combinar_Finalizado(bool CrearTocV)
     try {
         d->texto.setSelectionStart(0);
         d->texto.setSelectionLength(0);
-    } catch (...) {
-    }
+    } catch (...) { }
     if (v)
         v->procesarEventos();
     detalle::vaciarPortapapeles();

@@ -34,7 +34,11 @@ struct DocumentoInforme::Privado
     Privado(Entradas e, VentanaInforme *v)
         : entradas(std::move(e))
         , ventana(v)
-    { }
+    {
+        // Stored HTML takes pictures from the installation's and the user's folders only.
+        for (EditorTexto *editor : { &texto, &oculto, &textoCampo })
+            editor->setCarpetasRecursos(entradas.carpetaInstalacion, entradas.carpetaUsuario);
+    }
 
     Entradas entradas;
     VentanaInforme *ventana;

@@ -119,8 +119,8 @@ void DocumentoInforme::CombinarVariasTablas(data::Recordset &ListaAnos, bool Por
                     valores[k] = common::CorvaneModule::DevolverFormato(QVariant::fromValue(r.valor), formato,
                                                                         e.programaId, &e.mensajes);
                     formato = r.formato;
-                    absolutos[k] = common::CorvaneModule::DevolverFormato(QVariant::fromValue(absoluto), formato,
-                                                                          e.programaId, &e.mensajes);
+                    absolutos[k] = common::CorvaneModule::DevolverFormato(QVariant::fromValue(absoluto),
+                                                                          formato, e.programaId, &e.mensajes);
                 }
                 // The absolute tokens first: each value token begins one.
                 for (int k = 0; k < ReportVariableStore::Slots; ++k)
@@ -139,8 +139,8 @@ void DocumentoInforme::CombinarVariasTablas(data::Recordset &ListaAnos, bool Por
         if (ListaAnos.isOpen() && ListaAnos.recordCount() > 0) {
             ListaAnos.moveLast();
             for (int k = 0; !ListaAnos.bof() && !ListaAnos.eof(); ++k) {
-                const QString titulo
-                    = common::CStr(ListaAnos.value(u"Ano")) + etiquetaTrimestre(ListaAnos.value(u"trimestre"));
+                const QString titulo = common::CStr(ListaAnos.value(u"Ano"))
+                    + etiquetaTrimestre(ListaAnos.value(u"trimestre"));
                 reemplazar(d->texto, sufijoPeriodo(k), titulo);
                 if (!ListaAnos.movePrevious())
                     break;
@@ -193,7 +193,9 @@ void DocumentoInforme::QuitarCerosEnTablasDinamicas()
             t.setSelectionStart(posicion);
             return n;
         };
-        const auto celdaEnCaret = [&] { return t.textoCelda(t.tablaEnCaret(), t.filaEnCaret(), t.columnaEnCaret()); };
+        const auto celdaEnCaret = [&] {
+            return t.textoCelda(t.tablaEnCaret(), t.filaEnCaret(), t.columnaEnCaret());
+        };
 
         int posicion = t.buscar(primera, 0, false);
         int n = posicion == -1 ? 0 : tomarMarca(posicion);
@@ -227,8 +229,8 @@ void DocumentoInforme::QuitarCerosEnTablasDinamicas()
         for (int i = 2; i <= mayor; ++i)
             ReemplazarTexto(QStringLiteral("#c%1#").arg(i), QString());
     } catch (...) {
-        common::showErrorWithPrefix(e.mensajes, u"Error en QuitarCerosEnTablas: ", common::currentErrorDescription(),
-                                    common::MessageIcon::Exclamation);
+        common::showErrorWithPrefix(e.mensajes, u"Error en QuitarCerosEnTablas: ",
+                                    common::currentErrorDescription(), common::MessageIcon::Exclamation);
     }
 }
 

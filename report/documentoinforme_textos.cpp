@@ -5,6 +5,7 @@
 
 #include "common/errortrap.h"
 #include "common/messageservice.h"
+#include "common/variants.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
 #include "data/recordset.h"
@@ -62,16 +63,18 @@ void DocumentoInforme::IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis)
         });
         if (bloque == d->bloques.cend()) {
             e.mensajes.message(common::MessageRequest::fromVb(
-                QStringLiteral("No se ha encontrado el texto de maquetación en el fichero de configuración de "
-                               "Analisis: Punto %1. Epigrafe: %2")
+                QStringLiteral(
+                    "No se ha encontrado el texto de maquetación en el fichero de configuración de "
+                    "Analisis: Punto %1. Epigrafe: %2")
                     .arg(idanalisis)
                     .arg(epigrafe),
                 common::vbExclamation));
             return;
         }
         if (GenerarTodosLosAnalisis) {
-            d->texto.insertarTextoPlano(
-                QStringLiteral("\n IDanalisis:%1 - Epigrafe: %2\n").arg(bloque->idanalisis).arg(bloque->epigrafe));
+            d->texto.insertarTextoPlano(QStringLiteral("\n IDanalisis:%1 - Epigrafe: %2\n")
+                                            .arg(bloque->idanalisis)
+                                            .arg(bloque->epigrafe));
             if (!common::isNullValue(bloque->condiciones))
                 d->texto.insertarHtml(bloque->condiciones.toString() + u' ');
         }
@@ -103,8 +106,7 @@ void DocumentoInforme::IncluirTextoFromRecordset(const QString &Posicion, const 
         const QVariant valor = texto1.value(NombreCampoTexto);
         d->textoCampo.cargarHtml(common::isNullValue(valor) ? QString() : valor.toString());
         d->texto.insertarFragmento(d->textoCampo.fragmento());
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void DocumentoInforme::InsertarFotografia(const QString &Posicion, const QString &NombreDibujo, qint16 ScaleX,
@@ -124,8 +126,8 @@ void DocumentoInforme::InsertarFotografia(const QString &Posicion, const QString
                     ? QStringLiteral("No se encuentra la imagen")
                     : QStringLiteral("Imagen no válida");
                 d->entradas.mensajes.message(common::MessageRequest::fromVb(
-                    QStringLiteral("Error en InsertarFotografia: ") + descripcion + QStringLiteral(". Archivo: ")
-                    + NombreDibujo));
+                    QStringLiteral("Error en InsertarFotografia: ") + descripcion
+                    + QStringLiteral(". Archivo: ") + NombreDibujo));
             }
             return;
         } catch (...) {
@@ -171,8 +173,7 @@ bool DocumentoInforme::ReemplazarEnTexto(EditorTexto &editor, const QString &bus
             }
             posicion = editor.buscar(aguja, siguiente, false);
         }
-    } catch (...) {
-    }
+    } catch (...) { }
     return resultado;
 }
 

@@ -93,8 +93,8 @@ void TestCombinar::reemplazarConAbs_data()
         << QStringList { "- 1.234,50" };
     QTest::newRow("placeholder in the first five characters")
         << QStringLiteral("@V@ y") << QStringLiteral("-3") << QStringLiteral("-3 y") << QStringList { "-3" };
-    QTest::newRow("empty value deletes") << QStringLiteral("a@V@b@V@c") << QString() << QStringLiteral("abc")
-                                         << QStringList();
+    QTest::newRow("empty value deletes")
+        << QStringLiteral("a@V@b@V@c") << QString() << QStringLiteral("abc") << QStringList();
     QTest::newRow("found without regard to case")
         << QStringLiteral("a @v@ b") << QStringLiteral("7") << QStringLiteral("a 7 b") << QStringList();
     QTest::newRow("placeholder trimmed, value untrimmed")
@@ -331,7 +331,8 @@ void TestCombinar::formatoDesconocido_data()
     QTest::addColumn<double>("valor");
     QTest::addColumn<QString>("despues");
     QTest::addColumn<QStringList>("rojos");
-    QTest::newRow("zero: the placeholder stays, red") << 0.0 << QStringLiteral("a @Q@ b") << QStringList { "@Q@" };
+    QTest::newRow("zero: the placeholder stays, red")
+        << 0.0 << QStringLiteral("a @Q@ b") << QStringList { "@Q@" };
     QTest::newRow("other value: deleted") << 5.0 << QStringLiteral("a  b") << QStringList();
 }
 

@@ -118,12 +118,12 @@ void TestTablasDinamicas::tokensDePeriodo_data()
     QTest::addColumn<QString>("plantilla");
     QTest::addColumn<QString>("resultado");
 
-    QTest::newRow("every period")
-        << QStringLiteral("@V@#n#|@V@#n+1#|@V@#n+2#|@V@#n+3#|@V@#n+4#|@V@#n+5#")
-        << QStringLiteral("10,00|11,00|12,00|13,00|14,00|15,00");
+    QTest::newRow("every period") << QStringLiteral("@V@#n#|@V@#n+1#|@V@#n+2#|@V@#n+3#|@V@#n+4#|@V@#n+5#")
+                                  << QStringLiteral("10,00|11,00|12,00|13,00|14,00|15,00");
     QTest::newRow("absolute tokens before value tokens")
         << QStringLiteral("@V@#n+1#ABS/@V@#n+1#") << QStringLiteral("11,00/11,00");
-    QTest::newRow("token found without regard to case") << QStringLiteral("@v@#N+3#abs") << QStringLiteral("13,00");
+    QTest::newRow("token found without regard to case")
+        << QStringLiteral("@v@#N+3#abs") << QStringLiteral("13,00");
     QTest::newRow("bare name untouched") << QStringLiteral("@V@ y @V@#n#") << QStringLiteral("@V@ y 10,00");
 }
 
@@ -173,7 +173,7 @@ void TestTablasDinamicas::nombresDesacordes()
 {
     Documento d;
     d.escribir(QStringLiteral("@A@#n# @A@#n+3# @B@#n# @B@#n+3# @C@#n+3#"));
-    for (const QString nombre : { QStringLiteral("@A@"), QStringLiteral("@B@") })
+    for (const QString &nombre : { QStringLiteral("@A@"), QStringLiteral("@B@") })
         seisPeriodos(d, nombre, QStringLiteral("D"), 1);
     for (int k : { 0, 1, 2, 4, 5 })
         d.variable(k, QStringLiteral("@Z@"), QStringLiteral("D"), 9);
@@ -264,22 +264,25 @@ void TestTablasDinamicas::filasCero_data()
     QTest::addColumn<QList<QStringList>>("filas");
     QTest::addColumn<QStringList>("quedan");
 
-    QTest::newRow("all zero: the row goes")
-        << QList<QStringList> { { "#c1@3# 0,00", "#c2#----", "#c3#****" }, { "#c1@3# 5,00", "#c2#1", "#c3#2" } }
-        << QStringList { " 5,00|1|2" };
+    QTest::newRow("all zero: the row goes") << QList<QStringList> { { "#c1@3# 0,00", "#c2#----", "#c3#****" },
+                                                                    { "#c1@3# 5,00", "#c2#1", "#c3#2" } }
+                                            << QStringList { " 5,00|1|2" };
     QTest::newRow("dashes in the first marked cell: stays")
-        << QList<QStringList> { { "#c1@3#----", "#c2# 0,00", "#c3# 0,00" } } << QStringList { "----| 0,00| 0,00" };
+        << QList<QStringList> { { "#c1@3#----", "#c2# 0,00", "#c3# 0,00" } }
+        << QStringList { "----| 0,00| 0,00" };
     QTest::newRow("one-decimal zero is no zero")
         << QList<QStringList> { { "#c1@2# 0,00", "#c2# 0,0", "x" } } << QStringList { " 0,00| 0,0|x" };
-    QTest::newRow("one marked cell")
-        << QList<QStringList> { { "#c1@1# 0,00", "7", "8" }, { "otra", "1", "2" } } << QStringList { "otra|1|2" };
+    QTest::newRow("one marked cell") << QList<QStringList> { { "#c1@1# 0,00", "7", "8" },
+                                                             { "otra", "1", "2" } }
+                                     << QStringList { "otra|1|2" };
     QTest::newRow("one non-zero marked cell keeps the row")
         << QList<QStringList> { { "#c1@3# 0,00", "#c2# 0,00", "#c3#12,00" } }
         << QStringList { " 0,00| 0,00|12,00" };
     QTest::newRow("unmarked cells are not looked at")
         << QList<QStringList> { { "#c1@2# 0,00", "#c2#----", "99" } } << QStringList();
     QTest::newRow("markers of a kept row all go")
-        << QList<QStringList> { { "#c1@3#1,00", "#c2# 0,00", "#c3# 0,00" } } << QStringList { "1,00| 0,00| 0,00" };
+        << QList<QStringList> { { "#c1@3#1,00", "#c2# 0,00", "#c3# 0,00" } }
+        << QStringList { "1,00| 0,00| 0,00" };
 }
 
 void TestTablasDinamicas::filasCero()

@@ -62,13 +62,13 @@ public:
 class Documento
 {
 public:
-    explicit Documento(common::ProgramId programa = common::ProgramId::Halvex, const QString &instalacion = {},
-                       const QString &usuario = {})
+    explicit Documento(common::ProgramId programa = common::ProgramId::Halvex,
+                       const QString &instalacion = {}, const QString &usuario = {})
         : variables(programa)
     {
         doc = std::make_unique<report::DocumentoInforme>(
-            report::DocumentoInforme::Entradas { textos, programaBd, variables, mensajes, programa, instalacion,
-                                                 usuario, false },
+            report::DocumentoInforme::Entradas { textos, programaBd, variables, mensajes, programa,
+                                                 instalacion, usuario, false },
             &ventana);
     }
 
