@@ -55,7 +55,7 @@ bool DocumentoInforme::cargarTextos(QString *error)
         const QVariant apaisado = filas.valueAt(fila, 4);
         b.apaisado = !common::isNullValue(apaisado) && apaisado.toInt() != 0;
         const QVariant condiciones = filas.valueAt(fila, 5);
-        b.condiciones = common::isNullValue(condiciones) ? QVariant() : QVariant(condiciones.toString());
+        b.condiciones = common::isNullValue(condiciones) ? common::nullValue() : QVariant(condiciones.toString());
         d->bloques.append(b);
     }
     return true;

@@ -75,7 +75,7 @@ void DocumentoInforme::IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis)
             d->texto.insertarTextoPlano(QStringLiteral("\n IDanalisis:%1 - Epigrafe: %2\n")
                                             .arg(bloque->idanalisis)
                                             .arg(bloque->epigrafe));
-            if (!common::isNullValue(bloque->condiciones))
+            if (!common::isMissingValue(bloque->condiciones))
                 d->texto.insertarHtml(bloque->condiciones.toString() + u' ');
         }
         d->oculto.cargarHtml(bloque->analisis);

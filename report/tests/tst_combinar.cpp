@@ -110,6 +110,7 @@ void TestCombinar::reemplazarConAbs()
     Documento d;
     d.escribir(antes);
     QVERIFY(d.doc->reemplazar(d.texto(), QStringLiteral(" @V@ "), valor));
+    QCOMPARE(d.mensajes.texts(), QStringList());
     QCOMPARE(d.plano(), despues);
     QCOMPARE(textosRojos(d.texto()), rojos);
     QCOMPARE(d.mensajes.count(), 0);

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -69,14 +70,19 @@ QStringList tamanosPdf(const QString &fichero, QString *why)
         *why = QStringLiteral("pdfinfo is not installed (poppler-utils)");
         return {};
     }
-    QProcess p;
-    p.start(
-        pdfinfo,
-        { QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("9999"), fichero });
-    p.waitForFinished();
+    const auto salida = [&](const QStringList &argumentos) {
+        QProcess p;
+        p.start(pdfinfo, argumentos);
+        p.waitForFinished();
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    };
+    static const QRegularExpression paginas(QStringLiteral("Pages:\\s+(\\d+)"));
+    const QString ultima = paginas.match(salida({ fichero })).captured(1);
     QStringList tamanos;
     static const QRegularExpression linea(QStringLiteral("Page\\s+\\d+ size: ([\\d.]+) x ([\\d.]+) pts"));
-    for (const QString &l : QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n')) {
+    const QString texto
+        = salida({ QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), ultima, fichero });
+    for (const QString &l : texto.split(u'\n')) {
         const QRegularExpressionMatch mm = linea.match(l);
         if (mm.hasMatch())
             tamanos << QStringLiteral("%1x%2")
@@ -117,6 +123,7 @@ private:
     bool insertar(const QList<Bloque> &bloques);
 
     std::unique_ptr<Mundo> m_mundo;
+    QTemporaryDir m_carpeta;
 };
 
 void TestTextosInforme::init()
@@ -246,7 +253,7 @@ void TestTextosInforme::seccionesPorApaisado()
 
     const int paginas = t.paginas();
     QCOMPARE(paginas, 3);
-    const QString pdf = QDir::currentPath() + QStringLiteral("/secciones.pdf");
+    const QString pdf = m_carpeta.filePath(QStringLiteral("secciones.pdf"));
     {
         QPdfWriter escritor(pdf);
         QVERIFY(report::RenderizadorPaginas(t).imprimir(escritor));
@@ -385,7 +392,7 @@ void TestTextosInforme::fotografias()
     QFETCH(QString, despues);
     QFETCH(int, imagenes);
     if (fichero == QLatin1String("@")) {
-        fichero = QDir::currentPath() + QStringLiteral("/grafico.png");
+        fichero = m_carpeta.filePath(QStringLiteral("grafico.png"));
         QImage imagen(20, 10, QImage::Format_RGB32);
         imagen.fill(Qt::red);
         QVERIFY(imagen.save(fichero));
@@ -401,7 +408,7 @@ void TestTextosInforme::fotografias()
 // Deleted everywhere, one picture at the last place.
 void TestTextosInforme::fotografiaDosVeces()
 {
-    const QString fichero = QDir::currentPath() + QStringLiteral("/dos.png");
+    const QString fichero = m_carpeta.filePath(QStringLiteral("dos.png"));
     QImage imagen(20, 10, QImage::Format_RGB32);
     imagen.fill(Qt::green);
     QVERIFY(imagen.save(fichero));
@@ -430,7 +437,7 @@ void TestTextosInforme::fotografiaQueFalla()
     QFETCH(int, programa);
     QFETCH(bool, existe);
     QFETCH(QString, descripcion);
-    const QString fichero = QDir::currentPath() + QStringLiteral("/roto.png");
+    const QString fichero = m_carpeta.filePath(QStringLiteral("roto.png"));
     QFile::remove(fichero);
     if (existe) {
         QFile f(fichero);
@@ -509,8 +516,8 @@ void TestTextosInforme::ordenHalvex()
           { 4, 1, 2, QStringLiteral("<p>@grafico@</p><p>Actividad: @actividad@.</p>"), 0, QVariant() },
           { 5, 0, -1, QStringLiteral("<p>@saltodepagina@Fin del informe.</p>"), 0, QVariant() } }));
 
-    const QString portada = QDir::currentPath() + QStringLiteral("/portada.png");
-    const QString grafico = QDir::currentPath() + QStringLiteral("/grafico_dc.png");
+    const QString portada = m_carpeta.filePath(QStringLiteral("portada.png"));
+    const QString grafico = m_carpeta.filePath(QStringLiteral("grafico_dc.png"));
     QImage imagen(40, 20, QImage::Format_RGB32);
     imagen.fill(Qt::darkCyan);
     QVERIFY(imagen.save(portada) && imagen.save(grafico));
