@@ -9,43 +9,9 @@
 #include <QtTest>
 
 using reporttest::Documento;
+using reporttest::filasDe;
+using reporttest::tabla;
 using reporttest::textosRojos;
-
-namespace {
-
-// A table of `filas` rows of three cells at the end of the document; cell
-// texts row by row.
-void tabla(report::EditorTexto &t, const QList<QStringList> &filas)
-{
-    t.setSelectionStart(t.longitud());
-    t.insertarTabla(int(filas.size()), 3);
-    const int n = t.numeroTablas();
-    for (int f = 0; f < filas.size(); ++f) {
-        for (int c = 0; c < 3; ++c)
-            t.setTextoCelda(n, f + 1, c + 1, filas.at(f).value(c));
-    }
-}
-
-// The cell texts of table 1, row by row ("a|b|c").
-QStringList filasDe(report::EditorTexto &t)
-{
-    QStringList filas;
-    if (t.numeroTablas() < 1)
-        return filas;
-    for (int f = 1;; ++f) {
-        QStringList celdas;
-        try {
-            for (int c = 1; c <= 3; ++c)
-                celdas << t.textoCelda(1, f, c);
-        } catch (...) {
-            break;
-        }
-        filas << celdas.join(u'|');
-    }
-    return filas;
-}
-
-} // namespace
 
 class TestCombinar : public QObject
 {
@@ -71,6 +37,7 @@ private Q_SLOTS:
     void tablaVaciaNoCambiaNada();
     void formatoDesconocido_data();
     void formatoDesconocido();
+    void igualQueUnaBusquedaPorVariable();
 };
 
 // ---- reemplazar ---------------------------------------------------------------------------
@@ -348,6 +315,47 @@ void TestCombinar::formatoDesconocido()
     d.doc->Combinar_Click(false);
     QCOMPARE(d.plano(), despues);
     QCOMPARE(textosRojos(d.texto()), rojos);
+}
+
+// The merge gives what one reemplazar per variable in table order gives:
+// values that hold later placeholders, line and page breaks, non-breaking
+// blanks, capitals with accents, "#abs#" and red negatives.
+void TestCombinar::igualQueUnaBusquedaPorVariable()
+{
+    const QString plantilla = QStringLiteral("Periodo @periodo@.\n@A@ y @Á@; #abs#@N@ @n@ #ABS#@N@\n@LINEAS@ "
+                                             "fin @Ñ@ @B@ @ñ@\n@VACIO@|@BLANCO@|@C@");
+    const QList<std::tuple<QString, QString, double, QString>> filas {
+        { "@A@", "T", 0, "ver @B@ y @Ñ@" }, { "@Á@", "T", 0, "acento \u00A0duro" },
+        { "@B@", "M", 1234.5, "" },         { "@BLANCO@", "T", 0, " " },
+        { "@C@", "T", 0, "@periodo@" },     { "@LINEAS@", "T", 0, "uno\r\ndos\rtres\u2029cuatro\fcinco" },
+        { "@N@", "M", -77.25, "" },         { "@Ñ@", "D", -0.5, "" },
+        { "@VACIO@", "T", 0, "" },
+    };
+    Documento combinado;
+    Documento referencia;
+    for (Documento *d : { &combinado, &referencia }) {
+        d->escribir(plantilla);
+        d->doc->TituloPeriodo = QStringLiteral("Año @A@");
+        for (const auto &[nombre, formato, valor, texto] : filas)
+            d->variable(0, nombre, formato, valor, texto);
+    }
+    combinado.doc->Combinar_Click(false);
+
+    report::DocumentoInforme &r = *referencia.doc;
+    r.reemplazar(r.Texto(), QStringLiteral("@periodo@"), r.TituloPeriodo);
+    for (const common::ReportVariableRow &fila : referencia.variables.open(0)->rows()) {
+        QString formato = fila.formato;
+        r.reemplazar(r.Texto(), fila.nombre,
+                     formato == QLatin1String("T") ? fila.valortexto
+                                                   : common::CorvaneModule::DevolverFormato(
+                                                       QVariant::fromValue(fila.valor), formato,
+                                                       common::ProgramId::Halvex, &referencia.mensajes));
+    }
+    QCOMPARE(combinado.plano(), referencia.plano());
+    QCOMPARE(textosRojos(combinado.texto()), textosRojos(referencia.texto()));
+    QVERIFY2(combinado.plano().contains(QStringLiteral("ver 1.234,50 y - 0,5")),
+             qPrintable(combinado.plano()));
+    QCOMPARE(combinado.mensajes.count(), 0);
 }
 
 VENNICK_TEST_MAIN_OF(QGuiApplication, TestCombinar)

@@ -9,7 +9,11 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <array>
+
 using reporttest::Documento;
+using reporttest::filasDe;
+using reporttest::tabla;
 using reporttest::textosRojos;
 
 namespace {
@@ -19,36 +23,6 @@ void seisPeriodos(Documento &d, const QString &nombre, const QString &formato, d
 {
     for (int k = 0; k < 6; ++k)
         d.variable(k, nombre, formato, base + k);
-}
-
-// A table with one row per entry, three cells each, at the end of the document.
-void tabla(report::EditorTexto &t, const QList<QStringList> &filas, int columnas = 3)
-{
-    t.setSelectionStart(t.longitud());
-    t.insertarTabla(int(filas.size()), columnas);
-    const int n = t.numeroTablas();
-    for (int f = 0; f < filas.size(); ++f) {
-        for (int c = 0; c < columnas; ++c)
-            t.setTextoCelda(n, f + 1, c + 1, filas.at(f).value(c));
-    }
-}
-
-QStringList filasDe(report::EditorTexto &t, int columnas = 3)
-{
-    QStringList filas;
-    if (t.numeroTablas() < 1)
-        return filas;
-    for (int f = 1;; ++f) {
-        QStringList celdas;
-        try {
-            for (int c = 1; c <= columnas; ++c)
-                celdas << t.textoCelda(1, f, c);
-        } catch (...) {
-            break;
-        }
-        filas << celdas.join(u'|');
-    }
-    return filas;
 }
 
 // The column-title list: one row per (year, period code), oldest first.
@@ -104,6 +78,7 @@ private Q_SLOTS:
     void titulosDeColumna_data();
     void titulosDeColumna();
     void cursorAlFinal();
+    void igualQueUnaBusquedaPorToken();
 
     void filasCero_data();
     void filasCero();
@@ -255,6 +230,61 @@ void TestTablasDinamicas::cursorAlFinal()
     QCOMPARE(d.texto().selectionStart(), d.texto().longitud());
     d.doc->CombinarVariasTablas(sinLista, true);
     QCOMPARE(d.texto().selectionStart(), 0);
+}
+
+// The fill gives what one reemplazar per token in the documented order gives,
+// values holding later tokens and line breaks included.
+void TestTablasDinamicas::igualQueUnaBusquedaPorToken()
+{
+    const QString plantilla = QStringLiteral(
+        "@A@#n# @A@#N+1#abs @B@#n+5# @B@#n+5#ABS\n@T@ @Z@#n+2# #n# #n+1# #abs#@A@#n+3# @Z@#n#");
+    Documento combinado;
+    Documento referencia;
+    for (Documento *d : { &combinado, &referencia }) {
+        d->escribir(plantilla);
+        for (int k = 0; k < 6; ++k) {
+            d->variable(k, QStringLiteral("@A@"), QStringLiteral("M"), -10.5 * (k + 1));
+            d->variable(k, QStringLiteral("@B@"), QStringLiteral("%"), k);
+            d->variable(k, QStringLiteral("@T@"), QStringLiteral("T"), 0,
+                        QStringLiteral("ver @Z@#n#\r\nfin"));
+            d->variable(k, QStringLiteral("@Z@"), QStringLiteral("D"), 1000 * k - 2000);
+        }
+    }
+    ListaAnos lista({ { 2024, 1 }, { 2025, 7 } });
+    combinado.doc->CombinarVariasTablas(lista.rs, true);
+
+    report::DocumentoInforme &r = *referencia.doc;
+    std::array<QList<common::ReportVariableRow>, 6> tablas;
+    for (int k = 0; k < 6; ++k)
+        tablas[k] = referencia.variables.open(k)->rows();
+    const auto sufijo = [](int k) {
+        return k == 0 ? QStringLiteral("#n#") : QStringLiteral("#n+%1#").arg(k);
+    };
+    for (int f = 0; f < tablas[0].size(); ++f) {
+        if (tablas[0].at(f).formato == QLatin1String("T")) {
+            r.reemplazar(r.Texto(), tablas[0].at(f).nombre, tablas[0].at(f).valortexto);
+            continue;
+        }
+        const auto texto = [&](int k, bool absoluto) {
+            const common::ReportVariableRow &v = tablas[k].at(f);
+            QString formato = v.formato;
+            const common::Currency c = absoluto && v.valor < common::Currency() ? -v.valor : v.valor;
+            return common::CorvaneModule::DevolverFormato(QVariant::fromValue(c), formato,
+                                                          common::ProgramId::Halvex, &referencia.mensajes);
+        };
+        for (int k = 0; k < 6; ++k)
+            r.reemplazar(r.Texto(), tablas[k].at(f).nombre + sufijo(k) + QStringLiteral("ABS"),
+                         texto(k, true));
+        for (int k = 0; k < 6; ++k)
+            r.reemplazar(r.Texto(), tablas[k].at(f).nombre + sufijo(k), texto(k, false));
+    }
+    r.reemplazar(r.Texto(), QStringLiteral("#n#"), QStringLiteral("2025 (2-Tri.Acum.)"));
+    r.reemplazar(r.Texto(), QStringLiteral("#n+1#"), QStringLiteral("2024 (1-trimes.)"));
+
+    QCOMPARE(combinado.plano(), referencia.plano());
+    QCOMPARE(textosRojos(combinado.texto()), textosRojos(referencia.texto()));
+    QVERIFY2(combinado.plano().contains(QStringLiteral("ver - 2.000,0\nfin")), qPrintable(combinado.plano()));
+    QCOMPARE(combinado.mensajes.count(), 0);
 }
 
 // ---- zero rows ----------------------------------------------------------------------------

@@ -100,6 +100,38 @@ public:
     std::unique_ptr<report::DocumentoInforme> doc;
 };
 
+// A table of one row per entry of `filas` at the end of the document, cell
+// texts row by row.
+inline void tabla(report::EditorTexto &t, const QList<QStringList> &filas, int columnas = 3)
+{
+    t.setSelectionStart(t.longitud());
+    t.insertarTabla(int(filas.size()), columnas);
+    const int n = t.numeroTablas();
+    for (int f = 0; f < filas.size(); ++f) {
+        for (int c = 0; c < columnas; ++c)
+            t.setTextoCelda(n, f + 1, c + 1, filas.at(f).value(c));
+    }
+}
+
+// The cell texts of table 1, row by row ("a|b|c"); none without a table.
+inline QStringList filasDe(report::EditorTexto &t, int columnas = 3)
+{
+    QStringList filas;
+    if (t.numeroTablas() < 1)
+        return filas;
+    for (int f = 1;; ++f) {
+        QStringList celdas;
+        try {
+            for (int c = 1; c <= columnas; ++c)
+                celdas << t.textoCelda(1, f, c);
+        } catch (...) {
+            break;
+        }
+        filas << celdas.join(u'|');
+    }
+    return filas;
+}
+
 // The colour of the character at offset `at` of the editor's document.
 inline QColor colorEn(report::EditorTexto &editor, int at)
 {
