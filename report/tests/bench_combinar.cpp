@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int variables = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 300;
-    const int relleno = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1500;
+    const int relleno = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3000;
 
     reporttest::Documento d;
     QStringList parrafos;

@@ -8,6 +8,7 @@
 #include "data/recordset.h"
 #include "report/paginador.h"
 #include "report/renderizadorpaginas.h"
+#include "report/tests/pdfherramientas.h"
 #include "report/tests/support/documentofixture.h"
 #include "statements/tests/support/statementsfixture.h"
 
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -62,34 +64,22 @@ QString parrafo(const QString &texto)
     return QStringLiteral("<html><body><p>%1</p></body></html>").arg(texto.toHtmlEscaped());
 }
 
-// The page sizes pdfinfo reads from a PDF, in points ("595x842"), one per page.
-QStringList tamanosPdf(const QString &fichero, QString *why)
+// How many pixels of page 1 show the colour, painted at 96 dpi.
+int pixelesDeColor(report::EditorTexto &t, const QColor &color)
 {
-    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
-    if (pdfinfo.isEmpty()) {
-        *why = QStringLiteral("pdfinfo is not installed (poppler-utils)");
-        return {};
+    const QSizeF twips = t.paginador().tamanoPagina(1);
+    QImage pagina(qRound(twips.width() / 15), qRound(twips.height() / 15), QImage::Format_RGB32);
+    pagina.fill(Qt::white);
+    {
+        QPainter painter(&pagina);
+        report::RenderizadorPaginas(t).pintarPagina(painter, 1, QRectF(QPointF(0, 0), QSizeF(pagina.size())));
     }
-    const auto salida = [&](const QStringList &argumentos) {
-        QProcess p;
-        p.start(pdfinfo, argumentos);
-        p.waitForFinished();
-        return QString::fromLocal8Bit(p.readAllStandardOutput());
-    };
-    static const QRegularExpression paginas(QStringLiteral("Pages:\\s+(\\d+)"));
-    const QString ultima = paginas.match(salida({ fichero })).captured(1);
-    QStringList tamanos;
-    static const QRegularExpression linea(QStringLiteral("Page\\s+\\d+ size: ([\\d.]+) x ([\\d.]+) pts"));
-    const QString texto
-        = salida({ QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), ultima, fichero });
-    for (const QString &l : texto.split(u'\n')) {
-        const QRegularExpressionMatch mm = linea.match(l);
-        if (mm.hasMatch())
-            tamanos << QStringLiteral("%1x%2")
-                           .arg(qRound(mm.captured(1).toDouble()))
-                           .arg(qRound(mm.captured(2).toDouble()));
+    int n = 0;
+    for (int y = 0; y < pagina.height(); ++y) {
+        for (int x = 0; x < pagina.width(); ++x)
+            n += pagina.pixelColor(x, y) == color ? 1 : 0;
     }
-    return tamanos;
+    return n;
 }
 
 } // namespace
@@ -253,15 +243,15 @@ void TestTextosInforme::seccionesPorApaisado()
 
     const int paginas = t.paginas();
     QCOMPARE(paginas, 3);
+    REQUIERE_POPPLER();
     const QString pdf = m_carpeta.filePath(QStringLiteral("secciones.pdf"));
     {
         QPdfWriter escritor(pdf);
         QVERIFY(report::RenderizadorPaginas(t).imprimir(escritor));
     }
-    QString why;
-    const QStringList tamanos = tamanosPdf(pdf, &why);
-    if (!why.isEmpty())
-        QSKIP(qPrintable(why));
+    QStringList tamanos;
+    for (const QSizeF &pt : testsupport::tamanosPaginasPdf(pdf))
+        tamanos << QStringLiteral("%1x%2").arg(qRound(pt.width())).arg(qRound(pt.height()));
     QStringList esperados;
     for (int p = 1; p <= paginas; ++p) {
         const QSizeF twips = t.paginador().tamanoPagina(p);
@@ -332,9 +322,9 @@ void TestTextosInforme::recursosDeHtml()
     QVERIFY(d.doc.cargarTextos());
     for (int e = 0; e < 3; ++e)
         d.doc.IncluirTextoenInforme(e, 1);
-    QCOMPARE(d.doc.Texto().numeroImagenes(), 0);
+    QCOMPARE(pixelesDeColor(d.doc.Texto(), Qt::blue), 0);
     d.doc.IncluirTextoenInforme(3, 1);
-    QCOMPARE(d.doc.Texto().numeroImagenes(), 1);
+    QCOMPARE(pixelesDeColor(d.doc.Texto(), Qt::blue), 64);
     d.doc.IncluirTextoenInforme(4, 1);
     QCoreApplication::processEvents();
     QVERIFY(!servidor.waitForNewConnection(200));
