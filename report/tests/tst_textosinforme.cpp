@@ -10,6 +10,7 @@
 #include "report/renderizadorpaginas.h"
 #include "report/tests/pdfherramientas.h"
 #include "report/tests/support/documentofixture.h"
+#include "report/tests/support/escucha.h"
 #include "statements/tests/support/statementsfixture.h"
 
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
@@ -302,9 +302,9 @@ void TestTextosInforme::recursosDeHtml()
     const QString ajena = carpetas.root() + QStringLiteral("/ajena.png");
     QVERIFY(imagen.save(ajena));
 
-    QTcpServer servidor;
-    QVERIFY(servidor.listen(QHostAddress::LocalHost));
-    const QString http = QStringLiteral("http://127.0.0.1:%1/x.png").arg(servidor.serverPort());
+    reporttest::Escucha servidor;
+    QVERIFY(servidor.puerto() > 0);
+    const QString http = QStringLiteral("http://127.0.0.1:%1/x.png").arg(servidor.puerto());
     const auto img = [](const QString &src) {
         return QStringLiteral("<html><body><p>a<img src=\"%1\">b</p></body></html>").arg(src);
     };
@@ -327,8 +327,7 @@ void TestTextosInforme::recursosDeHtml()
     QCOMPARE(pixelesDeColor(d.doc.Texto(), Qt::blue), 64);
     d.doc.IncluirTextoenInforme(4, 1);
     QCoreApplication::processEvents();
-    QVERIFY(!servidor.waitForNewConnection(200));
-    QVERIFY(!servidor.hasPendingConnections());
+    QVERIFY(!servidor.llamada(300));
 }
 
 // The field's rich text at the placeholder; nothing when it is absent.
