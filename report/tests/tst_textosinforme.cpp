@@ -539,6 +539,20 @@ void TestTextosInforme::ordenHalvex()
     QCOMPARE(m_mundo->mensajes().texts(), QStringList());
     QVERIFY(!d.ventana.panel);
 
+    // VENNICK_REPORT_PAGES=<folder> keeps the pages as pictures, to be looked at.
+    if (const QString carpeta = qEnvironmentVariable("VENNICK_REPORT_PAGES"); !carpeta.isEmpty()) {
+        report::EditorTexto &t = d.doc.Texto();
+        for (int p = 1; p <= t.paginas(); ++p) {
+            const QSizeF twips = t.paginador().tamanoPagina(p);
+            QImage pagina(qRound(twips.width() / 15), qRound(twips.height() / 15), QImage::Format_RGB32);
+            pagina.fill(Qt::white);
+            QPainter painter(&pagina);
+            report::RenderizadorPaginas(t).pintarPagina(painter, p,
+                                                        QRectF(QPointF(0, 0), QSizeF(pagina.size())));
+            painter.end();
+            pagina.save(QStringLiteral("%1/pagina%2.png").arg(carpeta).arg(p));
+        }
+    }
     const QString actual = registro(d.doc.Texto());
     const QString ruta = goldenPath(QStringLiteral("informe_halvex.txt"));
     if (qEnvironmentVariableIntValue("VENNICK_UPDATE_GOLDEN") == 1) {
