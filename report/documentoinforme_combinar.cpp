@@ -193,6 +193,8 @@ void DocumentoInforme::CombinarDocumento()
     VentanaInforme *v = d->ventana;
     try {
         Combinado = true;
+        // The document stays out of sight (no repaints) until the merge is finished.
+        d->texto.setRedibujoSuspendido(true);
         if (v) {
             v->mostrarPanel(true);
             v->procesarEventos();
@@ -246,6 +248,7 @@ void DocumentoInforme::CombinarDocumento()
             v->procesarEventos();
     } catch (...) {
         const QString descripcion = common::currentErrorDescription();
+        d->texto.setRedibujoSuspendido(false);
         if (v) {
             v->mostrarPanel(true);
             v->procesarEventos();
@@ -331,6 +334,7 @@ void DocumentoInforme::Combinar_Finalizado(bool CrearTocV)
         d->texto.setSelectionStart(0);
         d->texto.setSelectionLength(0);
     } catch (...) { }
+    d->texto.setRedibujoSuspendido(false);
     if (v)
         v->procesarEventos();
     detalle::vaciarPortapapeles();

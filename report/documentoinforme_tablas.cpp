@@ -72,6 +72,8 @@ void DocumentoInforme::CombinarVariasTablas(data::Recordset &ListaAnos, bool Por
     VentanaInforme *v = d->ventana;
     try {
         Combinado = true;
+        // Out of sight until Combinar_Finalizado shows the document again.
+        d->texto.setRedibujoSuspendido(true);
         if (v)
             v->procesarEventos();
 

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void reemplazarConAbs_data();
     void reemplazarConAbs();
     void absSoloParaSuOcurrencia();
+    void absDeUnValorQueNoEsCantidad();
     void valorEnBlancoQuedaEnRojo();
     void reemplazoQueContieneSuMarcaNoSeRepite_data();
     void reemplazoQueContieneSuMarcaNoSeRepite();
@@ -95,6 +96,21 @@ void TestCombinar::absSoloParaSuOcurrencia()
     QCOMPARE(textosRojos(d.texto()), (QStringList { "-12", "-12" }));
     QCOMPARE(valor, QStringLiteral("-12"));
     QVERIFY(!d.doc->reemplazar(d.texto(), QStringLiteral("@V@"), valor));
+}
+
+// The failure is shown per placeholder and the merge goes on.
+void TestCombinar::absDeUnValorQueNoEsCantidad()
+{
+    Documento d;
+    d.escribir(QStringLiteral("uno #abs#@V@ y @W@"));
+    d.variable(0, QStringLiteral("@V@"), QStringLiteral("T"), 0, QStringLiteral("texto"));
+    d.variable(0, QStringLiteral("@W@"), QStringLiteral("M"), 2);
+    d.doc->Combinar_Click(false);
+    QCOMPARE(d.mensajes.count(), 1);
+    QVERIFY2(d.mensajes.last().text.startsWith(QStringLiteral("error en Reemp:")),
+             qPrintable(d.mensajes.last().text));
+    QCOMPARE(d.mensajes.last().icon, common::MessageIcon::Exclamation);
+    QCOMPARE(d.plano(), QStringLiteral("uno @V@ y 2,00"));
 }
 
 void TestCombinar::valorEnBlancoQuedaEnRojo()
@@ -263,8 +279,10 @@ void TestCombinar::combinacionCompleta()
              (QStringList { "Analizando Índice: @MARGEN@", "Analizando Índice: @saltodepagina@",
                             "Analizando Índice: @VENTAS@" }));
     QCOMPARE(d.ventana.pitidos, 1);
+    QVERIFY(d.texto().redibujoSuspendido());
 
     d.doc->Combinar_Finalizado(false);
+    QVERIFY(!d.texto().redibujoSuspendido());
     QVERIFY(!d.ventana.panel);
     QCOMPARE(d.ventana.llamadas.last(), QStringLiteral("cinta"));
     QCOMPARE(d.texto().selectionStart(), 0);
