@@ -175,8 +175,12 @@ void DocumentoInforme::QuitarCerosEnTablasDinamicas()
     EditorTexto &t = d->texto;
     try {
         PrimeraPagina();
-        if (e.depuracion && d->ventana)
-            d->ventana->mostrarPanel(false);
+        if (e.depuracion) {
+            // The pass can be watched.
+            if (d->ventana)
+                d->ventana->mostrarPanel(false);
+            t.setRedibujoSuspendido(false);
+        }
 
         static const QString primera = QStringLiteral("#c1@");
         int mayor = 0; // the largest column count met
