@@ -12,7 +12,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -79,82 +78,6 @@ const std::array<MarcaCondicional, 12> &marcasCondicionales()
 
 namespace detalle {
 
-namespace {
-
-// The editor's plain text of what `texto` becomes once written (line ends,
-// page breaks and paragraph marks one "\n" each, a non-breaking space a
-// blank), folded one character for one as the editor's find folds it.
-QString plegar(QString texto, bool comoEscrito)
-{
-    if (comoEscrito)
-        texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QChar *p = texto.data();
-    const qsizetype n = texto.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i].isHighSurrogate() && i + 1 < n && p[i + 1].isLowSurrogate()) {
-            const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(p[i], p[i + 1]));
-            if (QChar::requiresSurrogates(f)) {
-                p[i] = QChar(QChar::highSurrogate(f));
-                p[i + 1] = QChar(QChar::lowSurrogate(f));
-            }
-            ++i;
-            continue;
-        }
-        if (comoEscrito) {
-            switch (p[i].unicode()) {
-            case u'\r':
-            case 12:
-            case QChar::ParagraphSeparator:
-            case QChar::LineSeparator:
-                p[i] = u'\n';
-                continue;
-            case QChar::Nbsp:
-                p[i] = u' ';
-                continue;
-            default:
-                break;
-            }
-        }
-        p[i] = p[i].toCaseFolded();
-    }
-    return texto;
-}
-
-} // namespace
-
-void EspejoTexto::abrir(EditorTexto &editor)
-{
-    m_editor = &editor;
-    m_plegado = plegar(editor.texto(), false);
-}
-
-void EspejoTexto::cerrar()
-{
-    m_editor = nullptr;
-    m_plegado.clear();
-}
-
-bool EspejoTexto::abiertoPara(EditorTexto &editor)
-{
-    if (m_editor != &editor)
-        return false;
-    if (m_plegado.size() != editor.longitud())
-        m_plegado = plegar(editor.texto(), false);
-    return true;
-}
-
-int EspejoTexto::buscar(const QString &texto, int desde) const
-{
-    if (texto.isEmpty() || desde > m_plegado.size())
-        return -1;
-    return int(m_plegado.indexOf(plegar(texto, false), std::max(desde, 0)));
-}
-
-void EspejoTexto::escrito(int posicion, int longitud, const QString &texto)
-{
-    m_plegado.replace(posicion, longitud, plegar(texto, true));
-}
-
 void vaciarPortapapeles()
 {
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -210,20 +133,17 @@ void DocumentoInforme::CombinarDocumento()
         if (v)
             v->mostrarProgreso(total, 0, d->textoProgreso);
         int hechas = 0;
-        {
-            const detalle::EspejoAbierto espejo(d->espejo, d->texto);
-            reemplazar(d->texto, QStringLiteral("@periodo@"), TituloPeriodo);
-            for (const common::ReportVariableRow &fila : filas) {
-                d->textoProgreso = QStringLiteral("Analizando Índice: ") + fila.nombre;
-                if (v) {
-                    v->textoProgreso(d->textoProgreso);
-                    v->procesarEventos();
-                    if (fila.nombre == QLatin1String("@saltodepagina@"))
-                        v->beep();
-                    v->mostrarProgreso(total, ++hechas, d->textoProgreso);
-                }
-                reemplazar(d->texto, fila.nombre, detalle::textoVariable(fila, e.programaId, e.mensajes));
+        reemplazar(d->texto, QStringLiteral("@periodo@"), TituloPeriodo);
+        for (const common::ReportVariableRow &fila : filas) {
+            d->textoProgreso = QStringLiteral("Analizando Índice: ") + fila.nombre;
+            if (v) {
+                v->textoProgreso(d->textoProgreso);
+                v->procesarEventos();
+                if (fila.nombre == QLatin1String("@saltodepagina@"))
+                    v->beep();
+                v->mostrarProgreso(total, ++hechas, d->textoProgreso);
             }
+            reemplazar(d->texto, fila.nombre, detalle::textoVariable(fila, e.programaId, e.mensajes));
         }
         d->texto.setSelectionStart(0);
 
@@ -267,10 +187,8 @@ bool DocumentoInforme::reemplazar(EditorTexto &ControlText, const QString &texto
         const QString aguja = detalle::recortar(texto);
         if (aguja.isEmpty())
             return false;
-        // Inside a merge the mirror answers the finds.
-        detalle::EspejoTexto *espejo = d->espejo.abiertoPara(ControlText) ? &d->espejo : nullptr;
         const auto buscar = [&](int desde) {
-            return espejo ? espejo->buscar(aguja, desde) : ControlText.buscar(aguja, desde, false);
+            return ControlText.buscar(aguja, desde, false);
         };
         int posicion = buscar(0);
         resultado = posicion != -1;
@@ -280,12 +198,8 @@ bool DocumentoInforme::reemplazar(EditorTexto &ControlText, const QString &texto
             if (posicion >= 5) {
                 ControlText.setSelectionStart(posicion - 5);
                 ControlText.setSelectionLength(5);
-                const QString antes
-                    = espejo ? espejo->plegado(posicion - 5, 5) : ControlText.selectedText().toLower();
-                if (antes == QLatin1String("#abs#")) {
+                if (ControlText.selectedText().toLower() == QLatin1String("#abs#")) {
                     ControlText.deleteSelection();
-                    if (espejo)
-                        espejo->borrado(posicion - 5, 5);
                     posicion -= 5;
                     const common::Currency cantidad = common::CCur(treemplazar);
                     valor = common::Str(cantidad < common::Currency() ? -cantidad : cantidad);
@@ -295,8 +209,6 @@ bool DocumentoInforme::reemplazar(EditorTexto &ControlText, const QString &texto
             if (valor != QLatin1String(" ")) {
                 detalle::escribirSeleccion(ControlText, posicion, int(aguja.size()), valor,
                                            detalle::esNegativo(valor));
-                if (espejo)
-                    espejo->escrito(posicion, int(aguja.size()), valor);
                 siguiente = posicion + int(valor.size());
             } else {
                 // A missing value: the placeholder stays, in red.

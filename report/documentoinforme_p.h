@@ -27,48 +27,6 @@ void escribirSeleccion(EditorTexto &editor, int posicion, int longitud, const QS
 // Empties the system clipboard (nothing without a Gui application).
 void vaciarPortapapeles();
 
-// The folded plain text of one editor, kept in step with the edits of a
-// merge, so that each placeholder is found with one search of a string
-// instead of a new copy of the document's text after every change. Finds
-// give what the editor's own find without regard to case gives.
-class EspejoTexto
-{
-public:
-    // Takes the editor's text; from now on edits go through the members below.
-    void abrir(EditorTexto &editor);
-    void cerrar();
-    // Open on this editor (the text taken again when the editor's length
-    // shows an edit made past the mirror).
-    bool abiertoPara(EditorTexto &editor);
-    int buscar(const QString &texto, int desde) const;
-    // The folded characters at [posicion, posicion + longitud).
-    QString plegado(int posicion, int longitud) const { return m_plegado.mid(posicion, longitud); }
-    void borrado(int posicion, int longitud) { m_plegado.remove(posicion, longitud); }
-    // `texto` was written over [posicion, posicion + longitud).
-    void escrito(int posicion, int longitud, const QString &texto);
-
-private:
-    EditorTexto *m_editor = nullptr;
-    QString m_plegado;
-};
-
-// Opens a mirror for the length of a merge.
-class EspejoAbierto
-{
-public:
-    EspejoAbierto(EspejoTexto &espejo, EditorTexto &editor)
-        : m_espejo(espejo)
-    {
-        m_espejo.abrir(editor);
-    }
-    ~EspejoAbierto() { m_espejo.cerrar(); }
-    EspejoAbierto(const EspejoAbierto &) = delete;
-    EspejoAbierto &operator=(const EspejoAbierto &) = delete;
-
-private:
-    EspejoTexto &m_espejo;
-};
-
 } // namespace detalle
 
 struct DocumentoInforme::Privado
@@ -88,7 +46,6 @@ struct DocumentoInforme::Privado
     EditorTexto oculto; // TXHidden
     EditorTexto textoCampo; // TXTtexto
     QList<BloqueTexto> bloques;
-    detalle::EspejoTexto espejo;
     // The text last put on the progress panel by the merges.
     QString textoProgreso = QStringLiteral("Procesando Información...");
 

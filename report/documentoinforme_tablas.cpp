@@ -92,7 +92,6 @@ void DocumentoInforme::CombinarVariasTablas(data::Recordset &ListaAnos, bool Por
         if (v)
             v->mostrarProgreso(total, 0, d->textoProgreso);
 
-        const detalle::EspejoAbierto espejo(d->espejo, d->texto);
         for (int fila = 0; fila < total; ++fila) {
             const ReportVariableRow &r0 = actual.at(fila);
             d->textoProgreso = QStringLiteral("Analizando Índice: ") + r0.nombre;
