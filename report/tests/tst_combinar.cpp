@@ -193,6 +193,18 @@ void TestCombinar::filasCondicionales_data()
     QTest::newRow("sipositivo PYG15 zero: the row stays")
         << QList<QStringList> { { "#sipositivoPYG15#r", " 0,00", "" }, { "queda", "1", "" } }
         << QStringList { "r| 0,00|", "queda|1|" };
+    QTest::newRow("sipositivo PYG18.1 negative: three companions go too")
+        << QList<QStringList> { { "#sipositivoPYG18.1#r", "-0,01", "" },
+                                { "#sipositivoPYG18.1a#", "a", "" },
+                                { "#sipositivoPYG18.1b#", "b", "" },
+                                { "#sipositivoPYG18.1c#", "c", "" },
+                                { "queda", "1", "" } }
+        << QStringList { "queda|1|" };
+    QTest::newRow("sinegativo PYG16 negative: the row and its companions stay")
+        << QList<QStringList> { { "#sinegativoPYG16#r", "- 1,00", "" },
+                                { "#sinegativoPYG16a#a", "a", "" },
+                                { "#sinegativoPYG16b#b", "b", "" } }
+        << QStringList { "r|- 1,00|", "a|a|", "b|b|" };
     QTest::newRow("a marker in two rows: only the second one is judged")
         << QList<QStringList> { { "#sipositivopyg2#uno", "-1,00", "" },
                                 { "#sipositivopyg2#dos", "4,00", "" } }
