@@ -353,7 +353,11 @@ EditorTexto::EditorTexto(QObject *parent)
     });
 }
 
-EditorTexto::~EditorTexto() = default;
+EditorTexto::~EditorTexto()
+{
+    // The document goes after the rest of Privado: it must not reach it.
+    QObject::disconnect(&d->documento, nullptr, this, nullptr);
+}
 
 void EditorTexto::setCarpetasRecursos(const QString &instalacion, const QString &usuario)
 {
