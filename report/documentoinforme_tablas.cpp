@@ -105,7 +105,7 @@ void DocumentoInforme::CombinarVariasTablas(data::Recordset &ListaAnos, bool Por
             }
             if (desacordes)
                 e.mensajes.message(common::MessageRequest::fromVb(
-                    QStringLiteral("error en parametros combinarVarias tablas"), common::vbExclamation));
+                    QStringLiteral("error en parámetros combinarVarias tablas"), common::vbExclamation));
             if (v)
                 v->mostrarProgreso(total, fila + 1, d->textoProgreso);
 

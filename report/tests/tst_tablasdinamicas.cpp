@@ -157,7 +157,7 @@ void TestTablasDinamicas::nombresDesacordes()
     data::Recordset sinLista;
     d.doc->CombinarVariasTablas(sinLista, true);
     // Slot 3 runs @A@ @B@ @C@ @Z@ against @A@ @B@ @Z@: the third row differs.
-    QCOMPARE(d.mensajes.texts(), QStringList { "error en parametros combinarVarias tablas" });
+    QCOMPARE(d.mensajes.texts(), QStringList { "error en parámetros combinarVarias tablas" });
     QCOMPARE(d.mensajes.last().icon, common::MessageIcon::Exclamation);
     QCOMPARE(d.plano(), QStringLiteral("1,0 4,0 1,0 4,0 7,0"));
 }
