@@ -93,6 +93,7 @@ private Q_SLOTS:
     void cleanup();
 
     void bloquesLeidosUnaVez();
+    void sinTablaDeTextos();
     void bloqueSoloConGrupoYNumero_data();
     void bloqueSoloConGrupoYNumero();
     void seccionesPorApaisado();
@@ -167,6 +168,19 @@ void TestTextosInforme::bloquesLeidosUnaVez()
     d.doc.IncluirTextoenInforme(1, 1);
     QVERIFY(!d.doc.Texto().texto().contains(QStringLiteral("nuevo")));
     QCOMPARE(m_mundo->mensajes().count(), 1);
+}
+
+// A read that fails says why and leaves no blocks.
+void TestTextosInforme::sinTablaDeTextos()
+{
+    QVERIFY(insertar({ { 1, 1, 0, parrafo("a"), 0, QVariant() } }));
+    DocumentoBd d(*m_mundo);
+    QVERIFY(d.doc.cargarTextos());
+    QVERIFY(datatest::ejecutar(m_mundo->db(), QStringLiteral("DROP TABLE cuerpoanalisis")));
+    QString error;
+    QVERIFY(!d.doc.cargarTextos(&error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(d.doc.textos().isEmpty());
 }
 
 void TestTextosInforme::bloqueSoloConGrupoYNumero_data()
