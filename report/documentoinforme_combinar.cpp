@@ -21,57 +21,58 @@ namespace {
 
 using common::MessageIcon;
 
-// A conditional row marker and the companions that go with it: the spelling
-// they are deleted under when the row is kept and when it goes.
+// A conditional row marker and the companion markers of the rows that go
+// with it. "#sinegativoPYG14#" spells its companions otherwise when the rows
+// go than when they stay.
 struct MarcaCondicional
 {
     const char16_t *marca;
     bool siPositivo; // kept when >= 0 (else kept when <= 0)
-    std::initializer_list<const char16_t *> conservadas;
-    std::initializer_list<const char16_t *> borradas;
+    std::initializer_list<const char16_t *> companeras;
+    std::initializer_list<const char16_t *> companerasAlBorrar = {};
+
+    std::initializer_list<const char16_t *> borradas() const
+    {
+        return companerasAlBorrar.size() ? companerasAlBorrar : companeras;
+    }
 };
 
 const std::array<MarcaCondicional, 12> &marcasCondicionales()
 {
     static const std::array<MarcaCondicional, 12> marcas { {
-        { u"#sipositivopyg2#", true, {}, {} },
-        { u"#sipositivoPYG11#",
-          true,
-          { u"#sipositivoPYG11a#", u"#sipositivoPYG11b#" },
-          { u"#sipositivoPYG11a#", u"#sipositivoPYG11b#" } },
-        { u"#sinegativopyg2#", false, {}, {} },
-        { u"#sinegativoPYG11#",
-          false,
-          { u"#sinegativoPYG11a#", u"#sinegativoPYG11b#" },
-          { u"#sinegativoPYG11a#", u"#sinegativoPYG11b#" } },
-        { u"#sipositivoPYG14#",
-          true,
-          { u"#sipositivoPYG14a#", u"#sipositivoPYG14b#" },
-          { u"#sipositivoPYG14a#", u"#sipositivoPYG14b#" } },
-        { u"#sipositivoPYG15#", true, {}, {} },
-        { u"#sipositivoPYG16#",
-          true,
-          { u"#sipositivoPYG16a#", u"#sipositivoPYG16b#" },
-          { u"#sipositivoPYG16a#", u"#sipositivoPYG16b#" } },
+        { u"#sipositivopyg2#", true, {} },
+        { u"#sipositivoPYG11#", true, { u"#sipositivoPYG11a#", u"#sipositivoPYG11b#" } },
+        { u"#sinegativopyg2#", false, {} },
+        { u"#sinegativoPYG11#", false, { u"#sinegativoPYG11a#", u"#sinegativoPYG11b#" } },
+        { u"#sipositivoPYG14#", true, { u"#sipositivoPYG14a#", u"#sipositivoPYG14b#" } },
+        { u"#sipositivoPYG15#", true, {} },
+        { u"#sipositivoPYG16#", true, { u"#sipositivoPYG16a#", u"#sipositivoPYG16b#" } },
         { u"#sipositivoPYG18.1#",
           true,
-          { u"#sipositivoPYG18.1a#", u"#sipositivoPYG18.1b#", u"#sipositivoPYG18.1c#" },
           { u"#sipositivoPYG18.1a#", u"#sipositivoPYG18.1b#", u"#sipositivoPYG18.1c#" } },
         { u"#sinegativoPYG14#",
           false,
           { u"#sinegativoPYG14a#", u"#sinegativoPYG14b#" },
           { u"#sinegativopyg14a#", u"#sinegativopyg14b#" } },
-        { u"#sinegativoPYG15#", false, {}, {} },
-        { u"#sinegativoPYG16#",
-          false,
-          { u"#sinegativoPYG16a#", u"#sinegativoPYG16b#" },
-          { u"#sinegativoPYG16a#", u"#sinegativoPYG16b#" } },
+        { u"#sinegativoPYG15#", false, {} },
+        { u"#sinegativoPYG16#", false, { u"#sinegativoPYG16a#", u"#sinegativoPYG16b#" } },
         { u"#sinegativoPYG18.1#",
           false,
-          { u"#sinegativoPYG18.1a#", u"#sinegativoPYG18.1b#", u"#sinegativoPYG18.1c#" },
           { u"#sinegativoPYG18.1a#", u"#sinegativoPYG18.1b#", u"#sinegativoPYG18.1c#" } },
     } };
     return marcas;
+}
+
+// The display text of a variable: its text for "T" (or no format), else its
+// value in the pattern of its format.
+QString textoVariable(const common::ReportVariableRow &fila, common::ProgramId programa,
+                      common::MessageService &mensajes)
+{
+    if (fila.formato.isNull() || fila.formato == QLatin1String("T"))
+        return fila.valortexto;
+    QString formato = fila.formato;
+    return common::CorvaneModule::DevolverFormato(QVariant::fromValue(fila.valor), formato, programa,
+                                                  &mensajes);
 }
 
 } // namespace
@@ -82,16 +83,6 @@ void vaciarPortapapeles()
 {
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::clipboard()->clear();
-}
-
-QString textoVariable(const common::ReportVariableRow &fila, common::ProgramId programa,
-                      common::MessageService &mensajes)
-{
-    if (fila.formato.isNull() || fila.formato == QLatin1String("T"))
-        return fila.valortexto;
-    QString formato = fila.formato;
-    return common::CorvaneModule::DevolverFormato(QVariant::fromValue(fila.valor), formato, programa,
-                                                  &mensajes);
 }
 
 } // namespace detalle
@@ -143,7 +134,7 @@ void DocumentoInforme::CombinarDocumento()
                     v->beep();
                 v->mostrarProgreso(total, ++hechas, d->textoProgreso);
             }
-            reemplazar(d->texto, fila.nombre, detalle::textoVariable(fila, e.programaId, e.mensajes));
+            reemplazar(d->texto, fila.nombre, textoVariable(fila, e.programaId, e.mensajes));
         }
         d->texto.setSelectionStart(0);
 
@@ -154,12 +145,12 @@ void DocumentoInforme::CombinarDocumento()
                 = common::CCur(d->texto.textoCelda(d->texto.tablaEnCaret(), d->texto.filaEnCaret(), 2));
             const bool borrar = m.siPositivo ? valor < common::Currency() : valor > common::Currency();
             if (!borrar) {
-                for (const char16_t *c : m.conservadas)
+                for (const char16_t *c : m.companeras)
                     ReemplazarTexto(QString::fromUtf16(c), QString());
                 continue;
             }
             d->texto.deleteTableRowAtCaret();
-            for (const char16_t *c : m.borradas) {
+            for (const char16_t *c : m.borradas()) {
                 if (ReemplazarTexto(QString::fromUtf16(c), QString()))
                     d->texto.deleteTableRowAtCaret();
             }
@@ -187,10 +178,7 @@ bool DocumentoInforme::reemplazar(EditorTexto &ControlText, const QString &texto
         const QString aguja = detalle::recortar(texto);
         if (aguja.isEmpty())
             return false;
-        const auto buscar = [&](int desde) {
-            return ControlText.buscar(aguja, desde, false);
-        };
-        int posicion = buscar(0);
+        int posicion = ControlText.buscar(aguja, 0, false);
         resultado = posicion != -1;
         while (posicion != -1) {
             // "#abs#" turns this occurrence only into the absolute amount.
@@ -217,7 +205,7 @@ bool DocumentoInforme::reemplazar(EditorTexto &ControlText, const QString &texto
                 ControlText.setSelectionColor(detalle::RojoNegativo);
                 siguiente = posicion + int(aguja.size());
             }
-            posicion = buscar(siguiente);
+            posicion = ControlText.buscar(aguja, siguiente, false);
         }
     } catch (...) {
         common::showErrorWithPrefix(d->entradas.mensajes, u"error en Reemp:",
