@@ -30,7 +30,8 @@ private Q_SLOTS:
 
     void filasCondicionales_data();
     void filasCondicionales();
-    void marcaCondicionalFueraDeTablaTerminaLaCombinacion();
+    void celdaIlegibleTerminaLaCombinacion_data();
+    void celdaIlegibleTerminaLaCombinacion();
 
     void saltosDePagina();
     void combinacionCompleta();
@@ -225,10 +226,30 @@ void TestCombinar::filasCondicionales()
     QVERIFY(!d.plano().contains(u'#'));
 }
 
-void TestCombinar::marcaCondicionalFueraDeTablaTerminaLaCombinacion()
+void TestCombinar::celdaIlegibleTerminaLaCombinacion_data()
 {
+    QTest::addColumn<bool>("enTabla");
+    QTest::addColumn<QString>("celda");
+    QTest::newRow("marker outside any table") << false << QString();
+    QTest::newRow("empty second cell") << true << QString();
+    QTest::newRow("text in the second cell") << true << QStringLiteral("----");
+}
+
+// The merge stops at the first marker whose second cell is no amount.
+void TestCombinar::celdaIlegibleTerminaLaCombinacion()
+{
+    QFETCH(bool, enTabla);
+    QFETCH(QString, celda);
     Documento d;
-    d.escribir(QStringLiteral("texto #sipositivopyg2# y #sinegativopyg2#"));
+    d.escribir(QStringLiteral("texto "));
+    if (enTabla) {
+        tabla(d.texto(), { { "#sipositivopyg2#fila", celda, "" } });
+        d.texto().setSelectionStart(d.texto().longitud());
+        d.texto().insertarTextoPlano(QStringLiteral("\n#sinegativopyg2#"));
+    } else {
+        d.texto().setSelectionStart(d.texto().longitud());
+        d.texto().insertarTextoPlano(QStringLiteral("#sipositivopyg2# y #sinegativopyg2#"));
+    }
     d.variable(0, QStringLiteral("@X@"), QStringLiteral("M"), 1);
     d.ventana.panel = false;
     d.doc->Combinar_Click(false);
@@ -238,8 +259,10 @@ void TestCombinar::marcaCondicionalFueraDeTablaTerminaLaCombinacion()
     QCOMPARE(d.mensajes.last().icon, common::MessageIcon::Critical);
     QVERIFY(d.doc->Combinado);
     QVERIFY(d.ventana.panel);
-    // The merge stopped at the first marker: the second stays.
-    QCOMPARE(d.plano(), QStringLiteral("texto  y #sinegativopyg2#"));
+    QVERIFY(!d.texto().redibujoSuspendido());
+    // The first marker went; the second is still there.
+    QVERIFY(!d.plano().contains(QStringLiteral("#sipositivopyg2#")));
+    QVERIFY(d.plano().contains(QStringLiteral("#sinegativopyg2#")));
 }
 
 // ---- page breaks, the whole merge ---------------------------------------------------------
