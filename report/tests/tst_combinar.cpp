@@ -30,6 +30,8 @@ private Q_SLOTS:
 
     void filasCondicionales_data();
     void filasCondicionales();
+    void pitidoAlBorrarLaCompaneraPyg14_data();
+    void pitidoAlBorrarLaCompaneraPyg14();
     void celdaIlegibleTerminaLaCombinacion_data();
     void celdaIlegibleTerminaLaCombinacion();
 
@@ -224,6 +226,29 @@ void TestCombinar::filasCondicionales()
     QCOMPARE(d.mensajes.texts(), QStringList());
     QCOMPARE(filasDe(d.texto()), quedan);
     QVERIFY(!d.plano().contains(u'#'));
+}
+
+void TestCombinar::pitidoAlBorrarLaCompaneraPyg14_data()
+{
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<int>("pitidos");
+    QTest::newRow("rows go: the lower-case companion beeps") << QStringLiteral("5,00") << 1;
+    QTest::newRow("rows stay: no beep") << QStringLiteral("-5,00") << 0;
+}
+
+void TestCombinar::pitidoAlBorrarLaCompaneraPyg14()
+{
+    QFETCH(QString, valor);
+    QFETCH(int, pitidos);
+    Documento d;
+    d.escribir(QStringLiteral("Cuenta"));
+    tabla(d.texto(),
+          { { "#sinegativoPYG14#a", valor, "" },
+            { "#sinegativoPYG14a#b", "", "" },
+            { "#sinegativoPYG14b#c", "", "" } });
+    d.variable(0, QStringLiteral("@X@"), QStringLiteral("M"), 1);
+    d.doc->Combinar_Click(false);
+    QCOMPARE(d.ventana.pitidos, pitidos);
 }
 
 void TestCombinar::celdaIlegibleTerminaLaCombinacion_data()
