@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/drawingsurface.h"
+
 #include <QChar>
 #include <QString>
 
@@ -27,6 +29,22 @@ public:
     virtual void setSelectedText(const QString &text) = 0;
     // Inserts the clipboard's content at the caret.
     virtual void paste() = 0;
+
+    // The selection: where it starts (the caret when nothing is selected),
+    // how long it is and what it holds. Setting the start moves the caret
+    // there with nothing selected; setting the length selects that many
+    // characters from the start.
+    virtual int selectionStart() const = 0;
+    virtual void setSelectionStart(int start) = 0;
+    virtual int selectionLength() const = 0;
+    virtual void setSelectionLength(int length) = 0;
+    virtual QString selectedText() const = 0;
+    // Text colour of the selection.
+    virtual void setSelectionColor(OleColor color) = 0;
+    // The caret stands in a table.
+    virtual bool caretInTable() const = 0;
+    // Deletes the table row holding the caret (nothing outside a table).
+    virtual void deleteTableRowAtCaret() = 0;
 };
 
 } // namespace common

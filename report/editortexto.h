@@ -2,19 +2,245 @@
 
 #include "common/texteditor.h"
 
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+
+#include <memory>
+
+class QTextDocument;
+
 namespace report {
 
-// The editor layer over QTextDocument: the report's text control.
-class EditorTexto : public common::TextEditor
+class Paginador;
+
+// A place on the laid-out pages: page and line from 1, column from 0.
+struct PosicionPagina
+{
+    int pagina = 1;
+    int linea = 1;
+    int columna = 0;
+    friend bool operator==(const PosicionPagina &, const PosicionPagina &) = default;
+};
+
+// A run of paragraphs laid out on pages of its own size (twips). [inicio, fin)
+// are offsets: fin is the offset of the next section's first character, or
+// the length of the text for the last one.
+struct SeccionTexto
+{
+    int inicio = 0;
+    int fin = 0;
+    int ancho = 11906;
+    int alto = 16837;
+    // 1 when the page is wider than high, else 0.
+    int orientacion() const { return ancho > alto ? 1 : 0; }
+};
+
+// Indents of a paragraph, in twips.
+struct SangriasParrafo
+{
+    double izquierda = 0;
+    double derecha = 0;
+    double primeraLinea = 0;
+};
+
+// Rich text taken from one editor for another: the text with its formats,
+// tables and the pixels of its pictures.
+class Fragmento
 {
 public:
-    EditorTexto();
-    ~EditorTexto() override;
+    bool isEmpty() const { return m_fragmento.isEmpty(); }
+    QString textoPlano() const { return m_fragmento.toPlainText(); }
 
+private:
+    friend class EditorTexto;
+    QTextDocumentFragment m_fragmento;
+    QHash<QString, QImage> m_imagenes;
+};
+
+// The editor layer over QTextDocument: the report's text control, usable
+// without a window. Offsets count characters of the plain text from 0 (a
+// paragraph end, a picture, a table's cell boundary count one each).
+//
+// Failures of a call come out as common::VbError (380 for an offset, table,
+// row or cell that does not exist; 53 and 481 for a picture file that is
+// missing or unreadable); `protegido` turns them into the `error` signal for
+// callers without an error trap of their own (the window's commands).
+class EditorTexto : public QObject, public common::TextEditor
+{
+    Q_OBJECT
+
+public:
+    // Page set-up of a new editor: A4 portrait, margins of 1440 twips.
+    explicit EditorTexto(QObject *parent = nullptr);
+    ~EditorTexto() override;
+    EditorTexto(const EditorTexto &) = delete;
+    EditorTexto &operator=(const EditorTexto &) = delete;
+
+    // Folders that HTML may take pictures from: "datoslocales" below the
+    // installation folder and "preview" below the user's folder (each found
+    // without regard to case). Nothing else loads: no network, no other
+    // folder, no style sheet.
+    void setCarpetasRecursos(const QString &instalacion, const QString &usuario);
+
+    // The document and the caret, for a view over them.
+    QTextDocument *documento();
+    const QTextDocument *documento() const;
+    QTextCursor cursor() const;
+    void setCursor(const QTextCursor &cursor);
+
+    // --- text, find and selection (common::TextEditor)
+    // Without regard to case: common::TextEditor::find.
     int find(const QString &text, int from) override;
+    // Finds text at or after from and selects it; -1 (selection kept) when
+    // absent. Without distinguirMayusculas letters are folded one for one
+    // ("Á" finds "á", accents count).
+    int buscar(const QString &text, int from, bool distinguirMayusculas);
     void deleteSelection() override;
+    // A character 12 in text ends its page.
     void setSelectedText(const QString &text) override;
     void paste() override;
+    int selectionStart() const override;
+    // Moves the caret there, nothing selected.
+    void setSelectionStart(int start) override;
+    int selectionLength() const override;
+    // Selects length characters from the selection start.
+    void setSelectionLength(int length) override;
+    QString selectedText() const override;
+    // Text colour of the selection (of the character before the caret when
+    // nothing is selected).
+    common::OleColor selectionColor() const;
+    void setSelectionColor(common::OleColor color) override;
+    bool caretInTable() const override;
+    void deleteTableRowAtCaret() override;
+
+    // The whole plain text (paragraph ends and page breaks as "\n") and its
+    // length.
+    QString texto() const;
+    int longitud() const;
+    // Empties the document: one section with the current section's page size.
+    void limpiar();
+
+    // --- rich text
+    Fragmento fragmento() const; // the whole content
+    Fragmento fragmentoSeleccion() const;
+    // At the selection, replacing it.
+    void insertarFragmento(const Fragmento &fragmento);
+    void insertarHtml(const QString &html);
+    void insertarTextoPlano(const QString &text);
+    // Replaces the whole content by a Qt HTML document (one section, the
+    // current page size kept).
+    void cargarHtml(const QString &html);
+    QString html() const;
+
+    // --- clipboard (accion: 1 cut, 2 copy, 3 paste)
+    bool puedeCopiar() const;
+    bool puedePegar() const;
+    void accionPortapapeles(int accion);
+
+    // --- pictures
+    // Inserts the picture at the caret as one character, scaled in percent of
+    // its size at 96 dpi (15 twips a pixel); the document keeps its pixels.
+    // Answers the picture's object number (from 1).
+    int insertarImagen(const QString &fichero, int escalaX, int escalaY);
+    int insertarImagen(const QImage &imagen, int escalaX, int escalaY);
+    int numeroImagenes() const;
+
+    // --- sections (numbered from 1)
+    int numeroSecciones() const;
+    QList<SeccionTexto> secciones() const;
+    // The section at the caret: the current one.
+    int seccionActual() const;
+    // Moves the caret to the start of section n.
+    void setSeccionActual(int n);
+    // A new section starts at offset, on a new page, with the page size of
+    // the section it splits.
+    void insertarSaltoSeccion(int offset);
+    int orientacion() const;
+    // Swaps width and height of the current section when they disagree.
+    void setOrientacion(int orientacion);
+    int PageWidth() const;
+    void setPageWidth(int twips);
+    int PageHeight() const;
+    void setPageHeight(int twips);
+    double PageMarginL() const;
+    double PageMarginT() const;
+    double PageMarginR() const;
+    double PageMarginB() const;
+    void setPageMarginL(double twips);
+    void setPageMarginT(double twips);
+    void setPageMarginR(double twips);
+    void setPageMarginB(double twips);
+    // Width of the current section's text (page width less the side margins).
+    double anchoTexto() const;
+    SangriasParrafo sangriasParrafo() const;
+
+    // --- page breaks
+    void insertarSaltoPagina();
+
+    // --- tables (numbered from 1 in document order; rows and columns from 1)
+    // At the caret, replacing the selection.
+    void insertarTabla(int filas, int columnas);
+    int numeroTablas() const;
+    int tablaEnCaret() const; // 0 outside a table
+    int filaEnCaret() const; // 0 outside a table
+    int columnaEnCaret() const; // 0 outside a table
+    QString textoCelda(int tabla, int fila, int columna) const;
+    void setTextoCelda(int tabla, int fila, int columna, const QString &text);
+    // Caret to the start of a cell.
+    void irACelda(int tabla, int fila, int columna);
+
+    // --- pages (each section laid out at its own text width and height)
+    const Paginador &paginador() const;
+    int paginas() const;
+    PosicionPagina posicionDe(int offset) const;
+    // The offset of a place on the pages; a line 0 counts as 1, a column
+    // past the line's end gives its end.
+    int offsetDe(const PosicionPagina &posicion) const;
+    PosicionPagina posicionEntrada() const;
+    void setPosicionEntrada(const PosicionPagina &posicion);
+
+    // --- display
+    int zoom() const; // percent
+    void setZoom(int porcentaje);
+    bool marcasFormato() const;
+    void setMarcasFormato(bool visibles);
+    // Raised, repaints wait (the view does not follow the changes).
+    bool redibujoSuspendido() const;
+    void setRedibujoSuspendido(bool suspendido);
+
+    // Runs f; a common::VbError or other failure in it goes out through
+    // `error` instead. False when it failed.
+    template<class F> bool protegido(F &&f);
+
+Q_SIGNALS:
+    void error(int numero, const QString &descripcion);
+    void contenidoCambiado();
+    void caretCambiado();
+    // Zoom, formatting marks, page set-up or the repaint flag changed.
+    void vistaCambiada();
+
+private:
+    void notificarFallo();
+    struct Privado;
+    std::unique_ptr<Privado> d;
 };
+
+template<class F> bool EditorTexto::protegido(F &&f)
+{
+    try {
+        f();
+        return true;
+    } catch (...) {
+        notificarFallo();
+    }
+    return false;
+}
 
 } // namespace report

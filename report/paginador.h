@@ -1,0 +1,52 @@
+#pragma once
+
+#include "report/editortexto.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+#include <memory>
+
+class QPainter;
+
+namespace report {
+
+// The pages of an editor's document: each section laid out at its own text
+// width and page height, with its page breaks. The layout is made on the
+// first question after a change and kept until the document, its sections
+// or its margins change again. Pages, lines and sections from 1; sizes and
+// points in twips.
+class Paginador
+{
+public:
+    ~Paginador();
+    Paginador(const Paginador &) = delete;
+    Paginador &operator=(const Paginador &) = delete;
+
+    int paginas() const;
+    PosicionPagina posicionDe(int offset) const;
+    // A line 0 counts as 1; a line or column past the end gives the last.
+    int offsetDe(const PosicionPagina &posicion) const;
+    QSizeF tamanoPagina(int pagina) const;
+    int seccionDePagina(int pagina) const;
+    int primeraPaginaDeSeccion(int seccion) const;
+    // The caret's rectangle at offset on its page (*pagina when given).
+    QRectF rectanguloCaret(int offset, int *pagina = nullptr) const;
+    // The offset nearest to a point of a page.
+    int offsetEn(int pagina, const QPointF &punto) const;
+    // Paints the page with the painter's origin at its top left corner and
+    // one unit a twip (the caller scales to its device).
+    void pintarPagina(QPainter &painter, int pagina) const;
+    // How many times the document was laid out so far.
+    int maquetaciones() const;
+
+private:
+    friend class EditorTexto;
+    explicit Paginador(const EditorTexto &editor);
+    void invalidar();
+    struct Privado;
+    std::unique_ptr<Privado> d;
+};
+
+} // namespace report
