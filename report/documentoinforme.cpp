@@ -2,6 +2,8 @@
 
 #include "report/documentoinforme_p.h"
 
+#include "common/errortrap.h"
+
 namespace report {
 
 DocumentoInforme::DocumentoInforme(Entradas entradas, VentanaInforme *ventana)
@@ -35,16 +37,62 @@ const QList<BloqueTexto> &DocumentoInforme::textos() const
     return d->bloques;
 }
 
-void DocumentoInforme::CambiarMargenes(float, float, float, float)
-{ }
+namespace {
+
+// Centimetres to twips in single precision: 0.5 cm is 283.5 twips.
+double twipsSimples(float centimetros)
+{
+    return double(centimetros * 567.0f);
+}
+
+} // namespace
+
+void DocumentoInforme::CambiarMargenes(float Superior, float inferior, float izquierdo, float Derecho)
+{
+    try {
+        EditorTexto &t = d->texto;
+        t.setPageMarginT(twipsSimples(Superior));
+        t.setPageMarginB(twipsSimples(inferior));
+        t.setPageMarginL(twipsSimples(izquierdo));
+        t.setPageMarginR(twipsSimples(Derecho));
+    } catch (...) {
+        // The margins stay as far as they got.
+    }
+}
 
 void DocumentoInforme::Apaisado()
-{ }
+{
+    try {
+        EditorTexto &t = d->texto;
+        const int ancho = t.PageWidth();
+        const int alto = t.PageHeight();
+        t.setPageWidth(alto);
+        t.setPageHeight(ancho);
+        t.setZoom(50);
+        ApaisadoInt = true;
+    } catch (...) {
+        common::showError(d->entradas.mensajes, u"Apaisado", common::currentErrorDescription());
+    }
+}
 
 void DocumentoInforme::PrimeraPagina()
-{ }
+{
+    try {
+        d->texto.setPosicionEntrada(PosicionPagina { 1, 1, 0 });
+    } catch (...) {
+        // The caret stays where it was.
+    }
+}
 
+// Only the caret moves: no keystroke that could delete text.
 void DocumentoInforme::UltimaPagina()
-{ }
+{
+    try {
+        EditorTexto &t = d->texto;
+        t.setPosicionEntrada(PosicionPagina { t.paginas(), 1, 0 });
+    } catch (...) {
+        // The caret stays where it was.
+    }
+}
 
 } // namespace report

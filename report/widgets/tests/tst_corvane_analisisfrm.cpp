@@ -1,0 +1,503 @@
+// The report window offscreen: its parts, loading (paper after the locale
+// setting, margins, the panel picture), closing and Escape while the panel
+// shows and after, the progress members, page set-up, the ruler, Tab in the
+// text, the editor's failures, the font test and the data-check list's owner.
+#include "common/drawingsurface.h"
+#include "common/memoryreportvariables.h"
+#include "common/messagerecorder.h"
+#include "common/numberlocale.h"
+#include "common/tests/support/widgetsmain.h"
+#include "data/widgets/erroresfrm.h"
+#include "report/editortexto.h"
+#include "report/widgets/corvane_analisisfrm.h"
+#include "report/widgets/reglatexto.h"
+#include "report/widgets/vistatexto.h"
+#include "statements/tests/support/statementsfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using report::Corvane_AnalisisFRM;
+
+namespace {
+
+const QString kNoCerrar = QStringLiteral("No puede cerrar Vorenta-Report mientras está generando un informe");
+
+// A report window that counts its beeps instead of sounding them.
+class Ventana : public Corvane_AnalisisFRM
+{
+public:
+    using Corvane_AnalisisFRM::Corvane_AnalisisFRM;
+    void beep() override { ++pitidos; }
+    int pitidos = 0;
+};
+
+// A test database with the text-block and contents tables, a program
+// context on scratch folders, a message recorder and the report variables.
+class Entorno
+{
+public:
+    bool preparar(std::unique_ptr<testsupport::TestDatabase> t)
+    {
+        return m_mundo.preparar(std::move(t), QStringLiteral("informe.locon"),
+                                { QStringLiteral("cuerpoanalisis"), QStringLiteral("toc") });
+    }
+
+    // The installation folder, with the panel picture of the build when asked.
+    QString instalacion(bool conImagen)
+    {
+        const QString carpeta = common::ProgramContext::current().programa().LocalPath;
+        const QString destino = carpeta + QStringLiteral("/DatosLocales/Mask/vorenta");
+        QDir(carpeta + QStringLiteral("/DatosLocales")).removeRecursively();
+        if (conImagen) {
+            QDir().mkpath(destino);
+            QFile::copy(qEnvironmentVariable("VENNICK_BUILD_DIR")
+                            + QStringLiteral("/installation/datoslocales/mask/vorenta/front.xel"),
+                        destino + QStringLiteral("/FRONT.xel"));
+        }
+        return carpeta;
+    }
+
+    std::unique_ptr<Ventana> ventana(bool depuracion = false, bool conImagen = true)
+    {
+        report::DocumentoInforme::Entradas e { m_mundo.conexion(),
+                                               m_mundo.conexion(),
+                                               m_variables,
+                                               m_mundo.mensajes(),
+                                               common::ProgramId::Halvex,
+                                               instalacion(conImagen),
+                                               common::ProgramContext::current().programa().LocalPath_UAC,
+                                               depuracion };
+        return std::make_unique<Ventana>(e);
+    }
+
+    common::ScopedMessageRecorder &mensajes() { return m_mundo.mensajes(); }
+    QSqlDatabase db() const { return m_mundo.db(); }
+
+private:
+    statementstest::Mundo m_mundo;
+    common::MemoryReportVariables m_variables { common::ProgramId::Halvex };
+};
+
+#define PREPARAR(e)                                                                                          \
+    VENNICK_OPEN_TEST_DATABASE(t);                                                                           \
+    Entorno e;                                                                                               \
+    QVERIFY(e.preparar(std::move(t)))
+
+// The window as the owner holds it: deleted with the window, or by the test.
+template<class W> W *liberar(std::unique_ptr<W> &w)
+{
+    return w.release();
+}
+
+// Shows the window and waits until it takes keys.
+bool mostrarActiva(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
+} // namespace
+
+class TestCorvaneAnalisisFRM : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+    void partsAreThere();
+    void developmentButtonOnlyInDevelopment_data();
+    void developmentButtonOnlyInDevelopment();
+    void paperFollowsTheLocaleSetting_data();
+    void paperFollowsTheLocaleSetting();
+    void newWindowHasTheMargins();
+    void apaisadoTwiceGivesPortraitBack();
+    void panelPicture_data();
+    void panelPicture();
+    void panelCoversTheWindow();
+    void closeRefusedWhileThePanelShows_data();
+    void closeRefusedWhileThePanelShows();
+    void escapeWhileThePanelShowsRefuses();
+    void escapeOnAFinishedReportClosesIt();
+    void progressMembers();
+    void tabWritesATab();
+    void rulerFollowsTheCaret();
+    void editorFailures_data();
+    void editorFailures();
+    void hiddenEditorFailuresBeep();
+    void isTrueType_data();
+    void isTrueType();
+    void dataCheckListBelongsToTheReport();
+    void surfaceIsLent();
+};
+
+void TestCorvaneAnalisisFRM::cleanup()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    common::NumberLocale::setCurrent(common::NumberLocale::spanish());
+}
+
+void TestCorvaneAnalisisFRM::partsAreThere()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    for (const char *nombre :
+         { "Texto", "CalculandoPeli", "Picture1_calculando", "Progreso1", "textoint", "Command4", "TXHidden",
+           "TXTtexto", "TextoData", "VD", "TXRuler1", "picClient" })
+        QVERIFY2(w->findChild<QObject *>(QLatin1String(nombre)), nombre);
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("textoint"))->text(),
+             QStringLiteral("Procesando Información..."));
+    QCOMPARE(w->vistaTexto(), w->findChild<report::VistaTexto *>(QStringLiteral("Texto")));
+    QCOMPARE(&w->vistaTexto()->editor(), &w->Texto());
+    QCOMPARE(w->CalculandoPeli(), w->findChild<QFrame *>(QStringLiteral("CalculandoPeli")));
+    // A new window opens with the panel in front and nothing to tell.
+    QVERIFY(!w->CalculandoPeli()->isHidden());
+    QVERIFY(w->panelVisible());
+    QCOMPARE(w->documento().GenerarTodosLosAnalisis, false);
+    QCOMPARE(w->documento().ApaisadoInt, false);
+    QVERIFY2(e.mensajes().texts().isEmpty(), qPrintable(e.mensajes().texts().join(u'|')));
+}
+
+void TestCorvaneAnalisisFRM::developmentButtonOnlyInDevelopment_data()
+{
+    QTest::addColumn<bool>("depuracion");
+    QTest::newRow("program") << false;
+    QTest::newRow("development") << true;
+}
+
+void TestCorvaneAnalisisFRM::developmentButtonOnlyInDevelopment()
+{
+    QFETCH(bool, depuracion);
+    PREPARAR(e);
+    auto w = e.ventana(depuracion);
+    auto *boton = w->findChild<QPushButton *>(QStringLiteral("Command4"));
+    QCOMPARE(!boton->isHidden(), depuracion);
+    if (depuracion) {
+        boton->click();
+        QVERIFY(w->CalculandoPeli()->isHidden());
+        QVERIFY(!w->vistaTexto()->isHidden());
+    }
+}
+
+void TestCorvaneAnalisisFRM::paperFollowsTheLocaleSetting_data()
+{
+    QTest::addColumn<QString>("decimal");
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<int>("alto");
+    QTest::newRow("Spanish: A4") << QStringLiteral(",") << 11906 << 16837;
+    QTest::newRow("point: Letter") << QStringLiteral(".") << 12240 << 15840;
+}
+
+void TestCorvaneAnalisisFRM::paperFollowsTheLocaleSetting()
+{
+    QFETCH(QString, decimal);
+    QFETCH(int, ancho);
+    QFETCH(int, alto);
+    PREPARAR(e);
+    common::NumberLocale l = common::NumberLocale::spanish();
+    l.decimalSeparator = decimal;
+    l.thousandsSeparator = decimal == u"." ? QStringLiteral(",") : QStringLiteral(".");
+    common::NumberLocale::setCurrent(l);
+    auto w = e.ventana();
+    QCOMPARE(w->Texto().PageWidth(), ancho);
+    QCOMPARE(w->Texto().PageHeight(), alto);
+    QCOMPARE(w->Texto().orientacion(), 0);
+}
+
+void TestCorvaneAnalisisFRM::newWindowHasTheMargins()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    const report::EditorTexto &texto = w->Texto();
+    QCOMPARE(texto.PageMarginT(), 283.5);
+    QCOMPARE(texto.PageMarginB(), 283.5);
+    QCOMPARE(texto.PageMarginL(), 283.5);
+    QCOMPARE(texto.PageMarginR(), 2835.0);
+    // Single precision: 1.1 cm is not 623.7 twips.
+    w->CambiarMargenes(1.1f, 0.5f, 0.5f, 5.0f);
+    QCOMPARE(w->Texto().PageMarginT(), double(1.1f * 567.0f));
+}
+
+void TestCorvaneAnalisisFRM::apaisadoTwiceGivesPortraitBack()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    w->Apaisado();
+    QCOMPARE(w->Texto().PageWidth(), 16837);
+    QCOMPARE(w->Texto().PageHeight(), 11906);
+    QCOMPARE(w->Texto().orientacion(), 1);
+    QCOMPARE(w->Texto().zoom(), 50);
+    QVERIFY(w->documento().ApaisadoInt);
+    w->Apaisado();
+    QCOMPARE(w->Texto().PageWidth(), 11906);
+    QCOMPARE(w->Texto().PageHeight(), 16837);
+    QVERIFY(w->documento().ApaisadoInt);
+    QVERIFY(e.mensajes().texts().isEmpty());
+}
+
+void TestCorvaneAnalisisFRM::panelPicture_data()
+{
+    QTest::addColumn<bool>("conImagen");
+    QTest::newRow("installed") << true;
+    QTest::newRow("missing: plain panel") << false;
+}
+
+void TestCorvaneAnalisisFRM::panelPicture()
+{
+    QFETCH(bool, conImagen);
+    PREPARAR(e);
+    auto w = e.ventana(false, conImagen);
+    auto *imagen = w->findChild<QLabel *>(QStringLiteral("Picture1_calculando"));
+    QCOMPARE(!imagen->pixmap().isNull(), conImagen);
+    if (conImagen)
+        QCOMPARE(imagen->property("imagen").value<QImage>().size(), QSize(720, 400));
+    QVERIFY(e.mensajes().texts().isEmpty());
+}
+
+void TestCorvaneAnalisisFRM::panelCoversTheWindow()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    for (const QSize &tamano : { QSize(900, 700), QSize(640, 480) }) {
+        w->resize(tamano);
+        QCoreApplication::processEvents();
+        const QSize exterior = w->frameGeometry().size();
+        QCOMPARE(w->CalculandoPeli()->geometry(),
+                 QRect(0, 0, exterior.width() - 8, exterior.height() - qRound(500 / 15.0)));
+    }
+}
+
+void TestCorvaneAnalisisFRM::closeRefusedWhileThePanelShows_data()
+{
+    QTest::addColumn<bool>("depuracion");
+    QTest::addColumn<bool>("cierra");
+    QTest::newRow("program: refused") << false << false;
+    QTest::newRow("development: closes") << true << true;
+}
+
+void TestCorvaneAnalisisFRM::closeRefusedWhileThePanelShows()
+{
+    QFETCH(bool, depuracion);
+    QFETCH(bool, cierra);
+    PREPARAR(e);
+    auto propia = e.ventana(depuracion);
+    QPointer<Ventana> w = liberar(propia);
+    QSignalSpy descargado(w.data(), &Corvane_AnalisisFRM::Descargado);
+    w->show();
+    QCOMPARE(w->close(), cierra);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(w.isNull(), cierra);
+    QCOMPARE(descargado.count(), cierra ? 1 : 0);
+    if (cierra) {
+        QVERIFY(e.mensajes().texts().isEmpty());
+        return;
+    }
+    QCOMPARE(e.mensajes().texts(), QStringList { kNoCerrar });
+    QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Exclamation);
+    QVERIFY(w->isVisible());
+    delete w;
+}
+
+void TestCorvaneAnalisisFRM::escapeWhileThePanelShowsRefuses()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    QSignalSpy descargado(w.get(), &Corvane_AnalisisFRM::Descargado);
+    QVERIFY(mostrarActiva(w.get()));
+    QTest::keyClick(w->vistaTexto(), Qt::Key_Escape);
+    QCOMPARE(e.mensajes().texts(), QStringList { kNoCerrar });
+    QCOMPARE(descargado.count(), 0);
+    QVERIFY(w->isVisible());
+}
+
+void TestCorvaneAnalisisFRM::escapeOnAFinishedReportClosesIt()
+{
+    PREPARAR(e);
+    auto propia = e.ventana();
+    QPointer<Ventana> w = liberar(propia);
+    // The owner forgets the window at the first Descargado and tolerates the second.
+    int recibidos = 0;
+    QPointer<Ventana> delPropietario = w;
+    connect(w.data(), &Corvane_AnalisisFRM::Descargado, this, [&] {
+        ++recibidos;
+        delPropietario = nullptr;
+    });
+    w->MostrarTexto(0);
+    QVERIFY(!w->panelVisible());
+    QVERIFY(mostrarActiva(w.data()));
+    QTest::keyClick(w->vistaTexto(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(recibidos, 2);
+    QVERIFY(w.isNull());
+    QVERIFY(e.mensajes().texts().isEmpty());
+}
+
+void TestCorvaneAnalisisFRM::progressMembers()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    auto *barra = w->findChild<QProgressBar *>(QStringLiteral("Progreso1"));
+    auto *texto = w->findChild<QLabel *>(QStringLiteral("textoint"));
+    w->MostrarProgreso(40, 7, QStringLiteral("Analizando Índice: @A@"));
+    QCOMPARE(barra->maximum(), 40);
+    QCOMPARE(barra->value(), 7);
+    QCOMPARE(texto->text(), QStringLiteral("Analizando Índice: @A@"));
+    w->setValorProgreso(12);
+    QCOMPARE(barra->value(), 12);
+    // Out of range: ignored, as any error of these members.
+    w->setValorProgreso(41);
+    QCOMPARE(barra->value(), 12);
+
+    // These two change nothing.
+    const QString antes = w->Texto().texto();
+    w->IniciarCombinacion();
+    w->DescargarProgreso();
+    QCOMPARE(barra->value(), 12);
+    QVERIFY(w->panelVisible());
+    QCOMPARE(w->Texto().texto(), antes);
+}
+
+void TestCorvaneAnalisisFRM::tabWritesATab()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    w->Texto().setSelectedText(QStringLiteral("ab"));
+    w->Texto().setSelectionStart(1);
+    w->MostrarTexto(0);
+    QVERIFY(mostrarActiva(w.get()));
+    w->vistaTexto()->setFocus();
+    QTest::keyClick(w->vistaTexto(), Qt::Key_Tab);
+    QCOMPARE(w->Texto().texto(), QStringLiteral("a\tb"));
+    QCOMPARE(QApplication::focusWidget(), w->vistaTexto());
+    QCOMPARE(w->Texto().selectionStart(), 2);
+}
+
+void TestCorvaneAnalisisFRM::rulerFollowsTheCaret()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    report::EditorTexto &texto = w->Texto();
+    texto.setSelectedText(QStringLiteral("vertical\napaisado"));
+    texto.insertarSaltoSeccion(9);
+    texto.setSeccionActual(2);
+    texto.setOrientacion(1);
+    w->MostrarTexto(0);
+    const report::ReglaTexto *regla = w->TXRuler1();
+    QVERIFY(!regla->isHidden());
+    // Portrait: 11906 less the two side margins.
+    QCOMPARE(regla->medidas().anchoTexto, 11906 - 283.5 - 2835);
+    QCOMPARE(regla->anchoTextoCm(), (11906 - 283.5 - 2835) / 567.0);
+    texto.setSelectionStart(10);
+    QCOMPARE(regla->medidas().anchoTexto, 16837 - 283.5 - 2835);
+}
+
+void TestCorvaneAnalisisFRM::editorFailures_data()
+{
+    QTest::addColumn<int>("numero");
+    QTest::addColumn<QStringList>("mostrados");
+    QTest::newRow("380: silent") << 380 << QStringList();
+    QTest::newRow("30104: silent") << 30104 << QStringList();
+    QTest::newRow("5: shown") << 5 << QStringList { QStringLiteral("Llamada a procedimiento no válida") };
+    QTest::newRow("7: shown") << 7 << QStringList { QStringLiteral("Llamada a procedimiento no válida") };
+}
+
+void TestCorvaneAnalisisFRM::editorFailures()
+{
+    QFETCH(int, numero);
+    QFETCH(QStringList, mostrados);
+    PREPARAR(e);
+    auto w = e.ventana();
+    Q_EMIT w->Texto().error(numero, QStringLiteral("Llamada a procedimiento no válida"));
+    QCOMPARE(e.mensajes().texts(), mostrados);
+    if (!mostrados.isEmpty()) {
+        QCOMPARE(e.mensajes().last().icon, common::MessageIcon::None);
+        QCOMPARE(e.mensajes().last().buttons, common::MessageButtons::OkOnly);
+    }
+    QCOMPARE(w->pitidos, 0);
+}
+
+void TestCorvaneAnalisisFRM::hiddenEditorFailuresBeep()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    Q_EMIT w->documento().TXHidden().error(7, QStringLiteral("Memoria insuficiente"));
+    Q_EMIT w->documento().TXHidden().error(380, QStringLiteral("Valor no válido"));
+    QCOMPARE(w->pitidos, 2);
+    QVERIFY(e.mensajes().texts().isEmpty());
+}
+
+void TestCorvaneAnalisisFRM::isTrueType_data()
+{
+    QTest::addColumn<QString>("fuente");
+    QTest::addColumn<bool>("truetype");
+    QTest::newRow("Modern") << QStringLiteral("Modern") << false;
+    QTest::newRow("Script") << QStringLiteral("Script") << false;
+    QTest::newRow("Roman") << QStringLiteral("Roman") << false;
+    QTest::newRow("unknown name") << QStringLiteral("Fuente Que No Existe") << false;
+    QTest::newRow("DejaVu Sans") << QStringLiteral("DejaVu Sans") << true;
+    QTest::newRow("Liberation Serif") << QStringLiteral("Liberation Serif") << true;
+    // A bitmap family of the machine, when it has one.
+    const QStringList familias = QFontDatabase::families();
+    for (const QString &f : familias) {
+        if (!QFontDatabase::isSmoothlyScalable(f) && !QFontDatabase::isScalable(f)) {
+            QTest::newRow("bitmap") << f << false;
+            break;
+        }
+    }
+}
+
+void TestCorvaneAnalisisFRM::isTrueType()
+{
+    QFETCH(QString, fuente);
+    QFETCH(bool, truetype);
+    if (truetype && !QFontDatabase::families().contains(fuente))
+        QSKIP("the font is not installed");
+    PREPARAR(e);
+    auto w = e.ventana();
+    QCOMPARE(w->IsTrueType(fuente), truetype);
+}
+
+void TestCorvaneAnalisisFRM::dataCheckListBelongsToTheReport()
+{
+    PREPARAR(e);
+    QWidget *suplente = data::reportWindowOwner();
+    auto propia = e.ventana();
+    QPointer<Ventana> w = liberar(propia);
+    QCOMPARE(data::reportWindowOwner(), w.data());
+    QPointer<data::ErroresFRM> lista = new data::ErroresFRM();
+    QCOMPARE(lista->parentWidget(), w.data());
+    w->MostrarTexto(0);
+    QVERIFY(w->close());
+    QCOMPARE(data::reportWindowOwner(), suplente);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(w.isNull());
+    // The list went with its window; the next one belongs to the stand-in.
+    QVERIFY(lista.isNull());
+    auto *despues = new data::ErroresFRM();
+    QCOMPARE(despues->parentWidget(), suplente);
+    delete despues;
+}
+
+void TestCorvaneAnalisisFRM::surfaceIsLent()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    common::DrawingSurfaceOwner &propietario = *w;
+    QCOMPARE(&propietario.drawingSurface(), &w->VD());
+    propietario.drawingSurface().drawRectangle(0, 0, 10, 10);
+    QCOMPARE(w->VD().items().size(), 1);
+}
+
+VENNICK_TEST_WIDGETS_MAIN(TestCorvaneAnalisisFRM)
+#include "tst_corvane_analisisfrm.moc"
