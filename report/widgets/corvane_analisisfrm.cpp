@@ -78,6 +78,9 @@ Corvane_AnalisisFRM::Corvane_AnalisisFRM(DocumentoInforme::Entradas entradas, QW
 Corvane_AnalisisFRM::~Corvane_AnalisisFRM()
 {
     dejarDeSerPropietario();
+    // Deleted without closing: it unloads all the same.
+    if (!m_descargado)
+        Q_EMIT Descargado();
 }
 
 void Corvane_AnalisisFRM::dejarDeSerPropietario()
@@ -99,6 +102,8 @@ void Corvane_AnalisisFRM::construir()
     m_regla->setObjectName(QStringLiteral("TXRuler1"));
     m_texto = new VistaTexto(m_documento->Texto(), m_picClient);
     m_texto->setObjectName(QStringLiteral("Texto"));
+    // Shown once it is linked to the text.
+    m_regla->hide();
     cliente->addWidget(m_regla);
     cliente->addWidget(m_texto, 1);
     auto *ventana = new QVBoxLayout(this);
@@ -244,6 +249,7 @@ void Corvane_AnalisisFRM::closeEvent(QCloseEvent *event)
     }
     event->accept();
     dejarDeSerPropietario();
+    m_descargado = true;
     Q_EMIT Descargado();
 }
 
@@ -473,6 +479,8 @@ void Corvane_AnalisisFRM::AsociarRegla2Texto()
 
 void Corvane_AnalisisFRM::actualizarRegla()
 {
+    if (!m_reglaAsociada)
+        return;
     EditorTexto &texto = m_documento->Texto();
     texto.protegido([&] {
         const SangriasParrafo sangrias = texto.sangriasParrafo();

@@ -132,6 +132,7 @@ private:
     std::unique_ptr<common::DrawingSurface> m_vd;
     std::unique_ptr<QFont> m_fuente; // IsTrueType's font object
     bool m_reglaAsociada = false;
+    bool m_descargado = false;
 
     QWidget *m_picClient = nullptr;
     ReglaTexto *m_regla = nullptr;

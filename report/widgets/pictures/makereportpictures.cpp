@@ -117,8 +117,8 @@ QImage dibujarPanel()
     dibujarHoja(p, QRectF(60, 52, 250, 300));
 
     p.setPen(kAzul);
-    p.setFont(letra(34, true));
-    p.drawText(QRectF(350, 130, 340, 48), Qt::AlignLeft | Qt::AlignVCenter,
+    p.setFont(letra(30, true));
+    p.drawText(QRectF(350, 130, 360, 48), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Generando informe"));
     p.setPen(QPen(kLinea, 2));
     p.drawLine(QPointF(352, 188), QPointF(680, 188));

@@ -131,6 +131,8 @@ private Q_SLOTS:
     void progressMembers();
     void tabWritesATab();
     void rulerFollowsTheCaret();
+    void viewShowsEachSectionsPages();
+    void repaintsWaitForTheEditorFlag();
     void editorFailures_data();
     void editorFailures();
     void hiddenEditorFailuresBeep();
@@ -400,6 +402,45 @@ void TestCorvaneAnalisisFRM::rulerFollowsTheCaret()
     QCOMPARE(regla->anchoTextoCm(), (11906 - 283.5 - 2835) / 567.0);
     texto.setSelectionStart(10);
     QCOMPARE(regla->medidas().anchoTexto, 16837 - 283.5 - 2835);
+}
+
+void TestCorvaneAnalisisFRM::viewShowsEachSectionsPages()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    report::EditorTexto &texto = w->Texto();
+    texto.setSelectedText(QStringLiteral("vertical\napaisado"));
+    texto.insertarSaltoSeccion(9);
+    texto.setSeccionActual(2);
+    texto.setOrientacion(1);
+    w->MostrarTexto(0);
+    const report::VistaTexto *vista = w->vistaTexto();
+    const QRectF vertical = vista->rectanguloPagina(1);
+    const QRectF apaisada = vista->rectanguloPagina(2);
+    QCOMPARE(vertical.size(), QSizeF(11906 / 15.0, 16837 / 15.0));
+    QCOMPARE(apaisada.size(), QSizeF(16837 / 15.0, 11906 / 15.0));
+    // The page end shows: a gap between one page and the next.
+    QVERIFY(apaisada.top() > vertical.bottom());
+    QVERIFY(vista->rectanguloPagina(3).isNull());
+    texto.setZoom(50);
+    QCOMPARE(vista->rectanguloPagina(1).size(), QSizeF(11906 / 30.0, 16837 / 30.0));
+}
+
+void TestCorvaneAnalisisFRM::repaintsWaitForTheEditorFlag()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    w->MostrarTexto(0);
+    report::EditorTexto &texto = w->Texto();
+    texto.setSelectedText(QStringLiteral("uno"));
+    const report::VistaTexto *vista = w->vistaTexto();
+    QVERIFY(vista->rectanguloPagina(2).isNull());
+    texto.setRedibujoSuspendido(true);
+    texto.setSelectedText(QString(common::TextEditor::PageBreak) + QStringLiteral("dos"));
+    QCOMPARE(texto.paginas(), 2);
+    QVERIFY2(vista->rectanguloPagina(2).isNull(), "the view waits while the flag is raised");
+    texto.setRedibujoSuspendido(false);
+    QVERIFY(!vista->rectanguloPagina(2).isNull());
 }
 
 void TestCorvaneAnalisisFRM::editorFailures_data()
