@@ -98,6 +98,18 @@ template<class W> W *liberar(std::unique_ptr<W> &w)
     return w.release();
 }
 
+// A finished report of two paragraphs, the second on landscape pages.
+report::EditorTexto &dosSecciones(Corvane_AnalisisFRM &w)
+{
+    report::EditorTexto &texto = w.Texto();
+    texto.setSelectedText(QStringLiteral("vertical\napaisado"));
+    texto.insertarSaltoSeccion(9);
+    texto.setSeccionActual(2);
+    texto.setOrientacion(1);
+    w.MostrarTexto(0);
+    return texto;
+}
+
 // Shows the window and waits until it takes keys.
 bool mostrarActiva(QWidget *w)
 {
@@ -389,12 +401,7 @@ void TestCorvaneAnalisisFRM::rulerFollowsTheCaret()
 {
     PREPARAR(e);
     auto w = e.ventana();
-    report::EditorTexto &texto = w->Texto();
-    texto.setSelectedText(QStringLiteral("vertical\napaisado"));
-    texto.insertarSaltoSeccion(9);
-    texto.setSeccionActual(2);
-    texto.setOrientacion(1);
-    w->MostrarTexto(0);
+    report::EditorTexto &texto = dosSecciones(*w);
     const report::ReglaTexto *regla = w->TXRuler1();
     QVERIFY(!regla->isHidden());
     // Portrait: 11906 less the two side margins.
@@ -408,12 +415,7 @@ void TestCorvaneAnalisisFRM::viewShowsEachSectionsPages()
 {
     PREPARAR(e);
     auto w = e.ventana();
-    report::EditorTexto &texto = w->Texto();
-    texto.setSelectedText(QStringLiteral("vertical\napaisado"));
-    texto.insertarSaltoSeccion(9);
-    texto.setSeccionActual(2);
-    texto.setOrientacion(1);
-    w->MostrarTexto(0);
+    report::EditorTexto &texto = dosSecciones(*w);
     const report::VistaTexto *vista = w->vistaTexto();
     const QRectF vertical = vista->rectanguloPagina(1);
     const QRectF apaisada = vista->rectanguloPagina(2);
