@@ -2,6 +2,7 @@
 // setting, margins, the panel picture), closing and Escape while the panel
 // shows and after, the progress members, page set-up, the ruler, Tab in the
 // text, the editor's failures, the font test and the data-check list's owner.
+#include "common/currency.h"
 #include "common/drawingsurface.h"
 #include "common/memoryreportvariables.h"
 #include "common/messagerecorder.h"
@@ -81,6 +82,18 @@ public:
 
     common::ScopedMessageRecorder &mensajes() { return m_mundo.mensajes(); }
     QSqlDatabase db() const { return m_mundo.db(); }
+    common::MemoryReportVariables &variables() { return m_variables; }
+
+    // A text block of cuerpoanalisis; apaisado -1, 0 or Null.
+    bool bloque(qint64 id, qint64 analisis, qint64 epigrafe, const QString &texto, const QVariant &apaisado)
+    {
+        return datatest::ejecutar(db(),
+                                  QStringLiteral("INSERT INTO cuerpoanalisis (idcuerpoanalisis, idanalisis, "
+                                                 "epigrafe, analisis, apaisado) VALUES (?, ?, ?, ?, ?)"),
+                                  { id, analisis, epigrafe,
+                                    QStringLiteral("<html><body><p>%1</p></body></html>").arg(texto),
+                                    apaisado });
+    }
 
 private:
     statementstest::Mundo m_mundo;
@@ -152,6 +165,7 @@ private Q_SLOTS:
     void isTrueType();
     void dataCheckListBelongsToTheReport();
     void surfaceIsLent();
+    void anOwnerBuildsAReport();
 };
 
 void TestCorvaneAnalisisFRM::cleanup()
@@ -540,6 +554,60 @@ void TestCorvaneAnalisisFRM::surfaceIsLent()
     QCOMPARE(&propietario.drawingSurface(), &w->VD());
     propietario.drawingSurface().drawRectangle(0, 0, 10, 10);
     QCOMPARE(w->VD().items().size(), 1);
+}
+
+// An owner's road through the window: the window shows with its panel,
+// blocks are appended (the landscape one in a section of its own), the owner's
+// placeholder replaced, the variables merged with page breaks and the
+// document finished; the user could not close it meanwhile and can now.
+void TestCorvaneAnalisisFRM::anOwnerBuildsAReport()
+{
+    PREPARAR(e);
+    const QVariant nulo(QMetaType::fromType<int>());
+    QVERIFY(e.bloque(11, 1, 0, QStringLiteral("Informe de @nombre_empresa@"), 0));
+    QVERIFY(e.bloque(12, 1, 1, QStringLiteral("Ventas: @VENTAS@@saltodepagina@"), nulo));
+    QVERIFY(e.bloque(13, 1, 2, QStringLiteral("Cuadro: @RESULTADO@"), -1));
+    QVERIFY(e.bloque(14, 1, 3, QStringLiteral("Fin del informe"), 0));
+    e.variables().addRow(0, QStringLiteral("@VENTAS@"), QStringLiteral("M")).valor = common::Currency(1234.5);
+    e.variables().addRow(0, QStringLiteral("@RESULTADO@"), QStringLiteral("M")).valor = common::Currency(-12);
+
+    auto propia = e.ventana();
+    QPointer<Ventana> w = liberar(propia);
+    QSignalSpy descargado(w.data(), &Corvane_AnalisisFRM::Descargado);
+    w->show();
+    QCOMPARE(w->documento().textos().size(), 4);
+    for (qint64 epigrafe = 0; epigrafe < 4; ++epigrafe)
+        w->IncluirTextoenInforme(epigrafe, 1);
+    QVERIFY(!w->close());
+    QCOMPARE(e.mensajes().texts(), QStringList { kNoCerrar });
+    e.mensajes().clear();
+
+    QVERIFY(w->reemplazar(w->Texto(), QStringLiteral("@nombre_empresa@"), QStringLiteral("ACME, S.L.")));
+    w->Combinar_Click(true);
+    w->Combinar_Finalizado(false);
+    QVERIFY(!w->panelVisible());
+    QVERIFY(!w->TXRuler1()->isHidden());
+    QVERIFY2(e.mensajes().texts().isEmpty(), qPrintable(e.mensajes().texts().join(u'|')));
+
+    report::EditorTexto &texto = w->Texto();
+    const QString plano = texto.texto();
+    for (const QString &parte : { QStringLiteral("Informe de ACME, S.L."), QStringLiteral("Ventas: 1.234,50"),
+                                  QStringLiteral("Cuadro: - 12,00"), QStringLiteral("Fin del informe") })
+        QVERIFY2(plano.contains(parte), qPrintable(plano));
+    QVERIFY2(!plano.contains(u'@'), qPrintable(plano));
+    QCOMPARE(texto.numeroSecciones(), 3);
+    QList<int> orientaciones;
+    for (const report::SeccionTexto &seccion : texto.secciones())
+        orientaciones << seccion.orientacion();
+    QCOMPARE(orientaciones, (QList<int> { 0, 1, 0 }));
+    // The page break after the sales closes the first page.
+    QCOMPARE(texto.paginas(), 3);
+    QCOMPARE(w->Texto().selectionStart(), 0);
+
+    QVERIFY(w->close());
+    QCOMPARE(descargado.count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(w.isNull());
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestCorvaneAnalisisFRM)
