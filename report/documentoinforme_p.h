@@ -10,7 +10,10 @@ struct DocumentoInforme::Privado
     Privado(Entradas e, VentanaInforme *v)
         : entradas(std::move(e))
         , ventana(v)
-    { }
+    {
+        for (EditorTexto *editor : { &texto, &oculto, &textoCampo })
+            editor->setCarpetasRecursos(entradas.carpetaInstalacion, entradas.carpetaUsuario);
+    }
 
     Entradas entradas;
     VentanaInforme *ventana;

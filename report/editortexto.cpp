@@ -1,272 +1,981 @@
 #include "report/editortexto.h"
 
+#include "common/vberror.h"
+#include "report/documentotexto.h"
 #include "report/paginador.h"
 
-#include <QTextDocument>
+#include <QAtomicInteger>
+#include <QClipboard>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QTextTable>
 
 namespace report {
 
+namespace {
+
+// Block properties of the first paragraph of every section but the first.
+constexpr int PropAnchoSeccion = QTextFormat::UserProperty + 1;
+constexpr int PropAltoSeccion = QTextFormat::UserProperty + 2;
+// Sections and page breaks carry an id of their own: a paragraph split off
+// the one that starts them (Enter at its end) copies its format, id
+// included, and is not a new section or page.
+constexpr int PropIdSalto = QTextFormat::UserProperty + 3;
+
+qint64 nuevoIdSalto()
+{
+    static QAtomicInteger<qint64> siguiente(0);
+    return siguiente.fetchAndAddRelaxed(1) + 1;
+}
+
+// The format of a paragraph that follows another: no section, no break.
+QTextBlockFormat formatoSiguiente(QTextBlockFormat f)
+{
+    f.clearProperty(PropAnchoSeccion);
+    f.clearProperty(PropAltoSeccion);
+    f.clearProperty(PropIdSalto);
+    f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+    return f;
+}
+
+// The format a text written over the selection takes: that of the selection's
+// first character (of the one before the caret without a selection).
+QTextCharFormat formatoEscritura(const QTextCursor &c)
+{
+    QTextCharFormat f;
+    if (c.hasSelection()) {
+        QTextCursor primero(c.document());
+        primero.setPosition(c.selectionStart() + 1);
+        f = primero.charFormat();
+    } else {
+        f = c.charFormat();
+    }
+    if (f.isImageFormat())
+        f = QTextCharFormat();
+    f.clearProperty(QTextFormat::ObjectType);
+    return f;
+}
+
+// Layout units are pixels at 96 dpi: 15 twips each.
+constexpr double TwipsPorPixel = 15.0;
+
+const QString mimeFragmento = QStringLiteral("application/x-vennick-fragmento");
+
+common::VbError valorNoValido()
+{
+    return common::VbError(380, QStringLiteral("El valor de la propiedad no es válido"));
+}
+
+// Folds letter case one character for one, so that offsets stay.
+QString plegar(const QString &text)
+{
+    QString out = text;
+    QChar *p = out.data();
+    const qsizetype n = out.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i].isHighSurrogate() && i + 1 < n && p[i + 1].isLowSurrogate()) {
+            const char32_t u = QChar::surrogateToUcs4(p[i], p[i + 1]);
+            const char32_t f = QChar::toCaseFolded(u);
+            if (QChar::requiresSurrogates(f)) {
+                p[i] = QChar(QChar::highSurrogate(f));
+                p[i + 1] = QChar(QChar::lowSurrogate(f));
+            }
+            ++i;
+            continue;
+        }
+        p[i] = p[i].toCaseFolded();
+    }
+    return out;
+}
+
+QColor colorDe(common::OleColor c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+common::OleColor oleDe(const QColor &c)
+{
+    return common::rgbColor(c.red(), c.green(), c.blue());
+}
+
+void tablasDe(QTextFrame *frame, QList<QTextTable *> &out)
+{
+    for (QTextFrame *hijo : frame->childFrames()) {
+        if (auto *t = qobject_cast<QTextTable *>(hijo))
+            out.append(t);
+        tablasDe(hijo, out);
+    }
+}
+
+// What the editor copied last: the clipboard carries its serial, so a paste
+// of our own copy keeps the pictures and formats.
+struct CopiaInterna
+{
+    Fragmento fragmento;
+    QString serie;
+};
+
+CopiaInterna &copiaInterna()
+{
+    static CopiaInterna c;
+    return c;
+}
+
+} // namespace
+
 struct EditorTexto::Privado
 {
-    QTextDocument documento;
+    explicit Privado(const EditorTexto &editor)
+        : paginador(editor)
+    { }
+
+    DocumentoTexto documento;
     QTextCursor cursor { &documento };
+    int anchoPrimera = 11906;
+    int altoPrimera = 16837;
+    double margenL = 1440, margenT = 1440, margenR = 1440, margenB = 1440;
+    int zoom = 100;
+    bool marcas = false;
+    bool suspendido = false;
+    int imagenes = 0;
+    Paginador paginador;
+
+    mutable bool textoValido = false;
+    mutable QString plano;
+    mutable QString plegado;
+    mutable bool seccionesValidas = false;
+    mutable QList<SeccionTexto> secciones;
+
+    void cambiado()
+    {
+        textoValido = false;
+        seccionesValidas = false;
+        paginador.invalidar();
+    }
+    const QString &textoPlano() const
+    {
+        if (!textoValido) {
+            plano = documento.toPlainText();
+            plegado.clear();
+            textoValido = true;
+        }
+        return plano;
+    }
+    const QString &textoPlegado() const
+    {
+        textoPlano();
+        if (plegado.isNull())
+            plegado = plegar(plano);
+        return plegado;
+    }
+    int longitud() const { return documento.characterCount() - 1; }
+
+    // Drops the section and page break of paragraphs split off the one
+    // that has them.
+    void depurarSaltos() const
+    {
+        auto *doc = const_cast<DocumentoTexto *>(&documento);
+        QVariant anterior;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const QTextBlockFormat f = b.blockFormat();
+            const QVariant id = f.property(PropIdSalto);
+            if (id.isValid() && id == anterior)
+                QTextCursor(b).setBlockFormat(formatoSiguiente(f));
+            anterior = id;
+        }
+    }
+
+    const QList<SeccionTexto> &listaSecciones() const
+    {
+        if (seccionesValidas)
+            return secciones;
+        depurarSaltos();
+        secciones.clear();
+        SeccionTexto actual;
+        actual.inicio = 0;
+        actual.ancho = anchoPrimera;
+        actual.alto = altoPrimera;
+        QTextFrame *raiz = documento.rootFrame();
+        for (auto it = raiz->begin(); !it.atEnd(); ++it) {
+            const QTextBlock b = it.currentBlock();
+            if (!b.isValid() || b.position() == 0)
+                continue;
+            const QTextBlockFormat f = b.blockFormat();
+            if (!f.hasProperty(PropAnchoSeccion))
+                continue;
+            actual.fin = b.position();
+            secciones.append(actual);
+            actual.inicio = b.position();
+            actual.ancho = f.intProperty(PropAnchoSeccion);
+            actual.alto = f.intProperty(PropAltoSeccion);
+        }
+        actual.fin = longitud();
+        secciones.append(actual);
+        seccionesValidas = true;
+        return secciones;
+    }
+    int seccionEn(int offset) const
+    {
+        const auto &l = listaSecciones();
+        int n = 1;
+        for (int i = 1; i < l.size(); ++i) {
+            if (l.at(i).inicio <= offset)
+                n = i + 1;
+        }
+        return n;
+    }
+    // The first block of section n (n > 1).
+    QTextBlock bloqueSeccion(int n) const { return documento.findBlock(listaSecciones().at(n - 1).inicio); }
+
+    void validarOffset(int offset) const
+    {
+        if (offset < 0 || offset > longitud())
+            throw valorNoValido();
+    }
+
+    QTextTable *tabla(int n) const
+    {
+        QList<QTextTable *> tablas;
+        tablasDe(documento.rootFrame(), tablas);
+        if (n < 1 || n > tablas.size())
+            throw valorNoValido();
+        return tablas.at(n - 1);
+    }
+
+    // Inserts text at the cursor, turning "\r\n", "\r" into paragraph ends
+    // and character 12 into a page break.
+    static void escribir(QTextCursor &c, QString text, const QTextCharFormat &formato)
+    {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        qsizetype desde = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            const bool fin = i == text.size();
+            const QChar ch = fin ? QChar() : text.at(i);
+            if (!fin && ch != QLatin1Char('\n') && ch != common::TextEditor::PageBreak)
+                continue;
+            if (i > desde)
+                c.insertText(text.mid(desde, i - desde), formato);
+            if (!fin) {
+                QTextBlockFormat f = formatoSiguiente(c.blockFormat());
+                if (ch == common::TextEditor::PageBreak) {
+                    f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                    f.setProperty(PropIdSalto, nuevoIdSalto());
+                }
+                c.insertBlock(f, formato);
+            }
+            desde = i + 1;
+        }
+    }
+
+    void insertar(QTextCursor &c, const Fragmento &f)
+    {
+        for (auto it = f.m_imagenes.cbegin(); it != f.m_imagenes.cend(); ++it)
+            documento.addResource(QTextDocument::ImageResource, urlImagen(it.key()), QVariant(it.value()));
+        // The paragraph it goes into keeps its section and page break.
+        const int pos = c.position();
+        const QTextBlockFormat antes = c.blockFormat();
+        c.insertFragment(f.m_fragmento);
+        QTextCursor inicio(&documento);
+        inicio.setPosition(pos);
+        QTextBlockFormat ahora = inicio.blockFormat();
+        bool cambia = false;
+        for (int prop :
+             { PropAnchoSeccion, PropAltoSeccion, PropIdSalto, int(QTextFormat::PageBreakPolicy) }) {
+            if (ahora.property(prop) != antes.property(prop)) {
+                if (antes.hasProperty(prop))
+                    ahora.setProperty(prop, antes.property(prop));
+                else
+                    ahora.clearProperty(prop);
+                cambia = true;
+            }
+        }
+        if (cambia)
+            inicio.setBlockFormat(ahora);
+    }
 };
 
 EditorTexto::EditorTexto(QObject *parent)
     : QObject(parent)
-    , d(std::make_unique<Privado>())
-{ }
+    , d(std::make_unique<Privado>(*this))
+{
+    connect(&d->documento, &QTextDocument::contentsChange, this, [this](int, int, int) {
+        d->cambiado();
+        if (!d->suspendido)
+            Q_EMIT contenidoCambiado();
+    });
+    connect(&d->documento, &QTextDocument::cursorPositionChanged, this, [this](const QTextCursor &) {
+        if (!d->suspendido)
+            Q_EMIT caretCambiado();
+    });
+}
 
 EditorTexto::~EditorTexto() = default;
 
-void EditorTexto::setCarpetasRecursos(const QString &, const QString &)
-{ }
+void EditorTexto::setCarpetasRecursos(const QString &instalacion, const QString &usuario)
+{
+    d->documento.setCarpetas(instalacion, usuario);
+}
+
 QTextDocument *EditorTexto::documento()
 {
     return &d->documento;
 }
+
 const QTextDocument *EditorTexto::documento() const
 {
     return &d->documento;
 }
+
 QTextCursor EditorTexto::cursor() const
 {
     return d->cursor;
 }
-void EditorTexto::setCursor(const QTextCursor &c)
+
+void EditorTexto::setCursor(const QTextCursor &cursor)
 {
-    d->cursor = c;
+    if (cursor.document() != &d->documento)
+        throw valorNoValido();
+    d->cursor = cursor;
+    if (!d->suspendido)
+        Q_EMIT caretCambiado();
 }
+
+// --- text, find and selection
+
 int EditorTexto::find(const QString &text, int from)
 {
     return buscar(text, from, false);
 }
-int EditorTexto::buscar(const QString &, int, bool)
+
+int EditorTexto::buscar(const QString &text, int from, bool distinguirMayusculas)
 {
-    return -1;
+    if (text.isEmpty())
+        return -1;
+    if (from < 0)
+        from = 0;
+    const QString &donde = distinguirMayusculas ? d->textoPlano() : d->textoPlegado();
+    if (from > donde.size())
+        return -1;
+    const qsizetype at = donde.indexOf(distinguirMayusculas ? text : plegar(text), from);
+    if (at < 0)
+        return -1;
+    d->cursor.setPosition(int(at));
+    d->cursor.setPosition(int(at + text.size()), QTextCursor::KeepAnchor);
+    return int(at);
 }
+
 void EditorTexto::deleteSelection()
-{ }
-void EditorTexto::setSelectedText(const QString &)
-{ }
+{
+    d->cursor.removeSelectedText();
+}
+
+void EditorTexto::setSelectedText(const QString &text)
+{
+    const QTextCharFormat formato = formatoEscritura(d->cursor);
+    d->cursor.beginEditBlock();
+    d->cursor.removeSelectedText();
+    Privado::escribir(d->cursor, text, formato);
+    d->cursor.endEditBlock();
+}
+
 void EditorTexto::paste()
-{ }
+{
+    accionPortapapeles(3);
+}
+
 int EditorTexto::selectionStart() const
 {
-    return 0;
+    return d->cursor.selectionStart();
 }
-void EditorTexto::setSelectionStart(int)
-{ }
+
+void EditorTexto::setSelectionStart(int start)
+{
+    d->validarOffset(start);
+    d->cursor.setPosition(start);
+}
+
 int EditorTexto::selectionLength() const
 {
-    return 0;
+    return d->cursor.selectionEnd() - d->cursor.selectionStart();
 }
-void EditorTexto::setSelectionLength(int)
-{ }
+
+void EditorTexto::setSelectionLength(int length)
+{
+    const int start = d->cursor.selectionStart();
+    if (length < 0)
+        throw valorNoValido();
+    const int end = std::min(start + length, d->longitud());
+    d->cursor.setPosition(start);
+    d->cursor.setPosition(end, QTextCursor::KeepAnchor);
+}
+
 QString EditorTexto::selectedText() const
 {
-    return {};
+    return d->textoPlano().mid(selectionStart(), selectionLength());
 }
+
 common::OleColor EditorTexto::selectionColor() const
 {
-    return 0;
+    const QTextCharFormat f = d->cursor.charFormat();
+    if (f.foreground().style() == Qt::NoBrush)
+        return common::vbBlack;
+    return oleDe(f.foreground().color());
 }
-void EditorTexto::setSelectionColor(common::OleColor)
-{ }
+
+void EditorTexto::setSelectionColor(common::OleColor color)
+{
+    QTextCharFormat f;
+    f.setForeground(colorDe(color));
+    d->cursor.mergeCharFormat(f);
+}
+
 bool EditorTexto::caretInTable() const
 {
-    return false;
+    return d->cursor.currentTable() != nullptr;
 }
+
 void EditorTexto::deleteTableRowAtCaret()
-{ }
+{
+    QTextTable *t = d->cursor.currentTable();
+    if (!t)
+        return;
+    const QTextTableCell cell = t->cellAt(d->cursor);
+    if (!cell.isValid())
+        return;
+    t->removeRows(cell.row(), 1);
+}
+
 QString EditorTexto::texto() const
 {
-    return {};
+    return d->textoPlano();
 }
+
 int EditorTexto::longitud() const
 {
-    return 0;
+    return d->longitud();
 }
+
 void EditorTexto::limpiar()
-{ }
+{
+    const int ancho = PageWidth();
+    const int alto = PageHeight();
+    d->documento.clear();
+    d->anchoPrimera = ancho;
+    d->altoPrimera = alto;
+    d->cursor = QTextCursor(&d->documento);
+    d->cambiado();
+}
+
+// --- rich text
+
 Fragmento EditorTexto::fragmento() const
 {
-    return {};
+    QTextCursor c(const_cast<DocumentoTexto *>(&d->documento));
+    c.select(QTextCursor::Document);
+    Fragmento f;
+    f.m_fragmento = QTextDocumentFragment(c);
+    f.m_imagenes = d->documento.imagenesEntre(0, d->longitud());
+    return f;
 }
+
 Fragmento EditorTexto::fragmentoSeleccion() const
 {
-    return {};
+    Fragmento f;
+    f.m_fragmento = QTextDocumentFragment(d->cursor);
+    f.m_imagenes = d->documento.imagenesEntre(d->cursor.selectionStart(), d->cursor.selectionEnd());
+    return f;
 }
-void EditorTexto::insertarFragmento(const Fragmento &)
-{ }
-void EditorTexto::insertarHtml(const QString &)
-{ }
-void EditorTexto::insertarTextoPlano(const QString &)
-{ }
-void EditorTexto::cargarHtml(const QString &)
-{ }
+
+void EditorTexto::insertarFragmento(const Fragmento &fragmento)
+{
+    d->cursor.beginEditBlock();
+    d->cursor.removeSelectedText();
+    d->insertar(d->cursor, fragmento);
+    d->cursor.endEditBlock();
+}
+
+void EditorTexto::insertarHtml(const QString &html)
+{
+    // Read in a document of its own that nothing lays out, so that its
+    // pictures are taken only from the allowed folders.
+    EditorTexto temporal;
+    temporal.setCarpetasRecursos(d->documento.carpetaInstalacion(), d->documento.carpetaUsuario());
+    temporal.d->documento.setHtml(html);
+    temporal.d->documento.adoptarImagenes();
+    insertarFragmento(temporal.fragmento());
+}
+
+void EditorTexto::insertarTextoPlano(const QString &text)
+{
+    setSelectedText(text);
+}
+
+void EditorTexto::cargarHtml(const QString &html)
+{
+    limpiar();
+    insertarHtml(html);
+    d->cursor.setPosition(0);
+}
+
 QString EditorTexto::html() const
 {
-    return {};
+    return d->documento.toHtml();
 }
+
+// --- clipboard
+
 bool EditorTexto::puedeCopiar() const
 {
-    return false;
+    return d->cursor.hasSelection();
 }
+
 bool EditorTexto::puedePegar() const
 {
-    return false;
+    if (!qGuiApp)
+        return !copiaInterna().fragmento.isEmpty();
+    const QMimeData *m = QGuiApplication::clipboard()->mimeData();
+    return m && (m->hasText() || m->hasHtml() || m->hasFormat(mimeFragmento));
 }
-void EditorTexto::accionPortapapeles(int)
-{ }
-int EditorTexto::insertarImagen(const QString &, int, int)
+
+void EditorTexto::accionPortapapeles(int accion)
 {
-    return 0;
+    switch (accion) {
+    case 1:
+    case 2: {
+        if (!puedeCopiar())
+            return;
+        CopiaInterna &copia = copiaInterna();
+        copia.fragmento = fragmentoSeleccion();
+        copia.serie = QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('-')
+            + QString::number(quintptr(this), 16);
+        if (qGuiApp) {
+            auto *m = new QMimeData;
+            m->setText(selectedText());
+            m->setHtml(copia.fragmento.m_fragmento.toHtml());
+            m->setData(mimeFragmento, copia.serie.toUtf8());
+            QGuiApplication::clipboard()->setMimeData(m);
+        }
+        if (accion == 1)
+            deleteSelection();
+        return;
+    }
+    case 3: {
+        const CopiaInterna &copia = copiaInterna();
+        if (!qGuiApp) {
+            insertarFragmento(copia.fragmento);
+            return;
+        }
+        const QMimeData *m = QGuiApplication::clipboard()->mimeData();
+        if (!m)
+            return;
+        if (m->hasFormat(mimeFragmento) && QString::fromUtf8(m->data(mimeFragmento)) == copia.serie)
+            insertarFragmento(copia.fragmento);
+        else if (m->hasHtml())
+            insertarHtml(m->html());
+        else if (m->hasText())
+            insertarTextoPlano(m->text());
+        return;
+    }
+    default:
+        throw valorNoValido();
+    }
 }
-int EditorTexto::insertarImagen(const QImage &, int, int)
+
+// --- pictures
+
+int EditorTexto::insertarImagen(const QString &fichero, int escalaX, int escalaY)
 {
-    return 0;
+    if (!QFileInfo(fichero).isFile())
+        throw common::VbError(53, QStringLiteral("No se encuentra la imagen"));
+    QImageReader lector(fichero);
+    lector.setAutoTransform(true);
+    const QImage imagen = lector.read();
+    if (imagen.isNull())
+        throw common::VbError(481, QStringLiteral("Imagen no válida"));
+    return insertarImagen(imagen, escalaX, escalaY);
 }
+
+int EditorTexto::insertarImagen(const QImage &imagen, int escalaX, int escalaY)
+{
+    if (imagen.isNull())
+        throw common::VbError(481, QStringLiteral("Imagen no válida"));
+    if (escalaX <= 0 || escalaY <= 0)
+        throw valorNoValido();
+    QTextImageFormat fmt;
+    fmt.setName(d->documento.anadirImagen(imagen));
+    fmt.setWidth(imagen.width() * escalaX / 100.0);
+    fmt.setHeight(imagen.height() * escalaY / 100.0);
+    d->cursor.beginEditBlock();
+    d->cursor.removeSelectedText();
+    d->cursor.insertImage(fmt);
+    d->cursor.endEditBlock();
+    return ++d->imagenes;
+}
+
 int EditorTexto::numeroImagenes() const
 {
-    return 0;
+    int n = 0;
+    for (QTextBlock b = d->documento.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                n += it.fragment().length();
+        }
+    }
+    return n;
 }
+
+// --- sections
+
 int EditorTexto::numeroSecciones() const
 {
-    return 1;
+    return int(d->listaSecciones().size());
 }
+
 QList<SeccionTexto> EditorTexto::secciones() const
 {
-    return { SeccionTexto {} };
+    return d->listaSecciones();
 }
+
 int EditorTexto::seccionActual() const
 {
-    return 1;
+    return d->seccionEn(d->cursor.position());
 }
-void EditorTexto::setSeccionActual(int)
-{ }
-void EditorTexto::insertarSaltoSeccion(int)
-{ }
+
+void EditorTexto::setSeccionActual(int n)
+{
+    const auto &l = d->listaSecciones();
+    if (n < 1 || n > l.size())
+        throw valorNoValido();
+    d->cursor.setPosition(l.at(n - 1).inicio);
+}
+
+void EditorTexto::insertarSaltoSeccion(int offset)
+{
+    d->validarOffset(offset);
+    QTextCursor c(&d->documento);
+    c.setPosition(offset);
+    if (c.currentFrame() != d->documento.rootFrame())
+        throw valorNoValido(); // not inside a table
+    const SeccionTexto s = d->listaSecciones().at(d->seccionEn(offset) - 1);
+    QTextBlockFormat f = c.blockFormat();
+    f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    f.setProperty(PropAnchoSeccion, s.ancho);
+    f.setProperty(PropAltoSeccion, s.alto);
+    f.setProperty(PropIdSalto, nuevoIdSalto());
+    c.insertBlock(f);
+}
+
 int EditorTexto::orientacion() const
 {
-    return 0;
+    return d->listaSecciones().at(seccionActual() - 1).orientacion();
 }
-void EditorTexto::setOrientacion(int)
-{ }
+
+void EditorTexto::setOrientacion(int orientacion)
+{
+    if (orientacion != 0 && orientacion != 1)
+        throw valorNoValido();
+    const int ancho = PageWidth();
+    const int alto = PageHeight();
+    if ((orientacion == 1 && ancho < alto) || (orientacion == 0 && ancho > alto)) {
+        setPageWidth(alto);
+        setPageHeight(ancho);
+    }
+}
+
 int EditorTexto::PageWidth() const
 {
-    return 11906;
+    return d->listaSecciones().at(seccionActual() - 1).ancho;
 }
-void EditorTexto::setPageWidth(int)
-{ }
+
 int EditorTexto::PageHeight() const
 {
-    return 16837;
+    return d->listaSecciones().at(seccionActual() - 1).alto;
 }
-void EditorTexto::setPageHeight(int)
-{ }
+
+// Sets the width or height of the current section: the first section's
+// lives in the editor, the others' in their first paragraph.
+void EditorTexto::ponerTamano(int propiedad, int twips)
+{
+    if (twips <= 0)
+        throw valorNoValido();
+    const int n = seccionActual();
+    if (n == 1) {
+        (propiedad == PropAnchoSeccion ? d->anchoPrimera : d->altoPrimera) = twips;
+        d->cambiado();
+    } else {
+        QTextCursor c(d->bloqueSeccion(n));
+        QTextBlockFormat f;
+        f.setProperty(propiedad, twips);
+        c.mergeBlockFormat(f);
+    }
+    Q_EMIT vistaCambiada();
+}
+
+void EditorTexto::setPageWidth(int twips)
+{
+    ponerTamano(PropAnchoSeccion, twips);
+}
+
+void EditorTexto::setPageHeight(int twips)
+{
+    ponerTamano(PropAltoSeccion, twips);
+}
+
 double EditorTexto::PageMarginL() const
 {
-    return 1440;
+    return d->margenL;
 }
+
 double EditorTexto::PageMarginT() const
 {
-    return 1440;
+    return d->margenT;
 }
+
 double EditorTexto::PageMarginR() const
 {
-    return 1440;
+    return d->margenR;
 }
+
 double EditorTexto::PageMarginB() const
 {
-    return 1440;
+    return d->margenB;
 }
-void EditorTexto::setPageMarginL(double)
-{ }
-void EditorTexto::setPageMarginT(double)
-{ }
-void EditorTexto::setPageMarginR(double)
-{ }
-void EditorTexto::setPageMarginB(double)
-{ }
+
+namespace {
+
+void ponerMargen(double &margen, double twips)
+{
+    if (twips < 0)
+        throw valorNoValido();
+    margen = twips;
+}
+
+} // namespace
+
+void EditorTexto::setPageMarginL(double twips)
+{
+    ponerMargen(d->margenL, twips);
+    d->paginador.invalidar();
+    Q_EMIT vistaCambiada();
+}
+
+void EditorTexto::setPageMarginT(double twips)
+{
+    ponerMargen(d->margenT, twips);
+    d->paginador.invalidar();
+    Q_EMIT vistaCambiada();
+}
+
+void EditorTexto::setPageMarginR(double twips)
+{
+    ponerMargen(d->margenR, twips);
+    d->paginador.invalidar();
+    Q_EMIT vistaCambiada();
+}
+
+void EditorTexto::setPageMarginB(double twips)
+{
+    ponerMargen(d->margenB, twips);
+    d->paginador.invalidar();
+    Q_EMIT vistaCambiada();
+}
+
 double EditorTexto::anchoTexto() const
 {
-    return 0;
+    return PageWidth() - d->margenL - d->margenR;
 }
+
 SangriasParrafo EditorTexto::sangriasParrafo() const
 {
-    return {};
+    const QTextBlockFormat f = d->cursor.blockFormat();
+    return { f.leftMargin() * TwipsPorPixel, f.rightMargin() * TwipsPorPixel,
+             f.textIndent() * TwipsPorPixel };
 }
+
+// --- page breaks
+
 void EditorTexto::insertarSaltoPagina()
-{ }
-void EditorTexto::insertarTabla(int, int)
-{ }
+{
+    setSelectedText(QString(PageBreak));
+}
+
+// --- tables
+
+void EditorTexto::insertarTabla(int filas, int columnas)
+{
+    if (filas < 1 || columnas < 1)
+        throw valorNoValido();
+    QTextTableFormat f;
+    f.setBorder(1);
+    f.setCellPadding(2);
+    f.setCellSpacing(0);
+    f.setBorderCollapse(true);
+    f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    d->cursor.beginEditBlock();
+    d->cursor.removeSelectedText();
+    d->cursor.insertTable(filas, columnas, f);
+    d->cursor.endEditBlock();
+}
+
 int EditorTexto::numeroTablas() const
 {
-    return 0;
+    QList<QTextTable *> tablas;
+    tablasDe(d->documento.rootFrame(), tablas);
+    return int(tablas.size());
 }
+
 int EditorTexto::tablaEnCaret() const
 {
-    return 0;
+    QTextTable *t = d->cursor.currentTable();
+    if (!t)
+        return 0;
+    QList<QTextTable *> tablas;
+    tablasDe(d->documento.rootFrame(), tablas);
+    return int(tablas.indexOf(t)) + 1;
 }
+
 int EditorTexto::filaEnCaret() const
 {
-    return 0;
+    QTextTable *t = d->cursor.currentTable();
+    return t ? t->cellAt(d->cursor).row() + 1 : 0;
 }
+
 int EditorTexto::columnaEnCaret() const
 {
-    return 0;
+    QTextTable *t = d->cursor.currentTable();
+    return t ? t->cellAt(d->cursor).column() + 1 : 0;
 }
-QString EditorTexto::textoCelda(int, int, int) const
+
+namespace {
+
+QTextTableCell celda(QTextTable *t, int fila, int columna)
 {
-    return {};
+    if (fila < 1 || columna < 1 || fila > t->rows() || columna > t->columns())
+        throw valorNoValido();
+    return t->cellAt(fila - 1, columna - 1);
 }
-void EditorTexto::setTextoCelda(int, int, int, const QString &)
-{ }
-void EditorTexto::irACelda(int, int, int)
-{ }
+
+} // namespace
+
+QString EditorTexto::textoCelda(int tabla, int fila, int columna) const
+{
+    const QTextTableCell c = celda(d->tabla(tabla), fila, columna);
+    return d->textoPlano().mid(c.firstPosition(), c.lastPosition() - c.firstPosition());
+}
+
+void EditorTexto::setTextoCelda(int tabla, int fila, int columna, const QString &text)
+{
+    const QTextTableCell c = celda(d->tabla(tabla), fila, columna);
+    QTextCursor cur = c.firstCursorPosition();
+    cur.setPosition(c.lastPosition(), QTextCursor::KeepAnchor);
+    const QTextCharFormat formato = formatoEscritura(cur);
+    cur.beginEditBlock();
+    cur.removeSelectedText();
+    Privado::escribir(cur, text, formato);
+    cur.endEditBlock();
+}
+
+void EditorTexto::irACelda(int tabla, int fila, int columna)
+{
+    const QTextTableCell c = celda(d->tabla(tabla), fila, columna);
+    d->cursor.setPosition(c.firstPosition());
+}
+
+// --- pages
+
 const Paginador &EditorTexto::paginador() const
 {
-    static Paginador p(*this);
-    return p;
+    return d->paginador;
 }
+
 int EditorTexto::paginas() const
 {
-    return 1;
+    return d->paginador.paginas();
 }
-PosicionPagina EditorTexto::posicionDe(int) const
+
+PosicionPagina EditorTexto::posicionDe(int offset) const
 {
-    return {};
+    d->validarOffset(offset);
+    return d->paginador.posicionDe(offset);
 }
-int EditorTexto::offsetDe(const PosicionPagina &) const
+
+int EditorTexto::offsetDe(const PosicionPagina &posicion) const
 {
-    return 0;
+    return d->paginador.offsetDe(posicion);
 }
+
 PosicionPagina EditorTexto::posicionEntrada() const
 {
-    return {};
+    return d->paginador.posicionDe(d->cursor.position());
 }
-void EditorTexto::setPosicionEntrada(const PosicionPagina &)
-{ }
+
+void EditorTexto::setPosicionEntrada(const PosicionPagina &posicion)
+{
+    d->cursor.setPosition(d->paginador.offsetDe(posicion));
+}
+
+// --- display
+
 int EditorTexto::zoom() const
 {
-    return 100;
+    return d->zoom;
 }
-void EditorTexto::setZoom(int)
-{ }
+
+void EditorTexto::setZoom(int porcentaje)
+{
+    if (porcentaje < 10 || porcentaje > 400)
+        throw valorNoValido();
+    d->zoom = porcentaje;
+    Q_EMIT vistaCambiada();
+}
+
 bool EditorTexto::marcasFormato() const
 {
-    return false;
+    return d->marcas;
 }
-void EditorTexto::setMarcasFormato(bool)
-{ }
+
+void EditorTexto::setMarcasFormato(bool visibles)
+{
+    d->marcas = visibles;
+    Q_EMIT vistaCambiada();
+}
+
 bool EditorTexto::redibujoSuspendido() const
 {
-    return false;
+    return d->suspendido;
 }
-void EditorTexto::setRedibujoSuspendido(bool)
-{ }
+
+void EditorTexto::setRedibujoSuspendido(bool suspendido)
+{
+    if (d->suspendido == suspendido)
+        return;
+    d->suspendido = suspendido;
+    if (!suspendido) {
+        Q_EMIT contenidoCambiado();
+        Q_EMIT caretCambiado();
+    }
+    Q_EMIT vistaCambiada();
+}
+
 void EditorTexto::notificarFallo()
-{ }
+{
+    try {
+        throw;
+    } catch (const common::VbError &e) {
+        Q_EMIT error(e.number(), e.description());
+    } catch (const std::exception &e) {
+        Q_EMIT error(int(common::VbError::InvalidProcedureCall), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        Q_EMIT error(int(common::VbError::InvalidProcedureCall),
+                     QStringLiteral("Llamada a procedimiento o argumento no válido"));
+    }
+}
 
 } // namespace report

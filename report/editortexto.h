@@ -228,6 +228,7 @@ Q_SIGNALS:
 
 private:
     void notificarFallo();
+    void ponerTamano(int propiedad, int twips);
     struct Privado;
     std::unique_ptr<Privado> d;
 };

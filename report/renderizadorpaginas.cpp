@@ -1,25 +1,67 @@
 #include "report/renderizadorpaginas.h"
 
 #include "report/editortexto.h"
+#include "report/paginador.h"
+
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
 
 namespace report {
 
 RenderizadorPaginas::RenderizadorPaginas(const EditorTexto &editor)
     : m_editor(editor)
 { }
+
 int RenderizadorPaginas::paginas() const
 {
-    return 1;
+    return m_editor.paginador().paginas();
 }
-QPageLayout RenderizadorPaginas::disposicion(int) const
+
+QPageLayout RenderizadorPaginas::disposicion(int pagina) const
 {
-    return {};
+    const QSizeF twips = m_editor.paginador().tamanoPagina(pagina);
+    const QSizeF puntos = twips / 20.0;
+    const bool apaisada = puntos.width() > puntos.height();
+    const QSizeF vertical = apaisada ? puntos.transposed() : puntos;
+    return QPageLayout(QPageSize(vertical, QPageSize::Point, QString(), QPageSize::FuzzyMatch),
+                       apaisada ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                       QPageLayout::Point, QMarginsF());
 }
-void RenderizadorPaginas::pintarPagina(QPainter &, int, const QRectF &) const
-{ }
-bool RenderizadorPaginas::imprimir(QPagedPaintDevice &, int, int) const
+
+void RenderizadorPaginas::pintarPagina(QPainter &painter, int pagina, const QRectF &destino) const
 {
-    return false;
+    const QSizeF twips = m_editor.paginador().tamanoPagina(pagina);
+    painter.save();
+    painter.translate(destino.topLeft());
+    painter.scale(destino.width() / twips.width(), destino.height() / twips.height());
+    m_editor.paginador().pintarPagina(painter, pagina);
+    painter.restore();
+}
+
+bool RenderizadorPaginas::imprimir(QPagedPaintDevice &dispositivo, int desde, int hasta) const
+{
+    const int total = paginas();
+    if (hasta < 0 || hasta > total)
+        hasta = total;
+    if (desde < 1 || desde > hasta)
+        return false;
+    if (!dispositivo.setPageLayout(disposicion(desde)))
+        return false;
+    QPainter painter;
+    if (!painter.begin(&dispositivo))
+        return false;
+    for (int i = desde; i <= hasta; ++i) {
+        if (i > desde) {
+            if (!dispositivo.setPageLayout(disposicion(i)) || !dispositivo.newPage()) {
+                painter.end();
+                return false;
+            }
+        }
+        const QRectF pagina = dispositivo.pageLayout().fullRectPixels(dispositivo.logicalDpiX());
+        pintarPagina(painter, i, QRectF(QPointF(0, 0), pagina.size()));
+    }
+    return painter.end();
 }
 
 } // namespace report

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace common {
+class TextEditor;
+}
+
 namespace data {
 class Recordset;
 }
@@ -109,6 +113,21 @@ public:
     // Loads the model's settings into DPS from the company database (its own
     // errors are reported there, through mensajes).
     void CargarDPS(qint64 idano, data::OConexionBasedatos &conexion, common::MessageService &mensajes);
+
+    // Fills the report's projection table in Texto: the markers of every
+    // definition of DPS, in order, get its base, shares and ranges; the
+    // table row of a definition without a base goes. A failure ends it
+    // silently, leaving what was replaced.
+    void RellenarTabla(common::TextEditor &Texto) const;
+
+private:
+    // Replaces every occurrence of marca (found without regard to case) by
+    // the trimmed valor, in red when valor reads as a number below zero.
+    // False when there was none, or on a failure.
+    static bool ReemplazarMarca(common::TextEditor &Texto, const QString &marca, const QString &valor);
+    // The same with valor as given; true when something was replaced before
+    // any failure.
+    static bool ReemplazarMarcaTexto(common::TextEditor &Texto, const QString &marca, const QString &valor);
 };
 
 class c_Gastos_financieros
