@@ -367,6 +367,7 @@ void Corvane_AnalisisFRM::Combinar_Finalizado(bool CrearTocV)
 {
     m_documento->Combinar_Finalizado(CrearTocV);
     m_texto->setFocus();
+    m_texto->seguirCaret();
 }
 
 void Corvane_AnalisisFRM::Combinar_Click(bool PonerSaltosdePagina)
@@ -395,14 +396,14 @@ void Corvane_AnalisisFRM::CombinarVariables(bool QuitaralFinalPeli)
 void Corvane_AnalisisFRM::PrimeraPagina()
 {
     m_documento->PrimeraPagina();
-    m_texto->mostrarCaret();
+    m_texto->seguirCaret();
 }
 
 void Corvane_AnalisisFRM::UltimaPagina()
 {
     m_documento->UltimaPagina();
     m_texto->setFocus();
-    m_texto->mostrarCaret();
+    m_texto->seguirCaret();
 }
 
 bool Corvane_AnalisisFRM::reemplazar(EditorTexto &ControlText, const QString &texto,

@@ -174,6 +174,15 @@ void VistaTexto::mostrarCaret()
                                         + kMargen);
 }
 
+void VistaTexto::seguirCaret()
+{
+    if (m_editor.redibujoSuspendido())
+        return;
+    mostrarCaret();
+    viewport()->update();
+    Q_EMIT caretMovido();
+}
+
 void VistaTexto::moverCaret(int posicion, bool extender)
 {
     m_editor.protegido([&] {
@@ -193,15 +202,14 @@ void VistaTexto::moverCaret(int posicion, bool extender)
             m_extremo = posicion;
         }
     });
-    mostrarCaret();
-    viewport()->update();
+    seguirCaret();
 }
 
 void VistaTexto::escribir(const QString &texto)
 {
     m_editor.protegido([&] { m_editor.setSelectedText(texto); });
     m_ancla = m_extremo = m_editor.selectionStart();
-    mostrarCaret();
+    seguirCaret();
 }
 
 void VistaTexto::borrar(bool haciaAtras)
@@ -221,7 +229,7 @@ void VistaTexto::borrar(bool haciaAtras)
         m_editor.deleteSelection();
     });
     m_ancla = m_extremo = m_editor.selectionStart();
-    mostrarCaret();
+    seguirCaret();
 }
 
 int VistaTexto::caret() const

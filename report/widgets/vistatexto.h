@@ -28,6 +28,9 @@ public:
     int origenTexto() const;
     // Scrolls so that the caret shows.
     void mostrarCaret();
+    // After the caret was moved without an edit (the editor tells of edits
+    // only): scrolls to it, repaints and tells the ruler.
+    void seguirCaret();
 
 Q_SIGNALS:
     // The caret moved or the document changed under it (for the ruler).

@@ -401,8 +401,8 @@ void TestCorvaneAnalisisFRM::tabWritesATab()
     PREPARAR(e);
     auto w = e.ventana();
     w->Texto().setSelectedText(QStringLiteral("ab"));
-    w->Texto().setSelectionStart(1);
     w->MostrarTexto(0);
+    w->Texto().setSelectionStart(1);
     QVERIFY(mostrarActiva(w.get()));
     w->vistaTexto()->setFocus();
     QTest::keyClick(w->vistaTexto(), Qt::Key_Tab);
@@ -421,8 +421,13 @@ void TestCorvaneAnalisisFRM::rulerFollowsTheCaret()
     // Portrait: 11906 less the two side margins.
     QCOMPARE(regla->medidas().anchoTexto, 11906 - 283.5 - 2835);
     QCOMPARE(regla->anchoTextoCm(), (11906 - 283.5 - 2835) / 567.0);
-    texto.setSelectionStart(10);
+    // The user takes the caret to the end, into the landscape section.
+    QVERIFY(mostrarActiva(w.get()));
+    QTest::keyClick(w->vistaTexto(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(texto.selectionStart(), texto.longitud());
     QCOMPARE(regla->medidas().anchoTexto, 16837 - 283.5 - 2835);
+    QTest::keyClick(w->vistaTexto(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(regla->medidas().anchoTexto, 11906 - 283.5 - 2835);
 }
 
 void TestCorvaneAnalisisFRM::viewShowsEachSectionsPages()
