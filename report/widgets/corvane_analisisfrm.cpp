@@ -23,6 +23,7 @@
 #include <QFrame>
 #include <QImageReader>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -52,6 +53,32 @@ DocumentoInforme::Entradas entradasDelPrograma(data::OConexionBasedatos &textos,
         p.LocalPath, p.LocalPath_UAC, p.Depuracion()
     };
 }
+
+// The panel's picture, shrunk to the room it has (never enlarged), centred.
+class ImagenPanel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QPixmap imagen = pixmap();
+        if (imagen.isNull())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize tamano = imagen.size().boundedTo(size()).isEmpty()
+            ? QSize()
+            : (imagen.width() <= width() && imagen.height() <= height()
+                   ? imagen.size()
+                   : imagen.size().scaled(size(), Qt::KeepAspectRatio));
+        if (tamano.isEmpty())
+            return;
+        const QRect destino(QPoint((width() - tamano.width()) / 2, (height() - tamano.height()) / 2), tamano);
+        p.drawPixmap(destino, imagen);
+    }
+};
 
 } // namespace
 
@@ -132,7 +159,7 @@ void Corvane_AnalisisFRM::construir()
     auto *panel = new QVBoxLayout(m_calculandoPeli);
     panel->setContentsMargins(24, 24, 24, 24);
     panel->addStretch(1);
-    m_picture1 = new QLabel(m_calculandoPeli);
+    m_picture1 = new ImagenPanel(m_calculandoPeli);
     m_picture1->setObjectName(QStringLiteral("Picture1_calculando"));
     m_picture1->setAlignment(Qt::AlignCenter);
     m_picture1->setMinimumSize(1, 1);
@@ -145,7 +172,7 @@ void Corvane_AnalisisFRM::construir()
     m_progreso = new QProgressBar(m_calculandoPeli);
     m_progreso->setObjectName(QStringLiteral("Progreso1"));
     m_progreso->setTextVisible(false);
-    m_progreso->setMaximumWidth(common::twipsToWholePixels(7200));
+    m_progreso->setFixedWidth(common::twipsToWholePixels(7200));
     panel->addWidget(m_progreso, 0, Qt::AlignHCenter);
     m_command4 = new QPushButton(QStringLiteral("Ver documento"), m_calculandoPeli);
     m_command4->setObjectName(QStringLiteral("Command4"));
@@ -204,33 +231,19 @@ void Corvane_AnalisisFRM::cargarImagenPanel()
     QImageReader lector(ruta);
     lector.setDecideFormatFromContent(true);
     const QImage imagen = lector.read();
-    if (imagen.isNull()) {
-        // A missing or unreadable picture leaves the panel plain.
+    // A missing or unreadable picture leaves the panel plain.
+    if (imagen.isNull())
         m_picture1->clear();
-        m_picture1->setProperty("imagen", QImage());
-        return;
-    }
-    m_picture1->setProperty("imagen", imagen);
-    m_picture1->setPixmap(QPixmap::fromImage(imagen));
-    m_picture1->setScaledContents(false);
+    else
+        m_picture1->setPixmap(QPixmap::fromImage(imagen));
 }
 
 void Corvane_AnalisisFRM::ajustarPanel()
 {
-    // The panel covers the window: its width less 120 twips, its height less
-    // 500 (the frame the window's outer size includes). Errors are ignored.
-    const QSize exterior = frameGeometry().size();
-    const int ancho = common::twipsToWholePixels(common::pixelsToTwips(exterior.width()) - 120);
-    const int alto = common::twipsToWholePixels(common::pixelsToTwips(exterior.height()) - 500);
-    m_calculandoPeli->setGeometry(0, 0, qMax(0, ancho), qMax(0, alto));
-    const QImage imagen = m_picture1->property("imagen").value<QImage>();
-    if (!imagen.isNull()) {
-        const QSize sitio = m_picture1->size();
-        m_picture1->setPixmap(
-            QPixmap::fromImage(imagen.width() > sitio.width() || imagen.height() > sitio.height()
-                                   ? imagen.scaled(sitio, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                   : imagen));
-    }
+    // The panel covers the whole window. The original sizes it from the
+    // window's outer size less 120 twips across and 500 down, which is what
+    // its frame and title bar take; the inner size is that area already.
+    m_calculandoPeli->setGeometry(rect());
 }
 
 void Corvane_AnalisisFRM::resizeEvent(QResizeEvent *event)

@@ -77,21 +77,30 @@ void ReglaTexto::paintEvent(QPaintEvent *)
     p.setPen(kTrazo);
     p.drawRect(banda.adjusted(0, 0, -1, -1));
 
-    // Marks every quarter centimetre, a number every centimetre.
+    // A number every centimetre (every other one when they would touch),
+    // marks at the half and quarter centimetres while there is room.
     QFont f = font();
     f.setPointSizeF(qMax(6.0, f.pointSizeF() - 2));
     p.setFont(f);
-    const double cuarto = aPixeles(common::kTwipsPerCm / 4);
-    const int cuartos = cuarto > 0 ? int(std::floor(ancho / cuarto + 1e-9)) : 0;
-    for (int i = 1; i <= cuartos; ++i) {
-        const double x = x0 + i * cuarto;
+    const double cm = aPixeles(common::kTwipsPerCm);
+    const int anchoNumero = p.fontMetrics().horizontalAdvance(QStringLiteral("00")) + 4;
+    const int pasoNumeros = cm >= anchoNumero + 4 ? 1 : 2;
+    const bool cuartos = cm / 4 >= 6 && cm >= anchoNumero * 2;
+    const bool medios = cm / 2 >= 6;
+    const int marcas = cm > 0 ? int(std::floor(ancho / (cm / 4) + 1e-9)) : 0;
+    const double medio = banda.center().y();
+    for (int i = 1; i <= marcas; ++i) {
+        const double x = x0 + i * cm / 4;
         if (i % 4 == 0) {
-            const QString numero = QString::number(i / 4);
-            const QRectF caja(x - 12, banda.top(), 24, banda.height());
-            p.drawText(caja, Qt::AlignCenter, numero);
-        } else {
+            const int numero = i / 4;
+            if (numero % pasoNumeros == 0)
+                p.drawText(QRectF(x - anchoNumero / 2.0, banda.top(), anchoNumero, banda.height()),
+                           Qt::AlignCenter, QString::number(numero));
+            else
+                p.drawLine(QPointF(x, medio - banda.height() * 0.2),
+                           QPointF(x, medio + banda.height() * 0.2));
+        } else if (i % 2 == 0 ? medios : cuartos) {
             const double largo = i % 2 == 0 ? banda.height() * 0.35 : banda.height() * 0.18;
-            const double medio = banda.center().y();
             p.drawLine(QPointF(x, medio - largo / 2), QPointF(x, medio + largo / 2));
         }
     }

@@ -84,11 +84,14 @@ void VistaTexto::rehacerDisposicion()
         tamanos << t;
         anchoMaximo = std::max(anchoMaximo, t.width());
     }
-    const double anchoTotal = std::max<double>(anchoMaximo + 2 * kMargen, viewport()->width());
+    // Each page centred in the view, or from the left margin when wider.
+    const double anchoVista = viewport()->width();
+    const double anchoTotal = std::max<double>(anchoMaximo + 2 * kMargen, anchoVista);
     m_paginas.clear();
     double y = kMargen;
     for (const QSizeF &t : tamanos) {
-        m_paginas << QRectF((anchoTotal - t.width()) / 2, y, t.width(), t.height());
+        const double x = std::max<double>(kMargen, (anchoVista - t.width()) / 2);
+        m_paginas << QRectF(x, y, t.width(), t.height());
         y += t.height() + kMargen;
     }
     m_tamano = QSizeF(anchoTotal, y);

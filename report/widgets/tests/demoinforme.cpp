@@ -2,18 +2,23 @@
 // a portrait section with a heading, prose, a table and a chart picture,
 // then a landscape section with a wide table. Not a test: it shows the
 // window until it is closed (or for the seconds given with --segundos).
-//   demoinforme [--panel] [--segundos N]
-// --panel leaves the progress panel in front, as while a report is made.
+//   demoinforme [--panel] [--segundos N] [--zoom N] [--final]
+// --panel leaves the progress panel in front, as while a report is made;
+// --final puts the caret at the end (the landscape page).
 #include "common/memoryreportvariables.h"
 #include "common/tests/support/testenvironment.h"
 #include "report/editortexto.h"
 #include "report/widgets/corvane_analisisfrm.h"
+#include "report/widgets/vistatexto.h"
 #include "statements/tests/support/statementsfixture.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 namespace {
@@ -63,10 +68,10 @@ void rellenar(report::EditorTexto &t)
                     { QStringLiteral("Resultado del ejercicio"), QStringLiteral("61.200,00"),
                       QStringLiteral("- 3.450,75") } });
     t.setSelectionStart(t.longitud());
-    t.insertarHtml(QStringLiteral("<p>Evolución prevista de las ventas:</p>"));
+    t.insertarTextoPlano(QStringLiteral("Evolución prevista de las ventas:\n"));
     t.insertarImagen(grafico(), 100, 100);
-    t.insertarHtml(
-        QStringLiteral("<p>La rentabilidad financiera se sitúa por encima de la media del sector.</p>"));
+    t.insertarTextoPlano(
+        QStringLiteral("\nLa rentabilidad financiera se sitúa por encima de la media del sector.\n"));
     const int corte = t.longitud();
     t.insertarHtml(QStringLiteral("<h2 style=\"color:#1F4E8C\">Proyección a cinco años</h2>"
                                   "<p>Cuadro apaisado con los cinco ejercicios proyectados.</p>"));
@@ -88,9 +93,12 @@ void rellenar(report::EditorTexto &t)
 
 int main(int argc, char *argv[])
 {
-    // The build tree holds the schema scripts and the installation folder.
+    // The build tree holds the schema scripts and the installation folder,
+    // the source tree the connection template.
     if (qEnvironmentVariableIsEmpty("VENNICK_BUILD_DIR"))
         qputenv("VENNICK_BUILD_DIR", DEMO_BUILD_DIR);
+    if (qEnvironmentVariableIsEmpty("VENNICK_SOURCE_DIR"))
+        qputenv("VENNICK_SOURCE_DIR", DEMO_SOURCE_DIR);
     QApplication app(argc, argv);
     testsupport::initTestProcess("demoinforme");
     const QStringList argumentos = app.arguments();
@@ -117,9 +125,17 @@ int main(int argc, char *argv[])
                                                       false };
         auto *w = new report::Corvane_AnalisisFRM(entradas);
         rellenar(w->Texto());
+        const int z = argumentos.indexOf(QStringLiteral("--zoom"));
+        if (z > 0)
+            w->Texto().setZoom(argumentos.value(z + 1).toInt());
+        w->setGeometry(10, 30, 1200, 840);
         w->show();
         if (!panel)
             w->MostrarTexto(0);
+        if (argumentos.contains(QStringLiteral("--final"))) {
+            w->Texto().setSelectionStart(w->Texto().longitud());
+            w->vistaTexto()->seguirCaret();
+        }
         if (segundos > 0)
             QTimer::singleShot(segundos * 1000, &app, [w] {
                 w->MostrarTexto(0);

@@ -287,7 +287,7 @@ void TestCorvaneAnalisisFRM::panelPicture()
     auto *imagen = w->findChild<QLabel *>(QStringLiteral("Picture1_calculando"));
     QCOMPARE(!imagen->pixmap().isNull(), conImagen);
     if (conImagen)
-        QCOMPARE(imagen->property("imagen").value<QImage>().size(), QSize(720, 400));
+        QCOMPARE(imagen->pixmap().size(), QSize(720, 400));
     QVERIFY(e.mensajes().texts().isEmpty());
 }
 
@@ -300,10 +300,13 @@ void TestCorvaneAnalisisFRM::panelCoversTheWindow()
     for (const QSize &tamano : { QSize(900, 700), QSize(640, 480) }) {
         w->resize(tamano);
         QCoreApplication::processEvents();
-        const QSize exterior = w->frameGeometry().size();
-        QCOMPARE(w->CalculandoPeli()->geometry(),
-                 QRect(0, 0, exterior.width() - 8, exterior.height() - qRound(500 / 15.0)));
+        QCOMPARE(w->CalculandoPeli()->geometry(), QRect(QPoint(0, 0), tamano));
+        QVERIFY(w->CalculandoPeli()->isVisible());
     }
+    // The document does not show through: the panel is in front.
+    QCOMPARE(w->childAt(w->width() / 2, w->height() - 2)->window(), w.get());
+    QWidget *debajo = w->childAt(w->width() - 2, w->height() - 2);
+    QVERIFY(debajo == w->CalculandoPeli() || w->CalculandoPeli()->isAncestorOf(debajo));
 }
 
 void TestCorvaneAnalisisFRM::closeRefusedWhileThePanelShows_data()
