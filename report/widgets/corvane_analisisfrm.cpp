@@ -379,7 +379,8 @@ void Corvane_AnalisisFRM::setValorProgreso(qint32 valor)
 void Corvane_AnalisisFRM::Combinar_Finalizado(bool CrearTocV)
 {
     m_documento->Combinar_Finalizado(CrearTocV);
-    m_texto->setFocus();
+    // The document has no hook for the ruler: it is linked here.
+    InicializarReglas();
     m_texto->seguirCaret();
 }
 

@@ -573,7 +573,7 @@ void TestCorvaneAnalisisFRM::anOwnerBuildsAReport()
     PREPARAR(e);
     const QVariant nulo(QMetaType::fromType<int>());
     QVERIFY(e.bloque(11, 1, 0, QStringLiteral("Informe de @nombre_empresa@"), 0));
-    QVERIFY(e.bloque(12, 1, 1, QStringLiteral("Ventas: @VENTAS@@saltodepagina@"), nulo));
+    QVERIFY(e.bloque(12, 1, 1, QStringLiteral("Ventas: @VENTAS@@saltodepagina@Detalle de ventas"), nulo));
     QVERIFY(e.bloque(13, 1, 2, QStringLiteral("Cuadro: @RESULTADO@"), -1));
     QVERIFY(e.bloque(14, 1, 3, QStringLiteral("Fin del informe"), 0));
     e.variables().addRow(0, QStringLiteral("@VENTAS@"), QStringLiteral("M")).valor = common::Currency(1234.5);
@@ -608,8 +608,15 @@ void TestCorvaneAnalisisFRM::anOwnerBuildsAReport()
     for (const report::SeccionTexto &seccion : texto.secciones())
         orientaciones << seccion.orientacion();
     QCOMPARE(orientaciones, (QList<int> { 0, 1, 0 }));
-    // The page break after the sales closes the first page.
-    QCOMPARE(texto.paginas(), 3);
+    // The page break after the sales ends the first page; each section
+    // starts a page of its own.
+    QCOMPARE(texto.paginas(), 4);
+    const QList<QPair<QString, int>> paginas { { QStringLiteral("Ventas"), 1 },
+                                               { QStringLiteral("Detalle de ventas"), 2 },
+                                               { QStringLiteral("Cuadro"), 3 },
+                                               { QStringLiteral("Fin del informe"), 4 } };
+    for (const auto &[parte, pagina] : paginas)
+        QCOMPARE(texto.posicionDe(int(plano.indexOf(parte))).pagina, pagina);
     QCOMPARE(w->Texto().selectionStart(), 0);
 
     QVERIFY(w->close());
