@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace report {
 
@@ -22,6 +23,7 @@ constexpr int kSeleccionMaxima = 20000; // characters highlighted one by one
 const QColor kFondo(0x9A, 0xA5, 0xB4);
 const QColor kSombra(0x2A, 0x33, 0x40, 70);
 const QColor kSeleccion(0x33, 0x77, 0xCC, 80);
+const QColor kMarcas(0x4A, 0x7C, 0xC0);
 
 } // namespace
 
@@ -161,6 +163,9 @@ int VistaTexto::offsetEnPunto(const QPoint &puntoVista) const
 
 void VistaTexto::mostrarCaret()
 {
+    // A view not on screen has no size to keep the caret in.
+    if (!isVisible())
+        return;
     const QRectF caret = rectanguloCaretVista(m_editor.selectionStart() + m_editor.selectionLength());
     if (caret.isNull())
         return;
@@ -378,6 +383,51 @@ void VistaTexto::resizeEvent(QResizeEvent *event)
         rehacerDisposicion();
 }
 
+// Paragraph ends, tabs and blanks of the pages in view, as marks of their own.
+void VistaTexto::pintarMarcas(QPainter &p, const QRectF &visible) const
+{
+    int primera = 0;
+    int ultima = 0;
+    for (int i = 0; i < m_paginas.size(); ++i) {
+        const QRectF &r = m_paginas.at(i);
+        if (r.bottom() < visible.top() || r.top() > visible.bottom())
+            continue;
+        if (primera == 0)
+            primera = i + 1;
+        ultima = i + 1;
+    }
+    if (primera == 0)
+        return;
+    const Paginador &paginador = m_editor.paginador();
+    const int desde = paginador.offsetEn(primera, QPointF(0, 0));
+    const QSizeF final = paginador.tamanoPagina(ultima);
+    const int hasta = paginador.offsetEn(ultima, QPointF(final.width(), final.height()));
+    const QString texto = m_editor.texto();
+    p.save();
+    p.setPen(kMarcas);
+    QFont f = font();
+    f.setPixelSize(std::max(6, int(std::lround(180 * escala()))));
+    p.setFont(f);
+    for (int o = std::max(0, desde); o <= std::min<int>(hasta, int(texto.size()) - 1); ++o) {
+        const QChar c = texto.at(o);
+        if (c != u'\n' && c != u'\t' && c != u' ')
+            continue;
+        const QRectF aqui = rectanguloCaretVista(o);
+        if (aqui.isNull())
+            continue;
+        if (c == u'\n') {
+            p.drawText(QPointF(aqui.left() + 1, aqui.bottom() - aqui.height() * 0.2),
+                       QStringLiteral("\u00B6"));
+            continue;
+        }
+        const QRectF siguiente = rectanguloCaretVista(o + 1);
+        const double derecha = qAbs(siguiente.top() - aqui.top()) < 0.5 ? siguiente.left() : aqui.left() + 4;
+        const QRectF caja(aqui.left(), aqui.top(), std::max(2.0, derecha - aqui.left()), aqui.height());
+        p.drawText(caja, Qt::AlignCenter, c == u'\t' ? QStringLiteral("\u2192") : QStringLiteral("\u00B7"));
+    }
+    p.restore();
+}
+
 void VistaTexto::paintEvent(QPaintEvent *event)
 {
     QPainter p(viewport());
@@ -404,6 +454,9 @@ void VistaTexto::paintEvent(QPaintEvent *event)
         paginador.pintarPagina(p, i + 1);
         p.restore();
     }
+
+    if (m_editor.marcasFormato())
+        pintarMarcas(p, visible);
 
     // The selection, line by line, then the caret.
     const int inicio = m_editor.selectionStart();

@@ -3,6 +3,8 @@
 #include <QAbstractScrollArea>
 #include <QPixmap>
 
+class QPainter;
+
 namespace report {
 
 class EditorTexto;
@@ -57,6 +59,7 @@ private:
     void escribir(const QString &texto);
     void borrar(bool haciaAtras);
     void redibujar();
+    void pintarMarcas(QPainter &p, const QRectF &visible) const;
     // The end of the selection that moves with the keys.
     int caret() const;
 

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -158,6 +159,7 @@ private Q_SLOTS:
     void rulerFollowsTheCaret();
     void viewShowsEachSectionsPages();
     void repaintsWaitForTheEditorFlag();
+    void formattingMarksShowOnRequest();
     void editorFailures_data();
     void editorFailures();
     void hiddenEditorFailuresBeep();
@@ -465,6 +467,26 @@ void TestCorvaneAnalisisFRM::repaintsWaitForTheEditorFlag()
     QVERIFY2(vista->rectanguloPagina(2).isNull(), "the view waits while the flag is raised");
     texto.setRedibujoSuspendido(false);
     QVERIFY(!vista->rectanguloPagina(2).isNull());
+}
+
+void TestCorvaneAnalisisFRM::formattingMarksShowOnRequest()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    w->Texto().setSelectedText(QStringLiteral("uno dos\ttres\ncuatro"));
+    w->MostrarTexto(0);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    // The first page shows from its top: caret moves made while the window
+    // was hidden scrolled nothing.
+    QCOMPARE(w->vistaTexto()->verticalScrollBar()->value(), 0);
+    QWidget *vista = w->vistaTexto()->viewport();
+    const QImage sinMarcas = vista->grab().toImage();
+    w->Texto().setMarcasFormato(true);
+    const QImage conMarcas = vista->grab().toImage();
+    QVERIFY(sinMarcas != conMarcas);
+    w->Texto().setMarcasFormato(false);
+    QCOMPARE(vista->grab().toImage(), sinMarcas);
 }
 
 void TestCorvaneAnalisisFRM::editorFailures_data()
