@@ -10,6 +10,7 @@
 #include "common/tests/support/widgetsmain.h"
 #include "data/widgets/erroresfrm.h"
 #include "report/editortexto.h"
+#include "report/paginador.h"
 #include "report/widgets/corvane_analisisfrm.h"
 #include "report/widgets/reglatexto.h"
 #include "report/widgets/vistatexto.h"
@@ -156,6 +157,9 @@ private Q_SLOTS:
     void escapeOnAFinishedReportClosesIt();
     void progressMembers();
     void tabWritesATab();
+    void keysEditTheText_data();
+    void keysEditTheText();
+    void aClickPutsTheCaret();
     void rulerFollowsTheCaret();
     void viewShowsEachSectionsPages();
     void repaintsWaitForTheEditorFlag();
@@ -414,6 +418,83 @@ void TestCorvaneAnalisisFRM::tabWritesATab()
     QCOMPARE(w->Texto().texto(), QStringLiteral("a\tb"));
     QCOMPARE(QApplication::focusWidget(), w->vistaTexto());
     QCOMPARE(w->Texto().selectionStart(), 2);
+}
+
+using Teclas = QList<QPair<int, int>>; // key and modifiers
+
+void TestCorvaneAnalisisFRM::keysEditTheText_data()
+{
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<Teclas>("teclas");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("inicio");
+    QTest::addColumn<int>("largo");
+    const int shift = Qt::ShiftModifier;
+    QTest::newRow("letter") << 1 << Teclas { { Qt::Key_X, 0 } } << QStringLiteral("axbc") << 2 << 0;
+    QTest::newRow("backspace") << 2 << Teclas { { Qt::Key_Backspace, 0 } } << QStringLiteral("ac") << 1 << 0;
+    QTest::newRow("backspace at the start")
+        << 0 << Teclas { { Qt::Key_Backspace, 0 } } << QStringLiteral("abc") << 0 << 0;
+    QTest::newRow("delete") << 0 << Teclas { { Qt::Key_Delete, 0 } } << QStringLiteral("bc") << 0 << 0;
+    QTest::newRow("delete at the end")
+        << 3 << Teclas { { Qt::Key_Delete, 0 } } << QStringLiteral("abc") << 3 << 0;
+    QTest::newRow("shift+right twice") << 0 << Teclas { { Qt::Key_Right, shift }, { Qt::Key_Right, shift } }
+                                       << QStringLiteral("abc") << 0 << 2;
+    QTest::newRow("shift+left, typed over")
+        << 3 << Teclas { { Qt::Key_Left, shift }, { Qt::Key_Z, 0 } } << QStringLiteral("abz") << 3 << 0;
+    QTest::newRow("selection deleted")
+        << 1 << Teclas { { Qt::Key_Right, shift }, { Qt::Key_Delete, 0 } } << QStringLiteral("ac") << 1 << 0;
+    QTest::newRow("back across the anchor")
+        << 1 << Teclas { { Qt::Key_Right, shift }, { Qt::Key_Left, shift }, { Qt::Key_Left, shift } }
+        << QStringLiteral("abc") << 0 << 1;
+    QTest::newRow("enter") << 1 << Teclas { { Qt::Key_Return, 0 } } << QStringLiteral("a\nbc") << 2 << 0;
+    QTest::newRow("ctrl+end, ctrl+home")
+        << 1 << Teclas { { Qt::Key_End, Qt::ControlModifier }, { Qt::Key_Home, Qt::ControlModifier | shift } }
+        << QStringLiteral("abc") << 0 << 3;
+}
+
+void TestCorvaneAnalisisFRM::keysEditTheText()
+{
+    QFETCH(int, caret);
+    QFETCH(Teclas, teclas);
+    QFETCH(QString, texto);
+    QFETCH(int, inicio);
+    QFETCH(int, largo);
+    PREPARAR(e);
+    auto w = e.ventana();
+    w->Texto().setSelectedText(QStringLiteral("abc"));
+    w->MostrarTexto(0);
+    QVERIFY(mostrarActiva(w.get()));
+    w->Texto().setSelectionStart(caret);
+    for (const auto &[tecla, modificadores] : teclas)
+        QTest::keyClick(w->vistaTexto(), Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
+    QCOMPARE(w->Texto().texto(), texto);
+    QCOMPARE(w->Texto().selectionStart(), inicio);
+    QCOMPARE(w->Texto().selectionLength(), largo);
+}
+
+void TestCorvaneAnalisisFRM::aClickPutsTheCaret()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    w->Texto().setSelectedText(QStringLiteral("primera línea\nsegunda línea"));
+    w->MostrarTexto(0);
+    QVERIFY(mostrarActiva(w.get()));
+    const report::VistaTexto *vista = w->vistaTexto();
+    // Just right of the caret place of offset 17 ("seg|unda").
+    int pagina = 0;
+    const QRectF caret = w->Texto().paginador().rectanguloCaret(17, &pagina);
+    const QRectF hoja = vista->rectanguloPagina(pagina);
+    const double k = w->Texto().zoom() / 100.0 / 15.0;
+    const QPoint punto(int(hoja.left() + caret.left() * k + 1) - vista->horizontalScrollBar()->value(),
+                       int(hoja.top() + caret.center().y() * k) - vista->verticalScrollBar()->value());
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, Qt::NoModifier, punto);
+    QCOMPARE(w->Texto().selectionStart(), 17);
+    QCOMPARE(w->Texto().selectionLength(), 0);
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      QPoint(punto.x(), punto.y() - int(caret.height() * k)));
+    // Shift and a click on the line above: from there to where the caret was.
+    QVERIFY(w->Texto().selectionStart() > 0 && w->Texto().selectionStart() < 13);
+    QCOMPARE(w->Texto().selectionStart() + w->Texto().selectionLength(), 17);
 }
 
 void TestCorvaneAnalisisFRM::rulerFollowsTheCaret()
