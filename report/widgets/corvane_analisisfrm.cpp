@@ -197,8 +197,7 @@ void Corvane_AnalisisFRM::Form_Load()
 {
     DocumentoInforme &doc = *m_documento;
     m_command4->setVisible(m_entradas.depuracion);
-    m_calculandoPeli->show();
-    m_calculandoPeli->raise();
+    mostrarPanel(true);
     doc.GenerarTodosLosAnalisis = false;
     doc.ApaisadoInt = false;
 
@@ -552,6 +551,8 @@ void Corvane_AnalisisFRM::mostrarPanel(bool visible)
     if (visible) {
         m_calculandoPeli->show();
         m_calculandoPeli->raise();
+        // The document is out of sight meanwhile: it is not laid out at each change.
+        m_texto->hide();
     } else {
         m_calculandoPeli->hide();
         m_texto->show();

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -38,14 +39,18 @@ VistaTexto::VistaTexto(EditorTexto &editor, QWidget *parent)
     connect(&m_editor, &EditorTexto::contenidoCambiado, this, &VistaTexto::redibujar);
     connect(&m_editor, &EditorTexto::vistaCambiada, this, &VistaTexto::redibujar);
     connect(&m_editor, &EditorTexto::caretCambiado, this, [this] {
-        if (!m_editor.redibujoSuspendido()) {
+        if (!m_editor.redibujoSuspendido() && isVisible()) {
             viewport()->update();
-            Q_EMIT caretMovido();
-        } else {
-            m_pendiente = true;
+            m_aviso.start();
         }
     });
-    rehacerDisposicion();
+    // Many changes in a row (a merge, a pasted block) are followed once.
+    m_aviso.setSingleShot(true);
+    m_aviso.setInterval(0);
+    connect(&m_aviso, &QTimer::timeout, this, [this] {
+        if (isVisible() && !m_editor.redibujoSuspendido())
+            Q_EMIT caretMovido();
+    });
 }
 
 double VistaTexto::escala() const
@@ -55,6 +60,7 @@ double VistaTexto::escala() const
 
 QRectF VistaTexto::rectanguloPagina(int pagina) const
 {
+    asegurarDisposicion();
     return pagina >= 1 && pagina <= m_paginas.size() ? m_paginas.at(pagina - 1) : QRectF();
 }
 
@@ -68,10 +74,27 @@ void VistaTexto::redibujar()
         return;
     }
     m_congelada = QPixmap();
+    // Laid out again when next asked or painted; nothing while out of sight.
+    m_pendiente = true;
+    if (isVisible()) {
+        viewport()->update();
+        m_aviso.start();
+    }
+}
+
+void VistaTexto::asegurarDisposicion() const
+{
+    if (!m_pendiente || m_editor.redibujoSuspendido())
+        return;
     m_pendiente = false;
-    rehacerDisposicion();
-    viewport()->update();
-    Q_EMIT caretMovido();
+    const_cast<VistaTexto *>(this)->rehacerDisposicion();
+}
+
+void VistaTexto::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    asegurarDisposicion();
+    m_aviso.start();
 }
 
 void VistaTexto::rehacerDisposicion()
@@ -112,6 +135,7 @@ void VistaTexto::actualizarBarras()
 
 int VistaTexto::origenTexto() const
 {
+    asegurarDisposicion();
     int pagina = 1;
     m_editor.paginador().rectanguloCaret(m_editor.selectionStart(), &pagina);
     const QRectF r = rectanguloPagina(pagina);
@@ -122,6 +146,7 @@ int VistaTexto::origenTexto() const
 
 QRectF VistaTexto::rectanguloCaretVista(int offset) const
 {
+    asegurarDisposicion();
     int pagina = 1;
     const QRectF caret = m_editor.paginador().rectanguloCaret(offset, &pagina);
     const QRectF r = rectanguloPagina(pagina);
@@ -135,6 +160,7 @@ QRectF VistaTexto::rectanguloCaretVista(int offset) const
 
 int VistaTexto::offsetEnPunto(const QPoint &puntoVista) const
 {
+    asegurarDisposicion();
     if (m_paginas.isEmpty())
         return 0;
     const QPointF punto(puntoVista.x() + horizontalScrollBar()->value(),
@@ -379,8 +405,7 @@ void VistaTexto::focusOutEvent(QFocusEvent *event)
 void VistaTexto::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (!m_editor.redibujoSuspendido())
-        rehacerDisposicion();
+    m_pendiente = true;
 }
 
 // Paragraph ends, tabs and blanks of the pages in view, as marks of their own.
@@ -435,6 +460,7 @@ void VistaTexto::paintEvent(QPaintEvent *event)
         p.drawPixmap(0, 0, m_congelada);
         return;
     }
+    asegurarDisposicion();
     p.fillRect(event->rect(), kFondo);
     const QPointF desplazamiento(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     const QRectF visible = QRectF(event->rect()).translated(-desplazamiento);

@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPixmap>
+#include <QTimer>
 
 class QPainter;
 
@@ -48,10 +49,12 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     double escala() const; // pixels per twip
     void rehacerDisposicion();
+    void asegurarDisposicion() const;
     void actualizarBarras();
     int offsetEnPunto(const QPoint &puntoVista) const;
     QRectF rectanguloCaretVista(int offset) const; // viewport pixels
@@ -66,7 +69,8 @@ private:
     EditorTexto &m_editor;
     QList<QRectF> m_paginas; // in drawing pixels
     QSizeF m_tamano;
-    bool m_pendiente = false; // changes arrived while repaints were suspended
+    mutable bool m_pendiente = true; // the pages are to be laid out again
+    QTimer m_aviso; // tells of changes once the event loop runs
     QPixmap m_congelada; // what showed when repaints were suspended
     int m_ancla = -1;
     int m_extremo = -1;

@@ -164,6 +164,7 @@ private Q_SLOTS:
     void viewShowsEachSectionsPages();
     void repaintsWaitForTheEditorFlag();
     void formattingMarksShowOnRequest();
+    void noLayoutBehindThePanel();
     void editorFailures_data();
     void editorFailures();
     void hiddenEditorFailuresBeep();
@@ -568,6 +569,27 @@ void TestCorvaneAnalisisFRM::formattingMarksShowOnRequest()
     QVERIFY(sinMarcas != conMarcas);
     w->Texto().setMarcasFormato(false);
     QCOMPARE(vista->grab().toImage(), sinMarcas);
+}
+
+// While a report is generated the document changes thousands of times; the
+// view behind the panel lays it out at none of them, once it shows again.
+void TestCorvaneAnalisisFRM::noLayoutBehindThePanel()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    report::EditorTexto &texto = w->Texto();
+    const int antes = texto.paginador().maquetaciones();
+    for (int i = 0; i < 30; ++i) {
+        texto.setSelectedText(QStringLiteral("Bloque %1\n").arg(i));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(texto.paginador().maquetaciones(), antes);
+    w->MostrarTexto(0);
+    QCoreApplication::processEvents();
+    QVERIFY(texto.paginador().maquetaciones() <= antes + 2);
+    QVERIFY(!w->vistaTexto()->rectanguloPagina(1).isNull());
 }
 
 void TestCorvaneAnalisisFRM::editorFailures_data()
