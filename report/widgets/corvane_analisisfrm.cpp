@@ -334,11 +334,10 @@ bool Corvane_AnalisisFRM::ReemplazarTexto(const QString &Buscar, const QString &
 
 void Corvane_AnalisisFRM::IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis)
 {
-    if (m_entradas.depuracion) {
-        // Watching the document being built.
-        procesarEventos();
+    // Watching the document being built (the document lets events run and
+    // zooms out).
+    if (m_entradas.depuracion)
         showMaximized();
-    }
     m_documento->IncluirTextoenInforme(epigrafe, idanalisis);
 }
 

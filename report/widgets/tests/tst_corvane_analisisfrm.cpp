@@ -16,6 +16,7 @@
 #include "report/widgets/vistatexto.h"
 #include "statements/tests/support/statementsfixture.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -157,6 +158,7 @@ private Q_SLOTS:
     void escapeOnAFinishedReportClosesIt();
     void progressMembers();
     void tabWritesATab();
+    void clipboardCommands();
     void keysEditTheText_data();
     void keysEditTheText();
     void aClickPutsTheCaret();
@@ -496,6 +498,35 @@ void TestCorvaneAnalisisFRM::aClickPutsTheCaret()
     // Shift and a click on the line above: from there to where the caret was.
     QVERIFY(w->Texto().selectionStart() > 0 && w->Texto().selectionStart() < 13);
     QCOMPARE(w->Texto().selectionStart() + w->Texto().selectionLength(), 17);
+}
+
+void TestCorvaneAnalisisFRM::clipboardCommands()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    report::EditorTexto &texto = w->Texto();
+    texto.setSelectedText(QStringLiteral("uno dos"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
+    // Nothing selected: nothing to copy or cut.
+    texto.setSelectionStart(3);
+    w->CopiarSeleccion();
+    w->CortarSeleccion();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("antes"));
+    QCOMPARE(texto.texto(), QStringLiteral("uno dos"));
+
+    texto.setSelectionStart(0);
+    texto.setSelectionLength(4);
+    w->CortarSeleccion();
+    QCOMPARE(texto.texto(), QStringLiteral("dos"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("uno "));
+    texto.setSelectionStart(3);
+    w->Pegar_Click();
+    QCOMPARE(texto.texto(), QStringLiteral("dosuno "));
+    texto.setSelectionStart(0);
+    texto.setSelectionLength(3);
+    w->CopiarSeleccion();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("dos"));
+    QCOMPARE(texto.texto(), QStringLiteral("dosuno "));
 }
 
 void TestCorvaneAnalisisFRM::rulerFollowsTheCaret()
