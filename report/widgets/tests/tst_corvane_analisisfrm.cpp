@@ -84,6 +84,7 @@ public:
     }
 
     common::ScopedMessageRecorder &mensajes() { return m_mundo.mensajes(); }
+    data::OConexionBasedatos &conexion() { return m_mundo.conexion(); }
     QSqlDatabase db() const { return m_mundo.db(); }
     common::MemoryReportVariables &variables() { return m_variables; }
 
@@ -143,6 +144,8 @@ class TestCorvaneAnalisisFRM : public QObject
 private Q_SLOTS:
     void cleanup();
     void partsAreThere();
+    void theProgramsContextFillsTheInputs_data();
+    void theProgramsContextFillsTheInputs();
     void developmentButtonOnlyInDevelopment_data();
     void developmentButtonOnlyInDevelopment();
     void paperFollowsTheLocaleSetting_data();
@@ -202,6 +205,34 @@ void TestCorvaneAnalisisFRM::partsAreThere()
     QCOMPARE(w->documento().GenerarTodosLosAnalisis, false);
     QCOMPARE(w->documento().ApaisadoInt, false);
     QVERIFY2(e.mensajes().texts().isEmpty(), qPrintable(e.mensajes().texts().join(u'|')));
+}
+
+void TestCorvaneAnalisisFRM::theProgramsContextFillsTheInputs_data()
+{
+    QTest::addColumn<QByteArray>("depuracion");
+    QTest::newRow("program") << QByteArray("0");
+    QTest::newRow("development") << QByteArray("1");
+}
+
+// The programs' form: installation folder, development mode and message
+// service from the running program.
+void TestCorvaneAnalisisFRM::theProgramsContextFillsTheInputs()
+{
+    QFETCH(QByteArray, depuracion);
+    PREPARAR(e);
+    e.instalacion(true);
+    const QByteArray antes = qgetenv("VENNICK_DEPURACION");
+    qputenv("VENNICK_DEPURACION", depuracion);
+    common::MemoryReportVariables variables(common::ProgramId::Halvex);
+    auto w = std::make_unique<Corvane_AnalisisFRM>(e.conexion(), e.conexion(), variables);
+    qputenv("VENNICK_DEPURACION", antes);
+    const bool desarrollo = depuracion == "1";
+    QCOMPARE(!w->findChild<QPushButton *>(QStringLiteral("Command4"))->isHidden(), desarrollo);
+    QVERIFY(!w->findChild<QLabel *>(QStringLiteral("Picture1_calculando"))->pixmap().isNull());
+    QCOMPARE(w->close(), desarrollo);
+    QCOMPARE(e.mensajes().texts(), desarrollo ? QStringList() : QStringList { kNoCerrar });
+    if (desarrollo)
+        w.release(); // deleted on close
 }
 
 void TestCorvaneAnalisisFRM::developmentButtonOnlyInDevelopment_data()
