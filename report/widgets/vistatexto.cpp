@@ -405,7 +405,9 @@ void VistaTexto::focusOutEvent(QFocusEvent *event)
 void VistaTexto::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    // The pages centre again: the ruler follows.
     m_pendiente = true;
+    m_aviso.start();
 }
 
 // Paragraph ends, tabs and blanks of the pages in view, as marks of their own.
