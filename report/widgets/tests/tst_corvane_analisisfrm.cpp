@@ -151,6 +151,7 @@ private Q_SLOTS:
     void paperFollowsTheLocaleSetting_data();
     void paperFollowsTheLocaleSetting();
     void newWindowHasTheMargins();
+    void unreadableBlocksAreReported();
     void apaisadoTwiceGivesPortraitBack();
     void panelPicture_data();
     void panelPicture();
@@ -293,6 +294,21 @@ void TestCorvaneAnalisisFRM::newWindowHasTheMargins()
     // Single precision: 1.1 cm is not 623.7 twips.
     w->CambiarMargenes(1.1f, 0.5f, 0.5f, 5.0f);
     QCOMPARE(w->Texto().PageMarginT(), double(1.1f * 567.0f));
+}
+
+void TestCorvaneAnalisisFRM::unreadableBlocksAreReported()
+{
+    PREPARAR(e);
+    QVERIFY(datatest::ejecutar(e.db(), QStringLiteral("DROP TABLE cuerpoanalisis")));
+    auto w = e.ventana();
+    QCOMPARE(e.mensajes().count(), 1);
+    QVERIFY2(e.mensajes().last().text.startsWith(
+                 QStringLiteral("Error en Form_Load: No se pueden leer los textos del informe: ")),
+             qPrintable(e.mensajes().last().text));
+    QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Critical);
+    // The window is there all the same, with no blocks to append.
+    QVERIFY(w->documento().textos().isEmpty());
+    QVERIFY(w->panelVisible());
 }
 
 void TestCorvaneAnalisisFRM::apaisadoTwiceGivesPortraitBack()
