@@ -216,7 +216,7 @@ void Corvane_AnalisisFRM::Form_Load()
     QString error;
     if (!doc.cargarTextos(&error))
         common::showError(m_entradas.mensajes, u"Form_Load",
-                          QStringLiteral("No se pueden leer los textos del informe: ") + error);
+                          QString(QStringLiteral("No se pueden leer los textos del informe: ") + error));
     if (QObject *textoData = findChild<QObject *>(QStringLiteral("TextoData")))
         textoData->setProperty("filas", doc.textos().size());
     cargarImagenPanel();
