@@ -2,6 +2,7 @@
 
 #include "report/documentoinforme_p.h"
 
+#include "common/errortrap.h"
 #include "common/variants.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
@@ -55,7 +56,8 @@ bool DocumentoInforme::cargarTextos(QString *error)
         const QVariant apaisado = filas.valueAt(fila, 4);
         b.apaisado = !common::isNullValue(apaisado) && apaisado.toInt() != 0;
         const QVariant condiciones = filas.valueAt(fila, 5);
-        b.condiciones = common::isNullValue(condiciones) ? common::nullValue() : QVariant(condiciones.toString());
+        b.condiciones
+            = common::isNullValue(condiciones) ? common::nullValue() : QVariant(condiciones.toString());
         d->bloques.append(b);
     }
     return true;
@@ -66,16 +68,62 @@ const QList<BloqueTexto> &DocumentoInforme::textos() const
     return d->bloques;
 }
 
-void DocumentoInforme::CambiarMargenes(float, float, float, float)
-{ }
+namespace {
+
+// Centimetres to twips in single precision: 0.5 cm is 283.5 twips.
+double twipsSimples(float centimetros)
+{
+    return double(centimetros * 567.0f);
+}
+
+} // namespace
+
+void DocumentoInforme::CambiarMargenes(float Superior, float inferior, float izquierdo, float Derecho)
+{
+    try {
+        EditorTexto &t = d->texto;
+        t.setPageMarginT(twipsSimples(Superior));
+        t.setPageMarginB(twipsSimples(inferior));
+        t.setPageMarginL(twipsSimples(izquierdo));
+        t.setPageMarginR(twipsSimples(Derecho));
+    } catch (...) {
+        // The margins stay as far as they got.
+    }
+}
 
 void DocumentoInforme::Apaisado()
-{ }
+{
+    try {
+        EditorTexto &t = d->texto;
+        const int ancho = t.PageWidth();
+        const int alto = t.PageHeight();
+        t.setPageWidth(alto);
+        t.setPageHeight(ancho);
+        t.setZoom(50);
+        ApaisadoInt = true;
+    } catch (...) {
+        common::showError(d->entradas.mensajes, u"Apaisado", common::currentErrorDescription());
+    }
+}
 
 void DocumentoInforme::PrimeraPagina()
-{ }
+{
+    try {
+        d->texto.setPosicionEntrada(PosicionPagina { 1, 1, 0 });
+    } catch (...) {
+        // The caret stays where it was.
+    }
+}
 
+// Only the caret moves: no keystroke that could delete text.
 void DocumentoInforme::UltimaPagina()
-{ }
+{
+    try {
+        EditorTexto &t = d->texto;
+        t.setPosicionEntrada(PosicionPagina { t.paginas(), 1, 0 });
+    } catch (...) {
+        // The caret stays where it was.
+    }
+}
 
 } // namespace report

@@ -38,6 +38,7 @@ constexpr int kColumnaTipo = 1;
 
 QPointer<ErroresFRM> s_instancia;
 QPointer<QWidget> s_propietario;
+QPointer<QWidget> s_ventanaInforme;
 
 // The kind column shows a picture for errors (-1) and warnings (1).
 class TipoErrorDelegate : public QStyledItemDelegate
@@ -94,11 +95,18 @@ QPushButton *boton(QWidget *parent, const QString &nombre, const QString &texto,
 
 QWidget *reportWindowOwner()
 {
+    if (s_ventanaInforme)
+        return s_ventanaInforme;
     if (!s_propietario) {
         s_propietario = new QWidget(nullptr);
         s_propietario->setObjectName(QStringLiteral("Corvane_AnalisisFRM"));
     }
     return s_propietario;
+}
+
+void setReportWindowOwner(QWidget *ventana)
+{
+    s_ventanaInforme = ventana;
 }
 
 ErroresFRM::ErroresFRM(OConexionBasedatos *baseDatos, QWidget *owner)

@@ -22,6 +22,11 @@ class RecordsetModel;
 // report window exists, a plain hidden widget stands in; it is created on the
 // first ask and never shown here.
 QWidget *reportWindowOwner();
+// The report window installs itself when it is created (a list made from then
+// on belongs to it) and passes null when it unloads, which brings the
+// stand-in back; a window that is destroyed while installed uninstalls
+// itself.
+void setReportWindowOwner(QWidget *ventana);
 
 // The data-check list "Comprobación de los Datos": each finding of the
 // engines becomes a numbered row of table errores of the local report

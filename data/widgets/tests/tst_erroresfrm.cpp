@@ -182,6 +182,7 @@ private Q_SLOTS:
     void quintaraReportsAnUnopenableDatabase_data();
     void quintaraReportsAnUnopenableDatabase();
     void enginesReachTheSharedList();
+    void aReportWindowOwnsTheListsMadeMeanwhile();
 };
 
 void TestErroresFRM::cleanup()
@@ -456,6 +457,34 @@ void TestErroresFRM::enginesReachTheSharedList()
     common::findings()->AñadirError(20, QString());
     QCOMPARE(filasListadas(*ErroresFRM::instancia()).value(0).numero, QStringLiteral("Error Nº:001"));
     delete ErroresFRM::instancia();
+}
+
+void TestErroresFRM::aReportWindowOwnsTheListsMadeMeanwhile()
+{
+    Entorno e(ProgramId::Halvex);
+    common::ScopedMessageRecorder mensajes;
+    QWidget *suplente = data::reportWindowOwner();
+    auto *ventana = new QWidget;
+    data::setReportWindowOwner(ventana);
+    QCOMPARE(data::reportWindowOwner(), ventana);
+    QPointer<ErroresFRM> durante = ErroresFRM::instancia();
+    QCOMPARE(durante->parentWidget(), ventana);
+
+    // Unloading the report window brings the stand-in back.
+    data::setReportWindowOwner(nullptr);
+    QCOMPARE(data::reportWindowOwner(), suplente);
+    auto *otra = new QWidget;
+    data::setReportWindowOwner(otra);
+    delete otra;
+    QCOMPARE(data::reportWindowOwner(), suplente);
+
+    // The list went with the window that owned it.
+    delete ventana;
+    QVERIFY(durante.isNull());
+    QVERIFY(!ErroresFRM::hayInstancia());
+    QPointer<ErroresFRM> despues = ErroresFRM::instancia();
+    QCOMPARE(despues->parentWidget(), suplente);
+    delete despues;
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestErroresFRM)

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "common/drawingsurfaceowner.h"
+#include "report/documentoinforme.h"
+#include "report/ventanainforme.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QFont;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace common {
+class DrawingSurface;
+class ReportVariableStore;
+} // namespace common
+
+namespace data {
+class OConexionBasedatos;
+class Recordset;
+} // namespace data
+
+namespace report {
+
+class EditorTexto;
+class ReglaTexto;
+class VistaTexto;
+
+// The report window of the three analysis programs: the report document
+// under its ruler, the progress panel that covers the window while a report
+// is generated, the hidden editors, the text blocks and the drawing surface
+// that the break-even chart borrows. Owners drive it through the members
+// below (most of them the document's operations) and hear back through its
+// events. The window unloads (and is deleted) when it closes.
+class Corvane_AnalisisFRM : public QWidget, public VentanaInforme, public common::DrawingSurfaceOwner
+{
+    Q_OBJECT
+
+public:
+    // The database holding cuerpoanalisis, the program database (toc) and
+    // the report variables; the rest comes from the current program context.
+    Corvane_AnalisisFRM(data::OConexionBasedatos &textos, data::OConexionBasedatos &programa,
+                        common::ReportVariableStore &variables, QWidget *parent = nullptr);
+    explicit Corvane_AnalisisFRM(DocumentoInforme::Entradas entradas, QWidget *parent = nullptr);
+    ~Corvane_AnalisisFRM() override;
+
+    // The document and its public variables (Combinado, ApaisadoInt, ...).
+    DocumentoInforme &documento();
+    // The parts the owner reaches directly.
+    EditorTexto &Texto();
+    QFrame *CalculandoPeli() const;
+    VistaTexto *vistaTexto() const;
+    ReglaTexto *TXRuler1() const;
+    common::DrawingSurface &VD();
+    common::DrawingSurface &drawingSurface() override;
+
+    // --- public members, in their order
+    void InsertarFotografia(const QString &Posicion, const QString &NombreDibujo, qint16 ScaleX,
+                            qint16 Scaley);
+    bool ReemplazarTexto(const QString &Buscar, const QString &TextoReemplazar);
+    void IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis);
+    void IncluirTextoFromRecordset(const QString &Posicion, const data::Recordset &texto1,
+                                   const QString &NombreCampoTexto);
+    void CambiarMargenes(float Superior, float inferior, float izquierdo, float Derecho);
+    void Apaisado();
+    void IniciarCombinacion();
+    void MostrarProgreso(qint32 maximo, qint32 valor, const QString &texto);
+    void DescargarProgreso();
+    void setValorProgreso(qint32 valor); // ValorProgreso
+    void Combinar_Finalizado(bool CrearTocV);
+    void Combinar_Click(bool PonerSaltosdePagina);
+    void SaltosdePagina();
+    void InicializarReglas();
+    void CombinarVariables(bool QuitaralFinalPeli);
+    void PrimeraPagina();
+    void UltimaPagina();
+    bool reemplazar(EditorTexto &ControlText, const QString &texto, const QString &treemplazar);
+    void CrearToc();
+    void MostrarTexto(qint32 Idcontrat);
+    bool IsTrueType(const QString &fname);
+    void QuitarCerosEnTablasDinamicas();
+    void CombinarVariasTablas(data::Recordset &ListaAnos, bool PornerPrimeraPagina);
+    void AsociarRegla2Texto();
+
+    // The clipboard commands of the ribbon.
+    void Pegar_Click();
+    void CopiarSeleccion();
+    void CortarSeleccion();
+
+    // The hooks of the document (VentanaInforme).
+    void mostrarPanel(bool visible) override;
+    bool panelVisible() const override;
+    void mostrarProgreso(int maximo, int valor, const QString &texto) override;
+    void textoProgreso(const QString &texto) override;
+    void procesarEventos() override;
+    void beep() override;
+    void prepararCinta() override;
+
+Q_SIGNALS:
+    // The events, in their order. MandarEmail and AntesGrabarFicheroAdjuntoPDF
+    // pass the file by pointer: connect them directly.
+    void Descargado();
+    void MandarEmail(QString *fichero);
+    void AntesGrabarFicheroAdjuntoPDF(QString *fichero);
+    void AntesGuardar();
+    void AntesAbrirWord();
+    void AntesAbrirPDF();
+    void AntesEnviarEmail();
+    void AntesImprimir();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void construir();
+    void Form_Load();
+    void cargarImagenPanel();
+    void ajustarPanel();
+    void CerrarInforme();
+    void Command4_Click();
+    void actualizarRegla();
+    void errorTexto(int numero, const QString &descripcion);
+    void dejarDeSerPropietario();
+
+    DocumentoInforme::Entradas m_entradas;
+    std::unique_ptr<DocumentoInforme> m_documento;
+    std::unique_ptr<common::DrawingSurface> m_vd;
+    std::unique_ptr<QFont> m_fuente; // IsTrueType's font object
+    bool m_reglaAsociada = false;
+    bool m_descargado = false;
+
+    QWidget *m_picClient = nullptr;
+    ReglaTexto *m_regla = nullptr;
+    VistaTexto *m_texto = nullptr;
+    VistaTexto *m_txHidden = nullptr;
+    VistaTexto *m_txTtexto = nullptr;
+    QFrame *m_calculandoPeli = nullptr;
+    QLabel *m_picture1 = nullptr;
+    QProgressBar *m_progreso = nullptr;
+    QLabel *m_textoint = nullptr;
+    QPushButton *m_command4 = nullptr;
+};
+
+} // namespace report
