@@ -24,6 +24,8 @@ struct DocumentoInforme::Privado
 
     // --- table of contents
     int paginasToc = 0;
+    // The pages and contents passes of CrearToc; false when it failed.
+    bool crearToc();
 };
 
 } // namespace report

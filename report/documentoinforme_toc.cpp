@@ -1,11 +1,166 @@
 #include "report/documentoinforme.h"
 
+#include "common/vbconvert.h"
+#include "data/oconexionbasedatos.h"
+#include "data/recordset.h"
+#include "data/sqldialect.h"
 #include "report/documentoinforme_p.h"
+
+#include <QSqlQuery>
 
 namespace report {
 
+namespace {
+
+// One entry of the contents as toc holds it, with the page found for it.
+struct EntradaToc
+{
+    QVariant idtoc;
+    QString texto;
+    QString textoToc;
+    int pagina = 0;
+};
+
+// Raises the editor's flag (repaints wait) for its lifetime.
+class RedibujoSuspendido
+{
+public:
+    explicit RedibujoSuspendido(EditorTexto &editor)
+        : m_editor(editor)
+        , m_antes(editor.redibujoSuspendido())
+    {
+        m_editor.setRedibujoSuspendido(true);
+    }
+    ~RedibujoSuspendido() { m_editor.setRedibujoSuspendido(m_antes); }
+    RedibujoSuspendido(const RedibujoSuspendido &) = delete;
+    RedibujoSuspendido &operator=(const RedibujoSuspendido &) = delete;
+
+private:
+    EditorTexto &m_editor;
+    bool m_antes;
+};
+
+bool esBlanco(QChar c)
+{
+    return c == QLatin1Char(' ');
+}
+
+// The paragraph end at or after offset: the next line break, or the end.
+int finDeParrafo(const QString &texto, int desde)
+{
+    const qsizetype n = texto.indexOf(QLatin1Char('\n'), desde);
+    return n < 0 ? int(texto.size()) : int(n);
+}
+
+int inicioDeParrafo(const QString &texto, int desde)
+{
+    if (desde <= 0)
+        return 0;
+    const qsizetype n = texto.lastIndexOf(QLatin1Char('\n'), desde - 1);
+    return n < 0 ? 0 : int(n) + 1;
+}
+
+// Rewrites the page number of the contents line of one entry. False when
+// the entry text is not in the document.
+bool reescribirLinea(EditorTexto &texto, const EntradaToc &entrada)
+{
+    const int a = entrada.textoToc.isEmpty() ? -1 : texto.buscar(entrada.textoToc, 0, true);
+    if (a < 0)
+        return false;
+    const QString todo = texto.texto();
+    const int despues = a + int(entrada.textoToc.size());
+    const int finParrafo = finDeParrafo(todo, despues);
+    // The ". " after the entry text, inside its own paragraph.
+    const qsizetype c = todo.indexOf(QLatin1String(". "), despues);
+    if (c < 0 || c >= finParrafo)
+        return true;
+    // The dot and the two blanks behind it go.
+    int quitar = 1;
+    while (quitar < 3 && c + quitar < finParrafo && esBlanco(todo.at(c + quitar)))
+        ++quitar;
+    texto.setSelectionStart(int(c));
+    texto.setSelectionLength(quitar);
+    texto.setSelectedText(QString());
+
+    // Widened to the left up to the blank before the number.
+    const QString ahora = texto.texto();
+    const int inicioParrafo = inicioDeParrafo(ahora, int(c));
+    int inicio = int(c);
+    while (inicio > inicioParrafo && (inicio == int(c) || !esBlanco(ahora.at(inicio))))
+        --inicio;
+    const QString numero = ahora.mid(inicio, int(c) - inicio);
+    if (numero.isEmpty() || !esBlanco(numero.at(0)) || !common::IsNumeric(numero))
+        return true;
+    texto.setSelectionStart(inicio);
+    texto.setSelectionLength(int(numero.size()));
+    texto.setSelectedText(QLatin1Char(' ') + QString::number(entrada.pagina) + QStringLiteral(".  "));
+    return true;
+}
+
+} // namespace
+
+bool DocumentoInforme::Privado::crearToc()
+{
+    QSqlDatabase db = entradas.programa.ConexionPersistente();
+    if (!db.isValid() || !db.isOpen())
+        return false;
+    const data::SqlDialect &dialecto = data::SqlDialect::forDatabase(db);
+    const QString tabla = dialecto.quoteIdentifier(u"toc");
+    const QString idtoc = dialecto.quoteIdentifier(u"idtoc");
+    const QString numpagina = dialecto.quoteIdentifier(u"numpagina");
+
+    data::Recordset rs;
+    if (!rs.open(db,
+                 QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %1")
+                     .arg(idtoc, dialecto.quoteIdentifier(u"texto"), dialecto.quoteIdentifier(u"textotoc"),
+                          tabla)))
+        return false;
+    QList<EntradaToc> entradasToc;
+    for (; !rs.eof(); rs.moveNext()) {
+        EntradaToc e;
+        e.idtoc = rs.value(0);
+        e.texto = rs.value(1).toString();
+        e.textoToc = rs.value(2).toString();
+        entradasToc.append(e);
+    }
+    rs.close();
+
+    QSqlQuery actualizar(db);
+    if (!actualizar.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(tabla, numpagina, idtoc)))
+        return false;
+    auto guardar = [&](const EntradaToc &e, int pagina) {
+        actualizar.bindValue(0, pagina);
+        actualizar.bindValue(1, e.idtoc);
+        return actualizar.exec();
+    };
+
+    RedibujoSuspendido suspendido(texto);
+    // Pages: the page of each heading's first occurrence, written exactly.
+    for (EntradaToc &e : entradasToc) {
+        const int p = e.texto.isEmpty() ? -1 : texto.buscar(e.texto, 0, true);
+        e.pagina = p < 0 ? 0 : texto.posicionDe(p).pagina;
+        if (!guardar(e, e.pagina))
+            return false;
+    }
+    // Contents: the number of each entry's line.
+    for (const EntradaToc &e : entradasToc) {
+        if (!reescribirLinea(texto, e) && !guardar(e, 0))
+            return false;
+    }
+    texto.setSelectionStart(0);
+    texto.setPosicionEntrada({ 1, 0, 0 });
+    paginasToc = texto.paginas();
+    return true;
+}
+
 void DocumentoInforme::CrearToc()
-{ }
+{
+    // Any failure ends it silently; PaginasToc keeps its value and the next
+    // output tries again.
+    try {
+        d->crearToc();
+    } catch (...) { }
+}
 
 int DocumentoInforme::PaginasToc() const
 {

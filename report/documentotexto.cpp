@@ -135,40 +135,53 @@ QString DocumentoTexto::anadirImagen(const QImage &imagen)
     return nombre;
 }
 
+QImage DocumentoTexto::imagenPermitida(const QString &referencia) const
+{
+    const QString fichero = esPropia(referencia) ? QString() : ficheroPermitido(referencia);
+    if (fichero.isEmpty())
+        return {};
+    QImageReader lector(fichero);
+    lector.setAutoTransform(true);
+    return lector.read();
+}
+
 void DocumentoTexto::adoptarImagenes()
 {
-    QHash<QString, QString> nuevos; // original name -> own name
+    // Found first, changed afterwards: a format change may merge fragments.
+    struct Cambio
+    {
+        int inicio;
+        int longitud;
+        QTextImageFormat formato;
+    };
+    QList<Cambio> cambios;
     for (QTextBlock b = begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
-            if (!f.isValid() || !f.charFormat().isImageFormat())
-                continue;
-            QTextImageFormat fmt = f.charFormat().toImageFormat();
-            const QString nombre = fmt.name();
-            if (esPropia(nombre) && resource(QTextDocument::ImageResource, urlImagen(nombre)).isValid())
-                continue;
-            auto hit = nuevos.constFind(nombre);
-            if (hit == nuevos.constEnd()) {
-                QImage imagen;
-                const QString fichero = esPropia(nombre) ? QString() : ficheroPermitido(nombre);
-                if (!fichero.isEmpty()) {
-                    QImageReader lector(fichero);
-                    lector.setAutoTransform(true);
-                    imagen = lector.read();
-                }
-                if (imagen.isNull()) {
-                    // Loads nothing: a transparent dot, sized as the format says.
-                    imagen = QImage(1, 1, QImage::Format_ARGB32);
-                    imagen.fill(Qt::transparent);
-                }
-                hit = nuevos.insert(nombre, anadirImagen(imagen));
-            }
-            QTextCursor c(this);
-            c.setPosition(f.position());
-            c.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
-            fmt.setName(hit.value());
-            c.setCharFormat(fmt);
+            if (f.isValid() && f.charFormat().isImageFormat())
+                cambios.append({ f.position(), f.length(), f.charFormat().toImageFormat() });
         }
+    }
+    QHash<QString, QString> nuevos; // original name -> own name
+    for (Cambio &c : cambios) {
+        const QString nombre = c.formato.name();
+        if (esPropia(nombre) && resource(QTextDocument::ImageResource, urlImagen(nombre)).isValid())
+            continue;
+        auto hit = nuevos.constFind(nombre);
+        if (hit == nuevos.constEnd()) {
+            QImage imagen = imagenPermitida(nombre);
+            if (imagen.isNull()) {
+                // Loads nothing: a transparent dot, sized as the format says.
+                imagen = QImage(1, 1, QImage::Format_ARGB32);
+                imagen.fill(Qt::transparent);
+            }
+            hit = nuevos.insert(nombre, anadirImagen(imagen));
+        }
+        QTextCursor cursor(this);
+        cursor.setPosition(c.inicio);
+        cursor.setPosition(c.inicio + c.longitud, QTextCursor::KeepAnchor);
+        c.formato.setName(hit.value());
+        cursor.setCharFormat(c.formato);
     }
 }
 
@@ -197,17 +210,9 @@ QVariant DocumentoTexto::loadResource(int type, const QUrl &name)
 {
     if (type != QTextDocument::ImageResource)
         return {}; // no style sheets, no frames
-    const QString nombre = name.toString();
-    if (esPropia(nombre))
-        return {}; // only what was added
-    const QString fichero = ficheroPermitido(nombre);
-    if (fichero.isEmpty())
-        return {};
-    QImageReader lector(fichero);
-    lector.setAutoTransform(true);
-    const QImage imagen = lector.read();
+    const QImage imagen = imagenPermitida(name.toString());
     if (imagen.isNull())
-        return {};
+        return {}; // own pictures come only from what was added
     return QVariant(imagen);
 }
 

@@ -25,6 +25,8 @@ public:
     // The file a picture reference of HTML stands for when it lies below one
     // of the two folders; empty otherwise (remote, elsewhere, missing).
     QString ficheroPermitido(const QString &referencia) const;
+    // The pixels of that file; a null image when it is not allowed or unreadable.
+    QImage imagenPermitida(const QString &referencia) const;
 
     // A new resource name for a picture, unique in the process.
     static QString nombreImagen();

@@ -157,6 +157,43 @@ struct EditorTexto::Privado
         seccionesValidas = false;
         paginador.invalidar();
     }
+    // Keeps the plain text (and its folded form) up to date with a change of
+    // the characters [pos, pos + quitados) into puestos new ones, so that the
+    // many finds of a merge do not read the whole document each time.
+    void cambioEn(int pos, int quitados, int puestos)
+    {
+        const bool valido = textoValido;
+        cambiado();
+        if (!valido || pos < 0 || quitados < 0 || puestos < 0 || pos + quitados > plano.size())
+            return;
+        QString nuevo(puestos, Qt::Uninitialized);
+        for (int i = 0; i < puestos; ++i)
+            nuevo[i] = caracterPlano(documento.characterAt(pos + i));
+        plano.replace(pos, quitados, nuevo);
+        if (plano.size() != longitud()) {
+            plano.clear();
+            plegado.clear();
+            return;
+        }
+        if (!plegado.isNull())
+            plegado.replace(pos, quitados, plegar(nuevo));
+        textoValido = true;
+    }
+    // A character of the document as its plain text shows it.
+    static QChar caracterPlano(QChar c)
+    {
+        switch (c.unicode()) {
+        case 0xFDD0: // a frame begins
+        case 0xFDD1: // a frame ends
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            return QLatin1Char('\n');
+        case QChar::Nbsp:
+            return QLatin1Char(' ');
+        default:
+            return c;
+        }
+    }
     const QString &textoPlano() const
     {
         if (!textoValido) {
@@ -305,8 +342,8 @@ EditorTexto::EditorTexto(QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Privado>(*this))
 {
-    connect(&d->documento, &QTextDocument::contentsChange, this, [this](int, int, int) {
-        d->cambiado();
+    connect(&d->documento, &QTextDocument::contentsChange, this, [this](int pos, int quitados, int puestos) {
+        d->cambioEn(pos, quitados, puestos);
         if (!d->suspendido)
             Q_EMIT contenidoCambiado();
     });
@@ -316,7 +353,11 @@ EditorTexto::EditorTexto(QObject *parent)
     });
 }
 
-EditorTexto::~EditorTexto() = default;
+EditorTexto::~EditorTexto()
+{
+    // The document goes after the rest of Privado: it must not reach it.
+    QObject::disconnect(&d->documento, nullptr, this, nullptr);
+}
 
 void EditorTexto::setCarpetasRecursos(const QString &instalacion, const QString &usuario)
 {
@@ -748,43 +789,33 @@ double EditorTexto::PageMarginB() const
     return d->margenB;
 }
 
-namespace {
-
-void ponerMargen(double &margen, double twips)
+void EditorTexto::ponerMargen(double &margen, double twips)
 {
     if (twips < 0)
         throw valorNoValido();
     margen = twips;
+    d->paginador.invalidar();
+    Q_EMIT vistaCambiada();
 }
-
-} // namespace
 
 void EditorTexto::setPageMarginL(double twips)
 {
     ponerMargen(d->margenL, twips);
-    d->paginador.invalidar();
-    Q_EMIT vistaCambiada();
 }
 
 void EditorTexto::setPageMarginT(double twips)
 {
     ponerMargen(d->margenT, twips);
-    d->paginador.invalidar();
-    Q_EMIT vistaCambiada();
 }
 
 void EditorTexto::setPageMarginR(double twips)
 {
     ponerMargen(d->margenR, twips);
-    d->paginador.invalidar();
-    Q_EMIT vistaCambiada();
 }
 
 void EditorTexto::setPageMarginB(double twips)
 {
     ponerMargen(d->margenB, twips);
-    d->paginador.invalidar();
-    Q_EMIT vistaCambiada();
 }
 
 double EditorTexto::anchoTexto() const

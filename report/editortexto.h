@@ -229,6 +229,7 @@ Q_SIGNALS:
 private:
     void notificarFallo();
     void ponerTamano(int propiedad, int twips);
+    void ponerMargen(double &margen, double twips);
     struct Privado;
     std::unique_ptr<Privado> d;
 };

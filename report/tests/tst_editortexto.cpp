@@ -15,6 +15,7 @@
 #include <QPdfWriter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QtTest/QtTest>
@@ -128,12 +129,14 @@ private Q_SLOTS:
     void find();
     void findSelectsAndKeepsSelectionWhenAbsent();
     void offsetsCountPicturesAndTables();
+    void plainTextFollowsEveryChange();
     void selection();
     void selectionOutOfRangeIs380();
     void replacedTextKeepsTheMarkersColour();
     void pageBreaks();
     void sectionsAndPdfAgree();
     void orientationSwapsTheCurrentSection();
+    void blocksAppendedAfterABreakStayInItsSection();
     void paginatorRoundTrip();
     void paginatorCachesUntilChange();
     void lineZeroCountsAsOne();
@@ -146,6 +149,7 @@ private Q_SLOTS:
     void htmlPictures_data();
     void htmlPictures();
     void htmlOpensNoConnection();
+    void everyPictureOfAParagraphIsAdopted();
     void failuresGoOutThroughTheSignal();
     void clipboardKeepsPictures();
 };
@@ -236,6 +240,46 @@ void TestEditorTexto::offsetsCountPicturesAndTables()
         const int at = e.find(w, 0);
         QCOMPARE(at, int(t.indexOf(w)));
         QCOMPARE(e.selectedText(), w);
+    }
+}
+
+void TestEditorTexto::plainTextFollowsEveryChange()
+{
+    // The text the finds search is kept up to date change by change; it must
+    // stay the document's own plain text whatever the change.
+    EditorTexto e;
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    const QList<std::function<void()>> cambios {
+        [&] { e.insertarTextoPlano(QStringLiteral("Uno ÁRBOL @M@\ndos")); },
+        [&] { e.insertarTabla(2, 2); },
+        [&] { e.setTextoCelda(1, 1, 2, QStringLiteral("celda\n@m@")); },
+        [&] { e.setSelectionStart(e.longitud()); },
+        [&] { e.insertarSaltoPagina(); },
+        [&] { e.insertarImagen(img, 50, 50); },
+        [&] { e.insertarHtml(QStringLiteral("<p>html&nbsp;duro</p><table><tr><td>x</td></tr></table>")); },
+        [&] { e.find(QStringLiteral("@m@"), 0); },
+        [&] { e.setSelectedText(QStringLiteral("valor largo")); },
+        [&] { e.find(QStringLiteral("CELDA"), 0); },
+        [&] { e.deleteTableRowAtCaret(); },
+        [&] { e.insertarSaltoSeccion(3); },
+        [&] { e.setSelectionStart(2); },
+        [&] { e.setSelectionLength(9); },
+        [&] { e.deleteSelection(); },
+        [&] { e.setSelectionColor(common::vbRed); },
+        [&] { e.setSelectionStart(0); },
+        [&] { e.insertarFragmento(e.fragmento()); },
+        [&] { e.cargarHtml(QStringLiteral("<p>nuevo ÁRBOL</p><p>otro</p>")); },
+        [&] { e.insertarTextoPlano(QStringLiteral("más\n")); },
+        [&] { e.limpiar(); },
+        [&] { e.insertarTextoPlano(QStringLiteral("al fin ÁRBOL")); },
+    };
+    for (qsizetype i = 0; i < cambios.size(); ++i) {
+        cambios.at(i)();
+        const QString esperado = e.documento()->toPlainText();
+        QVERIFY2(e.texto() == esperado, qPrintable(QString::number(i)));
+        const int at = e.find(QStringLiteral("árbol"), 0);
+        QCOMPARE(at, int(esperado.indexOf(QStringLiteral("ÁRBOL"))));
     }
 }
 
@@ -399,6 +443,31 @@ void TestEditorTexto::orientationSwapsTheCurrentSection()
     e.insertarTabla(1, 1);
     e.irACelda(1, 1, 1);
     QCOMPARE(numeroError([&] { e.insertarSaltoSeccion(e.selectionStart()); }), 380);
+}
+
+void TestEditorTexto::blocksAppendedAfterABreakStayInItsSection()
+{
+    // A text block appended after a section break (a landscape block) keeps
+    // the section, whatever paragraph format the block brings.
+    EditorTexto e;
+    EditorTexto oculto;
+    e.insertarTextoPlano(QStringLiteral("vertical"));
+    e.insertarSaltoSeccion(e.longitud());
+    e.setSelectionStart(e.longitud());
+    e.setOrientacion(1);
+    oculto.cargarHtml(
+        QStringLiteral("<p align=\"center\" style=\"page-break-before: auto\">apaisado</p><p>dos</p>"));
+    e.setSelectionStart(e.longitud());
+    e.insertarFragmento(oculto.fragmento());
+    oculto.cargarHtml(QStringLiteral("<p align=\"right\">tres</p>"));
+    e.setSelectionStart(e.longitud());
+    e.insertarFragmento(oculto.fragmento());
+    QCOMPARE(e.numeroSecciones(), 2);
+    QCOMPARE(e.secciones().at(1).orientacion(), 1);
+    QCOMPARE(e.paginas(), 2);
+    QCOMPARE(e.posicionDe(e.find(QStringLiteral("apaisado"), 0)).pagina, 2);
+    QCOMPARE(e.posicionDe(e.find(QStringLiteral("tres"), 0)).pagina, 2);
+    QCOMPARE(e.paginador().tamanoPagina(2), QSizeF(A4Alto, A4Ancho));
 }
 
 void TestEditorTexto::paginatorRoundTrip()
@@ -657,6 +726,31 @@ void TestEditorTexto::htmlOpensNoConnection()
     }
     QVERIFY(!servidor.llamada(300));
     QVERIFY(e.texto().startsWith(QStringLiteral("texto ")));
+}
+
+void TestEditorTexto::everyPictureOfAParagraphIsAdopted()
+{
+    QTemporaryDir dir;
+    const QString inst = dir.filePath(QStringLiteral("inst"));
+    guardarImagen(inst + QStringLiteral("/datoslocales/rojo.png"), Qt::red);
+    guardarImagen(dir.filePath(QStringLiteral("azul.png")), Qt::blue);
+    const QString fuera = dir.filePath(QStringLiteral("azul.png"));
+    EditorTexto e;
+    e.setCarpetasRecursos(inst, QString());
+    e.cargarHtml(QStringLiteral("<p><img src=\"%1\"><img src=\"%1\"><img src=\"datoslocales/rojo.png\">"
+                                "<img src=\"%1\"></p>")
+                     .arg(fuera));
+    QCOMPARE(e.numeroImagenes(), 4);
+    QStringList nombres;
+    for (QTextBlock b = e.documento()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                nombres << it.fragment().charFormat().toImageFormat().name();
+    for (const QString &n : nombres)
+        QVERIFY2(n.startsWith(QStringLiteral("imagen:")), qPrintable(n));
+    const QImage img = pintar(e, 1);
+    QVERIFY(pixelesDeColor(img, Qt::red) > 600);
+    QCOMPARE(pixelesDeColor(img, Qt::blue), 0);
 }
 
 void TestEditorTexto::failuresGoOutThroughTheSignal()

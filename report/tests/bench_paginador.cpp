@@ -1,0 +1,98 @@
+// Pagination times of a 100-page report: the first layout, then the caret's
+// page asked again and again (answered from the layout already made), and
+// the layout after an edit. Built, not run by CTest: bench_paginador [runs]
+
+#include "report/editortexto.h"
+#include "report/paginador.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <cstdio>
+
+namespace {
+
+// About 100 A4 pages: prose paragraphs, a small table every ten pages and
+// a picture now and then.
+void llenar(report::EditorTexto &e)
+{
+    const QString parrafo = QStringLiteral(
+        "El resultado de explotación del ejercicio mejora gracias al crecimiento de las ventas y a la "
+        "contención de los gastos de personal, que crecen menos que la cifra de negocios. ");
+    QImage foto(200, 120, QImage::Format_RGB32);
+    foto.fill(Qt::darkCyan);
+    for (int pagina = 0; pagina < 100; ++pagina) {
+        e.setSelectionStart(e.longitud());
+        QString texto;
+        for (int p = 0; p < 9; ++p)
+            texto += parrafo + parrafo + QLatin1Char('\n');
+        e.insertarTextoPlano(texto);
+        if (pagina % 10 == 0) {
+            e.insertarTabla(4, 3);
+            for (int f = 1; f <= 4; ++f)
+                for (int c = 1; c <= 3; ++c)
+                    e.setTextoCelda(e.numeroTablas(), f, c, QStringLiteral("@c%1@").arg(f * 10 + c));
+            e.setSelectionStart(e.longitud());
+        }
+        if (pagina % 25 == 0)
+            e.insertarImagen(foto, 100, 100);
+        e.setSelectionStart(e.longitud());
+        e.insertarSaltoPagina();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int vueltas = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    for (int v = 0; v < vueltas; ++v) {
+        report::EditorTexto e;
+        llenar(e);
+        QElapsedTimer t;
+        t.start();
+        const int paginas = e.paginas();
+        const double primera = t.nsecsElapsed() / 1e6;
+
+        const int maquetaciones = e.paginador().maquetaciones();
+        t.restart();
+        const int preguntas = 10000;
+        int suma = 0;
+        for (int i = 0; i < preguntas; ++i) {
+            e.setSelectionStart((i * 7919) % e.longitud());
+            suma += e.posicionEntrada().pagina;
+        }
+        const double porPregunta = t.nsecsElapsed() / 1e3 / preguntas;
+        const bool sinMaquetar = e.paginador().maquetaciones() == maquetaciones;
+
+        e.setSelectionStart(100);
+        e.insertarTextoPlano(QStringLiteral("cambio "));
+        t.restart();
+        (void)e.posicionEntrada();
+        const double trasCambio = t.nsecsElapsed() / 1e6;
+
+        // Merge-style work: find a placeholder, replace it, find the next.
+        t.restart();
+        int reemplazos = 0;
+        for (int k = 0; k < 1800; ++k) {
+            const QString marca = QStringLiteral("@c%1@").arg(11 + k % 3);
+            const int p = e.find(marca, 0);
+            if (p >= 0) {
+                e.setSelectedText(QStringLiteral("@c%1@").arg(11 + (k + 1) % 3));
+                ++reemplazos;
+            }
+        }
+        const double reemplazar = t.nsecsElapsed() / 1e6;
+        std::printf("run %d: 1800 finds with %d replacements in %.1f ms\n", v + 1, reemplazos, reemplazar);
+
+        std::printf("run %d: %d pages, %d characters; first pagination %.1f ms; caret's page %.2f us "
+                    "each (%s); after an edit %.1f ms (%d)\n",
+                    v + 1, paginas, e.longitud(), primera, porPregunta,
+                    sinMaquetar ? "no new layout" : "LAID OUT AGAIN", trasCambio, suma % 10);
+    }
+    return 0;
+}
