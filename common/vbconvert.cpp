@@ -453,7 +453,11 @@ Currency CCur(const QVariant &value)
     }
 }
 
-QString CStr(double value)
+namespace {
+
+// A Double in 15 significant digits, C-locale ("0.5", "1E+15"); zero is
+// "0" and a value beyond the range an overflow error.
+QString cText15(double value)
 {
     if (!std::isfinite(value))
         throw VbError::overflow();
@@ -461,7 +465,14 @@ QString CStr(double value)
         return QStringLiteral("0");
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.15G", value);
-    QString text = QString::fromLatin1(buffer);
+    return QString::fromLatin1(buffer);
+}
+
+} // namespace
+
+QString CStr(double value)
+{
+    QString text = cText15(value);
     text.replace(QLatin1Char('.'), NumberLocale::current().decimalSeparator);
     return text;
 }
@@ -498,6 +509,41 @@ QString CStr(const QVariant &value)
     default:
         return value.toString();
     }
+}
+
+namespace {
+
+// The sign and the digits of Str from C-locale number text ("0.5", "-12").
+QString strFromCText(QString text)
+{
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative)
+        text.remove(0, 1);
+    if (text.startsWith(QLatin1String("0.")))
+        text.remove(0, 1);
+    return (negative ? QLatin1Char('-') : QLatin1Char(' ')) + text;
+}
+
+} // namespace
+
+QString Str(double value)
+{
+    return strFromCText(cText15(value));
+}
+
+QString Str(const Currency &value)
+{
+    const qint64 raw = value.raw();
+    const quint64 magnitude = raw < 0 ? quint64(0) - quint64(raw) : quint64(raw);
+    QString text = QString::number(magnitude / 10000);
+    QString frac = QString::number(magnitude % 10000).rightJustified(4, QLatin1Char('0'));
+    while (frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    if (!frac.isEmpty())
+        text += QLatin1Char('.') + frac;
+    if (raw < 0)
+        text.prepend(QLatin1Char('-'));
+    return strFromCText(text);
 }
 
 } // namespace common

@@ -54,4 +54,12 @@ QString CStr(double value);
 // value "Error " and its number.
 QString CStr(const QVariant &value);
 
+// VB's Str: number text whatever the locale: a leading blank for a number
+// not below zero, "-" for a negative one, "." as decimal point, no grouping,
+// and no zero before the point of a fraction (Str(0.5) = " .5"). A Double
+// keeps up to 15 significant digits (exponent form as CStr); a Currency its
+// four decimals without trailing zeros (Str(1234.5) = " 1234.5").
+QString Str(double value);
+QString Str(const Currency &value);
+
 } // namespace common

@@ -1,27 +1,248 @@
 #include "report/documentoinforme.h"
 
 #include "report/documentoinforme_p.h"
+#include "report/ventanainforme.h"
+
+#include "common/errortrap.h"
+#include "common/messageservice.h"
+#include "common/reportvariables.h"
+#include "common/vbconvert.h"
+#include "common/vberror.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <array>
+#include <initializer_list>
 
 namespace report {
 
-void DocumentoInforme::Combinar_Click(bool)
-{ }
+namespace {
+
+using common::MessageIcon;
+
+// A conditional row marker and the companion markers of the rows that go
+// with it. "#sinegativoPYG14#" spells its companions otherwise when the rows
+// go than when they stay.
+struct MarcaCondicional
+{
+    const char16_t *marca;
+    bool siPositivo; // kept when >= 0 (else kept when <= 0)
+    std::initializer_list<const char16_t *> companeras;
+    std::initializer_list<const char16_t *> companerasAlBorrar = {};
+
+    std::initializer_list<const char16_t *> borradas() const
+    {
+        return companerasAlBorrar.size() ? companerasAlBorrar : companeras;
+    }
+};
+
+const std::array<MarcaCondicional, 12> &marcasCondicionales()
+{
+    static const std::array<MarcaCondicional, 12> marcas { {
+        { u"#sipositivopyg2#", true, {} },
+        { u"#sipositivoPYG11#", true, { u"#sipositivoPYG11a#", u"#sipositivoPYG11b#" } },
+        { u"#sinegativopyg2#", false, {} },
+        { u"#sinegativoPYG11#", false, { u"#sinegativoPYG11a#", u"#sinegativoPYG11b#" } },
+        { u"#sipositivoPYG14#", true, { u"#sipositivoPYG14a#", u"#sipositivoPYG14b#" } },
+        { u"#sipositivoPYG15#", true, {} },
+        { u"#sipositivoPYG16#", true, { u"#sipositivoPYG16a#", u"#sipositivoPYG16b#" } },
+        { u"#sipositivoPYG18.1#",
+          true,
+          { u"#sipositivoPYG18.1a#", u"#sipositivoPYG18.1b#", u"#sipositivoPYG18.1c#" } },
+        { u"#sinegativoPYG14#",
+          false,
+          { u"#sinegativoPYG14a#", u"#sinegativoPYG14b#" },
+          { u"#sinegativopyg14a#", u"#sinegativopyg14b#" } },
+        { u"#sinegativoPYG15#", false, {} },
+        { u"#sinegativoPYG16#", false, { u"#sinegativoPYG16a#", u"#sinegativoPYG16b#" } },
+        { u"#sinegativoPYG18.1#",
+          false,
+          { u"#sinegativoPYG18.1a#", u"#sinegativoPYG18.1b#", u"#sinegativoPYG18.1c#" } },
+    } };
+    return marcas;
+}
+
+// The display text of a variable: its text for "T" (or no format), else its
+// value in the pattern of its format.
+QString textoVariable(const common::ReportVariableRow &fila, common::ProgramId programa,
+                      common::MessageService &mensajes)
+{
+    if (fila.formato.isNull() || fila.formato == QLatin1String("T"))
+        return fila.valortexto;
+    QString formato = fila.formato;
+    return common::CorvaneModule::DevolverFormato(QVariant::fromValue(fila.valor), formato, programa,
+                                                  &mensajes);
+}
+
+} // namespace
+
+namespace detalle {
+
+void vaciarPortapapeles()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::clipboard()->clear();
+}
+
+} // namespace detalle
+
+void DocumentoInforme::Combinar_Click(bool PonerSaltosdePagina)
+{
+    CombinarDocumento();
+    if (PonerSaltosdePagina)
+        SaltosdePagina();
+}
 
 void DocumentoInforme::CombinarVariables(bool)
-{ }
+{
+    try {
+        CombinarDocumento();
+    } catch (...) { }
+}
 
 void DocumentoInforme::CombinarDocumento()
-{ }
-
-bool DocumentoInforme::reemplazar(EditorTexto &, const QString &, const QString &)
 {
-    return false;
+    Entradas &e = d->entradas;
+    VentanaInforme *v = d->ventana;
+    try {
+        Combinado = true;
+        // The document stays out of sight (no repaints) until the merge is finished.
+        d->texto.setRedibujoSuspendido(true);
+        if (v) {
+            v->mostrarPanel(true);
+            v->procesarEventos();
+        }
+        QString fallo;
+        const std::unique_ptr<common::ReportVariableTable> tabla = e.variables.open(0, &fallo);
+        if (!tabla)
+            throw common::VbError(3704, fallo);
+        const QList<common::ReportVariableRow> filas = tabla->rows();
+        if (filas.isEmpty())
+            return;
+        const int total = int(filas.size());
+        if (v)
+            v->mostrarProgreso(total, 0, d->textoProgreso);
+        int hechas = 0;
+        reemplazar(d->texto, QStringLiteral("@periodo@"), TituloPeriodo);
+        for (const common::ReportVariableRow &fila : filas) {
+            d->textoProgreso = QStringLiteral("Analizando Índice: ") + fila.nombre;
+            if (v) {
+                v->textoProgreso(d->textoProgreso);
+                v->procesarEventos();
+                if (fila.nombre == QLatin1String("@saltodepagina@"))
+                    v->beep();
+                v->mostrarProgreso(total, ++hechas, d->textoProgreso);
+            }
+            reemplazar(d->texto, fila.nombre, textoVariable(fila, e.programaId, e.mensajes));
+        }
+        d->texto.setSelectionStart(0);
+
+        for (const MarcaCondicional &m : marcasCondicionales()) {
+            if (!ReemplazarTexto(QString::fromUtf16(m.marca), QString()))
+                continue;
+            const common::Currency valor
+                = common::CCur(d->texto.textoCelda(d->texto.tablaEnCaret(), d->texto.filaEnCaret(), 2));
+            const bool borrar = m.siPositivo ? valor < common::Currency() : valor > common::Currency();
+            if (!borrar) {
+                for (const char16_t *c : m.companeras)
+                    ReemplazarTexto(QString::fromUtf16(c), QString());
+                continue;
+            }
+            d->texto.deleteTableRowAtCaret();
+            for (const char16_t *c : m.borradas()) {
+                if (ReemplazarTexto(QString::fromUtf16(c), QString()))
+                    d->texto.deleteTableRowAtCaret();
+            }
+        }
+        if (v)
+            v->procesarEventos();
+    } catch (...) {
+        const QString descripcion = common::currentErrorDescription();
+        d->texto.setRedibujoSuspendido(false);
+        if (v) {
+            v->mostrarPanel(true);
+            v->procesarEventos();
+        }
+        common::showErrorWithPrefix(e.mensajes, u"Error en Combinar_click : ", descripcion);
+        Combinado = true;
+        detalle::vaciarPortapapeles();
+        PrimeraPagina();
+    }
+}
+
+bool DocumentoInforme::reemplazar(EditorTexto &ControlText, const QString &texto, const QString &treemplazar)
+{
+    bool resultado = false;
+    try {
+        const QString aguja = detalle::recortar(texto);
+        if (aguja.isEmpty())
+            return false;
+        int posicion = ControlText.buscar(aguja, 0, false);
+        resultado = posicion != -1;
+        while (posicion != -1) {
+            // "#abs#" turns this occurrence only into the absolute amount.
+            QString valor = treemplazar;
+            if (posicion >= 5) {
+                ControlText.setSelectionStart(posicion - 5);
+                ControlText.setSelectionLength(5);
+                if (ControlText.selectedText().toLower() == QLatin1String("#abs#")) {
+                    ControlText.deleteSelection();
+                    posicion -= 5;
+                    const common::Currency cantidad = common::CCur(treemplazar);
+                    valor = common::Str(cantidad < common::Currency() ? -cantidad : cantidad);
+                }
+            }
+            int siguiente;
+            if (valor != QLatin1String(" ")) {
+                detalle::escribirSeleccion(ControlText, posicion, int(aguja.size()), valor,
+                                           detalle::esNegativo(valor));
+                siguiente = posicion + int(valor.size());
+            } else {
+                // A missing value: the placeholder stays, in red.
+                ControlText.setSelectionStart(posicion);
+                ControlText.setSelectionLength(int(aguja.size()));
+                ControlText.setSelectionColor(detalle::RojoNegativo);
+                siguiente = posicion + int(aguja.size());
+            }
+            posicion = ControlText.buscar(aguja, siguiente, false);
+        }
+    } catch (...) {
+        common::showErrorWithPrefix(d->entradas.mensajes, u"error en Reemp:",
+                                    common::currentErrorDescription(), MessageIcon::Exclamation);
+    }
+    return resultado;
 }
 
 void DocumentoInforme::SaltosdePagina()
-{ }
+{
+    try {
+        while (d->texto.buscar(QStringLiteral("@saltodepagina@"), 0, false) != -1)
+            d->texto.setSelectedText(QString(common::TextEditor::PageBreak));
+    } catch (...) { }
+}
 
-void DocumentoInforme::Combinar_Finalizado(bool)
-{ }
+void DocumentoInforme::Combinar_Finalizado(bool CrearTocV)
+{
+    VentanaInforme *v = d->ventana;
+    if (v)
+        v->procesarEventos();
+    if (CrearTocV)
+        CrearToc();
+    PrimeraPagina();
+    try {
+        d->texto.setSelectionStart(0);
+        d->texto.setSelectionLength(0);
+    } catch (...) { }
+    d->texto.setRedibujoSuspendido(false);
+    if (v)
+        v->procesarEventos();
+    detalle::vaciarPortapapeles();
+    if (v) {
+        v->mostrarPanel(false);
+        v->procesarEventos();
+        v->prepararCinta();
+    }
+}
 
 } // namespace report

@@ -3,7 +3,31 @@
 #include "report/documentoinforme.h"
 #include "report/editortexto.h"
 
+#include "common/drawingsurface.h"
+
+#include <QString>
+
 namespace report {
+
+// Helpers the document operations share.
+namespace detalle {
+
+// Red of the negative values written into the document.
+inline constexpr common::OleColor RojoNegativo = common::rgbColor(255, 0, 0);
+// The editor's error number for a picture file that does not exist.
+inline constexpr int ErrorImagenNoEncontrada = 53;
+
+// VB's Trim: blanks only, at both ends.
+QString recortar(const QString &texto);
+// A numeric text whose leading number (read with ".") is below zero.
+bool esNegativo(const QString &valor);
+// Replaces `longitud` characters at `posicion` by `texto`, in red when asked;
+// the caret ends after the text written.
+void escribirSeleccion(EditorTexto &editor, int posicion, int longitud, const QString &texto, bool rojo);
+// Empties the system clipboard (nothing without a Gui application).
+void vaciarPortapapeles();
+
+} // namespace detalle
 
 struct DocumentoInforme::Privado
 {
@@ -11,6 +35,7 @@ struct DocumentoInforme::Privado
         : entradas(std::move(e))
         , ventana(v)
     {
+        // Stored HTML takes pictures from the installation's and the user's folders only.
         for (EditorTexto *editor : { &texto, &oculto, &textoCampo })
             editor->setCarpetasRecursos(entradas.carpetaInstalacion, entradas.carpetaUsuario);
     }
@@ -21,6 +46,8 @@ struct DocumentoInforme::Privado
     EditorTexto oculto; // TXHidden
     EditorTexto textoCampo; // TXTtexto
     QList<BloqueTexto> bloques;
+    // The text last put on the progress panel by the merges.
+    QString textoProgreso = QStringLiteral("Procesando Información...");
 
     // --- table of contents
     int paginasToc = 0;

@@ -1,26 +1,180 @@
 #include "report/documentoinforme.h"
 
 #include "report/documentoinforme_p.h"
+#include "report/ventanainforme.h"
+
+#include "common/errortrap.h"
+#include "common/messageservice.h"
+#include "common/variants.h"
+#include "common/vbconvert.h"
+#include "common/vberror.h"
+#include "data/recordset.h"
+
+#include <algorithm>
 
 namespace report {
 
-void DocumentoInforme::IncluirTextoenInforme(qint64, qint64)
-{ }
+namespace detalle {
 
-void DocumentoInforme::IncluirTextoFromRecordset(const QString &, const data::Recordset &, const QString &)
-{ }
-
-void DocumentoInforme::InsertarFotografia(const QString &, const QString &, qint16, qint16)
-{ }
-
-bool DocumentoInforme::ReemplazarTexto(const QString &, const QString &)
+QString recortar(const QString &texto)
 {
-    return false;
+    qsizetype inicio = 0;
+    qsizetype fin = texto.size();
+    while (inicio < fin && texto.at(inicio) == u' ')
+        ++inicio;
+    while (fin > inicio && texto.at(fin - 1) == u' ')
+        --fin;
+    return texto.mid(inicio, fin - inicio);
 }
 
-bool DocumentoInforme::ReemplazarEnTexto(EditorTexto &, const QString &, const QString &)
+bool esNegativo(const QString &valor)
 {
-    return false;
+    return common::IsNumeric(valor) && common::Val(valor) < 0;
+}
+
+void escribirSeleccion(EditorTexto &editor, int posicion, int longitud, const QString &texto, bool rojo)
+{
+    editor.setSelectionStart(posicion);
+    editor.setSelectionLength(longitud);
+    editor.setSelectedText(texto);
+    if (rojo && !texto.isEmpty()) {
+        editor.setSelectionStart(posicion);
+        editor.setSelectionLength(int(texto.size()));
+        editor.setSelectionColor(RojoNegativo);
+    }
+    editor.setSelectionStart(posicion + int(texto.size()));
+}
+
+} // namespace detalle
+
+using detalle::recortar;
+
+void DocumentoInforme::IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis)
+{
+    Entradas &e = d->entradas;
+    common::trapped(e.mensajes, u"IncluirTextoenInforme", [&] {
+        if (e.depuracion) {
+            if (d->ventana)
+                d->ventana->procesarEventos();
+            d->texto.setZoom(50);
+        }
+        const auto bloque = std::find_if(d->bloques.cbegin(), d->bloques.cend(), [&](const BloqueTexto &b) {
+            return b.idanalisis == idanalisis && b.epigrafe == epigrafe;
+        });
+        if (bloque == d->bloques.cend()) {
+            e.mensajes.message(common::MessageRequest::fromVb(
+                QStringLiteral(
+                    "No se ha encontrado el texto de maquetación en el fichero de configuración de "
+                    "Analisis: Punto %1. Epigrafe: %2")
+                    .arg(idanalisis)
+                    .arg(epigrafe),
+                common::vbExclamation));
+            return;
+        }
+        if (GenerarTodosLosAnalisis) {
+            d->texto.insertarTextoPlano(QStringLiteral("\n IDanalisis:%1 - Epigrafe: %2\n")
+                                            .arg(bloque->idanalisis)
+                                            .arg(bloque->epigrafe));
+            if (!common::isMissingValue(bloque->condiciones))
+                d->texto.insertarHtml(bloque->condiciones.toString() + u' ');
+        }
+        d->oculto.cargarHtml(bloque->analisis);
+        const Fragmento contenido = d->oculto.fragmento();
+
+        const int orientacion = bloque->apaisado ? 1 : 0;
+        if (d->texto.orientacion() != orientacion) {
+            // A new last section, turned as the block asks.
+            d->texto.insertarSaltoSeccion(d->texto.longitud());
+            d->texto.setSelectionStart(d->texto.longitud());
+            d->texto.setOrientacion(orientacion);
+        }
+
+        const int antes = d->texto.longitud();
+        d->texto.insertarFragmento(contenido);
+        if (d->texto.longitud() == antes && d->ventana)
+            d->ventana->beep();
+    });
+}
+
+void DocumentoInforme::IncluirTextoFromRecordset(const QString &Posicion, const data::Recordset &texto1,
+                                                 const QString &NombreCampoTexto)
+{
+    try {
+        // Nothing goes in when the placeholder is not in the document.
+        if (!ReemplazarTexto(Posicion, QString()))
+            return;
+        const QVariant valor = texto1.value(NombreCampoTexto);
+        d->textoCampo.cargarHtml(common::isNullValue(valor) ? QString() : valor.toString());
+        d->texto.insertarFragmento(d->textoCampo.fragmento());
+    } catch (...) { }
+}
+
+void DocumentoInforme::InsertarFotografia(const QString &Posicion, const QString &NombreDibujo, qint16 ScaleX,
+                                          qint16 Scaley)
+{
+    bool encontrado = false;
+    if (!Posicion.isEmpty())
+        encontrado = ReemplazarTexto(Posicion, QString());
+    if (NombreDibujo.isEmpty() || !encontrado || NombreDibujo.contains(QLatin1String(".nada")))
+        return;
+    while (encontrado) {
+        try {
+            d->texto.insertarImagen(NombreDibujo, ScaleX, Scaley);
+        } catch (const common::VbError &fallo) {
+            if (d->entradas.programaId != common::ProgramId::Merovane) {
+                const QString descripcion = fallo.number() == detalle::ErrorImagenNoEncontrada
+                    ? QStringLiteral("No se encuentra la imagen")
+                    : QStringLiteral("Imagen no válida");
+                d->entradas.mensajes.message(common::MessageRequest::fromVb(
+                    QStringLiteral("Error en InsertarFotografia: ") + descripcion
+                    + QStringLiteral(". Archivo: ") + NombreDibujo));
+            }
+            return;
+        } catch (...) {
+            return;
+        }
+        encontrado = ReemplazarTexto(Posicion, QString());
+    }
+}
+
+bool DocumentoInforme::ReemplazarTexto(const QString &Buscar, const QString &TextoReemplazar)
+{
+    try {
+        return ReemplazarEnTexto(d->texto, Buscar, recortar(TextoReemplazar));
+    } catch (...) {
+        return false;
+    }
+}
+
+bool DocumentoInforme::ReemplazarEnTexto(EditorTexto &editor, const QString &buscar, const QString &reemplazo)
+{
+    const QString aguja = recortar(buscar);
+    if (aguja == QLatin1String("#sinegativopyg14b#") && d->ventana)
+        d->ventana->beep();
+    bool resultado = false;
+    if (aguja.isEmpty())
+        return resultado;
+    try {
+        const QString texto = recortar(reemplazo);
+        const bool soloSeleccionar = reemplazo == QLatin1String(" ");
+        int posicion = editor.buscar(aguja, 0, false);
+        while (posicion != -1) {
+            int siguiente = posicion + 1;
+            if (soloSeleccionar) {
+                editor.setSelectionStart(posicion);
+                editor.setSelectionLength(int(aguja.size()));
+            } else {
+                detalle::escribirSeleccion(editor, posicion, int(aguja.size()), texto,
+                                           detalle::esNegativo(reemplazo));
+                resultado = true;
+                // Go on after the text written, which may hold the placeholder.
+                siguiente = posicion + int(texto.size());
+                editor.setSelectionStart(posicion);
+            }
+            posicion = editor.buscar(aguja, siguiente, false);
+        }
+    } catch (...) { }
+    return resultado;
 }
 
 } // namespace report

@@ -96,6 +96,8 @@ private Q_SLOTS:
     void cCurReadsTextExactly();
     void cStr_data();
     void cStr();
+    void str_data();
+    void str();
 
     void emptyNullAndError();
     void sqlNullIsNull();
@@ -721,6 +723,43 @@ void TestValues::cStr()
     QFETCH(QVariant, value);
     QFETCH(QString, expected);
     QCOMPARE(CStr(value), expected);
+}
+
+void TestValues::str_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("Currency with decimals")
+        << QVariant::fromValue(Currency(1234.5)) << QStringLiteral(" 1234.5");
+    QTest::newRow("negative Currency") << QVariant::fromValue(Currency(-1234.5)) << QStringLiteral("-1234.5");
+    QTest::newRow("Currency four decimals")
+        << QVariant::fromValue(Currency(0.0125)) << QStringLiteral(" .0125");
+    QTest::newRow("Currency no grouping")
+        << QVariant::fromValue(Currency(1234567.0)) << QStringLiteral(" 1234567");
+    QTest::newRow("Currency zero") << QVariant::fromValue(Currency()) << QStringLiteral(" 0");
+    QTest::newRow("Currency negative fraction")
+        << QVariant::fromValue(Currency(-0.5)) << QStringLiteral("-.5");
+    QTest::newRow("double") << QVariant(12.25) << QStringLiteral(" 12.25");
+    QTest::newRow("negative double") << QVariant(-12.0) << QStringLiteral("-12");
+    QTest::newRow("double fraction") << QVariant(0.5) << QStringLiteral(" .5");
+    QTest::newRow("double zero") << QVariant(0.0) << QStringLiteral(" 0");
+    QTest::newRow("negative zero") << QVariant(-0.0) << QStringLiteral(" 0");
+    QTest::newRow("fifteen digits") << QVariant(1.0 / 3.0) << QStringLiteral(" .333333333333333");
+    QTest::newRow("exponent") << QVariant(1.5e20) << QStringLiteral(" 1.5E+20");
+    QTest::newRow("small exponent") << QVariant(-0.00001) << QStringLiteral("-1E-05");
+}
+
+// Str ignores the locale setting: the point stays under Spanish separators.
+void TestValues::str()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    QCOMPARE(NumberLocale::current().decimalSeparator, QStringLiteral(","));
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        QCOMPARE(Str(value.value<Currency>()), expected);
+    else
+        QCOMPARE(Str(value.toDouble()), expected);
 }
 
 // ---- Empty, Null, error values -----------------------------------------------------------
