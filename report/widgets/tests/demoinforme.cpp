@@ -38,6 +38,7 @@ QImage grafico()
         barra.setColorAt(0, QColor(0x5B, 0x8F, 0xD0));
         barra.setColorAt(1, QColor(0x1F, 0x4E, 0x8C));
         p.fillRect(QRectF(70 + i * 78, 210 - 180 * valores[i], 44, 180 * valores[i]), barra);
+        p.setPen(QColor(0x3A, 0x46, 0x57));
         p.drawText(QRectF(60 + i * 78, 214, 64, 20), Qt::AlignCenter, QStringLiteral("Año %1").arg(i + 1));
     }
     return imagen;
