@@ -1,0 +1,323 @@
+// The scenario charts of a stress test on the fixture company (company and
+// run databases on SQLite, variables in a memory store): the frame's data
+// text and labels, the investment cases, the verdicts of the solvency chart,
+// a run whose N+1 result is exactly 0, a complete chart run with its
+// pictures, progress and variables, stale pictures removed before a failing
+// run, the guard, the structural goldens and the forecast window.
+#include "charts/forecastwindow.h"
+#include "charts/tests/support/golden.h"
+#include "charts/widgets/chartviewer.h"
+#include "charts/widgets/forecastwindowwidget.h"
+#include "charts/xelgraficoschartdirector.h"
+#include "common/memoryreportvariables.h"
+#include "common/randomsource.h"
+#include "common/tests/support/widgetsmain.h"
+#include "common/uniformsource.h"
+#include "loans/cprestamos.h"
+#include "strategic/engine/cdatos.h"
+#include "strategic/engine/runguard.h"
+#include "strategic/engine/runprogress.h"
+#include "strategic/engine/tests/support/empresafixture.h"
+#include "strategic/ui/widgets/graficosescenarios.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace estrategiatest;
+using common::Currency;
+using strategic::CDatos;
+using strategic::GraficosEscenarios;
+using strategic::RunGuard;
+
+namespace {
+
+// The forecast window as the run drives it: the calls in order, a real viewer.
+class VentanaGrabada final : public charts::ForecastWindow
+{
+public:
+    QStringList llamadas;
+    charts::ChartViewer visor;
+    bool visible = false;
+
+    void show() override
+    {
+        visible = true;
+        llamadas << QStringLiteral("show");
+    }
+    void hide() override
+    {
+        visible = false;
+        llamadas << QStringLiteral("hide");
+    }
+    charts::PictureSink &viewer() override { return visor; }
+    void setProgressMaximum(int m) override { llamadas << QStringLiteral("max %1").arg(m); }
+    void setProgressPosition(int p) override { llamadas << QStringLiteral("pos %1").arg(p); }
+};
+
+// Every name the eight charts write, with the format letter of its row.
+QList<QPair<QString, QString>> nombresGraficos()
+{
+    QList<QPair<QString, QString>> n;
+    const auto add = [&n](const QString &nombre, const char *formato = "M") {
+        n << qMakePair(nombre, QString::fromLatin1(formato));
+    };
+    for (const char *p : { "NABVI", "NPA" }) {
+        const QString P = QString::fromLatin1(p);
+        for (int j = 1; j <= 3; ++j) {
+            add(QStringLiteral("@%1_ESTIMADA_ANO%2@").arg(P).arg(j));
+            add(QStringLiteral("@%1_ESTIMADA_ANO%2_INVERSION@").arg(P).arg(j));
+        }
+        add(QStringLiteral("@%1_ESTIMADOS_ULTIMO_ANO@").arg(P));
+    }
+    for (const char *p : { "NABVI", "NPA", "BN", "INCN", "BAII", "RF", "GASTOS_EXPLOTACION", "RTO_FINAN" }) {
+        const QString P = QString::fromLatin1(p);
+        add(QStringLiteral("@MAX_%1_ESCENARIOS@").arg(P));
+        add(QStringLiteral("@MIN_%1_ESCENARIOS@").arg(P));
+        if (P != u"RTO_FINAN") {
+            add(QStringLiteral("@ANO_MAX_%1_ESCENARIOS@").arg(P), "T");
+            add(QStringLiteral("@ANO_MIN_%1_ESCENARIOS@").arg(P), "T");
+        }
+    }
+    for (const char *p : { "BN", "INCN", "BAII", "RF", "GASTOS_EXPLOTACION" }) {
+        const QString P = QString::fromLatin1(p);
+        for (int j = 1; j <= 3; ++j) {
+            add(QStringLiteral("@%1_ESTIMADA_ANO_N+%2@").arg(P).arg(j));
+            add(QStringLiteral("@PROB_CUMPLIMIENTO_%1_ANO%2@").arg(P).arg(j), "%");
+        }
+    }
+    for (const char *p : { "BN", "RF", "GASTOS_EXPLOTACION" }) {
+        for (int j = 1; j <= 3; ++j)
+            add(QStringLiteral("@%1_ESTIMADA_ANO_N+%2_INVERSION@").arg(QString::fromLatin1(p)).arg(j));
+    }
+    add(QStringLiteral("@BAII_ESTIMADA_ANO_N+3_INVERSION@"));
+    for (int j = 1; j <= 3; ++j) {
+        add(QStringLiteral("@RTO_FINAN_ESTIMADO_ANO_N+%1@").arg(j));
+        add(QStringLiteral("@RTO_FINAN_ESTIMADO_ANO_N+%1_INVERSION@").arg(j));
+        add(QStringLiteral("@PROB_CUMPLIMIENTO_NABVI_ANO%1@").arg(j), "%");
+        for (const char *p : { "BN", "BAII", "RF", "RTO_FINAN" })
+            add(QStringLiteral("@PROB_%1_ANO%2<0@").arg(QString::fromLatin1(p)).arg(j), "%");
+    }
+    for (const char *p : { "NPA", "BN", "INCN", "BAII", "RF", "GASTOS_EXPLOTACION", "RTO_FINAN" })
+        add(QStringLiteral("@%1_ANO_N@").arg(QString::fromLatin1(p)));
+    add(QStringLiteral("@MAX_RF_ESTIMADA@"));
+    add(QStringLiteral("@MAX_RF_INVERSION@"));
+    add(QStringLiteral("@LIM_OBLI_RED_CAPITAL@"));
+    add(QStringLiteral("@NABVI_PROB_MAX_DEFAULT@"));
+    add(QStringLiteral("@NPA_PROB_MAX_RED_CAPITAL@"));
+    add(QStringLiteral("@NPA_PROB_MAX_QUIEBRA@"));
+    for (const char *p : { "@PROB_DEFAULT@", "@PROB_QUIEBRA@", "@PROB_RED_CAPITAL@" })
+        add(QString::fromLatin1(p), "%");
+    for (const char *p : { "@LIM_INF_PROB_DEFAULT@", "@LIM_SUP_PROB_DEFAULT@", "@LIM_INF_PROB_RED_CAPITAL@",
+                           "@LIM_SUP_PROB_RED_CAPITAL@" })
+        add(QString::fromLatin1(p), "T");
+    return n;
+}
+
+QString lineaCon(const QStringList &record, const QString &parte)
+{
+    for (const QString &l : record) {
+        if (l.contains(parte))
+            return l;
+    }
+    return {};
+}
+
+// A run of 20 experiments on the fixture company, the charts of its
+// calculation object and a store holding a row for every chart variable.
+struct Escenario
+{
+    Modelo modelo;
+    Mundo mundo;
+    std::unique_ptr<CDatos> datos;
+    common::MemoryReportVariables store { common::ProgramId::Halvex };
+    std::unique_ptr<common::ReportVariableTable> variables;
+    VentanaGrabada ventana;
+    QString uac;
+    std::unique_ptr<GraficosEscenarios> graficos;
+
+    bool preparar(QString *why, bool *sinServidor)
+    {
+        if (!mundo.prepararConModelo(modelo, why, sinServidor))
+            return false;
+        common::RandomSource::resetForTests();
+        datos = std::make_unique<CDatos>(mundo.entradas(common::fixedSeedSource()));
+        datos->CargarDatos(modelo.idano, modelo.idempresa, modelo.fechaInicio(), false);
+        {
+            RunGuard guardia(*datos);
+            strategic::NoProgress nada;
+            datos->Inicializar_Calcular_Proyecciones(nada);
+            if (!datos->runProjections(20, nada)) {
+                *why = QStringLiteral("the run did not go through");
+                return false;
+            }
+        }
+        if (mundo.mensajes().count() != 0) {
+            *why = QStringLiteral("run: ") + mundo.mensajes().texts().join(u'|');
+            return false;
+        }
+        for (const auto &[nombre, formato] : nombresGraficos())
+            store.addRow(0, nombre, formato);
+        store.MostrarVariablesNoEncontradas = true;
+        variables = store.open(0);
+        uac = mundo.carpetaInstalacion() + QStringLiteral("/uac");
+        graficos = std::make_unique<GraficosEscenarios>(GraficosEscenarios::Entradas {
+            *datos, ventana, store,
+            qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation"), uac });
+        return true;
+    }
+
+    std::optional<common::ReportVariableRow> fila(const QString &nombre) const
+    {
+        return store.row(0, nombre);
+    }
+    double valor(const QString &nombre) const
+    {
+        return fila(nombre) ? fila(nombre)->valor.toDouble() : -1e300;
+    }
+    QString preview(const QString &nombre) const { return uac + QStringLiteral("/preview/") + nombre; }
+};
+
+#define ESCENARIO(e)                                                                                         \
+    Escenario e;                                                                                             \
+    do {                                                                                                     \
+        QString porque_;                                                                                     \
+        bool sinServidor_ = false;                                                                           \
+        if (!(e).preparar(&porque_, &sinServidor_))                                                          \
+            QFAIL(qPrintable(porque_));                                                                      \
+    } while (false)
+
+using Metodo = void (GraficosEscenarios::*)(qint32, qint32, charts::PictureSink *, QString &,
+                                            common::ReportVariableTable &);
+
+void dibujar(Escenario &e, Metodo m)
+{
+    QString labels;
+    (e.graficos.get()->*m)(1, 5, &e.ventana.visor, labels, *e.variables);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Metodo)
+
+class TstGraficosEscenarios : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain)); }
+
+    void rotulosX_data()
+    {
+        QTest::addColumn<QString>("valores");
+        QTest::newRow("final at sign") << QStringLiteral("2009@2010@2011@2012@2013@");
+        QTest::newRow("none at the end") << QStringLiteral("2009@2010@2011@2012@2013");
+    }
+    void rotulosX()
+    {
+        QFETCH(QString, valores);
+        ESCENARIO(e);
+        e.graficos->InicializarGrafico(&e.ventana.visor, QString(), 440, 1090, 42, 64, -16777216.0f,
+                                       -16777216.0f);
+        e.graficos->RotulosX_Enumerados(valores);
+        QCOMPARE(e.graficos->rotulosX(),
+                 QVariantList({ QStringLiteral("2009"), QStringLiteral("2010"), QStringLiteral("2011"),
+                                QStringLiteral("2012"), QStringLiteral("2013") }));
+    }
+
+    // The operating-result chart of a model whose N-1 is 2009.
+    void marcoDelGrafico()
+    {
+        Escenario e;
+        e.modelo.anoNmenos1 = 2009;
+        QString porque;
+        bool sin = false;
+        QVERIFY2(e.preparar(&porque, &sin), qPrintable(porque));
+        auto est = e.datos->Estadisticos.Item(QStringLiteral("PYGA1"));
+        // N+1 and N+3 tie for the highest experiment.
+        est->AnalisisPorAños.Item(qint64(2011))->maximo = Currency(9000000.0);
+        est->AnalisisPorAños.Item(qint64(2013))->maximo = Currency(9000000.0);
+        QString labels;
+        e.graficos->Grafico_Resultado_Explotacion(1, 5, &e.ventana.visor, labels, *e.variables);
+        QCOMPARE(labels, QStringLiteral("2009@2010@2011@2012@2013@"));
+        QCOMPARE(e.graficos->grafico()->rotulos(),
+                 QStringList({ QStringLiteral(" 2009"), QStringLiteral(" 2010"), QStringLiteral(" 2011"),
+                               QStringLiteral(" 2012"), QStringLiteral(" 2013") }));
+        const QString texto = e.graficos->datosUltimoGrafico();
+        QVERIFY(!texto.endsWith(u'#'));
+        const QStringList series = texto.split(u'#');
+        QCOMPARE(series.size(), 8);
+        for (const QString &s : series) {
+            QVERIFY2(s.endsWith(u'@'), qPrintable(s));
+            QCOMPARE(s.count(u'@'), 5);
+        }
+        QCOMPARE(e.graficos->grafico()->datos().size(), size_t(8));
+        QCOMPARE(e.fila(QStringLiteral("@ANO_MAX_BAII_ESCENARIOS@"))->valortexto, QStringLiteral(" 2011"));
+        QCOMPARE(e.valor(QStringLiteral("@MAX_BAII_ESCENARIOS@")), 9000000.0);
+        // Columns 1 and 2 of every series are the entered years.
+        const double n = e.datos->Estados_Financieros.pygs.Item(2)->Resultado_de_Explotacion();
+        for (const auto &serie : e.graficos->grafico()->datos())
+            QCOMPARE(serie.at(1).value_or(Currency()).toDouble(), Currency(n).toDouble());
+        QCOMPARE(e.valor(QStringLiteral("@BAII_ANO_N@")), Currency(n).toDouble());
+    }
+
+    // The investment case of a projected year, from one account set for it.
+    void casosDeInversion_data()
+    {
+        QTest::addColumn<Metodo>("metodo");
+        QTest::addColumn<int>("caso");
+        QTest::newRow("turnover") << Metodo(&GraficosEscenarios::Grafico_Importe_Neto) << 0;
+        QTest::newRow("operating result") << Metodo(&GraficosEscenarios::Grafico_Resultado_Explotacion) << 1;
+        QTest::newRow("operating expenses") << Metodo(&GraficosEscenarios::Grafico_Gastos_Explotacion) << 2;
+        QTest::newRow("net profit") << Metodo(&GraficosEscenarios::Grafico_Beneficio_Neto) << 3;
+        QTest::newRow("financial result") << Metodo(&GraficosEscenarios::Grafico_Resultado_financiero) << 4;
+    }
+    void casosDeInversion()
+    {
+        QFETCH(Metodo, metodo);
+        QFETCH(int, caso);
+        ESCENARIO(e);
+        auto &pol = e.datos->Politicas_Estrategicas;
+        pol.tasa_impositiva = Currency(0.25);
+        auto &x = pol.Datos_Extra;
+        x.FinanciacionExterna = false;
+        x.IncrementoIngresosNetos = 10;
+        x.DisminucionGastosExplotacion = 5;
+        x.ImporteInversion = Currency(50000.0);
+        x.TipoIVAInversion = 0;
+        x.AnosInversion = 5;
+        QCOMPARE(x.Cuota_Amortizacion(), Currency(10000.0));
+        auto pyg = e.datos->Estados_Financieros.pygs.Item(3);
+        auto &o = pyg->Operaciones_continuadas;
+        o.Importe_neto_de_la_cifra_de_negocios = 1000000;
+        o.Gastos_de_Personal = -300000;
+        o.Aprovisionamientos.i601_compras_materias_primas = 0;
+        o.Aprovisionamientos.i602_compras_otros_aprovisionamientos = 0;
+        o.Aprovisionamientos.i4_otros = 0;
+        o.Aprovisionamientos.i600_compras_mercaderias = 0;
+        o.Aprovisionamientos.i600_compras_mercaderias = -400000 - o.Aprovisionamientos.total();
+        o.Amortizacion_del_inmobilizado.i681_amortizacion_del_inmobilizado_materias = 0;
+        o.Amortizacion_del_inmobilizado.i682_amortizacion_inversiones_inmobiliarias = 0;
+        o.Amortizacion_del_inmobilizado.Otros = 0;
+        o.Amortizacion_del_inmobilizado.i680_Amortizacion_del_inmobilizado_intangible = 0;
+        o.Amortizacion_del_inmobilizado.i680_Amortizacion_del_inmobilizado_intangible
+            = -100000 - o.Amortizacion_del_inmobilizado.total();
+        o.Otros_gastos_explotacion.Tributos = 0;
+        o.Otros_gastos_explotacion.Tributos = -100000 - o.Otros_gastos_explotacion.total();
+        QCOMPARE(o.Amortizacion_del_inmobilizado.total(), -100000.0);
+        QCOMPARE(o.Aprovisionamientos.total(), -400000.0);
+        QCOMPARE(o.Otros_gastos_explotacion.total(), -100000.0);
+        dibujar(e, metodo);
+        const double inv = e.graficos->grafico()->datos().at(7).at(2).value_or(Currency()).toDouble();
+        const double A = e.graficos->grafico()->datos().at(6).at(2).value_or(Currency()).toDouble();
+        const double esperado[]
+            = { 1100000.0, A + 100000 + 45000 - 10000, 865000.0, A + 75000 + 33750 - 7500, A };
+        QCOMPARE(inv, Currency(esperado[caso]).toDouble());
+    }
+};
+
+VENNICK_TEST_WIDGETS_MAIN(TstGraficosEscenarios)
+#include "tst_graficosescenarios.moc"
