@@ -74,40 +74,64 @@ QImage draw(const Mask &m)
     p.setFont(font(13));
     p.drawText(QRect(20, 0, Width - 40, 52), Qt::AlignVCenter | Qt::AlignRight,
                QStringLiteral("Escenarios del test de estrés"));
-    roundedPanel(p, QRectF(36.5, 58.5, Width - 44, 440 - 58 + 36), QColor(255, 255, 255, 190), kLine);
+    roundedPanel(p, QRectF(36.5, 58.5, Width - 44, 450), QColor(255, 255, 255, 190), kLine);
 
     // The columns' panel: a dark row for the years, then the caption rows.
-    const QRectF rows(226.5, 548.5, 524, 104);
+    const QRectF rows(242.5, 548.5, 520, 104);
     roundedPanel(p, rows, QColor(255, 255, 255, 220), kLine);
     p.setPen(Qt::NoPen);
     p.setBrush(kBlue);
     p.drawRoundedRect(QRectF(414, 551, 333, 22), 5, 5);
     p.setPen(QPen(kLine, 1));
     for (int i = 1; i < 4; ++i)
-        p.drawLine(QPointF(232, 571.5 + 19 * i), QPointF(745, 571.5 + 19 * i));
+        p.drawLine(QPointF(248, 571.5 + 19 * i), QPointF(757, 571.5 + 19 * i));
     p.setPen(kInk);
     p.setFont(font(12, true));
-    p.drawText(QRectF(232, 551, 176, 22), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("Ejercicio"));
+    p.drawText(QRectF(248, 551, 150, 22), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("Ejercicio"));
     p.setFont(font(11));
     for (int i = 0; i < 4; ++i) {
         if (!m.rows[i].isEmpty())
-            p.drawText(QRectF(232, 572 + 19 * i, 176, 19), Qt::AlignVCenter | Qt::AlignRight, m.rows[i]);
+            p.drawText(QRectF(248, 572 + 19 * i, 150, 19), Qt::AlignVCenter | Qt::AlignRight, m.rows[i]);
     }
 
     // Left panel: the large probability and its confidence band.
     QLinearGradient dark(0, 520, 0, 650);
     dark.setColorAt(0, kBlue);
     dark.setColorAt(1, kBlueDark);
-    roundedPanel(p, QRectF(8.5, 520.5, 228 - 16, 132), dark, kBlueDark);
+    roundedPanel(p, QRectF(4.5, 520.5, 234, 132), dark, kBlueDark);
     p.setPen(QColor(0xDD, 0xE6, 0xF3));
     p.setFont(font(12, true));
-    p.drawText(QRectF(12, 522, 220, 24), Qt::AlignCenter,
-               m.probability.isEmpty() ? QStringLiteral("Escenarios simulados") : m.probability);
-    p.setFont(font(10));
-    p.drawText(QRectF(12, 600, 220, 16), Qt::AlignCenter, QStringLiteral("Intervalo de confianza del 95 %"));
+    if (!m.probability.isEmpty()) {
+        p.drawText(QRectF(8, 522, 226, 24), Qt::AlignCenter, m.probability);
+        p.setFont(font(10));
+        p.drawText(QRectF(8, 600, 226, 16), Qt::AlignCenter,
+                   QStringLiteral("Intervalo de confianza del 95 %"));
+    } else {
+        // The outcome charts: the key of the four bands.
+        p.drawText(QRectF(8, 522, 226, 24), Qt::AlignCenter, QStringLiteral("Bandas de los escenarios"));
+        struct Band
+        {
+            QColor colour;
+            const char *text;
+        };
+        const Band bands[] = { { QColor(0xA6, 0xF5, 0x80), "Percentil 75 a máximo" },
+                               { QColor(0xFF, 0xFF, 0x99), "Mediana a percentil 75" },
+                               { QColor(0xFF, 0xDD, 0x70), "Percentil 25 a mediana" },
+                               { QColor(0xFF, 0x8A, 0x8A), "Mínimo a percentil 25" } };
+        p.setFont(font(11));
+        for (int i = 0; i < 4; ++i) {
+            const qreal y = 552 + 23 * i;
+            p.setPen(Qt::NoPen);
+            p.setBrush(bands[i].colour);
+            p.drawRect(QRectF(20, y, 26, 14));
+            p.setPen(Qt::white);
+            p.drawText(QRectF(54, y - 3, 180, 20), Qt::AlignVCenter | Qt::AlignLeft,
+                       QString::fromUtf8(bands[i].text));
+        }
+    }
 
     // Right panel: the number of scenarios and the key of the lines.
-    roundedPanel(p, QRectF(760.5, 520.5, Width - 768, 132), dark, kBlueDark);
+    roundedPanel(p, QRectF(766.5, 520.5, Width - 770, 132), dark, kBlueDark);
     struct Key
     {
         QColor colour;
@@ -122,14 +146,11 @@ QImage draw(const Mask &m)
     for (int i = 0; i < 5; ++i) {
         const qreal y = 534 + 23 * i;
         p.setPen(QPen(keys[i].colour, 3));
-        p.drawLine(QPointF(776, y), QPointF(806, y));
+        p.drawLine(QPointF(780, y), QPointF(808, y));
         p.setPen(Qt::white);
-        p.drawText(QRectF(814, y - 10, 170, 20), Qt::AlignVCenter | Qt::AlignLeft,
+        p.drawText(QRectF(816, y - 10, 170, 20), Qt::AlignVCenter | Qt::AlignLeft,
                    QString::fromUtf8(keys[i].text));
     }
-    p.setPen(QColor(0xDD, 0xE6, 0xF3));
-    p.setFont(font(11, true));
-    p.drawText(QRectF(990, 562, 110, 40), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("simulados"));
     p.end();
     return image;
 }

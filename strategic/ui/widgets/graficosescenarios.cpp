@@ -829,6 +829,8 @@ void GraficosEscenarios::mostrarYGuardar(const Definicion &d, qint32 ano1, chart
     const QString base
         = d.imagen.toLower() + QLatin1Char('_') + QString::number(ano1) + QStringLiteral("_dc");
     const QDir carpeta(carpetaPreview());
+    if (!carpeta.exists())
+        QDir().mkpath(carpeta.path());
     g.GuardarGrafico(carpeta.filePath(base + QStringLiteral(".png")));
     g.GuardarGrafico(carpeta.filePath(base + QStringLiteral(".bmp")));
 }

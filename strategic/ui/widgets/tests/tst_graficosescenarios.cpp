@@ -190,6 +190,23 @@ struct Escenario
             QFAIL(qPrintable(porque_));                                                                      \
     } while (false)
 
+// A plan at a tax rate of 25 % whose investment raises turnover by 10 %,
+// lowers the expenses by `disminucion` percent and costs `importe` without
+// VAT over five years, without external financing.
+const strategic::c_datosExtra &inversionSinPrestamo(Escenario &e, double disminucion, double importe)
+{
+    auto &pol = e.datos->Politicas_Estrategicas;
+    pol.tasa_impositiva = Currency(0.25);
+    auto &x = pol.Datos_Extra;
+    x.FinanciacionExterna = false;
+    x.IncrementoIngresosNetos = 10;
+    x.DisminucionGastosExplotacion = disminucion;
+    x.ImporteInversion = Currency(importe);
+    x.TipoIVAInversion = 0;
+    x.AnosInversion = 5;
+    return x;
+}
+
 using Metodo = void (GraficosEscenarios::*)(qint32, qint32, charts::PictureSink *, QString &,
                                             common::ReportVariableTable &);
 
@@ -280,15 +297,7 @@ private Q_SLOTS:
         QFETCH(Metodo, metodo);
         QFETCH(int, caso);
         ESCENARIO(e);
-        auto &pol = e.datos->Politicas_Estrategicas;
-        pol.tasa_impositiva = Currency(0.25);
-        auto &x = pol.Datos_Extra;
-        x.FinanciacionExterna = false;
-        x.IncrementoIngresosNetos = 10;
-        x.DisminucionGastosExplotacion = 5;
-        x.ImporteInversion = Currency(50000.0);
-        x.TipoIVAInversion = 0;
-        x.AnosInversion = 5;
+        const auto &x = inversionSinPrestamo(e, 5, 50000.0);
         QCOMPARE(x.Cuota_Amortizacion(), Currency(10000.0));
         auto pyg = e.datos->Estados_Financieros.pygs.Item(3);
         auto &o = pyg->Operaciones_continuadas;
@@ -316,6 +325,233 @@ private Q_SLOTS:
         const double esperado[]
             = { 1100000.0, A + 100000 + 45000 - 10000, 865000.0, A + 75000 + 33750 - 7500, A };
         QCOMPARE(inv, Currency(esperado[caso]).toDouble());
+    }
+
+    // The verdict on the initial cash of the solvency chart.
+    void veredictoSolvencia_data()
+    {
+        QTest::addColumn<double>("percentil");
+        QTest::addColumn<bool>("iguales");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<QVariant>("variable");
+        QTest::newRow("deficit") << -1234.56 << false
+                                 << QStringLiteral("Déficit de -1.235€ de tesoreria inicial")
+                                 << QStringLiteral("#00ff0000") << QVariant(1234.56);
+        QTest::newRow("excess") << 5000.4 << false << QStringLiteral("Exceso de 5.000€ de tesoreria inicial")
+                                << QStringLiteral("#00000001") << QVariant(5000.4);
+        QTest::newRow("zero is a deficit")
+            << 0.0 << false << QStringLiteral("Déficit de 0€ de tesoreria inicial")
+            << QStringLiteral("#00ff0000") << QVariant(0.0);
+        QTest::newRow("equal probabilities")
+            << -1234.56 << true << QStringLiteral("Nivel de Tesorería inicial correcto")
+            << QStringLiteral("#00000001") << QVariant(QStringLiteral("Nivel de Tesorería inicial correcto"));
+    }
+    void veredictoSolvencia()
+    {
+        QFETCH(double, percentil);
+        QFETCH(bool, iguales);
+        QFETCH(QString, texto);
+        QFETCH(QString, color);
+        QFETCH(QVariant, variable);
+        ESCENARIO(e);
+        auto &exp = e.datos->Estadisticos.Item(QStringLiteral("NABVI"))->AnalisisPorExperimento;
+        exp.Percentil = Currency(percentil);
+        exp.Probabilidad_Default = e.datos->Politicas_Estrategicas.Probabilidad_Maxima_Default
+            + (iguales ? Currency() : Currency(1.5));
+        dibujar(e, &GraficosEscenarios::Grafico_Solvencia);
+        const QString linea
+            = lineaCon(e.graficos->grafico()->Grafico->record(), QLatin1Char('"') + texto + QLatin1Char('"'));
+        QVERIFY2(linea.contains(QStringLiteral("text 580 638 align 5")), qPrintable(linea));
+        QVERIFY2(linea.contains(QStringLiteral("font \"Verdana\" size 12 color ") + color),
+                 qPrintable(linea));
+        const auto fila = e.fila(QStringLiteral("@NABVI_PROB_MAX_DEFAULT@"));
+        QVERIFY(fila && fila->rellena);
+        if (variable.typeId() == QMetaType::QString)
+            QCOMPARE(fila->valortexto, variable.toString());
+        else
+            QCOMPARE(fila->valor, Currency(variable.toDouble()));
+    }
+
+    // A projected year whose result is exactly 0: the return-on-equity
+    // chart takes the closed form and the run draws all eight charts.
+    void resultadoCeroDibujaLosOcho()
+    {
+        ESCENARIO(e);
+        inversionSinPrestamo(e, 0, 0.0);
+        auto pyg = e.datos->Estados_Financieros.pygs.Item(3);
+        pyg->Impuestos_sobre_beneficios = 0;
+        pyg->Impuestos_sobre_beneficios = -pyg->resultado_del_ejercicio();
+        QCOMPARE(pyg->resultado_del_ejercicio(), 0.0);
+        bool ok = false;
+        {
+            RunGuard guardia(*e.datos);
+            ok = e.graficos->CalcularGraficos(*e.variables);
+        }
+        QVERIFY2(ok, qPrintable(e.mundo.mensajes().texts().join(u'|')));
+        QCOMPARE(e.mundo.mensajes().count(), 0);
+        for (const QString &n : GraficosEscenarios::nombresPreview())
+            QVERIFY2(QFile::exists(e.preview(n)), qPrintable(n));
+        const double X = 0.75 * 0.1 * pyg->Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios;
+        const auto fp = [&](int k) {
+            return e.datos->Estados_Financieros.Balances.Item(k)
+                ->Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.total();
+        };
+        const double W = 100.0 * X / ((fp(2) + fp(3) + X) / 2.0);
+        QCOMPARE(e.valor(QStringLiteral("@RF_ESTIMADA_ANO_N+1_inversion@")), Currency(W).toDouble());
+    }
+
+    // A complete chart run: the window, the progress, sixteen lower-case
+    // pictures, every chart variable written, no not-found question.
+    void corridaDeGraficos()
+    {
+        ESCENARIO(e);
+        bool ok = false;
+        {
+            RunGuard guardia(*e.datos);
+            ok = e.graficos->CalcularGraficos(*e.variables);
+        }
+        QVERIFY(ok);
+        QCOMPARE(e.mundo.mensajes().count(), 0);
+        QCOMPARE(e.ventana.llamadas,
+                 QStringList({ QStringLiteral("pos 1"), QStringLiteral("max 11"), QStringLiteral("pos 1"),
+                               QStringLiteral("show"), QStringLiteral("pos 2"), QStringLiteral("pos 3"),
+                               QStringLiteral("pos 4"), QStringLiteral("pos 5"), QStringLiteral("pos 6"),
+                               QStringLiteral("pos 7"), QStringLiteral("pos 9"), QStringLiteral("pos 10"),
+                               QStringLiteral("hide") }));
+        QDir preview(e.uac + QStringLiteral("/preview"));
+        QStringList esperados = GraficosEscenarios::nombresPreview();
+        esperados.sort();
+        QCOMPARE(preview.entryList(QDir::Files, QDir::Name), esperados);
+        QCOMPARE(QImage(e.preview(QStringLiteral("resultado_financiero_1_dc.png"))).size(), QSize(1090, 660));
+        QCOMPARE(QImage(e.preview(QStringLiteral("grafico_solvencia_1_dc.bmp"))).size(), QSize(1090, 660));
+        // Kept to be looked at.
+        const QString mirar = testsupport::pictureFolder();
+        for (const QString &n : preview.entryList({ QStringLiteral("*.png") }, QDir::Files)) {
+            QFile::remove(mirar + u'/' + n);
+            QFile::copy(preview.filePath(n), mirar + u'/' + n);
+        }
+        // The viewer shows the last chart.
+        QCOMPARE(e.ventana.visor.picture().size(), QSize(1090, 660));
+        const bool zona
+            = e.datos->Estadisticos.Item(QStringLiteral("NPA"))->AnalisisPorExperimento.Probabilidad_Default
+                != Currency()
+            && e.datos->Estados_Financieros.Balances.Item(2)
+                    ->Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.Capital.Capitar_escriturado
+                > 0;
+        for (const auto &[nombre, formato] : nombresGraficos()) {
+            if (nombre == u"@LIM_OBLI_RED_CAPITAL@" && !zona)
+                continue;
+            QVERIFY2(e.fila(nombre)->rellena, qPrintable(nombre));
+            QCOMPARE(e.fila(nombre)->err, QVariant(false));
+        }
+        QCOMPARE(e.fila(QStringLiteral("@LIM_OBLI_RED_CAPITAL@"))->rellena, zona);
+    }
+
+    // A name without a row asks the not-found question; the chart goes on.
+    void variableSinFilaPregunta()
+    {
+        Escenario e;
+        QString porque;
+        bool sin = false;
+        QVERIFY2(e.preparar(&porque, &sin), qPrintable(porque));
+        common::MemoryReportVariables vacio(common::ProgramId::Halvex);
+        vacio.MostrarVariablesNoEncontradas = true;
+        auto tabla = vacio.open(0);
+        GraficosEscenarios g({ *e.datos, e.ventana, vacio,
+                               qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation"),
+                               e.uac });
+        e.mundo.mensajes().queueAnswer(common::MessageAnswer::No);
+        QString labels;
+        g.Grafico_Importe_Neto(1, 5, &e.ventana.visor, labels, *tabla);
+        QCOMPARE(e.mundo.mensajes().count(), 1);
+        QVERIFY(e.mundo.mensajes().texts().at(0).startsWith(
+            QStringLiteral("Variable no encontrada: @INCN_ESTIMADA_ANO_N+1@")));
+        QVERIFY(QFile::exists(e.preview(QStringLiteral("importe_neto_1_dc.png"))));
+    }
+
+    // A chart that fails: pictures of an earlier run are gone (those names
+    // only, in any letter case), the message is shown, the window stays.
+    void fallaBorraLasImagenesAnteriores()
+    {
+        ESCENARIO(e);
+        QDir().mkpath(e.uac + QStringLiteral("/preview"));
+        const QStringList previas { QStringLiteral("Resultado_financiero_1_dc.PNG"),
+                                    QStringLiteral("Gastos_explotacion_1_dc.bmp"),
+                                    QStringLiteral("otro.png") };
+        for (const QString &n : previas) {
+            QFile f(e.preview(n));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        e.datos->Estadisticos.Remove(QStringLiteral("PYGB"));
+        bool ok = true;
+        {
+            RunGuard guardia(*e.datos);
+            ok = e.graficos->CalcularGraficos(*e.variables);
+        }
+        QVERIFY(!ok);
+        QCOMPARE(e.mundo.mensajes().count(), 1);
+        QVERIFY(e.mundo.mensajes().texts().at(0).startsWith(QStringLiteral("Error en CalcularGraficos: ")));
+        QCOMPARE(e.mundo.mensajes().last().icon, common::MessageIcon::Critical);
+        QVERIFY(e.ventana.visible);
+        QCOMPARE(e.ventana.llamadas.last(), QStringLiteral("pos 9"));
+        QVERIFY(!QFile::exists(e.preview(previas.at(0))));
+        QVERIFY(!QFile::exists(e.preview(QStringLiteral("resultado_financiero_1_dc.png"))));
+        QVERIFY(QFile::exists(e.preview(QStringLiteral("gastos_explotacion_1_dc.bmp"))));
+        QVERIFY(!QFile::exists(e.preview(previas.at(1))));
+        QVERIFY(QFile::exists(e.preview(QStringLiteral("otro.png"))));
+        // The variables of the charts drawn stay.
+        QVERIFY(e.fila(QStringLiteral("@GASTOS_EXPLOTACION_ANO_N@"))->rellena);
+    }
+
+    void sinGuardiaNoDibuja()
+    {
+        ESCENARIO(e);
+        QVERIFY(!e.graficos->CalcularGraficos(*e.variables));
+        QVERIFY(e.ventana.llamadas.isEmpty());
+        QVERIFY(!QDir(e.uac + QStringLiteral("/preview")).exists());
+    }
+
+    // The structure of one outcome chart and one threshold chart.
+    void estructura_data()
+    {
+        QTest::addColumn<Metodo>("metodo");
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("operating result") << Metodo(&GraficosEscenarios::Grafico_Resultado_Explotacion)
+                                          << QStringLiteral("escenario-resultado-explotacion.txt");
+        QTest::newRow("solvency") << Metodo(&GraficosEscenarios::Grafico_Solvencia)
+                                  << QStringLiteral("escenario-solvencia.txt");
+    }
+    void estructura()
+    {
+        QFETCH(Metodo, metodo);
+        QFETCH(QString, golden);
+        ESCENARIO(e);
+        dibujar(e, metodo);
+        QStringList record = e.graficos->grafico()->Grafico->record();
+        for (QString &l : record)
+            l.replace(e.graficos->carpetaMascaras(), QStringLiteral("<mask>"));
+        testsupport::compareGolden(record, golden, QStringLiteral("strategic/ui/widgets/tests/golden"));
+    }
+
+    void ventanaDePronostico()
+    {
+        charts::ForecastWindowWidget &v = charts::ForecastWindowWidget::instance();
+        QCOMPARE(&v, &charts::ForecastWindowWidget::instance());
+        QCOMPARE(v.windowTitle(), QStringLiteral("Generando Gráficos"));
+        QCOMPARE(v.progressBar().maximum(), 13);
+        QCOMPARE(v.progressBar().value(), 0);
+        QVERIFY(!v.isVisible());
+        QCOMPARE(&v.viewer(), static_cast<charts::PictureSink *>(&v.chartViewer()));
+        v.setProgressMaximum(11);
+        v.setProgressPosition(4);
+        QCOMPARE(v.progressBar().maximum(), 11);
+        QCOMPARE(v.progressBar().value(), 4);
+        v.show();
+        QVERIFY(v.isVisible());
+        v.hide();
+        QVERIFY(!v.isVisible());
     }
 };
 
