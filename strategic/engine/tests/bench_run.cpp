@@ -3,13 +3,17 @@
 // run database on SQLite files on disk: a run of 10,000 experiments (or the
 // number given) in the order of runProjections, rows stored and the nine
 // statistics; one experiment in memory, its rows made into a sink that
-// stores nothing; the peak resident memory. Built, not run by CTest.
+// stores nothing; the report variables of the run into the rows of the
+// built report database held in memory; the peak resident memory. Built, not
+// run by CTest.
+#include "common/memoryreportvariables.h"
 #include "common/randomsource.h"
 #include "common/uniformsource.h"
 #include "strategic/engine/cdatos.h"
 #include "strategic/engine/runguard.h"
 #include "strategic/engine/runprogress.h"
 #include "strategic/engine/tests/support/empresafixture.h"
+#include "strategic/engine/tests/support/variablesinstaladas.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,8 +73,30 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "fixture: %s\n", qPrintable(porque));
             return 1;
         }
+        // The report variables: the installed rows and one row per grid line
+        // in each of the six tables.
+        constexpr int lineas = 150;
+        common::MemoryReportVariables variables(common::ProgramId::Halvex);
+        if (!variablestest::cargarFilasInstaladas(variables, &porque)) {
+            std::fprintf(stderr, "report variables: %s\n", qPrintable(porque));
+            return 1;
+        }
+        variablestest::TablaResultados grid;
+        grid.filas << QStringList(11);
+        for (int i = 1; i <= lineas; ++i) {
+            const QString codigo = QStringLiteral("LINEA%1").arg(i);
+            for (int slot = 0; slot < common::ReportVariableStore::Slots; ++slot)
+                variables.addRow(slot, u'@' + codigo + u'@', QStringLiteral("M"));
+            grid.linea(codigo,
+                       { QStringLiteral("1.234,56 €"), QStringLiteral("-98.765,43 €"),
+                         QStringLiteral("0,00 €"), QStringLiteral("12.345.678,90 €"),
+                         QStringLiteral("7,00 €") });
+        }
+
         common::RandomSource::resetForTests();
-        strategic::CDatos datos(mundo.entradas(common::fixedSeedSource()));
+        strategic::CDatos::Entradas entradas = mundo.entradas(common::fixedSeedSource());
+        entradas.variables = &variables;
+        strategic::CDatos datos(entradas);
         datos.CargarDatos(modelo.idano, modelo.idempresa, modelo.fechaInicio(), false);
         std::printf("run database: %s\n", qPrintable(mundo.informes().BaseDatos_NombreBaseDatos));
 
@@ -95,6 +121,17 @@ int main(int argc, char *argv[])
             std::printf("  per experiment, rows stored: %.2f us\n", pared * 1e3 / (n + 2));
             if (!ok || filas != 3 * (qint64(n) + 2))
                 salida = 1;
+
+            // The report variables of the grid and the investment, six slots.
+            {
+                QElapsedTimer reloj;
+                const double cpuV = procesadorMs();
+                reloj.start();
+                datos.CalcularVariables(grid, &nada);
+                std::printf("CalcularVariables (%d grid lines, six slots, memory store): %.2f ms wall, "
+                            "%.2f ms processor\n",
+                            lineas, double(reloj.nsecsElapsed()) / 1e6, procesadorMs() - cpuV);
+            }
 
             // One experiment in memory: after the run no writer is open, so
             // the rows are made and dropped.

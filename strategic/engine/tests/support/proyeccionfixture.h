@@ -63,8 +63,9 @@ class ProyeccionFixture
 {
 public:
     // Opens the SQLite test database and makes the calculation object with
-    // five empty statements of each kind.
-    bool preparar()
+    // five empty statements of each kind; its report variables go to
+    // `variables` when given.
+    bool preparar(common::ReportVariableStore *variables = nullptr)
     {
         QString why;
         auto bd = testsupport::TestDatabase::create(testsupport::Engine::SQLite, &why);
@@ -72,8 +73,9 @@ public:
             qWarning("%s", qPrintable(why));
             return false;
         }
-        m_datos = std::make_unique<strategic::CDatos>(strategic::CDatos::Entradas {
-            m_mundo.conexion(), m_mundo.conexion(), m_mensajes, m_fuente, QStringLiteral("€"), QString() });
+        m_datos = std::make_unique<strategic::CDatos>(
+            strategic::CDatos::Entradas { m_mundo.conexion(), m_mundo.conexion(), m_mensajes, m_fuente,
+                                          QStringLiteral("€"), QString(), variables });
         rehacerEstados();
         return true;
     }
