@@ -16,6 +16,7 @@
 #include "strategic/engine/runguard.h"
 #include "strategic/engine/runprogress.h"
 #include "strategic/engine/tests/support/empresafixture.h"
+#include "strategic/engine/tests/support/variablesinstaladas.h"
 #include "strategic/ui/widgets/graficosescenarios.h"
 
 #include <QApplication>
@@ -90,9 +91,16 @@ int main(int argc, char *argv[])
             return 1;
         }
         common::RandomSource::resetForTests();
-        strategic::CDatos datos(mundo.entradas(common::fixedSeedSource()));
-        datos.CargarDatos(modelo.idano, modelo.idempresa, modelo.fechaInicio(), false);
         common::MemoryReportVariables store(common::ProgramId::Halvex);
+        QString sinFilas;
+        if (!variablestest::cargarFilasInstaladas(store, &sinFilas)) {
+            std::fprintf(stderr, "report rows: %s\n", qPrintable(sinFilas));
+            return 1;
+        }
+        strategic::CDatos::Entradas entradas = mundo.entradas(common::fixedSeedSource());
+        entradas.variables = &store;
+        strategic::CDatos datos(entradas);
+        datos.CargarDatos(modelo.idano, modelo.idempresa, modelo.fechaInicio(), false);
         auto variables = store.open(0);
         Ventana ventana;
         strategic::GraficosEscenarios graficos(

@@ -18,6 +18,7 @@
 #include "strategic/engine/runguard.h"
 #include "strategic/engine/runprogress.h"
 #include "strategic/engine/tests/support/empresafixture.h"
+#include "strategic/engine/tests/support/variablesinstaladas.h"
 #include "strategic/ui/widgets/graficosescenarios.h"
 
 #include <QDir>
@@ -58,65 +59,6 @@ public:
     void setProgressPosition(int p) override { llamadas << QStringLiteral("pos %1").arg(p); }
 };
 
-// Every name the eight charts write, with the format letter of its row.
-QList<QPair<QString, QString>> nombresGraficos()
-{
-    QList<QPair<QString, QString>> n;
-    const auto add = [&n](const QString &nombre, const char *formato = "M") {
-        n << qMakePair(nombre, QString::fromLatin1(formato));
-    };
-    for (const char *p : { "NABVI", "NPA" }) {
-        const QString P = QString::fromLatin1(p);
-        for (int j = 1; j <= 3; ++j) {
-            add(QStringLiteral("@%1_ESTIMADA_ANO%2@").arg(P).arg(j));
-            add(QStringLiteral("@%1_ESTIMADA_ANO%2_INVERSION@").arg(P).arg(j));
-        }
-        add(QStringLiteral("@%1_ESTIMADOS_ULTIMO_ANO@").arg(P));
-    }
-    for (const char *p : { "NABVI", "NPA", "BN", "INCN", "BAII", "RF", "GASTOS_EXPLOTACION", "RTO_FINAN" }) {
-        const QString P = QString::fromLatin1(p);
-        add(QStringLiteral("@MAX_%1_ESCENARIOS@").arg(P));
-        add(QStringLiteral("@MIN_%1_ESCENARIOS@").arg(P));
-        if (P != u"RTO_FINAN") {
-            add(QStringLiteral("@ANO_MAX_%1_ESCENARIOS@").arg(P), "T");
-            add(QStringLiteral("@ANO_MIN_%1_ESCENARIOS@").arg(P), "T");
-        }
-    }
-    for (const char *p : { "BN", "INCN", "BAII", "RF", "GASTOS_EXPLOTACION" }) {
-        const QString P = QString::fromLatin1(p);
-        for (int j = 1; j <= 3; ++j) {
-            add(QStringLiteral("@%1_ESTIMADA_ANO_N+%2@").arg(P).arg(j));
-            add(QStringLiteral("@PROB_CUMPLIMIENTO_%1_ANO%2@").arg(P).arg(j), "%");
-        }
-    }
-    for (const char *p : { "BN", "RF", "GASTOS_EXPLOTACION" }) {
-        for (int j = 1; j <= 3; ++j)
-            add(QStringLiteral("@%1_ESTIMADA_ANO_N+%2_INVERSION@").arg(QString::fromLatin1(p)).arg(j));
-    }
-    add(QStringLiteral("@BAII_ESTIMADA_ANO_N+3_INVERSION@"));
-    for (int j = 1; j <= 3; ++j) {
-        add(QStringLiteral("@RTO_FINAN_ESTIMADO_ANO_N+%1@").arg(j));
-        add(QStringLiteral("@RTO_FINAN_ESTIMADO_ANO_N+%1_INVERSION@").arg(j));
-        add(QStringLiteral("@PROB_CUMPLIMIENTO_NABVI_ANO%1@").arg(j), "%");
-        for (const char *p : { "BN", "BAII", "RF", "RTO_FINAN" })
-            add(QStringLiteral("@PROB_%1_ANO%2<0@").arg(QString::fromLatin1(p)).arg(j), "%");
-    }
-    for (const char *p : { "NPA", "BN", "INCN", "BAII", "RF", "GASTOS_EXPLOTACION", "RTO_FINAN" })
-        add(QStringLiteral("@%1_ANO_N@").arg(QString::fromLatin1(p)));
-    add(QStringLiteral("@MAX_RF_ESTIMADA@"));
-    add(QStringLiteral("@MAX_RF_INVERSION@"));
-    add(QStringLiteral("@LIM_OBLI_RED_CAPITAL@"));
-    add(QStringLiteral("@NABVI_PROB_MAX_DEFAULT@"));
-    add(QStringLiteral("@NPA_PROB_MAX_RED_CAPITAL@"));
-    add(QStringLiteral("@NPA_PROB_MAX_QUIEBRA@"));
-    for (const char *p : { "@PROB_DEFAULT@", "@PROB_QUIEBRA@", "@PROB_RED_CAPITAL@" })
-        add(QString::fromLatin1(p), "%");
-    for (const char *p : { "@LIM_INF_PROB_DEFAULT@", "@LIM_SUP_PROB_DEFAULT@", "@LIM_INF_PROB_RED_CAPITAL@",
-                           "@LIM_SUP_PROB_RED_CAPITAL@" })
-        add(QString::fromLatin1(p), "T");
-    return n;
-}
-
 QString lineaCon(const QStringList &record, const QString &parte)
 {
     for (const QString &l : record) {
@@ -132,8 +74,8 @@ struct Escenario
 {
     Modelo modelo;
     Mundo mundo;
-    std::unique_ptr<CDatos> datos;
     common::MemoryReportVariables store { common::ProgramId::Halvex };
+    std::unique_ptr<CDatos> datos;
     std::unique_ptr<common::ReportVariableTable> variables;
     VentanaGrabada ventana;
     QString uac;
@@ -144,7 +86,9 @@ struct Escenario
         if (!mundo.prepararConModelo(modelo, why, sinServidor))
             return false;
         common::RandomSource::resetForTests();
-        datos = std::make_unique<CDatos>(mundo.entradas(common::fixedSeedSource()));
+        CDatos::Entradas entradas = mundo.entradas(common::fixedSeedSource());
+        entradas.variables = &store;
+        datos = std::make_unique<CDatos>(entradas);
         datos->CargarDatos(modelo.idano, modelo.idempresa, modelo.fechaInicio(), false);
         {
             RunGuard guardia(*datos);
@@ -159,8 +103,8 @@ struct Escenario
             *why = QStringLiteral("run: ") + mundo.mensajes().texts().join(u'|');
             return false;
         }
-        for (const auto &[nombre, formato] : nombresGraficos())
-            store.addRow(0, nombre, formato);
+        if (!variablestest::cargarFilasInstaladas(store, why))
+            return false;
         store.MostrarVariablesNoEncontradas = true;
         variables = store.open(0);
         uac = mundo.carpetaInstalacion() + QStringLiteral("/uac");
@@ -439,11 +383,13 @@ private Q_SLOTS:
             && e.datos->Estados_Financieros.Balances.Item(2)
                     ->Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.Capital.Capitar_escriturado
                 > 0;
-        for (const auto &[nombre, formato] : nombresGraficos()) {
-            if (nombre == u"@LIM_OBLI_RED_CAPITAL@" && !zona)
+        for (const QString &nombre : variablestest::nombresGraficos() + variablestest::nombresAjustes()) {
+            const auto fila = e.fila(nombre);
+            QVERIFY2(fila, qPrintable(nombre));
+            if (nombre == u"@lim_obli_red_capital@" && !zona)
                 continue;
-            QVERIFY2(e.fila(nombre)->rellena, qPrintable(nombre));
-            QCOMPARE(e.fila(nombre)->err, QVariant(false));
+            QVERIFY2(fila->rellena, qPrintable(nombre));
+            QCOMPARE(fila->err, QVariant(false));
         }
         QCOMPARE(e.fila(QStringLiteral("@LIM_OBLI_RED_CAPITAL@"))->rellena, zona);
     }
