@@ -123,11 +123,17 @@ const C_IndicadorEConomico &economicos(const CDatos &datos, int j)
     return datos.Politicas_Estrategicas.Indicadores_Estrategicos.Item(j)->Economicos;
 }
 
-// The loan's instalment; a plan without external financing or with the
-// fresh empty loan has none (an empty loan's own instalment would be -1).
+// Whether the plan has a loan: external financing with a loan row (the
+// fresh empty loan has no principal, and its own instalment would be -1).
+bool hayPrestamo(const c_datosExtra &extra)
+{
+    return extra.FinanciacionExterna && extra.Prestamo && extra.Prestamo->Principal != Currency();
+}
+
+// The loan's instalment; none without a loan.
 double cuotaPrestamo(const c_datosExtra &extra)
 {
-    if (!extra.FinanciacionExterna || !extra.Prestamo || extra.Prestamo->Principal == Currency())
+    if (!hayPrestamo(extra))
         return 0.0;
     const double q = extra.Prestamo->ImporteCuota();
     return q < 0.0 ? 0.0 : q;
@@ -160,8 +166,9 @@ std::vector<Definicion> definiciones(CDatos &d)
         f.inversion = [&d, &x, imp = f.importe](int k) {
             const Currency u = unoMenos(d);
             const double q = cuotaPrestamo(x);
-            const qint32 fr = x.Prestamo ? x.Prestamo->Fraccionamiento : 0;
-            const Currency principal = x.Prestamo ? x.Prestamo->Principal : Currency();
+            // A year of instalments is the loan's own number of them.
+            const qint32 fr = hayPrestamo(x) ? x.Prestamo->Fraccionamiento : 0;
+            const Currency principal = hayPrestamo(x) ? x.Prestamo->Principal : Currency();
             double v
                 = (Currency(imp(k)) + principal - x.Base_imponible_inversion() - Currency(q) * fr).toDouble();
             const auto &o = operaciones(d, k);

@@ -7,6 +7,7 @@
 #include "charts/forecastwindow.h"
 #include "charts/imagewriter.h"
 #include "charts/widgets/chartviewer.h"
+#include "charts/widgets/forecastwindowwidget.h"
 #include "charts/xelgraficoschartdirector.h"
 #include "common/memoryreportvariables.h"
 #include "common/randomsource.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <cstdio>
 #include <ctime>
@@ -80,7 +82,7 @@ int main(int argc, char *argv[])
     testsupport::preferOffscreenPlatform();
     QApplication app(argc, argv);
     testsupport::initTestProcess("bench_graficos");
-    const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    const int n = argc > 1 && QByteArray(argv[1]).toInt() > 0 ? QByteArray(argv[1]).toInt() : 10000;
     int salida = 0;
     {
         Mundo mundo;
@@ -128,6 +130,14 @@ int main(int argc, char *argv[])
             medir("CalcularGraficos again", 3, [&] { bien = graficos.CalcularGraficos(*variables) && bien; });
             if (!bien)
                 salida = 1;
+            medir("CalcularVariablesGraficos (the 49 settings)", 3,
+                  [&] { datos.CalcularVariablesGraficos(*variables); });
+            medir("one chart variable written", 200, [&] {
+                QString nombre = QStringLiteral("@MAX_BAII_ESCENARIOS@");
+                QVariant valor(1.5);
+                bool err = false;
+                common::CorvaneModule::GuardarVariable(store, nombre, valor, *variables, err);
+            });
             double a1 = 0, a2 = 0, a3 = 0;
             const QStringList claves { QStringLiteral("NABVI"),
                                        QStringLiteral("PYG20"),
@@ -151,6 +161,16 @@ int main(int argc, char *argv[])
             const QString bmp = mundo.carpetaInstalacion() + QStringLiteral("/bench.bmp");
             medir("encoding one chart's PNG", 10, [&] { charts::writeImage(imagen, png); });
             medir("encoding one chart's BMP", 10, [&] { charts::writeImage(imagen, bmp); });
+        }
+        // "--mirar": the forecast window with the last chart for five seconds,
+        // to be looked at on a display.
+        if (app.arguments().contains(QStringLiteral("--mirar"))) {
+            charts::ForecastWindowWidget &v = charts::ForecastWindowWidget::instance();
+            v.chartViewer().setPicture(ventana.visor.picture());
+            v.setProgressPosition(10);
+            v.show();
+            QTimer::singleShot(5000, &app, &QCoreApplication::quit);
+            app.exec();
         }
         std::printf("messages after the run: %lld\n", static_cast<long long>(mundo.mensajes().count()));
         for (const QString &t : mundo.mensajes().texts())

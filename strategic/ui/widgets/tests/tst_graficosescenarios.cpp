@@ -271,6 +271,42 @@ private Q_SLOTS:
         QCOMPARE(inv, Currency(esperado[caso]).toDouble());
     }
 
+    // The loan in the solvency chart's investment case: a year of
+    // instalments is the loan's own number of them; no loan counts 0.
+    void prestamoEnSolvencia_data()
+    {
+        QTest::addColumn<bool>("financiacion");
+        QTest::addColumn<int>("fraccionamiento");
+        QTest::newRow("monthly loan") << true << 12;
+        QTest::newRow("quarterly loan") << true << 4;
+        QTest::newRow("yearly loan") << true << 1;
+        QTest::newRow("no external financing") << false << 12;
+    }
+    void prestamoEnSolvencia()
+    {
+        QFETCH(bool, financiacion);
+        QFETCH(int, fraccionamiento);
+        ESCENARIO(e);
+        auto &x = e.datos->Politicas_Estrategicas.Datos_Extra;
+        x.IncrementoIngresosNetos = 0;
+        x.DisminucionGastosExplotacion = 0;
+        x.FinanciacionExterna = financiacion;
+        QVERIFY(x.Prestamo && x.Prestamo->Principal == Currency(100000.0));
+        x.Prestamo->Fraccionamiento = fraccionamiento;
+        const Currency u = Currency(1.0) - e.datos->Politicas_Estrategicas.tasa_impositiva;
+        dibujar(e, &GraficosEscenarios::Grafico_Solvencia);
+        const double A = e.graficos->grafico()->datos().at(6).at(2).value_or(Currency()).toDouble();
+        double esperado = (Currency(A) - x.Base_imponible_inversion()).toDouble();
+        if (financiacion) {
+            const double q = x.Prestamo->ImporteCuota();
+            QVERIFY(q > 0);
+            esperado = (Currency(A) + x.Prestamo->Principal - x.Base_imponible_inversion()
+                        - Currency(q) * fraccionamiento + u * x.InteresAnuales(1))
+                           .toDouble();
+        }
+        QCOMPARE(e.valor(QStringLiteral("@NABVI_ESTIMADA_ANO1_inversion@")), esperado);
+    }
+
     // The verdict on the initial cash of the solvency chart.
     void veredictoSolvencia_data()
     {
