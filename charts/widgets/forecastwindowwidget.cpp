@@ -12,8 +12,8 @@ namespace charts {
 
 namespace {
 
-// The scenario charts are 1090 pixels wide and drawn down to y = 640.
-constexpr int ViewerWidth = 1090;
+// The scenario charts are 1130 pixels wide with their masks, drawn down to y = 640.
+constexpr int ViewerWidth = 1130;
 constexpr int ViewerHeight = 650;
 
 } // namespace

@@ -1,9 +1,10 @@
 // Draws the backgrounds of the eight scenario charts of a stress test into
 // the folder given (the installation's "datoslocales/mask/gra"), PNG files
-// of 1090 x 660 pixels: the chart's title over the plot area (the top 440
-// pixels), and below it the panels the charts write into: a dark left panel
-// for the large probability and its band (centred on x = 122), the rows of
-// the projected columns with their captions (x = 469, 580, 691; y = 562 to
+// of 1130 x 660 pixels, wide enough for the scenarios text centred on
+// x = 1045: the chart's title over the plot area (the top 440 pixels), and
+// below it the panels the charts write into: a dark left panel for the
+// large probability and its band (centred on x = 122), the rows of the
+// projected columns with their captions (x = 469, 580, 691; y = 562 to
 // 638), a dark right panel for the number of scenarios (1045, 545) and the
 // key of the lines.
 
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int Width = 1090;
+constexpr int Width = 1130;
 constexpr int Height = 660;
 const QColor kBlue(0x1F, 0x4E, 0x8C);
 const QColor kBlueDark(0x16, 0x36, 0x63);

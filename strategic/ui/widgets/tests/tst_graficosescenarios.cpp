@@ -403,8 +403,8 @@ private Q_SLOTS:
         QStringList esperados = GraficosEscenarios::nombresPreview();
         esperados.sort();
         QCOMPARE(preview.entryList(QDir::Files, QDir::Name), esperados);
-        QCOMPARE(QImage(e.preview(QStringLiteral("resultado_financiero_1_dc.png"))).size(), QSize(1090, 660));
-        QCOMPARE(QImage(e.preview(QStringLiteral("grafico_solvencia_1_dc.bmp"))).size(), QSize(1090, 660));
+        QCOMPARE(QImage(e.preview(QStringLiteral("resultado_financiero_1_dc.png"))).size(), QSize(1130, 660));
+        QCOMPARE(QImage(e.preview(QStringLiteral("grafico_solvencia_1_dc.bmp"))).size(), QSize(1130, 660));
         // Kept to be looked at.
         const QString mirar = testsupport::pictureFolder();
         for (const QString &n : preview.entryList({ QStringLiteral("*.png") }, QDir::Files)) {
@@ -412,7 +412,7 @@ private Q_SLOTS:
             QFile::copy(preview.filePath(n), mirar + u'/' + n);
         }
         // The viewer shows the last chart.
-        QCOMPARE(e.ventana.visor.picture().size(), QSize(1090, 660));
+        QCOMPARE(e.ventana.visor.picture().size(), QSize(1130, 660));
         const bool zona
             = e.datos->Estadisticos.Item(QStringLiteral("NPA"))->AnalisisPorExperimento.Probabilidad_Default
                 != Currency()
