@@ -23,9 +23,10 @@ inline QString pictureFolder()
     return path;
 }
 
-inline QString goldenPath(const QString &name)
+// The golden file `name` in `folder` below the source tree.
+inline QString goldenPath(const QString &name, const QString &folder = QStringLiteral("charts/tests/golden"))
 {
-    return qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/charts/tests/golden/") + name;
+    return qEnvironmentVariable("VENNICK_SOURCE_DIR") + u'/' + folder + u'/' + name;
 }
 
 // A mask as the programs install them: a soft gradient with a frame.
@@ -47,9 +48,10 @@ inline QString writeMask(const QString &path, int width, int height)
 
 // Compares a structural record with its golden file; VENNICK_UPDATE_GOLDEN=1
 // writes a new reference instead.
-inline void compareGolden(const QStringList &record, const QString &name)
+inline void compareGolden(const QStringList &record, const QString &name,
+                          const QString &folder = QStringLiteral("charts/tests/golden"))
 {
-    const QString path = goldenPath(name);
+    const QString path = goldenPath(name, folder);
     const QString actual = charts::recordText(record);
     if (qEnvironmentVariableIntValue("VENNICK_UPDATE_GOLDEN") == 1) {
         QFile out(path);

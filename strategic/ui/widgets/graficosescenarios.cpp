@@ -1,0 +1,920 @@
+#include "strategic/ui/widgets/graficosescenarios.h"
+
+#include "charts/forecastwindow.h"
+#include "charts/xelgraficoschartdirector.h"
+#include "common/errortrap.h"
+#include "common/reportvariables.h"
+#include "common/vbconvert.h"
+#include "common/vberror.h"
+#include "common/vbmath.h"
+#include "common/xel.h"
+#include "loans/cprestamos.h"
+#include "strategic/engine/cdatos.h"
+#include "strategic/engine/runguard.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+#include <functional>
+
+namespace strategic {
+
+using common::Currency;
+
+namespace {
+
+// Alignment codes of the chart component.
+constexpr qint16 Centrado = 5;
+constexpr qint16 Derecha = 6;
+constexpr charts::Color CasiNegro = 0x000001;
+constexpr charts::Color Blanco = 0xFFFFFF;
+constexpr charts::Color Rojo = 0xFF0000;
+// The transparent colour of the chart component as the grid colours arrive.
+constexpr float Transparente = -16777216.0f;
+
+const QString &mascaras()
+{
+    static const QString carpeta = QStringLiteral("datoslocales/mask/gra");
+    return carpeta;
+}
+
+QString numero(double v)
+{
+    return common::CStr(v);
+}
+
+QString numero(Currency v)
+{
+    return v.toString();
+}
+
+QString moneda(Currency v)
+{
+    return common::Xel::FormatoMoneda(QVariant::fromValue(v), true, false);
+}
+
+QVariant valor(Currency v)
+{
+    return QVariant::fromValue(v);
+}
+
+} // namespace
+
+// One row per chart: what the frame draws and writes. Variable names with
+// %1 take the projected year's digit (1 to 3); an empty name is not written.
+struct GraficosEscenarios::Definicion
+{
+    enum class Tipo { Resultado, Solvencia, Quiebra };
+    enum class Inversion { Ninguna, Ultima, Todas };
+    enum class Zonas { Ninguna, Banda, BandaYLinea };
+
+    Tipo tipo = Tipo::Resultado;
+    QString clave; // statistics key
+    QString imagen; // picture name (previews)
+    QString mascara; // mask file, lower case
+    // A(k), I(k) and T(j); A(k) of the return-on-equity chart is currency.
+    std::function<double(int)> importe;
+    std::function<Currency(int)> importeMoneda;
+    std::function<double(int)> inversion;
+    std::function<Currency(int)> objetivo;
+    bool objetivoPorcentaje = false;
+    bool etiquetaPorcentaje = false;
+    qint16 tamanoEtiqueta = 8;
+    bool bandasSiempre = false;
+    Zonas zonas = Zonas::Ninguna;
+    bool cumplimientoRango = false; // Rango_Percentil instead of Uno_Menos
+    QString estimada, inversionVar;
+    Inversion modoInversion = Inversion::Ninguna;
+    QString maximo, anoMaximo, minimo, anoMinimo, anoN, cumplimiento, negativo;
+};
+
+namespace {
+
+using Definicion = GraficosEscenarios::Definicion;
+
+// The calendar year of column k.
+qint16 anoColumna(const CDatos &datos, int k)
+{
+    return qint16(datos.desde.year() + k - 1);
+}
+
+const statements::c_Operaciones_continuadas &operaciones(const CDatos &datos, int k)
+{
+    return datos.Estados_Financieros.pygs.Item(k)->Operaciones_continuadas;
+}
+
+// The four operating expense lines of account k, as absolute values.
+double gastos(const CDatos &datos, int k)
+{
+    const auto &o = operaciones(datos, k);
+    return std::abs(o.Gastos_de_Personal) + std::abs(o.Aprovisionamientos.total())
+        + std::abs(o.Amortizacion_del_inmobilizado.total()) + std::abs(o.Otros_gastos_explotacion.total());
+}
+
+double fondosPropios(const CDatos &datos, int k)
+{
+    return datos.Estados_Financieros.Balances.Item(k)
+        ->Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.total();
+}
+
+const C_IndicadorEConomico &economicos(const CDatos &datos, int j)
+{
+    return datos.Politicas_Estrategicas.Indicadores_Estrategicos.Item(j)->Economicos;
+}
+
+// Whether the plan has a loan: external financing with a loan row (the
+// fresh empty loan has no principal, and its own instalment would be -1).
+bool hayPrestamo(const c_datosExtra &extra)
+{
+    return extra.FinanciacionExterna && extra.Prestamo && extra.Prestamo->Principal != Currency();
+}
+
+// The loan's instalment; none without a loan.
+double cuotaPrestamo(const c_datosExtra &extra)
+{
+    if (!hayPrestamo(extra))
+        return 0.0;
+    const double q = extra.Prestamo->ImporteCuota();
+    return q < 0.0 ? 0.0 : q;
+}
+
+Currency unoMenos(const CDatos &datos)
+{
+    return Currency(1.0) - datos.Politicas_Estrategicas.tasa_impositiva;
+}
+
+std::vector<Definicion> definiciones(CDatos &d)
+{
+    using T = Definicion::Tipo;
+    using I = Definicion::Inversion;
+    using Z = Definicion::Zonas;
+    const c_datosExtra &x = d.Politicas_Estrategicas.Datos_Extra;
+    std::vector<Definicion> filas;
+
+    // Solvency: cash and cash equivalents.
+    {
+        Definicion f;
+        f.tipo = T::Solvencia;
+        f.clave = QStringLiteral("NABVI");
+        f.imagen = QStringLiteral("grafico_solvencia");
+        f.mascara = QStringLiteral("grafico_solvencia.png");
+        f.importe = [&d](int k) {
+            return d.Estados_Financieros.Balances.Item(k)
+                ->activo.Activo_Corriente.Efectivo_y_otros_activos.total();
+        };
+        f.inversion = [&d, &x, imp = f.importe](int k) {
+            const Currency u = unoMenos(d);
+            const double q = cuotaPrestamo(x);
+            // A year of instalments is the loan's own number of them.
+            const qint32 fr = hayPrestamo(x) ? x.Prestamo->Fraccionamiento : 0;
+            const Currency principal = hayPrestamo(x) ? x.Prestamo->Principal : Currency();
+            double v
+                = (Currency(imp(k)) + principal - x.Base_imponible_inversion() - Currency(q) * fr).toDouble();
+            const auto &o = operaciones(d, k);
+            v += u * (x.IncrementoIngresosNetos / 100.0 * o.Importe_neto_de_la_cifra_de_negocios);
+            v += (std::abs(o.Aprovisionamientos.total()) + std::abs(o.Gastos_de_Personal)
+                  + std::abs(o.Otros_gastos_explotacion.total()))
+                * std::abs(x.DisminucionGastosExplotacion / 100.0) * u;
+            return (Currency(v) + u * x.InteresAnuales(qint16(k - 2))).toDouble();
+        };
+        f.estimada = QStringLiteral("@NABVI_ESTIMADA_ANO%1@");
+        f.inversionVar = QStringLiteral("@NABVI_ESTIMADA_ANO%1_inversion@");
+        f.modoInversion = I::Todas;
+        f.maximo = QStringLiteral("@MAX_NABVI_ESCENARIOS@");
+        f.anoMaximo = QStringLiteral("@ANO_MAX_NABVI_ESCENARIOS@");
+        f.minimo = QStringLiteral("@MIN_NABVI_ESCENARIOS@");
+        f.anoMinimo = QStringLiteral("@ANO_MIN_NABVI_ESCENARIOS@");
+        filas.push_back(f);
+    }
+    // Net profit.
+    {
+        Definicion f;
+        f.clave = QStringLiteral("PYG20");
+        f.imagen = QStringLiteral("Beneficio_Neto");
+        f.mascara = QStringLiteral("beneficio_neto.png");
+        f.importe = [&d](int k) {
+            return d.Estados_Financieros.pygs.Item(k)->resultado_del_ejercicio();
+        };
+        f.inversion = [&d, &x, imp = f.importe](int k) {
+            const Currency u = unoMenos(d);
+            const double ud = u.toDouble();
+            double v = imp(k)
+                + ud
+                    * (x.IncrementoIngresosNetos / 100.0
+                       * operaciones(d, k).Importe_neto_de_la_cifra_de_negocios);
+            v += gastos(d, k) * std::abs(x.DisminucionGastosExplotacion / 100.0) * ud;
+            return (Currency(v) - u * (x.Cuota_Amortizacion() + x.InteresAnuales(qint16(k - 2)))).toDouble();
+        };
+        f.objetivo = [&d](int j) {
+            return economicos(d, j).BeneficioNeto;
+        };
+        f.zonas = Z::BandaYLinea;
+        f.estimada = QStringLiteral("@BN_ESTIMADA_ANO_N+%1@");
+        f.inversionVar = QStringLiteral("@BN_ESTIMADA_ANO_N+%1_inversion@");
+        f.modoInversion = I::Todas;
+        f.maximo = QStringLiteral("@MAX_BN_ESCENARIOS@");
+        f.anoMaximo = QStringLiteral("@ANO_MAX_BN_ESCENARIOS@");
+        f.minimo = QStringLiteral("@MIN_BN_ESCENARIOS@");
+        f.anoMinimo = QStringLiteral("@ANO_MIN_BN_ESCENARIOS@");
+        f.anoN = QStringLiteral("@BN_ANO_N@");
+        f.cumplimiento = QStringLiteral("@PROB_CUMPLIMIENTO_BN_ANO%1@");
+        f.negativo = QStringLiteral("@PROB_BN_ANO%1<0@");
+        filas.push_back(f);
+    }
+    // Net turnover.
+    {
+        Definicion f;
+        f.clave = QStringLiteral("PYG1");
+        f.imagen = QStringLiteral("Importe_Neto");
+        f.mascara = QStringLiteral("grafico_importe_neto.png");
+        f.importe = [&d](int k) {
+            return operaciones(d, k).Importe_neto_de_la_cifra_de_negocios;
+        };
+        f.inversion = [&x, imp = f.importe](int k) {
+            return imp(k) * (1.0 + x.IncrementoIngresosNetos / 100.0);
+        };
+        f.objetivo = [&d](int j) {
+            return economicos(d, j).IngresoNetoCifraNegocios;
+        };
+        f.estimada = QStringLiteral("@INCN_ESTIMADA_ANO_N+%1@");
+        f.maximo = QStringLiteral("@MAX_INCN_ESCENARIOS@");
+        f.anoMaximo = QStringLiteral("@ANO_MAX_INCN_ESCENARIOS@");
+        f.minimo = QStringLiteral("@MIN_INCN_ESCENARIOS@");
+        f.anoMinimo = QStringLiteral("@ANO_MIN_INCN_ESCENARIOS@");
+        f.anoN = QStringLiteral("@INCN_ANO_N@");
+        f.cumplimiento = QStringLiteral("@PROB_CUMPLIMIENTO_INCN_ANO%1@");
+        filas.push_back(f);
+    }
+    // Operating result.
+    {
+        Definicion f;
+        f.clave = QStringLiteral("PYGA1");
+        f.imagen = QStringLiteral("Resultado_Explotacion");
+        f.mascara = QStringLiteral("resultado_explotacion.png");
+        f.importe = [&d](int k) {
+            return d.Estados_Financieros.pygs.Item(k)->Resultado_de_Explotacion();
+        };
+        f.inversion = [&d, &x, imp = f.importe](int k) {
+            const double v = imp(k)
+                + operaciones(d, k).Importe_neto_de_la_cifra_de_negocios * x.IncrementoIngresosNetos / 100.0
+                + gastos(d, k) * std::abs(x.DisminucionGastosExplotacion / 100.0);
+            return (Currency(v) - x.Cuota_Amortizacion()).toDouble();
+        };
+        f.objetivo = [&d](int j) {
+            return economicos(d, j).Baii;
+        };
+        f.zonas = Z::Banda;
+        f.estimada = QStringLiteral("@BAII_ESTIMADA_ANO_N+%1@");
+        f.inversionVar = QStringLiteral("@BAII_ESTIMADA_ANO_N+%1_inversion@");
+        f.modoInversion = I::Ultima;
+        f.maximo = QStringLiteral("@MAX_BAII_ESCENARIOS@");
+        f.anoMaximo = QStringLiteral("@ANO_MAX_BAII_ESCENARIOS@");
+        f.minimo = QStringLiteral("@MIN_BAII_ESCENARIOS@");
+        f.anoMinimo = QStringLiteral("@ANO_MIN_BAII_ESCENARIOS@");
+        f.anoN = QStringLiteral("@BAII_ANO_N@");
+        f.cumplimiento = QStringLiteral("@PROB_CUMPLIMIENTO_BAII_ANO%1@");
+        f.negativo = QStringLiteral("@PROB_BAII_ANO%1<0@");
+        filas.push_back(f);
+    }
+    // Return on equity: every value is already a percentage.
+    {
+        Definicion f;
+        f.clave = QStringLiteral("RentabilidadFinanciera");
+        f.imagen = QStringLiteral("Rentabilidad_Financiera");
+        f.mascara = QStringLiteral("rentabilidad_financiera.png");
+        f.importeMoneda = [&d](int k) {
+            return d.Estados_Financieros.RentabilidadFinanciera(qint16(k), d.mensajes());
+        };
+        f.importe = [rf = f.importeMoneda](int k) {
+            return rf(k).toDouble();
+        };
+        f.inversion = [&d, &x, rf = f.importeMoneda](int k) {
+            const Currency u = unoMenos(d);
+            const double ud = u.toDouble();
+            const double incn = operaciones(d, k).Importe_neto_de_la_cifra_de_negocios;
+            double X = ud * (x.IncrementoIngresosNetos / 100.0 * incn);
+            X += ud * (gastos(d, k) * std::abs(x.DisminucionGastosExplotacion / 100.0));
+            X = (Currency(X) - u * (x.Cuota_Amortizacion() + x.InteresAnuales(qint16(k - 2)))).toDouble();
+            const double R = d.Estados_Financieros.pygs.Item(k)->resultado_del_ejercicio();
+            const double F1 = fondosPropios(d, k - 1);
+            const double F2 = fondosPropios(d, k);
+            const double U = 2 * R * F1 + 2 * X * F1 + 2 * R * F2 + 2 * X * F2;
+            const double D = 2 * R * F1 + 2 * R * F2 + 2 * R * X;
+            if (D != 0.0)
+                return common::vbMultiply(rf(k).toDouble(), common::vbDivide(U, D));
+            // A result of exactly 0: the same return in its closed form,
+            // under the guard of the year's return on equity.
+            if (F1 < 0.0 || F2 < 0.0 || (F1 + F2) / 2.0 <= 0.0)
+                return 0.0;
+            const double media = (F1 + F2 + X) / 2.0;
+            return media == 0.0 ? 0.0 : common::vbMultiply(100.0, common::vbDivide(R + X, media));
+        };
+        f.objetivo = [&d](int j) {
+            return economicos(d, j).RentabilidadFinanciera;
+        };
+        f.objetivoPorcentaje = true;
+        f.etiquetaPorcentaje = true;
+        f.tamanoEtiqueta = 11;
+        f.zonas = Z::BandaYLinea;
+        f.estimada = QStringLiteral("@RF_ESTIMADA_ANO_N+%1@");
+        f.inversionVar = QStringLiteral("@RF_ESTIMADA_ANO_N+%1_inversion@");
+        f.modoInversion = I::Todas;
+        f.maximo = QStringLiteral("@MAX_RF_ESCENARIOS@");
+        f.anoMaximo = QStringLiteral("@ANO_MAX_RF_ESCENARIOS@");
+        f.minimo = QStringLiteral("@MIN_RF_ESCENARIOS@");
+        f.anoMinimo = QStringLiteral("@ANO_MIN_RF_ESCENARIOS@");
+        f.anoN = QStringLiteral("@RF_ANO_N@");
+        f.cumplimiento = QStringLiteral("@PROB_CUMPLIMIENTO_RF_ANO%1@");
+        f.negativo = QStringLiteral("@PROB_RF_ANO%1<0@");
+        filas.push_back(f);
+    }
+    // Bankruptcy: equity.
+    {
+        Definicion f;
+        f.tipo = T::Quiebra;
+        f.clave = QStringLiteral("NPA");
+        f.imagen = QStringLiteral("Grafico_Posibilidad_Quiebra");
+        f.mascara = QStringLiteral("grafico_posibilidad_quiebra.png");
+        f.importe = [&d](int k) {
+            return d.Estados_Financieros.Balances.Item(k)->Patrimonio_neto_y_Pasivo.Patrimonio_neto.total();
+        };
+        f.inversion = [&d, &x, imp = f.importe](int k) {
+            const Currency u = unoMenos(d);
+            const auto &o = operaciones(d, k);
+            double v
+                = imp(k) + u * (x.IncrementoIngresosNetos / 100.0 * o.Importe_neto_de_la_cifra_de_negocios);
+            v += gastos(d, k) * std::abs(x.DisminucionGastosExplotacion / 100.0) * u;
+            return (Currency(v) - u * (x.Cuota_Amortizacion() + x.InteresAnuales(qint16(k - 2)))).toDouble();
+        };
+        f.estimada = QStringLiteral("@NPA_ESTIMADA_ANO%1@");
+        f.inversionVar = QStringLiteral("@NPA_ESTIMADA_ANO%1_inversion@");
+        f.modoInversion = I::Todas;
+        f.maximo = QStringLiteral("@MAX_NPA_ESCENARIOS@");
+        f.anoMaximo = QStringLiteral("@ANO_MAX_NPA_ESCENARIOS@");
+        f.minimo = QStringLiteral("@MIN_NPA_ESCENARIOS@");
+        f.anoMinimo = QStringLiteral("@ANO_MIN_NPA_ESCENARIOS@");
+        f.anoN = QStringLiteral("@NPA_ANO_N@");
+        filas.push_back(f);
+    }
+    // Operating expenses.
+    {
+        Definicion f;
+        f.clave = QStringLiteral("gastosexplotacion");
+        f.imagen = QStringLiteral("Gastos_explotacion");
+        f.mascara = QStringLiteral("grafico_gastos_explotacion.png");
+        f.importe = [&d](int k) {
+            return gastos(d, k);
+        };
+        f.inversion = [&x, imp = f.importe](int k) {
+            const Currency bajada((1.0 - std::abs(x.DisminucionGastosExplotacion / 100.0)) * imp(k));
+            return (bajada + x.Cuota_Amortizacion()).toDouble();
+        };
+        f.objetivo = [&d](int j) {
+            return economicos(d, j).GastosExplotacion;
+        };
+        f.cumplimientoRango = true;
+        f.estimada = QStringLiteral("@GASTOS_EXPLOTACION_ESTIMADA_ANO_N+%1@");
+        f.inversionVar = QStringLiteral("@GASTOS_EXPLOTACION_ESTIMADA_ANO_N+%1_inversion@");
+        f.modoInversion = I::Todas;
+        f.maximo = QStringLiteral("@MAX_GASTOS_EXPLOTACION_ESCENARIOS@");
+        f.anoMaximo = QStringLiteral("@ANO_MAX_GASTOS_EXPLOTACION_ESCENARIOS@");
+        f.minimo = QStringLiteral("@MIN_GASTOS_EXPLOTACION_ESCENARIOS@");
+        f.anoMinimo = QStringLiteral("@ANO_MIN_GASTOS_EXPLOTACION_ESCENARIOS@");
+        f.anoN = QStringLiteral("@GASTOS_EXPLOTACION_ANO_N@");
+        f.cumplimiento = QStringLiteral("@PROB_CUMPLIMIENTO_GASTOS_EXPLOTACION_ANO%1@");
+        filas.push_back(f);
+    }
+    // Financial result: only the loan interest of the investment enters.
+    {
+        Definicion f;
+        f.clave = QStringLiteral("PYGB");
+        f.imagen = QStringLiteral("Resultado_financiero");
+        f.mascara = QStringLiteral("resultado_financiero.png");
+        f.importe = [&d](int k) {
+            return d.Estados_Financieros.pygs.Item(k)->Resultado_financiero();
+        };
+        f.inversion = [&x, imp = f.importe](int k) {
+            return (Currency(imp(k)) - x.InteresAnuales(qint16(k - 2))).toDouble();
+        };
+        f.objetivo = [&d](int j) {
+            return economicos(d, j).ResultadoFinanciero;
+        };
+        f.bandasSiempre = true;
+        f.zonas = Z::BandaYLinea;
+        f.estimada = QStringLiteral("@RTO_FINAN_ESTIMADO_ANO_N+%1@");
+        f.inversionVar = QStringLiteral("@RTO_FINAN_ESTIMADO_ANO_N+%1_inversion@");
+        f.modoInversion = I::Todas;
+        f.maximo = QStringLiteral("@MAX_RTO_FINAN_ESCENARIOS@");
+        f.minimo = QStringLiteral("@MIN_RTO_FINAN_ESCENARIOS@");
+        f.anoN = QStringLiteral("@RTO_FINAN_ANO_N@");
+        f.negativo = QStringLiteral("@PROB_RTO_FINAN_ANO%1<0@");
+        filas.push_back(f);
+    }
+    return filas;
+}
+
+enum Orden {
+    Solvencia,
+    BeneficioNeto,
+    ImporteNeto,
+    ResultadoExplotacion,
+    Rentabilidad,
+    Quiebra,
+    Gastos,
+    Financiero
+};
+
+QString conAno(const QString &plantilla, int j)
+{
+    return plantilla.arg(j);
+}
+
+} // namespace
+
+GraficosEscenarios::GraficosEscenarios(Entradas entradas)
+    : m_entradas(std::move(entradas))
+{ }
+
+GraficosEscenarios::~GraficosEscenarios() = default;
+
+charts::XelGraficosChartDirector *GraficosEscenarios::grafico() const
+{
+    return m_grafico.get();
+}
+
+charts::XelGraficosChartDirector &GraficosEscenarios::chart() const
+{
+    if (!m_grafico)
+        throw common::VbError(91, QStringLiteral("Variable de objeto o bloque With no establecido"));
+    return *m_grafico;
+}
+
+QString GraficosEscenarios::carpetaPreview() const
+{
+    return QDir(m_entradas.LocalPath_UAC).filePath(QStringLiteral("preview"));
+}
+
+QString GraficosEscenarios::carpetaMascaras() const
+{
+    return QDir(m_entradas.LocalPath).filePath(mascaras());
+}
+
+const QStringList &GraficosEscenarios::nombresMascaras()
+{
+    static const QStringList nombres {
+        QStringLiteral("grafico_solvencia.png"),          QStringLiteral("beneficio_neto.png"),
+        QStringLiteral("grafico_importe_neto.png"),       QStringLiteral("resultado_explotacion.png"),
+        QStringLiteral("rentabilidad_financiera.png"),    QStringLiteral("grafico_posibilidad_quiebra.png"),
+        QStringLiteral("grafico_gastos_explotacion.png"), QStringLiteral("resultado_financiero.png")
+    };
+    return nombres;
+}
+
+const QStringList &GraficosEscenarios::nombresPreview()
+{
+    static const QStringList nombres = [] {
+        QStringList n;
+        for (const char *base :
+             { "grafico_solvencia", "beneficio_neto", "importe_neto", "resultado_explotacion",
+               "rentabilidad_financiera", "grafico_posibilidad_quiebra", "gastos_explotacion",
+               "resultado_financiero" }) {
+            n << QString::fromLatin1(base) + QStringLiteral("_1_dc.png")
+              << QString::fromLatin1(base) + QStringLiteral("_1_dc.bmp");
+        }
+        return n;
+    }();
+    return nombres;
+}
+
+void GraficosEscenarios::InicializarGrafico(charts::PictureSink *Viewer, const QString &Fondo, qint32 Alto,
+                                            qint32 Ancho, qint32 X1, qint32 Y1, float ColorLineasVerticales,
+                                            float ColorLineasHorizontales)
+{
+    try {
+        m_grafico.reset();
+        m_grafico = std::make_unique<charts::XelGraficosChartDirector>(m_entradas.LocalPath);
+        m_grafico->InicializarGrafico(Viewer, Alto, Ancho, X1, Y1, 520, 173, Fondo, ColorLineasVerticales,
+                                      ColorLineasHorizontales);
+    } catch (...) { }
+}
+
+void GraficosEscenarios::RotulosX_Enumerados(const QString &Valores)
+{
+    try {
+        QStringList partes = Valores.split(QLatin1Char('@'));
+        if (Valores.endsWith(QLatin1Char('@')))
+            partes.removeLast();
+        m_rotulosX.clear();
+        for (const QString &p : partes)
+            m_rotulosX << p;
+        if (m_grafico && m_grafico->Grafico)
+            m_grafico->Grafico->xAxis().setLabels(partes);
+    } catch (...) { }
+}
+
+void GraficosEscenarios::guardar(common::ReportVariableTable &rst, const QString &nombre,
+                                 const QVariant &valor)
+{
+    QString n = nombre;
+    QVariant v = valor;
+    bool err = false;
+    common::CorvaneModule::GuardarVariable(m_entradas.variables, n, v, rst, err,
+                                           &m_entradas.datos.mensajes());
+}
+
+void GraficosEscenarios::dibujar(const Definicion &d, qint32 ano1, qint32 ano2, charts::PictureSink *Viewer,
+                                 QString &LabelsX, common::ReportVariableTable &rst)
+{
+    CDatos &datos = m_entradas.datos;
+    const C_politicasEstrategicas &pol = datos.Politicas_Estrategicas;
+    const bool umbral = d.tipo != Definicion::Tipo::Resultado;
+    const bool rf = bool(d.importeMoneda);
+    const auto A = [&](int k) {
+        return rf ? numero(d.importeMoneda(k)) : numero(d.importe(k));
+    };
+
+    // 1-2. A fresh chart over the mask.
+    LabelsX.clear();
+    QString texto;
+    InicializarGrafico(Viewer, QDir(carpetaMascaras()).filePath(d.mascara), 440, 1090, 42, 64, Transparente,
+                       Transparente);
+    const c_Estadistico &est = *datos.Estadisticos.Item(d.clave);
+    const auto anual = [&](int k) {
+        return est.AnalisisPorAños.Item(qint64(anoColumna(datos, k)));
+    };
+
+    // 3-5. Mean, highest and lowest of the experiments.
+    for (int k = ano1; k <= ano2; ++k) {
+        LabelsX += QString::number(anoColumna(datos, k)) + QLatin1Char('@');
+        texto += (k <= 2 ? A(k) : numero(anual(k)->Media)) + QLatin1Char('@');
+    }
+    texto += QLatin1Char('#');
+    RotulosX_Enumerados(LabelsX);
+    for (int k = ano1; k <= ano2; ++k)
+        texto += (k <= 2 ? A(k) : numero(anual(k)->maximo)) + QLatin1Char('@');
+    texto += QLatin1Char('#');
+    for (int k = ano1; k <= ano2; ++k) {
+        texto += (k <= 2 ? A(k) : numero(anual(k)->minimo)) + QLatin1Char('@');
+        if (rf && k == 2)
+            guardar(rst, d.anoN, valor(d.importeMoneda(2)));
+    }
+
+    // 6-7. Quartiles; the three outputs carry over between the calls.
+    chart().RotulosY_formato(QStringLiteral("{value}"));
+    const QString p1 = numero(d.importe(1));
+    const QString p2 = numero(d.importe(2));
+    double a1 = 0, a2 = 0, a3 = 0;
+    for (double p : { 25.0, 50.0, 75.0 }) {
+        est.Percentil_X(p, datos.desde, a1, a2, a3, datos.baseInformes());
+        texto += QLatin1Char('#') + p1 + QLatin1Char('@') + p2 + QLatin1Char('@') + numero(a1)
+            + QLatin1Char('@') + numero(a2) + QLatin1Char('@') + numero(a3) + QLatin1Char('@');
+    }
+    texto += QLatin1Char('#');
+
+    // 8. The most probable case.
+    for (int k = ano1; k <= ano2; ++k) {
+        texto += A(k) + QLatin1Char('@');
+        if (k >= 3)
+            guardar(rst, conAno(d.estimada, k - 2), rf ? valor(d.importeMoneda(k)) : QVariant(d.importe(k)));
+    }
+    texto += QLatin1Char('#');
+
+    // 9. The most probable case with the investment.
+    for (int k = ano1; k <= ano2; ++k) {
+        if (k <= 2) {
+            texto += numero(d.importe(k)) + QLatin1Char('@');
+            continue;
+        }
+        const double inv = d.inversion(k);
+        texto += numero(inv) + QLatin1Char('@');
+        if (d.modoInversion == Definicion::Inversion::Todas
+            || (d.modoInversion == Definicion::Inversion::Ultima && k == ano2))
+            guardar(rst, conAno(d.inversionVar, k - 2), inv);
+    }
+
+    // 10-11. The data, then the labels that the pictures show.
+    m_datos = texto;
+    chart().AñadirDatos(texto, 0, 0);
+    QString rotulos;
+    for (int k = ano1; k <= ano2; ++k)
+        rotulos += QLatin1Char(' ') + QString::number(anoColumna(datos, k)) + QLatin1Char('@');
+    chart().RotulosX_Enumerados(rotulos);
+
+    // 12-13. Extremes of the experiments.
+    double m = 0;
+    QString etiqueta;
+    chart().MaximoSerie(2, m, etiqueta, 3);
+    guardar(rst, d.maximo, m);
+    if (!d.anoMaximo.isEmpty())
+        guardar(rst, d.anoMaximo, etiqueta);
+    chart().MinimoSerie(3, m, etiqueta, 3);
+    guardar(rst, d.minimo, m);
+    if (!d.anoMinimo.isEmpty())
+        guardar(rst, d.anoMinimo, etiqueta);
+    if (rf) {
+        chart().MaximoSerie(7, m, etiqueta, 3);
+        guardar(rst, QStringLiteral("@max_rf_estimada@"), m);
+        chart().MaximoSerie(8, m, etiqueta, 3);
+        guardar(rst, QStringLiteral("@max_rf_inversion@"), m);
+    }
+    if (umbral) {
+        chart().MaximoSerie(7, m, etiqueta, 4);
+        guardar(rst, QStringLiteral("@%1_ESTIMADOS_ULTIMO_ANO@").arg(d.clave), m);
+    }
+    if (!rf && !d.anoN.isEmpty())
+        guardar(rst, d.anoN, d.importe(2));
+
+    // 14-18. Scale, lines and bands.
+    chart().Escala(-1, false);
+    const QString &L = d.etiquetaPorcentaje ? datos.LabelPorcentaje : datos.LabelMoneda;
+    const qint16 z = d.tamanoEtiqueta;
+    chart().DibujarSerie_Lineas(7, 0x0491FE, 0x0491FE, true, L, z);
+    if (pol.Datos_Extra.TipoPlanEstrategico != 0)
+        chart().DibujarSerie_Lineas(8, CasiNegro, CasiNegro, true, L, z);
+    if (pol.TestStress || d.bandasSiempre) {
+        chart().DibujarSerie_Lineas(2, 0x54FF00, 0x54FF00, true, L, z);
+        chart().DibujarSerie_Lineas(1, 0xFFCC00, 0xFFCC00, true, L, z);
+        chart().DibujarSerie_Lineas(3, Rojo, Rojo, true, L, z);
+        chart().Dibujar_ZonasResalte_Valores(QStringLiteral("3S"), QStringLiteral("4S"), Rojo, 150, 0);
+        chart().Dibujar_ZonasResalte_Valores(QStringLiteral("4S"), QStringLiteral("5S"), 0xFFCC00, 150, 0);
+        chart().Dibujar_ZonasResalte_Valores(QStringLiteral("5S"), QStringLiteral("6S"), 0xFFFF00, 200, 0);
+        chart().Dibujar_ZonasResalte_Valores(QStringLiteral("6S"), QStringLiteral("2S"), 0x54FF00, 150, 0);
+    }
+    if (chart().Grafico)
+        chart().Grafico->yAxis().setLabelStyle(QString(), 0, charts::TextColor, 0);
+
+    if (d.tipo == Definicion::Tipo::Solvencia) {
+        umbralSolvencia(d, ano1, ano2, rst);
+        mostrarYGuardar(d, ano1, Viewer);
+        return;
+    }
+    if (d.tipo == Definicion::Tipo::Quiebra) {
+        umbralQuiebra(rst);
+        mostrarYGuardar(d, ano1, Viewer);
+        return;
+    }
+
+    // 19. Zones at zero.
+    if (d.zonas != Definicion::Zonas::Ninguna)
+        chart().Dibujar_ZonasResalte_Valores(QString(), 0, Rojo, 200, 2);
+    if (d.zonas == Definicion::Zonas::BandaYLinea)
+        chart().Dibujar_ZonasResalte_Valores(0, 0, Rojo, 0, 2);
+
+    // 20-23. The projected columns: year, target, compliance, below zero.
+    for (int k = ano1 + 2; k <= ano2; ++k) {
+        const int x = 469 + 111 * (k - 3);
+        const int j = k - 2;
+        chart().Texto(x, 562, 0, 0, QStringLiteral("Año ") + QString::number(anoColumna(datos, k)),
+                      QStringLiteral("Arial"), 11, Blanco, Centrado);
+        const Currency objetivo = d.objetivo(j);
+        if (d.objetivoPorcentaje)
+            chart().Texto(x, 581, 0, 0, numero(objetivo) + QLatin1Char('%'), QStringLiteral("Verdana"), 12,
+                          CasiNegro, Centrado);
+        else
+            chart().Texto(519 + 111 * (k - 3), 581, 0, 0, moneda(objetivo), QStringLiteral("Verdana"), 12,
+                          CasiNegro, Derecha);
+        const auto item = anual(k);
+        const Currency r = d.cumplimientoRango ? item->Rango_Percentil : item->Uno_Menos_Rango_Percentil;
+        chart().Texto(x, 600, 0, 0, numero(r) + QLatin1Char('%'), QStringLiteral("Verdana"), 12, CasiNegro,
+                      Centrado);
+        if (!d.cumplimiento.isEmpty())
+            guardar(rst, conAno(d.cumplimiento, j), valor(r));
+        if (!d.negativo.isEmpty()) {
+            const Currency q = item->Probabilidad_Default;
+            chart().Texto(x, 619, 0, 0, numero(q) + QLatin1Char('%'), QStringLiteral("Verdana"), 12,
+                          CasiNegro, Centrado);
+            guardar(rst, conAno(d.negativo, j), valor(q));
+        }
+    }
+
+    // 24-26.
+    textoEscenarios();
+    mostrarYGuardar(d, ano1, Viewer);
+}
+
+void GraficosEscenarios::textoEscenarios()
+{
+    chart().Texto(1045, 545, 0, 0,
+                  QStringLiteral("(")
+                      + QString::number(m_entradas.datos.Politicas_Estrategicas.NumeroExperimentos)
+                      + QStringLiteral(" Escenarios)"),
+                  QStringLiteral("Arial"), 12, Blanco, Centrado);
+}
+
+void GraficosEscenarios::umbralSolvencia(const Definicion &d, qint32 ano1, qint32 ano2,
+                                         common::ReportVariableTable &rst)
+{
+    CDatos &datos = m_entradas.datos;
+    const C_politicasEstrategicas &pol = datos.Politicas_Estrategicas;
+    const c_Estadistico &est = *datos.Estadisticos.Item(d.clave);
+    const C_Analisis_por_Experimento &exp = est.AnalisisPorExperimento;
+
+    chart().Dibujar_ZonasResalte_Valores(QString(), 0, Rojo, 200, 2);
+    chart().Dibujar_ZonasResalte_Valores(0, 0, Rojo, 200, 2);
+    for (int k = ano1 + 2; k <= ano2; ++k)
+        chart().Texto(469 + 111 * (k - 3), 562, 0, 0,
+                      QStringLiteral("Año ") + QString::number(anoColumna(datos, k)), QStringLiteral("Arial"),
+                      11, Blanco, Centrado);
+    for (int k = ano1 + 2; k <= ano2; ++k)
+        chart().Texto(519 + 111 * (k - 3), 581, 0, 0,
+                      moneda(pol.Indicadores_Estrategicos.Item(k - 2)->Financieros.NivelMinimoTesoreria),
+                      QStringLiteral("Verdana"), 12, CasiNegro, Derecha);
+    for (int k = ano1 + 2; k <= ano2; ++k) {
+        const double c
+            = est.AnalisisPorAños.Item(qint64(anoColumna(datos, k)))->Uno_Menos_Rango_Percentil.toDouble();
+        chart().Texto(469 + 111 * (k - 3), 600, 0, 0, numero(c) + QLatin1Char('%'), QStringLiteral("Verdana"),
+                      12, CasiNegro, Centrado);
+        guardar(rst, QStringLiteral("@PROB_CUMPLIMIENTO_NABVI_ANO%1@").arg(k - 2), c);
+    }
+    const Currency M = pol.Probabilidad_Maxima_Default;
+    chart().Texto(580, 619, 0, 0, numero(M) + QLatin1Char('%'), QStringLiteral("Verdana"), 12, CasiNegro,
+                  Centrado);
+    QString inicial;
+    charts::Color color = CasiNegro;
+    if (exp.Probabilidad_Default != M) {
+        const Currency P = exp.Percentil;
+        if (P > Currency())
+            inicial = QStringLiteral("Exceso de ") + moneda(P) + QStringLiteral(" de tesoreria inicial");
+        else {
+            inicial = QStringLiteral("Déficit de ") + moneda(P) + QStringLiteral(" de tesoreria inicial");
+            color = Rojo;
+        }
+        guardar(rst, QStringLiteral("@NABVI_PROB_MAX_DEFAULT@"), valor(P < Currency() ? -P : P));
+    } else {
+        inicial = QStringLiteral("Nivel de Tesorería inicial correcto");
+        guardar(rst, QStringLiteral("@NABVI_PROB_MAX_DEFAULT@"), inicial);
+    }
+    chart().Texto(580, 638, 0, 0, inicial, QStringLiteral("Verdana"), 12, color, Centrado);
+
+    textoEscenarios();
+    chart().Texto(122, 575, 0, 0, numero(exp.Probabilidad_Default) + QLatin1Char('%'),
+                  QStringLiteral("Arial Black"), 31, Blanco, Centrado);
+    guardar(rst, QStringLiteral("@PROB_DEFAULT@"), valor(exp.Probabilidad_Default));
+    const QString inferior
+        = QStringLiteral("Inferior: ") + numero(exp.Probabilidad_default_Inferior) + QLatin1Char('%');
+    const QString superior
+        = QStringLiteral(" Superior: ") + numero(exp.Probabilidad_default_Superior) + QLatin1Char('%');
+    chart().Texto(122, 626, 0, 0, inferior + superior, QStringLiteral("Verdana"), 10, Blanco, Centrado);
+    guardar(rst, QStringLiteral("@LIM_INF_PROB_DEFAULT@"), inferior);
+    guardar(rst, QStringLiteral("@LIM_SUP_PROB_DEFAULT@"), superior);
+}
+
+void GraficosEscenarios::umbralQuiebra(common::ReportVariableTable &rst)
+{
+    CDatos &datos = m_entradas.datos;
+    const C_politicasEstrategicas &pol = datos.Politicas_Estrategicas;
+    const C_Analisis_por_Experimento &npa
+        = datos.Estadisticos.Item(QStringLiteral("NPA"))->AnalisisPorExperimento;
+    const C_Analisis_por_Experimento &quiebra
+        = datos.Estadisticos.Item(QStringLiteral("NPA") + QStringLiteral("_default0"))
+              ->AnalisisPorExperimento;
+    const double L = 2.0 / 3.0
+        * datos.Estados_Financieros.Balances.Item(2)
+              ->Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.Capital.Capitar_escriturado;
+    const Currency M = pol.Probabilidad_Maxima_Quiebra;
+
+    if (npa.Probabilidad_Default != Currency()) {
+        chart().Dibujar_ZonasResalte_Valores(QString(), 0, Rojo, 200, 2);
+        chart().Dibujar_ZonasResalte_Valores(0, 0, Rojo, 200, 2);
+        if (L > 0.0) {
+            chart().Dibujar_ZonasResalte_Valores(0, L, 0xFFCC00, 200, 2);
+            guardar(rst, QStringLiteral("@lim_obli_red_capital@"), L);
+            chart().Dibujar_ZonasResalte_Valores(L, L, Rojo, 200, 2);
+        }
+    }
+    chart().Texto(580, 581, 0, 0, numero(M) + QLatin1Char('%'), QStringLiteral("Verdana"), 12, CasiNegro,
+                  Centrado);
+
+    // The verdict of one level: excess, deficit or correct.
+    const auto veredicto = [&](const C_Analisis_por_Experimento &e, const Currency &margen, int y) {
+        QString t = QStringLiteral("Nivel de Capitalización Correcto");
+        charts::Color color = CasiNegro;
+        if (e.Probabilidad_Default != M) {
+            if (margen > Currency())
+                t = QStringLiteral("Exceso de ") + moneda(margen)
+                    + QStringLiteral(" de capitalización inicial");
+            else {
+                t = QStringLiteral("Déficit de ") + moneda(margen)
+                    + QStringLiteral(" de capitalización inicial");
+                color = Rojo;
+            }
+        }
+        chart().Texto(580, y, 0, 0, t, QStringLiteral("Verdana"), 12, color, Centrado);
+    };
+    const Currency D(npa.Percentil.toDouble() - L);
+    veredicto(npa, D, 600);
+    guardar(rst, QStringLiteral("@NPA_PROB_MAX_RED_CAPITAL@"), valor(D < Currency() ? -D : D));
+    chart().Texto(580, 619, 0, 0, numero(M) + QLatin1Char('%'), QStringLiteral("Verdana"), 12, CasiNegro,
+                  Centrado);
+    const Currency P = quiebra.Percentil;
+    veredicto(quiebra, P, 638);
+    guardar(rst, QStringLiteral("@NPA_PROB_MAX_QUIEBRA@"), valor(P < Currency() ? -P : P));
+    guardar(rst, QStringLiteral("@PROB_QUIEBRA@"), valor(quiebra.Probabilidad_Default));
+
+    textoEscenarios();
+    chart().Texto(122, 575, 0, 0, numero(npa.Probabilidad_Default) + QLatin1Char('%'),
+                  QStringLiteral("Arial Black"), 31, Blanco, Centrado);
+    guardar(rst, QStringLiteral("@PROB_RED_CAPITAL@"), valor(npa.Probabilidad_Default));
+    const QString inferior
+        = QStringLiteral("Inferior: ") + numero(npa.Probabilidad_default_Inferior) + QLatin1Char('%');
+    const QString superior
+        = QStringLiteral("Superior: ") + numero(npa.Probabilidad_default_Superior) + QLatin1Char('%');
+    chart().Texto(122, 626, 0, 0, inferior + QLatin1Char(' ') + superior, QStringLiteral("Verdana"), 10,
+                  Blanco, Centrado);
+    guardar(rst, QStringLiteral("@LIM_INF_PROB_RED_CAPITAL@"), inferior);
+    guardar(rst, QStringLiteral("@LIM_SUP_PROB_RED_CAPITAL@"), superior);
+}
+
+void GraficosEscenarios::mostrarYGuardar(const Definicion &d, qint32 ano1, charts::PictureSink *Viewer)
+{
+    charts::XelGraficosChartDirector &g = chart();
+    if (!g.visor)
+        g.visor = Viewer;
+    g.Refrescar();
+    // Fixed names joined under the preview folder, in lower case.
+    const QString base
+        = d.imagen.toLower() + QLatin1Char('_') + QString::number(ano1) + QStringLiteral("_dc");
+    const QDir carpeta(carpetaPreview());
+    if (!carpeta.exists())
+        QDir().mkpath(carpeta.path());
+    g.GuardarGrafico(carpeta.filePath(base + QStringLiteral(".png")));
+    g.GuardarGrafico(carpeta.filePath(base + QStringLiteral(".bmp")));
+}
+
+#define GRAFICO(nombre, orden)                                                                               \
+    void GraficosEscenarios::nombre(qint32 ano1, qint32 ano2, charts::PictureSink *Viewer, QString &LabelsX, \
+                                    common::ReportVariableTable &rstvariable)                                \
+    {                                                                                                        \
+        dibujar(definiciones(m_entradas.datos).at(orden), ano1, ano2, Viewer, LabelsX, rstvariable);         \
+    }
+GRAFICO(Grafico_Solvencia, Solvencia)
+GRAFICO(Grafico_Beneficio_Neto, BeneficioNeto)
+GRAFICO(Grafico_Importe_Neto, ImporteNeto)
+GRAFICO(Grafico_Resultado_Explotacion, ResultadoExplotacion)
+GRAFICO(Grafico_Rentabilidad_financiera, Rentabilidad)
+GRAFICO(Grafico_Posibilidad_Quiebra, Quiebra)
+GRAFICO(Grafico_Gastos_Explotacion, Gastos)
+GRAFICO(Grafico_Resultado_financiero, Financiero)
+#undef GRAFICO
+
+void GraficosEscenarios::borrarPreviews()
+{
+    QDir carpeta(carpetaPreview());
+    if (!carpeta.exists())
+        QDir().mkpath(carpeta.path());
+    const QStringList &nombres = nombresPreview();
+    for (const QString &f : carpeta.entryList(QDir::Files | QDir::Hidden)) {
+        if (nombres.contains(f.toLower()))
+            QFile::remove(carpeta.filePath(f));
+    }
+}
+
+bool GraficosEscenarios::CalcularGraficos(common::ReportVariableTable &rstvariables)
+{
+    CDatos &datos = m_entradas.datos;
+    if (!RunGuard::held())
+        return false;
+    charts::ForecastWindow &ventana = m_entradas.ventana;
+    try {
+        ventana.setProgressPosition(1);
+        ventana.setProgressMaximum(11);
+        ventana.setProgressPosition(1);
+        ventana.show();
+        common::Xel::ProcesarEventos();
+        borrarPreviews();
+        charts::PictureSink *Viewer = &ventana.viewer();
+        using Metodo = void (GraficosEscenarios::*)(qint32, qint32, charts::PictureSink *, QString &,
+                                                    common::ReportVariableTable &);
+        static constexpr struct
+        {
+            int posicion;
+            Metodo metodo;
+        } orden[] = { { 1, &GraficosEscenarios::Grafico_Solvencia },
+                      { 2, &GraficosEscenarios::Grafico_Beneficio_Neto },
+                      { 3, &GraficosEscenarios::Grafico_Importe_Neto },
+                      { 4, &GraficosEscenarios::Grafico_Resultado_Explotacion },
+                      { 5, &GraficosEscenarios::Grafico_Rentabilidad_financiera },
+                      { 6, &GraficosEscenarios::Grafico_Posibilidad_Quiebra },
+                      { 7, &GraficosEscenarios::Grafico_Gastos_Explotacion },
+                      { 9, &GraficosEscenarios::Grafico_Resultado_financiero } };
+        bool primero = true;
+        for (const auto &paso : orden) {
+            if (!primero)
+                ventana.setProgressPosition(paso.posicion);
+            primero = false;
+            (this->*paso.metodo)(1, 5, Viewer, m_labelsX, rstvariables);
+        }
+        ventana.setProgressPosition(10);
+        datos.CalcularVariablesGraficos(rstvariables);
+        ventana.hide();
+        common::Xel::ProcesarEventos();
+        return true;
+    } catch (...) {
+        common::showErrorWithPrefix(datos.mensajes(), u"Error en CalcularGraficos: ",
+                                    common::currentErrorDescription());
+        return false;
+    }
+}
+
+} // namespace strategic
