@@ -477,7 +477,9 @@ void Axis::fit(double dataMin, double dataMax, double pixels)
         m_min = m_lower;
         m_max = m_upper;
         widen(&m_min, &m_max);
-        m_step = m_major > 0 && m_lower != m_upper ? m_major : niceStep((m_max - m_min) / steps);
+        const bool automatic = !(m_major > 0 && m_lower != m_upper);
+        m_step = automatic ? niceStep((m_max - m_min) / steps) : m_major;
+        m_first = automatic ? std::ceil(m_min / m_step - 1e-9) * m_step : m_min;
         m_minor = m_minorSet > 0 ? m_minorSet : m_step / 2;
         return;
     }
@@ -496,6 +498,7 @@ void Axis::fit(double dataMin, double dataMax, double pixels)
     m_max = std::ceil(hi / m_step - 1e-9) * m_step;
     if (m_max <= m_min)
         m_max = m_min + m_step;
+    m_first = m_min;
     m_minor = m_step / 2;
 }
 
@@ -1078,7 +1081,7 @@ void XYChart::layout()
 
 void XYChart::drawAxes()
 {
-    const double lo = m_y.minValue();
+    const double lo = m_y.firstTick();
     const double hi = m_y.maxValue();
     const double step = m_y.majorStep();
     QList<double> ticks;
@@ -1127,10 +1130,10 @@ void XYChart::drawAxes()
         const QPointF topLeft = alignedTopLeft(QPointF(m_plot.left() - 4, yPixel(t)), size, Right);
         put(textItem(text, yFont, argb(yStyle.style.color), yStyle.style.angle, topLeft, size));
     }
-    note(QLatin1String("yaxis min ") % num(lo) % QLatin1String(" max ") % num(hi) % QLatin1String(" step ")
-         % num(step) % QLatin1String(" minor ") % num(m_y.minorStep()) % QLatin1String(" width ")
-         % QString::number(m_y.width()) % QLatin1String(" format ") % quoted(m_y.labelFormat())
-         % QLatin1Char(' ') % styleText(yStyle.style) % QLatin1String(" labels ")
+    note(QLatin1String("yaxis min ") % num(m_y.minValue()) % QLatin1String(" max ") % num(hi)
+         % QLatin1String(" step ") % num(step) % QLatin1String(" minor ") % num(m_y.minorStep())
+         % QLatin1String(" width ") % QString::number(m_y.width()) % QLatin1String(" format ")
+         % quoted(m_y.labelFormat()) % QLatin1Char(' ') % styleText(yStyle.style) % QLatin1String(" labels ")
          % yTexts.join(QLatin1Char(' ')));
 
     QStringList xTexts;

@@ -351,6 +351,9 @@ public:
     double minValue() const { return m_min; }
     double maxValue() const { return m_max; }
     double majorStep() const { return m_step; }
+    // The first labelled value: the lower limit, or with an automatic step
+    // on a given scale the first multiple of the step within it (round labels).
+    double firstTick() const { return m_first; }
     double minorStep() const { return m_minor; }
 
 private:
@@ -373,6 +376,7 @@ private:
     double m_min = 0;
     double m_max = 0;
     double m_step = 0;
+    double m_first = 0;
     double m_minor = 0;
 };
 
