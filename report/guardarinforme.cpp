@@ -1,6 +1,9 @@
 #include "report/guardarinforme.h"
 
+#include "common/messageservice.h"
+#include "report/conversor.h"
 #include "report/editortexto.h"
+#include "report/odfplano.h"
 #include "report/renderizadorpaginas.h"
 
 #include <QBuffer>
@@ -151,6 +154,99 @@ bool guardarHtml(const EditorTexto &editor, const QString &fichero, QString *err
 bool guardarTexto(const EditorTexto &editor, const QString &fichero, QString *error)
 {
     return guardarBytes(fichero, editor.texto().toUtf8(), error);
+}
+
+namespace {
+
+void avisoEscritura(common::MessageService &mensajes, const QString &fichero)
+{
+    common::MessageRequest r;
+    r.text = QStringLiteral("No se puede guardar el fichero temporal '") + fichero
+        + QStringLiteral("'. Alguna aplicación puede estar usándolo");
+    mensajes.message(r);
+}
+
+void aviso(common::MessageService &mensajes, common::MessageIcon icono, const QString &texto)
+{
+    common::MessageRequest r;
+    r.icon = icono;
+    r.text = texto;
+    mensajes.message(r);
+}
+
+bool convertir(const EditorTexto &editor, const QString &fichero, FormatoGuardado formato,
+               common::MessageService &mensajes, const OpcionesConversor &opciones)
+{
+    const QString nombre = formato == FormatoGuardado::Rtf ? QStringLiteral("RTF") : QStringLiteral("DOC");
+    ConversorDocumentos conversor(opciones.programa,
+                                  opciones.carpeta.isEmpty() ? ConversorDocumentos::carpetaPorDefecto()
+                                                             : opciones.carpeta);
+    conversor.setLimiteMs(opciones.limiteMs);
+    conversor.setProcesarEventos(opciones.procesarEventos);
+    const auto resultado
+        = conversor.convertir(odfPlano(editor, atributosPagina(editor)), nombre.toLower(), fichero);
+    const QString fallo
+        = QStringLiteral("No se ha podido convertir el informe a formato ") + nombre + QStringLiteral(": ");
+    switch (resultado) {
+    case ConversorDocumentos::Resultado::Hecho:
+        return true;
+    case ConversorDocumentos::Resultado::FaltaConversor:
+        aviso(mensajes, common::MessageIcon::Exclamation,
+              QStringLiteral("No se puede guardar el informe en formato ") + nombre
+                  + QStringLiteral(": falta el conversor de documentos (LibreOffice). Puede guardarlo en "
+                                   "formato PDF, HTML o texto."));
+        return false;
+    case ConversorDocumentos::Resultado::Ocupado:
+        aviso(mensajes, common::MessageIcon::Information,
+              QStringLiteral("Espere a que termine la operación en curso con el informe."));
+        return false;
+    case ConversorDocumentos::Resultado::TiempoAgotado:
+        aviso(mensajes, common::MessageIcon::Exclamation,
+              fallo + QStringLiteral("el conversor no terminó en ")
+                  + QString::number(opciones.limiteMs / 1000) + QStringLiteral(" segundos"));
+        return false;
+    case ConversorDocumentos::Resultado::Codigo:
+        aviso(mensajes, common::MessageIcon::Exclamation,
+              fallo + QStringLiteral("el conversor terminó con el código ")
+                  + QString::number(conversor.codigoSalida()));
+        return false;
+    case ConversorDocumentos::Resultado::SinFichero:
+        aviso(mensajes, common::MessageIcon::Exclamation,
+              fallo + QStringLiteral("el conversor no escribió el fichero"));
+        return false;
+    case ConversorDocumentos::Resultado::ErrorCopia:
+        break;
+    }
+    avisoEscritura(mensajes, fichero);
+    return false;
+}
+
+} // namespace
+
+bool guardarInforme(const EditorTexto &editor, QString &fichero, common::MessageService &mensajes,
+                    const OpcionesConversor &opciones)
+{
+    fichero = fichero.trimmed();
+    const FormatoGuardado formato = formatoDeNombre(fichero);
+    if (formato == FormatoGuardado::Rtf || formato == FormatoGuardado::Doc)
+        return convertir(editor, fichero, formato, mensajes, opciones);
+    bool ok = false;
+    if (!fichero.isEmpty()) {
+        switch (formato) {
+        case FormatoGuardado::Pdf:
+            ok = guardarPdf(editor, fichero);
+            break;
+        case FormatoGuardado::Texto:
+            ok = guardarTexto(editor, fichero);
+            break;
+        default:
+            ok = guardarHtml(editor, fichero);
+            break;
+        }
+    }
+    if (!ok)
+        avisoEscritura(mensajes, fichero);
+    return ok;
 }
 
 } // namespace report

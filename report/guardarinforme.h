@@ -4,6 +4,10 @@
 
 class QIODevice;
 
+namespace common {
+class MessageService;
+} // namespace common
+
 namespace report {
 
 class EditorTexto;
@@ -42,5 +46,22 @@ bool guardarTexto(const EditorTexto &editor, const QString &fichero, QString *er
 
 // Writes datos to fichero through a temporary file beside it.
 bool guardarBytes(const QString &fichero, const QByteArray &datos, QString *error = nullptr);
+
+// How RTF and DOC are converted.
+struct OpcionesConversor
+{
+    QString programa; // the `conversor` setting; empty: soffice on PATH
+    QString carpeta; // empty: ConversorDocumentos::carpetaPorDefecto()
+    int limiteMs = 120000;
+    bool procesarEventos = false; // pending events run during a conversion
+};
+
+// Saves the document to fichero (trimmed in place) in the format of its name:
+// RTF and DOC through the converter from the flat ODF, HTML (and any other
+// name) as Qt HTML with embedded pictures, TXT as UTF-8, PDF through the page
+// renderer. Every failure is told through mensajes; false then, and an
+// earlier file of that name is left as it was.
+bool guardarInforme(const EditorTexto &editor, QString &fichero, common::MessageService &mensajes,
+                    const OpcionesConversor &opciones = {});
 
 } // namespace report
