@@ -76,11 +76,7 @@ void TestConversor::rtfConPaginasYSeccionApaisada()
 {
     report::EditorTexto e;
     testsupport::llenarInformeSalida(e);
-    e.setPageMarginL(1000);
-    e.setPageMarginT(1100);
-    e.setPageMarginR(1200);
-    e.setPageMarginB(1300);
-    e.setSeccionActual(1);
+    testsupport::margenesDePrueba(e);
     const report::AtributosPagina p = report::atributosPagina(e);
     common::MessageRecorder mensajes;
     QString fichero = m_dir.filePath(QStringLiteral("a.rtf"));

@@ -250,11 +250,7 @@ void TestGuardarInforme::odfPlanoConDosPaginasMaestras()
 {
     report::EditorTexto e;
     testsupport::llenarInformeSalida(e);
-    e.setPageMarginL(1000);
-    e.setPageMarginT(1100);
-    e.setPageMarginR(1200);
-    e.setPageMarginB(1300);
-    e.setSeccionActual(1);
+    testsupport::margenesDePrueba(e);
     const report::AtributosPagina p = report::atributosPagina(e);
     QCOMPARE(p.ancho, 11906);
     QCOMPARE(p.alto, 16837 - 567);

@@ -39,6 +39,17 @@ inline void llenarInformeSalida(report::EditorTexto &e)
     e.setSeccionActual(1);
 }
 
+// Margins of 1000, 1100, 1200 and 1300 twips (left, top, right, bottom), the
+// caret back in the first section.
+inline void margenesDePrueba(report::EditorTexto &e)
+{
+    e.setPageMarginL(1000);
+    e.setPageMarginT(1100);
+    e.setPageMarginR(1200);
+    e.setPageMarginB(1300);
+    e.setSeccionActual(1);
+}
+
 // A folder this process cannot write into, even as root (immutable there).
 class CarpetaSoloLectura
 {
