@@ -14,6 +14,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <functional>
 
 namespace report {
 
@@ -84,8 +85,7 @@ class EscritorOdf
 {
 public:
     EscritorOdf(const EditorTexto &editor, const AtributosPagina &pagina)
-        : m_editor(editor)
-        , m_doc(*editor.documento())
+        : m_doc(*editor.documento())
         , m_pagina(pagina)
     {
         for (const SeccionTexto &s : editor.secciones())
@@ -599,7 +599,6 @@ private:
                          });
     }
 
-    const EditorTexto &m_editor;
     const QTextDocument &m_doc;
     AtributosPagina m_pagina;
     QHash<int, QString> m_inicioSeccion;

@@ -1,6 +1,6 @@
 // Output times of a 100-page report with twenty pictures: the flat ODF, the
 // PDF through the page renderer, and LibreOffice's conversion to RTF.
-// Built, not run by CTest: bench_conversor [carpeta del conversor]
+// Built, not run by CTest: bench_conversor [converter folder [copy of the flat ODF]]
 
 #include "common/messagerecorder.h"
 #include "report/editortexto.h"
@@ -58,6 +58,8 @@ int main(int argc, char **argv)
     t.start();
     const QByteArray fodt = report::odfPlano(e, report::atributosPagina(e));
     std::printf("flat ODF: %lld ms (%lld KiB)\n", t.elapsed(), static_cast<long long>(fodt.size() / 1024));
+    if (argc > 2)
+        report::guardarBytes(QString::fromLocal8Bit(argv[2]), fodt);
 
     QByteArray pdf;
     QBuffer b(&pdf);
