@@ -91,6 +91,12 @@ public:
     void CopiarSeleccion();
     void CortarSeleccion();
 
+    // --- saving and Word output (salidainforme.cpp)
+    // Saves by the file name's extension; Filename comes back trimmed.
+    bool SaveFile(QString &Filename);
+    void Seleccionartexto_Click();
+    void Word_Click();
+
     // The hooks of the document (VentanaInforme).
     void mostrarPanel(bool visible) override;
     bool panelVisible() const override;

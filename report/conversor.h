@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace report {
+
+// Runs LibreOffice's soffice, headless, to turn a flat ODF file into RTF or
+// DOC. It runs with a profile of its own (never the user's), in folders of its
+// own (mode 0700), one conversion at a time (a lock file in its folder), and
+// within a bounded wait, after which it is killed. The result is checked
+// (exit code, output file) and copied beside the target through a temporary
+// file that replaces the target only once complete.
+class ConversorDocumentos
+{
+public:
+    enum class Resultado {
+        Hecho,
+        FaltaConversor, // no such program
+        Ocupado, // another conversion holds the lock
+        TiempoAgotado, // killed after the wait
+        Codigo, // ended with a non-zero code (or by a signal: code -1)
+        SinFichero, // ended, but wrote no output
+        ErrorCopia, // the output could not be put in place
+    };
+
+    static constexpr int LimitePorDefectoMs = 120000;
+
+    // programa: the `conversor` setting (empty: soffice on PATH); carpeta:
+    // where the converter keeps its profile, lock and work folders.
+    ConversorDocumentos(const QString &programa, const QString &carpeta);
+
+    // The converter's own folder below the user's cache folder.
+    static QString carpetaPorDefecto();
+
+    void setLimiteMs(int ms) { m_limiteMs = ms; }
+    // Lets pending events run while the converter works.
+    void setProcesarEventos(bool si) { m_procesarEventos = si; }
+
+    // Converts the flat ODF text to formato ("rtf" or "doc") into destino.
+    Resultado convertir(const QByteArray &fodt, const QString &formato, const QString &destino);
+
+    // Details of the last conversion.
+    int codigoSalida() const { return m_codigo; }
+    QString detalle() const { return m_detalle; }
+    QString programa() const;
+
+private:
+    QString m_programa;
+    QString m_carpeta;
+    int m_limiteMs = LimitePorDefectoMs;
+    bool m_procesarEventos = false;
+    int m_codigo = 0;
+    QString m_detalle;
+};
+
+} // namespace report

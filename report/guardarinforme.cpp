@@ -1,0 +1,252 @@
+#include "report/guardarinforme.h"
+
+#include "common/messageservice.h"
+#include "report/conversor.h"
+#include "report/editortexto.h"
+#include "report/odfplano.h"
+#include "report/renderizadorpaginas.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+
+#include <memory>
+
+namespace report {
+
+namespace {
+
+void ponerError(QString *error, const QString &texto)
+{
+    if (error)
+        *error = texto;
+}
+
+bool confirmar(QSaveFile &fichero, QString *error)
+{
+    if (!fichero.commit()) {
+        ponerError(error, fichero.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString direccionDatos(const QImage &imagen)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    imagen.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+} // namespace
+
+FormatoGuardado formatoDeNombre(const QString &nombre)
+{
+    const QString n = nombre.trimmed().toUpper();
+    if (n.endsWith(u"HTML"))
+        return FormatoGuardado::Html;
+    const QString ext = n.right(3);
+    if (ext == u"RTF")
+        return FormatoGuardado::Rtf;
+    if (ext == u"HTM")
+        return FormatoGuardado::Html;
+    if (ext == u"TXT")
+        return FormatoGuardado::Texto;
+    if (ext == u"DOC")
+        return FormatoGuardado::Doc;
+    if (ext == u"PDF")
+        return FormatoGuardado::Pdf;
+    return FormatoGuardado::Editor;
+}
+
+bool escribirPdf(const EditorTexto &editor, QIODevice &destino, QString *error)
+{
+    QPdfWriter pdf(&destino);
+    pdf.setCreator(QStringLiteral("Vennick"));
+    if (!RenderizadorPaginas(editor).imprimir(pdf)) {
+        ponerError(error, QStringLiteral("no se pudieron escribir las páginas"));
+        return false;
+    }
+    return true;
+}
+
+bool guardarPdf(const EditorTexto &editor, const QString &fichero, QString *error)
+{
+    QSaveFile salida(fichero);
+    if (!salida.open(QIODevice::WriteOnly)) {
+        ponerError(error, salida.errorString());
+        return false;
+    }
+    if (!escribirPdf(editor, salida, error)) {
+        salida.cancelWriting();
+        return false;
+    }
+    return confirmar(salida, error);
+}
+
+QString htmlAutonomo(const EditorTexto &editor)
+{
+    const QTextDocument *original = editor.documento();
+    std::unique_ptr<QTextDocument> copia(original->clone());
+    struct Trozo
+    {
+        int inicio;
+        int longitud;
+        QTextImageFormat formato;
+    };
+    QList<Trozo> trozos;
+    QHash<QString, QString> direcciones;
+    for (QTextBlock b = copia->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.isValid() || !f.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat formato = f.charFormat().toImageFormat();
+            const QString nombre = formato.name();
+            auto hit = direcciones.constFind(nombre);
+            if (hit == direcciones.constEnd()) {
+                const QVariant v = original->resource(QTextDocument::ImageResource, QUrl(nombre));
+                const QImage imagen = v.userType() == QMetaType::QImage ? v.value<QImage>() : QImage();
+                hit = direcciones.insert(nombre, imagen.isNull() ? QString() : direccionDatos(imagen));
+            }
+            if (hit.value().isEmpty())
+                continue;
+            formato.setName(hit.value());
+            trozos.append({ f.position(), f.length(), formato });
+        }
+    }
+    for (const Trozo &t : std::as_const(trozos)) {
+        QTextCursor c(copia.get());
+        c.setPosition(t.inicio);
+        c.setPosition(t.inicio + t.longitud, QTextCursor::KeepAnchor);
+        c.setCharFormat(t.formato);
+    }
+    return copia->toHtml();
+}
+
+bool guardarBytes(const QString &fichero, const QByteArray &datos, QString *error)
+{
+    QSaveFile salida(fichero);
+    if (!salida.open(QIODevice::WriteOnly)) {
+        ponerError(error, salida.errorString());
+        return false;
+    }
+    if (salida.write(datos) != datos.size()) {
+        ponerError(error, salida.errorString());
+        salida.cancelWriting();
+        return false;
+    }
+    return confirmar(salida, error);
+}
+
+bool guardarHtml(const EditorTexto &editor, const QString &fichero, QString *error)
+{
+    return guardarBytes(fichero, htmlAutonomo(editor).toUtf8(), error);
+}
+
+bool guardarTexto(const EditorTexto &editor, const QString &fichero, QString *error)
+{
+    return guardarBytes(fichero, editor.texto().toUtf8(), error);
+}
+
+namespace {
+
+void avisoEscritura(common::MessageService &mensajes, const QString &fichero)
+{
+    common::MessageRequest r;
+    r.text = QStringLiteral("No se puede guardar el fichero temporal '") + fichero
+        + QStringLiteral("'. Alguna aplicación puede estar usándolo");
+    mensajes.message(r);
+}
+
+void aviso(common::MessageService &mensajes, common::MessageIcon icono, const QString &texto)
+{
+    common::MessageRequest r;
+    r.icon = icono;
+    r.text = texto;
+    mensajes.message(r);
+}
+
+bool convertir(const EditorTexto &editor, const QString &fichero, FormatoGuardado formato,
+               common::MessageService &mensajes, const OpcionesConversor &opciones)
+{
+    const QString nombre = formato == FormatoGuardado::Rtf ? QStringLiteral("RTF") : QStringLiteral("DOC");
+    ConversorDocumentos conversor(opciones.programa,
+                                  opciones.carpeta.isEmpty() ? ConversorDocumentos::carpetaPorDefecto()
+                                                             : opciones.carpeta);
+    conversor.setLimiteMs(opciones.limiteMs);
+    conversor.setProcesarEventos(opciones.procesarEventos);
+    const auto resultado
+        = conversor.convertir(odfPlano(editor, atributosPagina(editor)), nombre.toLower(), fichero);
+    const QString fallo
+        = QStringLiteral("No se ha podido convertir el informe a formato ") + nombre + QStringLiteral(": ");
+    switch (resultado) {
+    case ConversorDocumentos::Resultado::Hecho:
+        return true;
+    case ConversorDocumentos::Resultado::FaltaConversor:
+        aviso(mensajes, common::MessageIcon::Exclamation,
+              QStringLiteral("No se puede guardar el informe en formato ") + nombre
+                  + QStringLiteral(": falta el conversor de documentos (LibreOffice). Puede guardarlo en "
+                                   "formato PDF, HTML o texto."));
+        return false;
+    case ConversorDocumentos::Resultado::Ocupado:
+        aviso(mensajes, common::MessageIcon::Information,
+              QStringLiteral("Espere a que termine la operación en curso con el informe."));
+        return false;
+    case ConversorDocumentos::Resultado::TiempoAgotado:
+        aviso(mensajes, common::MessageIcon::Exclamation,
+              fallo + QStringLiteral("el conversor no terminó en ")
+                  + QString::number(opciones.limiteMs / 1000) + QStringLiteral(" segundos"));
+        return false;
+    case ConversorDocumentos::Resultado::Codigo:
+        aviso(mensajes, common::MessageIcon::Exclamation,
+              fallo + QStringLiteral("el conversor terminó con el código ")
+                  + QString::number(conversor.codigoSalida()));
+        return false;
+    case ConversorDocumentos::Resultado::SinFichero:
+        aviso(mensajes, common::MessageIcon::Exclamation,
+              fallo + QStringLiteral("el conversor no escribió el fichero"));
+        return false;
+    case ConversorDocumentos::Resultado::ErrorCopia:
+        break;
+    }
+    avisoEscritura(mensajes, fichero);
+    return false;
+}
+
+} // namespace
+
+bool guardarInforme(const EditorTexto &editor, QString &fichero, common::MessageService &mensajes,
+                    const OpcionesConversor &opciones)
+{
+    fichero = fichero.trimmed();
+    const FormatoGuardado formato = formatoDeNombre(fichero);
+    if (formato == FormatoGuardado::Rtf || formato == FormatoGuardado::Doc)
+        return convertir(editor, fichero, formato, mensajes, opciones);
+    bool ok = false;
+    if (!fichero.isEmpty()) {
+        switch (formato) {
+        case FormatoGuardado::Pdf:
+            ok = guardarPdf(editor, fichero);
+            break;
+        case FormatoGuardado::Texto:
+            ok = guardarTexto(editor, fichero);
+            break;
+        default:
+            ok = guardarHtml(editor, fichero);
+            break;
+        }
+    }
+    if (!ok)
+        avisoEscritura(mensajes, fichero);
+    return ok;
+}
+
+} // namespace report

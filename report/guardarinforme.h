@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+class QIODevice;
+
+namespace common {
+class MessageService;
+} // namespace common
+
+namespace report {
+
+class EditorTexto;
+
+// The formats a report is saved in, with the codes the save command hands on.
+enum class FormatoGuardado {
+    Editor = 0, // no known extension: the editor's own format (Qt HTML)
+    Texto = 1,
+    Html = 4,
+    Rtf = 5,
+    Doc = 9,
+    Pdf = 12,
+};
+
+// The format of a file name (trimmed) by its last three characters in capitals;
+// a name ending in "HTML" counts as HTML.
+FormatoGuardado formatoDeNombre(const QString &nombre);
+
+// The writers below paint or write the whole document. Each one writes to a
+// device, or to a file through a temporary file beside it that replaces the
+// file only once complete, so that a failure leaves an earlier file as it was.
+// They answer false with the reason in error.
+
+// The editor's pages through the page renderer, each in its own size and
+// orientation.
+bool escribirPdf(const EditorTexto &editor, QIODevice &destino, QString *error = nullptr);
+bool guardarPdf(const EditorTexto &editor, const QString &fichero, QString *error = nullptr);
+
+// Qt HTML whose pictures are data:image/png;base64 addresses, so that the file
+// shows them wherever it goes.
+QString htmlAutonomo(const EditorTexto &editor);
+bool guardarHtml(const EditorTexto &editor, const QString &fichero, QString *error = nullptr);
+
+// The plain text in UTF-8.
+bool guardarTexto(const EditorTexto &editor, const QString &fichero, QString *error = nullptr);
+
+// Writes datos to fichero through a temporary file beside it.
+bool guardarBytes(const QString &fichero, const QByteArray &datos, QString *error = nullptr);
+
+// How RTF and DOC are converted.
+struct OpcionesConversor
+{
+    QString programa; // the `conversor` setting; empty: soffice on PATH
+    QString carpeta; // empty: ConversorDocumentos::carpetaPorDefecto()
+    int limiteMs = 120000;
+    bool procesarEventos = false; // pending events run during a conversion
+};
+
+// Saves the document to fichero (trimmed in place) in the format of its name:
+// RTF and DOC through the converter from the flat ODF, HTML (and any other
+// name) as Qt HTML with embedded pictures, TXT as UTF-8, PDF through the page
+// renderer. Every failure is told through mensajes; false then, and an
+// earlier file of that name is left as it was.
+bool guardarInforme(const EditorTexto &editor, QString &fichero, common::MessageService &mensajes,
+                    const OpcionesConversor &opciones = {});
+
+} // namespace report

@@ -1,0 +1,635 @@
+#include "report/odfplano.h"
+
+#include "report/editortexto.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImage>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <functional>
+
+namespace report {
+
+namespace {
+
+// Layout units are pixels at 96 dpi.
+constexpr double PuntosPorPixel = 0.75;
+
+const QString NsOffice = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
+const QString MasterVertical = QStringLiteral("Vertical");
+const QString MasterHorizontal = QStringLiteral("Horizontal");
+
+QString pt(double puntos)
+{
+    return QString::number(puntos, 'f', 2) + QStringLiteral("pt");
+}
+
+QString ptDeTwips(double twips)
+{
+    return pt(twips / 20.0);
+}
+
+QString color(const QBrush &brush)
+{
+    return brush.color().name(QColor::HexRgb);
+}
+
+// Text as ODF wants it: runs of blanks, tabs and line breaks as elements,
+// characters XML cannot carry dropped.
+void escribirTexto(QXmlStreamWriter &w, const QString &texto)
+{
+    QString pendiente;
+    auto volcar = [&] {
+        if (!pendiente.isEmpty())
+            w.writeCharacters(pendiente);
+        pendiente.clear();
+    };
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c == u' ') {
+            qsizetype n = 1;
+            while (i + n < texto.size() && texto.at(i + n) == u' ')
+                ++n;
+            pendiente += u' ';
+            if (n > 1) {
+                volcar();
+                w.writeEmptyElement(QStringLiteral("text:s"));
+                w.writeAttribute(QStringLiteral("text:c"), QString::number(n - 1));
+            }
+            i += n - 1;
+        } else if (c == u'\t') {
+            volcar();
+            w.writeEmptyElement(QStringLiteral("text:tab"));
+        } else if (c == QChar::LineSeparator || c == u'\n') {
+            volcar();
+            w.writeEmptyElement(QStringLiteral("text:line-break"));
+        } else if (c == QChar::ObjectReplacementCharacter || c == QChar::ParagraphSeparator
+                   || (c.unicode() < 0x20) || c == u'\xfffe' || c == u'\xffff') {
+            // nothing: pictures and paragraph ends are written elsewhere
+        } else {
+            pendiente += c;
+        }
+    }
+    volcar();
+}
+
+class EscritorOdf
+{
+public:
+    EscritorOdf(const EditorTexto &editor, const AtributosPagina &pagina)
+        : m_doc(*editor.documento())
+        , m_pagina(pagina)
+    {
+        for (const SeccionTexto &s : editor.secciones())
+            m_inicioSeccion.insert(s.inicio, s.orientacion() == 1 ? MasterHorizontal : MasterVertical);
+        m_anchoTexto = (pagina.ancho - pagina.izquierdo - pagina.derecho) / 20.0;
+    }
+
+    QByteArray escribir()
+    {
+        // First pass names the styles the body uses; the second writes them
+        // ahead of the body.
+        {
+            QByteArray descarte;
+            QBuffer b(&descarte);
+            b.open(QIODevice::WriteOnly);
+            QXmlStreamWriter w(&b);
+            cuerpo(w);
+        }
+        QByteArray out;
+        QXmlStreamWriter w(&out);
+        w.writeStartDocument();
+        w.writeStartElement(QStringLiteral("office:document"));
+        const std::pair<const char *, const char *> espacios[] = {
+            { "office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0" },
+            { "style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0" },
+            { "text", "urn:oasis:names:tc:opendocument:xmlns:text:1.0" },
+            { "table", "urn:oasis:names:tc:opendocument:xmlns:table:1.0" },
+            { "draw", "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" },
+            { "fo", "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" },
+            { "svg", "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" },
+            { "xlink", "http://www.w3.org/1999/xlink" },
+        };
+        for (const auto &[prefijo, uri] : espacios)
+            w.writeAttribute(QStringLiteral("xmlns:") + QLatin1String(prefijo), QLatin1String(uri));
+        w.writeAttribute(QStringLiteral("office:version"), QStringLiteral("1.2"));
+        w.writeAttribute(QStringLiteral("office:mimetype"),
+                         QStringLiteral("application/vnd.oasis.opendocument.text"));
+        estilosPorDefecto(w);
+        estilosAutomaticos(w);
+        paginasMaestras(w);
+        cuerpo(w);
+        w.writeEndElement();
+        w.writeEndDocument();
+        return out;
+    }
+
+private:
+    void estilosPorDefecto(QXmlStreamWriter &w)
+    {
+        const QFont f = m_doc.defaultFont();
+        w.writeStartElement(QStringLiteral("office:styles"));
+        w.writeStartElement(QStringLiteral("style:default-style"));
+        w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("paragraph"));
+        w.writeEmptyElement(QStringLiteral("style:text-properties"));
+        if (!f.family().isEmpty())
+            w.writeAttribute(QStringLiteral("fo:font-family"), f.family());
+        if (f.pointSizeF() > 0)
+            w.writeAttribute(QStringLiteral("fo:font-size"), pt(f.pointSizeF()));
+        w.writeEndElement();
+        w.writeEndElement();
+    }
+
+    void disposicion(QXmlStreamWriter &w, const QString &nombre, double ancho, double alto, bool apaisada)
+    {
+        w.writeStartElement(QStringLiteral("style:page-layout"));
+        w.writeAttribute(QStringLiteral("style:name"), nombre);
+        w.writeEmptyElement(QStringLiteral("style:page-layout-properties"));
+        w.writeAttribute(QStringLiteral("fo:page-width"), ptDeTwips(ancho));
+        w.writeAttribute(QStringLiteral("fo:page-height"), ptDeTwips(alto));
+        w.writeAttribute(QStringLiteral("style:print-orientation"),
+                         apaisada ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+        w.writeAttribute(QStringLiteral("fo:margin-left"), ptDeTwips(m_pagina.izquierdo));
+        w.writeAttribute(QStringLiteral("fo:margin-top"), ptDeTwips(m_pagina.superior));
+        w.writeAttribute(QStringLiteral("fo:margin-right"), ptDeTwips(m_pagina.derecho));
+        w.writeAttribute(QStringLiteral("fo:margin-bottom"), ptDeTwips(m_pagina.inferior));
+        w.writeEndElement();
+    }
+
+    void estilosAutomaticos(QXmlStreamWriter &w)
+    {
+        w.writeStartElement(QStringLiteral("office:automatic-styles"));
+        disposicion(w, QStringLiteral("pmV"), m_pagina.ancho, m_pagina.alto, false);
+        disposicion(w, QStringLiteral("pmH"), m_pagina.alto, m_pagina.ancho, true);
+        for (const auto &[nombre, xml] : std::as_const(m_estilos)) {
+            Q_UNUSED(nombre);
+            xml(w);
+        }
+        w.writeEndElement();
+    }
+
+    void paginasMaestras(QXmlStreamWriter &w)
+    {
+        w.writeStartElement(QStringLiteral("office:master-styles"));
+        w.writeEmptyElement(QStringLiteral("style:master-page"));
+        w.writeAttribute(QStringLiteral("style:name"), MasterVertical);
+        w.writeAttribute(QStringLiteral("style:page-layout-name"), QStringLiteral("pmV"));
+        w.writeEmptyElement(QStringLiteral("style:master-page"));
+        w.writeAttribute(QStringLiteral("style:name"), MasterHorizontal);
+        w.writeAttribute(QStringLiteral("style:page-layout-name"), QStringLiteral("pmH"));
+        w.writeEndElement();
+    }
+
+    void cuerpo(QXmlStreamWriter &w)
+    {
+        m_listaAbierta = nullptr;
+        w.writeStartElement(QStringLiteral("office:body"));
+        w.writeStartElement(QStringLiteral("office:text"));
+        marco(w, m_doc.rootFrame(), true);
+        w.writeEndElement();
+        w.writeEndElement();
+    }
+
+    // Blocks and tables of a frame, in order.
+    void marco(QXmlStreamWriter &w, QTextFrame *f, bool raiz)
+    {
+        for (auto it = f->begin(); !it.atEnd(); ++it) {
+            if (QTextFrame *hijo = it.currentFrame()) {
+                cerrarLista(w);
+                if (auto *t = qobject_cast<QTextTable *>(hijo))
+                    tabla(w, t);
+                else
+                    marco(w, hijo, false);
+            } else if (it.currentBlock().isValid()) {
+                bloque(w, it.currentBlock(), raiz);
+            }
+        }
+        cerrarLista(w);
+    }
+
+    void cerrarLista(QXmlStreamWriter &w)
+    {
+        if (!m_listaAbierta)
+            return;
+        w.writeEndElement(); // text:list
+        m_listaAbierta = nullptr;
+    }
+
+    void bloque(QXmlStreamWriter &w, const QTextBlock &b, bool raiz)
+    {
+        QTextList *lista = b.textList();
+        if (lista != m_listaAbierta) {
+            cerrarLista(w);
+            if (lista) {
+                w.writeStartElement(QStringLiteral("text:list"));
+                w.writeAttribute(QStringLiteral("text:style-name"), estiloLista(lista->format()));
+                m_listaAbierta = lista;
+            }
+        }
+        if (lista)
+            w.writeStartElement(QStringLiteral("text:list-item"));
+        const QString master = raiz ? masterDe(b) : QString();
+        w.writeStartElement(QStringLiteral("text:p"));
+        w.writeAttribute(QStringLiteral("text:style-name"), estiloParrafo(b.blockFormat(), master));
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid())
+                continue;
+            const QTextCharFormat cf = frag.charFormat();
+            if (cf.isImageFormat()) {
+                for (int i = 0; i < frag.length(); ++i)
+                    imagen(w, cf.toImageFormat());
+                continue;
+            }
+            const QString estilo = estiloTexto(cf);
+            if (!estilo.isEmpty()) {
+                w.writeStartElement(QStringLiteral("text:span"));
+                w.writeAttribute(QStringLiteral("text:style-name"), estilo);
+            }
+            escribirTexto(w, frag.text());
+            if (!estilo.isEmpty())
+                w.writeEndElement();
+        }
+        w.writeEndElement(); // text:p
+        if (lista)
+            w.writeEndElement(); // text:list-item
+    }
+
+    QString masterDe(const QTextBlock &b) const
+    {
+        if (b.position() == 0)
+            return m_inicioSeccion.value(0, MasterVertical);
+        return m_inicioSeccion.value(b.position());
+    }
+
+    void imagen(QXmlStreamWriter &w, const QTextImageFormat &f)
+    {
+        const QVariant v = m_doc.resource(QTextDocument::ImageResource, QUrl(f.name()));
+        const QImage img = v.userType() == QMetaType::QImage ? v.value<QImage>() : QImage();
+        if (img.isNull())
+            return;
+        const double ancho = (f.width() > 0 ? f.width() : img.width()) * PuntosPorPixel;
+        const double alto = (f.height() > 0 ? f.height() : img.height()) * PuntosPorPixel;
+        QByteArray png;
+        {
+            QBuffer b(&png);
+            b.open(QIODevice::WriteOnly);
+            img.save(&b, "PNG");
+        }
+        w.writeStartElement(QStringLiteral("draw:frame"));
+        w.writeAttribute(QStringLiteral("draw:style-name"), estiloImagen());
+        w.writeAttribute(QStringLiteral("draw:name"), QStringLiteral("Imagen%1").arg(++m_imagenes));
+        w.writeAttribute(QStringLiteral("text:anchor-type"), QStringLiteral("as-char"));
+        w.writeAttribute(QStringLiteral("svg:width"), pt(ancho));
+        w.writeAttribute(QStringLiteral("svg:height"), pt(alto));
+        w.writeStartElement(QStringLiteral("draw:image"));
+        w.writeTextElement(QStringLiteral("office:binary-data"), QString::fromLatin1(png.toBase64()));
+        w.writeEndElement();
+        w.writeEndElement();
+    }
+
+    void tabla(QXmlStreamWriter &w, QTextTable *t)
+    {
+        const QTextTableFormat tf = t->format();
+        const int columnas = t->columns();
+        QList<double> anchos(columnas, 0);
+        const QList<QTextLength> restricciones = tf.columnWidthConstraints();
+        double total = m_anchoTexto;
+        if (tf.width().type() == QTextLength::FixedLength)
+            total = tf.width().rawValue() * PuntosPorPixel;
+        else if (tf.width().type() == QTextLength::PercentageLength)
+            total = m_anchoTexto * tf.width().rawValue() / 100.0;
+        double fijo = 0;
+        int libres = 0;
+        for (int c = 0; c < columnas; ++c) {
+            const QTextLength l = c < restricciones.size() ? restricciones.at(c) : QTextLength();
+            if (l.type() == QTextLength::FixedLength)
+                anchos[c] = l.rawValue() * PuntosPorPixel;
+            else if (l.type() == QTextLength::PercentageLength)
+                anchos[c] = total * l.rawValue() / 100.0;
+            else
+                ++libres;
+            fijo += anchos[c];
+        }
+        for (int c = 0; c < columnas; ++c) {
+            if (anchos[c] <= 0)
+                anchos[c] = libres ? std::max(total - fijo, 18.0 * libres) / libres : 18.0;
+        }
+        double suma = 0;
+        for (double a : std::as_const(anchos))
+            suma += a;
+
+        w.writeStartElement(QStringLiteral("table:table"));
+        w.writeAttribute(QStringLiteral("table:name"), QStringLiteral("Tabla%1").arg(++m_tablas));
+        w.writeAttribute(QStringLiteral("table:style-name"), estiloTabla(suma, tf.alignment()));
+        for (int c = 0; c < columnas; ++c) {
+            w.writeEmptyElement(QStringLiteral("table:table-column"));
+            w.writeAttribute(QStringLiteral("table:style-name"), estiloColumna(anchos.at(c)));
+        }
+        const QString celdaEstilo = estiloCelda(tf.border() > 0 ? tf.border() * PuntosPorPixel : 0,
+                                                tf.cellPadding() * PuntosPorPixel);
+        for (int r = 0; r < t->rows(); ++r) {
+            w.writeStartElement(QStringLiteral("table:table-row"));
+            for (int c = 0; c < columnas; ++c) {
+                const QTextTableCell celda = t->cellAt(r, c);
+                if (celda.row() != r || celda.column() != c) {
+                    w.writeEmptyElement(QStringLiteral("table:covered-table-cell"));
+                    continue;
+                }
+                w.writeStartElement(QStringLiteral("table:table-cell"));
+                w.writeAttribute(QStringLiteral("table:style-name"), celdaEstilo);
+                w.writeAttribute(QStringLiteral("office:value-type"), QStringLiteral("string"));
+                if (celda.columnSpan() > 1)
+                    w.writeAttribute(QStringLiteral("table:number-columns-spanned"),
+                                     QString::number(celda.columnSpan()));
+                if (celda.rowSpan() > 1)
+                    w.writeAttribute(QStringLiteral("table:number-rows-spanned"),
+                                     QString::number(celda.rowSpan()));
+                for (auto it = celda.begin(); !it.atEnd(); ++it) {
+                    if (QTextFrame *hijo = it.currentFrame()) {
+                        cerrarLista(w);
+                        if (auto *anidada = qobject_cast<QTextTable *>(hijo))
+                            tabla(w, anidada);
+                        else
+                            marco(w, hijo, false);
+                    } else if (it.currentBlock().isValid()) {
+                        bloque(w, it.currentBlock(), false);
+                    }
+                }
+                cerrarLista(w);
+                w.writeEndElement(); // table:table-cell
+            }
+            w.writeEndElement(); // table:table-row
+        }
+        w.writeEndElement(); // table:table
+    }
+
+    // --- automatic styles, named by their contents so that equal formats share one
+
+    using Escritor = std::function<void(QXmlStreamWriter &)>;
+
+    QString registrar(const QString &clave, const QString &prefijo,
+                      const std::function<Escritor(QString)> &hacer)
+    {
+        auto hit = m_claves.constFind(clave);
+        if (hit != m_claves.constEnd())
+            return hit.value();
+        const QString nombre = prefijo + QString::number(++m_contador);
+        m_claves.insert(clave, nombre);
+        m_estilos.append({ nombre, hacer(nombre) });
+        return nombre;
+    }
+
+    static QString alineacion(Qt::Alignment a)
+    {
+        if (a & Qt::AlignHCenter)
+            return QStringLiteral("center");
+        if (a & Qt::AlignRight)
+            return QStringLiteral("end");
+        if (a & Qt::AlignJustify)
+            return QStringLiteral("justify");
+        return QStringLiteral("start");
+    }
+
+    QString estiloParrafo(const QTextBlockFormat &f, const QString &master)
+    {
+        const bool salto = f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+        const QString clave = QStringLiteral("P|%1|%2|%3|%4|%5|%6|%7|%8")
+                                  .arg(master, alineacion(f.alignment()))
+                                  .arg(f.leftMargin())
+                                  .arg(f.rightMargin())
+                                  .arg(f.textIndent())
+                                  .arg(f.topMargin())
+                                  .arg(f.bottomMargin())
+                                  .arg(salto ? 1 : 0);
+        return registrar(clave, QStringLiteral("P"), [=](const QString &nombre) -> Escritor {
+            return [=](QXmlStreamWriter &w) {
+                w.writeStartElement(QStringLiteral("style:style"));
+                w.writeAttribute(QStringLiteral("style:name"), nombre);
+                w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("paragraph"));
+                if (!master.isEmpty())
+                    w.writeAttribute(QStringLiteral("style:master-page-name"), master);
+                w.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
+                w.writeAttribute(QStringLiteral("fo:text-align"), alineacion(f.alignment()));
+                w.writeAttribute(QStringLiteral("fo:margin-left"), pt(f.leftMargin() * PuntosPorPixel));
+                w.writeAttribute(QStringLiteral("fo:margin-right"), pt(f.rightMargin() * PuntosPorPixel));
+                w.writeAttribute(QStringLiteral("fo:text-indent"), pt(f.textIndent() * PuntosPorPixel));
+                w.writeAttribute(QStringLiteral("fo:margin-top"), pt(f.topMargin() * PuntosPorPixel));
+                w.writeAttribute(QStringLiteral("fo:margin-bottom"), pt(f.bottomMargin() * PuntosPorPixel));
+                if (salto && master.isEmpty())
+                    w.writeAttribute(QStringLiteral("fo:break-before"), QStringLiteral("page"));
+                w.writeEndElement();
+            };
+        });
+    }
+
+    // Empty when the fragment carries nothing beyond the defaults.
+    QString estiloTexto(const QTextCharFormat &f)
+    {
+        QList<std::pair<QString, QString>> atributos;
+        const QStringList familias = f.fontFamilies().toStringList();
+        if (!familias.isEmpty() && !familias.first().isEmpty())
+            atributos.append({ QStringLiteral("fo:font-family"), familias.first() });
+        if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
+            atributos.append({ QStringLiteral("fo:font-size"), pt(f.fontPointSize()) });
+        if (f.hasProperty(QTextFormat::FontWeight) && f.fontWeight() >= QFont::DemiBold)
+            atributos.append({ QStringLiteral("fo:font-weight"), QStringLiteral("bold") });
+        if (f.fontItalic())
+            atributos.append({ QStringLiteral("fo:font-style"), QStringLiteral("italic") });
+        if (f.fontUnderline()) {
+            atributos.append({ QStringLiteral("style:text-underline-style"), QStringLiteral("solid") });
+            atributos.append({ QStringLiteral("style:text-underline-width"), QStringLiteral("auto") });
+            atributos.append({ QStringLiteral("style:text-underline-color"), QStringLiteral("font-color") });
+        }
+        if (f.fontStrikeOut())
+            atributos.append({ QStringLiteral("style:text-line-through-style"), QStringLiteral("solid") });
+        if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+            atributos.append({ QStringLiteral("fo:color"), color(f.foreground()) });
+        if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+            atributos.append({ QStringLiteral("fo:background-color"), color(f.background()) });
+        if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+            atributos.append({ QStringLiteral("style:text-position"), QStringLiteral("sub 58%") });
+        else if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+            atributos.append({ QStringLiteral("style:text-position"), QStringLiteral("super 58%") });
+        else if (f.hasProperty(QTextFormat::TextBaselineOffset) && f.baselineOffset() != 0)
+            atributos.append({ QStringLiteral("style:text-position"),
+                               QStringLiteral("%1% 100%").arg(f.baselineOffset()) });
+        if (atributos.isEmpty())
+            return {};
+        QString clave = QStringLiteral("T");
+        for (const auto &[k, v] : std::as_const(atributos))
+            clave += u'|' + k + u'=' + v;
+        return registrar(clave, QStringLiteral("T"), [=](const QString &nombre) -> Escritor {
+            return [=](QXmlStreamWriter &w) {
+                w.writeStartElement(QStringLiteral("style:style"));
+                w.writeAttribute(QStringLiteral("style:name"), nombre);
+                w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("text"));
+                w.writeEmptyElement(QStringLiteral("style:text-properties"));
+                for (const auto &[k, v] : atributos)
+                    w.writeAttribute(k, v);
+                w.writeEndElement();
+            };
+        });
+    }
+
+    QString estiloLista(const QTextListFormat &f)
+    {
+        const QTextListFormat::Style estilo = f.style();
+        const bool numerada = estilo == QTextListFormat::ListDecimal
+            || estilo == QTextListFormat::ListLowerAlpha || estilo == QTextListFormat::ListUpperAlpha
+            || estilo == QTextListFormat::ListLowerRoman || estilo == QTextListFormat::ListUpperRoman;
+        QString formato = QStringLiteral("1");
+        if (estilo == QTextListFormat::ListLowerAlpha)
+            formato = QStringLiteral("a");
+        else if (estilo == QTextListFormat::ListUpperAlpha)
+            formato = QStringLiteral("A");
+        else if (estilo == QTextListFormat::ListLowerRoman)
+            formato = QStringLiteral("i");
+        else if (estilo == QTextListFormat::ListUpperRoman)
+            formato = QStringLiteral("I");
+        QString vineta = QStringLiteral("•");
+        if (estilo == QTextListFormat::ListCircle)
+            vineta = QStringLiteral("◦");
+        else if (estilo == QTextListFormat::ListSquare)
+            vineta = QStringLiteral("▪");
+        const double sangria = std::max(1, f.indent()) * m_doc.indentWidth() * PuntosPorPixel;
+        const QString clave
+            = QStringLiteral("L|%1|%2|%3").arg(numerada ? formato : vineta).arg(numerada).arg(sangria);
+        return registrar(clave, QStringLiteral("L"), [=](const QString &nombre) -> Escritor {
+            return [=](QXmlStreamWriter &w) {
+                w.writeStartElement(QStringLiteral("text:list-style"));
+                w.writeAttribute(QStringLiteral("style:name"), nombre);
+                w.writeStartElement(numerada ? QStringLiteral("text:list-level-style-number")
+                                             : QStringLiteral("text:list-level-style-bullet"));
+                w.writeAttribute(QStringLiteral("text:level"), QStringLiteral("1"));
+                if (numerada) {
+                    w.writeAttribute(QStringLiteral("style:num-format"), formato);
+                    w.writeAttribute(QStringLiteral("style:num-suffix"), QStringLiteral("."));
+                } else {
+                    w.writeAttribute(QStringLiteral("text:bullet-char"), vineta);
+                }
+                w.writeStartElement(QStringLiteral("style:list-level-properties"));
+                w.writeAttribute(QStringLiteral("text:list-level-position-and-space-mode"),
+                                 QStringLiteral("label-alignment"));
+                w.writeEmptyElement(QStringLiteral("style:list-level-label-alignment"));
+                w.writeAttribute(QStringLiteral("text:label-followed-by"), QStringLiteral("listtab"));
+                w.writeAttribute(QStringLiteral("text:list-tab-stop-position"), pt(sangria));
+                w.writeAttribute(QStringLiteral("fo:text-indent"), pt(-sangria / 2));
+                w.writeAttribute(QStringLiteral("fo:margin-left"), pt(sangria));
+                w.writeEndElement();
+                w.writeEndElement();
+                w.writeEndElement();
+            };
+        });
+    }
+
+    QString estiloImagen()
+    {
+        return registrar(QStringLiteral("G"), QStringLiteral("fr"), [](const QString &nombre) -> Escritor {
+            return [=](QXmlStreamWriter &w) {
+                w.writeStartElement(QStringLiteral("style:style"));
+                w.writeAttribute(QStringLiteral("style:name"), nombre);
+                w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("graphic"));
+                w.writeEmptyElement(QStringLiteral("style:graphic-properties"));
+                w.writeAttribute(QStringLiteral("style:vertical-pos"), QStringLiteral("top"));
+                w.writeAttribute(QStringLiteral("style:vertical-rel"), QStringLiteral("baseline"));
+                w.writeEndElement();
+            };
+        });
+    }
+
+    QString estiloTabla(double ancho, Qt::Alignment a)
+    {
+        const QString alin = (a & Qt::AlignHCenter) ? QStringLiteral("center")
+            : (a & Qt::AlignRight)                  ? QStringLiteral("right")
+                                                    : QStringLiteral("left");
+        return registrar(QStringLiteral("Tb|%1|%2").arg(ancho).arg(alin), QStringLiteral("Tb"),
+                         [=](const QString &nombre) -> Escritor {
+                             return [=](QXmlStreamWriter &w) {
+                                 w.writeStartElement(QStringLiteral("style:style"));
+                                 w.writeAttribute(QStringLiteral("style:name"), nombre);
+                                 w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("table"));
+                                 w.writeEmptyElement(QStringLiteral("style:table-properties"));
+                                 w.writeAttribute(QStringLiteral("style:width"), pt(ancho));
+                                 w.writeAttribute(QStringLiteral("table:align"), alin);
+                                 w.writeEndElement();
+                             };
+                         });
+    }
+
+    QString estiloColumna(double ancho)
+    {
+        return registrar(
+            QStringLiteral("C|%1").arg(ancho), QStringLiteral("Col"), [=](const QString &nombre) -> Escritor {
+                return [=](QXmlStreamWriter &w) {
+                    w.writeStartElement(QStringLiteral("style:style"));
+                    w.writeAttribute(QStringLiteral("style:name"), nombre);
+                    w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("table-column"));
+                    w.writeEmptyElement(QStringLiteral("style:table-column-properties"));
+                    w.writeAttribute(QStringLiteral("style:column-width"), pt(ancho));
+                    w.writeEndElement();
+                };
+            });
+    }
+
+    QString estiloCelda(double borde, double relleno)
+    {
+        return registrar(QStringLiteral("Ce|%1|%2").arg(borde).arg(relleno), QStringLiteral("Ce"),
+                         [=](const QString &nombre) -> Escritor {
+                             return [=](QXmlStreamWriter &w) {
+                                 w.writeStartElement(QStringLiteral("style:style"));
+                                 w.writeAttribute(QStringLiteral("style:name"), nombre);
+                                 w.writeAttribute(QStringLiteral("style:family"),
+                                                  QStringLiteral("table-cell"));
+                                 w.writeEmptyElement(QStringLiteral("style:table-cell-properties"));
+                                 w.writeAttribute(QStringLiteral("fo:padding"), pt(relleno));
+                                 w.writeAttribute(QStringLiteral("fo:border"),
+                                                  borde > 0 ? pt(borde) + QStringLiteral(" solid #000000")
+                                                            : QStringLiteral("none"));
+                                 w.writeEndElement();
+                             };
+                         });
+    }
+
+    const QTextDocument &m_doc;
+    AtributosPagina m_pagina;
+    QHash<int, QString> m_inicioSeccion;
+    double m_anchoTexto = 0;
+    QTextList *m_listaAbierta = nullptr;
+    int m_imagenes = 0;
+    int m_tablas = 0;
+    int m_contador = 0;
+    QHash<QString, QString> m_claves;
+    QList<std::pair<QString, Escritor>> m_estilos;
+};
+
+} // namespace
+
+AtributosPagina atributosPagina(const EditorTexto &editor)
+{
+    const int a = editor.PageWidth();
+    const int b = editor.PageHeight();
+    AtributosPagina p;
+    p.ancho = std::min(a, b);
+    p.alto = std::max(a, b) - 567;
+    p.izquierdo = editor.PageMarginL();
+    p.superior = editor.PageMarginT();
+    p.derecho = editor.PageMarginR();
+    p.inferior = editor.PageMarginB();
+    return p;
+}
+
+QByteArray odfPlano(const EditorTexto &editor, const AtributosPagina &pagina)
+{
+    return EscritorOdf(editor, pagina).escribir();
+}
+
+} // namespace report

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace report {
+
+class EditorTexto;
+
+// The six page attributes written into a saved file, in twips: the page of
+// the caret's section taken upright (the shorter side as width, the longer
+// less 567 as height) and the editor's four margins.
+struct AtributosPagina
+{
+    int ancho = 0;
+    int alto = 0;
+    double izquierdo = 0;
+    double superior = 0;
+    double derecho = 0;
+    double inferior = 0;
+};
+
+AtributosPagina atributosPagina(const EditorTexto &editor);
+
+// The document as a flat OpenDocument text (.fodt, one XML file): paragraphs,
+// character formats, lists, tables, page breaks and pictures (PNG, base64).
+// Two master pages, "Vertical" (ancho x alto) and "Horizontal" (the same pair
+// swapped), both with the four margins; each section's first paragraph names
+// the master page of its orientation. Lengths are written in points.
+QByteArray odfPlano(const EditorTexto &editor, const AtributosPagina &pagina);
+
+} // namespace report

@@ -1,0 +1,85 @@
+// Output times of a 100-page report with twenty pictures: the flat ODF, the
+// PDF through the page renderer, and LibreOffice's conversion to RTF.
+// Built, not run by CTest: bench_conversor [converter folder [copy of the flat ODF]]
+
+#include "common/messagerecorder.h"
+#include "report/editortexto.h"
+#include "report/guardarinforme.h"
+#include "report/odfplano.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+void llenar(report::EditorTexto &e)
+{
+    const QString parrafo = QStringLiteral(
+        "El resultado de explotación del ejercicio mejora gracias al crecimiento de las ventas y a la "
+        "contención de los gastos de personal, que crecen menos que la cifra de negocios. ");
+    for (int pagina = 0; pagina < 100; ++pagina) {
+        e.setSelectionStart(e.longitud());
+        QString texto;
+        for (int p = 0; p < 8; ++p)
+            texto += parrafo + parrafo + QLatin1Char('\n');
+        e.insertarTextoPlano(texto);
+        if (pagina % 10 == 0) {
+            e.insertarTabla(4, 3);
+            for (int f = 1; f <= 4; ++f)
+                for (int c = 1; c <= 3; ++c)
+                    e.setTextoCelda(e.numeroTablas(), f, c, QString::number(f * 1000 + c));
+            e.setSelectionStart(e.longitud());
+        }
+        if (pagina % 5 == 0) {
+            QImage foto(240, 140, QImage::Format_RGB32);
+            foto.fill(QColor::fromHsv(pagina * 3, 160, 200));
+            e.insertarImagen(foto, 100, 100);
+        }
+        e.setSelectionStart(e.longitud());
+        e.insertarSaltoPagina();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    report::EditorTexto e;
+    llenar(e);
+    std::printf("pages: %d, pictures: %d\n", e.paginas(), e.numeroImagenes());
+
+    QElapsedTimer t;
+    t.start();
+    const QByteArray fodt = report::odfPlano(e, report::atributosPagina(e));
+    std::printf("flat ODF: %lld ms (%lld KiB)\n", t.elapsed(), static_cast<long long>(fodt.size() / 1024));
+    if (argc > 2)
+        report::guardarBytes(QString::fromLocal8Bit(argv[2]), fodt);
+
+    QByteArray pdf;
+    QBuffer b(&pdf);
+    b.open(QIODevice::WriteOnly);
+    t.restart();
+    const bool pdfOk = report::escribirPdf(e, b);
+    std::printf("PDF: %lld ms (%s, %lld KiB)\n", t.elapsed(), pdfOk ? "ok" : "failed",
+                static_cast<long long>(pdf.size() / 1024));
+
+    QTemporaryDir dir;
+    common::MessageRecorder mensajes;
+    report::OpcionesConversor opciones;
+    opciones.carpeta = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("cache"));
+    for (int vez = 1; vez <= 2; ++vez) {
+        QString fichero = dir.filePath(QStringLiteral("informe.rtf"));
+        t.restart();
+        const bool ok = report::guardarInforme(e, fichero, mensajes, opciones);
+        std::printf("RTF through the converter (run %d%s): %lld ms (%s)\n", vez,
+                    vez == 1 ? ", new profile" : "", t.elapsed(),
+                    ok ? "ok" : qPrintable(mensajes.last().text));
+    }
+    return 0;
+}

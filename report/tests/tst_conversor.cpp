@@ -1,0 +1,143 @@
+// RTF and DOC written by LibreOffice from the flat ODF: the page set-up and
+// the landscape section survive, and the text comes back out.
+#include "charts/tests/support/guimain.h"
+#include "common/messagerecorder.h"
+#include "common/procesos.h"
+#include "report/editortexto.h"
+#include "report/guardarinforme.h"
+#include "report/odfplano.h"
+#include "report/tests/support/informesalida.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest/QtTest>
+
+namespace {
+
+QByteArray leer(const QString &fichero)
+{
+    QFile f(fichero);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The values of an RTF control word, in order of appearance.
+QList<int> valores(const QByteArray &rtf, const char *palabra)
+{
+    QList<int> out;
+    const QRegularExpression re(QStringLiteral("\\\\%1(-?\\d+)").arg(QLatin1String(palabra)));
+    auto it = re.globalMatch(QString::fromLatin1(rtf));
+    while (it.hasNext())
+        out.append(it.next().captured(1).toInt());
+    return out;
+}
+
+bool cerca(int a, double b)
+{
+    return std::abs(a - b) <= 1.0;
+}
+
+// RTF escapes what is not ASCII; the words of plain ASCII come through.
+bool contieneTexto(const QByteArray &rtf, const char *texto)
+{
+    return rtf.contains(texto);
+}
+
+} // namespace
+
+class TestConversor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void rtfConPaginasYSeccionApaisada();
+    void docLegibleConSuTexto();
+
+private:
+    report::OpcionesConversor opciones() const
+    {
+        report::OpcionesConversor o;
+        o.carpeta = m_dir.filePath(QStringLiteral("cache"));
+        return o;
+    }
+    QTemporaryDir m_dir;
+};
+
+void TestConversor::initTestCase()
+{
+    if (common::ToolRun::findProgram(QStringLiteral("soffice")).isEmpty())
+        QSKIP("soffice (libreoffice-writer-nogui) is not installed");
+}
+
+void TestConversor::rtfConPaginasYSeccionApaisada()
+{
+    report::EditorTexto e;
+    testsupport::llenarInformeSalida(e);
+    testsupport::margenesDePrueba(e);
+    const report::AtributosPagina p = report::atributosPagina(e);
+    common::MessageRecorder mensajes;
+    QString fichero = m_dir.filePath(QStringLiteral("a.rtf"));
+    QVERIFY(report::guardarInforme(e, fichero, mensajes, opciones()));
+    QCOMPARE(mensajes.texts(), QStringList());
+    const QByteArray rtf = leer(fichero);
+    QVERIFY(rtf.startsWith("{\\rtf1"));
+    QVERIFY(contieneTexto(rtf, "Resultado destacado"));
+    QVERIFY(contieneTexto(rtf, "Cuadro apaisado del informe"));
+    QVERIFY(contieneTexto(rtf, "Ventas"));
+
+    const auto paperw = valores(rtf, "paperw");
+    const auto paperh = valores(rtf, "paperh");
+    QVERIFY(!paperw.isEmpty() && !paperh.isEmpty());
+    QVERIFY2(cerca(paperw.first(), p.ancho), qPrintable(QString::number(paperw.first())));
+    QVERIFY2(cerca(paperh.first(), p.alto), qPrintable(QString::number(paperh.first())));
+    const std::pair<const char *, double> margenes[] = {
+        { "margl", p.izquierdo }, { "margt", p.superior }, { "margr", p.derecho }, { "margb", p.inferior }
+    };
+    for (const auto &[palabra, twips] : margenes) {
+        const auto v = valores(rtf, palabra);
+        QVERIFY2(!v.isEmpty() && cerca(v.first(), twips), palabra);
+    }
+    // The landscape page style is flagged and has the pair swapped, and the
+    // body's second section uses that size.
+    const qsizetype lnd = rtf.indexOf("\\lndscpsxn");
+    QVERIFY(lnd > 0);
+    const QByteArray estilo = rtf.mid(lnd, rtf.indexOf(';', lnd) - lnd);
+    const QByteArray cuerpo = rtf.mid(rtf.indexOf("\\sect\\sectd"));
+    for (const QByteArray &parte : { estilo, cuerpo }) {
+        const auto pgw = valores(parte, "pgwsxn");
+        const auto pgh = valores(parte, "pghsxn");
+        QVERIFY2(!pgw.isEmpty() && !pgh.isEmpty(), parte.left(200).constData());
+        QVERIFY2(cerca(pgw.first(), p.alto), qPrintable(QString::number(pgw.first())));
+        QVERIFY2(cerca(pgh.first(), p.ancho), qPrintable(QString::number(pgh.first())));
+    }
+}
+
+void TestConversor::docLegibleConSuTexto()
+{
+    report::EditorTexto e;
+    testsupport::llenarInformeSalida(e);
+    common::MessageRecorder mensajes;
+    QString fichero = m_dir.filePath(QStringLiteral("a.doc"));
+    QVERIFY(report::guardarInforme(e, fichero, mensajes, opciones()));
+    QCOMPARE(mensajes.texts(), QStringList());
+    QVERIFY(leer(fichero).startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")));
+
+    const QString perfil = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("perfil-cat"))).toString();
+    common::ToolRun cat(QStringLiteral("soffice"),
+                        { QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                          QStringLiteral("-env:UserInstallation=") + perfil, QStringLiteral("--cat"),
+                          fichero });
+    cat.setTimeLimit(120000);
+    QCOMPARE(cat.run(), common::ToolRun::Outcome::Finished);
+    const QString texto = QString::fromUtf8(cat.output());
+    for (const QString &parte :
+         { QStringLiteral("Análisis económico de la compañía Ñandú"), QStringLiteral("Resultado destacado"),
+           QStringLiteral("Ventas"), QStringLiteral("Cuadro apaisado del informe") })
+        QVERIFY2(texto.contains(parte), qPrintable(texto));
+}
+
+VENNICK_TEST_GUI_MAIN(TestConversor)
+#include "tst_conversor.moc"

@@ -1,0 +1,184 @@
+// The report window's saving and Word output.
+#include "report/widgets/salidainforme.h"
+
+#include "common/definicionesgenerales.h"
+#include "common/elapsedclock.h"
+#include "common/installationsettings.h"
+#include "common/messageservice.h"
+#include "common/omiprograma.h"
+#include "common/widgets/esperar.h"
+#include "report/editortexto.h"
+#include "report/guardarinforme.h"
+#include "report/widgets/corvane_analisisfrm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <optional>
+
+namespace report {
+
+namespace {
+
+const QString kCancelado = QStringLiteral("Acción cancelada por el usuario o error al guardar el texto");
+const QString kSinWord = QStringLiteral(
+    "Debes tener instalado Microsoft Word y descargado de memoria, para poder utilizar esta opción");
+const QString kAvisoApaisado = QStringLiteral(
+    "A continuación Halvex intentará abrir Microsoft Word, para ello debe tenerlo instalado en su ordenador. "
+    "Además, como se trata de un informe en formato apaisado  (horizontal), para imprimir este informe en "
+    "Microsoft Word, debe seleccionar Archivo->Configurar Pagina, y marcar la opción de orientación "
+    "horizontal "
+    "(Apaisada)");
+const QString kSinPrograma
+    = QStringLiteral("No hay ningún programa asociado a este tipo de archivos (*.DOC).");
+const QString kOcupado = QStringLiteral("Espere a que termine la operación en curso con el informe.");
+
+// Windows with a save under way: a second one is refused.
+QSet<const Corvane_AnalisisFRM *> &guardando()
+{
+    static QSet<const Corvane_AnalisisFRM *> ventanas;
+    return ventanas;
+}
+
+void mensaje(common::MessageService &mensajes, common::MessageIcon icono, const QString &texto)
+{
+    common::MessageRequest r;
+    r.icon = icono;
+    r.text = texto;
+    mensajes.message(r);
+}
+
+// Creates "pre" + number + ".doc" in carpeta, new and readable only by the
+// user; a fresh number when the name is taken. Empty when it cannot.
+QString crearFicheroWord(const QString &carpeta)
+{
+    if (!QDir().mkpath(carpeta))
+        return {};
+    qint64 numero = common::elapsedClock().nowMilliseconds();
+    for (int intento = 0; intento < 1000; ++intento, ++numero) {
+        const QString ruta = QDir(carpeta).filePath(QStringLiteral("pre") + QString::number(numero)
+                                                    + QStringLiteral(".doc"));
+        const int fd
+            = ::open(QFile::encodeName(ruta).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return ruta;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+} // namespace
+
+OpcionesConversor opcionesConversor(const common::InstallationSettings &ajustes)
+{
+    OpcionesConversor o;
+    o.programa = ajustes.value(AjustesInformes::Seccion, AjustesInformes::Conversor);
+    o.procesarEventos = true;
+    return o;
+}
+
+QString filtroGuardarComo()
+{
+    return QStringLiteral(
+        "Microsoft Word (*.doc)|*.doc|Adobe PDF (*.pdf)|*.pdf|Rich Text Format (*.rtf)|*.rtf|"
+        "Hypertext Markup Language (*.htm, *.html)|*.htm;*.html|Text Document (*.txt)|*.txt");
+}
+
+bool Corvane_AnalisisFRM::SaveFile(QString &Filename)
+{
+    common::MessageService &mensajes = m_entradas.mensajes;
+    if (guardando().contains(this)) {
+        mensaje(mensajes, common::MessageIcon::Information, kOcupado);
+        return false;
+    }
+    guardando().insert(this);
+    Filename = Filename.trimmed();
+    const FormatoGuardado formato = formatoDeNombre(Filename);
+    const bool conversion = formato == FormatoGuardado::Rtf || formato == FormatoGuardado::Doc;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = false;
+    {
+        std::optional<common::PleaseWaitScope> espera;
+        if (conversion)
+            espera.emplace(this);
+        const common::InstallationSettings ajustes(m_entradas.carpetaInstalacion);
+        ok = guardarInforme(m_documento->Texto(), Filename, mensajes, opcionesConversor(ajustes));
+    }
+    QApplication::restoreOverrideCursor();
+    guardando().remove(this);
+    return ok;
+}
+
+void Corvane_AnalisisFRM::Seleccionartexto_Click()
+{
+    common::MessageService &mensajes = m_entradas.mensajes;
+    common::FileDialogRequest dialogo;
+    dialogo.title = QStringLiteral("Guardar como");
+    dialogo.initialFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialogo.filter = filtroGuardarComo();
+    dialogo.defaultExtension = QStringLiteral("doc");
+    dialogo.confirmOverwrite = true;
+    const QString elegido = mensajes.saveFileName(dialogo);
+    if (elegido.isEmpty()) {
+        mensaje(mensajes, common::MessageIcon::Exclamation, kCancelado);
+        return;
+    }
+    try {
+        if (m_documento->Texto().paginas() != m_documento->PaginasToc())
+            CrearToc();
+    } catch (...) {
+        mensaje(mensajes, common::MessageIcon::Exclamation, kCancelado);
+        return;
+    }
+    if (elegido.trimmed().isEmpty() || elegido.trimmed() == u"*.rtf")
+        return;
+    QString nombre = elegido;
+    SaveFile(nombre);
+    procesarEventos();
+}
+
+void Corvane_AnalisisFRM::Word_Click()
+{
+    common::MessageService &mensajes = m_entradas.mensajes;
+    try {
+        if (m_documento->Texto().paginas() != m_documento->PaginasToc())
+            CrearToc();
+    } catch (...) {
+        mensaje(mensajes, common::MessageIcon::Exclamation, kSinWord);
+        return;
+    }
+    QString fichero = crearFicheroWord(m_entradas.carpetaUsuario);
+    if (fichero.isEmpty()) {
+        common::MessageRequest r;
+        r.text = QStringLiteral("No se puede guardar el fichero temporal '")
+            + QDir(m_entradas.carpetaUsuario).filePath(QStringLiteral("pre.doc"))
+            + QStringLiteral("'. Alguna aplicación puede estar usándolo");
+        mensajes.message(r);
+        return;
+    }
+    if (!SaveFile(fichero)) {
+        // Nothing of the report in it: the empty file goes.
+        QFile f(fichero);
+        if (f.size() == 0)
+            f.remove();
+        return;
+    }
+    if (m_documento->ApaisadoInt)
+        mensaje(mensajes, common::MessageIcon::Information, kAvisoApaisado);
+    if (common::DefinicionesGenerales::EjecutableAsociado(fichero).isEmpty()) {
+        mensaje(mensajes, common::MessageIcon::Critical, kSinPrograma);
+        return;
+    }
+    common::openDocument(fichero);
+}
+
+} // namespace report

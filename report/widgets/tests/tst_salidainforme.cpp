@@ -1,0 +1,310 @@
+// The report window's save-as command, SaveFile and the Word output, with a
+// stand-in converter and scratch desktop associations.
+#include "common/memoryreportvariables.h"
+#include "common/messagerecorder.h"
+#include "common/omiprograma.h"
+#include "common/tests/support/widgetsmain.h"
+#include "report/editortexto.h"
+#include "report/widgets/corvane_analisisfrm.h"
+#include "report/widgets/salidainforme.h"
+#include "statements/tests/support/statementsfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using report::Corvane_AnalisisFRM;
+
+namespace {
+
+// Sets an environment variable for its lifetime.
+class Variable
+{
+public:
+    Variable(const char *nombre, const QString &valor)
+        : m_nombre(nombre)
+        , m_habia(qEnvironmentVariableIsSet(nombre))
+        , m_antes(qgetenv(nombre))
+    {
+        qputenv(nombre, QFile::encodeName(valor));
+    }
+    ~Variable()
+    {
+        if (m_habia)
+            qputenv(m_nombre, m_antes);
+        else
+            qunsetenv(m_nombre);
+    }
+
+private:
+    const char *m_nombre;
+    bool m_habia;
+    QByteArray m_antes;
+};
+
+bool escribir(const QString &ruta, const QByteArray &datos)
+{
+    QDir().mkpath(QFileInfo(ruta).path());
+    QFile f(ruta);
+    return f.open(QIODevice::WriteOnly) && f.write(datos) == datos.size();
+}
+
+QByteArray leer(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A window over a test database, with the [informes] settings of a scratch
+// installation, desktop associations of scratch XDG folders only, and a
+// recording document opener.
+class Entorno
+{
+public:
+    bool preparar(std::unique_ptr<testsupport::TestDatabase> t)
+    {
+        return m_mundo.preparar(std::move(t), QStringLiteral("informe.locon"),
+                                { QStringLiteral("cuerpoanalisis"), QStringLiteral("toc") });
+    }
+
+    // conversor: the setting's value.
+    std::unique_ptr<Corvane_AnalisisFRM> ventana(const QString &conversor)
+    {
+        const common::OMiPrograma &p = common::ProgramContext::current().programa();
+        escribir(p.LocalPath + QStringLiteral("/instalacion.ini"),
+                 "[informes]\nconversor=" + conversor.toUtf8() + "\npaginalectorpdf=\n");
+        report::DocumentoInforme::Entradas e { m_mundo.conexion(), m_mundo.conexion(),        m_variables,
+                                               m_mundo.mensajes(), common::ProgramId::Halvex, p.LocalPath,
+                                               p.LocalPath_UAC };
+        auto w = std::make_unique<Corvane_AnalisisFRM>(e);
+        report::EditorTexto &texto = w->Texto();
+        texto.setSelectedText(QStringLiteral("Informe vertical\nCuadro apaisado"));
+        texto.insertarSaltoSeccion(17);
+        texto.setSeccionActual(2);
+        texto.setOrientacion(1);
+        texto.setSeccionActual(1);
+        w->MostrarTexto(0);
+        return w;
+    }
+
+    // A converter that copies its input to the output file: fast, and its
+    // output holds the flat ODF.
+    QString conversorCopia()
+    {
+        const QString ruta = m_dir.filePath(QStringLiteral("conversor"));
+        escribir(ruta,
+                 "#!/bin/sh\nwhile [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=$2; "
+                 "[ \"$1\" = --convert-to ] && ext=$2; shift; done\n"
+                 "cp \"$1\" \"$out/$(basename \"$1\" .fodt).$ext\"\n");
+        QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return ruta;
+    }
+
+    // Makes a program the desktop's choice for .doc files.
+    void asociarDoc()
+    {
+        const QString programa = m_dir.filePath(QStringLiteral("procesador"));
+        escribir(programa, "#!/bin/sh\n");
+        QFile::setPermissions(programa,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        escribir(m_dir.filePath(QStringLiteral("datos/applications/vennick-procesador.desktop")),
+                 "[Desktop Entry]\nType=Application\nName=Procesador\nExec=\"" + programa.toUtf8()
+                     + "\" %f\n");
+        escribir(m_dir.filePath(QStringLiteral("config/mimeapps.list")),
+                 "[Default Applications]\napplication/msword=vennick-procesador.desktop\n");
+    }
+
+    // The system's folders hold nothing but the file types.
+    bool sinAsociacionesDelSistema()
+    {
+        const QString sistema = m_dir.filePath(QStringLiteral("sistema"));
+        return QDir().mkpath(sistema)
+            && QFile::link(QStringLiteral("/usr/share/mime"), sistema + QStringLiteral("/mime"));
+    }
+
+    QStringList abiertos;
+    common::ScopedMessageRecorder &mensajes() { return m_mundo.mensajes(); }
+    QString carpetaUsuario() const { return common::ProgramContext::current().programa().LocalPath_UAC; }
+
+private:
+    statementstest::Mundo m_mundo;
+    common::MemoryReportVariables m_variables { common::ProgramId::Halvex };
+    QTemporaryDir m_dir;
+    Variable m_datos { "XDG_DATA_HOME", m_dir.filePath(QStringLiteral("datos")) };
+    Variable m_datosSistema { "XDG_DATA_DIRS", m_dir.filePath(QStringLiteral("sistema")) };
+    Variable m_config { "XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")) };
+    Variable m_configSistema { "XDG_CONFIG_DIRS", m_dir.filePath(QStringLiteral("sistema-config")) };
+    common::DocumentOpener m_opener = common::setDocumentOpener([this](const QString &d) {
+        abiertos << d;
+        return true;
+    });
+};
+
+#define PREPARAR(e)                                                                                          \
+    VENNICK_OPEN_TEST_DATABASE(t);                                                                           \
+    Entorno e;                                                                                               \
+    QVERIFY(e.preparar(std::move(t)));                                                                       \
+    QVERIFY(e.sinAsociacionesDelSistema())
+
+QStringList ficherosPre(const QString &carpeta)
+{
+    return QDir(carpeta).entryList({ QStringLiteral("pre*.doc") }, QDir::Files, QDir::Name);
+}
+
+const QString kCancelado = QStringLiteral("Acción cancelada por el usuario o error al guardar el texto");
+
+} // namespace
+
+class TestSalidaInforme : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { common::setDocumentOpener({}); }
+    void dialogoGuardarComo();
+    void guardarComoSegunRespuesta_data();
+    void guardarComoSegunRespuesta();
+    void wordSinConversorNoAbreNada();
+    void wordAbreUnFicheroNuevoYPrivado_data();
+    void wordAbreUnFicheroNuevoYPrivado();
+    void wordSinProgramaAsociado();
+};
+
+void TestSalidaInforme::dialogoGuardarComo()
+{
+    PREPARAR(e);
+    auto w = e.ventana(QString());
+    w->Seleccionartexto_Click();
+    const auto &r = e.mensajes().records();
+    QCOMPARE(r.size(), 2);
+    QCOMPARE(r.at(0).kind, common::MessageRecorder::Kind::SaveFile);
+    QCOMPARE(r.at(0).title, QStringLiteral("Guardar como"));
+    QCOMPARE(r.at(0).initialFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QCOMPARE(r.at(0).defaultExtension, QStringLiteral("doc"));
+    QVERIFY(r.at(0).confirmOverwrite);
+    QCOMPARE(common::vbFilterToQt(r.at(0).filter),
+             QStringList({ QStringLiteral("Microsoft Word (*.doc)"), QStringLiteral("Adobe PDF (*.pdf)"),
+                           QStringLiteral("Rich Text Format (*.rtf)"),
+                           QStringLiteral("Hypertext Markup Language (*.htm *.html)"),
+                           QStringLiteral("Text Document (*.txt)") }));
+    // Unscripted: cancelled.
+    QCOMPARE(r.at(1).text, kCancelado);
+    QCOMPARE(r.at(1).icon, common::MessageIcon::Exclamation);
+}
+
+void TestSalidaInforme::guardarComoSegunRespuesta_data()
+{
+    QTest::addColumn<QString>("nombre"); // relative to a scratch folder; "*.rtf" as it stands
+    QTest::addColumn<QByteArray>("comienzo"); // of the file written; empty: none
+    QTest::addColumn<QStringList>("textos"); // the messages after the dialog
+    QTest::newRow("txt") << "a.txt" << QByteArray("Informe vertical") << QStringList();
+    QTest::newRow("html") << "a.html" << QByteArray("<!DOCTYPE HTML") << QStringList();
+    QTest::newRow("pdf") << "a.pdf" << QByteArray("%PDF") << QStringList();
+    QTest::newRow("rtf por el conversor") << "a.rtf" << QByteArray("<?xml") << QStringList();
+    QTest::newRow("sólo el patrón") << "*.rtf" << QByteArray() << QStringList();
+}
+
+void TestSalidaInforme::guardarComoSegunRespuesta()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QByteArray, comienzo);
+    QFETCH(QStringList, textos);
+    PREPARAR(e);
+    auto w = e.ventana(e.conversorCopia());
+    QTemporaryDir dir;
+    const QString ruta = nombre.startsWith(u'*') ? nombre : dir.filePath(nombre);
+    e.mensajes().queueFileName(ruta);
+    w->Seleccionartexto_Click();
+    QCOMPARE(e.mensajes().texts(), textos);
+    if (comienzo.isEmpty())
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    else
+        QVERIFY2(leer(ruta).startsWith(comienzo), leer(ruta).left(40).constData());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestSalidaInforme::wordSinConversorNoAbreNada()
+{
+    PREPARAR(e);
+    e.asociarDoc();
+    QTemporaryDir dir;
+    auto w = e.ventana(dir.filePath(QStringLiteral("falta/soffice")));
+    w->documento().ApaisadoInt = true;
+    w->Word_Click();
+    QCOMPARE(
+        e.mensajes().texts(),
+        QStringList({ QStringLiteral("No se puede guardar el informe en formato DOC: falta el conversor de "
+                                     "documentos (LibreOffice). Puede guardarlo en formato PDF, HTML o "
+                                     "texto.") }));
+    QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Exclamation);
+    QCOMPARE(e.abiertos, QStringList());
+    QCOMPARE(ficherosPre(e.carpetaUsuario()), QStringList());
+
+    QString nombre = dir.filePath(QStringLiteral("b.doc"));
+    QVERIFY(!w->SaveFile(nombre));
+}
+
+void TestSalidaInforme::wordAbreUnFicheroNuevoYPrivado_data()
+{
+    QTest::addColumn<bool>("apaisado");
+    QTest::newRow("vertical") << false;
+    QTest::newRow("apaisado") << true;
+}
+
+void TestSalidaInforme::wordAbreUnFicheroNuevoYPrivado()
+{
+    QFETCH(bool, apaisado);
+    PREPARAR(e);
+    e.asociarDoc();
+    auto w = e.ventana(e.conversorCopia());
+    w->documento().ApaisadoInt = apaisado;
+    w->Word_Click();
+    w->Word_Click();
+    const QStringList pre = ficherosPre(e.carpetaUsuario());
+    QCOMPARE(pre.size(), 2);
+    QStringList esperados;
+    for (const QString &f : pre) {
+        const QString ruta = QDir(e.carpetaUsuario()).filePath(f);
+        esperados << ruta;
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(ruta).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
+        QVERIFY(leer(ruta).contains("Cuadro apaisado"));
+    }
+    QCOMPARE(e.abiertos.size(), 2);
+    QCOMPARE(QSet<QString>(e.abiertos.begin(), e.abiertos.end()),
+             QSet<QString>(esperados.begin(), esperados.end()));
+    const QString aviso = QStringLiteral(
+        "A continuación Halvex intentará abrir Microsoft Word, para ello debe tenerlo instalado en su "
+        "ordenador. "
+        "Además, como se trata de un informe en formato apaisado  (horizontal), para imprimir este informe "
+        "en "
+        "Microsoft Word, debe seleccionar Archivo->Configurar Pagina, y marcar la opción de orientación "
+        "horizontal (Apaisada)");
+    QCOMPARE(e.mensajes().texts(), apaisado ? QStringList({ aviso, aviso }) : QStringList());
+    if (apaisado)
+        QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Information);
+}
+
+void TestSalidaInforme::wordSinProgramaAsociado()
+{
+    PREPARAR(e);
+    auto w = e.ventana(e.conversorCopia());
+    w->Word_Click();
+    QCOMPARE(
+        e.mensajes().texts(),
+        QStringList({ QStringLiteral("No hay ningún programa asociado a este tipo de archivos (*.DOC).") }));
+    QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Critical);
+    QCOMPARE(e.abiertos, QStringList());
+    // The copy stays for the user.
+    QCOMPARE(ficherosPre(e.carpetaUsuario()).size(), 1);
+}
+
+VENNICK_TEST_WIDGETS_MAIN(TestSalidaInforme)
+#include "tst_salidainforme.moc"
