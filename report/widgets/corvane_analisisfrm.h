@@ -91,6 +91,22 @@ public:
     void CopiarSeleccion();
     void CortarSeleccion();
 
+    // --- output: PDF, mail and printing (salidainforme.cpp)
+    // Writes "tmp" + milliseconds + ".pdf" in LocalPath_UAC and opens it.
+    void AbrirEnPDF();
+    // Writes the PDF to mail below "preview" and hands it to the owner.
+    void EnviarPorEmail();
+    // 0 print, 1 Word, 2 open as PDF, 3 mail, 4 save as; others nothing.
+    void EjecutarAccionDocumento(int accion);
+    void Imprimir_Click();
+    void FilePrint();
+    void Seleccionartexto_Click();
+    // --- end of output
+
+    // --- save and Word (their bodies come with the save code)
+    bool SaveFile(QString &Filename);
+    void Word_Click();
+
     // The hooks of the document (VentanaInforme).
     void mostrarPanel(bool visible) override;
     bool panelVisible() const override;
