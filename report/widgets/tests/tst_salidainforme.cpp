@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtTest>
 
 using report::Corvane_AnalisisFRM;
@@ -193,6 +194,9 @@ private Q_SLOTS:
     void noPdfProgramShowsTheAddress();
     void oldTemporaryPdfsGoAtFirstLoad();
     void mailActionShowsTheNoticeFirst();
+    void contentsRebuiltWhenPagesChanged_data();
+    void contentsRebuiltWhenPagesChanged();
+    void secondOutputWhileOneRunsIsRefused();
 };
 
 void TestSalidaInforme::cleanup()
@@ -503,6 +507,65 @@ void TestSalidaInforme::mailActionShowsTheNoticeFirst()
     e.mensajes().clear();
     w->EjecutarAccionDocumento(7);
     QCOMPARE(e.mensajes().count(), 0);
+    QCOMPARE(enviados.count(), 1);
+}
+
+void TestSalidaInforme::contentsRebuiltWhenPagesChanged_data()
+{
+    QTest::addColumn<int>("accion");
+    QTest::newRow("open as PDF") << 2;
+    QTest::newRow("mail") << 3;
+    QTest::newRow("print") << 0;
+}
+
+void TestSalidaInforme::contentsRebuiltWhenPagesChanged()
+{
+    QFETCH(int, accion);
+    PREPARAR(e);
+    Asociaciones asociaciones(QDir::cleanPath(e.usuario() + QStringLiteral("/..")), true);
+    Abridor abridor;
+    auto w = e.ventana();
+    cincoPaginas(*w);
+    QCOMPARE(w->documento().PaginasToc(), 5);
+    // A sixth page after the contents were built.
+    report::EditorTexto &texto = w->Texto();
+    texto.setSelectionStart(texto.longitud());
+    texto.setSelectionLength(0);
+    texto.insertarSaltoPagina();
+    texto.setSelectedText(QStringLiteral("seis"));
+    QCOMPARE(texto.paginas(), 6);
+    QVERIFY(QDir().mkpath(e.usuario()));
+    common::PrinterDialogAnswer respuesta;
+    respuesta.accepted = true;
+    respuesta.outputFile = e.usuario() + QStringLiteral("/impreso.pdf");
+    e.mensajes().queuePrinter(respuesta);
+
+    w->EjecutarAccionDocumento(accion);
+
+    QCOMPARE(w->documento().PaginasToc(), texto.paginas());
+}
+
+void TestSalidaInforme::secondOutputWhileOneRunsIsRefused()
+{
+    PREPARAR(e);
+    Asociaciones asociaciones(QDir::cleanPath(e.usuario() + QStringLiteral("/..")), true);
+    Abridor abridor;
+    auto w = e.ventana();
+    cincoPaginas(*w);
+    w->setProperty("NombreEmpresa", QStringLiteral("ACME"));
+    QSignalSpy enviados(w.get(), &Corvane_AnalisisFRM::MandarEmail);
+    e.mensajes().clear();
+    // Runs from the pending events that the PDF writing lets through.
+    QTimer::singleShot(0, w.get(), [&] { w->EnviarPorEmail(); });
+    w->AbrirEnPDF();
+    QCOMPARE(enviados.count(), 0);
+    QCOMPARE(e.mensajes().count(), 1);
+    QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Information);
+    QCOMPARE(e.mensajes().last().text,
+             QStringLiteral("Espere a que termine la operación en curso con el informe."));
+    QCOMPARE(abridor.abiertos.size(), 1);
+    // Once it has ended, the next command runs.
+    w->EnviarPorEmail();
     QCOMPARE(enviados.count(), 1);
 }
 
