@@ -197,6 +197,8 @@ private Q_SLOTS:
     void contentsRebuiltWhenPagesChanged_data();
     void contentsRebuiltWhenPagesChanged();
     void secondOutputWhileOneRunsIsRefused();
+    void saveAsDialog_data();
+    void saveAsDialog();
 };
 
 void TestSalidaInforme::cleanup()
@@ -567,6 +569,41 @@ void TestSalidaInforme::secondOutputWhileOneRunsIsRefused()
     // Once it has ended, the next command runs.
     w->EnviarPorEmail();
     QCOMPARE(enviados.count(), 1);
+}
+
+void TestSalidaInforme::saveAsDialog_data()
+{
+    QTest::addColumn<QString>("elegido");
+    QTest::addColumn<bool>("aviso");
+    QTest::newRow("cancel") << QString() << true;
+    QTest::newRow("*.rtf ends the command") << QStringLiteral("*.rtf") << false;
+}
+
+void TestSalidaInforme::saveAsDialog()
+{
+    QFETCH(QString, elegido);
+    QFETCH(bool, aviso);
+    PREPARAR(e);
+    auto w = e.ventana();
+    cincoPaginas(*w);
+    e.mensajes().clear();
+    e.mensajes().queueFileName(elegido);
+    w->Seleccionartexto_Click();
+    const common::MessageRecorder::Record dialogo = e.mensajes().records().first();
+    QCOMPARE(dialogo.kind, common::MessageRecorder::Kind::SaveFile);
+    QCOMPARE(dialogo.title, QStringLiteral("Guardar como"));
+    QCOMPARE(dialogo.initialFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QCOMPARE(dialogo.defaultExtension, QStringLiteral("doc"));
+    QVERIFY(dialogo.confirmOverwrite);
+    QVERIFY(dialogo.fileName.isEmpty());
+    QCOMPARE(common::vbFilterToQt(dialogo.filter).size(), 5);
+    QVERIFY(common::vbFilterToQt(dialogo.filter).at(3).contains(QStringLiteral("*.htm *.html")));
+    QCOMPARE(e.mensajes().count(), aviso ? 2 : 1);
+    if (aviso) {
+        QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Exclamation);
+        QCOMPARE(e.mensajes().last().text,
+                 QStringLiteral("Acción cancelada por el usuario o error al guardar el texto"));
+    }
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestSalidaInforme)
