@@ -7,12 +7,14 @@
 #include "common/messagerecorder.h"
 #include "common/omiprograma.h"
 #include "common/tests/support/widgetsmain.h"
+#include "common/widgets/esperar.h"
 #include "report/editortexto.h"
 #include "report/tests/pdfherramientas.h"
 #include "report/widgets/corvane_analisisfrm.h"
 #include "report/widgets/salidainforme.h"
 #include "statements/tests/support/statementsfixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -557,9 +559,20 @@ void TestSalidaInforme::secondOutputWhileOneRunsIsRefused()
     w->setProperty("NombreEmpresa", QStringLiteral("ACME"));
     QSignalSpy enviados(w.get(), &Corvane_AnalisisFRM::MandarEmail);
     e.mensajes().clear();
-    // Runs from the pending events that the PDF writing lets through.
-    QTimer::singleShot(0, w.get(), [&] { w->EnviarPorEmail(); });
+    // Runs from the pending events that the PDF writing lets through, while
+    // the please-wait window shows.
+    bool esperaVisible = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        for (QWidget *ventana : QApplication::topLevelWidgets()) {
+            if (qobject_cast<common::Esperar *>(ventana) && ventana->isVisible())
+                esperaVisible = true;
+        }
+        w->EnviarPorEmail();
+    });
     w->AbrirEnPDF();
+    QVERIFY(esperaVisible);
+    for (QWidget *ventana : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<common::Esperar *>(ventana) || !ventana->isVisible());
     QCOMPARE(enviados.count(), 0);
     QCOMPARE(e.mensajes().count(), 1);
     QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Information);
