@@ -61,4 +61,9 @@ QString MessageFilter::showFolderDialog(const FolderRequest &request)
     return m_base.chooseFolder(request);
 }
 
+PrinterDialogAnswer MessageFilter::showPrinterDialog(const PrinterDialogRequest &request)
+{
+    return m_base.printerDialog(request);
+}
+
 } // namespace common

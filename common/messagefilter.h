@@ -34,6 +34,7 @@ protected:
     QString showOpenFileDialog(const FileDialogRequest &request) override;
     QString showSaveFileDialog(const FileDialogRequest &request) override;
     QString showFolderDialog(const FolderRequest &request) override;
+    PrinterDialogAnswer showPrinterDialog(const PrinterDialogRequest &request) override;
 
 private:
     MessageService &m_base;

@@ -19,6 +19,11 @@ void MessageRecorder::queueFileName(const QString &path)
     m_paths.enqueue(path);
 }
 
+void MessageRecorder::queuePrinter(const PrinterDialogAnswer &answer)
+{
+    m_printers.enqueue(answer);
+}
+
 MessageRecorder::Record MessageRecorder::last() const
 {
     return m_records.isEmpty() ? Record() : m_records.constLast();
@@ -46,7 +51,7 @@ QStringList MessageRecorder::texts() const
 
 qsizetype MessageRecorder::pendingScript() const
 {
-    return m_answers.size() + m_inputs.size() + m_paths.size();
+    return m_answers.size() + m_inputs.size() + m_paths.size() + m_printers.size();
 }
 
 void MessageRecorder::clear()
@@ -55,6 +60,7 @@ void MessageRecorder::clear()
     m_answers.clear();
     m_inputs.clear();
     m_paths.clear();
+    m_printers.clear();
     m_unscripted = 0;
 }
 
@@ -119,6 +125,27 @@ QString MessageRecorder::showFolderDialog(const FolderRequest &request)
     const QString path = nextPath(record);
     m_records.append(record);
     return path;
+}
+
+PrinterDialogAnswer MessageRecorder::showPrinterDialog(const PrinterDialogRequest &request)
+{
+    Record record;
+    record.kind = Kind::Printer;
+    record.title = request.title;
+    record.printer = request;
+    record.buttons = MessageButtons::OkCancel;
+    if (m_printers.isEmpty()) {
+        record.printerAnswer.copies = request.copies;
+        record.printerAnswer.fromPage = request.fromPage;
+        record.printerAnswer.toPage = request.toPage;
+        ++m_unscripted;
+    } else {
+        record.printerAnswer = m_printers.dequeue();
+        record.scripted = true;
+    }
+    record.answer = record.printerAnswer.accepted ? MessageAnswer::Ok : MessageAnswer::Cancel;
+    m_records.append(record);
+    return record.printerAnswer;
 }
 
 QString MessageRecorder::recordFileDialog(Kind kind, const FileDialogRequest &request)

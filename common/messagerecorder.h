@@ -16,7 +16,7 @@ namespace common {
 class MessageRecorder : public MessageService
 {
 public:
-    enum class Kind { Message, InputBox, OpenFile, SaveFile, Folder };
+    enum class Kind { Message, InputBox, OpenFile, SaveFile, Folder, Printer };
 
     struct Record
     {
@@ -35,6 +35,9 @@ public:
         QString defaultExtension;
         QString fileName;
         bool confirmOverwrite = true;
+        // Printer dialogs (title above): the request and the answer given.
+        PrinterDialogRequest printer;
+        PrinterDialogAnswer printerAnswer;
         // What was answered.
         MessageAnswer answer = MessageAnswer::Ok;
         QString answerText; // input text or chosen path
@@ -51,6 +54,8 @@ public:
     void queueInput(const QString &text);
     // The next file or folder dialog chooses this; empty means cancelled.
     void queueFileName(const QString &path);
+    // The next printer dialog answers this (accepted or not as it says).
+    void queuePrinter(const PrinterDialogAnswer &answer);
 
     const QList<Record> &records() const { return m_records; }
     // The last record, or an empty one when nothing was recorded.
@@ -72,6 +77,7 @@ protected:
     QString showOpenFileDialog(const FileDialogRequest &request) override;
     QString showSaveFileDialog(const FileDialogRequest &request) override;
     QString showFolderDialog(const FolderRequest &request) override;
+    PrinterDialogAnswer showPrinterDialog(const PrinterDialogRequest &request) override;
 
 private:
     QString recordFileDialog(Kind kind, const FileDialogRequest &request);
@@ -81,6 +87,7 @@ private:
     QQueue<MessageAnswer> m_answers;
     QQueue<QString> m_inputs;
     QQueue<QString> m_paths;
+    QQueue<PrinterDialogAnswer> m_printers;
     int m_unscripted = 0;
 };
 

@@ -172,6 +172,21 @@ QString MessageService::chooseFolder(const FolderRequest &request)
     return showFolderDialog(request);
 }
 
+PrinterDialogAnswer MessageService::printerDialog(const PrinterDialogRequest &request)
+{
+    return showPrinterDialog(request);
+}
+
+PrinterDialogAnswer MessageService::showPrinterDialog(const PrinterDialogRequest &request)
+{
+    qWarning().noquote() << QStringLiteral("[%1] diálogo de impresora cancelado").arg(request.title);
+    PrinterDialogAnswer answer;
+    answer.copies = request.copies;
+    answer.fromPage = request.fromPage;
+    answer.toPage = request.toPage;
+    return answer;
+}
+
 void setProgramTitle(const QString &title)
 {
     const QMutexLocker lock(&g_titleLock);

@@ -126,6 +126,35 @@ struct FolderRequest
     QString initialFolder;
 };
 
+// A printer dialog set up as the VB common dialog is (Copies, FromPage,
+// ToPage, Min, Max and the flags that hide the selection and print-to-file
+// choices). Pages count from 1.
+struct PrinterDialogRequest
+{
+    QString title; // empty: the dialog's own
+    int copies = 1;
+    int fromPage = 1;
+    int toPage = 1;
+    int minPage = 1;
+    int maxPage = 1;
+    bool offerSelection = false;
+    bool offerPrintToFile = false;
+};
+
+// What the user chose. A cancel gives accepted false and the rest untouched.
+// rangeChosen: the user asked for fromPage..toPage rather than every page.
+// outputFile non-empty: print to that PDF file rather than to printerName.
+struct PrinterDialogAnswer
+{
+    bool accepted = false;
+    int copies = 1;
+    bool rangeChosen = false;
+    int fromPage = 1;
+    int toPage = 1;
+    QString printerName;
+    QString outputFile;
+};
+
 // Every message box, question, input box and file dialog goes through the
 // current service. The public entries fill in what VB's runtime
 // filled in (the program's title when none is given) and hand the request to
@@ -145,6 +174,7 @@ public:
     QString openFileName(const FileDialogRequest &request);
     QString saveFileName(const FileDialogRequest &request);
     QString chooseFolder(const FolderRequest &request);
+    PrinterDialogAnswer printerDialog(const PrinterDialogRequest &request);
 
 protected:
     virtual MessageAnswer showMessage(const MessageRequest &request) = 0;
@@ -152,6 +182,8 @@ protected:
     virtual QString showOpenFileDialog(const FileDialogRequest &request) = 0;
     virtual QString showSaveFileDialog(const FileDialogRequest &request) = 0;
     virtual QString showFolderDialog(const FolderRequest &request) = 0;
+    // A service that cannot show one answers cancelled.
+    virtual PrinterDialogAnswer showPrinterDialog(const PrinterDialogRequest &request);
 };
 
 // The program's title as the user sees it ("Halvex"), put on message and

@@ -1,4 +1,5 @@
 #include "common/errortrap.h"
+#include "common/messagefilter.h"
 #include "common/messagerecorder.h"
 #include "common/messageservice.h"
 #include "common/tests/support/testenvironment.h"
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void unscriptedMessageAnswersDefaultButton_data();
     void unscriptedMessageAnswersDefaultButton();
     void inputBoxesAndDialogsFollowTheScript();
+    void printerDialogFollowsTheScript();
     void titleDefaultsToProgramTitle();
     void explicitServiceGetsTheReport();
 
@@ -279,6 +281,50 @@ void TestMessages::inputBoxesAndDialogsFollowTheScript()
     QCOMPARE(recorder.count(), 0);
     QCOMPARE(recorder.unscriptedCount(), 0);
     QCOMPARE(recorder.last().text, QString());
+}
+
+void TestMessages::printerDialogFollowsTheScript()
+{
+    ScopedMessageRecorder recorder;
+    PrinterDialogRequest request;
+    request.copies = 1;
+    request.fromPage = 1;
+    request.toPage = 5;
+    request.minPage = 1;
+    request.maxPage = 5;
+
+    // Unscripted: cancelled, the request's values handed back.
+    const PrinterDialogAnswer cancelled = messages()->printerDialog(request);
+    QVERIFY(!cancelled.accepted);
+    QCOMPARE(cancelled.toPage, 5);
+    QCOMPARE(recorder.unscriptedCount(), 1);
+
+    PrinterDialogAnswer scripted;
+    scripted.accepted = true;
+    scripted.copies = 2;
+    scripted.rangeChosen = true;
+    scripted.fromPage = 2;
+    scripted.toPage = 3;
+    scripted.outputFile = QStringLiteral("/tmp/salida.pdf");
+    recorder.queuePrinter(scripted);
+    // A filter passes the dialog to its base at once.
+    MessageFilter filter(recorder);
+    filter.hold();
+    const PrinterDialogAnswer chosen = filter.printerDialog(request);
+    QVERIFY(chosen.accepted);
+    QCOMPARE(chosen.copies, 2);
+    QVERIFY(chosen.rangeChosen);
+    QCOMPARE(chosen.fromPage, 2);
+    QCOMPARE(chosen.toPage, 3);
+    QCOMPARE(chosen.outputFile, scripted.outputFile);
+
+    QCOMPARE(recorder.count(MessageRecorder::Kind::Printer), 2);
+    QCOMPARE(recorder.pendingScript(), 0);
+    const MessageRecorder::Record last = recorder.last();
+    QCOMPARE(last.printer.maxPage, 5);
+    QCOMPARE(last.answer, vbOK);
+    QVERIFY(last.scripted);
+    QCOMPARE(recorder.records().first().answer, vbCancel);
 }
 
 void TestMessages::titleDefaultsToProgramTitle()

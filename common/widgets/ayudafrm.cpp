@@ -15,7 +15,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QShortcut>
@@ -189,25 +188,32 @@ int AyudaFRM::numeroPaginas() const
 
 void AyudaFRM::FilePrint()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Portrait);
     const int paginas = numeroPaginas();
-    printer.setCopyCount(1);
-    printer.setFromTo(1, paginas);
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, paginas);
+    PrinterDialogRequest peticion;
+    peticion.copies = 1;
+    peticion.fromPage = 1;
+    peticion.toPage = paginas;
+    peticion.minPage = 1;
+    peticion.maxPage = paginas;
     // No print-to-file choice, no selection choice.
-    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintShowPageSize
-                      | QAbstractPrintDialog::PrintCollateCopies);
-    if (dialog.exec() != QDialog::Accepted)
+    const PrinterDialogAnswer respuesta = messages()->printerDialog(peticion);
+    if (!respuesta.accepted)
         return;
     int first = 1;
     int last = paginas;
-    if (printer.printRange() == QPrinter::PageRange) {
-        first = printer.fromPage();
-        last = printer.toPage();
+    if (respuesta.rangeChosen) {
+        first = respuesta.fromPage;
+        last = respuesta.toPage;
     }
-    imprimirPaginas(&printer, first, last, printer.copyCount());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    if (!respuesta.outputFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(respuesta.outputFile);
+    } else if (!respuesta.printerName.isEmpty()) {
+        printer.setPrinterName(respuesta.printerName);
+    }
+    imprimirPaginas(&printer, first, last, respuesta.copies);
 }
 
 int AyudaFRM::imprimirPaginas(QPrinter *printer, int first, int last, int copies)

@@ -13,6 +13,8 @@
 #include <QListView>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -289,6 +291,43 @@ QString WidgetMessageService::showFolderDialog(const FolderRequest &request)
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Elegir"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
     return runFileDialog(dialog);
+}
+
+PrinterDialogAnswer WidgetMessageService::showPrinterDialog(const PrinterDialogRequest &request)
+{
+    PrinterDialogAnswer answer;
+    answer.copies = request.copies;
+    answer.fromPage = request.fromPage;
+    answer.toPage = request.toPage;
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setCopyCount(qMax(1, request.copies));
+    printer.setFromTo(request.fromPage, request.toPage);
+    QPrintDialog dialog(&printer, dialogParent());
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
+    dialog.setMinMax(request.minPage, request.maxPage);
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintPageRange
+        | QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies;
+    if (request.offerSelection)
+        options |= QAbstractPrintDialog::PrintSelection;
+    if (request.offerPrintToFile)
+        options |= QAbstractPrintDialog::PrintToFile;
+    dialog.setOptions(options);
+    if (dialog.exec() != QDialog::Accepted)
+        return answer;
+
+    answer.accepted = true;
+    answer.copies = printer.copyCount();
+    answer.rangeChosen = printer.printRange() == QPrinter::PageRange;
+    if (answer.rangeChosen) {
+        answer.fromPage = printer.fromPage();
+        answer.toPage = printer.toPage();
+    }
+    answer.printerName = printer.printerName();
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        answer.outputFile = printer.outputFileName();
+    return answer;
 }
 
 } // namespace common

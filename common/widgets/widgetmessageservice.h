@@ -18,6 +18,8 @@ protected:
     QString showOpenFileDialog(const FileDialogRequest &request) override;
     QString showSaveFileDialog(const FileDialogRequest &request) override;
     QString showFolderDialog(const FolderRequest &request) override;
+    // QPrintDialog on a high-resolution printer.
+    PrinterDialogAnswer showPrinterDialog(const PrinterDialogRequest &request) override;
 };
 
 } // namespace common

@@ -12,6 +12,8 @@
 #include "data/widgets/erroresfrm.h"
 #include "report/editortexto.h"
 #include "report/widgets/reglatexto.h"
+#include "report/widgets/pdfinforme.h"
+#include "report/widgets/salidainforme.h"
 #include "report/widgets/vistatexto.h"
 
 #include <QApplication>
@@ -196,6 +198,8 @@ void Corvane_AnalisisFRM::construir()
 void Corvane_AnalisisFRM::Form_Load()
 {
     DocumentoInforme &doc = *m_documento;
+    // Old "tmp" PDFs of earlier runs go when the first report window loads.
+    salida::borrarPdfTemporalesViejos(m_entradas.carpetaUsuario);
     m_command4->setVisible(m_entradas.depuracion);
     mostrarPanel(true);
     doc.GenerarTodosLosAnalisis = false;

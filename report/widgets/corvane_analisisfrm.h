@@ -94,8 +94,20 @@ public:
     // --- saving and Word output (salidainforme.cpp)
     // Saves by the file name's extension; Filename comes back trimmed.
     bool SaveFile(QString &Filename);
+    // The save-as command.
     void Seleccionartexto_Click();
     void Word_Click();
+
+    // --- output: PDF, mail and printing (pdfinforme.cpp)
+    // Writes "tmp" + milliseconds + ".pdf" in LocalPath_UAC and opens it.
+    void AbrirEnPDF();
+    // Writes the PDF to mail below "preview" and hands it to the owner.
+    void EnviarPorEmail();
+    // 0 print, 1 Word, 2 open as PDF, 3 mail, 4 save as; others nothing.
+    void EjecutarAccionDocumento(int accion);
+    void Imprimir_Click();
+    void FilePrint();
+    // --- end of output
 
     // The hooks of the document (VentanaInforme).
     void mostrarPanel(bool visible) override;

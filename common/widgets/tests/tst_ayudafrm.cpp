@@ -71,6 +71,8 @@ private Q_SLOTS:
     void unloadRaisesGuardarThenDescargado();
     void printsPageRange_data();
     void printsPageRange();
+    void printDialogGoesThroughTheService_data();
+    void printDialogGoesThroughTheService();
     void helpPicturesInstalled_data();
     void helpPicturesInstalled();
 };
@@ -325,6 +327,64 @@ void TestAyudaFRM::printsPageRange()
     const QByteArray data = file.readAll();
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
     QCOMPARE(int(QString::fromLatin1(data).count(page)), expected);
+}
+
+void TestAyudaFRM::printDialogGoesThroughTheService_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("rangeChosen");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("expected"); // pages in the file; -1: no file
+    QTest::newRow("cancel prints nothing") << false << true << 1 << -1;
+    QTest::newRow("pages 2 to 3, two copies") << true << true << 2 << 4;
+}
+
+void TestAyudaFRM::printDialogGoesThroughTheService()
+{
+    QFETCH(bool, accepted);
+    QFETCH(bool, rangeChosen);
+    QFETCH(int, copies);
+    QFETCH(int, expected);
+    testsupport::ScratchFolders scratch(QStringLiteral("ayuda-dialogo"));
+    ScopedProgram scope(common::ProgramId::Halvex);
+    common::ScopedMessageRecorder recorder;
+    AyudaFRM w;
+    QString html;
+    for (int i = 0; i < 400; ++i)
+        html += QStringLiteral("<p>Línea %1 del manual</p>").arg(i);
+    w.setContenido(html);
+    const int pages = w.numeroPaginas();
+
+    const QString pdf = scratch.home() + QStringLiteral("/dialogo.pdf");
+    common::PrinterDialogAnswer answer;
+    answer.accepted = accepted;
+    answer.rangeChosen = rangeChosen;
+    answer.copies = copies;
+    answer.fromPage = 2;
+    answer.toPage = 3;
+    answer.outputFile = pdf;
+    recorder.queuePrinter(answer);
+    w.FilePrint();
+
+    QCOMPARE(recorder.count(), 1);
+    const auto record = recorder.last();
+    QCOMPARE(record.kind, common::MessageRecorder::Kind::Printer);
+    QCOMPARE(record.printer.copies, 1);
+    QCOMPARE(record.printer.fromPage, 1);
+    QCOMPARE(record.printer.toPage, pages);
+    QCOMPARE(record.printer.minPage, 1);
+    QCOMPARE(record.printer.maxPage, pages);
+    QVERIFY(!record.printer.offerSelection);
+    QVERIFY(!record.printer.offerPrintToFile);
+    if (expected < 0) {
+        QVERIFY(!QFile::exists(pdf));
+        return;
+    }
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
+    const int printed = int(QString::fromLatin1(file.readAll()).count(page));
+    QCOMPARE(printed, expected);
 }
 
 void TestAyudaFRM::helpPicturesInstalled_data()
