@@ -263,25 +263,23 @@ void Corvanevalorespuntomuertobase::CalcularVariables()
 void Corvanevalorespuntomuertobase::avisarSinCostes()
 {
     common::MessageService *servicio = m_entorno.mensajes ? m_entorno.mensajes : common::messages();
-    const int estilo = common::vbExclamation + common::vbOKOnly;
+    const auto avisar = [servicio](const QString &falta, const QString &ejemplos) {
+        servicio->message(common::MessageRequest::fromVb(
+            QStringLiteral(
+                "ATENCIÓN: En la estructura de costes de la empresa que está introduciendo no está "
+                "considerando ningún tipo de coste %1, le recordamos que esta situación no se puede "
+                "dar en ninguna empresa, ya que toda empresa tiene algún tipo de costes %2s en su ciclo "
+                "de explotación, como por ejemplo%3")
+                .arg(falta, falta.toLower(), ejemplos),
+            common::vbExclamation + common::vbOKOnly));
+    };
     if (PrevisionCostesVariables == 0.0)
-        servicio->message(common::MessageRequest::fromVb(
-            QStringLiteral(
-                "ATENCIÓN: En la estructura de costes de la empresa que está introduciendo no está "
-                "considerando ningún tipo de coste VARIABLE, le recordamos que esta situación no se "
-                "puede dar en ninguna empresa, ya que toda empresa tiene algún tipo de costes "
-                "variables en su ciclo de explotación, como por ejemplo, 'Materias Primas', "
-                "'Mercaderías', 'Luz', 'Teléfono', etc..."),
-            estilo));
+        avisar(QStringLiteral("VARIABLE"),
+               QStringLiteral(", 'Materias Primas', 'Mercaderías', 'Luz', 'Teléfono', etc..."));
     if (PrevisionCostesFijos == 0.0)
-        servicio->message(common::MessageRequest::fromVb(
-            QStringLiteral(
-                "ATENCIÓN: En la estructura de costes de la empresa que está introduciendo no está "
-                "considerando ningún tipo de coste FIJO, le recordamos que esta situación no se "
-                "puede dar en ninguna empresa, ya que toda empresa tiene algún tipo de costes fijos "
-                "en su ciclo de explotación, como por ejemplo 'Amortización de inmovilizado', "
-                "'Sueldos y Salarios', 'Tasas Municipales', etc..."),
-            estilo));
+        avisar(QStringLiteral("FIJO"),
+               QStringLiteral(
+                   " 'Amortización de inmovilizado', 'Sueldos y Salarios', 'Tasas Municipales', etc..."));
 }
 
 QString Corvanevalorespuntomuertobase::rutaSelector() const

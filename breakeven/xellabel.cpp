@@ -36,28 +36,31 @@ void XelLabel::InicializarVMax(double maxX, double MaxY, qint32 alto, qint32 anc
     Alto = alto;
 }
 
+float XelLabel::medida(bool ancho) const
+{
+    common::DrawingSurface &vd = superficie(m_vd);
+    vd.setFontSize(FontSize);
+    return float(ancho ? vd.textWidth(m_text) : vd.textHeight(m_text));
+}
+
 void XelLabel::setX(float value)
 {
     if (ModificadaPosicion)
         return;
-    common::DrawingSurface &vd = superficie(m_vd);
+    superficie(m_vd);
     m_x = value;
-    vd.setFontSize(FontSize);
-    const float ancho = float(vd.textWidth(m_text));
-    X1 = m_x + ancho;
-    AnchoTexto = ancho;
+    AnchoTexto = medida(true);
+    X1 = m_x + AnchoTexto;
 }
 
 void XelLabel::setY(float value)
 {
     if (ModificadaPosicion)
         return;
-    common::DrawingSurface &vd = superficie(m_vd);
+    superficie(m_vd);
     m_y = value;
-    vd.setFontSize(FontSize);
-    const float alto = float(vd.textHeight(m_text));
-    Y1 = m_y + alto;
-    AltoTexto = alto;
+    AltoTexto = medida(false);
+    Y1 = m_y + AltoTexto;
 }
 
 void XelLabel::setText(const QString &text)

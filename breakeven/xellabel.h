@@ -60,6 +60,8 @@ public:
 
 private:
     void DibujarEnPosicion();
+    // The text's width or height at the label's font size.
+    float medida(bool ancho) const;
     void dibujarSelector();
     void dibujarTexto();
 

@@ -179,6 +179,21 @@ void TestPuntoMuerto::fallosYAvisos()
         QCOMPARE(r.buttons, common::MessageButtons::OkOnly);
     }
     QCOMPARE(o->PuntoMuerto(), puntoMuerto);
+    const QStringList textos = mensajes.texts();
+    if (avisos.contains(QStringLiteral("coste FIJO")))
+        QVERIFY(textos.contains(QStringLiteral(
+            "ATENCIÓN: En la estructura de costes de la empresa que está introduciendo no está considerando "
+            "ningún tipo de coste FIJO, le recordamos que esta situación no se puede dar en ninguna empresa, "
+            "ya "
+            "que toda empresa tiene algún tipo de costes fijos en su ciclo de explotación, como por ejemplo "
+            "'Amortización de inmovilizado', 'Sueldos y Salarios', 'Tasas Municipales', etc...")));
+    if (avisos.contains(QStringLiteral("coste VARIABLE")))
+        QVERIFY(textos.contains(QStringLiteral(
+            "ATENCIÓN: En la estructura de costes de la empresa que está introduciendo no está considerando "
+            "ningún tipo de coste VARIABLE, le recordamos que esta situación no se puede dar en ninguna "
+            "empresa, ya que toda empresa tiene algún tipo de costes variables en su ciclo de explotación, "
+            "como "
+            "por ejemplo, 'Materias Primas', 'Mercaderías', 'Luz', 'Teléfono', etc...")));
     if (ventas == 0.0) {
         QCOMPARE(raw(o->IndiceEficienciaComercial()), 0);
         QCOMPARE(o->PorcentajeCostesvariablessobreventas(), 0.0);
