@@ -131,7 +131,7 @@ void Corvanevalorespuntomuertobase::Copiar(Corvanevalorespuntomuertobase &destin
     destino.CostesVariables = CostesVariables;
     destino.CostesTotales = CostesTotales;
     destino.ResultadosFinancieros = ResultadosFinancieros;
-    destino.setMargenContribucion(getMargenContribucion());
+    destino.setMargenContribucion(MargenContribucion());
     destino.ventas = ventas;
     destino.PrevisionVentas = PrevisionVentas;
 }

@@ -134,9 +134,9 @@ public:
     common::DrawingSurface *VD = nullptr;
     qint32 TipoEscenario = 0;
 
-    double getPrevisionPorcentajeMargenContribucion() const { return m_previsionMargen; }
+    double PrevisionPorcentajeMargenContribucion() const { return m_previsionMargen; }
     void setPrevisionPorcentajeMargenContribucion(double value) { m_previsionMargen = value; }
-    double getMargenContribucion() const { return m_margen; }
+    double MargenContribucion() const { return m_margen; }
     void setMargenContribucion(double value) { m_margen = value; }
 
     // Copies the values the copy carries into an object of the same plan.

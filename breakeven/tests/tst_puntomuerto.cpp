@@ -89,6 +89,7 @@ private Q_SLOTS:
     void graficoDorado();
     void puntoMuertoNegativo();
     void rutaImagen();
+    void copiarEInicializar();
 };
 
 void TestPuntoMuerto::ejemploResuelto_data()
@@ -115,7 +116,7 @@ void TestPuntoMuerto::ejemploResuelto()
     QCOMPARE(o->CostesVariables, 1000.0 * signo);
     QCOMPARE(o->CostesFijos, 500.0 * signo);
     QCOMPARE(o->CostesTotales, 1500.0 * signo);
-    QCOMPARE(o->getMargenContribucion(), 0.5);
+    QCOMPARE(o->MargenContribucion(), 0.5);
     QCOMPARE(o->PorcentajeIncrementodeVentas, 110.0);
     QCOMPARE(o->PuntoMuerto(), 1000.0);
     QCOMPARE(o->BaiiPM(), 500.0);
@@ -129,7 +130,7 @@ void TestPuntoMuerto::ejemploResuelto()
     QCOMPARE(o->PrevisionCostesFijos, 500.0 * signo);
     QCOMPARE(o->PrevisionPorcentajeCostesfijosSobreTotalCostes, 31.25);
     QCOMPARE(o->PrevisionPorcentajeCostesVariablesSobreTotalCostes, 68.75);
-    QCOMPARE(o->getPrevisionPorcentajeMargenContribucion(), margenPrevision);
+    QCOMPARE(o->PrevisionPorcentajeMargenContribucion(), margenPrevision);
     QCOMPARE(o->PrevisionPuntoMuerto, 1000.0);
     QCOMPARE(o->BaiiEscenario, 600.0);
     QCOMPARE(o->PrevisionIndiceSeguridadCargasEstructura, 120.0);
@@ -197,7 +198,7 @@ void TestPuntoMuerto::fallosYAvisos()
     if (ventas == 0.0) {
         QCOMPARE(raw(o->IndiceEficienciaComercial()), 0);
         QCOMPARE(o->PorcentajeCostesvariablessobreventas(), 0.0);
-        QCOMPARE(o->getMargenContribucion(), 0.0);
+        QCOMPARE(o->MargenContribucion(), 0.0);
     }
     if (compartido == 100.0)
         QCOMPARE(raw(o->IndiceSeguridadCargasEstructura()), 0);
@@ -499,6 +500,45 @@ void TestPuntoMuerto::rutaImagen()
              QStringLiteral("/home/u/.local/share/vennick/halvex/preview/pm12"));
     QCOMPARE(common::breakEvenPicturePath(programa, 1),
              QStringLiteral("/home/u/.local/share/vennick/halvex/preview/pm1"));
+}
+
+// The copy carries the items, shares, parts, keys, totals, margin and sales,
+// and nothing of the forecast or the scenario. A second binding keeps the
+// labels and moves them to the new surface.
+void TestPuntoMuerto::copiarEInicializar()
+{
+    auto o = ejemplo(false, nullptr);
+    o->Idano = 41;
+    o->idempresa = 9;
+    o->Escenario = 2;
+    o->CalcularVariables();
+    Corvanevalorespuntomuerto copia;
+    copia.CalcularPrevisiones = false;
+    o->Copiar(copia);
+    QCOMPARE(copia.ConsumosExplotacion, 1000.0);
+    QCOMPARE(copia.ConsumosExplotacionP, 100.0);
+    QCOMPARE(copia.ConsumosExplotacionV, 1000.0);
+    QCOMPARE(copia.SueldosySalariosF, 500.0);
+    QCOMPARE(copia.Idano, qint64(41));
+    QCOMPARE(copia.idempresa, qint64(9));
+    QCOMPARE(copia.CostesTotales, 1500.0);
+    QCOMPARE(copia.MargenContribucion(), 0.5);
+    QCOMPARE(copia.PrevisionVentas, 2200.0);
+    QCOMPARE(copia.Escenario, 1);
+    QVERIFY(!copia.CalcularPrevisiones);
+    QCOMPARE(copia.BaiiEscenario, 0.0);
+    QCOMPARE(copia.PrevisionPuntoMuerto, 0.0);
+
+    breakeventest::Ventana primera;
+    breakeventest::Ventana segunda;
+    copia.Inicializar(primera);
+    XelLabel *ct = copia.LabelCT.get();
+    QVERIFY(ct && copia.LabelCV && copia.LabelBeneficio && copia.LabelPrevision);
+    copia.Inicializar(segunda);
+    QCOMPARE(copia.LabelCT.get(), ct);
+    QCOMPARE(ct->VD(), &segunda.superficie());
+    QCOMPARE(copia.VD, &segunda.superficie());
+    QCOMPARE(copia.padre, &segunda);
 }
 
 VENNICK_TEST_MAIN_OF(QGuiApplication, TestPuntoMuerto)
