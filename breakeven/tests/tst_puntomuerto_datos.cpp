@@ -144,6 +144,7 @@ private Q_SLOTS:
     void selectorDeTabla();
     void plan2008_data();
     void plan2008();
+    void guardarSinFila();
     void imagenEnPreview();
     void cargaFallida();
 
@@ -313,6 +314,40 @@ void TestPuntoMuertoDatos::plan2008()
         QCOMPARE(rows.first().value(columna).toDouble(), valor);
     QCOMPARE(rows.first().value(QStringLiteral("ventasfuturas")).toDouble(), 0.0);
     QCOMPARE(filas(m.db(), QStringLiteral("estructuradecostesvariables")).size(), 0);
+}
+
+// Saving before any load makes the row first (2008: all shares 0 and pyg12
+// 0), then writes the object's split over it.
+void TestPuntoMuertoDatos::guardarSinFila()
+{
+    VENNICK_OPEN_TEST_DATABASE(t);
+    Mundo m;
+    QVERIFY(m.preparar(std::move(t), true));
+    Corvanevalorespuntomuerto2008 o(m.entorno());
+    o.Idano = kModelo;
+    o.idempresa = kEmpresa;
+    o.Escenario = 2;
+    o.AprovisionamientosP = 80;
+    o.OtrosGastosP = 30;
+    o.PrevisionVentas = 1500;
+    o.BaiiEscenario = 12.345;
+    qint64 idano = 0;
+    qint64 empresa = 0;
+    o.GuardarVariables(idano, empresa);
+    QCOMPARE(idano, kModelo);
+    const QList<QVariantMap> rows = filas(m.db(), QStringLiteral("estructuracostesvariables2008"));
+    QCOMPARE(rows.size(), 1);
+    const QVariantMap &fila = rows.first();
+    QCOMPARE(fila.value(QStringLiteral("pyg4")).toDouble(), 80.0);
+    QCOMPARE(fila.value(QStringLiteral("pyg2")).toDouble(), 0.0);
+    QCOMPARE(fila.value(QStringLiteral("pyg7")).toDouble(), 30.0);
+    QCOMPARE(fila.value(QStringLiteral("pyg12")).toDouble(), 0.0);
+    QCOMPARE(fila.value(QStringLiteral("escenario")).toInt(), 2);
+    QCOMPARE(fila.value(QStringLiteral("ventasfuturas")).toDouble(), 1500.0);
+    QCOMPARE(fila.value(QStringLiteral("baiiescenario")).toDouble(), 12.34);
+    QCOMPARE(fila.value(QStringLiteral("guardado")).toInt(), -1);
+    QCOMPARE(fila.value(QStringLiteral("labelct")).toString(), QString());
+    QCOMPARE(m.mensajes().count(), 0);
 }
 
 // Scenario 12 writes "pm12" in the per-user preview folder as a PNG whose
