@@ -28,8 +28,51 @@ QBrush brushOf(const common::DrawingItem &item)
         return Qt::NoBrush;
     case common::FillStyle::DownwardDiagonal:
         return QBrush(qtColor(item.fillColor), Qt::FDiagPattern);
+    case common::FillStyle::Hatched:
+        return QBrush(qtColor(item.fillColor), Qt::DiagCrossPattern);
     }
     return Qt::NoBrush;
+}
+
+// The control's pen: a width in twips scaled with the drawing, 0 the
+// thinnest line the device draws.
+QPen controlPen(const common::DrawingItem &item, const QTransform &toDevice)
+{
+    const double scale = std::sqrt(std::abs(toDevice.determinant()));
+    QPen pen(qtColor(item.lineColor), item.penWidth * scale);
+    switch (item.penStyle) {
+    case common::PenStyle::Dash:
+        pen.setStyle(Qt::DashLine);
+        break;
+    case common::PenStyle::Dot:
+        pen.setStyle(Qt::DotLine);
+        break;
+    case common::PenStyle::DashDot:
+        pen.setStyle(Qt::DashDotLine);
+        break;
+    case common::PenStyle::Solid:
+    case common::PenStyle::InsideFrame:
+        pen.setStyle(Qt::SolidLine);
+        break;
+    }
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+// Lines and shapes of the control, in device coordinates as rectangles.
+void paintControlShape(QPainter &painter, const QTransform &toDevice, const common::DrawingItem &item)
+{
+    painter.setTransform(QTransform());
+    painter.setPen(controlPen(item, toDevice));
+    const QPolygonF points = toDevice.map(QPolygonF(item.points));
+    if (item.kind == common::DrawingItem::Kind::Line) {
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(points);
+    } else {
+        painter.setBrush(brushOf(item));
+        painter.drawPolygon(points);
+    }
 }
 
 // Rectangles are drawn in device coordinates, so that outlines stay one
@@ -40,7 +83,7 @@ void paintRectangle(QPainter &painter, const QTransform &toDevice, const common:
     const double rx = std::abs(item.cornerWidth * toDevice.m11()) / 2.0;
     const double ry = std::abs(item.cornerHeight * toDevice.m22()) / 2.0;
     painter.setTransform(QTransform());
-    painter.setPen(QPen(qtColor(item.lineColor), 0));
+    painter.setPen(controlPen(item, toDevice));
     painter.setBrush(brushOf(item));
     if (rx > 0.0 && ry > 0.0)
         painter.drawRoundedRect(rect, rx, ry);
@@ -64,7 +107,10 @@ void paintText(QPainter &painter, const QTransform &toDevice, const common::Draw
     painter.setFont(font);
     painter.setPen(item.argbText ? QColor::fromRgba(item.textArgb) : qtColor(item.textColor));
     painter.setBrush(Qt::NoBrush);
-    painter.drawText(QPointF(-metrics.horizontalAdvance(item.text) / 2.0, metrics.ascent()), item.text);
+    const double left = item.textAlignment == common::TextAlignment::Left
+        ? 0.0
+        : -metrics.horizontalAdvance(item.text) / 2.0;
+    painter.drawText(QPointF(left, metrics.ascent()), item.text);
 }
 
 QPen penOf(const common::DrawingItem &item)
@@ -121,7 +167,9 @@ void paintSector(QPainter &painter, const common::DrawingItem &item)
 
 void paintPicture(QPainter &painter, const common::DrawingItem &item)
 {
-    const QImage image = item.picture.value<QImage>();
+    // A picture given by its file is read by content, whatever its name.
+    const QImage image = item.picture.isValid() || item.source.isEmpty() ? item.picture.value<QImage>()
+                                                                         : QImage(item.source, nullptr);
     if (image.isNull())
         return;
     if (!item.tiled) {
@@ -178,6 +226,8 @@ void paintChartItem(QPainter &painter, const QTransform &toDevice, const common:
         break;
     case common::DrawingItem::Kind::Rectangle:
     case common::DrawingItem::Kind::Text:
+    case common::DrawingItem::Kind::Line:
+    case common::DrawingItem::Kind::Shape:
         break;
     }
 }
@@ -207,7 +257,12 @@ void paintSurface(const common::DrawingSurface &surface, QPainter &painter, cons
             paintRectangle(painter, toDevice, item);
         else if (item.kind == common::DrawingItem::Kind::Text)
             paintText(painter, toDevice, item);
-        else {
+        else if (item.kind == common::DrawingItem::Kind::Line
+                 || item.kind == common::DrawingItem::Kind::Shape) {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            paintControlShape(painter, toDevice, item);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+        } else {
             painter.setRenderHint(QPainter::Antialiasing, true);
             paintChartItem(painter, toDevice, item);
             painter.setRenderHint(QPainter::Antialiasing, false);

@@ -1,5 +1,6 @@
 #include "common/drawingsurface.h"
 
+#include <QLocale>
 #include <QStringBuilder>
 
 #include <atomic>
@@ -63,6 +64,14 @@ QString DrawingItem::toString() const
         % (font.bold ? QLatin1String(" bold") : QLatin1String(""))
         % (font.italic ? QLatin1String(" italic") : QLatin1String("")) % QLatin1String(" text ")
         % color(textColor) % QLatin1String(" angle ") % length(textAngle);
+    // The pen and the alignment only when set away from what the
+    // working-capital chart draws with, so its record stays as it was.
+    const QString pen = (penWidth != 0.0 || penStyle != PenStyle::Solid)
+        ? QLatin1String(" pen ") % length(penWidth) % QLatin1Char(' ') % QString::number(int(penStyle))
+        : QString();
+    const QString align = textAlignment == TextAlignment::Left ? QStringLiteral(" align left") : QString();
+    const QString controlPen = QLatin1String(" pen ") % length(penWidth) % QLatin1Char(' ')
+        % QString::number(int(penStyle)) % QLatin1String(" line ") % color(lineColor);
     const QString box = length(rect.left()) % QLatin1Char(' ') % length(rect.top()) % QLatin1Char(' ')
         % length(rect.width()) % QLatin1Char(' ') % length(rect.height());
     const QString paint = QLatin1String(" stroke ") % argb(stroke) % QLatin1String(" width ")
@@ -92,6 +101,11 @@ QString DrawingItem::toString() const
         return QLatin1String("merge ") % length(rect.left()) % QLatin1Char(' ') % length(rect.top())
             % QLatin1String(" opacity ") % length(opacity) % QLatin1String(" items ")
             % QString::number(merged ? merged->items().size() : 0);
+    case Kind::Line:
+        return QLatin1String("line ") % pointList(points) % controlPen;
+    case Kind::Shape:
+        return QLatin1String("shape ") % pointList(points) % controlPen % QLatin1String(" fill ")
+            % color(fillColor) % QLatin1String(" style ") % QString::number(int(fillStyle));
     case Kind::Rectangle:
     case Kind::Text:
         break;
@@ -106,10 +120,10 @@ QString DrawingItem::toString() const
         return QLatin1String("rect ") % length(rect.left()) % QLatin1Char(' ') % length(rect.top())
             % QLatin1Char(' ') % length(rect.right()) % QLatin1Char(' ') % length(rect.bottom())
             % QLatin1String(" corners ") % length(cornerWidth) % QLatin1Char(' ') % length(cornerHeight)
-            % settings;
+            % settings % pen;
     return QLatin1String("text ") % length(position.x()) % QLatin1Char(' ') % length(position.y())
         % QLatin1Char(' ') % quoted(text) % QLatin1String(" size ") % length(rect.width()) % QLatin1Char(' ')
-        % length(rect.height()) % settings;
+        % length(rect.height()) % settings % align;
 }
 
 DrawingSurface::DrawingSurface(const TextMetrics &metrics)
@@ -148,13 +162,71 @@ void DrawingSurface::drawRectangle(double left, double top, double right, double
     m_items.append(item);
 }
 
+void DrawingSurface::drawLine(double x1, double y1, double x2, double y2)
+{
+    DrawingItem item = itemInForce(DrawingItem::Kind::Line);
+    item.points = { QPointF(x1, y1), QPointF(x2, y2) };
+    m_items.append(item);
+    m_lastLineEnd = QPointF(x2, y2);
+}
+
+void DrawingSurface::drawLineTo(double x, double y)
+{
+    drawLine(m_lastLineEnd.x(), m_lastLineEnd.y(), x, y);
+}
+
+void DrawingSurface::drawPolygon(const QList<QPointF> &points)
+{
+    DrawingItem item = itemInForce(DrawingItem::Kind::Shape);
+    item.points = points;
+    m_items.append(item);
+}
+
+std::optional<QList<QPointF>> DrawingSurface::parsePointList(const QString &pointList)
+{
+    QList<QPointF> points;
+    for (const QString &pair : pointList.split(QLatin1Char(','))) {
+        const QStringList numbers = pair.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (numbers.size() != 2)
+            return std::nullopt;
+        bool okX = false;
+        bool okY = false;
+        const double x = QLocale::c().toDouble(numbers.at(0), &okX);
+        const double y = QLocale::c().toDouble(numbers.at(1), &okY);
+        if (!okX || !okY)
+            return std::nullopt;
+        points.append(QPointF(x, y));
+    }
+    if (points.isEmpty())
+        return std::nullopt;
+    return points;
+}
+
+bool DrawingSurface::drawPolygon(const QString &pointList)
+{
+    const std::optional<QList<QPointF>> points = parsePointList(pointList);
+    if (!points)
+        return false;
+    drawPolygon(*points);
+    return true;
+}
+
+void DrawingSurface::drawPicture(const QString &path, double left, double top, double width, double height)
+{
+    DrawingItem item = itemInForce(DrawingItem::Kind::Picture);
+    item.rect = QRectF(left, top, width, height);
+    item.source = path;
+    m_items.append(item);
+}
+
 void DrawingSurface::writeText(const QString &text)
 {
     const QSizeF size = m_metrics->measure(text, m_font);
     DrawingItem item = itemInForce(DrawingItem::Kind::Text);
     item.position = m_textPosition;
-    item.rect
-        = QRectF(m_textPosition.x() - size.width() / 2.0, m_textPosition.y(), size.width(), size.height());
+    const double left = m_textAlignment == TextAlignment::Left ? m_textPosition.x()
+                                                               : m_textPosition.x() - size.width() / 2.0;
+    item.rect = QRectF(left, m_textPosition.y(), size.width(), size.height());
     item.text = text;
     m_items.append(item);
 }
@@ -169,6 +241,9 @@ DrawingItem DrawingSurface::itemInForce(DrawingItem::Kind kind) const
     item.font = m_font;
     item.textColor = m_textColor;
     item.textAngle = m_textAngle;
+    item.penWidth = m_penWidth;
+    item.penStyle = m_penStyle;
+    item.textAlignment = m_textAlignment;
     return item;
 }
 

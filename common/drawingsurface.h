@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 namespace common {
 
@@ -29,6 +30,22 @@ enum class FillStyle : quint8 {
     Solid = 0,
     Transparent = 1,
     DownwardDiagonal = 5, // hatched with lines from top left to bottom right
+    Hatched = 7, // hatched with crossing diagonals
+};
+
+// Pen styles, with the Windows pen-style numbers the drawing control takes.
+enum class PenStyle : quint8 {
+    Solid = 0,
+    Dash = 1,
+    Dot = 2,
+    DashDot = 3,
+    InsideFrame = 6, // solid, kept inside the outline of the shape
+};
+
+// Where a text stands against its x position.
+enum class TextAlignment : quint8 {
+    Centre = 0, // x is the centre of the text
+    Left = 1, // x is its left edge
 };
 
 class DrawingSurface;
@@ -50,6 +67,8 @@ struct DrawingItem
         Picture, // `picture` (a QImage) in rect; tiled: repeated from `origin` over rect
         Clip, // later items are drawn inside rect only; an empty rect ends clipping
         Merge, // `merged` drawn with its top left at rect's, at `opacity`
+        Line, // the control's line from points[0] to points[1] in the pen in force
+        Shape, // the control's polygon of `points` in the pen and fill in force
     };
 
     Kind kind = Kind::Rectangle;
@@ -67,6 +86,10 @@ struct DrawingItem
     SurfaceFont font;
     OleColor textColor = vbBlack;
     double textAngle = 0.0; // degrees, counter-clockwise
+    // The control's pen: width in twips (0 the thinnest line) and style.
+    double penWidth = 0.0;
+    PenStyle penStyle = PenStyle::Solid;
+    TextAlignment textAlignment = TextAlignment::Centre;
 
     // Chart kinds (and chart texts when argbText is set).
     QList<QPointF> points;
@@ -120,8 +143,37 @@ public:
     void setFillStyle(FillStyle style) { m_fillStyle = style; }
     FillStyle fillStyle() const { return m_fillStyle; }
 
+    // Pen width in twips, 0 the thinnest line the painter draws.
+    void setPenWidth(double twips) { m_penWidth = twips; }
+    double penWidth() const { return m_penWidth; }
+    void setPenStyle(PenStyle style) { m_penStyle = style; }
+    PenStyle penStyle() const { return m_penStyle; }
+
     void drawRectangle(double left, double top, double right, double bottom, double cornerWidth = 0.0,
                        double cornerHeight = 0.0);
+
+    // A line in the pen in force; its end point is kept for drawLineTo,
+    // across clear() too, as the control keeps it.
+    void drawLine(double x1, double y1, double x2, double y2);
+    // A line from the end point of the last line to (x, y).
+    void drawLineTo(double x, double y);
+    QPointF lastLineEnd() const { return m_lastLineEnd; }
+
+    // A polygon in the pen and fill in force. The text form is the control's
+    // point list: "x y" pairs joined by commas, numbers with "." as decimal
+    // point (" 850.5  5670, 1000 20"). False, drawing nothing, when the text
+    // holds no point or a number that cannot be read.
+    void drawPolygon(const QList<QPointF> &points);
+    bool drawPolygon(const QString &pointList);
+    static std::optional<QList<QPointF>> parsePointList(const QString &pointList);
+
+    // The picture file at `path` in the box given; the painter reads it by
+    // its content, and leaves out a file it cannot read.
+    void drawPicture(const QString &path, double left, double top, double width, double height);
+
+    // Nothing to do: the record is the drawing. Kept for the callers that
+    // refresh the control after drawing.
+    void refresh() { }
 
     void setFont(const SurfaceFont &font) { m_font = font; }
     const SurfaceFont &font() const { return m_font; }
@@ -133,8 +185,13 @@ public:
     OleColor textColor() const { return m_textColor; }
     void setTextAngle(double degrees) { m_textAngle = degrees; }
     double textAngle() const { return m_textAngle; }
+    // The control's form: tenths of a degree.
+    void setTextAngleTenths(double tenths) { m_textAngle = tenths / 10.0; }
+    void setTextAlignment(TextAlignment alignment) { m_textAlignment = alignment; }
+    TextAlignment textAlignment() const { return m_textAlignment; }
 
-    // Where the next text goes: x its centre, y its top.
+    // Where the next text goes: x its centre (its left edge with
+    // TextAlignment::Left), y its top.
     void setTextPosition(double x, double y) { m_textPosition = QPointF(x, y); }
     QPointF textPosition() const { return m_textPosition; }
     void writeText(const QString &text);
@@ -166,6 +223,10 @@ private:
     OleColor m_textColor = vbBlack;
     double m_textAngle = 0.0;
     QPointF m_textPosition;
+    double m_penWidth = 0.0;
+    PenStyle m_penStyle = PenStyle::Solid;
+    TextAlignment m_textAlignment = TextAlignment::Centre;
+    QPointF m_lastLineEnd;
 };
 
 // What turns a surface into a picture file; charts/ gives the one the

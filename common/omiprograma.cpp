@@ -1,4 +1,5 @@
 #include "common/omiprograma.h"
+#include "common/programcontext.h"
 
 #include "common/errortrap.h"
 #include "common/numberlocale.h"
@@ -433,6 +434,16 @@ QString OMiPrograma::LetraUnidadPath(const QString &path)
     return trappedWithPrefix(
         QString(u"Error en LetraUnidadPath: '" + path + u"' ::"), QString(),
         [&] { return driveRootText(path); }, MessageIcon::Critical);
+}
+
+QString breakEvenPicturePath(const OMiPrograma &programa, qint32 escenario)
+{
+    return programa.LocalPath_UAC + QStringLiteral("/preview/pm") + QString::number(escenario);
+}
+
+QString breakEvenPicturePath(qint32 escenario)
+{
+    return breakEvenPicturePath(ProgramContext::current().programa(), escenario);
 }
 
 } // namespace common

@@ -122,4 +122,11 @@ private:
     DriveTypeProbe m_driveProbe;
 };
 
+// The break-even picture of a scenario in the per-user preview folder:
+// LocalPath_UAC + "/preview/pm" + the scenario number, without extension.
+// The report road deletes and inserts the pictures by this path.
+QString breakEvenPicturePath(const OMiPrograma &programa, qint32 escenario);
+// The same for the program object of the current program context.
+QString breakEvenPicturePath(qint32 escenario);
+
 } // namespace common

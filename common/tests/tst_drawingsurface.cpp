@@ -34,6 +34,11 @@ private Q_SLOTS:
     void textIsCentredOnItsPosition();
     void recordPrintsOneLinePerItem();
     void installedMetricsMeasureNewSurfaces();
+    void lineOnKeepsTheLastEndPoint();
+    void pointList_data();
+    void pointList();
+    void leftAlignedTextStartsAtItsPosition();
+    void penSettingsShowOnlyWhenSet();
 };
 
 void TestDrawingSurface::itemsCarryTheSettingsInForce()
@@ -193,6 +198,78 @@ void TestDrawingSurface::installedMetricsMeasureNewSurfaces()
     }
     // Destroyed metrics uninstall themselves.
     QCOMPARE(&common::textMetrics(), static_cast<common::TextMetrics *>(&common::fixedTextMetrics()));
+}
+
+// A line on starts where the last line ended, also after a clear and with
+// the pen in force then.
+void TestDrawingSurface::lineOnKeepsTheLastEndPoint()
+{
+    DrawingSurface surface;
+    surface.setPenWidth(25);
+    surface.setPenStyle(common::PenStyle::Dot);
+    surface.drawLine(10, 20, 30, 40);
+    surface.clear();
+    surface.setPenWidth(0);
+    surface.drawLineTo(50, 60);
+    surface.drawLineTo(70, 80);
+    QCOMPARE(surface.items().size(), 2);
+    QCOMPARE(surface.items().at(0).points, (QList<QPointF> { { 30, 40 }, { 50, 60 } }));
+    QCOMPARE(surface.items().at(1).points, (QList<QPointF> { { 50, 60 }, { 70, 80 } }));
+    QCOMPARE(surface.items().at(1).penStyle, common::PenStyle::Dot);
+    QCOMPARE(surface.record().at(1), QStringLiteral("line 30,40 50,60 pen 0 2 line #000000"));
+    QCOMPARE(surface.lastLineEnd(), QPointF(70, 80));
+}
+
+void TestDrawingSurface::pointList_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("points");
+    QTest::newRow("chart form") << QStringLiteral(" 850.5  5670, 3685.5  4252.5, 850.5  4725") << 3;
+    QTest::newRow("negative") << QStringLiteral("-1.25 2,3 -4") << 2;
+    QTest::newRow("empty point") << QStringLiteral(" 850.5  5670,, 1 2") << 0;
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("comma decimal") << QStringLiteral("850,5 5670") << 0;
+}
+
+// A list with a point that cannot be read draws nothing.
+void TestDrawingSurface::pointList()
+{
+    QFETCH(QString, text);
+    QFETCH(int, points);
+    DrawingSurface surface;
+    surface.setFillStyle(FillStyle::Hatched);
+    QCOMPARE(surface.drawPolygon(text), points > 0);
+    QCOMPARE(surface.items().size(), points > 0 ? 1 : 0);
+    if (points > 0) {
+        QCOMPARE(surface.items().first().points.size(), points);
+        QCOMPARE(surface.items().first().kind, DrawingItem::Kind::Shape);
+        QVERIFY(surface.record().at(1).endsWith(QStringLiteral(" style 7")));
+    }
+}
+
+void TestDrawingSurface::leftAlignedTextStartsAtItsPosition()
+{
+    DrawingSurface surface(common::fixedTextMetrics());
+    surface.setFontSize(100);
+    surface.setTextAlignment(common::TextAlignment::Left);
+    surface.setTextAngleTenths(450);
+    surface.setTextPosition(1000, 500);
+    surface.writeText(QStringLiteral("abcd"));
+    const DrawingItem &item = surface.items().first();
+    QCOMPARE(item.rect, QRectF(1000, 500, 240, 120));
+    QCOMPARE(item.textAngle, 45.0);
+    QVERIFY(surface.record().at(1).endsWith(QStringLiteral(" angle 45 align left")));
+}
+
+// Rectangles drawn with the default pen keep the record they always had.
+void TestDrawingSurface::penSettingsShowOnlyWhenSet()
+{
+    DrawingSurface surface;
+    surface.drawRectangle(0, 0, 10, 10);
+    surface.setPenWidth(25);
+    surface.drawRectangle(0, 0, 10, 10);
+    QVERIFY(!surface.record().at(1).contains(QStringLiteral(" pen ")));
+    QVERIFY(surface.record().at(2).endsWith(QStringLiteral(" pen 25 0")));
 }
 
 VENNICK_TEST_MAIN(TestDrawingSurface)

@@ -1,0 +1,55 @@
+// Draws the selector picture of the break-even chart's value labels into the
+// folder given: "sel.xel", a small four-way drag handle (PNG data).
+
+#include <QColor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cstdio>
+
+namespace {
+
+QImage drawSelector()
+{
+    const int width = 11; // drawn 167.7 x 208.6 twips: about 11 x 14 pixels
+    const int height = 14;
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(image.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setBrush(QColor(0xE8, 0xF0, 0xFF));
+    painter.setPen(QPen(QColor(0x30, 0x50, 0x90), 1));
+    painter.drawRoundedRect(box, 2, 2);
+    const QPointF c = box.center();
+    painter.setPen(QPen(QColor(0x30, 0x50, 0x90), 1.2));
+    painter.drawLine(QPointF(c.x(), box.top() + 2), QPointF(c.x(), box.bottom() - 2));
+    painter.drawLine(QPointF(box.left() + 2, c.y()), QPointF(box.right() - 2, c.y()));
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(folder.path())) {
+        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        return 1;
+    }
+    const QString path = folder.filePath(QStringLiteral("sel.xel"));
+    if (!drawSelector().save(path, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    return 0;
+}
