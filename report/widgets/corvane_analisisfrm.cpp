@@ -591,6 +591,8 @@ void Corvane_AnalisisFRM::beep()
 }
 
 void Corvane_AnalisisFRM::prepararCinta()
-{ }
+{
+    PrepararCinta();
+}
 
 } // namespace report
