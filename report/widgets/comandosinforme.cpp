@@ -71,7 +71,11 @@ ComandosInforme::ComandosInforme(EditorTexto &texto, common::MessageService &men
     , m_texto(texto)
     , m_mensajes(mensajes)
     , m_acciones(std::move(acciones))
-{ }
+{
+    m_refresco.setSingleShot(true);
+    m_refresco.setInterval(0);
+    connect(&m_refresco, &QTimer::timeout, this, &ComandosInforme::refrescarControles);
+}
 
 void ComandosInforme::conectar(ribbon::CommandBars &barras)
 {
@@ -83,10 +87,10 @@ void ComandosInforme::conectar(ribbon::CommandBars &barras)
     connect(&barras, &QObject::destroyed, this, [this] { m_barras = nullptr; });
     connect(&barras, &ribbon::CommandBars::resized, this, &ComandosInforme::moverCliente);
     // The update pass on every caret, selection and format change.
-    connect(&m_texto, &EditorTexto::caretCambiado, this, &ComandosInforme::refrescarControles);
+    connect(&m_texto, &EditorTexto::caretCambiado, this, &ComandosInforme::refrescarLuego);
     connect(&m_texto, &EditorTexto::caretCambiado, this, &ComandosInforme::refrescarPagina);
-    connect(&m_texto, &EditorTexto::contenidoCambiado, this, &ComandosInforme::refrescarControles);
-    connect(&m_texto, &EditorTexto::vistaCambiada, this, &ComandosInforme::refrescarControles);
+    connect(&m_texto, &EditorTexto::contenidoCambiado, this, &ComandosInforme::refrescarLuego);
+    connect(&m_texto, &EditorTexto::vistaCambiada, this, &ComandosInforme::refrescarLuego);
     if (barras.hasStatusBar()) {
         connect(barras.statusBar(), &ribbon::StatusBar::sliderScroll, this, &ComandosInforme::deslizador);
     }
@@ -98,11 +102,18 @@ void ComandosInforme::conectar(ribbon::CommandBars &barras)
 void ComandosInforme::caretMovido()
 {
     refrescarPagina();
-    refrescarControles();
+    refrescarLuego();
+}
+
+void ComandosInforme::refrescarLuego()
+{
+    if (m_barras)
+        m_refresco.start();
 }
 
 void ComandosInforme::refrescarControles()
 {
+    m_refresco.stop();
     if (m_barras)
         intentar([&] { m_barras->refresh(); });
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -85,12 +86,15 @@ protected:
 private:
     void ejecutarPorTitulo(const QString &titulo);
     void refrescarControles();
+    // Many editor changes in a row: one update pass when the loop runs.
+    void refrescarLuego();
 
     EditorTexto &m_texto;
     common::MessageService &m_mensajes;
     Acciones m_acciones;
     ribbon::CommandBars *m_barras = nullptr;
     int m_zoom = 100;
+    QTimer m_refresco;
     QWidget *m_ventana = nullptr;
     QWidget *m_picClient = nullptr;
     QWidget *m_regla = nullptr;
