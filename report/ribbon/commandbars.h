@@ -97,6 +97,14 @@ public:
     // Raises execute for the control (a click, a tip, a gallery choice).
     void execute(Control *control);
 
+    // Keyboard tips (Alt shows and hides them while they are on).
+    void showKeyboardTips();
+    void hideKeyboardTips();
+    bool keyboardTipsShown() const;
+    // Types letters of a tip; a whole tip runs its control (a box takes the
+    // focus). False when no tip begins with what was typed (the tips go).
+    bool typeKeyboardTip(const QString &letters);
+
     // The widgets, for tests and the window's layout.
     QWidget *ribbonWidget() const;
     QWidget *contextMenuWidget() const;
@@ -112,6 +120,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void layoutBars();
+    void showMiniBar(const QPoint &globalPos, bool above);
     struct Private;
     std::unique_ptr<Private> d;
 };

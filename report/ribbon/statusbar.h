@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QMargins>
+#include <QMenu>
+#include <QPair>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -102,6 +105,10 @@ public:
     void setCustomizable(bool on);
     // Shows the own menu at a global position (the right click does it).
     void showCustomizeMenu(const QPoint &globalPos);
+    // That menu: a checked entry per pane with a caption ("caption\tvalue").
+    QMenu *customizeMenu();
+    // Where each pane is drawn.
+    QList<QPair<StatusPane *, QRect>> paneRects() const;
 
     QSize sizeHint() const override;
 

@@ -583,7 +583,9 @@ void Corvane_AnalisisFRM::beep()
 }
 
 void Corvane_AnalisisFRM::prepararCinta()
-{ }
+{
+    PrepararCinta();
+}
 
 // --- ribbon commands, status bar, zoom and editor area
 

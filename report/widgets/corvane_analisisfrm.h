@@ -19,6 +19,11 @@ class DrawingSurface;
 class ReportVariableStore;
 } // namespace common
 
+namespace ribbon {
+class CommandBars;
+class StatusBar;
+} // namespace ribbon
+
 namespace data {
 class OConexionBasedatos;
 class Recordset;
@@ -147,6 +152,28 @@ private:
     std::unique_ptr<QFont> m_fuente; // IsTrueType's font object
     bool m_reglaAsociada = false;
     bool m_descargado = false;
+
+    // --- the ribbon and its set-up (cintainforme.cpp)
+public:
+    // The window's ribbon kit, made on first use; it shows nothing until
+    // PrepararCinta has built its bars.
+    ribbon::CommandBars *CommandBars();
+    // The kit's status bar; null until CrearBarraEstado has made it.
+    ribbon::StatusBar *StatusBar() const;
+    // Percent; 100 from the creation of the status bar on.
+    qint32 factorZoom() const;
+    void setFactorZoom(qint32 zoom);
+
+private:
+    void PrepararCinta();
+    void CrearCinta();
+    void CargarIconos();
+    void CrearBarraEstado();
+    void CrearMenusContextuales();
+    ribbon::CommandBars *m_commandBars = nullptr;
+    ribbon::StatusBar *m_statusBar = nullptr;
+    qint32 m_factorZoom = 100;
+    // --- end of the ribbon
 
     QWidget *m_picClient = nullptr;
     ReglaTexto *m_regla = nullptr;

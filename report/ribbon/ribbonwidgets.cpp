@@ -1,0 +1,510 @@
+#include "report/ribbon/ribbonwidgets_p.h"
+
+#include "report/ribbon/commandbar.h"
+#include "report/ribbon/control.h"
+#include "report/ribbon/gallery.h"
+#include "report/ribbon/iconstore.h"
+#include "report/ribbon/ribbonbar.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QColorDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace ribbon {
+
+qint32 bgr(const QColor &color)
+{
+    return qint32(color.red() | (color.green() << 8) | (color.blue() << 16));
+}
+
+QString tooltipFor(const CommandBars &kit, const Control *control)
+{
+    const TooltipStyle estilo = kit.tooltipStyle();
+    QString titulo = control->tooltipText();
+    if (titulo.isEmpty())
+        titulo = control->caption();
+    titulo.remove(QLatin1Char('&'));
+    QString html;
+    if (estilo.showTitle && !titulo.isEmpty())
+        html += QStringLiteral("<b>") + titulo.toHtmlEscaped() + QStringLiteral("</b>");
+    if (estilo.showDescription && !control->description().isEmpty()) {
+        if (!html.isEmpty())
+            html += QStringLiteral("<br>");
+        html += control->description().toHtmlEscaped();
+    }
+    if (html.isEmpty())
+        return {};
+    // Rich text wraps within the table's width.
+    return QStringLiteral("<table width=\"%1\" cellpadding=\"%2\"><tr><td>%3</td></tr></table>")
+        .arg(estilo.maxWidth - 2 * estilo.margin)
+        .arg(estilo.margin)
+        .arg(html);
+}
+
+QIcon iconFor(CommandBars &kit, const Control *control, const QSize &size)
+{
+    const QPixmap p = kit.icons().pixmap(control->iconId(), size);
+    return p.isNull() ? QIcon() : QIcon(p);
+}
+
+ControlButton::ControlButton(CommandBars &kit, Control *control, bool large, QWidget *parent)
+    : QToolButton(parent)
+    , m_kit(kit)
+    , m_control(control)
+    , m_large(large)
+{
+    setAutoRaise(true);
+    setProperty("ribbonId", control->id());
+    setFocusPolicy(Qt::NoFocus);
+    connect(control, &Control::changed, this, &ControlButton::sync);
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (m_control->kind() != ControlKind::Popup && m_control->kind() != ControlKind::PopupColor)
+            m_kit.execute(m_control);
+    });
+    if (CommandBar *popup = control->popupBar()) {
+        auto *menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("ribbonPopup"));
+        connect(menu, &QMenu::aboutToShow, this, [this, menu, popup] {
+            menu->clear();
+            for (Control *c : popup->controls()) {
+                if (c->kind() == ControlKind::ColorSelector) {
+                    auto *accion = new QWidgetAction(menu);
+                    auto *rejilla = new QWidget(menu);
+                    auto *g = new QGridLayout(rejilla);
+                    g->setSpacing(2);
+                    g->setContentsMargins(4, 4, 4, 4);
+                    static const char *const colores[] = {
+                        "#000000", "#7f7f7f", "#880015", "#ed1c24", "#ff7f27", "#fff200", "#22b14c",
+                        "#00a2e8", "#3f48cc", "#a349a4", "#ffffff", "#c3c3c3", "#b97a57", "#ffaec9",
+                        "#ffc90e", "#efe4b0", "#b5e61d", "#99d9ea", "#7092be", "#c8bfe7",
+                    };
+                    int i = 0;
+                    for (const char *nombre : colores) {
+                        const QColor color(QString::fromLatin1(nombre));
+                        auto *b = new QToolButton(rejilla);
+                        b->setFixedSize(14, 14);
+                        b->setStyleSheet(
+                            QStringLiteral("background:%1;border:1px solid #a0a0a0;").arg(color.name()));
+                        b->setToolTip(color.name());
+                        connect(b, &QToolButton::clicked, menu, [this, c, color, menu] {
+                            menu->close();
+                            c->setColor(bgr(color));
+                            m_kit.execute(c);
+                        });
+                        g->addWidget(b, i / 10, i % 10);
+                        ++i;
+                    }
+                    accion->setDefaultWidget(rejilla);
+                    menu->addAction(accion);
+                    continue;
+                }
+                QAction *a = menu->addAction(iconFor(m_kit, c, popup->iconSize()), c->caption());
+                a->setEnabled(c->enabled());
+                connect(a, &QAction::triggered, this, [this, c] { m_kit.execute(c); });
+            }
+            if (!popup->iconSize().isEmpty())
+                menu->setStyleSheet(QStringLiteral("QMenu::icon { width: %1px; height: %2px; }")
+                                        .arg(popup->iconSize().width())
+                                        .arg(popup->iconSize().height()));
+        });
+        setMenu(menu);
+        setPopupMode(control->kind() == ControlKind::SplitButtonPopup ? QToolButton::MenuButtonPopup
+                                                                      : QToolButton::InstantPopup);
+    }
+    sync();
+}
+
+void ControlButton::sync()
+{
+    const Control *c = m_control;
+    QString texto = c->caption();
+    const bool soloIcono = c->displayStyle() == DisplayStyle::IconOnly || texto.isEmpty();
+    QSize icono = c->iconSize();
+    if (icono.isEmpty())
+        icono = m_large ? QSize(32, 32) : QSize(16, 16);
+    setIconSize(icono);
+    setIcon(iconFor(m_kit, c, icono));
+    setText(texto);
+    if (c->displayStyle() == DisplayStyle::CaptionOnly)
+        setToolButtonStyle(Qt::ToolButtonTextOnly);
+    else if (soloIcono && !icon().isNull())
+        setToolButtonStyle(Qt::ToolButtonIconOnly);
+    else if (m_large)
+        setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    else
+        setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setToolTip(tooltipFor(m_kit, c));
+    setEnabled(c->enabled());
+    setCheckable(c->checked() || isCheckable());
+    setChecked(c->checked());
+    setVisible(c->visible());
+    if (c->width() > 0)
+        setFixedWidth(c->width());
+    if (c->height() > 0)
+        setFixedHeight(c->height());
+}
+
+namespace {
+
+// The items of a gallery as a list; the view draws only the rows it shows.
+class GalleryModel : public QAbstractListModel
+{
+public:
+    GalleryModel(GalleryItems *items, QObject *parent)
+        : QAbstractListModel(parent)
+        , m_items(items)
+    { }
+    int rowCount(const QModelIndex &parent) const override
+    {
+        return parent.isValid() || !m_items ? 0 : m_items->count();
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!m_items || index.row() >= m_items->count())
+            return {};
+        const GalleryItems::Item &item = m_items->items().at(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return item.caption;
+        case Qt::SizeHintRole:
+            return QSize(m_items->itemWidth(), m_items->itemHeight());
+        case Qt::UserRole:
+            return item.label;
+        default:
+            return {};
+        }
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (index.isValid() && m_items->items().at(index.row()).label)
+            return Qt::ItemIsEnabled;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+
+private:
+    QPointer<GalleryItems> m_items;
+};
+
+// Font items drawn in their own font, headings shaded.
+class GalleryDelegate : public QStyledItemDelegate
+{
+public:
+    GalleryDelegate(bool fonts, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_fonts(fonts)
+    { }
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.data(Qt::UserRole).toBool()) {
+            p->fillRect(option.rect, QColor(0xDD, 0xE7, 0xF3));
+            QFont f = option.font;
+            f.setBold(true);
+            p->setFont(f);
+            p->setPen(QColor(0x15, 0x42, 0x8B));
+            p->drawText(option.rect.adjusted(6, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                        index.data().toString());
+            return;
+        }
+        QStyleOptionViewItem o(option);
+        if (m_fonts) {
+            QFont f(index.data().toString());
+            f.setPointSize(11);
+            o.font = f;
+        }
+        QStyledItemDelegate::paint(p, o, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize s = index.data(Qt::SizeHintRole).toSize();
+        if (s.width() <= 0)
+            s.setWidth(option.rect.width() > 0 ? option.rect.width() : 100);
+        return s;
+    }
+
+private:
+    bool m_fonts;
+};
+
+Control *galleryOf(const Control *combo)
+{
+    if (CommandBar *popup = combo->popupBar())
+        for (Control *c : popup->controls())
+            if (c->kind() == ControlKind::Gallery)
+                return c;
+    return nullptr;
+}
+
+} // namespace
+
+ControlCombo::ControlCombo(CommandBars &kit, Control *control, QWidget *parent)
+    : QComboBox(parent)
+    , m_kit(kit)
+    , m_control(control)
+{
+    setProperty("ribbonId", control->id());
+    setEditable(control->editable());
+    setInsertPolicy(QComboBox::NoInsert);
+    if (Control *galeria = galleryOf(control)) {
+        auto *vista = new QListView(this);
+        vista->setObjectName(QStringLiteral("ribbonGallery"));
+        vista->setUniformItemSizes(true);
+        vista->setItemDelegate(new GalleryDelegate(control->id() == 7618, vista));
+        setView(vista);
+        setModel(new GalleryModel(galeria->items(), this));
+        setMaxVisibleItems(
+            qMax(4, galeria->height() / qMax(1, galeria->items() ? galeria->items()->itemHeight() : 20)));
+    }
+    if (control->autoComplete() && lineEdit())
+        setCompleter(nullptr);
+    if (lineEdit()) {
+        connect(lineEdit(), &QLineEdit::returnPressed, this, [this] { elegir(currentText()); });
+    }
+    connect(this, &QComboBox::textActivated, this, &ControlCombo::elegir);
+    connect(control, &Control::changed, this, &ControlCombo::sync);
+    sync();
+}
+
+void ControlCombo::elegir(const QString &texto)
+{
+    m_control->setText(texto);
+    m_kit.execute(m_control);
+}
+
+void ControlCombo::sync()
+{
+    if (m_control->width() > 0)
+        setFixedWidth(m_control->width());
+    setEnabled(m_control->enabled());
+    setToolTip(tooltipFor(m_kit, m_control));
+    if (currentText() != m_control->text()) {
+        if (lineEdit())
+            lineEdit()->setText(m_control->text());
+        else
+            setCurrentText(m_control->text());
+    }
+}
+
+void ControlCombo::showPopup()
+{
+    if (Control *galeria = galleryOf(m_control)) {
+        // The gallery is at least its own width; it grows with the list.
+        view()->setMinimumWidth(galeria->width());
+    }
+    QComboBox::showPopup();
+    if (lineEdit())
+        lineEdit()->setText(m_control->text());
+}
+
+RibbonWidget::RibbonWidget(CommandBars &kit, RibbonBar *bar, QWidget *parent)
+    : QFrame(parent)
+    , m_kit(kit)
+    , m_bar(bar)
+{
+    setObjectName(QStringLiteral("ribbonBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setFrameShape(QFrame::NoFrame);
+    connect(bar, &RibbonBar::changed, this, [this] {
+        if (m_caption)
+            m_caption->setText(m_bar->showCaption() ? m_bar->captionText() : QString());
+    });
+    rebuild();
+}
+
+QWidget *RibbonWidget::widgetFor(Control *control, bool large, QWidget *parent)
+{
+    QWidget *w = nullptr;
+    switch (control->kind()) {
+    case ControlKind::ComboBox:
+        w = new ControlCombo(m_kit, control, parent);
+        break;
+    case ControlKind::Bitmap: {
+        auto *l = new QLabel(parent);
+        l->setObjectName(QStringLiteral("ribbonPicture"));
+        l->setProperty("ribbonId", control->id());
+        const QPixmap p = m_kit.icons().pixmap(control->iconId(), QSize());
+        if (!p.isNull()) {
+            const int ancho = control->width() > 0 ? control->width() : p.width();
+            l->setPixmap(p.scaledToWidth(ancho, Qt::SmoothTransformation));
+        }
+        if (control->width() > 0)
+            l->setFixedWidth(control->width());
+        l->setAlignment(Qt::AlignCenter);
+        w = l;
+        break;
+    }
+    default:
+        w = new ControlButton(m_kit, control, large, parent);
+        break;
+    }
+    m_controls.append(w);
+    return w;
+}
+
+void RibbonWidget::rebuild()
+{
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    delete layout();
+    m_controls.clear();
+
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+
+    // The title row: system button, tab captions, caption line.
+    auto *cabecera = new QWidget(this);
+    cabecera->setObjectName(QStringLiteral("ribbonCaptionRow"));
+    cabecera->setAttribute(Qt::WA_StyledBackground);
+    auto *fila = new QHBoxLayout(cabecera);
+    fila->setContentsMargins(4, 2, 4, 0);
+    if (Control *sistema = m_bar->systemButton()) {
+        auto *b = new ControlButton(m_kit, sistema, true, cabecera);
+        b->setObjectName(QStringLiteral("ribbonSystemButton"));
+        b->setIconSize(QSize(32, 32));
+        b->setFixedSize(40, 40);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        m_controls.append(b);
+        fila->addWidget(b);
+    }
+    for (RibbonTab *tab : m_bar->tabs()) {
+        auto *etiqueta = new QLabel(QString(tab->caption()).remove(QLatin1Char('&')), cabecera);
+        etiqueta->setObjectName(QStringLiteral("ribbonTab"));
+        fila->addWidget(etiqueta, 0, Qt::AlignBottom);
+    }
+    m_caption = new QLabel(cabecera);
+    m_caption->setObjectName(QStringLiteral("ribbonCaption"));
+    m_caption->setAlignment(Qt::AlignCenter);
+    m_caption->setText(m_bar->showCaption() ? m_bar->captionText() : QString());
+    fila->addWidget(m_caption, 1);
+    raiz->addWidget(cabecera);
+
+    // The groups of the first tab.
+    auto *cuerpo = new QWidget(this);
+    cuerpo->setObjectName(QStringLiteral("ribbonBody"));
+    cuerpo->setAttribute(Qt::WA_StyledBackground);
+    auto *grupos = new QHBoxLayout(cuerpo);
+    grupos->setContentsMargins(4, 3, 4, 3);
+    grupos->setSpacing(3);
+    raiz->addWidget(cuerpo);
+    if (m_bar->tabs().isEmpty())
+        return;
+    for (RibbonGroup *grupo : m_bar->tabs().first()->groups()) {
+        auto *marco = new QFrame(cuerpo);
+        marco->setObjectName(QStringLiteral("ribbonGroup"));
+        marco->setProperty("ribbonId", grupo->id());
+        auto *columna = new QVBoxLayout(marco);
+        columna->setContentsMargins(3, 3, 3, 1);
+        columna->setSpacing(1);
+        auto *zona = new QWidget(marco);
+        columna->addWidget(zona, 1);
+        auto *titulo = new QLabel(QString(grupo->caption()).remove(QLatin1Char('&')), marco);
+        titulo->setObjectName(QStringLiteral("ribbonGroupCaption"));
+        titulo->setAlignment(Qt::AlignCenter);
+        columna->addWidget(titulo);
+
+        if (grupo->clusters()) {
+            // The first cluster on the upper row, the others side by side below.
+            auto *filas = new QVBoxLayout(zona);
+            filas->setContentsMargins(0, 0, 0, 0);
+            filas->setSpacing(2);
+            auto *arriba = new QHBoxLayout;
+            auto *abajo = new QHBoxLayout;
+            arriba->setSpacing(1);
+            abajo->setSpacing(1);
+            filas->addLayout(arriba);
+            filas->addLayout(abajo);
+            QHBoxLayout *actual = arriba;
+            bool primero = true;
+            for (Control *c : grupo->controls()) {
+                if (c->beginGroup() && !primero) {
+                    if (actual == abajo)
+                        abajo->addSpacing(6);
+                    actual = abajo;
+                }
+                primero = false;
+                actual->addWidget(widgetFor(c, false, zona));
+            }
+            arriba->addStretch(1);
+            abajo->addStretch(1);
+        } else {
+            // Large buttons in a row; small ones stacked three to a column.
+            auto *filaGrupo = new QHBoxLayout(zona);
+            filaGrupo->setContentsMargins(0, 0, 0, 0);
+            filaGrupo->setSpacing(2);
+            if (grupo->centred())
+                filaGrupo->addStretch(1);
+            QVBoxLayout *pila = nullptr;
+            for (Control *c : grupo->controls()) {
+                const bool grande = c->kind() == ControlKind::SplitButtonPopup || c->height() > 0
+                    || c->kind() == ControlKind::Bitmap;
+                if (grande) {
+                    pila = nullptr;
+                    filaGrupo->addWidget(widgetFor(c, true, zona));
+                    continue;
+                }
+                if (!pila || pila->count() >= 3) {
+                    pila = new QVBoxLayout;
+                    pila->setSpacing(1);
+                    filaGrupo->addLayout(pila);
+                }
+                pila->addWidget(widgetFor(c, false, zona));
+            }
+            if (pila)
+                pila->addStretch(1);
+            if (grupo->centred())
+                filaGrupo->addStretch(1);
+        }
+        grupos->addWidget(marco);
+    }
+    grupos->addStretch(1);
+}
+
+BarWidget::BarWidget(CommandBars &kit, CommandBar *bar, QWidget *parent, Qt::WindowFlags flags)
+    : QFrame(parent, flags)
+{
+    setObjectName(QStringLiteral("ribbonMiniBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setFrameShape(QFrame::StyledPanel);
+    auto *g = new QGridLayout(this);
+    g->setContentsMargins(3, 3, 3, 3);
+    g->setSpacing(1);
+    // Boxes on the upper row, buttons below.
+    int columnaArriba = 0;
+    int columnaAbajo = 0;
+    for (Control *c : bar->controls()) {
+        QWidget *w = nullptr;
+        if (c->kind() == ControlKind::ComboBox) {
+            w = new ControlCombo(kit, c, this);
+            g->addWidget(w, 0, columnaArriba++);
+        } else {
+            w = new ControlButton(kit, c, false, this);
+            auto *fila = qobject_cast<QHBoxLayout *>(
+                g->itemAtPosition(1, 0) ? g->itemAtPosition(1, 0)->layout() : nullptr);
+            if (!fila) {
+                fila = new QHBoxLayout;
+                fila->setSpacing(1);
+                g->addLayout(fila, 1, 0, 1, 8);
+            }
+            fila->addWidget(w);
+            ++columnaAbajo;
+        }
+        m_controls.append(w);
+    }
+    if (auto *item = g->itemAtPosition(1, 0))
+        if (auto *fila = item->layout())
+            static_cast<QHBoxLayout *>(fila)->addStretch(1);
+    if (bar->width() > 0)
+        setMinimumWidth(bar->width());
+}
+
+} // namespace ribbon

@@ -1,0 +1,92 @@
+#pragma once
+
+// The widgets that draw the kit's bars; private to the kit.
+
+#include "report/ribbon/commandbars.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHash>
+#include <QPointer>
+#include <QToolButton>
+
+class QLabel;
+
+namespace ribbon {
+
+class CommandBar;
+class Control;
+class RibbonBar;
+
+// Draws a control's state and raises its execution through the kit.
+class ControlButton : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    ControlButton(CommandBars &kit, Control *control, bool large, QWidget *parent);
+    Control *control() const { return m_control; }
+    void sync();
+
+private:
+    CommandBars &m_kit;
+    Control *m_control;
+    bool m_large;
+};
+
+// A combo box whose drop-down is the gallery of its control's popup bar.
+class ControlCombo : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    ControlCombo(CommandBars &kit, Control *control, QWidget *parent);
+    Control *control() const { return m_control; }
+    void sync();
+    void showPopup() override;
+
+private:
+    void elegir(const QString &texto);
+    CommandBars &m_kit;
+    Control *m_control;
+};
+
+// The ribbon: system button and caption line, the tab, its groups.
+class RibbonWidget : public QFrame
+{
+    Q_OBJECT
+
+public:
+    RibbonWidget(CommandBars &kit, RibbonBar *bar, QWidget *parent);
+    void rebuild();
+    // Every widget drawing a control, for the update pass and the tips.
+    QList<QWidget *> controlWidgets() const { return m_controls; }
+
+private:
+    QWidget *widgetFor(Control *control, bool large, QWidget *parent);
+    CommandBars &m_kit;
+    RibbonBar *m_bar;
+    QList<QWidget *> m_controls;
+    QLabel *m_caption = nullptr;
+};
+
+// A popup or the mini bar laid out as a small toolbar.
+class BarWidget : public QFrame
+{
+    Q_OBJECT
+
+public:
+    BarWidget(CommandBars &kit, CommandBar *bar, QWidget *parent, Qt::WindowFlags flags);
+    QList<QWidget *> controlWidgets() const { return m_controls; }
+
+private:
+    QList<QWidget *> m_controls;
+};
+
+// The tooltip text of a control: its title and description.
+QString tooltipFor(const CommandBars &kit, const Control *control);
+QIcon iconFor(CommandBars &kit, const Control *control, const QSize &size);
+// 0x00BBGGRR from a colour.
+qint32 bgr(const QColor &color);
+
+} // namespace ribbon
