@@ -66,11 +66,12 @@ constexpr int PaneDeslizador = 229;
 } // namespace
 
 ComandosInforme::ComandosInforme(EditorTexto &texto, common::MessageService &mensajes, Acciones acciones,
-                                 QObject *parent)
+                                 qint32 &factorZoom, QObject *parent)
     : QObject(parent)
     , m_texto(texto)
     , m_mensajes(mensajes)
     , m_acciones(std::move(acciones))
+    , m_zoom(factorZoom)
 {
     m_refresco.setSingleShot(true);
     m_refresco.setInterval(0);
@@ -95,7 +96,8 @@ void ComandosInforme::conectar(ribbon::CommandBars &barras)
         connect(barras.statusBar(), &ribbon::StatusBar::sliderScroll, this, &ComandosInforme::deslizador);
     }
     refrescarPagina();
-    refrescarControles();
+    // The set-up's own states show until the first pass.
+    refrescarLuego();
     moverCliente();
 }
 

@@ -25,7 +25,7 @@ class EditorTexto;
 
 // The report window's answers to its ribbon kit: the execute dispatch, the
 // update pass, the page and zoom panes of the status bar and the menus on a
-// mouse release over the editor. It keeps no state but the zoom factor.
+// mouse release over the editor. It keeps no state of its own.
 class ComandosInforme : public QObject
 {
     Q_OBJECT
@@ -44,8 +44,9 @@ public:
         std::function<void()> alFrente;
     };
 
+    // factorZoom: the window's zoom factor (percent), which the slider changes.
     ComandosInforme(EditorTexto &texto, common::MessageService &mensajes, Acciones acciones,
-                    QObject *parent = nullptr);
+                    qint32 &factorZoom, QObject *parent = nullptr);
 
     Acciones &acciones() { return m_acciones; }
 
@@ -63,8 +64,6 @@ public:
     // The status bar: the page pane follows the caret; the slider's codes.
     void refrescarPagina();
     void deslizador(ribbon::StatusPane *pane, int codigo, int posicion);
-    int factorZoom() const { return m_zoom; }
-    void setFactorZoom(int zoom) { m_zoom = zoom; }
     // The zoom for a command code of the slider from zoom z.
     static int nuevoZoom(int z, int codigo, int posicion);
 
@@ -93,7 +92,7 @@ private:
     common::MessageService &m_mensajes;
     Acciones m_acciones;
     ribbon::CommandBars *m_barras = nullptr;
-    int m_zoom = 100;
+    qint32 &m_zoom;
     QTimer m_refresco;
     QWidget *m_ventana = nullptr;
     QWidget *m_picClient = nullptr;

@@ -628,7 +628,8 @@ void Corvane_AnalisisFRM::crearComandos()
     // Word, PDF, mail, saving and printing: the window's output members take
     // these over (Word_Click, AbrirEnPDF, EjecutarAccionDocumento(3),
     // Seleccionartexto_Click, Imprimir_Click); until then they do nothing.
-    m_comandos = new ComandosInforme(m_documento->Texto(), m_entradas.mensajes, std::move(a), this);
+    m_comandos
+        = new ComandosInforme(m_documento->Texto(), m_entradas.mensajes, std::move(a), m_factorZoom, this);
     m_comandos->vigilarArea(this, m_picClient, m_regla, m_texto, m_texto->viewport());
     connect(m_texto, &VistaTexto::caretMovido, m_comandos, &ComandosInforme::caretMovido);
 }

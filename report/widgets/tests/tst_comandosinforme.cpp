@@ -584,10 +584,10 @@ void TestComandosInforme::zoom()
     ribbon::StatusPane *slider = sb->findPane(229);
     // Reached by dragging.
     w->comandos().deslizador(slider, 5, desde);
-    QCOMPARE(w->comandos().factorZoom(), desde);
+    QCOMPARE(w->factorZoom(), desde);
 
     w->comandos().deslizador(slider, codigo, posicion);
-    QCOMPARE(w->comandos().factorZoom(), zoom);
+    QCOMPARE(w->factorZoom(), zoom);
     QCOMPARE(slider->position(), zoom);
     QCOMPARE(sb->findPane(228)->text(), QString::number(zoom) + u'%');
     QCOMPARE(w->Texto().zoom(), zoomEditor);
@@ -605,7 +605,7 @@ void TestComandosInforme::zoomAlArrastrar()
     Q_EMIT sb->sliderScroll(sb->findPane(229), 5, 45);
     QCOMPARE(sb->findPane(228)->text(), QStringLiteral("45%"));
     Q_EMIT sb->sliderScroll(sb->findPane(229), 1, 0);
-    QCOMPARE(w->comandos().factorZoom(), 50);
+    QCOMPARE(w->factorZoom(), 50);
     QCOMPARE(sb->findPane(228)->text(), QStringLiteral("50%"));
     QCOMPARE(sb->findPane(229)->position(), 50);
     QCOMPARE(w->Texto().zoom(), 100);
