@@ -585,6 +585,7 @@ void Corvane_AnalisisFRM::beep()
 void Corvane_AnalisisFRM::prepararCinta()
 {
     PrepararCinta();
+    conectarComandos(*CommandBars());
 }
 
 // --- ribbon commands, status bar, zoom and editor area
