@@ -88,6 +88,21 @@ ribbon::CommandBars *kit(Corvane_AnalisisFRM &w, bool conBarraEstado = true)
     return barras;
 }
 
+// A finished one-page report, on screen with its ribbon.
+Corvane_AnalisisFRM *terminada(Entorno &e)
+{
+    Corvane_AnalisisFRM *w = e.ventana();
+    w->Texto().insertarTextoPlano(QStringLiteral("uno dos tres"));
+    w->resize(900, 600);
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w))
+        return w;
+    w->Combinar_Finalizado(false);
+    QCoreApplication::processEvents();
+    return w;
+}
+
 // The export and clipboard operations record their names instead.
 QStringList *grabarAcciones(Corvane_AnalisisFRM &w)
 {
@@ -184,6 +199,9 @@ private Q_SLOTS:
     void zoom();
     void zoomAlArrastrar();
     void areaDelEditor();
+    void cintaTerminada();
+    void menusAlSoltarElRaton_data();
+    void menusAlSoltarElRaton();
 };
 
 void TestComandosInforme::despacho_data()
@@ -637,6 +655,81 @@ void TestComandosInforme::areaDelEditor()
     picClient->resize(300, regla / 2);
     QCOMPARE(w->vistaTexto()->height(), alto);
     QCOMPARE(w->vistaTexto()->width(), 300);
+    QVERIFY(e.mensajes().texts().isEmpty());
+    delete w.data();
+}
+
+void TestComandosInforme::cintaTerminada()
+{
+    PREPARAR(e);
+    QPointer<Corvane_AnalisisFRM> w = terminada(e);
+    QVERIFY(w->isActiveWindow());
+    ribbon::StatusBar *sb = w->StatusBar();
+    QVERIFY(sb);
+    QCOMPARE(sb->findPane(220)->text(), QStringLiteral("Página: 1 de 1"));
+    QWidget *picClient = w->findChild<QWidget *>(QStringLiteral("picClient"));
+    QCOMPARE(picClient->geometry(), w->CommandBars()->clientRect());
+
+    // Ctrl+S has no command: the message of an unknown control.
+    report::EditorTexto &doc = w->Texto();
+    doc.setSelectionStart(4);
+    QTest::keyClick(w->vistaTexto(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(e.mensajes().texts(), QStringList { QStringLiteral(" clicked") });
+    QCOMPARE(e.mensajes().last().title, QStringLiteral("Button Clicked"));
+    // Ctrl+X without a selection changes nothing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
+    QTest::keyClick(w->vistaTexto(), Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(doc.texto(), QStringLiteral("uno dos tres"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("antes"));
+    doc.setSelectionStart(0);
+    doc.setSelectionLength(4);
+    QTest::keyClick(w->vistaTexto(), Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(doc.texto(), QStringLiteral("dos tres"));
+
+    // The slider of the status bar drives the zoom.
+    Q_EMIT sb->sliderScroll(sb->findPane(229), 1, 0);
+    QCOMPARE(sb->findPane(228)->text(), QStringLiteral("110%"));
+    QCOMPARE(doc.zoom(), 110);
+    QCOMPARE(e.mensajes().count(), 1);
+    delete w.data();
+}
+
+void TestComandosInforme::menusAlSoltarElRaton_data()
+{
+    QTest::addColumn<int>("boton");
+    QTest::addColumn<int>("seleccion");
+    QTest::addColumn<bool>("menu");
+    QTest::addColumn<bool>("miniBarra");
+    QTest::newRow("derecho") << int(Qt::RightButton) << 0 << true << true;
+    QTest::newRow("derecho con selección") << int(Qt::RightButton) << 3 << true << true;
+    QTest::newRow("izquierdo con selección") << int(Qt::LeftButton) << 3 << false << true;
+    QTest::newRow("izquierdo sin selección") << int(Qt::LeftButton) << 0 << false << false;
+    QTest::newRow("central") << int(Qt::MiddleButton) << 3 << false << false;
+}
+
+void TestComandosInforme::menusAlSoltarElRaton()
+{
+    QFETCH(int, boton);
+    QFETCH(int, seleccion);
+    QFETCH(bool, menu);
+    QFETCH(bool, miniBarra);
+    PREPARAR(e);
+    QPointer<Corvane_AnalisisFRM> w = terminada(e);
+    report::EditorTexto &doc = w->Texto();
+    doc.setSelectionStart(0);
+    doc.setSelectionLength(seleccion);
+    QWidget *superficie = w->vistaTexto()->viewport();
+    QTest::mouseRelease(superficie, Qt::MouseButton(boton), {}, QPoint(60, 60));
+    QCoreApplication::processEvents();
+    ribbon::CommandBars *barras = w->CommandBars();
+    const auto visible = [](QWidget *widget) {
+        return widget && widget->isVisible();
+    };
+    QCOMPARE(visible(barras->contextMenuWidget()), menu);
+    QCOMPARE(visible(barras->miniBarWidget()), miniBarra);
+    if (menu)
+        QCOMPARE(barras->contextMenuWidget()->objectName(), QStringLiteral("ribbonContextMenu"));
+    barras->hidePopups();
     QVERIFY(e.mensajes().texts().isEmpty());
     delete w.data();
 }
