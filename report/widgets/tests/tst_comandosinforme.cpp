@@ -9,6 +9,7 @@
 #include "report/editortexto.h"
 #include "report/ribbon/commandbars.h"
 #include "report/ribbon/control.h"
+#include "report/ribbon/ribbonbar.h"
 #include "report/ribbon/statusbar.h"
 #include "report/widgets/comandosinforme.h"
 #include "report/widgets/corvane_analisisfrm.h"
@@ -670,8 +671,29 @@ void TestComandosInforme::cintaTerminada()
     QWidget *picClient = w->findChild<QWidget *>(QStringLiteral("picClient"));
     QCOMPARE(picClient->geometry(), w->CommandBars()->clientRect());
 
-    // Ctrl+S has no command: the message of an unknown control.
+    // The update pass follows the selection and changes nothing.
     report::EditorTexto &doc = w->Texto();
+    ribbon::RibbonBar *cinta = w->CommandBars()->ribbonBar();
+    ribbon::Control *copiar = cinta->findControl(ControlKind::Button, 4003);
+    ribbon::Control *negrita = cinta->findControl(ControlKind::Button, 7608);
+    QVERIFY(copiar && negrita);
+    const QString antes = doc.documento()->toHtml();
+    doc.setSelectionStart(0);
+    doc.setSelectionLength(3);
+    // The caret moves as the view moves it.
+    w->vistaTexto()->seguirCaret();
+    QTRY_VERIFY(negrita->checked() == false && copiar->enabled());
+    AtributosEditor(doc).setNegrita(1);
+    QTRY_VERIFY(negrita->checked());
+    AtributosEditor(doc).setNegrita(0);
+    doc.setSelectionLength(0);
+    w->vistaTexto()->seguirCaret();
+    QTRY_VERIFY(!copiar->enabled() && !negrita->checked());
+    w->CommandBars()->refresh();
+    QCoreApplication::processEvents();
+    QCOMPARE(doc.documento()->toHtml(), antes);
+
+    // Ctrl+S has no command: the message of an unknown control.
     doc.setSelectionStart(4);
     QTest::keyClick(w->vistaTexto(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(e.mensajes().texts(), QStringList { QStringLiteral(" clicked") });
