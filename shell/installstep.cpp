@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -53,6 +54,40 @@ bool InstallStep::run()
     bool ok = true;
     for (const ProgramIdentity &program : analysisPrograms())
         ok = writeProgramIni(program) && ok;
+    ok = copyDataRootFiles() && ok;
+    return ok;
+}
+
+QString InstallStep::dataRootTemplate() const
+{
+    return m_installationFolder + QStringLiteral("/raizdatos");
+}
+
+bool InstallStep::copyDataRootFiles()
+{
+    const QDir source(dataRootTemplate());
+    if (!source.exists())
+        return true;
+    bool ok = true;
+    QDirIterator it(source.path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        if (QFileInfo(from).isSymLink())
+            continue;
+        const QString to = m_dataRoot + u'/' + source.relativeFilePath(from);
+        // A user's file (or link) of that name stays as it is.
+        if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+            continue;
+        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(from, to)) {
+            m_errors << QStringLiteral("No se puede escribir %1").arg(to);
+            ok = false;
+            continue;
+        }
+        QFile::setPermissions(to,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                  | QFileDevice::ReadOther);
+        m_written << to;
+    }
     return ok;
 }
 

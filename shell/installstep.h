@@ -21,7 +21,8 @@ const QList<ProgramIdentity> &analysisPrograms();
 // wrote (each program's INI file in <data root>/xel/, and a default desktop
 // connection file per program in <data root>/conexiones/ made from the
 // program's template of the installation and naming the program's own
-// database, named by the INI key "ultimaconexion") and never
+// database, named by the INI key "ultimaconexion"), copies the installation's
+// data-root files (raizdatos/) into place, and never
 // overwrites a value or a file a user already has.
 class InstallStep
 {
@@ -38,9 +39,13 @@ public:
     QString iniPath(const ProgramIdentity &program) const;
     // <data root>/conexiones/<executable>.locon
     QString connectionFilePath(const ProgramIdentity &program) const;
+    // The files every data root holds (the report window's pictures and
+    // theme), laid out as below the data root: <installation>/raizdatos.
+    QString dataRootTemplate() const;
 
 private:
     bool writeProgramIni(const ProgramIdentity &program);
+    bool copyDataRootFiles();
     bool writeConnectionFile(const ProgramIdentity &program, const QString &path);
 
     QString m_installationFolder;

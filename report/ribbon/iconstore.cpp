@@ -13,9 +13,20 @@ bool IconStore::loadStrip(const QString &path, const QList<int> &ids)
     if (ids.isEmpty())
         return false;
     QImageReader reader(path);
-    const QImage strip = reader.read();
+    QImage strip = reader.read();
     if (strip.isNull())
         return false;
+    // Pictures without alpha mark their transparent parts in magenta.
+    if (!strip.hasAlphaChannel()) {
+        strip = strip.convertToFormat(QImage::Format_ARGB32);
+        const QRgb magenta = qRgb(255, 0, 255);
+        for (int y = 0; y < strip.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(strip.scanLine(y));
+            for (int x = 0; x < strip.width(); ++x)
+                if ((line[x] & 0xFFFFFF) == (magenta & 0xFFFFFF))
+                    line[x] = 0;
+        }
+    }
     const int cell = strip.width() / int(ids.size());
     if (cell <= 0)
         return false;

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void withoutTemplateNamesNoConnection();
     void eachProgramTakesItsTemplate();
     void eachProgramFindsItsManual();
+    void copiesTheDataRootFilesOnce();
 };
 
 void TestInstallStep::writesEachProgramsIni()
@@ -234,6 +235,47 @@ void TestInstallStep::eachProgramFindsItsManual()
             QStringLiteral("\\datoslocales\\Manual\\%1\\Manual de referencia.pdf").arg(program.executable));
         QVERIFY2(QFileInfo(manual).isFile(), qPrintable(manual));
     }
+}
+
+// The report window's pictures and theme reach the data root; a user's own
+// file of the same name, or a second run, leaves what is there.
+void TestInstallStep::copiesTheDataRootFilesOnce()
+{
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    const QString plantilla = scratch.installDir() + QStringLiteral("/raizdatos/xel/");
+    QVERIFY(QDir().mkpath(plantilla + QStringLiteral("res")));
+    QVERIFY(QDir().mkpath(plantilla + QStringLiteral("Styles")));
+    const auto escribir = [](const QString &ruta, const QByteArray &contenido) {
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(contenido);
+    };
+    escribir(plantilla + QStringLiteral("res/word.png"), "nuevo");
+    escribir(plantilla + QStringLiteral("res/PDF.png"), "nuevo");
+    escribir(plantilla + QStringLiteral("Styles/Office2007White.qss"), "nuevo");
+    // The user has a picture of their own.
+    QVERIFY(QDir().mkpath(scratch.dataRoot() + QStringLiteral("/xel/res")));
+    escribir(scratch.dataRoot() + QStringLiteral("/xel/res/PDF.png"), "del usuario");
+
+    shell::InstallStep step(scratch.installDir(), scratch.dataRoot());
+    QVERIFY2(step.run(), qPrintable(step.errors().join(u'\n')));
+    const auto leer = [](const QString &ruta) {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(falta)");
+    };
+    QCOMPARE(leer(scratch.dataRoot() + QStringLiteral("/xel/res/word.png")), QByteArray("nuevo"));
+    QCOMPARE(leer(scratch.dataRoot() + QStringLiteral("/xel/Styles/Office2007White.qss")),
+             QByteArray("nuevo"));
+    QCOMPARE(leer(scratch.dataRoot() + QStringLiteral("/xel/res/PDF.png")), QByteArray("del usuario"));
+    QVERIFY(step.written().contains(scratch.dataRoot() + QStringLiteral("/xel/res/word.png")));
+
+    // The user changes the copied theme; the next run keeps the change.
+    escribir(scratch.dataRoot() + QStringLiteral("/xel/Styles/Office2007White.qss"), "cambiado");
+    QVERIFY(step.run());
+    QCOMPARE(leer(scratch.dataRoot() + QStringLiteral("/xel/Styles/Office2007White.qss")),
+             QByteArray("cambiado"));
+    QVERIFY(step.written().isEmpty());
 }
 
 VENNICK_TEST_MAIN(TestInstallStep)
