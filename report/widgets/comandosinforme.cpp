@@ -75,7 +75,10 @@ ComandosInforme::ComandosInforme(EditorTexto &texto, common::MessageService &men
 {
     m_refresco.setSingleShot(true);
     m_refresco.setInterval(0);
-    connect(&m_refresco, &QTimer::timeout, this, &ComandosInforme::refrescarControles);
+    connect(&m_refresco, &QTimer::timeout, this, [this] {
+        refrescarPagina();
+        refrescarControles();
+    });
 }
 
 void ComandosInforme::conectar(ribbon::CommandBars &barras)
@@ -88,8 +91,8 @@ void ComandosInforme::conectar(ribbon::CommandBars &barras)
     connect(&barras, &QObject::destroyed, this, [this] { m_barras = nullptr; });
     connect(&barras, &ribbon::CommandBars::resized, this, &ComandosInforme::moverCliente);
     // The update pass on every caret, selection and format change.
+    // Edits move the caret too: the page pane follows with the pass.
     connect(&m_texto, &EditorTexto::caretCambiado, this, &ComandosInforme::refrescarLuego);
-    connect(&m_texto, &EditorTexto::caretCambiado, this, &ComandosInforme::refrescarPagina);
     connect(&m_texto, &EditorTexto::contenidoCambiado, this, &ComandosInforme::refrescarLuego);
     connect(&m_texto, &EditorTexto::vistaCambiada, this, &ComandosInforme::refrescarLuego);
     if (barras.hasStatusBar()) {

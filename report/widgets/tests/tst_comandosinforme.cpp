@@ -558,7 +558,7 @@ void TestComandosInforme::panelDePagina()
     QCOMPARE(barras->statusBar()->findPane(220)->text(), QStringLiteral("Página: 3 de 12"));
     doc.setSelectionStart(doc.longitud());
     doc.insertarSaltoPagina();
-    QCOMPARE(barras->statusBar()->findPane(220)->text(), QStringLiteral("Página: 13 de 13"));
+    QTRY_COMPARE(barras->statusBar()->findPane(220)->text(), QStringLiteral("Página: 13 de 13"));
     delete w.data();
 }
 
