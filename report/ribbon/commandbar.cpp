@@ -1,5 +1,7 @@
 #include "report/ribbon/commandbar.h"
 
+#include "report/ribbon/controllist_p.h"
+
 namespace ribbon {
 
 CommandBar::CommandBar(BarKind kind, const QString &name, int id, QObject *parent)
@@ -54,18 +56,12 @@ const QList<Control *> &CommandBar::controls() const
 
 Control *CommandBar::findControl(int id) const
 {
-    for (Control *c : m_controls)
-        if (c->id() == id)
-            return c;
-    return nullptr;
+    return firstOf(m_controls, id);
 }
 
 Control *CommandBar::findControl(ControlKind kind, int id) const
 {
-    for (Control *c : m_controls)
-        if (c->id() == id && c->kind() == kind)
-            return c;
-    return nullptr;
+    return firstOf(m_controls, kind, id);
 }
 
 int CommandBar::width() const

@@ -1,24 +1,9 @@
 #include "report/ribbon/ribbonbar.h"
 
 #include "report/ribbon/commandbar.h"
+#include "report/ribbon/controllist_p.h"
 
 namespace ribbon {
-
-static Control *firstOf(const QList<Control *> &controls, int id)
-{
-    for (Control *c : controls)
-        if (c->id() == id)
-            return c;
-    return nullptr;
-}
-
-static Control *firstOf(const QList<Control *> &controls, ControlKind kind, int id)
-{
-    for (Control *c : controls)
-        if (c->id() == id && c->kind() == kind)
-            return c;
-    return nullptr;
-}
 
 RibbonGroup::RibbonGroup(const QString &caption, int id, QObject *parent)
     : QObject(parent)

@@ -57,11 +57,12 @@ QIcon iconFor(CommandBars &kit, const Control *control, const QSize &size)
     return p.isNull() ? QIcon() : QIcon(p);
 }
 
-ControlButton::ControlButton(CommandBars &kit, Control *control, bool large, QWidget *parent)
+ControlButton::ControlButton(CommandBars &kit, Control *control, bool large, QWidget *parent, bool iconOnly)
     : QToolButton(parent)
     , m_kit(kit)
     , m_control(control)
     , m_large(large)
+    , m_iconOnly(iconOnly)
 {
     setAutoRaise(true);
     setProperty("ribbonId", control->id());
@@ -128,7 +129,7 @@ void ControlButton::sync()
 {
     const Control *c = m_control;
     QString texto = c->caption();
-    const bool soloIcono = c->displayStyle() == DisplayStyle::IconOnly || texto.isEmpty();
+    const bool soloIcono = c->displayStyle() == DisplayStyle::IconOnly || texto.isEmpty() || m_iconOnly;
     QSize icono = c->iconSize();
     if (icono.isEmpty())
         icono = m_large ? QSize(32, 32) : QSize(16, 16);
@@ -321,7 +322,7 @@ RibbonWidget::RibbonWidget(CommandBars &kit, RibbonBar *bar, QWidget *parent)
     rebuild();
 }
 
-QWidget *RibbonWidget::widgetFor(Control *control, bool large, QWidget *parent)
+QWidget *RibbonWidget::widgetFor(Control *control, bool large, QWidget *parent, bool iconOnly)
 {
     QWidget *w = nullptr;
     switch (control->kind()) {
@@ -344,7 +345,10 @@ QWidget *RibbonWidget::widgetFor(Control *control, bool large, QWidget *parent)
         break;
     }
     default:
-        w = new ControlButton(m_kit, control, large, parent);
+        w = new ControlButton(m_kit, control, large, parent, iconOnly);
+        // Room for the caption beside the drop-down arrow.
+        if (control->kind() == ControlKind::SplitButtonPopup && control->width() <= 0)
+            w->setMinimumWidth(54);
         break;
     }
     m_controls.append(w);
@@ -432,7 +436,7 @@ void RibbonWidget::rebuild()
                     actual = abajo;
                 }
                 primero = false;
-                actual->addWidget(widgetFor(c, false, zona));
+                actual->addWidget(widgetFor(c, false, zona, true));
             }
             arriba->addStretch(1);
             abajo->addStretch(1);

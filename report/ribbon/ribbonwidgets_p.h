@@ -24,7 +24,8 @@ class ControlButton : public QToolButton
     Q_OBJECT
 
 public:
-    ControlButton(CommandBars &kit, Control *control, bool large, QWidget *parent);
+    // small: drawn as an icon when it has one (the clusters of a group).
+    ControlButton(CommandBars &kit, Control *control, bool large, QWidget *parent, bool iconOnly = false);
     Control *control() const { return m_control; }
     void sync();
 
@@ -32,6 +33,7 @@ private:
     CommandBars &m_kit;
     Control *m_control;
     bool m_large;
+    bool m_iconOnly;
 };
 
 // A combo box whose drop-down is the gallery of its control's popup bar.
@@ -63,7 +65,7 @@ public:
     QList<QWidget *> controlWidgets() const { return m_controls; }
 
 private:
-    QWidget *widgetFor(Control *control, bool large, QWidget *parent);
+    QWidget *widgetFor(Control *control, bool large, QWidget *parent, bool iconOnly = false);
     CommandBars &m_kit;
     RibbonBar *m_bar;
     QList<QWidget *> m_controls;

@@ -62,16 +62,17 @@ StatusBar::~StatusBar()
 
 StatusPane *StatusBar::addPane(int id)
 {
-    auto *pane = new StatusPane(id, false, this);
-    d->panes.append(pane);
-    connect(pane, &StatusPane::changed, this, qOverload<>(&QWidget::update));
-    update();
-    return pane;
+    return addPane(id, false);
 }
 
 StatusPane *StatusBar::addSliderPane(int id)
 {
-    auto *pane = new StatusPane(id, true, this);
+    return addPane(id, true);
+}
+
+StatusPane *StatusBar::addPane(int id, bool slider)
+{
+    auto *pane = new StatusPane(id, slider, this);
     d->panes.append(pane);
     connect(pane, &StatusPane::changed, this, qOverload<>(&QWidget::update));
     update();

@@ -126,6 +126,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    StatusPane *addPane(int id, bool slider);
     struct Private;
     Private *d;
 };

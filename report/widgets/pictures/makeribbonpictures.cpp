@@ -281,8 +281,8 @@ bool guardar(const QImage &imagen, const QString &ruta)
 
 bool tira(const QString &ruta, const QList<int> &ids, int celda, bool alfa)
 {
-    QImage imagen(celda * int(ids.size()), celda, alfa ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    imagen.fill(alfa ? QColor(Qt::transparent) : kMagenta);
+    QImage imagen(celda * int(ids.size()), celda, QImage::Format_ARGB32);
+    imagen.fill(Qt::transparent);
     QPainter p(&imagen);
     for (int i = 0; i < ids.size(); ++i) {
         p.save();
@@ -292,6 +292,19 @@ bool tira(const QString &ruta, const QList<int> &ids, int celda, bool alfa)
         p.restore();
     }
     p.end();
+    if (!alfa) {
+        // No alpha in the file: a pixel is either drawn, in its own colour,
+        // or magenta, so no edge takes a magenta tint.
+        QImage opaca(imagen.size(), QImage::Format_RGB32);
+        for (int y = 0; y < imagen.height(); ++y)
+            for (int x = 0; x < imagen.width(); ++x) {
+                const QColor c = imagen.pixelColor(x, y);
+                QColor sin = c;
+                sin.setAlpha(255);
+                opaca.setPixelColor(x, y, c.alpha() >= 96 ? sin : kMagenta);
+            }
+        return guardar(opaca, ruta);
+    }
     return guardar(imagen, ruta);
 }
 
@@ -408,7 +421,7 @@ QImage marca()
         p.drawRoundedRect(QRectF(6 + i * 10, 46 - h, 7, h), 2, 2);
     }
     QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(26);
+    f.setPixelSize(22);
     f.setBold(true);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     p.setFont(f);

@@ -2,12 +2,15 @@
 // a portrait section with a heading, prose, a table and a chart picture,
 // then a landscape section with a wide table. Not a test: it shows the
 // window until it is closed (or for the seconds given with --segundos).
-//   demoinforme [--panel] [--segundos N] [--zoom N] [--final]
+//   demoinforme [--panel] [--segundos N] [--zoom N] [--final] [--cinta]
 // --panel leaves the progress panel in front, as while a report is made;
 // --final puts the caret at the end (the landscape page).
+// --cinta finishes the report as a merge does (ribbon, status bar) with the
+// build's data-root files, and shows the mini bar over a selection.
 #include "common/memoryreportvariables.h"
 #include "common/tests/support/testenvironment.h"
 #include "report/editortexto.h"
+#include "report/ribbon/commandbars.h"
 #include "report/widgets/corvane_analisisfrm.h"
 #include "report/widgets/vistatexto.h"
 #include "statements/tests/support/statementsfixture.h"
@@ -123,6 +126,10 @@ int main(int argc, char *argv[])
                                                           + QStringLiteral("/installation"),
                                                       p.LocalPath_UAC,
                                                       false };
+        const bool cinta = argumentos.contains(QStringLiteral("--cinta"));
+        if (cinta)
+            p.VennickData_Path
+                = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation/raizdatos");
         auto *w = new report::Corvane_AnalisisFRM(entradas);
         rellenar(w->Texto());
         const int z = argumentos.indexOf(QStringLiteral("--zoom"));
@@ -130,8 +137,15 @@ int main(int argc, char *argv[])
             w->Texto().setZoom(argumentos.value(z + 1).toInt());
         w->setGeometry(10, 30, 1200, 840);
         w->show();
-        if (!panel)
+        if (cinta) {
+            w->Combinar_Finalizado(false);
+            w->Texto().setSelectionStart(3);
+            w->Texto().setSelectionLength(40);
+            QTimer::singleShot(800, w,
+                               [w] { w->CommandBars()->showMiniBar(w->mapToGlobal(QPoint(420, 250))); });
+        } else if (!panel) {
             w->MostrarTexto(0);
+        }
         if (argumentos.contains(QStringLiteral("--final"))) {
             w->Texto().setSelectionStart(w->Texto().longitud());
             w->vistaTexto()->seguirCaret();

@@ -1,0 +1,463 @@
+// The report window's ribbon right after the set-up of a finished report:
+// the layout of the tab (identifiers, captions, kinds, order) against its
+// table, the boxes and the font list, the clipboard buttons' first state,
+// the status bar's panes, the context menu and the mini bar, the icons read
+// from the data root and the system button's from the installation.
+#include "common/memoryreportvariables.h"
+#include "common/messagerecorder.h"
+#include "common/tests/support/widgetsmain.h"
+#include "report/editortexto.h"
+#include "report/ribbon/ribbon.h"
+#include "report/widgets/corvane_analisisfrm.h"
+#include "statements/tests/support/statementsfixture.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
+#include <QtTest>
+
+using report::Corvane_AnalisisFRM;
+using ribbon::ControlKind;
+
+namespace {
+
+// The build's data-root files copied into the scratch data root, with the
+// system button's picture in the installation, unless left out.
+void instalarImagenes(const QStringList &sinCopiar = {})
+{
+    const common::OMiPrograma &p = common::ProgramContext::current().programa();
+    const QString built = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation/");
+    const QString plantilla = built + QStringLiteral("raizdatos");
+    QDirIterator it(plantilla, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString desde = it.next();
+        if (sinCopiar.contains(QFileInfo(desde).fileName()))
+            continue;
+        const QString hasta = p.VennickData_Path + u'/' + QDir(plantilla).relativeFilePath(desde);
+        QDir().mkpath(QFileInfo(hasta).absolutePath());
+        QFile::copy(desde, hasta);
+    }
+    if (!sinCopiar.contains(QStringLiteral("shiny-gear.png"))) {
+        QDir().mkpath(p.LocalPath + QStringLiteral("/datoslocales/res"));
+        QFile::copy(built + QStringLiteral("datoslocales/res/shiny-gear.png"),
+                    p.LocalPath + QStringLiteral("/datoslocales/res/shiny-gear.png"));
+    }
+}
+
+class Entorno
+{
+public:
+    bool preparar(std::unique_ptr<testsupport::TestDatabase> t)
+    {
+        return m_mundo.preparar(std::move(t), QStringLiteral("informe.locon"),
+                                { QStringLiteral("cuerpoanalisis"), QStringLiteral("toc") });
+    }
+
+    // A one-page report, finished unless asked.
+    Corvane_AnalisisFRM *informe(bool terminar = true)
+    {
+        const common::OMiPrograma &p = common::ProgramContext::current().programa();
+        report::DocumentoInforme::Entradas e {
+            m_mundo.conexion(),        m_mundo.conexion(), m_variables,     m_mundo.mensajes(),
+            common::ProgramId::Halvex, p.LocalPath,        p.LocalPath_UAC, false
+        };
+        auto *w = new Corvane_AnalisisFRM(e);
+        w->setWindowTitle(QStringLiteral("Informe de prueba"));
+        w->show();
+        w->Texto().setSelectedText(QStringLiteral("Un informe de una página."));
+        if (terminar)
+            w->Combinar_Finalizado(false);
+        return w;
+    }
+
+    common::ScopedMessageRecorder &mensajes() { return m_mundo.mensajes(); }
+
+private:
+    statementstest::Mundo m_mundo;
+    common::MemoryReportVariables m_variables { common::ProgramId::Halvex };
+};
+
+#define PREPARAR(e)                                                                                          \
+    VENNICK_OPEN_TEST_DATABASE(t);                                                                           \
+    Entorno e;                                                                                               \
+    QVERIFY(e.preparar(std::move(t)))
+
+// "id kind caption" of each control of a group, in order.
+QStringList controles(const ribbon::RibbonGroup *g)
+{
+    static const QHash<ControlKind, QString> nombres {
+        { ControlKind::Button, QStringLiteral("button") },
+        { ControlKind::SplitButtonPopup, QStringLiteral("split") },
+        { ControlKind::ComboBox, QStringLiteral("combo") },
+        { ControlKind::PopupColor, QStringLiteral("color") },
+        { ControlKind::Bitmap, QStringLiteral("picture") },
+    };
+    QStringList out;
+    for (const ribbon::Control *c : g->controls())
+        out << QStringLiteral("%1 %2 %3").arg(c->id()).arg(nombres.value(c->kind()), c->caption()).trimmed();
+    return out;
+}
+
+QList<QToolButton *> botones(QWidget *raiz, int id)
+{
+    QList<QToolButton *> out;
+    for (QToolButton *b : raiz->findChildren<QToolButton *>())
+        if (b->property("ribbonId").toInt() == id)
+            out << b;
+    return out;
+}
+
+} // namespace
+
+class TestCintaInforme : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void noRibbonBeforeTheMergeEnds();
+    void tabAndGroupsAsLaidOut();
+    void firstStateOfBoxesAndButtons();
+    void fontListHoldsEveryFamilyOnce();
+    void statusBarPanes();
+    void contextMenuAndMiniBar();
+    void exportButtons();
+    void iconsComeFromTheirFolders();
+    void missingPicturesLeaveControlsWithoutImage();
+};
+
+void TestCintaInforme::noRibbonBeforeTheMergeEnds()
+{
+    PREPARAR(e);
+    instalarImagenes();
+    QPointer<Corvane_AnalisisFRM> w = e.informe(false);
+    w->MostrarTexto(0);
+    QVERIFY(!w->StatusBar());
+    QVERIFY(!w->CommandBars()->ribbonBar());
+    QCOMPARE(w->CommandBars()->contextMenuCount(), 0);
+    QVERIFY(w->CommandBars()->keyBindings(4010).isEmpty());
+    delete w;
+}
+
+void TestCintaInforme::tabAndGroupsAsLaidOut()
+{
+    PREPARAR(e);
+    instalarImagenes();
+    std::unique_ptr<Corvane_AnalisisFRM> w(e.informe());
+    ribbon::RibbonBar *barra = w->CommandBars()->ribbonBar();
+    QVERIFY(barra);
+    QCOMPARE(barra->name(), QStringLiteral("The Ribbon"));
+    QCOMPARE(barra->tabs().size(), 1);
+    const ribbon::RibbonTab *tab = barra->tabs().first();
+    QCOMPARE(tab->caption(), QStringLiteral("&Principal"));
+    QCOMPARE(tab->id(), 5004);
+
+    struct Grupo
+    {
+        int id;
+        QString caption;
+        QStringList controles;
+    };
+    const QList<Grupo> esperado {
+        { 5001,
+          QStringLiteral("&Opciones de Copia"),
+          { QStringLiteral("4001 split &Pegar"), QStringLiteral("4004 button &Cortar"),
+            QStringLiteral("4003 button &Copiar") } },
+        { 5002,
+          QStringLiteral("&Tipos de letra"),
+          { QStringLiteral("7618 combo Tipo de letra"), QStringLiteral("7619 combo Tamaño de Fuente"),
+            QStringLiteral("2792 button Aumentar Fuente"), QStringLiteral("2793 button Disminuir Fuente"),
+            QStringLiteral("2794 button Borrar el Formato"), QStringLiteral("7608 button &Negrita"),
+            QStringLiteral("7610 button &Italica"), QStringLiteral("7611 button &Subrayado"),
+            QStringLiteral("7621 button Subíndice"), QStringLiteral("7622 button Superíndice"),
+            QStringLiteral("2806 color"), QStringLiteral("7623 color") } },
+        { 5000,
+          QStringLiteral("&Párrafo"),
+          { QStringLiteral("32777 button Viñetas"), QStringLiteral("2796 button Numeración"),
+            QStringLiteral("2798 button Disminuir Sangría"), QStringLiteral("2799 button Aumentar Sangría"),
+            QStringLiteral("2802 button Marcas Ocultas"), QStringLiteral("32803 button &Izquierda"),
+            QStringLiteral("32804 button &Centrado"), QStringLiteral("32805 button &Derecha"),
+            QStringLiteral("2801 button &Justificado") } },
+        { 3434,
+          QStringLiteral("&Exportación"),
+          { QStringLiteral("3601 button Word"), QStringLiteral("3602 button PDF"),
+            QStringLiteral("3603 button Mail"), QStringLiteral("3604 button Imprimir"),
+            QStringLiteral("3605 button Guardar") } },
+        { 3434, QString(), { QStringLiteral("360100 picture") } },
+    };
+    QCOMPARE(tab->groups().size(), esperado.size());
+    for (int i = 0; i < esperado.size(); ++i) {
+        const ribbon::RibbonGroup *g = tab->groups().at(i);
+        QCOMPARE(g->id(), esperado.at(i).id);
+        QCOMPARE(g->caption(), esperado.at(i).caption);
+        QCOMPARE(controles(g), esperado.at(i).controles);
+    }
+
+    // Cluster starts, tips and the colour popups' tooltips and popups.
+    QStringList inicios;
+    for (const ribbon::RibbonGroup *g : tab->groups())
+        for (const ribbon::Control *c : g->controls())
+            if (c->beginGroup())
+                inicios << QString::number(c->id());
+    QCOMPARE(inicios,
+             QStringList({ QStringLiteral("7608"), QStringLiteral("7621"), QStringLiteral("32803"),
+                           QStringLiteral("3601"), QStringLiteral("3602"), QStringLiteral("3603"),
+                           QStringLiteral("3604"), QStringLiteral("3605"), QStringLiteral("360100") }));
+    QCOMPARE(barra->findControl(4001)->keyboardTip(), QStringLiteral("V"));
+    QCOMPARE(barra->findControl(4004)->keyboardTip(), QStringLiteral("X"));
+    QCOMPARE(barra->findControl(ControlKind::ComboBox, 7618)->keyboardTip(), QStringLiteral("FF"));
+    QCOMPARE(barra->findControl(ControlKind::ComboBox, 7619)->keyboardTip(), QStringLiteral("FS"));
+    for (const auto &[id, tooltip] : { std::pair { 2806, QStringLiteral("Colores de Resalte") },
+                                       std::pair { 7623, QStringLiteral("Colores de Texto") } }) {
+        const ribbon::Control *color = barra->findControl(ControlKind::PopupColor, id);
+        QCOMPARE(color->tooltipText(), tooltip);
+        QCOMPARE(color->displayStyle(), ribbon::DisplayStyle::IconOnly);
+        const ribbon::CommandBar *popup = color->popupBar();
+        QCOMPARE(popup->name(), QStringLiteral("Color Popup"));
+        QCOMPARE(popup->kind(), ribbon::BarKind::PopupToolbar);
+        QCOMPARE(popup->controls().size(), 2);
+        QCOMPARE(popup->controls().at(0)->id(), 0);
+        QCOMPARE(popup->controls().at(0)->caption(), QStringLiteral("Auto"));
+        QCOMPARE(popup->controls().at(0)->width(), 148);
+        QCOMPARE(popup->controls().at(1)->kind(), ControlKind::ColorSelector);
+        QCOMPARE(popup->controls().at(1)->id(), id);
+    }
+    // The split button's popup shares its identifier.
+    QCOMPARE(barra->findControl(4001)->popupBar()->controls().first()->id(), 4001);
+
+    // The system button and its menu.
+    const ribbon::Control *sistema = barra->systemButton();
+    QVERIFY(sistema);
+    QCOMPARE(sistema->iconId(), 1200);
+    QCOMPARE(sistema->popupBar()->iconSize(), QSize(32, 32));
+    QCOMPARE(sistema->popupBar()->controls().size(), 1);
+    QCOMPARE(sistema->popupBar()->controls().first()->id(), 1233);
+    QCOMPARE(sistema->popupBar()->controls().first()->caption(), QStringLiteral("Cerrar"));
+
+    // The six bindings.
+    for (const auto &[id, tecla] :
+         { std::pair { 4008, Qt::Key_N }, std::pair { 4009, Qt::Key_O }, std::pair { 4010, Qt::Key_S },
+           std::pair { 4004, Qt::Key_X }, std::pair { 4003, Qt::Key_C }, std::pair { 4001, Qt::Key_V } })
+        QCOMPARE(w->CommandBars()->keyBindings(id),
+                 QList<int>({ (Qt::ControlModifier | tecla).toCombined() }));
+    QVERIFY(w->CommandBars()->keyboardTips());
+    // The caption line carries the window's title.
+    QVERIFY(barra->showCaption());
+    QCOMPARE(barra->captionText(), QStringLiteral("Informe de prueba"));
+}
+
+void TestCintaInforme::firstStateOfBoxesAndButtons()
+{
+    PREPARAR(e);
+    instalarImagenes();
+    std::unique_ptr<Corvane_AnalisisFRM> w(e.informe());
+    ribbon::RibbonBar *barra = w->CommandBars()->ribbonBar();
+    QVERIFY(!barra->findControl(4004)->enabled());
+    QVERIFY(barra->findControl(4003)->enabled());
+    QCOMPARE(barra->findControl(ControlKind::ComboBox, 7618)->text(), QStringLiteral("Tahoma"));
+    QCOMPARE(barra->findControl(ControlKind::ComboBox, 7619)->text(), QStringLiteral("10"));
+    // As drawn.
+    QWidget *cinta = w->CommandBars()->ribbonWidget();
+    QVERIFY(cinta && cinta->isVisible());
+    QVERIFY(!botones(cinta, 4004).first()->isEnabled());
+    QVERIFY(botones(cinta, 4003).first()->isEnabled());
+    QStringList cajas;
+    for (QComboBox *c : cinta->findChildren<QComboBox *>())
+        cajas << c->currentText();
+    QCOMPARE(cajas, QStringList({ QStringLiteral("Tahoma"), QStringLiteral("10") }));
+
+    // The size list.
+    const ribbon::GalleryItems *tamanos = w->CommandBars()->galleryItems(7619);
+    QStringList lista;
+    for (const auto &item : tamanos->items())
+        lista << QString::number(item.id) + u'=' + item.caption;
+    QCOMPARE(lista.join(u' '),
+             QStringLiteral("8=8 9=9 10=10 11=11 12=12 14=14 16=16 18=18 20=20 22=22 24=24 "
+                            "26=26 28=28 36=36 48=48 72=72"));
+    QCOMPARE(tamanos->itemHeight(), 17);
+    const ribbon::Control *galeria = barra->findControl(ControlKind::Gallery, 7619);
+    QCOMPARE(QSize(galeria->width(), galeria->height()), QSize(42, 272));
+    QVERIFY(!galeria->resizeWidth() && galeria->resizeHeight());
+}
+
+void TestCintaInforme::fontListHoldsEveryFamilyOnce()
+{
+    PREPARAR(e);
+    instalarImagenes();
+    std::unique_ptr<Corvane_AnalisisFRM> w(e.informe());
+    const ribbon::GalleryItems *fuentes = w->CommandBars()->galleryItems(7618);
+    QCOMPARE(fuentes->itemHeight(), 26);
+    const QList<ribbon::GalleryItems::Item> &items = fuentes->items();
+    QVERIFY(items.size() >= 4);
+    QVERIFY(items.at(0).label);
+    QCOMPARE(items.at(0).caption, QStringLiteral("Fuentes usadas recientemente"));
+    QCOMPARE(items.at(1).caption, QStringLiteral("Arial"));
+    QCOMPARE(items.at(2).caption, QStringLiteral("Tahoma"));
+    QVERIFY(items.at(3).label);
+    QCOMPARE(items.at(3).caption, QStringLiteral("All Fonts"));
+    QStringList todas;
+    for (qsizetype i = 4; i < items.size(); ++i) {
+        QVERIFY(!items.at(i).label);
+        QCOMPARE(items.at(i).id, int(i - 3));
+        todas << items.at(i).caption;
+    }
+    QCOMPARE(todas, QFontDatabase::families());
+    QCOMPARE(QSet<QString>(todas.begin(), todas.end()).size(), todas.size());
+    // The mini bar's box shows the same collection.
+    ribbon::CommandBar *mini = w->CommandBars()->contextMenu(2);
+    QCOMPARE(mini->findControl(ControlKind::ComboBox, 7618)->popupBar()->controls().first()->items(),
+             fuentes);
+}
+
+void TestCintaInforme::statusBarPanes()
+{
+    PREPARAR(e);
+    instalarImagenes();
+    std::unique_ptr<Corvane_AnalisisFRM> w(e.informe());
+    ribbon::StatusBar *sb = w->StatusBar();
+    QVERIFY(sb && sb->isVisible());
+    QCOMPARE(sb->panes().size(), 4);
+    QCOMPARE(sb->pane(0)->id(), 220);
+    QCOMPARE(sb->pane(0)->text(), QStringLiteral("Página: 1 de 1"));
+    QCOMPARE(sb->pane(1)->id(), 0);
+    QVERIFY(sb->pane(1)->stretch());
+    QCOMPARE(sb->findPane(228)->text(), QStringLiteral("100%"));
+    const ribbon::StatusPane *zoom = sb->findPane(229);
+    QVERIFY(zoom->isSlider());
+    QCOMPARE(zoom->position(), 100);
+    QCOMPARE(zoom->minimum(), 0);
+    QCOMPARE(zoom->maximum(), 200);
+    QCOMPARE(zoom->width(), 130);
+    QCOMPARE(zoom->tooltipDecrease(), QStringLiteral("Zoom Out"));
+    QCOMPARE(zoom->tooltipIncrease(), QStringLiteral("Zoom In"));
+    QCOMPARE(w->factorZoom(), 100);
+    std::unique_ptr<QMenu> menu(sb->customizeMenu());
+    QStringList nombres;
+    for (QAction *a : menu->actions())
+        nombres << a->text().section(u'\t', 0, 0);
+    QCOMPARE(nombres,
+             QStringList({ QStringLiteral("&Page Number"), QStringLiteral("&Zoom"),
+                           QStringLiteral("&Zoom Slider") }));
+    // The editor lies between the ribbon and the status bar.
+    QWidget *picClient = w->findChild<QWidget *>(QStringLiteral("picClient"));
+    QTRY_VERIFY(picClient->geometry().top() > w->CommandBars()->ribbonWidget()->geometry().bottom());
+    QVERIFY(picClient->geometry().bottom() < sb->geometry().top());
+}
+
+void TestCintaInforme::contextMenuAndMiniBar()
+{
+    PREPARAR(e);
+    instalarImagenes();
+    std::unique_ptr<Corvane_AnalisisFRM> w(e.informe());
+    ribbon::CommandBars *kit = w->CommandBars();
+    QCOMPARE(kit->contextMenuCount(), 2);
+    const ribbon::CommandBar *menu = kit->contextMenu(1);
+    QCOMPARE(menu->id(), 400);
+    QCOMPARE(menu->name(), QStringLiteral("Context Menu"));
+    QStringList items;
+    for (const ribbon::Control *c : menu->controls())
+        items << QString::number(c->id()) + u' ' + c->caption();
+    QCOMPARE(items,
+             QStringList({ QStringLiteral("4004 Cu&t"), QStringLiteral("4003 &Copy"),
+                           QStringLiteral("4001 &Paste") }));
+    const ribbon::CommandBar *mini = kit->contextMenu(2);
+    QCOMPARE(mini->name(), QStringLiteral("MiniBar"));
+    QCOMPARE(mini->kind(), ribbon::BarKind::MiniBar);
+    QCOMPARE(mini->width(), 114);
+    QStringList barra;
+    for (const ribbon::Control *c : mini->controls())
+        barra << QStringLiteral("%1 %2 %3").arg(c->id()).arg(c->caption()).arg(c->width());
+    QCOMPARE(barra,
+             QStringList({ QStringLiteral("7618 Font Face 64"), QStringLiteral("7619 Font Size 50"),
+                           QStringLiteral("7608  0"), QStringLiteral("7610  0"), QStringLiteral("32803  0"),
+                           QStringLiteral("32804  0"), QStringLiteral("32805  0") }));
+    // No keyboard tips on the mini bar's boxes; no text colour there.
+    QVERIFY(mini->findControl(7618)->keyboardTip().isEmpty());
+    QVERIFY(!mini->findControl(7623));
+
+    // Shown: the context menu with the mini bar above it.
+    kit->showContextMenu(1, w->mapToGlobal(QPoint(200, 300)), true);
+    QTRY_VERIFY(kit->contextMenuWidget() && kit->contextMenuWidget()->isVisible());
+    QVERIFY(kit->miniBarWidget() && kit->miniBarWidget()->isVisible());
+    QVERIFY(kit->miniBarWidget()->geometry().bottom() <= kit->contextMenuWidget()->geometry().top());
+    kit->hidePopups();
+    QVERIFY(!kit->miniBarWidget()->isVisible());
+}
+
+void TestCintaInforme::exportButtons()
+{
+    PREPARAR(e);
+    instalarImagenes();
+    std::unique_ptr<Corvane_AnalisisFRM> w(e.informe());
+    ribbon::RibbonBar *barra = w->CommandBars()->ribbonBar();
+    for (int id : { 3601, 3602, 3603, 3604, 3605 }) {
+        const ribbon::Control *c = barra->findControl(id);
+        QCOMPARE(QSize(c->width(), c->height()), QSize(64, 64));
+        QVERIFY(c->enabled());
+        QVERIFY(!c->description().isEmpty());
+        QCOMPARE(c->iconSize(), id == 3601 ? QSize(48, 48) : QSize());
+    }
+    QCOMPARE(barra->findControl(3604)->description(), QStringLiteral("Imprimir el informe"));
+    QCOMPARE(barra->findControl(3602)->description(),
+             QStringLiteral("Si dispone de Acrobat Reader abre el informe directamente en Acrobat Reader."));
+    QCOMPARE(barra->findControl(360100)->width(), 150);
+    // The tooltip: title and description, within its width.
+    const QString tip = botones(w->CommandBars()->ribbonWidget(), 3604).first()->toolTip();
+    QVERIFY2(tip.contains(QStringLiteral("<b>Imprimir</b>")), qPrintable(tip));
+    QVERIFY2(tip.contains(QStringLiteral("Imprimir el informe")), qPrintable(tip));
+    QVERIFY2(tip.contains(QStringLiteral("width=\"176\"")), qPrintable(tip));
+}
+
+// Every ribbon control but the two boxes shows an image; the data root's
+// pictures and the installation's gear.
+void TestCintaInforme::iconsComeFromTheirFolders()
+{
+    PREPARAR(e);
+    instalarImagenes();
+    std::unique_ptr<Corvane_AnalisisFRM> w(e.informe());
+    ribbon::CommandBars *kit = w->CommandBars();
+    const ribbon::RibbonTab *tab = kit->ribbonBar()->tabs().first();
+    for (const ribbon::RibbonGroup *g : tab->groups())
+        for (const ribbon::Control *c : g->controls())
+            if (c->kind() != ControlKind::ComboBox)
+                QVERIFY2(kit->icons().contains(c->iconId()), qPrintable(QString::number(c->id())));
+    QVERIFY(kit->icons().contains(1200));
+    QVERIFY(kit->icons().contains(1233));
+    // 4001 at three sizes from three strips: 16 (twice) and 32.
+    QCOMPARE(kit->icons().sizes(4001), QList<QSize>({ QSize(16, 16), QSize(32, 32) }));
+    QWidget *cinta = kit->ribbonWidget();
+    for (int id : { 4001, 7608, 32777, 3601, 3605 })
+        QVERIFY2(!botones(cinta, id).first()->icon().isNull(), qPrintable(QString::number(id)));
+    QVERIFY(!cinta->findChild<QLabel *>(QStringLiteral("ribbonPicture"))->pixmap().isNull());
+    // The theme is read from the data root.
+    QVERIFY(kit->styleSheet().contains(QStringLiteral("#ribbonBar")));
+}
+
+void TestCintaInforme::missingPicturesLeaveControlsWithoutImage()
+{
+    PREPARAR(e);
+    instalarImagenes({ QStringLiteral("word.png"), QStringLiteral("GroupFont.bmp"),
+                       QStringLiteral("shiny-gear.png"), QStringLiteral("Office2007White.qss") });
+    std::unique_ptr<Corvane_AnalisisFRM> w(e.informe());
+    ribbon::CommandBars *kit = w->CommandBars();
+    QVERIFY(!kit->icons().contains(3601));
+    QVERIFY(!kit->icons().contains(7608));
+    QVERIFY(!kit->icons().contains(1200));
+    QWidget *cinta = kit->ribbonWidget();
+    QToolButton *word = botones(cinta, 3601).first();
+    QVERIFY(word->icon().isNull());
+    QCOMPARE(word->text(), QStringLiteral("Word"));
+    QVERIFY(botones(cinta, 7608).first()->icon().isNull());
+    // The rest of the ribbon is complete, and nothing was said.
+    QVERIFY(!botones(cinta, 3602).first()->icon().isNull());
+    QVERIFY(w->StatusBar());
+    QCOMPARE(kit->contextMenuCount(), 2);
+    QVERIFY(kit->styleSheet().isEmpty());
+    QVERIFY2(e.mensajes().texts().isEmpty(), qPrintable(e.mensajes().texts().join(u'|')));
+}
+
+VENNICK_TEST_WIDGETS_MAIN(TestCintaInforme)
+#include "tst_cintainforme.moc"
