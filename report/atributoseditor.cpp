@@ -91,10 +91,15 @@ double tamanoDe(const QTextCharFormat &f, const QTextDocument *doc)
     if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
         return f.fontPointSize();
     const QFont fuente = doc->defaultFont();
-    if (fuente.pointSizeF() > 0)
-        return fuente.pointSizeF();
     // A pixel-sized default font: 96 dpi, 0.75 points a pixel.
-    return fuente.pixelSize() * 0.75;
+    const double base = fuente.pointSizeF() > 0 ? fuente.pointSizeF() : fuente.pixelSize() * 0.75;
+    // A heading of HTML carries a size step over the document's size, as
+    // the layout scales it.
+    if (f.hasProperty(QTextFormat::FontSizeAdjustment)) {
+        static const double escalas[7] = { 0.7, 0.8, 1.0, 1.2, 1.5, 2.0, 2.4 };
+        return base * escalas[qBound(0, f.intProperty(QTextFormat::FontSizeAdjustment) + 2, 6)];
+    }
+    return base;
 }
 
 QString familiaDe(const QTextCharFormat &f, const QTextDocument *doc)
@@ -271,9 +276,10 @@ void AtributosEditor::setTamanoFuente(int puntos)
 {
     if (puntos < TamanoMinimo || puntos > TamanoMaximo)
         rechazar();
-    QTextCharFormat m;
-    m.setFontPointSize(puntos);
-    fusionar(m_editor, m);
+    reescribir(m_editor, [puntos](QTextCharFormat &f) {
+        f.clearProperty(QTextFormat::FontSizeAdjustment);
+        f.setFontPointSize(puntos);
+    });
 }
 
 void AtributosEditor::cambiarTamanoFuente(int delta)
@@ -286,7 +292,9 @@ void AtributosEditor::cambiarTamanoFuente(int delta)
             rechazar();
     }
     reescribir(m_editor, [doc, delta](QTextCharFormat &f) {
-        f.setFontPointSize(double(std::lround(tamanoDe(f, doc)) + delta));
+        const double nuevo = double(std::lround(tamanoDe(f, doc)) + delta);
+        f.clearProperty(QTextFormat::FontSizeAdjustment);
+        f.setFontPointSize(nuevo);
     });
 }
 

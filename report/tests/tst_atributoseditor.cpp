@@ -68,6 +68,7 @@ private Q_SLOTS:
     void listas();
     void sangrias();
     void tamanosDeFuente();
+    void tamanoDeUnTitulo();
     void fuentes();
 };
 
@@ -307,6 +308,25 @@ void TestAtributosEditor::tamanosDeFuente()
     QCOMPARE(estado(e), antes);
     a.cambiarTamanoFuente(-1);
     QCOMPARE(a.tamanoFuente(), 1637);
+}
+
+void TestAtributosEditor::tamanoDeUnTitulo()
+{
+    // A heading's size is a step over the document's size, not a size.
+    EditorTexto e;
+    e.insertarHtml(QStringLiteral("<h1>Titulo</h1><p>texto</p>"));
+    AtributosEditor a(e);
+    e.setSelectionStart(7);
+    e.setSelectionLength(5);
+    const int normal = a.tamanoFuente();
+    seleccionar(e, 0, 6);
+    const int titulo = a.tamanoFuente();
+    QVERIFY2(titulo > normal, qPrintable(QStringLiteral("%1 %2").arg(titulo).arg(normal)));
+    a.cambiarTamanoFuente(1);
+    QCOMPARE(a.tamanoFuente(), titulo + 1);
+    QCOMPARE(formatoEn(e, 0).font().pointSize(), titulo + 1);
+    a.setTamanoFuente(8);
+    QCOMPARE(formatoEn(e, 2).font().pointSize(), 8);
 }
 
 void TestAtributosEditor::fuentes()
