@@ -11,6 +11,7 @@
 #include "common/xel.h"
 #include "data/widgets/erroresfrm.h"
 #include "report/editortexto.h"
+#include "report/widgets/comandosinforme.h"
 #include "report/widgets/reglatexto.h"
 #include "report/widgets/pdfinforme.h"
 #include "report/widgets/salidainforme.h"
@@ -122,22 +123,16 @@ void Corvane_AnalisisFRM::construir()
 {
     resize(common::twipsToWholePixels(12000), common::twipsToWholePixels(9000));
 
+    // picClient, the ruler and the editor are placed by the commands' area
+    // rules (crearComandos).
     m_picClient = new QWidget(this);
     m_picClient->setObjectName(QStringLiteral("picClient"));
-    auto *cliente = new QVBoxLayout(m_picClient);
-    cliente->setContentsMargins(0, 0, 0, 0);
-    cliente->setSpacing(0);
     m_regla = new ReglaTexto(m_picClient);
     m_regla->setObjectName(QStringLiteral("TXRuler1"));
     m_texto = new VistaTexto(m_documento->Texto(), m_picClient);
     m_texto->setObjectName(QStringLiteral("Texto"));
     // Shown once it is linked to the text.
     m_regla->hide();
-    cliente->addWidget(m_regla);
-    cliente->addWidget(m_texto, 1);
-    auto *ventana = new QVBoxLayout(this);
-    ventana->setContentsMargins(0, 0, 0, 0);
-    ventana->addWidget(m_picClient);
 
     // The hidden editors, the text blocks and the drawing surface.
     m_txHidden = new VistaTexto(m_documento->TXHidden(), this);
@@ -193,6 +188,7 @@ void Corvane_AnalisisFRM::construir()
     connect(m_texto, &VistaTexto::caretMovido, this, &Corvane_AnalisisFRM::actualizarRegla);
     connect(m_texto->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &Corvane_AnalisisFRM::actualizarRegla);
+    crearComandos();
 }
 
 void Corvane_AnalisisFRM::Form_Load()
@@ -593,6 +589,76 @@ void Corvane_AnalisisFRM::beep()
 void Corvane_AnalisisFRM::prepararCinta()
 {
     PrepararCinta();
+    conectarComandos(*CommandBars());
+}
+
+// --- ribbon commands, status bar, zoom and editor area
+
+void Corvane_AnalisisFRM::crearComandos()
+{
+    ComandosInforme::Acciones a;
+    a.pegar = [this] {
+        Pegar_Click();
+    };
+    a.copiar = [this] {
+        CopiarSeleccion();
+    };
+    a.cortar = [this] {
+        CortarSeleccion();
+    };
+    a.cerrar = [this] {
+        // Once here, once more when the window closes.
+        Q_EMIT Descargado();
+        close();
+    };
+    a.antesGuardar = [this] {
+        Q_EMIT AntesGuardar();
+    };
+    a.antesAbrirWord = [this] {
+        Q_EMIT AntesAbrirWord();
+    };
+    a.antesAbrirPDF = [this] {
+        Q_EMIT AntesAbrirPDF();
+    };
+    a.antesEnviarEmail = [this] {
+        Q_EMIT AntesEnviarEmail();
+    };
+    a.antesImprimir = [this] {
+        Q_EMIT AntesImprimir();
+    };
+    a.alFrente = [this] {
+        raise();
+        activateWindow();
+    };
+    a.word = [this] {
+        Word_Click();
+    };
+    a.pdf = [this] {
+        AbrirEnPDF();
+    };
+    a.mail = [this] {
+        EjecutarAccionDocumento(3);
+    };
+    a.guardar = [this] {
+        Seleccionartexto_Click();
+    };
+    a.imprimir = [this] {
+        Imprimir_Click();
+    };
+    m_comandos
+        = new ComandosInforme(m_documento->Texto(), m_entradas.mensajes, std::move(a), m_factorZoom, this);
+    m_comandos->vigilarArea(this, m_picClient, m_regla, m_texto, m_texto->viewport());
+    connect(m_texto, &VistaTexto::caretMovido, m_comandos, &ComandosInforme::caretMovido);
+}
+
+ComandosInforme &Corvane_AnalisisFRM::comandos() const
+{
+    return *m_comandos;
+}
+
+void Corvane_AnalisisFRM::conectarComandos(ribbon::CommandBars &barras)
+{
+    m_comandos->conectar(barras);
 }
 
 } // namespace report

@@ -29,8 +29,13 @@ class OConexionBasedatos;
 class Recordset;
 } // namespace data
 
+namespace ribbon {
+class CommandBars;
+}
+
 namespace report {
 
+class ComandosInforme;
 class EditorTexto;
 class ReglaTexto;
 class VistaTexto;
@@ -123,6 +128,15 @@ public:
     void beep() override;
     void prepararCinta() override;
 
+    // --- ribbon commands, status bar, zoom and editor area
+    static qint32 Max(qint32 a, qint32 b) { return a > b ? a : b; }
+    static qint32 Min(qint32 a, qint32 b) { return a < b ? a : b; }
+    // The answers to the ribbon kit's notifications.
+    ComandosInforme &comandos() const;
+    // Once the kit exists: its notifications reach the commands, the status
+    // bar's panes follow the editor and picClient fills its client area.
+    void conectarComandos(ribbon::CommandBars &barras);
+
 Q_SIGNALS:
     // The events, in their order. MandarEmail and AntesGrabarFicheroAdjuntoPDF
     // pass the file by pointer: connect them directly.
@@ -189,6 +203,10 @@ private:
     QProgressBar *m_progreso = nullptr;
     QLabel *m_textoint = nullptr;
     QPushButton *m_command4 = nullptr;
+
+    // --- ribbon commands, status bar, zoom and editor area
+    void crearComandos();
+    ComandosInforme *m_comandos = nullptr;
 };
 
 } // namespace report
