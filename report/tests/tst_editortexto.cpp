@@ -8,6 +8,7 @@
 #include "report/paginador.h"
 #include "report/renderizadorpaginas.h"
 #include "report/tests/pdfherramientas.h"
+#include "report/tests/support/escucha.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +20,6 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QtTest/QtTest>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using report::EditorTexto;
 using report::PosicionPagina;
@@ -83,40 +78,6 @@ QString parrafos(int n, const QString &prefijo)
         l << prefijo + QString::number(i) + QStringLiteral(" texto de relleno para llenar la línea entera");
     return l.join(QLatin1Char('\n'));
 }
-
-// A listening socket on the loopback that only counts who calls.
-class Escucha
-{
-public:
-    Escucha()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), len) != 0 || ::listen(m_fd, 8) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
-            return;
-        m_puerto = ntohs(a.sin_port);
-    }
-    ~Escucha()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int puerto() const { return m_puerto; }
-    // Someone connected within ms milliseconds.
-    bool llamada(int ms)
-    {
-        pollfd p { m_fd, POLLIN, 0 };
-        return ::poll(&p, 1, ms) > 0;
-    }
-
-private:
-    int m_fd = -1;
-    int m_puerto = 0;
-};
 
 } // namespace
 
@@ -707,7 +668,7 @@ void TestEditorTexto::htmlPictures()
 
 void TestEditorTexto::htmlOpensNoConnection()
 {
-    Escucha servidor;
+    reporttest::Escucha servidor;
     QVERIFY(servidor.puerto() > 0);
     const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(servidor.puerto());
     EditorTexto e;

@@ -12,6 +12,7 @@
 #include "report/tests/pdfherramientas.h"
 #include "report/widgets/corvane_analisisfrm.h"
 #include "report/widgets/pdfinforme.h"
+#include "report/widgets/tests/support/entornosalida.h"
 #include "statements/tests/support/statementsfixture.h"
 
 #include <QApplication>
@@ -29,37 +30,8 @@ namespace {
 
 const QString kDireccion = QStringLiteral("https://packages.debian.org/bookworm/evince");
 
-// Sets an environment variable for its lifetime.
-class Variable
-{
-public:
-    Variable(const char *nombre, const QString &valor)
-        : m_nombre(nombre)
-        , m_habia(qEnvironmentVariableIsSet(nombre))
-        , m_antes(qgetenv(nombre))
-    {
-        qputenv(nombre, QFile::encodeName(valor));
-    }
-    ~Variable()
-    {
-        if (m_habia)
-            qputenv(m_nombre, m_antes);
-        else
-            qunsetenv(m_nombre);
-    }
-
-private:
-    const char *m_nombre;
-    bool m_habia;
-    QByteArray m_antes;
-};
-
-bool escribir(const QString &ruta, const QByteArray &datos)
-{
-    QDir().mkpath(QFileInfo(ruta).absolutePath());
-    QFile f(ruta);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(datos) == datos.size();
-}
+using salidatest::escribir;
+using salidatest::Variable;
 
 // A program context on scratch folders with a test database, the
 // installation's [informes] setting and a window over them.

@@ -7,6 +7,7 @@
 #include "report/editortexto.h"
 #include "report/widgets/corvane_analisisfrm.h"
 #include "report/widgets/salidainforme.h"
+#include "report/widgets/tests/support/entornosalida.h"
 #include "statements/tests/support/statementsfixture.h"
 
 #include <QDir>
@@ -21,37 +22,8 @@ using report::Corvane_AnalisisFRM;
 
 namespace {
 
-// Sets an environment variable for its lifetime.
-class Variable
-{
-public:
-    Variable(const char *nombre, const QString &valor)
-        : m_nombre(nombre)
-        , m_habia(qEnvironmentVariableIsSet(nombre))
-        , m_antes(qgetenv(nombre))
-    {
-        qputenv(nombre, QFile::encodeName(valor));
-    }
-    ~Variable()
-    {
-        if (m_habia)
-            qputenv(m_nombre, m_antes);
-        else
-            qunsetenv(m_nombre);
-    }
-
-private:
-    const char *m_nombre;
-    bool m_habia;
-    QByteArray m_antes;
-};
-
-bool escribir(const QString &ruta, const QByteArray &datos)
-{
-    QDir().mkpath(QFileInfo(ruta).path());
-    QFile f(ruta);
-    return f.open(QIODevice::WriteOnly) && f.write(datos) == datos.size();
-}
+using salidatest::escribir;
+using salidatest::Variable;
 
 QByteArray leer(const QString &ruta)
 {
