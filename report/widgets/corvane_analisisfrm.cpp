@@ -12,8 +12,8 @@
 #include "data/widgets/erroresfrm.h"
 #include "report/editortexto.h"
 #include "report/widgets/comandosinforme.h"
-#include "report/widgets/reglatexto.h"
 #include "report/widgets/pdfinforme.h"
+#include "report/widgets/reglatexto.h"
 #include "report/widgets/salidainforme.h"
 #include "report/widgets/vistatexto.h"
 
