@@ -19,6 +19,11 @@
 
 namespace report {
 
+QString textoSalidaEnCurso()
+{
+    return QStringLiteral("Espere a que termine la operación en curso con el informe.");
+}
+
 namespace {
 
 void ponerError(QString *error, const QString &texto)
@@ -197,8 +202,7 @@ bool convertir(const EditorTexto &editor, const QString &fichero, FormatoGuardad
                                    "formato PDF, HTML o texto."));
         return false;
     case ConversorDocumentos::Resultado::Ocupado:
-        aviso(mensajes, common::MessageIcon::Information,
-              QStringLiteral("Espere a que termine la operación en curso con el informe."));
+        aviso(mensajes, common::MessageIcon::Information, textoSalidaEnCurso());
         return false;
     case ConversorDocumentos::Resultado::TiempoAgotado:
         aviso(mensajes, common::MessageIcon::Exclamation,

@@ -10,6 +10,9 @@ class MessageService;
 
 namespace report {
 
+// Refusal of an output command while another one runs on the report.
+QString textoSalidaEnCurso();
+
 class EditorTexto;
 
 // The formats a report is saved in, with the codes the save command hands on.

@@ -122,7 +122,6 @@ const QString kAvisoCorreo = QStringLiteral(
     "compatible y tener correctamente configurada una cuenta de correo. Vennick Kelvane no ofrece servicio "
     "de asistencia técnica de Outlook ni de cualquier otro programa de correo electrónico.");
 const QString kErrorExportar = QStringLiteral("Error al Exportar a PDF: ");
-const QString kEnCurso = QStringLiteral("Espere a que termine la operación en curso con el informe.");
 const QString kCancelado = QStringLiteral("Acción cancelada por el usuario o error al guardar el texto");
 
 const char *const kSalidaEnCurso = "vennickSalidaEnCurso";
@@ -166,7 +165,7 @@ void Corvane_AnalisisFRM::AbrirEnPDF()
 {
     SalidaEnCurso guarda(*this);
     if (!guarda.libre()) {
-        m_entradas.mensajes.message({ common::MessageIcon::Information, QString(), kEnCurso });
+        m_entradas.mensajes.message({ common::MessageIcon::Information, QString(), textoSalidaEnCurso() });
         return;
     }
     try {
@@ -212,7 +211,7 @@ void Corvane_AnalisisFRM::EnviarPorEmail()
 {
     SalidaEnCurso guarda(*this);
     if (!guarda.libre()) {
-        m_entradas.mensajes.message({ common::MessageIcon::Information, QString(), kEnCurso });
+        m_entradas.mensajes.message({ common::MessageIcon::Information, QString(), textoSalidaEnCurso() });
         return;
     }
     auto fallo = [this](const QString &motivo) {
@@ -290,7 +289,7 @@ void Corvane_AnalisisFRM::FilePrint()
 {
     SalidaEnCurso guarda(*this);
     if (!guarda.libre()) {
-        m_entradas.mensajes.message({ common::MessageIcon::Information, QString(), kEnCurso });
+        m_entradas.mensajes.message({ common::MessageIcon::Information, QString(), textoSalidaEnCurso() });
         return;
     }
     const EditorTexto &texto = m_documento->Texto();

@@ -10,15 +10,13 @@
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
 #include "report/widgets/corvane_analisisfrm.h"
+#include "report/widgets/pdfinforme.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QStandardPaths>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <optional>
 
@@ -37,7 +35,6 @@ const QString kAvisoApaisado = QStringLiteral(
     "(Apaisada)");
 const QString kSinPrograma
     = QStringLiteral("No hay ningún programa asociado a este tipo de archivos (*.DOC).");
-const QString kOcupado = QStringLiteral("Espere a que termine la operación en curso con el informe.");
 
 // Windows with a save under way: a second one is refused.
 QSet<const Corvane_AnalisisFRM *> &guardando()
@@ -52,28 +49,6 @@ void mensaje(common::MessageService &mensajes, common::MessageIcon icono, const 
     r.icon = icono;
     r.text = texto;
     mensajes.message(r);
-}
-
-// Creates "pre" + number + ".doc" in carpeta, new and readable only by the
-// user; a fresh number when the name is taken. Empty when it cannot.
-QString crearFicheroWord(const QString &carpeta)
-{
-    if (!QDir().mkpath(carpeta))
-        return {};
-    qint64 numero = common::elapsedClock().nowMilliseconds();
-    for (int intento = 0; intento < 1000; ++intento, ++numero) {
-        const QString ruta = QDir(carpeta).filePath(QStringLiteral("pre") + QString::number(numero)
-                                                    + QStringLiteral(".doc"));
-        const int fd
-            = ::open(QFile::encodeName(ruta).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            return ruta;
-        }
-        if (errno != EEXIST)
-            return {};
-    }
-    return {};
 }
 
 } // namespace
@@ -97,7 +72,7 @@ bool Corvane_AnalisisFRM::SaveFile(QString &Filename)
 {
     common::MessageService &mensajes = m_entradas.mensajes;
     if (guardando().contains(this)) {
-        mensaje(mensajes, common::MessageIcon::Information, kOcupado);
+        mensaje(mensajes, common::MessageIcon::Information, textoSalidaEnCurso());
         return false;
     }
     guardando().insert(this);
@@ -156,7 +131,9 @@ void Corvane_AnalisisFRM::Word_Click()
         mensaje(mensajes, common::MessageIcon::Exclamation, kSinWord);
         return;
     }
-    QString fichero = crearFicheroWord(m_entradas.carpetaUsuario);
+    QString fichero
+        = salida::crearExclusivo(m_entradas.carpetaUsuario, QStringLiteral("pre"),
+                                 common::elapsedClock().nowMilliseconds(), QStringLiteral(".doc"));
     if (fichero.isEmpty()) {
         common::MessageRequest r;
         r.text = QStringLiteral("No se puede guardar el fichero temporal '")

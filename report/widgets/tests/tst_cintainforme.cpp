@@ -9,7 +9,7 @@
 #include "report/editortexto.h"
 #include "report/ribbon/ribbon.h"
 #include "report/widgets/corvane_analisisfrm.h"
-#include "statements/tests/support/statementsfixture.h"
+#include "report/widgets/tests/support/mundoinforme.h"
 
 #include <QComboBox>
 #include <QDirIterator>
@@ -48,24 +48,13 @@ void instalarImagenes(const QStringList &sinCopiar = {})
     }
 }
 
-class Entorno
+class Entorno : public informetest::MundoInforme
 {
 public:
-    bool preparar(std::unique_ptr<testsupport::TestDatabase> t)
-    {
-        return m_mundo.preparar(std::move(t), QStringLiteral("informe.locon"),
-                                { QStringLiteral("cuerpoanalisis"), QStringLiteral("toc") });
-    }
-
     // A one-page report, finished unless asked.
     Corvane_AnalisisFRM *informe(bool terminar = true)
     {
-        const common::OMiPrograma &p = common::ProgramContext::current().programa();
-        report::DocumentoInforme::Entradas e {
-            m_mundo.conexion(),        m_mundo.conexion(), m_variables,     m_mundo.mensajes(),
-            common::ProgramId::Halvex, p.LocalPath,        p.LocalPath_UAC, false
-        };
-        auto *w = new Corvane_AnalisisFRM(e);
+        auto *w = new Corvane_AnalisisFRM(entradas());
         w->setWindowTitle(QStringLiteral("Informe de prueba"));
         w->show();
         w->Texto().setSelectedText(QStringLiteral("Un informe de una página."));
@@ -73,12 +62,6 @@ public:
             w->Combinar_Finalizado(false);
         return w;
     }
-
-    common::ScopedMessageRecorder &mensajes() { return m_mundo.mensajes(); }
-
-private:
-    statementstest::Mundo m_mundo;
-    common::MemoryReportVariables m_variables { common::ProgramId::Halvex };
 };
 
 #define PREPARAR(e)                                                                                          \

@@ -14,8 +14,8 @@
 #include "report/widgets/comandosinforme.h"
 #include "report/widgets/corvane_analisisfrm.h"
 #include "report/widgets/reglatexto.h"
+#include "report/widgets/tests/support/mundoinforme.h"
 #include "report/widgets/vistatexto.h"
-#include "statements/tests/support/statementsfixture.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -35,34 +35,17 @@ namespace {
 
 // A test database with the text-block and contents tables, a program
 // context on scratch folders and a message recorder.
-class Entorno
+class Entorno : public informetest::MundoInforme
 {
 public:
-    bool preparar(std::unique_ptr<testsupport::TestDatabase> t)
-    {
-        return m_mundo.preparar(std::move(t), QStringLiteral("informe.locon"),
-                                { QStringLiteral("cuerpoanalisis"), QStringLiteral("toc") });
-    }
-
     // A window as the owner holds it (it deletes itself when it closes), the
     // document shown, with a kit of its own connected to the commands.
     Corvane_AnalisisFRM *ventana()
     {
-        common::OMiPrograma &p = common::ProgramContext::current().programa();
-        report::DocumentoInforme::Entradas e {
-            m_mundo.conexion(),        m_mundo.conexion(), m_variables,     m_mundo.mensajes(),
-            common::ProgramId::Halvex, p.LocalPath,        p.LocalPath_UAC, false
-        };
-        auto *w = new Corvane_AnalisisFRM(e);
+        auto *w = new Corvane_AnalisisFRM(entradas());
         w->mostrarPanel(false);
         return w;
     }
-
-    common::ScopedMessageRecorder &mensajes() { return m_mundo.mensajes(); }
-
-private:
-    statementstest::Mundo m_mundo;
-    common::MemoryReportVariables m_variables { common::ProgramId::Halvex };
 };
 
 #define PREPARAR(e)                                                                                          \

@@ -13,8 +13,8 @@
 #include "report/paginador.h"
 #include "report/widgets/corvane_analisisfrm.h"
 #include "report/widgets/reglatexto.h"
+#include "report/widgets/tests/support/mundoinforme.h"
 #include "report/widgets/vistatexto.h"
-#include "statements/tests/support/statementsfixture.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -46,15 +46,9 @@ public:
 
 // A test database with the text-block and contents tables, a program
 // context on scratch folders, a message recorder and the report variables.
-class Entorno
+class Entorno : public informetest::MundoInforme
 {
 public:
-    bool preparar(std::unique_ptr<testsupport::TestDatabase> t)
-    {
-        return m_mundo.preparar(std::move(t), QStringLiteral("informe.locon"),
-                                { QStringLiteral("cuerpoanalisis"), QStringLiteral("toc") });
-    }
-
     // The installation folder, with the panel picture of the build when asked.
     QString instalacion(bool conImagen)
     {
@@ -72,21 +66,9 @@ public:
 
     std::unique_ptr<Ventana> ventana(bool depuracion = false, bool conImagen = true)
     {
-        report::DocumentoInforme::Entradas e { m_mundo.conexion(),
-                                               m_mundo.conexion(),
-                                               m_variables,
-                                               m_mundo.mensajes(),
-                                               common::ProgramId::Halvex,
-                                               instalacion(conImagen),
-                                               common::ProgramContext::current().programa().LocalPath_UAC,
-                                               depuracion };
-        return std::make_unique<Ventana>(e);
+        return std::make_unique<Ventana>(entradas(
+            instalacion(conImagen), common::ProgramContext::current().programa().LocalPath_UAC, depuracion));
     }
-
-    common::ScopedMessageRecorder &mensajes() { return m_mundo.mensajes(); }
-    data::OConexionBasedatos &conexion() { return m_mundo.conexion(); }
-    QSqlDatabase db() const { return m_mundo.db(); }
-    common::MemoryReportVariables &variables() { return m_variables; }
 
     // A text block of cuerpoanalisis; apaisado -1, 0 or Null.
     bool bloque(qint64 id, qint64 analisis, qint64 epigrafe, const QString &texto, const QVariant &apaisado)
@@ -98,10 +80,6 @@ public:
                                     QStringLiteral("<html><body><p>%1</p></body></html>").arg(texto),
                                     apaisado });
     }
-
-private:
-    statementstest::Mundo m_mundo;
-    common::MemoryReportVariables m_variables { common::ProgramId::Halvex };
 };
 
 #define PREPARAR(e)                                                                                          \

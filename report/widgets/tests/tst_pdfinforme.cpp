@@ -13,7 +13,7 @@
 #include "report/widgets/corvane_analisisfrm.h"
 #include "report/widgets/pdfinforme.h"
 #include "report/widgets/tests/support/entornosalida.h"
-#include "statements/tests/support/statementsfixture.h"
+#include "report/widgets/tests/support/mundoinforme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,13 +35,12 @@ using salidatest::Variable;
 
 // A program context on scratch folders with a test database, the
 // installation's [informes] setting and a window over them.
-class Entorno
+class Entorno : public informetest::MundoInforme
 {
 public:
     bool preparar(std::unique_ptr<testsupport::TestDatabase> t)
     {
-        if (!m_mundo.preparar(std::move(t), QStringLiteral("informe.locon"),
-                              { QStringLiteral("cuerpoanalisis"), QStringLiteral("toc") }))
+        if (!MundoInforme::preparar(std::move(t)))
             return false;
         return escribir(instalacion() + QStringLiteral("/instalacion.ini"),
                         QStringLiteral("[informes]\npaginalectorpdf=%1\n").arg(kDireccion).toUtf8());
@@ -52,18 +51,8 @@ public:
 
     std::unique_ptr<Corvane_AnalisisFRM> ventana()
     {
-        report::DocumentoInforme::Entradas e {
-            m_mundo.conexion(),        m_mundo.conexion(), m_variables, m_mundo.mensajes(),
-            common::ProgramId::Halvex, instalacion(),      usuario(),   false
-        };
-        return std::make_unique<Corvane_AnalisisFRM>(e);
+        return std::make_unique<Corvane_AnalisisFRM>(entradas(instalacion(), usuario()));
     }
-
-    common::ScopedMessageRecorder &mensajes() { return m_mundo.mensajes(); }
-
-private:
-    statementstest::Mundo m_mundo;
-    common::MemoryReportVariables m_variables { common::ProgramId::Halvex };
 };
 
 #define PREPARAR(e)                                                                                          \

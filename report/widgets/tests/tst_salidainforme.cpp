@@ -8,7 +8,7 @@
 #include "report/widgets/corvane_analisisfrm.h"
 #include "report/widgets/salidainforme.h"
 #include "report/widgets/tests/support/entornosalida.h"
-#include "statements/tests/support/statementsfixture.h"
+#include "report/widgets/tests/support/mundoinforme.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,25 +34,16 @@ QByteArray leer(const QString &ruta)
 // A window over a test database, with the [informes] settings of a scratch
 // installation, desktop associations of scratch XDG folders only, and a
 // recording document opener.
-class Entorno
+class Entorno : public informetest::MundoInforme
 {
 public:
-    bool preparar(std::unique_ptr<testsupport::TestDatabase> t)
-    {
-        return m_mundo.preparar(std::move(t), QStringLiteral("informe.locon"),
-                                { QStringLiteral("cuerpoanalisis"), QStringLiteral("toc") });
-    }
-
     // conversor: the setting's value.
     std::unique_ptr<Corvane_AnalisisFRM> ventana(const QString &conversor)
     {
         const common::OMiPrograma &p = common::ProgramContext::current().programa();
         escribir(p.LocalPath + QStringLiteral("/instalacion.ini"),
                  "[informes]\nconversor=" + conversor.toUtf8() + "\npaginalectorpdf=\n");
-        report::DocumentoInforme::Entradas e { m_mundo.conexion(), m_mundo.conexion(),        m_variables,
-                                               m_mundo.mensajes(), common::ProgramId::Halvex, p.LocalPath,
-                                               p.LocalPath_UAC };
-        auto w = std::make_unique<Corvane_AnalisisFRM>(e);
+        auto w = std::make_unique<Corvane_AnalisisFRM>(entradas());
         report::EditorTexto &texto = w->Texto();
         texto.setSelectedText(QStringLiteral("Informe vertical\nCuadro apaisado"));
         texto.insertarSaltoSeccion(17);
@@ -99,12 +90,9 @@ public:
     }
 
     QStringList abiertos;
-    common::ScopedMessageRecorder &mensajes() { return m_mundo.mensajes(); }
     QString carpetaUsuario() const { return common::ProgramContext::current().programa().LocalPath_UAC; }
 
 private:
-    statementstest::Mundo m_mundo;
-    common::MemoryReportVariables m_variables { common::ProgramId::Halvex };
     QTemporaryDir m_dir;
     Variable m_datos { "XDG_DATA_HOME", m_dir.filePath(QStringLiteral("datos")) };
     Variable m_datosSistema { "XDG_DATA_DIRS", m_dir.filePath(QStringLiteral("sistema")) };
