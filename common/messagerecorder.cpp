@@ -62,6 +62,7 @@ void MessageRecorder::clear()
     m_paths.clear();
     m_printers.clear();
     m_unscripted = 0;
+    m_beeps = 0;
 }
 
 MessageAnswer MessageRecorder::showMessage(const MessageRequest &request)

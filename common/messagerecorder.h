@@ -66,6 +66,8 @@ public:
     QStringList texts() const;
     // Calls answered without a script entry.
     int unscriptedCount() const { return m_unscripted; }
+    // Beeps sounded through the service.
+    int beepCount() const { return m_beeps; }
     // Script entries not used yet.
     qsizetype pendingScript() const;
     // Forgets records, script and the unscripted count.
@@ -78,6 +80,7 @@ protected:
     QString showSaveFileDialog(const FileDialogRequest &request) override;
     QString showFolderDialog(const FolderRequest &request) override;
     PrinterDialogAnswer showPrinterDialog(const PrinterDialogRequest &request) override;
+    void soundBeep() override { ++m_beeps; }
 
 private:
     QString recordFileDialog(Kind kind, const FileDialogRequest &request);
@@ -89,6 +92,7 @@ private:
     QQueue<QString> m_paths;
     QQueue<PrinterDialogAnswer> m_printers;
     int m_unscripted = 0;
+    int m_beeps = 0;
 };
 
 // A recorder installed as the current service for its lifetime; the service

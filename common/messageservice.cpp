@@ -177,6 +177,14 @@ PrinterDialogAnswer MessageService::printerDialog(const PrinterDialogRequest &re
     return showPrinterDialog(request);
 }
 
+void MessageService::beep()
+{
+    soundBeep();
+}
+
+void MessageService::soundBeep()
+{ }
+
 PrinterDialogAnswer MessageService::showPrinterDialog(const PrinterDialogRequest &request)
 {
     qWarning().noquote() << QStringLiteral("[%1] diálogo de impresora cancelado").arg(request.title);
@@ -234,6 +242,11 @@ QString inputBox(const QString &prompt, const QString &title, const QString &def
     request.title = title;
     request.defaultText = defaultText;
     return messages()->inputBox(request);
+}
+
+void beep()
+{
+    messages()->beep();
 }
 
 QStringList vbFilterToQt(QStringView filter)

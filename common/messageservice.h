@@ -175,6 +175,8 @@ public:
     QString saveFileName(const FileDialogRequest &request);
     QString chooseFolder(const FolderRequest &request);
     PrinterDialogAnswer printerDialog(const PrinterDialogRequest &request);
+    // A short warning sound (VB's Beep).
+    void beep();
 
 protected:
     virtual MessageAnswer showMessage(const MessageRequest &request) = 0;
@@ -184,6 +186,8 @@ protected:
     virtual QString showFolderDialog(const FolderRequest &request) = 0;
     // A service that cannot show one answers cancelled.
     virtual PrinterDialogAnswer showPrinterDialog(const PrinterDialogRequest &request);
+    // A service without a speaker stays silent.
+    virtual void soundBeep();
 };
 
 // The program's title as the user sees it ("Halvex"), put on message and
@@ -206,6 +210,8 @@ MessageService *setMessageService(MessageService *service);
 MessageAnswer msgBox(const QString &text, int flags = 0, const QString &title = QString());
 QString inputBox(const QString &prompt, const QString &title = QString(),
                  const QString &defaultText = QString());
+// The beep of the current service (a test's recorder counts it).
+void beep();
 
 // The VB filter text as Qt name filters, one per description and pattern pair:
 // "Todos (*.*)|*.*" gives "Todos (*.*)", "Textos|*.txt;*.log" gives "Textos (*.txt *.log)".

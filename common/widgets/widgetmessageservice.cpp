@@ -293,6 +293,11 @@ QString WidgetMessageService::showFolderDialog(const FolderRequest &request)
     return runFileDialog(dialog);
 }
 
+void WidgetMessageService::soundBeep()
+{
+    QApplication::beep();
+}
+
 PrinterDialogAnswer WidgetMessageService::showPrinterDialog(const PrinterDialogRequest &request)
 {
     PrinterDialogAnswer answer;

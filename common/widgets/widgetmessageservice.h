@@ -20,6 +20,7 @@ protected:
     QString showFolderDialog(const FolderRequest &request) override;
     // QPrintDialog on a high-resolution printer.
     PrinterDialogAnswer showPrinterDialog(const PrinterDialogRequest &request) override;
+    void soundBeep() override;
 };
 
 } // namespace common

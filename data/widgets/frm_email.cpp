@@ -320,7 +320,7 @@ void frm_EMail::Enviar()
 
 void frm_EMail::reject()
 {
-    QApplication::beep();
+    common::beep();
     QDialog::reject();
 }
 

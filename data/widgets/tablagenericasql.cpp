@@ -401,7 +401,7 @@ void TablaGenericaSQL::Anadir()
 void TablaGenericaSQL::Eliminar()
 {
     EliminarElemento();
-    QApplication::beep();
+    common::beep();
 }
 
 void TablaGenericaSQL::EliminarElemento()

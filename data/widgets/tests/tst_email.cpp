@@ -197,6 +197,7 @@ void TestEmail::controlsAndCaptions()
     QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Cancelar")), Qt::LeftButton);
     QTRY_VERIFY(w.isNull());
     QVERIFY(e.llamadas().isEmpty());
+    QCOMPARE(e.mensajes().beepCount(), 1);
 }
 
 void TestEmail::recipientsOfTable_data()
