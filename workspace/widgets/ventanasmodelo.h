@@ -17,6 +17,9 @@ struct ModeloSeleccionado
     qint64 idano = 0;
     QVariant fechaInicio; // Null when the model has none
     QVariant fechaFinal;
+    // Re-reads the model's row into the workspace's list (a window wrote
+    // it, as the statements entry writes the start date); may be empty.
+    std::function<void()> releer;
 };
 
 // The data-entry windows that the workspace's steps open, one call each;

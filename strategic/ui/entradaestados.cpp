@@ -1,0 +1,37 @@
+#include "strategic/ui/entradaestados.h"
+
+#include "common/omiprograma.h"
+#include "strategic/ui/entradaestados_p.h"
+
+namespace strategic {
+
+EntradaEstados::Datos::Datos(const Entradas &e)
+    : entradas(e)
+    , tdatos(std::make_unique<CDatos>(CDatos::Entradas { e.empresa, e.informes, e.mensajes, e.aleatorios,
+                                                         e.programa.SimboloMoneda(), e.programa.LocalPath,
+                                                         e.variables }))
+{ }
+
+EntradaEstados::EntradaEstados(Entradas entradas, QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Datos>(entradas))
+{ }
+
+EntradaEstados::~EntradaEstados() = default;
+
+CDatos &EntradaEstados::Tdatos()
+{
+    return *d->tdatos;
+}
+
+ContenidoGrid &EntradaEstados::grid()
+{
+    return d->grid;
+}
+
+QString EntradaEstados::simboloMoneda() const
+{
+    return d->entradas.programa.SimboloMoneda();
+}
+
+} // namespace strategic
