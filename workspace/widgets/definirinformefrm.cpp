@@ -15,9 +15,9 @@
 #include "data/sqldialect.h"
 #include "data/widgets/rejillaregistros.h"
 #include "data/widgets/tablagenericasql.h"
-#include "data/widgets/tooltip.h"
 #include "workspace/periodomodelo.h"
 #include "workspace/sqlcomun.h"
+#include "workspace/widgets/piezasventana.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -435,10 +435,7 @@ void DefinirInformeFRM::Command3_Click()
     try {
         if (m_anosDinamico)
             m_anosDinamico->close();
-        auto *lookup = new data::TablaGenericaSQL(this);
-        lookup->setWindowFlags(Qt::Window | Qt::Tool);
-        lookup->setAttribute(Qt::WA_DeleteOnClose);
-        lookup->setObjectName(QStringLiteral("AnosDinamico"));
+        auto *lookup = nuevaBusqueda(this, QStringLiteral("AnosDinamico"));
         m_anosDinamico = lookup;
         const ConsultaSql consulta = consultaAnadirPeriodo(m_modelo);
         lookup->Solouno = false;
@@ -496,18 +493,7 @@ void DefinirInformeFRM::Command1_Click()
 
 void DefinirInformeFRM::ayuda_MouseMove(int indice)
 {
-    data::tooltip *globo = data::tooltip::instancia();
-    if (!globo || globo->temporizadorActivo() || globo->isVisible())
-        return;
-    const QPixmap normal(m_contexto.helpIcon());
-    const QPixmap sobre(m_contexto.helpIconHighlighted());
-    for (int i = 0; i < m_ayuda.size(); ++i)
-        m_ayuda[i]->setPixmap(i == indice ? sobre : normal);
-    m_ayuda[0]->setProperty("Tag", indice);
-    globo->NoAsociar = false;
-    globo->Posicioname();
-    globo->ayuda(indice, objectName() + QStringLiteral("_?"));
-    globo->Visibleme(true, m_ayuda[indice], 500);
+    mostrarMarcaAyuda(m_contexto, m_ayuda, indice, objectName() + QStringLiteral("_?"));
 }
 
 void DefinirInformeFRM::Descargar()
