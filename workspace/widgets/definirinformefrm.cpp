@@ -87,6 +87,8 @@ data::RejillaRegistros *rejilla(data::Recordset *rs, data::RecordsetModel *&mode
     r->setEditTriggers(QAbstractItemView::NoEditTriggers);
     r->verticalHeader()->hide();
     r->horizontalHeader()->setStretchLastSection(true);
+    r->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    r->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     return r;
 }
 
