@@ -231,11 +231,8 @@ void DefinirInformeFRM::construir()
                              QStringLiteral("Año") },
                            "Lista2", twipsRect(240, 480, 4575, 2760), evolucion);
         // The period names of the codes.
-        for (int codigo = 0; codigo <= 6; ++codigo) {
-            const auto periodo
-                = TextoPeriodoModelo(m_contexto.program(), codigo, QDate(2000, 1, 1), QDate(2000, 12, 31));
-            m_modeloEvolucion->addValueItem(2, codigo, periodo ? periodo->texto.trimmed() : QString());
-        }
+        for (int codigo = 0; codigo < nombresPeriodo().size(); ++codigo)
+            m_modeloEvolucion->addValueItem(2, codigo, nombresPeriodo().at(codigo));
         m_modeloEvolucion->setTranslate(2, true);
         connect(anadir, &QPushButton::clicked, this, &DefinirInformeFRM::Command3_Click);
         connect(quitarPeriodo, &QPushButton::clicked, this, &DefinirInformeFRM::Command1_Click);

@@ -29,6 +29,15 @@ void mostrarMarcaAyuda(const common::ProgramContext &contexto, const QList<QLabe
         globo->Visibleme(true, marcas[indice], 500);
 }
 
+const QStringList &nombresPeriodo()
+{
+    static const QStringList nombres { QStringLiteral("Trimestre Inicial"), QStringLiteral("1º Trimestre"),
+                                       QStringLiteral("2º Trimestre"),      QStringLiteral("3º Trimestre"),
+                                       QStringLiteral("4º Trimestre"),      QStringLiteral("Año Completo"),
+                                       QStringLiteral("Entre Fechas") };
+    return nombres;
+}
+
 data::TablaGenericaSQL *nuevaBusqueda(QWidget *padre, const QString &nombre)
 {
     auto *lookup = new data::TablaGenericaSQL(padre);

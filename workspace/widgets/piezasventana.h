@@ -4,6 +4,7 @@
 // windows they open.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QWidget;
@@ -23,6 +24,9 @@ namespace workspace {
 // shows help `indice` of `formulario` over the mark after 500 ms.
 void mostrarMarcaAyuda(const common::ProgramContext &contexto, const QList<QLabel *> &marcas, int indice,
                        const QString &formulario);
+
+// The names of the seven period codes (0 to 6) as the lists show them.
+const QStringList &nombresPeriodo();
 
 // A new lookup window over `padre`, a tool window of its own that is
 // deleted when it closes.
