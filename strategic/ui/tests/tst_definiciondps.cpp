@@ -8,6 +8,7 @@
 #include "statements/definicionproyeccion.h"
 #include "strategic/engine/tests/support/empresafixture.h"
 #include "strategic/ui/definiciondps.h"
+#include "strategic/ui/tests/support/rejilladps.h"
 
 #include <QtTest>
 
@@ -20,45 +21,9 @@ Q_DECLARE_METATYPE(Rango)
 
 namespace {
 
-// A layout row: code, level, projection-definition flag.
-struct Linea
-{
-    QString campo;
-    QVariant nivel;
-    bool dps;
-};
-
-// The layout table of the local report database, as the shipped one holds it.
-bool crearRejilla(const QSqlDatabase &db, const QList<Linea> &lineas)
-{
-    if (!estrategiatest::ejecutar(
-            db,
-            QStringLiteral("CREATE TABLE karn_griddatos (id INTEGER, posicion INTEGER, "
-                           "nombre TEXT, campo TEXT, formula TEXT, paso TEXT, tipodps "
-                           "INTEGER, mostrarcero TEXT, editable INTEGER, nivel INTEGER, "
-                           "dps INTEGER, subtotal INTEGER)")))
-        return false;
-    int posicion = 0;
-    for (const Linea &l : lineas) {
-        ++posicion;
-        if (!estrategiatest::insertar(
-                db, QStringLiteral("karn_griddatos"),
-                { { QStringLiteral("id"), posicion },
-                  { QStringLiteral("posicion"), posicion * 10 },
-                  { QStringLiteral("nombre"), QStringLiteral("Línea %1").arg(posicion) },
-                  { QStringLiteral("campo"), l.campo },
-                  { QStringLiteral("nivel"), l.nivel },
-                  { QStringLiteral("dps"), l.dps ? -1 : 0 },
-                  { QStringLiteral("editable"), -1 },
-                  { QStringLiteral("subtotal"), -1 } }))
-            return false;
-    }
-    return true;
-}
-
 // A heading, a level-3 group with a heading row between, and one more
 // level-3 line past a heading of level 2.
-QList<Linea> rejillaDePrueba()
+QList<estrategiatest::LineaRejilla> rejillaDePrueba()
 {
     return { { QStringLiteral("PYGA"), 2, false },
              { QStringLiteral("PYG6"), 3, true },
@@ -113,7 +78,7 @@ int filasDelModelo(const QSqlDatabase &db, const Modelo &m)
 
 bool prepararRejilla(Mundo &mundo)
 {
-    return crearRejilla(mundo.dbInformes(), rejillaDePrueba());
+    return estrategiatest::crearRejillaDPS(mundo.dbInformes(), rejillaDePrueba());
 }
 
 } // namespace
