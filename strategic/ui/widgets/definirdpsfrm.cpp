@@ -30,7 +30,7 @@ const QString kFormato = QStringLiteral("##,##0.00 %;-##,##0.00 %");
 constexpr int kAnchoTwips = 11745;
 constexpr int kAltoTwips = 7500;
 constexpr int kAltoCortoTwips = 5760;
-constexpr int kFrame2Top = 3330;
+constexpr int kFrame2Top = 3450;
 constexpr int kFrame2TopCorto = 2070;
 
 QLabel *titulo(QWidget *padre, int indice, const QColor &color, int left, int top)
@@ -165,21 +165,21 @@ DefinirDPS_FRM::DefinirDPS_FRM(data::OConexionBasedatos &empresa, QWidget *propi
 
     d->label3 = loans::etiqueta(this, QStringLiteral("Label3"),
                                 QStringLiteral("Peso del segundo año para la realización de la proyección: "),
-                                600, 1200, 10800, 240);
-    d->ponderacion = deslizador(this, QStringLiteral("Porcentaje_ponderacion"), 100, 1440);
-    d->ayuda->crear(this, 240, 1200); // 1: weight
+                                600, 1140, 10800, 240);
+    d->ponderacion = deslizador(this, QStringLiteral("Porcentaje_ponderacion"), 100, 1380);
+    d->ayuda->crear(this, 240, 1140); // 1: weight
     d->label1
         = loans::etiqueta(this, QStringLiteral("Label1"),
                           QStringLiteral("Porcentaje de Variabilidad de la Partida con respecto al Importe "
                                          "Neto de la Cifra de Negocio: "),
-                          600, 1920, 10800, 240);
-    d->variabilidad = deslizador(this, QStringLiteral("Porcentaje_Variabilidad_respecto_INCN"), 100, 2160);
-    d->ayuda->crear(this, 240, 1920); // 2: variability
+                          600, 2100, 10800, 240);
+    d->variabilidad = deslizador(this, QStringLiteral("Porcentaje_Variabilidad_respecto_INCN"), 100, 2340);
+    d->ayuda->crear(this, 240, 2100); // 2: variability
     d->label2 = loans::etiqueta(this, QStringLiteral("Label2"),
-                                QStringLiteral("Porcentaje de Elasticidad de la parte Variable:"), 600, 2640,
+                                QStringLiteral("Porcentaje de Elasticidad de la parte Variable:"), 600, 2760,
                                 10800, 240);
-    d->elasticidad = deslizador(this, QStringLiteral("Porcentaje_elasticidad"), 200, 2880);
-    d->ayuda->crear(this, 240, 2640); // 3: elasticity
+    d->elasticidad = deslizador(this, QStringLiteral("Porcentaje_elasticidad"), 200, 3000);
+    d->ayuda->crear(this, 240, 2760); // 3: elasticity
 
     d->frame2
         = loans::marco(this, QStringLiteral("Frame2"),
