@@ -391,6 +391,19 @@ void TestDefinicionDPS::refusals()
                  0.1);
         mundo.mensajes().clear();
     }
+    // Without the local report database likewise.
+    {
+        DefinicionDPS d(mundo.empresa(), nullptr, mundo.mensajes());
+        QVERIFY(!d.Inicializar(m.idano, QStringLiteral("PYG6"), 2, 1));
+        QVERIFY(d.cargada());
+        QCOMPARE(mundo.mensajes().texts(),
+                 QStringList {
+                     QStringLiteral("Error en Inicializar: idano:%1. Campo: PYG6:: No hay base de datos de "
+                                    "informes")
+                         .arg(idano) });
+        QVERIFY(d.GuardarDPS(true));
+        mundo.mensajes().clear();
+    }
     QVERIFY(prepararRejilla(mundo));
 
     // A line that no block projects and that has no row: nothing is
@@ -408,6 +421,11 @@ void TestDefinicionDPS::refusals()
                  QStringLiteral("Error en GuardarDPS: idano:%1. Campo: %2:: La definición de la "
                                 "partida no se pudo leer; no se guarda")
                      .arg(idano, campo));
+        if (campo.contains(u'\''))
+            QCOMPARE(textos.first(),
+                     QStringLiteral("Error en Inicializar: idano:%1. Campo: %2:: La partida no está en "
+                                    "la rejilla karn_griddatos")
+                         .arg(idano, campo));
         QVERIFY2(textos.at(textos.size() - 2)
                      .endsWith(QStringLiteral("La partida no tiene definición de proyección")),
                  qPrintable(textos.join(u'|')));

@@ -238,6 +238,8 @@ DefinirDPS_FRM::DefinirDPS_FRM(data::OConexionBasedatos &empresa, QWidget *propi
             return;
         d->definicion.setProyectar(marcado);
         d->mostrar();
+        // Projecting the line or not changes the projected figures too.
+        Q_EMIT Modificado();
     });
     const auto moverCon = [this](QSlider *s, void (DefinicionDPS::*mover)(int)) {
         connect(s, &QSlider::valueChanged, this, [this, mover](int valor) {

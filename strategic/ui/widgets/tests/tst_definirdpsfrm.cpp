@@ -7,10 +7,12 @@
 #include "common/tests/support/widgetsmain.h"
 #include "common/twips.h"
 #include "common/widgets/numberbox.h"
+#include "data/widgets/tooltip.h"
 #include "strategic/engine/tests/support/empresafixture.h"
 #include "strategic/ui/tests/support/rejilladps.h"
 #include "strategic/ui/widgets/definirdpsfrm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -131,6 +133,15 @@ void TestDefinirDPS_FRM::looksAsDesigned()
     }
     for (int i = 0; i < 6; ++i)
         QVERIFY(d->findChild<QLabel *>(QStringLiteral("ayuda(%1)").arg(i)));
+    // The pointer over help icon 3 asks the balloon for text 3 of the window's key.
+    QEvent entra(QEvent::Enter);
+    QApplication::sendEvent(d->findChild<QLabel *>(QStringLiteral("ayuda(3)")), &entra);
+    data::tooltip *globo = data::tooltip::instancia();
+    QCOMPARE(globo->idayuda, 3);
+    QCOMPARE(globo->Nombreformulario, QStringLiteral("DefinirDPS_FRM_?"));
+    QVERIFY(globo->temporizadorActivo());
+    QCOMPARE(d->findChild<QLabel *>(QStringLiteral("ayuda(0)"))->property("Tag").toString(),
+             QStringLiteral("3"));
     for (const QString &n : { QStringLiteral("MinPrecio(2)"), QStringLiteral("ProbableCantidad(0)"),
                               QStringLiteral("MaxCantidad(1)") })
         QVERIFY(d->findChild<NumberBox *>(n));
@@ -217,9 +228,11 @@ void TestDefinirDPS_FRM::aLineSwitchedOffIsCovered()
     DefinirDPS_FRM *d = abrir(QStringLiteral("600"), 2, 1);
     QVERIFY(d);
     QSignalSpy descargado(d, &DefinirDPS_FRM::Descargado);
+    QSignalSpy modificado(d, &DefinirDPS_FRM::Modificado);
     auto *proyectar = d->findChild<QCheckBox *>(QStringLiteral("proyectar"));
     QTest::mouseClick(proyectar, Qt::LeftButton, {}, QPoint(8, proyectar->height() / 2));
     QVERIFY(!proyectar->isChecked());
+    QCOMPARE(modificado.count(), 1);
     QVERIFY(d->findChild<QWidget *>(QStringLiteral("tapar"))->isVisible());
     QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
     QCOMPARE(descargado.first().first().toInt(), 1);
