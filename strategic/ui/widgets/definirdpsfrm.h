@@ -28,6 +28,10 @@ Q_SIGNALS:
     void Descargado(int Modificado);
     void Modificado();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     struct Datos;
     std::unique_ptr<Datos> d;

@@ -30,6 +30,10 @@ Q_SIGNALS:
     // A value changed (the projected columns are out of date).
     void Modificado();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     struct Datos;
     std::unique_ptr<Datos> d;
