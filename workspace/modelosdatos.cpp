@@ -5,6 +5,7 @@
 #include "data/sqldialect.h"
 #include "data/transactionguard.h"
 #include "workspace/periodomodelo.h"
+#include "workspace/sqlcomun.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -42,61 +43,11 @@ QVariant fechaParaGuardar(const QVariant &valor)
     return fecha ? QVariant(*fecha) : QVariant(QMetaType(QMetaType::QDate));
 }
 
-QString textoError(const QSqlError &error)
-{
-    return error.text().trimmed();
-}
-
-void ponerError(QString *error, const QString &texto)
-{
-    if (error)
-        *error = texto;
-}
-
-bool ejecutar(QSqlQuery &q, const QVariantList &valores, QString *error)
-{
-    for (qsizetype i = 0; i < valores.size(); ++i)
-        q.bindValue(int(i), valores.at(i));
-    if (q.exec())
-        return true;
-    ponerError(error, textoError(q.lastError()));
-    return false;
-}
-
-bool ejecutar(const QSqlDatabase &db, const QString &sql, const QVariantList &valores, QString *error)
-{
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) {
-        ponerError(error, textoError(q.lastError()));
-        return false;
-    }
-    return ejecutar(q, valores, error);
-}
-
-// The shared connection, open; none with the description otherwise.
-std::optional<QSqlDatabase> conexionAbierta(data::OConexionBasedatos &conexion, QString *error)
-{
-    QSqlDatabase db = conexion.ConexionPersistente();
-    if (!db.isValid() || !db.isOpen()) {
-        ponerError(error,
-                   db.isValid() && db.lastError().isValid()
-                       ? textoError(db.lastError())
-                       : QStringLiteral("No hay conexión con la base de datos"));
-        return std::nullopt;
-    }
-    return db;
-}
-
-// The first of `n` new record keys, reserved at once.
-std::optional<qint64> clavesNuevas(data::OConexionBasedatos &conexion, QString *error, qint64 n = 1)
-{
-    const qint64 clave = n == 1 ? conexion.DameKey() : conexion.reservarClaves(n);
-    if (clave == 0) {
-        ponerError(error, QStringLiteral("No se ha podido obtener una clave nueva"));
-        return std::nullopt;
-    }
-    return clave;
-}
+using sql::clavesNuevas;
+using sql::conexionAbierta;
+using sql::ejecutar;
+using sql::ponerError;
+using sql::textoError;
 
 struct FilaModelo
 {

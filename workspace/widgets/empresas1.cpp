@@ -191,6 +191,7 @@ void Empresas1::construir()
     connect(&m_empresas, &data::Recordset::rowsAboutToBeReset, this, &Empresas1::antesDeMover);
     connect(&m_empresas, &data::Recordset::moved, this, &Empresas1::alMoverEmpresa);
     connect(&m_empresas, &data::Recordset::rowsReset, this, &Empresas1::alMoverEmpresa);
+    construirAnalisis();
     connect(&m_empresas, &data::Recordset::valueChanged, this, [this] {
         if (!hayUsuario() && m_empresas.editMode() != data::Recordset::EditMode::None
             && !m_rechazoPendiente) {

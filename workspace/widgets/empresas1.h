@@ -29,6 +29,7 @@ class FieldBinding;
 class OConexionBasedatos;
 class RecordsetModel;
 class RejillaRegistros;
+class TablaGenericaSQL;
 } // namespace data
 namespace shell {
 class Form1;
@@ -201,6 +202,47 @@ private:
     bool m_rechazoPendiente = false;
     bool m_cerrando = false;
     bool m_conexionPerdida = false;
+
+    // Analyses of the report
+public:
+    // The list of analyses of the next report (`Analisisdata`, on the local
+    // catalogue) and its panel (`Frame2`, hidden; none in halvex, which has
+    // the list only).
+    data::Recordset &Analisisdata() { return *m_analisisdata; }
+    QWidget *panelAnalisis() const { return m_frame2; }
+    QLabel *Label3() const { return m_label3; }
+    QPlainTextEdit *ObservacionesAnalisis() const { return m_observacionesAnalisis; }
+    QPointer<data::TablaGenericaSQL> TipoAnalisis() const { return m_tipoAnalisis; }
+    // Binds the list to the catalogue object of the context and re-reads it.
+    void releerAnalisis();
+    // The report-definition dialog's groups: replaces the list.
+    void DefinirInforme_GrupodeInformes(data::Recordset *grupoinformes);
+    // "Añadir Análisis": the "Tipos de Análisis" lookup, modal; only Index 1.
+    void añadirAnalisis_Click(int Index);
+    void TipoAnalisis_RegistroSeleccionado(data::Recordset *rst);
+    void TipoAnalisis_Ayuda(data::Recordset *rst);
+    void TipoAnalisis_Descargado();
+    // "Incluir todos", "Quitar Análisis", "Quitar Todos".
+    void añadirtodoslosAnalisis_Click();
+    void Command1_Click();
+    void Command4_Click();
+
+private:
+    void construirAnalisis();
+    void VaciarListaAnalisis();
+    void ObservacionesAnalisis_Change();
+    void Analisisdata_AntesMover();
+    void Analisisdata_Movido();
+    qint64 idempresaSeleccionada() const;
+
+    data::Recordset *m_analisisdata = nullptr;
+    data::RecordsetModel *m_modeloAnalisis = nullptr;
+    data::RejillaRegistros *m_lista3 = nullptr;
+    QWidget *m_frame2 = nullptr;
+    QLabel *m_label3 = nullptr;
+    QPlainTextEdit *m_observacionesAnalisis = nullptr;
+    QPointer<data::TablaGenericaSQL> m_tipoAnalisis;
+    bool m_observacionesCancel = false; // the tag of ObservacionesAnalisis
 };
 
 // The maker the programs install for the main window's option 0: the

@@ -1,0 +1,36 @@
+#pragma once
+
+// Small helpers of the workspace's writes: bound statements, the shared
+// connection and new keys, each failure as a text for the caller.
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+namespace data {
+class OConexionBasedatos;
+}
+
+namespace workspace::sql {
+
+QString textoError(const QSqlError &error);
+void ponerError(QString *error, const QString &texto);
+// Binds `valores` by position and runs the prepared query.
+bool ejecutar(QSqlQuery &q, const QVariantList &valores, QString *error);
+// Prepares, binds and runs one statement.
+bool ejecutar(const QSqlDatabase &db, const QString &sql, const QVariantList &valores, QString *error);
+// The first value of a bound query; none (with *error) after a failure,
+// an invalid value for no row.
+std::optional<QVariant> primerValor(const QSqlDatabase &db, const QString &sql, const QVariantList &valores,
+                                    QString *error);
+// The shared connection, open; none with the description otherwise.
+std::optional<QSqlDatabase> conexionAbierta(data::OConexionBasedatos &conexion, QString *error);
+// The first of `n` new record keys, reserved at once.
+std::optional<qint64> clavesNuevas(data::OConexionBasedatos &conexion, QString *error, qint64 n = 1);
+// A flag column as a truth value: Null and 0 are false.
+bool esVerdadero(const QVariant &valor);
+
+} // namespace workspace::sql
