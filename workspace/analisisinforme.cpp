@@ -212,18 +212,6 @@ bool ListaAnalisis::vaciar(QString *error)
     return db && ejecutar(*db, QStringLiteral("DELETE FROM analisis_a_realizar"), {}, error);
 }
 
-bool ListaAnalisis::guardarNota(qint64 id, const QString &nota, QString *error)
-{
-    const std::optional<QSqlDatabase> db = conexionAbierta(m_catalogo, error);
-    const bool hayNota = !nota.isEmpty();
-    return db
-        && ejecutar(*db,
-                    QStringLiteral(
-                        "UPDATE analisis_a_realizar SET observaciones = ?, observacion = ? WHERE id = ?"),
-                    { hayNota ? nota : QStringLiteral(""), data::SqlDialect::booleanValue(hayNota), id },
-                    error);
-}
-
 std::optional<int> ListaAnalisis::contar(QString *error) const
 {
     const std::optional<QSqlDatabase> db = conexionAbierta(m_catalogo, error);

@@ -78,9 +78,6 @@ public:
     bool quitar(qint64 id, QString *error);
     // Removes every row. One transaction.
     bool vaciar(QString *error);
-    // Stores the note of the row `id` and its flag (true for a non-empty
-    // note; an empty note stores the empty text and clears the flag).
-    bool guardarNota(qint64 id, const QString &nota, QString *error);
     // The number of rows; none after an error.
     std::optional<int> contar(QString *error = nullptr) const;
 

@@ -1,6 +1,6 @@
 // The list of analyses of the next report on the engine under test: the
 // replacement by the marked groups (all or nothing), the single add, "Incluir
-// todos", the removals, the note flag, the count and the help text of an
+// todos", the removals, the count and the help text of an
 // analysis type.
 #include "catalogofixture.h"
 #include "data/recordset.h"
@@ -64,8 +64,6 @@ private Q_SLOTS:
     void incluirTodosAnadeLosQueFaltan();
     void incluirTodosFallidoNoAnadeNada();
     void quitaUnoYTodos();
-    void notaYSuMarca_data();
-    void notaYSuMarca();
     void ayudaDelTipo_data();
     void ayudaDelTipo();
 };
@@ -216,40 +214,6 @@ void TestAnalisisInforme::quitaUnoYTodos()
     QCOMPARE(workspace::ListaAnalisis::textoCuenta(0), QString());
     QCOMPARE(workspace::ListaAnalisis::textoCuenta(2),
              QStringLiteral("Hay 2 análisis seleccionados para incluir en el informe de Vorenta-Report®"));
-}
-
-void TestAnalisisInforme::notaYSuMarca_data()
-{
-    QTest::addColumn<QString>("nota");
-    QTest::addColumn<int>("marca");
-    QTest::newRow("con nota") << QStringLiteral("Revisar el circulante") << -1;
-    QTest::newRow("nota borrada") << QString() << 0;
-}
-
-void TestAnalisisInforme::notaYSuMarca()
-{
-    QFETCH(QString, nota);
-    QFETCH(int, marca);
-    ABRIR_MUNDO(m);
-    const QSqlDatabase db = m.db();
-    QVERIFY(ejecutar(db,
-                     QStringLiteral("INSERT INTO analisis_a_realizar (id, idanalisis, nombre, posicion, "
-                                    "observacion, observaciones) VALUES (5, 1, 'x', 3, -1, 'antes')")));
-    QVERIFY(ejecutar(db,
-                     QStringLiteral("INSERT INTO analisis_a_realizar (id, idanalisis, nombre, posicion, "
-                                    "observacion, observaciones) VALUES (6, 2, 'y', 4, -1, 'otra')")));
-    workspace::ListaAnalisis lista_(m.conexion());
-    QString error;
-    QVERIFY2(lista_.guardarNota(5, nota, &error), qPrintable(error));
-    const QVariantMap fila
-        = datatest::unaFila(db, QStringLiteral("SELECT * FROM analisis_a_realizar WHERE id = ?"), { 5 });
-    QCOMPARE(fila.value(QStringLiteral("observacion")).toInt(), marca);
-    QCOMPARE(fila.value(QStringLiteral("observaciones")).toString(), nota);
-    // The other row keeps its note and flag.
-    QCOMPARE(datatest::unaFila(db, QStringLiteral("SELECT * FROM analisis_a_realizar WHERE id = ?"), { 6 })
-                 .value(QStringLiteral("observacion"))
-                 .toInt(),
-             -1);
 }
 
 void TestAnalisisInforme::ayudaDelTipo_data()

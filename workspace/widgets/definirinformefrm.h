@@ -16,7 +16,6 @@ class QPushButton;
 class QTextEdit;
 
 namespace common {
-class Esperar;
 class ProgramContext;
 } // namespace common
 namespace data {
@@ -117,6 +116,7 @@ private:
     void CargarModelosEvolucion();
     void CargarGruposYEvolucion();
     void marcarGrupos(bool valor);
+    void alternarGrupo();
     void grupoMovido();
     void AnosDinamico_RegistroSeleccionado(data::Recordset *rst);
     void ayuda_MouseMove(int indice);
@@ -146,7 +146,7 @@ private:
     QPushButton *m_aceptar = nullptr;
     QList<QLabel *> m_ayuda;
     QPointer<data::TablaGenericaSQL> m_anosDinamico;
-    QPointer<common::Esperar> m_esperar;
+    bool m_aceptando = false;
     bool m_descargado = false;
 };
 

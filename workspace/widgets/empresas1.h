@@ -21,6 +21,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace common {
+class AyudaFRM;
 class BuscarEmpresaFRM;
 class ProgramContext;
 class ReportVariableStore;
@@ -215,6 +216,8 @@ public:
     QLabel *Label3() const { return m_label3; }
     QPlainTextEdit *ObservacionesAnalisis() const { return m_observacionesAnalisis; }
     QPointer<data::TablaGenericaSQL> TipoAnalisis() const { return m_tipoAnalisis; }
+    // The help window of an analysis type while it shows.
+    QPointer<common::AyudaFRM> ayudaTipoAnalisis() const { return m_ayudaTipoAnalisis; }
     // Binds the list to the catalogue object of the context and re-reads it.
     void releerAnalisis();
     // The report-definition dialog's groups: replaces the list.
@@ -244,6 +247,7 @@ private:
     QLabel *m_label3 = nullptr;
     QPlainTextEdit *m_observacionesAnalisis = nullptr;
     QPointer<data::TablaGenericaSQL> m_tipoAnalisis;
+    QPointer<common::AyudaFRM> m_ayudaTipoAnalisis;
     bool m_observacionesCancel = false; // the tag of ObservacionesAnalisis
 
     // Report road

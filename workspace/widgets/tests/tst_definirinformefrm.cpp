@@ -1,0 +1,267 @@
+// The report-definition dialog on the engine under test: the groups and
+// their marks (saved in place), the question when none is marked, the result
+// per program (quintara's evolution models, halvex's and merovane's fixed
+// values), the events in their order and the help marks.
+#include "common/messagerecorder.h"
+#include "common/programcontext.h"
+#include "common/tests/support/widgetsmain.h"
+#include "data/recordset.h"
+#include "data/widgets/tooltip.h"
+#include "statements/tests/support/statementsfixture.h"
+#include "workspace/analisisinforme.h"
+#include "workspace/tests/catalogofixture.h"
+#include "workspace/widgets/definirinformefrm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QtTest>
+
+using common::ProgramId;
+using statementstest::ejecutar;
+using workspace::DefinirInformeFRM;
+
+Q_DECLARE_METATYPE(common::ProgramId)
+
+namespace {
+
+constexpr qint64 kEmpresa = 12;
+const QString kSinGrupos = QStringLiteral(
+    "Debe seleccionar por lo menos un Grupo de Análisis para poder generar un Informe, marque la "
+    "columna 'Sel.' de la lista de Grupos de Análisis a Incluir o seleccione 'Incluir Todos' para "
+    "realizar el informe más completo. ¿Desea incluir ahora todos los Grupos de Análisis en el "
+    "Informe?.");
+
+QStringList tablas()
+{
+    return {
+        QStringLiteral("contadorclaves"),    QStringLiteral("analisis"),     QStringLiteral("anomodelo"),
+        QStringLiteral("graficosevolucion"), QStringLiteral("contablebpgc"), QStringLiteral("mod201p4")
+    };
+}
+
+// Quarterly 2007-plan models 501 (3T 2007) and 502 (4T 2007) with statements
+// and the report's model 503 (2T 2008) without.
+bool modelos(const QSqlDatabase &db)
+{
+    const QString modelo = QStringLiteral(
+        "INSERT INTO anomodelo (idano, idempresa, tipomodelo, ano, trimestre) VALUES (?, ?, 2, ?, ?)");
+    const QString datos = QStringLiteral("INSERT INTO contablebpgc (idcontablebpgc, idempresa, idano, ano, "
+                                         "proyeccion, idexperimento) VALUES (?, ?, ?, 2020, 0, 1)");
+    return ejecutar(db, modelo, { 501, kEmpresa, QDate(2007, 7, 1), 3 })
+        && ejecutar(db, modelo, { 502, kEmpresa, QDate(2007, 10, 1), 4 })
+        && ejecutar(db, modelo, { 503, kEmpresa, QDate(2008, 4, 1), 2 })
+        && ejecutar(db, datos, { 1, kEmpresa, 501 }) && ejecutar(db, datos, { 2, kEmpresa, 502 });
+}
+
+} // namespace
+
+class TestDefinirInformeFRM : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aceptarDaElResultadoDelPrograma_data();
+    void aceptarDaElResultadoDelPrograma();
+    void sinGrupoMarcadoPregunta_data();
+    void sinGrupoMarcadoPregunta();
+    void marcasGuardadasEnSuSitio();
+    void cerrarSoloDescarga();
+    void marcasDeAyuda();
+};
+
+namespace {
+
+struct Sucesos
+{
+    QStringList orden;
+    QList<workspace::GrupoInforme> grupos;
+    QString idmodelos;
+    qint32 periodos = -1;
+    bool graficos = true;
+    int objetivo = -1;
+    QString valoradora;
+};
+
+void escuchar(DefinirInformeFRM &d, Sucesos &s)
+{
+    QObject::connect(&d, &DefinirInformeFRM::GrupodeInformes, [&s](data::Recordset *g) {
+        s.orden << QStringLiteral("GrupodeInformes");
+        s.grupos = workspace::ListaAnalisis::gruposDe(*g);
+    });
+    QObject::connect(&d, &DefinirInformeFRM::Aceptar,
+                     [&s](QString &idmodelos, qint32 &n, bool &graficos, int &objetivo, QString &valoradora) {
+                         s.orden << QStringLiteral("Aceptar");
+                         s.idmodelos = idmodelos;
+                         s.periodos = n;
+                         s.graficos = graficos;
+                         s.objetivo = objetivo;
+                         s.valoradora = valoradora;
+                     });
+    QObject::connect(&d, &DefinirInformeFRM::Descargado, [&s] { s.orden << QStringLiteral("Descargado"); });
+}
+
+} // namespace
+
+#define ABRIR_MUNDO(m, prog)                                                                                 \
+    VENNICK_OPEN_TEST_DATABASE(t);                                                                           \
+    statementstest::Mundo m;                                                                                 \
+    QVERIFY(m.preparar(std::move(t), QStringLiteral("definir.locon"), tablas()));                            \
+    QVERIFY(catalogotest::crearCatalogo(m.db()));                                                            \
+    QVERIFY(modelos(m.db()));                                                                                \
+    common::ProgramContext contexto(prog);                                                                   \
+    contexto.programa().LocalPath = QString()
+
+void TestDefinirInformeFRM::aceptarDaElResultadoDelPrograma_data()
+{
+    QTest::addColumn<ProgramId>("programa");
+    QTest::addColumn<QString>("idmodelos");
+    QTest::addColumn<int>("periodos");
+    QTest::addColumn<bool>("graficos");
+    QTest::newRow("quintara") << ProgramId::Quintara
+                              << QStringLiteral("12:501:3T 2007:1#12:502:4T 2007:1#12:503:2T 2008:1#") << 3
+                              << true;
+    QTest::newRow("halvex") << ProgramId::Halvex << QString() << 1 << false;
+    QTest::newRow("merovane") << ProgramId::Merovane << QString() << 1 << false;
+}
+
+void TestDefinirInformeFRM::aceptarDaElResultadoDelPrograma()
+{
+    QFETCH(ProgramId, programa);
+    QFETCH(QString, idmodelos);
+    QFETCH(int, periodos);
+    QFETCH(bool, graficos);
+    ABRIR_MUNDO(m, programa);
+    QVERIFY(catalogotest::grupo(m.db(), 10, 1, -1, {}));
+    QVERIFY(catalogotest::grupo(m.db(), 20, 2, 0, {}));
+    DefinirInformeFRM d(contexto, m.conexion(), m.conexion());
+    Sucesos s;
+    escuchar(d, s);
+    d.Inicializar(kEmpresa, QStringLiteral("Acme"), QDate(2008, 4, 1), 2, 503, 1, true, 2,
+                  QStringLiteral("Valora SL"), QStringLiteral("Compra SL"));
+    QCOMPARE(d.tieneEvolucion(), programa == ProgramId::Quintara);
+    QCOMPARE(d.Check1()->isChecked(), graficos);
+    d.show();
+    d.Aceptar_Click();
+    QCOMPARE(s.orden, (QStringList { "GrupodeInformes", "Aceptar", "Descargado" }));
+    QCOMPARE(s.grupos.size(), 2);
+    QCOMPARE(s.idmodelos, idmodelos);
+    QCOMPARE(s.periodos, periodos);
+    QCOMPARE(s.graficos, graficos);
+    // The objective and the valuing company pass through unchanged.
+    QCOMPARE(s.objetivo, 2);
+    QCOMPARE(s.valoradora, QStringLiteral("Valora SL"));
+    QCOMPARE(d.resultado().idmodelos, idmodelos);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(m.mensajes().texts(), QStringList());
+    // quintara's evolution list holds the model itself after the rebuild.
+    const qint64 filas
+        = datatest::primerValor(m.db(), QStringLiteral("SELECT COUNT(*) FROM graficosevolucion"))
+              .toLongLong();
+    QCOMPARE(filas, programa == ProgramId::Quintara ? 3 : 0);
+}
+
+void TestDefinirInformeFRM::sinGrupoMarcadoPregunta_data()
+{
+    QTest::addColumn<bool>("si");
+    QTest::newRow("No: el diálogo sigue abierto") << false;
+    QTest::newRow("Sí: todos marcados") << true;
+}
+
+void TestDefinirInformeFRM::sinGrupoMarcadoPregunta()
+{
+    QFETCH(bool, si);
+    ABRIR_MUNDO(m, ProgramId::Quintara);
+    const QVariant nulo { QMetaType(QMetaType::Int) };
+    QVERIFY(catalogotest::grupo(m.db(), 10, 1, nulo, {}));
+    QVERIFY(catalogotest::grupo(m.db(), 20, 2, 0, {}));
+    DefinirInformeFRM d(contexto, m.conexion(), m.conexion());
+    Sucesos s;
+    escuchar(d, s);
+    // A model without statements nor earlier models: itself alone.
+    d.Inicializar(kEmpresa, QStringLiteral("Acme"), QDate(2007, 1, 1), 0, 900, 1, true, 0, QString(),
+                  QString());
+    QVERIFY(!d.Check1()->isChecked());
+    d.show();
+    m.mensajes().queueAnswer(si ? common::MessageAnswer::Yes : common::MessageAnswer::No);
+    d.Aceptar_Click();
+    QCOMPARE(m.mensajes().texts(), QStringList { kSinGrupos });
+    QCOMPARE(m.mensajes().records().first().vbFlags(), common::vbYesNo + common::vbQuestion);
+    const qint64 marcados
+        = datatest::primerValor(m.db(),
+                                QStringLiteral("SELECT COUNT(*) FROM grupoanalisis WHERE seleccionado <> 0"))
+              .toLongLong();
+    if (!si) {
+        QCOMPARE(s.orden, QStringList());
+        QVERIFY(d.isVisible());
+        QCOMPARE(marcados, 0);
+        return;
+    }
+    QCOMPARE(s.orden, (QStringList { "GrupodeInformes", "Aceptar", "Descargado" }));
+    QCOMPARE(marcados, 2);
+    for (const auto &g : s.grupos)
+        QCOMPARE(g.seleccionado.toInt(), -1);
+    // The model alone, in three fields, one period.
+    QCOMPARE(s.idmodelos, QStringLiteral("12:900:TI 2007#"));
+    QCOMPARE(s.periodos, 1);
+    QVERIFY(!s.graficos);
+}
+
+void TestDefinirInformeFRM::marcasGuardadasEnSuSitio()
+{
+    ABRIR_MUNDO(m, ProgramId::Merovane);
+    QVERIFY(catalogotest::grupo(m.db(), 10, 1, 0, {}));
+    QVERIFY(catalogotest::grupo(m.db(), 20, 2, -1, {}));
+    {
+        DefinirInformeFRM d(contexto, m.conexion(), m.conexion());
+        d.Inicializar(kEmpresa, QStringLiteral("Acme"), QDate(2008, 4, 1), 2, 503, 1, true, 0, QString(),
+                      QString());
+        d.Command2_Click();
+        QCOMPARE(d.ContarGruposSeleccionados(), 2);
+        d.Command4_Click();
+        QCOMPARE(d.ContarGruposSeleccionados(), 0);
+        // The label follows the highlighted group.
+        QVERIFY(d.grupodeanalisis()->moveLast());
+        QCOMPARE(d.LabelObservaciones()->text(), QStringLiteral("Explicación Grupo de Análisis 'Grupo 20'"));
+        d.Command2_Click();
+    }
+    // A new dialog finds the marks of the last one.
+    DefinirInformeFRM otro(contexto, m.conexion(), m.conexion());
+    otro.Inicializar(kEmpresa, QStringLiteral("Acme"), QDate(2008, 4, 1), 2, 503, 1, true, 0, QString(),
+                     QString());
+    QCOMPARE(otro.ContarGruposSeleccionados(), 2);
+}
+
+void TestDefinirInformeFRM::cerrarSoloDescarga()
+{
+    ABRIR_MUNDO(m, ProgramId::Quintara);
+    QVERIFY(catalogotest::grupo(m.db(), 10, 1, -1, {}));
+    DefinirInformeFRM d(contexto, m.conexion(), m.conexion());
+    Sucesos s;
+    escuchar(d, s);
+    d.Inicializar(kEmpresa, QStringLiteral("Acme"), QDate(2008, 4, 1), 2, 503, 1, true, 0, QString(),
+                  QString());
+    d.show();
+    d.close();
+    d.close();
+    QCOMPARE(s.orden, QStringList { "Descargado" });
+}
+
+void TestDefinirInformeFRM::marcasDeAyuda()
+{
+    ABRIR_MUNDO(m, ProgramId::Quintara);
+    DefinirInformeFRM d(contexto, m.conexion(), m.conexion());
+    QCOMPARE(d.ayuda().size(), 3);
+    // The evolution section with its marks lies below the visible area.
+    QVERIFY(d.ayuda().at(1)->mapTo(&d, QPoint(0, 0)).y() >= d.height());
+    data::tooltip *globo = data::tooltip::instancia();
+    QVERIFY(globo);
+    QEvent entrar(QEvent::Enter);
+    QApplication::sendEvent(d.ayuda().at(2), &entrar);
+    QCOMPARE(d.ayuda().at(0)->property("Tag").toInt(), 2);
+    QCOMPARE(globo->idayuda, 2);
+    QCOMPARE(globo->Nombreformulario, QStringLiteral("DefinirInformeFRM_?"));
+}
+
+VENNICK_TEST_WIDGETS_MAIN(TestDefinirInformeFRM)
+#include "tst_definirinformefrm.moc"
