@@ -154,7 +154,10 @@ public:
     }
     common::DrawingSurface *VD() override { return m_ventana ? &m_ventana->VD() : nullptr; }
     common::TextEditor *Texto() override { return m_ventana ? &m_ventana->Texto() : nullptr; }
-    common::TextEditor *TXHidden() override { return m_ventana ? &m_ventana->documento().TXHidden() : nullptr; }
+    common::TextEditor *TXHidden() override
+    {
+        return m_ventana ? &m_ventana->documento().TXHidden() : nullptr;
+    }
     data::Recordset *TextoData() override { return nullptr; }
     common::DrawingSurfaceOwner *propietarioSuperficie() override { return m_ventana.data(); }
 

@@ -52,7 +52,8 @@ public:
     // The company-name property of the mail's PDF.
     virtual void setNombreEmpresa(const QString &nombre) = 0;
     virtual void InsertarFotografia(const QString &Posicion, const QString &NombreDibujo, qint16 ScaleX,
-                                    qint16 Scaley) = 0;
+                                    qint16 Scaley)
+        = 0;
     // reemplazar on the main text: every occurrence.
     virtual bool reemplazar(const QString &texto, const QString &treemplazar) = 0;
     virtual bool ReemplazarTexto(const QString &Buscar, const QString &TextoReemplazar) = 0;

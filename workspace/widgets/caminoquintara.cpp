@@ -77,18 +77,21 @@ QList<QPair<QString, QString>> CaminoQuintara::graficosValoracion(const QString 
         return common::joinPath(carpetaUsuario, QStringLiteral("preview/") + QLatin1String(fichero));
     };
     const auto gra = [&](const char *fichero) {
-        return common::joinPath(carpetaInstalacion, QStringLiteral("datoslocales/mask/gra/") + QLatin1String(fichero));
+        return common::joinPath(carpetaInstalacion,
+                                QStringLiteral("datoslocales/mask/gra/") + QLatin1String(fichero));
     };
     const auto formula = [&](const char *nombre) {
-        return common::joinPath(carpetaInstalacion, QStringLiteral("datoslocales/mask/gra/formulas/")
-                                                        + QLatin1String(nombre) + QStringLiteral(".png"));
+        return common::joinPath(carpetaInstalacion,
+                                QStringLiteral("datoslocales/mask/gra/formulas/") + QLatin1String(nombre)
+                                    + QStringLiteral(".png"));
     };
     return {
         { QStringLiteral("@flte_grafico_montecarlo@"), vista("flte_grafico_montecarlo_dc.png") },
         { QStringLiteral("@flte_grafico_flte_proyectados@"), vista("flte_grafico_flte_proyectados_dc.png") },
         { QStringLiteral("@Grafico_Dotacion_Amortizacion@"), vista("Grafico_Dotacion_Amortizacion_dc.png") },
         { QStringLiteral("@grafico_evolucion_af@"), vista("grafico_evolucion_af_dc.png") },
-        { QStringLiteral("@grafico_historico_%obsolescencia@"), vista("grafico_historico_%obsolescencia_dc.png") },
+        { QStringLiteral("@grafico_historico_%obsolescencia@"),
+          vista("grafico_historico_%obsolescencia_dc.png") },
         { QStringLiteral("@Grafico_historico_flte@"), vista("Grafico_historico_flte_dc.png") },
         { QStringLiteral("@Grafico_historico_flte_dot_amortizacion@"),
           vista("Grafico_historico_flte_dot_amortizacion_dc.png") },
@@ -96,7 +99,8 @@ QList<QPair<QString, QString>> CaminoQuintara::graficosValoracion(const QString 
         { QStringLiteral("@grafico_historico_intereses@"), vista("grafico_historico_intereses_dc.png") },
         { QStringLiteral("@grafico_histórico_prestamos@"), vista("grafico_historico_prestamos_dc.png") },
         { QStringLiteral("@Grafico_historico_var_fijo@"), vista("Grafico_historico_var_fijo_dc.png") },
-        { QStringLiteral("@graficohistoricoflteresultadoneto@"), vista("graficohistoricoflteresultadoneto_dc.png") },
+        { QStringLiteral("@graficohistoricoflteresultadoneto@"),
+          vista("graficohistoricoflteresultadoneto_dc.png") },
         { QStringLiteral("@grafico_historico_cc_explotacion@"), vista("cc_explotacion_dc.png") },
         { QStringLiteral("@cmi_valor_empresa@"), vista("cmivaloracion_dc.png") },
         { QStringLiteral("@Grafico_Evolucion_Per_Bolsa@"), vista("Grafico_Evolucion_Per_Bolsa_dc.png") },
@@ -116,7 +120,8 @@ QList<QPair<QString, QString>> CaminoQuintara::graficosValoracion(const QString 
         { QStringLiteral("@f_suloga@"), formula("f_suloga") },
         { QStringLiteral("@f_suloga2@"), formula("f_suloga") },
         { QStringLiteral("@f_suloga1@"), formula("f_suloga") },
-        { QStringLiteral("@f_valor_actual_flujos_caja_esperados@"), formula("f_valor_actual_flujos_caja_esperados") },
+        { QStringLiteral("@f_valor_actual_flujos_caja_esperados@"),
+          formula("f_valor_actual_flujos_caja_esperados") },
         { QStringLiteral("@f_valor_continuacion@"), formula("f_valor_continuacion") },
         { QStringLiteral("@f_valor_continuacion1@"), formula("f_valor_continuacion") },
         { QStringLiteral("@f_valor_empresa@"), formula("f_valor_empresa") },
@@ -137,7 +142,8 @@ bool CaminoQuintara::generar(EspacioInforme &e, const DefinicionInforme &definic
     if (!informe)
         throw std::runtime_error("No se puede abrir la ventana del informe.");
     informe->mostrarPanel(!programa.Depuracion());
-    informe->cargarCabecera(common::findInstalledFile(programa.LocalPath, QStringLiteral("datoslocales/mask/cabeza")));
+    informe->cargarCabecera(
+        common::findInstalledFile(programa.LocalPath, QStringLiteral("datoslocales/mask/cabeza")));
     informe->setTipoActividad(e.empresa(u"tipoactividad").toInt());
     const QString nombre = textoCampo(e.empresa(u"nombre"));
     NombreEmpresaGrafico = nombre.isEmpty() ? QStringLiteral(" ") : nombre;
@@ -300,7 +306,8 @@ bool CaminoQuintara::puntoMuerto(EspacioInforme &e, bool bpgc)
         QSqlQuery q(e.conexion().ConexionPersistente());
         q.setForwardOnly(true);
         const QString tabla = bpgc ? QStringLiteral("contablebpgc") : QStringLiteral("mod201p5");
-        const bool leida = q.prepare(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE idano = ?"))
+        const bool leida
+            = q.prepare(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE idano = ?"))
             && (q.addBindValue(idano), q.exec());
         if (!leida || !q.next()) {
             common::msgBox(QStringLiteral("Atención: No ha introducido datos en este modelo, debe introducir "
@@ -310,12 +317,13 @@ bool CaminoQuintara::puntoMuerto(EspacioInforme &e, bool bpgc)
             return false;
         }
         if (!bpgc && q.value(QStringLiteral("c415")).toDouble() == 0) {
-            common::msgBox(QStringLiteral(
-                               "Para calcular el Punto Muerto o de Equilibrio, es necesario introducir las ventas "
-                               "(casilla 415 de la página 5 en el Modelo 201, Ventas en el modelo contable). El "
-                               "Análisis de Punto Muerto no será incluido en el informe. Si desea realizar este "
-                               "análisis debe cumplimentar correctamente los modelos."),
-                           common::vbExclamation);
+            common::msgBox(
+                QStringLiteral(
+                    "Para calcular el Punto Muerto o de Equilibrio, es necesario introducir las ventas "
+                    "(casilla 415 de la página 5 en el Modelo 201, Ventas en el modelo contable). El "
+                    "Análisis de Punto Muerto no será incluido en el informe. Si desea realizar este "
+                    "análisis debe cumplimentar correctamente los modelos."),
+                common::vbExclamation);
             return false;
         }
     }

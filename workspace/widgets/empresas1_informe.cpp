@@ -140,9 +140,11 @@ void Empresas1::GenerarAnalisisBoton_Click(int Index)
         }
         if (!m_definirInforme) {
             data::OConexionBasedatos *catalogo = m_contexto.baseDatosLocal;
-            auto *dialogo = new DefinirInformeFRM(m_contexto, m_conexion, catalogo ? *catalogo : m_conexion, this);
+            auto *dialogo
+                = new DefinirInformeFRM(m_contexto, m_conexion, catalogo ? *catalogo : m_conexion, this);
             dialogo->setAttribute(Qt::WA_DeleteOnClose);
-            connect(dialogo, &DefinirInformeFRM::GrupodeInformes, this, &Empresas1::DefinirInforme_GrupodeInformes);
+            connect(dialogo, &DefinirInformeFRM::GrupodeInformes, this,
+                    &Empresas1::DefinirInforme_GrupodeInformes);
             connect(dialogo, &DefinirInformeFRM::Aceptar, this, &Empresas1::DefinirInforme_Aceptar);
             m_definirInforme = dialogo;
         }
@@ -196,7 +198,8 @@ data::ErroresFRM *Empresas1::erroresConectados()
     data::ErroresFRM *errores = data::ErroresFRM::instancia();
     if (errores && errores != m_errores) {
         m_errores = errores;
-        connect(errores, &data::ErroresFRM::Continuar, this, &Empresas1::Errores_Continuar, Qt::UniqueConnection);
+        connect(errores, &data::ErroresFRM::Continuar, this, &Empresas1::Errores_Continuar,
+                Qt::UniqueConnection);
         connect(errores, &data::ErroresFRM::SaliryRevisar, this, &Empresas1::Errores_SaliryRevisar,
                 Qt::UniqueConnection);
         connect(errores, &data::ErroresFRM::descargado, this, &Empresas1::Errores_Descargado,
@@ -342,11 +345,12 @@ void Empresas1::Analisis_MandarEmail(QString *fichero)
     if (!fichero)
         return;
     try {
-        const QString nombre = m_empresas.hasCurrentRow() ? m_empresas.value(u"nombre").toString() : QString();
+        const QString nombre
+            = m_empresas.hasCurrentRow() ? m_empresas.value(u"nombre").toString() : QString();
         auto *correo = new data::frm_EMail(this);
         correo->setAttribute(Qt::WA_DeleteOnClose);
-        correo->Inicializar(0, QStringLiteral("fichas"), QStringLiteral(" Informe de ") + nombre, QString(), nombre,
-                            *fichero);
+        correo->Inicializar(0, QStringLiteral("fichas"), QStringLiteral(" Informe de ") + nombre, QString(),
+                            nombre, *fichero);
         if (auto *cuerpo = correo->findChild<QPlainTextEdit *>(QStringLiteral("textoemail")))
             cuerpo->setPlainText(QStringLiteral("Adjunto remito informe solicitado de la empresa: '") + nombre
                                  + u'\'');
