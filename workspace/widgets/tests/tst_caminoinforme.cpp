@@ -166,6 +166,9 @@ private Q_SLOTS:
     void pdfYCorreo();
     void periodos_data();
     void periodos();
+    void puntoMuertoSinDatos_data();
+    void puntoMuertoSinDatos();
+    void comandoAbreElDialogo();
 
 private:
     Empresas1 &abrir(ProgramId programa);
@@ -565,6 +568,73 @@ void TestCaminoInforme::periodos()
     QCOMPARE(w.TextoPeriodoModelo(), texto);
     QCOMPARE(w.NumeroDiasPeriodo, dias);
     QCOMPARE(workspace::TituloPeriodoInforme(codigo, 2008, texto).value_or(QString()), titulo);
+}
+
+void TestCaminoInforme::puntoMuertoSinDatos_data()
+{
+    QTest::addColumn<bool>("conFila"); // a page-5 row with no sales
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("sin filas") << false
+                               << QStringLiteral(
+                                      "Atención: No ha introducido datos en este modelo, debe introducir "
+                                      "datos y comprobar que el balance está cuadrado para poder ver el "
+                                      "Análisis Económico");
+    QTest::newRow("ventas 0")
+        << true
+        << QStringLiteral("Para calcular el Punto Muerto o de Equilibrio, es necesario introducir las "
+                          "ventas (casilla 415 de la página 5 en el Modelo 201, Ventas en el modelo "
+                          "contable). El Análisis de Punto Muerto no será incluido en el informe. Si "
+                          "desea realizar este análisis debe cumplimentar correctamente los modelos.");
+}
+
+void TestCaminoInforme::puntoMuertoSinDatos()
+{
+    // The 1990-plan path with analysis 13 chosen: the pictures of an earlier
+    // run go, the warning, and no chart in the finished report.
+    QFETCH(bool, conFila);
+    QFETCH(QString, mensaje);
+    empresaConModelo(5, QDate(2009, 1, 1), QDate(2009, 12, 31));
+    QVERIFY(ejecutar(QStringLiteral("DELETE FROM mod201p5")));
+    if (conFila)
+        QVERIFY(ejecutar(QStringLiteral(
+            "INSERT INTO mod201p5 (idmod201p5, idempresa, idano, c415) VALUES (5, 1, 10, 0)")));
+    Empresas1 &w = abrir(ProgramId::Quintara);
+    QStringList antiguos;
+    for (int escenario = 1; escenario <= 3; ++escenario) {
+        antiguos << common::breakEvenPicturePath(m_contexto->programa(), escenario);
+        QDir().mkpath(QFileInfo(antiguos.last()).absolutePath());
+        QFile f(antiguos.last());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    w.setCaminoInforme(std::make_unique<workspace::CaminoQuintara>());
+    QVERIFY(w.Analisisdata().open(m_conexion->ConexionPersistente(),
+                                  QStringLiteral("SELECT 13 AS idanalisis FROM empresas")));
+    aceptar();
+    QCOMPARE(m_mensajes->texts(), QStringList { mensaje });
+    QCOMPARE(m_mensajes->last().icon, common::MessageIcon::Exclamation);
+    for (const QString &fichero : antiguos)
+        QVERIFY2(!QFileInfo::exists(fichero), qPrintable(fichero));
+    QVERIFY(m_informe);
+    for (const QString &paso : m_informe->pasos)
+        QVERIFY2(!paso.startsWith(QStringLiteral("foto @graficopuntomuerto@")), qPrintable(paso));
+    QVERIFY(m_informe->pasos.contains(QStringLiteral("finalizado 1")));
+    QVERIFY(ejecutar(QStringLiteral("DELETE FROM mod201p5")));
+}
+
+void TestCaminoInforme::comandoAbreElDialogo()
+{
+    // With the program's road plugged in the command opens the definition
+    // dialog over the workspace; a generation under way refuses it.
+    empresaConModelo(5, QDate(2009, 1, 1), QDate(2009, 12, 31));
+    Empresas1 &w = abrir(ProgramId::Quintara);
+    w.setCaminoInforme(std::make_unique<workspace::CaminoQuintara>());
+    w.GenerarAnalisisBoton_Click(1);
+    QVERIFY2(m_mensajes->texts().isEmpty(), qPrintable(m_mensajes->texts().join(u'|')));
+    QVERIFY(w.DefinirInforme());
+    QVERIFY(w.DefinirInforme()->isVisible());
+    QCOMPARE(w.DefinirInforme()->parentWidget(), &w);
+    w.DefinirInforme()->Descargar();
+    QCoreApplication::processEvents();
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestCaminoInforme)
