@@ -130,6 +130,8 @@ class VentanaCapitalCirculante
 {
 public:
     virtual ~VentanaCapitalCirculante() = default;
+    // The chart's title: the company and "Año " + year + " " + period text.
+    virtual void setTitulo(const QString &NombreEmpresaGrafico, const QString &AnoEmpresaGrafico) = 0;
     // Grafico_Click: the chart on its drawing surface, shown.
     virtual void Grafico_Click() = 0;
     virtual void setLabelempresa(const QString &texto) = 0;

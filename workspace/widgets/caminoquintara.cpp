@@ -8,6 +8,7 @@
 #include "common/programcontext.h"
 #include "common/reportvariables.h"
 #include "common/variants.h"
+#include "common/widgets/esperar.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "workspace/periodomodelo.h"
@@ -159,21 +160,7 @@ bool CaminoQuintara::generar(EspacioInforme &e, const DefinicionInforme &definic
     EjecutorValoracion *ejecutor = EjecutorValoracion::instalado();
     bool valorado = false;
     if (ejecutor) {
-        ModeloValoracion modelo;
-        modelo.IdanoModelo = e.modelo(u"idano").toLongLong();
-        modelo.MetodoPonderacion = e.modelo(u"metodoponderacion").toInt();
-        const std::optional<QDate> inicio = fechaModelo(e.modelo(u"fechainicio"));
-        const std::optional<QDate> final = fechaModelo(e.modelo(u"fechafinal"));
-        modelo.desde = inicio ? QString::number(inicio->year()) : QString();
-        modelo.hasta = final ? QString::number(final->year()) : QString();
-        modelo.g = e.modelo(u"g").toFloat();
-        const QVariant porcentaje = e.modelo(u"porcentajeponderacion");
-        modelo.Porcentajeponderacion
-            = common::isNullValue(porcentaje) || !porcentaje.isValid() ? 1.0f : porcentaje.toFloat();
-        modelo.EmpresaValorada = nombre;
-        modelo.EmpresaValoradora = definicion.EmpresaValoradora;
-        modelo.EmpresaSolicitante = textoCampo(e.modelo(u"empresacompradora"));
-        ejecutor->CargarModelo(modelo);
+        ejecutor->CargarModelo(modeloValoracion(e, definicion.EmpresaValoradora));
         valorado = ejecutor->Calcular();
     }
     if (!valorado) {
@@ -186,6 +173,61 @@ bool CaminoQuintara::generar(EspacioInforme &e, const DefinicionInforme &definic
     // Step 14: the report text.
     GenerarTextoAnalisis(e, definicion);
     return true;
+}
+
+ModeloValoracion CaminoQuintara::modeloValoracion(EspacioInforme &e, const QString &EmpresaValoradora)
+{
+    ModeloValoracion modelo;
+    modelo.IdanoModelo = e.modelo(u"idano").toLongLong();
+    modelo.MetodoPonderacion = e.modelo(u"metodoponderacion").toInt();
+    const std::optional<QDate> inicio = fechaModelo(e.modelo(u"fechainicio"));
+    const std::optional<QDate> final = fechaModelo(e.modelo(u"fechafinal"));
+    modelo.desde = inicio ? QString::number(inicio->year()) : QString();
+    modelo.hasta = final ? QString::number(final->year()) : QString();
+    modelo.g = e.modelo(u"g").toFloat();
+    const QVariant porcentaje = e.modelo(u"porcentajeponderacion");
+    modelo.Porcentajeponderacion
+        = common::isNullValue(porcentaje) || !porcentaje.isValid() ? 1.0f : porcentaje.toFloat();
+    modelo.EmpresaValorada = textoCampo(e.empresa(u"nombre"));
+    modelo.EmpresaValoradora = EmpresaValoradora;
+    modelo.EmpresaSolicitante = textoCampo(e.modelo(u"empresacompradora"));
+    return modelo;
+}
+
+bool CaminoQuintara::Command3_Click(EspacioInforme &e, VentanaCapitalCirculante &ventana)
+{
+    if (!e.empresa(u"idempresa").isValid()) {
+        common::msgBox(
+            QStringLiteral("No existen empresas definidas, pulse sobre añadir para crear una empresa "
+                           "sobre la que introducir modelos para poder generar informes"),
+            common::vbInformation);
+        return false;
+    }
+    common::PleaseWaitScope espera(e.ventana());
+    try {
+        procesarEventos();
+        // The selected model first, or the runner would value whatever model
+        // the valuation window received last.
+        EjecutorValoracion *ejecutor = EjecutorValoracion::instalado();
+        if (!ejecutor || !e.modelo(u"idano").isValid())
+            return false;
+        ejecutor->CargarModelo(modeloValoracion(e, textoCampo(e.modelo(u"empresavaloradora"))));
+        if (CorvaneModule::CalcularValoracion() == 0)
+            return false;
+        const QString nombre = textoCampo(e.empresa(u"nombre"));
+        NombreEmpresaGrafico = nombre;
+        AnoEmpresaGrafico
+            = QStringLiteral("Año ") + QString::number(anoModelo(e)) + u' ' + e.TextoPeriodoModelo();
+        ventana.setTitulo(NombreEmpresaGrafico, AnoEmpresaGrafico);
+        ventana.Grafico_Click();
+        ventana.setLabelempresa(u'\'' + nombre + u'\'');
+        ventana.mostrar(e.ventana());
+        espera.release();
+        procesarEventos();
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 void CaminoQuintara::GenerarTextoAnalisis(EspacioInforme &e, const DefinicionInforme &definicion)

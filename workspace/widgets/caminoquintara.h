@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/textoinforme.h"
 #include "workspace/widgets/caminoinforme.h"
 
 #include <QList>
@@ -48,11 +49,18 @@ public:
     // analyses asks for it (analysis 13); true when pm1 was made.
     virtual bool IncluirPuntoMuerto(EspacioInforme &espacio);
 
+    // "Análisis Patrimonial": the selected model handed to the valuation
+    // (as the generation does) and valued under the please-wait window, then
+    // the working-capital chart in `ventana`, shown over the workspace.
+    // False, without a message, when the valuation does not finish.
+    bool Command3_Click(EspacioInforme &espacio, VentanaCapitalCirculante &ventana);
+
     // The working-capital chart's title, set by every generation.
     QString NombreEmpresaGrafico;
     QString AnoEmpresaGrafico;
 
 private:
+    static ModeloValoracion modeloValoracion(EspacioInforme &espacio, const QString &EmpresaValoradora);
     void GenerarTextoAnalisis(EspacioInforme &espacio, const DefinicionInforme &definicion);
     bool puntoMuerto(EspacioInforme &espacio, bool bpgc);
 };

@@ -291,6 +291,8 @@ public:
     // the data-check list is left or the generation stops).
     bool generando() const { return m_generando; }
     InformeCamino *Analisis() const { return m_analisis.get(); }
+    // The workspace as the program's road sees it (the working-capital command too).
+    EspacioInforme &espacioInforme();
     DefinirInformeFRM *DefinirInforme() const { return m_definirInforme; }
     bool IncluirGraficosEvolucion = false;
     bool GenerarTodosLosAnalisis = false;

@@ -74,6 +74,13 @@ private:
     Empresas1 &m_w;
 };
 
+EspacioInforme &Empresas1::espacioInforme()
+{
+    if (!m_espacio)
+        m_espacio = new Espacio(*this);
+    return *m_espacio;
+}
+
 void Empresas1::setCaminoInforme(std::unique_ptr<CaminoPrograma> camino)
 {
     m_camino = std::move(camino);
@@ -247,9 +254,7 @@ void Empresas1::GenerarInforme(const DefinicionInforme &definicion)
             return;
         // The data-check list of the program, emptied for this run.
         erroresConectados();
-        if (!m_espacio)
-            m_espacio = new Espacio(*this);
-        if (!m_camino->generar(*m_espacio, definicion))
+        if (!m_camino->generar(espacioInforme(), definicion))
             return;
         // Step 15: the listed errors wait for the user's choice.
         data::ErroresFRM *errores = m_errores;

@@ -130,6 +130,16 @@ public:
     }
 };
 
+class CapitalFalso final : public workspace::VentanaCapitalCirculante
+{
+public:
+    QStringList pasos;
+    void setTitulo(const QString &empresa, const QString &ano) override { pasos << empresa + u'|' + ano; }
+    void Grafico_Click() override { pasos << QStringLiteral("grafico"); }
+    void setLabelempresa(const QString &texto) override { pasos << texto; }
+    void mostrar(QWidget *) override { pasos << QStringLiteral("mostrar"); }
+};
+
 class RutinaFalsa final : public workspace::RutinaTextoInforme
 {
 public:
@@ -169,6 +179,7 @@ private Q_SLOTS:
     void puntoMuertoSinDatos_data();
     void puntoMuertoSinDatos();
     void comandoAbreElDialogo();
+    void analisisPatrimonial();
 
 private:
     Empresas1 &abrir(ProgramId programa);
@@ -635,6 +646,26 @@ void TestCaminoInforme::comandoAbreElDialogo()
     QCOMPARE(w.DefinirInforme()->parentWidget(), &w);
     w.DefinirInforme()->Descargar();
     QCoreApplication::processEvents();
+}
+
+void TestCaminoInforme::analisisPatrimonial()
+{
+    // The selected model reaches the valuation before it runs.
+    empresaConModelo(5, QDate(2009, 1, 1), QDate(2009, 12, 31));
+    Empresas1 &w = abrir(ProgramId::Quintara);
+    workspace::CaminoQuintara camino;
+    CapitalFalso ventana;
+    m_ejecutor.respuesta = false;
+    QVERIFY(!camino.Command3_Click(w.espacioInforme(), ventana));
+    QCOMPARE(m_ejecutor.modelos.size(), 1);
+    QCOMPARE(m_ejecutor.modelos.first().IdanoModelo, 10);
+    QVERIFY(ventana.pasos.isEmpty());
+    m_ejecutor.respuesta = true;
+    QVERIFY(camino.Command3_Click(w.espacioInforme(), ventana));
+    QCOMPARE(ventana.pasos,
+             (QStringList { QStringLiteral("Acme|Año 2009 (Año Completo)"), QStringLiteral("grafico"),
+                            QStringLiteral("'Acme'"), QStringLiteral("mostrar") }));
+    QVERIFY(m_mensajes->texts().isEmpty());
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestCaminoInforme)
