@@ -10,6 +10,7 @@
 #include "data/sqldialect.h"
 #include "data/transactionguard.h"
 #include "workspace/modelo201.h"
+#include "workspace/sqlcomun.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -110,39 +111,14 @@ bool textoAdmitido(const QString &valor, QStringView tabla, QStringView columna)
     return data::comprobarTexto(valor, data::anchoColumna(tabla, columna)) == data::FalloSql::Ninguno;
 }
 
-bool ejecutar(const QSqlDatabase &db, const QString &sql, const QVariantList &valores, QString *error)
+// The first key of the query's rows, 0 when there is none; none on a failure.
+std::optional<qint64> primeraClave(const QSqlDatabase &db, const QString &consulta,
+                                   const QVariantList &valores, QString *error)
 {
-    QSqlQuery q(db);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant &v : valores)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok && error)
-        *error = q.lastError().text().trimmed();
-    return ok;
-}
-
-// The first key column value of the query's rows, 0 when there is none;
-// none on a failure.
-std::optional<qint64> primeraClave(const QSqlDatabase &db, const QString &sql, const QVariantList &valores,
-                                   QString *error)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant &v : valores)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok) {
-        if (error)
-            *error = q.lastError().text().trimmed();
+    const std::optional<QVariant> v = sql::primerValor(db, consulta, valores, error);
+    if (!v)
         return std::nullopt;
-    }
-    return q.next() ? q.value(0).toLongLong() : 0;
+    return v->isValid() ? v->toLongLong() : 0;
 }
 
 // One statement row of the model, written from the file's amounts: the
@@ -343,9 +319,10 @@ std::optional<ModeloImportado> IntroducirModeloContable(const DatosIntercambio &
             *error = texto;
         return std::nullopt;
     };
-    QSqlDatabase db = conexion.ConexionPersistente();
-    if (!db.isValid() || !db.isOpen())
-        return fallar(QStringLiteral("No hay conexión con la base de datos."));
+    const std::optional<QSqlDatabase> abierta = sql::conexionAbierta(conexion, &fallo);
+    if (!abierta)
+        return fallar(fallo);
+    const QSqlDatabase db = *abierta;
     data::TransactionGuard transaccion(db);
     if (!transaccion.isActive())
         return fallar(transaccion.lastError().text().trimmed());
@@ -364,7 +341,7 @@ std::optional<ModeloImportado> IntroducirModeloContable(const DatosIntercambio &
             return fallar(QStringLiteral("No se ha podido obtener una clave nueva."));
         const bool sinProductos
             = datos.productosEnCurso + datos.productosTerminados + datos.materiasPrimas == 0;
-        if (!ejecutar(
+        if (!sql::ejecutar(
                 db,
                 QStringLiteral("INSERT INTO empresas (idempresa, nombre, nif, observacion, observaciones, "
                                "tipoactividad) VALUES (?, ?, ?, ?, ?, ?)"),
@@ -393,7 +370,7 @@ std::optional<ModeloImportado> IntroducirModeloContable(const DatosIntercambio &
         QDate ano(datos.ano, hoy.month(), hoy.day());
         if (!ano.isValid())
             ano = QDate(datos.ano, 2, 28);
-        if (!ejecutar(
+        if (!sql::ejecutar(
                 db,
                 QStringLiteral("INSERT INTO anomodelo (idano, idempresa, tipomodelo, ano, trimestre, "
                                "fechainicio, fechafinal, observacion, observaciones, validado) "
@@ -404,8 +381,8 @@ std::optional<ModeloImportado> IntroducirModeloContable(const DatosIntercambio &
                   data::SqlDialect::trueValue() },
                 &fallo))
             return fallar(fallo);
-    } else if (!ejecutar(db, QStringLiteral("UPDATE anomodelo SET validado = ? WHERE idano = ?"),
-                         { data::SqlDialect::trueValue(), modelo.idano }, &fallo)) {
+    } else if (!sql::ejecutar(db, QStringLiteral("UPDATE anomodelo SET validado = ? WHERE idano = ?"),
+                              { data::SqlDialect::trueValue(), modelo.idano }, &fallo)) {
         return fallar(fallo);
     }
 

@@ -11,19 +11,15 @@
 #include "common/programcontext.h"
 #include "common/sessioninfo.h"
 #include "common/tests/support/fakeeditor.h"
-#include "common/tests/support/testdatabase.h"
 #include "common/tests/support/widgetsmain.h"
 #include "data/oconexionbasedatos.h"
-#include "data/tests/support/programfixture.h"
 #include "data/widgets/erroresfrm.h"
 #include "data/widgets/frm_email.h"
-#include "data/xelcia4.h"
-#include "installdata/tools/sqlscript.h"
-#include "shell/ologin.h"
 #include "shell/widgets/form1.h"
 #include "workspace/textoinforme.h"
 #include "workspace/widgets/caminoquintara.h"
 #include "workspace/widgets/empresas1.h"
+#include "workspace/widgets/tests/principalfixture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -195,18 +191,14 @@ private:
     }
     bool ejecutar(const QString &sql, const QVariantList &valores = {})
     {
-        return datatest::ejecutar(m_base->database(), sql, valores);
+        return m_entorno.ejecutar(sql, valores);
     }
 
-    std::unique_ptr<testsupport::ScratchFolders> m_carpetas;
-    std::unique_ptr<testsupport::TestDatabase> m_base;
-    std::unique_ptr<common::ProgramContext> m_contexto;
-    std::unique_ptr<data::OConexionBasedatos> m_conexion;
+    espaciotest::Principal m_entorno;
+    common::ProgramContext *m_contexto = nullptr;
+    data::OConexionBasedatos *m_conexion = nullptr;
     std::unique_ptr<data::OConexionBasedatos> m_informes;
     std::unique_ptr<data::OConexionBasedatos> m_ayuda;
-    std::unique_ptr<shell::OLogin> m_login;
-    std::unique_ptr<data::XelCIA4> m_almacen;
-    std::unique_ptr<shell::Form1> m_principal;
     std::unique_ptr<Empresas1> m_ventana;
     SesionPrueba m_sesion;
     std::unique_ptr<common::ScopedMessageRecorder> m_mensajes;
@@ -218,13 +210,9 @@ private:
 
 void TestCaminoInforme::initTestCase()
 {
-    m_carpetas = std::make_unique<testsupport::ScratchFolders>();
     VENNICK_OPEN_TEST_DATABASE(t);
     QString error;
-    QSqlDatabase db = t->database();
-    QVERIFY2(installdata::runSqlScript(db, datatest::esquemaPrograma(t->engine()), &error),
-             qPrintable(error));
-    m_base = std::move(t);
+    QVERIFY2(m_entorno.prepararBase(std::move(t), &error), qPrintable(error));
     workspace::EjecutorValoracion::instalar(&m_ejecutor);
     workspace::RutinaTextoInforme::instalar(&m_rutina);
 }
@@ -233,8 +221,7 @@ void TestCaminoInforme::cleanupTestCase()
 {
     workspace::EjecutorValoracion::instalar(nullptr);
     workspace::RutinaTextoInforme::instalar(nullptr);
-    m_base.reset();
-    m_carpetas.reset();
+    m_entorno.soltarBase();
 }
 
 void TestCaminoInforme::init()
@@ -254,23 +241,21 @@ void TestCaminoInforme::cleanup()
     if (data::ErroresFRM::hayInstancia())
         data::ErroresFRM::instancia()->Unload();
     m_ventana.reset();
-    m_principal.reset();
-    m_almacen.reset();
-    m_login.reset();
-    m_conexion.reset();
+    m_entorno.cerrar();
+    m_contexto = nullptr;
+    m_conexion = nullptr;
     m_informes.reset();
     m_ayuda.reset();
-    common::ProgramContext::setCurrent(nullptr);
-    m_contexto.reset();
     m_mensajes.reset();
     QCoreApplication::processEvents();
 }
 
 Empresas1 &TestCaminoInforme::abrir(ProgramId programa)
 {
-    m_contexto = std::make_unique<common::ProgramContext>(programa);
-    datatest::prepararPrograma(*m_contexto, *m_carpetas);
-    common::ProgramContext::setCurrent(m_contexto.get());
+    m_entorno.abrir(programa);
+    m_contexto = &m_entorno.contexto();
+    m_conexion = &m_entorno.conexion();
+    m_contexto->setSession(&m_sesion);
     // The local report database with the data-check list's two tables.
     m_informes = std::make_unique<data::OConexionBasedatos>();
     m_ayuda = std::make_unique<data::OConexionBasedatos>();
@@ -294,19 +279,8 @@ Empresas1 &TestCaminoInforme::abrir(ProgramId programa)
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("tst-camino-v2008"));
-    m_conexion = std::make_unique<data::OConexionBasedatos>();
-    m_conexion->setPrograma(&m_contexto->programa());
-    if (!datatest::cargarConexion(*m_conexion, *m_base, *m_carpetas, QStringLiteral("camino.locon")))
-        qFatal("the connection file cannot be loaded");
-    m_contexto->Miconexion = m_conexion.get();
-    m_contexto->setSession(&m_sesion);
-    m_login = std::make_unique<shell::OLogin>(m_conexion.get());
-    m_almacen = std::make_unique<data::XelCIA4>();
-    m_principal = std::make_unique<shell::Form1>(*m_contexto, *m_login, *m_almacen);
-    m_principal->setMiconexion(m_conexion.get());
-    m_contexto->variablesEntorno().GuardarClave(QStringLiteral("config"), QStringLiteral("capturardatos"),
-                                                QStringLiteral("0"));
-    m_ventana = std::make_unique<Empresas1>(*m_principal, *m_contexto, *m_conexion, nullptr, nullptr);
+    m_ventana
+        = std::make_unique<Empresas1>(m_entorno.principal(), *m_contexto, *m_conexion, nullptr, nullptr);
     m_ventana->setCreadorInforme([this](QWidget *) {
         ++m_informesCreados;
         auto informe = std::make_unique<InformeGrabador>();

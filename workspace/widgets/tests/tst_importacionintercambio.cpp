@@ -5,19 +5,14 @@
 // again on every way out.
 #include "common/messagerecorder.h"
 #include "common/nodisponible.h"
-#include "common/programcontext.h"
-#include "common/tests/support/testdatabase.h"
 #include "common/tests/support/widgetsmain.h"
-#include "data/oconexionbasedatos.h"
-#include "data/tests/support/programfixture.h"
-#include "data/xelcia4.h"
-#include "installdata/tools/sqlscript.h"
 #include "shell/ologin.h"
 #include "shell/widgets/form1.h"
 #include "workspace/intercambiocontable.h"
 #include "workspace/tests/intercambiofixture.h"
 #include "workspace/widgets/empresas1.h"
 #include "workspace/widgets/importacionintercambio.h"
+#include "workspace/widgets/tests/principalfixture.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -54,48 +49,34 @@ private Q_SLOTS:
     void sinSesionNoEscribeNada();
 
 private:
-    void abrir();
-    qint64 contar(const QString &tabla)
-    {
-        return datatest::primerValor(m_base->database(), QStringLiteral("SELECT COUNT(*) FROM ") + tabla)
-            .toLongLong();
-    }
+    qint64 contar(const QString &tabla) { return m_entorno.contar(tabla); }
     QString fichero(const QByteArray &contenido)
     {
-        const QString ruta = m_carpetas->root() + QStringLiteral("/intercambio.txt");
+        const QString ruta = m_entorno.carpetas().root() + QStringLiteral("/intercambio.txt");
         if (!intercambiotest::escribir(ruta, contenido))
             qFatal("exchange file not written");
         return ruta;
     }
 
-    std::unique_ptr<testsupport::ScratchFolders> m_carpetas;
-    std::unique_ptr<testsupport::TestDatabase> m_base;
-    std::unique_ptr<common::ProgramContext> m_contexto;
-    std::unique_ptr<data::OConexionBasedatos> m_conexion;
-    std::unique_ptr<shell::OLogin> m_login;
-    std::unique_ptr<data::XelCIA4> m_almacen;
-    std::unique_ptr<shell::Form1> m_principal;
+    espaciotest::Principal m_entorno;
+    shell::Form1 *m_principal = nullptr;
+    shell::OLogin *m_login = nullptr;
     std::unique_ptr<common::ScopedMessageRecorder> m_mensajes;
     workspace::RelojImportacion m_relojAnterior;
 };
 
 void TestImportacionIntercambio::initTestCase()
 {
-    m_carpetas = std::make_unique<testsupport::ScratchFolders>();
     VENNICK_OPEN_TEST_DATABASE(t);
     QString error;
-    QSqlDatabase db = t->database();
-    QVERIFY2(installdata::runSqlScript(db, datatest::esquemaPrograma(t->engine()), &error),
-             qPrintable(error));
-    m_base = std::move(t);
+    QVERIFY2(m_entorno.prepararBase(std::move(t), &error), qPrintable(error));
     m_relojAnterior = workspace::setRelojImportacion([] { return QDate(2024, 2, 29); });
 }
 
 void TestImportacionIntercambio::cleanupTestCase()
 {
     workspace::setRelojImportacion(m_relojAnterior);
-    m_base.reset();
-    m_carpetas.reset();
+    m_entorno.soltarBase();
 }
 
 void TestImportacionIntercambio::init()
@@ -103,44 +84,24 @@ void TestImportacionIntercambio::init()
     m_mensajes = std::make_unique<common::ScopedMessageRecorder>();
     for (const char *tabla :
          { "mod201p4", "mod201p5", "contablepyg", "contablebalance", "anomodelo", "empresas" })
-        QVERIFY(
-            datatest::ejecutar(m_base->database(), QStringLiteral("DELETE FROM ") + QLatin1String(tabla)));
-    abrir();
-}
-
-void TestImportacionIntercambio::cleanup()
-{
-    m_principal.reset();
-    m_almacen.reset();
-    m_login.reset();
-    m_conexion.reset();
-    common::ProgramContext::setCurrent(nullptr);
-    m_contexto.reset();
-    m_mensajes.reset();
-}
-
-void TestImportacionIntercambio::abrir()
-{
-    m_contexto = std::make_unique<common::ProgramContext>(common::ProgramId::Quintara);
-    datatest::prepararPrograma(*m_contexto, *m_carpetas);
-    common::ProgramContext::setCurrent(m_contexto.get());
-    m_conexion = std::make_unique<data::OConexionBasedatos>();
-    m_conexion->setPrograma(&m_contexto->programa());
-    if (!datatest::cargarConexion(*m_conexion, *m_base, *m_carpetas, QStringLiteral("importacion.locon")))
-        qFatal("the connection file cannot be loaded");
-    m_contexto->Miconexion = m_conexion.get();
-    m_login = std::make_unique<shell::OLogin>(m_conexion.get());
-    m_contexto->setSession(m_login.get());
+        QVERIFY(m_entorno.ejecutar(QStringLiteral("DELETE FROM ") + QLatin1String(tabla)));
+    m_entorno.abrir(common::ProgramId::Quintara);
+    m_principal = &m_entorno.principal();
+    m_login = &m_entorno.login();
+    m_entorno.contexto().setSession(m_login);
     m_login->setLogueado(true);
-    m_almacen = std::make_unique<data::XelCIA4>();
-    m_principal = std::make_unique<shell::Form1>(*m_contexto, *m_login, *m_almacen);
-    m_principal->setMiconexion(m_conexion.get());
-    m_contexto->variablesEntorno().GuardarClave(QStringLiteral("config"), QStringLiteral("capturardatos"),
-                                                QStringLiteral("0"));
     m_principal->setCreadorVentanaEmpresas(
         [](shell::Form1 &principal) { return workspace::crearVentanaEmpresas(principal, nullptr); });
     m_principal->setImportadorIntercambio(workspace::AutoejecutarVorentaReport);
     common::setProgramTitle(QStringLiteral("Quintara"));
+}
+
+void TestImportacionIntercambio::cleanup()
+{
+    m_entorno.cerrar();
+    m_principal = nullptr;
+    m_login = nullptr;
+    m_mensajes.reset();
 }
 
 void TestImportacionIntercambio::importaYAbreElEspacio()
