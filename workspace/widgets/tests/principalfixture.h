@@ -5,6 +5,7 @@
 // object on the test database (the program schema loaded once), the session
 // object, the connection-settings store and Form1; no pending import.
 #include "common/programcontext.h"
+#include "common/sessioninfo.h"
 #include "common/tests/support/testdatabase.h"
 #include "data/oconexionbasedatos.h"
 #include "data/tests/support/programfixture.h"
@@ -16,6 +17,16 @@
 #include <memory>
 
 namespace espaciotest {
+
+// A signed-in user of the context, without the session object's sign-in.
+class SesionPrueba final : public common::SessionInfo
+{
+public:
+    bool isSignedIn() const override { return true; }
+    bool isAdministrator() const override { return false; }
+    qint64 userId() const override { return 7; }
+    QString userName() const override { return QStringLiteral("ana"); }
+};
 
 class Principal
 {

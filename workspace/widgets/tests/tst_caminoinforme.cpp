@@ -36,15 +36,6 @@ Q_DECLARE_METATYPE(common::ProgramId)
 
 namespace {
 
-class SesionPrueba final : public common::SessionInfo
-{
-public:
-    bool isSignedIn() const override { return true; }
-    bool isAdministrator() const override { return false; }
-    qint64 userId() const override { return 7; }
-    QString userName() const override { return QStringLiteral("ana"); }
-};
-
 // A report window that writes down what the road asks of it.
 class InformeGrabador final : public workspace::InformeCamino
 {
@@ -200,7 +191,7 @@ private:
     std::unique_ptr<data::OConexionBasedatos> m_informes;
     std::unique_ptr<data::OConexionBasedatos> m_ayuda;
     std::unique_ptr<Empresas1> m_ventana;
-    SesionPrueba m_sesion;
+    espaciotest::SesionPrueba m_sesion;
     std::unique_ptr<common::ScopedMessageRecorder> m_mensajes;
     EjecutorFalso m_ejecutor;
     RutinaFalsa m_rutina;

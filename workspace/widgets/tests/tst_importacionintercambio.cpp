@@ -130,6 +130,10 @@ void TestImportacionIntercambio::importaYAbreElEspacio()
     // The models panel was toggled from its full height.
     auto *w = static_cast<workspace::Empresas1 *>(empresas->ventana());
     QCOMPARE(w->altoTwips(), workspace::Empresas1::AltoMinimoTwips);
+    // IMPORTACION_ESPERA (milliseconds) keeps the workspace on screen for a
+    // look at it (under xvfb-run with QT_QPA_PLATFORM=xcb).
+    if (const int espera = qEnvironmentVariableIntValue("IMPORTACION_ESPERA"); espera > 0)
+        QTest::qWait(espera);
 
     // A second import of the same file adds no company or model.
     m_principal->AutoejecutarVorentaReport(ruta);
