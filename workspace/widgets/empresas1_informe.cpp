@@ -232,7 +232,10 @@ void Empresas1::GenerarInforme(const DefinicionInforme &definicion)
         // Step 1: the report of an earlier generation goes.
         descargarInforme();
         // Steps 2 to 4: the analyses and the model.
+        // The re-read makes the first row current: whether the user's list
+        // had a current row is known before it.
         data::Recordset &analisis = Analisisdata();
+        const bool habiaActual = !analisis.isOpen() || analisis.absolutePosition() >= 0;
         if (analisis.isOpen())
             analisis.requery();
         else
@@ -241,7 +244,7 @@ void Empresas1::GenerarInforme(const DefinicionInforme &definicion)
             common::msgBox(TextoSinAnalisis.toString(), common::vbInformation);
             return;
         }
-        if (analisis.absolutePosition() < 0) {
+        if (!habiaActual || analisis.absolutePosition() < 0) {
             common::msgBox(TextoSinAnalisisActual.toString(), common::vbExclamation);
             añadirAnalisis_Click(1);
             return;

@@ -15,6 +15,7 @@
 #include "data/oconexionbasedatos.h"
 #include "data/widgets/erroresfrm.h"
 #include "data/widgets/frm_email.h"
+#include "data/widgets/tablagenericasql.h"
 #include "shell/widgets/form1.h"
 #include "workspace/textoinforme.h"
 #include "workspace/widgets/caminoquintara.h"
@@ -156,6 +157,7 @@ private Q_SLOTS:
     void comprobacionesDelComando_data();
     void comprobacionesDelComando();
     void sinAnalisisNoAbreInforme();
+    void sinAnalisisActualAbreLaBusqueda();
     void quintaraHastaElDocumento();
     void valoracionFallida();
     void listaDeErrores_data();
@@ -351,6 +353,28 @@ void TestCaminoInforme::sinAnalisisNoAbreInforme()
     QCOMPARE(m_informesCreados, 0);
     QVERIFY(!w.generando());
     QVERIFY(m_ejecutor.modelos.isEmpty());
+}
+
+void TestCaminoInforme::sinAnalisisActualAbreLaBusqueda()
+{
+    // Rows but no current row: the warning, then the analysis lookup; no report.
+    empresaConModelo(5, QDate(2009, 1, 1), QDate(2009, 12, 31));
+    Empresas1 &w = abrir(ProgramId::Quintara);
+    m_contexto->baseDatosLocal = m_conexion;
+    w.setCaminoInforme(std::make_unique<workspace::CaminoQuintara>());
+    analisis(true);
+    w.Analisisdata().moveLast();
+    w.Analisisdata().moveNext();
+    QCOMPARE(w.Analisisdata().absolutePosition(), int(data::Recordset::adPosEOF));
+    aceptar();
+    QCOMPARE(m_mensajes->texts(), QStringList { Empresas1::TextoSinAnalisisActual.toString() });
+    QCOMPARE(m_mensajes->last().icon, common::MessageIcon::Exclamation);
+    QVERIFY(w.TipoAnalisis());
+    QCOMPARE(m_informesCreados, 0);
+    QVERIFY(m_ejecutor.modelos.isEmpty());
+    QVERIFY(!w.generando());
+    w.TipoAnalisis()->close();
+    m_contexto->baseDatosLocal = nullptr;
 }
 
 void TestCaminoInforme::quintaraHastaElDocumento()
