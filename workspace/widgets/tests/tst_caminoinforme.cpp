@@ -374,6 +374,8 @@ void TestCaminoInforme::sinAnalisisActualAbreLaBusqueda()
     QVERIFY(m_ejecutor.modelos.isEmpty());
     QVERIFY(!w.generando());
     w.TipoAnalisis()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w.TipoAnalisis());
     m_contexto->baseDatosLocal = nullptr;
 }
 
