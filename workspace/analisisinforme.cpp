@@ -15,6 +15,7 @@ namespace {
 
 using sql::clavesNuevas;
 using sql::conexionAbierta;
+using sql::confirmar;
 using sql::ejecutar;
 using sql::ponerError;
 using sql::textoError;
@@ -55,29 +56,6 @@ std::optional<QList<AnalisisCatalogo>> leerCatalogo(const QSqlDatabase &db, cons
     return filas;
 }
 
-// Commits, or leaves the description of the failure.
-bool confirmar(data::TransactionGuard &transaccion, QString *error)
-{
-    if (transaccion.commit())
-        return true;
-    ponerError(error, textoError(transaccion.lastError()));
-    return false;
-}
-
-// A transaction on the catalogue's shared connection; none (with *error)
-// when it does not start.
-bool empezar(const std::optional<QSqlDatabase> &db, std::optional<data::TransactionGuard> &transaccion,
-             QString *error)
-{
-    if (!db)
-        return false;
-    transaccion.emplace(*db);
-    if (transaccion->isActive())
-        return true;
-    ponerError(error, textoError(transaccion->lastError()));
-    return false;
-}
-
 qint64 comoEntero(const QVariant &valor)
 {
     return common::isNullValue(valor) ? 0 : valor.toLongLong();
@@ -107,7 +85,7 @@ bool ListaAnalisis::reemplazarPorGrupos(const QList<GrupoInforme> &grupos, qint6
 {
     const std::optional<QSqlDatabase> db = conexionAbierta(m_catalogo, error);
     std::optional<data::TransactionGuard> transaccion;
-    if (!empezar(db, transaccion, error))
+    if (!sql::empezarTransaccion(db, transaccion, error))
         return false;
     if (!ejecutar(*db, QStringLiteral("DELETE FROM analisis_a_realizar"), {}, error))
         return false;
@@ -165,7 +143,7 @@ bool ListaAnalisis::incluirTodos(qint64 idempresa, QString *error)
 {
     const std::optional<QSqlDatabase> db = conexionAbierta(m_catalogo, error);
     std::optional<data::TransactionGuard> transaccion;
-    if (!empezar(db, transaccion, error))
+    if (!sql::empezarTransaccion(db, transaccion, error))
         return false;
     const auto catalogo = leerCatalogo(
         *db,

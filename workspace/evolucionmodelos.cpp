@@ -106,13 +106,9 @@ bool anadirSiFalta(data::OConexionBasedatos &conexion, qint64 idempresa, qint64 
 bool CargarModelosEvolucion(data::OConexionBasedatos &conexion, const ModeloInforme &modelo, QString *error)
 {
     const std::optional<QSqlDatabase> db = conexionAbierta(conexion, error);
-    if (!db)
+    std::optional<data::TransactionGuard> transaccion;
+    if (!sql::empezarTransaccion(db, transaccion, error))
         return false;
-    data::TransactionGuard transaccion(*db);
-    if (!transaccion.isActive()) {
-        ponerError(error, textoError(transaccion.lastError()));
-        return false;
-    }
     if (!ejecutar(*db, QStringLiteral("DELETE FROM graficosevolucion WHERE idempresa = ?"),
                   { modelo.idempresa }, error))
         return false;
@@ -150,11 +146,7 @@ bool CargarModelosEvolucion(data::OConexionBasedatos &conexion, const ModeloInfo
                 return false;
         }
     }
-    if (!transaccion.commit()) {
-        ponerError(error, textoError(transaccion.lastError()));
-        return false;
-    }
-    return true;
+    return sql::confirmar(*transaccion, error);
 }
 
 ConsultaSql consultaEvolucion(const ModeloInforme &modelo)

@@ -72,6 +72,26 @@ std::optional<qint64> clavesNuevas(data::OConexionBasedatos &conexion, QString *
     return clave;
 }
 
+bool empezarTransaccion(const std::optional<QSqlDatabase> &db,
+                        std::optional<data::TransactionGuard> &transaccion, QString *error)
+{
+    if (!db)
+        return false;
+    transaccion.emplace(*db);
+    if (transaccion->isActive())
+        return true;
+    ponerError(error, textoError(transaccion->lastError()));
+    return false;
+}
+
+bool confirmar(data::TransactionGuard &transaccion, QString *error)
+{
+    if (transaccion.commit())
+        return true;
+    ponerError(error, textoError(transaccion.lastError()));
+    return false;
+}
+
 bool esVerdadero(const QVariant &valor)
 {
     return !common::isNullValue(valor) && valor.toLongLong() != 0;

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include "data/transactionguard.h"
+
 namespace data {
 class OConexionBasedatos;
 }
@@ -30,6 +32,12 @@ std::optional<QVariant> primerValor(const QSqlDatabase &db, const QString &sql, 
 std::optional<QSqlDatabase> conexionAbierta(data::OConexionBasedatos &conexion, QString *error);
 // The first of `n` new record keys, reserved at once.
 std::optional<qint64> clavesNuevas(data::OConexionBasedatos &conexion, QString *error, qint64 n = 1);
+// Starts a transaction on `db` (when there is one) in `transaccion`;
+// false with the description in *error when it does not start.
+bool empezarTransaccion(const std::optional<QSqlDatabase> &db,
+                        std::optional<data::TransactionGuard> &transaccion, QString *error);
+// Commits, or leaves the description of the failure.
+bool confirmar(data::TransactionGuard &transaccion, QString *error);
 // A flag column as a truth value: Null and 0 are false.
 bool esVerdadero(const QVariant &valor);
 

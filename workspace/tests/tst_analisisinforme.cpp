@@ -60,6 +60,7 @@ private Q_SLOTS:
     void reemplazaPorLosGruposMarcados_data();
     void reemplazaPorLosGruposMarcados();
     void reemplazoFallidoDejaLaLista();
+    void sinGrupoMarcadoLaListaQuedaVacia();
     void anadeUnoSoloUnaVez();
     void incluirTodosAnadeLosQueFaltan();
     void incluirTodosFallidoNoAnadeNada();
@@ -127,6 +128,23 @@ void TestAnalisisInforme::reemplazoFallidoDejaLaLista()
     QVERIFY(!lista_.reemplazarPorGrupos(leerGrupos(db), kEmpresa, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(lista(db), antes);
+}
+
+void TestAnalisisInforme::sinGrupoMarcadoLaListaQuedaVacia()
+{
+    ABRIR_MUNDO(m);
+    const QSqlDatabase db = m.db();
+    QVERIFY(catalogoBasico(db));
+    QVERIFY(grupo(db, 10, 1, 0, { 1, 2 }));
+    QVERIFY(grupo(db, 20, 2, kNulo, { 3 }));
+    // A group marked but empty adds nothing either.
+    QVERIFY(grupo(db, 30, 3, -1, {}));
+    workspace::ListaAnalisis lista_(m.conexion());
+    QString error;
+    QVERIFY(lista_.incluirTodos(kEmpresa, &error));
+    QVERIFY2(lista_.reemplazarPorGrupos(leerGrupos(db), kEmpresa, &error), qPrintable(error));
+    QCOMPARE(lista(db), QStringList());
+    QCOMPARE(lista_.contar(), std::optional<int>(0));
 }
 
 void TestAnalisisInforme::anadeUnoSoloUnaVez()

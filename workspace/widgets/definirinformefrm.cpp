@@ -15,9 +15,9 @@
 #include "data/sqldialect.h"
 #include "data/widgets/rejillaregistros.h"
 #include "data/widgets/tablagenericasql.h"
-#include "data/widgets/tooltip.h"
 #include "workspace/periodomodelo.h"
 #include "workspace/sqlcomun.h"
+#include "workspace/widgets/piezasventana.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -87,6 +87,8 @@ data::RejillaRegistros *rejilla(data::Recordset *rs, data::RecordsetModel *&mode
     r->setEditTriggers(QAbstractItemView::NoEditTriggers);
     r->verticalHeader()->hide();
     r->horizontalHeader()->setStretchLastSection(true);
+    r->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    r->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     return r;
 }
 
@@ -229,11 +231,8 @@ void DefinirInformeFRM::construir()
                              QStringLiteral("Año") },
                            "Lista2", twipsRect(240, 480, 4575, 2760), evolucion);
         // The period names of the codes.
-        for (int codigo = 0; codigo <= 6; ++codigo) {
-            const auto periodo
-                = TextoPeriodoModelo(m_contexto.program(), codigo, QDate(2000, 1, 1), QDate(2000, 12, 31));
-            m_modeloEvolucion->addValueItem(2, codigo, periodo ? periodo->texto.trimmed() : QString());
-        }
+        for (int codigo = 0; codigo < nombresPeriodo().size(); ++codigo)
+            m_modeloEvolucion->addValueItem(2, codigo, nombresPeriodo().at(codigo));
         m_modeloEvolucion->setTranslate(2, true);
         connect(anadir, &QPushButton::clicked, this, &DefinirInformeFRM::Command3_Click);
         connect(quitarPeriodo, &QPushButton::clicked, this, &DefinirInformeFRM::Command1_Click);
@@ -435,10 +434,7 @@ void DefinirInformeFRM::Command3_Click()
     try {
         if (m_anosDinamico)
             m_anosDinamico->close();
-        auto *lookup = new data::TablaGenericaSQL(this);
-        lookup->setWindowFlags(Qt::Window | Qt::Tool);
-        lookup->setAttribute(Qt::WA_DeleteOnClose);
-        lookup->setObjectName(QStringLiteral("AnosDinamico"));
+        auto *lookup = nuevaBusqueda(this, QStringLiteral("AnosDinamico"));
         m_anosDinamico = lookup;
         const ConsultaSql consulta = consultaAnadirPeriodo(m_modelo);
         lookup->Solouno = false;
@@ -496,18 +492,7 @@ void DefinirInformeFRM::Command1_Click()
 
 void DefinirInformeFRM::ayuda_MouseMove(int indice)
 {
-    data::tooltip *globo = data::tooltip::instancia();
-    if (!globo || globo->temporizadorActivo() || globo->isVisible())
-        return;
-    const QPixmap normal(m_contexto.helpIcon());
-    const QPixmap sobre(m_contexto.helpIconHighlighted());
-    for (int i = 0; i < m_ayuda.size(); ++i)
-        m_ayuda[i]->setPixmap(i == indice ? sobre : normal);
-    m_ayuda[0]->setProperty("Tag", indice);
-    globo->NoAsociar = false;
-    globo->Posicioname();
-    globo->ayuda(indice, objectName() + QStringLiteral("_?"));
-    globo->Visibleme(true, m_ayuda[indice], 500);
+    mostrarMarcaAyuda(m_contexto, m_ayuda, indice, objectName() + QStringLiteral("_?"));
 }
 
 void DefinirInformeFRM::Descargar()

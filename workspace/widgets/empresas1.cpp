@@ -21,11 +21,11 @@
 #include "data/sqlfailure.h"
 #include "data/widgets/fieldbinding.h"
 #include "data/widgets/rejillaregistros.h"
-#include "data/widgets/tooltip.h"
 #include "shell/widgets/form1.h"
 #include "workspace/datospendientes.h"
 #include "workspace/empresasdatos.h"
 #include "workspace/widgets/panelmodelos.h"
+#include "workspace/widgets/piezasventana.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -735,21 +735,7 @@ void Empresas1::Vermodelos_Click()
 
 void Empresas1::mostrarAyuda(int indice)
 {
-    data::tooltip *globo = data::tooltip::instancia();
-    if (!globo)
-        return;
-    globo->NoAsociar = false;
-    globo->Posicioname();
-    if (globo->temporizadorActivo() || globo->isVisible())
-        return;
-    const QPixmap normal(m_contexto.helpIcon());
-    const QPixmap sobre(m_contexto.helpIconHighlighted());
-    for (int i = 0; i < m_ayuda.size(); ++i)
-        m_ayuda[i]->setPixmap(i == indice ? sobre : normal);
-    m_ayuda[0]->setProperty("Tag", indice);
-    globo->ayuda(indice, objectName() + QStringLiteral("_?"));
-    if (!globo->isVisible())
-        globo->Visibleme(true, m_ayuda[indice], 500);
+    mostrarMarcaAyuda(m_contexto, m_ayuda, indice, objectName() + QStringLiteral("_?"));
 }
 
 bool Empresas1::eventFilter(QObject *watched, QEvent *event)

@@ -17,6 +17,7 @@
 #include "data/widgets/tablagenericasql.h"
 #include "workspace/analisisinforme.h"
 #include "workspace/widgets/panelmodelos.h"
+#include "workspace/widgets/piezasventana.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -194,10 +195,7 @@ void Empresas1::añadirAnalisis_Click(int Index)
                               QStringLiteral("No hay catálogo de análisis"));
     if (m_tipoAnalisis)
         m_tipoAnalisis->close();
-    auto *lookup = new data::TablaGenericaSQL(this);
-    lookup->setWindowFlags(Qt::Window | Qt::Tool);
-    lookup->setAttribute(Qt::WA_DeleteOnClose);
-    lookup->setObjectName(QStringLiteral("TipoAnalisis"));
+    auto *lookup = nuevaBusqueda(this, QStringLiteral("TipoAnalisis"));
     m_tipoAnalisis = lookup;
     connect(lookup, &data::TablaGenericaSQL::RegistroSeleccionado, this,
             &Empresas1::TipoAnalisis_RegistroSeleccionado);

@@ -18,6 +18,7 @@
 #include "shell/arranque.h"
 #include "workspace/modelosdatos.h"
 #include "workspace/periodomodelo.h"
+#include "workspace/widgets/piezasventana.h"
 #include "workspace/widgets/rangofechasfrm.h"
 
 #include <QComboBox>
@@ -52,19 +53,6 @@ constexpr int kCodigoEntreFechas = 6;
 
 // The grid's columns, in order.
 enum Columna { ColEmpresa, ColObservacion, ColMetodo, ColPeriodo, ColAno };
-
-// The names of the seven period codes as the list shows them.
-const QStringList &nombresPeriodo()
-{
-    static const QStringList nombres { QStringLiteral("Trimestre Inicial"),
-                                       QStringLiteral("1º Trimestre"),
-                                       QStringLiteral("2º Trimestre"),
-                                       QStringLiteral("3º Trimestre"),
-                                       QStringLiteral("4º Trimestre"),
-                                       QStringLiteral("Año Completo"),
-                                       kEntreFechas };
-    return nombres;
-}
 
 QDate comoFecha(const QVariant &valor)
 {

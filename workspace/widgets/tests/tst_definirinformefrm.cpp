@@ -5,6 +5,8 @@
 #include "common/messagerecorder.h"
 #include "common/programcontext.h"
 #include "common/tests/support/widgetsmain.h"
+#include "common/vberror.h"
+#include "common/widgets/esperar.h"
 #include "data/recordset.h"
 #include "data/widgets/tooltip.h"
 #include "statements/tests/support/statementsfixture.h"
@@ -67,6 +69,8 @@ private Q_SLOTS:
     void sinGrupoMarcadoPregunta();
     void marcasGuardadasEnSuSitio();
     void cerrarSoloDescarga();
+    void errorAlAceptarVuelveAlDialogo_data();
+    void errorAlAceptarVuelveAlDialogo();
     void marcasDeAyuda();
 };
 
@@ -245,6 +249,47 @@ void TestDefinirInformeFRM::cerrarSoloDescarga()
     d.close();
     d.close();
     QCOMPARE(s.orden, QStringList { "Descargado" });
+}
+
+void TestDefinirInformeFRM::errorAlAceptarVuelveAlDialogo_data()
+{
+    QTest::addColumn<ProgramId>("programa");
+    QTest::addColumn<QStringList>("mensajes");
+    QTest::newRow("quintara: con mensaje")
+        << ProgramId::Quintara << QStringList { QStringLiteral("Error Aceptar: lista rota") };
+    QTest::newRow("halvex: sin mensaje") << ProgramId::Halvex << QStringList();
+}
+
+void TestDefinirInformeFRM::errorAlAceptarVuelveAlDialogo()
+{
+    QFETCH(ProgramId, programa);
+    QFETCH(QStringList, mensajes);
+    ABRIR_MUNDO(m, programa);
+    QVERIFY(catalogotest::grupo(m.db(), 10, 1, -1, {}));
+    QWidget dueno;
+    DefinirInformeFRM d(contexto, m.conexion(), m.conexion(), &dueno);
+    Sucesos s;
+    escuchar(d, s);
+    bool fallar = true;
+    QObject::connect(&d, &DefinirInformeFRM::GrupodeInformes, [&fallar] {
+        if (fallar)
+            throw common::VbError(common::VbError::InvalidProcedureCall, QStringLiteral("lista rota"));
+    });
+    d.Inicializar(kEmpresa, QStringLiteral("Acme"), QDate(2008, 4, 1), 2, 503, 1, true, 0, QString(),
+                  QString());
+    d.show();
+    d.Aceptar_Click();
+    QCOMPARE(s.orden, QStringList { "GrupodeInformes" });
+    QCOMPARE(m.mensajes().texts(), mensajes);
+    // The dialog shows again and the please-wait window is gone.
+    QVERIFY(d.isVisible());
+    QVERIFY(dueno.findChildren<common::Esperar *>().isEmpty()
+            || !dueno.findChild<common::Esperar *>()->isVisible());
+    // A second try goes through once the fault is gone.
+    fallar = false;
+    s.orden.clear();
+    d.Aceptar_Click();
+    QCOMPARE(s.orden, (QStringList { "GrupodeInformes", "Aceptar", "Descargado" }));
 }
 
 void TestDefinirInformeFRM::marcasDeAyuda()

@@ -19,6 +19,7 @@
 #include "shell/widgets/form1.h"
 #include "workspace/widgets/empresas1.h"
 #include "workspace/widgets/panelmodelos.h"
+#include "workspace/widgets/tests/empresas1fixture.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -173,23 +174,14 @@ void TestEmpresas1::cleanup()
 
 Empresas1 &TestEmpresas1::abrir(ProgramId programa, bool conectar)
 {
-    m_contexto = std::make_unique<common::ProgramContext>(programa);
-    datatest::prepararPrograma(*m_contexto, *m_carpetas);
-    common::ProgramContext::setCurrent(m_contexto.get());
-    m_conexion = std::make_unique<data::OConexionBasedatos>();
-    m_conexion->setPrograma(&m_contexto->programa());
-    if (!datatest::cargarConexion(*m_conexion, *m_base, *m_carpetas, QStringLiteral("empresas1.locon")))
-        qFatal("the connection file cannot be loaded");
-    m_contexto->Miconexion = m_conexion.get();
-    m_contexto->setSession(&m_sesion);
-    m_login = std::make_unique<shell::OLogin>(m_conexion.get());
-    m_almacen = std::make_unique<data::XelCIA4>();
-    m_principal = std::make_unique<shell::Form1>(*m_contexto, *m_login, *m_almacen);
-    m_principal->setMiconexion(m_conexion.get());
-    // No pending import unless a test asks for one.
-    m_contexto->variablesEntorno().GuardarClave(QStringLiteral("config"), QStringLiteral("capturardatos"),
-                                                QStringLiteral("0"));
-    m_ventana = std::make_unique<Empresas1>(*m_principal, *m_contexto, *m_conexion, nullptr, nullptr);
+    empresas1test::VentanaEnPrueba v = empresas1test::montarEmpresas1(
+        programa, *m_base, *m_carpetas, &m_sesion, QStringLiteral("empresas1.locon"));
+    m_contexto = std::move(v.contexto);
+    m_conexion = std::move(v.conexion);
+    m_login = std::move(v.login);
+    m_almacen = std::move(v.almacen);
+    m_principal = std::move(v.principal);
+    m_ventana = std::move(v.ventana);
     if (conectar) {
         m_ventana->ConectarDatos(QStringLiteral("empresas"), QStringLiteral(" order by nombre"));
         m_ventana->show();

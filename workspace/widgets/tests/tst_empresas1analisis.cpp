@@ -3,20 +3,15 @@
 // the replacement by the dialog's groups with the count label, the removals,
 // the note flag and the help on an analysis type.
 #include "common/messagerecorder.h"
-#include "common/programcontext.h"
-#include "common/sessioninfo.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/widgets/ayudafrm.h"
-#include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/tests/support/programfixture.h"
-#include "data/xelcia4.h"
 #include "installdata/tools/sqlscript.h"
-#include "shell/ologin.h"
-#include "shell/widgets/form1.h"
 #include "workspace/analisisinforme.h"
 #include "workspace/tests/catalogofixture.h"
 #include "workspace/widgets/empresas1.h"
+#include "workspace/widgets/tests/empresas1fixture.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -64,12 +59,10 @@ private:
 
     std::unique_ptr<testsupport::ScratchFolders> m_carpetas;
     std::unique_ptr<testsupport::TestDatabase> m_base;
-    std::unique_ptr<common::ProgramContext> m_contexto;
-    std::unique_ptr<data::OConexionBasedatos> m_conexion;
-    std::unique_ptr<shell::OLogin> m_login;
-    std::unique_ptr<data::XelCIA4> m_almacen;
-    std::unique_ptr<shell::Form1> m_principal;
-    std::unique_ptr<Empresas1> m_ventana;
+    empresas1test::VentanaEnPrueba m_piezas;
+    common::ProgramContext *m_contexto = nullptr;
+    data::OConexionBasedatos *m_conexion = nullptr;
+    Empresas1 *m_ventana = nullptr;
     std::unique_ptr<common::ScopedMessageRecorder> m_mensajes;
     Conectado m_sesion;
 };
@@ -108,13 +101,8 @@ void TestEmpresas1Analisis::init()
 
 void TestEmpresas1Analisis::cleanup()
 {
-    m_ventana.reset();
-    m_principal.reset();
-    m_almacen.reset();
-    m_login.reset();
-    m_conexion.reset();
+    m_piezas.cerrar();
     common::ProgramContext::setCurrent(nullptr);
-    m_contexto.reset();
     m_mensajes.reset();
 }
 
@@ -122,24 +110,13 @@ void TestEmpresas1Analisis::cleanup()
 // and help database too.
 Empresas1 &TestEmpresas1Analisis::abrir(ProgramId programa)
 {
-    m_contexto = std::make_unique<common::ProgramContext>(programa);
-    datatest::prepararPrograma(*m_contexto, *m_carpetas);
-    common::ProgramContext::setCurrent(m_contexto.get());
-    m_conexion = std::make_unique<data::OConexionBasedatos>();
-    m_conexion->setPrograma(&m_contexto->programa());
-    if (!datatest::cargarConexion(*m_conexion, *m_base, *m_carpetas, QStringLiteral("analisis.locon")))
-        qFatal("the connection file cannot be loaded");
-    m_contexto->Miconexion = m_conexion.get();
-    m_contexto->setSession(&m_sesion);
-    m_login = std::make_unique<shell::OLogin>(m_conexion.get());
-    m_almacen = std::make_unique<data::XelCIA4>();
-    m_principal = std::make_unique<shell::Form1>(*m_contexto, *m_login, *m_almacen);
-    m_principal->setMiconexion(m_conexion.get());
-    m_contexto->variablesEntorno().GuardarClave(QStringLiteral("config"), QStringLiteral("capturardatos"),
-                                                QStringLiteral("0"));
-    m_ventana = std::make_unique<Empresas1>(*m_principal, *m_contexto, *m_conexion, nullptr, nullptr);
-    m_contexto->baseDatosLocal = m_conexion.get();
-    m_contexto->baseDatosAyuda = m_conexion.get();
+    m_piezas = empresas1test::montarEmpresas1(programa, *m_base, *m_carpetas, &m_sesion,
+                                              QStringLiteral("analisis.locon"));
+    m_contexto = m_piezas.contexto.get();
+    m_ventana = m_piezas.ventana.get();
+    m_conexion = m_piezas.conexion.get();
+    m_contexto->baseDatosLocal = m_conexion;
+    m_contexto->baseDatosAyuda = m_conexion;
     m_ventana->ConectarDatos(QStringLiteral("empresas"), QStringLiteral(" order by nombre"));
     m_ventana->releerAnalisis();
     m_mensajes->clear();
