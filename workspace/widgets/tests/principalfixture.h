@@ -1,18 +1,13 @@
 #pragma once
 
-// The main window of a program on the test database, as the workspace's
-// window tests need it: a program context on scratch folders, the database
-// object on the test database (the program schema loaded once), the session
-// object, the connection-settings store and Form1; no pending import.
+// The program schema on the test database, loaded once, and the workspace
+// set-up of empresas1fixture.h over it.
 #include "common/programcontext.h"
 #include "common/sessioninfo.h"
 #include "common/tests/support/testdatabase.h"
-#include "data/oconexionbasedatos.h"
 #include "data/tests/support/programfixture.h"
-#include "data/xelcia4.h"
 #include "installdata/tools/sqlscript.h"
-#include "shell/ologin.h"
-#include "shell/widgets/form1.h"
+#include "workspace/widgets/tests/empresas1fixture.h"
 
 #include <memory>
 
@@ -47,32 +42,20 @@ public:
         m_carpetas.reset();
     }
 
-    // The program's context (installed), database object and main window.
-    void abrir(common::ProgramId programa)
+    // The program's context (installed), database object, main window and,
+    // with `conVentana`, the workspace (otherwise option 0 makes it).
+    void abrir(common::ProgramId programa, const common::SessionInfo *sesion = nullptr,
+               bool conVentana = true)
     {
-        m_contexto = std::make_unique<common::ProgramContext>(programa);
-        datatest::prepararPrograma(*m_contexto, *m_carpetas);
-        common::ProgramContext::setCurrent(m_contexto.get());
-        m_conexion = std::make_unique<data::OConexionBasedatos>();
-        m_conexion->setPrograma(&m_contexto->programa());
-        if (!datatest::cargarConexion(*m_conexion, *m_base, *m_carpetas, QStringLiteral("principal.locon")))
-            qFatal("the connection file cannot be loaded");
-        m_contexto->Miconexion = m_conexion.get();
-        m_login = std::make_unique<shell::OLogin>(m_conexion.get());
-        m_almacen = std::make_unique<data::XelCIA4>();
-        m_principal = std::make_unique<shell::Form1>(*m_contexto, *m_login, *m_almacen);
-        m_principal->setMiconexion(m_conexion.get());
-        m_contexto->variablesEntorno().GuardarClave(QStringLiteral("config"), QStringLiteral("capturardatos"),
-                                                    QStringLiteral("0"));
+        m_v = empresas1test::montarEmpresas1(programa, *m_base, *m_carpetas, sesion,
+                                             QStringLiteral("principal.locon"));
+        if (!conVentana)
+            m_v.ventana.reset();
     }
     void cerrar()
     {
-        m_principal.reset();
-        m_almacen.reset();
-        m_login.reset();
-        m_conexion.reset();
+        m_v.cerrar();
         common::ProgramContext::setCurrent(nullptr);
-        m_contexto.reset();
     }
 
     bool ejecutar(const QString &sql, const QVariantList &valores = {})
@@ -86,19 +69,16 @@ public:
     }
 
     testsupport::ScratchFolders &carpetas() { return *m_carpetas; }
-    common::ProgramContext &contexto() { return *m_contexto; }
-    data::OConexionBasedatos &conexion() { return *m_conexion; }
-    shell::OLogin &login() { return *m_login; }
-    shell::Form1 &principal() { return *m_principal; }
+    common::ProgramContext &contexto() { return *m_v.contexto; }
+    data::OConexionBasedatos &conexion() { return *m_v.conexion; }
+    shell::OLogin &login() { return *m_v.login; }
+    shell::Form1 &principal() { return *m_v.principal; }
+    workspace::Empresas1 &ventana() { return *m_v.ventana; }
 
 private:
     std::unique_ptr<testsupport::ScratchFolders> m_carpetas;
     std::unique_ptr<testsupport::TestDatabase> m_base;
-    std::unique_ptr<common::ProgramContext> m_contexto;
-    std::unique_ptr<data::OConexionBasedatos> m_conexion;
-    std::unique_ptr<shell::OLogin> m_login;
-    std::unique_ptr<data::XelCIA4> m_almacen;
-    std::unique_ptr<shell::Form1> m_principal;
+    empresas1test::VentanaEnPrueba m_v;
 };
 
 } // namespace espaciotest

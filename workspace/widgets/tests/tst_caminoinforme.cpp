@@ -192,7 +192,7 @@ private:
     data::OConexionBasedatos *m_conexion = nullptr;
     std::unique_ptr<data::OConexionBasedatos> m_informes;
     std::unique_ptr<data::OConexionBasedatos> m_ayuda;
-    std::unique_ptr<Empresas1> m_ventana;
+    Empresas1 *m_ventana = nullptr;
     espaciotest::SesionPrueba m_sesion;
     std::unique_ptr<common::ScopedMessageRecorder> m_mensajes;
     EjecutorFalso m_ejecutor;
@@ -233,7 +233,7 @@ void TestCaminoInforme::cleanup()
 {
     if (data::ErroresFRM::hayInstancia())
         data::ErroresFRM::instancia()->Unload();
-    m_ventana.reset();
+    m_ventana = nullptr;
     m_entorno.cerrar();
     m_contexto = nullptr;
     m_conexion = nullptr;
@@ -245,10 +245,9 @@ void TestCaminoInforme::cleanup()
 
 Empresas1 &TestCaminoInforme::abrir(ProgramId programa)
 {
-    m_entorno.abrir(programa);
+    m_entorno.abrir(programa, &m_sesion);
     m_contexto = &m_entorno.contexto();
     m_conexion = &m_entorno.conexion();
-    m_contexto->setSession(&m_sesion);
     // The local report database with the data-check list's two tables.
     m_informes = std::make_unique<data::OConexionBasedatos>();
     m_ayuda = std::make_unique<data::OConexionBasedatos>();
@@ -272,8 +271,7 @@ Empresas1 &TestCaminoInforme::abrir(ProgramId programa)
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("tst-camino-v2008"));
-    m_ventana
-        = std::make_unique<Empresas1>(m_entorno.principal(), *m_contexto, *m_conexion, nullptr, nullptr);
+    m_ventana = &m_entorno.ventana();
     m_ventana->setCreadorInforme([this](QWidget *) {
         ++m_informesCreados;
         auto informe = std::make_unique<InformeGrabador>();

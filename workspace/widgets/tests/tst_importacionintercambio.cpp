@@ -85,7 +85,7 @@ void TestImportacionIntercambio::init()
     for (const char *tabla :
          { "mod201p4", "mod201p5", "contablepyg", "contablebalance", "anomodelo", "empresas" })
         QVERIFY(m_entorno.ejecutar(QStringLiteral("DELETE FROM ") + QLatin1String(tabla)));
-    m_entorno.abrir(common::ProgramId::Quintara);
+    m_entorno.abrir(common::ProgramId::Quintara, nullptr, false);
     m_principal = &m_entorno.principal();
     m_login = &m_entorno.login();
     m_entorno.contexto().setSession(m_login);
