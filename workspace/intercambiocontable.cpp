@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -52,19 +53,30 @@ QString textoNoValido(const QString &valor, const QString &clave)
                          "importado ningún dato.");
 }
 
-// The value of "#" + key + "=" up to the next "#", trimmed; none when the
-// key or its closing "#" is missing.
-std::optional<QString> valorClave(const QString &texto, const QString &clave)
+// Every entry "#" key "=" value "#" of the text, in one pass: the key
+// case-folded, the value trimmed; the first entry of a key counts, and one
+// without its closing "#" has no value.
+QHash<QString, std::optional<QString>> entradasIntercambio(const QString &texto)
 {
-    const QString marca = u'#' + clave + u'=';
-    const qsizetype inicio = texto.indexOf(marca, 0, Qt::CaseInsensitive);
-    if (inicio < 0)
-        return std::nullopt;
-    const qsizetype desde = inicio + marca.size();
-    const qsizetype fin = texto.indexOf(u'#', desde);
-    if (fin < 0)
-        return std::nullopt;
-    return texto.mid(desde, fin - desde).trimmed();
+    QHash<QString, std::optional<QString>> entradas;
+    const QStringView t(texto);
+    qsizetype marca = t.indexOf(u'#');
+    while (marca >= 0) {
+        const qsizetype siguiente = t.indexOf(u'#', marca + 1);
+        const qsizetype fin = siguiente < 0 ? t.size() : siguiente;
+        const qsizetype igual = t.mid(marca + 1, fin - marca - 1).indexOf(u'=');
+        if (igual >= 0) {
+            const qsizetype desde = marca + 1 + igual + 1;
+            const QString clave = t.mid(marca + 1, igual).toString().toCaseFolded();
+            if (!entradas.contains(clave))
+                entradas.insert(clave,
+                                siguiente < 0 ? std::nullopt
+                                              : std::optional<QString>(
+                                                  t.mid(desde, siguiente - desde).trimmed().toString()));
+        }
+        marca = siguiente;
+    }
+    return entradas;
 }
 
 // A number in the program's locale, as a double (for the activity test).
@@ -218,10 +230,11 @@ LecturaIntercambio leerTextoIntercambio(const QString &texto, const QString &rut
 {
     // Every key first: a truncated file names its first missing key.
     const QStringList claves = clavesIntercambio();
+    const QHash<QString, std::optional<QString>> entradas = entradasIntercambio(texto);
     QStringList valores;
     valores.reserve(claves.size());
     for (const QString &clave : claves) {
-        const std::optional<QString> valor = valorClave(texto, clave);
+        const std::optional<QString> valor = entradas.value(clave.toCaseFolded());
         if (!valor)
             return rechazo(textoFalta(clave, ruta));
         valores << *valor;

@@ -124,6 +124,10 @@ void TestIntercambioLectura::rechaza_data()
     QTest::newRow("trimestre no entero")
         << textoIntercambio({ { QStringLiteral("trimestre"), QStringLiteral("x") } })
         << noValido(QStringLiteral("x"), QStringLiteral("trimestre")) << error;
+    // Of a key given twice, the first entry counts.
+    QTest::newRow("clave repetida") << textoIntercambio(
+        { { QStringLiteral("trimestre"), QStringLiteral("x#TRIMESTRE=5") } })
+                                    << noValido(QStringLiteral("x"), QStringLiteral("trimestre")) << error;
     QTest::newRow("trimestre con decimales")
         << textoIntercambio({ { QStringLiteral("trimestre"), QStringLiteral("1,5") } })
         << noValido(QStringLiteral("1,5"), QStringLiteral("trimestre")) << error;
