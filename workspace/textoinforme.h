@@ -67,6 +67,21 @@ public:
     static RutinaTextoInforme *instalada();
 };
 
+// The model the valuation window values next, as the report road hands it
+// over: `desde` and `hasta` are the start and end years as text.
+struct ModeloValoracion
+{
+    qint64 IdanoModelo = 0;
+    qint32 MetodoPonderacion = 0;
+    QString desde;
+    QString hasta;
+    float g = 0;
+    float Porcentajeponderacion = 1;
+    QString EmpresaValorada;
+    QString EmpresaValoradora;
+    QString EmpresaSolicitante;
+};
+
 // Runs the valuation of the model last handed to the program's valuation
 // window, unattended; installed by the program. An executor destroyed while
 // installed uninstalls itself.
@@ -77,6 +92,9 @@ public:
     EjecutorValoracion(const EjecutorValoracion &) = delete;
     EjecutorValoracion &operator=(const EjecutorValoracion &) = delete;
     virtual ~EjecutorValoracion();
+
+    // Keeps the model for the next Calcular (the window's CargarModelo).
+    virtual void CargarModelo(const ModeloValoracion &modelo) = 0;
 
     // True when the valuation finished. Failures may come out as exceptions.
     virtual bool Calcular() = 0;

@@ -5,6 +5,7 @@
 #include "shell/widgets/inicio.h"
 #include "workspace/localreportvariables.h"
 #include "workspace/widgets/empresas1.h"
+#include "workspace/widgets/importacionintercambio.h"
 
 #include <QApplication>
 
@@ -26,5 +27,6 @@ int main(int argc, char **argv)
     complementos.ventanaEmpresas = [](shell::Form1 &principal) {
         return workspace::crearVentanaEmpresas(principal, nullptr);
     };
+    complementos.importacionIntercambio = workspace::AutoejecutarVorentaReport;
     return shell::Main(common::ProgramId::Halvex, QApplication::arguments().mid(1), complementos);
 }

@@ -109,6 +109,9 @@ public:
     // of this one, is deleted once it has been closed, and goes with this
     // window at the latest.
     void setCreadorVentanaEmpresas(CreadorVentanaEmpresas creador);
+    // The workspace's import of an exchange file; none gives the "not
+    // available" message.
+    void setImportadorIntercambio(ImportadorIntercambio importador);
     // The loaded workspace, or nullptr.
     VentanaEmpresas *ventanaEmpresas() const { return m_empresas.get(); }
 
@@ -168,9 +171,9 @@ public:
     // An empty hook of the server buttons and the database creation.
     void TimersApagar(bool apagar);
 
-    // The automatic import of an exchange file named on the command line:
-    // not in this version (a non-empty command line gets the "not
-    // available" message); an empty one does nothing.
+    // The automatic import of an exchange file named on the command line,
+    // handed to the workspace's importer with CargadoPrimeraVez False (True
+    // again on every way out); an empty command line does nothing.
     void AutoejecutarVorentaReport(const QString &lineaComandos);
 
     // --- Start-up ---------------------------------------------------------------
@@ -266,6 +269,7 @@ private:
     QPointer<QWidget> m_copiaSeguridad;
     QPointer<QWidget> m_privilegios;
     CreadorVentanaEmpresas m_creadorEmpresas;
+    ImportadorIntercambio m_importador;
     std::unique_ptr<VentanaEmpresas> m_empresas;
     QPointer<QWidget> m_ventanaEmpresas;
     QMetaObject::Connection m_empresasDestruida;

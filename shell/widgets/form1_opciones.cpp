@@ -318,13 +318,34 @@ void Form1::RepararBaseDatos()
             common::vbInformation);
 }
 
+void Form1::setImportadorIntercambio(ImportadorIntercambio importador)
+{
+    m_importador = std::move(importador);
+}
+
 void Form1::AutoejecutarVorentaReport(const QString &lineaComandos)
 {
-    if (lineaComandos.trimmed().isEmpty())
+    const QString ruta = lineaComandos.trimmed();
+    if (ruta.isEmpty())
         return;
-    // The import of an exchange file comes with a later version: nothing is
-    // read or written.
-    mostrarNoDisponible();
+    // Option 0 binds the workspace without showing it until the import ends,
+    // however it ends.
+    struct Restaurar
+    {
+        bool &cargado;
+        ~Restaurar() { cargado = true; }
+    } restaurar { CargadoPrimeraVez };
+    CargadoPrimeraVez = false;
+    common::beep();
+    try {
+        if (m_importador)
+            m_importador(*this, ruta);
+        else
+            mostrarNoDisponible();
+    } catch (...) {
+        common::msgBox(QStringLiteral("Error en AutoejecutarVorentaReport: ")
+                       + common::currentErrorDescription());
+    }
 }
 
 } // namespace shell

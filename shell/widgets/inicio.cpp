@@ -106,6 +106,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
     Form1 ventana(contexto, sesion, almacen);
     ventana.setWindowIcon(conexion.icono());
     ventana.setCreadorVentanaEmpresas(complementos.ventanaEmpresas);
+    ventana.setImportadorIntercambio(complementos.importacionIntercambio);
 
     // Connection mode.
     const common::InstallationSettings ajustes(p.LocalPath, p.VennickData_Path);

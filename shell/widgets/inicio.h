@@ -25,14 +25,16 @@ namespace shell {
 // What the program plugs into the start-up: the maker of its report-variable
 // store over the local report database object once it is prepared (the
 // context holds it in variablesInformes until the program ends), and the
-// maker of its companies workspace for option 0. Without one the context
-// has no store, and option 0 answers with the not-available message.
+// maker of its companies workspace for option 0 with the import of an
+// exchange file. Without one the context has no store, and option 0 (or the
+// import) answers with the not-available message.
 using AlmacenVariables
     = std::function<std::unique_ptr<common::ReportVariableStore>(data::OConexionBasedatos &informes)>;
 struct Complementos
 {
     AlmacenVariables almacenVariables;
     CreadorVentanaEmpresas ventanaEmpresas;
+    ImportadorIntercambio importacionIntercambio;
 };
 int Main(common::ProgramId programa, const QStringList &argumentos, const Complementos &complementos = {});
 

@@ -38,4 +38,10 @@ public:
 // Makes the workspace for the main window (its owner); null when none can be made.
 using CreadorVentanaEmpresas = std::function<std::unique_ptr<VentanaEmpresas>(Form1 &principal)>;
 
+// The automatic import of the exchange file named by the command line, on the
+// workspace's side: it reads the file, signs the user in, writes the company
+// and model and opens the workspace through option 0 (CargadoPrimeraVez is
+// False meanwhile).
+using ImportadorIntercambio = std::function<void(Form1 &principal, const QString &lineaComandos)>;
+
 } // namespace shell

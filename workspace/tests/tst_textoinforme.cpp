@@ -51,6 +51,7 @@ public:
     explicit Ejecutor(Respuesta r)
         : m_respuesta(r)
     { }
+    void CargarModelo(const workspace::ModeloValoracion &) override { }
     bool Calcular() override
     {
         if (m_respuesta == Excepcion)

@@ -694,12 +694,6 @@ void Empresas1::OpcionesGenerales_FSCommand(const QString &command, const QStrin
         Vermodelos_Click();
 }
 
-void Empresas1::GenerarAnalisisBoton_Click(int Index)
-{
-    Q_UNUSED(Index);
-    common::mostrarNoDisponible();
-}
-
 void Empresas1::aplicarAlto()
 {
     setFixedHeight(twipsToWholePixels(m_altoTwips));

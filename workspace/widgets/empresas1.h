@@ -2,6 +2,7 @@
 
 #include "data/recordset.h"
 #include "shell/widgets/ventanaempresas.h"
+#include "workspace/widgets/caminoinforme.h"
 #include "workspace/widgets/ventanasmodelo.h"
 
 #include <QDate>
@@ -26,6 +27,7 @@ class ProgramContext;
 class ReportVariableStore;
 } // namespace common
 namespace data {
+class ErroresFRM;
 class FieldBinding;
 class OConexionBasedatos;
 class RecordsetModel;
@@ -87,7 +89,7 @@ public:
     void ConectarDatos(const QString &tabla, const QString &ordenar) override;
     data::Recordset &Empresas() override { return m_empresas; }
     data::Recordset &Modelos() override;
-    // The report command: not available in this version.
+    // The report command (the report road, below).
     void GenerarAnalisisBoton_Click(int Index) override;
     void Vermodelos_Click() override;
 
@@ -247,6 +249,71 @@ private:
     QPointer<data::TablaGenericaSQL> m_tipoAnalisis;
     QPointer<common::AyudaFRM> m_ayudaTipoAnalisis;
     bool m_observacionesCancel = false; // the tag of ObservacionesAnalisis
+
+    // Report road
+public:
+    static constexpr QStringView TextoGenerando
+        = u"Ya se está generando un informe. Espere a que termine o cierre la lista de errores.";
+    static constexpr QStringView TextoSinModelos = u"NO existen modelos de la empresa '%1', o no tiene "
+                                                   u"ninguno seleccionado";
+    static constexpr QStringView TextoSinAnalisis
+        = u"No se Ha seleccionado ningún grupo de análisis para relaizar";
+    static constexpr QStringView TextoSinAnalisisActual
+        = u"No se ha seleccionado ningún análisis para el modelo seleccionando. Debe seleccionar, por lo "
+          u"menos un análisis de la lista que se le mostrará a continuación.";
+    static constexpr QStringView TextoSinModeloActual
+        = u"Debes Seleccionar un modelo sobre el cual realizar el análisis";
+
+    // The program's own part of the road (generation, finishing, PDF name);
+    // without one the report command answers not-available after its checks.
+    void setCaminoInforme(std::unique_ptr<CaminoPrograma> camino);
+    CaminoPrograma *caminoInforme() const { return m_camino.get(); }
+    // The maker of the report window (the real window by default).
+    void setCreadorInforme(CreadorInforme creador);
+    // The report-definition dialog's acceptance: the generation.
+    void DefinirInforme_Aceptar(QString &idmodelos, qint32 &NumPeriodos, bool &IncluirGraficosEvolucion,
+                                int &Objetivo, QString &EmpresaValoradora);
+    // The data-check list's exits; its close by the title bar while a
+    // generation waits on it counts as SaliryRevisar.
+    void Errores_Continuar();
+    void Errores_SaliryRevisar();
+    void Errores_Descargado();
+    // The report window's events.
+    void Analisis_Descargado();
+    void Analisis_AntesGrabarFicheroAdjuntoPDF(QString *fichero);
+    void Analisis_MandarEmail(QString *fichero);
+    // Writes the models list's pending edit; errors are ignored.
+    void ConfirmarEdicionModelos();
+    // The period text of the current model; it sets NumeroDiasPeriodo.
+    QString TextoPeriodoModelo();
+    qint32 NumeroDiasPeriodo = 360;
+    // A generation runs (from the acceptance until the document is finished,
+    // the data-check list is left or the generation stops).
+    bool generando() const { return m_generando; }
+    InformeCamino *Analisis() const { return m_analisis.get(); }
+    // The workspace as the program's road sees it (the working-capital command too).
+    EspacioInforme &espacioInforme();
+    DefinirInformeFRM *DefinirInforme() const { return m_definirInforme; }
+    bool IncluirGraficosEvolucion = false;
+    bool GenerarTodosLosAnalisis = false;
+
+private:
+    class Espacio;
+    void GenerarInforme(const DefinicionInforme &definicion);
+    void comprobarErrores();
+    void terminarInforme();
+    void salirYRevisar();
+    void descargarInforme();
+    data::ErroresFRM *erroresConectados();
+
+    std::unique_ptr<CaminoPrograma> m_camino;
+    CreadorInforme m_creadorInforme;
+    std::unique_ptr<InformeCamino> m_analisis;
+    Espacio *m_espacio = nullptr; // a child object
+    QPointer<DefinirInformeFRM> m_definirInforme;
+    QPointer<data::ErroresFRM> m_errores;
+    bool m_generando = false;
+    bool m_esperandoErrores = false;
 };
 
 // The maker the programs install for the main window's option 0: the

@@ -6,6 +6,7 @@
 // automatic import that this version lacks.
 #include "common/messagerecorder.h"
 #include "common/tests/support/widgetsmain.h"
+#include "common/vberror.h"
 #include "controls/imagebutton/hostservices.h"
 #include "controls/imagebutton/xelboton2.h"
 #include "data/recordset.h"
@@ -235,6 +236,7 @@ private Q_SLOTS:
     void workspaceOpens();
     void workspaceLifetime();
     void autoImport();
+    void autoImportHandsOverToTheImporter();
     void screenshot();
 
 private:
@@ -1293,6 +1295,37 @@ void TestForm1::autoImport()
     QSqlQuery q(f.conexion().ConexionPersistente());
     QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM empresas")) && q.next());
     QCOMPARE(q.value(0).toInt(), 0);
+    QVERIFY(w->CargadoPrimeraVez);
+}
+
+void TestForm1::autoImportHandsOverToTheImporter()
+{
+    SOLO_SQLITE("the importer is the workspace's");
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, false);
+    QStringList llamadas;
+    bool cargadoDurante = true;
+    bool fallar = false;
+    w->setImportadorIntercambio([&](shell::Form1 &principal, const QString &ruta) {
+        llamadas << ruta;
+        cargadoDurante = principal.CargadoPrimeraVez;
+        if (fallar)
+            throw common::VbError(53, QStringLiteral("No se ha encontrado el archivo"));
+    });
+    w->AutoejecutarVorentaReport(QStringLiteral("  "));
+    QVERIFY(llamadas.isEmpty());
+    w->AutoejecutarVorentaReport(QStringLiteral(" /tmp/conta.txt "));
+    QCOMPARE(llamadas, QStringList { QStringLiteral("/tmp/conta.txt") });
+    QVERIFY(!cargadoDurante);
+    QVERIFY(w->CargadoPrimeraVez);
+    QCOMPARE(f.mensajes().count(), 0);
+    QCOMPARE(f.mensajes().beepCount(), 1);
+    // An error that escapes the importer: the message, and the flag back.
+    fallar = true;
+    w->AutoejecutarVorentaReport(QStringLiteral("/tmp/conta.txt"));
+    QCOMPARE(
+        f.mensajes().texts(),
+        QStringList { QStringLiteral("Error en AutoejecutarVorentaReport: No se ha encontrado el archivo") });
     QVERIFY(w->CargadoPrimeraVez);
 }
 

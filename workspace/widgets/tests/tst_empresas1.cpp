@@ -694,8 +694,10 @@ void TestEmpresas1::optionWordsAndReportCommand()
     QCOMPARE(m_mensajes->texts(), QStringList { Empresas1::TextoSinUsuario.toString() });
     m_sesion.conectado = true;
     m_mensajes->clear();
+    // The report command's checks: a company without models.
     w.GenerarAnalisisBoton_Click(1);
-    QCOMPARE(m_mensajes->texts(), QStringList { common::TextoNoDisponible.toString() });
+    QCOMPARE(m_mensajes->texts(),
+             QStringList { Empresas1::TextoSinModelos.toString().arg(QStringLiteral("Alfa")) });
 
     // "Eliminar" answered No changes nothing.
     m_mensajes->clear();

@@ -1,0 +1,181 @@
+// The real report window behind the report road's interface.
+#include "workspace/widgets/caminoinforme.h"
+
+#include "common/drawingsurface.h"
+#include "common/programcontext.h"
+#include "report/editortexto.h"
+#include "report/widgets/corvane_analisisfrm.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QPointer>
+#include <QTextDocument>
+
+namespace workspace {
+
+InformeCamino::~InformeCamino() = default;
+
+namespace {
+
+// The largest header document read.
+constexpr qint64 kMaxCabecera = 16 * 1024 * 1024;
+
+class InformeAnalisis final : public InformeCamino
+{
+public:
+    explicit InformeAnalisis(report::Corvane_AnalisisFRM *ventana)
+        : m_ventana(ventana)
+    {
+        connect(ventana, &report::Corvane_AnalisisFRM::Descargado, this, &InformeCamino::Descargado);
+        connect(ventana, &report::Corvane_AnalisisFRM::AntesGrabarFicheroAdjuntoPDF, this,
+                &InformeCamino::AntesGrabarFicheroAdjuntoPDF);
+        connect(ventana, &report::Corvane_AnalisisFRM::MandarEmail, this, &InformeCamino::MandarEmail);
+    }
+    ~InformeAnalisis() override
+    {
+        if (m_ventana) {
+            disconnect(m_ventana, nullptr, this, nullptr);
+            m_ventana->mostrarPanel(false);
+            m_ventana->close();
+        }
+    }
+
+    void mostrar(QWidget *owner) override
+    {
+        if (!m_ventana)
+            return;
+        if (owner && m_ventana->parentWidget() != owner)
+            m_ventana->setParent(owner, Qt::Window);
+        m_ventana->show();
+        m_ventana->raise();
+    }
+    void descargar() override
+    {
+        if (!m_ventana)
+            return;
+        // The window refuses to close while its panel shows.
+        m_ventana->mostrarPanel(false);
+        m_ventana->close();
+    }
+    void mostrarPanel(bool visible) override
+    {
+        if (!m_ventana)
+            return;
+        m_ventana->mostrarPanel(visible);
+        if (visible && m_ventana->CalculandoPeli())
+            m_ventana->CalculandoPeli()->raise();
+    }
+    bool cargarCabecera(const QString &fichero) override
+    {
+        if (!m_ventana)
+            return false;
+        QFile f(fichero);
+        if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxCabecera)
+            return false;
+        const QString texto = QString::fromUtf8(f.read(kMaxCabecera));
+        report::EditorTexto &editor = m_ventana->Texto();
+        if (Qt::mightBeRichText(texto)) {
+            editor.cargarHtml(texto);
+        } else {
+            editor.limpiar();
+            editor.insertarTextoPlano(texto);
+        }
+        return true;
+    }
+    void setTipoActividad(int tipo) override
+    {
+        if (m_ventana)
+            m_ventana->documento().TipoActividad = qint16(tipo);
+    }
+    void setTituloPeriodo(const QString &titulo) override
+    {
+        if (m_ventana)
+            m_ventana->documento().TituloPeriodo = titulo;
+    }
+    void setIncluirGraficosEvolucion(bool incluir) override
+    {
+        if (m_ventana)
+            m_ventana->documento().IncluirGraficosEvolucion = incluir;
+    }
+    void setNombreEmpresa(const QString &nombre) override
+    {
+        if (m_ventana)
+            m_ventana->setProperty("NombreEmpresa", nombre);
+    }
+    void InsertarFotografia(const QString &Posicion, const QString &NombreDibujo, qint16 ScaleX,
+                            qint16 Scaley) override
+    {
+        if (m_ventana)
+            m_ventana->InsertarFotografia(Posicion, NombreDibujo, ScaleX, Scaley);
+    }
+    bool reemplazar(const QString &texto, const QString &treemplazar) override
+    {
+        return m_ventana && m_ventana->reemplazar(m_ventana->Texto(), texto, treemplazar);
+    }
+    bool ReemplazarTexto(const QString &Buscar, const QString &TextoReemplazar) override
+    {
+        return m_ventana && m_ventana->ReemplazarTexto(Buscar, TextoReemplazar);
+    }
+    void Combinar_Click(bool PonerSaltosdePagina) override
+    {
+        if (m_ventana)
+            m_ventana->Combinar_Click(PonerSaltosdePagina);
+    }
+    void SaltosdePagina() override
+    {
+        if (m_ventana)
+            m_ventana->SaltosdePagina();
+    }
+    void Combinar_Finalizado(bool CrearTocV) override
+    {
+        if (m_ventana)
+            m_ventana->Combinar_Finalizado(CrearTocV);
+    }
+    void limpiarVD() override
+    {
+        if (m_ventana)
+            m_ventana->VD().clear();
+    }
+    void setMargenes(double izquierdo, double derecho, double superior) override
+    {
+        if (!m_ventana)
+            return;
+        report::EditorTexto &texto = m_ventana->Texto();
+        texto.setPageMarginL(izquierdo);
+        texto.setPageMarginR(derecho);
+        texto.setPageMarginT(superior);
+    }
+    void setZoom(int porcentaje) override
+    {
+        if (!m_ventana)
+            return;
+        m_ventana->setFactorZoom(porcentaje);
+        m_ventana->Texto().setZoom(porcentaje);
+    }
+    common::DrawingSurface *VD() override { return m_ventana ? &m_ventana->VD() : nullptr; }
+    common::TextEditor *Texto() override { return m_ventana ? &m_ventana->Texto() : nullptr; }
+    common::TextEditor *TXHidden() override
+    {
+        return m_ventana ? &m_ventana->documento().TXHidden() : nullptr;
+    }
+    data::Recordset *TextoData() override { return nullptr; }
+    common::DrawingSurfaceOwner *propietarioSuperficie() override { return m_ventana.data(); }
+
+private:
+    QPointer<report::Corvane_AnalisisFRM> m_ventana;
+};
+
+} // namespace
+
+std::unique_ptr<InformeCamino> crearInformeAnalisis(QWidget *owner)
+{
+    common::ProgramContext &contexto = common::ProgramContext::current();
+    if (!contexto.Miconexion || !contexto.variablesInformes)
+        return nullptr;
+    auto *ventana = new report::Corvane_AnalisisFRM(*contexto.Miconexion, *contexto.Miconexion,
+                                                    *contexto.variablesInformes, owner);
+    ventana->setWindowFlag(Qt::Window);
+    return std::make_unique<InformeAnalisis>(ventana);
+}
+
+} // namespace workspace

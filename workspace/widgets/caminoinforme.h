@@ -1,0 +1,142 @@
+#pragma once
+
+#include "workspace/widgets/definirinformefrm.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace common {
+class DrawingSurface;
+class DrawingSurfaceOwner;
+class ProgramContext;
+class TextEditor;
+} // namespace common
+namespace data {
+class OConexionBasedatos;
+class Recordset;
+} // namespace data
+
+namespace workspace {
+
+// The report window as the report road drives it: shown and unloaded, its
+// progress panel, the header document, the values the merge reads, the
+// placeholders and pictures, the merge and its end, and what the text step
+// hands on. The real one stands for report::Corvane_AnalisisFRM; tests use a
+// recording one.
+class InformeCamino : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~InformeCamino() override;
+
+    // The window, shown without waiting over `owner`.
+    virtual void mostrar(QWidget *owner) = 0;
+    // Unloads the window (Descargado follows; the object may go with it).
+    virtual void descargar() = 0;
+    // The progress panel CalculandoPeli shown (and brought to the front) or hidden.
+    virtual void mostrarPanel(bool visible) = 0;
+    // The header document as the report's starting content; false when it
+    // cannot be read (the report then starts empty).
+    virtual bool cargarCabecera(const QString &fichero) = 0;
+    virtual void setTipoActividad(int tipo) = 0;
+    virtual void setTituloPeriodo(const QString &titulo) = 0;
+    virtual void setIncluirGraficosEvolucion(bool incluir) = 0;
+    // The company-name property of the mail's PDF.
+    virtual void setNombreEmpresa(const QString &nombre) = 0;
+    virtual void InsertarFotografia(const QString &Posicion, const QString &NombreDibujo, qint16 ScaleX,
+                                    qint16 Scaley)
+        = 0;
+    // reemplazar on the main text: every occurrence.
+    virtual bool reemplazar(const QString &texto, const QString &treemplazar) = 0;
+    virtual bool ReemplazarTexto(const QString &Buscar, const QString &TextoReemplazar) = 0;
+    virtual void Combinar_Click(bool PonerSaltosdePagina) = 0;
+    virtual void SaltosdePagina() = 0;
+    virtual void Combinar_Finalizado(bool CrearTocV) = 0;
+    // VD cleared before the break-even chart.
+    virtual void limpiarVD() = 0;
+    // Left, right and top page margins of the main text, in twips.
+    virtual void setMargenes(double izquierdo, double derecho, double superior) = 0;
+    virtual void setZoom(int porcentaje) = 0;
+
+    // What the text step hands on; the break-even chart draws on the owner.
+    virtual common::DrawingSurface *VD() = 0;
+    virtual common::TextEditor *Texto() = 0;
+    virtual common::TextEditor *TXHidden() = 0;
+    virtual data::Recordset *TextoData() = 0;
+    virtual common::DrawingSurfaceOwner *propietarioSuperficie() = 0;
+
+Q_SIGNALS:
+    void Descargado();
+    void AntesGrabarFicheroAdjuntoPDF(QString *fichero);
+    void MandarEmail(QString *fichero);
+};
+
+// Makes the program's report window for the road.
+using CreadorInforme = std::function<std::unique_ptr<InformeCamino>(QWidget *owner)>;
+// The real report window over the program's database objects and store of
+// the current context; null when the context lacks them.
+std::unique_ptr<InformeCamino> crearInformeAnalisis(QWidget *owner);
+
+// What the program's road sees of the workspace during a generation.
+class EspacioInforme
+{
+public:
+    virtual ~EspacioInforme() = default;
+
+    // A field of the current company / model; Empty without a current row.
+    virtual QVariant empresa(QStringView campo) const = 0;
+    virtual QVariant modelo(QStringView campo) const = 0;
+    virtual data::Recordset &Analisisdata() = 0;
+    // Step 5: the program's report window, shown over the workspace with
+    // the company's name set; null when none can be made.
+    virtual InformeCamino *abrirInforme() = 0;
+    virtual InformeCamino *Analisis() = 0;
+    virtual bool IncluirGraficosEvolucion() const = 0;
+    virtual bool GenerarTodosLosAnalisis() const = 0;
+    // The period text of the current model; it sets NumeroDiasPeriodo.
+    virtual QString TextoPeriodoModelo() = 0;
+    virtual qint32 NumeroDiasPeriodo() const = 0;
+    virtual QWidget *ventana() = 0;
+    virtual common::ProgramContext &contexto() = 0;
+    virtual data::OConexionBasedatos &conexion() = 0;
+};
+
+// The program's own part of the report road, which each program plugs in.
+class CaminoPrograma
+{
+public:
+    virtual ~CaminoPrograma() = default;
+
+    // Steps 5 to 14 of the generation, after the workspace's checks: false
+    // when the generation stops there (the road has closed what it opened).
+    virtual bool generar(EspacioInforme &espacio, const DefinicionInforme &definicion) = 0;
+    // Finishes the document: after the text when no data errors were listed,
+    // or after the data-check list's Continuar.
+    virtual void terminar(EspacioInforme &espacio) = 0;
+    // The name of the PDF the report window mails.
+    virtual QString nombrePdf(EspacioInforme &espacio) = 0;
+};
+
+// quintara's working-capital window "Análisis Financiero Patrimonial".
+class VentanaCapitalCirculante
+{
+public:
+    virtual ~VentanaCapitalCirculante() = default;
+    // The chart's title: the company and "Año " + year + " " + period text.
+    virtual void setTitulo(const QString &NombreEmpresaGrafico, const QString &AnoEmpresaGrafico) = 0;
+    // Grafico_Click: the chart on its drawing surface, shown.
+    virtual void Grafico_Click() = 0;
+    virtual void setLabelempresa(const QString &texto) = 0;
+    // Shown without waiting over `owner`, the focus on "Salir".
+    virtual void mostrar(QWidget *owner) = 0;
+};
+
+} // namespace workspace

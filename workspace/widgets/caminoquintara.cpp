@@ -1,0 +1,404 @@
+#include "workspace/widgets/caminoquintara.h"
+
+#include "breakeven/puntomuerto.h"
+#include "common/errortrap.h"
+#include "common/messageservice.h"
+#include "common/omiprograma.h"
+#include "common/paths.h"
+#include "common/programcontext.h"
+#include "common/reportvariables.h"
+#include "common/variants.h"
+#include "common/widgets/esperar.h"
+#include "data/oconexionbasedatos.h"
+#include "data/recordset.h"
+#include "workspace/periodomodelo.h"
+#include "workspace/textoinforme.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlQuery>
+
+namespace workspace {
+
+namespace {
+
+void procesarEventos()
+{
+    QCoreApplication::processEvents();
+}
+
+int anoModelo(EspacioInforme &e)
+{
+    const std::optional<QDate> ano = fechaModelo(e.modelo(u"ano"));
+    return ano ? ano->year() : 0;
+}
+
+QString textoCampo(const QVariant &v)
+{
+    return common::isNullValue(v) || !v.isValid() ? QString() : v.toString();
+}
+
+} // namespace
+
+std::optional<QString> TituloPeriodoInforme(int trimestre, int ano, const QString &textoPeriodo)
+{
+    const QString year = QString::number(ano);
+    switch (trimestre) {
+    case 0:
+        return QStringLiteral("Trimestre inicial del Año ") + year;
+    case 1:
+        return QStringLiteral("Primer Trimestre del Año ") + year;
+    case 2:
+        return QStringLiteral("Segundo Trimestre del Año ") + year;
+    case 3:
+        return QStringLiteral("Tercer Trimestre del Año ") + year;
+    case 4:
+        return QStringLiteral("Cuarto Trimestre del Año ") + year;
+    case 5:
+        return QStringLiteral("Año ") + year;
+    case 6:
+        return QStringLiteral("Periodo de Análisis ") + textoPeriodo;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString NombrePdfInforme(const QString &empresa, const QVariant &trimestre, int ano, bool conPeriodo)
+{
+    QString nombre = QStringLiteral("Analisis_Empresa_") + empresa;
+    if (conPeriodo)
+        nombre += QStringLiteral("_Periodo_") + textoCampo(trimestre);
+    return nombre + QStringLiteral("_Año_") + QString::number(ano) + QStringLiteral(" .pdf");
+}
+
+QList<QPair<QString, QString>> CaminoQuintara::graficosValoracion(const QString &carpetaInstalacion,
+                                                                  const QString &carpetaUsuario)
+{
+    const auto vista = [&](const char *fichero) {
+        return common::joinPath(carpetaUsuario, QStringLiteral("preview/") + QLatin1String(fichero));
+    };
+    const auto gra = [&](const char *fichero) {
+        return common::joinPath(carpetaInstalacion,
+                                QStringLiteral("datoslocales/mask/gra/") + QLatin1String(fichero));
+    };
+    const auto formula = [&](const char *nombre) {
+        return common::joinPath(carpetaInstalacion,
+                                QStringLiteral("datoslocales/mask/gra/formulas/") + QLatin1String(nombre)
+                                    + QStringLiteral(".png"));
+    };
+    return {
+        { QStringLiteral("@flte_grafico_montecarlo@"), vista("flte_grafico_montecarlo_dc.png") },
+        { QStringLiteral("@flte_grafico_flte_proyectados@"), vista("flte_grafico_flte_proyectados_dc.png") },
+        { QStringLiteral("@Grafico_Dotacion_Amortizacion@"), vista("Grafico_Dotacion_Amortizacion_dc.png") },
+        { QStringLiteral("@grafico_evolucion_af@"), vista("grafico_evolucion_af_dc.png") },
+        { QStringLiteral("@grafico_historico_%obsolescencia@"),
+          vista("grafico_historico_%obsolescencia_dc.png") },
+        { QStringLiteral("@Grafico_historico_flte@"), vista("Grafico_historico_flte_dc.png") },
+        { QStringLiteral("@Grafico_historico_flte_dot_amortizacion@"),
+          vista("Grafico_historico_flte_dot_amortizacion_dc.png") },
+        { QStringLiteral("@grafico_historico_flte_nof@"), vista("grafico_historico_flte_nof_dc.png") },
+        { QStringLiteral("@grafico_historico_intereses@"), vista("grafico_historico_intereses_dc.png") },
+        { QStringLiteral("@grafico_histórico_prestamos@"), vista("grafico_historico_prestamos_dc.png") },
+        { QStringLiteral("@Grafico_historico_var_fijo@"), vista("Grafico_historico_var_fijo_dc.png") },
+        { QStringLiteral("@graficohistoricoflteresultadoneto@"),
+          vista("graficohistoricoflteresultadoneto_dc.png") },
+        { QStringLiteral("@grafico_historico_cc_explotacion@"), vista("cc_explotacion_dc.png") },
+        { QStringLiteral("@cmi_valor_empresa@"), vista("cmivaloracion_dc.png") },
+        { QStringLiteral("@Grafico_Evolucion_Per_Bolsa@"), vista("Grafico_Evolucion_Per_Bolsa_dc.png") },
+        { QStringLiteral("@Grafico_Evolucion_Per_Bolsa1@"), vista("Grafico_Evolucion_Per_Bolsa_dc.png") },
+        { QStringLiteral("@grafico_eficiencia_renovacionactivos@"),
+          vista("grafico_eficiencia_renovacionactivos_dc.png") },
+        { QStringLiteral("@titulo_anexoI@"), gra("anexo1.png") },
+        { QStringLiteral("@titulo_anexoII@"), gra("anexo2.png") },
+        { QStringLiteral("@titulo_resumen_ejecutivo@"), gra("titulo.png") },
+        { QStringLiteral("@f_%dot_amortizacion@"), formula("f_%dot_amortizacion") },
+        { QStringLiteral("@f_indice_obsolescencia@"), formula("f_indice_obsolescencia") },
+        { QStringLiteral("@f_Ke@"), formula("f_Ke") },
+        { QStringLiteral("@f_per@"), formula("f_per") },
+        { QStringLiteral("@f_per1@"), formula("f_per") },
+        { QStringLiteral("@f_per_quintara@"), formula("f_per_quintara") },
+        { QStringLiteral("@f_per_quintara1@"), formula("f_per_quintara") },
+        { QStringLiteral("@f_suloga@"), formula("f_suloga") },
+        { QStringLiteral("@f_suloga2@"), formula("f_suloga") },
+        { QStringLiteral("@f_suloga1@"), formula("f_suloga") },
+        { QStringLiteral("@f_valor_actual_flujos_caja_esperados@"),
+          formula("f_valor_actual_flujos_caja_esperados") },
+        { QStringLiteral("@f_valor_continuacion@"), formula("f_valor_continuacion") },
+        { QStringLiteral("@f_valor_continuacion1@"), formula("f_valor_continuacion") },
+        { QStringLiteral("@f_valor_empresa@"), formula("f_valor_empresa") },
+        { QStringLiteral("@f_valor_empresa1@"), formula("f_valor_empresa") },
+        { QStringLiteral("@f_wacc@"), formula("f_wacc") },
+        { QStringLiteral("@f_wacc1@"), formula("f_wacc") },
+        { QStringLiteral("@f_wacc_anexo@"), formula("f_wacc_anexo") },
+        { QStringLiteral("@f_flujos_caja_esperados@"), formula("f_flujos_caja_esperados") },
+    };
+}
+
+bool CaminoQuintara::generar(EspacioInforme &e, const DefinicionInforme &definicion)
+{
+    common::ProgramContext &contexto = e.contexto();
+    const common::OMiPrograma &programa = contexto.programa();
+    // Steps 5 to 10: the report window with its panel and the header.
+    InformeCamino *informe = e.abrirInforme();
+    if (!informe)
+        throw std::runtime_error("No se puede abrir la ventana del informe.");
+    informe->mostrarPanel(!programa.Depuracion());
+    informe->cargarCabecera(
+        common::findInstalledFile(programa.LocalPath, QStringLiteral("datoslocales/mask/cabeza")));
+    informe->setTipoActividad(e.empresa(u"tipoactividad").toInt());
+    const QString nombre = textoCampo(e.empresa(u"nombre"));
+    NombreEmpresaGrafico = nombre.isEmpty() ? QStringLiteral(" ") : nombre;
+    AnoEmpresaGrafico = QString::number(anoModelo(e));
+    if (!programa.Depuracion())
+        informe->mostrarPanel(true);
+    procesarEventos();
+    // Step 11: a missing variable asks during this run.
+    if (contexto.variablesInformes)
+        contexto.variablesInformes->MostrarVariablesNoEncontradas = true;
+
+    // Steps 12 and 13: the selected model to the valuation window, then valued.
+    EjecutorValoracion *ejecutor = EjecutorValoracion::instalado();
+    bool valorado = false;
+    if (ejecutor) {
+        ejecutor->CargarModelo(modeloValoracion(e, definicion.EmpresaValoradora));
+        valorado = ejecutor->Calcular();
+    }
+    if (!valorado) {
+        if (InformeCamino *abierto = e.Analisis()) {
+            abierto->mostrarPanel(false);
+            abierto->descargar();
+        }
+        return false;
+    }
+    // Step 14: the report text.
+    GenerarTextoAnalisis(e, definicion);
+    return true;
+}
+
+ModeloValoracion CaminoQuintara::modeloValoracion(EspacioInforme &e, const QString &EmpresaValoradora)
+{
+    ModeloValoracion modelo;
+    modelo.IdanoModelo = e.modelo(u"idano").toLongLong();
+    modelo.MetodoPonderacion = e.modelo(u"metodoponderacion").toInt();
+    const std::optional<QDate> inicio = fechaModelo(e.modelo(u"fechainicio"));
+    const std::optional<QDate> final = fechaModelo(e.modelo(u"fechafinal"));
+    modelo.desde = inicio ? QString::number(inicio->year()) : QString();
+    modelo.hasta = final ? QString::number(final->year()) : QString();
+    modelo.g = e.modelo(u"g").toFloat();
+    const QVariant porcentaje = e.modelo(u"porcentajeponderacion");
+    modelo.Porcentajeponderacion
+        = common::isNullValue(porcentaje) || !porcentaje.isValid() ? 1.0f : porcentaje.toFloat();
+    modelo.EmpresaValorada = textoCampo(e.empresa(u"nombre"));
+    modelo.EmpresaValoradora = EmpresaValoradora;
+    modelo.EmpresaSolicitante = textoCampo(e.modelo(u"empresacompradora"));
+    return modelo;
+}
+
+bool CaminoQuintara::Command3_Click(EspacioInforme &e, VentanaCapitalCirculante &ventana)
+{
+    if (!e.empresa(u"idempresa").isValid()) {
+        common::msgBox(
+            QStringLiteral("No existen empresas definidas, pulse sobre añadir para crear una empresa "
+                           "sobre la que introducir modelos para poder generar informes"),
+            common::vbInformation);
+        return false;
+    }
+    common::PleaseWaitScope espera(e.ventana());
+    try {
+        procesarEventos();
+        // The selected model first, or the runner would value whatever model
+        // the valuation window received last.
+        EjecutorValoracion *ejecutor = EjecutorValoracion::instalado();
+        if (!ejecutor || !e.modelo(u"idano").isValid())
+            return false;
+        ejecutor->CargarModelo(modeloValoracion(e, textoCampo(e.modelo(u"empresavaloradora"))));
+        if (CorvaneModule::CalcularValoracion() == 0)
+            return false;
+        const QString nombre = textoCampo(e.empresa(u"nombre"));
+        NombreEmpresaGrafico = nombre;
+        AnoEmpresaGrafico
+            = QStringLiteral("Año ") + QString::number(anoModelo(e)) + u' ' + e.TextoPeriodoModelo();
+        ventana.setTitulo(NombreEmpresaGrafico, AnoEmpresaGrafico);
+        ventana.Grafico_Click();
+        ventana.setLabelempresa(u'\'' + nombre + u'\'');
+        ventana.mostrar(e.ventana());
+        espera.release();
+        procesarEventos();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void CaminoQuintara::GenerarTextoAnalisis(EspacioInforme &e, const DefinicionInforme &definicion)
+{
+    try {
+        common::ProgramContext &contexto = e.contexto();
+        InformeCamino *informe = e.Analisis();
+        if (!informe)
+            return;
+        std::unique_ptr<common::ReportVariableTable> variables;
+        if (contexto.variablesInformes) {
+            QString error;
+            variables = contexto.variablesInformes->open(0, &error);
+            if (!variables)
+                throw std::runtime_error(error.toStdString());
+            contexto.variablesInformes->BPGC = true;
+        }
+        data::Recordset segundo;
+        ArgumentosTextoInforme a;
+        a.programa = contexto.program();
+        a.BPGC = true;
+        a.valores.Objetivo = QString::number(definicion.Objetivo);
+        a.valores.EmpresaValoradora = definicion.EmpresaValoradora;
+        a.valores.variables = variables.get();
+        a.valores.Analisisdata = &e.Analisisdata();
+        a.valores.segundoRecordset = &segundo;
+        a.valores.VD = informe->VD();
+        a.valores.Texto = informe->Texto();
+        a.valores.TXHidden = informe->TXHidden();
+        a.valores.TextoData = informe->TextoData();
+        a.valores.GenerarTodosLosAnalisis = e.GenerarTodosLosAnalisis();
+        a.valores.MetodoPonderacion = e.modelo(u"metodoponderacion").toInt();
+        CorvaneModule::GenerarTextoInforme(a);
+    } catch (...) {
+        common::msgBox(QStringLiteral("Error en GenerarAnalisis: ") + common::currentErrorDescription(),
+                       common::vbCritical);
+    }
+}
+
+void CaminoQuintara::CompletarInforme(EspacioInforme &e)
+{
+    try {
+        InformeCamino *informe = e.Analisis();
+        if (!informe)
+            return;
+        const QString periodo = e.TextoPeriodoModelo();
+        informe->limpiarVD();
+        if (IncluirPuntoMuerto(e))
+            informe->InsertarFotografia(QStringLiteral("@graficopuntomuerto@"),
+                                        common::breakEvenPicturePath(e.contexto().programa(), 1), 50, 50);
+        if (const std::optional<QString> titulo
+            = TituloPeriodoInforme(e.modelo(u"trimestre").toInt(), anoModelo(e), periodo);
+            titulo && !common::isNullValue(e.modelo(u"trimestre")))
+            informe->setTituloPeriodo(*titulo);
+        informe->reemplazar(QStringLiteral("@empresa@"), textoCampo(e.empresa(u"nombre")));
+        informe->setIncluirGraficosEvolucion(e.IncluirGraficosEvolucion());
+        informe->setMargenes(MargenIzquierdo, MargenDerecho, MargenSuperior);
+        informe->Combinar_Click(false);
+        informe->ReemplazarTexto(QStringLiteral("@actividad_empresa@"), textoCampo(e.modelo(u"descripcion")));
+        informe->SaltosdePagina();
+        procesarEventos();
+        InsertarGraficosValoracion(e);
+        procesarEventos();
+        informe->Combinar_Finalizado(true);
+        procesarEventos();
+        informe->setZoom(100);
+        procesarEventos();
+        procesarEventos();
+    } catch (...) {
+        // What was done stays in the document.
+    }
+}
+
+void CaminoQuintara::InsertarGraficosValoracion(EspacioInforme &e)
+{
+    try {
+        const common::OMiPrograma &programa = e.contexto().programa();
+        if (programa.Depuracion()
+            && common::msgBox(QStringLiteral("¿Incluir gráficos?"), common::vbYesNo) != common::vbYes)
+            return;
+        InformeCamino *informe = e.Analisis();
+        if (!informe)
+            return;
+        for (const auto &[posicion, fichero] : graficosValoracion(programa.LocalPath, programa.LocalPath_UAC))
+            informe->InsertarFotografia(posicion, fichero, 100, 100);
+    } catch (...) { }
+}
+
+bool CaminoQuintara::IncluirPuntoMuerto(EspacioInforme &e)
+{
+    try {
+        const common::ReportVariableStore *store = e.contexto().variablesInformes;
+        return puntoMuerto(e, store && store->BPGC);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CaminoQuintara::puntoMuerto(EspacioInforme &e, bool bpgc)
+{
+    data::Recordset &analisis = e.Analisisdata();
+    if (!analisis.isOpen())
+        return false;
+    analisis.requery();
+    analisis.moveFirst();
+    if (!analisis.find(data::Recordset::fieldEquals(QStringLiteral("idanalisis"), 13))) {
+        analisis.requery();
+        return false;
+    }
+    common::ProgramContext &contexto = e.contexto();
+    const common::OMiPrograma &programa = contexto.programa();
+    // Each run deletes the three pictures first: no picture of an earlier run.
+    for (qint32 escenario = 1; escenario <= 3; ++escenario)
+        QFile::remove(common::breakEvenPicturePath(programa, escenario));
+    qint64 idano = e.modelo(u"idano").toLongLong();
+    qint64 idempresa = e.empresa(u"idempresa").toLongLong();
+    {
+        QSqlQuery q(e.conexion().ConexionPersistente());
+        q.setForwardOnly(true);
+        const QString tabla = bpgc ? QStringLiteral("contablebpgc") : QStringLiteral("mod201p5");
+        const bool leida
+            = q.prepare(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE idano = ?"))
+            && (q.addBindValue(idano), q.exec());
+        if (!leida || !q.next()) {
+            common::msgBox(QStringLiteral("Atención: No ha introducido datos en este modelo, debe introducir "
+                                          "datos y comprobar que el balance está cuadrado para poder ver el "
+                                          "Análisis Económico"),
+                           common::vbExclamation);
+            return false;
+        }
+        if (!bpgc && q.value(QStringLiteral("c415")).toDouble() == 0) {
+            common::msgBox(
+                QStringLiteral(
+                    "Para calcular el Punto Muerto o de Equilibrio, es necesario introducir las ventas "
+                    "(casilla 415 de la página 5 en el Modelo 201, Ventas en el modelo contable). El "
+                    "Análisis de Punto Muerto no será incluido en el informe. Si desea realizar este "
+                    "análisis debe cumplimentar correctamente los modelos."),
+                common::vbExclamation);
+            return false;
+        }
+    }
+    try {
+        CorvaneModule::CalcularValoracion();
+    } catch (...) { }
+    e.TextoPeriodoModelo();
+    InformeCamino *informe = e.Analisis();
+    common::DrawingSurfaceOwner *superficie = informe ? informe->propietarioSuperficie() : nullptr;
+    if (!superficie)
+        return false;
+    breakeven::EntornoPuntoMuerto entorno;
+    entorno.programa = &e.conexion();
+    entorno.variables = contexto.variablesInformes;
+    entorno.objetoPrograma = &programa;
+    std::unique_ptr<breakeven::Corvanevalorespuntomuertobase> pm;
+    if (bpgc)
+        pm = std::make_unique<breakeven::Corvanevalorespuntomuerto2008>(entorno);
+    else
+        pm = std::make_unique<breakeven::Corvanevalorespuntomuerto>(entorno);
+    pm->conn = e.conexion().ConexionPersistente();
+    pm->Inicializar(*superficie);
+    pm->VerSelectores(false);
+    qint32 dias = e.NumeroDiasPeriodo();
+    qint32 escenario = 1;
+    qint16 tabla = 5;
+    pm->GuardarGraficoPM(idano, idempresa, dias, escenario, tabla);
+    return true;
+}
+
+QString CaminoQuintara::nombrePdf(EspacioInforme &e)
+{
+    return NombrePdfInforme(textoCampo(e.empresa(u"nombre")), e.modelo(u"trimestre"), anoModelo(e));
+}
+
+} // namespace workspace

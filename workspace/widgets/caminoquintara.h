@@ -1,0 +1,68 @@
+#pragma once
+
+#include "workspace/textoinforme.h"
+#include "workspace/widgets/caminoinforme.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+namespace workspace {
+
+// The period title of the report by the model's period code, `ano` the
+// model's year and `textoPeriodo` its period text; none for a code outside
+// 0 to 6 (the report keeps its own).
+std::optional<QString> TituloPeriodoInforme(int trimestre, int ano, const QString &textoPeriodo);
+
+// The PDF a report mails: "Analisis_Empresa_" + company + "_Periodo_" +
+// period code + "_Año_" + year + " .pdf" (halvex's has no period part).
+QString NombrePdfInforme(const QString &empresa, const QVariant &trimestre, int ano, bool conPeriodo = true);
+
+// quintara's part of the report road: the model handed to the installed
+// valuation executor and valued, the report text through the installed
+// report-text rules, and the finishing of the document (break-even chart,
+// period title, company placeholders, margins, merge, page breaks, the 39
+// chart and formula pictures, contents, zoom).
+class CaminoQuintara : public CaminoPrograma
+{
+public:
+    // The margins of the finished report, in twips.
+    static constexpr double MargenIzquierdo = 425.25;
+    static constexpr double MargenDerecho = 850.5;
+    static constexpr double MargenSuperior = 708.75;
+
+    // Placeholder and picture of each of the 39 pictures, in their order:
+    // charts of the preview folder below `carpetaUsuario`, pictures installed
+    // below `carpetaInstalacion`.
+    static QList<QPair<QString, QString>> graficosValoracion(const QString &carpetaInstalacion,
+                                                             const QString &carpetaUsuario);
+
+    bool generar(EspacioInforme &espacio, const DefinicionInforme &definicion) override;
+    void terminar(EspacioInforme &espacio) override { CompletarInforme(espacio); }
+    QString nombrePdf(EspacioInforme &espacio) override;
+
+    void CompletarInforme(EspacioInforme &espacio);
+    void InsertarGraficosValoracion(EspacioInforme &espacio);
+    // The break-even chart of the model for the report, when the list of
+    // analyses asks for it (analysis 13); true when pm1 was made.
+    virtual bool IncluirPuntoMuerto(EspacioInforme &espacio);
+
+    // "Análisis Patrimonial": the selected model handed to the valuation
+    // (as the generation does) and valued under the please-wait window, then
+    // the working-capital chart in `ventana`, shown over the workspace.
+    // False, without a message, when the valuation does not finish.
+    bool Command3_Click(EspacioInforme &espacio, VentanaCapitalCirculante &ventana);
+
+    // The working-capital chart's title, set by every generation.
+    QString NombreEmpresaGrafico;
+    QString AnoEmpresaGrafico;
+
+private:
+    static ModeloValoracion modeloValoracion(EspacioInforme &espacio, const QString &EmpresaValoradora);
+    void GenerarTextoAnalisis(EspacioInforme &espacio, const DefinicionInforme &definicion);
+    bool puntoMuerto(EspacioInforme &espacio, bool bpgc);
+};
+
+} // namespace workspace
