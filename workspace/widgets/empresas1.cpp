@@ -21,6 +21,7 @@
 #include "data/sqlfailure.h"
 #include "data/widgets/fieldbinding.h"
 #include "data/widgets/rejillaregistros.h"
+#include "data/widgets/tablagenericasql.h"
 #include "shell/widgets/form1.h"
 #include "workspace/datospendientes.h"
 #include "workspace/empresasdatos.h"
@@ -110,6 +111,12 @@ Empresas1::~Empresas1()
 {
     if (m_buscarEmpresa)
         m_buscarEmpresa->close();
+    // The lookup runs pending events while it goes: it must go while the
+    // workspace is still whole, not among its children.
+    if (m_tipoAnalisis) {
+        QObject::disconnect(m_tipoAnalisis.data(), nullptr, this, nullptr);
+        delete m_tipoAnalisis.data();
+    }
 }
 
 data::Recordset &Empresas1::Modelos()

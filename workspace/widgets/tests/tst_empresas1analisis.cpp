@@ -6,6 +6,7 @@
 #include "common/tests/support/widgetsmain.h"
 #include "common/widgets/ayudafrm.h"
 #include "data/recordset.h"
+#include "data/widgets/tablagenericasql.h"
 #include "data/tests/support/programfixture.h"
 #include "installdata/tools/sqlscript.h"
 #include "workspace/analisisinforme.h"
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void notaMarcaLaFila();
     void ayudaDelTipoDeAnalisis_data();
     void ayudaDelTipoDeAnalisis();
+    void cerrarConLaBusquedaAbierta();
 
 private:
     Empresas1 &abrir(ProgramId programa);
@@ -293,6 +295,28 @@ void TestEmpresas1Analisis::ayudaDelTipoDeAnalisis()
         QVERIFY(w.ayudaTipoAnalisis()->isModal());
         w.ayudaTipoAnalisis()->close();
     }
+}
+
+// The workspace closed while its "Tipos de Análisis" lookup and the help
+// of a type are still open takes them with it.
+void TestEmpresas1Analisis::cerrarConLaBusquedaAbierta()
+{
+    QVERIFY(datatest::ejecutar(
+        db(), QStringLiteral("INSERT INTO ayuda (idayuda, nombreformulario, texto) VALUES (12, ?, ?)"),
+        { QStringLiteral("TipoAnalisis_?"), QStringLiteral("Qué mide el análisis x") }));
+    Empresas1 &w = abrir(ProgramId::Quintara);
+    w.añadirAnalisis_Click(1);
+    QPointer<data::TablaGenericaSQL> busqueda = w.TipoAnalisis();
+    QVERIFY(busqueda);
+    data::Recordset tipos;
+    QVERIFY(tipos.open(db(), workspace::ListaAnalisis::ConsultaTiposAnalisis.toString()));
+    QVERIFY(tipos.find(data::Recordset::fieldEquals(QStringLiteral("nombre"), QStringLiteral("x"))));
+    w.TipoAnalisis_Ayuda(&tipos);
+    QPointer<common::AyudaFRM> ayuda = w.ayudaTipoAnalisis();
+    QVERIFY(ayuda);
+    m_piezas.cerrar();
+    QVERIFY(busqueda.isNull());
+    QVERIFY(ayuda.isNull());
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestEmpresas1Analisis)
