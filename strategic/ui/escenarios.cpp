@@ -86,11 +86,17 @@ qint64 buscar(data::OConexionBasedatos &informes, double p, const QString &varia
     if (k < 0)
         return 0;
 
+    // The row at position k, read from the nearer end: the order backwards
+    // is the exact reverse (experiment and year tell the rows apart), so
+    // the engine keeps at most half the rows in its sort.
+    const bool desdeElFinal = k > (n - 1) / 2;
+    const QString sentido = desdeElFinal ? QStringLiteral(" DESC") : QString();
     QSqlQuery fila(db);
     ejecutar(db, fila,
              QStringLiteral("SELECT idexperimento") + filas + QStringLiteral(" ORDER BY CASE WHEN ") + c
-                 + QStringLiteral(" IS NULL THEN 0 ELSE 1 END, ") + c + QStringLiteral(", idexperimento, ano")
-                 + dialecto.limitClause(1, k),
+                 + QStringLiteral(" IS NULL THEN 0 ELSE 1 END") + sentido + QStringLiteral(", ") + c + sentido
+                 + QStringLiteral(", idexperimento") + sentido + QStringLiteral(", ano") + sentido
+                 + dialecto.limitClause(1, desdeElFinal ? n - 1 - k : k),
              valores);
     // Rows removed between the two reads leave no row at the position.
     return fila.next() ? fila.value(0).toLongLong() : 0;

@@ -155,6 +155,7 @@ private Q_SLOTS:
     void todosLosAnos();
     void ordenDeIguales_data();
     void ordenDeIguales();
+    void nulosPrimero_data();
     void nulosPrimero();
     void capitalizacionBuscaFondosPropios();
     void variableSinDistinguirMayusculas();
@@ -291,24 +292,40 @@ void TestEscenarios::ordenDeIguales()
     QCOMPARE(c.pasoAPaso(QStringLiteral("pyg1"), ano, p), esperado);
 }
 
+void TestEscenarios::nulosPrimero_data()
+{
+    QTest::addColumn<QList<int>>("sinValor");
+    QTest::addColumn<double>("p");
+    QTest::addColumn<qint64>("esperado");
+    // Experiments without a value come first on every engine, in their order.
+    QTest::newRow("two Nulls, p 0") << QList<int> { 4, 9 } << 0.0 << qint64(4);
+    QTest::newRow("two Nulls, p 10") << QList<int> { 4, 9 } << 10.0 << qint64(9);
+    QTest::newRow("two Nulls, p 20: the lowest value") << QList<int> { 4, 9 } << 20.0 << qint64(-1);
+    QTest::newRow("two Nulls, p 90: the highest value") << QList<int> { 4, 9 } << 90.0 << qint64(-1);
+    // Past the middle, counted from the far end: the Nulls still come first.
+    QTest::newRow("eight Nulls, p 50") << QList<int> { 1, 2, 3, 5, 6, 7, 8, 10 } << 50.0 << qint64(7);
+    QTest::newRow("eight Nulls, p 70") << QList<int> { 1, 2, 3, 5, 6, 7, 8, 10 } << 70.0 << qint64(10);
+}
+
 void TestEscenarios::nulosPrimero()
 {
-    // Experiments 4 and 9 have no value: they come first on every engine.
+    QFETCH(QList<int>, sinValor);
+    QFETCH(double, p);
+    QFETCH(qint64, esperado);
     Caso c;
     ESTRATEGIA_PREPARAR_OBJETO(c);
-    QVERIFY(c.filas(10, { kN1 }, QStringLiteral("pyga1"), [](int e, int ano) -> std::optional<double> {
-        if (e == 4 || e == 9)
+    QVERIFY(c.filas(10, { kN1 }, QStringLiteral("pyga1"), [&](int e, int ano) -> std::optional<double> {
+        if (sinValor.contains(e))
             return std::nullopt;
         return valorDe(e, ano);
     }));
-    const auto buscar = [&](double p) {
-        return IDExperimento_Percentil_X(c.mundo.empresa(), c.mundo.mensajes(), p, QStringLiteral("pyga1"),
-                                         kN1);
-    };
-    QCOMPARE(buscar(0.0), qint64(4));
-    QCOMPARE(buscar(10.0), qint64(9));
-    QCOMPARE(buscar(20.0), c.pasoAPaso(QStringLiteral("pyga1"), kN1, 20.0));
-    QVERIFY(buscar(20.0) != 4 && buscar(20.0) != 9);
+    const qint64 id
+        = IDExperimento_Percentil_X(c.mundo.empresa(), c.mundo.mensajes(), p, QStringLiteral("pyga1"), kN1);
+    QCOMPARE(id, c.pasoAPaso(QStringLiteral("pyga1"), kN1, p));
+    if (esperado > 0)
+        QCOMPARE(id, esperado);
+    else
+        QVERIFY(!sinValor.contains(int(id)));
 }
 
 void TestEscenarios::capitalizacionBuscaFondosPropios()
