@@ -59,32 +59,32 @@ VerEscenariosFRM::VerEscenariosFRM(data::OConexionBasedatos &informes, QWidget *
     setFixedSize(common::twipsRect(0, 0, 9780, 2610).size());
 
     auto *frame1 = colocar(new QGroupBox(QStringLiteral("Variable de Búsqueda"), this),
-                           QStringLiteral("Frame1"), 120, 60, 4335, 2430);
+                           QStringLiteral("Frame1"), 120, 60, 4860, 2430);
     d->variables = new QButtonGroup(this);
     const QList<VariableEscenario> &variables = variablesEscenario();
     for (qsizetype fila = 0; fila < variables.size(); ++fila) {
         const VariableEscenario &v = variables.at(fila);
         auto *opcion
             = colocar(new QRadioButton(v.titulo, frame1), QStringLiteral("variable(%1)").arg(v.indice), 180,
-                      300 + int(fila) * 345, 4035, 300);
+                      300 + int(fila) * 345, 4620, 300);
         opcion->setProperty("columna", v.columna);
         d->variables->addButton(opcion, v.indice);
     }
 
     auto *frame2
         = colocar(new QGroupBox(QStringLiteral("Buscar entre todos los escenarios el que cumpla..."), this),
-                  QStringLiteral("Frame2"), 4575, 60, 5085, 1830);
-    colocar(new QLabel(QStringLiteral("Año"), frame2), QStringLiteral("Label1"), 180, 405, 1050, 255);
-    d->año = colocar(new QComboBox(frame2), QStringLiteral("Año"), 1260, 345, 3645, 330);
-    colocar(new QLabel(QStringLiteral("Percentil"), frame2), QStringLiteral("Label10"), 180, 885, 1050, 255);
-    d->percentil = colocar(new common::NumberBox(frame2), QStringLiteral("Percentil"), 1260, 825, 1500, 330);
+                  QStringLiteral("Frame2"), 5100, 60, 4560, 1830);
+    colocar(new QLabel(QStringLiteral("Año"), frame2), QStringLiteral("Label1"), 150, 405, 900, 255);
+    d->año = colocar(new QComboBox(frame2), QStringLiteral("Año"), 1080, 345, 3300, 330);
+    colocar(new QLabel(QStringLiteral("Percentil"), frame2), QStringLiteral("Label10"), 150, 885, 900, 255);
+    d->percentil = colocar(new common::NumberBox(frame2), QStringLiteral("Percentil"), 1080, 825, 1500, 330);
     d->percentil->setDisplayFormat(QStringLiteral("##0.00 %"));
     d->percentil->setEditFormat(QStringLiteral("##0.00"));
     d->percentil->setRange(0.0, 100.0);
     d->percentil->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // A picture only: this window shows no help balloon.
-    auto *ayuda = colocar(new QLabel(frame2), QStringLiteral("ayuda(12)"), 2880, 840, 300, 300);
+    auto *ayuda = colocar(new QLabel(frame2), QStringLiteral("ayuda(12)"), 2700, 840, 300, 300);
     ayuda->setScaledContents(true);
     const QString icono = common::findInstalledFile(common::ProgramContext::current().programa().LocalPath,
                                                     QStringLiteral("\\datoslocales\\mask\\h\\ho1.xel"));
@@ -92,7 +92,7 @@ VerEscenariosFRM::VerEscenariosFRM(data::OConexionBasedatos &informes, QWidget *
         ayuda->setPixmap(QPixmap(icono));
 
     auto *command1 = colocar(new QPushButton(QStringLiteral("Mostrar el escenario"), frame2),
-                             QStringLiteral("Command1"), 2565, 1320, 2340, 375);
+                             QStringLiteral("Command1"), 2040, 1320, 2340, 375);
     command1->setDefault(true);
     connect(command1, &QPushButton::clicked, this, &VerEscenariosFRM::Command1_Click);
     auto *command2 = colocar(new QPushButton(QStringLiteral("Salir"), this), QStringLiteral("Command2"), 8235,

@@ -165,8 +165,15 @@ void TestVerEscenariosFRM::aspecto()
     std::sort(opciones.begin(), opciones.end(),
               [](const QRadioButton *a, const QRadioButton *b) { return a->y() < b->y(); });
     QStringList orden;
-    for (const QRadioButton *o : opciones)
+    for (const QRadioButton *o : opciones) {
         orden << o->objectName() + QStringLiteral(" ") + o->text();
+        // The caption is not cut.
+        QVERIFY2(o->sizeHint().width() <= o->width(), qPrintable(o->text()));
+    }
+    for (const char *marco : { "Frame1", "Frame2" }) {
+        const QGroupBox *g = c.control<QGroupBox>(QString::fromLatin1(marco));
+        QVERIFY2(g->fontMetrics().horizontalAdvance(g->title()) < g->width(), marco);
+    }
     QCOMPARE(orden,
              (QStringList { QStringLiteral("variable(0) Saldo de Tesorería"),
                             QStringLiteral("variable(5) Saldo Fondos Propios (Test de Capitalización)"),
