@@ -163,6 +163,7 @@ private Q_SLOTS:
     void sinExperimentos();
     void fallos_data();
     void fallos();
+    void sinBaseDeInformes();
     void listaAnos();
 };
 
@@ -442,6 +443,27 @@ void TestEscenarios::fallos()
         QCOMPARE(datatest::primerValor(c.db(), QStringLiteral("SELECT COUNT(*) FROM contablebpgc")).toInt(),
                  12);
     }
+}
+
+void TestEscenarios::sinBaseDeInformes()
+{
+    // A report database object whose file is gone (a run that could not
+    // put it back): the failure is told, nothing is found.
+    Caso c;
+    ESTRATEGIA_PREPARAR_OBJETO(c);
+    data::OConexionBasedatos informes;
+    informes.Eventos = false;
+    informes.setAccess(true);
+    informes.Basedatos_Subdirectorio = QStringLiteral("PATH ABSOLUTO");
+    informes.BaseDatos_NombreBaseDatos = c.mundo.carpetaInstalacion() + QStringLiteral("/no/v2008.xel");
+    bool fallo = false;
+    QCOMPARE(
+        IDExperimento_Percentil_X(informes, c.mundo.mensajes(), 50.0, QStringLiteral("nabvi"), 0, &fallo),
+        qint64(0));
+    QVERIFY(fallo);
+    QCOMPARE(c.mundo.mensajes().texts(),
+             QStringList { QStringLiteral("Error en IDExperimento_Percentil_X: ")
+                           + data::textoFalloSql(data::FalloSql::ConexionFallida) });
 }
 
 void TestEscenarios::listaAnos()

@@ -239,10 +239,12 @@ void TestVerEscenariosFRM::busqueda()
     c.anos()->setCurrentIndex(entrada);
     if (!tecleado.isEmpty())
         c.teclear(tecleado);
-    c.boton("Command1")->click();
-
     const qint64 id = esperado(opcion, c.anos()->itemData(entrada).toInt(), p);
     QVERIFY(id > 0);
+    // The window's own search reads the year from its list.
+    QCOMPARE(c.ventana->IDExperimento_Percentil_X(p, columnasPorIndice().at(opcion)), id);
+    c.boton("Command1")->click();
+
     QCOMPARE(mostrar.count(), 1);
     QCOMPARE(mostrar.at(0).at(0).toLongLong(), id);
     QCOMPARE(descargado.count(), 0);
