@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace estrategiatest;
@@ -22,6 +23,13 @@ using namespace estrategiatest;
 namespace {
 
 constexpr int kN1 = 2026;
+
+double procesadorMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 // The run table filled by one prepared insert per row inside one transaction.
 bool llenar(const QSqlDatabase &db, int n, QString *why)
@@ -111,19 +119,24 @@ int main(int argc, char *argv[])
     for (const strategic::VariableEscenario &v : strategic::variablesEscenario()) {
         for (const int ano : { 0, kN1 + 1 }) {
             std::vector<double> tiempos;
+            std::vector<double> procesador;
             qint64 id = 0;
             for (int i = 0; i < vueltas; ++i) {
                 const double p = 5.0 + 11.0 * i;
+                const double cpu = procesadorMs();
                 reloj.restart();
                 id = strategic::IDExperimento_Percentil_X(mundo.informes(), mundo.mensajes(), p, v.columna,
                                                           ano);
                 tiempos.push_back(double(reloj.nsecsElapsed()) / 1e6);
+                procesador.push_back(procesadorMs() - cpu);
             }
             std::sort(tiempos.begin(), tiempos.end());
+            std::sort(procesador.begin(), procesador.end());
             peor = std::max(peor, tiempos.back());
-            std::printf("%-24s %-14s median %6.2f ms, slowest %6.2f ms (last answer %lld)\n",
+            std::printf("%-24s %-10s wall median %6.2f ms, slowest %6.2f ms; processor median %6.2f ms "
+                        "(last answer %lld)\n",
                         qPrintable(v.columna), ano == 0 ? "all years" : "one year", tiempos.at(vueltas / 2),
-                        tiempos.back(), static_cast<long long>(id));
+                        tiempos.back(), procesador.at(vueltas / 2), static_cast<long long>(id));
         }
     }
     // The share of the count: the same filter, no order.
