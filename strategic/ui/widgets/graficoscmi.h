@@ -17,9 +17,17 @@ public:
     GraficosCMI(const QString &carpetaPreview, QWidget *propietario);
     ~GraficosCMI() override;
 
+    // Fills the chart list and shows the first chart. Opening the window
+    // does it too, unless it was done since the window last closed.
     void CargarComboGraficos();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void mostrarGrafico(int indice);
+
     struct Datos;
     std::unique_ptr<Datos> d;
 };

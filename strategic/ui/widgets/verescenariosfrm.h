@@ -23,11 +23,22 @@ public:
 
     void CargarComboAños(const QDate &desde);
 
+    // The search over the year chosen in the years list (0: all of them).
+    qint64 IDExperimento_Percentil_X(double PorcentajePercentil, const QString &variable);
+
 Q_SIGNALS:
     void Descargado();
     void MostrarEscenario(qint64 idexperimento);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void Command1_Click();
+    void Command2_Click();
+    void estadoInicial();
+
     struct Datos;
     std::unique_ptr<Datos> d;
 };
