@@ -168,7 +168,7 @@ void PoliticasEstrategicas::construir()
                             QStringLiteral("Tipo de Plan Estratégico a realizar"), 120, 60, 12900, 930);
     d->Combo2 = new QComboBox(tipo);
     d->Combo2->setObjectName(QStringLiteral("Combo2"));
-    d->Combo2->setGeometry(twipsRect(420, 360, 6000, 420));
+    d->Combo2->setGeometry(twipsRect(420, 360, 6300, 420));
     QFont grande = d->Combo2->font();
     grande.setPointSizeF(12);
     d->Combo2->setFont(grande);
@@ -176,11 +176,12 @@ void PoliticasEstrategicas::construir()
     ayuda(tipo, 24, 120, 450);
     d->TestStress = new QCheckBox(QStringLiteral("Calcular Test de Estrés (Consume mucho tiempo)"), tipo);
     d->TestStress->setObjectName(QStringLiteral("TestStress"));
-    d->TestStress->setGeometry(twipsRect(6900, 270, 4500, 300));
-    ayuda(tipo, 25, 6600, 300);
-    etiqueta(tipo, QStringLiteral("Nº de Experimentos para el Test de Estrés"), 6900, 600, 3600, 255);
+    d->TestStress->setGeometry(twipsRect(7080, 240, 5700, 300));
+    ayuda(tipo, 25, 6780, 270);
+    etiqueta(tipo, QStringLiteral("Nº de Experimentos para el Test de Estrés"), 7080, 570, 4000, 285)
+        ->setWordWrap(false);
     d->Experimentos = caja(tipo, QStringLiteral("Experimentos"), QStringLiteral("####0;;Null"),
-                           MinimoExperimentos, MaximoExperimentos, 10600, 570, 1200);
+                           MinimoExperimentos, MaximoExperimentos, 11160, 555, 1200);
     enlazar(d->Experimentos, QStringLiteral("experimentos"));
 
     d->Command1 = new QPushButton(QStringLiteral("Salir"), this);
@@ -400,7 +401,7 @@ void PoliticasEstrategicas::construirDatosExtra(const Enlazar &enlazar, const Ay
     int y = 330;
     for (std::size_t i = 0; i < std::size(cajasInversion); ++i) {
         const auto &c = cajasInversion[i];
-        etiqueta(economicos, QString::fromUtf8(c.texto), 420, y, 4000, 285);
+        etiqueta(economicos, QString::fromUtf8(c.texto), 420, y - 60, 4000, 420);
         ayuda(economicos, c.ayuda, 120, y + 20);
         NumberBox *box = caja(economicos, QString::fromUtf8(c.nombre), QString::fromLatin1(c.formato),
                               c.minimo, c.maximo, 4560, y - 15, 2100);
