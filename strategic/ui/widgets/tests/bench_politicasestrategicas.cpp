@@ -5,7 +5,7 @@
 // and loan. Built, not run by CTest. With "--mostrar [tab]" a model's window
 // stays on the screen for a few seconds afterwards, to be looked at.
 #include "common/tests/support/testenvironment.h"
-#include "strategic/engine/tests/support/empresafixture.h"
+#include "strategic/ui/tests/support/politicasfixture.h"
 #include "strategic/ui/widgets/politicasestrategicas.h"
 
 #include <QApplication>
@@ -69,11 +69,7 @@ int main(int argc, char *argv[])
         QString porque;
         Modelo primero = modelo(0);
         if (!mundo.prepararConModelo(primero, &porque)
-            || !crearTablas(mundo.dbEmpresa(), mundo.motor(), { QStringLiteral("empresas") }, &porque)
-            || !insertar(mundo.dbEmpresa(), QStringLiteral("empresas"),
-                         { { QStringLiteral("idempresa"), primero.idempresa },
-                           { QStringLiteral("nombre"), QStringLiteral("Conservas Peña") } },
-                         &porque)) {
+            || !politicastest::conEmpresa(mundo, primero, QStringLiteral("Conservas Peña"), &porque)) {
             std::fprintf(stderr, "fixture: %s\n", qPrintable(porque));
             return 1;
         }
@@ -86,7 +82,6 @@ int main(int argc, char *argv[])
                 return 1;
             }
         }
-        common::ProgramContext::current().Miconexion = &mundo.empresa();
 
         const Modelo medio = modelo(NumeroModelos / 2);
         const double frio = abrir(mundo, medio);

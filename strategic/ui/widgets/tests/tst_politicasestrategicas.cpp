@@ -9,8 +9,8 @@
 #include "common/widgets/numberbox.h"
 #include "loans/cprestamos.h"
 #include "loans/widgets/financieroanadirprestamofrm.h"
-#include "strategic/engine/tests/support/empresafixture.h"
 #include "strategic/ui/politicasdatos.h"
+#include "strategic/ui/tests/support/politicasfixture.h"
 #include "strategic/ui/widgets/politicasestrategicas.h"
 
 #include <QCheckBox>
@@ -27,28 +27,13 @@
 using common::NumberBox;
 using estrategiatest::Modelo;
 using estrategiatest::Mundo;
+using politicastest::filaPlan;
 using strategic::PoliticasEstrategicas;
 
 namespace {
 
 const QString kMensajeCuota
     = QStringLiteral("Error en Guardar Prestamo: No se ha encontrado la cuota del préstamo guardado.");
-
-bool conEmpresa(Mundo &mundo, const Modelo &m, QString *why)
-{
-    common::ProgramContext::current().Miconexion = &mundo.empresa();
-    return estrategiatest::crearTablas(mundo.dbEmpresa(), mundo.motor(), { QStringLiteral("empresas") }, why)
-        && estrategiatest::insertar(mundo.dbEmpresa(), QStringLiteral("empresas"),
-                                    { { QStringLiteral("idempresa"), m.idempresa },
-                                      { QStringLiteral("nombre"), QStringLiteral("Conservas Peña") } },
-                                    why);
-}
-
-QVariantMap filaPlan(const Mundo &mundo, const Modelo &m)
-{
-    return estrategiatest::unaFila(mundo.dbEmpresa(),
-                                   QStringLiteral("SELECT * FROM mobe_datos WHERE idano = ?"), { m.idano });
-}
 
 // Types into a box as a user does and leaves it by Enter or by Tab.
 void teclear(QWidget *caja, const QString &texto, bool conEnter)
@@ -74,13 +59,6 @@ loans::FinancieroAnadirPrestamoFRM *ventanaPrestamo()
 }
 
 } // namespace
-
-#define PREPARAR(mundo, modelo)                                                                              \
-    ESTRATEGIA_PREPARAR(mundo, modelo);                                                                      \
-    do {                                                                                                     \
-        QString porque_;                                                                                     \
-        QVERIFY2(conEmpresa(mundo, modelo, &porque_), qPrintable(porque_));                                  \
-    } while (false)
 
 class TestPoliticasEstrategicas : public QObject
 {
@@ -122,7 +100,7 @@ void TestPoliticasEstrategicas::newModelOpensWithTheDefaults()
     Modelo m;
     m.filaPlan = false;
     m.prestamo = false;
-    PREPARAR(mundo, m);
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
     auto w = abrir(mundo, m);
     QVERIFY(w);
     QVERIFY2(mundo.mensajes().texts().isEmpty(), qPrintable(mundo.mensajes().texts().join(u'\n')));
@@ -157,7 +135,7 @@ void TestPoliticasEstrategicas::windowLayout()
 {
     Mundo mundo;
     const Modelo m;
-    PREPARAR(mundo, m);
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
     auto w = abrir(mundo, m);
     QVERIFY(w);
     QCOMPARE(w->objectName(), QStringLiteral("PoliticasEstrategicas"));
@@ -185,7 +163,7 @@ void TestPoliticasEstrategicas::planTypeSwitchesTheThirdTab()
 {
     Mundo mundo;
     const Modelo m; // plan type 1, an investment of 121000
-    PREPARAR(mundo, m);
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
     auto w = abrir(mundo, m);
     QVERIFY(w);
     auto *tipo = hijo<QComboBox>(w.get(), QStringLiteral("Combo2"));
@@ -236,7 +214,7 @@ void TestPoliticasEstrategicas::stressTestRules()
     Mundo mundo;
     Modelo m;
     m.testStress = false; // 50 experiments stored, the flag off
-    PREPARAR(mundo, m);
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
     auto w = abrir(mundo, m);
     QVERIFY(w);
     auto *caja = hijo<NumberBox>(w.get(), QStringLiteral("Experimentos"));
@@ -261,7 +239,7 @@ void TestPoliticasEstrategicas::termsAndBoxesAreSaved()
 {
     Mundo mundo;
     const Modelo m; // clients 30 days, suppliers 60
-    PREPARAR(mundo, m);
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
     QVERIFY(estrategiatest::ejecutar(
         mundo.dbEmpresa(),
         QStringLiteral("UPDATE mobe_datos SET politica_cobros_pagos_proveedores = 45 WHERE idano = ?"),
@@ -298,7 +276,7 @@ void TestPoliticasEstrategicas::marketAnalysisIsKept()
     Mundo mundo;
     Modelo m;
     m.definiciones = false;
-    PREPARAR(mundo, m);
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
     auto w = abrir(mundo, m);
     QVERIFY(w);
     hijo<QTabWidget>(w.get(), QStringLiteral("TabControl1"))->setCurrentIndex(1);
@@ -344,7 +322,7 @@ void TestPoliticasEstrategicas::loanWaitIsBounded()
     Modelo m;
     m.prestamo = false;
     m.financiacionExterna = false;
-    PREPARAR(mundo, m);
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
     auto w = abrir(mundo, m);
     QVERIFY(w);
     hijo<QTabWidget>(w.get(), QStringLiteral("TabControl1"))->setCurrentIndex(2);
