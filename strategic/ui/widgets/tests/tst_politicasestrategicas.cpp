@@ -7,6 +7,7 @@
 #include "common/twips.h"
 #include "common/variants.h"
 #include "common/widgets/numberbox.h"
+#include "data/widgets/tooltip.h"
 #include "loans/cprestamos.h"
 #include "loans/widgets/financieroanadirprestamofrm.h"
 #include "strategic/ui/politicasdatos.h"
@@ -67,6 +68,8 @@ class TestPoliticasEstrategicas : public QObject
 private Q_SLOTS:
     void newModelOpensWithTheDefaults();
     void windowLayout();
+    void helpIconAsksTheBalloon_data();
+    void helpIconAsksTheBalloon();
     void planTypeSwitchesTheThirdTab();
     void stressTestRules_data();
     void stressTestRules();
@@ -157,6 +160,35 @@ void TestPoliticasEstrategicas::windowLayout()
              QStringLiteral("10,00 %"));
     QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("Experimentos"))->maxValue(), 10000.0);
     QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("Experimentos"))->minValue(), 0.0);
+}
+
+void TestPoliticasEstrategicas::helpIconAsksTheBalloon_data()
+{
+    QTest::addColumn<int>("icono");
+    QTest::newRow("0: IVA soportado") << 0;
+    QTest::newRow("11: net turnover") << 11;
+    QTest::newRow("25: stress test") << 25;
+}
+
+void TestPoliticasEstrategicas::helpIconAsksTheBalloon()
+{
+    QFETCH(int, icono);
+    Mundo mundo;
+    const Modelo m;
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
+    auto w = abrir(mundo, m);
+    QVERIFY(w);
+    // A balloon still showing or about to show from before takes no request.
+    data::tooltip *globo = data::tooltip::instancia();
+    QTRY_VERIFY_WITH_TIMEOUT(!globo->temporizadorActivo(), 5000);
+    globo->hide();
+    QEvent entrada(QEvent::Enter);
+    QApplication::sendEvent(hijo<QLabel>(w.get(), QStringLiteral("ayuda(%1)").arg(icono)), &entrada);
+    QCOMPARE(globo->idayuda, icono);
+    QCOMPARE(globo->Nombreformulario, QStringLiteral("PoliticasEstrategicas_?"));
+    QVERIFY(!globo->NoAsociar);
+    QCOMPARE(hijo<QLabel>(w.get(), QStringLiteral("ayuda(0)"))->property("Tag").toString(),
+             QString::number(icono));
 }
 
 void TestPoliticasEstrategicas::planTypeSwitchesTheThirdTab()
