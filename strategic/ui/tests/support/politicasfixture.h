@@ -25,6 +25,22 @@ inline QVariantMap filaPlan(const estrategiatest::Mundo &mundo, const estrategia
                                    QStringLiteral("SELECT * FROM mobe_datos WHERE idano = ?"), { m.idano });
 }
 
+// Model i of the fixture company (0 is the fixture's own), its keys apart
+// from every other model's.
+inline estrategiatest::Modelo modeloApartado(int i)
+{
+    estrategiatest::Modelo m;
+    const qint64 d = qint64(i) * 1000;
+    m.idano += d;
+    m.claveNmenos1 += d;
+    m.claveN += d;
+    m.clavePolitica += d;
+    m.clavePlan += d;
+    m.clavePrestamo += d;
+    m.primeraClaveDefinicion += d;
+    return m;
+}
+
 } // namespace politicastest
 
 // ESTRATEGIA_PREPARAR, then the company named `nombre`.

@@ -1,5 +1,5 @@
-// The strategic policies window driven offscreen through its controls, on a
-// SQLite company database: a new model's defaults, the plan type and its
+// The strategic policies window driven offscreen through its controls, on
+// the company database of the engine under test: a new model's defaults, the plan type and its
 // third tab, the stress-test rules, the terms, bound boxes saved on every
 // unload, the market analysis, and the bounded wait after a saved loan.
 #include "common/messagerecorder.h"
@@ -75,6 +75,7 @@ private Q_SLOTS:
     void stressTestRules();
     void termsAndBoxesAreSaved();
     void marketAnalysisIsKept();
+    void anotherModelStoresThisOneFirst();
     void loanWaitIsBounded_data();
     void loanWaitIsBounded();
 
@@ -338,6 +339,49 @@ void TestPoliticasEstrategicas::marketAnalysisIsKept()
     QCOMPARE(hijo<NumberBox>(otra.get(), QStringLiteral("MinCantidad(0)"))->text(), QStringLiteral("5,00%"));
     QCOMPARE(hijo<NumberBox>(otra.get(), QStringLiteral("ProbableCantidad(0)"))->value(), QVariant(10.0));
     QCOMPARE(hijo<NumberBox>(otra.get(), QStringLiteral("MaxCantidad(0)"))->value(), QVariant(15.0));
+}
+
+// Inicializar for another model stores what the window holds for this one,
+// and the other model's boxes show only its own data.
+void TestPoliticasEstrategicas::anotherModelStoresThisOneFirst()
+{
+    Mundo mundo;
+    const Modelo a;
+    POLITICAS_PREPARAR(mundo, a, QStringLiteral("Conservas Peña"));
+    Modelo b = politicastest::modeloApartado(1);
+    b.definiciones = false;
+    b.filaPlan = false;
+    QString porque;
+    QVERIFY2(estrategiatest::insertarModelo(mundo.dbEmpresa(), b, &porque), qPrintable(porque));
+    auto w = abrir(mundo, a);
+    QVERIFY(w);
+    teclear(hijo<NumberBox>(w.get(), QStringLiteral("BeneficioNeto(1)")), QStringLiteral("777"), true);
+    hijo<QTabWidget>(w.get(), QStringLiteral("TabControl1"))->setCurrentIndex(1);
+    teclear(hijo<NumberBox>(w.get(), QStringLiteral("MinCantidad(0)")), QStringLiteral("-3"), true);
+
+    w->Inicializar(b.idano, b.idempresa);
+    QVERIFY2(mundo.mensajes().texts().isEmpty(), qPrintable(mundo.mensajes().texts().join(u'\n')));
+    QCOMPARE(filaPlan(mundo, a).value(QStringLiteral("pyg20_1")).toDouble(), 777.0);
+    QCOMPARE(estrategiatest::primerValor(
+                 mundo.dbEmpresa(),
+                 QStringLiteral("SELECT año1_cantidad_minimo FROM karn_definicion_proyecciones"
+                                " WHERE idano = ? AND campo = ?"),
+                 { a.idano, QStringLiteral("PYG1") })
+                 .toDouble(),
+             -0.03);
+    QVERIFY(hijo<NumberBox>(w.get(), QStringLiteral("MinCantidad(0)"))->isNull());
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("BeneficioNeto(1)"))->value(), QVariant(0.0));
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("Experimentos"))->value(), QVariant(500.0));
+
+    // Nothing typed for the other model: its definition rows are not made.
+    w->close();
+    QCOMPARE(estrategiatest::primerValor(
+                 mundo.dbEmpresa(),
+                 QStringLiteral("SELECT COUNT(*) FROM karn_definicion_proyecciones WHERE idano = ?"),
+                 { b.idano })
+                 .toInt(),
+             0);
+    QCOMPARE(filaPlan(mundo, a).value(QStringLiteral("pyg20_1")).toDouble(), 777.0);
 }
 
 void TestPoliticasEstrategicas::loanWaitIsBounded_data()
