@@ -3,7 +3,7 @@
 // runProjections alone, then with a ProgresoCalculo over a progress window
 // that keeps its texts and bar and lets pending events run (the estimate,
 // the bar, the event passes); the time spent inside the progress calls is
-// also measured on its own. Each run twice, the faster counts. Built, not
+// also measured on its own. Three rounds in alternating order, the fastest counts. Built, not
 // run by CTest.
 #include "common/elapsedclock.h"
 #include "common/randomsource.h"
@@ -144,17 +144,22 @@ int main(int argc, char *argv[])
         double conVentana = 1e300;
         double dentro = 1e300;
         PantallaContada pantalla;
-        for (int vuelta = 0; vuelta < 2; ++vuelta) {
-            strategic::NoProgress nada;
-            solo = std::min(solo, correr(datos, n, nada, &ok));
-
-            pantalla = PantallaContada();
-            strategic::ProgresoCalculo progreso(&pantalla, common::elapsedClock());
-            progreso.alTerminarExperimentos = [] {
-            };
-            Medido medido(progreso);
-            conVentana = std::min(conVentana, correr(datos, n, medido, &ok));
-            dentro = std::min(dentro, double(medido.ns) / 1e6);
+        // Three rounds, the order changed every round; the fastest of each counts.
+        for (int vuelta = 0; vuelta < 3; ++vuelta) {
+            for (int cual = 0; cual < 2; ++cual) {
+                if ((cual == 0) == (vuelta % 2 == 0)) {
+                    strategic::NoProgress nada;
+                    solo = std::min(solo, correr(datos, n, nada, &ok));
+                } else {
+                    pantalla = PantallaContada();
+                    strategic::ProgresoCalculo progreso(&pantalla, common::elapsedClock());
+                    progreso.alTerminarExperimentos = [] {
+                    };
+                    Medido medido(progreso);
+                    conVentana = std::min(conVentana, correr(datos, n, medido, &ok));
+                    dentro = std::min(dentro, double(medido.ns) / 1e6);
+                }
+            }
         }
         if (!ok || mundo.mensajes().count() != 0) {
             std::fprintf(stderr, "run failed: %s\n", qPrintable(mundo.mensajes().texts().join(u'|')));
