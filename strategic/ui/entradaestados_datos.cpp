@@ -92,14 +92,15 @@ bool abrirAnoEntrado(data::Recordset &rs, const QSqlDatabase &db, qint64 idano, 
                    { idano, ano });
 }
 
-// The first row (by key) of a model in a table of its own.
+// The first row (by key) of a model in a table of its own; the names are
+// this file's own and plain, so the recordset knows the table it writes.
 bool abrirFilaModelo(data::Recordset &rs, const QSqlDatabase &db, const QString &tabla, const QString &clave,
                      qint64 idano)
 {
     const data::SqlDialect &d = data::SqlDialect::forDatabase(db);
-    return rs.open(db,
-                   QStringLiteral("SELECT * FROM %1 WHERE idano = ? ORDER BY %2")
-                           .arg(d.quoteIdentifier(tabla), d.quoteIdentifier(clave))
+    return rs.setBaseTable(tabla, clave)
+        && rs.open(db,
+                   QStringLiteral("SELECT * FROM %1 WHERE idano = ? ORDER BY %2").arg(tabla, clave)
                        + d.limitClause(1),
                    { idano });
 }
