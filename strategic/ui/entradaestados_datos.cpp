@@ -92,15 +92,17 @@ bool abrirAnoEntrado(data::Recordset &rs, const QSqlDatabase &db, qint64 idano, 
                    { idano, ano });
 }
 
-// The first row (by key) of a model in a table of its own; the names are
-// this file's own and plain, so the recordset knows the table it writes.
+// The first row (by key) of a model in a table of its own.
 bool abrirFilaModelo(data::Recordset &rs, const QSqlDatabase &db, const QString &tabla, const QString &clave,
                      qint64 idano)
 {
     const data::SqlDialect &d = data::SqlDialect::forDatabase(db);
-    return rs.setBaseTable(tabla, clave)
-        && rs.open(db,
-                   QStringLiteral("SELECT * FROM %1 WHERE idano = ? ORDER BY %2").arg(tabla, clave)
+    // The quoted name hides the table from the recordset: named, so the row is written.
+    if (!rs.setBaseTable(tabla, clave))
+        return false;
+    return rs.open(db,
+                   QStringLiteral("SELECT * FROM %1 WHERE idano = ? ORDER BY %2")
+                           .arg(d.quoteIdentifier(tabla), d.quoteIdentifier(clave))
                        + d.limitClause(1),
                    { idano });
 }
