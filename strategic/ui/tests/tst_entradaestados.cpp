@@ -83,6 +83,12 @@ public:
             return false;
         const QSqlDatabase db = mundo.dbEmpresa();
         if (!datatest::crearTablaEsquema(db, mundo.motor(), QStringLiteral("anomodelo"), why)
+            || !datatest::crearTablaEsquema(db, mundo.motor(), QStringLiteral("empresas"), why)
+            || !estrategiatest::insertar(
+                db, QStringLiteral("empresas"),
+                { { QStringLiteral("idempresa"), modelo.idempresa },
+                  { QStringLiteral("nombre"), QStringLiteral("Conservas del Norte") } },
+                why)
             || !estrategiatest::insertar(db, QStringLiteral("anomodelo"),
                                          { { QStringLiteral("idano"), modelo.idano },
                                            { QStringLiteral("idempresa"), modelo.idempresa },
@@ -303,10 +309,11 @@ void TestEntradaEstados::modelWithoutPlanRowGetsOne()
     const int filas = primerValor(x.db(), QStringLiteral("SELECT COUNT(*) FROM mobe_datos WHERE idano = ?"),
                                   { x.modelo.idano })
                           .toInt();
-    if (filas == 0)
-        QSKIP("the plan-row routine (policies window) is not in this build yet");
     QCOMPARE(filas, 1);
-    x.mensajes().clear();
+    QCOMPARE(x.mensajes().texts(), QStringList());
+    // The engine loaded the new row: its defaults reach the boxes.
+    QVERIFY(x.e->testStress());
+    QCOMPARE(x.e->experimentos(), 500);
     x.e->setExperimentos(30);
     x.e->GuardarDatos();
     QCOMPARE(x.mensajes().texts(), QStringList());
