@@ -656,6 +656,20 @@ void TestEntradaEstados::yearBoxReloadsOnlyANewYear()
                  .toInt(),
              1);
 
+    // Neither the year nor a reload while a run holds the guard.
+    {
+        strategic::RunGuard guardia(x.e->Tdatos());
+        QVERIFY(guardia.acquired());
+        x.mensajes().clear();
+        QVERIFY(x.ponerImporte(QStringLiteral("naai"), y + 1, 9.0));
+        x.e->cambiarAno(QDate(y + 3, 1, 1));
+        x.e->Confirmar_Click();
+        QCOMPARE(x.e->desde, QDate(y + 1, 1, 1));
+        QCOMPARE(x.grid().text(Intangible, columna::AnoN_1),
+                 textoImporte(x.lineaAno(QStringLiteral("naai"), 2), Euro));
+        QCOMPARE(x.mensajes().beepCount(), 2);
+    }
+
     x.e->cambiarAno(QDate());
     QCOMPARE(x.e->desde.year(), QDate::currentDate().year());
     QCOMPARE(x.grid().cabecera().titulos.at(columna::AnoN_1),
