@@ -6,6 +6,8 @@
 #include "workspace/localreportvariables.h"
 #include "workspace/widgets/empresas1.h"
 
+#include "ventanashalvex.h"
+
 #include <QApplication>
 
 int main(int argc, char **argv)
@@ -22,9 +24,10 @@ int main(int argc, char **argv)
         return std::unique_ptr<common::ReportVariableStore>(
             std::make_unique<workspace::LocalReportVariables>(common::ProgramId::Halvex, informes));
     };
-    // The data-entry windows of the steps come later.
-    complementos.ventanaEmpresas = [](shell::Form1 &principal) {
-        return workspace::crearVentanaEmpresas(principal, nullptr);
+    // The data-entry windows of the workspace's steps 0 and 1.
+    halvex::VentanasHalvex ventanas;
+    complementos.ventanaEmpresas = [&ventanas](shell::Form1 &principal) {
+        return workspace::crearVentanaEmpresas(principal, &ventanas);
     };
     return shell::Main(common::ProgramId::Halvex, QApplication::arguments().mid(1), complementos);
 }
