@@ -100,6 +100,11 @@ public:
     int marca(int row) const;
     void setMarca(int row, int estado);
     void setImagenMarca(int row, const QString &imagen);
+    // The marker's picture at rest from its state (0, 1 off; 2, 4 picture 2;
+    // 3, 5 picture 3); any other state leaves the picture as it is.
+    void restaurarMarca(int row);
+    // The picture at rest of a state; empty for a state that has none.
+    static QString imagenDeMarca(int estado);
 
     // The outline: a node row of level L owns the rows below it up to the
     // next node of level L or lower; separators are not nodes.
@@ -108,12 +113,20 @@ public:
     bool oculta(int row) const;
     // Collapses every node deeper than nivel (buttons "1" to "6": 0 to 5).
     void mostrarNivel(int nivel);
+    // One node collapsed or expanded (its rows hidden or shown).
+    bool colapsado(int row) const;
+    void setColapsado(int row, bool colapsado);
 
     // The row is shown and its column 7 is "-1".
     bool FilaEditable(int row) const;
     // The first line row whose code (column 10) equals campo, without
     // regard to case; 0 when none.
     int filaDeCampo(const QString &campo) const;
+    // The keyboard's moves between editable rows: Down goes one row down,
+    // then on while the row is not the last and not editable; Up one row up
+    // (not above row 1), then on while above row 1 and not editable.
+    int filaAbajo(int row) const;
+    int filaArriba(int row) const;
 
     // FormatoGrid: the layout NombreGrid of the local report database
     // (karn_definiciongriddatos and the table it names). Throws
