@@ -153,6 +153,7 @@ struct IntroducirDatosFRM1::Datos
 
     void cambiarAno(int pasos);
     void dejarAno();
+    void volverAlPrincipio();
     void mostrarAno();
     void ajustesEstres(bool marcado, int numero);
     void mostrarAyuda(int indice);
@@ -233,6 +234,8 @@ void IntroducirDatosFRM1::Datos::construir()
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setTabKeyNavigation(false);
     grid->verticalHeader()->hide();
+    grid->verticalHeader()->setMinimumSectionSize(1);
+    grid->horizontalHeader()->setMinimumSectionSize(1);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->horizontalHeader()->setHighlightSections(false);
     grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -247,6 +250,8 @@ void IntroducirDatosFRM1::Datos::construir()
     fijas->setFocusPolicy(Qt::NoFocus);
     fijas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fijas->verticalHeader()->hide();
+    fijas->verticalHeader()->setMinimumSectionSize(1);
+    fijas->horizontalHeader()->setMinimumSectionSize(1);
     fijas->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     fijas->horizontalHeader()->setHighlightSections(false);
     fijas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -471,20 +476,8 @@ void IntroducirDatosFRM1::Datos::irA(int fila, int columna)
 void IntroducirDatosFRM1::Datos::moverFila(int paso)
 {
     const ContenidoGrid &g = contenido();
-    const int ultima = g.rowCount() - 1;
-    int fila = qMax(1, filaActual());
-    if (paso < 0) {
-        if (fila > 1)
-            --fila;
-        while (fila > 1 && !g.FilaEditable(fila))
-            --fila;
-    } else {
-        if (fila < ultima)
-            ++fila;
-        while (fila < ultima && !g.FilaEditable(fila))
-            ++fila;
-    }
-    irA(fila, columnaActual());
+    const int fila = qMax(1, filaActual());
+    irA(paso < 0 ? g.filaArriba(fila) : g.filaAbajo(fila), columnaActual());
 }
 
 bool IntroducirDatosFRM1::Datos::teclaRejilla(QKeyEvent *e)
@@ -569,14 +562,16 @@ void IntroducirDatosFRM1::Datos::iniciarEdicion(int tecla, const QString &texto)
     const int fila = filaActual();
     const int columna = columnaActual();
     const ContenidoGrid &g = contenido();
-    // Only the entered years of an editable row take typing.
-    if (enCurso || fila < 1 || !g.FilaEditable(fila) || columna < columna::AnoN_1
-        || columna > columna::AnoN) {
+    if (fila < 1) {
         common::beep();
         return;
     }
-    ultimaTecla = tecla;
+    // The entry refuses (with a beep) rows that cannot be edited, columns
+    // other than the entered years and any edit during a run.
     entrada->iniciarEdicion(fila, columna);
+    if (!entrada->edicionEnCurso())
+        return;
+    ultimaTecla = tecla;
     const std::optional<double> importe = leerImporte(g.text(fila, columna), simbolo());
     if (importe)
         txt->setValue(*importe);
@@ -717,6 +712,7 @@ void IntroducirDatosFRM1::Datos::abrirDialogoDPS(int fila)
     const auto alCerrar = [this, fila](int modificado) {
         contenido().setMarca(fila, modificado);
         restaurarMarca(fila);
+        contenido().restaurarMarca(fila);
     };
     if (estado == marca::Periodificacion || estado == marca::PeriodificacionModificada) {
         auto *dialogo = new PoliticasEstrategicasDPS_FRM(empresa, q);
@@ -757,7 +753,15 @@ void IntroducirDatosFRM1::Datos::cambiarAno(int pasos)
     const QDate actual = desde->date().isValid() ? desde->date() : QDate::currentDate();
     entrada->cambiarAno(actual.addYears(pasos));
     mostrarAno();
+    volverAlPrincipio();
+}
+
+// The grid back at its top-left cell, without the beep of a mouse move.
+void IntroducirDatosFRM1::Datos::volverAlPrincipio()
+{
+    navegandoConTeclado = true;
     irA(1, 0);
+    navegandoConTeclado = false;
     grid->scrollToTop();
 }
 
@@ -766,9 +770,11 @@ void IntroducirDatosFRM1::Datos::dejarAno()
     if (enCurso)
         return;
     desde->commitText();
+    const int antes = entrada->desde.year();
     entrada->cambiarAno(desde->date());
     mostrarAno();
-    grid->scrollToTop();
+    if (entrada->desde.year() != antes)
+        volverAlPrincipio();
 }
 
 void IntroducirDatosFRM1::Datos::ajustesEstres(bool marcado, int numero)
@@ -881,6 +887,9 @@ IntroducirDatosFRM1::~IntroducirDatosFRM1()
 {
     d->entrada->setPantallaCalculo(nullptr);
     d->entrada->setMostrarVisor({});
+    // The views and their model go before the content they show.
+    delete d->grid;
+    delete d->modelo;
 }
 
 EntradaEstados &IntroducirDatosFRM1::entrada()
@@ -906,6 +915,8 @@ void IntroducirDatosFRM1::Confirmar_Click()
     d->aplicarFilas();
     d->confirmarCaja();
     d->mostrarAno();
+    if (!d->grid->currentIndex().isValid())
+        d->volverAlPrincipio();
 }
 
 QString IntroducirDatosFRM1::exportarHoja()
