@@ -419,6 +419,20 @@ QString names(const QStringList &list)
     return list.join(QStringLiteral(", "));
 }
 
+// The local report database's tables that installdata/localdb/v2008.sql
+// creates after those of the description (the statements grid's layout).
+QString localReportScript()
+{
+    return qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/installdata/localdb/v2008.sql");
+}
+
+const QStringList &localReportTables()
+{
+    static const QStringList tables { QStringLiteral("karn_definiciongriddatos"),
+                                      QStringLiteral("karn_griddatos") };
+    return tables;
+}
+
 } // namespace
 
 class TestSchema : public QObject
@@ -746,6 +760,11 @@ void TestSchema::builtFileHoldsItsTables_data()
         for (const auto &set : sets) {
             const QString file = QString::fromLatin1(set.file).arg(QLatin1String(program));
             const QString database = QLatin1String(set.database);
+            QStringList tables = tablesOf(database);
+            if (database == QLatin1String("v2008")) {
+                tables << localReportTables();
+                tables.sort();
+            }
             QTest::newRow(qPrintable(file)) << file << database
                                             << generatedScript(database == QLatin1String("programa")
                                                                    ? QStringLiteral("esquema_sqlite.sql")
@@ -753,7 +772,7 @@ void TestSchema::builtFileHoldsItsTables_data()
                                             << QStringLiteral("%1/installdata/content/%2/%3.sql")
                                                    .arg(qEnvironmentVariable("VENNICK_SOURCE_DIR"),
                                                         QLatin1String(program), QLatin1String(set.content))
-                                            << tablesOf(database);
+                                            << tables;
         }
     }
 }
@@ -774,9 +793,14 @@ void TestSchema::builtFileHoldsItsTables()
     QStringList got = readCatalogue(built.db(), Engine::SQLite).keys();
     got.sort();
     QVERIFY2(got == tables, qPrintable(QStringLiteral("%1: [%2]").arg(file, names(got))));
+    const bool localReport = database == QLatin1String("v2008");
     if (!database.isEmpty()) {
-        const QStringList diff
-            = differences(readDetail(built.db(), Engine::SQLite), expectedDetail(database, Engine::SQLite));
+        Detail detail = readDetail(built.db(), Engine::SQLite);
+        for (const QString &table : localReportTables()) {
+            if (localReport)
+                QVERIFY2(detail.remove(table) == 1, qPrintable(table)); // compared row by row below
+        }
+        const QStringList diff = differences(detail, expectedDetail(database, Engine::SQLite));
         QVERIFY2(diff.isEmpty(), qPrintable(diff.join(u'\n')));
         QCOMPARE(readIndexes(built.db(), Engine::SQLite), expectedIndexes(database));
     }
@@ -789,8 +813,13 @@ void TestSchema::builtFileHoldsItsTables()
             db.setDatabaseName(scratch.root() + QStringLiteral("/esperado.sqlite"));
             QVERIFY(db.open());
             QString error;
-            QVERIFY2(installdata::runSqlScript(db, readText(schema) + u'\n' + readText(content), &error),
+            const QString tables
+                = readText(schema) + (localReport ? u'\n' + readText(localReportScript()) : QString());
+            QVERIFY2(installdata::runSqlScript(db, tables + u'\n' + readText(content), &error),
                      qPrintable(error));
+            if (localReport)
+                QCOMPARE(readDetail(built.db(), Engine::SQLite).value(QStringLiteral("karn_griddatos")),
+                         readDetail(db, Engine::SQLite).value(QStringLiteral("karn_griddatos")));
             for (const QString &table : tables) {
                 if (table == QLatin1String("usuarios") || table == QLatin1String("agentes")
                     || table == QLatin1String("usuarios2agentes"))

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void parserRefusesBadLine_data();
     void parserRefusesBadLine();
     void parserKeepsFormatsPerProgram();
+    void gridLinesAddTheirVariables_data();
+    void gridLinesAddTheirVariables();
     void makedbRefusesBadListAndLeavesNoFile();
 };
 
@@ -90,12 +92,30 @@ void TestVariables::builtFileHoldsTheListsRows()
     QList<VariableListEntry> entries;
     QString error;
     QVERIFY2(installdata::parseVariableList(readText(listPath()), &entries, &error), qPrintable(error));
-    const QList<installdata::VariableRow> expected = installdata::variablesOf(entries, program);
+    QList<installdata::VariableRow> expected = installdata::variablesOf(entries, program);
     QVERIFY(!expected.isEmpty());
+    const qsizetype listed = expected.size();
 
     const QString path = buildDir() + QStringLiteral("/installation/datoslocales/%1/v2008.xel").arg(program);
     BuiltFile file(path);
     QVERIFY2(file.ok(), qPrintable(path));
+    // After the list's rows, one per coded line of the statements grid.
+    QStringList codes;
+    QSqlQuery layout(file.db());
+    QVERIFY2(layout.exec(QStringLiteral("SELECT campo FROM karn_griddatos ORDER BY posicion, id")),
+             qPrintable(layout.lastError().text()));
+    while (layout.next())
+        codes << layout.value(0).toString();
+    QVERIFY2(installdata::appendGridLineVariables(&expected, codes, &error), qPrintable(error));
+    if (program == QLatin1String("halvex")) {
+        QStringList lines;
+        for (qsizetype i = listed; i < expected.size(); ++i)
+            lines << expected.at(i).name;
+        for (const char *name : { "@naai@", "@NABII2@", "@nta@", "@PYG1@", "@pyg20@", "@669@" })
+            QVERIFY2(lines.contains(QLatin1String(name)), name);
+    } else {
+        QCOMPARE(expected.size(), listed);
+    }
     QList<TableRow> first;
     for (const QString &table : installdata::variableTables()) {
         QList<TableRow> rows;
@@ -209,6 +229,54 @@ void TestVariables::parserKeepsFormatsPerProgram()
     QCOMPARE(rows("merovane"), QStringList({ QStringLiteral("@B@ D"), QStringLiteral("@y@ M6") }));
     QCOMPARE(installdata::yearlyStem(u"@y@#n+4#"), QStringLiteral("@y@"));
     QCOMPARE(installdata::yearlyStem(u"@y@"), QString());
+}
+
+void TestVariables::gridLinesAddTheirVariables_data()
+{
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QStringList>("expected"); // "name format"; empty: refused
+    QTest::addColumn<QString>("error");
+    QTest::newRow("coded lines, in layout order")
+        << QStringList { QStringLiteral("@a@") }
+        << QStringList { QString(), QStringLiteral("nta"), QStringLiteral("@PYG20"), QStringLiteral(" 600 "),
+                         QStringLiteral("PYG1") }
+        << QStringList { QStringLiteral("@a@ M"), QStringLiteral("@nta@ M"), QStringLiteral("@600@ M"),
+                         QStringLiteral("@PYG1@ M") }
+        << QString();
+    QTest::newRow("a code on two lines")
+        << QStringList() << QStringList { QStringLiteral("nta"), QStringLiteral("NTA") } << QStringList()
+        << QStringLiteral("already listed as @nta@");
+    QTest::newRow("a name the list holds")
+        << QStringList { QStringLiteral("@NTA@") } << QStringList { QStringLiteral("nta") } << QStringList()
+        << QStringLiteral("already listed as @NTA@");
+    QTest::newRow("a code that makes no name") << QStringList() << QStringList { QStringLiteral("a b") }
+                                               << QStringList() << QStringLiteral("makes no variable name");
+}
+
+// The grid's lines add "@" + code + "@" after the list's rows; a clash or a
+// code that is no name stops the build rather than write an ambiguous row.
+void TestVariables::gridLinesAddTheirVariables()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, codes);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, error);
+    QList<installdata::VariableRow> rows;
+    for (const QString &name : listed)
+        rows << installdata::VariableRow { name, QStringLiteral("M") };
+    QString why;
+    const bool ok = installdata::appendGridLineVariables(&rows, codes, &why);
+    QCOMPARE(ok, error.isEmpty());
+    if (!ok) {
+        QVERIFY2(why.contains(error), qPrintable(why));
+        QCOMPARE(rows.size(), listed.size());
+        return;
+    }
+    QStringList got;
+    for (const installdata::VariableRow &row : rows)
+        got << row.name + u' ' + row.format;
+    QCOMPARE(got, expected);
 }
 
 // A bad list fails the build of the file: exit 1, the line named, no file.

@@ -2,8 +2,9 @@
 // tables, then a program's content rows), run in order in one transaction,
 // and for a program database inserts the initial administrator of the
 // installation settings with the password hashed; for a local report
-// database, inserts one program's rows of the report-variable list into the
-// six variable tables.
+// database, inserts one program's rows of the report-variable list, and the
+// variables of the statements grid's lines its layout holds, into the six
+// variable tables.
 //
 //   vennick-makedb <output file> <script.sql>... [--administrador <instalacion.ini>]
 //                  [--variables <variables.txt> <program>]
@@ -102,8 +103,22 @@ bool insertVariables(QSqlDatabase &db, const VariableRows &variables, QString *e
         *error = QStringLiteral("unknown program %1").arg(variables.program);
         return false;
     }
-    const QList<installdata::VariableRow> rows = installdata::variablesOf(entries, variables.program);
+    QList<installdata::VariableRow> rows = installdata::variablesOf(entries, variables.program);
     const data::SqlDialect &dialect = data::SqlDialect::forDatabase(db);
+    // The lines of the statements grid write their own variables: the
+    // layout the scripts put into this file is their one source.
+    if (dialect.tableExists(db, QStringLiteral("karn_griddatos"))) {
+        QSqlQuery layout(db);
+        if (!layout.exec(QStringLiteral("SELECT campo FROM karn_griddatos ORDER BY posicion, id"))) {
+            *error = QStringLiteral("karn_griddatos: %1").arg(layout.lastError().text());
+            return false;
+        }
+        QStringList codes;
+        while (layout.next())
+            codes << layout.value(0).toString();
+        if (!installdata::appendGridLineVariables(&rows, codes, error))
+            return false;
+    }
     if (!db.transaction()) {
         *error = db.lastError().text();
         return false;

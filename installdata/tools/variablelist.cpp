@@ -146,4 +146,32 @@ QList<VariableRow> variablesOf(const QList<VariableListEntry> &entries, const QS
     return rows;
 }
 
+bool appendGridLineVariables(QList<VariableRow> *rows, const QStringList &codes, QString *error)
+{
+    QHash<QString, QString> held; // folded name -> how it is spelled
+    for (const VariableRow &row : std::as_const(*rows))
+        held.insert(common::foldCase(row.name), row.name);
+    QList<VariableRow> added;
+    for (const QString &code : codes) {
+        const QString c = code.trimmed();
+        if (c.isEmpty() || c.startsWith(u'@'))
+            continue;
+        const QString name = u'@' + c + u'@';
+        if (!namePattern().match(name).hasMatch() || name.size() > MaxNameLength) {
+            *error = QStringLiteral("grid line code %1 makes no variable name").arg(code);
+            return false;
+        }
+        const QString folded = common::foldCase(name);
+        const auto earlier = held.constFind(folded);
+        if (earlier != held.cend()) {
+            *error = QStringLiteral("grid line variable %1 is already listed as %2").arg(name, *earlier);
+            return false;
+        }
+        held.insert(folded, name);
+        added << VariableRow { name, QStringLiteral("M") };
+    }
+    *rows << added;
+    return true;
+}
+
 } // namespace installdata

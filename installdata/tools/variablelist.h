@@ -44,4 +44,12 @@ bool parseVariableList(const QString &text, QList<VariableListEntry> *entries, Q
 // The rows of one program, in list order.
 QList<VariableRow> variablesOf(const QList<VariableListEntry> &entries, const QString &program);
 
+// The names of the statements grid's lines: "@" + code + "@" (format "M")
+// for each line code of the layout, in layout order, that is neither empty
+// nor begins with "@" (those lines take their projection from another
+// column and write no variable), once each without regard to case. A name
+// that `rows` already holds, or one that is no variable name, stops the
+// merge: false, and *error says which. Otherwise the names are appended.
+bool appendGridLineVariables(QList<VariableRow> *rows, const QStringList &codes, QString *error);
+
 } // namespace installdata
