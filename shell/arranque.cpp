@@ -8,6 +8,7 @@
 #include "common/xel.h"
 #include "data/connectionfile.h"
 #include "data/oconexionbasedatos.h"
+#include "data/reposicionlocal.h"
 #include "data/xelcia4.h"
 #include "shell/ologin.h"
 
@@ -138,12 +139,21 @@ bool PrepararCarpetasDatos(common::ProgramContext &contexto, const QString &data
         QDir().mkpath(aplicacion + QStringLiteral("/temp"));
 
     // The running program's own set: the local databases carry its content.
+    // The report database goes through its object when there is one (its
+    // connections are closed and reopened around the copy).
     const QString localesOrigen = CarpetaDatosLocalesPrograma(p.LocalPath, contexto.program()) + u'/';
     const QString localesDestino = aplicacion + QStringLiteral("/datoslocales/");
     for (const QString &nombre :
          { QStringLiteral("a2008.xel"), QStringLiteral("v2008.xel"), QStringLiteral("h2008") }) {
-        if (!common::Xel::CopiarFicheroAPI(localesOrigen + nombre, localesDestino + nombre, 0))
-            qCWarning(lcArranque) << "local database not copied:" << nombre;
+        QString motivo;
+        const bool informes
+            = contexto.baseDatosInformes && nombre == common::ProgramContext::ReportDatabaseName;
+        const bool hecho = informes
+            ? data::reponerBaseDatosLocal(*contexto.baseDatosInformes, localesOrigen + nombre,
+                                          contexto.variablesInformes, &motivo)
+            : data::reponerFichero(localesOrigen + nombre, localesDestino + nombre, &motivo);
+        if (!hecho)
+            qCWarning(lcArranque) << "local database not copied:" << nombre << motivo;
     }
 
     if (data::ConnectionFile::isSafeFileName(databaseName)) {
@@ -228,8 +238,7 @@ void VaciarPreview(const QString &carpetaAplicacion)
 
 QString CarpetaDatosLocalesPrograma(const QString &localPath, common::ProgramId programa)
 {
-    return localPath + u'/' + common::ProgramContext::LocalDataFolder + u'/'
-        + common::programIdName(programa);
+    return data::carpetaLocalesInstalada(localPath, programa);
 }
 
 QString NombreBaseDatosLocal(bool plan2007)

@@ -52,7 +52,9 @@ void LeerConfiguracion(common::ProgramContext &contexto);
 // the application folder, "datoslocales" (quintara also "temp"), "datos" and
 // "preview"; copies "a2008.xel", "v2008.xel" and "h2008" from the running
 // program's set of the installation (CarpetaDatosLocalesPrograma) at every
-// start (replacing them; in the application folder they keep their names);
+// start (replacing them through data::reponerFichero, the report database
+// through its object with data::reponerBaseDatosLocal when the context has
+// one; in the application folder they keep their names);
 // copies the program database
 // (databaseName) into "datos" only when it is missing: from the place older
 // installations used when a file is there, else from the installation's

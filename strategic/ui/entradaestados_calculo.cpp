@@ -1,10 +1,65 @@
 // The run of the statements entry: the refreshed report database, the
 // checks, the projections, the statistics, the report variables and the
 // charts.
+#include "common/elapsedclock.h"
+#include "common/errortrap.h"
+#include "common/messageservice.h"
+#include "common/omiprograma.h"
+#include "common/programcontext.h"
+#include "data/reposicionlocal.h"
+#include "strategic/engine/runguard.h"
 #include "strategic/ui/entradaestados_p.h"
 #include "strategic/ui/pantallacalculo.h"
 
+#include <optional>
+
 namespace strategic {
+
+namespace {
+
+// A warning of the run, kept back by the run's message filter until the
+// guard goes.
+void avisar(CDatos &datos, const QString &texto)
+{
+    common::MessageRequest aviso;
+    aviso.icon = common::MessageIcon::Exclamation;
+    aviso.text = texto;
+    datos.mensajes().message(aviso);
+}
+
+// The checks of the entered years before anything is projected; the
+// message of the first that fails, none when the years can be projected.
+std::optional<QString> rechazoDeLosAnos(CDatos &datos)
+{
+    const int ano = datos.desde.year();
+    auto &balances = datos.Estados_Financieros.Balances;
+    // Both totals come rounded to two decimals; Total_Activo would square
+    // the sheet through cash first and never refuse.
+    const auto cuadra = [&](int posicion) {
+        const auto balance = balances.Item(posicion);
+        return balance->activo.total() == balance->Total_Patrimonio_neto_y_Pasivo();
+    };
+    if (!cuadra(1)) {
+        return QStringLiteral("No está cuadrado el balance del año N-1 (%1). Debe comprobar los datos. No se "
+                              "pueden calcular las proyecciones")
+            .arg(ano);
+    }
+    if (!cuadra(2))
+        return QStringLiteral("No está cuadrado el balance del año N (%1). Debe comprobar los datos")
+            .arg(ano + 1);
+    const auto primero = balances.Item(1);
+    if (primero->activo.total() == 0.0 && primero->Total_Patrimonio_neto_y_Pasivo() == 0.0)
+        return QStringLiteral(
+            "No se han introducido datos en el balance, no se puede realizar ningún cálculo");
+    if (datos.Estados_Financieros.pygs.Item(1)->Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios
+        == 0.0) {
+        return QStringLiteral("No se ha introducido el importe neto de la cifra de negocios, no se puede "
+                              "realizar ningún cálculo");
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 void EntradaEstados::setPantallaCalculo(PantallaCalculo *pantalla)
 {
@@ -26,12 +81,100 @@ void EntradaEstados::setModeloGuardado(std::function<void()> releer)
     d->modeloGuardado = std::move(releer);
 }
 
-bool EntradaEstados::Calcular(bool, CDatos **)
+bool EntradaEstados::Calcular(bool VerGraficos, CDatos **datos)
 {
-    return false;
+    CDatos &tdatos = *d->tdatos;
+    bool hecho = false;
+    {
+        RunGuard guardia(tdatos);
+        if (!guardia.acquired())
+            return false;
+        Q_EMIT calculoEnCurso(true);
+        try {
+            hecho = d->correr(*this, VerGraficos);
+        } catch (...) {
+            common::showErrorWithPrefix(tdatos.mensajes(), u"Error en Calcular: ",
+                                        common::currentErrorDescription());
+            hecho = false;
+        }
+        if (!hecho && d->pantalla) {
+            d->pantalla->ocultar();
+            d->pantalla->processEvents();
+        }
+    }
+    // After the guard: the run's messages have been shown.
+    Q_EMIT calculoEnCurso(false);
+    if (hecho && datos)
+        *datos = &tdatos;
+    return hecho;
+}
+
+bool EntradaEstados::Datos::correr(EntradaEstados &entrada, bool VerGraficos)
+{
+    CDatos &datos = *tdatos;
+    const auto eventos = [this] {
+        if (pantalla)
+            pantalla->processEvents();
+    };
+
+    // The local report database back to the installed copy.
+    {
+        QString motivo;
+        const QString origen
+            = data::carpetaLocalesInstalada(entradas.programa.LocalPath, common::ProgramId::Halvex) + u'/'
+            + common::ProgramContext::ReportDatabaseName;
+        if (!data::reponerBaseDatosLocal(entradas.informes, origen, entradas.variables, &motivo)) {
+            common::showErrorWithPrefix(datos.mensajes(),
+                                        u"No se ha podido reponer la base de datos de informes: ", motivo);
+            return false;
+        }
+    }
+
+    entrada.GuardarDatos();
+    if (pantalla)
+        pantalla->mostrar();
+    eventos();
+
+    ProgresoCalculo progreso(pantalla, common::elapsedClock());
+    datos.Inicializar_Calcular_Proyecciones(progreso);
+    if (const auto rechazo = rechazoDeLosAnos(datos)) {
+        avisar(datos, *rechazo);
+        return false;
+    }
+
+    const int n = testStress ? experimentos : 1;
+    if (pantalla) {
+        pantalla->setMaximo(n);
+        pantalla->setValor(0);
+        pantalla->mostrar();
+    }
+    eventos();
+
+    // The grid shows the most probable case as soon as its rows are stored.
+    progreso.alTerminarExperimentos = [&entrada] {
+        entrada.CargarProyecciones(true, 0);
+        entrada.OcultarProyecciones(false);
+    };
+    if (!datos.runProjections(n, progreso))
+        return false;
+
+    datos.CalcularVariables(grid, &progreso);
+    if (graficos && !graficos->dibujar(datos))
+        return false;
+
+    if (pantalla)
+        pantalla->ocultar();
+    eventos();
+    verEscenarios = true;
+    Q_EMIT entrada.verEscenariosCambiado(true);
+    if (VerGraficos && mostrarVisor)
+        mostrarVisor();
+    return true;
 }
 
 void EntradaEstados::cerrar()
-{ }
+{
+    GuardarDatos();
+}
 
 } // namespace strategic

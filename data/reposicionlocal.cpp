@@ -1,0 +1,147 @@
+#include "data/reposicionlocal.h"
+
+#include "common/programcontext.h"
+#include "common/reportvariables.h"
+#include "data/oconexionbasedatos.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QStringList>
+#include <QUrl>
+
+namespace data {
+
+Q_LOGGING_CATEGORY(lcReposicion, "vennick.data.reposicion")
+
+namespace {
+
+// The file a SQLite connection names: a "file:" URI (with its query) or a path.
+QString ficheroDeConexion(const QSqlDatabase &db)
+{
+    const QString nombre = db.databaseName();
+    if (nombre.startsWith(QLatin1String("file:"))) {
+        const QUrl url(nombre);
+        return url.isLocalFile() ? url.toLocalFile() : QString();
+    }
+    return nombre;
+}
+
+QString rutaNormalizada(const QString &ruta)
+{
+    const QFileInfo info(ruta);
+    const QString canonica = info.canonicalFilePath();
+    return canonica.isEmpty() ? info.absoluteFilePath() : canonica;
+}
+
+// The program's connections to the file, and whether each was open.
+struct ConexionFichero
+{
+    QString nombre;
+    bool abierta = false;
+};
+
+QList<ConexionFichero> conexionesDe(const QString &fichero)
+{
+    const QString objetivo = rutaNormalizada(fichero);
+    QList<ConexionFichero> conexiones;
+    for (const QString &nombre : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(nombre, false);
+        if (db.driverName() != QLatin1String("QSQLITE"))
+            continue;
+        const QString suyo = ficheroDeConexion(db);
+        if (suyo.isEmpty() || rutaNormalizada(suyo) != objetivo)
+            continue;
+        conexiones.append({ nombre, db.isOpen() });
+    }
+    return conexiones;
+}
+
+void poner(QString *motivo, const QString &texto)
+{
+    if (motivo)
+        *motivo = texto;
+}
+
+} // namespace
+
+QString carpetaLocalesInstalada(const QString &localPath, common::ProgramId programa)
+{
+    return localPath + u'/' + common::ProgramContext::LocalDataFolder + u'/'
+        + common::programIdName(programa);
+}
+
+bool reponerFichero(const QString &origen, const QString &destino, QString *motivo)
+{
+    QFile fuente(origen);
+    if (!QFileInfo(origen).isFile() || !fuente.open(QIODevice::ReadOnly)) {
+        poner(motivo, QStringLiteral("no se puede leer la copia instalada '%1'").arg(origen));
+        return false;
+    }
+    if (QFileInfo(destino).isDir()) {
+        poner(motivo, QStringLiteral("'%1' es una carpeta").arg(destino));
+        return false;
+    }
+    QSaveFile copia(destino);
+    copia.setDirectWriteFallback(false);
+    if (!copia.open(QIODevice::WriteOnly)) {
+        poner(motivo, QStringLiteral("no se puede escribir '%1'").arg(destino));
+        qCWarning(lcReposicion) << "opening" << destino << ":" << copia.errorString();
+        return false;
+    }
+    constexpr qint64 Bloque = 1 << 20;
+    while (!fuente.atEnd()) {
+        const QByteArray trozo = fuente.read(Bloque);
+        if (trozo.isEmpty() && fuente.error() != QFileDevice::NoError) {
+            copia.cancelWriting();
+            break;
+        }
+        if (copia.write(trozo) != trozo.size()) {
+            copia.cancelWriting();
+            break;
+        }
+    }
+    if (!copia.commit()) {
+        poner(motivo, QStringLiteral("no se ha podido copiar '%1' en '%2'").arg(origen, destino));
+        qCWarning(lcReposicion) << "writing" << destino << ":" << copia.errorString();
+        return false;
+    }
+    // The journals of the old file must not meet the new one.
+    for (const char *sufijo : { "-journal", "-wal", "-shm" })
+        QFile::remove(destino + QLatin1String(sufijo));
+    QFile::setPermissions(destino,
+                          QFile::permissions(destino) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+bool reponerBaseDatosLocal(OConexionBasedatos &base, const QString &origen,
+                           common::ReportVariableStore *variables, QString *motivo)
+{
+    QString nombre;
+    QString destino;
+    if (!base.Access() || base.CadenaConexion(nombre, destino).isEmpty() || destino.isEmpty()) {
+        poner(motivo, QStringLiteral("la base de datos no es un fichero local"));
+        return false;
+    }
+    const QList<ConexionFichero> conexiones = conexionesDe(destino);
+    for (const ConexionFichero &c : conexiones) {
+        QSqlDatabase db = QSqlDatabase::database(c.nombre, false);
+        db.close();
+    }
+    const bool hecho = reponerFichero(origen, destino, motivo);
+    for (const ConexionFichero &c : conexiones) {
+        if (!c.abierta)
+            continue;
+        QSqlDatabase db = QSqlDatabase::database(c.nombre, false);
+        if (!db.open())
+            qCWarning(lcReposicion) << "reopening" << c.nombre << ":" << db.lastError().text();
+    }
+    if (hecho && variables)
+        variables->dropIndexes();
+    return hecho;
+}
+
+} // namespace data
