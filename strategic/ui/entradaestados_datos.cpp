@@ -97,6 +97,9 @@ bool abrirFilaModelo(data::Recordset &rs, const QSqlDatabase &db, const QString 
                      qint64 idano)
 {
     const data::SqlDialect &d = data::SqlDialect::forDatabase(db);
+    // The quoted name hides the table from the recordset: named, so the row is written.
+    if (!rs.setBaseTable(tabla, clave))
+        return false;
     return rs.open(db,
                    QStringLiteral("SELECT * FROM %1 WHERE idano = ? ORDER BY %2")
                            .arg(d.quoteIdentifier(tabla), d.quoteIdentifier(clave))
