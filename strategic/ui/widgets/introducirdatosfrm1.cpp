@@ -230,8 +230,8 @@ void IntroducirDatosFRM1::Datos::construir()
     grid->setGeometry(twipsRect(75, 670, 15225, 6935));
     grid->setModel(modelo);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // The current cell shows by its focus frame and the row bars.
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setTabKeyNavigation(false);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setMinimumSectionSize(1);
@@ -248,6 +248,7 @@ void IntroducirDatosFRM1::Datos::construir()
     fijas->setModel(modelo);
     fijas->setSelectionModel(grid->selectionModel());
     fijas->setFocusPolicy(Qt::NoFocus);
+    fijas->setSelectionMode(QAbstractItemView::NoSelection);
     fijas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fijas->verticalHeader()->hide();
     fijas->verticalHeader()->setMinimumSectionSize(1);
@@ -304,19 +305,25 @@ void IntroducirDatosFRM1::Datos::construir()
     testStress
         = new QCheckBox(QStringLiteral("Calcular Test de Estrés (Consume mucho tiempo)"), taparProyecciones);
     testStress->setObjectName(QStringLiteral("TestStress"));
-    testStress->setGeometry(twipsRect(300, 3150, 3900, 300));
+    testStress->setGeometry(twipsRect(150, 3150, 4200, 300));
+    {
+        QFont f = testStress->font();
+        f.setPointSizeF(7.5);
+        testStress->setFont(f);
+    }
     testStress->setChecked(true);
     auto *etiqueta
         = new QLabel(QStringLiteral("Nº de Experimentos para el Test de Estrés"), taparProyecciones);
-    etiqueta->setGeometry(twipsRect(300, 3570, 3000, 300));
+    etiqueta->setGeometry(twipsRect(150, 3510, 3100, 480));
+    etiqueta->setWordWrap(true);
     experimentos = new common::NumberBox(taparProyecciones);
     experimentos->setObjectName(QStringLiteral("Experimentos"));
     experimentos->setDisplayFormat(QStringLiteral("0"));
     experimentos->setEditFormat(QStringLiteral("0"));
     experimentos->setRange(0, 10000);
-    experimentos->setGeometry(twipsRect(3330, 3540, 840, 345));
+    experimentos->setGeometry(twipsRect(3330, 3570, 840, 345));
     ayuda[1]->setParent(taparProyecciones);
-    ayuda[1]->setGeometry(twipsRect(4000, 3180, 240, 240));
+    ayuda[1]->setGeometry(twipsRect(4080, 3600, 240, 240));
 
     aplicarColumnas();
 }

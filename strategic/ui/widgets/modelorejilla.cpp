@@ -115,6 +115,10 @@ QVariant ModeloRejilla::headerData(int section, Qt::Orientation orientation, int
     case Qt::DisplayRole:
         return section < c.titulos.size() ? c.titulos.at(section) : QString();
     case Qt::TextAlignmentRole:
+        // The caption column's title stands on the right, clear of the
+        // outline buttons; the others as the layout says.
+        if (section == columna::Nombre)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant::fromValue(section < c.alineaciones.size() ? c.alineaciones.at(section)
                                                                    : Qt::Alignment(Qt::AlignCenter));
     case Qt::FontRole:
