@@ -2,14 +2,19 @@
 // fixture company: typing and committing amounts, the keyboard moves, the
 // markers and their dialogs, the commands during a run, the year box, the
 // stress settings, the outline and the spreadsheet export.
+#include "common/memoryreportvariables.h"
+#include "common/randomsource.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/twips.h"
 #include "common/widgets/datebox.h"
 #include "common/widgets/numberbox.h"
+#include "data/reposicionlocal.h"
 #include "strategic/engine/runguard.h"
+#include "strategic/engine/tests/support/variablesinstaladas.h"
 #include "strategic/ui/contenidogrid.h"
 #include "strategic/ui/widgets/calculando.h"
 #include "strategic/ui/widgets/definirdpsfrm.h"
+#include "strategic/ui/widgets/graficoscmi.h"
 #include "strategic/ui/widgets/politicasestrategicasdpsfrm.h"
 #include "strategic/ui/widgets/tests/ventanadatosfixture.h"
 
@@ -507,6 +512,71 @@ private Q_SLOTS:
                                   + QStringLiteral("/preview/Proyeccion")),
                  qPrintable(texto));
         QVERIFY(texto.contains(u".xlsx': "));
+    }
+
+    // A run from the window's button: the commands off while it runs, the
+    // progress window up, then the projected columns shown and the viewer.
+    void calcularDesdeLaVentana()
+    {
+        // The installed copy of the report database that the run puts back.
+        QString nombre;
+        QString fichero;
+        m_mundo->informes().CadenaConexion(nombre, fichero);
+        const QString instalada
+            = data::carpetaLocalesInstalada(common::ProgramContext::current().programa().LocalPath,
+                                            common::ProgramId::Halvex)
+            + QStringLiteral("/v2008.xel");
+        QVERIFY(QDir().mkpath(QFileInfo(instalada).absolutePath()));
+        QVERIFY(QFile::copy(fichero, instalada));
+        common::MemoryReportVariables variables { common::ProgramId::Halvex };
+        QString why;
+        QVERIFY2(variablestest::cargarFilasInstaladas(variables, &why), qPrintable(why));
+        for (int slot = 0; slot < common::ReportVariableStore::Slots; ++slot) {
+            for (const char *codigo : { "pyg1", "npbvi", "npbvii" }) {
+                const QString v = u'@' + QString::fromLatin1(codigo) + u'@';
+                if (!variables.row(slot, v))
+                    variables.addRow(slot, v, QStringLiteral("M"));
+            }
+        }
+        common::RandomSource::resetForTests();
+        m_ventana = crearVentana(*m_mundo, &variables);
+        m_ventana->abrirModelo(m_modelo.idano, m_modelo.idempresa, m_modelo.fechaInicio(),
+                               QDate(m_modelo.anoNmenos1 + 5, 12, 31));
+        m_ventana->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_ventana.get()));
+        auto *test = control<QCheckBox>(QStringLiteral("TestStress"));
+        if (test->isChecked())
+            QTest::mouseClick(test, Qt::LeftButton);
+        m_mundo->mensajes().clear();
+
+        QList<bool> ordenes;
+        bool progresoVisible = false;
+        connect(&m_ventana->entrada(), &strategic::EntradaEstados::calculoEnCurso, this, [&](bool curso) {
+            if (!curso)
+                return;
+            ordenes << control<QPushButton>(QStringLiteral("CalcularProyecciones(0)"))->isEnabled()
+                    << control<QPushButton>(QStringLiteral("CalcularProyecciones(1)"))->isEnabled()
+                    << control<common::DateBox>(QStringLiteral("desde"))->isEnabled();
+        });
+        connect(
+            &m_ventana->entrada(), &strategic::EntradaEstados::proyeccionesOcultasCambiado, this,
+            [&](bool) { progresoVisible = m_ventana->findChild<strategic::Calculando *>()->isVisible(); });
+        QTest::mouseClick(control<QPushButton>(QStringLiteral("CalcularProyecciones(1)")), Qt::LeftButton);
+        QVERIFY2(m_mundo->mensajes().texts().isEmpty(), qPrintable(m_mundo->mensajes().texts().join(u'|')));
+        QCOMPARE(ordenes, (QList<bool> { false, false, false }));
+        QVERIFY(progresoVisible);
+
+        QVERIFY(!m_ventana->findChild<strategic::Calculando *>()->isVisible());
+        QVERIFY(control<QPushButton>(QStringLiteral("CalcularProyecciones(0)"))->isEnabled());
+        QVERIFY(!control<QLabel>(QStringLiteral("TaparProyecciones"))->isVisible());
+        QVERIFY(control<QPushButton>(QStringLiteral("ExcelBoton"))->isEnabled());
+        QVERIFY(control<QPushButton>(QStringLiteral("verescenariosCMD"))->isEnabled());
+        QVERIFY(strategic::leerImporte(contenido().text(FilaImporte, columna::AnoN1),
+                                       m_ventana->entrada().simboloMoneda()));
+        const auto visores = m_ventana->findChildren<strategic::GraficosCMI *>();
+        QCOMPARE(visores.size(), 1);
+        QVERIFY(visores.first()->isVisible());
+        m_ventana.reset();
     }
 
     void ventanaDeProgreso()

@@ -158,11 +158,12 @@ inline bool insertarAnoModelo(const QSqlDatabase &db, testsupport::Engine motor,
 }
 
 // A statements window over the world's databases.
-inline std::unique_ptr<strategic::IntroducirDatosFRM1> crearVentana(estrategiatest::Mundo &mundo)
+inline std::unique_ptr<strategic::IntroducirDatosFRM1>
+crearVentana(estrategiatest::Mundo &mundo, common::ReportVariableStore *variables = nullptr)
 {
     common::ProgramContext &contexto = common::ProgramContext::current();
     strategic::EntradaEstados::Entradas e { mundo.empresa(),           mundo.informes(),    mundo.mensajes(),
-                                            common::fixedSeedSource(), contexto.programa(), nullptr };
+                                            common::fixedSeedSource(), contexto.programa(), variables };
     return std::make_unique<strategic::IntroducirDatosFRM1>(std::make_unique<strategic::EntradaEstados>(e),
                                                             nullptr);
 }
