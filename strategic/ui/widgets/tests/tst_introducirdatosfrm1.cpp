@@ -17,6 +17,7 @@
 #include "strategic/ui/widgets/graficoscmi.h"
 #include "strategic/ui/widgets/politicasestrategicasdpsfrm.h"
 #include "strategic/ui/widgets/tests/ventanadatosfixture.h"
+#include "strategic/ui/widgets/verescenariosfrm.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -576,7 +577,54 @@ private Q_SLOTS:
         const auto visores = m_ventana->findChildren<strategic::GraficosCMI *>();
         QCOMPARE(visores.size(), 1);
         QVERIFY(visores.first()->isVisible());
+
+        // "Ver escenarios" opens the finder; the experiment it picks fills
+        // the projected columns with that experiment's rows.
+        QTest::mouseClick(control<QPushButton>(QStringLiteral("verescenariosCMD")), Qt::LeftButton);
+        const auto buscadores = m_ventana->findChildren<strategic::VerEscenariosFRM *>();
+        QCOMPARE(buscadores.size(), 1);
+        QVERIFY(buscadores.first()->isVisible());
+        const int anoN1 = m_modelo.anoNmenos1 + 2;
+        const QVariant experimento1 = datatest::primerValor(
+            m_mundo->dbInformes(),
+            QStringLiteral("SELECT pyg1 FROM contablebpgc WHERE idexperimento = ? AND ano = ? AND idano = ?"),
+            { 1, anoN1, m_modelo.idano });
+        QVERIFY(experimento1.isValid());
+        m_ventana->entrada().OcultarProyecciones(true);
+        Q_EMIT buscadores.first()->MostrarEscenario(1);
+        QCOMPARE(contenido().text(FilaImporte, columna::AnoN1), importe(experimento1.toDouble()));
+        QVERIFY(!control<QLabel>(QStringLiteral("TaparProyecciones"))->isVisible());
+        // Closed with Descargado, the next click makes a new finder.
+        Q_EMIT buscadores.first()->Descargado();
+        buscadores.first()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::mouseClick(control<QPushButton>(QStringLiteral("verescenariosCMD")), Qt::LeftButton);
+        QCOMPARE(m_ventana->findChildren<strategic::VerEscenariosFRM *>().size(), 1);
         m_ventana.reset();
+    }
+
+    // "Salir" saves the settings as the boxes show them and closes.
+    void salir()
+    {
+        QTest::mouseClick(control<QCheckBox>(QStringLiteral("TestStress")), Qt::LeftButton);
+        QVERIFY(!m_ventana->entrada().testStress());
+        QTest::mouseClick(control<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
+        QVERIFY(!m_ventana->isVisible());
+        const auto plan = [this](const char *columnaBd) {
+            return datatest::primerValor(m_mundo->dbEmpresa(),
+                                         QStringLiteral("SELECT %1 FROM mobe_datos WHERE idano = ?")
+                                             .arg(QString::fromLatin1(columnaBd)),
+                                         { m_modelo.idano });
+        };
+        QCOMPARE(plan("experimentos").toInt(), 1);
+        QVERIFY(!plan("teststress").toBool());
+        QCOMPARE(datatest::primerValor(m_mundo->dbEmpresa(),
+                                       QStringLiteral("SELECT fechainicio FROM anomodelo WHERE idano = ?"),
+                                       { m_modelo.idano })
+                     .toDate()
+                     .year(),
+                 m_modelo.anoNmenos1);
+        QVERIFY(m_mundo->mensajes().texts().isEmpty());
     }
 
     void ventanaDeProgreso()
