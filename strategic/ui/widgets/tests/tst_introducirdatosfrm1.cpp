@@ -9,6 +9,7 @@
 #include "common/widgets/datebox.h"
 #include "common/widgets/numberbox.h"
 #include "data/reposicionlocal.h"
+#include "data/widgets/tooltip.h"
 #include "strategic/engine/runguard.h"
 #include "strategic/engine/tests/support/variablesinstaladas.h"
 #include "strategic/ui/contenidogrid.h"
@@ -601,6 +602,23 @@ private Q_SLOTS:
         QTest::mouseClick(control<QPushButton>(QStringLiteral("verescenariosCMD")), Qt::LeftButton);
         QCOMPARE(m_ventana->findChildren<strategic::VerEscenariosFRM *>().size(), 1);
         m_ventana.reset();
+    }
+
+    // The pointer over a help icon: the balloon's request for that icon's
+    // text under the window's key, the icon's number in the tag of ayuda(0).
+    void iconosDeAyuda()
+    {
+        auto *icono = control<QLabel>(QStringLiteral("ayuda(2)"));
+        QVERIFY(icono);
+        QEnterEvent entrada(QPointF(2, 2), QPointF(2, 2), icono->mapToGlobal(QPointF(2, 2)));
+        QCoreApplication::sendEvent(icono, &entrada);
+        QCOMPARE(control<QLabel>(QStringLiteral("ayuda(0)"))->property("Tag").toString(),
+                 QStringLiteral("2"));
+        data::tooltip *globo = data::tooltip::instancia();
+        QVERIFY(globo);
+        QCOMPARE(globo->idayuda, 2);
+        QCOMPARE(globo->Nombreformulario, QStringLiteral("IntroducirDatosFRM1_?"));
+        globo->Unvisibleme();
     }
 
     // "Salir" saves the settings as the boxes show them and closes.
