@@ -1,6 +1,7 @@
 #include "data/widgets/fieldbinding.h"
 
 #include "common/variants.h"
+#include "common/widgets/numberbox.h"
 #include "data/recordset.h"
 #include "data/sqldialect.h"
 
@@ -24,7 +25,11 @@ FieldBinding::FieldBinding(QWidget *box, Recordset *recordset, const QString &fi
     if (!box || !recordset)
         return;
     // The user's changes; our own showing of a value is told apart by m_showing.
-    if (auto *line = qobject_cast<QLineEdit *>(box)) {
+    // A number box is a line edit that holds a value: it reports a new value
+    // when it is left or its value is set, not on every key.
+    if (auto *number = qobject_cast<common::NumberBox *>(box)) {
+        connect(number, &common::NumberBox::valueChanged, this, &FieldBinding::onUserEdit);
+    } else if (auto *line = qobject_cast<QLineEdit *>(box)) {
         connect(line, &QLineEdit::textEdited, this, &FieldBinding::onUserEdit);
     } else if (auto *combo = qobject_cast<QComboBox *>(box)) {
         connect(combo, &QComboBox::currentIndexChanged, this, &FieldBinding::onUserEdit);
@@ -101,7 +106,9 @@ void FieldBinding::showValue(const QVariant &value)
 {
     const bool missing = common::isMissingValue(value);
     QWidget *box = m_box;
-    if (auto *line = qobject_cast<QLineEdit *>(box)) {
+    if (auto *number = qobject_cast<common::NumberBox *>(box)) {
+        number->setValue(value);
+    } else if (auto *line = qobject_cast<QLineEdit *>(box)) {
         line->setText(missing ? QString() : value.toString());
     } else if (auto *combo = qobject_cast<QComboBox *>(box)) {
         switch (m_comboValue) {
@@ -138,6 +145,8 @@ void FieldBinding::showValue(const QVariant &value)
 QVariant FieldBinding::boxValue() const
 {
     QWidget *box = m_box;
+    if (auto *number = qobject_cast<common::NumberBox *>(box))
+        return number->value();
     if (auto *line = qobject_cast<QLineEdit *>(box)) {
         const QString text = line->text();
         const int column = m_recordset->fieldIndex(m_field);

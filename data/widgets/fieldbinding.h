@@ -17,12 +17,11 @@ namespace data {
 // and a change the user makes goes into the row held (an edit that the
 // recordset saves on its next move or update()).
 //
-// Known boxes: QLineEdit (text; empty text is Null unless the field holds
-// text), QComboBox (per comboValue()), QCheckBox (-1 and 0, Null unchecked),
-// QDateEdit/QDateTimeEdit (Null shows the minimum date and is written back
-// when the box shows it and has a special value text), QSpinBox and
-// QDoubleSpinBox (Null shows the minimum). Any other widget by its user
-// property. Without a current row the box is cleared.
+// Known boxes: common::NumberBox (its value: a double, Null when empty),
+// QLineEdit (text; empty text is Null unless the field holds text), QComboBox (per comboValue()), QCheckBox
+// (-1 and 0, Null unchecked), QDateEdit/QDateTimeEdit (Null shows the minimum date and is written back when
+// the box shows it and has a special value text), QSpinBox and QDoubleSpinBox (Null shows the minimum). Any
+// other widget by its user property. Without a current row the box is cleared.
 class FieldBinding : public QObject
 {
     Q_OBJECT

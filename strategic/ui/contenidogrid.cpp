@@ -130,11 +130,17 @@ std::optional<double> leerImporte(const QString &texto, const QString &simboloMo
     if (t.isEmpty())
         return std::nullopt;
     const common::NumberLocale &locale = common::NumberLocale::current();
-    const QString mil = QRegularExpression::escape(locale.thousandsSeparator);
-    const QString dec = QRegularExpression::escape(locale.decimalSeparator);
-    // Digits grouped by three with the thousands separator, or not grouped.
-    const QRegularExpression forma(
-        QStringLiteral("^(-)?(\\d{1,3}(?:%1\\d{3})+|\\d+)(?:%2(\\d+))?$").arg(mil, dec));
+    // Digits grouped by three with the thousands separator, or not grouped;
+    // made again only when the locale's separators change.
+    thread_local QString separadores;
+    thread_local QRegularExpression forma;
+    const QString actuales = locale.thousandsSeparator + u'|' + locale.decimalSeparator;
+    if (actuales != separadores) {
+        separadores = actuales;
+        forma = QRegularExpression(QStringLiteral("^(-)?(\\d{1,3}(?:%1\\d{3})+|\\d+)(?:%2(\\d+))?$")
+                                       .arg(QRegularExpression::escape(locale.thousandsSeparator),
+                                            QRegularExpression::escape(locale.decimalSeparator)));
+    }
     const QRegularExpressionMatch m = forma.match(t);
     if (!m.hasMatch())
         return std::nullopt;

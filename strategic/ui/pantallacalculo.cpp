@@ -26,8 +26,11 @@ std::optional<QString> EstimacionTiempo::actualizar(int restantes, double segund
     const qint64 estimacion = qint64(std::floor(producto + 1e-9));
     if (m_ultima != 0 && estimacion >= m_ultima)
         return std::nullopt;
+    // The same estimate again (0 after 0) is the same text.
+    if (estimacion != m_ultima || m_texto.isEmpty())
+        m_texto = QStringLiteral("Tiempo estimado: ") + common::Xel::TextoDuracion(double(estimacion));
     m_ultima = estimacion;
-    return QStringLiteral("Tiempo estimado: ") + common::Xel::TextoDuracion(double(estimacion));
+    return m_texto;
 }
 
 ProgresoCalculo::ProgresoCalculo(PantallaCalculo *pantalla, common::ElapsedClock &reloj)
@@ -41,6 +44,7 @@ void ProgresoCalculo::step(const QString &text)
 {
     if (!m_pantalla)
         return;
+    m_textoInferior = text;
     m_pantalla->setTextoInferior(text);
     m_pantalla->processEvents();
 }
@@ -72,8 +76,12 @@ void ProgresoCalculo::experimentDone(int i, int n)
     if (m_pantalla) {
         // The experiments left, this one included (the bar not yet advanced).
         const int restantes = n - i + 1;
-        if (const auto texto = m_estimacion.actualizar(restantes, double(ahora - m_marca) / 1000.0))
+        // A text the window already shows is not written again.
+        const auto texto = m_estimacion.actualizar(restantes, double(ahora - m_marca) / 1000.0);
+        if (texto && *texto != m_textoInferior) {
+            m_textoInferior = *texto;
             m_pantalla->setTextoInferior(*texto);
+        }
         m_pantalla->setValor(i);
         processEvents();
     }
@@ -84,7 +92,8 @@ void ProgresoCalculo::experimentsDone()
 {
     if (m_pantalla) {
         m_pantalla->setTextoSuperior(QString());
-        m_pantalla->setTextoInferior(QStringLiteral("Mostrando Datos"));
+        m_textoInferior = QStringLiteral("Mostrando Datos");
+        m_pantalla->setTextoInferior(m_textoInferior);
         m_pantalla->processEvents();
     }
     if (alTerminarExperimentos)

@@ -46,6 +46,7 @@ public:
 
 private:
     qint64 m_ultima = 0;
+    QString m_texto;
 };
 
 // A run's progress on a progress screen (none: nothing shown): the steps'
@@ -72,6 +73,8 @@ private:
     PantallaCalculo *m_pantalla;
     common::ElapsedClock &m_reloj;
     EstimacionTiempo m_estimacion;
+    // What the run last wrote on the lower text.
+    QString m_textoInferior;
     qint64 m_marca = 0;
     qint64 m_ultimosEventos = 0;
 };

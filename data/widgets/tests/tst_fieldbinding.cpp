@@ -2,6 +2,8 @@
 // and the user's changes go into the row and are saved when it is left.
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/widgetsmain.h"
+#include "common/variants.h"
+#include "common/widgets/numberbox.h"
 #include "data/recordset.h"
 #include "data/widgets/fieldbinding.h"
 
@@ -72,6 +74,8 @@ class TestFieldBinding : public QObject
 private Q_SLOTS:
     void boxesShowTheCurrentRowAndFollowMoves();
     void userChangesGoIntoTheRowAndAreSavedOnMove();
+    void numberBoxesBindTheirValue_data();
+    void numberBoxesBindTheirValue();
 };
 
 void TestFieldBinding::boxesShowTheCurrentRowAndFollowMoves()
@@ -143,6 +147,68 @@ void TestFieldBinding::userChangesGoIntoTheRowAndAreSavedOnMove()
     QCOMPARE(q.value(0).toString(), QStringLiteral("Ruiz Gil"));
     QCOMPARE(q.value(1).toInt(), -1);
     QCOMPARE(q.value(2).toDate(), QDate(2024, 6, 30));
+}
+
+void TestFieldBinding::numberBoxesBindTheirValue_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("stored"); // invalid: the row keeps 12.5
+    QTest::newRow("a number in the locale setting") << QStringLiteral("1.234,5") << QVariant(1234.5);
+    QTest::newRow("with a percent sign") << QStringLiteral("21 %") << QVariant(21.0);
+    QTest::newRow("an empty box is Null") << QString() << common::nullValue();
+    QTest::newRow("outside the range: not taken") << QStringLiteral("5000") << QVariant();
+    QTest::newRow("no number: not taken") << QStringLiteral("doce") << QVariant();
+}
+
+// A number box is bound by its value, not by the text it shows: the
+// display format's text never reaches the row, and a typed value goes in
+// when the box is left.
+void TestFieldBinding::numberBoxesBindTheirValue()
+{
+    QFETCH(QString, typed);
+    QFETCH(QVariant, stored);
+    testsupport::ScratchFolders scratch;
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QString why;
+    QVERIFY2(prepareTable(t->database(), &why), qPrintable(why));
+    Recordset rs;
+    QVERIFY(rs.open(t->database(), QStringLiteral("SELECT * FROM fichas ORDER BY id")));
+
+    QWidget window;
+    auto *importe = new common::NumberBox(&window);
+    importe->setDisplayFormat(QStringLiteral("###,###,##0.00 €;-###,###,##0.00 €;0.00 €"));
+    importe->setRange(-1000, 1000);
+    auto *otro = new QLineEdit(&window);
+    FieldBinding binding(importe, &rs, QStringLiteral("importe"));
+    QCOMPARE(importe->value(), QVariant(12.5));
+    QCOMPARE(importe->text(), QStringLiteral("12,50 €"));
+    QVERIFY(rs.MoveNext());
+    QVERIFY2(importe->isNull() && importe->text().isEmpty(), "a Null field empties the box");
+    QVERIFY(rs.MovePrevious());
+    QVERIFY2(rs.editMode() == Recordset::EditMode::None, "showing a value does not edit the row");
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    importe->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return importe->hasFocus(); }));
+    importe->selectAll();
+    QTest::keyClick(importe, Qt::Key_Delete);
+    QTest::keyClicks(importe, typed);
+    QCOMPARE(rs.value(QStringLiteral("importe")), QVariant(12.5));
+    otro->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return otro->hasFocus(); }));
+
+    const QVariant expected = stored.isValid() ? stored : QVariant(12.5);
+    const QVariant inRow = rs.value(QStringLiteral("importe"));
+    QCOMPARE(common::isNullValue(inRow), common::isNullValue(expected));
+    if (!common::isNullValue(expected))
+        QCOMPARE(inRow.toDouble(), expected.toDouble());
+    QVERIFY2(rs.MoveNext(), qPrintable(rs.lastErrorText()));
+    QSqlQuery q(t->database());
+    QVERIFY(q.exec(QStringLiteral("SELECT importe FROM fichas WHERE id = 1")) && q.next());
+    QCOMPARE(q.value(0).isNull(), common::isNullValue(expected));
+    if (!common::isNullValue(expected))
+        QCOMPARE(q.value(0).toDouble(), expected.toDouble());
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestFieldBinding)

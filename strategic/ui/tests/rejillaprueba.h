@@ -95,4 +95,28 @@ inline bool insertar(QSqlDatabase db, const Definicion &d, const QList<Linea> &l
     return true;
 }
 
+// The layout halvex ships (and its six report-variable tables) copied from
+// the built report database into db.
+inline bool copiarRejillaInstalada(QSqlDatabase db, QString *why)
+{
+    const QString instalada = qEnvironmentVariable("VENNICK_BUILD_DIR")
+        + QStringLiteral("/installation/datoslocales/halvex/v2008.xel");
+    if (!QFile::exists(instalada)) {
+        *why = QStringLiteral("the built report database is missing: ") + instalada;
+        return false;
+    }
+    if (!estrategiatest::ejecutar(db, QStringLiteral("ATTACH DATABASE ? AS instalada"), { instalada }, why))
+        return false;
+    bool ok = true;
+    for (const char *tabla : { "karn_definiciongriddatos", "karn_griddatos", "variables", "variablesn_1",
+                               "variablesn_2", "variablesn_3", "variablesn_4", "variablesn_5" }) {
+        ok = ok
+            && estrategiatest::ejecutar(
+                 db,
+                 QStringLiteral("CREATE TABLE %1 AS SELECT * FROM instalada.%1").arg(QLatin1String(tabla)),
+                 {}, why);
+    }
+    return estrategiatest::ejecutar(db, QStringLiteral("DETACH DATABASE instalada"), {}, why) && ok;
+}
+
 } // namespace rejillaprueba

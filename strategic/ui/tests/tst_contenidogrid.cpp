@@ -489,20 +489,11 @@ void TestContenidoGrid::markerPicturesFollowTheirState()
 // and the accrual lines, and a report variable of every coded line.
 void TestContenidoGrid::shippedLayoutIsSound()
 {
-    const QString instalada = qEnvironmentVariable("VENNICK_BUILD_DIR")
-        + QStringLiteral("/installation/datoslocales/halvex/v2008.xel");
-    QVERIFY2(QFile::exists(instalada), qPrintable(instalada));
     Rejilla r;
     QString porque;
-    QVERIFY2(r.mundo.preparar(&porque), qPrintable(porque));
-    QSqlQuery q(r.mundo.dbInformes());
-    q.prepare(QStringLiteral("ATTACH DATABASE ? AS instalada"));
-    q.addBindValue(instalada);
-    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-    for (const char *tabla : { "karn_definiciongriddatos", "karn_griddatos", "variables", "variablesn_5" })
-        QVERIFY(q.exec(
-            QStringLiteral("CREATE TABLE %1 AS SELECT * FROM instalada.%1").arg(QLatin1String(tabla))));
-    QVERIFY(q.exec(QStringLiteral("DETACH DATABASE instalada")));
+    QVERIFY2(r.mundo.preparar(&porque)
+                 && rejillaprueba::copiarRejillaInstalada(r.mundo.dbInformes(), &porque),
+             qPrintable(porque));
     QCOMPARE(r.formato(), QString());
     ContenidoGrid &g = r.grid;
     QVERIFY(g.rowCount() > 100);

@@ -1,574 +1,678 @@
-// The run of the statements entry on the fixture company (company database
-// on the engine under test, report database on SQLite): the report database
-// replaced by its installed copy before anything else, the refusals of the
-// entered years after they were saved, the stress test off, the progress on
-// the window, the chart step and the viewer, a second run refused, a failed
-// copy, a run-time error, and the windowless run with its final save.
-#include "common/memoryreportvariables.h"
+// The data side of the statements entry on each engine: loading the entered
+// years, the markers and the stress-test settings; saving them in one
+// transaction; the projected years; the commit of an edit and the accrual
+// reset it brings; the stress-test and year-box rules.
+#include "common/messagerecorder.h"
 #include "common/programcontext.h"
-#include "common/randomsource.h"
 #include "common/uniformsource.h"
-#include "data/recordset.h"
-#include "data/reposicionlocal.h"
-#include "strategic/engine/cdatos.h"
 #include "strategic/engine/runguard.h"
-#include "strategic/engine/tests/support/empresafixture.h"
-#include "strategic/engine/tests/support/variablesinstaladas.h"
 #include "strategic/ui/contenidogrid.h"
 #include "strategic/ui/entradaestados.h"
-#include "strategic/ui/pantallacalculo.h"
+#include "strategic/ui/filaplan.h"
+#include "strategic/ui/tests/rejillaprueba.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QtTest>
 
-#include <functional>
-#include <optional>
+#include <memory>
 
-using namespace estrategiatest;
-using strategic::CDatos;
 using strategic::EntradaEstados;
+using strategic::textoImporte;
 namespace columna = strategic::columna;
+using estrategiatest::primerValor;
+using rejillaprueba::Linea;
+using rejillaprueba::linea;
+
+Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
 
-const QString kEuro = QStringLiteral("€");
-const QString kYaEnCurso = QStringLiteral("Ya hay un cálculo en curso. Espere a que termine.");
+const QString Euro = QStringLiteral("€");
 
-// The progress window as the run writes it.
-class PantallaGrabada final : public strategic::PantallaCalculo
+// The rows of the test layout.
+enum Fila {
+    Cabecera = 1,
+    Total, // nta = naai + NABI
+    Intangible, // naai
+    Existencias, // NABI
+    Subvenciones, // NPA3, accrual marker
+    AcreedoresNC, // npbvi, accrual marker
+    DeudaEspecial, // npbvii, accrual marker
+    Periodificaciones, // "NPBV": no accrual policy
+    Cifra, // PYG1, projection marker
+    Resultado, // "@PYG20": projected years only
+    Imputacion, // pyg9, not typed
+    Clave, // "idano": no amount column
+};
+
+QList<Linea> lineas()
+{
+    Linea cabecera = linea(10, QStringLiteral("ACTIVO"), QVariant(), 0);
+    cabecera.nivel = 0;
+    Linea total = linea(20, QStringLiteral("Total"), QStringLiteral("nta"), 0, QStringLiteral("30+40"));
+    total.nivel = 1;
+    const auto marcada = [](int id, const QString &nombre, const QString &campo) {
+        Linea l = linea(id, nombre, campo);
+        l.dps = -1;
+        return l;
+    };
+    Linea cifra = marcada(90, QStringLiteral("Cifra de negocios"), QStringLiteral("PYG1"));
+    cifra.tipodps = 2;
+    return { cabecera,
+             total,
+             linea(30, QStringLiteral("Inmovilizado intangible"), QStringLiteral("naai")),
+             linea(40, QStringLiteral("Existencias"), QStringLiteral("NABI")),
+             marcada(50, QStringLiteral("Subvenciones"), QStringLiteral("NPA3")),
+             marcada(60, QStringLiteral("Acreedores comerciales no corrientes"), QStringLiteral("npbvi")),
+             marcada(70, QStringLiteral("Deuda especial"), QStringLiteral("npbvii")),
+             marcada(80, QStringLiteral("Periodificaciones a largo plazo"), QStringLiteral("NPBV")),
+             cifra,
+             linea(100, QStringLiteral("Resultado"), QStringLiteral("@PYG20")),
+             linea(110, QStringLiteral("Imputación"), QStringLiteral("pyg9"), 0),
+             linea(120, QStringLiteral("Clave"), QStringLiteral("idano")) };
+}
+
+// A company model (the engine tests' world) with its anomodelo row, the
+// test layout in the local report database and an entry on it.
+class Entrada
 {
 public:
-    QStringList llamadas;
-    bool visible = false;
-    int max = 0;
-    int val = 0;
-    std::function<void()> alProcesar;
-
-    void mostrar() override
+    bool preparar(QString *why, bool *sinServidor)
     {
-        visible = true;
-        llamadas << QStringLiteral("mostrar");
-    }
-    void ocultar() override
-    {
-        visible = false;
-        llamadas << QStringLiteral("ocultar");
-    }
-    void setTextoSuperior(const QString &t) override { llamadas << QStringLiteral("superior ") + t; }
-    void setTextoInferior(const QString &t) override { llamadas << QStringLiteral("inferior ") + t; }
-    void setMaximo(int m) override
-    {
-        max = m;
-        llamadas << QStringLiteral("maximo %1").arg(m);
-    }
-    void setValor(int v) override { val = v; }
-    int maximo() const override { return max; }
-    int valor() const override { return val; }
-    void processEvents() override
-    {
-        if (alProcesar)
-            alProcesar();
-    }
-};
-
-// The chart step: when it ran, on which object, and its answer.
-class PasoGrabado final : public strategic::PasoGraficos
-{
-public:
-    bool respuesta = true;
-    int veces = 0;
-    CDatos *datos = nullptr;
-    bool dibujar(CDatos &d) override
-    {
-        ++veces;
-        datos = &d;
-        return respuesta;
-    }
-};
-
-// The four lines of the small layout: two balance lines, the turnover and
-// one line outside every check.
-const QStringList &codigosRejilla()
-{
-    static const QStringList c { QStringLiteral("naaii"), QStringLiteral("npa1i1"), QStringLiteral("pyg1"),
-                                 QStringLiteral("pyg2") };
-    return c;
-}
-
-bool crearRejilla(const QSqlDatabase &db, QString *why)
-{
-    if (!ejecutar(
-            db,
-            QStringLiteral("CREATE TABLE karn_definiciongriddatos (nombregrid VARCHAR(50), columnascontrol "
-                           "INTEGER, columnasdatos INTEGER, formatstring VARCHAR(255), anchoscolumnas "
-                           "VARCHAR(255))"),
-            {}, why)
-        || !ejecutar(db, QStringLiteral("INSERT INTO karn_definiciongriddatos VALUES (?, ?, ?, ?, ?)"),
-                     { QStringLiteral("Karn_GridDatos"), 7, 7,
-                       QStringLiteral("<Concepto|^|>N-1|>N|>N+1|>N+2|>N+3"),
-                       QStringLiteral("3000@300@1500@1500@1500@1500@1500") },
-                     why)
-        || !ejecutar(
-            db,
-            QStringLiteral("CREATE TABLE karn_griddatos (id INTEGER, posicion INTEGER, nombre "
-                           "VARCHAR(100), campo VARCHAR(50), formula VARCHAR(255), paso INTEGER, tipodps "
-                           "INTEGER, mostrarcero INTEGER, editable INTEGER, nivel INTEGER, dps INTEGER, "
-                           "subtotal INTEGER)"),
-            {}, why))
-        return false;
-    int id = 1;
-    for (const QString &codigo : codigosRejilla()) {
-        if (!ejecutar(
-                db,
-                QStringLiteral("INSERT INTO karn_griddatos VALUES (?, ?, ?, ?, NULL, 0, 0, 0, -1, 2, 0, -1)"),
-                QVariantList { id, id, QString(QStringLiteral("Línea ") + codigo), codigo }, why))
-            return false;
-        ++id;
-    }
-    return true;
-}
-
-// The grid row of a line code.
-int filaDe(const strategic::ContenidoGrid &g, const QString &codigo)
-{
-    for (int f = 1; f < g.rowCount(); ++f) {
-        if (g.text(f, columna::Campo).compare(codigo, Qt::CaseInsensitive) == 0)
-            return f;
-    }
-    return -1;
-}
-
-// The entered years of a case: the balance and turnover lines of N-1 and N.
-struct Anos
-{
-    double activo[2];
-    double pasivo[2];
-    double ventas[2];
-};
-
-// The fixture company with a statements entry over it, the report database
-// with the small layout and a stale run, and its installed copy.
-struct Entrada
-{
-    Modelo modelo;
-    Mundo mundo;
-    common::MemoryReportVariables store { common::ProgramId::Halvex };
-    std::unique_ptr<EntradaEstados> entrada;
-    PantallaGrabada pantalla;
-    QString copiaInstalada;
-
-    Entrada()
-    {
-        modelo.anoNmenos1 = 2007;
-        modelo.experimentos = 5;
-    }
-
-    bool preparar(QString *why, bool *sinServidor, const std::optional<Anos> &anos = std::nullopt)
-    {
-        if (anos)
-            modelo.filaNmenos1 = modelo.filaN = false;
         if (!mundo.prepararConModelo(modelo, why, sinServidor))
             return false;
-        const QSqlDatabase empresa = mundo.dbEmpresa();
-        if (anos) {
-            for (int i = 0; i < 2; ++i) {
-                if (!insertar(
-                        empresa, QStringLiteral("contablebpgc"),
-                        { { QStringLiteral("idcontablebpgc"), i == 0 ? modelo.claveNmenos1 : modelo.claveN },
-                          { QStringLiteral("idempresa"), modelo.idempresa },
-                          { QStringLiteral("idano"), modelo.idano },
-                          { QStringLiteral("ano"), modelo.anoNmenos1 + i },
-                          { QStringLiteral("proyeccion"), 0 },
-                          { QStringLiteral("naaii"), anos->activo[i] },
-                          { QStringLiteral("npa1i1"), anos->pasivo[i] },
-                          { QStringLiteral("pyg1"), anos->ventas[i] },
-                          { QStringLiteral("pyg2"), 0.0 } },
-                        why))
-                    return false;
-            }
-        }
-        if (!datatest::crearTablaEsquema(empresa, mundo.motor(), QStringLiteral("anomodelo"), why)
-            || !insertar(empresa, QStringLiteral("anomodelo"),
-                         { { QStringLiteral("idano"), modelo.idano },
-                           { QStringLiteral("idempresa"), modelo.idempresa },
-                           { QStringLiteral("fechainicio"), QDate(2000, 1, 1) } },
-                         why))
+        const QSqlDatabase db = mundo.dbEmpresa();
+        if (!datatest::crearTablaEsquema(db, mundo.motor(), QStringLiteral("anomodelo"), why)
+            || !datatest::crearTablaEsquema(db, mundo.motor(), QStringLiteral("empresas"), why)
+            || !estrategiatest::insertar(
+                db, QStringLiteral("empresas"),
+                { { QStringLiteral("idempresa"), modelo.idempresa },
+                  { QStringLiteral("nombre"), QStringLiteral("Conservas del Norte") } },
+                why)
+            || !estrategiatest::insertar(db, QStringLiteral("anomodelo"),
+                                         { { QStringLiteral("idano"), modelo.idano },
+                                           { QStringLiteral("idempresa"), modelo.idempresa },
+                                           { QStringLiteral("fechainicio"), QDate(2000, 1, 1) } },
+                                         why)
+            || !rejillaprueba::crearTablas(mundo.dbInformes(), why)
+            || !rejillaprueba::insertar(mundo.dbInformes(), rejillaprueba::Definicion(), lineas(), why))
             return false;
-
-        // The installed copy: the empty run table and a marker "nuevo".
-        const QSqlDatabase informes = mundo.dbInformes();
-        if (!ejecutar(informes, QStringLiteral("CREATE TABLE marca (valor VARCHAR(20))"), {}, why)
-            || !ejecutar(informes, QStringLiteral("INSERT INTO marca (valor) VALUES (?)"),
-                         { QStringLiteral("nuevo") }, why))
-            return false;
-        QString nombre;
-        QString fichero;
-        mundo.informes().CadenaConexion(nombre, fichero);
-        copiaInstalada = data::carpetaLocalesInstalada(mundo.carpetaInstalacion(), common::ProgramId::Halvex)
-            + QStringLiteral("/v2008.xel");
-        QDir().mkpath(QFileInfo(copiaInstalada).absolutePath());
-        if (fichero.isEmpty() || !QFile::copy(fichero, copiaInstalada)) {
-            *why = QStringLiteral("the installed copy could not be made from ") + fichero;
-            return false;
-        }
-        // The working copy: the layout, a stale run row and the marker "viejo".
-        if (!crearRejilla(informes, why)
-            || !ejecutar(informes, QStringLiteral("UPDATE marca SET valor = ?"), { QStringLiteral("viejo") },
-                         why)
-            || !insertar(informes, QStringLiteral("contablebpgc"),
-                         { { QStringLiteral("idcontablebpgc"), 1 },
-                           { QStringLiteral("idexperimento"), 99 },
-                           { QStringLiteral("ano"), 2009 } },
-                         why))
-            return false;
-        if (!variablestest::cargarFilasInstaladas(store, why))
-            return false;
-        for (int slot = 0; slot < common::ReportVariableStore::Slots; ++slot) {
-            for (const QString &codigo : codigosRejilla()) {
-                if (!store.row(slot, u'@' + codigo + u'@'))
-                    store.addRow(slot, u'@' + codigo + u'@', QStringLiteral("M"));
-            }
-        }
-
-        common::RandomSource::resetForTests();
-        entrada = std::make_unique<EntradaEstados>(EntradaEstados::Entradas {
+        e = std::make_unique<EntradaEstados>(EntradaEstados::Entradas {
             mundo.empresa(), mundo.informes(), mundo.mensajes(), common::fixedSeedSource(),
-            common::ProgramContext::current().programa(), &store });
-        entrada->IdanoModelo = modelo.idano;
-        entrada->idempresa = modelo.idempresa;
-        entrada->desde = modelo.fechaInicio();
-        entrada->hasta = modelo.fechaInicio().addYears(5);
-        if (!entrada->cargarRejilla()) {
-            *why = QStringLiteral("layout: ") + mundo.mensajes().texts().join(u'|');
-            return false;
-        }
-        entrada->Confirmar_Click();
-        entrada->setPantallaCalculo(&pantalla);
-        if (mundo.mensajes().count() != 0) {
-            *why = QStringLiteral("loading the model: ") + mundo.mensajes().texts().join(u'|');
+            common::ProgramContext::current().programa() });
+        e->IdanoModelo = modelo.idano;
+        e->idempresa = modelo.idempresa;
+        e->desde = modelo.fechaInicio();
+        e->hasta = e->desde.addYears(5);
+        if (!e->cargarRejilla()) {
+            *why = mundo.mensajes().texts().join(u'\n');
             return false;
         }
         return true;
     }
 
-    strategic::ContenidoGrid &grid() { return entrada->grid(); }
-    void poner(const QString &codigo, int columnaAno, double importe)
+    strategic::ContenidoGrid &grid() { return e->grid(); }
+    common::MessageRecorder &mensajes() { return mundo.mensajes(); }
+    QSqlDatabase db() const { return mundo.dbEmpresa(); }
+
+    // A column of the model's entered row of a year.
+    QVariant importe(const QString &columna, int ano) const
     {
-        grid().setText(filaDe(grid(), codigo), columnaAno, strategic::textoImporte(importe, kEuro));
+        const data::SqlDialect &d = data::SqlDialect::forDatabase(db());
+        return primerValor(db(),
+                           QStringLiteral("SELECT %1 FROM contablebpgc WHERE idano = ? AND ano = ?")
+                               .arg(d.quoteIdentifier(columna)),
+                           { modelo.idano, ano });
     }
-    qint64 filasRun(const QString &donde = QString(), const QVariantList &valores = {})
+    bool ponerImporte(const QString &columna, int ano, double valor) const
     {
-        return primerValor(mundo.dbInformes(), QStringLiteral("SELECT COUNT(*) FROM contablebpgc") + donde,
-                           valores)
-            .toLongLong();
+        const data::SqlDialect &d = data::SqlDialect::forDatabase(db());
+        return estrategiatest::ejecutar(
+            db(),
+            QStringLiteral("UPDATE contablebpgc SET %1 = ? WHERE idano = ? AND ano = ?")
+                .arg(d.quoteIdentifier(columna)),
+            { valor, modelo.idano, ano });
     }
-    // A stored amount of an entered year.
-    double guardado(const QString &columna, int ano)
+    QVariant politica(const QString &columna) const
     {
-        return primerValor(
-                   mundo.dbEmpresa(),
-                   QStringLiteral("SELECT %1 FROM contablebpgc WHERE idano = ? AND ano = ? AND "
-                                  "(proyeccion = 0 OR proyeccion IS NULL) ORDER BY idcontablebpgc")
-                       .arg(data::SqlDialect::forDatabase(mundo.dbEmpresa()).quoteIdentifier(columna)),
-                   { modelo.idano, ano })
-            .toDouble();
+        const data::SqlDialect &d = data::SqlDialect::forDatabase(db());
+        return primerValor(db(),
+                           QStringLiteral("SELECT %1 FROM karn_politicas_estrategicas WHERE idano = ?")
+                               .arg(d.quoteIdentifier(columna)),
+                           { modelo.idano });
     }
-    QVariant plan(const QString &columna)
+    bool ponerModificado(const QString &lista) const
     {
-        return primerValor(
-            mundo.dbEmpresa(),
-            QStringLiteral("SELECT %1 FROM mobe_datos WHERE idano = ?")
-                .arg(data::SqlDialect::forDatabase(mundo.dbEmpresa()).quoteIdentifier(columna)),
-            { modelo.idano });
+        return estrategiatest::ejecutar(
+            db(), QStringLiteral("UPDATE karn_politicas_estrategicas SET modificado = ? WHERE idano = ?"),
+            { lista, modelo.idano });
     }
+    int anoNmenos1() const { return modelo.anoNmenos1; }
+    double lineaAno(const QString &columna, int posicion) const
+    {
+        return estrategiatest::valorDe(estrategiatest::lineasAno(posicion), columna).toDouble();
+    }
+
+    estrategiatest::Mundo mundo;
+    estrategiatest::Modelo modelo;
+    std::unique_ptr<EntradaEstados> e;
 };
 
-#define ENTRADA(e, ...)                                                                                      \
+#define ENTRADA(x)                                                                                           \
+    Entrada x;                                                                                               \
     do {                                                                                                     \
         QString porque_;                                                                                     \
         bool sinServidor_ = false;                                                                           \
-        if (!(e).preparar(&porque_, &sinServidor_ __VA_OPT__(, ) __VA_ARGS__)) {                             \
+        if (!x.preparar(&porque_, &sinServidor_)) {                                                          \
             if (sinServidor_ && !testsupport::runningInCi())                                                 \
                 QSKIP(qPrintable(porque_));                                                                  \
             QFAIL(qPrintable(porque_));                                                                      \
         }                                                                                                    \
     } while (false)
 
-QList<bool> enCurso(const QSignalSpy &spy)
-{
-    QList<bool> l;
-    for (const QList<QVariant> &s : spy)
-        l << s.at(0).toBool();
-    return l;
-}
-
 } // namespace
 
-Q_DECLARE_METATYPE(Anos)
-
-class TstEntradaEstados : public QObject
+class TestEntradaEstados : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The windowless run end to end: the installed copy in place of the
-    // stale file, every experiment stored, the grid showing the most
-    // probable case, the report variables written, the object handed back;
-    // closing saves the entered years once more.
-    void corridaSinVentana()
-    {
-        Entrada e;
-        ENTRADA(e);
-        e.entrada->setPantallaCalculo(nullptr);
-        data::Recordset marca;
-        QVERIFY(
-            marca.open(e.mundo.informes().ConexionPersistente(), QStringLiteral("SELECT valor FROM marca")));
-        QCOMPARE(marca.value(u"valor").toString(), QStringLiteral("viejo"));
-        QSignalSpy curso(e.entrada.get(), &EntradaEstados::calculoEnCurso);
-
-        CDatos *datos = nullptr;
-        QVERIFY2(e.entrada->Calcular(false, &datos), qPrintable(e.mundo.mensajes().texts().join(u'|')));
-        QCOMPARE(e.mundo.mensajes().count(), 0);
-        QCOMPARE(datos, &e.entrada->Tdatos());
-        QCOMPARE(enCurso(curso), (QList<bool> { true, false }));
-
-        // A recordset opened before the run reads the new file.
-        QVERIFY(marca.requery());
-        QCOMPARE(marca.value(u"valor").toString(), QStringLiteral("nuevo"));
-        QCOMPARE(e.filasRun(QStringLiteral(" WHERE idexperimento = 99")), 0);
-        const int n = e.modelo.experimentos;
-        QCOMPARE(e.filasRun(), 3 * (n + 2));
-        QCOMPARE(int(datos->Politicas_Estrategicas.NumeroExperimentos), n);
-
-        // The grid shows the stored most probable case.
-        QVERIFY(!e.entrada->proyeccionesOcultas());
-        QVERIFY(e.entrada->verEscenariosHabilitado());
-        const int fila = filaDe(e.grid(), QStringLiteral("pyg1"));
-        for (int k = 0; k < 3; ++k) {
-            const double ventas
-                = primerValor(e.mundo.dbInformes(),
-                              QStringLiteral("SELECT pyg1 FROM contablebpgc WHERE idexperimento "
-                                             "= 0 AND ano = ?"),
-                              { 2009 + k })
-                      .toDouble();
-            QVERIFY(ventas != 0.0);
-            QCOMPARE(e.grid().text(fila, columna::AnoN1 + k), strategic::textoImporte(ventas, kEuro));
-        }
-        // The report variables of the grid's lines: N-1 in the first table, N+1 in the third.
-        for (const auto &[slot, col] :
-             { std::pair { 0, columna::AnoN_1 }, std::pair { 2, columna::AnoN1 } }) {
-            const auto v = e.store.row(slot, QStringLiteral("@pyg1@"));
-            QVERIFY(v);
-            QCOMPARE(strategic::textoImporte(v->valor.toDouble(), kEuro), e.grid().text(fila, col));
-        }
-
-        // Closing saves the entered years once more.
-        e.poner(QStringLiteral("pyg2"), columna::AnoN_1, 55.0);
-        e.entrada->cerrar();
-        QCOMPARE(e.guardado(QStringLiteral("pyg2"), 2007), 55.0);
-    }
-
-    // The stress test off: one random experiment between the two most
-    // probable ones, a bar of 1, Experimentos stored as 1.
-    void sinTestDeEstres()
-    {
-        Entrada e;
-        e.modelo.testStress = false;
-        ENTRADA(e);
-        QVERIFY(!e.entrada->testStress());
-        QVERIFY2(e.entrada->Calcular(false, nullptr), qPrintable(e.mundo.mensajes().texts().join(u'|')));
-        QCOMPARE(e.pantalla.max, 1);
-        QCOMPARE(e.pantalla.val, 1);
-        QCOMPARE(e.plan(QStringLiteral("experimentos")).toInt(), 1);
-        QCOMPARE(int(e.entrada->Tdatos().Politicas_Estrategicas.NumeroExperimentos), 1);
-        QCOMPARE(e.filasRun(), 9);
-        QCOMPARE(e.filasRun(QStringLiteral(" WHERE idexperimento = 1 AND masprobable = 0")), 3);
-        for (int exp : { 0, 2 })
-            QCOMPARE(e.filasRun(QStringLiteral(" WHERE idexperimento = ? AND masprobable <> 0"), { exp }), 3);
-    }
-
-    // The progress of a windowed run in order, and the window hidden at the end.
-    void progresoEnLaVentana()
-    {
-        Entrada e;
-        ENTRADA(e);
-        QVERIFY(e.entrada->Calcular(false, nullptr));
-        const QStringList &l = e.pantalla.llamadas;
-        const auto en = [&](const QString &s) {
-            return l.indexOf(s);
-        };
-        const qsizetype mostrar = en(QStringLiteral("mostrar"));
-        const qsizetype preparando = en(QStringLiteral("inferior Cargando Datos"));
-        const qsizetype maximo = en(QStringLiteral("maximo 5"));
-        const qsizetype estres = en(QStringLiteral("superior Calculando Test de Stress"));
-        const qsizetype mostrando = en(QStringLiteral("inferior Mostrando Datos"));
-        const qsizetype estadisticos = en(QStringLiteral("inferior Calculando Estadísticos"));
-        const qsizetype proyecciones = en(QStringLiteral("inferior Calculando Proyecciones"));
-        QVERIFY2(0 <= mostrar && mostrar < preparando && preparando < maximo && maximo < estres
-                     && estres < mostrando && mostrando < estadisticos && estadisticos < proyecciones,
-                 qPrintable(l.join(u'|')));
-        QVERIFY(l.mid(estres).filter(QStringLiteral("inferior Tiempo estimado: ")).size() >= 1);
-        QVERIFY(l.contains(QStringLiteral("inferior Calculando Variables Vorenta del año: 1")));
-        QCOMPARE(l.last(), QStringLiteral("ocultar"));
-        QCOMPARE(e.pantalla.val, 5);
-        QVERIFY(!e.pantalla.visible);
-    }
-
-    // The refusals of the entered years: their message, False, the window
-    // hidden, the run table empty, the two years and the settings already saved.
-    void rechazos_data()
-    {
-        QTest::addColumn<Anos>("anos");
-        QTest::addColumn<QString>("mensaje");
-        QTest::newRow("N-1 off by a cent")
-            << Anos { { 1000.00, 1000.00 }, { 999.99, 1000.00 }, { 500.0, 500.0 } }
-            << QStringLiteral(
-                   "No está cuadrado el balance del año N-1 (2007). Debe comprobar los datos. No se "
-                   "pueden calcular las proyecciones");
-        QTest::newRow("N off by a cent")
-            << Anos { { 1000.00, 1000.00 }, { 1000.00, 999.99 }, { 500.0, 500.0 } }
-            << QStringLiteral("No está cuadrado el balance del año N (2008). Debe comprobar los datos");
-        QTest::newRow("all zero") << Anos { { 0.0, 0.0 }, { 0.0, 0.0 }, { 500.0, 500.0 } }
-                                  << QStringLiteral("No se han introducido datos en el balance, no se puede "
-                                                    "realizar ningún cálculo");
-        QTest::newRow("no turnover in N-1")
-            << Anos { { 1000.00, 1000.00 }, { 1000.00, 1000.00 }, { 0.0, 500.0 } }
-            << QStringLiteral(
-                   "No se ha introducido el importe neto de la cifra de negocios, no se puede realizar "
-                   "ningún cálculo");
-    }
-    void rechazos()
-    {
-        QFETCH(Anos, anos);
-        QFETCH(QString, mensaje);
-        Entrada e;
-        ENTRADA(e, anos);
-        e.poner(QStringLiteral("pyg2"), columna::AnoN_1, 123.45);
-        e.poner(QStringLiteral("pyg2"), columna::AnoN, 678.90);
-        e.entrada->setExperimentos(40);
-        PasoGrabado paso;
-        e.entrada->setPasoGraficos(&paso);
-        CDatos *datos = nullptr;
-        QVERIFY(!e.entrada->Calcular(true, &datos));
-        QCOMPARE(datos, nullptr);
-        QCOMPARE(e.mundo.mensajes().texts(), QStringList { mensaje });
-        QCOMPARE(e.mundo.mensajes().last().icon, common::MessageIcon::Exclamation);
-        QVERIFY(!e.pantalla.visible);
-        QCOMPARE(e.filasRun(), 0);
-        QCOMPARE(paso.veces, 0);
-        QVERIFY(e.entrada->proyeccionesOcultas());
-        QVERIFY(!e.entrada->verEscenariosHabilitado());
-        QCOMPARE(e.guardado(QStringLiteral("pyg2"), 2007), 123.45);
-        QCOMPARE(e.guardado(QStringLiteral("pyg2"), 2008), 678.90);
-        QCOMPARE(e.plan(QStringLiteral("experimentos")).toInt(), 40);
-    }
-
-    // The chart step after the report variables, on the window's object;
-    // the viewer only with VerGraficos; a failed chart step fails the run.
-    void pasoGraficosYVisor_data()
-    {
-        QTest::addColumn<bool>("verGraficos");
-        QTest::addColumn<bool>("pasoCorrecto");
-        QTest::addColumn<bool>("resultado");
-        QTest::addColumn<int>("visor");
-        QTest::newRow("with the viewer") << true << true << true << 1;
-        QTest::newRow("without the viewer") << false << true << true << 0;
-        QTest::newRow("charts failed") << true << false << false << 0;
-    }
-    void pasoGraficosYVisor()
-    {
-        QFETCH(bool, verGraficos);
-        QFETCH(bool, pasoCorrecto);
-        QFETCH(bool, resultado);
-        QFETCH(int, visor);
-        Entrada e;
-        ENTRADA(e);
-        PasoGrabado paso;
-        paso.respuesta = pasoCorrecto;
-        e.entrada->setPasoGraficos(&paso);
-        int vistas = 0;
-        e.entrada->setMostrarVisor([&] { ++vistas; });
-        QCOMPARE(e.entrada->Calcular(verGraficos, nullptr), resultado);
-        QCOMPARE(paso.veces, 1);
-        QCOMPARE(paso.datos, &e.entrada->Tdatos());
-        QCOMPARE(vistas, visor);
-        // The projections are shown once the experiments are stored.
-        QVERIFY(e.entrada->verEscenariosHabilitado());
-        QVERIFY(!e.pantalla.visible);
-    }
-
-    // A second run while one is going is refused with the guard's message;
-    // the first goes through.
-    void segundaCorridaRechazada()
-    {
-        Entrada e;
-        ENTRADA(e);
-        QSignalSpy curso(e.entrada.get(), &EntradaEstados::calculoEnCurso);
-        std::optional<bool> segunda;
-        e.pantalla.alProcesar = [&] {
-            if (!segunda)
-                segunda = e.entrada->Calcular(false, nullptr);
-        };
-        QVERIFY(e.entrada->Calcular(false, nullptr));
-        QVERIFY(segunda.has_value());
-        QVERIFY(!*segunda);
-        QCOMPARE(e.mundo.mensajes().texts(), QStringList { kYaEnCurso });
-        QCOMPARE(enCurso(curso), (QList<bool> { true, false }));
-        QCOMPARE(e.filasRun(), 3 * (e.modelo.experimentos + 2));
-    }
-
-    // A copy that cannot be made stops the run before anything is saved.
-    void copiaFallida()
-    {
-        Entrada e;
-        ENTRADA(e);
-        QVERIFY(QFile::remove(e.copiaInstalada));
-        e.poner(QStringLiteral("pyg2"), columna::AnoN_1, 77.0);
-        const double antes = e.guardado(QStringLiteral("pyg2"), 2007);
-        QVERIFY(!e.entrada->Calcular(false, nullptr));
-        QCOMPARE(e.mundo.mensajes().count(), 1);
-        QVERIFY2(e.mundo.mensajes().texts().at(0).startsWith(
-                     QStringLiteral("No se ha podido reponer la base de datos de informes: ")),
-                 qPrintable(e.mundo.mensajes().texts().at(0)));
-        QVERIFY(e.mundo.mensajes().texts().at(0).contains(e.copiaInstalada));
-        QCOMPARE(e.filasRun(QStringLiteral(" WHERE idexperimento = 99")), 1);
-        QCOMPARE(e.guardado(QStringLiteral("pyg2"), 2007), antes);
-        QVERIFY(!e.pantalla.visible);
-    }
-
-    // A run-time error (an installed copy without the run table) gives
-    // False with "Error en Calcular: " and hides the window.
-    void errorEnLaCorrida()
-    {
-        Entrada e;
-        ENTRADA(e);
-        {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst-copia"));
-            db.setDatabaseName(e.copiaInstalada);
-            QVERIFY(db.open());
-            QVERIFY(ejecutar(db, QStringLiteral("DROP TABLE contablebpgc")));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("tst-copia"));
-        QSignalSpy curso(e.entrada.get(), &EntradaEstados::calculoEnCurso);
-        CDatos *datos = nullptr;
-        QVERIFY(!e.entrada->Calcular(false, &datos));
-        QCOMPARE(datos, nullptr);
-        QCOMPARE(e.mundo.mensajes().texts(),
-                 QStringList {
-                     QStringLiteral("Error en Calcular: No se ha podido vaciar la tabla de proyecciones.") });
-        QCOMPARE(e.mundo.mensajes().last().icon, common::MessageIcon::Critical);
-        QVERIFY(!e.pantalla.visible);
-        QCOMPARE(e.pantalla.llamadas.last(), QStringLiteral("ocultar"));
-        QCOMPARE(enCurso(curso), (QList<bool> { true, false }));
-        // The guard went: a later run may start.
-        QVERIFY(!strategic::RunGuard::held());
-    }
+    void loadShowsTheEnteredYearsAndMarkers_data();
+    void loadShowsTheEnteredYearsAndMarkers();
+    void loadAddsTheMissingYears();
+    void modelWithoutPlanRowGetsOne();
+    void saveWritesTheGrid();
+    void failedSaveWritesNothing();
+    void projectionsFillTheProjectedYears();
+    void commitSavesOnlyAChangedAmount_data();
+    void commitSavesOnlyAChangedAmount();
+    void updateAfterReloadKeepsTheLoadedAmount();
+    void editStartsOnlyOnEnteredCellsOfEditableRows_data();
+    void editStartsOnlyOnEnteredCellsOfEditableRows();
+    void resetReplacesExactlyTheLinesToken();
+    void stressSettingsFollowTheirRules_data();
+    void stressSettingsFollowTheirRules();
+    void yearBoxReloadsOnlyANewYear();
 };
 
-VENNICK_TEST_MAIN(TstEntradaEstados)
+void TestEntradaEstados::loadShowsTheEnteredYearsAndMarkers_data()
+{
+    QTest::addColumn<QString>("modificado");
+    QTest::addColumn<int>("marcaSubvenciones");
+    QTest::addColumn<int>("marcaAcreedores");
+    QTest::addColumn<int>("marcaDeuda");
+    QTest::newRow("nothing changed") << QStringLiteral("@") << 4 << 4 << 4;
+    QTest::newRow("NPA3 listed") << QStringLiteral("@NPA3@") << 5 << 4 << 4;
+    QTest::newRow("a longer code does not list npbvi") << QStringLiteral("@npbvii@") << 4 << 4 << 5;
+    QTest::newRow("codes without regard to case") << QStringLiteral("@NPBVI@") << 4 << 5 << 4;
+}
+
+// Confirmar_Click titles the years, loads the coded lines of N-1 and N (not
+// "@" lines, not a key column), sums the formula rows, covers the projected
+// columns and sets every marker and the stress-test settings.
+void TestEntradaEstados::loadShowsTheEnteredYearsAndMarkers()
+{
+    QFETCH(QString, modificado);
+    ENTRADA(x);
+    QVERIFY(x.ponerModificado(modificado));
+    QVERIFY(estrategiatest::ejecutar(
+        x.db(),
+        QStringLiteral(
+            "UPDATE karn_definicion_proyecciones SET modificado = 3 WHERE idano = ? AND campo = ?"),
+        { x.modelo.idano, QStringLiteral("PYG1") }));
+    x.e->Confirmar_Click();
+    QCOMPARE(x.mensajes().texts(), QStringList());
+    strategic::ContenidoGrid &g = x.grid();
+    const int y = x.anoNmenos1();
+    for (int k = 0; k < 5; ++k)
+        QCOMPARE(g.cabecera().titulos.at(columna::AnoN_1 + k), QStringLiteral("Año %1").arg(y + k));
+    QCOMPARE(g.text(Intangible, columna::AnoN_1), textoImporte(x.lineaAno(QStringLiteral("naai"), 1), Euro));
+    QCOMPARE(g.text(Existencias, columna::AnoN), textoImporte(x.lineaAno(QStringLiteral("nabi"), 2), Euro));
+    QCOMPARE(
+        g.text(Total, columna::AnoN),
+        textoImporte(x.lineaAno(QStringLiteral("naai"), 2) + x.lineaAno(QStringLiteral("nabi"), 2), Euro));
+    QCOMPARE(g.text(Total, columna::AnoN1), QString());
+    QCOMPARE(g.text(Resultado, columna::AnoN_1), QString());
+    QCOMPARE(g.text(Clave, columna::AnoN_1), QString());
+    QVERIFY(x.e->proyeccionesOcultas());
+    QVERIFY(!x.e->verEscenariosHabilitado());
+
+    QCOMPARE(g.marca(Cifra), 3);
+    QCOMPARE(g.aspecto(Cifra).imagenMarca, QStringLiteral("\\datoslocales\\mask\\mod\\dps_3.xel"));
+    QTEST(g.marca(Subvenciones), "marcaSubvenciones");
+    QTEST(g.marca(AcreedoresNC), "marcaAcreedores");
+    QTEST(g.marca(DeudaEspecial), "marcaDeuda");
+    QCOMPARE(g.aspecto(DeudaEspecial).imagenMarca,
+             strategic::ContenidoGrid::imagenDeMarca(g.marca(DeudaEspecial)));
+    // "NPBV" has no accrual policy: no marker, and its amounts go at every load.
+    QCOMPARE(g.marca(Periodificaciones), -1);
+    QCOMPARE(g.aspecto(Periodificaciones).imagenMarca, QString());
+    for (int k = 1; k <= 3; ++k)
+        QCOMPARE(x.politica(QStringLiteral("%1npbv").arg(k)).toDouble(), 0.0);
+    QCOMPARE(x.politica(QStringLiteral("1npbvi")).toDouble(),
+             estrategiatest::importePolitica(QStringLiteral("npbvi"), 1));
+
+    QVERIFY(x.e->testStress());
+    QCOMPARE(x.e->experimentos(), x.modelo.experimentos);
+}
+
+// A model without stored years gets both rows, projection 0 written, and
+// the grid shows 0 on every coded line.
+void TestEntradaEstados::loadAddsTheMissingYears()
+{
+    Entrada x;
+    x.modelo.filaNmenos1 = false;
+    x.modelo.filaN = false;
+    {
+        QString porque;
+        bool sinServidor = false;
+        if (!x.preparar(&porque, &sinServidor)) {
+            if (sinServidor && !testsupport::runningInCi())
+                QSKIP(qPrintable(porque));
+            QFAIL(qPrintable(porque));
+        }
+    }
+    x.e->Confirmar_Click();
+    for (int k = 0; k < 2; ++k) {
+        const QVariantMap fila = datatest::unaFila(
+            x.db(),
+            QStringLiteral(
+                "SELECT idempresa, proyeccion, naai FROM contablebpgc WHERE idano = ? AND ano = ?"),
+            { x.modelo.idano, x.anoNmenos1() + k });
+        QCOMPARE(fila.value(QStringLiteral("idempresa")).toLongLong(), x.modelo.idempresa);
+        QVERIFY(!common::isNullValue(fila.value(QStringLiteral("proyeccion"))));
+        QCOMPARE(fila.value(QStringLiteral("proyeccion")).toInt(), 0);
+        QCOMPARE(x.grid().text(Intangible, columna::AnoN_1 + k), QStringLiteral("0,00 €"));
+    }
+    QCOMPARE(primerValor(x.db(), QStringLiteral("SELECT COUNT(*) FROM contablebpgc WHERE idano = ?"),
+                         { x.modelo.idano })
+                 .toInt(),
+             2);
+}
+
+// The policy window's routine gives a model without a plan row its row
+// before the engine loads, so that saving keeps the stress-test settings.
+void TestEntradaEstados::modelWithoutPlanRowGetsOne()
+{
+    Entrada x;
+    x.modelo.filaPlan = false;
+    {
+        QString porque;
+        bool sinServidor = false;
+        if (!x.preparar(&porque, &sinServidor)) {
+            if (sinServidor && !testsupport::runningInCi())
+                QSKIP(qPrintable(porque));
+            QFAIL(qPrintable(porque));
+        }
+    }
+    x.e->Confirmar_Click();
+    const int filas = primerValor(x.db(), QStringLiteral("SELECT COUNT(*) FROM mobe_datos WHERE idano = ?"),
+                                  { x.modelo.idano })
+                          .toInt();
+    QCOMPARE(filas, 1);
+    QCOMPARE(x.mensajes().texts(), QStringList());
+    // The engine loaded the new row: its defaults reach the boxes.
+    QVERIFY(x.e->testStress());
+    QCOMPARE(x.e->experimentos(), 500);
+    x.e->setExperimentos(30);
+    x.e->GuardarDatos();
+    QCOMPARE(x.mensajes().texts(), QStringList());
+    QCOMPARE(primerValor(x.db(), QStringLiteral("SELECT experimentos FROM mobe_datos WHERE idano = ?"),
+                         { x.modelo.idano })
+                 .toInt(),
+             30);
+}
+
+// "1.234,56 €" stores 1234.56; an empty cell keeps the stored amount; an
+// "@" line and a line whose code is no amount column write nothing; the
+// stress-test settings (1 experiment with the test off) and the start date
+// go with them, and the workspace is told.
+void TestEntradaEstados::saveWritesTheGrid()
+{
+    ENTRADA(x);
+    x.e->Confirmar_Click();
+    int avisos = 0;
+    x.e->setModeloGuardado([&avisos] { ++avisos; });
+    strategic::ContenidoGrid &g = x.grid();
+    const int y = x.anoNmenos1();
+    const QVariant resultado = x.importe(QStringLiteral("pyg20"), y);
+    g.setText(Intangible, columna::AnoN_1, QStringLiteral("1.234,56 €"));
+    g.setText(Existencias, columna::AnoN_1, QString());
+    g.setText(Existencias, columna::AnoN, QStringLiteral("-7,00 €"));
+    g.setText(Resultado, columna::AnoN_1, QStringLiteral("99,00 €"));
+    g.setText(Clave, columna::AnoN_1, QStringLiteral("5,00 €"));
+    x.e->setTestStress(false);
+    x.e->desde = QDate(y, 3, 15);
+    x.e->GuardarDatos();
+    QCOMPARE(x.mensajes().texts(), QStringList());
+    QCOMPARE(avisos, 1);
+    QCOMPARE(x.importe(QStringLiteral("naai"), y).toDouble(), 1234.56);
+    QCOMPARE(x.importe(QStringLiteral("nabi"), y).toDouble(), x.lineaAno(QStringLiteral("nabi"), 1));
+    QCOMPARE(x.importe(QStringLiteral("nabi"), y + 1).toDouble(), -7.0);
+    QCOMPARE(x.importe(QStringLiteral("pyg20"), y), resultado);
+    QCOMPARE(x.importe(QStringLiteral("idano"), y).toLongLong(), x.modelo.idano);
+    const QVariantMap plan = datatest::unaFila(
+        x.db(), QStringLiteral("SELECT teststress, experimentos FROM mobe_datos WHERE idano = ?"),
+        { x.modelo.idano });
+    QCOMPARE(plan.value(QStringLiteral("teststress")).toInt(), 0);
+    QCOMPARE(plan.value(QStringLiteral("experimentos")).toInt(), 1);
+    QCOMPARE(primerValor(x.db(), QStringLiteral("SELECT fechainicio FROM anomodelo WHERE idano = ?"),
+                         { x.modelo.idano })
+                 .toDate(),
+             QDate(y, 3, 15));
+}
+
+// A failing step leaves none of the writes and says so.
+void TestEntradaEstados::failedSaveWritesNothing()
+{
+    ENTRADA(x);
+    x.e->Confirmar_Click();
+    int avisos = 0;
+    x.e->setModeloGuardado([&avisos] { ++avisos; });
+    QVERIFY(estrategiatest::ejecutar(x.db(), QStringLiteral("DELETE FROM mobe_datos WHERE idano = ?"),
+                                     { x.modelo.idano }));
+    const int y = x.anoNmenos1();
+    x.grid().setText(Intangible, columna::AnoN_1, QStringLiteral("1,00 €"));
+    x.e->desde = QDate(y, 6, 1);
+    x.mensajes().clear();
+    x.e->GuardarDatos();
+    QCOMPARE(x.mensajes().count(), 1);
+    QVERIFY2(x.mensajes().last().text.startsWith(QStringLiteral("Error Guardando datos: ")),
+             qPrintable(x.mensajes().last().text));
+    QCOMPARE(x.mensajes().last().icon, common::MessageIcon::Critical);
+    QCOMPARE(avisos, 0);
+    QCOMPARE(x.importe(QStringLiteral("naai"), y).toDouble(), x.lineaAno(QStringLiteral("naai"), 1));
+    QCOMPARE(primerValor(x.db(), QStringLiteral("SELECT fechainicio FROM anomodelo WHERE idano = ?"),
+                         { x.modelo.idano })
+                 .toDate(),
+             QDate(2000, 1, 1));
+}
+
+// The most probable case or one experiment fills N+1 to N+3; an "@" line
+// reads the column after its "@"; a year without a row shows 0; the formula
+// rows sum the projections and the projected columns are uncovered.
+void TestEntradaEstados::projectionsFillTheProjectedYears()
+{
+    ENTRADA(x);
+    x.e->Confirmar_Click();
+    const QSqlDatabase informes = x.mundo.dbInformes();
+    const int y = x.anoNmenos1();
+    qint64 clave = 9000;
+    const auto fila = [&](int experimento, bool masProbable, int ano, double valor) {
+        return estrategiatest::insertar(informes, QStringLiteral("contablebpgc"),
+                                        { { QStringLiteral("idcontablebpgc"), ++clave },
+                                          { QStringLiteral("idempresa"), x.modelo.idempresa },
+                                          { QStringLiteral("idano"), x.modelo.idano },
+                                          { QStringLiteral("ano"), ano },
+                                          { QStringLiteral("proyeccion"), -1 },
+                                          { QStringLiteral("masprobable"), masProbable ? -1 : 0 },
+                                          { QStringLiteral("idexperimento"), experimento },
+                                          { QStringLiteral("naai"), valor },
+                                          { QStringLiteral("nabi"), 1.0 },
+                                          { QStringLiteral("pyg20"), valor * 2 } });
+    };
+    for (int k = 0; k < 3; ++k) {
+        QVERIFY(fila(0, true, y + 2 + k, 10.0 + k));
+        if (k < 2)
+            QVERIFY(fila(3, false, y + 2 + k, 100.0 + k));
+    }
+    QSignalSpy cubiertas(x.e.get(), &EntradaEstados::proyeccionesOcultasCambiado);
+    x.e->CargarProyecciones(true, 0);
+    strategic::ContenidoGrid &g = x.grid();
+    QCOMPARE(g.text(Intangible, columna::AnoN2), QStringLiteral("11,00 €"));
+    QCOMPARE(g.text(Resultado, columna::AnoN3), QStringLiteral("24,00 €"));
+    QCOMPARE(g.text(Total, columna::AnoN1), QStringLiteral("11,00 €"));
+    QVERIFY(!x.e->proyeccionesOcultas());
+    QVERIFY(x.e->verEscenariosHabilitado());
+    QCOMPARE(cubiertas.size(), 1);
+
+    x.e->CargarProyecciones(false, 3);
+    QCOMPARE(g.text(Intangible, columna::AnoN1), QStringLiteral("100,00 €"));
+    QCOMPARE(g.text(Resultado, columna::AnoN2), QStringLiteral("202,00 €"));
+    QCOMPARE(g.text(Intangible, columna::AnoN3), QStringLiteral("0,00 €"));
+    QCOMPARE(g.text(Clave, columna::AnoN1), QStringLiteral("0,00 €"));
+    QCOMPARE(x.mensajes().texts(), QStringList());
+}
+
+void TestEntradaEstados::commitSavesOnlyAChangedAmount_data()
+{
+    QTest::addColumn<int>("fila");
+    QTest::addColumn<std::optional<double>>("valor"); // none: the box is empty
+    QTest::addColumn<bool>("mismo"); // the box gives back the cell's amount (Escape)
+    QTest::addColumn<bool>("guardado");
+    QTest::addColumn<bool>("anulada"); // the line's accrual policy reset
+    const std::optional<double> vacia;
+    QTest::newRow("a new amount") << int(Intangible) << std::optional<double>(7.0) << false << true << false;
+    QTest::newRow("the same amount") << int(Intangible) << vacia << true << false << false;
+    QTest::newRow("an empty box") << int(Intangible) << vacia << false << false << false;
+    QTest::newRow("a new amount on a marker 5 line")
+        << int(Subvenciones) << std::optional<double>(123.45) << false << true << true;
+    QTest::newRow("Escape on a marker 5 line") << int(Subvenciones) << vacia << true << false << false;
+    QTest::newRow("a new amount on a marker 4 line")
+        << int(AcreedoresNC) << std::optional<double>(0.0) << false << true << true;
+}
+
+// The commit writes the box's value, covers the projections and sums the
+// formulas; only a changed amount is saved and resets the line's accrual
+// policy (with a beep), so Escape keeps it.
+void TestEntradaEstados::commitSavesOnlyAChangedAmount()
+{
+    QFETCH(int, fila);
+    QFETCH(std::optional<double>, valor);
+    QFETCH(bool, mismo);
+    QFETCH(bool, guardado);
+    QFETCH(bool, anulada);
+    ENTRADA(x);
+    QVERIFY(x.ponerModificado(QStringLiteral("@NPA3@")));
+    x.e->Confirmar_Click();
+    strategic::ContenidoGrid &g = x.grid();
+    const int y = x.anoNmenos1();
+    const QString codigo = g.text(fila, columna::Campo).toLower();
+    const QString antes = g.text(fila, columna::AnoN_1);
+    if (mismo)
+        valor = strategic::leerImporte(antes, Euro);
+    // A change behind the grid's back that a save would overwrite.
+    QVERIFY(x.ponerImporte(QStringLiteral("nabi"), y, 1.0));
+    const bool conPolitica = fila != Intangible;
+    const double politicaAntes = conPolitica ? x.politica(u'1' + codigo).toDouble() : 0.0;
+    x.mensajes().clear();
+    x.e->iniciarEdicion(fila, columna::AnoN_1);
+    QVERIFY(x.e->edicionEnCurso());
+    x.e->confirmarEdicion(valor);
+    QVERIFY(!x.e->edicionEnCurso());
+    QVERIFY(x.e->proyeccionesOcultas());
+    if (guardado)
+        QCOMPARE(g.text(fila, columna::AnoN_1), textoImporte(*valor, Euro));
+    else
+        QCOMPARE(g.text(fila, columna::AnoN_1), antes);
+    QCOMPARE(x.importe(QStringLiteral("nabi"), y).toDouble(),
+             guardado ? x.lineaAno(QStringLiteral("nabi"), 1) : 1.0);
+    QCOMPARE(x.importe(codigo, y).toDouble(), guardado ? *valor : x.lineaAno(codigo, 1));
+    QCOMPARE(g.text(Total, columna::AnoN_1),
+             textoImporte(strategic::leerImporte(g.text(Intangible, columna::AnoN_1), Euro).value()
+                              + x.lineaAno(QStringLiteral("nabi"), 1),
+                          Euro));
+    QCOMPARE(x.mensajes().beepCount(), anulada ? 1 : 0);
+    if (!conPolitica)
+        return;
+    for (int k = 1; k <= 3; ++k) {
+        const double esperado = anulada ? 0.0 : estrategiatest::importePolitica(codigo, k);
+        QCOMPARE(x.politica(QString::number(k) + codigo).toDouble(), esperado);
+    }
+    QVERIFY(politicaAntes != 0.0);
+    const QString lista = x.politica(QStringLiteral("modificado")).toString();
+    QCOMPARE(lista, anulada && codigo == u"npa3" ? QStringLiteral("@") : QStringLiteral("@NPA3@"));
+    QCOMPARE(g.aspecto(fila).imagenMarca,
+             anulada ? QStringLiteral("\\datoslocales\\mask\\mod\\dps_off.xel")
+                     : strategic::ContenidoGrid::imagenDeMarca(g.marca(fila)));
+}
+
+// "Actualizar" after a reload: the box still holds the last edit, which
+// must not overwrite the freshly loaded amount.
+void TestEntradaEstados::updateAfterReloadKeepsTheLoadedAmount()
+{
+    ENTRADA(x);
+    x.e->Confirmar_Click();
+    const int y = x.anoNmenos1();
+    x.e->iniciarEdicion(Intangible, columna::AnoN_1);
+    x.e->confirmarEdicion(7.0);
+    QCOMPARE(x.importe(QStringLiteral("naai"), y).toDouble(), 7.0);
+    QVERIFY(x.ponerImporte(QStringLiteral("naai"), y, 500.0));
+    x.e->Confirmar_Click();
+    x.e->confirmarEdicion(7.0); // the box left again, with its old value
+    QCOMPARE(x.grid().text(Intangible, columna::AnoN_1), QStringLiteral("500,00 €"));
+    QCOMPARE(x.importe(QStringLiteral("naai"), y).toDouble(), 500.0);
+}
+
+void TestEntradaEstados::editStartsOnlyOnEnteredCellsOfEditableRows_data()
+{
+    QTest::addColumn<int>("fila");
+    QTest::addColumn<int>("columna");
+    QTest::addColumn<bool>("edita");
+    QTest::newRow("year N-1 of a typed line") << int(Intangible) << int(columna::AnoN_1) << true;
+    QTest::newRow("year N") << int(Existencias) << int(columna::AnoN) << true;
+    QTest::newRow("a line not typed") << int(Imputacion) << int(columna::AnoN_1) << false;
+    QTest::newRow("a total") << int(Total) << int(columna::AnoN) << false;
+    QTest::newRow("a projected year") << int(Intangible) << int(columna::AnoN1) << false;
+    QTest::newRow("the caption") << int(Intangible) << int(columna::Nombre) << false;
+    QTest::newRow("the header") << 0 << int(columna::AnoN_1) << false;
+}
+
+// Typing on a row that cannot be edited only beeps; on an entered cell the
+// edit starts, "7" commits "7,00 €", and Down goes to the next typed line.
+void TestEntradaEstados::editStartsOnlyOnEnteredCellsOfEditableRows()
+{
+    QFETCH(int, fila);
+    QFETCH(int, columna);
+    QFETCH(bool, edita);
+    ENTRADA(x);
+    x.e->Confirmar_Click();
+    x.mensajes().clear();
+    x.e->iniciarEdicion(fila, columna);
+    QCOMPARE(x.e->edicionEnCurso(), edita);
+    QCOMPARE(x.mensajes().beepCount(), edita ? 0 : 1);
+    if (!edita) {
+        const QString antes = x.grid().text(fila, columna);
+        x.e->confirmarEdicion(7.0);
+        QCOMPARE(x.grid().text(fila, columna), antes);
+        return;
+    }
+    QCOMPARE(x.e->filaEditada(), fila);
+    QCOMPARE(x.e->columnaEditada(), columna);
+    x.e->confirmarEdicion(7.0);
+    QCOMPARE(x.grid().text(fila, columna), QStringLiteral("7,00 €"));
+    QCOMPARE(x.grid().filaAbajo(fila), fila + 1);
+    QCOMPARE(x.grid().filaAbajo(Cifra), int(Resultado));
+
+    // No edit starts while a run holds the guard.
+    {
+        strategic::RunGuard guardia(x.e->Tdatos());
+        QVERIFY(guardia.acquired());
+        x.e->iniciarEdicion(fila, columna);
+        QVERIFY(!x.e->edicionEnCurso());
+    }
+}
+
+// "@npbvi@npbvii@": resetting npbvi leaves "@npbvii@" and its three
+// amounts at 0; npbvii keeps its own.
+void TestEntradaEstados::resetReplacesExactlyTheLinesToken()
+{
+    ENTRADA(x);
+    x.e->Confirmar_Click();
+    QVERIFY(x.ponerModificado(QStringLiteral("@npbvi@npbvii@")));
+    x.e->AnularPoliticaPeriodificacion(x.modelo.idano, QStringLiteral("NPBVI"), AcreedoresNC);
+    QCOMPARE(x.politica(QStringLiteral("modificado")).toString(), QStringLiteral("@npbvii@"));
+    for (int k = 1; k <= 3; ++k) {
+        QCOMPARE(x.politica(QStringLiteral("%1npbvi").arg(k)).toDouble(), 0.0);
+        QCOMPARE(x.politica(QStringLiteral("%1npbvii").arg(k)).toDouble(),
+                 estrategiatest::importePolitica(QStringLiteral("npbvii"), k));
+    }
+    QCOMPARE(x.grid().aspecto(AcreedoresNC).imagenMarca,
+             QStringLiteral("\\datoslocales\\mask\\mod\\dps_off.xel"));
+    QCOMPARE(x.grid().marca(AcreedoresNC), 4); // the state is the loader's and the dialog's
+    // A code without policy columns changes nothing and reports nothing.
+    x.mensajes().clear();
+    x.e->AnularPoliticaPeriodificacion(x.modelo.idano, QStringLiteral("naai"), Intangible);
+    QCOMPARE(x.politica(QStringLiteral("modificado")).toString(), QStringLiteral("@npbvii@"));
+    QCOMPARE(x.mensajes().count(), 0);
+}
+
+void TestEntradaEstados::stressSettingsFollowTheirRules_data()
+{
+    QTest::addColumn<bool>("marcadoAntes");
+    QTest::addColumn<int>("numeroAntes");
+    QTest::addColumn<QString>("accion"); // "marcar", "desmarcar" or a number typed
+    QTest::addColumn<bool>("marcado");
+    QTest::addColumn<int>("numero");
+    QTest::newRow("checking sets 100") << false << 1 << QStringLiteral("marcar") << true << 100;
+    QTest::newRow("unchecking keeps the number")
+        << true << 250 << QStringLiteral("desmarcar") << false << 250;
+    QTest::newRow("1 unchecks") << true << 250 << QStringLiteral("1") << false << 1;
+    QTest::newRow("0 unchecks") << true << 250 << QStringLiteral("0") << false << 0;
+    QTest::newRow("30 while unchecked checks: 100") << false << 1 << QStringLiteral("30") << true << 100;
+    QTest::newRow("30 while checked") << true << 250 << QStringLiteral("30") << true << 30;
+    QTest::newRow("at most 10000") << true << 250 << QStringLiteral("20000") << true << 10000;
+    QTest::newRow("not below 0") << true << 250 << QStringLiteral("-5") << false << 0;
+}
+
+void TestEntradaEstados::stressSettingsFollowTheirRules()
+{
+    QFETCH(bool, marcadoAntes);
+    QFETCH(int, numeroAntes);
+    QFETCH(QString, accion);
+    ENTRADA(x);
+    x.e->setTestStress(marcadoAntes);
+    x.e->setExperimentos(numeroAntes);
+    QCOMPARE(x.e->testStress(), marcadoAntes);
+    QCOMPARE(x.e->experimentos(), numeroAntes);
+    QSignalSpy ajustes(x.e.get(), &EntradaEstados::ajustesEstresCambiados);
+    if (accion == u"marcar")
+        x.e->setTestStress(true);
+    else if (accion == u"desmarcar")
+        x.e->setTestStress(false);
+    else
+        x.e->setExperimentos(accion.toInt());
+    QTEST(x.e->testStress(), "marcado");
+    QTEST(x.e->experimentos(), "numero");
+    QVERIFY(!ajustes.isEmpty());
+    QCOMPARE(ajustes.last().at(0).toBool(), x.e->testStress());
+    QCOMPARE(ajustes.last().at(1).toInt(), x.e->experimentos());
+}
+
+// The same year reloads nothing; another titles and loads its years (adding
+// the rows that are missing); a cleared box takes the current year.
+void TestEntradaEstados::yearBoxReloadsOnlyANewYear()
+{
+    ENTRADA(x);
+    x.e->Confirmar_Click();
+    const int y = x.anoNmenos1();
+    QSignalSpy anos(x.e.get(), &EntradaEstados::anoCambiado);
+    QVERIFY(x.ponerImporte(QStringLiteral("naai"), y, 3.0));
+    x.e->cambiarAno(QDate(y, 7, 1));
+    QCOMPARE(anos.size(), 0);
+    QCOMPARE(x.grid().text(Intangible, columna::AnoN_1),
+             textoImporte(x.lineaAno(QStringLiteral("naai"), 1), Euro));
+
+    x.e->cambiarAno(QDate(y + 1, 1, 1));
+    QCOMPARE(anos.size(), 1);
+    QCOMPARE(x.e->desde, QDate(y + 1, 1, 1));
+    QCOMPARE(x.e->hasta.year(), y + 6);
+    QCOMPARE(x.grid().cabecera().titulos.at(columna::AnoN_1), QStringLiteral("Año %1").arg(y + 1));
+    QCOMPARE(x.grid().cabecera().titulos.at(columna::AnoN3), QStringLiteral("Año %1").arg(y + 5));
+    QCOMPARE(x.grid().text(Intangible, columna::AnoN_1),
+             textoImporte(x.lineaAno(QStringLiteral("naai"), 2), Euro));
+    QCOMPARE(x.grid().text(Intangible, columna::AnoN), QStringLiteral("0,00 €"));
+    QCOMPARE(primerValor(x.db(),
+                         QStringLiteral("SELECT COUNT(*) FROM contablebpgc WHERE idano = ? AND ano = ?"),
+                         { x.modelo.idano, y + 2 })
+                 .toInt(),
+             1);
+
+    x.e->cambiarAno(QDate());
+    QCOMPARE(x.e->desde.year(), QDate::currentDate().year());
+    QCOMPARE(x.grid().cabecera().titulos.at(columna::AnoN_1),
+             QStringLiteral("Año %1").arg(QDate::currentDate().year()));
+}
+
+VENNICK_TEST_MAIN(TestEntradaEstados)
 #include "tst_entradaestados.moc"

@@ -177,6 +177,24 @@ private Q_SLOTS:
         QCOMPARE(p.val, experimentos);
     }
 
+    // An estimate of 0 after 0 is the text already shown: not written again;
+    // a step text in between makes the next estimate show.
+    void mismoTextoNoSeReescribe()
+    {
+        common::ManualElapsedClock reloj;
+        PantallaGrabada p;
+        ProgresoCalculo progreso(&p, reloj);
+        progreso.mostProbableDone();
+        for (int i = 1; i <= 5; ++i)
+            progreso.experimentDone(i, 5);
+        QCOMPARE(p.llamadas.filter(QStringLiteral("inferior ")),
+                 QStringList { QStringLiteral("inferior ") + estimado(0) });
+        progreso.step(QStringLiteral("otro"));
+        progreso.experimentDone(5, 5);
+        QCOMPARE(p.llamadas.filter(QStringLiteral("inferior ")).last(),
+                 QStringLiteral("inferior ") + estimado(0));
+    }
+
     // Without a window nothing is shown and the grid still loads.
     void sinVentana()
     {

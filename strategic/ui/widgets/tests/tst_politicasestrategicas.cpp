@@ -1,0 +1,403 @@
+// The strategic policies window driven offscreen through its controls, on a
+// SQLite company database: a new model's defaults, the plan type and its
+// third tab, the stress-test rules, the terms, bound boxes saved on every
+// unload, the market analysis, and the bounded wait after a saved loan.
+#include "common/messagerecorder.h"
+#include "common/tests/support/widgetsmain.h"
+#include "common/twips.h"
+#include "common/variants.h"
+#include "common/widgets/numberbox.h"
+#include "loans/cprestamos.h"
+#include "loans/widgets/financieroanadirprestamofrm.h"
+#include "strategic/engine/tests/support/empresafixture.h"
+#include "strategic/ui/politicasdatos.h"
+#include "strategic/ui/widgets/politicasestrategicas.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using common::NumberBox;
+using estrategiatest::Modelo;
+using estrategiatest::Mundo;
+using strategic::PoliticasEstrategicas;
+
+namespace {
+
+const QString kMensajeCuota
+    = QStringLiteral("Error en Guardar Prestamo: No se ha encontrado la cuota del préstamo guardado.");
+
+bool conEmpresa(Mundo &mundo, const Modelo &m, QString *why)
+{
+    common::ProgramContext::current().Miconexion = &mundo.empresa();
+    return estrategiatest::crearTablas(mundo.dbEmpresa(), mundo.motor(), { QStringLiteral("empresas") }, why)
+        && estrategiatest::insertar(mundo.dbEmpresa(), QStringLiteral("empresas"),
+                                    { { QStringLiteral("idempresa"), m.idempresa },
+                                      { QStringLiteral("nombre"), QStringLiteral("Conservas Peña") } },
+                                    why);
+}
+
+QVariantMap filaPlan(const Mundo &mundo, const Modelo &m)
+{
+    return estrategiatest::unaFila(mundo.dbEmpresa(),
+                                   QStringLiteral("SELECT * FROM mobe_datos WHERE idano = ?"), { m.idano });
+}
+
+// Types into a box as a user does and leaves it by Enter or by Tab.
+void teclear(QWidget *caja, const QString &texto, bool conEnter)
+{
+    caja->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return caja->hasFocus(); }));
+    QTest::keyClick(caja, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(caja, Qt::Key_Delete);
+    QTest::keyClicks(caja, texto);
+    if (conEnter)
+        QTest::keyClick(caja, Qt::Key_Return);
+    else
+        caja->clearFocus();
+}
+
+loans::FinancieroAnadirPrestamoFRM *ventanaPrestamo()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *v = qobject_cast<loans::FinancieroAnadirPrestamoFRM *>(w); v && v->isVisible())
+            return v;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+#define PREPARAR(mundo, modelo)                                                                              \
+    ESTRATEGIA_PREPARAR(mundo, modelo);                                                                      \
+    do {                                                                                                     \
+        QString porque_;                                                                                     \
+        QVERIFY2(conEmpresa(mundo, modelo, &porque_), qPrintable(porque_));                                  \
+    } while (false)
+
+class TestPoliticasEstrategicas : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newModelOpensWithTheDefaults();
+    void windowLayout();
+    void planTypeSwitchesTheThirdTab();
+    void stressTestRules_data();
+    void stressTestRules();
+    void termsAndBoxesAreSaved();
+    void marketAnalysisIsKept();
+    void loanWaitIsBounded_data();
+    void loanWaitIsBounded();
+
+private:
+    std::unique_ptr<PoliticasEstrategicas> abrir(Mundo &mundo, const Modelo &m)
+    {
+        auto w = std::make_unique<PoliticasEstrategicas>(mundo.empresa(), nullptr);
+        w->Inicializar(m.idano, m.idempresa);
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            return nullptr;
+        return w;
+    }
+    template<class T> static T *hijo(QWidget *w, const QString &nombre)
+    {
+        T *h = w->findChild<T *>(nombre);
+        if (!h)
+            qWarning("no child %s", qPrintable(nombre));
+        return h;
+    }
+};
+
+void TestPoliticasEstrategicas::newModelOpensWithTheDefaults()
+{
+    Mundo mundo;
+    Modelo m;
+    m.filaPlan = false;
+    m.prestamo = false;
+    PREPARAR(mundo, m);
+    auto w = abrir(mundo, m);
+    QVERIFY(w);
+    QVERIFY2(mundo.mensajes().texts().isEmpty(), qPrintable(mundo.mensajes().texts().join(u'\n')));
+
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("Experimentos"))->value(), QVariant(500.0));
+    QVERIFY(hijo<QCheckBox>(w.get(), QStringLiteral("TestStress"))->isChecked());
+    QCOMPARE(hijo<QComboBox>(w.get(), QStringLiteral("Combo1(0)"))->currentText(), QStringLiteral("Contado"));
+    QCOMPARE(hijo<QComboBox>(w.get(), QStringLiteral("Combo1(2)"))->currentText(), QStringLiteral("Contado"));
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("Probabilidad_Maxima_Default"))->value(),
+             QVariant(50.0));
+    QCOMPARE(hijo<QComboBox>(w.get(), QStringLiteral("Combo2"))->currentIndex(), 0);
+    QVERIFY2(!hijo<QTabWidget>(w.get(), QStringLiteral("TabControl1"))->isTabEnabled(2),
+             "plan type 0: the third tab unavailable");
+    QCOMPARE(hijo<QPlainTextEdit>(w.get(), QStringLiteral("Text133"))->toPlainText(), QString());
+    const QVariantMap fila = filaPlan(mundo, m);
+    QCOMPARE(fila.value(QStringLiteral("empresavalorada")).toString(), QStringLiteral("Conservas Peña"));
+    QCOMPARE(fila.value(QStringLiteral("tipoplanestrategico")).toInt(), 0);
+    QCOMPARE(estrategiatest::primerValor(
+                 mundo.dbEmpresa(),
+                 QStringLiteral("SELECT nombre FROM mobe_prestamoshipotecarios WHERE idano = ?"), { m.idano })
+                 .toString(),
+             QStringLiteral("Prestamo 1"));
+
+    // Closed by the title bar's box: the flag and the boxes are stored.
+    w->close();
+    const QVariantMap cerrada = filaPlan(mundo, m);
+    QCOMPARE(cerrada.value(QStringLiteral("teststress")).toInt(), -1);
+    QCOMPARE(cerrada.value(QStringLiteral("experimentos")).toInt(), 500);
+}
+
+void TestPoliticasEstrategicas::windowLayout()
+{
+    Mundo mundo;
+    const Modelo m;
+    PREPARAR(mundo, m);
+    auto w = abrir(mundo, m);
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), QStringLiteral("PoliticasEstrategicas"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Políticas Estratégicas"));
+    QCOMPARE(w->size(), common::twipsRect(0, 0, 14505, 7230).size());
+    for (int i = 0; i < 26; ++i)
+        QVERIFY2(w->findChild<QLabel *>(QStringLiteral("ayuda(%1)").arg(i)), qPrintable(QString::number(i)));
+    auto *pestanas = hijo<QTabWidget>(w.get(), QStringLiteral("TabControl1"));
+    QCOMPARE(pestanas->count(), 3);
+    QCOMPARE(pestanas->tabText(0), QStringLiteral("Análisis Interno"));
+    QCOMPARE(pestanas->tabText(1), QStringLiteral("Análisis Externo"));
+    QCOMPARE(hijo<QPushButton>(w.get(), QStringLiteral("Command1"))->text(), QStringLiteral("Salir"));
+    QCOMPARE(hijo<QPushButton>(w.get(), QStringLiteral("Prestamos"))->text(),
+             QStringLiteral("Definir condiciones del Préstamo"));
+    // Display formats: amounts with two decimals, percentages with the sign.
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("IngresoNetoCifraNegocios(1)"))->text(),
+             QStringLiteral("540.000,00"));
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("Probabilidad_Maxima_Quiebra"))->text(),
+             QStringLiteral("10,00 %"));
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("Experimentos"))->maxValue(), 10000.0);
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("Experimentos"))->minValue(), 0.0);
+}
+
+void TestPoliticasEstrategicas::planTypeSwitchesTheThirdTab()
+{
+    Mundo mundo;
+    const Modelo m; // plan type 1, an investment of 121000
+    PREPARAR(mundo, m);
+    auto w = abrir(mundo, m);
+    QVERIFY(w);
+    auto *tipo = hijo<QComboBox>(w.get(), QStringLiteral("Combo2"));
+    auto *pestanas = hijo<QTabWidget>(w.get(), QStringLiteral("TabControl1"));
+    auto *importe = hijo<NumberBox>(w.get(), QStringLiteral("ImporteInversion(0)"));
+    QCOMPARE(tipo->currentIndex(), 1);
+    QVERIFY(pestanas->isTabEnabled(2));
+    QCOMPARE(importe->value(), QVariant(121000.0));
+
+    tipo->setCurrentIndex(2);
+    QVERIFY(pestanas->isTabEnabled(2));
+    for (const char *nombre : { "ImporteInversion(0)", "TipoIVAInversion", "AñosAmortizacionInversion",
+                                "TDBNumber123", "TDBNumber233" }) {
+        auto *c = hijo<NumberBox>(w.get(), QString::fromUtf8(nombre));
+        QVERIFY2(!c->isEnabled() && c->value() == QVariant(0.0), nombre);
+    }
+    QCOMPARE(filaPlan(mundo, m).value(QStringLiteral("tipoplanestrategico")).toInt(), 2);
+    QCOMPARE(filaPlan(mundo, m).value(QStringLiteral("importeinversion")).toDouble(), 0.0);
+
+    tipo->setCurrentIndex(1);
+    QVERIFY(importe->isEnabled());
+    QCOMPARE(importe->value(), QVariant(0.0));
+    importe->setValue(5000.0);
+    tipo->setCurrentIndex(0);
+    QVERIFY(!pestanas->isTabEnabled(2));
+    QCOMPARE(importe->value(), QVariant(5000.0));
+    QCOMPARE(filaPlan(mundo, m).value(QStringLiteral("tipoplanestrategico")).toInt(), 0);
+}
+
+void TestPoliticasEstrategicas::stressTestRules_data()
+{
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<bool>("conEnter");
+    QTest::addColumn<bool>("marcado");
+    QTest::addColumn<double>("experimentos");
+    QTest::newRow("1 clears it, by Enter") << QStringLiteral("1") << true << false << 1.0;
+    QTest::newRow("0 clears it, by leaving") << QStringLiteral("0") << false << false << 0.0;
+    QTest::newRow("2 ticks it") << QStringLiteral("2") << false << true << 2.0;
+    QTest::newRow("beyond 10000 is not taken") << QStringLiteral("10001") << true << true << 50.0;
+}
+
+void TestPoliticasEstrategicas::stressTestRules()
+{
+    QFETCH(QString, tecleado);
+    QFETCH(bool, conEnter);
+    QFETCH(bool, marcado);
+    QFETCH(double, experimentos);
+    Mundo mundo;
+    Modelo m;
+    m.testStress = false; // 50 experiments stored, the flag off
+    PREPARAR(mundo, m);
+    auto w = abrir(mundo, m);
+    QVERIFY(w);
+    auto *caja = hijo<NumberBox>(w.get(), QStringLiteral("Experimentos"));
+    auto *test = hijo<QCheckBox>(w.get(), QStringLiteral("TestStress"));
+    QVERIFY(!test->isChecked());
+    QCOMPARE(caja->value(), QVariant(50.0));
+    QTest::mouseClick(test, Qt::LeftButton);
+    QVERIFY(test->isChecked());
+    QCOMPARE(caja->value(), QVariant(100.0));
+    caja->setValue(50.0);
+
+    teclear(caja, tecleado, conEnter);
+    QCOMPARE(test->isChecked(), marcado);
+    QCOMPARE(caja->valueOr(-1), experimentos);
+    w->close();
+    const QVariantMap fila = filaPlan(mundo, m);
+    QCOMPARE(fila.value(QStringLiteral("teststress")).toInt(), marcado ? -1 : 0);
+    QCOMPARE(fila.value(QStringLiteral("experimentos")).toDouble(), experimentos);
+}
+
+void TestPoliticasEstrategicas::termsAndBoxesAreSaved()
+{
+    Mundo mundo;
+    const Modelo m; // clients 30 days, suppliers 60
+    PREPARAR(mundo, m);
+    QVERIFY(estrategiatest::ejecutar(
+        mundo.dbEmpresa(),
+        QStringLiteral("UPDATE mobe_datos SET politica_cobros_pagos_proveedores = 45 WHERE idano = ?"),
+        { m.idano }));
+    auto w = abrir(mundo, m);
+    QVERIFY(w);
+    auto *cobros = hijo<QComboBox>(w.get(), QStringLiteral("Combo1(0)"));
+    auto *pagos = hijo<QComboBox>(w.get(), QStringLiteral("Combo1(2)"));
+    QCOMPARE(cobros->currentText(), QStringLiteral("A 30 Días"));
+    QCOMPARE(pagos->currentIndex(), -1); // 45 days: no entry
+
+    // A choice goes into the hidden box and the row is saved at once.
+    cobros->setFocus();
+    QTest::keyClick(cobros, Qt::Key_Down);
+    QCOMPARE(cobros->currentText(), QStringLiteral("A 60 Días"));
+    QCOMPARE(filaPlan(mundo, m).value(QStringLiteral("politica_cobros_pagos_clientes")).toInt(), 60);
+    QCOMPARE(filaPlan(mundo, m).value(QStringLiteral("politica_cobros_pagos_proveedores")).toInt(), 45);
+
+    // Bound boxes are stored by the unload, also a value still being typed.
+    teclear(hijo<NumberBox>(w.get(), QStringLiteral("BeneficioNeto(2)")), QStringLiteral("1.234,5"), false);
+    auto *iva = hijo<NumberBox>(w.get(), QStringLiteral("TDBNumber1"));
+    iva->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return iva->hasFocus(); }));
+    QTest::keyClick(iva, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(iva, QStringLiteral("18"));
+    w->close();
+    const QVariantMap fila = filaPlan(mundo, m);
+    QCOMPARE(fila.value(QStringLiteral("pyg20_2")).toDouble(), 1234.5);
+    QCOMPARE(fila.value(QStringLiteral("iva_soportado")).toDouble(), 18.0);
+}
+
+void TestPoliticasEstrategicas::marketAnalysisIsKept()
+{
+    Mundo mundo;
+    Modelo m;
+    m.definiciones = false;
+    PREPARAR(mundo, m);
+    auto w = abrir(mundo, m);
+    QVERIFY(w);
+    hijo<QTabWidget>(w.get(), QStringLiteral("TabControl1"))->setCurrentIndex(1);
+    teclear(hijo<NumberBox>(w.get(), QStringLiteral("MinCantidad(0)")), QStringLiteral("5"), false);
+    teclear(hijo<NumberBox>(w.get(), QStringLiteral("ProbableCantidad(0)")), QStringLiteral("10"), false);
+    teclear(hijo<NumberBox>(w.get(), QStringLiteral("MaxCantidad(0)")), QStringLiteral("15"), false);
+    // Leaving a box orders its year: 5, 1, 3 becomes 5, 5, 5.
+    teclear(hijo<NumberBox>(w.get(), QStringLiteral("MinCantidad(1)")), QStringLiteral("5"), false);
+    teclear(hijo<NumberBox>(w.get(), QStringLiteral("ProbableCantidad(1)")), QStringLiteral("1"), false);
+    teclear(hijo<NumberBox>(w.get(), QStringLiteral("MaxCantidad(1)")), QStringLiteral("3"), false);
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("ProbableCantidad(1)"))->value(), QVariant(5.0));
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("MaxCantidad(1)"))->value(), QVariant(5.0));
+    QTest::mouseClick(hijo<QPushButton>(w.get(), QStringLiteral("Command1")), Qt::LeftButton);
+    QVERIFY(!w->isVisible());
+    QVERIFY2(mundo.mensajes().texts().isEmpty(), qPrintable(mundo.mensajes().texts().join(u'\n')));
+
+    const QVariantMap fila = estrategiatest::unaFila(
+        mundo.dbEmpresa(),
+        QStringLiteral("SELECT * FROM karn_definicion_proyecciones WHERE idano = ? AND campo = ?"),
+        { m.idano, QStringLiteral("PYG1") });
+    QCOMPARE(fila.value(QStringLiteral("año1_cantidad_minimo")).toDouble(), 0.05);
+    QCOMPARE(fila.value(QStringLiteral("masprobable_cantidad1")).toDouble(), 0.10);
+    QCOMPARE(fila.value(QStringLiteral("año1_cantidad_maximo")).toDouble(), 0.15);
+
+    auto otra = abrir(mundo, m);
+    QVERIFY(otra);
+    QCOMPARE(hijo<NumberBox>(otra.get(), QStringLiteral("MinCantidad(0)"))->text(), QStringLiteral("5,00%"));
+    QCOMPARE(hijo<NumberBox>(otra.get(), QStringLiteral("ProbableCantidad(0)"))->value(), QVariant(10.0));
+    QCOMPARE(hijo<NumberBox>(otra.get(), QStringLiteral("MaxCantidad(0)"))->value(), QVariant(15.0));
+}
+
+void TestPoliticasEstrategicas::loanWaitIsBounded_data()
+{
+    QTest::addColumn<bool>("cuotaGuardada");
+    QTest::newRow("the instalment shows at once") << true;
+    QTest::newRow("never: ten tries on the timer, then the message") << false;
+}
+
+void TestPoliticasEstrategicas::loanWaitIsBounded()
+{
+    QFETCH(bool, cuotaGuardada);
+    Mundo mundo;
+    Modelo m;
+    m.prestamo = false;
+    m.financiacionExterna = false;
+    PREPARAR(mundo, m);
+    auto w = abrir(mundo, m);
+    QVERIFY(w);
+    hijo<QTabWidget>(w.get(), QStringLiteral("TabControl1"))->setCurrentIndex(2);
+    auto *financiacion = hijo<QCheckBox>(w.get(), QStringLiteral("Check1"));
+    auto *boton = hijo<QPushButton>(w.get(), QStringLiteral("Prestamos"));
+    // Ticking the external financing enables the button and opens the loan window.
+    QTest::mouseClick(financiacion, Qt::LeftButton);
+    QVERIFY(boton->isEnabled());
+    QTRY_VERIFY(ventanaPrestamo());
+    loans::FinancieroAnadirPrestamoFRM *prestamo = ventanaPrestamo();
+    QCOMPARE(prestamo->windowTitle(), QStringLiteral("Modificar el Préstamo"));
+    QCOMPARE(prestamo->Prestamos()->Idano, m.idano);
+    QCOMPARE(prestamo->Prestamos()->Nombre, QStringLiteral("Prestamo 1"));
+    const qint64 clave = prestamo->Prestamos()->idprestamo;
+    QVERIFY(clave != 0);
+    // A second press keeps the one window.
+    QTest::mouseClick(boton, Qt::LeftButton);
+    QCOMPARE(ventanaPrestamo(), prestamo);
+
+    const double cuota = prestamo->Prestamos()->ImporteCuota();
+    QVERIFY(estrategiatest::ejecutar(
+        mundo.dbEmpresa(),
+        QStringLiteral("UPDATE mobe_prestamoshipotecarios SET importecuota = ? WHERE idprestamo = ?"),
+        { cuotaGuardada ? cuota : cuota + 1.0, clave }));
+    Q_EMIT prestamo->GuardarPrestamo(prestamo->Prestamos());
+    // Raised twice, as the loan window does: released once.
+    Q_EMIT prestamo->Descargado();
+    Q_EMIT prestamo->Descargado();
+    QPointer<QWidget> liberada(prestamo);
+    QTRY_VERIFY(!liberada);
+
+    auto *espera = w->findChild<QTimer *>(QStringLiteral("esperaPrestamo"));
+    QVERIFY(espera);
+    QCOMPARE(espera->interval(), 500);
+    if (cuotaGuardada) {
+        QVERIFY(!espera->isActive());
+        QVERIFY(mundo.mensajes().texts().isEmpty());
+        return;
+    }
+    QVERIFY2(espera->isActive(), "the wait runs on the timer");
+    // The window answers meanwhile.
+    hijo<QTabWidget>(w.get(), QStringLiteral("TabControl1"))->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    for (int tic = 1; tic <= 8; ++tic)
+        QMetaObject::invokeMethod(espera, "timeout");
+    QVERIFY(mundo.mensajes().texts().isEmpty());
+    QVERIFY(espera->isActive());
+    QMetaObject::invokeMethod(espera, "timeout"); // the tenth try
+    QCOMPARE(mundo.mensajes().texts(), QStringList { kMensajeCuota });
+    QVERIFY(!espera->isActive());
+    QMetaObject::invokeMethod(espera, "timeout");
+    QCOMPARE(mundo.mensajes().texts().size(), 1);
+}
+
+VENNICK_TEST_WIDGETS_MAIN(TestPoliticasEstrategicas)
+#include "tst_politicasestrategicas.moc"
