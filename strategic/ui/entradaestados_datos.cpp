@@ -74,7 +74,12 @@ std::optional<QString> columnaDeCodigo(const QString &codigo, bool proyectado)
         return std::nullopt;
     const QString nombre = common::foldCase(c);
     if (!columnasImporte().contains(nombre)) {
-        qCWarning(lcEntrada) << "grid line code without a column:" << codigo;
+        // Once per code: the layout is read at every load.
+        static QSet<QString> avisados;
+        if (!avisados.contains(nombre)) {
+            avisados.insert(nombre);
+            qCWarning(lcEntrada) << "grid line code without a column:" << codigo;
+        }
         return std::nullopt;
     }
     return nombre;

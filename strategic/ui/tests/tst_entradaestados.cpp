@@ -193,6 +193,8 @@ private Q_SLOTS:
     void stressSettingsFollowTheirRules_data();
     void stressSettingsFollowTheirRules();
     void yearBoxReloadsOnlyANewYear();
+    void failuresShowTheirMessages_data();
+    void failuresShowTheirMessages();
 };
 
 void TestEntradaEstados::loadShowsTheEnteredYearsAndMarkers_data()
@@ -425,6 +427,7 @@ void TestEntradaEstados::projectionsFillTheProjectedYears()
     QVERIFY(!x.e->proyeccionesOcultas());
     QVERIFY(x.e->verEscenariosHabilitado());
     QCOMPARE(cubiertas.size(), 1);
+    QCOMPARE(cubiertas.first().first().toBool(), false);
 
     x.e->CargarProyecciones(false, 3);
     QCOMPARE(g.text(Intangible, columna::AnoN1), QStringLiteral("100,00 €"));
@@ -672,6 +675,50 @@ void TestEntradaEstados::yearBoxReloadsOnlyANewYear()
     QCOMPARE(x.e->desde.year(), QDate::currentDate().year());
     QCOMPARE(x.grid().cabecera().titulos.at(columna::AnoN_1),
              QStringLiteral("Año %1").arg(QDate::currentDate().year()));
+}
+
+void TestEntradaEstados::failuresShowTheirMessages_data()
+{
+    QTest::addColumn<bool>("informes"); // the table dropped is the report database's
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<QString>("paso");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("layout") << true << QStringLiteral("karn_griddatos") << QStringLiteral("rejilla")
+                            << QStringLiteral("Load Error:");
+    QTest::newRow("entered years") << false << QStringLiteral("contablebpgc") << QStringLiteral("datos")
+                                   << QStringLiteral("Error en CargarDatos: ");
+    QTest::newRow("projections") << true << QStringLiteral("contablebpgc") << QStringLiteral("proyecciones")
+                                 << QStringLiteral("Error en CargarProyecciones: ");
+    QTest::newRow("markers") << false << QStringLiteral("karn_definicion_proyecciones")
+                             << QStringLiteral("dps") << QStringLiteral("Error en CargarDPS: ");
+}
+
+// Each step reports its own failure with its text and the reason, and the
+// projected columns stay covered when the projections could not be read.
+void TestEntradaEstados::failuresShowTheirMessages()
+{
+    QFETCH(bool, informes);
+    QFETCH(QString, tabla);
+    QFETCH(QString, paso);
+    QFETCH(QString, mensaje);
+    ENTRADA(x);
+    x.e->Confirmar_Click();
+    QVERIFY(estrategiatest::ejecutar(informes ? x.mundo.dbInformes() : x.db(),
+                                     QStringLiteral("DROP TABLE ") + tabla));
+    x.mensajes().clear();
+    if (paso == u"rejilla")
+        QVERIFY(!x.e->cargarRejilla());
+    else if (paso == u"datos")
+        x.e->CargarDatos();
+    else if (paso == u"proyecciones")
+        x.e->CargarProyecciones(true, 0);
+    else
+        x.e->CargarDPS();
+    QVERIFY(x.mensajes().count() >= 1);
+    const common::MessageRecorder::Record r = x.mensajes().records().first();
+    QVERIFY2(r.text.startsWith(mensaje) && r.text.size() > mensaje.size(), qPrintable(r.text));
+    QVERIFY(x.e->proyeccionesOcultas());
+    QCOMPARE(x.grid().tag(), QString());
 }
 
 VENNICK_TEST_MAIN(TestEntradaEstados)

@@ -7,9 +7,9 @@
 #include "common/variants.h"
 #include "data/recordset.h"
 #include "statements/pyg.h"
-#include "strategic/engine/tests/support/empresafixture.h"
 #include "strategic/ui/filaplan.h"
 #include "strategic/ui/politicasdatos.h"
+#include "strategic/ui/tests/support/politicasfixture.h"
 
 #include <QtTest>
 
@@ -17,6 +17,7 @@
 
 using estrategiatest::Modelo;
 using estrategiatest::Mundo;
+using politicastest::filaPlan;
 using strategic::AnalisisMercado;
 using strategic::EsperaCuotaPrestamo;
 using strategic::PoliticasDatos;
@@ -25,26 +26,11 @@ namespace {
 
 const QString kEmpresa = QStringLiteral("Conservas Peña Ñúñez");
 
-// The fixture's world with the company table and the company's row.
-bool conEmpresa(Mundo &mundo, const Modelo &m, const QVariant &nombre, QString *why)
-{
-    return estrategiatest::crearTablas(mundo.dbEmpresa(), mundo.motor(), { QStringLiteral("empresas") }, why)
-        && estrategiatest::insertar(
-               mundo.dbEmpresa(), QStringLiteral("empresas"),
-               { { QStringLiteral("idempresa"), m.idempresa }, { QStringLiteral("nombre"), nombre } }, why);
-}
-
 Modelo sinPlan()
 {
     Modelo m;
     m.filaPlan = false;
     return m;
-}
-
-QVariantMap filaPlan(const Mundo &mundo, const Modelo &m)
-{
-    return estrategiatest::unaFila(mundo.dbEmpresa(),
-                                   QStringLiteral("SELECT * FROM mobe_datos WHERE idano = ?"), { m.idano });
 }
 
 int contar(const Mundo &mundo, const QString &sql, const QVariantList &valores)
@@ -53,13 +39,6 @@ int contar(const Mundo &mundo, const QString &sql, const QVariantList &valores)
 }
 
 } // namespace
-
-#define PREPARAR_CON_EMPRESA(mundo, modelo, nombre)                                                          \
-    ESTRATEGIA_PREPARAR(mundo, modelo);                                                                      \
-    do {                                                                                                     \
-        QString porque_;                                                                                     \
-        QVERIFY2(conEmpresa(mundo, modelo, nombre, &porque_), qPrintable(porque_));                          \
-    } while (false)
 
 class TestPoliticasDatos : public QObject
 {
@@ -129,7 +108,7 @@ void TestPoliticasDatos::newPlanRowTakesTheDefaults()
     QFETCH(QVariant, esperado);
     Mundo mundo;
     const Modelo m = sinPlan();
-    PREPARAR_CON_EMPRESA(mundo, m, nombreEmpresa);
+    POLITICAS_PREPARAR(mundo, m, nombreEmpresa);
 
     const qint64 clave = strategic::asegurarFilaPlan(mundo.empresa(), m.idano, m.idempresa);
     QVERIFY2(clave > data::OConexionBasedatos::SueloClavesInstalacion, "a 64-bit key from DameKey");
@@ -148,7 +127,7 @@ void TestPoliticasDatos::newPlanRowIsMadeOnce()
 {
     Mundo mundo;
     const Modelo m = sinPlan();
-    PREPARAR_CON_EMPRESA(mundo, m, kEmpresa);
+    POLITICAS_PREPARAR(mundo, m, kEmpresa);
     const qint64 primera = strategic::asegurarFilaPlan(mundo.empresa(), m.idano, m.idempresa);
     const qint64 segunda = strategic::asegurarFilaPlan(mundo.empresa(), m.idano, m.idempresa);
     QCOMPARE(segunda, primera);
@@ -158,7 +137,7 @@ void TestPoliticasDatos::newPlanRowIsMadeOnce()
     // A model that has its row keeps it as it is.
     Mundo otro;
     const Modelo conPlan;
-    PREPARAR_CON_EMPRESA(otro, conPlan, kEmpresa);
+    POLITICAS_PREPARAR(otro, conPlan, kEmpresa);
     QCOMPARE(strategic::asegurarFilaPlan(otro.empresa(), conPlan.idano, conPlan.idempresa),
              conPlan.clavePlan);
     QCOMPARE(filaPlan(otro, conPlan).value(QStringLiteral("experimentos")).toInt(), conPlan.experimentos);
@@ -191,7 +170,7 @@ void TestPoliticasDatos::planTypeSwitch()
 
     Mundo mundo;
     const Modelo m;
-    PREPARAR_CON_EMPRESA(mundo, m, kEmpresa);
+    POLITICAS_PREPARAR(mundo, m, kEmpresa);
     PoliticasDatos datos(mundo.empresa(), mundo.mensajes());
     datos.conectar(m.idano, m.idempresa);
     datos.aplicarTipoPlan(posicion);
@@ -211,7 +190,7 @@ void TestPoliticasDatos::nullPlanTypeBecomesOne()
 {
     Mundo mundo;
     const Modelo m;
-    PREPARAR_CON_EMPRESA(mundo, m, kEmpresa);
+    POLITICAS_PREPARAR(mundo, m, kEmpresa);
     QVERIFY(estrategiatest::ejecutar(
         mundo.dbEmpresa(), QStringLiteral("UPDATE mobe_datos SET tipoplanestrategico = NULL WHERE idano = ?"),
         { m.idano }));
@@ -263,7 +242,7 @@ void TestPoliticasDatos::marketAnalysisIsStoredAsFractions()
     Mundo mundo;
     Modelo m;
     m.definiciones = definiciones;
-    PREPARAR_CON_EMPRESA(mundo, m, kEmpresa);
+    POLITICAS_PREPARAR(mundo, m, kEmpresa);
     PoliticasDatos datos(mundo.empresa(), mundo.mensajes());
     datos.conectar(m.idano, m.idempresa);
     QCOMPARE(datos.CargarAnalisisExterno().has_value(), definiciones);
@@ -344,7 +323,7 @@ void TestPoliticasDatos::defaultLoanIsMadeAndFound()
     Mundo mundo;
     Modelo m;
     m.prestamo = false;
-    PREPARAR_CON_EMPRESA(mundo, m, kEmpresa);
+    POLITICAS_PREPARAR(mundo, m, kEmpresa);
     PoliticasDatos datos(mundo.empresa(), mundo.mensajes());
     datos.conectar(m.idano, m.idempresa);
     QVERIFY(datos.ConectarDatosPrestamos());
@@ -373,7 +352,7 @@ void TestPoliticasDatos::defaultLoanIsMadeAndFound()
     // A model whose loan bears another name keeps it; the search ends at EOF.
     Mundo otro;
     const Modelo conPrestamo;
-    PREPARAR_CON_EMPRESA(otro, conPrestamo, kEmpresa);
+    POLITICAS_PREPARAR(otro, conPrestamo, kEmpresa);
     PoliticasDatos datosOtro(otro.empresa(), otro.mensajes());
     datosOtro.conectar(conPrestamo.idano, conPrestamo.idempresa);
     QVERIFY(datosOtro.ConectarDatosPrestamos());
@@ -405,7 +384,7 @@ void TestPoliticasDatos::loanWaitIsBounded()
     QFETCH(QStringList, mensajes);
     Mundo mundo;
     const Modelo m;
-    PREPARAR_CON_EMPRESA(mundo, m, kEmpresa);
+    POLITICAS_PREPARAR(mundo, m, kEmpresa);
     QVERIFY(estrategiatest::ejecutar(
         mundo.dbEmpresa(),
         QStringLiteral("UPDATE mobe_prestamoshipotecarios SET importecuota = ? WHERE idprestamo = ?"),
@@ -442,7 +421,7 @@ void TestPoliticasDatos::unloadWritesTheStressFlag()
     Mundo mundo;
     Modelo m;
     m.testStress = !testStress;
-    PREPARAR_CON_EMPRESA(mundo, m, kEmpresa);
+    POLITICAS_PREPARAR(mundo, m, kEmpresa);
     PoliticasDatos datos(mundo.empresa(), mundo.mensajes());
     datos.conectar(m.idano, m.idempresa);
     datos.datos().setValue(u"experimentos", 250);

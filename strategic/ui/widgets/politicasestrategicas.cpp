@@ -32,7 +32,10 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <span>
 #include <vector>
 
 namespace strategic {
@@ -89,6 +92,48 @@ NumberBox *caja(QWidget *padre, const QString &nombre, const QString &formato, d
     // Enter reports the change as leaving the box does.
     QObject::connect(c, &QLineEdit::returnPressed, c, [c] { c->commitText(); });
     return c;
+}
+
+// One labelled, bound number box per row, with its help icon on the left.
+struct FilaCaja
+{
+    const char *nombre;
+    const char *texto;
+    const char *columna;
+    const char *formato;
+    double minimo;
+    double maximo;
+    int ayuda;
+};
+
+// Where the rows go: the box's left and width, the label's width, the step
+// from row to row and the first row's top, in twips.
+struct ColumnaCajas
+{
+    int xCaja;
+    int anchoCaja;
+    int anchoEtiqueta;
+    int paso;
+    int arriba = 330;
+};
+
+std::vector<NumberBox *> filasDeCajas(QWidget *padre, std::span<const FilaCaja> filas,
+                                      const ColumnaCajas &sitio,
+                                      const std::function<void(QWidget *, const QString &)> &enlazar,
+                                      const std::function<void(QWidget *, int, int, int)> &ayuda)
+{
+    std::vector<NumberBox *> cajas;
+    int y = sitio.arriba;
+    for (const FilaCaja &f : filas) {
+        etiqueta(padre, QString::fromUtf8(f.texto), 420, y - 60, sitio.anchoEtiqueta, 420);
+        ayuda(padre, f.ayuda, 120, y + 20);
+        NumberBox *c = caja(padre, QString::fromUtf8(f.nombre), QString::fromLatin1(f.formato), f.minimo,
+                            f.maximo, sitio.xCaja, y - 15, sitio.anchoCaja);
+        enlazar(c, QString::fromLatin1(f.columna));
+        cajas.push_back(c);
+        y += sitio.paso;
+    }
+    return cajas;
 }
 
 } // namespace
@@ -230,26 +275,12 @@ void PoliticasEstrategicas::construir()
     // Other data.
     QGroupBox *otros
         = marco(this, QStringLiteral("Frame8"), QStringLiteral("Otros Datos"), 7860, 5400, 6525, 1710);
-    const struct
-    {
-        const char *nombre;
-        const char *texto;
-        const char *columna;
-        int ayuda;
-    } otrosDatos[] = {
-        { "tasa_impositiva", "% Tasa Impositiva", "tasa_impositiva", 17 },
-        { "TDBNumber1", "% medio IVA soportado", "iva_soportado", 0 },
-        { "TDBNumber2", "% medio IVA Repercutido", "iva_repercutido", 1 },
+    static const FilaCaja otrosDatos[] = {
+        { "tasa_impositiva", "% Tasa Impositiva", "tasa_impositiva", "##0.00 %;;Null", -100, 100, 17 },
+        { "TDBNumber1", "% medio IVA soportado", "iva_soportado", "##0.00 %;;Null", -100, 100, 0 },
+        { "TDBNumber2", "% medio IVA Repercutido", "iva_repercutido", "##0.00 %;;Null", -100, 100, 1 },
     };
-    int y = 300;
-    for (const auto &o : otrosDatos) {
-        etiqueta(otros, QString::fromUtf8(o.texto), 420, y, 3300, 285);
-        ayuda(otros, o.ayuda, 120, y + 20);
-        enlazar(caja(otros, QString::fromLatin1(o.nombre), QStringLiteral("##0.00 %;;Null"), -100, 100, 3900,
-                     y - 30),
-                QString::fromLatin1(o.columna));
-        y += 420;
-    }
+    filasDeCajas(otros, otrosDatos, { 3900, 1500, 3300, 420, 300 }, enlazar, ayuda);
 
     conectarControles();
 
@@ -382,33 +413,21 @@ void PoliticasEstrategicas::construirDatosExtra(const Enlazar &enlazar, const Ay
 
     QGroupBox *economicos
         = marco(pagina, QStringLiteral("Frame11"), QStringLiteral("Datos Económicos"), 60, 60, 6900, 3780);
-    const struct
-    {
-        const char *nombre;
-        const char *texto;
-        const char *columna;
-        const char *formato;
-        double minimo;
-        double maximo;
-        int ayuda;
-    } cajasInversion[] = {
+    static const FilaCaja cajasInversion[] = {
         { "ImporteInversion(0)", "Importe Total Inversión IVA incluido", "importeinversion",
           "###,###,##0.00;-###,###,##0.00;0.00", -kMaximoImporte, kMaximoImporte, 5 },
         { "TipoIVAInversion", "Tipo de IVA", "tipoivainversion", "##0.00%;;0.00%", 0, 100, 6 },
         { "AñosAmortizacionInversion", "Número de años de amortización de la Inversión", "anosinversion",
           "##0.00 ;;0.00", 0, 100, 4 },
     };
-    int y = 330;
-    for (std::size_t i = 0; i < std::size(cajasInversion); ++i) {
-        const auto &c = cajasInversion[i];
-        etiqueta(economicos, QString::fromUtf8(c.texto), 420, y - 60, 4000, 420);
-        ayuda(economicos, c.ayuda, 120, y + 20);
-        NumberBox *box = caja(economicos, QString::fromUtf8(c.nombre), QString::fromLatin1(c.formato),
-                              c.minimo, c.maximo, 4560, y - 15, 2100);
-        enlazar(box, QString::fromLatin1(c.columna));
-        d->inversion[i] = box;
-        y += 450;
-    }
+    static const FilaCaja cajasMejora[] = {
+        { "TDBNumber123", "% Incremento de ingresos netos sobre el porcentaje más probable",
+          "incrementoingresosnetos", "##0.00%;;0.00%", 0, 100, 3 },
+        { "TDBNumber233", "% Disminución de gastos de explotación", "disminuciongastosexplotacion",
+          "##0.00 %;;0.00%", 0, 100, 9 },
+    };
+    std::vector<NumberBox *> cajas
+        = filasDeCajas(economicos, cajasInversion, { 4560, 2100, 4000, 450 }, enlazar, ayuda);
     d->Check1 = new QCheckBox(QStringLiteral("Financiación Externa (Préstamo)"), economicos);
     d->Check1->setObjectName(QStringLiteral("Check1"));
     d->Check1->setGeometry(twipsRect(420, 1740, 4000, 300));
@@ -419,30 +438,9 @@ void PoliticasEstrategicas::construirDatosExtra(const Enlazar &enlazar, const Ay
 
     QGroupBox *mejora = marco(pagina, QStringLiteral("Frame12"), QStringLiteral("Mejora organizativa"), 7080,
                               60, 7020, 1770);
-    const struct
-    {
-        const char *nombre;
-        const char *texto;
-        const char *columna;
-        const char *formato;
-        int ayuda;
-    } cajasMejora[] = {
-        { "TDBNumber123", "% Incremento de ingresos netos sobre el porcentaje más probable",
-          "incrementoingresosnetos", "##0.00%;;0.00%", 3 },
-        { "TDBNumber233", "% Disminución de gastos de explotación", "disminuciongastosexplotacion",
-          "##0.00 %;;0.00%", 9 },
-    };
-    y = 330;
-    for (std::size_t i = 0; i < std::size(cajasMejora); ++i) {
-        const auto &c = cajasMejora[i];
-        etiqueta(mejora, QString::fromUtf8(c.texto), 420, y - 60, 4500, 420);
-        ayuda(mejora, c.ayuda, 120, y + 20);
-        NumberBox *box = caja(mejora, QString::fromLatin1(c.nombre), QString::fromLatin1(c.formato), 0, 100,
-                              5040, y - 15, 1800);
-        enlazar(box, QString::fromLatin1(c.columna));
-        d->inversion[3 + i] = box;
-        y += 600;
-    }
+    for (NumberBox *c : filasDeCajas(mejora, cajasMejora, { 5040, 1800, 4500, 600 }, enlazar, ayuda))
+        cajas.push_back(c);
+    std::copy(cajas.begin(), cajas.end(), d->inversion.begin());
 
     QGroupBox *descripcion
         = marco(pagina, QStringLiteral("Frame13"), QStringLiteral("Breve descripción de la Inversión"), 7080,

@@ -5,7 +5,7 @@
 // and loan. Built, not run by CTest. With "--mostrar [tab]" a model's window
 // stays on the screen for a few seconds afterwards, to be looked at.
 #include "common/tests/support/testenvironment.h"
-#include "strategic/engine/tests/support/empresafixture.h"
+#include "strategic/ui/tests/support/politicasfixture.h"
 #include "strategic/ui/widgets/politicasestrategicas.h"
 
 #include <QApplication>
@@ -24,20 +24,7 @@ namespace {
 
 constexpr int NumeroModelos = 20;
 
-// Model i of the company, its keys apart from every other model's.
-Modelo modelo(int i)
-{
-    Modelo m;
-    const qint64 d = qint64(i) * 1000;
-    m.idano += d;
-    m.claveNmenos1 += d;
-    m.claveN += d;
-    m.clavePolitica += d;
-    m.clavePlan += d;
-    m.clavePrestamo += d;
-    m.primeraClaveDefinicion += d;
-    return m;
-}
+using politicastest::modeloApartado;
 
 double abrir(Mundo &mundo, const Modelo &m,
              std::unique_ptr<strategic::PoliticasEstrategicas> *ventana = nullptr)
@@ -67,18 +54,14 @@ int main(int argc, char *argv[])
     {
         Mundo mundo;
         QString porque;
-        Modelo primero = modelo(0);
+        Modelo primero = modeloApartado(0);
         if (!mundo.prepararConModelo(primero, &porque)
-            || !crearTablas(mundo.dbEmpresa(), mundo.motor(), { QStringLiteral("empresas") }, &porque)
-            || !insertar(mundo.dbEmpresa(), QStringLiteral("empresas"),
-                         { { QStringLiteral("idempresa"), primero.idempresa },
-                           { QStringLiteral("nombre"), QStringLiteral("Conservas Peña") } },
-                         &porque)) {
+            || !politicastest::conEmpresa(mundo, primero, QStringLiteral("Conservas Peña"), &porque)) {
             std::fprintf(stderr, "fixture: %s\n", qPrintable(porque));
             return 1;
         }
         for (int i = 1; i < NumeroModelos; ++i) {
-            Modelo m = modelo(i);
+            Modelo m = modeloApartado(i);
             // The last model has neither plan row nor loan yet.
             m.filaPlan = m.prestamo = i != NumeroModelos - 1;
             if (!insertarModelo(mundo.dbEmpresa(), m, &porque)) {
@@ -86,16 +69,15 @@ int main(int argc, char *argv[])
                 return 1;
             }
         }
-        common::ProgramContext::current().Miconexion = &mundo.empresa();
 
-        const Modelo medio = modelo(NumeroModelos / 2);
+        const Modelo medio = modeloApartado(NumeroModelos / 2);
         const double frio = abrir(mundo, medio);
         std::vector<double> tiempos;
         for (int i = 0; i < 10; ++i)
             tiempos.push_back(abrir(mundo, medio));
         std::sort(tiempos.begin(), tiempos.end());
         std::unique_ptr<strategic::PoliticasEstrategicas> ventana;
-        const double nuevo = abrir(mundo, modelo(NumeroModelos - 1), &ventana);
+        const double nuevo = abrir(mundo, modeloApartado(NumeroModelos - 1), &ventana);
         std::printf("PoliticasEstrategicas, company of %d models on SQLite (target under 300 ms):\n",
                     NumeroModelos);
         std::printf("  first opening:                 %8.2f ms\n", frio);

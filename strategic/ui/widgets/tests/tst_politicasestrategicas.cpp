@@ -1,5 +1,5 @@
-// The strategic policies window driven offscreen through its controls, on a
-// SQLite company database: a new model's defaults, the plan type and its
+// The strategic policies window driven offscreen through its controls, on
+// the company database of the engine under test: a new model's defaults, the plan type and its
 // third tab, the stress-test rules, the terms, bound boxes saved on every
 // unload, the market analysis, and the bounded wait after a saved loan.
 #include "common/messagerecorder.h"
@@ -7,10 +7,11 @@
 #include "common/twips.h"
 #include "common/variants.h"
 #include "common/widgets/numberbox.h"
+#include "data/widgets/tooltip.h"
 #include "loans/cprestamos.h"
 #include "loans/widgets/financieroanadirprestamofrm.h"
-#include "strategic/engine/tests/support/empresafixture.h"
 #include "strategic/ui/politicasdatos.h"
+#include "strategic/ui/tests/support/politicasfixture.h"
 #include "strategic/ui/widgets/politicasestrategicas.h"
 
 #include <QCheckBox>
@@ -27,28 +28,13 @@
 using common::NumberBox;
 using estrategiatest::Modelo;
 using estrategiatest::Mundo;
+using politicastest::filaPlan;
 using strategic::PoliticasEstrategicas;
 
 namespace {
 
 const QString kMensajeCuota
     = QStringLiteral("Error en Guardar Prestamo: No se ha encontrado la cuota del préstamo guardado.");
-
-bool conEmpresa(Mundo &mundo, const Modelo &m, QString *why)
-{
-    common::ProgramContext::current().Miconexion = &mundo.empresa();
-    return estrategiatest::crearTablas(mundo.dbEmpresa(), mundo.motor(), { QStringLiteral("empresas") }, why)
-        && estrategiatest::insertar(mundo.dbEmpresa(), QStringLiteral("empresas"),
-                                    { { QStringLiteral("idempresa"), m.idempresa },
-                                      { QStringLiteral("nombre"), QStringLiteral("Conservas Peña") } },
-                                    why);
-}
-
-QVariantMap filaPlan(const Mundo &mundo, const Modelo &m)
-{
-    return estrategiatest::unaFila(mundo.dbEmpresa(),
-                                   QStringLiteral("SELECT * FROM mobe_datos WHERE idano = ?"), { m.idano });
-}
 
 // Types into a box as a user does and leaves it by Enter or by Tab.
 void teclear(QWidget *caja, const QString &texto, bool conEnter)
@@ -75,13 +61,6 @@ loans::FinancieroAnadirPrestamoFRM *ventanaPrestamo()
 
 } // namespace
 
-#define PREPARAR(mundo, modelo)                                                                              \
-    ESTRATEGIA_PREPARAR(mundo, modelo);                                                                      \
-    do {                                                                                                     \
-        QString porque_;                                                                                     \
-        QVERIFY2(conEmpresa(mundo, modelo, &porque_), qPrintable(porque_));                                  \
-    } while (false)
-
 class TestPoliticasEstrategicas : public QObject
 {
     Q_OBJECT
@@ -89,11 +68,14 @@ class TestPoliticasEstrategicas : public QObject
 private Q_SLOTS:
     void newModelOpensWithTheDefaults();
     void windowLayout();
+    void helpIconAsksTheBalloon_data();
+    void helpIconAsksTheBalloon();
     void planTypeSwitchesTheThirdTab();
     void stressTestRules_data();
     void stressTestRules();
     void termsAndBoxesAreSaved();
     void marketAnalysisIsKept();
+    void anotherModelStoresThisOneFirst();
     void loanWaitIsBounded_data();
     void loanWaitIsBounded();
 
@@ -122,7 +104,7 @@ void TestPoliticasEstrategicas::newModelOpensWithTheDefaults()
     Modelo m;
     m.filaPlan = false;
     m.prestamo = false;
-    PREPARAR(mundo, m);
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
     auto w = abrir(mundo, m);
     QVERIFY(w);
     QVERIFY2(mundo.mensajes().texts().isEmpty(), qPrintable(mundo.mensajes().texts().join(u'\n')));
@@ -157,7 +139,7 @@ void TestPoliticasEstrategicas::windowLayout()
 {
     Mundo mundo;
     const Modelo m;
-    PREPARAR(mundo, m);
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
     auto w = abrir(mundo, m);
     QVERIFY(w);
     QCOMPARE(w->objectName(), QStringLiteral("PoliticasEstrategicas"));
@@ -181,11 +163,40 @@ void TestPoliticasEstrategicas::windowLayout()
     QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("Experimentos"))->minValue(), 0.0);
 }
 
+void TestPoliticasEstrategicas::helpIconAsksTheBalloon_data()
+{
+    QTest::addColumn<int>("icono");
+    QTest::newRow("0: IVA soportado") << 0;
+    QTest::newRow("11: net turnover") << 11;
+    QTest::newRow("25: stress test") << 25;
+}
+
+void TestPoliticasEstrategicas::helpIconAsksTheBalloon()
+{
+    QFETCH(int, icono);
+    Mundo mundo;
+    const Modelo m;
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
+    auto w = abrir(mundo, m);
+    QVERIFY(w);
+    // A balloon still showing or about to show from before takes no request.
+    data::tooltip *globo = data::tooltip::instancia();
+    QTRY_VERIFY_WITH_TIMEOUT(!globo->temporizadorActivo(), 5000);
+    globo->hide();
+    QEvent entrada(QEvent::Enter);
+    QApplication::sendEvent(hijo<QLabel>(w.get(), QStringLiteral("ayuda(%1)").arg(icono)), &entrada);
+    QCOMPARE(globo->idayuda, icono);
+    QCOMPARE(globo->Nombreformulario, QStringLiteral("PoliticasEstrategicas_?"));
+    QVERIFY(!globo->NoAsociar);
+    QCOMPARE(hijo<QLabel>(w.get(), QStringLiteral("ayuda(0)"))->property("Tag").toString(),
+             QString::number(icono));
+}
+
 void TestPoliticasEstrategicas::planTypeSwitchesTheThirdTab()
 {
     Mundo mundo;
     const Modelo m; // plan type 1, an investment of 121000
-    PREPARAR(mundo, m);
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
     auto w = abrir(mundo, m);
     QVERIFY(w);
     auto *tipo = hijo<QComboBox>(w.get(), QStringLiteral("Combo2"));
@@ -236,7 +247,7 @@ void TestPoliticasEstrategicas::stressTestRules()
     Mundo mundo;
     Modelo m;
     m.testStress = false; // 50 experiments stored, the flag off
-    PREPARAR(mundo, m);
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
     auto w = abrir(mundo, m);
     QVERIFY(w);
     auto *caja = hijo<NumberBox>(w.get(), QStringLiteral("Experimentos"));
@@ -261,7 +272,7 @@ void TestPoliticasEstrategicas::termsAndBoxesAreSaved()
 {
     Mundo mundo;
     const Modelo m; // clients 30 days, suppliers 60
-    PREPARAR(mundo, m);
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
     QVERIFY(estrategiatest::ejecutar(
         mundo.dbEmpresa(),
         QStringLiteral("UPDATE mobe_datos SET politica_cobros_pagos_proveedores = 45 WHERE idano = ?"),
@@ -298,7 +309,7 @@ void TestPoliticasEstrategicas::marketAnalysisIsKept()
     Mundo mundo;
     Modelo m;
     m.definiciones = false;
-    PREPARAR(mundo, m);
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
     auto w = abrir(mundo, m);
     QVERIFY(w);
     hijo<QTabWidget>(w.get(), QStringLiteral("TabControl1"))->setCurrentIndex(1);
@@ -330,6 +341,49 @@ void TestPoliticasEstrategicas::marketAnalysisIsKept()
     QCOMPARE(hijo<NumberBox>(otra.get(), QStringLiteral("MaxCantidad(0)"))->value(), QVariant(15.0));
 }
 
+// Inicializar for another model stores what the window holds for this one,
+// and the other model's boxes show only its own data.
+void TestPoliticasEstrategicas::anotherModelStoresThisOneFirst()
+{
+    Mundo mundo;
+    const Modelo a;
+    POLITICAS_PREPARAR(mundo, a, QStringLiteral("Conservas Peña"));
+    Modelo b = politicastest::modeloApartado(1);
+    b.definiciones = false;
+    b.filaPlan = false;
+    QString porque;
+    QVERIFY2(estrategiatest::insertarModelo(mundo.dbEmpresa(), b, &porque), qPrintable(porque));
+    auto w = abrir(mundo, a);
+    QVERIFY(w);
+    teclear(hijo<NumberBox>(w.get(), QStringLiteral("BeneficioNeto(1)")), QStringLiteral("777"), true);
+    hijo<QTabWidget>(w.get(), QStringLiteral("TabControl1"))->setCurrentIndex(1);
+    teclear(hijo<NumberBox>(w.get(), QStringLiteral("MinCantidad(0)")), QStringLiteral("-3"), true);
+
+    w->Inicializar(b.idano, b.idempresa);
+    QVERIFY2(mundo.mensajes().texts().isEmpty(), qPrintable(mundo.mensajes().texts().join(u'\n')));
+    QCOMPARE(filaPlan(mundo, a).value(QStringLiteral("pyg20_1")).toDouble(), 777.0);
+    QCOMPARE(estrategiatest::primerValor(
+                 mundo.dbEmpresa(),
+                 QStringLiteral("SELECT año1_cantidad_minimo FROM karn_definicion_proyecciones"
+                                " WHERE idano = ? AND campo = ?"),
+                 { a.idano, QStringLiteral("PYG1") })
+                 .toDouble(),
+             -0.03);
+    QVERIFY(hijo<NumberBox>(w.get(), QStringLiteral("MinCantidad(0)"))->isNull());
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("BeneficioNeto(1)"))->value(), QVariant(0.0));
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("Experimentos"))->value(), QVariant(500.0));
+
+    // Nothing typed for the other model: its definition rows are not made.
+    w->close();
+    QCOMPARE(estrategiatest::primerValor(
+                 mundo.dbEmpresa(),
+                 QStringLiteral("SELECT COUNT(*) FROM karn_definicion_proyecciones WHERE idano = ?"),
+                 { b.idano })
+                 .toInt(),
+             0);
+    QCOMPARE(filaPlan(mundo, a).value(QStringLiteral("pyg20_1")).toDouble(), 777.0);
+}
+
 void TestPoliticasEstrategicas::loanWaitIsBounded_data()
 {
     QTest::addColumn<bool>("cuotaGuardada");
@@ -344,7 +398,7 @@ void TestPoliticasEstrategicas::loanWaitIsBounded()
     Modelo m;
     m.prestamo = false;
     m.financiacionExterna = false;
-    PREPARAR(mundo, m);
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
     auto w = abrir(mundo, m);
     QVERIFY(w);
     hijo<QTabWidget>(w.get(), QStringLiteral("TabControl1"))->setCurrentIndex(2);
