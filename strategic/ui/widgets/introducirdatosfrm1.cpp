@@ -1,5 +1,6 @@
 #include "strategic/ui/widgets/introducirdatosfrm1.h"
 
+#include "charts/widgets/forecastwindowwidget.h"
 #include "common/definicionesgenerales.h"
 #include "common/messageservice.h"
 #include "common/omiprograma.h"
@@ -17,6 +18,7 @@
 #include "strategic/ui/widgets/exportarhoja.h"
 #include "strategic/ui/widgets/graficoscmi.h"
 #include "strategic/ui/widgets/modelorejilla.h"
+#include "strategic/ui/widgets/pasograficos.h"
 #include "strategic/ui/widgets/politicasestrategicasdpsfrm.h"
 #include "strategic/ui/widgets/verescenariosfrm.h"
 
@@ -109,6 +111,7 @@ struct IntroducirDatosFRM1::Datos
     QList<QLabel *> ayuda;
 
     Calculando *calculando = nullptr;
+    std::unique_ptr<PasoGraficosEscenarios> pasoGraficos;
     QPointer<VerEscenariosFRM> escenarios;
     QPointer<GraficosCMI> visor;
 
@@ -878,6 +881,15 @@ IntroducirDatosFRM1::IntroducirDatosFRM1(std::unique_ptr<EntradaEstados> entrada
     d->calculando->CargarFondo(d->carpetaInstalacion());
     d->entrada->setPantallaCalculo(d->calculando);
     d->entrada->setMostrarVisor([this] { d->mostrarVisor(); });
+    // The scenario charts of a run, on the program's forecast window, when
+    // the entry writes report variables.
+    const EntradaEstados::Entradas &e = d->entrada->entradas();
+    if (e.variables) {
+        d->pasoGraficos = std::make_unique<PasoGraficosEscenarios>(
+            PasoGraficosEscenarios::Entradas { charts::ForecastWindowWidget::instance(), *e.variables,
+                                               e.programa.LocalPath, e.programa.LocalPath_UAC });
+        d->entrada->setPasoGraficos(d->pasoGraficos.get());
+    }
 
     // Loading: centred, the pictures, the layout "Karn_GridDatos".
     common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
@@ -893,6 +905,7 @@ IntroducirDatosFRM1::IntroducirDatosFRM1(std::unique_ptr<EntradaEstados> entrada
 IntroducirDatosFRM1::~IntroducirDatosFRM1()
 {
     d->entrada->setPantallaCalculo(nullptr);
+    d->entrada->setPasoGraficos(nullptr);
     d->entrada->setMostrarVisor({});
     // The views and their model go before the content they show.
     delete d->grid;
