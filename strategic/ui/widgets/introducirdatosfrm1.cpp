@@ -797,21 +797,9 @@ void IntroducirDatosFRM1::Datos::ajustesEstres(bool marcado, int numero)
 
 void IntroducirDatosFRM1::Datos::mostrarAyuda(int indice)
 {
-    data::tooltip *globo = data::tooltip::instancia();
-    if (!globo)
-        return;
-    globo->NoAsociar = false;
-    globo->Posicioname();
-    if (globo->temporizadorActivo() || globo->isVisible())
-        return;
     const QString carpeta = carpetaInstalacion();
-    const QPixmap normal = imagenInstalada(carpeta, AyudaNormal);
-    const QPixmap sobre = imagenInstalada(carpeta, AyudaResaltada);
-    for (int i = 0; i < ayuda.size(); ++i)
-        ayuda[i]->setPixmap(i == indice ? sobre : normal);
-    ayuda[0]->setProperty("Tag", QString::number(indice));
-    globo->ayuda(indice, q->objectName() + QStringLiteral("_?"));
-    globo->Visibleme(true, ayuda[indice], 500);
+    data::mostrarAyudaIcono(ayuda, indice, imagenInstalada(carpeta, AyudaNormal),
+                            imagenInstalada(carpeta, AyudaResaltada), q->objectName());
 }
 
 // --- scenarios and the run -------------------------------------------------------------
