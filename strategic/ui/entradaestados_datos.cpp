@@ -143,6 +143,11 @@ bool EntradaEstados::cargarRejilla()
 
 void EntradaEstados::Confirmar_Click()
 {
+    // A run works on the loaded years: no reload meanwhile.
+    if (RunGuard::held()) {
+        d->entradas.mensajes.beep();
+        return;
+    }
     try {
         const int y = desde.year();
         for (int k = 0; k < 5; ++k)

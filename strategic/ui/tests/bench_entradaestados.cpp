@@ -9,6 +9,7 @@
 #include "strategic/ui/contenidogrid.h"
 #include "strategic/ui/entradaestados.h"
 #include "strategic/ui/tests/rejillaprueba.h"
+#include "strategic/ui/tests/support/politicasfixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,20 +24,6 @@ using namespace estrategiatest;
 namespace {
 
 constexpr int NumeroModelos = 20;
-
-Modelo modelo(int i)
-{
-    Modelo m;
-    const qint64 d = qint64(i) * 1000;
-    m.idano += d;
-    m.claveNmenos1 += d;
-    m.claveN += d;
-    m.clavePolitica += d;
-    m.clavePlan += d;
-    m.clavePrestamo += d;
-    m.primeraClaveDefinicion += d;
-    return m;
-}
 
 double mediana(std::vector<double> v)
 {
@@ -70,16 +57,13 @@ int main(int argc, char *argv[])
     testsupport::initTestProcess("bench_entradaestados");
     Mundo mundo;
     QString porque;
-    bool ok = mundo.prepararConModelo(modelo(0), &porque)
+    const Modelo primero = politicastest::modeloApartado(0);
+    bool ok = mundo.prepararConModelo(primero, &porque)
         && datatest::crearTablaEsquema(mundo.dbEmpresa(), mundo.motor(), QStringLiteral("anomodelo"), &porque)
-        && datatest::crearTablaEsquema(mundo.dbEmpresa(), mundo.motor(), QStringLiteral("empresas"), &porque)
-        && insertar(mundo.dbEmpresa(), QStringLiteral("empresas"),
-                    { { QStringLiteral("idempresa"), Modelo().idempresa },
-                      { QStringLiteral("nombre"), QStringLiteral("Conservas del Norte") } },
-                    &porque)
+        && politicastest::conEmpresa(mundo, primero, QStringLiteral("Conservas del Norte"), &porque)
         && rejillaprueba::copiarRejillaInstalada(mundo.dbInformes(), &porque);
     for (int i = 0; ok && i < NumeroModelos; ++i) {
-        const Modelo m = modelo(i);
+        const Modelo m = politicastest::modeloApartado(i);
         ok = (i == 0 || insertarModelo(mundo.dbEmpresa(), m, &porque))
             && insertar(mundo.dbEmpresa(), QStringLiteral("anomodelo"),
                         { { QStringLiteral("idano"), m.idano },
@@ -92,7 +76,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    const Modelo m = modelo(NumeroModelos / 2);
+    const Modelo m = politicastest::modeloApartado(NumeroModelos / 2);
     double primera = 0;
     std::unique_ptr<strategic::EntradaEstados> e = abrir(mundo, m, &primera);
     if (!e) {

@@ -10,6 +10,7 @@
 #include "strategic/ui/entradaestados.h"
 #include "strategic/ui/filaplan.h"
 #include "strategic/ui/tests/rejillaprueba.h"
+#include "strategic/ui/tests/support/politicasfixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -83,12 +84,7 @@ public:
             return false;
         const QSqlDatabase db = mundo.dbEmpresa();
         if (!datatest::crearTablaEsquema(db, mundo.motor(), QStringLiteral("anomodelo"), why)
-            || !datatest::crearTablaEsquema(db, mundo.motor(), QStringLiteral("empresas"), why)
-            || !estrategiatest::insertar(
-                db, QStringLiteral("empresas"),
-                { { QStringLiteral("idempresa"), modelo.idempresa },
-                  { QStringLiteral("nombre"), QStringLiteral("Conservas del Norte") } },
-                why)
+            || !politicastest::conEmpresa(mundo, modelo, QStringLiteral("Conservas del Norte"), why)
             || !estrategiatest::insertar(db, QStringLiteral("anomodelo"),
                                          { { QStringLiteral("idano"), modelo.idano },
                                            { QStringLiteral("idempresa"), modelo.idempresa },
@@ -158,17 +154,22 @@ public:
     std::unique_ptr<EntradaEstados> e;
 };
 
-#define ENTRADA(x)                                                                                           \
-    Entrada x;                                                                                               \
+// Prepares entry x (an Entrada whose modelo may be set first); skips the
+// test when the engine's server is missing, except under CI.
+#define PREPARAR_ENTRADA(x)                                                                                  \
     do {                                                                                                     \
         QString porque_;                                                                                     \
         bool sinServidor_ = false;                                                                           \
-        if (!x.preparar(&porque_, &sinServidor_)) {                                                          \
+        if (!(x).preparar(&porque_, &sinServidor_)) {                                                        \
             if (sinServidor_ && !testsupport::runningInCi())                                                 \
                 QSKIP(qPrintable(porque_));                                                                  \
             QFAIL(qPrintable(porque_));                                                                      \
         }                                                                                                    \
     } while (false)
+
+#define ENTRADA(x)                                                                                           \
+    Entrada x;                                                                                               \
+    PREPARAR_ENTRADA(x)
 
 } // namespace
 
@@ -265,15 +266,7 @@ void TestEntradaEstados::loadAddsTheMissingYears()
     Entrada x;
     x.modelo.filaNmenos1 = false;
     x.modelo.filaN = false;
-    {
-        QString porque;
-        bool sinServidor = false;
-        if (!x.preparar(&porque, &sinServidor)) {
-            if (sinServidor && !testsupport::runningInCi())
-                QSKIP(qPrintable(porque));
-            QFAIL(qPrintable(porque));
-        }
-    }
+    PREPARAR_ENTRADA(x);
     x.e->Confirmar_Click();
     for (int k = 0; k < 2; ++k) {
         const QVariantMap fila = datatest::unaFila(
@@ -298,15 +291,7 @@ void TestEntradaEstados::modelWithoutPlanRowGetsOne()
 {
     Entrada x;
     x.modelo.filaPlan = false;
-    {
-        QString porque;
-        bool sinServidor = false;
-        if (!x.preparar(&porque, &sinServidor)) {
-            if (sinServidor && !testsupport::runningInCi())
-                QSKIP(qPrintable(porque));
-            QFAIL(qPrintable(porque));
-        }
-    }
+    PREPARAR_ENTRADA(x);
     x.e->Confirmar_Click();
     const int filas = primerValor(x.db(), QStringLiteral("SELECT COUNT(*) FROM mobe_datos WHERE idano = ?"),
                                   { x.modelo.idano })
@@ -670,6 +655,20 @@ void TestEntradaEstados::yearBoxReloadsOnlyANewYear()
                          { x.modelo.idano, y + 2 })
                  .toInt(),
              1);
+
+    // Neither the year nor a reload while a run holds the guard.
+    {
+        strategic::RunGuard guardia(x.e->Tdatos());
+        QVERIFY(guardia.acquired());
+        x.mensajes().clear();
+        QVERIFY(x.ponerImporte(QStringLiteral("naai"), y + 1, 9.0));
+        x.e->cambiarAno(QDate(y + 3, 1, 1));
+        x.e->Confirmar_Click();
+        QCOMPARE(x.e->desde, QDate(y + 1, 1, 1));
+        QCOMPARE(x.grid().text(Intangible, columna::AnoN_1),
+                 textoImporte(x.lineaAno(QStringLiteral("naai"), 2), Euro));
+        QCOMPARE(x.mensajes().beepCount(), 2);
+    }
 
     x.e->cambiarAno(QDate());
     QCOMPARE(x.e->desde.year(), QDate::currentDate().year());
