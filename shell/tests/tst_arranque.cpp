@@ -6,12 +6,15 @@
 #include "common/userkeys.h"
 #include "data/connectionfile.h"
 #include "data/oconexionbasedatos.h"
+#include "data/recordset.h"
 #include "data/xelcia4.h"
 #include "shell/arranque.h"
 #include "shell/tests/support/sesionfixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(common::ProgramId)
@@ -31,6 +34,27 @@ QByteArray leer(const QString &ruta)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A SQLite file holding table marca with one row.
+bool crearBaseConMarca(const QString &ruta, const QString &marca)
+{
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    const QString nombre = QStringLiteral("tst-arranque-marca");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+        db.setDatabaseName(ruta);
+        QSqlQuery q(db);
+        ok = db.open() && q.exec(QStringLiteral("CREATE TABLE marca (valor VARCHAR(20))"))
+            && q.prepare(QStringLiteral("INSERT INTO marca (valor) VALUES (?)"));
+        q.addBindValue(marca);
+        ok = ok && q.exec();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nombre);
+    return ok;
+}
+
 } // namespace
 
 class TstArranque : public QObject
@@ -43,6 +67,7 @@ private Q_SLOTS:
     void juegoDelPrograma_data();
     void juegoDelPrograma();
     void nombresQueNoSonFicheros();
+    void informesPorSuObjeto();
     void ficheroConexionIlegible_data();
     void ficheroConexionIlegible();
     void inicioAutomatico_data();
@@ -163,6 +188,43 @@ void TstArranque::nombresQueNoSonFicheros()
     QVERIFY(shell::PrepararCarpetasDatos(contexto, QStringLiteral("../../secreto")));
     QVERIFY(!QFileInfo::exists(carpetas.dataRoot() + QStringLiteral("/secreto")));
     QVERIFY(QFileInfo(carpetas.dataRoot() + QStringLiteral("/halvex/preview")).isDir());
+}
+
+// With the report database object in the context, its open connection and
+// a recordset opened before read the installed copy afterwards.
+void TstArranque::informesPorSuObjeto()
+{
+    testsupport::ScratchFolders carpetas;
+    common::ProgramContext contexto(common::ProgramId::Halvex);
+    common::ScopedMessageRecorder mensajes;
+    common::OMiPrograma &p = contexto.programa();
+    p.LocalPath = carpetas.installDir();
+    p.VennickData_Path = carpetas.dataRoot();
+    p.NombreAplicacion = QStringLiteral("app");
+    contexto.variablesEntorno().FicheroINI = carpetas.dataRoot() + QStringLiteral("/xel/programa.ini");
+    QVERIFY(
+        common::IniFile(contexto.variablesEntorno().FicheroINI)
+            .setValue(QStringLiteral("config"), QStringLiteral("NombreAplicacion"), QStringLiteral("app")));
+    const QString instalados = shell::CarpetaDatosLocalesPrograma(p.LocalPath, common::ProgramId::Halvex);
+    QVERIFY(crearBaseConMarca(instalados + QStringLiteral("/v2008.xel"), QStringLiteral("nuevo")));
+    for (const char *otro : { "a2008.xel", "h2008" })
+        QVERIFY(escribir(instalados + u'/' + QLatin1String(otro), "instalado"));
+    QVERIFY(crearBaseConMarca(carpetas.dataRoot() + QStringLiteral("/app/datoslocales/v2008.xel"),
+                              QStringLiteral("viejo")));
+
+    data::OConexionBasedatos informes;
+    data::OConexionBasedatos ayuda;
+    informes.Eventos = false;
+    data::prepararBasesDatosLocales(contexto, informes, ayuda);
+    data::Recordset rs;
+    QVERIFY(rs.open(informes.ConexionPersistente(), QStringLiteral("SELECT valor FROM marca")));
+    QCOMPARE(rs.value(u"valor").toString(), QStringLiteral("viejo"));
+
+    QVERIFY(shell::PrepararCarpetasDatos(contexto, QStringLiteral("halvex")));
+    QVERIFY(rs.requery());
+    QCOMPARE(rs.value(u"valor").toString(), QStringLiteral("nuevo"));
+    QCOMPARE(leer(carpetas.dataRoot() + QStringLiteral("/app/datoslocales/h2008")), QByteArray("instalado"));
+    QVERIFY(mensajes.records().isEmpty());
 }
 
 void TstArranque::ficheroConexionIlegible_data()

@@ -27,11 +27,10 @@ void avisar(CDatos &datos, const QString &texto)
     datos.mensajes().message(aviso);
 }
 
-// The checks of the entered years before anything is projected; the
-// message of the first that fails, none when the years can be projected.
-std::optional<QString> rechazoDeLosAnos(CDatos &datos)
+// The checks of the entered years (ano: N-1) before anything is projected;
+// the message of the first that fails, none when the years can be projected.
+std::optional<QString> rechazoDeLosAnos(CDatos &datos, int ano)
 {
-    const int ano = datos.desde.year();
     auto &balances = datos.Estados_Financieros.Balances;
     // Both totals come rounded to two decimals; Total_Activo would square
     // the sheet through cash first and never refuse.
@@ -137,7 +136,7 @@ bool EntradaEstados::Datos::correr(EntradaEstados &entrada, bool VerGraficos)
 
     ProgresoCalculo progreso(pantalla, common::elapsedClock());
     datos.Inicializar_Calcular_Proyecciones(progreso);
-    if (const auto rechazo = rechazoDeLosAnos(datos)) {
+    if (const auto rechazo = rechazoDeLosAnos(datos, entrada.desde.year())) {
         avisar(datos, *rechazo);
         return false;
     }

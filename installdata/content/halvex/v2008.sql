@@ -7,7 +7,7 @@
 -- report variables "@" + code + "@" of the coded lines are made from these
 -- rows by the build (vennick-makedb --variables).
 INSERT INTO karn_definiciongriddatos (nombregrid, columnascontrol, columnasdatos, formatstring, anchoscolumnas)
-VALUES ('Karn_GridDatos', 7, 7, '<Partidas|^|>Año N-1|>Año N|>Año N+1|>Año N+2|>Año N+3', '5900@400@1750@1750@1750@1750@1750');
+VALUES ('Karn_GridDatos', 7, 7, '>Partidas|^|^Año N-1|^Año N|^Año N+1|^Año N+2|^Año N+3', '5900@400@1750@1750@1750@1750@1750');
 INSERT INTO karn_griddatos (id, posicion, nombre, campo, formula, paso, tipodps, mostrarcero, editable, nivel, dps, subtotal) VALUES (10, 1, 'ACTIVO', NULL, NULL, 0, NULL, 0, 0, 0, 0, -1);
 INSERT INTO karn_griddatos (id, posicion, nombre, campo, formula, paso, tipodps, mostrarcero, editable, nivel, dps, subtotal) VALUES (20, 2, 'A) ACTIVO NO CORRIENTE', NULL, '30+40+50+60+70+80+90', 0, NULL, 0, 0, 1, 0, -1);
 INSERT INTO karn_griddatos (id, posicion, nombre, campo, formula, paso, tipodps, mostrarcero, editable, nivel, dps, subtotal) VALUES (30, 3, 'I. Inmovilizado intangible', 'naai', NULL, 0, NULL, 0, -1, 2, 0, -1);
