@@ -47,6 +47,8 @@ Calculando::Calculando(QWidget *parent)
     setObjectName(QStringLiteral("Calculando"));
     setWindowTitle(QStringLiteral("Calculando Proyecciones "));
     setFixedSize(common::twipsRect(0, 0, 8310, 2145).size());
+    // Showing it leaves the focus where it is (an open amount box stays open).
+    setAttribute(Qt::WA_ShowWithoutActivating);
     d->fondo = new QLabel(this);
     d->fondo->setObjectName(QStringLiteral("fondo"));
     d->fondo->setGeometry(rect());

@@ -8,6 +8,7 @@
 #include "common/tests/support/widgetsmain.h"
 #include "common/widgets/numberbox.h"
 #include "strategic/ui/contenidogrid.h"
+#include "strategic/ui/widgets/calculando.h"
 #include "strategic/ui/widgets/tests/ventanadatosfixture.h"
 
 #include <QApplication>
@@ -130,6 +131,14 @@ int main(int argc, char *argv[])
                 rejilla->setFocus();
                 QTest::keyClicks(rejilla, QStringLiteral("7"));
             });
+            // The progress window as a run writes it, halfway through the experiments.
+            strategic::Calculando calculando(ventana.get());
+            calculando.CargarFondo(common::ProgramContext::current().programa().LocalPath);
+            calculando.setMaximo(10);
+            calculando.setValor(4);
+            calculando.setTextoSuperior(QStringLiteral("Calculando Test de Stress"));
+            calculando.setTextoInferior(QStringLiteral("Tiempo estimado:  17 Segundos "));
+            QTimer::singleShot(1500, &calculando, [&calculando] { calculando.mostrar(); });
             QTimer::singleShot(segundosEnPantalla * 1000, &app, &QCoreApplication::quit);
             app.exec();
         }
