@@ -421,4 +421,21 @@ bool tooltip::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void mostrarAyudaIcono(const QList<QLabel *> &iconos, int indice, const QPixmap &normal,
+                       const QPixmap &resaltada, const QString &formulario)
+{
+    tooltip *globo = tooltip::instancia();
+    if (!globo || indice < 0 || indice >= iconos.size())
+        return;
+    globo->NoAsociar = false;
+    globo->Posicioname();
+    if (globo->temporizadorActivo() || globo->isVisible())
+        return;
+    for (int i = 0; i < iconos.size(); ++i)
+        iconos[i]->setPixmap(i == indice ? resaltada : normal);
+    iconos[0]->setProperty("Tag", QString::number(indice));
+    globo->ayuda(indice, formulario + QStringLiteral("_?"));
+    globo->Visibleme(true, iconos[indice], 500);
+}
+
 } // namespace data

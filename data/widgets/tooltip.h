@@ -9,6 +9,7 @@
 #include <optional>
 
 class QLabel;
+class QPixmap;
 class QPushButton;
 class QTextEdit;
 class QTimer;
@@ -90,5 +91,13 @@ private:
     bool m_cargado = false; // the row of the current request was loaded
     bool m_filaExiste = false;
 };
+
+// The pointer over help icon `indice` of a window (icons `iconos`, its help
+// key `formulario` + "_?"): the balloon goes to the pointer; unless it is
+// already showing or about to, every icon shows `normal` and this one
+// `resaltada`, the first icon's "Tag" holds the index, and the balloon
+// loads that text and shows over the icon after 500 ms.
+void mostrarAyudaIcono(const QList<QLabel *> &iconos, int indice, const QPixmap &normal,
+                       const QPixmap &resaltada, const QString &formulario);
 
 } // namespace data

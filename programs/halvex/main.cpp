@@ -7,6 +7,8 @@
 #include "workspace/widgets/empresas1.h"
 #include "workspace/widgets/importacionintercambio.h"
 
+#include "ventanashalvex.h"
+
 #include <QApplication>
 
 int main(int argc, char **argv)
@@ -23,9 +25,10 @@ int main(int argc, char **argv)
         return std::unique_ptr<common::ReportVariableStore>(
             std::make_unique<workspace::LocalReportVariables>(common::ProgramId::Halvex, informes));
     };
-    // The data-entry windows of the steps come later.
-    complementos.ventanaEmpresas = [](shell::Form1 &principal) {
-        return workspace::crearVentanaEmpresas(principal, nullptr);
+    // The data-entry windows of the workspace's steps 0 and 1.
+    halvex::VentanasHalvex ventanas;
+    complementos.ventanaEmpresas = [&ventanas](shell::Form1 &principal) {
+        return workspace::crearVentanaEmpresas(principal, &ventanas);
     };
     complementos.importacionIntercambio = workspace::AutoejecutarVorentaReport;
     return shell::Main(common::ProgramId::Halvex, QApplication::arguments().mid(1), complementos);

@@ -24,6 +24,11 @@ CDatos &EntradaEstados::Tdatos()
     return *d->tdatos;
 }
 
+const EntradaEstados::Entradas &EntradaEstados::entradas() const
+{
+    return d->entradas;
+}
+
 ContenidoGrid &EntradaEstados::grid()
 {
     return d->grid;

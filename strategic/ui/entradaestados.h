@@ -57,6 +57,8 @@ public:
 
     CDatos &Tdatos();
     ContenidoGrid &grid();
+    // What the entry works with (the window opens its dialogs on them).
+    const Entradas &entradas() const;
     QString simboloMoneda() const;
 
     // The window's load step: FormatoGrid with "Karn_GridDatos". False

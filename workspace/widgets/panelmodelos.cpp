@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
@@ -538,6 +539,12 @@ ModeloSeleccionado PanelModelos::modeloSeleccionado() const
     m.idano = m_modelos->value(u"idano").toLongLong();
     m.fechaInicio = m_modelos->value(u"fechainicio");
     m.fechaFinal = m_modelos->value(u"fechafinal");
+    // A window that wrote the model's row has the list read it again, on
+    // the same model.
+    m.releer = [panel = QPointer<PanelModelos>(const_cast<PanelModelos *>(this))] {
+        if (panel)
+            panel->releerModelo();
+    };
     return m;
 }
 

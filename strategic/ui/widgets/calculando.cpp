@@ -1,39 +1,139 @@
 #include "strategic/ui/widgets/calculando.h"
 
+#include "common/paths.h"
+#include "common/twips.h"
+#include "common/widgets/ventanas.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPixmap>
+#include <QProgressBar>
+
 namespace strategic {
+
+namespace {
+
+constexpr QStringView Fondo = u"\\datoslocales\\mask\\cp\\front.xel";
+
+QLabel *etiqueta(QWidget *padre, const char *nombre, double izquierda, double arriba)
+{
+    auto *l = new QLabel(padre);
+    l->setObjectName(QString::fromLatin1(nombre));
+    l->setGeometry(common::twipsRect(izquierda, arriba, 7140, 360));
+    l->setAlignment(Qt::AlignCenter);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    QFont f(QStringLiteral("Verdana"));
+    f.setPointSize(12);
+    l->setFont(f);
+    return l;
+}
+
+} // namespace
 
 struct Calculando::Datos
 {
+    QLabel *fondo = nullptr;
+    QLabel *label1 = nullptr;
+    QLabel *label2 = nullptr;
+    QProgressBar *progreso = nullptr;
+    bool centrada = false;
 };
 
 Calculando::Calculando(QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
     , d(std::make_unique<Datos>())
-{ }
+{
+    setObjectName(QStringLiteral("Calculando"));
+    setWindowTitle(QStringLiteral("Calculando Proyecciones "));
+    setFixedSize(common::twipsRect(0, 0, 8310, 2145).size());
+    // Showing it leaves the focus where it is (an open amount box stays open).
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    d->fondo = new QLabel(this);
+    d->fondo->setObjectName(QStringLiteral("fondo"));
+    d->fondo->setGeometry(rect());
+    d->fondo->setScaledContents(true);
+    d->label2 = etiqueta(this, "Label2", 645, 285);
+    d->label1 = etiqueta(this, "Label1", 660, 720);
+    d->progreso = new QProgressBar(this);
+    d->progreso->setObjectName(QStringLiteral("Progreso1"));
+    d->progreso->setGeometry(common::twipsRect(675, 1065, 7080, 345));
+    d->progreso->setTextVisible(false);
+    d->progreso->setRange(0, 1);
+    d->progreso->setValue(0);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+}
 
 Calculando::~Calculando() = default;
 
+void Calculando::CargarFondo(const QString &carpetaInstalacion)
+{
+    d->label2->clear();
+    const QString ruta = common::findInstalledFile(carpetaInstalacion, Fondo.toString());
+    d->fondo->setPixmap(QFileInfo(ruta).isFile() ? QPixmap(ruta) : QPixmap());
+}
+
 void Calculando::mostrar()
-{ }
+{
+    if (!d->centrada) {
+        d->centrada = true;
+        common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    }
+    show();
+    raise();
+}
+
 void Calculando::ocultar()
-{ }
-void Calculando::setTextoSuperior(const QString &)
-{ }
-void Calculando::setTextoInferior(const QString &)
-{ }
-void Calculando::setMaximo(int)
-{ }
-void Calculando::setValor(int)
-{ }
+{
+    hide();
+}
+
+void Calculando::setTextoSuperior(const QString &texto)
+{
+    d->label2->setText(texto);
+}
+
+void Calculando::setTextoInferior(const QString &texto)
+{
+    d->label1->setText(texto);
+}
+
+void Calculando::setMaximo(int maximo)
+{
+    d->progreso->setRange(0, qMax(0, maximo));
+}
+
+void Calculando::setValor(int valor)
+{
+    d->progreso->setValue(qBound(0, valor, d->progreso->maximum()));
+}
+
 int Calculando::maximo() const
 {
-    return 0;
+    return d->progreso->maximum();
 }
+
 int Calculando::valor() const
 {
-    return 0;
+    return qMax(0, d->progreso->value());
 }
+
 void Calculando::processEvents()
-{ }
+{
+    QCoreApplication::processEvents();
+}
+
+QString Calculando::textoSuperior() const
+{
+    return d->label2->text();
+}
+
+QString Calculando::textoInferior() const
+{
+    return d->label1->text();
+}
 
 } // namespace strategic

@@ -18,6 +18,12 @@ public:
     explicit Calculando(QWidget *parent = nullptr);
     ~Calculando() override;
 
+    // The upper text empty and the background picture below the installation
+    // folder (a missing picture: none).
+    void CargarFondo(const QString &carpetaInstalacion);
+    QString textoSuperior() const;
+    QString textoInferior() const;
+
     void mostrar() override;
     void ocultar() override;
     void setTextoSuperior(const QString &texto) override;

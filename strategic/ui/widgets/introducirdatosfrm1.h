@@ -26,6 +26,15 @@ public:
     void abrirModelo(qint64 IdanoModelo, qint64 idempresa, const QDate &desde, const QDate &hasta);
     void Confirmar_Click();
 
+    // "Excel": the grid into LocalPath_UAC + "/preview/Proyeccion" + a key +
+    // ".xlsx", opened with the program associated with it. The file written,
+    // empty when none was.
+    QString exportarHoja();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     struct Datos;
     std::unique_ptr<Datos> d;

@@ -640,6 +640,18 @@ void TestPanelModelos::pasosConVentanas()
     QCOMPARE(llamada.modelo.idano, kModeloTrimestre);
     QCOMPARE(comoFecha(llamada.modelo.fechaInicio), QDate(2023, 4, 1));
     QCOMPARE(comoFecha(llamada.modelo.fechaFinal), QDate(2023, 6, 30));
+
+    // A window that wrote the model's row has the list read it again, on
+    // the same model.
+    QSqlQuery q(m.db());
+    QVERIFY(q.prepare(QStringLiteral("UPDATE anomodelo SET fechainicio = ? WHERE idano = ?")));
+    q.addBindValue(QDate(2022, 1, 1));
+    q.addBindValue(kModeloTrimestre);
+    QVERIFY(q.exec());
+    QVERIFY(llamada.modelo.releer);
+    llamada.modelo.releer();
+    QCOMPARE(panel->Modelos().value(u"idano").toLongLong(), kModeloTrimestre);
+    QCOMPARE(comoFecha(panel->Modelos().value(u"fechainicio")), QDate(2022, 1, 1));
 }
 
 void TestPanelModelos::instrucciones_data()
