@@ -262,7 +262,7 @@ bool PoliticasDatos::ConectarDatosPrestamos()
 bool PoliticasDatos::CrearPrestamo(const QString &nombre)
 {
     return common::trappedWithPrefix(
-        d->mensajes, u"error en CrearPrestamo; ", false,
+        d->mensajes, u"Error en CrearPrestamo: ", false,
         [&] {
             const qint64 clave = d->empresa.DameKey();
             if (clave == 0)

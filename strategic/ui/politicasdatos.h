@@ -134,7 +134,7 @@ public:
     // Failures show "Error en ConectarDatosPrestamos: " (warning).
     bool ConectarDatosPrestamos();
     // Adds and saves the default loan under `nombre` (5 %, 5 years, monthly).
-    // Failures show "error en CrearPrestamo; " (warning).
+    // Failures show "Error en CrearPrestamo: " (warning).
     bool CrearPrestamo(const QString &nombre);
     // From the first row forward to the loan named `nombre`; false (at EOF)
     // when there is none.

@@ -156,7 +156,7 @@ void TestFieldBinding::numberBoxesBindTheirValue_data()
     QTest::newRow("a number in the locale setting") << QStringLiteral("1.234,5") << QVariant(1234.5);
     QTest::newRow("with a percent sign") << QStringLiteral("21 %") << QVariant(21.0);
     QTest::newRow("an empty box is Null") << QString() << common::nullValue();
-    QTest::newRow("outside the range: not taken") << QStringLiteral("5000") << QVariant();
+    QTest::newRow("outside the range: not taken") << QStringLiteral("500000") << QVariant();
     QTest::newRow("no number: not taken") << QStringLiteral("doce") << QVariant();
 }
 
@@ -177,7 +177,7 @@ void TestFieldBinding::numberBoxesBindTheirValue()
     QWidget window;
     auto *importe = new common::NumberBox(&window);
     importe->setDisplayFormat(QStringLiteral("###,###,##0.00 €;-###,###,##0.00 €;0.00 €"));
-    importe->setRange(-1000, 1000);
+    importe->setRange(-100000, 100000);
     auto *otro = new QLineEdit(&window);
     FieldBinding binding(importe, &rs, QStringLiteral("importe"));
     QCOMPARE(importe->value(), QVariant(12.5));

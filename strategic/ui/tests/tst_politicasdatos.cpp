@@ -62,6 +62,8 @@ private Q_SLOTS:
     void loanWaitIsBounded();
     void unloadWritesTheStressFlag_data();
     void unloadWritesTheStressFlag();
+    void failuresShowTheirMessage_data();
+    void failuresShowTheirMessage();
 };
 
 void TestPoliticasDatos::newPlanRowTakesTheDefaults_data()
@@ -429,6 +431,63 @@ void TestPoliticasDatos::unloadWritesTheStressFlag()
     const QVariantMap fila = filaPlan(mundo, m);
     QCOMPARE(fila.value(QStringLiteral("teststress")).toInt(), testStress ? -1 : 0);
     QCOMPARE(fila.value(QStringLiteral("experimentos")).toInt(), 250);
+}
+
+enum class Operacion { Prestamos, CargarAnalisis, GuardarAnalisis };
+Q_DECLARE_METATYPE(Operacion)
+
+void TestPoliticasDatos::failuresShowTheirMessage_data()
+{
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<Operacion>("operacion");
+    QTest::addColumn<QString>("prefijo");
+    QTest::addColumn<int>("icono");
+    const int error = int(common::MessageIcon::Critical);
+    const int aviso = int(common::MessageIcon::Exclamation);
+    QTest::newRow("loans list") << QStringLiteral("mobe_prestamoshipotecarios") << Operacion::Prestamos
+                                << QStringLiteral("Error en ConectarDatosPrestamos: ") << aviso;
+    QTest::newRow("market analysis read")
+        << QStringLiteral("karn_definicion_proyecciones") << Operacion::CargarAnalisis
+        << QStringLiteral("Error en CargarAnalisisExterno: ") << error;
+    QTest::newRow("market analysis written")
+        << QStringLiteral("karn_definicion_proyecciones") << Operacion::GuardarAnalisis
+        << QStringLiteral("Error en GuardarAnalisisExterno: ") << error;
+}
+
+// A missing table makes the operation fail with its own message; nothing
+// reaches the caller.
+void TestPoliticasDatos::failuresShowTheirMessage()
+{
+    QFETCH(QString, tabla);
+    QFETCH(Operacion, operacion);
+    QFETCH(QString, prefijo);
+    QFETCH(int, icono);
+    Mundo mundo;
+    const Modelo m;
+    POLITICAS_PREPARAR(mundo, m, kEmpresa);
+    PoliticasDatos datos(mundo.empresa(), mundo.mensajes());
+    datos.conectar(m.idano, m.idempresa);
+    QVERIFY(estrategiatest::ejecutar(mundo.dbEmpresa(), QStringLiteral("DROP TABLE ") + tabla));
+    AnalisisMercado a;
+    a[0] = { 1.0, 2.0, 3.0 };
+    bool ok = true;
+    switch (operacion) {
+    case Operacion::Prestamos:
+        ok = datos.ConectarDatosPrestamos();
+        break;
+    case Operacion::CargarAnalisis:
+        ok = datos.CargarAnalisisExterno().has_value();
+        break;
+    case Operacion::GuardarAnalisis:
+        ok = datos.GuardarAnalisisExterno(a);
+        break;
+    }
+    QVERIFY(!ok);
+    const QList<common::MessageRecorder::Record> &r = mundo.mensajes().records();
+    QVERIFY(!r.isEmpty());
+    QVERIFY2(r.last().text.startsWith(prefijo) && r.last().text.size() > prefijo.size(),
+             qPrintable(r.last().text));
+    QCOMPARE(int(r.last().icon), icono);
 }
 
 VENNICK_TEST_MAIN(TestPoliticasDatos)

@@ -481,7 +481,7 @@ void PoliticasEstrategicas::conectarControles()
 
 void PoliticasEstrategicas::Inicializar(qint64 idano1, qint64 idempresa)
 {
-    common::trappedWithPrefix(u"Error en Inicializar Politicas Estratégicas: ", [&] {
+    common::trappedWithPrefix(u"Error en Inicializar Políticas Estratégicas: ", [&] {
         // Another model: what this one holds is stored first.
         if (d->conectado)
             descargar();

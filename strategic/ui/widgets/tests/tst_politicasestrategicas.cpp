@@ -76,6 +76,7 @@ private Q_SLOTS:
     void termsAndBoxesAreSaved();
     void marketAnalysisIsKept();
     void anotherModelStoresThisOneFirst();
+    void failedOpeningIsShown();
     void loanWaitIsBounded_data();
     void loanWaitIsBounded();
 
@@ -382,6 +383,26 @@ void TestPoliticasEstrategicas::anotherModelStoresThisOneFirst()
                  .toInt(),
              0);
     QCOMPARE(filaPlan(mundo, a).value(QStringLiteral("pyg20_1")).toDouble(), 777.0);
+}
+
+// A plan row that cannot be read or made is reported; the loan button does
+// nothing and closing stores nothing.
+void TestPoliticasEstrategicas::failedOpeningIsShown()
+{
+    Mundo mundo;
+    const Modelo m;
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
+    QVERIFY(estrategiatest::ejecutar(mundo.dbEmpresa(), QStringLiteral("DROP TABLE mobe_datos")));
+    auto w = abrir(mundo, m);
+    QVERIFY(w);
+    const QStringList textos = mundo.mensajes().texts();
+    QCOMPARE(textos.size(), 1);
+    QVERIFY2(textos.first().startsWith(QStringLiteral("Error en Inicializar Políticas Estratégicas: ")),
+             qPrintable(textos.first()));
+    hijo<QPushButton>(w.get(), QStringLiteral("Prestamos"))->click();
+    QVERIFY(!ventanaPrestamo());
+    w->close();
+    QCOMPARE(mundo.mensajes().texts().size(), 1);
 }
 
 void TestPoliticasEstrategicas::loanWaitIsBounded_data()
