@@ -492,7 +492,7 @@ void DefinirInformeFRM::Command1_Click()
 
 void DefinirInformeFRM::ayuda_MouseMove(int indice)
 {
-    mostrarMarcaAyuda(m_contexto, m_ayuda, indice, objectName() + QStringLiteral("_?"));
+    mostrarMarcaAyuda(m_contexto, m_ayuda, indice, objectName());
 }
 
 void DefinirInformeFRM::Descargar()

@@ -742,7 +742,7 @@ void Empresas1::Vermodelos_Click()
 
 void Empresas1::mostrarAyuda(int indice)
 {
-    mostrarMarcaAyuda(m_contexto, m_ayuda, indice, objectName() + QStringLiteral("_?"));
+    mostrarMarcaAyuda(m_contexto, m_ayuda, indice, objectName());
 }
 
 bool Empresas1::eventFilter(QObject *watched, QEvent *event)

@@ -10,23 +10,10 @@
 namespace workspace {
 
 void mostrarMarcaAyuda(const common::ProgramContext &contexto, const QList<QLabel *> &marcas, int indice,
-                       const QString &formulario)
+                       const QString &ventana)
 {
-    data::tooltip *globo = data::tooltip::instancia();
-    if (!globo || indice < 0 || indice >= marcas.size())
-        return;
-    globo->NoAsociar = false;
-    globo->Posicioname();
-    if (globo->temporizadorActivo() || globo->isVisible())
-        return;
-    const QPixmap normal(contexto.helpIcon());
-    const QPixmap sobre(contexto.helpIconHighlighted());
-    for (int i = 0; i < marcas.size(); ++i)
-        marcas[i]->setPixmap(i == indice ? sobre : normal);
-    marcas[0]->setProperty("Tag", indice);
-    globo->ayuda(indice, formulario);
-    if (!globo->isVisible())
-        globo->Visibleme(true, marcas[indice], 500);
+    data::mostrarAyudaIcono(marcas, indice, QPixmap(contexto.helpIcon()),
+                            QPixmap(contexto.helpIconHighlighted()), ventana);
 }
 
 const QStringList &nombresPeriodo()

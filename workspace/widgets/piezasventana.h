@@ -21,9 +21,10 @@ namespace workspace {
 // The pointer on help mark `indice`: unless the balloon is pending or
 // showing, the pointed mark gets the highlighted picture and the others the
 // normal one, mark 0 keeps the index in its "Tag" property, and the balloon
-// shows help `indice` of `formulario` over the mark after 500 ms.
+// shows help `indice` of the key `ventana` + "_?" over the mark after 500 ms
+// (data::mostrarAyudaIcono with the program's help-icon pictures).
 void mostrarMarcaAyuda(const common::ProgramContext &contexto, const QList<QLabel *> &marcas, int indice,
-                       const QString &formulario);
+                       const QString &ventana);
 
 // The names of the seven period codes (0 to 6) as the lists show them.
 const QStringList &nombresPeriodo();

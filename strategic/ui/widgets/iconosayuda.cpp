@@ -43,22 +43,7 @@ QLabel *IconosAyuda::crear(QWidget *padre, int left, int top)
 
 void IconosAyuda::mostrar(int i)
 {
-    if (i < 0 || i >= m_iconos.size())
-        return;
-    data::tooltip *globo = data::tooltip::instancia();
-    if (!globo)
-        return;
-    globo->NoAsociar = false;
-    globo->Posicioname();
-    if (globo->temporizadorActivo() || globo->isVisible())
-        return;
-    const QPixmap normal(m_normal);
-    const QPixmap resaltado(m_resaltado);
-    for (int k = 0; k < m_iconos.size(); ++k)
-        m_iconos[k]->setPixmap(k == i ? resaltado : normal);
-    m_iconos[0]->setProperty("Tag", QString::number(i));
-    globo->ayuda(i, m_ventana->objectName() + QStringLiteral("_?"));
-    globo->Visibleme(true, m_iconos[i], 500);
+    data::mostrarAyudaIcono(m_iconos, i, QPixmap(m_normal), QPixmap(m_resaltado), m_ventana->objectName());
 }
 
 bool IconosAyuda::eventFilter(QObject *watched, QEvent *event)

@@ -691,22 +691,10 @@ void PoliticasEstrategicas::closeEvent(QCloseEvent *event)
 
 void PoliticasEstrategicas::mostrarAyuda(int indice)
 {
-    data::tooltip *globo = data::tooltip::instancia();
-    if (!globo)
-        return;
-    globo->NoAsociar = false;
-    globo->Posicioname();
-    if (globo->temporizadorActivo() || globo->isVisible())
-        return;
     const common::ProgramContext &contexto = common::ProgramContext::current();
-    const QPixmap normal(contexto.helpIcon());
-    const QPixmap sobre(contexto.helpIconHighlighted());
-    for (std::size_t i = 0; i < d->ayuda.size(); ++i)
-        d->ayuda[i]->setPixmap(int(i) == indice ? sobre : normal);
-    d->ayuda[0]->setProperty("Tag", QString::number(indice));
-    globo->ayuda(indice, objectName() + QStringLiteral("_?"));
-    if (!globo->isVisible())
-        globo->Visibleme(true, d->ayuda[std::size_t(indice)], 500);
+    data::mostrarAyudaIcono(QList<QLabel *>(d->ayuda.begin(), d->ayuda.end()), indice,
+                            QPixmap(contexto.helpIcon()), QPixmap(contexto.helpIconHighlighted()),
+                            objectName());
 }
 
 bool PoliticasEstrategicas::eventFilter(QObject *vigilado, QEvent *evento)
