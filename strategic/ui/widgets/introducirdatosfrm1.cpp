@@ -10,13 +10,13 @@
 #include "common/widgets/numberbox.h"
 #include "common/widgets/ventanas.h"
 #include "data/oconexionbasedatos.h"
-#include "data/widgets/tooltip.h"
 #include "strategic/ui/contenidogrid.h"
 #include "strategic/ui/entradaestados.h"
 #include "strategic/ui/widgets/calculando.h"
 #include "strategic/ui/widgets/definirdpsfrm.h"
 #include "strategic/ui/widgets/exportarhoja.h"
 #include "strategic/ui/widgets/graficoscmi.h"
+#include "strategic/ui/widgets/iconosayuda.h"
 #include "strategic/ui/widgets/modelorejilla.h"
 #include "strategic/ui/widgets/pasograficos.h"
 #include "strategic/ui/widgets/politicasestrategicasdpsfrm.h"
@@ -46,8 +46,6 @@ constexpr QStringView FondoVentana = u"\\datoslocales\\mask\\mod\\indat.xel";
 constexpr QStringView FondoProyecciones = u"\\datoslocales\\mask\\mod\\proyecc.xel";
 constexpr QStringView MarcaPulsada = u"\\datoslocales\\mask\\mod\\dps_on.xel";
 constexpr QStringView MarcaSobre = u"\\datoslocales\\mask\\mod\\dps_over.xel";
-constexpr QStringView AyudaNormal = u"\\datoslocales\\mask\\h\\ho1.xel";
-constexpr QStringView AyudaResaltada = u"\\datoslocales\\mask\\h\\h1.xel";
 
 // The last column the keyboard reaches (N+3); the control columns stay hidden.
 constexpr int UltimaColumna = columna::AnoN3;
@@ -108,7 +106,7 @@ struct IntroducirDatosFRM1::Datos
     QPushButton *salir = nullptr;
     QPushButton *confirmar = nullptr;
     QList<QPushButton *> grupo;
-    QList<QLabel *> ayuda;
+    IconosAyuda *iconos = nullptr;
 
     Calculando *calculando = nullptr;
     std::unique_ptr<PasoGraficosEscenarios> pasoGraficos;
@@ -159,7 +157,6 @@ struct IntroducirDatosFRM1::Datos
     void volverAlPrincipio();
     void mostrarAno();
     void ajustesEstres(bool marcado, int numero);
-    void mostrarAyuda(int indice);
     void verEscenariosClick();
     void mostrarVisor();
     void calcularClick();
@@ -203,14 +200,12 @@ void IntroducirDatosFRM1::Datos::construir()
     hasta->setEditFormat(QStringLiteral("yyyy"));
     hasta->hide();
 
-    for (int i = 0; i < 4; ++i) {
-        auto *icono = new QLabel(q);
-        icono->setObjectName(QStringLiteral("ayuda(%1)").arg(i));
-        icono->setScaledContents(true);
-        icono->installEventFilter(q);
-        ayuda.append(icono);
-    }
-    ayuda[0]->setGeometry(twipsRect(2340, 195, 240, 240));
+    // ayuda(1) moves onto the projection panel once that exists.
+    iconos = new IconosAyuda(q);
+    iconos->crear(q, 2340, 195);
+    iconos->crear(q, 4080, 3600);
+    iconos->crear(q, 12060, 195);
+    iconos->crear(q, 13650, 195);
 
     calcular[0] = new QPushButton(QStringLiteral("Calcular Proyecciones"), q);
     calcular[0]->setObjectName(QStringLiteral("CalcularProyecciones(0)"));
@@ -218,11 +213,9 @@ void IntroducirDatosFRM1::Datos::construir()
     excel = new QPushButton(QStringLiteral("Excel"), q);
     excel->setObjectName(QStringLiteral("ExcelBoton"));
     excel->setGeometry(twipsRect(10800, 120, 1200, 405));
-    ayuda[2]->setGeometry(twipsRect(12060, 195, 240, 240));
     salir = new QPushButton(QStringLiteral("Salir"), q);
     salir->setObjectName(QStringLiteral("Command1"));
     salir->setGeometry(twipsRect(13950, 120, 1200, 405));
-    ayuda[3]->setGeometry(twipsRect(13650, 195, 240, 240));
     confirmar = new QPushButton(QStringLiteral("Actualizar"), q);
     confirmar->setObjectName(QStringLiteral("Confirmar"));
     confirmar->hide();
@@ -325,8 +318,8 @@ void IntroducirDatosFRM1::Datos::construir()
     experimentos->setEditFormat(QStringLiteral("0"));
     experimentos->setRange(0, 10000);
     experimentos->setGeometry(twipsRect(3330, 3570, 840, 345));
-    ayuda[1]->setParent(taparProyecciones);
-    ayuda[1]->setGeometry(twipsRect(4080, 3600, 240, 240));
+    iconos->icono(1)->setParent(taparProyecciones);
+    iconos->icono(1)->setGeometry(twipsRect(4080, 3600, 240, 240));
 
     aplicarColumnas();
 }
@@ -406,9 +399,6 @@ void IntroducirDatosFRM1::Datos::CargarImagenes()
     const QString carpeta = carpetaInstalacion();
     fondo->setPixmap(imagenInstalada(carpeta, FondoVentana));
     taparProyecciones->setPixmap(imagenInstalada(carpeta, FondoProyecciones));
-    const QPixmap normal = imagenInstalada(carpeta, AyudaNormal);
-    for (QLabel *icono : std::as_const(ayuda))
-        icono->setPixmap(normal);
 }
 
 // The widths of the visible columns (twips of the layout), the control
@@ -795,13 +785,6 @@ void IntroducirDatosFRM1::Datos::ajustesEstres(bool marcado, int numero)
     experimentos->setValue(double(numero));
 }
 
-void IntroducirDatosFRM1::Datos::mostrarAyuda(int indice)
-{
-    const QString carpeta = carpetaInstalacion();
-    data::mostrarAyudaIcono(ayuda, indice, imagenInstalada(carpeta, AyudaNormal),
-                            imagenInstalada(carpeta, AyudaResaltada), q->objectName());
-}
-
 // --- scenarios and the run -------------------------------------------------------------
 
 void IntroducirDatosFRM1::Datos::verEscenariosClick()
@@ -994,10 +977,6 @@ bool IntroducirDatosFRM1::eventFilter(QObject *watched, QEvent *event)
                 d->entrada->setExperimentos(int(d->experimentos->valueOr(0.0)));
             d->ajustesEstres(d->entrada->testStress(), d->entrada->experimentos());
         }
-    } else if (tipo == QEvent::Enter) {
-        const int i = d->ayuda.indexOf(qobject_cast<QLabel *>(watched));
-        if (i >= 0)
-            d->mostrarAyuda(i);
     }
     return QWidget::eventFilter(watched, event);
 }
