@@ -224,10 +224,12 @@ void paintChartItem(QPainter &painter, const QTransform &toDevice, const common:
             painter.restore();
         }
         break;
-    case common::DrawingItem::Kind::Rectangle:
-    case common::DrawingItem::Kind::Text:
     case common::DrawingItem::Kind::Line:
     case common::DrawingItem::Kind::Shape:
+        paintControlShape(painter, toDevice, item);
+        break;
+    case common::DrawingItem::Kind::Rectangle:
+    case common::DrawingItem::Kind::Text:
         break;
     }
 }
@@ -257,12 +259,7 @@ void paintSurface(const common::DrawingSurface &surface, QPainter &painter, cons
             paintRectangle(painter, toDevice, item);
         else if (item.kind == common::DrawingItem::Kind::Text)
             paintText(painter, toDevice, item);
-        else if (item.kind == common::DrawingItem::Kind::Line
-                 || item.kind == common::DrawingItem::Kind::Shape) {
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            paintControlShape(painter, toDevice, item);
-            painter.setRenderHint(QPainter::Antialiasing, false);
-        } else {
+        else {
             painter.setRenderHint(QPainter::Antialiasing, true);
             paintChartItem(painter, toDevice, item);
             painter.setRenderHint(QPainter::Antialiasing, false);

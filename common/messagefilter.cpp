@@ -66,4 +66,9 @@ PrinterDialogAnswer MessageFilter::showPrinterDialog(const PrinterDialogRequest 
     return m_base.printerDialog(request);
 }
 
+void MessageFilter::soundBeep()
+{
+    m_base.beep();
+}
+
 } // namespace common

@@ -35,6 +35,7 @@ protected:
     QString showSaveFileDialog(const FileDialogRequest &request) override;
     QString showFolderDialog(const FolderRequest &request) override;
     PrinterDialogAnswer showPrinterDialog(const PrinterDialogRequest &request) override;
+    void soundBeep() override;
 
 private:
     MessageService &m_base;

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void preguntasPasanEnSeguida();
     void sinRetenerPasaTodo();
     void destruirloSuelta();
+    void pitidosPasanAunReteniendo();
 };
 
 void TestMessageFilter::retenidasSeMuestranUnaVezAlSoltar_data()
@@ -114,6 +115,18 @@ void TestMessageFilter::sinRetenerPasaTodo()
     QCOMPARE(base.count(), 2);
     filtro.release();
     QCOMPARE(base.count(), 2);
+}
+
+// A beep is no box: it sounds through the base service even while boxes
+// are kept back.
+void TestMessageFilter::pitidosPasanAunReteniendo()
+{
+    MessageRecorder base;
+    MessageFilter filtro(base);
+    filtro.hold();
+    filtro.beep();
+    QCOMPARE(base.beepCount(), 1);
+    QCOMPARE(base.count(), 0);
 }
 
 void TestMessageFilter::destruirloSuelta()

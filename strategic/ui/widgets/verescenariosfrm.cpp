@@ -118,11 +118,12 @@ void VerEscenariosFRM::CargarComboAños(const QDate &desde)
     d->año->setCurrentIndex(0);
 }
 
-qint64 VerEscenariosFRM::IDExperimento_Percentil_X(double PorcentajePercentil, const QString &variable)
+qint64 VerEscenariosFRM::IDExperimento_Percentil_X(double PorcentajePercentil, const QString &variable,
+                                                   bool *fallo)
 {
     const qint32 ano = d->año->currentIndex() < 0 ? 0 : d->año->currentData().toInt();
     return strategic::IDExperimento_Percentil_X(d->informes, *common::messages(), PorcentajePercentil,
-                                                variable, ano);
+                                                variable, ano, fallo);
 }
 
 void VerEscenariosFRM::Command1_Click()
@@ -137,10 +138,8 @@ void VerEscenariosFRM::Command1_Click()
         return;
     }
     const QString columna = d->variables->checkedButton()->property("columna").toString();
-    const qint32 ano = d->año->currentIndex() < 0 ? 0 : d->año->currentData().toInt();
     bool fallo = false;
-    const qint64 id = strategic::IDExperimento_Percentil_X(d->informes, *common::messages(),
-                                                           d->percentil->valueOr(0.0), columna, ano, &fallo);
+    const qint64 id = IDExperimento_Percentil_X(d->percentil->valueOr(0.0), columna, &fallo);
     if (!fallo) {
         // Without an experiment the data window keeps what it shows.
         if (id == 0)
