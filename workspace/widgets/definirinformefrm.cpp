@@ -1,5 +1,6 @@
 #include "workspace/widgets/definirinformefrm.h"
 
+#include "common/errortrap.h"
 #include "common/messageservice.h"
 #include "common/paths.h"
 #include "common/programcontext.h"
@@ -52,11 +53,6 @@ constexpr QStringView kSinModelosAnteriores
       u"acaba de seleccionar.";
 constexpr QStringView kYaEnLaLista
     = u" Este modelo ya está en la lista de modelos de los Gráficos de Evolución";
-
-QString textoDe(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
 
 QPushButton *boton(const QString &texto, const char *nombre, QRect sitio, QWidget *padre)
 {
@@ -413,7 +409,7 @@ void DefinirInformeFRM::Aceptar_Click()
             return;
         m_aceptando = false;
         Descargar();
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
         // The please-wait window goes and the dialog shows again, so that
         // the user can try once more or close it.
         espera.release();
@@ -421,7 +417,8 @@ void DefinirInformeFRM::Aceptar_Click()
             return;
         m_aceptando = false;
         if (m_evolucion)
-            common::msgBox(QStringLiteral("Error Aceptar: ") + textoDe(e), common::vbCritical);
+            common::msgBox(QStringLiteral("Error Aceptar: ") + common::currentErrorDescription(),
+                           common::vbCritical);
         show();
         raise();
     }
@@ -471,8 +468,9 @@ void DefinirInformeFRM::AnosDinamico_RegistroSeleccionado(data::Recordset *rst)
         }
         m_graficoEvolucion->requery();
         common::Xel::ProcesarEventos();
-    } catch (const std::exception &e) {
-        common::msgBox(QStringLiteral("Error al añadir el modelo en el análisis Dinámico: ") + textoDe(e),
+    } catch (const std::exception &) {
+        common::msgBox(QStringLiteral("Error al añadir el modelo en el análisis Dinámico: ")
+                           + common::currentErrorDescription(),
                        common::vbCritical);
     }
 }

@@ -300,7 +300,6 @@ public:
 private:
     class Espacio;
     void GenerarInforme(const DefinicionInforme &definicion);
-    void comprobarErrores();
     void terminarInforme();
     void salirYRevisar();
     void descargarInforme();

@@ -3,6 +3,7 @@
 // merovane; halvex holds the list only) and the operations behind it.
 #include "workspace/widgets/empresas1.h"
 
+#include "common/errortrap.h"
 #include "common/messageservice.h"
 #include "common/programcontext.h"
 #include "common/twips.h"
@@ -37,13 +38,6 @@ struct BotonPanel
     const char *consejo;
     QRect sitio;
 };
-
-QString textoDe(const std::exception &e)
-{
-    if (const auto *vb = dynamic_cast<const common::VbError *>(&e))
-        return vb->description();
-    return QString::fromUtf8(e.what());
-}
 
 } // namespace
 
@@ -223,8 +217,8 @@ void Empresas1::TipoAnalisis_RegistroSeleccionado(data::Recordset *rst)
         bool anadido = false;
         if (ListaAnalisis(*catalogo).anadir(elegido, idempresaSeleccionada(), &anadido, &error) && anadido)
             releerAnalisis();
-    } catch (const std::exception &e) {
-        error = textoDe(e);
+    } catch (const std::exception &) {
+        error = common::currentErrorDescription();
     }
     if (!error.isEmpty())
         common::msgBox(QStringLiteral("Error al añadir el análisis a la empresa: ") + error,
@@ -304,8 +298,9 @@ void Empresas1::Command1_Click()
             return;
         }
         releerAnalisis();
-    } catch (const std::exception &e) {
-        common::msgBox(QStringLiteral("Error al eliminar el análisis: ") + textoDe(e), common::vbCritical);
+    } catch (const std::exception &) {
+        common::msgBox(QStringLiteral("Error al eliminar el análisis: ") + common::currentErrorDescription(),
+                       common::vbCritical);
     }
 }
 

@@ -460,17 +460,6 @@ QString GraficosEscenarios::carpetaMascaras() const
     return QDir(m_entradas.LocalPath).filePath(mascaras());
 }
 
-const QStringList &GraficosEscenarios::nombresMascaras()
-{
-    static const QStringList nombres {
-        QStringLiteral("grafico_solvencia.png"),          QStringLiteral("beneficio_neto.png"),
-        QStringLiteral("grafico_importe_neto.png"),       QStringLiteral("resultado_explotacion.png"),
-        QStringLiteral("rentabilidad_financiera.png"),    QStringLiteral("grafico_posibilidad_quiebra.png"),
-        QStringLiteral("grafico_gastos_explotacion.png"), QStringLiteral("resultado_financiero.png")
-    };
-    return nombres;
-}
-
 const QStringList &GraficosEscenarios::nombresPreview()
 {
     static const QStringList nombres = [] {

@@ -98,9 +98,8 @@ public:
     // The preview folder and the sixteen picture names of a run.
     QString carpetaPreview() const;
     static const QStringList &nombresPreview();
-    // The mask folder below the installation folder and the eight masks.
+    // The mask folder below the installation folder.
     QString carpetaMascaras() const;
-    static const QStringList &nombresMascaras();
 
     struct Definicion;
 

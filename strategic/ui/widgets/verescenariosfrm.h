@@ -24,7 +24,8 @@ public:
     void CargarComboAños(const QDate &desde);
 
     // The search over the year chosen in the years list (0: all of them).
-    qint64 IDExperimento_Percentil_X(double PorcentajePercentil, const QString &variable, bool *fallo = nullptr);
+    qint64 IDExperimento_Percentil_X(double PorcentajePercentil, const QString &variable,
+                                     bool *fallo = nullptr);
 
 Q_SIGNALS:
     void Descargado();
