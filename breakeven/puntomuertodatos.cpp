@@ -3,6 +3,7 @@
 #include "breakeven/puntomuerto.h"
 
 #include "common/drawingsurface.h"
+#include "common/errortrap.h"
 #include "common/messageservice.h"
 #include "common/omiprograma.h"
 #include "common/reportvariables.h"
@@ -276,12 +277,9 @@ void Corvanevalorespuntomuertobase::CargarVariables(qint64 &idano, qint64 &idEmp
         Q_EMIT VariablesCargadas(Idano, idempresa);
         if (creadaDesdeActual)
             Q_EMIT NuevoEscenario();
-    } catch (const std::exception &error) {
-        const QString descripcion = dynamic_cast<const common::VbError *>(&error)
-            ? static_cast<const common::VbError &>(error).description()
-            : QString::fromLocal8Bit(error.what());
-        servicio(m_entorno).message(common::MessageRequest::fromVb(
-            QStringLiteral("Error en CargarVaraibles: ") + descripcion, common::vbCritical));
+    } catch (...) {
+        common::showErrorWithPrefix(servicio(m_entorno), u"Error en CargarVaraibles: ",
+                                    common::currentErrorDescription());
     }
 }
 
@@ -367,12 +365,9 @@ void Corvanevalorespuntomuertobase::GuardarGraficoPM(qint64 &idano, qint64 &idEm
         QString error;
         if (!pintor->writePng(*VD, ruta, PuntosPorPulgada, &error))
             throw common::VbError(75, error);
-    } catch (const std::exception &error) {
-        const QString descripcion = dynamic_cast<const common::VbError *>(&error)
-            ? static_cast<const common::VbError &>(error).description()
-            : QString::fromLocal8Bit(error.what());
-        servicio(m_entorno).message(common::MessageRequest::fromVb(
-            QStringLiteral("Error en GuardarGraficoPM: ") + descripcion, common::vbCritical));
+    } catch (...) {
+        common::showErrorWithPrefix(servicio(m_entorno), u"Error en GuardarGraficoPM: ",
+                                    common::currentErrorDescription());
     }
 }
 

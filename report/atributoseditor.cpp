@@ -1,5 +1,8 @@
 #include "report/atributoseditor.h"
 
+#include "charts/surfacepainter.h"
+#include "common/drawingsurface.h"
+#include "common/twips.h"
 #include "common/vberror.h"
 #include "report/editortexto.h"
 
@@ -16,7 +19,6 @@ namespace report {
 
 namespace {
 
-constexpr double TwipsPorPixel = 15.0;
 constexpr int TamanoMinimo = 1;
 constexpr int TamanoMaximo = 1638;
 
@@ -126,12 +128,7 @@ QList<QTextBlock> bloques(const QTextCursor &c)
 
 qint32 colorOle(const QColor &c)
 {
-    return qint32(c.red()) | (qint32(c.green()) << 8) | (qint32(c.blue()) << 16);
-}
-
-QColor colorQt(qint32 c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return qint32(common::rgbColor(c.red(), c.green(), c.blue()));
 }
 
 void validarColor(qint32 c)
@@ -338,7 +335,7 @@ void AtributosEditor::setColorTexto(qint32 color)
 {
     validarColor(color);
     QTextCharFormat m;
-    m.setForeground(colorQt(color));
+    m.setForeground(charts::qtColor(common::OleColor(color)));
     fusionar(m_editor, m);
 }
 
@@ -358,13 +355,13 @@ void AtributosEditor::setColorResalte(qint32 color)
     }
     validarColor(color);
     QTextCharFormat m;
-    m.setBackground(colorQt(color));
+    m.setBackground(charts::qtColor(common::OleColor(color)));
     fusionar(m_editor, m);
 }
 
 int AtributosEditor::sangriaIzquierda() const
 {
-    return int(std::lround(m_editor.cursor().blockFormat().leftMargin() * TwipsPorPixel));
+    return int(std::lround(m_editor.cursor().blockFormat().leftMargin() * common::kTwipsPerPixel));
 }
 
 void AtributosEditor::setSangriaIzquierda(int twips)
@@ -372,7 +369,7 @@ void AtributosEditor::setSangriaIzquierda(int twips)
     if (twips < 0)
         rechazar();
     QTextBlockFormat m;
-    m.setLeftMargin(twips / TwipsPorPixel);
+    m.setLeftMargin(twips / common::kTwipsPerPixel);
     QTextCursor c = m_editor.cursor();
     c.mergeBlockFormat(m);
 }

@@ -1,5 +1,7 @@
 #include "report/editortexto.h"
 
+#include "charts/surfacepainter.h"
+#include "common/twips.h"
 #include "common/vberror.h"
 #include "report/documentotexto.h"
 #include "report/paginador.h"
@@ -62,7 +64,6 @@ QTextCharFormat formatoEscritura(const QTextCursor &c)
 }
 
 // Layout units are pixels at 96 dpi: 15 twips each.
-constexpr double TwipsPorPixel = 15.0;
 
 const QString mimeFragmento = QStringLiteral("application/x-vennick-fragmento");
 
@@ -91,11 +92,6 @@ QString plegar(const QString &text)
         p[i] = p[i].toCaseFolded();
     }
     return out;
-}
-
-QColor colorDe(common::OleColor c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
 common::OleColor oleDe(const QColor &c)
@@ -473,7 +469,7 @@ common::OleColor EditorTexto::selectionColor() const
 void EditorTexto::setSelectionColor(common::OleColor color)
 {
     QTextCharFormat f;
-    f.setForeground(colorDe(color));
+    f.setForeground(charts::qtColor(color));
     d->cursor.mergeCharFormat(f);
 }
 
@@ -826,8 +822,8 @@ double EditorTexto::anchoTexto() const
 SangriasParrafo EditorTexto::sangriasParrafo() const
 {
     const QTextBlockFormat f = d->cursor.blockFormat();
-    return { f.leftMargin() * TwipsPorPixel, f.rightMargin() * TwipsPorPixel,
-             f.textIndent() * TwipsPorPixel };
+    return { f.leftMargin() * common::kTwipsPerPixel, f.rightMargin() * common::kTwipsPerPixel,
+             f.textIndent() * common::kTwipsPerPixel };
 }
 
 // --- page breaks

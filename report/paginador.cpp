@@ -1,5 +1,7 @@
 #include "report/paginador.h"
 
+#include "common/twips.h"
+
 #include "report/documentotexto.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -15,8 +17,6 @@
 namespace report {
 
 namespace {
-
-constexpr double TwipsPorPixel = 15.0;
 
 // One line of the layout: where it starts in its section's layout document,
 // how long it is, its page (from 0, over the whole document) and its number
@@ -98,10 +98,10 @@ void Paginador::Privado::maquetar()
     const auto *origen = static_cast<const DocumentoTexto *>(editor.documento());
     const QString textoOrigen = editor.texto();
     const QList<SeccionTexto> lista = editor.secciones();
-    const double mL = editor.PageMarginL() / TwipsPorPixel;
-    const double mT = editor.PageMarginT() / TwipsPorPixel;
-    const double mR = editor.PageMarginR() / TwipsPorPixel;
-    const double mB = editor.PageMarginB() / TwipsPorPixel;
+    const double mL = editor.PageMarginL() / common::kTwipsPerPixel;
+    const double mT = editor.PageMarginT() / common::kTwipsPerPixel;
+    const double mR = editor.PageMarginR() / common::kTwipsPerPixel;
+    const double mB = editor.PageMarginB() / common::kTwipsPerPixel;
 
     int pagina = 0;
     for (qsizetype i = 0; i < lista.size(); ++i) {
@@ -131,7 +131,7 @@ void Paginador::Privado::maquetar()
         raiz.setTopMargin(mT);
         raiz.setBottomMargin(mB);
         doc.rootFrame()->setFrameFormat(raiz);
-        m.pagina = QSizeF(s.ancho / TwipsPorPixel, s.alto / TwipsPorPixel);
+        m.pagina = QSizeF(s.ancho / common::kTwipsPerPixel, s.alto / common::kTwipsPerPixel);
         doc.setPageSize(m.pagina);
         QTextCursor destino(&doc);
         destino.insertFragment(fragmento);
@@ -245,7 +245,7 @@ QSizeF Paginador::tamanoPagina(int pagina) const
 {
     const Privado &p = maquetado(*d);
     const int i = std::clamp(pagina, 1, int(p.seccionDePagina.size())) - 1;
-    return p.secciones.at(p.seccionDePagina.at(i)).pagina * TwipsPorPixel;
+    return p.secciones.at(p.seccionDePagina.at(i)).pagina * common::kTwipsPerPixel;
 }
 
 int Paginador::seccionDePagina(int pagina) const
@@ -281,7 +281,8 @@ QRectF Paginador::rectanguloCaret(int offset, int *pagina) const
     const double arriba = (ln.pagina - m.primeraPagina) * m.pagina.height();
     const double x = r.left() + line.cursorToX(local - b.position());
     const double y = r.top() + line.y() - arriba;
-    return QRectF(x * TwipsPorPixel, y * TwipsPorPixel, TwipsPorPixel, line.height() * TwipsPorPixel);
+    return QRectF(x * common::kTwipsPerPixel, y * common::kTwipsPerPixel, common::kTwipsPerPixel,
+                  line.height() * common::kTwipsPerPixel);
 }
 
 int Paginador::offsetEn(int pagina, const QPointF &punto) const
@@ -290,7 +291,7 @@ int Paginador::offsetEn(int pagina, const QPointF &punto) const
     const int i = std::clamp(pagina, 1, int(p.seccionDePagina.size())) - 1;
     const Maqueta &m = p.secciones.at(p.seccionDePagina.at(i));
     const double arriba = (i - m.primeraPagina) * m.pagina.height();
-    const QPointF px(punto.x() / TwipsPorPixel, punto.y() / TwipsPorPixel + arriba);
+    const QPointF px(punto.x() / common::kTwipsPerPixel, punto.y() / common::kTwipsPerPixel + arriba);
     const int local = m.doc->documentLayout()->hitTest(px, Qt::FuzzyHit);
     return m.offset(std::max(0, local));
 }
@@ -302,7 +303,7 @@ void Paginador::pintarPagina(QPainter &painter, int pagina) const
     const Maqueta &m = p.secciones.at(p.seccionDePagina.at(i));
     const double arriba = (i - m.primeraPagina) * m.pagina.height();
     painter.save();
-    painter.scale(TwipsPorPixel, TwipsPorPixel);
+    painter.scale(common::kTwipsPerPixel, common::kTwipsPerPixel);
     painter.translate(0, -arriba);
     const QRectF recorte(0, arriba, m.pagina.width(), m.pagina.height());
     painter.setClipRect(recorte, Qt::IntersectClip);

@@ -1,5 +1,7 @@
 #include "report/widgets/vistatexto.h"
 
+#include "common/twips.h"
+
 #include "report/editortexto.h"
 #include "report/paginador.h"
 
@@ -55,7 +57,7 @@ VistaTexto::VistaTexto(EditorTexto &editor, QWidget *parent)
 
 double VistaTexto::escala() const
 {
-    return std::max(1, m_editor.zoom()) / 100.0 / 15.0;
+    return std::max(1, m_editor.zoom()) / 100.0 / common::kTwipsPerPixel;
 }
 
 QRectF VistaTexto::rectanguloPagina(int pagina) const

@@ -48,11 +48,16 @@ void fallaConsulta(const QSqlDatabase &db, const QSqlQuery &consulta)
                           data::textoFalloSql(data::clasificarFalloSql(db, consulta.lastError())));
 }
 
+qint64 posicionPercentil(double p, qint64 n)
+{
+    const double k = common::Int(p / 100.0 * double(n));
+    return k >= 0.0 && k < double(n) ? qint64(k) : -1;
+}
+
 double valorEnPercentil(std::vector<double> &valores, double p)
 {
-    const double n = double(valores.size());
-    const double posicion = common::Int(p / 100.0 * n);
-    if (!(posicion >= 0.0 && posicion < n))
+    const qint64 posicion = posicionPercentil(p, qint64(valores.size()));
+    if (posicion < 0)
         throw common::VbError(3021, QStringLiteral("No hay registro actual"));
     const auto k = std::ptrdiff_t(posicion);
     // Nulls first, then ascending: a strict order with NaN in it.

@@ -40,6 +40,12 @@ struct MedidasRun
 // reads it (the driver's text goes to the log).
 [[noreturn]] void fallaConsulta(const QSqlDatabase &db, const QSqlQuery &consulta);
 
+// The 0-based position of percentile p among n rows: Int(p / 100 × n) in
+// double precision, in that order; -1 when it lies outside the rows (p = 100
+// passes the last one). The statistics and the scenario finder share it, so
+// the finder lands on the row the statistics chose.
+qint64 posicionPercentil(double p, qint64 n);
+
 // The value at the 0-based position Int(p / 100 x n) of the n values in
 // ascending order (Nulls, NaN, first, as the database sorts them), the
 // position worked out in double in that order. A position outside the

@@ -1,5 +1,7 @@
 #include "strategic/ui/contenidogrid.h"
 
+#include "strategic/ui/columnastabla.h"
+
 #include "common/currency.h"
 #include "common/numberlocale.h"
 #include "common/textcompare.h"
@@ -50,11 +52,6 @@ bool verdadero(const QVariant &v)
     bool ok = false;
     const double d = v.toDouble(&ok);
     return ok ? d != 0.0 : v.toString().trimmed().compare(u"true", Qt::CaseInsensitive) == 0;
-}
-
-[[noreturn]] void fallar(const QString &texto)
-{
-    throw std::runtime_error(texto.toStdString());
 }
 
 struct Fila
@@ -351,7 +348,7 @@ void ContenidoGrid::FormatoGrid(data::OConexionBasedatos &informes, const QStrin
 
     const qsizetype conocida = tablasRejilla().indexOf(NombreGrid.trimmed().toLower());
     if (conocida < 0)
-        fallar(QStringLiteral("La rejilla '%1' no es una de las conocidas.").arg(NombreGrid));
+        falloDatos(QStringLiteral("La rejilla '%1' no es una de las conocidas.").arg(NombreGrid));
 
     const QSqlDatabase db = informes.ConexionPersistente();
     const data::SqlDialect &dialecto = data::SqlDialect::forDatabase(db);
@@ -359,26 +356,26 @@ void ContenidoGrid::FormatoGrid(data::OConexionBasedatos &informes, const QStrin
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT columnascontrol, columnasdatos, formatstring, anchoscolumnas "
                                   "FROM karn_definiciongriddatos WHERE nombregrid = ?")))
-        fallar(q.lastError().text());
+        falloDatos(q.lastError().text());
     q.addBindValue(NombreGrid);
     if (!q.exec())
-        fallar(q.lastError().text());
+        falloDatos(q.lastError().text());
     if (!q.next())
-        fallar(QStringLiteral("No se ha encontrado la definición de la rejilla '%1'.").arg(NombreGrid));
+        falloDatos(QStringLiteral("No se ha encontrado la definición de la rejilla '%1'.").arg(NombreGrid));
     const int columnasControl = q.value(0).toInt();
     const int columnasDatos = q.value(1).toInt();
     const QVariant formatString = q.value(2);
     const QVariant anchos = q.value(3);
     q.finish();
     if (columnasControl != ColumnasControlRejilla || columnasDatos != ColumnasDatosRejilla)
-        fallar(
+        falloDatos(
             QStringLiteral("La definición de la rejilla '%1' no tiene %2 columnas de datos y %3 de control.")
                 .arg(NombreGrid)
                 .arg(ColumnasDatosRejilla)
                 .arg(ColumnasControlRejilla));
     if (common::isNullValue(formatString) || common::isNullValue(anchos))
-        fallar(QStringLiteral("La definición de la rejilla '%1' no tiene títulos o anchos de columna.")
-                   .arg(NombreGrid));
+        falloDatos(QStringLiteral("La definición de la rejilla '%1' no tiene títulos o anchos de columna.")
+                       .arg(NombreGrid));
 
     // The header: seven captions separated by "|", each perhaps led by its
     // alignment ("<" left, "^" centre, ">" right).
@@ -405,7 +402,7 @@ void ContenidoGrid::FormatoGrid(data::OConexionBasedatos &informes, const QStrin
     if (!filas.exec(QStringLiteral("SELECT nombre, editable, formula, id, campo, paso, tipodps, mostrarcero, "
                                    "nivel, dps, subtotal FROM %1 ORDER BY posicion, id")
                         .arg(dialecto.quoteIdentifier(tablasRejilla().at(conocida)))))
-        fallar(filas.lastError().text());
+        falloDatos(filas.lastError().text());
     while (filas.next()) {
         Fila f;
         f.celdas[columna::Nombre] = texto(filas.value(0));
@@ -450,7 +447,7 @@ void ContenidoGrid::FormatoGrid(data::OConexionBasedatos &informes, const QStrin
         d->filas << f;
     }
     if (filas.lastError().isValid())
-        fallar(filas.lastError().text());
+        falloDatos(filas.lastError().text());
 
     d->cabecera.altoTwips = 500;
     const QStringList listaAnchos = anchos.toString().split(u'@');
@@ -458,9 +455,10 @@ void ContenidoGrid::FormatoGrid(data::OConexionBasedatos &informes, const QStrin
         bool ok = c < listaAnchos.size();
         const double ancho = ok ? listaAnchos.at(c).trimmed().toDouble(&ok) : 0.0;
         if (!ok)
-            fallar(QStringLiteral("La lista de anchos de la rejilla '%1' no da el ancho de la columna %2.")
-                       .arg(NombreGrid)
-                       .arg(c));
+            falloDatos(
+                QStringLiteral("La lista de anchos de la rejilla '%1' no da el ancho de la columna %2.")
+                    .arg(NombreGrid)
+                    .arg(c));
         d->cabecera.anchosTwips << int(std::lround(ancho));
     }
     d->cabecera.imagen = QStringLiteral("\\datoslocales\\mask\\dat\\cab1.gif");

@@ -13,6 +13,7 @@
 #include "data/transactionguard.h"
 #include "statements/filacontable.h"
 #include "strategic/engine/runguard.h"
+#include "strategic/ui/columnastabla.h"
 #include "strategic/ui/entradaestados_p.h"
 #include "strategic/ui/filaplan.h"
 #include "strategic/ui/listamodificado.h"
@@ -33,11 +34,6 @@ namespace {
 constexpr int ColumnasEntradas[] = { columna::AnoN_1, columna::AnoN };
 constexpr int ColumnasProyectadas[] = { columna::AnoN1, columna::AnoN2, columna::AnoN3 };
 constexpr int ExperimentosMaximo = 10000;
-
-[[noreturn]] void fallar(const QString &texto)
-{
-    throw std::runtime_error(texto.toStdString());
-}
 
 // The amount columns of a statement row: every column of contablebpgc but
 // its keys and flags. A line code of the layout (data of a user-writable
@@ -115,7 +111,7 @@ bool abrirFilaModelo(data::Recordset &rs, const QSqlDatabase &db, const QString 
 void exigir(bool ok, const data::Recordset &rs)
 {
     if (!ok)
-        fallar(rs.lastErrorText());
+        falloDatos(rs.lastErrorText());
 }
 
 double importeDe(const data::Recordset &rs, const QString &columna)
@@ -174,7 +170,7 @@ void EntradaEstados::GuardarDatos()
               const QSqlDatabase db = empresa.ConexionPersistente();
               data::TransactionGuard transaccion(db);
               if (!transaccion.isActive())
-                  fallar(transaccion.lastError().text());
+                  falloDatos(transaccion.lastError().text());
               const QString simbolo = simboloMoneda();
               for (int i = 0; i < 2; ++i) {
                   const int columna = ColumnasEntradas[i];
@@ -200,21 +196,21 @@ void EntradaEstados::GuardarDatos()
                                      IdanoModelo),
                      plan);
               if (empresa.EsTablaVacia(plan))
-                  fallar(QStringLiteral("El modelo no tiene fila de datos del plan."));
+                  falloDatos(QStringLiteral("El modelo no tiene fila de datos del plan."));
               plan.setValue(u"teststress", data::SqlDialect::booleanValue(d->testStress));
               plan.setValue(u"experimentos", d->testStress ? d->experimentos : 1);
               exigir(plan.update(), plan);
 
               QSqlQuery q(db);
               if (!q.prepare(QStringLiteral("UPDATE anomodelo SET fechainicio = ? WHERE idano = ?")))
-                  fallar(q.lastError().text());
+                  falloDatos(q.lastError().text());
               q.addBindValue(desde);
               q.addBindValue(IdanoModelo);
               if (!q.exec())
-                  fallar(q.lastError().text());
+                  falloDatos(q.lastError().text());
               q.finish();
               if (!transaccion.commit())
-                  fallar(transaccion.lastError().text());
+                  falloDatos(transaccion.lastError().text());
               return true;
           });
     if (guardado && d->modeloGuardado)
@@ -236,17 +232,17 @@ void EntradaEstados::CargarDatos()
                   if (empresa.EsTablaVacia(rs)) {
                       const qint64 clave = empresa.DameKey();
                       if (clave == 0)
-                          fallar(QStringLiteral("No se ha podido obtener una clave nueva."));
+                          falloDatos(QStringLiteral("No se ha podido obtener una clave nueva."));
                       QSqlQuery q(db);
                       if (!q.prepare(QStringLiteral(
                               "INSERT INTO contablebpgc (idcontablebpgc, idempresa, idano, ano, "
                               "proyeccion) VALUES (?, ?, ?, ?, ?)")))
-                          fallar(q.lastError().text());
+                          falloDatos(q.lastError().text());
                       for (const QVariant &v : { QVariant(clave), QVariant(idempresa), QVariant(IdanoModelo),
                                                  QVariant(ano), data::SqlDialect::falseValue() })
                           q.addBindValue(v);
                       if (!q.exec())
-                          fallar(q.lastError().text());
+                          falloDatos(q.lastError().text());
                       q.finish();
                       exigir(abrirAnoEntrado(rs, db, IdanoModelo, ano), rs);
                   }

@@ -2,18 +2,14 @@
 
 #include "common/errortrap.h"
 #include "common/vberror.h"
-#include "common/vbmath.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
 #include "data/sqlfailure.h"
 
-#include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace strategic {
-
-Q_LOGGING_CATEGORY(lcEscenarios, "vennick.strategic.escenarios")
 
 namespace {
 
@@ -33,13 +29,6 @@ const QStringList &columnasBuscables()
         return c;
     }();
     return columnas;
-}
-
-[[noreturn]] void fallaConsulta(const QSqlDatabase &db, const QSqlQuery &q)
-{
-    qCWarning(lcEscenarios).noquote() << "scenario search:" << q.lastQuery() << q.lastError().text();
-    throw common::VbError(common::VbError::InvalidProcedureCall,
-                          data::textoFalloSql(data::clasificarFalloSql(db, q.lastError())));
 }
 
 // Prepares, binds and runs one statement; throws on failure.
@@ -124,12 +113,6 @@ QList<EntradaAño> entradasAños(const QDate &desde)
     for (int k = 1; k <= 3; ++k)
         entradas.append({ QStringLiteral("Año N+%1 (%2)").arg(k).arg(y + 1 + k), y + 1 + k });
     return entradas;
-}
-
-qint64 posicionPercentil(double p, qint64 n)
-{
-    const double k = common::Int(p / 100.0 * double(n));
-    return k >= 0.0 && k < double(n) ? qint64(k) : -1;
 }
 
 qint64 IDExperimento_Percentil_X(data::OConexionBasedatos &informes, common::MessageService &mensajes,

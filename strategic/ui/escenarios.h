@@ -1,5 +1,7 @@
 #pragma once
 
+#include "strategic/engine/medidasrun.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -40,11 +42,6 @@ struct EntradaAño
 // "Todos los Años" (0), then N+1 to N+3 (Y + 2 to Y + 4), as the run stores
 // the projected years.
 QList<EntradaAño> entradasAños(const QDate &desde);
-
-// The 0-based position of percentile p among n rows: Int(p / 100 × n) in
-// double precision, in that order; -1 when it lies outside the rows (p = 100
-// passes the last one).
-qint64 posicionPercentil(double p, qint64 n);
 
 // The procedure named in the message of a failed search.
 inline constexpr QStringView ProcedimientoBusqueda = u"IDExperimento_Percentil_X";

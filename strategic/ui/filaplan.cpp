@@ -4,6 +4,7 @@
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/sqldialect.h"
+#include "strategic/ui/columnastabla.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -41,11 +42,7 @@ QString nombreEmpresa(const QSqlDatabase &db, qint64 idempresa)
 
 qint64 asegurarFilaPlan(data::OConexionBasedatos &empresa, qint64 idano, qint64 idempresa)
 {
-    const QSqlDatabase db = empresa.ConexionPersistente();
-    if (!db.isValid() || !db.isOpen())
-        throw std::runtime_error(QStringLiteral("No se puede abrir la base de datos %1")
-                                     .arg(empresa.descripcionConexion())
-                                     .toStdString());
+    const QSqlDatabase db = conexionAbierta(empresa);
 
     data::Recordset plan;
     if (!plan.open(db, QStringLiteral("SELECT * FROM mobe_datos WHERE idano = ? ORDER BY idmobe_datos"),
