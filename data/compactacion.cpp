@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/textcompare.h"
 #include "common/xel.h"
+#include "data/conexionesfichero.h"
 #include "data/conexionpropia.h"
 #include "data/creacionbasedatos.h"
 #include "data/oconexionbasedatos.h"
@@ -264,20 +265,9 @@ bool Compactacion::Compactar(const QString &txtNombreBase)
         return avisar(53, QStringLiteral("No se ha encontrado el archivo '%1'").arg(txtNombreBase));
 
     // Every open connection of this program to the file is released first.
-    QStringList cerradas;
-    for (const QString &nombre : QSqlDatabase::connectionNames()) {
-        QSqlDatabase db = QSqlDatabase::database(nombre, false);
-        if (db.driverName() == QLatin1String("QSQLITE") && db.isOpen()
-            && QFileInfo(db.databaseName()).canonicalFilePath() == fichero) {
-            db.close();
-            cerradas << nombre;
-        }
-    }
+    const QStringList cerradas = cerrarConexionesA(fichero);
     const auto reabrir = [&cerradas] {
-        for (const QString &nombre : std::as_const(cerradas)) {
-            QSqlDatabase db = QSqlDatabase::database(nombre, false);
-            db.open();
-        }
+        reabrirConexiones(cerradas);
     };
 
     QString temporal;

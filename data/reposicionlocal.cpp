@@ -2,63 +2,20 @@
 
 #include "common/programcontext.h"
 #include "common/reportvariables.h"
+#include "data/conexionesfichero.h"
 #include "data/oconexionbasedatos.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QStringList>
-#include <QUrl>
 
 namespace data {
 
 Q_LOGGING_CATEGORY(lcReposicion, "vennick.data.reposicion")
 
 namespace {
-
-// The file a SQLite connection names: a "file:" URI (with its query) or a path.
-QString ficheroDeConexion(const QSqlDatabase &db)
-{
-    const QString nombre = db.databaseName();
-    if (nombre.startsWith(QLatin1String("file:"))) {
-        const QUrl url(nombre);
-        return url.isLocalFile() ? url.toLocalFile() : QString();
-    }
-    return nombre;
-}
-
-QString rutaNormalizada(const QString &ruta)
-{
-    const QFileInfo info(ruta);
-    const QString canonica = info.canonicalFilePath();
-    return canonica.isEmpty() ? info.absoluteFilePath() : canonica;
-}
-
-// The program's connections to the file, and whether each was open.
-struct ConexionFichero
-{
-    QString nombre;
-    bool abierta = false;
-};
-
-QList<ConexionFichero> conexionesDe(const QString &fichero)
-{
-    const QString objetivo = rutaNormalizada(fichero);
-    QList<ConexionFichero> conexiones;
-    for (const QString &nombre : QSqlDatabase::connectionNames()) {
-        const QSqlDatabase db = QSqlDatabase::database(nombre, false);
-        if (db.driverName() != QLatin1String("QSQLITE"))
-            continue;
-        const QString suyo = ficheroDeConexion(db);
-        if (suyo.isEmpty() || rutaNormalizada(suyo) != objetivo)
-            continue;
-        conexiones.append({ nombre, db.isOpen() });
-    }
-    return conexiones;
-}
 
 void poner(QString *motivo, const QString &texto)
 {
@@ -126,19 +83,9 @@ bool reponerBaseDatosLocal(OConexionBasedatos &base, const QString &origen,
         poner(motivo, QStringLiteral("la base de datos no es un fichero local"));
         return false;
     }
-    const QList<ConexionFichero> conexiones = conexionesDe(destino);
-    for (const ConexionFichero &c : conexiones) {
-        QSqlDatabase db = QSqlDatabase::database(c.nombre, false);
-        db.close();
-    }
+    const QStringList abiertas = cerrarConexionesA(destino);
     const bool hecho = reponerFichero(origen, destino, motivo);
-    for (const ConexionFichero &c : conexiones) {
-        if (!c.abierta)
-            continue;
-        QSqlDatabase db = QSqlDatabase::database(c.nombre, false);
-        if (!db.open())
-            qCWarning(lcReposicion) << "reopening" << c.nombre << ":" << db.lastError().text();
-    }
+    reabrirConexiones(abiertas);
     if (hecho && variables)
         variables->dropIndexes();
     return hecho;

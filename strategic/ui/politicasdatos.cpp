@@ -7,7 +7,7 @@
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/sqldialect.h"
-#include "statements/pyg.h"
+#include "strategic/ui/definiciondps.h"
 #include "strategic/ui/filaplan.h"
 
 #include <algorithm>
@@ -347,8 +347,7 @@ bool PoliticasDatos::GuardarAnalisisExterno(const AnalisisMercado &analisis)
             // The block's missing rows, as the statements' loader makes them
             // (VarKey, campo, defaults, Modificado 2): the loader later finds
             // this same row by its VarKey.
-            statements::c_Operaciones_continuadas bloque(d->mensajes);
-            bloque.CargarDPS(d->idano, d->empresa, d->mensajes);
+            asegurarFilasDefinicion(d->empresa, d->idano, CampoCifraNegocio.toString(), d->mensajes);
             if (!abrirDefinicionCifraNegocio(rs, d->empresa, d->idano))
                 fallo(rs);
             if (!rs.hasCurrentRow())
