@@ -43,16 +43,12 @@ bool insertarFila(const QSqlDatabase &db, qint64 id, qint64 idempresa, const Ana
 std::optional<QList<AnalisisCatalogo>> leerCatalogo(const QSqlDatabase &db, const QString &consulta,
                                                     const QVariantList &valores, QString *error)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(consulta) || !ejecutar(q, valores, error)) {
-        if (error && error->isEmpty())
-            *error = textoError(q.lastError());
+    std::optional<QSqlQuery> q = sql::consulta(db, consulta, valores, error);
+    if (!q)
         return std::nullopt;
-    }
     QList<AnalisisCatalogo> filas;
-    while (q.next())
-        filas.append({ q.value(0).toLongLong(), q.value(1), q.value(2).toString(), q.value(3) });
+    while (q->next())
+        filas.append({ q->value(0).toLongLong(), q->value(1), q->value(2).toString(), q->value(3) });
     return filas;
 }
 

@@ -4,6 +4,7 @@
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
 #include "data/transactionguard.h"
+#include "workspace/sqlcomun.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,11 +35,6 @@ void fijarError(QString *error, const QString &texto)
 {
     if (error)
         *error = texto;
-}
-
-QVariant fecha(QDate d)
-{
-    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
 }
 
 // The tables the cascade empties, in order: those keyed by the company and
@@ -165,10 +161,10 @@ std::optional<EmpresaCreada> CrearEmpresaConModelo(common::ProgramId programa,
                            QStringLiteral("idano"),      QStringLiteral("observacion"),
                            QStringLiteral("trimestre"),  QStringLiteral("fechainicio"),
                            QStringLiteral("fechafinal"), QStringLiteral("validado") };
-    QVariantList valores {
-        creada.idempresa, empresa.tipoModelo, creada.idano, data::SqlDialect::falseValue(),
-        empresa.periodo,  fecha(inicio),      fecha(final), data::SqlDialect::falseValue()
-    };
+    QVariantList valores { creada.idempresa,      empresa.tipoModelo,
+                           creada.idano,          data::SqlDialect::falseValue(),
+                           empresa.periodo,       sql::fechaBind(inicio),
+                           sql::fechaBind(final), data::SqlDialect::falseValue() };
     if (programa == common::ProgramId::Quintara) {
         columnas << QStringLiteral("metodoponderacion") << QStringLiteral("g") << QStringLiteral("t")
                  << QStringLiteral("kd") << QStringLiteral("pr_superior") << QStringLiteral("pr_inferior")
@@ -178,7 +174,7 @@ std::optional<EmpresaCreada> CrearEmpresaConModelo(common::ProgramId programa,
         valores << 3 << 5.0 << 30.0 << 0.0 << 15.0 << 10.0 << 3.75 << 0.0 << QStringLiteral("0");
     }
     columnas << QStringLiteral("ano");
-    valores << fecha(ano);
+    valores << sql::fechaBind(ano);
     const QString marcas = QStringList(columnas.size(), QStringLiteral("?")).join(QStringLiteral(", "));
     if (!ejecutar(db,
                   QStringLiteral("INSERT INTO anomodelo (") + columnas.join(QStringLiteral(", "))

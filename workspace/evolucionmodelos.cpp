@@ -26,13 +26,10 @@ using sql::textoError;
 std::optional<QList<FilaEvolucion>> leerFilas(const QSqlDatabase &db, const ConsultaSql &consulta,
                                               QString *error)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(consulta.sql) || !ejecutar(q, consulta.valores, error)) {
-        if (error && error->isEmpty())
-            *error = textoError(q.lastError());
+    std::optional<QSqlQuery> resultado = sql::consulta(db, consulta.sql, consulta.valores, error);
+    if (!resultado)
         return std::nullopt;
-    }
+    QSqlQuery &q = *resultado;
     const QSqlRecord r = q.record();
     const int clave = r.indexOf(QStringLiteral("idevolucion"));
     const int empresa = r.indexOf(QStringLiteral("idempresa"));
@@ -54,10 +51,7 @@ std::optional<QList<FilaEvolucion>> leerFilas(const QSqlDatabase &db, const Cons
     return filas;
 }
 
-QVariant fechaBind(const QDate &fecha)
-{
-    return fecha.isValid() ? QVariant(fecha) : QVariant(QMetaType(QMetaType::QDate));
-}
+using sql::fechaBind;
 
 bool insertarEvolucion(const QSqlDatabase &db, qint64 idevolucion, qint64 idempresa, qint64 idano,
                        int trimestre, const QDate &ano, QString *error)

@@ -39,8 +39,7 @@ QList<TablaModelo> tablasDelTipo(qint64 tipo)
 // A date of the model row as it is bound: a typed Null for what is no date.
 QVariant fechaParaGuardar(const QVariant &valor)
 {
-    const std::optional<QDate> fecha = fechaModelo(valor);
-    return fecha ? QVariant(*fecha) : QVariant(QMetaType(QMetaType::QDate));
+    return sql::fechaBind(fechaModelo(valor).value_or(QDate()));
 }
 
 using sql::clavesNuevas;
@@ -117,16 +116,14 @@ bool copiarFilas(data::OConexionBasedatos &conexion, const QSqlDatabase &db, con
     // All source rows first: the inserts then run on the same connection.
     QList<QVariantList> filas;
     {
-        QSqlQuery origen(db);
-        origen.setForwardOnly(true);
-        if (!origen.prepare(QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ") + tablaCitada
-                            + QStringLiteral(" WHERE idano = ? AND idempresa = ? ORDER BY ")
-                            + nombres.at(columnaClave))
-            || !ejecutar(origen, { idanoOrigen, idempresaOrigen }, error)) {
-            if (error && error->isEmpty())
-                *error = textoError(origen.lastError());
+        std::optional<QSqlQuery> resultado = sql::consulta(
+            db,
+            QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ") + tablaCitada
+                + QStringLiteral(" WHERE idano = ? AND idempresa = ? ORDER BY ") + nombres.at(columnaClave),
+            { idanoOrigen, idempresaOrigen }, error);
+        if (!resultado)
             return false;
-        }
+        QSqlQuery &origen = *resultado;
         while (origen.next()) {
             QVariantList valores;
             valores.reserve(nombres.size());
@@ -218,16 +215,14 @@ std::optional<qint64> DuplicarModelo(data::OConexionBasedatos &conexion, qint64 
 
     FilaModelo fila;
     {
-        QSqlQuery origen(*db);
-        origen.setForwardOnly(true);
-        if (!origen.prepare(
-                QStringLiteral("SELECT idempresa, tipomodelo, trimestre, fechainicio, fechafinal, "
-                               "ano FROM anomodelo WHERE idano = ?"))
-            || !ejecutar(origen, { idano }, error)) {
-            if (error && error->isEmpty())
-                *error = textoError(origen.lastError());
+        std::optional<QSqlQuery> resultado = sql::consulta(
+            *db,
+            QStringLiteral("SELECT idempresa, tipomodelo, trimestre, fechainicio, fechafinal, "
+                           "ano FROM anomodelo WHERE idano = ?"),
+            { idano }, error);
+        if (!resultado)
             return std::nullopt;
-        }
+        QSqlQuery &origen = *resultado;
         if (!origen.next()) {
             ponerError(error,
                        origen.lastError().isValid() ? textoError(origen.lastError())

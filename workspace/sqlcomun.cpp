@@ -36,8 +36,8 @@ bool ejecutar(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     return ejecutar(q, valores, error);
 }
 
-std::optional<QVariant> primerValor(const QSqlDatabase &db, const QString &sql, const QVariantList &valores,
-                                    QString *error)
+std::optional<QSqlQuery> consulta(const QSqlDatabase &db, const QString &sql, const QVariantList &valores,
+                                  QString *error)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -46,7 +46,16 @@ std::optional<QVariant> primerValor(const QSqlDatabase &db, const QString &sql, 
             *error = textoError(q.lastError());
         return std::nullopt;
     }
-    return q.next() ? q.value(0) : QVariant();
+    return q;
+}
+
+std::optional<QVariant> primerValor(const QSqlDatabase &db, const QString &sql, const QVariantList &valores,
+                                    QString *error)
+{
+    std::optional<QSqlQuery> q = consulta(db, sql, valores, error);
+    if (!q)
+        return std::nullopt;
+    return q->next() ? q->value(0) : QVariant();
 }
 
 std::optional<QSqlDatabase> conexionAbierta(data::OConexionBasedatos &conexion, QString *error)
@@ -90,6 +99,11 @@ bool confirmar(data::TransactionGuard &transaccion, QString *error)
         return true;
     ponerError(error, textoError(transaccion.lastError()));
     return false;
+}
+
+QVariant fechaBind(const QDate &fecha)
+{
+    return fecha.isValid() ? QVariant(fecha) : QVariant(QMetaType(QMetaType::QDate));
 }
 
 bool esVerdadero(const QVariant &valor)

@@ -2,6 +2,7 @@
 
 // Small helpers of the workspace's writes: bound statements, the shared
 // connection and new keys, each failure as a text for the caller.
+#include <QDate>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,6 +25,9 @@ void ponerError(QString *error, const QString &texto);
 bool ejecutar(QSqlQuery &q, const QVariantList &valores, QString *error);
 // Prepares, binds and runs one statement.
 bool ejecutar(const QSqlDatabase &db, const QString &sql, const QVariantList &valores, QString *error);
+// A bound forward-only query, run; none (with *error) after a failure.
+std::optional<QSqlQuery> consulta(const QSqlDatabase &db, const QString &sql, const QVariantList &valores,
+                                  QString *error);
 // The first value of a bound query; none (with *error) after a failure,
 // an invalid value for no row.
 std::optional<QVariant> primerValor(const QSqlDatabase &db, const QString &sql, const QVariantList &valores,
@@ -38,6 +42,8 @@ bool empezarTransaccion(const std::optional<QSqlDatabase> &db,
                         std::optional<data::TransactionGuard> &transaccion, QString *error);
 // Commits, or leaves the description of the failure.
 bool confirmar(data::TransactionGuard &transaccion, QString *error);
+// A date as it is bound: a typed Null for an invalid date.
+QVariant fechaBind(const QDate &fecha);
 // A flag column as a truth value: Null and 0 are false.
 bool esVerdadero(const QVariant &valor);
 
