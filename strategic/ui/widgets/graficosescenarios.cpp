@@ -737,16 +737,7 @@ void GraficosEscenarios::umbralSolvencia(const Definicion &d, qint32 ano1, qint3
     chart().Texto(580, 638, 0, 0, inicial, QStringLiteral("Verdana"), 12, color, Centrado);
 
     textoEscenarios();
-    chart().Texto(122, 575, 0, 0, numero(exp.Probabilidad_Default) + QLatin1Char('%'),
-                  QStringLiteral("Arial Black"), 31, Blanco, Centrado);
-    guardar(rst, QStringLiteral("@PROB_DEFAULT@"), valor(exp.Probabilidad_Default));
-    const QString inferior
-        = QStringLiteral("Inferior: ") + numero(exp.Probabilidad_default_Inferior) + QLatin1Char('%');
-    const QString superior
-        = QStringLiteral(" Superior: ") + numero(exp.Probabilidad_default_Superior) + QLatin1Char('%');
-    chart().Texto(122, 626, 0, 0, inferior + superior, QStringLiteral("Verdana"), 10, Blanco, Centrado);
-    guardar(rst, QStringLiteral("@LIM_INF_PROB_DEFAULT@"), inferior);
-    guardar(rst, QStringLiteral("@LIM_SUP_PROB_DEFAULT@"), superior);
+    probabilidadDefault(exp, QStringLiteral("DEFAULT"), true, rst);
 }
 
 void GraficosEscenarios::umbralQuiebra(common::ReportVariableTable &rst)
@@ -802,17 +793,28 @@ void GraficosEscenarios::umbralQuiebra(common::ReportVariableTable &rst)
     guardar(rst, QStringLiteral("@PROB_QUIEBRA@"), valor(quiebra.Probabilidad_Default));
 
     textoEscenarios();
-    chart().Texto(122, 575, 0, 0, numero(npa.Probabilidad_Default) + QLatin1Char('%'),
+    probabilidadDefault(npa, QStringLiteral("RED_CAPITAL"), false, rst);
+}
+
+// The big probability of a threshold chart and its interval, drawn the same
+// in both; stored as "@PROB_<sufijo>@", "@LIM_INF_PROB_<sufijo>@" and
+// "@LIM_SUP_PROB_<sufijo>@" (the solvency chart's upper text keeps its
+// leading blank).
+void GraficosEscenarios::probabilidadDefault(const C_Analisis_por_Experimento &e, const QString &sufijo,
+                                             bool blancoEnSuperior, common::ReportVariableTable &rst)
+{
+    chart().Texto(122, 575, 0, 0, numero(e.Probabilidad_Default) + QLatin1Char('%'),
                   QStringLiteral("Arial Black"), 31, Blanco, Centrado);
-    guardar(rst, QStringLiteral("@PROB_RED_CAPITAL@"), valor(npa.Probabilidad_Default));
+    guardar(rst, QStringLiteral("@PROB_%1@").arg(sufijo), valor(e.Probabilidad_Default));
     const QString inferior
-        = QStringLiteral("Inferior: ") + numero(npa.Probabilidad_default_Inferior) + QLatin1Char('%');
+        = QStringLiteral("Inferior: ") + numero(e.Probabilidad_default_Inferior) + QLatin1Char('%');
     const QString superior
-        = QStringLiteral("Superior: ") + numero(npa.Probabilidad_default_Superior) + QLatin1Char('%');
+        = QStringLiteral("Superior: ") + numero(e.Probabilidad_default_Superior) + QLatin1Char('%');
     chart().Texto(122, 626, 0, 0, inferior + QLatin1Char(' ') + superior, QStringLiteral("Verdana"), 10,
                   Blanco, Centrado);
-    guardar(rst, QStringLiteral("@LIM_INF_PROB_RED_CAPITAL@"), inferior);
-    guardar(rst, QStringLiteral("@LIM_SUP_PROB_RED_CAPITAL@"), superior);
+    guardar(rst, QStringLiteral("@LIM_INF_PROB_%1@").arg(sufijo), inferior);
+    guardar(rst, QStringLiteral("@LIM_SUP_PROB_%1@").arg(sufijo),
+            blancoEnSuperior ? QLatin1Char(' ') + superior : superior);
 }
 
 void GraficosEscenarios::mostrarYGuardar(const Definicion &d, qint32 ano1, charts::PictureSink *Viewer)

@@ -21,6 +21,7 @@ class ReportVariableTable;
 namespace strategic {
 
 class CDatos;
+class C_Analisis_por_Experimento;
 
 // The eight scenario charts of a stress-test run of one calculation object:
 // six outcome charts (net profit, net turnover, operating result, return on
@@ -108,6 +109,8 @@ private:
                  common::ReportVariableTable &rst);
     void umbralSolvencia(const Definicion &d, qint32 ano1, qint32 ano2, common::ReportVariableTable &rst);
     void umbralQuiebra(common::ReportVariableTable &rst);
+    void probabilidadDefault(const C_Analisis_por_Experimento &e, const QString &sufijo,
+                             bool blancoEnSuperior, common::ReportVariableTable &rst);
     void textoEscenarios();
     void mostrarYGuardar(const Definicion &d, qint32 ano1, charts::PictureSink *Viewer);
     void guardar(common::ReportVariableTable &rst, const QString &nombre, const QVariant &valor);
