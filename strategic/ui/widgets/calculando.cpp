@@ -1,11 +1,10 @@
 #include "strategic/ui/widgets/calculando.h"
 
-#include "common/paths.h"
 #include "common/twips.h"
+#include "common/widgets/imageninstalada.h"
 #include "common/widgets/ventanas.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
@@ -72,8 +71,7 @@ Calculando::~Calculando() = default;
 void Calculando::CargarFondo(const QString &carpetaInstalacion)
 {
     d->label2->clear();
-    const QString ruta = common::findInstalledFile(carpetaInstalacion, Fondo.toString());
-    d->fondo->setPixmap(QFileInfo(ruta).isFile() ? QPixmap(ruta) : QPixmap());
+    d->fondo->setPixmap(common::imagenInstalada(carpetaInstalacion, Fondo.toString()));
 }
 
 void Calculando::mostrar()

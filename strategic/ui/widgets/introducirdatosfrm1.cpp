@@ -4,9 +4,9 @@
 #include "common/definicionesgenerales.h"
 #include "common/messageservice.h"
 #include "common/omiprograma.h"
-#include "common/paths.h"
 #include "common/twips.h"
 #include "common/widgets/datebox.h"
+#include "common/widgets/imageninstalada.h"
 #include "common/widgets/numberbox.h"
 #include "common/widgets/ventanas.h"
 #include "data/oconexionbasedatos.h"
@@ -25,7 +25,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -72,12 +71,6 @@ protected:
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 };
-
-QPixmap imagenInstalada(const QString &carpeta, QStringView fragmento)
-{
-    const QString ruta = common::findInstalledFile(carpeta, fragmento.toString());
-    return QFileInfo(ruta).isFile() ? QPixmap(ruta) : QPixmap();
-}
 
 } // namespace
 
@@ -397,8 +390,8 @@ void IntroducirDatosFRM1::Datos::CargarImagenes()
     taparProyecciones->raise();
     taparProyecciones->hide();
     const QString carpeta = carpetaInstalacion();
-    fondo->setPixmap(imagenInstalada(carpeta, FondoVentana));
-    taparProyecciones->setPixmap(imagenInstalada(carpeta, FondoProyecciones));
+    fondo->setPixmap(common::imagenInstalada(carpeta, FondoVentana.toString()));
+    taparProyecciones->setPixmap(common::imagenInstalada(carpeta, FondoProyecciones.toString()));
 }
 
 // The widths of the visible columns (twips of the layout), the control

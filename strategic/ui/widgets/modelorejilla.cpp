@@ -1,11 +1,10 @@
 #include "strategic/ui/widgets/modelorejilla.h"
 
-#include "common/paths.h"
 #include "common/twips.h"
+#include "common/widgets/imageninstalada.h"
 #include "strategic/ui/contenidogrid.h"
 
 #include <QColor>
-#include <QFileInfo>
 #include <QFont>
 
 namespace strategic {
@@ -157,8 +156,7 @@ QPixmap ModeloRejilla::imagen(const QString &fragmento) const
         return {};
     auto it = m_imagenes.find(fragmento);
     if (it == m_imagenes.end()) {
-        const QString ruta = common::findInstalledFile(m_carpeta, fragmento);
-        it = m_imagenes.insert(fragmento, QFileInfo(ruta).isFile() ? QPixmap(ruta) : QPixmap());
+        it = m_imagenes.insert(fragmento, common::imagenInstalada(m_carpeta, fragmento));
     }
     return *it;
 }

@@ -1,9 +1,9 @@
 #include "strategic/ui/widgets/verescenariosfrm.h"
 
 #include "common/messageservice.h"
-#include "common/paths.h"
 #include "common/programcontext.h"
 #include "common/twips.h"
+#include "common/widgets/imageninstalada.h"
 #include "common/widgets/numberbox.h"
 #include "common/widgets/ventanas.h"
 #include "strategic/ui/escenarios.h"
@@ -11,7 +11,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
@@ -86,10 +85,8 @@ VerEscenariosFRM::VerEscenariosFRM(data::OConexionBasedatos &informes, QWidget *
     // A picture only: this window shows no help balloon.
     auto *ayuda = colocar(new QLabel(frame2), QStringLiteral("ayuda(12)"), 2700, 840, 300, 300);
     ayuda->setScaledContents(true);
-    const QString icono = common::findInstalledFile(common::ProgramContext::current().programa().LocalPath,
-                                                    QStringLiteral("\\datoslocales\\mask\\h\\ho1.xel"));
-    if (QFileInfo(icono).isFile())
-        ayuda->setPixmap(QPixmap(icono));
+    ayuda->setPixmap(common::imagenInstalada(common::ProgramContext::current().programa().LocalPath,
+                                             QStringLiteral("\\datoslocales\\mask\\h\\ho1.xel")));
 
     auto *command1 = colocar(new QPushButton(QStringLiteral("Mostrar el escenario"), frame2),
                              QStringLiteral("Command1"), 2040, 1320, 2340, 375);
