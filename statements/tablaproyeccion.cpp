@@ -94,11 +94,8 @@ void c_Operaciones_continuadas::RellenarTabla(common::TextEditor &Texto) const
 bool c_Operaciones_continuadas::ReemplazarMarca(common::TextEditor &Texto, const QString &marca,
                                                 const QString &valor)
 {
-    try {
-        return ReemplazarMarcaTexto(Texto, marca, valor.trimmed());
-    } catch (...) {
-        return false;
-    }
+    // ReemplazarMarcaTexto traps its own errors.
+    return ReemplazarMarcaTexto(Texto, marca, valor.trimmed());
 }
 
 bool c_Operaciones_continuadas::ReemplazarMarcaTexto(common::TextEditor &Texto, const QString &marca,
