@@ -1,5 +1,7 @@
 #include "workspace/textoinforme.h"
 
+#include "common/errortrap.h"
+#include "common/messageservice.h"
 #include "common/nodisponible.h"
 #include "common/texteditor.h"
 #include "common/vberror.h"
@@ -36,6 +38,14 @@ void ponerSaltosDePagina(common::TextEditor &texto)
 }
 
 } // namespace
+
+void AnadirTexto(BloquesInforme *bloques, qint32 grupo, qint32 epigrafe, common::MessageService *mensajes)
+{
+    if (!bloques)
+        return;
+    common::trapped(mensajes ? *mensajes : *common::messages(), u"AñadirTexto",
+                    [&] { bloques->IncluirTextoenInforme(epigrafe, grupo); });
+}
 
 RutinaTextoInforme::~RutinaTextoInforme()
 {

@@ -8,6 +8,7 @@
 
 namespace common {
 class DrawingSurface;
+class MessageService;
 class ReportVariableTable;
 class TextEditor;
 } // namespace common
@@ -17,6 +18,21 @@ class Recordset;
 }
 
 namespace workspace {
+
+// Where a report-text routine appends its blocks: the report window's
+// IncluirTextoenInforme (epigraph first, text group second).
+class BloquesInforme
+{
+public:
+    virtual ~BloquesInforme() = default;
+    virtual void IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis) = 0;
+};
+
+// AñadirTexto of the three programs' report-text modules: appends block
+// (grupo, epigrafe). A failure of the window's call shows "Error en
+// AñadirTexto: " and its description (error icon) and the caller goes on;
+// without a target nothing happens.
+void AnadirTexto(BloquesInforme *bloques, qint32 grupo, qint32 epigrafe, common::MessageService *mensajes = nullptr);
 
 // What the workspace's text step hands to the program's report-text
 // routine. The report window's parts come as the interfaces that stand for
@@ -32,6 +48,7 @@ struct ValoresTextoInforme
     common::TextEditor *Texto = nullptr; // the main text: it receives the page breaks
     common::TextEditor *TXHidden = nullptr;
     data::Recordset *TextoData = nullptr; // the text data list
+    BloquesInforme *bloques = nullptr; // the report window's block append
     bool GenerarTodosLosAnalisis = false;
     qint32 MetodoPonderacion = 0;
 };

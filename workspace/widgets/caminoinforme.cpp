@@ -3,6 +3,7 @@
 
 #include "common/drawingsurface.h"
 #include "common/programcontext.h"
+#include "data/recordset.h"
 #include "report/editortexto.h"
 #include "report/widgets/corvane_analisisfrm.h"
 
@@ -144,6 +145,28 @@ public:
         texto.setPageMarginL(izquierdo);
         texto.setPageMarginR(derecho);
         texto.setPageMarginT(superior);
+    }
+    void setMargenInferior(double inferior) override
+    {
+        if (m_ventana)
+            m_ventana->Texto().setPageMarginB(inferior);
+    }
+    void CombinarVariasTablas(bool PornerPrimeraPagina) override
+    {
+        if (!m_ventana)
+            return;
+        data::Recordset sinAnos;
+        m_ventana->CombinarVariasTablas(sinAnos, PornerPrimeraPagina);
+    }
+    void QuitarCerosEnTablasDinamicas() override
+    {
+        if (m_ventana)
+            m_ventana->QuitarCerosEnTablasDinamicas();
+    }
+    void IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis) override
+    {
+        if (m_ventana)
+            m_ventana->IncluirTextoenInforme(epigrafe, idanalisis);
     }
     void setZoom(int porcentaje) override
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/textoinforme.h"
 #include "workspace/widgets/definirinformefrm.h"
 
 #include <QObject>
@@ -28,8 +29,8 @@ namespace workspace {
 // progress panel, the header document, the values the merge reads, the
 // placeholders and pictures, the merge and its end, and what the text step
 // hands on. The real one stands for report::Corvane_AnalisisFRM; tests use a
-// recording one.
-class InformeCamino : public QObject
+// recording one. Its IncluirTextoenInforme appends a text block.
+class InformeCamino : public QObject, public BloquesInforme
 {
     Q_OBJECT
 
@@ -64,6 +65,11 @@ public:
     virtual void limpiarVD() = 0;
     // Left, right and top page margins of the main text, in twips.
     virtual void setMargenes(double izquierdo, double derecho, double superior) = 0;
+    virtual void setMargenInferior(double inferior) = 0;
+    // The multi-period fill with no list of years, and the removal of the
+    // all-zero rows of its tables.
+    virtual void CombinarVariasTablas(bool PornerPrimeraPagina) = 0;
+    virtual void QuitarCerosEnTablasDinamicas() = 0;
     virtual void setZoom(int porcentaje) = 0;
 
     // What the text step hands on; the break-even chart draws on the owner.

@@ -258,6 +258,7 @@ void CaminoQuintara::GenerarTextoAnalisis(EspacioInforme &e, const DefinicionInf
         a.valores.Texto = informe->Texto();
         a.valores.TXHidden = informe->TXHidden();
         a.valores.TextoData = informe->TextoData();
+        a.valores.bloques = informe;
         a.valores.GenerarTodosLosAnalisis = e.GenerarTodosLosAnalisis();
         a.valores.MetodoPonderacion = e.modelo(u"metodoponderacion").toInt();
         CorvaneModule::GenerarTextoInforme(a);

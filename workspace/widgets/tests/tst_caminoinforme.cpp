@@ -92,6 +92,13 @@ public:
     {
         pasos << QStringLiteral("margenes %1 %2 %3").arg(izquierdo).arg(derecho).arg(superior);
     }
+    void setMargenInferior(double inferior) override { pasos << QStringLiteral("inferior %1").arg(inferior); }
+    void CombinarVariasTablas(bool primera) override { pasos << QStringLiteral("varias %1").arg(primera); }
+    void QuitarCerosEnTablasDinamicas() override { pasos << QStringLiteral("ceros"); }
+    void IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis) override
+    {
+        pasos << QStringLiteral("bloque %1 %2").arg(idanalisis).arg(epigrafe);
+    }
     void setZoom(int porcentaje) override { pasos << QStringLiteral("zoom %1").arg(porcentaje); }
     common::DrawingSurface *VD() override { return nullptr; }
     common::TextEditor *Texto() override { return &texto; }
