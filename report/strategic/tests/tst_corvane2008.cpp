@@ -524,5 +524,5 @@ void TestCorvane2008::terminaDejandoCorrerLosEventos()
     QCOMPARE(elegidos->currentRow(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestCorvane2008)
+VENNICK_TEST_MAIN(TestCorvane2008)
 #include "tst_corvane2008.moc"

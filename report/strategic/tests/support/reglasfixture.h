@@ -9,6 +9,7 @@
 #include "common/memoryreportvariables.h"
 #include "common/messagerecorder.h"
 #include "common/tests/support/testdatabase.h"
+#include "common/tests/support/testenvironment.h"
 #include "common/uniformsource.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
