@@ -442,8 +442,9 @@ void TestClavesInforme::secuenciasDeReferencia_data()
         << "NABVI_ANO_N=-25000; NABVI_ESTIMADA_ANO3=12000; PROB_DEFAULT=18";
 }
 
-// Made only with VENNICK_UPDATE_GOLDEN=1 (the golden folder must be
-// writable by the account the tests run as).
+// Rewritten only with VENNICK_UPDATE_GOLDEN=1. scripts/run-tests runs the
+// tests as the account vennicktest: make the golden folder writable for it
+// first (chmod o+w report/strategic/tests/golden).
 void TestClavesInforme::secuenciasDeReferencia()
 {
     QFETCH(QString, nombre);

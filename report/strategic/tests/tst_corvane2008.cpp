@@ -349,11 +349,8 @@ void TestCorvane2008::variableQueFaltaCuentaCero()
     const std::unique_ptr<common::ReportVariableTable> tabla = sinUna.open(0);
     m_f.poner(escenario(QString()));
     informeplan::Corvane2008 rutina({ &mensajes, &hallazgos });
-    workspace::ValoresTextoInforme v;
-    v.variables = tabla.get();
-    v.Analisisdata = m_f.analisis(QStringLiteral("1"));
-    v.bloques = &bloques;
-    rutina.ImponerTextoAnalisis2008(&m_f.datos(), v);
+    rutina.ImponerTextoAnalisis2008(
+        &m_f.datos(), reglastest::valoresTexto(tabla.get(), m_f.analisis(QStringLiteral("1")), &bloques));
 
     // Read by the trend and the first year: two warnings, both rules on 0.
     const QString aviso = QStringLiteral("Variable @INCN_ANO_N@ no encontrada en la tabla de variables ");
@@ -457,11 +454,8 @@ void TestCorvane2008::falloDelRecorrido()
     m_f.poner(escenario(QString()));
     informeplan::Corvane2008 rutina({ &mensajes, &hallazgos });
     rutina.setDatos(&m_f.datos());
-    workspace::ValoresTextoInforme v;
-    v.variables = tabla.get();
-    v.Analisisdata = sinRecordset ? nullptr : m_f.analisis(conjunto, QStringLiteral("comotexto"));
-    v.bloques = &bloques;
-    rutina.RedactarInforme(v);
+    data::Recordset *elegidos = sinRecordset ? nullptr : m_f.analisis(conjunto, QStringLiteral("comotexto"));
+    rutina.RedactarInforme(reglastest::valoresTexto(tabla.get(), elegidos, &bloques));
 
     QCOMPARE(reglastest::texto(bloques.claves), esperadas);
     QCOMPARE(mensajes.count(), 1);
@@ -496,12 +490,9 @@ void TestCorvane2008::serviciosDelPrograma()
     const std::unique_ptr<common::ReportVariableTable> tabla = m_f.variables().open(0);
     reglastest::BloquesGrabados bloques;
     bloques.rechazar << Clave { 0, -1 };
-    workspace::ValoresTextoInforme v;
-    v.variables = tabla.get();
-    v.Analisisdata = m_f.analisis(QStringLiteral("1"));
-    v.bloques = &bloques;
     informeplan::Corvane2008 rutina;
-    rutina.ImponerTextoAnalisis2008(&m_f.datos(), v);
+    rutina.ImponerTextoAnalisis2008(
+        &m_f.datos(), reglastest::valoresTexto(tabla.get(), m_f.analisis(QStringLiteral("1")), &bloques));
     common::setFindings(antes);
 
     QCOMPARE(lista.count(), 1);

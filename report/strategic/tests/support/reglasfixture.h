@@ -111,6 +111,19 @@ inline Escenario escenario(const QString &texto, Escenario e = {})
     return e;
 }
 
+// The text step's input: the variables table, the chosen analyses and the
+// append interface.
+inline workspace::ValoresTextoInforme valoresTexto(common::ReportVariableTable *variables,
+                                                   data::Recordset *analisis,
+                                                   workspace::BloquesInforme *bloques)
+{
+    workspace::ValoresTextoInforme v;
+    v.variables = variables;
+    v.Analisisdata = analisis;
+    v.bloques = bloques;
+    return v;
+}
+
 struct Resultado
 {
     QList<Clave> claves;
@@ -213,13 +226,9 @@ public:
         m_mensajes.clear();
         m_hallazgos.clear();
         const std::unique_ptr<common::ReportVariableTable> tabla = m_variables.open(0);
-        workspace::ValoresTextoInforme v;
-        v.variables = tabla.get();
-        v.Analisisdata = analisis(e.analisis);
-        v.bloques = &b;
         informeplan::Corvane2008 rutina({ &m_mensajes, &m_hallazgos });
         rutina.setDatos(conDatos ? m_datos.get() : nullptr);
-        rutina.RedactarInforme(v);
+        rutina.RedactarInforme(valoresTexto(tabla.get(), analisis(e.analisis), &b));
         r.claves = b.claves;
         for (const common::MemoryFindings::Finding &f : m_hallazgos.findings())
             r.codigos << f.numero;
