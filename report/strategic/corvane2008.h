@@ -69,7 +69,8 @@ public:
     // events run. A failure shows "Error en la imposición del Texto del
     // análisis 2008: " (error icon) and ends the routine; what was appended
     // stays. Without a variables table the strategic-plan rules do not run.
-    void ImponerTextoAnalisis2008(const strategic::CDatos *datos, const workspace::ValoresTextoInforme &valores);
+    void ImponerTextoAnalisis2008(const strategic::CDatos *datos,
+                                  const workspace::ValoresTextoInforme &valores);
 
     // The strategic-plan rules: plan-type section (group 1), projected
     // results (group 3), solvency (group 2), each variable read when its
@@ -83,7 +84,8 @@ public:
     // The continuing-operations markers of the document filled from the
     // projection definitions of the run's account "Año N+1" (the third of
     // pygs). Ends silently on failure.
-    static void RellenarTablaOperacionesContinuadas(common::TextEditor *Texto, const strategic::CDatos *datos);
+    static void RellenarTablaOperacionesContinuadas(common::TextEditor *Texto,
+                                                    const strategic::CDatos *datos);
 
     // The local reference database the loan arithmetic reads: for
     // "tablas.mdb" (any case) the path of the installed SQLite file below
