@@ -6,7 +6,12 @@
 #include "common/messagerecorder.h"
 #include "report/strategic/tests/support/reglasfixture.h"
 
+#include "workspace/localreportvariables.h"
+
+#include <QFile>
 #include <QMetaObject>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using reglastest::Clave;
@@ -70,6 +75,7 @@ private Q_SLOTS:
     void bloqueRechazadoNoDetieneLasReglas();
     void serviciosDelPrograma();
     void terminaDejandoCorrerLosEventos();
+    void sobreLaBaseLocalDeInformes();
 
 private:
     reglastest::ReglasFixture m_f;
@@ -513,6 +519,53 @@ void TestCorvane2008::terminaDejandoCorrerLosEventos()
     QVERIFY(corrio);
     QVERIFY(!r.claves.isEmpty());
     QCOMPARE(elegidos->currentRow(), 0);
+}
+
+// The same choices over the store of the program's local report database (a
+// copy of halvex's built file) as over the rows held in memory.
+void TestCorvane2008::sobreLaBaseLocalDeInformes()
+{
+    const reglastest::Escenario e = escenario(QStringLiteral(
+        "tipo=1; financiacion=1; analisis=12; INCN_ANO_N=100; INCN_ESTIMADA_ANO_N+1=120; "
+        "PROB_CUMPLIMIENTO_INCN_ANO1=75; BAII_ANO_N=-4; BAII_ESTIMADA_ANO_N+3=6; "
+        "Min_RTO_FINAN_ESCENARIOS=2.5; "
+        "MAX_RTO_FINAN_ESCENARIOS=7; Min_RF_ESCENARIOS=-1.25; MAX_RF_ESCENARIOS=3; PROB_MAX_DEFAULT=35; "
+        "PROB_DEFAULT=40; AC_FINANCIERO_VENDER=10; NABVI_PROB_MAX_DEFAULT=20; NPA_ANO_N=50; "
+        "lim_obli_red_capital=60; RF_ESTIMADA_ANO_N+3_inversion=0.0001"));
+    const Resultado enMemoria = m_f.ejecutar(e);
+    QVERIFY2(enMemoria.error.isEmpty(), qPrintable(enMemoria.error));
+
+    QTemporaryDir carpeta(testsupport::scratchBase() + QStringLiteral("/informes-XXXXXX"));
+    QVERIFY(carpeta.isValid());
+    const QString copia = carpeta.filePath(QStringLiteral("v2008.xel"));
+    QVERIFY(QFile::copy(variablestest::rutaBaseInstalada(), copia));
+    const QString conexion = QStringLiteral("informes_reglas");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
+        db.setDatabaseName(copia);
+        QVERIFY(db.open());
+        workspace::LocalReportVariables store(common::ProgramId::Halvex, [db] { return db; });
+        std::unique_ptr<common::ReportVariableTable> tabla = store.open(0);
+        QVERIFY(tabla);
+        for (const auto &[nombre, valor] : e.valores) {
+            QString error;
+            QVERIFY2(tabla->write(nombre, common::Currency(valor), std::nullopt, false, &error),
+                     qPrintable(error));
+        }
+        common::MessageRecorder mensajes;
+        common::MemoryFindings hallazgos;
+        reglastest::BloquesGrabados bloques;
+        m_f.poner(e);
+        informeplan::Corvane2008 rutina({ &mensajes, &hallazgos });
+        rutina.ImponerTextoAnalisis2008(
+            &m_f.datos(), reglastest::valoresTexto(tabla.get(), m_f.analisis(e.analisis), &bloques));
+        QCOMPARE(reglastest::texto(bloques.claves), reglastest::texto(enMemoria.claves));
+        QCOMPARE(hallazgos.count(), enMemoria.codigos.size());
+        QVERIFY2(mensajes.texts().isEmpty(), qPrintable(mensajes.texts().join(u'\n')));
+        tabla.reset();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conexion);
 }
 
 VENNICK_TEST_MAIN(TestCorvane2008)
