@@ -1,10 +1,401 @@
 #include "report/strategic/corvane2008.h"
 
+#include "common/errortrap.h"
+#include "common/findings.h"
+#include "common/paths.h"
+#include "common/reportvariables.h"
+#include "common/variants.h"
+#include "common/vbconvert.h"
+#include "common/vberror.h"
+#include "data/recordset.h"
+#include "strategic/engine/cdatos.h"
+
+#include <QCoreApplication>
+
+#include <array>
+
 namespace informeplan {
 
-std::optional<AjustesPlan> ajustesPlan(const strategic::CDatos *)
+namespace {
+
+constexpr QStringView PrefijoError = u"Error en la imposición del Texto del análisis 2008: ";
+
+// The annex blocks, in the order they are appended.
+constexpr std::array<qint32, 5> BloquesAnexo { 5, 4, 1, 2, 3 };
+
+enum class Comparacion { Mayor, Igual, Menor };
+
+// A against B: equal only when exactly equal.
+Comparacion comparar(double a, double b)
 {
+    if (a > b)
+        return Comparacion::Mayor;
+    if (a == b)
+        return Comparacion::Igual;
+    return Comparacion::Menor;
+}
+
+qint32 segun(Comparacion c, qint32 mayor, qint32 igual, qint32 menor)
+{
+    switch (c) {
+    case Comparacion::Mayor:
+        return mayor;
+    case Comparacion::Igual:
+        return igual;
+    case Comparacion::Menor:
+        break;
+    }
+    return menor;
+}
+
+// The band of a percentage: 0 certain (exactly 100), 1 likely (above 50,
+// below 100), 2 unlikely (50 or less); none above 100.
+std::optional<qint32> banda(double porcentaje)
+{
+    const double p = porcentaje / 100.0;
+    if (p == 1.0)
+        return 0;
+    if (p > 0.5 && p < 1.0)
+        return 1;
+    if (p <= 0.5)
+        return 2;
     return std::nullopt;
+}
+
+// A projected figure against the year before, the paragraph chosen within
+// its outcome by the band of the year's probability. The epigraphs are the
+// first of each outcome's three.
+struct ReglaAnual
+{
+    const char16_t *valor;
+    const char16_t *anterior;
+    const char16_t *probabilidad;
+    qint32 mayor;
+    qint32 igual;
+    qint32 menor;
+};
+
+constexpr std::array<ReglaAnual, 3> ReglasIncn { {
+    { u"@INCN_ESTIMADA_ANO_N+1@", u"@INCN_ANO_N@", u"@PROB_CUMPLIMIENTO_INCN_ANO1@", 5, 8, 11 },
+    { u"@INCN_ESTIMADA_ANO_N+2@", u"@INCN_ESTIMADA_ANO_N+1@", u"@PROB_CUMPLIMIENTO_INCN_ANO2@", 14, 17, 20 },
+    { u"@INCN_ESTIMADA_ANO_N+3@", u"@INCN_ESTIMADA_ANO_N+2@", u"@PROB_CUMPLIMIENTO_INCN_ANO3@", 23, 26, 29 },
+} };
+
+constexpr std::array<ReglaAnual, 3> ReglasBaii { {
+    { u"@BAII_ESTIMADA_ANO_N+1@", u"@BAII_ANO_N@", u"@PROB_CUMPLIMIENTO_BAII_ANO1@", 64, 67, 70 },
+    { u"@BAII_ESTIMADA_ANO_N+2@", u"@BAII_ESTIMADA_ANO_N+1@", u"@PROB_CUMPLIMIENTO_BAII_ANO2@", 73, 76, 79 },
+    { u"@BAII_ESTIMADA_ANO_N+3@", u"@BAII_ESTIMADA_ANO_N+2@", u"@PROB_CUMPLIMIENTO_BAII_ANO3@", 82, 85, 88 },
+} };
+
+constexpr std::array<ReglaAnual, 3> ReglasBn { {
+    { u"@BN_ESTIMADA_ANO_N+1@", u"@BN_ANO_N@", u"@PROB_CUMPLIMIENTO_BN_ANO1@", 103, 106, 109 },
+    { u"@BN_ESTIMADA_ANO_N+2@", u"@BN_ESTIMADA_ANO_N+1@", u"@PROB_CUMPLIMIENTO_BN_ANO2@", 112, 115, 118 },
+    { u"@BN_ESTIMADA_ANO_N+3@", u"@BN_ESTIMADA_ANO_N+2@", u"@PROB_CUMPLIMIENTO_BN_ANO3@", 121, 124, 127 },
+} };
+
+// Two figures and a paragraph per outcome of A against B.
+struct Comparada
+{
+    const char16_t *a;
+    const char16_t *b;
+    qint32 mayor;
+    qint32 igual;
+    qint32 menor;
+};
+
+// The comparisons of plan type 1: the first number of each outcome when A
+// is above 0, the second otherwise.
+struct ComparadaPorSigno
+{
+    const char16_t *a;
+    const char16_t *b;
+    std::array<qint32, 2> mayor;
+    std::array<qint32, 2> igual;
+    std::array<qint32, 2> menor;
+};
+
+constexpr std::array<ComparadaPorSigno, 3> ComparacionesInversion { {
+    { u"@RF_ESTIMADA_ANO_N+3_inversion@", u"@RF_ESTIMADA_ANO_N+3@", { 3, 12 }, { 4, 13 }, { 5, 14 } },
+    { u"@NABVI_ESTIMADA_ANO3_inversion@", u"@NABVI_ESTIMADA_ANO3@", { 6, 15 }, { 7, 16 }, { 8, 17 } },
+    { u"@NPA_ESTIMADA_ANO3_inversion@", u"@NPA_ESTIMADA_ANO3@", { 9, 18 }, { 10, 19 }, { 11, 20 } },
+} };
+
+// One run of the strategic-plan rules: reads each variable when its rule is
+// reached and appends as it goes. Failures come out as exceptions.
+class Reglas
+{
+public:
+    Reglas(const AjustesPlan &plan, common::ReportVariableTable &variables,
+           workspace::BloquesInforme *bloques, common::MessageService *mensajes, common::Findings &hallazgos)
+        : m_plan(plan)
+        , m_variables(variables)
+        , m_bloques(bloques)
+        , m_mensajes(mensajes)
+        , m_hallazgos(hallazgos)
+    { }
+
+    void ejecutar()
+    {
+        seccionTipoPlan();
+        seccionResultados();
+        seccionSolvencia();
+    }
+
+private:
+    // The value as a Double: 0 for a missing value or name (after the
+    // store's warning); a text that is not a number is a type mismatch.
+    double valor(const char16_t *nombre)
+    {
+        QString n = QString::fromUtf16(nombre);
+        return common::CDbl(common::CorvaneModule::DevolverVariable(n, m_variables, m_mensajes));
+    }
+
+    void anadir(qint32 grupo, qint32 epigrafe)
+    {
+        workspace::AnadirTexto(m_bloques, grupo, epigrafe, m_mensajes);
+    }
+    void aviso(int codigo) { m_hallazgos.AñadirError(codigo, QString()); }
+
+    bool conInversion() const { return m_plan.TipoPlanEstrategico != 0; }
+
+    void comparada(qint32 grupo, const Comparada &c)
+    {
+        const double a = valor(c.a);
+        const double b = valor(c.b);
+        anadir(grupo, segun(comparar(a, b), c.mayor, c.igual, c.menor));
+    }
+
+    void anual(const ReglaAnual &r)
+    {
+        const double actual = valor(r.valor);
+        const double anterior = valor(r.anterior);
+        const double probabilidad = valor(r.probabilidad);
+        const std::optional<qint32> b = banda(probabilidad);
+        if (b)
+            anadir(3, segun(comparar(actual, anterior), r.mayor, r.igual, r.menor) + *b);
+    }
+
+    void seccionTipoPlan()
+    {
+        constexpr qint32 g = 1;
+        switch (m_plan.TipoPlanEstrategico) {
+        case 0:
+            anadir(g, 0);
+            break;
+        case 1:
+            anadir(g, m_plan.FinanciacionExterna ? 1 : 2);
+            for (const ComparadaPorSigno &c : ComparacionesInversion) {
+                const double a = valor(c.a);
+                const double b = valor(c.b);
+                const std::size_t signo = a > 0 ? 0 : 1;
+                anadir(g, segun(comparar(a, b), c.mayor[signo], c.igual[signo], c.menor[signo]));
+            }
+            break;
+        case 2: {
+            anadir(g, 21);
+            const double e1 = valor(u"@NPA_ESTIMADA_ANO1@");
+            const double e2 = valor(u"@NPA_ESTIMADA_ANO2@");
+            const double e3 = valor(u"@NPA_ESTIMADA_ANO3@");
+            const double c = valor(u"@NABVI_ESTIMADA_ANO3_inversion@");
+            const double d = valor(u"@NABVI_ESTIMADA_ANO3@");
+            const bool positivos = e1 > 0 && e2 > 0 && e3 > 0;
+            const bool algunoNegativo = e1 < 0 || e2 < 0 || e3 < 0;
+            if (positivos && c > d)
+                anadir(g, 22);
+            if (algunoNegativo && c > d && c > 0)
+                anadir(g, 23);
+            if (algunoNegativo && c > d && c < 0)
+                anadir(g, 24);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void seccionResultados()
+    {
+        constexpr qint32 g = 3;
+        anadir(g, 0);
+        comparada(g, { u"@INCN_ESTIMADA_ANO_N+3@", u"@INCN_ANO_N@", 2, 3, 4 });
+        for (const ReglaAnual &r : ReglasIncn)
+            anual(r);
+        if (conInversion())
+            comparada(g, { u"@INCN_ESTIMADA_ANO_N+3_inversion@", u"@INCN_ESTIMADA_ANO_N+3@", 167, 168, 169 });
+
+        // Expenses, split by whether the operating result goes up.
+        {
+            const double gastos = valor(u"@GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3@");
+            const double gastosN = valor(u"@GASTOS_EXPLOTACION_ANO_N@");
+            const double baii = valor(u"@BAII_ESTIMADA_ANO_N+3@");
+            const bool sube = baii > valor(u"@BAII_ANO_N@");
+            const qint32 e = segun(comparar(gastos, gastosN), 161, 163, 165);
+            anadir(g, sube ? e : e + 1);
+        }
+        // The reverse order of the other comparisons: lower comes first.
+        if (conInversion())
+            comparada(g,
+                      { u"@GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3_inversion@",
+                        u"@GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3@", 172, 171, 170 });
+
+        comparada(g, { u"@BAII_ESTIMADA_ANO_N+3@", u"@BAII_ANO_N@", 61, 62, 63 });
+        for (const ReglaAnual &r : ReglasBaii)
+            anual(r);
+        if (conInversion())
+            comparada(g, { u"@BAII_ESTIMADA_ANO_N+3_inversion@", u"@BAII_ESTIMADA_ANO_N+3@", 173, 174, 175 });
+
+        comparada(g, { u"@RTO_FINAN_ESTIMADO_ANO_N+3@", u"@RTO_FINAN_ANO_N@", 92, 93, 94 });
+        {
+            const double maximo = valor(u"@MAX_RTO_FINAN_ESCENARIOS@");
+            const double minimo = valor(u"@Min_RTO_FINAN_ESCENARIOS@");
+            if (maximo < 0)
+                anadir(g, 95);
+            if (minimo > 0)
+                anadir(g, 96);
+            if (maximo > 0 && minimo < 0)
+                anadir(g, 97);
+            if (maximo == 0 && minimo == 0)
+                anadir(g, 137);
+        }
+        if (conInversion())
+            comparada(g,
+                      { u"@RTO_FINAN_ESTIMADO_ANO_N+3_inversion@", u"@RTO_FINAN_ESTIMADO_ANO_N+3@", 176, 177,
+                        178 });
+
+        comparada(g, { u"@BN_ESTIMADA_ANO_N+3@", u"@BN_ANO_N@", 100, 101, 102 });
+        for (const ReglaAnual &r : ReglasBn)
+            anual(r);
+        anadir(g, 130);
+        if (conInversion())
+            comparada(g, { u"@BN_ESTIMADA_ANO_N+3_inversion@", u"@BN_ESTIMADA_ANO_N+3@", 179, 180, 181 });
+
+        comparada(g, { u"@RF_ESTIMADA_ANO_N+3@", u"@RF_ANO_N@", 131, 132, 133 });
+        {
+            // Bounds not strict here, and no paragraph of its own for both 0.
+            const double maximo = valor(u"@MAX_RF_ESCENARIOS@");
+            const double minimo = valor(u"@Min_RF_ESCENARIOS@");
+            if (maximo <= 0)
+                anadir(g, 134);
+            if (minimo >= 0)
+                anadir(g, 135);
+            if (maximo > 0 && minimo < 0)
+                anadir(g, 136);
+        }
+        if (conInversion())
+            comparada(g, { u"@RF_ESTIMADA_ANO_N+3_inversion@", u"@RF_ESTIMADA_ANO_N+3@", 182, 183, 184 });
+    }
+
+    // The codes of an accepted maximum: above 50, or above 20 up to 50.
+    void maximoAceptado(double maximo, int codigoHasta50, int codigoMas50)
+    {
+        if (maximo > 50)
+            aviso(codigoMas50);
+        else if (maximo > 20)
+            aviso(codigoHasta50);
+    }
+
+    void seccionSolvencia()
+    {
+        constexpr qint32 g = 2;
+        anadir(g, 0);
+        const double pm = valor(u"@PROB_MAX_DEFAULT@");
+        maximoAceptado(pm, 1, 2);
+        const double pd = valor(u"@PROB_DEFAULT@");
+        if (pd > pm)
+            aviso(6);
+        const double y = valor(u"@NABVI_ANO_N@");
+        if (y < 0) {
+            aviso(8);
+            anadir(g, 18);
+        }
+        {
+            const double a = valor(u"@AC_FINANCIERO_VENDER@");
+            const double c = valor(u"@NABVI_PROB_MAX_DEFAULT@");
+            if (pd == 0)
+                anadir(g, 1);
+            else if (pd <= pm)
+                anadir(g, 2);
+            else if (a > 0)
+                anadir(g, a >= c ? 3 : 16);
+            else
+                anadir(g, 17);
+        }
+        const double x = valor(u"@NABVI_ESTIMADA_ANO3@");
+        if (x > 0)
+            anadir(g, x < y ? 4 : 5);
+        else
+            anadir(g, 6);
+        if (conInversion())
+            anadir(g, segun(comparar(valor(u"@NABVI_ESTIMADA_ANO3_inversion@"), x), 19, 20, 21));
+
+        anadir(g, 7);
+        const double qm = valor(u"@PROB_MAX_QUIEBRA@");
+        maximoAceptado(qm, 3, 4);
+        const double e = valor(u"@NPA_ANO_N@");
+        if (e < valor(u"@lim_obli_red_capital@")) {
+            aviso(9);
+            anadir(g, e > 0 ? 19 : 20);
+        }
+        const double r = valor(u"@PROB_RED_CAPITAL@");
+        const double rm = valor(u"@PROB_MAX_RED_CAPITAL@");
+        const double q = valor(u"@PROB_QUIEBRA@");
+        if (r == 0)
+            anadir(g, 8);
+        else if (r > 0 && r < rm)
+            anadir(g, q != 0 ? 10 : 9);
+        else if (r > 0)
+            anadir(g, q > qm ? 12 : 11);
+        const double f = valor(u"@NPA_ESTIMADA_ANO3@");
+        if (f > 0)
+            anadir(g, f > e ? 13 : 14);
+        else
+            anadir(g, 15);
+        if (conInversion())
+            anadir(g, segun(comparar(valor(u"@NPA_ESTIMADA_ANO3_inversion@"), f), 22, 23, 24));
+        if (m_plan.NumeroExperimentos < 1000)
+            aviso(5);
+        if (r > rm)
+            aviso(11);
+    }
+
+    AjustesPlan m_plan;
+    common::ReportVariableTable &m_variables;
+    workspace::BloquesInforme *m_bloques;
+    common::MessageService *m_mensajes;
+    common::Findings &m_hallazgos;
+};
+
+// Whether a row of the chosen analyses is analysis `id`: a Null or Empty
+// field is none; a text that is not a number is a type mismatch.
+bool esAnalisis(const QVariant &campo, double id)
+{
+    if (common::isEmptyValue(campo) || common::isNullValue(campo))
+        return false;
+    return common::CDbl(campo) == id;
+}
+
+data::Recordset &analisisElegidos(data::Recordset *Analisisdata)
+{
+    if (!Analisisdata)
+        throw common::VbError(91, QStringLiteral("Variable de objeto o bloque With no establecida"));
+    // A closed recordset answers with its own error.
+    if (!Analisisdata->isOpen())
+        Analisisdata->value(u"idanalisis");
+    return *Analisisdata;
+}
+
+} // namespace
+
+std::optional<AjustesPlan> ajustesPlan(const strategic::CDatos *datos)
+{
+    if (!datos)
+        return std::nullopt;
+    const strategic::C_politicasEstrategicas &p = datos->Politicas_Estrategicas;
+    AjustesPlan a;
+    a.TipoPlanEstrategico = p.Datos_Extra.TipoPlanEstrategico;
+    a.FinanciacionExterna = p.Datos_Extra.FinanciacionExterna;
+    a.NumeroExperimentos = p.NumeroExperimentos;
+    return a;
 }
 
 Corvane2008::Corvane2008() = default;
@@ -30,17 +421,71 @@ void Corvane2008::RedactarInforme(const workspace::ValoresTextoInforme &valores)
     ImponerTextoAnalisis2008(m_datos, valores);
 }
 
-void Corvane2008::ImponerTextoAnalisis2008(const strategic::CDatos *, const workspace::ValoresTextoInforme &) { }
-
-void Corvane2008::SeleccionarTextosPlanEstrategico(const std::optional<AjustesPlan> &, common::ReportVariableTable &,
-                                                   workspace::BloquesInforme *)
-{ }
-
-void Corvane2008::RellenarTablaOperacionesContinuadas(common::TextEditor *, const strategic::CDatos *) { }
-
-QString Corvane2008::CadenaConexionMdb(const QString &, const QString &)
+void Corvane2008::ImponerTextoAnalisis2008(const strategic::CDatos *datos,
+                                           const workspace::ValoresTextoInforme &valores)
 {
-    return QString();
+    common::MessageService &mensajes = m_entradas.mensajes ? *m_entradas.mensajes : *common::messages();
+    common::trappedWithPrefix(mensajes, PrefijoError, [&] {
+        data::Recordset &elegidos = analisisElegidos(valores.Analisisdata);
+        elegidos.moveFirst();
+        while (!elegidos.eof()) {
+            if (esAnalisis(elegidos.value(u"idanalisis"), 1))
+                workspace::AnadirTexto(valores.bloques, 0, 0, m_entradas.mensajes);
+            elegidos.moveNext();
+        }
+
+        elegidos.moveFirst();
+        while (!elegidos.eof()) {
+            const QVariant id = elegidos.value(u"idanalisis");
+            if (esAnalisis(id, 1)) {
+                // Without the variables table the rules cannot run: they end
+                // as on any other failure of theirs.
+                if (valores.variables)
+                    SeleccionarTextosPlanEstrategico(ajustesPlan(datos), *valores.variables, valores.bloques);
+            } else if (esAnalisis(id, 2)) {
+                for (const qint32 epigrafe : BloquesAnexo)
+                    workspace::AnadirTexto(valores.bloques, 4, epigrafe, m_entradas.mensajes);
+            }
+            elegidos.moveNext();
+        }
+
+        workspace::AnadirTexto(valores.bloques, 0, -1, m_entradas.mensajes);
+        elegidos.moveFirst();
+        QCoreApplication::processEvents();
+    });
+}
+
+void Corvane2008::SeleccionarTextosPlanEstrategico(const std::optional<AjustesPlan> &plan,
+                                                   common::ReportVariableTable &variables,
+                                                   workspace::BloquesInforme *bloques)
+{
+    if (!plan)
+        return;
+    common::Findings &hallazgos = m_entradas.hallazgos ? *m_entradas.hallazgos : *common::findings();
+    try {
+        Reglas(*plan, variables, bloques, m_entradas.mensajes, hallazgos).ejecutar();
+    } catch (...) {
+        // Ends the rules; what was appended and listed stays.
+    }
+}
+
+void Corvane2008::RellenarTablaOperacionesContinuadas(common::TextEditor *Texto,
+                                                      const strategic::CDatos *datos)
+{
+    if (!Texto || !datos)
+        return;
+    try {
+        datos->Estados_Financieros.pygs.Item(3)->Operaciones_continuadas.RellenarTabla(*Texto);
+    } catch (...) {
+        // The markers stay in the document.
+    }
+}
+
+QString Corvane2008::CadenaConexionMdb(const QString &fichero, const QString &carpeta)
+{
+    if (fichero.toLower() != u"tablas.mdb")
+        return QString();
+    return common::findInstalledFile(carpeta, QStringLiteral("tablas.mdb"));
 }
 
 } // namespace informeplan

@@ -65,13 +65,18 @@ public:
     // The blocks of the chosen analyses (valores.Analisisdata, field
     // idanalisis), appended to valores.bloques: (0, 0) per strategic-plan
     // row, then per row in order the strategic-plan rules (1) or the annex
-    // (2), then (0, -1). A failure shows "Error en la imposición del Texto
-    // del análisis 2008: " and ends the routine.
-    void ImponerTextoAnalisis2008(const strategic::CDatos *datos, const workspace::ValoresTextoInforme &valores);
+    // (2), then (0, -1); the analyses back on their first row and pending
+    // events run. A failure shows "Error en la imposición del Texto del
+    // análisis 2008: " (error icon) and ends the routine; what was appended
+    // stays. Without a variables table the strategic-plan rules do not run.
+    void ImponerTextoAnalisis2008(const strategic::CDatos *datos,
+                                  const workspace::ValoresTextoInforme &valores);
 
     // The strategic-plan rules: plan-type section (group 1), projected
-    // results (group 3), solvency (group 2). Any failure ends them silently;
-    // what was appended and listed stays.
+    // results (group 3), solvency (group 2), each variable read when its
+    // rule is reached (a missing name is warned about and counts 0). Any
+    // failure (no plan settings, a text that is not a number) ends them
+    // silently; what was appended and listed stays.
     void SeleccionarTextosPlanEstrategico(const std::optional<AjustesPlan> &plan,
                                           common::ReportVariableTable &variables,
                                           workspace::BloquesInforme *bloques);
@@ -79,7 +84,8 @@ public:
     // The continuing-operations markers of the document filled from the
     // projection definitions of the run's account "Año N+1" (the third of
     // pygs). Ends silently on failure.
-    static void RellenarTablaOperacionesContinuadas(common::TextEditor *Texto, const strategic::CDatos *datos);
+    static void RellenarTablaOperacionesContinuadas(common::TextEditor *Texto,
+                                                    const strategic::CDatos *datos);
 
     // The local reference database the loan arithmetic reads: for
     // "tablas.mdb" (any case) the path of the installed SQLite file below

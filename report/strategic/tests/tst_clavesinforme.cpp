@@ -1,0 +1,469 @@
+// The blocks halvex's report-text rules can append, found by driving the
+// real rules over boundary values of their inputs, against the shipped
+// blocks: every shipped block is reachable and nothing else is, every block
+// has its text, no picture stands twice in a report, and the key sequences
+// of four fixture reports stay as recorded.
+#include "report/strategic/tests/support/reglasfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QtTest>
+
+#include <functional>
+
+using informeplan::AjustesPlan;
+using reglastest::Clave;
+using reglastest::Escenario;
+using reglastest::escenario;
+using reglastest::Resultado;
+
+namespace {
+
+const QList<double> Importes { -7, -2, 0, 3, 9 };
+const QList<double> Probabilidades { 0, 20, 30, 50, 51, 75, 100, 101 };
+// A probability that the store could hold below 0.
+const QList<double> ProbabilidadesConNegativa { -1, 0, 20, 30, 50, 51, 75, 100, 101 };
+
+const AjustesPlan Plan0 { 0, false, 1000 };
+const AjustesPlan Plan1Externa { 1, true, 1000 };
+const AjustesPlan Plan1Propia { 1, false, 1000 };
+const AjustesPlan Plan2 { 2, false, 1000 };
+const AjustesPlan Plan3 { 3, false, 1000 };
+
+// The inputs of one rule: the variables it reads (names without at signs)
+// with the values each takes, the plan settings and the chosen analyses;
+// every combination runs, everything else 0.
+struct Variacion
+{
+    QStringList nombres;
+    QList<QList<double>> valores;
+    QList<AjustesPlan> planes { Plan0 };
+    QStringList analisis { QStringLiteral("1") };
+};
+
+Variacion par(const char *a, const char *b, QList<AjustesPlan> planes = { Plan0 })
+{
+    return { { QLatin1String(a), QLatin1String(b) }, { Importes, Importes }, std::move(planes) };
+}
+
+QList<Variacion> variaciones()
+{
+    QList<Variacion> v;
+    // Plan-type section.
+    for (const auto &[a, b] : { std::pair { "RF_ESTIMADA_ANO_N+3_inversion", "RF_ESTIMADA_ANO_N+3" },
+                                { "NABVI_ESTIMADA_ANO3_inversion", "NABVI_ESTIMADA_ANO3" },
+                                { "NPA_ESTIMADA_ANO3_inversion", "NPA_ESTIMADA_ANO3" } })
+        v << par(a, b, { Plan1Externa, Plan1Propia });
+    v << Variacion { { QStringLiteral("NPA_ESTIMADA_ANO1"), QStringLiteral("NPA_ESTIMADA_ANO2"),
+                       QStringLiteral("NPA_ESTIMADA_ANO3"), QStringLiteral("NABVI_ESTIMADA_ANO3_inversion"),
+                       QStringLiteral("NABVI_ESTIMADA_ANO3") },
+                     { Importes, Importes, Importes, Importes, Importes },
+                     { Plan2 } };
+
+    // Projected results: trends, years, scenarios, investment comparisons.
+    for (const auto &[a, b] : { std::pair { "INCN_ESTIMADA_ANO_N+3", "INCN_ANO_N" },
+                                { "BAII_ESTIMADA_ANO_N+3", "BAII_ANO_N" },
+                                { "RTO_FINAN_ESTIMADO_ANO_N+3", "RTO_FINAN_ANO_N" },
+                                { "BN_ESTIMADA_ANO_N+3", "BN_ANO_N" },
+                                { "RF_ESTIMADA_ANO_N+3", "RF_ANO_N" },
+                                { "MAX_RTO_FINAN_ESCENARIOS", "Min_RTO_FINAN_ESCENARIOS" },
+                                { "MAX_RF_ESCENARIOS", "Min_RF_ESCENARIOS" } })
+        v << par(a, b);
+    for (const char *raiz : { "INCN", "BAII", "BN" }) {
+        const QString r = QLatin1String(raiz);
+        for (int ano = 1; ano <= 3; ++ano) {
+            const QString anterior = ano == 1 ? r + QStringLiteral("_ANO_N")
+                                              : r + QStringLiteral("_ESTIMADA_ANO_N+%1").arg(ano - 1);
+            v << Variacion { { r + QStringLiteral("_ESTIMADA_ANO_N+%1").arg(ano), anterior,
+                               QStringLiteral("PROB_CUMPLIMIENTO_%1_ANO%2").arg(r).arg(ano) },
+                             { Importes, Importes, Probabilidades } };
+        }
+    }
+    for (const auto &[a, b] :
+         { std::pair { "INCN_ESTIMADA_ANO_N+3_inversion", "INCN_ESTIMADA_ANO_N+3" },
+           { "GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3_inversion", "GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3" },
+           { "BAII_ESTIMADA_ANO_N+3_inversion", "BAII_ESTIMADA_ANO_N+3" },
+           { "RTO_FINAN_ESTIMADO_ANO_N+3_inversion", "RTO_FINAN_ESTIMADO_ANO_N+3" },
+           { "BN_ESTIMADA_ANO_N+3_inversion", "BN_ESTIMADA_ANO_N+3" },
+           { "RF_ESTIMADA_ANO_N+3_inversion", "RF_ESTIMADA_ANO_N+3" } })
+        v << par(a, b, { Plan1Propia, Plan3 });
+    v << Variacion { { QStringLiteral("GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3"),
+                       QStringLiteral("GASTOS_EXPLOTACION_ANO_N"), QStringLiteral("BAII_ESTIMADA_ANO_N+3"),
+                       QStringLiteral("BAII_ANO_N") },
+                     { Importes, Importes, Importes, Importes } };
+
+    // Solvency.
+    v << Variacion { { QStringLiteral("PROB_MAX_DEFAULT"), QStringLiteral("PROB_DEFAULT"),
+                       QStringLiteral("AC_FINANCIERO_VENDER"), QStringLiteral("NABVI_PROB_MAX_DEFAULT") },
+                     { Probabilidades, Probabilidades, Importes, Importes } };
+    v << par("NABVI_ANO_N", "NABVI_ESTIMADA_ANO3");
+    v << par("NABVI_ESTIMADA_ANO3_inversion", "NABVI_ESTIMADA_ANO3", { Plan1Propia });
+    v << par("NPA_ANO_N", "lim_obli_red_capital");
+    v << Variacion { { QStringLiteral("PROB_RED_CAPITAL"), QStringLiteral("PROB_MAX_RED_CAPITAL"),
+                       QStringLiteral("PROB_QUIEBRA"), QStringLiteral("PROB_MAX_QUIEBRA") },
+                     { ProbabilidadesConNegativa, Probabilidades, Probabilidades, Probabilidades } };
+    v << par("NPA_ESTIMADA_ANO3", "NPA_ANO_N");
+    v << par("NPA_ESTIMADA_ANO3_inversion", "NPA_ESTIMADA_ANO3", { Plan1Propia });
+
+    // Plan settings and chosen analyses on their own.
+    Variacion ajustes {
+        {}, {}, {}, { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("12"), QString() }
+    };
+    for (qint32 tipo = 0; tipo <= 3; ++tipo) {
+        for (bool externa : { false, true }) {
+            for (qint16 experimentos : { qint16(999), qint16(1000) })
+                ajustes.planes << AjustesPlan { tipo, externa, experimentos };
+        }
+    }
+    v << ajustes;
+    return v;
+}
+
+// Every combination of one variation, in turn.
+void recorrer(const Variacion &v, const std::function<void(const Escenario &)> &hacer)
+{
+    QList<qsizetype> indices(v.nombres.size(), 0);
+    for (;;) {
+        for (const AjustesPlan &plan : v.planes) {
+            for (const QString &analisis : v.analisis) {
+                Escenario e;
+                e.plan = plan;
+                e.analisis = analisis;
+                for (qsizetype i = 0; i < v.nombres.size(); ++i)
+                    e.valores.append({ u'@' + v.nombres.at(i) + u'@', v.valores.at(i).at(indices.at(i)) });
+                hacer(e);
+            }
+        }
+        qsizetype i = 0;
+        while (i < indices.size() && ++indices[i] == v.valores.at(i).size())
+            indices[i++] = 0;
+        if (i == indices.size())
+            return;
+    }
+}
+
+// One record of the shipped manifest.
+struct Registro
+{
+    Clave clave;
+    QString apaisado;
+    QString analisis;
+};
+
+QString carpetaInforme()
+{
+    return qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/installdata/content/halvex/informe");
+}
+
+// The records of bloques.filas: lines "column: value", a blank line ending
+// each, "#" lines left out.
+QList<Registro> manifiesto(QString *why)
+{
+    QFile f(carpetaInforme() + QStringLiteral("/bloques.filas"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *why = QStringLiteral("cannot read ") + f.fileName();
+        return {};
+    }
+    QList<Registro> registros;
+    Registro actual;
+    bool abierto = false;
+    const auto cerrar = [&] {
+        if (abierto)
+            registros << actual;
+        actual = Registro();
+        abierto = false;
+    };
+    const QStringList lineas = QString::fromUtf8(f.readAll()).split(u'\n');
+    for (const QString &linea : lineas) {
+        if (linea.startsWith(u'#'))
+            continue;
+        if (linea.trimmed().isEmpty()) {
+            cerrar();
+            continue;
+        }
+        const qsizetype dos = linea.indexOf(u':');
+        if (dos < 0)
+            continue;
+        const QString columna = linea.left(dos).trimmed();
+        const QString valor = linea.mid(dos + 1).trimmed();
+        if (columna == u"idanalisis") {
+            actual.clave.grupo = valor.toInt();
+            abierto = true;
+        } else if (columna == u"epigrafe") {
+            actual.clave.epigrafe = valor.toInt();
+        } else if (columna == u"apaisado") {
+            actual.apaisado = valor;
+        } else if (columna == u"analisis") {
+            actual.analisis = valor;
+        }
+    }
+    cerrar();
+    return registros;
+}
+
+// Whether the authors' block texts are there at all.
+bool hayTextos()
+{
+    return !QDir(carpetaInforme() + QStringLiteral("/bloques"))
+                .entryList({ QStringLiteral("*.html") }, QDir::Files)
+                .isEmpty();
+}
+
+// The eleven pictures and the block whose presence puts each in a report.
+struct Imagen
+{
+    const char *marca;
+    Clave seccion;
+};
+const Imagen Imagenes[] = {
+    { "@portada@", { 0, -2 } },
+    { "@portada2@", { 3, 0 } },
+    { "@anexo1@", { 4, 5 } },
+    { "@GRAFICO_BAII@", { 3, 0 } },
+    { "@GRAFICO_BN@", { 3, 0 } },
+    { "@GRAFICO_SOLVENCIA@", { 2, 0 } },
+    { "@grafico_incn@", { 3, 0 } },
+    { "@GRAFICO_RF@", { 3, 0 } },
+    { "@GRAFICO_CAPITALIZACION@", { 2, 7 } },
+    { "@GRAFICO_GASTOS_EXPLOTACION@", { 3, 0 } },
+    { "@GRAFICO_RTO_FINANCIERO@", { 3, 0 } },
+};
+
+// The four reports whose key sequences are kept: a nominal plan, an
+// investment financed from outside, a loan for liquidity and a negative
+// cash of year N.
+Escenario nominal()
+{
+    return escenario(QStringLiteral(
+        "analisis=12; INCN_ANO_N=1200000; INCN_ESTIMADA_ANO_N+1=1260000; INCN_ESTIMADA_ANO_N+2=1310000; "
+        "INCN_ESTIMADA_ANO_N+3=1350000; PROB_CUMPLIMIENTO_INCN_ANO1=100; PROB_CUMPLIMIENTO_INCN_ANO2=82; "
+        "PROB_CUMPLIMIENTO_INCN_ANO3=64; GASTOS_EXPLOTACION_ANO_N=-1100000; "
+        "GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3=-1225000; BAII_ANO_N=100000; BAII_ESTIMADA_ANO_N+1=110000; "
+        "BAII_ESTIMADA_ANO_N+2=118000; BAII_ESTIMADA_ANO_N+3=125000; PROB_CUMPLIMIENTO_BAII_ANO1=90; "
+        "PROB_CUMPLIMIENTO_BAII_ANO2=70; PROB_CUMPLIMIENTO_BAII_ANO3=45; RTO_FINAN_ANO_N=-12000; "
+        "RTO_FINAN_ESTIMADO_ANO_N+3=-9000; MAX_RTO_FINAN_ESCENARIOS=-4000; Min_RTO_FINAN_ESCENARIOS=-15000; "
+        "BN_ANO_N=66000; BN_ESTIMADA_ANO_N+1=72000; BN_ESTIMADA_ANO_N+2=78000; BN_ESTIMADA_ANO_N+3=83000; "
+        "PROB_CUMPLIMIENTO_BN_ANO1=88; PROB_CUMPLIMIENTO_BN_ANO2=65; PROB_CUMPLIMIENTO_BN_ANO3=40; "
+        "RF_ANO_N=8.5; "
+        "RF_ESTIMADA_ANO_N+3=9.7; MAX_RF_ESCENARIOS=14.2; Min_RF_ESCENARIOS=-3.1; NABVI_ANO_N=45000; "
+        "NABVI_ESTIMADA_ANO3=80000; PROB_MAX_DEFAULT=10; PROB_DEFAULT=2.5; AC_FINANCIERO_VENDER=15000; "
+        "NABVI_PROB_MAX_DEFAULT=5000; PROB_MAX_QUIEBRA=10; NPA_ANO_N=400000; lim_obli_red_capital=150000; "
+        "PROB_RED_CAPITAL=1.2; PROB_MAX_RED_CAPITAL=5; PROB_QUIEBRA=0.3; NPA_ESTIMADA_ANO1=430000; "
+        "NPA_ESTIMADA_ANO2=455000; NPA_ESTIMADA_ANO3=480000"));
+}
+
+QString goldenPath(const QString &nombre)
+{
+    return qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/report/strategic/tests/golden/")
+        + nombre + QStringLiteral(".txt");
+}
+
+// A run as kept: the keys one a line, then the data-check codes.
+QString registro(const Resultado &r)
+{
+    QStringList lineas { QStringLiteral("# Blocks appended by the report-text rules, in order; then the "
+                                        "data-check codes.") };
+    for (const Clave &c : r.claves)
+        lineas << QStringLiteral("%1,%2").arg(c.grupo).arg(c.epigrafe);
+    QStringList codigos;
+    for (int c : r.codigos)
+        codigos << QString::number(c);
+    lineas << QStringLiteral("avisos: ") + codigos.join(u' ');
+    return lineas.join(u'\n') + u'\n';
+}
+
+} // namespace
+
+class TestClavesInforme : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void clavesDelManifiesto();
+    void apaisadoExplicito();
+    void codigosAlcanzables();
+    void ficherosDeBloques();
+    void imagenesUnaVezPorInforme();
+    void secuenciasDeReferencia_data();
+    void secuenciasDeReferencia();
+
+private:
+    reglastest::ReglasFixture m_f;
+    QList<Registro> m_manifiesto;
+    QSet<Clave> m_alcanzadas;
+    QSet<int> m_codigos;
+    // Every distinct sequence, with the opening block in front as the road
+    // appends it.
+    QHash<QString, QList<Clave>> m_secuencias;
+    int m_corridas = 0;
+};
+
+void TestClavesInforme::initTestCase()
+{
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QString why;
+    QVERIFY2(m_f.preparar(std::move(t), &why), qPrintable(why));
+    m_manifiesto = manifiesto(&why);
+    QVERIFY2(!m_manifiesto.isEmpty(), qPrintable(why));
+
+    QString fallo;
+    for (const Variacion &v : variaciones()) {
+        recorrer(v, [&](const Escenario &e) {
+            const Resultado r = m_f.ejecutar(e);
+            ++m_corridas;
+            if (fallo.isEmpty() && (!r.error.isEmpty() || !r.mensajes.isEmpty()))
+                fallo = r.error + r.mensajes.join(u'\n');
+            for (const Clave &c : r.claves)
+                m_alcanzadas.insert(c);
+            for (int c : r.codigos)
+                m_codigos.insert(c);
+            QList<Clave> secuencia { Clave { 0, -2 } };
+            secuencia << r.claves;
+            m_secuencias.insert(reglastest::texto(r.claves), secuencia);
+        });
+    }
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+    qInfo("%d runs, %lld distinct key sequences", m_corridas, qlonglong(m_secuencias.size()));
+}
+
+// The keys the rules reach, with the opening block that the road appends,
+// are exactly the shipped blocks, each once.
+void TestClavesInforme::clavesDelManifiesto()
+{
+    QSet<Clave> enviadas;
+    for (const Registro &r : std::as_const(m_manifiesto)) {
+        QVERIFY2(!enviadas.contains(r.clave),
+                 qPrintable(QStringLiteral("twice: ") + reglastest::texto({ r.clave })));
+        enviadas.insert(r.clave);
+    }
+    QCOMPARE(m_manifiesto.size(), 187);
+
+    QSet<Clave> alcanzadas = m_alcanzadas;
+    alcanzadas.insert(Clave { 0, -2 });
+    QList<Clave> sinBloque = (alcanzadas - enviadas).values();
+    QList<Clave> inalcanzables = (enviadas - alcanzadas).values();
+    std::sort(sinBloque.begin(), sinBloque.end());
+    std::sort(inalcanzables.begin(), inalcanzables.end());
+    QVERIFY2(sinBloque.isEmpty(),
+             qPrintable(QStringLiteral("appended, not shipped: ") + reglastest::texto(sinBloque)));
+    QVERIFY2(inalcanzables.isEmpty(),
+             qPrintable(QStringLiteral("shipped, never appended: ") + reglastest::texto(inalcanzables)));
+}
+
+void TestClavesInforme::apaisadoExplicito()
+{
+    for (const Registro &r : std::as_const(m_manifiesto))
+        QVERIFY2(
+            r.apaisado == u"true" || r.apaisado == u"false",
+            qPrintable(reglastest::texto({ r.clave }) + QStringLiteral(": apaisado '") + r.apaisado + u'\''));
+}
+
+// Every data-check code of halvex's catalogue can be raised, and no other.
+void TestClavesInforme::codigosAlcanzables()
+{
+    QList<int> codigos = m_codigos.values();
+    std::sort(codigos.begin(), codigos.end());
+    QCOMPARE(codigos, QList<int>({ 1, 2, 3, 4, 5, 6, 8, 9, 11 }));
+}
+
+void TestClavesInforme::ficherosDeBloques()
+{
+    if (!hayTextos())
+        QSKIP("the block texts (informe/bloques/*.html) are not there yet");
+    const QDir carpeta(carpetaInforme());
+    for (const Registro &r : std::as_const(m_manifiesto)) {
+        const QString clave = reglastest::texto({ r.clave });
+        QVERIFY2(!r.analisis.isEmpty(), qPrintable(clave + QStringLiteral(": no file")));
+        QFile f(carpeta.filePath(r.analisis));
+        QVERIFY2(f.open(QIODevice::ReadOnly),
+                 qPrintable(clave + QStringLiteral(": cannot read ") + f.fileName()));
+        QVERIFY2(!QString::fromUtf8(f.readAll()).trimmed().isEmpty(),
+                 qPrintable(clave + QStringLiteral(": empty ") + f.fileName()));
+    }
+}
+
+// Each picture stands in at most one block of a report, and in exactly one
+// when its section is in it.
+void TestClavesInforme::imagenesUnaVezPorInforme()
+{
+    if (!hayTextos())
+        QSKIP("the block texts (informe/bloques/*.html) are not there yet");
+    const QDir carpeta(carpetaInforme());
+    QHash<Clave, QList<int>> cuentas;
+    for (const Registro &r : std::as_const(m_manifiesto)) {
+        QFile f(carpeta.filePath(r.analisis));
+        const QString html = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        QList<int> c;
+        for (const Imagen &i : Imagenes)
+            c << int(html.count(QLatin1String(i.marca), Qt::CaseInsensitive));
+        cuentas.insert(r.clave, c);
+    }
+    for (auto it = m_secuencias.cbegin(); it != m_secuencias.cend(); ++it) {
+        const QList<Clave> &secuencia = it.value();
+        for (qsizetype k = 0; k < qsizetype(std::size(Imagenes)); ++k) {
+            int veces = 0;
+            for (const Clave &c : secuencia)
+                veces += cuentas.value(c).value(k);
+            const int esperadas = secuencia.contains(Imagenes[k].seccion) ? 1 : 0;
+            QVERIFY2(veces == esperadas,
+                     qPrintable(QStringLiteral("%1 %2 times in 0,-2 %3")
+                                    .arg(QLatin1String(Imagenes[k].marca))
+                                    .arg(veces)
+                                    .arg(it.key())));
+        }
+    }
+}
+
+void TestClavesInforme::secuenciasDeReferencia_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("cambios");
+
+    QTest::newRow("nominal") << "nominal"
+                             << "";
+    QTest::newRow("investment financed from outside")
+        << "inversion_financiada"
+        << "tipo=1; financiacion=1; RF_ESTIMADA_ANO_N+3_inversion=11.2; NABVI_ESTIMADA_ANO3_inversion=60000; "
+           "NPA_ESTIMADA_ANO3_inversion=470000; INCN_ESTIMADA_ANO_N+3_inversion=1450000; "
+           "GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3_inversion=-1300000; BAII_ESTIMADA_ANO_N+3_inversion=140000; "
+           "RTO_FINAN_ESTIMADO_ANO_N+3_inversion=-14000; BN_ESTIMADA_ANO_N+3_inversion=90000";
+    QTest::newRow("loan for liquidity")
+        << "prestamo_liquidez"
+        << "tipo=2; NABVI_ESTIMADA_ANO3_inversion=120000; NPA_ESTIMADA_ANO3_inversion=478000; "
+           "INCN_ESTIMADA_ANO_N+3_inversion=1350000; GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3_inversion=-1225000; "
+           "BAII_ESTIMADA_ANO_N+3_inversion=125000; RTO_FINAN_ESTIMADO_ANO_N+3_inversion=-13500; "
+           "BN_ESTIMADA_ANO_N+3_inversion=80000; RF_ESTIMADA_ANO_N+3_inversion=9.4";
+    QTest::newRow("negative cash in year N")
+        << "caja_negativa"
+        << "NABVI_ANO_N=-25000; NABVI_ESTIMADA_ANO3=12000; PROB_DEFAULT=18";
+}
+
+// Rewritten only with VENNICK_UPDATE_GOLDEN=1. scripts/run-tests runs the
+// tests as the account vennicktest: make the golden folder writable for it
+// first (chmod o+w report/strategic/tests/golden).
+void TestClavesInforme::secuenciasDeReferencia()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, cambios);
+    const Resultado r = m_f.ejecutar(escenario(cambios, nominal()));
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QVERIFY2(r.mensajes.isEmpty(), qPrintable(r.mensajes.join(u'\n')));
+    const QString actual = registro(r);
+    const QString ruta = goldenPath(nombre);
+    if (qEnvironmentVariableIntValue("VENNICK_UPDATE_GOLDEN") == 1) {
+        QFile out(ruta);
+        QVERIFY2(out.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(ruta));
+        out.write(actual.toUtf8());
+        return;
+    }
+    QFile in(ruta);
+    QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(ruta));
+    QCOMPARE(actual, QString::fromUtf8(in.readAll()));
+}
+
+VENNICK_TEST_MAIN(TestClavesInforme)
+#include "tst_clavesinforme.moc"

@@ -1,0 +1,572 @@
+// halvex's report-text rules over its real report variables (the rows of the
+// built report database) and the chosen analyses read from the database
+// under test: which blocks a report gets, in which order, which data-check
+// codes it lists, and how the routine ends on bad input.
+#include "common/findings.h"
+#include "common/messagerecorder.h"
+#include "report/strategic/tests/support/reglasfixture.h"
+
+#include "workspace/localreportvariables.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using reglastest::Clave;
+using reglastest::escenario;
+using reglastest::Resultado;
+
+namespace {
+
+// Every variable 0, plan type 0, 1000 experiments, only the strategic-plan
+// analysis.
+const QString TodoCero = QStringLiteral(
+    "0,0 1,0 3,0 3,3 3,10 3,19 3,28 3,164 3,62 3,69 3,78 3,87 3,93 3,137 3,101 3,108 3,117 3,126 "
+    "3,130 3,132 3,134 3,135 2,0 2,1 2,6 2,7 2,8 2,15 0,-1");
+
+// The keys of `grupo` from `desde` to `hasta`, as text.
+QString rango(qint32 grupo, qint32 desde, qint32 hasta)
+{
+    QList<Clave> l;
+    for (qint32 e = desde; e <= hasta; ++e)
+        l << Clave { grupo, e };
+    return reglastest::texto(l);
+}
+
+// Whether `buscadas` occur in `claves` in this order (others may stand
+// between them).
+bool enOrden(const QList<Clave> &claves, const QList<Clave> &buscadas)
+{
+    qsizetype i = 0;
+    for (const Clave &c : claves) {
+        if (i < buscadas.size() && c == buscadas.at(i))
+            ++i;
+    }
+    return i == buscadas.size();
+}
+
+QString codigos(const QList<int> &l)
+{
+    QStringList t;
+    for (int c : l)
+        t << QString::number(c);
+    return t.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestCorvane2008 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void bloquesYAvisos_data();
+    void bloquesYAvisos();
+    void variableQueFaltaCuentaCero();
+    void textoQueNoEsNumero_data();
+    void textoQueNoEsNumero();
+    void sinObjetoDeCalculo();
+    void falloDelRecorrido_data();
+    void falloDelRecorrido();
+    void bloqueRechazadoNoDetieneLasReglas();
+    void serviciosDelPrograma();
+    void terminaDejandoCorrerLosEventos();
+    void sobreLaBaseLocalDeInformes();
+
+private:
+    reglastest::ReglasFixture m_f;
+};
+
+void TestCorvane2008::initTestCase()
+{
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QString why;
+    QVERIFY2(m_f.preparar(std::move(t), &why), qPrintable(why));
+}
+
+void TestCorvane2008::bloquesYAvisos_data()
+{
+    QTest::addColumn<QString>("entrada");
+    // The keys expected in this order; with `exacta` the whole sequence.
+    QTest::addColumn<QString>("esperadas");
+    QTest::addColumn<bool>("exacta");
+    QTest::addColumn<QString>("ausentes");
+    QTest::addColumn<QString>("avisos");
+
+    const QString ninguna;
+    const QString incnAno1 = rango(3, 5, 13);
+
+    QTest::newRow("every variable 0") << "" << TodoCero << true << ninguna << "";
+    QTest::newRow("one experiment") << "experimentos=1" << TodoCero << true << ninguna << "5";
+    QTest::newRow("999 experiments") << "experimentos=999" << ninguna << false << ninguna << "5";
+
+    // Turnover of N+1 above N, by the band of its probability.
+    QTest::newRow("turnover N+1 up, 100 %") << "INCN_ESTIMADA_ANO_N+1=5; PROB_CUMPLIMIENTO_INCN_ANO1=100"
+                                            << "3,5" << false << "3,6 3,7 3,8 3,9 3,10 3,11 3,12 3,13"
+                                            << "";
+    QTest::newRow("turnover N+1 up, 75 %") << "INCN_ESTIMADA_ANO_N+1=5; PROB_CUMPLIMIENTO_INCN_ANO1=75"
+                                           << "3,6" << false << "3,5 3,7 3,8 3,9 3,10 3,11 3,12 3,13"
+                                           << "";
+    QTest::newRow("turnover N+1 up, 50 %") << "INCN_ESTIMADA_ANO_N+1=5; PROB_CUMPLIMIENTO_INCN_ANO1=50"
+                                           << "3,7" << false << "3,5 3,6 3,8 3,9 3,10 3,11 3,12 3,13"
+                                           << "";
+    QTest::newRow("turnover N+1 up, 101 %")
+        << "INCN_ESTIMADA_ANO_N+1=5; PROB_CUMPLIMIENTO_INCN_ANO1=101" << ninguna << false << incnAno1 << "";
+    QTest::newRow("last decimal above") << "INCN_ANO_N=1000; INCN_ESTIMADA_ANO_N+1=1000.0001"
+                                        << "3,4 3,7" << false << "3,10 3,13"
+                                        << "";
+    QTest::newRow("last decimal below") << "INCN_ANO_N=1000; INCN_ESTIMADA_ANO_N+1=999.9999"
+                                        << "3,4 3,13" << false << "3,7 3,10"
+                                        << "";
+    QTest::newRow("turnover N+2 against N+1")
+        << "INCN_ANO_N=10; INCN_ESTIMADA_ANO_N+1=5; INCN_ESTIMADA_ANO_N+2=7; PROB_CUMPLIMIENTO_INCN_ANO2=75"
+        << "3,13 3,15" << false << "3,21"
+        << "";
+    QTest::newRow("net profit N+3 equal to N+2, certain")
+        << "BN_ESTIMADA_ANO_N+2=4; BN_ESTIMADA_ANO_N+3=4; PROB_CUMPLIMIENTO_BN_ANO3=100"
+        << "3,100 3,114 3,124 3,130" << false << "3,127"
+        << "";
+    QTest::newRow("operating result N+1 down, likely")
+        << "BAII_ESTIMADA_ANO_N+1=-3; PROB_CUMPLIMIENTO_BAII_ANO1=51"
+        << "3,71 3,75" << false << "3,70 3,72"
+        << "";
+
+    // Expenses with the operating result.
+    QTest::newRow("expenses up, result up")
+        << "GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3=9; BAII_ESTIMADA_ANO_N+3=1"
+        << "3,161 3,61" << false << "3,162"
+        << "";
+    QTest::newRow("expenses up, result not up") << "GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3=9"
+                                                << "3,162 3,62" << false << "3,161"
+                                                << "";
+    QTest::newRow("expenses down, result up") << "GASTOS_EXPLOTACION_ANO_N=9; BAII_ANO_N=-1"
+                                              << "3,165 3,61" << false << "3,166"
+                                              << "";
+
+    // Extremes over the scenarios.
+    QTest::newRow("financial result always negative")
+        << "MAX_RTO_FINAN_ESCENARIOS=-1; Min_RTO_FINAN_ESCENARIOS=-3"
+        << "3,95" << false << "3,96 3,97 3,137"
+        << "";
+    QTest::newRow("financial result always positive")
+        << "MAX_RTO_FINAN_ESCENARIOS=5; Min_RTO_FINAN_ESCENARIOS=2"
+        << "3,96" << false << "3,95 3,97 3,137"
+        << "";
+    QTest::newRow("financial result both signs") << "MAX_RTO_FINAN_ESCENARIOS=5; Min_RTO_FINAN_ESCENARIOS=-2"
+                                                 << "3,97" << false << "3,95 3,96 3,137"
+                                                 << "";
+    QTest::newRow("financial result highest 0")
+        << "Min_RTO_FINAN_ESCENARIOS=-2" << ninguna << false << "3,95 3,96 3,97 3,137"
+        << "";
+    QTest::newRow("return on equity at most 0") << "Min_RF_ESCENARIOS=-2"
+                                                << "3,134" << false << "3,135 3,136"
+                                                << "";
+    QTest::newRow("return on equity at least 0") << "MAX_RF_ESCENARIOS=3"
+                                                 << "3,135" << false << "3,134 3,136"
+                                                 << "";
+    QTest::newRow("return on equity both signs") << "MAX_RF_ESCENARIOS=3; Min_RF_ESCENARIOS=-1"
+                                                 << "3,136" << false << "3,134 3,135"
+                                                 << "";
+
+    // Accepted maxima.
+    QTest::newRow("default maximum 20") << "PROB_MAX_DEFAULT=20"
+                                        << "2,1" << false << ninguna << "";
+    QTest::newRow("default maximum 30") << "PROB_MAX_DEFAULT=30"
+                                        << "2,1" << false << ninguna << "1";
+    QTest::newRow("default maximum 50") << "PROB_MAX_DEFAULT=50"
+                                        << "2,1" << false << ninguna << "1";
+    QTest::newRow("default maximum 51") << "PROB_MAX_DEFAULT=51"
+                                        << "2,1" << false << ninguna << "2";
+    QTest::newRow("bankruptcy maximum 20") << "PROB_MAX_QUIEBRA=20" << ninguna << false << ninguna << "";
+    QTest::newRow("bankruptcy maximum 30") << "PROB_MAX_QUIEBRA=30" << ninguna << false << ninguna << "3";
+    QTest::newRow("bankruptcy maximum 50") << "PROB_MAX_QUIEBRA=50" << ninguna << false << ninguna << "3";
+    QTest::newRow("bankruptcy maximum 51") << "PROB_MAX_QUIEBRA=51" << ninguna << false << ninguna << "4";
+
+    // The default paragraph.
+    QTest::newRow("default within the maximum") << "PROB_DEFAULT=5; PROB_MAX_DEFAULT=5"
+                                                << "2,2" << false << "2,1 2,3"
+                                                << "";
+    QTest::newRow("default above, assets cover")
+        << "PROB_DEFAULT=8; PROB_MAX_DEFAULT=5; AC_FINANCIERO_VENDER=100; NABVI_PROB_MAX_DEFAULT=100"
+        << "2,3" << false << "2,16 2,17"
+        << "6";
+    QTest::newRow("default above, assets short")
+        << "PROB_DEFAULT=8; PROB_MAX_DEFAULT=5; AC_FINANCIERO_VENDER=50; NABVI_PROB_MAX_DEFAULT=100"
+        << "2,16" << false << "2,3 2,17"
+        << "6";
+    QTest::newRow("default above, no assets")
+        << "PROB_DEFAULT=8; PROB_MAX_DEFAULT=5; NABVI_PROB_MAX_DEFAULT=-5"
+        << "2,17" << false << "2,3 2,16"
+        << "6";
+    QTest::newRow("negative cash of year N") << "NABVI_ANO_N=-100"
+                                             << "2,0 2,18 2,1 2,6" << false << ninguna << "8";
+    QTest::newRow("cash N+3 below year N") << "NABVI_ANO_N=100; NABVI_ESTIMADA_ANO3=50"
+                                           << "2,4" << false << "2,5 2,6"
+                                           << "";
+    QTest::newRow("cash N+3 as year N") << "NABVI_ANO_N=100; NABVI_ESTIMADA_ANO3=100"
+                                        << "2,5" << false << "2,4 2,6"
+                                        << "";
+
+    // Capitalisation.
+    QTest::newRow("positive equity below the limit") << "NPA_ANO_N=50; lim_obli_red_capital=100"
+                                                     << "2,7 2,19 2,8" << false << "2,20"
+                                                     << "9";
+    QTest::newRow("negative equity below the limit") << "NPA_ANO_N=-50"
+                                                     << "2,7 2,20 2,8 2,15" << false << "2,19"
+                                                     << "9";
+    QTest::newRow("negative reduction probability") << "PROB_RED_CAPITAL=-1"
+                                                    << "2,7 2,15" << false << rango(2, 8, 12) << "";
+    QTest::newRow("reduction below its maximum")
+        << "PROB_RED_CAPITAL=5; PROB_MAX_RED_CAPITAL=10; PROB_QUIEBRA=1"
+        << "2,10" << false << "2,8 2,9 2,11 2,12"
+        << "";
+    QTest::newRow("reduction below its maximum, no bankruptcy")
+        << "PROB_RED_CAPITAL=5; PROB_MAX_RED_CAPITAL=10"
+        << "2,9" << false << "2,8 2,10 2,11 2,12"
+        << "";
+    QTest::newRow("reduction at its maximum")
+        << "PROB_RED_CAPITAL=10; PROB_MAX_RED_CAPITAL=10; PROB_QUIEBRA=1; PROB_MAX_QUIEBRA=1"
+        << "2,11" << false << "2,12"
+        << "";
+    QTest::newRow("reduction above its maximum, bankruptcy above")
+        << "PROB_RED_CAPITAL=30; PROB_MAX_RED_CAPITAL=20; PROB_QUIEBRA=5; PROB_MAX_QUIEBRA=3"
+        << "2,12" << false << "2,11"
+        << "11";
+    QTest::newRow("equity N+3 above year N") << "NPA_ANO_N=100; NPA_ESTIMADA_ANO3=150"
+                                             << "2,13" << false << "2,14 2,15"
+                                             << "";
+    QTest::newRow("equity N+3 as year N") << "NPA_ANO_N=100; NPA_ESTIMADA_ANO3=100"
+                                          << "2,14" << false << "2,13 2,15"
+                                          << "";
+    QTest::newRow("every code in its order")
+        << "experimentos=10; PROB_MAX_DEFAULT=40; PROB_DEFAULT=60; NABVI_ANO_N=-1; PROB_MAX_QUIEBRA=70; "
+           "NPA_ANO_N=-5; PROB_RED_CAPITAL=80; PROB_MAX_RED_CAPITAL=10"
+        << ninguna << false << ninguna << "1 6 8 4 9 5 11";
+
+    // Plan types.
+    QTest::newRow("plan type 0 compares nothing")
+        << "tipo=0; INCN_ESTIMADA_ANO_N+3_inversion=5; NABVI_ESTIMADA_ANO3_inversion=5"
+        << "1,0" << false << rango(3, 167, 184) + u' ' + rango(2, 19, 24) + u' ' + rango(1, 1, 24) << "";
+    QTest::newRow("plan type 1 financed from outside")
+        << "tipo=1; financiacion=1; RF_ESTIMADA_ANO_N+3_inversion=4; RF_ESTIMADA_ANO_N+3=2"
+        << "1,1 1,3 1,16 1,19 3,0" << false << "1,0 1,2"
+        << "";
+    QTest::newRow("plan type 1 with own funds")
+        << "tipo=1; RF_ESTIMADA_ANO_N+3_inversion=-4; RF_ESTIMADA_ANO_N+3=2; "
+           "NABVI_ESTIMADA_ANO3_inversion=3; "
+           "NABVI_ESTIMADA_ANO3=3; NPA_ESTIMADA_ANO3_inversion=1; NPA_ESTIMADA_ANO3=2"
+        << "1,2 1,14 1,7 1,11 3,0" << false << "1,1"
+        << "";
+    QTest::newRow("plan type 1 expenses with investment lower")
+        << "tipo=1; GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3_inversion=-5"
+        << "3,164 3,170 3,62" << false << "3,172"
+        << "";
+    QTest::newRow("plan type 1 expenses with investment higher")
+        << "tipo=1; GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3_inversion=5"
+        << "3,164 3,172 3,62" << false << "3,170"
+        << "";
+    QTest::newRow("plan type 1 investment comparisons")
+        << "tipo=1; INCN_ESTIMADA_ANO_N+3_inversion=5; BAII_ESTIMADA_ANO_N+3_inversion=-5; "
+           "RTO_FINAN_ESTIMADO_ANO_N+3_inversion=5; BN_ESTIMADA_ANO_N+3_inversion=-5; "
+           "RF_ESTIMADA_ANO_N+3_inversion=5; NABVI_ESTIMADA_ANO3_inversion=-5; NPA_ESTIMADA_ANO3_inversion=5"
+        << "3,167 3,171 3,175 3,176 3,130 3,181 3,182 2,21 2,7 2,22" << false << ninguna << "";
+    QTest::newRow("plan type 2, equity positive, more cash with the loan")
+        << "tipo=2; NPA_ESTIMADA_ANO1=10; NPA_ESTIMADA_ANO2=10; NPA_ESTIMADA_ANO3=10; "
+           "NABVI_ESTIMADA_ANO3_inversion=5; NABVI_ESTIMADA_ANO3=2"
+        << "1,21 1,22 3,0" << false << "1,0 1,23 1,24"
+        << "";
+    QTest::newRow("plan type 2, an equity negative, cash positive")
+        << "tipo=2; NPA_ESTIMADA_ANO2=-1; NABVI_ESTIMADA_ANO3_inversion=5; NABVI_ESTIMADA_ANO3=2"
+        << "1,21 1,23 3,0" << false << "1,22 1,24"
+        << "";
+    QTest::newRow("plan type 2, an equity negative, cash negative")
+        << "tipo=2; NPA_ESTIMADA_ANO3=-1; NABVI_ESTIMADA_ANO3_inversion=-1; NABVI_ESTIMADA_ANO3=-3"
+        << "1,21 1,24 3,0" << false << "1,22 1,23"
+        << "";
+    QTest::newRow("plan type 2, nothing above") << "tipo=2"
+                                                << "1,21 3,0" << false << "1,22 1,23 1,24"
+                                                << "";
+    QTest::newRow("plan type 3") << "tipo=3"
+                                 << "3,168 3,171 3,174 3,177 3,180 3,183 2,20 2,23" << false
+                                 << "1,0 1,1 1,2 1,21"
+                                 << "";
+
+    // Chosen analyses.
+    QTest::newRow("only analysis 2") << "analisis=2"
+                                     << "4,5 4,4 4,1 4,2 4,3 0,-1" << true << ninguna << "";
+    QTest::newRow("no analysis") << "analisis="
+                                 << "0,-1" << true << ninguna << "";
+    QTest::newRow("another analysis adds nothing") << "analisis=17" << TodoCero << true << ninguna << "";
+    QTest::newRow("analyses 1 and 2")
+        << "analisis=12"
+        << "0,0 1,0 3,0 2,0 2,15 4,5 4,4 4,1 4,2 4,3 0,-1" << false << ninguna << "";
+    QTest::newRow("analyses 2 and 1") << "analisis=21"
+                                      << "0,0 4,5 4,3 1,0 3,0 2,0 2,15 0,-1" << false << ninguna << "";
+    QTest::newRow("analysis 1 twice") << "analisis=11"
+                                      << "0,0 0,0 1,0 2,15 1,0 2,15 0,-1" << false << ninguna << "";
+}
+
+void TestCorvane2008::bloquesYAvisos()
+{
+    QFETCH(QString, entrada);
+    QFETCH(QString, esperadas);
+    QFETCH(bool, exacta);
+    QFETCH(QString, ausentes);
+    QFETCH(QString, avisos);
+
+    const Resultado r = m_f.ejecutar(escenario(entrada));
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    const QString obtenidas = reglastest::texto(r.claves);
+    if (exacta)
+        QCOMPARE(obtenidas, esperadas);
+    else
+        QVERIFY2(enOrden(r.claves, reglastest::claves(esperadas)), qPrintable(obtenidas));
+    for (const Clave &c : reglastest::claves(ausentes))
+        QVERIFY2(!r.claves.contains(c),
+                 qPrintable(reglastest::texto({ c }) + QStringLiteral(" in ") + obtenidas));
+    // The closing block ends every report, once.
+    QCOMPARE(r.claves.count(Clave { 0, -1 }), 1);
+    QCOMPARE(r.claves.last(), (Clave { 0, -1 }));
+    QCOMPARE(codigos(r.codigos), avisos);
+    // Every name the rules read is one of halvex's variables.
+    QVERIFY2(r.mensajes.isEmpty(), qPrintable(r.mensajes.join(u'\n')));
+}
+
+// A name missing from the table is warned about and counts as 0; the rules
+// go on.
+void TestCorvane2008::variableQueFaltaCuentaCero()
+{
+    common::MemoryReportVariables sinUna(common::ProgramId::Halvex);
+    const std::unique_ptr<common::ReportVariableTable> todas = m_f.variables().open(0);
+    for (const common::ReportVariableRow &fila : todas->rows()) {
+        if (fila.nombre.compare(u"@INCN_ANO_N@", Qt::CaseInsensitive) != 0)
+            sinUna.addRow(0, fila.nombre, fila.formato);
+    }
+    sinUna.addRow(0, QStringLiteral("@INCN_ESTIMADA_ANO_N+3@"), QStringLiteral("M")).valor
+        = common::Currency(5.0);
+
+    common::MessageRecorder mensajes;
+    common::MemoryFindings hallazgos;
+    reglastest::BloquesGrabados bloques;
+    const std::unique_ptr<common::ReportVariableTable> tabla = sinUna.open(0);
+    m_f.poner(escenario(QString()));
+    informeplan::Corvane2008 rutina({ &mensajes, &hallazgos });
+    rutina.ImponerTextoAnalisis2008(
+        &m_f.datos(), reglastest::valoresTexto(tabla.get(), m_f.analisis(QStringLiteral("1")), &bloques));
+
+    // Read by the trend and the first year: two warnings, both rules on 0.
+    const QString aviso = QStringLiteral("Variable @INCN_ANO_N@ no encontrada en la tabla de variables ");
+    QCOMPARE(mensajes.texts(), QStringList({ aviso, aviso }));
+    QCOMPARE(mensajes.last().icon, common::MessageIcon::Exclamation);
+    QVERIFY2(enOrden(bloques.claves, reglastest::claves(QStringLiteral("3,0 3,2 3,10 3,19 3,25 2,15 0,-1"))),
+             qPrintable(reglastest::texto(bloques.claves)));
+}
+
+void TestCorvane2008::textoQueNoEsNumero_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("entrada");
+    QTest::addColumn<QString>("esperadas");
+
+    // A figure that is not a number ends the rules where it is read; the
+    // routine goes on with the next analysis and the closing block.
+    QTest::newRow("in the plan-type section") << "@RF_ESTIMADA_ANO_N+3_inversion@"
+                                              << "n/d"
+                                              << "tipo=1; analisis=12"
+                                              << "0,0 1,2 4,5 4,4 4,1 4,2 4,3 0,-1";
+    QTest::newRow("in the projected results") << "@BAII_ANO_N@"
+                                              << "abc"
+                                              << ""
+                                              << "0,0 1,0 3,0 3,3 3,10 3,19 3,28 0,-1";
+    QTest::newRow("in the solvency section")
+        << "@PROB_RED_CAPITAL@"
+        << "x"
+        << "analisis=21"
+        << "0,0 4,5 4,4 4,1 4,2 4,3 1,0 " + TodoCero.section(u' ', 2, 25) + " 0,-1";
+    // A text that reads as a number is that number.
+    QTest::newRow("a number as text") << "@INCN_ESTIMADA_ANO_N+3@"
+                                      << "5"
+                                      << ""
+                                      << "";
+}
+
+void TestCorvane2008::textoQueNoEsNumero()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, texto);
+    QFETCH(QString, entrada);
+    QFETCH(QString, esperadas);
+
+    common::ReportVariableRow &fila = m_f.variables().addRow(0, nombre, QStringLiteral("M"));
+    const QString formato = fila.formato;
+    fila.formato = QStringLiteral("T");
+    fila.valortexto = texto;
+    const Resultado r = m_f.ejecutar(escenario(entrada));
+    m_f.variables().addRow(0, nombre, formato).formato = formato;
+
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    if (esperadas.isEmpty())
+        QVERIFY2(enOrden(r.claves, reglastest::claves(QStringLiteral("3,2 2,15 0,-1"))),
+                 qPrintable(reglastest::texto(r.claves)));
+    else
+        QCOMPARE(reglastest::texto(r.claves), esperadas);
+    // Silently.
+    QVERIFY2(r.mensajes.isEmpty(), qPrintable(r.mensajes.join(u'\n')));
+}
+
+// Without the run's calculation object the strategic-plan rules end at once,
+// silently; the annex and the closing block still come.
+void TestCorvane2008::sinObjetoDeCalculo()
+{
+    const Resultado r = m_f.ejecutar(escenario(QStringLiteral("analisis=12; NABVI_ANO_N=-5")), false);
+    QCOMPARE(reglastest::texto(r.claves), QStringLiteral("0,0 4,5 4,4 4,1 4,2 4,3 0,-1"));
+    QVERIFY(r.codigos.isEmpty());
+    QVERIFY(r.mensajes.isEmpty());
+    QVERIFY(!informeplan::ajustesPlan(nullptr));
+}
+
+void TestCorvane2008::falloDelRecorrido_data()
+{
+    QTest::addColumn<QString>("conjunto");
+    QTest::addColumn<bool>("sinRecordset");
+    QTest::addColumn<QString>("esperadas");
+    QTest::addColumn<QString>("descripcion");
+
+    QTest::newRow("no analyses recordset") << "1" << true << ""
+                                           << "Variable de objeto o bloque With no establecida";
+    // The first pass appends the introduction of row 1, then meets "x".
+    QTest::newRow("an id that is not a number") << "1x" << false << "0,0"
+                                                << "No coinciden los tipos";
+}
+
+// A failure of the routine shows its message (error icon) and ends it; what
+// was appended stays, no closing block.
+void TestCorvane2008::falloDelRecorrido()
+{
+    QFETCH(QString, conjunto);
+    QFETCH(bool, sinRecordset);
+    QFETCH(QString, esperadas);
+    QFETCH(QString, descripcion);
+
+    common::MessageRecorder mensajes;
+    common::MemoryFindings hallazgos;
+    reglastest::BloquesGrabados bloques;
+    const std::unique_ptr<common::ReportVariableTable> tabla = m_f.variables().open(0);
+    m_f.poner(escenario(QString()));
+    informeplan::Corvane2008 rutina({ &mensajes, &hallazgos });
+    rutina.setDatos(&m_f.datos());
+    data::Recordset *elegidos = sinRecordset ? nullptr : m_f.analisis(conjunto, QStringLiteral("comotexto"));
+    rutina.RedactarInforme(reglastest::valoresTexto(tabla.get(), elegidos, &bloques));
+
+    QCOMPARE(reglastest::texto(bloques.claves), esperadas);
+    QCOMPARE(mensajes.count(), 1);
+    QCOMPARE(mensajes.last().text,
+             QStringLiteral("Error en la imposición del Texto del análisis 2008: ") + descripcion);
+    QCOMPARE(mensajes.last().icon, common::MessageIcon::Critical);
+}
+
+// A block the window refuses is reported by the append and the rules go on
+// with the next one.
+void TestCorvane2008::bloqueRechazadoNoDetieneLasReglas()
+{
+    reglastest::BloquesGrabados bloques;
+    bloques.rechazar << Clave { 3, 0 };
+    const Resultado r = m_f.ejecutar(escenario(QString()), true, &bloques);
+    QString esperadas = TodoCero;
+    esperadas.replace(QStringLiteral(" 3,0 "), QStringLiteral(" "));
+    QCOMPARE(reglastest::texto(r.claves), esperadas);
+    QCOMPARE(r.mensajes.size(), 1);
+    QVERIFY2(r.mensajes.first().startsWith(QStringLiteral("Error en AñadirTexto: ")),
+             qPrintable(r.mensajes.first()));
+}
+
+// Without services of its own the routine lists through the program's
+// data-check sink and shows through the current message service.
+void TestCorvane2008::serviciosDelPrograma()
+{
+    common::ScopedMessageRecorder actual;
+    common::MemoryFindings lista;
+    common::Findings *antes = common::setFindings(&lista);
+    m_f.poner(escenario(QStringLiteral("experimentos=1")));
+    const std::unique_ptr<common::ReportVariableTable> tabla = m_f.variables().open(0);
+    reglastest::BloquesGrabados bloques;
+    bloques.rechazar << Clave { 0, -1 };
+    informeplan::Corvane2008 rutina;
+    rutina.ImponerTextoAnalisis2008(
+        &m_f.datos(), reglastest::valoresTexto(tabla.get(), m_f.analisis(QStringLiteral("1")), &bloques));
+    common::setFindings(antes);
+
+    QCOMPARE(lista.count(), 1);
+    QCOMPARE(lista.findings().first(), (common::MemoryFindings::Finding { 5, QString() }));
+    QCOMPARE(actual.count(), 1);
+    QVERIFY(actual.last().text.startsWith(QStringLiteral("Error en AñadirTexto: ")));
+}
+
+// The routine lets pending events run before it returns, and leaves the
+// chosen analyses on their first row.
+void TestCorvane2008::terminaDejandoCorrerLosEventos()
+{
+    bool corrio = false;
+    QMetaObject::invokeMethod(
+        this, [&corrio] { corrio = true; }, Qt::QueuedConnection);
+    data::Recordset *elegidos = m_f.analisis(QStringLiteral("12"));
+    const Resultado r = m_f.ejecutar(escenario(QStringLiteral("analisis=12")));
+    QVERIFY(corrio);
+    QVERIFY(!r.claves.isEmpty());
+    QCOMPARE(elegidos->currentRow(), 0);
+}
+
+// The same choices over the store of the program's local report database (a
+// copy of halvex's built file) as over the rows held in memory.
+void TestCorvane2008::sobreLaBaseLocalDeInformes()
+{
+    const reglastest::Escenario e = escenario(QStringLiteral(
+        "tipo=1; financiacion=1; analisis=12; INCN_ANO_N=100; INCN_ESTIMADA_ANO_N+1=120; "
+        "PROB_CUMPLIMIENTO_INCN_ANO1=75; BAII_ANO_N=-4; BAII_ESTIMADA_ANO_N+3=6; "
+        "Min_RTO_FINAN_ESCENARIOS=2.5; "
+        "MAX_RTO_FINAN_ESCENARIOS=7; Min_RF_ESCENARIOS=-1.25; MAX_RF_ESCENARIOS=3; PROB_MAX_DEFAULT=35; "
+        "PROB_DEFAULT=40; AC_FINANCIERO_VENDER=10; NABVI_PROB_MAX_DEFAULT=20; NPA_ANO_N=50; "
+        "lim_obli_red_capital=60; RF_ESTIMADA_ANO_N+3_inversion=0.0001"));
+    const Resultado enMemoria = m_f.ejecutar(e);
+    QVERIFY2(enMemoria.error.isEmpty(), qPrintable(enMemoria.error));
+
+    QTemporaryDir carpeta(testsupport::scratchBase() + QStringLiteral("/informes-XXXXXX"));
+    QVERIFY(carpeta.isValid());
+    const QString copia = carpeta.filePath(QStringLiteral("v2008.xel"));
+    QVERIFY(QFile::copy(variablestest::rutaBaseInstalada(), copia));
+    const QString conexion = QStringLiteral("informes_reglas");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
+        db.setDatabaseName(copia);
+        QVERIFY(db.open());
+        workspace::LocalReportVariables store(common::ProgramId::Halvex, [db] { return db; });
+        std::unique_ptr<common::ReportVariableTable> tabla = store.open(0);
+        QVERIFY(tabla);
+        for (const auto &[nombre, valor] : e.valores) {
+            QString error;
+            QVERIFY2(tabla->write(nombre, common::Currency(valor), std::nullopt, false, &error),
+                     qPrintable(error));
+        }
+        common::MessageRecorder mensajes;
+        common::MemoryFindings hallazgos;
+        reglastest::BloquesGrabados bloques;
+        m_f.poner(e);
+        informeplan::Corvane2008 rutina({ &mensajes, &hallazgos });
+        rutina.ImponerTextoAnalisis2008(
+            &m_f.datos(), reglastest::valoresTexto(tabla.get(), m_f.analisis(e.analisis), &bloques));
+        QCOMPARE(reglastest::texto(bloques.claves), reglastest::texto(enMemoria.claves));
+        QCOMPARE(hallazgos.count(), enMemoria.codigos.size());
+        QVERIFY2(mensajes.texts().isEmpty(), qPrintable(mensajes.texts().join(u'\n')));
+        tabla.reset();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conexion);
+}
+
+VENNICK_TEST_MAIN(TestCorvane2008)
+#include "tst_corvane2008.moc"
