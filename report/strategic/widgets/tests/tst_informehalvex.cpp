@@ -24,9 +24,11 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextImageFormat>
+#include <QTextTable>
 #include <QtTest>
 
 using informeplan::CaminoHalvex;
@@ -108,6 +110,21 @@ QString sinNumerosDeImagen(QString html)
     return html.replace(numero, QStringLiteral("\"imagen\""));
 }
 
+// A variable or grid line cited in a block: its name between at signs, with
+// an optional year column and absolute mark behind.
+const QRegularExpression &marcador()
+{
+    static const QRegularExpression m(QStringLiteral("@([^@\\s#<>]+)@(#n(\\+[1-4])?#)?(ABS)?"));
+    return m;
+}
+
+// The continuing-operations markers of the hypotheses table.
+bool marcaOperacionesContinuadas(const QString &nombre)
+{
+    static const QRegularExpression m(QStringLiteral("^(media_|%V|%E|c[1-9][qp])\\S+$"));
+    return m.match(nombre).hasMatch();
+}
+
 const QString kSinContenido = QStringLiteral("halvex's report content is not in the built installation yet");
 
 } // namespace
@@ -128,6 +145,7 @@ private Q_SLOTS:
     void salidasDeLaLista();
     void bloqueQuitado();
     void libroDePlantillas();
+    void cierreDeMarcadores();
 
 private:
     bool abrir();
@@ -490,6 +508,130 @@ void TestInformeHalvex::libroDePlantillas()
     ventana->mostrarPanel(false);
     ventana->close();
     delete guarda.data();
+}
+
+void TestInformeHalvex::cierreDeMarcadores()
+{
+    // Every placeholder of every block is written by one of four runs (the
+    // plain projection, an investment financed from outside, a loan for
+    // liquidity, negative cash in year N) or is one the road fills itself.
+    QVERIFY(abrir());
+    QMap<Clave, QString> textos = bloques();
+    if (textos.isEmpty())
+        QSKIP(qPrintable(kSinContenido));
+    QSet<QString> fijos { QStringLiteral("nombre_empresa"), QStringLiteral("empresavaloradora"),
+                          QStringLiteral("saltodepagina") };
+    QStringList imagenes;
+    for (const CaminoHalvex::Imagen &i : CaminoHalvex::imagenesInforme(QString(), QString())) {
+        imagenes << i.marca;
+        fijos.insert(i.marca.mid(1, i.marca.size() - 2).toCaseFolded());
+    }
+    QSet<QString> escritas;
+    QHash<QString, QString> formatos;
+    struct Caso
+    {
+        const char *nombre;
+        int tipo;
+        bool externa;
+        bool cajaNegativa;
+    };
+    const Caso casos[] = { { "proyección", 0, false, false },
+                           { "inversión con financiación externa", 1, true, false },
+                           { "préstamo de liquidez", 2, false, false },
+                           { "caja negativa en el año N", 0, false, true } };
+    for (const Caso &c : casos) {
+        if (&c != casos)
+            QVERIFY(abrir());
+        QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE mobe_datos SET tipoplanestrategico = ?, "
+                                                "financiacionexterna = ?"),
+                                 { c.tipo, c.externa ? -1 : 0 }));
+        if (c.cajaNegativa)
+            QVERIFY(
+                m_mundo.ejecutar(QStringLiteral("UPDATE contablebpgc SET nabvi = -nabvi, npa1iii = npa1iii - "
+                                                "2 * nabvi WHERE idcontablebpgc = ?"),
+                                 { m_modelo.claveN }));
+        common::setFindings(&m_lista);
+        generar();
+        QVERIFY2(m_camino->Tdatos, c.nombre);
+        for (int slot = 0; slot < common::ReportVariableStore::Slots; ++slot) {
+            for (const common::ReportVariableRow &r : m_mundo.store().open(slot)->rows()) {
+                const QString nombre = r.nombre.mid(1, r.nombre.size() - 2).toCaseFolded();
+                formatos.insert(nombre, r.formato);
+                if (r.rellena)
+                    escritas.insert(nombre);
+            }
+        }
+        // A picture stands in at most one block of the report.
+        QString todo;
+        for (const Clave &k : clavesDeLasReglas())
+            todo += textos.value(k);
+        for (const QString &i : imagenes)
+            QVERIFY2(todo.count(i, Qt::CaseInsensitive) <= 1, qPrintable(QLatin1String(c.nombre) + u' ' + i));
+        common::setFindings(nullptr);
+        if (data::ErroresFRM::hayInstancia())
+            data::ErroresFRM::instancia()->Unload();
+        cleanup();
+        init();
+    }
+
+    static const QRegularExpression cero(QStringLiteral("#c1@5#|#c[2-5]#"));
+    static const QRegularExpression condicional(QStringLiteral("#si(positivo|negativo)[^#\\s]*#?"));
+    static const QRegularExpression desnudo(QStringLiteral("(^|[^@])#n(\\+[0-9])?#"));
+    for (auto it = textos.cbegin(); it != textos.cend(); ++it) {
+        const QString clave = QStringLiteral("(%1,%2) ").arg(it.key().first).arg(it.key().second);
+        QString html = it.value();
+        QVERIFY2(!html.contains(QStringLiteral("@periodo@"), Qt::CaseInsensitive), qPrintable(clave));
+        QVERIFY2(!html.contains(QStringLiteral("#n+5#")), qPrintable(clave));
+        html.replace(cero, QString());
+        QVERIFY2(!desnudo.match(html.replace(marcador(), QStringLiteral("@x@"))).hasMatch(),
+                 qPrintable(clave));
+        for (auto m = marcador().globalMatch(it.value().simplified().replace(cero, QString()));
+             m.hasNext();) {
+            const QString nombre = m.next().captured(1);
+            const QString f = nombre.toCaseFolded();
+            const bool hipotesis = it.key() == Clave(4, 3) && marcaOperacionesContinuadas(nombre);
+            QVERIFY2(hipotesis || fijos.contains(f) || escritas.contains(f),
+                     qPrintable(clave + nombre + QStringLiteral(" is written by no run")));
+        }
+        // Marked rows: zero rows hold amounts, a conditional marker once, in
+        // a row whose second cell holds one number.
+        QTextDocument documento;
+        documento.setHtml(it.value());
+        QStringList condicionales;
+        for (QTextBlock b = documento.begin(); b.isValid(); b = b.next()) {
+            QTextCursor cursor(b);
+            QTextTable *tabla = cursor.currentTable();
+            if (!tabla || tabla->cellAt(cursor).column() != 0
+                || tabla->cellAt(cursor).firstCursorPosition().block() != b)
+                continue;
+            const int fila = tabla->cellAt(cursor).row();
+            QStringList celdas;
+            for (int col = 0; col < tabla->columns(); ++col) {
+                const QTextTableCell celda = tabla->cellAt(fila, col);
+                QTextCursor a = celda.firstCursorPosition();
+                a.setPosition(celda.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                celdas << a.selectedText();
+            }
+            const QString linea = celdas.join(u'|');
+            if (cero.match(linea).hasMatch()) {
+                for (auto m = marcador().globalMatch(QString(linea).replace(cero, QString())); m.hasNext();) {
+                    const QString f = m.next().captured(1).toCaseFolded();
+                    QVERIFY2(formatos.value(f, QStringLiteral("M")) == QStringLiteral("M"),
+                             qPrintable(clave + f));
+                }
+            }
+            const QRegularExpressionMatch c = condicional.match(linea);
+            if (c.hasMatch()) {
+                condicionales << c.captured(0);
+                const QString segunda = celdas.value(1).trimmed();
+                int n = 0;
+                for (auto m = marcador().globalMatch(segunda); m.hasNext(); m.next())
+                    ++n;
+                QVERIFY2(n == 1, qPrintable(clave + linea));
+            }
+        }
+        QCOMPARE(QSet<QString>(condicionales.cbegin(), condicionales.cend()).size(), condicionales.size());
+    }
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestInformeHalvex)
