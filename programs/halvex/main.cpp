@@ -2,6 +2,7 @@
 #include "charts/surfacepainter.h"
 #include "common/messageservice.h"
 #include "common/widgets/traduccionesqt.h"
+#include "report/strategic/widgets/caminohalvex.h"
 #include "shell/widgets/inicio.h"
 #include "workspace/localreportvariables.h"
 #include "workspace/widgets/empresas1.h"
@@ -25,10 +26,15 @@ int main(int argc, char **argv)
         return std::unique_ptr<common::ReportVariableStore>(
             std::make_unique<workspace::LocalReportVariables>(common::ProgramId::Halvex, informes));
     };
-    // The data-entry windows of the workspace's steps 0 and 1.
+    // The data-entry windows of the workspace's steps 0 and 1, and the
+    // strategic-plan report behind its report command.
     halvex::VentanasHalvex ventanas;
     complementos.ventanaEmpresas = [&ventanas](shell::Form1 &principal) {
-        return workspace::crearVentanaEmpresas(principal, &ventanas);
+        std::unique_ptr<shell::VentanaEmpresas> ventana
+            = workspace::crearVentanaEmpresas(principal, &ventanas);
+        if (auto *empresas = dynamic_cast<workspace::Empresas1 *>(ventana.get()))
+            empresas->setCaminoInforme(std::make_unique<informeplan::CaminoHalvex>());
+        return ventana;
     };
     complementos.importacionIntercambio = workspace::AutoejecutarVorentaReport;
     return shell::Main(common::ProgramId::Halvex, QApplication::arguments().mid(1), complementos);

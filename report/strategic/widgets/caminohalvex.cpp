@@ -1,15 +1,86 @@
 #include "report/strategic/widgets/caminohalvex.h"
 
+#include "charts/widgets/forecastwindowwidget.h"
+#include "common/errortrap.h"
+#include "common/messageservice.h"
+#include "common/omiprograma.h"
+#include "common/paths.h"
+#include "common/programcontext.h"
+#include "common/reportvariables.h"
+#include "common/uniformsource.h"
+#include "common/variants.h"
+#include "data/oconexionbasedatos.h"
+#include "data/recordset.h"
+#include "data/widgets/erroresfrm.h"
 #include "strategic/ui/entradaestados.h"
 #include "strategic/ui/pantallacalculo.h"
+#include "strategic/ui/widgets/calculando.h"
+#include "strategic/ui/widgets/pasograficos.h"
+#include "workspace/periodomodelo.h"
+#include "workspace/widgets/caminoquintara.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <stdexcept>
 
 namespace informeplan {
+
+namespace {
+
+void procesarEventos()
+{
+    QCoreApplication::processEvents();
+}
+
+bool vacio(const QVariant &v)
+{
+    return !v.isValid() || common::isNullValue(v);
+}
+
+QString textoCampo(const QVariant &v)
+{
+    return vacio(v) ? QString() : v.toString();
+}
+
+int anoModelo(workspace::EspacioInforme &e)
+{
+    const std::optional<QDate> ano = workspace::fechaModelo(e.modelo(u"ano"));
+    return ano ? ano->year() : 0;
+}
+
+// A run-time failure of one of the road's procedures: its message, then
+// the report window leaves (its panel first, or it refuses to close).
+void cerrarInforme(workspace::EspacioInforme &e)
+{
+    try {
+        if (workspace::InformeCamino *informe = e.Analisis()) {
+            informe->mostrarPanel(false);
+            procesarEventos();
+            informe->descargar();
+            procesarEventos();
+        }
+    } catch (...) { }
+}
+
+void mostrarFallo(const QString &procedimiento)
+{
+    common::msgBox(QStringLiteral("Error en ") + procedimiento + QStringLiteral(": ")
+                       + common::currentErrorDescription(),
+                   common::vbCritical);
+}
+
+} // namespace
 
 struct CaminoHalvex::Datos
 {
     Piezas piezas;
     Corvane2008 rutina;
+    // The entry of the last run: it owns the CDatos the completion reads.
     std::unique_ptr<strategic::EntradaEstados> entrada;
+    std::unique_ptr<strategic::PantallaCalculo> pantalla;
+    std::unique_ptr<strategic::PasoGraficos> pasoGraficos;
 };
 
 CaminoHalvex::CaminoHalvex()
@@ -20,18 +91,87 @@ CaminoHalvex::CaminoHalvex(Piezas piezas)
     : d(std::make_unique<Datos>())
 {
     d->piezas = std::move(piezas);
+    // The real pieces where the caller gave none: the program's context.
+    if (!d->piezas.crearEntrada) {
+        d->piezas.crearEntrada = []() -> std::unique_ptr<strategic::EntradaEstados> {
+            common::ProgramContext &contexto = common::ProgramContext::current();
+            if (!contexto.Miconexion || !contexto.baseDatosInformes)
+                return nullptr;
+            strategic::EntradaEstados::Entradas entradas { *contexto.Miconexion, *contexto.baseDatosInformes,
+                                                           *common::messages(),  common::fixedSeedSource(),
+                                                           contexto.programa(),  contexto.variablesInformes };
+            return std::make_unique<strategic::EntradaEstados>(entradas);
+        };
+    }
+    if (!d->piezas.crearPantalla) {
+        // A window of its own: the road, not the workspace, owns it.
+        d->piezas.crearPantalla = [](QWidget *) -> std::unique_ptr<strategic::PantallaCalculo> {
+            auto pantalla = std::make_unique<strategic::Calculando>();
+            pantalla->CargarFondo(common::ProgramContext::current().programa().LocalPath);
+            return pantalla;
+        };
+    }
+    if (!d->piezas.crearPasoGraficos) {
+        d->piezas.crearPasoGraficos = [](QWidget *) -> std::unique_ptr<strategic::PasoGraficos> {
+            common::ProgramContext &contexto = common::ProgramContext::current();
+            if (!contexto.variablesInformes)
+                return nullptr;
+            const common::OMiPrograma &programa = contexto.programa();
+            return std::make_unique<strategic::PasoGraficosEscenarios>(
+                strategic::PasoGraficosEscenarios::Entradas { charts::ForecastWindowWidget::instance(),
+                                                              *contexto.variablesInformes, programa.LocalPath,
+                                                              programa.LocalPath_UAC });
+        };
+    }
 }
 
-CaminoHalvex::~CaminoHalvex() = default;
+CaminoHalvex::~CaminoHalvex()
+{
+    // The entry forgets the pieces before they go.
+    if (d->entrada) {
+        d->entrada->setPantallaCalculo(nullptr);
+        d->entrada->setPasoGraficos(nullptr);
+    }
+}
 
 Corvane2008 &CaminoHalvex::rutina()
 {
     return d->rutina;
 }
 
-QList<CaminoHalvex::Imagen> CaminoHalvex::imagenesInforme(const QString &, const QString &)
+QList<CaminoHalvex::Imagen> CaminoHalvex::imagenesInforme(const QString &carpetaInstalacion,
+                                                          const QString &carpetaUsuario)
 {
-    return {};
+    const auto portada = [&](const char *fichero) {
+        return Imagen { QString(),
+                        common::findInstalledFile(carpetaInstalacion,
+                                                  QStringLiteral("datoslocales/mask/gra/")
+                                                      + QLatin1String(fichero)),
+                        100 };
+    };
+    const auto grafico = [&](const char *fichero) {
+        return Imagen {
+            QString(),
+            common::findInstalledFile(carpetaUsuario, QStringLiteral("preview/") + QLatin1String(fichero)), 60
+        };
+    };
+    const auto con = [](const char *marca, Imagen imagen) {
+        imagen.marca = QLatin1String(marca);
+        return imagen;
+    };
+    return {
+        con("@portada@", portada("titulo.png")),
+        con("@portada2@", portada("proyecciones.png")),
+        con("@anexo1@", portada("anexo1.png")),
+        con("@GRAFICO_BAII@", grafico("Resultado_Explotacion_1_dc.png")),
+        con("@GRAFICO_BN@", grafico("Beneficio_Neto_1_dc.png")),
+        con("@GRAFICO_SOLVENCIA@", grafico("grafico_solvencia_1_dc.png")),
+        con("@grafico_incn@", grafico("Importe_Neto_1_dc.png")),
+        con("@GRAFICO_RF@", grafico("Rentabilidad_Financiera_1_dc.png")),
+        con("@GRAFICO_CAPITALIZACION@", grafico("Grafico_Posibilidad_Quiebra_1_dc.png")),
+        con("@GRAFICO_GASTOS_EXPLOTACION@", grafico("Gastos_explotacion_1_dc.png")),
+        con("@GRAFICO_RTO_FINANCIERO@", grafico("Resultado_financiero_1_dc.png")),
+    };
 }
 
 bool CaminoHalvex::generar(workspace::EspacioInforme &espacio, const workspace::DefinicionInforme &definicion)
@@ -39,25 +179,201 @@ bool CaminoHalvex::generar(workspace::EspacioInforme &espacio, const workspace::
     return IniciarInformePlanEstrategico(espacio, definicion);
 }
 
-QString CaminoHalvex::nombrePdf(workspace::EspacioInforme &)
+QString CaminoHalvex::nombrePdf(workspace::EspacioInforme &e)
 {
-    return QString();
+    return workspace::NombrePdfInforme(textoCampo(e.empresa(u"nombre")), e.modelo(u"trimestre"), anoModelo(e),
+                                       false);
 }
 
-bool CaminoHalvex::IniciarInformePlanEstrategico(workspace::EspacioInforme &, const workspace::DefinicionInforme &)
+bool CaminoHalvex::IniciarInformePlanEstrategico(workspace::EspacioInforme &e,
+                                                 const workspace::DefinicionInforme &definicion)
 {
-    return false;
+    try {
+        common::ProgramContext &contexto = e.contexto();
+        const common::OMiPrograma &programa = contexto.programa();
+        // The fresh report window (the workspace unloaded the previous one
+        // and made its checks), the company's name set on it, its panel up.
+        workspace::InformeCamino *informe = e.abrirInforme();
+        if (!informe)
+            throw std::runtime_error("No se puede abrir la ventana del informe.");
+        informe->mostrarPanel(true);
+        informe->cargarCabecera(
+            common::findInstalledFile(programa.LocalPath, QStringLiteral("datoslocales/mask/cabeza")));
+        informe->setMargenes(MargenIzquierdo, MargenOtros, MargenOtros);
+        informe->setMargenInferior(MargenOtros);
+        const QVariant actividad = e.empresa(u"tipoactividad");
+        informe->setTipoActividad(vacio(actividad) || actividad.toString().isEmpty() ? 1 : actividad.toInt());
+        informe->mostrarPanel(true);
+        procesarEventos();
+        if (contexto.variablesInformes)
+            contexto.variablesInformes->MostrarVariablesNoEncontradas = true;
+
+        if (!CalcularPlanEstrategico(e, &Tdatos)) {
+            // A refused run: the report window goes, the list is not shown.
+            if (workspace::InformeCamino *abierto = e.Analisis()) {
+                abierto->mostrarPanel(false);
+                procesarEventos();
+                abierto->descargar();
+                procesarEventos();
+            }
+            return false;
+        }
+        GenerarTextoAnalisis(e, definicion);
+        if (data::ErroresFRM::hayInstancia())
+            data::ErroresFRM::instancia()->HabilitarBotones();
+        return true;
+    } catch (...) {
+        mostrarFallo(QStringLiteral("IniciarInformePlanEstrategico"));
+        cerrarInforme(e);
+        return false;
+    }
 }
 
-bool CaminoHalvex::CalcularPlanEstrategico(workspace::EspacioInforme &, strategic::CDatos **)
+bool CaminoHalvex::CalcularPlanEstrategico(workspace::EspacioInforme &e, strategic::CDatos **datos)
 {
-    return false;
+    try {
+        if (datos)
+            *datos = nullptr;
+        if (!d->entrada) {
+            d->entrada = d->piezas.crearEntrada();
+            if (!d->entrada)
+                throw std::runtime_error("No se puede preparar la entrada de los estados financieros.");
+        }
+        if (!d->pantalla)
+            d->pantalla = d->piezas.crearPantalla(e.ventana());
+        if (!d->pasoGraficos && d->piezas.crearPasoGraficos)
+            d->pasoGraficos = d->piezas.crearPasoGraficos(e.ventana());
+
+        strategic::EntradaEstados &entrada = *d->entrada;
+        entrada.IdanoModelo = e.modelo(u"idano").toLongLong();
+        entrada.idempresa = e.modelo(u"idempresa").toLongLong();
+        entrada.desde = workspace::fechaModelo(e.modelo(u"fechainicio")).value_or(QDate());
+        entrada.hasta = workspace::fechaModelo(e.modelo(u"fechafinal")).value_or(QDate());
+        entrada.setPantallaCalculo(d->pantalla.get());
+        entrada.setPasoGraficos(d->pasoGraficos.get());
+        // The pieces are the road's: the entry forgets them however the run ends.
+        struct Soltar
+        {
+            strategic::EntradaEstados &entrada;
+            ~Soltar()
+            {
+                entrada.setPantallaCalculo(nullptr);
+                entrada.setPasoGraficos(nullptr);
+            }
+        } soltar { entrada };
+        if (!entrada.cargarRejilla())
+            return false;
+        entrada.Confirmar_Click();
+        const bool calculado = entrada.Calcular(false, datos);
+        entrada.cerrar();
+        return calculado;
+    } catch (...) {
+        mostrarFallo(QStringLiteral("CalcularPlanEstrategico"));
+        cerrarInforme(e);
+        if (datos)
+            *datos = nullptr;
+        return false;
+    }
 }
 
-void CaminoHalvex::ComponerInformePlanEstrategico(workspace::EspacioInforme &) { }
+void CaminoHalvex::IncluirTextoInicial(workspace::EspacioInforme &e)
+{
+    workspace::AnadirTexto(e.Analisis(), 0, -2);
+}
 
-void CaminoHalvex::IncluirTextoInicial(workspace::EspacioInforme &) { }
+void CaminoHalvex::GenerarTextoAnalisis(workspace::EspacioInforme &e,
+                                        const workspace::DefinicionInforme &definicion)
+{
+    // The rules of this road stand in for whatever routine is installed,
+    // for this text step only.
+    struct Instalada
+    {
+        workspace::RutinaTextoInforme *antes = nullptr;
+        bool puesta = false;
+        ~Instalada()
+        {
+            if (puesta)
+                workspace::RutinaTextoInforme::instalar(antes);
+        }
+    } instalada;
+    try {
+        common::ProgramContext &contexto = e.contexto();
+        workspace::InformeCamino *informe = e.Analisis();
+        if (!informe)
+            return;
+        std::unique_ptr<common::ReportVariableTable> variables;
+        if (contexto.variablesInformes) {
+            QString error;
+            variables = contexto.variablesInformes->open(0, &error);
+            if (!variables)
+                throw std::runtime_error(error.toStdString());
+            contexto.variablesInformes->BPGC = true;
+        }
+        IncluirTextoInicial(e);
+        data::Recordset segundo;
+        workspace::ArgumentosTextoInforme a;
+        a.programa = common::ProgramId::Halvex;
+        a.BPGC = true;
+        a.valores.Objetivo = QString::number(definicion.Objetivo);
+        a.valores.EmpresaValoradora = definicion.EmpresaValoradora;
+        a.valores.variables = variables.get();
+        a.valores.Analisisdata = &e.Analisisdata();
+        a.valores.segundoRecordset = &segundo;
+        a.valores.VD = informe->VD();
+        a.valores.Texto = informe->Texto();
+        a.valores.TXHidden = informe->TXHidden();
+        a.valores.TextoData = informe->TextoData();
+        a.valores.bloques = informe;
+        a.valores.GenerarTodosLosAnalisis = e.GenerarTodosLosAnalisis();
+        a.valores.MetodoPonderacion = 1;
+        d->rutina.setDatos(Tdatos);
+        instalada.antes = workspace::RutinaTextoInforme::instalar(&d->rutina);
+        instalada.puesta = true;
+        workspace::CorvaneModule::GenerarTextoInforme(a);
+    } catch (...) {
+        mostrarFallo(QStringLiteral("GenerarAnalisis"));
+    }
+}
 
-void CaminoHalvex::GenerarTextoAnalisis(workspace::EspacioInforme &, const workspace::DefinicionInforme &) { }
+void CaminoHalvex::ComponerInformePlanEstrategico(workspace::EspacioInforme &e)
+{
+    try {
+        workspace::InformeCamino *informe = e.Analisis();
+        if (!informe)
+            return;
+        const common::OMiPrograma &programa = e.contexto().programa();
+        Corvane2008::RellenarTablaOperacionesContinuadas(informe->Texto(), Tdatos);
+        {
+            // The plan row of the model; none leaves the placeholder alone.
+            QSqlQuery q(e.conexion().ConexionPersistente());
+            q.setForwardOnly(true);
+            if (!q.prepare(QStringLiteral("SELECT empresavaloradora FROM mobe_datos WHERE idano = ?")))
+                throw std::runtime_error(q.lastError().text().toStdString());
+            q.addBindValue(e.modelo(u"idano").toLongLong());
+            if (!q.exec())
+                throw std::runtime_error(q.lastError().text().toStdString());
+            if (q.next())
+                informe->reemplazar(QStringLiteral("@empresavaloradora@"), textoCampo(q.value(0)));
+        }
+        informe->reemplazar(QStringLiteral("@nombre_empresa@"), textoCampo(e.empresa(u"nombre")));
+        informe->setIncluirGraficosEvolucion(e.IncluirGraficosEvolucion());
+        informe->CombinarVariasTablas(true);
+        informe->Combinar_Click(true);
+        informe->QuitarCerosEnTablasDinamicas();
+        for (const Imagen &imagen : imagenesInforme(programa.LocalPath, programa.LocalPath_UAC)) {
+            informe->InsertarFotografia(imagen.marca, imagen.fichero, imagen.escala, imagen.escala);
+            procesarEventos();
+        }
+        informe->Combinar_Finalizado(true);
+    } catch (...) {
+        // The document stays as far as it got; the panel goes so that the
+        // window can be closed.
+        mostrarFallo(QStringLiteral("ComponerInformePlanEstrategico"));
+        try {
+            if (workspace::InformeCamino *informe = e.Analisis())
+                informe->mostrarPanel(false);
+        } catch (...) { }
+    }
+}
 
 } // namespace informeplan

@@ -1,0 +1,612 @@
+// halvex's report road in the workspace on the engine under test, with a
+// recording report window and the real statements entry over the fixture
+// company (its progress window and chart step recorded): the steps in their
+// order, the run's model and calculation object, the text step's routine,
+// a refused run, the three run-time failures, the plan row and the company
+// name, the data-check list's exits, the generation guard, the pictures
+// found without regard to case and the PDF name.
+#include "common/messagerecorder.h"
+#include "common/tests/support/fakeeditor.h"
+#include "common/tests/support/widgetsmain.h"
+#include "data/widgets/erroresfrm.h"
+#include "report/strategic/widgets/caminohalvex.h"
+#include "report/strategic/widgets/tests/caminofixture.h"
+#include "strategic/engine/cdatos.h"
+#include "workspace/textoinforme.h"
+
+#include <QtTest>
+
+#include <stdexcept>
+
+using informeplan::CaminoHalvex;
+
+namespace {
+
+// A report window that writes down what the road asks of it; the step named
+// in `fallaEn` throws.
+class InformeGrabador final : public workspace::InformeCamino
+{
+public:
+    QStringList pasos;
+    bool panel = false;
+    QString nombreEmpresa;
+    QString fallaEn;
+
+    void paso(const QString &texto)
+    {
+        pasos << texto;
+        if (!fallaEn.isEmpty() && texto.startsWith(fallaEn))
+            throw std::runtime_error("fallo de prueba");
+    }
+    void mostrar(QWidget *) override { paso(QStringLiteral("mostrar")); }
+    void descargar() override
+    {
+        panel = false;
+        pasos << QStringLiteral("descargar");
+        Q_EMIT Descargado();
+    }
+    void mostrarPanel(bool visible) override
+    {
+        panel = visible;
+        paso(QStringLiteral("panel %1").arg(visible));
+    }
+    bool cargarCabecera(const QString &fichero) override
+    {
+        paso(QStringLiteral("cabecera ") + QFileInfo(fichero).fileName());
+        return false;
+    }
+    void setTipoActividad(int tipo) override { paso(QStringLiteral("actividad %1").arg(tipo)); }
+    void setTituloPeriodo(const QString &titulo) override { paso(QStringLiteral("titulo ") + titulo); }
+    void setIncluirGraficosEvolucion(bool incluir) override
+    {
+        paso(QStringLiteral("evolucion %1").arg(incluir));
+    }
+    void setNombreEmpresa(const QString &nombre) override { nombreEmpresa = nombre; }
+    void InsertarFotografia(const QString &Posicion, const QString &NombreDibujo, qint16 ScaleX,
+                            qint16 Scaley) override
+    {
+        paso(QStringLiteral("foto %1 %2 %3 %4").arg(Posicion, NombreDibujo).arg(ScaleX).arg(Scaley));
+    }
+    bool reemplazar(const QString &texto, const QString &treemplazar) override
+    {
+        paso(QStringLiteral("reemplazar %1=%2").arg(texto, treemplazar));
+        return true;
+    }
+    bool ReemplazarTexto(const QString &Buscar, const QString &TextoReemplazar) override
+    {
+        paso(QStringLiteral("ReemplazarTexto %1=%2").arg(Buscar, TextoReemplazar));
+        return true;
+    }
+    void Combinar_Click(bool saltos) override { paso(QStringLiteral("combinar %1").arg(saltos)); }
+    void SaltosdePagina() override { paso(QStringLiteral("saltos")); }
+    void Combinar_Finalizado(bool toc) override
+    {
+        panel = false;
+        paso(QStringLiteral("finalizado %1").arg(toc));
+    }
+    void limpiarVD() override { paso(QStringLiteral("limpiarVD")); }
+    void setMargenes(double izquierdo, double derecho, double superior) override
+    {
+        paso(QStringLiteral("margenes %1 %2 %3").arg(izquierdo).arg(derecho).arg(superior));
+    }
+    void setMargenInferior(double inferior) override { paso(QStringLiteral("inferior %1").arg(inferior)); }
+    void CombinarVariasTablas(bool primera) override { paso(QStringLiteral("varias %1").arg(primera)); }
+    void QuitarCerosEnTablasDinamicas() override { paso(QStringLiteral("ceros")); }
+    void IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis) override
+    {
+        paso(QStringLiteral("bloque %1 %2").arg(idanalisis).arg(epigrafe));
+    }
+    void setZoom(int porcentaje) override { paso(QStringLiteral("zoom %1").arg(porcentaje)); }
+    common::DrawingSurface *VD() override { return nullptr; }
+    common::TextEditor *Texto() override { return &texto; }
+    common::TextEditor *TXHidden() override { return &oculto; }
+    data::Recordset *TextoData() override { return nullptr; }
+    common::DrawingSurfaceOwner *propietarioSuperficie() override { return nullptr; }
+
+    testsupport::FakeEditor texto;
+    testsupport::FakeEditor oculto;
+};
+
+// The progress window of the run: shown and hidden.
+class PantallaGrabada final : public strategic::PantallaCalculo
+{
+public:
+    explicit PantallaGrabada(QStringList &registro)
+        : m_registro(registro)
+    { }
+    void mostrar() override { m_registro << QStringLiteral("pantalla mostrar"); }
+    void ocultar() override { m_registro << QStringLiteral("pantalla ocultar"); }
+    void setTextoSuperior(const QString &) override { }
+    void setTextoInferior(const QString &) override { }
+    void setMaximo(int m) override { m_max = m; }
+    void setValor(int v) override { m_val = v; }
+    int maximo() const override { return m_max; }
+    int valor() const override { return m_val; }
+    void processEvents() override { }
+
+private:
+    QStringList &m_registro;
+    int m_max = 0;
+    int m_val = 0;
+};
+
+// The chart step: records the calculation object; may list a data error.
+class PasoGrabado final : public strategic::PasoGraficos
+{
+public:
+    PasoGrabado(QStringList &registro, const bool &conError)
+        : m_registro(registro)
+        , m_conError(conError)
+    { }
+    bool dibujar(strategic::CDatos &datos) override
+    {
+        ultimo = &datos;
+        m_registro << QStringLiteral("graficos");
+        if (m_conError)
+            data::ErroresFRM::instancia()->AñadirError(8, QStringLiteral("dato de prueba"));
+        return true;
+    }
+    strategic::CDatos *ultimo = nullptr;
+
+private:
+    QStringList &m_registro;
+    const bool &m_conError;
+};
+
+// Any routine installed before the road: it must come back and not run.
+class RutinaPrevia final : public workspace::RutinaTextoInforme
+{
+public:
+    int llamadas = 0;
+    void RedactarInforme(const workspace::ValoresTextoInforme &) override { ++llamadas; }
+};
+
+const QString kFallo = QStringLiteral("fallo de prueba");
+
+} // namespace
+
+class TestCaminoHalvex : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void caminoHastaElDocumento();
+    void calculoRechazado();
+    void fallos_data();
+    void fallos();
+    void filaDelPlanYNombre_data();
+    void filaDelPlanYNombre();
+    void listaDeErrores_data();
+    void listaDeErrores();
+    void imagenesSinMayusculas();
+    void nombrePdf();
+
+private:
+    // The workspace over the fixture with the road plugged in.
+    bool abrir(const caminotest::Modelo &modelo, const QVariant &nombre = caminotest::kEmpresa,
+               const QVariant &actividad = QVariant(QMetaType(QMetaType::Int)));
+    void aceptar()
+    {
+        QString idmodelos;
+        qint32 periodos = 1;
+        bool evolucion = true;
+        int objetivo = 1;
+        QString valoradora;
+        m_mundo.ventana().DefinirInforme_Aceptar(idmodelos, periodos, evolucion, objetivo, valoradora);
+    }
+    QStringList pasosSinBloquesDeReglas() const
+    {
+        QStringList p;
+        for (const QString &s : m_informe->pasos) {
+            if (!s.startsWith(QStringLiteral("bloque ")) || s == QStringLiteral("bloque 0 -2"))
+                p << s;
+        }
+        return p;
+    }
+
+    caminotest::Halvex m_mundo;
+    std::unique_ptr<common::ScopedMessageRecorder> m_mensajes;
+    CaminoHalvex *m_camino = nullptr;
+    QPointer<InformeGrabador> m_informe;
+    QString m_fallaEn;
+    bool m_entradaFalla = false;
+    bool m_conError = false;
+    int m_entradas = 0;
+    QStringList m_run;
+    PasoGrabado *m_paso = nullptr;
+    RutinaPrevia m_previa;
+};
+
+void TestCaminoHalvex::initTestCase()
+{
+    QString why;
+    bool sinServidor = false;
+    if (!m_mundo.prepararBase(&why, &sinServidor)) {
+        if (sinServidor && !testsupport::runningInCi())
+            QSKIP(qPrintable(why));
+        QFAIL(qPrintable(why));
+    }
+}
+
+void TestCaminoHalvex::cleanupTestCase()
+{
+    m_mundo.soltarBase();
+}
+
+void TestCaminoHalvex::init()
+{
+    m_mensajes = std::make_unique<common::ScopedMessageRecorder>();
+    m_fallaEn.clear();
+    m_entradaFalla = false;
+    m_conError = false;
+    m_entradas = 0;
+    m_run.clear();
+    m_paso = nullptr;
+    m_previa.llamadas = 0;
+    workspace::RutinaTextoInforme::instalar(&m_previa);
+}
+
+void TestCaminoHalvex::cleanup()
+{
+    workspace::RutinaTextoInforme::instalar(nullptr);
+    if (data::ErroresFRM::hayInstancia())
+        data::ErroresFRM::instancia()->Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_camino = nullptr;
+    m_mundo.cerrar();
+    m_mensajes.reset();
+    QCoreApplication::processEvents();
+}
+
+bool TestCaminoHalvex::abrir(const caminotest::Modelo &modelo, const QVariant &nombre,
+                             const QVariant &actividad)
+{
+    QString why;
+    if (!m_mundo.abrir(modelo, caminotest::Rejilla::Pequena, &why, nombre, actividad)) {
+        qWarning("%s", qPrintable(why));
+        return false;
+    }
+    workspace::Empresas1 &w = m_mundo.ventana();
+    w.setCreadorInforme([this](QWidget *) {
+        auto informe = std::make_unique<InformeGrabador>();
+        informe->fallaEn = m_fallaEn;
+        m_informe = informe.get();
+        return std::unique_ptr<workspace::InformeCamino>(std::move(informe));
+    });
+    CaminoHalvex::Piezas piezas;
+    piezas.crearEntrada = [this]() -> std::unique_ptr<strategic::EntradaEstados> {
+        ++m_entradas;
+        if (m_entradaFalla)
+            throw std::runtime_error("fallo de prueba");
+        return m_mundo.crearEntrada();
+    };
+    piezas.crearPantalla = [this](QWidget *) -> std::unique_ptr<strategic::PantallaCalculo> {
+        return std::make_unique<PantallaGrabada>(m_run);
+    };
+    piezas.crearPasoGraficos = [this](QWidget *) -> std::unique_ptr<strategic::PasoGraficos> {
+        auto paso = std::make_unique<PasoGrabado>(m_run, m_conError);
+        m_paso = paso.get();
+        return paso;
+    };
+    auto camino = std::make_unique<CaminoHalvex>(piezas);
+    m_camino = camino.get();
+    w.setCaminoInforme(std::move(camino));
+    // The chosen analyses: the strategic plan.
+    if (!w.Analisisdata().open(m_mundo.conexion().ConexionPersistente(),
+                               QStringLiteral("SELECT 1 AS idanalisis FROM empresas"))) {
+        qWarning("the list of analyses could not be opened");
+        return false;
+    }
+    m_mensajes->clear();
+    return true;
+}
+
+void TestCaminoHalvex::caminoHastaElDocumento()
+{
+    caminotest::Modelo modelo;
+    modelo.experimentos = 5;
+    QVERIFY(abrir(modelo));
+    QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE mobe_datos SET empresavaloradora = ? WHERE idano = ?"),
+                             { QStringLiteral("Asesores del Cantábrico"), modelo.idano }));
+    workspace::Empresas1 &w = m_mundo.ventana();
+    aceptar();
+    QVERIFY2(m_mensajes->texts().isEmpty(), qPrintable(m_mensajes->texts().join(u'|')));
+    QVERIFY(!w.generando());
+    QVERIFY(m_informe);
+    QCOMPARE(m_informe->nombreEmpresa, caminotest::kEmpresa);
+
+    // The window, the header and margins, the run, the text, the completion.
+    const common::OMiPrograma &programa = m_mundo.contexto().programa();
+    QStringList esperados { QStringLiteral("mostrar"),
+                            QStringLiteral("panel 1"),
+                            QStringLiteral("cabecera cabeza"),
+                            QStringLiteral("margenes 963.9 850.5 850.5"),
+                            QStringLiteral("inferior 850.5"),
+                            QStringLiteral("actividad 1"),
+                            QStringLiteral("panel 1"),
+                            QStringLiteral("bloque 0 -2"),
+                            QStringLiteral("reemplazar @empresavaloradora@=Asesores del Cantábrico"),
+                            QStringLiteral("reemplazar @nombre_empresa@=") + caminotest::kEmpresa,
+                            QStringLiteral("evolucion 1"),
+                            QStringLiteral("varias 1"),
+                            QStringLiteral("combinar 1"),
+                            QStringLiteral("ceros") };
+    const QList<CaminoHalvex::Imagen> imagenes
+        = CaminoHalvex::imagenesInforme(programa.LocalPath, programa.LocalPath_UAC);
+    QCOMPARE(imagenes.size(), 11);
+    for (const CaminoHalvex::Imagen &i : imagenes)
+        esperados << QStringLiteral("foto %1 %2 %3 %3").arg(i.marca, i.fichero).arg(i.escala);
+    esperados << QStringLiteral("finalizado 1");
+    QCOMPARE(pasosSinBloquesDeReglas(), esperados);
+    // Covers at full size below the installation, charts at 60 in the preview folder.
+    const QStringList marcas { "@portada@",
+                               "@portada2@",
+                               "@anexo1@",
+                               "@GRAFICO_BAII@",
+                               "@GRAFICO_BN@",
+                               "@GRAFICO_SOLVENCIA@",
+                               "@grafico_incn@",
+                               "@GRAFICO_RF@",
+                               "@GRAFICO_CAPITALIZACION@",
+                               "@GRAFICO_GASTOS_EXPLOTACION@",
+                               "@GRAFICO_RTO_FINANCIERO@" };
+    for (int i = 0; i < imagenes.size(); ++i) {
+        QCOMPARE(imagenes.at(i).marca, marcas.at(i));
+        QCOMPARE(imagenes.at(i).escala, i < 3 ? 100 : 60);
+        QVERIFY(imagenes.at(i).fichero.startsWith(
+            i < 3 ? programa.LocalPath + QStringLiteral("/datoslocales/mask/gra/")
+                  : programa.LocalPath_UAC + QStringLiteral("/preview/")));
+    }
+
+    // One run, windowless, its object kept for the rules and the completion.
+    QCOMPARE(m_entradas, 1);
+    QCOMPARE(m_run.count(QStringLiteral("graficos")), 1);
+    QVERIFY(m_run.contains(QStringLiteral("pantalla mostrar")));
+    QVERIFY(m_camino->Tdatos);
+    QCOMPARE(m_paso->ultimo, m_camino->Tdatos);
+    QCOMPARE(m_camino->rutina().datos(), m_camino->Tdatos);
+    QCOMPARE(m_camino->Tdatos->Politicas_Estrategicas.NumeroExperimentos, 5);
+    // The road's rules ran instead of the one installed, which is back.
+    QCOMPARE(workspace::RutinaTextoInforme::instalada(), &m_previa);
+    QCOMPARE(m_previa.llamadas, 0);
+    QVERIFY(m_mundo.store().BPGC);
+    QVERIFY(m_mundo.store().MostrarVariablesNoEncontradas);
+
+    // A second report reuses the entry and closes the first window.
+    QPointer<InformeGrabador> primero = m_informe;
+    aceptar();
+    QVERIFY(primero.isNull() || primero->pasos.contains(QStringLiteral("descargar")));
+    QCOMPARE(m_entradas, 1);
+    QCOMPARE(m_run.count(QStringLiteral("graficos")), 2);
+    QVERIFY(m_informe && m_informe->pasos.endsWith(QStringLiteral("finalizado 1")));
+}
+
+void TestCaminoHalvex::calculoRechazado()
+{
+    // No statements entered: the run refuses with its own message; the report
+    // window goes, the list is not shown, the command is free again.
+    caminotest::Modelo modelo;
+    modelo.filaNmenos1 = modelo.filaN = false;
+    QVERIFY(abrir(modelo));
+    workspace::Empresas1 &w = m_mundo.ventana();
+    aceptar();
+    QCOMPARE(m_mensajes->count(), 1);
+    QVERIFY(!m_mensajes->texts().first().startsWith(QStringLiteral("Error en")));
+    QVERIFY(!w.generando());
+    QVERIFY(!w.Analisis());
+    QVERIFY(m_informe.isNull() || m_informe->pasos.endsWith(QStringLiteral("descargar")));
+    QVERIFY(m_informe.isNull() || !m_informe->panel);
+    QVERIFY(m_informe.isNull() || !m_informe->pasos.contains(QStringLiteral("bloque 0 -2")));
+    QVERIFY(!data::ErroresFRM::hayInstancia() || !data::ErroresFRM::instancia()->isVisible());
+    QVERIFY(!m_camino->Tdatos);
+}
+
+void TestCaminoHalvex::fallos_data()
+{
+    QTest::addColumn<QString>("fallaEn"); // the report window's step that throws
+    QTest::addColumn<bool>("entradaFalla");
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<bool>("descargado");
+    QTest::newRow("inicio") << QStringLiteral("cabecera") << false
+                            << QStringLiteral("Error en IniciarInformePlanEstrategico: ") + kFallo << true;
+    QTest::newRow("calculo") << QString() << true
+                             << QStringLiteral("Error en CalcularPlanEstrategico: ") + kFallo << true;
+    QTest::newRow("composicion") << QStringLiteral("combinar") << false
+                                 << QStringLiteral("Error en ComponerInformePlanEstrategico: ") + kFallo
+                                 << false;
+    QTest::newRow("texto") << QStringLiteral("bloque 0 -2") << false
+                           << QStringLiteral("Error en AñadirTexto: ") + kFallo << false;
+}
+
+void TestCaminoHalvex::fallos()
+{
+    QFETCH(QString, fallaEn);
+    QFETCH(bool, entradaFalla);
+    QFETCH(QString, mensaje);
+    QFETCH(bool, descargado);
+    caminotest::Modelo modelo;
+    modelo.experimentos = 2;
+    m_fallaEn = fallaEn;
+    m_entradaFalla = entradaFalla;
+    QVERIFY(abrir(modelo));
+    workspace::Empresas1 &w = m_mundo.ventana();
+    aceptar();
+    QCOMPARE(m_mensajes->texts(), QStringList { mensaje });
+    QCOMPARE(m_mensajes->last().icon, common::MessageIcon::Critical);
+    // The guard is free whichever way the road ended.
+    QVERIFY(!w.generando());
+    QVERIFY(m_informe);
+    if (descargado) {
+        QVERIFY(!w.Analisis());
+        QVERIFY(m_informe.isNull() || m_informe->pasos.endsWith(QStringLiteral("descargar")));
+        QVERIFY(m_informe.isNull() || !m_informe->pasos.contains(QStringLiteral("bloque 0 -2")));
+    } else {
+        // The document stays as far as it got, its panel down so it can close.
+        QCOMPARE(w.Analisis(), m_informe.data());
+        QVERIFY(!m_informe->panel);
+        QVERIFY(!m_informe->pasos.contains(QStringLiteral("descargar")));
+    }
+    if (fallaEn == QStringLiteral("combinar")) {
+        QVERIFY(m_informe->pasos.contains(QStringLiteral("varias 1")));
+        for (const QString &p : m_informe->pasos)
+            QVERIFY2(!p.startsWith(QStringLiteral("foto ")) && !p.startsWith(QStringLiteral("finalizado")),
+                     qPrintable(p));
+    }
+    if (fallaEn.startsWith(QStringLiteral("bloque")))
+        QVERIFY(m_informe->pasos.endsWith(QStringLiteral("finalizado 1")));
+    m_mensajes->clear();
+    m_fallaEn.clear();
+    m_entradaFalla = false;
+    aceptar();
+    QVERIFY(!m_mensajes->texts().contains(workspace::Empresas1::TextoGenerando.toString()));
+}
+
+void TestCaminoHalvex::filaDelPlanYNombre_data()
+{
+    QTest::addColumn<int>("plan"); // 0 no plan row, 1 its valuing company Null, 2 a name
+    QTest::addColumn<QVariant>("nombre");
+    QTest::addColumn<QStringList>("reemplazos");
+    QTest::addColumn<QVariant>("actividad"); // the company's activity type; Null gives 1
+    QTest::addColumn<int>("tipo");
+    const QVariant nula(QMetaType(QMetaType::Int));
+    const QString valoradora = QStringLiteral("reemplazar @empresavaloradora@=");
+    const QString empresa = QStringLiteral("reemplazar @nombre_empresa@=");
+    QTest::newRow("sin fila del plan")
+        << 0 << QVariant(caminotest::kEmpresa) << QStringList { empresa + caminotest::kEmpresa } << nula << 1;
+    QTest::newRow("valoradora nula") << 1 << QVariant(caminotest::kEmpresa)
+                                     << QStringList { valoradora, empresa + caminotest::kEmpresa }
+                                     << QVariant(3) << 3;
+    QTest::newRow("valoradora") << 2 << QVariant(caminotest::kEmpresa)
+                                << QStringList { valoradora + QStringLiteral("Peritos SL"),
+                                                 empresa + caminotest::kEmpresa }
+                                << nula << 1;
+    QTest::newRow("empresa sin nombre")
+        << 2 << QVariant(QString()) << QStringList { valoradora + QStringLiteral("Peritos SL"), empresa }
+        << QVariant(2) << 2;
+}
+
+void TestCaminoHalvex::filaDelPlanYNombre()
+{
+    QFETCH(int, plan);
+    QFETCH(QVariant, nombre);
+    QFETCH(QStringList, reemplazos);
+    QFETCH(QVariant, actividad);
+    QFETCH(int, tipo);
+    caminotest::Modelo modelo;
+    modelo.experimentos = 2;
+    QVERIFY(abrir(modelo, nombre, actividad));
+    workspace::Empresas1 &w = m_mundo.ventana();
+    aceptar();
+    QVERIFY2(m_mensajes->texts().isEmpty(), qPrintable(m_mensajes->texts().join(u'|')));
+    QVERIFY(m_informe);
+    QVERIFY(m_informe->pasos.contains(QStringLiteral("actividad %1").arg(tipo)));
+    // The run read the plan row; the completion reads it again, keyed by idano.
+    if (plan == 0)
+        QVERIFY(m_mundo.ejecutar(QStringLiteral("DELETE FROM mobe_datos")));
+    else
+        QVERIFY(m_mundo.ejecutar(
+            QStringLiteral("UPDATE mobe_datos SET empresavaloradora = ? WHERE idano = ?"),
+            { plan == 2 ? QVariant(QStringLiteral("Peritos SL")) : QVariant(QMetaType(QMetaType::QString)),
+              modelo.idano }));
+    // Another model's row never counts.
+    QVERIFY(m_mundo.ejecutar(QStringLiteral("INSERT INTO mobe_datos (idmobe_datos, idempresa, idano, "
+                                            "empresavaloradora) VALUES (?, ?, ?, ?)"),
+                             { 9901, modelo.idempresa, modelo.idano + 1, QStringLiteral("Otra") }));
+    m_informe->pasos.clear();
+    m_camino->ComponerInformePlanEstrategico(w.espacioInforme());
+    QStringList hechos;
+    for (const QString &p : m_informe->pasos) {
+        if (p.startsWith(QStringLiteral("reemplazar ")))
+            hechos << p;
+    }
+    QCOMPARE(hechos, reemplazos);
+}
+
+void TestCaminoHalvex::listaDeErrores_data()
+{
+    QTest::addColumn<int>("salida"); // 0 Continuar, 1 SaliryRevisar, 2 the title bar's close
+    QTest::newRow("continuar") << 0;
+    QTest::newRow("salir y revisar") << 1;
+    QTest::newRow("cierre de la ventana") << 2;
+}
+
+void TestCaminoHalvex::listaDeErrores()
+{
+    QFETCH(int, salida);
+    caminotest::Modelo modelo;
+    modelo.experimentos = 2;
+    m_conError = true;
+    QVERIFY(abrir(modelo));
+    workspace::Empresas1 &w = m_mundo.ventana();
+    aceptar();
+    QVERIFY(w.generando());
+    QVERIFY(data::ErroresFRM::hayInstancia());
+    QVERIFY(m_informe && m_informe->panel);
+    QVERIFY(!m_informe->pasos.contains(QStringLiteral("finalizado 1")));
+    // A second acceptance waits for the list.
+    aceptar();
+    QCOMPARE(m_mensajes->texts(), QStringList { workspace::Empresas1::TextoGenerando.toString() });
+
+    data::ErroresFRM *errores = data::ErroresFRM::instancia();
+    if (salida == 0)
+        Q_EMIT errores->Continuar();
+    else if (salida == 1)
+        Q_EMIT errores->SaliryRevisar();
+    else
+        errores->close();
+    QCoreApplication::processEvents();
+    QVERIFY(!w.generando());
+    if (salida == 0) {
+        QVERIFY(m_informe);
+        const QStringList directos = pasosSinBloquesDeReglas();
+        QVERIFY(directos.endsWith(QStringLiteral("finalizado 1")));
+        QCOMPARE(directos.count(QStringLiteral("ceros")), 1);
+    } else {
+        QVERIFY(!w.Analisis());
+        QVERIFY(m_informe.isNull() || m_informe->pasos.endsWith(QStringLiteral("descargar")));
+        QVERIFY(m_informe.isNull() || !m_informe->panel);
+    }
+    QVERIFY(!data::ErroresFRM::hayInstancia());
+}
+
+void TestCaminoHalvex::imagenesSinMayusculas()
+{
+    // Installed with other cases than the road writes: the files as they are.
+    QTemporaryDir carpeta;
+    QVERIFY(carpeta.isValid());
+    const QString instalacion = carpeta.filePath(QStringLiteral("instalacion"));
+    const QString usuario = carpeta.filePath(QStringLiteral("usuario"));
+    const QStringList ficheros { instalacion + QStringLiteral("/DatosLocales/Mask/GRA/Titulo.PNG"),
+                                 instalacion + QStringLiteral("/DatosLocales/Mask/GRA/proyecciones.png"),
+                                 usuario + QStringLiteral("/Preview/resultado_explotacion_1_DC.png") };
+    for (const QString &f : ficheros) {
+        QVERIFY(QDir().mkpath(QFileInfo(f).absolutePath()));
+        QFile fichero(f);
+        QVERIFY(fichero.open(QIODevice::WriteOnly));
+    }
+    const QList<CaminoHalvex::Imagen> imagenes = CaminoHalvex::imagenesInforme(instalacion, usuario);
+    QCOMPARE(imagenes.at(0).fichero, ficheros.at(0));
+    QCOMPARE(imagenes.at(1).fichero, ficheros.at(1));
+    QCOMPARE(imagenes.at(3).fichero, ficheros.at(2));
+}
+
+void TestCaminoHalvex::nombrePdf()
+{
+    caminotest::Modelo modelo;
+    QVERIFY(abrir(modelo));
+    m_mundo.ventana().espacioInforme();
+    QString nombre = QStringLiteral("Analisis.pdf");
+    m_mundo.ventana().Analisis_AntesGrabarFicheroAdjuntoPDF(&nombre);
+    QCOMPARE(nombre,
+             QStringLiteral("Analisis_Empresa_%1_Año_%2 .pdf")
+                 .arg(caminotest::kEmpresa)
+                 .arg(modelo.anoNmenos1 + 1));
+}
+
+VENNICK_TEST_WIDGETS_MAIN(TestCaminoHalvex)
+#include "tst_caminohalvex.moc"

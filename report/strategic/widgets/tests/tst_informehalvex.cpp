@@ -1,0 +1,638 @@
+// halvex's strategic-plan report from the workspace's acceptance to the
+// finished document, offscreen on SQLite: the fixture company with the grid
+// layout halvex ships, the real run (few experiments) and its charts, the
+// real report window over the blocks, contents rows, header and covers of
+// the built installation. The document: blocks in the rules' order, the
+// eleven pictures, contents with page numbers, no placeholder left; the
+// data-check list's Continuar against the direct path, its two ways out; a
+// block missing from the content; and the template book, written as a PDF.
+#include "charts/widgets/forecastwindowwidget.h"
+#include "common/findings.h"
+#include "common/messagerecorder.h"
+#include "common/paths.h"
+#include "common/tests/support/widgetsmain.h"
+#include "data/widgets/erroresfrm.h"
+#include "report/editortexto.h"
+#include "report/guardarinforme.h"
+#include "report/strategic/widgets/caminohalvex.h"
+#include "report/strategic/widgets/tests/caminofixture.h"
+#include "report/widgets/corvane_analisisfrm.h"
+#include "strategic/engine/cdatos.h"
+#include "strategic/ui/widgets/pasograficos.h"
+#include "workspace/textoinforme.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextImageFormat>
+#include <QTextTable>
+#include <QtTest>
+
+using informeplan::CaminoHalvex;
+
+namespace {
+
+using Clave = QPair<qint64, qint64>; // (group, epigraph)
+
+// The scenario charts of the run, with a warning listed after them when asked.
+class PasoConAviso final : public strategic::PasoGraficos
+{
+public:
+    PasoConAviso(std::unique_ptr<strategic::PasoGraficos> real, const bool &aviso)
+        : m_real(std::move(real))
+        , m_aviso(aviso)
+    { }
+    bool dibujar(strategic::CDatos &datos) override
+    {
+        const bool hecho = m_real->dibujar(datos);
+        if (m_aviso)
+            data::ErroresFRM::instancia()->AñadirError(5, QString());
+        return hecho;
+    }
+
+private:
+    std::unique_ptr<strategic::PasoGraficos> m_real;
+    const bool &m_aviso;
+};
+
+class BloquesGrabados final : public workspace::BloquesInforme
+{
+public:
+    QList<Clave> claves;
+    void IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis) override
+    {
+        claves << Clave(idanalisis, epigrafe);
+    }
+};
+
+const QStringList &ficherosGraficos()
+{
+    static const QStringList f { "Resultado_Explotacion_1_dc.png",   "Beneficio_Neto_1_dc.png",
+                                 "grafico_solvencia_1_dc.png",       "Importe_Neto_1_dc.png",
+                                 "Rentabilidad_Financiera_1_dc.png", "Grafico_Posibilidad_Quiebra_1_dc.png",
+                                 "Gastos_explotacion_1_dc.png",      "Resultado_financiero_1_dc.png" };
+    return f;
+}
+
+bool copiarCarpeta(const QString &desde, const QString &hasta)
+{
+    QDirIterator it(desde, QDir::Files, QDirIterator::Subdirectories);
+    bool ok = true;
+    while (it.hasNext()) {
+        const QString fichero = it.next();
+        const QString destino = hasta + fichero.mid(desde.size());
+        QDir().mkpath(QFileInfo(destino).absolutePath());
+        QFile::remove(destino);
+        ok = QFile::copy(fichero, destino) && ok;
+    }
+    return ok;
+}
+
+// The text of a block that stays through the merge: its plain text up to the
+// first placeholder, at most 40 characters; empty when too short to tell.
+QString huella(const QString &html)
+{
+    QString texto = QTextDocumentFragment::fromHtml(html).toPlainText().simplified();
+    const qsizetype corte = texto.indexOf(QRegularExpression(QStringLiteral("[@#]")));
+    if (corte >= 0)
+        texto.truncate(corte);
+    texto = texto.left(40).trimmed();
+    return texto.size() < 12 ? QString() : texto;
+}
+
+// The document's HTML without the running numbers of its picture resources.
+QString sinNumerosDeImagen(QString html)
+{
+    static const QRegularExpression numero(QStringLiteral("\"imagen:\\d+\""));
+    return html.replace(numero, QStringLiteral("\"imagen\""));
+}
+
+// A variable or grid line cited in a block: its name between at signs, with
+// an optional year column and absolute mark behind.
+const QRegularExpression &marcador()
+{
+    static const QRegularExpression m(QStringLiteral("@([^@\\s#<>]+)@(#n(\\+[1-4])?#)?(ABS)?"));
+    return m;
+}
+
+// The continuing-operations markers of the hypotheses table.
+bool marcaOperacionesContinuadas(const QString &nombre)
+{
+    static const QRegularExpression m(QStringLiteral("^(media_|%V|%E|c[1-9][qp])\\S+$"));
+    return m.match(nombre).hasMatch();
+}
+
+const QString kSinContenido = QStringLiteral("halvex's report content is not in the built installation yet");
+
+} // namespace
+
+class TestInformeHalvex : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void informeCompleto();
+    void continuarComoElCaminoDirecto();
+    void salidasDeLaLista_data();
+    void salidasDeLaLista();
+    void bloqueQuitado();
+    void libroDePlantillas();
+    void cierreDeMarcadores();
+
+private:
+    bool abrir();
+    // Accepts the dialog and, when the list waits, continues from it.
+    void generar(bool continuar = true);
+    report::Corvane_AnalisisFRM *ventanaInforme();
+    QString textoDocumento();
+    QMap<Clave, QString> bloques();
+    // The keys the rules choose for the run just made, the opening first.
+    QList<Clave> clavesDeLasReglas();
+    // Each block's text found in the document after the one before.
+    void comprobarOrden(const QList<Clave> &claves);
+
+    caminotest::Halvex m_mundo;
+    caminotest::Modelo m_modelo;
+    std::unique_ptr<common::ScopedMessageRecorder> m_mensajes;
+    CaminoHalvex *m_camino = nullptr;
+    data::ListaErroresFindings m_lista;
+    bool m_aviso = false;
+};
+
+void TestInformeHalvex::initTestCase()
+{
+    QString why;
+    bool sinServidor = false;
+    if (!m_mundo.prepararBase(&why, &sinServidor))
+        QFAIL(qPrintable(why));
+    m_modelo.experimentos = 20;
+}
+
+void TestInformeHalvex::cleanupTestCase()
+{
+    m_mundo.soltarBase();
+}
+
+void TestInformeHalvex::init()
+{
+    m_mensajes = std::make_unique<common::ScopedMessageRecorder>();
+    m_aviso = false;
+}
+
+void TestInformeHalvex::cleanup()
+{
+    common::setFindings(nullptr);
+    if (data::ErroresFRM::hayInstancia())
+        data::ErroresFRM::instancia()->Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_camino = nullptr;
+    m_mundo.cerrar();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_mensajes.reset();
+}
+
+bool TestInformeHalvex::abrir()
+{
+    QString why;
+    if (!m_mundo.abrir(m_modelo, caminotest::Rejilla::Instalada, &why)) {
+        qWarning("%s", qPrintable(why));
+        return false;
+    }
+    // The blocks and contents rows, the header and the covers as installed.
+    const QString instalacion = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation");
+    bool ok = m_mundo.ejecutar(QStringLiteral("DELETE FROM cuerpoanalisis"))
+        && m_mundo.ejecutar(QStringLiteral("DELETE FROM toc"))
+        && m_mundo.ejecutar(QStringLiteral("ATTACH DATABASE ? AS instalada"),
+                            { QVariant(instalacion + QStringLiteral("/datos/halvexvista")) }, &why)
+        && m_mundo.ejecutar(
+            QStringLiteral("INSERT INTO cuerpoanalisis SELECT * FROM instalada.cuerpoanalisis"), {}, &why)
+        && m_mundo.ejecutar(QStringLiteral("INSERT INTO toc SELECT * FROM instalada.toc"), {}, &why);
+    m_mundo.ejecutar(QStringLiteral("DETACH DATABASE instalada"));
+    ok = ok
+        && copiarCarpeta(instalacion + QStringLiteral("/datoslocales/mask"),
+                         m_mundo.contexto().programa().LocalPath + QStringLiteral("/datoslocales/mask"));
+    if (!ok) {
+        qWarning("content: %s", qPrintable(why));
+        return false;
+    }
+    // The real pieces; the chart step may list a warning.
+    CaminoHalvex::Piezas piezas;
+    piezas.crearPasoGraficos = [this](QWidget *) -> std::unique_ptr<strategic::PasoGraficos> {
+        const common::OMiPrograma &programa = m_mundo.contexto().programa();
+        return std::make_unique<PasoConAviso>(
+            std::make_unique<strategic::PasoGraficosEscenarios>(strategic::PasoGraficosEscenarios::Entradas {
+                charts::ForecastWindowWidget::instance(), m_mundo.store(), programa.LocalPath,
+                programa.LocalPath_UAC }),
+            m_aviso);
+    };
+    auto camino = std::make_unique<CaminoHalvex>(piezas);
+    m_camino = camino.get();
+    workspace::Empresas1 &w = m_mundo.ventana();
+    w.setCaminoInforme(std::move(camino));
+    // Both analyses: the strategic plan and the annex.
+    if (!w.Analisisdata().open(m_mundo.conexion().ConexionPersistente(),
+                               QStringLiteral("SELECT 1 AS idanalisis FROM empresas UNION ALL "
+                                              "SELECT 2 AS idanalisis FROM empresas"))) {
+        qWarning("the list of analyses could not be opened");
+        return false;
+    }
+    m_mensajes->clear();
+    return true;
+}
+
+void TestInformeHalvex::generar(bool continuar)
+{
+    common::RandomSource::resetForTests();
+    QString idmodelos;
+    qint32 periodos = 1;
+    bool evolucion = true;
+    int objetivo = 1;
+    QString valoradora;
+    m_mundo.ventana().DefinirInforme_Aceptar(idmodelos, periodos, evolucion, objetivo, valoradora);
+    if (continuar && m_mundo.ventana().generando() && data::ErroresFRM::hayInstancia()) {
+        Q_EMIT data::ErroresFRM::instancia()->Continuar();
+        QCoreApplication::processEvents();
+    }
+}
+
+report::Corvane_AnalisisFRM *TestInformeHalvex::ventanaInforme()
+{
+    workspace::InformeCamino *informe = m_mundo.ventana().Analisis();
+    return informe ? dynamic_cast<report::Corvane_AnalisisFRM *>(informe->propietarioSuperficie()) : nullptr;
+}
+
+QString TestInformeHalvex::textoDocumento()
+{
+    report::Corvane_AnalisisFRM *v = ventanaInforme();
+    return v ? v->Texto().texto() : QString();
+}
+
+QMap<Clave, QString> TestInformeHalvex::bloques()
+{
+    QMap<Clave, QString> b;
+    QSqlQuery q(m_mundo.db());
+    q.exec(QStringLiteral("SELECT idanalisis, epigrafe, analisis FROM cuerpoanalisis"));
+    while (q.next())
+        b.insert(Clave(q.value(0).toLongLong(), q.value(1).toLongLong()), q.value(2).toString());
+    return b;
+}
+
+QList<Clave> TestInformeHalvex::clavesDeLasReglas()
+{
+    // The same rules on the same run's values, into a recording list; the
+    // findings go to a sink of their own.
+    common::MemoryFindings aparte;
+    common::Findings *antes = common::setFindings(&aparte);
+    BloquesGrabados grabados;
+    std::unique_ptr<common::ReportVariableTable> variables = m_mundo.store().open(0);
+    workspace::ValoresTextoInforme valores;
+    valores.variables = variables.get();
+    valores.Analisisdata = &m_mundo.ventana().Analisisdata();
+    valores.bloques = &grabados;
+    m_camino->rutina().ImponerTextoAnalisis2008(m_camino->Tdatos, valores);
+    common::setFindings(antes);
+    return QList<Clave> { Clave(0, -2) } + grabados.claves;
+}
+
+void TestInformeHalvex::comprobarOrden(const QList<Clave> &claves)
+{
+    const QString documento = textoDocumento().simplified();
+    const QMap<Clave, QString> textos = bloques();
+    qsizetype desde = 0;
+    for (const Clave &c : claves) {
+        const QString h = huella(textos.value(c));
+        if (h.isEmpty())
+            continue;
+        const qsizetype at = documento.indexOf(h, desde);
+        QVERIFY2(at >= 0,
+                 qPrintable(QStringLiteral("(%1,%2) not in order: %3").arg(c.first).arg(c.second).arg(h)));
+        desde = at + h.size();
+    }
+}
+
+void TestInformeHalvex::informeCompleto()
+{
+    QVERIFY(abrir());
+    workspace::Empresas1 &w = m_mundo.ventana();
+    common::setFindings(&m_lista);
+    generar();
+    for (const QString &t : m_mensajes->texts())
+        QVERIFY2(!t.startsWith(QStringLiteral("Error en")), qPrintable(t));
+    QVERIFY(!w.generando());
+    report::Corvane_AnalisisFRM *v = ventanaInforme();
+    QVERIFY(v);
+    QVERIFY(!v->panelVisible());
+    QCOMPARE(v->property("NombreEmpresa").toString(), caminotest::kEmpresa);
+    // The real run: its object and the eight charts in the preview folder.
+    QVERIFY(m_camino->Tdatos);
+    QCOMPARE(m_camino->Tdatos->Politicas_Estrategicas.NumeroExperimentos, m_modelo.experimentos);
+    for (const QString &f : ficherosGraficos()) {
+        // The chart step writes its names in lower case.
+        const QString ruta = common::findInstalledFile(m_mundo.contexto().programa().LocalPath_UAC,
+                                                       QStringLiteral("preview/") + f);
+        QVERIFY2(QFileInfo(ruta).size() > 0, qPrintable(ruta));
+    }
+
+    if (bloques().isEmpty())
+        QSKIP(qPrintable(kSinContenido));
+    const QList<Clave> claves = clavesDeLasReglas();
+    comprobarOrden(claves);
+    const QString texto = textoDocumento();
+
+    // The eleven pictures, each once.
+    QSet<QString> imagenes;
+    int vistas = 0;
+    for (QTextBlock b = v->Texto().documento()->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat()) {
+                imagenes.insert(f.toImageFormat().name());
+                ++vistas;
+            }
+        }
+    }
+    QCOMPARE(imagenes.size(), 11);
+    QCOMPARE(vistas, 11);
+
+    // No placeholder and no table marker left.
+    const QRegularExpression resto(QStringLiteral("@[^@\\s]+@|#[^#\\s]+#"));
+    const QRegularExpressionMatch m = resto.match(texto);
+    QVERIFY2(!m.hasMatch(), qPrintable(m.captured(0)));
+
+    // Each heading once, on a page the contents line gives.
+    QSqlQuery q(m_mundo.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT texto, textotoc, numpagina FROM toc ORDER BY idtoc")));
+    int filas = 0;
+    while (q.next()) {
+        ++filas;
+        const QString encabezado = q.value(0).toString();
+        const QString linea = q.value(1).toString();
+        const int pagina = q.value(2).toInt();
+        QCOMPARE(texto.count(encabezado), 1);
+        QVERIFY2(pagina > 0, qPrintable(encabezado));
+        QVERIFY2(texto.contains(QStringLiteral("%1 %2.").arg(linea).arg(pagina)), qPrintable(linea));
+    }
+    QVERIFY(filas > 0);
+}
+
+void TestInformeHalvex::continuarComoElCaminoDirecto()
+{
+    // Without a list the document is finished at once.
+    QVERIFY(abrir());
+    workspace::Empresas1 &w = m_mundo.ventana();
+    generar(false);
+    QVERIFY(!w.generando());
+    QVERIFY(ventanaInforme());
+    const QString directo = textoDocumento();
+    const QString htmlDirecto = ventanaInforme()->Texto().html();
+
+    // With a warning listed the road waits; Continuar finishes the same document.
+    m_aviso = true;
+    common::setFindings(&m_lista);
+    generar(false);
+    QVERIFY(w.generando());
+    QVERIFY(data::ErroresFRM::hayInstancia() && data::ErroresFRM::instancia()->isVisible());
+    QVERIFY(ventanaInforme() && ventanaInforme()->panelVisible());
+    Q_EMIT data::ErroresFRM::instancia()->Continuar();
+    QCoreApplication::processEvents();
+    QVERIFY(!w.generando());
+    QVERIFY(ventanaInforme());
+    QVERIFY(!ventanaInforme()->panelVisible());
+    QCOMPARE(textoDocumento(), directo);
+    QCOMPARE(sinNumerosDeImagen(ventanaInforme()->Texto().html()), sinNumerosDeImagen(htmlDirecto));
+}
+
+void TestInformeHalvex::salidasDeLaLista_data()
+{
+    QTest::addColumn<bool>("porBarraDeTitulo");
+    QTest::newRow("salir y revisar") << false;
+    QTest::newRow("cierre de la lista") << true;
+}
+
+void TestInformeHalvex::salidasDeLaLista()
+{
+    QFETCH(bool, porBarraDeTitulo);
+    QVERIFY(abrir());
+    workspace::Empresas1 &w = m_mundo.ventana();
+    m_aviso = true;
+    common::setFindings(&m_lista);
+    generar(false);
+    QVERIFY(w.generando());
+    QPointer<report::Corvane_AnalisisFRM> informe = ventanaInforme();
+    QVERIFY(informe && informe->isVisible());
+    QPointer<data::ErroresFRM> lista = data::ErroresFRM::instancia();
+    QVERIFY(lista->isVisible());
+    if (porBarraDeTitulo)
+        lista->close();
+    else
+        Q_EMIT lista->SaliryRevisar();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w.generando());
+    QVERIFY(!w.Analisis());
+    QVERIFY(informe.isNull() || !informe->isVisible());
+    QVERIFY(lista.isNull() || !lista->isVisible());
+    QVERIFY(!data::ErroresFRM::hayInstancia());
+}
+
+void TestInformeHalvex::bloqueQuitado()
+{
+    QVERIFY(abrir());
+    if (bloques().isEmpty())
+        QSKIP(qPrintable(kSinContenido));
+    generar();
+    const QList<Clave> claves = clavesDeLasReglas();
+    QVERIFY(!claves.isEmpty());
+    // A block of the middle of the report (the opening while the rules
+    // append nothing) goes from the content.
+    const Clave quitada = claves.at(claves.size() / 2);
+    QVERIFY(
+        m_mundo.ejecutar(QStringLiteral("DELETE FROM cuerpoanalisis WHERE idanalisis = ? AND epigrafe = ?"),
+                         { quitada.first, quitada.second }));
+    m_mensajes->clear();
+    generar();
+    const QString aviso = QStringLiteral("No se ha encontrado el texto de maquetación en el fichero de "
+                                         "configuración de Analisis: Punto %1. Epigrafe: %2")
+                              .arg(quitada.first)
+                              .arg(quitada.second);
+    QStringList avisos;
+    for (const QString &t : m_mensajes->texts()) {
+        if (t.startsWith(QStringLiteral("No se ha encontrado el texto")))
+            avisos << t;
+    }
+    QCOMPARE(avisos, QStringList { aviso });
+    // The others in their order, nothing in its place.
+    QList<Clave> restantes = claves;
+    restantes.removeAll(quitada);
+    QCOMPARE(clavesDeLasReglas(), claves);
+    comprobarOrden(restantes);
+}
+
+void TestInformeHalvex::libroDePlantillas()
+{
+    // Every block in key order with its key and condition, for review.
+    QVERIFY(abrir());
+    if (bloques().isEmpty())
+        QSKIP(qPrintable(kSinContenido));
+    auto *ventana = new report::Corvane_AnalisisFRM(m_mundo.conexion(), m_mundo.conexion(), m_mundo.store());
+    QPointer<report::Corvane_AnalisisFRM> guarda = ventana;
+    ventana->documento().GenerarTodosLosAnalisis = true;
+    QVERIFY(ventana->documento().cargarTextos());
+    const QList<report::BloqueTexto> textos = ventana->documento().textos();
+    for (const report::BloqueTexto &b : textos)
+        ventana->IncluirTextoenInforme(b.epigrafe, b.idanalisis);
+    QVERIFY2(m_mensajes->texts().isEmpty(), qPrintable(m_mensajes->texts().join(u'|')));
+    const QString documento = ventana->Texto().texto();
+    qsizetype desde = 0;
+    for (const report::BloqueTexto &b : textos) {
+        const qsizetype at = documento.indexOf(
+            QStringLiteral("IDanalisis:%1 - Epigrafe: %2").arg(b.idanalisis).arg(b.epigrafe), desde);
+        QVERIFY(at >= 0);
+        desde = at;
+    }
+    const QString carpeta = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/informes");
+    QVERIFY(QDir().mkpath(carpeta));
+    const QString fichero = carpeta + QStringLiteral("/halvex_libro_de_plantillas.pdf");
+    QString error;
+    QVERIFY2(report::guardarPdf(ventana->Texto(), fichero, &error), qPrintable(error));
+    QVERIFY(QFileInfo(fichero).size() > 0);
+    qInfo("template book: %s", qPrintable(fichero));
+    ventana->mostrarPanel(false);
+    ventana->close();
+    delete guarda.data();
+}
+
+void TestInformeHalvex::cierreDeMarcadores()
+{
+    // Every placeholder of every block is written by one of four runs (the
+    // plain projection, an investment financed from outside, a loan for
+    // liquidity, negative cash in year N) or is one the road fills itself.
+    QVERIFY(abrir());
+    QMap<Clave, QString> textos = bloques();
+    if (textos.isEmpty())
+        QSKIP(qPrintable(kSinContenido));
+    QSet<QString> fijos { QStringLiteral("nombre_empresa"), QStringLiteral("empresavaloradora"),
+                          QStringLiteral("saltodepagina") };
+    QStringList imagenes;
+    for (const CaminoHalvex::Imagen &i : CaminoHalvex::imagenesInforme(QString(), QString())) {
+        imagenes << i.marca;
+        fijos.insert(i.marca.mid(1, i.marca.size() - 2).toCaseFolded());
+    }
+    QSet<QString> escritas;
+    QHash<QString, QString> formatos;
+    struct Caso
+    {
+        const char *nombre;
+        int tipo;
+        bool externa;
+        bool cajaNegativa;
+    };
+    const Caso casos[] = { { "proyección", 0, false, false },
+                           { "inversión con financiación externa", 1, true, false },
+                           { "préstamo de liquidez", 2, false, false },
+                           { "caja negativa en el año N", 0, false, true } };
+    for (const Caso &c : casos) {
+        if (&c != casos)
+            QVERIFY(abrir());
+        QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE mobe_datos SET tipoplanestrategico = ?, "
+                                                "financiacionexterna = ?"),
+                                 { c.tipo, c.externa ? -1 : 0 }));
+        if (c.cajaNegativa)
+            QVERIFY(
+                m_mundo.ejecutar(QStringLiteral("UPDATE contablebpgc SET nabvi = -nabvi, npa1iii = npa1iii - "
+                                                "2 * nabvi WHERE idcontablebpgc = ?"),
+                                 { m_modelo.claveN }));
+        common::setFindings(&m_lista);
+        generar();
+        QVERIFY2(m_camino->Tdatos, c.nombre);
+        for (int slot = 0; slot < common::ReportVariableStore::Slots; ++slot) {
+            for (const common::ReportVariableRow &r : m_mundo.store().open(slot)->rows()) {
+                const QString nombre = r.nombre.mid(1, r.nombre.size() - 2).toCaseFolded();
+                formatos.insert(nombre, r.formato);
+                if (r.rellena)
+                    escritas.insert(nombre);
+            }
+        }
+        // A picture stands in at most one block of the report.
+        QString todo;
+        for (const Clave &k : clavesDeLasReglas())
+            todo += textos.value(k);
+        for (const QString &i : imagenes)
+            QVERIFY2(todo.count(i, Qt::CaseInsensitive) <= 1, qPrintable(QLatin1String(c.nombre) + u' ' + i));
+        common::setFindings(nullptr);
+        if (data::ErroresFRM::hayInstancia())
+            data::ErroresFRM::instancia()->Unload();
+        cleanup();
+        init();
+    }
+
+    static const QRegularExpression cero(QStringLiteral("#c1@5#|#c[2-5]#"));
+    static const QRegularExpression condicional(QStringLiteral("#si(positivo|negativo)[^#\\s]*#?"));
+    static const QRegularExpression desnudo(QStringLiteral("(^|[^@])#n(\\+[0-9])?#"));
+    for (auto it = textos.cbegin(); it != textos.cend(); ++it) {
+        const QString clave = QStringLiteral("(%1,%2) ").arg(it.key().first).arg(it.key().second);
+        QString html = it.value();
+        QVERIFY2(!html.contains(QStringLiteral("@periodo@"), Qt::CaseInsensitive), qPrintable(clave));
+        QVERIFY2(!html.contains(QStringLiteral("#n+5#")), qPrintable(clave));
+        html.replace(cero, QString());
+        QVERIFY2(!desnudo.match(html.replace(marcador(), QStringLiteral("@x@"))).hasMatch(),
+                 qPrintable(clave));
+        for (auto m = marcador().globalMatch(it.value().simplified().replace(cero, QString()));
+             m.hasNext();) {
+            const QString nombre = m.next().captured(1);
+            const QString f = nombre.toCaseFolded();
+            const bool hipotesis = it.key() == Clave(4, 3) && marcaOperacionesContinuadas(nombre);
+            QVERIFY2(hipotesis || fijos.contains(f) || escritas.contains(f),
+                     qPrintable(clave + nombre + QStringLiteral(" is written by no run")));
+        }
+        // Marked rows: zero rows hold amounts, a conditional marker once, in
+        // a row whose second cell holds one number.
+        QTextDocument documento;
+        documento.setHtml(it.value());
+        QStringList condicionales;
+        for (QTextBlock b = documento.begin(); b.isValid(); b = b.next()) {
+            QTextCursor cursor(b);
+            QTextTable *tabla = cursor.currentTable();
+            if (!tabla || tabla->cellAt(cursor).column() != 0
+                || tabla->cellAt(cursor).firstCursorPosition().block() != b)
+                continue;
+            const int fila = tabla->cellAt(cursor).row();
+            QStringList celdas;
+            for (int col = 0; col < tabla->columns(); ++col) {
+                const QTextTableCell celda = tabla->cellAt(fila, col);
+                QTextCursor a = celda.firstCursorPosition();
+                a.setPosition(celda.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                celdas << a.selectedText();
+            }
+            const QString linea = celdas.join(u'|');
+            if (cero.match(linea).hasMatch()) {
+                for (auto m = marcador().globalMatch(QString(linea).replace(cero, QString())); m.hasNext();) {
+                    const QString f = m.next().captured(1).toCaseFolded();
+                    QVERIFY2(formatos.value(f, QStringLiteral("M")) == QStringLiteral("M"),
+                             qPrintable(clave + f));
+                }
+            }
+            const QRegularExpressionMatch c = condicional.match(linea);
+            if (c.hasMatch()) {
+                condicionales << c.captured(0);
+                const QString segunda = celdas.value(1).trimmed();
+                int n = 0;
+                for (auto m = marcador().globalMatch(segunda); m.hasNext(); m.next())
+                    ++n;
+                QVERIFY2(n == 1, qPrintable(clave + linea));
+            }
+        }
+        QCOMPARE(QSet<QString>(condicionales.cbegin(), condicionales.cend()).size(), condicionales.size());
+    }
+}
+
+VENNICK_TEST_WIDGETS_MAIN(TestInformeHalvex)
+#include "tst_informehalvex.moc"
