@@ -30,6 +30,7 @@ struct ColumnaFilas
 {
     QString nombre;
     TipoColumnaFilas tipo = TipoColumnaFilas::Texto;
+    friend bool operator==(const ColumnaFilas &, const ColumnaFilas &) = default;
 };
 
 struct RegistroFilas
