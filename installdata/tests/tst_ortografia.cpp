@@ -162,7 +162,9 @@ void TestOrtografia::contentPassesTheSpellingChecker()
         QSKIP("hunspell has no es_ES dictionary (scripts/bootstrap installs hunspell-es)");
     QVERIFY2(run.exitCode() == 0, qPrintable(errors));
 
-    const QSet<QString> allowed(allowedWords().cbegin(), allowedWords().cend());
+    const QStringList allowList = allowedWords();
+    QVERIFY2(!allowList.isEmpty(), "installdata/tests/ortografia.txt is missing or empty");
+    const QSet<QString> allowed(allowList.cbegin(), allowList.cend());
     QStringList unknown;
     for (const QString &word : QString::fromUtf8(run.output()).split(u'\n', Qt::SkipEmptyParts)) {
         if (!allowed.contains(word) && !unknown.contains(word))
