@@ -418,7 +418,8 @@ void TestContenido::makedbRefusesFaultyRowsAndLeavesNoFile()
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 1);
     const QString errors = QString::fromUtf8(p.readAllStandardError());
-    QVERIFY2(errors.contains(rows + QStringLiteral(", línea 9: al registro le falta la columna «numpagina»")),
+    QVERIFY2(errors.startsWith(QStringLiteral("vennick-makedb: ") + rows
+                               + QStringLiteral(", línea 9: al registro le falta la columna «numpagina»")),
              qPrintable(errors));
     QVERIFY(!QFile::exists(output));
     QVERIFY(!QFile::exists(output + QStringLiteral(".new")));

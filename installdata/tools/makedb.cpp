@@ -169,7 +169,7 @@ bool makeDatabase(const QString &output, const QStringList &scriptPaths, const Q
         }
         text += QString::fromUtf8(script.readAll()) + u'\n';
     }
-    const QString scriptPath = scriptPaths.join(QStringLiteral(" + "));
+    QString source = scriptPaths.join(QStringLiteral(" + "));
 
     // Made beside the target and renamed over it, so that a failed run leaves
     // no half-made file behind.
@@ -190,8 +190,12 @@ bool makeDatabase(const QString &output, const QStringList &scriptPaths, const Q
             error = db.lastError().text();
         } else {
             ok = installdata::runSqlScript(db, text, &error);
-            for (qsizetype i = 0; ok && i < rowFiles.size(); ++i)
+            // a content file's message names the file and the line itself
+            for (qsizetype i = 0; ok && i < rowFiles.size(); ++i) {
                 ok = data::cargarFilas(db, rowFiles.at(i), &error);
+                if (!ok)
+                    source.clear();
+            }
             if (ok && !iniPath.isEmpty())
                 ok = insertAdministrator(db, iniPath, &error);
             if (ok && !variables.listPath.isEmpty())
@@ -208,7 +212,7 @@ bool makeDatabase(const QString &output, const QStringList &scriptPaths, const Q
     }
     if (!ok) {
         QFile::remove(temporary);
-        fail(QStringLiteral("%1: %2").arg(scriptPath, error));
+        fail(source.isEmpty() ? error : QStringLiteral("%1: %2").arg(source, error));
     }
     return ok;
 }
