@@ -551,7 +551,7 @@ void TestCreacionBaseDatos::loadsTheProgramsRowFiles()
         QStringLiteral("tabla notas\ncolumnas id:entero texto:fichero\n\nid: 31\ntexto: bloques/uno.html\n")
             .toUtf8());
     e.escribirFilas(QStringLiteral("halvex"), QStringLiteral("bloques/uno.html"),
-                    QStringLiteral("<p>Año N+1: 1.234,56 € «ñ»</p>\n").toUtf8());
+                    QStringLiteral("<p>Año N+1: 1.234,56 € «ñ» 𝔸</p>\n").toUtf8());
     e.escribirFilas(
         QStringLiteral("halvex"), QStringLiteral("a.filas"),
         QByteArrayLiteral("tabla notas\ncolumnas id:entero texto:texto\n\nid: 30\ntexto: primera\n"));
@@ -582,7 +582,7 @@ void TestCreacionBaseDatos::loadsTheProgramsRowFiles()
         filas << q.value(0).toString() + u'=' + q.value(1).toString();
     QCOMPARE(filas,
              QStringList({ QStringLiteral("10=de halvex"), QStringLiteral("30=primera"),
-                           QStringLiteral("31=<p>Año N+1: 1.234,56 € «ñ»</p>\n") }));
+                           QStringLiteral("31=<p>Año N+1: 1.234,56 € «ñ» 𝔸</p>\n") }));
     QSqlQuery admin(conectarA(nombre));
     QVERIFY(admin.exec(QStringLiteral("SELECT COUNT(*) FROM usuarios")) && admin.next());
     QCOMPARE(admin.value(0).toInt(), 1);
