@@ -50,6 +50,9 @@ std::optional<QString> leerUtf8(const QString &ruta, QString *motivo)
         *motivo = QStringLiteral("no es texto UTF-8 válido");
         return std::nullopt;
     }
+    // never a null string: an empty file is stored empty, not Null
+    if (texto.isNull())
+        texto = QStringLiteral("");
     return texto;
 }
 
@@ -225,7 +228,8 @@ private:
             fallo(QStringLiteral("«%1» no es true ni false para «%2»").arg(valor, columna.nombre));
             return std::nullopt;
         case TipoColumnaFilas::Texto:
-            return QVariant(valor);
+            // an empty value is stored empty, not Null
+            return QVariant(valor.isNull() ? QStringLiteral("") : valor);
         case TipoColumnaFilas::Fichero:
             return leerFichero(columna, valor);
         }

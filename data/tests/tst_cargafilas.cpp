@@ -297,13 +297,15 @@ void TestCargaFilas::loadsAndReadsBackUnchanged()
         largo += kTextoEspecial + u'\n';
     QVERIFY(escribir(ruta(QStringLiteral("bloques/largo.html")), largo.toUtf8()));
     QVERIFY(escribir(ruta(QStringLiteral("bloques/especial.html")), kTextoEspecial.toUtf8()));
+    QVERIFY(escribir(ruta(QStringLiteral("bloques/vacio.html")), QByteArray()));
     const QString condiciones = QStringLiteral("<p>Cifra de negocios del año N+1 superior a 1.000 €, con "
                                                "una probabilidad de cumplimiento del 100 %.</p>");
     QVERIFY(
         escribir(ruta(QStringLiteral("bloques.filas")),
                  (kCabecera
                   + registro(7, -2, QStringLiteral("bloques/largo.html"), condiciones, QStringLiteral("true"))
-                  + registro(8, 184, QStringLiteral("bloques/especial.html")))
+                  + registro(8, 184, QStringLiteral("bloques/especial.html"))
+                  + registro(9, 1, QStringLiteral("bloques/vacio.html"), QString()))
                      .toUtf8()));
     QString error;
     QVERIFY2(data::cargarFilas(db, ruta(QStringLiteral("bloques.filas")), &error), qPrintable(error));
@@ -326,6 +328,11 @@ void TestCargaFilas::loadsAndReadsBackUnchanged()
     QCOMPARE(q.value(2).toInt(), 184);
     QCOMPARE(q.value(3).toInt(), 0);
     QCOMPARE(q.value(4).toString(), kTextoEspecial);
+    // empty texts and files are empty, not Null
+    QVERIFY(q.next());
+    QVERIFY(!q.value(4).isNull());
+    QVERIFY(!q.value(5).isNull());
+    QCOMPARE(q.value(5).toString(), QString());
     QVERIFY(!q.next());
 }
 
