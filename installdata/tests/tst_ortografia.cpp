@@ -180,6 +180,11 @@ void TestOrtografia::contentPassesTheSpellingChecker()
             if (t.plain.contains(whole) && where.size() < 3)
                 where << t.where;
         }
+        // the checker cuts words at characters of its own ("g" of "g0_m002")
+        for (const Text &t : texts) {
+            if (where.isEmpty() && t.plain.contains(word))
+                where << t.where;
+        }
         report << QStringLiteral("%1 (%2)").arg(word, where.join(QStringLiteral(", ")));
     }
     qInfo("%lld texts checked", static_cast<long long>(texts.size()));
