@@ -23,6 +23,12 @@ namespace {
 const QString kPalabraTabla = QStringLiteral("tabla");
 const QString kPalabraColumnas = QStringLiteral("columnas");
 
+// "<file>, línea <n>: <text>", in one pass (a "%" in the path stays).
+QString enLinea(const QString &ruta, int linea, const QString &texto)
+{
+    return QStringLiteral("%1, línea %2: %3").arg(ruta, QString::number(linea), texto);
+}
+
 std::optional<TipoColumnaFilas> tipoPorNombre(const QString &nombre)
 {
     if (nombre == QLatin1String("entero"))
@@ -104,7 +110,7 @@ public:
 private:
     bool fallo(int linea, const QString &texto)
     {
-        m_error = QStringLiteral("%1, línea %2: %3").arg(m_ruta).arg(linea).arg(texto);
+        m_error = enLinea(m_ruta, linea, texto);
         return false;
     }
     bool fallo(const QString &texto) { return fallo(m_linea, texto); }
@@ -308,11 +314,11 @@ bool leerFilas(const QString &ruta, QList<TablaFilas> *tablas, QString *error)
     if (lector.leer(*texto) && !tablas->isEmpty() && !tablas->last().columnas.isEmpty())
         return true;
     *error = lector.error().isEmpty()
-        ? (tablas->isEmpty() ? QStringLiteral("%1: no contiene ninguna línea «tabla»").arg(ruta)
-                             : QStringLiteral("%1, línea %2: la tabla «%3» no tiene línea «columnas»")
-                                   .arg(ruta)
-                                   .arg(tablas->last().linea)
-                                   .arg(tablas->last().nombre))
+        ? (tablas->isEmpty()
+               ? QStringLiteral("%1: no contiene ninguna línea «tabla»").arg(ruta)
+               : enLinea(
+                   ruta, tablas->last().linea,
+                   QStringLiteral("la tabla «%1» no tiene línea «columnas»").arg(tablas->last().nombre)))
         : lector.error();
     tablas->clear();
     return false;
@@ -343,10 +349,9 @@ bool cargarFilas(QSqlDatabase &db, const QString &ruta, QString *error)
                                      columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
         QSqlQuery q(db);
         if (!q.prepare(sql)) {
-            *error = QStringLiteral("%1, línea %2: tabla «%3»: %4")
-                         .arg(ruta)
-                         .arg(tabla.linea)
-                         .arg(tabla.nombre, q.lastError().text().trimmed());
+            *error
+                = enLinea(ruta, tabla.linea,
+                          QStringLiteral("tabla «%1»: %2").arg(tabla.nombre, q.lastError().text().trimmed()));
             return false;
         }
         for (const RegistroFilas &registro : tabla.registros) {
@@ -357,10 +362,9 @@ bool cargarFilas(QSqlDatabase &db, const QString &ruta, QString *error)
                                    : v);
             }
             if (!q.exec()) {
-                *error = QStringLiteral("%1, línea %2: tabla «%3»: %4")
-                             .arg(ruta)
-                             .arg(registro.linea)
-                             .arg(tabla.nombre, q.lastError().text().trimmed());
+                *error = enLinea(
+                    ruta, registro.linea,
+                    QStringLiteral("tabla «%1»: %2").arg(tabla.nombre, q.lastError().text().trimmed()));
                 return false;
             }
         }

@@ -112,6 +112,9 @@ void TestCargaFilas::refusesFaultyFiles_data()
 
     QTest::newRow("unknown type") << con(QStringLiteral("tabla t\ncolumnas a:numero\n")) << raiz << 2
                                   << QStringLiteral("tipo de columna desconocido «numero»");
+    QTest::newRow("folder with a percent sign")
+        << con(QStringLiteral("tabla t\ncolumnas a:numero\n")) << QStringLiteral("al 100%1/datos.filas") << 2
+        << QStringLiteral("tipo de columna desconocido «numero»");
     QTest::newRow("column without a type") << con(QStringLiteral("tabla t\ncolumnas a\n")) << raiz << 2
                                            << QStringLiteral("«a» no es una columna válida");
     QTest::newRow("column declared twice, other case")
@@ -199,7 +202,8 @@ void TestCargaFilas::refusesFaultyFiles()
     QString error;
     QVERIFY2(!data::leerFilas(path, &tablas, &error), qPrintable(path));
     QVERIFY(tablas.isEmpty());
-    const QString donde = linea > 0 ? QStringLiteral("%1, línea %2: ").arg(path).arg(linea) : path + u':';
+    const QString donde
+        = linea > 0 ? QStringLiteral("%1, línea %2: ").arg(path, QString::number(linea)) : path + u':';
     QVERIFY2(error.startsWith(donde), qPrintable(error));
     QVERIFY2(error.contains(mensaje), qPrintable(error));
 
@@ -372,9 +376,7 @@ void TestCargaFilas::failingRecordLeavesNothing()
     QString error;
     QVERIFY(!data::cargarFilas(db, ruta(QStringLiteral("bloques.filas")), &error));
     const QString donde = QStringLiteral("%1, línea %2: tabla «%3»: ")
-                              .arg(ruta(QStringLiteral("bloques.filas")))
-                              .arg(linea)
-                              .arg(tabla);
+                              .arg(ruta(QStringLiteral("bloques.filas")), QString::number(linea), tabla);
     QVERIFY2(error.startsWith(donde), qPrintable(error));
     QVERIFY2(error.size() > donde.size(), qPrintable(error)); // the engine's answer follows
     QCOMPARE(cuentaFilas(db, QStringLiteral("cuerpoanalisis")), 0);
