@@ -12,11 +12,13 @@
 #include "common/passwordhash.h"
 #include "common/paths.h"
 #include "common/programcontext.h"
+#include "data/cargafilas.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
 #include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -187,6 +189,23 @@ QString CreacionBaseDatos::ficheroContenido(const QString &localPath, const QStr
         localPath, OConexionBasedatos::CarpetaEsquemas + u'/' + programa + QStringLiteral("/contenido.sql"));
 }
 
+QStringList CreacionBaseDatos::ficherosFilas(const QString &localPath, const QString &programa)
+{
+    if (programa.isEmpty())
+        return {};
+    const QDir carpeta(common::findInstalledFile(
+        localPath, OConexionBasedatos::CarpetaEsquemas + u'/' + programa + QStringLiteral("/informe")));
+    QStringList rutas;
+    for (const QString &nombre : carpeta.entryList({ QStringLiteral("*.filas") }, QDir::Files, QDir::Name))
+        rutas << carpeta.filePath(nombre);
+    return rutas;
+}
+
+QString CreacionBaseDatos::descripcionFilas(const QString &fichero)
+{
+    return QStringLiteral("(filas de contenido del fichero %1)").arg(fichero);
+}
+
 CreacionBaseDatos::~CreacionBaseDatos() = default;
 
 QString CreacionBaseDatos::mensajeExito(const QString &usuario)
@@ -303,6 +322,17 @@ CreacionBaseDatos::Resultado CreacionBaseDatos::crear()
             QStringLiteral("el script de la base de datos %1 no contiene instrucciones").arg(ficheroScript));
         return Resultado::Fallo;
     }
+    // The content files of rows are checked before anything is made too.
+    const QStringList filas = ficherosFilas(programa.LocalPath, m_programa);
+    for (const QString &fichero : filas) {
+        QList<TablaFilas> tablas;
+        QString error;
+        if (!leerFilas(fichero, &tablas, &error)) {
+            m_principal.ConexionPersistenteCerrar();
+            mostrarError(error);
+            return Resultado::Fallo;
+        }
+    }
     const QString hash = common::hashPassword(common::normalizarContrasena(contrasena));
     if (hash.isEmpty()) {
         m_principal.ConexionPersistenteCerrar();
@@ -349,7 +379,7 @@ CreacionBaseDatos::Resultado CreacionBaseDatos::crear()
         return Resultado::Fallo;
     }
 
-    Q_EMIT totalInstrucciones(int(lista.size()));
+    Q_EMIT totalInstrucciones(int(lista.size() + filas.size()));
     for (qsizetype i = 0; i < lista.size(); ++i) {
         const QString &instruccion = lista.at(i);
         Q_EMIT enviando(int(i), instruccion);
@@ -361,6 +391,18 @@ CreacionBaseDatos::Resultado CreacionBaseDatos::crear()
             break;
         }
         Q_EMIT progreso(int(i + 1));
+    }
+    // The content files of rows, each in a transaction of its own.
+    for (qsizetype i = 0; m_instruccionFallida.isEmpty() && i < filas.size(); ++i) {
+        const QString descripcion = descripcionFilas(filas.at(i));
+        Q_EMIT enviando(int(lista.size() + i), descripcion);
+        QString error;
+        if (!cargarFilas(db, filas.at(i), &error)) {
+            m_instruccionFallida = descripcion;
+            m_respuestaServidor = error;
+            break;
+        }
+        Q_EMIT progreso(int(lista.size() + i + 1));
     }
     if (m_instruccionFallida.isEmpty())
         insertarAdministrador(con, usuario, hash);

@@ -58,6 +58,14 @@ public:
     void setPrograma(const QString &programa) { m_programa = programa; }
     QString programa() const { return m_programa; }
     static QString ficheroContenido(const QString &localPath, const QString &programa);
+    // The program's content files of rows (data/cargafilas.h) that the run
+    // loads after the content, in name order: the installation's
+    // datoslocales/BBDD/<program>/informe/*.filas. Each one counts as one
+    // statement in the progress signals.
+    static QStringList ficherosFilas(const QString &localPath, const QString &programa);
+    // The text that stands for a content file of rows where a statement
+    // would (progress, failure).
+    static QString descripcionFilas(const QString &fichero);
 
     // The creation run for the name (trimmed and put in lower case). Shows
     // its messages through the message service. A second call while a run
@@ -77,7 +85,8 @@ public:
     static QString mensajeYaExiste(const QString &nombre);
 
 Q_SIGNALS:
-    // The number of statements of the script, before the first one runs.
+    // The number of statements of the script (and content files of rows),
+    // before the first one runs.
     void totalInstrucciones(int total);
     // Statement indice (from 0) is about to be sent.
     void enviando(int indice, const QString &instruccion);

@@ -1,7 +1,7 @@
 // The creation of the program database on a real server: the script cut
 // into statements, the database made with its tables, the program's content
-// and the initial administrator, names in lower case, a failing statement undone, an
-// existing database left alone and a missing script refused.
+// (statements and files of rows) and the initial administrator, names in lower case, a failing statement
+// undone, an existing database left alone and a missing script refused.
 #include "common/cvariablesentorno.h"
 #include "common/inifile.h"
 #include "common/messagerecorder.h"
@@ -10,10 +10,12 @@
 #include "common/programcontext.h"
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
+#include "data/cargafilas.h"
 #include "data/creacionbasedatos.h"
 #include "data/oconexionbasedatos.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -152,6 +154,17 @@ public:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(texto.toUtf8());
     }
+    // A content file of rows of one program in the scratch installation.
+    void escribirFilas(const QString &programa, const QString &relativa, const QByteArray &texto)
+    {
+        const QString ruta = installDir() + u'/' + OConexionBasedatos::CarpetaEsquemas + u'/' + programa
+            + QStringLiteral("/informe/") + relativa;
+        QDir().mkpath(QFileInfo(ruta).absolutePath());
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+    }
+    QString installDir() const { return m_carpetas.installDir(); }
     QString claveIni()
     {
         return m_contexto.variablesEntorno().LeerClave(QStringLiteral("config"),
@@ -189,7 +202,11 @@ private Q_SLOTS:
     void existingDatabaseIsLeftAlone();
     void missingScriptIsAnError();
     void addsTheProgramsContent();
+    void loadsTheProgramsRowFiles();
+    void faultyRowFileStopsTheRun_data();
+    void faultyRowFileStopsTheRun();
     void shippedSchemaRuns();
+    void shippedReportBlocksLoad();
 
 private:
     bool servidor();
@@ -520,22 +537,135 @@ void TestCreacionBaseDatos::addsTheProgramsContent()
     QVERIFY(!existe(otro));
 }
 
+// The program's files of rows load after its content statements, in name
+// order, each counted as one step, and before the administrator.
+void TestCreacionBaseDatos::loadsTheProgramsRowFiles()
+{
+    REQUIERE_SERVIDOR();
+    Entorno e;
+    e.escribirScript(scriptBueno());
+    e.escribirContenido(QStringLiteral("halvex"),
+                        QStringLiteral("INSERT INTO notas (id, texto) VALUES (10, 'de halvex');\n"));
+    e.escribirFilas(
+        QStringLiteral("halvex"), QStringLiteral("b.filas"),
+        QStringLiteral("tabla notas\ncolumnas id:entero texto:fichero\n\nid: 31\ntexto: bloques/uno.html\n")
+            .toUtf8());
+    e.escribirFilas(QStringLiteral("halvex"), QStringLiteral("bloques/uno.html"),
+                    QStringLiteral("<p>Año N+1: 1.234,56 € «ñ» 𝔸</p>\n").toUtf8());
+    e.escribirFilas(
+        QStringLiteral("halvex"), QStringLiteral("a.filas"),
+        QByteArrayLiteral("tabla notas\ncolumnas id:entero texto:texto\n\nid: 30\ntexto: primera\n"));
+    e.escribirFilas(QStringLiteral("merovane"), QStringLiteral("c.filas"),
+                    QByteArrayLiteral("tabla notas\ncolumnas id:entero\n\nid: 40\n"));
+    const QString nombre = nuevoNombre();
+    CreacionBaseDatos creacion(e.principal());
+    QSignalSpy total(&creacion, &CreacionBaseDatos::totalInstrucciones);
+    QSignalSpy enviadas(&creacion, &CreacionBaseDatos::enviando);
+    QSignalSpy hechas(&creacion, &CreacionBaseDatos::progreso);
+    QVERIFY2(creacion.ejecutar(nombre) == Resultado::Creada, qPrintable(e.mensajes().texts().join(u'\n')));
+
+    const int sentencias = (esMySQL() ? 7 : 5) + 1;
+    QCOMPARE(total.first().first().toInt(), sentencias + 2);
+    QCOMPARE(hechas.count(), sentencias + 2);
+    QCOMPARE(hechas.last().first().toInt(), sentencias + 2);
+    const QStringList ficheros = CreacionBaseDatos::ficherosFilas(e.installDir(), QStringLiteral("halvex"));
+    QCOMPARE(ficheros.size(), 2);
+    QVERIFY(ficheros.at(0).endsWith(QStringLiteral("/a.filas")));
+    QCOMPARE(enviadas.at(sentencias).at(1).toString(), CreacionBaseDatos::descripcionFilas(ficheros.at(0)));
+    QCOMPARE(enviadas.at(sentencias + 1).at(1).toString(),
+             CreacionBaseDatos::descripcionFilas(ficheros.at(1)));
+
+    QSqlQuery q(conectarA(nombre));
+    QVERIFY(q.exec(QStringLiteral("SELECT id, texto FROM notas WHERE id >= 10 ORDER BY id")));
+    QStringList filas;
+    while (q.next())
+        filas << q.value(0).toString() + u'=' + q.value(1).toString();
+    QCOMPARE(filas,
+             QStringList({ QStringLiteral("10=de halvex"), QStringLiteral("30=primera"),
+                           QStringLiteral("31=<p>Año N+1: 1.234,56 € «ñ» 𝔸</p>\n") }));
+    QSqlQuery admin(conectarA(nombre));
+    QVERIFY(admin.exec(QStringLiteral("SELECT COUNT(*) FROM usuarios")) && admin.next());
+    QCOMPARE(admin.value(0).toInt(), 1);
+}
+
+void TestCreacionBaseDatos::faultyRowFileStopsTheRun_data()
+{
+    QTest::addColumn<QByteArray>("filas");
+    QTest::addColumn<bool>("antesDeCrear"); // refused when read, before the database is made
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("row the server refuses")
+        << QByteArrayLiteral("tabla notas\ncolumnas id:entero texto:texto\n\nid: 40\ntexto: bien\n\n"
+                             "id: 1\ntexto: clave repetida\n")
+        << false << QStringLiteral("línea 7: tabla «notas»");
+    QTest::newRow("file the reader refuses") << QByteArrayLiteral(
+        "tabla notas\ncolumnas id:entero texto:fichero\n\nid: 40\ntexto: ../fuera.html\n")
+                                             << true << QStringLiteral("línea 5: el fichero «../fuera.html»");
+}
+
+// A file of rows that fails undoes the whole run like a failed statement;
+// one the reader refuses stops it before anything is made.
+void TestCreacionBaseDatos::faultyRowFileStopsTheRun()
+{
+    REQUIERE_SERVIDOR();
+    QFETCH(QByteArray, filas);
+    QFETCH(bool, antesDeCrear);
+    QFETCH(QString, mensaje);
+    Entorno e;
+    e.escribirScript(scriptBueno());
+    e.escribirFilas(QStringLiteral("halvex"), QStringLiteral("bloques.filas"), filas);
+    const QString nombre = nuevoNombre();
+    CreacionBaseDatos creacion(e.principal());
+    QSignalSpy enviadas(&creacion, &CreacionBaseDatos::enviando);
+    QCOMPARE(creacion.ejecutar(nombre), Resultado::Fallo);
+
+    QVERIFY2(!existe(nombre), qPrintable(nombre + QStringLiteral(" was left on the server")));
+    QCOMPARE(enviadas.isEmpty(), antesDeCrear);
+    QCOMPARE(e.mensajes().count(), 1);
+    const QString texto = e.mensajes().last().text;
+    QVERIFY2(texto.startsWith(QStringLiteral("Error al crear la base de datos: ")), qPrintable(texto));
+    QVERIFY2(texto.contains(mensaje), qPrintable(texto));
+    if (!antesDeCrear) {
+        QVERIFY(creacion.instruccionFallida().startsWith(QStringLiteral("(filas de contenido")));
+        QVERIFY2(texto.contains(creacion.instruccionFallida()), qPrintable(texto));
+    }
+    QCOMPARE(e.claveIni(), QStringLiteral("ERROR"));
+}
+
+namespace {
+
+// The scratch installation given the schema script, the program's content
+// and its files of rows as the build installs them.
+void copiarInstalacionEnviada(Entorno &e)
+{
+    const QString instalada = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation");
+    QFile contenido(CreacionBaseDatos::ficheroContenido(instalada, QStringLiteral("halvex")));
+    QVERIFY2(contenido.open(QIODevice::ReadOnly), qPrintable(contenido.fileName()));
+    e.escribirContenido(QStringLiteral("halvex"), QString::fromUtf8(contenido.readAll()));
+    QFile enviado(instalada + u'/' + OConexionBasedatos::CarpetaEsquemas + u'/'
+                  + (esMySQL() ? OConexionBasedatos::EsquemaMySQL : OConexionBasedatos::EsquemaPostgreSQL));
+    QVERIFY2(enviado.open(QIODevice::ReadOnly), qPrintable(enviado.fileName()));
+    e.escribirScript(QString::fromUtf8(enviado.readAll()));
+    const QString informe
+        = instalada + u'/' + OConexionBasedatos::CarpetaEsquemas + QStringLiteral("/halvex/informe");
+    QDirIterator it(informe, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        e.escribirFilas(QStringLiteral("halvex"), QDir(informe).relativeFilePath(f.fileName()), f.readAll());
+    }
+}
+
+} // namespace
+
 // The schema script and the program's content that the installation carries
 // run whole on the server.
 void TestCreacionBaseDatos::shippedSchemaRuns()
 {
     REQUIERE_SERVIDOR();
     Entorno e;
-    QFile contenido(CreacionBaseDatos::ficheroContenido(qEnvironmentVariable("VENNICK_BUILD_DIR")
-                                                            + QStringLiteral("/installation"),
-                                                        QStringLiteral("halvex")));
-    QVERIFY2(contenido.open(QIODevice::ReadOnly), qPrintable(contenido.fileName()));
-    e.escribirContenido(QStringLiteral("halvex"), QString::fromUtf8(contenido.readAll()));
-    QFile enviado(qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation/")
-                  + OConexionBasedatos::CarpetaEsquemas + u'/'
-                  + (esMySQL() ? OConexionBasedatos::EsquemaMySQL : OConexionBasedatos::EsquemaPostgreSQL));
-    QVERIFY2(enviado.open(QIODevice::ReadOnly), qPrintable(enviado.fileName()));
-    e.escribirScript(QString::fromUtf8(enviado.readAll()));
+    copiarInstalacionEnviada(e);
+    if (QTest::currentTestFailed())
+        return;
     const QString nombre = nuevoNombre();
     CreacionBaseDatos creacion(e.principal());
     QVERIFY2(creacion.ejecutar(nombre) == Resultado::Creada, qPrintable(e.mensajes().texts().join(u'\n')));
@@ -546,6 +676,54 @@ void TestCreacionBaseDatos::shippedSchemaRuns()
     QVERIFY(common::verifyPassword(admin.value(1).toString(), common::normalizarContrasena(kContrasena)));
     QCOMPARE(admin.value(2).toInt(), 1);
     verificarEnlace(db, admin.value(0).toLongLong());
+}
+
+// halvex's report blocks, as the build stages them, load on the server and
+// read back equal to their files.
+void TestCreacionBaseDatos::shippedReportBlocksLoad()
+{
+    REQUIERE_SERVIDOR();
+    Entorno e;
+    copiarInstalacionEnviada(e);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList ficheros = CreacionBaseDatos::ficherosFilas(e.installDir(), QStringLiteral("halvex"));
+    const auto manifiesto = std::find_if(ficheros.begin(), ficheros.end(), [](const QString &f) {
+        return f.endsWith(QStringLiteral("/bloques.filas"));
+    });
+    if (manifiesto == ficheros.end())
+        QSKIP("halvex's report blocks are not written yet: the build stages none");
+    QList<data::TablaFilas> tablas;
+    QString error;
+    QVERIFY2(data::leerFilas(*manifiesto, &tablas, &error), qPrintable(error));
+
+    const QString nombre = nuevoNombre();
+    CreacionBaseDatos creacion(e.principal());
+    QVERIFY2(creacion.ejecutar(nombre) == Resultado::Creada, qPrintable(e.mensajes().texts().join(u'\n')));
+    QSqlQuery q(conectarA(nombre));
+    QVERIFY(q.exec(
+        QStringLiteral("SELECT idcuerpoanalisis, analisis FROM cuerpoanalisis ORDER BY idcuerpoanalisis")));
+    QMap<qint64, QString> leidos;
+    while (q.next())
+        leidos.insert(q.value(0).toLongLong(), q.value(1).toString());
+    qsizetype esperados = 0;
+    for (const data::TablaFilas &t : std::as_const(tablas)) {
+        if (t.nombre != QLatin1String("cuerpoanalisis"))
+            continue;
+        const qsizetype clave = t.columnas.indexOf(
+            data::ColumnaFilas { QStringLiteral("idcuerpoanalisis"), data::TipoColumnaFilas::Entero });
+        const qsizetype texto = t.columnas.indexOf(
+            data::ColumnaFilas { QStringLiteral("analisis"), data::TipoColumnaFilas::Fichero });
+        QVERIFY(clave >= 0 && texto >= 0);
+        for (const data::RegistroFilas &r : t.registros) {
+            ++esperados;
+            const qint64 id = r.valores.at(clave).toLongLong();
+            QVERIFY2(
+                leidos.value(id) == r.valores.at(texto).toString(),
+                qPrintable(QStringLiteral("block %1 (line %2) reads back otherwise").arg(id).arg(r.linea)));
+        }
+    }
+    QCOMPARE(leidos.size(), esperados);
 }
 
 VENNICK_TEST_MAIN(TestCreacionBaseDatos)

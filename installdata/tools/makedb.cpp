@@ -4,14 +4,16 @@
 // installation settings with the password hashed; for a local report
 // database, inserts one program's rows of the report-variable list, and the
 // variables of the statements grid's lines its layout holds, into the six
-// variable tables.
+// variable tables. Content files of rows (".filas", data/cargafilas.h) load
+// after the scripts, each in its own transaction.
 //
-//   vennick-makedb <output file> <script.sql>... [--administrador <instalacion.ini>]
-//                  [--variables <variables.txt> <program>]
+//   vennick-makedb <output file> <script.sql>... [--filas <file.filas>]...
+//                  [--administrador <instalacion.ini>] [--variables <variables.txt> <program>]
 
 #include "common/inifile.h"
 #include "common/installationsettings.h"
 #include "common/passwordhash.h"
+#include "data/cargafilas.h"
 #include "data/sqldialect.h"
 #include "installdata/tools/sqlscript.h"
 #include "installdata/tools/variablelist.h"
@@ -154,8 +156,8 @@ bool insertVariables(QSqlDatabase &db, const VariableRows &variables, QString *e
     return ok;
 }
 
-bool makeDatabase(const QString &output, const QStringList &scriptPaths, const QString &iniPath,
-                  const VariableRows &variables)
+bool makeDatabase(const QString &output, const QStringList &scriptPaths, const QStringList &rowFiles,
+                  const QString &iniPath, const VariableRows &variables)
 {
     // One text, each file starting on a line of its own.
     QString text;
@@ -167,7 +169,7 @@ bool makeDatabase(const QString &output, const QStringList &scriptPaths, const Q
         }
         text += QString::fromUtf8(script.readAll()) + u'\n';
     }
-    const QString scriptPath = scriptPaths.join(QStringLiteral(" + "));
+    QString source = scriptPaths.join(QStringLiteral(" + "));
 
     // Made beside the target and renamed over it, so that a failed run leaves
     // no half-made file behind.
@@ -188,6 +190,12 @@ bool makeDatabase(const QString &output, const QStringList &scriptPaths, const Q
             error = db.lastError().text();
         } else {
             ok = installdata::runSqlScript(db, text, &error);
+            // a content file's message names the file and the line itself
+            for (qsizetype i = 0; ok && i < rowFiles.size(); ++i) {
+                ok = data::cargarFilas(db, rowFiles.at(i), &error);
+                if (!ok)
+                    source.clear();
+            }
             if (ok && !iniPath.isEmpty())
                 ok = insertAdministrator(db, iniPath, &error);
             if (ok && !variables.listPath.isEmpty())
@@ -204,7 +212,7 @@ bool makeDatabase(const QString &output, const QStringList &scriptPaths, const Q
     }
     if (!ok) {
         QFile::remove(temporary);
-        fail(QStringLiteral("%1: %2").arg(scriptPath, error));
+        fail(source.isEmpty() ? error : QStringLiteral("%1: %2").arg(source, error));
     }
     return ok;
 }
@@ -216,6 +224,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QStringList files;
+    QStringList rowFiles;
     QString iniPath;
     VariableRows variables;
     bool ok = true;
@@ -225,6 +234,10 @@ int main(int argc, char *argv[])
             ok = i + 1 < args.size() && iniPath.isEmpty();
             if (ok)
                 iniPath = args.at(++i);
+        } else if (arg == QLatin1String("--filas")) {
+            ok = i + 1 < args.size();
+            if (ok)
+                rowFiles << args.at(++i);
         } else if (arg == QLatin1String("--variables")) {
             ok = i + 2 < args.size() && variables.listPath.isEmpty();
             if (ok) {
@@ -236,10 +249,9 @@ int main(int argc, char *argv[])
         }
     }
     if (!ok || files.size() < 2) {
-        fail(QStringLiteral(
-            "usage: vennick-makedb <output> <script.sql>... [--administrador <instalacion.ini>] "
-            "[--variables <variables.txt> <program>]"));
+        fail(QStringLiteral("usage: vennick-makedb <output> <script.sql>... [--filas <file.filas>]... "
+                            "[--administrador <instalacion.ini>] [--variables <variables.txt> <program>]"));
         return 2;
     }
-    return makeDatabase(files.at(0), files.mid(1), iniPath, variables) ? 0 : 1;
+    return makeDatabase(files.at(0), files.mid(1), rowFiles, iniPath, variables) ? 0 : 1;
 }
