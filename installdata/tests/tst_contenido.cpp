@@ -18,6 +18,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <algorithm>
@@ -393,8 +394,8 @@ void TestContenido::coversAndHeaderAreMade()
         const QString text = QString::fromUtf8(f.readAll());
         QVERIFY2(text.contains(QStringLiteral("<p")) || text.contains(QStringLiteral("<table")),
                  qPrintable(text));
-        QVERIFY2(!text.contains(QStringLiteral("<html")) && !text.contains(QStringLiteral("<style")),
-                 qPrintable(text));
+        // The template is a whole document: its body's default font is the report's.
+        QVERIFY2(Qt::mightBeRichText(text), qPrintable(text));
     }
 }
 

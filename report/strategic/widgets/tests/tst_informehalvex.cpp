@@ -498,7 +498,7 @@ void TestInformeHalvex::libroDePlantillas()
         QVERIFY(at >= 0);
         desde = at;
     }
-    const QString carpeta = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/informes");
+    const QString carpeta = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/Testing/informes");
     QVERIFY(QDir().mkpath(carpeta));
     const QString fichero = carpeta + QStringLiteral("/halvex_libro_de_plantillas.pdf");
     QString error;
@@ -545,11 +545,20 @@ void TestInformeHalvex::cierreDeMarcadores()
         QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE mobe_datos SET tipoplanestrategico = ?, "
                                                 "financiacionexterna = ?"),
                                  { c.tipo, c.externa ? -1 : 0 }));
-        if (c.cajaNegativa)
+        if (c.cajaNegativa) {
             QVERIFY(
                 m_mundo.ejecutar(QStringLiteral("UPDATE contablebpgc SET nabvi = -nabvi, npa1iii = npa1iii - "
                                                 "2 * nabvi WHERE idcontablebpgc = ?"),
                                  { m_modelo.claveN }));
+            // Capital moved out of the reserves: the equity stays, the legal
+            // limit (two thirds of the capital) rises above it, and the
+            // capitalisation chart draws the limit's zone.
+            for (const qint64 clave : { m_modelo.claveNmenos1, m_modelo.claveN })
+                QVERIFY(
+                    m_mundo.ejecutar(QStringLiteral("UPDATE contablebpgc SET npa1i1 = npa1i1 + 400000, "
+                                                    "npa1iii = npa1iii - 400000 WHERE idcontablebpgc = ?"),
+                                     { clave }));
+        }
         common::setFindings(&m_lista);
         generar();
         QVERIFY2(m_camino->Tdatos, c.nombre);
@@ -577,6 +586,7 @@ void TestInformeHalvex::cierreDeMarcadores()
     static const QRegularExpression cero(QStringLiteral("#c1@5#|#c[2-5]#"));
     static const QRegularExpression condicional(QStringLiteral("#si(positivo|negativo)[^#\\s]*#?"));
     static const QRegularExpression desnudo(QStringLiteral("(^|[^@])#n(\\+[0-9])?#"));
+    QStringList sinEscribir;
     for (auto it = textos.cbegin(); it != textos.cend(); ++it) {
         const QString clave = QStringLiteral("(%1,%2) ").arg(it.key().first).arg(it.key().second);
         QString html = it.value();
@@ -590,8 +600,8 @@ void TestInformeHalvex::cierreDeMarcadores()
             const QString nombre = m.next().captured(1);
             const QString f = nombre.toCaseFolded();
             const bool hipotesis = it.key() == Clave(4, 3) && marcaOperacionesContinuadas(nombre);
-            QVERIFY2(hipotesis || fijos.contains(f) || escritas.contains(f),
-                     qPrintable(clave + nombre + QStringLiteral(" is written by no run")));
+            if (!hipotesis && !fijos.contains(f) && !escritas.contains(f))
+                sinEscribir << clave + nombre;
         }
         // Marked rows: zero rows hold amounts, a conditional marker once, in
         // a row whose second cell holds one number.
@@ -632,6 +642,8 @@ void TestInformeHalvex::cierreDeMarcadores()
         }
         QCOMPARE(QSet<QString>(condicionales.cbegin(), condicionales.cend()).size(), condicionales.size());
     }
+    QVERIFY2(sinEscribir.isEmpty(),
+             qPrintable(QStringLiteral("written by no run: ") + sinEscribir.join(QStringLiteral(", "))));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestInformeHalvex)
