@@ -3,6 +3,7 @@
 
 #include "common/drawingsurface.h"
 #include "common/programcontext.h"
+#include "common/reportvariables.h"
 #include "data/recordset.h"
 #include "report/editortexto.h"
 #include "report/widgets/corvane_analisisfrm.h"
@@ -189,6 +190,37 @@ private:
 };
 
 } // namespace
+
+PasoTexto prepararPasoTexto(EspacioInforme &e, InformeCamino &informe, const DefinicionInforme &definicion,
+                            qint32 MetodoPonderacion)
+{
+    common::ProgramContext &contexto = e.contexto();
+    PasoTexto paso;
+    if (contexto.variablesInformes) {
+        QString error;
+        paso.variables = contexto.variablesInformes->open(0, &error);
+        if (!paso.variables)
+            throw std::runtime_error(error.toStdString());
+        contexto.variablesInformes->BPGC = true;
+    }
+    paso.segundo = std::make_unique<data::Recordset>();
+    ArgumentosTextoInforme &a = paso.argumentos;
+    a.programa = contexto.program();
+    a.BPGC = true;
+    a.valores.Objetivo = QString::number(definicion.Objetivo);
+    a.valores.EmpresaValoradora = definicion.EmpresaValoradora;
+    a.valores.variables = paso.variables.get();
+    a.valores.Analisisdata = &e.Analisisdata();
+    a.valores.segundoRecordset = paso.segundo.get();
+    a.valores.VD = informe.VD();
+    a.valores.Texto = informe.Texto();
+    a.valores.TXHidden = informe.TXHidden();
+    a.valores.TextoData = informe.TextoData();
+    a.valores.bloques = &informe;
+    a.valores.GenerarTodosLosAnalisis = e.GenerarTodosLosAnalisis();
+    a.valores.MetodoPonderacion = MetodoPonderacion;
+    return paso;
+}
 
 std::unique_ptr<InformeCamino> crearInformeAnalisis(QWidget *owner)
 {

@@ -14,6 +14,7 @@ class QWidget;
 
 namespace common {
 class DrawingSurface;
+class ReportVariableTable;
 class DrawingSurfaceOwner;
 class ProgramContext;
 class TextEditor;
@@ -84,6 +85,23 @@ Q_SIGNALS:
     void AntesGrabarFicheroAdjuntoPDF(QString *fichero);
     void MandarEmail(QString *fichero);
 };
+
+class EspacioInforme;
+
+// The text step of a road: the store's "variables" table open (BPGC set
+// on the store) and what GenerarTextoInforme hands the program's routine:
+// the definition's objective and valuing company, the chosen analyses, a
+// spare recordset, the window's parts and block append, the workspace's
+// all-analyses flag and `MetodoPonderacion`.
+struct PasoTexto
+{
+    std::unique_ptr<common::ReportVariableTable> variables;
+    std::unique_ptr<data::Recordset> segundo;
+    ArgumentosTextoInforme argumentos;
+};
+// Throws when the store cannot open the table.
+PasoTexto prepararPasoTexto(EspacioInforme &espacio, InformeCamino &informe,
+                            const DefinicionInforme &definicion, qint32 MetodoPonderacion);
 
 // Makes the program's report window for the road.
 using CreadorInforme = std::function<std::unique_ptr<InformeCamino>(QWidget *owner)>;

@@ -233,35 +233,12 @@ bool CaminoQuintara::Command3_Click(EspacioInforme &e, VentanaCapitalCirculante 
 void CaminoQuintara::GenerarTextoAnalisis(EspacioInforme &e, const DefinicionInforme &definicion)
 {
     try {
-        common::ProgramContext &contexto = e.contexto();
         InformeCamino *informe = e.Analisis();
         if (!informe)
             return;
-        std::unique_ptr<common::ReportVariableTable> variables;
-        if (contexto.variablesInformes) {
-            QString error;
-            variables = contexto.variablesInformes->open(0, &error);
-            if (!variables)
-                throw std::runtime_error(error.toStdString());
-            contexto.variablesInformes->BPGC = true;
-        }
-        data::Recordset segundo;
-        ArgumentosTextoInforme a;
-        a.programa = contexto.program();
-        a.BPGC = true;
-        a.valores.Objetivo = QString::number(definicion.Objetivo);
-        a.valores.EmpresaValoradora = definicion.EmpresaValoradora;
-        a.valores.variables = variables.get();
-        a.valores.Analisisdata = &e.Analisisdata();
-        a.valores.segundoRecordset = &segundo;
-        a.valores.VD = informe->VD();
-        a.valores.Texto = informe->Texto();
-        a.valores.TXHidden = informe->TXHidden();
-        a.valores.TextoData = informe->TextoData();
-        a.valores.bloques = informe;
-        a.valores.GenerarTodosLosAnalisis = e.GenerarTodosLosAnalisis();
-        a.valores.MetodoPonderacion = e.modelo(u"metodoponderacion").toInt();
-        CorvaneModule::GenerarTextoInforme(a);
+        const PasoTexto paso
+            = prepararPasoTexto(e, *informe, definicion, e.modelo(u"metodoponderacion").toInt());
+        CorvaneModule::GenerarTextoInforme(paso.argumentos);
     } catch (...) {
         common::msgBox(QStringLiteral("Error en GenerarAnalisis: ") + common::currentErrorDescription(),
                        common::vbCritical);

@@ -297,39 +297,15 @@ void CaminoHalvex::GenerarTextoAnalisis(workspace::EspacioInforme &e,
         }
     } instalada;
     try {
-        common::ProgramContext &contexto = e.contexto();
         workspace::InformeCamino *informe = e.Analisis();
         if (!informe)
             return;
-        std::unique_ptr<common::ReportVariableTable> variables;
-        if (contexto.variablesInformes) {
-            QString error;
-            variables = contexto.variablesInformes->open(0, &error);
-            if (!variables)
-                throw std::runtime_error(error.toStdString());
-            contexto.variablesInformes->BPGC = true;
-        }
+        const workspace::PasoTexto paso = workspace::prepararPasoTexto(e, *informe, definicion, 1);
         IncluirTextoInicial(e);
-        data::Recordset segundo;
-        workspace::ArgumentosTextoInforme a;
-        a.programa = common::ProgramId::Halvex;
-        a.BPGC = true;
-        a.valores.Objetivo = QString::number(definicion.Objetivo);
-        a.valores.EmpresaValoradora = definicion.EmpresaValoradora;
-        a.valores.variables = variables.get();
-        a.valores.Analisisdata = &e.Analisisdata();
-        a.valores.segundoRecordset = &segundo;
-        a.valores.VD = informe->VD();
-        a.valores.Texto = informe->Texto();
-        a.valores.TXHidden = informe->TXHidden();
-        a.valores.TextoData = informe->TextoData();
-        a.valores.bloques = informe;
-        a.valores.GenerarTodosLosAnalisis = e.GenerarTodosLosAnalisis();
-        a.valores.MetodoPonderacion = 1;
         d->rutina.setDatos(Tdatos);
         instalada.antes = workspace::RutinaTextoInforme::instalar(&d->rutina);
         instalada.puesta = true;
-        workspace::CorvaneModule::GenerarTextoInforme(a);
+        workspace::CorvaneModule::GenerarTextoInforme(paso.argumentos);
     } catch (...) {
         mostrarFallo(QStringLiteral("GenerarAnalisis"));
     }
