@@ -90,7 +90,9 @@ void DocumentoInforme::IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis)
         }
 
         const int antes = d->texto.longitud();
-        d->texto.insertarFragmento(contenido);
+        // A stored block ends with its paragraph mark: the next one starts a
+        // paragraph of its own.
+        d->texto.insertarFragmentoComoParrafos(contenido);
         if (d->texto.longitud() == antes && d->ventana)
             d->ventana->beep();
     });

@@ -538,6 +538,35 @@ void EditorTexto::insertarFragmento(const Fragmento &fragmento)
     d->cursor.endEditBlock();
 }
 
+void EditorTexto::insertarFragmentoComoParrafos(const Fragmento &fragmento)
+{
+    d->cursor.beginEditBlock();
+    d->cursor.removeSelectedText();
+    if (d->cursor.block().length() > 1)
+        d->cursor.insertBlock(formatoSiguiente(QTextBlockFormat()), QTextCharFormat());
+    const int inicio = d->cursor.position();
+    d->insertar(d->cursor, fragmento);
+    // The paragraph it went into takes the first paragraph's look, keeping
+    // its section and page break.
+    if (!fragmento.m_fragmento.isEmpty()) {
+        QTextDocument origen;
+        QTextCursor(&origen).insertFragment(fragmento.m_fragmento);
+        QTextCursor primero(&d->documento);
+        primero.setPosition(inicio);
+        QTextBlockFormat f = origen.begin().blockFormat();
+        const QTextBlockFormat actual = primero.blockFormat();
+        for (int prop :
+             { PropAnchoSeccion, PropAltoSeccion, PropIdSalto, int(QTextFormat::PageBreakPolicy) }) {
+            if (actual.hasProperty(prop))
+                f.setProperty(prop, actual.property(prop));
+            else
+                f.clearProperty(prop);
+        }
+        primero.setBlockFormat(f);
+    }
+    d->cursor.endEditBlock();
+}
+
 void EditorTexto::insertarHtml(const QString &html)
 {
     // Read in a document of its own that nothing lays out, so that its

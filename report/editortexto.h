@@ -132,6 +132,10 @@ public:
     Fragmento fragmentoSeleccion() const;
     // At the selection, replacing it.
     void insertarFragmento(const Fragmento &fragmento);
+    // The same as paragraphs of their own: a caret in a paragraph that holds
+    // text first gets a new plain paragraph, and the fragment's first
+    // paragraph keeps its own alignment and spacing.
+    void insertarFragmentoComoParrafos(const Fragmento &fragmento);
     void insertarHtml(const QString &html);
     void insertarTextoPlano(const QString &text);
     // Replaces the whole content by a Qt HTML document (one section, the

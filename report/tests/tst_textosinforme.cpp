@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void seccionesPorApaisado();
     void modoComprobacionPlantillas();
     void bloqueVacioPita();
+    void cadaBloqueEnParrafosPropios();
     void recursosDeHtml();
     void textoDeCampo();
 
@@ -290,6 +292,36 @@ void TestTextosInforme::modoComprobacionPlantillas()
     QVERIFY(plano.indexOf(QStringLiteral("cuerpo")) > plano.indexOf(QStringLiteral("si hay ventas")));
     QVERIFY(plano.contains(QStringLiteral(" IDanalisis:7 - Epigrafe: 3\n")));
     QVERIFY(plano.indexOf(QStringLiteral("otro")) > plano.indexOf(QStringLiteral("Epigrafe: 3")));
+}
+
+// A block starts a paragraph of its own with its own look, whatever the
+// paragraph before it (a centred caption, a heading).
+void TestTextosInforme::cadaBloqueEnParrafosPropios()
+{
+    QVERIFY(insertar(
+        { { 1, 1, 0, QStringLiteral("<p>fin</p><p align=\"center\">pie</p>"), 0, QVariant() },
+          { 2, 1, 1, QStringLiteral("<h3>Título</h3><p align=\"justify\">cuerpo</p>"), 0, QVariant() },
+          { 3, 1, 2, QStringLiteral("<p align=\"justify\">otro</p>"), 0, QVariant() } }));
+    DocumentoBd d(*m_mundo);
+    QVERIFY(d.doc.cargarTextos());
+    for (int e = 0; e < 3; ++e)
+        d.doc.IncluirTextoenInforme(e, 1);
+    QTextDocument copia;
+    copia.setHtml(d.doc.Texto().html());
+    QStringList parrafos;
+    QList<Qt::Alignment> alineaciones;
+    for (QTextBlock b = copia.begin(); b.isValid(); b = b.next()) {
+        if (b.text().isEmpty())
+            continue;
+        parrafos << b.text();
+        alineaciones << (b.blockFormat().alignment() & Qt::AlignHorizontal_Mask);
+    }
+    QCOMPARE(parrafos, (QStringList { "fin", "pie", "Título", "cuerpo", "otro" }));
+    QCOMPARE(alineaciones.at(1), Qt::AlignHCenter);
+    QCOMPARE(alineaciones.at(2), Qt::AlignLeft);
+    QCOMPARE(alineaciones.at(3), Qt::AlignJustify);
+    QCOMPARE(alineaciones.at(4), Qt::AlignJustify);
+    QCOMPARE(m_mundo->mensajes().count(), 0);
 }
 
 void TestTextosInforme::bloqueVacioPita()
