@@ -375,10 +375,6 @@ void TestContenido::coversAndHeaderAreMade()
     QFETCH(QString, file);
     QFETCH(bool, picture);
     const QString path = installation() + u'/' + file;
-#ifndef VENNICK_HAVE_SVG
-    if (picture)
-        QSKIP("Qt Svg (qt6-svg-dev) is missing: the build made no covers");
-#endif
     if (picture) {
         const QImage image(path);
         QVERIFY2(!image.isNull(), qPrintable(path));
@@ -389,13 +385,19 @@ void TestContenido::coversAndHeaderAreMade()
         const QColor band = image.pixelColor(image.width() / 4, 40);
         QVERIFY2(qGray(band.rgb()) < 100 && band.blue() > band.red(), qPrintable(band.name()));
     } else {
+        // The template as written: a whole document whose body sets the
+        // report's default font.
         QFile f(path);
         QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
-        const QString text = QString::fromUtf8(f.readAll());
-        QVERIFY2(text.contains(QStringLiteral("<p")) || text.contains(QStringLiteral("<table")),
+        QFile fuente(qEnvironmentVariable("VENNICK_SOURCE_DIR")
+                     + QStringLiteral("/installdata/content/halvex/informe/cabeza.html"));
+        QVERIFY(fuente.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QCOMPARE(bytes, fuente.readAll());
+        const QString text = QString::fromUtf8(bytes);
+        QVERIFY2(Qt::mightBeRichText(text) && text.contains(QStringLiteral("<body style=")),
                  qPrintable(text));
-        // The template is a whole document: its body's default font is the report's.
-        QVERIFY2(Qt::mightBeRichText(text), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("font-size:11pt")), qPrintable(text));
     }
 }
 

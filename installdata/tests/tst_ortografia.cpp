@@ -41,9 +41,12 @@ struct Text
 QString plainText(const QString &html)
 {
     static const QRegularExpression tokens(QStringLiteral("@[^@\\s<>]*@|#[^#\\s<>]*#"));
+    // the statements' numbering ("B)", "b)") and their sums ("(A + B + C)")
+    static const QRegularExpression numeracion(QStringLiteral("\\b[A-Za-z]\\)|\\([A-Z]( \\+ [A-Z])+\\)"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
     QString text = html;
     text.replace(tokens, QStringLiteral(" "));
-    return QTextDocumentFragment::fromHtml(text).toPlainText();
+    return QTextDocumentFragment::fromHtml(text).toPlainText().replace(numeracion, QStringLiteral(" "));
 }
 
 QStringList allowedWords()
@@ -60,25 +63,33 @@ QStringList allowedWords()
     return words;
 }
 
-// The text columns of a built file's table, one text a row.
-void addRows(QList<Text> *texts, const QString &file, const QString &sql, const QString &label)
+// The text columns of a built file's table, one text a row; a file that
+// cannot be read or a table without rows goes into *problems.
+void addRows(QList<Text> *texts, QStringList *problems, const QString &file, const QString &sql,
+             const QString &label)
 {
     BuiltFile built(installation() + u'/' + file);
-    if (!built.ok())
-        return;
-    QSqlQuery q(built.db());
-    if (!q.exec(sql)) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    if (!built.ok()) {
+        problems->append(file + QStringLiteral(": not built"));
         return;
     }
+    QSqlQuery q(built.db());
+    if (!q.exec(sql)) {
+        problems->append(sql + QStringLiteral(": ") + q.lastError().text());
+        return;
+    }
+    int rows = 0;
     while (q.next()) {
+        ++rows;
         for (int i = 1; i < q.record().count(); ++i)
             texts->append(Text { QStringLiteral("%1 %2 %3").arg(file, label, q.value(0).toString()),
                                  plainText(q.value(i).toString()) });
     }
+    if (rows == 0)
+        problems->append(file + u' ' + label + QStringLiteral(": no rows"));
 }
 
-QList<Text> contentTexts()
+QList<Text> contentTexts(QStringList *problems)
 {
     QList<Text> texts;
     QDirIterator blocks(sourceFile(QStringLiteral("installdata/content/halvex/informe/bloques")),
@@ -89,12 +100,12 @@ QList<Text> contentTexts()
             texts.append(
                 Text { QFileInfo(f.fileName()).fileName(), plainText(QString::fromUtf8(f.readAll())) });
     }
-    addRows(&texts, QStringLiteral("datos/halvexvista"),
+    addRows(&texts, problems, QStringLiteral("datos/halvexvista"),
             QStringLiteral("SELECT idtoc, texto, textotoc FROM toc"), QStringLiteral("toc"));
-    addRows(&texts, QStringLiteral("datoslocales/halvex/h2008"),
+    addRows(&texts, problems, QStringLiteral("datoslocales/halvex/h2008"),
             QStringLiteral("SELECT nombreformulario || ' ' || idayuda, texto, descripcion FROM ayuda"),
             QStringLiteral("ayuda"));
-    addRows(&texts, QStringLiteral("datoslocales/halvex/v2008.xel"),
+    addRows(&texts, problems, QStringLiteral("datoslocales/halvex/v2008.xel"),
             QStringLiteral("SELECT idtipoerror, descripcion, ayuda FROM tipoerrores"),
             QStringLiteral("tipoerrores"));
     return texts;
@@ -127,6 +138,9 @@ void TestOrtografia::plainTextDropsMarkupAndTokens_data()
                                      << QStringLiteral("Fondo de comercio");
     QTest::newRow("entities") << QStringLiteral("<p>I+D&nbsp;&amp;&nbsp;inversión</p>")
                               << QStringLiteral("I+D & inversión");
+    QTest::newRow("numbering, sums and accented words before a bracket")
+        << QStringLiteral("<p>b) Compras; TOTAL (A + B + C); la tesorería)</p>")
+        << QStringLiteral("Compras; TOTAL ; la tesorería)");
 }
 
 void TestOrtografia::plainTextDropsMarkupAndTokens()
@@ -138,11 +152,15 @@ void TestOrtografia::plainTextDropsMarkupAndTokens()
 
 void TestOrtografia::contentPassesTheSpellingChecker()
 {
-    if (common::ToolRun::findProgram(QStringLiteral("hunspell")).isEmpty())
+    if (common::ToolRun::findProgram(QStringLiteral("hunspell")).isEmpty()) {
+        if (testsupport::runningInCi())
+            QFAIL("hunspell is not installed (scripts/bootstrap installs hunspell and hunspell-es)");
         QSKIP("hunspell is not installed (scripts/bootstrap installs hunspell and hunspell-es)");
-    const QList<Text> texts = contentTexts();
-    if (texts.isEmpty())
-        QSKIP("halvex's report content has no texts yet");
+    }
+    QStringList problems;
+    const QList<Text> texts = contentTexts(&problems);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    QVERIFY(!texts.isEmpty());
 
     testsupport::ScratchFolders scratch;
     const QString input = scratch.root() + QStringLiteral("/textos.txt");
@@ -158,8 +176,11 @@ void TestOrtografia::contentPassesTheSpellingChecker()
     run.setTimeLimit(120000);
     QVERIFY2(run.run() == common::ToolRun::Outcome::Finished, qPrintable(run.errorText()));
     const QString errors = QString::fromUtf8(run.errorOutput());
-    if (errors.contains(QStringLiteral("Can't open affix or dictionary")))
+    if (errors.contains(QStringLiteral("Can't open affix or dictionary"))) {
+        if (testsupport::runningInCi())
+            QFAIL("hunspell has no es_ES dictionary (scripts/bootstrap installs hunspell-es)");
         QSKIP("hunspell has no es_ES dictionary (scripts/bootstrap installs hunspell-es)");
+    }
     QVERIFY2(run.exitCode() == 0, qPrintable(errors));
 
     const QStringList allowList = allowedWords();

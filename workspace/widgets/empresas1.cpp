@@ -771,6 +771,13 @@ bool Empresas1::eventFilter(QObject *watched, QEvent *event)
 
 void Empresas1::closeEvent(QCloseEvent *event)
 {
+    // The road of a report under way runs on this window's objects: it is
+    // left through its own exits, not by closing the window under it.
+    if (m_generando && !m_esperandoErrores) {
+        common::msgBox(TextoGenerando.toString(), common::vbInformation);
+        event->ignore();
+        return;
+    }
     // Pending edits are written as a move would write them.
     if (!m_conexionPerdida) {
         guardarEmpresa();

@@ -12,6 +12,7 @@
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/widgets/erroresfrm.h"
+#include "strategic/engine/runguard.h"
 #include "strategic/ui/entradaestados.h"
 #include "strategic/ui/pantallacalculo.h"
 #include "strategic/ui/widgets/calculando.h"
@@ -234,6 +235,13 @@ bool CaminoHalvex::CalcularPlanEstrategico(workspace::EspacioInforme &e, strateg
     try {
         if (datos)
             *datos = nullptr;
+        // Another run (the statements window's) holds the engine: the kept
+        // entry is left alone, or its save would write over this model.
+        if (strategic::RunGuard::held()) {
+            common::msgBox(QStringLiteral("Ya hay un cálculo en curso. Espere a que termine."),
+                           common::vbExclamation);
+            return false;
+        }
         if (!d->entrada) {
             d->entrada = d->piezas.crearEntrada();
             if (!d->entrada)

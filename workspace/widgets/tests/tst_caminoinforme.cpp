@@ -28,6 +28,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <functional>
+
 #include <memory>
 
 using common::ProgramId;
@@ -115,10 +117,13 @@ class EjecutorFalso final : public workspace::EjecutorValoracion
 public:
     bool respuesta = true;
     bool conError = false;
+    std::function<void()> durante; // what the user does while it runs
     QList<workspace::ModeloValoracion> modelos;
     void CargarModelo(const workspace::ModeloValoracion &m) override { modelos << m; }
     bool Calcular() override
     {
+        if (durante)
+            durante();
         if (conError)
             data::ErroresFRM::instancia()->AñadirError(1, QStringLiteral("dato que falta"));
         return respuesta;
@@ -167,6 +172,7 @@ private Q_SLOTS:
     void sinAnalisisActualAbreLaBusqueda();
     void quintaraHastaElDocumento();
     void valoracionFallida();
+    void cerrarDuranteLaGeneracion();
     void listaDeErrores_data();
     void listaDeErrores();
     void pdfYCorreo();
@@ -466,6 +472,30 @@ void TestCaminoInforme::valoracionFallida()
     QVERIFY(!w.generando());
     QVERIFY(!w.Analisis());
     QCOMPARE(m_rutina.llamadas, 0);
+}
+
+// Closing the workspace while a report is generated is refused: the road
+// runs on its objects until it ends.
+void TestCaminoInforme::cerrarDuranteLaGeneracion()
+{
+    empresaConModelo(5, QDate(2009, 1, 1), QDate(2009, 12, 31));
+    Empresas1 &w = abrir(ProgramId::Quintara);
+    w.setCaminoInforme(std::make_unique<workspace::CaminoQuintara>());
+    analisis(true);
+    w.show();
+    bool cerrada = true;
+    m_ejecutor.durante = [&] {
+        cerrada = w.close();
+    };
+    aceptar();
+    m_ejecutor.durante = nullptr;
+    QVERIFY(!cerrada);
+    QVERIFY(w.isVisible());
+    QCOMPARE(m_mensajes->texts(), QStringList { Empresas1::TextoGenerando.toString() });
+    QVERIFY(!w.generando());
+    QVERIFY(w.Analisis());
+    // Once the report is done the window closes again.
+    QVERIFY(w.close());
 }
 
 void TestCaminoInforme::listaDeErrores_data()

@@ -12,6 +12,7 @@
 #include "report/strategic/widgets/caminohalvex.h"
 #include "report/strategic/widgets/tests/caminofixture.h"
 #include "strategic/engine/cdatos.h"
+#include "strategic/engine/runguard.h"
 #include "workspace/textoinforme.h"
 
 #include <QtTest>
@@ -177,6 +178,7 @@ private Q_SLOTS:
 
     void caminoHastaElDocumento();
     void calculoRechazado();
+    void otroCalculoEnCurso();
     void fallos_data();
     void fallos();
     void filaDelPlanYNombre_data();
@@ -404,6 +406,32 @@ void TestCaminoHalvex::calculoRechazado()
     QVERIFY(m_informe.isNull() || !m_informe->pasos.contains(QStringLiteral("bloque 0 -2")));
     QVERIFY(!data::ErroresFRM::hayInstancia() || !data::ErroresFRM::instancia()->isVisible());
     QVERIFY(!m_camino->Tdatos);
+}
+
+// A run of the statements window in progress: the road refuses with the
+// run's message and leaves the kept entry alone, so nothing is saved over
+// the model's stress-test settings.
+void TestCaminoHalvex::otroCalculoEnCurso()
+{
+    caminotest::Modelo modelo;
+    QVERIFY(abrir(modelo));
+    workspace::Empresas1 &w = m_mundo.ventana();
+    aceptar();
+    QVERIFY(m_camino->Tdatos);
+    QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE mobe_datos SET teststress = 0, experimentos = 777")));
+    m_mensajes->clear();
+    {
+        strategic::RunGuard otro(*m_camino->Tdatos);
+        QVERIFY(otro.acquired());
+        aceptar();
+    }
+    QCOMPARE(m_mensajes->texts(),
+             QStringList { QStringLiteral("Ya hay un cálculo en curso. Espere a que termine.") });
+    QVERIFY(!w.generando());
+    QVERIFY(!w.Analisis());
+    QSqlQuery q(m_mundo.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT experimentos FROM mobe_datos")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 777);
 }
 
 void TestCaminoHalvex::fallos_data()
