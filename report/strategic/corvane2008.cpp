@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 
+#include <stdexcept>
+
 #include <array>
 
 namespace informeplan {
@@ -421,20 +423,33 @@ void Corvane2008::RedactarInforme(const workspace::ValoresTextoInforme &valores)
     ImponerTextoAnalisis2008(m_datos, valores);
 }
 
+namespace {
+
+// A move of the chosen analyses that does not take (a pending edit that
+// cannot be written) ends the routine instead of looping on one row.
+void mover(data::Recordset &elegidos, bool primero)
+{
+    const bool movido = primero ? elegidos.moveFirst() : elegidos.moveNext();
+    if (!movido && !elegidos.eof())
+        throw std::runtime_error("No se puede recorrer la lista de análisis elegidos.");
+}
+
+} // namespace
+
 void Corvane2008::ImponerTextoAnalisis2008(const strategic::CDatos *datos,
                                            const workspace::ValoresTextoInforme &valores)
 {
     common::MessageService &mensajes = m_entradas.mensajes ? *m_entradas.mensajes : *common::messages();
     common::trappedWithPrefix(mensajes, PrefijoError, [&] {
         data::Recordset &elegidos = analisisElegidos(valores.Analisisdata);
-        elegidos.moveFirst();
+        mover(elegidos, true);
         while (!elegidos.eof()) {
             if (esAnalisis(elegidos.value(u"idanalisis"), 1))
                 workspace::AnadirTexto(valores.bloques, 0, 0, m_entradas.mensajes);
-            elegidos.moveNext();
+            mover(elegidos, false);
         }
 
-        elegidos.moveFirst();
+        mover(elegidos, true);
         while (!elegidos.eof()) {
             const QVariant id = elegidos.value(u"idanalisis");
             if (esAnalisis(id, 1)) {
@@ -446,7 +461,7 @@ void Corvane2008::ImponerTextoAnalisis2008(const strategic::CDatos *datos,
                 for (const qint32 epigrafe : BloquesAnexo)
                     workspace::AnadirTexto(valores.bloques, 4, epigrafe, m_entradas.mensajes);
             }
-            elegidos.moveNext();
+            mover(elegidos, false);
         }
 
         workspace::AnadirTexto(valores.bloques, 0, -1, m_entradas.mensajes);
@@ -485,7 +500,8 @@ QString Corvane2008::CadenaConexionMdb(const QString &fichero, const QString &ca
 {
     if (fichero.toLower() != u"tablas.mdb")
         return QString();
-    return common::findInstalledFile(carpeta, QStringLiteral("tablas.mdb"));
+    // The loan passes the folder in the Windows form, "...\\datoslocales\\data\\".
+    return common::findInstalledFile(QString(carpeta).replace(u'\\', u'/'), QStringLiteral("tablas.mdb"));
 }
 
 } // namespace informeplan

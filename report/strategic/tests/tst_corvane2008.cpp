@@ -122,6 +122,20 @@ void TestCorvane2008::bloquesYAvisos_data()
     QTest::newRow("last decimal below") << "INCN_ANO_N=1000; INCN_ESTIMADA_ANO_N+1=999.9999"
                                         << "3,4 3,13" << false << "3,7 3,10"
                                         << "";
+    QTest::newRow("turnover, each year its own band")
+        << "INCN_ANO_N=1; INCN_ESTIMADA_ANO_N+1=2; INCN_ESTIMADA_ANO_N+2=3; INCN_ESTIMADA_ANO_N+3=4; "
+           "PROB_CUMPLIMIENTO_INCN_ANO1=100; PROB_CUMPLIMIENTO_INCN_ANO2=75; PROB_CUMPLIMIENTO_INCN_ANO3=30"
+        << "3,2 3,5 3,15 3,25" << false << "3,6 3,7 3,14 3,16 3,23 3,24"
+        << "";
+    QTest::newRow("net profit, each year its own band")
+        << "BN_ANO_N=1; BN_ESTIMADA_ANO_N+1=2; BN_ESTIMADA_ANO_N+2=3; BN_ESTIMADA_ANO_N+3=4; "
+           "PROB_CUMPLIMIENTO_BN_ANO1=30; PROB_CUMPLIMIENTO_BN_ANO2=100; PROB_CUMPLIMIENTO_BN_ANO3=75"
+        << "3,100 3,105 3,112 3,122" << false << "3,103 3,104 3,113 3,114 3,121 3,123"
+        << "";
+    QTest::newRow("net profit N+2 against N+1, not against N")
+        << "BN_ANO_N=10; BN_ESTIMADA_ANO_N+1=2; BN_ESTIMADA_ANO_N+2=5; PROB_CUMPLIMIENTO_BN_ANO2=100"
+        << "3,112" << false << "3,118 3,119 3,120"
+        << "";
     QTest::newRow("turnover N+2 against N+1")
         << "INCN_ANO_N=10; INCN_ESTIMADA_ANO_N+1=5; INCN_ESTIMADA_ANO_N+2=7; PROB_CUMPLIMIENTO_INCN_ANO2=75"
         << "3,13 3,15" << false << "3,21"
@@ -156,6 +170,9 @@ void TestCorvane2008::bloquesYAvisos_data()
         << "MAX_RTO_FINAN_ESCENARIOS=5; Min_RTO_FINAN_ESCENARIOS=2"
         << "3,96" << false << "3,95 3,97 3,137"
         << "";
+    QTest::newRow("financial result highest positive, lowest 0") << "MAX_RTO_FINAN_ESCENARIOS=5"
+                                                                 << "3,93" << false << "3,95 3,96 3,97 3,137"
+                                                                 << "";
     QTest::newRow("financial result both signs") << "MAX_RTO_FINAN_ESCENARIOS=5; Min_RTO_FINAN_ESCENARIOS=-2"
                                                  << "3,97" << false << "3,95 3,96 3,137"
                                                  << "";
@@ -215,6 +232,9 @@ void TestCorvane2008::bloquesYAvisos_data()
     QTest::newRow("positive equity below the limit") << "NPA_ANO_N=50; lim_obli_red_capital=100"
                                                      << "2,7 2,19 2,8" << false << "2,20"
                                                      << "9";
+    QTest::newRow("zero equity below the limit") << "NPA_ANO_N=0; lim_obli_red_capital=100"
+                                                 << "2,7 2,20 2,8" << false << "2,19"
+                                                 << "9";
     QTest::newRow("negative equity below the limit") << "NPA_ANO_N=-50"
                                                      << "2,7 2,20 2,8 2,15" << false << "2,19"
                                                      << "9";
@@ -286,6 +306,19 @@ void TestCorvane2008::bloquesYAvisos_data()
     QTest::newRow("plan type 2, an equity negative, cash negative")
         << "tipo=2; NPA_ESTIMADA_ANO3=-1; NABVI_ESTIMADA_ANO3_inversion=-1; NABVI_ESTIMADA_ANO3=-3"
         << "1,21 1,24 3,0" << false << "1,22 1,23"
+        << "";
+    QTest::newRow("plan type 2, equity 0, more cash with the loan")
+        << "tipo=2; NABVI_ESTIMADA_ANO3_inversion=5; NABVI_ESTIMADA_ANO3=2"
+        << "1,21 3,0" << false << "1,22 1,23 1,24"
+        << "";
+    QTest::newRow("plan type 2, equity positive, the same cash")
+        << "tipo=2; NPA_ESTIMADA_ANO1=10; NPA_ESTIMADA_ANO2=10; NPA_ESTIMADA_ANO3=10; "
+           "NABVI_ESTIMADA_ANO3_inversion=3; NABVI_ESTIMADA_ANO3=3"
+        << "1,21 3,0" << false << "1,22 1,23 1,24"
+        << "";
+    QTest::newRow("plan type 2, an equity negative, cash with the loan 0")
+        << "tipo=2; NPA_ESTIMADA_ANO1=-1; NABVI_ESTIMADA_ANO3_inversion=0; NABVI_ESTIMADA_ANO3=-2"
+        << "1,21 3,0" << false << "1,22 1,23 1,24"
         << "";
     QTest::newRow("plan type 2, nothing above") << "tipo=2"
                                                 << "1,21 3,0" << false << "1,22 1,23 1,24"

@@ -97,15 +97,16 @@ void TestOperacionesContinuadas::ajustesDelPlan()
 void TestOperacionesContinuadas::baseDeReferencia_data()
 {
     QTest::addColumn<QString>("fichero");
-    QTest::addColumn<bool>("barraFinal");
+    QTest::addColumn<int>("forma"); // of the folder: 0 as it is, 1 with "/" at its end, 2 Windows form
     QTest::addColumn<bool>("encontrada");
 
-    QTest::newRow("tablas.mdb") << "tablas.mdb" << false << true;
-    QTest::newRow("in capitals") << "TABLAS.MDB" << false << true;
-    QTest::newRow("mixed case, folder with a separator at its end") << "Tablas.Mdb" << true << true;
-    QTest::newRow("another database") << "otra.mdb" << false << false;
-    QTest::newRow("a longer name") << "tablas.mdb.bak" << false << false;
-    QTest::newRow("no name") << "" << false << false;
+    QTest::newRow("tablas.mdb") << "tablas.mdb" << 0 << true;
+    QTest::newRow("in capitals") << "TABLAS.MDB" << 0 << true;
+    QTest::newRow("mixed case, folder with a separator at its end") << "Tablas.Mdb" << 1 << true;
+    QTest::newRow("folder as the loan passes it") << "tablas.mdb" << 2 << true;
+    QTest::newRow("another database") << "otra.mdb" << 0 << false;
+    QTest::newRow("a longer name") << "tablas.mdb.bak" << 0 << false;
+    QTest::newRow("no name") << "" << 0 << false;
 }
 
 // "tablas.mdb" in any case gives the installed file below the folder, found
@@ -113,7 +114,7 @@ void TestOperacionesContinuadas::baseDeReferencia_data()
 void TestOperacionesContinuadas::baseDeReferencia()
 {
     QFETCH(QString, fichero);
-    QFETCH(bool, barraFinal);
+    QFETCH(int, forma);
     QFETCH(bool, encontrada);
 
     QTemporaryDir instalacion;
@@ -124,7 +125,12 @@ void TestOperacionesContinuadas::baseDeReferencia()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
 
-    const QString ruta = Corvane2008::CadenaConexionMdb(fichero, barraFinal ? carpeta + u'/' : carpeta);
+    QString pasada = carpeta;
+    if (forma == 1)
+        pasada += u'/';
+    else if (forma == 2)
+        pasada = instalacion.path() + QStringLiteral("\\datoslocales\\data\\");
+    const QString ruta = Corvane2008::CadenaConexionMdb(fichero, pasada);
     QCOMPARE(ruta, encontrada ? f.fileName() : QString());
 }
 
