@@ -32,7 +32,8 @@ public:
 // (grupo, epigrafe). A failure of the window's call shows "Error en
 // AñadirTexto: " and its description (error icon) and the caller goes on;
 // without a target nothing happens.
-void AnadirTexto(BloquesInforme *bloques, qint32 grupo, qint32 epigrafe, common::MessageService *mensajes = nullptr);
+void AnadirTexto(BloquesInforme *bloques, qint32 grupo, qint32 epigrafe,
+                 common::MessageService *mensajes = nullptr);
 
 // What the workspace's text step hands to the program's report-text
 // routine. The report window's parts come as the interfaces that stand for

@@ -66,7 +66,8 @@ public:
     bool CalcularPlanEstrategico(workspace::EspacioInforme &espacio, strategic::CDatos **datos);
     void ComponerInformePlanEstrategico(workspace::EspacioInforme &espacio);
     void IncluirTextoInicial(workspace::EspacioInforme &espacio);
-    void GenerarTextoAnalisis(workspace::EspacioInforme &espacio, const workspace::DefinicionInforme &definicion);
+    void GenerarTextoAnalisis(workspace::EspacioInforme &espacio,
+                              const workspace::DefinicionInforme &definicion);
 
     // The run's calculation object (owned by the kept statements entry).
     strategic::CDatos *Tdatos = nullptr;
