@@ -327,8 +327,11 @@ bool leerFilas(const QString &ruta, QList<TablaFilas> *tablas, QString *error)
 bool cargarFilas(QSqlDatabase &db, const QString &ruta, QString *error)
 {
     QList<TablaFilas> tablas;
-    if (!leerFilas(ruta, &tablas, error))
-        return false;
+    return leerFilas(ruta, &tablas, error) && cargarFilas(db, tablas, ruta, error);
+}
+
+bool cargarFilas(QSqlDatabase &db, const QList<TablaFilas> &tablas, const QString &ruta, QString *error)
+{
     const SqlDialect &dialecto = SqlDialect::forDatabase(db);
     TransactionGuard transaccion(db);
     if (!transaccion.isActive()) {
@@ -336,7 +339,7 @@ bool cargarFilas(QSqlDatabase &db, const QString &ruta, QString *error)
                      .arg(ruta, transaccion.lastError().text().trimmed());
         return false;
     }
-    for (const TablaFilas &tabla : std::as_const(tablas)) {
+    for (const TablaFilas &tabla : tablas) {
         // the reader let only plain identifiers through
         QStringList columnas;
         QStringList marcas;

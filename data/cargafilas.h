@@ -59,5 +59,7 @@ bool leerFilas(const QString &ruta, QList<TablaFilas> *tablas, QString *error);
 // nothing is left when a row fails (the message names the file, the line of
 // the record and the engine's answer).
 bool cargarFilas(QSqlDatabase &db, const QString &ruta, QString *error);
+// The same for the tables leerFilas read from `ruta` (named in messages).
+bool cargarFilas(QSqlDatabase &db, const QList<TablaFilas> &tablas, const QString &ruta, QString *error);
 
 } // namespace data

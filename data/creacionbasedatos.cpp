@@ -324,10 +324,10 @@ CreacionBaseDatos::Resultado CreacionBaseDatos::crear()
     }
     // The content files of rows are checked before anything is made too.
     const QStringList filas = ficherosFilas(programa.LocalPath, m_programa);
+    QList<QList<TablaFilas>> leidas;
     for (const QString &fichero : filas) {
-        QList<TablaFilas> tablas;
         QString error;
-        if (!leerFilas(fichero, &tablas, &error)) {
+        if (!leerFilas(fichero, &leidas.emplace_back(), &error)) {
             m_principal.ConexionPersistenteCerrar();
             mostrarError(error);
             return Resultado::Fallo;
@@ -397,7 +397,7 @@ CreacionBaseDatos::Resultado CreacionBaseDatos::crear()
         const QString descripcion = descripcionFilas(filas.at(i));
         Q_EMIT enviando(int(lista.size() + i), descripcion);
         QString error;
-        if (!cargarFilas(db, filas.at(i), &error)) {
+        if (!cargarFilas(db, leidas.at(i), filas.at(i), &error)) {
             m_instruccionFallida = descripcion;
             m_respuestaServidor = error;
             break;

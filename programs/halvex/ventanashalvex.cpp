@@ -1,8 +1,6 @@
 #include "ventanashalvex.h"
 
-#include "common/messageservice.h"
 #include "common/programcontext.h"
-#include "common/uniformsource.h"
 #include "strategic/ui/entradaestados.h"
 #include "strategic/ui/widgets/introducirdatosfrm1.h"
 #include "strategic/ui/widgets/politicasestrategicas.h"
@@ -30,11 +28,7 @@ bool VentanasHalvex::introducirDatos(QWidget *propietario, const workspace::Mode
     if (!contexto.Miconexion || !contexto.baseDatosInformes)
         return false;
     if (!m_datos) {
-        strategic::EntradaEstados::Entradas entradas { *contexto.Miconexion, *contexto.baseDatosInformes,
-                                                       *common::messages(),  common::fixedSeedSource(),
-                                                       contexto.programa(),  contexto.variablesInformes };
-        m_datos = new strategic::IntroducirDatosFRM1(std::make_unique<strategic::EntradaEstados>(entradas),
-                                                     propietario);
+        m_datos = new strategic::IntroducirDatosFRM1(strategic::EntradaEstados::delPrograma(), propietario);
         m_datos->setAttribute(Qt::WA_DeleteOnClose);
     }
     // The start date that the window saves shows in the workspace's list.

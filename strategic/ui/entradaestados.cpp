@@ -1,6 +1,9 @@
 #include "strategic/ui/entradaestados.h"
 
+#include "common/messageservice.h"
 #include "common/omiprograma.h"
+#include "common/programcontext.h"
+#include "common/uniformsource.h"
 #include "strategic/ui/entradaestados_p.h"
 
 namespace strategic {
@@ -18,6 +21,16 @@ EntradaEstados::EntradaEstados(Entradas entradas, QObject *parent)
 { }
 
 EntradaEstados::~EntradaEstados() = default;
+
+std::unique_ptr<EntradaEstados> EntradaEstados::delPrograma()
+{
+    common::ProgramContext &contexto = common::ProgramContext::current();
+    if (!contexto.Miconexion || !contexto.baseDatosInformes)
+        return nullptr;
+    return std::make_unique<EntradaEstados>(Entradas { *contexto.Miconexion, *contexto.baseDatosInformes,
+                                                       *common::messages(), common::fixedSeedSource(),
+                                                       contexto.programa(), contexto.variablesInformes });
+}
 
 CDatos &EntradaEstados::Tdatos()
 {

@@ -48,6 +48,10 @@ public:
 
     explicit EntradaEstados(Entradas entradas, QObject *parent = nullptr);
     ~EntradaEstados() override;
+    // An entry over the current program context's databases, store and
+    // object, with the message service and the fixed-seed draws; null when
+    // the context has no program or report database.
+    static std::unique_ptr<EntradaEstados> delPrograma();
 
     // Set by the opener before Confirmar_Click.
     qint64 IdanoModelo = 0;

@@ -4,9 +4,11 @@
 #include "common/drawingsurface.h"
 #include "common/programcontext.h"
 #include "common/reportvariables.h"
+#include "common/variants.h"
 #include "data/recordset.h"
 #include "report/editortexto.h"
 #include "report/widgets/corvane_analisisfrm.h"
+#include "workspace/periodomodelo.h"
 
 #include <QFile>
 #include <QFrame>
@@ -190,6 +192,17 @@ private:
 };
 
 } // namespace
+
+QString textoCampo(const QVariant &v)
+{
+    return common::isNullValue(v) || !v.isValid() ? QString() : v.toString();
+}
+
+int anoModelo(EspacioInforme &e)
+{
+    const std::optional<QDate> ano = fechaModelo(e.modelo(u"ano"));
+    return ano ? ano->year() : 0;
+}
 
 PasoTexto prepararPasoTexto(EspacioInforme &e, InformeCamino &informe, const DefinicionInforme &definicion,
                             qint32 MetodoPonderacion)

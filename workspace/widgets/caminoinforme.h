@@ -103,6 +103,11 @@ struct PasoTexto
 PasoTexto prepararPasoTexto(EspacioInforme &espacio, InformeCamino &informe,
                             const DefinicionInforme &definicion, qint32 MetodoPonderacion);
 
+// A field's text; empty for an Empty or Null value.
+QString textoCampo(const QVariant &valor);
+// The year of the current model's "ano"; 0 without one.
+int anoModelo(EspacioInforme &espacio);
+
 // Makes the program's report window for the road.
 using CreadorInforme = std::function<std::unique_ptr<InformeCamino>(QWidget *owner)>;
 // The real report window over the program's database objects and store of

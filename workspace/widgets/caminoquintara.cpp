@@ -27,17 +27,6 @@ void procesarEventos()
     QCoreApplication::processEvents();
 }
 
-int anoModelo(EspacioInforme &e)
-{
-    const std::optional<QDate> ano = fechaModelo(e.modelo(u"ano"));
-    return ano ? ano->year() : 0;
-}
-
-QString textoCampo(const QVariant &v)
-{
-    return common::isNullValue(v) || !v.isValid() ? QString() : v.toString();
-}
-
 } // namespace
 
 std::optional<QString> TituloPeriodoInforme(int trimestre, int ano, const QString &textoPeriodo)

@@ -7,8 +7,6 @@
 #include "common/paths.h"
 #include "common/programcontext.h"
 #include "common/reportvariables.h"
-#include "common/uniformsource.h"
-#include "common/variants.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/widgets/erroresfrm.h"
@@ -18,6 +16,7 @@
 #include "strategic/ui/widgets/calculando.h"
 #include "strategic/ui/widgets/pasograficos.h"
 #include "workspace/periodomodelo.h"
+#include "workspace/sqlcomun.h"
 #include "workspace/widgets/caminoquintara.h"
 
 #include <QCoreApplication>
@@ -28,6 +27,9 @@
 
 namespace informeplan {
 
+using workspace::anoModelo;
+using workspace::textoCampo;
+
 namespace {
 
 void procesarEventos()
@@ -35,24 +37,8 @@ void procesarEventos()
     QCoreApplication::processEvents();
 }
 
-bool vacio(const QVariant &v)
-{
-    return !v.isValid() || common::isNullValue(v);
-}
-
-QString textoCampo(const QVariant &v)
-{
-    return vacio(v) ? QString() : v.toString();
-}
-
-int anoModelo(workspace::EspacioInforme &e)
-{
-    const std::optional<QDate> ano = workspace::fechaModelo(e.modelo(u"ano"));
-    return ano ? ano->year() : 0;
-}
-
-// A run-time failure of one of the road's procedures: its message, then
-// the report window leaves (its panel first, or it refuses to close).
+// The report window leaves after a refused or failed run (its panel
+// first, or it refuses to close).
 void cerrarInforme(workspace::EspacioInforme &e)
 {
     try {
@@ -93,17 +79,8 @@ CaminoHalvex::CaminoHalvex(Piezas piezas)
 {
     d->piezas = std::move(piezas);
     // The real pieces where the caller gave none: the program's context.
-    if (!d->piezas.crearEntrada) {
-        d->piezas.crearEntrada = []() -> std::unique_ptr<strategic::EntradaEstados> {
-            common::ProgramContext &contexto = common::ProgramContext::current();
-            if (!contexto.Miconexion || !contexto.baseDatosInformes)
-                return nullptr;
-            strategic::EntradaEstados::Entradas entradas { *contexto.Miconexion, *contexto.baseDatosInformes,
-                                                           *common::messages(),  common::fixedSeedSource(),
-                                                           contexto.programa(),  contexto.variablesInformes };
-            return std::make_unique<strategic::EntradaEstados>(entradas);
-        };
-    }
+    if (!d->piezas.crearEntrada)
+        d->piezas.crearEntrada = &strategic::EntradaEstados::delPrograma;
     if (!d->piezas.crearPantalla) {
         // A window of its own: the road, not the workspace, owns it.
         d->piezas.crearPantalla = [](QWidget *) -> std::unique_ptr<strategic::PantallaCalculo> {
@@ -203,7 +180,7 @@ bool CaminoHalvex::IniciarInformePlanEstrategico(workspace::EspacioInforme &e,
         informe->setMargenes(MargenIzquierdo, MargenOtros, MargenOtros);
         informe->setMargenInferior(MargenOtros);
         const QVariant actividad = e.empresa(u"tipoactividad");
-        informe->setTipoActividad(vacio(actividad) || actividad.toString().isEmpty() ? 1 : actividad.toInt());
+        informe->setTipoActividad(textoCampo(actividad).isEmpty() ? 1 : actividad.toInt());
         informe->mostrarPanel(true);
         procesarEventos();
         if (contexto.variablesInformes)
@@ -211,12 +188,7 @@ bool CaminoHalvex::IniciarInformePlanEstrategico(workspace::EspacioInforme &e,
 
         if (!CalcularPlanEstrategico(e, &Tdatos)) {
             // A refused run: the report window goes, the list is not shown.
-            if (workspace::InformeCamino *abierto = e.Analisis()) {
-                abierto->mostrarPanel(false);
-                procesarEventos();
-                abierto->descargar();
-                procesarEventos();
-            }
+            cerrarInforme(e);
             return false;
         }
         GenerarTextoAnalisis(e, definicion);
@@ -329,15 +301,15 @@ void CaminoHalvex::ComponerInformePlanEstrategico(workspace::EspacioInforme &e)
         Corvane2008::RellenarTablaOperacionesContinuadas(informe->Texto(), Tdatos);
         {
             // The plan row of the model; none leaves the placeholder alone.
-            QSqlQuery q(e.conexion().ConexionPersistente());
-            q.setForwardOnly(true);
-            if (!q.prepare(QStringLiteral("SELECT empresavaloradora FROM mobe_datos WHERE idano = ?")))
-                throw std::runtime_error(q.lastError().text().toStdString());
-            q.addBindValue(e.modelo(u"idano").toLongLong());
-            if (!q.exec())
-                throw std::runtime_error(q.lastError().text().toStdString());
-            if (q.next())
-                informe->reemplazar(QStringLiteral("@empresavaloradora@"), textoCampo(q.value(0)));
+            QString error;
+            const std::optional<QVariant> valoradora = workspace::sql::primerValor(
+                e.conexion().ConexionPersistente(),
+                QStringLiteral("SELECT empresavaloradora FROM mobe_datos WHERE idano = ?"),
+                { e.modelo(u"idano").toLongLong() }, &error);
+            if (!valoradora)
+                throw std::runtime_error(error.toStdString());
+            if (valoradora->isValid())
+                informe->reemplazar(QStringLiteral("@empresavaloradora@"), textoCampo(*valoradora));
         }
         informe->reemplazar(QStringLiteral("@nombre_empresa@"), textoCampo(e.empresa(u"nombre")));
         informe->setIncluirGraficosEvolucion(e.IncluirGraficosEvolucion());
