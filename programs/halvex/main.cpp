@@ -2,7 +2,7 @@
 #include "charts/surfacepainter.h"
 #include "common/messageservice.h"
 #include "common/widgets/traduccionesqt.h"
-#include "report/strategic/widgets/caminohalvex.h"
+#include "strategic/report/widgets/caminohalvex.h"
 #include "shell/widgets/inicio.h"
 #include "workspace/localreportvariables.h"
 #include "workspace/widgets/empresas1.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/strategic/corvane2008.h"
+#include "strategic/report/corvane2008.h"
 #include "workspace/widgets/caminoinforme.h"
 
 #include <QList>

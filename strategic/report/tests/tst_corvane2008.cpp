@@ -4,7 +4,7 @@
 // codes it lists, and how the routine ends on bad input.
 #include "common/findings.h"
 #include "common/messagerecorder.h"
-#include "report/strategic/tests/support/reglasfixture.h"
+#include "strategic/report/tests/support/reglasfixture.h"
 
 #include "workspace/localreportvariables.h"
 

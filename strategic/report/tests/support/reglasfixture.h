@@ -14,7 +14,7 @@
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/tests/support/programfixture.h"
-#include "report/strategic/corvane2008.h"
+#include "strategic/report/corvane2008.h"
 #include "strategic/engine/cdatos.h"
 #include "strategic/engine/tests/support/variablesinstaladas.h"
 #include "workspace/textoinforme.h"

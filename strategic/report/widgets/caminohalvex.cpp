@@ -1,4 +1,4 @@
-#include "report/strategic/widgets/caminohalvex.h"
+#include "strategic/report/widgets/caminohalvex.h"
 
 #include "charts/widgets/forecastwindowwidget.h"
 #include "common/errortrap.h"

@@ -9,8 +9,8 @@
 #include "common/messagerecorder.h"
 #include "data/recordset.h"
 #include "report/editortexto.h"
-#include "report/strategic/widgets/caminohalvex.h"
-#include "report/strategic/widgets/tests/caminofixture.h"
+#include "strategic/report/widgets/caminohalvex.h"
+#include "strategic/report/widgets/tests/caminofixture.h"
 #include "strategic/ui/widgets/pasograficos.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // arithmetic reads.
 #include "common/tests/support/fakeeditor.h"
 #include "common/tests/support/testenvironment.h"
-#include "report/strategic/corvane2008.h"
+#include "strategic/report/corvane2008.h"
 #include "strategic/engine/tests/support/proyeccionfixture.h"
 
 #include <QDir>

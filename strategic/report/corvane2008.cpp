@@ -1,4 +1,4 @@
-#include "report/strategic/corvane2008.h"
+#include "strategic/report/corvane2008.h"
 
 #include "common/errortrap.h"
 #include "common/findings.h"

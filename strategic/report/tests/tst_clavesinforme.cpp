@@ -3,7 +3,7 @@
 // blocks: every shipped block is reachable and nothing else is, every block
 // has its text, no picture stands twice in a report, and the key sequences
 // of four fixture reports stay as recorded.
-#include "report/strategic/tests/support/reglasfixture.h"
+#include "strategic/report/tests/support/reglasfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -256,7 +256,7 @@ Escenario nominal()
 
 QString goldenPath(const QString &nombre)
 {
-    return qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/report/strategic/tests/golden/")
+    return qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/strategic/report/tests/golden/")
         + nombre + QStringLiteral(".txt");
 }
 
@@ -444,7 +444,7 @@ void TestClavesInforme::secuenciasDeReferencia_data()
 
 // Rewritten only with VENNICK_UPDATE_GOLDEN=1. scripts/run-tests runs the
 // tests as the account vennicktest: make the golden folder writable for it
-// first (chmod o+w report/strategic/tests/golden).
+// first (chmod o+w strategic/report/tests/golden).
 void TestClavesInforme::secuenciasDeReferencia()
 {
     QFETCH(QString, nombre);
