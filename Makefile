@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 # AddressSanitizer and UndefinedBehaviorSanitizer (cmake/VennickSanitize.cmake).
 SANITIZE_BUILD_DIR ?= build-sanitize
 
-.PHONY: run test build bootstrap configure install-step clean format test-sanitize
+.PHONY: run test build programs bootstrap configure install-step clean format test-sanitize
 
 bootstrap:
 	@scripts/bootstrap
@@ -17,10 +17,15 @@ configure: bootstrap
 	  cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS); \
 	fi
 
+# Everything, the tests too.
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-install-step: build
+# What the programs need at run time, no test (the target `programas`).
+programs: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target programas
+
+install-step: programs
 	@$(BUILD_DIR)/programs/install/vennick-install --installdir "$(CURDIR)/$(BUILD_DIR)/installation"
 
 run: install-step
