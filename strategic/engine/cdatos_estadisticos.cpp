@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <unordered_map>
 
 namespace strategic {
 
@@ -135,6 +134,20 @@ Agregados agregar(const std::vector<double> &valores)
     return a;
 }
 
+// The statistic's grouped rows of the run's kind: those of its step, else
+// grouped here into `propios` (empty without a copy of the measures).
+const GruposRun &gruposDe(const std::shared_ptr<const GruposRun> &delPaso,
+                          const std::shared_ptr<const MedidasRun> &medidas, bool masProbable,
+                          GruposRun &propios)
+{
+    if (!medidas)
+        return propios;
+    if (delPaso && delPaso->masProbable == masProbable)
+        return *delPaso;
+    propios = agruparMedidas(*medidas, masProbable);
+    return propios;
+}
+
 qint64 contarPorDebajo(const std::vector<double> &valores, double umbral)
 {
     return std::count_if(valores.begin(), valores.end(), [umbral](double v) { return v < umbral; });
@@ -149,6 +162,9 @@ void CDatos::CalcularEstadisticos()
         Estadisticos.Clear();
         const std::shared_ptr<const MedidasRun> medidas
             = m_run ? m_run->medidas : leerMedidas(baseInformes());
+        // The rows of the run's kind: the experiments of a stress test, else the most probable case.
+        const auto grupos
+            = std::make_shared<const GruposRun>(agruparMedidas(*medidas, !Politicas_Estrategicas.TestStress));
         for (const Definicion &d : estadisticos) {
             const QString clave = d.clave.toString();
             auto estadistico = std::make_shared<c_Estadistico>();
@@ -156,6 +172,7 @@ void CDatos::CalcularEstadisticos()
             Estadisticos.Add(estadistico, clave);
             estadistico->variable = d.variable.toString();
             estadistico->m_medidas = medidas;
+            estadistico->m_grupos = grupos;
 
             AnalisisPorAñosINT(*Estadisticos.Item(clave), 0.0);
             if (d.percentil == Percentil::Default)
@@ -181,12 +198,14 @@ void CDatos::AnalisisPorAñosINT(c_Estadistico &estadistico, double umbral)
         const int medida = medidaDe(estadistico);
         // The rows of the run's kind: the experiments of a stress test, else the most probable case.
         const bool masProbable = !Politicas_Estrategicas.TestStress;
+        GruposRun propios;
+        const GruposRun &grupos = gruposDe(estadistico.m_grupos, estadistico.m_medidas, masProbable, propios);
         std::map<qint16, std::vector<double>> porAno;
-        if (estadistico.m_medidas) {
-            for (const MedidaRun &fila : estadistico.m_medidas->filas) {
-                if (fila.masProbable == masProbable)
-                    porAno[fila.ano].push_back(fila.valor[size_t(medida)]);
-            }
+        for (const auto &[ano, posiciones] : grupos.porAno) {
+            std::vector<double> &valores = porAno[ano];
+            valores.reserve(posiciones.size());
+            for (const quint32 i : posiciones)
+                valores.push_back(estadistico.m_medidas->filas[i].valor[size_t(medida)]);
         }
         const auto numero = [this] {
             return double(Politicas_Estrategicas.NumeroExperimentos);
@@ -286,24 +305,22 @@ void CDatos::AnalisisPorExperimentos(c_Estadistico &estadistico, double umbral)
             bool bajoUmbral = false;
             bool bajoObjetivo = false;
         };
-        std::unordered_map<qint32, Experimento> experimentos;
-        if (estadistico.m_medidas) {
-            for (const MedidaRun &fila : estadistico.m_medidas->filas) {
-                if (fila.masProbable != masProbable)
-                    continue;
-                Experimento &x = experimentos[fila.experimento];
-                const double v = fila.valor[size_t(medida)];
-                if (!std::isnan(v) && (std::isnan(x.minimo) || v < x.minimo))
-                    x.minimo = v;
-                x.bajoUmbral = x.bajoUmbral || v < umbral;
-                x.bajoObjetivo = x.bajoObjetivo || v < objetivo;
-            }
+        GruposRun propios;
+        const GruposRun &grupos = gruposDe(estadistico.m_grupos, estadistico.m_medidas, masProbable, propios);
+        std::vector<Experimento> experimentos(grupos.experimentos);
+        for (size_t j = 0; j < grupos.filas.size(); ++j) {
+            Experimento &x = experimentos[grupos.experimento[j]];
+            const double v = estadistico.m_medidas->filas[grupos.filas[j]].valor[size_t(medida)];
+            if (!std::isnan(v) && (std::isnan(x.minimo) || v < x.minimo))
+                x.minimo = v;
+            x.bajoUmbral = x.bajoUmbral || v < umbral;
+            x.bajoObjetivo = x.bajoObjetivo || v < objetivo;
         }
         qint64 r = 0;
         qint64 r2 = 0;
         std::vector<double> minimos;
         minimos.reserve(experimentos.size());
-        for (const auto &[numero, x] : experimentos) {
+        for (const Experimento &x : experimentos) {
             r += x.bajoUmbral ? 1 : 0;
             r2 += x.bajoObjetivo ? 1 : 0;
             minimos.push_back(x.minimo);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace strategic {
 
@@ -60,15 +61,33 @@ double valorEnPercentil(std::vector<double> &valores, double p)
     if (posicion < 0)
         throw common::VbError(3021, QStringLiteral("No hay registro actual"));
     const auto k = std::ptrdiff_t(posicion);
-    // Nulls first, then ascending: a strict order with NaN in it.
-    const auto menor = [](double a, double b) {
-        return std::isnan(a) ? !std::isnan(b) : (!std::isnan(b) && a < b);
-    };
-    std::nth_element(valores.begin(), valores.begin() + k, valores.end(), menor);
-    const double v = valores[size_t(k)];
-    if (std::isnan(v))
+    // Nulls first, then ascending: the Nulls moved to the front in one pass,
+    // the value selected among the rest in linear time.
+    const auto numeros
+        = std::partition(valores.begin(), valores.end(), [](double v) { return std::isnan(v); });
+    if (k < numeros - valores.begin())
         throw common::VbError::invalidUseOfNull();
-    return v;
+    std::nth_element(numeros, valores.begin() + k, valores.end());
+    return valores[size_t(k)];
+}
+
+GruposRun agruparMedidas(const MedidasRun &medidas, bool masProbable)
+{
+    GruposRun g;
+    g.masProbable = masProbable;
+    std::unordered_map<qint32, quint32> numeros;
+    for (size_t i = 0; i < medidas.filas.size(); ++i) {
+        const MedidaRun &fila = medidas.filas[i];
+        if (fila.masProbable != masProbable)
+            continue;
+        g.porAno[fila.ano].push_back(quint32(i));
+        g.filas.push_back(quint32(i));
+        const auto [it, nuevo] = numeros.try_emplace(fila.experimento, g.experimentos);
+        if (nuevo)
+            ++g.experimentos;
+        g.experimento.push_back(it->second);
+    }
+    return g;
 }
 
 void c_analisis_Por_Añoses::Add(const Pointer &item, const QString &key)

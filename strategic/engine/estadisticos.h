@@ -17,6 +17,7 @@ namespace strategic {
 
 class CDatos;
 struct MedidasRun;
+struct GruposRun;
 
 // Statistics of one result variable in one calendar year of the run.
 class C_Analisis_Por_Anos
@@ -101,6 +102,8 @@ private:
     // The run's copy of the run table's measures, set by the statistics
     // step; without it Percentil_X reads the table.
     std::shared_ptr<const MedidasRun> m_medidas;
+    // Its rows grouped, shared by the statistics of one step.
+    std::shared_ptr<const GruposRun> m_grupos;
 };
 
 // The statistics of a run keyed by result variable; Add sets the item's

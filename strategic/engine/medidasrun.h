@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <array>
+#include <map>
 #include <vector>
 
 namespace strategic {
@@ -35,6 +36,21 @@ struct MedidasRun
 {
     std::vector<MedidaRun> filas;
 };
+
+// The rows of one kind (most probable case or stress test) of a copy of the
+// measures, grouped once for all the statistics of a step: the positions of
+// each year's rows and of all of them, in row order, and each row's
+// experiment as a number from 0 in order of first appearance.
+struct GruposRun
+{
+    bool masProbable = false;
+    std::map<qint16, std::vector<quint32>> porAno;
+    std::vector<quint32> filas;
+    // Per entry of `filas`: its experiment's number, below `experimentos`.
+    std::vector<quint32> experimento;
+    quint32 experimentos = 0;
+};
+GruposRun agruparMedidas(const MedidasRun &medidas, bool masProbable);
 
 // A query of the statistics failed: error 5 with the reason as the user
 // reads it (the driver's text goes to the log).

@@ -2,10 +2,10 @@
 // on non-zero ranges, policies and an investment loan), company database and
 // run database on SQLite files on disk: a run of 10,000 experiments (or the
 // number given) in the order of runProjections, rows stored and the nine
-// statistics; one experiment in memory, its rows made into a sink that
-// stores nothing; the report variables of the run into the rows of the
-// built report database held in memory; the peak resident memory. Built, not
-// run by CTest.
+// statistics; the nine statistics alone, repeated over the run's measures;
+// one experiment in memory, its rows made into a sink that stores nothing;
+// the report variables of the run into the rows of the built report
+// database held in memory; the peak resident memory. Built, not run by CTest.
 #include "common/memoryreportvariables.h"
 #include "common/randomsource.h"
 #include "common/uniformsource.h"
@@ -20,8 +20,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 using namespace estrategiatest;
 
@@ -121,6 +123,22 @@ int main(int argc, char *argv[])
             std::printf("  per experiment, rows stored: %.2f us\n", pared * 1e3 / (n + 2));
             if (!ok || filas != 3 * (qint64(n) + 2))
                 salida = 1;
+
+            // The statistics step alone, again over the run's measures: the
+            // least and the middle of several, steadier than the one above.
+            {
+                constexpr int vueltas = 15;
+                std::vector<double> ms;
+                for (int i = 0; i < vueltas; ++i) {
+                    QElapsedTimer reloj;
+                    reloj.start();
+                    datos.CalcularEstadisticos();
+                    ms.push_back(double(reloj.nsecsElapsed()) / 1e6);
+                }
+                std::sort(ms.begin(), ms.end());
+                std::printf("  the nine statistics again, %d times: least %.2f ms, median %.2f ms\n", vueltas,
+                            ms.front(), ms[ms.size() / 2]);
+            }
 
             // The report variables of the grid and the investment, six slots.
             {

@@ -10,6 +10,7 @@
 #include "common/vberror.h"
 #include "statements/tests/support/vberrorof.h"
 #include "strategic/engine/cdatos.h"
+#include "strategic/engine/medidasrun.h"
 #include "strategic/engine/tests/support/empresafixture.h"
 #include "strategic/engine/tests/support/filasrun.h"
 
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <numeric>
 
@@ -101,6 +103,8 @@ private Q_SLOTS:
     void percentilX_data();
     void percentilX();
     void percentilXFallos();
+    void seleccionComoOrdenCompleto_data();
+    void seleccionComoOrdenCompleto();
     void porExperimento_data();
     void porExperimento();
     void semiancho_data();
@@ -199,6 +203,58 @@ void TestEstadisticos::percentilXFallos()
     QVERIFY(statementstest::vbErrorOf(
                 [&] { e.Percentil_X(50.0, c.datos->desde, a1, a2, a3, c.mundo.informes()); })
             != 0);
+}
+
+void TestEstadisticos::seleccionComoOrdenCompleto_data()
+{
+    QTest::addColumn<int>("n");
+    // 0: distinct values; 1: a handful of values, many ties; 2: distinct
+    // values with a tenth of them Null.
+    QTest::addColumn<int>("forma");
+    for (const int n : { 1, 2, 3, 4, 7, 10, 101, 1000, 10000, 32767 }) {
+        for (const int forma : { 0, 1, 2 })
+            QTest::addRow("%d values, shape %d", n, forma) << n << forma;
+    }
+}
+
+// The value picked by selection is, to the last bit, the one at the same
+// position of the values sorted in full (Nulls first, then ascending); a
+// Null there is the same error.
+void TestEstadisticos::seleccionComoOrdenCompleto()
+{
+    QFETCH(int, n);
+    QFETCH(int, forma);
+    QRandomGenerator g(quint32(n * 3 + forma));
+    std::vector<double> valores(static_cast<size_t>(n));
+    for (double &v : valores) {
+        if (forma == 2 && g.bounded(10) == 0)
+            v = std::nan("");
+        else if (forma == 1)
+            v = double(g.bounded(5)) * 1234.5 - 3000.0;
+        else
+            v = (g.generateDouble() - 0.3) * 1e6;
+    }
+    std::vector<double> ordenados = valores;
+    std::stable_sort(ordenados.begin(), ordenados.end(), [](double a, double b) {
+        return std::isnan(a) ? !std::isnan(b) : (!std::isnan(b) && a < b);
+    });
+    for (const double p : { 0.0, 1.0, 5.0, 10.0, 33.3, 50.0, 66.7, 90.0, 99.0, 99.9, 99.99 }) {
+        const qint64 k = qint64(std::floor(p / 100.0 * double(n)));
+        std::vector<double> copia = valores;
+        if (std::isnan(ordenados[size_t(k)])) {
+            QCOMPARE(statementstest::vbErrorOf([&] { strategic::valorEnPercentil(copia, p); }), 94);
+            continue;
+        }
+        const double elegido = strategic::valorEnPercentil(copia, p);
+        QVERIFY2(elegido == ordenados[size_t(k)],
+                 qPrintable(QStringLiteral("%1 %: %2 against %3")
+                                .arg(p)
+                                .arg(elegido, 0, 'g', 17)
+                                .arg(ordenados[size_t(k)], 0, 'g', 17)));
+    }
+    // 100 % lies past the last value.
+    std::vector<double> copia = valores;
+    QCOMPARE(statementstest::vbErrorOf([&] { strategic::valorEnPercentil(copia, 100.0); }), 3021);
 }
 
 void TestEstadisticos::porExperimento_data()
