@@ -64,6 +64,35 @@ ValoresPrograma quintara()
 
 constexpr int CsidlCommonAppData = 35;
 
+// A copy that holds, byte for byte, what its installed file holds, is
+// writable and has no journal of an interrupted write beside it: copying it
+// again would change nothing. Reading both costs far less than the copy
+// (written through to the disk, with the report database's connections
+// closed and reopened).
+bool copiaAlDia(const QString &origen, const QString &destino)
+{
+    const QFileInfo a(origen);
+    const QFileInfo b(destino);
+    if (!a.isFile() || !b.isFile() || b.isSymLink() || a.size() != b.size()
+        || !b.permissions().testFlag(QFileDevice::WriteOwner))
+        return false;
+    for (const char *sufijo : { "-journal", "-wal" }) {
+        if (QFileInfo::exists(destino + QLatin1String(sufijo)))
+            return false;
+    }
+    QFile instalada(origen);
+    QFile copia(destino);
+    if (!instalada.open(QIODevice::ReadOnly) || !copia.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 Bloque = 1 << 16;
+    while (!instalada.atEnd()) {
+        const QByteArray x = instalada.read(Bloque);
+        if (x.isEmpty() || copia.read(Bloque) != x)
+            return false;
+    }
+    return copia.atEnd();
+}
+
 } // namespace
 
 const ValoresPrograma &valoresPrograma(common::ProgramId programa)
@@ -145,6 +174,8 @@ bool PrepararCarpetasDatos(common::ProgramContext &contexto, const QString &data
     const QString localesDestino = aplicacion + QStringLiteral("/datoslocales/");
     for (const QString &nombre :
          { QStringLiteral("a2008.xel"), QStringLiteral("v2008.xel"), QStringLiteral("h2008") }) {
+        if (copiaAlDia(localesOrigen + nombre, localesDestino + nombre))
+            continue;
         QString motivo;
         const bool informes
             = contexto.baseDatosInformes && nombre == common::ProgramContext::ReportDatabaseName;

@@ -50,11 +50,13 @@ void LeerConfiguracion(common::ProgramContext &contexto);
 // writes its default when missing); refuses (false, after the warning) a data
 // root that lies on a network, optical or RAM drive; creates the data root,
 // the application folder, "datoslocales" (quintara also "temp"), "datos" and
-// "preview"; copies "a2008.xel", "v2008.xel" and "h2008" from the running
-// program's set of the installation (CarpetaDatosLocalesPrograma) at every
-// start (replacing them through data::reponerFichero, the report database
-// through its object with data::reponerBaseDatosLocal when the context has
-// one; in the application folder they keep their names);
+// "preview"; puts "a2008.xel", "v2008.xel" and "h2008" of the running
+// program's set of the installation (CarpetaDatosLocalesPrograma) in place
+// at every start (replacing them through data::reponerFichero, the report
+// database through its object with data::reponerBaseDatosLocal when the
+// context has one; in the application folder they keep their names): a copy
+// that already holds the installed file's bytes, is writable and has no
+// journal beside it is left as it is;
 // copies the program database
 // (databaseName) into "datos" only when it is missing: from the place older
 // installations used when a file is there, else from the installation's

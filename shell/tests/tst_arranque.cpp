@@ -17,6 +17,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(common::ProgramId)
 
 namespace {
@@ -55,6 +57,27 @@ bool crearBaseConMarca(const QString &ruta, const QString &marca)
     return ok;
 }
 
+// The program's installation and data root in the scratch folders, its
+// settings naming the application folder "app".
+bool enCarpetas(common::ProgramContext &contexto, const testsupport::ScratchFolders &carpetas)
+{
+    common::OMiPrograma &p = contexto.programa();
+    p.LocalPath = carpetas.installDir();
+    p.VennickData_Path = carpetas.dataRoot();
+    contexto.variablesEntorno().FicheroINI = carpetas.dataRoot() + QStringLiteral("/xel/programa.ini");
+    return common::IniFile(contexto.variablesEntorno().FicheroINI)
+        .setValue(QStringLiteral("config"), QStringLiteral("NombreAplicacion"), QStringLiteral("app"));
+}
+
+// The file number: a replaced file gets another one.
+quint64 numeroFichero(const QString &ruta)
+{
+    struct stat s
+    {
+    };
+    return ::stat(QFile::encodeName(ruta).constData(), &s) == 0 ? quint64(s.st_ino) : 0;
+}
+
 } // namespace
 
 class TstArranque : public QObject
@@ -66,6 +89,8 @@ private Q_SLOTS:
     void carpetasDeDatos();
     void juegoDelPrograma_data();
     void juegoDelPrograma();
+    void copiaSoloSiCambia_data();
+    void copiaSoloSiCambia();
     void nombresQueNoSonFicheros();
     void informesPorSuObjeto();
     void ficheroConexionIlegible_data();
@@ -146,12 +171,7 @@ void TstArranque::juegoDelPrograma()
     common::ProgramContext contexto(programa);
     common::ScopedMessageRecorder mensajes;
     common::OMiPrograma &p = contexto.programa();
-    p.LocalPath = carpetas.installDir();
-    p.VennickData_Path = carpetas.dataRoot();
-    contexto.variablesEntorno().FicheroINI = carpetas.dataRoot() + QStringLiteral("/xel/programa.ini");
-    QVERIFY(
-        common::IniFile(contexto.variablesEntorno().FicheroINI)
-            .setValue(QStringLiteral("config"), QStringLiteral("NombreAplicacion"), QStringLiteral("app")));
+    QVERIFY(enCarpetas(contexto, carpetas));
     const QStringList ficheros { QStringLiteral("a2008.xel"), QStringLiteral("v2008.xel"),
                                  QStringLiteral("h2008") };
     for (const char *otro : { "halvex", "merovane", "quintara" }) {
@@ -168,6 +188,64 @@ void TstArranque::juegoDelPrograma()
         QCOMPARE(leer(carpetas.dataRoot() + QStringLiteral("/app/datoslocales/") + nombre),
                  common::programIdName(programa).toUtf8() + ' ' + nombre.toUtf8());
     QVERIFY(mensajes.records().isEmpty());
+}
+
+void TstArranque::copiaSoloSiCambia_data()
+{
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("copiada");
+    QTest::newRow("nothing changed") << "" << false;
+    QTest::newRow("the copy written, same size") << "copia" << true;
+    QTest::newRow("the installed file changed, same size") << "instalada" << true;
+    QTest::newRow("the copy deleted") << "borrada" << true;
+    QTest::newRow("a journal beside the copy") << "diario" << true;
+}
+
+// A later start replaces a local database only when the copy may differ
+// from its installed file: a copy that is still the installed file is left
+// alone, every other one is replaced as before.
+void TstArranque::copiaSoloSiCambia()
+{
+    QFETCH(QString, cambio);
+    QFETCH(bool, copiada);
+    testsupport::ScratchFolders carpetas;
+    common::ProgramContext contexto(common::ProgramId::Merovane);
+    common::ScopedMessageRecorder mensajes;
+    QVERIFY(enCarpetas(contexto, carpetas));
+    const QString instalada = carpetas.installDir() + QStringLiteral("/datoslocales/merovane/");
+    for (const char *nombre : { "a2008.xel", "v2008.xel", "h2008" })
+        QVERIFY(escribir(instalada + QLatin1String(nombre), "instalada"));
+    QVERIFY(shell::PrepararCarpetasDatos(contexto, QStringLiteral("merovane")));
+    const QString locales = carpetas.dataRoot() + QStringLiteral("/app/datoslocales/");
+    const QString copia = locales + QStringLiteral("v2008.xel");
+    QCOMPARE(leer(copia), QByteArray("instalada"));
+    const quint64 antes = numeroFichero(copia);
+    const quint64 otraAntes = numeroFichero(locales + QStringLiteral("h2008"));
+
+    QByteArray esperado = "instalada";
+    if (cambio == u"copia") {
+        QVERIFY(escribir(copia, "del usuar"));
+    } else if (cambio == u"instalada") {
+        QVERIFY(escribir(instalada + QStringLiteral("v2008.xel"), "renovada!"));
+        esperado = "renovada!";
+    } else if (cambio == u"borrada") {
+        QVERIFY(QFile::remove(copia));
+    } else if (cambio == u"diario") {
+        QVERIFY(escribir(copia + QStringLiteral("-journal"), "diario"));
+    }
+    QVERIFY(shell::PrepararCarpetasDatos(contexto, QStringLiteral("merovane")));
+    QCOMPARE(leer(copia), esperado);
+    // A deleted file's number may come back: there the content tells.
+    if (cambio != u"borrada")
+        QCOMPARE(numeroFichero(copia) != antes, copiada);
+    QVERIFY(!QFileInfo::exists(copia + QStringLiteral("-journal")));
+    QCOMPARE(numeroFichero(locales + QStringLiteral("h2008")), otraAntes);
+    QVERIFY(mensajes.records().isEmpty());
+
+    // Once replaced, the next start leaves it.
+    const quint64 despues = numeroFichero(copia);
+    QVERIFY(shell::PrepararCarpetasDatos(contexto, QStringLiteral("merovane")));
+    QCOMPARE(numeroFichero(copia), despues);
 }
 
 void TstArranque::nombresQueNoSonFicheros()
@@ -198,13 +276,8 @@ void TstArranque::informesPorSuObjeto()
     common::ProgramContext contexto(common::ProgramId::Halvex);
     common::ScopedMessageRecorder mensajes;
     common::OMiPrograma &p = contexto.programa();
-    p.LocalPath = carpetas.installDir();
-    p.VennickData_Path = carpetas.dataRoot();
     p.NombreAplicacion = QStringLiteral("app");
-    contexto.variablesEntorno().FicheroINI = carpetas.dataRoot() + QStringLiteral("/xel/programa.ini");
-    QVERIFY(
-        common::IniFile(contexto.variablesEntorno().FicheroINI)
-            .setValue(QStringLiteral("config"), QStringLiteral("NombreAplicacion"), QStringLiteral("app")));
+    QVERIFY(enCarpetas(contexto, carpetas));
     const QString instalados = shell::CarpetaDatosLocalesPrograma(p.LocalPath, common::ProgramId::Halvex);
     QVERIFY(crearBaseConMarca(instalados + QStringLiteral("/v2008.xel"), QStringLiteral("nuevo")));
     for (const char *otro : { "a2008.xel", "h2008" })

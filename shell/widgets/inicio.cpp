@@ -20,15 +20,49 @@
 #include "shell/widgets/testigo.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <memory>
 
 namespace shell {
 
+// The moments of the start-up's steps, for the start-up benchmark: debug
+// messages, off unless enabled.
+Q_LOGGING_CATEGORY(lcTiempos, "vennick.shell.startup.timing", QtInfoMsg)
+
 namespace {
+
+void marcarPaso(const char *paso)
+{
+    qCDebug(lcTiempos, "startup timing: %s at %lld", paso,
+            static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+}
+
+// Marks the first paint of the main window and goes.
+class MarcaPrimeraPintura final : public QObject
+{
+public:
+    explicit MarcaPrimeraPintura(QWidget &ventana)
+        : QObject(&ventana)
+    {
+        ventana.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Paint) {
+            objeto->removeEventFilter(this);
+            marcarPaso("main window painted");
+            deleteLater();
+        }
+        return false;
+    }
+};
 
 constexpr qint32 EstadoSinBaseDatosCliente
     = data::OConexionBasedatos::EstadoSinBaseDatos + data::OConexionBasedatos::IncrementoCliente;
@@ -46,6 +80,7 @@ QString textoVersion(const ValoresPrograma &valores)
 
 int Main(common::ProgramId programa, const QStringList &argumentos, const Complementos &complementos)
 {
+    marcarPaso("start-up begun");
     const ValoresPrograma &valores = valoresPrograma(programa);
     common::WidgetMessageService servicioMensajes;
     common::setMessageService(&servicioMensajes);
@@ -90,7 +125,9 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
     // The local databases: reports "v2008.xel", help "h2008", analyses "a2008.xel".
     data::OConexionBasedatos informes;
     data::OConexionBasedatos ayuda;
+    marcarPaso("settings read");
     data::prepararBasesDatosLocales(contexto, informes, ayuda);
+    marcarPaso("local databases opened");
     std::unique_ptr<common::ReportVariableStore> variables;
     if (complementos.almacenVariables)
         variables = complementos.almacenVariables(informes);
@@ -107,6 +144,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
     ventana.setWindowIcon(conexion.icono());
     ventana.setCreadorVentanaEmpresas(complementos.ventanaEmpresas);
     ventana.setImportadorIntercambio(complementos.importacionIntercambio);
+    marcarPaso("main window made");
 
     // Connection mode.
     const common::InstallationSettings ajustes(p.LocalPath, p.VennickData_Path);
@@ -171,9 +209,12 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
     Miconexion.Eventos = false;
 
     // Connection settings, data folders, shared connection.
+    marcarPaso("splash started");
     Miconexion.AbrirConexion(QString(), almacen, QString());
+    marcarPaso("connection settings loaded");
     if (!PrepararCarpetasDatos(contexto, Miconexion.BaseDatos_NombreBaseDatos))
         return 1;
+    marcarPaso("data folders prepared");
     if (valores.segundaLecturaNombre)
         p.NombreAplicacion = contexto.variablesEntorno().LeerClave(QStringLiteral("config"),
                                                                    QStringLiteral("NombreAplicacion"));
@@ -183,6 +224,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
         Miconexion.MySQL = mysqlElegido;
 
     // The session's copy of the settings.
+    marcarPaso("shared connection opened");
     data::OConexionBasedatos ConexionSesion;
     ConexionSesion.setPrograma(&p);
     Miconexion.Copiar(ConexionSesion);
@@ -211,6 +253,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
     // before it succeeds.
     Miconexion.Eventos = true;
     AutoLoginInicio(Miconexion, almacen, sesion);
+    marcarPaso("remembered sign-in checked");
 
     // Version, splash closed, main window.
     const QString version = textoVersion(valores);
@@ -223,7 +266,9 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
     data::OConexionBasedatos::setCierreSplash(cierreAnterior);
     ventana.setWindowTitle(valores.tituloPrincipal);
     ventana.mostrarSesion();
+    new MarcaPrimeraPintura(ventana);
     ventana.showMaximized();
+    marcarPaso("main window shown");
     instancia.registerTitle(valores.tituloPrincipal);
     QObject::connect(&instancia, &common::SingleInstance::showRequested, &ventana, [&ventana](bool) {
         ventana.showMaximized();
