@@ -26,7 +26,7 @@ programs: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target programas
 
 install-step: programs
-	@$(BUILD_DIR)/programs/install/vennick-install --installdir "$(CURDIR)/$(BUILD_DIR)/installation"
+	@$(BUILD_DIR)/programs/install/vennick-install --installdir "$(abspath $(BUILD_DIR))/installation"
 
 run: install-step
 	@scripts/run-program halvex $(BUILD_DIR)
