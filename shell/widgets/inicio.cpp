@@ -266,7 +266,8 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
     data::OConexionBasedatos::setCierreSplash(cierreAnterior);
     ventana.setWindowTitle(valores.tituloPrincipal);
     ventana.mostrarSesion();
-    new MarcaPrimeraPintura(ventana);
+    if (lcTiempos().isDebugEnabled())
+        new MarcaPrimeraPintura(ventana);
     ventana.showMaximized();
     marcarPaso("main window shown");
     instancia.registerTitle(valores.tituloPrincipal);
