@@ -110,8 +110,9 @@ std::optional<EmpresaCreada> CrearEmpresaConModelo(common::ProgramId programa,
                    QStringLiteral("El DNI/NIF/CIF no puede tener más de %1 caracteres.").arg(kLargoNif));
         return std::nullopt;
     }
-    for (const QString *texto : { &empresa.nombre, &empresa.nif }) {
-        const data::FalloSql rechazo = data::comprobarTexto(*texto, {});
+    for (const auto &[texto, columna] :
+         { std::pair { &empresa.nombre, u"nombre" }, std::pair { &empresa.nif, u"nif" } }) {
+        const data::FalloSql rechazo = data::comprobarTexto(*texto, data::anchoColumna(u"empresas", columna));
         if (rechazo != data::FalloSql::Ninguno) {
             fijarError(error, data::textoValorRechazado(rechazo));
             return std::nullopt;
