@@ -124,7 +124,9 @@ std::optional<EmpresaCreada> CrearEmpresaConModelo(common::ProgramId programa,
         return std::nullopt;
     }
 
-    data::TransactionGuard transaccion(db);
+    // In turn with the imports of the same NIF (see IntroducirModeloContable).
+    const QString nif = empresa.nif.trimmed().isEmpty() ? QStringLiteral("Sin definir") : empresa.nif;
+    data::TransactionGuard transaccion(db, data::TransactionGuard::Exclusiva { sql::ambitoNif(), nif });
     if (!transaccion.isActive()) {
         fijarError(error, transaccion.lastError().text().trimmed());
         return std::nullopt;
@@ -139,7 +141,6 @@ std::optional<EmpresaCreada> CrearEmpresaConModelo(common::ProgramId programa,
         return std::nullopt;
     }
 
-    const QString nif = empresa.nif.trimmed().isEmpty() ? QStringLiteral("Sin definir") : empresa.nif;
     if (!ejecutar(
             db,
             QStringLiteral("INSERT INTO empresas (nombre, nif, idempresa, tipoactividad, observacion) "

@@ -384,7 +384,9 @@ std::optional<ModeloImportado> IntroducirModeloContable(const DatosIntercambio &
     if (!abierta)
         return fallar(fallo);
     const QSqlDatabase db = *abierta;
-    data::TransactionGuard transaccion(db);
+    // Imports of one NIF from several workstations find or create the same
+    // company, model and statement rows one after another.
+    data::TransactionGuard transaccion(db, data::TransactionGuard::Exclusiva { sql::ambitoNif(), datos.nif });
     if (!transaccion.isActive())
         return fallar(transaccion.lastError().text().trimmed());
 
