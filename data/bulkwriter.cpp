@@ -6,6 +6,7 @@
 #include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 
+#include <QLocale>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>

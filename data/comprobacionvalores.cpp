@@ -22,7 +22,7 @@ const QHash<QString, AnchoColumna> &anchos()
         QHash<QString, AnchoColumna> h;
         for (const AnchoDeclarado &a : anchosDelEsquema())
             h.insert(claveColumna(QStringView(a.tabla), QStringView(a.columna)),
-                     AnchoColumna { a.caracteres, a.bytesUtf8 });
+                     AnchoColumna { a.caracteres, a.bytesUtf8, a.unaLinea });
         return h;
     }();
     return porColumna;
@@ -47,6 +47,8 @@ FalloSql comprobarTexto(QStringView texto, AnchoColumna ancho)
         const char16_t c = u[i];
         if (c == 0)
             return FalloSql::TextoNoValido;
+        if (ancho.unaLinea && rompeUnaLinea(c))
+            return FalloSql::NombreConSaltos;
         if (QChar::isHighSurrogate(c)) {
             if (i + 1 >= n || !QChar::isLowSurrogate(u[i + 1]))
                 return FalloSql::TextoNoValido;
@@ -63,6 +65,11 @@ FalloSql comprobarTexto(QStringView texto, AnchoColumna ancho)
         || (ancho.bytesUtf8 > 0 && bytes > ancho.bytesUtf8))
         return FalloSql::TextoLargo;
     return FalloSql::Ninguno;
+}
+
+bool rompeUnaLinea(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
 }
 
 FalloSql comprobarNumero(double valor)

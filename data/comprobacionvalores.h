@@ -22,6 +22,9 @@ struct AnchoColumna
 {
     int caracteres = 0;
     qint64 bytesUtf8 = 0;
+    // A single-line name ("oneline" in the schema): line and paragraph
+    // breaks, the page break and other control characters are refused.
+    bool unaLinea = false;
 };
 
 // A text column of the program database as the schema declares it; the
@@ -32,6 +35,7 @@ struct AnchoDeclarado
     const char16_t *columna;
     int caracteres;
     qint64 bytesUtf8;
+    bool unaLinea;
 };
 std::span<const AnchoDeclarado> anchosDelEsquema();
 
@@ -40,12 +44,16 @@ std::span<const AnchoDeclarado> anchosDelEsquema();
 AnchoColumna anchoColumna(QStringView tabla, QStringView columna);
 
 // FalloSql::Ninguno when the value may be bound into a column of that width;
-// otherwise TextoNoValido, TextoLargo or Desbordamiento (for which
+// otherwise TextoNoValido, NombreConSaltos, TextoLargo or Desbordamiento (for which
 // errorValorRechazado gives the error). Null, numbers and the other kinds
 // pass; NOT NULL and keys are the engine's to check.
 FalloSql comprobarValor(const QVariant &valor, AnchoColumna ancho);
 // The same for a text and for a double.
 FalloSql comprobarTexto(QStringView texto, AnchoColumna ancho);
 FalloSql comprobarNumero(double valor);
+// Whether c may not stand in a single-line name: C0 and C1 control
+// characters (line feed, carriage return, tab, page break…), DEL, and the
+// line and paragraph separators.
+bool rompeUnaLinea(char16_t c);
 
 } // namespace data

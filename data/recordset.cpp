@@ -19,6 +19,7 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QThread>
 #include <QTime>
 #include <QVarLengthArray>
@@ -1275,9 +1276,19 @@ bool updateWithRetries(Recordset *rs, bool MostrarError, const UpdateRetry &retr
 {
     if (!rs)
         return false;
+    // Only a busy or locked database and a lost link can pass on a later try;
+    // a refused value or statement answers at once.
+    const auto puedePasar = [rs] {
+        const QSqlDatabase db = rs->database();
+        if (!db.isOpen())
+            return true;
+        const FalloSql fallo = clasificarFalloSql(db, rs->lastError());
+        return fallo == FalloSql::Transitorio || fallo == FalloSql::ConexionPerdida
+            || fallo == FalloSql::ConexionFallida;
+    };
     for (;;) {
         bool saved = rs->update();
-        for (int tries = retry.retries; !saved && tries > 0; --tries) {
+        for (int tries = retry.retries; !saved && tries > 0 && puedePasar(); --tries) {
             QCoreApplication::processEvents();
             if (retry.pauseMs > 0)
                 QThread::msleep(ulong(retry.pauseMs));
@@ -1287,6 +1298,11 @@ bool updateWithRetries(Recordset *rs, bool MostrarError, const UpdateRetry &retr
             return true;
         if (!MostrarError)
             return false;
+        if (!puedePasar()) {
+            common::msgBox(QStringLiteral("Error en UPDATE: ") + rs->lastErrorText(),
+                           common::vbOKOnly + common::vbCritical);
+            return false;
+        }
         const QString text = QStringLiteral("Error en UPDATE: ") + rs->lastErrorText()
             + QStringLiteral(". ¿Desea volver a intentar la operación?");
         if (common::msgBox(text, common::vbYesNo + common::vbCritical) != common::vbYes)

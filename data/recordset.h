@@ -329,11 +329,15 @@ struct UpdateRetry
     int pauseMs = 2000;
 };
 
-// Saves the pending row: update(), then up to `retry.retries` more tries while
-// it fails, letting pending events run and pausing before each. The result is
-// the outcome of the last try. When every try failed and `MostrarError` is
-// set, asks "Error en UPDATE: <error>. ¿Desea Volver a intentar la operacion?"
-// (critical icon, Yes and No); Yes starts the tries again.
+// Saves the pending row: update(), then, while it fails for a reason that can
+// pass later (a busy or locked database, a lost connection), up to
+// `retry.retries` more tries, letting pending events run and pausing before
+// each. A refusal (a repeated key, a value the column cannot hold, a faulty
+// statement) is not tried again. The result is the outcome of the last try.
+// When it failed and `MostrarError` is set, a refusal is shown as "Error en
+// UPDATE: <error>" (critical icon, OK); any other failure asks "Error en
+// UPDATE: <error>. ¿Desea volver a intentar la operación?" (critical icon,
+// Yes and No), and Yes starts the tries again.
 bool updateWithRetries(Recordset *rs, bool MostrarError, const UpdateRetry &retry = UpdateRetry());
 
 // Each field of `origen`, in order, into the field of the same name of

@@ -150,6 +150,8 @@ QString textoValorRechazado(FalloSql fallo)
         return QStringLiteral("El texto es demasiado largo para el campo.");
     case FalloSql::TextoNoValido:
         return QStringLiteral("El texto contiene caracteres no válidos.");
+    case FalloSql::NombreConSaltos:
+        return QStringLiteral("El nombre no puede contener saltos de línea ni caracteres de control.");
     case FalloSql::Desbordamiento:
         return QStringLiteral("Desbordamiento");
     default:
@@ -220,6 +222,7 @@ QString textoFalloSql(FalloSql fallo)
     case FalloSql::ValorNulo:
     case FalloSql::TextoLargo:
     case FalloSql::TextoNoValido:
+    case FalloSql::NombreConSaltos:
     case FalloSql::Desbordamiento:
         return textoValorRechazado(fallo);
     case FalloSql::Sentencia:

@@ -25,6 +25,7 @@ enum class FalloSql {
     ValorNulo, // Null in a column that takes none
     TextoLargo, // a text longer than its column
     TextoNoValido, // a text with an unpaired surrogate or a NUL
+    NombreConSaltos, // a single-line name with a line break or a control character
     Desbordamiento, // NaN, infinity, or a number out of the column's range
 };
 

@@ -1,6 +1,43 @@
 #include "data/transactionguard.h"
 
+#include "data/sqldialect.h"
+
+#include <QCryptographicHash>
+#include <QSqlQuery>
+#include <QtEndian>
+
+#include <optional>
+
 namespace data {
+
+namespace {
+
+// The lock's name and key: a digest of the scope and the value, so that any
+// value (of any length or characters) names one lock, bound, never spliced.
+QByteArray huella(const TransactionGuard::Exclusiva &e)
+{
+    const QByteArray texto = e.ambito.toUtf8() + '\0' + e.valor.toUtf8();
+    return QCryptographicHash::hash(texto, QCryptographicHash::Sha256);
+}
+
+std::optional<QVariant> consultar(const QSqlDatabase &db, const QString &sql, const QVariantList &valores,
+                                  QSqlError *error)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql)) {
+        *error = q.lastError();
+        return std::nullopt;
+    }
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        *error = q.lastError();
+        return std::nullopt;
+    }
+    return q.next() ? q.value(0) : QVariant();
+}
+
+} // namespace
 
 TransactionGuard::TransactionGuard(const QSqlDatabase &db)
     : m_db(db)
@@ -8,6 +45,54 @@ TransactionGuard::TransactionGuard(const QSqlDatabase &db)
     m_active = m_db.transaction();
     if (!m_active)
         m_error = m_db.lastError();
+}
+
+TransactionGuard::TransactionGuard(const QSqlDatabase &db, const Exclusiva &exclusiva)
+    : m_db(db)
+{
+    const QByteArray digest = huella(exclusiva);
+    switch (SqlDialect::forDatabase(db).engine()) {
+    case SqlDialect::Engine::SQLite: {
+        QSqlQuery q(m_db);
+        m_active = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!m_active)
+            m_error = q.lastError();
+        return;
+    }
+    case SqlDialect::Engine::PostgreSQL: {
+        m_active = m_db.transaction();
+        if (!m_active) {
+            m_error = m_db.lastError();
+            return;
+        }
+        const qint64 clave = qFromBigEndian<qint64>(digest.constData());
+        if (!consultar(m_db, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), { clave }, &m_error))
+            rollback();
+        return;
+    }
+    case SqlDialect::Engine::MySQL: {
+        // A named lock belongs to the session: taken before the transaction
+        // begins and released after it ends.
+        const QString nombre = QStringLiteral("vennick.") + QString::fromLatin1(digest.toHex().left(48));
+        const std::optional<QVariant> tenido
+            = consultar(m_db, QStringLiteral("SELECT GET_LOCK(?, ?)"),
+                        { nombre, qMax(0, exclusiva.esperaSegundos) }, &m_error);
+        if (!tenido)
+            return;
+        if (tenido->toInt() != 1) {
+            m_error = QSqlError(QString(), QStringLiteral("Lock wait timeout exceeded"),
+                                QSqlError::StatementError, QStringLiteral("1205"));
+            return;
+        }
+        m_bloqueo = nombre;
+        m_active = m_db.transaction();
+        if (!m_active) {
+            m_error = m_db.lastError();
+            soltarBloqueo();
+        }
+        return;
+    }
+    }
 }
 
 TransactionGuard::~TransactionGuard()
@@ -21,6 +106,7 @@ bool TransactionGuard::commit()
         return false;
     if (m_db.commit()) {
         m_active = false;
+        soltarBloqueo();
         return true;
     }
     m_error = m_db.lastError();
@@ -30,11 +116,23 @@ bool TransactionGuard::commit()
 
 void TransactionGuard::rollback()
 {
-    if (!m_active)
+    if (!m_active) {
+        soltarBloqueo();
         return;
+    }
     m_active = false;
     if (!m_db.rollback())
         m_error = m_db.lastError();
+    soltarBloqueo();
+}
+
+void TransactionGuard::soltarBloqueo()
+{
+    if (m_bloqueo.isEmpty())
+        return;
+    QSqlError ignorado;
+    consultar(m_db, QStringLiteral("SELECT RELEASE_LOCK(?)"), { m_bloqueo }, &ignorado);
+    m_bloqueo.clear();
 }
 
 } // namespace data

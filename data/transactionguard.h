@@ -11,7 +11,24 @@ namespace data {
 class TransactionGuard
 {
 public:
+    // A find-or-create that must not run twice at once for one value (a
+    // company by its NIF, and what hangs from it): every transaction begun
+    // with the same `ambito` and `valor`, on any workstation, waits for the
+    // one that holds them to end. PostgreSQL takes a transaction-level
+    // advisory lock on a key derived from both, MariaDB a named lock
+    // (GET_LOCK, released once the transaction has ended), SQLite begins
+    // with BEGIN IMMEDIATE (the file's one writer). The wait is bounded by
+    // `esperaSegundos` on MariaDB and by the connection's statement or busy
+    // time-out on the others; a lock not had leaves the guard inactive.
+    struct Exclusiva
+    {
+        QString ambito;
+        QString valor;
+        int esperaSegundos = 30;
+    };
+
     explicit TransactionGuard(const QSqlDatabase &db);
+    TransactionGuard(const QSqlDatabase &db, const Exclusiva &exclusiva);
     ~TransactionGuard();
     TransactionGuard(const TransactionGuard &) = delete;
     TransactionGuard &operator=(const TransactionGuard &) = delete;
@@ -26,9 +43,12 @@ public:
     QSqlError lastError() const { return m_error; }
 
 private:
+    void soltarBloqueo();
+
     QSqlDatabase m_db;
     QSqlError m_error;
     bool m_active = false;
+    QString m_bloqueo; // MariaDB: the named lock held, released after the transaction
 };
 
 } // namespace data

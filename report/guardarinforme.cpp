@@ -7,9 +7,11 @@
 #include "report/renderizadorpaginas.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -51,6 +53,43 @@ QString direccionDatos(const QImage &imagen)
 }
 
 } // namespace
+
+QString causaEscrituraPrevista(const QString &fichero)
+{
+    if (fichero.trimmed().isEmpty())
+        return QStringLiteral("no se ha indicado el nombre del fichero.");
+    const QFileInfo info(fichero);
+    const QFileInfo carpeta(info.absolutePath());
+    if (!carpeta.exists())
+        return QStringLiteral("la carpeta '") + carpeta.absoluteFilePath() + QStringLiteral("' no existe.");
+    if (!carpeta.isDir())
+        return QStringLiteral("'") + carpeta.absoluteFilePath() + QStringLiteral("' no es una carpeta.");
+    if (info.exists() && info.isDir())
+        return QStringLiteral("ya existe una carpeta con ese nombre.");
+    if (!carpeta.isWritable() || (info.exists() && !info.isWritable()))
+        return QStringLiteral("no tiene permiso para escribir en la carpeta '") + carpeta.absoluteFilePath()
+            + QStringLiteral("'.");
+    const QStorageInfo disco(carpeta.absoluteFilePath());
+    if (disco.isValid() && disco.isReady() && disco.bytesAvailable() == 0)
+        return QStringLiteral("no queda espacio libre en el disco.");
+    return QString();
+}
+
+QString causaEscritura(const QString &fichero, const QString &razon)
+{
+    const QString prevista = causaEscrituraPrevista(fichero);
+    if (!prevista.isEmpty())
+        return prevista;
+    // Failures of the write itself: a full disk, a file over the size limit.
+    const QString r = razon.trimmed();
+    if (r.contains(QLatin1String("No space left"), Qt::CaseInsensitive)
+        || r.contains(QLatin1String("File too large"), Qt::CaseInsensitive)
+        || r.contains(QLatin1String("quota"), Qt::CaseInsensitive))
+        return QStringLiteral("no queda espacio libre en el disco o el fichero es demasiado grande para él.");
+    if (r.isEmpty())
+        return QStringLiteral("no se ha podido escribir el fichero.");
+    return QStringLiteral("no se ha podido escribir el fichero (") + r + QStringLiteral(").");
+}
 
 FormatoGuardado formatoDeNombre(const QString &nombre)
 {
@@ -138,15 +177,23 @@ QString htmlAutonomo(const EditorTexto &editor)
 
 bool guardarBytes(const QString &fichero, const QByteArray &datos, QString *error)
 {
+    // Unbuffered, written to the end: a short write (a disk that fills up, a
+    // file-size limit) is seen here, not lost inside a buffered flush that
+    // would leave a cut file behind a reported success.
     QSaveFile salida(fichero);
-    if (!salida.open(QIODevice::WriteOnly)) {
+    if (!salida.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         ponerError(error, salida.errorString());
         return false;
     }
-    if (salida.write(datos) != datos.size()) {
-        ponerError(error, salida.errorString());
-        salida.cancelWriting();
-        return false;
+    qint64 escritos = 0;
+    while (escritos < datos.size()) {
+        const qint64 n = salida.write(datos.constData() + escritos, datos.size() - escritos);
+        if (n <= 0) {
+            ponerError(error, salida.errorString());
+            salida.cancelWriting();
+            return false;
+        }
+        escritos += n;
     }
     return confirmar(salida, error);
 }
@@ -163,11 +210,12 @@ bool guardarTexto(const EditorTexto &editor, const QString &fichero, QString *er
 
 namespace {
 
-void avisoEscritura(common::MessageService &mensajes, const QString &fichero)
+void avisoEscritura(common::MessageService &mensajes, const QString &fichero, const QString &razon)
 {
     common::MessageRequest r;
-    r.text = QStringLiteral("No se puede guardar el fichero temporal '") + fichero
-        + QStringLiteral("'. Alguna aplicación puede estar usándolo");
+    r.icon = common::MessageIcon::Exclamation;
+    r.text = QStringLiteral("No se puede guardar el informe en '") + fichero + QStringLiteral("': ")
+        + causaEscritura(fichero, razon);
     mensajes.message(r);
 }
 
@@ -182,6 +230,15 @@ void aviso(common::MessageService &mensajes, common::MessageIcon icono, const QS
 bool convertir(const EditorTexto &editor, const QString &fichero, FormatoGuardado formato,
                common::MessageService &mensajes, const OpcionesConversor &opciones)
 {
+    // A conversion takes a while: the target is tried first.
+    if (const QString causa = causaEscrituraPrevista(fichero); !causa.isEmpty()) {
+        common::MessageRequest r;
+        r.icon = common::MessageIcon::Exclamation;
+        r.text
+            = QStringLiteral("No se puede guardar el informe en '") + fichero + QStringLiteral("': ") + causa;
+        mensajes.message(r);
+        return false;
+    }
     const QString nombre = formato == FormatoGuardado::Rtf ? QStringLiteral("RTF") : QStringLiteral("DOC");
     ConversorDocumentos conversor(opciones.programa,
                                   opciones.carpeta.isEmpty() ? ConversorDocumentos::carpetaPorDefecto()
@@ -221,7 +278,7 @@ bool convertir(const EditorTexto &editor, const QString &fichero, FormatoGuardad
     case ConversorDocumentos::Resultado::ErrorCopia:
         break;
     }
-    avisoEscritura(mensajes, fichero);
+    avisoEscritura(mensajes, fichero, QString());
     return false;
 }
 
@@ -235,21 +292,22 @@ bool guardarInforme(const EditorTexto &editor, QString &fichero, common::Message
     if (formato == FormatoGuardado::Rtf || formato == FormatoGuardado::Doc)
         return convertir(editor, fichero, formato, mensajes, opciones);
     bool ok = false;
+    QString razon;
     if (!fichero.isEmpty()) {
         switch (formato) {
         case FormatoGuardado::Pdf:
-            ok = guardarPdf(editor, fichero);
+            ok = guardarPdf(editor, fichero, &razon);
             break;
         case FormatoGuardado::Texto:
-            ok = guardarTexto(editor, fichero);
+            ok = guardarTexto(editor, fichero, &razon);
             break;
         default:
-            ok = guardarHtml(editor, fichero);
+            ok = guardarHtml(editor, fichero, &razon);
             break;
         }
     }
     if (!ok)
-        avisoEscritura(mensajes, fichero);
+        avisoEscritura(mensajes, fichero, razon);
     return ok;
 }
 

@@ -47,6 +47,14 @@ bool guardarHtml(const EditorTexto &editor, const QString &fichero, QString *err
 // The plain text in UTF-8.
 bool guardarTexto(const EditorTexto &editor, const QString &fichero, QString *error = nullptr);
 
+// Why a report cannot be saved at fichero, as the end of a Spanish sentence:
+// the folder missing, no permission, no space left; empty when nothing
+// stands in the way before writing (RTF and DOC check it before converting).
+QString causaEscrituraPrevista(const QString &fichero);
+// The same after a write failed with the system's `razon` (a full disk, a
+// file over the size limit); never empty.
+QString causaEscritura(const QString &fichero, const QString &razon);
+
 // Writes datos to fichero through a temporary file beside it.
 bool guardarBytes(const QString &fichero, const QByteArray &datos, QString *error = nullptr);
 

@@ -110,8 +110,9 @@ std::optional<EmpresaCreada> CrearEmpresaConModelo(common::ProgramId programa,
                    QStringLiteral("El DNI/NIF/CIF no puede tener más de %1 caracteres.").arg(kLargoNif));
         return std::nullopt;
     }
-    for (const QString *texto : { &empresa.nombre, &empresa.nif }) {
-        const data::FalloSql rechazo = data::comprobarTexto(*texto, {});
+    for (const auto &[texto, columna] :
+         { std::pair { &empresa.nombre, u"nombre" }, std::pair { &empresa.nif, u"nif" } }) {
+        const data::FalloSql rechazo = data::comprobarTexto(*texto, data::anchoColumna(u"empresas", columna));
         if (rechazo != data::FalloSql::Ninguno) {
             fijarError(error, data::textoValorRechazado(rechazo));
             return std::nullopt;
@@ -123,7 +124,9 @@ std::optional<EmpresaCreada> CrearEmpresaConModelo(common::ProgramId programa,
         return std::nullopt;
     }
 
-    data::TransactionGuard transaccion(db);
+    // In turn with the imports of the same NIF (see IntroducirModeloContable).
+    const QString nif = empresa.nif.trimmed().isEmpty() ? QStringLiteral("Sin definir") : empresa.nif;
+    data::TransactionGuard transaccion(db, data::TransactionGuard::Exclusiva { sql::ambitoNif(), nif });
     if (!transaccion.isActive()) {
         fijarError(error, transaccion.lastError().text().trimmed());
         return std::nullopt;
@@ -138,7 +141,6 @@ std::optional<EmpresaCreada> CrearEmpresaConModelo(common::ProgramId programa,
         return std::nullopt;
     }
 
-    const QString nif = empresa.nif.trimmed().isEmpty() ? QStringLiteral("Sin definir") : empresa.nif;
     if (!ejecutar(
             db,
             QStringLiteral("INSERT INTO empresas (nombre, nif, idempresa, tipoactividad, observacion) "

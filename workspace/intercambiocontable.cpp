@@ -15,9 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <limits>
 
 namespace workspace {
@@ -46,33 +48,62 @@ QString textoFalta(const QString &clave, const QString &ruta)
         + u'\'';
 }
 
-QString textoNoValido(const QString &valor, const QString &clave)
+// The refused value as the message quotes it: at most this many characters,
+// then "…", so that a value of megabytes still gives a readable message.
+constexpr qsizetype MaxCaracteresCitados = 60;
+
+QString textoNoValido(const QString &valor, const QString &clave, qsizetype linea)
 {
-    return QStringLiteral("El valor '") + valor + QStringLiteral("' de la variable '") + clave
-        + QStringLiteral("' del fichero temporal de intercambio de contabilidad no es válido. No se ha "
+    const QString citado
+        = valor.size() > MaxCaracteresCitados ? valor.left(MaxCaracteresCitados) + QChar(0x2026) : valor;
+    return QStringLiteral("El valor '") + citado + QStringLiteral("' de la variable '") + clave
+        + QStringLiteral("' (línea ") + QString::number(linea)
+        + QStringLiteral(") del fichero temporal de intercambio de contabilidad no es válido. No se ha "
                          "importado ningún dato.");
 }
 
-// Every entry "#" key "=" value "#" of the text, in one pass: the key
-// case-folded, the value trimmed; the first entry of a key counts, and one
-// without its closing "#" has no value.
-QHash<QString, std::optional<QString>> entradasIntercambio(const QString &texto)
+// One entry's value and the line of the text it starts on (from 1).
+struct EntradaIntercambio
 {
-    QHash<QString, std::optional<QString>> entradas;
+    std::optional<QString> valor; // none: the entry lacks its closing "#"
+    qsizetype linea = 1;
+};
+
+// Every entry "#" key "=" value "#" of the text whose key is one of `claves`
+// (case-folded), in one pass in time linear in the text: the value trimmed;
+// the first entry of a key counts, and one without its closing "#" has no
+// value. Other keys are passed over without being copied.
+QHash<QString, EntradaIntercambio> entradasIntercambio(const QString &texto, const QStringList &claves)
+{
+    QHash<QString, EntradaIntercambio> entradas;
+    QSet<QString> buscadas;
+    qsizetype claveMasLarga = 0;
+    for (const QString &c : claves) {
+        buscadas.insert(c.toCaseFolded());
+        claveMasLarga = std::max(claveMasLarga, c.size());
+    }
     const QStringView t(texto);
+    qsizetype linea = 1;
+    qsizetype contado = 0; // line breaks are counted up to here
     qsizetype marca = t.indexOf(u'#');
     while (marca >= 0) {
         const qsizetype siguiente = t.indexOf(u'#', marca + 1);
         const qsizetype fin = siguiente < 0 ? t.size() : siguiente;
-        const qsizetype igual = t.mid(marca + 1, fin - marca - 1).indexOf(u'=');
+        // The key is short: look for "=" only as far as the longest key.
+        const QStringView cabeza = t.mid(marca + 1, std::min(fin - marca - 1, claveMasLarga + 1));
+        const qsizetype igual = cabeza.indexOf(u'=');
         if (igual >= 0) {
-            const qsizetype desde = marca + 1 + igual + 1;
-            const QString clave = t.mid(marca + 1, igual).toString().toCaseFolded();
-            if (!entradas.contains(clave))
-                entradas.insert(clave,
-                                siguiente < 0 ? std::nullopt
-                                              : std::optional<QString>(
-                                                  t.mid(desde, siguiente - desde).trimmed().toString()));
+            const QString clave = cabeza.left(igual).toString().toCaseFolded();
+            if (buscadas.contains(clave) && !entradas.contains(clave)) {
+                const qsizetype desde = marca + 1 + igual + 1;
+                linea += t.mid(contado, desde - contado).count(u'\n');
+                contado = desde;
+                EntradaIntercambio e;
+                e.linea = linea;
+                if (siguiente >= 0)
+                    e.valor = t.mid(desde, siguiente - desde).trimmed().toString();
+                entradas.insert(clave, e);
+            }
         }
         marca = siguiente;
     }
@@ -117,10 +148,10 @@ std::optional<QDate> fecha(const QString &valor)
     return d;
 }
 
-// A text that fits its column of the program database.
-bool textoAdmitido(const QString &valor, QStringView tabla, QStringView columna)
+// Whether a text fits its column of the program database.
+data::FalloSql textoAdmitido(const QString &valor, QStringView tabla, QStringView columna)
 {
-    return data::comprobarTexto(valor, data::anchoColumna(tabla, columna)) == data::FalloSql::Ninguno;
+    return data::comprobarTexto(valor, data::anchoColumna(tabla, columna));
 }
 
 // The first key of the query's rows, 0 when there is none; none on a failure.
@@ -230,32 +261,49 @@ LecturaIntercambio leerTextoIntercambio(const QString &texto, const QString &rut
 {
     // Every key first: a truncated file names its first missing key.
     const QStringList claves = clavesIntercambio();
-    const QHash<QString, std::optional<QString>> entradas = entradasIntercambio(texto);
+    const QHash<QString, EntradaIntercambio> entradas = entradasIntercambio(texto, claves);
     QStringList valores;
+    QList<qsizetype> lineas;
     valores.reserve(claves.size());
+    lineas.reserve(claves.size());
     for (const QString &clave : claves) {
-        const std::optional<QString> valor = entradas.value(clave.toCaseFolded());
-        if (!valor)
+        const EntradaIntercambio e = entradas.value(clave.toCaseFolded());
+        if (!e.valor)
             return rechazo(textoFalta(clave, ruta));
-        valores << *valor;
+        valores << *e.valor;
+        lineas << e.linea;
     }
     const auto valorDe = [&](int i) {
         return valores.at(i);
     };
     const auto noValido = [&](int i) {
-        return rechazo(textoNoValido(valores.at(i), claves.at(i)));
+        return rechazo(textoNoValido(valores.at(i), claves.at(i), lineas.at(i)));
+    };
+    // A name with a line break is refused for that reason, without quoting it.
+    const auto textoRechazado
+        = [&](int i, QStringView tabla, QStringView columna) -> std::optional<LecturaIntercambio> {
+        const data::FalloSql fallo = textoAdmitido(valores.at(i), tabla, columna);
+        if (fallo == data::FalloSql::Ninguno)
+            return std::nullopt;
+        if (fallo != data::FalloSql::NombreConSaltos)
+            return noValido(i);
+        return rechazo(
+            QStringLiteral("La variable '") + claves.at(i) + QStringLiteral("' (línea ")
+            + QString::number(lineas.at(i))
+            + QStringLiteral(") del fichero temporal de intercambio de contabilidad no es válida: ")
+            + data::textoValorRechazado(fallo) + QStringLiteral(" No se ha importado ningún dato."));
     };
 
     DatosIntercambio d;
     d.nombrePrograma = valorDe(0);
     d.nif = valorDe(1);
     d.empresa = valorDe(2);
-    if (!textoAdmitido(d.nombrePrograma, u"empresas", u"observaciones"))
-        return noValido(0);
-    if (!textoAdmitido(d.nif, u"empresas", u"nif"))
-        return noValido(1);
-    if (!textoAdmitido(d.empresa, u"empresas", u"nombre"))
-        return noValido(2);
+    if (auto r = textoRechazado(0, u"empresas", u"observaciones"))
+        return *r;
+    if (auto r = textoRechazado(1, u"empresas", u"nif"))
+        return *r;
+    if (auto r = textoRechazado(2, u"empresas", u"nombre"))
+        return *r;
     double *productos[] = { &d.productosEnCurso, &d.productosTerminados, &d.materiasPrimas };
     for (int i = 0; i < 3; ++i) {
         const std::optional<double> n = numero(valorDe(3 + i));
@@ -336,7 +384,9 @@ std::optional<ModeloImportado> IntroducirModeloContable(const DatosIntercambio &
     if (!abierta)
         return fallar(fallo);
     const QSqlDatabase db = *abierta;
-    data::TransactionGuard transaccion(db);
+    // Imports of one NIF from several workstations find or create the same
+    // company, model and statement rows one after another.
+    data::TransactionGuard transaccion(db, data::TransactionGuard::Exclusiva { sql::ambitoNif(), datos.nif });
     if (!transaccion.isActive())
         return fallar(transaccion.lastError().text().trimmed());
 

@@ -40,6 +40,12 @@ std::optional<qint64> clavesNuevas(data::OConexionBasedatos &conexion, QString *
 // false with the description in *error when it does not start.
 bool empezarTransaccion(const std::optional<QSqlDatabase> &db,
                         std::optional<data::TransactionGuard> &transaccion, QString *error);
+// The lock scope of the writes that find or create a company by its NIF
+// (data::TransactionGuard::Exclusiva): the import and the creation take it.
+inline QString ambitoNif()
+{
+    return QStringLiteral("empresas.nif");
+}
 // Commits, or leaves the description of the failure.
 bool confirmar(data::TransactionGuard &transaccion, QString *error);
 // A date as it is bound: a typed Null for an invalid date.

@@ -14,6 +14,7 @@
 #include "data/transactionguard.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -115,6 +116,8 @@ private Q_SLOTS:
     void keptStatementsWriteEachColumnSet();
     void keptStatementsSurviveAReopenedConnection();
     void updateWithRetriesAsksAfterTheLastTry();
+    void singleLineNamesRefuseBreaks_data();
+    void singleLineNamesRefuseBreaks();
     void filterSortBookmarkAndRequery();
     void prefixMatchIsLiteralAndCaseInsensitive_data();
     void prefixMatchIsLiteralAndCaseInsensitive();
@@ -690,6 +693,73 @@ void TestRecordset::keptStatementsSurviveAReopenedConnection()
     QCOMPARE(countRows(db), 6);
 }
 
+// A company's name and NIF are single-line: a break or a control character
+// in them is refused before binding on every engine, with its own message;
+// the notes keep their line breaks.
+void TestRecordset::singleLineNamesRefuseBreaks_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<bool>("aceptado");
+    const struct
+    {
+        const char *caso;
+        const char16_t *campo;
+        QString valor;
+        bool aceptado;
+    } casos[] = {
+        { "line feed", u"nombre", QStringLiteral("linea1\nlinea2"), false },
+        { "carriage return", u"nombre", QStringLiteral("a\rb"), false },
+        { "page break", u"nombre", QStringLiteral("a\fpagina"), false },
+        { "tab", u"nif", QStringLiteral("B\t123"), false },
+        { "paragraph separator", u"nombre", QString(QStringLiteral("x") + QChar(0x2029) + u'y'), false },
+        { "line separator", u"nif", QString(QStringLiteral("x") + QChar(0x2028)), false },
+        { "C1 next line", u"nombre", QString(QStringLiteral("x") + QChar(0x85) + u'y'), false },
+        { "DEL", u"nombre", QString(QStringLiteral("x") + QChar(0x7f)), false },
+        { "accents, RTL and zero-width marks pass", u"nombre",
+          QString(QStringLiteral("Ñandú ") + QChar(0x200F) + QChar(0x200B) + QStringLiteral("שלום")), true },
+        { "markup passes as text", u"nombre", QStringLiteral("<b>ACME</b> @ventas@"), true },
+        { "notes keep their breaks", u"observaciones", QStringLiteral("una\r\notra\fpágina"), true },
+    };
+    for (const auto &c : casos)
+        QTest::newRow(c.caso) << QString::fromUtf16(c.campo) << c.valor << c.aceptado;
+}
+
+void TestRecordset::singleLineNamesRefuseBreaks()
+{
+    QFETCH(QString, campo);
+    QFETCH(QString, valor);
+    QFETCH(bool, aceptado);
+    testsupport::ScratchFolders scratch;
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QSqlDatabase db = t->database();
+    QString why;
+    QVERIFY2(datatest::crearTablaEsquema(db, t->engine(), QStringLiteral("empresas"), &why), qPrintable(why));
+    Recordset rs;
+    QVERIFY(rs.setBaseTable(QStringLiteral("empresas"), QStringLiteral("idempresa")));
+    QVERIFY2(rs.open(db, QStringLiteral("SELECT idempresa, nombre, nif, observaciones FROM empresas")),
+             qPrintable(rs.lastErrorText()));
+    QVERIFY(rs.addNew());
+    rs.setValue(u"idempresa", 1);
+    rs.setValue(u"nombre", QStringLiteral("ACME"));
+    rs.setValue(campo, valor);
+    QCOMPARE(rs.update(), aceptado);
+    const FalloSql esperado = aceptado ? FalloSql::Ninguno : FalloSql::NombreConSaltos;
+    QCOMPARE(int(data::clasificarFalloSql(db, rs.lastError())), int(esperado));
+    if (!aceptado) {
+        QCOMPARE(rs.lastErrorText(),
+                 QStringLiteral("El nombre no puede contener saltos de línea ni caracteres de control."));
+        rs.cancelUpdate();
+    }
+    QCOMPARE(datatest::primerValor(db, QStringLiteral("SELECT COUNT(*) FROM empresas")).toInt(),
+             aceptado ? 1 : 0);
+    if (aceptado)
+        QCOMPARE(
+            datatest::primerValor(db, QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM empresas"))
+                .toString(),
+            valor);
+}
+
 void TestRecordset::updateWithRetriesAsksAfterTheLastTry()
 {
     testsupport::ScratchFolders scratch;
@@ -700,13 +770,43 @@ void TestRecordset::updateWithRetriesAsksAfterTheLastTry()
     Recordset rs;
     QVERIFY(rs.open(db, QStringLiteral("SELECT id, codigo FROM rsprueba ORDER BY id")));
     common::ScopedMessageRecorder recorder;
+
+    // A refusal can never pass on a later try: it answers at once, without
+    // the pauses, and does not offer to try again.
+    const data::UpdateRetry slow { 5, 1000 };
+    const struct
+    {
+        const char *caso;
+        QVariant id;
+        QVariant codigo;
+    } refusals[] = {
+        { "duplicate key", 3, QStringLiteral("X") },
+        { "text with a NUL", 8, QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")) },
+    };
+    for (const auto &r : refusals) {
+        rs.setValue(QStringLiteral("id"), r.id);
+        rs.setValue(QStringLiteral("codigo"), r.codigo);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY2(!data::updateWithRetries(&rs, false, slow), r.caso);
+        QVERIFY2(clock.elapsed() < 1000, r.caso);
+        QCOMPARE(recorder.count(), 0);
+        QVERIFY2(!data::updateWithRetries(&rs, true, slow), r.caso);
+        QVERIFY2(clock.elapsed() < 1000, r.caso);
+        QCOMPARE(recorder.count(), 1);
+        const auto shown = recorder.last();
+        QVERIFY2(shown.text.startsWith(QLatin1String("Error en UPDATE: ")) && !shown.text.contains(u'?'),
+                 qPrintable(shown.text));
+        QVERIFY(shown.buttons == common::MessageButtons::OkOnly);
+        recorder.clear();
+    }
+
+    // A lost link may come back: every try is made, then Yes tries again and
+    // No gives up.
     const data::UpdateRetry quick { 2, 0 };
-
-    rs.setValue(QStringLiteral("id"), 3);
-    QVERIFY(!data::updateWithRetries(&rs, false, quick));
-    QCOMPARE(recorder.count(), 0);
-
-    // Yes tries again, No gives up.
+    rs.setValue(QStringLiteral("id"), 7);
+    rs.setValue(QStringLiteral("codigo"), QStringLiteral("Z"));
+    db.close();
     recorder.queueAnswer(common::MessageAnswer::Yes);
     recorder.queueAnswer(common::MessageAnswer::No);
     QVERIFY(!data::updateWithRetries(&rs, true, quick));
@@ -718,9 +818,9 @@ void TestRecordset::updateWithRetriesAsksAfterTheLastTry()
     QVERIFY(last.icon == common::MessageIcon::Critical);
     QVERIFY(last.buttons == common::MessageButtons::YesNo);
 
-    // Once the value is good the first try saves it.
-    rs.setValue(QStringLiteral("id"), 7);
-    QVERIFY(data::updateWithRetries(&rs, true, quick));
+    // Once the link is back the first try saves the row.
+    QVERIFY(db.open());
+    QVERIFY2(data::updateWithRetries(&rs, true, quick), qPrintable(rs.lastErrorText()));
     QCOMPARE(recorder.count(), 2);
     QCOMPARE(countRows(db, QStringLiteral(" WHERE id = ?"), { 7 }), 1);
 

@@ -60,15 +60,16 @@ QString widthsSource(const installdata::Schema &schema)
                 bytes = 16777215;
             else
                 continue;
-            out += QStringLiteral("    { u\"%1\", u\"%2\", %3, %4 },\n")
+            out += QStringLiteral("    { u\"%1\", u\"%2\", %3, %4, %5 },\n")
                        .arg(table.name, c.name)
                        .arg(characters)
-                       .arg(bytes);
+                       .arg(bytes)
+                       .arg(c.oneLine ? QStringLiteral("true") : QStringLiteral("false"));
             ++count;
         }
     }
     if (count == 0)
-        out += QStringLiteral("    { u\"\", u\"\", 0, 0 },\n");
+        out += QStringLiteral("    { u\"\", u\"\", 0, 0, false },\n");
     out += QStringLiteral("};\n\n"
                           "} // namespace\n\n"
                           "std::span<const AnchoDeclarado> anchosDelEsquema()\n"

@@ -132,6 +132,8 @@ struct Parser
                 ++i;
             } else if (o == QLatin1String("nocase")) {
                 c.noCase = true;
+            } else if (o == QLatin1String("oneline")) {
+                c.oneLine = true;
             } else if (o == QLatin1String("default") && !next.isEmpty()) {
                 c.defaultValue = next;
                 ++i;

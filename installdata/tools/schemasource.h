@@ -16,6 +16,7 @@ struct SchemaColumn
     int length = 0; // text(n): n; 0 otherwise
     bool notNull = false; // also set for a column primary key
     bool noCase = false;
+    bool oneLine = false; // a single-line name: no line breaks or control characters
     QString defaultValue; // an SQL literal; empty: none
     bool primaryKey = false; // the column alone is the key
 };

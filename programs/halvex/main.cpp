@@ -1,9 +1,10 @@
 // The halvex program: its start-up and its main window.
 #include "charts/surfacepainter.h"
 #include "common/messageservice.h"
+#include "common/widgets/textoplano.h"
 #include "common/widgets/traduccionesqt.h"
-#include "strategic/report/widgets/caminohalvex.h"
 #include "shell/widgets/inicio.h"
+#include "strategic/report/widgets/caminohalvex.h"
 #include "workspace/localreportvariables.h"
 #include "workspace/widgets/empresas1.h"
 #include "workspace/widgets/importacionintercambio.h"
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     common::instalarTraduccionesQt(app);
+    common::instalarEtiquetasTextoPlano(app);
     charts::installDrawing();
     QApplication::setApplicationName(QStringLiteral("halvex"));
     common::setProgramTitle(QStringLiteral("Halvex"));

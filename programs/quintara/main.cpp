@@ -1,6 +1,7 @@
 // The quintara program: its start-up and its main window.
 #include "charts/surfacepainter.h"
 #include "common/messageservice.h"
+#include "common/widgets/textoplano.h"
 #include "common/widgets/traduccionesqt.h"
 #include "shell/widgets/inicio.h"
 #include "workspace/localreportvariables.h"
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     common::instalarTraduccionesQt(app);
+    common::instalarEtiquetasTextoPlano(app);
     charts::installDrawing();
     QApplication::setApplicationName(QStringLiteral("quintara"));
     common::setProgramTitle(QStringLiteral("Quintara"));

@@ -17,8 +17,10 @@
 #include <QXmlStreamReader>
 #include <QtTest/QtTest>
 
+#include <csignal>
 #include <optional>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using report::FormatoGuardado;
@@ -303,34 +305,76 @@ void TestGuardarInforme::odfPlanoConDosPaginasMaestras()
 void TestGuardarInforme::carpetaSinPermisoConservaElFichero_data()
 {
     QTest::addColumn<QString>("nombre");
-    QTest::newRow("txt") << "a.txt";
-    QTest::newRow("htm") << "a.htm";
-    QTest::newRow("pdf") << "a.pdf";
-    QTest::newRow("otro") << "a.informe";
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("causa");
+    const QString permiso = QStringLiteral("no tiene permiso para escribir en la carpeta");
+    const QString falta = QStringLiteral("no existe");
+    const QString lleno
+        = QStringLiteral("no queda espacio libre en el disco o el fichero es demasiado grande");
+    for (const char *nombre : { "a.txt", "a.htm", "a.pdf", "a.informe", "a.rtf", "a.doc" }) {
+        QTest::addRow("%s, read-only folder", nombre) << nombre << "soloLectura" << permiso;
+        QTest::addRow("%s, missing folder", nombre) << nombre << "sinCarpeta" << falta;
+    }
+    // A file-size limit stands in for a full disk (no file system can be
+    // mounted here); RTF and DOC write through the converter.
+    for (const char *nombre : { "a.txt", "a.htm", "a.pdf" })
+        QTest::addRow("%s, disk full", nombre) << nombre << "lleno" << lleno;
 }
 
+// A save that cannot be done says why and where, leaves an earlier file as
+// it was and no temporary file behind; RTF and DOC are refused before any
+// conversion starts.
 void TestGuardarInforme::carpetaSinPermisoConservaElFichero()
 {
     QFETCH(QString, nombre);
+    QFETCH(QString, caso);
+    QFETCH(QString, causa);
     report::EditorTexto e;
     testsupport::llenarInformeSalida(e);
     QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("cerrada"));
-    QVERIFY(QDir().mkpath(carpeta));
+    const QString carpeta
+        = dir.filePath(caso == u"sinCarpeta" ? QStringLiteral("falta") : QStringLiteral("cerrada"));
     const QString destino = QDir(carpeta).filePath(nombre);
-    escribir(destino, "informe anterior");
-    testsupport::CarpetaSoloLectura cerrada(carpeta);
-    QVERIFY(cerrada.ok());
+    if (caso != u"sinCarpeta") {
+        QVERIFY(QDir().mkpath(carpeta));
+        escribir(destino, "informe anterior");
+    }
+    std::optional<testsupport::CarpetaSoloLectura> cerrada;
+    if (caso == u"soloLectura") {
+        cerrada.emplace(carpeta);
+        QVERIFY(cerrada->ok());
+    }
+    // A converter that would answer "missing" if it were ever started.
+    report::OpcionesConversor opciones;
+    opciones.programa = dir.filePath(QStringLiteral("no-hay-conversor"));
     common::MessageRecorder mensajes;
     QString fichero = destino;
-    QVERIFY(!report::guardarInforme(e, fichero, mensajes));
+    bool guardado = true;
+    if (caso == u"lleno") {
+        struct rlimit antes;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &antes), 0);
+        struct rlimit limite = antes;
+        limite.rlim_cur = 64;
+        const auto senal = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limite), 0);
+        guardado = report::guardarInforme(e, fichero, mensajes, opciones);
+        setrlimit(RLIMIT_FSIZE, &antes);
+        std::signal(SIGXFSZ, senal);
+    } else {
+        guardado = report::guardarInforme(e, fichero, mensajes, opciones);
+    }
+    QVERIFY(!guardado);
     QCOMPARE(mensajes.count(), 1);
-    QCOMPARE(mensajes.last().icon, common::MessageIcon::None);
-    QCOMPARE(mensajes.last().text,
-             QStringLiteral("No se puede guardar el fichero temporal '") + destino
-                 + QStringLiteral("'. Alguna aplicación puede estar usándolo"));
-    QCOMPARE(leer(destino), QByteArray("informe anterior"));
-    QCOMPARE(QDir(carpeta).entryList(QDir::Files), QStringList({ nombre }));
+    QCOMPARE(mensajes.last().icon, common::MessageIcon::Exclamation);
+    const QString texto = mensajes.last().text;
+    QVERIFY2(texto.startsWith(QStringLiteral("No se puede guardar el informe en '") + destino
+                              + QStringLiteral("': "))
+                 && texto.contains(causa),
+             qPrintable(texto));
+    if (caso != u"sinCarpeta") {
+        QCOMPARE(leer(destino), QByteArray("informe anterior"));
+        QCOMPARE(QDir(carpeta).entryList(QDir::Files), QStringList({ nombre }));
+    }
 }
 
 void TestGuardarInforme::conversorAusente_data()

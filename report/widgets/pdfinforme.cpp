@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include <exception>
 #include <stdexcept>
@@ -97,13 +98,27 @@ QString nombreFicheroSeguro(const QString &nombre)
     while (inicio < limpio.size() && (limpio.at(inicio) == u'.' || limpio.at(inicio).isSpace()))
         ++inicio;
     limpio = limpio.mid(inicio);
-    // At most 200 bytes, never cutting a character in two.
-    while (limpio.toUtf8().size() > 200) {
+    // At most 200 bytes, never cutting a character in two; the name part is
+    // cut, so that a short extension (".pdf") stays.
+    constexpr qsizetype maximo = 200;
+    QString extension;
+    const qsizetype punto = limpio.lastIndexOf(u'.');
+    if (punto > 0 && limpio.size() - punto <= 10) {
+        const QString cola = limpio.mid(punto);
+        const bool simple
+            = std::all_of(cola.begin() + 1, cola.end(), [](QChar c) { return c.isLetterOrNumber(); });
+        if (simple && cola.size() > 1) {
+            extension = cola;
+            limpio.truncate(punto);
+        }
+    }
+    const qsizetype limite = maximo - extension.toUtf8().size();
+    while (limpio.toUtf8().size() > limite) {
         limpio.chop(1);
         if (!limpio.isEmpty() && limpio.back().isHighSurrogate())
             limpio.chop(1);
     }
-    return limpio;
+    return limpio + extension;
 }
 
 } // namespace salida

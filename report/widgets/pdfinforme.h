@@ -26,8 +26,8 @@ void olvidarLimpiezaHecha();
 
 // The mail file name reduced to one file-name component: separators,
 // control characters and NUL become "_", leading dots and blanks go, and the
-// name is cut to at most 200 UTF-8 bytes on a character boundary. Empty when
-// nothing is left.
+// name is cut to at most 200 UTF-8 bytes on a character boundary, keeping a
+// short extension (".pdf") whole. Empty when nothing is left.
 QString nombreFicheroSeguro(const QString &nombre);
 
 } // namespace salida

@@ -1,5 +1,6 @@
 // Reading timings of the exchange file (built, not run by CTest): a complete
-// file, and one of nearly 16 MiB whose keys sit at its end.
+// file, one of nearly 16 MiB whose keys sit at its end, and one of 900,000
+// distinct keys of no use before its body.
 #include "workspace/intercambiocontable.h"
 #include "workspace/tests/intercambiofixture.h"
 
@@ -19,8 +20,14 @@ int main(int argc, char **argv)
     intercambiotest::escribirEntreComillas(pequeno, texto);
     QByteArray relleno(workspace::MaxBytesIntercambio - texto.toUtf8().size() - 8, 'x');
     intercambiotest::escribir(grande, '"' + relleno + texto.toUtf8() + '"');
+    // 900,000 distinct keys of no use before a valid body.
+    const QString claves = carpeta.filePath(QStringLiteral("claves.txt"));
+    QByteArray ajenas;
+    for (int i = 0; i < 900000; ++i)
+        ajenas += "#k" + QByteArray::number(i) + "=1";
+    intercambiotest::escribir(claves, '"' + ajenas + texto.toUtf8() + '"');
     QTextStream out(stdout);
-    for (const QString &ruta : { pequeno, grande }) {
+    for (const QString &ruta : { pequeno, grande, claves }) {
         constexpr int vueltas = 20;
         QElapsedTimer reloj;
         reloj.start();

@@ -339,6 +339,14 @@ void TestEmpresasDatos::creacionRechazada_data()
                                << QStringLiteral("20");
     QTest::newRow("NUL in the name") << QStringLiteral("Emp") + QChar(0) + QStringLiteral("resa") << QString()
                                      << QString() << QStringLiteral("no válidos");
+    // Single-line names: a break would become report structure.
+    const QString sinSaltos = QStringLiteral("saltos de línea ni caracteres de control");
+    QTest::newRow("line break in the name")
+        << QStringLiteral("linea1\nlinea2") << QString() << QString() << sinSaltos;
+    QTest::newRow("page break and paragraph separator in the name")
+        << QString(QStringLiteral("a\fpagina") + QChar(0x2029) + u'x') << QString() << QString() << sinSaltos;
+    QTest::newRow("tab in the NIF") << QStringLiteral("Empresa") << QStringLiteral("B\t1") << QString()
+                                    << sinSaltos;
     QTest::newRow("model insert fails")
         << QStringLiteral("Empresa") << QString() << QStringLiteral("DROP TABLE anomodelo")
         << QStringLiteral("anomodelo");

@@ -10,6 +10,9 @@
 #include "workspace/tests/empresasfixture.h"
 #include "workspace/tests/intercambiofixture.h"
 
+#include "data/connectionfile.h"
+
+#include <QProcess>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -67,6 +70,7 @@ private Q_SLOTS:
     void nifPorIgualdad();
     void febreroDeAnoNoBisiesto();
     void falloDelModelo201NoDejaNada();
+    void importacionesALaVez();
 };
 
 void TestIntercambioImportacion::columnasDelEsquema()
@@ -241,6 +245,57 @@ void TestIntercambioImportacion::falloDelModelo201NoDejaNada()
             error.startsWith(QStringLiteral("Error al generar el Modelo 201 Dual de este modelo contable: ")),
             qPrintable(error));
         QCOMPARE(todo(db), antes);
+    }
+}
+
+// Workstations importing files of the same NIFs at once: one company per
+// NIF, one model per company and period, one row of each statement per
+// model, and every import reported done once.
+void TestIntercambioImportacion::importacionesALaVez()
+{
+    VENNICK_OPEN_TEST_DATABASE(t);
+    Mundo m;
+    QVERIFY(preparar(m, std::move(t)));
+    const QSqlDatabase db = m.db();
+    const QStringList nifs { QStringLiteral("B10"), QStringLiteral("B20"), QStringLiteral("B30") };
+    const QString conexion = data::ConnectionFile::connectionsFolder(m.carpetas().dataRoot())
+        + QStringLiteral("/intercambio.locon");
+    const QString sqlite = m.ficheroSqlite().isEmpty() ? QStringLiteral("-") : m.ficheroSqlite();
+    constexpr int porNif = 4;
+    QList<QProcess *> procesos;
+    for (int i = 0; i < porNif * int(nifs.size()); ++i) {
+        const QString nif = nifs.at(i % nifs.size());
+        const QString fichero = m.carpetas().root() + QStringLiteral("/intercambio%1.txt").arg(i);
+        QVERIFY(intercambiotest::escribirEntreComillas(fichero,
+                                                       textoIntercambio({ { QStringLiteral("NIF"), nif } })));
+        auto *p = new QProcess(this);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(VENNICK_IMPORTACION_PROBE),
+                 { m.carpetas().installDir(), m.carpetas().dataRoot(), conexion, sqlite, fichero });
+        procesos.append(p);
+    }
+    QHash<QString, QSet<QString>> empresasPorNif;
+    for (int i = 0; i < procesos.size(); ++i) {
+        QProcess *p = procesos.at(i);
+        QVERIFY2(p->waitForFinished(120000), "an import did not end");
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+        empresasPorNif[nifs.at(i % nifs.size())].insert(
+            QString::fromLatin1(p->readAllStandardOutput().trimmed()));
+        delete p;
+    }
+    for (const QString &nif : nifs) {
+        QCOMPARE(empresasPorNif.value(nif).size(), qsizetype(1));
+        QCOMPARE(contar(db, QStringLiteral("SELECT COUNT(*) FROM empresas WHERE nif = ?"), { nif }),
+                 qint64(1));
+    }
+    const qint64 n = nifs.size();
+    QCOMPARE(contar(db, QStringLiteral("SELECT COUNT(*) FROM empresas")), n);
+    QCOMPARE(contar(db, QStringLiteral("SELECT COUNT(*) FROM anomodelo")), n);
+    for (const char *tabla : { "contablepyg", "contablebalance", "mod201p4" }) {
+        QCOMPARE(contar(db, QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(tabla)), n);
+        QCOMPARE(
+            contar(db, QStringLiteral("SELECT COUNT(DISTINCT idano) FROM ") + QString::fromLatin1(tabla)), n);
     }
 }
 

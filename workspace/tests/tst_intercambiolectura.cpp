@@ -24,11 +24,14 @@ QString faltaClave(const QString &clave, const QString &ruta)
         .arg(clave, ruta);
 }
 
-QString noValido(const QString &valor, const QString &clave)
+// The refusal of a value: quoted up to 60 characters, with its line.
+QString noValido(const QString &valor, const QString &clave, int linea = 1)
 {
-    return QStringLiteral("El valor '%1' de la variable '%2' del fichero temporal de intercambio de "
-                          "contabilidad no es válido. No se ha importado ningún dato.")
-        .arg(valor, clave);
+    const QString citado = valor.size() > 60 ? valor.left(60) + QStringLiteral("…") : valor;
+    return QStringLiteral(
+               "El valor '%1' de la variable '%2' (línea %3) del fichero temporal de intercambio de "
+               "contabilidad no es válido. No se ha importado ningún dato.")
+        .arg(citado, clave, QString::number(linea));
 }
 
 const QString kRuta = QStringLiteral("/tmp/intercambio.txt");
@@ -156,6 +159,30 @@ void TestIntercambioLectura::rechaza_data()
     const QString largo(151, u'x');
     QTest::newRow("nombre demasiado largo") << textoIntercambio({ { QStringLiteral("empresa"), largo } })
                                             << noValido(largo, QStringLiteral("empresa")) << error;
+    // A single-line name with a break is refused for that, without quoting it.
+    const auto conSaltos = [](const QString &clave) {
+        return QStringLiteral(
+                   "La variable '%1' (línea 1) del fichero temporal de intercambio de contabilidad no "
+                   "es válida: El nombre no puede contener saltos de línea ni caracteres de control. "
+                   "No se ha importado ningún dato.")
+            .arg(clave);
+    };
+    QTest::newRow("salto de línea en el nombre")
+        << textoIntercambio({ { QStringLiteral("empresa"), QStringLiteral("linea1\nlinea2\fpagina") } })
+        << conSaltos(QStringLiteral("empresa")) << error;
+    QTest::newRow("separador de párrafo en el NIF") << textoIntercambio(
+        { { QStringLiteral("NIF"), QString(QStringLiteral("B1") + QChar(0x2029) + u'2') } })
+                                                    << conSaltos(QStringLiteral("nif")) << error;
+    QTest::newRow("valor en la tercera línea")
+        << QStringLiteral("#otra=1#\r\n#y=2\n")
+            + textoIntercambio({ { QStringLiteral("d7"), QStringLiteral("doce") } })
+        << noValido(QStringLiteral("doce"), QStringLiteral("d7"), 3) << error;
+    QString muchasClaves;
+    for (int i = 0; i < 2000; ++i)
+        muchasClaves += QStringLiteral("#k%1=%1\n").arg(i);
+    QTest::newRow("tras muchas claves ajenas")
+        << muchasClaves + textoIntercambio({ { QStringLiteral("h2"), QStringLiteral("x") } })
+        << noValido(QStringLiteral("x"), QStringLiteral("h2"), 2001) << error;
     QTest::newRow("NIF vacío")
         << textoIntercambio({ { QStringLiteral("NIF"), QStringLiteral("  ") } })
         << QStringLiteral(

@@ -35,7 +35,12 @@ void moverA(data::Recordset &lista, const QString &campo, qint64 clave)
 
 void AutoejecutarVorentaReport(shell::Form1 &principal, const QString &lineaComandos)
 {
-    const LecturaIntercambio lectura = LeerficheroDatos(lineaComandos);
+    // A file of megabytes takes a while: read it once, under the please-wait window.
+    LecturaIntercambio lectura;
+    {
+        common::PleaseWaitScope espera(&principal);
+        lectura = LeerficheroDatos(lineaComandos);
+    }
     if (!lectura.datos) {
         common::msgBox(lectura.rechazo.texto, int(lectura.rechazo.icono));
         return;

@@ -407,6 +407,9 @@ void PanelModelos::construirLista()
     m_texto2->setObjectName(QStringLiteral("Texto2"));
     m_texto2->setAcceptRichText(false);
     connect(m_texto2, &QTextEdit::textChanged, this, &PanelModelos::Texto2_Change);
+    // The notes are written when the box is left (or the row changes, or the
+    // window closes), not at every key: on a server each write is a round trip.
+    m_texto2->installEventFilter(this);
     lado->addWidget(m_texto2, 1);
 
     m_picture5 = new QWidget(pagina);
@@ -749,8 +752,14 @@ void PanelModelos::Texto2_Change()
             m_modelos->setValue(u"observacion", -1);
             m_modelos->setValue(u"observaciones", texto);
         }
-        guardarModelo();
     } catch (const common::VbError &) { }
+}
+
+bool PanelModelos::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_texto2 && event->type() == QEvent::FocusOut && !m_mostrando)
+        guardarModelo();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PanelModelos::fecha_Change(common::DateBox *caja, const QString &campo)

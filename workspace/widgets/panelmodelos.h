@@ -107,6 +107,9 @@ public:
     // year without one becomes 28); invalid for a year outside 1900..9999.
     static QDate cambiarAno(const QDate &fecha, int ano);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 Q_SIGNALS:
     // At the end of the model-change handler; the report road binds its
     // analyses list to it.

@@ -184,6 +184,11 @@ void TestPdfInforme::safeFileNames_data()
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("long ascii cut at 200") << QString(300, u'a') << QString(200, u'a');
     QTest::newRow("long accents not split") << QString(150, u'ñ') << QString(100, u'ñ');
+    QTest::newRow("long name keeps .pdf")
+        << QStringLiteral("Analisis_Empresa_") + QString(100, u'ñ') + QStringLiteral("_Año_2025 .pdf")
+        << QStringLiteral("Analisis_Empresa_") + QString(89, u'ñ') + QStringLiteral(".pdf");
+    QTest::newRow("long name without extension")
+        << QString(250, u'b') + QStringLiteral(".a b") << QString(200, u'b');
 }
 
 void TestPdfInforme::safeFileNames()

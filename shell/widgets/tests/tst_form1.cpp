@@ -7,6 +7,7 @@
 #include "common/messagerecorder.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/vberror.h"
+#include "common/widgets/textoplano.h"
 #include "controls/imagebutton/hostservices.h"
 #include "controls/imagebutton/xelboton2.h"
 #include "data/recordset.h"
@@ -209,6 +210,7 @@ private Q_SLOTS:
     void signOut_data();
     void signOut();
     void panelFollowsSession();
+    void userNameShownAsText();
     void connectionError();
     void userPictureReopensSignIn_data();
     void userPictureReopensSignIn();
@@ -600,6 +602,24 @@ void TestForm1::signOut()
 // The panel follows the session on its own: nobody signed in, the user and
 // his type, a new photo and a type change at once, the default picture at
 // sign-out.
+// A user's name is data: the panel shows it as typed, as every program
+// installs the plain-text rule of the labels.
+void TestForm1::userNameShownAsText()
+{
+    common::instalarEtiquetasTextoPlano(*QCoreApplication::instance());
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, false);
+    const QString nombre = QStringLiteral("<span style=\"font-size:200pt\">G</span>");
+    QVERIFY(f.crearUsuario(nombre, kClave, false));
+    QLabel *usuario = etiqueta(*w, QStringLiteral("LabelUsuario"));
+    w->ensurePolished(); // as its first show does
+    f.sesion().Login(nombre, kClave);
+    QVERIFY(f.sesion().Logueado());
+    QCOMPARE(usuario->text(), QStringLiteral("Usuario: ") + nombre);
+    QCOMPARE(usuario->textFormat(), Qt::PlainText);
+    QVERIFY(usuario->sizeHint().height() < 3 * usuario->fontMetrics().height());
+}
+
 void TestForm1::panelFollowsSession()
 {
     SHELL_PREPARE_SESSION(f);

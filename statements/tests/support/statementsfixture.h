@@ -58,6 +58,12 @@ public:
     QSqlDatabase db() const { return m_bd->database(); }
     testsupport::Engine motor() const { return m_bd->engine(); }
     data::OConexionBasedatos &conexion() { return m_conexion; }
+    const testsupport::ScratchFolders &carpetas() const { return m_carpetas; }
+    // The SQLite file of the test database (empty on a server).
+    QString ficheroSqlite() const
+    {
+        return m_bd->engine() == testsupport::Engine::SQLite ? m_bd->filePath() : QString();
+    }
     common::ScopedMessageRecorder &mensajes() { return m_mensajes; }
 
 private:

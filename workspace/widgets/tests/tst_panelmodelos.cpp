@@ -12,6 +12,7 @@
 #include "common/tests/support/widgetsmain.h"
 #include "common/variants.h"
 #include "common/widgets/datebox.h"
+#include "common/widgets/textoplano.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/tests/support/programfixture.h"
@@ -253,6 +254,8 @@ private Q_SLOTS:
     void duplicarYEliminarFallidos();
     void sinUsuarioNoSeEscribe();
     void conexionPerdida();
+    void nombresComoTexto_data();
+    void nombresComoTexto();
 };
 
 // --- the date-range dialog ------------------------------------------------------------
@@ -452,14 +455,36 @@ void TestPanelModelos::banderaDeNotas()
     QCOMPARE(filaModelo(m.db(), kModeloAnual).value(QStringLiteral("observacion")).toInt(), 0);
     QCOMPARE(filaModelo(m.db(), kModeloTrimestre).value(QStringLiteral("observacion")).toInt(), -1);
 
-    texto2->setFocus();
+    // Typing writes nothing until the box is left.
+    const auto dejar = [texto2] {
+        QFocusEvent salida(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(texto2, &salida);
+    };
     QTest::keyClicks(texto2, QStringLiteral("Revisar"));
     QVariantMap fila = filaModelo(m.db(), kModeloAnual);
+    QCOMPARE(fila.value(QStringLiteral("observacion")).toInt(), 0);
+    QVERIFY(fila.value(QStringLiteral("observaciones")).toString().isEmpty());
+    dejar();
+    fila = filaModelo(m.db(), kModeloAnual);
     QCOMPARE(fila.value(QStringLiteral("observacion")).toInt(), -1);
     QCOMPARE(fila.value(QStringLiteral("observaciones")).toString(), QStringLiteral("Revisar"));
 
+    // Moving to another model writes what was typed first; so does the
+    // window's close (guardarPendiente).
+    QTest::keyClicks(texto2, QStringLiteral(" luego"));
+    QVERIFY(panel->Modelos().moveNext());
+    QCOMPARE(filaModelo(m.db(), kModeloAnual).value(QStringLiteral("observaciones")).toString(),
+             QStringLiteral("Revisar luego"));
+    QVERIFY(panel->Modelos().moveFirst());
+    texto2->moveCursor(QTextCursor::End);
+    QTest::keyClicks(texto2, QStringLiteral("!"));
+    QVERIFY(panel->guardarPendiente());
+    QCOMPARE(filaModelo(m.db(), kModeloAnual).value(QStringLiteral("observaciones")).toString(),
+             QStringLiteral("Revisar luego!"));
+
     texto2->selectAll();
     QTest::keyClick(texto2, Qt::Key_Delete);
+    dejar();
     fila = filaModelo(m.db(), kModeloAnual);
     QCOMPARE(fila.value(QStringLiteral("observacion")).toInt(), 0);
     QVERIFY(fila.value(QStringLiteral("observaciones")).toString().isEmpty());
@@ -962,6 +987,36 @@ void TestPanelModelos::conexionPerdida()
     QFile::rename(m.fichero() + QStringLiteral(".aparte"), m.fichero());
     QCOMPARE(perdida.size(), 1);
     QVERIFY(m.mensajes().texts().isEmpty());
+}
+
+// A company's name is data: shown as typed, whatever markup it seems to hold,
+// as every program installs the plain-text rule of the labels.
+void TestPanelModelos::nombresComoTexto_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::newRow("picture") << QStringLiteral("<img src=\"file:///tmp/x.png\"> Imagen");
+    QTest::newRow("huge letter") << QStringLiteral("<span style=\"font-size:200pt\">G</span>");
+    QTest::newRow("bold and entity") << QStringLiteral("<b>ACME</b> &amp; hijos");
+}
+
+void TestPanelModelos::nombresComoTexto()
+{
+    QFETCH(QString, nombre);
+    common::instalarEtiquetasTextoPlano(*QCoreApplication::instance());
+    PREPARAR_MUNDO(m, ProgramId::Halvex);
+    QVERIFY(datatest::ejecutar(m.db(), QStringLiteral("UPDATE empresas SET nombre = ? WHERE idempresa = ?"),
+                               { nombre, kEmpresa }));
+    QVERIFY(m.empresas->requery());
+    auto panel = m.panel();
+    QLabel *mostrada = nullptr;
+    for (QLabel *l : panel->findChildren<QLabel *>()) {
+        if (l->text() == nombre)
+            mostrada = l;
+    }
+    QVERIFY2(mostrada, "the company's name is shown");
+    QCOMPARE(mostrada->textFormat(), Qt::PlainText);
+    // Shown as a line of text: neither a picture nor a 200-point letter.
+    QVERIFY(mostrada->sizeHint().height() < 3 * mostrada->fontMetrics().height());
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestPanelModelos)
