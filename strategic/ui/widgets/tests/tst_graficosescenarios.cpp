@@ -502,24 +502,32 @@ private Q_SLOTS:
     void rotulosYLeyenda_data()
     {
         QTest::addColumn<int>("tipoPlan");
+        QTest::addColumn<bool>("estres");
         QTest::addColumn<QString>("claves");
         QTest::newRow("plan without investment")
-            << 0
+            << 0 << true
             << QStringLiteral("\"Más probable\" #000491fe line \"Máximo\" #0054ff00 line \"Media\" "
                               "#00ffcc00 line \"Mínimo\" #00ff0000 line");
         QTest::newRow("plan with investment")
-            << 1
+            << 1 << true
             << QStringLiteral("\"Más probable\" #000491fe line \"Con la inversión\" #00000001 line "
                               "\"Máximo\" #0054ff00 line \"Media\" #00ffcc00 line \"Mínimo\" "
                               "#00ff0000 line");
+        QTest::newRow("without the stress-test lines")
+            << 0 << false << QStringLiteral("\"Más probable\" #000491fe line");
     }
     void rotulosYLeyenda()
     {
         QFETCH(int, tipoPlan);
+        QFETCH(bool, estres);
         QFETCH(QString, claves);
         ESCENARIO(e);
         e.datos->Politicas_Estrategicas.Datos_Extra.TipoPlanEstrategico = tipoPlan;
+        e.datos->Politicas_Estrategicas.TestStress = estres;
         dibujar(e, &GraficosEscenarios::Grafico_Beneficio_Neto);
+        e.graficos->grafico()->GuardarGrafico(testsupport::pictureFolder()
+                                              + QStringLiteral("/beneficio-neto-") + QString::number(tipoPlan)
+                                              + (estres ? u'e' : u'n') + QStringLiteral(".png"));
         const QStringList record = e.graficos->grafico()->Grafico->record();
         QStringList etiquetas;
         for (const QString &l : record)
@@ -531,7 +539,7 @@ private Q_SLOTS:
         QVERIFY2(etiquetas.contains(masProbable), qPrintable(etiquetas.join(u'|')));
         const double media = e.graficos->grafico()->datos().at(0).at(2)->toDouble();
         const QString etiquetaMedia = QStringLiteral("Media: ") + charts::formatAmount(media, 2, euro);
-        QVERIFY2(etiquetas.contains(etiquetaMedia), qPrintable(etiquetas.join(u'|')));
+        QCOMPARE(etiquetas.contains(etiquetaMedia), estres);
         // The entered years are labelled once, as the real figures.
         QCOMPARE(etiquetas.filter(QStringLiteral("Real: ")).size(), 2);
         QCOMPARE(etiquetas.filter(QStringLiteral("Con la inversión: ")).size(), tipoPlan == 0 ? 0 : 3);
@@ -540,6 +548,8 @@ private Q_SLOTS:
         const QString eje = lineaCon(record, QStringLiteral("yaxis "));
         QVERIFY2(eje.contains(QChar(0x00A0) + euro + u'"'), qPrintable(eje));
         QVERIFY2(!eje.contains(QStringLiteral("format \"{value}\"")), qPrintable(eje));
+        // The key of the bands only where they are drawn.
+        QCOMPARE(charts::recordText(record).contains(QStringLiteral("\"Bandas de los escenarios\"")), estres);
     }
 
     // The structure of one outcome chart and one threshold chart.
