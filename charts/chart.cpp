@@ -314,6 +314,20 @@ DataSet &DataSet::setDataLabelFormat(const QString &format)
     return *this;
 }
 
+DataSet &DataSet::setDataLabelFormats(const QStringList &formats)
+{
+    columnFormats = formats;
+    labelled = true;
+    return *this;
+}
+
+QString DataSet::labelFormatAt(qsizetype column) const
+{
+    if (column < columnFormats.size())
+        return columnFormats.at(column);
+    return labelFormat.isEmpty() ? QStringLiteral("{value}") : labelFormat;
+}
+
 TextBox &DataSet::setDataLabelStyle(const QString &font, double size, Color color, double angle)
 {
     labelled = true;
@@ -481,6 +495,8 @@ void Axis::fit(double dataMin, double dataMax, double pixels)
         m_step = automatic ? niceStep((m_max - m_min) / steps) : m_major;
         m_first = automatic ? std::ceil(m_min / m_step - 1e-9) * m_step : m_min;
         m_minor = m_minorSet > 0 ? m_minorSet : m_step / 2;
+        if (m_amount)
+            m_format = amountTemplate(stepDecimals(m_step), *m_amount);
         return;
     }
     double lo = std::min(dataMin, dataMax);
@@ -500,6 +516,8 @@ void Axis::fit(double dataMin, double dataMax, double pixels)
         m_max = m_min + m_step;
     m_first = m_min;
     m_minor = m_step / 2;
+    if (m_amount)
+        m_format = amountTemplate(stepDecimals(m_step), *m_amount);
 }
 
 // ---- The drawing surface --------------------------------------------------
@@ -806,20 +824,31 @@ void BaseChart::drawBox(QRectF rect, Color edge, Color fill, const Shading &shad
             put(bevel);
 }
 
+QSizeF BaseChart::textBoxSize(const TextBox &box, const QString &text) const
+{
+    const QSizeF size = metrics().measure(text, surfaceFont(box.style));
+    return { size.width() + 2 * box.margin, size.height() + 2 * box.margin };
+}
+
 void BaseChart::drawText(const TextBox &box, const QString &text, QPointF point, int alignment,
-                         const QString &what)
+                         const QString &what, std::optional<QPointF> placed, qsizetype slot)
 {
     const common::SurfaceFont font = surfaceFont(box.style);
     const QSizeF size = metrics().measure(text, font);
     const QSizeF outer(size.width() + 2 * box.margin, size.height() + 2 * box.margin);
-    const QPointF topLeft = alignedTopLeft(point, outer, alignment);
+    const QPointF topLeft = placed ? *placed : alignedTopLeft(point, outer, alignment);
     drawBox(QRectF(topLeft, outer), box.edge, box.background, box.shading, box.roundedCorners);
     put(textItem(text, font, argb(box.style.color), box.style.angle,
                  topLeft + QPointF(box.margin, box.margin), size));
-    note(what % QLatin1Char(' ') % quoted(text) % QLatin1String(" at ") % num(point.x()) % QLatin1Char(' ')
-         % num(point.y()) % QLatin1String(" align ") % QString::number(alignment) % QLatin1Char(' ')
-         % boxText(box) % QLatin1String(" top left ") % num(topLeft.x()) % QLatin1Char(' ') % num(topLeft.y())
-         % QLatin1String(" size ") % num(outer.width()) % QLatin1Char(' ') % num(outer.height()));
+    const QString line = what % QLatin1Char(' ') % quoted(text) % QLatin1String(" at ") % num(point.x())
+        % QLatin1Char(' ') % num(point.y()) % QLatin1String(" align ") % QString::number(alignment)
+        % QLatin1Char(' ') % boxText(box) % QLatin1String(" top left ") % num(topLeft.x()) % QLatin1Char(' ')
+        % num(topLeft.y()) % QLatin1String(" size ") % num(outer.width()) % QLatin1Char(' ')
+        % num(outer.height());
+    if (slot >= 0)
+        fillNote(slot, line);
+    else
+        note(line);
 }
 
 void BaseChart::drawLegend()
@@ -828,26 +857,36 @@ void BaseChart::drawLegend()
         return;
     const common::SurfaceFont font = surfaceFont(m_legend.style);
     const double line = metrics().measure(QStringLiteral("Xg"), font).height();
+    // The key before a name and the gap after it: a box or a line sample.
+    const auto keyWidth = [line](const LegendEntry &e) {
+        return (e.line ? line * 1.6 : line * 0.6) + 4;
+    };
     double width = 0;
     for (const LegendEntry &e : m_legendEntries)
-        width = m_legendVertical ? std::max(width, metrics().measure(e.name, font).width() + line + 6)
-                                 : width + metrics().measure(e.name, font).width() + line + 12;
+        width = m_legendVertical ? std::max(width, metrics().measure(e.name, font).width() + keyWidth(e) + 4)
+                                 : width + metrics().measure(e.name, font).width() + keyWidth(e) + 10;
     const double height = m_legendVertical ? line * m_legendEntries.size() + 4 : line + 4;
     drawBox(QRectF(m_legendPos, QSizeF(width + 4, height)), m_legendEdge, m_legendBackground, {});
     QStringList names;
     QPointF at = m_legendPos + QPointF(2, 2);
     for (const LegendEntry &e : m_legendEntries) {
-        drawBox(QRectF(at + QPointF(0, line * 0.2), QSizeF(line * 0.6, line * 0.6)), LineColor, e.color, {});
+        if (e.line)
+            put(lineItem(QPolygonF({ at + QPointF(0, line * 0.5), at + QPointF(line * 1.6, line * 0.5) }),
+                         argb(e.color), 3));
+        else
+            drawBox(QRectF(at + QPointF(0, line * 0.2), QSizeF(line * 0.6, line * 0.6)), LineColor, e.color,
+                    {});
         TextBox text = m_legend;
         text.margin = 0;
         text.background = Transparent;
         text.edge = NoColor;
-        const QPointF textAt = at + QPointF(line * 0.6 + 4, 0);
+        const QPointF textAt = at + QPointF(keyWidth(e), 0);
         const common::SurfaceFont f = surfaceFont(text.style);
         const QSizeF size = metrics().measure(e.name, f);
         put(textItem(e.name, f, argb(text.style.color), 0, textAt, size));
-        names.append(quoted(e.name) % QLatin1Char(' ') % hex(e.color));
-        at += m_legendVertical ? QPointF(0, line) : QPointF(size.width() + line + 12, 0);
+        names.append(quoted(e.name) % QLatin1Char(' ') % hex(e.color)
+                     % (e.line ? QLatin1String(" line") : QLatin1String("")));
+        at += m_legendVertical ? QPointF(0, line) : QPointF(size.width() + keyWidth(e) + 10, 0);
     }
     note(QLatin1String("legend at ") % num(m_legendPos.x()) % QLatin1Char(' ') % num(m_legendPos.y())
          % (m_legendVertical ? QLatin1String(" vertical ") : QLatin1String(" horizontal "))
@@ -919,6 +958,65 @@ QStringList BaseChart::record() const
     return lines;
 }
 
+QList<QRectF> placeApart(QList<QRectF> boxes, const QRectF &area)
+{
+    constexpr double Gap = 1;
+    const auto overlap = [](const QRectF &a, const QRectF &b) {
+        return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() + Gap
+            && b.top() < a.bottom() + Gap;
+    };
+    const auto inside = [&](QRectF r) {
+        if (r.width() <= area.width())
+            r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width()));
+        if (r.height() <= area.height())
+            r.moveTop(std::clamp(r.top(), area.top(), area.bottom() - r.height()));
+        return r;
+    };
+    const qsizetype n = boxes.size();
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < n; ++i) {
+        boxes[i] = inside(boxes[i]);
+        order.append(i);
+    }
+    // Down: each box below the boxes above it that it touches.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return boxes[a].top() < boxes[b].top(); });
+    for (qsizetype k = 0; k < n; ++k) {
+        QRectF &r = boxes[order[k]];
+        for (qsizetype pass = 0; pass <= k; ++pass) {
+            bool moved = false;
+            for (qsizetype j = 0; j < k; ++j)
+                if (overlap(r, boxes[order[j]])) {
+                    r.moveTop(boxes[order[j]].bottom() + Gap);
+                    moved = true;
+                }
+            if (!moved)
+                break;
+        }
+    }
+    // Up: from the bottom, boxes past the area's bottom and those they reach.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return boxes[a].bottom() > boxes[b].bottom(); });
+    for (qsizetype k = 0; k < n; ++k) {
+        QRectF &r = boxes[order[k]];
+        if (r.bottom() > area.bottom() && r.height() <= area.height())
+            r.moveBottom(area.bottom());
+        for (qsizetype pass = 0; pass <= k; ++pass) {
+            bool moved = false;
+            for (qsizetype j = 0; j < k; ++j)
+                if (overlap(r, boxes[order[j]])) {
+                    r.moveBottom(boxes[order[j]].top() - Gap);
+                    moved = true;
+                }
+            if (!moved)
+                break;
+        }
+        if (r.top() < area.top() && r.height() <= area.height())
+            r.moveTop(area.top());
+    }
+    return boxes;
+}
+
 QString recordText(const QStringList &lines)
 {
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
@@ -928,13 +1026,15 @@ QString recordText(const QStringList &lines)
 
 XYChart::XYChart(int width, int height, Color background, Color edge, int raisedEffect)
     : BaseChart(width, height, background, edge, raisedEffect)
-    , m_plot(0, 0, width, height)
+    , m_plotSet(0, 0, width, height)
+    , m_plot(m_plotSet)
 { }
 
 void XYChart::setPlotArea(int x, int y, int width, int height, Color background, Color altBackground,
                           Color edge, Color hGrid, Color vGrid)
 {
-    m_plot = QRectF(x, y, width, height);
+    m_plotSet = QRectF(x, y, width, height);
+    m_plot = m_plotSet;
     m_plotBackground = background;
     m_plotAlt = altBackground;
     m_plotEdge = edge;
@@ -1071,22 +1171,56 @@ void XYChart::dataRange(double *lo, double *hi) const
     }
 }
 
+namespace {
+
+QList<double> axisTicks(const Axis &axis)
+{
+    const double lo = axis.firstTick();
+    const double hi = axis.maxValue();
+    const double step = axis.majorStep();
+    QList<double> ticks;
+    for (int i = 0; lo + i * step <= hi + step * 1e-9 && i < 1000; ++i)
+        ticks.append(lo + i * step);
+    return ticks;
+}
+
+// The gap between the y labels and the axis, and their margin from the
+// chart's left edge.
+constexpr double YLabelGap = 4;
+
+} // namespace
+
+QStringList XYChart::yLabels() const
+{
+    QStringList texts;
+    for (double t : axisTicks(m_y))
+        texts.append(formatLabel(m_y.labelFormat(), t));
+    return texts;
+}
+
 void XYChart::layout()
 {
     double lo = 0, hi = 0;
     dataRange(&lo, &hi);
-    m_y.fit(lo, hi, m_plot.height());
+    m_y.fit(lo, hi, m_plotSet.height());
+    // The scale depends on the plot's height only, so the labels are known
+    // before the left edge is.
+    m_plot = m_plotSet;
+    const common::SurfaceFont font = surfaceFont(m_y.m_style.style);
+    double widest = 0;
+    for (const QString &text : yLabels())
+        widest = std::max(widest, metrics().measure(text, font).width());
+    const double needed = std::ceil(2 * YLabelGap + widest);
+    if (widest > 0 && m_plot.left() < needed)
+        m_plot.setLeft(std::min(needed, m_plot.right() - 1));
     m_laidOut = true;
 }
 
 void XYChart::drawAxes()
 {
-    const double lo = m_y.firstTick();
     const double hi = m_y.maxValue();
     const double step = m_y.majorStep();
-    QList<double> ticks;
-    for (int i = 0; lo + i * step <= hi + step * 1e-9 && i < 1000; ++i)
-        ticks.append(lo + i * step);
+    const QList<double> ticks = axisTicks(m_y);
     drawBox(m_plot, NoColor, m_plotBackground, {});
     if (argb(m_plotAlt))
         for (qsizetype i = 1; i < ticks.size(); i += 2)
@@ -1127,7 +1261,7 @@ void XYChart::drawAxes()
         const QString text = formatLabel(m_y.labelFormat(), t);
         yTexts.append(quoted(text));
         const QSizeF size = metrics().measure(text, yFont);
-        const QPointF topLeft = alignedTopLeft(QPointF(m_plot.left() - 4, yPixel(t)), size, Right);
+        const QPointF topLeft = alignedTopLeft(QPointF(m_plot.left() - YLabelGap, yPixel(t)), size, Right);
         put(textItem(text, yFont, argb(yStyle.style.color), yStyle.style.angle, topLeft, size));
     }
     note(QLatin1String("yaxis min ") % num(m_y.minValue()) % QLatin1String(" max ") % num(hi)
@@ -1195,7 +1329,9 @@ void XYChart::drawSymbol(const PointSymbol &symbol, QPointF at, Color fallback)
 void XYChart::drawValueLabel(const TextBox &box, const QString &format, double value, QPointF at,
                              const QString &what)
 {
-    const QString text = formatLabel(format.isEmpty() ? QStringLiteral("{value}") : format, value);
+    if (format.isEmpty())
+        return;
+    const QString text = formatLabel(format, value);
     // Labels above their point; those of values below zero hang under it.
     int alignment = box.alignment;
     QPointF point = at - QPointF(0, 3);
@@ -1203,9 +1339,27 @@ void XYChart::drawValueLabel(const TextBox &box, const QString &format, double v
         alignment += TopLeft - BottomLeft;
         point = at + QPointF(0, 3);
     }
+    const QSizeF size = textBoxSize(box, text);
+    m_pending.append({ box, text, point, alignment, what,
+                       QRectF(alignedTopLeft(point, size, alignment), size), noteSlot() });
+}
+
+void XYChart::placeValueLabels()
+{
+    QRectF area = m_plot;
+    if (drawArea().width() > 0 && drawArea().height() > 0)
+        area &= QRectF(0, 0, drawArea().width(), drawArea().height());
+    QList<QRectF> boxes;
+    for (const PendingLabel &p : m_pending)
+        boxes.append(p.rect);
+    boxes = placeApart(boxes, area);
     m_overlayMode = true;
-    drawText(box, text, point, alignment, what);
+    for (qsizetype i = 0; i < m_pending.size(); ++i) {
+        const PendingLabel &p = m_pending[i];
+        drawText(p.box, p.text, p.point, p.alignment, p.what, boxes[i].topLeft(), p.slot);
+    }
     m_overlayMode = false;
+    m_pending.clear();
 }
 
 void XYChart::drawLineLayer(const LineLayer &layer, int index)
@@ -1215,8 +1369,8 @@ void XYChart::drawLineLayer(const LineLayer &layer, int index)
         const DataSet &set = layer.dataSets()[d];
         const int width = set.lineWidth >= 0 ? set.lineWidth : layer.lineWidth();
         note(dataSetLine(QStringLiteral("dataset %1.%2").arg(index).arg(d), set, width));
-        if (!set.name.isEmpty())
-            m_legendEntries.append({ set.name, set.color });
+        if (!set.name.isEmpty() && layer.legendShown() && argb(set.color))
+            m_legendEntries.append({ set.name, set.color, true });
         QPolygonF run;
         auto flush = [&] {
             if (run.size() > 1 && width > 0 && argb(set.color))
@@ -1237,7 +1391,7 @@ void XYChart::drawLineLayer(const LineLayer &layer, int index)
             const QPointF at(xPixel(double(c)), yPixel(set.values[c]));
             drawSymbol(set.symbol, at, set.color);
             if (set.labelled)
-                drawValueLabel(set.labels, set.labelFormat, set.values[c],
+                drawValueLabel(set.labels, set.labelFormatAt(c), set.values[c],
                                at - QPointF(0, set.symbol.size / 2.0),
                                QStringLiteral("label %1.%2.%3").arg(index).arg(d).arg(c));
             if (!layer.imageMapTitle().isEmpty())
@@ -1265,7 +1419,7 @@ void XYChart::drawBarLayer(const BarLayer &layer, int index)
     for (qsizetype d = 0; d < sets; ++d) {
         const DataSet &set = layer.dataSets()[d];
         note(dataSetLine(QStringLiteral("dataset %1.%2").arg(index).arg(d), set, layer.lineWidth()));
-        if (!set.name.isEmpty())
+        if (!set.name.isEmpty() && layer.legendShown())
             m_legendEntries.append({ set.name, set.color });
         for (qsizetype c = 0; c < set.values.size() && c < n; ++c) {
             const double v = set.values[c];
@@ -1307,7 +1461,7 @@ void XYChart::drawBarLayer(const BarLayer &layer, int index)
             TextBox labelBox = set.labels;
             labelBox.style.color = layer.resolve(labelBox.style.color, v);
             if (set.labelled)
-                drawValueLabel(labelBox, set.labelFormat, v,
+                drawValueLabel(labelBox, set.labelFormatAt(c), v,
                                QPointF(bar.center().x(), v >= 0 ? bar.top() : bar.bottom()),
                                QStringLiteral("label %1.%2.%3").arg(index).arg(d).arg(c));
             if (!layer.imageMapTitle().isEmpty())
@@ -1324,8 +1478,10 @@ void XYChart::drawBarLayer(const BarLayer &layer, int index)
         TextBox box = layer.totalLabels();
         box.style.color = layer.resolve(box.style.color, total);
         const double y = total >= 0 ? yPixel(up[c]) : yPixel(down[c]);
-        drawValueLabel(box, layer.aggregateLabelFormat(), total, QPointF(xPixel(c), y),
-                       QStringLiteral("total %1.%2").arg(index).arg(c));
+        drawValueLabel(box,
+                       layer.aggregateLabelFormat().isEmpty() ? QStringLiteral("{value}")
+                                                              : layer.aggregateLabelFormat(),
+                       total, QPointF(xPixel(c), y), QStringLiteral("total %1.%2").arg(index).arg(c));
     }
 }
 
@@ -1334,7 +1490,7 @@ void XYChart::drawScatter(const ScatterLayer &layer, int index)
     const DataSet &set = layer.dataSets().first();
     note(QLatin1String("layer ") % QString::number(index) % QLatin1String(" scatter x ") % valueList(layer.x)
          % QLatin1Char(' ') % dataSetLine(QStringLiteral("y"), set, 0));
-    if (!set.name.isEmpty())
+    if (!set.name.isEmpty() && layer.legendShown())
         m_legendEntries.append({ set.name, set.color });
     const QList<double> xs = xPositions(layer.x, set.values.size());
     for (qsizetype i = 0; i < set.values.size() && i < xs.size(); ++i)
@@ -1359,8 +1515,8 @@ void XYChart::drawTrend(const TrendLayer &layer, int index)
          % num(line.intercept) % QLatin1String(" correlation ") % num(line.correlation)
          % QLatin1String(" standard error ") % num(line.standardError) % QLatin1String(" n ")
          % QString::number(line.n));
-    if (!set.name.isEmpty())
-        m_legendEntries.append({ set.name, set.color });
+    if (!set.name.isEmpty() && layer.legendShown())
+        m_legendEntries.append({ set.name, set.color, true });
     const QList<double> xs = xPositions(layer.x, layer.y.size());
     const double x0 = *std::min_element(xs.begin(), xs.end());
     const double x1 = *std::max_element(xs.begin(), xs.end());
@@ -1490,6 +1646,7 @@ void XYChart::drawBody()
     common::DrawingItem end;
     end.kind = common::DrawingItem::Kind::Clip;
     put(end);
+    placeValueLabels();
 }
 
 // ---- Pie and donut --------------------------------------------------------

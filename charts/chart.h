@@ -153,12 +153,18 @@ public:
                            int width = 1);
     // Value labels: a template ("{value|2.,}") and its style and box.
     DataSet &setDataLabelFormat(const QString &format);
+    // A template per column, which wins over the set's one: an empty entry
+    // draws no label in its column; columns past the list use the set's.
+    DataSet &setDataLabelFormats(const QStringList &formats);
+    // The label template of column `column` (empty: no label there).
+    QString labelFormatAt(qsizetype column) const;
     TextBox &setDataLabelStyle(const QString &font = {}, double size = 8, Color color = TextColor,
                                double angle = 0);
     TextBox &labelBox() { return labels; }
 
     PointSymbol symbol;
     QString labelFormat;
+    QStringList columnFormats;
     bool labelled = false;
     TextBox labels;
 };
@@ -183,10 +189,14 @@ public:
     // The image map's title template of this layer's points or bars.
     void setImageMapTitle(const QString &title) { m_title = title; }
     const QString &imageMapTitle() const { return m_title; }
+    // Whether the legend lists the layer's named data sets (the default).
+    void setLegendShown(bool shown) { m_legendShown = shown; }
+    bool legendShown() const { return m_legendShown; }
 
 protected:
     Type m_type;
     int m_lineWidth = 1;
+    bool m_legendShown = true;
     QList<DataSet> m_dataSets;
     QString m_title;
 };
@@ -332,8 +342,15 @@ public:
     void setAutoScale(double topExtension = 0.1, double bottomExtension = 0.1, double zeroAffinity = 0.8);
     void setLabels(const QStringList &labels) { m_labels = labels; }
     const QStringList &labels() const { return m_labels; }
-    void setLabelFormat(const QString &format) { m_format = format; }
+    void setLabelFormat(const QString &format)
+    {
+        m_format = format;
+        m_amount.reset();
+    }
     const QString &labelFormat() const { return m_format; }
+    // Labels as amounts in `unit` (formatAmount), with the decimals the
+    // step needs (stepDecimals); a later label format replaces it.
+    void setAmountLabels(const QString &unit) { m_amount = unit; }
     TextBox &setLabelStyle(const QString &font = {}, double size = 8, Color color = TextColor,
                            double angle = 0);
     TextBox &labelStyle() { return m_style; }
@@ -362,6 +379,7 @@ private:
 
     QStringList m_labels;
     QString m_format = QStringLiteral("{value}");
+    std::optional<QString> m_amount;
     TextBox m_style;
     int m_width = 1;
     Color m_lineColor = LineColor;
@@ -481,7 +499,8 @@ public:
     void setBackgroundPicture(const QString &file);
     ChartText &addText(int x, int y, const QString &text, const QString &font = {}, double size = 8,
                        Color color = TextColor, int alignment = TopLeft, double angle = 0);
-    // The legend lists the named data sets.
+    // The legend lists the named data sets of the layers shown in it, in
+    // the order drawn: a line sample for line layers, a box for the others.
     TextBox &addLegend(int x, int y, bool vertical = true, const QString &font = {}, double size = 8);
     void setLegendBackground(Color background, Color edge)
     {
@@ -508,7 +527,19 @@ protected:
     virtual void drawBody() = 0;
     void put(common::DrawingItem item);
     void note(const QString &line) { m_record.append(line); }
-    void drawText(const TextBox &box, const QString &text, QPointF point, int alignment, const QString &what);
+    // A record line to be written later, at this place in the record.
+    qsizetype noteSlot()
+    {
+        m_record.append(QString());
+        return m_record.size() - 1;
+    }
+    void fillNote(qsizetype slot, const QString &line) { m_record[slot] = line; }
+    // The text's box aligned on `point`, or at `placed` (its top left) when
+    // given; the record line goes into `slot` when one was kept.
+    void drawText(const TextBox &box, const QString &text, QPointF point, int alignment, const QString &what,
+                  std::optional<QPointF> placed = std::nullopt, qsizetype slot = -1);
+    // The size of a text's box (the text and its margins).
+    QSizeF textBoxSize(const TextBox &box, const QString &text) const;
     void drawLegend();
     void drawBox(QRectF rect, Color edge, Color fill, const Shading &shading, int corners = 0);
     common::SurfaceFont surfaceFont(const TextStyle &style) const;
@@ -535,6 +566,7 @@ protected:
     {
         QString name;
         Color color;
+        bool line = false;
     };
     QList<LegendEntry> m_legendEntries;
 
@@ -558,6 +590,9 @@ public:
     void setPlotArea(int x, int y, int width, int height, Color background = Transparent,
                      Color altBackground = NoColor, Color edge = NoColor, Color hGrid = 0xC0C0C0,
                      Color vGrid = Transparent);
+    // The plot area as drawn: its left edge leaves room for the widest y
+    // label (4 pixels from the chart's left edge and 4 from the axis), the
+    // right edge stays where it was set.
     QRectF plotArea() const { return m_plot; }
     Axis &xAxis() { return m_x; }
     Axis &yAxis() { return m_y; }
@@ -594,7 +629,22 @@ private:
     void drawValueLabel(const TextBox &box, const QString &format, double value, QPointF at,
                         const QString &what);
     QString dataSetLine(const QString &what, const DataSet &set, int width) const;
+    QStringList yLabels() const;
+    void placeValueLabels();
 
+    // A value label waiting for its place.
+    struct PendingLabel
+    {
+        TextBox box;
+        QString text;
+        QPointF point;
+        int alignment;
+        QString what;
+        QRectF rect;
+        qsizetype slot;
+    };
+    QList<PendingLabel> m_pending;
+    QRectF m_plotSet;
     QRectF m_plot;
     Color m_plotBackground = Transparent;
     Color m_plotAlt = NoColor;
@@ -708,6 +758,12 @@ public:
     // The values at or above zero (atOrAbove) or below it, NoValue elsewhere.
     static QList<double> signFilter(const QList<double> &values, bool atOrAbove);
 };
+
+// The value-label placement rule: every box is kept inside `area` (when it
+// fits), then, from the top down, moved below the boxes it would overlap;
+// boxes pushed past the bottom go back up above those below them. Boxes
+// that the area cannot hold apart stay inside it.
+QList<QRectF> placeApart(QList<QRectF> boxes, const QRectF &area);
 
 // The structural record as one text with a final newline.
 QString recordText(const QStringList &lines);

@@ -4,6 +4,7 @@
 #include "common/vbconvert.h"
 #include "common/vbmath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -84,6 +85,34 @@ QString formatNumber(double value, int decimals, const QString &thousands, const
         text += QString::fromLatin1(rounded.fractionDigits);
     }
     return text;
+}
+
+QString formatAmount(double value, int decimals, const QString &unit)
+{
+    const common::NumberLocale &locale = common::NumberLocale::current();
+    const QString number = formatNumber(value, decimals, locale.thousandsSeparator, locale.decimalSeparator);
+    return unit.isEmpty() || number.isEmpty() ? number : number + QChar(0x00A0) + unit;
+}
+
+QString amountTemplate(int decimals, const QString &unit)
+{
+    const common::NumberLocale &locale = common::NumberLocale::current();
+    QString pattern = QStringLiteral("{value|") + QString::number(std::clamp(decimals, 0, 15))
+        + locale.thousandsSeparator.left(1) + locale.decimalSeparator.left(1) + QLatin1Char('}');
+    if (!unit.isEmpty())
+        pattern += QChar(0x00A0) + unit;
+    return pattern;
+}
+
+int stepDecimals(double step)
+{
+    step = std::abs(step);
+    for (int decimals = 0; decimals < 2; ++decimals) {
+        const double scaled = step * std::pow(10.0, decimals);
+        if (!std::isfinite(scaled) || std::abs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, scaled))
+            return decimals;
+    }
+    return 2;
 }
 
 QString formatLabel(const QString &pattern, double value, const QHash<QString, double> &fields)

@@ -20,4 +20,15 @@ QString formatLabel(const QString &pattern, double value, const QHash<QString, d
 QString formatNumber(double value, int decimals, const QString &thousands = QString(),
                      const QString &decimal = QString());
 
+// Amounts as the charts and the report texts show them: the locale's
+// thousands and decimal separators, `decimals` decimals and a non-breaking
+// space before the unit ("2.250.000,00\u00A0€", "19,30\u00A0%"); no unit,
+// no space. amountTemplate is the same as a label template for formatLabel.
+QString formatAmount(double value, int decimals, const QString &unit);
+QString amountTemplate(int decimals, const QString &unit);
+
+// The decimals an axis step needs to be told apart, at most two: none for
+// whole steps (axes of amounts show whole euros when their steps allow).
+int stepDecimals(double step);
+
 } // namespace charts

@@ -268,6 +268,11 @@ void XelGraficosChartDirector::RotulosY_formato(const QString &formatoRotulosY)
     chart().yAxis().setLabelFormat(formatoRotulosY);
 }
 
+void XelGraficosChartDirector::RotulosY_Importe(const QString &unidad)
+{
+    silently([&] { chart().yAxis().setAmountLabels(unidad); });
+}
+
 void XelGraficosChartDirector::RotulosX_Enumerados(const QString &Valores)
 {
     silently([&] {
@@ -361,6 +366,7 @@ void XelGraficosChartDirector::DibujarSerie_Lineas(qint32 serie, Color ColorPunt
         const QList<double> values = valuesOf(serie);
         CapaLineas->setLineWidth(2);
         DataSet &set = CapaLineas->addDataSet(values, ColorLinea == 0 ? Transparent : ColorLinea);
+        m_lineasSerie.insert(serie, CapaLineas->dataSets().size() - 1);
         set.setDataSymbol(APIgrafico.fixedSymbol(), DibujarPunto ? 9 : 0, ColorPunto, NoColor, 1);
         if (formatoLabel.isEmpty())
             return;
@@ -423,6 +429,42 @@ void XelGraficosChartDirector::DibujarSerieBarrasGlass(qint32 serie)
     });
 }
 
+void XelGraficosChartDirector::RotularSerie(qint32 serie, const QString &nombre, const QStringList &formatos)
+{
+    const auto found = m_lineasSerie.constFind(serie);
+    if (!CapaLineas || found == m_lineasSerie.constEnd())
+        return;
+    DataSet &set = CapaLineas->dataSet(int(*found));
+    set.name = nombre;
+    set.setDataLabelFormats(formatos);
+}
+
+void XelGraficosChartDirector::Leyenda(qint32 X, qint32 Y, const QString &font, qint32 FontSize,
+                                       Color fontcolor)
+{
+    silently([&] {
+        XYChart &c = chart();
+        c.addLegend(X, Y, true, font, FontSize).style.color = fontcolor;
+        c.setLegendBackground(Transparent, Transparent);
+    });
+}
+
+qint32 XelGraficosChartDirector::TamanoComun(const QStringList &Textos, const QString &font, qint32 maximo,
+                                             qint32 Ancho) const
+{
+    qint32 size = maximo;
+    if (!Grafico)
+        return size;
+    for (; size > 5; --size) {
+        bool fits = true;
+        for (const QString &t : Textos)
+            fits = fits && Grafico->drawArea().text(t, font, size).width() <= Ancho;
+        if (fits)
+            break;
+    }
+    return size;
+}
+
 // One bound of a zone, column by column.
 QList<double> XelGraficosChartDirector::bound(const QVariant &value, bool upper) const
 {
@@ -456,8 +498,10 @@ void XelGraficosChartDirector::Dibujar_ZonasResalte_Valores(const QVariant &infe
     if (Ancholinea && upperIsNumber && !Superior.toString().isEmpty() && common::CDbl(Superior) == YMinima)
         return;
     XYChart &c = chart();
-    if (!CapaZonas)
+    if (!CapaZonas) {
         CapaZonas = &c.addLineLayer();
+        CapaZonas->setLegendShown(false);
+    }
     const int k = ++NumeroZonasResalte;
     DataSet &top = CapaZonas->addDataSet(upper, Color, QStringLiteral("Target Zone"));
     if (Ancholinea)
@@ -477,8 +521,10 @@ void XelGraficosChartDirector::Dibujar_ZonasResalte_Series(qint32 SerieDesde, qi
     const QList<double> to = valuesOf(SerieHasta);
     const QList<double> from = valuesOf(SerieDesde);
     XYChart &c = chart();
-    if (!CapaZonas)
+    if (!CapaZonas) {
         CapaZonas = &c.addLineLayer();
+        CapaZonas->setLegendShown(false);
+    }
     const int k = NumeroZonasResalte + 1;
     CapaZonas->addDataSet(to, Color, QStringLiteral("Target Zone"));
     CapaZonas->addDataSet(from, Color);

@@ -3,6 +3,7 @@
 #include "charts/chart.h"
 #include "common/currency.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -75,6 +76,9 @@ public:
     void Escala(qint32 serie, bool PonerACeroSiPositivo);
     void ObtenerEscalas_EjeY();
     void RotulosY_formato(const QString &formatoRotulosY);
+    // The y labels as amounts in `unidad` ("€", "%"): charts::formatAmount
+    // with the decimals the step needs; the plot leaves them room.
+    void RotulosY_Importe(const QString &unidad);
     void RotulosX_Enumerados(const QString &Valores);
     void CargarFondo(const QVariant &Fondo);
 
@@ -92,6 +96,15 @@ public:
                                    qint16 Profundidad, bool PositivoNegativo, const QString &formatoLabel,
                                    charts::Color ColorPositivo, charts::Color ColorNegativo);
     void DibujarSerieBarrasGlass(qint32 serie);
+    // Names line series `serie` (drawn by DibujarSerie_Lineas) for the
+    // legend and gives its value labels a template per column, from column
+    // 1 ("Más probable: " and charts::amountTemplate); an empty template
+    // draws no label in its column. A series not drawn as a line is left
+    // alone.
+    void RotularSerie(qint32 serie, const QString &nombre, const QStringList &formatos);
+    // The legend of the named line series at (X, Y), one a row, on no
+    // background; the zones stay out of it.
+    void Leyenda(qint32 X, qint32 Y, const QString &font, qint32 FontSize, Color fontcolor);
     // Bounds: a number (or a text that reads as one), "nS" for series n, or
     // any other text for the bottom (lower) or top (upper) of the axis.
     void Dibujar_ZonasResalte_Valores(const QVariant &inferior, const QVariant &Superior, Color Color,
@@ -100,6 +113,9 @@ public:
     // FontSize 0 fits the text into Ancho × Alto; the size used is returned.
     qint32 Texto(qint32 X1, qint32 Y1, qint32 Ancho, qint32 Alto, const QString &Texto, const QString &font,
                  qint32 FontSize, Color fontcolor, std::optional<qint16> Alinecacion = std::nullopt);
+    // The largest size up to `maximo` (at least 5) at which every text fits
+    // within Ancho pixels, so that a row of texts shares one size.
+    qint32 TamanoComun(const QStringList &Textos, const QString &font, qint32 maximo, qint32 Ancho) const;
     // The fill used is returned (a pattern colour of the surface).
     Color DibujarBox(double X1, double Y1, double X2, double Y2, Color edgeColor, bool raisedEffect = false);
     void DibujarBox2(double X1, double Y1, double X2, double Y2, Color edgeColor, const QString &FicheroTile,
@@ -151,6 +167,8 @@ private:
     std::vector<std::vector<Cell>> Datos;
     QStringList Rotulos;
     LineLayer *CapaLineas = nullptr;
+    // The data set of CapaLineas of each series drawn as a line.
+    QHash<qint32, qsizetype> m_lineasSerie;
     BarLayer *CapaBarras = nullptr;
     LineLayer *CapaZonas = nullptr;
     std::unique_ptr<PieChart> GraficoPie;

@@ -2,6 +2,7 @@
 
 #include "common/errortrap.h"
 #include "common/messageservice.h"
+#include "common/numberlocale.h"
 #include "common/reportvariables.h"
 #include "common/uniformsource.h"
 #include "common/vbconvert.h"
@@ -50,12 +51,19 @@ void avisar(common::MessageService &mensajes, const QString &texto)
     mensajes.message(request);
 }
 
-// "AF: 57,5 %# 1.150.000,00 €": the share as the chart's Single holds it,
-// the amount as the report variable holds it.
+// "AF: 57,5 %#1.150.000,00 €": the share as the chart's Single holds it (up
+// to two decimals, a whole share without a separator), the amount as the
+// report variable holds it, in the charts' amount form: two decimals and a
+// non-breaking space before the unit.
 QString etiqueta(const QString &nombre, float porcentaje, double importe)
 {
-    return nombre + common::Format(double(porcentaje), QStringLiteral("###.##")) + QStringLiteral(" %#")
-        + common::Format(importe, QStringLiteral(" ###,###,###.00 €;- ###,###,###.00 €"));
+    const common::NumberLocale &locale = common::NumberLocale::current();
+    const QChar fino(0x00A0);
+    QString parte = common::Format(double(porcentaje), QStringLiteral("##0.##"));
+    if (parte.endsWith(locale.decimalSeparator))
+        parte.chop(locale.decimalSeparator.size());
+    return nombre + parte + fino + QStringLiteral("%#") + common::Format(importe, QStringLiteral("#,##0.00"))
+        + fino + locale.currencySymbol;
 }
 
 // One column of boxes stacked from the top margin down; gives the top of

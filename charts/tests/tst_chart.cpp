@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <functional>
@@ -63,6 +64,40 @@ template<typename F> void expectError(F &&call, int number, const QString &descr
         QCOMPARE(e.number(), number);
         QCOMPARE(e.description(), description);
     }
+}
+
+// The boxes of the value labels in a record ("label …" and "total …" lines).
+QList<QRectF> labelBoxes(const QStringList &record)
+{
+    static const QRegularExpression box(QStringLiteral(" top left (\\S+) (\\S+) size (\\S+) (\\S+)$"));
+    QList<QRectF> boxes;
+    for (const QString &line : record) {
+        if (!line.startsWith(QLatin1String("label ")) && !line.startsWith(QLatin1String("total ")))
+            continue;
+        const QRegularExpressionMatch m = box.match(line);
+        if (m.hasMatch())
+            boxes.append(QRectF(m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                                m.captured(4).toDouble()));
+    }
+    return boxes;
+}
+
+// Which boxes overlap, as "i-j" pairs; none is the wanted answer.
+QStringList overlaps(const QList<QRectF> &boxes)
+{
+    QStringList pairs;
+    for (qsizetype i = 0; i < boxes.size(); ++i)
+        for (qsizetype j = i + 1; j < boxes.size(); ++j)
+            if (boxes[i].intersected(boxes[j]).width() > 1e-6
+                && boxes[i].intersected(boxes[j]).height() > 1e-6)
+                pairs.append(QStringLiteral("%1-%2").arg(i).arg(j));
+    return pairs;
+}
+
+bool within(const QRectF &inner, const QRectF &outer)
+{
+    return inner.left() >= outer.left() - 1e-6 && inner.top() >= outer.top() - 1e-6
+        && inner.right() <= outer.right() + 1e-6 && inner.bottom() <= outer.bottom() + 1e-6;
 }
 
 void savePicture(const QImage &image, const QString &name)
@@ -121,6 +156,13 @@ private Q_SLOTS:
     void widthZeroDrawsTheFillButNoLine();
     void dataBeyondAFixedScaleAreClipped();
     void stackedBarsSplitBySignWithThresholdTotals();
+
+    void yAxisLabelsHaveRoomOnTheLeft_data();
+    void yAxisLabelsHaveRoomOnTheLeft();
+    void valueLabelsStayApartInsideThePlot_data();
+    void valueLabelsStayApartInsideThePlot();
+    void crowdedBoxesStayInside();
+    void legendListsOnlyTheShownLayers();
 
     void trendStatistics();
     void trendWithoutLineRaises();
@@ -380,6 +422,124 @@ void TestChart::stackedBarsSplitBySignWithThresholdTotals()
     QVERIFY(lineWith(record, QStringLiteral("total 0.0 \"40\"")).contains(QStringLiteral("color #0054ff00")));
     QVERIFY(
         lineWith(record, QStringLiteral("total 0.2 \"-20\"")).contains(QStringLiteral("color #00ff0000")));
+}
+
+// Amount labels with their unit, the plot's left edge moved right until
+// the widest one fits, or left where it was when they fit already.
+void TestChart::yAxisLabelsHaveRoomOnTheLeft_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("no room given") << 10 << true;
+    QTest::newRow("room enough") << 150 << false;
+}
+
+void TestChart::yAxisLabelsHaveRoomOnTheLeft()
+{
+    QFETCH(int, left);
+    QFETCH(bool, moved);
+    XYChart chart(700, 300);
+    chart.setPlotArea(left, 20, 680 - left, 260);
+    chart.addLineLayer({ 1500000, 1650000, 1900000 }, 0x0000FF);
+    chart.yAxis().setLinearScale(1500000, 1900000, 100000);
+    chart.yAxis().setAmountLabels(QStringLiteral("€"));
+    chart.render();
+    const QString nbsp(QChar(0x00A0));
+    const QString axis = lineWith(chart.record(), QStringLiteral("yaxis "));
+    QVERIFY2(axis.contains(QStringLiteral("\"1.700.000") + nbsp + QStringLiteral("€\"")), qPrintable(axis));
+    double widest = 0;
+    for (const QString &t : { QStringLiteral("1.500.000"), QStringLiteral("1.900.000") })
+        widest = std::max(widest, chart.drawArea().text(t + nbsp + QStringLiteral("€"), {}, 8).width());
+    const QRectF plot = chart.plotArea();
+    QCOMPARE(plot.right(), 680.0);
+    if (moved)
+        QCOMPARE(plot.left(), std::ceil(widest + 8));
+    else
+        QCOMPARE(plot.left(), double(left));
+    // Every y label lies wholly on the chart, left of the axis.
+    for (const common::DrawingItem &item : chart.drawArea().surface().items())
+        if (item.kind == common::DrawingItem::Kind::Text && item.text.endsWith(QStringLiteral("€"))) {
+            QVERIFY2(item.rect.left() >= 4 - 1e-6, qPrintable(item.text));
+            QVERIFY(item.rect.right() <= plot.left() - 4 + 1e-6);
+        }
+}
+
+// Labels of close values, or of values at the ends of the scale, neither
+// cover each other nor leave the plot area.
+void TestChart::valueLabelsStayApartInsideThePlot_data()
+{
+    QTest::addColumn<QList<QList<double>>>("series");
+    QTest::newRow("mean and most probable a hair apart")
+        << QList<QList<double>> { { 10, 19.15, 12 }, { 10, 19.30, 12 } };
+    QTest::newRow("at the top of the scale") << QList<QList<double>> { { 40, 40, 40 }, { 39.8, 39.9, 40 } };
+    QTest::newRow("at the bottom, below zero")
+        << QList<QList<double>> { { -20, -20, -20 }, { -19.9, -20, -19.8 } };
+    QTest::newRow("five lines in one point") << QList<QList<double>> { { 5 }, { 5 }, { 5 }, { 5 }, { 5 } };
+}
+
+void TestChart::valueLabelsStayApartInsideThePlot()
+{
+    QFETCH(QList<QList<double>>, series);
+    XYChart chart(500, 300);
+    chart.setPlotArea(60, 20, 420, 240);
+    chart.yAxis().setLinearScale(-20, 40, 10);
+    LineLayer &layer = chart.addLineLayer();
+    for (const QList<double> &values : series) {
+        DataSet &set = layer.addDataSet(values, 0x0000FF);
+        set.setDataSymbol(Symbol::Diamond, 9);
+        set.setDataLabelFormat(QStringLiteral("Valor: {value|2.,}"));
+        set.setDataLabelStyle({}, 8).setBackground(0xFFFCCC, 0x000000);
+    }
+    chart.render();
+    const QList<QRectF> boxes = labelBoxes(chart.record());
+    qsizetype points = 0;
+    for (const QList<double> &values : series)
+        points += values.size();
+    QCOMPARE(boxes.size(), points);
+    QCOMPARE(overlaps(boxes), QStringList());
+    for (const QRectF &box : boxes)
+        QVERIFY2(within(box, chart.plotArea()),
+                 qPrintable(QStringLiteral("%1 %2").arg(box.left()).arg(box.top())));
+}
+
+// More boxes than the area holds apart still stay inside it.
+void TestChart::crowdedBoxesStayInside()
+{
+    const QRectF area(0, 0, 100, 30);
+    QList<QRectF> boxes;
+    for (int i = 0; i < 4; ++i)
+        boxes.append(QRectF(10, 5, 60, 12));
+    boxes.append(QRectF(-30, 40, 200, 12)); // wider than the area: kept at its left edge
+    const QList<QRectF> placed = placeApart(boxes, area);
+    for (qsizetype i = 0; i < 4; ++i)
+        QVERIFY(within(placed[i], area));
+    QCOMPARE(placed[4].left(), -30.0);
+    QVERIFY(placed[4].bottom() <= area.bottom());
+    // Two that fit are apart, the first kept nearer its place.
+    const QList<QRectF> two = placeApart({ QRectF(10, 5, 60, 12), QRectF(20, 8, 60, 12) }, area);
+    QCOMPARE(overlaps(two), QStringList());
+    QCOMPARE(two[0].top(), 5.0);
+}
+
+// The legend lists the named, visible data sets of the layers shown in it,
+// lines as line samples.
+void TestChart::legendListsOnlyTheShownLayers()
+{
+    XYChart chart(500, 300);
+    chart.setPlotArea(60, 20, 420, 240);
+    LineLayer &lines = chart.addLineLayer();
+    lines.addDataSet({ 1, 2, 3 }, 0x0491FE, QStringLiteral("Más probable"));
+    lines.addDataSet({ 2, 3, 4 }, Transparent, QStringLiteral("Invisible"));
+    lines.addDataSet({ 0, 1, 2 }, 0xFF0000);
+    LineLayer &zones = chart.addLineLayer();
+    zones.addDataSet({ 0, 0, 0 }, 0xFF0000, QStringLiteral("Target Zone"));
+    zones.setLegendShown(false);
+    chart.addBarLayer({ 1, 1, 1 }, 0x00CC00).dataSet(0).name = QStringLiteral("Barras");
+    chart.addLegend(300, 30);
+    chart.render();
+    const QString legend = lineWith(chart.record(), QStringLiteral("legend at "));
+    QVERIFY2(legend.endsWith(QStringLiteral("entries \"Más probable\" #000491fe line \"Barras\" #0000cc00")),
+             qPrintable(legend));
 }
 
 void TestChart::trendStatistics()

@@ -14,6 +14,10 @@ private Q_SLOTS:
     void templates();
     void numbers_data();
     void numbers();
+    void amounts_data();
+    void amounts();
+    void stepDecimals_data();
+    void stepDecimals();
 };
 
 void TestLabelFormat::templates_data()
@@ -85,6 +89,57 @@ void TestLabelFormat::numbers()
     QFETCH(QString, decimal);
     QFETCH(QString, text);
     QCOMPARE(charts::formatNumber(value, decimals, thousands, decimal), text);
+}
+
+// One amount form for the charts and the texts: the separators, the
+// decimals asked for and a non-breaking space before the unit.
+void TestLabelFormat::amounts_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("text");
+
+    const QString nbsp(QChar(0x00A0));
+    QTest::newRow("axis amount") << 1700000.0 << 0 << "€"
+                                 << "1.700.000" + nbsp + "€";
+    QTest::newRow("most probable amount") << 2488893.75 << 2 << "€"
+                                          << "2.488.893,75" + nbsp + "€";
+    QTest::newRow("percentage") << 19.3 << 2 << "%"
+                                << "19,30" + nbsp + "%";
+    QTest::newRow("negative amount") << -1234.5 << 2 << "€"
+                                     << "-1.234,50" + nbsp + "€";
+    QTest::newRow("no unit, no space") << 2250000.0 << 2 << QString() << "2.250.000,00";
+}
+
+void TestLabelFormat::amounts()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, unit);
+    QFETCH(QString, text);
+    QCOMPARE(charts::formatAmount(value, decimals, unit), text);
+    // The template gives the same text through the chart's labels.
+    QCOMPARE(charts::formatLabel(charts::amountTemplate(decimals, unit), value), text);
+}
+
+void TestLabelFormat::stepDecimals_data()
+{
+    QTest::addColumn<double>("step");
+    QTest::addColumn<int>("decimals");
+    QTest::newRow("whole amounts") << 100000.0 << 0;
+    QTest::newRow("whole units") << 2.0 << 0;
+    QTest::newRow("halves") << 0.5 << 1;
+    QTest::newRow("quarters") << 0.25 << 2;
+    QTest::newRow("finer steps stop at two") << 0.001 << 2;
+    QTest::newRow("a step read back from a division") << 0.1 * 3 << 1;
+}
+
+void TestLabelFormat::stepDecimals()
+{
+    QFETCH(double, step);
+    QFETCH(int, decimals);
+    QCOMPARE(charts::stepDecimals(step), decimals);
 }
 
 VENNICK_TEST_MAIN(TestLabelFormat)

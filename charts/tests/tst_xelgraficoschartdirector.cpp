@@ -2,6 +2,7 @@
 // transparency, highlight zones, label styles of the two forms, texts,
 // silent and raised failures, output, rings and a golden record of a
 // scenario chart.
+#include "charts/labelformat.h"
 #include "charts/tests/support/golden.h"
 #include "charts/tests/support/guimain.h"
 #include "charts/xelgraficoschartdirector.h"
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void lineLabelStyles_data();
     void lineLabelStyles();
     void barsSplitBySign();
+    void namedSeriesLabelsAndLegend();
     void shortFormsOfTheOtherPrograms();
     void secondSetUpKeepsTheLayersUsable();
     void textFitsItsBox();
@@ -455,6 +457,44 @@ void TestXelGraficos::lineLabelStyles()
     QVERIFY(lineWith(record, QStringLiteral("layer 0 line width 2")).size() > 0);
     if (size < 0)
         QVERIFY2(set.contains(QStringLiteral("color #ff000000")), qPrintable(set));
+}
+
+// A named series labels each column with its own template, a series not
+// drawn stays out of the legend, so do the zones; the y axis reads as
+// amounts.
+void TestXelGraficos::namedSeriesLabelsAndLegend()
+{
+    XelGraficosChartDirector g;
+    initialise(g);
+    g.AñadirDatos(QStringLiteral("100@120@130@#100@120@125@#100@120@140@"), 0, 0);
+    g.DibujarSerie_Lineas(1, 0x0491FE, 0x0491FE, true, QStringLiteral("{value|2.,} €"), 8);
+    g.DibujarSerie_Lineas(2, 0xFFCC00, 0xFFCC00, true, QStringLiteral("{value|2.,} €"), 8);
+    g.Dibujar_ZonasResalte_Valores(QStringLiteral("2S"), QStringLiteral("1S"), 0xFF0000, 150, 0);
+    const QString importe = amountTemplate(2, QStringLiteral("€"));
+    g.RotularSerie(1, QStringLiteral("Más probable"),
+                   { QStringLiteral("Real: ") + importe, QStringLiteral("Más probable: ") + importe });
+    g.RotularSerie(2, QStringLiteral("Media"), { QString(), QString(), QStringLiteral("Media: ") + importe });
+    g.RotularSerie(3, QStringLiteral("Con la inversión"), { importe }); // never drawn
+    g.RotulosY_Importe(QStringLiteral("€"));
+    g.Leyenda(450, 30, QStringLiteral("Arial"), 9, 0xFFFFFF);
+    g.Refrescar();
+    const QStringList record = g.Grafico->record();
+    const QString nbsp(QChar(0x00A0));
+    const QStringList labels = linesWith(record, QStringLiteral("label "));
+    QStringList texts;
+    for (const QString &l : labels)
+        texts.append(l.section(u'"', 1, 1));
+    QCOMPARE(texts,
+             QStringList({ QStringLiteral("Real: 100,00") + nbsp + u'€',
+                           QStringLiteral("Más probable: 120,00") + nbsp + u'€',
+                           QStringLiteral("130,00 €"), // past the list: the series' own template
+                           QStringLiteral("Media: 125,00") + nbsp + u'€' }));
+    const QString legend = lineWith(record, QStringLiteral("legend at "));
+    QVERIFY2(
+        legend.endsWith(QStringLiteral("entries \"Más probable\" #000491fe line \"Media\" #00ffcc00 line")),
+        qPrintable(legend));
+    QVERIFY2(lineWith(record, QStringLiteral("yaxis ")).contains(nbsp + QStringLiteral("€\"")),
+             qPrintable(lineWith(record, QStringLiteral("yaxis "))));
 }
 
 void TestXelGraficos::barsSplitBySign()

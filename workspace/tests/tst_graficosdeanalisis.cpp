@@ -25,6 +25,8 @@ using casos::sorteos;
 namespace {
 
 constexpr double Tolerancia = 0.01;
+// The space before a unit in the labels.
+const QChar nb(0x00A0);
 
 struct Dibujo
 {
@@ -185,7 +187,7 @@ void TestGraficosdeAnalisis::labelsFitTheirBoxes()
     dibujar(d, masasPositivas());
 
     const DrawingItem af = texto(d.VD, QStringLiteral("AF: "));
-    QCOMPARE(af.text, QStringLiteral("AF: 57,5 %"));
+    QCOMPARE(af.text, QStringLiteral("AF: 57,5") + nb + u'%');
     QVERIFY2(near(af.font.size, 375.25), qPrintable(QString::number(af.font.size)));
     QVERIFY2(near(af.position.x(), 1701) && near(af.position.y(), 1726),
              qPrintable(QStringLiteral("%1, %2").arg(af.position.x()).arg(af.position.y())));
@@ -193,19 +195,19 @@ void TestGraficosdeAnalisis::labelsFitTheirBoxes()
     QVERIFY(!af.font.bold && !af.font.italic);
     QCOMPARE(af.textColor, common::vbBlack);
 
-    const DrawingItem importe = texto(d.VD, QStringLiteral(" 1.150.000,00 €"));
-    QCOMPARE(importe.text, QStringLiteral(" 1.150.000,00 €"));
-    QVERIFY2(near(importe.font.size, 235.25), qPrintable(QString::number(importe.font.size)));
+    const DrawingItem importe = texto(d.VD, QStringLiteral("1.150.000,00"));
+    QCOMPARE(importe.text, QStringLiteral("1.150.000,00") + nb + u'€');
+    QVERIFY2(near(importe.font.size, 245.25), qPrintable(QString::number(importe.font.size)));
     // Under the first line, by the first line's height over 1.2.
     QVERIFY(near(importe.position.x(), 1701));
     QVERIFY2(near(importe.position.y(), 1726 + 375.25), qPrintable(QString::number(importe.position.y())));
 
-    // A whole share keeps the separator of its pattern.
+    // A whole share has no decimal separator.
     Dibujo entero;
     MasasPatrimoniales masas = masasPositivas();
     masas.porcentajeAF = 70.0f;
     dibujar(entero, masas);
-    QCOMPARE(texto(entero.VD, QStringLiteral("AF: ")).text, QStringLiteral("AF: 70, %"));
+    QCOMPARE(texto(entero.VD, QStringLiteral("AF: ")).text, QStringLiteral("AF: 70") + nb + u'%');
 }
 
 void TestGraficosdeAnalisis::bandFrameAndTitle()
@@ -218,7 +220,7 @@ void TestGraficosdeAnalisis::bandFrameAndTitle()
     QCOMPARE(banda.fillStyle, FillStyle::Transparent);
     // Too low for two lines: one line, joined.
     const DrawingItem etiqueta = texto(d.VD, QStringLiteral("C.C.: "));
-    QCOMPARE(etiqueta.text, QStringLiteral("C.C.: 7,5 % :  150.000,00 €"));
+    QCOMPARE(etiqueta.text, QStringLiteral("C.C.: 7,5") + nb + QStringLiteral("% : 150.000,00") + nb + u'€');
     QCOMPARE(etiqueta.font.size, 300.0);
     QCOMPARE(etiqueta.textColor, common::vbBlack);
     QVERIFY(near(etiqueta.position.x(), 4536));
@@ -329,9 +331,9 @@ void TestGraficosdeAnalisis::negativeNetWorth()
     }
     QCOMPARE(rects.at(7).fillStyle, FillStyle::DownwardDiagonal);
     QCOMPARE(texto(d.VD, QStringLiteral("C.C.")).textColor, common::vbRed);
-    QCOMPARE(texto(d.VD, QStringLiteral("Neto: ")).text, QStringLiteral("Neto: 150, %"));
-    QCOMPARE(texto(d.VD, QStringLiteral("- 1.500.000,00 €")).text, QStringLiteral("- 1.500.000,00 €"));
-    QCOMPARE(texto(d.VD, QStringLiteral("I. Distri.: ")).text, QStringLiteral("I. Distri.: 10, %"));
+    QCOMPARE(texto(d.VD, QStringLiteral("Neto: ")).text, QStringLiteral("Neto: 150") + nb + u'%');
+    QCOMPARE(texto(d.VD, QStringLiteral("-1.500.000,00")).text, QStringLiteral("-1.500.000,00") + nb + u'€');
+    QCOMPARE(texto(d.VD, QStringLiteral("I. Distri.: ")).text, QStringLiteral("I. Distri.: 10") + nb + u'%');
     QVERIFY(near(d.VD.drawingHeight(), 14458.5 + 680.4));
 }
 
@@ -498,8 +500,9 @@ void TestGraficosdeAnalisis::renderReadsTheStoreAndHalves()
         QCOMPARE(item.lineColor, common::vbBlack);
         QCOMPARE(item.textAngle, 0.0);
     }
-    QCOMPARE(texto(VD, QStringLiteral(" 2.345")).text, QStringLiteral(" 2.345.678,90 €"));
-    QVERIFY(!texto(VD, QStringLiteral("C.C.: 7,5 % :  150.000,00 €")).text.isEmpty());
+    QCOMPARE(texto(VD, QStringLiteral("2.345")).text, QStringLiteral("2.345.678,90") + nb + u'€');
+    QVERIFY(!texto(VD, QStringLiteral("C.C.: 7,5") + nb + QStringLiteral("% : 150.000,00") + nb + u'€')
+                 .text.isEmpty());
 }
 
 void TestGraficosdeAnalisis::renderOfNegativeNetWorth()

@@ -6,7 +6,7 @@
 // large probability and its band (centred on x = 122), the rows of the
 // projected columns with their captions (x = 469, 580, 691; y = 562 to
 // 638), a dark right panel for the number of scenarios (1045, 545) and the
-// key of the lines.
+// key of the lines that the chart draws.
 
 #include <QColor>
 #include <QDir>
@@ -107,51 +107,12 @@ QImage draw(const Mask &m)
         p.setFont(font(10));
         p.drawText(QRectF(8, 600, 226, 16), Qt::AlignCenter,
                    QStringLiteral("Intervalo de confianza del 95 %"));
-    } else {
-        // The outcome charts: the key of the four bands.
-        p.drawText(QRectF(8, 522, 226, 24), Qt::AlignCenter, QStringLiteral("Bandas de los escenarios"));
-        struct Band
-        {
-            QColor colour;
-            const char *text;
-        };
-        const Band bands[] = { { QColor(0xA6, 0xF5, 0x80), "Percentil 75 a máximo" },
-                               { QColor(0xFF, 0xFF, 0x99), "Mediana a percentil 75" },
-                               { QColor(0xFF, 0xDD, 0x70), "Percentil 25 a mediana" },
-                               { QColor(0xFF, 0x8A, 0x8A), "Mínimo a percentil 25" } };
-        p.setFont(font(11));
-        for (int i = 0; i < 4; ++i) {
-            const qreal y = 552 + 23 * i;
-            p.setPen(Qt::NoPen);
-            p.setBrush(bands[i].colour);
-            p.drawRect(QRectF(20, y, 26, 14));
-            p.setPen(Qt::white);
-            p.drawText(QRectF(54, y - 3, 180, 20), Qt::AlignVCenter | Qt::AlignLeft,
-                       QString::fromUtf8(bands[i].text));
-        }
     }
 
-    // Right panel: the number of scenarios and the key of the lines.
+    // Right panel: the number of scenarios and the key of the lines. The
+    // keys of the lines and of the outcome charts' bands are the chart's,
+    // which lists only what it draws.
     roundedPanel(p, QRectF(766.5, 520.5, Width - 770, 132), dark, kBlueDark);
-    struct Key
-    {
-        QColor colour;
-        const char *text;
-    };
-    const Key keys[] = { { QColor(0x04, 0x91, 0xFE), "Más probable" },
-                         { QColor(0x10, 0x10, 0x10), "Con la inversión" },
-                         { QColor(0x54, 0xFF, 0x00), "Máximo" },
-                         { QColor(0xFF, 0xCC, 0x00), "Media" },
-                         { QColor(0xFF, 0x00, 0x00), "Mínimo" } };
-    p.setFont(font(11));
-    for (int i = 0; i < 5; ++i) {
-        const qreal y = 534 + 23 * i;
-        p.setPen(QPen(keys[i].colour, 3));
-        p.drawLine(QPointF(780, y), QPointF(808, y));
-        p.setPen(Qt::white);
-        p.drawText(QRectF(816, y - 10, 170, 20), Qt::AlignVCenter | Qt::AlignLeft,
-                   QString::fromUtf8(keys[i].text));
-    }
     p.end();
     return image;
 }

@@ -1,6 +1,7 @@
 #include "strategic/ui/widgets/graficosescenarios.h"
 
 #include "charts/forecastwindow.h"
+#include "charts/labelformat.h"
 #include "charts/xelgraficoschartdirector.h"
 #include "common/errortrap.h"
 #include "common/reportvariables.h"
@@ -27,9 +28,15 @@ namespace {
 // Alignment codes of the chart component.
 constexpr qint16 Centrado = 5;
 constexpr qint16 Derecha = 6;
+constexpr qint16 Izquierda = 4;
 constexpr charts::Color CasiNegro = 0x000001;
 constexpr charts::Color Blanco = 0xFFFFFF;
 constexpr charts::Color Rojo = 0xFF0000;
+// What a text may take of a projected column, of the left panel and of the
+// three columns together.
+constexpr qint32 AnchoColumna = 103;
+constexpr qint32 AnchoPanel = 222;
+constexpr qint32 AnchoFilas = 330;
 // The transparent colour of the chart component as the grid colours arrive.
 constexpr float Transparente = -16777216.0f;
 
@@ -49,9 +56,26 @@ QString numero(Currency v)
     return v.toString();
 }
 
-QString moneda(Currency v)
+// The unit after the field of a label template ("{value|2.,} €" gives "€").
+QString unidadDe(const QString &plantilla)
 {
-    return common::Xel::FormatoMoneda(QVariant::fromValue(v), true, false);
+    return plantilla.mid(plantilla.lastIndexOf(QLatin1Char('}')) + 1).trimmed();
+}
+
+// Amounts and percentages in the charts as the report texts give them.
+QString importe(Currency v, const QString &unidad)
+{
+    return charts::formatAmount(v.toDouble(), 2, unidad);
+}
+
+QString porcentaje(double v)
+{
+    return charts::formatAmount(v, 2, QStringLiteral("%"));
+}
+
+QString porcentaje(Currency v)
+{
+    return porcentaje(v.toDouble());
 }
 
 QVariant valor(Currency v)
@@ -621,7 +645,8 @@ void GraficosEscenarios::dibujar(const Definicion &d, qint32 ano1, qint32 ano2, 
     chart().DibujarSerie_Lineas(7, 0x0491FE, 0x0491FE, true, L, z);
     if (pol.Datos_Extra.TipoPlanEstrategico != 0)
         chart().DibujarSerie_Lineas(8, CasiNegro, CasiNegro, true, L, z);
-    if (pol.TestStress || d.bandasSiempre) {
+    const bool bandas = pol.TestStress || d.bandasSiempre;
+    if (bandas) {
         chart().DibujarSerie_Lineas(2, 0x54FF00, 0x54FF00, true, L, z);
         chart().DibujarSerie_Lineas(1, 0xFFCC00, 0xFFCC00, true, L, z);
         chart().DibujarSerie_Lineas(3, Rojo, Rojo, true, L, z);
@@ -632,6 +657,9 @@ void GraficosEscenarios::dibujar(const Definicion &d, qint32 ano1, qint32 ano2, 
     }
     if (chart().Grafico)
         chart().Grafico->yAxis().setLabelStyle(QString(), 0, charts::TextColor, 0);
+    rotularLineas(d.etiquetaPorcentaje ? QStringLiteral("%") : unidadDe(L), ano1, ano2);
+    if (bandas && !umbral)
+        claveBandas();
 
     if (d.tipo == Definicion::Tipo::Solvencia) {
         umbralSolvencia(d, ano1, ano2, rst);
@@ -650,29 +678,33 @@ void GraficosEscenarios::dibujar(const Definicion &d, qint32 ano1, qint32 ano2, 
     if (d.zonas == Definicion::Zonas::BandaYLinea)
         chart().Dibujar_ZonasResalte_Valores(0, 0, Rojo, 0, 2);
 
-    // 20-23. The projected columns: year, target, compliance, below zero.
+    // 20-23. The projected columns: year, target, compliance, below zero;
+    // the targets share the largest size at which all of them fit a column.
+    const QString moneda = unidadDe(datos.LabelMoneda);
+    QStringList objetivos;
+    for (int k = ano1 + 2; k <= ano2; ++k)
+        objetivos << (d.objetivoPorcentaje ? porcentaje(d.objetivo(k - 2))
+                                           : importe(d.objetivo(k - 2), moneda));
+    const qint32 tamanoObjetivo = chart().TamanoComun(objetivos, QStringLiteral("Verdana"), 12, AnchoColumna);
     for (int k = ano1 + 2; k <= ano2; ++k) {
         const int x = 469 + 111 * (k - 3);
         const int j = k - 2;
         chart().Texto(x, 562, 0, 0, QStringLiteral("Año ") + QString::number(anoColumna(datos, k)),
                       QStringLiteral("Arial"), 11, Blanco, Centrado);
-        const Currency objetivo = d.objetivo(j);
         if (d.objetivoPorcentaje)
-            chart().Texto(x, 581, 0, 0, numero(objetivo) + QLatin1Char('%'), QStringLiteral("Verdana"), 12,
+            chart().Texto(x, 581, 0, 0, objetivos.at(j - 1), QStringLiteral("Verdana"), tamanoObjetivo,
                           CasiNegro, Centrado);
         else
-            chart().Texto(519 + 111 * (k - 3), 581, 0, 0, moneda(objetivo), QStringLiteral("Verdana"), 12,
-                          CasiNegro, Derecha);
+            chart().Texto(519 + 111 * (k - 3), 581, 0, 0, objetivos.at(j - 1), QStringLiteral("Verdana"),
+                          tamanoObjetivo, CasiNegro, Derecha);
         const auto item = anual(k);
         const Currency r = d.cumplimientoRango ? item->Rango_Percentil : item->Uno_Menos_Rango_Percentil;
-        chart().Texto(x, 600, 0, 0, numero(r) + QLatin1Char('%'), QStringLiteral("Verdana"), 12, CasiNegro,
-                      Centrado);
+        chart().Texto(x, 600, 0, 0, porcentaje(r), QStringLiteral("Verdana"), 12, CasiNegro, Centrado);
         if (!d.cumplimiento.isEmpty())
             guardar(rst, conAno(d.cumplimiento, j), valor(r));
         if (!d.negativo.isEmpty()) {
             const Currency q = item->Probabilidad_Default;
-            chart().Texto(x, 619, 0, 0, numero(q) + QLatin1Char('%'), QStringLiteral("Verdana"), 12,
-                          CasiNegro, Centrado);
+            chart().Texto(x, 619, 0, 0, porcentaje(q), QStringLiteral("Verdana"), 12, CasiNegro, Centrado);
             guardar(rst, conAno(d.negativo, j), valor(q));
         }
     }
@@ -680,6 +712,58 @@ void GraficosEscenarios::dibujar(const Definicion &d, qint32 ano1, qint32 ano2, 
     // 24-26.
     textoEscenarios();
     mostrarYGuardar(d, ano1, Viewer);
+}
+
+// Each line's labels name the value they show: the entered years once, as
+// the real figures, the projected ones per line; the y axis reads as
+// amounts; the legend in the right panel lists the lines drawn.
+void GraficosEscenarios::rotularLineas(const QString &unidad, qint32 ano1, qint32 ano2)
+{
+    const QString valor = charts::amountTemplate(2, unidad);
+    const auto formatos = [&](const QString &entrados, const QString &proyectados) {
+        QStringList f;
+        for (int k = ano1; k <= ano2; ++k)
+            f << (k <= 2 ? entrados : proyectados);
+        return f;
+    };
+    const auto proyectada = [&](const QString &nombre) {
+        return formatos(QString(), nombre + QStringLiteral(": ") + valor);
+    };
+    chart().RotularSerie(
+        7, QStringLiteral("Más probable"),
+        formatos(QStringLiteral("Real: ") + valor, QStringLiteral("Más probable: ") + valor));
+    chart().RotularSerie(8, QStringLiteral("Con la inversión"),
+                         proyectada(QStringLiteral("Con la inversión")));
+    chart().RotularSerie(2, QStringLiteral("Máximo"), proyectada(QStringLiteral("Máximo")));
+    chart().RotularSerie(1, QStringLiteral("Media"), proyectada(QStringLiteral("Media")));
+    chart().RotularSerie(3, QStringLiteral("Mínimo"), proyectada(QStringLiteral("Mínimo")));
+    chart().RotulosY_Importe(unidad);
+    chart().Leyenda(780, 527, QStringLiteral("Arial"), 9, Blanco);
+}
+
+// The key of the four bands in the left panel of an outcome chart, drawn
+// only where the bands are.
+void GraficosEscenarios::claveBandas()
+{
+    if (!chart().Grafico)
+        return;
+    static constexpr struct
+    {
+        charts::Color color;
+        const char16_t *texto;
+    } claves[] = { { 0xA6F580, u"Percentil 75 a máximo" },
+                   { 0xFFFF99, u"Mediana a percentil 75" },
+                   { 0xFFDD70, u"Percentil 25 a mediana" },
+                   { 0xFF8A8A, u"Mínimo a percentil 25" } };
+    chart().Texto(122, 534, 0, 0, QStringLiteral("Bandas de los escenarios"), QStringLiteral("Arial"), 9,
+                  0xDDE6F3, Centrado);
+    charts::DrawArea &area = chart().Grafico->drawArea();
+    for (int i = 0; i < 4; ++i) {
+        const int y = 552 + 23 * i;
+        area.rect(20, y, 46, y + 14, charts::NoColor, claves[i].color);
+        chart().Texto(54, y + 7, 0, 0, QString::fromUtf16(claves[i].texto), QStringLiteral("Arial"), 8,
+                      Blanco, Izquierda);
+    }
 }
 
 void GraficosEscenarios::textoEscenarios()
@@ -705,28 +789,35 @@ void GraficosEscenarios::umbralSolvencia(const Definicion &d, qint32 ano1, qint3
         chart().Texto(469 + 111 * (k - 3), 562, 0, 0,
                       QStringLiteral("Año ") + QString::number(anoColumna(datos, k)), QStringLiteral("Arial"),
                       11, Blanco, Centrado);
+    const QString moneda = unidadDe(datos.LabelMoneda);
+    QStringList minimos;
     for (int k = ano1 + 2; k <= ano2; ++k)
-        chart().Texto(519 + 111 * (k - 3), 581, 0, 0,
-                      moneda(pol.Indicadores_Estrategicos.Item(k - 2)->Financieros.NivelMinimoTesoreria),
-                      QStringLiteral("Verdana"), 12, CasiNegro, Derecha);
+        minimos << importe(pol.Indicadores_Estrategicos.Item(k - 2)->Financieros.NivelMinimoTesoreria,
+                           moneda);
+    const qint32 tamano = chart().TamanoComun(minimos, QStringLiteral("Verdana"), 12, AnchoColumna);
+    for (int k = ano1 + 2; k <= ano2; ++k)
+        chart().Texto(519 + 111 * (k - 3), 581, 0, 0, minimos.at(k - 3), QStringLiteral("Verdana"), tamano,
+                      CasiNegro, Derecha);
     for (int k = ano1 + 2; k <= ano2; ++k) {
         const double c
             = est.AnalisisPorAños.Item(qint64(anoColumna(datos, k)))->Uno_Menos_Rango_Percentil.toDouble();
-        chart().Texto(469 + 111 * (k - 3), 600, 0, 0, numero(c) + QLatin1Char('%'), QStringLiteral("Verdana"),
-                      12, CasiNegro, Centrado);
+        chart().Texto(469 + 111 * (k - 3), 600, 0, 0, porcentaje(c), QStringLiteral("Verdana"), 12, CasiNegro,
+                      Centrado);
         guardar(rst, QStringLiteral("@PROB_CUMPLIMIENTO_NABVI_ANO%1@").arg(k - 2), c);
     }
     const Currency M = pol.Probabilidad_Maxima_Default;
-    chart().Texto(580, 619, 0, 0, numero(M) + QLatin1Char('%'), QStringLiteral("Verdana"), 12, CasiNegro,
-                  Centrado);
+    chart().Texto(580, 619, 0, 0, porcentaje(M), QStringLiteral("Verdana"), 12, CasiNegro, Centrado);
     QString inicial;
     charts::Color color = CasiNegro;
     if (exp.Probabilidad_Default != M) {
         const Currency P = exp.Percentil;
+        // A deficit is told by its size.
         if (P > Currency())
-            inicial = QStringLiteral("Exceso de ") + moneda(P) + QStringLiteral(" de tesoreria inicial");
+            inicial
+                = QStringLiteral("Exceso de ") + importe(P, moneda) + QStringLiteral(" de tesorería inicial");
         else {
-            inicial = QStringLiteral("Déficit de ") + moneda(P) + QStringLiteral(" de tesoreria inicial");
+            inicial = QStringLiteral("Déficit de ") + importe(-P, moneda)
+                + QStringLiteral(" de tesorería inicial");
             color = Rojo;
         }
         guardar(rst, QStringLiteral("@NABVI_PROB_MAX_DEFAULT@"), valor(P < Currency() ? -P : P));
@@ -734,7 +825,9 @@ void GraficosEscenarios::umbralSolvencia(const Definicion &d, qint32 ano1, qint3
         inicial = QStringLiteral("Nivel de Tesorería inicial correcto");
         guardar(rst, QStringLiteral("@NABVI_PROB_MAX_DEFAULT@"), inicial);
     }
-    chart().Texto(580, 638, 0, 0, inicial, QStringLiteral("Verdana"), 12, color, Centrado);
+    chart().Texto(580, 638, 0, 0, inicial, QStringLiteral("Verdana"),
+                  chart().TamanoComun({ inicial }, QStringLiteral("Verdana"), 12, AnchoFilas), color,
+                  Centrado);
 
     textoEscenarios();
     probabilidadDefault(exp, QStringLiteral("DEFAULT"), true, rst);
@@ -763,32 +856,42 @@ void GraficosEscenarios::umbralQuiebra(common::ReportVariableTable &rst)
             chart().Dibujar_ZonasResalte_Valores(L, L, Rojo, 200, 2);
         }
     }
-    chart().Texto(580, 581, 0, 0, numero(M) + QLatin1Char('%'), QStringLiteral("Verdana"), 12, CasiNegro,
-                  Centrado);
+    chart().Texto(580, 581, 0, 0, porcentaje(M), QStringLiteral("Verdana"), 12, CasiNegro, Centrado);
+    const QString moneda = unidadDe(datos.LabelMoneda);
 
-    // The verdict of one level: excess, deficit or correct.
-    const auto veredicto = [&](const C_Analisis_por_Experimento &e, const Currency &margen, int y) {
-        QString t = QStringLiteral("Nivel de Capitalización Correcto");
+    // The verdict of one level: excess, deficit or correct; both verdicts
+    // share the largest size at which they fit the columns' panel.
+    struct Veredicto
+    {
+        QString texto = QStringLiteral("Nivel de Capitalización Correcto");
         charts::Color color = CasiNegro;
+    };
+    const auto veredicto = [&](const C_Analisis_por_Experimento &e, const Currency &margen) {
+        Veredicto v;
         if (e.Probabilidad_Default != M) {
             if (margen > Currency())
-                t = QStringLiteral("Exceso de ") + moneda(margen)
+                v.texto = QStringLiteral("Exceso de ") + importe(margen, moneda)
                     + QStringLiteral(" de capitalización inicial");
             else {
-                t = QStringLiteral("Déficit de ") + moneda(margen)
+                v.texto = QStringLiteral("Déficit de ") + importe(-margen, moneda)
                     + QStringLiteral(" de capitalización inicial");
-                color = Rojo;
+                v.color = Rojo;
             }
         }
-        chart().Texto(580, y, 0, 0, t, QStringLiteral("Verdana"), 12, color, Centrado);
+        return v;
     };
     const Currency D(npa.Percentil.toDouble() - L);
-    veredicto(npa, D, 600);
-    guardar(rst, QStringLiteral("@NPA_PROB_MAX_RED_CAPITAL@"), valor(D < Currency() ? -D : D));
-    chart().Texto(580, 619, 0, 0, numero(M) + QLatin1Char('%'), QStringLiteral("Verdana"), 12, CasiNegro,
-                  Centrado);
     const Currency P = quiebra.Percentil;
-    veredicto(quiebra, P, 638);
+    const Veredicto reduccion = veredicto(npa, D);
+    const Veredicto disolucion = veredicto(quiebra, P);
+    const qint32 tamano = chart().TamanoComun({ reduccion.texto, disolucion.texto },
+                                              QStringLiteral("Verdana"), 12, AnchoFilas);
+    chart().Texto(580, 600, 0, 0, reduccion.texto, QStringLiteral("Verdana"), tamano, reduccion.color,
+                  Centrado);
+    guardar(rst, QStringLiteral("@NPA_PROB_MAX_RED_CAPITAL@"), valor(D < Currency() ? -D : D));
+    chart().Texto(580, 619, 0, 0, porcentaje(M), QStringLiteral("Verdana"), 12, CasiNegro, Centrado);
+    chart().Texto(580, 638, 0, 0, disolucion.texto, QStringLiteral("Verdana"), tamano, disolucion.color,
+                  Centrado);
     guardar(rst, QStringLiteral("@NPA_PROB_MAX_QUIEBRA@"), valor(P < Currency() ? -P : P));
     guardar(rst, QStringLiteral("@PROB_QUIEBRA@"), valor(quiebra.Probabilidad_Default));
 
@@ -803,15 +906,19 @@ void GraficosEscenarios::umbralQuiebra(common::ReportVariableTable &rst)
 void GraficosEscenarios::probabilidadDefault(const C_Analisis_por_Experimento &e, const QString &sufijo,
                                              bool blancoEnSuperior, common::ReportVariableTable &rst)
 {
-    chart().Texto(122, 575, 0, 0, numero(e.Probabilidad_Default) + QLatin1Char('%'),
-                  QStringLiteral("Arial Black"), 31, Blanco, Centrado);
+    const QString grande = porcentaje(e.Probabilidad_Default);
+    chart().Texto(122, 575, 0, 0, grande, QStringLiteral("Arial Black"),
+                  chart().TamanoComun({ grande }, QStringLiteral("Arial Black"), 31, AnchoPanel), Blanco,
+                  Centrado);
     guardar(rst, QStringLiteral("@PROB_%1@").arg(sufijo), valor(e.Probabilidad_Default));
     const QString inferior
         = QStringLiteral("Inferior: ") + numero(e.Probabilidad_default_Inferior) + QLatin1Char('%');
     const QString superior
         = QStringLiteral("Superior: ") + numero(e.Probabilidad_default_Superior) + QLatin1Char('%');
-    chart().Texto(122, 626, 0, 0, inferior + QLatin1Char(' ') + superior, QStringLiteral("Verdana"), 10,
-                  Blanco, Centrado);
+    const QString intervalo = inferior + QLatin1Char(' ') + superior;
+    chart().Texto(122, 626, 0, 0, intervalo, QStringLiteral("Verdana"),
+                  chart().TamanoComun({ intervalo }, QStringLiteral("Verdana"), 10, AnchoPanel), Blanco,
+                  Centrado);
     guardar(rst, QStringLiteral("@LIM_INF_PROB_%1@").arg(sufijo), inferior);
     guardar(rst, QStringLiteral("@LIM_SUP_PROB_%1@").arg(sufijo),
             blancoEnSuperior ? QLatin1Char(' ') + superior : superior);

@@ -112,6 +112,8 @@ private:
     void probabilidadDefault(const C_Analisis_por_Experimento &e, const QString &sufijo,
                              bool blancoEnSuperior, common::ReportVariableTable &rst);
     void textoEscenarios();
+    void rotularLineas(const QString &unidad, qint32 ano1, qint32 ano2);
+    void claveBandas();
     void mostrarYGuardar(const Definicion &d, qint32 ano1, charts::PictureSink *Viewer);
     void guardar(common::ReportVariableTable &rst, const QString &nombre, const QVariant &valor);
     void borrarPreviews();

@@ -5,6 +5,7 @@
 // pictures, progress and variables, stale pictures removed before a failing
 // run, the guard, the structural goldens and the forecast window.
 #include "charts/forecastwindow.h"
+#include "charts/labelformat.h"
 #include "charts/tests/support/golden.h"
 #include "charts/widgets/chartviewer.h"
 #include "charts/widgets/forecastwindowwidget.h"
@@ -315,14 +316,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("color");
         QTest::addColumn<QVariant>("variable");
-        QTest::newRow("deficit") << -1234.56 << false
-                                 << QStringLiteral("Déficit de -1.235€ de tesoreria inicial")
+        // Amounts as the report texts give them; a deficit by its size.
+        const QString euro = QChar(0x00A0) + QStringLiteral("€ de tesorería inicial");
+        QTest::newRow("deficit") << -1234.56 << false << QStringLiteral("Déficit de 1.234,56") + euro
                                  << QStringLiteral("#00ff0000") << QVariant(1234.56);
-        QTest::newRow("excess") << 5000.4 << false << QStringLiteral("Exceso de 5.000€ de tesoreria inicial")
+        QTest::newRow("excess") << 5000.4 << false << QStringLiteral("Exceso de 5.000,40") + euro
                                 << QStringLiteral("#00000001") << QVariant(5000.4);
-        QTest::newRow("zero is a deficit")
-            << 0.0 << false << QStringLiteral("Déficit de 0€ de tesoreria inicial")
-            << QStringLiteral("#00ff0000") << QVariant(0.0);
+        QTest::newRow("zero is a deficit") << 0.0 << false << QStringLiteral("Déficit de 0,00") + euro
+                                           << QStringLiteral("#00ff0000") << QVariant(0.0);
         QTest::newRow("equal probabilities")
             << -1234.56 << true << QStringLiteral("Nivel de Tesorería inicial correcto")
             << QStringLiteral("#00000001") << QVariant(QStringLiteral("Nivel de Tesorería inicial correcto"));
@@ -493,6 +494,62 @@ private Q_SLOTS:
         QVERIFY(!e.graficos->CalcularGraficos(*e.variables));
         QVERIFY(e.ventana.llamadas.isEmpty());
         QVERIFY(!QDir(e.uac + QStringLiteral("/preview")).exists());
+    }
+
+    // The chart labels the figure the report quotes as the most probable,
+    // the mean as the mean, reads its y axis as amounts and keys only the
+    // lines it draws.
+    void rotulosYLeyenda_data()
+    {
+        QTest::addColumn<int>("tipoPlan");
+        QTest::addColumn<bool>("estres");
+        QTest::addColumn<QString>("claves");
+        QTest::newRow("plan without investment")
+            << 0 << true
+            << QStringLiteral("\"Más probable\" #000491fe line \"Máximo\" #0054ff00 line \"Media\" "
+                              "#00ffcc00 line \"Mínimo\" #00ff0000 line");
+        QTest::newRow("plan with investment")
+            << 1 << true
+            << QStringLiteral("\"Más probable\" #000491fe line \"Con la inversión\" #00000001 line "
+                              "\"Máximo\" #0054ff00 line \"Media\" #00ffcc00 line \"Mínimo\" "
+                              "#00ff0000 line");
+        QTest::newRow("without the stress-test lines")
+            << 0 << false << QStringLiteral("\"Más probable\" #000491fe line");
+    }
+    void rotulosYLeyenda()
+    {
+        QFETCH(int, tipoPlan);
+        QFETCH(bool, estres);
+        QFETCH(QString, claves);
+        ESCENARIO(e);
+        e.datos->Politicas_Estrategicas.Datos_Extra.TipoPlanEstrategico = tipoPlan;
+        e.datos->Politicas_Estrategicas.TestStress = estres;
+        dibujar(e, &GraficosEscenarios::Grafico_Beneficio_Neto);
+        e.graficos->grafico()->GuardarGrafico(testsupport::pictureFolder()
+                                              + QStringLiteral("/beneficio-neto-") + QString::number(tipoPlan)
+                                              + (estres ? u'e' : u'n') + QStringLiteral(".png"));
+        const QStringList record = e.graficos->grafico()->Grafico->record();
+        QStringList etiquetas;
+        for (const QString &l : record)
+            if (l.startsWith(QLatin1String("label ")))
+                etiquetas << l.section(u'"', 1, 1);
+        const QString euro = QStringLiteral("€");
+        const QString masProbable = QStringLiteral("Más probable: ")
+            + charts::formatAmount(e.valor(QStringLiteral("@BN_ESTIMADA_ANO_N+1@")), 2, euro);
+        QVERIFY2(etiquetas.contains(masProbable), qPrintable(etiquetas.join(u'|')));
+        const double media = e.graficos->grafico()->datos().at(0).at(2)->toDouble();
+        const QString etiquetaMedia = QStringLiteral("Media: ") + charts::formatAmount(media, 2, euro);
+        QCOMPARE(etiquetas.contains(etiquetaMedia), estres);
+        // The entered years are labelled once, as the real figures.
+        QCOMPARE(etiquetas.filter(QStringLiteral("Real: ")).size(), 2);
+        QCOMPARE(etiquetas.filter(QStringLiteral("Con la inversión: ")).size(), tipoPlan == 0 ? 0 : 3);
+        const QString leyenda = lineaCon(record, QStringLiteral("legend at "));
+        QVERIFY2(leyenda.endsWith(QStringLiteral("entries ") + claves), qPrintable(leyenda));
+        const QString eje = lineaCon(record, QStringLiteral("yaxis "));
+        QVERIFY2(eje.contains(QChar(0x00A0) + euro + u'"'), qPrintable(eje));
+        QVERIFY2(!eje.contains(QStringLiteral("format \"{value}\"")), qPrintable(eje));
+        // The key of the bands only where they are drawn.
+        QCOMPARE(charts::recordText(record).contains(QStringLiteral("\"Bandas de los escenarios\"")), estres);
     }
 
     // The structure of one outcome chart and one threshold chart.
