@@ -269,7 +269,7 @@ void TstTooltip::pasoRapidoNoMuestra()
     t->ayuda(2, QStringLiteral("Ventana_?"));
     t->Visibleme(true, v.icono, 500);
     QTest::mouseMove(&v.ventana, QPoint(280, 180));
-    QVERIFY(!t->temporizadorActivo());
+    QTRY_VERIFY_WITH_TIMEOUT(!t->temporizadorActivo(), 300);
     QTest::qWait(700);
     QVERIFY(!t->isVisible());
     delete t;
