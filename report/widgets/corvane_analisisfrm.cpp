@@ -230,6 +230,8 @@ void Corvane_AnalisisFRM::Form_Load()
     CambiarMargenes(0.5f, 0.5f, 0.5f, 5.0f);
     tamanoDePagina();
     common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    // Once more at the first show, with the size its contents give it.
+    common::DefinicionesGenerales::CentrarAlMostrar(this);
 
     QString error;
     if (!doc.cargarTextos(&error))
