@@ -355,18 +355,34 @@ void tooltip::soltarIcono()
         hwndINT->removeEventFilter(this);
 }
 
-void tooltip::terminarOcultar()
+// Hides at once: no fade goes on, the icon is no longer watched and the
+// window that had the focus before the balloon gets it back.
+void tooltip::ocultarYa()
 {
+    m_gracia->stop();
+    m_timer1->stop();
     m_fundido->stop();
     m_ocupado = false;
     m_saliendo = false;
     visibleint = false;
+    soltarIcono();
     const bool activa = isActiveWindow();
     hide();
-    m_timer1->stop();
-    soltarIcono();
     if (activa && hwndINT)
         hwndINT->window()->activateWindow();
+}
+
+void tooltip::ocultarAhora()
+{
+    if (m_guardar && m_cargado)
+        Guardarayuda();
+    ocultarYa();
+}
+
+// The end of the fade-out; in editing mode the balloon unloads.
+void tooltip::terminarOcultar()
+{
+    ocultarYa();
     if (m_guardar)
         deleteLater();
 }
@@ -375,19 +391,7 @@ void tooltip::terminarOcultar()
 // unloads the balloon; the next request makes a new one.
 void tooltip::cerrar()
 {
-    m_gracia->stop();
-    m_timer1->stop();
-    m_fundido->stop();
-    m_ocupado = false;
-    m_saliendo = false;
-    if (m_guardar && m_cargado)
-        Guardarayuda();
-    soltarIcono();
-    visibleint = false;
-    const bool activa = isActiveWindow();
-    hide();
-    if (activa && hwndINT)
-        hwndINT->window()->activateWindow();
+    ocultarAhora();
     deleteLater();
 }
 
@@ -558,6 +562,9 @@ void mostrarAyudaIcono(const QList<QLabel *> &iconos, int indice, const QPixmap 
     if (!globo || indice < 0 || indice >= iconos.size())
         return;
     globo->NoAsociar = false;
+    // The pointer has moved on to another icon: that icon's text is asked for.
+    if (globo->isVisible() && globo->hwndINT && globo->hwndINT != iconos[indice])
+        globo->ocultarAhora();
     globo->Posicioname();
     if (globo->temporizadorActivo() || globo->isVisible())
         return;

@@ -62,6 +62,8 @@ public:
     void Visibleme(bool valor, QWidget *hwnd, int Retardo);
     void Posicioname();
     void Unvisibleme();
+    // Hides at once, without a fade (saving first in editing mode).
+    void ocultarAhora();
     void Guardarayuda();
     void BorrarAyuda();
     void Texto(const QString &valor);
@@ -93,6 +95,7 @@ private:
     void seguirVisible();
     void finGracia();
     void terminarOcultar();
+    void ocultarYa();
     void cerrar();
     void soltarIcono();
     bool punteroEncima() const;

@@ -152,6 +152,7 @@ private Q_SLOTS:
     void sigueMientrasElPunteroEstaEncima();
     void pasoRapidoNoMuestra();
     void volverDuranteElFundido();
+    void otroIconoPideSuTexto();
     void cerrarSinReentrada_data();
     void cerrarSinReentrada();
     void edicionSoloAdministrador();
@@ -293,6 +294,34 @@ void TstTooltip::volverDuranteElFundido()
     QTest::qWait(EsperaSalida);
     QVERIFY(t->isVisible());
     QCOMPARE(qRound(t->windowOpacity() * 255), 240);
+    delete t;
+}
+
+// From one help icon straight to the next: the balloon leaves the first at
+// once and shows the second one's text after the delay.
+void TstTooltip::otroIconoPideSuTexto()
+{
+    Entorno e;
+    QVERIFY(e.preparado());
+    VentanaConIcono v;
+    auto *segundo = new QLabel(QStringLiteral("?"), &v.ventana);
+    segundo->setGeometry(140, 100, 16, 16);
+    segundo->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v.ventana));
+    const QList<QLabel *> iconos { v.icono, segundo };
+    QPointer<tooltip> t = tooltip::instancia();
+    QTest::mouseMove(v.icono, QPoint(8, 8));
+    data::mostrarAyudaIcono(iconos, 0, QPixmap(), QPixmap(), QStringLiteral("Ventana"));
+    QTRY_VERIFY_WITH_TIMEOUT(t->isVisible() && !t->fundiendo(), 5000);
+    QCOMPARE(t->idayuda, 0);
+
+    QTest::mouseMove(segundo, QPoint(8, 8));
+    data::mostrarAyudaIcono(iconos, 1, QPixmap(), QPixmap(), QStringLiteral("Ventana"));
+    QVERIFY(!t->isVisible());
+    QCOMPARE(t->idayuda, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(t->isVisible() && !t->fundiendo(), 5000);
+    QCOMPARE(t->hwndINT.data(), segundo);
+    QCOMPARE(t->frameGeometry().bottom() + 1, segundo->mapToGlobal(QPoint(0, 0)).y());
     delete t;
 }
 
