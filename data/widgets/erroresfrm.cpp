@@ -310,6 +310,9 @@ void ErroresFRM::enlazar(bool ordenado)
     if (m_modelo->columnCount() != 4 && m_errores->isOpen()) {
         m_modelo->setColumns({ QStringLiteral("iderror"), QStringLiteral("tipoerror"),
                                QStringLiteral("numero"), QStringLiteral("descripcion") });
+        m_modelo->setCaption(0, QStringLiteral("Nº"));
+        m_modelo->setCaption(1, QStringLiteral("Tipo"));
+        m_modelo->setCaption(2, QStringLiteral("Número"));
         m_modelo->setCaption(3, QStringLiteral(" Descripción del Error"));
         m_modelo->clearValueItems(kColumnaTipo);
         m_modelo->addValueItem(kColumnaTipo, -1, QStringLiteral("Error"));
@@ -410,8 +413,12 @@ void ErroresFRM::AñadirError(int IDTipoError, const QString &ExtraDescripcion)
 
 void ErroresFRM::ponerContadores()
 {
-    const QString texto = QStringLiteral("Encontrados ") + QString::number(NumErrores)
-        + QStringLiteral(" errores y ") + QString::number(NumAvisos) + QStringLiteral(" avisos");
+    const auto cuenta = [](int n, const QString &uno, const QString &varios) -> QString {
+        return QString::number(n) + QLatin1Char(' ') + (n == 1 ? uno : varios);
+    };
+    const QString texto = QStringLiteral("Encontrados ")
+        + cuenta(NumErrores, QStringLiteral("error"), QStringLiteral("errores")) + QStringLiteral(" y ")
+        + cuenta(NumAvisos, QStringLiteral("aviso"), QStringLiteral("avisos"));
     m_label1->setText(texto);
     m_label2->setText(texto);
     m_label3->setText(texto);

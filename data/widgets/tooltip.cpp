@@ -7,24 +7,31 @@
 #include "common/widgets/windowshape.h"
 #include "data/oconexionbasedatos.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTextEdit>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace data {
 
 namespace {
 
 QPointer<tooltip> g_instancia;
+
+// The balloon ends its fade-in slightly transparent.
+constexpr int AlfaVisible = 240;
 
 constexpr int px(int twips)
 {
@@ -84,10 +91,7 @@ tooltip::tooltip(QWidget *parent)
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setGeometry(px(4620), px(105), px(285), px(270));
     m_command1->setStyleSheet(QStringLiteral("background-color: white;"));
-    connect(m_command1, &QPushButton::clicked, this, [this] {
-        hide();
-        deleteLater();
-    });
+    connect(m_command1, &QPushButton::clicked, this, &tooltip::cerrar);
 
     m_textoint = new QTextEdit(m_picture1);
     m_textoint->setObjectName(QStringLiteral("textoint"));
@@ -119,6 +123,20 @@ tooltip::tooltip(QWidget *parent)
     connect(m_timer1, &QTimer::timeout, this, [this] {
         cargarAyuda();
         mostrarOcultar(valor);
+    });
+
+    m_gracia = new QTimer(this);
+    m_gracia->setSingleShot(true);
+    m_gracia->setInterval(GraciaMs);
+    connect(m_gracia, &QTimer::timeout, this, &tooltip::finGracia);
+
+    m_fundido = new QVariantAnimation(this);
+    connect(m_fundido, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &alfa) { common::Transparente::AplicarTransparencia(this, alfa.toInt()); });
+    connect(m_fundido, &QVariantAnimation::finished, this, [this] {
+        m_ocupado = false;
+        if (m_saliendo)
+            terminarOcultar();
     });
 
     aplicarForma();
@@ -223,67 +241,158 @@ void tooltip::cargarAyuda()
 void tooltip::mostrarOcultar(bool visible)
 {
     Posicioname();
-    if (m_ocupado)
-        return;
-    m_ocupado = true;
-    if (visible) {
-        common::Transparente::AplicarTransparencia(this, 0);
-        show();
-        raise();
-        m_textoint->setFocus();
-        for (int alfa = 0; alfa < 260; alfa += 30) {
-            common::Transparente::AplicarTransparencia(this, alfa);
-            QCoreApplication::processEvents();
-        }
-    } else {
+    if (!visible) {
+        m_fundido->stop();
+        m_ocupado = false;
+        m_saliendo = false;
         common::Transparente::AplicarTransparencia(this, 0);
         hide();
+        return;
     }
-    m_ocupado = false;
+    if (m_ocupado)
+        return;
+    common::Transparente::AplicarTransparencia(this, 0);
+    show();
+    raise();
+    activateWindow();
+    m_textoint->setFocus();
+    fundir(true);
 }
 
-std::optional<QPoint> tooltip::calcularPosicion(QPoint p, QSize b)
+bool tooltip::fundiendo() const
 {
-    const int arriba = p.y() - b.height() - 150;
-    const int izquierda = p.x() - b.width() + 200;
-    if (arriba > 0 && izquierda > 0)
-        return QPoint(p.x() - b.width(), p.y() - b.height() - 150);
-    if (arriba < 0 && izquierda > 0)
-        return QPoint(p.x() - b.width(), p.y() + 150);
-    if (arriba > 0 && izquierda < 0)
-        return QPoint(p.x(), p.y() - b.height() - 150);
-    if (arriba < 0 && izquierda < 0)
-        return QPoint(p.x(), p.y() + 150);
-    return std::nullopt;
+    return m_fundido->state() == QAbstractAnimation::Running;
+}
+
+// Starts the fade in or out from the present opacity; a running fade is
+// turned round, never nested.
+void tooltip::fundir(bool entrar)
+{
+    m_fundido->stop();
+    m_saliendo = !entrar;
+    m_ocupado = true;
+    m_fundido->setStartValue(int(windowOpacity() * 255.0 + 0.5));
+    m_fundido->setEndValue(entrar ? AlfaVisible : 0);
+    m_fundido->setDuration(entrar ? FundidoEntradaMs : FundidoSalidaMs);
+    m_fundido->start();
+}
+
+QPoint tooltip::calcularPosicion(const QRect &icono, QSize globo, const QRect &pantalla)
+{
+    int x = icono.center().x() - PuntaX;
+    int y = icono.top() - globo.height();
+    if (y < pantalla.top())
+        y = icono.bottom() + 1;
+    x = std::max(pantalla.left(), std::min(x, pantalla.right() + 1 - globo.width()));
+    y = std::max(pantalla.top(), std::min(y, pantalla.bottom() + 1 - globo.height()));
+    return QPoint(x, y);
 }
 
 void tooltip::Posicioname()
 {
     if (m_ocupado)
         return;
-    const QPoint cursor = QCursor::pos();
-    const auto pos = calcularPosicion(cursor * TwipsPorPixel, size() * TwipsPorPixel);
-    if (pos)
-        move(*pos / TwipsPorPixel);
+    QRect icono(QCursor::pos(), QSize(1, 1));
+    QScreen *pantalla = nullptr;
+    if (hwndINT && hwndINT->isVisible()) {
+        icono = QRect(hwndINT->mapToGlobal(QPoint(0, 0)), hwndINT->size());
+        pantalla = hwndINT->screen();
+    }
+    if (!pantalla)
+        pantalla = QGuiApplication::screenAt(icono.center());
+    if (!pantalla)
+        pantalla = QGuiApplication::primaryScreen();
+    if (pantalla)
+        move(calcularPosicion(icono, size(), pantalla->availableGeometry()));
 }
 
 void tooltip::Unvisibleme()
 {
+    m_gracia->stop();
+    m_timer1->stop(); // a pending showing is dropped
+    if (m_saliendo && fundiendo())
+        return;
     if (m_guardar && m_cargado)
         Guardarayuda();
-    m_ocupado = true;
-    for (int alfa = 240; alfa >= 0; alfa -= 30) {
-        common::Transparente::AplicarTransparencia(this, alfa);
-        QCoreApplication::processEvents();
+    if (isVisible())
+        fundir(false);
+    else
+        terminarOcultar();
+}
+
+// The pointer is back on the icon or on the balloon.
+void tooltip::seguirVisible()
+{
+    m_gracia->stop();
+    if (m_saliendo && fundiendo())
+        fundir(true);
+}
+
+bool tooltip::punteroEncima() const
+{
+    const QPoint p = QCursor::pos();
+    if (frameGeometry().contains(p))
+        return true;
+    return hwndINT && QRect(hwndINT->mapToGlobal(QPoint(0, 0)), hwndINT->size()).contains(p);
+}
+
+void tooltip::finGracia()
+{
+    if (!isVisible())
+        return;
+    // Still over the icon, or inside the balloon's rectangle off its
+    // outline: look again later.
+    if (punteroEncima()) {
+        m_gracia->start();
+        return;
     }
-    visibleint = false;
-    m_ocupado = false;
-    hide();
-    m_timer1->stop();
+    Unvisibleme();
+}
+
+void tooltip::soltarIcono()
+{
     if (hwndINT)
         hwndINT->removeEventFilter(this);
+}
+
+// Hides at once: no fade goes on, the icon is no longer watched and the
+// window that had the focus before the balloon gets it back.
+void tooltip::ocultarYa()
+{
+    m_gracia->stop();
+    m_timer1->stop();
+    m_fundido->stop();
+    m_ocupado = false;
+    m_saliendo = false;
+    visibleint = false;
+    soltarIcono();
+    const bool activa = isActiveWindow();
+    hide();
+    if (activa && hwndINT)
+        hwndINT->window()->activateWindow();
+}
+
+void tooltip::ocultarAhora()
+{
+    if (m_guardar && m_cargado)
+        Guardarayuda();
+    ocultarYa();
+}
+
+// The end of the fade-out; in editing mode the balloon unloads.
+void tooltip::terminarOcultar()
+{
+    ocultarYa();
     if (m_guardar)
         deleteLater();
+}
+
+// The box "X" and Escape: hides at once, saving first in editing mode, and
+// unloads the balloon; the next request makes a new one.
+void tooltip::cerrar()
+{
+    ocultarAhora();
+    deleteLater();
 }
 
 void tooltip::Guardarayuda()
@@ -368,6 +477,10 @@ bool tooltip::activarEdicion()
 
 bool tooltip::teclaEdicion(QKeyEvent *e)
 {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        cerrar();
+        return true;
+    }
     if (e->key() == Qt::Key_F3 && e->modifiers() == Qt::ControlModifier) {
         activarEdicion();
         return true;
@@ -395,6 +508,19 @@ void tooltip::arrastrar()
         w->startSystemMove();
 }
 
+void tooltip::enterEvent(QEnterEvent *event)
+{
+    seguirVisible();
+    QWidget::enterEvent(event);
+}
+
+void tooltip::leaveEvent(QEvent *event)
+{
+    if (isVisible() && !(m_saliendo && fundiendo()))
+        m_gracia->start();
+    QWidget::leaveEvent(event);
+}
+
 void tooltip::mousePressEvent(QMouseEvent *event)
 {
     arrastrar();
@@ -404,8 +530,16 @@ void tooltip::mousePressEvent(QMouseEvent *event)
 bool tooltip::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == hwndINT && event->type() == QEvent::Leave) {
-        hwndINT->removeEventFilter(this);
-        Unvisibleme();
+        // Before the delay ends the balloon never shows; once shown, the
+        // pointer has a moment to reach it.
+        if (isVisible())
+            m_gracia->start();
+        else
+            Unvisibleme();
+        return false;
+    }
+    if (watched == hwndINT && event->type() == QEvent::Enter) {
+        seguirVisible();
         return false;
     }
     if (watched == m_textoint && event->type() == QEvent::KeyPress)
@@ -428,6 +562,9 @@ void mostrarAyudaIcono(const QList<QLabel *> &iconos, int indice, const QPixmap 
     if (!globo || indice < 0 || indice >= iconos.size())
         return;
     globo->NoAsociar = false;
+    // The pointer has moved on to another icon: that icon's text is asked for.
+    if (globo->isVisible() && globo->hwndINT && globo->hwndINT != iconos[indice])
+        globo->ocultarAhora();
     globo->Posicioname();
     if (globo->temporizadorActivo() || globo->isVisible())
         return;

@@ -29,8 +29,11 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace report {
 
@@ -191,6 +194,20 @@ void Corvane_AnalisisFRM::construir()
     crearComandos();
 }
 
+void Corvane_AnalisisFRM::tamanoDePagina()
+{
+    const QScreen *pantalla = screen();
+    if (!pantalla)
+        return;
+    const QRect zona = pantalla->availableGeometry();
+    // The page's width with room for the ruler, the scroll bar and a margin
+    // either side; nine tenths of the screen's height, title bar included.
+    const int pagina = common::twipsToWholePixels(m_documento->Texto().PageWidth());
+    const int ancho = std::min(zona.width(), std::max(width(), pagina + 160));
+    const int alto = std::min(zona.height() - 40, std::max(height(), zona.height() * 9 / 10 - 40));
+    resize(ancho, alto);
+}
+
 void Corvane_AnalisisFRM::Form_Load()
 {
     DocumentoInforme &doc = *m_documento;
@@ -211,7 +228,10 @@ void Corvane_AnalisisFRM::Form_Load()
     texto.setPageWidth(carta ? kCartaAncho : kA4Ancho);
     texto.setPageHeight(carta ? kCartaAlto : kA4Alto);
     CambiarMargenes(0.5f, 0.5f, 0.5f, 5.0f);
+    tamanoDePagina();
     common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    // Once more at the first show, with the size its contents give it.
+    common::DefinicionesGenerales::CentrarAlMostrar(this);
 
     QString error;
     if (!doc.cargarTextos(&error))

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QFont;
@@ -104,6 +105,12 @@ public:
     // --- saving and Word output (salidainforme.cpp)
     // Saves by the file name's extension; Filename comes back trimmed.
     bool SaveFile(QString &Filename);
+    // The name "Guardar como" proposes: "Informe", the company (property
+    // NombreEmpresa) and the year (property AnoInforme), made safe for a
+    // file name, with `extension`.
+    QString nombrePropuesto(const QString &extension) const;
+    // Whether a printer is installed; the installed printers unless set.
+    void setHayImpresora(std::function<bool()> hayImpresora);
     // The save-as command.
     void Seleccionartexto_Click();
     void Word_Click();
@@ -170,6 +177,11 @@ private:
     std::unique_ptr<QFont> m_fuente; // IsTrueType's font object
     bool m_reglaAsociada = false;
     bool m_descargado = false;
+    std::function<bool()> m_hayImpresora;
+    // The save dialog with the proposed name; filterIndex as the dialog's.
+    void guardarComo(int filterIndex, const QString &extension);
+    // A size that shows a whole page width and most of the screen's height.
+    void tamanoDePagina();
 
     // --- the ribbon and its set-up (cintainforme.cpp)
 public:

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -300,8 +301,27 @@ void Corvane_AnalisisFRM::Imprimir_Click()
     FilePrint();
 }
 
+void Corvane_AnalisisFRM::setHayImpresora(std::function<bool()> hayImpresora)
+{
+    m_hayImpresora = std::move(hayImpresora);
+}
+
 void Corvane_AnalisisFRM::FilePrint()
 {
+    // With no printer the print dialog has nothing to offer: say so and
+    // offer the PDF instead.
+    const bool hayImpresora
+        = m_hayImpresora ? m_hayImpresora() : !QPrinterInfo::availablePrinterNames().isEmpty();
+    if (!hayImpresora) {
+        common::MessageRequest r;
+        r.icon = common::MessageIcon::Exclamation;
+        r.buttons = common::MessageButtons::YesNo;
+        r.text = QStringLiteral("No hay ninguna impresora instalada en este equipo, por lo que el informe no "
+                                "se puede imprimir. ¿Desea guardarlo como PDF para imprimirlo más tarde?");
+        if (m_entradas.mensajes.message(r) == common::MessageAnswer::Yes)
+            guardarComo(2, QStringLiteral("pdf"));
+        return;
+    }
     SalidaEnCurso guarda(*this);
     if (!guarda.libre()) {
         m_entradas.mensajes.message({ common::MessageIcon::Information, QString(), textoSalidaEnCurso() });
@@ -359,8 +379,14 @@ void Corvane_AnalisisFRM::FilePrint()
             const QPageLayout disposicion = renderizador.disposicion(i);
             if (!empezado) {
                 impresora.setPageLayout(disposicion);
-                if (!painter.begin(&impresora))
+                if (!painter.begin(&impresora)) {
+                    m_entradas.mensajes.message(
+                        { common::MessageIcon::Critical, QString(),
+                          QStringLiteral("No se ha podido imprimir el informe: la impresora «%1» no "
+                                         "responde.")
+                              .arg(impresora.printerName()) });
                     return;
+                }
                 empezado = true;
             } else {
                 impresora.setPageLayout(disposicion);

@@ -93,14 +93,32 @@ bool Corvane_AnalisisFRM::SaveFile(QString &Filename)
     return ok;
 }
 
+QString Corvane_AnalisisFRM::nombrePropuesto(const QString &extension) const
+{
+    QStringList partes { QStringLiteral("Informe") };
+    for (const char *propiedad : { "NombreEmpresa", "AnoInforme" }) {
+        const QString valor = property(propiedad).toString().simplified();
+        if (!valor.isEmpty() && valor != u"0")
+            partes << valor;
+    }
+    return salida::nombreFicheroSeguro(partes.join(u' ') + u'.' + extension);
+}
+
 void Corvane_AnalisisFRM::Seleccionartexto_Click()
+{
+    guardarComo(1, QStringLiteral("doc"));
+}
+
+void Corvane_AnalisisFRM::guardarComo(int filterIndex, const QString &extension)
 {
     common::MessageService &mensajes = m_entradas.mensajes;
     common::FileDialogRequest dialogo;
     dialogo.title = QStringLiteral("Guardar como");
     dialogo.initialFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     dialogo.filter = filtroGuardarComo();
-    dialogo.defaultExtension = QStringLiteral("doc");
+    dialogo.filterIndex = filterIndex;
+    dialogo.defaultExtension = extension;
+    dialogo.fileName = nombrePropuesto(extension);
     dialogo.confirmOverwrite = true;
     const QString elegido = mensajes.saveFileName(dialogo);
     if (elegido.isEmpty()) {
@@ -117,7 +135,9 @@ void Corvane_AnalisisFRM::Seleccionartexto_Click()
     if (elegido.trimmed().isEmpty() || elegido.trimmed() == u"*.rtf")
         return;
     QString nombre = elegido;
-    SaveFile(nombre);
+    if (SaveFile(nombre))
+        mensaje(mensajes, common::MessageIcon::Information,
+                QStringLiteral("El informe se ha guardado en «%1».").arg(QDir::toNativeSeparators(nombre)));
     procesarEventos();
 }
 

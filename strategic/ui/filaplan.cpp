@@ -78,7 +78,7 @@ qint64 asegurarFilaPlan(data::OConexionBasedatos &empresa, qint64 idano, qint64 
         { u"min_de_grado_autonomia_exigido", 39 },
         { u"empresavaloradora", QStringLiteral("") },
         { u"empresavalorada", valorada },
-        { u"probabilidad_maxima_default", 50 },
+        { u"probabilidad_maxima_default", 10 },
         { u"teststress", data::SqlDialect::trueValue() },
         { u"experimentos", 500 },
     };

@@ -106,6 +106,11 @@ public:
         if (m_ventana)
             m_ventana->setProperty("NombreEmpresa", nombre);
     }
+    void setAnoInforme(int ano) override
+    {
+        if (m_ventana)
+            m_ventana->setProperty("AnoInforme", ano);
+    }
     void InsertarFotografia(const QString &Posicion, const QString &NombreDibujo, qint16 ScaleX,
                             qint16 Scaley) override
     {

@@ -53,6 +53,8 @@ public:
     virtual void setIncluirGraficosEvolucion(bool incluir) = 0;
     // The company-name property of the mail's PDF.
     virtual void setNombreEmpresa(const QString &nombre) = 0;
+    // The model's year, for the name "Guardar como" proposes (0: none).
+    virtual void setAnoInforme(int ano) { Q_UNUSED(ano) }
     virtual void InsertarFotografia(const QString &Posicion, const QString &NombreDibujo, qint16 ScaleX,
                                     qint16 Scaley)
         = 0;

@@ -102,6 +102,8 @@ DefinirInformeFRM::DefinirInformeFRM(common::ProgramContext &contexto, data::OCo
     setWindowTitle(Titulo.toString());
     setAttribute(Qt::WA_DeleteOnClose, false);
     construir();
+    common::DefinicionesGenerales::CentrarAlMostrar(this);
+    common::DefinicionesGenerales::CerrarConEscape(this);
 }
 
 DefinirInformeFRM::~DefinirInformeFRM()

@@ -58,6 +58,7 @@ public:
         connect(p, &InformeCamino::MandarEmail, &m_w, &Empresas1::Analisis_MandarEmail);
         m_w.m_analisis = std::move(informe);
         p->setNombreEmpresa(empresa(u"nombre").toString());
+        p->setAnoInforme(anoModelo(*this));
         p->mostrar(&m_w);
         return p;
     }

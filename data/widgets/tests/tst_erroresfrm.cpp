@@ -6,6 +6,7 @@
 #include "common/tests/support/widgetsmain.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
+#include "data/recordsetmodel.h"
 #include "data/widgets/erroresfrm.h"
 
 #include <QDir>
@@ -174,6 +175,8 @@ private Q_SLOTS:
     void findingsBecomeNumberedRows();
     void unclassifiedFindingsAreErrors_data();
     void unclassifiedFindingsAreErrors();
+    void countsAndHeadingsInSpanish_data();
+    void countsAndHeadingsInSpanish();
     void buttonsFollowFindingsAndProgram_data();
     void buttonsFollowFindingsAndProgram();
     void continuarAsksBeforeRaising_data();
@@ -219,7 +222,7 @@ void TestErroresFRM::findingsBecomeNumberedRows()
     QCOMPARE(w->NumErrores, 1);
     QCOMPARE(w->NumAvisos, 2);
     for (const char *nombre : { "Label1", "Label2", "Label3" })
-        QCOMPARE(control<QLabel>(w, nombre)->text(), QStringLiteral("Encontrados 1 errores y 2 avisos"));
+        QCOMPARE(control<QLabel>(w, nombre)->text(), QStringLiteral("Encontrados 1 error y 2 avisos"));
 
     w->VerErrores();
     const QList<Fila> ordenadas { llegada[1], llegada[0], llegada[2] };
@@ -277,6 +280,37 @@ void TestErroresFRM::unclassifiedFindingsAreErrors()
     if (!conFichero)
         QVERIFY2(!QFile::exists(e.fichero()), "no file may be created");
     QCOMPARE(mensajes.count(), 0);
+    delete w;
+}
+
+void TestErroresFRM::countsAndHeadingsInSpanish_data()
+{
+    QTest::addColumn<QList<int>>("hallazgos");
+    QTest::addColumn<QString>("contador");
+    QTest::newRow("one warning") << QList<int> { 10 } << "Encontrados 0 errores y 1 aviso";
+    QTest::newRow("one error") << QList<int> { 20 } << "Encontrados 1 error y 0 avisos";
+    QTest::newRow("several of each") << QList<int> { 20, 10, 20, 10, 10 }
+                                     << "Encontrados 2 errores y 3 avisos";
+}
+
+void TestErroresFRM::countsAndHeadingsInSpanish()
+{
+    QFETCH(QList<int>, hallazgos);
+    QFETCH(QString, contador);
+    Entorno e(ProgramId::Halvex);
+    QVERIFY2(e.error.isEmpty(), qPrintable(e.error));
+    common::ScopedMessageRecorder mensajes;
+    QPointer<ErroresFRM> w = new ErroresFRM();
+    for (int id : hallazgos)
+        w->AñadirError(id, QString());
+    QCOMPARE(control<QLabel>(w, "Label1")->text(), contador);
+    const data::RecordsetModel *m = w->modelo();
+    QStringList encabezados;
+    for (int c = 0; c < m->columnCount(); ++c)
+        encabezados << m->headerData(c, Qt::Horizontal).toString().trimmed();
+    QCOMPARE(encabezados,
+             QStringList({ QStringLiteral("Nº"), QStringLiteral("Tipo"), QStringLiteral("Número"),
+                           QStringLiteral("Descripción del Error") }));
     delete w;
 }
 

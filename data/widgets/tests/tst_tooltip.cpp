@@ -1,5 +1,6 @@
-// The help balloon: texts read by exact key, placement near the screen
-// edges, and editing kept to signed-in administrators.
+// The help balloon: texts read by exact key, placement beside its icon and
+// inside the screen, staying under the pointer, closing without re-entry,
+// and editing kept to signed-in administrators.
 #include "common/messagerecorder.h"
 #include "common/programcontext.h"
 #include "common/sessioninfo.h"
@@ -10,6 +11,8 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTextEdit>
@@ -105,6 +108,35 @@ void pedir(tooltip *t, QWidget *icono, qint32 id, const QString &clave)
     QTRY_VERIFY_WITH_TIMEOUT(!t->temporizadorActivo() && t->isVisible(), 5000);
 }
 
+// A window in the middle of the screen with one help icon, the pointer on it
+// and the balloon shown for it.
+class VentanaConIcono
+{
+public:
+    VentanaConIcono()
+    {
+        ventana.setGeometry(200, 300, 300, 200);
+        icono = new QLabel(QStringLiteral("?"), &ventana);
+        icono->setGeometry(100, 100, 16, 16);
+        ventana.show();
+    }
+    bool abrir(tooltip *t)
+    {
+        if (!QTest::qWaitForWindowExposed(&ventana))
+            return false;
+        QTest::mouseMove(icono, QPoint(8, 8));
+        pedir(t, icono, 2, QStringLiteral("Ventana_?"));
+        return QTest::qWaitFor([t] { return !t->fundiendo(); }, 2000);
+    }
+    QRect rectIcono() const { return QRect(icono->mapToGlobal(QPoint(0, 0)), icono->size()); }
+
+    QWidget ventana;
+    QLabel *icono = nullptr;
+};
+
+// Long enough for the pointer's grace and a whole fade-out.
+constexpr int EsperaSalida = tooltip::GraciaMs + tooltip::FundidoSalidaMs + 300;
+
 } // namespace
 
 class TstTooltip : public QObject
@@ -114,8 +146,15 @@ class TstTooltip : public QObject
 private Q_SLOTS:
     void textoPorClaveExacta_data();
     void textoPorClaveExacta();
-    void posicionJuntoAlBorde_data();
-    void posicionJuntoAlBorde();
+    void posicionJuntoAlIcono_data();
+    void posicionJuntoAlIcono();
+    void seAbreSobreSuIcono();
+    void sigueMientrasElPunteroEstaEncima();
+    void pasoRapidoNoMuestra();
+    void volverDuranteElFundido();
+    void otroIconoPideSuTexto();
+    void cerrarSinReentrada_data();
+    void cerrarSinReentrada();
     void edicionSoloAdministrador();
     void edicionNoPasaAlSiguienteUsuario();
     void borrarPreguntaAntes();
@@ -149,38 +188,179 @@ void TstTooltip::textoPorClaveExacta()
     delete t;
 }
 
-void TstTooltip::posicionJuntoAlBorde_data()
+void TstTooltip::posicionJuntoAlIcono_data()
 {
-    QTest::addColumn<QPoint>("puntero");
-    QTest::addColumn<bool>("aplica");
+    QTest::addColumn<QRect>("pantalla");
+    QTest::addColumn<QRect>("icono");
     QTest::addColumn<QPoint>("esquina");
-    const int w = tooltip::AnchoTwips, h = tooltip::AltoTwips;
-    QTest::newRow("top-left corner: below, right") << QPoint(300, 300) << true << QPoint(300, 450);
-    QTest::newRow("top edge, far right: below, left") << QPoint(20000, 300) << true << QPoint(20000 - w, 450);
-    QTest::newRow("left edge, low: above, right")
-        << QPoint(300, 10000) << true << QPoint(300, 10000 - h - 150);
-    QTest::newRow("bottom-right: above, left")
-        << QPoint(20000, 10000) << true << QPoint(20000 - w, 10000 - h - 150);
-    QTest::newRow("200 twips of slack on the left")
-        << QPoint(w - 199, 10000) << true << QPoint(-199, 10000 - h - 150);
-    QTest::newRow("exactly H+150 below the top: stays") << QPoint(20000, h + 150) << false << QPoint();
-    QTest::newRow("no room left exactly 0: stays") << QPoint(w - 200, 10000) << false << QPoint();
+    const QRect normal(0, 0, 1600, 1000);
+    const int w = 334, h = 284, punta = tooltip::PuntaX;
+    QTest::newRow("room above: tail on the icon's top centre")
+        << normal << QRect(800, 500, 16, 16) << QPoint(807 - punta, 500 - h);
+    QTest::newRow("near the top: below the icon")
+        << normal << QRect(800, 100, 16, 16) << QPoint(807 - punta, 116);
+    QTest::newRow("right edge: pulled inside")
+        << normal << QRect(1590, 500, 10, 16) << QPoint(1600 - w, 500 - h);
+    QTest::newRow("left edge: pulled inside") << normal << QRect(0, 500, 16, 16) << QPoint(0, 500 - h);
+    QTest::newRow("bottom-right corner") << normal << QRect(1584, 984, 16, 16) << QPoint(1600 - w, 984 - h);
+    QTest::newRow("second screen below a panel: below, inside")
+        << QRect(1600, 40, 1280, 984) << QRect(1602, 60, 16, 16) << QPoint(1600, 76);
 }
 
-void TstTooltip::posicionJuntoAlBorde()
+void TstTooltip::posicionJuntoAlIcono()
 {
-    QFETCH(QPoint, puntero);
-    QFETCH(bool, aplica);
+    QFETCH(QRect, pantalla);
+    QFETCH(QRect, icono);
     QFETCH(QPoint, esquina);
-    const auto r = tooltip::calcularPosicion(puntero, QSize(tooltip::AnchoTwips, tooltip::AltoTwips));
-    QCOMPARE(r.has_value(), aplica);
-    if (aplica)
-        QVERIFY2(*r == esquina,
-                 qPrintable(QStringLiteral("pointer %1,%2 -> %3,%4")
-                                .arg(puntero.x())
-                                .arg(puntero.y())
-                                .arg(r->x())
-                                .arg(r->y())));
+    const QSize globo(334, 284);
+    const QPoint r = tooltip::calcularPosicion(icono, globo, pantalla);
+    QCOMPARE(r, esquina);
+    QVERIFY(pantalla.contains(QRect(r, globo)));
+}
+
+void TstTooltip::seAbreSobreSuIcono()
+{
+    Entorno e;
+    QVERIFY(e.preparado());
+    VentanaConIcono v;
+    QPointer<tooltip> t = new tooltip;
+    QVERIFY(v.abrir(t));
+    const QRect globo = t->frameGeometry();
+    QVERIFY(t->screen()->availableGeometry().contains(globo));
+    // Directly above the icon, its tail over the icon's centre.
+    QCOMPARE(globo.bottom() + 1, v.rectIcono().top());
+    QVERIFY(globo.left() <= v.rectIcono().center().x() && v.rectIcono().center().x() < globo.center().x());
+    delete t;
+}
+
+// From the icon straight onto the balloon's box: the balloon stays; off both,
+// it fades out once.
+void TstTooltip::sigueMientrasElPunteroEstaEncima()
+{
+    Entorno e;
+    QVERIFY(e.preparado());
+    VentanaConIcono v;
+    QPointer<tooltip> t = new tooltip;
+    QVERIFY(v.abrir(t));
+    auto *caja = t->findChild<QPushButton *>(QStringLiteral("Command1"));
+    QTest::mouseMove(caja, QPoint(4, 4));
+    QTest::qWait(EsperaSalida);
+    QVERIFY(t->isVisible());
+    QVERIFY(!t->fundiendo());
+
+    QTest::mouseMove(&v.ventana, QPoint(280, 180));
+    QTRY_VERIFY_WITH_TIMEOUT(t->fundiendo(), EsperaSalida);
+    QTRY_VERIFY_WITH_TIMEOUT(!t->isVisible(), EsperaSalida);
+    QVERIFY(!t.isNull());
+    // The icon is no longer watched: leaving it again starts nothing.
+    QTest::mouseMove(v.icono, QPoint(8, 8));
+    QTest::mouseMove(&v.ventana, QPoint(280, 180));
+    QVERIFY(!t->fundiendo() && !t->isVisible() && !t->temporizadorActivo());
+    delete t;
+}
+
+void TstTooltip::pasoRapidoNoMuestra()
+{
+    Entorno e;
+    QVERIFY(e.preparado());
+    VentanaConIcono v;
+    QVERIFY(QTest::qWaitForWindowExposed(&v.ventana));
+    QPointer<tooltip> t = new tooltip;
+    QTest::mouseMove(v.icono, QPoint(8, 8));
+    t->ayuda(2, QStringLiteral("Ventana_?"));
+    t->Visibleme(true, v.icono, 500);
+    QTest::mouseMove(&v.ventana, QPoint(280, 180));
+    QTRY_VERIFY_WITH_TIMEOUT(!t->temporizadorActivo(), 300);
+    QTest::qWait(700);
+    QVERIFY(!t->isVisible());
+    delete t;
+}
+
+// The pointer comes back onto the balloon while it fades out: it fades in
+// again and stays.
+void TstTooltip::volverDuranteElFundido()
+{
+    Entorno e;
+    QVERIFY(e.preparado());
+    VentanaConIcono v;
+    QPointer<tooltip> t = new tooltip;
+    QVERIFY(v.abrir(t));
+    QTest::mouseMove(&v.ventana, QPoint(280, 180));
+    t->Unvisibleme();
+    QVERIFY(t->fundiendo());
+    t->Unvisibleme(); // asked again while fading: the same fade goes on
+    QVERIFY(t->fundiendo());
+    QTest::mouseMove(t, QPoint(150, 150));
+    QTest::qWait(EsperaSalida);
+    QVERIFY(t->isVisible());
+    QCOMPARE(qRound(t->windowOpacity() * 255), 240);
+    delete t;
+}
+
+// From one help icon straight to the next: the balloon leaves the first at
+// once and shows the second one's text after the delay.
+void TstTooltip::otroIconoPideSuTexto()
+{
+    Entorno e;
+    QVERIFY(e.preparado());
+    VentanaConIcono v;
+    auto *segundo = new QLabel(QStringLiteral("?"), &v.ventana);
+    segundo->setGeometry(140, 100, 16, 16);
+    segundo->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v.ventana));
+    const QList<QLabel *> iconos { v.icono, segundo };
+    QPointer<tooltip> t = tooltip::instancia();
+    QTest::mouseMove(v.icono, QPoint(8, 8));
+    data::mostrarAyudaIcono(iconos, 0, QPixmap(), QPixmap(), QStringLiteral("Ventana"));
+    QTRY_VERIFY_WITH_TIMEOUT(t->isVisible() && !t->fundiendo(), 5000);
+    QCOMPARE(t->idayuda, 0);
+
+    QTest::mouseMove(segundo, QPoint(8, 8));
+    data::mostrarAyudaIcono(iconos, 1, QPixmap(), QPixmap(), QStringLiteral("Ventana"));
+    QVERIFY(!t->isVisible());
+    QCOMPARE(t->idayuda, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(t->isVisible() && !t->fundiendo(), 5000);
+    QCOMPARE(t->hwndINT.data(), segundo);
+    QCOMPARE(t->frameGeometry().bottom() + 1, segundo->mapToGlobal(QPoint(0, 0)).y());
+    delete t;
+}
+
+void TstTooltip::cerrarSinReentrada_data()
+{
+    QTest::addColumn<bool>("conEscape");
+    QTest::addColumn<bool>("duranteFundido");
+    QTest::newRow("box, shown") << false << false;
+    QTest::newRow("Escape, shown") << true << false;
+    QTest::newRow("box, while fading out") << false << true;
+    QTest::newRow("Escape, while fading out") << true << true;
+}
+
+void TstTooltip::cerrarSinReentrada()
+{
+    QFETCH(bool, conEscape);
+    QFETCH(bool, duranteFundido);
+    Entorno e;
+    QVERIFY(e.preparado());
+    VentanaConIcono v;
+    QPointer<tooltip> t = new tooltip;
+    QVERIFY(v.abrir(t));
+    auto *caja = t->findChild<QPushButton *>(QStringLiteral("Command1"));
+    QTest::mouseMove(caja, QPoint(4, 4));
+    if (duranteFundido) {
+        t->Unvisibleme();
+        QVERIFY(t->fundiendo());
+    }
+    if (conEscape)
+        QTest::keyClick(t->findChild<QTextEdit *>(QStringLiteral("textoint")), Qt::Key_Escape);
+    else
+        QTest::mouseClick(caja, Qt::LeftButton, {}, QPoint(4, 4));
+    QVERIFY(t.isNull() || !t->isVisible());
+    QTRY_VERIFY(t.isNull());
+    // Nothing of the closed balloon runs afterwards.
+    QTest::mouseMove(v.icono, QPoint(8, 8));
+    QTest::mouseMove(&v.ventana, QPoint(280, 180));
+    QTest::qWait(EsperaSalida);
+    QVERIFY(v.ventana.isVisible());
 }
 
 void TstTooltip::edicionSoloAdministrador()

@@ -8,6 +8,7 @@
 #include "common/messagerecorder.h"
 #include "common/numberlocale.h"
 #include "common/tests/support/widgetsmain.h"
+#include "common/twips.h"
 #include "data/widgets/erroresfrm.h"
 #include "report/editortexto.h"
 #include "report/paginador.h"
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -258,6 +260,13 @@ void TestCorvaneAnalisisFRM::paperFollowsTheLocaleSetting()
     QCOMPARE(w->Texto().PageWidth(), ancho);
     QCOMPARE(w->Texto().PageHeight(), alto);
     QCOMPARE(w->Texto().orientacion(), 0);
+    // The window opens wide enough for the page (or as wide as the screen)
+    // and nearly as tall as the screen.
+    const QRect zona = w->screen()->availableGeometry();
+    QVERIFY(w->width() <= zona.width() && w->height() <= zona.height());
+    QVERIFY2(w->width() >= common::twipsToWholePixels(ancho) + 100 || w->width() == zona.width(),
+             qPrintable(QString::number(w->width())));
+    QVERIFY2(w->height() >= zona.height() * 8 / 10, qPrintable(QString::number(w->height())));
 }
 
 void TestCorvaneAnalisisFRM::newWindowHasTheMargins()

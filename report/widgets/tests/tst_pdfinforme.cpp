@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -49,9 +50,12 @@ public:
     QString instalacion() const { return common::ProgramContext::current().programa().LocalPath; }
     QString usuario() const { return common::ProgramContext::current().programa().LocalPath_UAC; }
 
-    std::unique_ptr<Corvane_AnalisisFRM> ventana()
+    // A window on a machine with a printer, unless told otherwise.
+    std::unique_ptr<Corvane_AnalisisFRM> ventana(bool conImpresora = true)
     {
-        return std::make_unique<Corvane_AnalisisFRM>(entradas(instalacion(), usuario()));
+        auto w = std::make_unique<Corvane_AnalisisFRM>(entradas(instalacion(), usuario()));
+        w->setHayImpresora([conImpresora] { return conImpresora; });
+        return w;
     }
 };
 
@@ -153,6 +157,8 @@ private Q_SLOTS:
     void printsRangeCopiesInEachOrientation();
     void cancelledPrintWritesNothing();
     void printerDialogRequest();
+    void withoutPrinterOffersAPdf_data();
+    void withoutPrinterOffersAPdf();
     void openAsPdfTwiceGivesTwoPrivateFiles();
     void noPdfProgramShowsTheAddress();
     void oldTemporaryPdfsGoAtFirstLoad();
@@ -374,6 +380,60 @@ void TestPdfInforme::printerDialogRequest()
     QVERIFY(!p.offerPrintToFile);
 }
 
+void TestPdfInforme::withoutPrinterOffersAPdf_data()
+{
+    QTest::addColumn<bool>("aceptaPdf");
+    QTest::addColumn<QString>("elegido"); // relative to a scratch folder; empty: cancelled
+    QTest::newRow("declined") << false << QString();
+    QTest::newRow("PDF saved") << true << QStringLiteral("informe.pdf");
+    QTest::newRow("save dialog cancelled") << true << QString();
+}
+
+void TestPdfInforme::withoutPrinterOffersAPdf()
+{
+    QFETCH(bool, aceptaPdf);
+    QFETCH(QString, elegido);
+    PREPARAR(e);
+    auto w = e.ventana(false);
+    cincoPaginas(*w);
+    w->setProperty("NombreEmpresa", QStringLiteral("Conservas Peña"));
+    w->setProperty("AnoInforme", 2025);
+    QTemporaryDir dir;
+    const QString ruta = elegido.isEmpty() ? QString() : dir.filePath(elegido);
+    e.mensajes().clear();
+    e.mensajes().queueAnswer(aceptaPdf ? common::MessageAnswer::Yes : common::MessageAnswer::No);
+    if (aceptaPdf)
+        e.mensajes().queueFileName(ruta);
+
+    w->Imprimir_Click();
+
+    const auto &r = e.mensajes().records();
+    QCOMPARE(e.mensajes().count(common::MessageRecorder::Kind::Printer), 0);
+    QVERIFY(!r.isEmpty());
+    QCOMPARE(r.at(0).buttons, common::MessageButtons::YesNo);
+    QVERIFY2(r.at(0).text.contains(QStringLiteral("No hay ninguna impresora instalada")),
+             qPrintable(r.at(0).text));
+    if (!aceptaPdf) {
+        QCOMPARE(r.size(), 1);
+        return;
+    }
+    QCOMPARE(r.size(), 3);
+    QCOMPARE(r.at(1).kind, common::MessageRecorder::Kind::SaveFile);
+    QCOMPARE(r.at(1).fileName, QStringLiteral("Informe Conservas Peña 2025.pdf"));
+    QCOMPARE(r.at(1).filterIndex, 2);
+    QCOMPARE(r.at(1).defaultExtension, QStringLiteral("pdf"));
+    if (ruta.isEmpty()) {
+        QCOMPARE(r.at(2).icon, common::MessageIcon::Exclamation);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+        return;
+    }
+    QCOMPARE(r.at(2).icon, common::MessageIcon::Information);
+    QCOMPARE(r.at(2).text, QStringLiteral("El informe se ha guardado en «%1».").arg(ruta));
+    QFile pdf(ruta);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5).startsWith("%PDF"));
+}
+
 void TestPdfInforme::openAsPdfTwiceGivesTwoPrivateFiles()
 {
     PREPARAR(e);
@@ -565,6 +625,7 @@ void TestPdfInforme::saveAsDialog()
     PREPARAR(e);
     auto w = e.ventana();
     cincoPaginas(*w);
+    w->setProperty("NombreEmpresa", QStringLiteral("ACME"));
     e.mensajes().clear();
     e.mensajes().queueFileName(elegido);
     w->Seleccionartexto_Click();
@@ -574,7 +635,7 @@ void TestPdfInforme::saveAsDialog()
     QCOMPARE(dialogo.initialFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     QCOMPARE(dialogo.defaultExtension, QStringLiteral("doc"));
     QVERIFY(dialogo.confirmOverwrite);
-    QVERIFY(dialogo.fileName.isEmpty());
+    QCOMPARE(dialogo.fileName, QStringLiteral("Informe ACME.doc"));
     QCOMPARE(common::vbFilterToQt(dialogo.filter).size(), 5);
     QVERIFY(common::vbFilterToQt(dialogo.filter).at(3).contains(QStringLiteral("*.htm *.html")));
     QCOMPARE(e.mensajes().count(), aviso ? 2 : 1);

@@ -126,6 +126,8 @@ class TestSalidaInforme : public QObject
 private Q_SLOTS:
     void cleanup() { common::setDocumentOpener({}); }
     void dialogoGuardarComo();
+    void nombrePropuesto_data();
+    void nombrePropuesto();
     void guardarComoSegunRespuesta_data();
     void guardarComoSegunRespuesta();
     void wordSinConversorNoAbreNada();
@@ -138,6 +140,8 @@ void TestSalidaInforme::dialogoGuardarComo()
 {
     PREPARAR(e);
     auto w = e.ventana(QString());
+    w->setProperty("NombreEmpresa", QStringLiteral("Conservas Peña"));
+    w->setProperty("AnoInforme", 2025);
     w->Seleccionartexto_Click();
     const auto &r = e.mensajes().records();
     QCOMPARE(r.size(), 2);
@@ -145,6 +149,7 @@ void TestSalidaInforme::dialogoGuardarComo()
     QCOMPARE(r.at(0).title, QStringLiteral("Guardar como"));
     QCOMPARE(r.at(0).initialFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     QCOMPARE(r.at(0).defaultExtension, QStringLiteral("doc"));
+    QCOMPARE(r.at(0).fileName, QStringLiteral("Informe Conservas Peña 2025.doc"));
     QVERIFY(r.at(0).confirmOverwrite);
     QCOMPARE(common::vbFilterToQt(r.at(0).filter),
              QStringList({ QStringLiteral("Microsoft Word (*.doc)"), QStringLiteral("Adobe PDF (*.pdf)"),
@@ -156,30 +161,57 @@ void TestSalidaInforme::dialogoGuardarComo()
     QCOMPARE(r.at(1).icon, common::MessageIcon::Exclamation);
 }
 
+void TestSalidaInforme::nombrePropuesto_data()
+{
+    QTest::addColumn<QVariant>("empresa");
+    QTest::addColumn<QVariant>("ano");
+    QTest::addColumn<QString>("nombre");
+    QTest::newRow("company and year")
+        << QVariant("Conservas Peña") << QVariant(2025) << "Informe Conservas Peña 2025.doc";
+    QTest::newRow("a slash stays in the name")
+        << QVariant("Hierros A/B, S.L.") << QVariant(2024) << "Informe Hierros A_B, S.L. 2024.doc";
+    QTest::newRow("no year known") << QVariant("ACME") << QVariant(0) << "Informe ACME.doc";
+    QTest::newRow("nothing known") << QVariant() << QVariant() << "Informe.doc";
+}
+
+void TestSalidaInforme::nombrePropuesto()
+{
+    QFETCH(QVariant, empresa);
+    QFETCH(QVariant, ano);
+    QFETCH(QString, nombre);
+    PREPARAR(e);
+    auto w = e.ventana(QString());
+    w->setProperty("NombreEmpresa", empresa);
+    w->setProperty("AnoInforme", ano);
+    QCOMPARE(w->nombrePropuesto(QStringLiteral("doc")), nombre);
+}
+
 void TestSalidaInforme::guardarComoSegunRespuesta_data()
 {
     QTest::addColumn<QString>("nombre"); // relative to a scratch folder; "*.rtf" as it stands
     QTest::addColumn<QByteArray>("comienzo"); // of the file written; empty: none
-    QTest::addColumn<QStringList>("textos"); // the messages after the dialog
-    QTest::newRow("txt") << "a.txt" << QByteArray("Informe vertical") << QStringList();
-    QTest::newRow("html") << "a.html" << QByteArray("<!DOCTYPE HTML") << QStringList();
-    QTest::newRow("pdf") << "a.pdf" << QByteArray("%PDF") << QStringList();
-    QTest::newRow("rtf por el conversor") << "a.rtf" << QByteArray("<?xml") << QStringList();
-    QTest::newRow("sólo el patrón") << "*.rtf" << QByteArray() << QStringList();
+    QTest::newRow("txt") << "a.txt" << QByteArray("Informe vertical");
+    QTest::newRow("html") << "a.html" << QByteArray("<!DOCTYPE HTML");
+    QTest::newRow("pdf") << "a.pdf" << QByteArray("%PDF");
+    QTest::newRow("rtf por el conversor") << "a.rtf" << QByteArray("<?xml");
+    QTest::newRow("sólo el patrón") << "*.rtf" << QByteArray();
 }
 
 void TestSalidaInforme::guardarComoSegunRespuesta()
 {
     QFETCH(QString, nombre);
     QFETCH(QByteArray, comienzo);
-    QFETCH(QStringList, textos);
     PREPARAR(e);
     auto w = e.ventana(e.conversorCopia());
     QTemporaryDir dir;
     const QString ruta = nombre.startsWith(u'*') ? nombre : dir.filePath(nombre);
     e.mensajes().queueFileName(ruta);
     w->Seleccionartexto_Click();
-    QCOMPARE(e.mensajes().texts(), textos);
+    // A saved file is announced with its path.
+    QCOMPARE(e.mensajes().texts(),
+             comienzo.isEmpty()
+                 ? QStringList()
+                 : QStringList { QStringLiteral("El informe se ha guardado en «%1».").arg(ruta) });
     if (comienzo.isEmpty())
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
     else

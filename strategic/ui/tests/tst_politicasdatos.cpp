@@ -83,7 +83,7 @@ void TestPoliticasDatos::newPlanRowTakesTheDefaults_data()
         { "teststress", -1 },
         { "politica_cobros_pagos_clientes", 1 },
         { "politica_cobros_pagos_proveedores", 1 },
-        { "probabilidad_maxima_default", 50 },
+        { "probabilidad_maxima_default", 10 },
         { "tipoplanestrategico", 0 },
         { "porcentaje_umbral_insolvencia", 10 },
         { "autoempleo", 0 },

@@ -788,6 +788,8 @@ void IntroducirDatosFRM1::Datos::verEscenariosClick()
         connect(escenarios, &VerEscenariosFRM::Descargado, q, [this] { escenarios.clear(); });
         connect(escenarios, &VerEscenariosFRM::MostrarEscenario, q,
                 [this](qint64 idexperimento) { entrada->CargarProyecciones(false, idexperimento); });
+        connect(escenarios, &VerEscenariosFRM::MostrarMasProbable, q,
+                [this] { entrada->CargarProyecciones(true, 0); });
     }
     escenarios->CargarComboAños(entrada->desde);
     escenarios->show();

@@ -29,6 +29,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -69,6 +71,21 @@ QGroupBox *marco(QWidget *padre, const QString &nombre, const QString &titulo, i
     m->setObjectName(nombre);
     m->setGeometry(twipsRect(x, y, ancho, alto));
     return m;
+}
+
+// A help icon on a frame's top edge goes right after the frame's title, as
+// the style draws it, so that it never covers the title's text.
+void trasElTitulo(QGroupBox *caja, QLabel *icono)
+{
+    QStyleOptionGroupBox opcion;
+    opcion.initFrom(caja);
+    opcion.text = caja->title();
+    opcion.lineWidth = 1;
+    opcion.textAlignment = caja->alignment();
+    opcion.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect titulo
+        = caja->style()->subControlRect(QStyle::CC_GroupBox, &opcion, QStyle::SC_GroupBoxLabel, caja);
+    icono->move(titulo.right() + 5, titulo.center().y() - icono->height() / 2);
 }
 
 QLabel *etiqueta(QWidget *padre, const QString &texto, int x, int y, int ancho, int alto,
@@ -205,6 +222,9 @@ void PoliticasEstrategicas::construir()
         icono->setScaledContents(true);
         icono->setPixmap(QPixmap(common::ProgramContext::current().helpIcon()));
         icono->installEventFilter(this);
+        auto *caja = qobject_cast<QGroupBox *>(padre);
+        if (y == 0 && caja && !caja->title().isEmpty())
+            trasElTitulo(caja, icono);
         d->ayuda[std::size_t(i)] = icono;
     };
 

@@ -44,7 +44,9 @@ struct VerEscenariosFRM::Datos
     QButtonGroup *variables = nullptr;
     QComboBox *año = nullptr;
     common::NumberBox *percentil = nullptr;
+    QLabel *mostrado = nullptr;
     bool abierto = false;
+    bool escenarioMostrado = false;
 };
 
 VerEscenariosFRM::VerEscenariosFRM(data::OConexionBasedatos &informes, QWidget *propietario)
@@ -95,6 +97,10 @@ VerEscenariosFRM::VerEscenariosFRM(data::OConexionBasedatos &informes, QWidget *
     auto *command2 = colocar(new QPushButton(QStringLiteral("Salir"), this), QStringLiteral("Command2"), 8235,
                              2055, 1425, 435);
     connect(command2, &QPushButton::clicked, this, &VerEscenariosFRM::Command2_Click);
+    d->mostrado = colocar(new QLabel(this), QStringLiteral("EscenarioMostrado"), 5100, 1920, 3030, 600);
+    d->mostrado->setWordWrap(true);
+    d->mostrado->setTextFormat(Qt::PlainText);
+    common::DefinicionesGenerales::CerrarConEscape(this);
 
     estadoInicial();
 }
@@ -139,10 +145,18 @@ void VerEscenariosFRM::Command1_Click()
     const qint64 id = IDExperimento_Percentil_X(d->percentil->valueOr(0.0), columna, &fallo);
     if (!fallo) {
         // Without an experiment the data window keeps what it shows.
-        if (id == 0)
-            common::msgBox(kSinEscenario, common::vbInformation);
-        else
+        if (id != 0) {
+            // The window stays to say what the data window now shows.
             Q_EMIT MostrarEscenario(id);
+            d->escenarioMostrado = true;
+            d->mostrado->setText(QStringLiteral("Se muestra el escenario nº %1: percentil %2 de «%3», %4. "
+                                                "Al cerrar, vuelve el más probable.")
+                                     .arg(id)
+                                     .arg(d->percentil->text(), d->variables->checkedButton()->text(),
+                                          d->año->currentText().toLower()));
+            return;
+        }
+        common::msgBox(kSinEscenario, common::vbInformation);
     }
     close();
 }
@@ -167,6 +181,11 @@ void VerEscenariosFRM::closeEvent(QCloseEvent *event)
     // The next opening starts from the first option and the percentile 50.
     d->abierto = false;
     estadoInicial();
+    d->mostrado->clear();
+    if (d->escenarioMostrado) {
+        d->escenarioMostrado = false;
+        Q_EMIT MostrarMasProbable();
+    }
     QWidget::closeEvent(event);
 }
 

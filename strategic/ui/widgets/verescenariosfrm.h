@@ -12,7 +12,9 @@ class OConexionBasedatos;
 namespace strategic {
 
 // The scenario finder: the experiment at a percentile of one variable over
-// the run rows of the local report database. One per program.
+// the run rows of the local report database. One per program. While it is
+// open it says which scenario the data window shows; once it closes the data
+// window goes back to the most probable one.
 class VerEscenariosFRM : public QWidget
 {
     Q_OBJECT
@@ -30,6 +32,8 @@ public:
 Q_SIGNALS:
     void Descargado();
     void MostrarEscenario(qint64 idexperimento);
+    // Closed after showing a scenario: the most probable one again.
+    void MostrarMasProbable();
 
 protected:
     void showEvent(QShowEvent *event) override;

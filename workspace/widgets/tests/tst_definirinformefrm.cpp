@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QScreen>
 #include <QtTest>
 
 using common::ProgramId;
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void errorAlAceptarVuelveAlDialogo_data();
     void errorAlAceptarVuelveAlDialogo();
     void marcasDeAyuda();
+    void centradoSobreSuPropietario();
 };
 
 namespace {
@@ -306,6 +308,31 @@ void TestDefinirInformeFRM::marcasDeAyuda()
     QCOMPARE(d.ayuda().at(0)->property("Tag").toInt(), 2);
     QCOMPARE(globo->idayuda, 2);
     QCOMPARE(globo->Nombreformulario, QStringLiteral("DefinirInformeFRM_?"));
+}
+
+// Shown over the workspace that owns it, not where the window manager puts a
+// new window; Escape closes it.
+void TestDefinirInformeFRM::centradoSobreSuPropietario()
+{
+    ABRIR_MUNDO(m, ProgramId::Quintara);
+    QWidget propietario;
+    propietario.setGeometry(60, 40, 700, 520);
+    propietario.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&propietario));
+    DefinirInformeFRM d(contexto, m.conexion(), m.conexion(), &propietario);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    const QPoint c = d.frameGeometry().center();
+    const QPoint p = propietario.frameGeometry().center();
+    QVERIFY2(qAbs(c.x() - p.x()) <= 2 && c.y() <= p.y() + 2 && c.y() >= p.y() - 30,
+             qPrintable(QStringLiteral("dialog centre %1,%2, owner centre %3,%4")
+                            .arg(c.x())
+                            .arg(c.y())
+                            .arg(p.x())
+                            .arg(p.y())));
+    QVERIFY(d.screen()->availableGeometry().contains(d.frameGeometry()));
+    QTest::keyClick(&d, Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestDefinirInformeFRM)

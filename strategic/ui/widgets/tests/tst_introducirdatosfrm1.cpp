@@ -575,6 +575,7 @@ private Q_SLOTS:
         QVERIFY(control<QPushButton>(QStringLiteral("verescenariosCMD"))->isEnabled());
         QVERIFY(strategic::leerImporte(contenido().text(FilaImporte, columna::AnoN1),
                                        m_ventana->entrada().simboloMoneda()));
+        const QString masProbable = contenido().text(FilaImporte, columna::AnoN1);
         const auto visores = m_ventana->findChildren<strategic::GraficosCMI *>();
         QCOMPARE(visores.size(), 1);
         QVERIFY(visores.first()->isVisible());
@@ -595,6 +596,10 @@ private Q_SLOTS:
         Q_EMIT buscadores.first()->MostrarEscenario(1);
         QCOMPARE(contenido().text(FilaImporte, columna::AnoN1), importe(experimento1.toDouble()));
         QVERIFY(!control<QLabel>(QStringLiteral("TaparProyecciones"))->isVisible());
+        // The finder closed after showing one: the most probable case again.
+        QVERIFY(importe(experimento1.toDouble()) != masProbable);
+        Q_EMIT buscadores.first()->MostrarMasProbable();
+        QCOMPARE(contenido().text(FilaImporte, columna::AnoN1), masProbable);
         // Closed with Descargado, the next click makes a new finder.
         Q_EMIT buscadores.first()->Descargado();
         buscadores.first()->close();

@@ -16,9 +16,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
@@ -114,8 +117,9 @@ void TestPoliticasEstrategicas::newModelOpensWithTheDefaults()
     QVERIFY(hijo<QCheckBox>(w.get(), QStringLiteral("TestStress"))->isChecked());
     QCOMPARE(hijo<QComboBox>(w.get(), QStringLiteral("Combo1(0)"))->currentText(), QStringLiteral("Contado"));
     QCOMPARE(hijo<QComboBox>(w.get(), QStringLiteral("Combo1(2)"))->currentText(), QStringLiteral("Contado"));
+    // A maximum the data check accepts (it warns above 20 %).
     QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("Probabilidad_Maxima_Default"))->value(),
-             QVariant(50.0));
+             QVariant(10.0));
     QCOMPARE(hijo<QComboBox>(w.get(), QStringLiteral("Combo2"))->currentIndex(), 0);
     QVERIFY2(!hijo<QTabWidget>(w.get(), QStringLiteral("TabControl1"))->isTabEnabled(2),
              "plan type 0: the third tab unavailable");
@@ -162,6 +166,29 @@ void TestPoliticasEstrategicas::windowLayout()
              QStringLiteral("10,00 %"));
     QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("Experimentos"))->maxValue(), 10000.0);
     QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("Experimentos"))->minValue(), 0.0);
+
+    // No help icon covers the text of its frame's title.
+    int enTitulos = 0;
+    for (QGroupBox *caja : w->findChildren<QGroupBox *>()) {
+        QStyleOptionGroupBox opcion;
+        opcion.initFrom(caja);
+        opcion.text = caja->title();
+        opcion.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        QRect texto
+            = caja->style()->subControlRect(QStyle::CC_GroupBox, &opcion, QStyle::SC_GroupBoxLabel, caja);
+        const QString titulo = caja->title();
+        const qsizetype blancos = titulo.size() - QStringView(titulo).trimmed().size();
+        texto.setLeft(texto.left() + caja->fontMetrics().horizontalAdvance(titulo.left(blancos)));
+        for (QLabel *icono : caja->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+            if (!icono->objectName().startsWith(QStringLiteral("ayuda(")) || icono->y() > texto.bottom())
+                continue;
+            ++enTitulos;
+            QVERIFY2(!icono->geometry().intersects(texto),
+                     qPrintable(caja->objectName() + QLatin1Char(' ') + icono->objectName()));
+            QVERIFY2(caja->rect().contains(icono->geometry()), qPrintable(icono->objectName()));
+        }
+    }
+    QCOMPARE(enTitulos, 4);
 }
 
 void TestPoliticasEstrategicas::helpIconAsksTheBalloon_data()

@@ -131,6 +131,8 @@ private Q_SLOTS:
     void listaAnos();
     void busqueda_data();
     void busqueda();
+    void alCerrarVuelveElMasProbable_data();
+    void alCerrarVuelveElMasProbable();
     void sinEscenario_data();
     void sinEscenario();
     void percentilFueraDeRango_data();
@@ -249,7 +251,48 @@ void TestVerEscenariosFRM::busqueda()
     QCOMPARE(mostrar.at(0).at(0).toLongLong(), id);
     QCOMPARE(descargado.count(), 0);
     QCOMPARE(c.mundo.mensajes().count(), 0);
+    // It stays and names the scenario the data window now shows.
+    QVERIFY(c.ventana->isVisible());
+    const QString rotulo = c.control<QLabel>(QStringLiteral("EscenarioMostrado"))->text();
+    QVERIFY2(rotulo.contains(QStringLiteral("escenario nº %1:").arg(id))
+                 && rotulo.contains(c.opcion(opcion)->text()),
+             qPrintable(rotulo));
+}
+
+void TestVerEscenariosFRM::alCerrarVuelveElMasProbable_data()
+{
+    QTest::addColumn<QString>("cierre");
+    QTest::addColumn<bool>("conEscenario");
+    for (const char *cierre : { "Salir", "title bar", "Escape" }) {
+        QTest::addRow("%s after showing one", cierre) << QString::fromLatin1(cierre) << true;
+        QTest::addRow("%s with none shown", cierre) << QString::fromLatin1(cierre) << false;
+    }
+}
+
+void TestVerEscenariosFRM::alCerrarVuelveElMasProbable()
+{
+    QFETCH(QString, cierre);
+    QFETCH(bool, conEscenario);
+    Caso c;
+    ESTRATEGIA_PREPARAR_OBJETO(c);
+    QSignalSpy masProbable(c.ventana.get(), &VerEscenariosFRM::MostrarMasProbable);
+    if (conEscenario) {
+        c.teclear(QStringLiteral("25"));
+        c.boton("Command1")->click();
+    }
+    if (cierre == u"Salir")
+        c.boton("Command2")->click();
+    else if (cierre == u"Escape")
+        QTest::keyClick(c.ventana.get(), Qt::Key_Escape);
+    else
+        c.ventana->close();
     QVERIFY(!c.ventana->isVisible());
+    QCOMPARE(masProbable.count(), conEscenario ? 1 : 0);
+    // Opened again it names nothing until a search shows a scenario.
+    c.ventana->show();
+    QVERIFY(c.control<QLabel>(QStringLiteral("EscenarioMostrado"))->text().isEmpty());
+    c.ventana->close();
+    QCOMPARE(masProbable.count(), conEscenario ? 1 : 0);
 }
 
 void TestVerEscenariosFRM::sinEscenario_data()
