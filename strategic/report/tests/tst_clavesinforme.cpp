@@ -292,41 +292,6 @@ QList<Afirmacion> afirmaciones()
 {
     using E = const Escenario &;
     QList<Afirmacion> a {
-        { { 3, 2 },
-          "turnover of N+3 above N",
-          [](E e) {
-              return dato(e, "INCN_ESTIMADA_ANO_N+3") > dato(e, "INCN_ANO_N");
-          } },
-        { { 3, 4 },
-          "turnover of N+3 below N",
-          [](E e) {
-              return dato(e, "INCN_ESTIMADA_ANO_N+3") < dato(e, "INCN_ANO_N");
-          } },
-        { { 3, 61 },
-          "operating result of N+3 above N",
-          [](E e) {
-              return dato(e, "BAII_ESTIMADA_ANO_N+3") > dato(e, "BAII_ANO_N");
-          } },
-        { { 3, 63 },
-          "operating result of N+3 below N",
-          [](E e) {
-              return dato(e, "BAII_ESTIMADA_ANO_N+3") < dato(e, "BAII_ANO_N");
-          } },
-        { { 3, 92 },
-          "financial result up, net burden lower",
-          [](E e) {
-              return dato(e, "RTO_FINAN_ESTIMADO_ANO_N+3") > dato(e, "RTO_FINAN_ANO_N");
-          } },
-        { { 3, 93 },
-          "financial result unchanged",
-          [](E e) {
-              return dato(e, "RTO_FINAN_ESTIMADO_ANO_N+3") == dato(e, "RTO_FINAN_ANO_N");
-          } },
-        { { 3, 94 },
-          "financial result down, net burden higher",
-          [](E e) {
-              return dato(e, "RTO_FINAN_ESTIMADO_ANO_N+3") < dato(e, "RTO_FINAN_ANO_N");
-          } },
         { { 3, 134 },
           "no scenario with a positive return",
           [](E e) {
@@ -428,6 +393,71 @@ QList<Afirmacion> afirmaciones()
                   && dato(e, "PROB_QUIEBRA") > dato(e, "PROB_MAX_QUIEBRA");
           } },
     };
+    // A figure against another: up, unchanged or down, one paragraph each.
+    struct Sentido
+    {
+        const char *a;
+        const char *b;
+        qint32 grupo;
+        std::array<qint32, 3> epigrafes;
+    };
+    static const Sentido comparaciones[] = {
+        { "INCN_ESTIMADA_ANO_N+3", "INCN_ANO_N", 3, { 2, 3, 4 } },
+        { "BAII_ESTIMADA_ANO_N+3", "BAII_ANO_N", 3, { 61, 62, 63 } },
+        { "RTO_FINAN_ESTIMADO_ANO_N+3", "RTO_FINAN_ANO_N", 3, { 92, 93, 94 } },
+        { "BN_ESTIMADA_ANO_N+3", "BN_ANO_N", 3, { 100, 101, 102 } },
+        { "RF_ESTIMADA_ANO_N+3", "RF_ANO_N", 3, { 131, 132, 133 } },
+        { "GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3", "GASTOS_EXPLOTACION_ANO_N", 3, { 161, 163, 165 } },
+        { "GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3", "GASTOS_EXPLOTACION_ANO_N", 3, { 162, 164, 166 } },
+        { "INCN_ESTIMADA_ANO_N+3_inversion", "INCN_ESTIMADA_ANO_N+3", 3, { 167, 168, 169 } },
+        { "GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3_inversion",
+          "GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3",
+          3,
+          { 172, 171, 170 } },
+        { "BAII_ESTIMADA_ANO_N+3_inversion", "BAII_ESTIMADA_ANO_N+3", 3, { 173, 174, 175 } },
+        { "RTO_FINAN_ESTIMADO_ANO_N+3_inversion", "RTO_FINAN_ESTIMADO_ANO_N+3", 3, { 176, 177, 178 } },
+        { "BN_ESTIMADA_ANO_N+3_inversion", "BN_ESTIMADA_ANO_N+3", 3, { 179, 180, 181 } },
+        { "RF_ESTIMADA_ANO_N+3_inversion", "RF_ESTIMADA_ANO_N+3", 3, { 182, 183, 184 } },
+        { "NPA_ESTIMADA_ANO3_inversion", "NPA_ESTIMADA_ANO3", 2, { 22, 23, 24 } },
+    };
+    static const char *const palabras[3] = { "up", "unchanged", "down" };
+    for (const Sentido &d : comparaciones) {
+        for (int o = 0; o < 3; ++o) {
+            a << Afirmacion { { d.grupo, d.epigrafes[size_t(o)] }, palabras[o], [d, o](E e) {
+                                 const double x = dato(e, d.a);
+                                 const double y = dato(e, d.b);
+                                 return o == 0 ? x > y : o == 1 ? x == y : x < y;
+                             } };
+        }
+    }
+    // The expenses paragraphs say whether the operating result goes up.
+    for (const qint32 e : { 161, 163, 165 })
+        a << Afirmacion { { 3, e }, "operating result up", [](E x) {
+                             return dato(x, "BAII_ESTIMADA_ANO_N+3") > dato(x, "BAII_ANO_N");
+                         } };
+    for (const qint32 e : { 162, 164, 166 })
+        a << Afirmacion { { 3, e }, "operating result not up", [](E x) {
+                             return dato(x, "BAII_ESTIMADA_ANO_N+3") <= dato(x, "BAII_ANO_N");
+                         } };
+    a << Afirmacion { { 2, 5 }, "cash of N+3 positive, not below N", [](E e) {
+                         return dato(e, "NABVI_ESTIMADA_ANO3") > 0
+                             && dato(e, "NABVI_ESTIMADA_ANO3") >= dato(e, "NABVI_ANO_N");
+                     } };
+    a << Afirmacion { { 2, 18 }, "cash of N negative", [](E e) {
+                         return dato(e, "NABVI_ANO_N") < 0;
+                     } };
+    a << Afirmacion { { 2, 13 }, "equity of N+3 positive, above N", [](E e) {
+                         return dato(e, "NPA_ESTIMADA_ANO3") > 0
+                             && dato(e, "NPA_ESTIMADA_ANO3") > dato(e, "NPA_ANO_N");
+                     } };
+    a << Afirmacion { { 2, 14 }, "equity of N+3 positive, not above N", [](E e) {
+                         return dato(e, "NPA_ESTIMADA_ANO3") > 0
+                             && dato(e, "NPA_ESTIMADA_ANO3") <= dato(e, "NPA_ANO_N");
+                     } };
+    a << Afirmacion { { 2, 15 }, "equity of N+3 not positive", [](E e) {
+                         return dato(e, "NPA_ESTIMADA_ANO3") <= 0;
+                     } };
+
     // Some target set, or none.
     const auto algunObjetivo = [](E e) {
         for (const char *raiz : { "INCN", "GASTOS_EXPLOTACION", "BAII", "BN", "RF", "NABVI" }) {
