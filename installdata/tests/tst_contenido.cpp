@@ -183,7 +183,7 @@ private Q_SLOTS:
 void TestContenido::desktopDatabaseHoldsEveryBlock()
 {
     const Named named = namedBlockFiles();
-    QCOMPARE(named.all.size(), 187);
+    QCOMPARE(named.all.size(), 231);
     if (named.missing.size() == named.all.size())
         QSKIP("halvex's report blocks are not written yet");
     QVERIFY2(named.missing.isEmpty(),
@@ -195,16 +195,16 @@ void TestContenido::desktopDatabaseHoldsEveryBlock()
     compareWithBuilt(content(QStringLiteral("informe/bloques.filas")), built, &found);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(found, 187);
+    QCOMPARE(found, 231);
     BuiltFile file(built);
-    QCOMPARE(column(file.db(), QStringLiteral("SELECT COUNT(*) FROM cuerpoanalisis")).value(0).toInt(), 187);
+    QCOMPARE(column(file.db(), QStringLiteral("SELECT COUNT(*) FROM cuerpoanalisis")).value(0).toInt(), 231);
     // One block per key.
     QCOMPARE(column(file.db(),
                     QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT idanalisis, epigrafe "
                                    "FROM cuerpoanalisis) AS k"))
                  .value(0)
                  .toInt(),
-             187);
+             231);
 }
 
 void TestContenido::desktopDatabaseHoldsTheContents()

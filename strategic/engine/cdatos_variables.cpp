@@ -1,4 +1,5 @@
 #include "common/errortrap.h"
+#include "common/programcontext.h"
 #include "common/reportvariables.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
@@ -182,36 +183,45 @@ void CDatos::CalcularVariablesGraficos(common::ReportVariableTable &rstvariables
         return n;
     };
 
-    // 1. Required minimums of N+1 to N+3, row by row.
+    // 1. Required minimums of N+1 to N+3, row by row; then, per target,
+    // whether it is set and the texts the report's tables show of it: the
+    // amount and its probability of compliance (written by the charts
+    // before), or that the plan sets none.
+    using Indicador = const C_Indicador_Estrategico &;
     struct Minimo
     {
         const char *raiz;
-        common::Currency (*valor)(const C_Indicador_Estrategico &);
+        const char *clave;
+        common::Currency (*valor)(Indicador);
+        bool (*fijado)(Indicador);
     };
     const Minimo minimos[] = {
-        { "@NABVI_MINIMA_EXIGIDA_ANO",
-          [](const C_Indicador_Estrategico &i) {
-              return i.Financieros.NivelMinimoTesoreria;
+        { "@NABVI_MINIMA_EXIGIDA_ANO", "NABVI",
+          [](Indicador i) { return i.Financieros.NivelMinimoTesoreria; },
+          [](Indicador i) {
+              return i.Fijados.NivelMinimoTesoreria;
           } },
-        { "@INCN_MINIMA_EXIGIDA_ANO",
-          [](const C_Indicador_Estrategico &i) {
-              return i.Economicos.IngresoNetoCifraNegocios;
+        { "@INCN_MINIMA_EXIGIDA_ANO", "INCN",
+          [](Indicador i) { return i.Economicos.IngresoNetoCifraNegocios; },
+          [](Indicador i) {
+              return i.Fijados.IngresoNetoCifraNegocios;
           } },
-        { "@GASTOS_EXPLOTACION_MIN_EXIGIDO_ANO",
-          [](const C_Indicador_Estrategico &i) {
-              return i.Economicos.GastosExplotacion;
+        { "@GASTOS_EXPLOTACION_MIN_EXIGIDO_ANO", "GASTOS_EXPLOTACION",
+          [](Indicador i) { return i.Economicos.GastosExplotacion; },
+          [](Indicador i) {
+              return i.Fijados.GastosExplotacion;
           } },
-        { "@BAII_MINIMA_EXIGIDA_ANO",
-          [](const C_Indicador_Estrategico &i) {
-              return i.Economicos.Baii;
+        { "@BAII_MINIMA_EXIGIDA_ANO", "BAII", [](Indicador i) { return i.Economicos.Baii; },
+          [](Indicador i) {
+              return i.Fijados.Baii;
           } },
-        { "@RF_MINIMA_EXIGIDA_ANO",
-          [](const C_Indicador_Estrategico &i) {
-              return i.Economicos.RentabilidadFinanciera;
+        { "@RF_MINIMA_EXIGIDA_ANO", "RF", [](Indicador i) { return i.Economicos.RentabilidadFinanciera; },
+          [](Indicador i) {
+              return i.Fijados.RentabilidadFinanciera;
           } },
-        { "@BN_MINIMA_EXIGIDA_ANO",
-          [](const C_Indicador_Estrategico &i) {
-              return i.Economicos.BeneficioNeto;
+        { "@BN_MINIMA_EXIGIDA_ANO", "BN", [](Indicador i) { return i.Economicos.BeneficioNeto; },
+          [](Indicador i) {
+              return i.Fijados.BeneficioNeto;
           } },
     };
     for (const Minimo &m : minimos) {
@@ -219,11 +229,39 @@ void CDatos::CalcularVariablesGraficos(common::ReportVariableTable &rstvariables
         for (qint32 j = 1; j <= 3; ++j)
             escribir.moneda(nombres[size_t(j - 1)], m.valor(*indicadores.Item(j)));
     }
+    const auto formato = [this](const QVariant &v) {
+        QString m = QStringLiteral("M");
+        return common::CorvaneModule::DevolverFormato(v, m, common::ProgramId::Halvex, &mensajes());
+    };
+    for (const Minimo &m : minimos) {
+        const QString clave = QLatin1String(m.clave);
+        for (qint32 j = 1; j <= 3; ++j) {
+            const C_Indicador_Estrategico &i = *indicadores.Item(j);
+            const bool fijado = m.fijado(i);
+            const QString ano = QStringLiteral("_ANO%1@").arg(j);
+            escribir.doble(QStringLiteral("@OBJETIVO_FIJADO_") + clave + ano, fijado ? 1.0 : 0.0);
+            QString probabilidad = QStringLiteral("@PROB_CUMPLIMIENTO_") + clave + ano;
+            escribir.texto(QStringLiteral("@OBJETIVO_") + clave + ano,
+                           fijado ? formato(QVariant::fromValue(m.valor(i))) : QStringLiteral("sin fijar"));
+            escribir.texto(QStringLiteral("@CUMPLIMIENTO_") + clave + ano,
+                           fijado ? formato(common::CorvaneModule::DevolverVariable(
+                               probabilidad, rstvariables, &mensajes()))
+                                  : QStringLiteral("no aplicable"));
+        }
+    }
 
     // 2. Policy settings; the capital reduction has no setting of its own.
     escribir.moneda(QStringLiteral("@PROB_MAX_DEFAULT@"), politicas.Probabilidad_Maxima_Default);
     escribir.moneda(QStringLiteral("@PROB_MAX_QUIEBRA@"), politicas.Probabilidad_Maxima_Quiebra);
     escribir.moneda(QStringLiteral("@PROB_MAX_RED_CAPITAL@"), politicas.Probabilidad_Maxima_Quiebra);
+
+    // The legal capital-reduction limit, two thirds of the subscribed
+    // capital at the close of year N, whether or not a scenario breaches it.
+    escribir.doble(
+        QStringLiteral("@LIMITE_REDUCCION_CAPITAL@"),
+        2.0 / 3.0
+            * Estados_Financieros.Balances.Item(2)
+                  ->Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.Capital.Capitar_escriturado);
 
     // 3. Financial current assets of N+3 that could be sold.
     const auto &corriente = Estados_Financieros.Balances.Item(5)->activo.Activo_Corriente;

@@ -2,6 +2,7 @@
 
 #include "common/errortrap.h"
 #include "common/messageservice.h"
+#include "common/variants.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
 #include "common/vbmath.h"
@@ -53,6 +54,14 @@ Currency fraccion(const data::Recordset &rs, QStringView columna)
 Currency importeOCero(const data::Recordset &rs, QStringView columna)
 {
     return Currency(common::CDbl(common::Xel::SiesNulo_Poner_valor(rs.value(columna), 0)));
+}
+
+// A target: its amount and whether the plan sets it (Null is left empty).
+void objetivo(const data::Recordset &rs, const QString &columna, Currency &valor, bool &fijado)
+{
+    const QVariant v = rs.value(columna);
+    fijado = !common::isMissingValue(v);
+    valor = fijado ? Currency(common::CDbl(v)) : Currency();
 }
 
 // The first row of a model's rows in `tabla`, the one with the smallest key.
@@ -217,14 +226,16 @@ void C_politicasEstrategicas::leerFilaPlan(const data::Recordset &rs)
         const auto columna = [k](QStringView prefijo) -> QString {
             return prefijo + QString::number(k);
         };
-        o.Economicos.Baii = importeOCero(rs, columna(u"pyga1_"));
-        o.Economicos.BeneficioNeto = importeOCero(rs, columna(u"pyg20_"));
-        o.Economicos.IngresoNetoCifraNegocios = importeOCero(rs, columna(u"pyg1_"));
-        o.Economicos.RentabilidadFinanciera = importeOCero(rs, columna(u"rentabilidadfinanciera_"));
-        o.Economicos.GastosExplotacion = importeOCero(rs, columna(u"gastosexplotacion_"));
-        o.Economicos.ResultadoFinanciero = importeOCero(rs, columna(u"pygb_"));
-        o.Financieros.NivelMinimoTesoreria = importeOCero(rs, columna(u"nabvi_"));
-        o.Financieros.NivelMinimoFondosPropios = importeOCero(rs, columna(u"npa_"));
+        C_ObjetivosFijados &f = o.Fijados;
+        objetivo(rs, columna(u"pyga1_"), o.Economicos.Baii, f.Baii);
+        objetivo(rs, columna(u"pyg20_"), o.Economicos.BeneficioNeto, f.BeneficioNeto);
+        objetivo(rs, columna(u"pyg1_"), o.Economicos.IngresoNetoCifraNegocios, f.IngresoNetoCifraNegocios);
+        objetivo(rs, columna(u"rentabilidadfinanciera_"), o.Economicos.RentabilidadFinanciera,
+                 f.RentabilidadFinanciera);
+        objetivo(rs, columna(u"gastosexplotacion_"), o.Economicos.GastosExplotacion, f.GastosExplotacion);
+        objetivo(rs, columna(u"pygb_"), o.Economicos.ResultadoFinanciero, f.ResultadoFinanciero);
+        objetivo(rs, columna(u"nabvi_"), o.Financieros.NivelMinimoTesoreria, f.NivelMinimoTesoreria);
+        objetivo(rs, columna(u"npa_"), o.Financieros.NivelMinimoFondosPropios, f.NivelMinimoFondosPropios);
     }
 
     CuentasCredito_limiteMaximo = importeOCero(rs, u"cuentascredito_limitemaximo");

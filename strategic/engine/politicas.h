@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <array>
 #include <memory>
 
 namespace common {
@@ -72,12 +73,35 @@ public:
     common::Currency NivelMinimoFondosPropios;
 };
 
+// Which targets of a year the plan sets: a target left empty (Null in its
+// column) is none, and its amount above stays 0.
+class C_ObjetivosFijados
+{
+public:
+    bool IngresoNetoCifraNegocios = false;
+    bool Baii = false;
+    bool BeneficioNeto = false;
+    bool RentabilidadFinanciera = false;
+    bool ResultadoFinanciero = false;
+    bool GastosExplotacion = false;
+    bool NivelMinimoTesoreria = false;
+    bool NivelMinimoFondosPropios = false;
+};
+
 // The targets of one projected year.
 class C_Indicador_Estrategico
 {
 public:
     C_IndicadorEConomico Economicos;
     c_IndicadorFinanciero Financieros;
+    C_ObjetivosFijados Fijados;
+};
+
+// The plan row's target columns that the policy window edits, by prefix (the
+// year 1 to 3 follows): Null is a target left empty, and a new row has them
+// Null.
+inline constexpr std::array<QStringView, 7> PrefijosObjetivo {
+    u"pyg1_", u"gastosexplotacion_", u"pyga1_", u"pygb_", u"pyg20_", u"rentabilidadfinanciera_", u"nabvi_"
 };
 
 // Five items keyed "Año 1" to "Año 5" (year positions of the run).

@@ -64,36 +64,54 @@ std::optional<qint32> banda(double porcentaje)
     return std::nullopt;
 }
 
-// A projected figure against the year before, the paragraph chosen within
-// its outcome by the band of the year's probability. The epigraphs are the
-// first of each outcome's three.
+// A projected figure against the year before. With the year's target set,
+// the paragraph is chosen within its outcome by the band of the year's
+// probability (the epigraphs are the first of each outcome's three); without
+// it, one paragraph per outcome that states no probability (sinObjetivo,
+// then the two after it).
 struct ReglaAnual
 {
     const char16_t *valor;
     const char16_t *anterior;
     const char16_t *probabilidad;
+    const char16_t *fijado;
     qint32 mayor;
     qint32 igual;
     qint32 menor;
+    qint32 sinObjetivo;
 };
 
 constexpr std::array<ReglaAnual, 3> ReglasIncn { {
-    { u"@INCN_ESTIMADA_ANO_N+1@", u"@INCN_ANO_N@", u"@PROB_CUMPLIMIENTO_INCN_ANO1@", 5, 8, 11 },
-    { u"@INCN_ESTIMADA_ANO_N+2@", u"@INCN_ESTIMADA_ANO_N+1@", u"@PROB_CUMPLIMIENTO_INCN_ANO2@", 14, 17, 20 },
-    { u"@INCN_ESTIMADA_ANO_N+3@", u"@INCN_ESTIMADA_ANO_N+2@", u"@PROB_CUMPLIMIENTO_INCN_ANO3@", 23, 26, 29 },
+    { u"@INCN_ESTIMADA_ANO_N+1@", u"@INCN_ANO_N@", u"@PROB_CUMPLIMIENTO_INCN_ANO1@",
+      u"@OBJETIVO_FIJADO_INCN_ANO1@", 5, 8, 11, 185 },
+    { u"@INCN_ESTIMADA_ANO_N+2@", u"@INCN_ESTIMADA_ANO_N+1@", u"@PROB_CUMPLIMIENTO_INCN_ANO2@",
+      u"@OBJETIVO_FIJADO_INCN_ANO2@", 14, 17, 20, 188 },
+    { u"@INCN_ESTIMADA_ANO_N+3@", u"@INCN_ESTIMADA_ANO_N+2@", u"@PROB_CUMPLIMIENTO_INCN_ANO3@",
+      u"@OBJETIVO_FIJADO_INCN_ANO3@", 23, 26, 29, 191 },
 } };
 
 constexpr std::array<ReglaAnual, 3> ReglasBaii { {
-    { u"@BAII_ESTIMADA_ANO_N+1@", u"@BAII_ANO_N@", u"@PROB_CUMPLIMIENTO_BAII_ANO1@", 64, 67, 70 },
-    { u"@BAII_ESTIMADA_ANO_N+2@", u"@BAII_ESTIMADA_ANO_N+1@", u"@PROB_CUMPLIMIENTO_BAII_ANO2@", 73, 76, 79 },
-    { u"@BAII_ESTIMADA_ANO_N+3@", u"@BAII_ESTIMADA_ANO_N+2@", u"@PROB_CUMPLIMIENTO_BAII_ANO3@", 82, 85, 88 },
+    { u"@BAII_ESTIMADA_ANO_N+1@", u"@BAII_ANO_N@", u"@PROB_CUMPLIMIENTO_BAII_ANO1@",
+      u"@OBJETIVO_FIJADO_BAII_ANO1@", 64, 67, 70, 194 },
+    { u"@BAII_ESTIMADA_ANO_N+2@", u"@BAII_ESTIMADA_ANO_N+1@", u"@PROB_CUMPLIMIENTO_BAII_ANO2@",
+      u"@OBJETIVO_FIJADO_BAII_ANO2@", 73, 76, 79, 197 },
+    { u"@BAII_ESTIMADA_ANO_N+3@", u"@BAII_ESTIMADA_ANO_N+2@", u"@PROB_CUMPLIMIENTO_BAII_ANO3@",
+      u"@OBJETIVO_FIJADO_BAII_ANO3@", 82, 85, 88, 200 },
 } };
 
 constexpr std::array<ReglaAnual, 3> ReglasBn { {
-    { u"@BN_ESTIMADA_ANO_N+1@", u"@BN_ANO_N@", u"@PROB_CUMPLIMIENTO_BN_ANO1@", 103, 106, 109 },
-    { u"@BN_ESTIMADA_ANO_N+2@", u"@BN_ESTIMADA_ANO_N+1@", u"@PROB_CUMPLIMIENTO_BN_ANO2@", 112, 115, 118 },
-    { u"@BN_ESTIMADA_ANO_N+3@", u"@BN_ESTIMADA_ANO_N+2@", u"@PROB_CUMPLIMIENTO_BN_ANO3@", 121, 124, 127 },
+    { u"@BN_ESTIMADA_ANO_N+1@", u"@BN_ANO_N@", u"@PROB_CUMPLIMIENTO_BN_ANO1@", u"@OBJETIVO_FIJADO_BN_ANO1@",
+      103, 106, 109, 203 },
+    { u"@BN_ESTIMADA_ANO_N+2@", u"@BN_ESTIMADA_ANO_N+1@", u"@PROB_CUMPLIMIENTO_BN_ANO2@",
+      u"@OBJETIVO_FIJADO_BN_ANO2@", 112, 115, 118, 206 },
+    { u"@BN_ESTIMADA_ANO_N+3@", u"@BN_ESTIMADA_ANO_N+2@", u"@PROB_CUMPLIMIENTO_BN_ANO3@",
+      u"@OBJETIVO_FIJADO_BN_ANO3@", 121, 124, 127, 209 },
 } };
+
+// The targets the closing conclusions look at: set in some year or none.
+constexpr std::array<const char16_t *, 6> RaicesObjetivo { u"INCN", u"GASTOS_EXPLOTACION",
+                                                           u"BAII", u"BN",
+                                                           u"RF",   u"NABVI" };
 
 // Two figures and a paragraph per outcome of A against B.
 struct Comparada
@@ -143,13 +161,50 @@ public:
         seccionSolvencia();
     }
 
+    // The closing conclusions (group 0): the result, the solvency, the
+    // liquidity and the capitalisation of year N+3, and whether the plan
+    // sets targets, each paragraph true to the figures it quotes.
+    void conclusiones()
+    {
+        constexpr qint32 g = 0;
+        const double bn3 = valor(u"@BN_ESTIMADA_ANO_N+3@");
+        if (bn3 > 0)
+            anadir(g, bn3 >= valor(u"@BN_ANO_N@") ? 1 : 2);
+        else
+            anadir(g, 3);
+        const double pd = valor(u"@PROB_DEFAULT@");
+        const double pm = valor(u"@PROB_MAX_DEFAULT@");
+        if (pd == 0)
+            anadir(g, 4);
+        else
+            anadir(g, pd <= pm ? 5 : 6);
+        anadir(g, valor(u"@NABVI_ESTIMADA_ANO3@") > 0 ? 7 : 8);
+        const double f = valor(u"@NPA_ESTIMADA_ANO3@");
+        if (f <= 0)
+            anadir(g, 9);
+        else
+            anadir(g, valor(u"@PROB_QUIEBRA@") <= valor(u"@PROB_MAX_QUIEBRA@") ? 10 : 11);
+        bool algunObjetivo = false;
+        for (const char16_t *raiz : RaicesObjetivo) {
+            for (int j = 1; j <= 3; ++j)
+                algunObjetivo = algunObjetivo || fijado(QString::fromUtf16(raiz), j);
+        }
+        anadir(g, algunObjetivo ? 12 : 13);
+    }
+
 private:
     // The value as a Double: 0 for a missing value or name (after the
     // store's warning); a text that is not a number is a type mismatch.
-    double valor(const char16_t *nombre)
+    double valor(QString nombre)
     {
-        QString n = QString::fromUtf16(nombre);
-        return common::CDbl(common::CorvaneModule::DevolverVariable(n, m_variables, m_mensajes));
+        return common::CDbl(common::CorvaneModule::DevolverVariable(nombre, m_variables, m_mensajes));
+    }
+    double valor(const char16_t *nombre) { return valor(QString::fromUtf16(nombre)); }
+
+    // Whether the plan sets the target of `raiz` for projected year j.
+    bool fijado(const QString &raiz, int j)
+    {
+        return valor(QStringLiteral("@OBJETIVO_FIJADO_%1_ANO%2@").arg(raiz).arg(j)) != 0;
     }
 
     void anadir(qint32 grupo, qint32 epigrafe)
@@ -171,6 +226,11 @@ private:
     {
         const double actual = valor(r.valor);
         const double anterior = valor(r.anterior);
+        if (valor(r.fijado) == 0) {
+            const qint32 e = r.sinObjetivo;
+            anadir(3, segun(comparar(actual, anterior), e, e + 1, e + 2));
+            return;
+        }
         const double probabilidad = valor(r.probabilidad);
         const std::optional<qint32> b = banda(probabilidad);
         if (b)
@@ -280,6 +340,9 @@ private:
                 anadir(g, 134);
             if (minimo >= 0)
                 anadir(g, 135);
+            // A nil lowest value may also be negative equity's nil return.
+            if (minimo == 0)
+                anadir(g, 138);
             if (maximo > 0 && minimo < 0)
                 anadir(g, 136);
         }
@@ -327,6 +390,7 @@ private:
             anadir(g, x < y ? 4 : 5);
         else
             anadir(g, 6);
+        anadir(g, fijado(QStringLiteral("NABVI"), 3) ? 25 : 26);
         if (conInversion())
             anadir(g, segun(comparar(valor(u"@NABVI_ESTIMADA_ANO3_inversion@"), x), 19, 20, 21));
 
@@ -449,10 +513,12 @@ void Corvane2008::ImponerTextoAnalisis2008(const strategic::CDatos *datos,
             mover(elegidos, false);
         }
 
+        bool conPlan = false;
         mover(elegidos, true);
         while (!elegidos.eof()) {
             const QVariant id = elegidos.value(u"idanalisis");
             if (esAnalisis(id, 1)) {
+                conPlan = conPlan || valores.variables != nullptr;
                 // Without the variables table the rules cannot run: they end
                 // as on any other failure of theirs.
                 if (valores.variables)
@@ -465,6 +531,9 @@ void Corvane2008::ImponerTextoAnalisis2008(const strategic::CDatos *datos,
         }
 
         workspace::AnadirTexto(valores.bloques, 0, -1, m_entradas.mensajes);
+        if (conPlan)
+            Conclusiones(ajustesPlan(datos), *valores.variables, valores.bloques);
+        workspace::AnadirTexto(valores.bloques, 0, -3, m_entradas.mensajes);
         elegidos.moveFirst();
         QCoreApplication::processEvents();
     });
@@ -481,6 +550,19 @@ void Corvane2008::SeleccionarTextosPlanEstrategico(const std::optional<AjustesPl
         Reglas(*plan, variables, bloques, m_entradas.mensajes, hallazgos).ejecutar();
     } catch (...) {
         // Ends the rules; what was appended and listed stays.
+    }
+}
+
+void Corvane2008::Conclusiones(const std::optional<AjustesPlan> &plan, common::ReportVariableTable &variables,
+                               workspace::BloquesInforme *bloques)
+{
+    if (!plan)
+        return;
+    common::Findings &hallazgos = m_entradas.hallazgos ? *m_entradas.hallazgos : *common::findings();
+    try {
+        Reglas(*plan, variables, bloques, m_entradas.mensajes, hallazgos).conclusiones();
+    } catch (...) {
+        // Ends the conclusions; what was appended stays.
     }
 }
 

@@ -65,7 +65,8 @@ public:
     // The blocks of the chosen analyses (valores.Analisisdata, field
     // idanalisis), appended to valores.bloques: (0, 0) per strategic-plan
     // row, then per row in order the strategic-plan rules (1) or the annex
-    // (2), then (0, -1); the analyses back on their first row and pending
+    // (2), then the closing (0, -1), the conclusions when the strategic plan
+    // was among them, and (0, -3); the analyses back on their first row and pending
     // events run. A failure shows "Error en la imposición del Texto del
     // análisis 2008: " (error icon) and ends the routine; what was appended
     // stays. Without a variables table the strategic-plan rules do not run.
@@ -80,6 +81,12 @@ public:
     void SeleccionarTextosPlanEstrategico(const std::optional<AjustesPlan> &plan,
                                           common::ReportVariableTable &variables,
                                           workspace::BloquesInforme *bloques);
+
+    // The closing conclusions of the strategic plan (group 0, epigraphs 1 to
+    // 13): result, solvency, liquidity and capitalisation of year N+3, and
+    // whether the plan sets any target. A failure ends them silently.
+    void Conclusiones(const std::optional<AjustesPlan> &plan, common::ReportVariableTable &variables,
+                      workspace::BloquesInforme *bloques);
 
     // The continuing-operations markers of the document filled from the
     // projection definitions of the run's account "Año N+1" (the third of

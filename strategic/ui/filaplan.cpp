@@ -4,6 +4,7 @@
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/sqldialect.h"
+#include "strategic/engine/politicas.h"
 #include "strategic/ui/columnastabla.h"
 
 #include <QHash>
@@ -84,6 +85,11 @@ qint64 asegurarFilaPlan(data::OConexionBasedatos &empresa, qint64 idano, qint64 
     };
     for (const auto &[columna, valor] : valores)
         plan.setValue(columna, valor);
+    // The targets start left empty, not as targets of 0.
+    for (QStringView prefijo : PrefijosObjetivo) {
+        for (int k = 1; k <= 3; ++k)
+            plan.setValue(QString(prefijo + QString::number(k)), common::nullValue());
+    }
     if (!plan.update()) {
         const QString error = plan.lastErrorText();
         plan.cancelUpdate();

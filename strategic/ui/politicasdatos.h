@@ -83,6 +83,17 @@ struct CambioCantidad
 // Years N+1, N+2, N+3.
 using AnalisisMercado = std::array<CambioCantidad, 3>;
 
+// The range a typed quantity change must fall in, in percent: sales cannot
+// fall by more than all of them, and a growth above tenfold is a slip.
+inline constexpr double MinimoCambioCantidad = -100;
+inline constexpr double MaximoCambioCantidad = 1000;
+// The refusal of a typed change that is no number inside that range.
+inline QString mensajeCambioFueraDeRango()
+{
+    return QStringLiteral("La variación anual de las cantidades vendidas es un porcentaje de crecimiento: "
+                          "escriba un valor entre -100 % y 1.000 %.");
+}
+
 // Orders the three values of one year when a box is left: the maximum not
 // below the minimum (the most probable follows it), the most probable
 // between them. An empty value leaves the three as they are.

@@ -289,6 +289,10 @@ void TestPoliticas::nullTargetGivesZeroForThatTargetOnly()
 
     QCOMPARE(mundo.mensajes().texts(), QStringList());
     QCOMPARE(p.Indicadores_Estrategicos.Item(2)->Economicos.BeneficioNeto, Currency());
+    // A Null target is one left empty; the others are set.
+    QVERIFY(!p.Indicadores_Estrategicos.Item(2)->Fijados.BeneficioNeto);
+    QVERIFY(p.Indicadores_Estrategicos.Item(1)->Fijados.BeneficioNeto);
+    QVERIFY(p.Indicadores_Estrategicos.Item(2)->Fijados.Baii);
     QCOMPARE(p.Indicadores_Estrategicos.Item(1)->Economicos.BeneficioNeto,
              Currency(estrategiatest::objetivo(QStringLiteral("pyg20_1"))));
     QCOMPARE(p.Indicadores_Estrategicos.Item(2)->Economicos.Baii,

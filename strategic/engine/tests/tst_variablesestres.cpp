@@ -525,7 +525,13 @@ void TestVariablesEstres::ajustesDeGraficos()
         i.Economicos.Baii = Currency(4000.0 * j);
         i.Economicos.RentabilidadFinanciera = Currency(5.5 * j);
         i.Economicos.BeneficioNeto = Currency(6000.0 * j);
+        // The targets of N+3 left empty.
+        const bool fijado = j < 3;
+        i.Fijados = { fijado, fijado, fijado, fijado, fijado, fijado, fijado, fijado };
     }
+    // No scenario breaches the capital-reduction limit: it is written all the same.
+    m.f.balance(2).Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.Capital.Capitar_escriturado
+        = 300000.0;
     p.Probabilidad_Maxima_Default = Currency(12.5);
     p.Probabilidad_Maxima_Quiebra = Currency(7.25);
     p.NumeroExperimentos = 500;
@@ -558,7 +564,25 @@ void TestVariablesEstres::ajustesDeGraficos()
         for (int j = 1; j <= 3; ++j)
             esperados << base * j;
     }
-    esperados << 12.5 << 7.25 << 7.25 << 123.0 << QStringLiteral("500") << QStringLiteral("2009")
+    // Set: 1, the amount and the (unwritten, 0) probability; left empty: 0 and
+    // the texts that say so.
+    const struct
+    {
+        QStringList importes;
+    } objetivos[] = {
+        { { QStringLiteral("1.000,00"), QStringLiteral("2.000,00") } },
+        { { QStringLiteral("2.000,00"), QStringLiteral("4.000,00") } },
+        { { QStringLiteral("3.000,00"), QStringLiteral("6.000,00") } },
+        { { QStringLiteral("4.000,00"), QStringLiteral("8.000,00") } },
+        { { QStringLiteral("5,50"), QStringLiteral("11,00") } },
+        { { QStringLiteral("6.000,00"), QStringLiteral("12.000,00") } },
+    };
+    for (const auto &o : objetivos) {
+        for (const QString &importe : o.importes)
+            esperados << 1.0 << importe << QStringLiteral(" 0,00");
+        esperados << 0.0 << QStringLiteral("sin fijar") << QStringLiteral("no aplicable");
+    }
+    esperados << 12.5 << 7.25 << 7.25 << 200000.0 << 123.0 << QStringLiteral("500") << QStringLiteral("2009")
               << QStringLiteral("2010") << QStringLiteral("2011") << QStringLiteral("2012")
               << QStringLiteral("2013") << 0.25 * 800000.0 + 0.75 * 1000000.0 << 75.0 << 25.0;
     esperados << 1.0 << 2.0 << -3.0 << 4.0 << 1.5 << -6.0;
@@ -585,7 +609,7 @@ void TestVariablesEstres::todoNombreTieneSuFila()
     QString porque;
     QVERIFY2(variablestest::cargarFilasInstaladas(instaladas, &porque), qPrintable(porque));
     QCOMPARE(variablestest::nombresInversion().size(), 15);
-    QCOMPARE(variablestest::nombresAjustes().size(), 49);
+    QCOMPARE(variablestest::nombresAjustes().size(), 104);
     QCOMPARE(variablestest::nombresGraficos().size(), 125);
     QStringList graficos = variablestest::nombresGraficos();
     QCOMPARE(graficos.removeDuplicates(), 0);

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QtTest>
 
+#include <array>
 #include <functional>
 
 using informeplan::AjustesPlan;
@@ -23,6 +24,8 @@ namespace {
 
 const QList<double> Importes { -7, -2, 0, 3, 9 };
 const QList<double> Probabilidades { 0, 20, 30, 50, 51, 75, 100, 101 };
+// A target left empty (0) or set (1).
+const QList<double> Fijado { 0, 1 };
 // A probability that the store could hold below 0.
 const QList<double> ProbabilidadesConNegativa { -1, 0, 20, 30, 50, 51, 75, 100, 101 };
 
@@ -77,8 +80,9 @@ QList<Variacion> variaciones()
             const QString anterior = ano == 1 ? r + QStringLiteral("_ANO_N")
                                               : r + QStringLiteral("_ESTIMADA_ANO_N+%1").arg(ano - 1);
             v << Variacion { { r + QStringLiteral("_ESTIMADA_ANO_N+%1").arg(ano), anterior,
-                               QStringLiteral("PROB_CUMPLIMIENTO_%1_ANO%2").arg(r).arg(ano) },
-                             { Importes, Importes, Probabilidades } };
+                               QStringLiteral("PROB_CUMPLIMIENTO_%1_ANO%2").arg(r).arg(ano),
+                               QStringLiteral("OBJETIVO_FIJADO_%1_ANO%2").arg(r).arg(ano) },
+                             { Importes, Importes, Probabilidades, Fijado } };
         }
     }
     for (const auto &[a, b] :
@@ -98,13 +102,19 @@ QList<Variacion> variaciones()
     v << Variacion { { QStringLiteral("PROB_MAX_DEFAULT"), QStringLiteral("PROB_DEFAULT"),
                        QStringLiteral("AC_FINANCIERO_VENDER"), QStringLiteral("NABVI_PROB_MAX_DEFAULT") },
                      { Probabilidades, Probabilidades, Importes, Importes } };
-    v << par("NABVI_ANO_N", "NABVI_ESTIMADA_ANO3");
+    v << Variacion { { QStringLiteral("NABVI_ANO_N"), QStringLiteral("NABVI_ESTIMADA_ANO3"),
+                       QStringLiteral("OBJETIVO_FIJADO_NABVI_ANO3") },
+                     { Importes, Importes, Fijado } };
     v << par("NABVI_ESTIMADA_ANO3_inversion", "NABVI_ESTIMADA_ANO3", { Plan1Propia });
     v << par("NPA_ANO_N", "lim_obli_red_capital");
     v << Variacion { { QStringLiteral("PROB_RED_CAPITAL"), QStringLiteral("PROB_MAX_RED_CAPITAL"),
                        QStringLiteral("PROB_QUIEBRA"), QStringLiteral("PROB_MAX_QUIEBRA") },
                      { ProbabilidadesConNegativa, Probabilidades, Probabilidades, Probabilidades } };
     v << par("NPA_ESTIMADA_ANO3", "NPA_ANO_N");
+    // The capitalisation of the conclusions.
+    v << Variacion { { QStringLiteral("NPA_ESTIMADA_ANO3"), QStringLiteral("PROB_QUIEBRA"),
+                       QStringLiteral("PROB_MAX_QUIEBRA") },
+                     { Importes, Probabilidades, Probabilidades } };
     v << par("NPA_ESTIMADA_ANO3_inversion", "NPA_ESTIMADA_ANO3", { Plan1Propia });
 
     // Plan settings and chosen analyses on their own.
@@ -251,7 +261,263 @@ Escenario nominal()
         "NABVI_ESTIMADA_ANO3=80000; PROB_MAX_DEFAULT=10; PROB_DEFAULT=2.5; AC_FINANCIERO_VENDER=15000; "
         "NABVI_PROB_MAX_DEFAULT=5000; PROB_MAX_QUIEBRA=10; NPA_ANO_N=400000; lim_obli_red_capital=150000; "
         "PROB_RED_CAPITAL=1.2; PROB_MAX_RED_CAPITAL=5; PROB_QUIEBRA=0.3; NPA_ESTIMADA_ANO1=430000; "
-        "NPA_ESTIMADA_ANO2=455000; NPA_ESTIMADA_ANO3=480000"));
+        "NPA_ESTIMADA_ANO2=455000; NPA_ESTIMADA_ANO3=480000; OBJETIVO_FIJADO_INCN_ANO1=1; "
+        "OBJETIVO_FIJADO_INCN_ANO2=1; OBJETIVO_FIJADO_INCN_ANO3=1; OBJETIVO_FIJADO_BAII_ANO1=1; "
+        "OBJETIVO_FIJADO_BAII_ANO2=1; OBJETIVO_FIJADO_BAII_ANO3=1; OBJETIVO_FIJADO_BN_ANO1=1; "
+        "OBJETIVO_FIJADO_BN_ANO2=1; OBJETIVO_FIJADO_BN_ANO3=1; OBJETIVO_FIJADO_NABVI_ANO3=1"));
+}
+
+// A value of a run's input: 0 when the run does not set it, as the store
+// holds it.
+double dato(const Escenario &e, const char *nombre)
+{
+    const QString n = u'@' + QLatin1String(nombre) + u'@';
+    for (const auto &[clave, valor] : e.valores) {
+        if (clave.compare(n, Qt::CaseInsensitive) == 0)
+            return valor;
+    }
+    return 0;
+}
+
+// What the sentence of a block claims of the figures it rests on: the block
+// may stand only in a run whose variables say so.
+struct Afirmacion
+{
+    Clave clave;
+    const char *dice;
+    std::function<bool(const Escenario &)> cierta;
+};
+
+QList<Afirmacion> afirmaciones()
+{
+    using E = const Escenario &;
+    QList<Afirmacion> a {
+        { { 3, 134 },
+          "no scenario with a positive return",
+          [](E e) {
+              return dato(e, "MAX_RF_ESCENARIOS") <= 0;
+          } },
+        { { 3, 135 },
+          "no scenario with a negative return",
+          [](E e) {
+              return dato(e, "Min_RF_ESCENARIOS") >= 0;
+          } },
+        { { 3, 138 },
+          "the lowest return is nil",
+          [](E e) {
+              return dato(e, "Min_RF_ESCENARIOS") == 0;
+          } },
+        { { 3, 136 },
+          "returns of both signs",
+          [](E e) {
+              return dato(e, "MAX_RF_ESCENARIOS") > 0 && dato(e, "Min_RF_ESCENARIOS") < 0;
+          } },
+        { { 2, 4 },
+          "cash of N+3 positive and below N",
+          [](E e) {
+              return dato(e, "NABVI_ESTIMADA_ANO3") > 0
+                  && dato(e, "NABVI_ESTIMADA_ANO3") < dato(e, "NABVI_ANO_N");
+          } },
+        { { 2, 6 },
+          "cash of N+3 not positive",
+          [](E e) {
+              return dato(e, "NABVI_ESTIMADA_ANO3") <= 0;
+          } },
+        { { 2, 25 },
+          "a treasury target for N+3",
+          [](E e) {
+              return dato(e, "OBJETIVO_FIJADO_NABVI_ANO3") != 0;
+          } },
+        { { 2, 26 },
+          "no treasury target for N+3",
+          [](E e) {
+              return dato(e, "OBJETIVO_FIJADO_NABVI_ANO3") == 0;
+          } },
+        { { 0, 1 },
+          "net profit of N+3 positive, not below N",
+          [](E e) {
+              return dato(e, "BN_ESTIMADA_ANO_N+3") > 0
+                  && dato(e, "BN_ESTIMADA_ANO_N+3") >= dato(e, "BN_ANO_N");
+          } },
+        { { 0, 2 },
+          "net profit of N+3 positive, below N",
+          [](E e) {
+              return dato(e, "BN_ESTIMADA_ANO_N+3") > 0
+                  && dato(e, "BN_ESTIMADA_ANO_N+3") < dato(e, "BN_ANO_N");
+          } },
+        { { 0, 3 },
+          "no profit in N+3",
+          [](E e) {
+              return dato(e, "BN_ESTIMADA_ANO_N+3") <= 0;
+          } },
+        { { 0, 4 },
+          "no scenario defaults",
+          [](E e) {
+              return dato(e, "PROB_DEFAULT") == 0;
+          } },
+        { { 0, 5 },
+          "default within its accepted maximum",
+          [](E e) {
+              return dato(e, "PROB_DEFAULT") > 0 && dato(e, "PROB_DEFAULT") <= dato(e, "PROB_MAX_DEFAULT");
+          } },
+        { { 0, 6 },
+          "default above its accepted maximum",
+          [](E e) {
+              return dato(e, "PROB_DEFAULT") > dato(e, "PROB_MAX_DEFAULT");
+          } },
+        { { 0, 7 },
+          "cash of N+3 positive",
+          [](E e) {
+              return dato(e, "NABVI_ESTIMADA_ANO3") > 0;
+          } },
+        { { 0, 8 },
+          "cash of N+3 not positive",
+          [](E e) {
+              return dato(e, "NABVI_ESTIMADA_ANO3") <= 0;
+          } },
+        { { 0, 9 },
+          "equity of N+3 not positive",
+          [](E e) {
+              return dato(e, "NPA_ESTIMADA_ANO3") <= 0;
+          } },
+        { { 0, 10 },
+          "equity positive, bankruptcy within its maximum",
+          [](E e) {
+              return dato(e, "NPA_ESTIMADA_ANO3") > 0
+                  && dato(e, "PROB_QUIEBRA") <= dato(e, "PROB_MAX_QUIEBRA");
+          } },
+        { { 0, 11 },
+          "equity positive, bankruptcy above its maximum",
+          [](E e) {
+              return dato(e, "NPA_ESTIMADA_ANO3") > 0
+                  && dato(e, "PROB_QUIEBRA") > dato(e, "PROB_MAX_QUIEBRA");
+          } },
+    };
+    // A figure against another: up, unchanged or down, one paragraph each.
+    struct Sentido
+    {
+        const char *a;
+        const char *b;
+        qint32 grupo;
+        std::array<qint32, 3> epigrafes;
+    };
+    static const Sentido comparaciones[] = {
+        { "INCN_ESTIMADA_ANO_N+3", "INCN_ANO_N", 3, { 2, 3, 4 } },
+        { "BAII_ESTIMADA_ANO_N+3", "BAII_ANO_N", 3, { 61, 62, 63 } },
+        { "RTO_FINAN_ESTIMADO_ANO_N+3", "RTO_FINAN_ANO_N", 3, { 92, 93, 94 } },
+        { "BN_ESTIMADA_ANO_N+3", "BN_ANO_N", 3, { 100, 101, 102 } },
+        { "RF_ESTIMADA_ANO_N+3", "RF_ANO_N", 3, { 131, 132, 133 } },
+        { "GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3", "GASTOS_EXPLOTACION_ANO_N", 3, { 161, 163, 165 } },
+        { "GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3", "GASTOS_EXPLOTACION_ANO_N", 3, { 162, 164, 166 } },
+        { "INCN_ESTIMADA_ANO_N+3_inversion", "INCN_ESTIMADA_ANO_N+3", 3, { 167, 168, 169 } },
+        { "GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3_inversion",
+          "GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3",
+          3,
+          { 172, 171, 170 } },
+        { "BAII_ESTIMADA_ANO_N+3_inversion", "BAII_ESTIMADA_ANO_N+3", 3, { 173, 174, 175 } },
+        { "RTO_FINAN_ESTIMADO_ANO_N+3_inversion", "RTO_FINAN_ESTIMADO_ANO_N+3", 3, { 176, 177, 178 } },
+        { "BN_ESTIMADA_ANO_N+3_inversion", "BN_ESTIMADA_ANO_N+3", 3, { 179, 180, 181 } },
+        { "RF_ESTIMADA_ANO_N+3_inversion", "RF_ESTIMADA_ANO_N+3", 3, { 182, 183, 184 } },
+        { "NPA_ESTIMADA_ANO3_inversion", "NPA_ESTIMADA_ANO3", 2, { 22, 23, 24 } },
+    };
+    static const char *const palabras[3] = { "up", "unchanged", "down" };
+    for (const Sentido &d : comparaciones) {
+        for (int o = 0; o < 3; ++o) {
+            a << Afirmacion { { d.grupo, d.epigrafes[size_t(o)] }, palabras[o], [d, o](E e) {
+                                 const double x = dato(e, d.a);
+                                 const double y = dato(e, d.b);
+                                 return o == 0 ? x > y : o == 1 ? x == y : x < y;
+                             } };
+        }
+    }
+    // The expenses paragraphs say whether the operating result goes up.
+    for (const qint32 e : { 161, 163, 165 })
+        a << Afirmacion { { 3, e }, "operating result up", [](E x) {
+                             return dato(x, "BAII_ESTIMADA_ANO_N+3") > dato(x, "BAII_ANO_N");
+                         } };
+    for (const qint32 e : { 162, 164, 166 })
+        a << Afirmacion { { 3, e }, "operating result not up", [](E x) {
+                             return dato(x, "BAII_ESTIMADA_ANO_N+3") <= dato(x, "BAII_ANO_N");
+                         } };
+    a << Afirmacion { { 2, 5 }, "cash of N+3 positive, not below N", [](E e) {
+                         return dato(e, "NABVI_ESTIMADA_ANO3") > 0
+                             && dato(e, "NABVI_ESTIMADA_ANO3") >= dato(e, "NABVI_ANO_N");
+                     } };
+    a << Afirmacion { { 2, 18 }, "cash of N negative", [](E e) {
+                         return dato(e, "NABVI_ANO_N") < 0;
+                     } };
+    a << Afirmacion { { 2, 13 }, "equity of N+3 positive, above N", [](E e) {
+                         return dato(e, "NPA_ESTIMADA_ANO3") > 0
+                             && dato(e, "NPA_ESTIMADA_ANO3") > dato(e, "NPA_ANO_N");
+                     } };
+    a << Afirmacion { { 2, 14 }, "equity of N+3 positive, not above N", [](E e) {
+                         return dato(e, "NPA_ESTIMADA_ANO3") > 0
+                             && dato(e, "NPA_ESTIMADA_ANO3") <= dato(e, "NPA_ANO_N");
+                     } };
+    a << Afirmacion { { 2, 15 }, "equity of N+3 not positive", [](E e) {
+                         return dato(e, "NPA_ESTIMADA_ANO3") <= 0;
+                     } };
+
+    // Some target set, or none.
+    const auto algunObjetivo = [](E e) {
+        for (const char *raiz : { "INCN", "GASTOS_EXPLOTACION", "BAII", "BN", "RF", "NABVI" }) {
+            for (int j = 1; j <= 3; ++j) {
+                const QByteArray n = QByteArray("OBJETIVO_FIJADO_") + raiz + "_ANO" + QByteArray::number(j);
+                if (dato(e, n.constData()) != 0)
+                    return true;
+            }
+        }
+        return false;
+    };
+    a << Afirmacion { { 0, 12 }, "some target set", algunObjetivo };
+    a << Afirmacion { { 0, 13 }, "no target set", [algunObjetivo](E e) {
+                         return !algunObjetivo(e);
+                     } };
+
+    // The year-by-year paragraphs: the direction against the year before,
+    // and a probability only for a target that is set.
+    struct Anual
+    {
+        const char *raiz;
+        std::array<qint32, 3> conObjetivo;
+        std::array<qint32, 3> sinObjetivo;
+    };
+    static const Anual anuales[] = {
+        { "INCN", { 5, 14, 23 }, { 185, 188, 191 } },
+        { "BAII", { 64, 73, 82 }, { 194, 197, 200 } },
+        { "BN", { 103, 112, 121 }, { 203, 206, 209 } },
+    };
+    for (const Anual &r : anuales) {
+        for (int j = 1; j <= 3; ++j) {
+            const QByteArray raiz(r.raiz);
+            const QByteArray actual = QByteArray(raiz + "_ESTIMADA_ANO_N+" + QByteArray::number(j));
+            const QByteArray anterior = j == 1
+                ? QByteArray(raiz + "_ANO_N")
+                : QByteArray(raiz + "_ESTIMADA_ANO_N+" + QByteArray::number(j - 1));
+            const QByteArray objetivo
+                = QByteArray("OBJETIVO_FIJADO_") + raiz + "_ANO" + QByteArray::number(j);
+            static const char *const sentidos[3] = { "up", "unchanged", "down" };
+            for (int o = 0; o < 3; ++o) {
+                const auto sentido = [actual, anterior, o](E e) {
+                    const double x = dato(e, actual.constData());
+                    const double y = dato(e, anterior.constData());
+                    return o == 0 ? x > y : o == 1 ? x == y : x < y;
+                };
+                a << Afirmacion { { 3, r.sinObjetivo[size_t(j - 1)] + o },
+                                  sentidos[o],
+                                  [sentido, objetivo](E e) {
+                                      return sentido(e) && dato(e, objetivo.constData()) == 0;
+                                  } };
+                for (int b = 0; b < 3; ++b)
+                    a << Afirmacion { { 3, r.conObjetivo[size_t(j - 1)] + 3 * o + b },
+                                      "a target set",
+                                      [sentido, objetivo](E e) {
+                                          return sentido(e) && dato(e, objetivo.constData()) != 0;
+                                      } };
+            }
+        }
+    }
+    return a;
 }
 
 QString goldenPath(const QString &nombre)
@@ -288,6 +554,7 @@ private Q_SLOTS:
     void codigosAlcanzables();
     void ficherosDeBloques();
     void imagenesUnaVezPorInforme();
+    void frasesFielesALasCifras();
     void secuenciasDeReferencia_data();
     void secuenciasDeReferencia();
 
@@ -300,6 +567,9 @@ private:
     // appends it.
     QHash<QString, QList<Clave>> m_secuencias;
     int m_corridas = 0;
+    QList<Afirmacion> m_afirmaciones;
+    // Blocks appended in a run whose variables contradict their sentence.
+    QStringList m_falsas;
 };
 
 void TestClavesInforme::initTestCase()
@@ -310,6 +580,7 @@ void TestClavesInforme::initTestCase()
     m_manifiesto = manifiesto(&why);
     QVERIFY2(!m_manifiesto.isEmpty(), qPrintable(why));
 
+    m_afirmaciones = afirmaciones();
     QString fallo;
     for (const Variacion &v : variaciones()) {
         recorrer(v, [&](const Escenario &e) {
@@ -319,6 +590,12 @@ void TestClavesInforme::initTestCase()
                 fallo = r.error + r.mensajes.join(u'\n');
             for (const Clave &c : r.claves)
                 m_alcanzadas.insert(c);
+            for (const Afirmacion &af : std::as_const(m_afirmaciones)) {
+                if (m_falsas.size() < 10 && r.claves.contains(af.clave) && !af.cierta(e))
+                    m_falsas << reglastest::texto({ af.clave }) + QStringLiteral(" says ")
+                            + QLatin1String(af.dice) + QStringLiteral(", not so in: ")
+                            + reglastest::texto(r.claves);
+            }
             for (int c : r.codigos)
                 m_codigos.insert(c);
             QList<Clave> secuencia { Clave { 0, -2 } };
@@ -340,7 +617,7 @@ void TestClavesInforme::clavesDelManifiesto()
                  qPrintable(QStringLiteral("twice: ") + reglastest::texto({ r.clave })));
         enviadas.insert(r.clave);
     }
-    QCOMPARE(m_manifiesto.size(), 187);
+    QCOMPARE(m_manifiesto.size(), 231);
 
     QSet<Clave> alcanzadas = m_alcanzadas;
     alcanzadas.insert(Clave { 0, -2 });
@@ -416,6 +693,16 @@ void TestClavesInforme::imagenesUnaVezPorInforme()
                                     .arg(it.key())));
         }
     }
+}
+
+// Each block that makes a directional or nil claim, or states a target's
+// probability, is appended only when the variables it rests on say so.
+void TestClavesInforme::frasesFielesALasCifras()
+{
+    QVERIFY2(m_falsas.isEmpty(), qPrintable(m_falsas.join(u'\n')));
+    // Every claim was put to the test at least once.
+    for (const Afirmacion &af : std::as_const(m_afirmaciones))
+        QVERIFY2(m_alcanzadas.contains(af.clave), qPrintable(reglastest::texto({ af.clave })));
 }
 
 void TestClavesInforme::secuenciasDeReferencia_data()

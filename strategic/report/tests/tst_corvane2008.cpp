@@ -20,11 +20,29 @@ using reglastest::Resultado;
 
 namespace {
 
-// Every variable 0, plan type 0, 1000 experiments, only the strategic-plan
-// analysis.
+// Every variable 0 and every target set, plan type 0, 1000 experiments,
+// only the strategic-plan analysis.
 const QString TodoCero = QStringLiteral(
     "0,0 1,0 3,0 3,3 3,10 3,19 3,28 3,164 3,62 3,69 3,78 3,87 3,93 3,137 3,101 3,108 3,117 3,126 "
-    "3,130 3,132 3,134 3,135 2,0 2,1 2,6 2,7 2,8 2,15 0,-1");
+    "3,130 3,132 3,134 3,135 3,138 2,0 2,1 2,6 2,25 2,7 2,8 2,15 0,-1 0,3 0,4 0,8 0,9 0,12 0,-3");
+
+// The conclusions of a run with every variable 0 and targets set.
+const QString ConclusionesCero = QStringLiteral("0,-1 0,3 0,4 0,8 0,9 0,12 0,-3");
+
+// A run whose targets are all set, unless `texto` sets some itself.
+reglastest::Escenario conObjetivos(const QString &texto)
+{
+    if (texto.contains(QLatin1String("OBJETIVO_FIJADO")))
+        return escenario(texto);
+    QStringList objetivos;
+    for (const char *raiz : { "INCN", "GASTOS_EXPLOTACION", "BAII", "BN", "RF", "NABVI" }) {
+        for (int j = 1; j <= 3; ++j)
+            objetivos << QStringLiteral("OBJETIVO_FIJADO_%1_ANO%2=1").arg(QLatin1String(raiz)).arg(j);
+    }
+    if (!texto.trimmed().isEmpty())
+        objetivos << texto;
+    return escenario(objetivos.join(QLatin1Char(';')));
+}
 
 // The keys of `grupo` from `desde` to `hasta`, as text.
 QString rango(qint32 grupo, qint32 desde, qint32 hasta)
@@ -328,11 +346,53 @@ void TestCorvane2008::bloquesYAvisos_data()
                                  << "1,0 1,1 1,2 1,21"
                                  << "";
 
+    // Targets left empty: no probability is stated for them.
+    QTest::newRow("no target set")
+        << "OBJETIVO_FIJADO_INCN_ANO1=0"
+        << "0,0 1,0 3,0 3,3 3,186 3,189 3,192 3,164 3,62 3,195 3,198 3,201 3,93 3,137 3,101 3,204 3,207 "
+           "3,210 3,130 3,132 3,134 3,135 3,138 2,0 2,1 2,6 2,26 2,7 2,8 2,15 0,-1 0,3 0,4 0,8 0,9 0,13 0,-3"
+        << true << ninguna << "";
+    QTest::newRow("turnover target of N+1 left empty")
+        << "OBJETIVO_FIJADO_INCN_ANO1=0; OBJETIVO_FIJADO_INCN_ANO2=1; INCN_ESTIMADA_ANO_N+1=5; "
+           "PROB_CUMPLIMIENTO_INCN_ANO1=100"
+        << "3,185 3,22 0,12" << false << incnAno1 + " 3,186 3,187 0,13"
+        << "";
+    // The legal limit is not breached in any scenario (not written): no
+    // breach is reported for a positive equity.
+    QTest::newRow("equity positive, limit not written")
+        << "NPA_ANO_N=300000" << ninguna << false << "2,19 2,20"
+        << "";
+    // Bank debt and interest falling: the financial result goes up.
+    QTest::newRow("financial result less negative")
+        << "RTO_FINAN_ANO_N=-26000; RTO_FINAN_ESTIMADO_ANO_N+3=-9000"
+        << "3,92" << false << "3,93 3,94"
+        << "";
+    QTest::newRow("lowest return positive, no nil value") << "MAX_RF_ESCENARIOS=14; Min_RF_ESCENARIOS=2"
+                                                          << "3,135" << false << "3,134 3,136 3,138"
+                                                          << "";
+    // The conclusions, each true to its figures.
+    QTest::newRow("conclusions of a sound plan")
+        << "BN_ANO_N=50; BN_ESTIMADA_ANO_N+3=80; PROB_DEFAULT=2; PROB_MAX_DEFAULT=10; "
+           "NABVI_ESTIMADA_ANO3=30; "
+           "NPA_ESTIMADA_ANO3=400; PROB_QUIEBRA=1; PROB_MAX_QUIEBRA=5"
+        << "0,-1 0,1 0,5 0,7 0,10 0,12 0,-3" << false << "0,2 0,3 0,4 0,6 0,8 0,9 0,11 0,13"
+        << "";
+    QTest::newRow("conclusions of a weak plan")
+        << "BN_ANO_N=50; BN_ESTIMADA_ANO_N+3=20; PROB_DEFAULT=30; PROB_MAX_DEFAULT=10; "
+           "NABVI_ESTIMADA_ANO3=-5; "
+           "NPA_ESTIMADA_ANO3=10; PROB_QUIEBRA=8; PROB_MAX_QUIEBRA=5"
+        << "0,-1 0,2 0,6 0,8 0,11 0,12 0,-3" << false << "0,1 0,3 0,4 0,5 0,7 0,9 0,10 0,13"
+        << "6";
+    QTest::newRow("conclusions with equity and profit nil or negative")
+        << "BN_ESTIMADA_ANO_N+3=-3; NPA_ESTIMADA_ANO3=-1; PROB_QUIEBRA=0"
+        << "0,-1 0,3 0,4 0,8 0,9 0,12 0,-3" << false << "0,10 0,11"
+        << "";
+
     // Chosen analyses.
     QTest::newRow("only analysis 2") << "analisis=2"
-                                     << "4,5 4,4 4,1 4,2 4,3 0,-1" << true << ninguna << "";
+                                     << "4,5 4,4 4,1 4,2 4,3 0,-1 0,-3" << true << ninguna << "";
     QTest::newRow("no analysis") << "analisis="
-                                 << "0,-1" << true << ninguna << "";
+                                 << "0,-1 0,-3" << true << ninguna << "";
     QTest::newRow("another analysis adds nothing") << "analisis=17" << TodoCero << true << ninguna << "";
     QTest::newRow("analyses 1 and 2")
         << "analisis=12"
@@ -351,7 +411,7 @@ void TestCorvane2008::bloquesYAvisos()
     QFETCH(QString, ausentes);
     QFETCH(QString, avisos);
 
-    const Resultado r = m_f.ejecutar(escenario(entrada));
+    const Resultado r = m_f.ejecutar(conObjetivos(entrada));
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
     const QString obtenidas = reglastest::texto(r.claves);
     if (exacta)
@@ -361,9 +421,9 @@ void TestCorvane2008::bloquesYAvisos()
     for (const Clave &c : reglastest::claves(ausentes))
         QVERIFY2(!r.claves.contains(c),
                  qPrintable(reglastest::texto({ c }) + QStringLiteral(" in ") + obtenidas));
-    // The closing block ends every report, once.
+    // The closing blocks end every report, once each.
     QCOMPARE(r.claves.count(Clave { 0, -1 }), 1);
-    QCOMPARE(r.claves.last(), (Clave { 0, -1 }));
+    QCOMPARE(r.claves.last(), (Clave { 0, -3 }));
     QCOMPARE(codigos(r.codigos), avisos);
     // Every name the rules read is one of halvex's variables.
     QVERIFY2(r.mensajes.isEmpty(), qPrintable(r.mensajes.join(u'\n')));
@@ -395,8 +455,9 @@ void TestCorvane2008::variableQueFaltaCuentaCero()
     const QString aviso = QStringLiteral("Variable @INCN_ANO_N@ no encontrada en la tabla de variables ");
     QCOMPARE(mensajes.texts(), QStringList({ aviso, aviso }));
     QCOMPARE(mensajes.last().icon, common::MessageIcon::Exclamation);
-    QVERIFY2(enOrden(bloques.claves, reglastest::claves(QStringLiteral("3,0 3,2 3,10 3,19 3,25 2,15 0,-1"))),
-             qPrintable(reglastest::texto(bloques.claves)));
+    QVERIFY2(
+        enOrden(bloques.claves, reglastest::claves(QStringLiteral("3,0 3,2 3,186 3,189 3,191 2,15 0,-1"))),
+        qPrintable(reglastest::texto(bloques.claves)));
 }
 
 void TestCorvane2008::textoQueNoEsNumero_data()
@@ -411,16 +472,16 @@ void TestCorvane2008::textoQueNoEsNumero_data()
     QTest::newRow("in the plan-type section") << "@RF_ESTIMADA_ANO_N+3_inversion@"
                                               << "n/d"
                                               << "tipo=1; analisis=12"
-                                              << "0,0 1,2 4,5 4,4 4,1 4,2 4,3 0,-1";
+                                              << "0,0 1,2 4,5 4,4 4,1 4,2 4,3 " + ConclusionesCero;
     QTest::newRow("in the projected results") << "@BAII_ANO_N@"
                                               << "abc"
                                               << ""
-                                              << "0,0 1,0 3,0 3,3 3,10 3,19 3,28 0,-1";
+                                              << "0,0 1,0 3,0 3,3 3,10 3,19 3,28 " + ConclusionesCero;
     QTest::newRow("in the solvency section")
         << "@PROB_RED_CAPITAL@"
         << "x"
         << "analisis=21"
-        << "0,0 4,5 4,4 4,1 4,2 4,3 1,0 " + TodoCero.section(u' ', 2, 25) + " 0,-1";
+        << "0,0 4,5 4,4 4,1 4,2 4,3 1,0 " + TodoCero.section(u' ', 2, 27) + u' ' + ConclusionesCero;
     // A text that reads as a number is that number.
     QTest::newRow("a number as text") << "@INCN_ESTIMADA_ANO_N+3@"
                                       << "5"
@@ -439,7 +500,7 @@ void TestCorvane2008::textoQueNoEsNumero()
     const QString formato = fila.formato;
     fila.formato = QStringLiteral("T");
     fila.valortexto = texto;
-    const Resultado r = m_f.ejecutar(escenario(entrada));
+    const Resultado r = m_f.ejecutar(conObjetivos(entrada));
     m_f.variables().addRow(0, nombre, formato).formato = formato;
 
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
@@ -457,7 +518,7 @@ void TestCorvane2008::textoQueNoEsNumero()
 void TestCorvane2008::sinObjetoDeCalculo()
 {
     const Resultado r = m_f.ejecutar(escenario(QStringLiteral("analisis=12; NABVI_ANO_N=-5")), false);
-    QCOMPARE(reglastest::texto(r.claves), QStringLiteral("0,0 4,5 4,4 4,1 4,2 4,3 0,-1"));
+    QCOMPARE(reglastest::texto(r.claves), QStringLiteral("0,0 4,5 4,4 4,1 4,2 4,3 0,-1 0,-3"));
     QVERIFY(r.codigos.isEmpty());
     QVERIFY(r.mensajes.isEmpty());
     QVERIFY(!informeplan::ajustesPlan(nullptr));
@@ -509,7 +570,7 @@ void TestCorvane2008::bloqueRechazadoNoDetieneLasReglas()
 {
     reglastest::BloquesGrabados bloques;
     bloques.rechazar << Clave { 3, 0 };
-    const Resultado r = m_f.ejecutar(escenario(QString()), true, &bloques);
+    const Resultado r = m_f.ejecutar(conObjetivos(QString()), true, &bloques);
     QString esperadas = TodoCero;
     esperadas.replace(QStringLiteral(" 3,0 "), QStringLiteral(" "));
     QCOMPARE(reglastest::texto(r.claves), esperadas);

@@ -7,6 +7,7 @@
 #include "common/variants.h"
 #include "data/recordset.h"
 #include "statements/pyg.h"
+#include "strategic/engine/politicas.h"
 #include "strategic/ui/filaplan.h"
 #include "strategic/ui/politicasdatos.h"
 #include "strategic/ui/tests/support/politicasfixture.h"
@@ -48,6 +49,9 @@ private Q_SLOTS:
     void newPlanRowTakesTheDefaults_data();
     void newPlanRowTakesTheDefaults();
     void newPlanRowIsMadeOnce();
+    void newPlanRowLeavesTheTargetsEmpty();
+    void emptyTargetIsKeptApartFromZero_data();
+    void emptyTargetIsKeptApartFromZero();
     void planTypeSwitch_data();
     void planTypeSwitch();
     void nullPlanTypeBecomesOne();
@@ -92,7 +96,6 @@ void TestPoliticasDatos::newPlanRowTakesTheDefaults_data()
         { "empresavaloradora", QString() },
         { "descripcioninversion", QString() },
         { "importeinversion", 0 },
-        { "pyg1_2", 0 },
         { "financiacionexterna", 0 },
     };
     for (const auto &c : casos)
@@ -123,6 +126,62 @@ void TestPoliticasDatos::newPlanRowTakesTheDefaults()
         QCOMPARE(valor.toString(), esperado.toString());
     else
         QCOMPARE(valor.toDouble(), esperado.toDouble());
+}
+
+// A new model sets no target: every target column starts Null, not 0.
+void TestPoliticasDatos::newPlanRowLeavesTheTargetsEmpty()
+{
+    Mundo mundo;
+    const Modelo m = sinPlan();
+    POLITICAS_PREPARAR(mundo, m, kEmpresa);
+    strategic::asegurarFilaPlan(mundo.empresa(), m.idano, m.idempresa);
+    const QVariantMap fila = filaPlan(mundo, m);
+    for (QStringView prefijo : strategic::PrefijosObjetivo) {
+        for (int k = 1; k <= 3; ++k) {
+            const QString columna = prefijo.toString() + QString::number(k);
+            QVERIFY2(common::isMissingValue(fila.value(columna)), qPrintable(columna));
+        }
+    }
+}
+
+void TestPoliticasDatos::emptyTargetIsKeptApartFromZero_data()
+{
+    QTest::addColumn<QVariant>("caja");
+    QTest::addColumn<bool>("fijado");
+    QTest::addColumn<double>("importe");
+    QTest::newRow("left empty") << common::nullValue() << false << 0.0;
+    QTest::newRow("a target of 0") << QVariant(0.0) << true << 0.0;
+    QTest::newRow("a target of 1250") << QVariant(1250.0) << true << 1250.0;
+}
+
+// What the window's box holds for a target is stored (Null for an empty box)
+// and the engine's load tells an empty target from a target of 0.
+void TestPoliticasDatos::emptyTargetIsKeptApartFromZero()
+{
+    QFETCH(QVariant, caja);
+    QFETCH(bool, fijado);
+    QFETCH(double, importe);
+    Mundo mundo;
+    const Modelo m;
+    POLITICAS_PREPARAR(mundo, m, kEmpresa);
+    {
+        PoliticasDatos datos(mundo.empresa(), mundo.mensajes());
+        datos.conectar(m.idano, m.idempresa);
+        datos.datos().setValue(u"pyga1_2", caja);
+        datos.datos().setValue(u"gastosexplotacion_3", caja);
+        datos.descargar(AnalisisMercado(), true);
+    }
+    QCOMPARE(common::isMissingValue(filaPlan(mundo, m).value(QStringLiteral("pyga1_2"))), !fijado);
+
+    strategic::C_politicasEstrategicas p(mundo.empresa(), mundo.mensajes(), QString());
+    p.CargarPoliticasEstrategicas(m.idano, 0);
+    QVERIFY2(mundo.mensajes().texts().isEmpty(), qPrintable(mundo.mensajes().texts().join(u'\n')));
+    const strategic::C_Indicador_Estrategico &ano2 = *p.Indicadores_Estrategicos.Item(2);
+    const strategic::C_Indicador_Estrategico &ano3 = *p.Indicadores_Estrategicos.Item(3);
+    QCOMPARE(ano2.Fijados.Baii, fijado);
+    QCOMPARE(ano2.Economicos.Baii, common::Currency(importe));
+    QCOMPARE(ano3.Fijados.GastosExplotacion, fijado);
+    QCOMPARE(ano3.Economicos.GastosExplotacion, common::Currency(importe));
 }
 
 void TestPoliticasDatos::newPlanRowIsMadeOnce()

@@ -408,7 +408,8 @@ void PoliticasEstrategicas::construirAnalisisExterno()
                                "Cifra de Negocio para los próximos 3 años"),
                 60, 60, 14040, 3780);
     const std::array<const char *, 3> nombres { "MinCantidad", "ProbableCantidad", "MaxCantidad" };
-    const std::array<const char *, 3> titulos { "Mínimo", "Probable", "Máximo" };
+    // The columns say their unit: growth in percent of the quantities sold.
+    const std::array<const char *, 3> titulos { "Mínimo (%)", "Probable (%)", "Máximo (%)" };
     for (int k = 0; k < 3; ++k) {
         QGroupBox *ano = marco(mercado, QStringLiteral("Frame10(%1)").arg(k),
                                QStringLiteral("Año n+%1").arg(k + 1), 240 + k * 4600, 480, 4380, 1350);
@@ -417,8 +418,24 @@ void PoliticasEstrategicas::construirAnalisisExterno()
                      Qt::AlignCenter);
             NumberBox *c
                 = caja(ano, QStringLiteral("%1(%2)").arg(QLatin1String(nombres[std::size_t(j)])).arg(k),
-                       QStringLiteral("####0.00%;;0.00%"), -10000000, 10000000, 150 + j * 1400, 660, 1300);
+                       QStringLiteral("####0.00%;;0.00%"), MinimoCambioCantidad, MaximoCambioCantidad,
+                       150 + j * 1400, 660, 1300);
             d->mercado[std::size_t(k)][std::size_t(j)] = c;
+            // A typed value that is no number in the range is refused with
+            // the cause, and the box shows its value again.
+            connect(c, &QLineEdit::editingFinished, this, [c] {
+                bool ok = false;
+                const QVariant v = NumberBox::parseText(c->text(), &ok);
+                if (ok
+                    && (common::isMissingValue(v)
+                        || (v.toDouble() >= MinimoCambioCantidad && v.toDouble() <= MaximoCambioCantidad)))
+                    return;
+                c->setValue(c->value());
+                common::MessageRequest aviso;
+                aviso.icon = common::MessageIcon::Exclamation;
+                aviso.text = mensajeCambioFueraDeRango();
+                common::messages()->message(aviso);
+            });
             connect(c, &NumberBox::valueChanged, this, [this, k] { AjustarCantidades(k); });
         }
     }

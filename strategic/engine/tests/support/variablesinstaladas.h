@@ -120,10 +120,19 @@ inline const QStringList &nombresAjustes()
              { "@NABVI_MINIMA_EXIGIDA_ANO", "@INCN_MINIMA_EXIGIDA_ANO", "@GASTOS_EXPLOTACION_MIN_EXIGIDO_ANO",
                "@BAII_MINIMA_EXIGIDA_ANO", "@RF_MINIMA_EXIGIDA_ANO", "@BN_MINIMA_EXIGIDA_ANO" })
             l << porAno(QLatin1String(raiz), QStringLiteral("@"));
+        // Each target: set or not, its amount and its compliance as texts.
+        for (const char *raiz : { "NABVI", "INCN", "GASTOS_EXPLOTACION", "BAII", "RF", "BN" }) {
+            for (int j = 1; j <= 3; ++j) {
+                const QString ano = QStringLiteral("_ANO%1@").arg(j);
+                for (const char *forma : { "@OBJETIVO_FIJADO_", "@OBJETIVO_", "@CUMPLIMIENTO_" })
+                    l << QLatin1String(forma) + QLatin1String(raiz) + ano;
+            }
+        }
         l << QStringLiteral("@PROB_MAX_DEFAULT@") << QStringLiteral("@PROB_MAX_QUIEBRA@")
-          << QStringLiteral("@PROB_MAX_RED_CAPITAL@") << QStringLiteral("@AC_FINANCIERO_VENDER@")
-          << QStringLiteral("@N_ESCENARIOS@") << QStringLiteral("@ano_n-1@") << QStringLiteral("@ano_n@")
-          << QStringLiteral("@ano_n+1@") << QStringLiteral("@ano_n+2@") << QStringLiteral("@ano_n+3@")
+          << QStringLiteral("@PROB_MAX_RED_CAPITAL@") << QStringLiteral("@LIMITE_REDUCCION_CAPITAL@")
+          << QStringLiteral("@AC_FINANCIERO_VENDER@") << QStringLiteral("@N_ESCENARIOS@")
+          << QStringLiteral("@ano_n-1@") << QStringLiteral("@ano_n@") << QStringLiteral("@ano_n+1@")
+          << QStringLiteral("@ano_n+2@") << QStringLiteral("@ano_n+3@")
           << QStringLiteral("@media_historica_INCN@") << QStringLiteral("@1-%ponderacion_ano1@")
           << QStringLiteral("@%ponderacion_ano1@");
         for (int j = 1; j <= 3; ++j) {

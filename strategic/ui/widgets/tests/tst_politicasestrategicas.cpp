@@ -78,6 +78,8 @@ private Q_SLOTS:
     void stressTestRules();
     void termsAndBoxesAreSaved();
     void marketAnalysisIsKept();
+    void marketChangeOutsideItsRangeIsRefused_data();
+    void marketChangeOutsideItsRangeIsRefused();
     void anotherModelStoresThisOneFirst();
     void failedOpeningIsShown();
     void loanWaitIsBounded_data();
@@ -369,6 +371,51 @@ void TestPoliticasEstrategicas::marketAnalysisIsKept()
     QCOMPARE(hijo<NumberBox>(otra.get(), QStringLiteral("MaxCantidad(0)"))->value(), QVariant(15.0));
 }
 
+void TestPoliticasEstrategicas::marketChangeOutsideItsRangeIsRefused_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("conEnter");
+    QTest::newRow("a slip of the keyboard, by Tab") << QStringLiteral("2100000") << false;
+    QTest::newRow("above 1000 %, by Enter") << QStringLiteral("1000,01") << true;
+    QTest::newRow("below -100 %") << QStringLiteral("-150") << false;
+    QTest::newRow("not a number") << QStringLiteral("cinco") << false;
+}
+
+// The market boxes say their unit and refuse, with the cause, a growth that
+// is no number between -100 % and 1000 %; the box keeps its value.
+void TestPoliticasEstrategicas::marketChangeOutsideItsRangeIsRefused()
+{
+    QFETCH(QString, texto);
+    QFETCH(bool, conEnter);
+    Mundo mundo;
+    Modelo m;
+    m.definiciones = false;
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
+    auto w = abrir(mundo, m);
+    QVERIFY(w);
+    hijo<QTabWidget>(w.get(), QStringLiteral("TabControl1"))->setCurrentIndex(1);
+    QStringList cabeceras;
+    for (const QLabel *l : hijo<QGroupBox>(w.get(), QStringLiteral("Frame10(0)"))->findChildren<QLabel *>())
+        cabeceras << l->text();
+    cabeceras.sort();
+    QCOMPARE(cabeceras,
+             QStringList({ QStringLiteral("Máximo (%)"), QStringLiteral("Mínimo (%)"),
+                           QStringLiteral("Probable (%)") }));
+
+    NumberBox *caja = hijo<NumberBox>(w.get(), QStringLiteral("MaxCantidad(0)"));
+    teclear(caja, QStringLiteral("12"), false);
+    teclear(caja, texto, conEnter);
+    QCOMPARE(mundo.mensajes().texts(), QStringList { strategic::mensajeCambioFueraDeRango() });
+    QCOMPARE(mundo.mensajes().last().icon, common::MessageIcon::Exclamation);
+    QCOMPARE(caja->value(), QVariant(12.0));
+    caja->clearFocus();
+    QCOMPARE(caja->text(), QStringLiteral("12,00%"));
+    // A value inside the range is taken without a word.
+    teclear(caja, QStringLiteral("1000"), false);
+    QCOMPARE(caja->value(), QVariant(1000.0));
+    QCOMPARE(mundo.mensajes().count(), 1);
+}
+
 // Inicializar for another model stores what the window holds for this one,
 // and the other model's boxes show only its own data.
 void TestPoliticasEstrategicas::anotherModelStoresThisOneFirst()
@@ -398,7 +445,8 @@ void TestPoliticasEstrategicas::anotherModelStoresThisOneFirst()
                  .toDouble(),
              -0.03);
     QVERIFY(hijo<NumberBox>(w.get(), QStringLiteral("MinCantidad(0)"))->isNull());
-    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("BeneficioNeto(1)"))->value(), QVariant(0.0));
+    // The other model's new plan row sets no target: the box is empty.
+    QVERIFY(hijo<NumberBox>(w.get(), QStringLiteral("BeneficioNeto(1)"))->isNull());
     QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("Experimentos"))->value(), QVariant(500.0));
 
     // Nothing typed for the other model: its definition rows are not made.
