@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -16,6 +18,7 @@
 #include <QTextDocument>
 #include <QTextOption>
 #include <QTextTable>
+#include <QUrl>
 
 namespace installdata {
 
@@ -32,6 +35,11 @@ constexpr qreal kMargenInferior = 22;
 // Where the running head and the page number sit, from the paper's edge.
 constexpr qreal kCabecera = 13;
 constexpr qreal kPie = 12;
+
+// A picture is shown at this many of its pixels per inch, and never wider
+// than the text nor taller than this share of the page.
+constexpr qreal kPixelesPorPulgada = 120;
+constexpr qreal kAltoMaximoImagen = 0.62;
 
 const QColor kAzul(0x1F, 0x4E, 0x8C);
 const QColor kAzulOscuro(0x18, 0x3C, 0x6C);
@@ -82,6 +90,46 @@ QString comentario(const QString &linea)
     if (!t.startsWith(u"<!--") || !t.endsWith(u"-->") || t.size() < 7)
         return QString();
     return t.mid(4, t.size() - 7).trimmed();
+}
+
+// "![pie](ruta)": the pictures a line names.
+const QRegularExpression &referenciaImagen()
+{
+    static const QRegularExpression re(QStringLiteral("!\\[([^\\]]*)\\]\\(([^)\\s]+)\\)"));
+    return re;
+}
+
+// The line with each picture's path made absolute from the text's folder;
+// a null string, with the reason in *error, when a picture is not there or
+// has no caption.
+QString resolverImagenes(const QString &linea, const QString &fichero, int numero, QString *error)
+{
+    if (!linea.contains(u"!["))
+        return linea;
+    const QDir carpeta = QFileInfo(fichero).absoluteDir();
+    QString salida;
+    qsizetype desde = 0;
+    for (auto it = referenciaImagen().globalMatch(linea); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        // The rich-text reader makes no picture of one without alternative
+        // text, and the caption is what the text refers to.
+        if (m.captured(1).trimmed().isEmpty()) {
+            fallar(error,
+                   lugar(fichero, numero) + QStringLiteral("la imagen '%1' no tiene pie").arg(m.captured(2)));
+            return QString();
+        }
+        const QString ruta = QDir::cleanPath(carpeta.absoluteFilePath(m.captured(2)));
+        if (!QFileInfo(ruta).isFile()) {
+            fallar(error,
+                   lugar(fichero, numero)
+                       + QStringLiteral("no se encuentra la imagen '%1'").arg(m.captured(2)));
+            return QString();
+        }
+        salida += linea.mid(desde, m.capturedStart(2) - desde)
+            + QUrl::fromLocalFile(ruta).toString(QUrl::FullyEncoded);
+        desde = m.capturedEnd(2);
+    }
+    return salida + linea.mid(desde);
 }
 
 // --- Layout -------------------------------------------------------------------
@@ -176,6 +224,68 @@ void darEstilo(QTextDocument &doc)
             celda.setFormat(cabecera);
         }
     }
+}
+
+// Every picture loaded into the document, scaled to fit the text, centred
+// in its paragraph with its alternative text as a caption below. False, with
+// the reason in *error, for a picture that cannot be read.
+bool ponerImagenes(QTextDocument &doc, QString *error)
+{
+    struct Imagen
+    {
+        int posicion;
+        QTextImageFormat formato;
+    };
+    QList<Imagen> imagenes;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat())
+                imagenes.append({ it.fragment().position(), f.toImageFormat() });
+        }
+    }
+    const QSizeF cuerpo = doc.pageSize() * 96.0 / kResolucion; // in the layout's units
+    // From the last, so that the captions do not move the positions still to do.
+    for (auto i = imagenes.rbegin(); i != imagenes.rend(); ++i) {
+        QTextImageFormat formato = i->formato;
+        const QUrl url(formato.name());
+        QImage imagen(url.isLocalFile() ? url.toLocalFile() : formato.name());
+        if (imagen.isNull()) {
+            fallar(error, QStringLiteral("No se puede leer la imagen '%1'").arg(url.toLocalFile()));
+            return false;
+        }
+        doc.addResource(QTextDocument::ImageResource, url, imagen);
+        QSizeF tamano = QSizeF(imagen.size()) * 96.0 / kPixelesPorPulgada;
+        tamano = tamano.boundedTo(QSizeF(cuerpo.width(), cuerpo.height() * kAltoMaximoImagen));
+        tamano = QSizeF(imagen.size()).scaled(tamano, Qt::KeepAspectRatio);
+        formato.setWidth(tamano.width());
+        formato.setHeight(tamano.height());
+        QTextCursor c(&doc);
+        c.setPosition(i->posicion);
+        c.setPosition(i->posicion + 1, QTextCursor::KeepAnchor);
+        c.setCharFormat(formato);
+        QTextBlockFormat bloque = c.blockFormat();
+        bloque.setAlignment(Qt::AlignHCenter);
+        bloque.setTopMargin(enTexto(4));
+        bloque.setBottomMargin(enTexto(2));
+        bloque.setLineHeight(100, QTextBlockFormat::SingleHeight);
+        c.setBlockFormat(bloque);
+        const QString pie = formato.property(QTextFormat::ImageAltText).toString().trimmed();
+        if (pie.isEmpty())
+            continue;
+        c.movePosition(QTextCursor::EndOfBlock);
+        QTextBlockFormat bloquePie;
+        bloquePie.setAlignment(Qt::AlignHCenter);
+        bloquePie.setBottomMargin(enTexto(8));
+        bloquePie.setNonBreakableLines(true);
+        QTextCharFormat letra;
+        letra.setFont(fuente(8.5));
+        letra.setFontItalic(true);
+        letra.setForeground(kGris);
+        c.insertBlock(bloquePie, letra);
+        c.insertText(pie, letra);
+    }
+    return true;
 }
 
 struct Entrada
@@ -407,6 +517,9 @@ QString composeManual(const ManualSource &source, QString *error)
                 continue;
             linea.replace(QStringLiteral("{{programa}}"), source.programTitle);
             linea.replace(QStringLiteral("{{version}}"), source.version);
+            linea = resolverImagenes(linea, texto.file, n + 1, error);
+            if (linea.isNull())
+                return QString();
             if (linea.startsWith(QStringLiteral("# "))) {
                 seccion = 0;
                 linea = QStringLiteral("# %1. ").arg(++capitulo) + linea.mid(2).trimmed();
@@ -450,6 +563,8 @@ bool writeManualPdf(const ManualSource &source, const QString &markdown, const Q
         prepararDocumento(cuerpo, &writer, pag.cuerpo.size());
         cuerpo.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
         darEstilo(cuerpo);
+        if (!ponerImagenes(cuerpo, error))
+            return false;
         const QList<Entrada> lista = entradas(cuerpo);
 
         // The contents' length does not depend on its page numbers.

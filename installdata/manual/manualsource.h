@@ -41,18 +41,21 @@ QStringList manualIndexFiles(const QString &indexPath, const QString &program, Q
 //   line "<!-- fin -->" stays only for the programs it names; other lines
 //   that are a whole HTML comment are authors' notes and are dropped;
 // - "{{programa}}" and "{{version}}" become the program's title and version;
-// - chapters ("# ") and sections ("## ") are numbered "3." and "3.2.".
+// - chapters ("# ") and sections ("## ") are numbered "3." and "3.2.";
+// - a picture "![pie](imagenes/x.png)" names its file from the text's
+//   folder and is given as an absolute "file:" address.
 // Empty, with file and line in *error, for a block that is nested, not
-// closed or names an unknown program.
+// closed or names an unknown program, and for a picture that is not there
+// or has no caption.
 QString composeManual(const ManualSource &source, QString *error);
 
 // Renders the composed Markdown into an A4 PDF at path: a title page, the
 // contents (chapters and sections with their pages), then the text, every
-// chapter on a new page; each page but the first has the program's title at
-// the top and "Página n de m" at the bottom. The PDF's title names the
-// program. No date or random identifier is left in the file, so the same
-// texts give the same bytes. False, with the reason in *error, when the
-// file cannot be written.
+// chapter on a new page; each picture alone in its paragraph, centred,
+// scaled to fit the text, with its alternative text as its caption; each page but the first has the program's
+// title at the top and "Página n de m" at the bottom. The PDF's title names the program. No date or random
+// identifier is left in the file, so the same texts give the same bytes. False, with the reason in *error,
+// when a picture cannot be read or the file cannot be written.
 bool writeManualPdf(const ManualSource &source, const QString &markdown, const QString &path, QString *error);
 
 } // namespace installdata

@@ -122,8 +122,10 @@ void TestWorkspaceData::instructionDocuments()
     QVERIFY2(doc.open(QIODevice::ReadOnly), qPrintable(doc.fileName()));
     const QString html = QString::fromUtf8(doc.readAll());
     QVERIFY(html.startsWith(QStringLiteral("<!DOCTYPE html>")));
+    // The steps of every program's workspace, halvex's three among them.
     for (const char *paso : { "1. Instrucciones", "2. Finalidad del Informe / Datos del Proyecto",
-                              "3. Datos Históricos / Cuadro de Mando", "4. Generar Informe" })
+                              "3. Datos Históricos / Cuadro de Mando", "4. Generar Informe",
+                              "1. Políticas Estratégicas", "2. Introducir Datos", "3. Generar Informe" })
         QVERIFY2(html.contains(QString::fromUtf8(paso)), paso);
 }
 

@@ -2,9 +2,13 @@
 // refused, and the PDF files the build stages in the installation folder.
 #include "installdata/manual/manualsource.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -64,6 +68,35 @@ int paginasPdf(const QByteArray &pdf)
     return n;
 }
 
+// The sizes ("800x415") of the pictures a PDF holds.
+QSet<QString> imagenesPdf(const QByteArray &pdf)
+{
+    static const QRegularExpression imagen(
+        QStringLiteral("/Subtype\\s*/Image\\s*/Width\\s+(\\d+)\\s*/Height\\s+(\\d+)"));
+    QSet<QString> tamanos;
+    for (auto m = imagen.globalMatch(QString::fromLatin1(pdf)); m.hasNext();) {
+        const QRegularExpressionMatch t = m.next();
+        tamanos.insert(t.captured(1) + u'x' + t.captured(2));
+    }
+    return tamanos;
+}
+
+// The distinct pictures a composed text names.
+QSet<QString> imagenesNombradas(const QString &markdown)
+{
+    QSet<QString> nombres;
+    static const QRegularExpression imagen(QStringLiteral("!\\[[^\\]]*\\]\\(([^)]+)\\)"));
+    for (auto m = imagen.globalMatch(markdown); m.hasNext();)
+        nombres.insert(m.next().captured(1));
+    return nombres;
+}
+
+QString componerInstalado(const QString &programa, QString *error)
+{
+    installdata::ManualSource f = fuente(programa, installdata::readManualIndex(indice(), programa, error));
+    return f.texts.isEmpty() ? QString() : installdata::composeManual(f, error);
+}
+
 } // namespace
 
 class TestManual : public QObject
@@ -79,6 +112,9 @@ private Q_SLOTS:
     void installedManuals_data();
     void installedManuals();
     void sameTextsSameBytes();
+    void pictures();
+    void unreadablePicture();
+    void halvexManualDescribesItsSteps();
     void unwritableOutput();
 };
 
@@ -130,6 +166,12 @@ void TestManual::refusals_data()
                             << QStringLiteral("a.md, línea 2: bloque dentro de otro bloque");
     QTest::newRow("not closed") << QStringLiteral("a\n\n<!-- programas: quintara -->\nb")
                                 << QStringLiteral("a.md, línea 3: bloque sin");
+    QTest::newRow("missing picture")
+        << QStringLiteral("x\n\n![Ventana](imagenes/no-existe.png)")
+        << QStringLiteral("a.md, línea 3: no se encuentra la imagen 'imagenes/no-existe.png'");
+    QTest::newRow("picture without caption")
+        << QStringLiteral("![](imagenes/x.png)")
+        << QStringLiteral("a.md, línea 1: la imagen 'imagenes/x.png' no tiene pie");
     QTest::newRow("end without block")
         << QStringLiteral("a\n<!-- fin -->") << QStringLiteral("a.md, línea 2: fin de bloque sin bloque");
 }
@@ -198,6 +240,17 @@ void TestManual::installedManuals()
     const int paginas = paginasPdf(pdf);
     QVERIFY2(paginas > 1, qPrintable(QString::number(paginas)));
     QCOMPARE(tituloPdf(pdf), title + QStringLiteral(" - Manual de referencia"));
+    // Every picture the texts name is in the file.
+    QString error;
+    const QString texto = componerInstalado(program, &error);
+    QVERIFY2(!texto.isEmpty(), qPrintable(error));
+    const QSet<QString> enPdf = imagenesPdf(pdf);
+    for (const QString &nombre : imagenesNombradas(texto)) {
+        const QImage imagen(QUrl(nombre).toLocalFile());
+        QVERIFY2(!imagen.isNull(), qPrintable(nombre));
+        QVERIFY2(enPdf.contains(QStringLiteral("%1x%2").arg(imagen.width()).arg(imagen.height())),
+                 qPrintable(nombre + u" not in " + program + u"'s manual"));
+    }
 }
 
 void TestManual::sameTextsSameBytes()
@@ -224,6 +277,83 @@ void TestManual::sameTextsSameBytes()
     QVERIFY(copias[0].startsWith("%PDF-"));
     QVERIFY2(copias[0] == copias[1], "two runs differ");
     QCOMPARE(paginasPdf(copias[0]), 3); // title page, contents, one chapter
+}
+
+void TestManual::pictures()
+{
+    // A text in a subfolder names its pictures from there (a name with an
+    // accent too); one far wider than the page still fits on the chapter's.
+    QTemporaryDir carpeta;
+    QVERIFY(carpeta.isValid());
+    QVERIFY(QDir(carpeta.path()).mkpath(QStringLiteral("textos/imagenes")));
+    QImage ancha(3000, 300, QImage::Format_RGB32);
+    ancha.fill(Qt::darkBlue);
+    QImage pequena(200, 120, QImage::Format_RGB32);
+    pequena.fill(Qt::darkRed);
+    QVERIFY(ancha.save(carpeta.filePath(QStringLiteral("textos/imagenes/ancha.png"))));
+    QVERIFY(pequena.save(carpeta.filePath(QStringLiteral("textos/imagenes/pequeña.png"))));
+    const installdata::ManualSource f = fuente(
+        QStringLiteral("halvex"),
+        { { carpeta.filePath(QStringLiteral("textos/a.md")),
+            QStringLiteral("# Uno\n\n![La ventana ancha](imagenes/ancha.png)\n\nTexto.\n\n"
+                           "![La pequeña](imagenes/pequeña.png)\n\n![Otra vez](imagenes/ancha.png)") } });
+    QString error;
+    const QString markdown = installdata::composeManual(f, &error);
+    QVERIFY2(!markdown.isEmpty(), qPrintable(error));
+    const QStringList nombres = imagenesNombradas(markdown).values();
+    QCOMPARE(nombres.size(), 2);
+    for (const QString &nombre : nombres) {
+        const QUrl url(nombre);
+        QVERIFY2(url.isLocalFile() && QFileInfo::exists(url.toLocalFile()), qPrintable(nombre));
+    }
+    const QString ruta = carpeta.filePath(QStringLiteral("manual.pdf"));
+    QVERIFY2(installdata::writeManualPdf(f, markdown, ruta, &error), qPrintable(error));
+    QFile fichero(ruta);
+    QVERIFY(fichero.open(QIODevice::ReadOnly));
+    const QByteArray pdf = fichero.readAll();
+    QCOMPARE(imagenesPdf(pdf), (QSet<QString> { QStringLiteral("3000x300"), QStringLiteral("200x120") }));
+    QCOMPARE(paginasPdf(pdf), 3); // scaled to the text, the chapter fits one page
+}
+
+void TestManual::unreadablePicture()
+{
+    QTemporaryDir carpeta;
+    QFile falsa(carpeta.filePath(QStringLiteral("rota.png")));
+    QVERIFY(falsa.open(QIODevice::WriteOnly));
+    falsa.write("no es una imagen");
+    falsa.close();
+    const installdata::ManualSource f = fuente(
+        QStringLiteral("halvex"),
+        { { carpeta.filePath(QStringLiteral("a.md")), QStringLiteral("# Uno\n\n![Rota](rota.png)") } });
+    QString error;
+    const QString markdown = installdata::composeManual(f, &error);
+    QVERIFY2(!markdown.isEmpty(), qPrintable(error));
+    const QString ruta = carpeta.filePath(QStringLiteral("m.pdf"));
+    QVERIFY(!installdata::writeManualPdf(f, markdown, ruta, &error));
+    QVERIFY2(error.contains(QStringLiteral("rota.png")), qPrintable(error));
+    QVERIFY(!QFile::exists(ruta));
+}
+
+void TestManual::halvexManualDescribesItsSteps()
+{
+    // halvex's workspace and its steps are built: its manual promises none
+    // of them for later, and each window its steps open has its section.
+    QString error;
+    const QString texto = componerInstalado(QStringLiteral("halvex"), &error);
+    QVERIFY2(!texto.isEmpty(), qPrintable(error));
+    const qsizetype promesa = texto.indexOf(QStringLiteral("versión posterior"));
+    QVERIFY2(promesa < 0, qPrintable(texto.mid(qMax<qsizetype>(0, promesa - 200), 260)));
+    static const QRegularExpression seccion(QStringLiteral("^## [0-9]+\\.[0-9]+\\. (.*)$"),
+                                            QRegularExpression::MultilineOption);
+    QStringList secciones;
+    for (auto m = seccion.globalMatch(texto); m.hasNext();)
+        secciones << m.next().captured(1);
+    for (const QString &ventana :
+         { QStringLiteral("Políticas Estratégicas"), QStringLiteral("Estados Financieros"),
+           QStringLiteral("Datos para las Proyecciones"), QStringLiteral("Ver Escenarios calculados."),
+           QStringLiteral("Visualizador de los Test de Estrés realizados"),
+           QStringLiteral("Definir Informe Vorenta-Report®"), QStringLiteral("Vorenta-Report") })
+        QVERIFY2(secciones.contains(ventana), qPrintable(ventana + u" not in " + secciones.join(u", ")));
 }
 
 void TestManual::unwritableOutput()
