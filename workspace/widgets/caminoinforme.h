@@ -82,10 +82,31 @@ public:
     virtual data::Recordset *TextoData() = 0;
     virtual common::DrawingSurfaceOwner *propietarioSuperficie() = 0;
 
+    // A text the user typed (a company's name, a valuing company, a
+    // description) for a placeholder. It is never read as a template: the
+    // placeholder becomes a mark that no merge, picture or page-break pass
+    // matches, and ponerTextosDelUsuario puts the texts in place of their
+    // marks once those passes are over (each road calls it last, before
+    // Combinar_Finalizado), so "@ventas@" or "@saltodepagina@" in a name
+    // stands as typed.
+    // `comoTexto` puts it in with ReemplazarTexto instead of reemplazar. An
+    // empty text is put in at once, as before (the placeholder stays, red).
+    void reemplazarConTextoDelUsuario(const QString &marcador, const QString &texto, bool comoTexto = false);
+    void ponerTextosDelUsuario();
+
 Q_SIGNALS:
     void Descargado();
     void AntesGrabarFicheroAdjuntoPDF(QString *fichero);
     void MandarEmail(QString *fichero);
+
+private:
+    struct TextoDelUsuario
+    {
+        QString marca;
+        QString texto;
+        bool comoTexto;
+    };
+    QList<TextoDelUsuario> m_textosUsuario;
 };
 
 class EspacioInforme;

@@ -249,15 +249,17 @@ void CaminoQuintara::CompletarInforme(EspacioInforme &e)
             = TituloPeriodoInforme(e.modelo(u"trimestre").toInt(), anoModelo(e), periodo);
             titulo && !common::isNullValue(e.modelo(u"trimestre")))
             informe->setTituloPeriodo(*titulo);
-        informe->reemplazar(QStringLiteral("@empresa@"), textoCampo(e.empresa(u"nombre")));
+        informe->reemplazarConTextoDelUsuario(QStringLiteral("@empresa@"), textoCampo(e.empresa(u"nombre")));
         informe->setIncluirGraficosEvolucion(e.IncluirGraficosEvolucion());
         informe->setMargenes(MargenIzquierdo, MargenDerecho, MargenSuperior);
         informe->Combinar_Click(false);
-        informe->ReemplazarTexto(QStringLiteral("@actividad_empresa@"), textoCampo(e.modelo(u"descripcion")));
+        informe->reemplazarConTextoDelUsuario(QStringLiteral("@actividad_empresa@"),
+                                              textoCampo(e.modelo(u"descripcion")), true);
         informe->SaltosdePagina();
         procesarEventos();
         InsertarGraficosValoracion(e);
         procesarEventos();
+        informe->ponerTextosDelUsuario();
         informe->Combinar_Finalizado(true);
         procesarEventos();
         informe->setZoom(100);

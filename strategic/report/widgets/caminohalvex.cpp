@@ -309,9 +309,11 @@ void CaminoHalvex::ComponerInformePlanEstrategico(workspace::EspacioInforme &e)
             if (!valoradora)
                 throw std::runtime_error(error.toStdString());
             if (valoradora->isValid())
-                informe->reemplazar(QStringLiteral("@empresavaloradora@"), textoCampo(*valoradora));
+                informe->reemplazarConTextoDelUsuario(QStringLiteral("@empresavaloradora@"),
+                                                      textoCampo(*valoradora));
         }
-        informe->reemplazar(QStringLiteral("@nombre_empresa@"), textoCampo(e.empresa(u"nombre")));
+        informe->reemplazarConTextoDelUsuario(QStringLiteral("@nombre_empresa@"),
+                                              textoCampo(e.empresa(u"nombre")));
         informe->setIncluirGraficosEvolucion(e.IncluirGraficosEvolucion());
         informe->CombinarVariasTablas(true);
         informe->Combinar_Click(true);
@@ -320,6 +322,7 @@ void CaminoHalvex::ComponerInformePlanEstrategico(workspace::EspacioInforme &e)
             informe->InsertarFotografia(imagen.marca, imagen.fichero, imagen.escala, imagen.escala);
             procesarEventos();
         }
+        informe->ponerTextosDelUsuario();
         informe->Combinar_Finalizado(true);
     } catch (...) {
         // The document stays as far as it got; the panel goes so that the

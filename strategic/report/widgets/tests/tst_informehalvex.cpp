@@ -14,10 +14,10 @@
 #include "data/widgets/erroresfrm.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
-#include "strategic/report/widgets/caminohalvex.h"
-#include "strategic/report/widgets/tests/caminofixture.h"
 #include "report/widgets/corvane_analisisfrm.h"
 #include "strategic/engine/cdatos.h"
+#include "strategic/report/widgets/caminohalvex.h"
+#include "strategic/report/widgets/tests/caminofixture.h"
 #include "strategic/ui/widgets/pasograficos.h"
 #include "workspace/textoinforme.h"
 
@@ -146,9 +146,11 @@ private Q_SLOTS:
     void bloqueQuitado();
     void libroDePlantillas();
     void cierreDeMarcadores();
+    void nombresComoTexto_data();
+    void nombresComoTexto();
 
 private:
-    bool abrir();
+    bool abrir(const QString &nombre = caminotest::kEmpresa);
     // Accepts the dialog and, when the list waits, continues from it.
     void generar(bool continuar = true);
     report::Corvane_AnalisisFRM *ventanaInforme();
@@ -199,10 +201,10 @@ void TestInformeHalvex::cleanup()
     m_mensajes.reset();
 }
 
-bool TestInformeHalvex::abrir()
+bool TestInformeHalvex::abrir(const QString &nombre)
 {
     QString why;
-    if (!m_mundo.abrir(m_modelo, caminotest::Rejilla::Instalada, &why)) {
+    if (!m_mundo.abrir(m_modelo, caminotest::Rejilla::Instalada, &why, nombre)) {
         qWarning("%s", qPrintable(why));
         return false;
     }
@@ -508,6 +510,29 @@ void TestInformeHalvex::libroDePlantillas()
     ventana->mostrarPanel(false);
     ventana->close();
     delete guarda.data();
+}
+
+// A company's name is what the user typed: its placeholders, template marks
+// and page-break marks stand in the report as typed, never expanded.
+void TestInformeHalvex::nombresComoTexto_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::newRow("template marks") << QStringLiteral(
+        "ACME @GRAFICO_BN@ y @saltodepagina@ y @periodo@ y @ventas@");
+    QTest::newRow("a block's own placeholder")
+        << QStringLiteral("Talleres @nombre_empresa@ @lim_obli_red_capital@ #abs#");
+}
+
+void TestInformeHalvex::nombresComoTexto()
+{
+    QFETCH(QString, nombre);
+    QVERIFY(abrir(nombre));
+    generar();
+    const QString texto = textoDocumento();
+    QVERIFY(!texto.isEmpty());
+    QVERIFY2(texto.contains(nombre), qPrintable(texto.left(600)));
+    // No mark of the road is left behind.
+    QVERIFY(!texto.contains(QChar(0xE000)));
 }
 
 void TestInformeHalvex::cierreDeMarcadores()
