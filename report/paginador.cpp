@@ -18,9 +18,9 @@ namespace report {
 
 namespace {
 
-// One line of the layout: where it starts in its section's layout document,
-// how long it is, its page (from 0, over the whole document) and its number
-// on that page (from 1).
+// One line of the layout: where it starts in its piece's layout document,
+// how long it is, its page (from 0, within its piece) and its number on that
+// page (from 1).
 struct Linea
 {
     int inicio = 0;
@@ -29,20 +29,41 @@ struct Linea
     int numero = 1;
 };
 
-// One section laid out on its own pages.
+// A piece of a section that starts a page of its own (the section's start or
+// a page break), laid out on its own pages. A piece's pages depend on its
+// text, its page size and the margins only, so an edit lays out again only
+// the pieces it touches.
 struct Maqueta
 {
     std::unique_ptr<QTextDocument> doc;
-    int inicio = 0; // offset of the section in the editor
-    int fin = 0;
+    int inicio = 0; // offset of the piece in the editor
+    int fin = 0; // offset of the next piece (or the end of the text)
+    int seccion = 0; // from 0
     int delta = 0; // position in doc = offset - inicio + delta
-    int primeraPagina = 0; // from 0
+    int primeraPagina = 0; // from 0, over the whole document
     int paginas = 1;
     QSizeF pagina; // pixels
+    bool ultima = false; // the last piece of the document
+    bool tocada = false; // an edit reached it since it was laid out
     std::vector<Linea> lineas; // in document order
+    std::vector<std::vector<int>> lineasDePagina; // per page: indices into lineas
 
     int local(int offset) const { return std::clamp(offset - inicio + delta, 0, doc->characterCount() - 1); }
     int offset(int local) const { return std::clamp(local - delta + inicio, inicio, fin); }
+    const std::vector<int> &lineasEn(int paginaGlobal) const
+    {
+        return lineasDePagina.at(paginaGlobal - primeraPagina);
+    }
+};
+
+// Where a piece goes: its range, section and page size (pixels).
+struct Trozo
+{
+    int inicio = 0;
+    int fin = 0;
+    int seccion = 0;
+    QSizeF pagina;
+    bool ultima = false;
 };
 
 // The device layouts are made for: 96 dots per inch, whatever the screen.
@@ -67,19 +88,27 @@ struct Paginador::Privado
 
     const EditorTexto &editor;
     bool valido = false;
+    bool todo = true; // nothing of the layout may be kept
     int maquetaciones = 0;
-    std::vector<Maqueta> secciones;
-    // Per page (from 0): its section and its lines (indices into the section's lines).
-    std::vector<int> seccionDePagina;
-    std::vector<std::vector<int>> lineasDePagina;
+    QMarginsF margenes; // pixels, as the pieces were laid out
+    std::vector<Maqueta> trozos;
+    // Per page (from 0): its piece.
+    std::vector<int> trozoDePagina;
+    // Per section (from 0): its first page.
+    std::vector<int> primeraDeSeccion;
 
     void maquetar();
-    const Maqueta &seccionDe(int offset) const
+    std::vector<Trozo> trozosNuevos(const QList<SeccionTexto> &lista) const;
+    void maquetarTrozo(Maqueta &m) const;
+    void cambio(int pos, int quitados, int puestos);
+
+    const Maqueta &trozoDe(int offset) const
     {
-        auto it = std::upper_bound(secciones.begin(), secciones.end(), offset,
+        auto it = std::upper_bound(trozos.begin(), trozos.end(), offset,
                                    [](int o, const Maqueta &m) { return o < m.inicio; });
-        return it == secciones.begin() ? secciones.front() : *(it - 1);
+        return it == trozos.begin() ? trozos.front() : *(it - 1);
     }
+    const Maqueta &trozoDePaginaGlobal(int i) const { return trozos.at(trozoDePagina.at(i)); }
     int indiceLinea(const Maqueta &m, int local) const
     {
         auto it = std::upper_bound(m.lineas.begin(), m.lineas.end(), local,
@@ -88,105 +117,194 @@ struct Paginador::Privado
     }
 };
 
-void Paginador::Privado::maquetar()
+// The pieces of the document as it is now: each section cut at the
+// paragraphs of the main text that start with a page break.
+std::vector<Trozo> Paginador::Privado::trozosNuevos(const QList<SeccionTexto> &lista) const
 {
-    secciones.clear();
-    seccionDePagina.clear();
-    lineasDePagina.clear();
-    ++maquetaciones;
-
-    const auto *origen = static_cast<const DocumentoTexto *>(editor.documento());
-    const QString textoOrigen = editor.texto();
-    const QList<SeccionTexto> lista = editor.secciones();
-    const double mL = editor.PageMarginL() / common::kTwipsPerPixel;
-    const double mT = editor.PageMarginT() / common::kTwipsPerPixel;
-    const double mR = editor.PageMarginR() / common::kTwipsPerPixel;
-    const double mB = editor.PageMarginB() / common::kTwipsPerPixel;
-
-    int pagina = 0;
+    std::vector<Trozo> out;
+    const QTextDocument *origen = editor.documento();
+    QTextFrame *raiz = origen->rootFrame();
+    auto it = raiz->begin();
     for (qsizetype i = 0; i < lista.size(); ++i) {
         const SeccionTexto &s = lista.at(i);
-        // The section's paragraphs, without the paragraph end before the next one.
-        const int hasta = i + 1 < lista.size() ? std::max(s.inicio, s.fin - 1) : s.fin;
-        QTextCursor c(const_cast<DocumentoTexto *>(origen));
-        c.setPosition(s.inicio);
-        c.setPosition(hasta, QTextCursor::KeepAnchor);
-        const QTextDocumentFragment fragmento(c);
-
-        Maqueta m;
-        m.inicio = s.inicio;
-        m.fin = s.fin;
-        m.doc = std::make_unique<QTextDocument>();
-        QTextDocument &doc = *m.doc;
-        doc.setUndoRedoEnabled(false);
-        doc.documentLayout()->setPaintDevice(&dispositivo96());
-        doc.setDefaultFont(origen->defaultFont());
-        doc.setDefaultTextOption(origen->defaultTextOption());
-        const QHash<QString, QImage> imagenes = origen->imagenesEntre(s.inicio, hasta);
-        for (auto it = imagenes.cbegin(); it != imagenes.cend(); ++it)
-            doc.addResource(QTextDocument::ImageResource, urlImagen(it.key()), QVariant(it.value()));
-        QTextFrameFormat raiz = doc.rootFrame()->frameFormat();
-        raiz.setLeftMargin(mL);
-        raiz.setRightMargin(mR);
-        raiz.setTopMargin(mT);
-        raiz.setBottomMargin(mB);
-        doc.rootFrame()->setFrameFormat(raiz);
-        m.pagina = QSizeF(s.ancho / common::kTwipsPerPixel, s.alto / common::kTwipsPerPixel);
-        doc.setPageSize(m.pagina);
-        QTextCursor destino(&doc);
-        destino.insertFragment(fragmento);
-
-        // Where the section's first character landed.
-        const int n = hasta - s.inicio;
-        const QString textoDoc = doc.toPlainText();
-        const QStringView esperado = QStringView(textoOrigen).mid(s.inicio, n);
-        m.delta = 0;
-        if (QStringView(textoDoc).left(n) != esperado && QStringView(textoDoc).mid(1, n) == esperado)
-            m.delta = 1;
-        // The section starts its own page: its first paragraph needs no break,
-        // and keeps the paragraph format it has in the editor.
-        QTextBlockFormat primero = origen->findBlock(s.inicio).blockFormat();
-        primero.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
-        QTextCursor(doc.findBlock(m.delta)).setBlockFormat(primero);
-        if (m.delta > 0) {
-            QTextBlockFormat f = doc.begin().blockFormat();
-            f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
-            QTextCursor(doc.begin()).setBlockFormat(f);
-        }
-
-        m.paginas = std::max(1, doc.pageCount());
-        m.primeraPagina = pagina;
-        const double alto = m.pagina.height();
-        const int idx = int(secciones.size());
-        for (int p = 0; p < m.paginas; ++p) {
-            seccionDePagina.push_back(idx);
-            lineasDePagina.emplace_back();
-        }
-        QAbstractTextDocumentLayout *layout = doc.documentLayout();
-        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-            const QTextLayout *tl = b.layout();
-            if (!tl)
+        const QSizeF pagina(s.ancho / common::kTwipsPerPixel, s.alto / common::kTwipsPerPixel);
+        int desde = s.inicio;
+        for (; !it.atEnd(); ++it) {
+            const QTextBlock b = it.currentBlock();
+            if (!b.isValid())
                 continue;
-            const QRectF r = layout->blockBoundingRect(b);
-            for (int l = 0; l < tl->lineCount(); ++l) {
-                const QTextLine line = tl->lineAt(l);
-                Linea ln;
-                ln.inicio = b.position() + line.textStart();
-                ln.longitud = line.textLength();
-                const double y = r.top() + line.y();
-                ln.pagina = pagina + std::clamp(int(y / alto), 0, m.paginas - 1);
-                auto &enPagina = lineasDePagina.at(ln.pagina);
-                ln.numero = int(enPagina.size()) + 1;
-                enPagina.push_back(int(m.lineas.size()));
-                m.lineas.push_back(ln);
-            }
+            const int pos = b.position();
+            if (pos >= s.fin && i + 1 < lista.size())
+                break;
+            if (pos <= desde || !(b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+                continue;
+            out.push_back(Trozo { desde, pos, int(i), pagina, false });
+            desde = pos;
         }
-        if (m.lineas.empty())
-            m.lineas.push_back(Linea { 0, 0, pagina, 1 });
-        pagina += m.paginas;
-        secciones.push_back(std::move(m));
+        out.push_back(Trozo { desde, s.fin, int(i), pagina, false });
     }
+    out.back().ultima = true;
+    return out;
+}
+
+void Paginador::Privado::maquetarTrozo(Maqueta &m) const
+{
+    const auto *origen = static_cast<const DocumentoTexto *>(editor.documento());
+    // The piece's paragraphs, without the paragraph end before the next one.
+    const int hasta = m.ultima ? m.fin : std::max(m.inicio, m.fin - 1);
+    QTextCursor c(const_cast<DocumentoTexto *>(origen));
+    c.setPosition(m.inicio);
+    c.setPosition(hasta, QTextCursor::KeepAnchor);
+    const QTextDocumentFragment fragmento(c);
+
+    m.doc = std::make_unique<QTextDocument>();
+    m.lineas.clear();
+    m.lineasDePagina.clear();
+    QTextDocument &doc = *m.doc;
+    doc.setUndoRedoEnabled(false);
+    doc.documentLayout()->setPaintDevice(&dispositivo96());
+    doc.setDefaultFont(origen->defaultFont());
+    doc.setDefaultTextOption(origen->defaultTextOption());
+    const QHash<QString, QImage> imagenes = origen->imagenesEntre(m.inicio, hasta);
+    for (auto it = imagenes.cbegin(); it != imagenes.cend(); ++it)
+        doc.addResource(QTextDocument::ImageResource, urlImagen(it.key()), QVariant(it.value()));
+    QTextFrameFormat raiz = doc.rootFrame()->frameFormat();
+    raiz.setLeftMargin(margenes.left());
+    raiz.setRightMargin(margenes.right());
+    raiz.setTopMargin(margenes.top());
+    raiz.setBottomMargin(margenes.bottom());
+    doc.rootFrame()->setFrameFormat(raiz);
+    doc.setPageSize(m.pagina);
+    QTextCursor destino(&doc);
+    destino.insertFragment(fragmento);
+
+    // Where the piece's first character landed.
+    const int n = hasta - m.inicio;
+    const QString textoDoc = doc.toPlainText();
+    const QString textoOrigen = editor.texto();
+    const QStringView esperado = QStringView(textoOrigen).mid(m.inicio, n);
+    m.delta = 0;
+    if (QStringView(textoDoc).left(n) != esperado && QStringView(textoDoc).mid(1, n) == esperado)
+        m.delta = 1;
+    // The piece starts its own page: its first paragraph needs no break,
+    // and keeps the paragraph format it has in the editor.
+    QTextBlockFormat primero = origen->findBlock(m.inicio).blockFormat();
+    primero.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+    QTextCursor(doc.findBlock(m.delta)).setBlockFormat(primero);
+    if (m.delta > 0) {
+        QTextBlockFormat f = doc.begin().blockFormat();
+        f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        QTextCursor(doc.begin()).setBlockFormat(f);
+    }
+
+    m.paginas = std::max(1, doc.pageCount());
+    m.lineasDePagina.resize(m.paginas);
+    const double alto = m.pagina.height();
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *tl = b.layout();
+        if (!tl)
+            continue;
+        const QRectF r = layout->blockBoundingRect(b);
+        for (int l = 0; l < tl->lineCount(); ++l) {
+            const QTextLine line = tl->lineAt(l);
+            Linea ln;
+            ln.inicio = b.position() + line.textStart();
+            ln.longitud = line.textLength();
+            const double y = r.top() + line.y();
+            ln.pagina = std::clamp(int(y / alto), 0, m.paginas - 1);
+            auto &enPagina = m.lineasDePagina.at(ln.pagina);
+            ln.numero = int(enPagina.size()) + 1;
+            enPagina.push_back(int(m.lineas.size()));
+            m.lineas.push_back(ln);
+        }
+    }
+    if (m.lineas.empty()) {
+        m.lineas.push_back(Linea { 0, 0, 0, 1 });
+        m.lineasDePagina.front().push_back(0);
+    }
+    m.tocada = false;
+}
+
+void Paginador::Privado::maquetar()
+{
+    ++maquetaciones;
+    // The sections first: finding them may tidy paragraph formats, which
+    // comes back here as edits.
+    const QList<SeccionTexto> lista = editor.secciones();
+    const QMarginsF ahora(
+        editor.PageMarginL() / common::kTwipsPerPixel, editor.PageMarginT() / common::kTwipsPerPixel,
+        editor.PageMarginR() / common::kTwipsPerPixel, editor.PageMarginB() / common::kTwipsPerPixel);
+    if (ahora != margenes) {
+        margenes = ahora;
+        todo = true;
+    }
+    const std::vector<Trozo> nuevos = trozosNuevos(lista);
+
+    // A piece is kept when no edit reached it and it covers the same text at
+    // the same page size; the rest is laid out again.
+    std::vector<Maqueta> antes = std::move(trozos);
+    trozos.clear();
+    trozos.reserve(nuevos.size());
+    auto viejo = antes.begin();
+    for (const Trozo &t : nuevos) {
+        // The untouched pieces keep their order: the touched ones are skipped.
+        while (!todo && viejo != antes.end() && (viejo->tocada || viejo->inicio < t.inicio))
+            ++viejo;
+        Maqueta m;
+        if (!todo && viejo != antes.end() && viejo->inicio == t.inicio && viejo->fin == t.fin
+            && viejo->pagina == t.pagina && viejo->ultima == t.ultima) {
+            m = std::move(*viejo);
+            ++viejo;
+        } else {
+            m.inicio = t.inicio;
+            m.fin = t.fin;
+            m.pagina = t.pagina;
+            m.ultima = t.ultima;
+            maquetarTrozo(m);
+        }
+        m.seccion = t.seccion;
+        trozos.push_back(std::move(m));
+    }
+
+    trozoDePagina.clear();
+    primeraDeSeccion.assign(lista.size(), 0);
+    int pagina = 0;
+    for (int i = 0; i < int(trozos.size()); ++i) {
+        Maqueta &m = trozos[i];
+        m.primeraPagina = pagina;
+        if (i == 0 || trozos[i - 1].seccion != m.seccion)
+            primeraDeSeccion.at(m.seccion) = pagina;
+        trozoDePagina.insert(trozoDePagina.end(), m.paginas, i);
+        pagina += m.paginas;
+    }
+    todo = false;
     valido = true;
+}
+
+// The characters [pos, pos + quitados) became puestos new ones: the pieces
+// they reach (and their neighbours' paragraph ends) are laid out again, the
+// later ones move.
+void Paginador::Privado::cambio(int pos, int quitados, int puestos)
+{
+    valido = false;
+    if (todo)
+        return;
+    if (pos < 0 || quitados < 0 || puestos < 0) {
+        todo = true;
+        return;
+    }
+    const int desplazamiento = puestos - quitados;
+    for (Maqueta &m : trozos) {
+        if (m.fin < pos)
+            continue;
+        if (m.inicio - 1 > pos + quitados) {
+            m.inicio += desplazamiento;
+            m.fin += desplazamiento;
+        } else {
+            m.tocada = true;
+        }
+    }
 }
 
 Paginador::Paginador(const EditorTexto &editor)
@@ -198,6 +316,12 @@ Paginador::~Paginador() = default;
 void Paginador::invalidar()
 {
     d->valido = false;
+    d->todo = true;
+}
+
+void Paginador::cambio(int pos, int quitados, int puestos)
+{
+    d->cambio(pos, quitados, puestos);
 }
 
 namespace {
@@ -213,27 +337,27 @@ template<class P> P &maquetado(P &d)
 
 int Paginador::paginas() const
 {
-    return int(maquetado(*d).seccionDePagina.size());
+    return int(maquetado(*d).trozoDePagina.size());
 }
 
 PosicionPagina Paginador::posicionDe(int offset) const
 {
     const Privado &p = maquetado(*d);
-    const Maqueta &m = p.seccionDe(offset);
+    const Maqueta &m = p.trozoDe(offset);
     const int local = m.local(offset);
     const Linea &ln = m.lineas.at(p.indiceLinea(m, local));
-    return { ln.pagina + 1, ln.numero, std::max(0, local - ln.inicio) };
+    return { m.primeraPagina + ln.pagina + 1, ln.numero, std::max(0, local - ln.inicio) };
 }
 
 int Paginador::offsetDe(const PosicionPagina &posicion) const
 {
     const Privado &p = maquetado(*d);
-    const int total = int(p.seccionDePagina.size());
+    const int total = int(p.trozoDePagina.size());
     int pagina = std::clamp(posicion.pagina, 1, total) - 1;
-    while (pagina + 1 < total && p.lineasDePagina.at(pagina).empty())
+    while (pagina + 1 < total && p.trozoDePaginaGlobal(pagina).lineasEn(pagina).empty())
         ++pagina;
-    const Maqueta &m = p.secciones.at(p.seccionDePagina.at(pagina));
-    const auto &lineas = p.lineasDePagina.at(pagina);
+    const Maqueta &m = p.trozoDePaginaGlobal(pagina);
+    const auto &lineas = m.lineasEn(pagina);
     if (lineas.empty())
         return m.inicio;
     const int numero = std::clamp(posicion.linea, 1, int(lineas.size()));
@@ -244,32 +368,32 @@ int Paginador::offsetDe(const PosicionPagina &posicion) const
 QSizeF Paginador::tamanoPagina(int pagina) const
 {
     const Privado &p = maquetado(*d);
-    const int i = std::clamp(pagina, 1, int(p.seccionDePagina.size())) - 1;
-    return p.secciones.at(p.seccionDePagina.at(i)).pagina * common::kTwipsPerPixel;
+    const int i = std::clamp(pagina, 1, int(p.trozoDePagina.size())) - 1;
+    return p.trozoDePaginaGlobal(i).pagina * common::kTwipsPerPixel;
 }
 
 int Paginador::seccionDePagina(int pagina) const
 {
     const Privado &p = maquetado(*d);
-    const int i = std::clamp(pagina, 1, int(p.seccionDePagina.size())) - 1;
-    return p.seccionDePagina.at(i) + 1;
+    const int i = std::clamp(pagina, 1, int(p.trozoDePagina.size())) - 1;
+    return p.trozoDePaginaGlobal(i).seccion + 1;
 }
 
 int Paginador::primeraPaginaDeSeccion(int seccion) const
 {
     const Privado &p = maquetado(*d);
-    const int i = std::clamp(seccion, 1, int(p.secciones.size())) - 1;
-    return p.secciones.at(i).primeraPagina + 1;
+    const int i = std::clamp(seccion, 1, int(p.primeraDeSeccion.size())) - 1;
+    return p.primeraDeSeccion.at(i) + 1;
 }
 
 QRectF Paginador::rectanguloCaret(int offset, int *pagina) const
 {
     const Privado &p = maquetado(*d);
-    const Maqueta &m = p.seccionDe(offset);
+    const Maqueta &m = p.trozoDe(offset);
     const int local = m.local(offset);
     const Linea &ln = m.lineas.at(p.indiceLinea(m, local));
     if (pagina)
-        *pagina = ln.pagina + 1;
+        *pagina = m.primeraPagina + ln.pagina + 1;
     const QTextBlock b = m.doc->findBlock(local);
     const QTextLayout *tl = b.layout();
     if (!tl || tl->lineCount() == 0)
@@ -278,7 +402,7 @@ QRectF Paginador::rectanguloCaret(int offset, int *pagina) const
     if (!line.isValid())
         line = tl->lineAt(tl->lineCount() - 1);
     const QRectF r = m.doc->documentLayout()->blockBoundingRect(b);
-    const double arriba = (ln.pagina - m.primeraPagina) * m.pagina.height();
+    const double arriba = ln.pagina * m.pagina.height();
     const double x = r.left() + line.cursorToX(local - b.position());
     const double y = r.top() + line.y() - arriba;
     return QRectF(x * common::kTwipsPerPixel, y * common::kTwipsPerPixel, common::kTwipsPerPixel,
@@ -288,8 +412,8 @@ QRectF Paginador::rectanguloCaret(int offset, int *pagina) const
 int Paginador::offsetEn(int pagina, const QPointF &punto) const
 {
     const Privado &p = maquetado(*d);
-    const int i = std::clamp(pagina, 1, int(p.seccionDePagina.size())) - 1;
-    const Maqueta &m = p.secciones.at(p.seccionDePagina.at(i));
+    const int i = std::clamp(pagina, 1, int(p.trozoDePagina.size())) - 1;
+    const Maqueta &m = p.trozoDePaginaGlobal(i);
     const double arriba = (i - m.primeraPagina) * m.pagina.height();
     const QPointF px(punto.x() / common::kTwipsPerPixel, punto.y() / common::kTwipsPerPixel + arriba);
     const int local = m.doc->documentLayout()->hitTest(px, Qt::FuzzyHit);
@@ -299,8 +423,8 @@ int Paginador::offsetEn(int pagina, const QPointF &punto) const
 void Paginador::pintarPagina(QPainter &painter, int pagina) const
 {
     const Privado &p = maquetado(*d);
-    const int i = std::clamp(pagina, 1, int(p.seccionDePagina.size())) - 1;
-    const Maqueta &m = p.secciones.at(p.seccionDePagina.at(i));
+    const int i = std::clamp(pagina, 1, int(p.trozoDePagina.size())) - 1;
+    const Maqueta &m = p.trozoDePaginaGlobal(i);
     const double arriba = (i - m.primeraPagina) * m.pagina.height();
     painter.save();
     painter.scale(common::kTwipsPerPixel, common::kTwipsPerPixel);

@@ -1,6 +1,9 @@
 // Pagination times of a 100-page report: the first layout, then the caret's
-// page asked again and again (answered from the layout already made), and
-// the layout after an edit. Built, not run by CTest: bench_paginador [runs]
+// page asked again and again (answered from the layout already made), the
+// layout after an edit, keystrokes on page 50 (each one followed by the
+// caret's page, as the view asks), and the layout after a merge's
+// replacements and after a change of margins (the whole document).
+// Built, not run by CTest: bench_paginador [runs]
 
 #include "report/editortexto.h"
 #include "report/paginador.h"
@@ -9,6 +12,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -87,7 +91,34 @@ int main(int argc, char **argv)
             }
         }
         const double reemplazar = t.nsecsElapsed() / 1e6;
-        std::printf("run %d: 1800 finds with %d replacements in %.1f ms\n", v + 1, reemplazos, reemplazar);
+        t.restart();
+        (void)e.paginas();
+        const double trasCombinar = t.nsecsElapsed() / 1e6;
+        std::printf("run %d: 1800 finds with %d replacements in %.1f ms, then the layout %.1f ms\n", v + 1,
+                    reemplazos, reemplazar, trasCombinar);
+
+        // Typing on page 50: a character, then the caret's page.
+        const int desde = e.offsetDe({ 50, 5, 10 });
+        const int teclas = 200;
+        double total = 0, peor = 0;
+        for (int k = 0; k < teclas; ++k) {
+            t.restart();
+            e.setSelectionStart(desde + k);
+            e.insertarTextoPlano(QStringLiteral("x"));
+            (void)e.posicionEntrada();
+            const double ms = t.nsecsElapsed() / 1e6;
+            total += ms;
+            peor = std::max(peor, ms);
+        }
+        std::printf("run %d: keystroke on page %d: %.2f ms each, %.2f ms at worst\n", v + 1,
+                    e.posicionDe(desde).pagina, total / teclas, peor);
+
+        // The whole document again: the margins change.
+        e.setPageMarginL(e.PageMarginL() + 15);
+        t.restart();
+        (void)e.paginas();
+        std::printf("run %d: whole layout after a change of margins %.1f ms\n", v + 1,
+                    t.nsecsElapsed() / 1e6);
 
         std::printf("run %d: %d pages, %d characters; first pagination %.1f ms; caret's page %.2f us "
                     "each (%s); after an edit %.1f ms (%d)\n",
