@@ -58,6 +58,7 @@ OpcionesConversor opcionesConversor(const common::InstallationSettings &ajustes)
     OpcionesConversor o;
     o.programa = ajustes.value(AjustesInformes::Seccion, AjustesInformes::Conversor);
     o.procesarEventos = true;
+    o.mantener = true;
     return o;
 }
 
