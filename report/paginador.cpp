@@ -40,10 +40,12 @@ struct Maqueta
     int fin = 0; // offset of the next piece (or the end of the text)
     int seccion = 0; // from 0
     int delta = 0; // position in doc = offset - inicio + delta
+    int base = 0; // pages of doc before the piece's first one
     int primeraPagina = 0; // from 0, over the whole document
     int paginas = 1;
     QSizeF pagina; // pixels
     bool ultima = false; // the last piece of the document
+    bool inicioSeccion = true; // else it starts at a page break
     bool tocada = false; // an edit reached it since it was laid out
     std::vector<Linea> lineas; // in document order
     std::vector<std::vector<int>> lineasDePagina; // per page: indices into lineas
@@ -64,6 +66,7 @@ struct Trozo
     int seccion = 0;
     QSizeF pagina;
     bool ultima = false;
+    bool inicioSeccion = true;
 };
 
 // The device layouts are made for: 96 dots per inch, whatever the screen.
@@ -138,10 +141,10 @@ std::vector<Trozo> Paginador::Privado::trozosNuevos(const QList<SeccionTexto> &l
                 break;
             if (pos <= desde || !(b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
                 continue;
-            out.push_back(Trozo { desde, pos, int(i), pagina, false });
+            out.push_back(Trozo { desde, pos, int(i), pagina, false, desde == s.inicio });
             desde = pos;
         }
-        out.push_back(Trozo { desde, s.fin, int(i), pagina, false });
+        out.push_back(Trozo { desde, s.fin, int(i), pagina, false, desde == s.inicio });
     }
     out.back().ultima = true;
     return out;
@@ -150,8 +153,10 @@ std::vector<Trozo> Paginador::Privado::trozosNuevos(const QList<SeccionTexto> &l
 void Paginador::Privado::maquetarTrozo(Maqueta &m) const
 {
     const auto *origen = static_cast<const DocumentoTexto *>(editor.documento());
-    // The piece's paragraphs, without the paragraph end before the next one.
-    const int hasta = m.ultima ? m.fin : std::max(m.inicio, m.fin - 1);
+    // The piece's paragraphs, without the paragraph end before the next one
+    // (but with the end of a table the next one follows at once).
+    const bool finTabla = m.fin > 0 && origen->characterAt(m.fin - 1) == QChar(0xFDD1) /* a frame ends */;
+    const int hasta = m.ultima || finTabla ? m.fin : std::max(m.inicio, m.fin - 1);
     QTextCursor c(const_cast<DocumentoTexto *>(origen));
     c.setPosition(m.inicio);
     c.setPosition(hasta, QTextCursor::KeepAnchor);
@@ -176,32 +181,58 @@ void Paginador::Privado::maquetarTrozo(Maqueta &m) const
     doc.rootFrame()->setFrameFormat(raiz);
     doc.setPageSize(m.pagina);
     QTextCursor destino(&doc);
+
+    // After a page break the first line lies below the page's top by the
+    // larger of the paragraph's space before and the previous paragraph's
+    // space after, as in a layout of the whole section: an empty paragraph
+    // with the previous one's format goes first, on a page of its own.
+    QTextBlockFormat primero = origen->findBlock(m.inicio).blockFormat();
+    const QTextBlock previo = m.inicioSeccion ? QTextBlock() : origen->findBlock(m.inicio - 1);
+    const bool semilla = previo.isValid() && QTextCursor(previo).currentFrame() == origen->rootFrame()
+        && (previo.blockFormat().bottomMargin() > 0 || primero.topMargin() > 0);
+    if (semilla) {
+        QTextBlockFormat f = previo.blockFormat();
+        f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        destino.setBlockFormat(f);
+        destino.insertBlock();
+    }
     destino.insertFragment(fragmento);
+    if (finTabla && !m.ultima) {
+        // The paragraph after the table carries the next piece's break.
+        QTextBlockFormat f = doc.lastBlock().blockFormat();
+        f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        QTextCursor(doc.lastBlock()).setBlockFormat(f);
+    }
 
     // Where the piece's first character landed.
     const int n = hasta - m.inicio;
-    const QString textoDoc = doc.toPlainText();
-    const QString textoOrigen = editor.texto();
-    const QStringView esperado = QStringView(textoOrigen).mid(m.inicio, n);
     m.delta = 0;
-    if (QStringView(textoDoc).left(n) != esperado && QStringView(textoDoc).mid(1, n) == esperado)
+    m.base = semilla ? 1 : 0;
+    if (semilla) {
         m.delta = 1;
-    // The piece starts its own page: its first paragraph needs no break,
-    // and keeps the paragraph format it has in the editor.
-    QTextBlockFormat primero = origen->findBlock(m.inicio).blockFormat();
-    primero.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+    } else {
+        const QString textoDoc = doc.toPlainText();
+        const QString textoOrigen = editor.texto();
+        const QStringView esperado = QStringView(textoOrigen).mid(m.inicio, n);
+        if (QStringView(textoDoc).left(n) != esperado && QStringView(textoDoc).mid(1, n) == esperado)
+            m.delta = 1;
+    }
+    // The piece starts its own page: its first paragraph needs no break
+    // (but the one after the empty paragraph), and keeps the paragraph format
+    // it has in the editor.
+    primero.setPageBreakPolicy(semilla ? QTextFormat::PageBreak_AlwaysBefore : QTextFormat::PageBreak_Auto);
     QTextCursor(doc.findBlock(m.delta)).setBlockFormat(primero);
-    if (m.delta > 0) {
+    if (m.delta > 0 && !semilla) {
         QTextBlockFormat f = doc.begin().blockFormat();
         f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
         QTextCursor(doc.begin()).setBlockFormat(f);
     }
 
-    m.paginas = std::max(1, doc.pageCount());
+    m.paginas = std::max(1, doc.pageCount() - m.base);
     m.lineasDePagina.resize(m.paginas);
     const double alto = m.pagina.height();
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    for (QTextBlock b = semilla ? doc.begin().next() : doc.begin(); b.isValid(); b = b.next()) {
         const QTextLayout *tl = b.layout();
         if (!tl)
             continue;
@@ -212,7 +243,7 @@ void Paginador::Privado::maquetarTrozo(Maqueta &m) const
             ln.inicio = b.position() + line.textStart();
             ln.longitud = line.textLength();
             const double y = r.top() + line.y();
-            ln.pagina = std::clamp(int(y / alto), 0, m.paginas - 1);
+            ln.pagina = std::clamp(int(y / alto) - m.base, 0, m.paginas - 1);
             auto &enPagina = m.lineasDePagina.at(ln.pagina);
             ln.numero = int(enPagina.size()) + 1;
             enPagina.push_back(int(m.lineas.size()));
@@ -253,7 +284,8 @@ void Paginador::Privado::maquetar()
             ++viejo;
         Maqueta m;
         if (!todo && viejo != antes.end() && viejo->inicio == t.inicio && viejo->fin == t.fin
-            && viejo->pagina == t.pagina && viejo->ultima == t.ultima) {
+            && viejo->pagina == t.pagina && viejo->ultima == t.ultima
+            && viejo->inicioSeccion == t.inicioSeccion) {
             m = std::move(*viejo);
             ++viejo;
         } else {
@@ -261,6 +293,7 @@ void Paginador::Privado::maquetar()
             m.fin = t.fin;
             m.pagina = t.pagina;
             m.ultima = t.ultima;
+            m.inicioSeccion = t.inicioSeccion;
             maquetarTrozo(m);
         }
         m.seccion = t.seccion;
@@ -402,7 +435,7 @@ QRectF Paginador::rectanguloCaret(int offset, int *pagina) const
     if (!line.isValid())
         line = tl->lineAt(tl->lineCount() - 1);
     const QRectF r = m.doc->documentLayout()->blockBoundingRect(b);
-    const double arriba = ln.pagina * m.pagina.height();
+    const double arriba = (ln.pagina + m.base) * m.pagina.height();
     const double x = r.left() + line.cursorToX(local - b.position());
     const double y = r.top() + line.y() - arriba;
     return QRectF(x * common::kTwipsPerPixel, y * common::kTwipsPerPixel, common::kTwipsPerPixel,
@@ -414,7 +447,7 @@ int Paginador::offsetEn(int pagina, const QPointF &punto) const
     const Privado &p = maquetado(*d);
     const int i = std::clamp(pagina, 1, int(p.trozoDePagina.size())) - 1;
     const Maqueta &m = p.trozoDePaginaGlobal(i);
-    const double arriba = (i - m.primeraPagina) * m.pagina.height();
+    const double arriba = (i - m.primeraPagina + m.base) * m.pagina.height();
     const QPointF px(punto.x() / common::kTwipsPerPixel, punto.y() / common::kTwipsPerPixel + arriba);
     const int local = m.doc->documentLayout()->hitTest(px, Qt::FuzzyHit);
     return m.offset(std::max(0, local));
@@ -425,7 +458,7 @@ void Paginador::pintarPagina(QPainter &painter, int pagina) const
     const Privado &p = maquetado(*d);
     const int i = std::clamp(pagina, 1, int(p.trozoDePagina.size())) - 1;
     const Maqueta &m = p.trozoDePaginaGlobal(i);
-    const double arriba = (i - m.primeraPagina) * m.pagina.height();
+    const double arriba = (i - m.primeraPagina + m.base) * m.pagina.height();
     painter.save();
     painter.scale(common::kTwipsPerPixel, common::kTwipsPerPixel);
     painter.translate(0, -arriba);

@@ -6,6 +6,8 @@
 #include "report/paginador.h"
 
 #include <QRandomGenerator>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QtTest/QtTest>
 
 #include <functional>
@@ -124,6 +126,8 @@ private Q_SLOTS:
     void editionMatchesWholeLayout_data();
     void editionMatchesWholeLayout();
     void randomEditsMatchWholeLayout();
+    void spacingAtThePageTop_data();
+    void spacingAtThePageTop();
 };
 
 void TestPaginador::editionMatchesWholeLayout_data()
@@ -246,6 +250,72 @@ void TestPaginador::randomEditsMatchWholeLayout()
             return;
         }
     }
+}
+
+void TestPaginador::spacingAtThePageTop_data()
+{
+    QTest::addColumn<QString>("antes"); // what comes before "dos": "parrafo", "tabla" or "seccion"
+    QTest::addColumn<int>("espacioDespues"); // pixels after the paragraph before
+    QTest::addColumn<int>("espacioAntes"); // pixels before "dos"
+    QTest::addColumn<int>("arriba"); // pixels from the page's top to the first line
+    // The top margin is 1440 twips, 96 pixels.
+    QTest::newRow("no spacing") << "parrafo" << 0 << 0 << 96;
+    QTest::newRow("space before") << "parrafo" << 0 << 10 << 106;
+    QTest::newRow("space after the previous") << "parrafo" << 40 << 0 << 136;
+    QTest::newRow("the larger of both") << "parrafo" << 40 << 10 << 136;
+    QTest::newRow("after a table") << "tabla" << 40 << 10 << 96;
+    QTest::newRow("a section's start") << "seccion" << 40 << 10 << 96;
+}
+
+// The first line after a page break lies where a layout of the whole
+// section puts it: below the top margin by the paragraph spacing there.
+void TestPaginador::spacingAtThePageTop()
+{
+    QFETCH(QString, antes);
+    QFETCH(int, espacioDespues);
+    QFETCH(int, espacioAntes);
+    QFETCH(int, arriba);
+    EditorTexto e;
+    e.insertarTextoPlano(QStringLiteral("uno"));
+    if (antes == u"tabla") {
+        // "dos" right after the table, with a page break before it.
+        e.insertarTextoPlano(QStringLiteral("\n"));
+        e.insertarTabla(1, 1);
+        e.setSelectionStart(e.longitud());
+        e.insertarTextoPlano(QStringLiteral("dos"));
+        QTextCursor c(e.documento());
+        c.setPosition(offsetDeTexto(e, QStringLiteral("dos")));
+        QTextBlockFormat salto;
+        salto.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        c.mergeBlockFormat(salto);
+    } else {
+        e.insertarTextoPlano(QStringLiteral("\ndos"));
+        const int dos = offsetDeTexto(e, QStringLiteral("dos"));
+        if (antes == u"seccion") {
+            e.insertarSaltoSeccion(dos);
+        } else {
+            e.setSelectionStart(dos);
+            e.insertarSaltoPagina();
+        }
+    }
+    QTextCursor c(e.documento());
+    c.setPosition(offsetDeTexto(e, QStringLiteral("dos")));
+    QTextBlockFormat f;
+    f.setTopMargin(espacioAntes);
+    c.mergeBlockFormat(f);
+    c.movePosition(QTextCursor::PreviousBlock);
+    f = QTextBlockFormat();
+    f.setBottomMargin(espacioDespues);
+    c.mergeBlockFormat(f);
+
+    const int pos = offsetDeTexto(e, QStringLiteral("dos"));
+    int pagina = 0;
+    const QRectF r = e.paginador().rectanguloCaret(pos, &pagina);
+    QCOMPARE(pagina, 2);
+    QVERIFY2(std::abs(r.y() - arriba * 15.0) < 1, qPrintable(QString::number(r.y())));
+    QCOMPARE(e.paginas(), 2);
+    QCOMPARE(e.paginador().offsetDe({ 2, 1, 0 }), pos);
+    QCOMPARE(e.paginador().offsetEn(2, QPointF(1000, r.center().y())), pos);
 }
 
 VENNICK_TEST_GUI_MAIN(TestPaginador)
