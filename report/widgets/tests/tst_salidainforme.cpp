@@ -59,28 +59,9 @@ public:
 
     // A converter that copies its input to the output file: fast, and its
     // output holds the flat ODF.
-    QString conversorCopia()
-    {
-        const QString ruta = m_dir.filePath(QStringLiteral("conversor"));
-        escribir(ruta,
-                 "#!/bin/sh\nwhile [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=$2; "
-                 "[ \"$1\" = --convert-to ] && ext=$2; shift; done\n"
-                 "cp \"$1\" \"$out/$(basename \"$1\" .fodt).$ext\"\n");
-        QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        return ruta;
-    }
-
-    // The copying converter after a pause, so that a window can be seen during it.
-    QString conversorLento()
-    {
-        const QString ruta = m_dir.filePath(QStringLiteral("conversorlento"));
-        escribir(ruta,
-                 "#!/bin/sh\nsleep 1\nwhile [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=$2; "
-                 "[ \"$1\" = --convert-to ] && ext=$2; shift; done\n"
-                 "[ -n \"$out\" ] && cp \"$1\" \"$out/$(basename \"$1\" .fodt).$ext\"\n");
-        QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        return ruta;
-    }
+    QString conversorCopia() { return conversor(QStringLiteral("conversor"), QByteArray()); }
+    // The same after a pause, so that a window can be seen during it.
+    QString conversorLento() { return conversor(QStringLiteral("conversorlento"), "sleep 1\n"); }
 
     // Makes a program the desktop's choice for .doc files.
     void asociarDoc()
@@ -117,6 +98,18 @@ private:
         abiertos << d;
         return true;
     });
+
+    QString conversor(const QString &nombre, const QByteArray &antes)
+    {
+        const QString ruta = m_dir.filePath(nombre);
+        escribir(ruta,
+                 "#!/bin/sh\n" + antes
+                     + "while [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=$2; "
+                       "[ \"$1\" = --convert-to ] && ext=$2; shift; done\n"
+                       "[ -n \"$out\" ] && cp \"$1\" \"$out/$(basename \"$1\" .fodt).$ext\"\n");
+        QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return ruta;
+    }
 };
 
 #define PREPARAR(e)                                                                                          \
