@@ -12,6 +12,7 @@
 #include <QTextFrame>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace report {
@@ -29,23 +30,27 @@ struct Linea
     int numero = 1;
 };
 
-// A piece of a section that starts a page of its own (the section's start or
-// a page break), laid out on its own pages. A piece's pages depend on its
-// text, its page size and the margins only, so an edit lays out again only
-// the pieces it touches.
+// A part of the layout: a piece of a section that starts a page of its own
+// (the section's start or a page break), or a part of one from a paragraph
+// that starts a page (an anchor) to the next anchor. Its pages depend on its
+// text, its page size and the margins only (an anchor's, too, as long as the
+// text before it in its piece stays as it was), so an edit lays out again only
+// the parts it touches, from the anchor before it to an anchor after it that
+// lands at a page's top again. Parts laid out together share their document.
 struct Maqueta
 {
-    std::unique_ptr<QTextDocument> doc;
-    int inicio = 0; // offset of the piece in the editor
-    int fin = 0; // offset of the next piece (or the end of the text)
+    std::shared_ptr<QTextDocument> doc;
+    int inicio = 0; // offset of the part in the editor
+    int fin = 0; // offset of the next part (or the end of the text)
     int seccion = 0; // from 0
     int delta = 0; // position in doc = offset - inicio + delta
-    int base = 0; // pages of doc before the piece's first one
+    int base = 0; // pages of doc before the part's first one
     int primeraPagina = 0; // from 0, over the whole document
     int paginas = 1;
     QSizeF pagina; // pixels
-    bool ultima = false; // the last piece of the document
-    bool inicioSeccion = true; // else it starts at a page break
+    bool ultima = false; // in the last piece of the document
+    bool inicioSeccion = true; // a piece's start: a section's (else a page break's)
+    bool ancla = false; // starts at an anchor, not at a piece's start
     bool tocada = false; // an edit reached it since it was laid out
     std::vector<Linea> lineas; // in document order
     std::vector<std::vector<int>> lineasDePagina; // per page: indices into lineas
@@ -68,6 +73,14 @@ struct Trozo
     bool ultima = false;
     bool inicioSeccion = true;
 };
+
+// Where the layout puts page n's top: n times the page height in its own
+// fixed point (64ths of a pixel), so that a part laid out from a page's top
+// lines up with one laid out from further back.
+double arribaDePagina(int n, const QSizeF &pagina)
+{
+    return n * (std::floor(pagina.height() * 64) / 64);
+}
 
 // The device layouts are made for: 96 dots per inch, whatever the screen.
 QImage &dispositivo96()
@@ -102,7 +115,11 @@ struct Paginador::Privado
 
     void maquetar();
     std::vector<Trozo> trozosNuevos(const QList<SeccionTexto> &lista) const;
-    void maquetarTrozo(Maqueta &m) const;
+    // Lays out the piece t from offset desde (its start or an anchor) to its
+    // end, or to the paragraph at offset hasta when that lands at a page's top
+    // (*alcanzado then), appending the parts to out.
+    void maquetarDesde(const Trozo &t, int desde, int hasta, std::vector<Maqueta> &out,
+                       bool *alcanzado) const;
     void cambio(int pos, int quitados, int puestos);
 
     const Maqueta &trozoDe(int offset) const
@@ -150,27 +167,37 @@ std::vector<Trozo> Paginador::Privado::trozosNuevos(const QList<SeccionTexto> &l
     return out;
 }
 
-void Paginador::Privado::maquetarTrozo(Maqueta &m) const
+void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std::vector<Maqueta> &out,
+                                       bool *alcanzado) const
 {
     const auto *origen = static_cast<const DocumentoTexto *>(editor.documento());
-    // The piece's paragraphs, without the paragraph end before the next one
-    // (but with the end of a table the next one follows at once).
-    const bool finTabla = m.fin > 0 && origen->characterAt(m.fin - 1) == QChar(0xFDD1) /* a frame ends */;
-    const int hasta = m.ultima || finTabla ? m.fin : std::max(m.inicio, m.fin - 1);
+    const bool inicioTrozo = desde == t.inicio;
+    // The paragraphs, without the paragraph end before the next piece (but
+    // with the end of a table the next one follows at once); up to an anchor,
+    // with the anchor's paragraph, to see where it lands.
+    int final = t.fin;
+    const QTextBlock bloqueHasta = hasta >= 0 ? origen->findBlock(hasta) : QTextBlock();
+    bool finTabla = false;
+    if (bloqueHasta.isValid()) {
+        final = std::min(t.fin, bloqueHasta.position() + bloqueHasta.length() - 1);
+    } else {
+        hasta = -1;
+        finTabla = t.fin > 0 && origen->characterAt(t.fin - 1) == QChar(0xFDD1) /* a frame ends */;
+        if (!t.ultima && !finTabla)
+            final = std::max(desde, t.fin - 1);
+    }
     QTextCursor c(const_cast<DocumentoTexto *>(origen));
-    c.setPosition(m.inicio);
-    c.setPosition(hasta, QTextCursor::KeepAnchor);
+    c.setPosition(desde);
+    c.setPosition(final, QTextCursor::KeepAnchor);
     const QTextDocumentFragment fragmento(c);
 
-    m.doc = std::make_unique<QTextDocument>();
-    m.lineas.clear();
-    m.lineasDePagina.clear();
-    QTextDocument &doc = *m.doc;
+    auto documento = std::make_shared<QTextDocument>();
+    QTextDocument &doc = *documento;
     doc.setUndoRedoEnabled(false);
     doc.documentLayout()->setPaintDevice(&dispositivo96());
     doc.setDefaultFont(origen->defaultFont());
     doc.setDefaultTextOption(origen->defaultTextOption());
-    const QHash<QString, QImage> imagenes = origen->imagenesEntre(m.inicio, hasta);
+    const QHash<QString, QImage> imagenes = origen->imagenesEntre(desde, final);
     for (auto it = imagenes.cbegin(); it != imagenes.cend(); ++it)
         doc.addResource(QTextDocument::ImageResource, urlImagen(it.key()), QVariant(it.value()));
     QTextFrameFormat raiz = doc.rootFrame()->frameFormat();
@@ -179,15 +206,18 @@ void Paginador::Privado::maquetarTrozo(Maqueta &m) const
     raiz.setTopMargin(margenes.top());
     raiz.setBottomMargin(margenes.bottom());
     doc.rootFrame()->setFrameFormat(raiz);
-    doc.setPageSize(m.pagina);
+    doc.setPageSize(t.pagina);
     QTextCursor destino(&doc);
 
     // After a page break the first line lies below the page's top by the
     // larger of the paragraph's space before and the previous paragraph's
     // space after, as in a layout of the whole section: an empty paragraph
     // with the previous one's format goes first, on a page of its own.
-    QTextBlockFormat primero = origen->findBlock(m.inicio).blockFormat();
-    const QTextBlock previo = m.inicioSeccion ? QTextBlock() : origen->findBlock(m.inicio - 1);
+    const QTextBlock bloqueDesde = origen->findBlock(desde);
+    QTextBlockFormat primero = bloqueDesde.blockFormat();
+    if (bloqueDesde.position() != desde)
+        primero.setTextIndent(0); // a paragraph's later line
+    const QTextBlock previo = !inicioTrozo || t.inicioSeccion ? QTextBlock() : origen->findBlock(desde - 1);
     const bool semilla = previo.isValid() && QTextCursor(previo).currentFrame() == origen->rootFrame()
         && (previo.blockFormat().bottomMargin() > 0 || primero.topMargin() > 0);
     if (semilla) {
@@ -197,42 +227,114 @@ void Paginador::Privado::maquetarTrozo(Maqueta &m) const
         destino.insertBlock();
     }
     destino.insertFragment(fragmento);
-    if (finTabla && !m.ultima) {
+    if (finTabla && !t.ultima) {
         // The paragraph after the table carries the next piece's break.
         QTextBlockFormat f = doc.lastBlock().blockFormat();
         f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
         QTextCursor(doc.lastBlock()).setBlockFormat(f);
     }
 
-    // Where the piece's first character landed.
-    const int n = hasta - m.inicio;
-    m.delta = 0;
-    m.base = semilla ? 1 : 0;
+    // Where the first character landed.
+    const int n = final - desde;
+    int delta = 0;
+    const int base = semilla ? 1 : 0;
     if (semilla) {
-        m.delta = 1;
+        delta = 1;
     } else {
         const QString textoDoc = doc.toPlainText();
         const QString textoOrigen = editor.texto();
-        const QStringView esperado = QStringView(textoOrigen).mid(m.inicio, n);
+        const QStringView esperado = QStringView(textoOrigen).mid(desde, n);
         if (QStringView(textoDoc).left(n) != esperado && QStringView(textoDoc).mid(1, n) == esperado)
-            m.delta = 1;
+            delta = 1;
     }
-    // The piece starts its own page: its first paragraph needs no break
-    // (but the one after the empty paragraph), and keeps the paragraph format
-    // it has in the editor.
+    // The first paragraph starts the page: it needs no break (but the one
+    // after the empty paragraph), and keeps the paragraph format it has in
+    // the editor.
     primero.setPageBreakPolicy(semilla ? QTextFormat::PageBreak_AlwaysBefore : QTextFormat::PageBreak_Auto);
-    QTextCursor(doc.findBlock(m.delta)).setBlockFormat(primero);
-    if (m.delta > 0 && !semilla) {
+    QTextCursor(doc.findBlock(delta)).setBlockFormat(primero);
+    if (delta > 0 && !semilla) {
         QTextBlockFormat f = doc.begin().blockFormat();
         f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
         QTextCursor(doc.begin()).setBlockFormat(f);
     }
 
-    m.paginas = std::max(1, doc.pageCount() - m.base);
-    m.lineasDePagina.resize(m.paginas);
-    const double alto = m.pagina.height();
+    const int paginasDoc = std::max(1, doc.pageCount());
+    const double alto = t.pagina.height();
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    // Whether a line is at a page's top: its page then.
+    const auto paginaArriba = [&](const QRectF &r, const QTextLine &line) {
+        const double y = r.top() + line.y();
+        const int pag = int(y / alto);
+        return std::abs(y - (arribaDePagina(pag, t.pagina) + margenes.top())) < 1.0 / 128 ? pag : -1;
+    };
+
+    // The anchors: lines of the main text's paragraphs (not in lists) that
+    // start a page; each begins a part.
+    struct Corte
+    {
+        int local;
+        int pagina;
+    };
+    std::vector<Corte> cortes { { delta, base } };
+    const int localHasta = hasta >= 0 ? hasta - desde + delta : -1;
+    if (alcanzado)
+        *alcanzado = false;
+    int paginaFin = paginasDoc;
+    bool terminado = false;
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd() && !terminado; ++it) {
+        const QTextBlock b = it.currentBlock();
+        if (!b.isValid() || b.position() + b.length() <= delta || b.textList())
+            continue;
+        const QTextLayout *tl = b.layout();
+        if (!tl)
+            continue;
+        const QRectF r = layout->blockBoundingRect(b);
+        for (int l = 0; l < tl->lineCount(); ++l) {
+            const QTextLine line = tl->lineAt(l);
+            const int inicioLinea = b.position() + line.textStart();
+            if (inicioLinea <= delta)
+                continue;
+            const int pag = paginaArriba(r, line);
+            if (localHasta >= 0 && inicioLinea >= localHasta) {
+                if (inicioLinea == localHasta && pag > cortes.back().pagina) {
+                    paginaFin = pag;
+                    if (alcanzado)
+                        *alcanzado = true;
+                }
+                terminado = true;
+                break;
+            }
+            if (pag > cortes.back().pagina)
+                cortes.push_back({ inicioLinea, pag });
+        }
+    }
+    if (localHasta >= 0 && !(alcanzado && *alcanzado)) {
+        // The anchor did not land at a page's top: nothing of this layout is kept.
+        return;
+    }
+
+    const std::size_t primeraParte = out.size();
+    for (std::size_t k = 0; k < cortes.size(); ++k) {
+        Maqueta m;
+        m.doc = documento;
+        m.inicio = cortes[k].local - delta + desde;
+        m.fin = k + 1 < cortes.size() ? cortes[k + 1].local - delta + desde : (hasta >= 0 ? hasta : t.fin);
+        m.delta = cortes[k].local;
+        m.base = cortes[k].pagina;
+        m.paginas = std::max(1, (k + 1 < cortes.size() ? cortes[k + 1].pagina : paginaFin) - m.base);
+        m.pagina = t.pagina;
+        m.ultima = t.ultima;
+        m.inicioSeccion = t.inicioSeccion;
+        m.ancla = k > 0 || !inicioTrozo;
+        m.seccion = t.seccion;
+        m.lineasDePagina.resize(m.paginas);
+        out.push_back(std::move(m));
+    }
+    // The lines, each to its part.
+    std::size_t parte = primeraParte;
     for (QTextBlock b = semilla ? doc.begin().next() : doc.begin(); b.isValid(); b = b.next()) {
+        if (localHasta >= 0 && b.position() >= localHasta)
+            break;
         const QTextLayout *tl = b.layout();
         if (!tl)
             continue;
@@ -241,6 +343,11 @@ void Paginador::Privado::maquetarTrozo(Maqueta &m) const
             const QTextLine line = tl->lineAt(l);
             Linea ln;
             ln.inicio = b.position() + line.textStart();
+            if (localHasta >= 0 && ln.inicio >= localHasta)
+                break;
+            while (parte + 1 < out.size() && ln.inicio >= out[parte + 1].delta)
+                ++parte;
+            Maqueta &m = out[parte];
             ln.longitud = line.textLength();
             const double y = r.top() + line.y();
             ln.pagina = std::clamp(int(y / alto) - m.base, 0, m.paginas - 1);
@@ -250,11 +357,13 @@ void Paginador::Privado::maquetarTrozo(Maqueta &m) const
             m.lineas.push_back(ln);
         }
     }
-    if (m.lineas.empty()) {
-        m.lineas.push_back(Linea { 0, 0, 0, 1 });
-        m.lineasDePagina.front().push_back(0);
+    for (std::size_t k = primeraParte; k < out.size(); ++k) {
+        Maqueta &m = out[k];
+        if (m.lineas.empty()) {
+            m.lineas.push_back(Linea { m.delta, 0, 0, 1 });
+            m.lineasDePagina.front().push_back(0);
+        }
     }
-    m.tocada = false;
 }
 
 void Paginador::Privado::maquetar()
@@ -272,32 +381,76 @@ void Paginador::Privado::maquetar()
     }
     const std::vector<Trozo> nuevos = trozosNuevos(lista);
 
-    // A piece is kept when no edit reached it and it covers the same text at
-    // the same page size; the rest is laid out again.
+    // A part is kept when no edit reached it and it covers the same text at
+    // the same page size; the rest is laid out again from the last kept
+    // part's anchor before it to the next kept part that lands at a page's
+    // top again.
     std::vector<Maqueta> antes = std::move(trozos);
     trozos.clear();
     trozos.reserve(nuevos.size());
-    auto viejo = antes.begin();
+    std::size_t viejo = 0;
     for (const Trozo &t : nuevos) {
-        // The untouched pieces keep their order: the touched ones are skipped.
-        while (!todo && viejo != antes.end() && (viejo->tocada || viejo->inicio < t.inicio))
-            ++viejo;
-        Maqueta m;
-        if (!todo && viejo != antes.end() && viejo->inicio == t.inicio && viejo->fin == t.fin
-            && viejo->pagina == t.pagina && viejo->ultima == t.ultima
-            && viejo->inicioSeccion == t.inicioSeccion) {
-            m = std::move(*viejo);
-            ++viejo;
-        } else {
-            m.inicio = t.inicio;
-            m.fin = t.fin;
-            m.pagina = t.pagina;
-            m.ultima = t.ultima;
-            m.inicioSeccion = t.inicioSeccion;
-            maquetarTrozo(m);
-        }
-        m.seccion = t.seccion;
-        trozos.push_back(std::move(m));
+        // The untouched parts keep their order: the touched ones are skipped.
+        const auto libre = [&](int pos) -> Maqueta * {
+            while (viejo < antes.size() && (antes[viejo].tocada || antes[viejo].inicio < pos))
+                ++viejo;
+            if (todo || viejo == antes.size())
+                return nullptr;
+            Maqueta &m = antes[viejo];
+            const bool inicio = pos == t.inicio;
+            if (m.inicio != pos || m.fin > t.fin || m.pagina != t.pagina || m.ultima != t.ultima
+                || m.ancla == inicio || (inicio && m.inicioSeccion != t.inicioSeccion))
+                return nullptr;
+            return &m;
+        };
+        // The next kept anchor after pos in the piece.
+        const auto siguienteAncla = [&](int pos) -> Maqueta * {
+            for (std::size_t k = viejo; !todo && k < antes.size(); ++k) {
+                Maqueta &m = antes[k];
+                if (m.tocada || m.inicio <= pos)
+                    continue;
+                if (m.inicio >= t.fin)
+                    return nullptr;
+                if (m.ancla && m.pagina == t.pagina && m.ultima == t.ultima && m.fin <= t.fin)
+                    return &m;
+            }
+            return nullptr;
+        };
+        const std::size_t primeraDelTrozo = trozos.size();
+        int pos = t.inicio;
+        do {
+            while (Maqueta *m = libre(pos)) {
+                pos = m->fin;
+                m->seccion = t.seccion;
+                trozos.push_back(std::move(*m));
+                ++viejo;
+                if (pos >= t.fin)
+                    break;
+            }
+            if (pos >= t.fin && trozos.size() > primeraDelTrozo)
+                break;
+            // From the start of the last kept part: its anchor holds, the
+            // paragraphs after it may not.
+            int desde = t.inicio;
+            if (trozos.size() > primeraDelTrozo) {
+                desde = trozos.back().inicio;
+                trozos.pop_back();
+            }
+            bool alcanzado = false;
+            for (int intento = 0; intento < 3 && !alcanzado; ++intento) {
+                Maqueta *ancla = siguienteAncla(pos);
+                if (!ancla)
+                    break;
+                maquetarDesde(t, desde, ancla->inicio, trozos, &alcanzado);
+                pos = ancla->inicio;
+                if (!alcanzado)
+                    pos = ancla->fin;
+            }
+            if (!alcanzado) {
+                maquetarDesde(t, desde, -1, trozos, nullptr);
+                pos = t.fin;
+            }
+        } while (pos < t.fin);
     }
 
     trozoDePagina.clear();
@@ -435,7 +588,7 @@ QRectF Paginador::rectanguloCaret(int offset, int *pagina) const
     if (!line.isValid())
         line = tl->lineAt(tl->lineCount() - 1);
     const QRectF r = m.doc->documentLayout()->blockBoundingRect(b);
-    const double arriba = (ln.pagina + m.base) * m.pagina.height();
+    const double arriba = arribaDePagina(ln.pagina + m.base, m.pagina);
     const double x = r.left() + line.cursorToX(local - b.position());
     const double y = r.top() + line.y() - arriba;
     return QRectF(x * common::kTwipsPerPixel, y * common::kTwipsPerPixel, common::kTwipsPerPixel,
@@ -447,7 +600,7 @@ int Paginador::offsetEn(int pagina, const QPointF &punto) const
     const Privado &p = maquetado(*d);
     const int i = std::clamp(pagina, 1, int(p.trozoDePagina.size())) - 1;
     const Maqueta &m = p.trozoDePaginaGlobal(i);
-    const double arriba = (i - m.primeraPagina + m.base) * m.pagina.height();
+    const double arriba = arribaDePagina(i - m.primeraPagina + m.base, m.pagina);
     const QPointF px(punto.x() / common::kTwipsPerPixel, punto.y() / common::kTwipsPerPixel + arriba);
     const int local = m.doc->documentLayout()->hitTest(px, Qt::FuzzyHit);
     return m.offset(std::max(0, local));
@@ -458,7 +611,7 @@ void Paginador::pintarPagina(QPainter &painter, int pagina) const
     const Privado &p = maquetado(*d);
     const int i = std::clamp(pagina, 1, int(p.trozoDePagina.size())) - 1;
     const Maqueta &m = p.trozoDePaginaGlobal(i);
-    const double arriba = (i - m.primeraPagina + m.base) * m.pagina.height();
+    const double arriba = arribaDePagina(i - m.primeraPagina + m.base, m.pagina);
     painter.save();
     painter.scale(common::kTwipsPerPixel, common::kTwipsPerPixel);
     painter.translate(0, -arriba);

@@ -3,6 +3,8 @@
 // layout after an edit, keystrokes on page 50 (each one followed by the
 // caret's page, as the view asks), and the layout after a merge's
 // replacements and after a change of margins (the whole document).
+// The typing is timed again in the same report without page breaks (one
+// run of text laid out again at every keystroke).
 // Built, not run by CTest: bench_paginador [runs]
 
 #include "report/editortexto.h"
@@ -19,7 +21,7 @@ namespace {
 
 // About 100 A4 pages: prose paragraphs, a small table every ten pages and
 // a picture now and then.
-void llenar(report::EditorTexto &e)
+void llenar(report::EditorTexto &e, bool saltos)
 {
     const QString parrafo = QStringLiteral(
         "El resultado de explotación del ejercicio mejora gracias al crecimiento de las ventas y a la "
@@ -42,7 +44,10 @@ void llenar(report::EditorTexto &e)
         if (pagina % 25 == 0)
             e.insertarImagen(foto, 100, 100);
         e.setSelectionStart(e.longitud());
-        e.insertarSaltoPagina();
+        if (saltos)
+            e.insertarSaltoPagina();
+        else
+            e.insertarTextoPlano(QStringLiteral("\n"));
     }
 }
 
@@ -56,7 +61,7 @@ int main(int argc, char **argv)
     const int vueltas = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     for (int v = 0; v < vueltas; ++v) {
         report::EditorTexto e;
-        llenar(e);
+        llenar(e, true);
         QElapsedTimer t;
         t.start();
         const int paginas = e.paginas();
@@ -124,6 +129,19 @@ int main(int argc, char **argv)
                     "each (%s); after an edit %.1f ms (%d)\n",
                     v + 1, paginas, e.longitud(), primera, porPregunta,
                     sinMaquetar ? "no new layout" : "LAID OUT AGAIN", trasCambio, suma % 10);
+
+        report::EditorTexto sinSaltos;
+        llenar(sinSaltos, false);
+        const int medio = sinSaltos.offsetDe({ sinSaltos.paginas() / 2, 5, 10 });
+        (void)sinSaltos.posicionEntrada();
+        t.restart();
+        for (int k = 0; k < 20; ++k) {
+            sinSaltos.setSelectionStart(medio + k);
+            sinSaltos.insertarTextoPlano(QStringLiteral("x"));
+            (void)sinSaltos.posicionEntrada();
+        }
+        std::printf("run %d: without page breaks (%d pages), keystroke on page %d: %.1f ms each\n", v + 1,
+                    sinSaltos.paginas(), sinSaltos.posicionDe(medio).pagina, t.nsecsElapsed() / 1e6 / 20);
     }
     return 0;
 }

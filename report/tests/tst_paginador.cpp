@@ -50,6 +50,16 @@ void llenar(EditorTexto &e)
     e.insertarTextoPlano(QStringLiteral("cierre"));
 }
 
+// One section without page breaks: long paragraphs of three lines or so,
+// so that pages start inside paragraphs as well as at their start.
+void llenarSinSaltos(EditorTexto &e)
+{
+    QStringList l;
+    for (int i = 0; i < 260; ++i)
+        l << parrafos(3, QStringLiteral("largo %1.").arg(i)).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    e.insertarTextoPlano(l.join(QLatin1Char('\n')));
+}
+
 // Every answer of the paginator, as text so that a difference reads well.
 QStringList respuestas(const EditorTexto &e, int paso = 7)
 {
@@ -125,6 +135,7 @@ class TestPaginador : public QObject
 private Q_SLOTS:
     void editionMatchesWholeLayout_data();
     void editionMatchesWholeLayout();
+    void randomEditsMatchWholeLayout_data();
     void randomEditsMatchWholeLayout();
     void spacingAtThePageTop_data();
     void spacingAtThePageTop();
@@ -201,13 +212,24 @@ void TestPaginador::editionMatchesWholeLayout()
     compararConTodo(e);
 }
 
+void TestPaginador::randomEditsMatchWholeLayout_data()
+{
+    QTest::addColumn<bool>("saltos");
+    QTest::newRow("sections and page breaks") << true;
+    QTest::newRow("one long run of paragraphs") << false;
+}
+
 // Short runs of random edits (typing, paragraph ends, deletions, page breaks),
 // each run followed by the comparison.
 void TestPaginador::randomEditsMatchWholeLayout()
 {
+    QFETCH(bool, saltos);
     EditorTexto e;
-    llenar(e);
-    (void)e.paginas();
+    if (saltos)
+        llenar(e);
+    else
+        llenarSinSaltos(e);
+    QVERIFY(e.paginas() >= 6);
     QRandomGenerator azar(20261216);
     for (int ronda = 0; ronda < 25; ++ronda) {
         const int ediciones = 1 + int(azar.bounded(3));
