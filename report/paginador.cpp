@@ -261,11 +261,15 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
     const int paginasDoc = std::max(1, doc.pageCount());
     const double alto = t.pagina.height();
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
-    // Whether a line is at a page's top: its page then.
+    // Whether a line is at a page's top: its page then. A page's text starts
+    // where the document's first line is, in the layout's rounding.
+    double margen = margenes.top();
+    if (const QTextLayout *tl = doc.begin().layout(); tl && tl->lineCount() > 0)
+        margen = layout->blockBoundingRect(doc.begin()).top() + tl->lineAt(0).y();
     const auto paginaArriba = [&](const QRectF &r, const QTextLine &line) {
         const double y = r.top() + line.y();
         const int pag = int(y / alto);
-        return std::abs(y - (arribaDePagina(pag, t.pagina) + margenes.top())) < 1.0 / 128 ? pag : -1;
+        return std::abs(y - (arribaDePagina(pag, t.pagina) + margen)) < 1.0 / 128 ? pag : -1;
     };
 
     // The anchors: lines of the main text's paragraphs (not in lists) that

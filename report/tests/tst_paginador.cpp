@@ -51,9 +51,12 @@ void llenar(EditorTexto &e)
 }
 
 // One section without page breaks: long paragraphs of three lines or so,
-// so that pages start inside paragraphs as well as at their start.
+// so that pages start inside paragraphs as well as at their start; margins
+// that are no whole number of pixels.
 void llenarSinSaltos(EditorTexto &e)
 {
+    e.setPageMarginT(1134);
+    e.setPageMarginB(1001);
     QStringList l;
     for (int i = 0; i < 260; ++i)
         l << parrafos(3, QStringLiteral("largo %1.").arg(i)).replace(QLatin1Char('\n'), QLatin1Char(' '));
