@@ -284,20 +284,27 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
     if (alcanzado)
         *alcanzado = false;
     int paginaFin = paginasDoc;
-    bool terminado = false;
-    for (auto it = doc.rootFrame()->begin(); !it.atEnd() && !terminado; ++it) {
-        const QTextBlock b = it.currentBlock();
-        if (!b.isValid() || b.position() + b.length() <= delta || b.textList())
-            continue;
+    // Calls f(block's rectangle, line, the line's start) for each line of the
+    // paragraph while f answers true; false when it stopped.
+    const auto recorrer = [&](const QTextBlock &b, const auto &f) {
         const QTextLayout *tl = b.layout();
         if (!tl)
-            continue;
+            return true;
         const QRectF r = layout->blockBoundingRect(b);
         for (int l = 0; l < tl->lineCount(); ++l) {
             const QTextLine line = tl->lineAt(l);
-            const int inicioLinea = b.position() + line.textStart();
+            if (!f(r, line, b.position() + line.textStart()))
+                return false;
+        }
+        return true;
+    };
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        const QTextBlock b = it.currentBlock();
+        if (!b.isValid() || b.position() + b.length() <= delta || b.textList())
+            continue;
+        const bool sigue = recorrer(b, [&](const QRectF &r, const QTextLine &line, int inicioLinea) {
             if (inicioLinea <= delta)
-                continue;
+                return true;
             const int pag = paginaArriba(r, line);
             if (localHasta >= 0 && inicioLinea >= localHasta) {
                 if (inicioLinea == localHasta && pag > cortes.back().pagina) {
@@ -305,12 +312,14 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
                     if (alcanzado)
                         *alcanzado = true;
                 }
-                terminado = true;
-                break;
+                return false;
             }
             if (pag > cortes.back().pagina)
                 cortes.push_back({ inicioLinea, pag });
-        }
+            return true;
+        });
+        if (!sigue)
+            break;
     }
     if (localHasta >= 0 && !(alcanzado && *alcanzado)) {
         // The anchor did not land at a page's top: nothing of this layout is kept.
@@ -337,29 +346,24 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
     // The lines, each to its part.
     std::size_t parte = primeraParte;
     for (QTextBlock b = semilla ? doc.begin().next() : doc.begin(); b.isValid(); b = b.next()) {
-        if (localHasta >= 0 && b.position() >= localHasta)
-            break;
-        const QTextLayout *tl = b.layout();
-        if (!tl)
-            continue;
-        const QRectF r = layout->blockBoundingRect(b);
-        for (int l = 0; l < tl->lineCount(); ++l) {
-            const QTextLine line = tl->lineAt(l);
-            Linea ln;
-            ln.inicio = b.position() + line.textStart();
-            if (localHasta >= 0 && ln.inicio >= localHasta)
-                break;
-            while (parte + 1 < out.size() && ln.inicio >= out[parte + 1].delta)
+        const bool sigue = recorrer(b, [&](const QRectF &r, const QTextLine &line, int inicioLinea) {
+            if (localHasta >= 0 && inicioLinea >= localHasta)
+                return false;
+            while (parte + 1 < out.size() && inicioLinea >= out[parte + 1].delta)
                 ++parte;
             Maqueta &m = out[parte];
+            Linea ln;
+            ln.inicio = inicioLinea;
             ln.longitud = line.textLength();
-            const double y = r.top() + line.y();
-            ln.pagina = std::clamp(int(y / alto) - m.base, 0, m.paginas - 1);
+            ln.pagina = std::clamp(int((r.top() + line.y()) / alto) - m.base, 0, m.paginas - 1);
             auto &enPagina = m.lineasDePagina.at(ln.pagina);
             ln.numero = int(enPagina.size()) + 1;
             enPagina.push_back(int(m.lineas.size()));
             m.lineas.push_back(ln);
-        }
+            return true;
+        });
+        if (!sigue)
+            break;
     }
     for (std::size_t k = primeraParte; k < out.size(); ++k) {
         Maqueta &m = out[k];
