@@ -3,13 +3,19 @@
 #include "common/procesos.h"
 #include "report/guardarinforme.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QPointer>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 namespace report {
 
@@ -25,7 +31,110 @@ bool carpetaPrivada(const QString &ruta)
     return QFile::setPermissions(ruta, SoloUsuario);
 }
 
+// The office left running between conversions: one for the program, on one
+// profile, stopped when idle and with the program.
+class Mantenido
+{
+public:
+    static Mantenido &instancia()
+    {
+        static Mantenido m;
+        return m;
+    }
+
+    bool activoPara(const QString &perfil) const
+    {
+        return m_proceso && m_proceso->state() != QProcess::NotRunning && m_perfil == perfil;
+    }
+    qint64 pid() const
+    {
+        return m_proceso && m_proceso->state() != QProcess::NotRunning ? m_proceso->processId() : 0;
+    }
+
+    // Starts it for the profile (stopping one on another profile) unless it
+    // runs; the idle time counts again either way.
+    void mantener(const QString &ejecutable, const QString &carpeta, const QString &perfil)
+    {
+        if (!QCoreApplication::instance())
+            return;
+        if (!activoPara(perfil)) {
+            parar();
+            const QString reposo = QDir(carpeta).absoluteFilePath(QStringLiteral("reposo.fodt"));
+            if (!QFileInfo::exists(reposo) && !guardarBytes(reposo, documentoVacio()))
+                return;
+            m_proceso = std::make_unique<QProcess>();
+            m_proceso->setProgram(ejecutable);
+            m_proceso->setArguments({ QStringLiteral("--headless"), QStringLiteral("--invisible"),
+                                      QStringLiteral("--norestore"),
+                                      QStringLiteral("-env:UserInstallation=") + perfil, reposo });
+            m_proceso->setWorkingDirectory(carpeta);
+            m_proceso->setStandardInputFile(QProcess::nullDevice());
+            m_proceso->setStandardOutputFile(QProcess::nullDevice());
+            m_proceso->setStandardErrorFile(QProcess::nullDevice());
+            m_proceso->start();
+            if (!m_proceso->waitForStarted(5000)) {
+                m_proceso.reset();
+                return;
+            }
+            m_perfil = perfil;
+            if (!m_registrado) {
+                qAddPostRoutine(&ConversorDocumentos::pararMantenido);
+                m_registrado = true;
+            }
+        }
+        if (!m_reposo) {
+            m_reposo = new QTimer(QCoreApplication::instance());
+            m_reposo->setSingleShot(true);
+            QObject::connect(m_reposo, &QTimer::timeout, [] { Mantenido::instancia().parar(); });
+        }
+        m_reposo->start(ConversorDocumentos::ReposoMs);
+    }
+
+    void parar()
+    {
+        if (m_reposo)
+            m_reposo->stop();
+        if (!m_proceso)
+            return;
+        if (m_proceso->state() != QProcess::NotRunning) {
+            m_proceso->terminate();
+            if (!m_proceso->waitForFinished(5000)) {
+                m_proceso->kill();
+                m_proceso->waitForFinished(2000);
+            }
+        }
+        m_proceso.reset();
+        m_perfil.clear();
+    }
+
+private:
+    static QByteArray documentoVacio()
+    {
+        return QByteArrayLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+            "office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+            "<office:body><office:text><text:p/></office:text></office:body></office:document>\n");
+    }
+
+    std::unique_ptr<QProcess> m_proceso;
+    QString m_perfil;
+    QPointer<QTimer> m_reposo;
+    bool m_registrado = false;
+};
+
 } // namespace
+
+qint64 ConversorDocumentos::procesoMantenido()
+{
+    return Mantenido::instancia().pid();
+}
+
+void ConversorDocumentos::pararMantenido()
+{
+    Mantenido::instancia().parar();
+}
 
 ConversorDocumentos::ConversorDocumentos(const QString &programa, const QString &carpeta)
     : m_programa(programa.trimmed())
@@ -75,7 +184,8 @@ ConversorDocumentos::Resultado ConversorDocumentos::convertir(const QByteArray &
     if (!QDir().mkpath(salidaDir) || !guardarBytes(entrada, fodt, &m_detalle))
         return Resultado::ErrorCopia;
 
-    const QString perfil = QUrl::fromLocalFile(QDir(m_carpeta).filePath(QStringLiteral("perfil"))).toString();
+    const QString perfil
+        = QUrl::fromLocalFile(QDir(m_carpeta).absoluteFilePath(QStringLiteral("perfil"))).toString();
     const QStringList argumentos = { QStringLiteral("--headless"),
                                      QStringLiteral("--norestore"),
                                      QStringLiteral("-env:UserInstallation=") + perfil,
@@ -97,9 +207,12 @@ ConversorDocumentos::Resultado ConversorDocumentos::convertir(const QByteArray &
         return Resultado::FaltaConversor;
     case common::ToolRun::Outcome::TimedOut:
     case common::ToolRun::Outcome::Stopped:
+        // The office it handed the work to may be the one stuck.
+        pararMantenido();
         m_detalle = QString::fromLocal8Bit(run.output());
         return Resultado::TiempoAgotado;
     case common::ToolRun::Outcome::Crashed:
+        pararMantenido();
         m_codigo = -1;
         m_detalle = QString::fromLocal8Bit(run.output());
         return Resultado::Codigo;
@@ -108,15 +221,21 @@ ConversorDocumentos::Resultado ConversorDocumentos::convertir(const QByteArray &
     }
     m_codigo = run.exitCode();
     m_detalle = QString::fromLocal8Bit(run.output());
-    if (m_codigo != 0)
+    if (m_codigo != 0) {
+        pararMantenido();
         return Resultado::Codigo;
+    }
     QFile resultado(QDir(salidaDir).filePath(QStringLiteral("informe.") + formato));
-    if (!resultado.exists() || resultado.size() == 0)
+    if (!resultado.exists() || resultado.size() == 0) {
+        pararMantenido();
         return Resultado::SinFichero;
+    }
     if (!resultado.open(QIODevice::ReadOnly)) {
         m_detalle = resultado.errorString();
         return Resultado::ErrorCopia;
     }
+    if (m_mantener)
+        Mantenido::instancia().mantener(ejecutable, QDir(m_carpeta).absolutePath(), perfil);
     if (!guardarBytes(destino, resultado.readAll(), &m_detalle))
         return Resultado::ErrorCopia;
     return Resultado::Hecho;

@@ -7,11 +7,18 @@
 namespace report {
 
 // Runs LibreOffice's soffice, headless, to turn a flat ODF file into RTF or
-// DOC. It runs with a profile of its own (never the user's), in folders of its
-// own (mode 0700), one conversion at a time (a lock file in its folder), and
-// within a bounded wait, after which it is killed. The result is checked
-// (exit code, output file) and copied beside the target through a temporary
-// file that replaces the target only once complete.
+// DOC. It runs with a profile of its own (never the user's), made once and
+// kept, in folders of its own (mode 0700), one conversion at a time (a lock
+// file in its folder), and within a bounded wait, after which it is killed.
+// The result is checked (exit code, output file) and copied beside the target
+// through a temporary file that replaces the target only once complete.
+//
+// Most of a conversion is LibreOffice starting. With setMantener(true) an
+// office is left running (headless, on that profile, holding an empty
+// document) after a conversion: the next conversion hands its work to it and
+// takes a fraction of the time. There is at most one; it stops after
+// ReposoMs without a conversion, after a failed or timed-out one, and with
+// the program.
 class ConversorDocumentos
 {
 public:
@@ -26,6 +33,7 @@ public:
     };
 
     static constexpr int LimitePorDefectoMs = 120000;
+    static constexpr int ReposoMs = 10 * 60 * 1000;
 
     // programa: the `conversor` setting (empty: soffice on PATH); carpeta:
     // where the converter keeps its profile, lock and work folders.
@@ -37,6 +45,8 @@ public:
     void setLimiteMs(int ms) { m_limiteMs = ms; }
     // Lets pending events run while the converter works.
     void setProcesarEventos(bool si) { m_procesarEventos = si; }
+    // Leaves the office running for the next conversion (see above).
+    void setMantener(bool si) { m_mantener = si; }
 
     // Converts the flat ODF text to formato ("rtf" or "doc") into destino.
     Resultado convertir(const QByteArray &fodt, const QString &formato, const QString &destino);
@@ -46,11 +56,17 @@ public:
     QString detalle() const { return m_detalle; }
     QString programa() const;
 
+    // The office left running, if any: its process id (0 when none).
+    static qint64 procesoMantenido();
+    // Stops the office left running (the program's end does it too).
+    static void pararMantenido();
+
 private:
     QString m_programa;
     QString m_carpeta;
     int m_limiteMs = LimitePorDefectoMs;
     bool m_procesarEventos = false;
+    bool m_mantener = false;
     int m_codigo = 0;
     QString m_detalle;
 };

@@ -159,7 +159,9 @@ struct EditorTexto::Privado
     void cambioEn(int pos, int quitados, int puestos)
     {
         const bool valido = textoValido;
-        cambiado();
+        textoValido = false;
+        seccionesValidas = false;
+        paginador.cambio(pos, quitados, puestos);
         if (!valido || pos < 0 || quitados < 0 || puestos < 0 || pos + quitados > plano.size())
             return;
         QString nuevo(puestos, Qt::Uninitialized);

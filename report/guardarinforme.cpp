@@ -245,6 +245,7 @@ bool convertir(const EditorTexto &editor, const QString &fichero, FormatoGuardad
                                                              : opciones.carpeta);
     conversor.setLimiteMs(opciones.limiteMs);
     conversor.setProcesarEventos(opciones.procesarEventos);
+    conversor.setMantener(opciones.mantener);
     const auto resultado
         = conversor.convertir(odfPlano(editor, atributosPagina(editor)), nombre.toLower(), fichero);
     const QString fallo

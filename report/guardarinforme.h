@@ -65,6 +65,7 @@ struct OpcionesConversor
     QString carpeta; // empty: ConversorDocumentos::carpetaPorDefecto()
     int limiteMs = 120000;
     bool procesarEventos = false; // pending events run during a conversion
+    bool mantener = false; // an office is left running for the next conversion
 };
 
 // Saves the document to fichero (trimmed in place) in the format of its name:

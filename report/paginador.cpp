@@ -12,15 +12,16 @@
 #include <QTextFrame>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace report {
 
 namespace {
 
-// One line of the layout: where it starts in its section's layout document,
-// how long it is, its page (from 0, over the whole document) and its number
-// on that page (from 1).
+// One line of the layout: where it starts in its piece's layout document,
+// how long it is, its page (from 0, within its piece) and its number on that
+// page (from 1).
 struct Linea
 {
     int inicio = 0;
@@ -29,21 +30,57 @@ struct Linea
     int numero = 1;
 };
 
-// One section laid out on its own pages.
+// A part of the layout: a piece of a section that starts a page of its own
+// (the section's start or a page break), or a part of one from a paragraph
+// that starts a page (an anchor) to the next anchor. Its pages depend on its
+// text, its page size and the margins only (an anchor's, too, as long as the
+// text before it in its piece stays as it was), so an edit lays out again only
+// the parts it touches, from the anchor before it to an anchor after it that
+// lands at a page's top again. Parts laid out together share their document.
 struct Maqueta
 {
-    std::unique_ptr<QTextDocument> doc;
-    int inicio = 0; // offset of the section in the editor
-    int fin = 0;
+    std::shared_ptr<QTextDocument> doc;
+    int inicio = 0; // offset of the part in the editor
+    int fin = 0; // offset of the next part (or the end of the text)
+    int seccion = 0; // from 0
     int delta = 0; // position in doc = offset - inicio + delta
-    int primeraPagina = 0; // from 0
+    int base = 0; // pages of doc before the part's first one
+    int primeraPagina = 0; // from 0, over the whole document
     int paginas = 1;
     QSizeF pagina; // pixels
+    bool ultima = false; // in the last piece of the document
+    bool inicioSeccion = true; // a piece's start: a section's (else a page break's)
+    bool ancla = false; // starts at an anchor, not at a piece's start
+    bool tocada = false; // an edit reached it since it was laid out
     std::vector<Linea> lineas; // in document order
+    std::vector<std::vector<int>> lineasDePagina; // per page: indices into lineas
 
     int local(int offset) const { return std::clamp(offset - inicio + delta, 0, doc->characterCount() - 1); }
     int offset(int local) const { return std::clamp(local - delta + inicio, inicio, fin); }
+    const std::vector<int> &lineasEn(int paginaGlobal) const
+    {
+        return lineasDePagina.at(paginaGlobal - primeraPagina);
+    }
 };
+
+// Where a piece goes: its range, section and page size (pixels).
+struct Trozo
+{
+    int inicio = 0;
+    int fin = 0;
+    int seccion = 0;
+    QSizeF pagina;
+    bool ultima = false;
+    bool inicioSeccion = true;
+};
+
+// Where the layout puts page n's top: n times the page height in its own
+// fixed point (64ths of a pixel), so that a part laid out from a page's top
+// lines up with one laid out from further back.
+double arribaDePagina(int n, const QSizeF &pagina)
+{
+    return n * (std::floor(pagina.height() * 64) / 64);
+}
 
 // The device layouts are made for: 96 dots per inch, whatever the screen.
 QImage &dispositivo96()
@@ -67,19 +104,31 @@ struct Paginador::Privado
 
     const EditorTexto &editor;
     bool valido = false;
+    bool todo = true; // nothing of the layout may be kept
     int maquetaciones = 0;
-    std::vector<Maqueta> secciones;
-    // Per page (from 0): its section and its lines (indices into the section's lines).
-    std::vector<int> seccionDePagina;
-    std::vector<std::vector<int>> lineasDePagina;
+    QMarginsF margenes; // pixels, as the pieces were laid out
+    std::vector<Maqueta> trozos;
+    // Per page (from 0): its piece.
+    std::vector<int> trozoDePagina;
+    // Per section (from 0): its first page.
+    std::vector<int> primeraDeSeccion;
 
     void maquetar();
-    const Maqueta &seccionDe(int offset) const
+    std::vector<Trozo> trozosNuevos(const QList<SeccionTexto> &lista) const;
+    // Lays out the piece t from offset desde (its start or an anchor) to its
+    // end, or to the paragraph at offset hasta when that lands at a page's top
+    // (*alcanzado then), appending the parts to out.
+    void maquetarDesde(const Trozo &t, int desde, int hasta, std::vector<Maqueta> &out,
+                       bool *alcanzado) const;
+    void cambio(int pos, int quitados, int puestos);
+
+    const Maqueta &trozoDe(int offset) const
     {
-        auto it = std::upper_bound(secciones.begin(), secciones.end(), offset,
+        auto it = std::upper_bound(trozos.begin(), trozos.end(), offset,
                                    [](int o, const Maqueta &m) { return o < m.inicio; });
-        return it == secciones.begin() ? secciones.front() : *(it - 1);
+        return it == trozos.begin() ? trozos.front() : *(it - 1);
     }
+    const Maqueta &trozoDePaginaGlobal(int i) const { return trozos.at(trozoDePagina.at(i)); }
     int indiceLinea(const Maqueta &m, int local) const
     {
         auto it = std::upper_bound(m.lineas.begin(), m.lineas.end(), local,
@@ -88,105 +137,368 @@ struct Paginador::Privado
     }
 };
 
-void Paginador::Privado::maquetar()
+// The pieces of the document as it is now: each section cut at the
+// paragraphs of the main text that start with a page break.
+std::vector<Trozo> Paginador::Privado::trozosNuevos(const QList<SeccionTexto> &lista) const
 {
-    secciones.clear();
-    seccionDePagina.clear();
-    lineasDePagina.clear();
-    ++maquetaciones;
-
-    const auto *origen = static_cast<const DocumentoTexto *>(editor.documento());
-    const QString textoOrigen = editor.texto();
-    const QList<SeccionTexto> lista = editor.secciones();
-    const double mL = editor.PageMarginL() / common::kTwipsPerPixel;
-    const double mT = editor.PageMarginT() / common::kTwipsPerPixel;
-    const double mR = editor.PageMarginR() / common::kTwipsPerPixel;
-    const double mB = editor.PageMarginB() / common::kTwipsPerPixel;
-
-    int pagina = 0;
+    std::vector<Trozo> out;
+    const QTextDocument *origen = editor.documento();
+    QTextFrame *raiz = origen->rootFrame();
+    auto it = raiz->begin();
     for (qsizetype i = 0; i < lista.size(); ++i) {
         const SeccionTexto &s = lista.at(i);
-        // The section's paragraphs, without the paragraph end before the next one.
-        const int hasta = i + 1 < lista.size() ? std::max(s.inicio, s.fin - 1) : s.fin;
-        QTextCursor c(const_cast<DocumentoTexto *>(origen));
-        c.setPosition(s.inicio);
-        c.setPosition(hasta, QTextCursor::KeepAnchor);
-        const QTextDocumentFragment fragmento(c);
-
-        Maqueta m;
-        m.inicio = s.inicio;
-        m.fin = s.fin;
-        m.doc = std::make_unique<QTextDocument>();
-        QTextDocument &doc = *m.doc;
-        doc.setUndoRedoEnabled(false);
-        doc.documentLayout()->setPaintDevice(&dispositivo96());
-        doc.setDefaultFont(origen->defaultFont());
-        doc.setDefaultTextOption(origen->defaultTextOption());
-        const QHash<QString, QImage> imagenes = origen->imagenesEntre(s.inicio, hasta);
-        for (auto it = imagenes.cbegin(); it != imagenes.cend(); ++it)
-            doc.addResource(QTextDocument::ImageResource, urlImagen(it.key()), QVariant(it.value()));
-        QTextFrameFormat raiz = doc.rootFrame()->frameFormat();
-        raiz.setLeftMargin(mL);
-        raiz.setRightMargin(mR);
-        raiz.setTopMargin(mT);
-        raiz.setBottomMargin(mB);
-        doc.rootFrame()->setFrameFormat(raiz);
-        m.pagina = QSizeF(s.ancho / common::kTwipsPerPixel, s.alto / common::kTwipsPerPixel);
-        doc.setPageSize(m.pagina);
-        QTextCursor destino(&doc);
-        destino.insertFragment(fragmento);
-
-        // Where the section's first character landed.
-        const int n = hasta - s.inicio;
-        const QString textoDoc = doc.toPlainText();
-        const QStringView esperado = QStringView(textoOrigen).mid(s.inicio, n);
-        m.delta = 0;
-        if (QStringView(textoDoc).left(n) != esperado && QStringView(textoDoc).mid(1, n) == esperado)
-            m.delta = 1;
-        // The section starts its own page: its first paragraph needs no break,
-        // and keeps the paragraph format it has in the editor.
-        QTextBlockFormat primero = origen->findBlock(s.inicio).blockFormat();
-        primero.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
-        QTextCursor(doc.findBlock(m.delta)).setBlockFormat(primero);
-        if (m.delta > 0) {
-            QTextBlockFormat f = doc.begin().blockFormat();
-            f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
-            QTextCursor(doc.begin()).setBlockFormat(f);
-        }
-
-        m.paginas = std::max(1, doc.pageCount());
-        m.primeraPagina = pagina;
-        const double alto = m.pagina.height();
-        const int idx = int(secciones.size());
-        for (int p = 0; p < m.paginas; ++p) {
-            seccionDePagina.push_back(idx);
-            lineasDePagina.emplace_back();
-        }
-        QAbstractTextDocumentLayout *layout = doc.documentLayout();
-        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-            const QTextLayout *tl = b.layout();
-            if (!tl)
+        const QSizeF pagina(s.ancho / common::kTwipsPerPixel, s.alto / common::kTwipsPerPixel);
+        int desde = s.inicio;
+        for (; !it.atEnd(); ++it) {
+            const QTextBlock b = it.currentBlock();
+            if (!b.isValid())
                 continue;
-            const QRectF r = layout->blockBoundingRect(b);
-            for (int l = 0; l < tl->lineCount(); ++l) {
-                const QTextLine line = tl->lineAt(l);
-                Linea ln;
-                ln.inicio = b.position() + line.textStart();
-                ln.longitud = line.textLength();
-                const double y = r.top() + line.y();
-                ln.pagina = pagina + std::clamp(int(y / alto), 0, m.paginas - 1);
-                auto &enPagina = lineasDePagina.at(ln.pagina);
-                ln.numero = int(enPagina.size()) + 1;
-                enPagina.push_back(int(m.lineas.size()));
-                m.lineas.push_back(ln);
-            }
+            const int pos = b.position();
+            if (pos >= s.fin && i + 1 < lista.size())
+                break;
+            if (pos <= desde || !(b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+                continue;
+            out.push_back(Trozo { desde, pos, int(i), pagina, false, desde == s.inicio });
+            desde = pos;
         }
-        if (m.lineas.empty())
-            m.lineas.push_back(Linea { 0, 0, pagina, 1 });
-        pagina += m.paginas;
-        secciones.push_back(std::move(m));
+        out.push_back(Trozo { desde, s.fin, int(i), pagina, false, desde == s.inicio });
     }
+    out.back().ultima = true;
+    return out;
+}
+
+void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std::vector<Maqueta> &out,
+                                       bool *alcanzado) const
+{
+    const auto *origen = static_cast<const DocumentoTexto *>(editor.documento());
+    const bool inicioTrozo = desde == t.inicio;
+    // The paragraphs, without the paragraph end before the next piece (but
+    // with the end of a table the next one follows at once); up to an anchor,
+    // with the anchor's paragraph, to see where it lands.
+    int final = t.fin;
+    const QTextBlock bloqueHasta = hasta >= 0 ? origen->findBlock(hasta) : QTextBlock();
+    bool finTabla = false;
+    if (bloqueHasta.isValid()) {
+        final = std::min(t.fin, bloqueHasta.position() + bloqueHasta.length() - 1);
+    } else {
+        hasta = -1;
+        finTabla = t.fin > 0 && origen->characterAt(t.fin - 1) == QChar(0xFDD1) /* a frame ends */;
+        if (!t.ultima && !finTabla)
+            final = std::max(desde, t.fin - 1);
+    }
+    QTextCursor c(const_cast<DocumentoTexto *>(origen));
+    c.setPosition(desde);
+    c.setPosition(final, QTextCursor::KeepAnchor);
+    const QTextDocumentFragment fragmento(c);
+
+    auto documento = std::make_shared<QTextDocument>();
+    QTextDocument &doc = *documento;
+    doc.setUndoRedoEnabled(false);
+    doc.documentLayout()->setPaintDevice(&dispositivo96());
+    doc.setDefaultFont(origen->defaultFont());
+    doc.setDefaultTextOption(origen->defaultTextOption());
+    const QHash<QString, QImage> imagenes = origen->imagenesEntre(desde, final);
+    for (auto it = imagenes.cbegin(); it != imagenes.cend(); ++it)
+        doc.addResource(QTextDocument::ImageResource, urlImagen(it.key()), QVariant(it.value()));
+    QTextFrameFormat raiz = doc.rootFrame()->frameFormat();
+    raiz.setLeftMargin(margenes.left());
+    raiz.setRightMargin(margenes.right());
+    raiz.setTopMargin(margenes.top());
+    raiz.setBottomMargin(margenes.bottom());
+    doc.rootFrame()->setFrameFormat(raiz);
+    doc.setPageSize(t.pagina);
+    QTextCursor destino(&doc);
+
+    // After a page break the first line lies below the page's top by the
+    // larger of the paragraph's space before and the previous paragraph's
+    // space after, as in a layout of the whole section: an empty paragraph
+    // with the previous one's format goes first, on a page of its own.
+    const QTextBlock bloqueDesde = origen->findBlock(desde);
+    QTextBlockFormat primero = bloqueDesde.blockFormat();
+    if (bloqueDesde.position() != desde)
+        primero.setTextIndent(0); // a paragraph's later line
+    const QTextBlock previo = !inicioTrozo || t.inicioSeccion ? QTextBlock() : origen->findBlock(desde - 1);
+    const bool semilla = previo.isValid() && QTextCursor(previo).currentFrame() == origen->rootFrame()
+        && (previo.blockFormat().bottomMargin() > 0 || primero.topMargin() > 0);
+    if (semilla) {
+        QTextBlockFormat f = previo.blockFormat();
+        f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        destino.setBlockFormat(f);
+        destino.insertBlock();
+    }
+    destino.insertFragment(fragmento);
+    if (finTabla && !t.ultima) {
+        // The paragraph after the table carries the next piece's break.
+        QTextBlockFormat f = doc.lastBlock().blockFormat();
+        f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        QTextCursor(doc.lastBlock()).setBlockFormat(f);
+    }
+
+    // Where the first character landed.
+    const int n = final - desde;
+    int delta = 0;
+    const int base = semilla ? 1 : 0;
+    if (semilla) {
+        delta = 1;
+    } else {
+        const QString textoDoc = doc.toPlainText();
+        const QString textoOrigen = editor.texto();
+        const QStringView esperado = QStringView(textoOrigen).mid(desde, n);
+        if (QStringView(textoDoc).left(n) != esperado && QStringView(textoDoc).mid(1, n) == esperado)
+            delta = 1;
+    }
+    // The first paragraph starts the page: it needs no break (but the one
+    // after the empty paragraph), and keeps the paragraph format it has in
+    // the editor.
+    primero.setPageBreakPolicy(semilla ? QTextFormat::PageBreak_AlwaysBefore : QTextFormat::PageBreak_Auto);
+    QTextCursor(doc.findBlock(delta)).setBlockFormat(primero);
+    if (delta > 0 && !semilla) {
+        QTextBlockFormat f = doc.begin().blockFormat();
+        f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        QTextCursor(doc.begin()).setBlockFormat(f);
+    }
+
+    const int paginasDoc = std::max(1, doc.pageCount());
+    const double alto = t.pagina.height();
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    // Whether a line is at a page's top: its page then. A page's text starts
+    // where the document's first line is, in the layout's rounding.
+    double margen = margenes.top();
+    if (const QTextLayout *tl = doc.begin().layout(); tl && tl->lineCount() > 0)
+        margen = layout->blockBoundingRect(doc.begin()).top() + tl->lineAt(0).y();
+    const auto paginaArriba = [&](const QRectF &r, const QTextLine &line) {
+        const double y = r.top() + line.y();
+        const int pag = int(y / alto);
+        return std::abs(y - (arribaDePagina(pag, t.pagina) + margen)) < 1.0 / 128 ? pag : -1;
+    };
+
+    // The anchors: lines of the main text's paragraphs (not in lists) that
+    // start a page; each begins a part.
+    struct Corte
+    {
+        int local;
+        int pagina;
+    };
+    std::vector<Corte> cortes { { delta, base } };
+    const int localHasta = hasta >= 0 ? hasta - desde + delta : -1;
+    if (alcanzado)
+        *alcanzado = false;
+    int paginaFin = paginasDoc;
+    // Calls f(block's rectangle, line, the line's start) for each line of the
+    // paragraph while f answers true; false when it stopped.
+    const auto recorrer = [&](const QTextBlock &b, const auto &f) {
+        const QTextLayout *tl = b.layout();
+        if (!tl)
+            return true;
+        const QRectF r = layout->blockBoundingRect(b);
+        for (int l = 0; l < tl->lineCount(); ++l) {
+            const QTextLine line = tl->lineAt(l);
+            if (!f(r, line, b.position() + line.textStart()))
+                return false;
+        }
+        return true;
+    };
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        const QTextBlock b = it.currentBlock();
+        if (!b.isValid() || b.position() + b.length() <= delta || b.textList())
+            continue;
+        const bool sigue = recorrer(b, [&](const QRectF &r, const QTextLine &line, int inicioLinea) {
+            if (inicioLinea <= delta)
+                return true;
+            const int pag = paginaArriba(r, line);
+            if (localHasta >= 0 && inicioLinea >= localHasta) {
+                if (inicioLinea == localHasta && pag > cortes.back().pagina) {
+                    paginaFin = pag;
+                    if (alcanzado)
+                        *alcanzado = true;
+                }
+                return false;
+            }
+            if (pag > cortes.back().pagina)
+                cortes.push_back({ inicioLinea, pag });
+            return true;
+        });
+        if (!sigue)
+            break;
+    }
+    if (localHasta >= 0 && !(alcanzado && *alcanzado)) {
+        // The anchor did not land at a page's top: nothing of this layout is kept.
+        return;
+    }
+
+    const std::size_t primeraParte = out.size();
+    for (std::size_t k = 0; k < cortes.size(); ++k) {
+        Maqueta m;
+        m.doc = documento;
+        m.inicio = cortes[k].local - delta + desde;
+        m.fin = k + 1 < cortes.size() ? cortes[k + 1].local - delta + desde : (hasta >= 0 ? hasta : t.fin);
+        m.delta = cortes[k].local;
+        m.base = cortes[k].pagina;
+        m.paginas = std::max(1, (k + 1 < cortes.size() ? cortes[k + 1].pagina : paginaFin) - m.base);
+        m.pagina = t.pagina;
+        m.ultima = t.ultima;
+        m.inicioSeccion = t.inicioSeccion;
+        m.ancla = k > 0 || !inicioTrozo;
+        m.seccion = t.seccion;
+        m.lineasDePagina.resize(m.paginas);
+        out.push_back(std::move(m));
+    }
+    // The lines, each to its part.
+    std::size_t parte = primeraParte;
+    for (QTextBlock b = semilla ? doc.begin().next() : doc.begin(); b.isValid(); b = b.next()) {
+        const bool sigue = recorrer(b, [&](const QRectF &r, const QTextLine &line, int inicioLinea) {
+            if (localHasta >= 0 && inicioLinea >= localHasta)
+                return false;
+            while (parte + 1 < out.size() && inicioLinea >= out[parte + 1].delta)
+                ++parte;
+            Maqueta &m = out[parte];
+            Linea ln;
+            ln.inicio = inicioLinea;
+            ln.longitud = line.textLength();
+            ln.pagina = std::clamp(int((r.top() + line.y()) / alto) - m.base, 0, m.paginas - 1);
+            auto &enPagina = m.lineasDePagina.at(ln.pagina);
+            ln.numero = int(enPagina.size()) + 1;
+            enPagina.push_back(int(m.lineas.size()));
+            m.lineas.push_back(ln);
+            return true;
+        });
+        if (!sigue)
+            break;
+    }
+    for (std::size_t k = primeraParte; k < out.size(); ++k) {
+        Maqueta &m = out[k];
+        if (m.lineas.empty()) {
+            m.lineas.push_back(Linea { m.delta, 0, 0, 1 });
+            m.lineasDePagina.front().push_back(0);
+        }
+    }
+}
+
+void Paginador::Privado::maquetar()
+{
+    ++maquetaciones;
+    // The sections first: finding them may tidy paragraph formats, which
+    // comes back here as edits.
+    const QList<SeccionTexto> lista = editor.secciones();
+    const QMarginsF ahora(
+        editor.PageMarginL() / common::kTwipsPerPixel, editor.PageMarginT() / common::kTwipsPerPixel,
+        editor.PageMarginR() / common::kTwipsPerPixel, editor.PageMarginB() / common::kTwipsPerPixel);
+    if (ahora != margenes) {
+        margenes = ahora;
+        todo = true;
+    }
+    const std::vector<Trozo> nuevos = trozosNuevos(lista);
+
+    // A part is kept when no edit reached it and it covers the same text at
+    // the same page size; the rest is laid out again from the last kept
+    // part's anchor before it to the next kept part that lands at a page's
+    // top again.
+    std::vector<Maqueta> antes = std::move(trozos);
+    trozos.clear();
+    trozos.reserve(nuevos.size());
+    std::size_t viejo = 0;
+    for (const Trozo &t : nuevos) {
+        // The untouched parts keep their order: the touched ones are skipped.
+        const auto libre = [&](int pos) -> Maqueta * {
+            while (viejo < antes.size() && (antes[viejo].tocada || antes[viejo].inicio < pos))
+                ++viejo;
+            if (todo || viejo == antes.size())
+                return nullptr;
+            Maqueta &m = antes[viejo];
+            const bool inicio = pos == t.inicio;
+            if (m.inicio != pos || m.fin > t.fin || m.pagina != t.pagina || m.ultima != t.ultima
+                || m.ancla == inicio || (inicio && m.inicioSeccion != t.inicioSeccion))
+                return nullptr;
+            return &m;
+        };
+        // The next kept anchor after pos in the piece.
+        const auto siguienteAncla = [&](int pos) -> Maqueta * {
+            for (std::size_t k = viejo; !todo && k < antes.size(); ++k) {
+                Maqueta &m = antes[k];
+                if (m.tocada || m.inicio <= pos)
+                    continue;
+                if (m.inicio >= t.fin)
+                    return nullptr;
+                if (m.ancla && m.pagina == t.pagina && m.ultima == t.ultima && m.fin <= t.fin)
+                    return &m;
+            }
+            return nullptr;
+        };
+        const std::size_t primeraDelTrozo = trozos.size();
+        int pos = t.inicio;
+        do {
+            while (Maqueta *m = libre(pos)) {
+                pos = m->fin;
+                m->seccion = t.seccion;
+                trozos.push_back(std::move(*m));
+                ++viejo;
+                if (pos >= t.fin)
+                    break;
+            }
+            if (pos >= t.fin && trozos.size() > primeraDelTrozo)
+                break;
+            // From the start of the last kept part: its anchor holds, the
+            // paragraphs after it may not.
+            int desde = t.inicio;
+            if (trozos.size() > primeraDelTrozo) {
+                desde = trozos.back().inicio;
+                trozos.pop_back();
+            }
+            bool alcanzado = false;
+            for (int intento = 0; intento < 3 && !alcanzado; ++intento) {
+                Maqueta *ancla = siguienteAncla(pos);
+                if (!ancla)
+                    break;
+                maquetarDesde(t, desde, ancla->inicio, trozos, &alcanzado);
+                pos = ancla->inicio;
+                if (!alcanzado)
+                    pos = ancla->fin;
+            }
+            if (!alcanzado) {
+                maquetarDesde(t, desde, -1, trozos, nullptr);
+                pos = t.fin;
+            }
+        } while (pos < t.fin);
+    }
+
+    trozoDePagina.clear();
+    primeraDeSeccion.assign(lista.size(), 0);
+    int pagina = 0;
+    for (int i = 0; i < int(trozos.size()); ++i) {
+        Maqueta &m = trozos[i];
+        m.primeraPagina = pagina;
+        if (i == 0 || trozos[i - 1].seccion != m.seccion)
+            primeraDeSeccion.at(m.seccion) = pagina;
+        trozoDePagina.insert(trozoDePagina.end(), m.paginas, i);
+        pagina += m.paginas;
+    }
+    todo = false;
     valido = true;
+}
+
+// The characters [pos, pos + quitados) became puestos new ones: the pieces
+// they reach (and their neighbours' paragraph ends) are laid out again, the
+// later ones move.
+void Paginador::Privado::cambio(int pos, int quitados, int puestos)
+{
+    valido = false;
+    if (todo)
+        return;
+    if (pos < 0 || quitados < 0 || puestos < 0) {
+        todo = true;
+        return;
+    }
+    const int desplazamiento = puestos - quitados;
+    for (Maqueta &m : trozos) {
+        if (m.fin < pos)
+            continue;
+        if (m.inicio - 1 > pos + quitados) {
+            m.inicio += desplazamiento;
+            m.fin += desplazamiento;
+        } else {
+            m.tocada = true;
+        }
+    }
 }
 
 Paginador::Paginador(const EditorTexto &editor)
@@ -198,6 +510,12 @@ Paginador::~Paginador() = default;
 void Paginador::invalidar()
 {
     d->valido = false;
+    d->todo = true;
+}
+
+void Paginador::cambio(int pos, int quitados, int puestos)
+{
+    d->cambio(pos, quitados, puestos);
 }
 
 namespace {
@@ -213,27 +531,27 @@ template<class P> P &maquetado(P &d)
 
 int Paginador::paginas() const
 {
-    return int(maquetado(*d).seccionDePagina.size());
+    return int(maquetado(*d).trozoDePagina.size());
 }
 
 PosicionPagina Paginador::posicionDe(int offset) const
 {
     const Privado &p = maquetado(*d);
-    const Maqueta &m = p.seccionDe(offset);
+    const Maqueta &m = p.trozoDe(offset);
     const int local = m.local(offset);
     const Linea &ln = m.lineas.at(p.indiceLinea(m, local));
-    return { ln.pagina + 1, ln.numero, std::max(0, local - ln.inicio) };
+    return { m.primeraPagina + ln.pagina + 1, ln.numero, std::max(0, local - ln.inicio) };
 }
 
 int Paginador::offsetDe(const PosicionPagina &posicion) const
 {
     const Privado &p = maquetado(*d);
-    const int total = int(p.seccionDePagina.size());
+    const int total = int(p.trozoDePagina.size());
     int pagina = std::clamp(posicion.pagina, 1, total) - 1;
-    while (pagina + 1 < total && p.lineasDePagina.at(pagina).empty())
+    while (pagina + 1 < total && p.trozoDePaginaGlobal(pagina).lineasEn(pagina).empty())
         ++pagina;
-    const Maqueta &m = p.secciones.at(p.seccionDePagina.at(pagina));
-    const auto &lineas = p.lineasDePagina.at(pagina);
+    const Maqueta &m = p.trozoDePaginaGlobal(pagina);
+    const auto &lineas = m.lineasEn(pagina);
     if (lineas.empty())
         return m.inicio;
     const int numero = std::clamp(posicion.linea, 1, int(lineas.size()));
@@ -244,32 +562,32 @@ int Paginador::offsetDe(const PosicionPagina &posicion) const
 QSizeF Paginador::tamanoPagina(int pagina) const
 {
     const Privado &p = maquetado(*d);
-    const int i = std::clamp(pagina, 1, int(p.seccionDePagina.size())) - 1;
-    return p.secciones.at(p.seccionDePagina.at(i)).pagina * common::kTwipsPerPixel;
+    const int i = std::clamp(pagina, 1, int(p.trozoDePagina.size())) - 1;
+    return p.trozoDePaginaGlobal(i).pagina * common::kTwipsPerPixel;
 }
 
 int Paginador::seccionDePagina(int pagina) const
 {
     const Privado &p = maquetado(*d);
-    const int i = std::clamp(pagina, 1, int(p.seccionDePagina.size())) - 1;
-    return p.seccionDePagina.at(i) + 1;
+    const int i = std::clamp(pagina, 1, int(p.trozoDePagina.size())) - 1;
+    return p.trozoDePaginaGlobal(i).seccion + 1;
 }
 
 int Paginador::primeraPaginaDeSeccion(int seccion) const
 {
     const Privado &p = maquetado(*d);
-    const int i = std::clamp(seccion, 1, int(p.secciones.size())) - 1;
-    return p.secciones.at(i).primeraPagina + 1;
+    const int i = std::clamp(seccion, 1, int(p.primeraDeSeccion.size())) - 1;
+    return p.primeraDeSeccion.at(i) + 1;
 }
 
 QRectF Paginador::rectanguloCaret(int offset, int *pagina) const
 {
     const Privado &p = maquetado(*d);
-    const Maqueta &m = p.seccionDe(offset);
+    const Maqueta &m = p.trozoDe(offset);
     const int local = m.local(offset);
     const Linea &ln = m.lineas.at(p.indiceLinea(m, local));
     if (pagina)
-        *pagina = ln.pagina + 1;
+        *pagina = m.primeraPagina + ln.pagina + 1;
     const QTextBlock b = m.doc->findBlock(local);
     const QTextLayout *tl = b.layout();
     if (!tl || tl->lineCount() == 0)
@@ -278,7 +596,7 @@ QRectF Paginador::rectanguloCaret(int offset, int *pagina) const
     if (!line.isValid())
         line = tl->lineAt(tl->lineCount() - 1);
     const QRectF r = m.doc->documentLayout()->blockBoundingRect(b);
-    const double arriba = (ln.pagina - m.primeraPagina) * m.pagina.height();
+    const double arriba = arribaDePagina(ln.pagina + m.base, m.pagina);
     const double x = r.left() + line.cursorToX(local - b.position());
     const double y = r.top() + line.y() - arriba;
     return QRectF(x * common::kTwipsPerPixel, y * common::kTwipsPerPixel, common::kTwipsPerPixel,
@@ -288,9 +606,9 @@ QRectF Paginador::rectanguloCaret(int offset, int *pagina) const
 int Paginador::offsetEn(int pagina, const QPointF &punto) const
 {
     const Privado &p = maquetado(*d);
-    const int i = std::clamp(pagina, 1, int(p.seccionDePagina.size())) - 1;
-    const Maqueta &m = p.secciones.at(p.seccionDePagina.at(i));
-    const double arriba = (i - m.primeraPagina) * m.pagina.height();
+    const int i = std::clamp(pagina, 1, int(p.trozoDePagina.size())) - 1;
+    const Maqueta &m = p.trozoDePaginaGlobal(i);
+    const double arriba = arribaDePagina(i - m.primeraPagina + m.base, m.pagina);
     const QPointF px(punto.x() / common::kTwipsPerPixel, punto.y() / common::kTwipsPerPixel + arriba);
     const int local = m.doc->documentLayout()->hitTest(px, Qt::FuzzyHit);
     return m.offset(std::max(0, local));
@@ -299,9 +617,9 @@ int Paginador::offsetEn(int pagina, const QPointF &punto) const
 void Paginador::pintarPagina(QPainter &painter, int pagina) const
 {
     const Privado &p = maquetado(*d);
-    const int i = std::clamp(pagina, 1, int(p.seccionDePagina.size())) - 1;
-    const Maqueta &m = p.secciones.at(p.seccionDePagina.at(i));
-    const double arriba = (i - m.primeraPagina) * m.pagina.height();
+    const int i = std::clamp(pagina, 1, int(p.trozoDePagina.size())) - 1;
+    const Maqueta &m = p.trozoDePaginaGlobal(i);
+    const double arriba = arribaDePagina(i - m.primeraPagina + m.base, m.pagina);
     painter.save();
     painter.scale(common::kTwipsPerPixel, common::kTwipsPerPixel);
     painter.translate(0, -arriba);

@@ -15,8 +15,9 @@ namespace report {
 // The pages of an editor's document: each section laid out at its own text
 // width and page height, with its page breaks. The layout is made on the
 // first question after a change and kept until the document, its sections
-// or its margins change again. Pages, lines and sections from 1; sizes and
-// points in twips.
+// or its margins change again; after an edit only the pages from the page
+// break (or section start) before it to the next one are laid out again.
+// Pages, lines and sections from 1; sizes and points in twips.
 class Paginador
 {
 public:
@@ -38,13 +39,16 @@ public:
     // Paints the page with the painter's origin at its top left corner and
     // one unit a twip (the caller scales to its device).
     void pintarPagina(QPainter &painter, int pagina) const;
-    // How many times the document was laid out so far.
+    // How many times the document was laid out (wholly or in part) so far.
     int maquetaciones() const;
 
 private:
     friend class EditorTexto;
     explicit Paginador(const EditorTexto &editor);
+    // Everything is laid out again (margins, the first section's size).
     void invalidar();
+    // The characters [pos, pos + quitados) became puestos new ones.
+    void cambio(int pos, int quitados, int puestos);
     struct Privado;
     std::unique_ptr<Privado> d;
 };

@@ -1,8 +1,12 @@
-// Output times of a 100-page report with twenty pictures: the flat ODF, the
-// PDF through the page renderer, and LibreOffice's conversion to RTF.
-// Built, not run by CTest: bench_conversor [converter folder [copy of the flat ODF]]
+// Output times of a report (18 pages unless told, a picture every five): the
+// flat ODF, the PDF through the page renderer, and LibreOffice's conversion to
+// RTF and DOC, first and second time, each process on its own (cold: a new
+// profile, then the kept one) and with the office kept running between
+// conversions (warm).
+// Built, not run by CTest: bench_conversor [pages [copy of the flat ODF]]
 
 #include "common/messagerecorder.h"
+#include "report/conversor.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
 #include "report/odfplano.h"
@@ -12,17 +16,18 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 
 namespace {
 
-void llenar(report::EditorTexto &e)
+void llenar(report::EditorTexto &e, int paginas)
 {
     const QString parrafo = QStringLiteral(
         "El resultado de explotación del ejercicio mejora gracias al crecimiento de las ventas y a la "
         "contención de los gastos de personal, que crecen menos que la cifra de negocios. ");
-    for (int pagina = 0; pagina < 100; ++pagina) {
+    for (int pagina = 0; pagina < paginas; ++pagina) {
         e.setSelectionStart(e.longitud());
         QString texto;
         for (int p = 0; p < 8; ++p)
@@ -49,9 +54,11 @@ void llenar(report::EditorTexto &e)
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     report::EditorTexto e;
-    llenar(e);
+    llenar(e, argc > 1 ? std::max(1, atoi(argv[1])) : 18);
     std::printf("pages: %d, pictures: %d\n", e.paginas(), e.numeroImagenes());
 
     QElapsedTimer t;
@@ -71,15 +78,23 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     common::MessageRecorder mensajes;
-    report::OpcionesConversor opciones;
-    opciones.carpeta = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("cache"));
-    for (int vez = 1; vez <= 2; ++vez) {
-        QString fichero = dir.filePath(QStringLiteral("informe.rtf"));
-        t.restart();
-        const bool ok = report::guardarInforme(e, fichero, mensajes, opciones);
-        std::printf("RTF through the converter (run %d%s): %lld ms (%s)\n", vez,
-                    vez == 1 ? ", new profile" : "", t.elapsed(),
-                    ok ? "ok" : qPrintable(mensajes.last().text));
+    for (const bool mantener : { false, true }) {
+        report::OpcionesConversor opciones;
+        opciones.carpeta = dir.filePath(mantener ? QStringLiteral("mantenida") : QStringLiteral("sola"));
+        opciones.mantener = mantener;
+        for (const char *formato : { "rtf", "doc" }) {
+            for (int vez = 1; vez <= 2; ++vez) {
+                // A user saves again some seconds later.
+                QThread::sleep(3);
+                QString fichero = dir.filePath(QStringLiteral("informe.") + QLatin1String(formato));
+                t.restart();
+                const bool ok = report::guardarInforme(e, fichero, mensajes, opciones);
+                std::printf("%s, %s run %d: %lld ms (%s)\n", formato,
+                            mantener ? "office kept running" : "an office per conversion", vez, t.elapsed(),
+                            ok ? "ok" : qPrintable(mensajes.last().text));
+            }
+        }
+        report::ConversorDocumentos::pararMantenido();
     }
     return 0;
 }

@@ -1,6 +1,11 @@
 // Pagination times of a 100-page report: the first layout, then the caret's
-// page asked again and again (answered from the layout already made), and
-// the layout after an edit. Built, not run by CTest: bench_paginador [runs]
+// page asked again and again (answered from the layout already made), the
+// layout after an edit, keystrokes on page 50 (each one followed by the
+// caret's page, as the view asks), and the layout after a merge's
+// replacements and after a change of margins (the whole document).
+// The typing is timed again in the same report without page breaks (one
+// run of text laid out again at every keystroke).
+// Built, not run by CTest: bench_paginador [runs]
 
 #include "report/editortexto.h"
 #include "report/paginador.h"
@@ -9,13 +14,14 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 // About 100 A4 pages: prose paragraphs, a small table every ten pages and
 // a picture now and then.
-void llenar(report::EditorTexto &e)
+void llenar(report::EditorTexto &e, bool saltos)
 {
     const QString parrafo = QStringLiteral(
         "El resultado de explotación del ejercicio mejora gracias al crecimiento de las ventas y a la "
@@ -38,7 +44,10 @@ void llenar(report::EditorTexto &e)
         if (pagina % 25 == 0)
             e.insertarImagen(foto, 100, 100);
         e.setSelectionStart(e.longitud());
-        e.insertarSaltoPagina();
+        if (saltos)
+            e.insertarSaltoPagina();
+        else
+            e.insertarTextoPlano(QStringLiteral("\n"));
     }
 }
 
@@ -52,7 +61,7 @@ int main(int argc, char **argv)
     const int vueltas = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     for (int v = 0; v < vueltas; ++v) {
         report::EditorTexto e;
-        llenar(e);
+        llenar(e, true);
         QElapsedTimer t;
         t.start();
         const int paginas = e.paginas();
@@ -87,12 +96,52 @@ int main(int argc, char **argv)
             }
         }
         const double reemplazar = t.nsecsElapsed() / 1e6;
-        std::printf("run %d: 1800 finds with %d replacements in %.1f ms\n", v + 1, reemplazos, reemplazar);
+        t.restart();
+        (void)e.paginas();
+        const double trasCombinar = t.nsecsElapsed() / 1e6;
+        std::printf("run %d: 1800 finds with %d replacements in %.1f ms, then the layout %.1f ms\n", v + 1,
+                    reemplazos, reemplazar, trasCombinar);
+
+        // Typing on page 50: a character, then the caret's page.
+        const int desde = e.offsetDe({ 50, 5, 10 });
+        const int teclas = 200;
+        double total = 0, peor = 0;
+        for (int k = 0; k < teclas; ++k) {
+            t.restart();
+            e.setSelectionStart(desde + k);
+            e.insertarTextoPlano(QStringLiteral("x"));
+            (void)e.posicionEntrada();
+            const double ms = t.nsecsElapsed() / 1e6;
+            total += ms;
+            peor = std::max(peor, ms);
+        }
+        std::printf("run %d: keystroke on page %d: %.2f ms each, %.2f ms at worst\n", v + 1,
+                    e.posicionDe(desde).pagina, total / teclas, peor);
+
+        // The whole document again: the margins change.
+        e.setPageMarginL(e.PageMarginL() + 15);
+        t.restart();
+        (void)e.paginas();
+        std::printf("run %d: whole layout after a change of margins %.1f ms\n", v + 1,
+                    t.nsecsElapsed() / 1e6);
 
         std::printf("run %d: %d pages, %d characters; first pagination %.1f ms; caret's page %.2f us "
                     "each (%s); after an edit %.1f ms (%d)\n",
                     v + 1, paginas, e.longitud(), primera, porPregunta,
                     sinMaquetar ? "no new layout" : "LAID OUT AGAIN", trasCambio, suma % 10);
+
+        report::EditorTexto sinSaltos;
+        llenar(sinSaltos, false);
+        const int medio = sinSaltos.offsetDe({ sinSaltos.paginas() / 2, 5, 10 });
+        (void)sinSaltos.posicionEntrada();
+        t.restart();
+        for (int k = 0; k < 20; ++k) {
+            sinSaltos.setSelectionStart(medio + k);
+            sinSaltos.insertarTextoPlano(QStringLiteral("x"));
+            (void)sinSaltos.posicionEntrada();
+        }
+        std::printf("run %d: without page breaks (%d pages), keystroke on page %d: %.1f ms each\n", v + 1,
+                    sinSaltos.paginas(), sinSaltos.posicionDe(medio).pagina, t.nsecsElapsed() / 1e6 / 20);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "charts/tests/support/guimain.h"
 #include "common/messagerecorder.h"
 #include "common/procesos.h"
+#include "report/conversor.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
 #include "report/odfplano.h"
@@ -34,6 +35,19 @@ QList<int> valores(const QByteArray &rtf, const char *palabra)
     return out;
 }
 
+// Processes of this user whose command line names the folder.
+int procesosCon(const QString &carpeta)
+{
+    int n = 0;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (f.open(QIODevice::ReadOnly) && QString::fromLocal8Bit(f.readAll()).contains(carpeta))
+            ++n;
+    }
+    return n;
+}
+
 bool cerca(int a, double b)
 {
     return std::abs(a - b) <= 1.0;
@@ -55,6 +69,8 @@ private Q_SLOTS:
     void initTestCase();
     void rtfConPaginasYSeccionApaisada();
     void docLegibleConSuTexto();
+    void laOficinaMantenidaHaceLaSiguiente();
+    void cleanupTestCase();
 
 private:
     report::OpcionesConversor opciones() const
@@ -137,6 +153,37 @@ void TestConversor::docLegibleConSuTexto()
          { QStringLiteral("Análisis económico de la compañía Ñandú"), QStringLiteral("Resultado destacado"),
            QStringLiteral("Ventas"), QStringLiteral("Cuadro apaisado del informe") })
         QVERIFY2(texto.contains(parte), qPrintable(texto));
+}
+
+// With the office kept, the next conversion goes through the same process,
+// and stopping it leaves no office of that profile running.
+void TestConversor::laOficinaMantenidaHaceLaSiguiente()
+{
+    report::EditorTexto e;
+    testsupport::llenarInformeSalida(e);
+    report::OpcionesConversor o = opciones();
+    o.carpeta = m_dir.filePath(QStringLiteral("mantenida"));
+    o.mantener = true;
+    common::MessageRecorder mensajes;
+    QString rtf = m_dir.filePath(QStringLiteral("m.rtf"));
+    QVERIFY(report::guardarInforme(e, rtf, mensajes, o));
+    const qint64 pid = report::ConversorDocumentos::procesoMantenido();
+    QVERIFY(pid > 0);
+    QString doc = m_dir.filePath(QStringLiteral("m.doc"));
+    QVERIFY(report::guardarInforme(e, doc, mensajes, o));
+    QCOMPARE(mensajes.texts(), QStringList());
+    QCOMPARE(report::ConversorDocumentos::procesoMantenido(), pid);
+    QVERIFY(leer(doc).startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")));
+    QVERIFY(leer(rtf).startsWith("{\\rtf1"));
+
+    report::ConversorDocumentos::pararMantenido();
+    QCOMPARE(report::ConversorDocumentos::procesoMantenido(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(procesosCon(o.carpeta), 0, 10000);
+}
+
+void TestConversor::cleanupTestCase()
+{
+    report::ConversorDocumentos::pararMantenido();
 }
 
 VENNICK_TEST_GUI_MAIN(TestConversor)

@@ -6,10 +6,10 @@
 #include "common/installationsettings.h"
 #include "common/messageservice.h"
 #include "common/omiprograma.h"
-#include "common/widgets/esperar.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
 #include "report/widgets/corvane_analisisfrm.h"
+#include "report/widgets/panelconversion.h"
 #include "report/widgets/pdfinforme.h"
 
 #include <QApplication>
@@ -58,6 +58,7 @@ OpcionesConversor opcionesConversor(const common::InstallationSettings &ajustes)
     OpcionesConversor o;
     o.programa = ajustes.value(AjustesInformes::Seccion, AjustesInformes::Conversor);
     o.procesarEventos = true;
+    o.mantener = true;
     return o;
 }
 
@@ -82,9 +83,10 @@ bool Corvane_AnalisisFRM::SaveFile(QString &Filename)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
     {
-        std::optional<common::PleaseWaitScope> espera;
+        std::optional<PanelConversionScope> panel;
         if (conversion)
-            espera.emplace(this);
+            panel.emplace(formato == FormatoGuardado::Rtf ? QStringLiteral("RTF") : QStringLiteral("DOC"),
+                          this);
         const common::InstallationSettings ajustes(m_entradas.carpetaInstalacion);
         ok = guardarInforme(m_documento->Texto(), Filename, mensajes, opcionesConversor(ajustes));
     }

@@ -6,14 +6,17 @@
 #include "common/tests/support/widgetsmain.h"
 #include "report/editortexto.h"
 #include "report/widgets/corvane_analisisfrm.h"
+#include "report/widgets/panelconversion.h"
 #include "report/widgets/salidainforme.h"
 #include "report/widgets/tests/support/entornosalida.h"
 #include "report/widgets/tests/support/mundoinforme.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -56,16 +59,9 @@ public:
 
     // A converter that copies its input to the output file: fast, and its
     // output holds the flat ODF.
-    QString conversorCopia()
-    {
-        const QString ruta = m_dir.filePath(QStringLiteral("conversor"));
-        escribir(ruta,
-                 "#!/bin/sh\nwhile [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=$2; "
-                 "[ \"$1\" = --convert-to ] && ext=$2; shift; done\n"
-                 "cp \"$1\" \"$out/$(basename \"$1\" .fodt).$ext\"\n");
-        QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        return ruta;
-    }
+    QString conversorCopia() { return conversor(QStringLiteral("conversor"), QByteArray()); }
+    // The same after a pause, so that a window can be seen during it.
+    QString conversorLento() { return conversor(QStringLiteral("conversorlento"), "sleep 1\n"); }
 
     // Makes a program the desktop's choice for .doc files.
     void asociarDoc()
@@ -102,6 +98,18 @@ private:
         abiertos << d;
         return true;
     });
+
+    QString conversor(const QString &nombre, const QByteArray &antes)
+    {
+        const QString ruta = m_dir.filePath(nombre);
+        escribir(ruta,
+                 "#!/bin/sh\n" + antes
+                     + "while [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=$2; "
+                       "[ \"$1\" = --convert-to ] && ext=$2; shift; done\n"
+                       "[ -n \"$out\" ] && cp \"$1\" \"$out/$(basename \"$1\" .fodt).$ext\"\n");
+        QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return ruta;
+    }
 };
 
 #define PREPARAR(e)                                                                                          \
@@ -134,6 +142,8 @@ private Q_SLOTS:
     void wordAbreUnFicheroNuevoYPrivado_data();
     void wordAbreUnFicheroNuevoYPrivado();
     void wordSinProgramaAsociado();
+    void panelDuranteLaConversion_data();
+    void panelDuranteLaConversion();
 };
 
 void TestSalidaInforme::dialogoGuardarComo()
@@ -217,6 +227,45 @@ void TestSalidaInforme::guardarComoSegunRespuesta()
     else
         QVERIFY2(leer(ruta).startsWith(comienzo), leer(ruta).left(40).constData());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestSalidaInforme::panelDuranteLaConversion_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("doc") << "a.doc" << QStringLiteral("Convirtiendo el informe a DOC…");
+    QTest::newRow("rtf") << "a.rtf" << QStringLiteral("Convirtiendo el informe a RTF…");
+}
+
+// While the converter works a panel over the window says what goes on; it
+// goes with the conversion.
+void TestSalidaInforme::panelDuranteLaConversion()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, texto);
+    PREPARAR(e);
+    auto w = e.ventana(e.conversorLento());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTemporaryDir dir;
+    QString ruta = dir.filePath(nombre);
+    QString visto;
+    QPoint centroPanel;
+    QTimer::singleShot(500, [&] {
+        const auto paneles = w->findChildren<report::PanelConversion *>();
+        if (paneles.size() == 1 && paneles.first()->isVisible()) {
+            visto = paneles.first()->texto();
+            centroPanel = paneles.first()->frameGeometry().center();
+            if (!qEnvironmentVariableIsEmpty("VENNICK_CAPTURA"))
+                QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("VENNICK_CAPTURA"));
+        }
+    });
+    QVERIFY(w->SaveFile(ruta));
+    QCOMPARE(visto, texto);
+    QVERIFY2((centroPanel - w->frameGeometry().center()).manhattanLength() < 40,
+             qPrintable(QStringLiteral("%1,%2").arg(centroPanel.x()).arg(centroPanel.y())));
+    QVERIFY(w->findChildren<report::PanelConversion *>().isEmpty());
+    QVERIFY(leer(ruta).startsWith("<?xml"));
 }
 
 void TestSalidaInforme::wordSinConversorNoAbreNada()

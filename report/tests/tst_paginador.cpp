@@ -1,0 +1,347 @@
+// The paginator after an edit lays out again only the pages the edit
+// reaches; its answers must be those of a layout of the whole document.
+
+#include "charts/tests/support/guimain.h"
+#include "report/editortexto.h"
+#include "report/paginador.h"
+
+#include <QRandomGenerator>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QtTest/QtTest>
+
+#include <functional>
+
+using report::EditorTexto;
+using report::PosicionPagina;
+
+namespace {
+
+QString parrafos(int n, const QString &prefijo)
+{
+    QStringList l;
+    for (int i = 0; i < n; ++i)
+        l << prefijo + QString::number(i) + QStringLiteral(" texto de relleno para llenar la línea entera");
+    return l.join(QLatin1Char('\n'));
+}
+
+// Three sections (portrait, landscape, portrait), page breaks in the first
+// and the last, a table in the second: eight pages.
+void llenar(EditorTexto &e)
+{
+    e.insertarTextoPlano(parrafos(60, QStringLiteral("uno ")));
+    e.insertarSaltoPagina();
+    e.insertarTextoPlano(parrafos(30, QStringLiteral("dos ")));
+    e.insertarSaltoPagina();
+    e.insertarTextoPlano(parrafos(5, QStringLiteral("tres ")));
+    e.insertarSaltoSeccion(e.longitud());
+    e.setSelectionStart(e.longitud());
+    e.setOrientacion(1);
+    e.insertarTextoPlano(parrafos(20, QStringLiteral("apaisado ")) + QLatin1Char('\n'));
+    e.insertarTabla(3, 2);
+    e.setTextoCelda(1, 2, 2, QStringLiteral("celda"));
+    e.setSelectionStart(e.longitud());
+    e.insertarTextoPlano(QStringLiteral("\n") + parrafos(20, QStringLiteral("tras la tabla ")));
+    e.insertarSaltoSeccion(e.longitud());
+    e.setSelectionStart(e.longitud());
+    e.setOrientacion(0);
+    e.insertarTextoPlano(parrafos(70, QStringLiteral("cuatro ")));
+    e.insertarSaltoPagina();
+    e.insertarTextoPlano(QStringLiteral("cierre"));
+}
+
+// One section without page breaks: long paragraphs of three lines or so,
+// so that pages start inside paragraphs as well as at their start; margins
+// that are no whole number of pixels.
+void llenarSinSaltos(EditorTexto &e)
+{
+    e.setPageMarginT(1134);
+    e.setPageMarginB(1001);
+    QStringList l;
+    for (int i = 0; i < 260; ++i)
+        l << parrafos(3, QStringLiteral("largo %1.").arg(i)).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    e.insertarTextoPlano(l.join(QLatin1Char('\n')));
+}
+
+// Every answer of the paginator, as text so that a difference reads well.
+QStringList respuestas(const EditorTexto &e, int paso = 7)
+{
+    const report::Paginador &p = e.paginador();
+    QStringList out;
+    out << QStringLiteral("paginas %1").arg(p.paginas());
+    for (int s = 1; s <= e.numeroSecciones(); ++s)
+        out << QStringLiteral("seccion %1 desde %2").arg(s).arg(p.primeraPaginaDeSeccion(s));
+    for (int pag = 1; pag <= p.paginas(); ++pag) {
+        const QSizeF t = p.tamanoPagina(pag);
+        out << QStringLiteral("pagina %1: %2x%3 seccion %4 offsets %5 %6 %7")
+                   .arg(pag)
+                   .arg(t.width())
+                   .arg(t.height())
+                   .arg(p.seccionDePagina(pag))
+                   .arg(p.offsetDe({ pag, 1, 0 }))
+                   .arg(p.offsetDe({ pag, 4, 3 }))
+                   .arg(p.offsetEn(pag, QPointF(2000, 3000)));
+    }
+    QList<int> offsets;
+    for (int off = 0; off < e.longitud(); off += paso)
+        offsets << off;
+    offsets << e.longitud();
+    for (int off : offsets) {
+        const PosicionPagina pos = p.posicionDe(off);
+        int pagina = 0;
+        const QRectF r = p.rectanguloCaret(off, &pagina);
+        out << QStringLiteral("%1: %2/%3/%4 caret %5 %6,%7 %8")
+                   .arg(off)
+                   .arg(pos.pagina)
+                   .arg(pos.linea)
+                   .arg(pos.columna)
+                   .arg(pagina)
+                   .arg(r.x())
+                   .arg(r.y())
+                   .arg(r.height());
+    }
+    return out;
+}
+
+// The answers after the edits, then those of a layout of everything (a
+// margin set to its own value lays the whole document out again).
+void compararConTodo(EditorTexto &e, int paso = 7)
+{
+    const int antes = e.paginador().maquetaciones();
+    const QStringList parcial = respuestas(e, paso);
+    QCOMPARE(e.paginador().maquetaciones(), antes + 1);
+    e.setPageMarginL(e.PageMarginL());
+    const QStringList todo = respuestas(e, paso);
+    QCOMPARE(parcial.size(), todo.size());
+    for (qsizetype i = 0; i < parcial.size(); ++i)
+        QCOMPARE(parcial.at(i), todo.at(i));
+}
+
+int offsetDeTexto(EditorTexto &e, const QString &texto)
+{
+    const int p = e.find(texto, 0);
+    if (p < 0)
+        qFatal("no se encuentra %s", qPrintable(texto));
+    return p;
+}
+
+using Edicion = std::function<void(EditorTexto &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edicion)
+
+class TestPaginador : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void editionMatchesWholeLayout_data();
+    void editionMatchesWholeLayout();
+    void randomEditsMatchWholeLayout_data();
+    void randomEditsMatchWholeLayout();
+    void spacingAtThePageTop_data();
+    void spacingAtThePageTop();
+};
+
+void TestPaginador::editionMatchesWholeLayout_data()
+{
+    QTest::addColumn<Edicion>("edicion");
+    const auto escribirEn = [](const QString &donde, const QString &texto) {
+        return Edicion([=](EditorTexto &e) {
+            e.setSelectionStart(offsetDeTexto(e, donde));
+            e.setSelectedText(texto);
+        });
+    };
+    const auto borrarEntre = [](const QString &desde, const QString &hasta) {
+        return Edicion([=](EditorTexto &e) {
+            const int a = offsetDeTexto(e, desde);
+            e.setSelectionStart(a);
+            e.setSelectionLength(offsetDeTexto(e, hasta) - a);
+            e.deleteSelection();
+        });
+    };
+    QTest::newRow("typing inside a page") << escribirEn(QStringLiteral("uno 30 "), QStringLiteral("x"));
+    QTest::newRow("a word replaced by a wider one of its length") << Edicion([](EditorTexto &e) {
+        e.setSelectionStart(offsetDeTexto(e, QStringLiteral("uno 30 ")));
+        e.setSelectionLength(40);
+        e.setSelectedText(QString(40, QLatin1Char('M')));
+    });
+    QTest::newRow("typing a paragraph that takes a new page")
+        << escribirEn(QStringLiteral("dos 29 "), parrafos(40, QStringLiteral("nuevo ")) + QLatin1Char('\n'));
+    QTest::newRow("typing at the start of a page after a break")
+        << escribirEn(QStringLiteral("dos 0 "), QStringLiteral("y"));
+    QTest::newRow("typing in a table cell") << escribirEn(QStringLiteral("celda"), QStringLiteral("otra "));
+    QTest::newRow("deleting across a page break")
+        << borrarEntre(QStringLiteral("uno 59 "), QStringLiteral("dos 3 "));
+    QTest::newRow("deleting across a section boundary")
+        << borrarEntre(QStringLiteral("tres 2 "), QStringLiteral("apaisado 4 "));
+    QTest::newRow("deleting the whole landscape section")
+        << borrarEntre(QStringLiteral("apaisado 0 "), QStringLiteral("cuatro 0 "));
+    QTest::newRow("inserting a page break") << Edicion([](EditorTexto &e) {
+        e.setSelectionStart(offsetDeTexto(e, QStringLiteral("uno 20 ")));
+        e.insertarSaltoPagina();
+    });
+    QTest::newRow("inserting a section break") << Edicion(
+        [](EditorTexto &e) { e.insertarSaltoSeccion(offsetDeTexto(e, QStringLiteral("cuatro 10 "))); });
+    QTest::newRow("changing a section's size") << Edicion([](EditorTexto &e) {
+        e.setSeccionActual(2);
+        e.setPageHeight(e.PageHeight() - 2000);
+    });
+    QTest::newRow("turning the last section landscape") << Edicion([](EditorTexto &e) {
+        e.setSeccionActual(3);
+        e.setOrientacion(1);
+    });
+    QTest::newRow("two edits before the next question") << Edicion([](EditorTexto &e) {
+        e.setSelectionStart(offsetDeTexto(e, QStringLiteral("cuatro 60 ")));
+        e.setSelectedText(QStringLiteral("más texto "));
+        e.setSelectionStart(offsetDeTexto(e, QStringLiteral("uno 5 ")));
+        e.setSelectionLength(300);
+        e.deleteSelection();
+    });
+    QTest::newRow("appending at the end") << Edicion([](EditorTexto &e) {
+        e.setSelectionStart(e.longitud());
+        e.setSelectedText(QStringLiteral("\n") + parrafos(50, QStringLiteral("final ")));
+    });
+}
+
+void TestPaginador::editionMatchesWholeLayout()
+{
+    QFETCH(Edicion, edicion);
+    EditorTexto e;
+    llenar(e);
+    QVERIFY(e.paginas() >= 8);
+    edicion(e);
+    compararConTodo(e);
+}
+
+void TestPaginador::randomEditsMatchWholeLayout_data()
+{
+    QTest::addColumn<bool>("saltos");
+    QTest::newRow("sections and page breaks") << true;
+    QTest::newRow("one long run of paragraphs") << false;
+}
+
+// Short runs of random edits (typing, paragraph ends, deletions, page breaks),
+// each run followed by the comparison.
+void TestPaginador::randomEditsMatchWholeLayout()
+{
+    QFETCH(bool, saltos);
+    EditorTexto e;
+    if (saltos)
+        llenar(e);
+    else
+        llenarSinSaltos(e);
+    QVERIFY(e.paginas() >= 6);
+    QRandomGenerator azar(20261216);
+    for (int ronda = 0; ronda < 25; ++ronda) {
+        const int ediciones = 1 + int(azar.bounded(3));
+        QStringList hechas;
+        for (int k = 0; k < ediciones; ++k) {
+            const int donde = int(azar.bounded(e.longitud() + 1));
+            e.setSelectionStart(donde);
+            switch (azar.bounded(5)) {
+            case 0:
+                e.setSelectedText(QStringLiteral("palabra "));
+                hechas << QStringLiteral("escribir en %1").arg(donde);
+                break;
+            case 1:
+                e.setSelectedText(QStringLiteral("\n"));
+                hechas << QStringLiteral("párrafo en %1").arg(donde);
+                break;
+            case 2: {
+                const int n = std::min(int(azar.bounded(1, 400)), e.longitud() - donde);
+                e.setSelectionLength(n);
+                e.deleteSelection();
+                hechas << QStringLiteral("borrar %1 en %2").arg(n).arg(donde);
+                break;
+            }
+            case 3:
+                if (!e.caretInTable()) {
+                    e.insertarSaltoPagina();
+                    hechas << QStringLiteral("salto en %1").arg(donde);
+                }
+                break;
+            default:
+                e.setSelectedText(parrafos(8, QStringLiteral("relleno ")));
+                hechas << QStringLiteral("relleno en %1").arg(donde);
+                break;
+            }
+        }
+        compararConTodo(e, 23);
+        if (QTest::currentTestFailed()) {
+            qWarning().noquote() << QStringLiteral("ronda %1:").arg(ronda)
+                                 << hechas.join(QStringLiteral(", "));
+            return;
+        }
+    }
+}
+
+void TestPaginador::spacingAtThePageTop_data()
+{
+    QTest::addColumn<QString>("antes"); // what comes before "dos": "parrafo", "tabla" or "seccion"
+    QTest::addColumn<int>("espacioDespues"); // pixels after the paragraph before
+    QTest::addColumn<int>("espacioAntes"); // pixels before "dos"
+    QTest::addColumn<int>("arriba"); // pixels from the page's top to the first line
+    // The top margin is 1440 twips, 96 pixels.
+    QTest::newRow("no spacing") << "parrafo" << 0 << 0 << 96;
+    QTest::newRow("space before") << "parrafo" << 0 << 10 << 106;
+    QTest::newRow("space after the previous") << "parrafo" << 40 << 0 << 136;
+    QTest::newRow("the larger of both") << "parrafo" << 40 << 10 << 136;
+    QTest::newRow("after a table") << "tabla" << 40 << 10 << 96;
+    QTest::newRow("a section's start") << "seccion" << 40 << 10 << 96;
+}
+
+// The first line after a page break lies where a layout of the whole
+// section puts it: below the top margin by the paragraph spacing there.
+void TestPaginador::spacingAtThePageTop()
+{
+    QFETCH(QString, antes);
+    QFETCH(int, espacioDespues);
+    QFETCH(int, espacioAntes);
+    QFETCH(int, arriba);
+    EditorTexto e;
+    e.insertarTextoPlano(QStringLiteral("uno"));
+    if (antes == u"tabla") {
+        // "dos" right after the table, with a page break before it.
+        e.insertarTextoPlano(QStringLiteral("\n"));
+        e.insertarTabla(1, 1);
+        e.setSelectionStart(e.longitud());
+        e.insertarTextoPlano(QStringLiteral("dos"));
+        QTextCursor c(e.documento());
+        c.setPosition(offsetDeTexto(e, QStringLiteral("dos")));
+        QTextBlockFormat salto;
+        salto.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        c.mergeBlockFormat(salto);
+    } else {
+        e.insertarTextoPlano(QStringLiteral("\ndos"));
+        const int dos = offsetDeTexto(e, QStringLiteral("dos"));
+        if (antes == u"seccion") {
+            e.insertarSaltoSeccion(dos);
+        } else {
+            e.setSelectionStart(dos);
+            e.insertarSaltoPagina();
+        }
+    }
+    QTextCursor c(e.documento());
+    c.setPosition(offsetDeTexto(e, QStringLiteral("dos")));
+    QTextBlockFormat f;
+    f.setTopMargin(espacioAntes);
+    c.mergeBlockFormat(f);
+    c.movePosition(QTextCursor::PreviousBlock);
+    f = QTextBlockFormat();
+    f.setBottomMargin(espacioDespues);
+    c.mergeBlockFormat(f);
+
+    const int pos = offsetDeTexto(e, QStringLiteral("dos"));
+    int pagina = 0;
+    const QRectF r = e.paginador().rectanguloCaret(pos, &pagina);
+    QCOMPARE(pagina, 2);
+    QVERIFY2(std::abs(r.y() - arriba * 15.0) < 1, qPrintable(QString::number(r.y())));
+    QCOMPARE(e.paginas(), 2);
+    QCOMPARE(e.paginador().offsetDe({ 2, 1, 0 }), pos);
+    QCOMPARE(e.paginador().offsetEn(2, QPointF(1000, r.center().y())), pos);
+}
+
+VENNICK_TEST_GUI_MAIN(TestPaginador)
+#include "tst_paginador.moc"
