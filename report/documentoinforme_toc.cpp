@@ -6,6 +6,7 @@
 #include "data/sqldialect.h"
 #include "report/documentoinforme_p.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace report {
@@ -60,8 +61,18 @@ int inicioDeParrafo(const QString &texto, int desde)
     return n < 0 ? 0 : int(n) + 1;
 }
 
-// Rewrites the page number of the contents line of one entry. False when
-// the entry text is not in the document.
+// What follows an entry's text in its contents line: the stored " 0.  "
+// (a number, its dot and up to two blanks) or the leader and tab of a line
+// already numbered.
+bool esColaNumerada(QStringView cola)
+{
+    static const QRegularExpression forma(QStringLiteral("^(?: \\d+\\. {0,2}| \\.*\\t\\d*)$"));
+    return forma.match(cola).hasMatch();
+}
+
+// Rewrites the page number of the contents line of one entry: a dotted
+// leader and the number flush right. False when the entry text is not in
+// the document.
 bool reescribirLinea(EditorTexto &texto, const EntradaToc &entrada)
 {
     const int a = entrada.textoToc.isEmpty() ? -1 : texto.buscar(entrada.textoToc, 0, true);
@@ -70,6 +81,10 @@ bool reescribirLinea(EditorTexto &texto, const EntradaToc &entrada)
     const QString todo = texto.texto();
     const int despues = a + int(entrada.textoToc.size());
     const int finParrafo = finDeParrafo(todo, despues);
+    if (esColaNumerada(QStringView(todo).mid(despues, finParrafo - despues))) {
+        texto.escribirNumeroConRelleno(despues, QString::number(entrada.pagina));
+        return true;
+    }
     // The ". " after the entry text, inside its own paragraph.
     const qsizetype c = todo.indexOf(QLatin1String(". "), despues);
     if (c < 0 || c >= finParrafo)

@@ -10,12 +10,16 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextFrame>
+#include <QTextLength>
+
 #include <QTextTable>
+#include <algorithm>
 
 namespace report {
 
@@ -28,6 +32,18 @@ constexpr int PropAltoSeccion = QTextFormat::UserProperty + 2;
 // the one that starts them (Enter at its end) copies its format, id
 // included, and is not a new section or page.
 constexpr int PropIdSalto = QTextFormat::UserProperty + 3;
+
+// Fonts are measured on the device layouts are made for: 96 dots per inch.
+const QPaintDevice &dispositivoMedida()
+{
+    static const QImage img = [] {
+        QImage i(1, 1, QImage::Format_ARGB32);
+        i.setDotsPerMeterX(3780);
+        i.setDotsPerMeterY(3780);
+        return i;
+    }();
+    return img;
+}
 
 qint64 nuevoIdSalto()
 {
@@ -261,6 +277,31 @@ struct EditorTexto::Privado
                 n = i + 1;
         }
         return n;
+    }
+    // The width in pixels the text of the paragraph at offset has: its
+    // section's page less the margins and the paragraph's indents, inside
+    // the cell when the paragraph is in a table (its column's share).
+    double anchoTextoEn(int offset) const
+    {
+        const SeccionTexto &s = listaSecciones().at(seccionEn(offset) - 1);
+        double ancho = (s.ancho - margenL - margenR) / common::kTwipsPerPixel;
+        QTextCursor c(const_cast<DocumentoTexto *>(&documento));
+        c.setPosition(offset);
+        if (QTextTable *t = c.currentTable()) {
+            const QTextTableFormat tf = t->format();
+            const QList<QTextLength> columnas = tf.columnWidthConstraints();
+            const int col = t->cellAt(offset).column();
+            const QTextLength l = col < columnas.size() ? columnas.at(col) : QTextLength();
+            if (l.type() == QTextLength::PercentageLength)
+                ancho *= l.rawValue() / 100.0;
+            else if (l.type() == QTextLength::FixedLength)
+                ancho = l.rawValue();
+            else if (t->columns() > 0)
+                ancho /= t->columns();
+            ancho -= 2 * (tf.cellPadding() + tf.border());
+        }
+        const QTextBlockFormat f = c.blockFormat();
+        return ancho - f.leftMargin() - f.rightMargin() - std::max(0.0, f.textIndent());
     }
     // The first block of section n (n > 1).
     QTextBlock bloqueSeccion(int n) const { return documento.findBlock(listaSecciones().at(n - 1).inicio); }
@@ -676,8 +717,15 @@ int EditorTexto::insertarImagen(const QImage &imagen, int escalaX, int escalaY)
         throw valorNoValido();
     QTextImageFormat fmt;
     fmt.setName(d->documento.anadirImagen(imagen));
-    fmt.setWidth(imagen.width() * escalaX / 100.0);
-    fmt.setHeight(imagen.height() * escalaY / 100.0);
+    double ancho = imagen.width() * escalaX / 100.0;
+    double alto = imagen.height() * escalaY / 100.0;
+    const double maximo = d->anchoTextoEn(d->cursor.selectionStart());
+    if (maximo > 0 && ancho > maximo) {
+        alto *= maximo / ancho;
+        ancho = maximo;
+    }
+    fmt.setWidth(ancho);
+    fmt.setHeight(alto);
     d->cursor.beginEditBlock();
     d->cursor.removeSelectedText();
     d->cursor.insertImage(fmt);
@@ -860,6 +908,48 @@ SangriasParrafo EditorTexto::sangriasParrafo() const
 void EditorTexto::insertarSaltoPagina()
 {
     setSelectedText(QString(PageBreak));
+}
+
+// --- contents lines
+
+void EditorTexto::escribirNumeroConRelleno(int desde, const QString &numero)
+{
+    d->validarOffset(desde);
+    const QTextBlock b = d->documento.findBlock(desde);
+    const int fin = b.position() + b.length() - 1;
+    const double ancho = d->anchoTextoEn(desde);
+    const QFont base = d->documento.defaultFont();
+    // Where the text before the leader ends, as the paginator lays it out.
+    double x = std::max(0.0, b.blockFormat().textIndent());
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (!f.isValid() || f.position() >= desde)
+            break;
+        const QFontMetricsF m(f.charFormat().font().resolve(base), &dispositivoMedida());
+        x += m.horizontalAdvance(f.text().left(desde - f.position()));
+    }
+    QTextCursor c(&d->documento);
+    c.setPosition(desde);
+    QTextCharFormat normal = c.charFormat();
+    normal.clearProperty(PropRelleno);
+    const QFontMetricsF m(normal.font().resolve(base), &dispositivoMedida());
+    // The dots leave a blank of each side and one dot's play, so the number
+    // never passes the tab stop.
+    const double punto = m.horizontalAdvance(u'.');
+    const double libre = ancho - x - m.horizontalAdvance(numero) - 2 * m.horizontalAdvance(u' ');
+    const int puntos = punto > 0 ? std::max(0, int(libre / punto) - 1) : 0;
+    QTextCharFormat relleno = normal;
+    relleno.setProperty(PropRelleno, true);
+
+    c.beginEditBlock();
+    c.setPosition(fin, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    c.insertText(QLatin1Char(' ') + QString(puntos, u'.'), relleno);
+    c.insertText(QLatin1Char('\t') + numero, normal);
+    QTextBlockFormat bf = c.blockFormat();
+    bf.setTabPositions({ QTextOption::Tab(std::max(0.0, ancho), QTextOption::RightTab) });
+    c.setBlockFormat(bf);
+    c.endEditBlock();
 }
 
 // --- tables
