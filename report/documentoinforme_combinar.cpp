@@ -81,8 +81,12 @@ QString textoFormateado(const common::ReportVariableRow &fila, const common::Cur
                         common::ProgramId programa, common::MessageService &mensajes)
 {
     QString formato = fila.formato;
-    // A count keeps its digits as text.
-    const QVariant v = formato == QLatin1String("E") ? QVariant(fila.valortexto) : QVariant::fromValue(valor);
+    // A count keeps its digits as text; a year's table without it has none,
+    // as a text variable's.
+    const bool cuenta = formato == QLatin1String("E");
+    if (cuenta && !common::IsNumeric(fila.valortexto))
+        return fila.valortexto;
+    const QVariant v = cuenta ? QVariant(fila.valortexto) : QVariant::fromValue(valor);
     return common::CorvaneModule::DevolverFormato(v, formato, programa, &mensajes);
 }
 

@@ -73,7 +73,10 @@ bool esColaNumerada(QStringView cola)
 // Rewrites the page number of the contents line of one entry: a dotted
 // leader and the number flush right. False when the entry text is not in
 // the document.
-bool reescribirLinea(EditorTexto &texto, const EntradaToc &entrada)
+// With `numeradas` the numbered lines are only listed, else only the others
+// are rewritten (the offsets listed stay good).
+bool reescribirLinea(EditorTexto &texto, const EntradaToc &entrada,
+                     QList<EditorTexto::NumeroConRelleno> *numeradas)
 {
     const int a = entrada.textoToc.isEmpty() ? -1 : texto.buscar(entrada.textoToc, 0, true);
     if (a < 0)
@@ -82,9 +85,12 @@ bool reescribirLinea(EditorTexto &texto, const EntradaToc &entrada)
     const int despues = a + int(entrada.textoToc.size());
     const int finParrafo = finDeParrafo(todo, despues);
     if (esColaNumerada(QStringView(todo).mid(despues, finParrafo - despues))) {
-        texto.escribirNumeroConRelleno(despues, QString::number(entrada.pagina));
+        if (numeradas)
+            numeradas->append({ despues, QString::number(entrada.pagina) });
         return true;
     }
+    if (numeradas)
+        return true;
     // The ". " after the entry text, inside its own paragraph.
     const qsizetype c = todo.indexOf(QLatin1String(". "), despues);
     if (c < 0 || c >= finParrafo)
@@ -157,11 +163,16 @@ bool DocumentoInforme::Privado::crearToc()
         if (!guardar(e, e.pagina))
             return false;
     }
-    // Contents: the number of each entry's line.
+    // Contents: the number of each entry's line, the leaders all at once
+    // when the other lines are done.
+    QList<EditorTexto::NumeroConRelleno> numeradas;
     for (const EntradaToc &e : entradasToc) {
-        if (!reescribirLinea(texto, e) && !guardar(e, 0))
+        if (!reescribirLinea(texto, e, nullptr) && !guardar(e, 0))
             return false;
     }
+    for (const EntradaToc &e : entradasToc)
+        reescribirLinea(texto, e, &numeradas);
+    texto.escribirNumerosConRelleno(numeradas);
     texto.setSelectionStart(0);
     texto.setPosicionEntrada({ 1, 0, 0 });
     paginasToc = texto.paginas();

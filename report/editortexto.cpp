@@ -10,7 +10,6 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
@@ -20,6 +19,7 @@
 
 #include <QTextTable>
 #include <algorithm>
+#include <cmath>
 
 namespace report {
 
@@ -32,18 +32,6 @@ constexpr int PropAltoSeccion = QTextFormat::UserProperty + 2;
 // the one that starts them (Enter at its end) copies its format, id
 // included, and is not a new section or page.
 constexpr int PropIdSalto = QTextFormat::UserProperty + 3;
-
-// Fonts are measured on the device layouts are made for: 96 dots per inch.
-const QPaintDevice &dispositivoMedida()
-{
-    static const QImage img = [] {
-        QImage i(1, 1, QImage::Format_ARGB32);
-        i.setDotsPerMeterX(3780);
-        i.setDotsPerMeterY(3780);
-        return i;
-    }();
-    return img;
-}
 
 qint64 nuevoIdSalto()
 {
@@ -302,6 +290,38 @@ struct EditorTexto::Privado
         }
         const QTextBlockFormat f = c.blockFormat();
         return ancho - f.leftMargin() - f.rightMargin() - std::max(0.0, f.textIndent());
+    }
+    // A paragraph straight under a table keeps the space a paragraph keeps
+    // under another (the stored blocks' 8 px), or its own top margin when
+    // wider. The layout does not apply the top margin of a paragraph that
+    // follows a table, so the table's bottom margin carries the space; the
+    // paragraph keeps it too for the exports.
+    void espaciarTrasTablas()
+    {
+        constexpr double EspacioTrasTabla = 8;
+        QTextTable *tabla = nullptr;
+        QTextFrame *raiz = documento.rootFrame();
+        for (auto it = raiz->begin(); !it.atEnd(); ++it) {
+            if (QTextFrame *hijo = it.currentFrame()) {
+                tabla = qobject_cast<QTextTable *>(hijo);
+                continue;
+            }
+            const QTextBlock b = it.currentBlock();
+            if (tabla && b.isValid()) {
+                QTextBlockFormat f = b.blockFormat();
+                const double espacio = std::max(EspacioTrasTabla, f.topMargin());
+                if (f.topMargin() < espacio) {
+                    f.setTopMargin(espacio);
+                    QTextCursor(b).setBlockFormat(f);
+                }
+                QTextTableFormat tf = tabla->format();
+                if (tf.bottomMargin() < espacio) {
+                    tf.setBottomMargin(espacio);
+                    tabla->setFormat(tf);
+                }
+            }
+            tabla = nullptr;
+        }
     }
     // The first block of section n (n > 1).
     QTextBlock bloqueSeccion(int n) const { return documento.findBlock(listaSecciones().at(n - 1).inicio); }
@@ -576,6 +596,7 @@ void EditorTexto::insertarFragmento(const Fragmento &fragmento)
     d->cursor.beginEditBlock();
     d->cursor.removeSelectedText();
     d->insertar(d->cursor, fragmento);
+    d->espaciarTrasTablas();
     d->cursor.endEditBlock();
 }
 
@@ -605,6 +626,7 @@ void EditorTexto::insertarFragmentoComoParrafos(const Fragmento &fragmento)
         }
         primero.setBlockFormat(f);
     }
+    d->espaciarTrasTablas();
     d->cursor.endEditBlock();
 }
 
@@ -912,44 +934,67 @@ void EditorTexto::insertarSaltoPagina()
 
 // --- contents lines
 
-void EditorTexto::escribirNumeroConRelleno(int desde, const QString &numero)
+void EditorTexto::escribirNumerosConRelleno(const QList<NumeroConRelleno> &lineas)
 {
-    d->validarOffset(desde);
-    const QTextBlock b = d->documento.findBlock(desde);
-    const int fin = b.position() + b.length() - 1;
-    const double ancho = d->anchoTextoEn(desde);
-    const QFont base = d->documento.defaultFont();
-    // Where the text before the leader ends, as the paginator lays it out.
-    double x = std::max(0.0, b.blockFormat().textIndent());
-    for (auto it = b.begin(); !it.atEnd(); ++it) {
-        const QTextFragment f = it.fragment();
-        if (!f.isValid() || f.position() >= desde)
-            break;
-        const QFontMetricsF m(f.charFormat().font().resolve(base), &dispositivoMedida());
-        x += m.horizontalAdvance(f.text().left(desde - f.position()));
+    // Dots of a trial leader, measured on the pages as laid out.
+    constexpr int Prueba = 20;
+    struct Linea
+    {
+        QTextCursor inicio; // at the leader's blank, following the edits
+        QString numero;
+        double derecha = 0; // the tab stop, in twips from the page's left edge
+        QTextCharFormat relleno;
+    };
+    QList<Linea> trabajo;
+    for (const NumeroConRelleno &l : lineas) {
+        d->validarOffset(l.desde);
+        QTextCursor c(&d->documento);
+        c.setPosition(l.desde);
+        c.setKeepPositionOnInsert(true);
+        trabajo.append({ c, l.numero, 0, {} });
     }
-    QTextCursor c(&d->documento);
-    c.setPosition(desde);
-    QTextCharFormat normal = c.charFormat();
-    normal.clearProperty(PropRelleno);
-    const QFontMetricsF m(normal.font().resolve(base), &dispositivoMedida());
-    // The dots leave a blank of each side and one dot's play, so the number
-    // never passes the tab stop.
-    const double punto = m.horizontalAdvance(u'.');
-    const double libre = ancho - x - m.horizontalAdvance(numero) - 2 * m.horizontalAdvance(u' ');
-    const int puntos = punto > 0 ? std::max(0, int(libre / punto) - 1) : 0;
-    QTextCharFormat relleno = normal;
-    relleno.setProperty(PropRelleno, true);
-
-    c.beginEditBlock();
-    c.setPosition(fin, QTextCursor::KeepAnchor);
-    c.removeSelectedText();
-    c.insertText(QLatin1Char(' ') + QString(puntos, u'.'), relleno);
-    c.insertText(QLatin1Char('\t') + numero, normal);
-    QTextBlockFormat bf = c.blockFormat();
-    bf.setTabPositions({ QTextOption::Tab(std::max(0.0, ancho), QTextOption::RightTab) });
-    c.setBlockFormat(bf);
-    c.endEditBlock();
+    d->cursor.beginEditBlock();
+    for (Linea &l : trabajo) {
+        QTextCursor c(&d->documento);
+        c.setPosition(l.inicio.position());
+        const QTextBlock b = c.block();
+        // A whole pixel inside the text's edge: a stop on the edge itself
+        // may pass it by a rounding and send the number to the next line.
+        const double ancho = std::max(0.0, std::floor(d->anchoTextoEn(c.position())) - 1);
+        const QTextBlockFormat bf = b.blockFormat();
+        l.derecha = d->margenL + (bf.leftMargin() + ancho) * common::kTwipsPerPixel;
+        QTextCharFormat normal = c.charFormat();
+        normal.clearProperty(PropRelleno);
+        l.relleno = normal;
+        l.relleno.setProperty(PropRelleno, true);
+        c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        c.insertText(QLatin1Char(' ') + QString(Prueba, u'.'), l.relleno);
+        c.insertText(QLatin1Char('\t') + l.numero, normal);
+        QTextBlockFormat conTab = bf;
+        conTab.setTabPositions({ QTextOption::Tab(ancho, QTextOption::RightTab) });
+        c.setBlockFormat(conTab);
+    }
+    d->cursor.endEditBlock();
+    // The dots that leave a dot's play before the number.
+    QList<int> cuantos;
+    for (const Linea &l : std::as_const(trabajo)) {
+        const int p = l.inicio.position() + 1;
+        const double x0 = d->paginador.rectanguloCaret(p).left();
+        const double punto = (d->paginador.rectanguloCaret(p + Prueba).left() - x0) / Prueba;
+        const int n = p + Prueba + 1;
+        const double numero = d->paginador.rectanguloCaret(n + int(l.numero.size())).left()
+            - d->paginador.rectanguloCaret(n).left();
+        cuantos << (punto > 0 ? std::max(0, int((l.derecha - x0 - numero) / punto) - 2) : 0);
+    }
+    d->cursor.beginEditBlock();
+    for (qsizetype i = 0; i < trabajo.size(); ++i) {
+        QTextCursor c(&d->documento);
+        c.setPosition(trabajo.at(i).inicio.position() + 1);
+        c.setPosition(c.position() + Prueba, QTextCursor::KeepAnchor);
+        c.insertText(QString(cuantos.at(i), u'.'), trabajo.at(i).relleno);
+    }
+    d->cursor.endEditBlock();
 }
 
 // --- tables

@@ -190,12 +190,18 @@ public:
     void insertarSaltoPagina();
 
     // --- contents lines
-    // Replaces the text from `desde` to the end of its paragraph by a dotted
-    // leader and `numero` flush with the right edge of the text: a right tab
-    // stop at the paragraph's text width, the blank and dots before the tab
-    // marked with PropRelleno (the flat ODF writes a tab stop with a dotted
-    // leader in their place).
-    void escribirNumeroConRelleno(int desde, const QString &numero);
+    // Replaces the text from each line's `desde` to the end of its paragraph
+    // by a dotted leader and `numero` flush with the right edge of the text:
+    // a right tab stop at the paragraph's text width, the blank and dots
+    // before the tab marked with PropRelleno (the flat ODF writes a tab stop
+    // with a dotted leader in their place). The dots are counted on the pages
+    // as laid out, all lines in one layout.
+    struct NumeroConRelleno
+    {
+        int desde = 0;
+        QString numero;
+    };
+    void escribirNumerosConRelleno(const QList<NumeroConRelleno> &lineas);
     static constexpr int PropRelleno = QTextFormat::UserProperty + 4;
 
     // --- tables (numbered from 1 in document order; rows and columns from 1)

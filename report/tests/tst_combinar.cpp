@@ -74,6 +74,9 @@ void TestCombinar::importeUnidoASuUnidad_data()
     QTest::newRow("count with separators") << "en @V@ escenarios"
                                            << "E" << 0.0 << "10000"
                                            << "en 10.000 escenarios" << QStringList();
+    QTest::newRow("count not written: as a text")
+        << "en @V@ escenarios"
+        << "E" << 0.0 << QString() << "en  escenarios" << QStringList();
 }
 
 void TestCombinar::importeUnidoASuUnidad()

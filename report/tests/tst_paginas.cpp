@@ -74,6 +74,7 @@ private Q_SLOTS:
     void flatOdfNumbersThePagesButTheCover();
     void picturesFitTheText_data();
     void picturesFitTheText();
+    void paragraphUnderATableKeepsItsSpace_data();
     void paragraphUnderATableKeepsItsSpace();
     void contentsNumberFlushRightAfterALeader();
 };
@@ -159,37 +160,72 @@ void TestPaginas::picturesFitTheText()
     }
 }
 
+// The space between the last line of a table's cell and the next paragraph's
+// first line, in pixels.
+double huecoBajoTabla(const EditorTexto &e, const QString &celda, const QString &parrafo)
+{
+    const QRectF rCelda = e.paginador().rectanguloCaret(e.texto().indexOf(celda));
+    const QRectF rParrafo = e.paginador().rectanguloCaret(e.texto().indexOf(parrafo));
+    return (rParrafo.top() - rCelda.bottom()) / 15.0;
+}
+
+void TestPaginas::paragraphUnderATableKeepsItsSpace_data()
+{
+    QTest::addColumn<int>("margen");
+    QTest::addColumn<double>("esperado");
+    QTest::newRow("no margin of its own: a paragraph's space") << 0 << 8.0;
+    QTest::newRow("its own wider margin stays") << 20 << 20.0;
+}
+
 void TestPaginas::paragraphUnderATableKeepsItsSpace()
 {
-    // The stored blocks give the paragraph under a table its own top margin.
-    EditorTexto e;
-    e.insertarHtml(QStringLiteral("<p style=\"margin-top:0px; margin-bottom:8px;\">Antes</p>"
-                                  "<table border=\"1\" width=\"100%\"><tr><td>celda</td></tr></table>"
-                                  "<p style=\"margin-top:8px; margin-bottom:8px;\">Después de la tabla</p>"));
-    const int celda = e.find(QStringLiteral("celda"), 0);
-    const int despues = e.find(QStringLiteral("Después"), 0);
-    QVERIFY(celda >= 0 && despues > celda);
-    const QRectF rCelda = e.paginador().rectanguloCaret(celda);
-    const QRectF rDespues = e.paginador().rectanguloCaret(despues);
-    // The cell's line, its padding and border, then at least the 8 px margin.
-    const double hueco = (rDespues.top() - rCelda.bottom()) / 15.0;
-    QVERIFY2(hueco >= 8.0, qPrintable(QString::number(hueco)));
-    const QTextBlock b = e.documento()->findBlock(despues);
-    QCOMPARE(b.blockFormat().topMargin(), 8.0);
+    QFETCH(int, margen);
+    QFETCH(double, esperado);
+    const QString tabla = QStringLiteral(
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" width=\"100%\" "
+        "style=\"border-collapse:collapse; font-size:10pt;\"><tr><td>celda</td></tr></table>");
+    const QString parrafo = QStringLiteral("<p style=\"margin-top:%1px; margin-bottom:8px;\">%2</p>");
+    // Stored blocks as the report takes them: within one block, and a block
+    // that ends in a table followed by one that starts with a paragraph.
+    EditorTexto informe;
+    informe.insertarTextoPlano(QStringLiteral("Inicio"));
+    for (const QString &html : QStringList {
+             QStringLiteral("<p>Antes</p>") + tabla + parrafo.arg(margen).arg(QStringLiteral("Dentro")),
+             QStringLiteral("<p>Otro bloque</p>")
+                 + QString(tabla).replace(QStringLiteral("celda"), QStringLiteral("final")),
+             parrafo.arg(margen).arg(QStringLiteral("Siguiente")) }) {
+        EditorTexto bloque;
+        bloque.cargarHtml(html);
+        informe.setSelectionStart(informe.longitud());
+        informe.insertarFragmentoComoParrafos(bloque.fragmento());
+    }
+    for (const auto &[celda, texto] :
+         { std::pair { "celda", "Dentro" }, std::pair { "final", "Siguiente" } }) {
+        const QString t = QString::fromLatin1(texto);
+        // The cell's padding and border, then the margin.
+        const double hueco = huecoBajoTabla(informe, QString::fromLatin1(celda), t);
+        QVERIFY2(hueco >= esperado + 4, qPrintable(QStringLiteral("%1: %2").arg(t).arg(hueco)));
+    }
 }
 
 void TestPaginas::contentsNumberFlushRightAfterALeader()
 {
     EditorTexto e;
+    // The margins of the report window.
+    e.setPageMarginL(963.9);
+    e.setPageMarginR(850.5);
     e.insertarHtml(
-        QStringLiteral("<p style=\"font-size:11pt;\">1. Introducción 0.  </p>"
+        QStringLiteral("<p style=\"margin-top:0px; margin-bottom:4px; margin-left:0px; font-size:11pt; "
+                       "white-space:pre-wrap;\">1. Introducción 0.  </p>"
                        "<p style=\"margin-left:24px; font-size:11pt;\">1.1. Un apartado 0.  </p>"));
     const QString entradas[] = { QStringLiteral("1. Introducción"), QStringLiteral("1.1. Un apartado") };
+    QList<EditorTexto::NumeroConRelleno> lineas;
+    for (const QString &entrada : entradas)
+        lineas.append({ e.find(entrada, 0) + int(entrada.size()), QStringLiteral("12") });
+    e.escribirNumerosConRelleno(lineas);
     QList<double> derechas;
     for (const QString &entrada : entradas) {
-        const int desde = e.find(entrada, 0) + int(entrada.size());
-        e.escribirNumeroConRelleno(desde, QStringLiteral("12"));
-        const QTextBlock b = e.documento()->findBlock(desde);
+        const QTextBlock b = e.documento()->findBlock(e.find(entrada, 0));
         // One line: the entry, a blank, dots, the tab and the number.
         QVERIFY2(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(entrada)
                                     + QStringLiteral(" \\.{10,}\\t12$"))
@@ -199,11 +235,16 @@ void TestPaginas::contentsNumberFlushRightAfterALeader()
         const int fin = b.position() + b.length() - 1;
         QCOMPARE(e.posicionDe(fin).linea, e.posicionDe(b.position()).linea);
         derechas << e.paginador().rectanguloCaret(fin).left();
+        // The dots reach the number but for a little play.
+        const int tab = b.position() + int(b.text().indexOf(u'\t'));
+        const double hueco
+            = e.paginador().rectanguloCaret(tab + 1).left() - e.paginador().rectanguloCaret(tab).left();
+        QVERIFY2(hueco < 20 * 15, qPrintable(QString::number(hueco)));
     }
-    // Both numbers end at the right margin, whatever the indent.
+    // Both numbers end at the right margin (within a rounding), whatever the indent.
     const double margen = e.PageMarginL() + e.anchoTexto();
     for (double d : derechas)
-        QVERIFY2(std::abs(d - margen) <= 2 * 15,
+        QVERIFY2(std::abs(d - margen) <= 3 * 15,
                  qPrintable(QStringLiteral("%1 against %2").arg(d).arg(margen)));
     // The flat ODF has a right tab stop with a dotted leader, not the dots.
     const QString odf = QString::fromUtf8(report::odfPlano(e, report::atributosPagina(e)));
@@ -212,10 +253,11 @@ void TestPaginas::contentsNumberFlushRightAfterALeader()
     QVERIFY2(odf.contains(QRegularExpression(
                  QStringLiteral("1\\. Introducción(</text:span><text:span[^>]*>)?<text:tab/>12"))),
              qPrintable(odf.mid(odf.indexOf(QStringLiteral("Introducción")) - 200, 400)));
-    // Numbered again, the line is the same.
+    // Numbered again, the lines are the same.
     const QString antes = e.texto();
-    const int desde = e.find(entradas[0], 0) + int(entradas[0].size());
-    e.escribirNumeroConRelleno(desde, QStringLiteral("12"));
+    e.escribirNumerosConRelleno(
+        { { e.find(entradas[0], 0) + int(entradas[0].size()), QStringLiteral("12") },
+          { e.find(entradas[1], 0) + int(entradas[1].size()), QStringLiteral("12") } });
     QCOMPARE(e.texto(), antes);
 }
 
