@@ -91,7 +91,7 @@ QString patronFormato(QStringView formato)
     return QString();
 }
 
-QString textoImporte(double valor, QStringView formato)
+QString textoConFormato(double valor, QStringView formato)
 {
     const QString patron = patronFormato(formato);
     return patron.isEmpty() ? QString() : Format(valor, patron);

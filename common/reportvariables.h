@@ -105,7 +105,7 @@ private:
 QString patronFormato(QStringView formato);
 // `valor` in the pattern of `formato`; empty when the code has none. The one
 // text of a figure wherever the report shows it.
-QString textoImporte(double valor, QStringView formato);
+QString textoConFormato(double valor, QStringView formato);
 // A report amount as the number readers take it: the minus sign as "-",
 // no-break blanks as blanks, word joiners gone.
 QString textoLegible(QString texto);

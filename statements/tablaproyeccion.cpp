@@ -71,7 +71,7 @@ void c_Operaciones_continuadas::RellenarTabla(common::TextEditor &Texto) const
         for (qint32 i = 1; i <= DPS.Count(); ++i) {
             const c_Definicion_Proyeccion &d = DPS.Item(i);
             // The base is an amount, written as the report writes amounts.
-            if (!ReemplazarMarca(Texto, marca("@media_", d.campo), common::textoImporte(d.Media, u"M")))
+            if (!ReemplazarMarca(Texto, marca("@media_", d.campo), common::textoConFormato(d.Media, u"M")))
                 continue;
             const auto marcas = marcasDe(d);
             if (d.Media != 0.0) {

@@ -173,7 +173,7 @@ void TestReportVariables::amountsReadBack()
     // What the report shows, the readers of its cells take back as the value.
     QFETCH(double, valor);
     QFETCH(QString, formato);
-    const QString texto = textoImporte(valor, formato);
+    const QString texto = textoConFormato(valor, formato);
     QVERIFY(!texto.contains(u' '));
     const QString legible = textoLegible(texto);
     QVERIFY2(IsNumeric(legible), qPrintable(legible));
