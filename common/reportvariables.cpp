@@ -67,18 +67,45 @@ std::optional<ReportVariableRow> filaLeida(QString &nombre, ReportVariableTable 
     return fila;
 }
 
-QString patronDe(const QString &formato)
+// A text-kept code: "T" a text, "E" a whole count kept as its digits.
+bool guardaTexto(const QString &formato)
 {
-    if (formato == u"%" || formato == u"M")
-        return QStringLiteral("###,###,##0.00;- ###,###,##0.00");
-    if (formato == u"D")
-        return QStringLiteral("###,###,##0.0;- ###,###,##0.0");
-    if (formato == u"M6")
-        return QStringLiteral("###,###,##0.0000;- ###,###,##0.0000");
-    return QString();
+    return formato == u"T" || formato == u"E";
 }
 
 } // namespace
+
+} // namespace CorvaneModule
+
+QString patronFormato(QStringView formato)
+{
+    // The negative sections carry the minus sign joined to the figure.
+    if (formato == u"%" || formato == u"M")
+        return QStringLiteral("###,###,##0.00;\u2212###,###,##0.00");
+    if (formato == u"D")
+        return QStringLiteral("###,###,##0.0;\u2212###,###,##0.0");
+    if (formato == u"M6")
+        return QStringLiteral("###,###,##0.0000;\u2212###,###,##0.0000");
+    if (formato == u"E")
+        return QStringLiteral("###,###,##0;\u2212###,###,##0");
+    return QString();
+}
+
+QString textoConFormato(double valor, QStringView formato)
+{
+    const QString patron = patronFormato(formato);
+    return patron.isEmpty() ? QString() : Format(valor, patron);
+}
+
+QString textoLegible(QString texto)
+{
+    texto.replace(QChar(0x2212), u'-');
+    texto.replace(QChar(0x00A0), u' ');
+    texto.remove(QChar(0x2060));
+    return texto;
+}
+
+namespace CorvaneModule {
 
 void GuardarVariable(ReportVariableStore &store, QString &nombre, QVariant &valor, ReportVariableTable &rst,
                      bool &err, MessageService *mensajes)
@@ -104,7 +131,7 @@ void GuardarVariable(ReportVariableStore &store, QString &nombre, QVariant &valo
         }
         std::optional<Currency> numero;
         std::optional<QString> texto;
-        if (fila->formato == u"T") {
+        if (guardaTexto(fila->formato)) {
             texto = CStr(valor);
         } else if (IsNumeric(valor)) {
             numero = fila->formato == u"%" && store.BPGC ? Currency(CDbl(valor) * 100.0) : CCur(valor);
@@ -129,7 +156,7 @@ QVariant DevolverVariable(QString &nombre, ReportVariableTable &rst, MessageServ
         const std::optional<ReportVariableRow> fila = filaLeida(nombre, rst, servicio);
         if (!fila)
             return emptyValue();
-        if (fila->formato == u"T")
+        if (guardaTexto(fila->formato))
             return fila->valortexto.isNull() ? QVariant(0) : QVariant(fila->valortexto);
         return QVariant(fila->valor.toDouble());
     });
@@ -151,13 +178,16 @@ QString DevolverFormato(const QVariant &valor, QString &formato, ProgramId progr
     formato = formato.toUpper();
     QString texto;
     try {
-        const QString patron = patronDe(formato);
+        const QString patron = patronFormato(formato);
         if (!patron.isEmpty())
             texto = Format(valor, patron);
         if (isNullValue(valor))
             throw VbError::invalidUseOfNull();
-        if (CDbl(valor) == 0.0)
-            texto.prepend(u' ');
+        // A text that is no number fails here. Without a pattern a zero is a
+        // lone blank, the merge's missing value.
+        const bool cero = CDbl(valor) == 0.0;
+        if (patron.isEmpty() && cero)
+            texto = QStringLiteral(" ");
     } catch (...) {
         const QStringView prefijo
             = programa == ProgramId::Quintara ? u"Error en DevolverFormato: " : u"Error en Devolverformato: ";

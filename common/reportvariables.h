@@ -18,7 +18,7 @@ class MessageService;
 struct ReportVariableRow
 {
     QString nombre; // as stored, with its at signs
-    QString formato; // "%", "M", "D", "M6" or "T"
+    QString formato; // "%", "M", "D", "M6", "E" (a count kept as text) or "T"
     Currency valor; // four decimal places
     QString valortexto;
     QVariant err; // true, false or Null
@@ -97,6 +97,18 @@ public:
 private:
     ProgramId m_program;
 };
+
+// The number pattern of a format code ("%" and "M" two decimals, "D" one,
+// "M6" four, "E" none): thousands grouped, a negative with the minus sign
+// U+2212 joined to its figure, so no line breaks between them and no blank
+// stands before a positive one. Empty for "T" and unknown codes.
+QString patronFormato(QStringView formato);
+// `valor` in the pattern of `formato`; empty when the code has none. The one
+// text of a figure wherever the report shows it.
+QString textoConFormato(double valor, QStringView formato);
+// A report amount as the number readers take it: the minus sign as "-",
+// no-break blanks as blanks, word joiners gone.
+QString textoLegible(QString texto);
 
 // The store's procedures, written once over the interface above. Messages
 // go to the service given (the current one when null).

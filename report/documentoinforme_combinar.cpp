@@ -70,14 +70,25 @@ QString textoVariable(const common::ReportVariableRow &fila, common::ProgramId p
 {
     if (fila.formato.isNull() || fila.formato == QLatin1String("T"))
         return fila.valortexto;
-    QString formato = fila.formato;
-    return common::CorvaneModule::DevolverFormato(QVariant::fromValue(fila.valor), formato, programa,
-                                                  &mensajes);
+    return detalle::textoFormateado(fila, fila.valor, programa, mensajes);
 }
 
 } // namespace
 
 namespace detalle {
+
+QString textoFormateado(const common::ReportVariableRow &fila, const common::Currency &valor,
+                        common::ProgramId programa, common::MessageService &mensajes)
+{
+    QString formato = fila.formato;
+    // A count keeps its digits as text; a year's table without it has none,
+    // as a text variable's.
+    const bool cuenta = formato == QLatin1String("E");
+    if (cuenta && !common::IsNumeric(fila.valortexto))
+        return fila.valortexto;
+    const QVariant v = cuenta ? QVariant(fila.valortexto) : QVariant::fromValue(valor);
+    return common::CorvaneModule::DevolverFormato(v, formato, programa, &mensajes);
+}
 
 void vaciarPortapapeles()
 {
@@ -141,8 +152,8 @@ void DocumentoInforme::CombinarDocumento()
         for (const MarcaCondicional &m : marcasCondicionales()) {
             if (!ReemplazarTexto(QString::fromUtf16(m.marca), QString()))
                 continue;
-            const common::Currency valor
-                = common::CCur(d->texto.textoCelda(d->texto.tablaEnCaret(), d->texto.filaEnCaret(), 2));
+            const common::Currency valor = common::CCur(common::textoLegible(
+                d->texto.textoCelda(d->texto.tablaEnCaret(), d->texto.filaEnCaret(), 2)));
             const bool borrar = m.siPositivo ? valor < common::Currency() : valor > common::Currency();
             if (!borrar) {
                 for (const char16_t *c : m.companeras)
@@ -189,7 +200,7 @@ bool DocumentoInforme::reemplazar(EditorTexto &ControlText, const QString &texto
                 if (ControlText.selectedText().toLower() == QLatin1String("#abs#")) {
                     ControlText.deleteSelection();
                     posicion -= 5;
-                    const common::Currency cantidad = common::CCur(treemplazar);
+                    const common::Currency cantidad = common::CCur(common::textoLegible(treemplazar));
                     valor = common::Str(cantidad < common::Currency() ? -cantidad : cantidad);
                 }
             }

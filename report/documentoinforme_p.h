@@ -4,6 +4,7 @@
 #include "report/editortexto.h"
 
 #include "common/drawingsurface.h"
+#include "common/reportvariables.h"
 
 #include <QString>
 
@@ -19,11 +20,22 @@ inline constexpr int ErrorImagenNoEncontrada = 53;
 
 // VB's Trim: blanks only, at both ends.
 QString recortar(const QString &texto);
-// A numeric text whose leading number (read with ".") is below zero.
+// A numeric text whose leading number (read with ".") is below zero; the
+// report's minus sign reads as "-".
 bool esNegativo(const QString &valor);
-// Replaces `longitud` characters at `posicion` by `texto`, in red when asked;
-// the caret ends after the text written.
+// A figure written at `posicion` keeps its unit: the blank between it and a
+// "€" or "%" behind becomes a no-break space. False when there is none.
+bool unirUnidad(EditorTexto &editor, int posicion, const QString &texto);
+// Replaces `longitud` characters at `posicion` by `texto`, in red when asked,
+// joined to the unit behind it; the caret ends after the text written.
 void escribirSeleccion(EditorTexto &editor, int posicion, int longitud, const QString &texto, bool rojo);
+// The row's value (or `valor` for it) in the row's format; a count ("E")
+// from its stored text.
+QString textoFormateado(const common::ReportVariableRow &fila, const common::Currency &valor,
+                        common::ProgramId programa, common::MessageService &mensajes);
+// Whether a table cell shows a zero amount ("0,00", signed or not), which the
+// zero-row pass takes for an empty value.
+bool esCeroEnCelda(const QString &celda);
 // Empties the system clipboard (nothing without a Gui application).
 void vaciarPortapapeles();
 

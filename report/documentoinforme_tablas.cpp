@@ -11,6 +11,8 @@
 #include "common/vberror.h"
 #include "data/recordset.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -66,6 +68,16 @@ public:
 
 } // namespace
 
+namespace detalle {
+
+bool esCeroEnCelda(const QString &celda)
+{
+    static const QRegularExpression cero(QStringLiteral("(^|[\\s\\x{2212}-])0,00(?!\\d)"));
+    return cero.match(celda).hasMatch();
+}
+
+} // namespace detalle
+
 void DocumentoInforme::CombinarVariasTablas(data::Recordset &ListaAnos, bool PornerPrimeraPagina)
 {
     Entradas &e = d->entradas;
@@ -117,12 +129,8 @@ void DocumentoInforme::CombinarVariasTablas(data::Recordset &ListaAnos, bool Por
                 for (int k = 0; k < ReportVariableStore::Slots; ++k) {
                     const ReportVariableRow &r = tablas[k].at(fila);
                     const common::Currency absoluto = r.valor < common::Currency() ? -r.valor : r.valor;
-                    QString formato = r.formato;
-                    valores[k] = common::CorvaneModule::DevolverFormato(QVariant::fromValue(r.valor), formato,
-                                                                        e.programaId, &e.mensajes);
-                    formato = r.formato;
-                    absolutos[k] = common::CorvaneModule::DevolverFormato(QVariant::fromValue(absoluto),
-                                                                          formato, e.programaId, &e.mensajes);
+                    valores[k] = detalle::textoFormateado(r, r.valor, e.programaId, e.mensajes);
+                    absolutos[k] = detalle::textoFormateado(r, absoluto, e.programaId, e.mensajes);
                 }
                 // The absolute tokens first: each value token begins one.
                 for (int k = 0; k < ReportVariableStore::Slots; ++k)
@@ -207,7 +215,7 @@ void DocumentoInforme::QuitarCerosEnTablasDinamicas()
         int n = posicion == -1 ? 0 : tomarMarca(posicion);
         bool hecho = posicion == -1 || t.tablaEnCaret() == 0;
         while (!hecho) {
-            bool candidata = celdaEnCaret().contains(QLatin1String(" 0,00"));
+            bool candidata = detalle::esCeroEnCelda(celdaEnCaret());
             if (candidata) {
                 for (int i = 2; i <= n; ++i) {
                     const QString marca = QStringLiteral("#c%1#").arg(i);
@@ -219,7 +227,7 @@ void DocumentoInforme::QuitarCerosEnTablasDinamicas()
                     t.setSelectedText(QString());
                     t.setSelectionStart(p);
                     const QString celda = celdaEnCaret();
-                    if (!celda.contains(QLatin1String("----")) && !celda.contains(QLatin1String(" 0,00"))
+                    if (!celda.contains(QLatin1String("----")) && !detalle::esCeroEnCelda(celda)
                         && !celda.contains(QLatin1String("****")))
                         candidata = false;
                 }

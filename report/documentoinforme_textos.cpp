@@ -5,6 +5,7 @@
 
 #include "common/errortrap.h"
 #include "common/messageservice.h"
+#include "common/reportvariables.h"
 #include "common/variants.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
@@ -29,7 +30,22 @@ QString recortar(const QString &texto)
 
 bool esNegativo(const QString &valor)
 {
-    return common::IsNumeric(valor) && common::Val(valor) < 0;
+    const QString numero = common::textoLegible(valor);
+    return common::IsNumeric(numero) && common::Val(numero) < 0;
+}
+
+bool unirUnidad(EditorTexto &editor, int posicion, const QString &texto)
+{
+    if (texto.isEmpty() || !texto.back().isDigit())
+        return false;
+    const int fin = posicion + int(texto.size());
+    const QString despues = editor.texto().mid(fin, 2);
+    if (despues.size() < 2 || despues.at(0) != u' ' || (despues.at(1) != u'€' && despues.at(1) != u'%'))
+        return false;
+    editor.setSelectionStart(fin);
+    editor.setSelectionLength(1);
+    editor.setSelectedText(QString(QChar::Nbsp));
+    return true;
 }
 
 void escribirSeleccion(EditorTexto &editor, int posicion, int longitud, const QString &texto, bool rojo)
@@ -42,6 +58,7 @@ void escribirSeleccion(EditorTexto &editor, int posicion, int longitud, const QS
         editor.setSelectionLength(int(texto.size()));
         editor.setSelectionColor(RojoNegativo);
     }
+    unirUnidad(editor, posicion, texto);
     editor.setSelectionStart(posicion + int(texto.size()));
 }
 

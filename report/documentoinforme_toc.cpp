@@ -6,6 +6,7 @@
 #include "data/sqldialect.h"
 #include "report/documentoinforme_p.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace report {
@@ -60,9 +61,22 @@ int inicioDeParrafo(const QString &texto, int desde)
     return n < 0 ? 0 : int(n) + 1;
 }
 
-// Rewrites the page number of the contents line of one entry. False when
-// the entry text is not in the document.
-bool reescribirLinea(EditorTexto &texto, const EntradaToc &entrada)
+// What follows an entry's text in its contents line: the stored " 0.  "
+// (a number, its dot and up to two blanks) or the leader and tab of a line
+// already numbered.
+bool esColaNumerada(QStringView cola)
+{
+    static const QRegularExpression forma(QStringLiteral("^(?: \\d+\\. {0,2}| \\.*\\t\\d*)$"));
+    return forma.match(cola).hasMatch();
+}
+
+// Rewrites the page number of the contents line of one entry: a dotted
+// leader and the number flush right. False when the entry text is not in
+// the document.
+// With `numeradas` the numbered lines are only listed, else only the others
+// are rewritten (the offsets listed stay good).
+bool reescribirLinea(EditorTexto &texto, const EntradaToc &entrada,
+                     QList<EditorTexto::NumeroConRelleno> *numeradas)
 {
     const int a = entrada.textoToc.isEmpty() ? -1 : texto.buscar(entrada.textoToc, 0, true);
     if (a < 0)
@@ -70,6 +84,13 @@ bool reescribirLinea(EditorTexto &texto, const EntradaToc &entrada)
     const QString todo = texto.texto();
     const int despues = a + int(entrada.textoToc.size());
     const int finParrafo = finDeParrafo(todo, despues);
+    if (esColaNumerada(QStringView(todo).mid(despues, finParrafo - despues))) {
+        if (numeradas)
+            numeradas->append({ despues, QString::number(entrada.pagina) });
+        return true;
+    }
+    if (numeradas)
+        return true;
     // The ". " after the entry text, inside its own paragraph.
     const qsizetype c = todo.indexOf(QLatin1String(". "), despues);
     if (c < 0 || c >= finParrafo)
@@ -142,11 +163,16 @@ bool DocumentoInforme::Privado::crearToc()
         if (!guardar(e, e.pagina))
             return false;
     }
-    // Contents: the number of each entry's line.
+    // Contents: the number of each entry's line, the leaders all at once
+    // when the other lines are done.
+    QList<EditorTexto::NumeroConRelleno> numeradas;
     for (const EntradaToc &e : entradasToc) {
-        if (!reescribirLinea(texto, e) && !guardar(e, 0))
+        if (!reescribirLinea(texto, e, nullptr) && !guardar(e, 0))
             return false;
     }
+    for (const EntradaToc &e : entradasToc)
+        reescribirLinea(texto, e, &numeradas);
+    texto.escribirNumerosConRelleno(numeradas);
     texto.setSelectionStart(0);
     texto.setPosicionEntrada({ 1, 0, 0 });
     paginasToc = texto.paginas();

@@ -15,7 +15,11 @@
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextFrame>
+#include <QTextLength>
+
 #include <QTextTable>
+#include <algorithm>
+#include <cmath>
 
 namespace report {
 
@@ -263,6 +267,63 @@ struct EditorTexto::Privado
                 n = i + 1;
         }
         return n;
+    }
+    // The width in pixels the text of the paragraph at offset has: its
+    // section's page less the margins and the paragraph's indents, inside
+    // the cell when the paragraph is in a table (its column's share).
+    double anchoTextoEn(int offset) const
+    {
+        const SeccionTexto &s = listaSecciones().at(seccionEn(offset) - 1);
+        double ancho = (s.ancho - margenL - margenR) / common::kTwipsPerPixel;
+        QTextCursor c(const_cast<DocumentoTexto *>(&documento));
+        c.setPosition(offset);
+        if (QTextTable *t = c.currentTable()) {
+            const QTextTableFormat tf = t->format();
+            const QList<QTextLength> columnas = tf.columnWidthConstraints();
+            const int col = t->cellAt(offset).column();
+            const QTextLength l = col < columnas.size() ? columnas.at(col) : QTextLength();
+            if (l.type() == QTextLength::PercentageLength)
+                ancho *= l.rawValue() / 100.0;
+            else if (l.type() == QTextLength::FixedLength)
+                ancho = l.rawValue();
+            else if (t->columns() > 0)
+                ancho /= t->columns();
+            ancho -= 2 * (tf.cellPadding() + tf.border());
+        }
+        const QTextBlockFormat f = c.blockFormat();
+        return ancho - f.leftMargin() - f.rightMargin() - std::max(0.0, f.textIndent());
+    }
+    // A paragraph straight under a table keeps the space a paragraph keeps
+    // under another (the stored blocks' 8 px), or its own top margin when
+    // wider. The layout does not apply the top margin of a paragraph that
+    // follows a table, so the table's bottom margin carries the space; the
+    // paragraph keeps it too for the exports.
+    void espaciarTrasTablas()
+    {
+        constexpr double EspacioTrasTabla = 8;
+        QTextTable *tabla = nullptr;
+        QTextFrame *raiz = documento.rootFrame();
+        for (auto it = raiz->begin(); !it.atEnd(); ++it) {
+            if (QTextFrame *hijo = it.currentFrame()) {
+                tabla = qobject_cast<QTextTable *>(hijo);
+                continue;
+            }
+            const QTextBlock b = it.currentBlock();
+            if (tabla && b.isValid()) {
+                QTextBlockFormat f = b.blockFormat();
+                const double espacio = std::max(EspacioTrasTabla, f.topMargin());
+                if (f.topMargin() < espacio) {
+                    f.setTopMargin(espacio);
+                    QTextCursor(b).setBlockFormat(f);
+                }
+                QTextTableFormat tf = tabla->format();
+                if (tf.bottomMargin() < espacio) {
+                    tf.setBottomMargin(espacio);
+                    tabla->setFormat(tf);
+                }
+            }
+            tabla = nullptr;
+        }
     }
     // The first block of section n (n > 1).
     QTextBlock bloqueSeccion(int n) const { return documento.findBlock(listaSecciones().at(n - 1).inicio); }
@@ -537,6 +598,7 @@ void EditorTexto::insertarFragmento(const Fragmento &fragmento)
     d->cursor.beginEditBlock();
     d->cursor.removeSelectedText();
     d->insertar(d->cursor, fragmento);
+    d->espaciarTrasTablas();
     d->cursor.endEditBlock();
 }
 
@@ -566,6 +628,7 @@ void EditorTexto::insertarFragmentoComoParrafos(const Fragmento &fragmento)
         }
         primero.setBlockFormat(f);
     }
+    d->espaciarTrasTablas();
     d->cursor.endEditBlock();
 }
 
@@ -678,8 +741,15 @@ int EditorTexto::insertarImagen(const QImage &imagen, int escalaX, int escalaY)
         throw valorNoValido();
     QTextImageFormat fmt;
     fmt.setName(d->documento.anadirImagen(imagen));
-    fmt.setWidth(imagen.width() * escalaX / 100.0);
-    fmt.setHeight(imagen.height() * escalaY / 100.0);
+    double ancho = imagen.width() * escalaX / 100.0;
+    double alto = imagen.height() * escalaY / 100.0;
+    const double maximo = d->anchoTextoEn(d->cursor.selectionStart());
+    if (maximo > 0 && ancho > maximo) {
+        alto *= maximo / ancho;
+        ancho = maximo;
+    }
+    fmt.setWidth(ancho);
+    fmt.setHeight(alto);
     d->cursor.beginEditBlock();
     d->cursor.removeSelectedText();
     d->cursor.insertImage(fmt);
@@ -862,6 +932,71 @@ SangriasParrafo EditorTexto::sangriasParrafo() const
 void EditorTexto::insertarSaltoPagina()
 {
     setSelectedText(QString(PageBreak));
+}
+
+// --- contents lines
+
+void EditorTexto::escribirNumerosConRelleno(const QList<NumeroConRelleno> &lineas)
+{
+    // Dots of a trial leader, measured on the pages as laid out.
+    constexpr int Prueba = 20;
+    struct Linea
+    {
+        QTextCursor inicio; // at the leader's blank, following the edits
+        QString numero;
+        double derecha = 0; // the tab stop, in twips from the page's left edge
+        QTextCharFormat relleno;
+    };
+    QList<Linea> trabajo;
+    for (const NumeroConRelleno &l : lineas) {
+        d->validarOffset(l.desde);
+        QTextCursor c(&d->documento);
+        c.setPosition(l.desde);
+        c.setKeepPositionOnInsert(true);
+        trabajo.append({ c, l.numero, 0, {} });
+    }
+    d->cursor.beginEditBlock();
+    for (Linea &l : trabajo) {
+        QTextCursor c(&d->documento);
+        c.setPosition(l.inicio.position());
+        const QTextBlock b = c.block();
+        // A whole pixel inside the text's edge: a stop on the edge itself
+        // may pass it by a rounding and send the number to the next line.
+        const double ancho = std::max(0.0, std::floor(d->anchoTextoEn(c.position())) - 1);
+        const QTextBlockFormat bf = b.blockFormat();
+        l.derecha = d->margenL + (bf.leftMargin() + ancho) * common::kTwipsPerPixel;
+        QTextCharFormat normal = c.charFormat();
+        normal.clearProperty(PropRelleno);
+        l.relleno = normal;
+        l.relleno.setProperty(PropRelleno, true);
+        c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        c.insertText(QLatin1Char(' ') + QString(Prueba, u'.'), l.relleno);
+        c.insertText(QLatin1Char('\t') + l.numero, normal);
+        QTextBlockFormat conTab = bf;
+        conTab.setTabPositions({ QTextOption::Tab(ancho, QTextOption::RightTab) });
+        c.setBlockFormat(conTab);
+    }
+    d->cursor.endEditBlock();
+    // The dots that leave a dot's play before the number.
+    QList<int> cuantos;
+    for (const Linea &l : std::as_const(trabajo)) {
+        const int p = l.inicio.position() + 1;
+        const double x0 = d->paginador.rectanguloCaret(p).left();
+        const double punto = (d->paginador.rectanguloCaret(p + Prueba).left() - x0) / Prueba;
+        const int n = p + Prueba + 1;
+        const double numero = d->paginador.rectanguloCaret(n + int(l.numero.size())).left()
+            - d->paginador.rectanguloCaret(n).left();
+        cuantos << (punto > 0 ? std::max(0, int((l.derecha - x0 - numero) / punto) - 2) : 0);
+    }
+    d->cursor.beginEditBlock();
+    for (qsizetype i = 0; i < trabajo.size(); ++i) {
+        QTextCursor c(&d->documento);
+        c.setPosition(trabajo.at(i).inicio.position() + 1);
+        c.setPosition(c.position() + Prueba, QTextCursor::KeepAnchor);
+        c.insertText(QString(cuantos.at(i), u'.'), trabajo.at(i).relleno);
+    }
+    d->cursor.endEditBlock();
 }
 
 // --- tables

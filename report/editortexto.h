@@ -150,8 +150,9 @@ public:
 
     // --- pictures
     // Inserts the picture at the caret as one character, scaled in percent of
-    // its size at 96 dpi (15 twips a pixel); the document keeps its pixels.
-    // Answers the picture's object number (from 1).
+    // its size at 96 dpi (15 twips a pixel), and no wider than the text of
+    // its paragraph (shrunk with its proportions kept); the document keeps
+    // its pixels. Answers the picture's object number (from 1).
     int insertarImagen(const QString &fichero, int escalaX, int escalaY);
     int insertarImagen(const QImage &imagen, int escalaX, int escalaY);
     int numeroImagenes() const;
@@ -187,6 +188,21 @@ public:
 
     // --- page breaks
     void insertarSaltoPagina();
+
+    // --- contents lines
+    // Replaces the text from each line's `desde` to the end of its paragraph
+    // by a dotted leader and `numero` flush with the right edge of the text:
+    // a right tab stop at the paragraph's text width, the blank and dots
+    // before the tab marked with PropRelleno (the flat ODF writes a tab stop
+    // with a dotted leader in their place). The dots are counted on the pages
+    // as laid out, all lines in one layout.
+    struct NumeroConRelleno
+    {
+        int desde = 0;
+        QString numero;
+    };
+    void escribirNumerosConRelleno(const QList<NumeroConRelleno> &lineas);
+    static constexpr int PropRelleno = QTextFormat::UserProperty + 4;
 
     // --- tables (numbered from 1 in document order; rows and columns from 1)
     // At the caret, replacing the selection.

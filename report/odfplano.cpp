@@ -26,6 +26,8 @@ constexpr double PuntosPorPixel = 0.75;
 const QString NsOffice = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 const QString MasterVertical = QStringLiteral("Vertical");
 const QString MasterHorizontal = QStringLiteral("Horizontal");
+// The first page, the cover: no number in its footer.
+const QString MasterPortada = QStringLiteral("Portada");
 
 QString pt(double puntos)
 {
@@ -145,6 +147,15 @@ private:
         if (f.pointSizeF() > 0)
             w.writeAttribute(QStringLiteral("fo:font-size"), pt(f.pointSizeF()));
         w.writeEndElement();
+        // The page number: centred, 9 points, as the page renderer draws it.
+        w.writeStartElement(QStringLiteral("style:style"));
+        w.writeAttribute(QStringLiteral("style:name"), QStringLiteral("NumeroPagina"));
+        w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("paragraph"));
+        w.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
+        w.writeAttribute(QStringLiteral("fo:text-align"), QStringLiteral("center"));
+        w.writeEmptyElement(QStringLiteral("style:text-properties"));
+        w.writeAttribute(QStringLiteral("fo:font-size"), pt(9));
+        w.writeEndElement();
         w.writeEndElement();
     }
 
@@ -161,6 +172,11 @@ private:
         w.writeAttribute(QStringLiteral("fo:margin-top"), ptDeTwips(m_pagina.superior));
         w.writeAttribute(QStringLiteral("fo:margin-right"), ptDeTwips(m_pagina.derecho));
         w.writeAttribute(QStringLiteral("fo:margin-bottom"), ptDeTwips(m_pagina.inferior));
+        w.writeStartElement(QStringLiteral("style:footer-style"));
+        w.writeEmptyElement(QStringLiteral("style:header-footer-properties"));
+        w.writeAttribute(QStringLiteral("fo:min-height"), pt(0));
+        w.writeAttribute(QStringLiteral("fo:margin-top"), pt(6));
+        w.writeEndElement();
         w.writeEndElement();
     }
 
@@ -176,15 +192,32 @@ private:
         w.writeEndElement();
     }
 
+    // The two orientations number their pages in the footer; the cover
+    // takes its section's orientation and passes on to it.
     void paginasMaestras(QXmlStreamWriter &w)
     {
         w.writeStartElement(QStringLiteral("office:master-styles"));
+        for (const QString &nombre : { MasterVertical, MasterHorizontal }) {
+            w.writeStartElement(QStringLiteral("style:master-page"));
+            w.writeAttribute(QStringLiteral("style:name"), nombre);
+            w.writeAttribute(QStringLiteral("style:page-layout-name"),
+                             nombre == MasterVertical ? QStringLiteral("pmV") : QStringLiteral("pmH"));
+            w.writeStartElement(QStringLiteral("style:footer"));
+            w.writeStartElement(QStringLiteral("text:p"));
+            w.writeAttribute(QStringLiteral("text:style-name"), QStringLiteral("NumeroPagina"));
+            w.writeStartElement(QStringLiteral("text:page-number"));
+            w.writeAttribute(QStringLiteral("text:select-page"), QStringLiteral("current"));
+            w.writeEndElement();
+            w.writeEndElement();
+            w.writeEndElement();
+            w.writeEndElement();
+        }
+        const QString primera = m_inicioSeccion.value(0, MasterVertical);
         w.writeEmptyElement(QStringLiteral("style:master-page"));
-        w.writeAttribute(QStringLiteral("style:name"), MasterVertical);
-        w.writeAttribute(QStringLiteral("style:page-layout-name"), QStringLiteral("pmV"));
-        w.writeEmptyElement(QStringLiteral("style:master-page"));
-        w.writeAttribute(QStringLiteral("style:name"), MasterHorizontal);
-        w.writeAttribute(QStringLiteral("style:page-layout-name"), QStringLiteral("pmH"));
+        w.writeAttribute(QStringLiteral("style:name"), MasterPortada);
+        w.writeAttribute(QStringLiteral("style:page-layout-name"),
+                         primera == MasterVertical ? QStringLiteral("pmV") : QStringLiteral("pmH"));
+        w.writeAttribute(QStringLiteral("style:next-style-name"), primera);
         w.writeEndElement();
     }
 
@@ -244,6 +277,9 @@ private:
             if (!frag.isValid())
                 continue;
             const QTextCharFormat cf = frag.charFormat();
+            // A leader is the tab stop's: its dots are not text.
+            if (cf.boolProperty(EditorTexto::PropRelleno))
+                continue;
             if (cf.isImageFormat()) {
                 for (int i = 0; i < frag.length(); ++i)
                     imagen(w, cf.toImageFormat());
@@ -266,7 +302,7 @@ private:
     QString masterDe(const QTextBlock &b) const
     {
         if (b.position() == 0)
-            return m_inicioSeccion.value(0, MasterVertical);
+            return MasterPortada;
         return m_inicioSeccion.value(b.position());
     }
 
@@ -402,14 +438,17 @@ private:
     QString estiloParrafo(const QTextBlockFormat &f, const QString &master)
     {
         const bool salto = f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
-        const QString clave = QStringLiteral("P|%1|%2|%3|%4|%5|%6|%7|%8")
-                                  .arg(master, alineacion(f.alignment()))
-                                  .arg(f.leftMargin())
-                                  .arg(f.rightMargin())
-                                  .arg(f.textIndent())
-                                  .arg(f.topMargin())
-                                  .arg(f.bottomMargin())
-                                  .arg(salto ? 1 : 0);
+        const QList<QTextOption::Tab> tabulaciones = f.tabPositions();
+        QString clave = QStringLiteral("P|%1|%2|%3|%4|%5|%6|%7|%8")
+                            .arg(master, alineacion(f.alignment()))
+                            .arg(f.leftMargin())
+                            .arg(f.rightMargin())
+                            .arg(f.textIndent())
+                            .arg(f.topMargin())
+                            .arg(f.bottomMargin())
+                            .arg(salto ? 1 : 0);
+        for (const QTextOption::Tab &t : tabulaciones)
+            clave += QStringLiteral("|t%1:%2").arg(t.position).arg(int(t.type));
         return registrar(clave, QStringLiteral("P"), [=](const QString &nombre) -> Escritor {
             return [=](QXmlStreamWriter &w) {
                 w.writeStartElement(QStringLiteral("style:style"));
@@ -417,7 +456,7 @@ private:
                 w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("paragraph"));
                 if (!master.isEmpty())
                     w.writeAttribute(QStringLiteral("style:master-page-name"), master);
-                w.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
+                w.writeStartElement(QStringLiteral("style:paragraph-properties"));
                 w.writeAttribute(QStringLiteral("fo:text-align"), alineacion(f.alignment()));
                 w.writeAttribute(QStringLiteral("fo:margin-left"), pt(f.leftMargin() * PuntosPorPixel));
                 w.writeAttribute(QStringLiteral("fo:margin-right"), pt(f.rightMargin() * PuntosPorPixel));
@@ -426,9 +465,32 @@ private:
                 w.writeAttribute(QStringLiteral("fo:margin-bottom"), pt(f.bottomMargin() * PuntosPorPixel));
                 if (salto && master.isEmpty())
                     w.writeAttribute(QStringLiteral("fo:break-before"), QStringLiteral("page"));
+                tabuladores(w, tabulaciones);
+                w.writeEndElement(); // style:paragraph-properties
                 w.writeEndElement();
             };
         });
+    }
+
+    // The paragraph's tab stops, from its left indent; a right one (the
+    // contents' page numbers) with a dotted leader.
+    static void tabuladores(QXmlStreamWriter &w, const QList<QTextOption::Tab> &tabulaciones)
+    {
+        if (tabulaciones.isEmpty())
+            return;
+        w.writeStartElement(QStringLiteral("style:tab-stops"));
+        for (const QTextOption::Tab &t : tabulaciones) {
+            w.writeEmptyElement(QStringLiteral("style:tab-stop"));
+            w.writeAttribute(QStringLiteral("style:position"), pt(t.position * PuntosPorPixel));
+            if (t.type == QTextOption::RightTab) {
+                w.writeAttribute(QStringLiteral("style:type"), QStringLiteral("right"));
+                w.writeAttribute(QStringLiteral("style:leader-style"), QStringLiteral("dotted"));
+                w.writeAttribute(QStringLiteral("style:leader-text"), QStringLiteral("."));
+            } else if (t.type == QTextOption::CenterTab) {
+                w.writeAttribute(QStringLiteral("style:type"), QStringLiteral("center"));
+            }
+        }
+        w.writeEndElement();
     }
 
     // Empty when the fragment carries nothing beyond the defaults.

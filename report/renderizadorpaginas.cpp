@@ -3,9 +3,13 @@
 #include "report/editortexto.h"
 #include "report/paginador.h"
 
+#include <QFont>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextDocument>
+
+#include <algorithm>
 
 namespace report {
 
@@ -29,6 +33,21 @@ QPageLayout RenderizadorPaginas::disposicion(int pagina) const
                        QPageLayout::Point, QMarginsF());
 }
 
+bool RenderizadorPaginas::llevaNumero(int pagina)
+{
+    return pagina > 1;
+}
+
+QRectF RenderizadorPaginas::rectanguloPie(int pagina) const
+{
+    const QSizeF twips = m_editor.paginador().tamanoPagina(pagina);
+    // The bottom margin, or a band of the number's height when there is none.
+    const double alto = std::max<double>(m_editor.PageMarginB(), 2.5 * TamanoNumero);
+    const double izquierdo = m_editor.PageMarginL();
+    const double ancho = std::max(0.0, twips.width() - izquierdo - m_editor.PageMarginR());
+    return QRectF(izquierdo, twips.height() - alto, ancho, alto);
+}
+
 void RenderizadorPaginas::pintarPagina(QPainter &painter, int pagina, const QRectF &destino) const
 {
     const QSizeF twips = m_editor.paginador().tamanoPagina(pagina);
@@ -36,6 +55,16 @@ void RenderizadorPaginas::pintarPagina(QPainter &painter, int pagina, const QRec
     painter.translate(destino.topLeft());
     painter.scale(destino.width() / twips.width(), destino.height() / twips.height());
     m_editor.paginador().pintarPagina(painter, pagina);
+    if (llevaNumero(pagina)) {
+        // The page's number, centred in the bottom margin, in the body's type.
+        QFont letra = m_editor.documento()->defaultFont();
+        letra.setPixelSize(TamanoNumero);
+        letra.setBold(false);
+        letra.setItalic(false);
+        painter.setFont(letra);
+        painter.setPen(Qt::black);
+        painter.drawText(rectanguloPie(pagina), Qt::AlignHCenter | Qt::AlignVCenter, QString::number(pagina));
+    }
     painter.restore();
 }
 

@@ -1,3 +1,4 @@
+#include "common/reportvariables.h"
 #include "common/texteditor.h"
 #include "common/vbconvert.h"
 #include "common/vbmath.h"
@@ -69,7 +70,8 @@ void c_Operaciones_continuadas::RellenarTabla(common::TextEditor &Texto) const
     try {
         for (qint32 i = 1; i <= DPS.Count(); ++i) {
             const c_Definicion_Proyeccion &d = DPS.Item(i);
-            if (!ReemplazarMarca(Texto, marca("@media_", d.campo), texto(d.Media)))
+            // The base is an amount, written as the report writes amounts.
+            if (!ReemplazarMarca(Texto, marca("@media_", d.campo), common::textoConFormato(d.Media, u"M")))
                 continue;
             const auto marcas = marcasDe(d);
             if (d.Media != 0.0) {
@@ -107,7 +109,8 @@ bool c_Operaciones_continuadas::ReemplazarMarcaTexto(common::TextEditor &Texto, 
         if (buscado.isEmpty())
             return false;
         // Red by the leading number read with ".": "-0,5" reads as 0.
-        const bool rojo = common::IsNumeric(valor) && common::Val(valor) < 0;
+        const QString numero = common::textoLegible(valor);
+        const bool rojo = common::IsNumeric(numero) && common::Val(numero) < 0;
         int p = Texto.find(buscado, 0);
         while (p != -1) {
             Texto.setSelectionStart(p);

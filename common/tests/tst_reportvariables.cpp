@@ -3,6 +3,7 @@
 // the period codes and VB's error 94.
 #include "common/memoryreportvariables.h"
 #include "common/messagerecorder.h"
+#include "common/reportvariables.h"
 #include "common/tests/support/reportvariablecases.h"
 #include "common/tests/support/testenvironment.h"
 #include "common/variants.h"
@@ -36,6 +37,9 @@ private Q_SLOTS:
     void openOutsideTheSlots();
     void devolverFormato_data();
     void devolverFormato();
+    void amountsReadBack_data();
+    void amountsReadBack();
+    void countKeptAsItsDigits();
     void codigoPeriodo_data();
     void codigoPeriodo();
     void invalidUseOfNull();
@@ -93,18 +97,28 @@ void TestReportVariables::devolverFormato_data()
                               << "%" << QString();
     QTest::newRow("% stored scaled") << QVariant(12.5) << "%" << q << "12,50"
                                      << "%" << QString();
-    QTest::newRow("D negative") << QVariant(-0.5) << "D" << q << "- 0,5"
-                                << "D" << QString();
-    QTest::newRow("M6 decimal half") << QVariant(-1234567.89125) << "M6" << q << "- 1.234.567,8913"
+    QTest::newRow("D negative, sign joined") << QVariant(-0.5) << "D" << q << "\u22120,5"
+                                             << "D" << QString();
+    QTest::newRow("M6 decimal half") << QVariant(-1234567.89125) << "M6" << q << "\u22121.234.567,8913"
                                      << "M6" << QString();
     QTest::newRow("lower-case code") << QVariant(1.5) << "m6" << q << "1,5000"
                                      << "M6" << QString();
     QTest::newRow("M almost zero, no blank") << QVariant(0.004) << "M" << q << "0,00"
                                              << "M" << QString();
-    QTest::newRow("D zero gets a blank") << QVariant(0) << "D" << q << " 0,0"
-                                         << "D" << QString();
-    QTest::newRow("M numeric text zero") << QVariant(QStringLiteral("0")) << "M" << h << " 0,00"
+    QTest::newRow("D zero, no blank") << QVariant(0) << "D" << q << "0,0"
+                                      << "D" << QString();
+    QTest::newRow("M numeric text zero") << QVariant(QStringLiteral("0")) << "M" << h << "0,00"
                                          << "M" << QString();
+    QTest::newRow("M negative amount") << QVariant(-13000.0) << "M" << h << "\u221213.000,00"
+                                       << "M" << QString();
+    QTest::newRow("M negative below a cent") << QVariant(-0.004) << "M" << h << "\u22120,00"
+                                             << "M" << QString();
+    QTest::newRow("E count groups") << QVariant(QStringLiteral("10000")) << "E" << h << "10.000"
+                                    << "E" << QString();
+    QTest::newRow("E small count") << QVariant(QStringLiteral("250")) << "e" << h << "250"
+                                   << "E" << QString();
+    QTest::newRow("E zero") << QVariant(QStringLiteral("0")) << "E" << h << "0"
+                            << "E" << QString();
     QTest::newRow("unknown code") << QVariant(12) << "X" << q << ""
                                   << "X" << QString();
     QTest::newRow("T zero is a blank") << QVariant(0) << "t" << q << " "
@@ -141,6 +155,51 @@ void TestReportVariables::devolverFormato()
         QCOMPARE(recorder.texts(), QStringList { message });
         QCOMPARE(recorder.last().icon, MessageIcon::Exclamation);
     }
+}
+
+void TestReportVariables::amountsReadBack_data()
+{
+    QTest::addColumn<double>("valor");
+    QTest::addColumn<QString>("formato");
+    QTest::newRow("negative amount") << -13000.5 << "M";
+    QTest::newRow("negative fraction") << -0.5 << "D";
+    QTest::newRow("millions") << 1234567.89 << "M";
+    QTest::newRow("zero") << 0.0 << "M";
+    QTest::newRow("negative ratio") << -2.1234 << "M6";
+}
+
+void TestReportVariables::amountsReadBack()
+{
+    // What the report shows, the readers of its cells take back as the value.
+    QFETCH(double, valor);
+    QFETCH(QString, formato);
+    const QString texto = textoConFormato(valor, formato);
+    QVERIFY(!texto.contains(u' '));
+    const QString legible = textoLegible(texto);
+    QVERIFY2(IsNumeric(legible), qPrintable(legible));
+    QCOMPARE(CCur(legible), Currency(valor));
+    QCOMPARE(texto.startsWith(QChar(0x2212)), valor < 0);
+}
+
+void TestReportVariables::countKeptAsItsDigits()
+{
+    // A count is kept as its text (readers take the digits), shown grouped.
+    MemoryReportVariables store(ProgramId::Halvex);
+    store.addRow(0, QStringLiteral("@N@"), QStringLiteral("E"));
+    auto table = store.open(0);
+    QVERIFY(table);
+    MessageRecorder recorder;
+    QString nombre = QStringLiteral("@n@");
+    QVariant valor(25000);
+    bool err = false;
+    GuardarVariable(store, nombre, valor, *table, err, &recorder);
+    QCOMPARE(recorder.count(), 0);
+    QCOMPARE(store.row(0, QStringLiteral("@N@"))->valortexto, QStringLiteral("25000"));
+    nombre = QStringLiteral("@N@");
+    const QVariant leido = DevolverVariable(nombre, *table, &recorder);
+    QCOMPARE(leido, QVariant(QStringLiteral("25000")));
+    QString formato = QStringLiteral("E");
+    QCOMPARE(DevolverFormato(leido, formato, ProgramId::Halvex, &recorder), QStringLiteral("25.000"));
 }
 
 void TestReportVariables::codigoPeriodo_data()

@@ -37,8 +37,8 @@ const QStringList &variablePrograms()
 
 const QStringList &variableFormats()
 {
-    static const QStringList formats { QStringLiteral("%"), QStringLiteral("M"), QStringLiteral("D"),
-                                       QStringLiteral("M6"), QStringLiteral("T") };
+    static const QStringList formats { QStringLiteral("%"),  QStringLiteral("M"), QStringLiteral("D"),
+                                       QStringLiteral("M6"), QStringLiteral("E"), QStringLiteral("T") };
     return formats;
 }
 

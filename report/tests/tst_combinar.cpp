@@ -37,12 +37,64 @@ private Q_SLOTS:
 
     void saltosDePagina();
     void combinacionCompleta();
+    void importeUnidoASuUnidad_data();
+    void importeUnidoASuUnidad();
     void variablesDeTexto();
     void tablaVaciaNoCambiaNada();
     void formatoDesconocido_data();
     void formatoDesconocido();
     void igualQueUnaBusquedaPorVariable();
 };
+
+// ---- figures and their units ----------------------------------------------------------------
+
+void TestCombinar::importeUnidoASuUnidad_data()
+{
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("formato");
+    QTest::addColumn<double>("valor");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("despues"); // the raw text, no-break spaces kept
+    QTest::addColumn<QStringList>("rojos");
+    const QString nb(QChar::Nbsp);
+    QTest::newRow("negative amount before euros")
+        << "pierde @V@ € al año"
+        << "M" << -13000.0 << QString() << "pierde \u221213.000,00" + nb + "€ al año"
+        << QStringList { "\u221213.000,00" };
+    QTest::newRow("zero percent: no leading blank")
+        << "del @V@ % previsto"
+        << "%" << 0.0 << QString() << "del 0,00" + nb + "% previsto" << QStringList();
+    QTest::newRow("no blank before the unit") << "@V@€"
+                                              << "M" << 5.0 << QString() << "5,00€" << QStringList();
+    QTest::newRow("other word after") << "@V@ euros"
+                                      << "M" << 5.0 << QString() << "5,00 euros" << QStringList();
+    QTest::newRow("text value stays apart") << "@V@ %"
+                                            << "T" << 0.0 << "alto"
+                                            << "alto %" << QStringList();
+    QTest::newRow("count with separators") << "en @V@ escenarios"
+                                           << "E" << 0.0 << "10000"
+                                           << "en 10.000 escenarios" << QStringList();
+    QTest::newRow("count not written: as a text")
+        << "en @V@ escenarios"
+        << "E" << 0.0 << QString() << "en  escenarios" << QStringList();
+}
+
+void TestCombinar::importeUnidoASuUnidad()
+{
+    QFETCH(QString, antes);
+    QFETCH(QString, formato);
+    QFETCH(double, valor);
+    QFETCH(QString, texto);
+    QFETCH(QString, despues);
+    QFETCH(QStringList, rojos);
+    Documento d;
+    d.escribir(antes);
+    d.variable(0, QStringLiteral("@V@"), formato, valor, texto);
+    d.doc->CombinarVariables(false);
+    QCOMPARE(d.mensajes.texts(), QStringList());
+    QCOMPARE(d.texto().documento()->toRawText(), despues);
+    QCOMPARE(textosRojos(d.texto()), rojos);
+}
 
 // ---- reemplazar ---------------------------------------------------------------------------
 
@@ -328,8 +380,9 @@ void TestCombinar::combinacionCompleta()
     d.doc->TituloPeriodo = QStringLiteral("2025");
     d.doc->Combinar_Click(true);
     QCOMPARE(d.mensajes.texts(), QStringList());
-    QCOMPARE(d.plano(), QStringLiteral("Periodo 2025: ventas 1.234.567,89, margen - 3,50 %, [salto] fin"));
-    QCOMPARE(textosRojos(d.texto()), QStringList { "- 3,50" });
+    QCOMPARE(d.plano(),
+             QStringLiteral("Periodo 2025: ventas 1.234.567,89, margen \u22123,50 %, [salto] fin"));
+    QCOMPARE(textosRojos(d.texto()), QStringList { "\u22123,50" });
     QVERIFY(d.doc->Combinado);
     QVERIFY(d.ventana.panel);
     QCOMPARE(d.ventana.maximo, 3);
@@ -431,7 +484,7 @@ void TestCombinar::igualQueUnaBusquedaPorVariable()
     }
     QCOMPARE(combinado.plano(), referencia.plano());
     QCOMPARE(textosRojos(combinado.texto()), textosRojos(referencia.texto()));
-    QVERIFY2(combinado.plano().contains(QStringLiteral("ver 1.234,50 y - 0,5")),
+    QVERIFY2(combinado.plano().contains(QStringLiteral("ver 1.234,50 y \u22120,5")),
              qPrintable(combinado.plano()));
     QCOMPARE(combinado.mensajes.count(), 0);
 }

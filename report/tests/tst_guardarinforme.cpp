@@ -265,7 +265,8 @@ void TestGuardarInforme::odfPlanoConDosPaginasMaestras()
 
     const Odf o = analizar(report::odfPlano(e, p));
     QVERIFY2(o.error.isEmpty(), qPrintable(o.error));
-    QCOMPARE(o.maestras.size(), 2);
+    // The two orientations and the cover's, which has no page number.
+    QCOMPARE(o.maestras.size(), 3);
     const auto vertical = o.disposiciones.value(o.maestras.value(QStringLiteral("Vertical")));
     const auto horizontal = o.disposiciones.value(o.maestras.value(QStringLiteral("Horizontal")));
     QCOMPARE(puntos(vertical.value(QStringLiteral("fo:page-width"))), 11906 / 20.0);
@@ -288,7 +289,7 @@ void TestGuardarInforme::odfPlanoConDosPaginasMaestras()
             conMaestra << o.maestraDeEstilo.value(estilo) + u':' + par.section(u'|', 1);
     }
     QCOMPARE(conMaestra,
-             QStringList({ QStringLiteral("Vertical:Análisis económico de la compañía Ñandú"),
+             QStringList({ QStringLiteral("Portada:Análisis económico de la compañía Ñandú"),
                            QStringLiteral("Horizontal:Cuadro apaisado del informe") }));
     QCOMPARE(o.tablas, 1);
     QCOMPARE(o.columnas, 2);

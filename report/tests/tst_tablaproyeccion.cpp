@@ -82,8 +82,8 @@ void TestTablaProyeccion::values_data()
 {
     QTest::addColumn<QString>("marca");
     QTest::addColumn<QString>("esperado");
-    QTest::newRow("base") << "@media_PYG6@"
-                          << "-1234,57";
+    QTest::newRow("base, an amount") << "@media_PYG6@"
+                                     << "\u22121.234,57";
     QTest::newRow("variable share, single") << "@%VPYG6@"
                                             << "35";
     QTest::newRow("elasticity") << "@%EPYG6@"
@@ -103,7 +103,7 @@ void TestTablaProyeccion::values_data()
     QTest::newRow("price max year 3") << "@c9pPYG6@"
                                       << "9,99";
     QTest::newRow("marker in other case") << "@MEDIA_pyg6@"
-                                          << "-1234,57";
+                                          << "\u22121.234,57";
 }
 
 void TestTablaProyeccion::values()
@@ -141,9 +141,11 @@ void TestTablaProyeccion::markerTwiceAndRedNegatives()
     e.insertarTextoPlano(QStringLiteral("A=@media_PYG6@ V=@%VPYG6@ E=@%EPYG6@ p=@c1pPYG6@ q=@c4pPYG6@\n"
                                         "A=@media_PYG6@ V=@%VPYG6@ E=@%EPYG6@"));
     b.oc.RellenarTabla(e);
-    QCOMPARE(e.texto(), QStringLiteral("A=-1234,57 V=35 E=100 p=-0,5 q=-2\nA=-1234,57 V=35 E=100"));
+    QCOMPARE(e.texto(),
+             QStringLiteral("A=\u22121.234,57 V=35 E=100 p=-0,5 q=-2\nA=\u22121.234,57 V=35 E=100"));
     QCOMPARE(enRojo(e),
-             (QStringList { QStringLiteral("-1234,57"), QStringLiteral("-2"), QStringLiteral("-1234,57") }));
+             (QStringList { QStringLiteral("\u22121.234,57"), QStringLiteral("-2"),
+                            QStringLiteral("\u22121.234,57") }));
 }
 
 void TestTablaProyeccion::zeroBaseLosesItsTableRow()
@@ -162,7 +164,7 @@ void TestTablaProyeccion::zeroBaseLosesItsTableRow()
     e.setTextoCelda(1, 3, 2, QStringLiteral("@media_PYG2@"));
     e.setTextoCelda(1, 3, 3, QStringLiteral("@%VPYG2@ @c1qPYG2@"));
     b.oc.RellenarTabla(e);
-    QCOMPARE(e.textoCelda(1, 2, 2), QStringLiteral("500"));
+    QCOMPARE(e.textoCelda(1, 2, 2), QStringLiteral("500,00"));
     QCOMPARE(e.textoCelda(1, 2, 3), QStringLiteral("50"));
     QCOMPARE(e.find(QStringLiteral("Otros"), 0), -1);
     QCOMPARE(e.find(QStringLiteral("@"), 0), -1);
@@ -177,7 +179,8 @@ void TestTablaProyeccion::zeroBaseOutsideTableShowsZero()
     EditorTexto e;
     e.insertarTextoPlano(marcas(QStringLiteral("PYG2")));
     b.oc.RellenarTabla(e);
-    QCOMPARE(e.texto(), QStringList(20 + 1, QStringLiteral("0")).join(QLatin1Char(' ')));
+    QCOMPARE(e.texto(),
+             QStringLiteral("0,00 ") + QStringList(20, QStringLiteral("0")).join(QLatin1Char(' ')));
     QVERIFY(enRojo(e).isEmpty());
 }
 
@@ -189,7 +192,7 @@ void TestTablaProyeccion::missingBaseMarkerLeavesTheOthers()
     EditorTexto e;
     e.insertarTextoPlano(QStringLiteral("@%VPYG3@ @media_PYG4@ @%EPYG4@"));
     b.oc.RellenarTabla(e);
-    QCOMPARE(e.texto(), QStringLiteral("@%VPYG3@ 20 100"));
+    QCOMPARE(e.texto(), QStringLiteral("@%VPYG3@ 20,00 100"));
 }
 
 void TestTablaProyeccion::failingEditorEndsQuietly()
@@ -213,7 +216,7 @@ void TestTablaProyeccion::failingEditorEndsQuietly()
     e.insertarTextoPlano(QStringLiteral("@media_PYG6@ @%VPYG6@ @%EPYG6@ @c1qPYG6@"));
     e.cambios = 0;
     b.oc.RellenarTabla(e);
-    QCOMPARE(e.texto(), QStringLiteral("3 50 @%EPYG6@ @c1qPYG6@"));
+    QCOMPARE(e.texto(), QStringLiteral("3,00 50 @%EPYG6@ @c1qPYG6@"));
 }
 
 VENNICK_TEST_GUI_MAIN(TestTablaProyeccion)

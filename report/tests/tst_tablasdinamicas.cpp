@@ -126,8 +126,8 @@ void TestTablasDinamicas::negativoDelPeriodoN2()
     d.variables.addRow(2, QStringLiteral("@V@"), QStringLiteral("M")).valor = common::Currency(-1234.5);
     data::Recordset sinLista;
     d.doc->CombinarVariasTablas(sinLista, true);
-    QCOMPARE(d.plano(), QStringLiteral("[1.234,50] [- 1.234,50]"));
-    QCOMPARE(textosRojos(d.texto()), QStringList { "- 1.234,50" });
+    QCOMPARE(d.plano(), QStringLiteral("[1.234,50] [\u22121.234,50]"));
+    QCOMPARE(textosRojos(d.texto()), QStringList { "\u22121.234,50" });
 }
 
 // A text variable replaces its bare name; its period tokens then keep the
@@ -217,7 +217,7 @@ void TestTablasDinamicas::titulosDeColumna()
     seisPeriodos(d, QStringLiteral("@V@"), QStringLiteral("M"), 0);
     ListaAnos lista({ { 2007, 5 }, { 2008, 5 }, { 2009, trimestre } });
     d.doc->CombinarVariasTablas(lista.rs, true);
-    QCOMPARE(d.plano(), QStringLiteral("2007 | 2008 | 2009%1 |  0,00").arg(etiqueta));
+    QCOMPARE(d.plano(), QStringLiteral("2007 | 2008 | 2009%1 | 0,00").arg(etiqueta));
 }
 
 void TestTablasDinamicas::cursorAlFinal()
@@ -283,7 +283,8 @@ void TestTablasDinamicas::igualQueUnaBusquedaPorToken()
 
     QCOMPARE(combinado.plano(), referencia.plano());
     QCOMPARE(textosRojos(combinado.texto()), textosRojos(referencia.texto()));
-    QVERIFY2(combinado.plano().contains(QStringLiteral("ver - 2.000,0\nfin")), qPrintable(combinado.plano()));
+    QVERIFY2(combinado.plano().contains(QStringLiteral("ver \u22122.000,0\nfin")),
+             qPrintable(combinado.plano()));
     QCOMPARE(combinado.mensajes.count(), 0);
 }
 
@@ -310,6 +311,12 @@ void TestTablasDinamicas::filasCero_data()
         << QStringList { " 0,00| 0,00|12,00" };
     QTest::newRow("unmarked cells are not looked at")
         << QList<QStringList> { { "#c1@2# 0,00", "#c2#----", "99" } } << QStringList();
+    QTest::newRow("zeros as the amount format writes them: the row goes")
+        << QList<QStringList> { { "#c1@3#0,00", "#c2#\u22120,00", "#c3#0,00" }, { "otra", "1", "2" } }
+        << QStringList { "otra|1|2" };
+    QTest::newRow("an amount ending in 0,00 is no zero")
+        << QList<QStringList> { { "#c1@2#10,00", "#c2#1.230,00", "x" } }
+        << QStringList { "10,00|1.230,00|x" };
     QTest::newRow("markers of a kept row all go")
         << QList<QStringList> { { "#c1@3#1,00", "#c2# 0,00", "#c3# 0,00" } }
         << QStringList { "1,00| 0,00| 0,00" };

@@ -11,6 +11,7 @@
 #include "statements/tests/support/statementsfixture.h"
 
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
@@ -110,12 +111,15 @@ void TestToc::pagesOfTheHeadings()
 
     inf.documento.CrearToc();
     const QString indice = texto.texto().left(texto.texto().indexOf(QStringLiteral("Fin del índice")));
-    QCOMPARE(indice,
+    // Each numbered line: its text, a dotted leader, a tab to the right edge
+    // and the page.
+    static const QRegularExpression lider(QStringLiteral(" \\.{10,}\\t"));
+    QCOMPARE(QString(indice).replace(lider, QStringLiteral("|")),
              QStringLiteral("Índice\n"
-                            "Introducción 2.  \n"
-                            "Resultados 7.  \n"
+                            "Introducción|2\n"
+                            "Resultados|7\n"
                             "Anexo X\n" // not a number: only the dot and blanks go
-                            "Ausente 0.  \n"));
+                            "Ausente|0\n"));
     const QMap<qint64, int> esperadas { { 1, 2 }, { 2, 7 }, { 3, 8 }, { 4, 0 }, { 5, 0 } };
     QCOMPARE(paginas(db), esperadas);
     QCOMPARE(inf.documento.PaginasToc(), 8);
@@ -140,7 +144,9 @@ void TestToc::pagesOfTheHeadings()
     QCOMPARE(testsupport::tamanosPaginasPdf(pdf).size(), 8);
     QVERIFY(testsupport::textoPaginaPdf(pdf, 7).contains(QStringLiteral("RESULTADOS DEL PLAN")));
     QVERIFY(!testsupport::textoPaginaPdf(pdf, 6).contains(QStringLiteral("RESULTADOS DEL PLAN")));
-    QVERIFY(testsupport::textoPaginaPdf(pdf, 1).contains(QStringLiteral("Resultados 7.")));
+    QVERIFY(QRegularExpression(QStringLiteral("Resultados \\.{10,}\\s*7\\n"))
+                .match(testsupport::textoPaginaPdf(pdf, 1))
+                .hasMatch());
 }
 
 void TestToc::emptyTocStillCountsThePages()

@@ -4,6 +4,7 @@
 
 #include "report/editortexto.h"
 #include "report/paginador.h"
+#include "report/renderizadorpaginas.h"
 
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -469,6 +470,7 @@ void VistaTexto::paintEvent(QPaintEvent *event)
     const QPointF desplazamiento(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     const QRectF visible = QRectF(event->rect()).translated(-desplazamiento);
     const Paginador &paginador = m_editor.paginador();
+    const RenderizadorPaginas renderizador(m_editor);
     const double k = escala();
     for (int i = 0; i < m_paginas.size(); ++i) {
         const QRectF r = m_paginas.at(i);
@@ -481,7 +483,8 @@ void VistaTexto::paintEvent(QPaintEvent *event)
         p.setClipRect(enVista);
         p.translate(enVista.topLeft());
         p.scale(k, k);
-        paginador.pintarPagina(p, i + 1);
+        // The page as the output paints it, its number included.
+        renderizador.pintarPagina(p, i + 1, QRectF(QPointF(0, 0), paginador.tamanoPagina(i + 1)));
         p.restore();
     }
 

@@ -790,7 +790,7 @@ void TestCorvaneAnalisisFRM::anOwnerBuildsAReport()
     report::EditorTexto &texto = w->Texto();
     const QString plano = texto.texto();
     for (const QString &parte : { QStringLiteral("Informe de ACME, S.L."), QStringLiteral("Ventas: 1.234,50"),
-                                  QStringLiteral("Cuadro: - 12,00"), QStringLiteral("Fin del informe") })
+                                  QStringLiteral("Cuadro: \u221212,00"), QStringLiteral("Fin del informe") })
         QVERIFY2(plano.contains(parte), qPrintable(plano));
     QVERIFY2(!plano.contains(u'@'), qPrintable(plano));
     QCOMPARE(texto.numeroSecciones(), 3);

@@ -380,9 +380,20 @@ void TestInformeHalvex::informeCompleto()
         const int pagina = q.value(2).toInt();
         QCOMPARE(texto.count(encabezado), 1);
         QVERIFY2(pagina > 0, qPrintable(encabezado));
-        QVERIFY2(texto.contains(QStringLiteral("%1 %2.").arg(linea).arg(pagina)), qPrintable(linea));
+        // The contents line: its text, a dotted leader, the number flush right.
+        const QRegularExpression fila(QRegularExpression::escape(linea)
+                                      + QStringLiteral(" \\.+\\t%1\\n").arg(pagina));
+        QVERIFY2(fila.match(texto).hasMatch(), qPrintable(linea));
     }
     QVERIFY(filas > 0);
+
+    // The report as the user saves it, for review.
+    const QString carpeta = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/Testing/informes");
+    QVERIFY(QDir().mkpath(carpeta));
+    const QString fichero = carpeta + QStringLiteral("/halvex_informe.pdf");
+    QString error;
+    QVERIFY2(report::guardarPdf(v->Texto(), fichero, &error), qPrintable(error));
+    qInfo("report: %s", qPrintable(fichero));
 }
 
 void TestInformeHalvex::continuarComoElCaminoDirecto()
