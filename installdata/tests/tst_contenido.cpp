@@ -248,7 +248,7 @@ void TestContenido::variableTablesKeepTheirRules()
     BuiltFile file(path);
     QVERIFY2(file.ok(), qPrintable(path));
     const QStringList formats { QStringLiteral("M"), QStringLiteral("D"), QStringLiteral("M6"),
-                                QStringLiteral("T") };
+                                QStringLiteral("T"), QStringLiteral("E") };
     QStringList firstNames;
     for (const QString &table : installdata::variableTables()) {
         QSqlQuery q(file.db());

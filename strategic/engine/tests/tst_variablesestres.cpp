@@ -213,7 +213,7 @@ QStringList mayusculas(const QStringList &l)
 // A row read back: the text of a "T" row, else its amount.
 QVariant leido(const ReportVariableRow &r)
 {
-    if (r.formato == u"T")
+    if (r.formato == u"T" || r.formato == u"E") // kept as text
         return r.valortexto;
     return r.valor.toDouble();
 }
@@ -579,7 +579,7 @@ void TestVariablesEstres::ajustesDeGraficos()
     };
     for (const auto &o : objetivos) {
         for (const QString &importe : o.importes)
-            esperados << 1.0 << importe << QStringLiteral(" 0,00");
+            esperados << 1.0 << importe << QStringLiteral("0,00");
         esperados << 0.0 << QStringLiteral("sin fijar") << QStringLiteral("no aplicable");
     }
     esperados << 12.5 << 7.25 << 7.25 << 200000.0 << 123.0 << QStringLiteral("500") << QStringLiteral("2009")

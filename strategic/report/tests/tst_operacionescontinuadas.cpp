@@ -43,7 +43,7 @@ void TestOperacionesContinuadas::tablaDelAnoSiguiente_data()
     QTest::addColumn<QString>("esperado");
 
     // The accounts N-1 to N+3 hold a different base each: only N+1's shows.
-    QTest::newRow("the account of year N+1") << 5 << true << true << "base [1234,5] %V [30]";
+    QTest::newRow("the account of year N+1") << 5 << true << true << "base [1.234,50] %V [30]";
     // Silent, the markers left in place.
     QTest::newRow("no account N+1") << 2 << true << true << "base [@media_PYG1@] %V [@%VPYG1@]";
     QTest::newRow("no calculation object") << 5 << false << true << "base [@media_PYG1@] %V [@%VPYG1@]";

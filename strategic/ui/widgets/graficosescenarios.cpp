@@ -102,6 +102,8 @@ struct GraficosEscenarios::Definicion
     std::function<Currency(int)> importeMoneda;
     std::function<double(int)> inversion;
     std::function<Currency(int)> objetivo;
+    // Whether the plan sets that year's target; one left empty shows as such.
+    std::function<bool(int)> fijado;
     bool objetivoPorcentaje = false;
     bool etiquetaPorcentaje = false;
     qint16 tamanoEtiqueta = 8;
@@ -145,6 +147,11 @@ double fondosPropios(const CDatos &datos, int k)
 const C_IndicadorEConomico &economicos(const CDatos &datos, int j)
 {
     return datos.Politicas_Estrategicas.Indicadores_Estrategicos.Item(j)->Economicos;
+}
+
+const C_ObjetivosFijados &fijados(const CDatos &datos, int j)
+{
+    return datos.Politicas_Estrategicas.Indicadores_Estrategicos.Item(j)->Fijados;
 }
 
 // Whether the plan has a loan: external financing with a loan row (the
@@ -233,6 +240,9 @@ std::vector<Definicion> definiciones(CDatos &d)
         f.objetivo = [&d](int j) {
             return economicos(d, j).BeneficioNeto;
         };
+        f.fijado = [&d](int j) {
+            return fijados(d, j).BeneficioNeto;
+        };
         f.zonas = Z::BandaYLinea;
         f.estimada = QStringLiteral("@BN_ESTIMADA_ANO_N+%1@");
         f.inversionVar = QStringLiteral("@BN_ESTIMADA_ANO_N+%1_inversion@");
@@ -261,6 +271,9 @@ std::vector<Definicion> definiciones(CDatos &d)
         f.objetivo = [&d](int j) {
             return economicos(d, j).IngresoNetoCifraNegocios;
         };
+        f.fijado = [&d](int j) {
+            return fijados(d, j).IngresoNetoCifraNegocios;
+        };
         f.estimada = QStringLiteral("@INCN_ESTIMADA_ANO_N+%1@");
         f.maximo = QStringLiteral("@MAX_INCN_ESCENARIOS@");
         f.anoMaximo = QStringLiteral("@ANO_MAX_INCN_ESCENARIOS@");
@@ -287,6 +300,9 @@ std::vector<Definicion> definiciones(CDatos &d)
         };
         f.objetivo = [&d](int j) {
             return economicos(d, j).Baii;
+        };
+        f.fijado = [&d](int j) {
+            return fijados(d, j).Baii;
         };
         f.zonas = Z::Banda;
         f.estimada = QStringLiteral("@BAII_ESTIMADA_ANO_N+%1@");
@@ -336,6 +352,9 @@ std::vector<Definicion> definiciones(CDatos &d)
         };
         f.objetivo = [&d](int j) {
             return economicos(d, j).RentabilidadFinanciera;
+        };
+        f.fijado = [&d](int j) {
+            return fijados(d, j).RentabilidadFinanciera;
         };
         f.objetivoPorcentaje = true;
         f.etiquetaPorcentaje = true;
@@ -397,6 +416,9 @@ std::vector<Definicion> definiciones(CDatos &d)
         f.objetivo = [&d](int j) {
             return economicos(d, j).GastosExplotacion;
         };
+        f.fijado = [&d](int j) {
+            return fijados(d, j).GastosExplotacion;
+        };
         f.cumplimientoRango = true;
         f.estimada = QStringLiteral("@GASTOS_EXPLOTACION_ESTIMADA_ANO_N+%1@");
         f.inversionVar = QStringLiteral("@GASTOS_EXPLOTACION_ESTIMADA_ANO_N+%1_inversion@");
@@ -423,6 +445,9 @@ std::vector<Definicion> definiciones(CDatos &d)
         };
         f.objetivo = [&d](int j) {
             return economicos(d, j).ResultadoFinanciero;
+        };
+        f.fijado = [&d](int j) {
+            return fijados(d, j).ResultadoFinanciero;
         };
         f.bandasSiempre = true;
         f.zonas = Z::BandaYLinea;
@@ -681,10 +706,14 @@ void GraficosEscenarios::dibujar(const Definicion &d, qint32 ano1, qint32 ano2, 
     // 20-23. The projected columns: year, target, compliance, below zero;
     // the targets share the largest size at which all of them fit a column.
     const QString moneda = unidadDe(datos.LabelMoneda);
+    const auto fijado = [&d](int j) {
+        return !d.fijado || d.fijado(j);
+    };
     QStringList objetivos;
     for (int k = ano1 + 2; k <= ano2; ++k)
-        objetivos << (d.objetivoPorcentaje ? porcentaje(d.objetivo(k - 2))
-                                           : importe(d.objetivo(k - 2), moneda));
+        objetivos << (!fijado(k - 2)             ? QStringLiteral("Sin fijar")
+                          : d.objetivoPorcentaje ? porcentaje(d.objetivo(k - 2))
+                                                 : importe(d.objetivo(k - 2), moneda));
     const qint32 tamanoObjetivo = chart().TamanoComun(objetivos, QStringLiteral("Verdana"), 12, AnchoColumna);
     for (int k = ano1 + 2; k <= ano2; ++k) {
         const int x = 469 + 111 * (k - 3);
@@ -699,7 +728,9 @@ void GraficosEscenarios::dibujar(const Definicion &d, qint32 ano1, qint32 ano2, 
                           tamanoObjetivo, CasiNegro, Derecha);
         const auto item = anual(k);
         const Currency r = d.cumplimientoRango ? item->Rango_Percentil : item->Uno_Menos_Rango_Percentil;
-        chart().Texto(x, 600, 0, 0, porcentaje(r), QStringLiteral("Verdana"), 12, CasiNegro, Centrado);
+        // No probability is stated for a target nobody set.
+        chart().Texto(x, 600, 0, 0, fijado(j) ? porcentaje(r) : QStringLiteral("No aplicable"),
+                      QStringLiteral("Verdana"), fijado(j) ? 12 : 9, CasiNegro, Centrado);
         if (!d.cumplimiento.isEmpty())
             guardar(rst, conAno(d.cumplimiento, j), valor(r));
         if (!d.negativo.isEmpty()) {

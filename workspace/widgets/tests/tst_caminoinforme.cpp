@@ -421,19 +421,18 @@ void TestCaminoInforme::quintaraHastaElDocumento()
 
     // The steps in their order: merge before the pictures, contents last.
     const QStringList &p = m_informe->pasos;
-    const QStringList inicio { QStringLiteral("mostrar"),
-                               QStringLiteral("panel 1"),
-                               QStringLiteral("cabecera"),
-                               QStringLiteral("actividad 0"),
-                               QStringLiteral("panel 1"),
-                               QStringLiteral("limpiarVD"),
-                               QStringLiteral("titulo Periodo de Análisis  del 01/01/2009 al 30/06/2009"),
-                               QStringLiteral("reemplazar @empresa@=Acme"),
-                               QStringLiteral("evolucion 1"),
-                               QStringLiteral("margenes 425.25 850.5 708.75"),
-                               QStringLiteral("combinar 0"),
-                               QStringLiteral("ReemplazarTexto @actividad_empresa@=Fabrica"),
-                               QStringLiteral("saltos") };
+    const auto marca = [](int n) -> QString {
+        return QChar(0xE000) + QString::number(n) + QChar(0xE001);
+    };
+    const QStringList inicio {
+        QStringLiteral("mostrar"), QStringLiteral("panel 1"), QStringLiteral("cabecera"),
+        QStringLiteral("actividad 0"), QStringLiteral("panel 1"), QStringLiteral("limpiarVD"),
+        QStringLiteral("titulo Periodo de Análisis  del 01/01/2009 al 30/06/2009"),
+        // What the user typed goes in after every template pass.
+        QStringLiteral("reemplazar @empresa@=") + marca(0), QStringLiteral("evolucion 1"),
+        QStringLiteral("margenes 425.25 850.5 708.75"), QStringLiteral("combinar 0"),
+        QStringLiteral("ReemplazarTexto @actividad_empresa@=") + marca(1), QStringLiteral("saltos")
+    };
     QCOMPARE(p.mid(0, inicio.size()), inicio);
     const QStringList fotos = p.mid(inicio.size(), 39);
     const auto tabla = workspace::CaminoQuintara::graficosValoracion(m_contexto->programa().LocalPath,
@@ -443,7 +442,9 @@ void TestCaminoInforme::quintaraHastaElDocumento()
         QCOMPARE(fotos.at(i),
                  QStringLiteral("foto %1 %2 100 100").arg(tabla.at(i).first, tabla.at(i).second));
     QCOMPARE(p.mid(inicio.size() + 39),
-             (QStringList { QStringLiteral("finalizado 1"), QStringLiteral("zoom 100") }));
+             (QStringList { QStringLiteral("reemplazar ") + marca(0) + QStringLiteral("=Acme"),
+                            QStringLiteral("ReemplazarTexto ") + marca(1) + QStringLiteral("=Fabrica"),
+                            QStringLiteral("finalizado 1"), QStringLiteral("zoom 100") }));
     // Shared pictures: "@f_per@" and "@f_per1@" take f_per.png.
     QCOMPARE(tabla.at(23).first, QStringLiteral("@f_per@"));
     QCOMPARE(tabla.at(24).first, QStringLiteral("@f_per1@"));

@@ -152,8 +152,9 @@ void TestImportacionIntercambio::rechazoNoEscribeNada_data()
                                          "de intercambio de contabilidad '@'");
     QTest::newRow("trimestre=x")
         << ('"' + textoIntercambio({ { QStringLiteral("trimestre"), QStringLiteral("x") } }).toUtf8() + '"')
-        << QStringLiteral("El valor 'x' de la variable 'trimestre' del fichero temporal de intercambio de "
-                          "contabilidad no es válido. No se ha importado ningún dato.");
+        << QStringLiteral(
+               "El valor 'x' de la variable 'trimestre' (línea 1) del fichero temporal de intercambio de "
+               "contabilidad no es válido. No se ha importado ningún dato.");
     QTest::newRow("vacío") << QByteArray()
                            << QStringLiteral("La variable 'Nombreprograma' no se encuentra en el fichero "
                                              "temporal de intercambio de contabilidad '@'");

@@ -9,10 +9,10 @@
 #include "common/tests/support/fakeeditor.h"
 #include "common/tests/support/widgetsmain.h"
 #include "data/widgets/erroresfrm.h"
-#include "strategic/report/widgets/caminohalvex.h"
-#include "strategic/report/widgets/tests/caminofixture.h"
 #include "strategic/engine/cdatos.h"
 #include "strategic/engine/runguard.h"
+#include "strategic/report/widgets/caminohalvex.h"
+#include "strategic/report/widgets/tests/caminofixture.h"
 #include "workspace/textoinforme.h"
 
 #include <QtTest>
@@ -310,6 +310,9 @@ bool TestCaminoHalvex::abrir(const caminotest::Modelo &modelo, const QVariant &n
 
 void TestCaminoHalvex::caminoHastaElDocumento()
 {
+    const auto marca = [](int n) -> QString {
+        return QChar(0xE000) + QString::number(n) + QChar(0xE001);
+    };
     caminotest::Modelo modelo;
     modelo.experimentos = 5;
     QVERIFY(abrir(modelo));
@@ -324,26 +327,23 @@ void TestCaminoHalvex::caminoHastaElDocumento()
 
     // The window, the header and margins, the run, the text, the completion.
     const common::OMiPrograma &programa = m_mundo.contexto().programa();
-    QStringList esperados { QStringLiteral("mostrar"),
-                            QStringLiteral("panel 1"),
-                            QStringLiteral("cabecera cabeza"),
-                            QStringLiteral("margenes 963.9 850.5 850.5"),
-                            QStringLiteral("inferior 850.5"),
-                            QStringLiteral("actividad 1"),
-                            QStringLiteral("panel 1"),
-                            QStringLiteral("bloque 0 -2"),
-                            QStringLiteral("reemplazar @empresavaloradora@=Asesores del Cantábrico"),
-                            QStringLiteral("reemplazar @nombre_empresa@=") + caminotest::kEmpresa,
-                            QStringLiteral("evolucion 1"),
-                            QStringLiteral("varias 1"),
-                            QStringLiteral("combinar 1"),
-                            QStringLiteral("ceros") };
+    QStringList esperados { QStringLiteral("mostrar"), QStringLiteral("panel 1"),
+                            QStringLiteral("cabecera cabeza"), QStringLiteral("margenes 963.9 850.5 850.5"),
+                            QStringLiteral("inferior 850.5"), QStringLiteral("actividad 1"),
+                            QStringLiteral("panel 1"), QStringLiteral("bloque 0 -2"),
+                            // What the user typed goes in after every template pass.
+                            QStringLiteral("reemplazar @empresavaloradora@=") + marca(0),
+                            QStringLiteral("reemplazar @nombre_empresa@=") + marca(1),
+                            QStringLiteral("evolucion 1"), QStringLiteral("varias 1"),
+                            QStringLiteral("combinar 1"), QStringLiteral("ceros") };
     const QList<CaminoHalvex::Imagen> imagenes
         = CaminoHalvex::imagenesInforme(programa.LocalPath, programa.LocalPath_UAC);
     QCOMPARE(imagenes.size(), 11);
     for (const CaminoHalvex::Imagen &i : imagenes)
         esperados << QStringLiteral("foto %1 %2 %3 %3").arg(i.marca, i.fichero).arg(i.escala);
-    esperados << QStringLiteral("finalizado 1");
+    esperados << QStringLiteral("reemplazar ") + marca(0) + QStringLiteral("=Asesores del Cantábrico")
+              << QStringLiteral("reemplazar ") + marca(1) + QStringLiteral("=") + caminotest::kEmpresa
+              << QStringLiteral("finalizado 1");
     QCOMPARE(pasosSinBloquesDeReglas(), esperados);
     // Covers at full size below the installation, charts at 60 in the preview folder.
     const QStringList marcas { "@portada@",
@@ -547,10 +547,20 @@ void TestCaminoHalvex::filaDelPlanYNombre()
                              { 9901, modelo.idempresa, modelo.idano + 1, QStringLiteral("Otra") }));
     m_informe->pasos.clear();
     m_camino->ComponerInformePlanEstrategico(w.espacioInforme());
+    // The replacements as the document ends up with them: a mark left for a
+    // user's text stands for the text put in over it at the end.
+    QHash<QString, QString> textoDe;
+    for (const QString &p : std::as_const(m_informe->pasos)) {
+        if (p.startsWith(QStringLiteral("reemplazar ") + QChar(0xE000)))
+            textoDe.insert(p.mid(11, p.indexOf(u'=') - 11), p.mid(p.indexOf(u'=') + 1));
+    }
     QStringList hechos;
-    for (const QString &p : m_informe->pasos) {
-        if (p.startsWith(QStringLiteral("reemplazar ")))
-            hechos << p;
+    for (QString p : std::as_const(m_informe->pasos)) {
+        if (!p.startsWith(QStringLiteral("reemplazar ")) || textoDe.contains(p.mid(11, p.indexOf(u'=') - 11)))
+            continue;
+        for (auto it = textoDe.cbegin(); it != textoDe.cend(); ++it)
+            p.replace(it.key(), it.value());
+        hechos << p;
     }
     QCOMPARE(hechos, reemplazos);
 }

@@ -552,6 +552,20 @@ private Q_SLOTS:
         QCOMPARE(charts::recordText(record).contains(QStringLiteral("\"Bandas de los escenarios\"")), estres);
     }
 
+    // A year whose target the plan leaves empty shows it as not set and
+    // states no probability for it; a year with its target keeps both.
+    void objetivoSinFijar()
+    {
+        ESCENARIO(e);
+        auto &indicadores = e.datos->Politicas_Estrategicas.Indicadores_Estrategicos;
+        for (int j = 1; j <= 3; ++j)
+            indicadores.Item(j)->Fijados.BeneficioNeto = j != 2;
+        dibujar(e, &GraficosEscenarios::Grafico_Beneficio_Neto);
+        const QString texto = charts::recordText(e.graficos->grafico()->Grafico->record());
+        QCOMPARE(texto.count(QStringLiteral("\"Sin fijar\"")), 1);
+        QCOMPARE(texto.count(QStringLiteral("\"No aplicable\"")), 1);
+    }
+
     // The structure of one outcome chart and one threshold chart.
     void estructura_data()
     {
