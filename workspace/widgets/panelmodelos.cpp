@@ -375,7 +375,7 @@ void PanelModelos::construirLista()
                                 QStringLiteral("ano") });
     m_modeloLista->setCaption(ColEmpresa, QStringLiteral("Idempresa"));
     m_modeloLista->setCaption(ColObservacion, QString());
-    m_modeloLista->setCaption(ColMetodo, QStringLiteral("Metodo Ponderacion"));
+    m_modeloLista->setCaption(ColMetodo, QStringLiteral("Método de Ponderación"));
     m_modeloLista->setCaption(ColPeriodo, QStringLiteral("Periodo del Modelo"));
     m_modeloLista->setCaption(ColAno, QStringLiteral("Año"));
     for (int codigo = 0; codigo < nombresPeriodo().size(); ++codigo)
@@ -394,6 +394,8 @@ void PanelModelos::construirLista()
     m_lista2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                               | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_lista2->setColumnHidden(ColEmpresa, true);
+    // halvex has no weighting method: the column would mean nothing there
+    m_lista2->setColumnHidden(ColMetodo, esHalvex());
     m_lista2->setColumnWidth(ColObservacion, 28);
     m_lista2->setColumnWidth(ColMetodo, 150);
     m_lista2->setColumnWidth(ColPeriodo, 170);
@@ -950,7 +952,7 @@ void PanelModelos::Editar_Click()
         if (guardarModelo())
             posicionarModelo(clave);
     } catch (const common::VbError &e) {
-        msgBox(QStringLiteral("Error en editar Click: ") + e.description(), common::vbCritical);
+        msgBox(QStringLiteral("Error al editar el modelo: ") + e.description(), common::vbCritical);
     }
 }
 

@@ -724,9 +724,9 @@ void GraficosEscenarios::umbralSolvencia(const Definicion &d, qint32 ano1, qint3
     if (exp.Probabilidad_Default != M) {
         const Currency P = exp.Percentil;
         if (P > Currency())
-            inicial = QStringLiteral("Exceso de ") + moneda(P) + QStringLiteral(" de tesoreria inicial");
+            inicial = QStringLiteral("Exceso de ") + moneda(P) + QStringLiteral(" de tesorería inicial");
         else {
-            inicial = QStringLiteral("Déficit de ") + moneda(P) + QStringLiteral(" de tesoreria inicial");
+            inicial = QStringLiteral("Déficit de ") + moneda(P) + QStringLiteral(" de tesorería inicial");
             color = Rojo;
         }
         guardar(rst, QStringLiteral("@NABVI_PROB_MAX_DEFAULT@"), valor(P < Currency() ? -P : P));

@@ -236,6 +236,8 @@ private Q_SLOTS:
     void cambiarAno();
     void periodoEntreFechasYOtro();
     void editorDeAno();
+    void columnaMetodo_data();
+    void columnaMetodo();
     void banderaDeNotas();
     void cambioDeModelo();
     void fechasYSolapa();
@@ -381,6 +383,33 @@ void TestPanelModelos::editorDeAno()
     escribir(QStringLiteral("2025"));
     QVERIFY(m.mensajes().texts().isEmpty());
     QCOMPARE(comoFecha(filaModelo(m.db(), kModeloAnual).value(QStringLiteral("ano"))), QDate(2025, 2, 28));
+}
+
+// The weighting-method column means nothing in halvex: hidden there, shown
+// under its accented caption elsewhere.
+void TestPanelModelos::columnaMetodo_data()
+{
+    QTest::addColumn<ProgramId>("programa");
+    QTest::addColumn<bool>("oculta");
+    QTest::newRow("halvex") << ProgramId::Halvex << true;
+    QTest::newRow("quintara") << ProgramId::Quintara << false;
+    QTest::newRow("merovane") << ProgramId::Merovane << false;
+}
+
+void TestPanelModelos::columnaMetodo()
+{
+    QFETCH(ProgramId, programa);
+    QFETCH(bool, oculta);
+    PREPARAR_MUNDO(m, programa);
+    auto panel = m.panel();
+    auto *lista = shelltest::hijo<data::RejillaRegistros>(*panel, "Lista2");
+    if (oculta && !lista)
+        return; // halvex's panel shows its steps, with no list of models
+    QVERIFY(lista);
+    QCOMPARE(lista->model()->headerData(2, Qt::Horizontal).toString(),
+             QStringLiteral("Método de Ponderación"));
+    QCOMPARE(lista->isColumnHidden(2), oculta);
+    QVERIFY(lista->isColumnHidden(0));
 }
 
 // --- the period pick ---------------------------------------------------------------------

@@ -316,12 +316,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("color");
         QTest::addColumn<QVariant>("variable");
         QTest::newRow("deficit") << -1234.56 << false
-                                 << QStringLiteral("Déficit de -1.235€ de tesoreria inicial")
+                                 << QStringLiteral("Déficit de -1.235€ de tesorería inicial")
                                  << QStringLiteral("#00ff0000") << QVariant(1234.56);
-        QTest::newRow("excess") << 5000.4 << false << QStringLiteral("Exceso de 5.000€ de tesoreria inicial")
+        QTest::newRow("excess") << 5000.4 << false << QStringLiteral("Exceso de 5.000€ de tesorería inicial")
                                 << QStringLiteral("#00000001") << QVariant(5000.4);
         QTest::newRow("zero is a deficit")
-            << 0.0 << false << QStringLiteral("Déficit de 0€ de tesoreria inicial")
+            << 0.0 << false << QStringLiteral("Déficit de 0€ de tesorería inicial")
             << QStringLiteral("#00ff0000") << QVariant(0.0);
         QTest::newRow("equal probabilities")
             << -1234.56 << true << QStringLiteral("Nivel de Tesorería inicial correcto")
