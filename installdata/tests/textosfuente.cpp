@@ -180,6 +180,7 @@ QList<Literal> literalsOf(const QString &src)
             ++i;
         if (lastWasLiteral && !out.isEmpty()) {
             out.last().text += text;
+            out.last().end = i;
         } else {
             // an operand of == or != is compared, never shown
             static const QRegularExpression comparedBefore(
@@ -189,8 +190,8 @@ QList<Literal> literalsOf(const QString &src)
                       .mid(qMax<qsizetype>(0, start - 40), start - qMax<qsizetype>(0, start - 40))
                       .toString()
                       .contains(comparedBefore);
-            out.append(
-                Literal { first, text, compared ? QStringList { QStringLiteral("==") } : callsHere() });
+            out.append(Literal { first, text, compared ? QStringList { QStringLiteral("==") } : callsHere(),
+                                 false, start, i });
             comparedAt = compared ? -1 : out.size() - 1;
         }
         lastWasLiteral = true;
@@ -297,7 +298,25 @@ QList<Literal> literalsOf(const QString &src)
         lastIdentifier.clear();
         ++i;
     }
+    static const QRegularExpression messageBefore(
+        QStringLiteral("\\bmsgBox\\s*\\(\\s*(\\w+\\s*\\(\\s*)?\\w{0,3}$"));
+    // after the literal: the wrapper's ")" when it has one, then the end of msgBox's first argument
+    static const QRegularExpression wrappedAfter(QStringLiteral("^\\s*\\)\\s*[,)]"));
+    static const QRegularExpression bareAfter(QStringLiteral("^\\s*[,)]"));
+    for (Literal &l : out) {
+        const qsizetype from = qMax<qsizetype>(0, l.begin - 60);
+        const QRegularExpressionMatch before = messageBefore.match(src.mid(from, l.begin - from));
+        const bool wrapped = before.hasMatch() && !before.captured(1).isEmpty();
+        l.wholeMessage = !l.calls.isEmpty() && l.calls.first() == u"msgBox" && before.hasMatch()
+            && src.mid(l.end, 20).contains(wrapped ? wrappedAfter : bareAfter);
+    }
     return out;
+}
+
+bool lacksFullStop(const Literal &literal)
+{
+    static const QRegularExpression ending(QStringLiteral("[.?!:…]\\s*$"));
+    return literal.wholeMessage && !literal.text.contains(ending);
 }
 
 bool isUserText(const Literal &literal)

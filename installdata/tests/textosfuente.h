@@ -18,6 +18,11 @@ struct Literal
     // (a block, a lambda or an initialiser list); wrappers such as
     // QStringLiteral, tr and arg are left out.
     QStringList calls;
+    // Given whole, as the one literal of its argument, to msgBox: a message
+    // that must end as a sentence does.
+    bool wholeMessage = false;
+    qsizetype begin = 0; // offsets in the source, prefix to closing quote
+    qsizetype end = 0;
 };
 
 // The literals of one C++ source; comments and preprocessor lines hold none.
@@ -35,6 +40,10 @@ bool isUserText(const Literal &literal);
 // %n), chart fields ({value}), markup, entities, file-dialog patterns and
 // accelerator marks removed; line breaks become blanks.
 QString wordsOf(const QString &text);
+
+// A message given whole that does not end with a full stop, a question or
+// exclamation mark, a colon or an ellipsis.
+bool lacksFullStop(const Literal &literal);
 
 // Findings that need no dictionary: blanks doubled inside the text, and
 // English words of the deny-list (whole words, as written).

@@ -220,6 +220,8 @@ private Q_SLOTS:
     void contentPassesTheSpellingChecker();
     void sourceUserTexts_data();
     void sourceUserTexts();
+    void messagesEndAsSentences_data();
+    void messagesEndAsSentences();
     void sourceLiteralLines();
     void wordsAndFormFindings_data();
     void wordsAndFormFindings();
@@ -341,6 +343,33 @@ void TestOrtografia::sourceUserTexts()
     QCOMPARE(kept, texts);
 }
 
+void TestOrtografia::messagesEndAsSentences_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("lacks");
+    QTest::newRow("whole, no stop") << QStringLiteral(
+        "msgBox(QStringLiteral(\"Debe elegir uno\"), vbInformation);")
+                                    << true;
+    QTest::newRow("whole, stop") << QStringLiteral("common::msgBox(QStringLiteral(\"Hecho.\"));") << false;
+    QTest::newRow("whole, question") << QStringLiteral("msgBox(u\"¿Desea salir?\"_s, vbYesNo);") << false;
+    QTest::newRow("joined pieces") << QStringLiteral("msgBox(QStringLiteral(\"Uno \"\n \"dos\"), 0);")
+                                   << true;
+    QTest::newRow("built with a name")
+        << QStringLiteral("msgBox(QStringLiteral(\"No se abre \") + f);") << false;
+    QTest::newRow("filled in") << QStringLiteral("msgBox(QStringLiteral(\"No se abre %1\").arg(f));")
+                               << false;
+    QTest::newRow("the title") << QStringLiteral("msgBox(t, vbOKOnly, QStringLiteral(\"Aviso\"));") << false;
+}
+
+void TestOrtografia::messagesEndAsSentences()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, lacks);
+    const QList<textosfuente::Literal> literals = textosfuente::literalsOf(source);
+    QCOMPARE(literals.size(), 1);
+    QCOMPARE(textosfuente::lacksFullStop(literals.first()), lacks);
+}
+
 void TestOrtografia::sourceLiteralLines()
 {
     const QList<textosfuente::Literal> literals = textosfuente::literalsOf(QStringLiteral(
@@ -417,7 +446,10 @@ void TestOrtografia::windowTextsPassTheSpellingChecker()
                 if (!textosfuente::isUserText(l) || allowedLiterals.contains(l.text))
                     continue;
                 const QString where = QStringLiteral("%1:%2").arg(file).arg(l.line);
-                for (const QString &finding : textosfuente::formFindings(l.text))
+                QStringList findings = textosfuente::formFindings(l.text);
+                if (textosfuente::lacksFullStop(l))
+                    findings << QStringLiteral("message without a full stop");
+                for (const QString &finding : std::as_const(findings))
                     report << QStringLiteral("%1: %2 in \"%3\"").arg(where, finding, l.text.simplified());
                 texts.append(Found { where, l.text, textosfuente::wordsOf(l.text) });
             }

@@ -74,7 +74,7 @@ public:
         = u"No hay ningún usuario conectado: no se ha modificado ningún dato.";
     static constexpr QStringView TextoSinEmpresas
         = u"No existen empresas definidas, pulse sobre añadir para crear una empresa sobre la que "
-          u"introducir modelos para poder generar informes";
+          u"introducir modelos para poder generar informes.";
     static constexpr QStringView ErrorConexion = u"Error de conexión con el servidor.";
 
     // `principal` owns the window and handles a lost connection; `conexion`

@@ -47,7 +47,7 @@ const QString kSinUsuario
     = QStringLiteral("No hay ningún usuario conectado: no se ha modificado ningún dato.");
 const QString kSinEmpresas = QStringLiteral(
     "No existen empresas definidas, pulse sobre añadir para crear una empresa sobre la que introducir "
-    "modelos para poder generar informes");
+    "modelos para poder generar informes.");
 const QString kSinModelos = QStringLiteral("No existe una empresa creada, debe crearla primero");
 const QString kEntreFechas = QStringLiteral("Entre Fechas");
 constexpr int kCodigoEntreFechas = 6;
@@ -864,7 +864,7 @@ void PanelModelos::TipoModelo_RegistroSeleccionado(data::Recordset *rst)
     }
     if (!hayEmpresa()) {
         msgBox(QStringLiteral(
-                   "No hay seleccionada ninguna empresa de la lista de empresas. Debes seleccionar una"),
+                   "No hay seleccionada ninguna empresa de la lista de empresas. Debes seleccionar una."),
                common::vbInformation);
         return;
     }
@@ -912,7 +912,7 @@ void PanelModelos::EliminarModelo_Click()
     if (esHalvex())
         return;
     if (!hayModelo()) {
-        msgBox(QStringLiteral("Debes seleccionar un año para eliminar el modelo asociado"),
+        msgBox(QStringLiteral("Debes seleccionar un año para eliminar el modelo asociado."),
                common::vbExclamation);
         return;
     }
@@ -938,7 +938,7 @@ void PanelModelos::Editar_Click()
     ConfirmarEdicionModelos();
     try {
         if (!hayModelo()) {
-            msgBox(QStringLiteral("Debes seleccionar un año para poder introducir el modelo"),
+            msgBox(QStringLiteral("Debes seleccionar un año para poder introducir el modelo."),
                    common::vbInformation);
             return;
         }

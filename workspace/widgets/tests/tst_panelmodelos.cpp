@@ -751,7 +751,7 @@ void TestPanelModelos::pasosSinEmpresasNiModelos()
     auto *solapa = shelltest::hijo<QTabWidget>(*panel, "Solapa1");
     const QString sinEmpresas = QStringLiteral(
         "No existen empresas definidas, pulse sobre añadir para crear una empresa sobre la que introducir "
-        "modelos para poder generar informes");
+        "modelos para poder generar informes.");
     for (const char *paso : { "paso3", "paso4" }) {
         solapa->show();
         panel->OpcionesModelos_FSCommand(QString::fromLatin1(paso), QString());
@@ -775,7 +775,7 @@ void TestPanelModelos::pasosSinEmpresasNiModelos()
     panel->TipoModelo_RegistroSeleccionado(&tipos);
     QCOMPARE(m.mensajes().texts(),
              QStringList { QStringLiteral(
-                 "No hay seleccionada ninguna empresa de la lista de empresas. Debes seleccionar una") });
+                 "No hay seleccionada ninguna empresa de la lista de empresas. Debes seleccionar una.") });
     QCOMPARE(datatest::primerValor(m.db(), QStringLiteral("SELECT COUNT(*) FROM anomodelo")).toInt(), 0);
 }
 
