@@ -629,7 +629,7 @@ void XelGraficosChartDirector::rings(const QString &SerieExterior, const QString
     outer->setData(doubles(DevolverDatosSerieString(SerieExterior)));
     outer->setColors(colours(DevolverDatosSerieString(SerieColoresExterior)));
     outer->setLineColor(0xFFFFFF);
-    outer->setLabelFormat(QStringLiteral("{value} Dias"));
+    outer->setLabelFormat(QStringLiteral("{value} días"));
     outer->setLabelStyle(QStringLiteral("arialbd.ttf"), 10, TextColor);
     outer->setLabelStyle({}, 8, TextColor, 45);
     outer->setLabelPos(-5);
@@ -655,7 +655,7 @@ void XelGraficosChartDirector::rings(const QString &SerieExterior, const QString
         in.setData(doubles(DevolverDatosSerieString(SerieInterior)));
         in.setColors(colours(DevolverDatosSerieString(SerieColoresInterior)));
         in.setLineColor(0xFFFFFF);
-        in.setLabelFormat(old ? QStringLiteral("{value}") : QStringLiteral("{value} Dias"));
+        in.setLabelFormat(old ? QStringLiteral("{value}") : QStringLiteral("{value} días"));
         in.setLabelStyle(QStringLiteral("arialbd.ttf"), 10, TextColor);
         in.setLabelLayout(1);
         in.setLabelStyle({}, 8, TextColor, 45);

@@ -679,7 +679,7 @@ void TestXelGraficos::rings()
     QCOMPARE(sink.pictures.size(), 1);
     QCOMPARE(sink.pictures.at(0).size(), QSize(700, 260));
     const QString record = recordText(g.graficoPie()->record());
-    QVERIFY2(record.contains(QStringLiteral("\"30 Dias\"")), qPrintable(record));
+    QVERIFY2(record.contains(QStringLiteral("\"30 días\"")), qPrintable(record));
     QVERIFY(recordText(g.graficoPie()->drawArea().record()).contains(QStringLiteral("merge")));
     sink.pictures.at(0).save(pictureFolder() + QStringLiteral("/xel-rings.png"), "PNG");
     // A ring chart without its picture raises.

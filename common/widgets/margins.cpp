@@ -148,7 +148,7 @@ void Margenes::Aplicar_Click()
     for (int i = 0; i < 4; ++i) {
         const double v = boxes[i]->commitText() ? boxes[i]->valueOr(0.0) : HUGE_VAL;
         if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) {
-            msgBox(QStringLiteral("No se puede aplicar el cambio de márgenes, compruebe que son correctos"),
+            msgBox(QStringLiteral("No se puede aplicar el cambio de márgenes, compruebe que son correctos."),
                    vbExclamation);
             return;
         }

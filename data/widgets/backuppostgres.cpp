@@ -421,7 +421,7 @@ void BackUPPostgres::Command5_Click()
         common::mostrarNoDisponible();
         return;
     }
-    common::msgBox(QStringLiteral("Debe seleccionar una copia de seguridad previamente creada"),
+    common::msgBox(QStringLiteral("Debe seleccionar una copia de seguridad previamente creada."),
                    common::vbInformation);
     Command3_Click();
 }

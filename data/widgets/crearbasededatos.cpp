@@ -179,7 +179,7 @@ void CrearBasedeDatos::Crear_Click()
 
     OConexionBasedatos *principal = conexion();
     if (!principal) {
-        common::msgBox(QStringLiteral("Error al crear la base de datos: no hay conexión con el servidor"),
+        common::msgBox(QStringLiteral("Error al crear la base de datos: no hay conexión con el servidor."),
                        common::vbOKOnly);
         m_crear->setEnabled(true);
         m_resultado = CreacionBaseDatos::Resultado::Fallo;

@@ -33,7 +33,7 @@ constexpr int px(int twips)
 
 const QString mensajeSinDestinatario()
 {
-    return QStringLiteral("Debes seleccionar un e-mail para el destinatario");
+    return QStringLiteral("Debe seleccionar un e-mail para el destinatario.");
 }
 
 // A letter, digit or combining mark of any script, or one of `otros`.
@@ -52,6 +52,7 @@ frm_EMail::frm_EMail(QWidget *parent)
     , m_lanzador(&frm_EMail::lanzadorPorDefecto)
 {
     setObjectName(QStringLiteral("frm_EMail"));
+    setWindowTitle(QStringLiteral("Enviar el informe por correo electrónico"));
     setFixedSize(px(6630), px(5235));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -93,7 +94,7 @@ frm_EMail::frm_EMail(QWidget *parent)
         m_Label15[i]->setGeometry(QRect(sitios[i], QSize(px(5800), px(400))));
     }
 
-    m_Frame1 = new QGroupBox(QStringLiteral("Seleccionar Email del destinatario"), this);
+    m_Frame1 = new QGroupBox(QStringLiteral("Seleccionar el E-mail del destinatario"), this);
     m_Frame1->setObjectName(QStringLiteral("Frame1"));
     m_Frame1->setGeometry(px(405), px(1080), px(5805), px(615));
     m_email = new QComboBox(m_Frame1);
@@ -309,10 +310,18 @@ void frm_EMail::Enviar()
     const int salida = m_lanzador(ProgramaCorreo.toString(), argumentosCorreo(m_direccion));
     if (salida != 0) {
         m_direccion.clear();
-        common::msgBox(QStringLiteral("No se ha podido abrir el programa de correo"), common::vbExclamation);
+        common::msgBox(
+            (m_adjunto.isEmpty()
+                 ? QStringLiteral("No se ha podido abrir el programa de correo del sistema.")
+                 : QStringLiteral(
+                       "No se ha podido abrir el programa de correo del sistema. El informe en PDF "
+                       "está en: %1")
+                       .arg(QDir::toNativeSeparators(m_adjunto))),
+            common::vbExclamation);
         return;
     }
-    common::msgBox(QStringLiteral("E-mail entregado al programa de correo para '") + m_direccion + u'\'',
+    common::msgBox(QStringLiteral("E-mail entregado al programa de correo para '") + m_direccion
+                       + QStringLiteral("'."),
                    common::vbInformation);
     m_direccion.clear();
     close();

@@ -346,7 +346,7 @@ void TablaGenericaSQL::Seleccionar()
 {
     try {
         if (!m_data1->hasCurrentRow()) {
-            common::msgBox(QStringLiteral("No hay seleccionado ningún elemento de la lista"), vbInformation);
+            common::msgBox(QStringLiteral("No hay seleccionado ningún elemento de la lista."), vbInformation);
             return;
         }
         hide();
@@ -408,7 +408,7 @@ void TablaGenericaSQL::EliminarElemento()
 {
     try {
         if (!m_data1->hasCurrentRow()) {
-            common::msgBox(QStringLiteral("Debes seleccionar un elemento para poder borrarlo"),
+            common::msgBox(QStringLiteral("Debes seleccionar un elemento para poder borrarlo."),
                            vbExclamation);
             return;
         }
@@ -419,7 +419,7 @@ void TablaGenericaSQL::EliminarElemento()
         if (ContieneElementosSistema && m_data1->value(u"sistema").toInt() == 1) {
             common::msgBox(
                 QStringLiteral("Elemento del sistema: no se puede eliminar; si lo desea, puede cambiarle el "
-                               "nombre, pero no eliminarlo"),
+                               "nombre, pero no eliminarlo."),
                 vbInformation);
             return;
         }
@@ -523,7 +523,7 @@ bool TablaGenericaSQL::eventFilter(QObject *watched, QEvent *event)
         if (!m_modelo->allowUpdate() && !tecla->text().isEmpty() && tecla->text().at(0).isPrint()) {
             common::msgBox(
                 QStringLiteral("Para poder modificar un elemento de la lista, debe primero pulsar sobre "
-                               "'Modificar'"),
+                               "'Modificar'."),
                 vbInformation);
             return true;
         }

@@ -82,7 +82,7 @@ tooltip::tooltip(QWidget *parent)
     m_picture1->setGeometry(0, 0, px(4995), px(4245));
     m_picture1->installEventFilter(this);
 
-    m_label1 = new QLabel(QStringLiteral("Descripción del Campo  Descripción del Campo"), m_picture1);
+    m_label1 = new QLabel(QStringLiteral("Descripción del Campo Descripción del Campo"), m_picture1);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setVisible(false);
     m_label1->installEventFilter(this);

@@ -377,7 +377,7 @@ bool FinancieroPregunta0::Command3_Click()
     peticion.title = QStringLiteral("Imprimir Cuadro");
     peticion.filter = QStringLiteral("Documento PDF (*.pdf)|*.pdf");
     peticion.defaultExtension = QStringLiteral("pdf");
-    peticion.fileName = QStringLiteral("Cuadro de Amortizacion.pdf");
+    peticion.fileName = QStringLiteral("Cuadro de Amortización.pdf");
     const QString fichero = common::messages()->saveFileName(peticion);
     if (fichero.isEmpty())
         return false;

@@ -261,7 +261,7 @@ void Corvane_AnalisisFRM::CrearCinta()
     fuentes->addLabel(QStringLiteral("Fuentes usadas recientemente"));
     fuentes->addItem(1, QStringLiteral("Arial"));
     fuentes->addItem(2, QStringLiteral("Tahoma"));
-    fuentes->addLabel(QStringLiteral("All Fonts"));
+    fuentes->addLabel(QStringLiteral("Todas las fuentes"));
     const QStringList familias = QFontDatabase::families();
     for (int i = 0; i < familias.size(); ++i)
         fuentes->addItem(i + 1, familias.at(i));
@@ -284,7 +284,7 @@ void Corvane_AnalisisFRM::CrearCinta()
     letra->addControl(ControlKind::Button, 2793, QStringLiteral("Disminuir Fuente"));
     letra->addControl(ControlKind::Button, 2794, QStringLiteral("Borrar el Formato"));
     letra->addControl(ControlKind::Button, 7608, QStringLiteral("&Negrita"))->setBeginGroup(true);
-    letra->addControl(ControlKind::Button, 7610, QStringLiteral("&Italica"));
+    letra->addControl(ControlKind::Button, 7610, QStringLiteral("&Cursiva"));
     letra->addControl(ControlKind::Button, 7611, QStringLiteral("&Subrayado"));
     Control *subindice = letra->addControl(ControlKind::Button, 7621, QStringLiteral("Subíndice"));
     subindice->setBeginGroup(true);
@@ -322,14 +322,13 @@ void Corvane_AnalisisFRM::CrearCinta()
         { 3601, "Word", "word.png",
           "Abre el informe directamente en Microsoft Word, para poder editarlo de una forma más "
           "sencilla." },
-        { 3602, "PDF", "PDF.png",
-          "Si dispone de Acrobat Reader abre el informe directamente en Acrobat Reader." },
-        { 3603, "Mail", "MAIL.png",
-          "Abre el gestor de correo electrónico que tenga instalado y añade el informe como archivo "
-          "adjunto para mandarlo por correo electrónico." },
-        { 3604, "Imprimir", "PRINT.png", "Imprimir el informe" },
+        { 3602, "PDF", "PDF.png", "Abre el informe en PDF con el lector de PDF del sistema." },
+        { 3603, "Correo", "MAIL.png",
+          "Abre el programa de correo electrónico del sistema con el informe en PDF como archivo "
+          "adjunto, para mandarlo por correo electrónico." },
+        { 3604, "Imprimir", "PRINT.png", "Imprime el informe." },
         { 3605, "Guardar", "save.png",
-          "Permite guardar el informe en diversos formatos, Word, Acrobat Reader, RTF..." },
+          "Permite guardar el informe en diversos formatos: Word, PDF, RTF, HTML o texto." },
     };
     for (const Salida &salida : salidas) {
         Control *boton
@@ -363,7 +362,7 @@ void Corvane_AnalisisFRM::CrearBarraEstado()
 
     ribbon::StatusPane *pagina = barra->addPane(220);
     pagina->setText(QStringLiteral("Página: 1 de 1"));
-    pagina->setCaption(QStringLiteral("&Page Number"));
+    pagina->setCaption(QStringLiteral("&Número de página"));
     pagina->setValue(QStringLiteral("1 de 1"));
     pagina->setButton(true);
     pagina->setPadding(QMargins(8, 0, 8, 0));
@@ -385,10 +384,10 @@ void Corvane_AnalisisFRM::CrearBarraEstado()
     deslizador->setWidth(130);
     deslizador->setRange(0, 200);
     deslizador->setPosition(100);
-    deslizador->setCaption(QStringLiteral("&Zoom Slider"));
+    deslizador->setCaption(QStringLiteral("&Control deslizante del zoom"));
     deslizador->setBeginGroup(false);
     deslizador->setTooltip(QStringLiteral("Zoom"));
-    deslizador->setEndTooltips(QStringLiteral("Zoom Out"), QStringLiteral("Zoom In"));
+    deslizador->setEndTooltips(QStringLiteral("Alejar"), QStringLiteral("Acercar"));
 
     m_factorZoom = 100;
     barra->setCustomizable(true);
@@ -399,13 +398,13 @@ void Corvane_AnalisisFRM::CrearMenusContextuales()
 {
     ribbon::CommandBars &kit = *CommandBars();
     ribbon::CommandBar *menu = kit.addContextMenu(400, QStringLiteral("Context Menu"));
-    menu->addControl(ControlKind::Button, IdCortar, QStringLiteral("Cu&t"));
-    menu->addControl(ControlKind::Button, IdCopiar, QStringLiteral("&Copy"));
-    menu->addControl(ControlKind::Button, IdPegar, QStringLiteral("&Paste"));
+    menu->addControl(ControlKind::Button, IdCortar, QStringLiteral("Cor&tar"));
+    menu->addControl(ControlKind::Button, IdCopiar, QStringLiteral("&Copiar"));
+    menu->addControl(ControlKind::Button, IdPegar, QStringLiteral("&Pegar"));
 
     ribbon::CommandBar *mini = kit.addMiniBar(QStringLiteral("MiniBar"));
-    cajaFuente(kit, mini->addControl(ControlKind::ComboBox, IdFuente, QStringLiteral("Font Face")), 64);
-    cajaTamano(kit, mini->addControl(ControlKind::ComboBox, IdTamano, QStringLiteral("Font Size")));
+    cajaFuente(kit, mini->addControl(ControlKind::ComboBox, IdFuente, QStringLiteral("Tipo de letra")), 64);
+    cajaTamano(kit, mini->addControl(ControlKind::ComboBox, IdTamano, QStringLiteral("Tamaño de fuente")));
     for (int id : { 7608, 7610, 32803, 32804, 32805 })
         mini->addControl(ControlKind::Button, id, QString());
     mini->setWidth(114);

@@ -1,6 +1,7 @@
 #include "report/widgets/comandosinforme.h"
 
 #include "common/messageservice.h"
+#include "common/nodisponible.h"
 #include "report/atributoseditor.h"
 #include "report/editortexto.h"
 #include "report/ribbon/commandbars.h"
@@ -247,7 +248,7 @@ void ComandosInforme::ejecutarPorTitulo(const QString &titulo)
     } else if (clave == u"pdf") {
         correr(m_acciones.antesAbrirPDF);
         correr(m_acciones.pdf);
-    } else if (clave == u"mail") {
+    } else if (clave == u"correo") {
         correr(m_acciones.antesEnviarEmail);
         correr(m_acciones.mail);
     } else if (clave == u"guardar") {
@@ -257,9 +258,9 @@ void ComandosInforme::ejecutarPorTitulo(const QString &titulo)
         correr(m_acciones.antesImprimir);
         correr(m_acciones.imprimir);
     } else {
-        m_mensajes.message(common::MessageRequest { common::MessageIcon::None,
-                                                    QStringLiteral("Button Clicked"),
-                                                    titulo + QStringLiteral(" clicked") });
+        // a control without a command of its own (Ctrl+N, Ctrl+O, Ctrl+S among them)
+        m_mensajes.message(common::MessageRequest { common::MessageIcon::Information, QString(),
+                                                    common::TextoNoDisponible.toString() });
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include "common/definicionesgenerales.h"
 #include "common/elapsedclock.h"
-#include "common/installationsettings.h"
 #include "common/messageservice.h"
 #include "common/omiprograma.h"
 #include "common/widgets/esperar.h"
@@ -127,18 +126,17 @@ QString nombreFicheroSeguro(const QString &nombre)
 namespace {
 
 const QString kSinPrograma = QStringLiteral(
-    "No hay ningún programa asociado a este tipo de archivos (*.PDF). Tal vez deba instalar el Acrobat "
-    "Reader, puede descargarlo gratuitamente desde la página web de Adobe ");
+    "No hay ningún lector de PDF asociado a los archivos PDF en este sistema. Instale el lector de PDF "
+    "del sistema (por ejemplo, el visor de documentos del escritorio) con su gestor de programas y vuelva "
+    "a intentarlo.");
 const QString kNoGuardado = QStringLiteral(
-    "No se ha podido guardar el fichero en formato Acrobar Reader, intente guardarlo en formato Word o RTF. "
-    "Este Error no es de Ostrelle, es un error debido al renderizado del fichero en formato PDF (Acrobar "
-    "Reader), intente guardarlo en otro formato.");
+    "No se ha podido guardar el fichero en formato PDF; intente guardarlo en formato Word o RTF.");
 const QString kAvisoCorreo = QStringLiteral(
-    "Para poder enviar e-mails, debe tener instalado como cliente de correo OutLook Express o un programa "
-    "compatible y tener correctamente configurada una cuenta de correo. Vennick Kelvane no ofrece servicio "
-    "de asistencia técnica de Outlook ni de cualquier otro programa de correo electrónico.");
-const QString kErrorExportar = QStringLiteral("Error al Exportar a PDF: ");
-const QString kCancelado = QStringLiteral("Acción cancelada por el usuario o error al guardar el texto");
+    "El informe se enviará en PDF con el programa de correo electrónico del sistema, que debe tener "
+    "configurada una cuenta de correo. Vennick Kelvane no ofrece asistencia técnica de los programas de "
+    "correo electrónico.");
+const QString kErrorExportar = QStringLiteral("Error al exportar a PDF: ");
+const QString kCancelado = QStringLiteral("Acción cancelada por el usuario o error al guardar el texto.");
 
 const char *const kSalidaEnCurso = "vennickSalidaEnCurso";
 
@@ -212,9 +210,7 @@ void Corvane_AnalisisFRM::AbrirEnPDF()
         if (!escrito)
             return;
         if (common::DefinicionesGenerales::EjecutableAsociado(fichero).isEmpty()) {
-            const common::InstallationSettings ajustes(m_entradas.carpetaInstalacion);
-            m_entradas.mensajes.message({ common::MessageIcon::Critical, QString(),
-                                          kSinPrograma + ajustes.value(u"informes", u"paginalectorpdf") });
+            m_entradas.mensajes.message({ common::MessageIcon::Critical, QString(), kSinPrograma });
             return;
         }
         common::openDocument(fichero);
@@ -235,7 +231,7 @@ void Corvane_AnalisisFRM::EnviarPorEmail()
     };
     try {
         QString nombre
-            = QStringLiteral("Analisis ") + property("NombreEmpresa").toString() + QStringLiteral(".pdf");
+            = QStringLiteral("Análisis ") + property("NombreEmpresa").toString() + QStringLiteral(".pdf");
         Q_EMIT AntesGrabarFicheroAdjuntoPDF(&nombre);
         const QString seguro = salida::nombreFicheroSeguro(nombre);
         if (seguro.isEmpty()) {
@@ -336,7 +332,7 @@ void Corvane_AnalisisFRM::FilePrint()
             throw std::runtime_error("el informe no tiene páginas");
     } catch (const std::exception &e) {
         m_entradas.mensajes.message({ common::MessageIcon::Critical, QString(),
-                                      QStringLiteral("Error en Fileprint: ") + QString::fromUtf8(e.what()) });
+                                      QStringLiteral("Error al imprimir: ") + QString::fromUtf8(e.what()) });
         return;
     }
 

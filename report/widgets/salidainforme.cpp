@@ -24,15 +24,14 @@ namespace report {
 
 namespace {
 
-const QString kCancelado = QStringLiteral("Acción cancelada por el usuario o error al guardar el texto");
-const QString kSinWord = QStringLiteral(
-    "Debes tener instalado Microsoft Word y descargado de memoria, para poder utilizar esta opción");
+const QString kCancelado = QStringLiteral("Acción cancelada por el usuario o error al guardar el texto.");
+const QString kSinWord
+    = QStringLiteral("Debe tener instalado Microsoft Word, y cerrado, para poder utilizar esta opción.");
 const QString kAvisoApaisado = QStringLiteral(
     "A continuación Halvex intentará abrir Microsoft Word, para ello debe tenerlo instalado en su ordenador. "
-    "Además, como se trata de un informe en formato apaisado  (horizontal), para imprimir este informe en "
-    "Microsoft Word, debe seleccionar Archivo->Configurar Pagina, y marcar la opción de orientación "
-    "horizontal "
-    "(Apaisada)");
+    "Además, como se trata de un informe en formato apaisado (horizontal), para imprimir este informe en "
+    "Microsoft Word, debe seleccionar Archivo > Configurar página y marcar la opción de orientación "
+    "horizontal (apaisada).");
 const QString kSinPrograma
     = QStringLiteral("No hay ningún programa asociado a este tipo de archivos (*.DOC).");
 
@@ -65,8 +64,8 @@ OpcionesConversor opcionesConversor(const common::InstallationSettings &ajustes)
 QString filtroGuardarComo()
 {
     return QStringLiteral(
-        "Microsoft Word (*.doc)|*.doc|Adobe PDF (*.pdf)|*.pdf|Rich Text Format (*.rtf)|*.rtf|"
-        "Hypertext Markup Language (*.htm, *.html)|*.htm;*.html|Text Document (*.txt)|*.txt");
+        "Documento de Word (*.doc)|*.doc|Documento PDF (*.pdf)|*.pdf|Texto enriquecido RTF (*.rtf)|*.rtf|"
+        "Página web HTML (*.htm, *.html)|*.htm;*.html|Texto sin formato (*.txt)|*.txt");
 }
 
 bool Corvane_AnalisisFRM::SaveFile(QString &Filename)

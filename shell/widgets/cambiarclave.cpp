@@ -133,7 +133,7 @@ void CambiarClave::aceptar_Click()
     const QString nueva = m_pwd[2]->text().trimmed();
     if (m_pwd[1]->text().trimmed() != nueva) {
         common::msgBox(QStringLiteral("La nueva contraseña y la repetición de la nueva contraseña no son "
-                                      "iguales, vuelva a intentarlo"),
+                                      "iguales, vuelva a intentarlo."),
                        common::vbInformation);
         return;
     }
@@ -142,7 +142,7 @@ void CambiarClave::aceptar_Click()
         return;
     m_cambiada = true;
     m_nueva = nueva;
-    common::msgBox(QStringLiteral("Contraseña cambiada con éxito"), common::vbInformation);
+    common::msgBox(QStringLiteral("Contraseña cambiada con éxito."), common::vbInformation);
     accept();
 }
 

@@ -212,7 +212,7 @@ void CrearEmpresa::Aceptar_Click()
     m_desde->commitText();
     m_hasta->commitText();
     if (m_nombre->text().isEmpty()) {
-        common::msgBox(QStringLiteral("Debes introducir un nombre de Empresa"), common::vbInformation);
+        common::msgBox(QStringLiteral("Debes introducir un nombre de Empresa."), common::vbInformation);
         m_nombre->setFocus(Qt::OtherFocusReason);
         return;
     }

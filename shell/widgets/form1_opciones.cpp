@@ -229,7 +229,7 @@ void Form1::ActualizarVennick(const QString &pregunta)
         finalizarPrograma(0);
         return;
     }
-    common::msgBox(QStringLiteral("No se puede iniciar Vennick Update"), common::vbExclamation);
+    common::msgBox(QStringLiteral("No se puede iniciar Vennick Update."), common::vbExclamation);
 }
 
 QString Form1::ficheroBaseDatos()
@@ -252,7 +252,7 @@ void Form1::CompactarBaseDatos()
         m_miconexion->ConexionPersistenteCerrar();
         QString fallo;
         if (data::compactarFicheroSQLite(fichero, &fallo))
-            common::msgBox(QStringLiteral("Se ha compactado correctamente la base de datos"),
+            common::msgBox(QStringLiteral("Se ha compactado correctamente la base de datos."),
                            common::vbInformation);
         else
             common::msgBox(QStringLiteral("Error al compactar la base de datos: ") + fallo,
@@ -314,7 +314,7 @@ void Form1::RepararBaseDatos()
         common::msgBox(QStringLiteral("Error al reparar la base de datos: ") + fallo, common::vbCritical);
     else if (copias)
         common::msgBox(
-            QStringLiteral("Se ha reparado correctamente la base de datos, es recomendable compactarla"),
+            QStringLiteral("Se ha reparado correctamente la base de datos, es recomendable compactarla."),
             common::vbInformation);
 }
 

@@ -111,7 +111,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
             QStringLiteral(
                 "Por seguridad en la integridad de los datos, esta aplicación no puede instalarse en una "
                 "unidad "
-                "de RED o Removible, debe ser instalada en una unidad fija de disco duro. Para poder "
+                "de red o extraíble, debe ser instalada en una unidad fija de disco duro. Para poder "
                 "compartir "
                 "los datos en una red, se debe instalar la versión en RED Local, la cual garantiza la "
                 "correcta "

@@ -177,7 +177,7 @@ bool LoginFRM::mostrarCambiarClave(QString *nueva)
 
 void LoginFRM::rechazar()
 {
-    common::msgBox(QStringLiteral("Usuario o Contraseña no válidos"), common::vbExclamation);
+    common::msgBox(QStringLiteral("Usuario o Contraseña no válidos."), common::vbExclamation);
     m_sesion.LogOut();
     m_user->setFocus(Qt::OtherFocusReason);
 }
@@ -186,7 +186,7 @@ void LoginFRM::Cambiar_Click()
 {
     if (m_user->text().trimmed().isEmpty()) {
         common::msgBox(
-            QStringLiteral("Para cambiar una contraseña debe escribir el nombre de un usuario válido"),
+            QStringLiteral("Para cambiar una contraseña debe escribir el nombre de un usuario válido."),
             common::vbInformation);
         return;
     }

@@ -25,7 +25,7 @@ class OLogin;
 // is ticked). A sign-in with the installation's initial administrator
 // password opens the password change at once; it stands only when the
 // password is changed, and the new password is the one remembered. Only a
-// refused user or password shows "Usuario o Contraseña no válidos"; a sign-in
+// refused user or password shows "Usuario o Contraseña no válidos."; a sign-in
 // whose query failed shows the session's message of the failure alone.
 //
 // Shown modally (exec) over its opener, which may fill user() and

@@ -188,7 +188,7 @@ bool CaminoQuintara::Command3_Click(EspacioInforme &e, VentanaCapitalCirculante 
     if (!e.empresa(u"idempresa").isValid()) {
         common::msgBox(
             QStringLiteral("No existen empresas definidas, pulse sobre añadir para crear una empresa "
-                           "sobre la que introducir modelos para poder generar informes"),
+                           "sobre la que introducir modelos para poder generar informes."),
             common::vbInformation);
         return false;
     }
@@ -323,7 +323,7 @@ bool CaminoQuintara::puntoMuerto(EspacioInforme &e, bool bpgc)
         if (!leida || !q.next()) {
             common::msgBox(QStringLiteral("Atención: No ha introducido datos en este modelo, debe introducir "
                                           "datos y comprobar que el balance está cuadrado para poder ver el "
-                                          "Análisis Económico"),
+                                          "Análisis Económico."),
                            common::vbExclamation);
             return false;
         }

@@ -351,7 +351,7 @@ QString DefinirInformeFRM::esBpgc(qint64 idano)
     QString error;
     const QString valor = ES_BPGC(m_conexion, idano, &estado, &error);
     if (estado == EstadoBpgc::NoEncontrado)
-        common::msgBox(QStringLiteral("Modelo no encontrado en ES_BPGC"), common::vbExclamation);
+        common::msgBox(QStringLiteral("Modelo no encontrado en ES_BPGC."), common::vbExclamation);
     else if (estado == EstadoBpgc::Error)
         common::msgBox(QStringLiteral("Error en ES_BPGC: ") + error, common::vbCritical);
     return valor;

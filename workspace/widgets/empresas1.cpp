@@ -315,7 +315,7 @@ void Empresas1::construirCampos()
         l->setGeometry(sitio);
         return l;
     };
-    etiqueta(QStringLiteral("Titular o  Empresa"), twipsRect(0, 0, 4400, 255));
+    etiqueta(QStringLiteral("Titular o Empresa"), twipsRect(0, 0, 4400, 255));
     m_nombre = new QLineEdit(panel);
     m_nombre->setObjectName(QStringLiteral("Nombre"));
     m_nombre->setMaxLength(LargoNombre);

@@ -74,8 +74,8 @@ public:
         = u"No hay ningún usuario conectado: no se ha modificado ningún dato.";
     static constexpr QStringView TextoSinEmpresas
         = u"No existen empresas definidas, pulse sobre añadir para crear una empresa sobre la que "
-          u"introducir modelos para poder generar informes";
-    static constexpr QStringView ErrorConexion = u"Error conexion con el servidor";
+          u"introducir modelos para poder generar informes.";
+    static constexpr QStringView ErrorConexion = u"Error de conexión con el servidor.";
 
     // `principal` owns the window and handles a lost connection; `conexion`
     // is the program database's object; `variables` (the report-variable
@@ -257,12 +257,12 @@ public:
     static constexpr QStringView TextoSinModelos = u"NO existen modelos de la empresa '%1', o no tiene "
                                                    u"ninguno seleccionado";
     static constexpr QStringView TextoSinAnalisis
-        = u"No se Ha seleccionado ningún grupo de análisis para relaizar";
+        = u"No se ha seleccionado ningún grupo de análisis para realizar el informe.";
     static constexpr QStringView TextoSinAnalisisActual
-        = u"No se ha seleccionado ningún análisis para el modelo seleccionando. Debe seleccionar, por lo "
+        = u"No se ha seleccionado ningún análisis para el modelo seleccionado. Debe seleccionar, por lo "
           u"menos un análisis de la lista que se le mostrará a continuación.";
     static constexpr QStringView TextoSinModeloActual
-        = u"Debes Seleccionar un modelo sobre el cual realizar el análisis";
+        = u"Debe seleccionar un modelo sobre el cual realizar el análisis.";
 
     // The program's own part of the road (generation, finishing, PDF name);
     // without one the report command answers not-available after its checks.

@@ -281,7 +281,7 @@ void Empresas1::Command1_Click()
 {
     try {
         if (!m_analisisdata->hasCurrentRow() || m_analisisdata->absolutePosition() == -1) {
-            common::msgBox(QStringLiteral("Debes seleccionar un análisis de la lista para poder eliminarlo"),
+            common::msgBox(QStringLiteral("Debes seleccionar un análisis de la lista para poder eliminarlo."),
                            common::vbExclamation);
             return;
         }

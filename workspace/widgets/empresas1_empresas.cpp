@@ -112,7 +112,7 @@ void Empresas1::CrearEmpresa1_Aceptar(QString &Nombre, QString &nif, int &TipoMo
 void Empresas1::Eliminar_Click()
 {
     if (!m_empresas.hasCurrentRow()) {
-        common::msgBox(QStringLiteral("Debes seleccionar una empresa para eliminarla"),
+        common::msgBox(QStringLiteral("Debes seleccionar una empresa para eliminarla."),
                        common::vbExclamation);
         return;
     }
@@ -142,7 +142,7 @@ void Empresas1::Eliminar_Click()
     if (!m_empresas.hasCurrentRow()) {
         m_panel->CargarModelos();
         common::msgBox(QStringLiteral("No existen Empresas, pulse sobre 'Añadir' para añadir una empresa y "
-                                      "poder introducir modelos para generar informes"),
+                                      "poder introducir modelos para generar informes."),
                        common::vbInformation);
         m_panel->mostrarSolapa(false);
     }

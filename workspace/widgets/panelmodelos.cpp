@@ -47,7 +47,7 @@ const QString kSinUsuario
     = QStringLiteral("No hay ningún usuario conectado: no se ha modificado ningún dato.");
 const QString kSinEmpresas = QStringLiteral(
     "No existen empresas definidas, pulse sobre añadir para crear una empresa sobre la que introducir "
-    "modelos para poder generar informes");
+    "modelos para poder generar informes.");
 const QString kSinModelos = QStringLiteral("No existe una empresa creada, debe crearla primero");
 const QString kEntreFechas = QStringLiteral("Entre Fechas");
 constexpr int kCodigoEntreFechas = 6;
@@ -375,7 +375,7 @@ void PanelModelos::construirLista()
                                 QStringLiteral("ano") });
     m_modeloLista->setCaption(ColEmpresa, QStringLiteral("Idempresa"));
     m_modeloLista->setCaption(ColObservacion, QString());
-    m_modeloLista->setCaption(ColMetodo, QStringLiteral("Metodo Ponderacion"));
+    m_modeloLista->setCaption(ColMetodo, QStringLiteral("Método de Ponderación"));
     m_modeloLista->setCaption(ColPeriodo, QStringLiteral("Periodo del Modelo"));
     m_modeloLista->setCaption(ColAno, QStringLiteral("Año"));
     for (int codigo = 0; codigo < nombresPeriodo().size(); ++codigo)
@@ -394,6 +394,8 @@ void PanelModelos::construirLista()
     m_lista2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                               | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_lista2->setColumnHidden(ColEmpresa, true);
+    // halvex has no weighting method: the column would mean nothing there
+    m_lista2->setColumnHidden(ColMetodo, esHalvex());
     m_lista2->setColumnWidth(ColObservacion, 28);
     m_lista2->setColumnWidth(ColMetodo, 150);
     m_lista2->setColumnWidth(ColPeriodo, 170);
@@ -871,7 +873,7 @@ void PanelModelos::TipoModelo_RegistroSeleccionado(data::Recordset *rst)
     }
     if (!hayEmpresa()) {
         msgBox(QStringLiteral(
-                   "No hay seleccionada ninguna empresa de la lista de empresas. Debes seleccionar una"),
+                   "No hay seleccionada ninguna empresa de la lista de empresas. Debes seleccionar una."),
                common::vbInformation);
         return;
     }
@@ -919,7 +921,7 @@ void PanelModelos::EliminarModelo_Click()
     if (esHalvex())
         return;
     if (!hayModelo()) {
-        msgBox(QStringLiteral("Debes seleccionar un año para eliminar el modelo asociado"),
+        msgBox(QStringLiteral("Debes seleccionar un año para eliminar el modelo asociado."),
                common::vbExclamation);
         return;
     }
@@ -945,7 +947,7 @@ void PanelModelos::Editar_Click()
     ConfirmarEdicionModelos();
     try {
         if (!hayModelo()) {
-            msgBox(QStringLiteral("Debes seleccionar un año para poder introducir el modelo"),
+            msgBox(QStringLiteral("Debes seleccionar un año para poder introducir el modelo."),
                    common::vbInformation);
             return;
         }
@@ -959,7 +961,7 @@ void PanelModelos::Editar_Click()
         if (guardarModelo())
             posicionarModelo(clave);
     } catch (const common::VbError &e) {
-        msgBox(QStringLiteral("Error en editar Click: ") + e.description(), common::vbCritical);
+        msgBox(QStringLiteral("Error al editar el modelo: ") + e.description(), common::vbCritical);
     }
 }
 

@@ -37,7 +37,7 @@ RangoFechasFRM::RangoFechasFRM(QWidget *parent)
     m_fechaInicio->setObjectName(QStringLiteral("FechaInicio"));
     m_fechaInicio->setGeometry(common::twipsRect(150, 510, 1950, 330));
 
-    auto *etiquetaFinal = new QLabel(QStringLiteral("Fecha Final  Modelo"), frame1);
+    auto *etiquetaFinal = new QLabel(QStringLiteral("Fecha Final Modelo"), frame1);
     etiquetaFinal->setGeometry(common::twipsRect(2310, 270, 1950, 240));
     m_fechaFinal = new common::DateBox(frame1);
     m_fechaFinal->setObjectName(QStringLiteral("FechaFinal"));

@@ -181,7 +181,7 @@ void TestCommonDialogs::margenesBadTextWarns()
     QCOMPARE(applied.count(), 0);
     QCOMPARE(recorder.count(), 1);
     QCOMPARE(recorder.last().text,
-             QStringLiteral("No se puede aplicar el cambio de márgenes, compruebe que son correctos"));
+             QStringLiteral("No se puede aplicar el cambio de márgenes, compruebe que son correctos."));
     QCOMPARE(recorder.last().icon, common::MessageIcon::Exclamation);
 
     // Stepping that box ends silently; stepping another still applies and

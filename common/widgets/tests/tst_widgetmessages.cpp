@@ -111,7 +111,7 @@ void TestWidgetMessages::messageBoxBelongsOverTheModalDialog()
         }
     });
     timer->start();
-    common::msgBox(QStringLiteral("Contraseña cambiada con éxito"), common::vbInformation);
+    common::msgBox(QStringLiteral("Contraseña cambiada con éxito."), common::vbInformation);
     QCOMPARE(parent, &owner);
     owner.close();
 }

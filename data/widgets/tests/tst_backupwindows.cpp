@@ -653,7 +653,7 @@ void TestBackupWindows::synchroniseButton()
     }
     QCOMPARE(e.mensajes().count(), 2);
     QCOMPARE(e.mensajes().records().at(0).text,
-             QStringLiteral("Debe seleccionar una copia de seguridad previamente creada"));
+             QStringLiteral("Debe seleccionar una copia de seguridad previamente creada."));
     QCOMPARE(e.mensajes().records().at(0).icon, MessageIcon::Information);
     QCOMPARE(e.mensajes().records().at(1).kind, MessageRecorder::Kind::OpenFile);
     QCOMPARE(origen->text(), elegida);

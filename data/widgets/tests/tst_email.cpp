@@ -167,6 +167,8 @@ void TestEmail::controlsAndCaptions()
     Entorno e;
     QVERIFY(e.preparado());
     QPointer<frm_EMail> w = e.abrir(7, QStringLiteral("fichas"));
+    // a title of its own, not the application's lower-case name
+    QCOMPARE(w->windowTitle(), QStringLiteral("Enviar el informe por correo electrónico"));
     const QList<QPair<QString, QString>> etiquetas = {
         { QStringLiteral("Label1(0)"), QStringLiteral("Titular o Empresa") },
         { QStringLiteral("Label15(0)"), QStringLiteral("ACME") },
@@ -179,7 +181,7 @@ void TestEmail::controlsAndCaptions()
         QCOMPARE(l->text(), texto);
     }
     const QList<QPair<QString, QString>> marcos = {
-        { QStringLiteral("Frame1"), QStringLiteral("Seleccionar Email del destinatario") },
+        { QStringLiteral("Frame1"), QStringLiteral("Seleccionar el E-mail del destinatario") },
         { QStringLiteral("Frame3"), QStringLiteral("Asunto E-mail") },
         { QStringLiteral("Frame2"), QStringLiteral("Texto de E-mail") },
     };
@@ -328,7 +330,7 @@ void TestEmail::launcherGetsArgumentList()
     QCOMPARE(e.mensajes().count(), 1);
     QCOMPARE(e.mensajes().last().text,
              QStringLiteral("E-mail entregado al programa de correo para '") + direccion
-                 + QStringLiteral("'"));
+                 + QStringLiteral("'."));
     QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Information);
     QTRY_VERIFY(w.isNull());
 }
@@ -340,7 +342,7 @@ void TestEmail::refusedRecipients_data()
     QTest::addColumn<QString>("escrito");
     QTest::addColumn<QString>("mensaje");
 
-    const QString sinDestinatario = QStringLiteral("Debes seleccionar un e-mail para el destinatario");
+    const QString sinDestinatario = QStringLiteral("Debe seleccionar un e-mail para el destinatario.");
     const QString noValida = QStringLiteral("La dirección de correo no es válida: ");
     QTest::newRow("address beginning with '-'") << 7 << "fichas"
                                                 << "-x@y" << noValida + "-x@y";
@@ -447,7 +449,11 @@ void TestEmail::failedLaunchKeepsWindowOpen()
     pulsarEnviar(w);
     QCOMPARE(e.llamadas().size(), 1);
     QCOMPARE(e.mensajes().count(), 1);
-    QCOMPARE(e.mensajes().last().text, QStringLiteral("No se ha podido abrir el programa de correo"));
+    // the user is told where the attachment was left
+    QCOMPARE(
+        e.mensajes().last().text,
+        QStringLiteral("No se ha podido abrir el programa de correo del sistema. El informe en PDF está en: "
+                       "/tmp/i.pdf"));
     QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Exclamation);
     QTest::qWait(0);
     QVERIFY(!w.isNull());

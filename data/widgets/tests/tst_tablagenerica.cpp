@@ -410,7 +410,7 @@ void TestTablaGenerica::choosingWithoutRowsOnlyWarns()
     QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("Seleccionar")), Qt::LeftButton);
     QCOMPARE(seleccionado.count(), 0);
     QCOMPARE(e.mensajes().texts(),
-             QStringList { QStringLiteral("No hay seleccionado ningún elemento de la lista") });
+             QStringList { QStringLiteral("No hay seleccionado ningún elemento de la lista.") });
     QCOMPARE(e.mensajes().last().icon, MessageIcon::Information);
     QTest::keyClick(t.findChild<QTableView *>(QStringLiteral("Lista")), Qt::Key_Return);
     QCOMPARE(seleccionado.count(), 0);
@@ -457,7 +457,7 @@ void TestTablaGenerica::systemRowsAreNotDeleted_data()
     QTest::addColumn<int>("quedan");
     const QString sistema
         = QStringLiteral("Elemento del sistema: no se puede eliminar; si lo desea, puede cambiarle el "
-                         "nombre, pero no eliminarlo");
+                         "nombre, pero no eliminarlo.");
     const QString pregunta = QStringLiteral("¿Eliminar elemento?");
     QTest::newRow("system row: message before any question")
         << QStringLiteral("conSistema") << 0 << -1 << QStringList { sistema } << 5;
@@ -502,7 +502,7 @@ void TestTablaGenerica::gridRefusesTypingBeforeModificar()
     auto *lista = t.findChild<QTableView *>(QStringLiteral("Lista"));
     QTest::keyClick(lista, Qt::Key_X);
     const QString aviso = QStringLiteral(
-        "Para poder modificar un elemento de la lista, debe primero pulsar sobre 'Modificar'");
+        "Para poder modificar un elemento de la lista, debe primero pulsar sobre 'Modificar'.");
     QCOMPARE(e.mensajes().texts(), QStringList { aviso });
     QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("Editarb")), Qt::LeftButton);
     QVERIFY2(!t.modelo()->allowUpdate(), "Cancel in AntesEditar keeps the grid read-only");

@@ -154,7 +154,7 @@ void TestCintaInforme::tabAndGroupsAsLaidOut()
           { QStringLiteral("7618 combo Tipo de letra"), QStringLiteral("7619 combo Tamaño de Fuente"),
             QStringLiteral("2792 button Aumentar Fuente"), QStringLiteral("2793 button Disminuir Fuente"),
             QStringLiteral("2794 button Borrar el Formato"), QStringLiteral("7608 button &Negrita"),
-            QStringLiteral("7610 button &Italica"), QStringLiteral("7611 button &Subrayado"),
+            QStringLiteral("7610 button &Cursiva"), QStringLiteral("7611 button &Subrayado"),
             QStringLiteral("7621 button Subíndice"), QStringLiteral("7622 button Superíndice"),
             QStringLiteral("2806 color"), QStringLiteral("7623 color") } },
         { 5000,
@@ -167,7 +167,7 @@ void TestCintaInforme::tabAndGroupsAsLaidOut()
         { 3434,
           QStringLiteral("&Exportación"),
           { QStringLiteral("3601 button Word"), QStringLiteral("3602 button PDF"),
-            QStringLiteral("3603 button Mail"), QStringLiteral("3604 button Imprimir"),
+            QStringLiteral("3603 button Correo"), QStringLiteral("3604 button Imprimir"),
             QStringLiteral("3605 button Guardar") } },
         { 3434, QString(), { QStringLiteral("360100 picture") } },
     };
@@ -280,7 +280,7 @@ void TestCintaInforme::fontListHoldsEveryFamilyOnce()
     QCOMPARE(items.at(1).caption, QStringLiteral("Arial"));
     QCOMPARE(items.at(2).caption, QStringLiteral("Tahoma"));
     QVERIFY(items.at(3).label);
-    QCOMPARE(items.at(3).caption, QStringLiteral("All Fonts"));
+    QCOMPARE(items.at(3).caption, QStringLiteral("Todas las fuentes"));
     QStringList todas;
     for (qsizetype i = 4; i < items.size(); ++i) {
         QVERIFY(!items.at(i).label);
@@ -314,16 +314,16 @@ void TestCintaInforme::statusBarPanes()
     QCOMPARE(zoom->minimum(), 0);
     QCOMPARE(zoom->maximum(), 200);
     QCOMPARE(zoom->width(), 130);
-    QCOMPARE(zoom->tooltipDecrease(), QStringLiteral("Zoom Out"));
-    QCOMPARE(zoom->tooltipIncrease(), QStringLiteral("Zoom In"));
+    QCOMPARE(zoom->tooltipDecrease(), QStringLiteral("Alejar"));
+    QCOMPARE(zoom->tooltipIncrease(), QStringLiteral("Acercar"));
     QCOMPARE(w->factorZoom(), 100);
     std::unique_ptr<QMenu> menu(sb->customizeMenu());
     QStringList nombres;
     for (QAction *a : menu->actions())
         nombres << a->text().section(u'\t', 0, 0);
     QCOMPARE(nombres,
-             QStringList({ QStringLiteral("&Page Number"), QStringLiteral("&Zoom"),
-                           QStringLiteral("&Zoom Slider") }));
+             QStringList({ QStringLiteral("&Número de página"), QStringLiteral("&Zoom"),
+                           QStringLiteral("&Control deslizante del zoom") }));
     // The editor lies between the ribbon and the status bar.
     QWidget *picClient = w->findChild<QWidget *>(QStringLiteral("picClient"));
     QTRY_VERIFY(picClient->geometry().top() > w->CommandBars()->ribbonWidget()->geometry().bottom());
@@ -344,8 +344,8 @@ void TestCintaInforme::contextMenuAndMiniBar()
     for (const ribbon::Control *c : menu->controls())
         items << QString::number(c->id()) + u' ' + c->caption();
     QCOMPARE(items,
-             QStringList({ QStringLiteral("4004 Cu&t"), QStringLiteral("4003 &Copy"),
-                           QStringLiteral("4001 &Paste") }));
+             QStringList({ QStringLiteral("4004 Cor&tar"), QStringLiteral("4003 &Copiar"),
+                           QStringLiteral("4001 &Pegar") }));
     const ribbon::CommandBar *mini = kit->contextMenu(2);
     QCOMPARE(mini->name(), QStringLiteral("MiniBar"));
     QCOMPARE(mini->kind(), ribbon::BarKind::MiniBar);
@@ -353,10 +353,11 @@ void TestCintaInforme::contextMenuAndMiniBar()
     QStringList barra;
     for (const ribbon::Control *c : mini->controls())
         barra << QStringLiteral("%1 %2 %3").arg(c->id()).arg(c->caption()).arg(c->width());
-    QCOMPARE(barra,
-             QStringList({ QStringLiteral("7618 Font Face 64"), QStringLiteral("7619 Font Size 50"),
-                           QStringLiteral("7608  0"), QStringLiteral("7610  0"), QStringLiteral("32803  0"),
-                           QStringLiteral("32804  0"), QStringLiteral("32805  0") }));
+    QCOMPARE(
+        barra,
+        QStringList({ QStringLiteral("7618 Tipo de letra 64"), QStringLiteral("7619 Tamaño de fuente 50"),
+                      QStringLiteral("7608  0"), QStringLiteral("7610  0"), QStringLiteral("32803  0"),
+                      QStringLiteral("32804  0"), QStringLiteral("32805  0") }));
     // No keyboard tips on the mini bar's boxes; no text colour there.
     QVERIFY(mini->findControl(7618)->keyboardTip().isEmpty());
     QVERIFY(!mini->findControl(7623));
@@ -383,14 +384,14 @@ void TestCintaInforme::exportButtons()
         QVERIFY(!c->description().isEmpty());
         QCOMPARE(c->iconSize(), id == 3601 ? QSize(48, 48) : QSize());
     }
-    QCOMPARE(barra->findControl(3604)->description(), QStringLiteral("Imprimir el informe"));
+    QCOMPARE(barra->findControl(3604)->description(), QStringLiteral("Imprime el informe."));
     QCOMPARE(barra->findControl(3602)->description(),
-             QStringLiteral("Si dispone de Acrobat Reader abre el informe directamente en Acrobat Reader."));
+             QStringLiteral("Abre el informe en PDF con el lector de PDF del sistema."));
     QCOMPARE(barra->findControl(360100)->width(), 150);
     // The tooltip: title and description, within its width.
     const QString tip = botones(w->CommandBars()->ribbonWidget(), 3604).first()->toolTip();
     QVERIFY2(tip.contains(QStringLiteral("<b>Imprimir</b>")), qPrintable(tip));
-    QVERIFY2(tip.contains(QStringLiteral("Imprimir el informe")), qPrintable(tip));
+    QVERIFY2(tip.contains(QStringLiteral("Imprime el informe.")), qPrintable(tip));
     QVERIFY2(tip.contains(QStringLiteral("width=\"176\"")), qPrintable(tip));
 }
 

@@ -4,6 +4,7 @@
 // on a mouse release and the editor area.
 #include "common/memoryreportvariables.h"
 #include "common/messagerecorder.h"
+#include "common/nodisponible.h"
 #include "common/tests/support/widgetsmain.h"
 #include "report/atributoseditor.h"
 #include "report/editortexto.h"
@@ -307,9 +308,9 @@ void TestComandosInforme::despacho_data()
     QTest::newRow("pdf") << 3602 << "PDF"
                          << "" << 0 << ""
                          << "registro=AntesAbrirPDF,pdf";
-    QTest::newRow("mail") << 3603 << "Mail"
-                          << "" << 0 << ""
-                          << "registro=AntesEnviarEmail,mail";
+    QTest::newRow("correo") << 3603 << "Correo"
+                            << "" << 0 << ""
+                            << "registro=AntesEnviarEmail,mail";
     QTest::newRow("guardar") << 3605 << "Guardar"
                              << "" << 0 << ""
                              << "registro=AntesGuardar,guardar";
@@ -355,28 +356,24 @@ void TestComandosInforme::comandoDesconocido_data()
 {
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("titulo");
-    QTest::addColumn<QString>("mensaje");
-    QTest::newRow("sin regla") << 5555 << "Otra Cosa"
-                               << "Otra Cosa clicked";
+    QTest::newRow("sin regla") << 5555 << "Otra Cosa";
     // Ctrl+N, Ctrl+O and Ctrl+S reach it with an empty caption.
-    QTest::newRow("4008") << 4008 << ""
-                          << " clicked";
-    QTest::newRow("4010") << 4010 << ""
-                          << " clicked";
+    QTest::newRow("4008") << 4008 << "";
+    QTest::newRow("4010") << 4010 << "";
 }
 
 void TestComandosInforme::comandoDesconocido()
 {
     QFETCH(int, id);
     QFETCH(QString, titulo);
-    QFETCH(QString, mensaje);
     PREPARAR(e);
     QPointer<Corvane_AnalisisFRM> w = e.ventana();
     ribbon::CommandBars *barras = kit(*w);
     const QString antes = w->Texto().documento()->toHtml();
     barras->execute(barras->createControl(ControlKind::Button, id, titulo));
-    QCOMPARE(e.mensajes().texts(), QStringList { mensaje });
-    QCOMPARE(e.mensajes().last().title, QStringLiteral("Button Clicked"));
+    // the one not-available answer
+    QCOMPARE(e.mensajes().texts(), QStringList { common::TextoNoDisponible.toString() });
+    QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Information);
     QCOMPARE(e.mensajes().last().buttons, common::MessageButtons::OkOnly);
     QCOMPARE(w->Texto().documento()->toHtml(), antes);
     delete w.data();
@@ -676,11 +673,10 @@ void TestComandosInforme::cintaTerminada()
     QCoreApplication::processEvents();
     QCOMPARE(doc.documento()->toHtml(), antes);
 
-    // Ctrl+S has no command: the message of an unknown control.
+    // Ctrl+S has no command: the not-available answer.
     doc.setSelectionStart(4);
     QTest::keyClick(w->vistaTexto(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(e.mensajes().texts(), QStringList { QStringLiteral(" clicked") });
-    QCOMPARE(e.mensajes().last().title, QStringLiteral("Button Clicked"));
+    QCOMPARE(e.mensajes().texts(), QStringList { common::TextoNoDisponible.toString() });
     // Ctrl+X without a selection changes nothing.
     QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
     QTest::keyClick(w->vistaTexto(), Qt::Key_X, Qt::ControlModifier);

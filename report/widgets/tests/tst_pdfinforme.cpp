@@ -212,13 +212,13 @@ void TestPdfInforme::mailNames_data()
     QTest::addColumn<QString>("delDueno"); // null: the owner keeps the name
     QTest::addColumn<QString>("esperado"); // empty: no mail
     QTest::newRow("company ACME") << QStringLiteral("ACME") << QString()
-                                  << QStringLiteral("Analisis ACME.pdf");
+                                  << QStringLiteral("Análisis ACME.pdf");
     QTest::newRow("owner's name, blank kept")
         << QStringLiteral("ACME") << QStringLiteral("Analisis_Empresa_ACME_Año_2008 .pdf")
         << QStringLiteral("Analisis_Empresa_ACME_Año_2008 .pdf");
-    QTest::newRow("empty company") << QString() << QString() << QStringLiteral("Analisis .pdf");
+    QTest::newRow("empty company") << QString() << QString() << QStringLiteral("Análisis .pdf");
     QTest::newRow("company ../x stays inside")
-        << QStringLiteral("../x") << QString() << QStringLiteral("Analisis .._x.pdf");
+        << QStringLiteral("../x") << QString() << QStringLiteral("Análisis .._x.pdf");
     QTest::newRow("owner's absolute path")
         << QStringLiteral("ACME") << QStringLiteral("/tmp/robado.pdf") << QStringLiteral("_tmp_robado.pdf");
     QTest::newRow("owner's dots only") << QStringLiteral("ACME") << QStringLiteral("...") << QString();
@@ -250,14 +250,14 @@ void TestPdfInforme::mailNames()
 
     w->EnviarPorEmail();
 
-    QCOMPARE(propuesto, QStringLiteral("Analisis ") + empresa + QStringLiteral(".pdf"));
+    QCOMPARE(propuesto, QStringLiteral("Análisis ") + empresa + QStringLiteral(".pdf"));
     const QString preview = e.usuario() + QStringLiteral("/preview");
     if (esperado.isEmpty()) {
         QVERIFY(enviados.isEmpty());
         QCOMPARE(e.mensajes().count(), 1);
         QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Exclamation);
         QCOMPARE(e.mensajes().last().text,
-                 QStringLiteral("Error al Exportar a PDF: el nombre del fichero no es válido: '%1'")
+                 QStringLiteral("Error al exportar a PDF: el nombre del fichero no es válido: '%1'")
                      .arg(delDueno));
         QVERIFY(QDir(preview).entryList(QDir::Files).isEmpty());
         return;
@@ -277,7 +277,7 @@ void TestPdfInforme::mailReplacesAnEarlierFile()
     auto w = e.ventana();
     cincoPaginas(*w);
     w->setProperty("NombreEmpresa", QStringLiteral("ACME"));
-    const QString ruta = e.usuario() + QStringLiteral("/preview/Analisis ACME.pdf");
+    const QString ruta = e.usuario() + QStringLiteral("/preview/Análisis ACME.pdf");
     QVERIFY(escribir(ruta, "antiguo"));
     QSignalSpy enviados(w.get(), &Corvane_AnalisisFRM::MandarEmail);
     w->EnviarPorEmail();
@@ -304,9 +304,9 @@ void TestPdfInforme::unwritableMailPdfRaisesNoMail()
     QCOMPARE(enviados.count(), 0);
     QCOMPARE(e.mensajes().count(), 1);
     QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Exclamation);
-    QVERIFY2(e.mensajes().last().text.startsWith(QStringLiteral("Error al Exportar a PDF: ")),
+    QVERIFY2(e.mensajes().last().text.startsWith(QStringLiteral("Error al exportar a PDF: ")),
              qPrintable(e.mensajes().last().text));
-    QVERIFY(e.mensajes().last().text.size() > QStringLiteral("Error al Exportar a PDF: ").size());
+    QVERIFY(e.mensajes().last().text.size() > QStringLiteral("Error al exportar a PDF: ").size());
 }
 
 void TestPdfInforme::printsRangeCopiesInEachOrientation()
@@ -479,12 +479,13 @@ void TestPdfInforme::noPdfProgramShowsTheAddress()
     QVERIFY(abridor.abiertos.isEmpty());
     QCOMPARE(e.mensajes().count(), 1);
     QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Critical);
+    // The system's reader is named, no web address is sent.
     QCOMPARE(
         e.mensajes().last().text,
-        QStringLiteral("No hay ningún programa asociado a este tipo de archivos (*.PDF). Tal vez deba "
-                       "instalar el Acrobat Reader, puede descargarlo gratuitamente desde la página web de "
-                       "Adobe ")
-            + kDireccion);
+        QStringLiteral("No hay ningún lector de PDF asociado a los archivos PDF en este sistema. Instale el "
+                       "lector de PDF del sistema (por ejemplo, el visor de documentos del escritorio) con "
+                       "su gestor de programas y vuelva a intentarlo."));
+    QVERIFY(!e.mensajes().last().text.contains(kDireccion));
     // The PDF stays in the folder.
     QCOMPARE(QDir(e.usuario()).entryList({ QStringLiteral("tmp*.pdf") }, QDir::Files).size(), 1);
 }
@@ -531,8 +532,8 @@ void TestPdfInforme::mailActionShowsTheNoticeFirst()
     QCOMPARE(enviados.count(), 1);
     QCOMPARE(e.mensajes().count(), 1);
     QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Information);
-    QVERIFY(e.mensajes().last().text.startsWith(QStringLiteral(
-        "Para poder enviar e-mails, debe tener instalado como cliente de correo OutLook Express")));
+    QVERIFY(e.mensajes().last().text.startsWith(
+        QStringLiteral("El informe se enviará en PDF con el programa de correo electrónico del sistema")));
     // Any other number does nothing.
     e.mensajes().clear();
     w->EjecutarAccionDocumento(7);
@@ -642,7 +643,7 @@ void TestPdfInforme::saveAsDialog()
     if (aviso) {
         QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Exclamation);
         QCOMPARE(e.mensajes().last().text,
-                 QStringLiteral("Acción cancelada por el usuario o error al guardar el texto"));
+                 QStringLiteral("Acción cancelada por el usuario o error al guardar el texto."));
     }
 }
 

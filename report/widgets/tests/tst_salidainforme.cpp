@@ -123,7 +123,7 @@ QStringList ficherosPre(const QString &carpeta)
     return QDir(carpeta).entryList({ QStringLiteral("pre*.doc") }, QDir::Files, QDir::Name);
 }
 
-const QString kCancelado = QStringLiteral("Acción cancelada por el usuario o error al guardar el texto");
+const QString kCancelado = QStringLiteral("Acción cancelada por el usuario o error al guardar el texto.");
 
 } // namespace
 
@@ -161,11 +161,12 @@ void TestSalidaInforme::dialogoGuardarComo()
     QCOMPARE(r.at(0).defaultExtension, QStringLiteral("doc"));
     QCOMPARE(r.at(0).fileName, QStringLiteral("Informe Conservas Peña 2025.doc"));
     QVERIFY(r.at(0).confirmOverwrite);
-    QCOMPARE(common::vbFilterToQt(r.at(0).filter),
-             QStringList({ QStringLiteral("Microsoft Word (*.doc)"), QStringLiteral("Adobe PDF (*.pdf)"),
-                           QStringLiteral("Rich Text Format (*.rtf)"),
-                           QStringLiteral("Hypertext Markup Language (*.htm *.html)"),
-                           QStringLiteral("Text Document (*.txt)") }));
+    QCOMPARE(
+        common::vbFilterToQt(r.at(0).filter),
+        QStringList({ QStringLiteral("Documento de Word (*.doc)"), QStringLiteral("Documento PDF (*.pdf)"),
+                      QStringLiteral("Texto enriquecido RTF (*.rtf)"),
+                      QStringLiteral("Página web HTML (*.htm *.html)"),
+                      QStringLiteral("Texto sin formato (*.txt)") }));
     // Unscripted: cancelled.
     QCOMPARE(r.at(1).text, kCancelado);
     QCOMPARE(r.at(1).icon, common::MessageIcon::Exclamation);
@@ -324,10 +325,10 @@ void TestSalidaInforme::wordAbreUnFicheroNuevoYPrivado()
     const QString aviso = QStringLiteral(
         "A continuación Halvex intentará abrir Microsoft Word, para ello debe tenerlo instalado en su "
         "ordenador. "
-        "Además, como se trata de un informe en formato apaisado  (horizontal), para imprimir este informe "
+        "Además, como se trata de un informe en formato apaisado (horizontal), para imprimir este informe "
         "en "
-        "Microsoft Word, debe seleccionar Archivo->Configurar Pagina, y marcar la opción de orientación "
-        "horizontal (Apaisada)");
+        "Microsoft Word, debe seleccionar Archivo > Configurar página y marcar la opción de orientación "
+        "horizontal (apaisada).");
     QCOMPARE(e.mensajes().texts(), apaisado ? QStringList({ aviso, aviso }) : QStringList());
     if (apaisado)
         QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Information);

@@ -58,11 +58,11 @@ namespace {
 
 const QString kClave = QStringLiteral("Clave-Ana 1");
 const QString kNoDisponible = shell::TextoNoDisponible.toString();
-const QString kCompactada = QStringLiteral("Se ha compactado correctamente la base de datos");
+const QString kCompactada = QStringLiteral("Se ha compactado correctamente la base de datos.");
 const QString kReparada
-    = QStringLiteral("Se ha reparado correctamente la base de datos, es recomendable compactarla");
+    = QStringLiteral("Se ha reparado correctamente la base de datos, es recomendable compactarla.");
 const QString kPreguntaSesion = QStringLiteral("¿Estás seguro de querer cerrar la sesión?");
-const QString kNoActualizador = QStringLiteral("No se puede iniciar Vennick Update");
+const QString kNoActualizador = QStringLiteral("No se puede iniciar Vennick Update.");
 const QString kSinActualizador = QStringLiteral("Vennick Update no está instalado en este equipo, por lo que "
                                                 "el programa no se puede actualizar desde aquí.");
 

@@ -48,8 +48,8 @@ namespace {
 
 const QString kClaveAna = QStringLiteral("Clave-Ana 1");
 const QString kClaveLuis = QStringLiteral("Luis-Dos 2");
-const QString kNoValidos = QStringLiteral("Usuario o Contraseña no válidos");
-const QString kCambiada = QStringLiteral("Contraseña cambiada con éxito");
+const QString kNoValidos = QStringLiteral("Usuario o Contraseña no válidos.");
+const QString kCambiada = QStringLiteral("Contraseña cambiada con éxito.");
 const QString kFichero = QStringLiteral("login.locon");
 
 struct Usuario
@@ -495,7 +495,7 @@ void TstLoginFRM::passwordChangeChecks_data()
     QTest::newRow("repetition differing only in letter case: refused, the check signed the user in")
         << QString() << kClaveAna << "Nueva-7"
         << "nueva-7"
-        << "La nueva contraseña y la repetición de la nueva contraseña no son iguales, vuelva a intentarlo"
+        << "La nueva contraseña y la repetición de la nueva contraseña no son iguales, vuelva a intentarlo."
         << MessageIcon::Information << true << kClaveAna;
 }
 
@@ -690,7 +690,7 @@ void TstLoginFRM::changeButtonNeedsAUserName()
     } else {
         QCOMPARE(m_mensajes->texts(),
                  QStringList { QStringLiteral(
-                     "Para cambiar una contraseña debe escribir el nombre de un usuario válido") });
+                     "Para cambiar una contraseña debe escribir el nombre de un usuario válido.") });
         QCOMPARE(m_mensajes->last().icon, MessageIcon::Information);
     }
     QVERIFY(w.isVisible());

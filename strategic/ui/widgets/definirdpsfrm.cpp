@@ -143,7 +143,7 @@ DefinirDPS_FRM::DefinirDPS_FRM(data::OConexionBasedatos &empresa, QWidget *propi
 {
     setObjectName(QStringLiteral("DefinirDPS_FRM"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Datos para las  Proyecciones"));
+    setWindowTitle(QStringLiteral("Datos para las Proyecciones"));
     setFixedSize(common::twipsToWholePixels(kAnchoTwips), common::twipsToWholePixels(kAltoTwips));
     setFont(loans::fuenteVerdana(8.25));
     d->ayuda = new IconosAyuda(this);
@@ -192,11 +192,11 @@ DefinirDPS_FRM::DefinirDPS_FRM(data::OConexionBasedatos &empresa, QWidget *propi
                                          "variación del Importe Neto de la Cifra de Negocio."),
                           240, 450, 11000, 1200);
     d->frame5
-        = loans::marco(d->frame2, QStringLiteral("Frame5"), QStringLiteral("        %  Variación Cantidades"),
+        = loans::marco(d->frame2, QStringLiteral("Frame5"), QStringLiteral("        % Variación Cantidades"),
                        QColor(255, 255, 255), 120, 270, 11265, 1590);
     d->ayuda->crear(d->frame5, 90, 0); // 4: quantities
     QGroupBox *frame3
-        = loans::marco(d->frame2, QStringLiteral("Frame3"), QStringLiteral("       %  Variación Precios"),
+        = loans::marco(d->frame2, QStringLiteral("Frame3"), QStringLiteral("       % Variación Precios"),
                        QColor(255, 255, 255), 120, 1890, 11265, 1590);
     d->ayuda->crear(frame3, 90, 0); // 5: prices
 

@@ -379,7 +379,7 @@ void PoliticasEstrategicas::construirAnalisisInterno(const Enlazar &enlazar, con
                      -kMaximoImporte, kMaximoImporte, 90 + k * 1620, 840),
                 QStringLiteral("nabvi_%1").arg(k + 1));
     }
-    etiqueta(solvencia, QStringLiteral("Probabilidad Máxima Default"), 420, 1380, 2900, 285);
+    etiqueta(solvencia, QStringLiteral("Probabilidad Máxima de Impago"), 420, 1380, 2900, 285);
     ayuda(solvencia, 13, 120, 1400);
     enlazar(caja(solvencia, QStringLiteral("Probabilidad_Maxima_Default"), QStringLiteral("##0.00 %;;0.00%"),
                  0, 100, 3330, 1365),

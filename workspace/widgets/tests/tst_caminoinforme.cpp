@@ -616,7 +616,7 @@ void TestCaminoInforme::puntoMuertoSinDatos_data()
                                << QStringLiteral(
                                       "Atención: No ha introducido datos en este modelo, debe introducir "
                                       "datos y comprobar que el balance está cuadrado para poder ver el "
-                                      "Análisis Económico");
+                                      "Análisis Económico.");
     QTest::newRow("ventas 0")
         << true
         << QStringLiteral("Para calcular el Punto Muerto o de Equilibrio, es necesario introducir las "

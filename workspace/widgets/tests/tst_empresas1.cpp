@@ -596,7 +596,7 @@ void TestEmpresas1::deletionMovesToTheFirstAndSaysWhenNoneIsLeft()
     m_mensajes->clear();
     w.Eliminar_Click();
     QCOMPARE(m_mensajes->texts(),
-             QStringList { QStringLiteral("Debes seleccionar una empresa para eliminarla") });
+             QStringList { QStringLiteral("Debes seleccionar una empresa para eliminarla.") });
 }
 
 void TestEmpresas1::activityListWritesTheCompany()

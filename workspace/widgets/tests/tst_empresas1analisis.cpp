@@ -203,7 +203,7 @@ void TestEmpresas1Analisis::quitarUnoYTodos()
     w.Command1_Click();
     QCOMPARE(
         m_mensajes->texts(),
-        QStringList { QStringLiteral("Debes seleccionar un análisis de la lista para poder eliminarlo") });
+        QStringList { QStringLiteral("Debes seleccionar un análisis de la lista para poder eliminarlo.") });
     QVERIFY(lista.moveFirst());
     const QString primero = lista.value(u"nombre").toString();
     m_mensajes->queueAnswer(common::MessageAnswer::Yes);

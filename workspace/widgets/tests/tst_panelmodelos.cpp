@@ -237,6 +237,8 @@ private Q_SLOTS:
     void cambiarAno();
     void periodoEntreFechasYOtro();
     void editorDeAno();
+    void columnaMetodo_data();
+    void columnaMetodo();
     void banderaDeNotas();
     void cambioDeModelo();
     void fechasYSolapa();
@@ -384,6 +386,33 @@ void TestPanelModelos::editorDeAno()
     escribir(QStringLiteral("2025"));
     QVERIFY(m.mensajes().texts().isEmpty());
     QCOMPARE(comoFecha(filaModelo(m.db(), kModeloAnual).value(QStringLiteral("ano"))), QDate(2025, 2, 28));
+}
+
+// The weighting-method column means nothing in halvex: hidden there, shown
+// under its accented caption elsewhere.
+void TestPanelModelos::columnaMetodo_data()
+{
+    QTest::addColumn<ProgramId>("programa");
+    QTest::addColumn<bool>("oculta");
+    QTest::newRow("halvex") << ProgramId::Halvex << true;
+    QTest::newRow("quintara") << ProgramId::Quintara << false;
+    QTest::newRow("merovane") << ProgramId::Merovane << false;
+}
+
+void TestPanelModelos::columnaMetodo()
+{
+    QFETCH(ProgramId, programa);
+    QFETCH(bool, oculta);
+    PREPARAR_MUNDO(m, programa);
+    auto panel = m.panel();
+    auto *lista = shelltest::hijo<data::RejillaRegistros>(*panel, "Lista2");
+    if (oculta && !lista)
+        return; // halvex's panel shows its steps, with no list of models
+    QVERIFY(lista);
+    QCOMPARE(lista->model()->headerData(2, Qt::Horizontal).toString(),
+             QStringLiteral("Método de Ponderación"));
+    QCOMPARE(lista->isColumnHidden(2), oculta);
+    QVERIFY(lista->isColumnHidden(0));
 }
 
 // --- the period pick ---------------------------------------------------------------------
@@ -747,7 +776,7 @@ void TestPanelModelos::pasosSinEmpresasNiModelos()
     auto *solapa = shelltest::hijo<QTabWidget>(*panel, "Solapa1");
     const QString sinEmpresas = QStringLiteral(
         "No existen empresas definidas, pulse sobre añadir para crear una empresa sobre la que introducir "
-        "modelos para poder generar informes");
+        "modelos para poder generar informes.");
     for (const char *paso : { "paso3", "paso4" }) {
         solapa->show();
         panel->OpcionesModelos_FSCommand(QString::fromLatin1(paso), QString());
@@ -771,7 +800,7 @@ void TestPanelModelos::pasosSinEmpresasNiModelos()
     panel->TipoModelo_RegistroSeleccionado(&tipos);
     QCOMPARE(m.mensajes().texts(),
              QStringList { QStringLiteral(
-                 "No hay seleccionada ninguna empresa de la lista de empresas. Debes seleccionar una") });
+                 "No hay seleccionada ninguna empresa de la lista de empresas. Debes seleccionar una.") });
     QCOMPARE(datatest::primerValor(m.db(), QStringLiteral("SELECT COUNT(*) FROM anomodelo")).toInt(), 0);
 }
 

@@ -113,7 +113,7 @@ void TestDefinirDPS_FRM::looksAsDesigned()
     QVERIFY(d);
     QPointer<DefinirDPS_FRM> vivo(d);
     QCOMPARE(d->objectName(), QStringLiteral("DefinirDPS_FRM"));
-    QCOMPARE(d->windowTitle(), QStringLiteral("Datos para las  Proyecciones"));
+    QCOMPARE(d->windowTitle(), QStringLiteral("Datos para las Proyecciones"));
     QCOMPARE(d->size(), QSize(common::twipsToWholePixels(11745), common::twipsToWholePixels(7500)));
     QCOMPARE(d->findChild<QLabel *>(QStringLiteral("Epigrafe(1)"))->text(),
              QStringLiteral("Gastos de personal"));
