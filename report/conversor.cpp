@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -170,7 +171,17 @@ ConversorDocumentos::Resultado ConversorDocumentos::convertir(const QByteArray &
     }
     QLockFile cerrojo(QDir(m_carpeta).filePath(QStringLiteral("conversion.lock")));
     cerrojo.setStaleLockTime(m_limiteMs + 60000);
-    if (!cerrojo.tryLock(0))
+    // Another program of the suite may be converting for this user: its
+    // turn is waited for, as long as a conversion may take, then refused.
+    QElapsedTimer espera;
+    espera.start();
+    bool tenido = cerrojo.tryLock(0);
+    while (!tenido && espera.elapsed() < m_limiteMs) {
+        if (m_procesarEventos)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        tenido = cerrojo.tryLock(100);
+    }
+    if (!tenido)
         return Resultado::Ocupado;
 
     QTemporaryDir trabajo(QDir(m_carpeta).filePath(QStringLiteral("trabajo-XXXXXX")));

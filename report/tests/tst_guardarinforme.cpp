@@ -14,6 +14,7 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QtTest/QtTest>
 
@@ -499,6 +500,8 @@ void TestGuardarInforme::unaConversionALaVez()
         = guion(dir, QStringLiteral("conversor"),
                 "echo no debe ejecutarse > " + dir.filePath(QStringLiteral("ejecutado")).toUtf8());
     opciones.carpeta = dir.filePath(QStringLiteral("cache"));
+    opciones.limiteMs = 600;
+    opciones.procesarEventos = true;
     QVERIFY(QDir().mkpath(opciones.carpeta));
     QLockFile otra(QDir(opciones.carpeta).filePath(QStringLiteral("conversion.lock")));
     QVERIFY(otra.tryLock(0));
@@ -506,12 +509,21 @@ void TestGuardarInforme::unaConversionALaVez()
     testsupport::llenarInformeSalida(e);
     common::MessageRecorder mensajes;
     QString fichero = dir.filePath(QStringLiteral("a.rtf"));
+    // Held beyond the bound: refused once the wait is over, nothing run.
     QVERIFY(!report::guardarInforme(e, fichero, mensajes, opciones));
     QCOMPARE(mensajes.texts(),
              QStringList({ QStringLiteral("Espere a que termine la operación en curso con el informe.") }));
     QCOMPARE(mensajes.last().icon, common::MessageIcon::Information);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("ejecutado"))));
     QVERIFY(!QFileInfo::exists(fichero));
+    // Released while this one waits: the conversion then runs.
+    mensajes.clear();
+    opciones.limiteMs = 20000;
+    QTimer::singleShot(300, [&otra] { otra.unlock(); });
+    report::guardarInforme(e, fichero, mensajes, opciones);
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("ejecutado"))));
+    QVERIFY(!mensajes.texts().contains(
+        QStringLiteral("Espere a que termine la operación en curso con el informe.")));
 }
 
 VENNICK_TEST_GUI_MAIN(TestGuardarInforme)
