@@ -129,8 +129,6 @@ const QString kSinPrograma = QStringLiteral(
     "No hay ningún lector de PDF asociado a los archivos PDF en este sistema. Instale el lector de PDF "
     "del sistema (por ejemplo, el visor de documentos del escritorio) con su gestor de programas y vuelva "
     "a intentarlo.");
-const QString kNoGuardado = QStringLiteral(
-    "No se ha podido guardar el fichero en formato PDF; intente guardarlo en formato Word o RTF.");
 const QString kAvisoCorreo = QStringLiteral(
     "El informe se enviará en PDF con el programa de correo electrónico del sistema, que debe tener "
     "configurada una cuenta de correo. Vennick Kelvane no ofrece asistencia técnica de los programas de "
@@ -203,7 +201,15 @@ void Corvane_AnalisisFRM::AbrirEnPDF()
             if (!escrito) {
                 if (!fichero.isEmpty())
                     QFile::remove(fichero);
-                m_entradas.mensajes.message({ common::MessageIcon::Exclamation, QString(), kNoGuardado });
+                // The cause of the write, not the PDF, is what the user can mend.
+                const QString destino = fichero.isEmpty()
+                    ? QDir(m_entradas.carpetaUsuario).filePath(QStringLiteral("tmp.pdf"))
+                    : fichero;
+                m_entradas.mensajes.message(
+                    { common::MessageIcon::Exclamation, QString(),
+                      QStringLiteral("No se puede guardar la vista previa del informe en '")
+                          + QFileInfo(destino).absolutePath() + QStringLiteral("': ")
+                          + report::causaEscritura(destino, error) });
             }
         }
         QCoreApplication::processEvents();

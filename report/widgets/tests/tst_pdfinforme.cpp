@@ -10,6 +10,7 @@
 #include "common/widgets/esperar.h"
 #include "report/editortexto.h"
 #include "report/tests/pdfherramientas.h"
+#include "report/tests/support/informesalida.h"
 #include "report/widgets/corvane_analisisfrm.h"
 #include "report/widgets/pdfinforme.h"
 #include "report/widgets/tests/support/entornosalida.h"
@@ -160,6 +161,7 @@ private Q_SLOTS:
     void withoutPrinterOffersAPdf_data();
     void withoutPrinterOffersAPdf();
     void openAsPdfTwiceGivesTwoPrivateFiles();
+    void unwritablePreviewSaysWhy();
     void noPdfProgramShowsTheAddress();
     void oldTemporaryPdfsGoAtFirstLoad();
     void mailActionShowsTheNoticeFirst();
@@ -432,6 +434,28 @@ void TestPdfInforme::withoutPrinterOffersAPdf()
     QFile pdf(ruta);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5).startsWith("%PDF"));
+}
+
+// A preview that cannot be written says why and where, not that PDF failed.
+void TestPdfInforme::unwritablePreviewSaysWhy()
+{
+    PREPARAR(e);
+    Abridor abridor;
+    auto w = e.ventana();
+    cincoPaginas(*w);
+    e.mensajes().clear();
+    QVERIFY(QDir().mkpath(e.usuario()));
+    {
+        testsupport::CarpetaSoloLectura cerrada(e.usuario());
+        QVERIFY(cerrada.ok());
+        w->AbrirEnPDF();
+    }
+    QCOMPARE(abridor.abiertos.size(), 0);
+    QCOMPARE(e.mensajes().count(), 1);
+    const QString texto = e.mensajes().last().text;
+    QVERIFY2(texto.startsWith(QStringLiteral("No se puede guardar la vista previa del informe en '"))
+                 && texto.contains(QStringLiteral("no tiene permiso para escribir en la carpeta")),
+             qPrintable(texto));
 }
 
 void TestPdfInforme::openAsPdfTwiceGivesTwoPrivateFiles()
