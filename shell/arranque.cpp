@@ -159,13 +159,35 @@ bool PrepararCarpetasDatos(common::ProgramContext &contexto, const QString &data
         return true;
     }
 
-    QDir().mkpath(raiz);
+    // A folder the program cannot make or write stops the start-up here,
+    // named, instead of failing later somewhere unrelated.
+    const auto carpeta = [](const QString &ruta) {
+        const QFileInfo info(ruta);
+        if (QDir().mkpath(ruta) && QFileInfo(ruta).isDir() && QFileInfo(ruta).isWritable())
+            return true;
+        common::msgBox(QStringLiteral("No se puede usar la carpeta de datos '") + ruta
+                           + (info.exists() && !info.isDir()
+                                  ? QStringLiteral("': hay un fichero con ese nombre.")
+                                  : QStringLiteral("': no se puede crear o no tiene permiso para escribir en "
+                                                   "ella."))
+                           + QStringLiteral(" Compruebe la carpeta de datos del programa."),
+                       common::vbCritical);
+        return false;
+    };
     const QString aplicacion = raiz + u'/' + p.NombreAplicacion;
-    QDir().mkpath(aplicacion);
+    if (!carpeta(raiz) || !carpeta(aplicacion) || !carpeta(aplicacion + QStringLiteral("/datoslocales"))
+        || (valores.carpetaTemp && !carpeta(aplicacion + QStringLiteral("/temp"))))
+        return false;
     p.LocalPath_UAC = aplicacion;
-    QDir().mkpath(aplicacion + QStringLiteral("/datoslocales"));
-    if (valores.carpetaTemp)
-        QDir().mkpath(aplicacion + QStringLiteral("/temp"));
+    const auto copiaFallida = [](const QString &nombre, const QString &destino, const QString &motivo) {
+        common::msgBox(QStringLiteral("No se ha podido copiar la base de datos '") + nombre
+                           + QStringLiteral("' en la carpeta '") + QFileInfo(destino).absolutePath()
+                           + QStringLiteral("'")
+                           + (motivo.isEmpty() ? QString() : QStringLiteral(": ") + motivo)
+                           + QStringLiteral(". El programa no puede continuar."),
+                       common::vbCritical);
+        return false;
+    };
 
     // The running program's own set: the local databases carry its content.
     // The report database goes through its object when there is one (its
@@ -183,14 +205,18 @@ bool PrepararCarpetasDatos(common::ProgramContext &contexto, const QString &data
             ? data::reponerBaseDatosLocal(*contexto.baseDatosInformes, localesOrigen + nombre,
                                           contexto.variablesInformes, &motivo)
             : data::reponerFichero(localesOrigen + nombre, localesDestino + nombre, &motivo);
-        if (!hecho)
+        if (!hecho) {
             qCWarning(lcArranque) << "local database not copied:" << nombre << motivo;
+            // Without an installed file there is nothing to copy: that
+            // installation fault shows where the database is first used.
+            if (QFileInfo::exists(localesOrigen + nombre))
+                return copiaFallida(nombre, localesDestino + nombre, motivo);
+        }
     }
 
     if (data::ConnectionFile::isSafeFileName(databaseName)) {
         const QString destino = aplicacion + QStringLiteral("/datos/") + databaseName;
         if (!QFileInfo::exists(destino)) {
-            QDir().mkpath(aplicacion + QStringLiteral("/datos"));
             // Older installations kept it below the common application data folder.
             const QString comun = common::folderForCsidl(CsidlCommonAppData);
             const QString antigua = comun.isEmpty()
@@ -199,14 +225,20 @@ bool PrepararCarpetasDatos(common::ProgramContext &contexto, const QString &data
             const QString origen = !antigua.isEmpty() && QFileInfo::exists(antigua)
                 ? antigua
                 : p.LocalPath + QStringLiteral("/datos/") + databaseName + SufijoBaseDatosInstalada;
-            if (!common::Xel::CopiarFicheroAPI(origen, destino, 1))
+            if (!carpeta(aplicacion + QStringLiteral("/datos")))
+                return false;
+            if (!common::Xel::CopiarFicheroAPI(origen, destino, 1)) {
                 qCWarning(lcArranque) << "program database not copied from" << origen;
+                if (QFileInfo::exists(origen))
+                    return copiaFallida(databaseName, destino, QString());
+            }
         }
     } else {
         qCWarning(lcArranque) << "program database name refused:" << databaseName;
     }
 
-    QDir().mkpath(aplicacion + QStringLiteral("/preview"));
+    if (!carpeta(aplicacion + QStringLiteral("/preview")))
+        return false;
     p.LocalPath_UAC = aplicacion;
     return true;
 }

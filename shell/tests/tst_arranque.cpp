@@ -99,6 +99,8 @@ private Q_SLOTS:
     void inicioAutomatico();
     void copiaTemporal_data();
     void copiaTemporal();
+    void carpetaQueNoSePuedeUsar_data();
+    void carpetaQueNoSePuedeUsar();
 };
 
 void TstArranque::configuracionConRaizPorDefecto()
@@ -415,6 +417,53 @@ void TstArranque::copiaTemporal()
     QVERIFY(QFileInfo::exists(dir + u'/' + fichero));
     // Nothing left to delete is no failure.
     QVERIFY(shell::BorrarCopiaTemporal(dir, fichero));
+}
+
+// A data folder that cannot be made or written, or a local database that
+// cannot be copied, stops the start-up with a message naming the folder.
+void TstArranque::carpetaQueNoSePuedeUsar_data()
+{
+    QTest::addColumn<QString>("estorbo"); // what stands in the way, below the data root
+    QTest::addColumn<QString>("nombrada"); // the folder the message names, below the data root
+    QTest::newRow("data root below a file") << QString() << QString();
+    QTest::newRow("application folder is a file") << QStringLiteral("app") << QStringLiteral("app");
+    QTest::newRow("local databases folder is a file")
+        << QStringLiteral("app/datoslocales") << QStringLiteral("app/datoslocales");
+    QTest::newRow("a local database cannot be replaced")
+        << QStringLiteral("app/datoslocales/v2008.xel/") << QStringLiteral("app/datoslocales");
+    QTest::newRow("preview folder is a file")
+        << QStringLiteral("app/preview") << QStringLiteral("app/preview");
+}
+
+void TstArranque::carpetaQueNoSePuedeUsar()
+{
+    QFETCH(QString, estorbo);
+    QFETCH(QString, nombrada);
+    testsupport::ScratchFolders carpetas;
+    common::ProgramContext contexto(common::ProgramId::Halvex);
+    common::ScopedMessageRecorder mensajes;
+    QVERIFY(enCarpetas(contexto, carpetas));
+    const QString instalados
+        = shell::CarpetaDatosLocalesPrograma(contexto.programa().LocalPath, common::ProgramId::Halvex);
+    QVERIFY(QDir().mkpath(instalados));
+    for (const char *nombre : { "a2008.xel", "v2008.xel", "h2008" })
+        QVERIFY(escribir(instalados + u'/' + QLatin1String(nombre), "instalado"));
+    QString raiz = carpetas.dataRoot();
+    if (estorbo.isEmpty()) {
+        // The data root itself lies below a file.
+        QVERIFY(escribir(carpetas.root() + QStringLiteral("/fichero"), "x"));
+        raiz = carpetas.root() + QStringLiteral("/fichero/datos");
+        contexto.programa().VennickData_Path = raiz;
+    } else if (estorbo.endsWith(u'/')) {
+        QVERIFY(QDir().mkpath(raiz + u'/' + estorbo + QStringLiteral("contenido")));
+    } else {
+        QVERIFY(QDir().mkpath(QFileInfo(raiz + u'/' + estorbo).absolutePath()));
+        QVERIFY(escribir(raiz + u'/' + estorbo, "x"));
+    }
+    QVERIFY(!shell::PrepararCarpetasDatos(contexto, QStringLiteral("halvex")));
+    QCOMPARE(mensajes.count(), 1);
+    const QString carpeta = nombrada.isEmpty() ? raiz : raiz + u'/' + nombrada;
+    QVERIFY2(mensajes.last().text.contains(u'\'' + carpeta + u'\''), qPrintable(mensajes.last().text));
 }
 
 VENNICK_TEST_MAIN(TstArranque)
