@@ -16,6 +16,14 @@ QString claveColumna(QStringView tabla, QStringView columna)
     return common::foldCase(tabla) + u'.' + common::foldCase(columna);
 }
 
+// Whether c may not stand in a single-line name: C0 and C1 control
+// characters (line feed, carriage return, tab, page break…), DEL, and the
+// line and paragraph separators.
+bool rompeUnaLinea(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
+}
+
 const QHash<QString, AnchoColumna> &anchos()
 {
     static const QHash<QString, AnchoColumna> porColumna = [] {
@@ -65,11 +73,6 @@ FalloSql comprobarTexto(QStringView texto, AnchoColumna ancho)
         || (ancho.bytesUtf8 > 0 && bytes > ancho.bytesUtf8))
         return FalloSql::TextoLargo;
     return FalloSql::Ninguno;
-}
-
-bool rompeUnaLinea(char16_t c)
-{
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
 }
 
 FalloSql comprobarNumero(double valor)

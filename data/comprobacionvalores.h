@@ -51,9 +51,5 @@ FalloSql comprobarValor(const QVariant &valor, AnchoColumna ancho);
 // The same for a text and for a double.
 FalloSql comprobarTexto(QStringView texto, AnchoColumna ancho);
 FalloSql comprobarNumero(double valor);
-// Whether c may not stand in a single-line name: C0 and C1 control
-// characters (line feed, carriage return, tab, page break…), DEL, and the
-// line and paragraph separators.
-bool rompeUnaLinea(char16_t c);
 
 } // namespace data

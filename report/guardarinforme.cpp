@@ -231,12 +231,8 @@ bool convertir(const EditorTexto &editor, const QString &fichero, FormatoGuardad
                common::MessageService &mensajes, const OpcionesConversor &opciones)
 {
     // A conversion takes a while: the target is tried first.
-    if (const QString causa = causaEscrituraPrevista(fichero); !causa.isEmpty()) {
-        common::MessageRequest r;
-        r.icon = common::MessageIcon::Exclamation;
-        r.text
-            = QStringLiteral("No se puede guardar el informe en '") + fichero + QStringLiteral("': ") + causa;
-        mensajes.message(r);
+    if (!causaEscrituraPrevista(fichero).isEmpty()) {
+        avisoEscritura(mensajes, fichero, QString());
         return false;
     }
     const QString nombre = formato == FormatoGuardado::Rtf ? QStringLiteral("RTF") : QStringLiteral("DOC");

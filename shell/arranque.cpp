@@ -162,8 +162,9 @@ bool PrepararCarpetasDatos(common::ProgramContext &contexto, const QString &data
     // A folder the program cannot make or write stops the start-up here,
     // named, instead of failing later somewhere unrelated.
     const auto carpeta = [](const QString &ruta) {
+        const bool hecha = QDir().mkpath(ruta);
         const QFileInfo info(ruta);
-        if (QDir().mkpath(ruta) && QFileInfo(ruta).isDir() && QFileInfo(ruta).isWritable())
+        if (hecha && info.isDir() && info.isWritable())
             return true;
         common::msgBox(QStringLiteral("No se puede usar la carpeta de datos '") + ruta
                            + (info.exists() && !info.isDir()

@@ -19,33 +19,31 @@ namespace workspace {
 
 InformeCamino::~InformeCamino() = default;
 
+void InformeCamino::poner(bool comoTexto, const QString &buscar, const QString &valor)
+{
+    if (comoTexto)
+        ReemplazarTexto(buscar, valor);
+    else
+        reemplazar(buscar, valor);
+}
+
 void InformeCamino::reemplazarConTextoDelUsuario(const QString &marcador, const QString &texto,
                                                  bool comoTexto)
 {
-    const auto poner = [this, comoTexto](const QString &buscar, const QString &valor) {
-        if (comoTexto)
-            ReemplazarTexto(buscar, valor);
-        else
-            reemplazar(buscar, valor);
-    };
     if (texto.trimmed().isEmpty()) {
-        poner(marcador, texto);
+        poner(comoTexto, marcador, texto);
         return;
     }
     // Private-use characters: no template placeholder ("@…@", "#…#") holds them.
     const QString marca = QChar(0xE000) + QString::number(m_textosUsuario.size()) + QChar(0xE001);
     m_textosUsuario.append({ marca, texto, comoTexto });
-    poner(marcador, marca);
+    poner(comoTexto, marcador, marca);
 }
 
 void InformeCamino::ponerTextosDelUsuario()
 {
-    for (const TextoDelUsuario &t : std::as_const(m_textosUsuario)) {
-        if (t.comoTexto)
-            ReemplazarTexto(t.marca, t.texto);
-        else
-            reemplazar(t.marca, t.texto);
-    }
+    for (const TextoDelUsuario &t : std::as_const(m_textosUsuario))
+        poner(t.comoTexto, t.marca, t.texto);
     m_textosUsuario.clear();
 }
 

@@ -100,6 +100,9 @@ Q_SIGNALS:
     void MandarEmail(QString *fichero);
 
 private:
+    // reemplazar, or ReemplazarTexto when `comoTexto`.
+    void poner(bool comoTexto, const QString &buscar, const QString &valor);
+
     struct TextoDelUsuario
     {
         QString marca;
