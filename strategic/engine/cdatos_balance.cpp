@@ -3,13 +3,27 @@
 // cash balances the sheet.
 #include "strategic/engine/cdatos.h"
 
+#include "common/currency.h"
 #include "common/errortrap.h"
 #include "common/messageservice.h"
 #include "common/vbmath.h"
+#include "strategic/engine/cdatos_p.h"
 
 #include <cmath>
 
 namespace strategic {
+
+double aCentimos(double importe)
+{
+    const double centimos = importe * 100.0;
+    // Away from a half the binary product rounds as the decimal text does;
+    // near one (or beyond 15 digits) the decimal text decides.
+    const double resto = centimos - std::floor(centimos);
+    const double r = std::abs(resto - 0.5) > std::abs(centimos) * 1e-13 + 1e-9 && std::abs(centimos) < 1e15
+        ? std::round(centimos) / 100.0
+        : common::roundHalfAwayFromZeroDecimal(importe, 2);
+    return r == 0.0 ? 0.0 : r;
+}
 
 namespace {
 
@@ -24,6 +38,81 @@ double saldoAPlazo(double dias, const common::Currency &iva, double base)
         return 0.0;
     const double conIva = (common::Currency(1.0) + iva).toDouble();
     return common::vbMultiply(common::vbDivide(dias, 360.0), common::vbMultiply(conIva, base));
+}
+
+// Every line of a sheet but its cash, to the cent.
+void lineasACentimos(statements::C_Balance_Situacion &B)
+{
+    auto &ANC = B.activo.Activo_No_Corriente;
+    auto &AC = B.activo.Activo_Corriente;
+    auto &PN = B.Patrimonio_neto_y_Pasivo.Patrimonio_neto;
+    auto &FP = PN.Fondos_Propios;
+    auto &PNC = B.Patrimonio_neto_y_Pasivo.Pasivo_no_corriente;
+    auto &PC = B.Patrimonio_neto_y_Pasivo.Pasivo_corriente;
+    auto &II = ANC.Inmovilizado_intangible;
+    auto &IM = ANC.Inmovilizado_material;
+    auto &D = AC.Deudores;
+    auto &AcC = PC.Acreedores_comerciales;
+    for (double *linea : {
+             &II.Desarrollo,
+             &II.Concesiones,
+             &II.Patentes_licencias,
+             &II.Aplicaciones_informaticas,
+             &II.Otro_inmovilizado_intangible,
+             &IM.Terrenos_y_Construcciones,
+             &IM.Instalaciones_tecnicas_y_otro_inmovilizado_material,
+             &IM.Inmovilizado_en_curso_y_anticipos,
+             &IM.Otro_inmovilizado_material,
+             &ANC.Activos_por_impuesto_diferido,
+             &ANC.Inversiones_Inmobiliarias,
+             &ANC.Inversiones_empresas_grupo_largo_plazo,
+             &ANC.Inversiones_financieras_largo_plazo,
+             &ANC.Deudas_comerciales_no_corrientes,
+             &D.Clientes_por_ventas,
+             &D.Otros_creditos,
+             &D.deudor_por_IVA,
+             &D.Accionistas_Socios_por_desembolsos_exigidos,
+             &D.Otros_Deudores,
+             &AC.Efectivo_y_otros_activos.Otros_activos_liquidos_Equivalentes,
+             &AC.Existencias,
+             &AC.Inversiones_empresas_grupo_y_asociadas_corto_plazo,
+             &AC.Inversiones_financieras_corto_plazo,
+             &AC.Periodificaciones,
+             &FP.Capital.Capitar_escriturado,
+             &FP.Capital.Capital_no_exigido,
+             &FP.Prima_emision,
+             &FP.Reservas.Legal_y_estatutarias,
+             &FP.Acciones_y_participaciones_en_patrimonio,
+             &FP.Resultados_de_ejercicios_anteriores.Remanente,
+             &FP.Resultados_de_ejercicios_anteriores.Resultados_negativos_de_ejercicios_anteriores,
+             &FP.Otras_aportaciones_socios,
+             &FP.resultado_del_ejercicio,
+             &FP.Dividendo_a_cuenta.Dividendo_a_cuenta,
+             &PN.Ajustes_patrimonio_neto,
+             &PN.Subvenciones_donaciones_y_legados,
+             &PNC.Provisiones_largo_plazo,
+             &PNC.Deudas_a_largo.Deudas_con_entidades_de_credito,
+             &PNC.Deudas_a_largo.Otros_Pasivos_financieros,
+             &PNC.Deudas_a_largo.Acreedores_por_arrendamiento_financiero,
+             &PNC.Deudas_con_empresas_grupo_largo_plazo,
+             &PNC.Pasivos_impuestos_diferido,
+             &PNC.Periodificaciones_largo_plazo,
+             &PNC.Acreedores_comerciales_no_corrientes,
+             &PNC.Deudas_caracteristicas_especiales_largo_plazo,
+             &PC.Provisiones_corto_plazo,
+             &PC.Deudas_a_corto.Deudas_con_entidades_de_credito,
+             &PC.Deudas_a_corto.Otros_Pasivos_financieros,
+             &PC.Deudas_a_corto.Acreedores_arrendamiento_financiero,
+             &PC.Deudas_empresas_grupo_corto_plazo,
+             &AcC.Proveedores,
+             &AcC.Acreedores_variosN,
+             &AcC.Otras_deudas_con_las_Administraciones_publicas,
+             &AcC.Acreedores_por_IVA,
+             &AcC.Acreedores_por_impuesto_de_sociedades,
+             &PC.Periodificaciones,
+             &PC.Deudas_especiales_a_corto_plazo,
+         })
+        *linea = aCentimos(*linea);
 }
 
 } // namespace
@@ -165,7 +254,9 @@ void CDatos::Calcular_Proyecciones_Balance(qint32)
                              std::abs(PL.VII_Deudas_con_caracteristicas_especiales_largo));
             FP.Otras_aportaciones_socios = FP0.Otras_aportaciones_socios;
 
-            // Cash balances the sheet (46); then the check (47), without tolerance.
+            // Cash balances the sheet (46) and takes up the rounding of the
+            // other lines, each to the cent; then the check (47), to the cent.
+            lineasACentimos(B);
             double tesoreria = B.Total_Patrimonio_neto_y_Pasivo();
             tesoreria = vbSubtract(tesoreria, ANC.total());
             tesoreria = vbSubtract(tesoreria, AC.Existencias);
@@ -173,9 +264,9 @@ void CDatos::Calcular_Proyecciones_Balance(qint32)
             tesoreria = vbSubtract(tesoreria, AC.Inversiones_empresas_grupo_y_asociadas_corto_plazo);
             tesoreria = vbSubtract(tesoreria, AC.Inversiones_financieras_corto_plazo);
             tesoreria = vbSubtract(tesoreria, AC.Periodificaciones);
-            AC.Efectivo_y_otros_activos.Tesoreria = tesoreria;
-            const double pasivo = B.Total_Patrimonio_neto_y_Pasivo();
-            const double activo = B.Total_Activo();
+            AC.Efectivo_y_otros_activos.Tesoreria = aCentimos(tesoreria);
+            const common::Currency pasivo(B.Total_Patrimonio_neto_y_Pasivo());
+            const common::Currency activo(B.Total_Activo());
             if (pasivo != activo) {
                 common::MessageRequest aviso;
                 aviso.icon = common::MessageIcon::Exclamation;

@@ -20,6 +20,11 @@ class c_Definicion_Proyeccion;
 
 namespace strategic {
 
+// A projected amount carried as money: rounded to the cent as the statements
+// print it (half away from zero on its decimal value), so that every total
+// is the sum of its lines as shown. -0.00 comes out as 0.
+double aCentimos(double importe);
+
 // What the projection of the accounts resolved once per run: the accounts of
 // the five years and, for every projected year, the definition of each line
 // it projects, so that an experiment looks up no path.

@@ -267,7 +267,7 @@ void CDatos::Calcular_Proyecciones(qint32 idexperimento)
                 const double cargo = std::abs(amortizacion.*par.cargo);
                 const double valor = par.valor(activo);
                 if (cargo != 0.0 && cargo > valor) {
-                    amortizacion.*par.cargo = -valor;
+                    amortizacion.*par.cargo = -aCentimos(valor);
                     for (qint16 j = k + 1; j <= 5; ++j)
                         Estados_Financieros.pygs.Item(j)
                                 ->Operaciones_continuadas.Amortizacion_del_inmobilizado
@@ -302,20 +302,23 @@ void CDatos::Calcular_Proyecciones_PYG(qint32)
         for (qint16 k = 3; k <= 5; ++k) {
             C_PYG &p = *plan.pygs[k - 1];
             statements::c_Operaciones_continuadas &oc = p.Operaciones_continuadas;
-            oc.Importe_neto_de_la_cifra_de_negocios = Importe_neto_de_la_cifra_de_negocios_P(k);
-            // The stock kept at the close less the stock at the opening.
-            const double inicial = k == 3
-                ? Estados_Financieros.Balances.Item(2)->activo.Activo_Corriente.Existencias
-                : stock * plan.pygs[k - 2]->Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios;
-            oc.Variacion_de_existencias_de_productos
-                = common::vbSubtract(stock * oc.Importe_neto_de_la_cifra_de_negocios, inicial);
+            // Every line to the cent, as the balance sheet carries it.
+            oc.Importe_neto_de_la_cifra_de_negocios = aCentimos(Importe_neto_de_la_cifra_de_negocios_P(k));
+            // The stock kept at the close less the stock at the opening, each
+            // as the balance sheets hold it.
+            const double inicial = aCentimos(
+                k == 3
+                    ? Estados_Financieros.Balances.Item(2)->activo.Activo_Corriente.Existencias
+                    : stock * plan.pygs[k - 2]->Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios);
+            oc.Variacion_de_existencias_de_productos = aCentimos(
+                common::vbSubtract(aCentimos(stock * oc.Importe_neto_de_la_cifra_de_negocios), inicial));
             for (int i = 0; i < kOperativas; ++i)
-                kLineas[i].miembro(p) = proyectarLinea(plan, k, i);
-            oc.Imputaciones_Subvenciones_inmovilizado_no_financiero
-                = Politicas_Estrategicas.Politicas_Pasivo.Item(k)->A3_Subvenciones_donaciones_y_Legados;
+                kLineas[i].miembro(p) = aCentimos(proyectarLinea(plan, k, i));
+            oc.Imputaciones_Subvenciones_inmovilizado_no_financiero = aCentimos(
+                Politicas_Estrategicas.Politicas_Pasivo.Item(k)->A3_Subvenciones_donaciones_y_Legados);
             for (int i = kOperativas; i < PlanPYG::kLineas; ++i)
-                kLineas[i].miembro(p) = proyectarLinea(plan, k, i);
-            p.Impuestos_sobre_beneficios = ImpuestosBeneficios(k);
+                kLineas[i].miembro(p) = aCentimos(proyectarLinea(plan, k, i));
+            p.Impuestos_sobre_beneficios = aCentimos(ImpuestosBeneficios(k));
         }
     });
 }

@@ -6,7 +6,11 @@
 
 #include "common/tests/support/testenvironment.h"
 #include "common/vberror.h"
+#include "common/vbmath.h"
+#include "statements/filacontable.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <cmath>
@@ -417,7 +421,114 @@ Lectura lectura(const QString &nombre)
 const QString kCuadre = QStringLiteral("El cuadre del activo y del pasivo no es correcto, revise los datos");
 const QString kFlujo = QStringLiteral("Error en el cálculo del Estado de flujo  de tesorería");
 
+// An amount in cents as the statements print it (the rounding of Format).
+qint64 impreso(double importe)
+{
+    const common::RoundedDecimal d = common::roundDecimal(importe, 2);
+    const qint64 centimos = QByteArray(d.integerDigits + d.fractionDigits).toLongLong();
+    return d.negative ? -centimos : centimos;
+}
+
+// The columns of a projected year as the run stores them, by lower-case name.
+class FilaEnMemoria final : public statements::DestinoFila
+{
+public:
+    QHash<QString, double> valores;
+    void poner(statements::ListaFila lista, int posicion, double valor) override
+    {
+        valores.insert(statements::columnasLista(lista).at(posicion).toLower(), valor);
+    }
+};
+
+// The statements grid of the built report database, as the annex adds it
+// up: a line prints its stored amount, a formula line the sum of its terms
+// as printed.
+class RejillaAnexo
+{
+public:
+    bool cargar(QString *why)
+    {
+        const QString ruta = qEnvironmentVariable("VENNICK_BUILD_DIR")
+            + QStringLiteral("/installation/datoslocales/halvex/v2008.xel");
+        bool ok = false;
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rejilla_anexo"));
+            db.setDatabaseName(ruta);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QSqlQuery q(db);
+            ok = db.open() && q.exec(QStringLiteral("SELECT id, campo, formula FROM karn_griddatos"));
+            while (ok && q.next()) {
+                const QString id = q.value(0).toString();
+                m_campo.insert(id, q.value(1).toString().toLower());
+                m_formula.insert(id, q.value(2).toString());
+                if (!q.value(1).toString().isEmpty())
+                    m_id.insert(q.value(1).toString().toLower(), id);
+            }
+            if (!ok)
+                *why = ruta + QStringLiteral(": ") + q.lastError().text();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("rejilla_anexo"));
+        return ok && !m_id.isEmpty();
+    }
+
+    // The printed amount of the line with that field code.
+    qint64 linea(const QString &campo, const QHash<QString, double> &valores) const
+    {
+        return fila(m_id.value(campo.toLower()), valores);
+    }
+
+    // Every formula line with a stored total whose printed total is not the
+    // sum of its printed terms, as "code: stored / sum".
+    QStringList descuadres(const QHash<QString, double> &valores) const
+    {
+        QStringList d;
+        for (auto it = m_formula.cbegin(); it != m_formula.cend(); ++it) {
+            const QString campo = m_campo.value(it.key());
+            if (it.value().isEmpty() || !valores.contains(campo))
+                continue;
+            const qint64 suma = fila(it.key(), valores);
+            if (impreso(valores.value(campo)) != suma)
+                d << QStringLiteral("%1: %2 / %3").arg(campo).arg(impreso(valores.value(campo))).arg(suma);
+        }
+        return d;
+    }
+
+private:
+    qint64 fila(const QString &id, const QHash<QString, double> &valores) const
+    {
+        const QString formula = m_formula.value(id);
+        if (formula.isEmpty())
+            return impreso(valores.value(m_campo.value(id)));
+        qint64 suma = 0;
+        for (const QString &termino : formula.split(u'+'))
+            suma += fila(termino.trimmed(), valores);
+        return suma;
+    }
+
+    QHash<QString, QString> m_campo;
+    QHash<QString, QString> m_formula;
+    QHash<QString, QString> m_id;
+};
+
+struct CasoCentimos
+{
+    // Carried lines of year N: long-term group and financial investments
+    // and non-current trade debtors; capital, share premium and other
+    // contributions; valuation adjustments.
+    std::array<double, 3> activos;
+    std::array<double, 3> fondos;
+    double ajustes;
+    // Account lines entered alike in N-1 and N: own work capitalised,
+    // other financial income, staff costs.
+    std::array<double, 3> cuenta;
+    // The cash of N+1 in cents.
+    qint64 tesoreria;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(CasoCentimos)
 
 Q_DECLARE_METATYPE(Escenario)
 
@@ -448,6 +559,9 @@ private Q_SLOTS:
     void depreciationCaps_data();
     void depreciationCaps();
     void capKeepsTheTaxAndSquaresTheSheetsAgain();
+
+    void sheetSquaresToTheCentOfItsPrintedLines_data();
+    void sheetSquaresToTheCentOfItsPrintedLines();
 
     void rentabilidadFinanciera_data();
     void rentabilidadFinanciera();
@@ -486,12 +600,13 @@ void TestProyeccion::workedLineOfTheFirstProjectedYear()
     f.definicion(3, kCifra).MasProbable_cantidad1 = 0.05;
     f.experimento(true);
 
-    COMPARAR(linea(f.pyg(3), ruta), signo * 185.625);
+    // The line is money: 99 + 86.625 carried to the cent, half away from zero.
+    COMPARAR(linea(f.pyg(3), ruta), signo * 185.63);
     COMPARAR(d.Media, guardaMedia ? signo * 150 : 7.0);
     COMPARAR(d.ParteFija, signo * 99);
     COMPARAR(d.ParteVariable, signo * 86.625);
     // Without changes in N+2 and N+3 the line repeats N+1.
-    COMPARAR(linea(f.pyg(5), ruta), signo * 185.625);
+    COMPARAR(linea(f.pyg(5), ruta), signo * 185.63);
     QCOMPARE(f.mensajes().count(), 0);
 }
 
@@ -595,12 +710,14 @@ void TestProyeccion::lineFollowsTheTurnoverDrawOfItsOwnYear()
     for (int k = 3; k <= 5; ++k) {
         const double cifra = f.pyg(k).Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios;
         const auto &d = f.definicion(k, kPersonal);
-        QVERIFY2(
-            cerca(f.pyg(k).Operaciones_continuadas.Gastos_de_Personal / d.Media, cifra / base, 1e-12),
-            qPrintable(QStringLiteral("year %1: line ratio %2, turnover ratio %3")
-                           .arg(k)
-                           .arg(f.pyg(k).Operaciones_continuadas.Gastos_de_Personal / d.Media, 0, 'g', 17)
-                           .arg(cifra / base, 0, 'g', 17)));
+        // Both amounts carried to the cent: the line within a cent of its base
+        // grown as the turnover grew.
+        const double linea = f.pyg(k).Operaciones_continuadas.Gastos_de_Personal;
+        QVERIFY2(std::abs(linea - d.Media * (cifra / base)) <= 0.01,
+                 qPrintable(QStringLiteral("year %1: line %2, base grown with the turnover %3")
+                                .arg(k)
+                                .arg(linea, 0, 'g', 17)
+                                .arg(d.Media * (cifra / base), 0, 'g', 17)));
         QVERIFY(cifra != base);
         base = cifra;
     }
@@ -1130,6 +1247,73 @@ void TestProyeccion::capKeepsTheTaxAndSquaresTheSheetsAgain()
 }
 
 // --- returns ------------------------------------------------------------------------------------
+
+// --- amounts to the cent ---------------------------------------------------------------
+
+void TestProyeccion::sheetSquaresToTheCentOfItsPrintedLines_data()
+{
+    QTest::addColumn<CasoCentimos>("caso");
+    // Three lines of x.xx5 print a cent more than their exact sum does.
+    QTest::newRow("three assets of half a cent")
+        << CasoCentimos { { 100.005, 200.005, 300.005 }, { 1000, 0, 0 }, 0, { 0, 0, 0 }, 39997 };
+    QTest::newRow("three equity lines of half a cent")
+        << CasoCentimos { { 0, 0, 0 }, { 100.005, 200.005, 300.005 }, 0, { 0, 0, 0 }, 60003 };
+    QTest::newRow("negative amounts and negative cash")
+        << CasoCentimos { { 1500.005, 0, -0.005 }, { 1000, 0, 0 }, -250.005, { 0, 0, 0 }, -75001 };
+    QTest::newRow("no cash left") << CasoCentimos {
+        { 100.005, 200.005, 300.005 }, { 600.03, 0, 0 }, 0, { 0, 0, 0 }, 0
+    };
+    QTest::newRow("three account lines of half a cent")
+        << CasoCentimos { { 0, 0, 0 }, { 1000, 0, 0 }, 0, { 100.005, 200.005, -50.005 }, 125001 };
+}
+
+void TestProyeccion::sheetSquaresToTheCentOfItsPrintedLines()
+{
+    QFETCH(CasoCentimos, caso);
+    RejillaAnexo rejilla;
+    QString why;
+    QVERIFY2(rejilla.cargar(&why), qPrintable(why));
+
+    ProyeccionFixture f;
+    QVERIFY(f.preparar());
+    auto &anc = f.balance(2).activo.Activo_No_Corriente;
+    anc.Inversiones_empresas_grupo_largo_plazo = caso.activos[0];
+    anc.Inversiones_financieras_largo_plazo = caso.activos[1];
+    anc.Deudas_comerciales_no_corrientes = caso.activos[2];
+    auto &pn = f.balance(2).Patrimonio_neto_y_Pasivo.Patrimonio_neto;
+    pn.Fondos_Propios.Capital.Capitar_escriturado = caso.fondos[0];
+    pn.Fondos_Propios.Prima_emision = caso.fondos[1];
+    pn.Fondos_Propios.Otras_aportaciones_socios = caso.fondos[2];
+    pn.Ajustes_patrimonio_neto = caso.ajustes;
+    f.cuadrar(2);
+    constante(f, kTrabajos, caso.cuenta[0]);
+    constante(f, kOtrosIngresosFin, caso.cuenta[1]);
+    constante(f, kPersonal, caso.cuenta[2]);
+    f.soloProyectar({ kTrabajos, kOtrosIngresosFin, kPersonal });
+    f.experimento(true);
+
+    QCOMPARE(veces(f.mensajes(), kCuadre), qsizetype(0));
+    for (int k = 3; k <= 5; ++k) {
+        FilaEnMemoria fila;
+        statements::GuardarColumnasPYG(f.pyg(k), fila);
+        f.balance(k).Guardar_Datos(fila, 0, f.mensajes());
+        const QString ano = QStringLiteral("year %1: ").arg(k);
+        // Both totals as the annex adds up its printed lines, and as stored.
+        const qint64 activo = rejilla.linea(QStringLiteral("nta"), fila.valores);
+        QCOMPARE(rejilla.linea(QStringLiteral("ntp"), fila.valores), activo);
+        QCOMPARE(impreso(fila.valores.value(QStringLiteral("nta"))), activo);
+        QCOMPARE(impreso(fila.valores.value(QStringLiteral("ntp"))), activo);
+        const QStringList descuadres = rejilla.descuadres(fila.valores);
+        QVERIFY2(descuadres.isEmpty(), qPrintable(ano + descuadres.join(u", ")));
+        // The year's result in the equity is the account's as printed.
+        QCOMPARE(impreso(fila.valores.value(QStringLiteral("npa1vii"))),
+                 rejilla.linea(QStringLiteral("pyg20"), fila.valores));
+    }
+    QCOMPARE(impreso(f.balance(3).activo.Activo_Corriente.Efectivo_y_otros_activos.Tesoreria),
+             caso.tesoreria);
+    for (const QString &t : f.mensajes().texts())
+        QVERIFY2(!t.startsWith(QStringLiteral("Error")), qPrintable(t));
+}
 
 void TestProyeccion::rentabilidadFinanciera_data()
 {

@@ -31,6 +31,9 @@
 #include <QTextTable>
 #include <QtTest>
 
+#include <cmath>
+#include <optional>
+
 using informeplan::CaminoHalvex;
 
 namespace {
@@ -126,6 +129,133 @@ bool marcaOperacionesContinuadas(const QString &nombre)
 }
 
 const QString kSinContenido = QStringLiteral("halvex's report content is not in the built installation yet");
+
+// A printed amount of a table cell in cents ("1.234,56", a minus sign of
+// any kind, a currency sign behind); nullopt for an empty cell.
+std::optional<qint64> centimosImpresos(QString texto)
+{
+    texto.remove(u'.').remove(u'\u00a0').remove(u' ').remove(u'\u20ac');
+    texto.replace(u'\u2212', u'-').replace(u'\u2011', u'-').replace(u',', u'.');
+    bool ok = false;
+    const double v = texto.toDouble(&ok);
+    return ok ? std::optional<qint64>(qint64(std::llround(v * 100.0))) : std::nullopt;
+}
+
+// The depth of a line of the balance-sheet annex by its label: 0 a total,
+// 1 "A)", 2 "A-1)", 3 "I.", 4 "1."; -1 a side's heading; -2 anything else.
+int nivelPartida(const QString &etiqueta)
+{
+    static const QList<QPair<QRegularExpression, int>> niveles {
+        { QRegularExpression(QStringLiteral("^TOTAL ")), 0 },
+        { QRegularExpression(QStringLiteral("^[A-C]\\) ")), 1 },
+        { QRegularExpression(QStringLiteral("^[A-C]-\\d\\) ")), 2 },
+        { QRegularExpression(QStringLiteral("^[IVX]+\\. ")), 3 },
+        { QRegularExpression(QStringLiteral("^\\d+\\. ")), 4 },
+        { QRegularExpression(QStringLiteral("^(ACTIVO|PATRIMONIO NETO Y PASIVO)$")), -1 },
+    };
+    for (const auto &[forma, nivel] : niveles) {
+        if (forma.match(etiqueta).hasMatch())
+            return nivel;
+    }
+    return -2;
+}
+
+// The sums of the projected balance sheet of the annex, year by year: the
+// two totals alike, and every total and subtotal the sum of its lines as
+// printed (the lines of the level just below it; nil lines are not shown).
+// The faults found, one a text.
+QStringList descuadresDelBalance(QTextDocument *documento)
+{
+    struct Partida
+    {
+        QString etiqueta;
+        int nivel;
+        QList<std::optional<qint64>> importes;
+    };
+    QList<Partida> partidas;
+    for (QTextBlock b = documento->begin(); b.isValid() && partidas.isEmpty(); b = b.next()) {
+        QTextTable *tabla = QTextCursor(b).currentTable();
+        if (!tabla || tabla->columns() != 6)
+            continue;
+        QList<Partida> filas;
+        bool esBalance = false;
+        for (int r = 1; r < tabla->rows(); ++r) {
+            Partida p;
+            p.etiqueta = tabla->cellAt(r, 0).firstCursorPosition().block().text().simplified();
+            p.nivel = nivelPartida(p.etiqueta);
+            for (int c = 1; c < 6; ++c) {
+                const QTextTableCell celda = tabla->cellAt(r, c);
+                p.importes << (celda.column() == c
+                                   ? centimosImpresos(celda.firstCursorPosition().block().text())
+                                   : std::nullopt);
+            }
+            esBalance = esBalance || p.etiqueta == QStringLiteral("TOTAL ACTIVO (A + B)");
+            filas << p;
+        }
+        if (esBalance)
+            partidas = filas;
+    }
+    if (partidas.isEmpty())
+        return { QStringLiteral("no projected balance sheet in the document") };
+
+    QStringList fallos;
+    const auto conImportes = [](const Partida &p) {
+        for (const auto &i : p.importes) {
+            if (i)
+                return true;
+        }
+        return false;
+    };
+    // The lines below row i: up to the next line of its level or above; a
+    // total takes the lines of its side.
+    const auto comprobar = [&](qsizetype i, qsizetype desde, qsizetype hasta) {
+        int minimo = 99;
+        for (qsizetype j = desde; j < hasta; ++j) {
+            if (partidas.at(j).nivel > 0 && conImportes(partidas.at(j)))
+                minimo = std::min(minimo, partidas.at(j).nivel);
+        }
+        if (minimo == 99)
+            return;
+        for (int c = 0; c < 5; ++c) {
+            qint64 suma = 0;
+            for (qsizetype j = desde; j < hasta; ++j) {
+                if (partidas.at(j).nivel == minimo)
+                    suma += partidas.at(j).importes.at(c).value_or(0);
+            }
+            const qint64 total = partidas.at(i).importes.at(c).value_or(0);
+            if (suma != total)
+                fallos << QStringLiteral("%1, year %2: %3 printed, %4 as the sum of its lines")
+                              .arg(partidas.at(i).etiqueta)
+                              .arg(c + 1)
+                              .arg(total)
+                              .arg(suma);
+        }
+    };
+    qsizetype lado = 0;
+    std::optional<qsizetype> totalActivo;
+    for (qsizetype i = 0; i < partidas.size(); ++i) {
+        const Partida &p = partidas.at(i);
+        if (p.nivel == -1) {
+            lado = i + 1;
+        } else if (p.nivel == 0) {
+            comprobar(i, lado, i);
+            if (!totalActivo) {
+                totalActivo = i;
+            } else if (partidas.at(*totalActivo).importes != p.importes) {
+                fallos << QStringLiteral("%1 differs from %2")
+                              .arg(partidas.at(*totalActivo).etiqueta, p.etiqueta);
+            }
+        } else if (p.nivel > 0 && conImportes(p)) {
+            qsizetype fin = i + 1;
+            while (fin < partidas.size() && partidas.at(fin).nivel > p.nivel)
+                ++fin;
+            comprobar(i, i + 1, fin);
+        }
+    }
+    if (!totalActivo)
+        fallos << QStringLiteral("no total in the projected balance sheet");
+    return fallos;
+}
 
 } // namespace
 
@@ -386,6 +516,10 @@ void TestInformeHalvex::informeCompleto()
         QVERIFY2(fila.match(texto).hasMatch(), qPrintable(linea));
     }
     QVERIFY(filas > 0);
+
+    // The projected balance sheet squares, year by year, on its printed lines.
+    const QStringList descuadres = descuadresDelBalance(v->Texto().documento());
+    QVERIFY2(descuadres.isEmpty(), qPrintable(descuadres.join(u'\n')));
 
     // The report as the user saves it, for review.
     const QString carpeta = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/Testing/informes");
