@@ -1,6 +1,7 @@
 // One experiment of the strategic-plan projection: the profit-and-loss lines
 // and their draws, the break-even analysis, the balance sheets, the cash
 // flows, the depreciation caps and the returns, on statements made in memory.
+#include "strategic/engine/cdatos_p.h"
 #include "strategic/engine/runguard.h"
 #include "strategic/engine/tests/support/proyeccionfixture.h"
 
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 using statements::C_Balance_Situacion;
@@ -560,6 +562,7 @@ private Q_SLOTS:
     void depreciationCaps();
     void capKeepsTheTaxAndSquaresTheSheetsAgain();
 
+    void centsAreThePrintedRounding();
     void sheetSquaresToTheCentOfItsPrintedLines_data();
     void sheetSquaresToTheCentOfItsPrintedLines();
 
@@ -1249,6 +1252,46 @@ void TestProyeccion::capKeepsTheTaxAndSquaresTheSheetsAgain()
 // --- returns ------------------------------------------------------------------------------------
 
 // --- amounts to the cent ---------------------------------------------------------------
+
+// The quick rounding of the engine gives what Format prints: halves of a
+// cent at every magnitude (exact in decimal, not in binary), amounts beyond
+// 15 digits, and amounts drawn at random over twelve orders of magnitude.
+void TestProyeccion::centsAreThePrintedRounding()
+{
+    QList<double> importes { 0.0,
+                             -0.0,
+                             0.004,
+                             -0.004,
+                             0.005,
+                             -0.005,
+                             1.005,
+                             -1.005,
+                             2.675,
+                             1.115,
+                             8.345,
+                             1e13 + 0.125,
+                             123456789012.3449,
+                             -98765432109.8751,
+                             4.503599627370496e15 };
+    for (qint64 n = -20005; n <= 20005; n += 10)
+        importes << double(n) / 1000.0;
+    for (double escala = 1.0; escala < 1e12; escala *= 10.0) {
+        for (int i = 0; i < 2000; ++i) {
+            const double x = (std::rand() / double(RAND_MAX) - 0.5) * escala;
+            importes << x << std::trunc(x * 100.0) / 100.0 + 0.005;
+        }
+    }
+    for (const double x : importes) {
+        const double esperado = common::roundHalfAwayFromZeroDecimal(x, 2);
+        const double r = strategic::aCentimos(x);
+        // The same cents, and no "-0,00" where a negative amount rounds to nothing.
+        QVERIFY2(r == esperado && !(r == 0.0 && std::signbit(r)),
+                 qPrintable(QStringLiteral("%1: %2, printed %3")
+                                .arg(x, 0, 'g', 17)
+                                .arg(r, 0, 'g', 17)
+                                .arg(esperado, 0, 'g', 17)));
+    }
+}
 
 void TestProyeccion::sheetSquaresToTheCentOfItsPrintedLines_data()
 {
