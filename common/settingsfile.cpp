@@ -221,6 +221,38 @@ bool decodeSettingsText(const QByteArray &bytes, QString &text, SettingsEncoding
     return true;
 }
 
+qsizetype firstNonUtf8Line(QByteArrayView bytes)
+{
+    // A line feed is never part of a multi-byte sequence: each line decodes
+    // on its own, and the whole decoded text is never held.
+    qsizetype line = 1;
+    qsizetype start = 0;
+    while (start <= bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8.decode(bytes.sliced(start, end - start));
+        if (utf8.hasError())
+            return line;
+        start = end + 1;
+        ++line;
+    }
+    return 0;
+}
+
+qsizetype undecodableSettingsLine(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")
+        || bytes.startsWith(QByteArray("\0\0\xFE\xFF", 4)))
+        return 1;
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
+        return QByteArrayView(bytes).first(nul).count('\n') + 1;
+    if (bytes.startsWith(utf8Bom))
+        return firstNonUtf8Line(QByteArrayView(bytes).sliced(utf8Bom.size()));
+    return 0;
+}
+
 bool encodeSettingsText(const QString &text, SettingsEncoding encoding, QByteArray &bytes)
 {
     bytes.clear();

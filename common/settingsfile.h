@@ -67,6 +67,15 @@ enum class SettingsEncoding { Utf8, Utf8Bom, Windows1252 };
 // or UTF-32 (their byte order marks, or NUL bytes).
 bool decodeSettingsText(const QByteArray &bytes, QString &text, SettingsEncoding &encoding);
 
+// The line (from 1) where decodeSettingsText refuses bytes: the line of the
+// first NUL, 1 for a UTF-16 or UTF-32 mark, or the first line that is not
+// UTF-8 after a UTF-8 mark; 0 when it reads them.
+qsizetype undecodableSettingsLine(const QByteArray &bytes);
+
+// The first line (from 1) holding a byte sequence that is not UTF-8; 0 when
+// there is none.
+qsizetype firstNonUtf8Line(QByteArrayView bytes);
+
 // Encodes text for a file in `encoding` (the BOM first for Utf8Bom). False
 // when a character has no Windows-1252 byte; `bytes` is then left empty.
 bool encodeSettingsText(const QString &text, SettingsEncoding encoding, QByteArray &bytes);

@@ -3,6 +3,7 @@
 
 #include "data/cargafilas.h"
 
+#include "common/settingsfile.h"
 #include "data/sqldialect.h"
 #include "data/transactionguard.h"
 
@@ -42,18 +43,24 @@ std::optional<TipoColumnaFilas> tipoPorNombre(const QString &nombre)
     return std::nullopt;
 }
 
-// The UTF-8 text of a file; nothing when it cannot be read or is not UTF-8.
-std::optional<QString> leerUtf8(const QString &ruta, QString *motivo)
+// The UTF-8 text of a file; nothing when it cannot be read or is not UTF-8
+// (then *lineaMala, when given, is the first line that is not).
+std::optional<QString> leerUtf8(const QString &ruta, QString *motivo, qsizetype *lineaMala = nullptr)
 {
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly)) {
         *motivo = QStringLiteral("no se puede leer");
         return std::nullopt;
     }
-    QStringDecoder decodificador(QStringConverter::Utf8);
-    QString texto = decodificador.decode(f.readAll());
+    const QByteArray bytes = f.readAll();
+    // Stateless: a file cut inside a character is an error, not a character
+    // kept for more bytes.
+    QStringDecoder decodificador(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString texto = decodificador.decode(bytes);
     if (decodificador.hasError()) {
         *motivo = QStringLiteral("no es texto UTF-8 válido");
+        if (lineaMala)
+            *lineaMala = common::firstNonUtf8Line(bytes);
         return std::nullopt;
     }
     // never a null string: an empty file is stored empty, not Null
@@ -305,9 +312,11 @@ bool leerFilas(const QString &ruta, QList<TablaFilas> *tablas, QString *error)
 {
     tablas->clear();
     QString motivo;
-    const auto texto = leerUtf8(ruta, &motivo);
+    qsizetype lineaMala = 0;
+    const auto texto = leerUtf8(ruta, &motivo, &lineaMala);
     if (!texto) {
-        *error = QStringLiteral("%1: %2").arg(ruta, motivo);
+        *error = lineaMala > 0 ? enLinea(ruta, int(lineaMala), motivo)
+                               : QStringLiteral("%1: %2").arg(ruta, motivo);
         return false;
     }
     Lector lector(ruta, tablas);
@@ -315,7 +324,8 @@ bool leerFilas(const QString &ruta, QList<TablaFilas> *tablas, QString *error)
         return true;
     *error = lector.error().isEmpty()
         ? (tablas->isEmpty()
-               ? QStringLiteral("%1: no contiene ninguna línea «tabla»").arg(ruta)
+               ? enLinea(ruta, int(texto->count(u'\n') + 1),
+                         QStringLiteral("no contiene ninguna línea «tabla» (fin del fichero)"))
                : enLinea(
                    ruta, tablas->last().linea,
                    QStringLiteral("la tabla «%1» no tiene línea «columnas»").arg(tablas->last().nombre)))

@@ -41,11 +41,15 @@ LecturaIntercambio rechazo(const QString &texto, common::MessageIcon icono = com
     return l;
 }
 
-QString textoFalta(const QString &clave, const QString &ruta)
+// A missing key: the line its entry starts on when it lacks its closing "#",
+// else the last line read.
+QString textoFalta(const QString &clave, const QString &ruta, qsizetype linea, bool sinCierre)
 {
     return QStringLiteral("La variable '") + clave
         + QStringLiteral("' no se encuentra en el fichero temporal de intercambio de contabilidad '") + ruta
-        + u'\'';
+        + (sinCierre ? QStringLiteral("' (línea %1, sin el '#' que la cierra)")
+                     : QStringLiteral("' (leído hasta la línea %1)"))
+              .arg(linea);
 }
 
 // The refused value as the message quotes it: at most this many characters,
@@ -267,11 +271,13 @@ LecturaIntercambio leerTextoIntercambio(const QString &texto, const QString &rut
     valores.reserve(claves.size());
     lineas.reserve(claves.size());
     for (const QString &clave : claves) {
-        const EntradaIntercambio e = entradas.value(clave.toCaseFolded());
-        if (!e.valor)
-            return rechazo(textoFalta(clave, ruta));
-        valores << *e.valor;
-        lineas << e.linea;
+        const auto e = entradas.constFind(clave.toCaseFolded());
+        if (e == entradas.cend())
+            return rechazo(textoFalta(clave, ruta, texto.count(u'\n') + 1, false));
+        if (!e->valor)
+            return rechazo(textoFalta(clave, ruta, e->linea, true));
+        valores << *e->valor;
+        lineas << e->linea;
     }
     const auto valorDe = [&](int i) {
         return valores.at(i);
@@ -337,9 +343,11 @@ LecturaIntercambio leerTextoIntercambio(const QString &texto, const QString &rut
         (esPyG ? d.pyg : d.balance).append({ claves.at(i), *c });
     }
     if (d.nif.isEmpty())
-        return rechazo(QStringLiteral("El fichero de intercambio no indica el NIF de la empresa. No se ha "
-                                      "importado ningún dato."),
-                       common::MessageIcon::Exclamation);
+        return rechazo(
+            QStringLiteral("El fichero de intercambio no indica el NIF de la empresa (línea %1). No "
+                           "se ha importado ningún dato.")
+                .arg(lineas.at(1)),
+            common::MessageIcon::Exclamation);
     LecturaIntercambio l;
     l.datos = std::move(d);
     return l;
@@ -366,7 +374,9 @@ LecturaIntercambio LeerficheroDatos(const QString &ruta)
     QString texto;
     common::SettingsEncoding codificacion;
     if (!common::decodeSettingsText(bytes, texto, codificacion))
-        return rechazo(kErrorLectura + QStringLiteral("El fichero no es de texto."));
+        return rechazo(kErrorLectura
+                       + QStringLiteral("El fichero no es de texto (línea %1).")
+                             .arg(common::undecodableSettingsLine(bytes)));
     return leerTextoIntercambio(primerElementoDelimitado(texto), ruta);
 }
 

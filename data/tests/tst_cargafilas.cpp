@@ -186,7 +186,11 @@ void TestCargaFilas::refusesFaultyFiles_data()
         << con(QStringLiteral("tabla t\ncolumnas a:entero\ncolumnas b:texto\n")) << raiz << 3
         << QStringLiteral("ya tiene sus columnas");
     QTest::newRow("text that is not UTF-8") << QByteArray("tabla t\ncolumnas a:texto\n\na: a\xf1o\n") << raiz
-                                            << 0 << QStringLiteral("no es texto UTF-8 válido");
+                                            << 4 << QStringLiteral("no es texto UTF-8 válido");
+    QTest::newRow("cut inside a character") << QByteArray("tabla t\ncolumnas a:texto\n\na: a\xc3") << raiz
+                                            << 4 << QStringLiteral("no es texto UTF-8 válido");
+    QTest::newRow("only comments") << con(QStringLiteral("# nota\n\n# otra\n")) << raiz << 4
+                                   << QStringLiteral("no contiene ninguna línea «tabla» (fin del fichero)");
 }
 
 void TestCargaFilas::refusesFaultyFiles()
@@ -202,8 +206,7 @@ void TestCargaFilas::refusesFaultyFiles()
     QString error;
     QVERIFY2(!data::leerFilas(path, &tablas, &error), qPrintable(path));
     QVERIFY(tablas.isEmpty());
-    const QString donde
-        = linea > 0 ? QStringLiteral("%1, línea %2: ").arg(path, QString::number(linea)) : path + u':';
+    const QString donde = QStringLiteral("%1, línea %2: ").arg(path, QString::number(linea));
     QVERIFY2(error.startsWith(donde), qPrintable(error));
     QVERIFY2(error.contains(mensaje), qPrintable(error));
 

@@ -17,11 +17,15 @@ using workspace::LecturaIntercambio;
 
 namespace {
 
-QString faltaClave(const QString &clave, const QString &ruta)
+// A missing key: read up to `linea`, or there without its closing "#".
+QString faltaClave(const QString &clave, const QString &ruta, int linea = 1, bool sinCierre = false)
 {
     return QStringLiteral("La variable '%1' no se encuentra en el fichero temporal de intercambio de "
-                          "contabilidad '%2'")
-        .arg(clave, ruta);
+                          "contabilidad '%2' (%3)")
+        .arg(clave, ruta,
+             (sinCierre ? QStringLiteral("línea %1, sin el '#' que la cierra")
+                        : QStringLiteral("leído hasta la línea %1"))
+                 .arg(linea));
 }
 
 // The refusal of a value: quoted up to 60 characters, with its line.
@@ -117,7 +121,15 @@ void TestIntercambioLectura::rechaza_data()
     QTest::newRow("vacío") << QString() << faltaClave(QStringLiteral("Nombreprograma"), kRuta) << error;
     QString sinCierre = textoIntercambio();
     sinCierre.chop(1);
-    QTest::newRow("última sin '#'") << sinCierre << faltaClave(QStringLiteral("tgpasivo"), kRuta) << error;
+    QTest::newRow("última sin '#'") << sinCierre << faltaClave(QStringLiteral("tgpasivo"), kRuta, 1, true)
+                                    << error;
+    // On several lines: the line the entry starts on, or the last one read.
+    QTest::newRow("sin '#' en la línea 2")
+        << QString(sinCierre).replace(QStringLiteral("#tgpasivo="), QStringLiteral("\n#tgpasivo=\n"))
+        << faltaClave(QStringLiteral("tgpasivo"), kRuta, 2, true) << error;
+    QTest::newRow("falta una clave, tres líneas")
+        << (QStringLiteral("\n") + textoIntercambio({ { QStringLiteral("h3"), QString() } }) + u'\n')
+        << faltaClave(QStringLiteral("h3"), kRuta, 3) << error;
     QTest::newRow("falta una clave") << textoIntercambio({ { QStringLiteral("materiasprimas"), QString() } })
                                      << faltaClave(QStringLiteral("materiasprimas"), kRuta) << error;
     // The first missing key in the order of the keys, whatever the file's order.
@@ -185,8 +197,14 @@ void TestIntercambioLectura::rechaza_data()
         << noValido(QStringLiteral("x"), QStringLiteral("h2"), 2001) << error;
     QTest::newRow("NIF vacío")
         << textoIntercambio({ { QStringLiteral("NIF"), QStringLiteral("  ") } })
-        << QStringLiteral(
-               "El fichero de intercambio no indica el NIF de la empresa. No se ha importado ningún dato.")
+        << QStringLiteral("El fichero de intercambio no indica el NIF de la empresa (línea 1). No se ha "
+                          "importado ningún dato.")
+        << int(common::MessageIcon::Exclamation);
+    QTest::newRow("NIF vacío en la línea 2")
+        << textoIntercambio({ { QStringLiteral("Nombreprograma"), QStringLiteral("Conta\n") },
+                              { QStringLiteral("NIF"), QStringLiteral(" ") } })
+        << QStringLiteral("El fichero de intercambio no indica el NIF de la empresa (línea 2). No se ha "
+                          "importado ningún dato.")
         << int(common::MessageIcon::Exclamation);
 }
 
@@ -209,7 +227,7 @@ void TestIntercambioLectura::ficheros_data()
     QTest::newRow("entre comillas") << ('"' + texto.toUtf8() + "\"\r\n") << QString();
     QTest::newRow("en Windows-1252") << ('"' + texto.toLatin1() + '"') << QString();
     QTest::newRow("sin comillas: acaba en la coma")
-        << texto.toUtf8() << faltaClave(QStringLiteral("empresa"), QStringLiteral("@"));
+        << texto.toUtf8() << faltaClave(QStringLiteral("empresa"), QStringLiteral("@"), 1, true);
     QTest::newRow("vacío") << QByteArray()
                            << faltaClave(QStringLiteral("Nombreprograma"), QStringLiteral("@"));
     QByteArray grande(17 * 1024 * 1024, ' ');
@@ -217,7 +235,14 @@ void TestIntercambioLectura::ficheros_data()
     QTest::newRow("17 MiB") << grande
                             << QStringLiteral("Error en LeerficheroDatos: El fichero es demasiado grande.");
     QTest::newRow("UTF-16") << QByteArray("\xff\xfe#\0a\0", 6)
-                            << QStringLiteral("Error en LeerficheroDatos: El fichero no es de texto.");
+                            << QStringLiteral(
+                                   "Error en LeerficheroDatos: El fichero no es de texto (línea 1).");
+    QTest::newRow("NUL en la línea 2")
+        << ('"' + texto.toUtf8().replace("#h3=", QByteArray("\n#h3=\0", 6)) + '"')
+        << QStringLiteral("Error en LeerficheroDatos: El fichero no es de texto (línea 2).");
+    QTest::newRow("marca UTF-8 y la línea 3 en Windows-1252")
+        << ("\xEF\xBB\xBF\"" + texto.toUtf8().replace("#h3=", "\n\n#h3=\xf1") + '"')
+        << QStringLiteral("Error en LeerficheroDatos: El fichero no es de texto (línea 3).");
 }
 
 void TestIntercambioLectura::ficheros()

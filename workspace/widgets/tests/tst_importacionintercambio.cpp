@@ -149,7 +149,8 @@ void TestImportacionIntercambio::rechazoNoEscribeNada_data()
     QTest::newRow("sin comillas") << textoIntercambio().toUtf8()
                                   << QStringLiteral(
                                          "La variable 'empresa' no se encuentra en el fichero temporal "
-                                         "de intercambio de contabilidad '@'");
+                                         "de intercambio de contabilidad '@' (línea 1, sin el '#' que la "
+                                         "cierra)");
     QTest::newRow("trimestre=x")
         << ('"' + textoIntercambio({ { QStringLiteral("trimestre"), QStringLiteral("x") } }).toUtf8() + '"')
         << QStringLiteral(
@@ -157,7 +158,8 @@ void TestImportacionIntercambio::rechazoNoEscribeNada_data()
                "contabilidad no es válido. No se ha importado ningún dato.");
     QTest::newRow("vacío") << QByteArray()
                            << QStringLiteral("La variable 'Nombreprograma' no se encuentra en el fichero "
-                                             "temporal de intercambio de contabilidad '@'");
+                                             "temporal de intercambio de contabilidad '@' (leído hasta la "
+                                             "línea 1)");
     QTest::newRow("17 MiB") << QByteArray(17 * 1024 * 1024, '#')
                             << QStringLiteral("Error en LeerficheroDatos: El fichero es demasiado grande.");
 }
