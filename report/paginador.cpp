@@ -490,7 +490,7 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
         QTextCursor(doc.begin()).setBlockFormat(f);
     }
 
-    (void)doc.pageCount();
+    (void)doc.pageCount(); // the whole layout
     const double alto = t.pagina.height();
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
     // Whether a line is at a page's top: its page then. A page's text starts
@@ -501,6 +501,8 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
     const auto paginaArriba = [&](const QRectF &r, const QTextLine &line) {
         return paginaQueEmpieza(r.top() + line.y(), t.pagina, margen);
     };
+    // The pictures that do not fit at a page's foot float; no anchor falls
+    // in the runs they move.
     auto tramos = std::make_shared<const Tramos>(flotarImagenes(doc, delta, t.pagina, margenes, margen));
     const int paginasDoc = std::max(1, doc.pageCount());
 
