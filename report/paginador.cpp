@@ -87,8 +87,8 @@ struct Maqueta
 
     int local(int offset) const
     {
-        const int enTexto = offset - inicio + delta;
-        return std::clamp(tramos ? enDocumento(*tramos, enTexto) : enTexto, 0, doc->characterCount() - 1);
+        const int lineal = offset - inicio + delta;
+        return std::clamp(tramos ? enDocumento(*tramos, lineal) : lineal, 0, doc->characterCount() - 1);
     }
     int offset(int local) const
     {
@@ -139,9 +139,14 @@ int paginaQueEmpieza(double y, const QSizeF &pagina, double margen)
     return std::abs(y - (arribaDePagina(pag, pagina) + margen)) < 1.0 / 128 ? pag : -1;
 }
 
+// The top of the paragraph's line (from 0; -1: its last one).
 double arribaDeLinea(const QAbstractTextDocumentLayout &layout, const QTextBlock &b, int linea)
 {
-    return layout.blockBoundingRect(b).top() + b.layout()->lineAt(linea).y();
+    const double arriba = layout.blockBoundingRect(b).top(); // lays b out first
+    const QTextLayout *tl = b.layout();
+    if (linea < 0)
+        linea = tl->lineCount() - 1;
+    return arriba + (linea >= 0 && linea < tl->lineCount() ? tl->lineAt(linea).y() : 0.0);
 }
 
 bool enRaiz(const QTextBlock &b)
@@ -204,10 +209,10 @@ double altoDe(const QAbstractTextDocumentLayout &layout, const QTextBlock &b, do
 std::pair<double, double> finDe(const QAbstractTextDocumentLayout &layout, const QTextBlock &b)
 {
     if (enRaiz(b)) {
+        const double arriba = arribaDeLinea(layout, b, -1);
         const QTextLayout *tl = b.layout();
-        const int n = tl ? tl->lineCount() : 0;
-        const double fin = n == 0 ? layout.blockBoundingRect(b).bottom()
-                                  : arribaDeLinea(layout, b, n - 1) + tl->lineAt(n - 1).height();
+        const double fin = tl->lineCount() == 0 ? layout.blockBoundingRect(b).bottom()
+                                                : arriba + tl->lineAt(tl->lineCount() - 1).height();
         return { fin, b.blockFormat().bottomMargin() };
     }
     QTextFrame *marco = b.document()->frameAt(b.position());
@@ -263,8 +268,7 @@ Tramos flotarImagenes(QTextDocument &doc, int desde, const QSizeF &pagina, const
     const double alto = pagina.height();
     for (QTextBlock b = doc.findBlock(desde); b.isValid(); b = b.next()) {
         const QTextBlock previo = b.previous();
-        if (!previo.isValid() || previo.position() < desde || !enRaiz(b) || b.textList() || !esImagen(b)
-            || !b.layout() || b.layout()->lineCount() == 0)
+        if (!previo.isValid() || previo.position() < desde || !enRaiz(b) || b.textList() || !esImagen(b))
             continue;
         const int pag = paginaQueEmpieza(arribaDeLinea(layout, b, 0), pagina, margen);
         auto [fin, margenDespues] = finDe(layout, previo);
@@ -301,9 +305,8 @@ Tramos flotarImagenes(QTextDocument &doc, int desde, const QSizeF &pagina, const
             moverDetras(doc, u0, u1, e);
             const QTextBlock imagen = doc.findBlock(e - n + 1);
             const QTextBlock texto = doc.findBlock(e - n);
-            const QTextLayout *tl = texto.layout();
             if (paginaQueEmpieza(arribaDeLinea(layout, imagen, 0), pagina, margen) == pag
-                && int(arribaDeLinea(layout, texto, tl->lineCount() - 1) / alto) == pag - 1)
+                && int(arribaDeLinea(layout, texto, -1) / alto) == pag - 1)
                 tras = e;
             else
                 doc.undo();
