@@ -168,13 +168,28 @@ bool esImagen(const QTextBlock &b)
     return imagen;
 }
 
+// A heading by its look: text all in bold type.
+bool pareceTitulo(const QTextBlock &b)
+{
+    bool texto = false;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.text().trimmed().isEmpty())
+            continue;
+        if (f.charFormat().fontWeight() < QFont::DemiBold)
+            return false;
+        texto = true;
+    }
+    return texto;
+}
+
 // Body text a picture lets go before it: a paragraph of the main text that
-// is no heading, list item, picture or page break.
+// is no heading (marked or by its look), list item, picture or page break.
 bool esTextoSeguido(const QTextBlock &b)
 {
     const QTextBlockFormat f = b.blockFormat();
     return enRaiz(b) && !b.textList() && f.headingLevel() == 0
-        && f.pageBreakPolicy() == QTextFormat::PageBreak_Auto && !esImagen(b);
+        && f.pageBreakPolicy() == QTextFormat::PageBreak_Auto && !esImagen(b) && !pareceTitulo(b);
 }
 
 // A picture's caption: a centred paragraph of text right after it.

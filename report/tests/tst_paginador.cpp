@@ -129,7 +129,8 @@ int offsetDeTexto(EditorTexto &e, const QString &texto)
 
 // About two thirds of page 1 in paragraphs, a picture alto pixels high with
 // its caption, then what follows it: "texto" (paragraphs), "titulo" (a
-// heading, then paragraphs) or "salto" (a page break, then paragraphs).
+// heading, then paragraphs), "negrita" (the same with a line in bold type for
+// heading) or "salto" (a page break, then paragraphs).
 void conImagen(EditorTexto &e, const QString &despues, int alto)
 {
     const QString parrafo = QStringLiteral("<p style=\"margin-top:0px; margin-bottom:4px;\">%1 %2 texto de "
@@ -141,6 +142,8 @@ void conImagen(EditorTexto &e, const QString &despues, int alto)
                            "<p align=\"center\"><i>Gráfico: el pie de la imagen.</i></p>");
     if (despues == u"titulo")
         html += QStringLiteral("<h3>Un título</h3>");
+    else if (despues == u"negrita")
+        html += QStringLiteral("<p><b>Un título en negrita</b></p>");
     for (int i = 0; i < 40; ++i)
         html += parrafo.arg(QStringLiteral("despues")).arg(i);
     e.cargarHtml(html);
@@ -455,6 +458,7 @@ void TestPaginador::pictureThatDoesNotFitLetsTextFill_data()
     QTest::newRow("body text after it fills the page") << "texto" << 500 << 2 << 1 << true;
     QTest::newRow("a picture that fits stays in place") << "texto" << 100 << 1 << 1 << false;
     QTest::newRow("a heading after it") << "titulo" << 500 << 2 << 2 << false;
+    QTest::newRow("a line in bold type after it") << "negrita" << 500 << 2 << 2 << false;
     QTest::newRow("a page break after it") << "salto" << 500 << 2 << 3 << false;
     QTest::newRow("a picture taller than a page") << "texto" << 1000 << 1 << 2 << false;
 }
