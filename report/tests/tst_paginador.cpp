@@ -509,7 +509,7 @@ void TestPaginador::pictureThatDoesNotFitLetsTextFill()
             QVERIFY(b.linea > pie.linea);
     }
     if (llena) {
-        // The page before holds text down to its foot: less than a line is left.
+        // The page before holds text down to its foot: less than two lines are left.
         const int ultima = p.offsetDe({ paginaImagen - 1, 999, 0 });
         const QRectF r = p.rectanguloCaret(ultima);
         QVERIFY2(r.bottom() > e.PageHeight() - e.PageMarginB() - 2 * r.height(),
