@@ -30,6 +30,35 @@ struct Linea
     int numero = 1;
 };
 
+// A run of a layout document that a float moved: the characters that follow
+// one another in the piece from `texto` stand from `doc` in the document (the
+// positions of the piece as the document would hold them without floats).
+struct Tramo
+{
+    int texto = 0;
+    int doc = 0;
+    int longitud = 0;
+};
+using Tramos = std::vector<Tramo>;
+
+int enDocumento(const Tramos &tramos, int texto)
+{
+    for (const Tramo &t : tramos) {
+        if (texto >= t.texto && texto < t.texto + t.longitud)
+            return texto - t.texto + t.doc;
+    }
+    return texto;
+}
+
+int enTexto(const Tramos &tramos, int doc)
+{
+    for (const Tramo &t : tramos) {
+        if (doc >= t.doc && doc < t.doc + t.longitud)
+            return doc - t.doc + t.texto;
+    }
+    return doc;
+}
+
 // A part of the layout: a piece of a section that starts a page of its own
 // (the section's start or a page break), or a part of one from a paragraph
 // that starts a page (an anchor) to the next anchor. Its pages depend on its
@@ -54,9 +83,17 @@ struct Maqueta
     bool tocada = false; // an edit reached it since it was laid out
     std::vector<Linea> lineas; // in document order
     std::vector<std::vector<int>> lineasDePagina; // per page: indices into lineas
+    std::shared_ptr<const Tramos> tramos; // doc's floated runs, shared like doc (null: none)
 
-    int local(int offset) const { return std::clamp(offset - inicio + delta, 0, doc->characterCount() - 1); }
-    int offset(int local) const { return std::clamp(local - delta + inicio, inicio, fin); }
+    int local(int offset) const
+    {
+        const int lineal = offset - inicio + delta;
+        return std::clamp(tramos ? enDocumento(*tramos, lineal) : lineal, 0, doc->characterCount() - 1);
+    }
+    int offset(int local) const
+    {
+        return std::clamp((tramos ? enTexto(*tramos, local) : local) - delta + inicio, inicio, fin);
+    }
     const std::vector<int> &lineasEn(int paginaGlobal) const
     {
         return lineasDePagina.at(paginaGlobal - primeraPagina);
@@ -92,6 +129,219 @@ QImage &dispositivo96()
         return i;
     }();
     return img;
+}
+
+// The page (from 0) whose text starts at height y, or -1 when y starts none:
+// a page's text starts margen below its top, in the layout's rounding.
+int paginaQueEmpieza(double y, const QSizeF &pagina, double margen)
+{
+    const int pag = int(y / pagina.height());
+    return std::abs(y - (arribaDePagina(pag, pagina) + margen)) < 1.0 / 128 ? pag : -1;
+}
+
+// The top of the paragraph's line (from 0; -1: its last one).
+double arribaDeLinea(const QAbstractTextDocumentLayout &layout, const QTextBlock &b, int linea)
+{
+    const double arriba = layout.blockBoundingRect(b).top(); // lays b out first
+    const QTextLayout *tl = b.layout();
+    if (linea < 0)
+        linea = tl->lineCount() - 1;
+    return arriba + (linea >= 0 && linea < tl->lineCount() ? tl->lineAt(linea).y() : 0.0);
+}
+
+bool enRaiz(const QTextBlock &b)
+{
+    return b.isValid() && b.document()->frameAt(b.position()) == b.document()->rootFrame();
+}
+
+// A paragraph that holds pictures and nothing else but blanks.
+bool esImagen(const QTextBlock &b)
+{
+    bool imagen = false;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.charFormat().isImageFormat())
+            imagen = true;
+        else if (!f.text().trimmed().isEmpty())
+            return false;
+    }
+    return imagen;
+}
+
+// A heading by its look: text all in bold type.
+bool pareceTitulo(const QTextBlock &b)
+{
+    bool texto = false;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.text().trimmed().isEmpty())
+            continue;
+        if (f.charFormat().fontWeight() < QFont::DemiBold)
+            return false;
+        texto = true;
+    }
+    return texto;
+}
+
+// Body text a picture lets go before it: a paragraph of the main text that
+// is no heading (marked or by its look), list item, picture or page break.
+bool esTextoSeguido(const QTextBlock &b)
+{
+    const QTextBlockFormat f = b.blockFormat();
+    return enRaiz(b) && !b.textList() && f.headingLevel() == 0
+        && f.pageBreakPolicy() == QTextFormat::PageBreak_Auto && !esImagen(b) && !pareceTitulo(b);
+}
+
+// A picture's caption: a centred paragraph of text right after it.
+bool esPie(const QTextBlock &b)
+{
+    return esTextoSeguido(b) && (b.blockFormat().alignment() & Qt::AlignHCenter)
+        && !b.text().trimmed().isEmpty();
+}
+
+// From the top of the paragraph's first line to the bottom of its last,
+// without the gaps where pages break it.
+double altoDe(const QAbstractTextDocumentLayout &layout, const QTextBlock &b, double altoPagina)
+{
+    const QTextLayout *tl = b.layout();
+    const double arriba = layout.blockBoundingRect(b).top();
+    const auto paginaDe = [&](int l) {
+        return int((arriba + tl->lineAt(l).y()) / altoPagina);
+    };
+    double alto = 0;
+    for (int l = 0, n = tl ? tl->lineCount() : 0; l < n;) {
+        int u = l;
+        while (u + 1 < n && paginaDe(u + 1) == paginaDe(l))
+            ++u;
+        alto += tl->lineAt(u).y() + tl->lineAt(u).height() - tl->lineAt(l).y();
+        l = u + 1;
+    }
+    return alto;
+}
+
+// Where the main text's element that ends with paragraph b ends (b, or the
+// table b closes), and the space it asks after it.
+std::pair<double, double> finDe(const QAbstractTextDocumentLayout &layout, const QTextBlock &b)
+{
+    if (enRaiz(b)) {
+        const double arriba = arribaDeLinea(layout, b, -1);
+        const QTextLayout *tl = b.layout();
+        const double fin = tl->lineCount() == 0 ? layout.blockBoundingRect(b).bottom()
+                                                : arriba + tl->lineAt(tl->lineCount() - 1).height();
+        return { fin, b.blockFormat().bottomMargin() };
+    }
+    QTextFrame *marco = b.document()->frameAt(b.position());
+    while (marco->parentFrame() && marco->parentFrame() != b.document()->rootFrame())
+        marco = marco->parentFrame();
+    return { layout.frameBoundingRect(marco).bottom(), 0.0 };
+}
+
+// Moves the paragraphs [desde, hasta) of doc to after the paragraph that
+// ends at tras (hasta <= tras), keeping their formats.
+void moverDetras(QTextDocument &doc, int desde, int hasta, int tras)
+{
+    struct Parrafo
+    {
+        QTextBlockFormat formato;
+        QTextCharFormat caracteres;
+        std::vector<std::pair<QString, QTextCharFormat>> trozos;
+    };
+    std::vector<Parrafo> parrafos;
+    for (QTextBlock b = doc.findBlock(desde); b.isValid() && b.position() < hasta; b = b.next()) {
+        Parrafo p { b.blockFormat(), b.charFormat(), {} };
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            p.trozos.emplace_back(it.fragment().text(), it.fragment().charFormat());
+        parrafos.push_back(std::move(p));
+    }
+    QTextCursor c(&doc);
+    c.beginEditBlock();
+    c.setPosition(desde);
+    c.setPosition(hasta, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    c.setPosition(tras - (hasta - desde));
+    for (const Parrafo &p : parrafos) {
+        c.insertBlock(p.formato, p.caracteres);
+        for (const auto &[texto, formato] : p.trozos)
+            c.insertText(texto, formato);
+    }
+    c.endEditBlock();
+}
+
+// A picture that does not fit in what is left of a page goes to the next
+// page's top; the body text after it fills the space it left, as much as fits
+// there, and the picture (with its caption) comes after that text, still at
+// the next page's top. The text taken stops at a heading, a list, a table,
+// another picture or the document's end (a piece ends at a page break or a
+// section's end); a picture with its caption taller than a page stays where
+// it is. Only the layout document changes: the runs moved are answered, so
+// that offsets of the editor find their place.
+Tramos flotarImagenes(QTextDocument &doc, int desde, const QSizeF &pagina, const QMarginsF &margenes,
+                      double margen)
+{
+    Tramos tramos;
+    const QAbstractTextDocumentLayout &layout = *doc.documentLayout();
+    const double alto = pagina.height();
+    for (QTextBlock b = doc.findBlock(desde); b.isValid(); b = b.next()) {
+        const QTextBlock previo = b.previous();
+        if (!previo.isValid() || previo.position() < desde || !enRaiz(b) || b.textList() || !esImagen(b))
+            continue;
+        const int pag = paginaQueEmpieza(arribaDeLinea(layout, b, 0), pagina, margen);
+        auto [fin, margenDespues] = finDe(layout, previo);
+        if (pag <= 0 || int(fin / alto) != pag - 1)
+            continue;
+        const QTextBlock ultimo = esPie(b.next()) ? b.next() : b;
+        if (finDe(layout, ultimo).first > arribaDePagina(pag + 1, pagina) - margenes.bottom())
+            continue; // taller than a page
+        // The paragraphs after it that fit in the space left.
+        const double limite = arribaDePagina(pag, pagina) - margenes.bottom();
+        std::vector<int> finales;
+        for (QTextBlock t = ultimo.next(); esTextoSeguido(t); t = t.next()) {
+            const QTextBlockFormat f = t.blockFormat();
+            const double abajo = fin + std::max(margenDespues, f.topMargin()) + altoDe(layout, t, alto);
+            if (abajo > limite + 0.5)
+                break;
+            fin = abajo;
+            margenDespues = f.bottomMargin();
+            finales.push_back(t.position() + t.length() - 1);
+        }
+        if (finales.empty()) {
+            b = ultimo;
+            continue;
+        }
+        // Moved, then checked against the layout: fewer paragraphs while the
+        // last one does not end on the page or the picture leaves the top.
+        const int u0 = b.position();
+        const int u1 = ultimo.position() + ultimo.length();
+        const int n = u1 - u0;
+        doc.setUndoRedoEnabled(true);
+        int tras = -1;
+        for (; !finales.empty() && tras < 0; finales.pop_back()) {
+            const int e = finales.back();
+            moverDetras(doc, u0, u1, e);
+            const QTextBlock imagen = doc.findBlock(e - n + 1);
+            const QTextBlock texto = doc.findBlock(e - n);
+            if (paginaQueEmpieza(arribaDeLinea(layout, imagen, 0), pagina, margen) == pag
+                && int(arribaDeLinea(layout, texto, -1) / alto) == pag - 1)
+                tras = e;
+            else
+                doc.undo();
+        }
+        doc.setUndoRedoEnabled(false);
+        if (tras < 0) {
+            b = doc.findBlock(u1 - 1);
+            continue;
+        }
+        tramos.push_back({ u1, u0, tras + 1 - u1 });
+        tramos.push_back({ u0, tras + 1 - n, n });
+        b = doc.findBlock(tras);
+    }
+    return tramos;
+}
+
+bool flotado(const Tramos &tramos, int doc)
+{
+    return std::any_of(tramos.begin(), tramos.end(),
+                       [&](const Tramo &t) { return doc >= t.doc && doc < t.doc + t.longitud; });
 }
 
 } // namespace
@@ -258,7 +508,7 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
         QTextCursor(doc.begin()).setBlockFormat(f);
     }
 
-    const int paginasDoc = std::max(1, doc.pageCount());
+    (void)doc.pageCount(); // the whole layout
     const double alto = t.pagina.height();
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
     // Whether a line is at a page's top: its page then. A page's text starts
@@ -267,10 +517,12 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
     if (const QTextLayout *tl = doc.begin().layout(); tl && tl->lineCount() > 0)
         margen = layout->blockBoundingRect(doc.begin()).top() + tl->lineAt(0).y();
     const auto paginaArriba = [&](const QRectF &r, const QTextLine &line) {
-        const double y = r.top() + line.y();
-        const int pag = int(y / alto);
-        return std::abs(y - (arribaDePagina(pag, t.pagina) + margen)) < 1.0 / 128 ? pag : -1;
+        return paginaQueEmpieza(r.top() + line.y(), t.pagina, margen);
     };
+    // The pictures that do not fit at a page's foot float; no anchor falls
+    // in the runs they move.
+    auto tramos = std::make_shared<const Tramos>(flotarImagenes(doc, delta, t.pagina, margenes, margen));
+    const int paginasDoc = std::max(1, doc.pageCount());
 
     // The anchors: lines of the main text's paragraphs (not in lists) that
     // start a page; each begins a part.
@@ -283,6 +535,9 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
     const int localHasta = hasta >= 0 ? hasta - desde + delta : -1;
     if (alcanzado)
         *alcanzado = false;
+    // An anchor a float took before its picture lands at no page's top.
+    if (localHasta >= 0 && enDocumento(*tramos, localHasta) != localHasta)
+        return;
     int paginaFin = paginasDoc;
     // Calls f(block's rectangle, line, the line's start) for each line of the
     // paragraph while f answers true; false when it stopped.
@@ -303,7 +558,7 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
         if (!b.isValid() || b.position() + b.length() <= delta || b.textList())
             continue;
         const bool sigue = recorrer(b, [&](const QRectF &r, const QTextLine &line, int inicioLinea) {
-            if (inicioLinea <= delta)
+            if (inicioLinea <= delta || flotado(*tramos, inicioLinea))
                 return true;
             const int pag = paginaArriba(r, line);
             if (localHasta >= 0 && inicioLinea >= localHasta) {
@@ -340,6 +595,8 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
         m.inicioSeccion = t.inicioSeccion;
         m.ancla = k > 0 || !inicioTrozo;
         m.seccion = t.seccion;
+        if (!tramos->empty())
+            m.tramos = tramos;
         m.lineasDePagina.resize(m.paginas);
         out.push_back(std::move(m));
     }

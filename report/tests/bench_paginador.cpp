@@ -4,7 +4,10 @@
 // caret's page, as the view asks), and the layout after a merge's
 // replacements and after a change of margins (the whole document).
 // The typing is timed again in the same report without page breaks (one
-// run of text laid out again at every keystroke).
+// run of text laid out again at every keystroke), and in one whose tall
+// charts float (the text after them fills the page before), so that nearly
+// every page starts with a chart: with a page break every ten pages or so,
+// then without page breaks.
 // Built, not run by CTest: bench_paginador [runs]
 
 #include "report/editortexto.h"
@@ -19,36 +22,85 @@
 
 namespace {
 
-// About 100 A4 pages: prose paragraphs, a small table every ten pages and
-// a picture now and then.
-void llenar(report::EditorTexto &e, bool saltos)
+// Runs of prose paragraphs, each run followed by a page break (every
+// saltoCada-th run; 0: none) or a paragraph end; a small table after every
+// tablaCada-th run, the picture after every imagenCada-th run (0: none).
+struct Relleno
 {
-    const QString parrafo = QStringLiteral(
-        "El resultado de explotación del ejercicio mejora gracias al crecimiento de las ventas y a la "
-        "contención de los gastos de personal, que crecen menos que la cifra de negocios. ");
-    QImage foto(200, 120, QImage::Format_RGB32);
-    foto.fill(Qt::darkCyan);
-    for (int pagina = 0; pagina < 100; ++pagina) {
+    int vueltas = 100;
+    QString parrafo;
+    int parrafos = 9;
+    int tablaCada = 0;
+    QImage imagen;
+    int imagenCada = 0;
+    int saltoCada = 0;
+};
+
+void llenar(report::EditorTexto &e, const Relleno &r)
+{
+    for (int k = 0; k < r.vueltas; ++k) {
         e.setSelectionStart(e.longitud());
         QString texto;
-        for (int p = 0; p < 9; ++p)
-            texto += parrafo + parrafo + QLatin1Char('\n');
+        for (int p = 0; p < r.parrafos; ++p)
+            texto += r.parrafo + QLatin1Char('\n');
         e.insertarTextoPlano(texto);
-        if (pagina % 10 == 0) {
+        if (r.tablaCada > 0 && k % r.tablaCada == 0) {
             e.insertarTabla(4, 3);
             for (int f = 1; f <= 4; ++f)
                 for (int c = 1; c <= 3; ++c)
                     e.setTextoCelda(e.numeroTablas(), f, c, QStringLiteral("@c%1@").arg(f * 10 + c));
             e.setSelectionStart(e.longitud());
         }
-        if (pagina % 25 == 0)
-            e.insertarImagen(foto, 100, 100);
+        if (r.imagenCada > 0 && k % r.imagenCada == 0)
+            e.insertarImagen(r.imagen, 100, 100);
         e.setSelectionStart(e.longitud());
-        if (saltos)
+        if (r.saltoCada > 0 && k % r.saltoCada == r.saltoCada - 1)
             e.insertarSaltoPagina();
         else
             e.insertarTextoPlano(QStringLiteral("\n"));
     }
+}
+
+// About 100 A4 pages: prose paragraphs, a small table every ten pages and
+// a picture now and then; with saltos a page break after every page.
+void llenar(report::EditorTexto &e, bool saltos)
+{
+    const QString frase = QStringLiteral(
+        "El resultado de explotación del ejercicio mejora gracias al crecimiento de las ventas y a la "
+        "contención de los gastos de personal, que crecen menos que la cifra de negocios. ");
+    QImage foto(200, 120, QImage::Format_RGB32);
+    foto.fill(Qt::darkCyan);
+    llenar(e, { 100, frase + frase, 9, 10, foto, 25, saltos ? 1 : 0 });
+}
+
+// About 90 pages: prose and, after every 13 paragraphs, a chart half a page
+// high; with saltos a page break after every eighth chart.
+void llenarConGraficos(report::EditorTexto &e, bool saltos)
+{
+    QImage grafico(500, 470, QImage::Format_RGB32);
+    grafico.fill(Qt::darkBlue);
+    llenar(e,
+           { 90,
+             QStringLiteral("La rentabilidad económica del plan se mantiene por encima del coste de la deuda "
+                            "en los tres ejercicios, de modo que el endeudamiento adicional eleva la "
+                            "rentabilidad financiera. "),
+             13, 0, grafico, 1, saltos ? 8 : 0 });
+}
+
+// Twenty keystrokes in the middle page, each followed by the caret's page.
+void teclearEnMedio(report::EditorTexto &e, int vuelta, const char *que)
+{
+    const int medio = e.offsetDe({ e.paginas() / 2, 5, 10 });
+    (void)e.posicionEntrada();
+    QElapsedTimer t;
+    t.start();
+    for (int k = 0; k < 20; ++k) {
+        e.setSelectionStart(medio + k);
+        e.insertarTextoPlano(QStringLiteral("x"));
+        (void)e.posicionEntrada();
+    }
+    std::printf("run %d: %s (%d pages), keystroke on page %d: %.1f ms each\n", vuelta, que, e.paginas(),
+                e.posicionDe(medio).pagina, t.nsecsElapsed() / 1e6 / 20);
 }
 
 } // namespace
@@ -132,16 +184,13 @@ int main(int argc, char **argv)
 
         report::EditorTexto sinSaltos;
         llenar(sinSaltos, false);
-        const int medio = sinSaltos.offsetDe({ sinSaltos.paginas() / 2, 5, 10 });
-        (void)sinSaltos.posicionEntrada();
-        t.restart();
-        for (int k = 0; k < 20; ++k) {
-            sinSaltos.setSelectionStart(medio + k);
-            sinSaltos.insertarTextoPlano(QStringLiteral("x"));
-            (void)sinSaltos.posicionEntrada();
+        teclearEnMedio(sinSaltos, v + 1, "without page breaks");
+        for (const bool saltos : { true, false }) {
+            report::EditorTexto graficos;
+            llenarConGraficos(graficos, saltos);
+            teclearEnMedio(graficos, v + 1,
+                           saltos ? "charts that float, page breaks" : "charts that float, no page breaks");
         }
-        std::printf("run %d: without page breaks (%d pages), keystroke on page %d: %.1f ms each\n", v + 1,
-                    sinSaltos.paginas(), sinSaltos.posicionDe(medio).pagina, t.nsecsElapsed() / 1e6 / 20);
     }
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "report/editortexto.h"
 #include "report/paginador.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -125,7 +127,109 @@ int offsetDeTexto(EditorTexto &e, const QString &texto)
     return p;
 }
 
+// About two thirds of page 1 in paragraphs, a picture alto pixels high with
+// its caption, then what follows it: "texto" (paragraphs), "titulo" (a
+// heading, then paragraphs), "negrita" (the same with a line in bold type for
+// heading) or "salto" (a page break, then paragraphs).
+void conImagen(EditorTexto &e, const QString &despues, int alto)
+{
+    const QString parrafo = QStringLiteral("<p style=\"margin-top:0px; margin-bottom:4px;\">%1 %2 texto de "
+                                           "relleno para llenar la línea</p>");
+    QString html;
+    for (int i = 0; i < 30; ++i)
+        html += parrafo.arg(QStringLiteral("antes")).arg(i);
+    html += QStringLiteral("<p align=\"center\" style=\"margin-top:6px;\">@grafico@</p>"
+                           "<p align=\"center\"><i>Gráfico: el pie de la imagen.</i></p>");
+    if (despues == u"titulo")
+        html += QStringLiteral("<h3>Un título</h3>");
+    else if (despues == u"negrita")
+        html += QStringLiteral("<p><b>Un título en negrita</b></p>");
+    for (int i = 0; i < 40; ++i)
+        html += parrafo.arg(QStringLiteral("despues")).arg(i);
+    e.cargarHtml(html);
+    if (despues == u"salto") {
+        e.setSelectionStart(offsetDeTexto(e, QStringLiteral("despues 0 ")));
+        e.insertarSaltoPagina();
+    }
+    e.setSelectionStart(offsetDeTexto(e, QStringLiteral("@grafico@")));
+    e.setSelectionLength(9);
+    QImage foto(400, alto, QImage::Format_RGB32);
+    foto.fill(QColor(0, 128, 128));
+    e.insertarImagen(foto, 100, 100);
+}
+
+// Six pictures, each after a run of paragraphs of its own length and
+// followed by its caption and paragraphs (the third by a heading).
+void conImagenes(EditorTexto &e)
+{
+    const QString parrafo
+        = QStringLiteral("<p style=\"margin-bottom:4px;\">p%1 relleno para llenar la línea</p>");
+    QString html;
+    for (int k = 0; k < 6; ++k) {
+        for (int i = 0; i < 17 + 7 * k; ++i)
+            html += parrafo.arg(i);
+        html += QStringLiteral("<p align=\"center\">@grafico@</p><p align=\"center\">Gráfico %1.</p>").arg(k);
+        if (k == 2)
+            html += QStringLiteral("<h3>Título</h3>");
+        for (int i = 0; i < 12; ++i)
+            html += parrafo.arg(i);
+    }
+    e.cargarHtml(html);
+    QImage foto(300, 420, QImage::Format_RGB32);
+    foto.fill(Qt::darkCyan);
+    for (int p = e.find(QStringLiteral("@grafico@"), 0); p >= 0; p = e.find(QStringLiteral("@grafico@"), p)) {
+        e.setSelectionStart(p);
+        e.setSelectionLength(9);
+        e.insertarImagen(foto, 100, 100);
+    }
+}
+
+// Every offset has a place of its own on a page, and that place gives it back.
+void cadaOffsetEnSuSitio(const EditorTexto &e)
+{
+    const report::Paginador &p = e.paginador();
+    QSet<QString> vistos;
+    for (int off = 0; off <= e.longitud(); ++off) {
+        const PosicionPagina pos = p.posicionDe(off);
+        QVERIFY2(pos.pagina >= 1 && pos.pagina <= p.paginas(), qPrintable(QString::number(off)));
+        QCOMPARE(p.offsetDe(pos), off);
+        const QString donde = QStringLiteral("%1/%2/%3").arg(pos.pagina).arg(pos.linea).arg(pos.columna);
+        QVERIFY2(!vistos.contains(donde), qPrintable(donde));
+        vistos.insert(donde);
+    }
+}
+
+// Per page, how many pixels of the picture's colour it paints.
+QList<int> pixelesDeImagen(const EditorTexto &e)
+{
+    QList<int> out;
+    for (int pag = 1; pag <= e.paginador().paginas(); ++pag) {
+        const QSizeF t = e.paginador().tamanoPagina(pag) / 15.0;
+        QImage img(t.toSize(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        painter.scale(1 / 15.0, 1 / 15.0);
+        e.paginador().pintarPagina(painter, pag);
+        painter.end();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixel(x, y) == qRgb(0, 128, 128);
+        out << n;
+    }
+    return out;
+}
+
 using Edicion = std::function<void(EditorTexto &)>;
+
+// Writes texto where donde starts.
+Edicion escribirEn(const QString &donde, const QString &texto)
+{
+    return [=](EditorTexto &e) {
+        e.setSelectionStart(offsetDeTexto(e, donde));
+        e.setSelectedText(texto);
+    };
+}
 
 } // namespace
 
@@ -142,17 +246,15 @@ private Q_SLOTS:
     void randomEditsMatchWholeLayout();
     void spacingAtThePageTop_data();
     void spacingAtThePageTop();
+    void pictureThatDoesNotFitLetsTextFill_data();
+    void pictureThatDoesNotFitLetsTextFill();
+    void floatsMatchWholeLayout_data();
+    void floatsMatchWholeLayout();
 };
 
 void TestPaginador::editionMatchesWholeLayout_data()
 {
     QTest::addColumn<Edicion>("edicion");
-    const auto escribirEn = [](const QString &donde, const QString &texto) {
-        return Edicion([=](EditorTexto &e) {
-            e.setSelectionStart(offsetDeTexto(e, donde));
-            e.setSelectedText(texto);
-        });
-    };
     const auto borrarEntre = [](const QString &desde, const QString &hasta) {
         return Edicion([=](EditorTexto &e) {
             const int a = offsetDeTexto(e, desde);
@@ -217,21 +319,24 @@ void TestPaginador::editionMatchesWholeLayout()
 
 void TestPaginador::randomEditsMatchWholeLayout_data()
 {
-    QTest::addColumn<bool>("saltos");
-    QTest::newRow("sections and page breaks") << true;
-    QTest::newRow("one long run of paragraphs") << false;
+    QTest::addColumn<QString>("documento");
+    QTest::newRow("sections and page breaks") << "saltos";
+    QTest::newRow("one long run of paragraphs") << "parrafos";
+    QTest::newRow("pictures that float") << "imagenes";
 }
 
 // Short runs of random edits (typing, paragraph ends, deletions, page breaks),
 // each run followed by the comparison.
 void TestPaginador::randomEditsMatchWholeLayout()
 {
-    QFETCH(bool, saltos);
+    QFETCH(QString, documento);
     EditorTexto e;
-    if (saltos)
+    if (documento == u"saltos")
         llenar(e);
-    else
+    else if (documento == u"parrafos")
         llenarSinSaltos(e);
+    else
+        conImagenes(e);
     QVERIFY(e.paginas() >= 6);
     QRandomGenerator azar(20261216);
     for (int ronda = 0; ronda < 25; ++ronda) {
@@ -341,6 +446,124 @@ void TestPaginador::spacingAtThePageTop()
     QCOMPARE(e.paginas(), 2);
     QCOMPARE(e.paginador().offsetDe({ 2, 1, 0 }), pos);
     QCOMPARE(e.paginador().offsetEn(2, QPointF(1000, r.center().y())), pos);
+}
+
+void TestPaginador::pictureThatDoesNotFitLetsTextFill_data()
+{
+    QTest::addColumn<QString>("despues");
+    QTest::addColumn<int>("alto"); // pixels; a page holds 930
+    QTest::addColumn<int>("paginaImagen");
+    QTest::addColumn<int>("paginaTexto"); // of the first paragraph after it
+    QTest::addColumn<bool>("llena"); // the text after it fills the page before
+    QTest::newRow("body text after it fills the page") << "texto" << 500 << 2 << 1 << true;
+    QTest::newRow("a picture that fits stays in place") << "texto" << 100 << 1 << 1 << false;
+    QTest::newRow("a heading after it") << "titulo" << 500 << 2 << 2 << false;
+    QTest::newRow("a line in bold type after it") << "negrita" << 500 << 2 << 2 << false;
+    QTest::newRow("a page break after it") << "salto" << 500 << 2 << 3 << false;
+    QTest::newRow("a picture taller than a page") << "texto" << 1000 << 1 << 2 << false;
+}
+
+// The picture starts the next page; the body text after it takes the space
+// it left, in its order, nothing lost or shown twice; the editor's text keeps
+// its order.
+void TestPaginador::pictureThatDoesNotFitLetsTextFill()
+{
+    QFETCH(QString, despues);
+    QFETCH(int, alto);
+    QFETCH(int, paginaImagen);
+    QFETCH(int, paginaTexto);
+    QFETCH(bool, llena);
+    EditorTexto e;
+    conImagen(e, despues, alto);
+    const QString texto = e.texto();
+    const report::Paginador &p = e.paginador();
+    const bool cabe = alto < 930;
+    const int imagen = int(texto.indexOf(QChar::ObjectReplacementCharacter));
+    const int inicioPie = offsetDeTexto(e, QStringLiteral("Gráfico:"));
+    const PosicionPagina enImagen = p.posicionDe(imagen);
+    QCOMPARE(enImagen.pagina, paginaImagen);
+    if (paginaImagen > 1)
+        QCOMPARE(enImagen.linea, 1);
+    const PosicionPagina pie = p.posicionDe(inicioPie);
+    if (cabe) {
+        QCOMPARE(pie.pagina, paginaImagen);
+        QCOMPARE(pie.linea, enImagen.linea + 1);
+    }
+    QCOMPARE(p.posicionDe(offsetDeTexto(e, QStringLiteral("despues 0 "))).pagina, paginaTexto);
+
+    // The paragraphs but the picture and its caption, in their order on the
+    // pages; those on the picture's page after it.
+    QList<int> inicios;
+    for (qsizetype i = 0; i < texto.size(); i = texto.indexOf(QLatin1Char('\n'), i) + 1) {
+        if (i != imagen && i != inicioPie)
+            inicios << int(i);
+        if (texto.indexOf(QLatin1Char('\n'), i) < 0)
+            break;
+    }
+    for (qsizetype k = 1; k < inicios.size(); ++k) {
+        const PosicionPagina a = p.posicionDe(inicios.at(k - 1));
+        const PosicionPagina b = p.posicionDe(inicios.at(k));
+        QVERIFY2(b.pagina > a.pagina || (b.pagina == a.pagina && b.linea > a.linea),
+                 qPrintable(texto.mid(inicios.at(k), 12)));
+        if (cabe && b.pagina == paginaImagen && inicios.at(k) > imagen)
+            QVERIFY(b.linea > pie.linea);
+    }
+    if (llena) {
+        // The page before holds text down to its foot: less than two lines are left.
+        const int ultima = p.offsetDe({ paginaImagen - 1, 999, 0 });
+        const QRectF r = p.rectanguloCaret(ultima);
+        QVERIFY2(r.bottom() > e.PageHeight() - e.PageMarginB() - 2 * r.height(),
+                 qPrintable(QString::number(r.bottom())));
+    }
+    cadaOffsetEnSuSitio(e);
+    if (cabe) {
+        const QList<int> pixeles = pixelesDeImagen(e);
+        for (int pag = 1; pag <= pixeles.size(); ++pag)
+            QCOMPARE(pixeles.at(pag - 1), pag == paginaImagen ? 400 * alto : 0);
+    }
+    QCOMPARE(e.texto(), texto);
+}
+
+void TestPaginador::floatsMatchWholeLayout_data()
+{
+    QTest::addColumn<Edicion>("edicion");
+    QTest::newRow("typing before the picture")
+        << escribirEn(QStringLiteral("antes 3 "), QStringLiteral("una palabra "));
+    QTest::newRow("a paragraph before it: less text fills")
+        << escribirEn(QStringLiteral("antes 3 "), parrafos(4, QStringLiteral("nuevo ")) + QLatin1Char('\n'));
+    QTest::newRow("typing in the text that fills")
+        << escribirEn(QStringLiteral("despues 2 "), QStringLiteral("otra "));
+    QTest::newRow("typing after the picture")
+        << escribirEn(QStringLiteral("despues 35 "), QStringLiteral("x"));
+    QTest::newRow("deleting text before: the picture fits") << Edicion([](EditorTexto &e) {
+        const int a = offsetDeTexto(e, QStringLiteral("antes 2 "));
+        e.setSelectionStart(a);
+        e.setSelectionLength(offsetDeTexto(e, QStringLiteral("antes 25 ")) - a);
+        e.deleteSelection();
+    });
+    QTest::newRow("deleting the picture") << Edicion([](EditorTexto &e) {
+        e.setSelectionStart(int(e.texto().indexOf(QChar::ObjectReplacementCharacter)));
+        e.setSelectionLength(1);
+        e.deleteSelection();
+    });
+    QTest::newRow("a page break in the text that fills") << Edicion([](EditorTexto &e) {
+        e.setSelectionStart(offsetDeTexto(e, QStringLiteral("despues 4 ")));
+        e.insertarSaltoPagina();
+    });
+}
+
+// With floated pictures the layout after an edit answers as one of the whole
+// document.
+void TestPaginador::floatsMatchWholeLayout()
+{
+    QFETCH(Edicion, edicion);
+    EditorTexto e;
+    conImagen(e, QStringLiteral("texto"), 500);
+    e.setSelectionStart(e.longitud());
+    e.setSelectedText(QStringLiteral("\n") + parrafos(120, QStringLiteral("cola ")));
+    (void)e.paginas();
+    edicion(e);
+    compararConTodo(e, 3);
 }
 
 VENNICK_TEST_GUI_MAIN(TestPaginador)
