@@ -299,14 +299,16 @@ bool OConexionBasedatos::abrirConexion(const QString &nombre, const Ajustes &aju
         return false;
     }
     QSqlDatabase db = QSqlDatabase::database(nombre, false);
-    if (db.isOpen())
-        return true;
-    // A link that went away is released before the new one is made.
-    db.close();
-    if (db.open())
-        return true;
-    *fallo = db.lastError();
-    return false;
+    if (!db.isOpen()) {
+        // A link that went away is released before the new one is made.
+        db.close();
+        if (!db.open()) {
+            *fallo = db.lastError();
+            return false;
+        }
+    }
+    vigilarConexion(db, TiempoEsperaConsulta);
+    return true;
 }
 
 QString OConexionBasedatos::CadenaConexion(QString &BaseDatos, QString &fichero)
@@ -411,6 +413,7 @@ bool OConexionBasedatos::confirmarBaseDatosInexistente(const QString &baseDatos)
         nombreConexion(QStringLiteral("comprobacion")), a, [this, &baseDatos](QSqlDatabase &db) {
             if (!db.open())
                 return false;
+            vigilarConexion(db, TiempoEsperaConsulta);
             const std::optional<QString> consulta = SqlDialect::forDatabase(db).databaseExistsQuery();
             if (!consulta)
                 return false;

@@ -141,9 +141,6 @@ OLogin::Intento OLogin::intentarLogin(const QString &Usuario, const QString &con
 
     QList<Candidato> candidatos;
     {
-        // A server that does not answer ends the sign-in after the statement
-        // time-out, as a lost connection.
-        data::EsperaAcotada espera = m_conexion->esperaAcotada(db);
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral(

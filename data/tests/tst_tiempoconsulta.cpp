@@ -7,10 +7,12 @@
 #include "common/programcontext.h"
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
+#include "data/bulkwriter.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqlfailure.h"
 #include "data/tests/support/programfixture.h"
 #include "data/tests/support/relevotcp.h"
+#include "data/transactionguard.h"
 #include "data/xelcia4.h"
 
 #include <QElapsedTimer>
@@ -73,18 +75,14 @@ private:
     common::ScopedMessageRecorder m_mensajes;
 };
 
-// Runs the statement on db within the object's bound; the class of its
-// failure (Ninguno on success) and the time it took.
-FalloSql ejecutarAcotado(OConexionBasedatos &o, QSqlDatabase db, const QString &sql, qint64 *ms)
+// Runs the statement on db, a connection of the object, as any caller does;
+// the class of its failure (Ninguno on success) and the time it took.
+FalloSql ejecutarAcotado(QSqlDatabase db, const QString &sql, qint64 *ms)
 {
     QElapsedTimer reloj;
     reloj.start();
     QSqlQuery q(db);
-    bool ok = false;
-    {
-        data::EsperaAcotada espera = o.esperaAcotada(db);
-        ok = q.exec(sql);
-    }
+    const bool ok = q.exec(sql);
     *ms = reloj.elapsed();
     return ok ? FalloSql::Ninguno : data::clasificarFalloSql(db, q.lastError());
 }
@@ -108,6 +106,7 @@ private Q_SLOTS:
     void ajusteDelFicheroDeConexion();
     void sentenciaLentaTerminaComoConexionPerdida();
     void servidorQueNoRespondeSeCorta();
+    void transaccionCortadaNoDejaNada();
     void clavesDicenElMotivoEnEspanol();
 };
 
@@ -176,7 +175,7 @@ void TstTiempoConsulta::sentenciaLentaTerminaComoConexionPerdida()
         break;
     }
     qint64 ms = 0;
-    QCOMPARE(ejecutarAcotado(o, db, sql, &ms), FalloSql::ConexionPerdida);
+    QCOMPARE(ejecutarAcotado(db, sql, &ms), FalloSql::ConexionPerdida);
     QVERIFY2(ms >= kSegundos * 1000 - 100 && ms <= kSegundos * 1000 + 1000, qPrintable(QString::number(ms)));
     if (duena.isValid()) {
         duena.rollback();
@@ -211,7 +210,7 @@ void TstTiempoConsulta::servidorQueNoRespondeSeCorta()
 
     relevo.congelar();
     qint64 ms = 0;
-    QCOMPARE(ejecutarAcotado(o, db, QStringLiteral("SELECT 1"), &ms), FalloSql::ConexionPerdida);
+    QCOMPARE(ejecutarAcotado(db, QStringLiteral("SELECT 1"), &ms), FalloSql::ConexionPerdida);
     QVERIFY2(ms <= kSegundos * 1000 + 1000, qPrintable(QString::number(ms)));
 
     QCOMPARE(o.DameKey(), qint64(0));
@@ -225,6 +224,66 @@ void TstTiempoConsulta::servidorQueNoRespondeSeCorta()
     QVERIFY(respondeOtraVez(o));
     QVERIFY(o.DameKey() > 0);
     QCOMPARE(e.mensajes().count(), 1);
+}
+
+// A server that stops answering in the middle of a transaction written by
+// the bulk writer, with no bound set up by the caller: the write and the
+// commit end within the time-out plus a second and a half as a lost
+// connection, with the Spanish reason; once the relay runs again nothing of
+// the transaction is in the table, and the next write of the same keys works
+// (the server has rolled the cut transaction back).
+void TstTiempoConsulta::transaccionCortadaNoDejaNada()
+{
+    if (testsupport::engineUnderTest() == Engine::SQLite)
+        QSKIP("SQLite has no server");
+    VENNICK_OPEN_TEST_DATABASE(t);
+    datatest::RelevoTcp relevo(t->server()->port);
+    QVERIFY(relevo.puerto() > 0);
+    Entorno e;
+    QVERIFY(e.cargar(*t));
+    OConexionBasedatos &o = e.conexion();
+    o.BaseDatos_Puerto = relevo.puerto();
+    o.TiempoEsperaConsulta = kSegundos;
+    o.ConexionPersistenteCrear(kSegundos);
+    QVERIFY(
+        datatest::ejecutar(t->database(),
+                           QStringLiteral("CREATE TABLE filas (id BIGINT NOT NULL PRIMARY KEY, n INTEGER)")
+                               + o.dialecto().tableOptions()));
+    const QStringList columnas { QStringLiteral("id"), QStringLiteral("n") };
+    const auto escribir = [&](qint64 desde, bool congelar, QString *fallo) {
+        QSqlDatabase db = o.ConexionPersistente();
+        data::TransactionGuard transaccion(db);
+        data::BulkWriter escritor(transaccion, db, QStringLiteral("filas"), columnas);
+        // More than a batch: the first goes out before the freeze.
+        const qint64 filas = data::BulkWriter::batchRows(2) + 10;
+        bool ok = escritor.isValid();
+        for (qint64 i = 0; ok && i < filas; ++i) {
+            if (congelar && i == filas - 5)
+                relevo.congelar();
+            ok = escritor.addRow({ desde + i, qint64(1) });
+        }
+        ok = ok && escritor.finish() && transaccion.commit();
+        if (!ok)
+            *fallo = escritor.lastErrorText().isEmpty() ? transaccion.textoFallo() : escritor.lastErrorText();
+        return ok;
+    };
+    const auto filas = [&] {
+        return datatest::primerValor(t->database(), QStringLiteral("SELECT COUNT(*) FROM filas"))
+            .toLongLong();
+    };
+
+    QElapsedTimer reloj;
+    reloj.start();
+    QString fallo;
+    QVERIFY(!escribir(1, true, &fallo));
+    QVERIFY2(reloj.elapsed() <= kSegundos * 1000 + 1500, qPrintable(QString::number(reloj.elapsed())));
+    QVERIFY2(fallo.endsWith(data::textoFalloSql(FalloSql::ConexionPerdida)), qPrintable(fallo));
+
+    relevo.descongelar();
+    QCOMPARE(filas(), qint64(0));
+    // The same keys again: the cut transaction holds none of them any more.
+    QVERIFY2(escribir(1, false, &fallo), qPrintable(fallo));
+    QCOMPARE(filas(), qint64(data::BulkWriter::batchRows(2) + 10));
 }
 
 // A counter that the statements cannot use: the reason of the failure's
