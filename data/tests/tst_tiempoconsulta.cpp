@@ -9,6 +9,7 @@
 #include "common/tests/support/testenvironment.h"
 #include "data/bulkwriter.h"
 #include "data/oconexionbasedatos.h"
+#include "data/recordset.h"
 #include "data/sqlfailure.h"
 #include "data/tests/support/programfixture.h"
 #include "data/tests/support/relevotcp.h"
@@ -107,6 +108,8 @@ private Q_SLOTS:
     void sentenciaLentaTerminaComoConexionPerdida();
     void servidorQueNoRespondeSeCorta();
     void transaccionCortadaNoDejaNada();
+    void recordsetAcotado_data();
+    void recordsetAcotado();
     void clavesDicenElMotivoEnEspanol();
 };
 
@@ -284,6 +287,71 @@ void TstTiempoConsulta::transaccionCortadaNoDejaNada()
     // The same keys again: the cut transaction holds none of them any more.
     QVERIFY2(escribir(1, false, &fallo), qPrintable(fallo));
     QCOMPARE(filas(), qint64(data::BulkWriter::batchRows(2) + 10));
+}
+
+// The recordset against a server that stops answering: a read (what a
+// report's reads do) and an update inside a transaction (what a statements
+// save does) end within the time-out plus a second and a half as a lost
+// connection with the Spanish reason; the row is as it was once the relay
+// runs again, and the same work then succeeds.
+void TstTiempoConsulta::recordsetAcotado_data()
+{
+    QTest::addColumn<bool>("escribe");
+    QTest::newRow("read") << false;
+    QTest::newRow("update in a transaction") << true;
+}
+
+void TstTiempoConsulta::recordsetAcotado()
+{
+    QFETCH(bool, escribe);
+    if (testsupport::engineUnderTest() == Engine::SQLite)
+        QSKIP("SQLite has no server");
+    VENNICK_OPEN_TEST_DATABASE(t);
+    datatest::RelevoTcp relevo(t->server()->port);
+    QVERIFY(relevo.puerto() > 0);
+    Entorno e;
+    QVERIFY(e.cargar(*t));
+    OConexionBasedatos &o = e.conexion();
+    o.BaseDatos_Puerto = relevo.puerto();
+    o.TiempoEsperaConsulta = kSegundos;
+    o.ConexionPersistenteCrear(kSegundos);
+    QVERIFY(
+        datatest::ejecutar(t->database(),
+                           QStringLiteral("CREATE TABLE filas (id BIGINT NOT NULL PRIMARY KEY, n INTEGER)")
+                               + o.dialecto().tableOptions()));
+    QVERIFY(datatest::ejecutar(t->database(), QStringLiteral("INSERT INTO filas (id, n) VALUES (1, 1)")));
+    const auto trabajar = [&](bool congelar, QString *fallo) {
+        QSqlDatabase db = o.ConexionPersistente();
+        std::optional<data::TransactionGuard> transaccion;
+        if (escribe)
+            transaccion.emplace(db);
+        data::Recordset rs;
+        bool ok = rs.open(db, QStringLiteral("SELECT * FROM filas WHERE id = ?"), { qint64(1) });
+        if (congelar)
+            relevo.congelar();
+        if (ok && escribe) {
+            rs.setValue(u"n", 2);
+            ok = rs.update() && transaccion->commit();
+        } else if (ok) {
+            ok = rs.open(db, QStringLiteral("SELECT n FROM filas WHERE id = ?"), { qint64(1) });
+        }
+        if (!ok)
+            *fallo = rs.lastErrorText().isEmpty() ? transaccion->textoFallo() : rs.lastErrorText();
+        return ok;
+    };
+
+    QElapsedTimer reloj;
+    reloj.start();
+    QString fallo;
+    QVERIFY(!trabajar(true, &fallo));
+    QVERIFY2(reloj.elapsed() <= kSegundos * 1000 + 1500, qPrintable(QString::number(reloj.elapsed())));
+    QCOMPARE(fallo, data::textoFalloSql(FalloSql::ConexionPerdida));
+
+    relevo.descongelar();
+    QCOMPARE(datatest::primerValor(t->database(), QStringLiteral("SELECT n FROM filas")).toInt(), 1);
+    QVERIFY2(trabajar(false, &fallo), qPrintable(fallo));
+    QCOMPARE(datatest::primerValor(t->database(), QStringLiteral("SELECT n FROM filas")).toInt(),
+             escribe ? 2 : 1);
 }
 
 // A counter that the statements cannot use: the reason of the failure's
