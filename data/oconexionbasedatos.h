@@ -42,6 +42,10 @@ enum class FalloConexion {
 };
 
 FalloConexion clasificarFalloConexion(MotorConexion motor, const QSqlError &error);
+// What the user reads of a failed open: one Spanish sentence for its class,
+// or the error's own text when no driver gave it (one of ours). The
+// driver's text goes to the log.
+QString textoFalloConexion(MotorConexion motor, const QSqlError &error);
 
 // The database object: one instance describes one database (a local SQLite
 // file in desktop mode, or a database on a MySQL or PostgreSQL server), holds
@@ -381,7 +385,7 @@ private:
     QString nombreConexion(const QString &papel) const;
     bool abrirConexion(const QString &nombre, const Ajustes &ajustes, QSqlError *fallo) const;
     bool confirmarBaseDatosInexistente(const QString &baseDatos) const;
-    void informarFallo(const QString &texto);
+    void informarFallo(const QSqlError &fallo);
     QString rutaFicheroSQLite(const QString &BaseDatos) const;
     void prepararAlmacen(XelCIA4 &XelCIA1) const;
     bool asegurarFicheroConexion(const QString &fichero, XelCIA4 &XelCIA1) const;

@@ -4,6 +4,7 @@
 // by another session, and a statement that outlives its time-out.
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
+#include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
 #include "data/sqlfailure.h"
 #include "data/tests/support/programfixture.h"
@@ -17,6 +18,7 @@ using testsupport::Engine;
 
 Q_DECLARE_METATYPE(FalloSql)
 Q_DECLARE_METATYPE(data::SqlDialect::Engine)
+Q_DECLARE_METATYPE(data::MotorConexion)
 
 namespace {
 
@@ -88,6 +90,8 @@ private Q_SLOTS:
     void fallosReales();
     void elUsuarioNoLeeElTextoDelDriver_data();
     void elUsuarioNoLeeElTextoDelDriver();
+    void aperturaFallidaEnEspanol_data();
+    void aperturaFallidaEnEspanol();
 };
 
 void TstSqlFailure::fallosReales_data()
@@ -314,6 +318,53 @@ void TstSqlFailure::elUsuarioNoLeeElTextoDelDriver()
     if (!error.driverText().isEmpty()) {
         QVERIFY(!texto.contains(error.driverText()));
         QVERIFY(!texto.contains(error.databaseText().section(u'\n', 0, 0)));
+    }
+}
+
+// A failed open as the user reads it: the sentence of its class, never the
+// client library's text; a reason of our own as it is.
+void TstSqlFailure::aperturaFallidaEnEspanol_data()
+{
+    using data::MotorConexion;
+    QTest::addColumn<MotorConexion>("motor");
+    QTest::addColumn<QSqlError>("error");
+    QTest::addColumn<QString>("contiene");
+    const auto pg = [](const char *texto) {
+        return QSqlError(QStringLiteral("QPSQL: Unable to connect"), QString::fromUtf8(texto),
+                         QSqlError::ConnectionError);
+    };
+    QTest::newRow("PostgreSQL refused") << MotorConexion::PostgreSQL
+                                        << pg("connection to server at \"127.0.0.1\", port 5 failed: "
+                                              "Connection refused")
+                                        << QStringLiteral("cortafuegos");
+    QTest::newRow("PostgreSQL host rules")
+        << MotorConexion::PostgreSQL << pg("FATAL:  no pg_hba.conf entry for host \"10.0.0.2\"")
+        << QStringLiteral("reglas de acceso");
+    QTest::newRow("PostgreSQL wrong password")
+        << MotorConexion::PostgreSQL << pg("FATAL:  password authentication failed for user \"ana\"")
+        << QStringLiteral("contraseña");
+    QTest::newRow("MariaDB unknown database")
+        << MotorConexion::MySQL
+        << QSqlError(QStringLiteral("QMYSQL: Unable to connect"), QStringLiteral("Unknown database 'x'"),
+                     QSqlError::ConnectionError, QStringLiteral("1049"))
+        << QStringLiteral("no existe");
+    QTest::newRow("no driver: our own reason")
+        << MotorConexion::PostgreSQL
+        << QSqlError(QString(), QStringLiteral("no está disponible el controlador QPSQL"),
+                     QSqlError::ConnectionError)
+        << QStringLiteral("no está disponible el controlador QPSQL");
+}
+
+void TstSqlFailure::aperturaFallidaEnEspanol()
+{
+    QFETCH(data::MotorConexion, motor);
+    QFETCH(QSqlError, error);
+    QFETCH(QString, contiene);
+    const QString texto = data::textoFalloConexion(motor, error);
+    QVERIFY2(texto.contains(contiene), qPrintable(texto));
+    if (!error.driverText().isEmpty()) {
+        QVERIFY2(!texto.contains(error.driverText()), qPrintable(texto));
+        QVERIFY2(!texto.contains(error.databaseText()), qPrintable(texto));
     }
 }
 
