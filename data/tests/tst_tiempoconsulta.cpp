@@ -10,6 +10,7 @@
 #include "data/bulkwriter.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
+#include "data/sqldialect.h"
 #include "data/sqlfailure.h"
 #include "data/tests/support/programfixture.h"
 #include "data/tests/support/relevotcp.h"
@@ -65,6 +66,15 @@ public:
         return ok;
     }
 
+    // The object on the server through the relay, with the short time-out.
+    bool porRelevo(const datatest::RelevoTcp &relevo)
+    {
+        m_conexion.BaseDatos_Puerto = relevo.puerto();
+        m_conexion.TiempoEsperaConsulta = kSegundos;
+        m_conexion.ConexionPersistenteCrear(kSegundos);
+        return m_conexion.EstadoServidor() == qint32(OConexionBasedatos::EstadoConectado);
+    }
+
     OConexionBasedatos &conexion() { return m_conexion; }
     common::ScopedMessageRecorder &mensajes() { return m_mensajes; }
 
@@ -88,6 +98,14 @@ FalloSql ejecutarAcotado(QSqlDatabase db, const QString &sql, qint64 *ms)
     return ok ? FalloSql::Ninguno : data::clasificarFalloSql(db, q.lastError());
 }
 
+// Table filas (id, n) on the test database.
+bool crearFilas(const testsupport::TestDatabase &t)
+{
+    return datatest::ejecutar(t.database(),
+                              QStringLiteral("CREATE TABLE filas (id BIGINT NOT NULL PRIMARY KEY, n INTEGER)")
+                                  + data::SqlDialect::forDatabase(t.database()).tableOptions());
+}
+
 // The shared connection answers again.
 bool respondeOtraVez(OConexionBasedatos &o)
 {
@@ -97,6 +115,18 @@ bool respondeOtraVez(OConexionBasedatos &o)
 }
 
 } // namespace
+
+// The test database behind a relay, and the object on it through the relay;
+// a server engine only.
+#define ABRIR_POR_RELEVO(t, relevo, e)                                                                       \
+    if (testsupport::engineUnderTest() == Engine::SQLite)                                                    \
+        QSKIP("SQLite has no server");                                                                       \
+    VENNICK_OPEN_TEST_DATABASE(t);                                                                           \
+    datatest::RelevoTcp relevo(t->server()->port);                                                           \
+    QVERIFY(relevo.puerto() > 0);                                                                            \
+    Entorno e;                                                                                               \
+    QVERIFY(e.cargar(*t));                                                                                   \
+    QVERIFY(e.porRelevo(relevo))
 
 class TstTiempoConsulta : public QObject
 {
@@ -195,18 +225,8 @@ void TstTiempoConsulta::sentenciaLentaTerminaComoConexionPerdida()
 // again the shared connection and the keys work.
 void TstTiempoConsulta::servidorQueNoRespondeSeCorta()
 {
-    if (testsupport::engineUnderTest() == Engine::SQLite)
-        QSKIP("SQLite has no server");
-    VENNICK_OPEN_TEST_DATABASE(t);
-    datatest::RelevoTcp relevo(t->server()->port);
-    QVERIFY(relevo.puerto() > 0);
-    Entorno e;
-    QVERIFY(e.cargar(*t));
+    ABRIR_POR_RELEVO(t, relevo, e);
     OConexionBasedatos &o = e.conexion();
-    o.BaseDatos_Puerto = relevo.puerto();
-    o.TiempoEsperaConsulta = kSegundos;
-    o.ConexionPersistenteCrear(kSegundos);
-    QCOMPARE(o.EstadoServidor(), qint32(OConexionBasedatos::EstadoConectado));
     QSqlDatabase db = o.ConexionPersistente();
     QVERIFY(db.isOpen());
     QVERIFY(o.DameKey() > 0);
@@ -237,21 +257,9 @@ void TstTiempoConsulta::servidorQueNoRespondeSeCorta()
 // (the server has rolled the cut transaction back).
 void TstTiempoConsulta::transaccionCortadaNoDejaNada()
 {
-    if (testsupport::engineUnderTest() == Engine::SQLite)
-        QSKIP("SQLite has no server");
-    VENNICK_OPEN_TEST_DATABASE(t);
-    datatest::RelevoTcp relevo(t->server()->port);
-    QVERIFY(relevo.puerto() > 0);
-    Entorno e;
-    QVERIFY(e.cargar(*t));
+    ABRIR_POR_RELEVO(t, relevo, e);
     OConexionBasedatos &o = e.conexion();
-    o.BaseDatos_Puerto = relevo.puerto();
-    o.TiempoEsperaConsulta = kSegundos;
-    o.ConexionPersistenteCrear(kSegundos);
-    QVERIFY(
-        datatest::ejecutar(t->database(),
-                           QStringLiteral("CREATE TABLE filas (id BIGINT NOT NULL PRIMARY KEY, n INTEGER)")
-                               + o.dialecto().tableOptions()));
+    QVERIFY(crearFilas(*t));
     const QStringList columnas { QStringLiteral("id"), QStringLiteral("n") };
     const auto escribir = [&](qint64 desde, bool congelar, QString *fallo) {
         QSqlDatabase db = o.ConexionPersistente();
@@ -304,21 +312,9 @@ void TstTiempoConsulta::recordsetAcotado_data()
 void TstTiempoConsulta::recordsetAcotado()
 {
     QFETCH(bool, escribe);
-    if (testsupport::engineUnderTest() == Engine::SQLite)
-        QSKIP("SQLite has no server");
-    VENNICK_OPEN_TEST_DATABASE(t);
-    datatest::RelevoTcp relevo(t->server()->port);
-    QVERIFY(relevo.puerto() > 0);
-    Entorno e;
-    QVERIFY(e.cargar(*t));
+    ABRIR_POR_RELEVO(t, relevo, e);
     OConexionBasedatos &o = e.conexion();
-    o.BaseDatos_Puerto = relevo.puerto();
-    o.TiempoEsperaConsulta = kSegundos;
-    o.ConexionPersistenteCrear(kSegundos);
-    QVERIFY(
-        datatest::ejecutar(t->database(),
-                           QStringLiteral("CREATE TABLE filas (id BIGINT NOT NULL PRIMARY KEY, n INTEGER)")
-                               + o.dialecto().tableOptions()));
+    QVERIFY(crearFilas(*t));
     QVERIFY(datatest::ejecutar(t->database(), QStringLiteral("INSERT INTO filas (id, n) VALUES (1, 1)")));
     const auto trabajar = [&](bool congelar, QString *fallo) {
         QSqlDatabase db = o.ConexionPersistente();
