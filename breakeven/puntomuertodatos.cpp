@@ -14,6 +14,7 @@
 #include "common/xel.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
+#include "data/sqlfailure.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,7 +55,7 @@ private:
 
 common::VbError falloSql(const QSqlQuery &q)
 {
-    return common::VbError(-2147467259, q.lastError().text());
+    return common::VbError(-2147467259, data::textoFalloUsuario(q));
 }
 
 data::OConexionBasedatos &programa(const EntornoPuntoMuerto &entorno)

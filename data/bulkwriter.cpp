@@ -40,14 +40,14 @@ public:
 class BulkWriter::SqliteStatement final : public Statement
 {
 public:
-    SqliteStatement(sqlite3 *db, const QString &sql, QString *error)
+    SqliteStatement(sqlite3 *db, const QString &sql, QSqlError *error)
         : m_db(db)
     {
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt,
                                nullptr)
             != SQLITE_OK) {
-            *error = driverText();
+            *error = driverError();
             sqlite3_finalize(m_stmt);
             m_stmt = nullptr;
         }
@@ -84,7 +84,7 @@ public:
         if (ok)
             ++m_written;
         else
-            *failure = { m_written + 1, driverText() };
+            *failure = { m_written + 1, driverError() };
         sqlite3_reset(m_stmt);
         return ok;
     }
@@ -92,9 +92,12 @@ public:
     bool flush(Failure *) override { return true; }
 
 private:
-    QString driverText() const
+    // As the Qt driver gives it: the message and the extended result code.
+    QSqlError driverError() const
     {
-        return QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(m_db)));
+        return QSqlError(QStringLiteral("SQLite"),
+                         QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(m_db))),
+                         QSqlError::StatementError, QString::number(sqlite3_extended_errcode(m_db)));
     }
 
     sqlite3 *m_db = nullptr;
@@ -111,7 +114,7 @@ private:
 class BulkWriter::BatchStatement final : public Statement
 {
 public:
-    BatchStatement(const QSqlDatabase &db, const QString &head, int columns, QString *error)
+    BatchStatement(const QSqlDatabase &db, const QString &head, int columns, QSqlError *error)
         : m_db(db)
         , m_head(head)
         , m_columns(columns)
@@ -143,7 +146,7 @@ public:
         if (rows == 0)
             return true;
         if (!m_partial || m_partialRows != rows) {
-            QString error;
+            QSqlError error;
             m_partial = prepare(rows, &error);
             m_partialRows = rows;
             if (!m_partial) {
@@ -179,7 +182,7 @@ private:
 
     int held() const { return int(m_cells.size() / size_t(m_columns)); }
 
-    std::unique_ptr<QSqlQuery> prepare(int rows, QString *error) const
+    std::unique_ptr<QSqlQuery> prepare(int rows, QSqlError *error) const
     {
         const QString row
             = QLatin1Char('(') + QStringList(m_columns, QStringLiteral("?")).join(u", ") + QLatin1Char(')');
@@ -187,12 +190,12 @@ private:
         query->setForwardOnly(true);
         if (query->prepare(m_head + QStringList(rows, row).join(u", ")))
             return query;
-        *error = query->lastError().text();
+        *error = query->lastError();
         return nullptr;
     }
 
     // Binds `rows` held rows from `first` on and runs the statement.
-    bool run(QSqlQuery &query, int first, int rows, QString *error) const
+    bool run(QSqlQuery &query, int first, int rows, QSqlError *error) const
     {
         const size_t begin = size_t(first) * size_t(m_columns);
         const int cells = rows * m_columns;
@@ -200,23 +203,23 @@ private:
             query.bindValue(i, m_cells[begin + size_t(i)]);
         if (query.exec())
             return true;
-        *error = query.lastError().text();
+        *error = query.lastError();
         return false;
     }
 
-    bool control(const QString &sql, QString *error) const
+    bool control(const QString &sql, QSqlError *error) const
     {
         QSqlQuery q(m_db);
         if (q.exec(sql))
             return true;
-        *error = q.lastError().text();
+        *error = q.lastError();
         return false;
     }
 
     bool send(QSqlQuery &query, Failure *failure)
     {
         const int rows = held();
-        QString error;
+        QSqlError error;
         if (!control(QStringLiteral("SAVEPOINT ") + kSavepoint, &error)) {
             *failure = { m_written + 1, error };
             return false;
@@ -234,9 +237,9 @@ private:
 
     // The batch failed with `batchError`: undone, then row by row until the
     // row that fails. When every row goes in alone, the batch stands written.
-    bool replay(int rows, const QString &batchError, Failure *failure)
+    bool replay(int rows, const QSqlError &batchError, Failure *failure)
     {
-        QString error;
+        QSqlError error;
         if (!control(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint, &error)) {
             *failure = { m_written + 1, batchError };
             return false;
@@ -290,6 +293,7 @@ BulkWriter::BulkWriter(TransactionGuard &guard, const QSqlDatabase &db, const QS
     : m_guard(guard)
     , m_table(table)
     , m_columns(columns)
+    , m_motor(SqlDialect::forDatabase(db).engine())
 {
     const auto refuse = [this](const QString &text) {
         m_failed = true;
@@ -332,7 +336,7 @@ BulkWriter::BulkWriter(TransactionGuard &guard, const QSqlDatabase &db, const QS
     }
     const QString head = QStringLiteral("INSERT INTO ") + *quotedTable + QStringLiteral(" (")
         + quoted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
-    QString error;
+    QSqlError error;
     std::unique_ptr<Statement> statement;
     if (sqlite3 *handle = sqliteHandle(db)) {
         const QString sql = head + QLatin1Char('(')
@@ -342,7 +346,7 @@ BulkWriter::BulkWriter(TransactionGuard &guard, const QSqlDatabase &db, const QS
         statement = std::make_unique<BatchStatement>(db, head, int(columns.size()), &error);
     }
     if (!statement->ready()) {
-        refuse(error.trimmed());
+        refuse(textoFalloUsuario(m_motor, error));
         return;
     }
     m_statement = std::move(statement);
@@ -371,17 +375,20 @@ bool BulkWriter::isValid() const
     return !m_failed && m_statement;
 }
 
-void BulkWriter::fail(qint64 row, const QString &text, const QString &code)
+void BulkWriter::fail(qint64 row, const QSqlError &error)
 {
     m_failed = true;
     m_rows = row - 1;
-    m_error = QSqlError(QString(),
-                        QStringLiteral("Error en la escritura de la tabla %1, fila %2: %3")
-                            .arg(m_table)
-                            .arg(row)
-                            .arg(text.trimmed()),
-                        QSqlError::StatementError, code);
+    m_error = error;
+    m_context = QStringLiteral("Error en la escritura de la tabla %1, fila %2: ").arg(m_table).arg(row);
     m_guard.rollback();
+}
+
+QString BulkWriter::lastErrorText() const
+{
+    if (m_error.type() == QSqlError::NoError)
+        return QString();
+    return m_context + textoFalloUsuario(m_motor, m_error);
 }
 
 FalloSql BulkWriter::check(std::span<const Value> values) const
@@ -405,19 +412,20 @@ bool BulkWriter::addRow(std::span<const Value> values)
         return false;
     if (values.size() != size_t(m_columns.size())) {
         fail(m_rows + 1,
-             QStringLiteral("%1 valores para %2 columnas").arg(values.size()).arg(m_columns.size()));
+             QSqlError(QString(),
+                       QStringLiteral("%1 valores para %2 columnas").arg(values.size()).arg(m_columns.size()),
+                       QSqlError::StatementError));
         return false;
     }
     if (const FalloSql refused = check(values); refused != FalloSql::Ninguno) {
-        const QSqlError error = errorValorRechazado(refused);
-        fail(m_rows + 1, error.text(), error.nativeErrorCode());
+        fail(m_rows + 1, errorValorRechazado(refused));
         return false;
     }
     ++m_rows;
     ++m_unfinished;
     Failure failure;
     if (!m_statement->add(values, &failure)) {
-        fail(failure.row, failure.text);
+        fail(failure.row, failure.error);
         return false;
     }
     return true;
@@ -429,7 +437,7 @@ bool BulkWriter::finish()
         return false;
     Failure failure;
     if (!m_statement->flush(&failure)) {
-        fail(failure.row, failure.text);
+        fail(failure.row, failure.error);
         return false;
     }
     m_unfinished = 0;

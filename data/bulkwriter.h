@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/sqldialect.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -114,20 +116,22 @@ public:
     bool finish();
 
     QSqlError lastError() const { return m_error; }
-    QString lastErrorText() const { return m_error.text(); }
+    // What the user reads of it: the table, the row and textoFalloUsuario
+    // (the driver's text goes to the log).
+    QString lastErrorText() const;
 
 private:
     class Statement;
     class SqliteStatement;
     class BatchStatement;
-    // The row (1-based) that failed and the driver's text.
+    // The row (1-based) that failed and the driver's error.
     struct Failure
     {
         qint64 row = 0;
-        QString text;
+        QSqlError error;
     };
 
-    void fail(qint64 row, const QString &text, const QString &code = QString());
+    void fail(qint64 row, const QSqlError &error);
     FalloSql check(std::span<const Value> values) const;
 
     TransactionGuard &m_guard;
@@ -138,7 +142,9 @@ private:
     qint64 m_rows = 0;
     qint64 m_unfinished = 0;
     bool m_failed = false;
+    SqlDialect::Engine m_motor = SqlDialect::Engine::SQLite;
     QSqlError m_error;
+    QString m_context; // the table and the row of m_error
 };
 
 } // namespace data

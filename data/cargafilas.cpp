@@ -5,6 +5,7 @@
 
 #include "common/settingsfile.h"
 #include "data/sqldialect.h"
+#include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 
 #include <QDir>
@@ -346,7 +347,7 @@ bool cargarFilas(QSqlDatabase &db, const QList<TablaFilas> &tablas, const QStrin
     TransactionGuard transaccion(db);
     if (!transaccion.isActive()) {
         *error = QStringLiteral("%1: no se puede iniciar la transacción: %2")
-                     .arg(ruta, transaccion.lastError().text().trimmed());
+                     .arg(ruta, transaccion.textoFallo());
         return false;
     }
     for (const TablaFilas &tabla : tablas) {
@@ -362,9 +363,8 @@ bool cargarFilas(QSqlDatabase &db, const QList<TablaFilas> &tablas, const QStrin
                                      columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
         QSqlQuery q(db);
         if (!q.prepare(sql)) {
-            *error
-                = enLinea(ruta, tabla.linea,
-                          QStringLiteral("tabla «%1»: %2").arg(tabla.nombre, q.lastError().text().trimmed()));
+            *error = enLinea(ruta, tabla.linea,
+                             QStringLiteral("tabla «%1»: %2").arg(tabla.nombre, textoFalloUsuario(q)));
             return false;
         }
         for (const RegistroFilas &registro : tabla.registros) {
@@ -375,15 +375,14 @@ bool cargarFilas(QSqlDatabase &db, const QList<TablaFilas> &tablas, const QStrin
                                    : v);
             }
             if (!q.exec()) {
-                *error = enLinea(
-                    ruta, registro.linea,
-                    QStringLiteral("tabla «%1»: %2").arg(tabla.nombre, q.lastError().text().trimmed()));
+                *error = enLinea(ruta, registro.linea,
+                                 QStringLiteral("tabla «%1»: %2").arg(tabla.nombre, textoFalloUsuario(q)));
                 return false;
             }
         }
     }
     if (!transaccion.commit()) {
-        *error = QStringLiteral("%1: %2").arg(ruta, transaccion.lastError().text().trimmed());
+        *error = QStringLiteral("%1: %2").arg(ruta, transaccion.textoFallo());
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include "data/conexionpropia.h"
 #include "data/oconexionbasedatos.h"
 #include "data/servidorlocal.h"
+#include "data/sqlfailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -320,7 +321,7 @@ CopiaSeguridad::Resultado CopiaSeguridad::copiaEscritorio(const QString &destino
         q.prepare(QStringLiteral("VACUUM INTO ?"));
         q.addBindValue(temporal);
         if (!q.exec())
-            throw FalloCopia { q.lastError().text() };
+            throw FalloCopia { textoFalloUsuario(q) };
         q.finish();
         renombrarSobre(temporal, destino);
     } catch (const FalloCopia &fallo) {
@@ -492,14 +493,14 @@ CopiaSeguridad::Resultado CopiaSeguridad::copiaMySQL(const QString &destino)
         db.setDatabaseName(trabajo);
         bool ok = db.open();
         if (!ok)
-            error = db.lastError().text();
+            error = textoFalloUsuario(db, db.lastError());
         for (const QString &sentencia : partirScript(texto)) {
             if (!ok)
                 break;
             QSqlQuery q(db);
             ok = q.exec(sentencia);
             if (!ok)
-                error = sentencia + QLatin1Char('\n') + q.lastError().text();
+                error = sentencia + QLatin1Char('\n') + textoFalloUsuario(q);
         }
         if (!ok) {
             msgBox(QStringLiteral("Error al crear el archivo temporal") + QLatin1Char('\n') + error,

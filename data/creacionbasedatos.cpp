@@ -356,7 +356,7 @@ CreacionBaseDatos::Resultado CreacionBaseDatos::crear()
             if (clase == FalloSql::ObjetoEnUso)
                 common::msgBox(kUsuarioAccediendo, common::vbExclamation);
             else
-                mostrarError(fallo.text().trimmed());
+                mostrarError(textoFalloUsuario(db, fallo));
             return Resultado::Fallo;
         }
     }
@@ -445,7 +445,7 @@ bool CreacionBaseDatos::insertarAdministrador(OConexionBasedatos &con, const QSt
         if (q.exec())
             return true;
         m_instruccionFallida = sql;
-        m_respuestaServidor = q.lastError().text().trimmed();
+        m_respuestaServidor = textoFalloUsuario(q);
         return false;
     };
     const auto clave = [&](const QString &tabla) -> qint64 {
@@ -479,7 +479,7 @@ bool CreacionBaseDatos::insertarAdministrador(OConexionBasedatos &con, const QSt
     }
     if (!transaccion.commit()) {
         m_instruccionFallida = QStringLiteral("COMMIT");
-        m_respuestaServidor = transaccion.lastError().text().trimmed();
+        m_respuestaServidor = transaccion.textoFallo();
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "data/conexionpropia.h"
 #include "data/sqldialect.h"
+#include "data/sqlfailure.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -16,8 +17,7 @@ constexpr int kProblemasMostrados = 5;
 
 QString descripcion(const QSqlError &error)
 {
-    const QString texto = error.databaseText().trimmed();
-    return texto.isEmpty() ? error.text().trimmed() : texto;
+    return textoFalloUsuario(SqlDialect::Engine::SQLite, error);
 }
 
 const SqlDialect &sqlite()

@@ -1,4 +1,5 @@
 #include "data/mantenimientomysql.h"
+#include "data/sqlfailure.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -77,20 +78,20 @@ bool MantenimientoMySQL::CargarTablas(const QString &baseDatos)
     }
     QSqlDatabase db = QSqlDatabase::database(m_conexion);
     if (!db.isOpen()) {
-        m_error = db.lastError().text();
+        m_error = textoFalloUsuario(db, db.lastError());
         return false;
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(*sql)) {
-        m_error = q.lastError().text();
+        m_error = textoFalloUsuario(q);
         return false;
     }
     m_leidas = true;
     while (q.next())
         m_tablas.append(textoCampo(q, QStringLiteral("Name"), 0));
     if (q.lastError().isValid()) {
-        m_error = q.lastError().text();
+        m_error = textoFalloUsuario(q);
         return false;
     }
     return true;
@@ -120,17 +121,17 @@ std::optional<ResultadoTabla> MantenimientoMySQL::ejecutar(Operacion operacion, 
     }
     QSqlDatabase db = QSqlDatabase::database(m_conexion);
     if (!db.isOpen()) {
-        m_error = db.lastError().text();
+        m_error = textoFalloUsuario(db, db.lastError());
         return std::nullopt;
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(*sql)) {
-        m_error = q.lastError().text();
+        m_error = textoFalloUsuario(q);
         return std::nullopt;
     }
     if (!q.next()) {
-        m_error = q.lastError().isValid() ? q.lastError().text()
+        m_error = q.lastError().isValid() ? textoFalloUsuario(q)
                                           : QStringLiteral("el servidor no ha devuelto resultado");
         return std::nullopt;
     }

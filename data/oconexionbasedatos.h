@@ -42,29 +42,10 @@ enum class FalloConexion {
 };
 
 FalloConexion clasificarFalloConexion(MotorConexion motor, const QSqlError &error);
-
-// A bounded wait: while it lives, the work on db (a PostgreSQL connection)
-// gets its answers within segundos plus half a second, or the connection is
-// cut and the work fails as a lost connection. It covers what the server's
-// statement time-out cannot: a server that stops answering while its
-// computer still acknowledges the packets. MariaDB bounds its reads itself
-// (read and write time-outs) and SQLite its locks (busy time-out): there it
-// does nothing. The work inside must not close or reopen db.
-class EsperaAcotada
-{
-public:
-    EsperaAcotada(const QSqlDatabase &db, int segundos);
-    ~EsperaAcotada();
-    EsperaAcotada(const EsperaAcotada &) = delete;
-    EsperaAcotada &operator=(const EsperaAcotada &) = delete;
-
-    // Ends the bound now; true when the connection was cut.
-    bool terminar();
-
-private:
-    quint64 m_turno = 0;
-    bool m_cortada = false;
-};
+// What the user reads of a failed open: one Spanish sentence for its class,
+// or the error's own text when no driver gave it (one of ours). The
+// driver's text goes to the log.
+QString textoFalloConexion(MotorConexion motor, const QSqlError &error);
 
 // The database object: one instance describes one database (a local SQLite
 // file in desktop mode, or a database on a MySQL or PostgreSQL server), holds
@@ -199,7 +180,8 @@ public:
     bool UAC = true;
     // How long one statement may take, in seconds: the server's statement
     // time-out on PostgreSQL, the read and write time-outs on MariaDB, the
-    // busy time-out on SQLite, and the bound of esperaAcotada. Read from the
+    // busy time-out on SQLite, and the bounded wait of every statement on a
+    // PostgreSQL connection (a server that stops answering). Read from the
     // connection file's "tiempoconsulta"; set before the connection is used.
     int TiempoEsperaConsulta = TiempoConsultaPorDefecto;
 
@@ -258,13 +240,6 @@ public:
     static BusquedaGateway setBusquedaGateway(BusquedaGateway busqueda);
 
     // --- Connections and literals -----------------------------------------
-
-    // The bound of one piece of work on db, a connection of this object, by
-    // TiempoEsperaConsulta.
-    EsperaAcotada esperaAcotada(const QSqlDatabase &db) const
-    {
-        return EsperaAcotada(db, TiempoEsperaConsulta);
-    }
 
     // The name of a QSqlDatabase connection to BaseDatos (empty: the
     // object's own database, given back in the argument) on the object's
@@ -410,7 +385,7 @@ private:
     QString nombreConexion(const QString &papel) const;
     bool abrirConexion(const QString &nombre, const Ajustes &ajustes, QSqlError *fallo) const;
     bool confirmarBaseDatosInexistente(const QString &baseDatos) const;
-    void informarFallo(const QString &texto);
+    void informarFallo(const QSqlError &fallo);
     QString rutaFicheroSQLite(const QString &BaseDatos) const;
     void prepararAlmacen(XelCIA4 &XelCIA1) const;
     bool asegurarFicheroConexion(const QString &fichero, XelCIA4 &XelCIA1) const;

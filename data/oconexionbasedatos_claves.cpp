@@ -143,13 +143,8 @@ qint64 OConexionBasedatos::reservarClaves(qint64 n)
     if (db.isValid() && db.isOpen()) {
         bool reabierta = false;
         for (int intento = 0; intento < kIntentosClave; ++intento) {
-            std::optional<qint64> clave;
-            bool cortada = false;
-            {
-                EsperaAcotada espera = esperaAcotada(db);
-                clave = sacarClaves(db, n, &fallo);
-                cortada = espera.terminar();
-            }
+            const std::optional<qint64> clave = sacarClaves(db, n, &fallo);
+            const bool cortada = conexionCortada(db);
             if (clave)
                 return *clave;
             const FalloSql clase
@@ -166,6 +161,7 @@ qint64 OConexionBasedatos::reservarClaves(qint64 n)
                     fallo = db.lastError();
                     break;
                 }
+                vigilarConexion(db, TiempoEsperaConsulta);
                 continue;
             }
             crearContadorClaves(db);

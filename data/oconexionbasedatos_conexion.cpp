@@ -15,6 +15,7 @@
 #include "data/sqldialect.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -22,6 +23,8 @@
 #include <QUrl>
 
 namespace data {
+
+Q_LOGGING_CATEGORY(lcConexion, "vennick.data.connection")
 
 namespace {
 
@@ -206,6 +209,35 @@ FalloConexion clasificarFalloConexion(MotorConexion motor, const QSqlError &erro
     return FalloConexion::Otro;
 }
 
+QString textoFalloConexion(MotorConexion motor, const QSqlError &error)
+{
+    // Ours: no driver names its step.
+    if (error.driverText().isEmpty() || error.type() == QSqlError::NoError) {
+        const QString propio = error.text().trimmed();
+        if (!propio.isEmpty())
+            return propio;
+    }
+    qCWarning(lcConexion).noquote() << "connection failure:" << error.text().trimmed() << "["
+                                    << error.nativeErrorCode() << "]";
+    switch (clasificarFalloConexion(motor, error)) {
+    case FalloConexion::Inaccesible:
+        return QStringLiteral("No se puede llegar al servidor de la base de datos: compruebe la red, el "
+                              "cortafuegos y que el servidor esté en marcha.");
+    case FalloConexion::ReglasHost:
+        return QStringLiteral(
+            "El servidor de la base de datos no admite conexiones desde este equipo (sus reglas de acceso).");
+    case FalloConexion::BaseDatosInexistente:
+        return QStringLiteral("La base de datos no existe en el servidor.");
+    case FalloConexion::ServidorArrancando:
+        return QStringLiteral(
+            "El servidor de la base de datos se está iniciando; vuelva a intentarlo en unos momentos.");
+    case FalloConexion::Otro:
+        break;
+    }
+    return QStringLiteral(
+        "El servidor de la base de datos ha rechazado la conexión: compruebe el usuario y la contraseña.");
+}
+
 OConexionBasedatos::CierreSplash OConexionBasedatos::setCierreSplash(CierreSplash cierre)
 {
     CierreSplash anterior = std::move(cierreSplash());
@@ -299,14 +331,16 @@ bool OConexionBasedatos::abrirConexion(const QString &nombre, const Ajustes &aju
         return false;
     }
     QSqlDatabase db = QSqlDatabase::database(nombre, false);
-    if (db.isOpen())
-        return true;
-    // A link that went away is released before the new one is made.
-    db.close();
-    if (db.open())
-        return true;
-    *fallo = db.lastError();
-    return false;
+    if (!db.isOpen()) {
+        // A link that went away is released before the new one is made.
+        db.close();
+        if (!db.open()) {
+            *fallo = db.lastError();
+            return false;
+        }
+    }
+    vigilarConexion(db, TiempoEsperaConsulta);
+    return true;
 }
 
 QString OConexionBasedatos::CadenaConexion(QString &BaseDatos, QString &fichero)
@@ -411,6 +445,7 @@ bool OConexionBasedatos::confirmarBaseDatosInexistente(const QString &baseDatos)
         nombreConexion(QStringLiteral("comprobacion")), a, [this, &baseDatos](QSqlDatabase &db) {
             if (!db.open())
                 return false;
+            vigilarConexion(db, TiempoEsperaConsulta);
             const std::optional<QString> consulta = SqlDialect::forDatabase(db).databaseExistsQuery();
             if (!consulta)
                 return false;
@@ -597,15 +632,15 @@ void OConexionBasedatos::ConexionPersistenteCrear(int TimeOut)
     }
     if (Eventos)
         Q_EMIT errorConexion(texto);
-    informarFallo(ErrorString);
+    informarFallo(fallo);
 }
 
-void OConexionBasedatos::informarFallo(const QString &texto)
+void OConexionBasedatos::informarFallo(const QSqlError &fallo)
 {
     if (const CierreSplash &cierre = cierreSplash())
         cierre();
-    common::msgBox(QStringLiteral("ERROR en ConexionpersisteteCrear: ") + texto + QStringLiteral(" (")
-                       + descripcionConexion() + QLatin1Char(')'),
+    common::msgBox(QStringLiteral("ERROR en ConexionpersisteteCrear: ") + textoFalloConexion(motor(), fallo)
+                       + QStringLiteral(" (") + descripcionConexion() + QLatin1Char(')'),
                    common::vbOKOnly);
 }
 

@@ -30,4 +30,14 @@ struct OConexionBasedatos::Ajustes
 // anew by its next read.
 bool enlacePerdido(const QSqlDatabase &db);
 
+// Puts db, a PostgreSQL connection just opened, under the bounded wait:
+// from then on, whatever statement it sends, an answer that does not come
+// within segundos plus half a second (no traffic either way) cuts the
+// connection, and the statement fails as a lost connection. Again on the
+// same connection: the new bound. Other engines bound their waits
+// themselves: nothing is done.
+void vigilarConexion(const QSqlDatabase &db, int segundos);
+// The bounded wait has cut db.
+bool conexionCortada(const QSqlDatabase &db);
+
 } // namespace data

@@ -1,11 +1,21 @@
-// Bounded waits on the servers. MariaDB bounds every read and write itself
-// (the read and write time-outs of the connection); PostgreSQL bounds a slow
-// statement on the server (statement_timeout), but nothing bounds the wait
-// for a server that does not answer at all while its computer still
-// acknowledges the packets (a stopped process, a stalled relay). For that a
-// watchdog thread shuts the session's socket when a bounded piece of work
-// outlives its time; libpq then reports the connection as lost, and the next
-// read of the shared connection opens a new one.
+// The bounded wait of every statement on a PostgreSQL connection. MariaDB
+// bounds every read and write itself (the read and write time-outs of the
+// connection) and SQLite its locks (the busy time-out); PostgreSQL bounds a
+// slow statement on the server (statement_timeout), but nothing bounds the
+// wait for a server that does not answer at all while its computer still
+// acknowledges the packets (a stopped process, a stalled relay).
+//
+// For that each PostgreSQL connection that the database object opens is
+// watched by one thread of the process, whatever sends the statement (a
+// bound query, a recordset, the bulk writer, a transaction, a table model):
+// the connection records, through libpq's event hook, how many of its bytes
+// the peer had acknowledged when the last answer came. A connection that has
+// sent more since, with no traffic either way for the time-out plus half a
+// second, waits for a server that is gone: the watchdog shuts its socket,
+// libpq reports the connection as lost, the server rolls back the open
+// transaction when it reads the end of the stream, and the next read of the
+// shared connection opens a new one. Nothing is done per statement but the
+// record of the answer.
 
 #include "data/oconexionbasedatos.h"
 
@@ -14,14 +24,20 @@
 #include <QLoggingCategory>
 #include <QSqlDriver>
 
+#include <libpq-events.h>
 #include <libpq-fe.h>
+#include <linux/tcp.h>
 #include <mysql.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace data {
@@ -30,15 +46,49 @@ Q_LOGGING_CATEGORY(lcEspera, "vennick.data.wait")
 
 namespace {
 
-using Reloj = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 // The answer is given this long past the statement time-out, so that a live
 // server's own time-out error comes first.
-constexpr std::chrono::milliseconds kMargen { 500 };
+constexpr milliseconds kMargen { 500 };
+// How often the watched connections are looked at when none waits: a
+// request is seen within this time, its bound is counted from its sending.
+constexpr milliseconds kRevision { 1000 };
+// TCP_ESTABLISHED of the kernel's connection states.
+constexpr quint8 kTcpEstablecida = 1;
+
+bool leerTcp(int socket, tcp_info *info)
+{
+    socklen_t largo = sizeof *info;
+    return ::getsockopt(socket, IPPROTO_TCP, TCP_INFO, info, &largo) == 0
+        && largo >= offsetof(tcp_info, tcpi_bytes_acked) + sizeof info->tcpi_bytes_acked;
+}
+
+ino_t inodo(int socket)
+{
+    struct stat st
+    {
+    };
+    if (::fstat(socket, &st) != 0 || !S_ISSOCK(st.st_mode))
+        return 0;
+    return st.st_ino;
+}
+
+int eventoPostgres(PGEventId evento, void *datos, void *vigilada);
 
 class Vigilante
 {
 public:
+    struct Vigilada
+    {
+        int socket = -1;
+        ino_t inodo = 0;
+        milliseconds limite { 0 };
+        // The peer's acknowledged bytes when the last answer came.
+        quint64 respondido = 0;
+        bool cortada = false;
+    };
+
     static Vigilante &instancia()
     {
         static Vigilante vigilante;
@@ -56,71 +106,117 @@ public:
             m_hilo.join();
     }
 
-    quint64 armar(int socket, std::chrono::milliseconds plazo)
+    void vigilar(PGconn *pg, milliseconds limite)
     {
+        const int socket = PQsocket(pg);
+        tcp_info info {};
+        // A local socket has no acknowledgements to read: not watched.
+        if (socket < 0 || !leerTcp(socket, &info))
+            return;
         std::lock_guard<std::mutex> cerrojo(m_mutex);
+        auto v = m_vigiladas.find(pg);
+        if (v != m_vigiladas.end()) {
+            v->second->limite = limite;
+            return;
+        }
+        auto nueva = std::make_unique<Vigilada>();
+        nueva->socket = socket;
+        nueva->inodo = inodo(socket);
+        nueva->limite = limite;
+        nueva->respondido = info.tcpi_bytes_acked;
+        if (!PQregisterEventProc(pg, eventoPostgres, "vennick-espera", nueva.get()))
+            return;
+        m_vigiladas.emplace(pg, std::move(nueva));
         if (!m_hilo.joinable())
-            m_hilo = std::thread([this] { vigilar(); });
-        const quint64 turno = ++m_ultimo;
-        m_turnos.emplace(turno, Turno { socket, Reloj::now() + plazo, false });
+            m_hilo = std::thread([this] { correr(); });
         m_cambio.notify_all();
-        return turno;
     }
 
-    // After this the socket is never touched for the turn; true when it was
-    // shut.
-    bool desarmar(quint64 turno)
+    void respuesta(Vigilada &v)
+    {
+        tcp_info info {};
+        if (!leerTcp(v.socket, &info))
+            return;
+        std::lock_guard<std::mutex> cerrojo(m_mutex);
+        v.respondido = info.tcpi_bytes_acked;
+    }
+
+    void olvidar(PGconn *pg)
     {
         std::lock_guard<std::mutex> cerrojo(m_mutex);
-        const auto t = m_turnos.find(turno);
-        if (t == m_turnos.end())
-            return false;
-        const bool cortado = t->second.cortado;
-        m_turnos.erase(t);
-        return cortado;
+        m_vigiladas.erase(pg);
+    }
+
+    bool cortada(PGconn *pg)
+    {
+        std::lock_guard<std::mutex> cerrojo(m_mutex);
+        const auto v = m_vigiladas.find(pg);
+        return v != m_vigiladas.end() && v->second->cortada;
     }
 
 private:
-    struct Turno
+    // How long the connection has waited for an answer; none when it waits
+    // for none.
+    static std::optional<milliseconds> esperando(const Vigilada &v)
     {
-        int socket = -1;
-        Reloj::time_point limite;
-        bool cortado = false;
-    };
+        tcp_info info {};
+        if (!leerTcp(v.socket, &info) || info.tcpi_state != kTcpEstablecida)
+            return std::nullopt;
+        if (info.tcpi_bytes_acked <= v.respondido && info.tcpi_unacked == 0)
+            return std::nullopt;
+        return milliseconds(qMin(info.tcpi_last_data_sent, info.tcpi_last_data_recv));
+    }
 
-    void vigilar()
+    void correr()
     {
         std::unique_lock<std::mutex> cerrojo(m_mutex);
         while (!m_fin) {
-            Reloj::time_point proximo = Reloj::time_point::max();
-            const Reloj::time_point ahora = Reloj::now();
-            for (auto &[turno, t] : m_turnos) {
-                if (t.cortado)
+            milliseconds pausa = kRevision;
+            for (auto &[pg, v] : m_vigiladas) {
+                // The socket is checked to be the connection's own: libpq
+                // closes it before it tells that the connection is gone.
+                if (v->cortada || inodo(v->socket) != v->inodo)
                     continue;
-                if (t.limite <= ahora) {
-                    // The owner waits inside the turn, so the socket is still
-                    // the session's own.
-                    ::shutdown(t.socket, SHUT_RDWR);
-                    t.cortado = true;
-                    qCWarning(lcEspera) << "no answer from the database server in time: connection cut";
-                } else if (t.limite < proximo) {
-                    proximo = t.limite;
+                const std::optional<milliseconds> espera = esperando(*v);
+                if (!espera)
+                    continue;
+                if (*espera >= v->limite) {
+                    ::shutdown(v->socket, SHUT_RDWR);
+                    v->cortada = true;
+                    qCWarning(lcEspera) << "no answer from the database server in" << v->limite.count()
+                                        << "ms: connection cut";
+                } else {
+                    pausa = qMin(pausa, v->limite - *espera);
                 }
             }
-            if (proximo == Reloj::time_point::max())
+            if (m_vigiladas.empty())
                 m_cambio.wait(cerrojo);
             else
-                m_cambio.wait_until(cerrojo, proximo);
+                m_cambio.wait_for(cerrojo, pausa);
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_cambio;
     std::thread m_hilo;
-    std::map<quint64, Turno> m_turnos;
-    quint64 m_ultimo = 0;
+    std::map<PGconn *, std::unique_ptr<Vigilada>> m_vigiladas;
     bool m_fin = false;
 };
+
+int eventoPostgres(PGEventId evento, void *datos, void *vigilada)
+{
+    switch (evento) {
+    case PGEVT_RESULTCREATE:
+        Vigilante::instancia().respuesta(*static_cast<Vigilante::Vigilada *>(vigilada));
+        break;
+    case PGEVT_CONNDESTROY:
+        Vigilante::instancia().olvidar(static_cast<PGEventConnDestroy *>(datos)->conn);
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
 
 PGconn *conexionPostgres(const QSqlDatabase &db)
 {
@@ -145,31 +241,20 @@ MYSQL *conexionMysql(const QSqlDatabase &db)
 
 } // namespace
 
-EsperaAcotada::EsperaAcotada(const QSqlDatabase &db, int segundos)
+void vigilarConexion(const QSqlDatabase &db, int segundos)
 {
     if (segundos <= 0)
         return;
     PGconn *pg = conexionPostgres(db);
     if (!pg || PQstatus(pg) != CONNECTION_OK)
         return;
-    const int socket = PQsocket(pg);
-    if (socket < 0)
-        return;
-    m_turno = Vigilante::instancia().armar(socket, std::chrono::seconds(segundos) + kMargen);
+    Vigilante::instancia().vigilar(pg, std::chrono::seconds(segundos) + kMargen);
 }
 
-EsperaAcotada::~EsperaAcotada()
+bool conexionCortada(const QSqlDatabase &db)
 {
-    terminar();
-}
-
-bool EsperaAcotada::terminar()
-{
-    if (m_turno != 0) {
-        m_cortada = Vigilante::instancia().desarmar(m_turno) || m_cortada;
-        m_turno = 0;
-    }
-    return m_cortada;
+    PGconn *pg = conexionPostgres(db);
+    return pg && Vigilante::instancia().cortada(pg);
 }
 
 bool enlacePerdido(const QSqlDatabase &db)

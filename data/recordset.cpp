@@ -370,7 +370,7 @@ QSqlDatabase Recordset::database() const
 
 QString Recordset::lastErrorText() const
 {
-    return m_error.text().trimmed();
+    return textoFalloUsuario(database(), m_error);
 }
 
 void Recordset::setError(const QString &text)

@@ -127,6 +127,8 @@ public:
     QVariantList binds() const { return m_binds; }
     // The error of the last failed call; cleared by each call that works.
     QSqlError lastError() const { return m_error; }
+    // What the user reads of it: textoFalloUsuario (the driver's text goes
+    // to the log).
     QString lastErrorText() const;
     bool hasError() const { return m_error.isValid(); }
 

@@ -1,8 +1,13 @@
 #include "data/sqlfailure.h"
 
+#include <QLoggingCategory>
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <QStringList>
 
 namespace data {
+
+Q_LOGGING_CATEGORY(lcFalloSql, "vennick.data.sql")
 
 namespace {
 
@@ -229,6 +234,55 @@ QString textoFalloSql(FalloSql fallo)
         break;
     }
     return QStringLiteral("La base de datos no ha podido ejecutar la operación.");
+}
+
+namespace {
+
+// An error that no driver gave (a driver always names its step in the
+// driver's text): its text is ours, for the user.
+bool esPropio(const QSqlError &error)
+{
+    const QString codigo = error.nativeErrorCode().trimmed();
+    return error.type() == QSqlError::NoError || (error.driverText().isEmpty() && codigo.isEmpty())
+        || codigo.startsWith(kRechazoPropio);
+}
+
+QString paraUsuario(FalloSql clase, const QSqlError &error)
+{
+    if (esPropio(error)) {
+        const QString propio = error.text().trimmed();
+        if (!propio.isEmpty() || clase == FalloSql::Ninguno)
+            return propio;
+    }
+    qCWarning(lcFalloSql).noquote() << "database failure:" << error.text().trimmed() << "["
+                                    << error.nativeErrorCode() << "]";
+    return textoFalloSql(clase);
+}
+
+} // namespace
+
+QString textoFalloUsuario(SqlDialect::Engine motor, const QSqlError &error)
+{
+    return paraUsuario(clasificarFalloSql(motor, error), error);
+}
+
+QString textoFalloUsuario(const QSqlDatabase &db, const QSqlError &error)
+{
+    return paraUsuario(clasificarFalloSql(db, error), error);
+}
+
+QString textoFalloUsuario(const QSqlQuery &query)
+{
+    const QSqlDriver *driver = query.driver();
+    SqlDialect::Engine motor = SqlDialect::Engine::SQLite;
+    if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL)
+        motor = SqlDialect::Engine::PostgreSQL;
+    else if (driver && driver->dbmsType() == QSqlDriver::MySqlServer)
+        motor = SqlDialect::Engine::MySQL;
+    // A query refused because its connection is closed carries no error.
+    if (driver && !driver->isOpen() && query.lastError().type() == QSqlError::NoError)
+        return textoFalloSql(FalloSql::ConexionPerdida);
+    return textoFalloUsuario(motor, query.lastError());
 }
 
 } // namespace data

@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
+class QSqlQuery;
+
 namespace data {
 
 // What a failed query means to its caller, read from the driver's error in
@@ -41,6 +43,14 @@ FalloSql clasificarFalloSql(const QSqlDatabase &db, const QSqlError &error);
 // the user's messages (the driver's own text goes to the log only); for the
 // refused-value kinds it is textoValorRechazado.
 QString textoFalloSql(FalloSql fallo);
+// The sentence a user reads for a failed statement or connection: the
+// reason of its class (textoFalloSql), or the error's own text when no
+// driver gave it (one of ours, in Spanish). The driver's text goes to the
+// log, never to a message.
+QString textoFalloUsuario(SqlDialect::Engine motor, const QSqlError &error);
+QString textoFalloUsuario(const QSqlDatabase &db, const QSqlError &error);
+// The same for a failed query, on the engine of its driver.
+QString textoFalloUsuario(const QSqlQuery &query);
 // What a grid or a form shows for a value refused for one of these kinds
 // (a repeated key, Null, long or invalid text, overflow); empty for the rest.
 QString textoValorRechazado(FalloSql fallo);

@@ -1,6 +1,7 @@
 #include "data/transactionguard.h"
 
 #include "data/sqldialect.h"
+#include "data/sqlfailure.h"
 
 #include <QCryptographicHash>
 #include <QSqlQuery>
@@ -124,6 +125,11 @@ void TransactionGuard::rollback()
     if (!m_db.rollback())
         m_error = m_db.lastError();
     soltarBloqueo();
+}
+
+QString TransactionGuard::textoFallo() const
+{
+    return textoFalloUsuario(m_db, m_error);
 }
 
 void TransactionGuard::soltarBloqueo()

@@ -41,6 +41,9 @@ public:
     // Rolls back now; the guard then does nothing more.
     void rollback();
     QSqlError lastError() const { return m_error; }
+    // What the user reads of that failure (textoFalloUsuario: the driver's
+    // text goes to the log).
+    QString textoFallo() const;
 
 private:
     void soltarBloqueo();

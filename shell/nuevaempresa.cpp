@@ -1,6 +1,7 @@
 #include "shell/nuevaempresa.h"
 
 #include "data/oconexionbasedatos.h"
+#include "data/sqlfailure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -68,7 +69,7 @@ QList<TipoTrimestre> leerTiposTrimestre(QSqlDatabase db, QString *error)
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT nombre, valor FROM tipotrimestres ORDER BY valor"))) {
         if (error) {
-            *error = q.lastError().text();
+            *error = data::textoFalloUsuario(q);
             if (error->trimmed().isEmpty())
                 *error = QStringLiteral("no se pudo leer la tabla tipotrimestres");
         }

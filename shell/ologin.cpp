@@ -141,9 +141,6 @@ OLogin::Intento OLogin::intentarLogin(const QString &Usuario, const QString &con
 
     QList<Candidato> candidatos;
     {
-        // A server that does not answer ends the sign-in after the statement
-        // time-out, as a lost connection.
-        data::EsperaAcotada espera = m_conexion->esperaAcotada(db);
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral(
@@ -288,7 +285,7 @@ bool OLogin::CambiarContraseña(const QString &Usuario, const QString &AntiguaCl
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT usuario, contrasena, idusuario FROM usuarios ORDER BY idusuario")))
-        return error(q.lastError().text());
+        return error(data::textoFalloUsuario(q));
     const QString antigua = common::normalizarContrasena(AntiguaClave);
     std::optional<qint64> encontrado;
     while (q.next()) {
@@ -298,7 +295,7 @@ bool OLogin::CambiarContraseña(const QString &Usuario, const QString &AntiguaCl
         }
     }
     if (q.lastError().isValid())
-        return error(q.lastError().text());
+        return error(data::textoFalloUsuario(q));
     q.finish();
     if (!encontrado) {
         common::msgBox(QStringLiteral("No se puede cambiar la contraseña. No se ha encontrado el usuario: ")
@@ -324,7 +321,7 @@ bool OLogin::CambiarContraseña(const QString &Usuario, const QString &AntiguaCl
     u.addBindValue(hash);
     u.addBindValue(*encontrado);
     if (!u.exec())
-        return error(u.lastError().text());
+        return error(data::textoFalloUsuario(u));
     if (m_logueado && idusuario.toLongLong() == *encontrado)
         m_contrasenaInicial = false;
     return true;

@@ -7,6 +7,7 @@
 #include "common/vbformat.h"
 #include "data/comprobacionvalores.h"
 #include "data/oconexionbasedatos.h"
+#include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 #include "shell/arranque.h"
 #include "shell/ologin.h"
@@ -21,10 +22,25 @@ namespace shell {
 
 namespace {
 
-QString textoError(const QSqlError &error)
+// What the user reads of a failure (the driver's text goes to the log).
+QString siempreTexto(const QString &texto)
 {
-    const QString texto = error.text().trimmed();
     return texto.isEmpty() ? QStringLiteral("error desconocido de la base de datos") : texto;
+}
+
+QString textoError(const QSqlQuery &q)
+{
+    return siempreTexto(data::textoFalloUsuario(q));
+}
+
+QString textoError(const QSqlDatabase &db, const QSqlError &error)
+{
+    return siempreTexto(data::textoFalloUsuario(db, error));
+}
+
+QString textoError(const data::TransactionGuard &transaccion)
+{
+    return siempreTexto(transaccion.textoFallo());
 }
 
 // A connection that is open, or the reason it is not.
@@ -32,7 +48,7 @@ bool conexionAbierta(const QSqlDatabase &db, QString *motivo)
 {
     if (db.isValid() && db.isOpen())
         return true;
-    *motivo = db.isValid() ? textoError(db.lastError())
+    *motivo = db.isValid() ? textoError(db, db.lastError())
                            : QStringLiteral("no se puede conectar con la base de datos");
     return false;
 }
@@ -52,7 +68,7 @@ bool ejecutar(data::OConexionBasedatos &conexion, QSqlQuery &q, const QString &s
         q.addBindValue(v);
     ok = ok && q.exec();
     if (!ok)
-        *motivo = textoError(q.lastError());
+        *motivo = textoError(q);
     return ok;
 }
 
@@ -138,7 +154,7 @@ std::optional<qint64> Usuarios::buscarUsuario(const QString &nombre, QString *mo
     }
     if (q.lastError().isValid()) {
         if (motivo)
-            *motivo = textoError(q.lastError());
+            *motivo = textoError(q);
         return std::nullopt;
     }
     return 0;
@@ -229,7 +245,7 @@ Usuarios::Creacion Usuarios::CrearUsuario(const QString &NuevoUsuario, const QSt
     }
     data::TransactionGuard transaccion(db);
     if (!transaccion.isActive()) {
-        common::showErrorWithPrefix(kCrear, textoError(transaccion.lastError()));
+        common::showErrorWithPrefix(kCrear, textoError(transaccion));
         return Creacion::Error;
     }
     QSqlQuery q(db);
@@ -251,7 +267,7 @@ Usuarios::Creacion Usuarios::CrearUsuario(const QString &NuevoUsuario, const QSt
                   "INSERT INTO usuarios2agentes (idusuarios2agentes, idusuario, idagente) VALUES (?, ?, ?)"),
               { idenlace, idusuario, idagente });
     if (!escrito) {
-        const QString texto = textoError(q.lastError());
+        const QString texto = textoError(q);
         q.finish();
         transaccion.rollback();
         common::showErrorWithPrefix(kCrear, texto);
@@ -259,7 +275,7 @@ Usuarios::Creacion Usuarios::CrearUsuario(const QString &NuevoUsuario, const QSt
     }
     q.finish();
     if (!transaccion.commit()) {
-        common::showErrorWithPrefix(kCrear, textoError(transaccion.lastError()));
+        common::showErrorWithPrefix(kCrear, textoError(transaccion));
         return Creacion::Error;
     }
     if (idNuevo)

@@ -9,6 +9,7 @@
 #include "data/comprobacionvalores.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
+#include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 
 #include <QSqlError>
@@ -177,7 +178,7 @@ std::vector<Fila> leerFilas(QSqlDatabase &db, qint64 idano)
               + QStringLiteral(" = ? ORDER BY ") + dialecto.quoteIdentifier(columnas()[ColId]));
     q.addBindValue(idano);
     if (!q.exec())
-        throw falloBaseDatos(q.lastError().text());
+        throw falloBaseDatos(data::textoFalloUsuario(q));
     std::vector<Fila> filas;
     while (q.next()) {
         Fila f;
@@ -248,7 +249,7 @@ void insertarFila(QSqlQuery &q, qint64 id, qint64 idano, const c_Definicion_Proy
     for (int i = 0; i < NumColumnas; ++i)
         q.bindValue(i, f[i]);
     if (!q.exec())
-        throw falloBaseDatos(q.lastError().text());
+        throw falloBaseDatos(data::textoFalloUsuario(q));
 }
 
 // Copies a stored row into the definition. Bounds and most probable changes
@@ -434,19 +435,19 @@ void c_Definicion_Proyecciones::CargarDPS(qint64 idano, data::OConexionBasedatos
             }
             data::TransactionGuard transaccion(db);
             if (!transaccion.isActive())
-                throw falloBaseDatos(transaccion.lastError().text());
+                throw falloBaseDatos(transaccion.textoFallo());
             QStringList marcas;
             for (int i = 0; i < NumColumnas; ++i)
                 marcas << QStringLiteral("?");
             QSqlQuery q(db);
             if (!q.prepare(QStringLiteral("INSERT INTO ") + tablaCitada(db) + QStringLiteral(" (")
                            + columnasCitadas(db) + QStringLiteral(") VALUES (") + marcas.join(u", ") + u')'))
-                throw falloBaseDatos(q.lastError().text());
+                throw falloBaseDatos(data::textoFalloUsuario(q));
             for (std::size_t n = 0; n < sinFila.size(); ++n)
                 insertarFila(q, claves[n], idano, Item(sinFila[n]));
             q.finish();
             if (!transaccion.commit())
-                throw falloBaseDatos(transaccion.lastError().text());
+                throw falloBaseDatos(transaccion.textoFallo());
             // The added rows are loaded back like every other row.
             filas = leerFilas(db, idano);
         }

@@ -151,7 +151,7 @@ bool ListaAnalisis::incluirTodos(qint64 idempresa, QString *error)
     QSqlQuery q(*db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT idanalisis FROM analisis_a_realizar"))) {
-        ponerError(error, textoError(q.lastError()));
+        ponerError(error, textoError(q));
         return false;
     }
     QSet<qint64> listados;

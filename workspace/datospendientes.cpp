@@ -4,6 +4,7 @@
 #include "data/comprobacionvalores.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
+#include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 
 #include <QFileInfo>
@@ -69,7 +70,7 @@ public:
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!db.open()) {
             *error = QStringLiteral("No se puede abrir el fichero ") + fichero + QStringLiteral(": ")
-                + db.lastError().text().trimmed();
+                + data::textoFalloUsuario(db, db.lastError());
             return false;
         }
         return true;
@@ -100,7 +101,7 @@ std::optional<qint64> claveEntera(const QVariant &valor)
 
 QString textoFallo(const QSqlQuery &q)
 {
-    return q.lastError().text().trimmed();
+    return data::textoFalloUsuario(q);
 }
 
 // Copies one table by key: the program table's columns, in its order, from
@@ -321,7 +322,7 @@ bool ImportarDatosPendientes(common::CVariablesEntorno &ajustes, data::OConexion
     {
         data::TransactionGuard transaccion(destino);
         if (!transaccion.isActive()) {
-            fallo = transaccion.lastError().text().trimmed();
+            fallo = transaccion.textoFallo();
             return terminar(false);
         }
         qint64 mayor = 0;
@@ -332,7 +333,7 @@ bool ImportarDatosPendientes(common::CVariablesEntorno &ajustes, data::OConexion
         if (mayor > 0 && !subirContador(destino, mayor, &fallo))
             return terminar(false);
         if (!transaccion.commit()) {
-            fallo = transaccion.lastError().text().trimmed();
+            fallo = transaccion.textoFallo();
             return terminar(false);
         }
     }

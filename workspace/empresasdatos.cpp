@@ -6,7 +6,6 @@
 #include "data/transactionguard.h"
 #include "workspace/sqlcomun.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace workspace {
@@ -15,21 +14,6 @@ namespace {
 
 constexpr int kLargoNombre = 150;
 constexpr int kLargoNif = 20;
-
-// Every value bound in order; false with the engine's text in *error.
-bool ejecutar(const QSqlDatabase &db, const QString &sql, const QVariantList &valores, QString *error)
-{
-    QSqlQuery q(db);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant &v : valores)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok && error)
-        *error = q.lastError().text().trimmed();
-    return ok;
-}
 
 void fijarError(QString *error, const QString &texto)
 {
@@ -128,7 +112,7 @@ std::optional<EmpresaCreada> CrearEmpresaConModelo(common::ProgramId programa,
     const QString nif = empresa.nif.trimmed().isEmpty() ? QStringLiteral("Sin definir") : empresa.nif;
     data::TransactionGuard transaccion(db, data::TransactionGuard::Exclusiva { sql::ambitoNif(), nif });
     if (!transaccion.isActive()) {
-        fijarError(error, transaccion.lastError().text().trimmed());
+        fijarError(error, transaccion.textoFallo());
         return std::nullopt;
     }
     // On SQLite the keys come from this same connection, inside the
@@ -141,7 +125,7 @@ std::optional<EmpresaCreada> CrearEmpresaConModelo(common::ProgramId programa,
         return std::nullopt;
     }
 
-    if (!ejecutar(
+    if (!sql::ejecutar(
             db,
             QStringLiteral("INSERT INTO empresas (nombre, nif, idempresa, tipoactividad, observacion) "
                            "VALUES (?, ?, ?, ?, ?)"),
@@ -178,14 +162,14 @@ std::optional<EmpresaCreada> CrearEmpresaConModelo(common::ProgramId programa,
     columnas << QStringLiteral("ano");
     valores << sql::fechaBind(ano);
     const QString marcas = QStringList(columnas.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-    if (!ejecutar(db,
-                  QStringLiteral("INSERT INTO anomodelo (") + columnas.join(QStringLiteral(", "))
-                      + QStringLiteral(") VALUES (") + marcas + u')',
-                  valores, error))
+    if (!sql::ejecutar(db,
+                       QStringLiteral("INSERT INTO anomodelo (") + columnas.join(QStringLiteral(", "))
+                           + QStringLiteral(") VALUES (") + marcas + u')',
+                       valores, error))
         return std::nullopt;
 
     if (!transaccion.commit()) {
-        fijarError(error, transaccion.lastError().text().trimmed());
+        fijarError(error, transaccion.textoFallo());
         return std::nullopt;
     }
     return creada;
@@ -201,29 +185,31 @@ bool EliminarDatosEmpresa(common::ProgramId programa, data::OConexionBasedatos &
     }
     data::TransactionGuard transaccion(db);
     if (!transaccion.isActive()) {
-        fijarError(error, transaccion.lastError().text().trimmed());
+        fijarError(error, transaccion.textoFallo());
         return false;
     }
     const Cascada cascada = cascadaDe(programa);
     for (const QString &tabla : cascada.porEmpresa) {
-        if (!ejecutar(db, QStringLiteral("DELETE FROM ") + tabla + QStringLiteral(" WHERE idempresa = ?"),
-                      { idempresa }, error))
+        if (!sql::ejecutar(db,
+                           QStringLiteral("DELETE FROM ") + tabla + QStringLiteral(" WHERE idempresa = ?"),
+                           { idempresa }, error))
             return false;
     }
     // The rows of each model of the company, before the models go.
     for (const QString &tabla : cascada.porModelo) {
-        if (!ejecutar(
+        if (!sql::ejecutar(
                 db,
                 QStringLiteral("DELETE FROM ") + tabla
                     + QStringLiteral(" WHERE idano IN (SELECT idano FROM anomodelo WHERE idempresa = ?)"),
                 { idempresa }, error))
             return false;
     }
-    if (!ejecutar(db, QStringLiteral("DELETE FROM anomodelo WHERE idempresa = ?"), { idempresa }, error)
-        || !ejecutar(db, QStringLiteral("DELETE FROM empresas WHERE idempresa = ?"), { idempresa }, error))
+    if (!sql::ejecutar(db, QStringLiteral("DELETE FROM anomodelo WHERE idempresa = ?"), { idempresa }, error)
+        || !sql::ejecutar(db, QStringLiteral("DELETE FROM empresas WHERE idempresa = ?"), { idempresa },
+                          error))
         return false;
     if (!transaccion.commit()) {
-        fijarError(error, transaccion.lastError().text().trimmed());
+        fijarError(error, transaccion.textoFallo());
         return false;
     }
     return true;

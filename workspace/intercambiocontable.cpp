@@ -398,7 +398,7 @@ std::optional<ModeloImportado> IntroducirModeloContable(const DatosIntercambio &
     // company, model and statement rows one after another.
     data::TransactionGuard transaccion(db, data::TransactionGuard::Exclusiva { sql::ambitoNif(), datos.nif });
     if (!transaccion.isActive())
-        return fallar(transaccion.lastError().text().trimmed());
+        return fallar(transaccion.textoFallo());
 
     ModeloImportado modelo;
     // The company: equality of the NIF, bound; the lowest key of several.
@@ -473,7 +473,7 @@ std::optional<ModeloImportado> IntroducirModeloContable(const DatosIntercambio &
         return fallar(mensajes.count() ? mensajes.last().text
                                        : QStringLiteral("No se ha podido generar el Modelo 201."));
     if (!transaccion.commit())
-        return fallar(transaccion.lastError().text().trimmed());
+        return fallar(transaccion.textoFallo());
     return modelo;
 }
 

@@ -132,7 +132,7 @@ bool copiarFilas(data::OConexionBasedatos &conexion, const QSqlDatabase &db, con
             filas << valores;
         }
         if (origen.lastError().isValid()) {
-            ponerError(error, textoError(origen.lastError()));
+            ponerError(error, textoError(origen));
             return false;
         }
     }
@@ -146,7 +146,7 @@ bool copiarFilas(data::OConexionBasedatos &conexion, const QSqlDatabase &db, con
     if (!destino.prepare(QStringLiteral("INSERT INTO ") + tablaCitada + QStringLiteral(" (") + lista
                          + QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", "))
                          + QStringLiteral(")"))) {
-        ponerError(error, textoError(destino.lastError()));
+        ponerError(error, textoError(destino));
         return false;
     }
     const std::optional<qint64> primera = clavesNuevas(conexion, error, filas.size());
@@ -209,7 +209,7 @@ std::optional<qint64> DuplicarModelo(data::OConexionBasedatos &conexion, qint64 
         return std::nullopt;
     data::TransactionGuard transaccion(*db);
     if (!transaccion.isActive()) {
-        ponerError(error, textoError(transaccion.lastError()));
+        ponerError(error, transaccion.textoFallo());
         return std::nullopt;
     }
 
@@ -225,7 +225,7 @@ std::optional<qint64> DuplicarModelo(data::OConexionBasedatos &conexion, qint64 
         QSqlQuery &origen = *resultado;
         if (!origen.next()) {
             ponerError(error,
-                       origen.lastError().isValid() ? textoError(origen.lastError())
+                       origen.lastError().isValid() ? textoError(origen)
                                                     : QStringLiteral("El modelo no existe"));
             return std::nullopt;
         }
@@ -249,7 +249,7 @@ std::optional<qint64> DuplicarModelo(data::OConexionBasedatos &conexion, qint64 
             return std::nullopt;
     }
     if (!transaccion.commit()) {
-        ponerError(error, textoError(transaccion.lastError()));
+        ponerError(error, transaccion.textoFallo());
         return std::nullopt;
     }
     return nuevo;
@@ -262,14 +262,14 @@ bool EliminarModelo(data::OConexionBasedatos &conexion, qint64 idano, QString *e
         return false;
     data::TransactionGuard transaccion(*db);
     if (!transaccion.isActive()) {
-        ponerError(error, textoError(transaccion.lastError()));
+        ponerError(error, transaccion.textoFallo());
         return false;
     }
     if (!ejecutar(*db, QStringLiteral("DELETE FROM graficosevolucion WHERE idano = ?"), { idano }, error)
         || !ejecutar(*db, QStringLiteral("DELETE FROM anomodelo WHERE idano = ?"), { idano }, error))
         return false;
     if (!transaccion.commit()) {
-        ponerError(error, textoError(transaccion.lastError()));
+        ponerError(error, transaccion.textoFallo());
         return false;
     }
     return true;

@@ -2,12 +2,13 @@
 
 #include "common/variants.h"
 #include "data/oconexionbasedatos.h"
+#include "data/sqlfailure.h"
 
 namespace workspace::sql {
 
-QString textoError(const QSqlError &error)
+QString textoError(const QSqlQuery &q)
 {
-    return error.text().trimmed();
+    return data::textoFalloUsuario(q);
 }
 
 void ponerError(QString *error, const QString &texto)
@@ -22,7 +23,7 @@ bool ejecutar(QSqlQuery &q, const QVariantList &valores, QString *error)
         q.bindValue(int(i), valores.at(i));
     if (q.exec())
         return true;
-    ponerError(error, textoError(q.lastError()));
+    ponerError(error, textoError(q));
     return false;
 }
 
@@ -30,7 +31,7 @@ bool ejecutar(const QSqlDatabase &db, const QString &sql, const QVariantList &va
 {
     QSqlQuery q(db);
     if (!q.prepare(sql)) {
-        ponerError(error, textoError(q.lastError()));
+        ponerError(error, textoError(q));
         return false;
     }
     return ejecutar(q, valores, error);
@@ -43,7 +44,7 @@ std::optional<QSqlQuery> consulta(const QSqlDatabase &db, const QString &sql, co
     q.setForwardOnly(true);
     if (!q.prepare(sql) || !ejecutar(q, valores, error)) {
         if (error && error->isEmpty())
-            *error = textoError(q.lastError());
+            *error = textoError(q);
         return std::nullopt;
     }
     return q;
@@ -64,8 +65,8 @@ std::optional<QSqlDatabase> conexionAbierta(data::OConexionBasedatos &conexion, 
     if (!db.isValid() || !db.isOpen()) {
         ponerError(error,
                    db.isValid() && db.lastError().isValid()
-                       ? textoError(db.lastError())
-                       : QStringLiteral("No hay conexión con la base de datos"));
+                       ? data::textoFalloUsuario(db, db.lastError())
+                       : QStringLiteral("No hay conexión con la base de datos."));
         return std::nullopt;
     }
     return db;
@@ -89,7 +90,7 @@ bool empezarTransaccion(const std::optional<QSqlDatabase> &db,
     transaccion.emplace(*db);
     if (transaccion->isActive())
         return true;
-    ponerError(error, textoError(transaccion->lastError()));
+    ponerError(error, transaccion->textoFallo());
     return false;
 }
 
@@ -97,7 +98,7 @@ bool confirmar(data::TransactionGuard &transaccion, QString *error)
 {
     if (transaccion.commit())
         return true;
-    ponerError(error, textoError(transaccion.lastError()));
+    ponerError(error, transaccion.textoFallo());
     return false;
 }
 

@@ -19,7 +19,8 @@ class OConexionBasedatos;
 
 namespace workspace::sql {
 
-QString textoError(const QSqlError &error);
+// What the user reads of a failed query (data::textoFalloUsuario).
+QString textoError(const QSqlQuery &q);
 void ponerError(QString *error, const QString &texto);
 // Binds `valores` by position and runs the prepared query.
 bool ejecutar(QSqlQuery &q, const QVariantList &valores, QString *error);

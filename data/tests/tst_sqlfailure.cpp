@@ -4,6 +4,7 @@
 // by another session, and a statement that outlives its time-out.
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
+#include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
 #include "data/sqlfailure.h"
 #include "data/tests/support/programfixture.h"
@@ -16,6 +17,8 @@ using data::FalloSql;
 using testsupport::Engine;
 
 Q_DECLARE_METATYPE(FalloSql)
+Q_DECLARE_METATYPE(data::SqlDialect::Engine)
+Q_DECLARE_METATYPE(data::MotorConexion)
 
 namespace {
 
@@ -85,6 +88,10 @@ class TstSqlFailure : public QObject
 private Q_SLOTS:
     void fallosReales_data();
     void fallosReales();
+    void elUsuarioNoLeeElTextoDelDriver_data();
+    void elUsuarioNoLeeElTextoDelDriver();
+    void aperturaFallidaEnEspanol_data();
+    void aperturaFallidaEnEspanol();
 };
 
 void TstSqlFailure::fallosReales_data()
@@ -236,6 +243,129 @@ void TstSqlFailure::fallosReales()
     }
     }
     QCOMPARE(int(clase), int(esperado));
+}
+
+// Failures as the drivers give them: the user reads the sentence of the
+// class, never a word of the driver's text; an error of our own keeps its
+// Spanish text.
+void TstSqlFailure::elUsuarioNoLeeElTextoDelDriver_data()
+{
+    using Motor = data::SqlDialect::Engine;
+    QTest::addColumn<Motor>("motor");
+    QTest::addColumn<QSqlError>("error");
+    QTest::addColumn<QString>("esperado");
+    const QString perdida = data::textoFalloSql(FalloSql::ConexionPerdida);
+    const QString fallida = data::textoFalloSql(FalloSql::ConexionFallida);
+    QTest::newRow("PostgreSQL shut down by its administrator")
+        << Motor::PostgreSQL
+        << QSqlError(
+               QStringLiteral("QPSQL: Could not begin transaction"),
+               QStringLiteral("FATAL:  terminating connection due to administrator command\nserver closed "
+                              "the connection unexpectedly\n\tThis probably means the server terminated "
+                              "abnormally"),
+               QSqlError::TransactionError, QStringLiteral("57P01"))
+        << perdida;
+    QTest::newRow("PostgreSQL link lost, no SQLSTATE")
+        << Motor::PostgreSQL
+        << QSqlError(QStringLiteral("QPSQL: Unable to create query"),
+                     QStringLiteral("server closed the connection unexpectedly"), QSqlError::StatementError)
+        << perdida;
+    QTest::newRow("PostgreSQL statement time-out")
+        << Motor::PostgreSQL
+        << QSqlError(QStringLiteral("QPSQL: Unable to create query"),
+                     QStringLiteral("ERROR:  canceling statement due to statement timeout"),
+                     QSqlError::StatementError, QStringLiteral("57014"))
+        << perdida;
+    QTest::newRow("PostgreSQL refusal")
+        << Motor::PostgreSQL
+        << QSqlError(
+               QStringLiteral("QPSQL: Unable to connect"),
+               QStringLiteral("connection to server at \"127.0.0.1\", port 5 failed: Connection refused"),
+               QSqlError::ConnectionError, QStringLiteral("08001"))
+        << fallida;
+    QTest::newRow("MariaDB lost during the query")
+        << Motor::MySQL
+        << QSqlError(QStringLiteral("QMYSQL: Unable to execute query"),
+                     QStringLiteral("Lost connection to server during query"), QSqlError::StatementError,
+                     QStringLiteral("2013"))
+        << perdida;
+    QTest::newRow("MariaDB refusal") << Motor::MySQL
+                                     << QSqlError(
+                                            QStringLiteral("QMYSQL: Unable to connect"),
+                                            QStringLiteral("Can't connect to server on '127.0.0.1' (111)"),
+                                            QSqlError::ConnectionError, QStringLiteral("2002"))
+                                     << fallida;
+    QTest::newRow("SQLite file locked")
+        << Motor::SQLite
+        << QSqlError(QStringLiteral("Unable to fetch row"), QStringLiteral("database is locked"),
+                     QSqlError::ConnectionError, QStringLiteral("5"))
+        << data::textoFalloSql(FalloSql::Transitorio);
+    QTest::newRow("a reason of our own")
+        << Motor::PostgreSQL << QSqlError(QString(), QStringLiteral("No existe el contador de claves"))
+        << QStringLiteral("No existe el contador de claves");
+    QTest::newRow("a value refused before it was sent")
+        << Motor::MySQL << data::errorValorRechazado(FalloSql::TextoLargo)
+        << data::textoValorRechazado(FalloSql::TextoLargo);
+}
+
+void TstSqlFailure::elUsuarioNoLeeElTextoDelDriver()
+{
+    QFETCH(data::SqlDialect::Engine, motor);
+    QFETCH(QSqlError, error);
+    QFETCH(QString, esperado);
+    const QString texto = data::textoFalloUsuario(motor, error);
+    QCOMPARE(texto, esperado);
+    if (!error.driverText().isEmpty()) {
+        QVERIFY(!texto.contains(error.driverText()));
+        QVERIFY(!texto.contains(error.databaseText().section(u'\n', 0, 0)));
+    }
+}
+
+// A failed open as the user reads it: the sentence of its class, never the
+// client library's text; a reason of our own as it is.
+void TstSqlFailure::aperturaFallidaEnEspanol_data()
+{
+    using data::MotorConexion;
+    QTest::addColumn<MotorConexion>("motor");
+    QTest::addColumn<QSqlError>("error");
+    QTest::addColumn<QString>("contiene");
+    const auto pg = [](const char *texto) {
+        return QSqlError(QStringLiteral("QPSQL: Unable to connect"), QString::fromUtf8(texto),
+                         QSqlError::ConnectionError);
+    };
+    QTest::newRow("PostgreSQL refused") << MotorConexion::PostgreSQL
+                                        << pg("connection to server at \"127.0.0.1\", port 5 failed: "
+                                              "Connection refused")
+                                        << QStringLiteral("cortafuegos");
+    QTest::newRow("PostgreSQL host rules")
+        << MotorConexion::PostgreSQL << pg("FATAL:  no pg_hba.conf entry for host \"10.0.0.2\"")
+        << QStringLiteral("reglas de acceso");
+    QTest::newRow("PostgreSQL wrong password")
+        << MotorConexion::PostgreSQL << pg("FATAL:  password authentication failed for user \"ana\"")
+        << QStringLiteral("contraseña");
+    QTest::newRow("MariaDB unknown database")
+        << MotorConexion::MySQL
+        << QSqlError(QStringLiteral("QMYSQL: Unable to connect"), QStringLiteral("Unknown database 'x'"),
+                     QSqlError::ConnectionError, QStringLiteral("1049"))
+        << QStringLiteral("no existe");
+    QTest::newRow("no driver: our own reason")
+        << MotorConexion::PostgreSQL
+        << QSqlError(QString(), QStringLiteral("no está disponible el controlador QPSQL"),
+                     QSqlError::ConnectionError)
+        << QStringLiteral("no está disponible el controlador QPSQL");
+}
+
+void TstSqlFailure::aperturaFallidaEnEspanol()
+{
+    QFETCH(data::MotorConexion, motor);
+    QFETCH(QSqlError, error);
+    QFETCH(QString, contiene);
+    const QString texto = data::textoFalloConexion(motor, error);
+    QVERIFY2(texto.contains(contiene), qPrintable(texto));
+    if (!error.driverText().isEmpty()) {
+        QVERIFY2(!texto.contains(error.driverText()), qPrintable(texto));
+        QVERIFY2(!texto.contains(error.databaseText()), qPrintable(texto));
+    }
 }
 
 VENNICK_TEST_MAIN(TstSqlFailure)

@@ -7,10 +7,14 @@
 #include "common/programcontext.h"
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
+#include "data/bulkwriter.h"
 #include "data/oconexionbasedatos.h"
+#include "data/recordset.h"
+#include "data/sqldialect.h"
 #include "data/sqlfailure.h"
 #include "data/tests/support/programfixture.h"
 #include "data/tests/support/relevotcp.h"
+#include "data/transactionguard.h"
 #include "data/xelcia4.h"
 
 #include <QElapsedTimer>
@@ -62,6 +66,15 @@ public:
         return ok;
     }
 
+    // The object on the server through the relay, with the short time-out.
+    bool porRelevo(const datatest::RelevoTcp &relevo)
+    {
+        m_conexion.BaseDatos_Puerto = relevo.puerto();
+        m_conexion.TiempoEsperaConsulta = kSegundos;
+        m_conexion.ConexionPersistenteCrear(kSegundos);
+        return m_conexion.EstadoServidor() == qint32(OConexionBasedatos::EstadoConectado);
+    }
+
     OConexionBasedatos &conexion() { return m_conexion; }
     common::ScopedMessageRecorder &mensajes() { return m_mensajes; }
 
@@ -73,20 +86,24 @@ private:
     common::ScopedMessageRecorder m_mensajes;
 };
 
-// Runs the statement on db within the object's bound; the class of its
-// failure (Ninguno on success) and the time it took.
-FalloSql ejecutarAcotado(OConexionBasedatos &o, QSqlDatabase db, const QString &sql, qint64 *ms)
+// Runs the statement on db, a connection of the object, as any caller does;
+// the class of its failure (Ninguno on success) and the time it took.
+FalloSql ejecutarAcotado(QSqlDatabase db, const QString &sql, qint64 *ms)
 {
     QElapsedTimer reloj;
     reloj.start();
     QSqlQuery q(db);
-    bool ok = false;
-    {
-        data::EsperaAcotada espera = o.esperaAcotada(db);
-        ok = q.exec(sql);
-    }
+    const bool ok = q.exec(sql);
     *ms = reloj.elapsed();
     return ok ? FalloSql::Ninguno : data::clasificarFalloSql(db, q.lastError());
+}
+
+// Table filas (id, n) on the test database.
+bool crearFilas(const testsupport::TestDatabase &t)
+{
+    return datatest::ejecutar(t.database(),
+                              QStringLiteral("CREATE TABLE filas (id BIGINT NOT NULL PRIMARY KEY, n INTEGER)")
+                                  + data::SqlDialect::forDatabase(t.database()).tableOptions());
 }
 
 // The shared connection answers again.
@@ -99,6 +116,18 @@ bool respondeOtraVez(OConexionBasedatos &o)
 
 } // namespace
 
+// The test database behind a relay, and the object on it through the relay;
+// a server engine only.
+#define ABRIR_POR_RELEVO(t, relevo, e)                                                                       \
+    if (testsupport::engineUnderTest() == Engine::SQLite)                                                    \
+        QSKIP("SQLite has no server");                                                                       \
+    VENNICK_OPEN_TEST_DATABASE(t);                                                                           \
+    datatest::RelevoTcp relevo(t->server()->port);                                                           \
+    QVERIFY(relevo.puerto() > 0);                                                                            \
+    Entorno e;                                                                                               \
+    QVERIFY(e.cargar(*t));                                                                                   \
+    QVERIFY(e.porRelevo(relevo))
+
 class TstTiempoConsulta : public QObject
 {
     Q_OBJECT
@@ -108,6 +137,9 @@ private Q_SLOTS:
     void ajusteDelFicheroDeConexion();
     void sentenciaLentaTerminaComoConexionPerdida();
     void servidorQueNoRespondeSeCorta();
+    void transaccionCortadaNoDejaNada();
+    void recordsetAcotado_data();
+    void recordsetAcotado();
     void clavesDicenElMotivoEnEspanol();
 };
 
@@ -176,7 +208,7 @@ void TstTiempoConsulta::sentenciaLentaTerminaComoConexionPerdida()
         break;
     }
     qint64 ms = 0;
-    QCOMPARE(ejecutarAcotado(o, db, sql, &ms), FalloSql::ConexionPerdida);
+    QCOMPARE(ejecutarAcotado(db, sql, &ms), FalloSql::ConexionPerdida);
     QVERIFY2(ms >= kSegundos * 1000 - 100 && ms <= kSegundos * 1000 + 1000, qPrintable(QString::number(ms)));
     if (duena.isValid()) {
         duena.rollback();
@@ -193,25 +225,15 @@ void TstTiempoConsulta::sentenciaLentaTerminaComoConexionPerdida()
 // again the shared connection and the keys work.
 void TstTiempoConsulta::servidorQueNoRespondeSeCorta()
 {
-    if (testsupport::engineUnderTest() == Engine::SQLite)
-        QSKIP("SQLite has no server");
-    VENNICK_OPEN_TEST_DATABASE(t);
-    datatest::RelevoTcp relevo(t->server()->port);
-    QVERIFY(relevo.puerto() > 0);
-    Entorno e;
-    QVERIFY(e.cargar(*t));
+    ABRIR_POR_RELEVO(t, relevo, e);
     OConexionBasedatos &o = e.conexion();
-    o.BaseDatos_Puerto = relevo.puerto();
-    o.TiempoEsperaConsulta = kSegundos;
-    o.ConexionPersistenteCrear(kSegundos);
-    QCOMPARE(o.EstadoServidor(), qint32(OConexionBasedatos::EstadoConectado));
     QSqlDatabase db = o.ConexionPersistente();
     QVERIFY(db.isOpen());
     QVERIFY(o.DameKey() > 0);
 
     relevo.congelar();
     qint64 ms = 0;
-    QCOMPARE(ejecutarAcotado(o, db, QStringLiteral("SELECT 1"), &ms), FalloSql::ConexionPerdida);
+    QCOMPARE(ejecutarAcotado(db, QStringLiteral("SELECT 1"), &ms), FalloSql::ConexionPerdida);
     QVERIFY2(ms <= kSegundos * 1000 + 1000, qPrintable(QString::number(ms)));
 
     QCOMPARE(o.DameKey(), qint64(0));
@@ -225,6 +247,107 @@ void TstTiempoConsulta::servidorQueNoRespondeSeCorta()
     QVERIFY(respondeOtraVez(o));
     QVERIFY(o.DameKey() > 0);
     QCOMPARE(e.mensajes().count(), 1);
+}
+
+// A server that stops answering in the middle of a transaction written by
+// the bulk writer, with no bound set up by the caller: the write and the
+// commit end within the time-out plus a second and a half as a lost
+// connection, with the Spanish reason; once the relay runs again nothing of
+// the transaction is in the table, and the next write of the same keys works
+// (the server has rolled the cut transaction back).
+void TstTiempoConsulta::transaccionCortadaNoDejaNada()
+{
+    ABRIR_POR_RELEVO(t, relevo, e);
+    OConexionBasedatos &o = e.conexion();
+    QVERIFY(crearFilas(*t));
+    const QStringList columnas { QStringLiteral("id"), QStringLiteral("n") };
+    const auto escribir = [&](qint64 desde, bool congelar, QString *fallo) {
+        QSqlDatabase db = o.ConexionPersistente();
+        data::TransactionGuard transaccion(db);
+        data::BulkWriter escritor(transaccion, db, QStringLiteral("filas"), columnas);
+        // More than a batch: the first goes out before the freeze.
+        const qint64 filas = data::BulkWriter::batchRows(2) + 10;
+        bool ok = escritor.isValid();
+        for (qint64 i = 0; ok && i < filas; ++i) {
+            if (congelar && i == filas - 5)
+                relevo.congelar();
+            ok = escritor.addRow({ desde + i, qint64(1) });
+        }
+        ok = ok && escritor.finish() && transaccion.commit();
+        if (!ok)
+            *fallo = escritor.lastErrorText().isEmpty() ? transaccion.textoFallo() : escritor.lastErrorText();
+        return ok;
+    };
+    const auto filas = [&] {
+        return datatest::primerValor(t->database(), QStringLiteral("SELECT COUNT(*) FROM filas"))
+            .toLongLong();
+    };
+
+    QElapsedTimer reloj;
+    reloj.start();
+    QString fallo;
+    QVERIFY(!escribir(1, true, &fallo));
+    QVERIFY2(reloj.elapsed() <= kSegundos * 1000 + 1500, qPrintable(QString::number(reloj.elapsed())));
+    QVERIFY2(fallo.endsWith(data::textoFalloSql(FalloSql::ConexionPerdida)), qPrintable(fallo));
+
+    relevo.descongelar();
+    QCOMPARE(filas(), qint64(0));
+    // The same keys again: the cut transaction holds none of them any more.
+    QVERIFY2(escribir(1, false, &fallo), qPrintable(fallo));
+    QCOMPARE(filas(), qint64(data::BulkWriter::batchRows(2) + 10));
+}
+
+// The recordset against a server that stops answering: a read (what a
+// report's reads do) and an update inside a transaction (what a statements
+// save does) end within the time-out plus a second and a half as a lost
+// connection with the Spanish reason; the row is as it was once the relay
+// runs again, and the same work then succeeds.
+void TstTiempoConsulta::recordsetAcotado_data()
+{
+    QTest::addColumn<bool>("escribe");
+    QTest::newRow("read") << false;
+    QTest::newRow("update in a transaction") << true;
+}
+
+void TstTiempoConsulta::recordsetAcotado()
+{
+    QFETCH(bool, escribe);
+    ABRIR_POR_RELEVO(t, relevo, e);
+    OConexionBasedatos &o = e.conexion();
+    QVERIFY(crearFilas(*t));
+    QVERIFY(datatest::ejecutar(t->database(), QStringLiteral("INSERT INTO filas (id, n) VALUES (1, 1)")));
+    const auto trabajar = [&](bool congelar, QString *fallo) {
+        QSqlDatabase db = o.ConexionPersistente();
+        std::optional<data::TransactionGuard> transaccion;
+        if (escribe)
+            transaccion.emplace(db);
+        data::Recordset rs;
+        bool ok = rs.open(db, QStringLiteral("SELECT * FROM filas WHERE id = ?"), { qint64(1) });
+        if (congelar)
+            relevo.congelar();
+        if (ok && escribe) {
+            rs.setValue(u"n", 2);
+            ok = rs.update() && transaccion->commit();
+        } else if (ok) {
+            ok = rs.open(db, QStringLiteral("SELECT n FROM filas WHERE id = ?"), { qint64(1) });
+        }
+        if (!ok)
+            *fallo = rs.lastErrorText().isEmpty() ? transaccion->textoFallo() : rs.lastErrorText();
+        return ok;
+    };
+
+    QElapsedTimer reloj;
+    reloj.start();
+    QString fallo;
+    QVERIFY(!trabajar(true, &fallo));
+    QVERIFY2(reloj.elapsed() <= kSegundos * 1000 + 1500, qPrintable(QString::number(reloj.elapsed())));
+    QCOMPARE(fallo, data::textoFalloSql(FalloSql::ConexionPerdida));
+
+    relevo.descongelar();
+    QCOMPARE(datatest::primerValor(t->database(), QStringLiteral("SELECT n FROM filas")).toInt(), 1);
+    QVERIFY2(trabajar(false, &fallo), qPrintable(fallo));
+    QCOMPARE(datatest::primerValor(t->database(), QStringLiteral("SELECT n FROM filas")).toInt(),
+             escribe ? 2 : 1);
 }
 
 // A counter that the statements cannot use: the reason of the failure's

@@ -3,6 +3,7 @@
 #include "common/vberror.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
+#include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 
 #include <QList>
@@ -41,12 +42,12 @@ inline void insertarFilaNueva(data::OConexionBasedatos &empresa, const QSqlDatab
     for (const auto &campo : campos)
         q.addBindValue(campo.second);
     ok = ok && q.exec();
-    const QString error = q.lastError().text();
+    const QString error = data::textoFalloUsuario(q);
     q.finish();
     if (!ok)
         throw common::VbError(-2147467259, error);
     if (!transaccion.commit())
-        throw common::VbError(-2147467259, transaccion.lastError().text());
+        throw common::VbError(-2147467259, transaccion.textoFallo());
 }
 
 } // namespace strategic::detail

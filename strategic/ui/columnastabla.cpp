@@ -3,6 +3,8 @@
 #include "common/textcompare.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
+#include "data/sqlfailure.h"
+#include "data/transactionguard.h"
 
 #include <stdexcept>
 
@@ -11,6 +13,16 @@ namespace strategic {
 void falloDatos(const QString &texto)
 {
     throw std::runtime_error(texto.toStdString());
+}
+
+void falloDatos(const QSqlQuery &q)
+{
+    falloDatos(data::textoFalloUsuario(q));
+}
+
+void falloDatos(const data::TransactionGuard &transaccion)
+{
+    falloDatos(transaccion.textoFallo());
 }
 
 QSqlDatabase conexionAbierta(data::OConexionBasedatos &base)

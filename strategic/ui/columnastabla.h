@@ -4,14 +4,21 @@
 #include <QString>
 #include <QStringList>
 
+class QSqlQuery;
+
 namespace data {
 class OConexionBasedatos;
-}
+class TransactionGuard;
+} // namespace data
 
 namespace strategic {
 
 // Throws std::runtime_error with the description texto.
 [[noreturn]] void falloDatos(const QString &texto);
+// The same with the failure of the query or the transaction as the user
+// reads it (data::textoFalloUsuario; the driver's text goes to the log).
+[[noreturn]] void falloDatos(const QSqlQuery &q);
+[[noreturn]] void falloDatos(const data::TransactionGuard &transaccion);
 // The database object's shared connection, open; otherwise throws
 // std::runtime_error "No se puede abrir la base de datos …".
 QSqlDatabase conexionAbierta(data::OConexionBasedatos &base);

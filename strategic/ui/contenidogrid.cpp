@@ -356,10 +356,10 @@ void ContenidoGrid::FormatoGrid(data::OConexionBasedatos &informes, const QStrin
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT columnascontrol, columnasdatos, formatstring, anchoscolumnas "
                                   "FROM karn_definiciongriddatos WHERE nombregrid = ?")))
-        falloDatos(q.lastError().text());
+        falloDatos(q);
     q.addBindValue(NombreGrid);
     if (!q.exec())
-        falloDatos(q.lastError().text());
+        falloDatos(q);
     if (!q.next())
         falloDatos(QStringLiteral("No se ha encontrado la definición de la rejilla '%1'.").arg(NombreGrid));
     const int columnasControl = q.value(0).toInt();
@@ -402,7 +402,7 @@ void ContenidoGrid::FormatoGrid(data::OConexionBasedatos &informes, const QStrin
     if (!filas.exec(QStringLiteral("SELECT nombre, editable, formula, id, campo, paso, tipodps, mostrarcero, "
                                    "nivel, dps, subtotal FROM %1 ORDER BY posicion, id")
                         .arg(dialecto.quoteIdentifier(tablasRejilla().at(conocida)))))
-        falloDatos(filas.lastError().text());
+        falloDatos(filas);
     while (filas.next()) {
         Fila f;
         f.celdas[columna::Nombre] = texto(filas.value(0));
@@ -447,7 +447,7 @@ void ContenidoGrid::FormatoGrid(data::OConexionBasedatos &informes, const QStrin
         d->filas << f;
     }
     if (filas.lastError().isValid())
-        falloDatos(filas.lastError().text());
+        falloDatos(filas);
 
     d->cabecera.altoTwips = 500;
     const QStringList listaAnchos = anchos.toString().split(u'@');

@@ -74,7 +74,7 @@ std::vector<FilaDefinicion> leerDefiniciones(const QSqlDatabase &db, qint64 idan
                        columnas.citada(QStringLiteral("idano")), columnas.citada(QStringLiteral("id"))));
     q.addBindValue(idano);
     if (!q.exec())
-        falloDatos(q.lastError().text());
+        falloDatos(q);
     std::vector<FilaDefinicion> filas;
     while (q.next()) {
         FilaDefinicion f;
@@ -165,7 +165,7 @@ template<class Fila> std::vector<Fila> leerRejilla(data::OConexionBasedatos &inf
                        columnas.citada(QStringLiteral("dps")), columnas.tablaCitada(),
                        columnas.citada(QStringLiteral("posicion"))));
     if (!q.exec())
-        falloDatos(q.lastError().text());
+        falloDatos(q);
     std::vector<Fila> filas;
     while (q.next()) {
         Fila f;
@@ -411,12 +411,12 @@ bool DefinicionDPS::GuardarDPS(bool copiarGrupo)
                 asignaciones << columnas.citada(n) + QStringLiteral(" = ?");
             data::TransactionGuard transaccion(db);
             if (!transaccion.isActive())
-                falloDatos(transaccion.lastError().text());
+                falloDatos(transaccion);
             QSqlQuery q(db);
             if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                                .arg(columnas.tablaCitada(), asignaciones.join(QStringLiteral(", ")),
                                     columnas.citada(QStringLiteral("id")))))
-                falloDatos(q.lastError().text());
+                falloDatos(q);
             for (const QString &l : lineas) {
                 campoActual = l;
                 bool escrita = false;
@@ -427,7 +427,7 @@ bool DefinicionDPS::GuardarDPS(bool copiarGrupo)
                         q.bindValue(i, valores.value(nombres.at(i)));
                     q.bindValue(int(nombres.size()), f.id);
                     if (!q.exec())
-                        falloDatos(q.lastError().text());
+                        falloDatos(q);
                     escrita = true;
                 }
                 // A level-mate without a definition is no projected line.
@@ -437,7 +437,7 @@ bool DefinicionDPS::GuardarDPS(bool copiarGrupo)
             q.finish();
             campoActual = m_campo;
             if (!transaccion.commit())
-                falloDatos(transaccion.lastError().text());
+                falloDatos(transaccion);
             return true;
         } catch (...) {
             // The message names the line being written.

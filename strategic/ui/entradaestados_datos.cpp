@@ -170,7 +170,7 @@ void EntradaEstados::GuardarDatos()
               const QSqlDatabase db = empresa.ConexionPersistente();
               data::TransactionGuard transaccion(db);
               if (!transaccion.isActive())
-                  falloDatos(transaccion.lastError().text());
+                  falloDatos(transaccion);
               const QString simbolo = simboloMoneda();
               for (int i = 0; i < 2; ++i) {
                   const int columna = ColumnasEntradas[i];
@@ -203,14 +203,14 @@ void EntradaEstados::GuardarDatos()
 
               QSqlQuery q(db);
               if (!q.prepare(QStringLiteral("UPDATE anomodelo SET fechainicio = ? WHERE idano = ?")))
-                  falloDatos(q.lastError().text());
+                  falloDatos(q);
               q.addBindValue(desde);
               q.addBindValue(IdanoModelo);
               if (!q.exec())
-                  falloDatos(q.lastError().text());
+                  falloDatos(q);
               q.finish();
               if (!transaccion.commit())
-                  falloDatos(transaccion.lastError().text());
+                  falloDatos(transaccion);
               return true;
           });
     if (guardado && d->modeloGuardado)
@@ -237,12 +237,12 @@ void EntradaEstados::CargarDatos()
                       if (!q.prepare(QStringLiteral(
                               "INSERT INTO contablebpgc (idcontablebpgc, idempresa, idano, ano, "
                               "proyeccion) VALUES (?, ?, ?, ?, ?)")))
-                          falloDatos(q.lastError().text());
+                          falloDatos(q);
                       for (const QVariant &v : { QVariant(clave), QVariant(idempresa), QVariant(IdanoModelo),
                                                  QVariant(ano), data::SqlDialect::falseValue() })
                           q.addBindValue(v);
                       if (!q.exec())
-                          falloDatos(q.lastError().text());
+                          falloDatos(q);
                       q.finish();
                       exigir(abrirAnoEntrado(rs, db, IdanoModelo, ano), rs);
                   }

@@ -45,7 +45,7 @@ FilaPolitica leerFila(const QSqlDatabase &db, const ColumnasTabla &columnas, qin
                        columnas.citada(QStringLiteral("idano")), columnas.citada(kClave)));
     q.addBindValue(idano);
     if (!q.exec())
-        falloDatos(q.lastError().text());
+        falloDatos(q);
     if (!q.next())
         falloDatos(QStringLiteral("El modelo no tiene fila de políticas estratégicas"));
     FilaPolitica f;
@@ -125,7 +125,7 @@ bool PoliticaPeriodificacion::GuardarDatos()
         const ColumnasTabla columnas(db, kTabla);
         data::TransactionGuard transaccion(db);
         if (!transaccion.isActive())
-            falloDatos(transaccion.lastError().text());
+            falloDatos(transaccion);
         const FilaPolitica f = leerFila(db, columnas, m_idano, m_campo);
         QString lista = common::isMissingValue(f.modificado) ? QString() : f.modificado.toString();
         if (m_marca == 5)
@@ -143,10 +143,10 @@ bool PoliticaPeriodificacion::GuardarDatos()
         q.addBindValue(lista.isEmpty() ? QStringLiteral("@") : lista);
         q.addBindValue(f.clave);
         if (!q.exec())
-            falloDatos(q.lastError().text());
+            falloDatos(q);
         q.finish();
         if (!transaccion.commit())
-            falloDatos(transaccion.lastError().text());
+            falloDatos(transaccion);
         return true;
     });
 }

@@ -5,6 +5,7 @@
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
 #include "data/recordset.h"
+#include "data/sqlfailure.h"
 #include "workspace/empresasdatos.h"
 #include "workspace/tests/empresasfixture.h"
 
@@ -347,12 +348,13 @@ void TestEmpresasDatos::creacionRechazada_data()
         << QString(QStringLiteral("a\fpagina") + QChar(0x2029) + u'x') << QString() << QString() << sinSaltos;
     QTest::newRow("tab in the NIF") << QStringLiteral("Empresa") << QStringLiteral("B\t1") << QString()
                                     << sinSaltos;
+    // The engine's failure as the user reads it: the sentence of its class
+    // (the driver's text goes to the log).
+    const QString sentencia = data::textoFalloSql(data::FalloSql::Sentencia);
     QTest::newRow("model insert fails")
-        << QStringLiteral("Empresa") << QString() << QStringLiteral("DROP TABLE anomodelo")
-        << QStringLiteral("anomodelo");
+        << QStringLiteral("Empresa") << QString() << QStringLiteral("DROP TABLE anomodelo") << sentencia;
     QTest::newRow("company insert fails")
-        << QStringLiteral("Empresa") << QString() << QStringLiteral("DROP TABLE empresas")
-        << QStringLiteral("empresas");
+        << QStringLiteral("Empresa") << QString() << QStringLiteral("DROP TABLE empresas") << sentencia;
 }
 
 // A refused creation leaves no company and no model.
@@ -437,7 +439,7 @@ void TestEmpresasDatos::eliminacionFallidaNoBorraNada()
     const QStringList antes = todo(db);
     QString error;
     QVERIFY(!workspace::EliminarDatosEmpresa(ProgramId::Quintara, m.conexion(), 7, &error));
-    QVERIFY2(error.contains(QLatin1String("graficos"), Qt::CaseInsensitive), qPrintable(error));
+    QCOMPARE(error, data::textoFalloSql(data::FalloSql::Sentencia));
     QCOMPARE(todo(db), antes);
 }
 
