@@ -873,7 +873,12 @@ IntroducirDatosFRM1::~IntroducirDatosFRM1()
     d->entrada->setPantallaCalculo(nullptr);
     d->entrada->setPasoGraficos(nullptr);
     d->entrada->setMostrarVisor({});
-    // The views and their model go before the content they show.
+    // The views and their model go before the content they show. Their
+    // teardown sends events (focus, hide) that the filter must not see: it
+    // reads the views being destroyed.
+    for (QObject *vigilado :
+         std::initializer_list<QObject *> { d->grid, d->grid->viewport(), d->fijas->viewport(), d->txt })
+        vigilado->removeEventFilter(this);
     delete d->grid;
     delete d->modelo;
 }

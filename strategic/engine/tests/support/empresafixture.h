@@ -474,6 +474,12 @@ public:
     {
         datatest::prepararPrograma(m_contexto, m_carpetas);
         m_previo = common::ProgramContext::setCurrent(&m_contexto);
+        // Unconnected until preparar(): a test of what exists before any
+        // load needs no database.
+        m_empresa = std::make_unique<data::OConexionBasedatos>();
+        m_empresa->Eventos = false;
+        m_informes = std::make_unique<data::OConexionBasedatos>();
+        m_informes->Eventos = false;
     }
     ~Mundo()
     {
@@ -500,10 +506,6 @@ public:
         m_bdInformes = testsupport::TestDatabase::create(testsupport::Engine::SQLite, why);
         if (!m_bdInformes)
             return false;
-        m_empresa = std::make_unique<data::OConexionBasedatos>();
-        m_empresa->Eventos = false;
-        m_informes = std::make_unique<data::OConexionBasedatos>();
-        m_informes->Eventos = false;
         if (!datatest::cargarConexion(*m_empresa, *m_bdEmpresa, m_carpetas, QStringLiteral("empresa.loconb"))
             || !datatest::cargarConexion(*m_informes, *m_bdInformes, m_carpetas,
                                          QStringLiteral("informes.loconb"))) {
