@@ -14,7 +14,9 @@
 #include "installdata/tools/schemasource.h"
 #include "installdata/tools/sqlscript.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -41,6 +43,22 @@ QString readText(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(f.readAll());
+}
+
+// The tables that a program's row files (*.filas, beside its content files)
+// fill: their rows are compared with those files by tst_contenido.
+QStringList rowFileTables(const QString &contentFolder)
+{
+    QStringList tables;
+    QDirIterator it(contentFolder, { QStringLiteral("*.filas") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        static const QRegularExpression tabla(QStringLiteral("^tabla\\s+(\\S+)"),
+                                              QRegularExpression::MultilineOption);
+        auto m = tabla.globalMatch(readText(it.next()));
+        while (m.hasNext())
+            tables << m.next().captured(1);
+    }
+    return tables;
 }
 
 // The one description of the tables, read once.
@@ -813,14 +831,17 @@ void TestSchema::builtFileHoldsItsTables()
             db.setDatabaseName(scratch.root() + QStringLiteral("/esperado.sqlite"));
             QVERIFY(db.open());
             QString error;
-            const QString tables
+            const QString script
                 = readText(schema) + (localReport ? u'\n' + readText(localReportScript()) : QString());
-            QVERIFY2(installdata::runSqlScript(db, tables + u'\n' + readText(content), &error),
+            QVERIFY2(installdata::runSqlScript(db, script + u'\n' + readText(content), &error),
                      qPrintable(error));
             if (localReport)
                 QCOMPARE(readDetail(built.db(), Engine::SQLite).value(QStringLiteral("karn_griddatos")),
                          readDetail(db, Engine::SQLite).value(QStringLiteral("karn_griddatos")));
+            const QStringList fromRowFiles = rowFileTables(QFileInfo(content).absolutePath());
             for (const QString &table : tables) {
+                if (fromRowFiles.contains(table))
+                    continue;
                 if (table == QLatin1String("usuarios") || table == QLatin1String("agentes")
                     || table == QLatin1String("usuarios2agentes"))
                     continue; // the administrator: checked below
