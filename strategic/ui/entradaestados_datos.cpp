@@ -497,7 +497,7 @@ void EntradaEstados::confirmarEdicion(const std::optional<double> &valor)
         return;
     // A failed save has said so; the typed amount stays in the grid for the
     // next save (the run's or the closing's).
-    (void)GuardarDatos();
+    static_cast<void>(GuardarDatos());
     const int m = d->grid.marca(fila);
     if (m == marca::Periodificacion || m == marca::PeriodificacionModificada) {
         // A changed balance amount discards the line's accrual policy.
