@@ -353,17 +353,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<Fallo>("fallo");
         QTest::addColumn<Accion>("accion");
-        const bool sqlite = testsupport::engineUnderTest() == testsupport::Engine::SQLite;
-        const Fallo fallo = sqlite ? Fallo::Bloqueado : Fallo::Parado;
-        const char *nombre = sqlite ? "fichero bloqueado" : "servidor parado";
+        using Caso = std::pair<const char *, Fallo>;
+        const QList<Caso> fallos = testsupport::engineUnderTest() == testsupport::Engine::SQLite
+            ? QList<Caso> { { "fichero bloqueado", Fallo::Bloqueado } }
+            : QList<Caso> { { "servidor parado", Fallo::Parado } };
         const std::pair<const char *, Accion> acciones[] = {
             { "antes de calcular", Accion::Calcular },
             { "al cerrar, cancelado", Accion::CerrarCancelar },
             { "al cerrar, sin guardar", Accion::CerrarSinGuardar },
             { "al cerrar, reintentado", Accion::CerrarReintentando },
         };
-        for (const auto &[caso, accion] : acciones)
-            QTest::addRow("%s, %s", nombre, caso) << fallo << accion;
+        for (const auto &[nombre, fallo] : fallos) {
+            for (const auto &[caso, accion] : acciones)
+                QTest::addRow("%s, %s", nombre, caso) << fallo << accion;
+        }
     }
 
     void guardadoFallido()
