@@ -6,17 +6,18 @@
 // copy, a run-time error, the windowless run with its final save, and a
 // save that fails before a run or at closing.
 #include "data/recordset.h"
-#include "data/tests/support/relevotcp.h"
 #include "strategic/engine/runguard.h"
+#include "strategic/ui/tests/support/averia.h"
 #include "strategic/ui/tests/support/entradafixture.h"
 
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QtTest>
 
 using strategic::CDatos;
 using strategic::EntradaEstados;
 using namespace entradatest;
+using averiatest::Averia;
+using averiatest::Fallo;
 
 namespace {
 
@@ -35,72 +36,9 @@ public:
     }
 };
 
-// How the company database fails under the save: its server stopped (links
-// closed, new ones refused), its server frozen, its file locked by another
-// program (SQLite).
-enum class Fallo { Parado, Congelado, Bloqueado };
 // What depends on the save: the run, or closing with the user's answer to
 // the question (Sí retries, No closes without saving, Cancelar stays).
 enum class Accion { Calcular, CerrarCancelar, CerrarSinGuardar, CerrarReintentando };
-
-// Breaks and mends the link of an entry's company database, reopened with a
-// wait of 2 s. A server engine goes through a relay from the start.
-class Averia
-{
-public:
-    ~Averia()
-    {
-        if (m_bloqueo.isOpen())
-            m_bloqueo.close();
-        m_bloqueo = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("tst-bloqueo"));
-    }
-
-    bool preparar(Entrada &e, Fallo fallo)
-    {
-        m_fallo = fallo;
-        data::OConexionBasedatos &o = e.mundo.empresa();
-        o.TiempoEsperaConsulta = 2;
-        if (fallo == Fallo::Bloqueado) {
-            m_bloqueo = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst-bloqueo"));
-            m_bloqueo.setDatabaseName(o.BaseDatos_NombreBaseDatos);
-            if (!m_bloqueo.open())
-                return false;
-        } else {
-            m_relevo = std::make_unique<datatest::RelevoTcp>(o.BaseDatos_Puerto);
-            if (m_relevo->puerto() == 0)
-                return false;
-            o.BaseDatos_Puerto = m_relevo->puerto();
-        }
-        o.ConexionPersistenteCerrar();
-        return true;
-    }
-    bool romper()
-    {
-        if (m_fallo == Fallo::Bloqueado)
-            return QSqlQuery(m_bloqueo).exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        if (m_fallo == Fallo::Congelado)
-            m_relevo->congelar();
-        else
-            m_relevo->parar();
-        return true;
-    }
-    bool reparar()
-    {
-        if (m_fallo == Fallo::Bloqueado)
-            return QSqlQuery(m_bloqueo).exec(QStringLiteral("ROLLBACK"));
-        if (m_fallo == Fallo::Congelado) {
-            m_relevo->descongelar();
-            return true;
-        }
-        return m_relevo->aceptar();
-    }
-
-private:
-    Fallo m_fallo = Fallo::Parado;
-    QSqlDatabase m_bloqueo;
-    std::unique_ptr<datatest::RelevoTcp> m_relevo;
-};
 
 const QString kNoGuardado = QStringLiteral("No se han podido guardar los datos: ");
 
@@ -114,7 +52,6 @@ QList<bool> enCurso(const QSignalSpy &spy)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Fallo)
 Q_DECLARE_METATYPE(Accion)
 
 class TstEntradaEstadosCalculo : public QObject
@@ -354,7 +291,7 @@ private Q_SLOTS:
         QTest::addColumn<Fallo>("fallo");
         QTest::addColumn<Accion>("accion");
         using Caso = std::pair<const char *, Fallo>;
-        const QList<Caso> fallos = testsupport::engineUnderTest() == testsupport::Engine::SQLite
+        const QList<Caso> fallos = averiatest::falloDelMotor() == Fallo::Bloqueado
             ? QList<Caso> { { "fichero bloqueado", Fallo::Bloqueado } }
             : QList<Caso> { { "servidor parado", Fallo::Parado } };
         const std::pair<const char *, Accion> acciones[] = {
@@ -376,7 +313,7 @@ private Q_SLOTS:
         Entrada e;
         ENTRADA(e);
         Averia averia;
-        QVERIFY(averia.preparar(e, fallo));
+        QVERIFY(averia.preparar(e.mundo.empresa(), fallo));
         // The link works through the relay before it breaks.
         QVERIFY2(e.entrada->GuardarDatos(), qPrintable(e.mundo.mensajes().texts().join(u'|')));
         const double antes = e.guardado(QStringLiteral("pyg2"), 2007);
