@@ -86,19 +86,23 @@ QList<QWidget *> ventanasCargadas()
     return resultado;
 }
 
-void DescargarTodo(const QWidget *excepto)
+bool DescargarTodo(const QWidget *excepto)
 {
     const QList<QWidget *> ventanas = ventanasCargadas();
     QList<QPointer<QWidget>> pendientes;
     for (QWidget *v : ventanas)
         pendientes.append(v);
+    bool todas = true;
     for (qsizetype i = pendientes.size() - 1; i >= 0; --i) {
         QWidget *ventana = pendientes.at(i);
         // Gone already (closing an earlier one may take others with it).
         if (!ventana || ventana == excepto)
             continue;
-        ventana->close();
+        // Only a window the user sees can hold the close up.
+        if (!ventana->close() && ventana->isVisible())
+            todas = false;
     }
+    return todas;
 }
 
 Conexion::Conexion(QWidget *parent)
@@ -154,7 +158,7 @@ void Conexion::closeEvent(QCloseEvent *event)
     if (m_descargando)
         return;
     m_descargando = true;
-    DescargarTodo(this);
+    static_cast<void>(DescargarTodo(this));
     m_descargando = false;
 }
 

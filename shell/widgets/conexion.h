@@ -19,7 +19,8 @@ void seguirVentanasCargadas();
 QList<QWidget *> ventanasCargadas();
 // Closes every loaded window from the last loaded to the first, leaving out
 // `excepto`; a window that refuses to close does not stop the others.
-void DescargarTodo(const QWidget *excepto = nullptr);
+// False when a shown one refused (a failed save the user did not give up).
+bool DescargarTodo(const QWidget *excepto = nullptr);
 
 // The hidden connection window: it carries the connection-settings store
 // XelCIA1 through which connection files are read and written, and the

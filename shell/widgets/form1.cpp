@@ -657,13 +657,18 @@ void Form1::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    DescargarTodo();
+    // A window that stays (its save failed and the user chose to stay)
+    // keeps the program open.
+    if (!DescargarTodo()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }
 
-void Form1::DescargarTodo()
+bool Form1::DescargarTodo()
 {
-    ::shell::DescargarTodo(this);
+    return ::shell::DescargarTodo(this);
 }
 
 void Form1::TimersApagar(bool apagar)

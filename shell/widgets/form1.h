@@ -166,8 +166,9 @@ public:
     // maintenance window's repair action. Temporary copies are removed.
     void RepararBaseDatos();
 
-    // Unloads every other window of the program, last loaded first.
-    void DescargarTodo();
+    // Unloads every other window of the program, last loaded first; false
+    // when one refused to close.
+    bool DescargarTodo();
     // An empty hook of the server buttons and the database creation.
     void TimersApagar(bool apagar);
 

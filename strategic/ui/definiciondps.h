@@ -102,7 +102,7 @@ public:
     // that has a definition row; all in one transaction. False after
     // "Error en GuardarDPS: idano:" + idano + ". Campo: " + code + ":: " and
     // the description; nothing is then written.
-    bool GuardarDPS(bool copiarGrupo);
+    [[nodiscard]] bool GuardarDPS(bool copiarGrupo);
 
 private:
     struct FilaRejilla;

@@ -71,7 +71,10 @@ public:
     // Titles the year columns "Año " + year and loads the entered years.
     void Confirmar_Click();
 
-    void GuardarDatos();
+    // Stores the entered years, the stress-test settings and the start
+    // date. False after "No se han podido guardar los datos: " and the
+    // cause; the grid keeps what was typed.
+    [[nodiscard]] bool GuardarDatos();
     void CargarDatos();
     void CargarProyecciones(bool MasProbable, qint64 idexperimento);
     void CargarDPS();
@@ -114,9 +117,12 @@ public:
     // After GuardarDatos wrote the model's start date: the workspace re-reads
     // its row.
     void setModeloGuardado(std::function<void()> releer);
+    // Saves first: no run on figures that are not stored.
     bool Calcular(bool VerGraficos, CDatos **datos);
     // Closing the window (or the end of a windowless use): saves once more.
-    void cerrar();
+    // When the save fails the user chooses: retry, close without saving or
+    // stay (false: the window stays open with what was typed).
+    [[nodiscard]] bool cerrar();
 
 Q_SIGNALS:
     void proyeccionesOcultasCambiado(bool ocultas);

@@ -9,6 +9,7 @@
 #include "data/reposicionlocal.h"
 #include "strategic/engine/runguard.h"
 #include "strategic/ui/entradaestados_p.h"
+#include "strategic/ui/guardado.h"
 #include "strategic/ui/pantallacalculo.h"
 
 #include <optional>
@@ -129,7 +130,9 @@ bool EntradaEstados::Datos::correr(EntradaEstados &entrada, bool VerGraficos)
         }
     }
 
-    entrada.GuardarDatos();
+    // No run on figures that are not stored: they would be lost with it.
+    if (!entrada.GuardarDatos())
+        return false;
     if (pantalla)
         pantalla->mostrar();
     eventos();
@@ -171,9 +174,9 @@ bool EntradaEstados::Datos::correr(EntradaEstados &entrada, bool VerGraficos)
     return true;
 }
 
-void EntradaEstados::cerrar()
+bool EntradaEstados::cerrar()
 {
-    GuardarDatos();
+    return guardarAntesDeCerrar(d->entradas.mensajes, [this] { return GuardarDatos(); });
 }
 
 } // namespace strategic

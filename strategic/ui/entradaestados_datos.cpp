@@ -16,6 +16,7 @@
 #include "strategic/ui/columnastabla.h"
 #include "strategic/ui/entradaestados_p.h"
 #include "strategic/ui/filaplan.h"
+#include "strategic/ui/guardado.h"
 #include "strategic/ui/listamodificado.h"
 
 #include <QLoggingCategory>
@@ -162,59 +163,59 @@ void EntradaEstados::Confirmar_Click()
 
 // --- saving and loading ----------------------------------------------------------
 
-void EntradaEstados::GuardarDatos()
+bool EntradaEstados::GuardarDatos()
 {
     data::OConexionBasedatos &empresa = d->entradas.empresa;
-    const bool guardado
-        = common::trappedWithPrefix(d->tdatos->mensajes(), u"Error Guardando datos: ", false, [&] {
-              const QSqlDatabase db = empresa.ConexionPersistente();
-              data::TransactionGuard transaccion(db);
-              if (!transaccion.isActive())
-                  falloDatos(transaccion);
-              const QString simbolo = simboloMoneda();
-              for (int i = 0; i < 2; ++i) {
-                  const int columna = ColumnasEntradas[i];
-                  data::Recordset rs;
-                  exigir(abrirAnoEntrado(rs, db, IdanoModelo, desde.year() + i), rs);
-                  if (empresa.EsTablaVacia(rs))
-                      continue;
-                  for (int fila = 1; fila < d->grid.rowCount(); ++fila) {
-                      const QString celda = d->grid.text(fila, columna);
-                      if (celda.isEmpty())
-                          continue;
-                      const std::optional<QString> destino
-                          = columnaDeCodigo(d->grid.text(fila, columna::Campo), false);
-                      const std::optional<double> importe = leerImporte(celda, simbolo);
-                      if (destino && importe)
-                          rs.setValue(*destino, *importe);
-                  }
-                  exigir(rs.update(), rs);
-              }
+    const bool guardado = common::trappedWithPrefix(d->tdatos->mensajes(), TextoNoGuardado, false, [&] {
+        const QSqlDatabase db = empresa.ConexionPersistente();
+        data::TransactionGuard transaccion(db);
+        if (!transaccion.isActive())
+            falloDatos(transaccion);
+        const QString simbolo = simboloMoneda();
+        for (int i = 0; i < 2; ++i) {
+            const int columna = ColumnasEntradas[i];
+            data::Recordset rs;
+            exigir(abrirAnoEntrado(rs, db, IdanoModelo, desde.year() + i), rs);
+            if (empresa.EsTablaVacia(rs))
+                continue;
+            for (int fila = 1; fila < d->grid.rowCount(); ++fila) {
+                const QString celda = d->grid.text(fila, columna);
+                if (celda.isEmpty())
+                    continue;
+                const std::optional<QString> destino
+                    = columnaDeCodigo(d->grid.text(fila, columna::Campo), false);
+                const std::optional<double> importe = leerImporte(celda, simbolo);
+                if (destino && importe)
+                    rs.setValue(*destino, *importe);
+            }
+            exigir(rs.update(), rs);
+        }
 
-              data::Recordset plan;
-              exigir(abrirFilaModelo(plan, db, QStringLiteral("mobe_datos"), QStringLiteral("idmobe_datos"),
-                                     IdanoModelo),
-                     plan);
-              if (empresa.EsTablaVacia(plan))
-                  falloDatos(QStringLiteral("El modelo no tiene fila de datos del plan."));
-              plan.setValue(u"teststress", data::SqlDialect::booleanValue(d->testStress));
-              plan.setValue(u"experimentos", d->testStress ? d->experimentos : 1);
-              exigir(plan.update(), plan);
+        data::Recordset plan;
+        exigir(abrirFilaModelo(plan, db, QStringLiteral("mobe_datos"), QStringLiteral("idmobe_datos"),
+                               IdanoModelo),
+               plan);
+        if (empresa.EsTablaVacia(plan))
+            falloDatos(QStringLiteral("El modelo no tiene fila de datos del plan."));
+        plan.setValue(u"teststress", data::SqlDialect::booleanValue(d->testStress));
+        plan.setValue(u"experimentos", d->testStress ? d->experimentos : 1);
+        exigir(plan.update(), plan);
 
-              QSqlQuery q(db);
-              if (!q.prepare(QStringLiteral("UPDATE anomodelo SET fechainicio = ? WHERE idano = ?")))
-                  falloDatos(q);
-              q.addBindValue(desde);
-              q.addBindValue(IdanoModelo);
-              if (!q.exec())
-                  falloDatos(q);
-              q.finish();
-              if (!transaccion.commit())
-                  falloDatos(transaccion);
-              return true;
-          });
+        QSqlQuery q(db);
+        if (!q.prepare(QStringLiteral("UPDATE anomodelo SET fechainicio = ? WHERE idano = ?")))
+            falloDatos(q);
+        q.addBindValue(desde);
+        q.addBindValue(IdanoModelo);
+        if (!q.exec())
+            falloDatos(q);
+        q.finish();
+        if (!transaccion.commit())
+            falloDatos(transaccion);
+        return true;
+    });
     if (guardado && d->modeloGuardado)
         d->modeloGuardado();
+    return guardado;
 }
 
 void EntradaEstados::CargarDatos()
@@ -494,7 +495,9 @@ void EntradaEstados::confirmarEdicion(const std::optional<double> &valor)
         CalcularFormulas(true);
     if (!cambiado)
         return;
-    GuardarDatos();
+    // A failed save has said so; the typed amount stays in the grid for the
+    // next save (the run's or the closing's).
+    static_cast<void>(GuardarDatos());
     const int m = d->grid.marca(fila);
     if (m == marca::Periodificacion || m == marca::PeriodificacionModificada) {
         // A changed balance amount discards the line's accrual policy.

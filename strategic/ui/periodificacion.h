@@ -73,7 +73,7 @@ public:
     // Writes the three amounts and, when the marker is 5, lists the code in
     // "Modificado" once, in one transaction. False after "Error en
     // GuardarDatos: " and the description; nothing is then written.
-    bool GuardarDatos();
+    [[nodiscard]] bool GuardarDatos();
 
 private:
     data::OConexionBasedatos &m_empresa;

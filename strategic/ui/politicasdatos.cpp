@@ -218,7 +218,8 @@ int PoliticasDatos::tipoPlanInicial()
     const QVariant tipo = d->datos.value(u"tipoplanestrategico");
     if (common::isMissingValue(tipo)) {
         d->datos.setValue(u"tipoplanestrategico", PlanInversionMejora);
-        guardarFila();
+        // A failed save has said so; the row keeps the type for the next one.
+        static_cast<void>(guardarFila());
         return PlanInversionMejora;
     }
     return int(common::CDbl(tipo));
@@ -233,7 +234,8 @@ void PoliticasDatos::aplicarTipoPlan(int posicion)
             d->datos.setValue(columna, 0);
     }
     d->datos.setValue(u"tipoplanestrategico", posicion);
-    guardarFila();
+    // A failed save has said so; the row keeps the change for the next one.
+    static_cast<void>(guardarFila());
 }
 
 void PoliticasDatos::escribirTestStress(bool marcado)
@@ -366,13 +368,14 @@ bool PoliticasDatos::GuardarAnalisisExterno(const AnalisisMercado &analisis)
     });
 }
 
-void PoliticasDatos::descargar(const AnalisisMercado &analisis, bool testStress)
+bool PoliticasDatos::descargar(const AnalisisMercado &analisis, bool testStress)
 {
     if (!d->datos.isOpen())
-        return;
-    GuardarAnalisisExterno(analisis);
+        return true;
+    if (!GuardarAnalisisExterno(analisis))
+        return false;
     escribirTestStress(testStress);
-    guardarFila();
+    return guardarFila();
 }
 
 // --- EsperaCuotaPrestamo -----------------------------------------------------

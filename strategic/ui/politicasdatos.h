@@ -130,7 +130,7 @@ public:
 
     // Saves the plan row's pending changes; false when it could not (the
     // reason has been shown).
-    bool guardarFila();
+    [[nodiscard]] bool guardarFila();
 
     // The stored plan type; a Null one becomes 1, stored and saved.
     int tipoPlanInicial();
@@ -162,11 +162,11 @@ public:
     // without the turnover line's row gets its block's rows first, as the
     // statements' loader makes them, so that the loader finds this same row.
     // Failures show "Error en GuardarAnalisisExterno: ".
-    bool GuardarAnalisisExterno(const AnalisisMercado &analisis);
+    [[nodiscard]] bool GuardarAnalisisExterno(const AnalisisMercado &analisis);
 
     // Unloading the window: the market analysis, the stress-test flag, then
-    // the plan row.
-    void descargar(const AnalisisMercado &analisis, bool testStress);
+    // the plan row. False when a save failed (the cause has been shown).
+    [[nodiscard]] bool descargar(const AnalisisMercado &analisis, bool testStress);
 
 private:
     struct Datos;

@@ -588,7 +588,8 @@ void Empresas1::TipoActividad_Click(int indice)
     } catch (...) {
         return;
     }
-    guardarEmpresa();
+    // A failed save has said so and shows the stored row again.
+    static_cast<void>(guardarEmpresa());
 }
 
 void Empresas1::texto_Change()
@@ -756,14 +757,15 @@ bool Empresas1::eventFilter(QObject *watched, QEvent *event)
             common::ColorearControl(static_cast<QWidget *>(watched), 0xFF0000, 0xFFFFFF);
         else if (event->type() == QEvent::FocusOut) {
             common::ColorearControl(static_cast<QWidget *>(watched), 0xFFFFFF, 0);
-            guardarEmpresa();
+            // Leaving the box depends on nothing; a failed save has said so.
+            static_cast<void>(guardarEmpresa());
         }
     } else if (watched == m_observaciones) {
         if (event->type() == QEvent::FocusIn)
             common::ColorearControl(m_observaciones, 0x00FFFF, 0);
         else if (event->type() == QEvent::FocusOut) {
             common::ColorearControl(m_observaciones, 0xC0FFFF, 0);
-            guardarEmpresa();
+            static_cast<void>(guardarEmpresa());
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -778,11 +780,13 @@ void Empresas1::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // Pending edits are written as a move would write them.
+    // Pending edits are written as a move would write them. A refused save
+    // has said so and put the stored row back, so nothing typed is left to
+    // keep; a lost link closes through perderConexion.
     if (!m_conexionPerdida) {
-        guardarEmpresa();
+        static_cast<void>(guardarEmpresa());
         if (m_panel)
-            m_panel->guardarPendiente();
+            static_cast<void>(m_panel->guardarPendiente());
     }
     m_cerrando = true;
     if (m_buscarEmpresa)

@@ -117,7 +117,7 @@ public:
     PanelModelos *panelModelos() const { return m_panel; }
     // Writes the pending edit of the current company; false (after the
     // message) when it was refused or failed, the row then read again.
-    bool guardarEmpresa();
+    [[nodiscard]] bool guardarEmpresa();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

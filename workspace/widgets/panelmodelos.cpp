@@ -586,7 +586,9 @@ void PanelModelos::prepararListas()
 
 void PanelModelos::mostrarModelos_Click()
 {
-    guardarPendiente();
+    // The list is read again only over a stored edit.
+    if (!guardarPendiente())
+        return;
     CargarModelos();
 }
 
@@ -759,8 +761,9 @@ void PanelModelos::Texto2_Change()
 
 bool PanelModelos::eventFilter(QObject *watched, QEvent *event)
 {
+    // A failed save has said so (leaving the box depends on nothing).
     if (watched == m_texto2 && event->type() == QEvent::FocusOut && !m_mostrando)
-        guardarModelo();
+        static_cast<void>(guardarModelo());
     return QWidget::eventFilter(watched, event);
 }
 
@@ -773,7 +776,8 @@ void PanelModelos::fecha_Change(common::DateBox *caja, const QString &campo)
         return;
     }
     m_modelos->setValue(campo, caja->value());
-    guardarModelo();
+    // A failed save has said so and shows the stored row again.
+    static_cast<void>(guardarModelo());
 }
 
 // --- period and year ----------------------------------------------------------------

@@ -64,7 +64,7 @@ public:
     // The option bar of the models, compared in lower case.
     void OpcionesModelos_FSCommand(const QString &command, const QString &args);
     // Writes the pending edit of the selected model (before a close or move).
-    bool guardarPendiente();
+    [[nodiscard]] bool guardarPendiente();
     // The days of the selected model's period.
     qint32 NumeroDiasPeriodo() const;
     // The tab strip (quintara, merovane), shown or hidden with the company list.
@@ -129,7 +129,7 @@ private:
     QVariant claveModelo() const;
     bool abrirModelos(const QVariant &posicionarEn);
     bool posicionarModelo(const QVariant &idano);
-    bool guardarModelo();
+    [[nodiscard]] bool guardarModelo();
     void releerModelo();
     void Modelos_AntesMover();
     void Modelos_Movido();

@@ -3,7 +3,9 @@
 // A TCP relay on 127.0.0.1 in front of a test server. Frozen, it stops
 // reading and forwarding while the kernel still accepts and acknowledges:
 // what a server that stopped answering looks like to its clients, without
-// touching the server that other tests share.
+// touching the server that other tests share. Cut and refusing, it is a
+// stopped server: every link closed, new ones refused, until it accepts
+// again on the same port.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -13,6 +15,9 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -72,6 +77,45 @@ public:
         avisar();
     }
 
+    // Closes every link both ways, as a server that stops does.
+    void cortar()
+    {
+        enHilo([this] {
+            while (!m_pares.empty())
+                cerrarPar(m_pares.size() - 1);
+        });
+    }
+    // New links are refused (nothing listens on the port) until aceptar().
+    void rechazar()
+    {
+        enHilo([this] {
+            ::close(m_escucha);
+            m_escucha = -1;
+        });
+    }
+    // Listens again on the same port; false when the port could not be had.
+    bool aceptar()
+    {
+        bool hecho = true;
+        enHilo([this, &hecho] {
+            if (m_escucha >= 0)
+                return;
+            m_escucha = ::socket(AF_INET, SOCK_STREAM, 0);
+            const int si = 1;
+            ::setsockopt(m_escucha, SOL_SOCKET, SO_REUSEADDR, &si, sizeof si);
+            const sockaddr_in a = direccion(m_puerto);
+            hecho = ::bind(m_escucha, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0
+                && ::listen(m_escucha, 16) == 0;
+        });
+        return hecho;
+    }
+    // cortar() and rechazar(): the server stopped.
+    void parar()
+    {
+        rechazar();
+        cortar();
+    }
+
 private:
     static sockaddr_in direccion(int puerto)
     {
@@ -87,6 +131,29 @@ private:
         const char c = 0;
         if (m_aviso[1] >= 0)
             (void)!::write(m_aviso[1], &c, 1);
+    }
+
+    // Runs `tarea` on the relay's thread between two polls and waits for it:
+    // the thread owns the sockets.
+    void enHilo(std::function<void()> tarea)
+    {
+        if (!m_hilo.joinable())
+            return;
+        std::unique_lock bloqueo(m_mutex);
+        m_tarea = std::move(tarea);
+        avisar();
+        m_hecha.wait(bloqueo, [this] { return !m_tarea; });
+    }
+
+    bool hacerTarea()
+    {
+        std::lock_guard bloqueo(m_mutex);
+        if (!m_tarea)
+            return false;
+        m_tarea();
+        m_tarea = nullptr;
+        m_hecha.notify_all();
+        return true;
     }
 
     void cerrarPar(std::size_t i)
@@ -113,9 +180,12 @@ private:
                 continue;
             if (fds[0].revents & POLLIN)
                 (void)!::read(m_aviso[0], bufer, sizeof bufer);
+            // The sockets polled may have changed under a task: poll again.
+            if (hacerTarea())
+                continue;
             if (congelado || m_congelado)
                 continue;
-            if (fds[1].revents & POLLIN) {
+            if (m_escucha >= 0 && (fds[1].revents & POLLIN)) {
                 const int cliente = ::accept(m_escucha, nullptr, nullptr);
                 const int servidor = ::socket(AF_INET, SOCK_STREAM, 0);
                 const sockaddr_in d = direccion(m_destino);
@@ -155,6 +225,9 @@ private:
     std::vector<std::pair<int, int>> m_pares;
     std::atomic<bool> m_congelado { false };
     std::atomic<bool> m_fin { false };
+    std::mutex m_mutex;
+    std::condition_variable m_hecha;
+    std::function<void()> m_tarea;
     std::thread m_hilo;
 };
 

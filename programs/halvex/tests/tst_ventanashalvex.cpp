@@ -60,7 +60,7 @@ private Q_SLOTS:
         QCOMPARE(entrada.grid().cabecera().titulos.value(strategic::columna::AnoN),
                  QStringLiteral("Año %1").arg(modelo.anoNmenos1 + 1));
         // A save writes the start date: the workspace reads its row again.
-        entrada.GuardarDatos();
+        QVERIFY2(entrada.GuardarDatos(), qPrintable(mundo.mensajes().texts().join(u'|')));
         QVERIFY(releidos >= 1);
         QVERIFY2(mundo.mensajes().texts().isEmpty(), qPrintable(mundo.mensajes().texts().join(u'|')));
         // The next model reuses the window.

@@ -25,6 +25,7 @@
 #include "shell/widgets/ventanaempresas.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -221,6 +222,7 @@ private Q_SLOTS:
     void titleBarCloseAsks();
     void programClosesDoNotAsk_data();
     void programClosesDoNotAsk();
+    void windowThatStaysKeepsTheProgram();
     void compactionAndRepair_data();
     void compactionAndRepair();
     void maintenanceOnServers();
@@ -840,6 +842,34 @@ void TestForm1::programClosesDoNotAsk()
     }
     QVERIFY(!w->isVisible());
     QVERIFY2(f.mensajes().count() == 0, qPrintable(f.mensajes().texts().join(u'|')));
+}
+
+// A shown window that will not close (its save failed and the user stays)
+// keeps the program open; once it lets go the program closes.
+void TestForm1::windowThatStaysKeepsTheProgram()
+{
+    SOLO_SQLITE("closing works the same on every engine");
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, true);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    struct Quieta : QWidget
+    {
+        bool quedarse = true;
+        void closeEvent(QCloseEvent *event) override
+        {
+            if (quedarse)
+                event->ignore();
+        }
+    } quieta;
+    quieta.show();
+    QVERIFY(!w->close());
+    QVERIFY(w->isVisible());
+    QVERIFY(quieta.isVisible());
+    quieta.quedarse = false;
+    QVERIFY(w->close());
+    QVERIFY(!w->isVisible());
+    QVERIFY(!quieta.isVisible());
 }
 
 // --- Compaction and repair -------------------------------------------------------------

@@ -244,9 +244,9 @@ bool CaminoHalvex::CalcularPlanEstrategico(workspace::EspacioInforme &e, strateg
         if (!entrada.cargarRejilla())
             return false;
         entrada.Confirmar_Click();
-        const bool calculado = entrada.Calcular(false, datos);
-        entrada.cerrar();
-        return calculado;
+        // Nothing is typed on the road: the closing save asks nothing, and a
+        // failed run (its own save included) has said why already.
+        return entrada.Calcular(false, datos) && entrada.GuardarDatos();
     } catch (...) {
         mostrarFallo(QStringLiteral("CalcularPlanEstrategico"));
         cerrarInforme(e);

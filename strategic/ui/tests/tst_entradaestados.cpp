@@ -302,7 +302,7 @@ void TestEntradaEstados::modelWithoutPlanRowGetsOne()
     QVERIFY(x.e->testStress());
     QCOMPARE(x.e->experimentos(), 500);
     x.e->setExperimentos(30);
-    x.e->GuardarDatos();
+    QVERIFY(x.e->GuardarDatos());
     QCOMPARE(x.mensajes().texts(), QStringList());
     QCOMPARE(primerValor(x.db(), QStringLiteral("SELECT experimentos FROM mobe_datos WHERE idano = ?"),
                          { x.modelo.idano })
@@ -330,7 +330,7 @@ void TestEntradaEstados::saveWritesTheGrid()
     g.setText(Clave, columna::AnoN_1, QStringLiteral("5,00 €"));
     x.e->setTestStress(false);
     x.e->desde = QDate(y, 3, 15);
-    x.e->GuardarDatos();
+    QVERIFY(x.e->GuardarDatos());
     QCOMPARE(x.mensajes().texts(), QStringList());
     QCOMPARE(avisos, 1);
     QCOMPARE(x.importe(QStringLiteral("naai"), y).toDouble(), 1234.56);
@@ -362,9 +362,9 @@ void TestEntradaEstados::failedSaveWritesNothing()
     x.grid().setText(Intangible, columna::AnoN_1, QStringLiteral("1,00 €"));
     x.e->desde = QDate(y, 6, 1);
     x.mensajes().clear();
-    x.e->GuardarDatos();
+    QVERIFY(!x.e->GuardarDatos());
     QCOMPARE(x.mensajes().count(), 1);
-    QVERIFY2(x.mensajes().last().text.startsWith(QStringLiteral("Error Guardando datos: ")),
+    QVERIFY2(x.mensajes().last().text.startsWith(QStringLiteral("No se han podido guardar los datos: ")),
              qPrintable(x.mensajes().last().text));
     QCOMPARE(x.mensajes().last().icon, common::MessageIcon::Critical);
     QCOMPARE(avisos, 0);

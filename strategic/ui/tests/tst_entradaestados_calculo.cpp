@@ -3,9 +3,11 @@
 // replaced by its installed copy before anything else, the refusals of the
 // entered years after they were saved, the stress test off, the progress on
 // the window, the chart step and the viewer, a second run refused, a failed
-// copy, a run-time error, and the windowless run with its final save.
+// copy, a run-time error, the windowless run with its final save, and a
+// save that fails before a run or at closing.
 #include "data/recordset.h"
 #include "strategic/engine/runguard.h"
+#include "strategic/ui/tests/support/averia.h"
 #include "strategic/ui/tests/support/entradafixture.h"
 
 #include <QSignalSpy>
@@ -14,6 +16,8 @@
 using strategic::CDatos;
 using strategic::EntradaEstados;
 using namespace entradatest;
+using averiatest::Averia;
+using averiatest::Fallo;
 
 namespace {
 
@@ -32,6 +36,12 @@ public:
     }
 };
 
+// What depends on the save: the run, or closing with the user's answer to
+// the question (Sí retries, No closes without saving, Cancelar stays).
+enum class Accion { Calcular, CerrarCancelar, CerrarSinGuardar, CerrarReintentando };
+
+const QString kNoGuardado = QStringLiteral("No se han podido guardar los datos: ");
+
 QList<bool> enCurso(const QSignalSpy &spy)
 {
     QList<bool> l;
@@ -41,6 +51,8 @@ QList<bool> enCurso(const QSignalSpy &spy)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Accion)
 
 class TstEntradaEstadosCalculo : public QObject
 {
@@ -100,7 +112,7 @@ private Q_SLOTS:
 
         // Closing saves the entered years once more.
         e.poner(QStringLiteral("pyg2"), columna::AnoN_1, 55.0);
-        e.entrada->cerrar();
+        QVERIFY(e.entrada->cerrar());
         QCOMPARE(e.guardado(QStringLiteral("pyg2"), 2007), 55.0);
     }
 
@@ -270,6 +282,91 @@ private Q_SLOTS:
         QCOMPARE(e.filasRun(QStringLiteral(" WHERE idexperimento = 99")), 1);
         QCOMPARE(e.guardado(QStringLiteral("pyg2"), 2007), antes);
         QVERIFY(!e.pantalla.visible);
+    }
+
+    // A save that fails stops what depends on it and says so; the grid
+    // keeps the typed 88; once the link is back a retry stores it.
+    void guardadoFallido_data()
+    {
+        QTest::addColumn<Fallo>("fallo");
+        QTest::addColumn<Accion>("accion");
+        using Caso = std::pair<const char *, Fallo>;
+        const QList<Caso> fallos = averiatest::falloDelMotor() == Fallo::Bloqueado
+            ? QList<Caso> { { "fichero bloqueado", Fallo::Bloqueado } }
+            : QList<Caso> { { "servidor parado", Fallo::Parado },
+                            { "servidor congelado", Fallo::Congelado } };
+        const std::pair<const char *, Accion> acciones[] = {
+            { "antes de calcular", Accion::Calcular },
+            { "al cerrar, cancelado", Accion::CerrarCancelar },
+            { "al cerrar, sin guardar", Accion::CerrarSinGuardar },
+            { "al cerrar, reintentado", Accion::CerrarReintentando },
+        };
+        for (const auto &[nombre, fallo] : fallos) {
+            for (const auto &[caso, accion] : acciones)
+                QTest::addRow("%s, %s", nombre, caso) << fallo << accion;
+        }
+    }
+
+    void guardadoFallido()
+    {
+        QFETCH(Fallo, fallo);
+        QFETCH(Accion, accion);
+        Entrada e;
+        ENTRADA(e);
+        Averia averia;
+        QVERIFY(averia.preparar(e.mundo.empresa(), fallo));
+        // The link works through the relay before it breaks.
+        QVERIFY2(e.entrada->GuardarDatos(), qPrintable(e.mundo.mensajes().texts().join(u'|')));
+        const double antes = e.guardado(QStringLiteral("pyg2"), 2007);
+        QVERIFY(antes != 88.0);
+        e.poner(QStringLiteral("pyg2"), columna::AnoN_1, 88.0);
+        const QString tecleado = strategic::textoImporte(88.0, kEuro);
+        const int fila = filaDe(e.grid(), QStringLiteral("pyg2"));
+
+        QVERIFY(averia.romper());
+        common::MessageRecorder &m = e.mundo.mensajes();
+        int intentos = 1;
+        if (accion == Accion::Calcular) {
+            QVERIFY(!e.entrada->Calcular(false, nullptr));
+            QVERIFY(!e.pantalla.llamadas.contains(QStringLiteral("mostrar")));
+            QCOMPARE(e.filasRun(), 0);
+            QVERIFY(!e.entrada->verEscenariosHabilitado());
+        } else {
+            // Each attempt: the cause (Aceptar), then the question.
+            if (accion == Accion::CerrarReintentando) {
+                m.queueAnswer(common::MessageAnswer::Ok);
+                m.queueAnswer(common::MessageAnswer::Yes);
+                intentos = 2;
+            }
+            const bool sinGuardar = accion == Accion::CerrarSinGuardar;
+            m.queueAnswer(common::MessageAnswer::Ok);
+            m.queueAnswer(sinGuardar ? common::MessageAnswer::No : common::MessageAnswer::Cancel);
+            QCOMPARE(e.entrada->cerrar(), sinGuardar);
+        }
+        const auto &registros = m.records();
+        const int porIntento = accion == Accion::Calcular ? 1 : 2;
+        QCOMPARE(registros.size(), intentos * porIntento);
+        for (int k = 0; k < intentos; ++k) {
+            const auto &aviso = registros.at(k * porIntento);
+            QVERIFY2(aviso.text.startsWith(kNoGuardado), qPrintable(aviso.text));
+            QVERIFY(aviso.text.size() > kNoGuardado.size());
+            QCOMPARE(aviso.icon, common::MessageIcon::Critical);
+            if (porIntento == 2)
+                QCOMPARE(registros.at(k * porIntento + 1).buttons, common::MessageButtons::YesNoCancel);
+        }
+        QCOMPARE(e.grid().text(fila, columna::AnoN_1), tecleado);
+        // The link back: nothing was stored, and the same action now stores the typed figure.
+        QVERIFY(averia.reparar());
+        QCOMPARE(e.guardado(QStringLiteral("pyg2"), 2007), antes);
+        if (accion == Accion::CerrarSinGuardar)
+            return;
+        m.clear();
+        if (accion == Accion::Calcular)
+            QVERIFY2(e.entrada->Calcular(false, nullptr), qPrintable(m.texts().join(u'|')));
+        else
+            QVERIFY2(e.entrada->cerrar(), qPrintable(m.texts().join(u'|')));
+        QCOMPARE(m.count(), 0);
+        QCOMPARE(e.guardado(QStringLiteral("pyg2"), 2007), 88.0);
     }
 
     // A run-time error (an installed copy without the run table) gives

@@ -169,7 +169,7 @@ void TestPoliticasDatos::emptyTargetIsKeptApartFromZero()
         datos.conectar(m.idano, m.idempresa);
         datos.datos().setValue(u"pyga1_2", caja);
         datos.datos().setValue(u"gastosexplotacion_3", caja);
-        datos.descargar(AnalisisMercado(), true);
+        QVERIFY(datos.descargar(AnalisisMercado(), true));
     }
     QCOMPARE(common::isMissingValue(filaPlan(mundo, m).value(QStringLiteral("pyga1_2"))), !fijado);
 
@@ -486,7 +486,7 @@ void TestPoliticasDatos::unloadWritesTheStressFlag()
     PoliticasDatos datos(mundo.empresa(), mundo.mensajes());
     datos.conectar(m.idano, m.idempresa);
     datos.datos().setValue(u"experimentos", 250);
-    datos.descargar(AnalisisMercado(), testStress);
+    QVERIFY(datos.descargar(AnalisisMercado(), testStress));
     const QVariantMap fila = filaPlan(mundo, m);
     QCOMPARE(fila.value(QStringLiteral("teststress")).toInt(), testStress ? -1 : 0);
     QCOMPARE(fila.value(QStringLiteral("experimentos")).toInt(), 250);

@@ -269,7 +269,10 @@ DefinirDPS_FRM::DefinirDPS_FRM(data::OConexionBasedatos &empresa, QWidget *propi
         }
     }
     connect(d->salir, &QPushButton::clicked, this, [this] {
-        d->definicion.GuardarDPS(d->definicion.grupoDisponible() && d->check1->isChecked());
+        // Not stored: the cause has been shown and the dialog stays with what
+        // was typed (its title-bar box leaves without saving).
+        if (!d->definicion.GuardarDPS(d->definicion.grupoDisponible() && d->check1->isChecked()))
+            return;
         d->descargado = true;
         Q_EMIT Descargado(d->definicion.Modificado());
         close();

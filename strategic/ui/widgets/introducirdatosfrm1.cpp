@@ -378,10 +378,8 @@ void IntroducirDatosFRM1::Datos::conectar()
         connect(b, &QPushButton::clicked, q, [this] { calcularClick(); });
     connect(excel, &QPushButton::clicked, q, [this] { q->exportarHoja(); });
     connect(verEscenarios, &QPushButton::clicked, q, [this] { verEscenariosClick(); });
-    connect(salir, &QPushButton::clicked, q, [this] {
-        entrada->GuardarDatos();
-        q->close();
-    });
+    // The save is the closing's (closeEvent), which asks when it fails.
+    connect(salir, &QPushButton::clicked, q, [this] { q->close(); });
     connect(confirmar, &QPushButton::clicked, q, [this] { q->Confirmar_Click(); });
 }
 
@@ -990,8 +988,12 @@ void IntroducirDatosFRM1::closeEvent(QCloseEvent *event)
     if (d->txt->isVisible())
         d->confirmarCaja();
     if (!d->cerrado) {
+        // A failed save the user did not give up keeps the window and its figures.
+        if (!d->entrada->cerrar()) {
+            event->ignore();
+            return;
+        }
         d->cerrado = true;
-        d->entrada->cerrar();
     }
     QWidget::closeEvent(event);
 }

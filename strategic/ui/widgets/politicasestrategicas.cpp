@@ -15,6 +15,7 @@
 #include "loans/cprestamos.h"
 #include "loans/widgets/aparienciaprestamos.h"
 #include "loans/widgets/financieroanadirprestamofrm.h"
+#include "strategic/ui/guardado.h"
 #include "strategic/ui/politicasdatos.h"
 
 #include <QApplication>
@@ -519,9 +520,10 @@ void PoliticasEstrategicas::conectarControles()
 void PoliticasEstrategicas::Inicializar(qint64 idano1, qint64 idempresa)
 {
     common::trappedWithPrefix(u"Error en Inicializar Políticas Estratégicas: ", [&] {
-        // Another model: what this one holds is stored first.
-        if (d->conectado)
-            descargar();
+        // Another model: what this one holds is stored first; when it cannot
+        // be, the window stays on it with what was typed.
+        if (d->conectado && !descargar())
+            return;
         ConectarDAtos(idano1, idempresa);
     });
 }
@@ -614,7 +616,8 @@ void PoliticasEstrategicas::Combo1_Click(QComboBox *lista, int indice)
     NumberBox *oculta = lista == d->cobros ? d->cobrosClientes : d->pagosProveedores;
     oculta->setValue(lista->itemData(indice));
     ponerEtiqueta(d->cobros, QString());
-    d->politicas.guardarFila();
+    // A failed save has said so; the row keeps the term for the next one.
+    static_cast<void>(d->politicas.guardarFila());
 }
 
 void PoliticasEstrategicas::Check1_Click(bool marcado)
@@ -705,20 +708,23 @@ void PoliticasEstrategicas::Command1_Click()
     QCoreApplication::processEvents();
 }
 
-void PoliticasEstrategicas::descargar()
+bool PoliticasEstrategicas::descargar()
 {
     // A value typed in the box that has the focus is taken first.
     if (auto *enFoco = qobject_cast<NumberBox *>(QApplication::focusWidget()); enFoco && isAncestorOf(enFoco))
         enFoco->commitText();
-    d->politicas.descargar(analisisMostrado(), d->TestStress->isChecked());
+    return d->politicas.descargar(analisisMostrado(), d->TestStress->isChecked());
 }
 
 void PoliticasEstrategicas::closeEvent(QCloseEvent *event)
 {
     // Every unload, by "Salir" or by the title bar's box, stores the
-    // analysis, the stress-test flag and the plan row.
-    if (d->conectado)
-        descargar();
+    // analysis, the stress-test flag and the plan row; a failed save the
+    // user did not give up keeps the window.
+    if (d->conectado && !guardarAntesDeCerrar(*common::messages(), [this] { return descargar(); })) {
+        event->ignore();
+        return;
+    }
     d->espera.cancelar();
     d->temporizadorEspera->stop();
     QWidget::closeEvent(event);

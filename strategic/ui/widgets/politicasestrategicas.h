@@ -63,7 +63,7 @@ private:
     void AjustarCantidades(int k);
     void Command1_Click();
     // The saves of an unload: market analysis, stress-test flag, plan row.
-    void descargar();
+    [[nodiscard]] bool descargar();
     void mostrarAyuda(int indice);
 
     struct Datos;

@@ -136,7 +136,10 @@ PoliticasEstrategicasDPS_FRM::PoliticasEstrategicasDPS_FRM(data::OConexionBaseda
         });
     }
     connect(d->salir, &QPushButton::clicked, this, [this] {
-        d->politica.GuardarDatos();
+        // Not stored: the cause has been shown and the dialog stays with what
+        // was typed (its title-bar box leaves without saving).
+        if (!d->politica.GuardarDatos())
+            return;
         d->descargado = true;
         Q_EMIT Descargado(d->politica.marca());
         close();

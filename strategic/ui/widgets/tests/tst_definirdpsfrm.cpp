@@ -2,13 +2,15 @@
 // company (SQLite) and a layout in the local report database: its look;
 // the sliders by keyboard; a year's range ordered when a box is left; the
 // line switched off; the short layout; the group copy; "Salir" and the
-// title-bar box, after which the dialog is gone.
+// title-bar box, after which the dialog is gone ("Salir" whose save fails
+// keeps it).
 #include "common/programcontext.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/twips.h"
 #include "common/widgets/numberbox.h"
 #include "data/widgets/tooltip.h"
 #include "strategic/engine/tests/support/empresafixture.h"
+#include "strategic/ui/tests/support/averia.h"
 #include "strategic/ui/tests/support/rejilladps.h"
 #include "strategic/ui/widgets/definirdpsfrm.h"
 
@@ -69,6 +71,7 @@ private Q_SLOTS:
 
     void looksAsDesigned();
     void slidersBoxesAndSalir();
+    void salirWithAFailedSaveStays();
     void aLineSwitchedOffIsCovered();
     void shortLayoutHidesAndKeeps();
     void groupCopyAndTitleBarBox();
@@ -221,6 +224,42 @@ void TestDefinirDPS_FRM::slidersBoxesAndSalir()
         columna(db, m_modelo, QStringLiteral("600"), QStringLiteral("porcentaje_ponderacion")).toDouble(),
         0.5);
     QCOMPARE(m_mundo->mensajes().texts(), QStringList());
+}
+
+// "Salir" whose save fails (the file locked by another program) says so and
+// leaves the dialog open with what was typed; once the file is free it saves.
+void TestDefinirDPS_FRM::salirWithAFailedSaveStays()
+{
+    averiatest::Averia averia;
+    QVERIFY(averia.preparar(m_mundo->empresa(), averiatest::falloDelMotor()));
+    DefinirDPS_FRM *d = abrir(QStringLiteral("PYG6"), 0, 1);
+    QVERIFY(d);
+    QPointer<DefinirDPS_FRM> vivo(d);
+    QSignalSpy descargado(d, &DefinirDPS_FRM::Descargado);
+    auto *ponderacion = d->findChild<QSlider *>(QStringLiteral("Porcentaje_ponderacion"));
+    ponderacion->setFocus();
+    QTest::keyClick(ponderacion, Qt::Key_Right);
+    QTest::keyClick(ponderacion, Qt::Key_PageUp);
+    QCOMPARE(ponderacion->value(), 56);
+
+    QVERIFY(averia.romper());
+    auto *salir = d->findChild<QPushButton *>(QStringLiteral("Command1"));
+    QTest::mouseClick(salir, Qt::LeftButton);
+    QCOMPARE(m_mundo->mensajes().count(), 1);
+    QVERIFY(d->isVisible());
+    QCOMPARE(descargado.count(), 0);
+    QCOMPARE(ponderacion->value(), 56);
+
+    QVERIFY(averia.reparar());
+    m_mundo->mensajes().clear();
+    QTest::mouseClick(salir, Qt::LeftButton);
+    QCOMPARE(descargado.count(), 1);
+    QTRY_VERIFY(vivo.isNull());
+    QCOMPARE(m_mundo->mensajes().texts(), QStringList());
+    QCOMPARE(columna(m_mundo->dbEmpresa(), m_modelo, QStringLiteral("PYG6"),
+                     QStringLiteral("porcentaje_ponderacion"))
+                 .toDouble(),
+             0.56);
 }
 
 void TestDefinirDPS_FRM::aLineSwitchedOffIsCovered()

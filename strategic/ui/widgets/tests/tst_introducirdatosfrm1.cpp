@@ -650,6 +650,39 @@ private Q_SLOTS:
         QVERIFY(m_mundo->mensajes().texts().isEmpty());
     }
 
+    // A save that fails (the plan row gone): the typed amount stays in the
+    // grid; "Salir" asks, Cancelar keeps the window, No closes without saving.
+    void salirConGuardadoFallido()
+    {
+        QVERIFY(ejecutar(m_mundo->dbEmpresa(), QStringLiteral("DELETE FROM mobe_datos WHERE idano = ?"),
+                         { m_modelo.idano }));
+        irA(FilaImporte, columna::AnoN_1);
+        QTest::keyClicks(rejilla(), QStringLiteral("8"));
+        QTest::keyClicks(caja(), QStringLiteral("8"));
+        QTest::keyClick(caja(), Qt::Key_Return);
+        common::MessageRecorder &m = m_mundo->mensajes();
+        QCOMPARE(m.count(), 1);
+        QVERIFY2(m.texts().first().startsWith(QStringLiteral("No se han podido guardar los datos: ")),
+                 qPrintable(m.texts().first()));
+        QCOMPARE(contenido().text(FilaImporte, columna::AnoN_1), importe(88.0));
+
+        auto *boton = control<QPushButton>(QStringLiteral("Command1"));
+        m.queueAnswer(common::MessageAnswer::Ok);
+        m.queueAnswer(common::MessageAnswer::Cancel);
+        QTest::mouseClick(boton, Qt::LeftButton);
+        QVERIFY(m_ventana->isVisible());
+        QCOMPARE(m.count(), 3);
+        QCOMPARE(m.records().last().buttons, common::MessageButtons::YesNoCancel);
+        QCOMPARE(contenido().text(FilaImporte, columna::AnoN_1), importe(88.0));
+
+        m.queueAnswer(common::MessageAnswer::Ok);
+        m.queueAnswer(common::MessageAnswer::No);
+        QTest::mouseClick(boton, Qt::LeftButton);
+        QVERIFY(!m_ventana->isVisible());
+        QCOMPARE(m.count(), 5);
+        QCOMPARE(guardado(QStringLiteral("pyg1"), m_modelo.anoNmenos1).toDouble(), 1234.56);
+    }
+
     void ventanaDeProgreso()
     {
         strategic::Calculando c;

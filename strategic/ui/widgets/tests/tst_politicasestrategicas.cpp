@@ -11,6 +11,7 @@
 #include "loans/cprestamos.h"
 #include "loans/widgets/financieroanadirprestamofrm.h"
 #include "strategic/ui/politicasdatos.h"
+#include "strategic/ui/tests/support/averia.h"
 #include "strategic/ui/tests/support/politicasfixture.h"
 #include "strategic/ui/widgets/politicasestrategicas.h"
 
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void marketChangeOutsideItsRangeIsRefused_data();
     void marketChangeOutsideItsRangeIsRefused();
     void anotherModelStoresThisOneFirst();
+    void failedSaveKeepsTheWindow();
     void failedOpeningIsShown();
     void loanWaitIsBounded_data();
     void loanWaitIsBounded();
@@ -457,6 +459,44 @@ void TestPoliticasEstrategicas::anotherModelStoresThisOneFirst()
                  { b.idano })
                  .toInt(),
              0);
+    QCOMPARE(filaPlan(mundo, a).value(QStringLiteral("pyg20_1")).toDouble(), 777.0);
+}
+
+// A save that fails (the company database's link broken): closing asks and
+// Cancelar keeps the window with what was typed, another model is not
+// opened over it, and once the link is back closing stores it.
+void TestPoliticasEstrategicas::failedSaveKeepsTheWindow()
+{
+    Mundo mundo;
+    const Modelo a;
+    POLITICAS_PREPARAR(mundo, a, QStringLiteral("Conservas Peña"));
+    Modelo b = politicastest::modeloApartado(1);
+    QString porque;
+    QVERIFY2(estrategiatest::insertarModelo(mundo.dbEmpresa(), b, &porque), qPrintable(porque));
+    averiatest::Averia averia;
+    QVERIFY(averia.preparar(mundo.empresa(), averiatest::falloDelMotor()));
+    auto w = abrir(mundo, a);
+    QVERIFY(w);
+    auto *beneficio = hijo<NumberBox>(w.get(), QStringLiteral("BeneficioNeto(1)"));
+    teclear(beneficio, QStringLiteral("777"), true);
+    QVERIFY2(mundo.mensajes().texts().isEmpty(), qPrintable(mundo.mensajes().texts().join(u'\n')));
+
+    QVERIFY(averia.romper());
+    mundo.mensajes().queueAnswer(common::MessageAnswer::Ok);
+    mundo.mensajes().queueAnswer(common::MessageAnswer::Cancel);
+    QVERIFY(!w->close());
+    QVERIFY(w->isVisible());
+    QCOMPARE(mundo.mensajes().count(), 2);
+    QCOMPARE(mundo.mensajes().records().last().buttons, common::MessageButtons::YesNoCancel);
+
+    w->Inicializar(b.idano, b.idempresa);
+    QCOMPARE(mundo.mensajes().count(), 3);
+    QCOMPARE(beneficio->value(), QVariant(777.0));
+
+    QVERIFY(averia.reparar());
+    mundo.mensajes().clear();
+    QVERIFY(w->close());
+    QVERIFY2(mundo.mensajes().texts().isEmpty(), qPrintable(mundo.mensajes().texts().join(u'\n')));
     QCOMPARE(filaPlan(mundo, a).value(QStringLiteral("pyg20_1")).toDouble(), 777.0);
 }
 

@@ -1,11 +1,13 @@
 // The accrual policy dialog driven through its controls on the fixture
 // company (SQLite): its look, the caps as boxes are left or Enter is
 // pressed, "Modificado" on every key release, "Salir" saving and listing
-// the line, the title-bar box saving nothing; both close the dialog.
+// the line (a failed save keeps the dialog open), the title-bar box saving
+// nothing; both close the dialog.
 #include "common/tests/support/widgetsmain.h"
 #include "common/twips.h"
 #include "common/widgets/numberbox.h"
 #include "strategic/engine/tests/support/empresafixture.h"
+#include "strategic/ui/tests/support/averia.h"
 #include "strategic/ui/widgets/politicasestrategicasdpsfrm.h"
 
 #include <QGroupBox>
@@ -58,6 +60,7 @@ class TestPoliticasEstrategicasDPS_FRM : public QObject
 private Q_SLOTS:
     void looksAsDesigned();
     void boxesRunTheCapsAndSalirSaves();
+    void salirWithAFailedSaveStays();
     void titleBarBoxSavesNothing();
 };
 
@@ -150,6 +153,41 @@ void TestPoliticasEstrategicasDPS_FRM::boxesRunTheCapsAndSalirSaves()
     QCOMPARE(otraDescarga.first().first().toInt(), 5);
     QCOMPARE(modificadoGuardado(db, m), QStringLiteral("@NPBI@"));
     QCOMPARE(importeGuardado(db, m, 1), 250.0);
+}
+
+// "Salir" whose save fails (the file locked by another program) says so and
+// leaves the dialog open with what was typed; once the file is free it saves.
+void TestPoliticasEstrategicasDPS_FRM::salirWithAFailedSaveStays()
+{
+    Mundo mundo;
+    const Modelo m;
+    ESTRATEGIA_PREPARAR(mundo, m);
+    averiatest::Averia averia;
+    QVERIFY(averia.preparar(mundo.empresa(), averiatest::falloDelMotor()));
+    auto *dialogo = new PoliticasEstrategicasDPS_FRM(mundo.empresa(), nullptr);
+    QPointer<PoliticasEstrategicasDPS_FRM> vivo(dialogo);
+    dialogo->Inicializar(1000.0, m.idano, QStringLiteral("NPBI"), QStringLiteral("Provisiones"), 4);
+    dialogo->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialogo));
+    QSignalSpy descargado(dialogo, &PoliticasEstrategicasDPS_FRM::Descargado);
+    auto *importe = dialogo->findChild<NumberBox *>(QStringLiteral("importe(1)"));
+    teclear(importe, QStringLiteral("300"));
+
+    QVERIFY(averia.romper());
+    auto *salir = dialogo->findChild<QPushButton *>(QStringLiteral("Command1"));
+    QTest::mouseClick(salir, Qt::LeftButton);
+    QCOMPARE(mundo.mensajes().count(), 1);
+    QVERIFY(dialogo->isVisible());
+    QCOMPARE(descargado.count(), 0);
+    QCOMPARE(importe->valueOr(-1), 300.0);
+
+    QVERIFY(averia.reparar());
+    mundo.mensajes().clear();
+    QTest::mouseClick(salir, Qt::LeftButton);
+    QCOMPARE(descargado.count(), 1);
+    QTRY_VERIFY(vivo.isNull());
+    QCOMPARE(mundo.mensajes().texts(), QStringList());
+    QCOMPARE(importeGuardado(mundo.dbEmpresa(), m, 1), 300.0);
 }
 
 void TestPoliticasEstrategicasDPS_FRM::titleBarBoxSavesNothing()
