@@ -913,7 +913,9 @@ void TestPanelModelos::guardadoFallido()
     panel->ElegirTrimestre_Click(3, QStringLiteral("3º Trimestre"));
     QCOMPARE(m.mensajes().texts().size(), 1);
     QVERIFY(m.mensajes().texts().constFirst().startsWith(QStringLiteral("Error al guardar el modelo: ")));
-    QVERIFY(m.mensajes().texts().constFirst().contains(QStringLiteral("fila bloqueada")));
+    // The cause in Spanish; the driver's own text goes to the log only.
+    QVERIFY(m.mensajes().texts().constFirst().size() > QStringLiteral("Error al guardar el modelo: ").size());
+    QVERIFY(!m.mensajes().texts().constFirst().contains(QStringLiteral("fila bloqueada")));
     QCOMPARE(panel->Modelos().value(u"idano").toLongLong(), kModeloAnual);
     QCOMPARE(panel->Modelos().value(u"trimestre").toInt(), 5);
     QCOMPARE(panel->Modelos().editMode(), data::Recordset::EditMode::None);
