@@ -35,20 +35,16 @@ quint32 RandomSource::nextUInt32()
 
 float RandomSource::nextSingle()
 {
-    return float(draw() >> 8) * (1.0f / 16777216.0f);
+    return singleOf(draw());
 }
 
 double RandomSource::nextDouble()
 {
     Source &s = source();
-    quint64 high;
-    quint64 low;
-    {
-        const std::lock_guard lock(s.mutex);
-        high = quint32(s.engine()) >> 5;
-        low = quint32(s.engine()) >> 6;
-    }
-    return double(high * 67108864u + low) * (1.0 / 9007199254740992.0);
+    const std::lock_guard lock(s.mutex);
+    const quint32 first = quint32(s.engine());
+    const quint32 second = quint32(s.engine());
+    return doubleOf(first, second);
 }
 
 void RandomSource::resetForTests()

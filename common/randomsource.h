@@ -28,6 +28,14 @@ public:
 
     // Tests only: back to the start of the sequence, as at program start.
     static void resetForTests();
+
+    // The draw forms, shared with every source on the same generator: the
+    // single of one draw and the double of two draws taken in this order.
+    static constexpr float singleOf(quint32 draw) { return float(draw >> 8) * (1.0f / 16777216.0f); }
+    static constexpr double doubleOf(quint32 first, quint32 second)
+    {
+        return double(quint64(first >> 5) * 67108864u + quint64(second >> 6)) * (1.0 / 9007199254740992.0);
+    }
 };
 
 } // namespace common

@@ -27,6 +27,22 @@ UniformSource &fixedSeedSource()
     return source;
 }
 
+SeededSource::SeededSource()
+    : m_engine(RandomSource::kSeed)
+{ }
+
+float SeededSource::nextSingle()
+{
+    return RandomSource::singleOf(quint32(m_engine()));
+}
+
+double SeededSource::nextDouble()
+{
+    const quint32 first = quint32(m_engine());
+    const quint32 second = quint32(m_engine());
+    return RandomSource::doubleOf(first, second);
+}
+
 ScriptedSource::ScriptedSource(QList<double> values)
     : m_values(std::move(values))
 {

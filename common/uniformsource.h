@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <random>
+
 namespace common {
 
 // Where an engine that draws takes its uniform values from. Engines take a
@@ -24,6 +26,22 @@ public:
 // The process-wide fixed-seed sequence of RandomSource: every run of a
 // program draws the same values, and every caller shares the one sequence.
 UniformSource &fixedSeedSource();
+
+// A sequence of its own from the fixed seed: a new source draws what a
+// freshly started program's fixedSeedSource() draws first, whatever was
+// drawn elsewhere before. A run that makes one at its start gives the same
+// values every time it runs on the same data.
+class SeededSource final : public UniformSource
+{
+public:
+    SeededSource();
+
+    float nextSingle() override;
+    double nextDouble() override;
+
+private:
+    std::mt19937 m_engine;
+};
 
 // The values of a list, in order, one per draw (single or double). A draw
 // past the end throws std::out_of_range naming the 1-based position asked
