@@ -1,0 +1,7 @@
+#include "valuation/engine/forecasthost.h"
+
+namespace valuation {
+
+ForecastHost::~ForecastHost() = default;
+
+} // namespace valuation
