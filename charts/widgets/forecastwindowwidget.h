@@ -4,15 +4,18 @@
 
 #include <QWidget>
 
+class QLabel;
 class QProgressBar;
 
 namespace charts {
 
 class ChartViewer;
 
-// The forecast window: caption "Generando Gráficos", a progress bar (maximum
-// 13, position 0 when made) and the chart viewer. One window for the whole
-// program, made on first use and centred on the screen.
+// The forecast window: caption "Generando Gráficos", the chart viewer, the
+// status line `Texto` ("Calculando..." when made, white on dark blue,
+// centred) and below it a progress bar (maximum 13, position 0 when made).
+// One window for the whole program, made on first use and centred on the
+// screen.
 class ForecastWindowWidget final : public QWidget, public ForecastWindow
 {
     Q_OBJECT
@@ -28,12 +31,16 @@ public:
     PictureSink &viewer() override;
     void setProgressMaximum(int maximum) override;
     void setProgressPosition(int position) override;
+    // Sets `Texto` and lets pending events run; a failure in them is ignored.
+    void Informacion(const QString &text) override;
 
     ChartViewer &chartViewer() const { return *m_viewer; }
     QProgressBar &progressBar() const { return *m_progress; }
+    QLabel &Texto() const { return *m_texto; }
 
 private:
     ChartViewer *m_viewer = nullptr;
+    QLabel *m_texto = nullptr;
     QProgressBar *m_progress = nullptr;
 };
 
