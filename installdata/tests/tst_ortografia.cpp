@@ -1,7 +1,7 @@
 // The Spanish of halvex's report content and of the windows and charts
 // passes the spelling checker: the plain text of every report block, of the
-// contents lines, of the help rows and of the data-check codes, and the
-// user texts of the window and chart sources, with the words of
+// contents lines, of the help rows and of the data-check codes (quintara's
+// too), and the user texts of the window and chart sources, with the words of
 // ortografia.txt allowed (acronyms, accounting terms, names of products and
 // fonts). The window texts also carry no doubled blank and no English word.
 #include "common/procesos.h"
@@ -203,6 +203,9 @@ QList<Text> contentTexts(QStringList *problems)
             QStringLiteral("SELECT nombreformulario || ' ' || idayuda, texto, descripcion FROM ayuda"),
             QStringLiteral("ayuda"));
     addRows(&texts, problems, QStringLiteral("datoslocales/halvex/v2008.xel"),
+            QStringLiteral("SELECT idtipoerror, descripcion, ayuda FROM tipoerrores"),
+            QStringLiteral("tipoerrores"));
+    addRows(&texts, problems, QStringLiteral("datoslocales/quintara/v2008.xel"),
             QStringLiteral("SELECT idtipoerror, descripcion, ayuda FROM tipoerrores"),
             QStringLiteral("tipoerrores"));
     return texts;

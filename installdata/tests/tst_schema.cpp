@@ -465,6 +465,7 @@ private Q_SLOTS:
     void sourceErrorsAreRefused();
     void scriptMatchesSchemaSource();
     void scriptBuildsProgramDatabase();
+    void modeloKeepsTheValuationColumns();
     void builtFileHoldsItsTables_data();
     void builtFileHoldsItsTables();
     void makedbAddsContentAfterTables();
@@ -751,6 +752,107 @@ void TestSchema::scriptBuildsProgramDatabase()
     }
 }
 
+// The yearly history of a valuation model on every engine: the amounts the
+// history window stores and the columns the valuation derives, read back by
+// the valuation's own selection (model, years, visible rows).
+void TestSchema::modeloKeepsTheValuationColumns()
+{
+    testsupport::ScratchFolders scratch;
+    VENNICK_OPEN_TEST_DATABASE(t);
+    const Engine engine = t->engine();
+    QSqlDatabase db = t->database();
+    QString leftOver;
+    QString error;
+    QVERIFY2(runStatements(db, creationStatements(engine, readText(schemaPath(engine)), &leftOver), &error),
+             qPrintable(error));
+
+    const QStringList amounts {
+        QStringLiteral("activofijofuncionalneto"),
+        QStringLiteral("activofijointangible"),
+        QStringLiteral("aaactivointangible"),
+        QStringLiteral("activofijomaterial"),
+        QStringLiteral("aaactivomaterial"),
+        QStringLiteral("inversionescontrol"),
+        QStringLiteral("acexplotacion"),
+        QStringLiteral("ext"),
+        QStringLiteral("cli"),
+        QStringLiteral("neto"),
+        QStringLiteral("resultado"),
+        QStringLiteral("prestamos"),
+        QStringLiteral("pcexplotacion"),
+        QStringLiteral("acreedores"),
+        QStringLiteral("dai"),
+        QStringLiteral("intereses"),
+        QStringLiteral("cc_explotacion"),
+        QStringLiteral("amortizacion"),
+        QStringLiteral("ahorrointereses"),
+        QStringLiteral("activofijofuncionalbruto"),
+        QStringLiteral("pr_factorcorreccion"),
+        QStringLiteral("nof"),
+        QStringLiteral("variacionactivofijofuncional"),
+        QStringLiteral("flte"),
+        QStringLiteral("mediaponderada_flte"),
+        QStringLiteral("mediaponderada_resultado"),
+        QStringLiteral("mediaponderada_dai"),
+        QStringLiteral("mediaponderada_ahorrointereses"),
+        QStringLiteral("mediaponderada_nof"),
+        QStringLiteral("mediaponderada_variacionactivofijofuncional"),
+        QStringLiteral("mediaaritmetica_flte"),
+        QStringLiteral("mediaaritmetica_resultado"),
+        QStringLiteral("mediaaritmetica_dai"),
+        QStringLiteral("mediaaritmetica_ahorrointereses"),
+        QStringLiteral("mediaaritmetica_nof"),
+        QStringLiteral("mediaaritmetica_variacionactivofijofuncional"),
+    };
+    const QMap<QString, QString> columns = readCatalogue(db, engine).value(QStringLiteral("modelo"));
+    const QString doubleType
+        = engine == Engine::MariaDB ? QStringLiteral("double") : QStringLiteral("double precision");
+    for (const QString &column : amounts)
+        QVERIFY2(columns.value(column) == doubleType,
+                 qPrintable(QStringLiteral("modelo.%1 is '%2'").arg(column, columns.value(column))));
+    QCOMPARE(columns.value(QStringLiteral("ano")),
+             engine == Engine::MariaDB ? QStringLiteral("int") : QStringLiteral("integer"));
+    QCOMPARE(columns.value(QStringLiteral("visible")), QStringLiteral("smallint"));
+
+    // Two years of one model, the second one hidden; keys beyond 32 bits.
+    const qint64 model = (qint64(1) << 40) + 7;
+    const auto insert = [&](qint64 key, int year, int visible, double base) {
+        QSqlQuery q(db);
+        q.prepare(
+            QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo, idempresa, ano, visible, %1) VALUES "
+                           "(?, ?, ?, ?, ?, %2)")
+                .arg(amounts.join(QStringLiteral(", ")),
+                     QStringList(amounts.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+        for (const QVariant &v : QVariantList { key, model, qint64(3) << 33, year, visible })
+            q.addBindValue(v);
+        for (qsizetype i = 0; i < amounts.size(); ++i)
+            q.addBindValue(base + double(i) + 0.125);
+        return q.exec() ? QString() : q.lastError().text();
+    };
+    QString failure = insert((qint64(1) << 41) + 1, 2008, -1, -1.0e9);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    failure = insert((qint64(1) << 41) + 2, 2009, 0, 0.0);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    QSqlQuery q(db);
+    q.prepare(
+        QStringLiteral("SELECT idmodelo, ano, %1 FROM modelo WHERE idanomodelo = ? AND ano >= ? AND ano <= ? "
+                       "AND visible <> 0 ORDER BY ano")
+            .arg(amounts.join(QStringLiteral(", "))));
+    q.addBindValue(model);
+    q.addBindValue(2008);
+    q.addBindValue(2009);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toLongLong(), (qint64(1) << 41) + 1);
+    QCOMPARE(q.value(1).toInt(), 2008);
+    for (qsizetype i = 0; i < amounts.size(); ++i)
+        QVERIFY2(q.value(int(i) + 2).toDouble() == -1.0e9 + double(i) + 0.125,
+                 qPrintable(
+                     QStringLiteral("modelo.%1 gave %2").arg(amounts.at(i), q.value(int(i) + 2).toString())));
+    QVERIFY2(!q.next(), "the hidden year was selected");
+}
+
 void TestSchema::builtFileHoldsItsTables_data()
 {
     if (testsupport::engineUnderTest() != Engine::SQLite)
@@ -759,11 +861,12 @@ void TestSchema::builtFileHoldsItsTables_data()
     QTest::addColumn<QString>("database"); // of the description; empty: none
     QTest::addColumn<QString>("schema"); // generated script of the tables; empty: none
     QTest::addColumn<QString>("content"); // the program's content file; empty: none
+    QTest::addColumn<QStringList>("generated"); // the build's scripts run after the content
     QTest::addColumn<QStringList>("tables");
 
     QTest::newRow("reference tables")
         << QStringLiteral("datoslocales/data/tablas.mdb") << QString() << QString() << QString()
-        << QStringList { QStringLiteral("deduccioneshipoteca") };
+        << QStringList() << QStringList { QStringLiteral("deduccioneshipoteca") };
     const struct
     {
         const char *file;
@@ -783,6 +886,10 @@ void TestSchema::builtFileHoldsItsTables_data()
                 tables << localReportTables();
                 tables.sort();
             }
+            // quintara's report database: the rows of Student's t
+            QStringList generated;
+            if (database == QLatin1String("v2008") && qstrcmp(program, "quintara") == 0)
+                generated << generatedScript(QStringLiteral("tstudent.sql"));
             QTest::newRow(qPrintable(file)) << file << database
                                             << generatedScript(database == QLatin1String("programa")
                                                                    ? QStringLiteral("esquema_sqlite.sql")
@@ -790,7 +897,7 @@ void TestSchema::builtFileHoldsItsTables_data()
                                             << QStringLiteral("%1/installdata/content/%2/%3.sql")
                                                    .arg(qEnvironmentVariable("VENNICK_SOURCE_DIR"),
                                                         QLatin1String(program), QLatin1String(set.content))
-                                            << tables;
+                                            << generated << tables;
         }
     }
 }
@@ -803,6 +910,7 @@ void TestSchema::builtFileHoldsItsTables()
     QFETCH(QString, database);
     QFETCH(QString, schema);
     QFETCH(QString, content);
+    QFETCH(QStringList, generated);
     QFETCH(QStringList, tables);
     testsupport::ScratchFolders scratch;
     const QString path = installationDir() + u'/' + file;
@@ -831,10 +939,14 @@ void TestSchema::builtFileHoldsItsTables()
             db.setDatabaseName(scratch.root() + QStringLiteral("/esperado.sqlite"));
             QVERIFY(db.open());
             QString error;
-            const QString script
-                = readText(schema) + (localReport ? u'\n' + readText(localReportScript()) : QString());
-            QVERIFY2(installdata::runSqlScript(db, script + u'\n' + readText(content), &error),
-                     qPrintable(error));
+            QString script = readText(schema)
+                + (localReport ? u'\n' + readText(localReportScript()) : QString()) + u'\n'
+                + readText(content);
+            for (const QString &path : generated) {
+                QVERIFY2(QFile::exists(path), qPrintable(path));
+                script += u'\n' + readText(path);
+            }
+            QVERIFY2(installdata::runSqlScript(db, script, &error), qPrintable(error));
             if (localReport)
                 QCOMPARE(readDetail(built.db(), Engine::SQLite).value(QStringLiteral("karn_griddatos")),
                          readDetail(db, Engine::SQLite).value(QStringLiteral("karn_griddatos")));
@@ -856,8 +968,18 @@ void TestSchema::builtFileHoldsItsTables()
     }
 
     if (file.endsWith(QLatin1String("v2008.xel"))) {
-        // The seven period codes, the date range under its name.
+        // The record-key counter, at the floor of the installation keys: the
+        // valuation's working rows draw their keys from it.
         QSqlQuery q(built.db());
+        QVERIFY2(q.exec(QStringLiteral("SELECT id, ultimaclave FROM contadorclaves")),
+                 qPrintable(file + QStringLiteral(" lacks the key counter: ") + q.lastError().text()));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toLongLong(), OConexionBasedatos::SueloClavesInstalacion);
+        QVERIFY(!q.next());
+        q.finish();
+
+        // The seven period codes, the date range under its name.
         QVERIFY(q.exec(QStringLiteral("SELECT valor, nombre FROM tipotrimestres ORDER BY valor")));
         QStringList periods;
         while (q.next())

@@ -196,8 +196,9 @@ void TestDatosPendientes::importa()
         empresastest::unaFila(db, QStringLiteral("SELECT * FROM anomodelo WHERE idano = ?"),
                               { qint64(3000000012) })
             .value(QStringLiteral("fechainicio"))));
+    // the columns the file carries; the others keep their defaults
     QCOMPARE(
-        contenido(db, QStringLiteral("modelo")),
+        contenido(db, QStringLiteral("(SELECT idmodelo, idanomodelo, idempresa, ventas FROM modelo) AS m")),
         QStringList({ "3000000021|3000000011|3000000001|1000.25", "3000000022|3000000011|3000000001|2000.5",
                       "3000000023|3000000012|3000000001|NULL" }));
     // New keys come after the imported ones.
