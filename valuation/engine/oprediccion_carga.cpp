@@ -177,7 +177,11 @@ bool OPrediccion::cargar(qint64 IdanoModelo, qint16 MetodoPonderacion1, float g1
     EmpresaValoradora = EmpresaValoradora1;
     EmpresaSolicitante = EmpresaSolicitante1;
     Porcentajeponderacion = float(oCero(a.value(2)));
-    inicioActividad = qint32(std::lround(common::CDbl(common::Xel::SiesNulo_Poner_valor(a.value(3), 2009))));
+    // A blank text is as empty as a Null: the year then defaults to 2009.
+    QVariant inicio = a.value(3);
+    if (inicio.metaType().id() == QMetaType::QString && inicio.toString().trimmed().isEmpty())
+        inicio = QVariant();
+    inicioActividad = qint32(std::lround(common::CDbl(common::Xel::SiesNulo_Poner_valor(inicio, 2009))));
     NumeroAnos = qint32(filas.size());
     const qint32 n = NumeroAnos;
 

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void creationDefaults();
     void loadsTheModelByMethod_data();
     void loadsTheModelByMethod();
+    void growthIsFormedInSinglePrecision();
     void failedLoadChangesNothing_data();
     void failedLoadChangesNothing();
 };
@@ -231,6 +232,23 @@ void TestOPrediccionCarga::loadsTheModelByMethod()
     QCOMPARE(tendencia(mundo).size(), 3);
     QCOMPARE(filasModelo(mundo, m), filas);
     QCOMPARE_CERCA(prediccion.Ke, 0.10625);
+}
+
+// f = 1 + g / 100 as a Single: g 10 projects with 1.10000002384..., not 1.1
+// (and a stored start of activity is read as it is).
+void TestOPrediccionCarga::growthIsFormedInSinglePrecision()
+{
+    Mundo mundo;
+    Modelo m;
+    m.inicioActividad = QStringLiteral("1998");
+    VALORACION_PREPARAR(mundo, m);
+    OPrediccion prediccion(mundo.entradas({ 0.5 }));
+    QVERIFY(prediccion.CargarDatos(m.idano, 1, 10.0f, QString(), QString(), QString()));
+    QCOMPARE(prediccion.inicioActividad, 1998);
+    const double f = double(1.0f + 0.1f);
+    QCOMPARE(f, double(1.10000002384185791015625));
+    QCOMPARE(prediccion.flteEstimado(), (QList<double> { 212.5 * f, 212.5 * f * f, 212.5 * f * f * f }));
+    QVERIFY(prediccion.flteEstimado()[0] != 233.75);
 }
 
 void TestOPrediccionCarga::failedLoadChangesNothing_data()

@@ -47,6 +47,7 @@ struct Modelo
     QDate fechaFinal { 2022, 12, 31 };
     double porcentajePonderacion = 50;
     double t = 25, kd = 5, prInferior = 4, prSuperior = 8, bonos = 3.5;
+    QVariant inicioActividad { QMetaType::fromType<QString>() }; // Null
     QList<Ano> anos {
         { 2019, -40, -100, 400, 1000, -200, 0, 300, 500, 450, 120, 90, 900.0, 2800.0 },
         { 2020, -80, -120, 380, 1100, -260, 0, 340, 520, 480, 200, 100, 950.0, 2900.0 },
@@ -71,13 +72,14 @@ inline Modelo modeloDeAnos(int n)
 
 inline bool insertarModelo(const QSqlDatabase &db, const Modelo &m, QString *why)
 {
-    if (!ejecutar(db,
-                  QStringLiteral("INSERT INTO anomodelo (idano, idempresa, fechainicio, fechafinal, "
-                                 "porcentajeponderacion, t, kd, pr_inferior, pr_superior, bonos) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  { m.idano, m.idempresa, m.fechaInicio, m.fechaFinal, m.porcentajePonderacion, m.t, m.kd,
-                    m.prInferior, m.prSuperior, m.bonos },
-                  why))
+    if (!ejecutar(
+            db,
+            QStringLiteral("INSERT INTO anomodelo (idano, idempresa, fechainicio, fechafinal, "
+                           "porcentajeponderacion, t, kd, pr_inferior, pr_superior, bonos, inicioactividad) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            { m.idano, m.idempresa, m.fechaInicio, m.fechaFinal, m.porcentajePonderacion, m.t, m.kd,
+              m.prInferior, m.prSuperior, m.bonos, m.inicioActividad },
+            why))
         return false;
     qint64 clave = m.primeraClave;
     for (const Ano &a : m.anos) {
