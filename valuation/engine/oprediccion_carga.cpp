@@ -75,6 +75,8 @@ struct Componente
     bool vacioComoCero; // in the weighted sums
     QString ponderada;
     QString aritmetica;
+    QList<double> *historico;
+    QList<double> *estimado;
 };
 
 } // namespace
@@ -280,51 +282,46 @@ bool OPrediccion::cargar(qint64 IdanoModelo, qint16 MetodoPonderacion1, float g1
     escribirEnTodas(QStringLiteral("mediaponderada_flte"), ponderadaFlte);
     FlteEstimado = proyectar(ponderado ? ponderadaFlte : mediaFlte);
 
-    // 12. The five components.
-    QVariant Fila::*const resultado = &Fila::resultado;
+    // 12. The five components, each with its history and projected series.
     const Componente componentes[] = {
         { &Fila::resultado, true, QStringLiteral("mediaponderada_resultado"),
-          QStringLiteral("mediaaritmetica_resultado") },
-        { &Fila::dai, false, QStringLiteral("mediaponderada_dai"), QStringLiteral("mediaaritmetica_dai") },
+          QStringLiteral("mediaaritmetica_resultado"), &ResultadoHistorico, &ResultadoEstimado },
+        { &Fila::dai, false, QStringLiteral("mediaponderada_dai"), QStringLiteral("mediaaritmetica_dai"),
+          &DaiHistorico, &DaiEstimado },
         { &Fila::ahorroLeido, false, QStringLiteral("mediaponderada_ahorrointereses"),
-          QStringLiteral("mediaaritmetica_ahorrointereses") },
-        { &Fila::nof, false, QStringLiteral("mediaponderada_nof"), QStringLiteral("mediaaritmetica_nof") },
+          QStringLiteral("mediaaritmetica_ahorrointereses"), &AhorroInteresesHistorico,
+          &AhorroInteresesEstimado },
+        { &Fila::nof, false, QStringLiteral("mediaponderada_nof"), QStringLiteral("mediaaritmetica_nof"),
+          &NofHistorico, &NofEstimado },
         { &Fila::variacion, false, QStringLiteral("mediaponderada_variacionactivofijofuncional"),
-          QStringLiteral("mediaaritmetica_variacionactivofijofuncional") },
+          QStringLiteral("mediaaritmetica_variacionactivofijofuncional"), &VariacionActivoFijoHistorico,
+          &VariacionActivoFijoEstimado },
     };
-    QList<double> *const historicos[] = { &ResultadoHistorico, &DaiHistorico, &AhorroInteresesHistorico,
-                                          &NofHistorico, &VariacionActivoFijoHistorico };
-    QList<double> *const estimados[] = { &ResultadoEstimado, &DaiEstimado, &AhorroInteresesEstimado,
-                                         &NofEstimado, &VariacionActivoFijoEstimado };
-    for (int c = 0; c < 5; ++c) {
-        const Componente &comp = componentes[c];
-        const auto valor = [&](qint32 k) -> QVariant {
-            return filas[k].*(comp.columna);
-        };
+    for (const Componente &comp : componentes) {
+        const bool esResultado = comp.columna == &Fila::resultado;
         QList<double> historico(n - 1);
         for (qint32 k = 0; k < n - 1; ++k)
-            historico[k] = oCero(valor(k + 1));
-        *historicos[c] = historico;
+            historico[k] = oCero(filas[k + 1].*comp.columna);
+        *comp.historico = historico;
 
-        double aritmetica = 0;
-        if (!ponderado) {
-            double suma = 0;
-            for (qint32 k = 1; k < n; ++k)
-                suma += oCero(valor(k));
-            aritmetica = vbDivide(suma, double(n - 1));
-        }
+        // Under the other methods the means of the usable years are
+        // written and projected; only the net result's weighted column then
+        // holds its mean (method 3), the rest 0.
+        const double aritmetica = ponderado ? 0.0 : mediaAritmetica(comp.columna);
         double m = 0;
         if (ponderado)
-            m = mediaPonderada(
-                [&](qint32 k) { return comp.vacioComoCero ? oCero(valor(k)) : almacenado(valor(k)); });
-        else if (comp.columna == resultado && MetodoPonderacion == 3)
+            m = mediaPonderada([&](qint32 k) {
+                const QVariant &v = filas[k].*comp.columna;
+                return comp.vacioComoCero ? oCero(v) : almacenado(v);
+            });
+        else if (esResultado && MetodoPonderacion == 3)
             m = aritmetica;
         escribirEnTodas(comp.ponderada, m);
-        if (comp.columna == resultado)
+        if (esResultado)
             GraficoMediaResultadoneto = m;
         if (!ponderado)
             escribirEnTodas(comp.aritmetica, aritmetica);
-        *estimados[c] = proyectar(ponderado ? m : aritmetica);
+        *comp.estimado = proyectar(ponderado ? m : aritmetica);
     }
 
     // 13. The financing figures.
