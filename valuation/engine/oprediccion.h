@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace common {
+class Findings;
+class MessageService;
+class ReportVariableStore;
+class UniformSource;
+} // namespace common
+
+namespace data {
+class OConexionBasedatos;
+}
+
+namespace valuation {
+
+// quintara's valuation object: one instance values one model of one company
+// by discounting its free cash flow (FLTE). CargarDatos loads the model's
+// parameters and yearly history, writes the derived yearly columns back into
+// its `modelo` rows, projects every component with the expected growth and
+// refills the trend table `tendencia` of the local report database.
+class OPrediccion : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Entradas
+    {
+        // The program database (anomodelo, modelo).
+        data::OConexionBasedatos &programa;
+        // The local report database "v2008.xel" (tendencia and its key counter).
+        data::OConexionBasedatos &informes;
+        common::MessageService &mensajes;
+        // Where the run's data checks go.
+        common::Findings &hallazgos;
+        // Makes the uniform source of a run; the load makes one at its start
+        // and draws its premium from it first.
+        std::function<std::unique_ptr<common::UniformSource>()> fuenteAleatoria;
+        // The report-variable store the results go to; none: nothing is written.
+        common::ReportVariableStore *variables = nullptr;
+    };
+
+    explicit OPrediccion(Entradas entradas, QObject *parent = nullptr);
+    ~OPrediccion() override;
+
+    // --- Public properties, in declaration order ---------------------------
+    double T = 0;
+    double Kd = 0;
+    double RF = 0.0477;
+    double Pr_superior = 0;
+    double Pr_inferior = 0;
+    double PR_factorcorreccion = 0;
+    double Ke = 0;
+    double WACC = 0;
+    double Inflacion_superior = 0;
+    double Inflaccion_inferior = 0;
+    double Prestamos = 0;
+    double NETO = 0;
+    double Bonos = 0;
+    double inferior = 0;
+    double Superior = 0;
+    double Recorrido = 0;
+    double Veces_FLTE_Reales = 0;
+    qint32 MetodoPonderacion = 0;
+    float Porcentajeponderacion = 0;
+    float g = 0;
+    double ValorMedioEmpresa = 0;
+    double DispersionEmpresa = 0;
+    double ValorMaximoEmpresa = 0;
+    double ValorMinimoEmpresa = 0;
+    qint32 inicioActividad = 0;
+    double ValorMedioEmpresa_menosPrestamos = 0;
+    double ValorMaximoEmpresa_menosPrestamos = 0;
+    double ValorMinimoEmpresa_menosPrestamos = 0;
+    QDate desde;
+    QDate hasta;
+    QString EmpresaValorada;
+    QString EmpresaValoradora;
+    QString EmpresaSolicitante;
+    qint32 Escenarios = 0;
+    double GraficoMediaResultadoneto = 0;
+    double inversiones_financieras = 0;
+    double medios_liquidos = 0;
+    double activoextrafuncional = 0;
+
+    // Loads model IdanoModelo (its anomodelo row and its modelo rows of the
+    // years of FechaInicio to FechaFinal) and prepares a run; g is the
+    // expected growth in percent, used by this call only. True when the
+    // model loaded. No row in the period: a warning and false, nothing
+    // changed. Any other failure: "Error en cargarDatos:" and its
+    // description (error icon) and false; the derived columns are written
+    // in one transaction, so a failed load leaves modelo and tendencia as
+    // they were.
+    bool CargarDatos(qint64 IdanoModelo, qint16 MetodoPonderacion, float g, const QString &EmpresaValorada,
+                     const QString &EmpresaValoradora, const QString &EmpresaSolicitante);
+
+    // One risk premium as a fraction, drawn (one single-precision uniform of
+    // the run's source) between the two limits raised by the leverage
+    // factor; 0 on any failure.
+    double PrimaRiesgo();
+    // An inflation rate between the two limits; 0 on any failure.
+    double Inflaccion();
+    // Empties tendencia and writes the rows x = 0 to n - 2 from the projected
+    // series, in one transaction; false (nothing changed) on failure.
+    bool RellenarTendencia(qint32 n);
+
+    // The series the load leaves (read by the later steps and the tests).
+    qint32 numeroAnos() const { return NumeroAnos; }
+    const QList<double> &flteHistorico() const { return FlteHistorico; }
+    const QList<double> &flteEstimado() const { return FlteEstimado; }
+    const QList<double> &resultadoEstimado() const { return ResultadoEstimado; }
+
+Q_SIGNALS:
+    // After each experiment of the Monte Carlo.
+    void Montecarlo(int experimento);
+
+private:
+    bool cargar(qint64 IdanoModelo, qint16 MetodoPonderacion, float g, const QString &EmpresaValorada,
+                const QString &EmpresaValoradora, const QString &EmpresaSolicitante);
+    // RellenarTendencia that throws its failure.
+    void rellenarTendencia(qint32 n);
+    common::UniformSource &fuente();
+
+    Entradas m_entradas;
+    std::unique_ptr<common::UniformSource> m_fuente;
+
+    qint32 NumeroAnos = 0;
+    QList<double> FlteHistorico;
+    QList<double> ResultadoHistorico;
+    QList<double> DaiHistorico;
+    QList<double> AhorroInteresesHistorico;
+    QList<double> NofHistorico;
+    QList<double> VariacionActivoFijoHistorico;
+    QList<double> FlteEstimado;
+    QList<double> ResultadoEstimado;
+    QList<double> DaiEstimado;
+    QList<double> AhorroInteresesEstimado;
+    QList<double> NofEstimado;
+    QList<double> VariacionActivoFijoEstimado;
+};
+
+} // namespace valuation

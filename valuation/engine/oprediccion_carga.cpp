@@ -1,0 +1,362 @@
+// The load of a valuation model: parameters, yearly history, the derived
+// columns written back, the weighted means, the projections and the first
+// financing figures.
+#include "valuation/engine/oprediccion.h"
+
+#include "common/errortrap.h"
+#include "common/messageservice.h"
+#include "common/variants.h"
+#include "common/vbconvert.h"
+#include "common/vberror.h"
+#include "common/vbmath.h"
+#include "common/xel.h"
+#include "data/oconexionbasedatos.h"
+#include "data/sqldialect.h"
+#include "data/sqlfailure.h"
+#include "data/transactionguard.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
+#include <vector>
+
+namespace valuation {
+
+namespace {
+
+constexpr int kFalloBaseDatos = 3146;
+
+// A value as stored: Null raises "invalid use of Null".
+double almacenado(const QVariant &v)
+{
+    return common::CDbl(v);
+}
+
+// A value with an empty one read as 0.
+double oCero(const QVariant &v)
+{
+    return common::CDbl(common::Xel::SiesNulo_Poner_valor(v, 0.0));
+}
+
+QVariant nulo()
+{
+    return QVariant(QMetaType::fromType<double>());
+}
+
+void ejecutar(QSqlQuery &q, const QString &sql, const QVariantList &valores)
+{
+    if (!q.prepare(sql))
+        throw common::VbError(kFalloBaseDatos, data::textoFalloUsuario(q));
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw common::VbError(kFalloBaseDatos, data::textoFalloUsuario(q));
+}
+
+// One yearly row: what the load reads and what it derives.
+struct Fila
+{
+    qint64 idmodelo = 0;
+    QVariant resultado, dai, prestamos, neto, nof, variacion;
+    double ahorro = 0, bruto = 0, pcexplotacion = 0, acexplotacion = 0;
+    QVariant flte;
+    // The interest saving as the means read it.
+    QVariant ahorroLeido;
+    // The columns written into this row, by name.
+    QList<QPair<QString, QVariant>> escritas;
+};
+
+// The five components of step 12, with the columns they read and write.
+struct Componente
+{
+    QVariant Fila::*columna;
+    bool vacioComoCero; // in the weighted sums
+    QString ponderada;
+    QString aritmetica;
+    QList<double> *historico;
+    QList<double> *estimado;
+};
+
+} // namespace
+
+bool OPrediccion::CargarDatos(qint64 IdanoModelo, qint16 MetodoPonderacion1, float g1,
+                              const QString &EmpresaValorada1, const QString &EmpresaValoradora1,
+                              const QString &EmpresaSolicitante1)
+{
+    // A load starts a run: its draws come from a source of its own.
+    m_fuente.reset();
+    return common::trappedWithPrefix(m_entradas.mensajes, u"Error en cargarDatos:", false, [&] {
+        return cargar(IdanoModelo, MetodoPonderacion1, g1, EmpresaValorada1, EmpresaValoradora1,
+                      EmpresaSolicitante1);
+    });
+}
+
+bool OPrediccion::cargar(qint64 IdanoModelo, qint16 MetodoPonderacion1, float g1,
+                         const QString &EmpresaValorada1, const QString &EmpresaValoradora1,
+                         const QString &EmpresaSolicitante1)
+{
+    using common::vbDivide;
+    data::OConexionBasedatos &programa = m_entradas.programa;
+    const QSqlDatabase db = programa.ConexionPersistente();
+    if (!db.isValid() || !db.isOpen())
+        throw common::VbError(kFalloBaseDatos,
+                              QStringLiteral("no se puede abrir la base de datos del programa"));
+
+    // 1. The model's parameters.
+    QSqlQuery qa(db);
+    qa.setForwardOnly(true);
+    ejecutar(qa,
+             QStringLiteral("SELECT fechainicio, fechafinal, porcentajeponderacion, inicioactividad, t, kd, "
+                            "pr_inferior, pr_superior, inversionesfinancieras, mediosliquidos, "
+                            "activoextrafuncional, bonos FROM anomodelo WHERE idano = ?"),
+             { IdanoModelo });
+    if (!qa.next())
+        throw common::VbError(3021, QStringLiteral("El modelo de valoración no existe."));
+    const QSqlRecord a = qa.record();
+    const auto fecha = [](const QVariant &v) {
+        if (common::isNullValue(v) || common::isEmptyValue(v))
+            throw common::VbError::invalidUseOfNull();
+        const QDate d = v.toDate();
+        if (!d.isValid())
+            throw common::VbError::typeMismatch();
+        return d;
+    };
+    desde = fecha(a.value(0));
+    hasta = fecha(a.value(1));
+
+    // 2. and 3. The yearly rows of the period.
+    QSqlQuery qm(db);
+    qm.setForwardOnly(true);
+    ejecutar(qm,
+             QStringLiteral("SELECT idmodelo, intereses, aaactivointangible, activofijointangible, "
+                            "activofijomaterial, aaactivomaterial, inversionescontrol, ext, cli, acreedores, "
+                            "resultado, dai, prestamos, neto, nof, variacionactivofijofuncional FROM modelo "
+                            "WHERE idanomodelo = ? AND ano >= ? AND ano <= ? ORDER BY ano"),
+             { IdanoModelo, desde.year(), hasta.year() });
+    std::vector<Fila> filas;
+    const double tPorCiento = oCero(a.value(4));
+    while (qm.next()) {
+        // 5. First pass.
+        Fila f;
+        f.idmodelo = qm.value(0).toLongLong();
+        f.ahorro = std::abs(oCero(qm.value(1))) * (1 - tPorCiento / 100);
+        f.bruto = std::abs(oCero(qm.value(2))) + oCero(qm.value(3)) + oCero(qm.value(4))
+            + std::abs(oCero(qm.value(5))) + oCero(qm.value(6));
+        const QVariant ext = qm.value(7);
+        const QVariant cli = qm.value(8);
+        f.acexplotacion
+            = common::isNullValue(ext) || common::isNullValue(cli) ? 0.0 : almacenado(ext) + almacenado(cli);
+        f.ahorroLeido = f.ahorro;
+        f.pcexplotacion = oCero(qm.value(9));
+        f.resultado = qm.value(10);
+        f.dai = qm.value(11);
+        f.prestamos = qm.value(12);
+        f.neto = qm.value(13);
+        f.nof = qm.value(14);
+        f.variacion = qm.value(15);
+        f.escritas = { { QStringLiteral("ahorrointereses"), f.ahorro },
+                       { QStringLiteral("activofijofuncionalbruto"), f.bruto },
+                       { QStringLiteral("pcexplotacion"), f.pcexplotacion },
+                       { QStringLiteral("acexplotacion"), f.acexplotacion } };
+        filas.push_back(std::move(f));
+    }
+    if (qm.lastError().isValid())
+        throw common::VbError(kFalloBaseDatos, data::textoFalloUsuario(qm));
+    if (filas.empty()) {
+        common::MessageRequest aviso;
+        aviso.icon = common::MessageIcon::Exclamation;
+        aviso.text = QStringLiteral(
+            "No hay datos introducidos, debe introducir datos seleccionando 'Paso 2' y 'Paso 2'");
+        m_entradas.mensajes.message(aviso);
+        return false;
+    }
+
+    // 4. The method's settings and the names.
+    MetodoPonderacion = MetodoPonderacion1;
+    EmpresaValorada = EmpresaValorada1;
+    EmpresaValoradora = EmpresaValoradora1;
+    EmpresaSolicitante = EmpresaSolicitante1;
+    Porcentajeponderacion = float(oCero(a.value(2)));
+    // A blank text is as empty as a Null: the year then defaults to 2009.
+    QVariant inicio = a.value(3);
+    if (inicio.metaType().id() == QMetaType::QString && inicio.toString().trimmed().isEmpty())
+        inicio = QVariant();
+    inicioActividad = qint32(std::lround(common::CDbl(common::Xel::SiesNulo_Poner_valor(inicio, 2009))));
+    NumeroAnos = qint32(filas.size());
+    const qint32 n = NumeroAnos;
+
+    // 6. Financing figures of the last year.
+    Fila &ultima = filas.back();
+    T = tPorCiento / 100;
+    Kd = oCero(a.value(5)) / 100;
+    Prestamos = almacenado(ultima.prestamos);
+    NETO = almacenado(ultima.neto);
+    Pr_inferior = oCero(a.value(6)) / 100;
+    Pr_superior = oCero(a.value(7)) / 100;
+    inversiones_financieras = oCero(a.value(8));
+    medios_liquidos = oCero(a.value(9));
+    activoextrafuncional = oCero(a.value(10));
+    RF = oCero(a.value(11)) / 100;
+    Bonos = RF;
+    {
+        const double p = oCero(ultima.prestamos);
+        const double e = oCero(ultima.neto);
+        PR_factorcorreccion = p + e == 0 ? 0.0 : vbDivide((1 - T) * p, p + e);
+    }
+    ultima.escritas.append({ QStringLiteral("pr_factorcorreccion"), PR_factorcorreccion });
+
+    // 7. Second pass: the yearly changes.
+    for (qint32 k = 1; k < n; ++k) {
+        Fila &f = filas[k];
+        const Fila &previa = filas[k - 1];
+        f.nof = (previa.acexplotacion - previa.pcexplotacion) - (f.acexplotacion - f.pcexplotacion);
+        f.variacion = previa.bruto - f.bruto;
+        f.escritas.append({ QStringLiteral("nof"), f.nof });
+        f.escritas.append({ QStringLiteral("variacionactivofijofuncional"), f.variacion });
+    }
+
+    // 8. Third pass: the free cash flow, empty when a term is.
+    for (Fila &f : filas) {
+        const bool vacio = common::isNullValue(f.resultado) || common::isNullValue(f.dai)
+            || common::isNullValue(f.nof) || common::isNullValue(f.variacion);
+        f.flte = vacio ? nulo()
+                       : QVariant(almacenado(f.resultado) + almacenado(f.dai) + f.ahorro + almacenado(f.nof)
+                                  + almacenado(f.variacion));
+        f.escritas.append({ QStringLiteral("flte"), f.flte });
+    }
+
+    // The weights: p in single precision, w formed per use in double (a
+    // method that needs no other year never divides by n - 2).
+    const float p = Porcentajeponderacion / 100.0f;
+    const float f = 1.0f + g1 / 100.0f;
+    const bool ponderado = MetodoPonderacion == 1 || MetodoPonderacion == 2;
+    const auto w = [&] {
+        return vbDivide(1.0 - double(p), double(n - 2));
+    };
+    const auto mediaPonderada = [&](const auto &x) {
+        double m = 0;
+        if (MetodoPonderacion == 1) {
+            m = double(p) * x(1);
+            for (qint32 k = 2; k < n; ++k)
+                m += w() * x(k);
+        } else {
+            m = double(p) * x(n - 1);
+            for (qint32 k = 1; k < n; ++k)
+                m += w() * x(k);
+            m -= w() * x(n - 1);
+        }
+        return m;
+    };
+    const auto mediaAritmetica = [&](QVariant Fila::*columna) {
+        double suma = 0;
+        for (qint32 k = 1; k < n; ++k)
+            suma += oCero(filas[k].*columna);
+        return vbDivide(suma, double(n - 1));
+    };
+    const auto proyectar = [&](double base) {
+        QList<double> serie(n - 1);
+        double v = base;
+        for (qint32 i = 0; i < n - 1; ++i) {
+            v = double(f) * v;
+            serie[i] = v;
+        }
+        return serie;
+    };
+    const auto escribirEnTodas = [&](const QString &columna, double valor) {
+        for (Fila &fila : filas)
+            fila.escritas.append({ columna, valor });
+    };
+
+    // 9. The FLTE history and its mean.
+    FlteHistorico = QList<double>(n + 1, 0.0);
+    for (qint32 k = 0; k < n; ++k)
+        FlteHistorico[k] = oCero(filas[k].flte);
+    const double mediaFlte = mediaAritmetica(&Fila::flte);
+    escribirEnTodas(QStringLiteral("mediaaritmetica_flte"), mediaFlte);
+
+    // 10. and 11. The weighted mean and the projection of the FLTE.
+    const double ponderadaFlte
+        = ponderado ? mediaPonderada([&](qint32 k) { return almacenado(filas[k].flte); }) : 0.0;
+    escribirEnTodas(QStringLiteral("mediaponderada_flte"), ponderadaFlte);
+    FlteEstimado = proyectar(ponderado ? ponderadaFlte : mediaFlte);
+
+    // 12. The five components, each with its history and projected series.
+    const Componente componentes[] = {
+        { &Fila::resultado, true, QStringLiteral("mediaponderada_resultado"),
+          QStringLiteral("mediaaritmetica_resultado"), &ResultadoHistorico, &ResultadoEstimado },
+        { &Fila::dai, false, QStringLiteral("mediaponderada_dai"), QStringLiteral("mediaaritmetica_dai"),
+          &DaiHistorico, &DaiEstimado },
+        { &Fila::ahorroLeido, false, QStringLiteral("mediaponderada_ahorrointereses"),
+          QStringLiteral("mediaaritmetica_ahorrointereses"), &AhorroInteresesHistorico,
+          &AhorroInteresesEstimado },
+        { &Fila::nof, false, QStringLiteral("mediaponderada_nof"), QStringLiteral("mediaaritmetica_nof"),
+          &NofHistorico, &NofEstimado },
+        { &Fila::variacion, false, QStringLiteral("mediaponderada_variacionactivofijofuncional"),
+          QStringLiteral("mediaaritmetica_variacionactivofijofuncional"), &VariacionActivoFijoHistorico,
+          &VariacionActivoFijoEstimado },
+    };
+    for (const Componente &comp : componentes) {
+        const bool esResultado = comp.columna == &Fila::resultado;
+        QList<double> historico(n - 1);
+        for (qint32 k = 0; k < n - 1; ++k)
+            historico[k] = oCero(filas[k + 1].*comp.columna);
+        *comp.historico = historico;
+
+        // Under the other methods the means of the usable years are
+        // written and projected; only the net result's weighted column then
+        // holds its mean (method 3), the rest 0.
+        const double aritmetica = ponderado ? 0.0 : mediaAritmetica(comp.columna);
+        double m = 0;
+        if (ponderado)
+            m = mediaPonderada([&](qint32 k) {
+                const QVariant &v = filas[k].*comp.columna;
+                return comp.vacioComoCero ? oCero(v) : almacenado(v);
+            });
+        else if (esResultado && MetodoPonderacion == 3)
+            m = aritmetica;
+        escribirEnTodas(comp.ponderada, m);
+        if (esResultado)
+            GraficoMediaResultadoneto = m;
+        if (!ponderado)
+            escribirEnTodas(comp.aritmetica, aritmetica);
+        *comp.estimado = proyectar(ponderado ? m : aritmetica);
+    }
+
+    // 13. The financing figures.
+    if (Prestamos != 0)
+        PR_factorcorreccion = vbDivide(Prestamos, Prestamos + NETO) * (1 - T);
+    Ke = RF + PrimaRiesgo();
+    if (Prestamos != 0)
+        WACC = vbDivide(Prestamos * (1 - T) * Kd, Prestamos + NETO) + vbDivide(NETO, Prestamos + NETO) * Ke;
+
+    // The derived columns in one transaction, committed once the trend table
+    // is refilled: a failure anywhere leaves the model's rows as they were.
+    data::TransactionGuard guarda(db);
+    if (!guarda.isActive())
+        throw common::VbError(kFalloBaseDatos, guarda.textoFallo());
+    const data::SqlDialect &dialecto = data::SqlDialect::forDatabase(db);
+    for (const Fila &fila : filas) {
+        QStringList asignaciones;
+        QVariantList valores;
+        for (const auto &[columna, valor] : fila.escritas) {
+            asignaciones << dialecto.quoteIdentifier(columna) + QStringLiteral(" = ?");
+            valores << valor;
+        }
+        valores << fila.idmodelo;
+        QSqlQuery u(db);
+        ejecutar(u,
+                 QStringLiteral("UPDATE modelo SET %1 WHERE idmodelo = ?")
+                     .arg(asignaciones.join(QStringLiteral(", "))),
+                 valores);
+    }
+
+    // 14. The trend table.
+    rellenarTendencia(NumeroAnos);
+    if (!guarda.commit())
+        throw common::VbError(kFalloBaseDatos, guarda.textoFallo());
+    return true;
+}
+
+} // namespace valuation
