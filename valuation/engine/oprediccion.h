@@ -12,6 +12,7 @@ namespace common {
 class Findings;
 class MessageService;
 class ReportVariableStore;
+class ReportVariableTable;
 class UniformSource;
 } // namespace common
 
@@ -116,6 +117,25 @@ public:
     const QList<double> &flteHistorico() const { return FlteHistorico; }
     const QList<double> &flteEstimado() const { return FlteEstimado; }
     const QList<double> &resultadoEstimado() const { return ResultadoEstimado; }
+
+    // Projection limits and means
+    // The mean FLTE of table montecarlo over every row but those of x = 5;
+    // 0 after "Error en Flte_media_proyeccion: " (an empty table among them).
+    double Flte_media_proyeccion();
+    // The limits of the continuation value into rst: the limits of the first
+    // row of x = 4 as perpetuities at the two rates, discounted over `anos`
+    // years; a rate of 0 stores 0 with the error flag set.
+    void Limites_ValorContinuacion(qint32 anos, double waccSuperior, double waccInferior,
+                                   common::ReportVariableTable &rst);
+    // The prediction limits of the first five rows of montecarlo, in key
+    // order, as the yearly report variables of the projection.
+    void LimitesMontecarlo(common::ReportVariableTable &rst);
+    // Data checks 3 and 4 for each visible year after the first of the
+    // period whose net fixed assets carry no accumulated amortisation.
+    void ComprobarAmortizaciones(qint32 n, qint32 MetodoPonderacion, qint64 IdanoModelo);
+    // Resets the variable table of NumeroAnos and stores the company's
+    // minimum, maximum and mean value into it.
+    void CalcularVariables_Borrame();
 
 Q_SIGNALS:
     // After each experiment of the Monte Carlo.

@@ -1,0 +1,202 @@
+// The means and limits of the projection that the results step reads from
+// table montecarlo, and the check of the history's fixed assets.
+#include "valuation/engine/oprediccion.h"
+
+#include "common/errortrap.h"
+#include "common/findings.h"
+#include "common/reportvariables.h"
+#include "common/variants.h"
+#include "common/vberror.h"
+#include "data/oconexionbasedatos.h"
+#include "data/sqlfailure.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cmath>
+#include <memory>
+
+namespace valuation {
+
+namespace {
+
+// The last projected year of every experiment and the year past it, which
+// the mean leaves out.
+constexpr int kUltimoAnoProyectado = 4;
+constexpr int kAnoExcluidoDeLaMedia = 5;
+
+void consultar(QSqlQuery &q, const QString &sql, const QVariantList &valores)
+{
+    if (!q.prepare(sql))
+        throw common::VbError(-2147467259, data::textoFalloUsuario(q));
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw common::VbError(-2147467259, data::textoFalloUsuario(q));
+}
+
+void siguienteFila(QSqlQuery &q)
+{
+    if (!q.next())
+        throw common::VbError(3021, QStringLiteral("No hay registro actual"));
+}
+
+// A Double read from a column: a Null is an invalid use of Null.
+double numero(const QVariant &v)
+{
+    if (common::isNullValue(v))
+        throw common::VbError::invalidUseOfNull();
+    return v.toDouble();
+}
+
+// A comparison with a Null on either side is never true.
+bool distintoDeCero(const QVariant &v)
+{
+    return !common::isNullValue(v) && v.toDouble() != 0;
+}
+
+bool esCero(const QVariant &v)
+{
+    return !common::isNullValue(v) && v.toDouble() == 0;
+}
+
+// Stores one report variable into rst through the store of the run; without
+// a store nothing is written.
+void guardar(common::ReportVariableStore *store, common::MessageService &mensajes,
+             common::ReportVariableTable &rst, const QString &nombre, double valor, bool err = false)
+{
+    if (!store)
+        return;
+    QString n = nombre;
+    QVariant v = valor;
+    common::CorvaneModule::GuardarVariable(*store, n, v, rst, err, &mensajes);
+}
+
+} // namespace
+
+double OPrediccion::Flte_media_proyeccion()
+{
+    return common::trappedWithPrefix(
+        m_entradas.mensajes, u"Error en Flte_media_proyeccion: ", 0.0,
+        [&] {
+            QSqlQuery q(m_entradas.informes.ConexionPersistente());
+            consultar(q, QStringLiteral("SELECT AVG(flte) AS promediodeflte FROM montecarlo WHERE x <> ?"),
+                      { kAnoExcluidoDeLaMedia });
+            siguienteFila(q);
+            return numero(q.value(0));
+        },
+        common::MessageIcon::Exclamation);
+}
+
+void OPrediccion::Limites_ValorContinuacion(qint32 anos, double waccSuperior, double waccInferior,
+                                            common::ReportVariableTable &rst)
+{
+    common::trappedWithPrefix(
+        m_entradas.mensajes, u"Error en Limites_ValorContinuacion: ",
+        [&] {
+            QSqlQuery q(m_entradas.informes.ConexionPersistente());
+            consultar(q,
+                      QStringLiteral("SELECT limitesuperior, limiteinferior FROM montecarlo WHERE x = ? "
+                                     "ORDER BY idmontecarlo"),
+                      { kUltimoAnoProyectado });
+            siguienteFila(q);
+            const QVariant superior = q.value(0);
+            const QVariant inferior = q.value(1);
+            // The upper limit at the lower rate, the lower limit at the upper rate.
+            const auto limite = [&](const QString &nombre, const QVariant &flte, double wacc) {
+                if (wacc != 0)
+                    guardar(m_entradas.variables, m_entradas.mensajes, rst, nombre,
+                            numero(flte) / wacc * std::pow(1 + wacc, -double(anos)));
+                else
+                    guardar(m_entradas.variables, m_entradas.mensajes, rst, nombre, 0, true);
+            };
+            limite(QStringLiteral("@lim_superior_valor_continuacion@"), superior, waccInferior);
+            limite(QStringLiteral("@lim_inferior_valor_continuacion@"), inferior, waccSuperior);
+        },
+        common::MessageIcon::Exclamation);
+}
+
+void OPrediccion::LimitesMontecarlo(common::ReportVariableTable &rst)
+{
+    common::trappedWithPrefix(
+        m_entradas.mensajes, u"Error en LimitesMontecarlo: ",
+        [&] {
+            QSqlQuery q(m_entradas.informes.ConexionPersistente());
+            consultar(
+                q,
+                QStringLiteral("SELECT limitesuperior, limiteinferior FROM montecarlo ORDER BY idmontecarlo"),
+                {});
+            static const QString sufijos[]
+                = { QStringLiteral("#n#"), QStringLiteral("#n+1#"), QStringLiteral("#n+2#"),
+                    QStringLiteral("#n+3#"), QStringLiteral("#n+4#") };
+            bool primera = true;
+            for (const QString &sufijo : sufijos) {
+                siguienteFila(q);
+                const double superior = numero(q.value(0));
+                const double inferior = numero(q.value(1));
+                if (primera) {
+                    guardar(m_entradas.variables, m_entradas.mensajes, rst,
+                            QStringLiteral("@flte_lim_superior_año_incial_proyeccion@"), superior);
+                    guardar(m_entradas.variables, m_entradas.mensajes, rst,
+                            QStringLiteral("@flte_lim_inferior_año_incial_proyeccion@"), inferior);
+                    primera = false;
+                }
+                guardar(m_entradas.variables, m_entradas.mensajes, rst,
+                        QStringLiteral("@lim_superior_flte_proyactado@") + sufijo, superior);
+                guardar(m_entradas.variables, m_entradas.mensajes, rst,
+                        QStringLiteral("@lim_inferior_flte_proyectado@") + sufijo, inferior);
+            }
+        },
+        common::MessageIcon::Exclamation);
+}
+
+void OPrediccion::ComprobarAmortizaciones(qint32 n, qint32 MetodoPonderacion, qint64 IdanoModelo)
+{
+    Q_UNUSED(n);
+    Q_UNUSED(MetodoPonderacion);
+    try {
+        QSqlQuery q(m_entradas.programa.ConexionPersistente());
+        // The first year of the period is left out of the check.
+        consultar(q,
+                  QStringLiteral("SELECT ano, activofijointangible, aaactivointangible, activofijomaterial, "
+                                 "aaactivomaterial FROM modelo WHERE idanomodelo = ? AND ano >= ? "
+                                 "AND ano <= ? AND visible <> ? ORDER BY ano"),
+                  { IdanoModelo, desde.year() + 1, hasta.year(), 0 });
+        while (q.next()) {
+            const QString ano = QString::number(q.value(0).toLongLong());
+            if (distintoDeCero(q.value(1)) && esCero(q.value(2)))
+                m_entradas.hallazgos.AñadirError(3, ano);
+            if (distintoDeCero(q.value(3)) && esCero(q.value(4)))
+                m_entradas.hallazgos.AñadirError(4, ano);
+        }
+    } catch (...) {
+        // Ends quietly; the findings already added stay.
+    }
+}
+
+void OPrediccion::CalcularVariables_Borrame()
+{
+    common::ReportVariableStore *store = m_entradas.variables;
+    if (!store)
+        return;
+    // One historical year: "variablesn_4", ..., five: "variables".
+    if (NumeroAnos < 1 || NumeroAnos > 5) {
+        common::showErrorWithPrefix(
+            m_entradas.mensajes, u"Error al guardar variables :",
+            QStringLiteral("No hay tabla de variables para %1 años de historia.").arg(NumeroAnos));
+        return;
+    }
+    try {
+        QString error;
+        const std::unique_ptr<common::ReportVariableTable> rst = store->open(5 - NumeroAnos, &error);
+        if (!rst || !rst->reset(false, &error))
+            return;
+        guardar(store, m_entradas.mensajes, *rst, QStringLiteral("@valorminimoEmpresa@"), ValorMinimoEmpresa);
+        guardar(store, m_entradas.mensajes, *rst, QStringLiteral("@ValorMaximoEmpresa@"), ValorMaximoEmpresa);
+        guardar(store, m_entradas.mensajes, *rst, QStringLiteral("@valormedioEmpresa@"), ValorMedioEmpresa);
+    } catch (...) {
+        // Ends quietly, as the check above.
+    }
+}
+
+} // namespace valuation
