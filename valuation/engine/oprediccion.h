@@ -137,6 +137,29 @@ public:
     // minimum, maximum and mean value into it.
     void CalcularVariables_Borrame();
 
+    // Monte Carlo
+    // Values the company in NumExperimentos + 1 experiments (the two rates
+    // and the key are accepted and ignored): each draws a premium and every
+    // projected year's flow between its prediction limits in `tendencia`,
+    // and writes one `montecarlo` row per year, all in one transaction; then
+    // the data checks 15 to 19, the mean and sample deviation of the company
+    // values other than 0 and the 95 % interval of the mean. Emits the signal
+    // Montecarlo after each experiment. The results are reset to 0 first; N
+    // below 1 is refused with a warning, and any failure shows "Error en
+    // Montecarlo: " with its description and leaves `montecarlo` empty.
+    bool Montecarlo(double TasaDescuento1, double TasaDescuento2, qint16 NumExperimentos, qint64 IdanoModelo);
+    // The maximum, minimum and mean of the `modelo` column NombreCampoVariable
+    // over the model's years after the year of desde up to that of hasta,
+    // Null as 0. Silent on an error (a column `modelo` lacks among them); the
+    // outputs not yet written then stay as they were.
+    void ValoresVariables(qint64 IdanoModelo, const QDate &desde, const QDate &hasta,
+                          const QString &NombreCampoVariable, double &Maximo, double &Minimo, double &Media);
+    // One random present value: a rate between the two rates and a flow
+    // between the two limits, discounted over NumeroAnos years; the sum
+    // reached so far on an error.
+    double ValorPronostico(double TasaDescuento1, double TasaDescuento2, double LimiteInferior,
+                           double LimiteSuperior);
+
 Q_SIGNALS:
     // After each experiment of the Monte Carlo.
     void Montecarlo(int experimento);
@@ -164,6 +187,9 @@ private:
     QList<double> AhorroInteresesEstimado;
     QList<double> NofEstimado;
     QList<double> VariacionActivoFijoEstimado;
+
+    // Monte Carlo
+    void montecarlo(qint16 NumExperimentos);
 };
 
 } // namespace valuation

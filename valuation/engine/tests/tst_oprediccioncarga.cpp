@@ -16,34 +16,12 @@ using valuation::OPrediccion;
 
 namespace {
 
-bool cerca(double a, double b)
-{
-    return std::abs(a - b) <= 1e-6 * qMax(1.0, std::abs(b));
-}
-
-#define QCOMPARE_CERCA(actual, esperado)                                                                     \
-    QVERIFY2(cerca((actual), (esperado)),                                                                    \
-             qPrintable(QStringLiteral("%1: %2, expected %3")                                                \
-                            .arg(QStringLiteral(#actual))                                                    \
-                            .arg((actual), 0, 'g', 12)                                                       \
-                            .arg((esperado), 0, 'g', 12)))
-
 // The modelo rows of the fixture's model in year order, columns by name.
 QList<QVariantMap> filasModelo(Mundo &mundo, const Modelo &m)
 {
-    QSqlQuery q(mundo.dbPrograma());
-    q.prepare(QStringLiteral("SELECT * FROM modelo WHERE idanomodelo = ? ORDER BY ano"));
-    q.addBindValue(m.idano);
-    QList<QVariantMap> filas;
-    if (!q.exec())
-        qWarning("%s", qPrintable(q.lastError().text()));
-    while (q.next()) {
-        QVariantMap fila;
-        for (int i = 0; i < q.record().count(); ++i)
-            fila.insert(q.record().fieldName(i).toLower(), q.value(i));
-        filas << fila;
-    }
-    return filas;
+    return valoraciontest::filasPorNombre(
+        mundo.dbPrograma(), QStringLiteral("SELECT * FROM modelo WHERE idanomodelo = ? ORDER BY ano"),
+        { m.idano });
 }
 
 // tendencia as "idgrafico|x|y|resultado" rows, in x order.

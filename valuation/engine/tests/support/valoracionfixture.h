@@ -18,15 +18,44 @@
 #include <QFile>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
+#include <cmath>
 #include <memory>
 
 namespace valoraciontest {
 
 using datatest::ejecutar;
 using datatest::primerValor;
+
+inline bool cerca(double a, double b)
+{
+    return std::abs(a - b) <= 1e-6 * qMax(1.0, std::abs(b));
+}
+
+// The rows of a bound query, each a map of its lower-case column names.
+inline QList<QVariantMap> filasPorNombre(const QSqlDatabase &db, const QString &sql,
+                                         const QVariantList &valores = {})
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    QList<QVariantMap> filas;
+    if (!q.exec())
+        qWarning("%s", qPrintable(q.lastError().text()));
+    while (q.next()) {
+        QVariantMap fila;
+        for (int i = 0; i < q.record().count(); ++i)
+            fila.insert(q.record().fieldName(i).toLower(), q.value(i));
+        filas << fila;
+    }
+    return filas;
+}
 
 // The amounts of one year as the history window enters them.
 struct Ano
@@ -210,3 +239,11 @@ private:
             QFAIL(qPrintable(porque_));                                                                      \
         }                                                                                                    \
     } while (false)
+
+// Compares two doubles to a relative 1e-6, naming both on a failure.
+#define QCOMPARE_CERCA(actual, esperado)                                                                     \
+    QVERIFY2(valoraciontest::cerca((actual), (esperado)),                                                    \
+             qPrintable(QStringLiteral("%1: %2, expected %3")                                                \
+                            .arg(QStringLiteral(#actual))                                                    \
+                            .arg((actual), 0, 'g', 12)                                                       \
+                            .arg((esperado), 0, 'g', 12)))
