@@ -38,4 +38,14 @@ VbError VbError::subscriptOutOfRange()
     return VbError(SubscriptOutOfRange, QStringLiteral("Subíndice fuera del intervalo"));
 }
 
+VbError VbError::noCurrentRecord()
+{
+    return VbError(NoCurrentRecord, QStringLiteral("No hay registro actual"));
+}
+
+VbError VbError::providerError(const QString &description)
+{
+    return VbError(ProviderError, description);
+}
+
 } // namespace common

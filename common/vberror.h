@@ -19,6 +19,8 @@ public:
         InvalidProcedureCall = 5,
         InvalidUseOfNull = 94,
         SubscriptOutOfRange = 9,
+        NoCurrentRecord = 3021,
+        ProviderError = -2147467259,
     };
 
     VbError(int number, const QString &description);
@@ -33,6 +35,10 @@ public:
     static VbError invalidUseOfNull();
     // An index outside a list, array or collection.
     static VbError subscriptOutOfRange();
+    // A read past the last row of a recordset or query.
+    static VbError noCurrentRecord();
+    // A failure the database gave; the description is what the user reads.
+    static VbError providerError(const QString &description);
 
 private:
     int m_number;

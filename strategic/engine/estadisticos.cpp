@@ -59,7 +59,7 @@ double valorEnPercentil(std::vector<double> &valores, double p)
 {
     const qint64 posicion = posicionPercentil(p, qint64(valores.size()));
     if (posicion < 0)
-        throw common::VbError(3021, QStringLiteral("No hay registro actual"));
+        throw common::VbError::noCurrentRecord();
     const auto k = std::ptrdiff_t(posicion);
     // Nulls first, then ascending: the Nulls moved to the front in one pass,
     // the value selected among the rest in linear time.

@@ -1,10 +1,10 @@
 #include "valuation/engine/limites.h"
+#include "valuation/engine/consulta_p.h"
 
 #include "common/errortrap.h"
 #include "common/leastsquares.h"
 #include "common/vberror.h"
 #include "common/vbmath.h"
-#include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 
 #include <QSqlQuery>
@@ -22,11 +22,6 @@ const QString kSinLimites = QStringLiteral(
     "No se pueden calcular los limites de predicción, debe comprobar los datos introducidos en el Paso 3. "
     "La descricpión del error es:");
 
-common::VbError falloSql(const QString &texto)
-{
-    return common::VbError(-2147467259, texto);
-}
-
 // One row of the trend table and what is written on it.
 struct FilaTendencia
 {
@@ -41,7 +36,7 @@ std::vector<FilaTendencia> leerFilas(const QSqlDatabase &informes)
 {
     QSqlQuery q(informes);
     if (!q.exec(QStringLiteral("SELECT idgrafico, x FROM tendencia")))
-        throw falloSql(data::textoFalloUsuario(q));
+        throw falloSql(q);
     std::vector<FilaTendencia> filas;
     while (q.next()) {
         const QVariant x = q.value(1);
@@ -63,14 +58,14 @@ void escribirFilas(const QSqlDatabase &informes, const std::vector<FilaTendencia
     QSqlQuery q(informes);
     if (!q.prepare(QStringLiteral(
             "UPDATE tendencia SET yp = ?, limiteinferior = ?, limitesuperior = ? WHERE idgrafico = ?")))
-        throw falloSql(data::textoFalloUsuario(q));
+        throw falloSql(q);
     for (const FilaTendencia &f : filas) {
         q.addBindValue(double(f.yp));
         q.addBindValue(f.inferior);
         q.addBindValue(f.superior);
         q.addBindValue(f.idgrafico);
         if (!q.exec())
-            throw falloSql(data::textoFalloUsuario(q));
+            throw falloSql(q);
     }
     if (!transaccion.commit())
         throw falloSql(transaccion.textoFallo());
@@ -94,12 +89,12 @@ double TStudent(const QSqlDatabase &informes, int NumeroObservaciones)
 {
     QSqlQuery q(informes);
     if (!q.prepare(QStringLiteral("SELECT t025 FROM tstudent WHERE gl = ?")))
-        throw falloSql(data::textoFalloUsuario(q));
+        throw falloSql(q);
     q.addBindValue(NumeroObservaciones - 2);
     if (!q.exec())
-        throw falloSql(data::textoFalloUsuario(q));
+        throw falloSql(q);
     if (!q.next())
-        throw common::VbError(3021, QStringLiteral("No hay registro actual"));
+        throw common::VbError::noCurrentRecord();
     const QVariant t = q.value(0);
     if (t.isNull())
         throw common::VbError::invalidUseOfNull();

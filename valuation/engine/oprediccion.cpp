@@ -1,10 +1,10 @@
 #include "valuation/engine/oprediccion.h"
+#include "valuation/engine/consulta_p.h"
 
 #include "common/uniformsource.h"
 #include "common/vberror.h"
 #include "data/bulkwriter.h"
 #include "data/oconexionbasedatos.h"
-#include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 
 #include <QSqlDatabase>
@@ -68,16 +68,15 @@ void OPrediccion::rellenarTendencia(qint32 n)
     if (filas > 0) {
         clave = informes.reservarClaves(filas);
         if (clave == 0)
-            throw common::VbError(3146,
-                                  QStringLiteral("no se han podido reservar las claves de la tendencia"));
+            throw falloSql(QStringLiteral("no se han podido reservar las claves de la tendencia"));
     }
     const QSqlDatabase db = informes.ConexionPersistente();
     data::TransactionGuard guarda(db);
     if (!guarda.isActive())
-        throw common::VbError(3146, guarda.textoFallo());
+        throw falloSql(guarda.textoFallo());
     QSqlQuery borrar(db);
     if (!borrar.exec(QStringLiteral("DELETE FROM tendencia")))
-        throw common::VbError(3146, data::textoFalloUsuario(borrar));
+        throw falloSql(borrar);
     if (filas > 0) {
         data::BulkWriter escritor(guarda, db, QStringLiteral("tendencia"),
                                   { QStringLiteral("idgrafico"), QStringLiteral("x"), QStringLiteral("y"),
@@ -85,10 +84,10 @@ void OPrediccion::rellenarTendencia(qint32 n)
         for (qint64 x = 0; x < filas && escritor.isValid(); ++x)
             escritor.addRow({ clave + x, x, FlteEstimado.value(x), ResultadoEstimado.value(x) });
         if (!escritor.isValid() || !escritor.finish())
-            throw common::VbError(3146, escritor.lastErrorText());
+            throw falloSql(escritor.lastErrorText());
     }
     if (!guarda.commit())
-        throw common::VbError(3146, guarda.textoFallo());
+        throw falloSql(guarda.textoFallo());
 }
 
 } // namespace valuation

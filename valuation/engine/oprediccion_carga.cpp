@@ -1,6 +1,7 @@
 // The load of a valuation model: parameters, yearly history, the derived
 // columns written back, the weighted means, the projections and the first
 // financing figures.
+#include "valuation/engine/consulta_p.h"
 #include "valuation/engine/oprediccion.h"
 
 #include "common/errortrap.h"
@@ -12,7 +13,6 @@
 #include "common/xel.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
-#include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 
 #include <QSqlDatabase>
@@ -25,8 +25,6 @@
 namespace valuation {
 
 namespace {
-
-constexpr int kFalloBaseDatos = 3146;
 
 // A value as stored: Null raises "invalid use of Null".
 double almacenado(const QVariant &v)
@@ -43,16 +41,6 @@ double oCero(const QVariant &v)
 QVariant nulo()
 {
     return QVariant(QMetaType::fromType<double>());
-}
-
-void ejecutar(QSqlQuery &q, const QString &sql, const QVariantList &valores)
-{
-    if (!q.prepare(sql))
-        throw common::VbError(kFalloBaseDatos, data::textoFalloUsuario(q));
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw common::VbError(kFalloBaseDatos, data::textoFalloUsuario(q));
 }
 
 // One yearly row: what the load reads and what it derives.
@@ -101,8 +89,7 @@ bool OPrediccion::cargar(qint64 IdanoModelo, qint16 MetodoPonderacion1, float g1
     data::OConexionBasedatos &programa = m_entradas.programa;
     const QSqlDatabase db = programa.ConexionPersistente();
     if (!db.isValid() || !db.isOpen())
-        throw common::VbError(kFalloBaseDatos,
-                              QStringLiteral("no se puede abrir la base de datos del programa"));
+        throw falloSql(QStringLiteral("no se puede abrir la base de datos del programa"));
 
     // 1. The model's parameters.
     QSqlQuery qa(db);
@@ -113,7 +100,8 @@ bool OPrediccion::cargar(qint64 IdanoModelo, qint16 MetodoPonderacion1, float g1
                             "activoextrafuncional, bonos FROM anomodelo WHERE idano = ?"),
              { IdanoModelo });
     if (!qa.next())
-        throw common::VbError(3021, QStringLiteral("El modelo de valoración no existe."));
+        throw common::VbError(common::VbError::NoCurrentRecord,
+                              QStringLiteral("El modelo de valoración no existe."));
     const QSqlRecord a = qa.record();
     const auto fecha = [](const QVariant &v) {
         if (common::isNullValue(v) || common::isEmptyValue(v))
@@ -163,7 +151,7 @@ bool OPrediccion::cargar(qint64 IdanoModelo, qint16 MetodoPonderacion1, float g1
         filas.push_back(std::move(f));
     }
     if (qm.lastError().isValid())
-        throw common::VbError(kFalloBaseDatos, data::textoFalloUsuario(qm));
+        throw falloSql(qm);
     if (filas.empty()) {
         common::MessageRequest aviso;
         aviso.icon = common::MessageIcon::Exclamation;
@@ -335,7 +323,7 @@ bool OPrediccion::cargar(qint64 IdanoModelo, qint16 MetodoPonderacion1, float g1
     // is refilled: a failure anywhere leaves the model's rows as they were.
     data::TransactionGuard guarda(db);
     if (!guarda.isActive())
-        throw common::VbError(kFalloBaseDatos, guarda.textoFallo());
+        throw falloSql(guarda.textoFallo());
     const data::SqlDialect &dialecto = data::SqlDialect::forDatabase(db);
     for (const Fila &fila : filas) {
         QStringList asignaciones;
@@ -355,7 +343,7 @@ bool OPrediccion::cargar(qint64 IdanoModelo, qint16 MetodoPonderacion1, float g1
     // 14. The trend table.
     rellenarTendencia(NumeroAnos);
     if (!guarda.commit())
-        throw common::VbError(kFalloBaseDatos, guarda.textoFallo());
+        throw falloSql(guarda.textoFallo());
     return true;
 }
 

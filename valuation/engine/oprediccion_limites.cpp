@@ -1,14 +1,15 @@
 // The means and limits of the projection that the results step reads from
 // table montecarlo, and the check of the history's fixed assets.
+#include "valuation/engine/consulta_p.h"
 #include "valuation/engine/oprediccion.h"
 
 #include "common/errortrap.h"
 #include "common/findings.h"
 #include "common/reportvariables.h"
 #include "common/variants.h"
+#include "common/vbconvert.h"
 #include "common/vberror.h"
 #include "data/oconexionbasedatos.h"
-#include "data/sqlfailure.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -25,28 +26,10 @@ namespace {
 constexpr int kUltimoAnoProyectado = 4;
 constexpr int kAnoExcluidoDeLaMedia = 5;
 
-void consultar(QSqlQuery &q, const QString &sql, const QVariantList &valores)
-{
-    if (!q.prepare(sql))
-        throw common::VbError(-2147467259, data::textoFalloUsuario(q));
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw common::VbError(-2147467259, data::textoFalloUsuario(q));
-}
-
 void siguienteFila(QSqlQuery &q)
 {
     if (!q.next())
-        throw common::VbError(3021, QStringLiteral("No hay registro actual"));
-}
-
-// A Double read from a column: a Null is an invalid use of Null.
-double numero(const QVariant &v)
-{
-    if (common::isNullValue(v))
-        throw common::VbError::invalidUseOfNull();
-    return v.toDouble();
+        throw common::VbError::noCurrentRecord();
 }
 
 // A comparison with a Null on either side is never true.
@@ -80,10 +63,10 @@ double OPrediccion::Flte_media_proyeccion()
         m_entradas.mensajes, u"Error en Flte_media_proyeccion: ", 0.0,
         [&] {
             QSqlQuery q(m_entradas.informes.ConexionPersistente());
-            consultar(q, QStringLiteral("SELECT AVG(flte) AS promediodeflte FROM montecarlo WHERE x <> ?"),
-                      { kAnoExcluidoDeLaMedia });
+            ejecutar(q, QStringLiteral("SELECT AVG(flte) AS promediodeflte FROM montecarlo WHERE x <> ?"),
+                     { kAnoExcluidoDeLaMedia });
             siguienteFila(q);
-            return numero(q.value(0));
+            return common::CDbl(q.value(0));
         },
         common::MessageIcon::Exclamation);
 }
@@ -95,10 +78,10 @@ void OPrediccion::Limites_ValorContinuacion(qint32 anos, double waccSuperior, do
         m_entradas.mensajes, u"Error en Limites_ValorContinuacion: ",
         [&] {
             QSqlQuery q(m_entradas.informes.ConexionPersistente());
-            consultar(q,
-                      QStringLiteral("SELECT limitesuperior, limiteinferior FROM montecarlo WHERE x = ? "
-                                     "ORDER BY idmontecarlo"),
-                      { kUltimoAnoProyectado });
+            ejecutar(q,
+                     QStringLiteral("SELECT limitesuperior, limiteinferior FROM montecarlo WHERE x = ? "
+                                    "ORDER BY idmontecarlo"),
+                     { kUltimoAnoProyectado });
             siguienteFila(q);
             const QVariant superior = q.value(0);
             const QVariant inferior = q.value(1);
@@ -106,7 +89,7 @@ void OPrediccion::Limites_ValorContinuacion(qint32 anos, double waccSuperior, do
             const auto limite = [&](const QString &nombre, const QVariant &flte, double wacc) {
                 if (wacc != 0)
                     guardar(m_entradas.variables, m_entradas.mensajes, rst, nombre,
-                            numero(flte) / wacc * std::pow(1 + wacc, -double(anos)));
+                            common::CDbl(flte) / wacc * std::pow(1 + wacc, -double(anos)));
                 else
                     guardar(m_entradas.variables, m_entradas.mensajes, rst, nombre, 0, true);
             };
@@ -122,7 +105,7 @@ void OPrediccion::LimitesMontecarlo(common::ReportVariableTable &rst)
         m_entradas.mensajes, u"Error en LimitesMontecarlo: ",
         [&] {
             QSqlQuery q(m_entradas.informes.ConexionPersistente());
-            consultar(
+            ejecutar(
                 q,
                 QStringLiteral("SELECT limitesuperior, limiteinferior FROM montecarlo ORDER BY idmontecarlo"),
                 {});
@@ -132,8 +115,8 @@ void OPrediccion::LimitesMontecarlo(common::ReportVariableTable &rst)
             bool primera = true;
             for (const QString &sufijo : sufijos) {
                 siguienteFila(q);
-                const double superior = numero(q.value(0));
-                const double inferior = numero(q.value(1));
+                const double superior = common::CDbl(q.value(0));
+                const double inferior = common::CDbl(q.value(1));
                 if (primera) {
                     guardar(m_entradas.variables, m_entradas.mensajes, rst,
                             QStringLiteral("@flte_lim_superior_año_incial_proyeccion@"), superior);
@@ -157,11 +140,11 @@ void OPrediccion::ComprobarAmortizaciones(qint32 n, qint32 MetodoPonderacion, qi
     try {
         QSqlQuery q(m_entradas.programa.ConexionPersistente());
         // The first year of the period is left out of the check.
-        consultar(q,
-                  QStringLiteral("SELECT ano, activofijointangible, aaactivointangible, activofijomaterial, "
-                                 "aaactivomaterial FROM modelo WHERE idanomodelo = ? AND ano >= ? "
-                                 "AND ano <= ? AND visible <> ? ORDER BY ano"),
-                  { IdanoModelo, desde.year() + 1, hasta.year(), 0 });
+        ejecutar(q,
+                 QStringLiteral("SELECT ano, activofijointangible, aaactivointangible, activofijomaterial, "
+                                "aaactivomaterial FROM modelo WHERE idanomodelo = ? AND ano >= ? "
+                                "AND ano <= ? AND visible <> ? ORDER BY ano"),
+                 { IdanoModelo, desde.year() + 1, hasta.year(), 0 });
         while (q.next()) {
             const QString ano = QString::number(q.value(0).toLongLong());
             if (distintoDeCero(q.value(1)) && esCero(q.value(2)))

@@ -1,14 +1,15 @@
+#include "valuation/engine/consulta_p.h"
 #include "valuation/engine/oprediccion.h"
 
 #include "common/errortrap.h"
 #include "common/findings.h"
 #include "common/messageservice.h"
 #include "common/uniformsource.h"
+#include "common/vbconvert.h"
 #include "common/vberror.h"
 #include "data/bulkwriter.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
-#include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 
 #include <QSqlDatabase>
@@ -23,23 +24,11 @@ namespace valuation {
 
 namespace {
 
-common::VbError falloSql(const QString &texto)
-{
-    return common::VbError(-2147467259, texto);
-}
-
 struct Limites
 {
     double inferior = 0;
     double superior = 0;
 };
-
-double limite(const QVariant &v)
-{
-    if (v.isNull())
-        throw common::VbError::invalidUseOfNull();
-    return v.toDouble();
-}
 
 // The limits of years 0 to anos - 1: for each year the first row with its x
 // after the row found for the year before, in the table's order.
@@ -51,17 +40,17 @@ std::vector<Limites> leerLimites(const QSqlDatabase &db, qint32 anos)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT x, limiteinferior, limitesuperior FROM tendencia ORDER BY idgrafico")))
-        throw falloSql(data::textoFalloUsuario(q));
+        throw falloSql(q);
     while (qint32(limites.size()) < anos && q.next()) {
         const QVariant x = q.value(0);
         if (x.isNull() || x.toLongLong() != qint64(limites.size()))
             continue;
-        limites.push_back({ limite(q.value(1)), limite(q.value(2)) });
+        limites.push_back({ common::CDbl(q.value(1)), common::CDbl(q.value(2)) });
     }
     if (q.lastError().isValid())
-        throw falloSql(data::textoFalloUsuario(q));
+        throw falloSql(q);
     if (qint32(limites.size()) < anos)
-        throw common::VbError(3021, QStringLiteral("No hay registro actual"));
+        throw common::VbError::noCurrentRecord();
     return limites;
 }
 
@@ -94,7 +83,7 @@ void OPrediccion::montecarlo(qint16 NumExperimentos)
     {
         QSqlQuery borrar(db);
         if (!borrar.exec(QStringLiteral("DELETE FROM montecarlo")))
-            throw falloSql(data::textoFalloUsuario(borrar));
+            throw falloSql(borrar);
     }
     const qint32 anos = qMax(0, NumeroAnos - 1);
     const std::vector<Limites> limites = leerLimites(db, anos);
