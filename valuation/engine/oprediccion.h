@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QObject>
+#include <QSqlRecord>
 #include <QString>
 
 #include <functional>
@@ -21,6 +22,8 @@ class OConexionBasedatos;
 }
 
 namespace valuation {
+
+class ForecastHost;
 
 // quintara's valuation object: one instance values one model of one company
 // by discounting its free cash flow (FLTE). CargarDatos loads the model's
@@ -46,6 +49,10 @@ public:
         std::function<std::unique_ptr<common::UniformSource>()> fuenteAleatoria;
         // The report-variable store the results go to; none: nothing is written.
         common::ReportVariableStore *variables = nullptr;
+        // Today's date, for the company's years of activity; tests set it.
+        std::function<QDate()> hoy = [] {
+            return QDate::currentDate();
+        };
     };
 
     explicit OPrediccion(Entradas entradas, QObject *parent = nullptr);
@@ -90,6 +97,8 @@ public:
     double inversiones_financieras = 0;
     double medios_liquidos = 0;
     double activoextrafuncional = 0;
+    // The window that shows the run and hosts its charts; none: nothing shown.
+    ForecastHost *Viewer = nullptr;
 
     // Loads model IdanoModelo (its anomodelo row and its modelo rows of the
     // years of FechaInicio to FechaFinal) and prepares a run; g is the
@@ -136,6 +145,45 @@ public:
     // Resets the variable table of NumeroAnos and stores the company's
     // minimum, maximum and mean value into it.
     void CalcularVariables_Borrame();
+
+    // Results
+    // Writes the report variables of the run into the variable table of
+    // period n (1 `variables`, 2 to 5 the earlier periods), after drawing the
+    // history charts. True when every step completed; after "Error en
+    // GuardarResultados: ", "No existen datos para este modelo" or a refused n
+    // it answers false (what was written stays).
+    bool GuardarResultados(qint16 n, qint32 MetodoPonderacion, qint64 IdanoModelo);
+    // The market's price-earnings ratios and the ranks of the company's three
+    // ratios among them, then the meter and market charts. Shows its own
+    // failure ("Error en Guardarresultados_PER:") and never throws.
+    void GuardarResultados_PER(common::ReportVariableTable &rstvariables, double PerMedio_Empresa,
+                               double PerMin_Empresa, double PerMax_Empresa);
+    // The company's ratios of the last results step and their ranks (0 to
+    // 100, -5 below the market's lowest, 105 above its highest).
+    double perMedioEmpresa() const { return PerMedio_Empresa; }
+    double perMinEmpresa() const { return PerMin_Empresa; }
+    double perMaxEmpresa() const { return PerMax_Empresa; }
+    double percentilPerMedio() const { return PercentilPerMedio; }
+    double percentilPerMin() const { return PercentilPerMin; }
+    double percentilPerMax() const { return PercentilPerMax; }
+
+    // History charts of the results step, in the order it draws them; each
+    // may write its own variables into rst. Not drawn yet: they do nothing.
+    void grafico_eficiencia_renovacionactivos(qint64 IdanoModelo, common::ReportVariableTable &rst);
+    void Grafico_historico_CC_Explotacion(qint64 IdanoModelo, common::ReportVariableTable &rst);
+    void Grafico_historico_flte_dot_amortizacion(qint64 IdanoModelo, common::ReportVariableTable &rst);
+    void Grafico_Dotacion_Amortizacion(qint64 IdanoModelo, common::ReportVariableTable &rst);
+    void Grafico_historico_prestamos(qint64 IdanoModelo, common::ReportVariableTable &rst);
+    void Grafico_historico_flte(qint64 IdanoModelo, common::ReportVariableTable &rst);
+    void Grafico_historico_intereses(qint64 IdanoModelo, common::ReportVariableTable &rst);
+    void Grafico_historico_var_fijo(qint64 IdanoModelo, common::ReportVariableTable &rst);
+    void grafico_evolucion_af(qint64 IdanoModelo, common::ReportVariableTable &rst);
+    void Grafico_historico_flte_nof(qint64 IdanoModelo, common::ReportVariableTable &rst);
+    void GraficoResultadoNeto(qint64 IdanoModelo, common::ReportVariableTable &rst);
+    void Grafico_Historico_Obsolescencia(qint64 IdanoModelo, common::ReportVariableTable &rst);
+    void Grafico_Evolucion_Per_Bolsa(qint64 IdanoModelo, common::ReportVariableTable &rst);
+    // The valuation meter over the three ranks.
+    void Garfico_CMIValoracion();
 
     // Monte Carlo
     // Values the company in NumExperimentos + 1 experiments (the two rates
@@ -190,6 +238,34 @@ private:
 
     // Monte Carlo
     void montecarlo(qint16 NumExperimentos);
+
+    // Results: the groups of GuardarResultados, in its order. Each throws
+    // its failure to the results step's error path.
+    void guardarValorEmpresa(common::ReportVariableTable &rst);
+    void guardarNombresYActividad(common::ReportVariableTable &rst);
+    void guardarSeriesHistoricas(common::ReportVariableTable &rst);
+    void guardarAnosPeriodo(common::ReportVariableTable &rst);
+    void guardarSeriesProyectadas(common::ReportVariableTable &rst);
+    // History statistics, ratios and year lists. Leaves the visible
+    // valued-year rows, in year order, in `filas`; false after "No existen
+    // datos para este modelo" (the results step ends there).
+    bool guardarEstadisticasHistoricas(common::ReportVariableTable &rst, qint32 MetodoPonderacion,
+                                       qint64 IdanoModelo, QList<QSqlRecord> &filas);
+    // Financing, cost of capital, value and the price-earnings step, from
+    // the last valued-year row and the model's anomodelo row.
+    void guardarFinanciacionYValor(common::ReportVariableTable &rst, qint64 IdanoModelo,
+                                   const QSqlRecord &ultima);
+
+    double PerMedio_Empresa = 0;
+    double PerMin_Empresa = 0;
+    double PerMax_Empresa = 0;
+    double PercentilPerMedio = 0;
+    double PercentilPerMin = 0;
+    double PercentilPerMax = 0;
 };
+
+// A year list finished for the report: the last comma becomes " y" and the
+// blank after it stays ("2004, 2005 y 2007"); one year or none unchanged.
+QString CambiarUltimaComaPorY(const QString &lista);
 
 } // namespace valuation

@@ -2,6 +2,7 @@
 // table montecarlo, and the check of the history's fixed assets.
 #include "valuation/engine/consulta_p.h"
 #include "valuation/engine/oprediccion.h"
+#include "valuation/engine/variables_p.h"
 
 #include "common/errortrap.h"
 #include "common/findings.h"
@@ -41,18 +42,6 @@ bool distintoDeCero(const QVariant &v)
 bool esCero(const QVariant &v)
 {
     return !common::isNullValue(v) && v.toDouble() == 0;
-}
-
-// Stores one report variable into rst through the store of the run; without
-// a store nothing is written.
-void guardar(common::ReportVariableStore *store, common::MessageService &mensajes,
-             common::ReportVariableTable &rst, const QString &nombre, double valor, bool err = false)
-{
-    if (!store)
-        return;
-    QString n = nombre;
-    QVariant v = valor;
-    common::CorvaneModule::GuardarVariable(*store, n, v, rst, err, &mensajes);
 }
 
 } // namespace
