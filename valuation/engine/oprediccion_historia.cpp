@@ -6,7 +6,7 @@
 namespace valuation {
 
 bool OPrediccion::guardarEstadisticasHistoricas(common::ReportVariableTable &, qint32, qint64,
-                                                QList<QSqlRecord> &)
+                                                const QList<QSqlRecord> &)
 {
     return true;
 }
