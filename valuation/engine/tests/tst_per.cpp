@@ -3,10 +3,9 @@
 // of the company's three ratios, and the failures that end it with its own
 // message while the caller goes on. Every name is looked up among the rows
 // of the shipped variables table.
-#include "common/memoryreportvariables.h"
 #include "common/tests/support/testenvironment.h"
 #include "valuation/engine/oprediccion.h"
-#include "valuation/engine/tests/support/valoracionfixture.h"
+#include "valuation/engine/tests/support/resultadosfixture.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,7 +14,6 @@
 #include <cmath>
 #include <optional>
 
-using common::MemoryReportVariables;
 using common::MessageIcon;
 using valoraciontest::Modelo;
 using valoraciontest::Mundo;
@@ -56,49 +54,31 @@ bool sembrar(Mundo &mundo, const QList<AnoBolsa> &anos, double q1 = 14, double q
     return true;
 }
 
-// A store holding every row of the shipped "variables" table, which asks
-// about a name it lacks: the recorder then shows the question.
-struct Almacen
-{
-    MemoryReportVariables store { common::ProgramId::Quintara };
-    std::unique_ptr<common::ReportVariableTable> rst;
-    explicit Almacen(const QSqlDatabase &informes)
-    {
-        QSqlQuery q(informes);
-        if (!q.exec(QStringLiteral("SELECT nombre, formato FROM variables")))
-            qWarning("variables: %s", qPrintable(q.lastError().text()));
-        while (q.next())
-            store.addRow(0, q.value(0).toString(), q.value(1).toString());
-        store.MostrarVariablesNoEncontradas = true;
-        rst = store.open(0);
-    }
-    // The row, when this run wrote it.
-    std::optional<common::ReportVariableRow> escrita(const QString &nombre) const
-    {
-        auto fila = store.row(0, nombre);
-        if (!fila || !fila->rellena)
-            return std::nullopt;
-        return fila;
-    }
-};
-
-// A world whose per_bolsa holds the years given, a store and a valuation
-// object writing into it.
+// A world whose per_bolsa holds the years given, the program's store over
+// its report database and a valuation object writing into it.
 struct Bolsa
 {
     Mundo mundo;
-    std::unique_ptr<Almacen> almacen;
+    std::unique_ptr<workspace::LocalReportVariables> store;
+    std::unique_ptr<common::ReportVariableTable> rst;
     std::unique_ptr<OPrediccion> prediccion;
     void crear()
     {
-        almacen = std::make_unique<Almacen>(mundo.dbInformes());
+        store = valoraciontest::almacenResultados(mundo);
+        rst = store->open(0);
         auto entradas = mundo.entradas({ 0.5 });
-        entradas.variables = &almacen->store;
+        entradas.variables = store.get();
         prediccion = std::make_unique<OPrediccion>(entradas);
     }
     void calcular(double medio, double minimo, double maximo)
     {
-        prediccion->GuardarResultados_PER(*almacen->rst, medio, minimo, maximo);
+        prediccion->GuardarResultados_PER(*rst, medio, minimo, maximo);
+    }
+    // The row, when this run wrote it.
+    std::optional<common::ReportVariableRow> escrita(const QString &nombre)
+    {
+        const common::ReportVariableRow f = valoraciontest::fila(mundo, 0, nombre);
+        return f.rellena ? std::optional(f) : std::nullopt;
     }
 };
 
@@ -177,7 +157,7 @@ void TestPer::marketVariablesAndTheThreeRanks()
     };
     for (const auto &e : esperadas) {
         const QString nombre = QString::fromUtf8(e.nombre);
-        const auto fila = b.almacen->escrita(nombre);
+        const auto fila = b.escrita(nombre);
         QVERIFY2(fila, qPrintable(nombre + QStringLiteral(" not written")));
         QVERIFY2(!fila->err.toBool(), qPrintable(nombre));
         if (e.valor.typeId() == QMetaType::QString)
@@ -243,11 +223,11 @@ void TestPer::storedOrderGivesTheYearsAndBreaksTies()
     b.calcular(20, 16, 24);
 
     QCOMPARE(b.mundo.mensajes().texts(), QStringList());
-    QCOMPARE(b.almacen->escrita(QStringLiteral("@ano_inicial_per@"))->valortexto, QStringLiteral("2020"));
-    QCOMPARE(b.almacen->escrita(QStringLiteral("@ano_final_per@"))->valortexto, QStringLiteral("2019"));
-    QCOMPARE(b.almacen->escrita(QStringLiteral("@año_PER_MAX_BOLSA@"))->valortexto, QStringLiteral("2015"));
-    QCOMPARE(b.almacen->escrita(QStringLiteral("@año_PER_MIN_BOLSA@"))->valortexto, QStringLiteral("2018"));
-    QCOMPARE(b.almacen->escrita(QStringLiteral("@PER_medio_BOLSA@"))->valor.toDouble(), 19.0);
+    QCOMPARE(b.escrita(QStringLiteral("@ano_inicial_per@"))->valortexto, QStringLiteral("2020"));
+    QCOMPARE(b.escrita(QStringLiteral("@ano_final_per@"))->valortexto, QStringLiteral("2019"));
+    QCOMPARE(b.escrita(QStringLiteral("@año_PER_MAX_BOLSA@"))->valortexto, QStringLiteral("2015"));
+    QCOMPARE(b.escrita(QStringLiteral("@año_PER_MIN_BOLSA@"))->valortexto, QStringLiteral("2018"));
+    QCOMPARE(b.escrita(QStringLiteral("@PER_medio_BOLSA@"))->valor.toDouble(), 19.0);
 }
 
 void TestPer::failuresShowTheirMessageAndKeepTheRanks_data()
@@ -277,7 +257,7 @@ void TestPer::failuresShowTheirMessageAndKeepTheRanks()
     b.calcular(20, 16, 24);
     QCOMPARE(b.mundo.mensajes().texts(), QStringList());
     QString error;
-    QVERIFY2(b.almacen->rst->reset(false, &error), qPrintable(error));
+    QVERIFY2(b.rst->reset(false, &error), qPrintable(error));
 
     QSqlQuery q(b.mundo.dbInformes());
     if (!rotura.isEmpty())
@@ -299,7 +279,7 @@ void TestPer::failuresShowTheirMessageAndKeepTheRanks()
         QCOMPARE(mensaje.text, prefijo + descripcion);
     }
     for (qsizetype i = 0; i < kVariables.size(); ++i)
-        QVERIFY2(b.almacen->escrita(kVariables[i]).has_value() == (i < escritas), qPrintable(kVariables[i]));
+        QVERIFY2(b.escrita(kVariables[i]).has_value() == (i < escritas), qPrintable(kVariables[i]));
     QCOMPARE_RANGO(b.prediccion->percentilPerMedio(), 75.00000223517418);
     QCOMPARE_RANGO(b.prediccion->percentilPerMin(), 50.0);
     QCOMPARE_RANGO(b.prediccion->percentilPerMax(), 91.66667088866234);

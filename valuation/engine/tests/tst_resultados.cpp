@@ -10,52 +10,23 @@
 
 #include <QtTest>
 
-#include <optional>
-
+using valoraciontest::fila;
 using valoraciontest::Modelo;
 using valoraciontest::Mundo;
 using valoraciontest::Resultados;
+using valoraciontest::texto;
+using valoraciontest::valor;
+using valoraciontest::Valoracion;
 using valuation::OPrediccion;
 
 namespace {
 
 const QString kErrorIndice = QStringLiteral("Error en GuardarResultados: Subíndice fuera del intervalo");
 
-// A row of slot `slot` as a fresh store reads it from the file.
-common::ReportVariableRow fila(Mundo &mundo, int slot, const QString &nombre)
-{
-    workspace::LocalReportVariables store(common::ProgramId::Quintara, mundo.informes());
-    const auto tabla = store.open(slot);
-    const std::optional<common::ReportVariableRow> f = tabla ? tabla->find(nombre.toUpper()) : std::nullopt;
-    if (!f)
-        qWarning("no row %s in slot %d", qPrintable(nombre), slot);
-    return f.value_or(common::ReportVariableRow {});
-}
-
-// A number as the row keeps it: years and counts of a "T" row as their text.
-double valor(Mundo &mundo, const QString &nombre, int slot = 0)
-{
-    const common::ReportVariableRow f = fila(mundo, slot, nombre);
-    return f.formato == u"T" ? f.valortexto.toDouble() : f.valor.toDouble();
-}
-
-QString texto(Mundo &mundo, const QString &nombre, int slot = 0)
-{
-    return fila(mundo, slot, nombre).valortexto;
-}
-
 QString sufijo(int k)
 {
     return k == 0 ? QStringLiteral("#n#") : QStringLiteral("#n+%1#").arg(k);
 }
-
-// The store keeps four decimals.
-#define QCOMPARE_VARIABLE(actual, esperado)                                                                  \
-    QVERIFY2(std::abs((actual) - (esperado)) < 5.1e-5,                                                       \
-             qPrintable(QStringLiteral("%1: %2, expected %3")                                                \
-                            .arg(QStringLiteral(#actual))                                                    \
-                            .arg((actual), 0, 'g', 12)                                                       \
-                            .arg((esperado), 0, 'g', 12)))
 
 // What the results step told its window, in order.
 class VentanaGrabada final : public valuation::ForecastHost
@@ -67,47 +38,6 @@ public:
     void setProgressMaximum(int m) override { llamadas << QStringLiteral("max %1").arg(m); }
     void setProgressValue(int v) override { llamadas << QStringLiteral("value %1").arg(v); }
     void processEvents() override { llamadas << QStringLiteral("events"); }
-};
-
-// A world with the results model loaded into `prediccion`.
-struct Valoracion
-{
-    Modelo modelo = valoraciontest::modeloResultados();
-    Resultados datos;
-    Mundo mundo;
-    std::unique_ptr<workspace::LocalReportVariables> store;
-    std::unique_ptr<OPrediccion> prediccion;
-
-    bool cargar()
-    {
-        store = valoraciontest::almacenResultados(mundo);
-        auto entradas = mundo.entradas({ 0.5 });
-        entradas.variables = store.get();
-        entradas.hoy = [] {
-            return QDate(2026, 12, 16);
-        };
-        prediccion = std::make_unique<OPrediccion>(entradas);
-        if (!prediccion->CargarDatos(modelo.idano, datos.metodo, float(datos.g), datos.valorada,
-                                     datos.valoradora, datos.solicitante))
-            return false;
-        prediccion->ValorMinimoEmpresa = 5050;
-        prediccion->ValorMaximoEmpresa = 6825;
-        prediccion->ValorMedioEmpresa = 5937.5;
-        prediccion->Escenarios = 500;
-        QList<valoraciontest::FilaMontecarlo> filas;
-        for (int x = 0; x < 6; ++x)
-            filas << valoraciontest::FilaMontecarlo { 1, x, 230, 400, 250 };
-        return valoraciontest::sembrarMontecarlo(mundo.dbInformes(), filas);
-    }
-
-    QStringList preguntasSinFila()
-    {
-        QStringList sinFila;
-        for (const QString &t : mundo.mensajes().texts())
-            if (t.startsWith(QStringLiteral("Variable no encontrada")))
-                sinFila << t;
-        return sinFila;
-    }
 };
 
 } // namespace
