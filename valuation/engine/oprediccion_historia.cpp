@@ -110,7 +110,7 @@ std::optional<QList<double>> numeros(const QSqlRecord &fila, const QStringList &
 } // namespace
 
 bool OPrediccion::guardarEstadisticasHistoricas(common::ReportVariableTable &rst, qint32 MetodoPonderacion,
-                                                qint64 IdanoModelo, QList<QSqlRecord> &filas)
+                                                qint64 IdanoModelo, const QList<QSqlRecord> &filas)
 {
     const auto escribir = [&](const QString &nombre, const QVariant &valor, bool err = false) {
         guardar(m_entradas.variables, m_entradas.mensajes, rst, nombre, valor, err);
