@@ -128,24 +128,22 @@ bool OPrediccion::guardarEstadisticasHistoricas(common::ReportVariableTable &rst
         return r;
     };
 
+    const auto maximoYMinimo
+        = [&](const QString &columna, const QString &nombreMaximo, const QString &nombreMinimo) {
+              const auto r = extremos(columna);
+              escribir(nombreMaximo, r.maximo);
+              escribir(nombreMinimo, r.minimo);
+          };
+
     // 1. The chart extremes. The amortisation charge is the one the history
     // window stores and the charts draw, `dai`.
-    {
-        const auto r = extremos(QStringLiteral("resultado"));
-        escribir(QStringLiteral("@graficomaxresultadoneto@"), r.maximo);
-        escribir(QStringLiteral("@graficominresultadoneto@"), r.minimo);
-        escribir(QStringLiteral("@graficomediaresultadoneto@"), GraficoMediaResultadoneto);
-    }
-    {
-        const auto r = extremos(QStringLiteral("dai"));
-        escribir(QStringLiteral("@grafico_max_dot_amortizacion@"), r.maximo);
-        escribir(QStringLiteral("@grafico_min_dot_amortizacion@"), r.minimo);
-    }
-    {
-        const auto r = extremos(QStringLiteral("nof"));
-        escribir(QStringLiteral("@grafico_max_nof@"), r.maximo);
-        escribir(QStringLiteral("@grafico_min_nof@"), r.minimo);
-    }
+    maximoYMinimo(QStringLiteral("resultado"), QStringLiteral("@graficomaxresultadoneto@"),
+                  QStringLiteral("@graficominresultadoneto@"));
+    escribir(QStringLiteral("@graficomediaresultadoneto@"), GraficoMediaResultadoneto);
+    maximoYMinimo(QStringLiteral("dai"), QStringLiteral("@grafico_max_dot_amortizacion@"),
+                  QStringLiteral("@grafico_min_dot_amortizacion@"));
+    maximoYMinimo(QStringLiteral("nof"), QStringLiteral("@grafico_max_nof@"),
+                  QStringLiteral("@grafico_min_nof@"));
     {
         // Reported as an investment, with its sign reversed.
         const auto r = extremos(QStringLiteral("variacionactivofijofuncional"));
@@ -153,16 +151,10 @@ bool OPrediccion::guardarEstadisticasHistoricas(common::ReportVariableTable &rst
         escribir(QStringLiteral("@grafico_min_var_fijo@"), -r.maximo);
         escribir(QStringLiteral("@flte_var_fijo_media_historica@"), -r.media);
     }
-    {
-        const auto r = extremos(QStringLiteral("activofijofuncionalbruto"));
-        escribir(QStringLiteral("@grafico_max_evolucion_af@"), r.maximo);
-        escribir(QStringLiteral("@grafico_min_evolucion_af@"), r.minimo);
-    }
-    {
-        const auto r = extremos(QStringLiteral("ahorrointereses"));
-        escribir(QStringLiteral("@interes_max@"), r.maximo);
-        escribir(QStringLiteral("@interes_min@"), r.minimo);
-    }
+    maximoYMinimo(QStringLiteral("activofijofuncionalbruto"), QStringLiteral("@grafico_max_evolucion_af@"),
+                  QStringLiteral("@grafico_min_evolucion_af@"));
+    maximoYMinimo(QStringLiteral("ahorrointereses"), QStringLiteral("@interes_max@"),
+                  QStringLiteral("@interes_min@"));
     escribir(QStringLiteral("@media_prestamos@"), extremos(QStringLiteral("prestamos")).media);
 
     // 2. The weighting, in single precision as the load weighs: one year
@@ -193,8 +185,8 @@ bool OPrediccion::guardarEstadisticasHistoricas(common::ReportVariableTable &rst
     escribir(QStringLiteral("@flte_media_ponderada@"), mediaFlte);
     const double H = common::CDbl(mediaFlte);
 
-    // 5. The historical against the projected free cash flow. The two
-    // increments are always flagged: the report does not state them.
+    // 5. The historical against the projected free cash flow; the two
+    // increments carry the error flag whatever H is.
     if (H < 0)
         m_entradas.hallazgos.AñadirError(5, QString());
     escribir(QStringLiteral("@flte_media_historica@"), H);

@@ -15,6 +15,7 @@
 using valoraciontest::Modelo;
 using valoraciontest::Mundo;
 using valoraciontest::Resultados;
+using valoraciontest::Valoracion;
 using valuation::OPrediccion;
 
 namespace {
@@ -67,47 +68,6 @@ public:
     void setProgressMaximum(int m) override { llamadas << QStringLiteral("max %1").arg(m); }
     void setProgressValue(int v) override { llamadas << QStringLiteral("value %1").arg(v); }
     void processEvents() override { llamadas << QStringLiteral("events"); }
-};
-
-// A world with the results model loaded into `prediccion`.
-struct Valoracion
-{
-    Modelo modelo = valoraciontest::modeloResultados();
-    Resultados datos;
-    Mundo mundo;
-    std::unique_ptr<workspace::LocalReportVariables> store;
-    std::unique_ptr<OPrediccion> prediccion;
-
-    bool cargar()
-    {
-        store = valoraciontest::almacenResultados(mundo);
-        auto entradas = mundo.entradas({ 0.5 });
-        entradas.variables = store.get();
-        entradas.hoy = [] {
-            return QDate(2026, 12, 16);
-        };
-        prediccion = std::make_unique<OPrediccion>(entradas);
-        if (!prediccion->CargarDatos(modelo.idano, datos.metodo, float(datos.g), datos.valorada,
-                                     datos.valoradora, datos.solicitante))
-            return false;
-        prediccion->ValorMinimoEmpresa = 5050;
-        prediccion->ValorMaximoEmpresa = 6825;
-        prediccion->ValorMedioEmpresa = 5937.5;
-        prediccion->Escenarios = 500;
-        QList<valoraciontest::FilaMontecarlo> filas;
-        for (int x = 0; x < 6; ++x)
-            filas << valoraciontest::FilaMontecarlo { 1, x, 230, 400, 250 };
-        return valoraciontest::sembrarMontecarlo(mundo.dbInformes(), filas);
-    }
-
-    QStringList preguntasSinFila()
-    {
-        QStringList sinFila;
-        for (const QString &t : mundo.mensajes().texts())
-            if (t.startsWith(QStringLiteral("Variable no encontrada")))
-                sinFila << t;
-        return sinFila;
-    }
 };
 
 } // namespace

@@ -116,6 +116,48 @@ inline std::unique_ptr<workspace::LocalReportVariables> almacenResultados(Mundo 
     return store;
 }
 
+// A world with the results model loaded into `prediccion`, its company value
+// set and the montecarlo rows whose flows average 230.
+struct Valoracion
+{
+    Modelo modelo = modeloResultados();
+    Resultados datos;
+    Mundo mundo;
+    std::unique_ptr<workspace::LocalReportVariables> store;
+    std::unique_ptr<valuation::OPrediccion> prediccion;
+
+    bool cargar()
+    {
+        store = almacenResultados(mundo);
+        auto entradas = mundo.entradas({ 0.5 });
+        entradas.variables = store.get();
+        entradas.hoy = [] {
+            return QDate(2026, 12, 16);
+        };
+        prediccion = std::make_unique<valuation::OPrediccion>(entradas);
+        if (!prediccion->CargarDatos(modelo.idano, datos.metodo, float(datos.g), datos.valorada,
+                                     datos.valoradora, datos.solicitante))
+            return false;
+        prediccion->ValorMinimoEmpresa = 5050;
+        prediccion->ValorMaximoEmpresa = 6825;
+        prediccion->ValorMedioEmpresa = 5937.5;
+        prediccion->Escenarios = 500;
+        QList<FilaMontecarlo> filas;
+        for (int x = 0; x < 6; ++x)
+            filas << FilaMontecarlo { 1, x, 230, 400, 250 };
+        return sembrarMontecarlo(mundo.dbInformes(), filas);
+    }
+
+    QStringList preguntasSinFila()
+    {
+        QStringList sinFila;
+        for (const QString &t : mundo.mensajes().texts())
+            if (t.startsWith(QStringLiteral("Variable no encontrada")))
+                sinFila << t;
+        return sinFila;
+    }
+};
+
 } // namespace valoraciontest
 
 // Prepares `mundo` with the results model and its figures.
