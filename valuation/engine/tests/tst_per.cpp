@@ -28,7 +28,7 @@ struct AnoBolsa
     QVariant valor;
 };
 
-// The market: stored in this order, not by year nor by value.
+// A market stored in this order, not by year nor by value.
 const QList<AnoBolsa> kMercado { { 2015, 18 }, { 2016, 12 }, { 2017, 22 },
                                  { 2018, 14 }, { 2019, 26 }, { 2020, 16 } };
 
@@ -77,8 +77,8 @@ struct Bolsa
     // The row, when this run wrote it.
     std::optional<common::ReportVariableRow> escrita(const QString &nombre)
     {
-        const common::ReportVariableRow f = valoraciontest::fila(mundo, 0, nombre);
-        return f.rellena ? std::optional(f) : std::nullopt;
+        const std::optional<common::ReportVariableRow> f = rst->find(nombre.toUpper());
+        return f && f->rellena ? f : std::nullopt;
     }
 };
 

@@ -10,12 +10,11 @@
 
 #include <QtTest>
 
-using valoraciontest::fila;
+#include <optional>
+
 using valoraciontest::Modelo;
 using valoraciontest::Mundo;
 using valoraciontest::Resultados;
-using valoraciontest::texto;
-using valoraciontest::valor;
 using valoraciontest::Valoracion;
 using valuation::OPrediccion;
 
@@ -23,10 +22,41 @@ namespace {
 
 const QString kErrorIndice = QStringLiteral("Error en GuardarResultados: Subíndice fuera del intervalo");
 
+// A row of slot `slot` as a fresh store reads it from the file.
+common::ReportVariableRow fila(Mundo &mundo, int slot, const QString &nombre)
+{
+    workspace::LocalReportVariables store(common::ProgramId::Quintara, mundo.informes());
+    const auto tabla = store.open(slot);
+    const std::optional<common::ReportVariableRow> f = tabla ? tabla->find(nombre.toUpper()) : std::nullopt;
+    if (!f)
+        qWarning("no row %s in slot %d", qPrintable(nombre), slot);
+    return f.value_or(common::ReportVariableRow {});
+}
+
+// A number as the row keeps it: years and counts of a "T" row as their text.
+double valor(Mundo &mundo, const QString &nombre, int slot = 0)
+{
+    const common::ReportVariableRow f = fila(mundo, slot, nombre);
+    return f.formato == u"T" ? f.valortexto.toDouble() : f.valor.toDouble();
+}
+
+QString texto(Mundo &mundo, const QString &nombre, int slot = 0)
+{
+    return fila(mundo, slot, nombre).valortexto;
+}
+
 QString sufijo(int k)
 {
     return k == 0 ? QStringLiteral("#n#") : QStringLiteral("#n+%1#").arg(k);
 }
+
+// The store keeps four decimals.
+#define QCOMPARE_VARIABLE(actual, esperado)                                                                  \
+    QVERIFY2(std::abs((actual) - (esperado)) < 5.1e-5,                                                       \
+             qPrintable(QStringLiteral("%1: %2, expected %3")                                                \
+                            .arg(QStringLiteral(#actual))                                                    \
+                            .arg((actual), 0, 'g', 12)                                                       \
+                            .arg((esperado), 0, 'g', 12)))
 
 // What the results step told its window, in order.
 class VentanaGrabada final : public valuation::ForecastHost

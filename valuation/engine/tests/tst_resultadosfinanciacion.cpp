@@ -11,8 +11,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
-using valoraciontest::fila;
 using valoraciontest::Valoracion;
 
 namespace {
@@ -48,12 +48,32 @@ QList<int> codigos(const common::MemoryFindings &hallazgos)
     return c;
 }
 
+// The model loaded, its company value less the 1500 of loans of its last year.
+bool cargar(Valoracion &v)
+{
+    if (!v.cargar())
+        return false;
+    v.prediccion->ValorMinimoEmpresa_menosPrestamos = 3550;
+    v.prediccion->ValorMaximoEmpresa_menosPrestamos = 5325;
+    v.prediccion->ValorMedioEmpresa_menosPrestamos = 4437.5;
+    return true;
+}
+
+common::ReportVariableRow fila(Valoracion &v, const QString &nombre)
+{
+    const auto tabla = v.store->open(0);
+    const std::optional<common::ReportVariableRow> f = tabla ? tabla->find(nombre.toUpper()) : std::nullopt;
+    if (!f)
+        qWarning("no row %s", qPrintable(nombre));
+    return f.value_or(common::ReportVariableRow {});
+}
+
 // Compares every expected variable; the failures listed at once.
-void comparar(valoraciontest::Mundo &mundo, const QList<Esperada> &esperadas)
+void comparar(Valoracion &v, const QList<Esperada> &esperadas)
 {
     QStringList fallos;
     for (const Esperada &e : esperadas) {
-        const common::ReportVariableRow f = fila(mundo, 0, e.nombre);
+        const common::ReportVariableRow f = fila(v, e.nombre);
         if (f.rellena != e.escrita) {
             fallos << e.nombre + (e.escrita ? QStringLiteral(" not written") : QStringLiteral(" written"));
             continue;
@@ -92,12 +112,12 @@ void TestResultadosFinanciacion::writesTheFinancingOfTheModel()
 {
     Valoracion v;
     RESULTADOS_PREPARAR(v.mundo, v.modelo, v.datos);
-    QVERIFY(v.cargar());
+    QVERIFY(cargar(v));
     QVERIFY(v.prediccion->GuardarResultados(1, v.datos.metodo, v.modelo.idano));
     QCOMPARE(v.preguntasSinFila(), QStringList());
     QVERIFY(!v.mundo.mensajes().texts().join(u'\n').contains(QStringLiteral("Error en")));
 
-    comparar(v.mundo,
+    comparar(v,
              {
                  { QStringLiteral("@prestamos_actuales@"), 1500 },
                  { QStringLiteral("@prestamos/fondospropios@"), 42.857143 },
@@ -145,7 +165,7 @@ void TestResultadosFinanciacion::writesTheFinancingOfTheModel()
     QCOMPARE(v.prediccion->perMedioEmpresa(), 20.0);
     QCOMPARE(v.prediccion->perMinEmpresa(), 16.0);
     QCOMPARE(v.prediccion->perMaxEmpresa(), 24.0);
-    QVERIFY(fila(v.mundo, 0, QStringLiteral("@rangopercentil_per_medio@")).rellena);
+    QVERIFY(fila(v, QStringLiteral("@rangopercentil_per_medio@")).rellena);
     QCOMPARE(codigos(v.mundo.hallazgos()), QList<int>({ 20 }));
 }
 
@@ -247,10 +267,10 @@ void TestResultadosFinanciacion::zeroBasesAndChecks()
                                     { afNeto, v.modelo.idano, v.modelo.anos.last().ano }, &porque),
                  qPrintable(porque));
     }
-    QVERIFY(v.cargar());
+    QVERIFY(cargar(v));
     QVERIFY(v.prediccion->GuardarResultados(1, v.datos.metodo, v.modelo.idano));
     QVERIFY(!v.mundo.mensajes().texts().join(u'\n').contains(QStringLiteral("Error en")));
-    comparar(v.mundo, esperadas);
+    comparar(v, esperadas);
     QCOMPARE(codigos(v.mundo.hallazgos()), hallazgos);
 }
 
@@ -260,7 +280,7 @@ void TestResultadosFinanciacion::nullParameterEndsTheStep()
 {
     Valoracion v;
     RESULTADOS_PREPARAR(v.mundo, v.modelo, v.datos);
-    QVERIFY(v.cargar());
+    QVERIFY(cargar(v));
     QString porque;
     QVERIFY2(datatest::ejecutar(v.mundo.dbPrograma(),
                                 QStringLiteral("UPDATE anomodelo SET kd = NULL WHERE idano = ?"),
@@ -272,7 +292,7 @@ void TestResultadosFinanciacion::nullParameterEndsTheStep()
     QCOMPARE(v.mundo.mensajes().texts().last(),
              QStringLiteral("Error en GuardarResultados: Uso no válido de Null"));
     QCOMPARE(v.mundo.mensajes().records().last().icon, common::MessageIcon::Exclamation);
-    comparar(v.mundo,
+    comparar(v,
              {
                  { QStringLiteral("@fondos_propios@"), 3500 },
                  sinEscribir("@%Kd@"),
@@ -287,14 +307,14 @@ void TestResultadosFinanciacion::secondStepWithoutMeanNetResultKeepsNoRatio()
 {
     Valoracion v;
     RESULTADOS_PREPARAR(v.mundo, v.modelo, v.datos);
-    QVERIFY(v.cargar());
+    QVERIFY(cargar(v));
     QVERIFY(v.prediccion->GuardarResultados(1, v.datos.metodo, v.modelo.idano));
     QCOMPARE(v.prediccion->perMedioEmpresa(), 20.0);
 
     v.prediccion->GraficoMediaResultadoneto = 0;
     QVERIFY(v.prediccion->GuardarResultados(1, v.datos.metodo, v.modelo.idano));
 
-    comparar(v.mundo,
+    comparar(v,
              {
                  noDisponible("@PER_MAX@"),
                  noDisponible("@PER_Medio@"),

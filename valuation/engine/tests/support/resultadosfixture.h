@@ -8,11 +8,6 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QtTest>
-
-#include <cmath>
-#include <memory>
-#include <optional>
 
 namespace valoraciontest {
 
@@ -121,30 +116,8 @@ inline std::unique_ptr<workspace::LocalReportVariables> almacenResultados(Mundo 
     return store;
 }
 
-// A row of slot `slot` as a fresh store reads it from the file.
-inline common::ReportVariableRow fila(Mundo &mundo, int slot, const QString &nombre)
-{
-    workspace::LocalReportVariables store(common::ProgramId::Quintara, mundo.informes());
-    const auto tabla = store.open(slot);
-    const std::optional<common::ReportVariableRow> f = tabla ? tabla->find(nombre.toUpper()) : std::nullopt;
-    if (!f)
-        qWarning("no row %s in slot %d", qPrintable(nombre), slot);
-    return f.value_or(common::ReportVariableRow {});
-}
-
-// A number as the row keeps it: years and counts of a "T" row as their text.
-inline double valor(Mundo &mundo, const QString &nombre, int slot = 0)
-{
-    const common::ReportVariableRow f = fila(mundo, slot, nombre);
-    return f.formato == u"T" ? f.valortexto.toDouble() : f.valor.toDouble();
-}
-
-inline QString texto(Mundo &mundo, const QString &nombre, int slot = 0)
-{
-    return fila(mundo, slot, nombre).valortexto;
-}
-
-// A world with the results model loaded into `prediccion`.
+// A world with the results model loaded into `prediccion`, its company value
+// set and the montecarlo rows whose flows average 230.
 struct Valoracion
 {
     Modelo modelo = modeloResultados();
@@ -168,10 +141,6 @@ struct Valoracion
         prediccion->ValorMinimoEmpresa = 5050;
         prediccion->ValorMaximoEmpresa = 6825;
         prediccion->ValorMedioEmpresa = 5937.5;
-        // Net of the 1500 of loans of the last year.
-        prediccion->ValorMinimoEmpresa_menosPrestamos = 3550;
-        prediccion->ValorMaximoEmpresa_menosPrestamos = 5325;
-        prediccion->ValorMedioEmpresa_menosPrestamos = 4437.5;
         prediccion->Escenarios = 500;
         QList<FilaMontecarlo> filas;
         for (int x = 0; x < 6; ++x)
@@ -190,14 +159,6 @@ struct Valoracion
 };
 
 } // namespace valoraciontest
-
-// The store keeps four decimals.
-#define QCOMPARE_VARIABLE(actual, esperado)                                                                  \
-    QVERIFY2(std::abs((actual) - (esperado)) < 5.1e-5,                                                       \
-             qPrintable(QStringLiteral("%1: %2, expected %3")                                                \
-                            .arg(QStringLiteral(#actual))                                                    \
-                            .arg((actual), 0, 'g', 12)                                                       \
-                            .arg((esperado), 0, 'g', 12)))
 
 // Prepares `mundo` with the results model and its figures.
 #define RESULTADOS_PREPARAR(mundo, modelo, resultados)                                                       \
