@@ -8,12 +8,12 @@
 #include "common/programcontext.h"
 #include "data/oconexionbasedatos.h"
 #include "data/reindexacion.h"
+#include "data/tests/support/programfixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -46,15 +46,11 @@ bool fallo(const QString &que, const QSqlQuery &q)
 bool ejecutarScript(const QSqlDatabase &db, const QString &fichero)
 {
     QFile f(fichero);
-    if (!f.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(fichero));
+    QString why;
+    if (!f.open(QIODevice::ReadOnly)
+        || !datatest::ejecutarSentencias(db, QString::fromUtf8(f.readAll()), &why)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(fichero), qPrintable(why));
         return false;
-    }
-    static const QRegularExpression fin(QStringLiteral(";\\s*(\\n|$)"));
-    for (const QString &sentencia : QString::fromUtf8(f.readAll()).split(fin)) {
-        QSqlQuery q(db);
-        if (!sentencia.trimmed().isEmpty() && !q.exec(sentencia))
-            return fallo(sentencia.left(60), q);
     }
     return true;
 }

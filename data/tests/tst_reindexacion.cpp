@@ -23,7 +23,6 @@ using datatest::kEmpresa;
 using datatest::kModelo;
 using datatest::kOtraEmpresa;
 using datatest::kOtroModelo;
-using datatest::MundoReindexacion;
 
 namespace {
 
@@ -121,10 +120,7 @@ private Q_SLOTS:
 
 void TestReindexacion::rekeysCompanyAndModel()
 {
-    VENNICK_OPEN_TEST_DATABASE(t);
-    MundoReindexacion m;
-    QString why;
-    QVERIFY2(m.preparar(std::move(t), &why) && m.insertarCaso(&why), qPrintable(why));
+    VENNICK_MUNDO_REINDEXACION(m, true);
     const QStringList otraAntes = filasEmpresa(m.db(), kOtraEmpresa);
     QCOMPARE(otraAntes.size(), 10);
     const qint64 k0 = m.conexion().DameKey();
@@ -179,10 +175,7 @@ void TestReindexacion::rekeysCompanyAndModel()
 
 void TestReindexacion::furtherModelsTakeFreshKeys()
 {
-    VENNICK_OPEN_TEST_DATABASE(t);
-    MundoReindexacion m;
-    QString why;
-    QVERIFY2(m.preparar(std::move(t), &why), qPrintable(why));
+    VENNICK_MUNDO_REINDEXACION(m, false);
     const QSqlDatabase db = m.db();
     // Company 5 with three models, each with a balance row and a page-4 row
     // pointing at it, and a page-5 row without a statement row.
@@ -251,10 +244,7 @@ void TestReindexacion::furtherModelsTakeFreshKeys()
 
 void TestReindexacion::companyWithoutModels()
 {
-    VENNICK_OPEN_TEST_DATABASE(t);
-    MundoReindexacion m;
-    QString why;
-    QVERIFY2(m.preparar(std::move(t), &why) && m.insertarCaso(&why), qPrintable(why));
+    VENNICK_MUNDO_REINDEXACION(m, true);
     // Nothing told of model 70: the company-wide columns take the new key,
     // no model key changes.
     Reindexacion::Entradas e = entradasCaso(QStringLiteral("900"), QStringLiteral("9000"));
@@ -309,10 +299,7 @@ void TestReindexacion::refusesCodes()
     QFETCH(QString, empresa);
     QFETCH(QString, ano);
     QFETCH(QString, mensaje);
-    VENNICK_OPEN_TEST_DATABASE(t);
-    MundoReindexacion m;
-    QString why;
-    QVERIFY2(m.preparar(std::move(t), &why) && m.insertarCaso(&why), qPrintable(why));
+    VENNICK_MUNDO_REINDEXACION(m, true);
     const QMap<QString, QStringList> antes = m.foto();
     const qint64 k0 = m.conexion().DameKey();
     const Reindexacion::Salida s = Reindexacion(m.conexion()).ejecutar(entradasCaso(empresa, ano));
@@ -324,10 +311,7 @@ void TestReindexacion::refusesCodes()
 
 void TestReindexacion::failingStepChangesNothing()
 {
-    VENNICK_OPEN_TEST_DATABASE(t);
-    MundoReindexacion m;
-    QString why;
-    QVERIFY2(m.preparar(std::move(t), &why) && m.insertarCaso(&why), qPrintable(why));
+    VENNICK_MUNDO_REINDEXACION(m, true);
     const QMap<QString, QStringList> antes = m.foto();
     Reindexacion::Entradas e = entradasCaso(QStringLiteral("900"), QStringLiteral("9000"));
     QList<Reindexacion::Paso> pasos;
@@ -350,11 +334,9 @@ void TestReindexacion::failingStepChangesNothing()
 
 void TestReindexacion::catalogueFindsTheSchemaTables()
 {
-    VENNICK_OPEN_TEST_DATABASE(t);
-    MundoReindexacion m;
-    QString why;
-    QVERIFY2(m.preparar(std::move(t), &why), qPrintable(why));
+    VENNICK_MUNDO_REINDEXACION(m, false);
     const QSqlDatabase db = m.db();
+    QString why;
     // The whole program schema (the case's tables are there already).
     const QString texto = datatest::esquemaPrograma(m.motor());
     QVERIFY(!texto.isEmpty());

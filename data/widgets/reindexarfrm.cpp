@@ -24,10 +24,9 @@ QLabel *etiqueta(QWidget *padre, const QString &nombre, const QString &texto, QR
     return l;
 }
 
-QLineEdit *caja(QWidget *padre, const QString &nombre, QRect donde)
+QLineEdit *caja(QWidget *padre, QRect donde)
 {
     auto *c = new QLineEdit(QStringLiteral("0"), padre);
-    c->setObjectName(nombre);
     c->setGeometry(donde);
     return c;
 }
@@ -46,10 +45,12 @@ ReindexarFRM::ReindexarFRM(OConexionBasedatos &conexion, const common::SessionIn
 
     etiqueta(this, QStringLiteral("Label1"), QStringLiteral("Código de Empresa"),
              common::twipsRect(465, 930, 2535, 255));
-    m_idempresa = caja(this, QStringLiteral("idempresa"), common::twipsRect(465, 1215, 2535, 345));
+    m_idempresa = caja(this, common::twipsRect(465, 1215, 2535, 345));
+    m_idempresa->setObjectName(QStringLiteral("idempresa"));
     etiqueta(this, QStringLiteral("Label2"), QStringLiteral("Código de Año"),
              common::twipsRect(3105, 930, 2535, 255));
-    m_idano = caja(this, QStringLiteral("Idano"), common::twipsRect(3105, 1200, 2535, 345));
+    m_idano = caja(this, common::twipsRect(3105, 1200, 2535, 345));
+    m_idano->setObjectName(QStringLiteral("Idano"));
     m_reindexar = new QPushButton(QStringLiteral("Reindexar"), this);
     m_reindexar->setObjectName(QStringLiteral("Command1"));
     m_reindexar->setGeometry(common::twipsRect(4410, 1620, 1245, 405));

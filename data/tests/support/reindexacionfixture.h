@@ -5,6 +5,7 @@
 // companies.
 #include "common/messagerecorder.h"
 #include "common/programcontext.h"
+#include "common/tests/support/scopedprogramcontext.h"
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
 #include "data/oconexionbasedatos.h"
@@ -43,15 +44,7 @@ inline const QStringList &tablasReindexacion()
 class MundoReindexacion
 {
 public:
-    MundoReindexacion()
-        : m_contexto(common::ProgramId::Quintara)
-    {
-        prepararPrograma(m_contexto, m_carpetas);
-        m_previo = common::ProgramContext::setCurrent(&m_contexto);
-    }
-    ~MundoReindexacion() { common::ProgramContext::setCurrent(m_previo); }
-    MundoReindexacion(const MundoReindexacion &) = delete;
-    MundoReindexacion &operator=(const MundoReindexacion &) = delete;
+    MundoReindexacion() { prepararPrograma(m_contexto.context(), m_carpetas); }
 
     // Takes the test database, points the object at it and makes the tables.
     bool preparar(std::unique_ptr<testsupport::TestDatabase> t, QString *why)
@@ -134,11 +127,21 @@ public:
 
 private:
     testsupport::ScratchFolders m_carpetas;
-    common::ProgramContext m_contexto;
-    common::ProgramContext *m_previo = nullptr;
+    testsupport::ScopedProgramContext m_contexto { common::ProgramId::Quintara };
     common::ScopedMessageRecorder m_mensajes;
     std::unique_ptr<testsupport::TestDatabase> m_bd;
     data::OConexionBasedatos m_conexion;
 };
 
 } // namespace datatest
+
+// Opens the test database into the world `m` (skipped like
+// VENNICK_OPEN_TEST_DATABASE), with the rows of both companies when `conCaso`.
+#define VENNICK_MUNDO_REINDEXACION(m, conCaso)                                                               \
+    VENNICK_OPEN_TEST_DATABASE(m##Bd);                                                                       \
+    datatest::MundoReindexacion m;                                                                           \
+    {                                                                                                        \
+        QString m##Why;                                                                                      \
+        QVERIFY2(m.preparar(std::move(m##Bd), &m##Why) && (!(conCaso) || m.insertarCaso(&m##Why)),           \
+                 qPrintable(m##Why));                                                                        \
+    }

@@ -3,7 +3,7 @@
 // further model's fresh key; a failing step leaves every row as it was, says
 // so and keeps the window open with the codes as typed; bad codes are
 // refused with a warning; nobody signed in, nothing is written.
-#include "common/sessioninfo.h"
+#include "common/tests/support/sesionprueba.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/twips.h"
 #include "data/tests/support/reindexacionfixture.h"
@@ -16,19 +16,8 @@
 
 using data::Reindexacion;
 using data::ReindexarFRM;
-using datatest::MundoReindexacion;
 
 namespace {
-
-class Sesion final : public common::SessionInfo
-{
-public:
-    bool conectado = true;
-    bool isSignedIn() const override { return conectado; }
-    bool isAdministrator() const override { return false; }
-    qint64 userId() const override { return conectado ? 1 : 0; }
-    QString userName() const override { return conectado ? QStringLiteral("ana") : QString(); }
-};
 
 qint64 entero(const QSqlDatabase &db, const QString &sql, const QVariantList &valores = {})
 {
@@ -62,11 +51,8 @@ private Q_SLOTS:
 
 void TestReindexarFRM::captionsAndLayout()
 {
-    VENNICK_OPEN_TEST_DATABASE(t);
-    MundoReindexacion m;
-    QString why;
-    QVERIFY2(m.preparar(std::move(t), &why), qPrintable(why));
-    Sesion sesion;
+    VENNICK_MUNDO_REINDEXACION(m, false);
+    testsupport::SesionPrueba sesion;
     ReindexarFRM ventana(m.conexion(), sesion);
     QCOMPARE(ventana.windowTitle(), QStringLiteral("Reindexación de Empresa para Sincronización."));
     QVERIFY((ventana.windowFlags() & Qt::WindowType_Mask) == Qt::Tool);
@@ -95,11 +81,8 @@ void TestReindexarFRM::captionsAndLayout()
 
 void TestReindexarFRM::runClosesTheWindow()
 {
-    VENNICK_OPEN_TEST_DATABASE(t);
-    MundoReindexacion m;
-    QString why;
-    QVERIFY2(m.preparar(std::move(t), &why) && m.insertarCaso(&why), qPrintable(why));
-    Sesion sesion;
+    VENNICK_MUNDO_REINDEXACION(m, true);
+    testsupport::SesionPrueba sesion;
     ReindexarFRM ventana(m.conexion(), sesion);
     preparar(ventana, QStringLiteral("900"), QStringLiteral("9000"));
     QStringList mostradas;
@@ -119,12 +102,9 @@ void TestReindexarFRM::runClosesTheWindow()
 
 void TestReindexarFRM::failingStepKeepsCodesAndRows()
 {
-    VENNICK_OPEN_TEST_DATABASE(t);
-    MundoReindexacion m;
-    QString why;
-    QVERIFY2(m.preparar(std::move(t), &why) && m.insertarCaso(&why), qPrintable(why));
+    VENNICK_MUNDO_REINDEXACION(m, true);
     const QMap<QString, QStringList> antes = m.foto();
-    Sesion sesion;
+    testsupport::SesionPrueba sesion;
     ReindexarFRM ventana(m.conexion(), sesion);
     ventana.setFallarEn([](Reindexacion::Paso paso) {
         return paso == Reindexacion::Paso::ClavesMod201p5 ? QStringLiteral("la clave no se ha podido cambiar")
@@ -167,12 +147,9 @@ void TestReindexarFRM::refusals()
     QFETCH(QString, ano);
     QFETCH(bool, conectado);
     QFETCH(QString, mensaje);
-    VENNICK_OPEN_TEST_DATABASE(t);
-    MundoReindexacion m;
-    QString why;
-    QVERIFY2(m.preparar(std::move(t), &why) && m.insertarCaso(&why), qPrintable(why));
+    VENNICK_MUNDO_REINDEXACION(m, true);
     const QMap<QString, QStringList> antes = m.foto();
-    Sesion sesion;
+    testsupport::SesionPrueba sesion;
     ReindexarFRM ventana(m.conexion(), sesion);
     preparar(ventana, empresa, ano);
     // Signed out after the window was opened: the press reads the state.
