@@ -7,7 +7,6 @@
 #include "data/oconexionbasedatos.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -94,11 +93,11 @@ void ReindexarFRM::Reindexar_Click()
     entradas.codigoEmpresa = empresa;
     entradas.codigoAno = ano;
     entradas.fallarEn = m_fallarEn;
-    // Each further model's fresh key shows while the run goes on (repaints
-    // only: no click reaches the window meanwhile).
+    // Each further model's fresh key shows while the run goes on: the box
+    // is painted at once, no event runs inside the transaction.
     entradas.claveSiguiente = [this](qint64 clave) {
         m_idano->setText(QString::number(clave));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_idano->repaint();
     };
     const Reindexacion::Salida salida = Reindexacion(m_conexion).ejecutar(entradas);
 
