@@ -65,7 +65,8 @@ const QStringList ColumnasModelo {
 template<class W>
 W *oculto(W *control, const char *nombre, double izquierda, double arriba, double ancho, double alto)
 {
-    control->setObjectName(QString::fromLatin1(nombre));
+    if (nombre)
+        control->setObjectName(QString::fromLatin1(nombre));
     control->setGeometry(common::twipsRect(izquierda, arriba, ancho, alto));
     control->hide();
     return control;
@@ -98,11 +99,11 @@ struct GraficoFRM1::Controles
 
 GraficoFRM1::GraficoFRM1(std::function<OPrediccion::Entradas()> entradas, QWidget *parent)
     : QWidget(parent,
-              Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                  | Qt::WindowCloseButtonHint)
+              Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_fabricaEntradas(std::move(entradas))
     , c(std::make_unique<Controles>())
 {
+    // A notice of a run that cannot be cancelled: no close button.
     setObjectName(QStringLiteral("graficoFRM1"));
     setWindowTitle(QStringLiteral("Generando Gráficos"));
     setFixedSize(common::twipsRect(0, 0, 7665, 1725).size());
@@ -120,7 +121,8 @@ GraficoFRM1::GraficoFRM1(std::function<OPrediccion::Entradas()> entradas, QWidge
     c->progreso->setValue(0);
 
     // The controls of the hand-run steps, outside the visible area.
-    c->viewer = oculto(new charts::ChartViewer(this), "Viewer", 0, 1800, 7665, 4000);
+    c->viewer = oculto(new charts::ChartViewer(this), nullptr, 0, 1800, 7665, 4000);
+    c->viewer->setObjectName(QStringLiteral("Viewer"));
     c->datos = new data::Recordset(this);
     c->datos->setObjectName(QStringLiteral("datos"));
     c->modelo = new data::Recordset(this);
@@ -142,7 +144,7 @@ GraficoFRM1::GraficoFRM1(std::function<OPrediccion::Entradas()> entradas, QWidge
     auto *paso1 = boton(this, "Command2", "Paso 1", 1000);
     auto *paso2 = boton(this, "Command3", "Paso 2", 1400);
     boton(this, "Command4", "Montecarlo", 1800); // no action
-    auto *resultados = boton(this, "Command5", "Grafico Resultado Neto", 2200);
+    auto *resultados = boton(this, "Command5", "Gráfico Resultado Neto", 2200);
     connect(anadir, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(paso1, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(paso2, &QPushButton::clicked, this, [this] { Command3_Click(); });

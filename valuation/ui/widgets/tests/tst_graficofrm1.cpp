@@ -170,7 +170,9 @@ void TestGraficoFRM1::laVentanaAlCargarse()
         GraficoFRM1 w(sinEntradas());
         QCOMPARE(w.windowTitle(), QStringLiteral("Generando Gráficos"));
         QCOMPARE(w.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
-        QVERIFY(!(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(
+            !(w.windowFlags()
+              & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)));
         QCOMPARE(w.size(), common::twipsRect(0, 0, 7665, 1725).size());
         QCOMPARE(w.minimumSize(), w.maximumSize());
         QVERIFY(!w.cargado());
@@ -201,7 +203,7 @@ void TestGraficoFRM1::laVentanaAlCargarse()
             { "Command2", "Paso 1" },
             { "Command3", "Paso 2" },
             { "Command4", "Montecarlo" },
-            { "Command5", "Grafico Resultado Neto" },
+            { "Command5", "Gráfico Resultado Neto" },
         };
         for (const auto &[nombre, texto] : botones) {
             const auto *b = w.findChild<QPushButton *>(QString::fromLatin1(nombre));
