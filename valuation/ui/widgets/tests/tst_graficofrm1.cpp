@@ -14,6 +14,7 @@
 #include "valuation/engine/guardavaloracion.h"
 #include "valuation/engine/tests/support/valoracionfixture.h"
 #include "valuation/ui/widgets/graficofrm1.h"
+#include "workspace/graficosdeanalisis.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -478,8 +479,7 @@ void TestGraficoFRM1::unaValoracionALaVez()
 void TestGraficoFRM1::dosValoracionesUnValor()
 {
     // The program's window: each run draws from a fresh fixed-seed source,
-    // whatever was drawn in between (the working-capital chart's colours
-    // come from the process source).
+    // whatever was drawn in between.
     Mundo mundo;
     const Modelo m;
     PREPARAR_VALORACION(mundo, m);
@@ -489,8 +489,25 @@ void TestGraficoFRM1::dosValoracionesUnValor()
     QVERIFY(w.Calcular());
     const double primero = w.Prediccion()->ValorMedioEmpresa;
     QVERIFY(primero != 0);
-    for (int i = 0; i < 7; ++i)
-        common::fixedSeedSource().nextSingle();
+    // The working-capital chart, as the road renders it between two
+    // valuations, draws its box colours from the process source.
+    workspace::GraficosdeAnalisis::MasasPatrimoniales masas;
+    masas.porcentajeAF = 60.0f;
+    masas.AF = 1200.0;
+    masas.porcentajeAC = 40.0f;
+    masas.AC = 800.0;
+    masas.porcentajeN = 50.0f;
+    masas.N = 1000.0;
+    masas.porcentajePF = 20.0f;
+    masas.PF = 400.0;
+    masas.porcentajePC = 30.0f;
+    masas.PC = 600.0;
+    common::DrawingSurface VD;
+    float porcentajeCC = 0.0f;
+    double CC = 0.0;
+    QVERIFY(workspace::GraficosdeAnalisis::GraficoCapitalCirculante(
+        masas, porcentajeCC, CC, VD, common::fixedSeedSource(), QStringLiteral("Acme"),
+        QStringLiteral("2022")));
     w.Escenarios().setValue(50);
     QVERIFY(w.Calcular());
     QCOMPARE(w.Prediccion()->ValorMedioEmpresa, primero);
