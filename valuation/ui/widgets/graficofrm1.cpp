@@ -103,7 +103,6 @@ GraficoFRM1::GraficoFRM1(std::function<OPrediccion::Entradas()> entradas, QWidge
     , m_fabricaEntradas(std::move(entradas))
     , c(std::make_unique<Controles>())
 {
-    // A notice of a run that cannot be cancelled: no close button.
     setObjectName(QStringLiteral("graficoFRM1"));
     setWindowTitle(QStringLiteral("Generando Gráficos"));
     setFixedSize(common::twipsRect(0, 0, 7665, 1725).size());
@@ -145,10 +144,15 @@ GraficoFRM1::GraficoFRM1(std::function<OPrediccion::Entradas()> entradas, QWidge
     auto *paso2 = boton(this, "Command3", "Paso 2", 1400);
     boton(this, "Command4", "Montecarlo", 1800); // no action
     auto *resultados = boton(this, "Command5", "Gráfico Resultado Neto", 2200);
-    connect(anadir, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(paso1, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    connect(paso2, &QPushButton::clicked, this, [this] { Command3_Click(); });
-    connect(resultados, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    // A click has no caller to take an error: it is shown.
+    const auto alPulsar = [this](QPushButton *b, QStringView procedimiento, auto paso) {
+        connect(b, &QPushButton::clicked, this,
+                [this, procedimiento, paso] { common::trapped(procedimiento, [&] { (this->*paso)(); }); });
+    };
+    alPulsar(anadir, u"Command1_Click", &GraficoFRM1::Command1_Click);
+    alPulsar(paso1, u"Command2_Click", &GraficoFRM1::Command2_Click);
+    alPulsar(paso2, u"Command3_Click", &GraficoFRM1::Command3_Click);
+    alPulsar(resultados, u"Command5_Click", &GraficoFRM1::Command5_Click);
 }
 
 GraficoFRM1::~GraficoFRM1() = default;

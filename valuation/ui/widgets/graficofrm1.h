@@ -32,7 +32,8 @@ class RecordsetModel;
 namespace valuation {
 
 // quintara's forecast window "Generando Gráficos": a small tool window whose
-// only visible control is the progress bar `Progreso2`. It values the model
+// only visible control is the progress bar `Progreso2`, without a close
+// button (a notice of a run that cannot be cancelled). It values the model
 // that CargarModelo hands it when Calcular runs, unattended: step 1 loads the
 // model into its valuation object `Prediccion` and refills `tendencia`, step
 // 2 fits the trend and its prediction limits, runs the Monte Carlo and draws

@@ -449,6 +449,10 @@ void TestGraficoFRM1::erroresLleganAlLlamador()
         GraficoFRM1 w(sinEntradas());
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, w.Calcular());
         QVERIFY(descargadaYLibre(w));
+        // A hidden step button has no caller: its error is shown.
+        w.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
+        QCOMPARE(mundo.mensajes().texts(),
+                 QStringList { QStringLiteral("Error en Command2_Click: sin base de datos") });
     }
 }
 
