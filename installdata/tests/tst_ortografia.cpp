@@ -84,6 +84,7 @@ const QStringList WindowFolders {
     QStringLiteral("shell/widgets"),
     QStringLiteral("strategic/ui/widgets"),
     QStringLiteral("strategic/report/widgets"),
+    QStringLiteral("valuation/ui/widgets"),
 };
 
 QRegularExpression wholeWord(const QString &word)

@@ -4,6 +4,7 @@
 #include "common/widgets/textoplano.h"
 #include "common/widgets/traduccionesqt.h"
 #include "shell/widgets/inicio.h"
+#include "valuation/ui/widgets/graficofrm1.h"
 #include "workspace/localreportvariables.h"
 #include "workspace/widgets/empresas1.h"
 #include "workspace/widgets/importacionintercambio.h"
@@ -30,5 +31,9 @@ int main(int argc, char **argv)
         return workspace::crearVentanaEmpresas(principal, nullptr);
     };
     complementos.importacionIntercambio = workspace::AutoejecutarVorentaReport;
+    // The forecast window, hidden until a run shows it: the report road and
+    // the workspace's charts value their model through it.
+    valuation::GraficoFRM1 valoracion(&valuation::GraficoFRM1::entradasDelPrograma);
+    workspace::EjecutorValoracion::instalar(&valoracion);
     return shell::Main(common::ProgramId::Quintara, QApplication::arguments().mid(1), complementos);
 }
