@@ -12,7 +12,7 @@
 #include "common/vberror.h"
 #include "data/recordset.h"
 #include "valuation/engine/guardavaloracion.h"
-#include "valuation/engine/tests/support/valoracionfixture.h"
+#include "valuation/engine/tests/support/resultadosfixture.h"
 #include "valuation/ui/widgets/graficofrm1.h"
 #include "workspace/graficosdeanalisis.h"
 
@@ -482,11 +482,15 @@ void TestGraficoFRM1::unaValoracionALaVez()
 
 void TestGraficoFRM1::dosValoracionesUnValor()
 {
-    // The program's window: each run draws from a fresh fixed-seed source,
-    // whatever was drawn in between.
+    // The program's window on a model of six years, every step real: each
+    // run draws from a fresh fixed-seed source, whatever was drawn in between.
     Mundo mundo;
-    const Modelo m;
-    PREPARAR_VALORACION(mundo, m);
+    const Modelo m = valoraciontest::modeloResultados();
+    const valoraciontest::Resultados datos;
+    RESULTADOS_PREPARAR(mundo, m, datos);
+    conectar(mundo);
+    const auto almacen = valoraciontest::almacenResultados(mundo);
+    common::ProgramContext::current().variablesInformes = almacen.get();
     GraficoFRM1 w(&GraficoFRM1::entradasDelPrograma);
     w.CargarModelo(modeloDe(m));
     w.Escenarios().setValue(50);
@@ -516,6 +520,7 @@ void TestGraficoFRM1::dosValoracionesUnValor()
     QVERIFY(w.Calcular());
     QCOMPARE(w.Prediccion()->ValorMedioEmpresa, primero);
     QVERIFY(mundo.mensajes().texts().isEmpty());
+    common::ProgramContext::current().variablesInformes = nullptr;
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestGraficoFRM1)
