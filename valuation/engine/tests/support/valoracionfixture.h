@@ -168,7 +168,12 @@ public:
     // server is missing (a skip outside CI).
     bool preparar(const Modelo &m, QString *why, bool *sinServidor)
     {
-        m_bdPrograma = testsupport::TestDatabase::create(testsupport::engineUnderTest(), why);
+        return preparar(m, testsupport::engineUnderTest(), why, sinServidor);
+    }
+    // The same with the program database on the engine given.
+    bool preparar(const Modelo &m, testsupport::Engine motor, QString *why, bool *sinServidor)
+    {
+        m_bdPrograma = testsupport::TestDatabase::create(motor, why);
         *sinServidor = !m_bdPrograma;
         if (!m_bdPrograma)
             return false;
