@@ -113,10 +113,12 @@ void OPrediccion::montecarlo(qint16 NumExperimentos)
                 : 0.0;
             const double w = WACC;
             double vp = 0;
+            // (1 + w)^-(c + 1), one division a year.
+            double descuento = 1;
             for (qint32 c = 0; c < anos; ++c) {
                 const Limites &l = limites[size_t(c)];
                 const double flte = l.inferior + double(fuente().nextSingle()) * (l.superior - l.inferior);
-                const double descuento = std::pow(1 + w, -(c + 1));
+                descuento /= 1 + w;
                 vp += flte * descuento;
                 data::BulkWriter::Value continuacion, empresa;
                 if (c == anos - 1) {
