@@ -246,11 +246,14 @@ private:
     void guardarSeriesHistoricas(common::ReportVariableTable &rst);
     void guardarAnosPeriodo(common::ReportVariableTable &rst);
     void guardarSeriesProyectadas(common::ReportVariableTable &rst);
-    // History statistics, ratios and year lists. Leaves the visible
-    // valued-year rows, in year order, in `filas`; false after "No existen
-    // datos para este modelo" (the results step ends there).
+    // The model's visible valued years (after the year of desde up to that
+    // of hasta), in year order: one read for the history and financing steps.
+    QList<QSqlRecord> filasValoradas(qint64 IdanoModelo);
+    // History statistics, ratios and year lists over `filas`; false after
+    // "No existen datos para este modelo" when there is none (the results
+    // step ends there).
     bool guardarEstadisticasHistoricas(common::ReportVariableTable &rst, qint32 MetodoPonderacion,
-                                       qint64 IdanoModelo, QList<QSqlRecord> &filas);
+                                       qint64 IdanoModelo, const QList<QSqlRecord> &filas);
     // Financing, cost of capital, value and the price-earnings step, from
     // the last valued-year row and the model's anomodelo row.
     void guardarFinanciacionYValor(common::ReportVariableTable &rst, qint64 IdanoModelo,

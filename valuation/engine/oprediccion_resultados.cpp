@@ -1,24 +1,223 @@
 // The results step: the report variables of a valuation run.
+#include "valuation/engine/consulta_p.h"
+#include "valuation/engine/forecasthost.h"
 #include "valuation/engine/oprediccion.h"
+#include "valuation/engine/variables_p.h"
 
+#include "common/errortrap.h"
+#include "common/findings.h"
 #include "common/reportvariables.h"
+#include "common/vberror.h"
+#include "data/oconexionbasedatos.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <memory>
 
 namespace valuation {
 
-bool OPrediccion::GuardarResultados(qint16, qint32, qint64)
+namespace {
+
+// The five years of every per-year variable: "#n#" to "#n+4#".
+constexpr int kAnosPorSerie = 5;
+
+QString sufijo(int k)
 {
-    return true;
+    return k == 0 ? QStringLiteral("#n#") : QStringLiteral("#n+%1#").arg(k);
 }
 
-void OPrediccion::guardarValorEmpresa(common::ReportVariableTable &)
-{ }
-void OPrediccion::guardarNombresYActividad(common::ReportVariableTable &)
-{ }
-void OPrediccion::guardarSeriesHistoricas(common::ReportVariableTable &)
-{ }
-void OPrediccion::guardarAnosPeriodo(common::ReportVariableTable &)
-{ }
-void OPrediccion::guardarSeriesProyectadas(common::ReportVariableTable &)
-{ }
+// Element k of a series; past its end the run fails as the index error.
+double elemento(const QList<double> &serie, qsizetype k)
+{
+    if (k < 0 || k >= serie.size())
+        throw common::VbError::subscriptOutOfRange();
+    return serie[k];
+}
+
+} // namespace
+
+bool OPrediccion::GuardarResultados(qint16 n, qint32 MetodoPonderacion, qint64 IdanoModelo)
+{
+    // The company's ratios belong to this step only: a model whose mean net
+    // result is 0 keeps none of the previous model's.
+    PerMedio_Empresa = 0;
+    PerMin_Empresa = 0;
+    PerMax_Empresa = 0;
+    return common::trappedWithPrefix(
+        m_entradas.mensajes, u"Error en GuardarResultados: ", false,
+        [&] {
+            // 1. The table of period n, reset (the texts stay).
+            if (n < 1 || n > 5)
+                throw common::VbError::subscriptOutOfRange();
+            common::ReportVariableStore *store = m_entradas.variables;
+            if (!store)
+                throw falloSql(QStringLiteral("no hay tabla de variables del informe"));
+            QString error;
+            const std::unique_ptr<common::ReportVariableTable> tabla = store->open(n - 1, &error);
+            if (!tabla)
+                throw falloSql(error);
+            if (!tabla->reset(false, &error))
+                throw falloSql(error);
+            common::ReportVariableTable &rst = *tabla;
+
+            // 2. The history charts, with the window showing their progress.
+            NoForecastHost sinVentana;
+            ForecastHost &ventana = Viewer ? *Viewer : sinVentana;
+            ventana.setProgressValue(1);
+            ventana.setProgressMaximum(13);
+            ventana.setProgressValue(1);
+            ventana.show();
+            ventana.processEvents();
+            grafico_eficiencia_renovacionactivos(IdanoModelo, rst);
+            using Grafico = void (OPrediccion::*)(qint64, common::ReportVariableTable &);
+            static constexpr Grafico graficos[] = {
+                &OPrediccion::Grafico_historico_CC_Explotacion,
+                &OPrediccion::Grafico_historico_flte_dot_amortizacion,
+                &OPrediccion::Grafico_Dotacion_Amortizacion,
+                &OPrediccion::Grafico_historico_prestamos,
+                &OPrediccion::Grafico_historico_flte,
+                &OPrediccion::Grafico_historico_intereses,
+                &OPrediccion::Grafico_historico_var_fijo,
+                &OPrediccion::grafico_evolucion_af,
+                &OPrediccion::Grafico_historico_flte_nof,
+                &OPrediccion::GraficoResultadoNeto,
+                &OPrediccion::Grafico_Historico_Obsolescencia,
+                &OPrediccion::Grafico_Evolucion_Per_Bolsa,
+            };
+            int progreso = 0;
+            for (const Grafico grafico : graficos) {
+                ventana.setProgressValue(++progreso);
+                (this->*grafico)(IdanoModelo, rst);
+            }
+            ventana.hide();
+            ventana.processEvents();
+
+            // 3. to 7.
+            guardarValorEmpresa(rst);
+            guardarNombresYActividad(rst);
+            guardarSeriesHistoricas(rst);
+            guardarAnosPeriodo(rst);
+            guardarSeriesProyectadas(rst);
+
+            // 8. and 9. The history of the visible valued years, then the
+            // financing of the last of them.
+            const QList<QSqlRecord> filas = filasValoradas(IdanoModelo);
+            if (!guardarEstadisticasHistoricas(rst, MetodoPonderacion, IdanoModelo, filas))
+                return false;
+            guardarFinanciacionYValor(rst, IdanoModelo, filas.isEmpty() ? QSqlRecord() : filas.constLast());
+
+            // 11. to 13.
+            LimitesMontecarlo(rst);
+            guardar(store, m_entradas.mensajes, rst, QStringLiteral("@n_anos_historicos@"),
+                    hasta.year() - desde.year());
+            ComprobarAmortizaciones(n, MetodoPonderacion, IdanoModelo);
+            return true;
+        },
+        common::MessageIcon::Exclamation);
+}
+
+QList<QSqlRecord> OPrediccion::filasValoradas(qint64 IdanoModelo)
+{
+    QSqlQuery q(m_entradas.programa.ConexionPersistente());
+    q.setForwardOnly(true);
+    ejecutar(q,
+             QStringLiteral("SELECT * FROM modelo WHERE idanomodelo = ? AND ano >= ? AND ano <= ? "
+                            "AND visible <> 0 ORDER BY ano"),
+             { IdanoModelo, desde.year() + 1, hasta.year() });
+    QList<QSqlRecord> filas;
+    while (q.next())
+        filas.append(q.record());
+    if (q.lastError().isValid())
+        throw falloSql(q);
+    return filas;
+}
+
+void OPrediccion::guardarValorEmpresa(common::ReportVariableTable &rst)
+{
+    common::ReportVariableStore *store = m_entradas.variables;
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@valorminimoEmpresa@"), ValorMinimoEmpresa);
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@ValorMaximoEmpresa@"), ValorMaximoEmpresa);
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@valormedioEmpresa@"), ValorMedioEmpresa);
+}
+
+void OPrediccion::guardarNombresYActividad(common::ReportVariableTable &rst)
+{
+    if (EmpresaValoradora.trimmed().isEmpty())
+        m_entradas.hallazgos.AñadirError(13, QString());
+    if (inicioActividad == 1905 || inicioActividad == 0)
+        m_entradas.hallazgos.AñadirError(22, QString());
+    common::ReportVariableStore *store = m_entradas.variables;
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@empresavaloradora@"),
+            EmpresaValoradora.isEmpty() ? QStringLiteral("Empresa valoradora") : EmpresaValoradora);
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@empresavalorada@"), EmpresaValorada);
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@empresasolicitante@"), EmpresaSolicitante);
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@ano_inicio_actividad@"), inicioActividad);
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@periodo_actividad@"),
+            m_entradas.hoy().year() - inicioActividad);
+}
+
+void OPrediccion::guardarSeriesHistoricas(common::ReportVariableTable &rst)
+{
+    // The FLTE history keeps the base year as its element 0.
+    const struct
+    {
+        const char *raiz;
+        const QList<double> &serie;
+        int primero;
+    } series[] = {
+        { "@flte_resultadoneto@", ResultadoHistorico, 0 },
+        { "@flte_dotamortizacion@", DaiHistorico, 0 },
+        { "@flte_nof@", NofHistorico, 0 },
+        { "@flte_intereses@", AhorroInteresesHistorico, 0 },
+        { "@flte_variacionactivosfijos@", VariacionActivoFijoHistorico, 0 },
+        { "@flte_anuales@", FlteHistorico, 1 },
+    };
+    for (const auto &s : series)
+        for (int k = 0; k < kAnosPorSerie; ++k)
+            guardar(m_entradas.variables, m_entradas.mensajes, rst, QLatin1String(s.raiz) + sufijo(k),
+                    elemento(s.serie, s.primero + k));
+}
+
+void OPrediccion::guardarAnosPeriodo(common::ReportVariableTable &rst)
+{
+    common::ReportVariableStore *store = m_entradas.variables;
+    const int y0 = desde.year();
+    const int y1 = hasta.year();
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@anoinicial@"), y0 + 1);
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@anofinal@"), y1);
+    for (int k = 0; k < kAnosPorSerie; ++k)
+        guardar(store, m_entradas.mensajes, rst, QStringLiteral("@ano_flte@") + sufijo(k), y0 + 1 + k);
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@flte_año_inicial_proyeccion@"), y1 + 1);
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@numeroescenarios@"), Escenarios);
+}
+
+void OPrediccion::guardarSeriesProyectadas(common::ReportVariableTable &rst)
+{
+    const struct
+    {
+        const char *raiz;
+        const QList<double> &serie;
+    } series[] = {
+        { "@flte_resultadoneto_estimado@", ResultadoEstimado },
+        { "@flte_dotamortizacion_estimada@", DaiEstimado },
+        { "@flte_nof_estimado@", NofEstimado },
+        { "@flte_intereses_estimado@", AhorroInteresesEstimado },
+        { "@flte_variacionactivosfijos_estimado@", VariacionActivoFijoEstimado },
+        { "@flte_anuales_estimados@", FlteEstimado },
+    };
+    common::ReportVariableStore *store = m_entradas.variables;
+    for (const auto &s : series)
+        for (int k = 0; k < kAnosPorSerie; ++k)
+            guardar(store, m_entradas.mensajes, rst, QLatin1String(s.raiz) + sufijo(k), elemento(s.serie, k));
+    for (int k = 0; k < kAnosPorSerie; ++k)
+        guardar(store, m_entradas.mensajes, rst, QStringLiteral("@ano_flte_proyectado@") + sufijo(k),
+                hasta.year() + 1 + k);
+    // The store finds names whatever their case: these rewrite the two rows
+    // of step 4, so the firm's name ends as given, empty included.
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@Empresavalorada@"), EmpresaValorada);
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@empresavaloradora@"), EmpresaValoradora);
+}
 
 } // namespace valuation

@@ -119,6 +119,18 @@ inline QVariantMap unaFila(const QSqlDatabase &db, const QString &sql, const QVa
     return fila;
 }
 
+// The statements of a script (each ending in ";" at the end of a line), run
+// one by one; false at the first failure (see ejecutar).
+inline bool ejecutarSentencias(const QSqlDatabase &db, const QString &script, QString *why = nullptr)
+{
+    static const QRegularExpression fin(QStringLiteral(";\\s*(\\n|$)"));
+    for (const QString &sentencia : script.split(fin)) {
+        if (!sentencia.trimmed().isEmpty() && !ejecutar(db, sentencia, {}, why))
+            return false;
+    }
+    return true;
+}
+
 // One table of the shipped schema: its block of the engine's script (the
 // CREATE TABLE and what follows it up to the next blank line), run statement
 // by statement.
@@ -132,13 +144,8 @@ inline bool crearTablaEsquema(const QSqlDatabase &db, testsupport::Engine engine
             *why = QStringLiteral("the schema has no table %1").arg(tabla);
         return false;
     }
-    const QString bloque = texto.mid(inicio, texto.indexOf(QStringLiteral("\n\n"), inicio) - inicio);
-    static const QRegularExpression fin(QStringLiteral(";\\s*(\\n|$)"));
-    for (const QString &sentencia : bloque.split(fin)) {
-        if (!sentencia.trimmed().isEmpty() && !ejecutar(db, sentencia, {}, why))
-            return false;
-    }
-    return true;
+    return ejecutarSentencias(db, texto.mid(inicio, texto.indexOf(QStringLiteral("\n\n"), inicio) - inicio),
+                              why);
 }
 
 // Fills the program object of `contexto` for halvex on the scratch folders,

@@ -24,6 +24,7 @@
 #include "data/widgets/erroresfrm.h"
 #include "data/widgets/frm_email.h"
 #include "data/widgets/mysql2accesfrm.h"
+#include "data/widgets/reindexarfrm.h"
 #include "data/widgets/seleccionconexion.h"
 #include "data/widgets/serverlogviewer.h"
 #include "data/widgets/tablagenericasql.h"
@@ -158,6 +159,11 @@ const QList<Caso> &casos()
               return conTrabajoEnCurso(w, "Crear");
           },
           true, A::SigueAbierta },
+        { "ReindexarFRM",
+          [](Entorno &e, QWidget *p) {
+              return mostrar(new data::ReindexarFRM(e.f.conexion(), e.f.sesion(), p));
+          },
+          true, A::Cierra },
         { "ErroresFRM, cálculo en curso",
           [](Entorno &, QWidget *p) -> QWidget * {
               auto *w = new data::ErroresFRM(nullptr, p);

@@ -5,7 +5,7 @@
 #include "common/memoryreportvariables.h"
 #include "common/tests/support/testenvironment.h"
 #include "valuation/engine/oprediccion.h"
-#include "valuation/engine/tests/support/valoracionfixture.h"
+#include "valuation/engine/tests/support/resultadosfixture.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,35 +23,11 @@ using valuation::OPrediccion;
 
 namespace {
 
-// One row of montecarlo: experiment, x, FLTE and the two limits.
-struct Fila
-{
-    int experimento = 1;
-    int x = 0;
-    double flte = 0;
-    double superior = 0;
-    double inferior = 0;
-};
+using Fila = valoraciontest::FilaMontecarlo;
 
-// Writes the rows with keys from 1 in list order, inserted last key first so
-// that only the key orders them.
 bool sembrar(Mundo &mundo, const QList<Fila> &filas)
 {
-    QSqlQuery q(mundo.dbInformes());
-    if (!q.exec(QStringLiteral("DELETE FROM montecarlo")))
-        return false;
-    for (qsizetype k = filas.size() - 1; k >= 0; --k) {
-        const Fila &f = filas[k];
-        q.prepare(QStringLiteral("INSERT INTO montecarlo (idmontecarlo, idexperimento, x, flte, "
-                                 "limitesuperior, limiteinferior) VALUES (?, ?, ?, ?, ?, ?)"));
-        for (const QVariant &v : QVariantList { k + 1, f.experimento, f.x, f.flte, f.superior, f.inferior })
-            q.addBindValue(v);
-        if (!q.exec()) {
-            qWarning("montecarlo: %s", qPrintable(q.lastError().text()));
-            return false;
-        }
-    }
-    return true;
+    return valoraciontest::sembrarMontecarlo(mundo.dbInformes(), filas);
 }
 
 // An experiment of `anos` projected years whose limits grow with x.
