@@ -1,16 +1,17 @@
-// Speed of a valuation run of a six-year model, program database and report
-// database on SQLite files on disk, on one core: the load with its trend
-// table alone; the load, the trend fit, the prediction limits and a Monte
-// Carlo of 500 scenarios (2,505 rows and the statistics); the Monte Carlo of
-// 500 and of 10,000 alone; the results step into the report-variable store
-// of the built "v2008.xel"; and the load with the program database on
-// PostgreSQL and MariaDB, where their test servers are configured. Each
-// figure is the median of several runs. Built, not run by CTest.
+// Speed of a valuation run of the six-year model of the results step's
+// tests, program database and report database on SQLite files on disk, on
+// one core: the load with its trend table alone; the load, the trend fit, the
+// prediction limits and a Monte Carlo of 500 scenarios (2,505 rows and the
+// statistics); the Monte Carlo of 500 and of 10,000 alone; the results step
+// into the report-variable store of the built "v2008.xel"; and the load with
+// the program database on PostgreSQL and MariaDB, where their test servers
+// are configured. Each figure is the median of several runs. Built, not run
+// by CTest.
 //
 // Usage: bench_valoracion [runs]   (the servers: VENNICK_TEST_PG_*, VENNICK_TEST_MARIADB_*)
 #include "valuation/engine/limites.h"
 #include "valuation/engine/oprediccion.h"
-#include "valuation/engine/tests/support/valoracionfixture.h"
+#include "valuation/engine/tests/support/resultadosfixture.h"
 #include "workspace/localreportvariables.h"
 
 #include <QCoreApplication>
@@ -120,20 +121,28 @@ valuation::OPrediccion::Entradas entradasDe(Mundo &mundo, common::ReportVariable
     return e;
 }
 
+// The model of the results step's tests: six years, with the figures the
+// history and purpose windows keep beside the amounts.
+bool prepararModelo(Mundo &mundo, testsupport::Engine motor, const Modelo &m, QString *why)
+{
+    bool sinServidor = false;
+    return mundo.preparar(m, motor, why, &sinServidor)
+        && valoraciontest::completarResultados(mundo.dbPrograma(), m, valoraciontest::Resultados(), why);
+}
+
 bool cargar(valuation::OPrediccion &p, const Modelo &m)
 {
-    return p.CargarDatos(m.idano, 1, 5.0f, QStringLiteral("Empresa valorada"),
-                         QStringLiteral("Firma valoradora"), QString());
+    const valoraciontest::Resultados r;
+    return p.CargarDatos(m.idano, r.metodo, float(r.g), r.valorada, r.valoradora, r.solicitante);
 }
 
 // The run on SQLite files; false when a step failed.
 bool medirEnSqlite(int veces)
 {
     Mundo mundo;
-    const Modelo modelo = valoraciontest::modeloDeAnos(6);
+    const Modelo modelo = valoraciontest::modeloResultados();
     QString porque;
-    bool sinServidor = false;
-    if (!mundo.preparar(modelo, testsupport::Engine::SQLite, &porque, &sinServidor)) {
+    if (!prepararModelo(mundo, testsupport::Engine::SQLite, modelo, &porque)) {
         std::fprintf(stderr, "fixture: %s\n", qPrintable(porque));
         return false;
     }
@@ -211,10 +220,9 @@ void medirCargaEnServidor(testsupport::Engine motor, int veces)
         return;
     }
     Mundo mundo;
-    const Modelo modelo = valoraciontest::modeloDeAnos(6);
+    const Modelo modelo = valoraciontest::modeloResultados();
     QString porque;
-    bool sinServidor = false;
-    if (!mundo.preparar(modelo, motor, &porque, &sinServidor)) {
+    if (!prepararModelo(mundo, motor, modelo, &porque)) {
         std::printf("load on %s: skipped, %s\n", qPrintable(nombre), qPrintable(porque));
         return;
     }
