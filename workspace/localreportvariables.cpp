@@ -1,6 +1,7 @@
 #include "workspace/localreportvariables.h"
 
 #include "common/reportvariableindex.h"
+#include "data/copiatrabajo.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
 #include "data/sqlfailure.h"
@@ -56,20 +57,10 @@ bool isOpen(const QSqlDatabase &db, QString *error)
     return false;
 }
 
-// The working copy needs no durability: the journal stays in memory and no
-// write waits for the disk.
-void relaxDurability(const QSqlDatabase &db)
-{
-    QSqlQuery query(db);
-    for (const char *pragma : { "PRAGMA journal_mode = MEMORY", "PRAGMA synchronous = OFF" }) {
-        if (!query.exec(QLatin1String(pragma)))
-            qCWarning(lcVariables) << pragma << ":" << query.lastError().text();
-    }
-}
-
 bool loadTable(const QSqlDatabase &db, LocalReportVariables::Table &table, QString *error)
 {
-    relaxDurability(db);
+    // The working copy needs no durability.
+    data::sinEsperaDeDisco(db);
     const QString name = common::ReportVariableStore::tableName(table.slot);
     const QString quoted = data::SqlDialect::forDatabase(db).quoteIdentifier(name);
     QSqlQuery query(db);

@@ -2,8 +2,8 @@
 // database: the working tables with the columns the valuation writes, the
 // critical values of Student's t equal to Boost.Math's, the record-key
 // counter that serves the working rows' keys, and the data-check codes of
-// the valuation with the help that names the window where the datum is
-// corrected.
+// the valuation with the help that names the window and the field where the
+// datum is corrected.
 #include "common/tests/support/testenvironment.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
@@ -199,24 +199,48 @@ void TestValoracion::dataCheckCodes()
 {
     BuiltFile built(reportDatabase());
     QVERIFY2(built.ok(), qPrintable(reportDatabase()));
+    // In code order; `field` is what the help names as the datum to correct
+    // (none for the limits, whose help points at the whole period).
     const struct
     {
         qint64 code;
         int kind;
         const char *text;
         const QString &window;
+        const char *field;
     } codes[] = {
-        { 3, 1, "Existe inmovilizado intangible sin amortización acumulada en el año", kHistoryWindow },
-        { 4, 1, "Existe inmovilizado material sin amortización acumulada en el año", kHistoryWindow },
-        { 15, 1, "El tipo impositivo de la valoración es cero.", kOptionsWindow },
-        { 16, 1, "El coste de la deuda (Kd) de la valoración es cero.", kOptionsWindow },
+        { 1, -1, "Los fondos propios del último año valorado son negativos.", kHistoryWindow,
+          "fondos propios" },
+        { 3, 1, "Existe inmovilizado intangible sin amortización acumulada en el año", kHistoryWindow,
+          "amortización acumulada del inmovilizado intangible" },
+        { 4, 1, "Existe inmovilizado material sin amortización acumulada en el año", kHistoryWindow,
+          "amortización acumulada del inmovilizado material" },
+        { 5, 1, "La media histórica del flujo de caja libre es negativa.", kHistoryWindow,
+          "resultado del ejercicio" },
+        { 6, -1, "Los préstamos del último año valorado son negativos.", kHistoryWindow,
+          "fila de los préstamos" },
+        { 7, 1, "La tasa de crecimiento esperada del flujo de caja libre es negativa.", kOptionsWindow,
+          "«% de Crecimiento Esperado»" },
+        { 11, -1, "Valor cero en los fondos propios o en el resultado neto del año", kHistoryWindow,
+          "fondos propios y el resultado del ejercicio" },
+        { 13, 1, "No se ha indicado la empresa valoradora.", kOptionsWindow, "«Empresa Valoradora»" },
+        { 15, 1, "El tipo impositivo de la valoración es cero.", kOptionsWindow, "«Tasa Impositiva»" },
+        { 16, 1, "El coste de la deuda (Kd) de la valoración es cero.", kOptionsWindow,
+          "«Interés Medio Ponderado Préstamos»" },
         { 17, -1,
           "El límite inferior de predicción del flujo de caja libre del último año proyectado es cero.",
-          kHistoryWindow },
+          kHistoryWindow, nullptr },
         { 18, -1,
           "El límite superior de predicción del flujo de caja libre del último año proyectado es cero.",
-          kHistoryWindow },
-        { 19, 1, "La rentabilidad de los bonos (tipo de interés sin riesgo) es cero.", kOptionsWindow },
+          kHistoryWindow, nullptr },
+        { 19, 1, "La rentabilidad de los bonos (tipo de interés sin riesgo) es cero.", kOptionsWindow,
+          "«% Tasa de Interés Libre de Riesgo»" },
+        { 20, 1, "No se han indicado los medios líquidos de la empresa.", kOptionsWindow,
+          "«Medios Líquidos»" },
+        { 21, -1, "Con fondos propios negativos el valor de la empresa neto de deuda no es representativo.",
+          kHistoryWindow, "fila de los fondos propios" },
+        { 22, 1, "No se ha indicado el año de inicio de la actividad de la empresa.", kOptionsWindow,
+          "«Año Inicio Actividad»" },
     };
     QSqlQuery q(built.db());
     QVERIFY(q.exec(QStringLiteral("SELECT idtipoerror, tipoerror, descripcion, ayuda FROM tipoerrores "
@@ -229,7 +253,8 @@ void TestValoracion::dataCheckCodes()
         QCOMPARE(q.value(1).toInt(), c.kind);
         QCOMPARE(q.value(2).toString(), QString::fromUtf8(c.text));
         const QString help = q.value(3).toString();
-        QVERIFY2(help.contains(c.window) && help.endsWith(u'.'),
+        QVERIFY2(help.contains(c.window) && (!c.field || help.contains(QString::fromUtf8(c.field)))
+                     && help.endsWith(u'.'),
                  qPrintable(QStringLiteral("code %1: %2").arg(c.code).arg(help)));
     }
     QCOMPARE(i, qsizetype(std::size(codes)));

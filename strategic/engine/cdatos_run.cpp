@@ -3,6 +3,7 @@
 #include "common/errortrap.h"
 #include "common/messageservice.h"
 #include "common/vberror.h"
+#include "data/copiatrabajo.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
 #include "data/sqlfailure.h"
@@ -36,19 +37,6 @@ const QString &tablaRun()
 {
     throw common::VbError(common::VbError::InvalidProcedureCall,
                           QStringLiteral("No se ha podido vaciar la tabla de proyecciones."));
-}
-
-// The run table is a working copy remade at every run: no write of it
-// waits for the disk. Outside a transaction, as SQLite requires.
-void sinEsperaDeDisco(const QSqlDatabase &db)
-{
-    if (data::SqlDialect::forDatabase(db).engine() != data::SqlDialect::Engine::SQLite)
-        return;
-    QSqlQuery q(db);
-    for (const char *pragma : { "PRAGMA journal_mode = MEMORY", "PRAGMA synchronous = OFF" }) {
-        if (!q.exec(QLatin1String(pragma)))
-            qCWarning(lcRun) << pragma << ":" << q.lastError().text();
-    }
 }
 
 } // namespace
@@ -234,7 +222,8 @@ bool CDatos::runProjections(int n, RunProgress &progress)
         return hecho;
     };
 
-    sinEsperaDeDisco(db);
+    // The run table is a working copy remade at every run.
+    data::sinEsperaDeDisco(db);
     if (!abrirEscritor())
         return false;
 

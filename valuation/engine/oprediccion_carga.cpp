@@ -11,10 +11,12 @@
 #include "common/vberror.h"
 #include "common/vbmath.h"
 #include "common/xel.h"
+#include "data/copiatrabajo.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
 #include "data/transactionguard.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -324,23 +326,34 @@ bool OPrediccion::cargar(qint64 IdanoModelo, qint16 MetodoPonderacion1, float g1
     data::TransactionGuard guarda(db);
     if (!guarda.isActive())
         throw falloSql(guarda.textoFallo());
+    // Rows that write the same columns share one prepared statement (the
+    // first row, the middle rows and the last one).
     const data::SqlDialect &dialecto = data::SqlDialect::forDatabase(db);
+    QHash<QString, QSqlQuery> actualizaciones;
     for (const Fila &fila : filas) {
         QStringList asignaciones;
-        QVariantList valores;
-        for (const auto &[columna, valor] : fila.escritas) {
-            asignaciones << dialecto.quoteIdentifier(columna) + QStringLiteral(" = ?");
-            valores << valor;
+        for (const auto &par : fila.escritas)
+            asignaciones << dialecto.quoteIdentifier(par.first) + QStringLiteral(" = ?");
+        const QString sql = QStringLiteral("UPDATE modelo SET %1 WHERE idmodelo = ?")
+                                .arg(asignaciones.join(QStringLiteral(", ")));
+        auto u = actualizaciones.find(sql);
+        if (u == actualizaciones.end()) {
+            u = actualizaciones.insert(sql, QSqlQuery(db));
+            if (!u->prepare(sql))
+                throw falloSql(*u);
         }
-        valores << fila.idmodelo;
-        QSqlQuery u(db);
-        ejecutar(u,
-                 QStringLiteral("UPDATE modelo SET %1 WHERE idmodelo = ?")
-                     .arg(asignaciones.join(QStringLiteral(", "))),
-                 valores);
+        for (const auto &par : fila.escritas)
+            u->addBindValue(par.second);
+        u->addBindValue(fila.idmodelo);
+        if (!u->exec())
+            throw falloSql(*u);
     }
 
-    // 14. The trend table.
+    // 14. The trend table. The local report database is the program's
+    // working copy, made anew at every start: the run writes it (here, in
+    // the limits and in the Monte Carlo, all on this connection) without
+    // waiting for the disk, as the report-variable store over it does.
+    data::sinEsperaDeDisco(m_entradas.informes.ConexionPersistente());
     rellenarTendencia(NumeroAnos);
     if (!guarda.commit())
         throw falloSql(guarda.textoFallo());

@@ -113,13 +113,17 @@ void OPrediccion::montecarlo(qint16 NumExperimentos)
                 : 0.0;
             const double w = WACC;
             double vp = 0;
+            // (1 + w)^-(c + 1), one division a year.
+            double descuento = 1;
             for (qint32 c = 0; c < anos; ++c) {
                 const Limites &l = limites[size_t(c)];
                 const double flte = l.inferior + double(fuente().nextSingle()) * (l.superior - l.inferior);
-                vp += flte * std::pow(1 + w, -(c + 1));
+                descuento /= 1 + w;
+                vp += flte * descuento;
                 data::BulkWriter::Value continuacion, empresa;
                 if (c == anos - 1) {
-                    const double vc = w != 0 ? std::pow(1 + w, 1 - NumeroAnos) * flte / w : 0.0;
+                    // The last year's factor is the continuation's, (1 + w)^(1 - NumeroAnos).
+                    const double vc = w != 0 ? descuento * flte / w : 0.0;
                     continuacion = vc;
                     empresa = vc + vp;
                     valores.push_back(vc + vp);

@@ -85,20 +85,6 @@ struct Modelo
     };
 };
 
-// n years from 2019 on, each a little above the one before (the benchmark's model).
-inline Modelo modeloDeAnos(int n)
-{
-    Modelo m;
-    m.fechaFinal = QDate(2019 + n - 1, 12, 31);
-    m.anos.clear();
-    for (int k = 0; k < n; ++k) {
-        const double e = 1 + 0.1 * k;
-        m.anos.append({ 2019 + k, -40 * e, -100 * e, 400, 1000 * e, -200 * e, 0, 300 * e, 500 * e, 450 * e,
-                        120 * e, 90 * e, 1000.0, 3000.0 * e });
-    }
-    return m;
-}
-
 inline bool insertarModelo(const QSqlDatabase &db, const Modelo &m, QString *why)
 {
     if (!ejecutar(
@@ -168,7 +154,12 @@ public:
     // server is missing (a skip outside CI).
     bool preparar(const Modelo &m, QString *why, bool *sinServidor)
     {
-        m_bdPrograma = testsupport::TestDatabase::create(testsupport::engineUnderTest(), why);
+        return preparar(m, testsupport::engineUnderTest(), why, sinServidor);
+    }
+    // The same with the program database on the engine given.
+    bool preparar(const Modelo &m, testsupport::Engine motor, QString *why, bool *sinServidor)
+    {
+        m_bdPrograma = testsupport::TestDatabase::create(motor, why);
         *sinServidor = !m_bdPrograma;
         if (!m_bdPrograma)
             return false;

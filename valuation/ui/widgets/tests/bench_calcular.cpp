@@ -1,10 +1,10 @@
 // Speed of the forecast window's unattended run of a six-year model with the
 // design value of 500 scenarios, program database and report database on
-// SQLite files on disk: Calcular from the load to the unload (charts and
-// results step as they stand), repeated, the median and the slowest. Built,
-// not run by CTest.
+// SQLite files on disk: Calcular from the load to the unload (charts as they
+// stand, the results step into the built report variables), repeated, the
+// median and the slowest. Built, not run by CTest.
 #include "common/programcontext.h"
-#include "valuation/engine/tests/support/valoracionfixture.h"
+#include "valuation/engine/tests/support/resultadosfixture.h"
 #include "valuation/ui/widgets/graficofrm1.h"
 
 #include <QApplication>
@@ -20,22 +20,27 @@ int main(int argc, char *argv[])
     testsupport::initTestProcess("bench_calcular");
     const int veces = argc > 1 ? QByteArray(argv[1]).toInt() : 20;
     valoraciontest::Mundo mundo;
-    const valoraciontest::Modelo modelo = valoraciontest::modeloDeAnos(6);
+    const valoraciontest::Modelo modelo = valoraciontest::modeloResultados();
     QString porque;
     bool sinServidor = false;
-    if (!mundo.preparar(modelo, &porque, &sinServidor)) {
+    if (!mundo.preparar(modelo, &porque, &sinServidor)
+        || !valoraciontest::completarResultados(mundo.dbPrograma(), modelo, valoraciontest::Resultados(),
+                                                &porque)) {
         std::fprintf(stderr, "fixture: %s\n", qPrintable(porque));
         return 1;
     }
+    const auto almacen = valoraciontest::almacenResultados(mundo);
+    almacen->MostrarVariablesNoEncontradas = false;
     common::ProgramContext::current().Miconexion = &mundo.programa();
     common::ProgramContext::current().baseDatosInformes = &mundo.informes();
+    common::ProgramContext::current().variablesInformes = almacen.get();
     valuation::GraficoFRM1 ventana(&valuation::GraficoFRM1::entradasDelPrograma);
     workspace::ModeloValoracion m;
     m.IdanoModelo = modelo.idano;
     m.MetodoPonderacion = 1;
-    m.desde = QStringLiteral("2019");
-    m.hasta = QStringLiteral("2024");
-    m.g = 5;
+    m.desde = QStringLiteral("2017");
+    m.hasta = QStringLiteral("2022");
+    m.g = 12.5;
     ventana.CargarModelo(m);
     std::vector<double> ms;
     for (int i = 0; i < veces; ++i) {

@@ -1,0 +1,258 @@
+// Speed of a valuation run of the six-year model of the results step's
+// tests, program database and report database on SQLite files on disk, on
+// one core: the load with its trend table alone; the load, the trend fit, the
+// prediction limits and a Monte Carlo of 500 scenarios (2,505 rows and the
+// statistics); the Monte Carlo of 500 and of 10,000 alone; the results step
+// into the report-variable store of the built "v2008.xel"; and the load with
+// the program database on PostgreSQL and MariaDB, where their test servers
+// are configured. Each figure is the median of several runs. Built, not run
+// by CTest.
+//
+// Usage: bench_valoracion [runs]   (the servers: VENNICK_TEST_PG_*, VENNICK_TEST_MARIADB_*)
+#include "valuation/engine/limites.h"
+#include "valuation/engine/oprediccion.h"
+#include "valuation/engine/tests/support/resultadosfixture.h"
+#include "workspace/localreportvariables.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using valoraciontest::Modelo;
+using valoraciontest::Mundo;
+
+namespace {
+
+// The folders the tests get from CTest, for a run by hand.
+void entornoPorDefecto()
+{
+    const QList<QPair<const char *, const char *>> valores {
+        { "VENNICK_SOURCE_DIR", VENNICK_BENCH_SOURCE_DIR },
+        { "VENNICK_BUILD_DIR", VENNICK_BENCH_BUILD_DIR },
+        { "VENNICK_TEST_SCRATCH", VENNICK_BENCH_BUILD_DIR "/test-scratch" },
+        { "QT_QPA_PLATFORM", "offscreen" },
+    };
+    for (const auto &[nombre, valor] : valores) {
+        if (qEnvironmentVariableIsEmpty(nombre))
+            qputenv(nombre, valor);
+    }
+}
+
+// Keeps the process on the core it runs on; false when the system refuses.
+bool unNucleo(int *nucleo)
+{
+    *nucleo = sched_getcpu();
+    cpu_set_t conjunto;
+    CPU_ZERO(&conjunto);
+    CPU_SET(*nucleo, &conjunto);
+    return *nucleo >= 0 && sched_setaffinity(0, sizeof conjunto, &conjunto) == 0;
+}
+
+// Milliseconds of each run of a step.
+class Tiempos
+{
+public:
+    // Runs paso once, timed; false when it failed.
+    bool medir(const std::function<bool()> &paso)
+    {
+        QElapsedTimer reloj;
+        reloj.start();
+        const bool ok = paso();
+        m_ms.push_back(double(reloj.nsecsElapsed()) / 1e6);
+        return ok;
+    }
+    double mediana() const
+    {
+        std::vector<double> v = m_ms;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    }
+    double peor() const { return m_ms.empty() ? 0.0 : *std::max_element(m_ms.begin(), m_ms.end()); }
+    int veces() const { return int(m_ms.size()); }
+
+private:
+    std::vector<double> m_ms;
+};
+
+void imprimir(const char *que, const Tiempos &t, double objetivo = 0)
+{
+    std::printf("%-58s median %7.2f ms, slowest %7.2f ms (%d runs)", que, t.mediana(), t.peor(), t.veces());
+    if (objetivo > 0)
+        std::printf("  target < %.0f ms: %s", objetivo, t.mediana() < objetivo ? "met" : "MISSED");
+    std::printf("\n");
+}
+
+// The trend of the projected flows, fitted by least squares on the rows of
+// `tendencia` in x order, as the forecast window fits it.
+bool ajustarTendencia(const QSqlDatabase &informes, valuation::TendenciaValoracion &tendencia)
+{
+    QSqlQuery q(informes);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT x, y FROM tendencia ORDER BY x")))
+        return false;
+    QList<double> x, y;
+    while (q.next()) {
+        x << q.value(0).toDouble();
+        y << q.value(1).toDouble();
+    }
+    return tendencia.Ajustar(x, y);
+}
+
+qint64 contar(const QSqlDatabase &db, const QString &sql)
+{
+    return valoraciontest::primerValor(db, sql).toLongLong();
+}
+
+// What a valuation object of the world works with: the run's draws from a
+// fixed-seed source of its own, the results into `variables`.
+valuation::OPrediccion::Entradas entradasDe(Mundo &mundo, common::ReportVariableStore *variables)
+{
+    valuation::OPrediccion::Entradas e = mundo.entradas({});
+    e.fuenteAleatoria = [] {
+        return std::make_unique<common::SeededSource>();
+    };
+    e.variables = variables;
+    return e;
+}
+
+// The model of the results step's tests: six years, with the figures the
+// history and purpose windows keep beside the amounts.
+bool prepararModelo(Mundo &mundo, testsupport::Engine motor, const Modelo &m, QString *why)
+{
+    bool sinServidor = false;
+    return mundo.preparar(m, motor, why, &sinServidor)
+        && valoraciontest::completarResultados(mundo.dbPrograma(), m, valoraciontest::Resultados(), why);
+}
+
+bool cargar(valuation::OPrediccion &p, const Modelo &m)
+{
+    const valoraciontest::Resultados r;
+    return p.CargarDatos(m.idano, r.metodo, float(r.g), r.valorada, r.valoradora, r.solicitante);
+}
+
+// The run on SQLite files; false when a step failed.
+bool medirEnSqlite(int veces)
+{
+    Mundo mundo;
+    const Modelo modelo = valoraciontest::modeloResultados();
+    QString porque;
+    if (!prepararModelo(mundo, testsupport::Engine::SQLite, modelo, &porque)) {
+        std::fprintf(stderr, "fixture: %s\n", qPrintable(porque));
+        return false;
+    }
+    // The store as the program makes it, over the report database object.
+    workspace::LocalReportVariables almacen(common::ProgramId::Quintara, mundo.informes());
+    valuation::OPrediccion prediccion(entradasDe(mundo, &almacen));
+    const QSqlDatabase informes = mundo.dbInformes();
+    std::printf("report database: %s\n", qPrintable(mundo.informes().BaseDatos_NombreBaseDatos));
+
+    Tiempos carga, ejecucion, resultados;
+    bool ok = true;
+    for (int i = 0; i < veces && ok; ++i) {
+        ok = carga.medir([&] { return cargar(prediccion, modelo); });
+        valuation::TendenciaValoracion tendencia;
+        ok = ok && ejecucion.medir([&] {
+            return cargar(prediccion, modelo) && ajustarTendencia(informes, tendencia)
+                && valuation::LimitedePrediccion(informes, mundo.mensajes(), tendencia)
+                && prediccion.Montecarlo(10, 30, 500, modelo.idano);
+        });
+        if (ok && contar(informes, QStringLiteral("SELECT COUNT(*) FROM montecarlo")) != 2505) {
+            std::fprintf(stderr, "the run of 500 scenarios did not write 2,505 rows\n");
+            ok = false;
+        }
+        ok = ok && resultados.medir([&] {
+            return prediccion.GuardarResultados(1, prediccion.MetodoPonderacion, modelo.idano);
+        });
+    }
+    if (!ok) {
+        std::fprintf(stderr, "a step of the run failed: %s\n",
+                     qPrintable(mundo.mensajes().texts().join(QStringLiteral(" | "))));
+        return false;
+    }
+    imprimir("load with its trend table", carga);
+    imprimir("load, trend, limits, Monte Carlo of 500 (2,505 rows)", ejecucion, 30);
+    std::printf("  company value: mean %.2f, deviation %.2f, interval %.2f to %.2f\n",
+                prediccion.ValorMedioEmpresa, prediccion.DispersionEmpresa, prediccion.ValorMinimoEmpresa,
+                prediccion.ValorMaximoEmpresa);
+
+    Tiempos mc500, mc10000;
+    for (int i = 0; i < veces && ok; ++i)
+        ok = mc500.medir([&] { return prediccion.Montecarlo(10, 30, 500, modelo.idano); });
+    for (int i = 0; i < qMax(5, veces / 3) && ok; ++i)
+        ok = mc10000.medir([&] { return prediccion.Montecarlo(10, 30, 10000, modelo.idano); });
+    if (!ok || contar(informes, QStringLiteral("SELECT COUNT(*) FROM montecarlo")) != 50005) {
+        std::fprintf(stderr, "the Monte Carlo alone failed\n");
+        return false;
+    }
+    imprimir("Monte Carlo of 500 alone", mc500, 10);
+    imprimir("Monte Carlo of 10,000 alone (50,005 rows)", mc10000, 100);
+
+    // The store really is over the built file: its table opens and holds
+    // the shipped rows, so the figure is the step's own once it writes.
+    QString error;
+    const std::unique_ptr<common::ReportVariableTable> tabla = almacen.open(0, &error);
+    if (!tabla || tabla->isEmpty()) {
+        std::fprintf(stderr, "report variables: %s\n", tabla ? "the table is empty" : qPrintable(error));
+        return false;
+    }
+    const QString rellenas
+        = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE rellena <> 0").arg(tabla->tableName());
+    imprimir("resultados (results step into the store)", resultados, 50);
+    std::printf("  table %s: %lld rows, %lld written by the last step\n", qPrintable(tabla->tableName()),
+                static_cast<long long>(tabla->rows().size()),
+                static_cast<long long>(contar(informes, rellenas)));
+    return true;
+}
+
+// The load with the program database on a server, if one is configured.
+void medirCargaEnServidor(testsupport::Engine motor, int veces)
+{
+    const QString nombre
+        = motor == testsupport::Engine::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("MariaDB");
+    if (!testsupport::serverSettings(motor)) {
+        std::printf("load on %s: skipped, no test server configured\n", qPrintable(nombre));
+        return;
+    }
+    Mundo mundo;
+    const Modelo modelo = valoraciontest::modeloResultados();
+    QString porque;
+    if (!prepararModelo(mundo, motor, modelo, &porque)) {
+        std::printf("load on %s: skipped, %s\n", qPrintable(nombre), qPrintable(porque));
+        return;
+    }
+    valuation::OPrediccion prediccion(entradasDe(mundo, nullptr));
+    Tiempos carga;
+    for (int i = 0; i < veces; ++i) {
+        if (!carga.medir([&] { return cargar(prediccion, modelo); })) {
+            std::printf("load on %s: failed\n", qPrintable(nombre));
+            return;
+        }
+    }
+    imprimir(qPrintable(QStringLiteral("load on %1 (report database SQLite)").arg(nombre)), carga);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    entornoPorDefecto();
+    QCoreApplication app(argc, argv);
+    testsupport::initTestProcess("bench_valoracion");
+    const int veces = qMax(1, argc > 1 ? QByteArray(argv[1]).toInt() : 30);
+    int nucleo = -1;
+    if (unNucleo(&nucleo))
+        std::printf("on core %d\n", nucleo);
+    else
+        std::printf("could not keep the process on one core\n");
+    const bool ok = medirEnSqlite(veces);
+    medirCargaEnServidor(testsupport::Engine::PostgreSQL, veces);
+    medirCargaEnServidor(testsupport::Engine::MariaDB, veces);
+    testsupport::cleanupTestProcess();
+    return ok ? 0 : 1;
+}
