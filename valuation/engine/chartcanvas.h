@@ -41,15 +41,15 @@ public:
     virtual void DibujarSerie_Lineas(qint32 serie, Color ColorPunto, Color ColorLinea, bool DibujarPunto,
                                      const QString &formatoLabel)
         = 0;
-    virtual void DibujarSerie_BarraApilada(qint32 serie, const QString &Nombre, Color ColorSerie, qint32 Metodo,
-                                           qint16 Profundidad, bool PositivoNegativo,
+    virtual void DibujarSerie_BarraApilada(qint32 serie, const QString &Nombre, Color ColorSerie,
+                                           qint32 Metodo, qint16 Profundidad, bool PositivoNegativo,
                                            const QString &formatoLabel, Color ColorPositivo,
                                            Color ColorNegativo)
         = 0;
     // Bounds as the chart object reads them: a number, or any other value
     // (an empty text) for the axis's end.
-    virtual void Dibujar_ZonasResalte_Valores(const QVariant &inferior, const QVariant &Superior, Color ColorZona,
-                                              qint32 Transparencia)
+    virtual void Dibujar_ZonasResalte_Valores(const QVariant &inferior, const QVariant &Superior,
+                                              Color ColorZona, qint32 Transparencia)
         = 0;
     virtual double YMaxima() const = 0;
     virtual void setYMaxima(double valor) = 0;
@@ -119,8 +119,8 @@ public:
     void RotulosY_formato(const QString &) override { }
     void RotulosX_Enumerados(const QStringList &) override { }
     void DibujarSerie_Lineas(qint32, Color, Color, bool, const QString &) override { }
-    void DibujarSerie_BarraApilada(qint32, const QString &, Color, qint32, qint16, bool, const QString &, Color,
-                                   Color) override
+    void DibujarSerie_BarraApilada(qint32, const QString &, Color, qint32, qint16, bool, const QString &,
+                                   Color, Color) override
     { }
     void Dibujar_ZonasResalte_Valores(const QVariant &, const QVariant &, Color, qint32) override { }
     double YMaxima() const override { return m_yMaxima; }
@@ -139,8 +139,8 @@ public:
     void setDefaultFonts(const QString &, const QString &) override { }
     void setMeter(qint32, qint32, qint32, double, double) override { }
     void dialSetting(qint32, qint32, Color, qint32) override { }
-    void addValueText(qint32, qint32, double, const QString &, const QString &, const QString &, double, Color,
-                      double) override
+    void addValueText(qint32, qint32, double, const QString &, const QString &, const QString &, double,
+                      Color, double) override
     { }
     void addPointer(double, Color, Color) override { }
     void mostrar() override { }

@@ -47,7 +47,8 @@ constexpr Color kVerdeOscuro = 0x019B1E;
 constexpr Color kCian = 0x01FBFB;
 constexpr Color kNinguno = 0xFFFFFFFF;
 
-const QString kSinTendencia = QStringLiteral("La línea de tendencia necesita al menos dos valores de x distintos");
+const QString kSinTendencia
+    = QStringLiteral("La línea de tendencia necesita al menos dos valores de x distintos");
 
 // VB's CStr of a Single: seven significant digits, the exponent form from
 // 1E+07 up and below 0.0001.
@@ -221,6 +222,8 @@ struct OPrediccion::Historico
     // After the picture is shown, before it is saved.
     std::function<void(const QList<QSqlRecord> &)> variables;
     Errores errores = Errores::Ninguno;
+    // The message of Errores::Mensaje: it and the error's description.
+    QString mensaje;
 };
 
 ChartCanvas &OPrediccion::lienzo()
@@ -308,7 +311,7 @@ void OPrediccion::historico(const Historico &h, qint64 IdanoModelo)
         } catch (...) { }
         break;
     case Historico::Errores::Mensaje:
-        common::trappedWithPrefix(m_entradas.mensajes, QStringLiteral("Error en %1:").arg(h.nombre), dibujar);
+        common::trappedWithPrefix(m_entradas.mensajes, h.mensaje, dibujar);
         break;
     }
 }
@@ -434,8 +437,8 @@ void OPrediccion::GraficoResultadoNeto(qint64 IdanoModelo, common::ReportVariabl
         barras(c, 1, 1, kVerde, kRojo);
     };
     h.variables = [&](const QList<QSqlRecord> &) {
-        guardar(m_entradas.variables, m_entradas.mensajes, rst, QStringLiteral("@graficopendienteresultadoneto@"),
-                Pendiente);
+        guardar(m_entradas.variables, m_entradas.mensajes, rst,
+                QStringLiteral("@graficopendienteresultadoneto@"), Pendiente);
     };
     historico(h, IdanoModelo);
 }
@@ -478,7 +481,8 @@ void OPrediccion::Grafico_historico_intereses(qint64 IdanoModelo, common::Report
     historico(h, IdanoModelo);
 }
 
-void OPrediccion::Grafico_historico_flte_dot_amortizacion(qint64 IdanoModelo, common::ReportVariableTable &rst)
+void OPrediccion::Grafico_historico_flte_dot_amortizacion(qint64 IdanoModelo,
+                                                          common::ReportVariableTable &rst)
 {
     // p, the amortisation rate in percent (single precision).
     const auto tasa = [](const QSqlRecord &f) {
@@ -573,7 +577,8 @@ void OPrediccion::Grafico_historico_flte(qint64 IdanoModelo, common::ReportVaria
         barras(c, 1, 1, kVerde, kRojo);
     };
     h.variables = [&](const QList<QSqlRecord> &) {
-        guardar(m_entradas.variables, m_entradas.mensajes, rst, QStringLiteral("@pendiente_flte@"), Pendiente);
+        guardar(m_entradas.variables, m_entradas.mensajes, rst, QStringLiteral("@pendiente_flte@"),
+                Pendiente);
     };
     historico(h, IdanoModelo);
 }
@@ -592,7 +597,7 @@ void OPrediccion::grafico_evolucion_af(qint64 IdanoModelo, common::ReportVariabl
     h.valor = [](const QSqlRecord &f) {
         return columnaOVacio(f, "activofijointangible");
     };
-    h.series = [&](const QList<QSqlRecord> &filas, double) {
+    h.series = [&](const QList<QSqlRecord> &filas, double) -> QString {
         return serie(filas, "activofijomaterial") + serie(filas, "inversionescontrol");
     };
     h.maximo = 100;
@@ -623,6 +628,7 @@ void OPrediccion::Grafico_historico_prestamos(qint64 IdanoModelo, common::Report
         barras(c, 1, 1, kRojo, kRojo);
     };
     h.errores = Historico::Errores::Mensaje;
+    h.mensaje = QStringLiteral("Error en Grafico_historico_prestamos:");
     historico(h, IdanoModelo);
 }
 
@@ -648,7 +654,8 @@ void OPrediccion::Grafico_Historico_Obsolescencia(qint64 IdanoModelo, common::Re
     h.nombre = QStringLiteral("grafico_historico_%obsolescencia");
     h.valor = [](const QSqlRecord &f) {
         const double base = numeroOCero(f, "activofijofuncionalbruto") - numeroOCero(f, "inversionescontrol");
-        const double acumulada = std::abs(numero(f, "aaactivointangible")) + std::abs(numero(f, "aaactivomaterial"));
+        const double acumulada
+            = std::abs(numero(f, "aaactivointangible")) + std::abs(numero(f, "aaactivomaterial"));
         const float q = base == 0 ? 0.0f : float(common::vbDivide(100 * acumulada, base));
         return Historico::Valor { double(q), textoSingle(q) };
     };
@@ -660,7 +667,8 @@ void OPrediccion::Grafico_Historico_Obsolescencia(qint64 IdanoModelo, common::Re
         }
     };
     h.trasRecorrer = [&](const QList<QSqlRecord> &) {
-        guardar(m_entradas.variables, m_entradas.mensajes, rst, QStringLiteral("@años_%_grado_obsolescencia>100@"),
+        guardar(m_entradas.variables, m_entradas.mensajes, rst,
+                QStringLiteral("@años_%_grado_obsolescencia>100@"),
                 CambiarUltimaComaPorY(anosSobre100.join(QStringLiteral(", "))));
     };
     h.divisorPendiente = 100;
@@ -752,7 +760,8 @@ void OPrediccion::grafico_eficiencia_renovacionactivos(qint64 IdanoModelo, commo
             // 4.
             for (qsizetype i = 0; i < n; ++i) {
                 const QSqlRecord &f = filas.at(i);
-                const double D = numeroOCero(f, "activofijofuncionalbruto") - numeroOCero(f, "inversionescontrol");
+                const double D
+                    = numeroOCero(f, "activofijofuncionalbruto") - numeroOCero(f, "inversionescontrol");
                 const double intangible = std::abs(numeroOCero(f, "aaactivointangible"));
                 const double material = std::abs(numeroOCero(f, "aaactivomaterial"));
                 const double A = intangible + material;
@@ -823,8 +832,8 @@ void OPrediccion::Garfico_CMIValoracion(double rangoMinimo, double rangoMaximo, 
             const QString arial = QStringLiteral("Arial");
             c.addValueText(71, 354, ValorMinimoEmpresa_menosPrestamos, formato, moneda, arial, 8, 0, 0);
             c.addValueText(186, 354, ValorMedioEmpresa_menosPrestamos, formato, moneda, arial, 8, 0, 0);
-            c.addValueText(291, 354, ValorMaximoEmpresa_menosPrestamos, formato + moneda, QString(), arial, 8, 0,
-                           0);
+            c.addValueText(291, 354, ValorMaximoEmpresa_menosPrestamos, formato + moneda, QString(), arial, 8,
+                           0, 0);
             constexpr Color kBorde = 0xB4B1B1;
             c.addPointer(rangoMinimo, 0x1891E7, kBorde);
             c.addPointer(rangoMaximo, 0xFF3800, kBorde);
