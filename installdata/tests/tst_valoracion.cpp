@@ -193,7 +193,7 @@ void TestValoracion::keyCounterServesABlock()
     QSqlDatabase::removeDatabase(name);
 }
 
-// The seven codes of the valuation, with the kinds and texts the run's
+// The codes of the valuation, with the kinds and texts the run's
 // findings show; each help tells where the datum is corrected.
 void TestValoracion::dataCheckCodes()
 {
@@ -206,8 +206,13 @@ void TestValoracion::dataCheckCodes()
         const char *text;
         const QString &window;
     } codes[] = {
+        { 2, 1, "El grado de obsolescencia del inmovilizado supera el 100 % en el año", kHistoryWindow },
         { 3, 1, "Existe inmovilizado intangible sin amortización acumulada en el año", kHistoryWindow },
         { 4, 1, "Existe inmovilizado material sin amortización acumulada en el año", kHistoryWindow },
+        { 8, 1, "Hay préstamos pero no se han indicado intereses en el año", kHistoryWindow },
+        { 9, 1, "Hay intereses pero no se han indicado préstamos en el año", kHistoryWindow },
+        { 10, 1, "Hay inmovilizado pero no se ha indicado la dotación a la amortización en el año",
+          kHistoryWindow },
         { 15, 1, "El tipo impositivo de la valoración es cero.", kOptionsWindow },
         { 16, 1, "El coste de la deuda (Kd) de la valoración es cero.", kOptionsWindow },
         { 17, -1,
@@ -217,6 +222,7 @@ void TestValoracion::dataCheckCodes()
           "El límite superior de predicción del flujo de caja libre del último año proyectado es cero.",
           kHistoryWindow },
         { 19, 1, "La rentabilidad de los bonos (tipo de interés sin riesgo) es cero.", kOptionsWindow },
+        { 23, 1, "No se ha indicado la amortización acumulada del inmovilizado en el año", kHistoryWindow },
     };
     QSqlQuery q(built.db());
     QVERIFY(q.exec(QStringLiteral("SELECT idtipoerror, tipoerror, descripcion, ayuda FROM tipoerrores "

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -276,6 +277,7 @@ private Q_SLOTS:
     void efficiencyWithoutLogarithm();
     void marketChart();
     void meter();
+    void olderNetResultChartOnlyShows();
     void noVisibleYearEndsTheStepAndLeavesNoStalePicture();
 };
 
@@ -582,6 +584,26 @@ void TestGraficos::meter()
     QCOMPARE(g.lienzo().textos(), esperado);
     QVERIFY(QFileInfo::exists(imagen));
     QCOMPARE(g.mundo.mensajes().count(), 1);
+}
+
+void TestGraficos::olderNetResultChartOnlyShows()
+{
+    // Every visible row, the base year included; nothing saved or written.
+    Graficos g;
+    GRAFICOS_PREPARAR(g);
+    g.lienzo().llamadas.clear();
+    g.prediccion->GraficoResultadoNeto_old(g.modelo.idano, QStringLiteral("fondo.png"));
+    const QString netos = QStringLiteral("3000|3100|3200|3300|3400|3500");
+    const QStringList esperado {
+        QStringLiteral("InicializarGrafico 100 500 65 85 520 173 fondo.png"),
+        QStringLiteral("addTrendLayer  ") + netos + QStringLiteral(" 0xFFB500  0 1"),
+        QStringLiteral("addScatterLayer  ") + netos + QStringLiteral(" 11 0x00FFFF 0xFFFFFFFF"),
+        QStringLiteral("RotulosX_Enumerados 2017|2018|2019|2020|2021|2022"),
+        QStringLiteral("mostrar"),
+    };
+    QCOMPARE(g.lienzo().textos(), esperado);
+    const auto filas = g.tabla->rows();
+    QVERIFY(std::none_of(filas.begin(), filas.end(), [](const common::ReportVariableRow &f) { return f.rellena; }));
 }
 
 void TestGraficos::noVisibleYearEndsTheStepAndLeavesNoStalePicture()
