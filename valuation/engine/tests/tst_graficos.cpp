@@ -278,6 +278,8 @@ private Q_SLOTS:
     void marketChart();
     void meter();
     void olderNetResultChartOnlyShows();
+    void xLabels_data();
+    void xLabels();
     void noVisibleYearEndsTheStepAndLeavesNoStalePicture();
 };
 
@@ -603,7 +605,33 @@ void TestGraficos::olderNetResultChartOnlyShows()
     };
     QCOMPARE(g.lienzo().textos(), esperado);
     const auto filas = g.tabla->rows();
-    QVERIFY(std::none_of(filas.begin(), filas.end(), [](const common::ReportVariableRow &f) { return f.rellena; }));
+    QVERIFY(std::none_of(filas.begin(), filas.end(),
+                         [](const common::ReportVariableRow &f) { return f.rellena; }));
+}
+
+void TestGraficos::xLabels_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QStringList>("rotulos");
+    QTest::newRow("trailing at sign") << "2004@2005@" << QStringList { "2004", "2005" };
+    QTest::newRow("none trailing") << "2004@2005" << QStringList { "2004", "2005" };
+    QTest::newRow("one") << "2004@" << QStringList { "2004" };
+}
+
+void TestGraficos::xLabels()
+{
+    QFETCH(QString, texto);
+    QFETCH(QStringList, rotulos);
+    Graficos g;
+    GRAFICOS_PREPARAR(g);
+    g.prediccion->RotulosX_Enumerados(texto);
+    QCOMPARE(g.prediccion->rotulosEjeX(), rotulos);
+    QCOMPARE(g.lienzo().textos(),
+             QStringList { QStringLiteral("RotulosX_Enumerados ") + rotulos.join(u'|') });
+    // An empty text sets none.
+    g.lienzo().llamadas.clear();
+    g.prediccion->RotulosX_Enumerados(QString());
+    QVERIFY(g.lienzo().llamadas.isEmpty());
 }
 
 void TestGraficos::noVisibleYearEndsTheStepAndLeavesNoStalePicture()
