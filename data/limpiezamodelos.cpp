@@ -106,8 +106,10 @@ void borrarPorClave(const QSqlDatabase &db, const QString &tabla, const QString 
     }
 }
 
-// One table: its rows read in company order, each company key tested, the
-// orphans deleted by their key.
+// One table: its rows read whole, each company key tested, the orphans
+// deleted by their key. The rows are read in the table's own order: inside
+// the one transaction the order changes nothing, and reading along an index
+// of the company would fetch every row a second time.
 void limpiarTabla(const QSqlDatabase &db, const TablaLimpieza &t, const QSet<qint64> &empresas,
                   qint32 &contador, const AvisoLimpieza &aviso)
 {
@@ -125,8 +127,7 @@ void limpiarTabla(const QSqlDatabase &db, const TablaLimpieza &t, const QSet<qin
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT ") + clave + QStringLiteral(", idempresa FROM ") + tabla
-                    + QStringLiteral(" ORDER BY idempresa")))
+        if (!q.exec(QStringLiteral("SELECT ") + clave + QStringLiteral(", idempresa FROM ") + tabla))
             fallar(q);
         const qint64 paso = qMax<qint64>(1, maximo / 100);
         qint64 posicion = 0;

@@ -2,16 +2,15 @@
 // disk with 100,000 rows in each cleaned table (and as many cost-structure
 // rows, one per model) over 10,000 stored companies: once with 10 % of the
 // rows on companies that are gone, once with none.
-// Usage: bench_limpieza [esquema_sqlite.sql] [folder on disk]
+// Usage: bench_limpieza [folder on disk]
 #include "common/programcontext.h"
 #include "data/limpiezamodelos.h"
 #include "data/oconexionbasedatos.h"
+#include "data/tests/support/programfixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -27,22 +26,6 @@ bool fallo(const QString &que, const QSqlQuery &q)
 {
     std::fprintf(stderr, "%s: %s\n", qPrintable(que), qPrintable(q.lastError().text()));
     return false;
-}
-
-bool ejecutarScript(const QSqlDatabase &db, const QString &fichero)
-{
-    QFile f(fichero);
-    if (!f.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(fichero));
-        return false;
-    }
-    static const QRegularExpression fin(QStringLiteral(";\\s*(\\n|$)"));
-    for (const QString &sentencia : QString::fromUtf8(f.readAll()).split(fin)) {
-        QSqlQuery q(db);
-        if (!sentencia.trimmed().isEmpty() && !q.exec(sentencia))
-            return fallo(sentencia.left(60), q);
-    }
-    return true;
 }
 
 QString claveDe(const QString &tabla)
@@ -99,14 +82,26 @@ bool llenar(const QSqlDatabase &db, bool huerfanas)
     return d.commit();
 }
 
-bool crear(const QString &esquema, const QString &fichero, bool huerfanas)
+bool crear(const QString &fichero, bool huerfanas)
 {
     const QString nombre = QStringLiteral("crear");
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
         db.setDatabaseName(fichero);
-        ok = db.open() && ejecutarScript(db, esquema) && llenar(db, huerfanas);
+        ok = db.open();
+        // The tables of the clean-up from the staged schema script.
+        QStringList tablas { QStringLiteral("empresas"), QStringLiteral("estructuradecostesvariables") };
+        for (const data::TablaLimpieza &t : data::tablasLimpieza())
+            tablas << t.tabla.toString();
+        for (const QString &tabla : tablas) {
+            QString por;
+            if (ok && !datatest::crearTablaEsquema(db, testsupport::Engine::SQLite, tabla, &por)) {
+                std::fprintf(stderr, "%s\n", qPrintable(por));
+                ok = false;
+            }
+        }
+        ok = ok && llenar(db, huerfanas);
         db.close();
     }
     QSqlDatabase::removeDatabase(nombre);
@@ -144,8 +139,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString esquema = args.size() > 1 ? args.at(1) : QStringLiteral(VENNICK_ESQUEMA_SQLITE);
-    QTemporaryDir carpeta(args.size() > 2 ? args.at(2) + QStringLiteral("/bench-XXXXXX")
+    // The schema script as the build stages it.
+    if (qEnvironmentVariableIsEmpty("VENNICK_BUILD_DIR"))
+        qputenv("VENNICK_BUILD_DIR", VENNICK_BUILD_DIR);
+    QTemporaryDir carpeta(args.size() > 1 ? args.at(1) + QStringLiteral("/bench-XXXXXX")
                                           : QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
     if (!carpeta.isValid())
         return 1;
@@ -153,7 +150,7 @@ int main(int argc, char **argv)
     common::ProgramContext::setCurrent(&contexto);
     const QString conHuerfanas = carpeta.filePath(QStringLiteral("huerfanas.db"));
     const QString sinHuerfanas = carpeta.filePath(QStringLiteral("limpia.db"));
-    if (!crear(esquema, conHuerfanas, true) || !crear(esquema, sinHuerfanas, false))
+    if (!crear(conHuerfanas, true) || !crear(sinHuerfanas, false))
         return 1;
 
     const int tablas = int(data::tablasLimpieza().size());
