@@ -3,15 +3,13 @@
 // 2715 twips at 15 twips a pixel: a pale gradient with a thin frame and a
 // small database drum in the free corner at the lower left.
 
+#include "onepicture.h"
+
 #include <QColor>
-#include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-
-#include <cstdio>
 
 namespace {
 
@@ -65,21 +63,5 @@ QImage dibujarFondo()
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
-        return 1;
-    }
-    const QString path = folder.filePath(QStringLiteral("rep.xel"));
-    if (!dibujarFondo().save(path, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 1;
-    }
-    return 0;
+    return drawOnePicture(argc, argv, "rep.xel", dibujarFondo);
 }
