@@ -3,6 +3,7 @@
 #include "common/variants.h"
 #include "common/vberror.h"
 #include "data/oconexionbasedatos.h"
+#include "data/sqldialect.h"
 #include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 
@@ -126,7 +127,10 @@ void limpiarTabla(const QSqlDatabase &db, const TablaLimpieza &t, const QSet<qin
     std::vector<qint64> huerfanas;
     {
         QSqlQuery q(db);
-        q.setForwardOnly(true);
+        // A server hands the whole answer over first, so that the
+        // connection is free while the caller repaints (a timer may query);
+        // SQLite steps through its file without holding anything up.
+        q.setForwardOnly(SqlDialect::forDatabase(db).engine() == SqlDialect::Engine::SQLite);
         if (!q.exec(QStringLiteral("SELECT ") + clave + QStringLiteral(", idempresa FROM ") + tabla))
             fallar(q);
         const qint64 paso = qMax<qint64>(1, maximo / 100);

@@ -154,7 +154,8 @@ void TestLimpiezaModelos::nothingToCleanLeavesTheCounter()
 }
 
 // More orphans than one batch holds, and orphan models with cost structures
-// across batches: each is deleted and counted once.
+// across batches: each is deleted and counted once; the shared connection
+// answers other reads during the run.
 void TestLimpiezaModelos::manyOrphansInBatches()
 {
     VENNICK_OPEN_TEST_DATABASE(t);
@@ -174,9 +175,19 @@ void TestLimpiezaModelos::manyOrphansInBatches()
     }
     qint32 contador = 0;
     Avisos avisos;
+    // While the window repaints something else may read on the shared
+    // connection (a timer of the main window): it answers.
+    int lecturasFallidas = 0;
+    const data::AvisoLimpieza registrar = avisos.funcion();
+    auto aviso = [&](const QString &texto, qint64 posicion, qint64 maximo, qint32 c) {
+        registrar(texto, posicion, maximo, c);
+        QSqlQuery q(m.conexion().ConexionPersistente());
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM empresas")) || !q.next())
+            ++lecturasFallidas;
+    };
     QString error;
-    QVERIFY2(data::EstructurarBasedeDatos(m.conexion(), contador, avisos.funcion(), &error),
-             qPrintable(error));
+    QVERIFY2(data::EstructurarBasedeDatos(m.conexion(), contador, aviso, &error), qPrintable(error));
+    QCOMPARE(lecturasFallidas, 0);
     QCOMPARE(contador, 1200);
     QCOMPARE(claves(db, QStringLiteral("anomodelo")).size(), 100);
     QCOMPARE(claves(db, QStringLiteral("estructuradecostesvariables")).size(), 100);
