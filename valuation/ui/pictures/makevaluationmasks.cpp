@@ -10,9 +10,10 @@
 //   the twelve history charts, 600 x 260: a title band, a caption of what
 //       the chart shows, a white card round the plot area at (65, 85),
 //       500 x 100, and its axis labels, and the key of the series below
-//   grafico_eficiencia_renovacionactivos.png, 480 x 320: the plot area at
-//       (28, 72), 200 x 200, and a note on the slope; its _titulo.png,
-//       480 x 60, is the title band the chart merges at (0, 0) into the
+//   grafico_eficiencia_renovacionactivos.png, 600 x 320: the plot area at
+//       (28, 72), 200 x 200, and a note on the slope (wide enough for the
+//       first chart's plot area, which only fits the line); its _titulo.png,
+//       600 x 60, is the title band the chart merges at (0, 0) into the
 //       picture it saves (the window shows the band without it)
 //   cmivaloracion.png, 640 x 400: the dial's face round (510, 212) for a
 //       ring of radius 83 swept from -135 to 135 degrees, ranks 0 to 100
@@ -233,18 +234,18 @@ const QString kEficienciaTitulo = QStringLiteral("Eficiencia en la renovación d
 
 QImage drawEfficiencyMask()
 {
-    QImage image = blankPicture(480, 320);
+    QImage image = blankPicture(600, 320);
     QPainter p(&image);
     antialiased(p);
     ground(p, image.rect());
     // The band under the title picture that the saved chart carries.
-    titleBand(p, QRect(0, 0, 480, 60), QString(), QString(), 16);
+    titleBand(p, QRect(0, 0, 600, 60), QString(), QString(), 16);
     // The plot area (28, 72) to (228, 272) with its axis labels.
     whiteCard(p, QRectF(6.5, 66.5, 238, 246));
-    roundedPanel(p, QRectF(254.5, 66.5, 218, 246), QColor(0xF3, 0xF6, 0xFC), kRule, 6);
+    roundedPanel(p, QRectF(254.5, 66.5, 338, 246), QColor(0xF3, 0xF6, 0xFC), kRule, 6);
     p.setPen(kNavy);
-    p.setFont(pixelFont(13, true));
-    p.drawText(QRectF(266, 74, 196, 22), Qt::AlignVCenter | Qt::AlignLeft,
+    p.setFont(pixelFont(14, true));
+    p.drawText(QRectF(270, 76, 306, 24), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("Pendiente de la recta"));
     drawNote(p,
              { QStringLiteral("La recta tiene la pendiente del ajuste entre el logaritmo del grado de "
@@ -252,22 +253,24 @@ QImage drawEfficiencyMask()
                QStringLiteral("Cerca de 0: la inversión acompaña a la amortización y el inmovilizado se "
                               "renueva."),
                QStringLiteral("Cerca de 1: el inmovilizado envejece sin renovarse.") },
-             QRectF(266, 100, 196, 170), 11);
-    drawKey(p, { { QColor(0xFF, 0x00, 0x00), Sample::LinePoints, QStringLiteral("Recta ajustada") } }, 266,
-            282, 196, 11, 20);
+             QRectF(270, 106, 306, 160), 13);
+    drawKey(p,
+            { { QColor(0xFF, 0x00, 0x00), Sample::LinePoints,
+                QStringLiteral("Recta con la pendiente ajustada") } },
+            270, 280, 306, 12, 22);
     p.end();
     return image;
 }
 
 QImage drawEfficiencyTitle()
 {
-    QImage image = blankPicture(480, 60);
+    QImage image = blankPicture(600, 60);
     QPainter p(&image);
     antialiased(p);
     titleBand(p, image.rect(), kEficienciaTitulo, QString(), 17);
     p.setPen(QColor(0xD5, 0xDE, 0xF4));
     p.setFont(pixelFont(11));
-    p.drawText(QRectF(16, 38, 448, 18), Qt::AlignVCenter | Qt::AlignLeft,
+    p.drawText(QRectF(16, 38, 568, 18), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("Grado de amortización frente a la amortización acumulada"));
     p.end();
     return image;

@@ -24,7 +24,8 @@ void TestMascarasValoracion::maskIsInstalledOpaqueAtItsSize_data()
     QTest::addColumn<QSize>("minimo");
     // The history charts' plot area reaches (565, 185) and takes its axis
     // labels below it; the forecast charts are 1125 x 630; the efficiency
-    // chart's plot area reaches (228, 272); the meter's texts lie at y 354.
+    // chart's plot area reaches (228, 272), its first chart's the history
+    // charts'; the meter's texts lie at y 354.
     const QSize historico(580, 215);
     const QSize prevision(1125, 630);
     const struct
@@ -46,7 +47,7 @@ void TestMascarasValoracion::maskIsInstalledOpaqueAtItsSize_data()
         { "Grafico_Dotacion_Amortizacion", historico },
         { "grafico_historico_%obsolescencia", historico },
         { "Grafico_Evolucion_Per_Bolsa", historico },
-        { "grafico_eficiencia_renovacionactivos", QSize(240, 285) },
+        { "grafico_eficiencia_renovacionactivos", QSize(580, 285) },
         { "grafico_eficiencia_renovacionactivos_titulo", QSize(240, 40) },
         { "cmivaloracion", QSize(640, 400) },
     };
