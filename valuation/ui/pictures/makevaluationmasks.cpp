@@ -133,14 +133,14 @@ int drawKey(QPainter &p, const QList<KeyEntry> &key, qreal x, qreal y, qreal wid
     qreal cx = x;
     qreal cy = y;
     for (const KeyEntry &e : key) {
-        const qreal entry = 26 + metrics.horizontalAdvance(e.text) + 18;
+        const qreal entry = 30 + metrics.horizontalAdvance(e.text) + 18;
         if (cx > x && cx + entry > x + width) {
             cx = x;
             cy += rowHeight;
         }
         drawSample(p, QRectF(cx, cy + rowHeight / 2 - 6, 22, 12), e);
         p.setPen(kInk);
-        p.drawText(QRectF(cx + 26, cy, entry - 26, rowHeight), Qt::AlignVCenter | Qt::AlignLeft, e.text);
+        p.drawText(QRectF(cx + 30, cy, entry - 30, rowHeight), Qt::AlignVCenter | Qt::AlignLeft, e.text);
         cx += entry;
     }
     return int(cy + rowHeight - y);
