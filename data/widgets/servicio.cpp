@@ -169,6 +169,10 @@ Servicio *Servicio::abierta()
 void Servicio::construir()
 {
     setFixedSize(common::twipsToWholePixels(Ancho), common::twipsToWholePixels(Alto));
+    // The window's small letter: its captions fit their twips places.
+    QFont letra = font();
+    letra.setPointSize(8);
+    setFont(letra);
 
     m_label1 = new QLabel(this);
     m_label1->setObjectName(QStringLiteral("Label1"));
@@ -177,6 +181,7 @@ void Servicio::construir()
     m_label1->setWordWrap(true);
     m_label1->setAttribute(Qt::WA_TranslucentBackground);
     m_label1->setTextFormat(Qt::PlainText);
+    m_label1->setMargin(4);
     QFont verdana(QStringLiteral("Verdana"));
     verdana.setPointSize(9);
     m_label1->setFont(verdana);
@@ -228,9 +233,12 @@ void Servicio::construir()
                 QStringLiteral("Ocultar la ventana de salida del servidor de Base de datos PostgreSQL"));
     m_cerrarPrograma = boton(this, QStringLiteral("CerrarPrograma"), QStringLiteral("Cerrar Programa "),
                              common::twipsRect(6240, 2580, 945, 525));
-    // Narrow buttons of two-word captions wrap as the window's did.
-    for (QPushButton *b : { m_command11, m_command12, m_command10, m_command7, m_command8, m_cerrarPrograma })
-        b->setStyleSheet(QStringLiteral("QPushButton { padding: 1px; }"));
+    // The narrow buttons show their two words on two lines.
+    for (QPushButton *b :
+         { m_command11, m_command12, m_command10, m_command7, m_command8, m_cerrarPrograma }) {
+        if (b->fontMetrics().horizontalAdvance(b->text()) > b->width() - 8)
+            b->setText(b->text().replace(b->text().indexOf(u' '), 1, u'\n'));
+    }
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
@@ -359,7 +367,7 @@ void Servicio::diagnosticar()
         if (d.indicadorVisible)
             m_indicador->setVisible(*d.indicadorVisible);
         if (d.textoAyuda)
-            m_command6->setText(*d.textoAyuda);
+            ponerTextoAyuda(*d.textoAyuda);
         if (d.ayudaVisible)
             m_command6->setVisible(*d.ayudaVisible);
         if (d.marcaAyuda)
@@ -386,6 +394,16 @@ void Servicio::ponerImagen(bool aviso)
 {
     m_indicador->setPixmap(aviso ? m_image1->pixmap() : m_image2->pixmap());
     m_imagenIndicador = aviso ? QStringLiteral("aviso") : QStringLiteral("ejecutando");
+}
+
+void Servicio::ponerTextoAyuda(const QString &texto)
+{
+    // A long caption takes a smaller letter rather than being cut.
+    QFont letra = font();
+    while (letra.pointSize() > 6 && QFontMetrics(letra).horizontalAdvance(texto) > m_command6->width() - 12)
+        letra.setPointSize(letra.pointSize() - 1);
+    m_command6->setFont(letra);
+    m_command6->setText(texto);
 }
 
 void Servicio::guardarEstado(qint32 codigo)
@@ -456,7 +474,7 @@ void Servicio::Command11_Click()
         guardarEstado(Codigo::EstadoConectado);
         m_timer->start();
     } else {
-        m_command6->setText(QStringLiteral("¿Por qué no se puede iniciar el Servidor?"));
+        ponerTextoAyuda(QStringLiteral("¿Por qué no se puede iniciar el Servidor?"));
         m_command6->show();
         m_marcaAyuda = QStringLiteral("4");
         guardarEstado(4);

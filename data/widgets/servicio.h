@@ -122,6 +122,7 @@ private:
     void mostrarOcupado(bool visible);
     void ponerImagen(bool aviso);
     void guardarEstado(qint32 codigo);
+    void ponerTextoAyuda(const QString &texto);
 
     ControlServidor &m_control;
     const common::SessionInfo &m_sesion;

@@ -541,12 +541,12 @@ void PrivilegiosFRM::Command4_Click()
 void PrivilegiosFRM::Command1_Click()
 {
     // Halvex has no server control window; errors are ignored.
-    const common::ProgramId programa = common::ProgramContext::current().program();
-    if (programa != common::ProgramId::Merovane && programa != common::ProgramId::Quintara) {
-        mostrarNoDisponible();
-        return;
-    }
     try {
+        const common::ProgramId programa = common::ProgramContext::current().program();
+        if (programa != common::ProgramId::Merovane && programa != common::ProgramId::Quintara) {
+            mostrarNoDisponible();
+            return;
+        }
         data::Servicio::mostrar(m_conexion, m_sesion, m_conexionPerdida, this);
     } catch (const std::exception &) { }
 }

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <stdexcept>
 
 using common::MessageIcon;
@@ -51,6 +52,7 @@ public:
     bool para = true;
     bool consola = true;
     QString falloKill;
+    std::function<void()> alIniciar;
     QList<int> tiempos;
     QList<bool> eventosEnIntento;
     QStringList llamadas;
@@ -74,6 +76,8 @@ public:
     bool ServidorBaseDatos_Iniciar(int ver) override
     {
         llamadas << QStringLiteral("Iniciar(%1)").arg(ver);
+        if (alIniciar)
+            alIniciar();
         if (arranca)
             corre = true;
         return corre;
@@ -187,6 +191,7 @@ private Q_SLOTS:
     void cajaDeFalloUnaVez();
     void ayudaYCerrarPrograma();
     void unaVentanaALaVez();
+    void mirar();
 };
 
 void TestServicio::diagnostico_data()
@@ -649,6 +654,44 @@ void TestServicio::unaVentanaALaVez()
     QCOMPARE(vistas, 1);
     QCOMPARE(segunda, (QList<bool> { false, false }));
     QVERIFY(!Servicio::abierta());
+}
+
+// For looking at the window: SERVICIO_MIRAR=<ms> shows it over a stand-in
+// main window with the installed pictures of VENNICK_BUILD_DIR for that
+// long; SERVICIO_CODIGO the code of the attempt, SERVICIO_CLIENTE a client
+// computer, SERVICIO_AVANZADAS the lower row, SERVICIO_INICIAR a start that
+// lasts that long.
+void TestServicio::mirar()
+{
+    const int espera = qEnvironmentVariableIntValue("SERVICIO_MIRAR");
+    if (espera <= 0)
+        QSKIP("SERVICIO_MIRAR not set");
+    Entorno e;
+    e.guion.raiz = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation");
+    e.guion.soy = !qEnvironmentVariableIsSet("SERVICIO_CLIENTE");
+    e.guion.codigoIntento = qEnvironmentVariableIntValue("SERVICIO_CODIGO");
+    e.guion.error = QStringLiteral("FATAL: la autentificación falló para el usuario «ana»");
+    QWidget principal;
+    principal.setWindowTitle(QStringLiteral("Quintara"));
+    principal.resize(1100, 700);
+    principal.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&principal));
+    Servicio w(e.guion, e.sesion, e.manejador(), &principal);
+    if (qEnvironmentVariableIsSet("SERVICIO_AVANZADAS"))
+        w.Command12_Click();
+    if (qEnvironmentVariableIsSet("SERVICIO_INICIAR")) {
+        e.guion.corre = false;
+        e.guion.alIniciar = [espera] {
+            QTest::qWait(espera);
+        };
+        QTimer::singleShot(300, &w, [&w, &e] {
+            e.guion.estado = 2;
+            w.Command11_Click();
+        });
+    }
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(espera);
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestServicio)
