@@ -81,9 +81,9 @@ Diagnostico enServidor(bool procesoEjecutandose, qint32 codigo, const QString &s
     case Codigo::EstadoBloqueado:
         d.frase = QStringLiteral(
             "El Servidor de Base de Datos está ejecutándose en este equipo, pero sin conexión "
-            "permitida con él, posiblemente por un Firewall o Antivirus. Pulse sobre el botón "
+            "permitida con él, posiblemente por un cortafuegos o un antivirus. Pulse sobre el botón "
             "de abajo para obtener ayuda");
-        conAyuda(d, QStringLiteral("¿Cómo configuro mi firewall o Antivirus?"));
+        conAyuda(d, QStringLiteral("¿Cómo configuro mi cortafuegos o antivirus?"));
         d.marcaAyuda = QStringLiteral("8");
         d.codigoGuardar = Codigo::EstadoLecturaFallida;
         break;
@@ -121,11 +121,12 @@ Diagnostico enCliente(qint32 codigo, const QString &servidor, const QString &bas
         break;
     case Codigo::EstadoBloqueado + kCliente:
         d.frase = QStringLiteral("No hay conexión con el servidor del equipo ") + entreComillas(servidor)
-            + QStringLiteral(", debido a que un programa Firewall o Antivirus no lo permite, o no está "
-                             "ejecutándose 'postmaster.exe' en el servidor. Pulse el siguiente botón para "
-                             "obtener ayuda");
+            + QStringLiteral(
+                      ", debido a que un cortafuegos o un antivirus no lo permite, o a que el servidor "
+                      "PostgreSQL no se está ejecutando en ese equipo. Pulse el siguiente botón para "
+                      "obtener ayuda");
         d.imagen = Diagnostico::Imagen::Aviso;
-        conAyuda(d, QStringLiteral("¿Cómo configuro mi firewall o Antivirus y el servidor?"));
+        conAyuda(d, QStringLiteral("¿Cómo configuro mi cortafuegos o antivirus y el servidor?"));
         d.marcaAyuda = QStringLiteral("16");
         d.codigoGuardar = 3;
         d.pararComprobacion = true;

@@ -123,7 +123,7 @@ Servicio::Servicio(ControlServidor &control, const common::SessionInfo &sesion,
         m_command12->hide();
         m_command11->hide();
     }
-    setWindowTitle(m_control.Access() ? QStringLiteral("Acceso a Datos Desktop Monopuesto")
+    setWindowTitle(m_control.Access() ? QStringLiteral("Acceso a Datos de Escritorio Monopuesto")
                                       : QStringLiteral("Control Servidor de Base de Datos"));
     m_timer->stop();
     common::DefinicionesGenerales::CentrarAlMostrar(this);
@@ -304,8 +304,12 @@ void Servicio::PonerArriba()
 void Servicio::Form_Activate()
 {
     PonerArriba();
-    m_label1->setText(QStringLiteral("Intentando conectar con el servidor '") + m_control.BaseDatos_Servidor()
-                      + QStringLiteral("' para comprobar su estado. Por favor, espere"));
+    // With the periodic check stopped no tick would replace the waiting
+    // sentence: the diagnosis shown stays.
+    if (m_cargadoPrimeraVez || m_timer->isActive())
+        m_label1->setText(QStringLiteral("Intentando conectar con el servidor '")
+                          + m_control.BaseDatos_Servidor()
+                          + QStringLiteral("' para comprobar su estado. Por favor, espere"));
     common::Xel::ProcesarEventos();
     if (!m_cargadoPrimeraVez)
         return;
@@ -440,7 +444,7 @@ void Servicio::Command11_Click()
 {
     const QString servidor = QLatin1Char('\'') + m_control.BaseDatos_Servidor() + QLatin1Char('\'');
     if (m_control.EstadoServidor() == Codigo::EstadoConectado) {
-        common::msgBox(QStringLiteral("El servidor ya se está ejecutando"), common::vbInformation);
+        common::msgBox(QStringLiteral("El servidor ya se está ejecutando."), common::vbInformation);
         return;
     }
     if (!m_control.SoyServidor()) {
@@ -451,11 +455,11 @@ void Servicio::Command11_Click()
                 + servidor + QStringLiteral("; debe iniciar el servidor en el equipo ") + servidor
                 + QStringLiteral(". Asegúrese de que tanto su ordenador como el equipo servidor ") + servidor
                 + QStringLiteral(
-                    " están conectados a la red y tienen configurado correctamente el programa "
-                    "FireWall o Antivirus para permitir el acceso a la red de 'Postgres.exe', "
-                    "'Postmaster.exe' y 'tessaly.exe'. Si desea obtener información sobre cómo "
-                    "configurar su programa FireWall o Antivirus, pulse sobre '¿Cómo configuro mi "
-                    "firewall o Antivirus?'"),
+                    " están conectados a la red y tienen configurado correctamente el cortafuegos "
+                    "o el antivirus para permitir el acceso a la red del servidor PostgreSQL y de los "
+                    "programas de Vennick. Si desea obtener información sobre cómo configurar su "
+                    "cortafuegos o su antivirus, pulse sobre '¿Cómo configuro mi cortafuegos o "
+                    "antivirus?'."),
             common::vbInformation);
         return;
     }
@@ -497,14 +501,14 @@ void Servicio::Command10_Click()
     if (!m_sesion.isAdministrator()) {
         common::msgBox(
             QStringLiteral("Un usuario que no tiene privilegios de administrador no puede detener el "
-                           "servidor, sólo puede iniciarlo"),
+                           "servidor, sólo puede iniciarlo."),
             common::vbExclamation);
         m_timer->start();
         return;
     }
     if (!m_sesion.isSignedIn()) {
         common::msgBox(
-            QStringLiteral("Un usuario no autentificado no puede detener el servidor. Sólo puede iniciarlo"),
+            QStringLiteral("Un usuario no autentificado no puede detener el servidor. Sólo puede iniciarlo."),
             common::vbExclamation);
         m_timer->start();
         return;
@@ -513,7 +517,7 @@ void Servicio::Command10_Click()
     if (!m_control.SoyServidor()) {
         common::msgBox(
             QStringLiteral("Este equipo es un equipo cliente, por lo tanto no puede detener el servidor "
-                           "de base de datos"),
+                           "de base de datos."),
             common::vbInformation);
         m_timer->start();
         return;
@@ -547,35 +551,29 @@ void Servicio::Command10_Click()
 
 void Servicio::Command7_Click()
 {
-    if (!m_control.SoyServidor()) {
-        common::msgBox(
-            QStringLiteral("Este equipo es un equipo cliente, por lo tanto no puede mostrar la ventana "
-                           "de servidor de base de datos"),
-            common::vbInformation);
-        return;
-    }
-    if (!m_control.MostrarVentanaServidor())
-        common::msgBox(
-            QStringLiteral("El servidor no se está ejecutando en este equipo, por lo tanto no se puede "
-                           "mostrar su ventana. Pulse sobre 'Iniciar Servidor' para iniciar el servidor "
-                           "de base de datos"),
-            common::vbExclamation);
+    ventanaServidor(true);
 }
 
 void Servicio::Command8_Click()
 {
+    ventanaServidor(false);
+}
+
+void Servicio::ventanaServidor(bool mostrar)
+{
+    const QString accion = mostrar ? QStringLiteral("mostrar") : QStringLiteral("ocultar");
     if (!m_control.SoyServidor()) {
-        common::msgBox(
-            QStringLiteral("Este equipo es un equipo cliente, por lo tanto no puede ocultar la ventana "
-                           "de servidor de base de datos"),
-            common::vbInformation);
+        common::msgBox(QStringLiteral("Este equipo es un equipo cliente, por lo tanto no puede ") + accion
+                           + QStringLiteral(" la ventana de servidor de base de datos."),
+                       common::vbInformation);
         return;
     }
-    if (!m_control.OcultarVentanaServidor())
+    if (!(mostrar ? m_control.MostrarVentanaServidor() : m_control.OcultarVentanaServidor()))
         common::msgBox(
-            QStringLiteral("El servidor no se está ejecutando en este equipo, por lo tanto no se puede "
-                           "ocultar su ventana. Pulse sobre 'Iniciar Servidor' para iniciar el servidor "
-                           "de base de datos"),
+            QStringLiteral("El servidor no se está ejecutando en este equipo, por lo tanto no se puede ")
+                + accion
+                + QStringLiteral(" su ventana. Pulse sobre 'Iniciar Servidor' para iniciar el servidor "
+                                 "de base de datos."),
             common::vbExclamation);
 }
 

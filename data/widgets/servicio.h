@@ -123,6 +123,8 @@ private:
     void ponerImagen(bool aviso);
     void guardarEstado(qint32 codigo);
     void ponerTextoAyuda(const QString &texto);
+    // Shows or hides the server's console (the log viewer).
+    void ventanaServidor(bool mostrar);
 
     ControlServidor &m_control;
     const common::SessionInfo &m_sesion;

@@ -9,7 +9,6 @@
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -24,33 +23,20 @@ const QColor kBlue(0x1F, 0x4E, 0x8C);
 const QColor kBlueLight(0x5B, 0x8F, 0xD0);
 const QColor kBody(0xE8, 0xEE, 0xF6);
 
-// A title band, a database drum at the left of the status sentence, a light
-// panel behind the sentence and a rule above the lower row.
+// A light ground lit from the top left, a database drum at the left of the
+// status sentence, a panel behind the sentence and a rule above the lower
+// row.
 QImage drawBackground()
 {
     const QSize size(483, 209);
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-
-    QLinearGradient body(0, 0, 0, size.height());
-    body.setColorAt(0, kBody.lighter(104));
-    body.setColorAt(1, kBody.darker(106));
-    painter.fillRect(image.rect(), body);
-
-    QLinearGradient band(0, 0, size.width(), 0);
-    band.setColorAt(0, kBlue);
-    band.setColorAt(1, kBlueLight);
-    painter.fillRect(QRect(0, 0, size.width(), 38), band);
-    painter.fillRect(QRect(0, 38, size.width(), 2), kBlue.darker(130));
-    QFont title(QStringLiteral("DejaVu Sans"));
-    title.setPixelSize(15);
-    title.setBold(true);
-    painter.setFont(title);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(18, 0, size.width() - 36, 38), Qt::AlignVCenter | Qt::AlignLeft,
-                     QStringLiteral("Servidor de Base de Datos"));
+    QRadialGradient ground(QPointF(0, 0), size.width());
+    ground.setColorAt(0, kBody.lighter(106));
+    ground.setColorAt(1, kBody.darker(110));
+    painter.fillRect(image.rect(), ground);
+    painter.fillRect(QRect(0, 0, size.width(), 3), kBlue);
 
     // The drum: three stacked discs, left of the indicator (77, 48).
     const QRectF drum(22, 50, 44, 54);

@@ -222,10 +222,10 @@ void TestServicio::diagnostico_data()
         << true << true << 8
         << QStringLiteral(
                "El Servidor de Base de Datos está ejecutándose en este equipo, pero sin conexión "
-               "permitida con él, posiblemente por un Firewall o Antivirus. Pulse sobre el botón de "
+               "permitida con él, posiblemente por un cortafuegos o un antivirus. Pulse sobre el botón de "
                "abajo para obtener ayuda")
         << 9 << true << "ejecutando"
-        << "¿Cómo configuro mi firewall o Antivirus?"
+        << "¿Cómo configuro mi cortafuegos o antivirus?"
         << "8" << 1 << true << 15;
     QTest::newRow("server, 13") << true << true << 13
                                 << kCorrecta
@@ -255,11 +255,11 @@ void TestServicio::diagnostico_data()
     QTest::newRow("client, 16")
         << false << false << 16
         << QStringLiteral(
-               "No hay conexión con el servidor del equipo 'srv', debido a que un programa Firewall o "
-               "Antivirus no lo permite, o no está ejecutándose 'postmaster.exe' en el servidor. "
-               "Pulse el siguiente botón para obtener ayuda")
+               "No hay conexión con el servidor del equipo 'srv', debido a que un cortafuegos o un "
+               "antivirus no lo permite, o a que el servidor PostgreSQL no se está ejecutando en ese "
+               "equipo. Pulse el siguiente botón para obtener ayuda")
         << 9 << true << "aviso"
-        << "¿Cómo configuro mi firewall o Antivirus y el servidor?"
+        << "¿Cómo configuro mi cortafuegos o antivirus y el servidor?"
         << "16" << 11 << false << 5;
     QTest::newRow("client, 21")
         << false << false << 21
@@ -312,6 +312,12 @@ void TestServicio::diagnostico()
     QCOMPARE(e.guion.estado, guardado);
     QCOMPARE(w.Timer1()->isActive(), sigueComprobando);
     QCOMPARE(e.guion.tiempos, tiempo ? QList<int> { tiempo } : QList<int> {});
+    // A later activation (after a box) shows the waiting sentence until the
+    // next tick; with the check stopped nothing would replace it, so the
+    // diagnosis stays.
+    w.Form_Activate();
+    QCOMPARE(frase(w), sigueComprobando ? kIntentando : esperada);
+    QCOMPARE(e.guion.tiempos.size(), tiempo ? 1 : 0);
     // Without events during the attempt, on again afterwards; the busy mark
     // cleared, the busy indicator hidden.
     QVERIFY(!e.guion.eventosEnIntento.contains(true));
@@ -347,17 +353,17 @@ void TestServicio::iniciar_data()
     QTest::addColumn<bool>("soy");
     QTest::addColumn<int>("estado");
     QTest::addColumn<QString>("mensaje");
-    QTest::newRow("running") << true << 7 << QStringLiteral("El servidor ya se está ejecutando");
+    QTest::newRow("running") << true << 7 << QStringLiteral("El servidor ya se está ejecutando.");
     QTest::newRow("client")
         << false << 16
         << QStringLiteral(
                "Este equipo es un equipo cliente que se conecta al servidor de base de datos que debe "
                "ejecutarse en el equipo 'srv'; debe iniciar el servidor en el equipo 'srv'. Asegúrese "
                "de que tanto su ordenador como el equipo servidor 'srv' están conectados a la red y "
-               "tienen configurado correctamente el programa FireWall o Antivirus para permitir el "
-               "acceso a la red de 'Postgres.exe', 'Postmaster.exe' y 'tessaly.exe'. Si desea obtener "
-               "información sobre cómo configurar su programa FireWall o Antivirus, pulse sobre '¿Cómo "
-               "configuro mi firewall o Antivirus?'");
+               "tienen configurado correctamente el cortafuegos o el antivirus para permitir el acceso "
+               "a la red del servidor PostgreSQL y de los programas de Vennick. Si desea obtener "
+               "información sobre cómo configurar su cortafuegos o su antivirus, pulse sobre '¿Cómo "
+               "configuro mi cortafuegos o antivirus?'.");
     QTest::newRow("server, stopped") << true << 2 << QString();
 }
 
@@ -424,23 +430,23 @@ void TestServicio::parar_data()
         << true << true << false
         << QStringLiteral(
                "Un usuario que no tiene privilegios de administrador no puede detener el servidor, "
-               "sólo puede iniciarlo")
+               "sólo puede iniciarlo.")
         << int(MessageIcon::Exclamation);
     QTest::newRow("nobody signed in, administrator flag")
         << true << false << true
-        << QStringLiteral("Un usuario no autentificado no puede detener el servidor. Sólo puede iniciarlo")
+        << QStringLiteral("Un usuario no autentificado no puede detener el servidor. Sólo puede iniciarlo.")
         << int(MessageIcon::Exclamation);
     QTest::newRow("nobody signed in and no rights: the privileges first")
         << true << false << false
         << QStringLiteral(
                "Un usuario que no tiene privilegios de administrador no puede detener el servidor, "
-               "sólo puede iniciarlo")
+               "sólo puede iniciarlo.")
         << int(MessageIcon::Exclamation);
     QTest::newRow("client computer")
         << false << true << true
         << QStringLiteral(
                "Este equipo es un equipo cliente, por lo tanto no puede detener el servidor de base de "
-               "datos")
+               "datos.")
         << int(MessageIcon::Information);
 }
 
@@ -513,7 +519,7 @@ void TestServicio::formas()
     e.guion.mysql = false;
     e.guion.access = true;
     Servicio w(e.guion, e.sesion, e.manejador());
-    QCOMPARE(w.windowTitle(), QStringLiteral("Acceso a Datos Desktop Monopuesto"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Acceso a Datos de Escritorio Monopuesto"));
     QVERIFY(visible(w, "Command11") && visible(w, "Command12"));
     QCOMPARE(hijo<QPushButton>(w, "Command11")->toolTip(),
              QStringLiteral("Inicia el Servidor de Base de Datos PostgreSQL"));
@@ -545,18 +551,18 @@ void TestServicio::consola_data()
     QTest::newRow("client")
         << false << true
         << QStringList { QStringLiteral("Este equipo es un equipo cliente, por lo tanto no puede mostrar la "
-                                        "ventana de servidor de base de datos"),
+                                        "ventana de servidor de base de datos."),
                          QStringLiteral("Este equipo es un equipo cliente, por lo tanto no puede ocultar la "
-                                        "ventana de servidor de base de datos") };
+                                        "ventana de servidor de base de datos.") };
     QTest::newRow("server without log")
         << true << false
         << QStringList {
                QStringLiteral("El servidor no se está ejecutando en este equipo, por lo tanto no se "
                               "puede mostrar su ventana. Pulse sobre 'Iniciar Servidor' para iniciar "
-                              "el servidor de base de datos"),
+                              "el servidor de base de datos."),
                QStringLiteral("El servidor no se está ejecutando en este equipo, por lo tanto no se "
                               "puede ocultar su ventana. Pulse sobre 'Iniciar Servidor' para iniciar "
-                              "el servidor de base de datos")
+                              "el servidor de base de datos.")
            };
     QTest::newRow("server with log") << true << true << QStringList {};
 }
