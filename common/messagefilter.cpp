@@ -14,9 +14,23 @@ MessageFilter::~MessageFilter()
     release();
 }
 
-void MessageFilter::hold()
+namespace {
+
+bool contains(const QList<MessageRequest> &list, const MessageRequest &request)
 {
+    return std::any_of(list.cbegin(), list.cend(), [&](const MessageRequest &k) {
+        return k.icon == request.icon && k.title == request.title && k.text == request.text;
+    });
+}
+
+} // namespace
+
+void MessageFilter::hold(Mode mode)
+{
+    if (m_held && m_mode != mode)
+        release();
     m_held = true;
+    m_mode = mode;
 }
 
 void MessageFilter::release()
@@ -24,6 +38,7 @@ void MessageFilter::release()
     if (!m_held)
         return;
     m_held = false;
+    m_seen.clear();
     const QList<MessageRequest> kept = std::exchange(m_kept, {});
     for (const MessageRequest &request : kept)
         m_base.message(request);
@@ -33,10 +48,13 @@ MessageAnswer MessageFilter::showMessage(const MessageRequest &request)
 {
     if (!m_held || request.buttons != MessageButtons::OkOnly)
         return m_base.message(request);
-    const bool seen = std::any_of(m_kept.cbegin(), m_kept.cend(), [&](const MessageRequest &k) {
-        return k.icon == request.icon && k.title == request.title && k.text == request.text;
-    });
-    if (!seen)
+    if (m_mode == Mode::FirstOnly) {
+        if (contains(m_seen, request))
+            return MessageAnswer::Ok;
+        m_seen.append(request);
+        return m_base.message(request);
+    }
+    if (!contains(m_kept, request))
         m_kept.append(request);
     return MessageAnswer::Ok;
 }

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void sinRetenerPasaTodo();
     void destruirloSuelta();
     void pitidosPasanAunReteniendo();
+    void primeraPasaRepeticionesNo();
 };
 
 void TestMessageFilter::retenidasSeMuestranUnaVezAlSoltar_data()
@@ -139,6 +140,44 @@ void TestMessageFilter::destruirloSuelta()
         QCOMPARE(base.count(), 0);
     }
     QCOMPARE(base.texts(), QStringList { QStringLiteral("pendiente") });
+}
+
+// The second mode: the first of each distinct box reaches the base at once
+// (with its answer), repeats are dropped; questions still pass every time;
+// a release forgets what was seen and keeps nothing back.
+void TestMessageFilter::primeraPasaRepeticionesNo()
+{
+    MessageRecorder base;
+    MessageFilter filtro(base);
+    filtro.hold(MessageFilter::Mode::FirstOnly);
+    QCOMPARE(filtro.mode(), MessageFilter::Mode::FirstOnly);
+    const MessageRequest fallo = caja(MessageIcon::Critical, QStringLiteral("ERROR en la conexión"));
+    const MessageRequest otro = caja(MessageIcon::Critical, QStringLiteral("ERROR distinto"));
+    const MessageRequest pregunta
+        = caja(MessageIcon::Question, QStringLiteral("¿Seguir?"), QString(), MessageButtons::YesNo);
+    filtro.message(fallo);
+    QCOMPARE(base.count(), 1);
+    filtro.message(fallo);
+    filtro.message(otro);
+    filtro.message(fallo);
+    filtro.message(pregunta);
+    filtro.message(pregunta);
+    QCOMPARE(vistos(base),
+             (QStringList { QStringLiteral("16:ERROR en la conexión"), QStringLiteral("16:ERROR distinto"),
+                            QStringLiteral("32:¿Seguir?"), QStringLiteral("32:¿Seguir?") }));
+    QVERIFY(filtro.kept().isEmpty());
+    filtro.release();
+    QCOMPARE(base.count(), 4);
+    // Held again: the same box is new once more.
+    filtro.hold(MessageFilter::Mode::FirstOnly);
+    filtro.message(fallo);
+    QCOMPARE(base.count(), 5);
+    // Switching to the first mode keeps back again.
+    filtro.hold();
+    filtro.message(fallo);
+    QCOMPARE(base.count(), 5);
+    filtro.release();
+    QCOMPARE(base.count(), 6);
 }
 
 VENNICK_TEST_MAIN(TestMessageFilter)

@@ -2,6 +2,7 @@
 
 #include "common/singleinstance.h"
 #include "common/tests/support/testenvironment.h"
+#include "data/tests/support/clusterprueba.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,20 +164,6 @@ int puertoLibre()
         return 0;
     return server.serverPort();
 }
-
-// Stops a real test server however the test ends.
-struct ParadaDeSeguridad
-{
-    QString pgCtl;
-    QString cluster;
-    ~ParadaDeSeguridad()
-    {
-        if (!pgCtl.isEmpty() && QFileInfo::exists(cluster + QStringLiteral("/postmaster.pid")))
-            QProcess::execute(pgCtl,
-                              { QStringLiteral("stop"), QStringLiteral("-D"), cluster, QStringLiteral("-m"),
-                                QStringLiteral("immediate"), QStringLiteral("-w") });
-    }
-};
 
 } // namespace
 
@@ -567,25 +554,13 @@ void TestServidorLocal::arranqueYParadaReales()
     }
 
     const QString cluster = scratch.root() + QStringLiteral("/cluster");
-    ParadaDeSeguridad parada { bin + QStringLiteral("/pg_ctl"), cluster };
-    QProcess init;
-    init.setProcessChannelMode(QProcess::MergedChannels);
-    init.start(initdb,
-               { QStringLiteral("--no-locale"), QStringLiteral("--no-sync"), QStringLiteral("-E"),
-                 QStringLiteral("UTF8"), QStringLiteral("-U"), QStringLiteral("postgres"),
-                 QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-D"), cluster });
-    QVERIFY(init.waitForFinished(120000));
-    QVERIFY2(init.exitStatus() == QProcess::NormalExit && init.exitCode() == 0, init.readAll().constData());
-
+    datatest::ParadaDeSeguridad parada { bin + QStringLiteral("/pg_ctl"), cluster };
     // The cluster's own settings give the port: a free one, so that a server
     // of this computer on 5432 does not collide.
     const int puerto = puertoLibre();
     QVERIFY(puerto > 0);
-    {
-        QFile conf(cluster + QStringLiteral("/postgresql.conf"));
-        QVERIFY(conf.open(QIODevice::Append));
-        conf.write(QStringLiteral("\nport = %1\nfsync = off\n").arg(puerto).toUtf8());
-    }
+    QString porque;
+    QVERIFY2(datatest::crearClusterPrueba(bin, cluster, puerto, &porque), qPrintable(porque));
 
     const QString socket = servidor.carpetaSocket();
 

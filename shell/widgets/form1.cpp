@@ -5,6 +5,7 @@
 #include "common/twips.h"
 #include "controls/imagebutton/xelboton2.h"
 #include "data/oconexionbasedatos.h"
+#include "data/widgets/servicio.h"
 #include "shell/arranque.h"
 #include "shell/nodisponible.h"
 #include "shell/ologin.h"
@@ -757,22 +758,34 @@ void Form1::Command3_Click()
         privilegios = new PrivilegiosFRM(m_sesion, *m_miconexion);
         m_privilegios = privilegios;
     }
+    privilegios->setConexionPerdida([this](const QString &texto) { Miconexion_ErrorConexion(texto); });
     privilegios->animacionMostrar(this);
 }
 
 void Form1::Command4_Click()
 {
-    // The database-server window comes with a later version.
     TimersApagar(true);
-    mostrarNoDisponible();
+    abrirServicio();
     TimersApagar(false);
 }
 
 void Form1::Command5_Click()
 {
     TimersApagar(true);
-    mostrarNoDisponible();
+    abrirServicio();
     TimersApagar(false);
+}
+
+void Form1::abrirServicio()
+{
+    // Halvex has no server control window. While one is shown (its stop
+    // runs the connection-lost handler, which asks for it) nothing happens.
+    if (programaHalvex() || !m_miconexion) {
+        mostrarNoDisponible();
+        return;
+    }
+    data::Servicio::mostrar(
+        *m_miconexion, m_sesion, [this](const QString &texto) { Miconexion_ErrorConexion(texto); }, this);
 }
 
 void Form1::servicioServidor()

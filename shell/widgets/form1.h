@@ -134,8 +134,8 @@ public:
 
     // User administration, behind the sign-in gate.
     void Command3_Click();
-    // The server buttons: the database-server window is not in this
-    // version, so both give the "not available" message.
+    // The server buttons: the server control window, modal over this one
+    // (halvex: the "not available" message).
     void Command4_Click();
     void Command5_Click();
     void Usuarioimagen_Click();
@@ -234,6 +234,8 @@ private:
     void ActualizarVennick(const QString &pregunta);
     // What a connection error or a failed server start opens.
     void servicioServidor();
+    // The server buttons' window; nothing while one is shown.
+    void abrirServicio();
     void mostrarFoto(const QString &fichero);
     void mostrarImagen(Imagen imagen, int estado);
     void mostrarRotulo(int indice);

@@ -11,8 +11,8 @@
 #include "data/widgets/crearbasededatos.h"
 #include "data/widgets/erroresfrm.h"
 #include "data/widgets/seleccionconexion.h"
+#include "data/widgets/servicio.h"
 #include "shell/arranque.h"
-#include "shell/nodisponible.h"
 #include "shell/ologin.h"
 #include "shell/widgets/conexion.h"
 #include "shell/widgets/firewall.h"
@@ -245,9 +245,14 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
         Miconexion.AbrirConexion(QString(), almacen, nombre);
         Miconexion.Copiar(ConexionSesion);
     }
-    // quintara's service window belongs to a later version.
-    if (valores.ventanaServicio && Miconexion.EstadoServidor() == EstadoServicio)
-        mostrarNoDisponible();
+    // quintara: a client computer that cannot reach the server gets the
+    // server control window, without owner, the splash closed first.
+    if (valores.ventanaServicio && Miconexion.EstadoServidor() == EstadoServicio) {
+        testigo.reset();
+        data::Servicio::mostrar(Miconexion, sesion, [&ventana](const QString &texto) {
+            ventana.Miconexion_ErrorConexion(texto);
+        });
+    }
 
     // Events on; the remembered sign-in. Nobody counts as signed in
     // before it succeeds.

@@ -11,6 +11,7 @@
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/recordsetmodel.h"
+#include "data/widgets/servicio.h"
 #include "shell/nodisponible.h"
 #include "shell/ologin.h"
 #include "shell/usuarios.h"
@@ -539,7 +540,20 @@ void PrivilegiosFRM::Command4_Click()
 
 void PrivilegiosFRM::Command1_Click()
 {
-    mostrarNoDisponible();
+    // Halvex has no server control window; errors are ignored.
+    try {
+        const common::ProgramId programa = common::ProgramContext::current().program();
+        if (programa != common::ProgramId::Merovane && programa != common::ProgramId::Quintara) {
+            mostrarNoDisponible();
+            return;
+        }
+        data::Servicio::mostrar(m_conexion, m_sesion, m_conexionPerdida, this);
+    } catch (const std::exception &) { }
+}
+
+void PrivilegiosFRM::setConexionPerdida(std::function<void(const QString &)> manejador)
+{
+    m_conexionPerdida = std::move(manejador);
 }
 
 void PrivilegiosFRM::abrirAyudaServidor()

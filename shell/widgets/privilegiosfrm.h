@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QCloseEvent;
 class QLabel;
@@ -80,8 +82,12 @@ public:
     void Command3_Click();
     // Deletes the current user of the list.
     void Command4_Click();
-    // Configures the database server (not available in this version).
+    // The server control window, modal over this one (halvex: the "not
+    // available" message).
     void Command1_Click();
+    // The main window's connection-lost handler, for the server control
+    // window's stop.
+    void setConexionPerdida(std::function<void(const QString &)> manejador);
     // Reads the users list again, keeping the current user when he is still
     // there.
     void ConectarListaUsuarios();
@@ -130,6 +136,7 @@ private:
 
     OLogin &m_sesion;
     data::OConexionBasedatos &m_conexion;
+    std::function<void(const QString &)> m_conexionPerdida;
     Usuarios *m_usuarios = nullptr;
 
     QTabWidget *m_solapa1 = nullptr;

@@ -166,6 +166,25 @@ inline void prepararPrograma(common::ProgramContext &contexto, const testsupport
     contexto.variablesEntorno().FicheroINI = carpetas.root() + QStringLiteral("/halvex.ini");
 }
 
+// A connection file `nombreFichero` in the scratch connections folder, made
+// from the installed template with the keys given; its full path.
+inline QString escribirFicheroConexion(const testsupport::ScratchFolders &carpetas,
+                                       const QString &nombreFichero,
+                                       const QList<QPair<QString, QString>> &claves)
+{
+    const QString ruta = data::ConnectionFile::connectionsFolder(carpetas.dataRoot()) + u'/' + nombreFichero;
+    data::XelCIA4 almacen;
+    data::ConnectionFile::prepareStore(
+        almacen, common::InstallationSettings(carpetas.installDir(), carpetas.dataRoot()));
+    data::ConnectionFile::createFromTemplate(almacen,
+                                             data::ConnectionFile::templatePath(carpetas.installDir()), ruta);
+    almacen.Abrir(ruta, 0);
+    for (const auto &[clave, valor] : claves)
+        almacen.Escribir(clave, valor);
+    almacen.Cerrar();
+    return ruta;
+}
+
 // Loads `o` from a connection file (named `nombreFichero` in the scratch
 // connections folder) for the test database; SQLite objects are desktop
 // objects on the test file.
@@ -186,17 +205,7 @@ inline bool cargarConexion(data::OConexionBasedatos &o, const testsupport::TestD
                << qMakePair(QStringLiteral("sgbd"),
                             t.engine() == Engine::MariaDB ? QStringLiteral("MySQL") : QString());
     }
-    const QString ruta = data::ConnectionFile::connectionsFolder(carpetas.dataRoot()) + u'/' + nombreFichero;
-    data::XelCIA4 almacen;
-    data::ConnectionFile::prepareStore(
-        almacen, common::InstallationSettings(carpetas.installDir(), carpetas.dataRoot()));
-    data::ConnectionFile::createFromTemplate(almacen,
-                                             data::ConnectionFile::templatePath(carpetas.installDir()), ruta);
-    almacen.Abrir(ruta, 0);
-    for (const auto &[clave, valor] : claves)
-        almacen.Escribir(clave, valor);
-    almacen.Cerrar();
-    QString fichero = ruta;
+    QString fichero = escribirFicheroConexion(carpetas, nombreFichero, claves);
     data::XelCIA4 lector;
     if (!o.AbrirConexion(fichero, lector, QString()))
         return false;

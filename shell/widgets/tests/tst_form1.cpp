@@ -14,6 +14,7 @@
 #include "data/widgets/backupmysql.h"
 #include "data/widgets/backuppostgres.h"
 #include "data/widgets/limpiarmodelos.h"
+#include "data/widgets/servicio.h"
 #include "data/xelcia4.h"
 #include "shell/nodisponible.h"
 #include "shell/tests/support/sesionfixture.h"
@@ -375,7 +376,8 @@ namespace {
 
 // What a command of the main window gives: "acceso" the sign-in dialog,
 // "mensaje:<start of the text>", "pregunta:<text>" (answered No),
-// "ventana:<class>".
+// "ventana:<class>", "servicio" the server control window (modal, owned by
+// the main window; a second opening meanwhile opens nothing).
 struct Orden
 {
     const char *orden;
@@ -397,6 +399,8 @@ const Orden kOrdenesHalvex[] = {
     { "op(3)", "mensaje:Esta opción no está disponible" },
     { "op(4)", "mensaje:No se encuentra el manual" },
     { "op(5)", "mensaje:Vennick Update no está instalado" },
+    { "Command4", "mensaje:Esta opción no está disponible" },
+    { "Command5", "mensaje:Esta opción no está disponible" },
 };
 
 const Orden kOrdenesNuevas[] = {
@@ -419,13 +423,13 @@ const Orden kOrdenesNuevas[] = {
     { "menu(copia)", "ventana:data::BackUPPostgres" },
     { "menu(ayuda)", "mensaje:No se encuentra el manual" },
     { "menu(vennickupdate)", "mensaje:Vennick Update no está instalado" },
+    { "Command4", "servicio" },
+    { "Command5", "servicio" },
 };
 
 // The same in every program.
 const Orden kOrdenesComunes[] = {
     { "Command3", "ventana:shell::PrivilegiosFRM" },
-    { "Command4", "mensaje:Esta opción no está disponible" },
-    { "Command5", "mensaje:Esta opción no está disponible" },
     { "Usuarioimagen(3)", "acceso" },
     { "Image3", "pregunta:¿Estás seguro de querer cerrar la sesión?" },
     { "ServidorBoton(3)", "pregunta:¿Está seguro de salir del Programa?" },
@@ -521,6 +525,21 @@ void TestForm1::everyCommandAnswers()
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         int accesos = 0;
         shelltest::alAbrir<LoginFRM>(*w, cancelar, &accesos);
+        int servicios = 0;
+        QStringList enServicio;
+        Form1 *principal = w.get();
+        shelltest::alAbrir<data::Servicio>(
+            *w,
+            [&enServicio, principal](data::Servicio &s) {
+                if (!s.isModal() || s.parentWidget() != principal)
+                    enServicio << QStringLiteral("not modal over the main window");
+                principal->Command5_Click();
+                if (principal->findChildren<data::Servicio *>().size() != 1
+                    || data::Servicio::abierta() != &s)
+                    enServicio << QStringLiteral("a second window");
+                s.reject();
+            },
+            &servicios);
         if (respuesta.startsWith(QStringLiteral("pregunta:")))
             f.mensajes().queueAnswer(common::vbNo);
 
@@ -542,6 +561,10 @@ void TestForm1::everyCommandAnswers()
         const QList<QWidget *> copias = mostradas(QStringLiteral("data::BackUPPostgres"));
         if (respuesta == u"acceso") {
             QVERIFY2(accesos == 1 && textos.isEmpty(), qPrintable(detalle));
+        } else if (respuesta == u"servicio") {
+            QVERIFY2(accesos == 0 && servicios == 1 && textos.isEmpty() && enServicio.isEmpty(),
+                     qPrintable(detalle + u" / " + enServicio.join(u'|')));
+            QVERIFY2(!data::Servicio::abierta(), qPrintable(detalle));
         } else if (respuesta == u"empresas") {
             QVERIFY2(accesos == 0 && textos.isEmpty(), qPrintable(detalle));
             QVERIFY2(registro.creadas == 1 && registro.llamadas == QStringList { kConectar },

@@ -8,6 +8,7 @@
 #include "common/tests/support/widgetsmain.h"
 #include "data/recordset.h"
 #include "data/recordsetmodel.h"
+#include "data/widgets/servicio.h"
 #include "shell/nodisponible.h"
 #include "shell/ologin.h"
 #include "shell/tests/support/sesionfixture.h"
@@ -386,18 +387,20 @@ void TstPrivilegiosFRM::solapaDelServidor_data()
 {
     QTest::addColumn<common::ProgramId>("programa");
     QTest::addColumn<QStringList>("mensajes");
+    QTest::addColumn<bool>("servicio"); // the server control window, modal over this one
     QTest::newRow("halvex: not available")
-        << common::ProgramId::Halvex << QStringList { shell::TextoNoDisponible.toString() };
-    QTest::newRow("merovane: not available")
-        << common::ProgramId::Merovane << QStringList { shell::TextoNoDisponible.toString() };
-    QTest::newRow("quintara: not available")
-        << common::ProgramId::Quintara << QStringList { shell::TextoNoDisponible.toString() };
+        << common::ProgramId::Halvex << QStringList { shell::TextoNoDisponible.toString() } << false;
+    QTest::newRow("merovane: the server control window")
+        << common::ProgramId::Merovane << QStringList {} << true;
+    QTest::newRow("quintara: the server control window")
+        << common::ProgramId::Quintara << QStringList {} << true;
 }
 
 void TstPrivilegiosFRM::solapaDelServidor()
 {
     QFETCH(common::ProgramId, programa);
     QFETCH(QStringList, mensajes);
+    QFETCH(bool, servicio);
     SHELL_PREPARE_SESSION(f);
     QVERIFY(f.crearUsuario(QStringLiteral("jefe"), kClave, true));
     entrar(f, QStringLiteral("jefe"));
@@ -420,8 +423,18 @@ void TstPrivilegiosFRM::solapaDelServidor()
         QCOMPARE(w->web()->source(), QUrl::fromLocalFile(ayuda));
         QVERIFY2(w->web()->toPlainText().contains(u"servidor de base de datos"),
                  qPrintable(w->web()->toPlainText().left(200)));
+        int servicios = 0;
+        PrivilegiosFRM *opciones = w.get();
+        shelltest::alAbrir<data::Servicio>(
+            *w,
+            [opciones](data::Servicio &s) {
+                QVERIFY(s.isModal() && s.parentWidget() == opciones);
+                s.reject();
+            },
+            &servicios);
         QTest::mouseClick(boton(*w, "Command1"), Qt::LeftButton);
         QCOMPARE(f.mensajes().texts(), mensajes);
+        QCOMPARE(servicios, servicio ? 1 : 0);
 
         // Closing raises Descargado once and deletes the window.
         QSignalSpy descargado(w.get(), &PrivilegiosFRM::Descargado);

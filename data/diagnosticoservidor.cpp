@@ -1,0 +1,163 @@
+#include "data/diagnosticoservidor.h"
+
+#include "data/oconexionbasedatos.h"
+
+namespace data {
+
+namespace {
+
+using Codigo = OConexionBasedatos::CodigoEstadoServidor;
+constexpr qint32 kCliente = OConexionBasedatos::IncrementoCliente;
+
+QString entreComillas(const QString &texto)
+{
+    return QLatin1Char('\'') + texto + QLatin1Char('\'');
+}
+
+QString fraseReglasHost(const QString &servidor)
+{
+    return QStringLiteral("El Servidor de Base de Datos está Ejecutándose en el equipo ")
+        + entreComillas(servidor)
+        + QStringLiteral(
+               " y la conexión es CORRECTA. Pero no está bien configurado el archivo pg_hba.conf para "
+               "permitir acceso a esta conexión");
+}
+
+QString fraseSinBaseDatos(const QString &inicio, const QString &baseDatos)
+{
+    return inicio + QStringLiteral(" Pero la base de datos ") + entreComillas(baseDatos)
+        + QStringLiteral(" no existe en el servidor.");
+}
+
+QString ayudaCrear(const QString &baseDatos)
+{
+    return QStringLiteral("Deseo Crear la base de datos ") + entreComillas(baseDatos);
+}
+
+void conAyuda(Diagnostico &d, const QString &texto)
+{
+    d.indicadorVisible = true;
+    d.ayudaVisible = true;
+    d.textoAyuda = texto;
+}
+
+void sinAyuda(Diagnostico &d)
+{
+    d.indicadorVisible = true;
+    d.ayudaVisible = false;
+    d.textoAyuda = QString();
+}
+
+const QString kAyudaReglasHost = QStringLiteral("¿Cómo configuro el archivo PG_HBA?");
+
+// The other-error case: its sentence in the smaller letter.
+void otroError(Diagnostico &d, const QString &frase)
+{
+    d.frase = frase;
+    d.tamanoLetra = 8;
+    conAyuda(d, QStringLiteral("¿Qué significa error no especificado?"));
+}
+
+Diagnostico enServidor(bool procesoEjecutandose, qint32 codigo, const QString &servidor,
+                       const QString &baseDatos, const QString &errorString)
+{
+    Diagnostico d;
+    d.imagen = Diagnostico::Imagen::Ejecutando;
+    if (!procesoEjecutandose) {
+        d.ayudaVisible = true;
+        d.textoAyuda = QStringLiteral("¿Cómo ejecuto el servidor?");
+        d.marcaAyuda = QString::number(codigo);
+        d.frase = QStringLiteral("El Servidor de Base de Datos NO está Ejecutándose en este equipo");
+        d.indicadorVisible = false;
+        return d;
+    }
+    const QString correcta = QStringLiteral(
+        "El Servidor de Base de Datos está Ejecutándose en este equipo y la conexión con él es CORRECTA.");
+    switch (codigo) {
+    case Codigo::EstadoConectado:
+        d.frase = correcta;
+        sinAyuda(d);
+        break;
+    case Codigo::EstadoBloqueado:
+        d.frase = QStringLiteral(
+            "El Servidor de Base de Datos está ejecutándose en este equipo, pero sin conexión "
+            "permitida con él, posiblemente por un cortafuegos o un antivirus. Pulse sobre el botón "
+            "de abajo para obtener ayuda");
+        conAyuda(d, QStringLiteral("¿Cómo configuro mi cortafuegos o antivirus?"));
+        d.marcaAyuda = QStringLiteral("8");
+        d.codigoGuardar = Codigo::EstadoLecturaFallida;
+        break;
+    case Codigo::EstadoSinBaseDatos:
+        d.frase = fraseSinBaseDatos(correcta, baseDatos);
+        conAyuda(d, ayudaCrear(baseDatos));
+        d.marcaAyuda = QStringLiteral("13");
+        break;
+    case Codigo::EstadoReglasHost:
+        d.frase = fraseReglasHost(servidor);
+        conAyuda(d, kAyudaReglasHost);
+        break;
+    case Codigo::EstadoOtroFallo:
+        otroError(d,
+                  QStringLiteral("Servidor OK en ") + entreComillas(servidor)
+                      + QStringLiteral(" y conexión OK. Error No Especificado:\n")
+                      + entreComillas(errorString));
+        break;
+    default:
+        break;
+    }
+    return d;
+}
+
+Diagnostico enCliente(qint32 codigo, const QString &servidor, const QString &baseDatos,
+                      const QString &errorString)
+{
+    Diagnostico d;
+    const QString correcta = QStringLiteral("El Servidor de Base de Datos está Ejecutándose en el equipo ")
+        + entreComillas(servidor) + QStringLiteral(" y la conexión es CORRECTA");
+    switch (codigo) {
+    case Codigo::EstadoConectado + kCliente:
+        d.frase = correcta;
+        sinAyuda(d);
+        break;
+    case Codigo::EstadoBloqueado + kCliente:
+        d.frase = QStringLiteral("No hay conexión con el servidor del equipo ") + entreComillas(servidor)
+            + QStringLiteral(
+                      ", debido a que un cortafuegos o un antivirus no lo permite, o a que el servidor "
+                      "PostgreSQL no se está ejecutando en ese equipo. Pulse el siguiente botón para "
+                      "obtener ayuda");
+        d.imagen = Diagnostico::Imagen::Aviso;
+        conAyuda(d, QStringLiteral("¿Cómo configuro mi cortafuegos o antivirus y el servidor?"));
+        d.marcaAyuda = QStringLiteral("16");
+        d.codigoGuardar = 3;
+        d.pararComprobacion = true;
+        break;
+    case Codigo::EstadoSinBaseDatos + kCliente:
+        d.frase = fraseSinBaseDatos(correcta + QLatin1Char('.'), baseDatos);
+        conAyuda(d, ayudaCrear(baseDatos));
+        break;
+    case Codigo::EstadoReglasHost + kCliente:
+        d.frase = fraseReglasHost(servidor);
+        conAyuda(d, kAyudaReglasHost);
+        break;
+    case Codigo::EstadoOtroFallo + kCliente:
+        otroError(d,
+                  QStringLiteral("Servidor OK en ") + entreComillas(servidor)
+                      + QStringLiteral(" y conexión CORRECTA. Error No Especificado: '\n") + errorString
+                      + QLatin1Char('\''));
+        break;
+    default:
+        break;
+    }
+    return d;
+}
+
+} // namespace
+
+Diagnostico DiagnosticoServidor(bool soyServidor, bool procesoEjecutandose, qint32 codigo,
+                                const QString &servidor, const QString &baseDatos, const QString &errorString)
+{
+    return soyServidor ? enServidor(procesoEjecutandose, codigo, servidor, baseDatos, errorString)
+                       : enCliente(codigo, servidor, baseDatos, errorString);
+}
+
+} // namespace data
