@@ -2,6 +2,8 @@
 
 namespace valuation {
 
+class ChartCanvas;
+
 // What a valuation run tells the window that shows it: the forecast window
 // implements it; benchmarks and callers without a window take NoForecastHost.
 class ForecastHost
@@ -16,6 +18,9 @@ public:
     virtual void setProgressValue(int value) = 0;
     // Pending events may run.
     virtual void processEvents() = 0;
+    // Where the result charts draw; none: they draw nothing but still write
+    // their variables and findings.
+    virtual ChartCanvas *canvas() { return nullptr; }
 };
 
 // A host that shows nothing.

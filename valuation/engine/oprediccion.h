@@ -23,6 +23,7 @@ class OConexionBasedatos;
 
 namespace valuation {
 
+class ChartCanvas;
 class ForecastHost;
 
 // quintara's valuation object: one instance values one model of one company
@@ -167,8 +168,22 @@ public:
     double percentilPerMin() const { return PercentilPerMin; }
     double percentilPerMax() const { return PercentilPerMax; }
 
-    // History charts of the results step, in the order it draws them; each
-    // may write its own variables into rst. Not drawn yet: they do nothing.
+    // History charts of the results step, in the order it draws them. Each
+    // removes its picture first, draws on the canvas of Viewer, saves the
+    // picture (LocalPath_UAC + "/preview/" + its name + "_dc.png"), writes its
+    // variables into rst and adds its findings; without a canvas it draws
+    // nothing but still writes its variables and findings. An error of
+    // Grafico_historico_flte_nof, GraficoResultadoNeto, Grafico_historico_flte,
+    // Grafico_historico_intereses, Grafico_historico_var_fijo,
+    // grafico_evolucion_af, Grafico_Dotacion_Amortizacion and
+    // Grafico_Historico_Obsolescencia reaches the caller; the others trap
+    // their own (silently, or with their message).
+    // The installation folder (masks under "datoslocales/mask/gra"), the
+    // application's data folder (pictures under "preview": none when empty)
+    // and the currency symbol of the meter's texts.
+    QString LocalPath;
+    QString LocalPath_UAC;
+    QString SimboloMoneda = QStringLiteral("€");
     void grafico_eficiencia_renovacionactivos(qint64 IdanoModelo, common::ReportVariableTable &rst);
     void Grafico_historico_CC_Explotacion(qint64 IdanoModelo, common::ReportVariableTable &rst);
     void Grafico_historico_flte_dot_amortizacion(qint64 IdanoModelo, common::ReportVariableTable &rst);
@@ -181,10 +196,39 @@ public:
     void Grafico_historico_flte_nof(qint64 IdanoModelo, common::ReportVariableTable &rst);
     void GraficoResultadoNeto(qint64 IdanoModelo, common::ReportVariableTable &rst);
     void Grafico_Historico_Obsolescencia(qint64 IdanoModelo, common::ReportVariableTable &rst);
+    // The market's price-earnings ratios of per_bolsa against the company's
+    // (IdanoModelo is not used).
     void Grafico_Evolucion_Per_Bolsa(qint64 IdanoModelo, common::ReportVariableTable &rst);
-    // The valuation meter over the three ranks.
+    // The older net-result chart over every visible row of the model, on the
+    // mask Fondo: shown only, nothing saved or written.
+    void GraficoResultadoNeto_old(qint64 IdanoModelo, const QString &Fondo);
+    // The valuation meter over the three ranks of the price-earnings step,
+    // or over the ranks given.
     void Garfico_CMIValoracion();
+    void Garfico_CMIValoracion(double rangoMinimo, double rangoMaximo, double rangoMedio);
+    // A new chart object on the canvas with its plot area Ancho × Alto at
+    // (X1, Y1) on the mask Fondo; silent on an error.
+    void InicializarGrafico(const QString &Fondo, qint32 Alto, qint32 Ancho, qint32 X1, qint32 Y1);
+    // The "@"-joined labels (a trailing "@" gives no label) as the x axis's
+    // labels of the current chart; silent on an error (an empty text: none).
+    void RotulosX_Enumerados(const QString &Valores);
+    // The slope of the last trend line read, after the chart's scaling, and
+    // the labels of the last chart drawn.
+    double pendiente() const { return Pendiente; }
+    const QString &labelsX() const { return LabelsX; }
+    const QStringList &rotulosEjeX() const { return RotulosEjeX; }
 
+private:
+    struct Historico;
+    // The canvas of Viewer, or one that draws nothing.
+    ChartCanvas &lienzo();
+    // The shared construction of a history chart, with its own error handling.
+    void historico(const Historico &h, qint64 IdanoModelo);
+    double Pendiente = 0;
+    QString LabelsX;
+    QStringList RotulosEjeX;
+
+public:
     // Monte Carlo
     // Values the company in NumExperimentos + 1 experiments (the two rates
     // and the key are accepted and ignored): each draws a premium and every

@@ -344,10 +344,9 @@ void TestResultadosHistoria::historicalMeanZeroOrNegative()
 void TestResultadosHistoria::missingFiguresAreNotAvailable()
 {
     // No net fixed assets in the first year; the last year's tangible assets
-    // and net result missing.
+    // missing. (A missing net result ends the step in its chart.)
     Historia h;
     HISTORIA_CARGAR(h);
-    QVERIFY(h.cambiar(QStringLiteral("resultado"), { 250, -50, 300, 250, kFalta }));
     QVERIFY(h.cambiar(QStringLiteral("activofijointangible"), { 0, 400, 350, 300, 250 }));
     QVERIFY(h.cambiar(QStringLiteral("activofijomaterial"), { 0, 2200, 2300, 2400, kFalta }));
 
@@ -356,7 +355,6 @@ void TestResultadosHistoria::missingFiguresAreNotAvailable()
     QCOMPARE_VARIABLE(h, QStringLiteral("@%obsolescencia_final@"), 0.0, true);
     QCOMPARE_VARIABLE(h, QStringLiteral("@af_inicial@"), 750.0, false);
     QCOMPARE_VARIABLE(h, QStringLiteral("@af_final@"), 0.0, true);
-    QCOMPARE_VARIABLE(h, QStringLiteral("@graficoultimoanoresultadoneto@"), 0.0, true);
     QCOMPARE_VARIABLE(h, QStringLiteral("@cc_explotacion_final@"), 640.0, false);
 }
 
@@ -373,11 +371,11 @@ void TestResultadosHistoria::missingValueWhereANumberIsNeeded_data()
         << "@anos_var_fijo_negativo@";
     QTest::newRow("working capital, any row") << "nof" << 2021 << "@grafico_min_ano_var_fijo@"
                                               << "@anos_nof_negativo@";
-    QTest::newRow("first net result") << "resultado" << 2018 << "@grafico_min_ano_nof@"
-                                      << "@graficomaxanoresultadoneto@";
-    QTest::newRow("first interest saving")
-        << "ahorrointereses" << 2018 << "@grafico_min_ano_dot_amortizacion@"
-        << "@interes_ano_max@";
+    // The charts that draw these columns end the step first.
+    QTest::newRow("first net result") << "resultado" << 2018 << "@pendiente_intereses@"
+                                      << "@graficopendienteresultadoneto@";
+    QTest::newRow("first interest saving") << "ahorrointereses" << 2018 << "@pendiente_flte@"
+                                           << "@pendiente_intereses@";
     QTest::newRow("first gross fixed assets") << "activofijofuncionalbruto" << 2018 << "@interes_ano_min@"
                                               << "@grafico_max_ano_evolucion_af@";
 }
@@ -411,14 +409,16 @@ void TestResultadosHistoria::hiddenRowsEndTheStep()
     HISTORIA_CARGAR(h);
     QVERIFY(h.ocultar({ 2017, 2018, 2019, 2020, 2021, 2022 }));
 
+    // The first chart that reads a slope without a trend line ends the step
+    // before the history is read.
     QVERIFY(!h.guardarResultados());
-    QCOMPARE(h.mundo.mensajes().texts(), QStringList { kSinDatos });
-    QCOMPARE(h.mundo.mensajes().records().last().icon, common::MessageIcon::Critical);
-    // The extremes read every valued year, hidden or not; then the weighting.
-    QCOMPARE_VARIABLE(h, QStringLiteral("@graficomaxresultadoneto@"), 350.0, false);
-    QCOMPARE_VARIABLE(h, QStringLiteral("@media_prestamos@"), 1300.0, false);
-    QCOMPARE_VARIABLE(h, QStringLiteral("@1-%ponderacionmedia/n@"), 0.1875, false);
-    for (const char *nombre : { "@flteresultadonetomediaproyeccion@", "@flte_media_historica@", "@af_final@",
+    QCOMPARE(
+        h.mundo.mensajes().texts().last(),
+        QStringLiteral("Error en GuardarResultados: La línea de tendencia necesita al menos dos valores de "
+                       "x distintos"));
+    QVERIFY(!h.mundo.mensajes().texts().contains(kSinDatos));
+    for (const char *nombre : { "@graficomaxresultadoneto@", "@media_prestamos@", "@1-%ponderacionmedia/n@",
+                                "@flteresultadonetomediaproyeccion@", "@flte_media_historica@", "@af_final@",
                                 "@anos_flte_cero@", "@PONDERACION_ANOS@", "@n_anos_historicos@" })
         QVERIFY2(!h.escrita(QString::fromUtf8(nombre)), nombre);
 }
