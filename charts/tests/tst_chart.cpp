@@ -818,7 +818,8 @@ void TestChart::backslashPathInOtherCaseFindsThePicture()
 void TestChart::goldenRecords_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char *kind : { "lines", "stackedbars", "zones", "trend", "pie", "donut", "meter", "texts" })
+    for (const char *kind :
+         { "lines", "stackedbars", "zones", "trend", "pie", "donut", "meter", "meteronmask", "texts" })
         QTest::newRow(kind) << QString::fromLatin1(kind);
 }
 
@@ -918,6 +919,31 @@ void TestChart::goldenRecords()
                       QStringLiteral("1"), 10, TextColor, BottomCenter);
         picture = meter.makeImage();
         record = meter.record();
+    } else if (kind == QLatin1String("meteronmask")) {
+        // The dial beyond the chart's nominal size on its mask, its two
+        // rings (a disc under the hub and a rim past the radius), pointers
+        // past both ends and value texts centred on their points.
+        QTemporaryDir folder;
+        AngularMeter meter(400, 250, BackgroundColor, Transparent, 0);
+        meter.drawArea().load(writeMask(folder.filePath(QStringLiteral("cmivaloracion.png")), 640, 400));
+        meter.setDefaultFonts(QStringLiteral("verdana"), QStringLiteral("verdana"));
+        meter.setMeter(510, 212, 83, -135, 135);
+        meter.addRing(0, 2, 1, 1);
+        meter.addRing(91, 91, 0x02A683, NoColor);
+        for (const auto &[x, value] : { std::pair { 71, 3550.0 }, { 186, 4437.5 }, { 291, 5325.0 } })
+            meter.addText(x, 354, formatLabel(QStringLiteral("{value|2.,} €"), value),
+                          QStringLiteral("Arial"), 8, 0, ChartApi::center());
+        meter.addPointer(-5, 0x1891E7, 0xB4B1B1);
+        meter.addPointer(105, 0xFF3800, 0xB4B1B1);
+        meter.addPointer(50, 0xD7FEBF, 0xB4B1B1);
+        picture = meter.makeImage();
+        QCOMPARE(picture.size(), QSize(640, 400));
+        // The rim shows in its green straight above the centre (a one-pixel
+        // line half over the pixel row, so blended with the mask).
+        const QColor rim = picture.pixelColor(510, 212 - 91);
+        QVERIFY2(rim.red() < 160 && rim.green() - rim.red() > 60, qPrintable(rim.name()));
+        record = meter.record();
+        record.replaceInStrings(folder.path(), QStringLiteral("<mask>"));
     } else if (kind == QLatin1String("texts")) {
         XYChart chart(420, 300, 0xFFFFFF);
         chart.setPlotArea(10, 10, 400, 280, Transparent, NoColor, NoColor, NoColor, NoColor);
