@@ -1418,9 +1418,16 @@ void XYChart::drawBarLayer(const BarLayer &layer, int index)
     QList<bool> any(n, false);
     for (qsizetype d = 0; d < sets; ++d) {
         const DataSet &set = layer.dataSets()[d];
-        note(dataSetLine(QStringLiteral("dataset %1.%2").arg(index).arg(d), set, layer.lineWidth()));
         if (!set.name.isEmpty() && layer.legendShown())
             m_legendEntries.append({ set.name, set.color });
+    }
+    // Overlaid bars are drawn from the last data set to the first, so that
+    // the first lies in front (a value against a bar of its reference).
+    const bool overlaid = layer.method() == 0;
+    for (qsizetype k = 0; k < sets; ++k) {
+        const qsizetype d = overlaid ? sets - 1 - k : k;
+        const DataSet &set = layer.dataSets()[d];
+        note(dataSetLine(QStringLiteral("dataset %1.%2").arg(index).arg(d), set, layer.lineWidth()));
         for (qsizetype c = 0; c < set.values.size() && c < n; ++c) {
             const double v = set.values[c];
             if (v == NoValue)

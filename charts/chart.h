@@ -209,8 +209,8 @@ public:
     { }
 };
 
-// Bars: method 1 stacks the data sets, 0 overlays them, other codes put
-// them side by side. Threshold colours label the stack totals in one colour
+// Bars: method 1 stacks the data sets, 0 overlays them (the first in
+// front), other codes put them side by side. Threshold colours label the stack totals in one colour
 // below the threshold and another at or above it.
 class BarLayer : public Layer
 {

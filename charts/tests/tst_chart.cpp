@@ -818,8 +818,8 @@ void TestChart::backslashPathInOtherCaseFindsThePicture()
 void TestChart::goldenRecords_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char *kind :
-         { "lines", "stackedbars", "zones", "trend", "pie", "donut", "meter", "meteronmask", "texts" })
+    for (const char *kind : { "lines", "stackedbars", "overlaidbars", "zones", "trend", "pie", "donut",
+                              "meter", "meteronmask", "texts" })
         QTest::newRow(kind) << QString::fromLatin1(kind);
 }
 
@@ -857,6 +857,25 @@ void TestChart::goldenRecords()
         chart.addLegend(60, 5, false);
         picture = chart.makeImage();
         record = chart.record();
+    } else if (kind == QLatin1String("overlaidbars")) {
+        // Degrees against a bar of 100 each: the first data set in front.
+        XYChart chart(500, 200, 0xFFFFFF, NoColor);
+        chart.setPlotArea(40, 10, 440, 160, 0xFFFFFF, NoColor, 0x888888, 0xDDDDDD, Transparent);
+        BarLayer &bars = chart.addBarLayer(ChartApi::overlay(), 0);
+        bars.addDataSet({ 20, 45, 110 }, 0xFF0000, QStringLiteral("Grado"));
+        bars.addDataSet({ 100, 100, 100 }, 0x97E7FB, QStringLiteral("Referencia"));
+        chart.addLegend(50, 0, false);
+        picture = chart.makeImage();
+        record = chart.record();
+        const QRectF plot = chart.plotArea();
+        const double column = plot.width() / 3;
+        const auto at = [&](int c, double v) {
+            const double y = plot.bottom() - v / chart.yAxis().maxValue() * plot.height();
+            return picture.pixelColor(int(plot.left() + (c + 0.5) * column), int(y));
+        };
+        QCOMPARE(at(0, 10), QColor(0xFF, 0, 0));
+        QCOMPARE(at(0, 60), QColor(0x97, 0xE7, 0xFB));
+        QCOMPARE(at(2, 105), QColor(0xFF, 0, 0));
     } else if (kind == QLatin1String("trend")) {
         XYChart chart(600, 360, 0xFFFFFF, 0x888888);
         chart.setPlotArea(60, 20, 500, 280, 0xFFFFFF, NoColor, 0x888888, 0xDDDDDD, 0xDDDDDD);
