@@ -31,6 +31,8 @@ class RecordsetModel;
 
 namespace valuation {
 
+class LienzoValoracion;
+
 // quintara's forecast window "Generando Gráficos": a small tool window whose
 // only visible control is the progress bar `Progreso2`, without a close
 // button (a notice of a run that cannot be cancelled). It values the model
@@ -105,6 +107,8 @@ public:
     void setProgressMaximum(int maximum) override;
     void setProgressValue(int value) override;
     void processEvents() override;
+    // The result charts draw on the real chart object and show in Viewer.
+    ChartCanvas *canvas() override;
 
     // The steps behind the hidden buttons.
     // "Paso 1": makes Prediccion if missing, loads the model and binds
@@ -168,6 +172,7 @@ private:
     std::optional<OPrediccion::Entradas> m_entradas;
     std::unique_ptr<OPrediccion> m_prediccion;
     std::unique_ptr<Controles> c;
+    std::unique_ptr<LienzoValoracion> m_lienzo;
     bool m_cargado = false;
     bool m_calculando = false;
 };
