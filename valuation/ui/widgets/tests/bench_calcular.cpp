@@ -162,7 +162,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     common::ProgramContext &contexto = common::ProgramContext::current();
-    if (!valoraciontest::instalarMascarasResultados(contexto.programa().LocalPath)) {
+    if (!valoraciontest::instalarMascarasConstruidas(contexto.programa().LocalPath)) {
         std::fprintf(stderr, "masks not written\n");
         return 1;
     }

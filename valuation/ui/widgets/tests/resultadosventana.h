@@ -1,17 +1,19 @@
 #pragma once
 
 // The results model as the forecast window values it, and the masks of the
-// result charts for the tests and the benchmark, drawn into
-// an installation folder in lower case as the build installs them, at sizes
-// of their own (so the golden records do not follow the artwork): room for a
-// history chart's 500 × 100 plot area at (65, 85) with its labels, the
-// efficiency chart's 200 × 200 at (28, 72) and its title, and the dial at
-// (510, 212) with the texts at y 354.
+// result charts for the tests and the benchmark in an installation folder,
+// in lower case as the build installs them: the build's own, or drawn at
+// sizes of their own so that the golden records do not follow the artwork
+// (room for a history chart's 500 × 100 plot area at (65, 85) with its
+// labels, the efficiency chart's 200 × 200 at (28, 72) and its title, and
+// the dial at (510, 212) with the texts at y 354).
 #include "charts/tests/support/golden.h"
 #include "valuation/engine/tests/support/resultadosfixture.h"
 #include "workspace/textoinforme.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 
 namespace valoraciontest {
@@ -64,6 +66,23 @@ inline bool instalarMascarasResultados(const QString &instalacion)
     QImage titulo(200, 40, QImage::Format_RGB32);
     titulo.fill(colorTituloEficiencia());
     return titulo.save(gra + QStringLiteral("grafico_eficiencia_renovacionactivos_titulo.png"));
+}
+
+// The masks as the build draws them, copied into the installation folder.
+inline bool instalarMascarasConstruidas(const QString &instalacion)
+{
+    const QDir construidas(qEnvironmentVariable("VENNICK_BUILD_DIR")
+                           + QStringLiteral("/installation/datoslocales/mask/gra"));
+    const QString destino = instalacion + QStringLiteral("/datoslocales/mask/gra/");
+    const QStringList nombres = construidas.entryList({ QStringLiteral("*.png") }, QDir::Files);
+    if (nombres.isEmpty() || !QDir().mkpath(destino))
+        return false;
+    for (const QString &n : nombres) {
+        QFile::remove(destino + n);
+        if (!QFile::copy(construidas.filePath(n), destino + n))
+            return false;
+    }
+    return true;
 }
 
 } // namespace valoraciontest

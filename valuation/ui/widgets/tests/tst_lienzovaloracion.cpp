@@ -158,7 +158,7 @@ void TestLienzoValoracion::unaValoracionEscribeLasImagenesDelInforme()
     almacen->MostrarVariablesNoEncontradas = false;
     contexto.variablesInformes = almacen.get();
     const common::OMiPrograma &programa = contexto.programa();
-    QVERIFY(valoraciontest::instalarMascarasResultados(programa.LocalPath));
+    QVERIFY(valoraciontest::instalarMascarasConstruidas(programa.LocalPath));
     const QString vista = programa.LocalPath_UAC + QStringLiteral("/preview");
     // A picture of an earlier model that this run draws again must go.
     QVERIFY(QDir().mkpath(vista));
@@ -185,9 +185,21 @@ void TestLienzoValoracion::unaValoracionEscribeLasImagenesDelInforme()
     esperadas.remove(QStringLiteral("flte_grafico_montecarlo_dc.png"));
     QCOMPARE(esperadas.size(), 14);
     QCOMPARE(ficherosEn(vista), esperadas);
-    QCOMPARE(QImage(vista + QStringLiteral("/cmivaloracion_dc.png")).size(), QSize(640, 400));
-    // The viewer keeps the last chart shown, the market's.
-    QCOMPARE(w.Viewer().picture().size(), QSize(640, 240));
+    // Each at its mask's size, opaque; the viewer keeps the last chart
+    // shown, the market's.
+    const QString gra = programa.LocalPath + QStringLiteral("/datoslocales/mask/gra/");
+    for (const QString &f : esperadas) {
+        const QImage imagen(vista + u'/' + f);
+        QVERIFY2(!imagen.hasAlphaChannel(), qPrintable(f));
+        const QString mascara
+            = QString(f).remove(QStringLiteral("_dc.png")).toLower() + QStringLiteral(".png");
+        QCOMPARE(imagen.size(), QImage(gra + mascara).size());
+        QFile::remove(testsupport::pictureFolder() + QStringLiteral("/ventana-") + f);
+        QVERIFY(
+            QFile::copy(vista + u'/' + f, testsupport::pictureFolder() + QStringLiteral("/ventana-") + f));
+    }
+    QCOMPARE(w.Viewer().picture().size(),
+             QImage(gra + QStringLiteral("grafico_evolucion_per_bolsa.png")).size());
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestLienzoValoracion)
