@@ -5,6 +5,7 @@
 // exactly the chart pictures the report's picture table names.
 #include "charts/tests/support/golden.h"
 #include "charts/widgets/chartviewer.h"
+#include "common/messagerecorder.h"
 #include "common/programcontext.h"
 #include "common/tests/support/testenvironment.h"
 #include "common/tests/support/widgetsmain.h"
@@ -77,6 +78,8 @@ class TestLienzoValoracion : public QObject
 private Q_SLOTS:
     void registrosDorados_data();
     void registrosDorados();
+    void faltaUnaImagenInstalada_data();
+    void faltaUnaImagenInstalada();
     void unaValoracionEscribeLasImagenesDelInforme();
 };
 
@@ -140,6 +143,51 @@ void TestLienzoValoracion::registrosDorados()
     QVERIFY(QFile::copy(fichero, testsupport::pictureFolder() + u'/' + imagen));
     registro.replaceInStrings(programa.LocalPath, QStringLiteral("<instalación>"));
     testsupport::compareGolden(registro, golden, kGolden);
+}
+
+void TestLienzoValoracion::faltaUnaImagenInstalada_data()
+{
+    QTest::addColumn<QString>("falta");
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<int>("icono");
+    QTest::addColumn<QString>("imagen");
+    QTest::newRow("título de la eficiencia")
+        << QStringLiteral("grafico_eficiencia_renovacionactivos_titulo.png")
+        << QStringLiteral("Error en Grado_eficiencia_renovacionActivos: ")
+        << int(common::MessageIcon::Exclamation)
+        << QStringLiteral("grafico_eficiencia_renovacionactivos_dc.png");
+    QTest::newRow("esfera del medidor")
+        << QStringLiteral("cmivaloracion.png") << QStringLiteral("Error en Garfico_CMIValoracion: ")
+        << int(common::MessageIcon::None) << QStringLiteral("cmivaloracion_dc.png");
+}
+
+void TestLienzoValoracion::faltaUnaImagenInstalada()
+{
+    // The component's error with the chart's own message, no picture of the
+    // chart, and the step goes on to the charts after it.
+    QFETCH(QString, falta);
+    QFETCH(QString, mensaje);
+    QFETCH(int, icono);
+    QFETCH(QString, imagen);
+    valoraciontest::Valoracion v;
+    RESULTADOS_PREPARAR(v.mundo, v.modelo, v.datos);
+    QVERIFY(v.cargar());
+    const common::OMiPrograma &programa = common::ProgramContext::current().programa();
+    QVERIFY(valoraciontest::instalarMascarasConstruidas(programa.LocalPath));
+    const QString ruta = programa.LocalPath + QStringLiteral("/datoslocales/mask/gra/") + falta;
+    QVERIFY(QFile::remove(ruta));
+    Ventana ventana;
+    v.prediccion->Viewer = &ventana;
+    v.prediccion->LocalPath = programa.LocalPath;
+    v.prediccion->LocalPath_UAC = programa.LocalPath_UAC;
+    QVERIFY(v.prediccion->GuardarResultados(1, v.datos.metodo, v.modelo.idano));
+    QCOMPARE(v.mundo.mensajes().texts(),
+             QStringList { mensaje + QStringLiteral("No se encuentra la imagen '") + ruta + u'\'' });
+    QCOMPARE(int(v.mundo.mensajes().records().value(0).icon), icono);
+    const QString vista = programa.LocalPath_UAC + QStringLiteral("/preview/");
+    QVERIFY(!QFileInfo::exists(vista + imagen));
+    QVERIFY(QFileInfo::exists(vista + QStringLiteral("Grafico_Evolucion_Per_Bolsa_dc.png")));
+    QCOMPARE(ficherosEn(vista).size(), 13);
 }
 
 void TestLienzoValoracion::unaValoracionEscribeLasImagenesDelInforme()
