@@ -119,7 +119,8 @@ public:
     // Carlo and draws both charts again. An error shows "Error en Paso 3: "
     // and its description; true when every part completed.
     bool Command3_Click();
-    // "Gráfico Resultado Neto": the results step.
+    // "Gráfico Resultado Neto": the results step, its charts on the running
+    // program's masks, pictures and currency symbol.
     bool Command5_Click();
     // "Añadir Año": a row of the model with a new key and no other value.
     void Command1_Click();
