@@ -1418,9 +1418,16 @@ void XYChart::drawBarLayer(const BarLayer &layer, int index)
     QList<bool> any(n, false);
     for (qsizetype d = 0; d < sets; ++d) {
         const DataSet &set = layer.dataSets()[d];
-        note(dataSetLine(QStringLiteral("dataset %1.%2").arg(index).arg(d), set, layer.lineWidth()));
         if (!set.name.isEmpty() && layer.legendShown())
             m_legendEntries.append({ set.name, set.color });
+    }
+    // Overlaid bars are drawn from the last data set to the first, so that
+    // the first lies in front (a value against a bar of its reference).
+    const bool overlaid = layer.method() == 0;
+    for (qsizetype k = 0; k < sets; ++k) {
+        const qsizetype d = overlaid ? sets - 1 - k : k;
+        const DataSet &set = layer.dataSets()[d];
+        note(dataSetLine(QStringLiteral("dataset %1.%2").arg(index).arg(d), set, layer.lineWidth()));
         for (qsizetype c = 0; c < set.values.size() && c < n; ++c) {
             const double v = set.values[c];
             if (v == NoValue)
@@ -1788,6 +1795,11 @@ void AngularMeter::setDialSettings(int ringWidth, int tickLength)
     m_tick = tickLength;
 }
 
+void AngularMeter::addRing(int innerRadius, int outerRadius, Color fill, Color edge)
+{
+    m_rings.append({ std::min(innerRadius, outerRadius), std::max(innerRadius, outerRadius), fill, edge });
+}
+
 double AngularMeter::angleOf(double value) const
 {
     const double span = m_upper - m_lower;
@@ -1812,6 +1824,35 @@ void AngularMeter::drawBody()
         const double a = degrees * M_PI / 180.0;
         return m_centre + QPointF(r * std::sin(a), -r * std::cos(a));
     };
+    const auto circle = [&](double r) {
+        QPolygonF points;
+        for (int i = 0; i <= 96; ++i)
+            points.append(onCircle(360.0 * i / 96, r));
+        return points;
+    };
+    for (const Ring &r : m_rings) {
+        note(QStringLiteral("ring %1 %2 fill %3 edge %4")
+                 .arg(r.inner)
+                 .arg(r.outer)
+                 .arg(hex(r.fill), hex(r.edge)));
+        if (r.inner == 0 && r.outer > 0) {
+            common::DrawingItem disc;
+            disc.kind = common::DrawingItem::Kind::Ellipse;
+            disc.rect = QRectF(m_centre - QPointF(r.outer, r.outer), QSizeF(2 * r.outer, 2 * r.outer));
+            disc.fill = argb(r.fill);
+            disc.stroke = argb(r.edge);
+            put(disc);
+            continue;
+        }
+        const int width = std::max(1, r.outer - r.inner);
+        if (argb(r.fill))
+            put(lineItem(circle((r.inner + r.outer) / 2.0), argb(r.fill), width));
+        if (argb(r.edge)) {
+            put(lineItem(circle(r.outer), argb(r.edge), 1));
+            if (r.outer != r.inner)
+                put(lineItem(circle(r.inner), argb(r.edge), 1));
+        }
+    }
     QPolygonF ring;
     for (int i = 0; i <= 48; ++i)
         ring.append(onCircle(m_start + (m_end - m_start) * i / 48, m_radius));

@@ -209,8 +209,8 @@ public:
     { }
 };
 
-// Bars: method 1 stacks the data sets, 0 overlays them, other codes put
-// them side by side. Threshold colours label the stack totals in one colour
+// Bars: method 1 stacks the data sets, 0 overlays them (the first in
+// front), other codes put them side by side. Threshold colours label the stack totals in one colour
 // below the threshold and another at or above it.
 class BarLayer : public Layer
 {
@@ -711,6 +711,11 @@ public:
     // Our meaning of the two dial settings: the width of the scale's ring
     // line and the length of its ticks, in pixels.
     void setDialSettings(int ringWidth, int tickLength);
+    // Our meaning of the four-value dial settings (from, to, fill, edge): a
+    // full ring between two distances from the centre in pixels, under the
+    // scale and the pointers, filled (a ring of no width one pixel wide) and
+    // edged (NoColor: no edge); a ring from 0 is a disc.
+    void addRing(int innerRadius, int outerRadius, Color fill, Color edge = NoColor);
     QPointF pointerTip(int index) const;
 
 protected:
@@ -732,6 +737,14 @@ private:
     double m_upper = 100;
     double m_step = 10;
     QList<Pointer> m_pointers;
+    struct Ring
+    {
+        int inner;
+        int outer;
+        Color fill;
+        Color edge;
+    };
+    QList<Ring> m_rings;
     int m_ringWidth = 1;
     int m_tick = 6;
 };

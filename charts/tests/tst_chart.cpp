@@ -818,7 +818,8 @@ void TestChart::backslashPathInOtherCaseFindsThePicture()
 void TestChart::goldenRecords_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char *kind : { "lines", "stackedbars", "zones", "trend", "pie", "donut", "meter", "texts" })
+    for (const char *kind : { "lines", "stackedbars", "overlaidbars", "zones", "trend", "pie", "donut",
+                              "meter", "meteronmask", "texts" })
         QTest::newRow(kind) << QString::fromLatin1(kind);
 }
 
@@ -856,6 +857,25 @@ void TestChart::goldenRecords()
         chart.addLegend(60, 5, false);
         picture = chart.makeImage();
         record = chart.record();
+    } else if (kind == QLatin1String("overlaidbars")) {
+        // Degrees against a bar of 100 each: the first data set in front.
+        XYChart chart(500, 200, 0xFFFFFF, NoColor);
+        chart.setPlotArea(40, 10, 440, 160, 0xFFFFFF, NoColor, 0x888888, 0xDDDDDD, Transparent);
+        BarLayer &bars = chart.addBarLayer(ChartApi::overlay(), 0);
+        bars.addDataSet({ 20, 45, 110 }, 0xFF0000, QStringLiteral("Grado"));
+        bars.addDataSet({ 100, 100, 100 }, 0x97E7FB, QStringLiteral("Referencia"));
+        chart.addLegend(50, 0, false);
+        picture = chart.makeImage();
+        record = chart.record();
+        const QRectF plot = chart.plotArea();
+        const double column = plot.width() / 3;
+        const auto at = [&](int c, double v) {
+            const double y = plot.bottom() - v / chart.yAxis().maxValue() * plot.height();
+            return picture.pixelColor(int(plot.left() + (c + 0.5) * column), int(y));
+        };
+        QCOMPARE(at(0, 10), QColor(0xFF, 0, 0));
+        QCOMPARE(at(0, 60), QColor(0x97, 0xE7, 0xFB));
+        QCOMPARE(at(2, 105), QColor(0xFF, 0, 0));
     } else if (kind == QLatin1String("trend")) {
         XYChart chart(600, 360, 0xFFFFFF, 0x888888);
         chart.setPlotArea(60, 20, 500, 280, 0xFFFFFF, NoColor, 0x888888, 0xDDDDDD, 0xDDDDDD);
@@ -918,6 +938,31 @@ void TestChart::goldenRecords()
                       QStringLiteral("1"), 10, TextColor, BottomCenter);
         picture = meter.makeImage();
         record = meter.record();
+    } else if (kind == QLatin1String("meteronmask")) {
+        // The dial beyond the chart's nominal size on its mask, its two
+        // rings (a disc under the hub and a rim past the radius), pointers
+        // past both ends and value texts centred on their points.
+        QTemporaryDir folder;
+        AngularMeter meter(400, 250, BackgroundColor, Transparent, 0);
+        meter.drawArea().load(writeMask(folder.filePath(QStringLiteral("cmivaloracion.png")), 640, 400));
+        meter.setDefaultFonts(QStringLiteral("verdana"), QStringLiteral("verdana"));
+        meter.setMeter(510, 212, 83, -135, 135);
+        meter.addRing(0, 2, 1, 1);
+        meter.addRing(91, 91, 0x02A683, NoColor);
+        for (const auto &[x, value] : { std::pair { 71, 3550.0 }, { 186, 4437.5 }, { 291, 5325.0 } })
+            meter.addText(x, 354, formatLabel(QStringLiteral("{value|2.,} €"), value),
+                          QStringLiteral("Arial"), 8, 0, ChartApi::center());
+        meter.addPointer(-5, 0x1891E7, 0xB4B1B1);
+        meter.addPointer(105, 0xFF3800, 0xB4B1B1);
+        meter.addPointer(50, 0xD7FEBF, 0xB4B1B1);
+        picture = meter.makeImage();
+        QCOMPARE(picture.size(), QSize(640, 400));
+        // The rim shows in its green straight above the centre (a one-pixel
+        // line half over the pixel row, so blended with the mask).
+        const QColor rim = picture.pixelColor(510, 212 - 91);
+        QVERIFY2(rim.red() < 160 && rim.green() - rim.red() > 60, qPrintable(rim.name()));
+        record = meter.record();
+        record.replaceInStrings(folder.path(), QStringLiteral("<mask>"));
     } else if (kind == QLatin1String("texts")) {
         XYChart chart(420, 300, 0xFFFFFF);
         chart.setPlotArea(10, 10, 400, 280, Transparent, NoColor, NoColor, NoColor, NoColor);

@@ -16,6 +16,7 @@
 #include "data/recordset.h"
 #include "data/recordsetmodel.h"
 #include "valuation/engine/guardavaloracion.h"
+#include "valuation/ui/widgets/lienzovaloracion.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -358,6 +359,11 @@ bool GraficoFRM1::Command5_Click()
     cargar();
     OPrediccion &p = prediccion();
     p.Viewer = this;
+    // The result charts' masks and pictures, and the meter's currency.
+    common::OMiPrograma &programa = common::ProgramContext::current().programa();
+    p.LocalPath = programa.LocalPath;
+    p.LocalPath_UAC = programa.LocalPath_UAC;
+    p.SimboloMoneda = programa.SimboloMoneda();
     return GuardarResultados(1, MetodoPonderacion, IdanoModelo);
 }
 
@@ -462,6 +468,13 @@ void GraficoFRM1::setProgressValue(int value)
 void GraficoFRM1::processEvents()
 {
     QCoreApplication::processEvents();
+}
+
+ChartCanvas *GraficoFRM1::canvas()
+{
+    if (!m_lienzo)
+        m_lienzo = std::make_unique<LienzoValoracion>(c->viewer);
+    return m_lienzo.get();
 }
 
 } // namespace valuation

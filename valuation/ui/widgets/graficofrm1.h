@@ -31,6 +31,8 @@ class RecordsetModel;
 
 namespace valuation {
 
+class LienzoValoracion;
+
 // quintara's forecast window "Generando Gráficos": a small tool window whose
 // only visible control is the progress bar `Progreso2`, without a close
 // button (a notice of a run that cannot be cancelled). It values the model
@@ -105,6 +107,8 @@ public:
     void setProgressMaximum(int maximum) override;
     void setProgressValue(int value) override;
     void processEvents() override;
+    // The result charts draw on the real chart object and show in Viewer.
+    ChartCanvas *canvas() override;
 
     // The steps behind the hidden buttons.
     // "Paso 1": makes Prediccion if missing, loads the model and binds
@@ -115,7 +119,8 @@ public:
     // Carlo and draws both charts again. An error shows "Error en Paso 3: "
     // and its description; true when every part completed.
     bool Command3_Click();
-    // "Gráfico Resultado Neto": the results step.
+    // "Gráfico Resultado Neto": the results step, its charts on the running
+    // program's masks, pictures and currency symbol.
     bool Command5_Click();
     // "Añadir Año": a row of the model with a new key and no other value.
     void Command1_Click();
@@ -168,6 +173,7 @@ private:
     std::optional<OPrediccion::Entradas> m_entradas;
     std::unique_ptr<OPrediccion> m_prediccion;
     std::unique_ptr<Controles> c;
+    std::unique_ptr<LienzoValoracion> m_lienzo;
     bool m_cargado = false;
     bool m_calculando = false;
 };
