@@ -1,11 +1,12 @@
 // Speed of the forecast window's unattended run of a six-year model with the
 // design value of 500 scenarios, program database and report database on
-// SQLite files on disk: Calcular from the load to the unload (charts as they
-// stand, the results step into the built report variables), repeated, the
+// SQLite files on disk: Calcular from the load to the unload (the forecast
+// charts on generated masks, the results step into the built report variables), repeated, the
 // median and the slowest. Built, not run by CTest.
 #include "common/programcontext.h"
 #include "valuation/engine/tests/support/resultadosfixture.h"
 #include "valuation/ui/widgets/graficofrm1.h"
+#include "valuation/ui/widgets/tests/mascarasprevision.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,6 +35,8 @@ int main(int argc, char *argv[])
     common::ProgramContext::current().Miconexion = &mundo.programa();
     common::ProgramContext::current().baseDatosInformes = &mundo.informes();
     common::ProgramContext::current().variablesInformes = almacen.get();
+    // The forecast charts draw on their masks.
+    valoraciontest::ponerMascarasPrevision(common::ProgramContext::current().programa().LocalPath);
     valuation::GraficoFRM1 ventana(&valuation::GraficoFRM1::entradasDelPrograma);
     workspace::ModeloValoracion m;
     m.IdanoModelo = modelo.idano;

@@ -14,6 +14,7 @@
 #include "valuation/engine/guardavaloracion.h"
 #include "valuation/engine/tests/support/resultadosfixture.h"
 #include "valuation/ui/widgets/graficofrm1.h"
+#include "valuation/ui/widgets/tests/mascarasprevision.h"
 #include "workspace/graficosdeanalisis.h"
 
 #include <QLabel>
@@ -489,6 +490,8 @@ void TestGraficoFRM1::dosValoracionesUnValor()
     const valoraciontest::Resultados datos;
     RESULTADOS_PREPARAR(mundo, m, datos);
     conectar(mundo);
+    // The forecast charts draw on their masks.
+    valoraciontest::ponerMascarasPrevision(common::ProgramContext::current().programa().LocalPath);
     const auto almacen = valoraciontest::almacenResultados(mundo);
     common::ProgramContext::current().variablesInformes = almacen.get();
     GraficoFRM1 w(&GraficoFRM1::entradasDelPrograma);
