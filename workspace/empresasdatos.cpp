@@ -34,7 +34,8 @@ Cascada cascadaDe(common::ProgramId programa)
     if (programa == common::ProgramId::Quintara)
         return { { QStringLiteral("contablebalance"), QStringLiteral("contablepyg"),
                    QStringLiteral("mod201p4"), QStringLiteral("mod201p5"), QStringLiteral("dinamico"),
-                   QStringLiteral("graficos"), QStringLiteral("graficosevolucion") },
+                   QStringLiteral("graficos"), QStringLiteral("graficosevolucion"),
+                   QStringLiteral("contablebpgc"), QStringLiteral("modelo") },
                  { QStringLiteral("estructuradecostesvariables") } };
     return { {},
              { QStringLiteral("mobe_datos"), QStringLiteral("mobe_descripciones"),

@@ -61,7 +61,7 @@ std::optional<EmpresaCreada> CrearEmpresaConModelo(common::ProgramId programa,
                                                    data::OConexionBasedatos &conexion,
                                                    const NuevaEmpresa &empresa, QString *error);
 
-// The company and what hangs below it, per program (quintara: the seven
+// The company and what hangs below it, per program (quintara: the nine
 // tables by idempresa, the cost structure of each model, the models; halvex
 // and merovane: the six mobe_ tables of each model, the models), then the
 // company row; one transaction on the shared connection. False with the

@@ -1,14 +1,12 @@
 // Draws the selector picture of the break-even chart's value labels into the
 // folder given: "sel.xel", a small four-way drag handle (PNG data).
 
+#include "onepicture.h"
+
 #include <QColor>
-#include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-
-#include <cstdio>
 
 namespace {
 
@@ -35,21 +33,5 @@ QImage drawSelector()
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
-        return 1;
-    }
-    const QString path = folder.filePath(QStringLiteral("sel.xel"));
-    if (!drawSelector().save(path, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 1;
-    }
-    return 0;
+    return drawOnePicture(argc, argv, "sel.xel", drawSelector);
 }

@@ -59,6 +59,8 @@ const QSet<QString> &hiddenCalls()
         QStringLiteral("qCWarning"),
         QStringLiteral("qCCritical"),
         QStringLiteral("Q_LOGGING_CATEGORY"),
+        // the build-time picture generators' messages on the build's output
+        QStringLiteral("fprintf"),
         // the chart's drawing record, read by its tests
         QStringLiteral("note"),
         QStringLiteral("dataSetLine"),

@@ -71,7 +71,8 @@ QStringList allowedWords(const QString &prefix = QString())
     return words;
 }
 
-// The folders whose sources hold the windows' and charts' texts.
+// The folders whose sources hold the windows' and charts' texts (and the
+// valuation charts' masks).
 const QStringList WindowFolders {
     QStringLiteral("common/widgets"),
     QStringLiteral("data/widgets"),
@@ -85,6 +86,7 @@ const QStringList WindowFolders {
     QStringLiteral("strategic/ui/widgets"),
     QStringLiteral("strategic/report/widgets"),
     QStringLiteral("valuation/ui/widgets"),
+    QStringLiteral("valuation/ui/pictures"),
 };
 
 QRegularExpression wholeWord(const QString &word)

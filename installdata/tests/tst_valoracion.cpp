@@ -193,7 +193,7 @@ void TestValoracion::keyCounterServesABlock()
     QSqlDatabase::removeDatabase(name);
 }
 
-// The seven codes of the valuation, with the kinds and texts the run's
+// The codes of the valuation, with the kinds and texts the run's
 // findings show; each help tells where the datum is corrected.
 void TestValoracion::dataCheckCodes()
 {
@@ -211,6 +211,8 @@ void TestValoracion::dataCheckCodes()
     } codes[] = {
         { 1, -1, "Los fondos propios del último año valorado son negativos.", kHistoryWindow,
           "fondos propios" },
+        { 2, 1, "El grado de obsolescencia del inmovilizado supera el 100 % en el año", kHistoryWindow,
+          "amortización acumulada" },
         { 3, 1, "Existe inmovilizado intangible sin amortización acumulada en el año", kHistoryWindow,
           "amortización acumulada del inmovilizado intangible" },
         { 4, 1, "Existe inmovilizado material sin amortización acumulada en el año", kHistoryWindow,
@@ -221,6 +223,11 @@ void TestValoracion::dataCheckCodes()
           "fila de los préstamos" },
         { 7, 1, "La tasa de crecimiento esperada del flujo de caja libre es negativa.", kOptionsWindow,
           "«% de Crecimiento Esperado»" },
+        { 8, 1, "Hay préstamos pero no se han indicado intereses en el año", kHistoryWindow, "intereses" },
+        { 9, 1, "Hay intereses pero no se han indicado préstamos en el año", kHistoryWindow,
+          "saldo de los préstamos" },
+        { 10, 1, "Hay inmovilizado pero no se ha indicado la dotación a la amortización en el año",
+          kHistoryWindow, "dotación a la amortización" },
         { 11, -1, "Valor cero en los fondos propios o en el resultado neto del año", kHistoryWindow,
           "fondos propios y el resultado del ejercicio" },
         { 13, 1, "No se ha indicado la empresa valoradora.", kOptionsWindow, "«Empresa Valoradora»" },
@@ -241,6 +248,8 @@ void TestValoracion::dataCheckCodes()
           kHistoryWindow, "fila de los fondos propios" },
         { 22, 1, "No se ha indicado el año de inicio de la actividad de la empresa.", kOptionsWindow,
           "«Año Inicio Actividad»" },
+        { 23, 1, "No se ha indicado la amortización acumulada del inmovilizado en el año", kHistoryWindow,
+          "amortización acumulada del inmovilizado" },
     };
     QSqlQuery q(built.db());
     QVERIFY(q.exec(QStringLiteral("SELECT idtipoerror, tipoerror, descripcion, ayuda FROM tipoerrores "

@@ -268,14 +268,15 @@ QImage drawWorkspaceBanner()
         wave.closeSubpath();
         painter.fillPath(wave, QColor(255, 255, 255, 28 + i * 10));
     }
-    // The caption on the right: the company buttons stand on the left.
-    painter.setFont(font(22, true));
+    // The caption on the right, above the row of the company buttons (whose
+    // fifth place reaches under it).
+    painter.setFont(font(20, true));
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(24, 12, size.width() - 48, 36), Qt::AlignRight | Qt::AlignVCenter,
+    painter.drawText(QRectF(24, 2, size.width() - 48, 30), Qt::AlignRight | Qt::AlignVCenter,
                      QStringLiteral("Empresas y modelos"));
-    painter.setFont(font(12));
+    painter.setFont(font(10));
     painter.setPen(QColor(255, 255, 255, 210));
-    painter.drawText(QRectF(24, 46, size.width() - 48, 22), Qt::AlignRight | Qt::AlignVCenter,
+    painter.drawText(QRectF(24, 30, size.width() - 48, 16), Qt::AlignRight | Qt::AlignVCenter,
                      QStringLiteral("Elija una empresa y un modelo para preparar su informe"));
     return image;
 }

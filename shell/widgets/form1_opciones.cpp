@@ -1,6 +1,7 @@
 // The options of the main window: the dispatcher behind the sign-in gate,
 // the menu's command words, the manual, the updater hand-over, and the
-// compaction and repair of the program database.
+// compaction and repair of the program database (in quintara after the
+// clean-up of orphan model rows).
 #include "common/errortrap.h"
 #include "common/messageservice.h"
 #include "common/paths.h"
@@ -9,6 +10,7 @@
 #include "data/oconexionbasedatos.h"
 #include "data/widgets/backupmysql.h"
 #include "data/widgets/backuppostgres.h"
+#include "data/widgets/limpiarmodelos.h"
 #include "shell/arranque.h"
 #include "shell/nodisponible.h"
 #include "shell/ologin.h"
@@ -16,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
 
 namespace shell {
 
@@ -27,6 +30,20 @@ const QString kPreguntaActualizar = QStringLiteral(
 const QString kPreguntaActualizarMenu = QStringLiteral(
     "Vennick Update Center le permite actualizar automáticamente a la versión más reciente. Para ello se "
     "cerrará el programa. ¿Desea cerrarlo y ejecutar Vennick Update?");
+
+// quintara's repair begins with the clean-up of orphan model rows, its
+// window shown without waiting and run here: no information box; a failure
+// has shown its own warning, and the repair goes on either way.
+void limpiarModelos(data::OConexionBasedatos &conexion, QWidget *propietario)
+{
+    auto *ventana = new data::LimpiarModelos(conexion, propietario);
+    ventana->show();
+    QCoreApplication::processEvents();
+    QThread::msleep(50);
+    (void)ventana->EstructurarBasedeDatos();
+    delete ventana;
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -288,6 +305,8 @@ void Form1::RepararBaseDatos()
     QCoreApplication::processEvents();
     if (!m_miconexion)
         return;
+    if (m_contexto.program() == common::ProgramId::Quintara)
+        limpiarModelos(*m_miconexion, this);
     if (m_miconexion->motor() == data::MotorConexion::MySQL) {
         auto *ventana = new data::BackupMySQL(*m_miconexion, this);
         ventana->setAttribute(Qt::WA_DeleteOnClose);

@@ -214,7 +214,7 @@ struct OPrediccion::Historico
     // Right after the rows are opened, and right after the walk.
     std::function<void(const QList<QSqlRecord> &)> alAbrir;
     std::function<void(const QList<QSqlRecord> &)> trasRecorrer;
-    // The further series (each after "#"), given n and the mean.
+    // The further series (each after "#"), given the rows and the running sum.
     std::function<QString(const QList<QSqlRecord> &, double)> series;
     qint32 maximo = 0;
     qint32 minimo = 0;
@@ -324,6 +324,12 @@ double media(double suma, qsizetype n)
     return common::vbDivide(suma, double(n));
 }
 
+// Series 2: the mean of the walk in every column.
+QString serieMedia(const QList<QSqlRecord> &filas, double suma)
+{
+    return serieConstante(filas.size(), textoMedia(media(suma, filas.size())));
+}
+
 // v of a column: its number and, as stored, its text; where `nuloCero` a
 // Null counts as 0, elsewhere it is an error.
 ValorFila columna(const QSqlRecord &fila, const char *nombre, bool nuloCero = false)
@@ -356,9 +362,7 @@ void OPrediccion::Grafico_historico_flte_nof(qint64 IdanoModelo, common::ReportV
         return Historico::Valor { v, textoNumero(v) };
     };
     h.tendencia = true;
-    h.series = [](const QList<QSqlRecord> &filas, double suma) {
-        return serieConstante(filas.size(), textoMedia(media(suma, filas.size())));
-    };
+    h.series = serieMedia;
     h.capas = [](ChartCanvas &c) {
         linea(c, 2, kAzul);
         etiquetasY(c);
@@ -388,9 +392,7 @@ void OPrediccion::Grafico_historico_CC_Explotacion(qint64 IdanoModelo, common::R
     h.trasRecorrer = [&](const QList<QSqlRecord> &filas) {
         escribir("@cc_final@", filas.constLast());
     };
-    h.series = [](const QList<QSqlRecord> &filas, double suma) {
-        return serieConstante(filas.size(), textoMedia(media(suma, filas.size())));
-    };
+    h.series = serieMedia;
     h.capas = [](ChartCanvas &c) {
         linea(c, 2, kAzul);
         etiquetasY(c);
@@ -426,9 +428,7 @@ void OPrediccion::GraficoResultadoNeto(qint64 IdanoModelo, common::ReportVariabl
         if (numero(f, "resultado") == 0)
             m_entradas.hallazgos.AñadirError(11, u' ' + ano);
     };
-    h.series = [](const QList<QSqlRecord> &filas, double suma) {
-        return serieConstante(filas.size(), textoMedia(media(suma, filas.size())));
-    };
+    h.series = serieMedia;
     h.maximo = 100;
     h.capas = [](ChartCanvas &c) {
         c.Escala(1, true);
@@ -465,9 +465,7 @@ void OPrediccion::Grafico_historico_intereses(qint64 IdanoModelo, common::Report
         else if (!*sinIntereses && *sinPrestamos)
             m_entradas.hallazgos.AñadirError(9, u' ' + ano);
     };
-    h.series = [](const QList<QSqlRecord> &filas, double suma) {
-        return serieConstante(filas.size(), textoMedia(media(suma, filas.size())));
-    };
+    h.series = serieMedia;
     h.maximo = 100;
     h.capas = [](ChartCanvas &c) {
         etiquetasY(c);
@@ -569,9 +567,7 @@ void OPrediccion::Grafico_historico_flte(qint64 IdanoModelo, common::ReportVaria
     h.puntoTendencia = [](const QSqlRecord &f) {
         return std::abs(numero(f, "flte"));
     };
-    h.series = [](const QList<QSqlRecord> &filas, double suma) {
-        return serieConstante(filas.size(), textoMedia(media(suma, filas.size())));
-    };
+    h.series = serieMedia;
     h.capas = [](ChartCanvas &c) {
         etiquetasY(c);
         barras(c, 1, 1, kVerde, kRojo);
@@ -617,9 +613,7 @@ void OPrediccion::Grafico_historico_prestamos(qint64 IdanoModelo, common::Report
     h.valor = [](const QSqlRecord &f) {
         return columna(f, "prestamos");
     };
-    h.series = [](const QList<QSqlRecord> &filas, double suma) {
-        return serieConstante(filas.size(), textoMedia(media(suma, filas.size())));
-    };
+    h.series = serieMedia;
     h.maximo = 100;
     h.capas = [](ChartCanvas &c) {
         linea(c, 2, kAzul);

@@ -36,6 +36,7 @@ const QStringList &tablasCascada()
         QStringLiteral("graficosevolucion"),
         QStringLiteral("estructuradecostesvariables"),
         QStringLiteral("contablebpgc"),
+        QStringLiteral("modelo"),
         QStringLiteral("mobe_datos"),
         QStringLiteral("mobe_descripciones"),
         QStringLiteral("mobe_otros_gastos"),
@@ -48,8 +49,8 @@ const QStringList &tablasCascada()
 
 QStringList tablasPrograma()
 {
-    QStringList t { QStringLiteral("contadorclaves"), QStringLiteral("empresas"), QStringLiteral("anomodelo"),
-                    QStringLiteral("modelo") };
+    QStringList t { QStringLiteral("contadorclaves"), QStringLiteral("empresas"),
+                    QStringLiteral("anomodelo") };
     return t + tablasCascada();
 }
 
@@ -85,11 +86,14 @@ bool empresaConDatos(const QSqlDatabase &db, qint64 empresa)
                  { modelo, empresa });
         for (const QString &tabla : tablasCascada()) {
             const int filas = tabla == QLatin1String("estructuradecostesvariables") ? 2 : 1;
+            // The valuation history names its model `idanomodelo`.
+            const QString columnaModelo
+                = tabla == QLatin1String("modelo") ? QStringLiteral("idanomodelo") : QStringLiteral("idano");
             for (int i = 0; i < filas; ++i)
                 ok = ok
                     && ejecutar(db,
-                                QStringLiteral("INSERT INTO %1 (%2, idempresa, idano) VALUES (?, ?, ?)")
-                                    .arg(tabla, claveDe(tabla)),
+                                QStringLiteral("INSERT INTO %1 (%2, idempresa, %3) VALUES (?, ?, ?)")
+                                    .arg(tabla, claveDe(tabla), columnaModelo),
                                 { ++fila, empresa, modelo });
         }
     }
@@ -416,7 +420,7 @@ void TestEmpresasDatos::eliminacion()
     const bool quintara = programa == ProgramId::Quintara;
     for (const QString &tabla : tablasCascada()) {
         const bool mobe = tabla.startsWith(QLatin1String("mobe_"));
-        const bool borrada = tabla != QLatin1String("contablebpgc") && (quintara != mobe);
+        const bool borrada = quintara != mobe;
         const qint64 esperadas = borrada ? 0 : tabla == QLatin1String("estructuradecostesvariables") ? 4 : 2;
         QVERIFY2(filasDe(db, tabla, 7) == esperadas,
                  qPrintable(QStringLiteral("%1: %2").arg(tabla).arg(filasDe(db, tabla, 7))));

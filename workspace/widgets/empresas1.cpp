@@ -20,6 +20,7 @@
 #include "data/recordsetmodel.h"
 #include "data/sqlfailure.h"
 #include "data/widgets/fieldbinding.h"
+#include "data/widgets/limpiarmodelos.h"
 #include "data/widgets/rejillaregistros.h"
 #include "data/widgets/tablagenericasql.h"
 #include "shell/widgets/form1.h"
@@ -192,6 +193,9 @@ void Empresas1::construir()
     m_vermodelos->setObjectName(QStringLiteral("Vermodelos"));
     m_vermodelos->setToolTip(QStringLiteral("Muestra los análisis y modelos de la empresa seleccionada"));
     connect(m_vermodelos, &QPushButton::clicked, this, [this] { Vermodelos_Click(); });
+    auto *reindexar = new QPushButton(QStringLiteral("Analizar Modelos"), frame2);
+    reindexar->setObjectName(QStringLiteral("Reindexar"));
+    connect(reindexar, &QPushButton::clicked, this, [this] { Reindexar_Click(); });
 
     // The company row change, after the bound boxes have shown the new row.
     connect(&m_empresas, &data::Recordset::aboutToMove, this, &Empresas1::antesDeMover);
@@ -219,12 +223,13 @@ void Empresas1::construirOpciones()
         const char *titulo;
     };
     static constexpr Opcion kOpciones[] = {
-        { "añadir", "Añadir Empresa" },
-        { "buscar", "Buscar Empresa" },
-        { "eliminar", "Eliminar Empresa" },
-        { "vermodelos", "Ver/Ocultar Modelos" },
+        { "añadir", "Añadir Empresa" },     { "buscar", "Buscar Empresa" },
+        { "eliminar", "Eliminar Empresa" }, { "vermodelos", "Ver/Ocultar Modelos" },
+        { "analizar", "Analizar Modelos" },
     };
-    for (int i = 0; i < 4; ++i) {
+    // halvex's image bar keeps its four buttons: its program has no clean-up.
+    const int opciones = esHalvex() ? 4 : 5;
+    for (int i = 0; i < opciones; ++i) {
         const QString palabra = QString::fromUtf8(kOpciones[i].palabra);
         const QRect sitio = twipsRect(300 + i * 2100, 720, 1950, 450);
         if (esHalvex()) {
@@ -700,6 +705,16 @@ void Empresas1::OpcionesGenerales_FSCommand(const QString &command, const QStrin
         Buscar_Click();
     else if (palabra == u"vermodelos")
         Vermodelos_Click();
+    else if (palabra == u"analizar" && !esHalvex())
+        Reindexar_Click();
+}
+
+void Empresas1::Reindexar_Click()
+{
+    if (!comprobarUsuario())
+        return;
+    data::LimpiarModelos ventana(m_conexion, this);
+    ventana.exec();
 }
 
 void Empresas1::aplicarAlto()

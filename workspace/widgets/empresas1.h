@@ -95,8 +95,12 @@ public:
 
     // --- Commands ---------------------------------------------------------------
     // The option bar of the companies: "añadir", "buscar", "eliminar",
-    // "vermodelos", compared in lower case; other words are ignored.
+    // "vermodelos" and, but in halvex, "analizar", compared in lower case;
+    // other words are ignored.
     void OpcionesGenerales_FSCommand(const QString &command, const QString &args);
+    // "Analizar Modelos": the clean-up of orphan model rows, modal over the
+    // workspace; refused without a signed-in user.
+    void Reindexar_Click();
     // Saves the current company and opens the new-company wizard modally.
     void añadir_Click();
     // The wizard's acceptance: the company with its first model, then the

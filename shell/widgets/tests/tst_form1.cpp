@@ -13,6 +13,7 @@
 #include "data/recordset.h"
 #include "data/widgets/backupmysql.h"
 #include "data/widgets/backuppostgres.h"
+#include "data/widgets/limpiarmodelos.h"
 #include "data/xelcia4.h"
 #include "shell/nodisponible.h"
 #include "shell/tests/support/sesionfixture.h"
@@ -226,6 +227,8 @@ private Q_SLOTS:
     void compactionAndRepair_data();
     void compactionAndRepair();
     void maintenanceOnServers();
+    void repairCleansOrphanModelsInQuintara_data();
+    void repairCleansOrphanModelsInQuintara();
     void updater_data();
     void updater();
     void menuWords_data();
@@ -949,6 +952,45 @@ void TestForm1::maintenanceOnServers()
         // PostgreSQL compacts nothing here.
         QVERIFY(!mantenimiento);
         QCOMPARE(f.mensajes().count(), 0);
+    }
+}
+
+void TestForm1::repairCleansOrphanModelsInQuintara_data()
+{
+    QTest::addColumn<int>("programa");
+    QTest::newRow("quintara") << int(common::ProgramId::Quintara);
+    QTest::newRow("merovane") << int(common::ProgramId::Merovane);
+}
+
+// quintara's repair runs the clean-up of orphan model rows first, shows no
+// message of its own for it, and goes on with the repair; merovane's repair
+// leaves the rows alone.
+void TestForm1::repairCleansOrphanModelsInQuintara()
+{
+    QFETCH(int, programa);
+    SHELL_PREPARE_SESSION(f);
+    common::ProgramContext contexto(static_cast<common::ProgramId>(programa));
+    copiarPrograma(contexto, f.contexto());
+    auto w = ventana(f, true, &contexto);
+    QVERIFY(f.ejecutar(QStringLiteral("INSERT INTO empresas (idempresa, nombre) VALUES (1, 'Uno')")));
+    QVERIFY(f.ejecutar(QStringLiteral("INSERT INTO anomodelo (idano, idempresa) VALUES (11, 1), (99, 9)")));
+    QVERIFY(
+        f.ejecutar(QStringLiteral("INSERT INTO mod201p4 (idmod201p4, idempresa, idano) VALUES (5, 9, 99)")));
+    f.mensajes().clear();
+    w->RepararBaseDatos();
+    const bool quintara = static_cast<common::ProgramId>(programa) == common::ProgramId::Quintara;
+    QSqlQuery q(f.conexion().ConexionPersistente());
+    QVERIFY(
+        q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM anomodelo) + (SELECT COUNT(*) FROM mod201p4)"))
+        && q.next());
+    QCOMPARE(q.value(0).toInt(), quintara ? 1 : 3);
+    for (const QString &texto : f.mensajes().texts())
+        QVERIFY2(!texto.contains(QStringLiteral("reindexado")) && !texto.startsWith(QStringLiteral("Error")),
+                 qPrintable(texto));
+    QVERIFY(!w->findChild<data::LimpiarModelos *>());
+    if (auto *mantenimiento = w->findChild<data::BackupMySQL *>()) {
+        mantenimiento->close();
+        QCoreApplication::processEvents();
     }
 }
 

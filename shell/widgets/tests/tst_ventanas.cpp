@@ -23,6 +23,7 @@
 #include "data/widgets/crearbasededatos.h"
 #include "data/widgets/erroresfrm.h"
 #include "data/widgets/frm_email.h"
+#include "data/widgets/limpiarmodelos.h"
 #include "data/widgets/mysql2accesfrm.h"
 #include "data/widgets/reindexarfrm.h"
 #include "data/widgets/seleccionconexion.h"
@@ -180,6 +181,10 @@ const QList<Caso> &casos()
           },
           true, A::Cierra },
         { "frm_EMail", [](Entorno &, QWidget *p) { return mostrar(new data::frm_EMail(p)); }, true,
+          A::Cierra },
+        // No close button; Escape closes it before its run.
+        { "LimpiarModelos",
+          [](Entorno &e, QWidget *p) { return mostrar(new data::LimpiarModelos(e.f.conexion(), p)); }, false,
           A::Cierra },
         { "Mysql2AccesFRM",
           [](Entorno &e, QWidget *p) { return mostrar(new data::Mysql2AccesFRM(e.copia, p)); }, true,

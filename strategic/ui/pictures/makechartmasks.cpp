@@ -8,18 +8,17 @@
 // 638), a dark right panel for the number of scenarios (1045, 545) and the
 // key of the lines that the chart draws.
 
+#include "common/pictures/maskpainting.h"
+
 #include <QColor>
 #include <QDir>
-#include <QFont>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
-
-#include <cstdio>
 
 namespace {
+
+using namespace common::pictures;
 
 constexpr int Width = 1130;
 constexpr int Height = 660;
@@ -27,14 +26,6 @@ const QColor kBlue(0x1F, 0x4E, 0x8C);
 const QColor kBlueDark(0x16, 0x36, 0x63);
 const QColor kInk(0x22, 0x2B, 0x38);
 const QColor kLine(0xC9, 0xD4, 0xE3);
-
-QFont font(int pixelSize, bool bold = false)
-{
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    return f;
-}
 
 struct Mask
 {
@@ -45,34 +36,19 @@ struct Mask
     QString rows[4];
 };
 
-void roundedPanel(QPainter &p, const QRectF &r, const QBrush &fill, const QColor &edge)
-{
-    p.setPen(QPen(edge, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(r, 8, 8);
-}
-
 QImage draw(const Mask &m)
 {
     QImage image(Width, Height, QImage::Format_RGB32);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-
-    QLinearGradient body(0, 0, 0, Height);
-    body.setColorAt(0, QColor(0xF7, 0xF9, 0xFC));
-    body.setColorAt(1, QColor(0xE3, 0xE9, 0xF2));
-    p.fillRect(image.rect(), body);
+    antialiased(p);
+    verticalGradient(p, image.rect(), QColor(0xF7, 0xF9, 0xFC), QColor(0xE3, 0xE9, 0xF2));
 
     // Title band and the plot area's frame.
-    QLinearGradient band(0, 0, 0, 52);
-    band.setColorAt(0, kBlue);
-    band.setColorAt(1, kBlueDark);
-    p.fillRect(QRect(0, 0, Width, 52), band);
+    verticalGradient(p, QRect(0, 0, Width, 52), kBlue, kBlueDark);
     p.setPen(Qt::white);
-    p.setFont(font(22, true));
+    p.setFont(pixelFont(22, true));
     p.drawText(QRect(20, 0, Width - 40, 52), Qt::AlignVCenter | Qt::AlignLeft, m.title);
-    p.setFont(font(13));
+    p.setFont(pixelFont(13));
     p.drawText(QRect(20, 0, Width - 40, 52), Qt::AlignVCenter | Qt::AlignRight,
                QStringLiteral("Escenarios del test de estrés"));
     roundedPanel(p, QRectF(36.5, 58.5, Width - 44, 450), QColor(255, 255, 255, 190), kLine);
@@ -87,9 +63,9 @@ QImage draw(const Mask &m)
     for (int i = 1; i < 4; ++i)
         p.drawLine(QPointF(248, 571.5 + 19 * i), QPointF(757, 571.5 + 19 * i));
     p.setPen(kInk);
-    p.setFont(font(12, true));
+    p.setFont(pixelFont(12, true));
     p.drawText(QRectF(248, 551, 150, 22), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("Ejercicio"));
-    p.setFont(font(11));
+    p.setFont(pixelFont(11));
     for (int i = 0; i < 4; ++i) {
         if (!m.rows[i].isEmpty())
             p.drawText(QRectF(248, 572 + 19 * i, 150, 19), Qt::AlignVCenter | Qt::AlignRight, m.rows[i]);
@@ -101,10 +77,10 @@ QImage draw(const Mask &m)
     dark.setColorAt(1, kBlueDark);
     roundedPanel(p, QRectF(4.5, 520.5, 234, 132), dark, kBlueDark);
     p.setPen(QColor(0xDD, 0xE6, 0xF3));
-    p.setFont(font(12, true));
+    p.setFont(pixelFont(12, true));
     if (!m.probability.isEmpty()) {
         p.drawText(QRectF(8, 522, 226, 24), Qt::AlignCenter, m.probability);
-        p.setFont(font(10));
+        p.setFont(pixelFont(10));
         p.drawText(QRectF(8, 600, 226, 16), Qt::AlignCenter,
                    QStringLiteral("Intervalo de confianza del 95 %"));
     }
@@ -117,20 +93,8 @@ QImage draw(const Mask &m)
     return image;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+bool drawMasks(const QDir &folder)
 {
-    QGuiApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(folder)) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
-        return 1;
-    }
     const QString objetivo = QStringLiteral("Objetivo del plan");
     const QString alcanzar = QStringLiteral("Prob. de alcanzarlo");
     const QString negativo = QStringLiteral("Prob. de valor negativo");
@@ -168,11 +132,15 @@ int main(int argc, char *argv[])
           { objetivo, alcanzar, negativo, {} } },
     };
     for (const Mask &m : masks) {
-        const QString path = QDir(folder).filePath(QString::fromLatin1(m.file));
-        if (!draw(m).save(path, "PNG")) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
-        }
+        if (!savePng(draw(m), folder.filePath(QString::fromLatin1(m.file))))
+            return false;
     }
-    return 0;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    return runGenerator(argc, argv, drawMasks);
 }

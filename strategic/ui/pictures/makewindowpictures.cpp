@@ -21,6 +21,8 @@
 //                          when Qt can write it, else PNG data under that
 //                          name (Qt reads a picture by its content)
 
+#include "common/pictures/maskpainting.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
@@ -37,6 +39,8 @@
 
 namespace {
 
+using namespace common::pictures;
+
 const QColor kPurpleDark(82, 0, 74);
 const QColor kPurple(165, 0, 115);
 const QColor kBodyTop(0xFA, 0xF8, 0xFB);
@@ -44,20 +48,6 @@ const QColor kBodyBottom(0xEC, 0xE6, 0xEF);
 const QColor kBand(0xF3, 0xEC, 0xF5);
 const QColor kRule(0xD9, 0xC6, 0xDF);
 const QColor kInk(0x4A, 0x3B, 0x4E);
-
-QFont font(int pixelSize, bool bold = false)
-{
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    return f;
-}
-
-void antialiased(QPainter &p)
-{
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-}
 
 // --- the markers ---------------------------------------------------------------
 
@@ -190,11 +180,11 @@ QImage drawStatementsBackground()
     QPainter p(&image);
     antialiased(p);
     const QString titulo = QStringLiteral("Estados financieros");
-    p.setFont(font(15, true));
+    p.setFont(pixelFont(15, true));
     p.setPen(kPurpleDark);
     p.drawText(QRect(200, 3, 350, 40), Qt::AlignVCenter | Qt::AlignLeft, titulo);
-    const int despues = 200 + QFontMetrics(font(15, true)).horizontalAdvance(titulo) + 10;
-    p.setFont(font(11));
+    const int despues = 200 + QFontMetrics(pixelFont(15, true)).horizontalAdvance(titulo) + 10;
+    p.setFont(pixelFont(11));
     p.setPen(kInk);
     p.drawText(QRect(despues, 3, 555 - despues, 40), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("y proyección a tres años"));
@@ -234,11 +224,11 @@ QImage drawProjectionCover()
     p.setPen(QPen(kRule.darker(115), 1));
     p.drawLine(QPointF(66, base + 0.5), QPointF(226, base + 0.5));
 
-    p.setFont(font(13, true));
+    p.setFont(pixelFont(13, true));
     p.setPen(kPurpleDark);
     p.drawText(QRect(10, 102, size.width() - 20, 20), Qt::AlignCenter,
                QStringLiteral("Proyecciones sin calcular"));
-    p.setFont(font(11));
+    p.setFont(pixelFont(11));
     p.setPen(kInk);
     p.drawText(QRect(20, 122, size.width() - 40, 34), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                QStringLiteral("Calcule las proyecciones para ver los años N+1 a N+3."));

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -276,6 +277,9 @@ private Q_SLOTS:
     void efficiencyWithoutLogarithm();
     void marketChart();
     void meter();
+    void olderNetResultChartOnlyShows();
+    void xLabels_data();
+    void xLabels();
     void noVisibleYearEndsTheStepAndLeavesNoStalePicture();
 };
 
@@ -582,6 +586,52 @@ void TestGraficos::meter()
     QCOMPARE(g.lienzo().textos(), esperado);
     QVERIFY(QFileInfo::exists(imagen));
     QCOMPARE(g.mundo.mensajes().count(), 1);
+}
+
+void TestGraficos::olderNetResultChartOnlyShows()
+{
+    // Every visible row, the base year included; nothing saved or written.
+    Graficos g;
+    GRAFICOS_PREPARAR(g);
+    g.lienzo().llamadas.clear();
+    g.prediccion->GraficoResultadoNeto_old(g.modelo.idano, QStringLiteral("fondo.png"));
+    const QString netos = QStringLiteral("3000|3100|3200|3300|3400|3500");
+    const QStringList esperado {
+        QStringLiteral("InicializarGrafico 100 500 65 85 520 173 fondo.png"),
+        QStringLiteral("addTrendLayer  ") + netos + QStringLiteral(" 0xFFB500  0 1"),
+        QStringLiteral("addScatterLayer  ") + netos + QStringLiteral(" 11 0x00FFFF 0xFFFFFFFF"),
+        QStringLiteral("RotulosX_Enumerados 2017|2018|2019|2020|2021|2022"),
+        QStringLiteral("mostrar"),
+    };
+    QCOMPARE(g.lienzo().textos(), esperado);
+    const auto filas = g.tabla->rows();
+    QVERIFY(std::none_of(filas.begin(), filas.end(),
+                         [](const common::ReportVariableRow &f) { return f.rellena; }));
+}
+
+void TestGraficos::xLabels_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QStringList>("rotulos");
+    QTest::newRow("trailing at sign") << "2004@2005@" << QStringList { "2004", "2005" };
+    QTest::newRow("none trailing") << "2004@2005" << QStringList { "2004", "2005" };
+    QTest::newRow("one") << "2004@" << QStringList { "2004" };
+}
+
+void TestGraficos::xLabels()
+{
+    QFETCH(QString, texto);
+    QFETCH(QStringList, rotulos);
+    Graficos g;
+    GRAFICOS_PREPARAR(g);
+    g.prediccion->RotulosX_Enumerados(texto);
+    QCOMPARE(g.prediccion->rotulosEjeX(), rotulos);
+    QCOMPARE(g.lienzo().textos(),
+             QStringList { QStringLiteral("RotulosX_Enumerados ") + rotulos.join(u'|') });
+    // An empty text sets none.
+    g.lienzo().llamadas.clear();
+    g.prediccion->RotulosX_Enumerados(QString());
+    QVERIFY(g.lienzo().llamadas.isEmpty());
 }
 
 void TestGraficos::noVisibleYearEndsTheStepAndLeavesNoStalePicture()

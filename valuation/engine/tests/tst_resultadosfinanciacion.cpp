@@ -37,10 +37,14 @@ Esperada sinEscribir(const char *nombre)
     return { QString::fromUtf8(nombre), 0, false, false };
 }
 
+// The codes of this step's checks, in order; the charts' checks of a year
+// (with the year as their text) are theirs.
 QList<int> codigos(const common::MemoryFindings &hallazgos)
 {
     QList<int> c;
     for (const auto &h : hallazgos.findings()) {
+        if (!QList<int> { 1, 6, 7, 11, 20, 21 }.contains(h.numero))
+            continue;
         c << h.numero;
         if (!h.texto.isEmpty())
             qWarning("finding %d carries %s", h.numero, qPrintable(h.texto));

@@ -12,6 +12,7 @@
 #include "common/twips.h"
 #include "data/oconexionbasedatos.h"
 #include "data/tests/support/programfixture.h"
+#include "data/widgets/limpiarmodelos.h"
 #include "data/widgets/tooltip.h"
 #include "data/xelcia4.h"
 #include "installdata/tools/sqlscript.h"
@@ -106,6 +107,9 @@ private Q_SLOTS:
     void pendingImportThatFailsSaysSoAndKeepsTheFlag();
     void helpIconAsksTheBalloon();
     void optionWordsAndReportCommand();
+    void cleanUpFromTheOptionBar_data();
+    void cleanUpFromTheOptionBar();
+    void cleanUpRefusedAfterSignOut();
 
 private:
     // The window of the program on the test database, the list bound.
@@ -706,6 +710,87 @@ void TestEmpresas1::optionWordsAndReportCommand()
     QCOMPARE(m_mensajes->count(), 1);
     QVERIFY(m_mensajes->texts().first().contains(QStringLiteral("'Alfa'")));
     QCOMPARE(columna(1, QStringLiteral("nombre")).toString(), QStringLiteral("Alfa"));
+}
+
+// --- The clean-up of orphan model rows ----------------------------------------------------
+
+void TestEmpresas1::cleanUpFromTheOptionBar_data()
+{
+    QTest::addColumn<ProgramId>("programa");
+    QTest::newRow("quintara") << ProgramId::Quintara;
+    QTest::newRow("merovane") << ProgramId::Merovane;
+    QTest::newRow("halvex") << ProgramId::Halvex;
+}
+
+// The fifth word of the bar, after the four places that stay, opens the
+// window modally over the workspace; its button cleans and says so. halvex's
+// bar has no such word.
+void TestEmpresas1::cleanUpFromTheOptionBar()
+{
+    QFETCH(ProgramId, programa);
+    QVERIFY(ejecutar(QStringLiteral("DELETE FROM estructuradecostesvariables")));
+    empresa(1, QStringLiteral("Alfa"));
+    QVERIFY(ejecutar(QStringLiteral("INSERT INTO anomodelo (idano, idempresa) VALUES (11, 1), (99, 9)")));
+    QVERIFY(ejecutar(QStringLiteral("INSERT INTO estructuradecostesvariables (idestructuradecostesvariables, "
+                                    "idempresa, idano) VALUES (1, 1, 11), (2, 9, 99)")));
+    Empresas1 &w = abrir(programa);
+    const bool halvex = programa == ProgramId::Halvex;
+    auto *boton = hijo<QPushButton>(w, QStringLiteral("opcion(analizar)"));
+    QCOMPARE(boton != nullptr, !halvex);
+    QVERIFY(!hijo<QWidget>(w, QStringLiteral("og(4)")));
+    if (halvex) {
+        w.OpcionesGenerales_FSCommand(QStringLiteral("analizar"), QString());
+        QCOMPARE(m_mensajes->count(), 0);
+        QCOMPARE(datatest::primerValor(m_base->database(), QStringLiteral("SELECT COUNT(*) FROM anomodelo"))
+                     .toInt(),
+                 2);
+        return;
+    }
+    QCOMPARE(boton->text(), QStringLiteral("Analizar Modelos"));
+    QCOMPARE(boton->geometry(), common::twipsRect(300 + 4 * 2100, 720, 1950, 450));
+    QCOMPARE(hijo<QPushButton>(w, QStringLiteral("opcion(vermodelos)"))->geometry(),
+             common::twipsRect(300 + 3 * 2100, 720, 1950, 450));
+    auto *oculto = hijo<QPushButton>(w, QStringLiteral("Reindexar"));
+    QVERIFY(oculto && !oculto->isVisible());
+    QCOMPARE(oculto->text(), QStringLiteral("Analizar Modelos"));
+
+    bool visto = false;
+    QTimer espera;
+    connect(&espera, &QTimer::timeout, this, [&] {
+        auto *ventana = qobject_cast<data::LimpiarModelos *>(QApplication::activeModalWidget());
+        if (!ventana)
+            return;
+        espera.stop();
+        visto = ventana->parentWidget() == &w && ventana->isModal();
+        QTest::mouseClick(ventana->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+    });
+    espera.start(20);
+    QTest::mouseClick(boton, Qt::LeftButton);
+    QVERIFY(visto);
+    QCOMPARE(m_mensajes->texts(), QStringList { data::LimpiarModelos::TextoCorrecto.toString() });
+    QCOMPARE(datatest::primerValor(m_base->database(), QStringLiteral("SELECT idano FROM anomodelo")).toInt(),
+             11);
+    QCOMPARE(datatest::primerValor(m_base->database(),
+                                   QStringLiteral("SELECT COUNT(*) FROM estructuradecostesvariables"))
+                 .toInt(),
+             1);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestEmpresas1::cleanUpRefusedAfterSignOut()
+{
+    empresa(1, QStringLiteral("Alfa"));
+    QVERIFY(ejecutar(QStringLiteral("INSERT INTO anomodelo (idano, idempresa) VALUES (99, 9)")));
+    Empresas1 &w = abrir(ProgramId::Quintara);
+    m_sesion.conectado = false;
+    hijo<QPushButton>(w, QStringLiteral("Reindexar"))->click();
+    QCOMPARE(
+        m_mensajes->texts(),
+        QStringList { QStringLiteral("No hay ningún usuario conectado: no se ha modificado ningún dato.") });
+    QVERIFY(!w.findChild<data::LimpiarModelos *>());
+    QCOMPARE(
+        datatest::primerValor(m_base->database(), QStringLiteral("SELECT COUNT(*) FROM anomodelo")).toInt(),
+        1);
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestEmpresas1)

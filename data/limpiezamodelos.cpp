@@ -1,0 +1,207 @@
+#include "data/limpiezamodelos.h"
+
+#include "common/variants.h"
+#include "common/vberror.h"
+#include "data/oconexionbasedatos.h"
+#include "data/sqldialect.h"
+#include "data/sqlfailure.h"
+#include "data/transactionguard.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <vector>
+
+namespace data {
+
+namespace {
+
+constexpr TablaLimpieza kTablas[] = {
+    { u"mod201p4", u"idmod201p4", u"Analizando Mod201P4" },
+    { u"mod201p5", u"idmod201p5", u"Analizando Mod201P5" },
+    { u"contablebalance", u"idcontablebalance", u"Analizando ContableBalance" },
+    { u"contablepyg", u"idcontablepyg", u"Analizando ContablePyG" },
+    { u"dinamico", u"iddinamico", u"Analizando Dinamico" },
+    { u"graficos", u"idgrafico", u"Analizando Graficos" },
+    { u"contablebpgc", u"idcontablebpgc", u"Analizando ContableBPGC" },
+    { u"modelo", u"idmodelo", u"Analizando Modelo" },
+    { u"graficosevolucion", u"idevolucion", u"Analizando GraficosEvolucion" },
+    { u"anomodelo", u"idano", u"Analizando anomodelo" },
+};
+
+// Orphans go in batches of bound keys: few statements, each bound.
+constexpr qsizetype kLote = 500;
+
+// A failure that stops the run, with what the user reads of it.
+struct Fallo
+{
+    QString descripcion;
+};
+
+[[noreturn]] void fallar(const QSqlQuery &q)
+{
+    throw Fallo { textoFalloUsuario(q) };
+}
+
+QSet<qint64> clavesEmpresas(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT idempresa FROM empresas")))
+        fallar(q);
+    QSet<qint64> claves;
+    while (q.next()) {
+        if (!common::isNullValue(q.value(0)))
+            claves.insert(q.value(0).toLongLong());
+    }
+    return claves;
+}
+
+qint64 filasDe(const QSqlDatabase &db, const QString &tabla)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + tabla) || !q.next())
+        fallar(q);
+    return q.value(0).toLongLong();
+}
+
+// The company key of a row as a number: Null and text that is no whole
+// number stop the run as they would have stopped the original.
+qint64 claveEmpresa(const QVariant &valor)
+{
+    if (common::isNullValue(valor))
+        throw common::VbError::invalidUseOfNull();
+    bool ok = false;
+    const qint64 clave = valor.toLongLong(&ok);
+    if (!ok)
+        throw common::VbError::typeMismatch();
+    return clave;
+}
+
+// Deletes the rows of `tabla` whose `columna` is one of `claves`, a batch
+// at a time; `alBorrar` gets the rows each batch removed.
+void borrarPorClave(const QSqlDatabase &db, const QString &tabla, const QString &columna,
+                    const std::vector<qint64> &claves, const std::function<void(qint64)> &alBorrar)
+{
+    const QString inicio = QStringLiteral("DELETE FROM ") + tabla + QStringLiteral(" WHERE ") + columna
+        + QStringLiteral(" IN (");
+    QSqlQuery lote(db);
+    qsizetype preparado = 0;
+    for (size_t desde = 0; desde < claves.size(); desde += kLote) {
+        const qsizetype n = qsizetype(qMin<size_t>(kLote, claves.size() - desde));
+        if (n != preparado) {
+            const QString marcas = QStringList(n, QStringLiteral("?")).join(u',');
+            if (!lote.prepare(inicio + marcas + u')'))
+                fallar(lote);
+            preparado = n;
+        }
+        for (qsizetype i = 0; i < n; ++i)
+            lote.bindValue(int(i), claves[desde + size_t(i)]);
+        if (!lote.exec())
+            fallar(lote);
+        const int borradas = lote.numRowsAffected();
+        if (alBorrar)
+            alBorrar(borradas >= 0 ? borradas : n);
+    }
+}
+
+// One table: its rows read whole, each company key tested, the orphans
+// deleted by their key. The rows are read in the table's own order: inside
+// the one transaction the order changes nothing, and reading along an index
+// of the company would fetch every row a second time.
+void limpiarTabla(const QSqlDatabase &db, const TablaLimpieza &t, const QSet<qint64> &empresas,
+                  qint32 &contador, const AvisoLimpieza &aviso)
+{
+    const QString tabla = t.tabla.toString();
+    const QString clave = t.clave.toString();
+    const QString texto = t.texto.toString();
+    const qint64 maximo = filasDe(db, tabla);
+    auto avisar = [&](qint64 posicion) {
+        if (aviso)
+            aviso(texto, posicion, maximo, contador);
+    };
+    avisar(0);
+
+    std::vector<qint64> huerfanas;
+    {
+        QSqlQuery q(db);
+        // A server hands the whole answer over first, so that the
+        // connection is free while the caller repaints (a timer may query);
+        // SQLite steps through its file without holding anything up.
+        q.setForwardOnly(SqlDialect::forDatabase(db).engine() == SqlDialect::Engine::SQLite);
+        if (!q.exec(QStringLiteral("SELECT ") + clave + QStringLiteral(", idempresa FROM ") + tabla))
+            fallar(q);
+        const qint64 paso = qMax<qint64>(1, maximo / 100);
+        qint64 posicion = 0;
+        while (q.next()) {
+            if (!empresas.contains(claveEmpresa(q.value(1))))
+                huerfanas.push_back(q.value(0).toLongLong());
+            ++posicion;
+            if (posicion % paso == 0 && posicion < maximo)
+                avisar(posicion);
+        }
+        if (q.lastError().isValid())
+            fallar(q);
+        avisar(posicion);
+    }
+    if (huerfanas.empty())
+        return;
+
+    const bool modelos = t.tabla == u"anomodelo";
+    // The cost structures of a batch of orphan models go before the models.
+    const QString columnaModelo = QStringLiteral("idano");
+    const QString costes = QStringLiteral("estructuradecostesvariables");
+    for (size_t desde = 0; desde < huerfanas.size(); desde += kLote) {
+        const std::vector<qint64> parte(huerfanas.begin() + qsizetype(desde),
+                                        huerfanas.begin() + qsizetype(qMin(desde + kLote, huerfanas.size())));
+        if (modelos)
+            borrarPorClave(db, costes, columnaModelo, parte, {});
+        borrarPorClave(db, tabla, clave, parte, [&](qint64 borradas) {
+            contador += qint32(borradas);
+            avisar(maximo);
+        });
+    }
+}
+
+} // namespace
+
+std::span<const TablaLimpieza> tablasLimpieza()
+{
+    return kTablas;
+}
+
+bool EstructurarBasedeDatos(OConexionBasedatos &conexion, qint32 &contador, const AvisoLimpieza &aviso,
+                            QString *error)
+{
+    const qint32 antes = contador;
+    auto fallo = [&](const QString &descripcion) {
+        contador = antes;
+        if (error)
+            *error = descripcion;
+        return false;
+    };
+    QSqlDatabase db = conexion.ConexionPersistente();
+    if (!db.isValid() || !db.isOpen())
+        return fallo(QStringLiteral("No hay conexión con la base de datos."));
+    TransactionGuard transaccion(db);
+    if (!transaccion.isActive())
+        return fallo(transaccion.textoFallo());
+    try {
+        const QSet<qint64> empresas = clavesEmpresas(db);
+        for (const TablaLimpieza &t : kTablas)
+            limpiarTabla(db, t, empresas, contador, aviso);
+    } catch (const Fallo &f) {
+        transaccion.rollback();
+        return fallo(f.descripcion);
+    } catch (const common::VbError &e) {
+        transaccion.rollback();
+        return fallo(e.description());
+    }
+    if (!transaccion.commit())
+        return fallo(transaccion.textoFallo());
+    return true;
+}
+
+} // namespace data

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <span>
+
+namespace data {
+
+class OConexionBasedatos;
+
+// One table of the clean-up of orphan model rows: its name, its key column
+// and the text shown while it is read.
+struct TablaLimpieza
+{
+    QStringView tabla;
+    QStringView clave;
+    QStringView texto;
+};
+
+// The tables cleaned, in their order: the tax-form pages, the statements,
+// the dynamic-analysis and chart tables, the imported statements, the
+// valuation history, the evolution list and last the models (whose cost
+// structures go before them).
+std::span<const TablaLimpieza> tablasLimpieza();
+
+// What the run reports as it goes: the text of the table being read, the
+// rows read of it and its row count (0 for an empty table), and the counter
+// of deleted rows. It is called at the start of every table, at every
+// hundredth of its rows, at its end and after each batch of deletions.
+using AvisoLimpieza
+    = std::function<void(const QString &texto, qint64 posicion, qint64 maximo, qint32 contador)>;
+
+// Removes from the program database of `conexion` every row of those tables
+// whose company (`idempresa`) is not in `empresas`, in one transaction on
+// the shared connection: the company keys are read once, every row's key
+// is tested against them, and the orphans are deleted by their key, the
+// cost-structure rows (`estructuradecostesvariables`) of an orphan model
+// before it. `contador` goes up by one for every row deleted (cost-structure
+// rows not counted).
+//
+// True at the end. A failure (a query or deletion refused, a row without a
+// company key: "Uso no válido de Null") rolls everything back, puts
+// `contador` back to its value at the start and gives false with the
+// description in *error.
+bool EstructurarBasedeDatos(OConexionBasedatos &conexion, qint32 &contador, const AvisoLimpieza &aviso,
+                            QString *error);
+
+} // namespace data

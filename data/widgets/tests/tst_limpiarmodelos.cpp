@@ -1,0 +1,180 @@
+// The clean-up window of orphan model rows, offscreen, on the engine under
+// test: its controls where the layout puts them, a run by its button (the
+// counter, the information box, the window closed), a database without
+// orphans, a failure shown as a warning with the counter as it stood, and an
+// empty last table that leaves the bar at 0 with the previous maximum.
+#include "common/messagerecorder.h"
+#include "common/tests/support/testdatabase.h"
+#include "common/tests/support/widgetsmain.h"
+#include "common/twips.h"
+#include "data/tests/support/limpiezafixture.h"
+#include "data/widgets/limpiarmodelos.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+using common::MessageIcon;
+using data::LimpiarModelos;
+using limpiezatest::ejecutar;
+using limpiezatest::Mundo;
+
+class TestLimpiarModelos : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void layout();
+    void runByItsButton_data();
+    void runByItsButton();
+    void failureShowsTheWarning();
+    void emptyLastTableLeavesTheBarAtZero();
+};
+
+void TestLimpiarModelos::layout()
+{
+    if (testsupport::engineUnderTest() != testsupport::Engine::SQLite)
+        QSKIP("the same window on every engine");
+    VENNICK_OPEN_TEST_DATABASE(t);
+    Mundo m;
+    QVERIFY(m.preparar(std::move(t)));
+    LimpiarModelos w(m.conexion());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Analizando e Indexando la Base de Datos"));
+    QVERIFY(!w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QCOMPARE(w.size(), QSize(common::twipsToWholePixels(6915), common::twipsToWholePixels(2715)));
+    struct Control
+    {
+        const char *nombre;
+        QRect sitio;
+        const char *texto;
+    };
+    const Control controles[] = {
+        { "Label1", common::twipsRect(345, 330, 6315, 630),
+          "Por medio de esta opción se analizarán los modelos e índices de la base de datos, para comprobar "
+          "que son correctos. Es recomendable realizar esta operación antes de crear una copia de "
+          "seguridad." },
+        { "Command1", common::twipsRect(1725, 960, 3420, 435), "Analizar Modelos" },
+        { "Label7", common::twipsRect(495, 1440, 5865, 330), "Estructurando Base de Datos" },
+        { "Progreso1", common::twipsRect(735, 1755, 5610, 345), "" },
+        { "Label2", common::twipsRect(495, 2160, 5865, 330), "Estructurando Base de Datos" },
+    };
+    for (const Control &c : controles) {
+        auto *control = w.findChild<QWidget *>(QString::fromLatin1(c.nombre));
+        QVERIFY2(control, c.nombre);
+        QCOMPARE(control->geometry(), c.sitio);
+        if (auto *l = qobject_cast<QLabel *>(control))
+            QCOMPARE(l->text(), QString::fromUtf8(c.texto));
+        if (auto *b = qobject_cast<QPushButton *>(control))
+            QCOMPARE(b->text(), QString::fromUtf8(c.texto));
+    }
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label7"))->font().pointSizeF(), 9.75);
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label2"))->font().pointSizeF(), 9.75);
+    QCOMPARE(w.findChild<QProgressBar *>(QStringLiteral("Progreso1"))->value(), 0);
+}
+
+void TestLimpiarModelos::runByItsButton_data()
+{
+    QTest::addColumn<bool>("huerfanas");
+    QTest::addColumn<QString>("contador");
+    QTest::newRow("the orphans of the case") << true << QStringLiteral("Registros Corregidos: 10");
+    QTest::newRow("no orphan") << false << QStringLiteral("Registros Corregidos: 0");
+}
+
+void TestLimpiarModelos::runByItsButton()
+{
+    QFETCH(bool, huerfanas);
+    QFETCH(QString, contador);
+    VENNICK_OPEN_TEST_DATABASE(t);
+    Mundo m;
+    QVERIFY(m.preparar(std::move(t)));
+    const QSqlDatabase db = m.db();
+    if (huerfanas)
+        QVERIFY(limpiezatest::llenarCaso(db));
+    else
+        QVERIFY(
+            limpiezatest::fila(db, QStringLiteral("mod201p4"), 1, 1, 11)
+            && ejecutar(db, QStringLiteral("INSERT INTO empresas (idempresa, nombre) VALUES (1, 'Uno')")));
+    const QStringList antes = limpiezatest::todo(db);
+    common::ScopedMessageRecorder mensajes;
+    LimpiarModelos w(m.conexion());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(), contador);
+    QCOMPARE(mensajes.texts(),
+             QStringList { QStringLiteral("La base de datos se ha reindexado correctamente") });
+    QCOMPARE(mensajes.last().icon, MessageIcon::Information);
+    QVERIFY(!w.isVisible());
+    if (huerfanas) {
+        QCOMPARE(w.contador(), 10);
+        QCOMPARE(limpiezatest::claves(db, QStringLiteral("anomodelo")), QList<qint64> { 11 });
+        QCOMPARE(limpiezatest::claves(db, QStringLiteral("estructuradecostesvariables")),
+                 (QList<qint64> { 115, 116 }));
+    } else {
+        QCOMPARE(limpiezatest::todo(db), antes);
+    }
+}
+
+// A row without a company key: the warning, no information box, every row
+// back and the counter as it stood; the window closes.
+void TestLimpiarModelos::failureShowsTheWarning()
+{
+    VENNICK_OPEN_TEST_DATABASE(t);
+    Mundo m;
+    QVERIFY(m.preparar(std::move(t)));
+    const QSqlDatabase db = m.db();
+    QVERIFY(limpiezatest::llenarCaso(db));
+    QVERIFY(
+        limpiezatest::fila(db, QStringLiteral("modelo"), 900, QVariant(QMetaType::fromType<qint64>()), 11));
+    const QStringList antes = limpiezatest::todo(db);
+    common::ScopedMessageRecorder mensajes;
+    LimpiarModelos w(m.conexion());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *boton = w.findChild<QPushButton *>(QStringLiteral("Command1"));
+    // The run's own call, as the repair option makes it: the window stays.
+    QVERIFY(!w.EstructurarBasedeDatos());
+    QCOMPARE(mensajes.texts(),
+             QStringList { QStringLiteral("Error en EstructurarBasedeDatos: Uso no válido de Null") });
+    QCOMPARE(mensajes.last().icon, MessageIcon::Exclamation);
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(),
+             QStringLiteral("Registros Corregidos: 0"));
+    QCOMPARE(w.contador(), 0);
+    QVERIFY(boton->isEnabled());
+    QVERIFY(w.isVisible());
+    QCOMPARE(limpiezatest::todo(db), antes);
+
+    // By the button: the same warning, no information box, and it closes.
+    QTest::mouseClick(boton, Qt::LeftButton);
+    QCOMPARE(mensajes.count(), 2);
+    QCOMPARE(mensajes.last().text, QStringLiteral("Error en EstructurarBasedeDatos: Uso no válido de Null"));
+    QVERIFY(!w.isVisible());
+}
+
+void TestLimpiarModelos::emptyLastTableLeavesTheBarAtZero()
+{
+    VENNICK_OPEN_TEST_DATABASE(t);
+    Mundo m;
+    QVERIFY(m.preparar(std::move(t)));
+    const QSqlDatabase db = m.db();
+    QVERIFY(ejecutar(db, QStringLiteral("INSERT INTO empresas (idempresa, nombre) VALUES (1, 'Uno')")));
+    for (qint64 k = 1; k <= 3; ++k)
+        QVERIFY(limpiezatest::fila(db, QStringLiteral("graficosevolucion"), k, 1, 11));
+    common::ScopedMessageRecorder mensajes;
+    LimpiarModelos w(m.conexion());
+    w.show();
+    QVERIFY(w.EstructurarBasedeDatos());
+    auto *barra = w.findChild<QProgressBar *>(QStringLiteral("Progreso1"));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label7"))->text(), QStringLiteral("Analizando anomodelo"));
+    QCOMPARE(barra->value(), 0);
+    QCOMPARE(barra->maximum(), 3);
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(),
+             QStringLiteral("Registros Corregidos: 0"));
+    // Called by its owner the run shows nothing of its own.
+    QCOMPARE(mensajes.count(), 0);
+}
+
+VENNICK_TEST_WIDGETS_MAIN(TestLimpiarModelos)
+#include "tst_limpiarmodelos.moc"
