@@ -1,7 +1,7 @@
 // Speed of the forecast window's unattended run of a six-year model with the
 // design value of 500 scenarios, program database and report database on
 // SQLite files on disk: Calcular from the load to the unload (the forecast
-// charts on generated masks, the results step into the built report variables), repeated, the
+// charts on the built masks, the results step into the built report variables), repeated, the
 // median and the slowest. Built, not run by CTest.
 #include "common/programcontext.h"
 #include "valuation/engine/tests/support/resultadosfixture.h"
@@ -36,7 +36,10 @@ int main(int argc, char *argv[])
     common::ProgramContext::current().baseDatosInformes = &mundo.informes();
     common::ProgramContext::current().variablesInformes = almacen.get();
     // The forecast charts draw on their masks.
-    valoraciontest::ponerMascarasPrevision(common::ProgramContext::current().programa().LocalPath);
+    if (!valoraciontest::ponerMascarasPrevision(common::ProgramContext::current().programa().LocalPath)) {
+        std::fprintf(stderr, "no built masks of the forecast charts\n");
+        return 1;
+    }
     valuation::GraficoFRM1 ventana(&valuation::GraficoFRM1::entradasDelPrograma);
     workspace::ModeloValoracion m;
     m.IdanoModelo = modelo.idano;

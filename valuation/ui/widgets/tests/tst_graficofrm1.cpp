@@ -491,7 +491,7 @@ void TestGraficoFRM1::dosValoracionesUnValor()
     RESULTADOS_PREPARAR(mundo, m, datos);
     conectar(mundo);
     // The forecast charts draw on their masks.
-    valoraciontest::ponerMascarasPrevision(common::ProgramContext::current().programa().LocalPath);
+    QVERIFY(valoraciontest::ponerMascarasPrevision(common::ProgramContext::current().programa().LocalPath));
     const auto almacen = valoraciontest::almacenResultados(mundo);
     common::ProgramContext::current().variablesInformes = almacen.get();
     GraficoFRM1 w(&GraficoFRM1::entradasDelPrograma);

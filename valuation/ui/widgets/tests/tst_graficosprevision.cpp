@@ -47,9 +47,9 @@ QString imagen(const QString &nombre)
     return programa().LocalPath_UAC + QStringLiteral("/preview/") + nombre + QStringLiteral("_dc.png");
 }
 
-void ponerMascaras()
+bool ponerMascaras()
 {
-    valoraciontest::ponerMascarasPrevision(programa().LocalPath);
+    return valoraciontest::ponerMascarasPrevision(programa().LocalPath);
 }
 
 void conectar(Mundo &mundo)
@@ -174,7 +174,7 @@ void TestGraficosPrevision::proyectadosAntesYDespuesDeLosLimites()
 {
     Mundo mundo;
     PREPARAR(mundo, Modelo());
-    ponerMascaras();
+    QVERIFY(ponerMascaras());
     QVERIFY(datatest::ejecutar(mundo.dbInformes(), QStringLiteral("DELETE FROM tendencia")));
     for (int i = 0; i < kX.size(); ++i)
         QVERIFY(datatest::ejecutar(mundo.dbInformes(),
@@ -246,7 +246,7 @@ void TestGraficosPrevision::montecarloUnaLineaPorExperimento()
     QFETCH(bool, alReves);
     Mundo mundo;
     PREPARAR(mundo, Modelo());
-    ponerMascaras();
+    QVERIFY(ponerMascaras());
     // 20 experiments are 21 drawn, of four years each.
     QVERIFY(escribirMontecarlo(mundo.dbInformes(), 21, 4, sobrantes, alReves));
     GraficoFRM1 w(&GraficoFRM1::entradasDelPrograma);
@@ -298,7 +298,7 @@ void TestGraficosPrevision::proyectadosReintentaUnaVez()
     QFETCH(QString, error);
     Mundo mundo;
     PREPARAR(mundo, Modelo());
-    ponerMascaras();
+    QVERIFY(ponerMascaras());
     const QString carpeta = programa().LocalPath_UAC + QStringLiteral("/preview");
     if (caso == u"sin carpeta") {
         // A file where the folder should be.
@@ -369,7 +369,7 @@ void TestGraficosPrevision::valoracionConSusGraficos()
     Mundo mundo;
     const Modelo m;
     PREPARAR(mundo, m);
-    ponerMascaras();
+    QVERIFY(ponerMascaras());
     Ventana w(&GraficoFRM1::entradasDelPrograma);
     w.CargarModelo(valoracionDe(m));
     w.Escenarios().setValue(20);
