@@ -948,6 +948,14 @@ bool BaseChart::makeChart(const QString &file)
     return m_area.out(file);
 }
 
+QList<ImageMapArea> BaseChart::imageMap(const QString &target) const
+{
+    QList<ImageMapArea> areas = m_imageMap;
+    for (ImageMapArea &area : areas)
+        area.target = target;
+    return areas;
+}
+
 QStringList BaseChart::record() const
 {
     QStringList lines;
@@ -1500,9 +1508,16 @@ void XYChart::drawScatter(const ScatterLayer &layer, int index)
     if (!set.name.isEmpty() && layer.legendShown())
         m_legendEntries.append({ set.name, set.color });
     const QList<double> xs = xPositions(layer.x, set.values.size());
-    for (qsizetype i = 0; i < set.values.size() && i < xs.size(); ++i)
-        if (set.values[i] != NoValue)
-            drawSymbol(set.symbol, QPointF(xPixel(xs[i]), yPixel(set.values[i])), set.color);
+    const int half = std::max(5, (set.symbol.size + 1) / 2);
+    for (qsizetype i = 0; i < set.values.size() && i < xs.size(); ++i) {
+        if (set.values[i] == NoValue)
+            continue;
+        const QPointF at(xPixel(xs[i]), yPixel(set.values[i]));
+        drawSymbol(set.symbol, at, set.color);
+        if (!layer.imageMapTitle().isEmpty())
+            addMapArea(QPolygon(QRect(int(at.x()) - half, int(at.y()) - half, 2 * half, 2 * half)),
+                       formatLabel(layer.imageMapTitle(), set.values[i], { { QStringLiteral("x"), xs[i] } }));
+    }
 }
 
 void XYChart::drawTrend(const TrendLayer &layer, int index)

@@ -261,6 +261,8 @@ private:
     QList<Threshold> m_thresholds;
 };
 
+// Points at (x, y), an empty x meaning 0 .. n - 1. Image-map titles know
+// {x} and {value}, the point's x and y.
 class ScatterLayer : public Layer
 {
 public:
@@ -518,8 +520,10 @@ public:
     void render();
     QImage makeImage();
     bool makeChart(const QString &file);
-    // The image map of the last render.
+    // The image map of the last render; the second form with every area
+    // leading to `target`.
     QList<ImageMapArea> imageMap() const { return m_imageMap; }
+    QList<ImageMapArea> imageMap(const QString &target) const;
     // The structural record of the last render, one line per element.
     QStringList record() const;
 
@@ -544,7 +548,7 @@ protected:
     void drawBox(QRectF rect, Color edge, Color fill, const Shading &shading, int corners = 0);
     common::SurfaceFont surfaceFont(const TextStyle &style) const;
     quint32 argb(Color color) const { return qtArgb(color); }
-    void addMapArea(const QPolygon &shape, const QString &title) { m_imageMap.append({ shape, title }); }
+    void addMapArea(const QPolygon &shape, const QString &title) { m_imageMap.append({ shape, title, {} }); }
 
     int m_width;
     int m_height;

@@ -12,6 +12,7 @@ struct ImageMapArea
 {
     QPolygon shape; // pixels of the picture
     QString title;
+    QString target; // where a click on the area leads; empty: nowhere
 };
 
 // Where a chart object shows its picture (its viewer control): the

@@ -168,6 +168,7 @@ private Q_SLOTS:
     void trendWithoutLineRaises();
     void trendWithTwoPointsDrawsNoBand();
     void imageMapTitlesAreFilled();
+    void scatterPointsOnTheImageMapWithTheirTarget();
 
     void maskGivesTheSurfaceItsSize();
     void drawingOrderFollowsTheFirstRender_data();
@@ -604,6 +605,43 @@ void TestChart::imageMapTitlesAreFilled()
     QCOMPARE(map[1].title, QStringLiteral("0: 7,0"));
     QCOMPARE(map[2].title, QStringLiteral("1: 8,0"));
     QVERIFY(!map[0].shape.isEmpty());
+}
+
+void TestChart::scatterPointsOnTheImageMapWithTheirTarget()
+{
+    // Points at given x: each on the map with its x and y, round its symbol;
+    // the target reaches every area, the plain form none.
+    XYChart chart(400, 300);
+    chart.setPlotArea(60, 20, 300, 200);
+    ScatterLayer &points
+        = chart.addScatterLayer({ 0, 1, 3 }, { 2.5, NoValue, 7 }, {}, Symbol::Circle, 11, 0x00FFFF, NoColor);
+    points.setImageMapTitle(QStringLiteral("Response time at {x} TPS: {value} sec"));
+    TrendLayer &trend = chart.addTrendLayer({ 0, 1, 3 }, { 2.5, 4, 7 }, 0xFFFF8000);
+    trend.setLineWidth(3);
+    trend.setImageMapTitle(QStringLiteral("Slope = {slope|4} sec/TPS; Intercept = {intercept|4} sec"));
+    chart.render();
+    const QList<ImageMapArea> map = chart.imageMap(QStringLiteral("clickable"));
+    QCOMPARE(map.size(), 3);
+    QCOMPARE(map[0].title, QStringLiteral("Response time at 0 TPS: 2,5 sec"));
+    QCOMPARE(map[1].title, QStringLiteral("Response time at 3 TPS: 7 sec"));
+    QCOMPARE(map[2].title, QStringLiteral("Slope = 1,5000 sec/TPS; Intercept = 2,5000 sec"));
+    QVERIFY(map[0].shape.boundingRect().width() >= 11);
+    for (const ImageMapArea &area : map)
+        QCOMPARE(area.target, QStringLiteral("clickable"));
+    QVERIFY(chart.imageMap().first().target.isEmpty());
+
+    QStringList record = chart.record();
+    for (const ImageMapArea &area : map) {
+        const QRect r = area.shape.boundingRect();
+        record << QStringLiteral("map %1 %2 %3 %4 %5 \"%6\"")
+                      .arg(area.target)
+                      .arg(r.x())
+                      .arg(r.y())
+                      .arg(r.width())
+                      .arg(r.height())
+                      .arg(area.title);
+    }
+    compareGolden(record, QStringLiteral("scattermap.txt"));
 }
 
 void TestChart::maskGivesTheSurfaceItsSize()

@@ -65,6 +65,9 @@ const QSet<QString> &hiddenCalls()
         QStringLiteral("note"),
         QStringLiteral("dataSetLine"),
         QStringLiteral("drawValueLabel"),
+        // image-map titles: only the forecast window's charts set them, kept
+        // as given, and its viewer is never shown
+        QStringLiteral("setImageMapTitle"),
         // command bars are found by name; the name is never shown
         QStringLiteral("CommandBar"),
         QStringLiteral("addPopupBar"),

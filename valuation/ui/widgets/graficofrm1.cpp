@@ -1,9 +1,12 @@
 #include "valuation/ui/widgets/graficofrm1.h"
 
+#include "charts/chart.h"
+#include "charts/imagewriter.h"
 #include "charts/widgets/chartviewer.h"
 #include "common/errortrap.h"
 #include "common/findings.h"
 #include "common/messageservice.h"
+#include "common/paths.h"
 #include "common/programcontext.h"
 #include "common/twips.h"
 #include "common/uniformsource.h"
@@ -15,11 +18,14 @@
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/recordsetmodel.h"
+#include "valuation/engine/flujosmontecarlo.h"
 #include "valuation/engine/guardavaloracion.h"
 #include "valuation/ui/widgets/lienzovaloracion.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,6 +40,28 @@ namespace {
 
 constexpr QStringView Fondo = u"\\datoslocales\\mask\\calgra\\front.xel";
 constexpr int EscenariosDiseno = 500;
+
+// The forecast charts' masks and the pictures the report inserts.
+constexpr QStringView MascaraProyectados = u"\\datoslocales\\mask\\gra\\flte_grafico_flte_proyectados.png";
+constexpr QStringView MascaraMontecarlo = u"\\datoslocales\\mask\\gra\\flte_grafico_montecarlo.png";
+constexpr QStringView ImagenProyectados = u"flte_grafico_flte_proyectados_dc.png";
+constexpr QStringView ImagenMontecarlo = u"flte_grafico_montecarlo_dc.png";
+
+QString carpetaPrevia()
+{
+    return common::ProgramContext::current().programa().LocalPath_UAC + QStringLiteral("/preview");
+}
+
+QString imagenPrevia(QStringView nombre)
+{
+    return carpetaPrevia() + u'/' + nombre;
+}
+
+// A new forecast chart, on the palette's background without a border.
+std::unique_ptr<charts::XYChart> nuevoGrafico()
+{
+    return std::make_unique<charts::XYChart>(1125, 630, charts::BackgroundColor, charts::Transparent, 0);
+}
 
 // The grid's columns over the model's rows.
 const QStringList ColumnasModelo {
@@ -344,8 +372,8 @@ bool GraficoFRM1::pasoTres()
     RotulosEjeX = QList<QVariant>(qsizetype(i) + 1);
     RotulosTexto = etiquetas;
 
-    // The trend's values before the first chart; with no line they stay, and
-    // the limits below fail with their message.
+    // The trend's values before the first chart, which reads the same ones
+    // back; with no line they stay and that chart fails.
     Tendencia.Ajustar(dataX, dataY);
     // The Monte Carlo draws every flow between the limits: no limits, no run.
     return createChart1_Proyectados(Viewer(), QString(), dataX, dataY, etiquetas, 100, n)
@@ -398,20 +426,103 @@ double GraficoFRM1::TStudent(int NumeroObservaciones)
     return valuation::TStudent(entradas().informes.ConexionPersistente(), NumeroObservaciones);
 }
 
-bool GraficoFRM1::createChart1_Proyectados(charts::ChartViewer &, const QString &, const QList<double> &,
-                                           const QList<double> &, const QString &, int, int)
+// --- the forecast charts --------------------------------------------------------
+
+bool GraficoFRM1::createChart1_Proyectados(charts::ChartViewer &Viewer, const QString &,
+                                           const QList<double> &dataX, const QList<double> &dataY,
+                                           const QString &LabelsX, int, int anos)
 {
+    QFile::remove(imagenPrevia(ImagenProyectados));
+    for (int pasada = 0;; ++pasada) {
+        m_grafico = nuevoGrafico();
+        try {
+            dibujarPrevision(Viewer, dataX, dataY, LabelsX, anos, false);
+            break;
+        } catch (...) {
+            if (pasada > 0)
+                throw;
+        }
+    }
+    m_grafico.reset();
     return true;
 }
 
-bool GraficoFRM1::createChart_Montecarlo(charts::ChartViewer &, const QString &, const QList<double> &,
-                                         const QList<double> &, const QString &, int, int)
+bool GraficoFRM1::createChart_Montecarlo(charts::ChartViewer &Viewer, const QString &,
+                                         const QList<double> &dataX, const QList<double> &dataY,
+                                         const QString &LabelsX, int, int anos)
 {
+    QFile::remove(imagenPrevia(ImagenMontecarlo));
+    m_grafico = nuevoGrafico();
+    dibujarPrevision(Viewer, dataX, dataY, LabelsX, anos, true);
     return true;
 }
 
-void GraficoFRM1::RotulosX_Enumerados(const QString &)
-{ }
+void GraficoFRM1::dibujarPrevision(charts::ChartViewer &Viewer, const QList<double> &dataX,
+                                   const QList<double> &dataY, const QString &LabelsX, int anos,
+                                   bool montecarlo)
+{
+    charts::XYChart &grafico = *m_grafico;
+    const QString carpeta = common::ProgramContext::current().programa().LocalPath;
+    grafico.setBackgroundPicture(
+        common::findInstalledFile(carpeta, (montecarlo ? MascaraMontecarlo : MascaraProyectados).toString()));
+    grafico.setPlotArea(65, 85, 500, 100, 0xFFFFFF, charts::NoColor, 0xC0C0C0, 0xC0C0C0, charts::NoColor);
+    grafico.yAxis().setWidth(3);
+    grafico.yAxis().setLabelFormat(QStringLiteral("{value|1}"));
+    grafico.yAxis().setLinearScale(Tendencia.LimiteMinimo, Tendencia.LimiteMaximo, 0, 0);
+    grafico.xAxis().setWidth(3);
+    charts::ScatterLayer &puntos
+        = grafico.addScatterLayer(dataX, dataY, {}, charts::Symbol::Circle, 11, 0x00FFFF, charts::NoColor);
+    if (montecarlo && anos > 0) {
+        // One thin line per experiment; an incomplete last one draws nothing.
+        const QList<double> flujos = FlujosMontecarlo(entradas().informes.ConexionPersistente());
+        for (qsizetype i = 0; i + anos <= flujos.size(); i += anos)
+            grafico.addTrendLayer(dataX, flujos.mid(i, anos), 0xFFB500).setLineWidth(1);
+    }
+    puntos.setImageMapTitle(QStringLiteral("Response time at {x} TPS: {value} sec"));
+    // The palette colour -32768 of a Long.
+    charts::TrendLayer &linea = grafico.addTrendLayer(dataX, dataY, 0xFFFF8000);
+    linea.setLineWidth(3);
+    linea.addConfidenceBand(0.95, 0x806666FF, charts::Transparent, 1);
+    linea.addPredictionBand(0.95, 0x8066FF66, charts::Transparent, 1);
+    linea.setImageMapTitle(QStringLiteral("Slope = {slope|4} sec/TPS; Intercept = {intercept|4} sec"));
+    // Every layer is unnamed: the legend stays empty.
+    grafico.addLegend(50, 30, false, QStringLiteral("arialbi.ttf"), 10);
+    grafico.setLegendBackground(charts::Transparent, charts::NoColor);
+    // Without a line (fewer than two distinct x) these raise.
+    Tendencia.Correlacion = float(linea.correlation());
+    Tendencia.Pendiente = float(linea.slope());
+    Tendencia.Ordenada = float(linea.intercept());
+    Tendencia.ErrorEstandar = float(linea.standardError());
+    RotulosX_Enumerados(LabelsX);
+
+    const QImage imagen = grafico.makeImage();
+    m_registroGrafico = grafico.record();
+    Viewer.setPicture(imagen, grafico.imageMap(QStringLiteral("clickable")));
+    const QString destino = imagenPrevia(montecarlo ? ImagenMontecarlo : ImagenProyectados);
+    QDir().mkpath(carpetaPrevia());
+    QString fallo;
+    if (!charts::writeImage(imagen, destino, charts::ImageFormat::ByExtension, charts::WriteMode::NoSync,
+                            &fallo))
+        throw common::VbError(75, fallo);
+}
+
+void GraficoFRM1::RotulosX_Enumerados(const QString &Valores)
+{
+    QStringList piezas = Valores.split(u'@');
+    if (Valores.endsWith(u'@'))
+        piezas.removeLast();
+    for (qsizetype i = 0; i < piezas.size(); ++i) {
+        if (i >= RotulosEjeX.size())
+            return;
+        RotulosEjeX[i] = piezas[i];
+    }
+    if (!m_grafico)
+        return;
+    QStringList rotulos;
+    for (const QVariant &r : std::as_const(RotulosEjeX))
+        rotulos << r.toString();
+    m_grafico->xAxis().setLabels(rotulos);
+}
 
 // --- controls and host ----------------------------------------------------------
 

@@ -22,7 +22,8 @@ class QTableView;
 
 namespace charts {
 class ChartViewer;
-}
+class XYChart;
+} // namespace charts
 
 namespace data {
 class Recordset;
@@ -129,16 +130,29 @@ public:
     bool LimitedePrediccion();
     double TStudent(int NumeroObservaciones);
 
-    // The forecast charts drawn on the viewer. Not drawn yet: they answer
-    // success. A chart that cannot be drawn throws, and step 2 reports it.
+    // The forecast charts, 1125 × 630 on their masks: the projected flows
+    // (dataX, dataY) as points with their least-squares line and its 95 %
+    // confidence and prediction bands, the y scale from LimiteMinimo to
+    // LimiteMaximo; the Monte-Carlo chart adds under the line one thin line
+    // per experiment of `montecarlo` (a full group of `anos` flows). Each
+    // reads the line's statistics back into Tendencia, shows the picture with
+    // its image map in Viewer and writes it to the preview folder, removed
+    // first so that a chart that fails leaves none. The projected-flow chart
+    // starts once more on a failure after the chart was made; what fails
+    // then, and any failure of the Monte-Carlo chart, throws to step 2.
+    // `img` and `experimentos` are not used. True when drawn.
     virtual bool createChart1_Proyectados(charts::ChartViewer &Viewer, const QString &img,
                                           const QList<double> &dataX, const QList<double> &dataY,
                                           const QString &LabelsX, int experimentos, int anos);
     virtual bool createChart_Montecarlo(charts::ChartViewer &Viewer, const QString &img,
                                         const QList<double> &dataX, const QList<double> &dataY,
                                         const QString &LabelsX, int experimentos, int anos);
-    // The label text into RotulosEjeX and the current chart's x axis.
+    // The label text ("@" between labels; a final "@" adds none) into
+    // RotulosEjeX from its first entry and then onto the current chart's x
+    // axis. More labels than entries, or no current chart, end it silently.
     virtual void RotulosX_Enumerados(const QString &Valores);
+    // The structural record of the last forecast chart drawn.
+    const QStringList &registroGrafico() const { return m_registroGrafico; }
 
     // The controls.
     charts::ChartViewer &Viewer();
@@ -168,12 +182,18 @@ private:
     const OPrediccion::Entradas &entradas();
     OPrediccion &prediccion();
     bool pasoTres();
+    // The forecast charts' drawing on the current chart, from the mask to
+    // the saved picture.
+    void dibujarPrevision(charts::ChartViewer &Viewer, const QList<double> &dataX, const QList<double> &dataY,
+                          const QString &LabelsX, int anos, bool montecarlo);
 
     std::function<OPrediccion::Entradas()> m_fabricaEntradas;
     std::optional<OPrediccion::Entradas> m_entradas;
     std::unique_ptr<OPrediccion> m_prediccion;
     std::unique_ptr<Controles> c;
     std::unique_ptr<LienzoValoracion> m_lienzo;
+    std::unique_ptr<charts::XYChart> m_grafico; // the chart being drawn
+    QStringList m_registroGrafico;
     bool m_cargado = false;
     bool m_calculando = false;
 };

@@ -490,8 +490,9 @@ void TestGraficoFRM1::dosValoracionesUnValor()
     const valoraciontest::Resultados datos;
     RESULTADOS_PREPARAR(mundo, m, datos);
     conectar(mundo);
+    // Every chart draws on the masks the build draws.
     QVERIFY(
-        valoraciontest::instalarMascarasResultados(common::ProgramContext::current().programa().LocalPath));
+        valoraciontest::instalarMascarasConstruidas(common::ProgramContext::current().programa().LocalPath));
     const auto almacen = valoraciontest::almacenResultados(mundo);
     common::ProgramContext::current().variablesInformes = almacen.get();
     GraficoFRM1 w(&GraficoFRM1::entradasDelPrograma);

@@ -227,11 +227,8 @@ void TestLienzoValoracion::unaValoracionEscribeLasImagenesDelInforme()
          workspace::CaminoQuintara::graficosValoracion(programa.LocalPath, programa.LocalPath_UAC))
         if (QDir::cleanPath(fichero).startsWith(prefijo))
             esperadas << QFileInfo(fichero).fileName();
-    // The two forecast pictures are drawn by the forecast charts of step 2,
-    // which do not write them yet.
-    esperadas.remove(QStringLiteral("flte_grafico_flte_proyectados_dc.png"));
-    esperadas.remove(QStringLiteral("flte_grafico_montecarlo_dc.png"));
-    QCOMPARE(esperadas.size(), 14);
+    // 16 pictures for the 17 chart rows: the market chart fills two.
+    QCOMPARE(esperadas.size(), 16);
     QCOMPARE(ficherosEn(vista), esperadas);
     // Each at its mask's size, opaque; the viewer keeps the last chart
     // shown, the market's.
