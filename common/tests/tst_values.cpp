@@ -918,17 +918,20 @@ void TestValues::findProgramFilePrefersTheProgramsFolder()
 
     QCOMPARE(findProgramFile(root, ProgramId::Quintara, indat),
              root + QStringLiteral("/datoslocales/quintara/mask/mod/indat.xel"));
-    QCOMPARE(findProgramFile(root, ProgramId::Quintara, QStringLiteral("\\DatosLocales\\Mask\\mod\\INDAT.xel")),
-             root + QStringLiteral("/datoslocales/quintara/mask/mod/indat.xel"));
+    QCOMPARE(
+        findProgramFile(root, ProgramId::Quintara, QStringLiteral("\\DatosLocales\\Mask\\mod\\INDAT.xel")),
+        root + QStringLiteral("/datoslocales/quintara/mask/mod/indat.xel"));
     QCOMPARE(findProgramFile(root, ProgramId::Halvex, indat),
              root + QStringLiteral("/datoslocales/mask/mod/indat.xel"));
-    QCOMPARE(findProgramFile(root, ProgramId::Quintara, QStringLiteral("\\datoslocales\\mask\\mod\\front.xel")),
-             root + QStringLiteral("/datoslocales/mask/mod/front.xel"));
+    QCOMPARE(
+        findProgramFile(root, ProgramId::Quintara, QStringLiteral("\\datoslocales\\mask\\mod\\front.xel")),
+        root + QStringLiteral("/datoslocales/mask/mod/front.xel"));
     QCOMPARE(findProgramFile(root, ProgramId::Quintara, QStringLiteral("\\preview\\pm1")),
              root + QStringLiteral("/Preview/pm1"));
     // Nothing installed: the plain path, as findInstalledFile gives it.
-    QCOMPARE(findProgramFile(root, ProgramId::Quintara, QStringLiteral("\\datoslocales\\mask\\cc\\front.xel")),
-             root + QStringLiteral("/datoslocales/mask/cc/front.xel"));
+    QCOMPARE(
+        findProgramFile(root, ProgramId::Quintara, QStringLiteral("\\datoslocales\\mask\\cc\\front.xel")),
+        root + QStringLiteral("/datoslocales/mask/cc/front.xel"));
 }
 
 // ---- twips ---------------------------------------------------------------------
