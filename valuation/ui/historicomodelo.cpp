@@ -10,6 +10,7 @@
 #include "data/sqldialect.h"
 #include "data/transactionguard.h"
 #include "valuation/ui/fallo_p.h"
+#include "valuation/ui/fechasmodelo.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -195,6 +196,9 @@ struct HistoricoModelo::Datos
     int columnaEdicion = 0;
     std::function<void()> modeloGuardado;
     std::function<void(int)> antesDeGuardarAno;
+    std::function<QDate()> reloj = [] {
+        return QDate::currentDate();
+    };
 
     int primerAno() const { return desde.year(); }
     // The first row (by key) of each year of the period.
@@ -444,6 +448,35 @@ bool HistoricoModelo::GuardarDatos(bool SoloColumnaActual)
     if (guardado && d->modeloGuardado)
         d->modeloGuardado();
     return guardado;
+}
+
+bool HistoricoModelo::cambiarDesde(const QDate &nuevo)
+{
+    const QDate fecha = nuevo.isValid() ? nuevo : d->reloj();
+    if (desde.isValid() && fecha.year() == desde.year())
+        return false;
+    const PeriodoHistorico p = periodoDesdeInicio(fecha, hasta, d->reloj());
+    desde = p.desde;
+    hasta = p.hasta;
+    Confirmar_Click();
+    return true;
+}
+
+bool HistoricoModelo::cambiarHasta(const QDate &nuevo)
+{
+    const QDate fecha = nuevo.isValid() ? nuevo : d->reloj();
+    if (hasta.isValid() && fecha.year() == hasta.year())
+        return false;
+    const PeriodoHistorico p = periodoDesdeFinal(desde, fecha, d->reloj());
+    desde = p.desde;
+    hasta = p.hasta;
+    Confirmar_Click();
+    return true;
+}
+
+void HistoricoModelo::setReloj(std::function<QDate()> reloj)
+{
+    d->reloj = std::move(reloj);
 }
 
 void HistoricoModelo::iniciarEdicion(int fila, int columna)

@@ -129,6 +129,15 @@ public:
     // False after "Error Guardando datos: " and the cause, nothing written.
     bool GuardarDatos(bool SoloColumnaActual);
 
+    // The period boxes: a new first (or last) year moves the other box so
+    // that the period covers six years and reloads; a date that is not
+    // valid takes the clock's. False, with nothing run, when the year is
+    // the one shown.
+    bool cambiarDesde(const QDate &nuevo);
+    bool cambiarHasta(const QDate &nuevo);
+    // Today's date for the boxes (tests give their own).
+    void setReloj(std::function<QDate()> reloj);
+
     // The edit: opened on (fila, columna) of an input row; committed with
     // the editor's text (sign rules, the Currency amount, the computed rows
     // of the column, the year's save), or cancelled (Escape: the cell's

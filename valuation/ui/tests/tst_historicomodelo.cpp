@@ -400,6 +400,38 @@ private Q_SLOTS:
         QVERIFY(filasModelo(w).isEmpty());
     }
 
+    // A new first year gives six years from it; the same year reloads
+    // nothing; an invalid one takes the clock's year; moving back over
+    // stored years shows their amounts.
+    void periodo()
+    {
+        Mundo w;
+        Modelo m = modeloVacio();
+        m.anos << valoraciontest::Ano { 2010, 0, 0, 0, 0, 0, 0, 42, 0, 0, 0, 0, {}, {} };
+        PREPARAR(w, m, QDate(2016, 1, 1), QDate(2018, 12, 31));
+        auto h = abrir(w, QDate(2016, 1, 1), QDate(2018, 12, 31));
+        h->setReloj([] { return QDate(2031, 5, 4); });
+        QSignalSpy recargas(h.get(), &HistoricoModelo::reiniciado);
+        QVERIFY(h->cambiarDesde(QDate(2010, 1, 1)));
+        QCOMPARE(h->columnas(), 6);
+        QStringList titulos;
+        for (int c = 0; c < h->columnas(); ++c)
+            titulos << h->texto(0, c);
+        QCOMPARE(titulos,
+                 (QStringList { "Año 2010", "Año 2011", "Año 2012", "Año 2013", "Año 2014", "Año 2015" }));
+        QCOMPARE(h->texto(8, 0), QStringLiteral("42,00"));
+        QCOMPARE(h->hasta, QDate(2015, 12, 31));
+        QCOMPARE(recargas.size(), 1);
+        QVERIFY(!h->cambiarDesde(QDate(2010, 7, 1)));
+        QCOMPARE(recargas.size(), 1);
+        QVERIFY(h->cambiarHasta(QDate()));
+        QCOMPARE(h->hasta.year(), 2031);
+        QCOMPARE(h->desde.year(), 2026);
+        QCOMPARE(h->texto(0, 0), QStringLiteral("Año 2026"));
+        QVERIFY(h->cambiarDesde(QDate(2010, 1, 1)));
+        QCOMPARE(h->texto(8, 0), QStringLiteral("42,00"));
+    }
+
     // When the purpose window stores the row, an open history window on
     // that model takes the new values: its next commit keeps them.
     void dosVentanas()
