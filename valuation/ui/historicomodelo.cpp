@@ -201,18 +201,19 @@ struct HistoricoModelo::Datos
     };
 
     int primerAno() const { return desde.year(); }
-    // The first row (by key) of each year of the period.
-    QHash<int, qint64> claves(const QSqlDatabase &db, qint64 idempresa, qint64 idano) const;
+    // The first row (by key) of each year from primero to ultimo.
+    static QHash<int, qint64> claves(const QSqlDatabase &db, qint64 idempresa, qint64 idano, int primero,
+                                     int ultimo);
 };
 
-QHash<int, qint64> HistoricoModelo::Datos::claves(const QSqlDatabase &db, qint64 idempresa,
-                                                  qint64 idano) const
+QHash<int, qint64> HistoricoModelo::Datos::claves(const QSqlDatabase &db, qint64 idempresa, qint64 idano,
+                                                  int primero, int ultimo)
 {
     QSqlQuery q(db);
     ejecutar(q,
              QStringLiteral("SELECT idmodelo, ano FROM modelo WHERE idempresa = ? AND idanomodelo = ? "
                             "AND ano >= ? AND ano <= ? ORDER BY ano, idmodelo"),
-             { idempresa, idano, desde.year(), hasta.year() });
+             { idempresa, idano, primero, ultimo });
     QHash<int, qint64> r;
     while (q.next()) {
         const int ano = q.value(1).toInt();
@@ -286,8 +287,6 @@ bool HistoricoModelo::CargarDatos()
             falloDatos(QStringLiteral("El último año del periodo es anterior al primero."));
         const QSqlDatabase db = conexionAbierta(d->empresa);
         const int n = hasta.year() - desde.year() + 1;
-        d->desde = desde;
-        d->hasta = hasta;
 
         QSqlQuery modelo(db);
         ejecutar(modelo,
@@ -300,7 +299,8 @@ bool HistoricoModelo::CargarDatos()
         modelo.finish();
 
         // The years without a row get one, all in one transaction.
-        const QHash<int, qint64> existentes = d->claves(db, idempresa, IdanoModelo);
+        const QHash<int, qint64> existentes
+            = Datos::claves(db, idempresa, IdanoModelo, desde.year(), hasta.year());
         QList<int> faltan;
         for (int c = 0; c < n; ++c) {
             if (!existentes.contains(desde.year() + c))
@@ -377,6 +377,8 @@ bool HistoricoModelo::CargarDatos()
         EmpresaValorada = empresa.next() ? empresa.value(0).toString() : QString();
         EmpresaValoradora = valoradora;
         EmpresaSolicitante = solicitante;
+        d->desde = desde;
+        d->hasta = hasta;
         d->columnas = columnasLeidas;
         d->editando = false;
         return true;
@@ -407,7 +409,8 @@ bool HistoricoModelo::GuardarDatos(bool SoloColumnaActual)
             for (int c = 0; c < columnas(); ++c)
                 aGuardar << c;
         }
-        const QHash<int, qint64> claves = d->claves(db, idempresa, IdanoModelo);
+        const QHash<int, qint64> claves
+            = Datos::claves(db, idempresa, IdanoModelo, d->desde.year(), d->hasta.year());
         const data::SqlDialect &dialecto = data::SqlDialect::forDatabase(db);
         QStringList asignaciones;
         for (const QString &col : columnasImporteModelo())

@@ -196,6 +196,20 @@ private Q_SLOTS:
         QVERIFY(p.CargarDatos());
         QCOMPARE(p.valor(Campo::inicioActividad).toString(), QStringLiteral("2031"));
         QCOMPARE(anomodelo(w).value("inicioactividad").toString(), QStringLiteral("2031"));
+
+        // An empty year box is left as "1905" and saved so.
+        p.setValor(Campo::inicioActividad, QString());
+        p.salirDeCampo(Campo::inicioActividad);
+        QVERIFY(p.GuardarDatos());
+        QCOMPARE(anomodelo(w).value("inicioactividad").toString(), QStringLiteral("1905"));
+
+        // A key without a row: the load says so and the save writes nothing.
+        ParametrosValoracion sinFila(VentanaParametros::Finalidad, w.programa(), w.mensajes());
+        sinFila.IdanoModelo = 9999;
+        QVERIFY(!sinFila.CargarDatos());
+        QCOMPARE(w.mensajes().last().text, QStringLiteral("Error en CargarDatos: No existe el modelo 9999."));
+        QVERIFY(sinFila.GuardarDatos());
+        QCOMPARE(w.mensajes().count(), 1);
     }
 
     // Method 0 selects nothing and is saved as 0; a method no position

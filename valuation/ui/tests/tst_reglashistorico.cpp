@@ -2,8 +2,10 @@
 // kinds, the keys' moves, the amount text, the cell pictures, the editor's
 // opening and number, the checks on leaving a parameter field, the lists
 // and the date rules of the period boxes and the new-model dialog.
+#include "common/messagerecorder.h"
 #include "common/numberlocale.h"
 #include "common/tests/support/testenvironment.h"
+#include "data/oconexionbasedatos.h"
 #include "valuation/ui/fechasmodelo.h"
 #include "valuation/ui/historicomodelo.h"
 #include "valuation/ui/parametrosvaloracion.h"
@@ -191,6 +193,32 @@ private Q_SLOTS:
         QCOMPARE(r.valor.isNull(), final.isNull());
         if (!final.isNull())
             QCOMPARE(r.valor.toString(), final.toString());
+    }
+
+    // Leaving a field shows the check's messages with their icons and keeps
+    // the final value (T3 is compared with T4 as it stands).
+    void salirDeCampo()
+    {
+        common::ScopedMessageRecorder mensajes;
+        data::OConexionBasedatos sinConexion;
+        ParametrosValoracion p(VentanaParametros::Finalidad, sinConexion, mensajes);
+        p.setValor(Campo::T4, 9.0);
+        p.setValor(Campo::T3, 6.0);
+        QSignalSpy cambios(&p, &ParametrosValoracion::valorCambiado);
+        p.salirDeCampo(Campo::T3);
+        QCOMPARE(p.valor(Campo::T3).toDouble(), 9.0);
+        QCOMPARE(cambios.size(), 1);
+        QCOMPARE(mensajes.count(), 1);
+        QCOMPARE(mensajes.last().icon, common::MessageIcon::Exclamation);
+        p.setValor(Campo::T5, 20.0);
+        p.salirDeCampo(Campo::T5);
+        QCOMPARE(mensajes.last().icon, common::MessageIcon::Information);
+        QCOMPARE(p.valor(Campo::T5).toDouble(), 25.0);
+        // Before a row loads the year box shows 2009 and nothing is saved.
+        QCOMPARE(p.valor(Campo::inicioActividad).toString(), QStringLiteral("2009"));
+        QVERIFY(!p.DatosCargados());
+        QVERIFY(p.GuardarDatos());
+        QCOMPARE(mensajes.count(), 2);
     }
 
     void listasYTags()
