@@ -269,6 +269,9 @@ void ParametrosValoracion::setValor(Campo campo, const QVariant &valor)
 
 ComprobacionCampo ParametrosValoracion::salirDeCampo(Campo campo)
 {
+    // The history window's panel applies the weighting rule alone.
+    if (m_ventana == VentanaParametros::Historico && campo != Campo::T5)
+        return { {}, valor(campo) };
     const QVariant otro = campo == Campo::T3 ? valor(Campo::T4) : QVariant();
     ComprobacionCampo r = comprobarCampo(campo, valor(campo), otro);
     for (const AvisoCampo &a : r.avisos) {

@@ -109,7 +109,8 @@ public:
 
     QVariant valor(Campo campo) const;
     void setValor(Campo campo, const QVariant &valor);
-    // The field left: its check, the messages shown, the final value kept.
+    // The field left: its check, the messages shown, the final value kept
+    // (the history window's panel checks T5 alone).
     ComprobacionCampo salirDeCampo(Campo campo);
     bool DatosCargados() const { return m_cargados; }
 

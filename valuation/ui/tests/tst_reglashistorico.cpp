@@ -219,6 +219,15 @@ private Q_SLOTS:
         QVERIFY(!p.DatosCargados());
         QVERIFY(p.GuardarDatos());
         QCOMPARE(mensajes.count(), 2);
+
+        ParametrosValoracion panel(VentanaParametros::Historico, sinConexion, mensajes);
+        panel.setValor(Campo::T1, -1.0);
+        panel.salirDeCampo(Campo::T1);
+        QCOMPARE(panel.valor(Campo::T1).toDouble(), -1.0);
+        panel.setValor(Campo::T5, 10.0);
+        panel.salirDeCampo(Campo::T5);
+        QCOMPARE(panel.valor(Campo::T5).toDouble(), 25.0);
+        QCOMPARE(mensajes.count(), 3);
     }
 
     void listasYTags()
