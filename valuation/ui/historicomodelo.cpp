@@ -201,6 +201,8 @@ struct HistoricoModelo::Datos
     };
 
     int primerAno() const { return desde.year(); }
+    // A period box changed (inicio: desde, else hasta).
+    bool cambiarPeriodo(HistoricoModelo &h, const QDate &nuevo, bool inicio);
     // The first row (by key) of each year from primero to ultimo.
     static QHash<int, qint64> claves(const QSqlDatabase &db, qint64 idempresa, qint64 idano, int primero,
                                      int ultimo);
@@ -455,25 +457,25 @@ bool HistoricoModelo::GuardarDatos(bool SoloColumnaActual)
 
 bool HistoricoModelo::cambiarDesde(const QDate &nuevo)
 {
-    const QDate fecha = nuevo.isValid() ? nuevo : d->reloj();
-    if (desde.isValid() && fecha.year() == desde.year())
-        return false;
-    const PeriodoHistorico p = periodoDesdeInicio(fecha, hasta, d->reloj());
-    desde = p.desde;
-    hasta = p.hasta;
-    Confirmar_Click();
-    return true;
+    return d->cambiarPeriodo(*this, nuevo, true);
 }
 
 bool HistoricoModelo::cambiarHasta(const QDate &nuevo)
 {
-    const QDate fecha = nuevo.isValid() ? nuevo : d->reloj();
-    if (hasta.isValid() && fecha.year() == hasta.year())
+    return d->cambiarPeriodo(*this, nuevo, false);
+}
+
+bool HistoricoModelo::Datos::cambiarPeriodo(HistoricoModelo &h, const QDate &nuevo, bool inicio)
+{
+    const QDate fecha = nuevo.isValid() ? nuevo : reloj();
+    const QDate &actual = inicio ? h.desde : h.hasta;
+    if (actual.isValid() && fecha.year() == actual.year())
         return false;
-    const PeriodoHistorico p = periodoDesdeFinal(desde, fecha, d->reloj());
-    desde = p.desde;
-    hasta = p.hasta;
-    Confirmar_Click();
+    const PeriodoHistorico p
+        = inicio ? periodoDesdeInicio(fecha, h.hasta, reloj()) : periodoDesdeFinal(h.desde, fecha, reloj());
+    h.desde = p.desde;
+    h.hasta = p.hasta;
+    h.Confirmar_Click();
     return true;
 }
 
