@@ -1,5 +1,6 @@
 #include "common/paths.h"
 
+#include "common/programcontext.h"
 #include "common/textcompare.h"
 
 #include <QDir>
@@ -80,6 +81,18 @@ QString findInstalledFile(const QString &root, const QString &fragment)
         current = joined(current, { match });
     }
     return current;
+}
+
+QString findProgramFile(const QString &root, ProgramId program, const QString &fragment)
+{
+    QStringList parts = components(fragment);
+    if (parts.size() > 1 && foldCase(parts.first()) == foldCase(ProgramContext::LocalDataFolder.toString())) {
+        parts.insert(1, programIdName(program));
+        const QString propio = findInstalledFile(root, parts.join(u'/'));
+        if (QFileInfo::exists(propio))
+            return propio;
+    }
+    return findInstalledFile(root, fragment);
 }
 
 } // namespace common

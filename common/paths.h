@@ -4,6 +4,8 @@
 
 namespace common {
 
+enum class ProgramId;
+
 // Joins a Windows path fragment of the programs ("\datoslocales\mask\h\h.xel")
 // under a root folder with "/": root + "/datoslocales/mask/h/h.xel". Both "\"
 // and "/" separate; empty, "." and ".." components are dropped, so the result
@@ -15,5 +17,11 @@ QString joinPath(const QString &root, const QString &fragment);
 // match first; among several others the first in name order). When a
 // component matches nothing, the plain joinPath result is returned.
 QString findInstalledFile(const QString &root, const QString &fragment);
+
+// The same for a file that differs per program: a fragment below
+// "\datoslocales\" is looked up first below "datoslocales/<program>/" (the
+// program's own folder of installed local files), then as findInstalledFile
+// does. Any other fragment is looked up as findInstalledFile does.
+QString findProgramFile(const QString &root, ProgramId program, const QString &fragment);
 
 } // namespace common

@@ -5,6 +5,7 @@
 #include "common/dayserial.h"
 #include "common/numberlocale.h"
 #include "common/paths.h"
+#include "common/programcontext.h"
 #include "common/tests/support/testenvironment.h"
 #include "common/textcompare.h"
 #include "common/twips.h"
@@ -108,6 +109,7 @@ private Q_SLOTS:
     void joinPath_data();
     void joinPath();
     void findInstalledFileIgnoresCase();
+    void findProgramFilePrefersTheProgramsFolder();
 
     void twips();
 };
@@ -896,6 +898,40 @@ void TestValues::findInstalledFileIgnoresCase()
     QCOMPARE(findInstalledFile(root, QStringLiteral("\\exact\\año")), root + QStringLiteral("/exact/AÑO"));
     QCOMPARE(findInstalledFile(root, QStringLiteral("\\datoslocales\\mask\\gra\\otro.png")),
              root + QStringLiteral("/datoslocales/mask/gra/otro.png"));
+}
+
+// A program's own copy below datoslocales/<program>/ comes first; the shared
+// one serves the programs without a copy and fragments outside datoslocales.
+void TestValues::findProgramFilePrefersTheProgramsFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path();
+    QVERIFY(QDir(root).mkpath(QStringLiteral("datoslocales/quintara/mask/mod")));
+    QVERIFY(QDir(root).mkpath(QStringLiteral("datoslocales/mask/mod")));
+    QVERIFY(QDir(root).mkpath(QStringLiteral("Preview")));
+    QVERIFY(touch(root + QStringLiteral("/datoslocales/quintara/mask/mod/indat.xel")));
+    QVERIFY(touch(root + QStringLiteral("/datoslocales/mask/mod/indat.xel")));
+    QVERIFY(touch(root + QStringLiteral("/datoslocales/mask/mod/front.xel")));
+    QVERIFY(touch(root + QStringLiteral("/Preview/pm1")));
+    const QString indat = QStringLiteral("\\datoslocales\\mask\\mod\\indat.xel");
+
+    QCOMPARE(findProgramFile(root, ProgramId::Quintara, indat),
+             root + QStringLiteral("/datoslocales/quintara/mask/mod/indat.xel"));
+    QCOMPARE(
+        findProgramFile(root, ProgramId::Quintara, QStringLiteral("\\DatosLocales\\Mask\\mod\\INDAT.xel")),
+        root + QStringLiteral("/datoslocales/quintara/mask/mod/indat.xel"));
+    QCOMPARE(findProgramFile(root, ProgramId::Halvex, indat),
+             root + QStringLiteral("/datoslocales/mask/mod/indat.xel"));
+    QCOMPARE(
+        findProgramFile(root, ProgramId::Quintara, QStringLiteral("\\datoslocales\\mask\\mod\\front.xel")),
+        root + QStringLiteral("/datoslocales/mask/mod/front.xel"));
+    QCOMPARE(findProgramFile(root, ProgramId::Quintara, QStringLiteral("\\preview\\pm1")),
+             root + QStringLiteral("/Preview/pm1"));
+    // Nothing installed: the plain path, as findInstalledFile gives it.
+    QCOMPARE(
+        findProgramFile(root, ProgramId::Quintara, QStringLiteral("\\datoslocales\\mask\\cc\\front.xel")),
+        root + QStringLiteral("/datoslocales/mask/cc/front.xel"));
 }
 
 // ---- twips ---------------------------------------------------------------------

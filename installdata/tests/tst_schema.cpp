@@ -406,8 +406,10 @@ QStringList expectedIndexes(const QString &database)
     QStringList list;
     for (const installdata::SchemaTable &t : schemaSource().tablesOf(database)) {
         for (const installdata::SchemaIndex &i : t.indexes) {
-            if (i.databases.isEmpty() || i.databases.contains(database))
-                list << QStringLiteral("%1.%1_%2(%2)").arg(t.name, i.column);
+            if (i.databases.isEmpty() || i.databases.contains(database)) {
+                for (const QString &column : i.columns)
+                    list << QStringLiteral("%1.%2(%3)").arg(t.name, i.name(t.name), column);
+            }
         }
     }
     list.sort();
@@ -552,6 +554,9 @@ void TestSchema::sourceErrorsAreRefused_data()
                                   << "line 3: column a twice";
     QTest::newRow("index of a missing column") << "table t in programa\n    a key\n    index b\n"
                                                << "line 3: index column b is not in t";
+    QTest::newRow("index of several with a missing column")
+        << "table t in programa\n    a key\n    c integer\n    index (a, c, b)\n"
+        << "line 4: index column b is not in t";
     QTest::newRow("like a table not above") << "table t in programa like u\n"
                                             << "line 1: like: no table u above";
     QTest::newRow("name in capitals") << "table t in programa\n    Nombre text(10)\n"

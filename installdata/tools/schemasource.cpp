@@ -166,17 +166,25 @@ struct Parser
         return true;
     }
 
-    bool indexLine(SchemaTable &t, const QStringList &w)
+    bool indexLine(SchemaTable &t, const QString &line)
     {
-        // index <column> [in <database>...]
-        if (w.size() < 2 || (w.size() > 2 && w.at(2) != QLatin1String("in")))
+        // index <column> [in <database>...] or index (<column>, <column>...) [in <database>...]
+        static const QRegularExpression form(
+            QStringLiteral("^index\\s+(?:\\(([^)]*)\\)|(\\S+))(?:\\s+in\\s+(.+))?$"));
+        const QRegularExpressionMatch m = form.match(line);
+        if (!m.hasMatch())
             return fail(QStringLiteral("expected: index <column> [in <database>...]"));
         SchemaIndex index;
-        index.column = w.at(1);
-        if (!t.column(index.column))
-            return fail(QStringLiteral("index column %1 is not in %2").arg(index.column, t.name));
-        if (w.size() > 2) {
-            index.databases = w.mid(3);
+        const QStringList columns
+            = m.capturedLength(1) > 0 ? m.captured(1).split(u',') : QStringList { m.captured(2) };
+        for (const QString &c : columns) {
+            const QString name = c.trimmed();
+            if (!t.column(name))
+                return fail(QStringLiteral("index column %1 is not in %2").arg(name, t.name));
+            index.columns << name;
+        }
+        if (m.capturedLength(3) > 0) {
+            index.databases = m.captured(3).split(u' ', Qt::SkipEmptyParts);
             if (!checkDatabases(index.databases))
                 return false;
             for (const QString &d : index.databases) {
@@ -215,7 +223,7 @@ struct Parser
             if (w.first() == QLatin1String("primary") && trimmed.contains(u'('))
                 ok = keyLine(t, trimmed);
             else if (w.first() == QLatin1String("index"))
-                ok = indexLine(t, w);
+                ok = indexLine(t, trimmed);
             else if (w.first() == QLatin1String("row"))
                 t.rows << trimmed.mid(3).trimmed();
             else
@@ -378,10 +386,10 @@ QString schemaScript(const Schema &schema, const QString &database, SqlForm form
     QString out = header(database, form);
     const QList<SchemaTable> tables = schema.tablesOf(database);
     for (const SchemaTable &t : tables) {
-        QStringList indexes;
+        QList<SchemaIndex> indexes;
         for (const SchemaIndex &i : t.indexes) {
             if (i.databases.isEmpty() || i.databases.contains(database))
-                indexes << i.column;
+                indexes << i;
         }
         qsizetype width = 0;
         for (const SchemaColumn &c : t.columns)
@@ -393,15 +401,17 @@ QString schemaScript(const Schema &schema, const QString &database, SqlForm form
         if (!t.primaryKey.isEmpty())
             lines << QStringLiteral("    PRIMARY KEY (") + t.primaryKey.join(QStringLiteral(", ")) + u')';
         if (form == SqlForm::MySQL) {
-            for (const QString &column : indexes)
-                lines << QStringLiteral("    INDEX %1_%2 (%2)").arg(t.name, column);
+            for (const SchemaIndex &i : indexes)
+                lines << QStringLiteral("    INDEX %1 (%2)")
+                             .arg(i.name(t.name), i.columns.join(QStringLiteral(", ")));
         }
         out += QStringLiteral("CREATE TABLE ") + t.name + QStringLiteral(" (\n")
             + lines.join(QStringLiteral(",\n"))
             + (form == SqlForm::MySQL ? QStringLiteral("\n) ENGINE=InnoDB;\n") : QStringLiteral("\n);\n"));
         if (form != SqlForm::MySQL) {
-            for (const QString &column : indexes)
-                out += QStringLiteral("CREATE INDEX %1_%2 ON %1 (%2);\n").arg(t.name, column);
+            for (const SchemaIndex &i : indexes)
+                out += QStringLiteral("CREATE INDEX %1 ON %2 (%3);\n")
+                           .arg(i.name(t.name), t.name, i.columns.join(QStringLiteral(", ")));
         }
         out += u'\n';
     }

@@ -23,8 +23,11 @@ struct SchemaColumn
 
 struct SchemaIndex
 {
-    QString column;
+    QStringList columns; // one, or several in order for "index (a, b, c)"
     QStringList databases; // empty: every database of the table
+
+    // "<table>_<column>_<column>...".
+    QString name(const QString &table) const { return table + u'_' + columns.join(u'_'); }
 };
 
 struct SchemaTable

@@ -7,6 +7,7 @@
 #include "common/tests/support/testenvironment.h"
 #include "common/tests/support/widgetsmain.h"
 #include "data/oconexionbasedatos.h"
+#include "data/widgets/iconosayuda.h"
 #include "data/widgets/tooltip.h"
 
 #include <QLabel>
@@ -153,6 +154,7 @@ private Q_SLOTS:
     void pasoRapidoNoMuestra();
     void volverDuranteElFundido();
     void otroIconoPideSuTexto();
+    void iconosDeUnaVentana();
     void cerrarSinReentrada_data();
     void cerrarSinReentrada();
     void edicionSoloAdministrador();
@@ -322,6 +324,37 @@ void TstTooltip::otroIconoPideSuTexto()
     QTRY_VERIFY_WITH_TIMEOUT(t->isVisible() && !t->fundiendo(), 5000);
     QCOMPARE(t->hwndINT.data(), segundo);
     QCOMPARE(t->frameGeometry().bottom() + 1, segundo->mapToGlobal(QPoint(0, 0)).y());
+    delete t;
+}
+
+// The icons a data-entry window makes: named "ayuda(i)" in order, placed in
+// twips; the pointer entering icon 2 asks for text 2 of "<window>_?" and
+// keeps 2 in the tag of icon 0.
+void TstTooltip::iconosDeUnaVentana()
+{
+    Entorno e;
+    QVERIFY(e.preparado());
+    QWidget ventana;
+    ventana.setObjectName(QStringLiteral("Ventana"));
+    ventana.setGeometry(200, 300, 300, 200);
+    auto *iconos = new data::IconosAyuda(&ventana);
+    for (int i = 0; i < 3; ++i)
+        iconos->crear(&ventana, 300 + 600 * i, 1500);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QCOMPARE(iconos->cuenta(), 3);
+    QLabel *tercero = ventana.findChild<QLabel *>(QStringLiteral("ayuda(2)"));
+    QCOMPARE(tercero, iconos->icono(2));
+    QCOMPARE(tercero->geometry(), QRect(100, 100, 16, 16));
+
+    QPointer<tooltip> t = tooltip::instancia();
+    QTest::mouseMove(tercero, QPoint(8, 8));
+    QEvent entra(QEvent::Enter);
+    QApplication::sendEvent(tercero, &entra);
+    QCOMPARE(t->idayuda, 2);
+    QCOMPARE(iconos->icono(0)->property("Tag").toString(), QStringLiteral("2"));
+    QTRY_VERIFY_WITH_TIMEOUT(t->isVisible() && !t->fundiendo(), 5000);
+    QCOMPARE(t->hwndINT.data(), tercero);
     delete t;
 }
 

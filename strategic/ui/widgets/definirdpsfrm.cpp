@@ -5,9 +5,9 @@
 #include "common/twips.h"
 #include "common/widgets/numberbox.h"
 #include "common/widgets/ventanas.h"
+#include "data/widgets/iconosayuda.h"
 #include "loans/widgets/aparienciaprestamos.h"
 #include "strategic/ui/definiciondps.h"
-#include "strategic/ui/widgets/iconosayuda.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -89,7 +89,7 @@ struct DefinirDPS_FRM::Datos
     QGroupBox *frame5 = nullptr;
     std::array<Cajas, 3> precio {};
     std::array<Cajas, 3> cantidad {};
-    IconosAyuda *ayuda = nullptr;
+    data::IconosAyuda *ayuda = nullptr;
 
     static DefinicionDPS::Rango leer(const Cajas &c)
     {
@@ -146,7 +146,7 @@ DefinirDPS_FRM::DefinirDPS_FRM(data::OConexionBasedatos &empresa, QWidget *propi
     setWindowTitle(QStringLiteral("Datos para las Proyecciones"));
     setFixedSize(common::twipsToWholePixels(kAnchoTwips), common::twipsToWholePixels(kAltoTwips));
     setFont(loans::fuenteVerdana(8.25));
-    d->ayuda = new IconosAyuda(this);
+    d->ayuda = new data::IconosAyuda(this);
 
     d->epigrafe[2] = titulo(this, 2, QColor(128, 128, 128), 270, 150);
     d->epigrafe[1] = titulo(this, 1, QColor(0, 0, 0), 255, 135);

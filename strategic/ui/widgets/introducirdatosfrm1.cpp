@@ -10,13 +10,13 @@
 #include "common/widgets/numberbox.h"
 #include "common/widgets/ventanas.h"
 #include "data/oconexionbasedatos.h"
+#include "data/widgets/iconosayuda.h"
 #include "strategic/ui/contenidogrid.h"
 #include "strategic/ui/entradaestados.h"
 #include "strategic/ui/widgets/calculando.h"
 #include "strategic/ui/widgets/definirdpsfrm.h"
 #include "strategic/ui/widgets/exportarhoja.h"
 #include "strategic/ui/widgets/graficoscmi.h"
-#include "strategic/ui/widgets/iconosayuda.h"
 #include "strategic/ui/widgets/modelorejilla.h"
 #include "strategic/ui/widgets/pasograficos.h"
 #include "strategic/ui/widgets/politicasestrategicasdpsfrm.h"
@@ -99,7 +99,7 @@ struct IntroducirDatosFRM1::Datos
     QPushButton *salir = nullptr;
     QPushButton *confirmar = nullptr;
     QList<QPushButton *> grupo;
-    IconosAyuda *iconos = nullptr;
+    data::IconosAyuda *iconos = nullptr;
 
     Calculando *calculando = nullptr;
     std::unique_ptr<PasoGraficosEscenarios> pasoGraficos;
@@ -194,7 +194,7 @@ void IntroducirDatosFRM1::Datos::construir()
     hasta->hide();
 
     // ayuda(1) moves onto the projection panel once that exists.
-    iconos = new IconosAyuda(q);
+    iconos = new data::IconosAyuda(q);
     iconos->crear(q, 2340, 195);
     iconos->crear(q, 4080, 3600);
     iconos->crear(q, 12060, 195);

@@ -4,9 +4,9 @@
 #include "common/twips.h"
 #include "common/widgets/numberbox.h"
 #include "common/widgets/ventanas.h"
+#include "data/widgets/iconosayuda.h"
 #include "loans/widgets/aparienciaprestamos.h"
 #include "strategic/ui/periodificacion.h"
-#include "strategic/ui/widgets/iconosayuda.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -60,7 +60,7 @@ struct PoliticasEstrategicasDPS_FRM::Datos
     std::array<NumberBox *, 4> importe {}; // [1] to [3]
     std::array<NumberBox *, 4> saldos {};
     QPushButton *salir = nullptr;
-    IconosAyuda *ayuda = nullptr;
+    data::IconosAyuda *ayuda = nullptr;
 
     // The amounts and balances as the rules left them.
     void mostrar()
@@ -88,7 +88,7 @@ PoliticasEstrategicasDPS_FRM::PoliticasEstrategicasDPS_FRM(data::OConexionBaseda
     setWindowTitle(QStringLiteral("Políticas Estratégicas"));
     setFixedSize(common::twipsToWholePixels(8250), common::twipsToWholePixels(4185));
     setFont(loans::fuenteVerdana(8.25));
-    d->ayuda = new IconosAyuda(this);
+    d->ayuda = new data::IconosAyuda(this);
 
     // The caption three times, a few twips apart: a shadowed title.
     d->epigrafe[2] = titulo(this, 2, QColor(128, 128, 128), 255, 165);

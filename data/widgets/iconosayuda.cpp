@@ -1,4 +1,4 @@
-#include "strategic/ui/widgets/iconosayuda.h"
+#include "data/widgets/iconosayuda.h"
 
 #include "common/paths.h"
 #include "common/programcontext.h"
@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPixmap>
 
-namespace strategic {
+namespace data {
 
 namespace {
 
@@ -43,7 +43,7 @@ QLabel *IconosAyuda::crear(QWidget *padre, int left, int top)
 
 void IconosAyuda::mostrar(int i)
 {
-    data::mostrarAyudaIcono(m_iconos, i, QPixmap(m_normal), QPixmap(m_resaltado), m_ventana->objectName());
+    mostrarAyudaIcono(m_iconos, i, QPixmap(m_normal), QPixmap(m_resaltado), m_ventana->objectName());
 }
 
 bool IconosAyuda::eventFilter(QObject *watched, QEvent *event)
@@ -56,4 +56,4 @@ bool IconosAyuda::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace strategic
+} // namespace data

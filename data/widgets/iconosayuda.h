@@ -7,7 +7,7 @@
 class QLabel;
 class QWidget;
 
-namespace strategic {
+namespace data {
 
 // The help icons "ayuda(i)" of a window: small pictures at rest
 // ("\datoslocales\mask\h\ho1.xel" below the installation folder); the
@@ -39,4 +39,4 @@ private:
     QString m_resaltado;
 };
 
-} // namespace strategic
+} // namespace data

@@ -1,0 +1,546 @@
+#include "valuation/ui/historicomodelo.h"
+
+#include "common/currency.h"
+#include "common/errortrap.h"
+#include "common/messageservice.h"
+#include "common/variants.h"
+#include "common/vbconvert.h"
+#include "common/vbformat.h"
+#include "data/oconexionbasedatos.h"
+#include "data/sqldialect.h"
+#include "data/transactionguard.h"
+#include "valuation/ui/fallo_p.h"
+#include "valuation/ui/fechasmodelo.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace valuation {
+
+namespace {
+
+const QString FormatoImporte = QStringLiteral("###,###,###,###,##0.00");
+
+using Columna = QList<std::optional<double>>; // 20 cells, row 0 unused
+
+// The computed rows of a column from its input rows.
+void recalcular(Columna &c)
+{
+    auto v = [&](int fila) {
+        return common::Currency(c.at(fila).value_or(0.0));
+    };
+    c[1] = (v(2) + v(4) + v(6)).toDouble();
+    c[7] = (v(8) + v(9)).toDouble();
+    c[13] = v(14).toDouble();
+    c[15] = v(16).toDouble();
+}
+
+} // namespace
+
+const QList<FilaHistorico> &filasHistorico()
+{
+    static const QList<FilaHistorico> filas = [] {
+        using enum TipoFila;
+        const struct
+        {
+            const char *columna;
+            TipoFila tipo;
+        } t[FilasHistorico] = {
+            { "", Cabecera },
+            { "activofijofuncionalneto", Calculada },
+            { "activofijointangible", Entrada },
+            { "aaactivointangible", Entrada },
+            { "activofijomaterial", Entrada },
+            { "aaactivomaterial", Entrada },
+            { "inversionescontrol", Entrada },
+            { "acexplotacion", Calculada },
+            { "ext", Entrada },
+            { "cli", Entrada },
+            { "", Separador },
+            { "neto", Entrada },
+            { "resultado", Entrada },
+            { "", Calculada }, // the loans again, not stored
+            { "prestamos", Entrada },
+            { "pcexplotacion", Calculada },
+            { "acreedores", Entrada },
+            { "", Separador },
+            { "dai", Entrada },
+            { "intereses", Entrada },
+        };
+        QList<FilaHistorico> l;
+        for (int i = 0; i < FilasHistorico; ++i)
+            l << FilaHistorico { i, QString::fromLatin1(t[i].columna), t[i].tipo };
+        return l;
+    }();
+    return filas;
+}
+
+bool EsFilaEditable(int fila)
+{
+    return fila >= 0 && fila < FilasHistorico && filasHistorico().at(fila).tipo == TipoFila::Entrada;
+}
+
+QStringList columnasImporteModelo()
+{
+    QStringList l;
+    for (const FilaHistorico &f : filasHistorico()) {
+        if (!f.columna.isEmpty())
+            l << f.columna;
+    }
+    return l;
+}
+
+QString textoImporte(std::optional<double> importe)
+{
+    return importe ? common::Format(*importe, FormatoImporte) : QString();
+}
+
+std::optional<double> valorImporte(const QString &texto)
+{
+    if (texto.trimmed().isEmpty() || !common::IsNumeric(texto))
+        return std::nullopt;
+    return common::CDbl(texto);
+}
+
+QString imagenCelda(int fila, double valor, bool actual)
+{
+    if (fila == 0)
+        return actual ? QStringLiteral("cabsel.gif") : QStringLiteral("cab.gif");
+    if (fila == 10 || fila == 17)
+        return QStringLiteral("line.gif");
+    if (!EsFilaEditable(fila))
+        return QString();
+    return QStringLiteral("par") + (actual ? QStringLiteral("sel") : QString())
+        + (valor < 0 ? QStringLiteral("neg") : QString()) + QStringLiteral(".gif");
+}
+
+Celda mover(Celda c, Tecla tecla, int columnas)
+{
+    switch (tecla) {
+    case Tecla::Derecha:
+        if (c.columna < columnas - 1)
+            ++c.columna;
+        break;
+    case Tecla::Izquierda:
+        if (c.columna > 0)
+            --c.columna;
+        break;
+    case Tecla::Arriba:
+        if (c.fila > 1)
+            --c.fila;
+        while (c.fila > 1 && !EsFilaEditable(c.fila))
+            --c.fila;
+        break;
+    case Tecla::Abajo:
+        if (c.fila + 1 < FilasHistorico)
+            ++c.fila;
+        while (c.fila < FilasHistorico - 1 && !EsFilaEditable(c.fila))
+            ++c.fila;
+        break;
+    }
+    return c;
+}
+
+AperturaEditor abrirEditor(std::optional<double> importe, int tecla)
+{
+    AperturaEditor a;
+    a.texto = importe ? QString::number(*importe, 'f', 2) : QString();
+    if (tecla == 32) {
+        a.cursor = int(a.texto.size());
+    } else if (tecla < 32) {
+        a.cursor = 0;
+        a.seleccion = int(a.texto.size());
+    } else {
+        a.texto = tecla == 45 ? QStringLiteral("-") : QString(QChar(tecla));
+        a.cursor = 1;
+    }
+    return a;
+}
+
+std::optional<double> valorEditor(const QString &texto)
+{
+    QString t = texto;
+    t.remove(u',');
+    t = t.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// --- HistoricoModelo -------------------------------------------------------------------
+
+struct HistoricoModelo::Datos
+{
+    Datos(data::OConexionBasedatos &e, common::MessageService &m)
+        : empresa(e)
+        , mensajes(m)
+        , parametros(VentanaParametros::Historico, e, m)
+    { }
+
+    data::OConexionBasedatos &empresa;
+    common::MessageService &mensajes;
+    ParametrosValoracion parametros;
+    bool cargados = false;
+    // The loaded period.
+    QDate desde;
+    QDate hasta;
+    QList<Columna> columnas;
+    bool editando = false;
+    int filaEdicion = 0;
+    int columnaEdicion = 0;
+    std::function<void()> modeloGuardado;
+    std::function<void(int)> antesDeGuardarAno;
+    std::function<QDate()> reloj = [] {
+        return QDate::currentDate();
+    };
+
+    int primerAno() const { return desde.year(); }
+    // A period box changed (inicio: desde, else hasta).
+    bool cambiarPeriodo(HistoricoModelo &h, const QDate &nuevo, bool inicio);
+    // The first row (by key) of each year from primero to ultimo.
+    static QHash<int, qint64> claves(const QSqlDatabase &db, qint64 idempresa, qint64 idano, int primero,
+                                     int ultimo);
+};
+
+QHash<int, qint64> HistoricoModelo::Datos::claves(const QSqlDatabase &db, qint64 idempresa, qint64 idano,
+                                                  int primero, int ultimo)
+{
+    QSqlQuery q(db);
+    ejecutar(q,
+             QStringLiteral("SELECT idmodelo, ano FROM modelo WHERE idempresa = ? AND idanomodelo = ? "
+                            "AND ano >= ? AND ano <= ? ORDER BY ano, idmodelo"),
+             { idempresa, idano, primero, ultimo });
+    QHash<int, qint64> r;
+    while (q.next()) {
+        const int ano = q.value(1).toInt();
+        if (!r.contains(ano))
+            r.insert(ano, q.value(0).toLongLong());
+    }
+    return r;
+}
+
+HistoricoModelo::HistoricoModelo(data::OConexionBasedatos &empresa, common::MessageService &mensajes,
+                                 QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Datos>(empresa, mensajes))
+{ }
+
+HistoricoModelo::~HistoricoModelo() = default;
+
+ParametrosValoracion &HistoricoModelo::parametros()
+{
+    return d->parametros;
+}
+
+bool HistoricoModelo::DatosCargados() const
+{
+    return d->cargados;
+}
+
+int HistoricoModelo::columnas() const
+{
+    return int(d->columnas.size());
+}
+
+int HistoricoModelo::ano(int columna) const
+{
+    return d->primerAno() + columna;
+}
+
+std::optional<double> HistoricoModelo::importe(int fila, int columna) const
+{
+    if (columna < 0 || columna >= columnas() || fila < 1 || fila >= FilasHistorico)
+        return std::nullopt;
+    return d->columnas.at(columna).at(fila);
+}
+
+double HistoricoModelo::valor(int fila, int columna) const
+{
+    return importe(fila, columna).value_or(0.0);
+}
+
+QString HistoricoModelo::texto(int fila, int columna) const
+{
+    if (fila == 0)
+        return columna >= 0 && columna < columnas() ? QStringLiteral("Año ") + QString::number(ano(columna))
+                                                    : QString();
+    return textoImporte(importe(fila, columna));
+}
+
+void HistoricoModelo::Confirmar_Click()
+{
+    CargarDatos();
+}
+
+bool HistoricoModelo::CargarDatos()
+{
+    d->cargados = false;
+    const bool cargado = common::trappedWithPrefix(d->mensajes, TextoErrorCargando, false, [&] {
+        if (!desde.isValid() || !hasta.isValid())
+            falloDatos(QStringLiteral(
+                "El periodo del modelo no tiene fechas: escriba el primer año en la casilla de inicio."));
+        if (hasta.year() < desde.year())
+            falloDatos(QStringLiteral("El último año del periodo es anterior al primero."));
+        const QSqlDatabase db = conexionAbierta(d->empresa);
+        const int n = hasta.year() - desde.year() + 1;
+
+        QSqlQuery modelo(db);
+        ejecutar(modelo,
+                 QStringLiteral("SELECT empresavaloradora, empresacompradora FROM anomodelo WHERE idano = ?"),
+                 { IdanoModelo });
+        if (!modelo.next())
+            falloDatos(QStringLiteral("No existe el modelo %1.").arg(IdanoModelo));
+        const QString valoradora = modelo.value(0).toString();
+        const QString solicitante = modelo.value(1).toString();
+        modelo.finish();
+
+        // The years without a row get one, all in one transaction.
+        const QHash<int, qint64> existentes
+            = Datos::claves(db, idempresa, IdanoModelo, desde.year(), hasta.year());
+        QList<int> faltan;
+        for (int c = 0; c < n; ++c) {
+            if (!existentes.contains(desde.year() + c))
+                faltan << desde.year() + c;
+        }
+        if (!faltan.isEmpty()) {
+            const qint64 primera = d->empresa.reservarClaves(faltan.size());
+            if (primera == 0)
+                falloDatos(QStringLiteral("No se ha podido obtener una clave nueva."));
+            data::TransactionGuard transaccion(db);
+            if (!transaccion.isActive())
+                falloDatos(transaccion);
+            QSqlQuery q(db);
+            for (int i = 0; i < faltan.size(); ++i)
+                ejecutar(q,
+                         QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo, idempresa, ano) "
+                                        "VALUES (?, ?, ?, ?)"),
+                         { primera + i, IdanoModelo, idempresa, faltan.at(i) });
+            q.finish();
+            if (!transaccion.commit())
+                falloDatos(transaccion);
+        }
+
+        const data::SqlDialect &dialecto = data::SqlDialect::forDatabase(db);
+        QStringList citadas;
+        for (const QString &col : columnasImporteModelo())
+            citadas << dialecto.quoteIdentifier(col);
+        QSqlQuery q(db);
+        ejecutar(q,
+                 QStringLiteral("SELECT ano, %1 FROM modelo WHERE idempresa = ? AND idanomodelo = ? "
+                                "AND ano >= ? AND ano <= ? ORDER BY ano, idmodelo")
+                     .arg(citadas.join(u", ")),
+                 { idempresa, IdanoModelo, desde.year(), hasta.year() });
+        QList<Columna> columnasLeidas(n);
+        QList<bool> leida(n, false);
+        while (q.next()) {
+            const int c = q.value(0).toInt() - desde.year();
+            if (c < 0 || c >= n || leida.at(c))
+                continue;
+            leida[c] = true;
+            Columna col(FilasHistorico);
+            int campo = 1;
+            for (const FilaHistorico &f : filasHistorico()) {
+                if (f.columna.isEmpty())
+                    continue;
+                const QVariant v = q.value(campo++);
+                if (!common::isNullValue(v) && v.isValid()) {
+                    const double x = v.toDouble();
+                    col[f.fila] = (f.fila == 18 || f.fila == 19) ? std::abs(x) : x;
+                }
+            }
+            col[13] = col.at(14);
+            columnasLeidas[c] = col;
+        }
+        q.finish();
+        // Rows created now show 0 in every data cell.
+        for (int c = 0; c < n; ++c) {
+            if (!leida.at(c) || !existentes.contains(desde.year() + c)) {
+                Columna col(FilasHistorico);
+                for (int f = 1; f < FilasHistorico; ++f) {
+                    if (f != 10 && f != 17)
+                        col[f] = 0.0;
+                }
+                columnasLeidas[c] = col;
+            }
+        }
+
+        d->parametros.IdanoModelo = IdanoModelo;
+        d->parametros.numeroAnos = n;
+        d->parametros.leer(db);
+
+        QSqlQuery empresa(db);
+        ejecutar(empresa, QStringLiteral("SELECT nombre FROM empresas WHERE idempresa = ?"), { idempresa });
+        EmpresaValorada = empresa.next() ? empresa.value(0).toString() : QString();
+        EmpresaValoradora = valoradora;
+        EmpresaSolicitante = solicitante;
+        d->desde = desde;
+        d->hasta = hasta;
+        d->columnas = columnasLeidas;
+        d->editando = false;
+        return true;
+    });
+    d->cargados = cargado;
+    Q_EMIT reiniciado();
+    return cargado;
+}
+
+bool HistoricoModelo::GuardarDatos(bool SoloColumnaActual)
+{
+    if (!d->cargados)
+        return true;
+    const bool guardado = common::trappedWithPrefix(d->mensajes, TextoErrorGuardando, false, [&] {
+        const QSqlDatabase db = conexionAbierta(d->empresa);
+        data::TransactionGuard transaccion(db);
+        if (!transaccion.isActive())
+            falloDatos(transaccion);
+        QSqlQuery q(db);
+        if (!SoloColumnaActual)
+            ejecutar(q, QStringLiteral("UPDATE modelo SET visible = ? WHERE idanomodelo = ?"),
+                     { data::SqlDialect::falseValue(), IdanoModelo });
+        QList<int> aGuardar;
+        if (SoloColumnaActual) {
+            if (d->columnaEdicion >= 0 && d->columnaEdicion < columnas())
+                aGuardar << d->columnaEdicion;
+        } else {
+            for (int c = 0; c < columnas(); ++c)
+                aGuardar << c;
+        }
+        const QHash<int, qint64> claves
+            = Datos::claves(db, idempresa, IdanoModelo, d->desde.year(), d->hasta.year());
+        const data::SqlDialect &dialecto = data::SqlDialect::forDatabase(db);
+        QStringList asignaciones;
+        for (const QString &col : columnasImporteModelo())
+            asignaciones << dialecto.quoteIdentifier(col) + QStringLiteral(" = ?");
+        const QString actualizar = QStringLiteral("UPDATE modelo SET %1, cc_explotacion = ?, visible = ? "
+                                                  "WHERE idmodelo = ?")
+                                       .arg(asignaciones.join(u", "));
+        for (int c : aGuardar) {
+            const int a = ano(c);
+            if (d->antesDeGuardarAno)
+                d->antesDeGuardarAno(a);
+            qint64 clave = claves.value(a);
+            if (clave == 0) {
+                clave = d->empresa.DameKey();
+                if (clave == 0)
+                    falloDatos(QStringLiteral("No se ha podido obtener una clave nueva."));
+                ejecutar(q,
+                         QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo, idempresa, ano) "
+                                        "VALUES (?, ?, ?, ?)"),
+                         { clave, IdanoModelo, idempresa, a });
+            }
+            QVariantList valores;
+            for (const FilaHistorico &f : filasHistorico()) {
+                if (!f.columna.isEmpty())
+                    valores << valor(f.fila, c);
+            }
+            valores << (common::Currency(valor(7, c)) - common::Currency(valor(15, c))).toDouble()
+                    << data::SqlDialect::trueValue() << clave;
+            ejecutar(q, actualizar, valores);
+        }
+        d->parametros.escribir(
+            db, { { QStringLiteral("fechainicio"), d->desde }, { QStringLiteral("fechafinal"), d->hasta } });
+        q.finish();
+        if (!transaccion.commit())
+            falloDatos(transaccion);
+        return true;
+    });
+    if (guardado && d->modeloGuardado)
+        d->modeloGuardado();
+    return guardado;
+}
+
+bool HistoricoModelo::cambiarDesde(const QDate &nuevo)
+{
+    return d->cambiarPeriodo(*this, nuevo, true);
+}
+
+bool HistoricoModelo::cambiarHasta(const QDate &nuevo)
+{
+    return d->cambiarPeriodo(*this, nuevo, false);
+}
+
+bool HistoricoModelo::Datos::cambiarPeriodo(HistoricoModelo &h, const QDate &nuevo, bool inicio)
+{
+    const QDate fecha = nuevo.isValid() ? nuevo : reloj();
+    const QDate &actual = inicio ? h.desde : h.hasta;
+    if (actual.isValid() && fecha.year() == actual.year())
+        return false;
+    const PeriodoHistorico p
+        = inicio ? periodoDesdeInicio(fecha, h.hasta, reloj()) : periodoDesdeFinal(h.desde, fecha, reloj());
+    h.desde = p.desde;
+    h.hasta = p.hasta;
+    h.Confirmar_Click();
+    return true;
+}
+
+void HistoricoModelo::setReloj(std::function<QDate()> reloj)
+{
+    d->reloj = std::move(reloj);
+}
+
+void HistoricoModelo::iniciarEdicion(int fila, int columna)
+{
+    if (!EsFilaEditable(fila) || columna < 0 || columna >= columnas())
+        return;
+    d->editando = true;
+    d->filaEdicion = fila;
+    d->columnaEdicion = columna;
+}
+
+int HistoricoModelo::FilaEdicion() const
+{
+    return d->filaEdicion;
+}
+
+int HistoricoModelo::ColumnaEdicion() const
+{
+    return d->columnaEdicion;
+}
+
+bool HistoricoModelo::confirmarEdicion(const QString &textoEditor)
+{
+    if (!d->editando)
+        return true;
+    d->editando = false;
+    const int r = d->filaEdicion;
+    const int c = d->columnaEdicion;
+    // No number in the editor ("-" alone) keeps the cell's amount.
+    double v = valorEditor(textoEditor).value_or(valor(r, c));
+    if (r == 3 || r == 5)
+        v = -std::abs(v);
+    else if (r == 18 || r == 19)
+        v = std::abs(v);
+    Columna &col = d->columnas[c];
+    try {
+        col[r] = common::Currency(v).toDouble();
+    } catch (...) {
+        // Beyond the Currency range: the amount stays.
+    }
+    recalcular(col);
+    for (int f : { r, 1, 7, 13, 15 })
+        Q_EMIT celdaCambiada(f, c);
+    return GuardarDatos(true);
+}
+
+bool HistoricoModelo::cancelarEdicion()
+{
+    return confirmarEdicion(QStringLiteral("-"));
+}
+
+void HistoricoModelo::setModeloGuardado(std::function<void()> releer)
+{
+    d->modeloGuardado = std::move(releer);
+}
+
+void HistoricoModelo::setAntesDeGuardarAno(std::function<void(int)> hook)
+{
+    d->antesDeGuardarAno = std::move(hook);
+}
+
+} // namespace valuation
