@@ -696,7 +696,8 @@ void OPrediccion::Grafico_Evolucion_Per_Bolsa(qint64, common::ReportVariableTabl
             InicializarGrafico(mascara(LocalPath, nombre + QStringLiteral(".png")), 100, 500, 65, 85);
             QSqlQuery q(m_entradas.informes.ConexionPersistente());
             q.setForwardOnly(true);
-            ejecutar(q, QStringLiteral("SELECT * FROM per_bolsa"));
+            // The stored order is the key's, as the price-earnings step reads it.
+            ejecutar(q, QStringLiteral("SELECT * FROM per_bolsa ORDER BY id"));
             QList<QSqlRecord> filas;
             while (q.next())
                 filas.append(q.record());

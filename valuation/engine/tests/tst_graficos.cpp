@@ -51,6 +51,26 @@ const QString kEtiquetasY = QStringLiteral("RotulosY_formato {value}");
 const QString kEscala = QStringLiteral("Escala 1 true");
 
 // The results model loaded, drawn on a recording canvas, with its folders.
+// The market series, keys in list order, stored last key first; the first
+// row's quartiles 14 and 22 and range 50.
+bool sembrarPerBolsa(const QSqlDatabase &db, const QList<double> &valores)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("DELETE FROM per_bolsa")))
+        return false;
+    for (qsizetype k = valores.size() - 1; k >= 0; --k) {
+        q.prepare(QStringLiteral("INSERT INTO per_bolsa (id, ano, valor, per_q1_bolsa, per_q3_bolsa, "
+                                 "rangopercentilermediobolsa) VALUES (?, ?, ?, ?, ?, ?)"));
+        for (const QVariant &v : QVariantList { k + 1, 2010 + (k * 5) % 6, valores[k], 14.0, 22.0, 50.0 })
+            q.addBindValue(v);
+        if (!q.exec()) {
+            qWarning("per_bolsa: %s", qPrintable(q.lastError().text()));
+            return false;
+        }
+    }
+    return true;
+}
+
 struct Graficos : valoraciontest::Valoracion
 {
     valoraciontest::VentanaConLienzo ventana;
@@ -276,6 +296,7 @@ private Q_SLOTS:
     void efficiency();
     void efficiencyWithoutLogarithm();
     void marketChart();
+    void marketChartCapsTheCompanyRatio();
     void meter();
     void olderNetResultChartOnlyShows();
     void xLabels_data();
@@ -498,22 +519,11 @@ void TestGraficos::efficiencyWithoutLogarithm()
 
 void TestGraficos::marketChart()
 {
-    // per_bolsa as the price-earnings step reads it, in stored order.
+    // per_bolsa as the price-earnings step reads it, in key order (stored
+    // against it).
     Graficos g;
     GRAFICOS_PREPARAR(g);
-    QSqlQuery q(g.mundo.dbInformes());
-    QVERIFY(q.exec(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS per_bolsa (ano INTEGER, valor DOUBLE, "
-                       "per_q1_bolsa DOUBLE, per_q3_bolsa DOUBLE, rangopercentilermediobolsa DOUBLE)")));
-    QVERIFY(q.exec(QStringLiteral("DELETE FROM per_bolsa")));
-    const double valores[] = { 12, 25, 18, 15, 22, 16 };
-    for (int k = 0; k < 6; ++k) {
-        QVERIFY(q.prepare(QStringLiteral("INSERT INTO per_bolsa (ano, valor, per_q1_bolsa, per_q3_bolsa, "
-                                         "rangopercentilermediobolsa) VALUES (?, ?, ?, ?, ?)")));
-        for (const QVariant &v : QVariantList { 2010 + (k * 5) % 6, valores[k], 14.0, 22.0, 50.0 })
-            q.addBindValue(v);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-    }
+    QVERIFY(sembrarPerBolsa(g.mundo.dbInformes(), { 12, 25, 18, 15, 22, 16 }));
     g.dibujar(&OPrediccion::Grafico_Evolucion_Per_Bolsa);
     // The company's ratio of this run (none yet) and the market's mean.
     const QStringList esperado {
@@ -536,13 +546,38 @@ void TestGraficos::marketChart()
     QCOMPARE(g.mundo.mensajes().texts(), QStringList());
 
     // An empty market series: the chart's warning, no picture.
-    QVERIFY(q.exec(QStringLiteral("DELETE FROM per_bolsa")));
+    QVERIFY(sembrarPerBolsa(g.mundo.dbInformes(), {}));
     g.dibujar(&OPrediccion::Grafico_Evolucion_Per_Bolsa);
     QCOMPARE(g.mundo.mensajes().texts(),
              QStringList { QStringLiteral("Error en Grafico_Evolucion_Per_Bolsa: "
                                           "Desbordamiento") });
     QCOMPARE(g.mundo.mensajes().records().value(0).icon, common::MessageIcon::Exclamation);
     QVERIFY(!QFileInfo::exists(g.imagen(QStringLiteral("Grafico_Evolucion_Per_Bolsa"))));
+}
+
+void TestGraficos::marketChartCapsTheCompanyRatio()
+{
+    // The fixture's mean net result is 221.875: a mean value of 40 times it
+    // less the loans is a ratio of 40, drawn at the scale's top, 30.
+    Graficos g;
+    GRAFICOS_PREPARAR(g);
+    QVERIFY(sembrarPerBolsa(g.mundo.dbInformes(), { 12, 25, 18, 15, 22, 16 }));
+    g.prediccion->ValorMinimoEmpresa_menosPrestamos = 20 * 221.875;
+    g.prediccion->ValorMedioEmpresa_menosPrestamos = 40 * 221.875;
+    g.prediccion->ValorMaximoEmpresa_menosPrestamos = 50 * 221.875;
+    g.lienzo().llamadas.clear();
+    QVERIFY(g.prediccion->GuardarResultados(1, 1, g.modelo.idano));
+    QCOMPARE(g.prediccion->perMedioEmpresa(), 40.0);
+    // The chart phase draws the market with no ratio yet; the price-earnings
+    // step draws it again with the company's.
+    const auto datos = g.lienzo().de(QStringLiteral("AñadirDatos"));
+    QStringList mercado;
+    for (const auto &llamada : datos)
+        if (llamada.argumentos.value(0).toString().startsWith(QStringLiteral("12@25@18@15@22@16@#")))
+            mercado << llamada.argumentos.value(0).toString();
+    QCOMPARE(mercado,
+             (QStringList { QStringLiteral("12@25@18@15@22@16@#0@0@0@0@0@0@#18@18@18@18@18@18@"),
+                            QStringLiteral("12@25@18@15@22@16@#30@30@30@30@30@30@#18@18@18@18@18@18@") }));
 }
 
 void TestGraficos::meter()

@@ -13,6 +13,7 @@
 #include "data/oconexionbasedatos.h"
 #include "data/tests/support/programfixture.h"
 #include "data/widgets/limpiarmodelos.h"
+#include "data/widgets/servicio.h"
 #include "data/widgets/tooltip.h"
 #include "data/xelcia4.h"
 #include "installdata/tools/sqlscript.h"
@@ -518,7 +519,20 @@ void TestEmpresas1::failedReadOfTheListAsLostConnection()
     m_conexion->BaseDatos_NombreBaseDatos
         = m_carpetas->installDir() + QStringLiteral("/no/existe/programa.db");
     auto *celda = hijo<QLineEdit>(w, QStringLiteral("filtro(nombre)"));
+    // In quintara the main window answers a lost connection with the
+    // database-server window, modal over it: closed here once it shows.
+    int servicios = 0;
+    QTimer cierre;
+    QObject::connect(&cierre, &QTimer::timeout, [&servicios] {
+        if (data::Servicio *s = data::Servicio::abierta(); s && s->isVisible()) {
+            ++servicios;
+            s->reject();
+        }
+    });
+    cierre.start(20);
     celda->insert(QStringLiteral("A"));
+    cierre.stop();
+    QCOMPARE(servicios, 1);
     QVERIFY(!w.isVisible());
     QVERIFY(!panel->isHidden());
 }
