@@ -11,6 +11,7 @@
 #include "common/tests/support/widgetsmain.h"
 #include "valuation/ui/widgets/capitalcirculante.h"
 #include "valuation/ui/widgets/graficoevolucion.h"
+#include "valuation/ui/widgets/tests/masascapital.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -19,23 +20,6 @@
 #include <QtTest>
 
 namespace {
-
-// The masses of a balance sheet of 1,000,000 €: assets 40 % fixed and 60 %
-// current; net worth 50 %, long-term debts 20 %, current debts 30 %.
-void llenar(common::MemoryReportVariables &store)
-{
-    const QList<std::pair<QString, double>> filas {
-        { QStringLiteral("@%af@"), 40 },    { QStringLiteral("@%ac@"), 60 },
-        { QStringLiteral("@%n@"), 50 },     { QStringLiteral("@%idve@"), 0 },
-        { QStringLiteral("@%pryg@"), 0 },   { QStringLiteral("@%pf@"), 20 },
-        { QStringLiteral("@%pc@"), 30 },    { QStringLiteral("@af@"), 400000 },
-        { QStringLiteral("@ac@"), 600000 }, { QStringLiteral("@n@"), 500000 },
-        { QStringLiteral("@idve@"), 0 },    { QStringLiteral("@pryg@"), 0 },
-        { QStringLiteral("@pf@"), 200000 }, { QStringLiteral("@pc@"), 300000 },
-    };
-    for (const auto &[nombre, valor] : filas)
-        store.addRow(0, nombre, QStringLiteral("M")).valor = common::Currency(valor);
-}
 
 bool dibujaTexto(const common::DrawingSurface &s, const QString &fragmento)
 {
@@ -88,7 +72,7 @@ void TestCapitalCirculante::cleanup()
 
 void TestCapitalCirculante::dibujaElGrafico()
 {
-    llenar(*m_store);
+    capitaltest::llenarMasas(*m_store);
     valuation::CapitalCirculante w;
     w.setTitulo(QStringLiteral("Acme, S.L."), QStringLiteral("Año 2009 (Año Completo)"));
     QVERIFY(!w.VD()->isVisibleTo(&w));
@@ -130,7 +114,7 @@ void TestCapitalCirculante::copiarAlPortapapeles()
     QVERIFY(QGuiApplication::clipboard()->image().isNull());
 
     m_mensajes->clear();
-    llenar(*m_store);
+    capitaltest::llenarMasas(*m_store);
     w.Grafico_Click();
     w.findChild<QPushButton *>(QStringLiteral("Command12"))->click();
     QVERIFY(m_mensajes->texts().isEmpty());
@@ -150,7 +134,7 @@ void TestCapitalCirculante::escapeCierraDesdeCualquierBoton_data()
 void TestCapitalCirculante::escapeCierraDesdeCualquierBoton()
 {
     QFETCH(QString, boton);
-    llenar(*m_store);
+    capitaltest::llenarMasas(*m_store);
     valuation::CapitalCirculante w;
     w.Grafico_Click();
     w.mostrar(nullptr);
