@@ -1,7 +1,7 @@
 // The Spanish of halvex's report content and of the windows and charts
 // passes the spelling checker: the plain text of every report block, of the
-// contents lines, of the help rows and of the data-check codes (quintara's
-// too), and the user texts of the window and chart sources, with the words of
+// contents lines, of the help rows, of the web help's pages and of the
+// data-check codes (quintara's too), and the user texts of the window and chart sources, with the words of
 // ortografia.txt allowed (acronyms, accounting terms, names of products and
 // fonts). The window texts also carry no doubled blank and no English word.
 #include "common/procesos.h"
@@ -200,6 +200,18 @@ QList<Text> contentTexts(QStringList *problems)
             texts.append(
                 Text { QFileInfo(f.fileName()).fileName(), plainText(QString::fromUtf8(f.readAll())) });
     }
+    // the web help's pages
+    QDirIterator ayuda(sourceFile(QStringLiteral("installdata/ayuda")), { QStringLiteral("*.htm") },
+                       QDir::Files);
+    int paginas = 0;
+    while (ayuda.hasNext()) {
+        QFile f(ayuda.next());
+        if (f.open(QIODevice::ReadOnly) && ++paginas)
+            texts.append(Text { QStringLiteral("ayuda/") + QFileInfo(f.fileName()).fileName(),
+                                plainText(QString::fromUtf8(f.readAll())) });
+    }
+    if (paginas == 0)
+        problems->append(QStringLiteral("installdata/ayuda: no help pages"));
     addRows(&texts, problems, QStringLiteral("datos/halvexvista"),
             QStringLiteral("SELECT idtoc, texto, textotoc FROM toc"), QStringLiteral("toc"));
     addRows(&texts, problems, QStringLiteral("datoslocales/halvex/h2008"),

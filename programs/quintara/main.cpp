@@ -6,8 +6,11 @@
 #include "shell/widgets/inicio.h"
 #include "valuation/ui/widgets/graficofrm1.h"
 #include "workspace/localreportvariables.h"
+#include "workspace/widgets/caminoquintara.h"
 #include "workspace/widgets/empresas1.h"
 #include "workspace/widgets/importacionintercambio.h"
+
+#include "ventanasquintara.h"
 
 #include <QApplication>
 
@@ -26,9 +29,18 @@ int main(int argc, char **argv)
         return std::unique_ptr<common::ReportVariableStore>(
             std::make_unique<workspace::LocalReportVariables>(common::ProgramId::Quintara, informes));
     };
-    // The data-entry windows of the steps come later.
-    complementos.ventanaEmpresas = [](shell::Form1 &principal) {
-        return workspace::crearVentanaEmpresas(principal, nullptr);
+    // The windows of the workspace's steps, the valuation report behind its
+    // report command and the working-capital window of "Análisis Patrimonial".
+    quintara::VentanasQuintara ventanas;
+    quintara::VentanaCapitalQuintara capital;
+    complementos.ventanaEmpresas = [&ventanas, &capital](shell::Form1 &principal) {
+        std::unique_ptr<shell::VentanaEmpresas> ventana
+            = workspace::crearVentanaEmpresas(principal, &ventanas);
+        if (auto *empresas = dynamic_cast<workspace::Empresas1 *>(ventana.get())) {
+            empresas->setCaminoInforme(std::make_unique<workspace::CaminoQuintara>());
+            empresas->setVentanaCapitalCirculante(&capital);
+        }
+        return ventana;
     };
     complementos.importacionIntercambio = workspace::AutoejecutarVorentaReport;
     // The forecast window, hidden until a run shows it: the report road and

@@ -14,6 +14,7 @@
 #include "shell/arranque.h"
 #include "shell/nodisponible.h"
 #include "shell/ologin.h"
+#include "shell/widgets/ayudaweb.h"
 #include "shell/widgets/form1.h"
 
 #include <QCoreApplication>
@@ -101,9 +102,11 @@ void Form1::opcionNuevas(int Opcion)
     case 0:
         abrirEmpresas();
         break;
-    case 5: // the web help
-        mostrarNoDisponible();
+    case 5: { // the web help, over this window until it closes
+        AyudaWeb ayuda(m_contexto.program(), m_contexto.programa().LocalPath, this);
+        ayuda.exec();
         break;
+    }
     case 1:
         RepararBaseDatos();
         break;

@@ -166,6 +166,7 @@ void Empresas1::construir()
     m_panel->setObjectName(QStringLiteral("PanelModelos"));
     m_panel->setGeometry(0, 0, m_picture3->width(), m_picture3->height());
     m_panel->setInforme([this](int indice) { GenerarAnalisisBoton_Click(indice); });
+    m_panel->setAnalisisPatrimonial([this] { Command3_Click(); });
     connect(m_panel, &PanelModelos::conexionPerdida, this, &Empresas1::perderConexion);
 
     // Help icons: ayuda(0) beside the model filter list, the others hidden.

@@ -272,6 +272,13 @@ public:
     // without one the report command answers not-available after its checks.
     void setCaminoInforme(std::unique_ptr<CaminoPrograma> camino);
     CaminoPrograma *caminoInforme() const { return m_camino.get(); }
+    // quintara's working-capital window (not owned), which "Análisis
+    // Patrimonial" shows.
+    void setVentanaCapitalCirculante(VentanaCapitalCirculante *ventana) { m_capitalCirculante = ventana; }
+    // "Análisis Patrimonial": the program's road values the selected model
+    // and shows the working-capital window, the button disabled meanwhile;
+    // without quintara's road or the window, the not-available message.
+    void Command3_Click();
     // The maker of the report window (the real window by default).
     void setCreadorInforme(CreadorInforme creador);
     // The report-definition dialog's acceptance: the generation.
@@ -310,6 +317,7 @@ private:
     data::ErroresFRM *erroresConectados();
 
     std::unique_ptr<CaminoPrograma> m_camino;
+    VentanaCapitalCirculante *m_capitalCirculante = nullptr;
     CreadorInforme m_creadorInforme;
     std::unique_ptr<InformeCamino> m_analisis;
     Espacio *m_espacio = nullptr; // a child object

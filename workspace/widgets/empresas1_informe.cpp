@@ -14,10 +14,12 @@
 #include "data/widgets/erroresfrm.h"
 #include "data/widgets/frm_email.h"
 #include "workspace/periodomodelo.h"
+#include "workspace/widgets/caminoquintara.h"
 #include "workspace/widgets/panelmodelos.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace workspace {
 
@@ -85,6 +87,32 @@ EspacioInforme &Empresas1::espacioInforme()
 void Empresas1::setCaminoInforme(std::unique_ptr<CaminoPrograma> camino)
 {
     m_camino = std::move(camino);
+}
+
+void Empresas1::Command3_Click()
+{
+    auto *camino = dynamic_cast<CaminoQuintara *>(m_camino.get());
+    if (!camino || !m_capitalCirculante) {
+        common::mostrarNoDisponible();
+        return;
+    }
+    // The valuation a generation runs would be valued over.
+    if (m_generando) {
+        common::msgBox(TextoGenerando.toString(), common::vbInformation);
+        return;
+    }
+    ConfirmarEdicionModelos();
+    EspacioInforme &espacio = espacioInforme();
+    if (espacio.empresa(u"idempresa").isValid() && !espacio.modelo(u"idano").isValid()) {
+        common::msgBox(TextoSinModeloActual.toString(), common::vbExclamation);
+        return;
+    }
+    const QPointer<QPushButton> boton = m_panel->Command3();
+    if (boton)
+        boton->setEnabled(false);
+    camino->Command3_Click(espacio, *m_capitalCirculante);
+    if (boton)
+        boton->setEnabled(true);
 }
 
 void Empresas1::setCreadorInforme(CreadorInforme creador)

@@ -310,6 +310,17 @@ void PanelModelos::construirOpciones(QWidget *padre)
         fila->addWidget(boton);
         m_opciones.append(boton);
     }
+    // It values the selected model as the steps do: quintara's only.
+    if (m_contexto.program() == common::ProgramId::Quintara) {
+        m_command3 = new QPushButton(QStringLiteral("Análisis Patrimonial"), barra);
+        m_command3->setObjectName(QStringLiteral("Command3"));
+        m_command3->setToolTip(QStringLiteral("Gráfico del capital circulante del modelo seleccionado"));
+        connect(m_command3, &QPushButton::clicked, this, [this] {
+            if (m_analisisPatrimonial)
+                m_analisisPatrimonial();
+        });
+        fila->addWidget(m_command3);
+    }
     fila->addStretch(1);
     padre->layout()->addWidget(barra);
 }
@@ -507,6 +518,11 @@ qint32 PanelModelos::NumeroDiasPeriodo() const
 void PanelModelos::setInforme(std::function<void(int)> informe)
 {
     m_informe = std::move(informe);
+}
+
+void PanelModelos::setAnalisisPatrimonial(std::function<void()> analisis)
+{
+    m_analisisPatrimonial = std::move(analisis);
 }
 
 void PanelModelos::mostrarSolapa(bool visible)

@@ -38,7 +38,8 @@ namespace workspace {
 // company (the data control `Modelos`, whose current row is the selected
 // model) with, in quintara and merovane, the tab strip `Solapa1`, the filter
 // list `mostrarmodelosCombo`, the grid `Lista2`, the notes `Texto2`, the date
-// panel `Picture5` and the option bar `OpcionesModelos` ("paso1".."paso4");
+// panel `Picture5` and the option bar `OpcionesModelos` ("paso1".."paso4",
+// and quintara's "Análisis Patrimonial");
 // in halvex the step buttons `paso(0)`..`paso(2)`. Also the date-range
 // dialog, model creation, duplication and deletion.
 class PanelModelos : public QWidget
@@ -72,6 +73,10 @@ public:
     // The report command; the workspace gives it (shows the not-available
     // message until the report road is built).
     void setInforme(std::function<void(int)> informe);
+    // quintara's "Análisis Patrimonial" after the four steps (Command3): what
+    // its click runs, and the button (null in the other programs).
+    void setAnalisisPatrimonial(std::function<void()> analisis);
+    QPushButton *Command3() const { return m_command3; }
 
     // --- the operations of the models (the hidden buttons and the grid) -----
 
@@ -152,6 +157,8 @@ private:
     data::Recordset &m_empresas;
     VentanasModelo *m_ventanas = nullptr;
     std::function<void(int)> m_informe;
+    std::function<void()> m_analisisPatrimonial;
+    QPushButton *m_command3 = nullptr;
 
     data::Recordset *m_modelos = nullptr;
     data::Recordset *m_trimestres = nullptr;

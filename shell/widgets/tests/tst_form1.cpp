@@ -19,6 +19,7 @@
 #include "shell/nodisponible.h"
 #include "shell/tests/support/sesionfixture.h"
 #include "shell/usuarios.h"
+#include "shell/widgets/ayudaweb.h"
 #include "shell/widgets/conexion.h"
 #include "shell/widgets/form1.h"
 #include "shell/widgets/loginfrm.h"
@@ -46,6 +47,7 @@
 #include <memory>
 
 using common::MessageIcon;
+using shell::AyudaWeb;
 using shell::Form1;
 using shell::LoginFRM;
 using testsupport::Engine;
@@ -234,6 +236,8 @@ private Q_SLOTS:
     void updater();
     void menuWords_data();
     void menuWords();
+    void ayudaWeb_data();
+    void ayudaWeb();
     void manual_data();
     void manual();
     void frame1Rule_data();
@@ -409,14 +413,14 @@ const Orden kOrdenesNuevas[] = {
     { "F3", "mensaje:Se ha compactado correctamente" },
     { "F4", "ventana:data::BackUPPostgres" },
     { "F5", "mensaje:Esta opción no está disponible" },
-    { "F6", "mensaje:Esta opción no está disponible" },
+    { "F6", "ayuda" },
     { "F7", "mensaje:No se encuentra el manual" },
     { "NuevasOpciones(0)", "mensaje:Esta opción no está disponible" },
     { "NuevasOpciones(1)", "mensaje:Se ha reparado correctamente" },
     { "NuevasOpciones(2)", "mensaje:Se ha compactado correctamente" },
     { "NuevasOpciones(3)", "ventana:data::BackUPPostgres" },
     { "NuevasOpciones(4)", "mensaje:Esta opción no está disponible" },
-    { "NuevasOpciones(5)", "mensaje:Esta opción no está disponible" },
+    { "NuevasOpciones(5)", "ayuda" },
     { "NuevasOpciones(6)", "mensaje:No se encuentra el manual" },
     { "menu(empresas)", "mensaje:Esta opción no está disponible" },
     { "menu(reparar)", "mensaje:Se ha reparado correctamente" },
@@ -540,6 +544,9 @@ void TestForm1::everyCommandAnswers()
                 s.reject();
             },
             &servicios);
+        int ayudas = 0;
+        shelltest::alAbrir<AyudaWeb>(
+            *w, [](AyudaWeb &a) { a.reject(); }, &ayudas);
         if (respuesta.startsWith(QStringLiteral("pregunta:")))
             f.mensajes().queueAnswer(common::vbNo);
 
@@ -572,6 +579,9 @@ void TestForm1::everyCommandAnswers()
             QWidget *empresas = w->ventanaEmpresas() ? w->ventanaEmpresas()->ventana() : nullptr;
             QVERIFY2(empresas && empresas->isVisible() && empresas->parentWidget() == w.get(),
                      qPrintable(detalle));
+        } else if (respuesta == u"ayuda") {
+            // The web help, modal over the main window.
+            QVERIFY2(accesos == 0 && textos.isEmpty() && ayudas == 1, qPrintable(detalle));
         } else if (respuesta.startsWith(QStringLiteral("ventana:"))) {
             const QString clase = respuesta.mid(8);
             QVERIFY2(accesos == 0 && textos.isEmpty(), qPrintable(detalle));
@@ -1089,7 +1099,6 @@ void TestForm1::menuWords_data()
         << QStringLiteral("VennickUpdate") << QStringList { kSinActualizador } << false;
     QTest::newRow("other word: nothing") << QStringLiteral("salir") << QStringList {} << false;
     QTest::newRow("F3: compaction") << QStringLiteral("F3") << QStringList { kCompactada } << false;
-    QTest::newRow("F6: web help") << QStringLiteral("F6") << QStringList { kNoDisponible } << false;
     QTest::newRow("option 4: not available")
         << QStringLiteral("boton4") << QStringList { kNoDisponible } << false;
 }
@@ -1127,6 +1136,47 @@ void TestForm1::menuWords()
         QVERIFY2(textos.at(i).startsWith(mensajes.at(i)), qPrintable(palabra + u": " + textos.at(i)));
     QCOMPARE(bool(w->findChild<data::BackUPPostgres *>()), copia);
     QVERIFY(m_finales.isEmpty());
+}
+
+void TestForm1::ayudaWeb_data()
+{
+    QTest::addColumn<int>("programa"); // common::ProgramId
+    QTest::addColumn<QString>("titulo");
+    QTest::newRow("quintara") << int(common::ProgramId::Quintara)
+                              << QStringLiteral("Ayuda Interactiva Corvane");
+    QTest::newRow("merovane") << int(common::ProgramId::Merovane) << QStringLiteral("Ayuda Interactiva");
+}
+
+void TestForm1::ayudaWeb()
+{
+    // F6 (option 5) opens the web help modally over the main window at its
+    // start page, in place of the not-available answer.
+    QFETCH(int, programa);
+    QFETCH(QString, titulo);
+    SOLO_SQLITE("the option is the same on every engine");
+    SHELL_PREPARE_SESSION(f);
+    common::ProgramContext contexto(static_cast<common::ProgramId>(programa));
+    copiarPrograma(contexto, f.contexto());
+    auto w = ventana(f, true, &contexto);
+    QString visto;
+    QString inicio;
+    QWidget *propietario = nullptr;
+    int ayudas = 0;
+    shelltest::alAbrir<AyudaWeb>(
+        *w,
+        [&](AyudaWeb &a) {
+            visto = a.windowTitle();
+            inicio = a.PAthAyuda();
+            propietario = a.isModal() ? a.parentWidget() : nullptr;
+            a.reject();
+        },
+        &ayudas);
+    QTest::keyClick(w.get(), Qt::Key_F6);
+    QCOMPARE(ayudas, 1);
+    QCOMPARE(visto, titulo);
+    QCOMPARE(inicio, contexto.programa().LocalPath + QStringLiteral("/datoslocales/ayuda/ayuda.htm"));
+    QCOMPARE(propietario, w.get());
+    QVERIFY2(f.mensajes().texts().isEmpty(), qPrintable(f.mensajes().texts().join(u'|')));
 }
 
 // --- The user manual ----------------------------------------------------------------------

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "valuation/ui/widgets/capitalcirculante.h"
+#include "workspace/widgets/caminoinforme.h"
+#include "workspace/widgets/ventanasmodelo.h"
+
+#include <QPointer>
+
+namespace quintara {
+
+// The data-entry windows of quintara's workspace steps: "paso2" the report
+// purpose (finalidadInforme) and "paso3" the historical data
+// (datosHistoricos). Until those windows come every member answers false,
+// and the workspace shows its not-available message.
+class VentanasQuintara final : public workspace::VentanasModelo
+{
+public:
+    bool politicasEstrategicas(QWidget *, const workspace::ModeloSeleccionado &) override { return false; }
+    bool introducirDatos(QWidget *, const workspace::ModeloSeleccionado &) override { return false; }
+    bool cuadroDeMando(QWidget *, const workspace::ModeloSeleccionado &) override { return false; }
+    // "paso2": the report-purpose window will open here.
+    bool finalidadInforme(QWidget *, const workspace::ModeloSeleccionado &, std::function<void()>) override
+    {
+        return false;
+    }
+    // "paso3": the historical data window will open here.
+    bool datosHistoricos(QWidget *, const workspace::ModeloSeleccionado &) override { return false; }
+};
+
+// The workspace's working-capital window over valuation::CapitalCirculante:
+// made at the first chart, kept until the user closes it (the next
+// "Análisis Patrimonial" makes it again), owned by the workspace once shown.
+class VentanaCapitalQuintara final : public workspace::VentanaCapitalCirculante
+{
+public:
+    ~VentanaCapitalQuintara() override;
+
+    void setTitulo(const QString &NombreEmpresaGrafico, const QString &AnoEmpresaGrafico) override;
+    void Grafico_Click() override;
+    void setLabelempresa(const QString &texto) override;
+    void mostrar(QWidget *owner) override;
+
+    valuation::CapitalCirculante *ventana() const { return m_ventana; }
+
+private:
+    valuation::CapitalCirculante &crear();
+
+    QPointer<valuation::CapitalCirculante> m_ventana;
+};
+
+} // namespace quintara
