@@ -64,6 +64,7 @@ CrearNuevoModelo::CrearNuevoModelo(QSqlDatabase informes, QString carpetaInstala
     setFixedSize(px(5400), px(3900));
 
     m_fondo = new QLabel(this);
+    m_fondo->setObjectName(QStringLiteral("Fondo"));
     m_fondo->setGeometry(rect());
 
     auto *marco = new QWidget(this);

@@ -63,6 +63,16 @@ private:
         return w;
     }
 
+    // The dialog's background and an installed picture, to compare.
+    static QImage fondo(CrearNuevoModelo &d) { return hijo<QLabel>(d, "Fondo")->pixmap().toImage(); }
+    static QImage imagen(const QString &nombre)
+    {
+        const QImage i(carpetaInstalacion() + QStringLiteral("/datoslocales/mask/cremo/") + nombre);
+        if (i.isNull())
+            qFatal("picture %s not built", qPrintable(nombre));
+        return i.convertToFormat(QImage::Format_RGB32);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -148,6 +158,8 @@ private Q_SLOTS:
         d->Inicializar(1);
         auto *seleccion = hijo<QLabel>(*d, "PanelSeleccion");
         QVERIFY(seleccion->isVisible());
+        QVERIFY(!seleccion->pixmap().isNull());
+        QCOMPARE(fondo(*d), imagen(QStringLiteral("modcon.xel")));
         hijo<QPushButton>(*d, "Modelo2008")->click();
         QVERIFY(!seleccion->isVisible());
         hijo<QComboBox>(*d, "Periodo")->setCurrentIndex(2);
@@ -169,6 +181,7 @@ private Q_SLOTS:
         auto d = dialogo();
         d->Inicializar(7);
         QVERIFY(!hijo<QLabel>(*d, "PanelSeleccion")->isVisible());
+        QCOMPARE(fondo(*d), imagen(QStringLiteral("mod201.xel")));
         QSignalSpy aceptar(d.get(), &CrearNuevoModelo::Aceptar);
         hijo<QPushButton>(*d, "Aceptar")->click();
         QCOMPARE(aceptar.size(), 1);
