@@ -2,7 +2,7 @@
 // the names the window loads, at 15 twips a pixel:
 //   <mask>/dat/par.gif, parneg.gif, parsel.gif, parselneg.gif  an input
 //                     cell's ground: at rest or current, zero or positive
-//                     or negative; 107 x 20 px (stretched to the cell)
+//                     or negative; 107 x 17 px (stretched to the cell)
 //   <mask>/dat/cab.gif, cabsel.gif  the year heading's ground, 107 x 33 px
 //   <mask>/dat/line.gif  the separator rows' ground
 //   <program>/mask/mod/indat.xel  the window's background, 941 x 624 px:
@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -46,18 +47,19 @@ int px(double twips)
 constexpr int GridLeft = 3945;
 constexpr int GridTop = 3240;
 constexpr int AltoCabecera = 500;
-constexpr int AltoFila = 300;
+constexpr int AltoFila = 255;
+constexpr int AltoGrid = 5445;
 
 QImage cell(bool current, bool negative)
 {
-    QImage image(107, 20, QImage::Format_ARGB32_Premultiplied);
+    QImage image(107, 17, QImage::Format_ARGB32_Premultiplied);
     image.fill(current ? QColor(0xFF, 0xF6, 0xD5) : Qt::white);
     QPainter p(&image);
     if (negative) {
-        p.fillRect(QRect(0, 0, 3, 20), kRed);
+        p.fillRect(QRect(0, 0, 3, 17), kRed);
     }
     p.setPen(current ? kTeal : QColor(0xDD, 0xE4, 0xE6));
-    p.drawLine(0, 19, 106, 19);
+    p.drawLine(0, 16, 106, 16);
     return image;
 }
 
@@ -76,11 +78,11 @@ QImage heading(bool current)
 
 QImage line()
 {
-    QImage image(107, 20, QImage::Format_ARGB32_Premultiplied);
+    QImage image(107, 17, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setPen(QPen(kTeal, 1));
-    p.drawLine(0, 10, 106, 10);
+    p.drawLine(0, 8, 106, 8);
     return image;
 }
 
@@ -127,19 +129,28 @@ QImage background(const QHash<QString, QString> &captions)
     p.drawText(QRectF(px(6945), px(1770) - 20, 140, 18), Qt::AlignLeft | Qt::AlignBottom,
                captions.value(QStringLiteral("hasta")));
     // The caption column beside the grid.
-    const QRectF column(px(300), px(GridTop), px(GridLeft) - px(300) - 6, px(6195));
+    const QRectF column(px(300), px(GridTop), px(GridLeft) - px(300) - 6, px(AltoGrid));
     roundedPanel(p, column, QColor(0xF7, 0xFA, 0xFB), QColor(0xC5, 0xDE, 0xE2), 6);
-    p.setFont(pixelFont(11));
     for (int row = 1; row < 20; ++row) {
         const QString text = captions.value(QString::number(row));
         if (text.isEmpty())
             continue;
-        const QRectF r(px(700), px(GridTop + AltoCabecera + (row - 1) * AltoFila) + 2,
-                       px(GridLeft) - px(700) - 12, px(AltoFila));
+        const QRectF r(px(660), px(GridTop + AltoCabecera + (row - 1) * AltoFila) + 1,
+                       px(GridLeft) - px(660) - 10, px(AltoFila));
         const bool computed = row == 1 || row == 7 || row == 13 || row == 15;
-        p.setFont(pixelFont(11, computed));
+        // The largest face that fits, narrowed for the long captions.
+        QFont f = pixelFont(11, computed);
+        for (int size = 11; size >= 9; --size) {
+            f = pixelFont(size, computed);
+            if (size == 9)
+                f.setStretch(86);
+            if (QFontMetricsF(f).horizontalAdvance(text) <= r.width())
+                break;
+        }
+        p.setFont(f);
         p.setPen(computed ? kTeal : kInk);
-        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(f).elidedText(text, Qt::ElideRight, r.width()));
     }
     return image;
 }

@@ -43,7 +43,9 @@ constexpr int GridLeft = 3945;
 constexpr int GridTop = 3240;
 constexpr int AnchoColumna = 1600;
 constexpr int AltoCabecera = 500;
-constexpr int AltoFila = 300;
+constexpr int AltoFila = 255;
+// The grid's height, kept inside the window's client area.
+constexpr int AltoGrid = 5445;
 
 // The help icons' rows: ayuda(i) stands beside row FilaAyuda[i].
 constexpr int FilaAyuda[] = { 3, 4, 2, 5, 6, 11, 12, 14, 18, 19, 16, 8, 9 };
@@ -94,7 +96,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor(255, 255, 192, 110));
+        p.fillRect(rect(), QColor(255, 255, 192, 70));
         p.setPen(QColor(0, 192, 192));
         p.drawLine(0, 0, width(), 0);
         p.drawLine(0, height() - 1, width(), height() - 1);
@@ -229,7 +231,7 @@ void IntroducirdatosFRM::Datos::construir(const QString &carpeta)
 
     grid = new QTableView(q);
     grid->setObjectName(QStringLiteral("grid"));
-    grid->setGeometry(twipsRect(GridLeft, GridTop, 9615, 6195));
+    grid->setGeometry(twipsRect(GridLeft, GridTop, 9615, AltoGrid));
     grid->setModel(modelo);
     grid->setItemDelegate(new DelegadoCelda(grid));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -261,7 +263,7 @@ void IntroducirdatosFRM::Datos::construir(const QString &carpeta)
 
     iconos = new data::IconosAyuda(q);
     for (int fila : FilaAyuda)
-        iconos->crear(q, 375, GridTop + AltoCabecera + (fila - 1) * AltoFila + 45);
+        iconos->crear(q, 375, GridTop + AltoCabecera + (fila - 1) * AltoFila + 15);
 
     construirPanel();
 }
