@@ -561,7 +561,10 @@ IntroducirdatosFRM::IntroducirdatosFRM(data::OConexionBasedatos &empresa, common
     d->construir(carpetaInstalacion);
     common::DefinicionesGenerales::CentrarFormulario(this);
 
-    connect(d->historico.get(), &HistoricoModelo::reiniciado, this, [this] { d->aplicarColumnas(); });
+    connect(d->historico.get(), &HistoricoModelo::reiniciado, this, [this] {
+        d->aplicarColumnas();
+        d->mostrarPanel();
+    });
     connect(d->grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &nueva, const QModelIndex &antes) { d->celdaCambiada(nueva, antes); });
     for (QScrollBar *barra : { d->grid->verticalScrollBar(), d->grid->horizontalScrollBar() })

@@ -4,10 +4,13 @@
 #include "common/numberlocale.h"
 #include "common/tests/support/testenvironment.h"
 #include "common/tests/support/widgetsmain.h"
+#include "common/widgets/numberbox.h"
 #include "data/sqldialect.h"
 #include "data/widgets/tooltip.h"
 #include "valuation/engine/tests/support/valoracionfixture.h"
 #include "valuation/ui/historicomodelo.h"
+#include "valuation/ui/parametrosvaloracion.h"
+#include "valuation/ui/widgets/graficofrm1.h"
 #include "valuation/ui/widgets/introducirdatosfrm.h"
 #include "valuation/ui/widgets/rejillahistorico.h"
 
@@ -316,6 +319,63 @@ private Q_SLOTS:
         QTest::keyClick(txt(), Qt::Key_Return);
         QCOMPARE(alDescargar, QList<double> { 777.0 });
         QVERIFY(!m_ventana->isVisible());
+    }
+
+    // The purpose window saving the model's row reloads the hidden panel,
+    // so the next commit keeps its values; every save that writes the dates
+    // has the workspace re-read the model.
+    void panelYRelectura()
+    {
+        int relecturas = 0;
+        m_ventana->historico().setModeloGuardado([&] { ++relecturas; });
+        auto *t1 = m_ventana->findChild<common::NumberBox *>(QStringLiteral("T1"));
+        QVERIFY(t1);
+        QCOMPARE(t1->valueOr(-1), m_modelo.t);
+        ParametrosValoracion finalidad(VentanaParametros::Finalidad, m_mundo->programa(),
+                                       m_mundo->mensajes());
+        finalidad.IdanoModelo = m_modelo.idano;
+        QVERIFY(finalidad.CargarDatos());
+        finalidad.setValor(Campo::T1, 12.0);
+        QVERIFY(finalidad.GuardarDatos());
+        QCOMPARE(t1->valueOr(-1), 12.0);
+        ir(8, 0);
+        teclear(QStringLiteral("5"));
+        QTest::keyClick(txt(), Qt::Key_Return);
+        QCOMPARE(datatest::primerValor(m_mundo->dbPrograma(),
+                                       QStringLiteral("SELECT t FROM anomodelo WHERE idano = ?"),
+                                       { m_modelo.idano })
+                     .toDouble(),
+                 12.0);
+        QCOMPARE(relecturas, 1);
+    }
+
+    // GrficosPM saves every year and hands the forecast window the model's
+    // nine values, then shows it.
+    void graficos()
+    {
+        QVERIFY(datatest::ejecutar(m_mundo->dbPrograma(), QStringLiteral("UPDATE modelo SET visible = ?"),
+                                   { data::SqlDialect::falseValue() }));
+        GraficoFRM1 prevision(
+            []() -> OPrediccion::Entradas { throw std::runtime_error("sin base de datos"); });
+        m_ventana->setVentanaPrevision(&prevision);
+        m_ventana->historico().parametros().setValor(Campo::ponderacion, 2);
+        m_ventana->historico().parametros().setValor(Campo::T6, 7.5);
+        m_ventana->GrficosPM_Click();
+        QCOMPARE(prevision.IdanoModelo, m_modelo.idano);
+        QCOMPARE(prevision.MetodoPonderacion, 3);
+        QCOMPARE(prevision.desde, 2020);
+        QCOMPARE(prevision.hasta, 2022);
+        QCOMPARE(prevision.G, 7.5f);
+        QCOMPARE(prevision.Porcentajeponderacion, float(m_modelo.porcentajePonderacion));
+        QCOMPARE(prevision.EmpresaValorada, QStringLiteral("Acme, S.L."));
+        QVERIFY(prevision.isVisible());
+        QVERIFY(!prevision.parentWidget());
+        QCOMPARE(datatest::primerValor(m_mundo->dbPrograma(),
+                                       QStringLiteral("SELECT count(*) FROM modelo WHERE visible = ?"),
+                                       { data::SqlDialect::trueValue() })
+                     .toInt(),
+                 4);
+        prevision.hide();
     }
 
     // "Salir" saves and closes; closing makes exactly the period visible.
