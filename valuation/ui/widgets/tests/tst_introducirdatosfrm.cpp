@@ -1,0 +1,400 @@
+// The history window offscreen on SQLite: the grid keys and the mouse's
+// refusals, typing and committing through the overlay editor, the period
+// boxes, the help icons and a close asked for during a commit.
+#include "common/numberlocale.h"
+#include "common/tests/support/testenvironment.h"
+#include "common/tests/support/widgetsmain.h"
+#include "common/widgets/numberbox.h"
+#include "data/sqldialect.h"
+#include "data/widgets/tooltip.h"
+#include "valuation/engine/tests/support/valoracionfixture.h"
+#include "valuation/ui/historicomodelo.h"
+#include "valuation/ui/parametrosvaloracion.h"
+#include "valuation/ui/widgets/graficofrm1.h"
+#include "valuation/ui/widgets/introducirdatosfrm.h"
+#include "valuation/ui/widgets/rejillahistorico.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace valuation;
+using valoraciontest::Modelo;
+using valoraciontest::Mundo;
+
+namespace {
+
+QString instalacionConstruida()
+{
+    return qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation");
+}
+
+// The fixture's model over 2019 to 2022 with its company row.
+Modelo modelo()
+{
+    return Modelo();
+}
+
+bool empresa(Mundo &w, const Modelo &m, QString *why)
+{
+    return datatest::crearTablaEsquema(w.dbPrograma(), testsupport::engineUnderTest(),
+                                       QStringLiteral("empresas"), why)
+        && datatest::ejecutar(w.dbPrograma(),
+                              QStringLiteral("INSERT INTO empresas (idempresa, nombre) VALUES (?, ?)"),
+                              { m.idempresa, QStringLiteral("Acme, S.L.") }, why);
+}
+
+double guardado(Mundo &w, const Modelo &m, int ano, const char *columna)
+{
+    return datatest::primerValor(w.dbPrograma(),
+                                 QStringLiteral("SELECT %1 FROM modelo WHERE idanomodelo = ? AND ano = ? "
+                                                "ORDER BY idmodelo")
+                                     .arg(QLatin1String(columna)),
+                                 { m.idano, ano })
+        .toDouble();
+}
+
+} // namespace
+
+class TstIntroducirdatosFRM : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Mundo> m_mundo;
+    std::unique_ptr<IntroducirdatosFRM> m_ventana;
+    Modelo m_modelo = modelo();
+
+    QTableView *grid() const { return m_ventana->findChild<QTableView *>(QStringLiteral("grid")); }
+    QLineEdit *txt() const { return m_ventana->findChild<QLineEdit *>(QStringLiteral("txt")); }
+    QLineEdit *caja(const char *nombre) const
+    {
+        return m_ventana->findChild<QLineEdit *>(QLatin1String(nombre));
+    }
+    int fila() const { return grid()->currentIndex().row(); }
+    int columna() const { return grid()->currentIndex().column(); }
+    QString texto(int f, int c) const { return grid()->model()->index(f, c).data().toString(); }
+    void ir(int f, int c)
+    {
+        grid()->setFocus();
+        grid()->setCurrentIndex(grid()->model()->index(f, c));
+    }
+    // The first character reaches the grid, the others the editor it opens.
+    void teclear(const QString &texto)
+    {
+        QTest::keyClick(grid(), texto.at(0).toLatin1());
+        if (texto.size() > 1)
+            QTest::keyClicks(txt(), texto.mid(1));
+    }
+    void clic(int f, int c)
+    {
+        const QRect r = grid()->visualRect(grid()->model()->index(f, c));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        common::NumberLocale::setCurrent(common::NumberLocale::spanish());
+        m_mundo = std::make_unique<Mundo>();
+        VALORACION_PREPARAR(*m_mundo, m_modelo);
+        QString porque;
+        QVERIFY2(empresa(*m_mundo, m_modelo, &porque), qPrintable(porque));
+        m_ventana = std::make_unique<IntroducirdatosFRM>(m_mundo->programa(), m_mundo->mensajes(),
+                                                         instalacionConstruida());
+        m_ventana->historico().setReloj([] { return QDate(2031, 5, 4); });
+        m_ventana->abrirModelo(m_modelo.idano, m_modelo.idempresa, m_modelo.fechaInicio, m_modelo.fechaFinal);
+        m_ventana->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_ventana.get()));
+        grid()->setFocus();
+        m_mundo->mensajes().clear();
+    }
+
+    void cleanup()
+    {
+        m_ventana.reset();
+        m_mundo.reset();
+    }
+
+    // The grid as laid out: one column per year with its heading, row 1
+    // current and no band shown until an input row is reached.
+    void apertura()
+    {
+        QCOMPARE(grid()->model()->columnCount(), 4);
+        QCOMPARE(texto(0, 0), QStringLiteral("Año 2019"));
+        QCOMPARE(texto(0, 3), QStringLiteral("Año 2022"));
+        QCOMPARE(fila(), 1);
+        QVERIFY(!m_ventana->findChild<QWidget *>(QStringLiteral("cursor(0)"))->isVisible());
+        QCOMPARE(caja("desde")->text(), QStringLiteral("2019"));
+        QCOMPARE(caja("hasta")->text(), QStringLiteral("2022"));
+        QVERIFY(!m_ventana->findChild<QWidget *>(QStringLiteral("Frame2"))->isVisible());
+        const auto imagen = [this](int f, int c) {
+            return grid()->model()->index(f, c).data(RejillaHistorico::NombreImagenRole).toString();
+        };
+        QCOMPARE(imagen(0, 0), QStringLiteral("cab.gif"));
+        QCOMPARE(imagen(10, 0), QStringLiteral("line.gif"));
+        QCOMPARE(imagen(3, 0), QStringLiteral("parneg.gif"));
+        QVERIFY(!grid()->model()->index(2, 0).data(RejillaHistorico::ImagenRole).value<QPixmap>().isNull());
+        ir(2, 1);
+        QCOMPARE(imagen(2, 1), QStringLiteral("parsel.gif"));
+        QCOMPARE(imagen(0, 1), QStringLiteral("cabsel.gif"));
+        QCOMPARE(imagen(0, 0), QStringLiteral("cab.gif"));
+        QVERIFY(m_ventana->findChild<QWidget *>(QStringLiteral("cursor(0)"))->isVisible());
+        QVERIFY(m_ventana->findChild<QWidget *>(QStringLiteral("cursor(1)"))->isVisible());
+        QCOMPARE(m_ventana->findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("2"));
+    }
+
+    void teclas_data()
+    {
+        QTest::addColumn<int>("desdeFila");
+        QTest::addColumn<int>("desdeColumna");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("aFila");
+        QTest::addColumn<int>("aColumna");
+        QTest::newRow("Down 6") << 6 << 1 << int(Qt::Key_Down) << 8 << 1;
+        QTest::newRow("Enter 12") << 12 << 1 << int(Qt::Key_Return) << 14 << 1;
+        QTest::newRow("Up 18") << 18 << 1 << int(Qt::Key_Up) << 16 << 1;
+        QTest::newRow("Up 14") << 14 << 1 << int(Qt::Key_Up) << 12 << 1;
+        QTest::newRow("Up 1") << 1 << 0 << int(Qt::Key_Up) << 1 << 0;
+        QTest::newRow("Down 19") << 19 << 1 << int(Qt::Key_Down) << 19 << 1;
+        QTest::newRow("Left column 0") << 4 << 0 << int(Qt::Key_Left) << 4 << 0;
+        QTest::newRow("Right last column") << 4 << 3 << int(Qt::Key_Right) << 4 << 3;
+        QTest::newRow("Right") << 4 << 1 << int(Qt::Key_Right) << 4 << 2;
+    }
+    // The grid's keys step over rows without input, without a beep.
+    void teclas()
+    {
+        QFETCH(int, desdeFila);
+        QFETCH(int, desdeColumna);
+        QFETCH(int, tecla);
+        QFETCH(int, aFila);
+        QFETCH(int, aColumna);
+        // Row 1 is where the window opens; a move there by code goes back.
+        if (desdeFila != 1)
+            ir(desdeFila, desdeColumna);
+        QTest::keyClick(grid(), Qt::Key(tecla));
+        QCOMPARE(fila(), aFila);
+        QCOMPARE(columna(), aColumna);
+        QCOMPARE(m_mundo->mensajes().beepCount(), 0);
+        QVERIFY(!txt()->isVisible());
+    }
+
+    // A click on a row without input goes back with one beep; typing on
+    // row 1 beeps and opens nothing.
+    void refusals()
+    {
+        ir(4, 1);
+        clic(17, 2);
+        QCOMPARE(fila(), 4);
+        QCOMPARE(columna(), 1);
+        QCOMPARE(m_mundo->mensajes().beepCount(), 1);
+        clic(8, 2);
+        QCOMPARE(fila(), 8);
+        QCOMPARE(m_mundo->mensajes().beepCount(), 1);
+
+        ir(2, 0);
+        QTest::keyClick(grid(), Qt::Key_Up);
+        QCOMPARE(fila(), 1);
+        const QString antes = texto(1, 0);
+        QTest::keyClick(grid(), '5');
+        QCOMPARE(m_mundo->mensajes().beepCount(), 2);
+        QVERIFY(!txt()->isVisible());
+        QCOMPARE(texto(1, 0), antes);
+    }
+
+    // Typed characters open the editor on the cell; Enter commits with the
+    // sign rule, recomputes the column and stores that year alone.
+    void commit()
+    {
+        ir(5, 1);
+        teclear(QStringLiteral("75"));
+        QVERIFY(txt()->isVisible());
+        QCOMPARE(txt()->text(), QStringLiteral("75"));
+        QVERIFY(grid()->visualRect(grid()->currentIndex()).adjusted(0, 0, -1, -1) == txt()->geometry());
+        QTest::keyClick(txt(), Qt::Key_Return);
+        QVERIFY(!txt()->isVisible());
+        QCOMPARE(fila(), 6);
+        QCOMPARE(texto(5, 1), QStringLiteral("-75,00"));
+        QCOMPARE(guardado(*m_mundo, m_modelo, 2020, "aaactivomaterial"), -75.0);
+        QCOMPARE(grid()->model()->index(5, 1).data(RejillaHistorico::NombreImagenRole).toString(),
+                 QStringLiteral("parneg.gif"));
+
+        // Space opens on the amount, the caret at the end; Escape keeps it.
+        ir(8, 2);
+        QTest::keyClick(grid(), Qt::Key_Space);
+        QCOMPARE(txt()->text(), QStringLiteral("330.00"));
+        QCOMPARE(txt()->cursorPosition(), 6);
+        QTest::keyClicks(txt(), QStringLiteral("9"));
+        QTest::keyClick(txt(), Qt::Key_Escape);
+        QVERIFY(!txt()->isVisible());
+        QCOMPARE(texto(8, 2), QStringLiteral("330,00"));
+        QCOMPARE(fila(), 8);
+
+        // A double click selects the whole amount; 560 on row 9 makes row 7.
+        ir(9, 2);
+        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {},
+                           grid()->visualRect(grid()->currentIndex()).center());
+        QVERIFY(txt()->isVisible());
+        QCOMPARE(txt()->selectedText(), QStringLiteral("560.00"));
+        QTest::keyClicks(txt(), QStringLiteral("1234.5"));
+        QTest::keyClick(txt(), Qt::Key_Up);
+        QCOMPARE(fila(), 8);
+        QCOMPARE(texto(9, 2), QStringLiteral("1.234,50"));
+        QCOMPARE(texto(7, 2), QStringLiteral("1.564,50"));
+        QCOMPARE(guardado(*m_mundo, m_modelo, 2021, "acexplotacion"), 1564.5);
+        QCOMPARE(m_mundo->mensajes().count(), 0);
+    }
+
+    // The year boxes: a typed first year gives six years; leaving a box
+    // unchanged reloads nothing; an invalid entry takes the clock's year;
+    // going back shows the stored amounts.
+    void periodo()
+    {
+        QSignalSpy recargas(&m_ventana->historico(), &HistoricoModelo::reiniciado);
+        QLineEdit *desde = caja("desde");
+        desde->setFocus();
+        desde->selectAll();
+        QTest::keyClicks(desde, QStringLiteral("2010"));
+        grid()->setFocus();
+        QCOMPARE(recargas.size(), 1);
+        QCOMPARE(grid()->model()->columnCount(), 6);
+        QCOMPARE(texto(0, 0), QStringLiteral("Año 2010"));
+        QCOMPARE(texto(0, 5), QStringLiteral("Año 2015"));
+        QCOMPARE(caja("hasta")->text(), QStringLiteral("2015"));
+
+        desde->setFocus();
+        grid()->setFocus();
+        QCOMPARE(recargas.size(), 1);
+
+        desde->setFocus();
+        desde->selectAll();
+        QTest::keyClicks(desde, QStringLiteral("abc"));
+        grid()->setFocus();
+        QCOMPARE(recargas.size(), 2);
+        QCOMPARE(desde->text(), QStringLiteral("2031"));
+        QCOMPARE(texto(0, 5), QStringLiteral("Año 2036"));
+
+        // Stepping the last year down moves the first; 2019's amounts again.
+        QLineEdit *hasta = caja("hasta");
+        hasta->setFocus();
+        for (int i = 0; i < 12; ++i)
+            QTest::keyClick(hasta, Qt::Key_Down);
+        QCOMPARE(hasta->text(), QStringLiteral("2024"));
+        QCOMPARE(texto(0, 0), QStringLiteral("Año 2019"));
+        QCOMPARE(texto(2, 0), QStringLiteral("400,00"));
+        QTest::mouseClick(m_ventana->findChild<QWidget *>(QStringLiteral("desdeArriba")), Qt::LeftButton);
+        QCOMPARE(texto(0, 0), QStringLiteral("Año 2020"));
+        QCOMPARE(hasta->text(), QStringLiteral("2025"));
+    }
+
+    // The pointer over ayuda(10): help 10 of the window's key, the icon lit.
+    void ayuda()
+    {
+        auto *icono = m_ventana->findChild<QLabel *>(QStringLiteral("ayuda(10)"));
+        QVERIFY(icono);
+        QCOMPARE(m_ventana->findChildren<QLabel *>(QRegularExpression(QStringLiteral("^ayuda\\("))).size(),
+                 13);
+        QEnterEvent entrada(QPointF(2, 2), QPointF(2, 2), icono->mapToGlobal(QPointF(2, 2)));
+        QCoreApplication::sendEvent(icono, &entrada);
+        QCOMPARE(m_ventana->findChild<QLabel *>(QStringLiteral("ayuda(0)"))->property("Tag").toString(),
+                 QStringLiteral("10"));
+        data::tooltip *globo = data::tooltip::instancia();
+        QVERIFY(globo);
+        QCOMPARE(globo->idayuda, 10);
+        QCOMPARE(globo->Nombreformulario, QStringLiteral("IntroducirdatosFRM_?"));
+        globo->Unvisibleme();
+    }
+
+    // A close asked for while the commit lets events run waits for the
+    // commit's save; closing raises Descargado once and saves every year.
+    void cierreDuranteCommit()
+    {
+        QList<double> alDescargar;
+        connect(m_ventana.get(), &IntroducirdatosFRM::Descargado, this,
+                [&] { alDescargar << guardado(*m_mundo, m_modelo, 2019, "ext"); });
+        ir(8, 0);
+        teclear(QStringLiteral("777"));
+        QMetaObject::invokeMethod(m_ventana.get(), &QWidget::close, Qt::QueuedConnection);
+        QTest::keyClick(txt(), Qt::Key_Return);
+        QCOMPARE(alDescargar, QList<double> { 777.0 });
+        QVERIFY(!m_ventana->isVisible());
+    }
+
+    // The purpose window saving the model's row reloads the hidden panel,
+    // so the next commit keeps its values; every save that writes the dates
+    // has the workspace re-read the model.
+    void panelYRelectura()
+    {
+        int relecturas = 0;
+        m_ventana->historico().setModeloGuardado([&] { ++relecturas; });
+        auto *t1 = m_ventana->findChild<common::NumberBox *>(QStringLiteral("T1"));
+        QVERIFY(t1);
+        QCOMPARE(t1->valueOr(-1), m_modelo.t);
+        ParametrosValoracion finalidad(VentanaParametros::Finalidad, m_mundo->programa(),
+                                       m_mundo->mensajes());
+        finalidad.IdanoModelo = m_modelo.idano;
+        QVERIFY(finalidad.CargarDatos());
+        finalidad.setValor(Campo::T1, 12.0);
+        QVERIFY(finalidad.GuardarDatos());
+        QCOMPARE(t1->valueOr(-1), 12.0);
+        ir(8, 0);
+        teclear(QStringLiteral("5"));
+        QTest::keyClick(txt(), Qt::Key_Return);
+        QCOMPARE(datatest::primerValor(m_mundo->dbPrograma(),
+                                       QStringLiteral("SELECT t FROM anomodelo WHERE idano = ?"),
+                                       { m_modelo.idano })
+                     .toDouble(),
+                 12.0);
+        QCOMPARE(relecturas, 1);
+    }
+
+    // GrficosPM saves every year and hands the forecast window the model's
+    // nine values, then shows it.
+    void graficos()
+    {
+        QVERIFY(datatest::ejecutar(m_mundo->dbPrograma(), QStringLiteral("UPDATE modelo SET visible = ?"),
+                                   { data::SqlDialect::falseValue() }));
+        GraficoFRM1 prevision(
+            []() -> OPrediccion::Entradas { throw std::runtime_error("sin base de datos"); });
+        m_ventana->setVentanaPrevision(&prevision);
+        m_ventana->historico().parametros().setValor(Campo::ponderacion, 2);
+        m_ventana->historico().parametros().setValor(Campo::T6, 7.5);
+        m_ventana->GrficosPM_Click();
+        QCOMPARE(prevision.IdanoModelo, m_modelo.idano);
+        QCOMPARE(prevision.MetodoPonderacion, 3);
+        QCOMPARE(prevision.desde, 2020);
+        QCOMPARE(prevision.hasta, 2022);
+        QCOMPARE(prevision.G, 7.5f);
+        QCOMPARE(prevision.Porcentajeponderacion, float(m_modelo.porcentajePonderacion));
+        QCOMPARE(prevision.EmpresaValorada, QStringLiteral("Acme, S.L."));
+        QVERIFY(prevision.isVisible());
+        QVERIFY(!prevision.parentWidget());
+        QCOMPARE(datatest::primerValor(m_mundo->dbPrograma(),
+                                       QStringLiteral("SELECT count(*) FROM modelo WHERE visible = ?"),
+                                       { data::SqlDialect::trueValue() })
+                     .toInt(),
+                 4);
+        prevision.hide();
+    }
+
+    // "Salir" saves and closes; closing makes exactly the period visible.
+    void salir()
+    {
+        QVERIFY(datatest::ejecutar(m_mundo->dbPrograma(), QStringLiteral("UPDATE modelo SET visible = ?"),
+                                   { data::SqlDialect::falseValue() }));
+        QSignalSpy descargado(m_ventana.get(), &IntroducirdatosFRM::Descargado);
+        QTest::mouseClick(m_ventana->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        QVERIFY(!m_ventana->isVisible());
+        QCOMPARE(descargado.size(), 1);
+        QCOMPARE(datatest::primerValor(m_mundo->dbPrograma(),
+                                       QStringLiteral("SELECT count(*) FROM modelo WHERE idanomodelo = ? AND "
+                                                      "visible = ?"),
+                                       { m_modelo.idano, data::SqlDialect::trueValue() })
+                     .toInt(),
+                 4);
+    }
+};
+
+VENNICK_TEST_WIDGETS_MAIN(TstIntroducirdatosFRM)
+#include "tst_introducirdatosfrm.moc"
