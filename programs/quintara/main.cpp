@@ -47,5 +47,6 @@ int main(int argc, char **argv)
     // the workspace's charts value their model through it.
     valuation::GraficoFRM1 valoracion(&valuation::GraficoFRM1::entradasDelPrograma);
     workspace::EjecutorValoracion::instalar(&valoracion);
+    ventanas.setVentanaPrevision(&valoracion);
     return shell::Main(common::ProgramId::Quintara, QApplication::arguments().mid(1), complementos);
 }

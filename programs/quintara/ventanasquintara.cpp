@@ -1,8 +1,31 @@
 #include "ventanasquintara.h"
 
+#include "common/messageservice.h"
+#include "common/programcontext.h"
+#include "valuation/ui/historicomodelo.h"
 #include "valuation/ui/widgets/capitalcirculante.h"
 
 namespace quintara {
+
+bool VentanasQuintara::datosHistoricos(QWidget *propietario, const workspace::ModeloSeleccionado &modelo)
+{
+    common::ProgramContext &contexto = common::ProgramContext::current();
+    if (!contexto.Miconexion)
+        return false;
+    if (!m_historico) {
+        m_historico = new valuation::IntroducirdatosFRM(*contexto.Miconexion, *common::messages(),
+                                                        contexto.programa().LocalPath, propietario);
+        m_historico->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_historico->setVentanaPrevision(m_prevision);
+    // The dates the window saves show in the workspace's list.
+    m_historico->historico().setModeloGuardado(modelo.releer);
+    m_historico->abrirModelo(modelo.idano, modelo.idempresa, modelo.fechaInicio.toDate(),
+                             modelo.fechaFinal.toDate());
+    m_historico->show();
+    m_historico->raise();
+    return true;
+}
 
 VentanaCapitalQuintara::~VentanaCapitalQuintara()
 {

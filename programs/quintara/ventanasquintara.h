@@ -1,6 +1,7 @@
 #pragma once
 
 #include "valuation/ui/widgets/capitalcirculante.h"
+#include "valuation/ui/widgets/introducirdatosfrm.h"
 #include "workspace/widgets/caminoinforme.h"
 #include "workspace/widgets/ventanasmodelo.h"
 
@@ -10,11 +11,16 @@ namespace quintara {
 
 // The data-entry windows of quintara's workspace steps: "paso2" the report
 // purpose (finalidadInforme) and "paso3" the historical data
-// (datosHistoricos). Until those windows come every member answers false,
-// and the workspace shows its not-available message.
+// (datosHistoricos), one of each, kept, modeless and owned by the
+// workspace. A member without its window answers false, and the workspace
+// shows its not-available message.
 class VentanasQuintara final : public workspace::VentanasModelo
 {
 public:
+    // The forecast window the historical data window's hidden chart button
+    // loads and shows.
+    void setVentanaPrevision(valuation::GraficoFRM1 *ventana) { m_prevision = ventana; }
+
     bool politicasEstrategicas(QWidget *, const workspace::ModeloSeleccionado &) override { return false; }
     bool introducirDatos(QWidget *, const workspace::ModeloSeleccionado &) override { return false; }
     bool cuadroDeMando(QWidget *, const workspace::ModeloSeleccionado &) override { return false; }
@@ -23,8 +29,12 @@ public:
     {
         return false;
     }
-    // "paso3": the historical data window will open here.
-    bool datosHistoricos(QWidget *, const workspace::ModeloSeleccionado &) override { return false; }
+    // "paso3": the historical data window on the selected model.
+    bool datosHistoricos(QWidget *propietario, const workspace::ModeloSeleccionado &modelo) override;
+
+private:
+    valuation::GraficoFRM1 *m_prevision = nullptr;
+    QPointer<valuation::IntroducirdatosFRM> m_historico;
 };
 
 // The workspace's working-capital window over valuation::CapitalCirculante:

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void analisisPatrimonial();
     void valoracionFallida();
     void sinVentanaNoDisponible();
+    void datosHistoricosUnaVentana();
     void botonSoloEnQuintara_data();
     void botonSoloEnQuintara();
 
@@ -190,6 +191,30 @@ void TestVentanasQuintara::sinVentanaNoDisponible()
     w.Command3_Click();
     QCOMPARE(m_mensajes->texts(), QStringList { common::TextoNoDisponible.toString() });
     QVERIFY(m_ejecutor.modelos.isEmpty());
+}
+
+void TestVentanasQuintara::datosHistoricosUnaVentana()
+{
+    // "paso3": the historical data window on the selected model, modeless
+    // over the workspace, one kept for every opening.
+    workspace::Empresas1 &w = abrir(ProgramId::Quintara);
+    quintara::VentanasQuintara ventanas;
+    workspace::ModeloSeleccionado modelo;
+    modelo.idempresa = 1;
+    modelo.idano = 10;
+    modelo.fechaInicio = QDate(2009, 1, 1);
+    modelo.fechaFinal = QDate(2009, 12, 31);
+    QVERIFY(ventanas.datosHistoricos(&w, modelo));
+    auto *primera = w.findChild<valuation::IntroducirdatosFRM *>();
+    QVERIFY(primera);
+    QVERIFY(primera->isVisible());
+    QVERIFY(!primera->isModal());
+    QCOMPARE(primera->windowTitle(), QStringLiteral("Datos Históricos de la Empresa"));
+    QVERIFY(ventanas.datosHistoricos(&w, modelo));
+    QCOMPARE(w.findChildren<valuation::IntroducirdatosFRM *>().size(), 1);
+    QVERIFY2(!m_mensajes->texts().join(u'|').contains(QStringLiteral("Error")),
+             qPrintable(m_mensajes->texts().join(u'|')));
+    primera->close();
 }
 
 void TestVentanasQuintara::botonSoloEnQuintara_data()
