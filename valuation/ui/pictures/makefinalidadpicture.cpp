@@ -1,6 +1,6 @@
 // Draws the background of quintara's report-purpose window into the folder
 // given (the installation's "datoslocales/mask"), PNG data under the name the
-// window loads, obj/front.xel, at the window's size (11700 x 7470 twips, 780
+// window loads, obj/front.xel, at the window's size (12480 x 7470 twips, 832
 // x 498 px at 15 twips a pixel): a dark-blue band with the window's title
 // (the button "Salir" stands on its right end), three light panels behind the
 // rows of fields (the report, the percentages, the amounts) and the heading
@@ -25,7 +25,7 @@ const QColor kInk(0x1F, 0x2A, 0x5C);
 
 QImage drawBackground()
 {
-    const QSize size(780, 498);
+    const QSize size(832, 498);
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
@@ -45,19 +45,19 @@ QImage drawBackground()
     // The panels behind the rows: captions at 52, 112, 172 and 232 px, each
     // with its box 18 px below.
     const QRectF paneles[] = {
-        { 12, 47, 756, 56 },
-        { 12, 107, 756, 116 },
-        { 12, 227, 756, 56 },
+        { 12, 47, 808, 56 },
+        { 12, 107, 808, 116 },
+        { 12, 227, 808, 56 },
     };
     for (const QRectF &r : paneles)
         roundedPanel(p, r, kPanel, kRule, 6);
 
     p.setFont(pixelFont(13, true));
     p.setPen(kInk);
-    p.drawText(QRectF(20, 288, 740, 20), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRectF(20, 288, 792, 20), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Descripción de la empresa y de la finalidad del informe"));
     p.setPen(QPen(kRule, 1));
-    p.drawLine(QPointF(20, 307.5), QPointF(760, 307.5));
+    p.drawLine(QPointF(20, 307.5), QPointF(812, 307.5));
 
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));

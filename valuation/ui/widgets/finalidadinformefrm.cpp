@@ -33,7 +33,7 @@ const QColor TextoReposo(255, 255, 192);
 const QColor TextoConFoco(255, 255, 0);
 
 // Where a field and its caption stand (twips): the caption on top, the
-// control below it, the help icon at the caption's right end.
+// control below it, the help icon at the control's right.
 struct Colocacion
 {
     Campo campo;
@@ -48,20 +48,20 @@ const std::array<Colocacion, NumeroCampos - 1> &colocaciones()
 {
     static const std::array<Colocacion, NumeroCampos - 1> c { {
         { Campo::Objetivo, "Objetivo y Finalidad del Informe", 300, 780, 3300 },
-        { Campo::inicioActividad, "Año Inicio Actividad", 3780, 780, 1500 },
-        { Campo::EmpresaValoradora, "Empresa Valoradora", 5460, 780, 2880 },
-        { Campo::compradora, "Empresa Compradora", 8520, 780, 2880 },
-        { Campo::T1, "Tasa Impositiva (30% por defecto)", 300, 1680, 2640 },
-        { Campo::T2, "Interés Medio Ponderado Préstamos", 3120, 1680, 2640 },
-        { Campo::T3, "% Prima de Riesgo Máxima", 5940, 1680, 2640 },
-        { Campo::T4, "% Prima de Riesgo Mínima", 8760, 1680, 2640 },
-        { Campo::ponderacion, "Método de Ponderación", 300, 2580, 2640 },
-        { Campo::T5, "% de Ponderación", 3120, 2580, 2640 },
-        { Campo::T6, "% de Crecimiento Esperado", 5940, 2580, 2640 },
-        { Campo::T7, "% Tasa de Interés Libre de Riesgo", 8760, 2580, 2640 },
-        { Campo::c5_1, "Activo Extrafuncional", 300, 3480, 3540 },
-        { Campo::c5_0, "Inversiones Financieras", 4080, 3480, 3540 },
-        { Campo::c5_2, "Medios Líquidos", 7860, 3480, 3540 },
+        { Campo::inicioActividad, "Año Inicio Actividad", 3780, 780, 1650 },
+        { Campo::EmpresaValoradora, "Empresa Valoradora", 5610, 780, 3300 },
+        { Campo::compradora, "Empresa Compradora", 9090, 780, 3090 },
+        { Campo::T1, "Tasa Impositiva (30% por defecto)", 300, 1680, 2880 },
+        { Campo::T2, "Interés Medio Ponderado Préstamos", 3300, 1680, 2880 },
+        { Campo::T3, "% Prima de Riesgo Máxima", 6300, 1680, 2880 },
+        { Campo::T4, "% Prima de Riesgo Mínima", 9300, 1680, 2880 },
+        { Campo::ponderacion, "Método de Ponderación", 300, 2580, 2880 },
+        { Campo::T5, "% de Ponderación", 3300, 2580, 2880 },
+        { Campo::T6, "% de Crecimiento Esperado", 6300, 2580, 2880 },
+        { Campo::T7, "% Tasa de Interés Libre de Riesgo", 9300, 2580, 2880 },
+        { Campo::c5_1, "Activo Extrafuncional", 300, 3480, 3840 },
+        { Campo::c5_0, "Inversiones Financieras", 4320, 3480, 3840 },
+        { Campo::c5_2, "Medios Líquidos", 8340, 3480, 3840 },
     } };
     return c;
 }
@@ -202,7 +202,9 @@ QWidget *FinalidadInformeFRM::Datos::crearControl(Campo c, QWidget *padre)
         letra.setPointSize(10);
         numero->setFont(letra);
         QPalette p = numero->palette();
-        p.setColor(QPalette::Text, p.color(QPalette::Shadow));
+        const QColor sombra = p.color(QPalette::Active, QPalette::Shadow);
+        for (QPalette::ColorGroup g : { QPalette::Active, QPalette::Inactive })
+            p.setColor(g, QPalette::Text, sombra);
         numero->setPalette(p);
     } else if (c == Campo::T7) {
         numero->setDisplayFormat(QStringLiteral("###,##0.00;-###,##0.00;Null"));
@@ -225,7 +227,7 @@ void FinalidadInformeFRM::Datos::construir()
     // A fixed dialog frame without minimise, maximise or taskbar button.
     q->setWindowFlags(Qt::Window | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                       | Qt::WindowCloseButtonHint);
-    q->setFixedSize(twipsRect(0, 0, 11700, 7470).size());
+    q->setFixedSize(twipsRect(0, 0, 12480, 7470).size());
     q->setWindowIcon(QApplication::windowIcon());
     q->setAutoFillBackground(true);
     QPalette blanco = q->palette();
@@ -239,7 +241,7 @@ void FinalidadInformeFRM::Datos::construir()
 
     salir = new QPushButton(QStringLiteral("Salir"), q);
     salir->setObjectName(QStringLiteral("Salir"));
-    salir->setGeometry(twipsRect(10200, 150, 1200, 405));
+    salir->setGeometry(twipsRect(10980, 150, 1200, 405));
     connect(salir, &QPushButton::clicked, q, [this] { q->close(); });
 
     QList<QWidget *> orden;
@@ -247,19 +249,22 @@ void FinalidadInformeFRM::Datos::construir()
         const CampoParametro &p = campoParametro(c.campo);
         auto *rotulo = new QLabel(QString::fromUtf8(c.rotulo), q);
         rotulo->setObjectName(QStringLiteral("Label_") + p.control);
-        rotulo->setGeometry(twipsRect(c.left, c.top, c.ancho - 300, AltoRotulo));
+        rotulo->setGeometry(twipsRect(c.left, c.top, c.ancho + 105, AltoRotulo));
+        QFont letra = rotulo->font();
+        letra.setPointSizeF(8);
+        rotulo->setFont(letra);
         rotulos[int(c.campo)] = rotulo;
         QWidget *w = crearControl(c.campo, q);
         w->setObjectName(p.control);
         w->setProperty("Tag", p.tag);
-        w->setGeometry(twipsRect(c.left, c.top + AltoRotulo, c.ancho, AltoControl));
+        w->setGeometry(twipsRect(c.left, c.top + AltoRotulo, c.ancho - 300, AltoControl));
         controles[int(c.campo)] = w;
         orden << w;
     }
     QWidget *texto = crearControl(Campo::Texto, q);
     texto->setObjectName(campoParametro(Campo::Texto).control);
     texto->setProperty("Tag", campoParametro(Campo::Texto).tag);
-    texto->setGeometry(twipsRect(300, 4650, 11100, 2550));
+    texto->setGeometry(twipsRect(300, 4650, 11880, 2550));
     controles[int(Campo::Texto)] = texto;
     orden << texto << salir;
     for (int i = 1; i < orden.size(); ++i)
@@ -270,7 +275,7 @@ void FinalidadInformeFRM::Datos::construir()
     for (int n = 0; n < NumeroCampos - 1; ++n) {
         for (const Colocacion &c : colocaciones()) {
             if (campoParametro(c.campo).ayuda == n)
-                iconos->crear(q, c.left + c.ancho - 240, c.top);
+                iconos->crear(q, c.left + c.ancho - 255, c.top + AltoRotulo + (AltoControl - 240) / 2);
         }
     }
 
