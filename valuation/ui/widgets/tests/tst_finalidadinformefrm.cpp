@@ -255,6 +255,33 @@ private Q_SLOTS:
         QCOMPARE(a.value("metodoponderacion").toInt(), 5);
     }
 
+    // In the amounts Enter and Down go to the next field, Up to the previous
+    // one; the description turns yellow while it has the focus.
+    void teclas()
+    {
+        Mundo w;
+        PREPARAR(w);
+        auto v = abrir(w);
+        QWidget *activo = v->control(Campo::c5_1);
+        QWidget *inversiones = v->control(Campo::c5_0);
+        QWidget *liquidos = v->control(Campo::c5_2);
+        QWidget *texto = v->control(Campo::Texto);
+        activo->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), activo);
+        QTest::keyClick(activo, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), inversiones);
+        QTest::keyClick(inversiones, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), liquidos);
+        QTest::keyClick(liquidos, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), inversiones);
+        QCOMPARE(texto->palette().color(QPalette::Base), QColor(255, 255, 192));
+        texto->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), texto);
+        QCOMPARE(texto->palette().color(QPalette::Base), QColor(255, 255, 0));
+        activo->setFocus();
+        QTRY_COMPARE(texto->palette().color(QPalette::Base), QColor(255, 255, 192));
+    }
+
     // The background the build draws fills the window.
     void fondo()
     {
