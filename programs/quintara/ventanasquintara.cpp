@@ -7,6 +7,32 @@
 
 namespace quintara {
 
+bool VentanasQuintara::finalidadInforme(QWidget *propietario, const workspace::ModeloSeleccionado &modelo,
+                                        std::function<void()> alCerrar)
+{
+    common::ProgramContext &contexto = common::ProgramContext::current();
+    if (!contexto.Miconexion)
+        return false;
+    if (!m_finalidad) {
+        m_finalidad = new valuation::FinalidadInformeFRM(*contexto.Miconexion, *common::messages(),
+                                                         contexto.programa().LocalPath, propietario);
+        m_finalidad->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    // Only this opening's caller hears the close.
+    QObject::disconnect(m_alCerrarFinalidad);
+    m_alCerrarFinalidad = QObject::connect(m_finalidad.data(), &valuation::FinalidadInformeFRM::Descargado,
+                                           m_finalidad.data(), [alCerrar] {
+                                               if (alCerrar)
+                                                   alCerrar();
+                                           });
+    m_finalidad->idempresa = modelo.idempresa;
+    m_finalidad->setIdanoModelo(modelo.idano);
+    m_finalidad->Confirmar_Click();
+    m_finalidad->show();
+    m_finalidad->raise();
+    return true;
+}
+
 bool VentanasQuintara::datosHistoricos(QWidget *propietario, const workspace::ModeloSeleccionado &modelo)
 {
     common::ProgramContext &contexto = common::ProgramContext::current();

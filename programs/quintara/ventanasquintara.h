@@ -1,6 +1,7 @@
 #pragma once
 
 #include "valuation/ui/widgets/capitalcirculante.h"
+#include "valuation/ui/widgets/finalidadinformefrm.h"
 #include "valuation/ui/widgets/introducirdatosfrm.h"
 #include "workspace/widgets/caminoinforme.h"
 #include "workspace/widgets/ventanasmodelo.h"
@@ -24,17 +25,18 @@ public:
     bool politicasEstrategicas(QWidget *, const workspace::ModeloSeleccionado &) override { return false; }
     bool introducirDatos(QWidget *, const workspace::ModeloSeleccionado &) override { return false; }
     bool cuadroDeMando(QWidget *, const workspace::ModeloSeleccionado &) override { return false; }
-    // "paso2": the report-purpose window will open here.
-    bool finalidadInforme(QWidget *, const workspace::ModeloSeleccionado &, std::function<void()>) override
-    {
-        return false;
-    }
+    // "paso2": the report-purpose window on the selected model; alCerrar
+    // runs when it closes.
+    bool finalidadInforme(QWidget *propietario, const workspace::ModeloSeleccionado &modelo,
+                          std::function<void()> alCerrar) override;
     // "paso3": the historical data window on the selected model.
     bool datosHistoricos(QWidget *propietario, const workspace::ModeloSeleccionado &modelo) override;
 
 private:
     valuation::GraficoFRM1 *m_prevision = nullptr;
     QPointer<valuation::IntroducirdatosFRM> m_historico;
+    QPointer<valuation::FinalidadInformeFRM> m_finalidad;
+    QMetaObject::Connection m_alCerrarFinalidad;
 };
 
 // The workspace's working-capital window over valuation::CapitalCirculante:

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void valoracionFallida();
     void sinVentanaNoDisponible();
     void datosHistoricosUnaVentana();
+    void finalidadInformeUnaVentana();
     void botonSoloEnQuintara_data();
     void botonSoloEnQuintara();
 
@@ -215,6 +216,31 @@ void TestVentanasQuintara::datosHistoricosUnaVentana()
     QVERIFY2(!m_mensajes->texts().join(u'|').contains(QStringLiteral("Error")),
              qPrintable(m_mensajes->texts().join(u'|')));
     primera->close();
+}
+
+void TestVentanasQuintara::finalidadInformeUnaVentana()
+{
+    // "paso2": the report-purpose window on the selected model, one kept;
+    // its close runs the last opener's handler only.
+    workspace::Empresas1 &w = abrir(ProgramId::Quintara);
+    quintara::VentanasQuintara ventanas;
+    workspace::ModeloSeleccionado modelo;
+    modelo.idempresa = 1;
+    modelo.idano = 10;
+    int primero = 0;
+    int segundo = 0;
+    QVERIFY(ventanas.finalidadInforme(&w, modelo, [&primero] { ++primero; }));
+    auto *ventana = w.findChild<valuation::FinalidadInformeFRM *>();
+    QVERIFY(ventana);
+    QVERIFY(ventana->isVisible());
+    QCOMPARE(ventana->IdanoModelo(), 10);
+    QVERIFY(ventanas.finalidadInforme(&w, modelo, [&segundo] { ++segundo; }));
+    QCOMPARE(w.findChildren<valuation::FinalidadInformeFRM *>().size(), 1);
+    ventana->close();
+    QCOMPARE(primero, 0);
+    QCOMPARE(segundo, 1);
+    QVERIFY2(!m_mensajes->texts().join(u'|').contains(QStringLiteral("Error")),
+             qPrintable(m_mensajes->texts().join(u'|')));
 }
 
 void TestVentanasQuintara::botonSoloEnQuintara_data()
