@@ -57,25 +57,6 @@ const QList<CampoParametro> &todos()
     return campos;
 }
 
-bool esNumero(Campo c)
-{
-    switch (c) {
-    case Campo::T1:
-    case Campo::T2:
-    case Campo::T3:
-    case Campo::T4:
-    case Campo::T5:
-    case Campo::T6:
-    case Campo::T7:
-    case Campo::c5_0:
-    case Campo::c5_1:
-    case Campo::c5_2:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool esLista(Campo c)
 {
     return c == Campo::Objetivo || c == Campo::ponderacion;
@@ -98,6 +79,25 @@ AvisoCampo negativo()
 }
 
 } // namespace
+
+bool esCampoNumerico(Campo c)
+{
+    switch (c) {
+    case Campo::T1:
+    case Campo::T2:
+    case Campo::T3:
+    case Campo::T4:
+    case Campo::T5:
+    case Campo::T6:
+    case Campo::T7:
+    case Campo::c5_0:
+    case Campo::c5_1:
+    case Campo::c5_2:
+        return true;
+    default:
+        return false;
+    }
+}
 
 const QList<CampoParametro> &camposParametros(VentanaParametros ventana)
 {
@@ -170,7 +170,7 @@ ComprobacionCampo comprobarCampo(Campo campo, const QVariant &valor, const QVari
             r.valor = QStringLiteral("1905");
         return r;
     }
-    if (!esNumero(campo) || vacio(valor))
+    if (!esCampoNumerico(campo) || vacio(valor))
         return r;
     const double v = common::CDbl(valor);
     auto cambiar = [&](AvisoCampo aviso, double nuevo) {
@@ -364,7 +364,7 @@ void ParametrosValoracion::leer(const QSqlDatabase &db)
                     falloDatos(u);
             }
             setValor(c, nulo ? porDefecto(c) : QVariant(ano.toString().trimmed()));
-        } else if (esNumero(c)) {
+        } else if (esCampoNumerico(c)) {
             QVariant numero = nulo ? porDefecto(c) : QVariant(common::CDbl(v));
             // A one-year period weighs nothing, whatever is stored.
             if (c == Campo::T5 && m_ventana == VentanaParametros::Historico && numeroAnos <= 1)
@@ -409,7 +409,7 @@ void ParametrosValoracion::escribir(const QSqlDatabase &db,
             escrito = QString::number(v.toInt());
         else if (c == Campo::inicioActividad)
             escrito = QString::number(qint64(common::Val(v.toString())));
-        else if (esNumero(c))
+        else if (esCampoNumerico(c))
             escrito = vacio(v) ? nulo() : QVariant(common::CDbl(v));
         else
             escrito = v.toString();

@@ -59,6 +59,8 @@ const CampoParametro &campoParametro(Campo campo);
 // The column of a tag, matched without regard to case against the fixed
 // list; empty for a tag that names none.
 QString columnaDeTag(const QString &tag);
+// A field that holds a number (T1 to T7, the three amounts): a number box.
+bool esCampoNumerico(Campo campo);
 
 // The two lists, in position order.
 const QStringList &metodosPonderacion(); // "Primer Año", "Último Año", "Sin Ponderar"

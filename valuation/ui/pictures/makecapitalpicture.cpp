@@ -5,6 +5,8 @@
 // company's name stands in white from x 364, a side panel left of the chart
 // area with the window's subject, and a light ground under the buttons.
 
+#include "bandaventana.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
@@ -18,29 +20,18 @@
 
 namespace {
 
-const QColor kBlueDark(0x00, 0x00, 0x7A);
-const QColor kBlue(0x00, 0x00, 0xC0);
-const QColor kGroundBottom(0xE6, 0xEA, 0xF5);
-const QColor kRule(0xB8, 0xC2, 0xDE);
+using namespace ventanas;
 
 QImage drawCapitalBackground()
 {
     const QSize size(758, 526);
-    QImage image(size, QImage::Format_RGB32);
+    QImage image = ventanas::fondoClaro(size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QLinearGradient ground(0, 0, 0, size.height());
-    ground.setColorAt(0, Qt::white);
-    ground.setColorAt(1, kGroundBottom);
-    p.fillRect(image.rect(), ground);
 
     const QRect band(0, 0, size.width(), 28);
-    QLinearGradient blue(0, 0, size.width(), 0);
-    blue.setColorAt(0, kBlueDark);
-    blue.setColorAt(0.5, kBlue);
-    blue.setColorAt(1, kBlueDark);
-    p.fillRect(band, blue);
+    bandaAzul(p, band);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(13);
     font.setBold(true);
@@ -72,10 +63,7 @@ QImage drawCapitalBackground()
                               "el pasivo circulante: la parte del activo circulante financiada con "
                               "recursos permanentes."));
 
-    // A thin edge round the ground.
-    p.setPen(QPen(kRule, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
+    bordeFino(p, size);
     return image;
 }
 

@@ -6,6 +6,7 @@
 // rows of fields (the report, the percentages, the amounts) and the heading
 // of the description box, which fills the lower third.
 
+#include "bandaventana.h"
 #include "common/pictures/maskpainting.h"
 
 #include <QDir>
@@ -17,10 +18,9 @@ namespace {
 
 using namespace common::pictures;
 
-const QColor kBlueDark(0x00, 0x00, 0x7A);
-const QColor kBlue(0x00, 0x00, 0xC0);
+using ventanas::kRule;
+
 const QColor kPanel(0xF3, 0xF5, 0xFB);
-const QColor kRule(0xB8, 0xC2, 0xDE);
 const QColor kInk(0x1F, 0x2A, 0x5C);
 
 QImage drawBackground()
@@ -32,11 +32,7 @@ QImage drawBackground()
     antialiased(p);
 
     const QRectF band(0, 0, size.width(), 44);
-    QLinearGradient blue(0, 0, size.width(), 0);
-    blue.setColorAt(0, kBlueDark);
-    blue.setColorAt(0.6, kBlue);
-    blue.setColorAt(1, kBlueDark);
-    p.fillRect(band, blue);
+    ventanas::bandaAzul(p, band, 0.6);
     p.setFont(pixelFont(17, true));
     p.setPen(Qt::white);
     p.drawText(band.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
@@ -59,8 +55,7 @@ QImage drawBackground()
     p.setPen(QPen(kRule, 1));
     p.drawLine(QPointF(20, 307.5), QPointF(812, 307.5));
 
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
+    ventanas::bordeFino(p, size);
     return image;
 }
 

@@ -5,6 +5,8 @@
 // in white, the colours of the progress window of the other programs, over a
 // light ground, and the groove of the progress bar at (28, 64), 455 x 23 px.
 
+#include "bandaventana.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
@@ -18,29 +20,18 @@
 
 namespace {
 
-const QColor kBlueDark(0x00, 0x00, 0x7A);
-const QColor kBlue(0x00, 0x00, 0xC0);
-const QColor kGroundBottom(0xE6, 0xEA, 0xF5);
-const QColor kRule(0xB8, 0xC2, 0xDE);
+using namespace ventanas;
 
 QImage drawForecastBackground()
 {
     const QSize size(511, 115);
-    QImage image(size, QImage::Format_RGB32);
+    QImage image = ventanas::fondoClaro(size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QLinearGradient ground(0, 0, 0, size.height());
-    ground.setColorAt(0, Qt::white);
-    ground.setColorAt(1, kGroundBottom);
-    p.fillRect(image.rect(), ground);
 
     const QRect band(0, 0, size.width(), 38);
-    QLinearGradient blue(0, 0, size.width(), 0);
-    blue.setColorAt(0, kBlueDark);
-    blue.setColorAt(0.5, kBlue);
-    blue.setColorAt(1, kBlueDark);
-    p.fillRect(band, blue);
+    bandaAzul(p, band);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(15);
     font.setBold(true);
@@ -52,10 +43,7 @@ QImage drawForecastBackground()
     p.setPen(QPen(kRule, 1));
     p.setBrush(QColor(0xF3, 0xF5, 0xFB));
     p.drawRoundedRect(QRectF(24.5, 60.5, 462, 30), 5, 5);
-    // A thin edge round the ground.
-    p.setPen(QPen(kRule, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
+    bordeFino(p, size);
     return image;
 }
 

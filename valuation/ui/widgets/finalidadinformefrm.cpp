@@ -66,25 +66,6 @@ const std::array<Colocacion, NumeroCampos - 1> &colocaciones()
     return c;
 }
 
-bool esCajaNumero(Campo c)
-{
-    switch (c) {
-    case Campo::T1:
-    case Campo::T2:
-    case Campo::T3:
-    case Campo::T4:
-    case Campo::T5:
-    case Campo::T6:
-    case Campo::T7:
-    case Campo::c5_0:
-    case Campo::c5_1:
-    case Campo::c5_2:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool esImporte(Campo c)
 {
     return c == Campo::c5_0 || c == Campo::c5_1 || c == Campo::c5_2;
@@ -356,7 +337,7 @@ void FinalidadInformeFRM::Datos::tomar(Campo c)
 
 void FinalidadInformeFRM::Datos::dejar(Campo c)
 {
-    if (esCajaNumero(c))
+    if (esCampoNumerico(c))
         caja<common::NumberBox>(c)->commitText();
     else if (c == Campo::inicioActividad)
         caja<common::DateBox>(c)->commitText();
