@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <QVariant>
 #include <QtGlobal>
 
 namespace common {
@@ -52,6 +53,10 @@ struct ValoresTextoInforme
     BloquesInforme *bloques = nullptr; // the report window's block append
     bool GenerarTodosLosAnalisis = false;
     qint32 MetodoPonderacion = 0;
+    // The current model's period code and the company's activity type, as
+    // their fields hold them (quintara's rules read them; halvex's do not).
+    QVariant trimestre;
+    QVariant TipoActividad;
 };
 
 // The values of the text step: the routine's, the program whose text it is

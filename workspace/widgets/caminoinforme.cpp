@@ -265,6 +265,8 @@ PasoTexto prepararPasoTexto(EspacioInforme &e, InformeCamino &informe, const Def
     a.valores.bloques = &informe;
     a.valores.GenerarTodosLosAnalisis = e.GenerarTodosLosAnalisis();
     a.valores.MetodoPonderacion = MetodoPonderacion;
+    a.valores.trimestre = e.modelo(u"trimestre");
+    a.valores.TipoActividad = e.empresa(u"tipoactividad");
     return paso;
 }
 
