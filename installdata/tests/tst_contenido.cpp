@@ -1,16 +1,21 @@
-// halvex's report content as the build leaves it: the desktop program
-// database holds every block of the manifest equal to its file, the local
-// databases hold the rows of their content files, the variable tables, the
-// data-check codes and the catalogue keep their rules, the covers and the
-// page header are made; and the build tool refuses a faulty content file
-// without leaving a half-made database.
+// The report content of halvex and quintara as the build leaves it: the
+// desktop program database holds every block of the manifest equal to its
+// file and the contents rows, the local databases hold the rows of their
+// content files, the variable tables, the data-check codes, the help rows and
+// the catalogue keep their rules, the covers and the page header are made;
+// and the build tool refuses a faulty content file without leaving a
+// half-made database.
 #include "common/tests/support/testenvironment.h"
 #include "common/textcompare.h"
 #include "data/cargafilas.h"
 #include "installdata/tests/builtfile.h"
+#include "installdata/tests/support/marcadoresquintara.h"
 #include "installdata/tools/variablelist.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -19,6 +24,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include <algorithm>
@@ -35,10 +41,10 @@ QString installation()
     return buildDir() + QStringLiteral("/installation");
 }
 
-QString content(const QString &relative)
+QString content(const QString &program, const QString &relative)
 {
-    return qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/installdata/content/halvex/")
-        + relative;
+    return qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/installdata/content/") + program
+        + u'/' + relative;
 }
 
 // The block files the manifest names, and those of them not written yet.
@@ -48,10 +54,10 @@ struct Named
     QStringList missing;
 };
 
-Named namedBlockFiles()
+Named namedBlockFiles(const QString &program)
 {
     Named named;
-    QFile manifest(content(QStringLiteral("informe/bloques.filas")));
+    QFile manifest(content(program, QStringLiteral("informe/bloques.filas")));
     if (!manifest.open(QIODevice::ReadOnly))
         return named;
     static const QRegularExpression line(QStringLiteral("^analisis: (.+)$"),
@@ -60,7 +66,7 @@ Named namedBlockFiles()
     while (it.hasNext()) {
         const QString file = it.next().captured(1).trimmed();
         named.all << file;
-        if (!QFile::exists(content(QStringLiteral("informe/") + file)))
+        if (!QFile::exists(content(program, QStringLiteral("informe/") + file)))
             named.missing << file;
     }
     return named;
@@ -126,11 +132,13 @@ void compareWithBuilt(const QString &rowsPath, const QString &builtPath, qsizety
     }
 }
 
-// The placeholders the report road fills itself: no report variable may
-// bear their names.
-const QStringList &fixedPlaceholders()
+// The placeholders the report road fills itself: no report variable of the
+// program may bear their names.
+QStringList fixedPlaceholders(const QString &program)
 {
-    static const QStringList names {
+    if (program == u"quintara")
+        return contenidotest::textosCaminoQuintara() + contenidotest::imagenesCaminoQuintara();
+    return {
         QStringLiteral("@nombre_empresa@"),
         QStringLiteral("@empresavaloradora@"),
         QStringLiteral("@saltodepagina@"),
@@ -146,7 +154,6 @@ const QStringList &fixedPlaceholders()
         QStringLiteral("@GRAFICO_GASTOS_EXPLOTACION@"),
         QStringLiteral("@GRAFICO_RTO_FINANCIERO@"),
     };
-    return names;
 }
 
 QVariantList column(const QSqlDatabase &db, const QString &sql)
@@ -160,6 +167,39 @@ QVariantList column(const QSqlDatabase &db, const QString &sql)
     return values;
 }
 
+// Whole numbers written with blanks between them ("1 2 3"), groups of them
+// with "|" between ("1 2|3").
+QList<qint64> numbers(const QString &text)
+{
+    QList<qint64> list;
+    for (const QString &n : text.split(u' ', Qt::SkipEmptyParts))
+        list << n.toLongLong();
+    return list;
+}
+
+QList<QList<qint64>> groupsOf(const QString &text)
+{
+    QList<QList<qint64>> groups;
+    for (const QString &g : text.split(u'|'))
+        groups << numbers(g);
+    return groups;
+}
+
+// The plain text of every block file of the program, by file name.
+QHash<QString, QString> blockTexts(const QString &program)
+{
+    QHash<QString, QString> texts;
+    QDirIterator files(content(program, QStringLiteral("informe/bloques")), { QStringLiteral("*.html") },
+                       QDir::Files);
+    while (files.hasNext()) {
+        QFile f(files.next());
+        if (f.open(QIODevice::ReadOnly))
+            texts.insert(QFileInfo(f.fileName()).fileName(),
+                         QTextDocumentFragment::fromHtml(QString::fromUtf8(f.readAll())).toPlainText());
+    }
+    return texts;
+}
+
 } // namespace
 
 class TestContenido : public QObject
@@ -167,12 +207,18 @@ class TestContenido : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void desktopDatabaseHoldsEveryBlock_data();
     void desktopDatabaseHoldsEveryBlock();
+    void desktopDatabaseHoldsTheContents_data();
     void desktopDatabaseHoldsTheContents();
     void localDatabasesHoldTheirRows_data();
     void localDatabasesHoldTheirRows();
+    void variableTablesKeepTheirRules_data();
     void variableTablesKeepTheirRules();
+    void dataCheckCodes_data();
     void dataCheckCodes();
+    void helpRowsOfTheWindows_data();
+    void helpRowsOfTheWindows();
     void catalogueGroups_data();
     void catalogueGroups();
     void coversAndHeaderAreMade_data();
@@ -180,80 +226,169 @@ private Q_SLOTS:
     void makedbRefusesFaultyRowsAndLeavesNoFile();
 };
 
+void TestContenido::desktopDatabaseHoldsEveryBlock_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<int>("blocks");
+    // quintara's manifest keys each block 1000 × (idanalisis + 1) + epigrafe
+    // and names its file after the key
+    QTest::addColumn<bool>("keyedByGroup");
+    QTest::newRow("halvex") << QStringLiteral("halvex") << 231 << false;
+    QTest::newRow("quintara") << QStringLiteral("quintara") << 191 << true;
+}
+
 void TestContenido::desktopDatabaseHoldsEveryBlock()
 {
-    const Named named = namedBlockFiles();
-    QCOMPARE(named.all.size(), 231);
-    if (named.missing.size() == named.all.size())
-        QSKIP("halvex's report blocks are not written yet");
+    QFETCH(QString, program);
+    QFETCH(int, blocks);
+    QFETCH(bool, keyedByGroup);
+    const Named named = namedBlockFiles(program);
+    if (named.all.isEmpty() || named.missing.size() == named.all.size())
+        QSKIP(qPrintable(program + QStringLiteral("'s report blocks are not written yet")));
+    QCOMPARE(named.all.size(), blocks);
     QVERIFY2(named.missing.isEmpty(),
              qPrintable(QStringLiteral("%1 block files missing: %2")
                             .arg(named.missing.size())
                             .arg(named.missing.join(QStringLiteral(", ")))));
-    const QString built = installation() + QStringLiteral("/datos/halvexvista");
+    const QString built = installation() + QStringLiteral("/datos/") + program + QStringLiteral("vista");
     qsizetype found = 0;
-    compareWithBuilt(content(QStringLiteral("informe/bloques.filas")), built, &found);
+    compareWithBuilt(content(program, QStringLiteral("informe/bloques.filas")), built, &found);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(found, 231);
+    QCOMPARE(found, qsizetype(blocks));
     BuiltFile file(built);
-    QCOMPARE(column(file.db(), QStringLiteral("SELECT COUNT(*) FROM cuerpoanalisis")).value(0).toInt(), 231);
+    QCOMPARE(column(file.db(), QStringLiteral("SELECT COUNT(*) FROM cuerpoanalisis")).value(0).toInt(),
+             blocks);
     // One block per key.
     QCOMPARE(column(file.db(),
                     QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT idanalisis, epigrafe "
                                    "FROM cuerpoanalisis) AS k"))
                  .value(0)
                  .toInt(),
-             231);
+             blocks);
+    // No block without words.
+    QStringList empty;
+    const QHash<QString, QString> texts = blockTexts(program);
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        if (it.value().trimmed().isEmpty())
+            empty << it.key();
+    }
+    QVERIFY2(empty.isEmpty(),
+             qPrintable(QStringLiteral("empty blocks: ") + empty.join(QStringLiteral(", "))));
+    if (!keyedByGroup)
+        return;
+    QSqlQuery q(file.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT idcuerpoanalisis, idanalisis, epigrafe FROM cuerpoanalisis")));
+    QStringList misKeyed;
+    while (q.next()) {
+        if (q.value(0).toLongLong() != 1000 * (q.value(1).toLongLong() + 1) + q.value(2).toLongLong())
+            misKeyed << QStringLiteral("%1 for (%2,%3)")
+                            .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    }
+    for (const QString &file : named.all) {
+        static const QRegularExpression name(QStringLiteral("^bloques/g\\d+_\\d{3}\\.html$"));
+        if (!name.match(file).hasMatch())
+            misKeyed << file;
+    }
+    QVERIFY2(misKeyed.isEmpty(), qPrintable(misKeyed.join(QStringLiteral(", "))));
 }
 
+void TestContenido::desktopDatabaseHoldsTheContents_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("halvex") << QStringLiteral("halvex");
+    QTest::newRow("quintara") << QStringLiteral("quintara");
+}
+
+// The rows equal their file; each heading is listed once and is written by
+// a block, where the contents find its page.
 void TestContenido::desktopDatabaseHoldsTheContents()
 {
-    if (!QFile::exists(content(QStringLiteral("informe/toc.filas"))))
-        QSKIP("halvex's contents rows are not written yet");
+    QFETCH(QString, program);
+    if (!QFile::exists(content(program, QStringLiteral("informe/toc.filas"))))
+        QSKIP(qPrintable(program + QStringLiteral("'s contents rows are not written yet")));
+    const QString built = installation() + QStringLiteral("/datos/") + program + QStringLiteral("vista");
     qsizetype found = 0;
-    compareWithBuilt(content(QStringLiteral("informe/toc.filas")),
-                     installation() + QStringLiteral("/datos/halvexvista"), &found);
-    QVERIFY(found > 0 || QTest::currentTestFailed());
+    compareWithBuilt(content(program, QStringLiteral("informe/toc.filas")), built, &found);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(found > 0);
+    BuiltFile file(built);
+    const QVariantList headings = column(file.db(), QStringLiteral("SELECT texto FROM toc ORDER BY idtoc"));
+    const QHash<QString, QString> texts = blockTexts(program);
+    QStringList faults;
+    QSet<QString> seen;
+    for (const QVariant &h : headings) {
+        const QString heading = h.toString();
+        if (seen.contains(heading))
+            faults << QStringLiteral("\"%1\" twice").arg(heading);
+        seen.insert(heading);
+        const bool written = std::any_of(texts.cbegin(), texts.cend(),
+                                         [&](const QString &text) { return text.contains(heading); });
+        if (!written)
+            faults << QStringLiteral("\"%1\" is in no block").arg(heading);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 void TestContenido::localDatabasesHoldTheirRows_data()
 {
+    QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("rows");
     QTest::addColumn<QString>("built");
-    QTest::newRow("data-check codes") << QStringLiteral("v2008.filas") << QStringLiteral("v2008.xel");
-    QTest::newRow("help texts") << QStringLiteral("h2008.filas") << QStringLiteral("h2008");
-    QTest::newRow("catalogue") << QStringLiteral("a2008.filas") << QStringLiteral("a2008.xel");
-    QTest::newRow("catalogue of the 2007 plan")
-        << QStringLiteral("a2008.filas") << QStringLiteral("a2007.xel");
+    for (const char *program : { "halvex", "quintara" }) {
+        const QString p = QLatin1String(program);
+        QTest::addRow("%s data-check codes", program)
+            << p << QStringLiteral("v2008.filas") << QStringLiteral("v2008.xel");
+        QTest::addRow("%s help texts", program)
+            << p << QStringLiteral("h2008.filas") << QStringLiteral("h2008");
+        QTest::addRow("%s catalogue", program)
+            << p << QStringLiteral("a2008.filas") << QStringLiteral("a2008.xel");
+        QTest::addRow("%s catalogue of the 2007 plan", program)
+            << p << QStringLiteral("a2008.filas") << QStringLiteral("a2007.xel");
+    }
 }
 
 void TestContenido::localDatabasesHoldTheirRows()
 {
+    QFETCH(QString, program);
     QFETCH(QString, rows);
     QFETCH(QString, built);
-    if (!QFile::exists(content(rows)))
+    if (!QFile::exists(content(program, rows)))
         QSKIP(qPrintable(rows + QStringLiteral(" is not written yet")));
     qsizetype found = 0;
-    compareWithBuilt(content(rows), installation() + QStringLiteral("/datoslocales/halvex/") + built, &found);
+    compareWithBuilt(content(program, rows),
+                     installation() + QStringLiteral("/datoslocales/") + program + u'/' + built, &found);
     QVERIFY(found > 0 || QTest::currentTestFailed());
 }
 
-// The six variable tables of halvex's report database: the same names,
+void TestContenido::variableTablesKeepTheirRules_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("halvex") << QStringLiteral("halvex");
+    QTest::newRow("quintara") << QStringLiteral("quintara");
+}
+
+// The six variable tables of the program's report database: the same names,
 // unique without case, in the formats the merge prints, none named like a
-// placeholder the road fills itself.
+// placeholder the road fills itself; a text row ships an empty text, which
+// the reports read as "" (a Null would read "0", a year list that is not
+// empty).
 void TestContenido::variableTablesKeepTheirRules()
 {
-    const QString path = installation() + QStringLiteral("/datoslocales/halvex/v2008.xel");
+    QFETCH(QString, program);
+    const QString path
+        = installation() + QStringLiteral("/datoslocales/") + program + QStringLiteral("/v2008.xel");
     BuiltFile file(path);
     QVERIFY2(file.ok(), qPrintable(path));
-    const QStringList formats { QStringLiteral("M"), QStringLiteral("D"), QStringLiteral("M6"),
-                                QStringLiteral("T"), QStringLiteral("E") };
+    const QStringList formats = installdata::variableFormats();
+    const QStringList fixed = fixedPlaceholders(program);
     QStringList firstNames;
     for (const QString &table : installdata::variableTables()) {
         QSqlQuery q(file.db());
-        QVERIFY2(q.exec(QStringLiteral("SELECT nombre, formato FROM %1 ORDER BY nombre").arg(table)),
-                 qPrintable(q.lastError().text()));
+        QVERIFY2(
+            q.exec(QStringLiteral("SELECT nombre, formato, valortexto FROM %1 ORDER BY nombre").arg(table)),
+            qPrintable(q.lastError().text()));
         QStringList names;
         QSet<QString> folded;
         QStringList faults;
@@ -262,12 +397,16 @@ void TestContenido::variableTablesKeepTheirRules()
             names << name;
             if (!formats.contains(q.value(1).toString()))
                 faults << QStringLiteral("%1 has format %2").arg(name, q.value(1).toString());
+            if (q.value(1).toString() == u"T" && (q.value(2).isNull() || !q.value(2).toString().isEmpty()))
+                faults << QStringLiteral("%1 ships the text \"%2\"%3")
+                              .arg(name, q.value(2).toString(),
+                                   q.value(2).isNull() ? QStringLiteral(" (Null)") : QString());
             const QString key = common::foldCase(name);
             if (folded.contains(key))
                 faults << QStringLiteral("%1 twice").arg(name);
             folded.insert(key);
-            for (const QString &fixed : fixedPlaceholders()) {
-                if (common::textEquals(fixed, name))
+            for (const QString &placeholder : fixed) {
+                if (common::textEquals(placeholder, name))
                     faults << QStringLiteral("%1 is filled by the road itself").arg(name);
             }
         }
@@ -281,22 +420,42 @@ void TestContenido::variableTablesKeepTheirRules()
     }
 }
 
-// Nine codes; only a negative cash of year N (8) is an error, which hides
-// "Continuar Informe"; every code says what it found and what to check.
+void TestContenido::dataCheckCodes_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("codes");
+    QTest::addColumn<QString>("errors"); // kind -1; the others are warnings (1)
+    // halvex: only a negative cash of year N is an error
+    QTest::newRow("halvex") << QStringLiteral("halvex") << QStringLiteral("1 2 3 4 5 6 8 9 11")
+                            << QStringLiteral("8");
+    // quintara: the figures without which the value means nothing are errors;
+    // a purchase report without a buying company (14) is a warning
+    QTest::newRow("quintara") << QStringLiteral("quintara")
+                              << QStringLiteral("1 2 3 4 5 6 7 8 9 10 11 13 14 15 16 17 18 19 20 21 22 23")
+                              << QStringLiteral("1 6 11 17 18 21");
+}
+
+// An error hides "Continuar Informe"; every code says what it found and
+// what to check.
 void TestContenido::dataCheckCodes()
 {
-    const QString path = installation() + QStringLiteral("/datoslocales/halvex/v2008.xel");
+    QFETCH(QString, program);
+    QFETCH(QString, codes);
+    QFETCH(QString, errors);
+    const QString path
+        = installation() + QStringLiteral("/datoslocales/") + program + QStringLiteral("/v2008.xel");
     BuiltFile file(path);
     QVERIFY2(file.ok(), qPrintable(path));
     QSqlQuery q(file.db());
     QVERIFY(q.exec(QStringLiteral("SELECT idtipoerror, tipoerror, descripcion, ayuda FROM tipoerrores "
                                   "ORDER BY idtipoerror")));
-    QList<qint64> codes;
+    const QList<qint64> errorCodes = numbers(errors);
+    QList<qint64> found;
     QStringList faults;
     while (q.next()) {
         const qint64 code = q.value(0).toLongLong();
-        codes << code;
-        const int expected = code == 8 ? -1 : 1;
+        found << code;
+        const int expected = errorCodes.contains(code) ? -1 : 1;
         if (q.value(1).toInt() != expected)
             faults << QStringLiteral("code %1 has kind %2, not %3")
                           .arg(code)
@@ -305,39 +464,114 @@ void TestContenido::dataCheckCodes()
         if (q.value(2).toString().trimmed().isEmpty() || q.value(3).toString().trimmed().isEmpty())
             faults << QStringLiteral("code %1 lacks its description or its help").arg(code);
     }
-    if (codes.isEmpty())
-        QSKIP("halvex's data-check codes are not written yet");
-    QCOMPARE(codes, QList<qint64>({ 1, 2, 3, 4, 5, 6, 8, 9, 11 }));
+    if (found.isEmpty())
+        QSKIP(qPrintable(program + QStringLiteral("'s data-check codes are not written yet")));
+    QCOMPARE(found, numbers(codes));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
+
+void TestContenido::helpRowsOfTheWindows_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("icons");
+    // quintara's windows and their help icons 0 to icons - 1
+    QTest::newRow("workspace") << QStringLiteral("Empresas1_?") << 3;
+    QTest::newRow("historical data") << QStringLiteral("IntroducirdatosFRM_?") << 13;
+    QTest::newRow("purpose and options") << QStringLiteral("FinalidadInformeFRM_?") << 15;
+    QTest::newRow("report definition") << QStringLiteral("DefinirInformeFRM_?") << 3;
+    QTest::newRow("mail") << QStringLiteral("frm_EMail_?") << 1;
+    // one per analysis type the catalogue offers
+    QTest::newRow("analysis types") << QStringLiteral("TipoAnalisis_?") << -1;
+}
+
+// Every help icon of quintara's windows, and every analysis type of its
+// catalogue, finds a help text and its title.
+void TestContenido::helpRowsOfTheWindows()
+{
+    QFETCH(QString, form);
+    QFETCH(int, icons);
+    const QString folder = installation() + QStringLiteral("/datoslocales/quintara/");
+    QList<qint64> ids;
+    if (icons < 0) {
+        BuiltFile catalogue(folder + QStringLiteral("a2008.xel"));
+        QVERIFY(catalogue.ok());
+        for (const QVariant &v : column(catalogue.db(),
+                                        QStringLiteral("SELECT DISTINCT idtipoanalisis FROM "
+                                                       "analisis WHERE posicion > 0")))
+            ids << v.toLongLong();
+        if (ids.isEmpty())
+            QSKIP("quintara's catalogue of analyses is not written yet");
+    } else {
+        for (int i = 0; i < icons; ++i)
+            ids << i;
+    }
+    BuiltFile help(folder + QStringLiteral("h2008"));
+    QVERIFY(help.ok());
+    QStringList missing;
+    for (const qint64 id : std::as_const(ids)) {
+        QSqlQuery q(help.db());
+        q.prepare(QStringLiteral(
+            "SELECT texto, descripcion FROM ayuda WHERE idayuda = ? AND nombreformulario = ?"));
+        q.addBindValue(id);
+        q.addBindValue(form);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        if (!q.next() || q.value(0).toString().trimmed().isEmpty()
+            || q.value(1).toString().trimmed().isEmpty())
+            missing << QString::number(id);
+        else if (q.next())
+            missing << QString::number(id) + QStringLiteral(" (twice)");
+    }
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(form + QStringLiteral(" without help: ") + missing.join(QStringLiteral(", "))));
 }
 
 void TestContenido::catalogueGroups_data()
 {
+    QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("built");
-    QTest::newRow("a2008.xel") << QStringLiteral("a2008.xel");
-    QTest::newRow("a2007.xel") << QStringLiteral("a2007.xel");
+    QTest::addColumn<QString>("analyses");
+    QTest::addColumn<QString>("groups"); // by position: their analyses
+    QTest::addColumn<QString>("marked"); // by position: 1 preselected, 0 not
+    for (const char *built : { "a2008.xel", "a2007.xel" }) {
+        // the plan (1) and its annex (2)
+        QTest::addRow("halvex %s", built)
+            << QStringLiteral("halvex") << QString::fromLatin1(built) << QStringLiteral("1 2")
+            << QStringLiteral("1|2") << QStringLiteral("1 1");
+        // the valuation, the annexes, the break-even chart (which needs the
+        // 2007-plan statements, so not preselected) and the closing block;
+        // the ratio analyses that no engine of quintara writes are not offered
+        QTest::addRow("quintara %s", built)
+            << QStringLiteral("quintara") << QString::fromLatin1(built)
+            << QStringLiteral("1 2 3 4 9 11 13 23") << QStringLiteral("1 2 3 4|9 11|13|23")
+            << QStringLiteral("1 1 0 1");
+    }
 }
 
-// The analyses 1 (the plan) and 2 (the annex), each in exactly one group;
-// the groups are preselected and tell what they add.
+// Each analysis in exactly one group, every link to a known group; the
+// groups in their order, preselected as given, each telling what it adds.
 void TestContenido::catalogueGroups()
 {
+    QFETCH(QString, program);
     QFETCH(QString, built);
-    const QString path = installation() + QStringLiteral("/datoslocales/halvex/") + built;
+    QFETCH(QString, analyses);
+    QFETCH(QString, groups);
+    QFETCH(QString, marked);
+    const QString path = installation() + QStringLiteral("/datoslocales/") + program + u'/' + built;
     BuiltFile file(path);
     QVERIFY2(file.ok(), qPrintable(path));
-    const QVariantList analyses
-        = column(file.db(), QStringLiteral("SELECT idanalisis FROM analisis ORDER BY idanalisis"));
-    if (analyses.isEmpty())
-        QSKIP("halvex's catalogue of analyses is not written yet");
-    QCOMPARE(analyses, QVariantList({ qint64(1), qint64(2) }));
+    QList<qint64> found;
+    for (const QVariant &v :
+         column(file.db(), QStringLiteral("SELECT idanalisis FROM analisis ORDER BY idanalisis")))
+        found << v.toLongLong();
+    if (found.isEmpty())
+        QSKIP(qPrintable(program + QStringLiteral("'s catalogue of analyses is not written yet")));
+    QCOMPARE(found, numbers(analyses));
     QCOMPARE(column(file.db(),
                     QStringLiteral("SELECT COUNT(*) FROM analisis WHERE posicion > 0 AND "
                                    "idtipoanalisis IS NOT NULL AND nombre <> ''"))
                  .value(0)
                  .toInt(),
-             2);
-    // every analysis in exactly one group, every link to a known group
+             found.size());
     QCOMPARE(column(file.db(),
                     QStringLiteral("SELECT a.idanalisis, COUNT(g.idgrupoanalisis) FROM analisis a "
                                    "LEFT JOIN grupoanalisis2analisis l ON l.idanalisis = a.idanalisis "
@@ -353,10 +587,29 @@ void TestContenido::catalogueGroups()
                  .size(),
              0);
     QCOMPARE(column(file.db(),
-                    QStringLiteral("SELECT idgrupoanalisis FROM grupoanalisis WHERE seleccionado <> -1 "
-                                   "OR observacion IS NULL OR TRIM(observacion) = ''"))
+                    QStringLiteral("SELECT idgrupoanalisis FROM grupoanalisis WHERE observacion IS NULL OR "
+                                   "TRIM(observacion) = '' OR nombregrupo IS NULL OR TRIM(nombregrupo) = ''"))
                  .size(),
              0);
+    QList<QList<qint64>> members;
+    QList<qint64> marks;
+    QSqlQuery q(file.db());
+    QVERIFY(
+        q.exec(QStringLiteral("SELECT idgrupoanalisis, seleccionado FROM grupoanalisis ORDER BY posicion")));
+    while (q.next()) {
+        marks << (q.value(1).toInt() == -1 ? 1 : 0);
+        QSqlQuery m(file.db());
+        m.prepare(QStringLiteral("SELECT idanalisis FROM grupoanalisis2analisis WHERE idgrupoanalisis = ? "
+                                 "ORDER BY idanalisis"));
+        m.addBindValue(q.value(0));
+        QVERIFY(m.exec());
+        QList<qint64> ids;
+        while (m.next())
+            ids << m.value(0).toLongLong();
+        members << ids;
+    }
+    QCOMPARE(members, groupsOf(groups));
+    QCOMPARE(marks, numbers(marked));
 }
 
 void TestContenido::coversAndHeaderAreMade_data()
@@ -428,5 +681,5 @@ void TestContenido::makedbRefusesFaultyRowsAndLeavesNoFile()
     QVERIFY(!QFile::exists(output + QStringLiteral(".new")));
 }
 
-VENNICK_TEST_MAIN(TestContenido)
+VENNICK_TEST_MAIN_OF(QGuiApplication, TestContenido)
 #include "tst_contenido.moc"

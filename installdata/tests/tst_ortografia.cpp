@@ -1,9 +1,10 @@
-// The Spanish of halvex's report content and of the windows and charts
-// passes the spelling checker: the plain text of every report block, of the
-// contents lines, of the help rows, of the web help's pages and of the
-// data-check codes (quintara's too), and the user texts of the window and chart sources, with the words of
-// ortografia.txt allowed (acronyms, accounting terms, names of products and
-// fonts). The window texts also carry no doubled blank and no English word.
+// The Spanish of the report content of halvex and quintara and of the
+// windows and charts passes the spelling checker: the plain text of every
+// report block, of the contents lines, of the help rows, of the web help's
+// pages, of the data-check codes and of quintara's catalogue, and the user
+// texts of the window and chart sources, with the words of ortografia.txt
+// allowed (acronyms, accounting terms, names of products and fonts). The
+// window texts also carry no doubled blank and no English word.
 #include "common/procesos.h"
 #include "common/tests/support/testenvironment.h"
 #include "installdata/tests/builtfile.h"
@@ -192,13 +193,16 @@ void addRows(QList<Text> *texts, QStringList *problems, const QString &file, con
 QList<Text> contentTexts(QStringList *problems)
 {
     QList<Text> texts;
-    QDirIterator blocks(sourceFile(QStringLiteral("installdata/content/halvex/informe/bloques")),
-                        { QStringLiteral("*.html") }, QDir::Files);
-    while (blocks.hasNext()) {
-        QFile f(blocks.next());
-        if (f.open(QIODevice::ReadOnly))
-            texts.append(
-                Text { QFileInfo(f.fileName()).fileName(), plainText(QString::fromUtf8(f.readAll())) });
+    for (const char *program : { "halvex", "quintara" }) {
+        QDirIterator blocks(
+            sourceFile(QStringLiteral("installdata/content/%1/informe/bloques").arg(QLatin1String(program))),
+            { QStringLiteral("*.html") }, QDir::Files);
+        while (blocks.hasNext()) {
+            QFile f(blocks.next());
+            if (f.open(QIODevice::ReadOnly))
+                texts.append(Text { QLatin1String(program) + u' ' + QFileInfo(f.fileName()).fileName(),
+                                    plainText(QString::fromUtf8(f.readAll())) });
+        }
     }
     // the web help's pages
     QDirIterator ayuda(sourceFile(QStringLiteral("installdata/ayuda")), { QStringLiteral("*.htm") },
@@ -212,17 +216,23 @@ QList<Text> contentTexts(QStringList *problems)
     }
     if (paginas == 0)
         problems->append(QStringLiteral("installdata/ayuda: no help pages"));
-    addRows(&texts, problems, QStringLiteral("datos/halvexvista"),
-            QStringLiteral("SELECT idtoc, texto, textotoc FROM toc"), QStringLiteral("toc"));
-    addRows(&texts, problems, QStringLiteral("datoslocales/halvex/h2008"),
-            QStringLiteral("SELECT nombreformulario || ' ' || idayuda, texto, descripcion FROM ayuda"),
-            QStringLiteral("ayuda"));
-    addRows(&texts, problems, QStringLiteral("datoslocales/halvex/v2008.xel"),
-            QStringLiteral("SELECT idtipoerror, descripcion, ayuda FROM tipoerrores"),
-            QStringLiteral("tipoerrores"));
-    addRows(&texts, problems, QStringLiteral("datoslocales/quintara/v2008.xel"),
-            QStringLiteral("SELECT idtipoerror, descripcion, ayuda FROM tipoerrores"),
-            QStringLiteral("tipoerrores"));
+    for (const char *program : { "halvex", "quintara" }) {
+        const QString p = QLatin1String(program);
+        addRows(&texts, problems, QStringLiteral("datos/%1vista").arg(p),
+                QStringLiteral("SELECT idtoc, texto, textotoc FROM toc"), QStringLiteral("toc"));
+        addRows(&texts, problems, QStringLiteral("datoslocales/%1/h2008").arg(p),
+                QStringLiteral("SELECT nombreformulario || ' ' || idayuda, texto, descripcion FROM ayuda"),
+                QStringLiteral("ayuda"));
+        addRows(&texts, problems, QStringLiteral("datoslocales/%1/v2008.xel").arg(p),
+                QStringLiteral("SELECT idtipoerror, descripcion, ayuda FROM tipoerrores"),
+                QStringLiteral("tipoerrores"));
+    }
+    // quintara's catalogue: the analyses and the groups the report definition lists
+    addRows(&texts, problems, QStringLiteral("datoslocales/quintara/a2008.xel"),
+            QStringLiteral("SELECT idanalisis, nombre FROM analisis"), QStringLiteral("analisis"));
+    addRows(&texts, problems, QStringLiteral("datoslocales/quintara/a2008.xel"),
+            QStringLiteral("SELECT idgrupoanalisis, nombregrupo, observacion FROM grupoanalisis"),
+            QStringLiteral("grupoanalisis"));
     return texts;
 }
 

@@ -129,7 +129,9 @@ void TestVariables::builtFileHoldsTheListsRows()
             QCOMPARE(row.name, expected.at(i).name);
             QCOMPARE(row.format, expected.at(i).format);
             QVERIFY2(installdata::variableFormats().contains(row.format), qPrintable(row.name));
-            QCOMPARE(row.state, QStringLiteral("0|1|0|0|0"));
+            // a text row's text is empty, not Null
+            QCOMPARE(row.state,
+                     row.format == u"T" ? QStringLiteral("0|0|0|0|0") : QStringLiteral("0|1|0|0|0"));
             const QString key = common::foldCase(row.name);
             QVERIFY2(!folded.contains(key),
                      qPrintable(QStringLiteral("%1 twice in %2").arg(row.name, table)));

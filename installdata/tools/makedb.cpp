@@ -88,7 +88,8 @@ struct VariableRows
 };
 
 // The program's rows of the list, the same in each of the six tables: the
-// format, and valor 0 with every mark false. In one transaction.
+// format, and valor 0 with every mark false; a text row ("T") holds an empty
+// text, which reads as "" where a Null would read 0. In one transaction.
 bool insertVariables(QSqlDatabase &db, const VariableRows &variables, QString *error)
 {
     QFile file(variables.listPath);
@@ -131,12 +132,14 @@ bool insertVariables(QSqlDatabase &db, const VariableRows &variables, QString *e
         const std::optional<QString> table = dialect.checkedIdentifier(name, installdata::variableTables());
         QSqlQuery q(db);
         ok = table.has_value()
-            && q.prepare(QStringLiteral("INSERT INTO %1 (nombre, formato, valor, err, rellena, pastel) "
-                                        "VALUES (?, ?, 0, ?, ?, ?)")
+            && q.prepare(QStringLiteral("INSERT INTO %1 (nombre, formato, valor, valortexto, err, rellena, "
+                                        "pastel) VALUES (?, ?, 0, ?, ?, ?, ?)")
                              .arg(*table));
         for (qsizetype i = 0; ok && i < rows.size(); ++i) {
             q.addBindValue(rows.at(i).name);
             q.addBindValue(rows.at(i).format);
+            q.addBindValue(rows.at(i).format == u"T" ? QVariant(QStringLiteral(""))
+                                                     : QVariant(QMetaType::fromType<QString>()));
             q.addBindValue(data::SqlDialect::falseValue());
             q.addBindValue(data::SqlDialect::falseValue());
             q.addBindValue(data::SqlDialect::falseValue());
