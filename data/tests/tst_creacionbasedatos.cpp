@@ -206,6 +206,7 @@ private Q_SLOTS:
     void faultyRowFileStopsTheRun_data();
     void faultyRowFileStopsTheRun();
     void shippedSchemaRuns();
+    void shippedReportBlocksLoad_data();
     void shippedReportBlocksLoad();
 
 private:
@@ -635,23 +636,37 @@ namespace {
 
 // The scratch installation given the schema script, the program's content
 // and its files of rows as the build installs them.
-void copiarInstalacionEnviada(Entorno &e)
+void copiarInstalacionEnviada(Entorno &e, const QString &programa = QStringLiteral("halvex"))
 {
     const QString instalada = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation");
-    QFile contenido(CreacionBaseDatos::ficheroContenido(instalada, QStringLiteral("halvex")));
+    QFile contenido(CreacionBaseDatos::ficheroContenido(instalada, programa));
     QVERIFY2(contenido.open(QIODevice::ReadOnly), qPrintable(contenido.fileName()));
-    e.escribirContenido(QStringLiteral("halvex"), QString::fromUtf8(contenido.readAll()));
+    e.escribirContenido(programa, QString::fromUtf8(contenido.readAll()));
     QFile enviado(instalada + u'/' + OConexionBasedatos::CarpetaEsquemas + u'/'
                   + (esMySQL() ? OConexionBasedatos::EsquemaMySQL : OConexionBasedatos::EsquemaPostgreSQL));
     QVERIFY2(enviado.open(QIODevice::ReadOnly), qPrintable(enviado.fileName()));
     e.escribirScript(QString::fromUtf8(enviado.readAll()));
-    const QString informe
-        = instalada + u'/' + OConexionBasedatos::CarpetaEsquemas + QStringLiteral("/halvex/informe");
+    const QString informe = instalada + u'/' + OConexionBasedatos::CarpetaEsquemas + u'/' + programa
+        + QStringLiteral("/informe");
     QDirIterator it(informe, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile f(it.next());
         QVERIFY(f.open(QIODevice::ReadOnly));
-        e.escribirFilas(QStringLiteral("halvex"), QDir(informe).relativeFilePath(f.fileName()), f.readAll());
+        e.escribirFilas(programa, QDir(informe).relativeFilePath(f.fileName()), f.readAll());
+    }
+}
+
+// A value of a content file of rows as the server gives it back: a mark is
+// stored -1 or 0.
+QString comoLeido(data::TipoColumnaFilas tipo, const QVariant &v)
+{
+    switch (tipo) {
+    case data::TipoColumnaFilas::Entero:
+        return QString::number(v.toLongLong());
+    case data::TipoColumnaFilas::Marca:
+        return QString::number(v.typeId() == QMetaType::Bool ? (v.toBool() ? -1 : 0) : v.toLongLong());
+    default:
+        return v.toString();
     }
 }
 
@@ -678,52 +693,75 @@ void TestCreacionBaseDatos::shippedSchemaRuns()
     verificarEnlace(db, admin.value(0).toLongLong());
 }
 
-// halvex's report blocks, as the build stages them, load on the server and
-// read back equal to their files.
+void TestCreacionBaseDatos::shippedReportBlocksLoad_data()
+{
+    QTest::addColumn<QString>("programa");
+    QTest::newRow("halvex") << QStringLiteral("halvex");
+    QTest::newRow("quintara") << QStringLiteral("quintara");
+}
+
+// The program's report blocks, as the build stages them, load on the server
+// and read back equal to their files, every column of every block (the
+// texts in full: accents, signs and symbols whole).
 void TestCreacionBaseDatos::shippedReportBlocksLoad()
 {
+    QFETCH(QString, programa);
     REQUIERE_SERVIDOR();
     Entorno e;
-    copiarInstalacionEnviada(e);
+    copiarInstalacionEnviada(e, programa);
     if (QTest::currentTestFailed())
         return;
-    const QStringList ficheros = CreacionBaseDatos::ficherosFilas(e.installDir(), QStringLiteral("halvex"));
+    const QStringList ficheros = CreacionBaseDatos::ficherosFilas(e.installDir(), programa);
     const auto manifiesto = std::find_if(ficheros.begin(), ficheros.end(), [](const QString &f) {
         return f.endsWith(QStringLiteral("/bloques.filas"));
     });
     if (manifiesto == ficheros.end())
-        QSKIP("halvex's report blocks are not written yet: the build stages none");
+        QSKIP(qPrintable(programa
+                         + QStringLiteral("'s report blocks are not written yet: the build stages none")));
     QList<data::TablaFilas> tablas;
     QString error;
     QVERIFY2(data::leerFilas(*manifiesto, &tablas, &error), qPrintable(error));
+    const auto bloques = std::find_if(tablas.cbegin(), tablas.cend(), [](const data::TablaFilas &t) {
+        return t.nombre == QLatin1String("cuerpoanalisis");
+    });
+    QVERIFY(bloques != tablas.cend());
+    if (bloques->registros.isEmpty())
+        QSKIP(qPrintable(programa + QStringLiteral("'s report blocks are not written yet")));
+    const qsizetype clave = bloques->columnas.indexOf(
+        data::ColumnaFilas { QStringLiteral("idcuerpoanalisis"), data::TipoColumnaFilas::Entero });
+    QVERIFY(clave >= 0);
+    QStringList columnas;
+    for (const data::ColumnaFilas &c : bloques->columnas)
+        columnas << c.nombre;
 
     const QString nombre = nuevoNombre();
     CreacionBaseDatos creacion(e.principal());
+    creacion.setPrograma(programa);
     QVERIFY2(creacion.ejecutar(nombre) == Resultado::Creada, qPrintable(e.mensajes().texts().join(u'\n')));
     QSqlQuery q(conectarA(nombre));
-    QVERIFY(q.exec(
-        QStringLiteral("SELECT idcuerpoanalisis, analisis FROM cuerpoanalisis ORDER BY idcuerpoanalisis")));
-    QMap<qint64, QString> leidos;
-    while (q.next())
-        leidos.insert(q.value(0).toLongLong(), q.value(1).toString());
-    qsizetype esperados = 0;
-    for (const data::TablaFilas &t : std::as_const(tablas)) {
-        if (t.nombre != QLatin1String("cuerpoanalisis"))
-            continue;
-        const qsizetype clave = t.columnas.indexOf(
-            data::ColumnaFilas { QStringLiteral("idcuerpoanalisis"), data::TipoColumnaFilas::Entero });
-        const qsizetype texto = t.columnas.indexOf(
-            data::ColumnaFilas { QStringLiteral("analisis"), data::TipoColumnaFilas::Fichero });
-        QVERIFY(clave >= 0 && texto >= 0);
-        for (const data::RegistroFilas &r : t.registros) {
-            ++esperados;
-            const qint64 id = r.valores.at(clave).toLongLong();
-            QVERIFY2(
-                leidos.value(id) == r.valores.at(texto).toString(),
-                qPrintable(QStringLiteral("block %1 (line %2) reads back otherwise").arg(id).arg(r.linea)));
-        }
+    QVERIFY2(q.exec(QStringLiteral("SELECT %1 FROM cuerpoanalisis").arg(columnas.join(QStringLiteral(", ")))),
+             qPrintable(q.lastError().text()));
+    QMap<qint64, QStringList> leidos;
+    while (q.next()) {
+        QStringList fila;
+        for (qsizetype i = 0; i < columnas.size(); ++i)
+            fila << comoLeido(bloques->columnas.at(i).tipo, q.value(int(i)));
+        leidos.insert(q.value(int(clave)).toLongLong(), fila);
     }
-    QCOMPARE(leidos.size(), esperados);
+    for (const data::RegistroFilas &r : bloques->registros) {
+        const qint64 id = r.valores.at(clave).toLongLong();
+        QStringList esperada;
+        for (qsizetype i = 0; i < columnas.size(); ++i)
+            esperada << comoLeido(bloques->columnas.at(i).tipo, r.valores.at(i));
+        const QStringList leida = leidos.value(id);
+        for (qsizetype i = 0; i < columnas.size(); ++i)
+            QVERIFY2(i < leida.size() && leida.at(i) == esperada.at(i),
+                     qPrintable(QStringLiteral("block %1 (line %2): %3 reads back otherwise")
+                                    .arg(id)
+                                    .arg(r.linea)
+                                    .arg(columnas.at(i))));
+    }
+    QCOMPARE(leidos.size(), bloques->registros.size());
 }
 
 VENNICK_TEST_MAIN(TestCreacionBaseDatos)
