@@ -1,10 +1,11 @@
 // The Spanish of the report content of halvex and quintara and of the
 // windows and charts passes the spelling checker: the plain text of every
-// report block, of the contents lines, of the help rows, of the web help's
-// pages, of the data-check codes and of quintara's catalogue, and the user
-// texts of the window and chart sources, with the words of ortografia.txt
-// allowed (acronyms, accounting terms, names of products and fonts). The
-// window texts also carry no doubled blank and no English word.
+// report block, of the blocks' rules, of the contents lines, of the help
+// rows, of the web help's pages, of the data-check codes and of quintara's
+// catalogue, and the user texts of the window and chart sources, with the
+// words of ortografia.txt allowed (acronyms, accounting terms, names of
+// products and fonts). The window texts also carry no doubled blank and no
+// English word.
 #include "common/procesos.h"
 #include "common/tests/support/testenvironment.h"
 #include "installdata/tests/builtfile.h"
@@ -220,6 +221,10 @@ QList<Text> contentTexts(QStringList *problems)
         const QString p = QLatin1String(program);
         addRows(&texts, problems, QStringLiteral("datos/%1vista").arg(p),
                 QStringLiteral("SELECT idtoc, texto, textotoc FROM toc"), QStringLiteral("toc"));
+        // the rule of each block, which the template book prints before it
+        addRows(&texts, problems, QStringLiteral("datos/%1vista").arg(p),
+                QStringLiteral("SELECT idcuerpoanalisis, condiciones FROM cuerpoanalisis"),
+                QStringLiteral("condiciones"));
         addRows(&texts, problems, QStringLiteral("datoslocales/%1/h2008").arg(p),
                 QStringLiteral("SELECT nombreformulario || ' ' || idayuda, texto, descripcion FROM ayuda"),
                 QStringLiteral("ayuda"));
