@@ -243,9 +243,12 @@ void CaminoQuintara::CompletarInforme(workspace::EspacioInforme &e)
             return;
         const QString periodo = e.TextoPeriodoModelo();
         informe->limpiarVD();
+        // Without the chart its placeholder goes: no report prints it.
         if (IncluirPuntoMuerto(e))
             informe->InsertarFotografia(QStringLiteral("@graficopuntomuerto@"),
                                         common::breakEvenPicturePath(e.contexto().programa(), 1), 50, 50);
+        else
+            informe->ReemplazarTexto(QStringLiteral("@graficopuntomuerto@"), QString());
         if (const std::optional<QString> titulo
             = TituloPeriodoInforme(e.modelo(u"trimestre").toInt(), anoModelo(e), periodo);
             titulo && !common::isNullValue(e.modelo(u"trimestre")))

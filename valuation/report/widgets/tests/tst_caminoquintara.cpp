@@ -35,6 +35,8 @@ private Q_SLOTS:
     void pdfYCorreo();
     void puntoMuertoSinDatos_data();
     void puntoMuertoSinDatos();
+    void puntoMuertoEnElDocumento_data();
+    void puntoMuertoEnElDocumento();
     void titulosDePeriodo_data();
     void titulosDePeriodo();
     void comandoAbreElDialogo();
@@ -115,6 +117,8 @@ void TestCaminoQuintara::quintaraHastaElDocumento()
     const QStringList inicio {
         QStringLiteral("mostrar"), QStringLiteral("panel 1"), QStringLiteral("cabecera"),
         QStringLiteral("actividad 0"), QStringLiteral("panel 1"), QStringLiteral("limpiarVD"),
+        // No analysis 13: the break-even placeholder goes.
+        QStringLiteral("ReemplazarTexto @graficopuntomuerto@="),
         QStringLiteral("titulo Periodo de Análisis  del 01/01/2009 al 30/06/2009"),
         // What the user typed goes in after every template pass.
         QStringLiteral("reemplazar @empresa@=") + marca(0), QStringLiteral("evolucion 1"),
@@ -312,8 +316,46 @@ void TestCaminoQuintara::puntoMuertoSinDatos()
     QVERIFY(m_informe);
     for (const QString &paso : m_informe->pasos)
         QVERIFY2(!paso.startsWith(QStringLiteral("foto @graficopuntomuerto@")), qPrintable(paso));
+    QVERIFY(m_informe->pasos.contains(QStringLiteral("ReemplazarTexto @graficopuntomuerto@=")));
     QVERIFY(m_informe->pasos.contains(QStringLiteral("finalizado 1")));
     QVERIFY(ejecutar(QStringLiteral("DELETE FROM mod201p5")));
+}
+
+void TestCaminoQuintara::puntoMuertoEnElDocumento_data()
+{
+    QTest::addColumn<bool>("hecho"); // whether the break-even chart was made
+    QTest::newRow("gráfico hecho") << true;
+    QTest::newRow("sin gráfico") << false;
+}
+
+void TestCaminoQuintara::puntoMuertoEnElDocumento()
+{
+    // The placeholder takes the chart when it was made, and is removed
+    // (replaced by nothing) when not, before the merge.
+    class Camino final : public CaminoQuintara
+    {
+    public:
+        bool hecho = false;
+        bool IncluirPuntoMuerto(workspace::EspacioInforme &) override { return hecho; }
+    };
+    QFETCH(bool, hecho);
+    empresaConModelo(5, QDate(2009, 1, 1), QDate(2009, 12, 31));
+    Empresas1 &w = abrir(ProgramId::Quintara);
+    auto camino = std::make_unique<Camino>();
+    camino->hecho = hecho;
+    w.setCaminoInforme(std::move(camino));
+    analisis(true);
+    aceptar();
+    QVERIFY(m_informe);
+    const QStringList &p = m_informe->pasos;
+    const QString foto = QStringLiteral("foto @graficopuntomuerto@ %1 50 50")
+                             .arg(common::breakEvenPicturePath(m_contexto->programa(), 1));
+    const QString quitar = QStringLiteral("ReemplazarTexto @graficopuntomuerto@=");
+    QCOMPARE(p.count(foto), hecho ? 1 : 0);
+    QCOMPARE(p.count(quitar), hecho ? 0 : 1);
+    const qsizetype paso = p.indexOf(hecho ? foto : quitar);
+    QVERIFY(paso > p.indexOf(QStringLiteral("limpiarVD")));
+    QVERIFY(paso < p.indexOf(QStringLiteral("combinar 0")));
 }
 
 void TestCaminoQuintara::titulosDePeriodo_data()
