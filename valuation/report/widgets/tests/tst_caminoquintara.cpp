@@ -3,7 +3,8 @@
 // the generation's checks, the road to the finished document (its steps in
 // order, the margins, the 39 pictures), a valuation that fails, the
 // generation guard, the data-check list's three exits, the PDF name and the
-// mail hand-over, the period titles, the break-even chart and "Análisis
+// mail hand-over, the period titles, the break-even chart, the installed
+// pictures the road places (quintara's own title pictures) and "Análisis
 // Patrimonial".
 #include "common/tests/support/widgetsmain.h"
 #include "data/widgets/frm_email.h"
@@ -12,6 +13,7 @@
 #include "valuation/report/widgets/caminoquintara.h"
 #include "workspace/widgets/tests/support/caminoprueba.h"
 
+#include <QHash>
 #include <QPlainTextEdit>
 
 using caminotest::CapitalFalso;
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void puntoMuertoEnElDocumento();
     void titulosDePeriodo_data();
     void titulosDePeriodo();
+    void imagenesInstaladas();
     void comandoAbreElDialogo();
     void analisisPatrimonial();
 };
@@ -378,6 +381,39 @@ void TestCaminoQuintara::titulosDePeriodo()
     QFETCH(QString, texto);
     QFETCH(QString, titulo);
     QCOMPARE(informevaloracion::TituloPeriodoInforme(codigo, 2008, texto).value_or(QString()), titulo);
+}
+
+void TestCaminoQuintara::imagenesInstaladas()
+{
+    // In the built installation, where halvex's covers of the same names
+    // stand in the shared folder: the three title pictures are quintara's
+    // own, the formula pictures the shared folder's, and every file is there.
+    const QString instalacion = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation");
+    QVERIFY(QFileInfo::exists(instalacion + QStringLiteral("/datoslocales/mask/gra/titulo.png")));
+    const QString propia = instalacion + QStringLiteral("/datoslocales/quintara/mask/gra/");
+    const QString formulas = instalacion + QStringLiteral("/datoslocales/mask/gra/formulas/");
+    const QHash<QString, QString> titulos {
+        { QStringLiteral("@titulo_anexoI@"), QStringLiteral("anexo1.png") },
+        { QStringLiteral("@titulo_anexoII@"), QStringLiteral("anexo2.png") },
+        { QStringLiteral("@titulo_resumen_ejecutivo@"), QStringLiteral("titulo.png") }
+    };
+    int vistos = 0;
+    int deFormulas = 0;
+    for (const auto &[marca, fichero] :
+         CaminoQuintara::graficosValoracion(instalacion, QStringLiteral("/usuario"))) {
+        if (fichero.startsWith(QStringLiteral("/usuario/")))
+            continue;
+        if (titulos.contains(marca)) {
+            QCOMPARE(fichero, propia + titulos.value(marca));
+            ++vistos;
+        } else {
+            QVERIFY2(fichero.startsWith(formulas), qPrintable(fichero));
+            ++deFormulas;
+        }
+        QVERIFY2(QFileInfo::exists(fichero), qPrintable(fichero));
+    }
+    QCOMPARE(vistos, 3);
+    QCOMPARE(deFormulas, 19);
 }
 
 void TestCaminoQuintara::comandoAbreElDialogo()
