@@ -40,10 +40,10 @@ constexpr int kAncho = 709; // 12 cm
 constexpr int kAltoMinimo = 148; // 2.5 cm
 constexpr qreal kMargen = 18;
 // Sizes for the report, which places a picture pixel for pixel at 96 dpi:
-// 709 pixels are the width of its text, the formulas about 17 pt and the
-// notes 11 pt there, as the body text.
-constexpr qreal kTamanoFormula = 23;
-constexpr qreal kTamanoNota = 15;
+// 709 pixels are the width of its text, the formulas about 15 pt and the
+// notes 10.5 pt there, a little under the body text.
+constexpr qreal kTamanoFormula = 20;
+constexpr qreal kTamanoNota = 14;
 const QColor kTinta(0x1a, 0x1a, 0x1a);
 const QColor kTintaNota(0x40, 0x40, 0x40);
 
@@ -427,7 +427,7 @@ std::optional<QImage> componer(const QString &ruta, const Imagen &imagen)
         const bool primeraNota = l.nota && !hayNota;
         hayNota = hayNota || l.nota;
         // Room between formula lines; notes set tighter, apart from the formulas.
-        const qreal espacio = puestas.empty() ? 0 : (l.nota ? (primeraNota ? 14 : 3) : 16);
+        const qreal espacio = puestas.empty() ? 0 : (l.nota ? (primeraNota ? 14 : 5) : 16);
         alto += espacio + caja.sube + caja.baja;
         puestas.push_back({ caja, l.nota, espacio });
     }
