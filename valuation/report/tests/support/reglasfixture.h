@@ -153,6 +153,28 @@ struct Resultado
     QString error;
 };
 
+// The full run: analyses 1 then 4, purpose 0, method 1, a yearly model; the
+// figures of a sound company valued above its book equity.
+inline const QString Completo = QStringLiteral(
+    "analisis=1,4; objetivo=0; metodo=1; trimestre=5; "
+    "graficomaxresultadoneto=200; graficominresultadoneto=100; graficopendienteresultadoneto=50; "
+    "graficomediaresultadoneto=150; graficoultimoanoresultadoneto=200; "
+    "pendiente_%dot_amortizacion=0.2; Llimite_inferior_%dot_amortizacion=1.5; "
+    "%obsolescencia_inicial=40; %obsolescencia_final=45; pendiente_eficiencia_renovacionactivos=1.2; "
+    "anos_nof_positivo=2019, 2020, 2021; anos_var_fijo_positivo=2019, 2020, 2021; "
+    "flte_var_fijo_media_historica=140; interes_max=120; interes_min=90; pendiente_intereses=-5; "
+    "anos_flte_positivo=2019, 2020, 2021; flte_media_historica=178.5; flte_media_ponderada=178.5; "
+    "prestamos_actuales=1500; media_prestamos=1400; media_proyeccion/media_historica=1.2; "
+    "%crecimiento_flte=10; fondos_propios=2500; lim_inferior_valor_empresa=3000; "
+    "total_activo_valoracion=4000; activo_extra_funcional=0; media_valor_empresa=3500; "
+    "media_FLTE_descontados=5000; PER_MEDIO=21.5; PER_MAX_BOLSA=30; per_q3_bolsa=20; per_medio_bolsa=15; "
+    "per_q1_bolsa=10; PER_MIN_BOLSA=5; empresavaloradora=Asesores Norte, S.A.");
+
+inline Escenario completo()
+{
+    return escenario(Completo);
+}
+
 // The built report database of quintara, below the build folder.
 inline QString rutaBaseInstalada()
 {
