@@ -232,63 +232,11 @@ QSet<Clave> clavesDelInforme()
     return c;
 }
 
-// One record of the shipped manifest.
-struct Registro
-{
-    Clave clave;
-    QString apaisado;
-    QString analisis;
-};
+using clavestest::Registro;
 
 QString carpetaInforme()
 {
-    return qEnvironmentVariable("VENNICK_SOURCE_DIR")
-        + QStringLiteral("/installdata/content/quintara/informe");
-}
-
-// The records of bloques.filas: lines "column: value", a blank line ending
-// each, "#" lines left out.
-QList<Registro> manifiesto(QString *why)
-{
-    QFile f(carpetaInforme() + QStringLiteral("/bloques.filas"));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *why = QStringLiteral("cannot read ") + f.fileName();
-        return {};
-    }
-    QList<Registro> registros;
-    Registro actual;
-    bool abierto = false;
-    const auto cerrar = [&] {
-        if (abierto)
-            registros << actual;
-        actual = Registro();
-        abierto = false;
-    };
-    for (const QString &linea : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        if (linea.startsWith(u'#'))
-            continue;
-        if (linea.trimmed().isEmpty()) {
-            cerrar();
-            continue;
-        }
-        const qsizetype dos = linea.indexOf(u':');
-        if (dos < 0)
-            continue;
-        const QString columna = linea.left(dos).trimmed();
-        const QString valor = linea.mid(dos + 1).trimmed();
-        if (columna == u"idanalisis") {
-            actual.clave.grupo = valor.toInt();
-            abierto = true;
-        } else if (columna == u"epigrafe") {
-            actual.clave.epigrafe = valor.toInt();
-        } else if (columna == u"apaisado") {
-            actual.apaisado = valor;
-        } else if (columna == u"analisis") {
-            actual.analisis = valor;
-        }
-    }
-    cerrar();
-    return registros;
+    return clavestest::carpetaInforme(QStringLiteral("quintara"));
 }
 
 // The picture placeholders of the valuation report: the road's 39 and the
@@ -344,26 +292,6 @@ int veces(const QString &html, QLatin1String marca)
          i = html.indexOf(marca, i + 1, Qt::CaseInsensitive))
         ++n;
     return n;
-}
-
-QString goldenPath(const QString &nombre)
-{
-    return qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/valuation/report/tests/golden/")
-        + nombre + QStringLiteral(".txt");
-}
-
-// A run as kept: the keys one a line, then the data-check codes.
-QString registro(const Resultado &r)
-{
-    QStringList lineas { QStringLiteral("# Blocks appended by the report-text rules, in order; then the "
-                                        "data-check codes.") };
-    for (const Clave &c : r.claves)
-        lineas << QStringLiteral("%1,%2").arg(c.grupo).arg(c.epigrafe);
-    QStringList codigos;
-    for (int c : r.codigos)
-        codigos << QString::number(c);
-    lineas << QStringLiteral("avisos: ") + codigos.join(u' ');
-    return lineas.join(u'\n') + u'\n';
 }
 
 } // namespace
@@ -437,7 +365,7 @@ void TestClavesValoracion::clavesAlcanzadas()
 void TestClavesValoracion::clavesDelManifiesto()
 {
     QString why;
-    const QList<Registro> registros = manifiesto(&why);
+    const QList<Registro> registros = clavestest::manifiesto(carpetaInforme(), &why);
     QVERIFY2(why.isEmpty(), qPrintable(why));
     if (registros.isEmpty())
         QSKIP("quintara's report blocks (informe/bloques.filas) are not written yet");
@@ -470,7 +398,7 @@ void TestClavesValoracion::clavesDelManifiesto()
 void TestClavesValoracion::imagenesUnaVezPorInforme()
 {
     QString why;
-    const QList<Registro> registros = manifiesto(&why);
+    const QList<Registro> registros = clavestest::manifiesto(carpetaInforme(), &why);
     if (registros.isEmpty())
         QSKIP("quintara's report blocks (informe/bloques.filas) are not written yet");
     const QDir carpeta(carpetaInforme());
@@ -526,9 +454,6 @@ void TestClavesValoracion::secuenciasDeReferencia_data()
            "PER_MEDIO=11.7";
 }
 
-// Rewritten only with VENNICK_UPDATE_GOLDEN=1. scripts/run-tests runs the
-// tests as the account vennicktest: make the golden folder writable for it
-// first (chmod o+w valuation/report/tests/golden).
 void TestClavesValoracion::secuenciasDeReferencia()
 {
     QFETCH(QString, nombre);
@@ -536,17 +461,8 @@ void TestClavesValoracion::secuenciasDeReferencia()
     const Resultado r = m_f.ejecutar(escenario(cambios, reglasvaloracion::completo()));
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
     QVERIFY2(r.mensajes.isEmpty(), qPrintable(r.mensajes.join(u'\n')));
-    const QString actual = registro(r);
-    const QString ruta = goldenPath(nombre);
-    if (qEnvironmentVariableIntValue("VENNICK_UPDATE_GOLDEN") == 1) {
-        QFile out(ruta);
-        QVERIFY2(out.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(ruta));
-        out.write(actual.toUtf8());
-        return;
-    }
-    QFile in(ruta);
-    QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(ruta));
-    QCOMPARE(actual, QString::fromUtf8(in.readAll()));
+    clavestest::compararConDorada(QStringLiteral("valuation/report/tests/golden"), nombre,
+                                  clavestest::registro(r.claves, r.codigos));
 }
 
 VENNICK_TEST_MAIN(TestClavesValoracion)

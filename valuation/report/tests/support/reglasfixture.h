@@ -13,6 +13,7 @@
 #include "data/recordset.h"
 #include "data/tests/support/programfixture.h"
 #include "valuation/report/corvane2008.h"
+#include "workspace/tests/support/clavesinforme.h"
 #include "workspace/textoinforme.h"
 
 #include <QFile>
@@ -24,61 +25,17 @@
 #include <QString>
 #include <QStringList>
 
-#include <compare>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 
 namespace reglasvaloracion {
 
-// A block key: text group and epigraph.
-struct Clave
-{
-    qint32 grupo = 0;
-    qint32 epigrafe = 0;
-    auto operator<=>(const Clave &) const = default;
-};
-
-inline size_t qHash(const Clave &c, size_t seed = 0)
-{
-    return ::qHash(qint64(c.grupo) * 100000 + c.epigrafe, seed);
-}
-
-// "g,e g,e ..." and back.
-inline QString texto(const QList<Clave> &claves)
-{
-    QStringList partes;
-    for (const Clave &c : claves)
-        partes << QStringLiteral("%1,%2").arg(c.grupo).arg(c.epigrafe);
-    return partes.join(QLatin1Char(' '));
-}
-
-inline QList<Clave> claves(const QString &texto)
-{
-    QList<Clave> l;
-    for (const QString &parte : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QStringList ge = parte.split(QLatin1Char(','));
-        l << Clave { ge.value(0).toInt(), ge.value(1).toInt() };
-    }
-    return l;
-}
-
-// The append interface of the report window, recording the keys; a key in
-// `rechazar` fails as a window refusing the block.
-class BloquesGrabados final : public workspace::BloquesInforme
-{
-public:
-    QList<Clave> claves;
-    QList<Clave> rechazar;
-
-    void IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis) override
-    {
-        const Clave c { qint32(idanalisis), qint32(epigrafe) };
-        if (rechazar.contains(c))
-            throw std::runtime_error("bloque rechazado");
-        claves << c;
-    }
-};
+using clavestest::BloquesGrabados;
+using clavestest::Clave;
+using clavestest::claves;
+using clavestest::Resultado;
+using clavestest::texto;
 
 // What a run gives the rules besides the variables: the chosen analyses
 // ("1,4": 1 then 4; empty: none), the purpose, the weighting method, the
@@ -142,16 +99,6 @@ inline Escenario escenario(const QString &texto, Escenario e = {})
     }
     return e;
 }
-
-struct Resultado
-{
-    QList<Clave> claves;
-    QList<int> codigos;
-    QStringList mensajes;
-    QList<common::MessageIcon> iconos;
-    // A name of the scenario that the table does not hold.
-    QString error;
-};
 
 // The full run: analyses 1 then 4, purpose 0, method 1, a yearly model; the
 // figures of a sound company valued above its book equity.
@@ -285,6 +232,7 @@ public:
         return m_analisis.insert(clave, std::shared_ptr<data::Recordset>(std::move(rs)))->get();
     }
 
+    testsupport::TestDatabase &bd() { return *m_bd; }
     common::MemoryReportVariables &variables() { return m_variables; }
     const QList<common::ReportVariableRow> &filasBase() const { return m_base; }
 
