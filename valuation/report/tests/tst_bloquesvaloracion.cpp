@@ -40,6 +40,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
 
+    void textosLeidosSinCambios();
     void bloquesDeLasReglasEncontrados_data();
     void bloquesDeLasReglasEncontrados();
     void bloqueQuitado();
@@ -54,6 +55,7 @@ private:
     testsupport::ScratchFolders m_carpetas;
     data::OConexionBasedatos m_conexion;
     reglasvaloracion::ReglasFixture m_f;
+    QList<data::TablaFilas> m_tablas;
     bool m_hayBloques = false;
 };
 
@@ -69,12 +71,11 @@ void TestBloquesValoracion::initTestCase()
     QVERIFY(datatest::cargarConexion(m_conexion, bd, m_carpetas, QStringLiteral("programa.loconb")));
     QVERIFY2(datatest::crearTablaEsquema(bd.database(), bd.engine(), QStringLiteral("cuerpoanalisis"), &why),
              qPrintable(why));
-    QList<data::TablaFilas> tablas;
-    QVERIFY2(data::leerFilas(rutaBloques(), &tablas, &why), qPrintable(why));
-    m_hayBloques = !tablas.isEmpty() && !tablas.first().registros.isEmpty();
+    QVERIFY2(data::leerFilas(rutaBloques(), &m_tablas, &why), qPrintable(why));
+    m_hayBloques = !m_tablas.isEmpty() && !m_tablas.first().registros.isEmpty();
     if (m_hayBloques) {
         QSqlDatabase db = bd.database();
-        QVERIFY2(data::cargarFilas(db, tablas, rutaBloques(), &why), qPrintable(why));
+        QVERIFY2(data::cargarFilas(db, m_tablas, rutaBloques(), &why), qPrintable(why));
     }
 }
 
@@ -100,6 +101,43 @@ QStringList TestBloquesValoracion::incluir(const QList<Clave> &claves, QList<Cla
             *incluidas << c;
     }
     return mensajes.texts();
+}
+
+// Every block reads back from the engine as its file holds it (accents,
+// "€" and the orientation mark included).
+void TestBloquesValoracion::textosLeidosSinCambios()
+{
+    if (!m_hayBloques)
+        QSKIP(qPrintable(SinContenido));
+    common::MessageRecorder mensajes;
+    common::MemoryReportVariables variables(common::ProgramId::Quintara);
+    report::DocumentoInforme doc({ m_conexion, m_conexion, variables, mensajes, common::ProgramId::Quintara,
+                                   m_carpetas.installDir(), QString(), false },
+                                 nullptr);
+    QString error;
+    QVERIFY2(doc.cargarTextos(&error), qPrintable(error));
+    QHash<Clave, report::BloqueTexto> leidos;
+    for (const report::BloqueTexto &b : doc.textos())
+        leidos.insert(Clave { qint32(b.idanalisis), qint32(b.epigrafe) }, b);
+    const data::TablaFilas &tabla = m_tablas.first();
+    const auto columna = [&tabla](const char *nombre) {
+        for (qsizetype i = 0; i < tabla.columnas.size(); ++i) {
+            if (tabla.columnas.at(i).nombre == QLatin1String(nombre))
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype g = columna("idanalisis"), e = columna("epigrafe"), a = columna("apaisado"),
+                    h = columna("analisis");
+    QVERIFY(g >= 0 && e >= 0 && a >= 0 && h >= 0);
+    QCOMPARE(leidos.size(), tabla.registros.size());
+    for (const data::RegistroFilas &r : tabla.registros) {
+        const Clave c { qint32(r.valores.at(g).toLongLong()), qint32(r.valores.at(e).toLongLong()) };
+        const QString clave = reglasvaloracion::texto({ c });
+        QVERIFY2(leidos.contains(c), qPrintable(clave));
+        QVERIFY2(leidos.value(c).analisis == r.valores.at(h).toString(), qPrintable(clave));
+        QCOMPARE(leidos.value(c).apaisado, r.valores.at(a).toBool());
+    }
 }
 
 void TestBloquesValoracion::bloquesDeLasReglasEncontrados_data()

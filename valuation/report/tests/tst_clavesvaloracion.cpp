@@ -294,6 +294,42 @@ int veces(const QString &html, QLatin1String marca)
     return n;
 }
 
+// The four reports whose key sequences are kept: the full run, a purchase
+// without buying company, a negative equity value and a one-year quarterly
+// model, each a change of the full run.
+struct Referencia
+{
+    const char *fila;
+    const char *nombre;
+    const char *cambios;
+};
+
+const Referencia Referencias[] = {
+    { "full run", "completo", "" },
+    { "purchase without buying company", "compra_sin_compradora",
+      "analisis=1,2,3,4,9,11,13,23; objetivo=1; empresasolicitante=''" },
+    { "negative equity value", "valor_negativo",
+      "analisis=1,2,3,4,9,11,13,23; media_valor_empresa=-800; lim_inferior_valor_empresa=-1300; "
+      "media_FLTE_descontados=700; flte_media_historica=-40; flte_media_ponderada=-25; "
+      "anos_flte_negativo=2020, 2021; anos_flte_positivo=2019; %crecimiento_flte=-3; PER_MEDIO=-5.3" },
+    // One year of a quarter: every history figure its only value.
+    { "one-year quarterly model", "trimestral_un_ano",
+      "analisis=1,2,3,4,9,11,13,23; trimestre=2; tipo=0; graficomaxresultadoneto=60; "
+      "graficominresultadoneto=60; graficopendienteresultadoneto=0; graficomediaresultadoneto=60; "
+      "graficoultimoanoresultadoneto=60; pendiente_%dot_amortizacion=0; "
+      "Llimite_inferior_%dot_amortizacion=0; %obsolescencia_inicial=45; "
+      "pendiente_eficiencia_renovacionactivos=0; "
+      "anos_nof_positivo=2022; anos_var_fijo_positivo=2022; flte_var_fijo_media_historica=35; "
+      "interes_max=12; interes_min=12; pendiente_intereses=0; anos_flte_positivo=2022; "
+      "flte_media_historica=48; flte_media_ponderada=48; prestamos_actuales=300; media_prestamos=300; "
+      "PER_MEDIO=11.7" },
+};
+
+Escenario referencia(const Referencia &r)
+{
+    return escenario(QString::fromUtf8(r.cambios), reglasvaloracion::completo());
+}
+
 } // namespace
 
 class TestClavesValoracion : public QObject
@@ -336,6 +372,11 @@ void TestClavesValoracion::initTestCase()
                 m_codigos.insert(c);
             m_secuencias.insert(reglasvaloracion::texto(r.claves), r.claves);
         });
+    }
+    // The kept reports count among the sequences whose pictures are checked.
+    for (const Referencia &ref : Referencias) {
+        const Resultado r = m_f.ejecutar(referencia(ref));
+        m_secuencias.insert(reglasvaloracion::texto(r.claves), r.claves);
     }
     QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
     qInfo("%d runs, %lld distinct key sequences", m_corridas, qlonglong(m_secuencias.size()));
@@ -429,29 +470,8 @@ void TestClavesValoracion::secuenciasDeReferencia_data()
 {
     QTest::addColumn<QString>("nombre");
     QTest::addColumn<QString>("cambios");
-
-    QTest::newRow("full run") << "completo"
-                              << "";
-    QTest::newRow("purchase without buying company")
-        << "compra_sin_compradora"
-        << "analisis=1,2,3,4,9,11,13,23; objetivo=1; empresasolicitante=''";
-    QTest::newRow("negative equity value")
-        << "valor_negativo"
-        << "analisis=1,2,3,4,9,11,13,23; media_valor_empresa=-800; lim_inferior_valor_empresa=-1300; "
-           "media_FLTE_descontados=700; flte_media_historica=-40; flte_media_ponderada=-25; "
-           "anos_flte_negativo=2020, 2021; anos_flte_positivo=2019; %crecimiento_flte=-3; PER_MEDIO=-5.3";
-    // One year of a quarter: every history figure its only value.
-    QTest::newRow("one-year quarterly model")
-        << "trimestral_un_ano"
-        << "analisis=1,2,3,4,9,11,13,23; trimestre=2; tipo=0; graficomaxresultadoneto=60; "
-           "graficominresultadoneto=60; graficopendienteresultadoneto=0; graficomediaresultadoneto=60; "
-           "graficoultimoanoresultadoneto=60; pendiente_%dot_amortizacion=0; "
-           "Llimite_inferior_%dot_amortizacion=0; %obsolescencia_inicial=45; "
-           "pendiente_eficiencia_renovacionactivos=0; "
-           "anos_nof_positivo=2022; anos_var_fijo_positivo=2022; flte_var_fijo_media_historica=35; "
-           "interes_max=12; interes_min=12; pendiente_intereses=0; anos_flte_positivo=2022; "
-           "flte_media_historica=48; flte_media_ponderada=48; prestamos_actuales=300; media_prestamos=300; "
-           "PER_MEDIO=11.7";
+    for (const Referencia &r : Referencias)
+        QTest::newRow(r.fila) << QString::fromLatin1(r.nombre) << QString::fromUtf8(r.cambios);
 }
 
 void TestClavesValoracion::secuenciasDeReferencia()
