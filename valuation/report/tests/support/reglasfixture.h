@@ -1,8 +1,8 @@
 #pragma once
 
 // quintara's report-text rules as the tests drive them: the rows of
-// quintara's built report database (names, formats, stored texts and flags,
-// held in memory), the chosen analyses as a recordset over the database
+// quintara's built report database (names, formats and flags, every text
+// empty, held in memory), the chosen analyses as a recordset over the database
 // under test, and what a run appended, listed and showed.
 #include "common/findings.h"
 #include "common/memoryreportvariables.h"
@@ -27,7 +27,6 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 namespace reglasvaloracion {
 
@@ -39,8 +38,7 @@ using clavestest::texto;
 
 // What a run gives the rules besides the variables: the chosen analyses
 // ("1,4": 1 then 4; empty: none), the purpose, the weighting method, the
-// model's period and the company's activity (Null: an invalid QVariant of
-// type double).
+// model's period and the company's activity (either may be Null).
 struct Escenario
 {
     // Names with their at signs and the value as written: a number, or the
