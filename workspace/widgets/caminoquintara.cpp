@@ -242,9 +242,13 @@ void CaminoQuintara::CompletarInforme(EspacioInforme &e)
             return;
         const QString periodo = e.TextoPeriodoModelo();
         informe->limpiarVD();
+        // Without the chart its place in the first annex goes: no placeholder
+        // is left in the finished report.
         if (IncluirPuntoMuerto(e))
             informe->InsertarFotografia(QStringLiteral("@graficopuntomuerto@"),
                                         common::breakEvenPicturePath(e.contexto().programa(), 1), 50, 50);
+        else
+            informe->ReemplazarTexto(QStringLiteral("@graficopuntomuerto@"), QString());
         if (const std::optional<QString> titulo
             = TituloPeriodoInforme(e.modelo(u"trimestre").toInt(), anoModelo(e), periodo);
             titulo && !common::isNullValue(e.modelo(u"trimestre")))

@@ -427,6 +427,8 @@ void TestCaminoInforme::quintaraHastaElDocumento()
     const QStringList inicio {
         QStringLiteral("mostrar"), QStringLiteral("panel 1"), QStringLiteral("cabecera"),
         QStringLiteral("actividad 0"), QStringLiteral("panel 1"), QStringLiteral("limpiarVD"),
+        // Without the break-even analysis its chart's place goes.
+        QStringLiteral("ReemplazarTexto @graficopuntomuerto@="),
         QStringLiteral("titulo Periodo de Análisis  del 01/01/2009 al 30/06/2009"),
         // What the user typed goes in after every template pass.
         QStringLiteral("reemplazar @empresa@=") + marca(0), QStringLiteral("evolucion 1"),
@@ -655,6 +657,7 @@ void TestCaminoInforme::puntoMuertoSinDatos()
     QVERIFY(m_informe);
     for (const QString &paso : m_informe->pasos)
         QVERIFY2(!paso.startsWith(QStringLiteral("foto @graficopuntomuerto@")), qPrintable(paso));
+    QVERIFY(m_informe->pasos.contains(QStringLiteral("ReemplazarTexto @graficopuntomuerto@=")));
     QVERIFY(m_informe->pasos.contains(QStringLiteral("finalizado 1")));
     QVERIFY(ejecutar(QStringLiteral("DELETE FROM mod201p5")));
 }
