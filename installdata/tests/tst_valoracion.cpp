@@ -193,8 +193,9 @@ void TestValoracion::keyCounterServesABlock()
     QSqlDatabase::removeDatabase(name);
 }
 
-// The codes of the valuation, with the kinds and texts the run's
-// findings show; each help tells where the datum is corrected.
+// The codes of the valuation and of the report text, with the kinds and
+// texts the run's findings show; each help tells where the datum is
+// corrected.
 void TestValoracion::dataCheckCodes()
 {
     BuiltFile built(reportDatabase());
@@ -231,6 +232,8 @@ void TestValoracion::dataCheckCodes()
         { 11, -1, "Valor cero en los fondos propios o en el resultado neto del año", kHistoryWindow,
           "fondos propios y el resultado del ejercicio" },
         { 13, 1, "No se ha indicado la empresa valoradora.", kOptionsWindow, "«Empresa Valoradora»" },
+        { 14, 1, "No se ha indicado la empresa compradora en un informe de compra.", kOptionsWindow,
+          "«Empresa Compradora»" },
         { 15, 1, "El tipo impositivo de la valoración es cero.", kOptionsWindow, "«Tasa Impositiva»" },
         { 16, 1, "El coste de la deuda (Kd) de la valoración es cero.", kOptionsWindow,
           "«Interés Medio Ponderado Préstamos»" },

@@ -4,9 +4,9 @@
 #include "common/widgets/textoplano.h"
 #include "common/widgets/traduccionesqt.h"
 #include "shell/widgets/inicio.h"
+#include "valuation/report/widgets/caminoquintara.h"
 #include "valuation/ui/widgets/graficofrm1.h"
 #include "workspace/localreportvariables.h"
-#include "workspace/widgets/caminoquintara.h"
 #include "workspace/widgets/empresas1.h"
 #include "workspace/widgets/importacionintercambio.h"
 
@@ -37,7 +37,7 @@ int main(int argc, char **argv)
         std::unique_ptr<shell::VentanaEmpresas> ventana
             = workspace::crearVentanaEmpresas(principal, &ventanas);
         if (auto *empresas = dynamic_cast<workspace::Empresas1 *>(ventana.get())) {
-            empresas->setCaminoInforme(std::make_unique<workspace::CaminoQuintara>());
+            empresas->setCaminoInforme(std::make_unique<informevaloracion::CaminoQuintara>());
             empresas->setVentanaCapitalCirculante(&capital);
         }
         return ventana;

@@ -281,4 +281,12 @@ std::unique_ptr<InformeCamino> crearInformeAnalisis(QWidget *owner)
     return std::make_unique<InformeAnalisis>(ventana);
 }
 
+QString NombrePdfInforme(const QString &empresa, const QVariant &trimestre, int ano, bool conPeriodo)
+{
+    QString nombre = QStringLiteral("Analisis_Empresa_") + empresa;
+    if (conPeriodo)
+        nombre += QStringLiteral("_Periodo_") + textoCampo(trimestre);
+    return nombre + QStringLiteral("_Año_") + QString::number(ano) + QStringLiteral(" .pdf");
+}
+
 } // namespace workspace

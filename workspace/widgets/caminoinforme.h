@@ -113,6 +113,7 @@ private:
 };
 
 class EspacioInforme;
+class VentanaCapitalCirculante;
 
 // The text step of a road: the store's "variables" table open (BPGC set
 // on the store) and what GenerarTextoInforme hands the program's routine:
@@ -131,6 +132,9 @@ PasoTexto prepararPasoTexto(EspacioInforme &espacio, InformeCamino &informe,
 
 // A field's text; empty for an Empty or Null value.
 QString textoCampo(const QVariant &valor);
+// The PDF a report mails: "Analisis_Empresa_" + company + "_Periodo_" +
+// period code + "_Año_" + year + " .pdf" (halvex's has no period part).
+QString NombrePdfInforme(const QString &empresa, const QVariant &trimestre, int ano, bool conPeriodo = true);
 // The year of the current model's "ano"; 0 without one.
 int anoModelo(EspacioInforme &espacio);
 
@@ -178,6 +182,18 @@ public:
     virtual void terminar(EspacioInforme &espacio) = 0;
     // The name of the PDF the report window mails.
     virtual QString nombrePdf(EspacioInforme &espacio) = 0;
+
+    // Whether the road answers the models bar's "Análisis Patrimonial";
+    // by default it does not (the command says it is not available).
+    virtual bool ofreceAnalisisPatrimonial() const { return false; }
+    // "Análisis Patrimonial" on the selected model, its chart in `ventana`:
+    // false when it does not finish.
+    virtual bool Command3_Click(EspacioInforme &espacio, VentanaCapitalCirculante &ventana)
+    {
+        Q_UNUSED(espacio)
+        Q_UNUSED(ventana)
+        return false;
+    }
 };
 
 // quintara's working-capital window "Análisis Financiero Patrimonial".

@@ -14,7 +14,6 @@
 #include "data/widgets/erroresfrm.h"
 #include "data/widgets/frm_email.h"
 #include "workspace/periodomodelo.h"
-#include "workspace/widgets/caminoquintara.h"
 #include "workspace/widgets/panelmodelos.h"
 
 #include <QCoreApplication>
@@ -91,8 +90,8 @@ void Empresas1::setCaminoInforme(std::unique_ptr<CaminoPrograma> camino)
 
 void Empresas1::Command3_Click()
 {
-    auto *camino = dynamic_cast<CaminoQuintara *>(m_camino.get());
-    if (!camino || !m_capitalCirculante) {
+    CaminoPrograma *camino = m_camino.get();
+    if (!camino || !camino->ofreceAnalisisPatrimonial() || !m_capitalCirculante) {
         common::mostrarNoDisponible();
         return;
     }

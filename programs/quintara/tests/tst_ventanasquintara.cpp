@@ -9,10 +9,10 @@
 #include "common/messagerecorder.h"
 #include "common/nodisponible.h"
 #include "common/tests/support/widgetsmain.h"
+#include "valuation/report/widgets/caminoquintara.h"
 #include "valuation/ui/widgets/capitalcirculante.h"
 #include "valuation/ui/widgets/tests/masascapital.h"
 #include "workspace/textoinforme.h"
-#include "workspace/widgets/caminoquintara.h"
 #include "workspace/widgets/empresas1.h"
 #include "workspace/widgets/panelmodelos.h"
 #include "workspace/widgets/tests/principalfixture.h"
@@ -124,7 +124,7 @@ workspace::Empresas1 &TestVentanasQuintara::abrir(ProgramId programa)
         = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation");
     workspace::Empresas1 &w = m_entorno.ventana();
     w.ConectarDatos(QStringLiteral("empresas"), QStringLiteral(" order by nombre"));
-    w.setCaminoInforme(std::make_unique<workspace::CaminoQuintara>());
+    w.setCaminoInforme(std::make_unique<informevaloracion::CaminoQuintara>());
     m_mensajes->clear();
     return w;
 }

@@ -17,7 +17,6 @@
 #include "strategic/ui/widgets/pasograficos.h"
 #include "workspace/periodomodelo.h"
 #include "workspace/sqlcomun.h"
-#include "workspace/widgets/caminoquintara.h"
 
 #include <QCoreApplication>
 #include <QSqlError>

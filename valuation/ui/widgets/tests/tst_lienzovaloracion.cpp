@@ -10,10 +10,10 @@
 #include "common/tests/support/testenvironment.h"
 #include "common/tests/support/widgetsmain.h"
 #include "valuation/engine/tests/support/resultadosfixture.h"
+#include "valuation/report/widgets/caminoquintara.h"
 #include "valuation/ui/widgets/graficofrm1.h"
 #include "valuation/ui/widgets/lienzovaloracion.h"
 #include "valuation/ui/widgets/tests/resultadosventana.h"
-#include "workspace/widgets/caminoquintara.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -224,7 +224,7 @@ void TestLienzoValoracion::unaValoracionEscribeLasImagenesDelInforme()
     QSet<QString> esperadas;
     const QString prefijo = QDir::cleanPath(vista) + u'/';
     for (const auto &[marcador, fichero] :
-         workspace::CaminoQuintara::graficosValoracion(programa.LocalPath, programa.LocalPath_UAC))
+         informevaloracion::CaminoQuintara::graficosValoracion(programa.LocalPath, programa.LocalPath_UAC))
         if (QDir::cleanPath(fichero).startsWith(prefijo))
             esperadas << QFileInfo(fichero).fileName();
     // 16 pictures for the 17 chart rows: the market chart fills two.

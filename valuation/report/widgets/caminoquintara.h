@@ -9,23 +9,19 @@
 
 #include <optional>
 
-namespace workspace {
+namespace informevaloracion {
 
 // The period title of the report by the model's period code, `ano` the
 // model's year and `textoPeriodo` its period text; none for a code outside
 // 0 to 6 (the report keeps its own).
 std::optional<QString> TituloPeriodoInforme(int trimestre, int ano, const QString &textoPeriodo);
 
-// The PDF a report mails: "Analisis_Empresa_" + company + "_Periodo_" +
-// period code + "_Año_" + year + " .pdf" (halvex's has no period part).
-QString NombrePdfInforme(const QString &empresa, const QVariant &trimestre, int ano, bool conPeriodo = true);
-
 // quintara's part of the report road: the model handed to the installed
 // valuation executor and valued, the report text through the installed
 // report-text rules, and the finishing of the document (break-even chart,
 // period title, company placeholders, margins, merge, page breaks, the 39
 // chart and formula pictures, contents, zoom).
-class CaminoQuintara : public CaminoPrograma
+class CaminoQuintara : public workspace::CaminoPrograma
 {
 public:
     // The margins of the finished report, in twips.
@@ -39,30 +35,34 @@ public:
     static QList<QPair<QString, QString>> graficosValoracion(const QString &carpetaInstalacion,
                                                              const QString &carpetaUsuario);
 
-    bool generar(EspacioInforme &espacio, const DefinicionInforme &definicion) override;
-    void terminar(EspacioInforme &espacio) override { CompletarInforme(espacio); }
-    QString nombrePdf(EspacioInforme &espacio) override;
+    bool generar(workspace::EspacioInforme &espacio, const workspace::DefinicionInforme &definicion) override;
+    void terminar(workspace::EspacioInforme &espacio) override { CompletarInforme(espacio); }
+    QString nombrePdf(workspace::EspacioInforme &espacio) override;
 
-    void CompletarInforme(EspacioInforme &espacio);
-    void InsertarGraficosValoracion(EspacioInforme &espacio);
+    void CompletarInforme(workspace::EspacioInforme &espacio);
+    void InsertarGraficosValoracion(workspace::EspacioInforme &espacio);
     // The break-even chart of the model for the report, when the list of
     // analyses asks for it (analysis 13); true when pm1 was made.
-    virtual bool IncluirPuntoMuerto(EspacioInforme &espacio);
+    virtual bool IncluirPuntoMuerto(workspace::EspacioInforme &espacio);
 
     // "Análisis Patrimonial": the selected model handed to the valuation
     // (as the generation does) and valued under the please-wait window, then
     // the working-capital chart in `ventana`, shown over the workspace.
     // False, without a message, when the valuation does not finish.
-    bool Command3_Click(EspacioInforme &espacio, VentanaCapitalCirculante &ventana);
+    bool ofreceAnalisisPatrimonial() const override { return true; }
+    bool Command3_Click(workspace::EspacioInforme &espacio,
+                        workspace::VentanaCapitalCirculante &ventana) override;
 
     // The working-capital chart's title, set by every generation.
     QString NombreEmpresaGrafico;
     QString AnoEmpresaGrafico;
 
 private:
-    static ModeloValoracion modeloValoracion(EspacioInforme &espacio, const QString &EmpresaValoradora);
-    void GenerarTextoAnalisis(EspacioInforme &espacio, const DefinicionInforme &definicion);
-    bool puntoMuerto(EspacioInforme &espacio, bool bpgc);
+    static workspace::ModeloValoracion modeloValoracion(workspace::EspacioInforme &espacio,
+                                                        const QString &EmpresaValoradora);
+    void GenerarTextoAnalisis(workspace::EspacioInforme &espacio,
+                              const workspace::DefinicionInforme &definicion);
+    bool puntoMuerto(workspace::EspacioInforme &espacio, bool bpgc);
 };
 
-} // namespace workspace
+} // namespace informevaloracion

@@ -1,4 +1,4 @@
-#include "workspace/widgets/caminoquintara.h"
+#include "valuation/report/widgets/caminoquintara.h"
 
 #include "breakeven/puntomuerto.h"
 #include "common/errortrap.h"
@@ -18,7 +18,13 @@
 #include <QFile>
 #include <QSqlQuery>
 
-namespace workspace {
+namespace informevaloracion {
+
+using workspace::anoModelo;
+namespace CorvaneModule = workspace::CorvaneModule;
+using workspace::EjecutorValoracion;
+using workspace::InformeCamino;
+using workspace::textoCampo;
 
 namespace {
 
@@ -50,14 +56,6 @@ std::optional<QString> TituloPeriodoInforme(int trimestre, int ano, const QStrin
     default:
         return std::nullopt;
     }
-}
-
-QString NombrePdfInforme(const QString &empresa, const QVariant &trimestre, int ano, bool conPeriodo)
-{
-    QString nombre = QStringLiteral("Analisis_Empresa_") + empresa;
-    if (conPeriodo)
-        nombre += QStringLiteral("_Periodo_") + textoCampo(trimestre);
-    return nombre + QStringLiteral("_Año_") + QString::number(ano) + QStringLiteral(" .pdf");
 }
 
 QList<QPair<QString, QString>> CaminoQuintara::graficosValoracion(const QString &carpetaInstalacion,
@@ -123,7 +121,7 @@ QList<QPair<QString, QString>> CaminoQuintara::graficosValoracion(const QString 
     };
 }
 
-bool CaminoQuintara::generar(EspacioInforme &e, const DefinicionInforme &definicion)
+bool CaminoQuintara::generar(workspace::EspacioInforme &e, const workspace::DefinicionInforme &definicion)
 {
     common::ProgramContext &contexto = e.contexto();
     const common::OMiPrograma &programa = contexto.programa();
@@ -164,13 +162,14 @@ bool CaminoQuintara::generar(EspacioInforme &e, const DefinicionInforme &definic
     return true;
 }
 
-ModeloValoracion CaminoQuintara::modeloValoracion(EspacioInforme &e, const QString &EmpresaValoradora)
+workspace::ModeloValoracion CaminoQuintara::modeloValoracion(workspace::EspacioInforme &e,
+                                                             const QString &EmpresaValoradora)
 {
-    ModeloValoracion modelo;
+    workspace::ModeloValoracion modelo;
     modelo.IdanoModelo = e.modelo(u"idano").toLongLong();
     modelo.MetodoPonderacion = e.modelo(u"metodoponderacion").toInt();
-    const std::optional<QDate> inicio = fechaModelo(e.modelo(u"fechainicio"));
-    const std::optional<QDate> final = fechaModelo(e.modelo(u"fechafinal"));
+    const std::optional<QDate> inicio = workspace::fechaModelo(e.modelo(u"fechainicio"));
+    const std::optional<QDate> final = workspace::fechaModelo(e.modelo(u"fechafinal"));
     modelo.desde = inicio ? QString::number(inicio->year()) : QString();
     modelo.hasta = final ? QString::number(final->year()) : QString();
     modelo.g = e.modelo(u"g").toFloat();
@@ -183,7 +182,8 @@ ModeloValoracion CaminoQuintara::modeloValoracion(EspacioInforme &e, const QStri
     return modelo;
 }
 
-bool CaminoQuintara::Command3_Click(EspacioInforme &e, VentanaCapitalCirculante &ventana)
+bool CaminoQuintara::Command3_Click(workspace::EspacioInforme &e,
+                                    workspace::VentanaCapitalCirculante &ventana)
 {
     if (!e.empresa(u"idempresa").isValid()) {
         common::msgBox(
@@ -219,14 +219,15 @@ bool CaminoQuintara::Command3_Click(EspacioInforme &e, VentanaCapitalCirculante 
     }
 }
 
-void CaminoQuintara::GenerarTextoAnalisis(EspacioInforme &e, const DefinicionInforme &definicion)
+void CaminoQuintara::GenerarTextoAnalisis(workspace::EspacioInforme &e,
+                                          const workspace::DefinicionInforme &definicion)
 {
     try {
         InformeCamino *informe = e.Analisis();
         if (!informe)
             return;
-        const PasoTexto paso
-            = prepararPasoTexto(e, *informe, definicion, e.modelo(u"metodoponderacion").toInt());
+        const workspace::PasoTexto paso
+            = workspace::prepararPasoTexto(e, *informe, definicion, e.modelo(u"metodoponderacion").toInt());
         CorvaneModule::GenerarTextoInforme(paso.argumentos);
     } catch (...) {
         common::msgBox(QStringLiteral("Error en GenerarAnalisis: ") + common::currentErrorDescription(),
@@ -234,7 +235,7 @@ void CaminoQuintara::GenerarTextoAnalisis(EspacioInforme &e, const DefinicionInf
     }
 }
 
-void CaminoQuintara::CompletarInforme(EspacioInforme &e)
+void CaminoQuintara::CompletarInforme(workspace::EspacioInforme &e)
 {
     try {
         InformeCamino *informe = e.Analisis();
@@ -270,7 +271,7 @@ void CaminoQuintara::CompletarInforme(EspacioInforme &e)
     }
 }
 
-void CaminoQuintara::InsertarGraficosValoracion(EspacioInforme &e)
+void CaminoQuintara::InsertarGraficosValoracion(workspace::EspacioInforme &e)
 {
     try {
         const common::OMiPrograma &programa = e.contexto().programa();
@@ -285,7 +286,7 @@ void CaminoQuintara::InsertarGraficosValoracion(EspacioInforme &e)
     } catch (...) { }
 }
 
-bool CaminoQuintara::IncluirPuntoMuerto(EspacioInforme &e)
+bool CaminoQuintara::IncluirPuntoMuerto(workspace::EspacioInforme &e)
 {
     try {
         const common::ReportVariableStore *store = e.contexto().variablesInformes;
@@ -295,7 +296,7 @@ bool CaminoQuintara::IncluirPuntoMuerto(EspacioInforme &e)
     }
 }
 
-bool CaminoQuintara::puntoMuerto(EspacioInforme &e, bool bpgc)
+bool CaminoQuintara::puntoMuerto(workspace::EspacioInforme &e, bool bpgc)
 {
     data::Recordset &analisis = e.Analisisdata();
     if (!analisis.isOpen())
@@ -365,9 +366,10 @@ bool CaminoQuintara::puntoMuerto(EspacioInforme &e, bool bpgc)
     return true;
 }
 
-QString CaminoQuintara::nombrePdf(EspacioInforme &e)
+QString CaminoQuintara::nombrePdf(workspace::EspacioInforme &e)
 {
-    return NombrePdfInforme(textoCampo(e.empresa(u"nombre")), e.modelo(u"trimestre"), anoModelo(e));
+    return workspace::NombrePdfInforme(textoCampo(e.empresa(u"nombre")), e.modelo(u"trimestre"),
+                                       anoModelo(e));
 }
 
-} // namespace workspace
+} // namespace informevaloracion
