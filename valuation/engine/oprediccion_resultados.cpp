@@ -36,13 +36,6 @@ double elemento(const QList<double> &serie, qsizetype k)
     return serie[k];
 }
 
-// A name as the text rows keep it: an empty one stays an empty text, which
-// the report's rules read as missing; stored Null it would read "0".
-QString comoTexto(const QString &nombre)
-{
-    return nombre.isNull() ? QStringLiteral("") : nombre;
-}
-
 } // namespace
 
 bool OPrediccion::GuardarResultados(qint16 n, qint32 MetodoPonderacion, qint64 IdanoModelo)
@@ -158,9 +151,8 @@ void OPrediccion::guardarNombresYActividad(common::ReportVariableTable &rst)
     common::ReportVariableStore *store = m_entradas.variables;
     guardar(store, m_entradas.mensajes, rst, QStringLiteral("@empresavaloradora@"),
             EmpresaValoradora.isEmpty() ? QStringLiteral("Empresa valoradora") : EmpresaValoradora);
-    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@empresavalorada@"), comoTexto(EmpresaValorada));
-    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@empresasolicitante@"),
-            comoTexto(EmpresaSolicitante));
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@empresavalorada@"), EmpresaValorada);
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@empresasolicitante@"), EmpresaSolicitante);
     guardar(store, m_entradas.mensajes, rst, QStringLiteral("@ano_inicio_actividad@"), inicioActividad);
     guardar(store, m_entradas.mensajes, rst, QStringLiteral("@periodo_actividad@"),
             m_entradas.hoy().year() - inicioActividad);
@@ -224,9 +216,8 @@ void OPrediccion::guardarSeriesProyectadas(common::ReportVariableTable &rst)
                 hasta.year() + 1 + k);
     // The store finds names whatever their case: these rewrite the two rows
     // of step 4, so the firm's name ends as given, empty included.
-    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@Empresavalorada@"), comoTexto(EmpresaValorada));
-    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@empresavaloradora@"),
-            comoTexto(EmpresaValoradora));
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@Empresavalorada@"), EmpresaValorada);
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@empresavaloradora@"), EmpresaValoradora);
 }
 
 } // namespace valuation
