@@ -13,11 +13,11 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "onepicture.h"
+
 #include <cstdio>
 
 namespace {
-
-constexpr int kDotsPerMeter = 5906; // 150 dpi
 
 bool makeCover(const QString &svgPath, const QDir &output)
 {
@@ -27,10 +27,7 @@ bool makeCover(const QString &svgPath, const QDir &output)
                      qPrintable(svgPath));
         return false;
     }
-    QImage image(renderer.defaultSize(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    image.setDotsPerMeterX(kDotsPerMeter);
-    image.setDotsPerMeterY(kDotsPerMeter);
+    QImage image = whiteReportPicture(renderer.defaultSize());
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);

@@ -2,13 +2,23 @@
 
 // The main of a generator that draws one picture: with the folder given as
 // its only argument (made when missing), it draws the picture once a
-// QGuiApplication stands and writes it there as PNG data under `name`.
+// QGuiApplication stands and writes it there as PNG data under `name`. And
+// the white 150 dpi ground of the report's pictures.
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 
 #include <cstdio>
+
+inline QImage whiteReportPicture(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(5906); // 150 dpi
+    image.setDotsPerMeterY(5906);
+    return image;
+}
 
 template<typename Draw> int drawOnePicture(int argc, char *argv[], const char *name, Draw draw)
 {

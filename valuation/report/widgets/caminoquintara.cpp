@@ -66,14 +66,16 @@ QList<QPair<QString, QString>> CaminoQuintara::graficosValoracion(const QString 
     const auto vista = [&](const char *fichero) {
         return common::joinPath(carpetaUsuario, QStringLiteral("preview/") + QLatin1String(fichero));
     };
+    // quintara's own copy first: its title pictures share their names with
+    // halvex's covers in the common folder.
     const auto gra = [&](const char *fichero) {
-        return common::joinPath(carpetaInstalacion,
-                                QStringLiteral("datoslocales/mask/gra/") + QLatin1String(fichero));
+        return common::findProgramFile(carpetaInstalacion, common::ProgramId::Quintara,
+                                       QStringLiteral("datoslocales/mask/gra/") + QLatin1String(fichero));
     };
     const auto formula = [&](const char *nombre) {
-        return common::joinPath(carpetaInstalacion,
-                                QStringLiteral("datoslocales/mask/gra/formulas/") + QLatin1String(nombre)
-                                    + QStringLiteral(".png"));
+        return common::findProgramFile(carpetaInstalacion, common::ProgramId::Quintara,
+                                       QStringLiteral("datoslocales/mask/gra/formulas/")
+                                           + QLatin1String(nombre) + QStringLiteral(".png"));
     };
     return {
         { QStringLiteral("@flte_grafico_montecarlo@"), vista("flte_grafico_montecarlo_dc.png") },
@@ -249,9 +251,12 @@ void CaminoQuintara::CompletarInforme(workspace::EspacioInforme &e)
             return;
         const QString periodo = e.TextoPeriodoModelo();
         informe->limpiarVD();
+        // Without the chart its placeholder goes: no report prints it.
         if (IncluirPuntoMuerto(e))
             informe->InsertarFotografia(QStringLiteral("@graficopuntomuerto@"),
                                         common::breakEvenPicturePath(e.contexto().programa(), 1), 50, 50);
+        else
+            informe->ReemplazarTexto(QStringLiteral("@graficopuntomuerto@"), QString());
         if (const std::optional<QString> titulo
             = TituloPeriodoInforme(e.modelo(u"trimestre").toInt(), anoModelo(e), periodo);
             titulo && !common::isNullValue(e.modelo(u"trimestre")))

@@ -31,7 +31,8 @@ public:
 
     // Placeholder and picture of each of the 39 pictures, in their order:
     // charts of the preview folder below `carpetaUsuario`, pictures installed
-    // below `carpetaInstalacion`.
+    // below `carpetaInstalacion` (quintara's own "datoslocales/quintara/"
+    // copy first, as common::findProgramFile finds them).
     static QList<QPair<QString, QString>> graficosValoracion(const QString &carpetaInstalacion,
                                                              const QString &carpetaUsuario);
 

@@ -3,7 +3,8 @@
 // the generation's checks, the road to the finished document (its steps in
 // order, the margins, the 39 pictures), a valuation that fails, the
 // generation guard, the data-check list's three exits, the PDF name and the
-// mail hand-over, the period titles, the break-even chart and "Análisis
+// mail hand-over, the period titles, the break-even chart, the installed
+// pictures the road places (quintara's own title pictures) and "Análisis
 // Patrimonial".
 #include "common/tests/support/widgetsmain.h"
 #include "data/widgets/frm_email.h"
@@ -12,6 +13,7 @@
 #include "valuation/report/widgets/caminoquintara.h"
 #include "workspace/widgets/tests/support/caminoprueba.h"
 
+#include <QHash>
 #include <QPlainTextEdit>
 
 using caminotest::CapitalFalso;
@@ -35,8 +37,11 @@ private Q_SLOTS:
     void pdfYCorreo();
     void puntoMuertoSinDatos_data();
     void puntoMuertoSinDatos();
+    void puntoMuertoEnElDocumento_data();
+    void puntoMuertoEnElDocumento();
     void titulosDePeriodo_data();
     void titulosDePeriodo();
+    void imagenesInstaladas();
     void comandoAbreElDialogo();
     void analisisPatrimonial();
 };
@@ -115,6 +120,8 @@ void TestCaminoQuintara::quintaraHastaElDocumento()
     const QStringList inicio {
         QStringLiteral("mostrar"), QStringLiteral("panel 1"), QStringLiteral("cabecera"),
         QStringLiteral("actividad 0"), QStringLiteral("panel 1"), QStringLiteral("limpiarVD"),
+        // No analysis 13: the break-even placeholder goes.
+        QStringLiteral("ReemplazarTexto @graficopuntomuerto@="),
         QStringLiteral("titulo Periodo de Análisis  del 01/01/2009 al 30/06/2009"),
         // What the user typed goes in after every template pass.
         QStringLiteral("reemplazar @empresa@=") + marca(0),
@@ -319,8 +326,46 @@ void TestCaminoQuintara::puntoMuertoSinDatos()
     QVERIFY(m_informe);
     for (const QString &paso : m_informe->pasos)
         QVERIFY2(!paso.startsWith(QStringLiteral("foto @graficopuntomuerto@")), qPrintable(paso));
+    QVERIFY(m_informe->pasos.contains(QStringLiteral("ReemplazarTexto @graficopuntomuerto@=")));
     QVERIFY(m_informe->pasos.contains(QStringLiteral("finalizado 1")));
     QVERIFY(ejecutar(QStringLiteral("DELETE FROM mod201p5")));
+}
+
+void TestCaminoQuintara::puntoMuertoEnElDocumento_data()
+{
+    QTest::addColumn<bool>("hecho"); // whether the break-even chart was made
+    QTest::newRow("gráfico hecho") << true;
+    QTest::newRow("sin gráfico") << false;
+}
+
+void TestCaminoQuintara::puntoMuertoEnElDocumento()
+{
+    // The placeholder takes the chart when it was made, and is removed
+    // (replaced by nothing) when not, before the merge.
+    class Camino final : public CaminoQuintara
+    {
+    public:
+        bool hecho = false;
+        bool IncluirPuntoMuerto(workspace::EspacioInforme &) override { return hecho; }
+    };
+    QFETCH(bool, hecho);
+    empresaConModelo(5, QDate(2009, 1, 1), QDate(2009, 12, 31));
+    Empresas1 &w = abrir(ProgramId::Quintara);
+    auto camino = std::make_unique<Camino>();
+    camino->hecho = hecho;
+    w.setCaminoInforme(std::move(camino));
+    analisis(true);
+    aceptar();
+    QVERIFY(m_informe);
+    const QStringList &p = m_informe->pasos;
+    const QString foto = QStringLiteral("foto @graficopuntomuerto@ %1 50 50")
+                             .arg(common::breakEvenPicturePath(m_contexto->programa(), 1));
+    const QString quitar = QStringLiteral("ReemplazarTexto @graficopuntomuerto@=");
+    QCOMPARE(p.count(foto), hecho ? 1 : 0);
+    QCOMPARE(p.count(quitar), hecho ? 0 : 1);
+    const qsizetype paso = p.indexOf(hecho ? foto : quitar);
+    QVERIFY(paso > p.indexOf(QStringLiteral("limpiarVD")));
+    QVERIFY(paso < p.indexOf(QStringLiteral("combinar 0")));
 }
 
 void TestCaminoQuintara::titulosDePeriodo_data()
@@ -343,6 +388,39 @@ void TestCaminoQuintara::titulosDePeriodo()
     QFETCH(QString, texto);
     QFETCH(QString, titulo);
     QCOMPARE(informevaloracion::TituloPeriodoInforme(codigo, 2008, texto).value_or(QString()), titulo);
+}
+
+void TestCaminoQuintara::imagenesInstaladas()
+{
+    // In the built installation, where halvex's covers of the same names
+    // stand in the shared folder: the three title pictures are quintara's
+    // own, the formula pictures the shared folder's, and every file is there.
+    const QString instalacion = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation");
+    QVERIFY(QFileInfo::exists(instalacion + QStringLiteral("/datoslocales/mask/gra/titulo.png")));
+    const QString propia = instalacion + QStringLiteral("/datoslocales/quintara/mask/gra/");
+    const QString formulas = instalacion + QStringLiteral("/datoslocales/mask/gra/formulas/");
+    const QHash<QString, QString> titulos {
+        { QStringLiteral("@titulo_anexoI@"), QStringLiteral("anexo1.png") },
+        { QStringLiteral("@titulo_anexoII@"), QStringLiteral("anexo2.png") },
+        { QStringLiteral("@titulo_resumen_ejecutivo@"), QStringLiteral("titulo.png") }
+    };
+    int vistos = 0;
+    int deFormulas = 0;
+    for (const auto &[marca, fichero] :
+         CaminoQuintara::graficosValoracion(instalacion, QStringLiteral("/usuario"))) {
+        if (fichero.startsWith(QStringLiteral("/usuario/")))
+            continue;
+        if (titulos.contains(marca)) {
+            QCOMPARE(fichero, propia + titulos.value(marca));
+            ++vistos;
+        } else {
+            QVERIFY2(fichero.startsWith(formulas), qPrintable(fichero));
+            ++deFormulas;
+        }
+        QVERIFY2(QFileInfo::exists(fichero), qPrintable(fichero));
+    }
+    QCOMPARE(vistos, 3);
+    QCOMPARE(deFormulas, 19);
 }
 
 void TestCaminoQuintara::comandoAbreElDialogo()
