@@ -522,22 +522,8 @@ void TestInformeHalvex::salidasDeLaLista()
     m_aviso = true;
     common::setFindings(&m_lista);
     generar(false);
-    QVERIFY(w.generando());
-    QPointer<report::Corvane_AnalisisFRM> informe = ventanaInforme();
-    QVERIFY(informe && informe->isVisible());
-    QPointer<data::ErroresFRM> lista = data::ErroresFRM::instancia();
-    QVERIFY(lista->isVisible());
-    if (porBarraDeTitulo)
-        lista->close();
-    else
-        Q_EMIT lista->SaliryRevisar();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!w.generando());
-    QVERIFY(!w.Analisis());
-    QVERIFY(informe.isNull() || !informe->isVisible());
-    QVERIFY(lista.isNull() || !lista->isVisible());
-    QVERIFY(!data::ErroresFRM::hayInstancia());
+    const QString fallo = recorridotest::salirDeLaLista(w, porBarraDeTitulo);
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
 }
 
 void TestInformeHalvex::bloqueQuitado()

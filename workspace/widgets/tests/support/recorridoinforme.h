@@ -4,16 +4,20 @@
 // program schema on the engine under test, a recording list of appended
 // blocks, the check that the blocks stand in the finished document in the
 // rules' order, the document's HTML without the running numbers of its
-// pictures, the template book, and the report window with its parts timed.
+// pictures, the template book, the ways out of the data-check list, and the
+// report window with its parts timed.
 #include "common/tests/support/testdatabase.h"
 #include "data/tests/support/programfixture.h"
+#include "data/widgets/erroresfrm.h"
 #include "installdata/tools/sqlscript.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
 #include "report/widgets/corvane_analisisfrm.h"
 #include "workspace/textoinforme.h"
 #include "workspace/widgets/caminoinforme.h"
+#include "workspace/widgets/empresas1.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -157,6 +161,32 @@ inline QString escribirLibroDePlantillas(data::OConexionBasedatos &conexion,
     ventana->close();
     delete guarda.data();
     return fichero;
+}
+
+// Leaves the data-check list a generation of `w` waits on, by "Salir y
+// revisar" or by the list's title bar: the generation ends and both the list
+// and the report window close. The fault found; empty when none.
+inline QString salirDeLaLista(workspace::Empresas1 &w, bool porBarraDeTitulo)
+{
+    workspace::InformeCamino *abierto = w.Analisis();
+    QPointer<QWidget> informe = abierto ? dynamic_cast<QWidget *>(abierto->propietarioSuperficie()) : nullptr;
+    if (!w.generando() || !informe || !informe->isVisible() || !data::ErroresFRM::hayInstancia())
+        return QStringLiteral("the generation does not wait on the list with its report window shown");
+    QPointer<data::ErroresFRM> lista = data::ErroresFRM::instancia();
+    if (!lista->isVisible())
+        return QStringLiteral("the list is not shown");
+    if (porBarraDeTitulo)
+        lista->close();
+    else
+        Q_EMIT lista->SaliryRevisar();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (w.generando() || w.Analisis())
+        return QStringLiteral("the generation goes on");
+    if ((informe && informe->isVisible()) || (lista && lista->isVisible())
+        || data::ErroresFRM::hayInstancia())
+        return QStringLiteral("a window stays open");
+    return QString();
 }
 
 // Nanoseconds spent in the calls that a scope covers.
