@@ -356,24 +356,17 @@ void TestInformeHalvex::generar(bool continuar)
 
 report::Corvane_AnalisisFRM *TestInformeHalvex::ventanaInforme()
 {
-    workspace::InformeCamino *informe = m_mundo.ventana().Analisis();
-    return informe ? dynamic_cast<report::Corvane_AnalisisFRM *>(informe->propietarioSuperficie()) : nullptr;
+    return recorridotest::ventanaInforme(m_mundo.ventana());
 }
 
 QString TestInformeHalvex::textoDocumento()
 {
-    report::Corvane_AnalisisFRM *v = ventanaInforme();
-    return v ? v->Texto().texto() : QString();
+    return recorridotest::textoDocumento(m_mundo.ventana());
 }
 
 QMap<Clave, QString> TestInformeHalvex::bloques()
 {
-    QMap<Clave, QString> b;
-    QSqlQuery q(m_mundo.db());
-    q.exec(QStringLiteral("SELECT idanalisis, epigrafe, analisis FROM cuerpoanalisis"));
-    while (q.next())
-        b.insert(Clave(q.value(0).toLongLong(), q.value(1).toLongLong()), q.value(2).toString());
-    return b;
+    return recorridotest::bloques(m_mundo.db());
 }
 
 QList<Clave> TestInformeHalvex::clavesDeLasReglas()
@@ -494,17 +487,8 @@ void TestInformeHalvex::continuarComoElCaminoDirecto()
     m_aviso = true;
     common::setFindings(&m_lista);
     generar(false);
-    QVERIFY(w.generando());
-    QVERIFY(data::ErroresFRM::hayInstancia() && data::ErroresFRM::instancia()->isVisible());
-    QVERIFY(ventanaInforme() && ventanaInforme()->panelVisible());
-    Q_EMIT data::ErroresFRM::instancia()->Continuar();
-    QCoreApplication::processEvents();
-    QVERIFY(!w.generando());
-    QVERIFY(ventanaInforme());
-    QVERIFY(!ventanaInforme()->panelVisible());
-    QCOMPARE(textoDocumento(), directo);
-    QCOMPARE(recorridotest::sinNumerosDeImagen(ventanaInforme()->Texto().html()),
-             recorridotest::sinNumerosDeImagen(htmlDirecto));
+    const QString fallo = recorridotest::continuarComoSinLista(w, directo, htmlDirecto);
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
 }
 
 void TestInformeHalvex::salidasDeLaLista_data()

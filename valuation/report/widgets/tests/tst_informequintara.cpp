@@ -121,24 +121,17 @@ bool TestInformeQuintara::abrir(const QString &nombre)
 
 report::Corvane_AnalisisFRM *TestInformeQuintara::ventanaInforme()
 {
-    workspace::InformeCamino *informe = m_mundo.ventana().Analisis();
-    return informe ? dynamic_cast<report::Corvane_AnalisisFRM *>(informe->propietarioSuperficie()) : nullptr;
+    return recorridotest::ventanaInforme(m_mundo.ventana());
 }
 
 QString TestInformeQuintara::textoDocumento()
 {
-    report::Corvane_AnalisisFRM *v = ventanaInforme();
-    return v ? v->Texto().texto() : QString();
+    return recorridotest::textoDocumento(m_mundo.ventana());
 }
 
 QMap<Clave, QString> TestInformeQuintara::bloques()
 {
-    QMap<Clave, QString> b;
-    QSqlQuery q(m_mundo.db());
-    q.exec(QStringLiteral("SELECT idanalisis, epigrafe, analisis FROM cuerpoanalisis"));
-    while (q.next())
-        b.insert(Clave(q.value(0).toLongLong(), q.value(1).toLongLong()), q.value(2).toString());
-    return b;
+    return recorridotest::bloques(m_mundo.db());
 }
 
 QList<Clave> TestInformeQuintara::clavesDeLasReglas(int objetivo)
@@ -334,18 +327,8 @@ void TestInformeQuintara::continuarComoElCaminoDirecto()
     m_mundo.hallazgos().listar = true;
     m_mundo.aceptar(objetivo, valoradora);
     QCOMPARE(m_mundo.hallazgos().codigos.count(codigo), veces);
-    QVERIFY(w.generando());
-    QVERIFY(data::ErroresFRM::hayInstancia() && data::ErroresFRM::instancia()->isVisible());
-    QVERIFY(ventanaInforme() && ventanaInforme()->panelVisible());
-    Q_EMIT data::ErroresFRM::instancia()->Continuar();
-    QCoreApplication::processEvents();
-    QVERIFY(!w.generando());
-    QVERIFY(!data::ErroresFRM::hayInstancia());
-    QVERIFY(ventanaInforme());
-    QVERIFY(!ventanaInforme()->panelVisible());
-    QCOMPARE(textoDocumento(), directo);
-    QCOMPARE(recorridotest::sinNumerosDeImagen(ventanaInforme()->Texto().html()),
-             recorridotest::sinNumerosDeImagen(htmlDirecto));
+    const QString fallo = recorridotest::continuarComoSinLista(w, directo, htmlDirecto);
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
 }
 
 void TestInformeQuintara::salidasDeLaLista_data()

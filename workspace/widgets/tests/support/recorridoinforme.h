@@ -28,6 +28,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QString>
 #include <QTextDocumentFragment>
 
@@ -64,6 +65,31 @@ public:
         claves << Clave(idanalisis, epigrafe);
     }
 };
+
+// The real report window of the workspace's last generation; null without one.
+inline report::Corvane_AnalisisFRM *ventanaInforme(workspace::Empresas1 &w)
+{
+    workspace::InformeCamino *informe = w.Analisis();
+    return informe ? dynamic_cast<report::Corvane_AnalisisFRM *>(informe->propietarioSuperficie()) : nullptr;
+}
+
+// Its document's plain text; empty without one.
+inline QString textoDocumento(workspace::Empresas1 &w)
+{
+    report::Corvane_AnalisisFRM *v = ventanaInforme(w);
+    return v ? v->Texto().texto() : QString();
+}
+
+// The blocks of the program database's content by key.
+inline QMap<Clave, QString> bloques(const QSqlDatabase &db)
+{
+    QMap<Clave, QString> b;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT idanalisis, epigrafe, analisis FROM cuerpoanalisis"));
+    while (q.next())
+        b.insert(Clave(q.value(0).toLongLong(), q.value(1).toLongLong()), q.value(2).toString());
+    return b;
+}
 
 // Copies the files below `desde` to the same places below `hasta`.
 inline bool copiarCarpeta(const QString &desde, const QString &hasta)
@@ -161,6 +187,28 @@ inline QString escribirLibroDePlantillas(data::OConexionBasedatos &conexion,
     ventana->close();
     delete guarda.data();
     return fichero;
+}
+
+// Continues from the data-check list a generation of `w` waits on, with the
+// report window's panel up: the generation ends with the document `texto`
+// (`html` its HTML) that the same run without a list gives. The fault found;
+// empty when none.
+inline QString continuarComoSinLista(workspace::Empresas1 &w, const QString &texto, const QString &html)
+{
+    if (!w.generando() || !data::ErroresFRM::hayInstancia() || !data::ErroresFRM::instancia()->isVisible())
+        return QStringLiteral("the generation does not wait on the list");
+    if (!ventanaInforme(w) || !ventanaInforme(w)->panelVisible())
+        return QStringLiteral("the report window does not wait with its panel up");
+    Q_EMIT data::ErroresFRM::instancia()->Continuar();
+    QCoreApplication::processEvents();
+    report::Corvane_AnalisisFRM *v = ventanaInforme(w);
+    if (w.generando() || data::ErroresFRM::hayInstancia() || !v || v->panelVisible())
+        return QStringLiteral("the generation does not end with the list closed and the panel down");
+    if (v->Texto().texto() != texto)
+        return QStringLiteral("another text than without the list");
+    if (sinNumerosDeImagen(v->Texto().html()) != sinNumerosDeImagen(html))
+        return QStringLiteral("another document than without the list");
+    return QString();
 }
 
 // Leaves the data-check list a generation of `w` waits on, by "Salir y
