@@ -4,6 +4,7 @@
 #include "common/widgets/textoplano.h"
 #include "common/widgets/traduccionesqt.h"
 #include "shell/widgets/inicio.h"
+#include "valuation/report/corvane2008.h"
 #include "valuation/report/widgets/caminoquintara.h"
 #include "valuation/ui/widgets/graficofrm1.h"
 #include "workspace/localreportvariables.h"
@@ -48,5 +49,8 @@ int main(int argc, char **argv)
     valuation::GraficoFRM1 valoracion(&valuation::GraficoFRM1::entradasDelPrograma);
     workspace::EjecutorValoracion::instalar(&valoracion);
     ventanas.setVentanaPrevision(&valoracion);
+    // The report text's rules, behind the workspace's text step.
+    informevaloracion::Corvane2008 redaccion;
+    workspace::RutinaTextoInforme::instalar(&redaccion);
     return shell::Main(common::ProgramId::Quintara, QApplication::arguments().mid(1), complementos);
 }

@@ -97,6 +97,26 @@ QString componerInstalado(const QString &programa, QString *error)
     return f.texts.isEmpty() ? QString() : installdata::composeManual(f, error);
 }
 
+// The numbered titles of a composed manual at one level ("#" chapters, "##"
+// sections), without their numbers.
+QStringList titulos(const QString &texto, const QString &almohadillas)
+{
+    const QRegularExpression titulo(u'^' + almohadillas + QStringLiteral(" [0-9.]+ (.*)$"),
+                                    QRegularExpression::MultilineOption);
+    QStringList lista;
+    for (auto m = titulo.globalMatch(texto); m.hasNext();)
+        lista << m.next().captured(1).trimmed();
+    return lista;
+}
+
+// The text around the first promise of something for a later version, or
+// nothing when the manual makes none.
+QString promesa(const QString &texto)
+{
+    const qsizetype donde = texto.indexOf(QStringLiteral("versión posterior"));
+    return donde < 0 ? QString() : texto.mid(qMax<qsizetype>(0, donde - 200), 260);
+}
+
 } // namespace
 
 class TestManual : public QObject
@@ -115,6 +135,9 @@ private Q_SLOTS:
     void pictures();
     void unreadablePicture();
     void halvexManualDescribesItsSteps();
+    void quintaraManualDescribesItsReport();
+    void crossReferencesNameThisManual_data();
+    void crossReferencesNameThisManual();
     void unwritableOutput();
 };
 
@@ -341,19 +364,61 @@ void TestManual::halvexManualDescribesItsSteps()
     QString error;
     const QString texto = componerInstalado(QStringLiteral("halvex"), &error);
     QVERIFY2(!texto.isEmpty(), qPrintable(error));
-    const qsizetype promesa = texto.indexOf(QStringLiteral("versión posterior"));
-    QVERIFY2(promesa < 0, qPrintable(texto.mid(qMax<qsizetype>(0, promesa - 200), 260)));
-    static const QRegularExpression seccion(QStringLiteral("^## [0-9]+\\.[0-9]+\\. (.*)$"),
-                                            QRegularExpression::MultilineOption);
-    QStringList secciones;
-    for (auto m = seccion.globalMatch(texto); m.hasNext();)
-        secciones << m.next().captured(1);
+    QVERIFY2(promesa(texto).isEmpty(), qPrintable(promesa(texto)));
+    const QStringList secciones = titulos(texto, QStringLiteral("##"));
     for (const QString &ventana :
          { QStringLiteral("Políticas Estratégicas"), QStringLiteral("Estados Financieros"),
            QStringLiteral("Datos para las Proyecciones"), QStringLiteral("Ver Escenarios calculados."),
            QStringLiteral("Visualizador de los Test de Estrés realizados"),
            QStringLiteral("Definir Informe Vorenta-Report®"), QStringLiteral("Vorenta-Report") })
         QVERIFY2(secciones.contains(ventana), qPrintable(ventana + u" not in " + secciones.join(u", ")));
+}
+
+void TestManual::quintaraManualDescribesItsReport()
+{
+    // quintara writes its valuation report: the manual has the chapter and
+    // the two windows of the report road, and promises nothing for later.
+    QString error;
+    const QString texto = componerInstalado(QStringLiteral("quintara"), &error);
+    QVERIFY2(!texto.isEmpty(), qPrintable(error));
+    QVERIFY2(promesa(texto).isEmpty(), qPrintable(promesa(texto)));
+    const QStringList capitulos = titulos(texto, QStringLiteral("#"));
+    const qsizetype informe = capitulos.indexOf(QStringLiteral("El informe de valoración"));
+    QVERIFY2(informe >= 0, qPrintable(capitulos.join(u", ")));
+    QVERIFY2(informe < capitulos.indexOf(QStringLiteral("Ventanas")), qPrintable(capitulos.join(u", ")));
+    const QStringList secciones = titulos(texto, QStringLiteral("##"));
+    for (const QString &ventana :
+         { QStringLiteral("Definir Informe Vorenta-Report®"), QStringLiteral("Vorenta-Report") })
+        QVERIFY2(secciones.contains(ventana), qPrintable(ventana + u" not in " + secciones.join(u", ")));
+}
+
+void TestManual::crossReferencesNameThisManual_data()
+{
+    QTest::addColumn<QString>("program");
+    for (const QString &programa : installdata::manualPrograms())
+        QTest::newRow(qPrintable(programa)) << programa;
+}
+
+void TestManual::crossReferencesNameThisManual()
+{
+    // A text shared by several programs may only send the reader to a
+    // chapter or a section that this program's manual has.
+    QFETCH(QString, program);
+    QString error;
+    const QString texto = componerInstalado(program, &error);
+    QVERIFY2(!texto.isEmpty(), qPrintable(error));
+    const QStringList capitulos = titulos(texto, QStringLiteral("#"));
+    const QStringList secciones = titulos(texto, QStringLiteral("##"));
+    static const QRegularExpression referencia(QStringLiteral("\\b(capítulo|sección)\\s+«([^»]+)»"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    int vistas = 0;
+    for (auto m = referencia.globalMatch(texto); m.hasNext(); ++vistas) {
+        const QRegularExpressionMatch r = m.next();
+        const QString nombre = r.captured(2).simplified();
+        const QStringList &donde = r.captured(1) == u"capítulo" ? capitulos : secciones;
+        QVERIFY2(donde.contains(nombre), qPrintable(program + u": " + r.captured(0).simplified()));
+    }
+    QVERIFY(vistas > 0);
 }
 
 void TestManual::unwritableOutput()

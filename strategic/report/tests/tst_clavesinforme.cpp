@@ -154,63 +154,11 @@ void recorrer(const Variacion &v, const std::function<void(const Escenario &)> &
     }
 }
 
-// One record of the shipped manifest.
-struct Registro
-{
-    Clave clave;
-    QString apaisado;
-    QString analisis;
-};
+using clavestest::Registro;
 
 QString carpetaInforme()
 {
-    return qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/installdata/content/halvex/informe");
-}
-
-// The records of bloques.filas: lines "column: value", a blank line ending
-// each, "#" lines left out.
-QList<Registro> manifiesto(QString *why)
-{
-    QFile f(carpetaInforme() + QStringLiteral("/bloques.filas"));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *why = QStringLiteral("cannot read ") + f.fileName();
-        return {};
-    }
-    QList<Registro> registros;
-    Registro actual;
-    bool abierto = false;
-    const auto cerrar = [&] {
-        if (abierto)
-            registros << actual;
-        actual = Registro();
-        abierto = false;
-    };
-    const QStringList lineas = QString::fromUtf8(f.readAll()).split(u'\n');
-    for (const QString &linea : lineas) {
-        if (linea.startsWith(u'#'))
-            continue;
-        if (linea.trimmed().isEmpty()) {
-            cerrar();
-            continue;
-        }
-        const qsizetype dos = linea.indexOf(u':');
-        if (dos < 0)
-            continue;
-        const QString columna = linea.left(dos).trimmed();
-        const QString valor = linea.mid(dos + 1).trimmed();
-        if (columna == u"idanalisis") {
-            actual.clave.grupo = valor.toInt();
-            abierto = true;
-        } else if (columna == u"epigrafe") {
-            actual.clave.epigrafe = valor.toInt();
-        } else if (columna == u"apaisado") {
-            actual.apaisado = valor;
-        } else if (columna == u"analisis") {
-            actual.analisis = valor;
-        }
-    }
-    cerrar();
-    return registros;
+    return clavestest::carpetaInforme(QStringLiteral("halvex"));
 }
 
 // Whether the authors' block texts are there at all.
@@ -520,26 +468,6 @@ QList<Afirmacion> afirmaciones()
     return a;
 }
 
-QString goldenPath(const QString &nombre)
-{
-    return qEnvironmentVariable("VENNICK_SOURCE_DIR") + QStringLiteral("/strategic/report/tests/golden/")
-        + nombre + QStringLiteral(".txt");
-}
-
-// A run as kept: the keys one a line, then the data-check codes.
-QString registro(const Resultado &r)
-{
-    QStringList lineas { QStringLiteral("# Blocks appended by the report-text rules, in order; then the "
-                                        "data-check codes.") };
-    for (const Clave &c : r.claves)
-        lineas << QStringLiteral("%1,%2").arg(c.grupo).arg(c.epigrafe);
-    QStringList codigos;
-    for (int c : r.codigos)
-        codigos << QString::number(c);
-    lineas << QStringLiteral("avisos: ") + codigos.join(u' ');
-    return lineas.join(u'\n') + u'\n';
-}
-
 } // namespace
 
 class TestClavesInforme : public QObject
@@ -577,7 +505,7 @@ void TestClavesInforme::initTestCase()
     VENNICK_OPEN_TEST_DATABASE(t);
     QString why;
     QVERIFY2(m_f.preparar(std::move(t), &why), qPrintable(why));
-    m_manifiesto = manifiesto(&why);
+    m_manifiesto = clavestest::manifiesto(carpetaInforme(), &why);
     QVERIFY2(!m_manifiesto.isEmpty(), qPrintable(why));
 
     m_afirmaciones = afirmaciones();
@@ -729,9 +657,6 @@ void TestClavesInforme::secuenciasDeReferencia_data()
         << "NABVI_ANO_N=-25000; NABVI_ESTIMADA_ANO3=12000; PROB_DEFAULT=18";
 }
 
-// Rewritten only with VENNICK_UPDATE_GOLDEN=1. scripts/run-tests runs the
-// tests as the account vennicktest: make the golden folder writable for it
-// first (chmod o+w strategic/report/tests/golden).
 void TestClavesInforme::secuenciasDeReferencia()
 {
     QFETCH(QString, nombre);
@@ -739,17 +664,8 @@ void TestClavesInforme::secuenciasDeReferencia()
     const Resultado r = m_f.ejecutar(escenario(cambios, nominal()));
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
     QVERIFY2(r.mensajes.isEmpty(), qPrintable(r.mensajes.join(u'\n')));
-    const QString actual = registro(r);
-    const QString ruta = goldenPath(nombre);
-    if (qEnvironmentVariableIntValue("VENNICK_UPDATE_GOLDEN") == 1) {
-        QFile out(ruta);
-        QVERIFY2(out.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(ruta));
-        out.write(actual.toUtf8());
-        return;
-    }
-    QFile in(ruta);
-    QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(ruta));
-    QCOMPARE(actual, QString::fromUtf8(in.readAll()));
+    clavestest::compararConDorada(QStringLiteral("strategic/report/tests/golden"), nombre,
+                                  clavestest::registro(r.claves, r.codigos));
 }
 
 VENNICK_TEST_MAIN(TestClavesInforme)

@@ -14,9 +14,10 @@
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/tests/support/programfixture.h"
-#include "strategic/report/corvane2008.h"
 #include "strategic/engine/cdatos.h"
 #include "strategic/engine/tests/support/variablesinstaladas.h"
+#include "strategic/report/corvane2008.h"
+#include "workspace/tests/support/clavesinforme.h"
 #include "workspace/textoinforme.h"
 
 #include <QHash>
@@ -26,59 +27,15 @@
 #include <QString>
 #include <QStringList>
 
-#include <compare>
 #include <memory>
 
 namespace reglastest {
 
-// A block key: text group and epigraph.
-struct Clave
-{
-    qint32 grupo = 0;
-    qint32 epigrafe = 0;
-    auto operator<=>(const Clave &) const = default;
-};
-
-inline size_t qHash(const Clave &c, size_t seed = 0)
-{
-    return ::qHash(qint64(c.grupo) * 100000 + c.epigrafe, seed);
-}
-
-// "g,e g,e ..." and back.
-inline QString texto(const QList<Clave> &claves)
-{
-    QStringList partes;
-    for (const Clave &c : claves)
-        partes << QStringLiteral("%1,%2").arg(c.grupo).arg(c.epigrafe);
-    return partes.join(QLatin1Char(' '));
-}
-
-inline QList<Clave> claves(const QString &texto)
-{
-    QList<Clave> l;
-    for (const QString &parte : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QStringList ge = parte.split(QLatin1Char(','));
-        l << Clave { ge.value(0).toInt(), ge.value(1).toInt() };
-    }
-    return l;
-}
-
-// The append interface of the report window, recording the keys; a key in
-// `rechazar` fails as a window refusing the block.
-class BloquesGrabados final : public workspace::BloquesInforme
-{
-public:
-    QList<Clave> claves;
-    QList<Clave> rechazar;
-
-    void IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis) override
-    {
-        const Clave c { qint32(idanalisis), qint32(epigrafe) };
-        if (rechazar.contains(c))
-            throw std::runtime_error("bloque rechazado");
-        claves << c;
-    }
-};
+using clavestest::BloquesGrabados;
+using clavestest::Clave;
+using clavestest::claves;
+using clavestest::Resultado;
+using clavestest::texto;
 
 // What a run gives: the report's input (names without at signs, plan
 // settings, chosen analyses as a string of ids in their order).
@@ -123,16 +80,6 @@ inline workspace::ValoresTextoInforme valoresTexto(common::ReportVariableTable *
     v.bloques = bloques;
     return v;
 }
-
-struct Resultado
-{
-    QList<Clave> claves;
-    QList<int> codigos;
-    QStringList mensajes;
-    QList<common::MessageIcon> iconos;
-    // A name of the scenario that the table does not hold.
-    QString error;
-};
 
 class ReglasFixture
 {
