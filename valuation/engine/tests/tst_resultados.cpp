@@ -152,10 +152,17 @@ void TestResultados::namesRaiseTheirChecksAndTheFirmEndsAsGiven()
     QCOMPARE(texto(v.mundo, QStringLiteral("@empresavaloradora@")), QStringLiteral("  "));
     QCOMPARE(valor(v.mundo, QStringLiteral("@periodo_actividad@")), 2026.0 - 1905);
 
-    // An empty name: the default text in step 4, the empty name at the end.
+    // An empty name: the default text in step 4, the empty name at the end,
+    // kept an empty text (a Null reads "0" in the report's rules, which
+    // then miss the name). The same for the buying company.
     v.prediccion->EmpresaValoradora.clear();
+    v.prediccion->EmpresaSolicitante.clear();
     QVERIFY(v.prediccion->GuardarResultados(1, v.datos.metodo, v.modelo.idano));
-    QCOMPARE(texto(v.mundo, QStringLiteral("@empresavaloradora@")), QString());
+    for (const QString &nombre :
+         { QStringLiteral("@empresavaloradora@"), QStringLiteral("@empresasolicitante@") }) {
+        const QString guardado = texto(v.mundo, nombre);
+        QVERIFY2(guardado.isEmpty() && !guardado.isNull(), qPrintable(nombre));
+    }
 }
 
 void TestResultados::chartPhaseShowsItsProgress()

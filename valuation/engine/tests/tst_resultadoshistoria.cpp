@@ -270,6 +270,8 @@ void TestResultadosHistoria::yearLists()
         QVERIFY2(f.rellena, qPrintable(it.key()));
         QCOMPARE(f.formato, QStringLiteral("T"));
         QCOMPARE(f.valortexto, it.value().toString());
+        // An empty list is an empty text: a Null reads "0" in the report's rules.
+        QVERIFY2(!f.valortexto.isNull(), qPrintable(it.key()));
     }
 }
 

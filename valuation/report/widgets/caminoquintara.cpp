@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QSqlQuery>
 
+#include <utility>
+
 namespace informevaloracion {
 
 using workspace::anoModelo;
@@ -149,7 +151,11 @@ bool CaminoQuintara::generar(workspace::EspacioInforme &e, const workspace::Defi
     EjecutorValoracion *ejecutor = EjecutorValoracion::instalado();
     bool valorado = false;
     if (ejecutor) {
-        ejecutor->CargarModelo(modeloValoracion(e, definicion.EmpresaValoradora));
+        const workspace::ModeloValoracion modelo = modeloValoracion(e, definicion.EmpresaValoradora);
+        m_valorada = modelo.EmpresaValorada;
+        m_valoradora = modelo.EmpresaValoradora;
+        m_solicitante = modelo.EmpresaSolicitante;
+        ejecutor->CargarModelo(modelo);
         valorado = ejecutor->Calcular();
     }
     if (!valorado) {
@@ -256,6 +262,15 @@ void CaminoQuintara::CompletarInforme(workspace::EspacioInforme &e)
             titulo && !common::isNullValue(e.modelo(u"trimestre")))
             informe->setTituloPeriodo(*titulo);
         informe->reemplazarConTextoDelUsuario(QStringLiteral("@empresa@"), textoCampo(e.empresa(u"nombre")));
+        // The names the valuation writes as variables are typed too: never
+        // read as a template (an empty one is left to the merge).
+        for (const auto &[marca, nombre] :
+             { std::pair { QStringLiteral("@empresavalorada@"), m_valorada },
+               std::pair { QStringLiteral("@empresavaloradora@"), m_valoradora },
+               std::pair { QStringLiteral("@empresasolicitante@"), m_solicitante } }) {
+            if (!nombre.trimmed().isEmpty())
+                informe->reemplazarConTextoDelUsuario(marca, nombre);
+        }
         informe->setIncluirGraficosEvolucion(e.IncluirGraficosEvolucion());
         informe->setMargenes(MargenIzquierdo, MargenDerecho, MargenSuperior);
         informe->Combinar_Click(false);

@@ -64,6 +64,11 @@ private:
     void GenerarTextoAnalisis(workspace::EspacioInforme &espacio,
                               const workspace::DefinicionInforme &definicion);
     bool puntoMuerto(workspace::EspacioInforme &espacio, bool bpgc);
+
+    // The names of the model valued last, as typed.
+    QString m_valorada;
+    QString m_valoradora;
+    QString m_solicitante;
 };
 
 } // namespace informevaloracion

@@ -12,33 +12,16 @@
 #include "strategic/report/widgets/caminohalvex.h"
 #include "strategic/report/widgets/tests/caminofixture.h"
 #include "strategic/ui/widgets/pasograficos.h"
+#include "workspace/widgets/tests/support/recorridoinforme.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <cstdio>
 
 using informeplan::CaminoHalvex;
+using recorridotest::Cronometro;
 
 namespace {
-
-// Nanoseconds spent in the calls that a scope covers.
-struct Cronometro
-{
-    qint64 ns = 0;
-    struct Tramo
-    {
-        Cronometro &c;
-        QElapsedTimer t;
-        explicit Tramo(Cronometro &c)
-            : c(c)
-        {
-            t.start();
-        }
-        ~Tramo() { c.ns += t.nsecsElapsed(); }
-    };
-    double ms() const { return double(ns) / 1e6; }
-};
 
 class PasoMedido final : public strategic::PasoGraficos
 {
@@ -56,69 +39,6 @@ public:
 private:
     std::unique_ptr<strategic::PasoGraficos> m_real;
     Cronometro &m_c;
-};
-
-// The real report window, its merge and contents timed.
-class InformeMedido final : public workspace::InformeCamino
-{
-public:
-    InformeMedido(std::unique_ptr<workspace::InformeCamino> real, Cronometro &combinar, Cronometro &indice)
-        : m(std::move(real))
-        , m_combinar(combinar)
-        , m_indice(indice)
-    {
-        connect(m.get(), &InformeCamino::Descargado, this, &InformeCamino::Descargado);
-    }
-    void mostrar(QWidget *owner) override { m->mostrar(owner); }
-    void descargar() override { m->descargar(); }
-    void mostrarPanel(bool v) override { m->mostrarPanel(v); }
-    bool cargarCabecera(const QString &f) override { return m->cargarCabecera(f); }
-    void setTipoActividad(int t) override { m->setTipoActividad(t); }
-    void setTituloPeriodo(const QString &t) override { m->setTituloPeriodo(t); }
-    void setIncluirGraficosEvolucion(bool i) override { m->setIncluirGraficosEvolucion(i); }
-    void setNombreEmpresa(const QString &n) override { m->setNombreEmpresa(n); }
-    void InsertarFotografia(const QString &p, const QString &f, qint16 x, qint16 y) override
-    {
-        m->InsertarFotografia(p, f, x, y);
-    }
-    bool reemplazar(const QString &a, const QString &b) override { return m->reemplazar(a, b); }
-    bool ReemplazarTexto(const QString &a, const QString &b) override { return m->ReemplazarTexto(a, b); }
-    void Combinar_Click(bool s) override
-    {
-        Cronometro::Tramo t(m_combinar);
-        m->Combinar_Click(s);
-    }
-    void SaltosdePagina() override { m->SaltosdePagina(); }
-    void Combinar_Finalizado(bool toc) override
-    {
-        Cronometro::Tramo t(m_indice);
-        m->Combinar_Finalizado(toc);
-    }
-    void limpiarVD() override { m->limpiarVD(); }
-    void setMargenes(double a, double b, double c) override { m->setMargenes(a, b, c); }
-    void setMargenInferior(double i) override { m->setMargenInferior(i); }
-    void CombinarVariasTablas(bool p) override
-    {
-        Cronometro::Tramo t(m_combinar);
-        m->CombinarVariasTablas(p);
-    }
-    void QuitarCerosEnTablasDinamicas() override
-    {
-        Cronometro::Tramo t(m_combinar);
-        m->QuitarCerosEnTablasDinamicas();
-    }
-    void IncluirTextoenInforme(qint64 e, qint64 i) override { m->IncluirTextoenInforme(e, i); }
-    void setZoom(int z) override { m->setZoom(z); }
-    common::DrawingSurface *VD() override { return m->VD(); }
-    common::TextEditor *Texto() override { return m->Texto(); }
-    common::TextEditor *TXHidden() override { return m->TXHidden(); }
-    data::Recordset *TextoData() override { return m->TextoData(); }
-    common::DrawingSurfaceOwner *propietarioSuperficie() override { return m->propietarioSuperficie(); }
-
-private:
-    std::unique_ptr<workspace::InformeCamino> m;
-    Cronometro &m_combinar;
-    Cronometro &m_indice;
 };
 
 } // namespace
@@ -175,7 +95,8 @@ int main(int argc, char *argv[])
             std::unique_ptr<workspace::InformeCamino> real = workspace::crearInformeAnalisis(owner);
             if (!real)
                 return nullptr;
-            return std::make_unique<InformeMedido>(std::move(real), combinar, indice);
+            return std::make_unique<recorridotest::InformeMedido>(
+                std::move(real), recorridotest::InformeMedido::Tiempos { &combinar, &indice });
         });
         w.Analisisdata().open(mundo.conexion().ConexionPersistente(),
                               QStringLiteral("SELECT 1 AS idanalisis FROM empresas UNION ALL "

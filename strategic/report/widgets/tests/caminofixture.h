@@ -17,7 +17,6 @@
 #include "data/reposicionlocal.h"
 #include "data/tests/support/programfixture.h"
 #include "data/xelcia4.h"
-#include "installdata/tools/sqlscript.h"
 #include "shell/ologin.h"
 #include "shell/widgets/form1.h"
 #include "strategic/engine/tests/support/empresafixture.h"
@@ -25,6 +24,7 @@
 #include "strategic/ui/entradaestados.h"
 #include "strategic/ui/tests/support/entradafixture.h"
 #include "workspace/widgets/empresas1.h"
+#include "workspace/widgets/tests/support/recorridoinforme.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,17 +56,8 @@ public:
     // The program schema on the engine under test.
     bool prepararBase(QString *why, bool *sinServidor)
     {
-        m_base = testsupport::TestDatabase::create(testsupport::engineUnderTest(), why);
-        *sinServidor = !m_base;
-        if (!m_base)
-            return false;
-        const QString esquema = datatest::esquemaPrograma(m_base->engine());
-        if (esquema.isEmpty()) {
-            *why = QStringLiteral("the built program schema is missing");
-            return false;
-        }
-        QSqlDatabase db = m_base->database();
-        return installdata::runSqlScript(db, esquema, why);
+        m_base = recorridotest::basePrograma(why, sinServidor);
+        return m_base != nullptr;
     }
     void soltarBase() { m_base.reset(); }
 

@@ -20,6 +20,7 @@
 #include "strategic/report/widgets/tests/caminofixture.h"
 #include "strategic/ui/widgets/pasograficos.h"
 #include "workspace/textoinforme.h"
+#include "workspace/widgets/tests/support/recorridoinforme.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -38,7 +39,7 @@ using informeplan::CaminoHalvex;
 
 namespace {
 
-using Clave = QPair<qint64, qint64>; // (group, epigraph)
+using recorridotest::Clave;
 
 // The scenario charts of the run, with a warning listed after them when asked.
 class PasoConAviso final : public strategic::PasoGraficos
@@ -61,16 +62,6 @@ private:
     const bool &m_aviso;
 };
 
-class BloquesGrabados final : public workspace::BloquesInforme
-{
-public:
-    QList<Clave> claves;
-    void IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis) override
-    {
-        claves << Clave(idanalisis, epigrafe);
-    }
-};
-
 const QStringList &ficherosGraficos()
 {
     static const QStringList f { "Resultado_Explotacion_1_dc.png",   "Beneficio_Neto_1_dc.png",
@@ -78,39 +69,6 @@ const QStringList &ficherosGraficos()
                                  "Rentabilidad_Financiera_1_dc.png", "Grafico_Posibilidad_Quiebra_1_dc.png",
                                  "Gastos_explotacion_1_dc.png",      "Resultado_financiero_1_dc.png" };
     return f;
-}
-
-bool copiarCarpeta(const QString &desde, const QString &hasta)
-{
-    QDirIterator it(desde, QDir::Files, QDirIterator::Subdirectories);
-    bool ok = true;
-    while (it.hasNext()) {
-        const QString fichero = it.next();
-        const QString destino = hasta + fichero.mid(desde.size());
-        QDir().mkpath(QFileInfo(destino).absolutePath());
-        QFile::remove(destino);
-        ok = QFile::copy(fichero, destino) && ok;
-    }
-    return ok;
-}
-
-// The text of a block that stays through the merge: its plain text up to the
-// first placeholder, at most 40 characters; empty when too short to tell.
-QString huella(const QString &html)
-{
-    QString texto = QTextDocumentFragment::fromHtml(html).toPlainText().simplified();
-    const qsizetype corte = texto.indexOf(QRegularExpression(QStringLiteral("[@#]")));
-    if (corte >= 0)
-        texto.truncate(corte);
-    texto = texto.left(40).trimmed();
-    return texto.size() < 12 ? QString() : texto;
-}
-
-// The document's HTML without the running numbers of its picture resources.
-QString sinNumerosDeImagen(QString html)
-{
-    static const QRegularExpression numero(QStringLiteral("\"imagen:\\d+\""));
-    return html.replace(numero, QStringLiteral("\"imagen\""));
 }
 
 // A variable or grid line cited in a block: its name between at signs, with
@@ -349,8 +307,9 @@ bool TestInformeHalvex::abrir(const QString &nombre)
         && m_mundo.ejecutar(QStringLiteral("INSERT INTO toc SELECT * FROM instalada.toc"), {}, &why);
     m_mundo.ejecutar(QStringLiteral("DETACH DATABASE instalada"));
     ok = ok
-        && copiarCarpeta(instalacion + QStringLiteral("/datoslocales/mask"),
-                         m_mundo.contexto().programa().LocalPath + QStringLiteral("/datoslocales/mask"));
+        && recorridotest::copiarCarpeta(instalacion + QStringLiteral("/datoslocales/mask"),
+                                        m_mundo.contexto().programa().LocalPath
+                                            + QStringLiteral("/datoslocales/mask"));
     if (!ok) {
         qWarning("content: %s", qPrintable(why));
         return false;
@@ -397,24 +356,17 @@ void TestInformeHalvex::generar(bool continuar)
 
 report::Corvane_AnalisisFRM *TestInformeHalvex::ventanaInforme()
 {
-    workspace::InformeCamino *informe = m_mundo.ventana().Analisis();
-    return informe ? dynamic_cast<report::Corvane_AnalisisFRM *>(informe->propietarioSuperficie()) : nullptr;
+    return recorridotest::ventanaInforme(m_mundo.ventana());
 }
 
 QString TestInformeHalvex::textoDocumento()
 {
-    report::Corvane_AnalisisFRM *v = ventanaInforme();
-    return v ? v->Texto().texto() : QString();
+    return recorridotest::textoDocumento(m_mundo.ventana());
 }
 
 QMap<Clave, QString> TestInformeHalvex::bloques()
 {
-    QMap<Clave, QString> b;
-    QSqlQuery q(m_mundo.db());
-    q.exec(QStringLiteral("SELECT idanalisis, epigrafe, analisis FROM cuerpoanalisis"));
-    while (q.next())
-        b.insert(Clave(q.value(0).toLongLong(), q.value(1).toLongLong()), q.value(2).toString());
-    return b;
+    return recorridotest::bloques(m_mundo.db());
 }
 
 QList<Clave> TestInformeHalvex::clavesDeLasReglas()
@@ -423,7 +375,7 @@ QList<Clave> TestInformeHalvex::clavesDeLasReglas()
     // findings go to a sink of their own.
     common::MemoryFindings aparte;
     common::Findings *antes = common::setFindings(&aparte);
-    BloquesGrabados grabados;
+    recorridotest::BloquesGrabados grabados;
     std::unique_ptr<common::ReportVariableTable> variables = m_mundo.store().open(0);
     workspace::ValoresTextoInforme valores;
     valores.variables = variables.get();
@@ -436,18 +388,8 @@ QList<Clave> TestInformeHalvex::clavesDeLasReglas()
 
 void TestInformeHalvex::comprobarOrden(const QList<Clave> &claves)
 {
-    const QString documento = textoDocumento().simplified();
-    const QMap<Clave, QString> textos = bloques();
-    qsizetype desde = 0;
-    for (const Clave &c : claves) {
-        const QString h = huella(textos.value(c));
-        if (h.isEmpty())
-            continue;
-        const qsizetype at = documento.indexOf(h, desde);
-        QVERIFY2(at >= 0,
-                 qPrintable(QStringLiteral("(%1,%2) not in order: %3").arg(c.first).arg(c.second).arg(h)));
-        desde = at + h.size();
-    }
+    const QString fuera = recorridotest::fueraDeOrden(textoDocumento(), bloques(), claves);
+    QVERIFY2(fuera.isEmpty(), qPrintable(fuera));
 }
 
 void TestInformeHalvex::informeCompleto()
@@ -545,16 +487,8 @@ void TestInformeHalvex::continuarComoElCaminoDirecto()
     m_aviso = true;
     common::setFindings(&m_lista);
     generar(false);
-    QVERIFY(w.generando());
-    QVERIFY(data::ErroresFRM::hayInstancia() && data::ErroresFRM::instancia()->isVisible());
-    QVERIFY(ventanaInforme() && ventanaInforme()->panelVisible());
-    Q_EMIT data::ErroresFRM::instancia()->Continuar();
-    QCoreApplication::processEvents();
-    QVERIFY(!w.generando());
-    QVERIFY(ventanaInforme());
-    QVERIFY(!ventanaInforme()->panelVisible());
-    QCOMPARE(textoDocumento(), directo);
-    QCOMPARE(sinNumerosDeImagen(ventanaInforme()->Texto().html()), sinNumerosDeImagen(htmlDirecto));
+    const QString fallo = recorridotest::continuarComoSinLista(w, directo, htmlDirecto);
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
 }
 
 void TestInformeHalvex::salidasDeLaLista_data()
@@ -572,22 +506,8 @@ void TestInformeHalvex::salidasDeLaLista()
     m_aviso = true;
     common::setFindings(&m_lista);
     generar(false);
-    QVERIFY(w.generando());
-    QPointer<report::Corvane_AnalisisFRM> informe = ventanaInforme();
-    QVERIFY(informe && informe->isVisible());
-    QPointer<data::ErroresFRM> lista = data::ErroresFRM::instancia();
-    QVERIFY(lista->isVisible());
-    if (porBarraDeTitulo)
-        lista->close();
-    else
-        Q_EMIT lista->SaliryRevisar();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!w.generando());
-    QVERIFY(!w.Analisis());
-    QVERIFY(informe.isNull() || !informe->isVisible());
-    QVERIFY(lista.isNull() || !lista->isVisible());
-    QVERIFY(!data::ErroresFRM::hayInstancia());
+    const QString fallo = recorridotest::salirDeLaLista(w, porBarraDeTitulo);
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
 }
 
 void TestInformeHalvex::bloqueQuitado()
@@ -629,32 +549,12 @@ void TestInformeHalvex::libroDePlantillas()
     QVERIFY(abrir());
     if (bloques().isEmpty())
         QSKIP(qPrintable(kSinContenido));
-    auto *ventana = new report::Corvane_AnalisisFRM(m_mundo.conexion(), m_mundo.conexion(), m_mundo.store());
-    QPointer<report::Corvane_AnalisisFRM> guarda = ventana;
-    ventana->documento().GenerarTodosLosAnalisis = true;
-    QVERIFY(ventana->documento().cargarTextos());
-    const QList<report::BloqueTexto> textos = ventana->documento().textos();
-    for (const report::BloqueTexto &b : textos)
-        ventana->IncluirTextoenInforme(b.epigrafe, b.idanalisis);
+    QString fallo;
+    const QString fichero = recorridotest::escribirLibroDePlantillas(
+        m_mundo.conexion(), m_mundo.store(), QStringLiteral("halvex_libro_de_plantillas.pdf"), &fallo);
+    QVERIFY2(!fichero.isEmpty(), qPrintable(fallo));
     QVERIFY2(m_mensajes->texts().isEmpty(), qPrintable(m_mensajes->texts().join(u'|')));
-    const QString documento = ventana->Texto().texto();
-    qsizetype desde = 0;
-    for (const report::BloqueTexto &b : textos) {
-        const qsizetype at = documento.indexOf(
-            QStringLiteral("IDanalisis:%1 - Epigrafe: %2").arg(b.idanalisis).arg(b.epigrafe), desde);
-        QVERIFY(at >= 0);
-        desde = at;
-    }
-    const QString carpeta = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/Testing/informes");
-    QVERIFY(QDir().mkpath(carpeta));
-    const QString fichero = carpeta + QStringLiteral("/halvex_libro_de_plantillas.pdf");
-    QString error;
-    QVERIFY2(report::guardarPdf(ventana->Texto(), fichero, &error), qPrintable(error));
-    QVERIFY(QFileInfo(fichero).size() > 0);
     qInfo("template book: %s", qPrintable(fichero));
-    ventana->mostrarPanel(false);
-    ventana->close();
-    delete guarda.data();
 }
 
 // A company's name is what the user typed: its placeholders, template marks

@@ -124,9 +124,13 @@ void TestCaminoQuintara::quintaraHastaElDocumento()
         QStringLiteral("ReemplazarTexto @graficopuntomuerto@="),
         QStringLiteral("titulo Periodo de Análisis  del 01/01/2009 al 30/06/2009"),
         // What the user typed goes in after every template pass.
-        QStringLiteral("reemplazar @empresa@=") + marca(0), QStringLiteral("evolucion 1"),
+        QStringLiteral("reemplazar @empresa@=") + marca(0),
+        // So do the names the valuation writes as variables.
+        QStringLiteral("reemplazar @empresavalorada@=") + marca(1),
+        QStringLiteral("reemplazar @empresavaloradora@=") + marca(2),
+        QStringLiteral("reemplazar @empresasolicitante@=") + marca(3), QStringLiteral("evolucion 1"),
         QStringLiteral("margenes 425.25 850.5 708.75"), QStringLiteral("combinar 0"),
-        QStringLiteral("ReemplazarTexto @actividad_empresa@=") + marca(1), QStringLiteral("saltos")
+        QStringLiteral("ReemplazarTexto @actividad_empresa@=") + marca(4), QStringLiteral("saltos")
     };
     QCOMPARE(p.mid(0, inicio.size()), inicio);
     const QStringList fotos = p.mid(inicio.size(), 39);
@@ -138,7 +142,10 @@ void TestCaminoQuintara::quintaraHastaElDocumento()
                  QStringLiteral("foto %1 %2 100 100").arg(tabla.at(i).first, tabla.at(i).second));
     QCOMPARE(p.mid(inicio.size() + 39),
              (QStringList { QStringLiteral("reemplazar ") + marca(0) + QStringLiteral("=Acme"),
-                            QStringLiteral("ReemplazarTexto ") + marca(1) + QStringLiteral("=Fabrica"),
+                            QStringLiteral("reemplazar ") + marca(1) + QStringLiteral("=Acme"),
+                            QStringLiteral("reemplazar ") + marca(2) + QStringLiteral("=Valoradora SA"),
+                            QStringLiteral("reemplazar ") + marca(3) + QStringLiteral("=Compradora"),
+                            QStringLiteral("ReemplazarTexto ") + marca(4) + QStringLiteral("=Fabrica"),
                             QStringLiteral("finalizado 1"), QStringLiteral("zoom 100") }));
     // Shared pictures: "@f_per@" and "@f_per1@" take f_per.png.
     QCOMPARE(tabla.at(23).first, QStringLiteral("@f_per@"));
