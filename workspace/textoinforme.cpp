@@ -5,7 +5,9 @@
 #include "common/nodisponible.h"
 #include "common/texteditor.h"
 #include "common/vberror.h"
+#include "data/recordset.h"
 
+#include <stdexcept>
 #include <utility>
 
 namespace workspace {
@@ -38,6 +40,22 @@ void ponerSaltosDePagina(common::TextEditor &texto)
 }
 
 } // namespace
+
+data::Recordset &analisisElegidos(data::Recordset *Analisisdata)
+{
+    if (!Analisisdata)
+        throw common::VbError(91, QStringLiteral("Variable de objeto o bloque With no establecida"));
+    if (!Analisisdata->isOpen())
+        Analisisdata->value(u"idanalisis");
+    return *Analisisdata;
+}
+
+void moverAnalisis(data::Recordset &elegidos, bool primero)
+{
+    const bool movido = primero ? elegidos.moveFirst() : elegidos.moveNext();
+    if (!movido && !elegidos.eof())
+        throw std::runtime_error("No se puede recorrer la lista de análisis elegidos.");
+}
 
 void AnadirTexto(BloquesInforme *bloques, qint32 grupo, qint32 epigrafe, common::MessageService *mensajes)
 {

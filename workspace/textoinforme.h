@@ -36,6 +36,15 @@ public:
 void AnadirTexto(BloquesInforme *bloques, qint32 grupo, qint32 epigrafe,
                  common::MessageService *mensajes = nullptr);
 
+// The analyses chosen for a report, as the text routines walk them: the
+// recordset itself (VB's error 91 without one; a closed one answers with
+// its own error).
+data::Recordset &analisisElegidos(data::Recordset *Analisisdata);
+// Moves to the first or the next chosen analysis; a move that does not take
+// (a pending edit that cannot be written) throws instead of looping on one
+// row.
+void moverAnalisis(data::Recordset &elegidos, bool primero);
+
 // What the workspace's text step hands to the program's report-text
 // routine. The report window's parts come as the interfaces that stand for
 // them; none is owned. A program's calculation object is its routine's own.

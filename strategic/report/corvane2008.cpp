@@ -12,8 +12,6 @@
 
 #include <QCoreApplication>
 
-#include <stdexcept>
-
 #include <array>
 
 namespace informeplan {
@@ -440,16 +438,6 @@ bool esAnalisis(const QVariant &campo, double id)
     return common::CDbl(campo) == id;
 }
 
-data::Recordset &analisisElegidos(data::Recordset *Analisisdata)
-{
-    if (!Analisisdata)
-        throw common::VbError(91, QStringLiteral("Variable de objeto o bloque With no establecida"));
-    // A closed recordset answers with its own error.
-    if (!Analisisdata->isOpen())
-        Analisisdata->value(u"idanalisis");
-    return *Analisisdata;
-}
-
 } // namespace
 
 std::optional<AjustesPlan> ajustesPlan(const strategic::CDatos *datos)
@@ -487,34 +475,21 @@ void Corvane2008::RedactarInforme(const workspace::ValoresTextoInforme &valores)
     ImponerTextoAnalisis2008(m_datos, valores);
 }
 
-namespace {
-
-// A move of the chosen analyses that does not take (a pending edit that
-// cannot be written) ends the routine instead of looping on one row.
-void mover(data::Recordset &elegidos, bool primero)
-{
-    const bool movido = primero ? elegidos.moveFirst() : elegidos.moveNext();
-    if (!movido && !elegidos.eof())
-        throw std::runtime_error("No se puede recorrer la lista de análisis elegidos.");
-}
-
-} // namespace
-
 void Corvane2008::ImponerTextoAnalisis2008(const strategic::CDatos *datos,
                                            const workspace::ValoresTextoInforme &valores)
 {
     common::MessageService &mensajes = m_entradas.mensajes ? *m_entradas.mensajes : *common::messages();
     common::trappedWithPrefix(mensajes, PrefijoError, [&] {
-        data::Recordset &elegidos = analisisElegidos(valores.Analisisdata);
-        mover(elegidos, true);
+        data::Recordset &elegidos = workspace::analisisElegidos(valores.Analisisdata);
+        workspace::moverAnalisis(elegidos, true);
         while (!elegidos.eof()) {
             if (esAnalisis(elegidos.value(u"idanalisis"), 1))
                 workspace::AnadirTexto(valores.bloques, 0, 0, m_entradas.mensajes);
-            mover(elegidos, false);
+            workspace::moverAnalisis(elegidos, false);
         }
 
         bool conPlan = false;
-        mover(elegidos, true);
+        workspace::moverAnalisis(elegidos, true);
         while (!elegidos.eof()) {
             const QVariant id = elegidos.value(u"idanalisis");
             if (esAnalisis(id, 1)) {
@@ -527,7 +502,7 @@ void Corvane2008::ImponerTextoAnalisis2008(const strategic::CDatos *datos,
                 for (const qint32 epigrafe : BloquesAnexo)
                     workspace::AnadirTexto(valores.bloques, 4, epigrafe, m_entradas.mensajes);
             }
-            mover(elegidos, false);
+            workspace::moverAnalisis(elegidos, false);
         }
 
         workspace::AnadirTexto(valores.bloques, 0, -1, m_entradas.mensajes);

@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 
-#include <stdexcept>
 
 namespace informevaloracion {
 
@@ -32,25 +31,6 @@ qint32 encabezado(qint32 idanalisis)
     default:
         return -1;
     }
-}
-
-// A move of the chosen analyses that does not take (a pending edit that
-// cannot be written) ends the run instead of looping on one row.
-void mover(data::Recordset &elegidos, bool primero)
-{
-    const bool movido = primero ? elegidos.moveFirst() : elegidos.moveNext();
-    if (!movido && !elegidos.eof())
-        throw std::runtime_error("No se puede recorrer la lista de análisis elegidos.");
-}
-
-data::Recordset &analisisElegidos(data::Recordset *Analisisdata)
-{
-    if (!Analisisdata)
-        throw common::VbError(91, QStringLiteral("Variable de objeto o bloque With no establecida"));
-    // A closed recordset answers with its own error.
-    if (!Analisisdata->isOpen())
-        Analisisdata->value(u"idanalisis");
-    return *Analisisdata;
 }
 
 // A field as a 32-bit whole number; Null, Empty or an empty text is none.
@@ -133,16 +113,16 @@ void Corvane2008::RedactarInforme(const workspace::ValoresTextoInforme &valores)
     common::trappedWithPrefix(mensajes(), PrefijoError, [&] {
         anadir(0, 0);
         anadir(0, 4);
-        data::Recordset &elegidos = analisisElegidos(valores.Analisisdata);
-        mover(elegidos, true);
+        data::Recordset &elegidos = workspace::analisisElegidos(valores.Analisisdata);
+        workspace::moverAnalisis(elegidos, true);
         while (!elegidos.eof()) {
             if (const std::optional<qint32> id = entero(elegidos.value(u"idanalisis"))) {
                 if (const qint32 e = encabezado(*id); e >= 0)
                     anadir(0, e);
             }
-            mover(elegidos, false);
+            workspace::moverAnalisis(elegidos, false);
         }
-        mover(elegidos, true);
+        workspace::moverAnalisis(elegidos, true);
         if (m_entradas.eventosPendientes)
             m_entradas.eventosPendientes();
         else
@@ -226,7 +206,7 @@ void Corvane2008::RedactarInforme(const workspace::ValoresTextoInforme &valores)
                     break;
                 }
             }
-            mover(elegidos, false);
+            workspace::moverAnalisis(elegidos, false);
         }
     });
 }

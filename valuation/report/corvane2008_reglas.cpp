@@ -13,6 +13,16 @@ bool vacio(const QString &lista)
     return lista.isEmpty();
 }
 
+// The lower value limit L against the valuation's assets T and positive book
+// equity FP: the first of four blocks for L <= T and L < FP, then L <= T and
+// L >= FP, L > T and L < FP, L > T and L >= FP.
+qint32 frenteAlActivo(LectorVariables &l, double FP, qint32 primero)
+{
+    const double L = l.numero(QStringLiteral("@lim_inferior_valor_empresa@"));
+    const double T = l.numero(QStringLiteral("@total_activo_valoracion@"));
+    return primero + (L <= T ? 0 : 2) + (L < FP ? 0 : 1);
+}
+
 } // namespace
 
 void Corvane2008::Analisis_Objeto_y_Finalidad(qint16 objetivo, common::ReportVariableTable &variables,
@@ -46,16 +56,7 @@ void Corvane2008::Analisis_Objeto_y_Finalidad(qint16 objetivo, common::ReportVar
         const double V = l.numero(QStringLiteral("@media_valor_empresa@"));
         if (V >= 0) {
             const double FP = l.numero(QStringLiteral("@fondos_propios@"));
-            if (FP <= 0) {
-                anadir(4, 106);
-            } else {
-                const double L = l.numero(QStringLiteral("@lim_inferior_valor_empresa@"));
-                const double T = l.numero(QStringLiteral("@total_activo_valoracion@"));
-                if (L <= T)
-                    anadir(4, L < FP ? 102 : 103);
-                else
-                    anadir(4, L < FP ? 104 : 105);
-            }
+            anadir(4, FP <= 0 ? 106 : frenteAlActivo(l, FP, 102));
         } else {
             const double H = l.numero(QStringLiteral("@flte_media_historica@"));
             const double D = l.numero(QStringLiteral("@media_FLTE_descontados@"));
@@ -332,16 +333,7 @@ void Corvane2008::Analisis_Fase5(common::ReportVariableTable &variables)
         LectorVariables l(variables, m_entradas.mensajes);
         anadir(4, 68);
         const double FP = l.numero(QStringLiteral("@fondos_propios@"));
-        if (FP > 0) {
-            const double L = l.numero(QStringLiteral("@lim_inferior_valor_empresa@"));
-            const double T = l.numero(QStringLiteral("@total_activo_valoracion@"));
-            if (L <= T)
-                anadir(4, L < FP ? 69 : 70);
-            else
-                anadir(4, L < FP ? 71 : 72);
-        } else {
-            anadir(4, 73);
-        }
+        anadir(4, FP > 0 ? frenteAlActivo(l, FP, 69) : 73);
         if (l.numero(QStringLiteral("@activo_extra_funcional@")) != 0)
             anadir(4, 77);
     });
