@@ -1,0 +1,136 @@
+#pragma once
+
+#include "businessplan/calc/estadosplan.h"
+#include "common/findingsfilter.h"
+#include "common/messagefilter.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace common {
+class Findings;
+class MessageService;
+} // namespace common
+
+namespace data {
+class OConexionBasedatos;
+}
+
+namespace businessplan {
+
+class CDatos;
+class LecturaPlan;
+
+// What shows the progress of the report variables: a caption (the forecast
+// window's label) set to a text, after which pending events run.
+class Progreso
+{
+public:
+    virtual ~Progreso();
+    virtual void Informacion(const QString &texto) = 0;
+};
+
+// The report variables of one report year (1 to 6) of a loaded plan: the
+// year's variable table reset and refilled, the charts in year 1. An error
+// is thrown (common::VbError) to CalcularVariables.
+class RellenoTablas
+{
+public:
+    virtual ~RellenoTablas();
+    virtual void RellenarTablasVariables(CDatos &datos, int año, Progreso *progreso) = 0;
+};
+
+// merovane's calculation object: the statements computed from one stored
+// business plan (one model): the opening and five closing balance sheets,
+// five profit-and-loss accounts and six indirect cash-flow statements, with
+// the plan-wide values the charts and report variables read. Unrelated to
+// halvex's strategic::CDatos.
+class CDatos
+{
+public:
+    // What the object works with; everything outlives it.
+    struct Entradas
+    {
+        // The program database (the mobe_ tables).
+        data::OConexionBasedatos &programa;
+        common::MessageService &mensajes;
+        // The data checks of the plan (the program passes common::findings()).
+        common::Findings &hallazgos;
+        // The installation folder and the user's application folder.
+        QString carpetaInstalacion;
+        QString carpetaUsuario;
+        // The per-year fill of the report variables; none: CalcularVariables
+        // writes nothing.
+        RellenoTablas *relleno = nullptr;
+    };
+
+    explicit CDatos(Entradas entradas);
+    ~CDatos();
+    CDatos(const CDatos &) = delete;
+    CDatos &operator=(const CDatos &) = delete;
+
+    // --- the plan -------------------------------------------------------------
+
+    qint64 Idano = 0;
+    bool autoempleo = false;
+    // Percent, as stored (3.75 when empty).
+    double TasaLibreRiesgo = 0.0;
+    // A fraction: the stored percentage / 100 (0.10 when empty).
+    double UmbralInsolvencia = 0.0;
+
+    // The statements of the last load (null before the first; a failed load
+    // leaves none of an earlier one).
+    std::unique_ptr<C_Balances_Situacion> Balances;
+    std::unique_ptr<C_PYGs> pygs;
+    std::unique_ptr<C_Cashflows_indirectos> CFIs;
+
+    // Comma-separated balance positions, rebuilt by the report variables of
+    // each year.
+    QString ListaTesoreriaInsuficiente;
+    QString ListaTesoreriaNegativa;
+
+    // --- the pipeline ----------------------------------------------------------
+
+    // Loads the plan of model idano and builds every statement: the plan
+    // values, the opening balance sheet and five empty ones, five empty
+    // accounts, the turnover, the inventory, the accounts, the projected
+    // balance sheets, then six cash-flow statements. Drops the statements of
+    // an earlier load first. An error that reaches it shows "Error en
+    // CargarDatos: " and the description (exclamation icon) and stops it.
+    // MostrarError goes to the cash check. True when the load went through.
+    bool CargarDatos(qint64 idano, bool MostrarError);
+    // The same on what a run has already read (the benchmark's arithmetic).
+    bool CargarDatos(const LecturaPlan &plan, bool MostrarError);
+    // The last load went through.
+    bool cargado() const { return m_cargado; }
+
+    // The report variables of report years 1 to 6, in order, through the
+    // fill of Entradas, each handed `progreso` (none: no captions). Both
+    // year lists are emptied first. Refused on an object whose last load
+    // failed ("Error en CalcularVariables: no se han calculado los estados
+    // del plan.", critical icon); an error of a year shows "Error en
+    // CalcularVariables: " and its description (critical icon) and stops.
+    // True when every year was written.
+    bool CalcularVariables(Progreso *progreso);
+
+    // --- what the object reports through ---------------------------------------
+
+    // Every message of the object and of its steps; a run holds it
+    // (RunGuard) so that each distinct box shows once, after the run.
+    common::MessageFilter &mensajes() { return m_mensajes; }
+    // Every data check; a run holds it so that each is listed once.
+    common::FindingsFilter &hallazgos() { return m_hallazgos; }
+    data::OConexionBasedatos &programa() const { return m_entradas.programa; }
+    const Entradas &entradas() const { return m_entradas; }
+
+private:
+    void cargar(const LecturaPlan &plan, bool MostrarError);
+
+    Entradas m_entradas;
+    common::MessageFilter m_mensajes;
+    common::FindingsFilter m_hallazgos;
+    bool m_cargado = false;
+};
+
+} // namespace businessplan
