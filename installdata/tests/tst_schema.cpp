@@ -90,14 +90,16 @@ QStringList programTables()
     return tablesOf(QStringLiteral("programa"));
 }
 
-// Columns named id... that hold no record key: a help icon index, type codes.
+// Columns named id... that hold no record key: a help icon index, type codes,
+// the code of an element of the local amortization catalogue.
 bool holdsRecordKey(const QString &table, const QString &column)
 {
     if (!column.startsWith(QLatin1String("id")))
         return false;
     static const QStringList codes { QStringLiteral("contadorclaves.id"), QStringLiteral("ayuda.idayuda"),
                                      QStringLiteral("tipomodelos.idtipomodelo"),
-                                     QStringLiteral("analisis.idtipoanalisis") };
+                                     QStringLiteral("analisis.idtipoanalisis"),
+                                     QStringLiteral("mobe_presupuesto_activo_fijo.idelemento_inversion") };
     return !codes.contains(table + u'.' + column);
 }
 
