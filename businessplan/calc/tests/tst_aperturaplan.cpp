@@ -70,8 +70,8 @@ void TestAperturaPlan::fromPlanRow_data()
     QTest::addColumn<double>("bancoCorto");
     QTest::addColumn<double>("otrosCorto");
 
-    QTest::newRow("every value") << QList<Col> {} << 15000.0 << 4200.0 << 30000.0 << 50000.0 << 7000.0 << 5000.0
-                                 << 700.0;
+    QTest::newRow("every value") << QList<Col> {} << 15000.0 << 4200.0 << 30000.0 << 50000.0 << 7000.0
+                                 << 5000.0 << 700.0;
     QTest::newRow("cash for goods Null") << QList<Col> { Col::tesoreria_inicial_mmpp } << 14000.0 << 4200.0
                                          << 30000.0 << 50000.0 << 7000.0 << 5000.0 << 700.0;
     QTest::newRow("cash for the loan Null: equity and debts still set")
@@ -80,13 +80,14 @@ void TestAperturaPlan::fromPlanRow_data()
     QTest::newRow("set-up costs Null") << QList<Col> { Col::tesoreria_gastos_iniciales } << 7000.0 << 4200.0
                                        << 30000.0 << 50000.0 << 7000.0 << 5000.0 << 700.0;
     QTest::newRow("investment VAT Null: the budget's VAT does not stand in")
-        << QList<Col> { Col::iva_inversion } << 15000.0 << 0.0 << 30000.0 << 50000.0 << 7000.0 << 5000.0 << 700.0;
-    QTest::newRow("own funds Null") << QList<Col> { Col::fondos_propios } << 15000.0 << 4200.0 << 0.0 << 50000.0
-                                    << 7000.0 << 5000.0 << 700.0;
-    QTest::newRow("every debt Null")
-        << QList<Col> { Col::prestamos_largo_plazo, Col::proveedores_largo_plazo, Col::prestamos_corto_plazo,
-                        Col::proveedores_corto_plazo }
-        << 15000.0 << 4200.0 << 30000.0 << 0.0 << 0.0 << 0.0 << 0.0;
+        << QList<Col> { Col::iva_inversion } << 15000.0 << 0.0 << 30000.0 << 50000.0 << 7000.0 << 5000.0
+        << 700.0;
+    QTest::newRow("own funds Null") << QList<Col> { Col::fondos_propios } << 15000.0 << 4200.0 << 0.0
+                                    << 50000.0 << 7000.0 << 5000.0 << 700.0;
+    QTest::newRow("every debt Null") << QList<Col> { Col::prestamos_largo_plazo, Col::proveedores_largo_plazo,
+                                                     Col::prestamos_corto_plazo,
+                                                     Col::proveedores_corto_plazo }
+                                     << 15000.0 << 4200.0 << 30000.0 << 0.0 << 0.0 << 0.0 << 0.0;
 }
 
 void TestAperturaPlan::fromPlanRow()
@@ -130,7 +131,9 @@ void TestAperturaPlan::budgetByElement_data()
     QTest::addColumn<double>("otroIntangible");
 
     // Element e of the budget: e × 121 with VAT, e × 21 of it VAT.
-    const auto elemento = [](qint64 e) { return PresupuestoInversion::Elemento { e, e * 121.0, e * 21.0, 1.0 }; };
+    const auto elemento = [](qint64 e) {
+        return PresupuestoInversion::Elemento { e, e * 121.0, e * 21.0, 1.0 };
+    };
     Elementos todos;
     for (qint64 e = 7; e <= 14; ++e)
         todos << elemento(e);
@@ -140,13 +143,14 @@ void TestAperturaPlan::budgetByElement_data()
     QTest::newRow("element 7 alone") << Elementos { elemento(7) } << 0.0 << 0.0 << 700.0 << 0.0;
     QTest::newRow("element 14 alone") << Elementos { elemento(14) } << 0.0 << 0.0 << 1400.0 << 0.0;
     QTest::newRow("elements 7 to 14 summed") << todos << 0.0 << 0.0 << 8400.0 << 0.0;
-    QTest::newRow("element 15: other intangible") << Elementos { elemento(15) } << 0.0 << 0.0 << 0.0 << 1500.0;
+    QTest::newRow("element 15: other intangible")
+        << Elementos { elemento(15) } << 0.0 << 0.0 << 0.0 << 1500.0;
     QTest::newRow("elements 1, 2, 3, 5 and 16 enter nothing")
         << Elementos { elemento(1), elemento(2), elemento(3), elemento(5), elemento(16) } << 0.0 << 0.0 << 0.0
         << 0.0;
-    QTest::newRow("every kind at once")
-        << Elementos { elemento(3), elemento(4), elemento(6), elemento(9), elemento(12), elemento(15), elemento(16) }
-        << 400.0 << 600.0 << 2100.0 << 1500.0;
+    QTest::newRow("every kind at once") << Elementos { elemento(3),  elemento(4),  elemento(6), elemento(9),
+                                                       elemento(12), elemento(15), elemento(16) }
+                                        << 400.0 << 600.0 << 2100.0 << 1500.0;
     QTest::newRow("no budget: fixed assets 0") << Elementos {} << 0.0 << 0.0 << 0.0 << 0.0;
 }
 
@@ -172,7 +176,8 @@ void TestAperturaPlan::budgetByElement()
 void TestAperturaPlan::noPlanRowLeavesTheSheetEmpty()
 {
     C_Balance_Situacion b;
-    b.Cargar_Datos(businessplan::FilaPlan(), presupuestoCon({ { 4, 1210.0, 210.0, 10.0 }, { 8, 12100.0, 2100.0, 100.0 } }));
+    b.Cargar_Datos(businessplan::FilaPlan(),
+                   presupuestoCon({ { 4, 1210.0, 210.0, 10.0 }, { 8, 12100.0, 2100.0, 100.0 } }));
     QCOMPARE(b.activo.total(), 0.0);
     QCOMPARE(b.activo.Activo_No_Corriente.total(), 0.0);
     QCOMPARE(b.activo.Activo_Corriente.Efectivo_y_otros_activos.Tesoreria, 0.0);

@@ -49,7 +49,10 @@ struct Corrida
         cuentas->Cargar_ImporteNetoCifradeNegocio(plan);
         planmemoria::balancesNuevos()->CargarExistencias(*cuentas, plan);
     }
-    void cargar(const LecturaPlan &plan) { cuentas->CargarDatos(plan, businessplan::Entorno { mensajes, hallazgos }); }
+    void cargar(const LecturaPlan &plan)
+    {
+        cuentas->CargarDatos(plan, businessplan::Entorno { mensajes, hallazgos });
+    }
     C_PYG &cuenta(int a) const { return *cuentas->Item(a); }
 
     QList<int> codigos() const
@@ -98,8 +101,10 @@ QList<QPair<QString, double>> lineas(const C_PYG &p)
         { QStringLiteral("cost of goods"), o.Aprovisionamientos.Consumo_de_mercaderias },
         { QStringLiteral("salaries"), o.Gastos_de_Personal.Sueldos_salarios_y_asimilados },
         { QStringLiteral("social charges"), o.Gastos_de_Personal.Cargas_sociales },
-        { QStringLiteral("set-up costs"), o.Otros_gastos_explotacion.Servicios_exteriores.Gastos_de_constitucion },
-        { QStringLiteral("general expenses"), o.Otros_gastos_explotacion.Servicios_exteriores.gastos_generales },
+        { QStringLiteral("set-up costs"),
+          o.Otros_gastos_explotacion.Servicios_exteriores.Gastos_de_constitucion },
+        { QStringLiteral("general expenses"),
+          o.Otros_gastos_explotacion.Servicios_exteriores.gastos_generales },
         { QStringLiteral("taxes"), o.Otros_gastos_explotacion.Tributos },
         { QStringLiteral("depreciation"), o.Amortizacion_del_inmobilizado },
         { QStringLiteral("financial expense"), p.Gastos_financieros.Por_deudas_con_Terceros },
@@ -173,13 +178,13 @@ void TestCuentasPlan::turnover_data()
     QTest::addColumn<QList<double>>("crecimientos");
     QTest::addColumn<QList<double>>("ventas");
 
-    QTest::newRow("up 5 %, down 10 %, then flat") << 2000.0 << QList<double> { 5, -10, 0, 0 }
-                                                  << QList<double> { 24000, 25200, 22680, 22680, 22680 };
+    QTest::newRow("up 5 %, down 10 %, then flat")
+        << 2000.0 << QList<double> { 5, -10, 0, 0 } << QList<double> { 24000, 25200, 22680, 22680, 22680 };
     // A different rate each year: year a takes ventas(a - 1).
-    QTest::newRow("each year its own rate") << 2000.0 << QList<double> { 5, -10, 20, 50 }
-                                            << QList<double> { 24000, 25200, 22680, 27216, 40824 };
-    QTest::newRow("a fall of 100 % ends the sales") << 1000.0 << QList<double> { 50, -100, 30, 30 }
-                                                    << QList<double> { 12000, 18000, 0, 0, 0 };
+    QTest::newRow("each year its own rate")
+        << 2000.0 << QList<double> { 5, -10, 20, 50 } << QList<double> { 24000, 25200, 22680, 27216, 40824 };
+    QTest::newRow("a fall of 100 % ends the sales")
+        << 1000.0 << QList<double> { 50, -100, 30, 30 } << QList<double> { 12000, 18000, 0, 0, 0 };
 }
 
 void TestCuentasPlan::turnover()
@@ -210,12 +215,12 @@ void TestCuentasPlan::turnoverRefusesMissingValue_data()
     QTest::addColumn<int>("numero");
 
     const QVariant nulo = common::nullValue();
-    QTest::newRow("monthly sales Null") << true << Cambios { { Col::ventas_mensuales, nulo } }
-                                        << int(common::VbError::InvalidUseOfNull);
+    QTest::newRow("monthly sales Null")
+        << true << Cambios { { Col::ventas_mensuales, nulo } } << int(common::VbError::InvalidUseOfNull);
     QTest::newRow("ventas2 Null") << true << Cambios { { Col::ventas2, nulo } }
                                   << int(common::VbError::InvalidUseOfNull);
-    QTest::newRow("ventas4 Null, the last growth") << true << Cambios { { Col::ventas4, nulo } }
-                                                   << int(common::VbError::InvalidUseOfNull);
+    QTest::newRow("ventas4 Null, the last growth")
+        << true << Cambios { { Col::ventas4, nulo } } << int(common::VbError::InvalidUseOfNull);
     QTest::newRow("no plan row") << false << Cambios {} << int(common::VbError::NoCurrentRecord);
 }
 
@@ -232,7 +237,8 @@ void TestCuentasPlan::turnoverRefusesMissingValue()
     } catch (const common::VbError &e) {
         lanzado = e.number();
     }
-    QVERIFY2(lanzado == numero, qPrintable(QStringLiteral("error %1 thrown, expected %2").arg(lanzado).arg(numero)));
+    QVERIFY2(lanzado == numero,
+             qPrintable(QStringLiteral("error %1 thrown, expected %2").arg(lanzado).arg(numero)));
     QCOMPARE(c.mensajes.count(), 0);
 }
 
@@ -381,7 +387,8 @@ void TestCuentasPlan::nullGrowthStopsAtItsYear()
     c.prepararVentas(plan);
     c.cargar(plan);
 
-    QCOMPARE(c.mensajes.texts(), QStringList { QStringLiteral("error en Cargar Datos C_Pygs: Uso no válido de Null") });
+    QCOMPARE(c.mensajes.texts(),
+             QStringList { QStringLiteral("error en Cargar Datos C_Pygs: Uso no válido de Null") });
     QCOMPARE(c.mensajes.last().icon, common::MessageIcon::Critical);
     for (int a = 1; a <= 2; ++a)
         QCOMPARE(lineas(c.cuenta(a)), lineas(referencia.cuenta(a)));
@@ -396,7 +403,8 @@ void TestCuentasPlan::nullGrowthStopsAtItsYear()
         for (const auto &[nombre, valor] : lineas(c.cuenta(a))) {
             if (nombre == u"turnover" || nombre == u"inventory change")
                 continue;
-            QVERIFY2(valor == 0.0, qPrintable(QStringLiteral("year %1, %2: %3").arg(a).arg(nombre).arg(valor)));
+            QVERIFY2(valor == 0.0,
+                     qPrintable(QStringLiteral("year %1, %2: %3").arg(a).arg(nombre).arg(valor)));
         }
     }
 }
@@ -435,19 +443,24 @@ void TestCuentasPlan::dataChecks_data()
     fila("output VAT 21.01 above 21", Col::iva_repercutido, 21.01, { 10 });
     fila("output VAT 3.99 below 4", Col::iva_repercutido, 3.99, { 10 });
     QTest::newRow("supplier loan stored 0") << Cambios {} << QVariant(0.0) << seis << QList<int> { 11 };
-    QTest::newRow("supplier loan stored 0.0001") << Cambios {} << QVariant(0.0001) << seis << QList<int> { 11 };
+    QTest::newRow("supplier loan stored 0.0001")
+        << Cambios {} << QVariant(0.0001) << seis << QList<int> { 11 };
     QTest::newRow("supplier loan Null") << Cambios {} << nulo << seis << QList<int> { 11 };
     QTest::newRow("bank loan Null") << Cambios {} << seis << nulo << QList<int> { 12 };
     QTest::newRow("every check fails, in order")
-        << Cambios { { Col::tasa_impositiva, 40.0 },     { Col::tasa_libre_riesgo, 0.0 },
-                     { Col::margen_contribucion, 0.0 },  { Col::gastos_sys_anual_total, 0.0 },
-                     { Col::servicios_exteriores_total, 0.0 }, { Col::ventas_mensuales, 0.0 },
-                     { Col::iva_soportado, 25.0 },       { Col::iva_repercutido, 2.0 } }
+        << Cambios { { Col::tasa_impositiva, 40.0 },
+                     { Col::tasa_libre_riesgo, 0.0 },
+                     { Col::margen_contribucion, 0.0 },
+                     { Col::gastos_sys_anual_total, 0.0 },
+                     { Col::servicios_exteriores_total, 0.0 },
+                     { Col::ventas_mensuales, 0.0 },
+                     { Col::iva_soportado, 25.0 },
+                     { Col::iva_repercutido, 2.0 } }
         << nulo << nulo << QList<int> { 1, 2, 4, 6, 7, 8, 9, 10, 11, 12 };
-    QTest::newRow("margin 100 among the others")
-        << Cambios { { Col::tasa_libre_riesgo, 0.0 }, { Col::margen_contribucion, 100.0 },
-                     { Col::gastos_sys_anual_total, 0.0 } }
-        << seis << QVariant(0.0) << QList<int> { 2, 5, 6, 12 };
+    QTest::newRow("margin 100 among the others") << Cambios { { Col::tasa_libre_riesgo, 0.0 },
+                                                              { Col::margen_contribucion, 100.0 },
+                                                              { Col::gastos_sys_anual_total, 0.0 } }
+                                                 << seis << QVariant(0.0) << QList<int> { 2, 5, 6, 12 };
 }
 
 void TestCuentasPlan::dataChecks()
@@ -458,13 +471,13 @@ void TestCuentasPlan::dataChecks()
     QFETCH(QList<int>, codigos);
     Corrida c;
     LecturaPlan plan = planCon(cambios);
-    planmemoria::anadirPrestamo(plan, c.mensajes, LecturaPlan::NombrePrestamoProveedores, 6000.0, tipoProveedores,
+    planmemoria::anadirPrestamo(plan, c.mensajes, LecturaPlan::NombrePrestamoProveedores, 6000.0,
+                                tipoProveedores, 4.0, 12);
+    planmemoria::anadirPrestamo(plan, c.mensajes, LecturaPlan::NombrePrestamoBancario, 20000.0, tipoBancario,
                                 4.0, 12);
-    planmemoria::anadirPrestamo(plan, c.mensajes, LecturaPlan::NombrePrestamoBancario, 20000.0, tipoBancario, 4.0,
-                                12);
     c.cargar(plan);
-    QVERIFY2(c.codigos() == codigos, qPrintable(QStringLiteral("codes %1, expected %2")
-                                                    .arg(texto(c.codigos()), texto(codigos))));
+    QVERIFY2(c.codigos() == codigos,
+             qPrintable(QStringLiteral("codes %1, expected %2").arg(texto(c.codigos()), texto(codigos))));
     QVERIFY(c.textosVacios());
     // A loan without a rate still has its interest counted.
     const double interes
@@ -488,7 +501,8 @@ void TestCuentasPlan::loanInterest_data()
     QTest::newRow("supplier over 2.5 years: nothing from year 3")
         << 2.5 << 12 << Tramos { { 1, 12 }, { 13, 24 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } << 4.0 << 12
         << mensualCuatroAños;
-    QTest::newRow("no supplier loan: the bank's alone") << 0.0 << 0 << ninguno << 4.0 << 12 << mensualCuatroAños;
+    QTest::newRow("no supplier loan: the bank's alone")
+        << 0.0 << 0 << ninguno << 4.0 << 12 << mensualCuatroAños;
     QTest::newRow("quarterly bank over 3 years: 4 periods a year")
         << 4.0 << 12 << mensualCuatroAños << 3.0 << 4
         << Tramos { { 1, 4 }, { 5, 8 }, { 9, 12 }, { 0, 0 }, { 0, 0 } };
@@ -521,7 +535,7 @@ void TestCuentasPlan::loanInterest()
 
     for (int a = 1; a <= 5; ++a) {
         const double esperado = interesDe(plan.proveedores.get(), tramosProveedores.at(a - 1))
-                              + interesDe(plan.bancario.get(), tramosBancario.at(a - 1));
+            + interesDe(plan.bancario.get(), tramosBancario.at(a - 1));
         const C_PYG &p = c.cuenta(a);
         QVERIFY2(cerca(p.Gastos_financieros.Por_deudas_con_Terceros, esperado),
                  qPrintable(QStringLiteral("year %1: interest %2, expected %3")

@@ -23,7 +23,9 @@ using businessplan::Col;
 inline businessplan::FilaPlan filaOrdinaria()
 {
     businessplan::FilaPlan f;
-    const auto fijar = [&f](Col c, double v) { f.fijar(c, v); };
+    const auto fijar = [&f](Col c, double v) {
+        f.fijar(c, v);
+    };
     fijar(Col::idano, 8002);
     fijar(Col::tasa_libre_riesgo, 4.5);
     fijar(Col::porcentaje_umbral_insolvencia, 20.0);
@@ -80,12 +82,14 @@ inline businessplan::LecturaPlan lecturaOrdinaria()
 // NombrePrestamoBancario) with its schedule, as the read loads a row: the
 // stored rate in percent (Null allowed), which as the loan's fraction is
 // 0.0001 when Null or 0. Reports go to `mensajes`.
-inline businessplan::PrestamoPlan &anadirPrestamo(businessplan::LecturaPlan &plan, common::MessageService &mensajes,
-                                                  const QString &nombre, double principal,
-                                                  const QVariant &tipoPorCien, double anos, int fraccionamiento)
+inline businessplan::PrestamoPlan &anadirPrestamo(businessplan::LecturaPlan &plan,
+                                                  common::MessageService &mensajes, const QString &nombre,
+                                                  double principal, const QVariant &tipoPorCien, double anos,
+                                                  int fraccionamiento)
 {
     using businessplan::LecturaPlan;
-    Q_ASSERT(nombre == LecturaPlan::NombrePrestamoProveedores || nombre == LecturaPlan::NombrePrestamoBancario);
+    Q_ASSERT(nombre == LecturaPlan::NombrePrestamoProveedores
+             || nombre == LecturaPlan::NombrePrestamoBancario);
     auto &hueco = nombre == LecturaPlan::NombrePrestamoProveedores ? plan.proveedores : plan.bancario;
     hueco = std::make_unique<businessplan::PrestamoPlan>(
         loans::CPrestamos::Entradas { nullptr, 0, QString(), mensajes });
