@@ -47,6 +47,18 @@ QString diferencia(const Elementos &leido, const Elementos &esperado)
     return QStringLiteral("read %1, expected %2").arg(texto(leido), texto(esperado));
 }
 
+// Reads the plan of `mundo` as a run does into `lectura`; empty when the read
+// went through silently with the budget expected, else what went wrong.
+QString leerPresupuesto(plantest::MundoPlan &mundo, const plantest::PlanPrueba &plan, LecturaPlan &lectura,
+                        const Elementos &esperado)
+{
+    if (!lectura.leer(mundo.programa(), plan.idano, mundo.mensajes(), mundo.carpetaInstalacion()))
+        return QStringLiteral("the read failed: ") + mundo.mensajes().texts().join(u'\n');
+    if (mundo.mensajes().count() != 0)
+        return QStringLiteral("the read said: ") + mundo.mensajes().texts().join(u'\n');
+    return diferencia(lectura.presupuesto.elementos, esperado);
+}
+
 } // namespace
 
 class TestPresupuestoPlan : public QObject
@@ -70,15 +82,12 @@ void TestPresupuestoPlan::summedByElementAlone()
     plantest::MundoPlan mundo;
     PLAN_PREPARAR(mundo, plan);
     LecturaPlan lectura;
-    QVERIFY(lectura.leer(mundo.programa(), plan.idano, mundo.mensajes(), mundo.carpetaInstalacion()));
-    QVERIFY2(mundo.mensajes().count() == 0, qPrintable(mundo.mensajes().texts().join(u'\n')));
-
-    const Elementos esperado {
-        { 4, 7260.0, 1260.0, 125.0 },
-        { 8, 29040.0, 5040.0, 225.0 },
-    };
-    const QString d = diferencia(lectura.presupuesto.elementos, esperado);
-    QVERIFY2(d.isEmpty(), qPrintable(d));
+    const QString fallo = leerPresupuesto(mundo, plan, lectura,
+                                          {
+                                              { 4, 7260.0, 1260.0, 125.0 },
+                                              { 8, 29040.0, 5040.0, 225.0 },
+                                          });
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
 
     // Both concepts reach the installations, without their VAT.
     businessplan::C_Balance_Situacion apertura;
@@ -112,15 +121,12 @@ void TestPresupuestoPlan::nullAmountsCountZero()
                  qPrintable(porque));
     }
     LecturaPlan lectura;
-    QVERIFY(lectura.leer(mundo.programa(), plan.idano, mundo.mensajes(), mundo.carpetaInstalacion()));
-    QVERIFY2(mundo.mensajes().count() == 0, qPrintable(mundo.mensajes().texts().join(u'\n')));
-
-    const Elementos esperado {
-        { 9, 1210.0, 210.0, 20.0 },
-        { 10, 0.0, 0.0, 0.0 },
-    };
-    const QString d = diferencia(lectura.presupuesto.elementos, esperado);
-    QVERIFY2(d.isEmpty(), qPrintable(d));
+    const QString fallo = leerPresupuesto(mundo, plan, lectura,
+                                          {
+                                              { 9, 1210.0, 210.0, 20.0 },
+                                              { 10, 0.0, 0.0, 0.0 },
+                                          });
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
 }
 
 VENNICK_TEST_MAIN(TestPresupuestoPlan)
