@@ -131,14 +131,7 @@ double c_Patrimonio_neto_y_Pasivo::total() const
 
 double C_Balance_Situacion::Total_Activo()
 {
-    double t = activo.total();
-    const double d = common::Round(common::vbSubtract(Patrimonio_neto_y_Pasivo.total(), t), 2);
-    if (d != 0.0) {
-        double &tesoreria = activo.Activo_Corriente.Efectivo_y_otros_activos.Tesoreria;
-        tesoreria = common::vbAdd(tesoreria, d);
-        t = activo.total();
-    }
-    return t;
+    return statements::cuadrarPorTesoreria(*this);
 }
 
 double C_Balance_Situacion::Total_Patrimonio_neto_y_Pasivo() const
