@@ -115,9 +115,10 @@ void TestFindings::filterPassesEachDistinctFindingOnceWhileHeld()
     QCOMPARE(filtro.isHeld(), retenido);
     for (const MemoryFindings::Finding &f : añadidos)
         filtro.AñadirError(f.numero, f.texto);
-    QVERIFY2(base.findings() == esperados,
-             qPrintable(QStringLiteral("added %1, held %2: the base got %3")
-                            .arg(describir(añadidos), retenido ? u"yes" : u"no", describir(base.findings()))));
+    QVERIFY2(
+        base.findings() == esperados,
+        qPrintable(QStringLiteral("added %1, held %2: the base got %3")
+                       .arg(describir(añadidos), retenido ? u"yes" : u"no", describir(base.findings()))));
 }
 
 void TestFindings::filterReleaseForgetsTheFindingsSeen()
