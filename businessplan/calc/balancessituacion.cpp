@@ -246,12 +246,15 @@ void C_Balances_Situacion::CargarCobrosPagos(const LecturaPlan &plan, const C_PY
 void C_Balances_Situacion::CuadrarTesoreria()
 {
     silencioso([&] {
-        // The cash of a projected year is zero until here, so the assets
-        // total excludes it and the year squares to the cent afterwards.
+        // The cash of a projected year is zero until here. It takes the gap
+        // to the unrounded sum of the other assets: from their rounded total
+        // a sum ending in half a cent would miss the other side by a cent.
         for (qint32 p = 2; p <= Count(); ++p) {
             C_Balance_Situacion &b = *Item(p);
+            const C_activo &a = b.activo;
+            const double resto = vbAdd(a.Activo_Corriente.total(), a.Activo_No_Corriente.total());
             b.activo.Activo_Corriente.Efectivo_y_otros_activos.Tesoreria
-                = -vbSubtract(b.activo.total(), b.Patrimonio_neto_y_Pasivo.total());
+                = vbSubtract(b.Patrimonio_neto_y_Pasivo.total(), resto);
         }
     });
 }

@@ -2,14 +2,16 @@
 // tables (the same bytes on every run), each form of the program database's
 // script run on a fresh database of its engine, split the way the creation
 // run splits them, giving the tables and columns of the description with
-// 64-bit keys; the SQL splitter of the build tool; and the SQLite files the
-// build makes for each program.
+// 64-bit keys; the columns of the business plan's tables as its code names
+// them; the SQL splitter of the build tool; and the SQLite files the build
+// makes for each program.
 #include "common/inifile.h"
 #include "common/installationsettings.h"
 #include "common/passwordhash.h"
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
 #include "data/oconexionbasedatos.h"
+#include "data/tests/support/programfixture.h"
 #include "installdata/tests/builtfile.h"
 #include "installdata/tools/schemasource.h"
 #include "installdata/tools/sqlscript.h"
@@ -90,14 +92,16 @@ QStringList programTables()
     return tablesOf(QStringLiteral("programa"));
 }
 
-// Columns named id... that hold no record key: a help icon index, type codes.
+// Columns named id... that hold no record key: a help icon index, type codes,
+// the code of an element of the local amortization catalogue.
 bool holdsRecordKey(const QString &table, const QString &column)
 {
     if (!column.startsWith(QLatin1String("id")))
         return false;
     static const QStringList codes { QStringLiteral("contadorclaves.id"), QStringLiteral("ayuda.idayuda"),
                                      QStringLiteral("tipomodelos.idtipomodelo"),
-                                     QStringLiteral("analisis.idtipoanalisis") };
+                                     QStringLiteral("analisis.idtipoanalisis"),
+                                     QStringLiteral("mobe_presupuesto_activo_fijo.idelemento_inversion") };
     return !codes.contains(table + u'.' + column);
 }
 
@@ -453,6 +457,26 @@ const QStringList &localReportTables()
     return tables;
 }
 
+// Lines of a table in the form of esquema.txt: a column of the type given for
+// each of the names.
+QString columnLines(const char *names, const char *type)
+{
+    QString lines;
+    for (const QString &name : QString::fromLatin1(names).split(u' ', Qt::SkipEmptyParts))
+        lines += QStringLiteral("    %1 %2\n").arg(name, QLatin1String(type));
+    return lines;
+}
+
+// A table of a model's plan in the program database: its key, the company
+// and the model, each of these two indexed, and the columns given.
+QString planTable(const char *name, const QString &columns)
+{
+    return QStringLiteral(
+               "table %1 in programa\n    id%1 key primary key\n    idempresa key\n    idano key\n")
+               .arg(QLatin1String(name))
+        + columns + QStringLiteral("    index idempresa\n    index idano\n");
+}
+
 } // namespace
 
 class TestSchema : public QObject
@@ -466,6 +490,8 @@ private Q_SLOTS:
     void sourceErrorsAreRefused_data();
     void sourceErrorsAreRefused();
     void scriptMatchesSchemaSource();
+    void planTablesHoldTheirColumns_data();
+    void planTablesHoldTheirColumns();
     void scriptBuildsProgramDatabase();
     void modeloKeepsTheValuationColumns();
     void builtFileHoldsItsTables_data();
@@ -596,6 +622,124 @@ void TestSchema::scriptMatchesSchemaSource()
     // The fixed rows, one row each.
     for (const installdata::SchemaTable &table : schemaSource().tablesOf(QStringLiteral("programa")))
         QCOMPARE(readRows(t->database(), table.name).size(), table.rows.size());
+}
+
+void TestSchema::planTablesHoldTheirColumns_data()
+{
+    QTest::addColumn<QString>("expected"); // the table in the form of esquema.txt
+
+    QTest::newRow("mobe_datos") << planTable(
+        "mobe_datos",
+        columnLines("ventas1 ventas2 ventas3 ventas4 mmpp1 mmpp2 mmpp3 mmpp4 personal1 personal2 personal3 "
+                    "personal4 generales1 generales2 generales3 generales4",
+                    "double")
+            + columnLines("activo_no_corriente_financiada mmp gastos_generales deudas_financieras "
+                          "tesoreria_gastos_iniciales servicios_exteriores_total tributos_total "
+                          "total_iva_mensual gastos_sys_anual_total ss_mensual_total",
+                          "double")
+            + columnLines(
+                "aplicaciones_activo_no_corriente tesoreria_inicial_mmpp "
+                "tesoreria_inicial_ciclo_explotacion tesoreria_inicial_pago_prestamo "
+                "total_aplicaciones_de_fondos fondos_propios total_origenes prestamos_corto_plazo "
+                "prestamos_largo_plazo proveedores_corto_plazo proveedores_largo_plazo iva_inversion "
+                "total_dotacion_mensual",
+                "double"));
+    QTest::newRow("mobe_sueldos_y_salarios") << planTable(
+        "mobe_sueldos_y_salarios",
+        columnLines("tipo", "integer") + columnLines("cargo", "text(50) oneline")
+            + columnLines("prorrateo", "flag")
+            + columnLines("personas sueldo_liquido_mensual sueldo_bruto_mensual porcentaje_irpf irpf_mensual "
+                          "irpf_anual gastos_sys_mensual gastos_sys_anual ss_mensual ss_anual",
+                          "double"));
+    QTest::newRow("mobe_otros_gastos") << planTable(
+        "mobe_otros_gastos",
+        columnLines("idgasto", "key") + columnLines("concepto", "text(250)")
+            + columnLines("tipogasto periodicidad", "smallint")
+            + columnLines("importe iva cuotaiva prorrateo_mensual_bi prorrateo_mensual_iva total_anual_bi "
+                          "total_con_iva",
+                          "double")
+            + QStringLiteral("    index (idano, tipogasto)\n"));
+    QTest::newRow("mobe_presupuesto_activo_fijo") << planTable(
+        "mobe_presupuesto_activo_fijo",
+        columnLines("idelemento_inversion", "integer") + columnLines("concepto descripcion", "text(250)")
+            + columnLines("cantidad bi iva periodo_amortizacion cuotaiva total dotacion_amortizacion "
+                          "amortizacion_mensual min max",
+                          "double"));
+    QTest::newRow("mobe_descripciones") << planTable(
+        "mobe_descripciones", columnLines("tipo", "integer") + columnLines("descripcion", "memo"));
+    QTest::newRow("mobe_otros_gastos_tipos") << QStringLiteral("table mobe_otros_gastos_tipos in programa\n")
+            + columnLines("idgasto", "key primary key") + columnLines("concepto", "text(250)")
+            + columnLines("tipogasto", "smallint");
+    QTest::newRow("mobe_formascobroypago") << QStringLiteral("table mobe_formascobroypago in programa\n")
+            + columnLines("dias", "smallint primary key") + columnLines("descripcion", "text(50)");
+
+    if (testsupport::engineUnderTest() != Engine::SQLite)
+        return; // merovane's local report tables: its built SQLite file
+    QTest::newRow("sys_constantes") << QStringLiteral("table sys_constantes in v2008\n")
+            + columnLines("idconstantes", "key primary key")
+            + columnLines("minimo_personal cuota_autonomos porcentaje_ss_trabajador porcentaje_ss_empresa",
+                          "double");
+    QTest::newRow("mobe_sys_cuotas") << QStringLiteral("table mobe_sys_cuotas in v2008\n")
+            + columnLines("idcuota", "key primary key") + columnLines("desde hasta cuota", "double");
+    QTest::newRow("mobe_elementos_inversion") << QStringLiteral("table mobe_elementos_inversion in v2008\n")
+            + columnLines("idamortizacion", "integer primary key") + columnLines("descripcion", "text(150)")
+            + columnLines("min max", "double") + columnLines("se_amortiza", "flag");
+}
+
+// The plan tables hold the columns merovane's plan reads and writes, written
+// out here rather than taken from the description: each table made from the
+// engine's script (the local report tables: merovane's built file) has every
+// one of them with its type, nullability and key, and its indexes; the
+// description marks the same single-line names.
+void TestSchema::planTablesHoldTheirColumns()
+{
+    QFETCH(QString, expected);
+    installdata::Schema wanted;
+    QString error;
+    QVERIFY2(installdata::parseSchema(expected, &wanted, &error), qPrintable(error));
+    const installdata::SchemaTable &table = wanted.tables.first();
+    QStringList faults;
+    for (const installdata::SchemaTable &described : schemaSource().tables) {
+        if (described.name != table.name)
+            continue;
+        for (const installdata::SchemaColumn &c : table.columns) {
+            const installdata::SchemaColumn *d = described.column(c.name);
+            if (d && d->oneLine != c.oneLine)
+                faults << QStringLiteral("%1.%2: oneline is %3").arg(table.name, c.name).arg(d->oneLine);
+        }
+    }
+
+    testsupport::ScratchFolders scratch;
+    Engine engine = testsupport::engineUnderTest();
+    Detail detail;
+    QStringList indexes;
+    if (table.holds(QStringLiteral("programa"))) {
+        VENNICK_OPEN_TEST_DATABASE(t);
+        QString why;
+        QVERIFY2(datatest::crearTablaEsquema(t->database(), engine, table.name, &why), qPrintable(why));
+        detail = readDetail(t->database(), engine);
+        indexes = readIndexes(t->database(), engine);
+    } else {
+        engine = Engine::SQLite;
+        BuiltFile built(installationDir() + QStringLiteral("/datoslocales/merovane/v2008.xel"));
+        QVERIFY2(built.ok(), "merovane's v2008.xel is not built");
+        detail = readDetail(built.db(), engine);
+        indexes = readIndexes(built.db(), engine);
+    }
+    for (const installdata::SchemaColumn &c : table.columns) {
+        const QString got = detail.value(table.name).value(c.name, QStringLiteral("(missing)"));
+        const QString want = expectedColumn(table, c, engine);
+        if (got != want)
+            faults << QStringLiteral("%1.%2: %3, expected %4").arg(table.name, c.name, got, want);
+    }
+    for (const installdata::SchemaIndex &i : table.indexes) {
+        for (const QString &column : i.columns) {
+            const QString index = QStringLiteral("%1.%2(%3)").arg(table.name, i.name(table.name), column);
+            if (!indexes.contains(index))
+                faults << QStringLiteral("no index %1").arg(index);
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 void TestSchema::scriptBuildsProgramDatabase()
