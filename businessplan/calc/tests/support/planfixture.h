@@ -5,6 +5,8 @@
 // budget and two loans, written through bound SQL, and a database object on
 // it. PlanPrueba says what goes in; its defaults are an ordinary plan.
 #include "businessplan/calc/cdatos.h"
+#include "businessplan/calc/lecturaplan.h"
+#include "businessplan/calc/tests/support/lecturamemoria.h"
 #include "common/findings.h"
 #include "common/messagerecorder.h"
 #include "common/programcontext.h"
@@ -15,12 +17,14 @@
 #include "data/tests/support/programfixture.h"
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <memory>
 
 namespace plantest {
@@ -54,6 +58,15 @@ struct Prestamo
     QVariant interesnominal = 6.0; // percent, Null allowed
     double anos = 4.0;
     int fraccionamiento = 12;
+    qint64 clave = 0; // 0: the next key of the plan's rows
+};
+
+// One row of another table of the model (staff, other expenses): its
+// columns besides the key, idempresa and idano.
+struct OtraFila
+{
+    QString tabla;
+    Campos columnas;
 };
 
 struct PlanPrueba
@@ -117,6 +130,20 @@ struct PlanPrueba
         { QStringLiteral("Prestamo a Proveedores"), 6000.0, 5.0, 2.0, 12 },
         { QStringLiteral("Prestamos Bancarios"), 20000.0, 6.0, 5.0, 12 },
     };
+
+    // Rows of the model's other tables, which the statements do not read.
+    QList<OtraFila> otrasFilas;
+
+    // The n-th further model of one database (n from 1): the same plan under
+    // a model key and row keys of its own.
+    static PlanPrueba modelo(int n)
+    {
+        PlanPrueba p;
+        p.idano += 1000 * n;
+        p.clavePlan += 1000 * n;
+        p.primeraClave += 1000 * n;
+        return p;
+    }
 
     // Sets (or adds) a plan column.
     void fijar(const QString &columna, const QVariant &valor)
@@ -195,7 +222,7 @@ inline bool insertarPlan(const QSqlDatabase &db, const PlanPrueba &p, QString *w
             return false;
     }
     for (const Prestamo &l : p.prestamos) {
-        const Campos c { { QStringLiteral("idprestamo"), clave++ },
+        const Campos c { { QStringLiteral("idprestamo"), l.clave ? l.clave : clave++ },
                          { QStringLiteral("idempresa"), p.idempresa },
                          { QStringLiteral("idano"), p.idano },
                          { QStringLiteral("nombre"), l.nombre },
@@ -216,7 +243,52 @@ inline bool insertarPlan(const QSqlDatabase &db, const PlanPrueba &p, QString *w
         if (!insertar(db, QStringLiteral("mobe_prestamoshipotecarios"), c, why))
             return false;
     }
+    for (const OtraFila &f : p.otrasFilas) {
+        Campos c { { QStringLiteral("id") + f.tabla, clave++ },
+                   { QStringLiteral("idempresa"), p.idempresa },
+                   { QStringLiteral("idano"), p.idano } };
+        c << f.columnas;
+        if (!insertar(db, f.tabla, c, why))
+            return false;
+    }
     return true;
+}
+
+// What a run reads of `p`, made in memory as LecturaPlan::leer makes it from
+// the rows: the plan row's columns, the budget summed by element and the
+// first loan of each name, scheduled.
+inline businessplan::LecturaPlan lecturaEnMemoria(const PlanPrueba &p, common::MessageService &mensajes)
+{
+    using businessplan::Col;
+    businessplan::LecturaPlan lectura;
+    lectura.idano = p.idano;
+    if (p.filaPlan) {
+        lectura.fila.fijar(Col::idano, p.idano);
+        for (const auto &[nombre, valor] : p.columnas) {
+            for (int c = 0; c < int(Col::Count); ++c) {
+                if (businessplan::nombreColumna(Col(c)) == nombre)
+                    lectura.fila.fijar(Col(c), valor);
+            }
+        }
+    }
+    QMap<qint64, businessplan::PresupuestoInversion::Elemento> elementos;
+    for (const FilaPresupuesto &f : p.presupuesto) {
+        businessplan::PresupuestoInversion::Elemento &e = elementos[f.elemento];
+        e.idelemento = f.elemento;
+        e.total += f.total;
+        e.cuotaiva += f.cuotaiva;
+        e.amortizacionMensual += f.amortizacionMensual;
+    }
+    lectura.presupuesto.elementos = elementos.values();
+    for (const QString &nombre : { businessplan::LecturaPlan::NombrePrestamoProveedores,
+                                   businessplan::LecturaPlan::NombrePrestamoBancario }) {
+        const auto l = std::find_if(p.prestamos.begin(), p.prestamos.end(),
+                                    [&](const Prestamo &x) { return x.nombre == nombre; });
+        if (l != p.prestamos.end())
+            planmemoria::anadirPrestamo(lectura, mensajes, nombre, l->principal, l->interesnominal, l->anos,
+                                        l->fraccionamiento);
+    }
+    return lectura;
 }
 
 // Scratch folders, a program context, a message recorder, a findings sink
@@ -243,9 +315,10 @@ public:
     MundoPlan(const MundoPlan &) = delete;
     MundoPlan &operator=(const MundoPlan &) = delete;
 
-    // Opens the database, creates the plan tables and writes `plan`. False
-    // with the reason in *why; *sinServidor tells that the engine's server
-    // is missing (a skip outside CI).
+    // Opens the database, creates the plan tables (and those of the plan's
+    // other rows) and writes `plan`. False with the reason in *why;
+    // *sinServidor tells that the engine's server is missing (a skip outside
+    // CI).
     bool preparar(const PlanPrueba &plan, QString *why, bool *sinServidor = nullptr)
     {
         m_bd = testsupport::TestDatabase::create(testsupport::engineUnderTest(), why);
@@ -257,13 +330,22 @@ public:
             *why = QStringLiteral("the database object could not be set up");
             return false;
         }
-        for (const char *tabla : { "contadorclaves", "mobe_datos", "mobe_presupuesto_activo_fijo",
-                                   "mobe_prestamoshipotecarios" }) {
-            if (!datatest::crearTablaEsquema(db(), m_bd->engine(), QLatin1String(tabla), why))
+        QStringList tablas { QStringLiteral("contadorclaves"), QStringLiteral("mobe_datos"),
+                             QStringLiteral("mobe_presupuesto_activo_fijo"),
+                             QStringLiteral("mobe_prestamoshipotecarios") };
+        for (const OtraFila &f : plan.otrasFilas) {
+            if (!tablas.contains(f.tabla))
+                tablas << f.tabla;
+        }
+        for (const QString &tabla : tablas) {
+            if (!datatest::crearTablaEsquema(db(), m_bd->engine(), tabla, why))
                 return false;
         }
         return insertarPlan(db(), plan, why);
     }
+    // Writes one more model into the prepared database (its other rows'
+    // tables made already).
+    bool añadir(const PlanPrueba &plan, QString *why) { return insertarPlan(db(), plan, why); }
 
     QSqlDatabase db() const { return m_bd->database(); }
     testsupport::Engine motor() const { return m_bd->engine(); }
