@@ -15,8 +15,8 @@ namespace {
 
 const QString kSinCapital = QStringLiteral("No existe inversión en activo fijos y circulantes. Revise los "
                                            "datos introducidos en el Paso 2 (Presupuesto de Inversión)");
-const QString kCapitalNegativo =
-    QStringLiteral("El capital inicial del plan es negativo: no se puede calcular la rentabilidad media.");
+const QString kCapitalNegativo
+    = QStringLiteral("El capital inicial del plan es negativo: no se puede calcular la rentabilidad media.");
 
 } // namespace
 
@@ -130,9 +130,12 @@ double CDatos::RentabilidadMedia()
     // Whole steps of 0.001 points; the rate is the count over 1000, so that
     // long runs gather no drift of repeated additions.
     qint64 pasos = 0;
-    const auto tasa = [&pasos] { return double(pasos) / 1000.0; };
+    const auto tasa = [&pasos] {
+        return double(pasos) / 1000.0;
+    };
     try {
-        const double capital = Balances->Item(1)->Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.Capital;
+        const double capital
+            = Balances->Item(1)->Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.Capital;
         if (capital <= 0.0) {
             common::MessageRequest aviso;
             aviso.icon = common::MessageIcon::Exclamation;
@@ -140,12 +143,15 @@ double CDatos::RentabilidadMedia()
             m_mensajes.message(aviso);
             return 0.0;
         }
-        const Currency fondos(Balances->Item(6)->Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.total());
+        const Currency fondos(
+            Balances->Item(6)->Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.total());
         // All the capital lost: no rate above -100 brings it to nothing or below.
         if (fondos <= Currency())
             return -100.0;
         const Currency inicial(capital);
-        const auto importe = [&] { return Currency(capital * std::pow(1.0 + tasa() / 100.0, 5)); };
+        const auto importe = [&] {
+            return Currency(capital * std::pow(1.0 + tasa() / 100.0, 5));
+        };
         Currency t = inicial;
         if (inicial < fondos) {
             while (t < fondos) {

@@ -66,7 +66,9 @@ Semaforo semaforoAño(double tesoreria, double pasivoCorriente, double umbral)
 
 DiagnosticoFinanciero diagnosticoFinanciero(std::span<const Semaforo> semaforos)
 {
-    const auto hay = [&](Semaforo s) { return std::find(semaforos.begin(), semaforos.end(), s) != semaforos.end(); };
+    const auto hay = [&](Semaforo s) {
+        return std::find(semaforos.begin(), semaforos.end(), s) != semaforos.end();
+    };
     if (hay(Semaforo::Rojo))
         return DiagnosticoFinanciero::Insolvente;
     if (hay(Semaforo::Naranja))
@@ -94,9 +96,9 @@ ValoracionCuadroMando valorarCuadroMando(CDatos &datos)
     v.posicion = posicionCuadroMando(v.rentabilidad, datos.TasaLibreRiesgo);
     for (int año = 1; año <= 5; ++año) {
         const C_Balance_Situacion &b = *datos.Balances->Item(año + 1);
-        v.semaforos[año - 1] = semaforoAño(b.activo.Activo_Corriente.Efectivo_y_otros_activos.Tesoreria,
-                                           b.Patrimonio_neto_y_Pasivo.Pasivo_corriente.total(),
-                                           datos.UmbralInsolvencia);
+        v.semaforos[año - 1]
+            = semaforoAño(b.activo.Activo_Corriente.Efectivo_y_otros_activos.Tesoreria,
+                          b.Patrimonio_neto_y_Pasivo.Pasivo_corriente.total(), datos.UmbralInsolvencia);
     }
     v.financiero = diagnosticoFinanciero(v.semaforos);
     v.economico = diagnosticoEconomico(v.posicion, datos.autoempleo);

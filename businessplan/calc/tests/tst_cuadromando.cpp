@@ -33,8 +33,8 @@ using Luces = std::array<Semaforo, 5>;
 
 const QString kSinCapital = QStringLiteral("No existe inversión en activo fijos y circulantes. Revise los "
                                            "datos introducidos en el Paso 2 (Presupuesto de Inversión)");
-const QString kCapitalNegativo =
-    QStringLiteral("El capital inicial del plan es negativo: no se puede calcular la rentabilidad media.");
+const QString kCapitalNegativo
+    = QStringLiteral("El capital inicial del plan es negativo: no se puede calcular la rentabilidad media.");
 
 // A calculation object on no database, with where it reports.
 struct Plan
@@ -135,7 +135,8 @@ void TestCuadroMando::averageReturnSteps_data()
     QTest::newRow("no opening capital: the warning and 0") << 0.0 << 10000.0 << 0.0 << kSinCapital;
     QTest::newRow("negative opening capital: its own warning and 0")
         << -5000.0 << 10000.0 << 0.0 << kCapitalNegativo;
-    QTest::newRow("year-5 own funds below 0: all the capital lost") << 10000.0 << -1000.0 << -100.0 << QString();
+    QTest::newRow("year-5 own funds below 0: all the capital lost")
+        << 10000.0 << -1000.0 << -100.0 << QString();
     QTest::newRow("year-5 own funds of 0: all the capital lost") << 10000.0 << 0.0 << -100.0 << QString();
 }
 
@@ -194,24 +195,29 @@ void TestCuadroMando::positionAndEconomicVerdict_data()
     QTest::addColumn<QString>("veredicto");
 
     QTest::newRow("no return: 25, rejection") << 0.0 << 4.0 << false << 25.0 << "Rechazo";
-    QTest::newRow("twice the rate: exactly 50, possible rejection") << 8.0 << 4.0 << false << 50.0 << "PosibleRechazo";
+    QTest::newRow("twice the rate: exactly 50, possible rejection")
+        << 8.0 << 4.0 << false << 50.0 << "PosibleRechazo";
     QTest::newRow("just above twice the rate: acceptance")
         << 8.0001 << 4.0 << false << 50.0003125 << "Aceptacion";
-    QTest::newRow("four times the rate: exactly 75, still acceptance") << 16.0 << 4.0 << false << 75.0 << "Aceptacion";
+    QTest::newRow("four times the rate: exactly 75, still acceptance")
+        << 16.0 << 4.0 << false << 75.0 << "Aceptacion";
     QTest::newRow("just above four times the rate: excellent")
         << 16.001 << 4.0 << false << 75.003125 << "Execelente";
     QTest::newRow("six times the rate: 100") << 24.0 << 4.0 << false << 100.0 << "Execelente";
-    QTest::newRow("beyond six times the rate: 98, not above 100") << 25.0 << 4.0 << false << 98.0 << "Execelente";
+    QTest::newRow("beyond six times the rate: 98, not above 100")
+        << 25.0 << 4.0 << false << 98.0 << "Execelente";
     QTest::newRow("a small loss: below 25, rejection") << -2.0 << 4.0 << false << 18.75 << "Rechazo";
     QTest::newRow("minus twice the rate: 0") << -8.0 << 4.0 << false << 0.0 << "Rechazo";
     QTest::newRow("below minus twice the rate: 2, not below 0") << -10.0 << 4.0 << false << 2.0 << "Rechazo";
     QTest::newRow("the stored default rate 3.75 scales the gauge")
         << 7.5 << 3.75 << false << 50.0 << "PosibleRechazo";
     QTest::newRow("self-employment at 50: acceptance") << 8.0 << 4.0 << true << 50.0 << "Aceptacion";
-    QTest::newRow("self-employment just above 25: acceptance") << 0.001 << 4.0 << true << 25.003125 << "Aceptacion";
+    QTest::newRow("self-employment just above 25: acceptance")
+        << 0.001 << 4.0 << true << 25.003125 << "Aceptacion";
     QTest::newRow("self-employment at 25: rejection") << 0.0 << 4.0 << true << 25.0 << "Rechazo";
     QTest::newRow("self-employment at 75: acceptance") << 16.0 << 4.0 << true << 75.0 << "Aceptacion";
-    QTest::newRow("self-employment above 75: excellent") << 16.001 << 4.0 << true << 75.003125 << "Execelente";
+    QTest::newRow("self-employment above 75: excellent")
+        << 16.001 << 4.0 << true << 75.003125 << "Execelente";
 }
 
 void TestCuadroMando::positionAndEconomicVerdict()
@@ -228,7 +234,8 @@ void TestCuadroMando::positionAndEconomicVerdict()
                              .arg(tasa)
                              .arg(autoempleo);
     QVERIFY2(std::abs(p - posicion) < 1e-9,
-             qPrintable(QStringLiteral("%1: position %2, expected %3").arg(dato).arg(p, 0, 'f', 12).arg(posicion)));
+             qPrintable(
+                 QStringLiteral("%1: position %2, expected %3").arg(dato).arg(p, 0, 'f', 12).arg(posicion)));
     const QString v = businessplan::nombreDiagnostico(businessplan::diagnosticoEconomico(p, autoempleo));
     QVERIFY2(v == veredicto, qPrintable(QStringLiteral("%1: %2, expected %3").arg(dato, v, veredicto)));
 }
@@ -238,7 +245,8 @@ void TestCuadroMando::riskFreeRateZeroIsAnError_data()
     QTest::addColumn<double>("rentabilidad");
     QTest::addColumn<int>("numero");
 
-    QTest::newRow("a positive return over 0: division by zero") << 8.0 << int(common::VbError::DivisionByZero);
+    QTest::newRow("a positive return over 0: division by zero")
+        << 8.0 << int(common::VbError::DivisionByZero);
     QTest::newRow("a loss over 0: division by zero") << -8.0 << int(common::VbError::DivisionByZero);
     QTest::newRow("no return over 0: overflow") << 0.0 << int(common::VbError::Overflow);
 }
@@ -257,12 +265,14 @@ void TestCuadroMando::riskFreeRateZeroIsAnError()
 
 void TestCuadroMando::selfEmploymentNeverPossibleRejection()
 {
-    const std::array financieros { DiagnosticoFinanciero::Insolvente, DiagnosticoFinanciero::RiesgoInsolvencia,
+    const std::array financieros { DiagnosticoFinanciero::Insolvente,
+                                   DiagnosticoFinanciero::RiesgoInsolvencia,
                                    DiagnosticoFinanciero::Solvente };
     for (int i = 0; i <= 1000; ++i) {
         const double posicion = i / 10.0;
         const DiagnosticoEconomico e = businessplan::diagnosticoEconomico(posicion, true);
-        QVERIFY2(e != DiagnosticoEconomico::PosibleRechazo, qPrintable(QStringLiteral("position %1").arg(posicion)));
+        QVERIFY2(e != DiagnosticoEconomico::PosibleRechazo,
+                 qPrintable(QStringLiteral("position %1").arg(posicion)));
         for (DiagnosticoFinanciero f : financieros) {
             const int n = businessplan::epigrafe(f, e);
             QVERIFY2(n >= 1 && n <= 9,
@@ -298,11 +308,12 @@ void TestCuadroMando::yearLight()
     QFETCH(double, umbral);
     QFETCH(QString, luz);
     const QString l = businessplan::nombreSemaforo(businessplan::semaforoAño(tesoreria, pasivo, umbral));
-    QVERIFY2(l == luz, qPrintable(QStringLiteral("cash %1, current liabilities %2, threshold %3: %4, expected %5")
-                                      .arg(tesoreria)
-                                      .arg(pasivo)
-                                      .arg(umbral)
-                                      .arg(l, luz)));
+    QVERIFY2(l == luz,
+             qPrintable(QStringLiteral("cash %1, current liabilities %2, threshold %3: %4, expected %5")
+                            .arg(tesoreria)
+                            .arg(pasivo)
+                            .arg(umbral)
+                            .arg(l, luz)));
 }
 
 void TestCuadroMando::financialVerdict_data()
@@ -312,7 +323,8 @@ void TestCuadroMando::financialVerdict_data()
     constexpr Semaforo R = Semaforo::Rojo, N = Semaforo::Naranja, V = Semaforo::Verde;
 
     QTest::newRow("every year green: solvent") << Luces { V, V, V, V, V } << "Solvente";
-    QTest::newRow("one amber year, no red: risk of insolvency") << Luces { V, V, N, V, V } << "RiesgoInsolvencia";
+    QTest::newRow("one amber year, no red: risk of insolvency")
+        << Luces { V, V, N, V, V } << "RiesgoInsolvencia";
     QTest::newRow("amber in the first year alone: risk of insolvency")
         << Luces { N, V, V, V, V } << "RiesgoInsolvencia";
     QTest::newRow("one red year: insolvent") << Luces { V, R, V, V, V } << "Insolvente";
@@ -325,7 +337,8 @@ void TestCuadroMando::financialVerdict()
     QFETCH(Luces, luces);
     QFETCH(QString, veredicto);
     const QString v = businessplan::nombreDiagnostico(businessplan::diagnosticoFinanciero(luces));
-    QVERIFY2(v == veredicto, qPrintable(QStringLiteral("%1: %2, expected %3").arg(nombres(luces), v, veredicto)));
+    QVERIFY2(v == veredicto,
+             qPrintable(QStringLiteral("%1: %2, expected %3").arg(nombres(luces), v, veredicto)));
 }
 
 void TestCuadroMando::epigraphOfBothVerdicts_data()
@@ -346,7 +359,8 @@ void TestCuadroMando::epigraphOfBothVerdicts_data()
     QTest::newRow("risk of insolvency, excellent") << F::RiesgoInsolvencia << E::Excelente << "Epi8";
     QTest::newRow("solvent, excellent") << F::Solvente << E::Excelente << "Epi9";
     QTest::newRow("solvent, possible rejection") << F::Solvente << E::PosibleRechazo << "Epi10";
-    QTest::newRow("risk of insolvency, possible rejection") << F::RiesgoInsolvencia << E::PosibleRechazo << "Epi11";
+    QTest::newRow("risk of insolvency, possible rejection")
+        << F::RiesgoInsolvencia << E::PosibleRechazo << "Epi11";
     QTest::newRow("insolvent, possible rejection") << F::Insolvente << E::PosibleRechazo << "Epi12";
 }
 
@@ -356,9 +370,10 @@ void TestCuadroMando::epigraphOfBothVerdicts()
     QFETCH(DiagnosticoEconomico, economico);
     QFETCH(QString, epigrafe);
     const QString e = businessplan::nombreEpigrafe(businessplan::epigrafe(financiero, economico));
-    QVERIFY2(e == epigrafe, qPrintable(QStringLiteral("%1, %2: %3, expected %4")
-                                           .arg(businessplan::nombreDiagnostico(financiero),
-                                                businessplan::nombreDiagnostico(economico), e, epigrafe)));
+    QVERIFY2(e == epigrafe,
+             qPrintable(QStringLiteral("%1, %2: %3, expected %4")
+                            .arg(businessplan::nombreDiagnostico(financiero),
+                                 businessplan::nombreDiagnostico(economico), e, epigrafe)));
 }
 
 void TestCuadroMando::valuationOfALoadedPlan_data()
@@ -381,21 +396,31 @@ void TestCuadroMando::valuationOfALoadedPlan_data()
 
     // 20.001 / (3.75 × 6) × 75 + 25.
     QTest::newRow("a 20 % return on a solvent plan: excellent, Epi9")
-        << 10000.0 << 24883.2 << 3.75 << false << QList<double> { 500, 600, 700, 800, 900 } << 20.001
-        << 91.67 << Luces { V, V, V, V, V } << "Solvente"
-        << "Execelente" << "Epi9" << QString();
+        << 10000.0 << 24883.2 << 3.75 << false << QList<double> { 500, 600, 700, 800, 900 } << 20.001 << 91.67
+        << Luces { V, V, V, V, V } << "Solvente"
+        << "Execelente"
+        << "Epi9" << QString();
     QTest::newRow("each year its own light, one red: insolvent")
         << 8000.0 << 10000.0 << 4.0 << false << QList<double> { 500, 200, 0, 200.01, -0.01 } << 4.565
-        << 39.265625 << Luces { V, N, R, V, R } << "Insolvente" << "PosibleRechazo" << "Epi12" << QString();
+        << 39.265625 << Luces { V, N, R, V, R } << "Insolvente"
+        << "PosibleRechazo"
+        << "Epi12" << QString();
     QTest::newRow("a self-employment plan at 50 with one amber year: Epi5")
-        << 10000.0 << 10000.0 * std::pow(1.07999, 5) << 4.0 << true << QList<double> { 500, 500, 500, 500, 150 }
-        << 8.0 << 50.0 << Luces { V, V, V, V, N } << "RiesgoInsolvencia" << "Aceptacion" << "Epi5" << QString();
+        << 10000.0 << 10000.0 * std::pow(1.07999, 5) << 4.0 << true
+        << QList<double> { 500, 500, 500, 500, 150 } << 8.0 << 50.0 << Luces { V, V, V, V, N }
+        << "RiesgoInsolvencia"
+        << "Aceptacion"
+        << "Epi5" << QString();
     QTest::newRow("all the capital lost: position 2, Epi3")
         << 10000.0 << -1000.0 << 4.0 << false << QList<double> { 500, 500, 500, 500, 500 } << -100.0 << 2.0
-        << Luces { V, V, V, V, V } << "Solvente" << "Rechazo" << "Epi3" << QString();
+        << Luces { V, V, V, V, V } << "Solvente"
+        << "Rechazo"
+        << "Epi3" << QString();
     QTest::newRow("no opening capital: the warning, position 25")
         << 0.0 << 10000.0 << 4.0 << false << QList<double> { 500, 500, 500, 500, 500 } << 0.0 << 25.0
-        << Luces { V, V, V, V, V } << "Solvente" << "Rechazo" << "Epi3" << kSinCapital;
+        << Luces { V, V, V, V, V } << "Solvente"
+        << "Rechazo"
+        << "Epi3" << kSinCapital;
 }
 
 void TestCuadroMando::valuationOfALoadedPlan()
