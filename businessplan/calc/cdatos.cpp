@@ -2,10 +2,23 @@
 
 #include "businessplan/calc/entorno.h"
 #include "businessplan/calc/lecturaplan.h"
+#include "common/currency.h"
 #include "common/errortrap.h"
 #include "common/messageservice.h"
+#include "common/vberror.h"
+
+#include <cmath>
 
 namespace businessplan {
+
+namespace {
+
+const QString kSinCapital = QStringLiteral("No existe inversión en activo fijos y circulantes. Revise los "
+                                           "datos introducidos en el Paso 2 (Presupuesto de Inversión)");
+const QString kCapitalNegativo
+    = QStringLiteral("El capital inicial del plan es negativo: no se puede calcular la rentabilidad media.");
+
+} // namespace
 
 Progreso::~Progreso() = default;
 RellenoTablas::~RellenoTablas() = default;
@@ -107,6 +120,54 @@ bool CDatos::CalcularVariables(Progreso *progreso)
         }
         return true;
     });
+}
+
+double CDatos::RentabilidadMedia()
+{
+    using common::Currency;
+    if (!m_cargado || !Balances)
+        return 0.0;
+    // Whole steps of 0.001 points; the rate is the count over 1000, so that
+    // long runs gather no drift of repeated additions.
+    qint64 pasos = 0;
+    const auto tasa = [&pasos] {
+        return double(pasos) / 1000.0;
+    };
+    try {
+        const double capital
+            = Balances->Item(1)->Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.Capital;
+        if (capital <= 0.0) {
+            common::MessageRequest aviso;
+            aviso.icon = common::MessageIcon::Exclamation;
+            aviso.text = capital == 0.0 ? kSinCapital : kCapitalNegativo;
+            m_mensajes.message(aviso);
+            return 0.0;
+        }
+        const Currency fondos(
+            Balances->Item(6)->Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.total());
+        // All the capital lost: no rate above -100 brings it to nothing or below.
+        if (fondos <= Currency())
+            return -100.0;
+        const Currency inicial(capital);
+        const auto importe = [&] {
+            return Currency(capital * std::pow(1.0 + tasa() / 100.0, 5));
+        };
+        Currency t = inicial;
+        if (inicial < fondos) {
+            while (t < fondos) {
+                t = importe();
+                ++pasos;
+            }
+        } else {
+            while (t > fondos) {
+                t = importe();
+                --pasos;
+            }
+        }
+    } catch (const common::VbError &) {
+        // The rate reached so far.
+    }
+    return tasa();
 }
 
 } // namespace businessplan

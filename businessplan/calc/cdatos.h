@@ -114,6 +114,17 @@ public:
     // True when every year was written.
     bool CalcularVariables(Progreso *progreso);
 
+    // The average yearly return in percent: the constant rate at which the
+    // opening capital (Capital of balance position 1) grows into the own
+    // funds of year 5 (position 6), found in steps of 0.001 points, the
+    // amounts compared at four decimals. The stepping ends one step past the
+    // rate whose amount first reaches the own funds (8000 to 10000 gives
+    // 4.565). An opening capital of 0 or below warns (exclamation icon) and
+    // gives 0; own funds of year 5 at or below 0 give -100. Without a load
+    // that went through 0; an error midway gives the rate reached, without a
+    // message.
+    double RentabilidadMedia();
+
     // --- what the object reports through ---------------------------------------
 
     // Every message of the object and of its steps; a run holds it
