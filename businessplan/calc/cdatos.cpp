@@ -13,8 +13,8 @@ namespace businessplan {
 
 namespace {
 
-const QString kSinCapital = QStringLiteral("No existe inversión en activo fijos y circulantes. Revise los "
-                                           "datos introducidos en el Paso 2 (Presupuesto de Inversión)");
+const QString kSinCapital = QStringLiteral("No existe inversión en activos fijos y circulantes. Revise los "
+                                           "datos introducidos en el Paso 2 (Presupuesto de Inversión).");
 const QString kCapitalNegativo
     = QStringLiteral("El capital inicial del plan es negativo: no se puede calcular la rentabilidad media.");
 

@@ -31,8 +31,8 @@ namespace {
 
 using Luces = std::array<Semaforo, 5>;
 
-const QString kSinCapital = QStringLiteral("No existe inversión en activo fijos y circulantes. Revise los "
-                                           "datos introducidos en el Paso 2 (Presupuesto de Inversión)");
+const QString kSinCapital = QStringLiteral("No existe inversión en activos fijos y circulantes. Revise los "
+                                           "datos introducidos en el Paso 2 (Presupuesto de Inversión).");
 const QString kCapitalNegativo
     = QStringLiteral("El capital inicial del plan es negativo: no se puede calcular la rentabilidad media.");
 
