@@ -103,6 +103,8 @@ LoginFRM::LoginFRM(OLogin &sesion, data::OConexionBasedatos &Miconexion, data::X
 
     connect(m_aceptar, &QPushButton::clicked, this, &LoginFRM::Aceptar_Click);
     connect(m_cambiar, &QPushButton::clicked, this, &LoginFRM::Cambiar_Click);
+    // Enter moves on at once, as a Tab would; the password box's focus then
+    // selects its text.
     connect(m_user, &QLineEdit::returnPressed, this, [this] { m_pwd->setFocus(Qt::TabFocusReason); });
     connect(m_pwd, &QLineEdit::returnPressed, this, &LoginFRM::Aceptar_Click);
     m_user->installEventFilter(this);
