@@ -124,7 +124,6 @@ void EnviarTeclas(const QString &texto, bool espera)
     Repartidor *r = repartidor();
     Qt::KeyboardModifiers pulsados;
     for (const RegistroTecla &reg : registros) {
-        // A modifier's press already carries it, its release no longer.
         // A modifier's own event carries the state before it, as a keyboard
         // reports it: QKeyEvent::modifiers() then shows it held on its press
         // and no longer on its release.
