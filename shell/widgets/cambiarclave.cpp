@@ -63,6 +63,8 @@ CambiarClave::CambiarClave(OLogin &sesion, QWidget *parent)
         mostrarAsteriscos(caja, QStringLiteral("border: none; background-color: #fcfcfc;"));
         m_pwd[i] = caja;
     }
+    // Enter moves to the next box at once, as a Tab would; in the last one it
+    // accepts.
     connect(m_pwd[0], &QLineEdit::returnPressed, this, [this] { m_pwd[1]->setFocus(Qt::TabFocusReason); });
     connect(m_pwd[1], &QLineEdit::returnPressed, this, [this] { m_pwd[2]->setFocus(Qt::TabFocusReason); });
     connect(m_pwd[2], &QLineEdit::returnPressed, this, &CambiarClave::aceptar_Click);

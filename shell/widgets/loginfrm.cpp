@@ -5,6 +5,7 @@
 #include "common/omiprograma.h"
 #include "common/twips.h"
 #include "common/userkeys.h"
+#include "common/widgets/mysendkeys.h"
 #include "common/widgets/ventanas.h"
 #include "data/connectionfile.h"
 #include "data/oconexionbasedatos.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <array>
 #include <utility>
@@ -103,6 +103,8 @@ LoginFRM::LoginFRM(OLogin &sesion, data::OConexionBasedatos &Miconexion, data::X
 
     connect(m_aceptar, &QPushButton::clicked, this, &LoginFRM::Aceptar_Click);
     connect(m_cambiar, &QPushButton::clicked, this, &LoginFRM::Cambiar_Click);
+    // Enter moves on at once, as a Tab would; the password box's focus then
+    // selects its text.
     connect(m_user, &QLineEdit::returnPressed, this, [this] { m_pwd->setFocus(Qt::TabFocusReason); });
     connect(m_pwd, &QLineEdit::returnPressed, this, &LoginFRM::Aceptar_Click);
     m_user->installEventFilter(this);
@@ -232,8 +234,10 @@ bool LoginFRM::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_user || watched == m_pwd) {
         if (event->type() == QEvent::FocusIn) {
-            // The whole text selected, also after the click that gave the focus.
-            QTimer::singleShot(0, static_cast<QLineEdit *>(watched), &QLineEdit::selectAll);
+            // Caret to the start, then Shift+End: the whole text selected. The
+            // keys are posted, so they also come after the click that gave
+            // the focus.
+            common::MySendkeysMOD::EnviarTeclas(QStringLiteral("{HOME}+{end}"), false);
         } else if (watched == m_user && event->type() == QEvent::FocusOut) {
             // Leaving the box shows the photo of the user named in it (not when
             // only the window loses the focus).

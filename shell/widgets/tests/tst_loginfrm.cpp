@@ -108,6 +108,8 @@ private Q_SLOTS:
     void changeButtonNeedsAUserName_data();
     void changeButtonNeedsAUserName();
     void enterMovesOnAndAccepts();
+    void focusSelectsTheBoxText_data();
+    void focusSelectsTheBoxText();
     void escapeChangesNothing();
     void labelsNameTheAdministratorOnly_data();
     void labelsNameTheAdministratorOnly();
@@ -711,6 +713,38 @@ void TstLoginFRM::enterMovesOnAndAccepts()
     QTest::keyClick(w.pwd(), Qt::Key_Return);
     QVERIFY2(m_sesion->Logueado(), qPrintable(describir(*m_mensajes)));
     QCOMPARE(logueado.count(), 1);
+}
+
+void TstLoginFRM::focusSelectsTheBoxText_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::newRow("user box on opening") << QStringLiteral("abrir");
+    QTest::newRow("password box by Enter in the user box") << QStringLiteral("enter");
+    QTest::newRow("user box by a click, after the click") << QStringLiteral("clic");
+}
+
+void TstLoginFRM::focusSelectsTheBoxText()
+{
+    QFETCH(QString, como);
+    LoginFRM w(*m_sesion, *m_conexion, *m_almacen);
+    w.user()->setText(QStringLiteral("ana"));
+    w.pwd()->setText(QStringLiteral("secreta"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QLineEdit *caja = w.user();
+    if (como == QLatin1String("enter")) {
+        QTest::keyClick(w.user(), Qt::Key_Return);
+        caja = w.pwd();
+    } else if (como == QLatin1String("clic")) {
+        w.pwd()->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(w.user(), Qt::LeftButton, {}, QPoint(4, w.user()->height() / 2));
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(caja->hasFocus());
+    QCOMPARE(caja->selectionStart(), 0);
+    QCOMPARE(caja->selectionLength(), int(caja->text().size()));
+    QCOMPARE(caja->cursorPosition(), int(caja->text().size()));
 }
 
 void TstLoginFRM::escapeChangesNothing()
