@@ -331,6 +331,9 @@ void TestDefinirInformeFRM::centradoSobreSuPropietario()
                             .arg(p.x())
                             .arg(p.y())));
     QVERIFY(d.screen()->availableGeometry().contains(d.frameGeometry()));
+    // Escape is a shortcut of the dialog's window: it needs the window active.
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
     QTest::keyClick(&d, Qt::Key_Escape);
     QVERIFY(!d.isVisible());
 }
