@@ -33,38 +33,33 @@ CDatos::~CDatos() = default;
 
 bool CDatos::CargarDatos(qint64 idano, bool MostrarError)
 {
+    return cargarConTrampa(idano, [&] {
+        LecturaPlan plan;
+        if (!plan.leer(m_entradas.programa, idano, m_mensajes, m_entradas.carpetaInstalacion))
+            return false;
+        cargar(plan, MostrarError);
+        return true;
+    });
+}
+
+bool CDatos::CargarDatos(const LecturaPlan &plan, bool MostrarError)
+{
+    return cargarConTrampa(plan.idano, [&] {
+        cargar(plan, MostrarError);
+        return true;
+    });
+}
+
+bool CDatos::cargarConTrampa(qint64 idano, const std::function<bool()> &carga)
+{
     // One load, one set of statements: a failed load keeps none of an earlier one.
     Balances.reset();
     pygs.reset();
     CFIs.reset();
     m_cargado = false;
     Idano = idano;
-    return common::trappedWithPrefix(
-        m_mensajes, u"Error en CargarDatos: ", false,
-        [&] {
-            LecturaPlan plan;
-            if (!plan.leer(m_entradas.programa, idano, m_mensajes, m_entradas.carpetaInstalacion))
-                return false;
-            cargar(plan, MostrarError);
-            return true;
-        },
-        common::MessageIcon::Exclamation);
-}
-
-bool CDatos::CargarDatos(const LecturaPlan &plan, bool MostrarError)
-{
-    Balances.reset();
-    pygs.reset();
-    CFIs.reset();
-    m_cargado = false;
-    Idano = plan.idano;
-    return common::trappedWithPrefix(
-        m_mensajes, u"Error en CargarDatos: ", false,
-        [&] {
-            cargar(plan, MostrarError);
-            return true;
-        },
-        common::MessageIcon::Exclamation);
+    return common::trappedWithPrefix(m_mensajes, u"Error en CargarDatos: ", false, carga,
+                                     common::MessageIcon::Exclamation);
 }
 
 void CDatos::cargar(const LecturaPlan &plan, bool MostrarError)

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace common {
@@ -136,6 +137,9 @@ public:
     const Entradas &entradas() const { return m_entradas; }
 
 private:
+    // Drops the statements of the last load, sets Idano and runs `carga`
+    // under the load's trap.
+    bool cargarConTrampa(qint64 idano, const std::function<bool()> &carga);
     void cargar(const LecturaPlan &plan, bool MostrarError);
 
     Entradas m_entradas;
