@@ -2,6 +2,7 @@
 
 #include "businessplan/calc/entorno.h"
 #include "businessplan/calc/lecturaplan.h"
+#include "businessplan/calc/pasograficosplan.h"
 #include "common/currency.h"
 #include "common/errortrap.h"
 #include "common/messageservice.h"
@@ -22,6 +23,7 @@ const QString kCapitalNegativo
 
 Progreso::~Progreso() = default;
 RellenoTablas::~RellenoTablas() = default;
+PasoGraficosPlan::~PasoGraficosPlan() = default;
 
 CDatos::CDatos(Entradas entradas)
     : m_entradas(std::move(entradas))
@@ -57,6 +59,7 @@ bool CDatos::cargarConTrampa(qint64 idano, const std::function<bool()> &carga)
     pygs.reset();
     CFIs.reset();
     m_cargado = false;
+    m_rentabilidad.reset();
     Idano = idano;
     return common::trappedWithPrefix(m_mensajes, u"Error en CargarDatos: ", false, carga,
                                      common::MessageIcon::Exclamation);
@@ -119,9 +122,16 @@ bool CDatos::CalcularVariables(Progreso *progreso)
 
 double CDatos::RentabilidadMedia()
 {
-    using common::Currency;
     if (!m_cargado || !Balances)
         return 0.0;
+    if (!m_rentabilidad)
+        m_rentabilidad = calcularRentabilidadMedia();
+    return *m_rentabilidad;
+}
+
+double CDatos::calcularRentabilidadMedia()
+{
+    using common::Currency;
     // Whole steps of 0.001 points; the rate is the count over 1000, so that
     // long runs gather no drift of repeated additions.
     qint64 pasos = 0;

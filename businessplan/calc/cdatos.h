@@ -8,10 +8,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace common {
 class Findings;
 class MessageService;
+class ReportVariableStore;
 } // namespace common
 
 namespace data {
@@ -22,6 +24,7 @@ namespace businessplan {
 
 class CDatos;
 class LecturaPlan;
+class PasoGraficosPlan;
 
 // What shows the progress of the report variables: a caption (the forecast
 // window's label) set to a text, after which pending events run.
@@ -61,9 +64,16 @@ public:
         // The installation folder and the user's application folder.
         QString carpetaInstalacion;
         QString carpetaUsuario;
-        // The per-year fill of the report variables; none: CalcularVariables
-        // writes nothing.
+        // The per-year fill of the report variables (RellenoTablasPlan);
+        // none: CalcularVariables writes nothing.
         RellenoTablas *relleno = nullptr;
+        // The program's report variables (variablesInformes) that the fill
+        // writes; none: nothing is written.
+        common::ReportVariableStore *variables = nullptr;
+        // The charts of report year 1; none: no chart is drawn.
+        PasoGraficosPlan *graficos = nullptr;
+        // The user's currency symbol, for the solvency chart's labels.
+        QString simboloMoneda = QStringLiteral("€");
     };
 
     explicit CDatos(Entradas entradas);
@@ -142,10 +152,13 @@ private:
     bool cargarConTrampa(qint64 idano, const std::function<bool()> &carga);
     void cargar(const LecturaPlan &plan, bool MostrarError);
 
+    double calcularRentabilidadMedia();
+
     Entradas m_entradas;
     common::MessageFilter m_mensajes;
     common::FindingsFilter m_hallazgos;
     bool m_cargado = false;
+    std::optional<double> m_rentabilidad;
 };
 
 } // namespace businessplan
