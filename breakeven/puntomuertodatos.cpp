@@ -43,7 +43,7 @@ public:
         throw cerrada();
     }
     QList<common::ReportVariableRow> rows() const override { throw cerrada(); }
-    bool reset(bool, QString *) override { throw cerrada(); }
+    bool reset(bool, QString *, bool) override { throw cerrada(); }
 
 private:
     static common::VbError cerrada()

@@ -49,9 +49,9 @@ public:
 
     QList<ReportVariableRow> rows() const override { return m_table->index.rows(); }
 
-    bool reset(bool err, QString *) override
+    bool reset(bool err, QString *, bool vaciarTextos) override
     {
-        m_table->index.reset(err);
+        m_table->index.reset(err, vaciarTextos);
         return true;
     }
 

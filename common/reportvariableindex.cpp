@@ -82,13 +82,15 @@ void ReportVariableIndex::applyWrite(ReportVariableRow &row, const std::optional
     row.rellena = true;
 }
 
-void ReportVariableIndex::reset(bool err)
+void ReportVariableIndex::reset(bool err, bool vaciarTextos)
 {
     for (ReportVariableRow &row : m_rows) {
         row.err = err;
         row.rellena = false;
         row.pastel = false;
         row.valor = Currency();
+        if (vaciarTextos)
+            row.valortexto = QStringLiteral("");
     }
 }
 

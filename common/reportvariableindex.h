@@ -38,8 +38,8 @@ public:
     static void applyWrite(ReportVariableRow &row, const std::optional<Currency> &valor,
                            const std::optional<QString> &valortexto, bool err);
     // The reset of every row: `err` as given, `rellena` and `pastel` false,
-    // `valor` 0.
-    void reset(bool err);
+    // `valor` 0, and with `vaciarTextos` `valortexto` empty.
+    void reset(bool err, bool vaciarTextos = false);
 
 private:
     void rebuild();

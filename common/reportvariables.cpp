@@ -145,7 +145,8 @@ void GuardarVariable(ReportVariableStore &store, QString &nombre, QVariant &valo
             showErrorWithPrefix(servicio, PrefijoGuardar, error);
             return;
         }
-        Xel::ProcesarEventos();
+        if (store.ProcesarEventosAlGuardar)
+            Xel::ProcesarEventos();
     });
 }
 

@@ -56,8 +56,10 @@ public:
     virtual QList<ReportVariableRow> rows() const = 0;
 
     // The run's reset: `err` to the writer's mark, `rellena` and `pastel`
-    // false, `valor` 0, on every row.
-    virtual bool reset(bool err, QString *error) = 0;
+    // false, `valor` 0, on every row; with `vaciarTextos` also `valortexto`
+    // to the empty text, so a text the run does not write reads empty
+    // rather than an earlier model's.
+    virtual bool reset(bool err, QString *error, bool vaciarTextos = false) = 0;
 };
 
 // The six tables of the local report database of one program. The two
@@ -93,6 +95,9 @@ public:
     bool BPGC = false;
     // Whether a write to a missing variable asks the user.
     bool MostrarVariablesNoEncontradas = false;
+    // Whether each write lets pending window events run; a caller writing a
+    // whole table lets them run between its parts instead.
+    bool ProcesarEventosAlGuardar = true;
 
 private:
     ProgramId m_program;

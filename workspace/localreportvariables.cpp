@@ -155,7 +155,7 @@ public:
         return m_table->index.rows();
     }
 
-    bool reset(bool err, QString *error) override
+    bool reset(bool err, QString *error, bool vaciarTextos) override
     {
         if (!ensureLoaded(error))
             return false;
@@ -165,14 +165,15 @@ public:
         const QString quoted = data::SqlDialect::forDatabase(db).quoteIdentifier(tableName());
         QSqlQuery query(db);
         query.prepare(QStringLiteral("UPDATE ") + quoted
-                      + QStringLiteral(" SET err = ?, rellena = 0, pastel = 0, valor = 0"));
+                      + QStringLiteral(" SET err = ?, rellena = 0, pastel = 0, valor = 0")
+                      + (vaciarTextos ? QStringLiteral(", valortexto = ''") : QString()));
         query.addBindValue(err ? -1 : 0);
         if (!query.exec()) {
             if (error)
                 *error = describeFailure(db, query, tableName());
             return false;
         }
-        m_table->index.reset(err);
+        m_table->index.reset(err, vaciarTextos);
         return true;
     }
 

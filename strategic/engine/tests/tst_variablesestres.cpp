@@ -98,7 +98,7 @@ private:
             return m_t->write(nombre, valor, valortexto, err, error);
         }
         QList<ReportVariableRow> rows() const override { return m_t->rows(); }
-        bool reset(bool, QString *error) override
+        bool reset(bool, QString *error, bool) override
         {
             if (error)
                 *error = QStringLiteral("la base de datos está bloqueada");
