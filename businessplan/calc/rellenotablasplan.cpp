@@ -15,12 +15,16 @@
 #include "data/sqldialect.h"
 #include "data/transactionguard.h"
 
+#include <QLoggingCategory>
 #include <QSqlDatabase>
+#include <QSqlError>
 
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
+
+Q_LOGGING_CATEGORY(lcRelleno, "vennick.businessplan.variables")
 
 namespace businessplan {
 
@@ -103,7 +107,13 @@ public:
         if (informes)
             m_guarda = std::make_unique<data::TransactionGuard>(informes->ConexionPersistente());
     }
-    ~TransaccionInformes() { confirmar(); }
+    // Leaving on an error keeps what was written; a failing commit there is
+    // logged, since the error already leaving is the one to report.
+    ~TransaccionInformes()
+    {
+        if (m_guarda && m_guarda->isActive() && !m_guarda->commit())
+            qCWarning(lcRelleno) << "committing a report-variable table:" << m_guarda->lastError().text();
+    }
     TransaccionInformes(const TransaccionInformes &) = delete;
     TransaccionInformes &operator=(const TransaccionInformes &) = delete;
 
