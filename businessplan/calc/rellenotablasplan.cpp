@@ -103,7 +103,15 @@ public:
         if (informes)
             m_guarda = std::make_unique<data::TransactionGuard>(informes->ConexionPersistente());
     }
-    ~TransaccionInformes() { confirmar(); }
+    // Left by an error: what was written is kept. A failed commit then is not
+    // thrown (that would end the program); the error leaving is the one shown.
+    ~TransaccionInformes()
+    {
+        try {
+            confirmar();
+        } catch (const common::VbError &) {
+        }
+    }
     TransaccionInformes(const TransaccionInformes &) = delete;
     TransaccionInformes &operator=(const TransaccionInformes &) = delete;
 
