@@ -31,22 +31,12 @@ using common::Currency;
 using common::MessageIcon;
 using common::ReportVariableRow;
 using plantest::MundoPlan;
+using plantest::planConDeudas;
 using plantest::PlanPrueba;
 
 namespace {
 
 const QString kProveedores = QStringLiteral("Prestamo a Proveedores");
-
-// The plan of most tests: the fixture's, with debts on the opening sheet.
-PlanPrueba planBase()
-{
-    PlanPrueba p;
-    p.fijar(QStringLiteral("prestamos_largo_plazo"), 16000.0);
-    p.fijar(QStringLiteral("prestamos_corto_plazo"), 4000.0);
-    p.fijar(QStringLiteral("proveedores_largo_plazo"), 3000.0);
-    p.fijar(QStringLiteral("proveedores_corto_plazo"), 3000.0);
-    return p;
-}
 
 // Two staff rows, three people.
 QList<plantest::OtraFila> personal()
@@ -307,8 +297,11 @@ private:
     // Writes a further model, the base plan changed by `cambiar`, into the
     // shared database; its model key, or 0 with the reason in m_porque.
     qint64 añadirModelo(const std::function<void(PlanPrueba &)> &cambiar);
-    // A calculation object writing into `inf`, loaded with model `idano`.
+    // A calculation object writing into `inf`, loaded with model `idano`;
+    // none with the reason in m_porque.
     std::unique_ptr<CDatos> cargado(Informes &inf, qint64 idano);
+    // The same for a further model, the base plan changed by `cambiar`.
+    std::unique_ptr<CDatos> modeloCargado(Informes &inf, const std::function<void(PlanPrueba &)> &cambiar);
     // The plan variables of report year `año` of `datos`, the table reset
     // first as a run resets it.
     bool vorenta(Informes &inf, CDatos &datos, int año);
@@ -331,7 +324,7 @@ private:
 void TestVariablesPlan::initTestCase()
 {
     m_mundo = std::make_unique<MundoPlan>();
-    PlanPrueba plan = planBase();
+    PlanPrueba plan = planConDeudas();
     plan.otrasFilas = personal();
     PLAN_PREPARAR(*m_mundo, plan);
 
@@ -372,7 +365,7 @@ void TestVariablesPlan::cleanupTestCase()
 qint64 TestVariablesPlan::añadirModelo(const std::function<void(PlanPrueba &)> &cambiar)
 {
     PlanPrueba p = PlanPrueba::modelo(++m_modelos);
-    p.columnas = planBase().columnas;
+    p.columnas = planConDeudas().columnas;
     cambiar(p);
     return m_mundo->añadir(p, &m_porque) ? p.idano : 0;
 }
@@ -383,10 +376,17 @@ std::unique_ptr<CDatos> TestVariablesPlan::cargado(Informes &inf, qint64 idano)
     e.variables = &inf.store();
     auto datos = std::make_unique<CDatos>(e);
     if (!datos->CargarDatos(idano, false)) {
-        qWarning("load of %lld: %s", idano, qPrintable(m_mundo->mensajes().texts().join(u'|')));
+        m_porque = QStringLiteral("load of %1: ").arg(idano) + m_mundo->mensajes().texts().join(u'|');
         return nullptr;
     }
     return datos;
+}
+
+std::unique_ptr<CDatos> TestVariablesPlan::modeloCargado(Informes &inf,
+                                                         const std::function<void(PlanPrueba &)> &cambiar)
+{
+    const qint64 idano = añadirModelo(cambiar);
+    return idano ? cargado(inf, idano) : nullptr;
 }
 
 bool TestVariablesPlan::vorenta(Informes &inf, CDatos &datos, int año)
@@ -586,7 +586,7 @@ void TestVariablesPlan::tablesCommittedOnTheReportConnection()
         CDatos::Entradas e = m_mundo->entradas(&relleno);
         e.variables = &store;
         CDatos datos(e);
-        QVERIFY(datos.CargarDatos(planBase().idano, false));
+        QVERIFY(datos.CargarDatos(planConDeudas().idano, false));
         QVERIFY(datos.CalcularVariables(nullptr));
         QVERIFY2(m_mundo->mensajes().count() == 0, qPrintable(m_mundo->mensajes().texts().join(u'|')));
 
@@ -632,14 +632,12 @@ void TestVariablesPlan::percentValuesReadBackWithThePercentageFlag()
 {
     QFETCH(QString, nombre);
     QFETCH(double, esperado);
-    const qint64 idano = añadirModelo(
-        [](PlanPrueba &p) { p.fijar(QStringLiteral("min_de_grado_autonomia_exigido"), 45.0); });
-    QVERIFY2(idano, qPrintable(m_porque));
     Informes inf(m_carpetas.root());
     QVERIFY(inf.ok());
     inf.store().BPGC = true;
-    auto datos = cargado(inf, idano);
-    QVERIFY(datos);
+    auto datos = modeloCargado(
+        inf, [](PlanPrueba &p) { p.fijar(QStringLiteral("min_de_grado_autonomia_exigido"), 45.0); });
+    QVERIFY2(datos, qPrintable(m_porque));
     QVERIFY(vorenta(inf, *datos, 1));
     QVERIFY2(m_mundo->mensajes().count() == 0, qPrintable(m_mundo->mensajes().texts().join(u'|')));
     auto t = inf.tabla(1);
@@ -674,15 +672,13 @@ void TestVariablesPlan::paymentTermWords()
 
 void TestVariablesPlan::paymentTermsOfAPlan()
 {
-    const qint64 idano = añadirModelo([](PlanPrueba &p) {
+    Informes inf(m_carpetas.root());
+    QVERIFY(inf.ok());
+    auto datos = modeloCargado(inf, [](PlanPrueba &p) {
         p.fijar(QStringLiteral("politica_cobros_pagos_proveedores"), 90.0);
         p.fijar(QStringLiteral("politica_cobros_pagos_clientes"), 1.0);
     });
-    QVERIFY2(idano, qPrintable(m_porque));
-    Informes inf(m_carpetas.root());
-    QVERIFY(inf.ok());
-    auto datos = cargado(inf, idano);
-    QVERIFY(datos);
+    QVERIFY2(datos, qPrintable(m_porque));
     for (int año : { 1, 4 }) {
         QVERIFY(vorenta(inf, *datos, año));
         QCOMPARE(inf.fila(año, QStringLiteral("@dias_pagos@")).valortexto, QStringLiteral("90 Días"));
@@ -695,13 +691,11 @@ void TestVariablesPlan::paymentTermsOfAPlan()
 // conversion; what came before it stays written.
 void TestVariablesPlan::paymentTermOverflowEndsTheTable()
 {
-    const qint64 idano = añadirModelo(
-        [](PlanPrueba &p) { p.fijar(QStringLiteral("politica_cobros_pagos_proveedores"), 40000.0); });
-    QVERIFY2(idano, qPrintable(m_porque));
     Informes inf(m_carpetas.root());
     QVERIFY(inf.ok());
-    auto datos = cargado(inf, idano);
-    QVERIFY(datos);
+    auto datos = modeloCargado(
+        inf, [](PlanPrueba &p) { p.fijar(QStringLiteral("politica_cobros_pagos_proveedores"), 40000.0); });
+    QVERIFY2(datos, qPrintable(m_porque));
     m_mundo->mensajes().clear();
     QVERIFY(vorenta(inf, *datos, 1));
     QCOMPARE(m_mundo->mensajes().texts(),
@@ -749,15 +743,13 @@ void TestVariablesPlan::monthsCovered()
                                             "mmp",
                                             "gastos_generales",
                                             "deudas_financieras" };
-    const qint64 idano = añadirModelo([&](PlanPrueba &p) {
+    Informes inf(m_carpetas.root());
+    QVERIFY(inf.ok());
+    auto datos = modeloCargado(inf, [&](PlanPrueba &p) {
         for (int i = 0; i < 6; ++i)
             p.fijar(QString::fromLatin1(columnas[i]), plan.at(i));
     });
-    QVERIFY2(idano, qPrintable(m_porque));
-    Informes inf(m_carpetas.root());
-    QVERIFY(inf.ok());
-    auto datos = cargado(inf, idano);
-    QVERIFY(datos);
+    QVERIFY2(datos, qPrintable(m_porque));
     QVERIFY(vorenta(inf, *datos, 2));
     QCOMPARE(m_mundo->mensajes().count(), 0);
     const ReportVariableRow t = inf.fila(2, QStringLiteral("@total_circulante@"));
@@ -798,13 +790,11 @@ void TestVariablesPlan::breakEven()
     QFETCH(QVariant, margen);
     QFETCH(QList<double>, costes);
     QFETCH(QList<double>, esperado);
-    const qint64 idano
-        = añadirModelo([&](PlanPrueba &p) { p.fijar(QStringLiteral("margen_contribucion"), margen); });
-    QVERIFY2(idano, qPrintable(m_porque));
     Informes inf(m_carpetas.root());
     QVERIFY(inf.ok());
-    auto datos = cargado(inf, idano);
-    QVERIFY(datos);
+    auto datos
+        = modeloCargado(inf, [&](PlanPrueba &p) { p.fijar(QStringLiteral("margen_contribucion"), margen); });
+    QVERIFY2(datos, qPrintable(m_porque));
 
     businessplan::C_PYG &primero = *datos->pygs->Item(1);
     businessplan::c_Operaciones_continuadas &o = primero.Operaciones_continuadas;
@@ -856,13 +846,11 @@ void TestVariablesPlan::insolvencyLists()
     QFETCH(QList<double>, caja);
     QFETCH(QString, negativa);
     QFETCH(QString, insuficiente);
-    const qint64 idano
-        = añadirModelo([](PlanPrueba &p) { p.fijar(QStringLiteral("porcentaje_umbral_insolvencia"), 10.0); });
-    QVERIFY2(idano, qPrintable(m_porque));
     Informes inf(m_carpetas.root());
     QVERIFY(inf.ok());
-    auto datos = cargado(inf, idano);
-    QVERIFY(datos);
+    auto datos = modeloCargado(
+        inf, [](PlanPrueba &p) { p.fijar(QStringLiteral("porcentaje_umbral_insolvencia"), 10.0); });
+    QVERIFY2(datos, qPrintable(m_porque));
     for (int k = 1; k <= 6; ++k) {
         businessplan::C_Balance_Situacion &b = *datos->Balances->Item(k);
         // The opening sheet is no year of the lists: its cash is negative and
@@ -890,13 +878,12 @@ void TestVariablesPlan::insolvencyLists()
 
 void TestVariablesPlan::nullThresholdIsTenPercent()
 {
-    const qint64 idano = añadirModelo(
-        [](PlanPrueba &p) { p.fijar(QStringLiteral("porcentaje_umbral_insolvencia"), plantest::nulo()); });
-    QVERIFY2(idano, qPrintable(m_porque));
     Informes inf(m_carpetas.root());
     QVERIFY(inf.ok());
-    auto datos = cargado(inf, idano);
-    QVERIFY(datos);
+    auto datos = modeloCargado(inf, [](PlanPrueba &p) {
+        p.fijar(QStringLiteral("porcentaje_umbral_insolvencia"), plantest::nulo());
+    });
+    QVERIFY2(datos, qPrintable(m_porque));
     datos->Balances->Item(2)->Patrimonio_neto_y_Pasivo.Pasivo_corriente = {};
     datos->Balances->Item(2)
         ->Patrimonio_neto_y_Pasivo.Pasivo_corriente.Deudas_a_corto.Otros_Pasivos_financieros
@@ -934,7 +921,7 @@ void TestVariablesPlan::openingDebtShares()
     QFETCH(bool, err);
     Informes inf(m_carpetas.root());
     QVERIFY(inf.ok());
-    auto datos = cargado(inf, planBase().idano);
+    auto datos = cargado(inf, planConDeudas().idano);
     QVERIFY(datos);
     businessplan::c_Patrimonio_neto_y_Pasivo &p = datos->Balances->Item(1)->Patrimonio_neto_y_Pasivo;
     p = {};
@@ -965,12 +952,10 @@ void TestVariablesPlan::openingDebtShares()
 
 void TestVariablesPlan::bankLoanWithoutTheSupplierRow()
 {
-    const qint64 idano = añadirModelo([](PlanPrueba &p) { p.quitarPrestamo(kProveedores); });
-    QVERIFY2(idano, qPrintable(m_porque));
     Informes inf(m_carpetas.root());
     QVERIFY(inf.ok());
-    auto datos = cargado(inf, idano);
-    QVERIFY(datos);
+    auto datos = modeloCargado(inf, [](PlanPrueba &p) { p.quitarPrestamo(kProveedores); });
+    QVERIFY2(datos, qPrintable(m_porque));
     QVERIFY(vorenta(inf, *datos, 1));
     QCOMPARE(m_mundo->mensajes().count(), 0);
     for (const char *n : { "@PROV_0@", "@%i_prov@", "@años_prov@", "@cprov@", "@n_trabajadores@" })
@@ -988,7 +973,7 @@ void TestVariablesPlan::bankLoanLessTheOpeningBankDebts()
 {
     Informes inf(m_carpetas.root());
     QVERIFY(inf.ok());
-    auto datos = cargado(inf, planBase().idano);
+    auto datos = cargado(inf, planConDeudas().idano);
     QVERIFY(datos);
     businessplan::c_Patrimonio_neto_y_Pasivo &apertura = datos->Balances->Item(1)->Patrimonio_neto_y_Pasivo;
     apertura.Pasivo_corriente.Deudas_a_corto.Deudas_con_entidades_de_credito = 3000.0;
