@@ -150,6 +150,14 @@ public:
     void Garfico_CMIValoracion(CDatos &, common::ReportVariableTable *) override { }
 };
 
+// The captions a fill shows.
+class Rotulos final : public businessplan::Progreso
+{
+public:
+    QStringList textos;
+    void Informacion(const QString &texto) override { textos << texto; }
+};
+
 // A row as the reset leaves it.
 bool sinRellenar(const ReportVariableRow &f)
 {
@@ -275,6 +283,7 @@ private Q_SLOTS:
     void chartStepOnceOnTableOneAfterItsReset();
     void everyNameHasItsRow();
     void tablesCommittedOnTheReportConnection();
+    void captionsOfAYear();
     void percentValuesReadBackWithThePercentageFlag_data();
     void percentValuesReadBackWithThePercentageFlag();
     void paymentTermWords_data();
@@ -290,6 +299,8 @@ private Q_SLOTS:
     void nullThresholdIsTenPercent();
     void openingDebtShares_data();
     void openingDebtShares();
+    void financialReturnOfTheYear_data();
+    void financialReturnOfTheYear();
     void bankLoanWithoutTheSupplierRow();
     void bankLoanLessTheOpeningBankDebts();
 
@@ -609,6 +620,23 @@ void TestVariablesPlan::tablesCommittedOnTheReportConnection()
                  "the file is still locked by the run");
     }
     informes.ConexionPersistenteCerrar();
+}
+
+void TestVariablesPlan::captionsOfAYear()
+{
+    Informes inf(m_carpetas.root());
+    QVERIFY(inf.ok());
+    auto datos = cargado(inf, planConDeudas().idano);
+    QVERIFY2(datos, qPrintable(m_porque));
+    Rotulos rotulos;
+    m_relleno.RellenarTablasVariables(*datos, 3, &rotulos);
+    QCOMPARE(rotulos.textos,
+             (QStringList { QStringLiteral("Calculando Activo del Balance del Año: 3"),
+                            QStringLiteral("Calculando Pasivo del Balance del Año: 3"),
+                            QStringLiteral("Calculando Cuenta de Pérdidas y Ganancias del Año: 3"),
+                            QStringLiteral("Calculando Cash-Flow Indirecto: 3"),
+                            QStringLiteral("Calculando Variables Vorenta del año: 3") }));
+    QVERIFY(rellenada(inf.fila(3, QStringLiteral("@EFE_FINAL@"))));
 }
 
 // ---------------------------------------------------------------------------
@@ -945,6 +973,52 @@ void TestVariablesPlan::openingDebtShares()
     // Without opening capital the average return warns; the table goes on.
     for (const QString &t : m_mundo->mensajes().texts())
         QVERIFY2(!t.startsWith(QStringLiteral("Error en")), qPrintable(t));
+}
+
+void TestVariablesPlan::financialReturnOfTheYear_data()
+{
+    QTest::addColumn<double>("resultado"); // of year 2
+    QTest::addColumn<double>("antes"); // equity at the end of year 1
+    QTest::addColumn<double>("despues"); // and of year 2
+    QTest::addColumn<double>("rf");
+    QTest::addColumn<bool>("err");
+
+    QTest::newRow("10 %") << 1000.0 << 9000.0 << 11000.0 << 10.0 << false;
+    QTest::newRow("a loss") << -500.0 << 12000.0 << 8000.0 << -5.0 << false;
+    QTest::newRow("average equity 0") << 1000.0 << -5000.0 << 5000.0 << 0.0 << true;
+}
+
+// "@%rf@" of table 3: year 2's result over the average equity of the
+// sheets of years 1 and 2.
+void TestVariablesPlan::financialReturnOfTheYear()
+{
+    QFETCH(double, resultado);
+    QFETCH(double, antes);
+    QFETCH(double, despues);
+    QFETCH(double, rf);
+    QFETCH(bool, err);
+    Informes inf(m_carpetas.root());
+    QVERIFY(inf.ok());
+    auto datos = cargado(inf, planConDeudas().idano);
+    QVERIFY2(datos, qPrintable(m_porque));
+    businessplan::C_PYG &año2 = *datos->pygs->Item(2);
+    año2.Operaciones_continuadas = {};
+    año2.Gastos_financieros = {};
+    año2.Impuestos_sobre_beneficios = 0.0;
+    año2.Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios = resultado;
+    QCOMPARE(año2.resultado_del_ejercicio(), resultado);
+    const double patrimonios[] = { antes, despues };
+    for (int k : { 2, 3 }) {
+        businessplan::c_Patrimonio_neto &p
+            = datos->Balances->Item(k)->Patrimonio_neto_y_Pasivo.Patrimonio_neto;
+        p = {};
+        p.Fondos_Propios.Capital = patrimonios[k - 2];
+    }
+    QVERIFY(vorenta(inf, *datos, 3));
+    const ReportVariableRow f = inf.fila(3, QStringLiteral("@%rf@"));
+    QVERIFY2(f.rellena, qPrintable(describir(f)));
+    QCOMPARE(f.err, QVariant(err));
+    QCOMPARE(f.valor, Currency(rf));
 }
 
 // ---------------------------------------------------------------------------
