@@ -22,23 +22,13 @@ using businessplan::RunGuard;
 using common::MessageIcon;
 using plantest::MundoPlan;
 using plantest::PlanPrueba;
+using plantest::planConDeudas;
 
 namespace {
 
 const QString kEnCurso = QStringLiteral("Ya hay un cálculo en curso. Espere a que termine.");
 const QString kSinEstados
     = QStringLiteral("Error en CalcularVariables: no se han calculado los estados del plan.");
-
-// The plan of most tests: the fixture's, with debts on the opening sheet.
-PlanPrueba planBase()
-{
-    PlanPrueba p;
-    p.fijar(QStringLiteral("prestamos_largo_plazo"), 16000.0);
-    p.fijar(QStringLiteral("prestamos_corto_plazo"), 4000.0);
-    p.fijar(QStringLiteral("proveedores_largo_plazo"), 3000.0);
-    p.fijar(QStringLiteral("proveedores_corto_plazo"), 3000.0);
-    return p;
-}
 
 class SinTexto final : public businessplan::Progreso
 {
@@ -130,7 +120,7 @@ private:
 void TestCDatosPlan::initTestCase()
 {
     m_mundo = std::make_unique<MundoPlan>();
-    PLAN_PREPARAR(*m_mundo, planBase());
+    PLAN_PREPARAR(*m_mundo, planConDeudas());
 }
 
 void TestCDatosPlan::init()
@@ -147,7 +137,7 @@ void TestCDatosPlan::cleanupTestCase()
 qint64 TestCDatosPlan::añadirModelo(const std::function<void(PlanPrueba &)> &cambiar)
 {
     PlanPrueba p = PlanPrueba::modelo(++m_modelos);
-    const PlanPrueba base = planBase();
+    const PlanPrueba base = planConDeudas();
     p.columnas = base.columnas;
     cambiar(p);
     return m_mundo->añadir(p, &m_porque) ? p.idano : 0;
@@ -340,7 +330,7 @@ void TestCDatosPlan::fixturePlanStatements()
     // depends on the engine shows as a difference.
     common::MessageRecorder enMemoria;
     CDatos memoria(m_mundo->entradas());
-    QVERIFY(memoria.CargarDatos(plantest::lecturaEnMemoria(planBase(), enMemoria), true));
+    QVERIFY(memoria.CargarDatos(plantest::lecturaEnMemoria(planConDeudas(), enMemoria), true));
     QCOMPARE(enMemoria.count(), 0);
     QCOMPARE(plantest::digesto(datos), plantest::digesto(memoria));
 }
@@ -359,8 +349,8 @@ void TestCDatosPlan::loansFoundByName()
     QFETCH(bool, sinProveedores);
     QFETCH(bool, dosBancarios);
     const QString bancario = businessplan::LecturaPlan::NombrePrestamoBancario;
-    PlanPrueba esperado = planBase();
-    PlanPrueba otro = planBase();
+    PlanPrueba esperado = planConDeudas();
+    PlanPrueba otro = planConDeudas();
     if (sinProveedores) {
         esperado.quitarPrestamo(businessplan::LecturaPlan::NombrePrestamoProveedores);
         otro = esperado;

@@ -261,6 +261,48 @@ void ReportVariableStoreCases::resetMarksAndSharedHandles()
     QCOMPARE(row.err, QVariant(false));
 }
 
+void ReportVariableStoreCases::resetEmptiesTextsOnlyWhenAsked_data()
+{
+    QTest::addColumn<bool>("vaciarTextos");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("emptied") << true << QString();
+    QTest::newRow("kept") << false << QStringLiteral("Epi7");
+}
+
+void ReportVariableStoreCases::resetEmptiesTextsOnlyWhenAsked()
+{
+    QFETCH(bool, vaciarTextos);
+    QFETCH(QString, expected);
+
+    const auto store = makeStore(ProgramId::Merovane);
+    MessageRecorder recorder;
+    for (int slot : { 0, 1 }) {
+        auto table = openTable(*store, slot);
+        QVERIFY(table);
+        QString nombre = QStringLiteral("@texto@");
+        QVariant valor(QStringLiteral("Epi7"));
+        bool err = false;
+        GuardarVariable(*store, nombre, valor, *table, err, &recorder);
+    }
+    QString error;
+    QVERIFY2(openTable(*store, 0)->reset(true, &error, vaciarTextos), qPrintable(error));
+    QCOMPARE(recorder.count(), 0);
+
+    // What the store holds, read again from where it keeps its rows.
+    store->dropIndexes();
+    const ReportVariableRow row = rowOf(*store, 0, QStringLiteral("@texto@"));
+    QCOMPARE(row.valortexto, expected);
+    QVERIFY(!row.valortexto.isNull());
+    QVERIFY(!row.rellena);
+    QCOMPARE(row.err, QVariant(true));
+    QString nombre = QStringLiteral("@texto@");
+    auto table = openTable(*store, 0);
+    QCOMPARE(DevolverVariable(nombre, *table, &recorder), QVariant(expected));
+    // The other year's table keeps its text either way.
+    QCOMPARE(rowOf(*store, 1, QStringLiteral("@texto@")).valortexto, QStringLiteral("Epi7"));
+}
+
 void ReportVariableStoreCases::reads_data()
 {
     QTest::addColumn<bool>("errorMark");

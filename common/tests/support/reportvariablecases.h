@@ -40,6 +40,8 @@ private Q_SLOTS:
     void overflowKeepsTheRow();
     void missingNamesAskUntilNo();
     void resetMarksAndSharedHandles();
+    void resetEmptiesTextsOnlyWhenAsked_data();
+    void resetEmptiesTextsOnlyWhenAsked();
     void reads_data();
     void reads();
 };

@@ -179,6 +179,17 @@ struct PlanPrueba
     }
 };
 
+// The plan of most tests: the fixture's, with debts on the opening sheet.
+inline PlanPrueba planConDeudas()
+{
+    PlanPrueba p;
+    p.fijar(QStringLiteral("prestamos_largo_plazo"), 16000.0);
+    p.fijar(QStringLiteral("prestamos_corto_plazo"), 4000.0);
+    p.fijar(QStringLiteral("proveedores_largo_plazo"), 3000.0);
+    p.fijar(QStringLiteral("proveedores_corto_plazo"), 3000.0);
+    return p;
+}
+
 // One row into a table, every value bound, the column names quoted.
 inline bool insertar(const QSqlDatabase &db, const QString &tabla, const Campos &campos, QString *why = nullptr)
 {
