@@ -2,15 +2,19 @@
 // name below datoslocales/merovane/mask/gra at its designed size and drawn
 // on; the dial large enough for the lights, verdicts and epigraph the chart
 // merges over it, with the scale's zones where the meter's positions fall;
-// and the lookup the charts use finding merovane's own copy, not halvex's
-// stress-test mask of the same name.
+// the lookup the charts use finding merovane's own copy, not halvex's
+// stress-test mask of the same name; and the tool refusing a caption list
+// that lacks a text or gives one twice.
 
 #include "businessplan/calc/cuadromando.h"
 #include "businessplan/calc/imagenesplan.h"
+#include "common/tests/support/testenvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QSet>
 #include <QTest>
 
@@ -89,6 +93,8 @@ private Q_SLOTS:
     void lightsShowTheirColour();
     void everyWordTheScorecardNamesHasItsPicture();
     void solvencyBackgroundIsMerovanesNotHalvexs();
+    void toolNeedsEveryTextOnce_data();
+    void toolNeedsEveryTextOnce();
 };
 
 void TestImagenesPlan::installedUnderItsExactNameAtItsSize_data()
@@ -271,5 +277,55 @@ void TestImagenesPlan::solvencyBackgroundIsMerovanesNotHalvexs()
     QCOMPARE(halvex.size(), QSize(1130, 660));
 }
 
-QTEST_GUILESS_MAIN(TestImagenesPlan)
+void TestImagenesPlan::toolNeedsEveryTextOnce_data()
+{
+    QTest::addColumn<QString>("quitar");
+    QTest::addColumn<QString>("añadir");
+    QTest::addColumn<int>("salida");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("completa") << QString() << QString() << 0 << QString();
+    QTest::newRow("sin un epígrafe") << QStringLiteral("Epi7 =") << QString() << 1 << QStringLiteral("Epi7");
+    QTest::newRow("sin una palabra") << QStringLiteral("diagnostico.Execelente =") << QString() << 1
+                                     << QStringLiteral("diagnostico.Execelente");
+    QTest::newRow("repetida") << QString() << QStringLiteral("gastos.titulo = Otra") << 1
+                              << QStringLiteral("gastos.titulo given twice");
+    QTest::newRow("sin igual") << QString() << QStringLiteral("cuadro.titulo Cuadro") << 1
+                               << QStringLiteral("no \"key = text\"");
+}
+
+void TestImagenesPlan::toolNeedsEveryTextOnce()
+{
+    QFETCH(QString, quitar);
+    QFETCH(QString, añadir);
+    QFETCH(int, salida);
+    QFETCH(QString, aviso);
+    QFile fuente(qEnvironmentVariable("VENNICK_SOURCE_DIR")
+                 + QStringLiteral("/installdata/pictures/merovane_cuadromando.txt"));
+    QVERIFY(fuente.open(QIODevice::ReadOnly));
+    QStringList lineas = QString::fromUtf8(fuente.readAll()).split(u'\n');
+    const qsizetype antes = lineas.size();
+    if (!quitar.isEmpty())
+        lineas.removeIf([&](const QString &l) { return l.startsWith(quitar); });
+    QCOMPARE(lineas.size(), antes - (quitar.isEmpty() ? 0 : 1));
+    if (!añadir.isEmpty())
+        lineas.append(añadir);
+
+    testsupport::ScratchFolders scratch;
+    const QString lista = scratch.root() + QStringLiteral("/textos.txt");
+    QFile f(lista);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(lineas.join(u'\n').toUtf8());
+    f.close();
+    const QString carpeta = scratch.root() + QStringLiteral("/gra");
+    QProcess herramienta;
+    herramienta.start(qEnvironmentVariable("VENNICK_MAKEPLANPICTURES"), { carpeta, lista });
+    QVERIFY2(herramienta.waitForFinished(20000), qPrintable(herramienta.errorString()));
+    const QString errores = QString::fromLocal8Bit(herramienta.readAllStandardError());
+    QCOMPARE(herramienta.exitCode(), salida);
+    QVERIFY2(errores.contains(aviso), qPrintable(errores));
+    if (salida == 0)
+        QCOMPARE(QImage(carpeta + QStringLiteral("/epis/Epi7.png")).size(), QSize(668, 81));
+}
+
+VENNICK_TEST_MAIN(TestImagenesPlan)
 #include "tst_imagenesplan.moc"
