@@ -3,6 +3,7 @@
 #include "common/pictures/maskpainting.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextStream>
 
@@ -68,12 +69,24 @@ void cabecera(QPainter &p, int width, const QString &title, const QString &mark)
 {
     using common::pictures::pixelFont;
     p.fillRect(QRectF(0, 0, 6, 38), Acento);
+    const QFont markFont = pixelFont(11, true);
+    const QString markText = mark.toUpper();
+    const qreal markWidth = QFontMetricsF(markFont).horizontalAdvance(markText);
+    // The title in the largest face, from 18 pixels down to 13, that leaves
+    // room for the mark.
+    const qreal room = width - 18 - 14 - markWidth - 16;
+    QFont titleFont = pixelFont(18, true);
+    for (int size = 18; size > 13 && QFontMetricsF(titleFont).horizontalAdvance(title) > room; --size)
+        titleFont.setPixelSize(size - 1);
+    if (QFontMetricsF(titleFont).horizontalAdvance(title) > room)
+        std::fprintf(stderr, "the title \"%s\" does not fit\n", qPrintable(title));
     p.setPen(Tinta);
-    p.setFont(pixelFont(18, true));
-    p.drawText(QRectF(18, 0, width - 170, 38), Qt::AlignLeft | Qt::AlignVCenter, title);
+    p.setFont(titleFont);
+    p.drawText(QRectF(18, 0, room, 38), Qt::AlignLeft | Qt::AlignVCenter, title);
     p.setPen(Acento);
-    p.setFont(pixelFont(11, true));
-    p.drawText(QRectF(width - 160, 0, 146, 38), Qt::AlignRight | Qt::AlignVCenter, mark.toUpper());
+    p.setFont(markFont);
+    p.drawText(QRectF(width - 14 - markWidth - 2, 0, markWidth + 2, 38), Qt::AlignRight | Qt::AlignVCenter,
+               markText);
     p.fillRect(QRectF(18, 38, width - 32, 1), Borde);
 }
 

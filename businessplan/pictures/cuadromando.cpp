@@ -19,6 +19,7 @@
 #include <QRadialGradient>
 
 #include <cmath>
+#include <cstdio>
 
 namespace planpictures {
 
@@ -285,12 +286,14 @@ QImage epigrafe(const QString &etiqueta, const QString &frase)
     const QRectF caja(52, 22, AnchoDial - 70, AltoEpigrafe - 28);
     QFont f = pixelFont(16);
     f.setItalic(true);
-    for (int tamaño = 16; tamaño > 12; --tamaño) {
-        f.setPixelSize(tamaño);
+    const auto cabe = [&] {
         const QRectF usado = QFontMetricsF(f).boundingRect(caja, Qt::TextWordWrap, frase);
-        if (usado.height() <= caja.height() && usado.height() <= 2.6 * QFontMetricsF(f).height())
-            break;
-    }
+        return usado.height() <= caja.height() && usado.height() <= 2.6 * QFontMetricsF(f).height();
+    };
+    for (int tamaño = 16; tamaño > 12 && !cabe(); --tamaño)
+        f.setPixelSize(tamaño - 1);
+    if (!cabe())
+        std::fprintf(stderr, "the epigraph \"%s\" does not fit\n", qPrintable(frase));
     p.setFont(f);
     p.setPen(Tinta);
     p.drawText(caja, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, frase);
