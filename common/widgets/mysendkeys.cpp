@@ -89,8 +89,8 @@ public:
         if (event->type() != kAvisoTeclas)
             return QObject::event(event);
         m_avisado = false;
-        // Each key leaves the queue before it is delivered, so an event loop
-        // the key starts (a modal window) goes on with the rest.
+        // Each key leaves the queue before it is delivered: a key that runs
+        // an event loop (a modal window) does not see it again.
         while (!m_cola.isEmpty()) {
             const Tecla e = m_cola.dequeue();
             entregados = e.numero;
