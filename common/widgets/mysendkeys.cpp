@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QQueue>
 #include <QWidget>
 
 namespace common::MySendkeysMOD {
@@ -52,17 +53,10 @@ int teclaQt(int tecla, const QString &texto)
     }
 }
 
-const QEvent::Type kEventoTecla = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kAvisoTeclas = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-// One key event on its way; the receiver is chosen when it arrives.
-class EventoTecla : public QEvent {
-public:
-    EventoTecla(QEvent::Type tipo, int tecla, Qt::KeyboardModifiers modificadores, QString texto,
-                quint32 virtual_, quint64 numero)
-        : QEvent(kEventoTecla), tipo(tipo), tecla(tecla), modificadores(modificadores),
-          texto(std::move(texto)), virtual_(virtual_), numero(numero)
-    {
-    }
+// One key on its way; the receiver is chosen when it arrives.
+struct Tecla {
     QEvent::Type tipo;
     int tecla;
     Qt::KeyboardModifiers modificadores;
@@ -71,7 +65,9 @@ public:
     quint64 numero;
 };
 
-// Takes the posted keys in order and hands each to the focused widget.
+// Holds the keys in order and, on one posted notice, hands them all to the
+// focused widget, also those queued while it delivers: the keys a focus
+// change sends arrive in the same round as the Tab that moved the focus.
 class Repartidor : public QObject {
 public:
     using QObject::QObject;
@@ -79,19 +75,37 @@ public:
     quint64 enviados = 0;
     quint64 entregados = 0;
 
+    void encolar(Tecla tecla)
+    {
+        m_cola.enqueue(std::move(tecla));
+        if (!m_avisado) {
+            m_avisado = true;
+            QCoreApplication::postEvent(this, new QEvent(kAvisoTeclas));
+        }
+    }
+
     bool event(QEvent *event) override
     {
-        if (event->type() != kEventoTecla)
+        if (event->type() != kAvisoTeclas)
             return QObject::event(event);
-        const auto *e = static_cast<EventoTecla *>(event);
-        entregados = e->numero;
-        QWidget *destino = QApplication::activeWindow() ? QApplication::focusWidget() : nullptr;
-        if (destino) {
-            QKeyEvent tecla(e->tipo, e->tecla, e->modificadores, 0, e->virtual_, 0, e->texto);
-            QCoreApplication::sendEvent(destino, &tecla);
+        m_avisado = false;
+        // Each key leaves the queue before it is delivered: a key that runs
+        // an event loop (a modal window) does not see it again.
+        while (!m_cola.isEmpty()) {
+            const Tecla e = m_cola.dequeue();
+            entregados = e.numero;
+            QWidget *destino = QApplication::activeWindow() ? QApplication::focusWidget() : nullptr;
+            if (destino) {
+                QKeyEvent tecla(e.tipo, e.tecla, e.modificadores, 0, e.virtual_, 0, e.texto);
+                QCoreApplication::sendEvent(destino, &tecla);
+            }
         }
         return true;
     }
+
+private:
+    QQueue<Tecla> m_cola;
+    bool m_avisado = false;
 };
 
 Repartidor *repartidor()
@@ -135,8 +149,8 @@ void EnviarTeclas(const QString &texto, bool espera)
         // With Ctrl or Alt a key is a command, not text.
         const QString caracter =
             pulsados.testAnyFlags(Qt::ControlModifier | Qt::AltModifier) ? QString() : tecleado;
-        QCoreApplication::postEvent(r, new EventoTecla(reg.soltar ? QEvent::KeyRelease : QEvent::KeyPress, tecla,
-                                                       estado, caracter, quint32(reg.tecla), ++r->enviados));
+        r->encolar({ reg.soltar ? QEvent::KeyRelease : QEvent::KeyPress, tecla, estado, caracter,
+                     quint32(reg.tecla), ++r->enviados });
     }
     if (!espera)
         return;

@@ -12,8 +12,9 @@ namespace common::MySendkeysMOD {
 // that type a character without Ctrl or Alt, its text. Nothing is sent when
 // no window of the program is active, nor for a string whose keys do not
 // fit the record list. Calls made while keys are being delivered queue
-// behind them. With `espera` the call returns once its keys have been
-// delivered (at most about a second of waiting); without it, at once.
+// behind them and arrive in the same round. With `espera` the call returns
+// once its keys have been delivered (at most about a second of waiting);
+// without it, at once.
 void EnviarTeclas(const QString &texto, bool espera);
 
 } // namespace common::MySendkeysMOD

@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/programcontext.h"
 #include "common/twips.h"
+#include "common/widgets/mysendkeys.h"
 #include "common/widgets/ventanas.h"
 #include "common/widgets/windowshape.h"
 #include "data/oconexionbasedatos.h"
@@ -63,10 +64,10 @@ CambiarClave::CambiarClave(OLogin &sesion, QWidget *parent)
         mostrarAsteriscos(caja, QStringLiteral("border: none; background-color: #fcfcfc;"));
         m_pwd[i] = caja;
     }
-    // Enter moves to the next box at once, as a Tab would; in the last one it
-    // accepts.
-    connect(m_pwd[0], &QLineEdit::returnPressed, this, [this] { m_pwd[1]->setFocus(Qt::TabFocusReason); });
-    connect(m_pwd[1], &QLineEdit::returnPressed, this, [this] { m_pwd[2]->setFocus(Qt::TabFocusReason); });
+    // Enter moves to the next box and its start; in the last one it accepts.
+    for (int i = 0; i < 2; ++i)
+        connect(m_pwd[i], &QLineEdit::returnPressed, this,
+                [] { common::MySendkeysMOD::EnviarTeclas(QStringLiteral("{TAB}{HOME}"), false); });
     connect(m_pwd[2], &QLineEdit::returnPressed, this, &CambiarClave::aceptar_Click);
 
     for (int i = 0; i < 3; ++i)

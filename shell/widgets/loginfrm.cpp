@@ -103,9 +103,10 @@ LoginFRM::LoginFRM(OLogin &sesion, data::OConexionBasedatos &Miconexion, data::X
 
     connect(m_aceptar, &QPushButton::clicked, this, &LoginFRM::Aceptar_Click);
     connect(m_cambiar, &QPushButton::clicked, this, &LoginFRM::Cambiar_Click);
-    // Enter moves on at once, as a Tab would; the password box's focus then
+    // Enter moves on to the password box and its start; its focus then
     // selects its text.
-    connect(m_user, &QLineEdit::returnPressed, this, [this] { m_pwd->setFocus(Qt::TabFocusReason); });
+    connect(m_user, &QLineEdit::returnPressed, this,
+            [] { common::MySendkeysMOD::EnviarTeclas(QStringLiteral("{TAB}{HOME}"), false); });
     connect(m_pwd, &QLineEdit::returnPressed, this, &LoginFRM::Aceptar_Click);
     m_user->installEventFilter(this);
     m_pwd->installEventFilter(this);

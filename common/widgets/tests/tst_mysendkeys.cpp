@@ -79,6 +79,7 @@ private Q_SLOTS:
     void modificadoresYTexto();
     void cadaTeclaAlFocoDeSuMomento();
     void llamadaDuranteLaEntregaVaDetras();
+    void teclasDelFocoEnLaMismaRonda();
     void esperaHastaEntregar();
     void sinVentanaActivaNoEnvia();
 };
@@ -187,6 +188,29 @@ void TestMySendkeys::llamadaDuranteLaEntregaVaDetras()
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QCOMPARE(v.primera->text(), QStringLiteral("acb"));
+}
+
+// Keys a box sends when a Tab gives it the focus arrive with the keys of
+// that Tab, not a round later.
+void TestMySendkeys::teclasDelFocoEnLaMismaRonda()
+{
+    Ventana v;
+    QVERIFY(v.abrir());
+    v.segunda->setText(QStringLiteral("dos"));
+    struct AlEntrar : QObject {
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::FocusIn)
+                EnviarTeclas(QStringLiteral("{HOME}+{end}"), false);
+            return false;
+        }
+    } alEntrar;
+    v.segunda->installEventFilter(&alEntrar);
+    EnviarTeclas(QStringLiteral("{TAB}{END}"), false);
+    QCoreApplication::processEvents();
+    QVERIFY(v.segunda->hasFocus());
+    QCOMPARE(v.segunda->selectedText(), QStringLiteral("dos"));
+    QCOMPARE(v.segunda->selectionStart(), 0);
 }
 
 void TestMySendkeys::esperaHastaEntregar()

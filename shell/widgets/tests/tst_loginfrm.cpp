@@ -108,6 +108,8 @@ private Q_SLOTS:
     void changeButtonNeedsAUserName_data();
     void changeButtonNeedsAUserName();
     void enterMovesOnAndAccepts();
+    void enterGoesToTheNextBox_data();
+    void enterGoesToTheNextBox();
     void focusSelectsTheBoxText_data();
     void focusSelectsTheBoxText();
     void escapeChangesNothing();
@@ -707,12 +709,67 @@ void TstLoginFRM::enterMovesOnAndAccepts()
     QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.user()));
     QTest::keyClicks(w.user(), QStringLiteral("ana"));
     QTest::keyClick(w.user(), Qt::Key_Return);
-    QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.pwd()));
+    // The Tab is posted.
+    QTRY_COMPARE(w.focusWidget(), static_cast<QWidget *>(w.pwd()));
     QVERIFY(!m_sesion->Logueado());
     QTest::keyClicks(w.pwd(), kClaveAna);
     QTest::keyClick(w.pwd(), Qt::Key_Return);
     QVERIFY2(m_sesion->Logueado(), qPrintable(describir(*m_mensajes)));
     QCOMPARE(logueado.count(), 1);
+}
+
+void TstLoginFRM::enterGoesToTheNextBox_data()
+{
+    QTest::addColumn<QString>("dialogo");
+    QTest::addColumn<int>("desde");
+    QTest::addColumn<bool>("seleccionado");
+    // The focus of the password box selects its text; the password-change
+    // boxes keep the caret at the start.
+    QTest::newRow("sign-in: user to password, text selected") << QStringLiteral("LoginFRM") << 0 << true;
+    QTest::newRow("change: first to second box, caret at the start") << QStringLiteral("CambiarClave") << 0
+                                                                     << false;
+    QTest::newRow("change: second to last box, caret at the start") << QStringLiteral("CambiarClave") << 1
+                                                                    << false;
+}
+
+void TstLoginFRM::enterGoesToTheNextBox()
+{
+    QFETCH(QString, dialogo);
+    QFETCH(int, desde);
+    QFETCH(bool, seleccionado);
+    std::unique_ptr<QDialog> ventana;
+    QList<QLineEdit *> cajas;
+    if (dialogo == QLatin1String("LoginFRM")) {
+        auto *w = new LoginFRM(*m_sesion, *m_conexion, *m_almacen);
+        ventana.reset(w);
+        cajas = { w->user(), w->pwd() };
+    } else {
+        auto *c = new CambiarClave(*m_sesion, nullptr);
+        c->NombreUsuario = QStringLiteral("ana");
+        ventana.reset(c);
+        cajas = { c->pwd(0), c->pwd(1), c->pwd(2) };
+    }
+    const QStringList textos { QStringLiteral("uno"), QStringLiteral("dos"), QStringLiteral("tres") };
+    for (qsizetype i = 0; i < cajas.size(); ++i)
+        cajas[i]->setText(textos.at(i));
+    ventana->show();
+    QVERIFY(QTest::qWaitForWindowActive(ventana.get()));
+    cajas[desde]->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    QTest::keyClick(cajas[desde], Qt::Key_Return);
+
+    QLineEdit *destino = cajas[desde + 1];
+    QTRY_COMPARE(ventana->focusWidget(), static_cast<QWidget *>(destino));
+    const int largo = int(destino->text().size());
+    QTRY_COMPARE(destino->cursorPosition(), seleccionado ? largo : 0);
+    QCOMPARE(destino->selectionStart(), seleccionado ? 0 : -1);
+    QCOMPARE(destino->selectedText(), seleccionado ? destino->text() : QString());
+    // Only the focus moved: no text typed, nothing accepted.
+    for (qsizetype i = 0; i < cajas.size(); ++i)
+        QCOMPARE(cajas[i]->text(), textos.at(i));
+    QVERIFY(ventana->isVisible());
+    QVERIFY(!m_sesion->Logueado());
+    QVERIFY2(m_mensajes->count() == 0, qPrintable(describir(*m_mensajes)));
 }
 
 void TstLoginFRM::focusSelectsTheBoxText_data()
@@ -883,9 +940,10 @@ void TstLoginFRM::passwordChangeKeysAndPictures()
     QCOMPARE(c.focusWidget(), static_cast<QWidget *>(c.pwd(0)));
     QTest::keyClicks(c.pwd(0), QStringLiteral("mala"));
     QTest::keyClick(c.pwd(0), Qt::Key_Return);
-    QCOMPARE(c.focusWidget(), static_cast<QWidget *>(c.pwd(1)));
+    // The Tab is posted.
+    QTRY_COMPARE(c.focusWidget(), static_cast<QWidget *>(c.pwd(1)));
     QTest::keyClick(c.pwd(1), Qt::Key_Return);
-    QCOMPARE(c.focusWidget(), static_cast<QWidget *>(c.pwd(2)));
+    QTRY_COMPARE(c.focusWidget(), static_cast<QWidget *>(c.pwd(2)));
     QCOMPARE(m_mensajes->count(), 0);
     // Enter in the last box and a click on the accept picture both accept.
     QTest::keyClick(c.pwd(2), Qt::Key_Return);
