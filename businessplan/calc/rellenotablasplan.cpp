@@ -159,7 +159,8 @@ void balanceActivo(Escritor &w, const C_Balance_Situacion &b)
     w(QStringLiteral("@NAAI7@"), anc.Inmovilizado_intangible.Otro_inmovilizado_intangible);
     w(QStringLiteral("@NAAII@"), anc.Inmovilizado_material.total());
     w(QStringLiteral("@NAAII1@"), anc.Inmovilizado_material.Terrenos_y_Construcciones);
-    w(QStringLiteral("@NAAII2@"), anc.Inmovilizado_material.Instalaciones_tecnicas_y_otro_inmovilizado_material);
+    w(QStringLiteral("@NAAII2@"),
+      anc.Inmovilizado_material.Instalaciones_tecnicas_y_otro_inmovilizado_material);
     w(QStringLiteral("@NAAII3@"), anc.Inmovilizado_material.Inmovilizado_en_curso_y_anticipos);
     w(QStringLiteral("@NAAVI@"), anc.Activos_por_impuesto_diferido);
     w(QStringLiteral("@NAB@"), ac.total());
@@ -188,7 +189,8 @@ void balancePasivo(Escritor &w, const C_Balance_Situacion &b)
     w(QStringLiteral("@NPA1III1@"), fp.Reservas.Legal_y_estatutarias);
     w(QStringLiteral("@NPA1V@"), fp.Resultados_de_ejercicios_anteriores.total());
     w(QStringLiteral("@NPA1V1@"), fp.Resultados_de_ejercicios_anteriores.Remanente);
-    w(QStringLiteral("@NPA1V2@"), fp.Resultados_de_ejercicios_anteriores.Resultados_negativos_de_ejercicios_anteriores);
+    w(QStringLiteral("@NPA1V2@"),
+      fp.Resultados_de_ejercicios_anteriores.Resultados_negativos_de_ejercicios_anteriores);
     w(QStringLiteral("@NPA1VII@"), fp.resultado_del_ejercicio);
     w(QStringLiteral("@NPA1VIII@"), fp.Dividendo_a_cuenta.Dividendo_a_cuenta);
     w(QStringLiteral("@NPB@"), p.Pasivo_no_corriente.total());
@@ -216,7 +218,8 @@ void perdidasGanancias(Escritor &w, const C_PYG &c)
     w(QStringLiteral("@PYG2@"), o.Variacion_de_existencias_de_productos);
     w(QStringLiteral("@PYG4@"), o.Aprovisionamientos.total());
     w(QStringLiteral("@PYG4a@"), o.Aprovisionamientos.Consumo_de_mercaderias);
-    w(QStringLiteral("@PYG4b@"), o.Aprovisionamientos.Consumo_de_materias_primas_y_otras_materias_consumemibles);
+    w(QStringLiteral("@PYG4b@"),
+      o.Aprovisionamientos.Consumo_de_materias_primas_y_otras_materias_consumemibles);
     w(QStringLiteral("@PYG6@"), o.Gastos_de_Personal.total());
     w(QStringLiteral("@PYG6a@"), o.Gastos_de_Personal.Sueldos_salarios_y_asimilados);
     w(QStringLiteral("@PYG6b@"), o.Gastos_de_Personal.Cargas_sociales);
@@ -251,7 +254,8 @@ void flujoIndirecto(Escritor &w, const C_Cashflow_indirecto &f)
     w(QStringLiteral("@EFE_A3b@"), a.Cambios_en_el_capital_corriente.Deudores_y_otras_cuentas_a_cobrar);
     w(QStringLiteral("@EFE_A3c@"), a.Cambios_en_el_capital_corriente.Acreedores_y_otras_cuentas_a_pagas);
     w(QStringLiteral("@EFE_A4@"), a.Otros_flujos_de_efectivo_de_las_actividades_de_explotacion.total());
-    w(QStringLiteral("@EFE_A4a@"), a.Otros_flujos_de_efectivo_de_las_actividades_de_explotacion.Pagos_de_intereses);
+    w(QStringLiteral("@EFE_A4a@"),
+      a.Otros_flujos_de_efectivo_de_las_actividades_de_explotacion.Pagos_de_intereses);
     w(QStringLiteral("@EFE_A4d@"),
       a.Otros_flujos_de_efectivo_de_las_actividades_de_explotacion.Cobro_pagos_impuesto_sobre_beneficio);
     w(QStringLiteral("@EFE_A5@"), a.total());
@@ -261,10 +265,12 @@ void flujoIndirecto(Escritor &w, const C_Cashflow_indirecto &f)
     w(QStringLiteral("@EFE_B8@"), b.total());
     w(QStringLiteral("@EFE_C9@"), patrimonio.total());
     w(QStringLiteral("@EFE_C9a@"), patrimonio.Emision_de_instrumentos_de_patrimonio.total());
-    w(QStringLiteral("@EFE_C9a1@"), patrimonio.Emision_de_instrumentos_de_patrimonio.Aportaciones_de_los_socios);
+    w(QStringLiteral("@EFE_C9a1@"),
+      patrimonio.Emision_de_instrumentos_de_patrimonio.Aportaciones_de_los_socios);
     w(QStringLiteral("@EFE_C10@"), pasivo.total());
     w(QStringLiteral("@EFE_C10a@"), pasivo.Emision.total());
-    w(QStringLiteral("@EFE_C10a2@"), pasivo.Emision.Deudas_con_entidades_de_credito_y_otros_pasivos_financieros);
+    w(QStringLiteral("@EFE_C10a2@"),
+      pasivo.Emision.Deudas_con_entidades_de_credito_y_otros_pasivos_financieros);
     w(QStringLiteral("@EFE_C10b@"), pasivo.Devolucion_y_amortizacion.total());
     w(QStringLiteral("@EFE_C10b2@"), pasivo.Devolucion_y_amortizacion.Deudas_con_entidades_de_credito);
     w(QStringLiteral("@EFE_C12@"), c.total());
@@ -348,8 +354,8 @@ QString RellenoTablasPlan::TextoPoliticaCobrosPagos(qint16 dias)
     }
 }
 
-void RellenoTablasPlan::CalcularVariablesVorenta(CDatos &datos, qint64 Idano, common::ReportVariableTable &tabla,
-                                                 int año)
+void RellenoTablasPlan::CalcularVariablesVorenta(CDatos &datos, qint64 Idano,
+                                                 common::ReportVariableTable &tabla, int año)
 {
     common::ReportVariableStore *store = datos.entradas().variables;
     if (!store)
@@ -382,23 +388,31 @@ void RellenoTablasPlan::CalcularVariablesVorenta(CDatos &datos, qint64 Idano, co
             const char16_t *nombre;
             const char16_t *columna;
         } cambios[] = {
-            { u"@%var_ventas_ano2@", u"ventas1" },       { u"@%var_ventas_ano3@", u"ventas2" },
-            { u"@%var_ventas_ano4@", u"ventas3" },       { u"@%var_ventas_ano5@", u"ventas4" },
-            { u"@var_mmpp2@", u"mmpp1" },                { u"@var_mmpp3@", u"mmpp2" },
-            { u"@var_mmpp4@", u"mmpp3" },                { u"@var_mmpp5@", u"mmpp4" },
-            { u"@var_personal2@", u"personal1" },        { u"@var_personal3@", u"personal2" },
-            { u"@var_personal4@", u"personal3" },        { u"@var_personal5@", u"personal4" },
-            { u"@var_costesgenerales2@", u"generales1" }, { u"@var_costesgenerales3@", u"generales2" },
-            { u"@var_costesgenerales4@", u"generales3" }, { u"@var_costesgenerales5@", u"generales4" },
+            { u"@%var_ventas_ano2@", u"ventas1" },
+            { u"@%var_ventas_ano3@", u"ventas2" },
+            { u"@%var_ventas_ano4@", u"ventas3" },
+            { u"@%var_ventas_ano5@", u"ventas4" },
+            { u"@var_mmpp2@", u"mmpp1" },
+            { u"@var_mmpp3@", u"mmpp2" },
+            { u"@var_mmpp4@", u"mmpp3" },
+            { u"@var_mmpp5@", u"mmpp4" },
+            { u"@var_personal2@", u"personal1" },
+            { u"@var_personal3@", u"personal2" },
+            { u"@var_personal4@", u"personal3" },
+            { u"@var_personal5@", u"personal4" },
+            { u"@var_costesgenerales2@", u"generales1" },
+            { u"@var_costesgenerales3@", u"generales2" },
+            { u"@var_costesgenerales4@", u"generales3" },
+            { u"@var_costesgenerales5@", u"generales4" },
         };
         for (const auto &c : cambios)
             w(QString::fromUtf16(c.nombre), col(c.columna));
 
         const C_Balance_Situacion &apertura = *datos.Balances->Item(1);
         const c_Patrimonio_neto_y_Pasivo &pasivoApertura = apertura.Patrimonio_neto_y_Pasivo;
-        const double bancosApertura
-            = common::vbAdd(pasivoApertura.Pasivo_corriente.Deudas_a_corto.Deudas_con_entidades_de_credito,
-                            pasivoApertura.Pasivo_no_corriente.Deudas_a_largo.Deudas_con_entidades_de_credito);
+        const double bancosApertura = common::vbAdd(
+            pasivoApertura.Pasivo_corriente.Deudas_a_corto.Deudas_con_entidades_de_credito,
+            pasivoApertura.Pasivo_no_corriente.Deudas_a_largo.Deudas_con_entidades_de_credito);
 
         // 3. The two loans (report year 1), by name as the engine reads them.
         if (año == 1) {
@@ -478,9 +492,9 @@ void RellenoTablasPlan::CalcularVariablesVorenta(CDatos &datos, qint64 Idano, co
         w.cociente(
             QStringLiteral("@%prov_inmo_iniciales@"),
             [&] {
-                const double otros
-                    = common::vbAdd(pasivoApertura.Pasivo_corriente.Deudas_a_corto.Otros_Pasivos_financieros,
-                                    pasivoApertura.Pasivo_no_corriente.Deudas_a_largo.Otros_Pasivos_financieros);
+                const double otros = common::vbAdd(
+                    pasivoApertura.Pasivo_corriente.Deudas_a_corto.Otros_Pasivos_financieros,
+                    pasivoApertura.Pasivo_no_corriente.Deudas_a_largo.Otros_Pasivos_financieros);
                 return common::vbMultiply(common::vbDivide(otros, totalApertura), 100.0);
             },
             totalApertura == 0.0);
@@ -531,10 +545,11 @@ void RellenoTablasPlan::CalcularVariablesVorenta(CDatos &datos, qint64 Idano, co
             w(QStringLiteral("@margen_pm_anual@"), common::vbMultiply(12.0, g));
 
             data::Recordset personas;
-            if (!personas.open(db,
-                               QStringLiteral("SELECT SUM(personas) AS totalpersonas FROM mobe_sueldos_y_salarios "
-                                              "WHERE idano = ? GROUP BY idano"),
-                               { Idano }))
+            if (!personas.open(
+                    db,
+                    QStringLiteral("SELECT SUM(personas) AS totalpersonas FROM mobe_sueldos_y_salarios "
+                                   "WHERE idano = ? GROUP BY idano"),
+                    { Idano }))
                 throw common::VbError::providerError(personas.lastErrorText());
             if (personas.hasCurrentRow())
                 w(QStringLiteral("@n_trabajadores@"), personas.value(u"totalpersonas"));
@@ -553,8 +568,8 @@ void RellenoTablasPlan::CalcularVariablesVorenta(CDatos &datos, qint64 Idano, co
         for (int k = 2; k <= 6; ++k) {
             const C_Balance_Situacion &b = *datos.Balances->Item(k);
             const double caja = b.activo.Activo_Corriente.Efectivo_y_otros_activos.Tesoreria;
-            const double umbral
-                = common::vbDivide(common::vbMultiply(b.Patrimonio_neto_y_Pasivo.Pasivo_corriente.total(), u), 100.0);
+            const double umbral = common::vbDivide(
+                common::vbMultiply(b.Patrimonio_neto_y_Pasivo.Pasivo_corriente.total(), u), 100.0);
             if (caja > 0.0 && caja < umbral)
                 anadirAño(datos.ListaTesoreriaInsuficiente, k - 1);
             if (caja < 0.0)
