@@ -110,6 +110,9 @@ void GraficosPlan::InicializarGrafico(charts::PictureSink &Viewer, const QString
 void GraficosPlan::RotulosX_Enumerados(const QString &Valores)
 {
     silencioso([&] {
+        // No pieces at all: nothing to put on the axis.
+        if (Valores.isEmpty())
+            return;
         QStringList piezas = Valores.split(u'@');
         if (Valores.endsWith(u'@'))
             piezas.removeLast();

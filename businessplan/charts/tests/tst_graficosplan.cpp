@@ -39,6 +39,26 @@ using MetodoGrafico = void (GraficosPlan::*)(CDatos &, charts::PictureSink &, QS
 
 const QString kGolden = QStringLiteral("businessplan/charts/tests/golden");
 
+// The four charts: the member, its picture's name and its golden file.
+struct Grafico
+{
+    const char *fila;
+    MetodoGrafico metodo;
+    const char *nombre;
+    const char *golden;
+};
+
+const QList<Grafico> &graficosPlan()
+{
+    static const QList<Grafico> lista {
+        { "expenses", &GraficosPlan::Grafico_Evolucion_gastos, "Grafico_Evolucion_gastos", "gastos.txt" },
+        { "sales", &GraficosPlan::Grafico_Evolucion_ventas, "Grafico_evolucion_ventas", "ventas.txt" },
+        { "returns", &GraficosPlan::grafico_rentabilidades, "grafico_rentabilidades", "rentabilidades.txt" },
+        { "solvency", &GraficosPlan::grafico_solvencia, "grafico_solvencia", "solvencia.txt" },
+    };
+    return lista;
+}
+
 qint64 modeloNulo()
 {
     return PlanPrueba::modelo(1).idano;
@@ -66,7 +86,6 @@ private Q_SLOTS:
     void xLabelsOfEveryChart();
     void expenseDrawnFromSinglePrecision();
     void turnoverBarsBySign();
-    void returnsAsTheChartReadsThem_data();
     void returnsAsTheChartReadsThem();
     void averageReturnLineIsFlat();
     void nullThresholdIsTenPercent();
@@ -139,13 +158,8 @@ void TestGraficosPlan::xLabelsOfEveryChart_data()
 {
     QTest::addColumn<MetodoGrafico>("metodo");
     QTest::addColumn<QString>("nombre");
-    QTest::newRow("expenses") << &GraficosPlan::Grafico_Evolucion_gastos
-                              << QStringLiteral("Grafico_Evolucion_gastos");
-    QTest::newRow("sales") << &GraficosPlan::Grafico_Evolucion_ventas
-                           << QStringLiteral("Grafico_evolucion_ventas");
-    QTest::newRow("returns") << &GraficosPlan::grafico_rentabilidades
-                             << QStringLiteral("grafico_rentabilidades");
-    QTest::newRow("solvency") << &GraficosPlan::grafico_solvencia << QStringLiteral("grafico_solvencia");
+    for (const Grafico &g : graficosPlan())
+        QTest::newRow(g.fila) << g.metodo << QString::fromLatin1(g.nombre);
 }
 
 void TestGraficosPlan::xLabelsOfEveryChart()
@@ -220,42 +234,37 @@ void TestGraficosPlan::turnoverBarsBySign()
     QVERIFY(tiene(QStringLiteral("layer 0 bar method 1 depth 0")));
 }
 
-void TestGraficosPlan::returnsAsTheChartReadsThem_data()
-{
-    QTest::addColumn<double>("resultado");
-    QTest::addColumn<double>("patrimonio");
-    QTest::addColumn<double>("leido");
-    QTest::newRow("2.5 %") << 250.0 << 10000.0 << 2.5;
-    QTest::newRow("7 %, written with a bare comma") << 700.0 << 10000.0 << 7.0;
-    QTest::newRow("0.003 % is 0") << 0.3 << 10000.0 << 0.0;
-    QTest::newRow("no average equity") << 250.0 << 0.0 << 0.0;
-    QTest::newRow("a loss") << -1234.0 << 10000.0 << -12.34;
-}
-
 void TestGraficosPlan::returnsAsTheChartReadsThem()
 {
-    QFETCH(double, resultado);
-    QFETCH(double, patrimonio);
-    QFETCH(double, leido);
     auto datos = cargar();
     QVERIFY(datos);
-    for (int posicion = 1; posicion <= 2; ++posicion) {
+    // Equity 10000 up to year 3, -10000 at the end of year 4 (its average
+    // 0), 20000 at the end of year 5.
+    const double patrimonio[] = { 10000.0, 10000.0, 10000.0, 10000.0, -10000.0, 20000.0 };
+    for (int posicion = 1; posicion <= 6; ++posicion) {
         auto &fp = datos->Balances->Item(posicion)->Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios;
         fp = {};
-        fp.Capital = patrimonio;
+        fp.Capital = patrimonio[posicion - 1];
     }
-    C_PYG &año1 = *datos->pygs->Item(1);
-    año1 = C_PYG();
-    año1.Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios = resultado;
+    // 2.5 %, 7 % (written "7,"), 0.003 % (written "0"), no average equity, a loss.
+    const double resultados[] = { 250.0, 700.0, 0.3, 999.0, -617.0 };
+    for (int año = 1; año <= 5; ++año) {
+        C_PYG &c = *datos->pygs->Item(año);
+        c = C_PYG();
+        c.Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios = resultados[año - 1];
+    }
     VentanaGrabada ventana;
     GraficosPlan graficos(ventana);
     QString labels;
     graficos.grafico_rentabilidades(*datos, ventana.visor, labels);
     const auto &valores = graficos.grafico()->datos();
     QCOMPARE(valores.size(), std::size_t(2));
-    // A value, not a gap in the line.
-    QVERIFY(valores[0][0]);
-    QCOMPARE(valores[0][0]->toDouble(), leido);
+    const double leidos[] = { 2.5, 7.0, 0.0, 0.0, -12.34 };
+    for (int año = 1; año <= 5; ++año) {
+        // A value, never a gap in the line.
+        QVERIFY(valores[0][std::size_t(año - 1)]);
+        QCOMPARE(valores[0][std::size_t(año - 1)]->toDouble(), leidos[año - 1]);
+    }
 }
 
 void TestGraficosPlan::averageReturnLineIsFlat()
@@ -540,10 +549,8 @@ void TestGraficosPlan::goldenRecords_data()
 {
     QTest::addColumn<MetodoGrafico>("metodo");
     QTest::addColumn<QString>("golden");
-    QTest::newRow("expenses") << &GraficosPlan::Grafico_Evolucion_gastos << QStringLiteral("gastos.txt");
-    QTest::newRow("sales") << &GraficosPlan::Grafico_Evolucion_ventas << QStringLiteral("ventas.txt");
-    QTest::newRow("returns") << &GraficosPlan::grafico_rentabilidades << QStringLiteral("rentabilidades.txt");
-    QTest::newRow("solvency") << &GraficosPlan::grafico_solvencia << QStringLiteral("solvencia.txt");
+    for (const Grafico &g : graficosPlan())
+        QTest::newRow(g.fila) << g.metodo << QString::fromLatin1(g.golden);
     QTest::newRow("scorecard") << MetodoGrafico(nullptr) << QStringLiteral("cuadromando.txt");
 }
 
