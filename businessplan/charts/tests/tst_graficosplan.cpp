@@ -94,9 +94,9 @@ private Q_SLOTS:
     void failingSolvencyLeavesNoStalePicture();
     void missingStatementsDrawNothing();
 
-    void scorecardWithoutTableWritesNoVariable();
+    void scorecardWritesNoVariable_data();
+    void scorecardWritesNoVariable();
     void scorecardVariablesWithTable();
-    void scorecardWithoutStoreWritesNoVariable();
     void riskFreeRateZeroIsTheScorecardsError();
     void scorecardPicturesInPlace_data();
     void scorecardPicturesInPlace();
@@ -404,14 +404,29 @@ void TestGraficosPlan::missingStatementsDrawNothing()
 
 // --- the scorecard ----------------------------------------------------------------
 
-void TestGraficosPlan::scorecardWithoutTableWritesNoVariable()
+void TestGraficosPlan::scorecardWritesNoVariable_data()
 {
-    auto datos = cargar();
-    QVERIFY(datos);
+    QTest::addColumn<bool>("conTabla");
+    QTest::addColumn<bool>("conStore");
+    QTest::newRow("no table") << false << true;
+    QTest::newRow("a table but no store") << true << false;
+}
+
+void TestGraficosPlan::scorecardWritesNoVariable()
+{
+    QFETCH(bool, conTabla);
+    QFETCH(bool, conStore);
+    CDatos::Entradas e = m_mundo->entradas();
+    e.variables = conStore ? &m_store : nullptr;
+    CDatos datos(e);
+    QVERIFY(datos.CargarDatos(PlanPrueba().idano, false));
+    m_mundo->mensajes().clear();
     VentanaGrabada ventana;
     GraficosPlan graficos(ventana);
-    graficos.Garfico_CMIValoracion(*datos, nullptr);
+    const auto tabla = m_store.open(0);
+    graficos.Garfico_CMIValoracion(datos, conTabla ? tabla.get() : nullptr);
     QCOMPARE(mensajes(), QStringList());
+    // The pictures all the same.
     QCOMPARE(ventana.visor.imagenes.size(), 1);
     QVERIFY(QFile::exists(preview(businessplan::ImagenCuadroMandoPng)));
     QVERIFY(QFile::exists(preview(businessplan::ImagenCuadroMandoBmp)));
@@ -437,21 +452,6 @@ void TestGraficosPlan::scorecardVariablesWithTable()
     QCOMPARE(posicion->valor, Currency(v.posicion));
     QVERIFY(v.posicion > 0.0);
     QCOMPARE(posicion->err.toBool(), false);
-}
-
-void TestGraficosPlan::scorecardWithoutStoreWritesNoVariable()
-{
-    CDatos::Entradas e = m_mundo->entradas();
-    CDatos datos(e);
-    QVERIFY(datos.CargarDatos(PlanPrueba().idano, false));
-    m_mundo->mensajes().clear();
-    VentanaGrabada ventana;
-    GraficosPlan graficos(ventana);
-    graficos.Garfico_CMIValoracion(datos, m_store.open(0).get());
-    QCOMPARE(mensajes(), QStringList());
-    QVERIFY(QFile::exists(preview(businessplan::ImagenCuadroMandoPng)));
-    QVERIFY(!m_store.row(0, QStringLiteral("@epi_cmi@"))->rellena);
-    QVERIFY(!m_store.row(0, QStringLiteral("@posicion@"))->rellena);
 }
 
 void TestGraficosPlan::riskFreeRateZeroIsTheScorecardsError()
