@@ -6,6 +6,7 @@
 #include "charts/surfacepainter.h"
 #include "common/paths.h"
 #include "common/vberror.h"
+#include "common/vbmath.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -1192,6 +1193,17 @@ QList<double> axisTicks(const Axis &axis)
     return ticks;
 }
 
+// A tick's value as its label shows it: lower + i × step carries the
+// arithmetic's noise in its last digits (0,979999999999997 for 0,98), so it
+// is rounded nine digits below the step.
+double tickLabelValue(double tick, double step)
+{
+    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(tick))
+        return tick;
+    const int decimals = std::clamp(9 - int(std::floor(std::log10(step))), 0, 15);
+    return common::roundHalfEven(tick, decimals) + 0.0;
+}
+
 // The gap between the y labels and the axis, and their margin from the
 // chart's left edge.
 constexpr double YLabelGap = 4;
@@ -1202,7 +1214,7 @@ QStringList XYChart::yLabels() const
 {
     QStringList texts;
     for (double t : axisTicks(m_y))
-        texts.append(formatLabel(m_y.labelFormat(), t));
+        texts.append(formatLabel(m_y.labelFormat(), tickLabelValue(t, m_y.majorStep())));
     return texts;
 }
 
@@ -1266,7 +1278,7 @@ void XYChart::drawAxes()
     yStyle.margin = 0;
     const common::SurfaceFont yFont = surfaceFont(yStyle.style);
     for (double t : ticks) {
-        const QString text = formatLabel(m_y.labelFormat(), t);
+        const QString text = formatLabel(m_y.labelFormat(), tickLabelValue(t, step));
         yTexts.append(quoted(text));
         const QSizeF size = metrics().measure(text, yFont);
         const QPointF topLeft = alignedTopLeft(QPointF(m_plot.left() - YLabelGap, yPixel(t)), size, Right);

@@ -149,6 +149,8 @@ private Q_SLOTS:
     void automaticScale();
     void explicitScaleWinsWhicheverCameFirst();
     void zeroWidthLinearScaleIsWidened();
+    void linearScaleLabelsWithoutArithmeticNoise_data();
+    void linearScaleLabelsWithoutArithmeticNoise();
 
     void lastStyleCallWins();
     void lineGapsSplitTheLine();
@@ -301,6 +303,48 @@ void TestChart::zeroWidthLinearScaleIsWidened()
     QCOMPARE(chart.yAxis().maxValue(), 1.0);
     QVERIFY(chart.yAxis().majorStep() > 0);
     QVERIFY(hasLine(chart.record(), QStringLiteral("yaxis min 0 max 1 ")));
+}
+
+void TestChart::linearScaleLabelsWithoutArithmeticNoise_data()
+{
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<QString>("labels");
+    QTest::newRow("a step of hundredths across zero")
+        << -34.84 << 12.92 << 5.97
+        << QStringLiteral("\"-34,84\" \"-28,87\" \"-22,9\" \"-16,93\" \"-10,96\" \"-4,99\" \"0,98\" \"6,95\" "
+                          "\"12,92\"");
+    QTest::newRow("tenths") << 0.0 << 0.7 << 0.1
+                            << QStringLiteral(
+                                   "\"0\" \"0,1\" \"0,2\" \"0,3\" \"0,4\" \"0,5\" \"0,6\" \"0,7\"");
+    QTest::newRow("a tick a hair from zero")
+        << -0.3 << 0.3 << 0.1
+        << QStringLiteral("\"-0,3\" \"-0,2\" \"-0,1\" \"0\" \"0,1\" \"0,2\" "
+                          "\"0,3\"");
+}
+
+// lower + i × step is labelled as the decimal the scale means, whatever the
+// last digits of the sum.
+void TestChart::linearScaleLabelsWithoutArithmeticNoise()
+{
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+    QFETCH(double, step);
+    QFETCH(QString, labels);
+    XYChart chart(500, 460);
+    chart.setPlotArea(50, 30, 400, 400);
+    chart.yAxis().setLinearScale(lower, upper, step);
+    chart.addLineLayer({ lower, upper });
+    chart.render();
+    const QString axis = lineWith(chart.record(), QStringLiteral("yaxis "));
+    QVERIFY2(axis.endsWith(QStringLiteral(" labels ") + labels), qPrintable(axis));
+    // The drawn texts are the labels of the record.
+    QStringList drawn;
+    for (const common::DrawingItem &item : chart.drawArea().surface().items())
+        if (item.kind == common::DrawingItem::Kind::Text)
+            drawn << u'"' + item.text + u'"';
+    QCOMPARE(drawn.join(u' '), labels);
 }
 
 void TestChart::lastStyleCallWins()
