@@ -1892,6 +1892,8 @@ void AngularMeter::drawBody()
         const double a = angleOf(v);
         put(lineItem(QPolygonF({ onCircle(a, m_radius), onCircle(a, m_radius - m_tick) }), argb(LineColor),
                      1));
+        if (!m_labels)
+            continue;
         const QString text = formatLabel(QStringLiteral("{value}"), v);
         labels.append(quoted(text));
         const common::SurfaceFont font = surfaceFont(box.style);
@@ -1899,7 +1901,8 @@ void AngularMeter::drawBody()
         const QPointF at = onCircle(a, m_radius - m_tick - 2 - size.height() / 2);
         put(textItem(text, font, argb(TextColor), 0, alignedTopLeft(at, size, Center), size));
     }
-    note(QLatin1String("meter labels ") % labels.join(QLatin1Char(' ')));
+    note(m_labels ? QLatin1String("meter labels ") % labels.join(QLatin1Char(' '))
+                  : QStringLiteral("meter labels hidden"));
     for (qsizetype i = 0; i < m_pointers.size(); ++i) {
         const Pointer &p = m_pointers[i];
         const double a = angleOf(p.value);

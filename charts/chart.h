@@ -715,6 +715,8 @@ public:
     // Our meaning of the two dial settings: the width of the scale's ring
     // line and the length of its ticks, in pixels.
     void setDialSettings(int ringWidth, int tickLength);
+    // Ticks without their figures, for a dial picture that writes its own.
+    void setScaleLabels(bool visible) { m_labels = visible; }
     // Our meaning of the four-value dial settings (from, to, fill, edge): a
     // full ring between two distances from the centre in pixels, under the
     // scale and the pointers, filled (a ring of no width one pixel wide) and
@@ -751,6 +753,7 @@ private:
     QList<Ring> m_rings;
     int m_ringWidth = 1;
     int m_tick = 6;
+    bool m_labels = true;
 };
 
 // The constants and helpers the programs read through their factory object.

@@ -20,6 +20,11 @@
 
 namespace businessplan {
 
+void ProgresoVentana::Informacion(const QString &texto)
+{
+    m_ventana.Informacion(texto);
+}
+
 namespace {
 
 using charts::Color;
@@ -232,6 +237,8 @@ void GraficosPlan::Garfico_CMIValoracion(CDatos &datos, charts::PictureSink &vis
             m.setScale(0, 100, 25);
             // No axis line of its own: the dial picture draws the scale.
             m.setDialSettings(0, 6);
+            // The dial picture writes the figures of its scale.
+            m.setScaleLabels(false);
             m.addPointer(v.posicion, 0xFF3800, 0xB4B1B1);
             for (int año = 1; año <= 5; ++año)
                 PonerSemaforo(año, nombreSemaforo(v.semaforos[std::size_t(año - 1)]), m.drawArea(), soporte,

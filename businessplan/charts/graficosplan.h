@@ -1,5 +1,6 @@
 #pragma once
 
+#include "businessplan/calc/cdatos.h"
 #include "businessplan/calc/pasograficosplan.h"
 
 #include <QString>
@@ -17,6 +18,20 @@ class XelGraficosChartDirector;
 } // namespace charts
 
 namespace businessplan {
+
+// The captions of a report run on the forecast window's status line, each
+// followed by the pending events.
+class ProgresoVentana final : public Progreso
+{
+public:
+    explicit ProgresoVentana(charts::ForecastWindow &ventana)
+        : m_ventana(ventana)
+    { }
+    void Informacion(const QString &texto) override;
+
+private:
+    charts::ForecastWindow &m_ventana;
+};
 
 // merovane's chart step: the four evolution charts of a loaded plan (sales,
 // returns, expenses, solvency) through the chart object and the
