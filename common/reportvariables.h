@@ -143,4 +143,34 @@ QString CodigoPeriodo(qint32 trimestre);
 
 } // namespace CorvaneModule
 
+// The engines' writes of a table's values: GuardarVariable on one table of
+// one store, the messages to one service, the error flag false unless given.
+class EscritorVariables
+{
+public:
+    EscritorVariables(ReportVariableStore &store, ReportVariableTable &tabla, MessageService &mensajes)
+        : m_store(store)
+        , m_tabla(tabla)
+        , m_mensajes(mensajes)
+    { }
+
+    void operator()(const QString &nombre, const QVariant &valor, bool err = false)
+    {
+        QString n = nombre;
+        QVariant v = valor;
+        bool e = err;
+        CorvaneModule::GuardarVariable(m_store, n, v, m_tabla, e, &m_mensajes);
+    }
+    void moneda(const QString &nombre, Currency valor) { (*this)(nombre, QVariant::fromValue(valor)); }
+    void doble(const QString &nombre, double valor) { (*this)(nombre, QVariant(valor)); }
+    void simple(const QString &nombre, float valor) { (*this)(nombre, QVariant(valor)); }
+    void entero(const QString &nombre, qint32 valor) { (*this)(nombre, QVariant(valor)); }
+    void texto(const QString &nombre, const QString &valor) { (*this)(nombre, QVariant(valor)); }
+
+private:
+    ReportVariableStore &m_store;
+    ReportVariableTable &m_tabla;
+    MessageService &m_mensajes;
+};
+
 } // namespace common

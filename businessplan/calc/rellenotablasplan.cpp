@@ -32,39 +32,21 @@ namespace {
 
 constexpr QStringView PrefijoVorenta = u"Error en CalcularVariablesVorenta: ";
 
-// One write through the store with the error flag given (false unless a
-// guarded ratio had no denominator).
-class Escritor
+// The table's writes; a double goes as it is.
+class Escritor : public common::EscritorVariables
 {
 public:
-    Escritor(common::ReportVariableStore &store, common::ReportVariableTable &tabla,
-             common::MessageService &mensajes)
-        : m_store(store)
-        , m_tabla(tabla)
-        , m_mensajes(mensajes)
-    { }
-
-    void operator()(const QString &nombre, const QVariant &valor, bool error = false)
-    {
-        QString n = nombre;
-        QVariant v = valor;
-        bool err = error;
-        common::CorvaneModule::GuardarVariable(m_store, n, v, m_tabla, err, &m_mensajes);
-    }
-    void operator()(const QString &nombre, double valor) { (*this)(nombre, QVariant(valor)); }
+    using common::EscritorVariables::EscritorVariables;
+    using common::EscritorVariables::operator();
+    void operator()(const QString &nombre, double valor) { doble(nombre, valor); }
     // A ratio whose denominator may be 0: then 0 with the error flag.
     void cociente(const QString &nombre, const std::function<double()> &valor, bool sinDenominador)
     {
         if (sinDenominador)
             (*this)(nombre, QVariant(0.0), true);
         else
-            (*this)(nombre, QVariant(valor()));
+            doble(nombre, valor());
     }
-
-private:
-    common::ReportVariableStore &m_store;
-    common::ReportVariableTable &m_tabla;
-    common::MessageService &m_mensajes;
 };
 
 // A stored value times a factor, Null staying Null (stored 0 by the store).

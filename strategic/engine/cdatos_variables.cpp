@@ -30,39 +30,7 @@ constexpr int ColumnaCodigo = 10;
 // column after N+3 holds the line's editable flag.
 constexpr int UltimaRanuraConImportes = 5;
 
-// One write through the store, with the error flag false. Names are fixed
-// texts of this file or grid codes; the store finds them in its index.
-class Escritor
-{
-public:
-    Escritor(common::ReportVariableStore &store, common::ReportVariableTable &tabla,
-             common::MessageService &mensajes)
-        : m_store(store)
-        , m_tabla(tabla)
-        , m_mensajes(mensajes)
-    { }
-
-    void operator()(const QString &nombre, const QVariant &valor)
-    {
-        QString n = nombre;
-        QVariant v = valor;
-        bool err = false;
-        common::CorvaneModule::GuardarVariable(m_store, n, v, m_tabla, err, &m_mensajes);
-    }
-    void moneda(const QString &nombre, common::Currency valor)
-    {
-        (*this)(nombre, QVariant::fromValue(valor));
-    }
-    void doble(const QString &nombre, double valor) { (*this)(nombre, QVariant(valor)); }
-    void simple(const QString &nombre, float valor) { (*this)(nombre, QVariant(valor)); }
-    void entero(const QString &nombre, qint32 valor) { (*this)(nombre, QVariant(valor)); }
-    void texto(const QString &nombre, const QString &valor) { (*this)(nombre, QVariant(valor)); }
-
-private:
-    common::ReportVariableStore &m_store;
-    common::ReportVariableTable &m_tabla;
-    common::MessageService &m_mensajes;
-};
+using Escritor = common::EscritorVariables;
 
 // An amount cell of the grid: money text of the locale; an empty cell is 0.
 // A text that is no amount throws the conversion's error.
