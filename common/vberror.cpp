@@ -43,6 +43,11 @@ VbError VbError::noCurrentRecord()
     return VbError(NoCurrentRecord, QStringLiteral("No hay registro actual"));
 }
 
+VbError VbError::objectNotSet()
+{
+    return VbError(ObjectNotSet, QStringLiteral("Variable de objeto o bloque With no establecida"));
+}
+
 VbError VbError::providerError(const QString &description)
 {
     return VbError(ProviderError, description);

@@ -20,6 +20,7 @@ public:
         InvalidUseOfNull = 94,
         SubscriptOutOfRange = 9,
         NoCurrentRecord = 3021,
+        ObjectNotSet = 91,
         ProviderError = -2147467259,
     };
 
@@ -37,6 +38,8 @@ public:
     static VbError subscriptOutOfRange();
     // A read past the last row of a recordset or query.
     static VbError noCurrentRecord();
+    // An object used before it was made (statements not computed).
+    static VbError objectNotSet();
     // A failure the database gave; the description is what the user reads.
     static VbError providerError(const QString &description);
 

@@ -90,7 +90,7 @@ int epigrafe(DiagnosticoFinanciero financiero, DiagnosticoEconomico economico)
 ValoracionCuadroMando valorarCuadroMando(CDatos &datos)
 {
     if (!datos.cargado() || !datos.Balances)
-        throw common::VbError(91, QStringLiteral("Variable de objeto o bloque With no establecida"));
+        throw common::VbError::objectNotSet();
     ValoracionCuadroMando v;
     v.rentabilidad = datos.RentabilidadMedia();
     v.posicion = posicionCuadroMando(v.rentabilidad, datos.TasaLibreRiesgo);

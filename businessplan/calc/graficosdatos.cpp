@@ -18,22 +18,17 @@ namespace {
 
 constexpr int Años = 5;
 
-common::VbError sinEstados()
-{
-    return common::VbError(91, QStringLiteral("Variable de objeto o bloque With no establecida"));
-}
-
 const C_PYGs &cuentas(const CDatos &datos)
 {
     if (!datos.cargado() || !datos.pygs)
-        throw sinEstados();
+        throw common::VbError::objectNotSet();
     return *datos.pygs;
 }
 
 const C_Balances_Situacion &balances(const CDatos &datos)
 {
     if (!datos.cargado() || !datos.Balances)
-        throw sinEstados();
+        throw common::VbError::objectNotSet();
     return *datos.Balances;
 }
 

@@ -290,7 +290,7 @@ void RellenoTablasPlan::RellenarTablasVariables(CDatos &datos, int año, Progres
     if (!store)
         return;
     if (!datos.Balances || !datos.pygs || !datos.CFIs)
-        throw common::VbError(91, QStringLiteral("Variable de objeto o bloque With no establecida"));
+        throw common::VbError::objectNotSet();
 
     QString error;
     const std::unique_ptr<common::ReportVariableTable> rst = store->open(año - 1, &error);

@@ -39,11 +39,6 @@ const QString kCarpetaSemaforos = QStringLiteral("\\datoslocales\\mask\\gra\\sem
 const QString kCarpetaEpigrafes = QStringLiteral("\\datoslocales\\mask\\gra\\epis\\");
 const QString kCuadroMando = QStringLiteral("cmivaloracion");
 
-common::VbError sinObjeto()
-{
-    return common::VbError(91, QStringLiteral("Variable de objeto o bloque With no establecida"));
-}
-
 QString vistaPrevia(const CDatos &datos)
 {
     return carpetaVistaPrevia(datos.entradas().carpetaUsuario);
@@ -123,7 +118,7 @@ void GraficosPlan::RotulosX_Enumerados(const QString &Valores)
             piezas.removeLast();
         m_rotulos = piezas;
         if (!m_grafico || !m_grafico->Grafico)
-            throw sinObjeto();
+            throw common::VbError::objectNotSet();
         m_grafico->Grafico->xAxis().setLabels(m_rotulos);
     });
 }
@@ -139,7 +134,7 @@ void GraficosPlan::dibujar(CDatos &datos, charts::PictureSink &Viewer, QString &
     const QString texto = valores();
     LabelsX = rotulosAñosPlan();
     if (!m_grafico)
-        throw sinObjeto();
+        throw common::VbError::objectNotSet();
     charts::XelGraficosChartDirector &g = *m_grafico;
     g.AñadirDatos(texto, 0, 0);
     g.RotulosY_formato(QStringLiteral("{value}"));
@@ -148,7 +143,7 @@ void GraficosPlan::dibujar(CDatos &datos, charts::PictureSink &Viewer, QString &
     if (!g.visor)
         g.visor = &Viewer;
     if (!g.Grafico)
-        throw sinObjeto();
+        throw common::VbError::objectNotSet();
     const QImage picture = g.Grafico->makeImage();
     g.visor->setPicture(picture, g.Grafico->imageMap());
     QDir().mkpath(vistaPrevia(datos));
