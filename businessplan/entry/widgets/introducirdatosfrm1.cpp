@@ -1,0 +1,1 @@
+#include "introducirdatosfrm1.h"
