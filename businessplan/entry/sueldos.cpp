@@ -11,7 +11,6 @@
 
 #include <QSet>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QtDebug>
 
 #include <algorithm>
