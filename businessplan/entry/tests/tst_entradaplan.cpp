@@ -60,6 +60,7 @@ private Q_SLOTS:
     void opening_data();
     void opening();
     void openingFailsWithItsReason();
+    void aLoanThatCannotBeWrittenIsSaid();
     void termRules_data();
     void termRules();
     void choosingATermStoresItsDays();
@@ -225,6 +226,33 @@ void TestEntradaPlan::openingFailsWithItsReason()
     QVERIFY(!m.entrada()->Inicializar(entradatest::kIdempresa, idano, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(m.cuenta(QStringLiteral("mobe_datos"), idano), 1);
+    QCOMPARE(m.cuenta(QStringLiteral("mobe_prestamoshipotecarios"), idano), 0);
+}
+
+// A loan table that cannot take a new plan loan: the warning of
+// CrearPrestamo, no row left and the opening refused.
+void TestEntradaPlan::aLoanThatCannotBeWrittenIsSaid()
+{
+    MundoEntrada m;
+    LINEAS_PREPARAR(m);
+    QString why;
+    QVERIFY2(datatest::ejecutar(m.db(), QStringLiteral("DROP TABLE mobe_prestamoshipotecarios"), {}, &why),
+             qPrintable(why));
+    QVERIFY2(datatest::ejecutar(m.db(),
+                                QStringLiteral("CREATE TABLE mobe_prestamoshipotecarios (idprestamo BIGINT "
+                                               "NOT NULL PRIMARY KEY, idempresa BIGINT, idano BIGINT, "
+                                               "nombre VARCHAR(150))"),
+                                {}, &why),
+             qPrintable(why));
+    const qint64 idano = m.nuevoModelo();
+    QString error;
+    QVERIFY(!m.entrada()->Inicializar(entradatest::kIdempresa, idano, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(m.mensajes().count(), 1);
+    QVERIFY2(m.mensajes().last().text.startsWith(QStringLiteral("Error en CrearPrestamo: ")),
+             qPrintable(m.mensajes().last().text));
+    QVERIFY(m.mensajes().last().text.size() > QStringLiteral("Error en CrearPrestamo: ").size());
+    QCOMPARE(m.mensajes().last().icon, common::MessageIcon::Exclamation);
     QCOMPARE(m.cuenta(QStringLiteral("mobe_prestamoshipotecarios"), idano), 0);
 }
 
