@@ -6,6 +6,7 @@
 #include "businessplan/entry/entradaplan.h"
 #include "businessplan/entry/otrosgastos.h"
 #include "businessplan/entry/tests/support/entradafixture.h"
+#include "common/programcontext.h"
 #include "data/recordset.h"
 
 #include <QtTest>
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void opening_data();
     void opening();
     void openingFailsWithItsReason();
+    void entryOfTheProgram();
     void aLoanThatCannotBeWrittenIsSaid();
     void termRules_data();
     void termRules();
@@ -227,6 +229,32 @@ void TestEntradaPlan::openingFailsWithItsReason()
     QVERIFY(!error.isEmpty());
     QCOMPARE(m.cuenta(QStringLiteral("mobe_datos"), idano), 1);
     QCOMPARE(m.cuenta(QStringLiteral("mobe_prestamoshipotecarios"), idano), 0);
+}
+
+// The program's entry takes the context's databases and message service,
+// and is none without a program or report database.
+void TestEntradaPlan::entryOfTheProgram()
+{
+    MundoEntrada m;
+    LINEAS_PREPARAR(m);
+    common::ProgramContext &contexto = common::ProgramContext::current();
+    contexto.Miconexion = nullptr;
+    contexto.baseDatosInformes = &m.informes();
+    QVERIFY(!EntradaPlan::delPrograma());
+    contexto.Miconexion = &m.programa();
+    contexto.baseDatosInformes = nullptr;
+    QVERIFY(!EntradaPlan::delPrograma());
+    contexto.baseDatosInformes = &m.informes();
+    contexto.baseDatosAyuda = &m.ayuda().conexion();
+    auto e = EntradaPlan::delPrograma();
+    QVERIFY(e);
+    QCOMPARE(&e->entradas().programa, &m.programa());
+    QCOMPARE(&e->entradas().informes, &m.informes());
+    QCOMPARE(e->entradas().ayuda, &m.ayuda().conexion());
+    QCOMPARE(&e->entradas().mensajes, static_cast<common::MessageService *>(&m.mensajes()));
+    contexto.Miconexion = nullptr;
+    contexto.baseDatosInformes = nullptr;
+    contexto.baseDatosAyuda = nullptr;
 }
 
 // A loan table that cannot take a new plan loan: the warning of
