@@ -563,6 +563,7 @@ void IntroducirDatosFRM1::InicializarCasillasp5()
             p.setColor(QPalette::Text, c->palette().color(QPalette::Shadow));
             c->setPalette(p);
         });
+        intentar([&] { c->setFixedSeparators(true); });
         intentar([&] { c->setRange(-999999999999, 999999999999); });
         intentar([&] { c->setValue(0.0); });
         if (i > 0)
@@ -570,17 +571,14 @@ void IntroducirDatosFRM1::InicializarCasillasp5()
     }
     intentar([&] { d->costes->InicializarCasillas(d->simbolo); });
     intentar([&] { d->inversion->InicializarCasillas(d->simbolo); });
-    // The monthly-sales boxes take the budget's money formats.
+    // The monthly-sales boxes take the budget's money formats and separators.
     for (common::NumberBox *c : { d->ventasMensuales, d->ventas1 }) {
-        intentar([&] {
-            common::NumberBox *modelo = d->inversion->BiMask4();
-            c->setDisplayFormat(modelo && !modelo->displayFormat().isEmpty() ? modelo->displayFormat()
-                                                                             : moneda);
-        });
-        intentar([&] {
-            common::NumberBox *modelo = d->inversion->BiMask4();
-            c->setEditFormat(modelo && !modelo->editFormat().isEmpty() ? modelo->editFormat() : edicion);
-        });
+        common::NumberBox *modelo = nullptr;
+        intentar([&] { modelo = d->inversion->BiMask4(); });
+        const bool conModelo = modelo && !modelo->displayFormat().isEmpty();
+        intentar([&] { c->setDisplayFormat(conModelo ? modelo->displayFormat() : moneda); });
+        intentar([&] { c->setEditFormat(conModelo ? modelo->editFormat() : edicion); });
+        intentar([&] { c->setFixedSeparators(conModelo ? modelo->fixedSeparators() : true); });
     }
 }
 
