@@ -11,10 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringConverter>
 #include <QStringDecoder>
+
+#include <cmath>
 
 #include <optional>
 
@@ -35,6 +38,8 @@ std::optional<TipoColumnaFilas> tipoPorNombre(const QString &nombre)
 {
     if (nombre == QLatin1String("entero"))
         return TipoColumnaFilas::Entero;
+    if (nombre == QLatin1String("decimal"))
+        return TipoColumnaFilas::Decimal;
     if (nombre == QLatin1String("marca"))
         return TipoColumnaFilas::Marca;
     if (nombre == QLatin1String("texto"))
@@ -233,6 +238,19 @@ private:
                 return std::nullopt;
             }
             return QVariant(n);
+        }
+        case TipoColumnaFilas::Decimal: {
+            // digits, at most one "." between digits, an optional minus: no
+            // "+", comma, exponent, blanks, "inf" or "nan"
+            static const QRegularExpression forma(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+            bool ok = false;
+            const double x = forma.match(valor).hasMatch() ? valor.toDouble(&ok) : 0.0;
+            if (!ok || !std::isfinite(x)) {
+                fallo(QStringLiteral("«%1» no es un número decimal válido para «%2»")
+                          .arg(valor, columna.nombre));
+                return std::nullopt;
+            }
+            return QVariant(x);
         }
         case TipoColumnaFilas::Marca:
             if (valor == QLatin1String("true"))

@@ -18,13 +18,15 @@ namespace data {
 //     <column>: <value>
 //                        (a blank line ends a record)
 //
-// Types: entero (a whole number, may be negative), marca (true or false,
+// Types: entero (a whole number, may be negative), decimal (a number with
+// "." as the decimal point and no exponent, may be negative, stored as a
+// double: rates and amounts such as 0.065 or 12450.50), marca (true or false,
 // stored -1 or 0), texto (the rest of the line after ": ", trailing blanks
 // cut, may be empty) and fichero (a path relative to the folder of the
 // .filas file and below it, read as UTF-8 and stored as text). Every record
 // gives every declared column exactly once; a new "tabla" line starts
 // another table.
-enum class TipoColumnaFilas { Entero, Marca, Texto, Fichero };
+enum class TipoColumnaFilas { Entero, Decimal, Marca, Texto, Fichero };
 
 struct ColumnaFilas
 {
@@ -36,7 +38,8 @@ struct ColumnaFilas
 struct RegistroFilas
 {
     int linea = 0; // the record's first line, from 1
-    // In the order of the columns: qint64 for entero, bool for marca,
+    // In the order of the columns: qint64 for entero, double for decimal,
+    // bool for marca,
     // QString for texto and fichero (the file's text).
     QVariantList valores;
 };

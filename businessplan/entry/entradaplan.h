@@ -54,7 +54,8 @@ public:
     struct Entradas
     {
         data::OConexionBasedatos &programa; // the program database (Mobe_ tables, empresas, cuerpoanalisis)
-        data::OConexionBasedatos &informes; // v2008.xel: sys_constantes, mobe_sys_cuotas, mobe_elementos_inversion
+        data::OConexionBasedatos
+            &informes; // v2008.xel: sys_constantes, mobe_sys_cuotas, mobe_elementos_inversion
         data::OConexionBasedatos *ayuda = nullptr; // h2008: ayuda; none: no step help
         common::MessageService &mensajes;
     };
@@ -140,6 +141,11 @@ private:
     struct Privado;
     std::unique_ptr<Privado> d;
 };
+
+// True when the rich text (Qt HTML or plain) shows no text: only tags,
+// blanks and non-breaking spaces; the head, style sheets, scripts and
+// comments count as nothing, a picture as something.
+bool textoPlanoVacio(const QString &html);
 
 // The new plan row of a model, written with bound values: every column 0
 // and every text column empty, then the key from DameKey, idempresa, idano

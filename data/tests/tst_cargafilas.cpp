@@ -80,6 +80,7 @@ private Q_SLOTS:
     void refusesFileEscapingThroughLink();
 
     void loadsAndReadsBackUnchanged();
+    void loadsDecimalsExactly();
     void failingRecordLeavesNothing_data();
     void failingRecordLeavesNothing();
 
@@ -147,6 +148,17 @@ void TestCargaFilas::refusesFaultyFiles_data()
         QTest::addRow("bad entero '%s'", malo)
             << con(QStringLiteral("tabla t\ncolumnas a:entero\n\na: %1\n").arg(QLatin1String(malo))) << raiz
             << 4 << QStringLiteral("no es un número entero válido para «a»");
+    }
+    for (const char *malo : { "1,5", "+0.5", ".5", "5.", "1e3", "1.2.3", " 0.1", "inf", "nan", "", "0x1p3",
+                              "1"
+                              "0000000000000000000000000000000000000000000000000000000000000000000000000000"
+                              "0000000000000000000000000000000000000000000000000000000000000000000000000000"
+                              "0000000000000000000000000000000000000000000000000000000000000000000000000000"
+                              "0000000000000000000000000000000000000000000000000000000000000000000000000000"
+                              "0000000000" }) {
+        QTest::addRow("bad decimal '%.12s'", malo)
+            << con(QStringLiteral("tabla t\ncolumnas d:decimal\n\nd: %1\n").arg(QLatin1String(malo))) << raiz
+            << 4 << QStringLiteral("no es un número decimal válido para «d»");
     }
     for (const char *malo : { "True", "1", "-1", "falso", "" }) {
         QTest::addRow("bad marca '%s'", malo)
@@ -389,6 +401,48 @@ void TestCargaFilas::failingRecordLeavesNothing()
                      (kCabecera + registro(1, 0, QStringLiteral("bloques/b1.html"))).toUtf8()));
     QVERIFY2(data::cargarFilas(db, ruta(QStringLiteral("bueno.filas")), &error), qPrintable(error));
     QCOMPARE(cuentaFilas(db, QStringLiteral("cuerpoanalisis")), 1);
+}
+
+// Rates and amounts of the reference tables: each decimal read as the
+// nearest double and stored and read back as that same double on the
+// engine under test.
+void TestCargaFilas::loadsDecimalsExactly()
+{
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QSqlDatabase db = t->database();
+    QString why;
+    QVERIFY2(datatest::crearTablaEsquema(db, t->engine(), QStringLiteral("mobe_otros_gastos"), &why),
+             qPrintable(why));
+    const QList<QPair<QByteArray, double>> casos {
+        { "0.065", 0.065 },     { "12450.50", 12450.5 },
+        { "-3", -3.0 },         { "0", 0.0 },
+        { "0.30", 0.3 },        { "35200", 35200.0 },
+        { "-0.000001", -1e-6 }, { "123456789.0123", 123456789.0123 }
+    };
+    QByteArray texto("tabla mobe_otros_gastos\ncolumnas idmobe_otros_gastos:entero importe:decimal\n\n");
+    for (qsizetype i = 0; i < casos.size(); ++i)
+        texto += "idmobe_otros_gastos: " + QByteArray::number(i + 1) + "\nimporte: " + casos.at(i).first
+            + "\n\n";
+    QVERIFY(escribir(ruta(QStringLiteral("decimales.filas")), texto));
+
+    QList<TablaFilas> tablas;
+    QString error;
+    QVERIFY2(data::leerFilas(ruta(QStringLiteral("decimales.filas")), &tablas, &error), qPrintable(error));
+    QCOMPARE(tablas.at(0).columnas.at(1).tipo, TipoColumnaFilas::Decimal);
+    for (qsizetype i = 0; i < casos.size(); ++i) {
+        const QVariant v = tablas.at(0).registros.at(i).valores.at(1);
+        QCOMPARE(v.metaType(), QMetaType::fromType<double>());
+        QCOMPARE(v.toDouble(), casos.at(i).second);
+    }
+    QVERIFY2(data::cargarFilas(db, tablas, ruta(QStringLiteral("decimales.filas")), &error),
+             qPrintable(error));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT importe FROM mobe_otros_gastos ORDER BY idmobe_otros_gastos")));
+    for (const auto &[literal, esperado] : casos) {
+        QVERIFY(q.next());
+        QVERIFY2(q.value(0).toDouble() == esperado, literal.constData());
+    }
+    QVERIFY(!q.next());
 }
 
 VENNICK_TEST_MAIN(TestCargaFilas)

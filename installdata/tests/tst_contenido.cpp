@@ -82,6 +82,9 @@ QString rowText(const QList<data::ColumnaFilas> &columns, const QVariantList &va
         case data::TipoColumnaFilas::Entero:
             cells << QString::number(v.toLongLong());
             break;
+        case data::TipoColumnaFilas::Decimal:
+            cells << QString::number(v.toDouble(), 'g', 17);
+            break;
         case data::TipoColumnaFilas::Marca:
             // stored -1 / 0; read back as a number
             cells << QString::number(v.typeId() == QMetaType::Bool ? (v.toBool() ? -1 : 0) : v.toLongLong());
@@ -213,6 +216,7 @@ private Q_SLOTS:
     void desktopDatabaseHoldsTheContents();
     void localDatabasesHoldTheirRows_data();
     void localDatabasesHoldTheirRows();
+    void merovanePlanReferences();
     void variableTablesKeepTheirRules_data();
     void variableTablesKeepTheirRules();
     void dataCheckCodes_data();
@@ -347,6 +351,8 @@ void TestContenido::localDatabasesHoldTheirRows_data()
         QTest::addRow("%s catalogue of the 2007 plan", program)
             << p << QStringLiteral("a2008.filas") << QStringLiteral("a2007.xel");
     }
+    QTest::newRow("merovane payroll and investment references")
+        << QStringLiteral("merovane") << QStringLiteral("v2008.filas") << QStringLiteral("v2008.xel");
 }
 
 void TestContenido::localDatabasesHoldTheirRows()
@@ -360,6 +366,81 @@ void TestContenido::localDatabasesHoldTheirRows()
     compareWithBuilt(content(program, rows),
                      installation() + QStringLiteral("/datoslocales/") + program + u'/' + built, &found);
     QVERIFY(found > 0 || QTest::currentTestFailed());
+}
+
+// merovane's plan rows in its desktop database and its local report
+// database, as the wizard needs them: brackets ascending from 0 to an open
+// top, rates as fractions, only the balance sheet's element codes, the
+// expense concepts in the report's order and two model texts with words.
+void TestContenido::merovanePlanReferences()
+{
+    const QString programa = installation() + QStringLiteral("/datos/merovanevista");
+    qsizetype found = 0;
+    compareWithBuilt(content(QStringLiteral("merovane"), QStringLiteral("informe/plan.filas")), programa,
+                     &found);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(found > 0);
+    BuiltFile prog(programa);
+    QCOMPARE(column(prog.db(),
+                    QStringLiteral("SELECT concepto FROM mobe_otros_gastos_tipos WHERE tipogasto = 1 "
+                                   "ORDER BY idgasto"))
+                 .value(0)
+                 .toString(),
+             QStringLiteral("Material de Oficina"));
+    QCOMPARE(column(prog.db(),
+                    QStringLiteral("SELECT concepto FROM mobe_otros_gastos_tipos WHERE tipogasto = 2 "
+                                   "ORDER BY idgasto"))
+                 .value(0)
+                 .toString(),
+             QStringLiteral("Impuesto sobre Actividades Económicas"));
+    QCOMPARE(column(prog.db(),
+                    QStringLiteral("SELECT COUNT(*) FROM mobe_otros_gastos_tipos "
+                                   "WHERE tipogasto NOT IN (1, 2)"))
+                 .value(0)
+                 .toInt(),
+             0);
+    for (int epigrafe : { 1, 2 }) {
+        const QVariantList textos = column(
+            prog.db(),
+            QStringLiteral("SELECT analisis FROM cuerpoanalisis WHERE idanalisis = 4 AND epigrafe = %1")
+                .arg(epigrafe));
+        QCOMPARE(textos.size(), 1);
+        QVERIFY(!QTextDocumentFragment::fromHtml(textos.at(0).toString()).toPlainText().trimmed().isEmpty());
+    }
+
+    BuiltFile informes(installation() + QStringLiteral("/datoslocales/merovane/v2008.xel"));
+    QVERIFY(informes.ok());
+    QSqlQuery q(informes.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT desde, hasta, cuota FROM mobe_sys_cuotas ORDER BY desde")));
+    QList<QList<double>> tramos;
+    while (q.next())
+        tramos.append({ q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble() });
+    QVERIFY(tramos.size() >= 2);
+    QCOMPARE(tramos.first().at(0), 0.0);
+    QCOMPARE(tramos.last().at(1), 0.0);
+    for (qsizetype i = 0; i + 1 < tramos.size(); ++i) {
+        QCOMPARE(tramos.at(i + 1).at(0), tramos.at(i).at(1)); // contiguous
+        QVERIFY(tramos.at(i).at(1) > tramos.at(i).at(0));
+        QVERIFY(tramos.at(i + 1).at(2) > tramos.at(i).at(2));
+    }
+    QVERIFY(q.exec(QStringLiteral("SELECT minimo_personal, cuota_autonomos, porcentaje_ss_trabajador, "
+                                  "porcentaje_ss_empresa FROM sys_constantes")));
+    QVERIFY(q.next());
+    QVERIFY(q.value(0).toDouble() > 0 && q.value(1).toDouble() > 0);
+    for (int c : { 2, 3 })
+        QVERIFY2(q.value(c).toDouble() > 0 && q.value(c).toDouble() < 1, "a rate is a fraction");
+    QVERIFY(!q.next());
+    QCOMPARE(column(informes.db(),
+                    QStringLiteral("SELECT idamortizacion FROM mobe_elementos_inversion "
+                                   "ORDER BY idamortizacion")),
+             QVariantList({ 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 }));
+    QCOMPARE(column(informes.db(),
+                    QStringLiteral("SELECT COUNT(*) FROM mobe_elementos_inversion "
+                                   "WHERE se_amortiza <> -1 OR min < 1 OR max < min"))
+                 .value(0)
+                 .toInt(),
+             0);
 }
 
 void TestContenido::variableTablesKeepTheirRules_data()
