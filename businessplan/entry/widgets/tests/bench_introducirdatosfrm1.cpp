@@ -26,13 +26,14 @@ double mediana(QList<double> v)
 bool sueldos(Mundo &mundo, qint64 idano, QString *why)
 {
     for (int i = 0; i < 10; ++i) {
-        if (!plantest::ejecutar(mundo.db(),
-                                QStringLiteral("INSERT INTO mobe_sueldos_y_salarios (idmobe_sueldos_y_salarios, "
-                                               "idempresa, idano, tipo, cargo, prorrateo, personas, "
-                                               "sueldo_liquido_mensual) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                                { idano * 100 + i, IdEmpresa, idano, i % 3 == 0 ? 1 : 2,
-                                  QStringLiteral("Puesto %1").arg(i), i % 2 ? -1 : 0, 1 + i % 3, 900.0 + 75 * i },
-                                why))
+        if (!plantest::ejecutar(
+                mundo.db(),
+                QStringLiteral("INSERT INTO mobe_sueldos_y_salarios (idmobe_sueldos_y_salarios, "
+                               "idempresa, idano, tipo, cargo, prorrateo, personas, "
+                               "sueldo_liquido_mensual) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                { idano * 100 + i, IdEmpresa, idano, i % 3 == 0 ? 1 : 2, QStringLiteral("Puesto %1").arg(i),
+                  i % 2 ? -1 : 0, 1 + i % 3, 900.0 + 75 * i },
+                why))
             return false;
     }
     return true;
@@ -52,7 +53,7 @@ int main(int argc, char **argv)
     qputenv("VENNICK_TEST_ENGINE", "sqlite");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    testsupport::initTestProcess("bench_introducirdatosfrm1");
+    testsupport::initTestProcess("bench_asistenteplan");
     Mundo mundo;
     QString why;
     if (!mundo.preparar(&why)) {
@@ -86,8 +87,10 @@ int main(int argc, char **argv)
         }
     }
     QTextStream out(stdout);
-    out << QStringLiteral("Inicializar, modelo nuevo: %1 ms (objetivo 400)\n").arg(mediana(nuevos), 0, 'f', 1);
-    out << QStringLiteral("Inicializar, modelo ya visto: %1 ms (objetivo 200)\n").arg(mediana(vistos), 0, 'f', 1);
+    out << QStringLiteral("Inicializar, modelo nuevo: %1 ms (objetivo 400)\n")
+               .arg(mediana(nuevos), 0, 'f', 1);
+    out << QStringLiteral("Inicializar, modelo ya visto: %1 ms (objetivo 200)\n")
+               .arg(mediana(vistos), 0, 'f', 1);
     out << QStringLiteral("Una fila de sueldos: %1 ms (objetivo 1)\n").arg(mediana(filas), 0, 'f', 3);
     return 0;
 }

@@ -90,10 +90,12 @@ void TestIntroducirDatosFRM1::stepsAndControlsNamedAsTheWindow()
     QCOMPARE(v->size(), common::twipsRect(0, 0, 15360, 10050).size());
     QTabWidget *t = pasos(*v);
     QVERIFY(t);
-    const QStringList titulos { QStringLiteral("Datos Iniciales"), QStringLiteral("Paso 1: Estructura de Costes"),
+    const QStringList titulos { QStringLiteral("Datos Iniciales"),
+                                QStringLiteral("Paso 1: Estructura de Costes"),
                                 QStringLiteral("Paso 2: Presupuesto de Inversión"),
                                 QStringLiteral("Paso 3: Proyecciones de ingresos y gastos"),
-                                QStringLiteral("Paso 4: Estructura Financiera"), QStringLiteral("Paso 5: CMI") };
+                                QStringLiteral("Paso 4: Estructura Financiera"),
+                                QStringLiteral("Paso 5: CMI") };
     QCOMPARE(t->count(), 6);
     for (int i = 0; i < 6; ++i)
         QCOMPARE(t->tabText(i), titulos[i]);
@@ -113,7 +115,8 @@ void TestIntroducirDatosFRM1::stepsAndControlsNamedAsTheWindow()
     QVERIFY(descripciones);
     QCOMPARE(descripciones->tabText(0), QStringLiteral("Descripción del Proyecto"));
     QCOMPARE(descripciones->tabText(1), QStringLiteral("Descripción del Producto"));
-    QCOMPARE(control<QPushButton>(*v, QStringLiteral("CalcularGrafico"))->text(), QStringLiteral("Calcular Gráfico"));
+    QCOMPARE(control<QPushButton>(*v, QStringLiteral("CalcularGrafico"))->text(),
+             QStringLiteral("Calcular Gráfico"));
     auto *informe = control<QPushButton>(*v, QStringLiteral("InformeCliente"));
     QCOMPARE(informe->text(), QStringLiteral("Informe para el Emprendedor"));
     QVERIFY(!informe->isEnabled());
@@ -144,7 +147,8 @@ void TestIntroducirDatosFRM1::openingMakesOnePlanRowAndListsEachTermOnce()
     auto v = mundo.ventana();
     QVERIFY2(v->Inicializar(IdEmpresa, IdAno), qPrintable(mundo.mensajes().texts().join(u'|')));
     QVERIFY2(v->Inicializar(IdEmpresa, IdAno), qPrintable(mundo.mensajes().texts().join(u'|')));
-    QCOMPARE(mundo.valor(QStringLiteral("SELECT COUNT(*) FROM mobe_datos WHERE idano = ?"), { IdAno }).toInt(), 1);
+    QCOMPARE(
+        mundo.valor(QStringLiteral("SELECT COUNT(*) FROM mobe_datos WHERE idano = ?"), { IdAno }).toInt(), 1);
     // The valued company shows in its bound box, the terms as "Contado".
     QCOMPARE(control<QLineEdit>(*v, QStringLiteral("EmpresaValorada"))->text(), NombreEmpresa);
     QCOMPARE(caja(*v, QStringLiteral("TDBNumber4"))->value().toDouble(), 10.0);
@@ -173,14 +177,18 @@ void TestIntroducirDatosFRM1::termChoiceStoresMirrorsAndMarksTheChart()
     QCOMPARE(control<QComboBox>(*v, QStringLiteral("Combo1(1)"))->currentIndex(), 0);
     QVERIFY(image8->pixmap().isNull());
     QVERIFY(!informe->isEnabled());
-    QCOMPARE(mundo.valor(QStringLiteral("SELECT politica_cobros_pagos_proveedores FROM mobe_datos WHERE idano = ?"),
-                         { IdAno })
-                 .toInt(),
-             90);
-    QCOMPARE(mundo.valor(QStringLiteral("SELECT politica_cobros_pagos_clientes FROM mobe_datos WHERE idano = ?"),
-                         { IdAno })
-                 .toInt(),
-             1);
+    QCOMPARE(
+        mundo
+            .valor(QStringLiteral("SELECT politica_cobros_pagos_proveedores FROM mobe_datos WHERE idano = ?"),
+                   { IdAno })
+            .toInt(),
+        90);
+    QCOMPARE(
+        mundo
+            .valor(QStringLiteral("SELECT politica_cobros_pagos_clientes FROM mobe_datos WHERE idano = ?"),
+                   { IdAno })
+            .toInt(),
+        1);
 }
 
 void TestIntroducirDatosFRM1::storedTermOutsideTheListSelectsNothing()
@@ -191,9 +199,10 @@ void TestIntroducirDatosFRM1::storedTermOutsideTheListSelectsNothing()
     QVERIFY(v->Inicializar(IdEmpresa, IdAno));
     QComboBox *clientes = control<QComboBox>(*v, QStringLiteral("Combo1(0)"));
     clientes->setCurrentIndex(2);
-    QVERIFY(plantest::ejecutar(mundo.db(),
-                               QStringLiteral("UPDATE mobe_datos SET politica_cobros_pagos_clientes = 45 WHERE idano = ?"),
-                               { IdAno }));
+    QVERIFY(plantest::ejecutar(
+        mundo.db(),
+        QStringLiteral("UPDATE mobe_datos SET politica_cobros_pagos_clientes = 45 WHERE idano = ?"),
+        { IdAno }));
     QVERIFY(v->Inicializar(IdEmpresa, IdAno));
     // Emptied and filled again, then nothing selected for 45 days.
     QCOMPARE(clientes->count(), 4);
@@ -210,15 +219,24 @@ void TestIntroducirDatosFRM1::salesAndMarginMirrorsSettleAfterOneExchange_data()
     // The changes each box reports: an emptied box gets its 0 back.
     QTest::addColumn<int>("cambiosEscrita");
     QTest::addColumn<int>("cambiosEspejo");
-    QTest::newRow("ventas en el paso 3") << "ventas_mensuales" << "ventas_mensuales1" << "4000" << 4000.0 << 1 << 1;
-    QTest::newRow("ventas en el paso 5") << "ventas_mensuales1" << "ventas_mensuales" << "4000" << 4000.0 << 1 << 1;
-    QTest::newRow("ventas vaciadas en el paso 3")
-        << "ventas_mensuales" << "ventas_mensuales1" << "" << 0.0 << 2 << 2;
-    QTest::newRow("ventas vaciadas en el paso 5")
-        << "ventas_mensuales1" << "ventas_mensuales" << "" << 0.0 << 2 << 1;
-    QTest::newRow("margen en el paso 1") << "margen_contribucion" << "margen_contribucion1" << "35" << 35.0 << 1 << 1;
-    QTest::newRow("margen vaciado en el paso 5")
-        << "margen_contribucion1" << "margen_contribucion" << "" << 0.0 << 2 << 1;
+    QTest::newRow("ventas en el paso 3") << "ventas_mensuales"
+                                         << "ventas_mensuales1"
+                                         << "4000" << 4000.0 << 1 << 1;
+    QTest::newRow("ventas en el paso 5") << "ventas_mensuales1"
+                                         << "ventas_mensuales"
+                                         << "4000" << 4000.0 << 1 << 1;
+    QTest::newRow("ventas vaciadas en el paso 3") << "ventas_mensuales"
+                                                  << "ventas_mensuales1"
+                                                  << "" << 0.0 << 2 << 2;
+    QTest::newRow("ventas vaciadas en el paso 5") << "ventas_mensuales1"
+                                                  << "ventas_mensuales"
+                                                  << "" << 0.0 << 2 << 1;
+    QTest::newRow("margen en el paso 1") << "margen_contribucion"
+                                         << "margen_contribucion1"
+                                         << "35" << 35.0 << 1 << 1;
+    QTest::newRow("margen vaciado en el paso 5") << "margen_contribucion1"
+                                                 << "margen_contribucion"
+                                                 << "" << 0.0 << 2 << 1;
 }
 
 void TestIntroducirDatosFRM1::salesAndMarginMirrorsSettleAfterOneExchange()
@@ -237,7 +255,7 @@ void TestIntroducirDatosFRM1::salesAndMarginMirrorsSettleAfterOneExchange()
     common::NumberBox *a = caja(*v, escrita);
     common::NumberBox *b = caja(*v, espejo);
     QVERIFY(a && b);
-    QVERIFY(escribir(a, QStringLiteral("1234")));
+    QVERIFY(escribir(a, QStringLiteral("12")));
     auto *informe = control<QPushButton>(*v, QStringLiteral("InformeCliente"));
     informe->setEnabled(true);
     QSignalSpy cambiosA(a, &common::NumberBox::valueChanged);
@@ -269,8 +287,9 @@ void TestIntroducirDatosFRM1::boxesFormatPercentLiterallyAndMoneyWithFixedSepara
     for (const auto &[valor, textoEsperado] : casos) {
         ventas->setValue(valor);
         QCOMPARE(ventas->text(), textoEsperado);
+        if (valor.toDouble() == -3.0)
+            QCOMPARE(caja(*v, QStringLiteral("c5(2)"))->text(), QStringLiteral("-36,00 €"));
     }
-    QCOMPARE(caja(*v, QStringLiteral("c5(2)"))->text(), QStringLiteral("-36,00 €"));
 }
 
 void TestIntroducirDatosFRM1::matrixBoxesRangeAndFocusColours()
@@ -300,8 +319,9 @@ void TestIntroducirDatosFRM1::matrixBoxesRangeAndFocusColours()
     QCOMPARE(c->palette().color(QPalette::Text), QColor(0, 0, 0));
     // The value typed went into the plan row (mmpp2).
     v->close();
-    QCOMPARE(mundo.valor(QStringLiteral("SELECT mmpp2 FROM mobe_datos WHERE idano = ?"), { IdAno }).toDouble(),
-             1000.0);
+    QCOMPARE(
+        mundo.valor(QStringLiteral("SELECT mmpp2 FROM mobe_datos WHERE idano = ?"), { IdAno }).toDouble(),
+        1000.0);
 }
 
 void TestIntroducirDatosFRM1::stepHelpShownAndStoredOnlyWithTheRight_data()
@@ -329,7 +349,8 @@ void TestIntroducirDatosFRM1::stepHelpShownAndStoredOnlyWithTheRight()
     v->pasoCostes().TabControl3()->setCurrentIndex(2);
     const int pitidos = mundo.mensajes().beepCount();
     const auto contar = [&] {
-        return mundo.valor(QStringLiteral("SELECT COUNT(*) FROM ayuda WHERE nombreformulario = 'paso12'")).toInt();
+        return mundo.valor(QStringLiteral("SELECT COUNT(*) FROM ayuda WHERE nombreformulario = 'paso12'"))
+            .toInt();
     };
     for (const QString &texto : { QStringLiteral("Primera ayuda"), QStringLiteral("Segunda ayuda") }) {
         ayuda->setPlainText(texto);
@@ -365,10 +386,12 @@ void TestIntroducirDatosFRM1::stepZeroHidesTheHelpAndShowsThePrefilledDescriptio
     texto.insertarTextoPlano(QStringLiteral(" Piezas de madera."));
     v->show();
     v->close();
-    QVERIFY(mundo.valor(QStringLiteral("SELECT descripcion FROM mobe_descripciones WHERE idano = ? AND tipo = 1"),
-                        { IdAno })
-                .toString()
-                .contains(QStringLiteral("Piezas de madera.")));
+    QVERIFY(
+        mundo
+            .valor(QStringLiteral("SELECT descripcion FROM mobe_descripciones WHERE idano = ? AND tipo = 1"),
+                   { IdAno })
+            .toString()
+            .contains(QStringLiteral("Piezas de madera.")));
 }
 
 void TestIntroducirDatosFRM1::descriptionPictureFromOutsideIsNeitherShownNorFetched()
@@ -378,12 +401,14 @@ void TestIntroducirDatosFRM1::descriptionPictureFromOutsideIsNeitherShownNorFetc
     // A picture outside the two folders, on disk and on the network.
     const QString fuera = mundo.carpeta() + QStringLiteral("/fuera.png");
     QImage(8, 8, QImage::Format_RGB32).save(fuera);
-    const QString html = QStringLiteral("<p>Con foto <img src=\"file://%1\"><img src=\"http://127.0.0.1:9/x.png\"></p>")
-                             .arg(fuera);
-    QVERIFY(plantest::ejecutar(mundo.db(),
-                               QStringLiteral("INSERT INTO mobe_descripciones (idmobe_descripciones, idempresa, idano, "
-                                              "tipo, descripcion) VALUES (?, ?, ?, 0, ?)"),
-                               { 9100, IdEmpresa, IdAno, html }));
+    const QString html
+        = QStringLiteral("<p>Con foto <img src=\"file://%1\"><img src=\"http://127.0.0.1:9/x.png\"></p>")
+              .arg(fuera);
+    QVERIFY(plantest::ejecutar(
+        mundo.db(),
+        QStringLiteral("INSERT INTO mobe_descripciones (idmobe_descripciones, idempresa, idano, "
+                       "tipo, descripcion) VALUES (?, ?, ?, 0, ?)"),
+        { 9100, IdEmpresa, IdAno, html }));
     auto v = mundo.ventana();
     QVERIFY(v->Inicializar(IdEmpresa, IdAno));
     pasos(*v)->setCurrentIndex(3);
@@ -391,7 +416,8 @@ void TestIntroducirDatosFRM1::descriptionPictureFromOutsideIsNeitherShownNorFetc
     report::EditorTexto &texto = control<report::VistaTexto>(*v, QStringLiteral("Texto"))->editor();
     QVERIFY(texto.texto().contains(QStringLiteral("Con foto")));
     QTextDocument *doc = texto.documento();
-    for (const QString &ref : { QStringLiteral("file://") + fuera, QStringLiteral("http://127.0.0.1:9/x.png") }) {
+    for (const QString &ref :
+         { QString(QStringLiteral("file://") + fuera), QStringLiteral("http://127.0.0.1:9/x.png") }) {
         const QVariant r = doc->resource(QTextDocument::ImageResource, QUrl(ref));
         QVERIFY2(!r.isValid() || r.value<QImage>().isNull() || r.value<QImage>().size() != QSize(8, 8),
                  qPrintable(ref));

@@ -31,33 +31,40 @@ public:
         plan.filaPlan = conFila;
         if (!m_plan.preparar(plan, why))
             return false;
-        for (const char *tabla : { "empresas", "mobe_sueldos_y_salarios", "mobe_otros_gastos", "mobe_otros_gastos_tipos",
-                                   "mobe_formascobroypago", "mobe_descripciones", "cuerpoanalisis", "ayuda" }) {
+        for (const char *tabla :
+             { "empresas", "mobe_sueldos_y_salarios", "mobe_otros_gastos", "mobe_otros_gastos_tipos",
+               "mobe_formascobroypago", "mobe_descripciones", "cuerpoanalisis", "ayuda" }) {
             if (!datatest::crearTablaEsquema(db(), m_plan.motor(), QString::fromLatin1(tabla), why))
                 return false;
         }
-        bool ok = plantest::ejecutar(db(), QStringLiteral("INSERT INTO empresas (idempresa, nombre) VALUES (?, ?)"),
+        bool ok = plantest::ejecutar(db(),
+                                     QStringLiteral("INSERT INTO empresas (idempresa, nombre) VALUES (?, ?)"),
                                      { IdEmpresa, NombreEmpresa }, why);
-        const QList<QPair<int, QString>> tipos { { 1, QStringLiteral("Material de Oficina") },
-                                                 { 1, QStringLiteral("Arrendamientos") },
-                                                 { 2, QStringLiteral("Impuesto sobre Actividades Económicas") } };
+        const QList<QPair<int, QString>> tipos {
+            { 1, QStringLiteral("Material de Oficina") },
+            { 1, QStringLiteral("Arrendamientos") },
+            { 2, QStringLiteral("Impuesto sobre Actividades Económicas") }
+        };
         for (int i = 0; ok && i < tipos.size(); ++i)
-            ok = plantest::ejecutar(db(),
-                                    QStringLiteral("INSERT INTO mobe_otros_gastos_tipos (idgasto, concepto, tipogasto) "
-                                                   "VALUES (?, ?, ?)"),
-                                    { i + 1, tipos[i].second, tipos[i].first }, why);
+            ok = plantest::ejecutar(
+                db(),
+                QStringLiteral("INSERT INTO mobe_otros_gastos_tipos (idgasto, concepto, tipogasto) "
+                               "VALUES (?, ?, ?)"),
+                { i + 1, tipos[i].second, tipos[i].first }, why);
         for (int epigrafe = 1; ok && epigrafe <= 2; ++epigrafe)
-            ok = plantest::ejecutar(db(),
-                                    QStringLiteral("INSERT INTO cuerpoanalisis (idcuerpoanalisis, idanalisis, epigrafe, "
-                                                   "analisis) VALUES (?, 4, ?, ?)"),
-                                    { 9000 + epigrafe, epigrafe, textoModelo(epigrafe) }, why);
+            ok = plantest::ejecutar(
+                db(),
+                QStringLiteral("INSERT INTO cuerpoanalisis (idcuerpoanalisis, idanalisis, epigrafe, "
+                               "analisis) VALUES (?, 4, ?, ?)"),
+                { 9000 + epigrafe, epigrafe, textoModelo(epigrafe) }, why);
         if (!ok)
             return false;
         // The shipped local report database, copied.
         const QString origen = qEnvironmentVariable("VENNICK_BUILD_DIR")
             + QStringLiteral("/installation/datoslocales/merovane/v2008.xel");
         const QString ruta = m_dir.path() + QStringLiteral("/v2008.xel");
-        if (!QFile::copy(origen, ruta) || !QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner)) {
+        if (!QFile::copy(origen, ruta)
+            || !QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner)) {
             *why = QStringLiteral("no copy of ") + origen;
             return false;
         }
@@ -119,6 +126,6 @@ private:
 #define ASISTENTE_PREPARAR(mundo, ...)                                                                       \
     do {                                                                                                     \
         QString porque_;                                                                                     \
-        if (!(mundo).preparar(&porque_ __VA_OPT__(, ) __VA_ARGS__))                                           \
+        if (!(mundo).preparar(&porque_ __VA_OPT__(, ) __VA_ARGS__))                                          \
             QFAIL(qPrintable(porque_));                                                                      \
     } while (false)
