@@ -105,7 +105,7 @@ void TestEntradaPlan::opening()
     QFETCH(int, servicios);
     QFETCH(int, tributos);
     MundoEntrada m;
-    ENTRADA_PREPARAR(m);
+    LINEAS_PREPARAR(m);
     const qint64 idano = m.nuevoModelo();
     QString why;
     if (unaLineaDeServicio)
@@ -216,7 +216,7 @@ void TestEntradaPlan::opening()
 void TestEntradaPlan::openingFailsWithItsReason()
 {
     MundoEntrada m;
-    ENTRADA_PREPARAR(m);
+    LINEAS_PREPARAR(m);
     QString why;
     QVERIFY2(datatest::ejecutar(m.db(), QStringLiteral("DROP TABLE mobe_presupuesto_activo_fijo"), {}, &why),
              qPrintable(why));
@@ -271,11 +271,11 @@ void TestEntradaPlan::termRules()
 void TestEntradaPlan::choosingATermStoresItsDays()
 {
     MundoEntrada m;
-    ENTRADA_PREPARAR(m);
-    const qint64 idano = m.nuevoModelo();
-    auto e = m.entrada();
+    LINEAS_PREPARAR(m);
+    qint64 idano = 0;
     QString error;
-    QVERIFY2(e->Inicializar(entradatest::kIdempresa, idano, &error), qPrintable(error));
+    auto e = m.abierta(&idano, &error);
+    QVERIFY2(e, qPrintable(error));
     QVERIFY(e->elegirFormaCobroPago(2, 3));
     const auto leido = [&](const char *columna) {
         return datatest::primerValor(
@@ -312,7 +312,7 @@ void TestEntradaPlan::choosingATermStoresItsDays()
 void TestEntradaPlan::stepHelp()
 {
     MundoEntrada m;
-    ENTRADA_PREPARAR(m);
+    LINEAS_PREPARAR(m);
     QCOMPARE(EntradaPlan::claveAyuda(1, 2), QStringLiteral("paso12"));
     QCOMPARE(EntradaPlan::claveAyuda(3, 0), QStringLiteral("paso30"));
     QSqlDatabase h = m.ayuda().db();
@@ -391,11 +391,11 @@ void TestEntradaPlan::plainTextEmptiness()
 void TestEntradaPlan::descriptions()
 {
     MundoEntrada m;
-    ENTRADA_PREPARAR(m);
-    const qint64 idano = m.nuevoModelo();
-    auto e = m.entrada();
+    LINEAS_PREPARAR(m);
+    qint64 idano = 0;
     QString error;
-    QVERIFY2(e->Inicializar(entradatest::kIdempresa, idano, &error), qPrintable(error));
+    auto e = m.abierta(&idano, &error);
+    QVERIFY2(e, qPrintable(error));
     const QString proyecto = textoBloque(m.db(), 1);
     const QString producto = textoBloque(m.db(), 2);
     QVERIFY(!proyecto.isEmpty() && !producto.isEmpty() && proyecto != producto);
@@ -445,11 +445,11 @@ void TestEntradaPlan::descriptions()
 void TestEntradaPlan::entriesStoreTheSameRowsOnEveryEngine()
 {
     MundoEntrada m;
-    ENTRADA_PREPARAR(m);
-    const qint64 idano = m.nuevoModelo();
-    auto e = m.entrada();
+    LINEAS_PREPARAR(m);
+    qint64 idano = 0;
     QString error;
-    QVERIFY2(e->Inicializar(entradatest::kIdempresa, idano, &error), qPrintable(error));
+    auto e = m.abierta(&idano, &error);
+    QVERIFY2(e, qPrintable(error));
     QVERIFY(e->elegirFormaCobroPago(0, 1));
     // 240 at 21 % every two months on the first service line
     data::Recordset &servicios = e->serviciosExteriores();
@@ -497,7 +497,7 @@ void TestEntradaPlan::entriesStoreTheSameRowsOnEveryEngine()
 void TestEntradaPlan::contentRowsReadBackUnchanged()
 {
     MundoEntrada m;
-    ENTRADA_PREPARAR(m);
+    LINEAS_PREPARAR(m);
     QList<data::TablaFilas> tablas;
     QString error;
     QVERIFY2(data::leerFilas(entradatest::contenidoMerovane(QStringLiteral("informe/plan.filas")), &tablas,

@@ -66,6 +66,8 @@ private:
     data::OConexionBasedatos m_conexion;
 };
 
+// The world of the tests, prepared by LINEAS_PREPARAR as the staff and
+// expense fixture is.
 class MundoEntrada
 {
 public:
@@ -123,6 +125,17 @@ public:
             programa(), m_informes->conexion(), conAyuda ? &m_ayuda->conexion() : nullptr, mensajes() });
     }
 
+    // An entry opened on a new model of the fixture's company; null, with
+    // the reason in *error, when the opening fails.
+    std::unique_ptr<businessplan::EntradaPlan> abierta(qint64 *idano, QString *error)
+    {
+        *idano = nuevoModelo();
+        auto e = entrada();
+        if (!e->Inicializar(kIdempresa, *idano, error))
+            e.reset();
+        return e;
+    }
+
     lineastest::MundoLineas &lineas() { return m_lineas; }
     QSqlDatabase db() const { return m_lineas.db(); }
     testsupport::Engine motor() { return m_lineas.mundo().motor(); }
@@ -145,16 +158,3 @@ private:
 };
 
 } // namespace entradatest
-
-// Prepares `mundo` (an entradatest::MundoEntrada); skips when the engine's
-// server is missing, except under CI.
-#define ENTRADA_PREPARAR(mundo)                                                                              \
-    do {                                                                                                     \
-        QString porque_;                                                                                     \
-        bool sinServidor_ = false;                                                                           \
-        if (!(mundo).preparar(&porque_, &sinServidor_)) {                                                    \
-            if (sinServidor_ && !testsupport::runningInCi())                                                 \
-                QSKIP(qPrintable(porque_));                                                                  \
-            QFAIL(qPrintable(porque_));                                                                      \
-        }                                                                                                    \
-    } while (false)
