@@ -10,12 +10,8 @@
 #include "data/sqldialect.h"
 #include "data/transactionguard.h"
 
-#include <QList>
-#include <QPair>
 #include <QSet>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace businessplan {
 
@@ -26,43 +22,21 @@ namespace {
     throw common::VbError::providerError(texto);
 }
 
-QString textoConsulta(const QSqlQuery &q)
+// A read with its values bound; throws on a failure.
+void consultar(data::Recordset &rs, const QSqlDatabase &db, const QString &sql, const QVariantList &valores)
 {
-    return q.lastError().text();
-}
-
-// A query with its values bound, forward only; throws on a failure.
-void consultar(QSqlQuery &q, const QString &sql, const QVariantList &valores)
-{
-    q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!ok || !q.exec())
-        fallo(textoConsulta(q));
+    if (!rs.open(db, sql, valores))
+        fallo(rs.lastErrorText());
 }
 
 // How many lines of that type the model holds in the database.
 qint64 lineasGuardadas(const QSqlDatabase &db, qint64 idano, int tipogasto)
 {
-    QSqlQuery q(db);
-    consultar(q, QStringLiteral("SELECT COUNT(*) FROM mobe_otros_gastos WHERE idano = ? AND tipogasto = ?"),
+    data::Recordset rs;
+    consultar(rs, db,
+              QStringLiteral("SELECT COUNT(*) FROM mobe_otros_gastos WHERE idano = ? AND tipogasto = ?"),
               { idano, tipogasto });
-    return q.next() ? q.value(0).toLongLong() : 0;
-}
-
-// The catalogue's concepts of a type, in idgasto order.
-QList<QPair<QVariant, QVariant>> catalogo(const QSqlDatabase &db, int tipogasto)
-{
-    QSqlQuery q(db);
-    consultar(q,
-              QStringLiteral("SELECT idgasto, concepto FROM mobe_otros_gastos_tipos WHERE tipogasto = ? "
-                             "ORDER BY idgasto"),
-              { tipogasto });
-    QList<QPair<QVariant, QVariant>> filas;
-    while (q.next())
-        filas << qMakePair(q.value(0), q.value(1));
-    return filas;
+    return rs.hasCurrentRow() ? rs.value(0).toLongLong() : 0;
 }
 
 // The number columns of the lines by the table's declaration (SQLite's
@@ -86,12 +60,16 @@ QSet<QString> columnasNumericas(const QSqlDatabase &db)
 void crearLineas(data::Recordset &lineas, data::OConexionBasedatos &programa, const QSqlDatabase &db,
                  qint64 idempresa, qint64 idano, int tipogasto)
 {
-    const QList<QPair<QVariant, QVariant>> conceptos = catalogo(db, tipogasto);
-    if (conceptos.isEmpty())
+    data::Recordset conceptos;
+    consultar(conceptos, db,
+              QStringLiteral("SELECT idgasto, concepto FROM mobe_otros_gastos_tipos WHERE tipogasto = ? "
+                             "ORDER BY idgasto"),
+              { tipogasto });
+    if (conceptos.recordCount() == 0)
         return;
     // The keys first: their counter is written on a connection of its own,
     // which an open write transaction on the same SQLite file would block.
-    const qint64 primera = programa.reservarClaves(conceptos.size());
+    const qint64 primera = programa.reservarClaves(conceptos.recordCount());
     if (primera == 0)
         fallo(programa.ErrorString);
     data::TransactionGuard transaccion(
@@ -106,7 +84,7 @@ void crearLineas(data::Recordset &lineas, data::OConexionBasedatos &programa, co
     }
     const QSet<QString> numericas = columnasNumericas(db);
     qint64 clave = primera;
-    for (const auto &[idgasto, concepto] : conceptos) {
+    for (int fila = 0; fila < conceptos.recordCount(); ++fila) {
         if (!lineas.addNew())
             fallo(lineas.lastErrorText());
         for (int c = 0; c < lineas.fieldCount(); ++c) {
@@ -116,8 +94,8 @@ void crearLineas(data::Recordset &lineas, data::OConexionBasedatos &programa, co
         lineas.setValue(u"idmobe_otros_gastos", clave++);
         lineas.setValue(u"idempresa", idempresa);
         lineas.setValue(u"idano", idano);
-        lineas.setValue(u"idgasto", idgasto);
-        lineas.setValue(u"concepto", concepto);
+        lineas.setValue(u"idgasto", conceptos.valueAt(fila, 0));
+        lineas.setValue(u"concepto", conceptos.valueAt(fila, 1));
         lineas.setValue(u"periodicidad", 1);
         lineas.setValue(u"tipogasto", tipogasto);
         if (!lineas.update())

@@ -11,8 +11,6 @@
 
 #include <QSet>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtDebug>
 
 #include <algorithm>
@@ -44,19 +42,6 @@ QVariant constante(const QVariant &valor)
     return x ? QVariant(*x) : common::nullValue();
 }
 
-// Runs a read-only query with bound values; false when it fails (logged).
-bool consultar(QSqlQuery &q, const QString &sql, const QVariantList &valores = {})
-{
-    q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    ok = ok && q.exec();
-    if (!ok)
-        qWarning("leerTablasNomina: %s", qPrintable(q.lastError().text()));
-    return ok;
-}
-
 double leer(const data::Recordset &rs, QStringView campo)
 {
     return common::CDbl(rs.value(campo));
@@ -77,27 +62,31 @@ TablasNomina leerTablasNomina(data::OConexionBasedatos &informes)
     if (!db.isValid() || !db.isOpen())
         return tablas;
 
-    QSqlQuery c(db);
-    if (consultar(c,
-                  QStringLiteral("SELECT minimo_personal, cuota_autonomos, porcentaje_ss_trabajador, "
-                                 "porcentaje_ss_empresa FROM sys_constantes ORDER BY idconstantes"))
-        && c.next()) {
-        tablas.constantes = ConstantesNomina { constante(c.value(0)), constante(c.value(1)),
-                                               constante(c.value(2)), constante(c.value(3)) };
+    data::Recordset c;
+    if (c.open(db,
+               QStringLiteral("SELECT minimo_personal, cuota_autonomos, porcentaje_ss_trabajador, "
+                              "porcentaje_ss_empresa FROM sys_constantes ORDER BY idconstantes"))) {
+        if (c.hasCurrentRow())
+            tablas.constantes = ConstantesNomina { constante(c.valueAt(0, 0)), constante(c.valueAt(0, 1)),
+                                                   constante(c.valueAt(0, 2)), constante(c.valueAt(0, 3)) };
+    } else {
+        qWarning("sys_constantes: %s", qPrintable(c.lastErrorText()));
     }
 
-    QSqlQuery t(db);
-    if (consultar(t, QStringLiteral("SELECT desde, hasta, cuota FROM mobe_sys_cuotas ORDER BY desde"))) {
-        while (t.next()) {
-            const std::optional<double> desde = numeroFiable(t.value(0));
-            const std::optional<double> hasta = numeroFiable(t.value(1));
-            const std::optional<double> cuota = numeroFiable(t.value(2));
+    data::Recordset t;
+    if (t.open(db, QStringLiteral("SELECT desde, hasta, cuota FROM mobe_sys_cuotas ORDER BY desde"))) {
+        for (int fila = 0; fila < t.recordCount(); ++fila) {
+            const std::optional<double> desde = numeroFiable(t.valueAt(fila, 0));
+            const std::optional<double> hasta = numeroFiable(t.valueAt(fila, 1));
+            const std::optional<double> cuota = numeroFiable(t.valueAt(fila, 2));
             if (!desde || !hasta || !cuota) {
                 ++tablas.descartados;
                 continue;
             }
             tablas.tramos << TramoIRPF { *desde, *hasta, *cuota };
         }
+    } else {
+        qWarning("mobe_sys_cuotas: %s", qPrintable(t.lastErrorText()));
     }
     // Numbers stored as text sort apart on SQLite: the walk needs them ascending.
     std::stable_sort(tablas.tramos.begin(), tablas.tramos.end(),

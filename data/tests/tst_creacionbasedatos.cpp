@@ -663,6 +663,8 @@ QString comoLeido(data::TipoColumnaFilas tipo, const QVariant &v)
     switch (tipo) {
     case data::TipoColumnaFilas::Entero:
         return QString::number(v.toLongLong());
+    case data::TipoColumnaFilas::Decimal:
+        return QString::number(v.toDouble(), 'g', 17);
     case data::TipoColumnaFilas::Marca:
         return QString::number(v.typeId() == QMetaType::Bool ? (v.toBool() ? -1 : 0) : v.toLongLong());
     default:
@@ -696,40 +698,49 @@ void TestCreacionBaseDatos::shippedSchemaRuns()
 void TestCreacionBaseDatos::shippedReportBlocksLoad_data()
 {
     QTest::addColumn<QString>("programa");
-    QTest::newRow("halvex") << QStringLiteral("halvex");
-    QTest::newRow("quintara") << QStringLiteral("quintara");
+    QTest::addColumn<QString>("fichero");
+    QTest::addColumn<QString>("tabla");
+    QTest::newRow("halvex") << QStringLiteral("halvex") << QStringLiteral("bloques.filas")
+                            << QStringLiteral("cuerpoanalisis");
+    QTest::newRow("quintara") << QStringLiteral("quintara") << QStringLiteral("bloques.filas")
+                              << QStringLiteral("cuerpoanalisis");
+    QTest::newRow("merovane expense concepts") << QStringLiteral("merovane") << QStringLiteral("plan.filas")
+                                               << QStringLiteral("mobe_otros_gastos_tipos");
+    QTest::newRow("merovane model texts")
+        << QStringLiteral("merovane") << QStringLiteral("plan.filas") << QStringLiteral("cuerpoanalisis");
 }
 
-// The program's report blocks, as the build stages them, load on the server
-// and read back equal to their files, every column of every block (the
-// texts in full: accents, signs and symbols whole).
+// The program's rows files, as the build stages them, load on the server
+// and read back equal to their files, every column of every row of the
+// table (the texts in full: accents, signs and symbols whole). A table's
+// first column is its key.
 void TestCreacionBaseDatos::shippedReportBlocksLoad()
 {
     QFETCH(QString, programa);
+    QFETCH(QString, fichero);
+    QFETCH(QString, tabla);
     REQUIERE_SERVIDOR();
     Entorno e;
     copiarInstalacionEnviada(e, programa);
     if (QTest::currentTestFailed())
         return;
     const QStringList ficheros = CreacionBaseDatos::ficherosFilas(e.installDir(), programa);
-    const auto manifiesto = std::find_if(ficheros.begin(), ficheros.end(), [](const QString &f) {
-        return f.endsWith(QStringLiteral("/bloques.filas"));
-    });
+    const auto manifiesto = std::find_if(ficheros.begin(), ficheros.end(),
+                                         [&](const QString &f) { return f.endsWith(u'/' + fichero); });
     if (manifiesto == ficheros.end())
-        QSKIP(qPrintable(programa
-                         + QStringLiteral("'s report blocks are not written yet: the build stages none")));
+        QSKIP(qPrintable(programa + QStringLiteral("'s ") + fichero
+                         + QStringLiteral(" is not written yet: the build stages none")));
     QList<data::TablaFilas> tablas;
     QString error;
     QVERIFY2(data::leerFilas(*manifiesto, &tablas, &error), qPrintable(error));
-    const auto bloques = std::find_if(tablas.cbegin(), tablas.cend(), [](const data::TablaFilas &t) {
-        return t.nombre == QLatin1String("cuerpoanalisis");
-    });
+    const auto bloques = std::find_if(tablas.cbegin(), tablas.cend(),
+                                      [&](const data::TablaFilas &t) { return t.nombre == tabla; });
     QVERIFY(bloques != tablas.cend());
     if (bloques->registros.isEmpty())
-        QSKIP(qPrintable(programa + QStringLiteral("'s report blocks are not written yet")));
-    const qsizetype clave = bloques->columnas.indexOf(
-        data::ColumnaFilas { QStringLiteral("idcuerpoanalisis"), data::TipoColumnaFilas::Entero });
-    QVERIFY(clave >= 0);
+        QSKIP(qPrintable(programa + QStringLiteral("'s rows of ") + tabla
+                         + QStringLiteral(" are not written yet")));
+    const qsizetype clave = 0;
+    QCOMPARE(bloques->columnas.at(clave).tipo, data::TipoColumnaFilas::Entero);
     QStringList columnas;
     for (const data::ColumnaFilas &c : bloques->columnas)
         columnas << c.nombre;
@@ -739,7 +750,7 @@ void TestCreacionBaseDatos::shippedReportBlocksLoad()
     creacion.setPrograma(programa);
     QVERIFY2(creacion.ejecutar(nombre) == Resultado::Creada, qPrintable(e.mensajes().texts().join(u'\n')));
     QSqlQuery q(conectarA(nombre));
-    QVERIFY2(q.exec(QStringLiteral("SELECT %1 FROM cuerpoanalisis").arg(columnas.join(QStringLiteral(", ")))),
+    QVERIFY2(q.exec(QStringLiteral("SELECT %1 FROM %2").arg(columnas.join(QStringLiteral(", ")), tabla)),
              qPrintable(q.lastError().text()));
     QMap<qint64, QStringList> leidos;
     while (q.next()) {
@@ -756,7 +767,7 @@ void TestCreacionBaseDatos::shippedReportBlocksLoad()
         const QStringList leida = leidos.value(id);
         for (qsizetype i = 0; i < columnas.size(); ++i)
             QVERIFY2(i < leida.size() && leida.at(i) == esperada.at(i),
-                     qPrintable(QStringLiteral("block %1 (line %2): %3 reads back otherwise")
+                     qPrintable(QStringLiteral("row %1 (line %2): %3 reads back otherwise")
                                     .arg(id)
                                     .arg(r.linea)
                                     .arg(columnas.at(i))));

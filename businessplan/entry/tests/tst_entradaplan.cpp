@@ -6,6 +6,7 @@
 #include "businessplan/entry/entradaplan.h"
 #include "businessplan/entry/otrosgastos.h"
 #include "businessplan/entry/tests/support/entradafixture.h"
+#include "common/programcontext.h"
 #include "data/recordset.h"
 
 #include <QtTest>
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void opening_data();
     void opening();
     void openingFailsWithItsReason();
+    void entryOfTheProgram();
+    void aLoanThatCannotBeWrittenIsSaid();
     void termRules_data();
     void termRules();
     void choosingATermStoresItsDays();
@@ -225,6 +228,59 @@ void TestEntradaPlan::openingFailsWithItsReason()
     QVERIFY(!m.entrada()->Inicializar(entradatest::kIdempresa, idano, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(m.cuenta(QStringLiteral("mobe_datos"), idano), 1);
+    QCOMPARE(m.cuenta(QStringLiteral("mobe_prestamoshipotecarios"), idano), 0);
+}
+
+// The program's entry takes the context's databases and message service,
+// and is none without a program or report database.
+void TestEntradaPlan::entryOfTheProgram()
+{
+    MundoEntrada m;
+    LINEAS_PREPARAR(m);
+    common::ProgramContext &contexto = common::ProgramContext::current();
+    contexto.Miconexion = nullptr;
+    contexto.baseDatosInformes = &m.informes();
+    QVERIFY(!EntradaPlan::delPrograma());
+    contexto.Miconexion = &m.programa();
+    contexto.baseDatosInformes = nullptr;
+    QVERIFY(!EntradaPlan::delPrograma());
+    contexto.baseDatosInformes = &m.informes();
+    contexto.baseDatosAyuda = &m.ayuda().conexion();
+    auto e = EntradaPlan::delPrograma();
+    QVERIFY(e);
+    QCOMPARE(&e->entradas().programa, &m.programa());
+    QCOMPARE(&e->entradas().informes, &m.informes());
+    QCOMPARE(e->entradas().ayuda, &m.ayuda().conexion());
+    QCOMPARE(&e->entradas().mensajes, static_cast<common::MessageService *>(&m.mensajes()));
+    contexto.Miconexion = nullptr;
+    contexto.baseDatosInformes = nullptr;
+    contexto.baseDatosAyuda = nullptr;
+}
+
+// A loan table that cannot take a new plan loan: the warning of
+// CrearPrestamo, no row left and the opening refused.
+void TestEntradaPlan::aLoanThatCannotBeWrittenIsSaid()
+{
+    MundoEntrada m;
+    LINEAS_PREPARAR(m);
+    QString why;
+    QVERIFY2(datatest::ejecutar(m.db(), QStringLiteral("DROP TABLE mobe_prestamoshipotecarios"), {}, &why),
+             qPrintable(why));
+    QVERIFY2(datatest::ejecutar(m.db(),
+                                QStringLiteral("CREATE TABLE mobe_prestamoshipotecarios (idprestamo BIGINT "
+                                               "NOT NULL PRIMARY KEY, idempresa BIGINT, idano BIGINT, "
+                                               "nombre VARCHAR(150))"),
+                                {}, &why),
+             qPrintable(why));
+    const qint64 idano = m.nuevoModelo();
+    QString error;
+    QVERIFY(!m.entrada()->Inicializar(entradatest::kIdempresa, idano, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(m.mensajes().count(), 1);
+    QVERIFY2(m.mensajes().last().text.startsWith(QStringLiteral("Error en CrearPrestamo: ")),
+             qPrintable(m.mensajes().last().text));
+    QVERIFY(m.mensajes().last().text.size() > QStringLiteral("Error en CrearPrestamo: ").size());
+    QCOMPARE(m.mensajes().last().icon, common::MessageIcon::Exclamation);
     QCOMPARE(m.cuenta(QStringLiteral("mobe_prestamoshipotecarios"), idano), 0);
 }
 

@@ -142,6 +142,7 @@ public:
     data::OConexionBasedatos &programa() { return m_lineas.programa(); }
     common::ScopedMessageRecorder &mensajes() { return m_lineas.mensajes(); }
     CopiaLocal &ayuda() { return *m_ayuda; }
+    data::OConexionBasedatos &informes() { return m_informes->conexion(); }
     qint64 nuevoModelo() { return m_lineas.nuevoModelo(); }
 
     qint64 cuenta(const QString &tabla, qint64 idano)
