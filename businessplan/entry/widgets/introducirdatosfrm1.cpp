@@ -80,11 +80,11 @@ struct SitioIcono
     int top;
 };
 constexpr SitioIcono SitiosIconos[21] = {
-    { 1, 14820, 90 },   { 3, 7500, 400 },   { 1, 14820, 420 },  { 3, 6750, 1300 },  { 3, 6750, 1750 },
-    { 2, 14820, 90 },   { 2, 14820, 420 },  { 2, 14820, 750 },  { 2, 14820, 1080 }, { 4, 14820, 90 },
-    { 4, 14820, 420 },  { 5, 14820, 1800 }, { 5, 14820, 2250 }, { 5, 14820, 2700 }, { 5, 14820, 3150 },
-    { 5, 14820, 3600 }, { 0, 6450, 315 },   { 0, 6450, 765 },   { 0, 6450, 1665 },  { 0, 6450, 2115 },
-    { 0, 6450, 2715 },
+    { 1, 16260, 90 },   { 3, 8250, 400 },   { 1, 16260, 420 },  { 3, 7500, 1300 },  { 3, 7500, 1750 },
+    { 2, 16260, 90 },   { 2, 16260, 420 },  { 2, 16260, 750 },  { 2, 16260, 1080 }, { 4, 16260, 90 },
+    { 4, 16260, 420 },  { 5, 16260, 1800 }, { 5, 16260, 2250 }, { 5, 16260, 2700 }, { 5, 16260, 3150 },
+    { 5, 16260, 3600 }, { 0, 7000, 315 },   { 0, 7000, 765 },   { 0, 4750, 1665 },  { 0, 4750, 2115 },
+    { 0, 5500, 2715 },
 };
 
 bool mismoValor(const QVariant &a, const QVariant &b)
@@ -175,7 +175,7 @@ QLabel *IntroducirDatosFRM1::Datos::etiqueta(QWidget *padre, const QString &text
 {
     auto *e = new QLabel(texto, padre);
     e->setGeometry(twipsRect(left, top, width, height));
-    e->setWordWrap(true);
+    e->setWordWrap(height > 400);
     return e;
 }
 
@@ -210,7 +210,7 @@ void IntroducirDatosFRM1::Datos::construir()
     q->setWindowTitle(QStringLiteral("Plan de Empresa"));
     q->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                       | Qt::WindowMinimizeButtonHint);
-    q->setFixedSize(twipsRect(0, 0, 15360, 10050).size());
+    q->setFixedSize(twipsRect(0, 0, 16800, 10050).size());
     common::DefinicionesGenerales::CerrarConEscape(q);
 
     fondoVentana = fondo(q, "fondo1");
@@ -218,7 +218,7 @@ void IntroducirDatosFRM1::Datos::construir()
 
     pasos = new QTabWidget(q);
     pasos->setObjectName(QStringLiteral("TabControl1"));
-    pasos->setGeometry(twipsRect(45, 45, 15270, 8280));
+    pasos->setGeometry(twipsRect(45, 45, 16710, 8280));
 
     costes = new PasoCostes(*entrada, entrada->entradas().mensajes);
     inversion = new PasoInversion(*entrada, entrada->entradas().mensajes);
@@ -229,6 +229,8 @@ void IntroducirDatosFRM1::Datos::construir()
         pagina->setObjectName(QString::fromLatin1(Pasos[i].pagina));
         pasos->addTab(pagina, QString::fromUtf16(Pasos[i].titulo));
         paginas.append(pagina);
+        // The backgrounds follow their page's size.
+        pagina->installEventFilter(q);
     }
     fondos = { paginas[0]->findChild<QLabel *>(QStringLiteral("fondoPaso0")),
                nullptr,
@@ -250,7 +252,7 @@ void IntroducirDatosFRM1::Datos::construir()
     textoayuda->setObjectName(QStringLiteral("textoayuda"));
     documentoAyuda = new report::DocumentoTexto(textoayuda);
     textoayuda->setDocument(documentoAyuda);
-    textoayuda->setGeometry(twipsRect(45, 8400, 15270, 1560));
+    textoayuda->setGeometry(twipsRect(45, 8400, 16710, 1560));
     textoayuda->installEventFilter(q);
     textoayuda->hide();
 
@@ -262,34 +264,34 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso0()
 {
     auto *p = new QWidget;
     fondo(p, "fondoPaso0");
-    etiqueta(p, QStringLiteral("Empresa Valoradora"), 240, 330, 2300, 300);
+    etiqueta(p, QStringLiteral("Empresa Valoradora"), 240, 330, 2850, 300);
     empresavaloradora = new QLineEdit(p);
     empresavaloradora->setObjectName(QStringLiteral("empresavaloradora"));
-    empresavaloradora->setGeometry(twipsRect(2600, 285, 3750, 345));
+    empresavaloradora->setGeometry(twipsRect(3150, 285, 3750, 345));
     empresavaloradora->setMaxLength(255);
-    etiqueta(p, QStringLiteral("Empresa Valorada"), 240, 780, 2300, 300);
+    etiqueta(p, QStringLiteral("Empresa Valorada"), 240, 780, 2850, 300);
     empresaValorada = new QLineEdit(p);
     empresaValorada->setObjectName(QStringLiteral("EmpresaValorada"));
-    empresaValorada->setGeometry(twipsRect(2600, 735, 3750, 345));
+    empresaValorada->setGeometry(twipsRect(3150, 735, 3750, 345));
     empresaValorada->setMaxLength(255);
     autoempleo = new QCheckBox(QStringLiteral("Autoempleo de los Promotores"), p);
     autoempleo->setObjectName(QStringLiteral("autoempleo"));
     autoempleo->setGeometry(twipsRect(240, 1200, 4000, 330));
-    etiqueta(p, QStringLiteral("Tasa Impositiva"), 240, 1680, 2300, 300);
+    etiqueta(p, QStringLiteral("Tasa Impositiva"), 240, 1680, 2850, 300);
     tasaImpositiva
         = caja(p, QStringLiteral("tasa_impositiva"), -100, 100, QString::fromUtf16(FormatoPorcentaje));
-    tasaImpositiva->setGeometry(twipsRect(2600, 1635, 1500, 345));
-    etiqueta(p, QStringLiteral("Tasa Libre de Riesgo"), 240, 2130, 2300, 300);
+    tasaImpositiva->setGeometry(twipsRect(3150, 1635, 1500, 345));
+    etiqueta(p, QStringLiteral("Tasa Libre de Riesgo"), 240, 2130, 2850, 300);
     tasaLibreRiesgo
         = caja(p, QStringLiteral("tasa_libre_riesgo"), -100, 100, QString::fromUtf16(FormatoPorcentaje));
-    tasaLibreRiesgo->setGeometry(twipsRect(2600, 2085, 1500, 345));
+    tasaLibreRiesgo->setGeometry(twipsRect(3150, 2085, 1500, 345));
 
-    etiqueta(p, QStringLiteral("Política de Cobros a Clientes"), 240, 2730, 2300, 300);
+    etiqueta(p, QStringLiteral("Política de Cobros a Clientes"), 240, 2730, 2850, 300);
     combo[0] = new QComboBox(p);
-    combo[0]->setGeometry(twipsRect(2600, 2685, 2250, 345));
-    etiqueta(p, QStringLiteral("Política de Pagos a Proveedores"), 240, 3180, 2300, 300);
+    combo[0]->setGeometry(twipsRect(3150, 2685, 2250, 345));
+    etiqueta(p, QStringLiteral("Política de Pagos a Proveedores"), 240, 3180, 2850, 300);
     combo[2] = new QComboBox(p);
-    combo[2]->setGeometry(twipsRect(2600, 3135, 2250, 345));
+    combo[2]->setGeometry(twipsRect(3150, 3135, 2250, 345));
     // The stored terms, set through the lists.
     politicaClientes
         = caja(p, QStringLiteral("Politica_CobrosPagos_clientes"), -1e9, 1e9, QStringLiteral("0"));
@@ -307,26 +309,26 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso3()
     auto *p = new QWidget;
     fondo(p, "fondoPaso3");
     const QString moneda = formatoMonedaPresentacion(simbolo);
-    etiqueta(p, QStringLiteral("Ventas medias mensuales estimadas año 1 (Base imponible)"), 300, 400, 4700,
+    etiqueta(p, QStringLiteral("Ventas medias mensuales estimadas año 1 (Base imponible)"), 300, 400, 5500,
              300);
     ventasMensuales = caja(p, QStringLiteral("ventas_mensuales"), -999999999, 99999999999, moneda);
-    ventasMensuales->setGeometry(twipsRect(5100, 360, 2250, 345));
-    etiqueta(p, QStringLiteral("Total Anual año 1"), 300, 850, 4700, 300);
+    ventasMensuales->setGeometry(twipsRect(5900, 360, 2250, 345));
+    etiqueta(p, QStringLiteral("Total Anual año 1"), 300, 850, 5500, 300);
     for (int i = 0; i < 3; ++i) {
         c5[i] = caja(p, QStringLiteral("c5(%1)").arg(i), -999999999999, 999999999999, moneda);
-        c5[i]->setGeometry(twipsRect(5100, 810, 2250, 345));
+        c5[i]->setGeometry(twipsRect(5900, 810, 2250, 345));
         c5[i]->setVisible(i == 2);
     }
     c5[2]->setReadOnly(true);
     c5[2]->setFocusPolicy(Qt::NoFocus);
-    etiqueta(p, QStringLiteral("IVA soportado"), 300, 1300, 4700, 300);
+    etiqueta(p, QStringLiteral("IVA soportado"), 300, 1300, 5500, 300);
     ivaSoportado = caja(p, QStringLiteral("Porcentaje_iva_soportado"), -100, 100,
                         QString::fromUtf16(FormatoPorcentaje));
-    ivaSoportado->setGeometry(twipsRect(5100, 1260, 1500, 345));
-    etiqueta(p, QStringLiteral("IVA Repercutido"), 300, 1750, 4700, 300);
+    ivaSoportado->setGeometry(twipsRect(5900, 1260, 1500, 345));
+    etiqueta(p, QStringLiteral("IVA Repercutido"), 300, 1750, 5500, 300);
     ivaRepercutido = caja(p, QStringLiteral("porcentaje_iva_repercutido"), -100, 100,
                           QString::fromUtf16(FormatoPorcentaje));
-    ivaRepercutido->setGeometry(twipsRect(5100, 1710, 1500, 345));
+    ivaRepercutido->setGeometry(twipsRect(5900, 1710, 1500, 345));
 
     // The growth matrix: one row per cost group, one column per year.
     auto *titulo = etiqueta(p, QStringLiteral("Variación sobre el año anterior"), 300, 2450, 6000, 300);
@@ -365,7 +367,7 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso5()
     fondo(p, "fondoPaso5");
     cabeza = new QLabel(p);
     cabeza->setObjectName(QStringLiteral("Picture1"));
-    cabeza->setGeometry(twipsRect(0, 0, 15200, 900));
+    cabeza->setGeometry(twipsRect(0, 0, 16650, 900));
     cabeza->setScaledContents(true);
     image8 = new QLabel(p);
     image8->setObjectName(QStringLiteral("Image8"));
@@ -375,30 +377,30 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso5()
 
     calcularGrafico = new QPushButton(QStringLiteral("Calcular Gráfico"), p);
     calcularGrafico->setObjectName(QStringLiteral("CalcularGrafico"));
-    calcularGrafico->setGeometry(twipsRect(9600, 1050, 2550, 450));
+    calcularGrafico->setGeometry(twipsRect(10200, 1050, 3000, 450));
     informeCliente = new QPushButton(QStringLiteral("Informe para el Emprendedor"), p);
     informeCliente->setObjectName(QStringLiteral("InformeCliente"));
-    informeCliente->setGeometry(twipsRect(12225, 1050, 2550, 450));
+    informeCliente->setGeometry(twipsRect(13350, 1050, 3000, 450));
     informeCliente->setEnabled(false);
 
     const QString moneda = formatoMonedaPresentacion(simbolo);
-    etiqueta(p, QStringLiteral("% Umbral de Insolvencia"), 9600, 1800, 3300, 300);
+    etiqueta(p, QStringLiteral("% Umbral de Insolvencia"), 10200, 1800, 4100, 300);
     umbral = caja(p, QStringLiteral("TDBNumber4"), -100, 100, QString::fromUtf16(FormatoPorcentaje));
-    umbral->setGeometry(twipsRect(12975, 1770, 1800, 345));
+    umbral->setGeometry(twipsRect(14400, 1770, 1800, 345));
     umbral->installEventFilter(q);
-    etiqueta(p, QStringLiteral("% Margen de Contribución de las ventas"), 9600, 2250, 3300, 300);
+    etiqueta(p, QStringLiteral("% Margen de Contribución de las ventas"), 10200, 2250, 4100, 300);
     margen1
         = caja(p, QStringLiteral("margen_contribucion1"), -100, 100, QString::fromUtf16(FormatoPorcentaje));
-    margen1->setGeometry(twipsRect(12975, 2220, 1800, 345));
-    etiqueta(p, QStringLiteral("Ventas medias mensuales (Base imponible)"), 9600, 2700, 3300, 300);
+    margen1->setGeometry(twipsRect(14400, 2220, 1800, 345));
+    etiqueta(p, QStringLiteral("Ventas medias mensuales (Base imponible)"), 10200, 2700, 4100, 300);
     ventas1 = caja(p, QStringLiteral("ventas_mensuales1"), -999999999, 99999999999, moneda);
-    ventas1->setGeometry(twipsRect(12975, 2670, 1800, 345));
-    etiqueta(p, QStringLiteral("Política de Cobros a Clientes"), 9600, 3150, 3300, 300);
+    ventas1->setGeometry(twipsRect(14400, 2670, 1800, 345));
+    etiqueta(p, QStringLiteral("Política de Cobros a Clientes"), 10200, 3150, 4100, 300);
     combo[1] = new QComboBox(p);
-    combo[1]->setGeometry(twipsRect(12975, 3120, 1800, 345));
-    etiqueta(p, QStringLiteral("Política de Pagos a Proveedores"), 9600, 3600, 3300, 300);
+    combo[1]->setGeometry(twipsRect(14400, 3120, 1800, 345));
+    etiqueta(p, QStringLiteral("Política de Pagos a Proveedores"), 10200, 3600, 4100, 300);
     combo[3] = new QComboBox(p);
-    combo[3]->setGeometry(twipsRect(12975, 3570, 1800, 345));
+    combo[3]->setGeometry(twipsRect(14400, 3570, 1800, 345));
     for (int i = 0; i < 4; ++i)
         combo[i]->setObjectName(QStringLiteral("Combo1(%1)").arg(i));
     return p;
@@ -738,6 +740,8 @@ bool IntroducirDatosFRM1::eventFilter(QObject *watched, QEvent *event)
 {
     if (d->teclaAyuda(watched, event) || d->punteroIcono(watched, event))
         return true;
+    if (event->type() == QEvent::Resize && d->paginas.contains(watched))
+        d->ajustarFondos();
     const QEvent::Type tipo = event->type();
     if (tipo != QEvent::FocusIn && tipo != QEvent::FocusOut)
         return QWidget::eventFilter(watched, event);

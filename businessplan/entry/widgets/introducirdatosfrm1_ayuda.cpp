@@ -60,13 +60,13 @@ void IntroducirDatosFRM1::Datos::construirDescripciones(QWidget *p)
     tabDescripciones->setObjectName(QStringLiteral("TabDescripciones"));
     tabDescripciones->addTab(QStringLiteral("Descripción del Proyecto"));
     tabDescripciones->addTab(QStringLiteral("Descripción del Producto"));
-    tabDescripciones->setGeometry(twipsRect(6900, 120, 8200, 375));
+    tabDescripciones->setGeometry(twipsRect(7500, 120, 9100, 375));
     tabDescripciones->setExpanding(false);
 
     // The format bar over the editor.
     barraFormato = new QWidget(p);
     barraFormato->setObjectName(QStringLiteral("TXButtonBar1"));
-    barraFormato->setGeometry(twipsRect(6900, 510, 8200, 390));
+    barraFormato->setGeometry(twipsRect(7500, 510, 9100, 390));
     auto *fila = new QHBoxLayout(barraFormato);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(2);
@@ -115,21 +115,21 @@ void IntroducirDatosFRM1::Datos::construirDescripciones(QWidget *p)
     editorTexto = std::make_unique<report::EditorTexto>();
     regla = new report::ReglaTexto(p);
     regla->setObjectName(QStringLiteral("TXRuler1"));
-    regla->setGeometry(twipsRect(6900, 915, 8200, 330));
+    regla->setGeometry(twipsRect(7500, 915, 9100, 330));
     regla->hide();
     texto = new report::VistaTexto(*editorTexto, p);
     texto->setObjectName(QStringLiteral("Texto"));
-    texto->setGeometry(twipsRect(6900, 1260, 8200, 6000));
+    texto->setGeometry(twipsRect(7500, 1260, 9100, 6000));
 
     copiar = new QPushButton(QStringLiteral("Copiar"), p);
     copiar->setObjectName(QStringLiteral("Copiar"));
-    copiar->setGeometry(twipsRect(6900, 7350, 1200, 360));
+    copiar->setGeometry(twipsRect(7500, 7350, 1200, 360));
     pegar = new QPushButton(QStringLiteral("Pegar"), p);
     pegar->setObjectName(QStringLiteral("Pegar"));
-    pegar->setGeometry(twipsRect(8175, 7350, 1200, 360));
+    pegar->setGeometry(twipsRect(8775, 7350, 1200, 360));
     cortar = new QPushButton(QStringLiteral("Cortar"), p);
     cortar->setObjectName(QStringLiteral("Cortar"));
-    cortar->setGeometry(twipsRect(9450, 7350, 1200, 360));
+    cortar->setGeometry(twipsRect(10050, 7350, 1200, 360));
 
     const auto portapapeles = [this](int accion) {
         texto->setFocus();

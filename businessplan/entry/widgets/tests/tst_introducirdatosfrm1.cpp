@@ -87,7 +87,7 @@ void TestIntroducirDatosFRM1::stepsAndControlsNamedAsTheWindow()
     ASISTENTE_PREPARAR(mundo);
     auto v = mundo.ventana();
     QCOMPARE(v->objectName(), QStringLiteral("IntroducirDatosFRM1"));
-    QCOMPARE(v->size(), common::twipsRect(0, 0, 15360, 10050).size());
+    QCOMPARE(v->size(), common::twipsRect(0, 0, 16800, 10050).size());
     QTabWidget *t = pasos(*v);
     QVERIFY(t);
     const QStringList titulos { QStringLiteral("Datos Iniciales"),
