@@ -98,6 +98,7 @@ public:
 
     QSqlDatabase db() const { return m_plan.db(); }
     plantest::MundoPlan &plan() { return m_plan; }
+    data::OConexionBasedatos &informes() { return m_informes; }
     common::ScopedMessageRecorder &mensajes() { return m_plan.mensajes(); }
     QString carpeta() const { return m_dir.path(); }
 
