@@ -528,6 +528,9 @@ bool IntroducirDatosFRM1::Inicializar(qint64 idempresa, qint64 idano)
 {
     common::MessageService &mensajes = d->entrada->entradas().mensajes;
     QString error;
+    // The program's icon, from the window that opens it.
+    if (QWidget *propietario = parentWidget())
+        setWindowIcon(propietario->window()->windowIcon());
     try {
         d->cargar();
         if (!d->entrada->Inicializar(idempresa, idano, &error)) {

@@ -5,6 +5,7 @@
 #include "businessplan/calc/runguard.h"
 #include "businessplan/entry/widgets/pasocostes.h"
 #include "businessplan/entry/widgets/tests/wizardfixture.h"
+#include "common/tests/support/sesionprueba.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/twips.h"
 #include "common/widgets/numberbox.h"
@@ -74,6 +75,8 @@ private Q_SLOTS:
     void matrixBoxesRangeAndFocusColours();
     void stepHelpShownAndStoredOnlyWithTheRight_data();
     void stepHelpShownAndStoredOnlyWithTheRight();
+    void helpRightOfTheSignedInUser_data();
+    void helpRightOfTheSignedInUser();
     void stepZeroHidesTheHelpAndShowsThePrefilledDescription();
     void descriptionPictureFromOutsideIsNeitherShownNorFetched();
     void descriptionPageFollowsTheLocale_data();
@@ -364,6 +367,39 @@ void TestIntroducirDatosFRM1::stepHelpShownAndStoredOnlyWithTheRight()
     QCOMPARE(mundo.mensajes().beepCount() - pitidos, derecho ? 2 : 0);
     // The text the key left stays as it was either way.
     QCOMPARE(ayuda->toPlainText(), QStringLiteral("Segunda ayuda"));
+}
+
+void TestIntroducirDatosFRM1::helpRightOfTheSignedInUser_data()
+{
+    QTest::addColumn<bool>("escribiendo");
+    QTest::addColumn<bool>("conectado");
+    QTest::addColumn<bool>("administrador");
+    QTest::addColumn<bool>("derecho");
+    QTest::newRow("usuario") << false << true << false << false;
+    QTest::newRow("administrador") << false << true << true << true;
+    QTest::newRow("administrador sin sesión") << false << false << true << false;
+    QTest::newRow("escritura de ayudas") << true << true << false << true;
+}
+
+void TestIntroducirDatosFRM1::helpRightOfTheSignedInUser()
+{
+    QFETCH(bool, escribiendo);
+    QFETCH(bool, conectado);
+    QFETCH(bool, administrador);
+    QFETCH(bool, derecho);
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    testsupport::SesionPrueba sesion;
+    sesion.conectado = conectado;
+    sesion.administrador = administrador;
+    common::ProgramContext &contexto = common::ProgramContext::current();
+    contexto.setSession(&sesion);
+    contexto.programa().EscribiendoAyuda = escribiendo;
+    const auto restaurar = qScopeGuard([&] {
+        contexto.setSession(nullptr);
+        contexto.programa().EscribiendoAyuda = false;
+    });
+    QCOMPARE(IntroducirDatosFRM1::derechoAyudaPrograma(), derecho);
 }
 
 void TestIntroducirDatosFRM1::stepZeroHidesTheHelpAndShowsThePrefilledDescription()
