@@ -34,7 +34,7 @@ ColumnaRejilla columna(const QString &titulo, const QString &campo, int twips, b
 QList<ColumnaRejilla> columnasSueldos()
 {
     return {
-        oculta(QStringLiteral("idsueldos"), QStringLiteral("idsueldos"), 870),
+        oculta(QStringLiteral("idsueldos"), QStringLiteral("idmobe_sueldos_y_salarios"), 870),
         oculta(QStringLiteral("idano"), QStringLiteral("idano"), 870),
         columna(QStringLiteral("Tipo Relación Laboral"), QStringLiteral("tipo"), 1890, false, T::Lista),
         columna(QStringLiteral("Cargo a Ocupar"), QStringLiteral("cargo"), 1650, false, T::Texto, 50),
@@ -57,7 +57,7 @@ QList<ColumnaRejilla> columnasSueldos()
 QList<ColumnaRejilla> columnasServiciosExteriores()
 {
     return {
-        oculta(QStringLiteral("idotros_gastos"), QStringLiteral("idotros_gastos"), 1200),
+        oculta(QStringLiteral("idotros_gastos"), QStringLiteral("idmobe_otros_gastos"), 1200),
         oculta(QStringLiteral("idano"), QStringLiteral("idano"), 885),
         oculta(QStringLiteral("idgasto"), QStringLiteral("idgasto"), 885),
         columna(QStringLiteral("Concepto"), QStringLiteral("concepto"), 4440, true, T::Texto, 250),
@@ -76,7 +76,7 @@ QList<ColumnaRejilla> columnasServiciosExteriores()
 QList<ColumnaRejilla> columnasTributos()
 {
     return {
-        oculta(QStringLiteral("idotros_gastos"), QStringLiteral("idotros_gastos"), 1200),
+        oculta(QStringLiteral("idotros_gastos"), QStringLiteral("idmobe_otros_gastos"), 1200),
         oculta(QStringLiteral("idano"), QStringLiteral("idano"), 885),
         oculta(QStringLiteral("idgasto"), QStringLiteral("idgasto"), 885),
         columna(QStringLiteral("Concepto"), QStringLiteral("concepto"), 5355, true, T::Texto, 250),
@@ -92,7 +92,7 @@ QList<ColumnaRejilla> columnasTributos()
 QList<ColumnaRejilla> columnasPresupuesto()
 {
     return {
-        oculta(QStringLiteral("idpresupuesto_activo_fijo"), QStringLiteral("idpresupuesto_activo_fijo"),
+        oculta(QStringLiteral("idpresupuesto_activo_fijo"), QStringLiteral("idmobe_presupuesto_activo_fijo"),
                1980),
         oculta(QStringLiteral("idano"), QStringLiteral("idano"), 870),
         oculta(QStringLiteral("idelemento_inversion"), QStringLiteral("idelemento_inversion"), 675),

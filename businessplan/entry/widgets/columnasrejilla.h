@@ -27,7 +27,7 @@ enum class TipoColumna { Texto, Lista, Casilla, Moneda, Porcentaje, Anos };
 struct ColumnaRejilla
 {
     QString titulo; // caption, inner blanks kept
-    QString campo; // bound column
+    QString campo; // bound column (the keys as the plan tables name them)
     int twips = 0; // width as designed; 15 twips a pixel
     bool oculta = false;
     bool soloLectura = false;

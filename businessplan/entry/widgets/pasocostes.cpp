@@ -400,9 +400,10 @@ void PasoCostes::resizeEvent(QResizeEvent *event)
     ajustarFondos();
 }
 
+// The buttons' and the grids' handlers end silently on a failure.
 void PasoCostes::anadirTrabajadorClick()
 {
-    d->entrada.AnadirTrabajador();
+    intentar([&] { d->entrada.AnadirTrabajador(); });
 }
 
 void PasoCostes::eliminarTrabajadorClick()
@@ -413,7 +414,7 @@ void PasoCostes::eliminarTrabajadorClick()
     pregunta.text = QStringLiteral("¿Eliminar el trabajador seleccionado de la lista?");
     if (d->mensajes.message(pregunta) == common::MessageAnswer::No)
         return;
-    d->entrada.EliminarTrabajador();
+    intentar([&] { d->entrada.EliminarTrabajador(); });
 }
 
 namespace {
@@ -429,24 +430,30 @@ void guardarFila(data::Recordset &rs)
 
 void PasoCostes::recalcularSueldos()
 {
-    d->entrada.CalcularTablaSueldos();
-    guardarFila(d->entrada.sueldos());
+    intentar([&] {
+        d->entrada.CalcularTablaSueldos();
+        guardarFila(d->entrada.sueldos());
+    });
 }
 
 void PasoCostes::recalcularServicios()
 {
-    double mensual = 0.0;
-    if (d->entrada.CalculoServiciosExteriores(&mensual))
-        d->mensualBi->setValue(mensual);
-    guardarFila(d->entrada.serviciosExteriores());
+    intentar([&] {
+        double mensual = 0.0;
+        if (d->entrada.CalculoServiciosExteriores(&mensual))
+            d->mensualBi->setValue(mensual);
+        guardarFila(d->entrada.serviciosExteriores());
+    });
     mostrarTotales();
     Q_EMIT totalesCambiados();
 }
 
 void PasoCostes::recalcularTributos()
 {
-    d->entrada.Calculotributos();
-    guardarFila(d->entrada.tributos());
+    intentar([&] {
+        d->entrada.Calculotributos();
+        guardarFila(d->entrada.tributos());
+    });
     mostrarTotales();
     Q_EMIT totalesCambiados();
 }

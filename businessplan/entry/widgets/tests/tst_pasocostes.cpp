@@ -98,13 +98,15 @@ void TestPasoCostes::pageHoldsItsNamedControls()
     QCOMPARE(tab->tabText(0), QStringLiteral("Sueldos y Salarios"));
     QCOMPARE(tab->tabText(1), QStringLiteral("Servicios Exteriores"));
     QCOMPARE(tab->tabText(2), QStringLiteral("Tributos"));
-    for (const char *nombre : { "sueldosgrid", "otrosGastosGrid", "TributosGrid", "Label37", "añadirTrabajador",
-                                "EliminarTrabajdor", "Total_Servicios_Exteriores", "total_iva_mensual",
-                                "TDBNumber5", "Total_tributos", "margen_contribucion", "stock_seguridad" })
+    for (const char *nombre :
+         { "sueldosgrid", "otrosGastosGrid", "TributosGrid", "Label37", "añadirTrabajador",
+           "EliminarTrabajdor", "Total_Servicios_Exteriores", "total_iva_mensual", "TDBNumber5",
+           "Total_tributos", "margen_contribucion", "stock_seguridad" })
         QVERIFY2(p.paso->findChild<QWidget *>(QString::fromUtf8(nombre)), nombre);
     QCOMPARE(p.paso->anadirTrabajador()->text(), QStringLiteral("Añadir "));
     QCOMPARE(p.paso->Label37()->text(),
-             QStringLiteral("Modificando una columna. Pulsa 'Enter' o cambia de columna para guardar los cambios"));
+             QStringLiteral(
+                 "Modificando una columna. Pulsa 'Enter' o cambia de columna para guardar los cambios"));
     QVERIFY(!p.paso->avisoEdicionVisible());
     // The default lines of the new model are in their grids.
     QVERIFY(p.paso->otrosGastosGrid()->model()->rowCount() > 0);
@@ -175,7 +177,8 @@ void TestPasoCostes::pickOfSelfEmployedStoresOneAndRecomputes()
     QVERIFY(combo);
     QCOMPARE(combo->currentText(), QStringLiteral("Cuenta Ajena"));
     QVERIFY(p.paso->avisoEdicionVisible());
-    QVERIFY(QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, combo->findText(QStringLiteral("Autónomo")))));
+    QVERIFY(QMetaObject::invokeMethod(combo, "activated",
+                                      Q_ARG(int, combo->findText(QStringLiteral("Autónomo")))));
     QVERIFY(!p.paso->avisoEdicionVisible());
     // Self-employed, 1200 net, spread: gross 1565.40, no company SS.
     const QVariantMap fila
@@ -203,8 +206,9 @@ void TestPasoCostes::serviceAmountRecomputesAndTheTotalsShow()
     QTest::keyClicks(caja, QStringLiteral("240"));
     QTest::keyClick(caja, Qt::Key_Return);
     QTRY_VERIFY(!rejilla->editando());
-    const QVariantMap linea = p.fila(QStringLiteral("mobe_otros_gastos"), QStringLiteral("idotros_gastos"),
-                                     lineas.value(u"idotros_gastos"));
+    const QVariantMap linea
+        = p.fila(QStringLiteral("mobe_otros_gastos"), QStringLiteral("idmobe_otros_gastos"),
+                 lineas.value(u"idmobe_otros_gastos"));
     QCOMPARE(linea.value(QStringLiteral("prorrateo_mensual_bi")).toDouble(), 120.0);
     QCOMPARE(linea.value(QStringLiteral("total_anual_bi")).toDouble(), 1440.0);
     QCOMPARE(p.paso->Total_Servicios_Exteriores()->text(), QStringLiteral("1.440,00 €"));
@@ -216,7 +220,8 @@ void TestPasoCostes::serviceAmountRecomputesAndTheTotalsShow()
     // A pick of the periodicity recomputes at once: "Anual".
     auto *combo = qobject_cast<QComboBox *>(p.editar(rejilla, 0, 4));
     QVERIFY(combo);
-    QVERIFY(QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, combo->findText(QStringLiteral("Anual")))));
+    QVERIFY(
+        QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, combo->findText(QStringLiteral("Anual")))));
     QCOMPARE(p.paso->Total_Servicios_Exteriores()->text(), QStringLiteral("240,00 €"));
 }
 
