@@ -10,7 +10,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace businessplan {
 
@@ -127,8 +130,18 @@ void aplicarColumnas(data::RejillaRegistros &rejilla, data::RecordsetModel &mode
         rejilla.setModel(&modelo);
         modelo.followSelection(rejilla.selectionModel());
     }
-    rejilla.horizontalHeader()->setSectionsMovable(false);
-    rejilla.horizontalHeader()->setHighlightSections(false);
+    QFont letra = rejilla.font();
+    letra.setPointSizeF(8);
+    rejilla.setFont(letra);
+    QHeaderView *cabecera = rejilla.horizontalHeader();
+    cabecera->setSectionsMovable(false);
+    cabecera->setHighlightSections(false);
+    // Captions wrap, up to three lines, as the design's headers do.
+    cabecera->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    cabecera->setFixedHeight(3 * QFontMetrics(letra).height() + 6);
+    // Amounts keep their text: a money column is never narrower than a
+    // four-digit amount in the grid's font.
+    const int anchoMoneda = QFontMetrics(letra).horizontalAdvance(QStringLiteral("0.000,00 €")) + 12;
     rejilla.setSelectionBehavior(QAbstractItemView::SelectItems);
     rejilla.setSelectionMode(QAbstractItemView::SingleSelection);
     rejilla.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -136,7 +149,10 @@ void aplicarColumnas(data::RejillaRegistros &rejilla, data::RecordsetModel &mode
     for (int i = 0; i < columnas.size(); ++i) {
         const ColumnaRejilla &c = columnas.at(i);
         modelo.setCaption(i, c.titulo);
-        rejilla.setColumnWidth(i, pixeles(c.twips));
+        rejilla.setColumnWidth(i,
+                               c.tipo == TipoColumna::Moneda && !c.oculta
+                                   ? std::max(pixeles(c.twips), anchoMoneda)
+                                   : pixeles(c.twips));
         rejilla.setColumnHidden(i, c.oculta);
         rejilla.setColumnaSoloLectura(i, c.soloLectura);
         rejilla.setColumnaCasilla(i, c.tipo == TipoColumna::Casilla);
@@ -260,6 +276,45 @@ void EncabezadosRejilla::paintEvent(QPaintEvent *)
         p.setPen(Qt::white);
         p.drawText(rects.at(i), Qt::AlignCenter | Qt::TextWordWrap, m_grupos.at(i).texto);
     }
+}
+
+PieRejilla::PieRejilla(data::RejillaRegistros &rejilla, QList<QPair<QWidget *, int>> cajas, QWidget *parent)
+    : QWidget(parent)
+    , m_rejilla(rejilla)
+    , m_cajas(std::move(cajas))
+{
+    for (const auto &[caja, columna] : m_cajas)
+        caja->setParent(this);
+    QHeaderView *cabecera = rejilla.horizontalHeader();
+    connect(cabecera, &QHeaderView::sectionResized, this, &PieRejilla::colocar);
+    connect(cabecera, &QHeaderView::geometriesChanged, this, &PieRejilla::colocar);
+    connect(rejilla.horizontalScrollBar(), &QScrollBar::valueChanged, this, &PieRejilla::colocar);
+}
+
+QSize PieRejilla::sizeHint() const
+{
+    int alto = 0;
+    for (const auto &[caja, columna] : m_cajas)
+        alto = std::max(alto, caja->sizeHint().height());
+    return QSize(200, alto);
+}
+
+void PieRejilla::colocar()
+{
+    const QHeaderView *cabecera = m_rejilla.horizontalHeader();
+    const int origen
+        = cabecera->mapTo(m_rejilla.window(), QPoint(0, 0)).x() - mapTo(m_rejilla.window(), QPoint(0, 0)).x();
+    for (const auto &[caja, columna] : m_cajas) {
+        const int x = origen + cabecera->sectionViewportPosition(columna);
+        caja->setGeometry(x, 0, cabecera->sectionSize(columna), height());
+        caja->setVisible(x + cabecera->sectionSize(columna) > origen && x < origen + cabecera->width());
+    }
+}
+
+void PieRejilla::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    colocar();
 }
 
 } // namespace businessplan

@@ -101,4 +101,25 @@ private:
     double m_puntos;
 };
 
+// Boxes standing under columns of a grid (its totals), as wide as their
+// column and following its width and scrolling.
+class PieRejilla : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PieRejilla(data::RejillaRegistros &rejilla, QList<QPair<QWidget *, int>> cajas,
+               QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    void colocar();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    data::RejillaRegistros &m_rejilla;
+    QList<QPair<QWidget *, int>> m_cajas;
+};
+
 } // namespace businessplan

@@ -36,7 +36,6 @@ common::NumberBox *cajaTotal(const QString &nombre, QWidget *parent)
     c->setObjectName(nombre);
     c->setReadOnly(true);
     c->setFixedSeparators(true);
-    c->setMinimumWidth(110);
     return c;
 }
 
@@ -177,6 +176,7 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
         botones->addWidget(d->anadir);
         botones->addWidget(d->eliminar);
         auto *l = new QVBoxLayout(p);
+        l->setContentsMargins(4, 4, 4, 4);
         l->addWidget(d->encSueldos);
         l->addWidget(d->sueldos, 1);
         l->addLayout(botones);
@@ -198,16 +198,13 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
         d->mensualBi = cajaTotal(QStringLiteral("TDBNumber5"), p);
         d->ivaMensual = cajaTotal(QStringLiteral("total_iva_mensual"), p);
         d->totalServicios = cajaTotal(QStringLiteral("Total_Servicios_Exteriores"), p);
-        auto *totales = new QHBoxLayout;
-        totales->addStretch();
-        totales->addWidget(new QLabel(QStringLiteral("Totales:"), p));
-        totales->addWidget(d->mensualBi);
-        totales->addWidget(d->ivaMensual);
-        totales->addWidget(d->totalServicios);
+        auto *totales = new PieRejilla(
+            *d->servicios, { { d->mensualBi, 8 }, { d->ivaMensual, 9 }, { d->totalServicios, 10 } }, p);
         auto *l = new QVBoxLayout(p);
+        l->setContentsMargins(4, 4, 4, 4);
         l->addWidget(d->encServicios);
         l->addWidget(d->servicios, 1);
-        l->addLayout(totales);
+        l->addWidget(totales);
         conectarEventosRejilla(
             *d->servicios, nullptr, [this] { recalcularServicios(); }, mensajes);
     }
@@ -216,13 +213,11 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
         d->tributos = rejillaDe(QStringLiteral("TributosGrid"), false, p);
         d->modeloTributos = new data::RecordsetModel(mensajes, this);
         d->totalTributos = cajaTotal(QStringLiteral("Total_tributos"), p);
-        auto *totales = new QHBoxLayout;
-        totales->addStretch();
-        totales->addWidget(new QLabel(QStringLiteral("Total Anual:"), p));
-        totales->addWidget(d->totalTributos);
+        auto *totales = new PieRejilla(*d->tributos, { { d->totalTributos, 7 } }, p);
         auto *l = new QVBoxLayout(p);
+        l->setContentsMargins(4, 4, 4, 4);
         l->addWidget(d->tributos, 1);
-        l->addLayout(totales);
+        l->addWidget(totales);
         conectarEventosRejilla(
             *d->tributos, nullptr, [this] { recalcularTributos(); }, mensajes);
     }
@@ -231,6 +226,7 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
     aplicarColumnas(*d->tributos, *d->modeloTributos, columnasTributos());
 
     auto *principal = new QVBoxLayout(this);
+    principal->setContentsMargins(6, 6, 6, 6);
     principal->addLayout(cabecera);
     principal->addWidget(d->tab, 1);
 }
@@ -349,8 +345,15 @@ void PasoCostes::InicializarCasillas(const QString &simboloMoneda)
     intentar([&] {
         editor(d->servicios, d->modeloServicios, QStringLiteral("importe"), QStringLiteral("BImask"));
     });
+    // The VAT rate in percent, "%" literal.
+    intentar(
+        [&] { d->editores.value(QStringLiteral("IVAMask"))->setDisplayFormat(QStringLiteral("##0.00 %")); });
     intentar(
         [&] { editor(d->servicios, d->modeloServicios, QStringLiteral("iva"), QStringLiteral("IVAMask")); });
+    intentar([&] {
+        d->servicios->setFormatoColumna(columnaDe(*d->modeloServicios, QStringLiteral("iva")),
+                                        QStringLiteral("##0.00 %"), true);
+    });
     intentar([&] {
         editor(d->tributos, d->modeloTributos, QStringLiteral("importe"), QStringLiteral("Bimask3"));
     });

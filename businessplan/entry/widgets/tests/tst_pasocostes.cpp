@@ -241,6 +241,14 @@ void TestPasoCostes::setUpGivesTheMoneyFormats()
     QVERIFY(sueldos->editorNumerico(6));
     QVERIFY(p.paso->TributosGrid()->editorNumerico(5));
     QCOMPARE(p.paso->TributosGrid()->formatoColumna(7), moneda);
+    // The services' VAT rate is shown in percent as stored.
+    data::RejillaRegistros *servicios = p.paso->otrosGastosGrid();
+    QCOMPARE(servicios->textoCelda(servicios->model()->index(0, 6)), QStringLiteral("0,00 %"));
+    data::Recordset &lineas = p.e->serviciosExteriores();
+    QVERIFY(lineas.moveFirst());
+    lineas.setValue(u"iva", 16.0);
+    QCOMPARE(servicios->textoCelda(servicios->model()->index(0, 6)), QStringLiteral("16,00 %"));
+    lineas.cancelUpdate();
     // A Euro-less symbol is used as given.
     p.paso->InicializarCasillas(QStringLiteral("$"));
     QCOMPARE(sueldos->formatoColumna(7), businessplan::formatoMonedaPresentacion(QStringLiteral("$")));
