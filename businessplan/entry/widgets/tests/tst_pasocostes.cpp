@@ -1,7 +1,8 @@
 // The cost step's page on an opened entry: the staff buttons and the delete
 // question, a stored net pay and a pick of the employment type recomputing
 // the row in the database, the editing notice, the service totals shown in
-// their boxes, and the set-up of the money columns and boxes.
+// their boxes, and the set-up of the money columns and boxes; the
+// investment page's layout on the same entry.
 #include "businessplan/entry/entradaplan.h"
 #include "businessplan/entry/formatosplan.h"
 #include "businessplan/entry/tests/support/entradafixture.h"
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void pickOfSelfEmployedStoresOneAndRecomputes();
     void serviceAmountRecomputesAndTheTotalsShow();
     void setUpGivesTheMoneyFormats();
+    void investmentPageHoldsItsGridAndFormats();
 };
 
 void TestPasoCostes::pageHoldsItsNamedControls()
@@ -252,6 +254,44 @@ void TestPasoCostes::setUpGivesTheMoneyFormats()
     // A Euro-less symbol is used as given.
     p.paso->InicializarCasillas(QStringLiteral("$"));
     QCOMPARE(sueldos->formatoColumna(7), businessplan::formatoMonedaPresentacion(QStringLiteral("$")));
+}
+
+void TestPasoCostes::investmentPageHoldsItsGridAndFormats()
+{
+    Pagina p;
+    ABRIR(p);
+    businessplan::PasoInversion inversion(*p.e, p.m.mensajes());
+    inversion.InicializarCasillas(QStringLiteral("€"));
+    inversion.enlazar();
+    inversion.show();
+    for (const char *nombre : { "TDBGrid1", "BiMask4", "IVAMask1", "anosmask", "TotalIVA", "TotalBI",
+                                "TotalDotacion", "TDBText1", "frame2" })
+        QVERIFY2(inversion.findChild<QWidget *>(QString::fromUtf8(nombre)), nombre);
+    QVERIFY(inversion.anosmask()->isHidden());
+    data::RejillaRegistros *rejilla = inversion.TDBGrid1();
+    auto *modelo = qobject_cast<data::RecordsetModel *>(rejilla->model());
+    QVERIFY(modelo);
+    QCOMPARE(modelo->columnCount(), 15);
+    QCOMPARE(modelo->headerData(3, Qt::Horizontal).toString(),
+             QStringLiteral("Tipo de Elemento de Inversión"));
+    QVERIFY(rejilla->columnaLista(3));
+    // The drop-down lists the shipped elements by their descripcion.
+    const QList<data::ValueItem> elementos = modelo->valueItems(3);
+    QCOMPARE(elementos.size(), p.e->elementosInversion().recordCount());
+    QVERIFY(std::any_of(elementos.cbegin(), elementos.cend(), [](const data::ValueItem &i) {
+        return i.displayValue == QLatin1String("Maquinaria")
+            && i.value.toString() == QLatin1String("Maquinaria");
+    }));
+    const QString moneda = businessplan::formatoMonedaPresentacion(QStringLiteral("€"));
+    QCOMPARE(rejilla->formatoColumna(6), moneda);
+    QCOMPARE(rejilla->formatoColumna(7), QString::fromUtf16(businessplan::FormatoPorcentajeIva));
+    QCOMPARE(rejilla->formatoColumna(8), QString::fromUtf16(businessplan::FormatoAnos));
+    QCOMPARE(rejilla->formatoColumna(11), QString::fromUtf16(businessplan::FormatoDotacion));
+    QVERIFY(rejilla->columnaSoloLectura(9));
+    QVERIFY(rejilla->isColumnHidden(13));
+    QVERIFY(rejilla->editorNumerico(6));
+    QCOMPARE(inversion.TotalBI()->displayFormat(), moneda);
+    QCOMPARE(inversion.TotalBI()->text(), QStringLiteral("0,00 €"));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestPasoCostes)
