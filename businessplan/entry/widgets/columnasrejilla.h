@@ -20,6 +20,15 @@ class RejillaRegistros;
 
 namespace businessplan {
 
+// One statement of the wizard's set-up or of a handler that ends silently:
+// a failure skips it.
+template<class F> void intentar(F &&f)
+{
+    try {
+        f();
+    } catch (...) { }
+}
+
 // What a wizard grid's column holds and how it is edited.
 enum class TipoColumna { Texto, Lista, Casilla, Moneda, Porcentaje, Anos };
 

@@ -22,14 +22,6 @@ namespace businessplan {
 
 namespace {
 
-// One statement of the set-up: a failure skips it, silently.
-template<class F> void intentar(F &&f)
-{
-    try {
-        f();
-    } catch (...) { }
-}
-
 common::NumberBox *cajaTotal(const QString &nombre, QWidget *parent)
 {
     auto *c = new common::NumberBox(parent);

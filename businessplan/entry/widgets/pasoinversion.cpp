@@ -18,13 +18,6 @@ namespace businessplan {
 
 namespace {
 
-template<class F> void intentar(F &&f)
-{
-    try {
-        f();
-    } catch (...) { }
-}
-
 common::NumberBox *cajaNumero(const QString &nombre, QWidget *parent)
 {
     auto *c = new common::NumberBox(parent);

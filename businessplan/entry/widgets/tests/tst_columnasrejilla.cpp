@@ -95,12 +95,7 @@ public:
     {
         rejilla.setCurrentIndex(celda(fila, columna));
         rejilla.edit(celda(fila, columna));
-        for (QObject *o : rejilla.viewport()->children()) {
-            auto *w = qobject_cast<QWidget *>(o);
-            if (w && w->isVisible())
-                return w;
-        }
-        return nullptr;
+        return rejilla.editorAbierto();
     }
 
     common::ScopedMessageRecorder mensajes;

@@ -58,12 +58,7 @@ struct Pagina
         const QModelIndex i = rejilla->model()->index(fila, columna);
         rejilla->setCurrentIndex(i);
         rejilla->edit(i);
-        for (QObject *o : rejilla->viewport()->children()) {
-            auto *w = qobject_cast<QWidget *>(o);
-            if (w && w->isVisible())
-                return w;
-        }
-        return nullptr;
+        return rejilla->editorAbierto();
     }
 };
 
