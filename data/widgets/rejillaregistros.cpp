@@ -45,6 +45,15 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
     {
+        QWidget *editor = crearEditor(parent, option, index);
+        m_abierto = editor;
+        return editor;
+    }
+
+    QWidget *abierto() const { return m_abierto; }
+
+    QWidget *crearEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
         const RejillaRegistros::Columna *c = m_rejilla->columna(index.column());
         if (!c)
             return QStyledItemDelegate::createEditor(parent, option, index);
@@ -241,6 +250,7 @@ private:
     mutable int m_columnaGuardada = -1;
     mutable QPointer<QWidget> m_editorRechazado;
     mutable QVariant m_valorRechazado;
+    mutable QPointer<QWidget> m_abierto;
 };
 
 RejillaRegistros::RejillaRegistros(QWidget *parent)
@@ -248,6 +258,11 @@ RejillaRegistros::RejillaRegistros(QWidget *parent)
     , m_editor(new EditorRejilla(this))
 {
     setItemDelegate(m_editor);
+}
+
+QWidget *RejillaRegistros::editorAbierto() const
+{
+    return editando() ? m_editor->abierto() : nullptr;
 }
 
 QColor RejillaRegistros::colorSoloLectura()

@@ -32,6 +32,8 @@ public:
 
     // A cell editor is open.
     bool editando() const { return state() == EditingState; }
+    // The open cell editor; null when none.
+    QWidget *editorAbierto() const;
 
     // The background of shown read-only columns.
     static QColor colorSoloLectura();

@@ -10,7 +10,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace businessplan {
 
@@ -34,7 +37,7 @@ ColumnaRejilla columna(const QString &titulo, const QString &campo, int twips, b
 QList<ColumnaRejilla> columnasSueldos()
 {
     return {
-        oculta(QStringLiteral("idsueldos"), QStringLiteral("idsueldos"), 870),
+        oculta(QStringLiteral("idsueldos"), QStringLiteral("idmobe_sueldos_y_salarios"), 870),
         oculta(QStringLiteral("idano"), QStringLiteral("idano"), 870),
         columna(QStringLiteral("Tipo Relación Laboral"), QStringLiteral("tipo"), 1890, false, T::Lista),
         columna(QStringLiteral("Cargo a Ocupar"), QStringLiteral("cargo"), 1650, false, T::Texto, 50),
@@ -57,7 +60,7 @@ QList<ColumnaRejilla> columnasSueldos()
 QList<ColumnaRejilla> columnasServiciosExteriores()
 {
     return {
-        oculta(QStringLiteral("idotros_gastos"), QStringLiteral("idotros_gastos"), 1200),
+        oculta(QStringLiteral("idotros_gastos"), QStringLiteral("idmobe_otros_gastos"), 1200),
         oculta(QStringLiteral("idano"), QStringLiteral("idano"), 885),
         oculta(QStringLiteral("idgasto"), QStringLiteral("idgasto"), 885),
         columna(QStringLiteral("Concepto"), QStringLiteral("concepto"), 4440, true, T::Texto, 250),
@@ -76,7 +79,7 @@ QList<ColumnaRejilla> columnasServiciosExteriores()
 QList<ColumnaRejilla> columnasTributos()
 {
     return {
-        oculta(QStringLiteral("idotros_gastos"), QStringLiteral("idotros_gastos"), 1200),
+        oculta(QStringLiteral("idotros_gastos"), QStringLiteral("idmobe_otros_gastos"), 1200),
         oculta(QStringLiteral("idano"), QStringLiteral("idano"), 885),
         oculta(QStringLiteral("idgasto"), QStringLiteral("idgasto"), 885),
         columna(QStringLiteral("Concepto"), QStringLiteral("concepto"), 5355, true, T::Texto, 250),
@@ -92,7 +95,7 @@ QList<ColumnaRejilla> columnasTributos()
 QList<ColumnaRejilla> columnasPresupuesto()
 {
     return {
-        oculta(QStringLiteral("idpresupuesto_activo_fijo"), QStringLiteral("idpresupuesto_activo_fijo"),
+        oculta(QStringLiteral("idpresupuesto_activo_fijo"), QStringLiteral("idmobe_presupuesto_activo_fijo"),
                1980),
         oculta(QStringLiteral("idano"), QStringLiteral("idano"), 870),
         oculta(QStringLiteral("idelemento_inversion"), QStringLiteral("idelemento_inversion"), 675),
@@ -127,8 +130,18 @@ void aplicarColumnas(data::RejillaRegistros &rejilla, data::RecordsetModel &mode
         rejilla.setModel(&modelo);
         modelo.followSelection(rejilla.selectionModel());
     }
-    rejilla.horizontalHeader()->setSectionsMovable(false);
-    rejilla.horizontalHeader()->setHighlightSections(false);
+    QFont letra = rejilla.font();
+    letra.setPointSizeF(8);
+    rejilla.setFont(letra);
+    QHeaderView *cabecera = rejilla.horizontalHeader();
+    cabecera->setSectionsMovable(false);
+    cabecera->setHighlightSections(false);
+    // Captions wrap, up to three lines, as the design's headers do.
+    cabecera->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    cabecera->setFixedHeight(3 * QFontMetrics(letra).height() + 6);
+    // Amounts keep their text: a money column is never narrower than a
+    // four-digit amount in the grid's font.
+    const int anchoMoneda = QFontMetrics(letra).horizontalAdvance(QStringLiteral("0.000,00 €")) + 12;
     rejilla.setSelectionBehavior(QAbstractItemView::SelectItems);
     rejilla.setSelectionMode(QAbstractItemView::SingleSelection);
     rejilla.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -136,7 +149,10 @@ void aplicarColumnas(data::RejillaRegistros &rejilla, data::RecordsetModel &mode
     for (int i = 0; i < columnas.size(); ++i) {
         const ColumnaRejilla &c = columnas.at(i);
         modelo.setCaption(i, c.titulo);
-        rejilla.setColumnWidth(i, pixeles(c.twips));
+        rejilla.setColumnWidth(i,
+                               c.tipo == TipoColumna::Moneda && !c.oculta
+                                   ? std::max(pixeles(c.twips), anchoMoneda)
+                                   : pixeles(c.twips));
         rejilla.setColumnHidden(i, c.oculta);
         rejilla.setColumnaSoloLectura(i, c.soloLectura);
         rejilla.setColumnaCasilla(i, c.tipo == TipoColumna::Casilla);
@@ -260,6 +276,45 @@ void EncabezadosRejilla::paintEvent(QPaintEvent *)
         p.setPen(Qt::white);
         p.drawText(rects.at(i), Qt::AlignCenter | Qt::TextWordWrap, m_grupos.at(i).texto);
     }
+}
+
+PieRejilla::PieRejilla(data::RejillaRegistros &rejilla, QList<QPair<QWidget *, int>> cajas, QWidget *parent)
+    : QWidget(parent)
+    , m_rejilla(rejilla)
+    , m_cajas(std::move(cajas))
+{
+    for (const auto &[caja, columna] : m_cajas)
+        caja->setParent(this);
+    QHeaderView *cabecera = rejilla.horizontalHeader();
+    connect(cabecera, &QHeaderView::sectionResized, this, &PieRejilla::colocar);
+    connect(cabecera, &QHeaderView::geometriesChanged, this, &PieRejilla::colocar);
+    connect(rejilla.horizontalScrollBar(), &QScrollBar::valueChanged, this, &PieRejilla::colocar);
+}
+
+QSize PieRejilla::sizeHint() const
+{
+    int alto = 0;
+    for (const auto &[caja, columna] : m_cajas)
+        alto = std::max(alto, caja->sizeHint().height());
+    return QSize(200, alto);
+}
+
+void PieRejilla::colocar()
+{
+    const QHeaderView *cabecera = m_rejilla.horizontalHeader();
+    const int origen
+        = cabecera->mapTo(m_rejilla.window(), QPoint(0, 0)).x() - mapTo(m_rejilla.window(), QPoint(0, 0)).x();
+    for (const auto &[caja, columna] : m_cajas) {
+        const int x = origen + cabecera->sectionViewportPosition(columna);
+        caja->setGeometry(x, 0, cabecera->sectionSize(columna), height());
+        caja->setVisible(x + cabecera->sectionSize(columna) > origen && x < origen + cabecera->width());
+    }
+}
+
+void PieRejilla::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    colocar();
 }
 
 } // namespace businessplan

@@ -20,6 +20,15 @@ class RejillaRegistros;
 
 namespace businessplan {
 
+// One statement of the wizard's set-up or of a handler that ends silently:
+// a failure skips it.
+template<class F> void intentar(F &&f)
+{
+    try {
+        f();
+    } catch (...) { }
+}
+
 // What a wizard grid's column holds and how it is edited.
 enum class TipoColumna { Texto, Lista, Casilla, Moneda, Porcentaje, Anos };
 
@@ -27,7 +36,7 @@ enum class TipoColumna { Texto, Lista, Casilla, Moneda, Porcentaje, Anos };
 struct ColumnaRejilla
 {
     QString titulo; // caption, inner blanks kept
-    QString campo; // bound column
+    QString campo; // bound column (the keys as the plan tables name them)
     int twips = 0; // width as designed; 15 twips a pixel
     bool oculta = false;
     bool soloLectura = false;
@@ -99,6 +108,27 @@ private:
     data::RejillaRegistros &m_rejilla;
     QList<Grupo> m_grupos;
     double m_puntos;
+};
+
+// Boxes standing under columns of a grid (its totals), as wide as their
+// column and following its width and scrolling.
+class PieRejilla : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PieRejilla(data::RejillaRegistros &rejilla, QList<QPair<QWidget *, int>> cajas,
+               QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    void colocar();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    data::RejillaRegistros &m_rejilla;
+    QList<QPair<QWidget *, int>> m_cajas;
 };
 
 } // namespace businessplan

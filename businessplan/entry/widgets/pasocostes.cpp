@@ -22,21 +22,12 @@ namespace businessplan {
 
 namespace {
 
-// One statement of the set-up: a failure skips it, silently.
-template<class F> void intentar(F &&f)
-{
-    try {
-        f();
-    } catch (...) { }
-}
-
 common::NumberBox *cajaTotal(const QString &nombre, QWidget *parent)
 {
     auto *c = new common::NumberBox(parent);
     c->setObjectName(nombre);
     c->setReadOnly(true);
     c->setFixedSeparators(true);
-    c->setMinimumWidth(110);
     return c;
 }
 
@@ -177,6 +168,7 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
         botones->addWidget(d->anadir);
         botones->addWidget(d->eliminar);
         auto *l = new QVBoxLayout(p);
+        l->setContentsMargins(4, 4, 4, 4);
         l->addWidget(d->encSueldos);
         l->addWidget(d->sueldos, 1);
         l->addLayout(botones);
@@ -198,16 +190,13 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
         d->mensualBi = cajaTotal(QStringLiteral("TDBNumber5"), p);
         d->ivaMensual = cajaTotal(QStringLiteral("total_iva_mensual"), p);
         d->totalServicios = cajaTotal(QStringLiteral("Total_Servicios_Exteriores"), p);
-        auto *totales = new QHBoxLayout;
-        totales->addStretch();
-        totales->addWidget(new QLabel(QStringLiteral("Totales:"), p));
-        totales->addWidget(d->mensualBi);
-        totales->addWidget(d->ivaMensual);
-        totales->addWidget(d->totalServicios);
+        auto *totales = new PieRejilla(
+            *d->servicios, { { d->mensualBi, 8 }, { d->ivaMensual, 9 }, { d->totalServicios, 10 } }, p);
         auto *l = new QVBoxLayout(p);
+        l->setContentsMargins(4, 4, 4, 4);
         l->addWidget(d->encServicios);
         l->addWidget(d->servicios, 1);
-        l->addLayout(totales);
+        l->addWidget(totales);
         conectarEventosRejilla(
             *d->servicios, nullptr, [this] { recalcularServicios(); }, mensajes);
     }
@@ -216,13 +205,11 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
         d->tributos = rejillaDe(QStringLiteral("TributosGrid"), false, p);
         d->modeloTributos = new data::RecordsetModel(mensajes, this);
         d->totalTributos = cajaTotal(QStringLiteral("Total_tributos"), p);
-        auto *totales = new QHBoxLayout;
-        totales->addStretch();
-        totales->addWidget(new QLabel(QStringLiteral("Total Anual:"), p));
-        totales->addWidget(d->totalTributos);
+        auto *totales = new PieRejilla(*d->tributos, { { d->totalTributos, 7 } }, p);
         auto *l = new QVBoxLayout(p);
+        l->setContentsMargins(4, 4, 4, 4);
         l->addWidget(d->tributos, 1);
-        l->addLayout(totales);
+        l->addWidget(totales);
         conectarEventosRejilla(
             *d->tributos, nullptr, [this] { recalcularTributos(); }, mensajes);
     }
@@ -231,6 +218,7 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
     aplicarColumnas(*d->tributos, *d->modeloTributos, columnasTributos());
 
     auto *principal = new QVBoxLayout(this);
+    principal->setContentsMargins(6, 6, 6, 6);
     principal->addLayout(cabecera);
     principal->addWidget(d->tab, 1);
 }
@@ -349,8 +337,15 @@ void PasoCostes::InicializarCasillas(const QString &simboloMoneda)
     intentar([&] {
         editor(d->servicios, d->modeloServicios, QStringLiteral("importe"), QStringLiteral("BImask"));
     });
+    // The VAT rate in percent, "%" literal.
+    intentar(
+        [&] { d->editores.value(QStringLiteral("IVAMask"))->setDisplayFormat(QStringLiteral("##0.00 %")); });
     intentar(
         [&] { editor(d->servicios, d->modeloServicios, QStringLiteral("iva"), QStringLiteral("IVAMask")); });
+    intentar([&] {
+        d->servicios->setFormatoColumna(columnaDe(*d->modeloServicios, QStringLiteral("iva")),
+                                        QStringLiteral("##0.00 %"), true);
+    });
     intentar([&] {
         editor(d->tributos, d->modeloTributos, QStringLiteral("importe"), QStringLiteral("Bimask3"));
     });
@@ -400,9 +395,10 @@ void PasoCostes::resizeEvent(QResizeEvent *event)
     ajustarFondos();
 }
 
+// The buttons' and the grids' handlers end silently on a failure.
 void PasoCostes::anadirTrabajadorClick()
 {
-    d->entrada.AnadirTrabajador();
+    intentar([&] { d->entrada.AnadirTrabajador(); });
 }
 
 void PasoCostes::eliminarTrabajadorClick()
@@ -413,7 +409,7 @@ void PasoCostes::eliminarTrabajadorClick()
     pregunta.text = QStringLiteral("¿Eliminar el trabajador seleccionado de la lista?");
     if (d->mensajes.message(pregunta) == common::MessageAnswer::No)
         return;
-    d->entrada.EliminarTrabajador();
+    intentar([&] { d->entrada.EliminarTrabajador(); });
 }
 
 namespace {
@@ -429,24 +425,30 @@ void guardarFila(data::Recordset &rs)
 
 void PasoCostes::recalcularSueldos()
 {
-    d->entrada.CalcularTablaSueldos();
-    guardarFila(d->entrada.sueldos());
+    intentar([&] {
+        d->entrada.CalcularTablaSueldos();
+        guardarFila(d->entrada.sueldos());
+    });
 }
 
 void PasoCostes::recalcularServicios()
 {
-    double mensual = 0.0;
-    if (d->entrada.CalculoServiciosExteriores(&mensual))
-        d->mensualBi->setValue(mensual);
-    guardarFila(d->entrada.serviciosExteriores());
+    intentar([&] {
+        double mensual = 0.0;
+        if (d->entrada.CalculoServiciosExteriores(&mensual))
+            d->mensualBi->setValue(mensual);
+        guardarFila(d->entrada.serviciosExteriores());
+    });
     mostrarTotales();
     Q_EMIT totalesCambiados();
 }
 
 void PasoCostes::recalcularTributos()
 {
-    d->entrada.Calculotributos();
-    guardarFila(d->entrada.tributos());
+    intentar([&] {
+        d->entrada.Calculotributos();
+        guardarFila(d->entrada.tributos());
+    });
     mostrarTotales();
     Q_EMIT totalesCambiados();
 }

@@ -18,13 +18,6 @@ namespace businessplan {
 
 namespace {
 
-template<class F> void intentar(F &&f)
-{
-    try {
-        f();
-    } catch (...) { }
-}
-
 common::NumberBox *cajaNumero(const QString &nombre, QWidget *parent)
 {
     auto *c = new common::NumberBox(parent);
@@ -79,20 +72,11 @@ PasoInversion::PasoInversion(EntradaPlan &entrada, common::MessageService &mensa
     d->totalBi = cajaNumero(QStringLiteral("TotalBI"), this);
     d->totalIva = cajaNumero(QStringLiteral("TotalIVA"), this);
     d->totalDotacion = cajaNumero(QStringLiteral("TotalDotacion"), this);
-    auto *totales = new QHBoxLayout;
-    totales->addStretch();
-    const QList<QPair<QString, common::NumberBox *>> cajas
-        = { { QStringLiteral("Total IVA:"), d->totalIva },
-            { QStringLiteral("Total:"), d->totalBi },
-            { QStringLiteral("Dotación Mensual:"), d->totalDotacion } };
-    for (const auto &[titulo, caja] : cajas) {
+    // The totals under their columns: VAT, total and monthly depreciation.
+    for (common::NumberBox *caja : { d->totalIva, d->totalBi, d->totalDotacion })
         caja->setReadOnly(true);
-        caja->setMinimumWidth(110);
-        auto *etiqueta = new QLabel(titulo, this);
-        etiqueta->setBuddy(caja);
-        totales->addWidget(etiqueta);
-        totales->addWidget(caja);
-    }
+    auto *totales = new PieRejilla(
+        *d->rejilla, { { d->totalIva, 9 }, { d->totalBi, 10 }, { d->totalDotacion, 12 } }, this);
 
     d->encabezado = new QLabel(QStringLiteral("Descripción"), this);
     d->encabezado->setObjectName(QStringLiteral("frame2"));
@@ -102,8 +86,9 @@ PasoInversion::PasoInversion(EntradaPlan &entrada, common::MessageService &mensa
     d->texto->setMaximumHeight(70);
 
     auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(6, 6, 6, 6);
     l->addWidget(d->rejilla, 1);
-    l->addLayout(totales);
+    l->addWidget(totales);
     l->addWidget(d->encabezado);
     l->addWidget(d->texto);
 }

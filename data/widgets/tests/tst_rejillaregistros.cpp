@@ -75,12 +75,12 @@ public:
     QModelIndex celda(int fila, int columna) { return modelo.index(fila, columna); }
 
     // Opens the editor of a cell as a double click does.
+    // Opens a cell's editor as a double click does; the editor open.
     QWidget *abrir(int fila, int columna)
     {
         rejilla.setCurrentIndex(celda(fila, columna));
         rejilla.edit(celda(fila, columna));
-        return rejilla.indexWidget(celda(fila, columna)) ? rejilla.indexWidget(celda(fila, columna))
-                                                         : QApplication::focusWidget();
+        return rejilla.editorAbierto();
     }
 
     common::ScopedMessageRecorder mensajes;

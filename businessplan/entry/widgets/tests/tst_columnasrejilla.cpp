@@ -38,7 +38,8 @@ public:
         db.open();
         QSqlQuery q(db);
         q.exec(QStringLiteral(
-                   "CREATE TABLE mobe_sueldos_y_salarios (idsueldos DOUBLE PRIMARY KEY, idano INTEGER, "
+                   "CREATE TABLE mobe_sueldos_y_salarios (idmobe_sueldos_y_salarios DOUBLE PRIMARY KEY, "
+                   "idano INTEGER, "
                    "tipo SMALLINT, cargo VARCHAR(50), prorrateo SMALLINT, personas SMALLINT, %1 DOUBLE, "
                    "sueldo_bruto_mensual DOUBLE, porcentaje_irpf DOUBLE, irpf_mensual DOUBLE, "
                    "irpf_anual DOUBLE, ss_mensual DOUBLE, ss_anual DOUBLE, gastos_sys_mensual DOUBLE, "
@@ -48,9 +49,11 @@ public:
                               "(1, 7, 2, 'Gerente', 1, 1, 1234.5, -3, 0, 0, NULL, 0, 0, 0, 0)"));
         q.exec(QStringLiteral("INSERT INTO mobe_sueldos_y_salarios VALUES "
                               "(2, 7, 2, 'Dependiente', 0, 2, 700, 0, 0, 0, 0, 0, 0, 0, 0)"));
-        rs.open(db,
-                QStringLiteral("SELECT * FROM mobe_sueldos_y_salarios WHERE idano = ? ORDER BY idsueldos"),
-                { 7 });
+        rs.open(
+            db,
+            QStringLiteral(
+                "SELECT * FROM mobe_sueldos_y_salarios WHERE idano = ? ORDER BY idmobe_sueldos_y_salarios"),
+            { 7 });
         modelo.setRecordset(&rs);
         businessplan::aplicarColumnas(rejilla, modelo, businessplan::columnasSueldos());
         const QString moneda = businessplan::formatoMonedaPresentacion(QStringLiteral("€"));
@@ -81,7 +84,7 @@ public:
     {
         QSqlQuery q(QSqlDatabase::database(Conexion));
         q.prepare(QStringLiteral("SELECT ") + columna
-                  + QStringLiteral(" FROM mobe_sueldos_y_salarios WHERE idsueldos = ?"));
+                  + QStringLiteral(" FROM mobe_sueldos_y_salarios WHERE idmobe_sueldos_y_salarios = ?"));
         q.addBindValue(id);
         q.exec();
         return q.next() ? q.value(0) : QVariant();
@@ -92,12 +95,7 @@ public:
     {
         rejilla.setCurrentIndex(celda(fila, columna));
         rejilla.edit(celda(fila, columna));
-        for (QObject *o : rejilla.viewport()->children()) {
-            auto *w = qobject_cast<QWidget *>(o);
-            if (w && w->isVisible())
-                return w;
-        }
-        return nullptr;
+        return rejilla.editorAbierto();
     }
 
     common::ScopedMessageRecorder mensajes;
@@ -145,7 +143,7 @@ void TestColumnasRejilla::layoutsKeepTheirColumns_data()
                                           << "Mensual  SS" << 1185 << false << true;
     QTest::newRow("staff costs caption") << columnasSueldos() << 14 << "gastos_sys_mensual"
                                          << "Mensual Gastos      Sueldos y Salarios" << 1185 << false << true;
-    QTest::newRow("staff key hidden") << columnasSueldos() << 14 << "idsueldos"
+    QTest::newRow("staff key hidden") << columnasSueldos() << 14 << "idmobe_sueldos_y_salarios"
                                       << "idsueldos" << 870 << true << false;
     QTest::newRow("services concept read-only") << columnasServiciosExteriores() << 12 << "concepto"
                                                 << "Concepto" << 4440 << false << true;

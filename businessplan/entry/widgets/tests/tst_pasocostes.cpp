@@ -1,7 +1,8 @@
 // The cost step's page on an opened entry: the staff buttons and the delete
 // question, a stored net pay and a pick of the employment type recomputing
 // the row in the database, the editing notice, the service totals shown in
-// their boxes, and the set-up of the money columns and boxes.
+// their boxes, and the set-up of the money columns and boxes; the
+// investment page's layout on the same entry.
 #include "businessplan/entry/entradaplan.h"
 #include "businessplan/entry/formatosplan.h"
 #include "businessplan/entry/tests/support/entradafixture.h"
@@ -57,12 +58,7 @@ struct Pagina
         const QModelIndex i = rejilla->model()->index(fila, columna);
         rejilla->setCurrentIndex(i);
         rejilla->edit(i);
-        for (QObject *o : rejilla->viewport()->children()) {
-            auto *w = qobject_cast<QWidget *>(o);
-            if (w && w->isVisible())
-                return w;
-        }
-        return nullptr;
+        return rejilla->editorAbierto();
     }
 };
 
@@ -86,6 +82,7 @@ private Q_SLOTS:
     void pickOfSelfEmployedStoresOneAndRecomputes();
     void serviceAmountRecomputesAndTheTotalsShow();
     void setUpGivesTheMoneyFormats();
+    void investmentPageHoldsItsGridAndFormats();
 };
 
 void TestPasoCostes::pageHoldsItsNamedControls()
@@ -98,13 +95,15 @@ void TestPasoCostes::pageHoldsItsNamedControls()
     QCOMPARE(tab->tabText(0), QStringLiteral("Sueldos y Salarios"));
     QCOMPARE(tab->tabText(1), QStringLiteral("Servicios Exteriores"));
     QCOMPARE(tab->tabText(2), QStringLiteral("Tributos"));
-    for (const char *nombre : { "sueldosgrid", "otrosGastosGrid", "TributosGrid", "Label37", "añadirTrabajador",
-                                "EliminarTrabajdor", "Total_Servicios_Exteriores", "total_iva_mensual",
-                                "TDBNumber5", "Total_tributos", "margen_contribucion", "stock_seguridad" })
+    for (const char *nombre :
+         { "sueldosgrid", "otrosGastosGrid", "TributosGrid", "Label37", "añadirTrabajador",
+           "EliminarTrabajdor", "Total_Servicios_Exteriores", "total_iva_mensual", "TDBNumber5",
+           "Total_tributos", "margen_contribucion", "stock_seguridad" })
         QVERIFY2(p.paso->findChild<QWidget *>(QString::fromUtf8(nombre)), nombre);
     QCOMPARE(p.paso->anadirTrabajador()->text(), QStringLiteral("Añadir "));
     QCOMPARE(p.paso->Label37()->text(),
-             QStringLiteral("Modificando una columna. Pulsa 'Enter' o cambia de columna para guardar los cambios"));
+             QStringLiteral(
+                 "Modificando una columna. Pulsa 'Enter' o cambia de columna para guardar los cambios"));
     QVERIFY(!p.paso->avisoEdicionVisible());
     // The default lines of the new model are in their grids.
     QVERIFY(p.paso->otrosGastosGrid()->model()->rowCount() > 0);
@@ -175,7 +174,8 @@ void TestPasoCostes::pickOfSelfEmployedStoresOneAndRecomputes()
     QVERIFY(combo);
     QCOMPARE(combo->currentText(), QStringLiteral("Cuenta Ajena"));
     QVERIFY(p.paso->avisoEdicionVisible());
-    QVERIFY(QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, combo->findText(QStringLiteral("Autónomo")))));
+    QVERIFY(QMetaObject::invokeMethod(combo, "activated",
+                                      Q_ARG(int, combo->findText(QStringLiteral("Autónomo")))));
     QVERIFY(!p.paso->avisoEdicionVisible());
     // Self-employed, 1200 net, spread: gross 1565.40, no company SS.
     const QVariantMap fila
@@ -203,8 +203,9 @@ void TestPasoCostes::serviceAmountRecomputesAndTheTotalsShow()
     QTest::keyClicks(caja, QStringLiteral("240"));
     QTest::keyClick(caja, Qt::Key_Return);
     QTRY_VERIFY(!rejilla->editando());
-    const QVariantMap linea = p.fila(QStringLiteral("mobe_otros_gastos"), QStringLiteral("idotros_gastos"),
-                                     lineas.value(u"idotros_gastos"));
+    const QVariantMap linea
+        = p.fila(QStringLiteral("mobe_otros_gastos"), QStringLiteral("idmobe_otros_gastos"),
+                 lineas.value(u"idmobe_otros_gastos"));
     QCOMPARE(linea.value(QStringLiteral("prorrateo_mensual_bi")).toDouble(), 120.0);
     QCOMPARE(linea.value(QStringLiteral("total_anual_bi")).toDouble(), 1440.0);
     QCOMPARE(p.paso->Total_Servicios_Exteriores()->text(), QStringLiteral("1.440,00 €"));
@@ -216,7 +217,8 @@ void TestPasoCostes::serviceAmountRecomputesAndTheTotalsShow()
     // A pick of the periodicity recomputes at once: "Anual".
     auto *combo = qobject_cast<QComboBox *>(p.editar(rejilla, 0, 4));
     QVERIFY(combo);
-    QVERIFY(QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, combo->findText(QStringLiteral("Anual")))));
+    QVERIFY(
+        QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, combo->findText(QStringLiteral("Anual")))));
     QCOMPARE(p.paso->Total_Servicios_Exteriores()->text(), QStringLiteral("240,00 €"));
 }
 
@@ -236,9 +238,55 @@ void TestPasoCostes::setUpGivesTheMoneyFormats()
     QVERIFY(sueldos->editorNumerico(6));
     QVERIFY(p.paso->TributosGrid()->editorNumerico(5));
     QCOMPARE(p.paso->TributosGrid()->formatoColumna(7), moneda);
+    // The services' VAT rate is shown in percent as stored.
+    data::RejillaRegistros *servicios = p.paso->otrosGastosGrid();
+    QCOMPARE(servicios->textoCelda(servicios->model()->index(0, 6)), QStringLiteral("0,00 %"));
+    data::Recordset &lineas = p.e->serviciosExteriores();
+    QVERIFY(lineas.moveFirst());
+    lineas.setValue(u"iva", 16.0);
+    QCOMPARE(servicios->textoCelda(servicios->model()->index(0, 6)), QStringLiteral("16,00 %"));
+    lineas.cancelUpdate();
     // A Euro-less symbol is used as given.
     p.paso->InicializarCasillas(QStringLiteral("$"));
     QCOMPARE(sueldos->formatoColumna(7), businessplan::formatoMonedaPresentacion(QStringLiteral("$")));
+}
+
+void TestPasoCostes::investmentPageHoldsItsGridAndFormats()
+{
+    Pagina p;
+    ABRIR(p);
+    businessplan::PasoInversion inversion(*p.e, p.m.mensajes());
+    inversion.InicializarCasillas(QStringLiteral("€"));
+    inversion.enlazar();
+    inversion.show();
+    for (const char *nombre : { "TDBGrid1", "BiMask4", "IVAMask1", "anosmask", "TotalIVA", "TotalBI",
+                                "TotalDotacion", "TDBText1", "frame2" })
+        QVERIFY2(inversion.findChild<QWidget *>(QString::fromUtf8(nombre)), nombre);
+    QVERIFY(inversion.anosmask()->isHidden());
+    data::RejillaRegistros *rejilla = inversion.TDBGrid1();
+    auto *modelo = qobject_cast<data::RecordsetModel *>(rejilla->model());
+    QVERIFY(modelo);
+    QCOMPARE(modelo->columnCount(), 15);
+    QCOMPARE(modelo->headerData(3, Qt::Horizontal).toString(),
+             QStringLiteral("Tipo de Elemento de Inversión"));
+    QVERIFY(rejilla->columnaLista(3));
+    // The drop-down lists the shipped elements by their descripcion.
+    const QList<data::ValueItem> elementos = modelo->valueItems(3);
+    QCOMPARE(elementos.size(), p.e->elementosInversion().recordCount());
+    QVERIFY(std::any_of(elementos.cbegin(), elementos.cend(), [](const data::ValueItem &i) {
+        return i.displayValue == QLatin1String("Maquinaria")
+            && i.value.toString() == QLatin1String("Maquinaria");
+    }));
+    const QString moneda = businessplan::formatoMonedaPresentacion(QStringLiteral("€"));
+    QCOMPARE(rejilla->formatoColumna(6), moneda);
+    QCOMPARE(rejilla->formatoColumna(7), QString::fromUtf16(businessplan::FormatoPorcentajeIva));
+    QCOMPARE(rejilla->formatoColumna(8), QString::fromUtf16(businessplan::FormatoAnos));
+    QCOMPARE(rejilla->formatoColumna(11), QString::fromUtf16(businessplan::FormatoDotacion));
+    QVERIFY(rejilla->columnaSoloLectura(9));
+    QVERIFY(rejilla->isColumnHidden(13));
+    QVERIFY(rejilla->editorNumerico(6));
+    QCOMPARE(inversion.TotalBI()->displayFormat(), moneda);
+    QCOMPARE(inversion.TotalBI()->text(), QStringLiteral("0,00 €"));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestPasoCostes)
