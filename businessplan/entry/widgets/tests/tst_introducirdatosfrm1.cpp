@@ -77,6 +77,7 @@ private Q_SLOTS:
     void stepHelpShownAndStoredOnlyWithTheRight();
     void helpRightOfTheSignedInUser_data();
     void helpRightOfTheSignedInUser();
+    void editingNoticeKeepsTheStepButShowsTheTargetsHelp();
     void stepZeroHidesTheHelpAndShowsThePrefilledDescription();
     void descriptionPictureFromOutsideIsNeitherShownNorFetched();
     void descriptionPageFollowsTheLocale_data();
@@ -400,6 +401,28 @@ void TestIntroducirDatosFRM1::helpRightOfTheSignedInUser()
         contexto.programa().EscribiendoAyuda = false;
     });
     QCOMPARE(IntroducirDatosFRM1::derechoAyudaPrograma(), derecho);
+}
+
+void TestIntroducirDatosFRM1::editingNoticeKeepsTheStepButShowsTheTargetsHelp()
+{
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    QVERIFY(plantest::ejecutar(
+        mundo.db(), QStringLiteral("INSERT INTO ayuda (idayuda, nombreformulario, texto) VALUES (?, ?, ?)"),
+        { 7001, QStringLiteral("paso30"), QStringLiteral("<p>Las ventas del primer año</p>") }));
+    auto v = mundo.ventana();
+    QVERIFY(v->Inicializar(IdEmpresa, IdAno));
+    QTabWidget *t = pasos(*v);
+    t->setCurrentIndex(1);
+    control<QLabel>(*v, QStringLiteral("Label37"))->show();
+    QVERIFY(v->pasoCostes().avisoEdicionVisible());
+    t->setCurrentIndex(3);
+    QCOMPARE(t->currentIndex(), 1);
+    auto *ayuda = control<QTextEdit>(*v, QStringLiteral("textoayuda"));
+    QCOMPARE(ayuda->toPlainText(), QStringLiteral("Las ventas del primer año"));
+    control<QLabel>(*v, QStringLiteral("Label37"))->hide();
+    t->setCurrentIndex(3);
+    QCOMPARE(t->currentIndex(), 3);
 }
 
 void TestIntroducirDatosFRM1::stepZeroHidesTheHelpAndShowsThePrefilledDescription()
