@@ -7,7 +7,8 @@
 //   100 over the upper half circle;
 //   semaforo/rojo.png, Naranja.png, verde.png, the lights merged on the
 //   dial;
-//   epis/Epi1.png ... Epi12.png and the seven verdict pictures.
+//   epis/Epi1.png ... Epi12.png and the seven verdict pictures;
+//   and into the folder "cmi" beside it, the wizard's step pictures.
 
 #include "businessplan/pictures/planpictures.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
         return 1;
     bool ok = planpictures::dibujarFondos(gra, textos);
     ok = planpictures::dibujarCuadroMando(gra, textos) && ok;
+    ok = planpictures::dibujarAsistente(QDir(gra.absoluteFilePath(QStringLiteral("../cmi"))), textos) && ok;
     ok = textos.complete() && ok;
     return ok ? 0 : 1;
 }

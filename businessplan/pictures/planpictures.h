@@ -2,7 +2,7 @@
 
 // merovane's chart pictures, drawn at build time: the four chart
 // backgrounds, the scorecard's two dials, its lights, verdicts and
-// epigraphs. Every text they show comes from the caption list
+// epigraphs; and the wizard's step pictures. Every text they show comes from the caption list
 // (installdata/pictures/merovane_cuadromando.txt).
 
 #include <QColor>
@@ -54,6 +54,8 @@ void cabecera(QPainter &p, int width, const QString &title, const QString &mark)
 
 // The four chart backgrounds into `gra`; false when one was not written.
 bool dibujarFondos(const QDir &gra, const Textos &t);
+// The wizard's step pictures into `cmi` (names without an extension).
+bool dibujarAsistente(const QDir &cmi, const Textos &t);
 // The dials into `gra`, the lights into gra/semaforo, the verdicts and
 // epigraphs into gra/epis.
 bool dibujarCuadroMando(const QDir &gra, const Textos &t);

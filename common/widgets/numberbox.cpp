@@ -1,5 +1,6 @@
 #include "common/widgets/numberbox.h"
 
+#include "common/numberlocale.h"
 #include "common/variants.h"
 #include "common/vbconvert.h"
 #include "common/vbformat.h"
@@ -50,6 +51,38 @@ QString formatSection(double value, const QString &section)
         return QString();
     return Format(value, section, PercentSign::Literal);
 }
+
+// The locale setting with "," decimals and "." thousands while it lives;
+// nothing is touched when the setting has them already.
+class FixedSeparators
+{
+public:
+    explicit FixedSeparators(bool fixed)
+    {
+        const NumberLocale &current = NumberLocale::current();
+        if (!fixed
+            || (current.decimalSeparator == QLatin1String(",")
+                && current.thousandsSeparator == QLatin1String(".")))
+            return;
+        m_saved = current;
+        NumberLocale changed = current;
+        changed.decimalSeparator = QStringLiteral(",");
+        changed.thousandsSeparator = QStringLiteral(".");
+        NumberLocale::setCurrent(changed);
+        m_changed = true;
+    }
+    ~FixedSeparators()
+    {
+        if (m_changed)
+            NumberLocale::setCurrent(m_saved);
+    }
+    FixedSeparators(const FixedSeparators &) = delete;
+    FixedSeparators &operator=(const FixedSeparators &) = delete;
+
+private:
+    NumberLocale m_saved;
+    bool m_changed = false;
+};
 
 } // namespace
 
@@ -114,12 +147,18 @@ void NumberBox::setRange(double minimum, double maximum)
     m_max = maximum;
 }
 
+void NumberBox::setFixedSeparators(bool fixed)
+{
+    m_fixedSeparators = fixed;
+    showValue();
+}
+
 bool NumberBox::commitText()
 {
     if (!m_edited)
         return true;
     bool ok = false;
-    const QVariant parsed = parseText(text(), &ok);
+    const QVariant parsed = parseText(text(), &ok, m_fixedSeparators);
     if (!ok)
         return false;
     if (isNullValue(parsed)) {
@@ -133,6 +172,12 @@ bool NumberBox::commitText()
     setValue(v);
     showValue();
     return true;
+}
+
+QString NumberBox::formatValue(const QVariant &value, const QString &pattern, bool fixedSeparators)
+{
+    const FixedSeparators separators(fixedSeparators);
+    return formatValue(value, pattern);
 }
 
 QString NumberBox::formatValue(const QVariant &value, const QString &pattern)
@@ -156,6 +201,12 @@ QString NumberBox::formatValue(const QVariant &value, const QString &pattern)
     // not its business.
     const QString numeric = parts.size() >= 4 ? parts.mid(0, 3).join(u';') : pattern;
     return Format(v, numeric, PercentSign::Literal);
+}
+
+QVariant NumberBox::parseText(const QString &text, bool *ok, bool fixedSeparators)
+{
+    const FixedSeparators separators(fixedSeparators);
+    return parseText(text, ok);
 }
 
 QVariant NumberBox::parseText(const QString &text, bool *ok)
@@ -193,6 +244,7 @@ void NumberBox::showValue()
 {
     m_edited = false;
     const QVariant v = value();
+    const FixedSeparators separators(m_fixedSeparators);
     if (hasFocus())
         setText(m_editFormat.isEmpty() ? (m_hasValue ? CStr(m_value) : QString())
                                        : formatValue(v, m_editFormat));

@@ -15,6 +15,9 @@ namespace common {
 // zero and empty. "%" and "€" are literal text (the value is a percentage
 // already). A section that reads "Null" shows an empty box. An empty display
 // format shows the value as CStr does.
+//
+// With fixed separators the box shows and reads "." for thousands and ","
+// for decimals whatever the locale setting says (the money boxes).
 class NumberBox : public QLineEdit
 {
     Q_OBJECT
@@ -43,6 +46,10 @@ public:
     double maxValue() const { return m_max; }
     void setRange(double minimum, double maximum);
 
+    // "." thousands and "," decimals whatever NumberLocale::current() says.
+    bool fixedSeparators() const { return m_fixedSeparators; }
+    void setFixedSeparators(bool fixed);
+
     // Reads the text typed in the box as the new value: true when it is
     // empty or a number inside the range, or nothing was typed since the
     // value was shown; otherwise the value stays and the text is left as
@@ -51,10 +58,12 @@ public:
 
     // The text of a value (a double or Null) in a box format.
     static QString formatValue(const QVariant &value, const QString &pattern);
+    static QString formatValue(const QVariant &value, const QString &pattern, bool fixedSeparators);
     // Reads typed text: an empty or blank text is Null; a number in the
     // locale setting, with "%" or "€" behind it, is a double; anything else
     // gives an invalid QVariant and ok false.
     static QVariant parseText(const QString &text, bool *ok);
+    static QVariant parseText(const QString &text, bool *ok, bool fixedSeparators);
 
 Q_SIGNALS:
     void valueChanged(const QVariant &value);
@@ -68,6 +77,7 @@ private:
 
     bool m_hasValue = false;
     bool m_edited = false;
+    bool m_fixedSeparators = false;
     double m_value = 0.0;
     QString m_displayFormat;
     QString m_editFormat;

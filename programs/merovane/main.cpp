@@ -8,6 +8,8 @@
 #include "workspace/widgets/empresas1.h"
 #include "workspace/widgets/importacionintercambio.h"
 
+#include "ventanasmerovane.h"
+
 #include <QApplication>
 
 int main(int argc, char **argv)
@@ -25,9 +27,10 @@ int main(int argc, char **argv)
         return std::unique_ptr<common::ReportVariableStore>(
             std::make_unique<workspace::LocalReportVariables>(common::ProgramId::Merovane, informes));
     };
-    // The data-entry windows of the steps come later.
-    complementos.ventanaEmpresas = [](shell::Form1 &principal) {
-        return workspace::crearVentanaEmpresas(principal, nullptr);
+    // The data-entry window of the workspace's "paso2": the business-plan wizard.
+    merovane::VentanasMerovane ventanas;
+    complementos.ventanaEmpresas = [&ventanas](shell::Form1 &principal) {
+        return workspace::crearVentanaEmpresas(principal, &ventanas);
     };
     complementos.importacionIntercambio = workspace::AutoejecutarVorentaReport;
     return shell::Main(common::ProgramId::Merovane, QApplication::arguments().mid(1), complementos);

@@ -1,1 +1,810 @@
-#include "introducirdatosfrm1.h"
+#include "businessplan/entry/widgets/introducirdatosfrm1.h"
+
+#include "businessplan/calc/imagenesplan.h"
+#include "businessplan/calc/runguard.h"
+#include "businessplan/entry/entradaplan.h"
+#include "businessplan/entry/formatosplan.h"
+#include "businessplan/entry/widgets/introducirdatosfrm1_p.h"
+#include "businessplan/entry/widgets/pasocostes.h"
+#include "businessplan/entry/widgets/pasoinversion.h"
+#include "common/errortrap.h"
+#include "common/messageservice.h"
+#include "common/nodisponible.h"
+#include "common/programcontext.h"
+#include "common/twips.h"
+#include "common/variants.h"
+#include "common/widgets/imageninstalada.h"
+#include "common/widgets/numberbox.h"
+#include "common/widgets/ventanas.h"
+#include "common/xel.h"
+#include "data/recordset.h"
+#include "data/widgets/fieldbinding.h"
+#include "report/documentotexto.h"
+#include "report/editortexto.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace businessplan {
+
+namespace {
+
+using common::twipsRect;
+
+constexpr QStringView CarpetaPasos = u"\\datoslocales\\mask\\cmi\\";
+constexpr QStringView NombreVentana = u"IntroducirDatosFRM1";
+constexpr QStringView Guardia = u"Cancel";
+
+// The steps: caption and page name, by step number.
+struct Paso
+{
+    const char16_t *titulo;
+    const char *pagina;
+};
+constexpr Paso Pasos[] = {
+    { u"Datos Iniciales", "TabDescripciones1" },
+    { u"Paso 1: Estructura de Costes", "TabControlPage1" },
+    { u"Paso 2: Presupuesto de Inversión", "TabControlPage2" },
+    { u"Paso 3: Proyecciones de ingresos y gastos", "TabControlPage3" },
+    { u"Paso 4: Estructura Financiera", "TabControlPage4" },
+    { u"Paso 5: CMI", "TabControlPage9" },
+};
+
+// The growth matrix: the plan-row column prefix of each row and its heading.
+struct FilaMatriz
+{
+    const char *columna;
+    const char16_t *titulo;
+};
+constexpr FilaMatriz FilasMatriz[] = {
+    { "ventas", u"Ventas" },
+    { "mmpp", u"Compras de materias primas" },
+    { "personal", u"Gastos de personal" },
+    { "generales", u"Gastos generales" },
+};
+
+// Which step's page each help icon stands on, and where (twips on the page).
+struct SitioIcono
+{
+    int paso;
+    int left;
+    int top;
+};
+constexpr SitioIcono SitiosIconos[21] = {
+    { 1, 16260, 90 },   { 3, 8250, 400 },   { 1, 16260, 420 },  { 3, 7500, 1300 },  { 3, 7500, 1750 },
+    { 2, 16260, 90 },   { 2, 16260, 420 },  { 2, 16260, 750 },  { 2, 16260, 1080 }, { 4, 16260, 90 },
+    { 4, 16260, 420 },  { 5, 16260, 1800 }, { 5, 16260, 2250 }, { 5, 16260, 2700 }, { 5, 16260, 3150 },
+    { 5, 16260, 3600 }, { 0, 7000, 315 },   { 0, 7000, 765 },   { 0, 4750, 1665 },  { 0, 4750, 2115 },
+    { 0, 5500, 2715 },
+};
+
+bool mismoValor(const QVariant &a, const QVariant &b)
+{
+    const bool vacioA = common::isMissingValue(a);
+    const bool vacioB = common::isMissingValue(b);
+    if (vacioA || vacioB)
+        return vacioA == vacioB;
+    return a.toDouble() == b.toDouble();
+}
+
+// Runs one statement of a set-up whose failures are skipped.
+template<class F> void intentar(F &&f)
+{
+    try {
+        f();
+    } catch (...) { }
+}
+
+} // namespace
+
+// --- construction ---------------------------------------------------------------
+
+IntroducirDatosFRM1::IntroducirDatosFRM1(std::unique_ptr<EntradaPlan> entrada, QWidget *propietario)
+    : QWidget(propietario, Qt::Window)
+    , d(std::make_unique<Datos>())
+{
+    d->q = this;
+    d->entrada = std::move(entrada);
+    d->derechoAyuda = &IntroducirDatosFRM1::derechoAyudaPrograma;
+    d->construir();
+    d->conectar();
+}
+
+IntroducirDatosFRM1::~IntroducirDatosFRM1() = default;
+
+EntradaPlan &IntroducirDatosFRM1::entrada()
+{
+    return *d->entrada;
+}
+
+PasoCostes &IntroducirDatosFRM1::pasoCostes()
+{
+    return *d->costes;
+}
+
+PasoInversion &IntroducirDatosFRM1::pasoInversion()
+{
+    return *d->inversion;
+}
+
+void IntroducirDatosFRM1::setCarpetas(const QString &instalacion, const QString &usuario)
+{
+    d->instalacion = instalacion;
+    d->usuario = usuario;
+    d->editorTexto->setCarpetasRecursos(instalacion, usuario);
+    d->documentoAyuda->setCarpetas(instalacion, usuario);
+}
+
+void IntroducirDatosFRM1::setSimboloMoneda(const QString &simbolo)
+{
+    d->simbolo = simbolo;
+}
+
+void IntroducirDatosFRM1::setDerechoAyuda(std::function<bool()> derecho)
+{
+    d->derechoAyuda = std::move(derecho);
+}
+
+bool IntroducirDatosFRM1::derechoAyudaPrograma()
+{
+    common::ProgramContext &contexto = common::ProgramContext::current();
+    const common::SessionInfo &sesion = contexto.session();
+    return contexto.programa().EscribiendoAyuda || (sesion.isSignedIn() && sesion.isAdministrator());
+}
+
+QLabel *IntroducirDatosFRM1::Datos::fondo(QWidget *pagina, const char *nombre)
+{
+    auto *f = new QLabel(pagina);
+    f->setObjectName(QString::fromLatin1(nombre));
+    f->setScaledContents(true);
+    f->lower();
+    return f;
+}
+
+QLabel *IntroducirDatosFRM1::Datos::etiqueta(QWidget *padre, const QString &texto, int left, int top,
+                                             int width, int height)
+{
+    auto *e = new QLabel(texto, padre);
+    e->setGeometry(twipsRect(left, top, width, height));
+    e->setWordWrap(height > 400);
+    return e;
+}
+
+common::NumberBox *IntroducirDatosFRM1::Datos::caja(QWidget *padre, const QString &nombre, double minimo,
+                                                    double maximo, const QString &formato)
+{
+    auto *c = new common::NumberBox(padre);
+    c->setObjectName(nombre);
+    c->setRange(minimo, maximo);
+    c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (!formato.isEmpty()) {
+        c->setDisplayFormat(formato);
+        c->setEditFormat(formato);
+    }
+    return c;
+}
+
+QLabel *IntroducirDatosFRM1::Datos::crearIcono(int indice, QWidget *padre, int left, int top)
+{
+    auto *icono = new QLabel(padre);
+    icono->setObjectName(QStringLiteral("ayuda(%1)").arg(indice));
+    icono->setGeometry(twipsRect(left, top, 240, 240));
+    icono->setScaledContents(true);
+    icono->setMouseTracking(true);
+    icono->installEventFilter(q);
+    return icono;
+}
+
+void IntroducirDatosFRM1::Datos::construir()
+{
+    q->setObjectName(NombreVentana.toString());
+    q->setWindowTitle(QStringLiteral("Plan de Empresa"));
+    q->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                      | Qt::WindowMinimizeButtonHint);
+    q->setFixedSize(twipsRect(0, 0, 16800, 10050).size());
+    common::DefinicionesGenerales::CerrarConEscape(q);
+
+    fondoVentana = fondo(q, "fondo1");
+    fondoVentana->setGeometry(q->rect());
+
+    pasos = new QTabWidget(q);
+    pasos->setObjectName(QStringLiteral("TabControl1"));
+    pasos->setGeometry(twipsRect(45, 45, 16710, 8280));
+
+    costes = new PasoCostes(*entrada, entrada->entradas().mensajes);
+    inversion = new PasoInversion(*entrada, entrada->entradas().mensajes);
+    QWidget *construidas[6]
+        = { construirPaso0(), costes, inversion, construirPaso3(), construirPaso4(), construirPaso5() };
+    for (int i = 0; i < 6; ++i) {
+        QWidget *pagina = construidas[i];
+        pagina->setObjectName(QString::fromLatin1(Pasos[i].pagina));
+        pasos->addTab(pagina, QString::fromUtf16(Pasos[i].titulo));
+        paginas.append(pagina);
+        // The backgrounds follow their page's size.
+        pagina->installEventFilter(q);
+    }
+    fondos = { paginas[0]->findChild<QLabel *>(QStringLiteral("fondoPaso0")),
+               nullptr,
+               nullptr,
+               paginas[3]->findChild<QLabel *>(QStringLiteral("fondoPaso3")),
+               paginas[4]->findChild<QLabel *>(QStringLiteral("fondoPaso4")),
+               paginas[5]->findChild<QLabel *>(QStringLiteral("fondoPaso5")) };
+
+    for (int i = 0; i < 21; ++i)
+        iconos.append(
+            crearIcono(i, paginas[SitiosIconos[i].paso], SitiosIconos[i].left, SitiosIconos[i].top));
+    // Step 4's inputs come with the financing: its icons wait for them.
+    iconos[9]->hide();
+    iconos[10]->hide();
+
+    // The step help along the bottom: rich text read as the report editor
+    // reads it (no network, pictures only from the two folders).
+    textoayuda = new QTextEdit(q);
+    textoayuda->setObjectName(QStringLiteral("textoayuda"));
+    documentoAyuda = new report::DocumentoTexto(textoayuda);
+    textoayuda->setDocument(documentoAyuda);
+    textoayuda->setGeometry(twipsRect(45, 8400, 16710, 1560));
+    textoayuda->installEventFilter(q);
+    textoayuda->hide();
+
+    vigilaCalculo = new QTimer(q);
+    vigilaCalculo->setInterval(250);
+}
+
+QWidget *IntroducirDatosFRM1::Datos::construirPaso0()
+{
+    auto *p = new QWidget;
+    fondo(p, "fondoPaso0");
+    etiqueta(p, QStringLiteral("Empresa Valoradora"), 240, 330, 2850, 300);
+    empresavaloradora = new QLineEdit(p);
+    empresavaloradora->setObjectName(QStringLiteral("empresavaloradora"));
+    empresavaloradora->setGeometry(twipsRect(3150, 285, 3750, 345));
+    empresavaloradora->setMaxLength(255);
+    etiqueta(p, QStringLiteral("Empresa Valorada"), 240, 780, 2850, 300);
+    empresaValorada = new QLineEdit(p);
+    empresaValorada->setObjectName(QStringLiteral("EmpresaValorada"));
+    empresaValorada->setGeometry(twipsRect(3150, 735, 3750, 345));
+    empresaValorada->setMaxLength(255);
+    autoempleo = new QCheckBox(QStringLiteral("Autoempleo de los Promotores"), p);
+    autoempleo->setObjectName(QStringLiteral("autoempleo"));
+    autoempleo->setGeometry(twipsRect(240, 1200, 4000, 330));
+    etiqueta(p, QStringLiteral("Tasa Impositiva"), 240, 1680, 2850, 300);
+    tasaImpositiva
+        = caja(p, QStringLiteral("tasa_impositiva"), -100, 100, QString::fromUtf16(FormatoPorcentaje));
+    tasaImpositiva->setGeometry(twipsRect(3150, 1635, 1500, 345));
+    etiqueta(p, QStringLiteral("Tasa Libre de Riesgo"), 240, 2130, 2850, 300);
+    tasaLibreRiesgo
+        = caja(p, QStringLiteral("tasa_libre_riesgo"), -100, 100, QString::fromUtf16(FormatoPorcentaje));
+    tasaLibreRiesgo->setGeometry(twipsRect(3150, 2085, 1500, 345));
+
+    etiqueta(p, QStringLiteral("Política de Cobros a Clientes"), 240, 2730, 2850, 300);
+    combo[0] = new QComboBox(p);
+    combo[0]->setGeometry(twipsRect(3150, 2685, 2250, 345));
+    etiqueta(p, QStringLiteral("Política de Pagos a Proveedores"), 240, 3180, 2850, 300);
+    combo[2] = new QComboBox(p);
+    combo[2]->setGeometry(twipsRect(3150, 3135, 2250, 345));
+    // The stored terms, set through the lists.
+    politicaClientes
+        = caja(p, QStringLiteral("Politica_CobrosPagos_clientes"), -1e9, 1e9, QStringLiteral("0"));
+    politicaClientes->hide();
+    politicaProveedores
+        = caja(p, QStringLiteral("Politica_CobrosPagos_proveedores"), -1e9, 1e9, QStringLiteral("0"));
+    politicaProveedores->hide();
+
+    construirDescripciones(p);
+    return p;
+}
+
+QWidget *IntroducirDatosFRM1::Datos::construirPaso3()
+{
+    auto *p = new QWidget;
+    fondo(p, "fondoPaso3");
+    const QString moneda = formatoMonedaPresentacion(simbolo);
+    etiqueta(p, QStringLiteral("Ventas medias mensuales estimadas año 1 (Base imponible)"), 300, 400, 5500,
+             300);
+    ventasMensuales = caja(p, QStringLiteral("ventas_mensuales"), -999999999, 99999999999, moneda);
+    ventasMensuales->setGeometry(twipsRect(5900, 360, 2250, 345));
+    etiqueta(p, QStringLiteral("Total Anual año 1"), 300, 850, 5500, 300);
+    for (int i = 0; i < 3; ++i) {
+        c5[i] = caja(p, QStringLiteral("c5(%1)").arg(i), -999999999999, 999999999999, moneda);
+        c5[i]->setGeometry(twipsRect(5900, 810, 2250, 345));
+        c5[i]->setVisible(i == 2);
+    }
+    c5[2]->setReadOnly(true);
+    c5[2]->setFocusPolicy(Qt::NoFocus);
+    etiqueta(p, QStringLiteral("IVA soportado"), 300, 1300, 5500, 300);
+    ivaSoportado = caja(p, QStringLiteral("Porcentaje_iva_soportado"), -100, 100,
+                        QString::fromUtf16(FormatoPorcentaje));
+    ivaSoportado->setGeometry(twipsRect(5900, 1260, 1500, 345));
+    etiqueta(p, QStringLiteral("IVA Repercutido"), 300, 1750, 5500, 300);
+    ivaRepercutido = caja(p, QStringLiteral("porcentaje_iva_repercutido"), -100, 100,
+                          QString::fromUtf16(FormatoPorcentaje));
+    ivaRepercutido->setGeometry(twipsRect(5900, 1710, 1500, 345));
+
+    // The growth matrix: one row per cost group, one column per year.
+    auto *titulo = etiqueta(p, QStringLiteral("Variación sobre el año anterior"), 300, 2450, 6000, 300);
+    QFont negrita = titulo->font();
+    negrita.setBold(true);
+    titulo->setFont(negrita);
+    for (int j = 0; j < 4; ++j) {
+        auto *ano = etiqueta(p, QStringLiteral("Año %1").arg(j + 2), 3600 + j * 1500, 2850, 1350, 300);
+        ano->setAlignment(Qt::AlignCenter);
+        ano->setFont(negrita);
+    }
+    for (int i = 0; i < 4; ++i) {
+        etiqueta(p, QString::fromUtf16(FilasMatriz[i].titulo), 300, 3290 + i * 450, 3200, 300);
+        for (int j = 0; j < 4; ++j) {
+            const int indice = 2 + i * 4 + j;
+            c51[indice] = caja(p, QStringLiteral("c51(%1)").arg(indice), -99, 1000,
+                               QString::fromUtf16(FormatoPorcentajeMatriz));
+            c51[indice]->setGeometry(twipsRect(3600 + j * 1500, 3250 + i * 450, 1350, 345));
+            c51[indice]->installEventFilter(q);
+        }
+    }
+    ventasMensuales->installEventFilter(q);
+    return p;
+}
+
+QWidget *IntroducirDatosFRM1::Datos::construirPaso4()
+{
+    auto *p = new QWidget;
+    fondo(p, "fondoPaso4");
+    return p;
+}
+
+QWidget *IntroducirDatosFRM1::Datos::construirPaso5()
+{
+    auto *p = new QWidget;
+    fondo(p, "fondoPaso5");
+    cabeza = new QLabel(p);
+    cabeza->setObjectName(QStringLiteral("Picture1"));
+    cabeza->setGeometry(twipsRect(0, 0, 16650, 900));
+    cabeza->setScaledContents(true);
+    image8 = new QLabel(p);
+    image8->setObjectName(QStringLiteral("Image8"));
+    image8->setGeometry(twipsRect(300, 1050, 9000, 6450));
+    image8->setScaledContents(true);
+    image8->setFrameShape(QFrame::StyledPanel);
+
+    calcularGrafico = new QPushButton(QStringLiteral("Calcular Gráfico"), p);
+    calcularGrafico->setObjectName(QStringLiteral("CalcularGrafico"));
+    calcularGrafico->setGeometry(twipsRect(10200, 1050, 3000, 450));
+    informeCliente = new QPushButton(QStringLiteral("Informe para el Emprendedor"), p);
+    informeCliente->setObjectName(QStringLiteral("InformeCliente"));
+    informeCliente->setGeometry(twipsRect(13350, 1050, 3000, 450));
+    informeCliente->setEnabled(false);
+
+    const QString moneda = formatoMonedaPresentacion(simbolo);
+    etiqueta(p, QStringLiteral("% Umbral de Insolvencia"), 10200, 1800, 4100, 300);
+    umbral = caja(p, QStringLiteral("TDBNumber4"), -100, 100, QString::fromUtf16(FormatoPorcentaje));
+    umbral->setGeometry(twipsRect(14400, 1770, 1800, 345));
+    umbral->installEventFilter(q);
+    etiqueta(p, QStringLiteral("% Margen de Contribución de las ventas"), 10200, 2250, 4100, 300);
+    margen1
+        = caja(p, QStringLiteral("margen_contribucion1"), -100, 100, QString::fromUtf16(FormatoPorcentaje));
+    margen1->setGeometry(twipsRect(14400, 2220, 1800, 345));
+    etiqueta(p, QStringLiteral("Ventas medias mensuales (Base imponible)"), 10200, 2700, 4100, 300);
+    ventas1 = caja(p, QStringLiteral("ventas_mensuales1"), -999999999, 99999999999, moneda);
+    ventas1->setGeometry(twipsRect(14400, 2670, 1800, 345));
+    etiqueta(p, QStringLiteral("Política de Cobros a Clientes"), 10200, 3150, 4100, 300);
+    combo[1] = new QComboBox(p);
+    combo[1]->setGeometry(twipsRect(14400, 3120, 1800, 345));
+    etiqueta(p, QStringLiteral("Política de Pagos a Proveedores"), 10200, 3600, 4100, 300);
+    combo[3] = new QComboBox(p);
+    combo[3]->setGeometry(twipsRect(14400, 3570, 1800, 345));
+    for (int i = 0; i < 4; ++i)
+        combo[i]->setObjectName(QStringLiteral("Combo1(%1)").arg(i));
+    return p;
+}
+
+void IntroducirDatosFRM1::Datos::conectar()
+{
+    QObject::connect(pasos, &QTabWidget::currentChanged, q, [this](int destino) {
+        if (revirtiendo)
+            return;
+        bool cancelar = false;
+        cambioDePaso(destino, &cancelar);
+        if (cancelar) {
+            revirtiendo = true;
+            pasos->setCurrentIndex(pasoActual);
+            revirtiendo = false;
+        } else {
+            pasoActual = destino;
+        }
+    });
+    QObject::connect(costes, &PasoCostes::subpasoCambiando, q, [this](int destino) {
+        intentar([&] {
+            fondoPaso1(destino);
+            q->PonerTextoAyuda(pasos->currentIndex(), destino);
+        });
+    });
+    for (int i = 0; i < 4; ++i)
+        QObject::connect(combo[i], &QComboBox::activated, q,
+                         [this, i](int posicion) { elegirFormaCobroPago(i, posicion); });
+
+    // The sales and margin mirrors: each copies only a differing value, so
+    // the pair settles after one exchange.
+    QObject::connect(ventasMensuales, &common::NumberBox::valueChanged, q, [this](const QVariant &valor) {
+        intentar([&] {
+            copiarSiDistinto(ventas1, valor);
+            const QVariant total
+                = common::isMissingValue(valor) ? QVariant(0.0) : QVariant(12 * valor.toDouble());
+            copiarSiDistinto(c5[2], total);
+        });
+    });
+    QObject::connect(ventas1, &common::NumberBox::valueChanged, q, [this](const QVariant &valor) {
+        graficoAnticuado();
+        copiarSiDistinto(ventasMensuales, common::isMissingValue(valor) ? QVariant(0.0) : valor);
+    });
+    QObject::connect(margen1, &common::NumberBox::valueChanged, q, [this](const QVariant &valor) {
+        graficoAnticuado();
+        intentar([&] {
+            copiarSiDistinto(costes->margen_contribucion(),
+                             common::isMissingValue(valor) ? QVariant(0.0) : valor);
+        });
+    });
+    QObject::connect(umbral, &common::NumberBox::valueChanged, q, [this] { graficoAnticuado(); });
+
+    QObject::connect(calcularGrafico, &QPushButton::clicked, q, [this] { q->CalcularGrafico_Click(); });
+    // A run of the program (the next step's plan run) holds the guard.
+    QObject::connect(vigilaCalculo, &QTimer::timeout, q, [this] { ponerEnCurso(RunGuard::held()); });
+}
+
+// The margin box of step 1 belongs to its page; the mirror is bound once the
+// page is.
+void IntroducirDatosFRM1::Datos::copiarSiDistinto(common::NumberBox *destino, const QVariant &valor)
+{
+    if (destino && !mismoValor(destino->value(), valor))
+        destino->setValue(valor);
+}
+
+// --- the load step and Inicializar ------------------------------------------------
+
+void IntroducirDatosFRM1::Datos::cargar()
+{
+    if (cargada)
+        return;
+    cargada = true;
+    q->InicializarCasillasp5();
+    ajustarFondos();
+    CargarImagenes();
+    iconoNormal = common::imagenInstalada(instalacion, QStringLiteral("\\datoslocales\\mask\\h\\ho.xel"));
+    iconoResaltado = common::imagenInstalada(instalacion, QStringLiteral("\\datoslocales\\mask\\h\\h.xel"));
+    for (QLabel *icono : iconos)
+        icono->setPixmap(iconoNormal);
+    tamanoPaginaTexto();
+    q->InicializarReglas();
+    // The step-1 margin box mirrors into step 5.
+    if (common::NumberBox *margen = costes->margen_contribucion()) {
+        QObject::connect(margen, &common::NumberBox::valueChanged, q, [this](const QVariant &valor) {
+            intentar(
+                [&] { copiarSiDistinto(margen1, common::isMissingValue(valor) ? QVariant(0.0) : valor); });
+        });
+    }
+}
+
+void IntroducirDatosFRM1::Datos::enlazar()
+{
+    data::Recordset &datos = entrada->datos();
+    if (enlazado == &datos)
+        return;
+    for (data::FieldBinding *enlace : enlaces)
+        delete enlace;
+    enlaces.clear();
+    enlazado = &datos;
+    const auto enlazarCaja = [&](QWidget *caja, const QString &columna) {
+        if (caja)
+            enlaces.push_back(new data::FieldBinding(caja, &datos, columna, q));
+    };
+    enlazarCaja(empresavaloradora, QStringLiteral("empresavaloradora"));
+    enlazarCaja(empresaValorada, QStringLiteral("EmpresaValorada"));
+    enlazarCaja(autoempleo, QStringLiteral("autoempleo"));
+    enlazarCaja(tasaImpositiva, QStringLiteral("tasa_impositiva"));
+    enlazarCaja(tasaLibreRiesgo, QStringLiteral("tasa_libre_riesgo"));
+    enlazarCaja(politicaClientes, QStringLiteral("politica_cobros_pagos_Clientes"));
+    enlazarCaja(politicaProveedores, QStringLiteral("politica_cobros_pagos_Proveedores"));
+    enlazarCaja(umbral, QStringLiteral("porcentaje_umbral_insolvencia"));
+    enlazarCaja(ventasMensuales, QStringLiteral("ventas_mensuales"));
+    enlazarCaja(ivaSoportado, QStringLiteral("iva_soportado"));
+    enlazarCaja(ivaRepercutido, QStringLiteral("iva_repercutido"));
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            enlazarCaja(c51[2 + i * 4 + j],
+                        QStringLiteral("%1%2").arg(QLatin1String(FilasMatriz[i].columna)).arg(j + 1));
+    enlazarCaja(costes->margen_contribucion(), QStringLiteral("margen_contribucion"));
+    enlazarCaja(costes->stock_seguridad(), QStringLiteral("stock_seguridad"));
+}
+
+bool IntroducirDatosFRM1::Inicializar(qint64 idempresa, qint64 idano)
+{
+    common::MessageService &mensajes = d->entrada->entradas().mensajes;
+    QString error;
+    // The program's icon, from the window that opens it.
+    if (QWidget *propietario = parentWidget())
+        setWindowIcon(propietario->window()->windowIcon());
+    try {
+        d->cargar();
+        if (!d->entrada->Inicializar(idempresa, idano, &error)) {
+            common::showErrorWithPrefix(mensajes, u"Error en Inicializar: ", error);
+            return false;
+        }
+        d->enlazar();
+        d->costes->enlazar();
+        d->inversion->enlazar();
+    } catch (...) {
+        common::showErrorWithPrefix(mensajes, u"Error en Inicializar: ", common::currentErrorDescription());
+        return false;
+    }
+    d->CargarFormasCobroPago();
+    d->MostrarPoliticasCobrosPagos();
+    return true;
+}
+
+void IntroducirDatosFRM1::InicializarCasillasp5()
+{
+    const QString moneda = formatoMonedaPresentacion(d->simbolo);
+    const QString edicion = formatoMonedaEdicion(d->simbolo);
+    // The yearly totals: money formats, range, value 0, tab order.
+    for (int i = 0; i < 3; ++i) {
+        common::NumberBox *c = d->c5[i];
+        intentar([&] { c->setDisplayFormat(moneda); });
+        intentar([&] { c->setEditFormat(edicion); });
+        intentar([&] {
+            QFont f(QStringLiteral("Verdana"));
+            f.setPointSizeF(10);
+            c->setFont(f);
+        });
+        intentar([&] {
+            QPalette p = c->palette();
+            p.setColor(QPalette::Text, c->palette().color(QPalette::Shadow));
+            c->setPalette(p);
+        });
+        intentar([&] { c->setFixedSeparators(true); });
+        intentar([&] { c->setRange(-999999999999, 999999999999); });
+        intentar([&] { c->setValue(0.0); });
+        if (i > 0)
+            intentar([&] { QWidget::setTabOrder(d->c5[i - 1], c); });
+    }
+    intentar([&] { d->costes->InicializarCasillas(d->simbolo); });
+    intentar([&] { d->inversion->InicializarCasillas(d->simbolo); });
+    // The monthly-sales boxes take the budget's money formats and separators.
+    for (common::NumberBox *c : { d->ventasMensuales, d->ventas1 }) {
+        common::NumberBox *modelo = nullptr;
+        intentar([&] { modelo = d->inversion->BiMask4(); });
+        const bool conModelo = modelo && !modelo->displayFormat().isEmpty();
+        intentar([&] { c->setDisplayFormat(conModelo ? modelo->displayFormat() : moneda); });
+        intentar([&] { c->setEditFormat(conModelo ? modelo->editFormat() : edicion); });
+        intentar([&] { c->setFixedSeparators(conModelo ? modelo->fixedSeparators() : true); });
+    }
+}
+
+void IntroducirDatosFRM1::Datos::ajustarFondos()
+{
+    // Steps 4, 3, 2 and 1: the background takes its page's size.
+    try {
+        for (int paso : { 4, 3, 2, 1 }) {
+            QWidget *f = paso == 1 ? costes->fondo() : paso == 2 ? inversion->fondo() : fondos.value(paso);
+            if (!f)
+                return;
+            f->setGeometry(QRect(QPoint(0, 0), pasos->widget(paso)->size()));
+        }
+        for (int paso : { 0, 5 })
+            if (fondos.value(paso))
+                fondos[paso]->setGeometry(QRect(QPoint(0, 0), pasos->widget(paso)->size()));
+    } catch (...) { }
+}
+
+void IntroducirDatosFRM1::Datos::fondoPaso1(int subpaso)
+{
+    auto *f = qobject_cast<QLabel *>(costes->fondo());
+    if (!f)
+        return;
+    f->setPixmap(QPixmap(rutaImagenPlan(
+        instalacion, QString(CarpetaPasos.toString() + QStringLiteral("paso1%1").arg(subpaso + 1)))));
+}
+
+void IntroducirDatosFRM1::Datos::CargarImagenes()
+{
+    // The first picture missing ends the loading.
+    const auto imagen = [this](const QString &nombre, QPixmap *pixmap) {
+        const QString ruta = rutaImagenPlan(instalacion, QString(CarpetaPasos.toString() + nombre));
+        if (ruta.isEmpty() || !QFile::exists(ruta))
+            return false;
+        *pixmap = QPixmap(ruta);
+        return !pixmap->isNull();
+    };
+    const auto poner = [&](QWidget *w, const QString &nombre) {
+        QPixmap p;
+        if (!imagen(nombre, &p))
+            return false;
+        if (auto *l = qobject_cast<QLabel *>(w))
+            l->setPixmap(p);
+        return true;
+    };
+    if (!poner(cabeza, QStringLiteral("cabeza")) || !poner(fondos[5], QStringLiteral("fondo"))
+        || !poner(fondoVentana, QStringLiteral("fondo1")))
+        return;
+    for (QWidget *w : costes->fondosSubpaginas())
+        if (!poner(w, QStringLiteral("p1f1")))
+            return;
+    const int subpaso = costes->TabControl3() ? costes->TabControl3()->currentIndex() : 0;
+    if (!poner(costes->fondo(), QStringLiteral("paso1%1").arg(subpaso + 1))
+        || !poner(inversion->fondo(), QStringLiteral("paso2")) || !poner(fondos[4], QStringLiteral("paso4"))
+        || !poner(fondos[3], QStringLiteral("paso3")))
+        return;
+    poner(fondos[0], QStringLiteral("paso0"));
+}
+
+// --- steps ------------------------------------------------------------------------
+
+void IntroducirDatosFRM1::Datos::cambioDePaso(int destino, bool *cancelar)
+{
+    if (destino != 5) {
+        calcularGrafico->show();
+        image8->clear();
+        informeCliente->setEnabled(false);
+    }
+    // A cell being edited in the salaries grid, or a run, keeps the step.
+    if ((costes && costes->avisoEdicionVisible()) || RunGuard::held())
+        *cancelar = true;
+    if (destino == 0) {
+        textoayuda->hide();
+        CargarDescripcion(-1);
+    } else if (destino == 1) {
+        const int subpaso = costes->TabControl3() ? costes->TabControl3()->currentIndex() : 0;
+        intentar([&] { fondoPaso1(subpaso); });
+        q->PonerTextoAyuda(1, subpaso);
+    } else {
+        q->PonerTextoAyuda(destino, 0);
+    }
+}
+
+void IntroducirDatosFRM1::Datos::CargarFormasCobroPago()
+{
+    // Emptied first: a second opening of the open window lists each term once.
+    for (QComboBox *c : combo) {
+        c->clear();
+        for (const FormaCobroPago &f : FormasCobroPago)
+            c->addItem(QString::fromUtf16(f.texto), f.dias);
+    }
+}
+
+bool IntroducirDatosFRM1::Datos::guardia() const
+{
+    return combo[0]->property("Tag").toString() == Guardia;
+}
+
+void IntroducirDatosFRM1::Datos::setGuardia(bool puesta)
+{
+    combo[0]->setProperty("Tag", puesta ? Guardia.toString() : QString());
+}
+
+void IntroducirDatosFRM1::Datos::MostrarPoliticasCobrosPagos()
+{
+    setGuardia(true);
+    for (int par : { 0, 2 }) {
+        const int posicion = posicionFormaCobroPago(entrada->formaCobroPago(par));
+        if (posicion >= 0) {
+            combo[par]->setCurrentIndex(posicion);
+            combo[listaPareja(par)]->setCurrentIndex(posicion);
+        }
+    }
+    setGuardia(false);
+}
+
+void IntroducirDatosFRM1::Datos::elegirFormaCobroPago(int lista, int posicion)
+{
+    graficoAnticuado();
+    if (guardia() || posicion < 0)
+        return;
+    setGuardia(true);
+    // The entry stores the days and writes the plan row; the hidden bound box
+    // follows the row.
+    entrada->elegirFormaCobroPago(lista, posicion);
+    combo[listaPareja(lista)]->setCurrentIndex(posicion);
+    setGuardia(false);
+}
+
+void IntroducirDatosFRM1::Datos::graficoAnticuado()
+{
+    informeCliente->setEnabled(false);
+    calcularGrafico->show();
+    image8->clear();
+}
+
+void IntroducirDatosFRM1::CalcularGrafico_Click()
+{
+    common::mostrarNoDisponible();
+}
+
+void IntroducirDatosFRM1::Datos::ponerEnCurso(bool curso)
+{
+    if (curso == enCurso)
+        return;
+    enCurso = curso;
+    for (QWidget *pagina : paginas)
+        pagina->setEnabled(!curso);
+    pasos->tabBar()->setEnabled(!curso);
+    textoayuda->setReadOnly(curso);
+}
+
+// --- window events ------------------------------------------------------------------
+
+bool IntroducirDatosFRM1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (d->teclaAyuda(watched, event) || d->punteroIcono(watched, event))
+        return true;
+    if (event->type() == QEvent::Resize && d->paginas.contains(watched))
+        d->ajustarFondos();
+    const QEvent::Type tipo = event->type();
+    if (tipo != QEvent::FocusIn && tipo != QEvent::FocusOut)
+        return QWidget::eventFilter(watched, event);
+    auto *caja = qobject_cast<common::NumberBox *>(watched);
+    if (!caja)
+        return QWidget::eventFilter(watched, event);
+    if (caja == d->ventasMensuales && tipo == QEvent::FocusIn) {
+        // After the box shows its edit text.
+        QTimer::singleShot(0, caja, [caja] { caja->selectAll(); });
+    } else if (caja == d->umbral && tipo == QEvent::FocusOut) {
+        // Once the box has taken its value: the row saved, then read again.
+        QTimer::singleShot(0, this, [this] {
+            try {
+                d->entrada->guardarDatos();
+                d->entrada->datos().requery();
+            } catch (...) { }
+        });
+    } else if (caja->objectName().startsWith(u"c51(")) {
+        QPalette p = caja->palette();
+        const bool dentro = tipo == QEvent::FocusIn;
+        p.setColor(QPalette::Base, dentro ? QColor(0, 0, 255) : QColor(255, 255, 255));
+        p.setColor(QPalette::Text, dentro ? QColor(255, 255, 255) : QColor(0, 0, 0));
+        caja->setPalette(p);
+        if (dentro)
+            QTimer::singleShot(0, caja, [caja] { caja->selectAll(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void IntroducirDatosFRM1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!d->centrada) {
+        d->centrada = true;
+        common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    }
+    d->ajustarFondos();
+    d->vigilaCalculo->start();
+    d->ponerEnCurso(RunGuard::held());
+}
+
+void IntroducirDatosFRM1::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        intentar([&] { d->CargarDescripcion(0); });
+}
+
+void IntroducirDatosFRM1::closeEvent(QCloseEvent *event)
+{
+    // A run in progress keeps the window.
+    if (RunGuard::held()) {
+        event->ignore();
+        return;
+    }
+    intentar([&] { d->entrada->guardarDatos(); });
+    common::Xel::ProcesarEventos();
+    intentar([&] { d->entrada->guardarDescripcion(); });
+    d->vigilaCalculo->stop();
+    event->accept();
+}
+
+} // namespace businessplan

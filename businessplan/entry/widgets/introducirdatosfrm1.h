@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace businessplan {
@@ -26,6 +27,17 @@ public:
     PasoCostes &pasoCostes();
     PasoInversion &pasoInversion();
 
+    // Set by the opener before the first Inicializar: the installation
+    // folder (pictures) and the user's folder (the preview pictures a text
+    // may show), the currency symbol of the formats, and the right to
+    // store step help with Ctrl+G (help writing on, or an administrator).
+    void setCarpetas(const QString &instalacion, const QString &usuario);
+    void setSimboloMoneda(const QString &simbolo);
+    void setDerechoAyuda(std::function<bool()> derecho);
+    // The right of the program's signed-in user: help writing is on or the
+    // user is an administrator.
+    static bool derechoAyudaPrograma();
+
     // Binds the window to the model; false after "Error en Inicializar: " +
     // the description (critical icon): the opener then does not show it.
     bool Inicializar(qint64 idempresa, qint64 idano);
@@ -35,6 +47,8 @@ public:
     void GuardarTextoAyuda(int index, int paso);
     void InicializarReglas();
     void InicializarCasillasp5();
+    // "Calcular Gráfico": the plan run is not in this version.
+    void CalcularGrafico_Click();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

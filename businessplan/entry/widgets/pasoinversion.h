@@ -34,12 +34,22 @@ public:
     common::NumberBox *TotalBI() const;
     common::NumberBox *TotalDotacion() const;
     common::NumberBox *BiMask4() const;
+    common::NumberBox *IVAMask1() const;
+    common::NumberBox *anosmask() const;
+    // The description box under the grid, bound to the row's descripcion,
+    // and its heading frame2.
+    QWidget *TDBText1() const;
+    QWidget *frame2() const;
     QWidget *fondo() const;
+    void ajustarFondos();
 
     void enlazar();
     // This page's part of InicializarCasillasp5 (BiMask4 and the boxes
     // that copy its formats, the grid's formats), then anosmask hidden.
     void InicializarCasillas(const QString &simboloMoneda);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Datos;

@@ -93,6 +93,8 @@ private Q_SLOTS:
     void lightsShowTheirColour();
     void everyWordTheScorecardNamesHasItsPicture();
     void solvencyBackgroundIsMerovanesNotHalvexs();
+    void wizardPicturesAreLightPngUnderTheirNames_data();
+    void wizardPicturesAreLightPngUnderTheirNames();
     void toolNeedsEveryTextOnce_data();
     void toolNeedsEveryTextOnce();
 };
@@ -277,6 +279,49 @@ void TestImagenesPlan::solvencyBackgroundIsMerovanesNotHalvexs()
     QCOMPARE(halvex.size(), QSize(1130, 660));
 }
 
+void TestImagenesPlan::wizardPicturesAreLightPngUnderTheirNames_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QSize>("tamaño");
+    for (const char *n :
+         { "fondo", "fondo1", "p1f1", "paso0", "paso11", "paso12", "paso13", "paso2", "paso3", "paso4" })
+        QTest::newRow(n) << QString::fromLatin1(n) << QSize(960, 600);
+    QTest::newRow("cabeza") << QStringLiteral("cabeza") << QSize(960, 64);
+}
+
+void TestImagenesPlan::wizardPicturesAreLightPngUnderTheirNames()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QSize, tamaño);
+    // The window asks for the name as it is, no extension added.
+    const QString ruta = businessplan::rutaImagenPlan(
+        instalacion(), QString(QStringLiteral("\\datoslocales\\mask\\cmi\\") + nombre));
+    QCOMPARE(QFileInfo(ruta).fileName(), nombre);
+    QVERIFY2(ruta.contains(QStringLiteral("/merovane/")), qPrintable(ruta));
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    f.close();
+    const QImage imagen(ruta, "PNG");
+    QCOMPARE(imagen.size(), tamaño);
+    if (nombre == QLatin1String("cabeza"))
+        return; // the header is the accent band
+    // Light enough for the inputs over it: the mean lightness near white,
+    // no pixel darker than the title's tone.
+    double suma = 0;
+    int minimo = 255;
+    for (int y = 0; y < imagen.height(); y += 4) {
+        for (int x = 0; x < imagen.width(); x += 4) {
+            const int l = QColor(imagen.pixel(x, y)).lightness();
+            suma += l;
+            minimo = std::min(minimo, l);
+        }
+    }
+    const double media = suma / ((imagen.height() / 4) * (imagen.width() / 4));
+    QVERIFY2(media > 235, qPrintable(QString::number(media)));
+    QVERIFY2(minimo > 90, qPrintable(QString::number(minimo)));
+}
+
 void TestImagenesPlan::toolNeedsEveryTextOnce_data()
 {
     QTest::addColumn<QString>("quitar");
@@ -285,6 +330,8 @@ void TestImagenesPlan::toolNeedsEveryTextOnce_data()
     QTest::addColumn<QString>("aviso");
     QTest::newRow("completa") << QString() << QString() << 0 << QString();
     QTest::newRow("sin un epígrafe") << QStringLiteral("Epi7 =") << QString() << 1 << QStringLiteral("Epi7");
+    QTest::newRow("sin un título de paso")
+        << QStringLiteral("asistente.paso2 =") << QString() << 1 << QStringLiteral("asistente.paso2");
     QTest::newRow("sin una palabra") << QStringLiteral("diagnostico.Execelente =") << QString() << 1
                                      << QStringLiteral("diagnostico.Execelente");
     QTest::newRow("repetida") << QString() << QStringLiteral("gastos.titulo = Otra") << 1
@@ -323,8 +370,10 @@ void TestImagenesPlan::toolNeedsEveryTextOnce()
     const QString errores = QString::fromLocal8Bit(herramienta.readAllStandardError());
     QCOMPARE(herramienta.exitCode(), salida);
     QVERIFY2(errores.contains(aviso), qPrintable(errores));
-    if (salida == 0)
+    if (salida == 0) {
         QCOMPARE(QImage(carpeta + QStringLiteral("/epis/Epi7.png")).size(), QSize(668, 81));
+        QCOMPARE(QImage(scratch.root() + QStringLiteral("/cmi/paso2"), "PNG").size(), QSize(960, 600));
+    }
 }
 
 VENNICK_TEST_MAIN(TestImagenesPlan)

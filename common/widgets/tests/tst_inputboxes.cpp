@@ -1,4 +1,5 @@
 // Number, date and text input boxes: display formats, typed text and Null.
+#include "common/numberlocale.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/variants.h"
 #include "common/widgets/datebox.h"
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void numberTypedText();
     void numberBoxCommitsTypedTextOnly();
     void numberBoxSwitchesFormatsWithFocus();
+    void fixedSeparatorsIgnoreTheLocale();
     void dateParse_data();
     void dateParse();
     void dateBoxShowsAndEmpties();
@@ -141,6 +143,40 @@ void TestInputBoxes::numberBoxCommitsTypedTextOnly()
     QVERIFY(box.isNull());
     QVERIFY(common::isNullValue(box.value()));
     QCOMPARE(changed.count(), 2);
+}
+
+void TestInputBoxes::fixedSeparatorsIgnoreTheLocale()
+{
+    // A locale setting with "." decimals and "," thousands.
+    const common::NumberLocale saved = common::NumberLocale::current();
+    common::NumberLocale english = saved;
+    english.decimalSeparator = QStringLiteral(".");
+    english.thousandsSeparator = QStringLiteral(",");
+    common::NumberLocale::setCurrent(english);
+    const auto restore = qScopeGuard([&] { common::NumberLocale::setCurrent(saved); });
+
+    const QString money = QStringLiteral("###,###,##0.00 €;-###,###,##0.00 €;0.00 €;0.00 €");
+    NumberBox fixed;
+    fixed.setFixedSeparators(true);
+    fixed.setDisplayFormat(money);
+    fixed.setValue(1234.5);
+    QCOMPARE(fixed.text(), QStringLiteral("1.234,50 €"));
+    fixed.selectAll();
+    QTest::keyClicks(&fixed, QStringLiteral("1.234,5"));
+    QVERIFY(fixed.commitText());
+    QCOMPARE(fixed.value().toDouble(), 1234.5);
+    QCOMPARE(fixed.text(), QStringLiteral("1.234,50 €"));
+
+    // The setting itself is back, and a box without the option follows it.
+    QCOMPARE(common::NumberLocale::current().decimalSeparator, QStringLiteral("."));
+    NumberBox ordinary;
+    ordinary.setDisplayFormat(money);
+    ordinary.setValue(1234.5);
+    QCOMPARE(ordinary.text(), QStringLiteral("1,234.50 €"));
+    bool ok = false;
+    QCOMPARE(NumberBox::parseText(QStringLiteral("1,234.5"), &ok).toDouble(), 1234.5);
+    QCOMPARE(NumberBox::parseText(QStringLiteral("1.234,5"), &ok, true).toDouble(), 1234.5);
+    QCOMPARE(NumberBox::formatValue(-3.0, money, true), QStringLiteral("-3,00 €"));
 }
 
 void TestInputBoxes::numberBoxSwitchesFormatsWithFocus()

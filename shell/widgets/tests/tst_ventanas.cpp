@@ -4,6 +4,8 @@
 // own) and Escape, like the title-bar close, does what its cancel command
 // does: closes it, or leaves it up while a run goes on or when it has no
 // cancel command.
+#include "businessplan/entry/entradaplan.h"
+#include "businessplan/entry/widgets/introducirdatosfrm1.h"
 #include "common/definicionesgenerales.h"
 #include "common/messagerecorder.h"
 #include "common/omiprograma.h"
@@ -72,6 +74,8 @@ struct Caso
     Abrir abrir; // makes and shows the window as its owner does
     bool botonCerrar;
     AlCancelar alCancelar;
+    // Centred on its screen, whoever owns it.
+    bool enPantalla = false;
 };
 
 template<typename T> QWidget *mostrar(T *ventana)
@@ -195,6 +199,15 @@ const QList<Caso> &casos()
           true, A::Cierra },
         { "TablaGenericaSQL", [](Entorno &, QWidget *p) { return mostrar(new data::TablaGenericaSQL(p)); },
           true, A::Cierra },
+        // merovane's business-plan wizard, before any model is bound
+        { "IntroducirDatosFRM1 (plan de empresa)",
+          [](Entorno &e, QWidget *p) {
+              return mostrar(new businessplan::IntroducirDatosFRM1(
+                  std::make_unique<businessplan::EntradaPlan>(businessplan::EntradaPlan::Entradas {
+                      e.f.conexion(), e.f.conexion(), nullptr, *common::messages() }),
+                  p));
+          },
+          true, A::Cierra, true },
         // loans
         { "FinancieroAnadirPrestamoFRM",
           [](Entorno &, QWidget *p) -> QWidget * {
@@ -315,7 +328,13 @@ void TestVentanas::centredClosableAndCancelledByEscape()
     QVERIFY(ventana->isWindow());
 
     QString detalle;
-    QVERIFY2(centrada(*ventana, propietario, &detalle), qPrintable(detalle));
+    if (c.enPantalla) {
+        QWidget pantalla;
+        pantalla.setGeometry(ventana->screen()->geometry());
+        QVERIFY2(centrada(*ventana, pantalla, &detalle), qPrintable(detalle));
+    } else {
+        QVERIFY2(centrada(*ventana, propietario, &detalle), qPrintable(detalle));
+    }
 
     const Qt::WindowFlags flags = ventana->windowFlags();
     // A shaped window without a frame draws a close button of its own.

@@ -1,0 +1,160 @@
+#pragma once
+
+// The window's parts, shared by its two source files.
+
+#include "businessplan/entry/widgets/introducirdatosfrm1.h"
+
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+class QTabWidget;
+class QTextEdit;
+class QTimer;
+class QToolButton;
+
+namespace common {
+class NumberBox;
+}
+namespace data {
+class FieldBinding;
+class Recordset;
+} // namespace data
+namespace report {
+class DocumentoTexto;
+class EditorTexto;
+class ReglaTexto;
+class VistaTexto;
+} // namespace report
+
+namespace businessplan {
+
+class EntradaPlan;
+class PasoCostes;
+class PasoInversion;
+
+struct IntroducirDatosFRM1::Datos
+{
+    IntroducirDatosFRM1 *q = nullptr;
+    std::unique_ptr<EntradaPlan> entrada;
+    QString instalacion;
+    QString usuario;
+    QString simbolo = QStringLiteral("€");
+    std::function<bool()> derechoAyuda;
+    bool cargada = false; // the load step ran
+    bool centrada = false;
+    bool enCurso = false; // a plan run holds the program's guard
+
+    // --- controls
+    QLabel *fondoVentana = nullptr;
+    QTabWidget *pasos = nullptr; // TabControl1
+    QList<QWidget *> paginas;
+    QList<QLabel *> fondos; // by step; step 1's and 2's are the pages' own
+    PasoCostes *costes = nullptr;
+    PasoInversion *inversion = nullptr;
+    QList<QLabel *> iconos; // ayuda(0) .. ayuda(20)
+    QPixmap iconoNormal;
+    QPixmap iconoResaltado;
+    QTextEdit *textoayuda = nullptr;
+    report::DocumentoTexto *documentoAyuda = nullptr;
+
+    // step 0
+    QLineEdit *empresavaloradora = nullptr;
+    QLineEdit *empresaValorada = nullptr;
+    QCheckBox *autoempleo = nullptr;
+    common::NumberBox *tasaImpositiva = nullptr;
+    common::NumberBox *tasaLibreRiesgo = nullptr;
+    common::NumberBox *politicaClientes = nullptr;
+    common::NumberBox *politicaProveedores = nullptr;
+    QComboBox *combo[4] = {};
+    QTabBar *tabDescripciones = nullptr;
+    std::unique_ptr<report::EditorTexto> editorTexto;
+    report::VistaTexto *texto = nullptr;
+    report::ReglaTexto *regla = nullptr;
+    QWidget *barraFormato = nullptr;
+    QToolButton *negrita = nullptr;
+    QToolButton *cursiva = nullptr;
+    QToolButton *subrayado = nullptr;
+    QList<QToolButton *> alineaciones;
+    QToolButton *vinetas = nullptr;
+    QToolButton *numeracion = nullptr;
+    QPushButton *copiar = nullptr;
+    QPushButton *pegar = nullptr;
+    QPushButton *cortar = nullptr;
+    bool cargandoDescripcion = false;
+    bool reglaAsociada = false;
+
+    // step 3
+    common::NumberBox *ventasMensuales = nullptr;
+    common::NumberBox *c5[3] = {};
+    common::NumberBox *ivaSoportado = nullptr;
+    common::NumberBox *ivaRepercutido = nullptr;
+    common::NumberBox *c51[18] = {}; // 2 to 17 used
+
+    // step 5
+    QLabel *cabeza = nullptr; // Picture1
+    QLabel *image8 = nullptr;
+    QPushButton *calcularGrafico = nullptr;
+    QPushButton *informeCliente = nullptr;
+    common::NumberBox *umbral = nullptr; // TDBNumber4
+    common::NumberBox *margen1 = nullptr;
+    common::NumberBox *ventas1 = nullptr;
+
+    // --- bindings over the plan row
+    data::Recordset *enlazado = nullptr;
+    std::vector<data::FieldBinding *> enlaces;
+    int pasoActual = 0;
+    bool revirtiendo = false;
+    QTimer *vigilaCalculo = nullptr;
+
+    void construir();
+    QWidget *construirPaso0();
+    QWidget *construirPaso3();
+    QWidget *construirPaso4();
+    QWidget *construirPaso5();
+    QLabel *fondo(QWidget *pagina, const char *nombre);
+    QLabel *crearIcono(int indice, QWidget *padre, int left, int top);
+    common::NumberBox *caja(QWidget *padre, const QString &nombre, double minimo, double maximo,
+                            const QString &formato);
+    QLabel *etiqueta(QWidget *padre, const QString &texto, int left, int top, int width, int height);
+    void conectar();
+    void cargar();
+    void enlazar();
+    void CargarImagenes();
+    void ajustarFondos();
+    void fondoPaso1(int subpaso);
+
+    void cambioDePaso(int destino, bool *cancelar);
+    void CargarFormasCobroPago();
+    void MostrarPoliticasCobrosPagos();
+    void elegirFormaCobroPago(int lista, int posicion);
+    bool guardia() const;
+    void setGuardia(bool puesta);
+    void graficoAnticuado();
+    void copiarSiDistinto(common::NumberBox *destino, const QVariant &valor);
+    void ponerEnCurso(bool curso);
+
+    // help and descriptions (introducirdatosfrm1_ayuda.cpp)
+    void construirDescripciones(QWidget *pagina);
+    void CargarDescripcion(int forzar);
+    void textoCambiado();
+    void aplicarFormato(int accion);
+    void actualizarRegla();
+    void tamanoPaginaTexto();
+    bool teclaAyuda(QObject *watched, QEvent *event);
+    bool punteroIcono(QObject *watched, QEvent *event);
+    void mostrarTextoAyuda(const QString &html);
+};
+
+} // namespace businessplan

@@ -1,0 +1,132 @@
+#pragma once
+
+// merovane's wizard on a fixture model: the program database (SQLite) with
+// the plan tables, a company, the expense kinds and the two model texts; a
+// copy of the shipped local report database; the program database's own
+// `ayuda` as the help database; and the window over an entry on them.
+#include "businessplan/calc/tests/support/planfixture.h"
+#include "businessplan/entry/entradaplan.h"
+#include "businessplan/entry/widgets/introducirdatosfrm1.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace asistentetest {
+
+inline constexpr qint64 IdEmpresa = 8001;
+inline constexpr qint64 IdAno = 8002;
+inline const QString NombreEmpresa = QStringLiteral("Talleres Ejemplo, S.L.");
+
+class Mundo
+{
+public:
+    // The plan row is left for the wizard to make unless `conFila`.
+    bool preparar(QString *why, bool conFila = false)
+    {
+        plantest::PlanPrueba plan;
+        plan.idempresa = IdEmpresa;
+        plan.idano = IdAno;
+        plan.filaPlan = conFila;
+        if (!m_plan.preparar(plan, why))
+            return false;
+        for (const char *tabla :
+             { "empresas", "mobe_sueldos_y_salarios", "mobe_otros_gastos", "mobe_otros_gastos_tipos",
+               "mobe_formascobroypago", "mobe_descripciones", "cuerpoanalisis", "ayuda" }) {
+            if (!datatest::crearTablaEsquema(db(), m_plan.motor(), QString::fromLatin1(tabla), why))
+                return false;
+        }
+        bool ok = plantest::ejecutar(db(),
+                                     QStringLiteral("INSERT INTO empresas (idempresa, nombre) VALUES (?, ?)"),
+                                     { IdEmpresa, NombreEmpresa }, why);
+        const QList<QPair<int, QString>> tipos {
+            { 1, QStringLiteral("Material de Oficina") },
+            { 1, QStringLiteral("Arrendamientos") },
+            { 2, QStringLiteral("Impuesto sobre Actividades Económicas") }
+        };
+        for (int i = 0; ok && i < tipos.size(); ++i)
+            ok = plantest::ejecutar(
+                db(),
+                QStringLiteral("INSERT INTO mobe_otros_gastos_tipos (idgasto, concepto, tipogasto) "
+                               "VALUES (?, ?, ?)"),
+                { i + 1, tipos[i].second, tipos[i].first }, why);
+        for (int epigrafe = 1; ok && epigrafe <= 2; ++epigrafe)
+            ok = plantest::ejecutar(
+                db(),
+                QStringLiteral("INSERT INTO cuerpoanalisis (idcuerpoanalisis, idanalisis, epigrafe, "
+                               "analisis) VALUES (?, 4, ?, ?)"),
+                { 9000 + epigrafe, epigrafe, textoModelo(epigrafe) }, why);
+        if (!ok)
+            return false;
+        // The shipped local report database, copied.
+        const QString origen = qEnvironmentVariable("VENNICK_BUILD_DIR")
+            + QStringLiteral("/installation/datoslocales/merovane/v2008.xel");
+        const QString ruta = m_dir.path() + QStringLiteral("/v2008.xel");
+        if (!QFile::copy(origen, ruta)
+            || !QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner)) {
+            *why = QStringLiteral("no copy of ") + origen;
+            return false;
+        }
+        m_informes.Eventos = false;
+        m_informes.setAccess(true);
+        m_informes.Basedatos_Subdirectorio = QStringLiteral("PATH ABSOLUTO");
+        m_informes.BaseDatos_NombreBaseDatos = ruta;
+        return true;
+    }
+
+    static QString textoModelo(int epigrafe)
+    {
+        return epigrafe == 1 ? QStringLiteral("<p>El proyecto consiste en...</p>")
+                             : QStringLiteral("<p>El producto es...</p>");
+    }
+
+    std::unique_ptr<businessplan::EntradaPlan> entrada()
+    {
+        return std::make_unique<businessplan::EntradaPlan>(businessplan::EntradaPlan::Entradas {
+            m_plan.programa(), m_informes, &m_plan.programa(), m_plan.mensajes() });
+    }
+    // A window over a new entry, with the installation folder of the fixture
+    // and a help right the test sets.
+    std::unique_ptr<businessplan::IntroducirDatosFRM1> ventana()
+    {
+        auto v = std::make_unique<businessplan::IntroducirDatosFRM1>(entrada(), nullptr);
+        v->setCarpetas(m_plan.carpetaInstalacion(), m_dir.path());
+        v->setDerechoAyuda([this] { return derechoAyuda; });
+        return v;
+    }
+
+    QSqlDatabase db() const { return m_plan.db(); }
+    plantest::MundoPlan &plan() { return m_plan; }
+    data::OConexionBasedatos &informes() { return m_informes; }
+    common::ScopedMessageRecorder &mensajes() { return m_plan.mensajes(); }
+    QString carpeta() const { return m_dir.path(); }
+
+    // One value of the database; invalid when there is no row.
+    QVariant valor(const QString &sql, const QVariantList &binds = {}) const
+    {
+        QSqlQuery q(db());
+        q.prepare(sql);
+        for (const QVariant &b : binds)
+            q.addBindValue(b);
+        if (!q.exec() || !q.next())
+            return {};
+        return q.value(0);
+    }
+
+    bool derechoAyuda = false;
+
+private:
+    QTemporaryDir m_dir;
+    plantest::MundoPlan m_plan;
+    data::OConexionBasedatos m_informes;
+};
+
+} // namespace asistentetest
+
+#define ASISTENTE_PREPARAR(mundo, ...)                                                                       \
+    do {                                                                                                     \
+        QString porque_;                                                                                     \
+        if (!(mundo).preparar(&porque_ __VA_OPT__(, ) __VA_ARGS__))                                          \
+            QFAIL(qPrintable(porque_));                                                                      \
+    } while (false)
