@@ -136,12 +136,14 @@ void aplicarColumnas(data::RejillaRegistros &rejilla, data::RecordsetModel &mode
     QHeaderView *cabecera = rejilla.horizontalHeader();
     cabecera->setSectionsMovable(false);
     cabecera->setHighlightSections(false);
-    // Captions wrap, up to three lines, as the design's headers do.
+    // Captions wrap, as the design's headers do: the header is as high as
+    // the longest caption needs.
     cabecera->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
-    cabecera->setFixedHeight(3 * QFontMetrics(letra).height() + 6);
+    const QFontMetrics medida(letra);
+    int alto = 2 * medida.height();
     // Amounts keep their text: a money column is never narrower than a
     // four-digit amount in the grid's font.
-    const int anchoMoneda = QFontMetrics(letra).horizontalAdvance(QStringLiteral("0.000,00 €")) + 12;
+    const int anchoMoneda = medida.horizontalAdvance(QStringLiteral("0.000,00 €")) + 12;
     rejilla.setSelectionBehavior(QAbstractItemView::SelectItems);
     rejilla.setSelectionMode(QAbstractItemView::SingleSelection);
     rejilla.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -149,10 +151,17 @@ void aplicarColumnas(data::RejillaRegistros &rejilla, data::RecordsetModel &mode
     for (int i = 0; i < columnas.size(); ++i) {
         const ColumnaRejilla &c = columnas.at(i);
         modelo.setCaption(i, c.titulo);
-        rejilla.setColumnWidth(i,
-                               c.tipo == TipoColumna::Moneda && !c.oculta
-                                   ? std::max(pixeles(c.twips), anchoMoneda)
-                                   : pixeles(c.twips));
+        int ancho = pixeles(c.twips);
+        if (!c.oculta) {
+            // Nor narrower than the longest word of its caption.
+            for (const QString &palabra : c.titulo.split(u' ', Qt::SkipEmptyParts))
+                ancho = std::max(ancho, medida.horizontalAdvance(palabra) + 10);
+            if (c.tipo == TipoColumna::Moneda)
+                ancho = std::max(ancho, anchoMoneda);
+            alto = std::max(
+                alto, medida.boundingRect(QRect(0, 0, ancho - 8, 1000), Qt::TextWordWrap, c.titulo).height());
+        }
+        rejilla.setColumnWidth(i, ancho);
         rejilla.setColumnHidden(i, c.oculta);
         rejilla.setColumnaSoloLectura(i, c.soloLectura);
         rejilla.setColumnaCasilla(i, c.tipo == TipoColumna::Casilla);
@@ -171,6 +180,7 @@ void aplicarColumnas(data::RejillaRegistros &rejilla, data::RecordsetModel &mode
             modelo.setTranslate(i, true);
         }
     }
+    cabecera->setFixedHeight(alto + 8);
 }
 
 int columnaDe(const data::RecordsetModel &modelo, const QString &campo)
