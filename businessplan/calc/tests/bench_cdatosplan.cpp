@@ -6,6 +6,7 @@
 #include "businessplan/calc/cdatos.h"
 #include "businessplan/calc/lecturaplan.h"
 #include "businessplan/calc/tests/support/planfixture.h"
+#include "common/tests/support/testenvironment.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -95,13 +96,7 @@ PlanPrueba planGrande()
 
 int main(int argc, char **argv)
 {
-    for (const auto &[nombre, valor] :
-         { std::pair { "VENNICK_SOURCE_DIR", VENNICK_BENCH_SOURCE_DIR },
-           std::pair { "VENNICK_BUILD_DIR", VENNICK_BENCH_BUILD_DIR },
-           std::pair { "VENNICK_TEST_SCRATCH", VENNICK_BENCH_BUILD_DIR "/test-scratch" } }) {
-        if (qEnvironmentVariableIsEmpty(nombre))
-            qputenv(nombre, valor);
-    }
+    testsupport::prepararEntornoBenchmark(VENNICK_BENCH_SOURCE_DIR, VENNICK_BENCH_BUILD_DIR);
     // The program database is an SQLite file in the scratch data root.
     qputenv("VENNICK_TEST_ENGINE", "sqlite");
     QCoreApplication app(argc, argv);

@@ -11,6 +11,7 @@
 #include "charts/forecastwindow.h"
 #include "charts/picturesink.h"
 #include "common/reportvariables.h"
+#include "common/tests/support/testenvironment.h"
 #include "data/oconexionbasedatos.h"
 #include "workspace/localreportvariables.h"
 
@@ -67,13 +68,7 @@ void linea(const char *que, double ms, double objetivoMs, int veces)
 
 int main(int argc, char **argv)
 {
-    for (const auto &[nombre, valor] :
-         { std::pair { "VENNICK_SOURCE_DIR", VENNICK_BENCH_SOURCE_DIR },
-           std::pair { "VENNICK_BUILD_DIR", VENNICK_BENCH_BUILD_DIR },
-           std::pair { "VENNICK_TEST_SCRATCH", VENNICK_BENCH_BUILD_DIR "/test-scratch" } }) {
-        if (qEnvironmentVariableIsEmpty(nombre))
-            qputenv(nombre, valor);
-    }
+    testsupport::prepararEntornoBenchmark(VENNICK_BENCH_SOURCE_DIR, VENNICK_BENCH_BUILD_DIR);
     qputenv("VENNICK_TEST_ENGINE", "sqlite");
     testsupport::preferOffscreenPlatform();
     QGuiApplication app(argc, argv);

@@ -4,6 +4,7 @@
 // Built, not run by CTest.
 #include "businessplan/entry/sueldos.h"
 #include "businessplan/entry/tests/support/lineasfixture.h"
+#include "common/tests/support/testenvironment.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,13 +15,7 @@
 
 int main(int argc, char **argv)
 {
-    for (const auto &[nombre, valor] :
-         { std::pair { "VENNICK_SOURCE_DIR", VENNICK_BENCH_SOURCE_DIR },
-           std::pair { "VENNICK_BUILD_DIR", VENNICK_BENCH_BUILD_DIR },
-           std::pair { "VENNICK_TEST_SCRATCH", VENNICK_BENCH_BUILD_DIR "/test-scratch" } }) {
-        if (qEnvironmentVariableIsEmpty(nombre))
-            qputenv(nombre, valor);
-    }
+    testsupport::prepararEntornoBenchmark(VENNICK_BENCH_SOURCE_DIR, VENNICK_BENCH_BUILD_DIR);
     qputenv("VENNICK_TEST_ENGINE", "sqlite");
     QCoreApplication app(argc, argv);
     testsupport::initTestProcess("bench_sueldosplan");

@@ -88,11 +88,16 @@ struct PasoCostes::Datos
     common::NumberBox *mensualBi = nullptr;
     common::NumberBox *totalTributos = nullptr;
     QHash<QString, common::NumberBox *> editores;
+
+    Datos(EntradaPlan &e, common::MessageService &m)
+        : entrada(e)
+        , mensajes(m)
+    { }
 };
 
 PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, QWidget *parent)
     : QWidget(parent)
-    , d(new Datos { entrada, mensajes })
+    , d(new Datos(entrada, mensajes))
 {
     setObjectName(QStringLiteral("TabControlPage1"));
     d->fondo = fondoDe(this, QStringLiteral("fondoPaso1"));

@@ -131,4 +131,15 @@ void cleanupTestProcess()
     QDir(processRoot()).removeRecursively();
 }
 
+void prepararEntornoBenchmark(const char *fuente, const char *build)
+{
+    const QByteArray scratch = QByteArray(build) + "/test-scratch";
+    for (const auto &[nombre, valor] : { std::pair { "VENNICK_SOURCE_DIR", QByteArray(fuente) },
+                                         std::pair { "VENNICK_BUILD_DIR", QByteArray(build) },
+                                         std::pair { "VENNICK_TEST_SCRATCH", scratch } }) {
+        if (qEnvironmentVariableIsEmpty(nombre))
+            qputenv(nombre, valor);
+    }
+}
+
 } // namespace testsupport

@@ -39,6 +39,9 @@ private:
 // Process-wide set-up done by VENNICK_TEST_MAIN before the tests run: the
 // program locale pinned to Spanish and a scratch set for the whole executable.
 void initTestProcess(const char *testName);
+// A benchmark run by hand gets what CTest gives a test: the source and build
+// folders and the scratch below the build, each unless already set.
+void prepararEntornoBenchmark(const char *fuente, const char *build);
 void cleanupTestProcess();
 
 // The folder below which scratch sets are made.

@@ -9,6 +9,7 @@
 // by CTest.
 //
 // Usage: bench_valoracion [runs]   (the servers: VENNICK_TEST_PG_*, VENNICK_TEST_MARIADB_*)
+#include "common/tests/support/testenvironment.h"
 #include "valuation/engine/limites.h"
 #include "valuation/engine/oprediccion.h"
 #include "valuation/engine/tests/support/resultadosfixture.h"
@@ -32,16 +33,9 @@ namespace {
 // The folders the tests get from CTest, for a run by hand.
 void entornoPorDefecto()
 {
-    const QList<QPair<const char *, const char *>> valores {
-        { "VENNICK_SOURCE_DIR", VENNICK_BENCH_SOURCE_DIR },
-        { "VENNICK_BUILD_DIR", VENNICK_BENCH_BUILD_DIR },
-        { "VENNICK_TEST_SCRATCH", VENNICK_BENCH_BUILD_DIR "/test-scratch" },
-        { "QT_QPA_PLATFORM", "offscreen" },
-    };
-    for (const auto &[nombre, valor] : valores) {
-        if (qEnvironmentVariableIsEmpty(nombre))
-            qputenv(nombre, valor);
-    }
+    testsupport::prepararEntornoBenchmark(VENNICK_BENCH_SOURCE_DIR, VENNICK_BENCH_BUILD_DIR);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 // Keeps the process on the core it runs on; false when the system refuses.

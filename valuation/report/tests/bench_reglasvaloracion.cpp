@@ -6,6 +6,7 @@
 // runs. Built, not run by CTest.
 //
 // Usage: bench_reglasvaloracion [runs]
+#include "common/tests/support/testenvironment.h"
 #include "valuation/report/tests/support/reglasfixture.h"
 #include "workspace/localreportvariables.h"
 
@@ -23,15 +24,7 @@ namespace {
 
 void entornoPorDefecto()
 {
-    const QList<QPair<const char *, const char *>> valores {
-        { "VENNICK_SOURCE_DIR", VENNICK_BENCH_SOURCE_DIR },
-        { "VENNICK_BUILD_DIR", VENNICK_BENCH_BUILD_DIR },
-        { "VENNICK_TEST_SCRATCH", VENNICK_BENCH_BUILD_DIR "/test-scratch" },
-    };
-    for (const auto &[nombre, valor] : valores) {
-        if (qEnvironmentVariableIsEmpty(nombre))
-            qputenv(nombre, valor);
-    }
+    testsupport::prepararEntornoBenchmark(VENNICK_BENCH_SOURCE_DIR, VENNICK_BENCH_BUILD_DIR);
 }
 
 double mediana(std::vector<double> v)

@@ -6,6 +6,7 @@
 // not run by CTest.
 //
 // Usage: bench_historicomodelo [runs]
+#include "common/tests/support/testenvironment.h"
 #include "valuation/engine/tests/support/valoracionfixture.h"
 #include "valuation/ui/historicomodelo.h"
 #include "valuation/ui/parametrosvaloracion.h"
@@ -49,13 +50,7 @@ void linea(const char *que, const std::vector<double> &v, double objetivo)
 
 int main(int argc, char **argv)
 {
-    for (const auto &[nombre, valor] :
-         { std::pair { "VENNICK_SOURCE_DIR", VENNICK_BENCH_SOURCE_DIR },
-           std::pair { "VENNICK_BUILD_DIR", VENNICK_BENCH_BUILD_DIR },
-           std::pair { "VENNICK_TEST_SCRATCH", VENNICK_BENCH_BUILD_DIR "/test-scratch" } }) {
-        if (qEnvironmentVariableIsEmpty(nombre))
-            qputenv(nombre, valor);
-    }
+    testsupport::prepararEntornoBenchmark(VENNICK_BENCH_SOURCE_DIR, VENNICK_BENCH_BUILD_DIR);
     QCoreApplication app(argc, argv);
     testsupport::initTestProcess("bench_historicomodelo");
     const int veces = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;

@@ -43,13 +43,7 @@ bool sueldos(Mundo &mundo, qint64 idano, QString *why)
 
 int main(int argc, char **argv)
 {
-    for (const auto &[nombre, valor] :
-         { std::pair { "VENNICK_SOURCE_DIR", VENNICK_BENCH_SOURCE_DIR },
-           std::pair { "VENNICK_BUILD_DIR", VENNICK_BENCH_BUILD_DIR },
-           std::pair { "VENNICK_TEST_SCRATCH", VENNICK_BENCH_BUILD_DIR "/test-scratch" } }) {
-        if (qEnvironmentVariableIsEmpty(nombre))
-            qputenv(nombre, valor);
-    }
+    testsupport::prepararEntornoBenchmark(VENNICK_BENCH_SOURCE_DIR, VENNICK_BENCH_BUILD_DIR);
     qputenv("VENNICK_TEST_ENGINE", "sqlite");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

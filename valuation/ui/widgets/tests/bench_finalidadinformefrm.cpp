@@ -4,6 +4,7 @@
 // not run by CTest.
 //
 // Usage: bench_finalidadinformefrm [runs]
+#include "common/tests/support/testenvironment.h"
 #include "valuation/engine/tests/support/valoracionfixture.h"
 #include "valuation/ui/widgets/finalidadinformefrm.h"
 
@@ -18,14 +19,7 @@
 
 int main(int argc, char **argv)
 {
-    // The test environment's folders, unless given: this build's.
-    const auto porDefecto = [](const char *nombre, const char *valor) {
-        if (qEnvironmentVariableIsEmpty(nombre))
-            qputenv(nombre, valor);
-    };
-    porDefecto("VENNICK_SOURCE_DIR", VENNICK_BENCH_SOURCE_DIR);
-    porDefecto("VENNICK_BUILD_DIR", VENNICK_BENCH_BUILD_DIR);
-    porDefecto("VENNICK_TEST_SCRATCH", VENNICK_BENCH_BUILD_DIR "/test-scratch");
+    testsupport::prepararEntornoBenchmark(VENNICK_BENCH_SOURCE_DIR, VENNICK_BENCH_BUILD_DIR);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     testsupport::initTestProcess("bench_finalidadinformefrm");

@@ -80,13 +80,7 @@ int main(int argc, char **argv)
     const bool mirar = argc > 1 && std::strcmp(argv[1], "--mirar") == 0;
     if (!mirar && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (const auto &[nombre, valor] :
-         { std::pair { "VENNICK_SOURCE_DIR", VENNICK_BENCH_SOURCE_DIR },
-           std::pair { "VENNICK_BUILD_DIR", VENNICK_BENCH_BUILD_DIR },
-           std::pair { "VENNICK_TEST_SCRATCH", VENNICK_BENCH_BUILD_DIR "/test-scratch" } }) {
-        if (qEnvironmentVariableIsEmpty(nombre))
-            qputenv(nombre, valor);
-    }
+    testsupport::prepararEntornoBenchmark(VENNICK_BENCH_SOURCE_DIR, VENNICK_BENCH_BUILD_DIR);
     QApplication app(argc, argv);
     testsupport::initTestProcess("bench_introducirdatosfrm");
 
