@@ -371,6 +371,11 @@ private Q_SLOTS:
         QVERIFY(r.bancario.ImporteCuota > 0.0);
         QVERIFY(cerca(r.bancario.ImporteCuota, cuotaFrancesa(0.0001), 1e-12));
         QCOMPARE(r.Fondos_Propios, moneda(r.total_aplicaciones_de_fondos));
+        // A supplier credit of 0 has nothing to repay; the bank's 0.0001 is still pending after year 1.
+        QCOMPARE(r.proveedores.cortoPlazo, 0.0);
+        QCOMPARE(r.proveedores.largoPlazo, 0.0);
+        QCOMPARE(r.bancario.largoPlazo, 0.0001);
+        QVERIFY(mensajes.records().isEmpty());
     }
 
     void proveedoresCero()
