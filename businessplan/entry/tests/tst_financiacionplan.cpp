@@ -378,43 +378,40 @@ private Q_SLOTS:
         QVERIFY(mensajes.records().isEmpty());
     }
 
-    void proveedoresCero()
+    // Who lends the borrowed need, with no months of instalments: the suppliers
+    // up to their share of the fixed assets, the bank the rest raised by its
+    // commission; with no bank need its principal stays 0.0001.
+    void reparto_data()
     {
-        common::MessageRecorder mensajes;
-        auto e = plan(0.0);
-        e.financiadoProveedores = 0.0;
-        const auto r = businessplan::CalcularFinanciacion(e, mensajes);
-        comprobarEquilibrio(e, r);
-        QCOMPARE(r.proveedores.Principal, Currency());
-        QCOMPARE(r.necesidadBancos, moneda(24511.8));
-        QCOMPARE(r.bancario.Principal, moneda(24511.8 / 0.98));
+        QTest::addColumn<double>("fondos");
+        QTest::addColumn<double>("financiado");
+        QTest::addColumn<Currency>("proveedores");
+        QTest::addColumn<Currency>("necesidadBancos");
+        QTest::addColumn<Currency>("principalBancos");
+        QTest::newRow("suppliers 0 %")
+            << 40.0 << 0.0 << Currency() << moneda(24511.8) << moneda(24511.8 / 0.98);
+        QTest::newRow("suppliers 100 %, all the fixed assets")
+            << 40.0 << 100.0 << moneda(20000.0) << moneda(4511.8) << moneda(4511.8 / 0.98);
+        QTest::newRow("own funds 60 %, suppliers 100 %, the whole need")
+            << 60.0 << 100.0 << moneda(16341.2) << Currency() << Currency::fromRaw(1);
     }
-
-    void proveedoresCienSinMeses()
+    void reparto()
     {
+        QFETCH(double, fondos);
+        QFETCH(double, financiado);
+        QFETCH(Currency, proveedores);
+        QFETCH(Currency, necesidadBancos);
+        QFETCH(Currency, principalBancos);
         common::MessageRecorder mensajes;
         auto e = plan(0.0);
-        e.financiadoProveedores = 100.0;
+        e.fondosPropios = fondos;
+        e.financiadoProveedores = financiado;
         const auto r = businessplan::CalcularFinanciacion(e, mensajes);
         comprobarEquilibrio(e, r);
-        QCOMPARE(r.proveedores.Principal, moneda(20000.0));
-        QCOMPARE(r.necesidadBancos, moneda(4511.8));
-        QCOMPARE(r.bancario.Principal, moneda(4511.8 / 0.98));
-    }
-
-    // The suppliers' share covers the whole need: no bank need, its principal stays 0.0001.
-    void proveedoresCubrenTodo()
-    {
-        common::MessageRecorder mensajes;
-        auto e = plan(0.0);
-        e.fondosPropios = 60.0;
-        e.financiadoProveedores = 100.0;
-        const auto r = businessplan::CalcularFinanciacion(e, mensajes);
-        comprobarEquilibrio(e, r);
-        QCOMPARE(r.Fondos_Propios, moneda(24511.8));
-        QCOMPARE(r.proveedores.Principal, moneda(16341.2));
-        QCOMPARE(r.necesidadBancos, Currency());
-        QCOMPARE(r.bancario.Principal, Currency::fromRaw(1));
+        QCOMPARE(r.Fondos_Propios, moneda(40853.0 * fondos / 100.0));
+        QCOMPARE(r.proveedores.Principal, proveedores);
+        QCOMPARE(r.necesidadBancos, necesidadBancos);
+        QCOMPARE(r.bancario.Principal, principalBancos);
     }
 
     void noConverge()
