@@ -299,7 +299,7 @@ bool PoliticasDatos::buscarPrestamo(const QString &nombre)
     return p.find(data::Recordset::fieldEquals(QStringLiteral("nombre"), nombre));
 }
 
-bool PoliticasDatos::cuotaGuardadaVisible(qint64 idprestamo, double cuota)
+std::optional<double> PoliticasDatos::cuotaGuardada(qint64 idprestamo)
 {
     data::Recordset &p = d->prestamos;
     if (!p.open(d->empresa.ConexionPersistente(),
@@ -308,9 +308,11 @@ bool PoliticasDatos::cuotaGuardadaVisible(qint64 idprestamo, double cuota)
         fallo(p);
     p.moveFirst();
     if (!p.find(data::Recordset::fieldEquals(QStringLiteral("idprestamo"), idprestamo)))
-        return false;
+        return std::nullopt;
     const QVariant guardada = p.value(u"importecuota");
-    return !common::isMissingValue(guardada) && common::CDbl(guardada) == cuota;
+    if (common::isMissingValue(guardada))
+        return std::nullopt;
+    return common::CDbl(guardada);
 }
 
 std::optional<AnalisisMercado> PoliticasDatos::CargarAnalisisExterno()
@@ -376,41 +378,6 @@ bool PoliticasDatos::descargar(const AnalisisMercado &analisis, bool testStress)
         return false;
     escribirTestStress(testStress);
     return guardarFila();
-}
-
-// --- EsperaCuotaPrestamo -----------------------------------------------------
-
-void EsperaCuotaPrestamo::empezar(qint64 idprestamo, double cuota)
-{
-    m_idprestamo = idprestamo;
-    m_cuota = cuota;
-    m_intentos = 0;
-    m_activa = true;
-}
-
-EsperaCuotaPrestamo::Resultado EsperaCuotaPrestamo::intentar(PoliticasDatos &datos,
-                                                             common::MessageService &mensajes)
-{
-    if (!m_activa)
-        return Resultado::Agotada;
-    ++m_intentos;
-    try {
-        if (datos.cuotaGuardadaVisible(m_idprestamo, m_cuota)) {
-            m_activa = false;
-            return Resultado::Encontrada;
-        }
-    } catch (...) {
-        m_activa = false;
-        common::showErrorWithPrefix(mensajes, u"Error en Guardar Prestamo: ",
-                                    common::currentErrorDescription());
-        return Resultado::Fallo;
-    }
-    if (m_intentos < MaximoIntentos)
-        return Resultado::Esperar;
-    m_activa = false;
-    common::showErrorWithPrefix(mensajes, u"Error en Guardar Prestamo: ",
-                                u"No se ha encontrado la cuota del préstamo guardado.");
-    return Resultado::Agotada;
 }
 
 } // namespace strategic

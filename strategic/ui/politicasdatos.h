@@ -150,9 +150,10 @@ public:
     // From the first row forward to the loan named `nombre`; false (at EOF)
     // when there is none.
     bool buscarPrestamo(const QString &nombre);
-    // One look after a saved loan: the list reopened, the loan found by its
-    // key, and its stored instalment equal to `cuota`. Throws on a failure.
-    bool cuotaGuardadaVisible(qint64 idprestamo, double cuota);
+    // One look after a saved loan: the list reopened and the stored
+    // instalment of the loan with that key; nothing while the loan or its
+    // instalment is not there. Throws on a failure.
+    std::optional<double> cuotaGuardada(qint64 idprestamo);
 
     // The model's market analysis, from the turnover line's projection
     // definition (fractions shown as percent); nothing when the model has
@@ -171,33 +172,6 @@ public:
 private:
     struct Datos;
     std::unique_ptr<Datos> d;
-};
-
-// The bounded wait after a saved loan: tries of cuotaGuardadaVisible() at
-// most MaximoIntentos times, PausaMs apart (the window runs the pause on a
-// timer, staying responsive).
-class EsperaCuotaPrestamo
-{
-public:
-    static constexpr int MaximoIntentos = 10;
-    static constexpr int PausaMs = 500;
-    enum class Resultado { Encontrada, Esperar, Agotada, Fallo };
-
-    // A new wait for the loan and its instalment, taken when it was saved.
-    void empezar(qint64 idprestamo, double cuota);
-    bool activa() const { return m_activa; }
-    int intentos() const { return m_intentos; }
-    // One try. Agotada after the last failing try shows "Error en Guardar
-    // Prestamo: No se ha encontrado la cuota del préstamo guardado."; Fallo
-    // shows "Error en Guardar Prestamo: " and the failure. Both end the wait.
-    Resultado intentar(PoliticasDatos &datos, common::MessageService &mensajes);
-    void cancelar() { m_activa = false; }
-
-private:
-    qint64 m_idprestamo = 0;
-    double m_cuota = 0.0;
-    int m_intentos = 0;
-    bool m_activa = false;
 };
 
 } // namespace strategic

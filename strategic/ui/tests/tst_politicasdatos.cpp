@@ -6,6 +6,7 @@
 #include "common/tests/support/testenvironment.h"
 #include "common/variants.h"
 #include "data/recordset.h"
+#include "loans/esperacuotaprestamo.h"
 #include "statements/pyg.h"
 #include "strategic/engine/politicas.h"
 #include "strategic/ui/filaplan.h"
@@ -18,9 +19,9 @@
 
 using estrategiatest::Modelo;
 using estrategiatest::Mundo;
+using loans::EsperaCuotaPrestamo;
 using politicastest::filaPlan;
 using strategic::AnalisisMercado;
-using strategic::EsperaCuotaPrestamo;
 using strategic::PoliticasDatos;
 
 namespace {
@@ -431,6 +432,7 @@ void TestPoliticasDatos::loanWaitIsBounded_data()
     QTest::addColumn<int>("intentos");
     QTest::addColumn<QStringList>("mensajes");
     QTest::newRow("the instalment is there: one try") << 659.96 << 659.96 << 1 << QStringList();
+    QTest::newRow("stored within the tolerance: one try") << 659.96 << 659.96004 << 1 << QStringList();
     QTest::newRow("never there: ten tries and the message")
         << 659.96 << 700.0 << 10
         << QStringList { QStringLiteral(
@@ -454,11 +456,12 @@ void TestPoliticasDatos::loanWaitIsBounded()
     datos.conectar(m.idano, m.idempresa);
 
     EsperaCuotaPrestamo espera;
-    espera.empezar(m.clavePrestamo, cuotaBuscada);
+    espera.empezar(m.clavePrestamo, cuotaBuscada,
+                   [&datos](qint64 idprestamo) { return datos.cuotaGuardada(idprestamo); });
     EsperaCuotaPrestamo::Resultado r = EsperaCuotaPrestamo::Resultado::Esperar;
     int vueltas = 0;
     while (espera.activa() && vueltas < 50) {
-        r = espera.intentar(datos, mundo.mensajes());
+        r = espera.intentar(mundo.mensajes());
         ++vueltas;
     }
     QCOMPARE(vueltas, intentos);

@@ -13,6 +13,7 @@
 #include "data/widgets/fieldbinding.h"
 #include "data/widgets/tooltip.h"
 #include "loans/cprestamos.h"
+#include "loans/esperacuotaprestamo.h"
 #include "loans/widgets/aparienciaprestamos.h"
 #include "loans/widgets/financieroanadirprestamofrm.h"
 #include "strategic/ui/guardado.h"
@@ -184,7 +185,7 @@ struct PoliticasEstrategicas::Datos
     std::vector<data::FieldBinding *> enlaces;
 
     QPointer<loans::FinancieroAnadirPrestamoFRM> ventanaPrestamo;
-    EsperaCuotaPrestamo espera;
+    loans::EsperaCuotaPrestamo espera;
     QTimer *temporizadorEspera = nullptr;
 };
 
@@ -307,7 +308,7 @@ void PoliticasEstrategicas::construir()
 
     d->temporizadorEspera = new QTimer(this);
     d->temporizadorEspera->setObjectName(QStringLiteral("esperaPrestamo"));
-    d->temporizadorEspera->setInterval(EsperaCuotaPrestamo::PausaMs);
+    d->temporizadorEspera->setInterval(loans::EsperaCuotaPrestamo::PausaMs);
     connect(d->temporizadorEspera, &QTimer::timeout, this, [this] { intentarCuota(); });
 }
 
@@ -660,7 +661,8 @@ void PoliticasEstrategicas::anadirPrestamo_GuardarPrestamo(loans::CPrestamos *pr
         return;
     // The loan and its instalment now: the loan window may be gone before
     // the wait ends.
-    d->espera.empezar(prestamo->idprestamo, prestamo->ImporteCuota());
+    d->espera.empezar(prestamo->idprestamo, prestamo->ImporteCuota(),
+                      [this](qint64 idprestamo) { return d->politicas.cuotaGuardada(idprestamo); });
     d->temporizadorEspera->stop();
     intentarCuota();
 }
@@ -671,7 +673,7 @@ void PoliticasEstrategicas::intentarCuota()
         d->temporizadorEspera->stop();
         return;
     }
-    if (d->espera.intentar(d->politicas, *common::messages()) == EsperaCuotaPrestamo::Resultado::Esperar) {
+    if (d->espera.intentar(*common::messages()) == loans::EsperaCuotaPrestamo::Resultado::Esperar) {
         if (!d->temporizadorEspera->isActive())
             d->temporizadorEspera->start();
         return;
