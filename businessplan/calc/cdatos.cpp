@@ -67,7 +67,6 @@ bool CDatos::cargarConTrampa(qint64 idano, const std::function<bool()> &carga)
 
 void CDatos::cargar(const LecturaPlan &plan, bool MostrarError)
 {
-    const Entorno entorno { m_mensajes, m_hallazgos };
     const FilaPlan &fila = plan.fila;
     TasaLibreRiesgo = 3.75;
     UmbralInsolvencia = 0.10;
@@ -78,28 +77,60 @@ void CDatos::cargar(const LecturaPlan &plan, bool MostrarError)
         autoempleo = fila.numeroODefecto(Col::autoempleo, 0.0) != 0.0;
     }
 
-    Balances = std::make_unique<C_Balances_Situacion>();
-    pygs = std::make_unique<C_PYGs>();
+    construir(plan, MostrarError, Balances, pygs, CFIs, nullptr);
+    m_cargado = true;
+}
+
+bool CDatos::ejecutarPipeline(qint64 idano, bool MostrarError, Progreso *progreso)
+{
+    return common::trappedWithPrefix(
+        m_mensajes, u"Error en CargarDatos: ", false,
+        [&] {
+            if (progreso)
+                progreso->Informacion(QStringLiteral("Calculando Balance de Situación"));
+            LecturaPlan plan;
+            if (!plan.leer(m_entradas.programa, idano, m_mensajes, m_entradas.carpetaInstalacion))
+                return false;
+            std::unique_ptr<C_Balances_Situacion> balances;
+            std::unique_ptr<C_PYGs> cuentas;
+            std::unique_ptr<C_Cashflows_indirectos> flujos;
+            construir(plan, MostrarError, balances, cuentas, flujos, progreso);
+            return true;
+        },
+        common::MessageIcon::Exclamation);
+}
+
+void CDatos::construir(const LecturaPlan &plan, bool MostrarError,
+                       std::unique_ptr<C_Balances_Situacion> &balances, std::unique_ptr<C_PYGs> &cuentas,
+                       std::unique_ptr<C_Cashflows_indirectos> &flujos, Progreso *progreso)
+{
+    const Entorno entorno { m_mensajes, m_hallazgos };
+    const FilaPlan &fila = plan.fila;
+    balances = std::make_unique<C_Balances_Situacion>();
+    cuentas = std::make_unique<C_PYGs>();
     auto apertura = std::make_shared<C_Balance_Situacion>();
     apertura->Cargar_Datos(fila, plan.presupuesto);
-    Balances->Add(apertura, QStringLiteral("Año 0"));
+    balances->Add(apertura, QStringLiteral("Año 0"));
     for (int i = 1; i <= 5; ++i)
-        Balances->Add(std::make_shared<C_Balance_Situacion>(), QStringLiteral("Año %1").arg(i));
+        balances->Add(std::make_shared<C_Balance_Situacion>(), QStringLiteral("Año %1").arg(i));
+    if (progreso)
+        progreso->Informacion(QStringLiteral("Calculando Cuenta de Pérdidas y Ganancias"));
     for (int i = 1; i <= 5; ++i)
-        pygs->Add(std::make_shared<C_PYG>(), QStringLiteral("Año %1").arg(i));
+        cuentas->Add(std::make_shared<C_PYG>(), QStringLiteral("Año %1").arg(i));
 
     // A model without a plan row stops here, before any step.
     fila.valor(Col::idano);
-    pygs->Cargar_ImporteNetoCifradeNegocio(plan);
-    Balances->CargarExistencias(*pygs, plan);
-    pygs->CargarDatos(plan, entorno);
-    Balances->CargarDatos(plan, *pygs, entorno);
+    cuentas->Cargar_ImporteNetoCifradeNegocio(plan);
+    balances->CargarExistencias(*cuentas, plan);
+    cuentas->CargarDatos(plan, entorno);
+    balances->CargarDatos(plan, *cuentas, entorno);
 
-    CFIs = std::make_unique<C_Cashflows_indirectos>();
+    if (progreso)
+        progreso->Informacion(QStringLiteral("Calculando los Cash Flows Indirectos"));
+    flujos = std::make_unique<C_Cashflows_indirectos>();
     for (int i = 1; i <= 6; ++i)
-        CFIs->Add(std::make_shared<C_Cashflow_indirecto>(), QStringLiteral("Año %1").arg(i));
-    CFIs->CargarDatos(*pygs, *Balances, MostrarError, entorno);
-    m_cargado = true;
+        flujos->Add(std::make_shared<C_Cashflow_indirecto>(), QStringLiteral("Año %1").arg(i));
+    flujos->CargarDatos(*cuentas, *balances, MostrarError, entorno);
 }
 
 bool CDatos::CalcularVariables(Progreso *progreso)

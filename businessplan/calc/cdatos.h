@@ -116,6 +116,16 @@ public:
     // The last load went through.
     bool cargado() const { return m_cargado; }
 
+    // The pipeline once more on the plan of model idano as now stored, into
+    // statements of its own that are dropped when it ends: what lasts is
+    // what its steps report (their messages, the data checks). The object's
+    // statements and plan values stay as they were. Before the opening
+    // balance sheet it shows "Calculando Balance de Situación", before the
+    // accounts "Calculando Cuenta de Pérdidas y Ganancias", before the cash
+    // flows "Calculando los Cash Flows Indirectos" (none: no texts). An error
+    // is trapped as CargarDatos traps it. True when it went through.
+    bool ejecutarPipeline(qint64 idano, bool MostrarError, Progreso *progreso);
+
     // The report variables of report years 1 to 6, in order, through the
     // fill of Entradas, each handed `progreso` (none: no captions). Both
     // year lists are emptied first. Refused on an object whose last load
@@ -151,6 +161,11 @@ private:
     // under the load's trap.
     bool cargarConTrampa(qint64 idano, const std::function<bool()> &carga);
     void cargar(const LecturaPlan &plan, bool MostrarError);
+    // The statements of `plan` into the three given, each made anew; the
+    // progress texts to `progreso` when given.
+    void construir(const LecturaPlan &plan, bool MostrarError,
+                   std::unique_ptr<C_Balances_Situacion> &balances, std::unique_ptr<C_PYGs> &cuentas,
+                   std::unique_ptr<C_Cashflows_indirectos> &flujos, Progreso *progreso);
 
     double calcularRentabilidadMedia();
 

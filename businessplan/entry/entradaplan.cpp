@@ -2,6 +2,7 @@
 // loans, the term rules, the step help and the descriptions.
 
 #include "entradaplan.h"
+#include "entradaplan_p.h"
 
 #include "businessplan/entry/otrosgastos.h"
 #include "common/errortrap.h"
@@ -10,8 +11,10 @@
 #include "common/variants.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
+#include "data/sqldialect.h"
 
 #include <QMetaType>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -29,6 +32,28 @@ const QString kNombreBancarios = QStringLiteral("Prestamos Bancarios");
 bool esTexto(QMetaType tipo)
 {
     return tipo.id() == QMetaType::QString || tipo.id() == QMetaType::QChar;
+}
+
+// The text columns of a table (lower case). SQLite's driver reports a type
+// it does not know (DOUBLE PRECISION among them) as text, so there the
+// declared type's affinity decides.
+QSet<QString> columnasTexto(const QSqlDatabase &db, const QString &tabla, const QSqlRecord &columnas)
+{
+    QSet<QString> textos;
+    const data::SqlDialect &dialecto = data::SqlDialect::forDatabase(db);
+    if (dialecto.engine() == data::SqlDialect::Engine::SQLite) {
+        for (const data::SqlDialect::DeclaredColumn &c : dialecto.declaredColumns(db, tabla)) {
+            const QString tipo = c.type.toUpper();
+            if (tipo.contains(u"CHAR") || tipo.contains(u"CLOB") || tipo.contains(u"TEXT"))
+                textos.insert(c.name.toLower());
+        }
+        return textos;
+    }
+    for (int i = 0; i < columnas.count(); ++i) {
+        if (esTexto(columnas.field(i).metaType()))
+            textos.insert(columnas.fieldName(i).toLower());
+    }
+    return textos;
 }
 
 // An HTML named or numeric entity at `i` (just after "&"): its length up to
@@ -138,38 +163,6 @@ QString columnaFormaCobroPago(int lista)
         return QStringLiteral("politica_cobros_pagos_proveedores");
     return {};
 }
-
-struct EntradaPlan::Privado
-{
-    explicit Privado(Entradas entradas)
-        : e(entradas)
-    { }
-
-    Entradas e;
-    qint64 idempresa = 0;
-    qint64 idano = 0;
-    data::Recordset datos;
-    data::Recordset sueldos;
-    data::Recordset formas;
-    data::Recordset servicios;
-    data::Recordset tributos;
-    data::Recordset elementos;
-    data::Recordset presupuesto;
-    data::Recordset prestamos;
-    data::Recordset descripciones;
-    TablasNomina tablas;
-
-    // Opens `rs` on the model's rows of `tabla` (its key the primary key).
-    bool abrirDelModelo(data::Recordset &rs, const QString &tabla, QString *error)
-    {
-        rs.setBaseTable(tabla);
-        if (rs.open(e.programa.ConexionPersistente(),
-                    QStringLiteral("SELECT * FROM %1 WHERE idano = ?").arg(tabla), { idano }))
-            return true;
-        *error = rs.lastErrorText();
-        return false;
-    }
-};
 
 EntradaPlan::EntradaPlan(Entradas entradas, QObject *parent)
     : QObject(parent)
@@ -496,6 +489,7 @@ bool crearFilaPlan(data::OConexionBasedatos &programa, qint64 idempresa, qint64 
     const QSqlRecord columnas = db.record(tabla);
     if (columnas.isEmpty())
         return fallo(QStringLiteral("no se puede leer la tabla %1").arg(tabla));
+    const QSet<QString> textos = columnasTexto(db, tabla, columnas);
 
     QString valorada = QStringLiteral(""); // empty, not Null
     data::Recordset empresa;
@@ -517,8 +511,7 @@ bool crearFilaPlan(data::OConexionBasedatos &programa, qint64 idempresa, qint64 
             const QString nombre = columnas.fieldName(i);
             if (fila.hasField(nombre))
                 fila.setValue(nombre,
-                              esTexto(columnas.field(i).metaType()) ? QVariant(QStringLiteral(""))
-                                                                    : QVariant(0));
+                              textos.contains(nombre.toLower()) ? QVariant(QStringLiteral("")) : QVariant(0));
         }
         fila.setValue(u"idmobe_datos", clave);
         fila.setValue(u"idempresa", idempresa);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "businessplan/entry/financiacion.h"
 #include "businessplan/entry/sueldos.h"
 
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace common {
@@ -133,9 +135,28 @@ public:
     void cambiarDescripcion(const QString &texto);
     bool guardarDescripcion();
 
+    // --- investment budget and funding -----------------------------------------
+    // CalcularPresupuestoInversion_Totales: the budget totals and the funding of
+    // the plan from the rows held (no grid's current row moves), the service
+    // and tax lines refreshed first. The plan row's funding columns and both
+    // loan rows are written at the end in one transaction on the shared
+    // connection. Its messages go through the entry's message service. On a
+    // failure nothing is written, the plan row is read again (its pending edit
+    // dropped) and the loans are reloaded. Emits totalesCalculados with what
+    // the window shows, whatever the outcome.
+    ResultadoFinanciacion CalcularPresupuestoInversion_Totales();
+
+    // For tests only: runs inside the funding store's transaction once both
+    // loan rows are written, before the plan row; false (with a description
+    // in *error) makes the store fail there. None (the default): nothing runs.
+    using PruebaAlmacen = std::function<bool(QString *error)>;
+    void ponerPruebaTrasPrestamos(PruebaAlmacen prueba);
+
 Q_SIGNALS:
     // The plan row was bound again (Inicializar, a plan run).
     void datosEnlazados();
+    // A run of CalcularPresupuestoInversion_Totales ended (every outcome).
+    void totalesCalculados(const businessplan::ResultadoFinanciacion &resultado);
 
 private:
     struct Privado;

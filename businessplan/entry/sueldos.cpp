@@ -202,22 +202,26 @@ void CalcularTablaSueldos(data::Recordset &sueldos, const TablasNomina &tablas,
     });
 }
 
+QSet<QString> columnasDobles(const QSqlDatabase &db, const QString &tabla)
+{
+    QSet<QString> dobles;
+    for (const data::SqlDialect::DeclaredColumn &c :
+         data::SqlDialect::forDatabase(db).declaredColumns(db, tabla)) {
+        const QString tipo = c.type.toLower();
+        if (tipo.contains(u"double") || tipo.contains(u"float") || tipo.contains(u"real"))
+            dobles.insert(c.name.toLower());
+    }
+    return dobles;
+}
+
 bool AnadirTrabajador(data::Recordset &sueldos, data::OConexionBasedatos &programa, qint64 idempresa,
                       qint64 idano)
 {
     if (!sueldos.isOpen())
         return false;
     try {
-        // The double columns by the table's declaration: SQLite's driver
-        // types a DOUBLE PRECISION column as text.
-        const QSqlDatabase db = sueldos.database();
-        QSet<QString> dobles;
-        for (const data::SqlDialect::DeclaredColumn &c : data::SqlDialect::forDatabase(db).declaredColumns(
-                 db, QStringLiteral("mobe_sueldos_y_salarios"))) {
-            const QString tipo = c.type.toLower();
-            if (tipo.contains(u"double") || tipo.contains(u"float") || tipo.contains(u"real"))
-                dobles.insert(c.name.toLower());
-        }
+        const QSet<QString> dobles
+            = columnasDobles(sueldos.database(), QStringLiteral("mobe_sueldos_y_salarios"));
         if (dobles.isEmpty() || !sueldos.addNew())
             return false;
         for (int c = 0; c < sueldos.fieldCount(); ++c) {

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
+#include <QString>
 #include <QVariant>
 
 #include <optional>
+
+class QSqlDatabase;
 
 namespace common {
 class MessageService;
@@ -75,6 +79,11 @@ double ReduccionRendimientos(double G, double C);
 // leaving what was written. Never stores inf or NaN.
 void CalcularTablaSueldos(data::Recordset &sueldos, const TablasNomina &tablas,
                           common::MessageService &mensajes);
+
+// The double columns of a plan table (lower case), by the table's
+// declaration: SQLite's driver types a DOUBLE PRECISION column as text. A
+// new row puts 0 in each.
+QSet<QString> columnasDobles(const QSqlDatabase &db, const QString &tabla);
 
 // "Añadir ": a new row in `sueldos` (every double column 0, key from DameKey,
 // tipo 2, idempresa and idano of the model, prorrateo True, personas 1),

@@ -708,12 +708,14 @@ void TestCreacionBaseDatos::shippedReportBlocksLoad_data()
                                                << QStringLiteral("mobe_otros_gastos_tipos");
     QTest::newRow("merovane model texts")
         << QStringLiteral("merovane") << QStringLiteral("plan.filas") << QStringLiteral("cuerpoanalisis");
+    QTest::newRow("merovane report blocks")
+        << QStringLiteral("merovane") << QStringLiteral("bloques.filas") << QStringLiteral("cuerpoanalisis");
 }
 
 // The program's rows files, as the build stages them, load on the server
 // and read back equal to their files, every column of every row of the
-// table (the texts in full: accents, signs and symbols whole). A table's
-// first column is its key.
+// table (the texts in full: accents, signs and symbols whole), and the table
+// holds no row that no file gives. A table's first column is its key.
 void TestCreacionBaseDatos::shippedReportBlocksLoad()
 {
     QFETCH(QString, programa);
@@ -772,7 +774,16 @@ void TestCreacionBaseDatos::shippedReportBlocksLoad()
                                     .arg(r.linea)
                                     .arg(columnas.at(i))));
     }
-    QCOMPARE(leidos.size(), bloques->registros.size());
+    // No other row: those of the table in every file of the program.
+    qsizetype todos = 0;
+    for (const QString &f : ficheros) {
+        QList<data::TablaFilas> deOtro;
+        QVERIFY2(data::leerFilas(f, &deOtro, &error), qPrintable(error));
+        for (const data::TablaFilas &t : deOtro)
+            if (t.nombre == tabla)
+                todos += t.registros.size();
+    }
+    QCOMPARE(leidos.size(), todos);
 }
 
 VENNICK_TEST_MAIN(TestCreacionBaseDatos)

@@ -1,10 +1,11 @@
-// The report content of halvex and quintara as the build leaves it: the
-// desktop program database holds every block of the manifest equal to its
-// file and the contents rows, the local databases hold the rows of their
-// content files, the variable tables, the data-check codes, the help rows and
-// the catalogue keep their rules, the covers and the page header are made;
-// and the build tool refuses a faulty content file without leaving a
-// half-made database.
+// The report content of halvex, merovane and quintara as the build leaves
+// it: the desktop program database holds every block of the manifest equal
+// to its file and the contents rows, merovane's every block its wizard
+// appends to the preliminary report with no placeholder that nothing fills;
+// the local databases hold the rows of their content files, the variable
+// tables, the data-check codes, the help rows and the catalogue keep their
+// rules, the covers and the page header are made; and the build tool refuses
+// a faulty content file without leaving a half-made database.
 #include "common/tests/support/testenvironment.h"
 #include "common/textcompare.h"
 #include "data/cargafilas.h"
@@ -135,12 +136,25 @@ void compareWithBuilt(const QString &rowsPath, const QString &builtPath, qsizety
     }
 }
 
+// The placeholders merovane's wizard fills itself in the preliminary report:
+// the scorecard chart, the two covers and the two company names.
+QStringList merovaneWizardPlaceholders()
+{
+    return {
+        QStringLiteral("@grafico_cmi@"),       QStringLiteral("@portada@"),
+        QStringLiteral("@portada2@"),          QStringLiteral("@empresavalorada@"),
+        QStringLiteral("@empresavaloradora@"),
+    };
+}
+
 // The placeholders the report road fills itself: no report variable of the
 // program may bear their names.
 QStringList fixedPlaceholders(const QString &program)
 {
     if (program == u"quintara")
         return contenidotest::textosCaminoQuintara() + contenidotest::imagenesCaminoQuintara();
+    if (program == u"merovane")
+        return merovaneWizardPlaceholders() << QStringLiteral("@saltodepagina@");
     return {
         QStringLiteral("@nombre_empresa@"),
         QStringLiteral("@empresavaloradora@"),
@@ -217,6 +231,10 @@ private Q_SLOTS:
     void localDatabasesHoldTheirRows_data();
     void localDatabasesHoldTheirRows();
     void merovanePlanReferences();
+    void merovanePreliminaryBlocks_data();
+    void merovanePreliminaryBlocks();
+    void merovaneBlocksEqualTheirFiles();
+    void merovanePlaceholdersAreFilled();
     void variableTablesKeepTheirRules_data();
     void variableTablesKeepTheirRules();
     void dataCheckCodes_data();
@@ -443,10 +461,131 @@ void TestContenido::merovanePlanReferences()
              0);
 }
 
+void TestContenido::merovanePreliminaryBlocks_data()
+{
+    QTest::addColumn<int>("idanalisis");
+    QTest::addColumn<int>("epigrafe");
+    QTest::newRow("opening") << 0 << -2;
+    QTest::newRow("scorecard") << 2 << 0;
+    // "@epi_cmi@" and "@posicion@"
+    QTest::newRow("epi1") << 2 << 1;
+    QTest::newRow("epi2") << 2 << 2;
+    QTest::newRow("epi3") << 2 << 3;
+    QTest::newRow("epi4 up to 50") << 2 << 4;
+    QTest::newRow("epi4 above 50") << 2 << 5;
+    QTest::newRow("epi5 up to 50") << 2 << 6;
+    QTest::newRow("epi5 above 50") << 2 << 7;
+    QTest::newRow("epi6 up to 50") << 2 << 8;
+    QTest::newRow("epi6 above 50") << 2 << 9;
+    for (int n = 7; n <= 12; ++n)
+        QTest::addRow("epi%d", n) << 2 << n + 3;
+    // the initial autonomy and the opening sheet's short-term debts
+    QTest::newRow("both short-term debts") << 2 << 16;
+    QTest::newRow("supplier credit only") << 2 << 17;
+    QTest::newRow("bank debt only") << 2 << 18;
+    QTest::newRow("autonomy 100 % or more") << 2 << 19;
+    QTest::newRow("key figures") << 2 << 20;
+    QTest::newRow("next steps") << 2 << 21;
+    QTest::newRow("warnings") << 2 << 22;
+}
+
+// Every block the wizard can append to the preliminary report is in
+// merovane's desktop database once, in portrait, with words; a missing one
+// would leave its part of the report out with a warning.
+void TestContenido::merovanePreliminaryBlocks()
+{
+    QFETCH(int, idanalisis);
+    QFETCH(int, epigrafe);
+    BuiltFile file(installation() + QStringLiteral("/datos/merovanevista"));
+    QVERIFY(file.ok());
+    QSqlQuery q(file.db());
+    QVERIFY(q.prepare(QStringLiteral(
+        "SELECT analisis, apaisado FROM cuerpoanalisis WHERE idanalisis = ? AND epigrafe = ?")));
+    q.addBindValue(idanalisis);
+    q.addBindValue(epigrafe);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QVERIFY2(q.next(), "no block");
+    const QString html = q.value(0).toString();
+    QCOMPARE(q.value(1).toInt(), 0);
+    QVERIFY(!q.next());
+    QVERIFY(Qt::mightBeRichText(html));
+    QVERIFY(!QTextDocumentFragment::fromHtml(html).toPlainText().trimmed().isEmpty());
+}
+
+// The preliminary report's manifest equals the built rows, one block a key.
+void TestContenido::merovaneBlocksEqualTheirFiles()
+{
+    const QString built = installation() + QStringLiteral("/datos/merovanevista");
+    const Named named = namedBlockFiles(QStringLiteral("merovane"));
+    QCOMPARE(named.all.size(), 24);
+    QVERIFY2(named.missing.isEmpty(), qPrintable(named.missing.join(QStringLiteral(", "))));
+    qsizetype found = 0;
+    compareWithBuilt(content(QStringLiteral("merovane"), QStringLiteral("informe/bloques.filas")), built,
+                     &found);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(found, qsizetype(24));
+    BuiltFile file(built);
+    QCOMPARE(column(file.db(),
+                    QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT idanalisis * 1000 + epigrafe) "
+                                   "FROM cuerpoanalisis"))
+                 .value(0)
+                 .toInt(),
+             0);
+}
+
+// Each "@name@" of merovane's blocks is a placeholder the wizard fills, the
+// merge's page break or a report variable of merovane (a year's value
+// "@name@#n+k#" for k up to 5); anything else would print as it is. Each of
+// the wizard's placeholders is written somewhere, or its picture or name
+// would never show.
+void TestContenido::merovanePlaceholdersAreFilled()
+{
+    QSet<QString> variables;
+    {
+        BuiltFile informes(installation() + QStringLiteral("/datoslocales/merovane/v2008.xel"));
+        QVERIFY(informes.ok());
+        for (const QVariant &v : column(informes.db(), QStringLiteral("SELECT nombre FROM variables")))
+            variables.insert(common::foldCase(v.toString().trimmed()));
+    }
+    QVERIFY(!variables.isEmpty());
+    const QStringList wizard = merovaneWizardPlaceholders();
+    QSet<QString> fixed;
+    for (const QString &p : wizard + QStringList { QStringLiteral("@saltodepagina@") })
+        fixed.insert(common::foldCase(p));
+
+    static const QRegularExpression placeholder(QStringLiteral("@[^@\\s<>\"]+@(#n(?:\\+(\\d+))?#(?:ABS)?)?"));
+    QSet<QString> used;
+    QStringList faults;
+    QDirIterator files(content(QStringLiteral("merovane"), QStringLiteral("informe/bloques")),
+                       { QStringLiteral("*.html") }, QDir::Files);
+    while (files.hasNext()) {
+        QFile f(files.next());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString name = QFileInfo(f.fileName()).fileName();
+        auto it = placeholder.globalMatch(QString::fromUtf8(f.readAll()));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            const QString whole = m.captured(0);
+            const QString key = common::foldCase(whole.left(whole.indexOf(u'@', 1) + 1));
+            used.insert(key);
+            const bool periodo = m.capturedLength(1) > 0;
+            if (fixed.contains(key) ? periodo : !variables.contains(key))
+                faults << QStringLiteral("%1: %2").arg(name, whole);
+            else if (periodo && m.captured(2).toInt() > 5)
+                faults << QStringLiteral("%1: %2 (no such year table)").arg(name, whole);
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("unfilled: ") + faults.join(QStringLiteral(", "))));
+    for (const QString &p : wizard)
+        QVERIFY2(used.contains(common::foldCase(p)), qPrintable(p + QStringLiteral(" is in no block")));
+}
+
 void TestContenido::variableTablesKeepTheirRules_data()
 {
     QTest::addColumn<QString>("program");
     QTest::newRow("halvex") << QStringLiteral("halvex");
+    QTest::newRow("merovane") << QStringLiteral("merovane");
     QTest::newRow("quintara") << QStringLiteral("quintara");
 }
 
@@ -699,6 +838,10 @@ void TestContenido::coversAndHeaderAreMade_data()
     QTest::addColumn<bool>("picture");
     for (const char *name : { "titulo.png", "proyecciones.png", "anexo1.png" })
         QTest::newRow(name) << QStringLiteral("datoslocales/mask/gra/") + QLatin1String(name) << true;
+    // merovane's preliminary report, in its own folder
+    for (const char *name : { "preliminar.png", "proyecciones.png" })
+        QTest::addRow("merovane %s", name)
+            << QStringLiteral("datoslocales/merovane/mask/gra/") + QLatin1String(name) << true;
     QTest::newRow("cabeza") << QStringLiteral("datoslocales/mask/cabeza") << false;
 }
 

@@ -1,4 +1,4 @@
-// The Spanish of the report content of halvex and quintara and of the
+// The Spanish of the report content of halvex, quintara and merovane and of the
 // windows and charts passes the spelling checker: the plain text of every
 // report block, of the blocks' rules, of the contents lines, of the help
 // rows, of the web help's pages, of the data-check codes and of quintara's
@@ -194,7 +194,7 @@ void addRows(QList<Text> *texts, QStringList *problems, const QString &file, con
 QList<Text> contentTexts(QStringList *problems)
 {
     QList<Text> texts;
-    for (const char *program : { "halvex", "quintara" }) {
+    for (const char *program : { "halvex", "quintara", "merovane" }) {
         QDirIterator blocks(
             sourceFile(QStringLiteral("installdata/content/%1/informe/bloques").arg(QLatin1String(program))),
             { QStringLiteral("*.html") }, QDir::Files);

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -437,6 +439,27 @@ void Corvane_AnalisisFRM::UltimaPagina()
     m_documento->UltimaPagina();
     m_texto->setFocus();
     m_texto->seguirCaret();
+}
+
+bool Corvane_AnalisisFRM::cargarCabecera(const QString &fichero)
+{
+    // A header is a page or two of markup: anything larger is not one.
+    constexpr qint64 MaxCabecera = 16 * 1024 * 1024;
+    QFile f(fichero);
+    if (fichero.isEmpty() || !f.open(QIODevice::ReadOnly) || f.size() > MaxCabecera) {
+        // A report starts anew even without its header: never on top of the
+        // last one composed in this window.
+        Texto().limpiar();
+        return false;
+    }
+    const QString texto = QString::fromUtf8(f.read(MaxCabecera));
+    if (Qt::mightBeRichText(texto)) {
+        Texto().cargarHtml(texto);
+    } else {
+        Texto().limpiar();
+        Texto().insertarTextoPlano(texto);
+    }
+    return true;
 }
 
 bool Corvane_AnalisisFRM::reemplazar(EditorTexto &ControlText, const QString &texto,

@@ -90,6 +90,10 @@ public:
     void PrimeraPagina();
     void UltimaPagina();
     bool reemplazar(EditorTexto &ControlText, const QString &texto, const QString &treemplazar);
+    // The page-header template of a report into the editor, in place of what
+    // it held: Qt rich text, or else plain text. False, with the editor
+    // emptied, when the file cannot be read or is too large.
+    bool cargarCabecera(const QString &fichero);
     void CrearToc();
     void MostrarTexto(qint32 Idcontrat);
     bool IsTrueType(const QString &fname);

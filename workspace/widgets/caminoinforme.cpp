@@ -10,10 +10,8 @@
 #include "report/widgets/corvane_analisisfrm.h"
 #include "workspace/periodomodelo.h"
 
-#include <QFile>
 #include <QFrame>
 #include <QPointer>
-#include <QTextDocument>
 
 namespace workspace {
 
@@ -48,9 +46,6 @@ void InformeCamino::ponerTextosDelUsuario()
 }
 
 namespace {
-
-// The largest header document read.
-constexpr qint64 kMaxCabecera = 16 * 1024 * 1024;
 
 class InformeAnalisis final : public InformeCamino
 {
@@ -99,20 +94,7 @@ public:
     }
     bool cargarCabecera(const QString &fichero) override
     {
-        if (!m_ventana)
-            return false;
-        QFile f(fichero);
-        if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxCabecera)
-            return false;
-        const QString texto = QString::fromUtf8(f.read(kMaxCabecera));
-        report::EditorTexto &editor = m_ventana->Texto();
-        if (Qt::mightBeRichText(texto)) {
-            editor.cargarHtml(texto);
-        } else {
-            editor.limpiar();
-            editor.insertarTextoPlano(texto);
-        }
-        return true;
+        return m_ventana && m_ventana->cargarCabecera(fichero);
     }
     void setTipoActividad(int tipo) override
     {

@@ -149,10 +149,13 @@ void TestEntradaPlan::opening()
     QCOMPARE(plan.value(QStringLiteral("empresavalorada")).toString(), valorada);
     QVERIFY(!plan.value(QStringLiteral("empresavalorada")).isNull());
     // every other column 0, every text empty, none Null
-    for (const QString &c : { QStringLiteral("ventas_mensuales"), QStringLiteral("tasa_impositiva"),
-                              QStringLiteral("pyga1_1"), QStringLiteral("experimentos"),
-                              QStringLiteral("teststress"), QStringLiteral("total_dotacion_mensual") }) {
+    for (const QString &c :
+         { QStringLiteral("ventas_mensuales"), QStringLiteral("tasa_impositiva"), QStringLiteral("pyga1_1"),
+           QStringLiteral("experimentos"), QStringLiteral("teststress"),
+           QStringLiteral("total_dotacion_mensual"), QStringLiteral("generales1"), QStringLiteral("mmp") }) {
         QVERIFY2(!plan.value(c).isNull() && plan.value(c).toDouble() == 0.0, qPrintable(c));
+        // a number, not an empty text
+        QVERIFY2(plan.value(c).typeId() != QMetaType::QString, qPrintable(c));
     }
     QVERIFY(!plan.value(QStringLiteral("descripcioninversion")).isNull());
     QCOMPARE(plan.value(QStringLiteral("descripcioninversion")).toString(), QString());

@@ -144,6 +144,8 @@ void aplicarColumnas(data::RejillaRegistros &rejilla, data::RecordsetModel &mode
     // Amounts keep their text: a money column is never narrower than a
     // four-digit amount in the grid's font.
     const int anchoMoneda = medida.horizontalAdvance(QStringLiteral("0.000,00 €")) + 12;
+    // And a rate keeps its figures: "% 21,00".
+    const int anchoPorcentaje = medida.horizontalAdvance(QStringLiteral("% 100,00")) + 12;
     rejilla.setSelectionBehavior(QAbstractItemView::SelectItems);
     rejilla.setSelectionMode(QAbstractItemView::SingleSelection);
     rejilla.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -158,6 +160,8 @@ void aplicarColumnas(data::RejillaRegistros &rejilla, data::RecordsetModel &mode
                 ancho = std::max(ancho, medida.horizontalAdvance(palabra) + 10);
             if (c.tipo == TipoColumna::Moneda)
                 ancho = std::max(ancho, anchoMoneda);
+            else if (c.tipo == TipoColumna::Porcentaje)
+                ancho = std::max(ancho, anchoPorcentaje);
             alto = std::max(
                 alto, medida.boundingRect(QRect(0, 0, ancho - 8, 1000), Qt::TextWordWrap, c.titulo).height());
         }
@@ -209,6 +213,16 @@ void aplicarFormatos(data::RejillaRegistros &rejilla, const data::RecordsetModel
 void conectarEventosRejilla(data::RejillaRegistros &rejilla, QLabel *aviso, std::function<void()> recalcular,
                             common::MessageService &mensajes)
 {
+    const auto porColumna = [recalcular](int) {
+        if (recalcular)
+            recalcular();
+    };
+    conectarEventosRejilla(rejilla, aviso, porColumna, porColumna, mensajes);
+}
+
+void conectarEventosRejilla(data::RejillaRegistros &rejilla, QLabel *aviso, std::function<void(int)> guardado,
+                            std::function<void(int)> elegido, common::MessageService &mensajes)
+{
     QObject *contexto = aviso ? static_cast<QObject *>(aviso) : &rejilla;
     const auto ocultar = [aviso] {
         if (aviso)
@@ -221,16 +235,18 @@ void conectarEventosRejilla(data::RejillaRegistros &rejilla, QLabel *aviso, std:
         aviso->repaint();
     });
     QObject::connect(&rejilla, &data::RejillaRegistros::escapePulsado, contexto, ocultar);
-    QObject::connect(&rejilla, &data::RejillaRegistros::valorGuardado, contexto, [ocultar, recalcular] {
-        ocultar();
-        if (recalcular)
-            recalcular();
-    });
-    QObject::connect(&rejilla, &data::RejillaRegistros::elementoElegido, contexto, [ocultar, recalcular] {
-        if (recalcular)
-            recalcular();
-        ocultar();
-    });
+    QObject::connect(&rejilla, &data::RejillaRegistros::valorGuardado, contexto,
+                     [ocultar, guardado](int columna) {
+                         ocultar();
+                         if (guardado)
+                             guardado(columna);
+                     });
+    QObject::connect(&rejilla, &data::RejillaRegistros::elementoElegido, contexto,
+                     [ocultar, elegido](int columna) {
+                         if (elegido)
+                             elegido(columna);
+                         ocultar();
+                     });
     QObject::connect(&rejilla, &data::RejillaRegistros::valorRechazado, contexto,
                      [&mensajes] { mensajes.beep(); });
 }

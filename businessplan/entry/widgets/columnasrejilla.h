@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/variants.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -27,6 +29,17 @@ template<class F> void intentar(F &&f)
     try {
         f();
     } catch (...) { }
+}
+
+// Two values of a bound box or cell are the same: both empty, or the same
+// number.
+inline bool mismoValor(const QVariant &a, const QVariant &b)
+{
+    const bool vacioA = common::isMissingValue(a);
+    const bool vacioB = common::isMissingValue(b);
+    if (vacioA || vacioB)
+        return vacioA == vacioB;
+    return a.toDouble() == b.toDouble();
 }
 
 // What a wizard grid's column holds and how it is edited.
@@ -77,6 +90,11 @@ int columnaDe(const data::RecordsetModel &modelo, const QString &campo);
 // is written already). A refused value beeps.
 void conectarEventosRejilla(data::RejillaRegistros &rejilla, QLabel *aviso, std::function<void()> recalcular,
                             common::MessageService &mensajes);
+// The same events with the column: `guardado` after a stored value (the
+// notice hidden first), `elegido` after a list pick (the notice hidden
+// after it).
+void conectarEventosRejilla(data::RejillaRegistros &rejilla, QLabel *aviso, std::function<void(int)> guardado,
+                            std::function<void(int)> elegido, common::MessageService &mensajes);
 
 // White headings on orange rounded strips, each over a run of a grid's
 // columns, following the grid's column widths and scrolling.

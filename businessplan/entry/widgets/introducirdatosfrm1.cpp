@@ -1,15 +1,18 @@
 #include "businessplan/entry/widgets/introducirdatosfrm1.h"
 
+#include "businessplan/calc/cdatos.h"
 #include "businessplan/calc/imagenesplan.h"
 #include "businessplan/calc/runguard.h"
 #include "businessplan/entry/entradaplan.h"
 #include "businessplan/entry/formatosplan.h"
+#include "businessplan/entry/widgets/columnasrejilla.h"
 #include "businessplan/entry/widgets/introducirdatosfrm1_p.h"
 #include "businessplan/entry/widgets/pasocostes.h"
+#include "businessplan/entry/widgets/pasofinanciacion.h"
 #include "businessplan/entry/widgets/pasoinversion.h"
 #include "common/errortrap.h"
+#include "common/findings.h"
 #include "common/messageservice.h"
-#include "common/nodisponible.h"
 #include "common/programcontext.h"
 #include "common/twips.h"
 #include "common/variants.h"
@@ -22,6 +25,7 @@
 #include "report/documentotexto.h"
 #include "report/editortexto.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -86,23 +90,6 @@ constexpr SitioIcono SitiosIconos[21] = {
     { 5, 16260, 3600 }, { 0, 7000, 315 },   { 0, 7000, 765 },   { 0, 4750, 1665 },  { 0, 4750, 2115 },
     { 0, 5500, 2715 },
 };
-
-bool mismoValor(const QVariant &a, const QVariant &b)
-{
-    const bool vacioA = common::isMissingValue(a);
-    const bool vacioB = common::isMissingValue(b);
-    if (vacioA || vacioB)
-        return vacioA == vacioB;
-    return a.toDouble() == b.toDouble();
-}
-
-// Runs one statement of a set-up whose failures are skipped.
-template<class F> void intentar(F &&f)
-{
-    try {
-        f();
-    } catch (...) { }
-}
 
 } // namespace
 
@@ -242,9 +229,6 @@ void IntroducirDatosFRM1::Datos::construir()
     for (int i = 0; i < 21; ++i)
         iconos.append(
             crearIcono(i, paginas[SitiosIconos[i].paso], SitiosIconos[i].left, SitiosIconos[i].top));
-    // Step 4's inputs come with the financing: its icons wait for them.
-    iconos[9]->hide();
-    iconos[10]->hide();
 
     // The step help along the bottom: rich text read as the report editor
     // reads it (no network, pictures only from the two folders).
@@ -356,9 +340,11 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso3()
 
 QWidget *IntroducirDatosFRM1::Datos::construirPaso4()
 {
-    auto *p = new QWidget;
-    fondo(p, "fondoPaso4");
-    return p;
+    financiacion = new PasoFinanciacion(*entrada, entrada->entradas().mensajes);
+    // The total box takes the focus colours of the other c51 boxes.
+    financiacion->c51()->installEventFilter(q);
+    QObject::connect(financiacion, &PasoFinanciacion::financiacionPedida, q, [this] { calcularTotales(); });
+    return financiacion;
 }
 
 QWidget *IntroducirDatosFRM1::Datos::construirPaso5()
@@ -455,6 +441,8 @@ void IntroducirDatosFRM1::Datos::conectar()
     QObject::connect(umbral, &common::NumberBox::valueChanged, q, [this] { graficoAnticuado(); });
 
     QObject::connect(calcularGrafico, &QPushButton::clicked, q, [this] { q->CalcularGrafico_Click(); });
+    QObject::connect(informeCliente, &QPushButton::clicked, q, [this] { q->InformeCliente_Click(); });
+    QObject::connect(inversion, &PasoInversion::totalesPedidos, q, [this] { calcularTotales(); });
     // A run of the program (the next step's plan run) holds the guard.
     QObject::connect(vigilaCalculo, &QTimer::timeout, q, [this] { ponerEnCurso(RunGuard::held()); });
 }
@@ -540,13 +528,57 @@ bool IntroducirDatosFRM1::Inicializar(qint64 idempresa, qint64 idano)
         d->enlazar();
         d->costes->enlazar();
         d->inversion->enlazar();
+        d->financiacion->enlazar();
     } catch (...) {
         common::showErrorWithPrefix(mensajes, u"Error en Inicializar: ", common::currentErrorDescription());
         return false;
     }
     d->CargarFormasCobroPago();
     d->MostrarPoliticasCobrosPagos();
+    // The last step of the opening: the budget totals and the funding.
+    d->calcularTotales();
     return true;
+}
+
+void IntroducirDatosFRM1::setFabricaCalculo(FabricaCalculo fabrica)
+{
+    d->fabrica = std::move(fabrica);
+}
+
+CDatos *IntroducirDatosFRM1::calculo() const
+{
+    return d->calculo.get();
+}
+
+std::unique_ptr<CDatos> IntroducirDatosFRM1::Datos::nuevoCalculo()
+{
+    if (fabrica)
+        return fabrica();
+    const EntradaPlan::Entradas &e = entrada->entradas();
+    return std::make_unique<CDatos>(
+        CDatos::Entradas { e.programa, e.mensajes, *common::findings(), instalacion, usuario });
+}
+
+// CalcularPresupuestoInversion_Totales at one of its moments (the opening, a
+// budget, share or loan change). Inside this window's plan run it goes under
+// the run's guard, which is not re-entrant; on its own it takes the guard,
+// and a second start gets the guard's message.
+void IntroducirDatosFRM1::Datos::calcularTotales()
+{
+    if (planEnCurso) {
+        entrada->CalcularPresupuestoInversion_Totales();
+        return;
+    }
+    if (!calculo)
+        calculo = nuevoCalculo();
+    {
+        RunGuard guarda(*calculo);
+        if (!guarda.acquired())
+            return;
+        ponerEnCurso(true);
+        entrada->CalcularPresupuestoInversion_Totales();
+    }
+    ponerEnCurso(RunGuard::held());
 }
 
 void IntroducirDatosFRM1::InicializarCasillasp5()
@@ -576,6 +608,7 @@ void IntroducirDatosFRM1::InicializarCasillasp5()
     }
     intentar([&] { d->costes->InicializarCasillas(d->simbolo); });
     intentar([&] { d->inversion->InicializarCasillas(d->simbolo); });
+    intentar([&] { d->financiacion->InicializarCasillas(*d->inversion->BiMask4()); });
     // The monthly-sales boxes take the budget's money formats and separators.
     for (common::NumberBox *c : { d->ventasMensuales, d->ventas1 }) {
         common::NumberBox *modelo = nullptr;
@@ -721,20 +754,26 @@ void IntroducirDatosFRM1::Datos::graficoAnticuado()
     image8->clear();
 }
 
-void IntroducirDatosFRM1::CalcularGrafico_Click()
-{
-    common::mostrarNoDisponible();
-}
-
 void IntroducirDatosFRM1::Datos::ponerEnCurso(bool curso)
 {
     if (curso == enCurso)
         return;
     enCurso = curso;
+    // The box or grid being typed in gets the focus back after the run, so
+    // that a funding run at each change does not throw the user out of it.
+    if (curso) {
+        QWidget *foco = QApplication::focusWidget();
+        focoAntesDelCalculo = foco && q->isAncestorOf(foco) ? foco : nullptr;
+    }
     for (QWidget *pagina : paginas)
         pagina->setEnabled(!curso);
     pasos->tabBar()->setEnabled(!curso);
     textoayuda->setReadOnly(curso);
+    if (!curso && focoAntesDelCalculo) {
+        if (focoAntesDelCalculo->isEnabled() && focoAntesDelCalculo->isVisible())
+            focoAntesDelCalculo->setFocus(Qt::OtherFocusReason);
+        focoAntesDelCalculo = nullptr;
+    }
 }
 
 // --- window events ------------------------------------------------------------------
@@ -800,6 +839,8 @@ void IntroducirDatosFRM1::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The budget's current row computed and saved, then the totals.
+    intentar([&] { d->inversion->CalcularPresupuestoInversion_Fila(); });
     intentar([&] { d->entrada->guardarDatos(); });
     common::Xel::ProcesarEventos();
     intentar([&] { d->entrada->guardarDescripcion(); });

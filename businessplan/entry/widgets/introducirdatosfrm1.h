@@ -1,5 +1,7 @@
 #pragma once
 
+#include "businessplan/entry/widgets/informeplan.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -7,6 +9,7 @@
 
 namespace businessplan {
 
+class CDatos;
 class EntradaPlan;
 class PasoCostes;
 class PasoInversion;
@@ -37,6 +40,14 @@ public:
     // The right of the program's signed-in user: help writing is on or the
     // user is an administrator.
     static bool derechoAyudaPrograma();
+    // The calculation objects of the wizard's runs, made by the opener (the
+    // program's databases, data checks, report variables and charts).
+    // Without one the window makes them over the entry's program database
+    // and message service, with the program's data checks and nothing more.
+    using FabricaCalculo = std::function<std::unique_ptr<CDatos>()>;
+    void setFabricaCalculo(FabricaCalculo fabrica);
+    // The calculation object of the last run; null before the first.
+    CDatos *calculo() const;
 
     // Binds the window to the model; false after "Error en Inicializar: " +
     // the description (critical icon): the opener then does not show it.
@@ -47,8 +58,32 @@ public:
     void GuardarTextoAyuda(int index, int paso);
     void InicializarReglas();
     void InicializarCasillasp5();
-    // "Calcular Gráfico": the plan run is not in this version.
+
+    // --- step 5: the plan run, the scorecard and the preliminary report
+    // "Calcular Gráfico" (also the workspace's "paso3"): refused without an
+    // investment budget; else, under the program's run guard, the funding
+    // and the plan twice on the forecast window, the scorecard drawn and
+    // shown in Image8, "Informe para el Emprendedor" enabled; then the
+    // question whether to compose the preliminary report now.
     void CalcularGrafico_Click();
+    // Selects step `index` of the step tabs, as the user's click does.
+    void seleccionarPaso(int index);
+    // "Informe para el Emprendedor": the report variables of the last run,
+    // then the report unless the data check lists errors.
+    void InformeCliente_Click();
+    // The preliminary report on the report window.
+    void GenerarInformeEmprendedor();
+    void AñadirTextoInicial();
+    void SeleccionarTextosCMI();
+    // The data-check window's decisions.
+    void Errores_Continuar();
+    void Errores_descargado();
+    void Errores_SaliryRevisar();
+    // Makes the report window of a composition; without one, the program's
+    // (crearInformePlan).
+    void setCreadorInforme(CreadorInformePlan creador);
+    // The report window of the last composition; null before the first.
+    InformePlan *informe() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -28,6 +28,7 @@ namespace common {
 class NumberBox;
 }
 namespace data {
+class ErroresFRM;
 class FieldBinding;
 class Recordset;
 } // namespace data
@@ -41,11 +42,15 @@ class VistaTexto;
 namespace businessplan {
 
 class EntradaPlan;
+class GraficosPlan;
 class PasoCostes;
+class PasoFinanciacion;
 class PasoInversion;
 
 struct IntroducirDatosFRM1::Datos
 {
+    ~Datos();
+
     IntroducirDatosFRM1 *q = nullptr;
     std::unique_ptr<EntradaPlan> entrada;
     QString instalacion;
@@ -55,6 +60,10 @@ struct IntroducirDatosFRM1::Datos
     bool cargada = false; // the load step ran
     bool centrada = false;
     bool enCurso = false; // a plan run holds the program's guard
+    FabricaCalculo fabrica;
+    std::unique_ptr<CDatos> calculo;
+    bool planEnCurso = false; // this window's plan run holds the guard
+    QPointer<QWidget> focoAntesDelCalculo; // the focus when a run began
 
     // --- controls
     QLabel *fondoVentana = nullptr;
@@ -63,6 +72,7 @@ struct IntroducirDatosFRM1::Datos
     QList<QLabel *> fondos; // by step; step 1's and 2's are the pages' own
     PasoCostes *costes = nullptr;
     PasoInversion *inversion = nullptr;
+    PasoFinanciacion *financiacion = nullptr;
     QList<QLabel *> iconos; // ayuda(0) .. ayuda(20)
     QPixmap iconoNormal;
     QPixmap iconoResaltado;
@@ -144,6 +154,23 @@ struct IntroducirDatosFRM1::Datos
     void graficoAnticuado();
     void copiarSiDistinto(common::NumberBox *destino, const QVariant &valor);
     void ponerEnCurso(bool curso);
+    std::unique_ptr<CDatos> nuevoCalculo();
+    void calcularTotales();
+
+    // step 5's plan run and report (introducirdatosfrm1_plan.cpp)
+    // The anchor of the plan runs: the objects of a run report through its
+    // messages and data checks, which the run's guard holds, so that each
+    // distinct box and finding of the repeated loads comes once.
+    std::unique_ptr<CDatos> calculoPlan;
+    std::shared_ptr<GraficosPlan> graficos; // shared: complete only where it is made
+    CreadorInformePlan creadorInforme;
+    std::unique_ptr<InformePlan> informe;
+    QPointer<data::ErroresFRM> errores;
+    std::unique_ptr<CDatos> calculoDelPlan();
+    bool ejecutarPlan();
+    void pasadaPlan();
+    void mostrarCuadroMando();
+    data::ErroresFRM &tomarErrores();
 
     // help and descriptions (introducirdatosfrm1_ayuda.cpp)
     void construirDescripciones(QWidget *pagina);

@@ -1,18 +1,29 @@
 #include "pasoinversion.h"
 
 #include "businessplan/entry/entradaplan.h"
+#include "businessplan/entry/financiacion.h"
 #include "businessplan/entry/formatosplan.h"
+#include "businessplan/entry/presupuestoplan.h"
 #include "businessplan/entry/widgets/columnasrejilla.h"
+#include "common/variants.h"
 #include "common/widgets/numberbox.h"
 #include "data/recordset.h"
 #include "data/recordsetmodel.h"
+#include "data/widgets/fieldbinding.h"
 #include "data/widgets/rejillaregistros.h"
 
+#include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace businessplan {
 
@@ -25,6 +36,9 @@ common::NumberBox *cajaNumero(const QString &nombre, QWidget *parent)
     c->setFixedSeparators(true);
     return c;
 }
+
+// The description column's width.
+constexpr int LargoDescripcion = 250;
 
 } // namespace
 
@@ -43,11 +57,26 @@ struct PasoInversion::Datos
     common::NumberBox *totalDotacion = nullptr;
     QPlainTextEdit *texto = nullptr;
     QLabel *encabezado = nullptr;
+    QLabel *aviso = nullptr; // Label38
+    QPushButton *anadir = nullptr;
+    QPushButton *eliminar = nullptr;
+    common::NumberBox *mmp = nullptr;
+    common::NumberBox *gastosGenerales = nullptr;
+    common::NumberBox *deudasFinancieras = nullptr; // TDBNumber3
+    common::NumberBox *gastosIniciales = nullptr; // TDBNumber1
+    data::FieldBinding *enlaceTexto = nullptr;
+    std::vector<data::FieldBinding *> enlacesPlan;
+    data::Recordset *presupuesto = nullptr; // the rows the heading follows
+
+    Datos(EntradaPlan &e, common::MessageService &m)
+        : entrada(e)
+        , mensajes(m)
+    { }
 };
 
 PasoInversion::PasoInversion(EntradaPlan &entrada, common::MessageService &mensajes, QWidget *parent)
     : QWidget(parent)
-    , d(new Datos { entrada, mensajes })
+    , d(new Datos(entrada, mensajes))
 {
     setObjectName(QStringLiteral("TabControlPage2"));
     d->fondo = new QLabel(this);
@@ -78,19 +107,102 @@ PasoInversion::PasoInversion(EntradaPlan &entrada, common::MessageService &mensa
     auto *totales = new PieRejilla(
         *d->rejilla, { { d->totalIva, 9 }, { d->totalBi, 10 }, { d->totalDotacion, 12 } }, this);
 
-    d->encabezado = new QLabel(QStringLiteral("Descripción"), this);
+    d->aviso = new QLabel(
+        QStringLiteral("Modificando una columna. Pulsa 'Enter' o cambia de columna para guardar los cambios"),
+        this);
+    d->aviso->setObjectName(QStringLiteral("Label38"));
+    d->aviso->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0); font-weight: bold;"));
+    d->aviso->hide();
+    d->anadir = new QPushButton(QStringLiteral("Añadir"), this);
+    d->anadir->setObjectName(QStringLiteral("AñadirActivoFijo"));
+    d->eliminar = new QPushButton(QStringLiteral("Eliminar"), this);
+    d->eliminar->setObjectName(QStringLiteral("EliminarActivoFijo"));
+    auto *botones = new QHBoxLayout;
+    botones->addWidget(d->aviso);
+    botones->addStretch();
+    botones->addWidget(d->anadir);
+    botones->addWidget(d->eliminar);
+
+    // The description of the current row, under its heading (hidden until a
+    // row is current).
+    d->encabezado = new QLabel(QStringLiteral("Descripción del elemento"), this);
     d->encabezado->setObjectName(QStringLiteral("frame2"));
     d->encabezado->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    d->encabezado->hide();
     d->texto = new QPlainTextEdit(this);
     d->texto->setObjectName(QStringLiteral("TDBText1"));
-    d->texto->setMaximumHeight(70);
+    d->texto->setMaximumHeight(90);
+    d->texto->setEnabled(false);
+    d->texto->installEventFilter(this);
+    // No longer than its column.
+    connect(d->texto, &QPlainTextEdit::textChanged, this, [this] {
+        const QString t = d->texto->toPlainText();
+        if (t.size() <= LargoDescripcion)
+            return;
+        QTextCursor cursor = d->texto->textCursor();
+        const int posicion = std::min<int>(cursor.position(), LargoDescripcion);
+        d->texto->setPlainText(t.left(LargoDescripcion));
+        cursor = d->texto->textCursor();
+        cursor.setPosition(posicion);
+        d->texto->setTextCursor(cursor);
+    });
+    auto *descripcion = new QVBoxLayout;
+    descripcion->addWidget(d->encabezado);
+    descripcion->addWidget(d->texto);
+    descripcion->addStretch();
 
+    // The funding inputs, bound to the plan row.
+    // Months, whole or part, shown as the number they are.
+    const auto cajaMeses = [&](const QString &nombre) {
+        common::NumberBox *c = cajaNumero(nombre, this);
+        c->setRange(0, 999);
+        c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        c->setFixedWidth(110);
+        return c;
+    };
+    d->mmp = cajaMeses(QStringLiteral("mmp"));
+    d->gastosGenerales = cajaMeses(QStringLiteral("gastos_generales"));
+    d->deudasFinancieras = cajaMeses(QStringLiteral("TDBNumber3"));
+    // Every run of the funding stores 500: shown, not typed.
+    d->gastosIniciales = cajaNumero(QStringLiteral("TDBNumber1"), this);
+    d->gastosIniciales->setReadOnly(true);
+    d->gastosIniciales->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    d->gastosIniciales->setFixedWidth(110);
+    auto *fondos = new QGridLayout;
+    fondos->setHorizontalSpacing(8);
+    const QList<QPair<QString, common::NumberBox *>> entradas {
+        { QStringLiteral("Nº de meses de Stock de Mercaderías o MMPP"), d->mmp },
+        { QStringLiteral("Nº de Meses de Autonomía de Gastos Generales"), d->gastosGenerales },
+        { QStringLiteral("Nº de Meses de Pago de las deudas financieras"), d->deudasFinancieras },
+        { QStringLiteral("Gastos de Inicio de Actividad"), d->gastosIniciales },
+    };
+    for (int i = 0; i < entradas.size(); ++i) {
+        auto *etiqueta = new QLabel(entradas.at(i).first, this);
+        etiqueta->setBuddy(entradas.at(i).second);
+        fondos->addWidget(etiqueta, i, 0);
+        fondos->addWidget(entradas.at(i).second, i, 1);
+    }
+    fondos->setRowStretch(entradas.size(), 1);
+
+    auto *pie = new QHBoxLayout;
+    pie->addLayout(descripcion, 1);
+    pie->addSpacing(24);
+    pie->addLayout(fondos);
+
+    // The step's help icons stand along the right edge.
     auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(6, 6, 6, 6);
+    l->setContentsMargins(6, 6, 34, 6);
     l->addWidget(d->rejilla, 1);
     l->addWidget(totales);
-    l->addWidget(d->encabezado);
-    l->addWidget(d->texto);
+    l->addLayout(botones);
+    l->addLayout(pie);
+
+    connect(d->anadir, &QPushButton::clicked, this, &PasoInversion::AnadirActivoFijo_Click);
+    connect(d->eliminar, &QPushButton::clicked, this, &PasoInversion::EliminarActivoFijo_Click);
+    conectarEventosRejilla(
+        *d->rejilla, d->aviso, [this](int columna) { despuesDeEditar(columna); },
+        [this](int columna) { despuesDeEditar(columna); }, mensajes);
+    connect(&entrada, &EntradaPlan::totalesCalculados, this, &PasoInversion::mostrarTotales);
 }
 
 PasoInversion::~PasoInversion() = default;
@@ -123,13 +235,41 @@ common::NumberBox *PasoInversion::anosmask() const
 {
     return d->anos;
 }
-QWidget *PasoInversion::TDBText1() const
+QPlainTextEdit *PasoInversion::TDBText1() const
 {
     return d->texto;
 }
-QWidget *PasoInversion::frame2() const
+QLabel *PasoInversion::frame2() const
 {
     return d->encabezado;
+}
+QLabel *PasoInversion::Label38() const
+{
+    return d->aviso;
+}
+QPushButton *PasoInversion::AnadirActivoFijo() const
+{
+    return d->anadir;
+}
+QPushButton *PasoInversion::EliminarActivoFijo() const
+{
+    return d->eliminar;
+}
+common::NumberBox *PasoInversion::mmp() const
+{
+    return d->mmp;
+}
+common::NumberBox *PasoInversion::gastos_generales() const
+{
+    return d->gastosGenerales;
+}
+common::NumberBox *PasoInversion::TDBNumber3() const
+{
+    return d->deudasFinancieras;
+}
+common::NumberBox *PasoInversion::TDBNumber1() const
+{
+    return d->gastosIniciales;
 }
 QWidget *PasoInversion::fondo() const
 {
@@ -138,7 +278,32 @@ QWidget *PasoInversion::fondo() const
 
 void PasoInversion::enlazar()
 {
-    d->modelo->setRecordset(&d->entrada.presupuestoActivoFijo());
+    d->aviso->hide();
+    data::Recordset &presupuesto = d->entrada.presupuestoActivoFijo();
+    d->modelo->setRecordset(&presupuesto);
+    if (d->presupuesto != &presupuesto) {
+        // The heading and the description follow the current row.
+        d->presupuesto = &presupuesto;
+        connect(&presupuesto, &data::Recordset::moved, this, &PasoInversion::filaActualCambiada);
+        connect(&presupuesto, &data::Recordset::rowsReset, this, &PasoInversion::filaActualCambiada);
+        delete d->enlaceTexto;
+        d->enlaceTexto = new data::FieldBinding(d->texto, &presupuesto, QStringLiteral("descripcion"), this);
+    }
+    // The funding inputs on the plan row, once: the bindings follow its
+    // rebinding.
+    if (d->enlacesPlan.empty()) {
+        data::Recordset &datos = d->entrada.datos();
+        for (const auto &[caja, columna] :
+             { std::pair { d->mmp, QStringLiteral("mmp") },
+               std::pair { d->gastosGenerales, QStringLiteral("gastos_generales") },
+               std::pair { d->deudasFinancieras, QStringLiteral("deudas_financieras") },
+               std::pair { d->gastosIniciales, QStringLiteral("tesoreria_gastos_iniciales") } })
+            d->enlacesPlan.push_back(new data::FieldBinding(caja, &datos, columna, this));
+    }
+    // A model without rows shows no heading.
+    d->encabezado->hide();
+    d->encabezado->setText(QStringLiteral("Descripción del elemento"));
+    filaActualCambiada();
     aplicarColumnas(*d->rejilla, *d->modelo, columnasPresupuesto());
     // The drop-down Elemento: the elements' descripcion, by Idamortizacion.
     intentar([&] {
@@ -162,8 +327,8 @@ void PasoInversion::InicializarCasillas(const QString &simboloMoneda)
     intentar([&] { d->biMask4->setDisplayFormat(presentacion); });
     intentar([&] { d->biMask4->setEditFormat(edicion); });
     intentar([&] { d->biMask4->setFixedSeparators(true); });
-    // The totals copy BiMask4's formats.
-    for (common::NumberBox *c : { d->totalIva, d->totalBi, d->totalDotacion }) {
+    // The totals and the start-up expenses copy BiMask4's formats.
+    for (common::NumberBox *c : { d->totalIva, d->totalBi, d->totalDotacion, d->gastosIniciales }) {
         intentar([&] { c->setDisplayFormat(d->biMask4->displayFormat()); });
         intentar([&] { c->setEditFormat(d->biMask4->editFormat()); });
         intentar([&] { c->setFixedSeparators(d->biMask4->fixedSeparators()); });
@@ -206,6 +371,107 @@ void PasoInversion::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     ajustarFondos();
+}
+
+bool PasoInversion::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // The description is written when its box is left.
+    if (objeto == d->texto && evento->type() == QEvent::FocusOut) {
+        intentar([&] {
+            data::Recordset &rs = d->entrada.presupuestoActivoFijo();
+            if (rs.editMode() == data::Recordset::EditMode::Edit)
+                rs.update();
+        });
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+// --- the rows' handlers: each ends silently on a failure --------------------------
+
+void PasoInversion::AnadirActivoFijo_Click()
+{
+    bool anadida = false;
+    intentar([&] { anadida = businessplan::AnadirActivoFijo(d->entrada); });
+    // The new row is current with its element's name.
+    if (anadida)
+        filaActualCambiada();
+}
+
+void PasoInversion::EliminarActivoFijo_Click()
+{
+    bool eliminada = false;
+    intentar([&] { eliminada = businessplan::EliminarActivoFijo(d->entrada); });
+    if (eliminada)
+        Q_EMIT totalesPedidos();
+}
+
+void PasoInversion::CalcularPresupuestoInversion_Fila()
+{
+    bool calculada = false;
+    intentar([&] { calculada = businessplan::CalcularPresupuestoInversion_Fila(d->entrada); });
+    d->aviso->hide();
+    if (calculada)
+        Q_EMIT totalesPedidos();
+}
+
+void PasoInversion::elegirElemento(int filaElemento)
+{
+    bool calculada = false;
+    intentar([&] {
+        data::Recordset &elementos = d->entrada.elementosInversion();
+        if (filaElemento < 0 || filaElemento >= elementos.recordCount())
+            return;
+        const QVariant nombre = elementos.valueAt(filaElemento, elementos.fieldIndex(u"descripcion"));
+        d->encabezado->setText(QStringLiteral("Descripción para ") + nombre.toString());
+        calculada = businessplan::ElegirElementoInversion(d->entrada, filaElemento);
+    });
+    d->aviso->hide();
+    if (calculada)
+        Q_EMIT totalesPedidos();
+}
+
+// After the edit of a cell: a new element name is the element's choice; a
+// period is kept within the row's bounds first; then the row is computed.
+void PasoInversion::despuesDeEditar(int columna)
+{
+    const QString campo = d->modelo->columnField(columna).toLower();
+    if (campo == QLatin1String("concepto")) {
+        int fila = -1;
+        intentar([&] {
+            fila = filaElementoInversion(d->entrada, d->entrada.presupuestoActivoFijo().value(u"concepto"));
+        });
+        elegirElemento(fila);
+        return;
+    }
+    if (campo == QLatin1String("periodo_amortizacion")) {
+        bool sigue = false;
+        intentar([&] { sigue = ComprobarPeriodoActivoFijo(d->entrada); });
+        if (!sigue) {
+            d->aviso->hide();
+            return;
+        }
+    }
+    CalcularPresupuestoInversion_Fila();
+}
+
+void PasoInversion::filaActualCambiada()
+{
+    d->aviso->hide();
+    const data::Recordset &rs = d->entrada.presupuestoActivoFijo();
+    d->texto->setEnabled(rs.hasCurrentRow());
+    intentar([&] {
+        const QVariant concepto = rs.value(u"concepto");
+        d->encabezado->setText(QStringLiteral("Descripción para ")
+                               + (common::isMissingValue(concepto) ? QString() : concepto.toString()));
+        d->encabezado->show();
+    });
+}
+
+void PasoInversion::mostrarTotales(const ResultadoFinanciacion &resultado)
+{
+    d->totalBi->setValue(resultado.presupuesto.totalBI);
+    d->totalIva->setValue(resultado.presupuesto.totalIVA);
+    d->totalDotacion->setValue(resultado.presupuesto.totalDotacion);
 }
 
 } // namespace businessplan

@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using report::Corvane_AnalisisFRM;
@@ -131,6 +132,7 @@ private Q_SLOTS:
     void paperFollowsTheLocaleSetting_data();
     void paperFollowsTheLocaleSetting();
     void newWindowHasTheMargins();
+    void headerTemplateStartsTheReport();
     void unreadableBlocksAreReported();
     void apaisadoTwiceGivesPortraitBack();
     void panelPicture_data();
@@ -267,6 +269,27 @@ void TestCorvaneAnalisisFRM::paperFollowsTheLocaleSetting()
     QVERIFY2(w->width() >= common::twipsToWholePixels(ancho) + 100 || w->width() == zona.width(),
              qPrintable(QString::number(w->width())));
     QVERIFY2(w->height() >= zona.height() * 8 / 10, qPrintable(QString::number(w->height())));
+}
+
+// A report composed again in the same window starts from its header, also
+// when the header cannot be read.
+void TestCorvaneAnalisisFRM::headerTemplateStartsTheReport()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString cabeza = dir.filePath(QStringLiteral("cabeza"));
+    QFile f(cabeza);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("<html><body><p>Cabecera de la empresa</p></body></html>");
+    f.close();
+    w->Texto().insertarTextoPlano(QStringLiteral("Informe anterior"));
+    QVERIFY(w->cargarCabecera(cabeza));
+    QCOMPARE(w->Texto().documento()->toPlainText(), QStringLiteral("Cabecera de la empresa"));
+    w->Texto().insertarTextoPlano(QStringLiteral("Informe anterior"));
+    QVERIFY(!w->cargarCabecera(dir.filePath(QStringLiteral("no-existe"))));
+    QVERIFY(w->Texto().documento()->toPlainText().isEmpty());
 }
 
 void TestCorvaneAnalisisFRM::newWindowHasTheMargins()

@@ -122,6 +122,45 @@ private:
     data::OConexionBasedatos m_informes;
 };
 
+// What the fixture model lacks for its funding and its data checks to pass
+// (it has a budget): one worker, one service line and one tax line, 40 % of
+// own funds and 30 % from the suppliers in the plan row when there is one.
+inline bool completarParaFinanciar(const QSqlDatabase &db, QString *why = nullptr)
+{
+    const auto linea = [&](qint64 clave, int tipogasto, double importe, double iva) {
+        const double cuota = importe * iva / 100.0;
+        return plantest::insertar(db, QStringLiteral("mobe_otros_gastos"),
+                                  { { QStringLiteral("idmobe_otros_gastos"), clave },
+                                    { QStringLiteral("idempresa"), IdEmpresa },
+                                    { QStringLiteral("idano"), IdAno },
+                                    { QStringLiteral("idgasto"), clave },
+                                    { QStringLiteral("concepto"), QStringLiteral("Concepto %1").arg(clave) },
+                                    { QStringLiteral("tipogasto"), tipogasto },
+                                    { QStringLiteral("importe"), importe },
+                                    { QStringLiteral("iva"), iva },
+                                    { QStringLiteral("periodicidad"), 1 },
+                                    { QStringLiteral("cuotaiva"), cuota },
+                                    { QStringLiteral("prorrateo_mensual_bi"), importe },
+                                    { QStringLiteral("prorrateo_mensual_iva"), cuota },
+                                    { QStringLiteral("total_anual_bi"), importe * 12.0 },
+                                    { QStringLiteral("total_con_iva"), (importe + cuota) * 12.0 } },
+                                  why);
+    };
+    return plantest::insertar(db, QStringLiteral("mobe_sueldos_y_salarios"),
+                              { { QStringLiteral("idmobe_sueldos_y_salarios"), 8101 },
+                                { QStringLiteral("idempresa"), IdEmpresa },
+                                { QStringLiteral("idano"), IdAno },
+                                { QStringLiteral("cargo"), QStringLiteral("Gerente") },
+                                { QStringLiteral("gastos_sys_anual"), 30000.0 },
+                                { QStringLiteral("ss_mensual"), 750.0 } },
+                              why)
+        && linea(8111, 1, 1000.0, 21.0) && linea(8112, 2, 50.0, 0.0)
+        && plantest::ejecutar(db,
+                              QStringLiteral("UPDATE mobe_datos SET min_de_grado_autonomia_exigido = ?, "
+                                             "activo_no_corriente_financiada = ? WHERE idano = ?"),
+                              { 40.0, 30.0, IdAno }, why);
+}
+
 } // namespace asistentetest
 
 #define ASISTENTE_PREPARAR(mundo, ...)                                                                       \

@@ -1,0 +1,44 @@
+#pragma once
+
+// EntradaPlan's private part, shared by its source files.
+#include "businessplan/entry/entradaplan.h"
+#include "data/oconexionbasedatos.h"
+#include "data/recordset.h"
+
+namespace businessplan {
+
+struct EntradaPlan::Privado
+{
+    explicit Privado(Entradas entradas)
+        : e(entradas)
+    { }
+
+    Entradas e;
+    qint64 idempresa = 0;
+    qint64 idano = 0;
+    data::Recordset datos;
+    data::Recordset sueldos;
+    data::Recordset formas;
+    data::Recordset servicios;
+    data::Recordset tributos;
+    data::Recordset elementos;
+    data::Recordset presupuesto;
+    data::Recordset prestamos;
+    data::Recordset descripciones;
+    TablasNomina tablas;
+    // The tests' failure inside the funding store (pruebaTrasPrestamos).
+    PruebaAlmacen pruebaTrasPrestamos;
+
+    // Opens `rs` on the model's rows of `tabla` (its key the primary key).
+    bool abrirDelModelo(data::Recordset &rs, const QString &tabla, QString *error)
+    {
+        rs.setBaseTable(tabla);
+        if (rs.open(e.programa.ConexionPersistente(),
+                    QStringLiteral("SELECT * FROM %1 WHERE idano = ?").arg(tabla), { idano }))
+            return true;
+        *error = rs.lastErrorText();
+        return false;
+    }
+};
+
+} // namespace businessplan
