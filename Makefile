@@ -1,6 +1,9 @@
 # The two set-up commands of the README: `make run` and `make test`.
 BUILD_DIR ?= build
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Optimised, without debug information: the test programs link the libraries
+# statically, and with debug information the tree outgrows a small disk.
+# Add -DCMAKE_BUILD_TYPE=RelWithDebInfo for a debugger.
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release '-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG'
 JOBS ?= $(shell nproc)
 
 # Test tool: the whole suite on a second build tree built with
