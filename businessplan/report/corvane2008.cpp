@@ -1,0 +1,4 @@
+#include "businessplan/report/corvane2008.h"
+
+namespace informenegocio {
+} // namespace informenegocio

@@ -1,0 +1,4 @@
+#include "businessplan/report/tablasinforme.h"
+
+namespace informenegocio {
+} // namespace informenegocio

@@ -1,0 +1,4 @@
+#include "businessplan/report/widgets/caminomerovane.h"
+
+namespace informenegocio {
+} // namespace informenegocio
