@@ -86,6 +86,9 @@ public:
 
     // --- text blocks and pictures (documentoinforme_textos.cpp)
     void IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis);
+    // The placeholder removed and the Qt HTML `html` put at its place;
+    // nothing when the document lacks the placeholder.
+    void IncluirTextoHtml(const QString &Posicion, const QString &html);
     void IncluirTextoFromRecordset(const QString &Posicion, const data::Recordset &texto1,
                                    const QString &NombreCampoTexto);
     void InsertarFotografia(const QString &Posicion, const QString &NombreDibujo, qint16 ScaleX,

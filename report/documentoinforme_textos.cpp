@@ -119,11 +119,18 @@ void DocumentoInforme::IncluirTextoFromRecordset(const QString &Posicion, const 
                                                  const QString &NombreCampoTexto)
 {
     try {
+        const QVariant valor = texto1.value(NombreCampoTexto);
+        IncluirTextoHtml(Posicion, common::isNullValue(valor) ? QString() : valor.toString());
+    } catch (...) { }
+}
+
+void DocumentoInforme::IncluirTextoHtml(const QString &Posicion, const QString &html)
+{
+    try {
         // Nothing goes in when the placeholder is not in the document.
         if (!ReemplazarTexto(Posicion, QString()))
             return;
-        const QVariant valor = texto1.value(NombreCampoTexto);
-        d->textoCampo.cargarHtml(common::isNullValue(valor) ? QString() : valor.toString());
+        d->textoCampo.cargarHtml(html);
         d->texto.insertarFragmento(d->textoCampo.fragmento());
     } catch (...) { }
 }

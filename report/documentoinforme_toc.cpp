@@ -118,6 +118,27 @@ bool reescribirLinea(EditorTexto &texto, const EntradaToc &entrada,
     return true;
 }
 
+// Drops the contents line of an entry whose heading the document does not
+// hold (a report without that analysis): its page would be 0. Only a line
+// that the entry text opens and the stored " 0.  " ends.
+void quitarLinea(EditorTexto &texto, const EntradaToc &entrada)
+{
+    const int a = entrada.textoToc.isEmpty() ? -1 : texto.buscar(entrada.textoToc, 0, true);
+    if (a < 0)
+        return;
+    const QString todo = texto.texto();
+    const int despues = a + int(entrada.textoToc.size());
+    const int fin = finDeParrafo(todo, despues);
+    if (inicioDeParrafo(todo, a) != a || !esColaNumerada(QStringView(todo).mid(despues, fin - despues)))
+        return;
+    // The line with its own line break; the last one takes the break before it.
+    const bool ultima = fin >= int(todo.size());
+    const int desde = ultima && a > 0 ? a - 1 : a;
+    texto.setSelectionStart(desde);
+    texto.setSelectionLength((ultima ? fin : fin + 1) - desde);
+    texto.setSelectedText(QString());
+}
+
 } // namespace
 
 bool DocumentoInforme::Privado::crearToc()
@@ -156,6 +177,12 @@ bool DocumentoInforme::Privado::crearToc()
     };
 
     RedibujoSuspendido suspendido(texto);
+    // First the lines of headings the document lacks go, so that the pages
+    // below are those of the final contents.
+    for (const EntradaToc &e : entradasToc) {
+        if (!e.texto.isEmpty() && texto.buscar(e.texto, 0, true) < 0)
+            quitarLinea(texto, e);
+    }
     // Pages: the page of each heading's first occurrence, written exactly.
     for (EntradaToc &e : entradasToc) {
         const int p = e.texto.isEmpty() ? -1 : texto.buscar(e.texto, 0, true);

@@ -1,4 +1,5 @@
 // The merovane program: its start-up and its main window.
+#include "businessplan/report/widgets/caminomerovane.h"
 #include "charts/surfacepainter.h"
 #include "common/messageservice.h"
 #include "common/widgets/textoplano.h"
@@ -29,8 +30,16 @@ int main(int argc, char **argv)
     };
     // The data-entry window of the workspace's "paso2": the business-plan wizard.
     merovane::VentanasMerovane ventanas;
+    // The business-plan report behind the workspace's report command.
     complementos.ventanaEmpresas = [&ventanas](shell::Form1 &principal) {
-        return workspace::crearVentanaEmpresas(principal, &ventanas);
+        std::unique_ptr<shell::VentanaEmpresas> ventana
+            = workspace::crearVentanaEmpresas(principal, &ventanas);
+        if (auto *empresas = dynamic_cast<workspace::Empresas1 *>(ventana.get())) {
+            informenegocio::CaminoMerovane::Piezas piezas;
+            piezas.crearCalculo = [&ventanas] { return ventanas.nuevoCalculo(); };
+            empresas->setCaminoInforme(std::make_unique<informenegocio::CaminoMerovane>(std::move(piezas)));
+        }
+        return ventana;
     };
     complementos.importacionIntercambio = workspace::AutoejecutarVorentaReport;
     return shell::Main(common::ProgramId::Merovane, QApplication::arguments().mid(1), complementos);

@@ -118,8 +118,8 @@ void TestToc::pagesOfTheHeadings()
              QStringLiteral("Índice\n"
                             "Introducción|2\n"
                             "Resultados|7\n"
-                            "Anexo X\n" // not a number: only the dot and blanks go
-                            "Ausente|0\n"));
+                            "Anexo X\n")); // not a number: only the dot and blanks go
+    // The line of a heading the document lacks is gone; its row keeps 0.
     const QMap<qint64, int> esperadas { { 1, 2 }, { 2, 7 }, { 3, 8 }, { 4, 0 }, { 5, 0 } };
     QCOMPARE(paginas(db), esperadas);
     QCOMPARE(inf.documento.PaginasToc(), 8);

@@ -38,11 +38,31 @@ void InformeCamino::reemplazarConTextoDelUsuario(const QString &marcador, const 
     poner(comoTexto, marcador, marca);
 }
 
+namespace {
+
+// Stands for "@" in a user's rich text until the template passes are over.
+constexpr QChar ArrobaDelUsuario = QChar(0xE002);
+
+} // namespace
+
+void InformeCamino::incluirTextoRicoDelUsuario(const QString &marcador, const QString &html)
+{
+    QString protegido = html;
+    if (protegido.contains(QLatin1Char('@'))) {
+        protegido.replace(QLatin1Char('@'), ArrobaDelUsuario);
+        m_textosRicos = true;
+    }
+    IncluirTextoHtml(marcador, protegido);
+}
+
 void InformeCamino::ponerTextosDelUsuario()
 {
     for (const TextoDelUsuario &t : std::as_const(m_textosUsuario))
         poner(t.comoTexto, t.marca, t.texto);
     m_textosUsuario.clear();
+    if (m_textosRicos)
+        ReemplazarTexto(QString(ArrobaDelUsuario), QStringLiteral("@"));
+    m_textosRicos = false;
 }
 
 namespace {
@@ -169,6 +189,16 @@ public:
         if (m_ventana)
             m_ventana->Texto().setPageMarginB(inferior);
     }
+    void setMargenDerecho(double derecho) override
+    {
+        if (m_ventana)
+            m_ventana->Texto().setPageMarginR(derecho);
+    }
+    void maximizar() override
+    {
+        if (m_ventana)
+            m_ventana->showMaximized();
+    }
     void CombinarVariasTablas(bool PornerPrimeraPagina) override
     {
         if (!m_ventana)
@@ -185,6 +215,11 @@ public:
     {
         if (m_ventana)
             m_ventana->IncluirTextoenInforme(epigrafe, idanalisis);
+    }
+    void IncluirTextoHtml(const QString &Posicion, const QString &html) override
+    {
+        if (m_ventana)
+            m_ventana->documento().IncluirTextoHtml(Posicion, html);
     }
     void setZoom(int porcentaje) override
     {
@@ -207,6 +242,29 @@ private:
 };
 
 } // namespace
+
+std::optional<QString> TituloPeriodoInforme(int trimestre, int ano, const QString &textoPeriodo)
+{
+    const QString year = QString::number(ano);
+    switch (trimestre) {
+    case 0:
+        return QStringLiteral("Trimestre inicial del Año ") + year;
+    case 1:
+        return QStringLiteral("Primer Trimestre del Año ") + year;
+    case 2:
+        return QStringLiteral("Segundo Trimestre del Año ") + year;
+    case 3:
+        return QStringLiteral("Tercer Trimestre del Año ") + year;
+    case 4:
+        return QStringLiteral("Cuarto Trimestre del Año ") + year;
+    case 5:
+        return QStringLiteral("Año ") + year;
+    case 6:
+        return QStringLiteral("Periodo de Análisis ") + textoPeriodo;
+    default:
+        return std::nullopt;
+    }
+}
 
 QString textoCampo(const QVariant &v)
 {

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QWidget;
@@ -69,11 +70,21 @@ public:
     // Left, right and top page margins of the main text, in twips.
     virtual void setMargenes(double izquierdo, double derecho, double superior) = 0;
     virtual void setMargenInferior(double inferior) = 0;
+    virtual void setMargenDerecho(double derecho) { Q_UNUSED(derecho) }
+    // The window maximised, at the end of a road.
+    virtual void maximizar() { }
     // The multi-period fill with no list of years, and the removal of the
     // all-zero rows of its tables.
     virtual void CombinarVariasTablas(bool PornerPrimeraPagina) = 0;
     virtual void QuitarCerosEnTablasDinamicas() = 0;
     virtual void setZoom(int porcentaje) = 0;
+    // The placeholder removed and the Qt HTML put at its place; nothing when
+    // the document lacks the placeholder.
+    virtual void IncluirTextoHtml(const QString &Posicion, const QString &html)
+    {
+        Q_UNUSED(Posicion)
+        Q_UNUSED(html)
+    }
 
     // What the text step hands on; the break-even chart draws on the owner.
     virtual common::DrawingSurface *VD() = 0;
@@ -92,6 +103,10 @@ public:
     // `comoTexto` puts it in with ReemplazarTexto instead of reemplazar. An
     // empty text is put in at once, as before (the placeholder stays, red).
     void reemplazarConTextoDelUsuario(const QString &marcador, const QString &texto, bool comoTexto = false);
+    // A rich text the user wrote (a description, Qt HTML) in place of the
+    // placeholder (removed), likewise never read as a template: its "@" stand
+    // as a private mark until ponerTextosDelUsuario.
+    void incluirTextoRicoDelUsuario(const QString &marcador, const QString &html);
     void ponerTextosDelUsuario();
 
 Q_SIGNALS:
@@ -110,6 +125,7 @@ private:
         bool comoTexto;
     };
     QList<TextoDelUsuario> m_textosUsuario;
+    bool m_textosRicos = false;
 };
 
 class EspacioInforme;
@@ -129,6 +145,11 @@ struct PasoTexto
 // Throws when the store cannot open the table.
 PasoTexto prepararPasoTexto(EspacioInforme &espacio, InformeCamino &informe,
                             const DefinicionInforme &definicion, qint32 MetodoPonderacion);
+
+// The period title of a report by the model's period code, `ano` the model's
+// year and `textoPeriodo` its period text; none for a code outside 0 to 6
+// (the report keeps its own).
+std::optional<QString> TituloPeriodoInforme(int trimestre, int ano, const QString &textoPeriodo);
 
 // A field's text; empty for an Empty or Null value.
 QString textoCampo(const QVariant &valor);

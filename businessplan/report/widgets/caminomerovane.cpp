@@ -1,4 +1,412 @@
 #include "businessplan/report/widgets/caminomerovane.h"
 
+#include "businessplan/calc/cdatos.h"
+#include "businessplan/calc/imagenesplan.h"
+#include "businessplan/calc/runguard.h"
+#include "businessplan/charts/graficosplan.h"
+#include "businessplan/report/corvane2008.h"
+#include "businessplan/report/tablasinforme.h"
+#include "charts/widgets/forecastwindowwidget.h"
+#include "common/errortrap.h"
+#include "common/messageservice.h"
+#include "common/omiprograma.h"
+#include "common/paths.h"
+#include "common/programcontext.h"
+#include "common/reportvariables.h"
+#include "common/variants.h"
+#include "data/oconexionbasedatos.h"
+#include "data/widgets/erroresfrm.h"
+#include "workspace/sqlcomun.h"
+#include "workspace/textoinforme.h"
+#include "workspace/widgets/puntomuertoinforme.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <stdexcept>
+
 namespace informenegocio {
+
+using workspace::anoModelo;
+using workspace::EspacioInforme;
+using workspace::InformeCamino;
+using workspace::textoCampo;
+
+namespace {
+
+void procesarEventos()
+{
+    QCoreApplication::processEvents();
+}
+
+// The report window leaves after a refused or failed run (its panel first,
+// or it refuses to close).
+void cerrarInforme(EspacioInforme &e)
+{
+    try {
+        if (InformeCamino *informe = e.Analisis()) {
+            informe->mostrarPanel(false);
+            procesarEventos();
+            informe->descargar();
+            procesarEventos();
+        }
+    } catch (...) { }
+}
+
+void ocultarPanel(EspacioInforme &e)
+{
+    try {
+        if (InformeCamino *informe = e.Analisis())
+            informe->mostrarPanel(false);
+    } catch (...) { }
+}
+
+void mostrarFallo(const QString &procedimiento)
+{
+    common::msgBox(QStringLiteral("Error en ") + procedimiento + QStringLiteral(": ")
+                       + common::currentErrorDescription(),
+                   common::vbCritical);
+}
+
+// The break-even chart of a plan reads its plan row: a plan has no accounts
+// of its own.
+bool hayFilaDelPlan(EspacioInforme &e, bool)
+{
+    QString error;
+    const std::optional<QVariant> fila
+        = workspace::sql::primerValor(e.conexion().ConexionPersistente(),
+                                      QStringLiteral("SELECT idano FROM mobe_datos WHERE idano = ?"),
+                                      { e.modelo(u"idano").toLongLong() }, &error);
+    if (!fila)
+        throw std::runtime_error(error.toStdString());
+    if (!fila->isValid()) {
+        common::msgBox(QStringLiteral("Atención: no se han introducido los datos del plan de empresa de "
+                                      "este modelo. Introdúzcalos en «2. Datos del Proyecto» para poder ver "
+                                      "el Análisis Económico."),
+                       common::vbExclamation);
+        return false;
+    }
+    return true;
+}
+
+// The report window as the tables see it.
+class VentanaInforme final : public VentanaTablas
+{
+public:
+    explicit VentanaInforme(InformeCamino &informe)
+        : m_informe(informe)
+    { }
+    common::TextEditor &Texto() override
+    {
+        common::TextEditor *texto = m_informe.Texto();
+        if (!texto)
+            throw std::runtime_error("La ventana del informe no tiene texto.");
+        return *texto;
+    }
+    bool reemplazar(const QString &texto, const QString &valor) override
+    {
+        return m_informe.reemplazar(texto, valor);
+    }
+    workspace::BloquesInforme &bloques() override { return m_informe; }
+
+private:
+    InformeCamino &m_informe;
+};
+
+} // namespace
+
+struct CaminoMerovane::Datos
+{
+    Piezas piezas;
+    Corvane2008 rutina;
+    std::unique_ptr<businessplan::CDatos> datos;
+};
+
+CaminoMerovane::CaminoMerovane(Piezas piezas)
+    : d(std::make_unique<Datos>())
+{
+    d->piezas = std::move(piezas);
+}
+
+CaminoMerovane::~CaminoMerovane() = default;
+
+businessplan::CDatos *CaminoMerovane::TDatos() const
+{
+    return d->datos.get();
+}
+
+Corvane2008 &CaminoMerovane::rutina()
+{
+    return d->rutina;
+}
+
+QList<CaminoMerovane::Imagen> CaminoMerovane::imagenesInforme(const QString &carpetaInstalacion,
+                                                              const QString &carpetaUsuario)
+{
+    const QString vista = businessplan::carpetaVistaPrevia(carpetaUsuario);
+    const auto instalada = [&](const char *marca, const char *fragmento) {
+        return Imagen { QLatin1String(marca),
+                        businessplan::rutaImagenPlan(carpetaInstalacion, QLatin1String(fragmento)) };
+    };
+    const auto grafico = [&](const char *marca, QStringView fichero) {
+        return Imagen { QLatin1String(marca), common::findInstalledFile(vista, fichero.toString()) };
+    };
+    return {
+        instalada("@portada@", "\\datoslocales\\mask\\gra\\titulo.png"),
+        instalada("@portada2@", "\\DatosLocales\\mask\\gra\\proyecciones.png"),
+        instalada("@anexo1@", "\\DatosLocales\\mask\\gra\\anexo1.png"),
+        grafico("@grafico_cmi@", businessplan::ImagenCuadroMandoPng),
+        grafico("@Grafico_Evolucion_gastos@", u"Grafico_Evolucion_gastos_dc.png"),
+        grafico("@Grafico_evolucion_ventas@", u"Grafico_evolucion_ventas_dc.png"),
+        grafico("@grafico_rentabilidades@", u"grafico_rentabilidades_dc.png"),
+        grafico("@grafico_solvencia@", u"grafico_solvencia_dc.png"),
+        instalada("@f_rf@", "\\datoslocales\\mask\\gra\\formulas\\r_rf.png"),
+        instalada("@f_rf_1@", "\\datoslocales\\mask\\gra\\formulas\\r_rf_1.png"),
+        instalada("@re1@", "\\datoslocales\\mask\\gra\\formulas\\re.png"),
+        instalada("@f_RENTABILIDAD_MEDIA@", "\\datoslocales\\mask\\gra\\formulas\\f_RENTABILIDAD_MEDIA.png"),
+        instalada("@f_RENTABILIDAD_MEDIA_1@", "\\datoslocales\\mask\\gra\\formulas\\f_RENTABILIDAD_MEDIA_1.png"),
+        instalada("@f_pm@", "\\datoslocales\\mask\\gra\\formulas\\f_pm.png"),
+        instalada("@f_mc@", "\\datoslocales\\mask\\gra\\formulas\\f_mc.png"),
+        instalada("@capitalizacion_compuesta@",
+                  "\\datoslocales\\mask\\gra\\formulas\\capitalizacion_compuesta.png"),
+    };
+}
+
+bool CaminoMerovane::generar(EspacioInforme &espacio, const workspace::DefinicionInforme &definicion)
+{
+    return IniciarInformePlanNegocio(espacio, definicion);
+}
+
+QString CaminoMerovane::nombrePdf(EspacioInforme &e)
+{
+    return workspace::NombrePdfInforme(textoCampo(e.empresa(u"nombre")), e.modelo(u"trimestre"),
+                                       anoModelo(e));
+}
+
+bool CaminoMerovane::IniciarInformePlanNegocio(EspacioInforme &e, const workspace::DefinicionInforme &definicion)
+{
+    try {
+        common::ProgramContext &contexto = e.contexto();
+        const common::OMiPrograma &programa = contexto.programa();
+        // The fresh report window (the workspace unloaded the previous one
+        // and made its checks), the company's name set on it, its panel up.
+        InformeCamino *informe = e.abrirInforme();
+        if (!informe)
+            throw std::runtime_error("No se puede abrir la ventana del informe.");
+        informe->mostrarPanel(true);
+        informe->cargarCabecera(
+            common::findInstalledFile(programa.LocalPath, QStringLiteral("datoslocales/mask/cabeza")));
+        informe->setMargenDerecho(MargenDerecho);
+        const QVariant actividad = e.empresa(u"tipoactividad");
+        informe->setTipoActividad(textoCampo(actividad).isEmpty() ? 1 : actividad.toInt());
+        informe->mostrarPanel(true);
+        procesarEventos();
+        if (contexto.variablesInformes)
+            contexto.variablesInformes->MostrarVariablesNoEncontradas = true;
+
+        if (!CalcularVariablesPlan(e)) {
+            // The engine has said why; the tables would hold another run's
+            // figures, so the report window goes and no list is shown.
+            cerrarInforme(e);
+            return false;
+        }
+        GenerarTextoAnalisis(e, definicion);
+        if (data::ErroresFRM::hayInstancia())
+            data::ErroresFRM::instancia()->HabilitarBotones();
+        return true;
+    } catch (...) {
+        mostrarFallo(QStringLiteral("IniciarInformePlanNegocio"));
+        cerrarInforme(e);
+        return false;
+    }
+}
+
+bool CaminoMerovane::CalcularVariablesPlan(EspacioInforme &e)
+{
+    charts::ForecastWindow *ventana = d->piezas.ventanaProgreso;
+    try {
+        std::unique_ptr<businessplan::CDatos> nuevo
+            = d->piezas.crearCalculo ? d->piezas.crearCalculo() : nullptr;
+        if (!nuevo)
+            throw std::runtime_error("No se puede preparar el cálculo del plan.");
+        d->datos = std::move(nuevo);
+        businessplan::CDatos &datos = *d->datos;
+        if (!ventana)
+            ventana = &charts::ForecastWindowWidget::instance();
+        bool hecho = false;
+        {
+            // One plan run at a time; its boxes show once, when it ends.
+            businessplan::RunGuard guarda(datos);
+            if (!guarda.acquired())
+                return false;
+            ventana->setProgressPosition(0);
+            ventana->setProgressMaximum(2);
+            ventana->setProgressPosition(0);
+            ventana->show();
+            ventana->Informacion(QStringLiteral("Calculando Variables"));
+            // The plan's statements, built once per run.
+            ventana->Informacion(QStringLiteral("Cargando Datos..."));
+            datos.CargarDatos(e.modelo(u"idano").toLongLong(), false);
+            businessplan::ProgresoVentana progreso(*ventana);
+            hecho = datos.CalcularVariables(&progreso);
+            ventana->setProgressPosition(2);
+            ventana->hide();
+        }
+        return hecho;
+    } catch (...) {
+        if (ventana) {
+            try {
+                ventana->hide();
+            } catch (...) { }
+        }
+        mostrarFallo(QStringLiteral("CalcularVariablesPlan"));
+        return false;
+    }
+}
+
+void CaminoMerovane::GenerarTextoAnalisis(EspacioInforme &e, const workspace::DefinicionInforme &definicion)
+{
+    // The rules of this road stand in for whatever routine is installed,
+    // for this text step only.
+    struct Instalada
+    {
+        workspace::RutinaTextoInforme *antes = nullptr;
+        bool puesta = false;
+        ~Instalada()
+        {
+            if (puesta)
+                workspace::RutinaTextoInforme::instalar(antes);
+        }
+    } instalada;
+    try {
+        InformeCamino *informe = e.Analisis();
+        if (!informe)
+            return;
+        const workspace::PasoTexto paso = workspace::prepararPasoTexto(e, *informe, definicion, 0);
+        workspace::AnadirTexto(informe, 0, -2);
+        d->rutina.setDatos(d->datos.get());
+        instalada.antes = workspace::RutinaTextoInforme::instalar(&d->rutina);
+        instalada.puesta = true;
+        workspace::CorvaneModule::GenerarTextoInforme(paso.argumentos);
+    } catch (...) {
+        mostrarFallo(QStringLiteral("GenerarAnalisis"));
+    }
+}
+
+void CaminoMerovane::ponerDescripciones(EspacioInforme &e, bool primeraPasada)
+{
+    InformeCamino *informe = e.Analisis();
+    if (!informe)
+        return;
+    static const QString marcas[] = { QStringLiteral("@descripcionproyecto@"),
+                                      QStringLiteral("@descripcionproducto@") };
+    for (int tipo = 0; tipo < 2; ++tipo) {
+        // Each kind read on its own: a missing one leaves the other alone.
+        QString error;
+        const std::optional<QVariant> descripcion = workspace::sql::primerValor(
+            e.conexion().ConexionPersistente(),
+            QStringLiteral("SELECT descripcion FROM mobe_descripciones WHERE idano = ? AND tipo = ? "
+                           "ORDER BY idmobe_descripciones"),
+            { e.modelo(u"idano").toLongLong(), tipo }, &error);
+        if (!descripcion)
+            throw std::runtime_error(error.toStdString());
+        if (primeraPasada) {
+            if (descripcion->isValid())
+                informe->incluirTextoRicoDelUsuario(marcas[tipo], textoCampo(*descripcion));
+        } else {
+            // What the first pass left: the kind has no row.
+            informe->ReemplazarTexto(marcas[tipo], QString());
+        }
+    }
+}
+
+void CaminoMerovane::ponerPuntoMuerto(EspacioInforme &e)
+{
+    InformeCamino *informe = e.Analisis();
+    if (!informe)
+        return;
+    informe->limpiarVD();
+    // Year 1 of the plan (the opening balance sheet has no profit and loss);
+    // without the chart its placeholder goes.
+    if (workspace::IncluirPuntoMuerto(e, &hayFilaDelPlan, 4))
+        informe->InsertarFotografia(QStringLiteral("@graficopuntomuerto@"),
+                                    common::breakEvenPicturePath(e.contexto().programa(), 1), 50, 50);
+    else
+        informe->ReemplazarTexto(QStringLiteral("@graficopuntomuerto@"), QString());
+}
+
+void CaminoMerovane::ComponerInformePlanNegocio(EspacioInforme &e)
+{
+    try {
+        InformeCamino *informe = e.Analisis();
+        if (!informe)
+            return;
+        const qint64 idano = e.modelo(u"idano").toLongLong();
+        const QString periodo = e.TextoPeriodoModelo();
+
+        VentanaInforme ventana(*informe);
+        RellenarTablasInforme(ventana, e.conexion().ConexionPersistente(), idano);
+        ponerDescripciones(e, true);
+        ponerPuntoMuerto(e);
+        const QVariant trimestre = e.modelo(u"trimestre");
+        if (const std::optional<QString> titulo
+            = workspace::TituloPeriodoInforme(trimestre.toInt(), anoModelo(e), periodo);
+            titulo && !common::isNullValue(trimestre) && trimestre.isValid())
+            informe->setTituloPeriodo(*titulo);
+        ponerDescripciones(e, false);
+        {
+            // The plan row's names, typed by the user: never read as a template.
+            QSqlQuery q(e.conexion().ConexionPersistente());
+            q.setForwardOnly(true);
+            if (!q.prepare(QStringLiteral("SELECT empresavalorada, empresavaloradora FROM mobe_datos "
+                                          "WHERE idano = ?")))
+                throw std::runtime_error(q.lastError().text().toStdString());
+            q.addBindValue(idano);
+            if (!q.exec())
+                throw std::runtime_error(q.lastError().text().toStdString());
+            if (q.next()) {
+                informe->reemplazarConTextoDelUsuario(QStringLiteral("@empresavalorada@"), textoCampo(q.value(0)));
+                informe->reemplazarConTextoDelUsuario(QStringLiteral("@empresavaloradora@"),
+                                                      textoCampo(q.value(1)));
+            }
+        }
+        informe->reemplazarConTextoDelUsuario(QStringLiteral("@empresa@"), textoCampo(e.empresa(u"nombre")));
+        informe->CombinarVariasTablas(true);
+        informe->Combinar_Click(true);
+        if (!InsertarGraficosInforme(e))
+            return;
+        informe->setIncluirGraficosEvolucion(e.IncluirGraficosEvolucion());
+        informe->ponerTextosDelUsuario();
+        informe->Combinar_Finalizado(true);
+        procesarEventos();
+        informe->setZoom(100);
+        procesarEventos();
+        informe->maximizar();
+        procesarEventos();
+    } catch (...) {
+        // The document stays as far as it got; the panel goes so that the
+        // window can be closed.
+        mostrarFallo(QStringLiteral("ComponerInformePlanNegocio"));
+        ocultarPanel(e);
+    }
+}
+
+bool CaminoMerovane::InsertarGraficosInforme(EspacioInforme &e)
+{
+    InformeCamino *informe = e.Analisis();
+    if (!informe)
+        return false;
+    const common::OMiPrograma &programa = e.contexto().programa();
+    try {
+        for (const Imagen &imagen : imagenesInforme(programa.LocalPath, programa.LocalPath_UAC))
+            informe->InsertarFotografia(imagen.marca, imagen.fichero, 100, 100);
+        return true;
+    } catch (...) {
+        mostrarFallo(QStringLiteral("InsertarGraficosInforme"));
+        ocultarPanel(e);
+        return false;
+    }
+}
+
 } // namespace informenegocio

@@ -1,6 +1,5 @@
 #include "valuation/report/widgets/caminoquintara.h"
 
-#include "breakeven/puntomuerto.h"
 #include "common/errortrap.h"
 #include "common/messageservice.h"
 #include "common/omiprograma.h"
@@ -13,6 +12,7 @@
 #include "data/recordset.h"
 #include "workspace/periodomodelo.h"
 #include "workspace/textoinforme.h"
+#include "workspace/widgets/puntomuertoinforme.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -36,29 +36,6 @@ void procesarEventos()
 }
 
 } // namespace
-
-std::optional<QString> TituloPeriodoInforme(int trimestre, int ano, const QString &textoPeriodo)
-{
-    const QString year = QString::number(ano);
-    switch (trimestre) {
-    case 0:
-        return QStringLiteral("Trimestre inicial del Año ") + year;
-    case 1:
-        return QStringLiteral("Primer Trimestre del Año ") + year;
-    case 2:
-        return QStringLiteral("Segundo Trimestre del Año ") + year;
-    case 3:
-        return QStringLiteral("Tercer Trimestre del Año ") + year;
-    case 4:
-        return QStringLiteral("Cuarto Trimestre del Año ") + year;
-    case 5:
-        return QStringLiteral("Año ") + year;
-    case 6:
-        return QStringLiteral("Periodo de Análisis ") + textoPeriodo;
-    default:
-        return std::nullopt;
-    }
-}
 
 QList<QPair<QString, QString>> CaminoQuintara::graficosValoracion(const QString &carpetaInstalacion,
                                                                   const QString &carpetaUsuario)
@@ -308,81 +285,32 @@ void CaminoQuintara::InsertarGraficosValoracion(workspace::EspacioInforme &e)
 
 bool CaminoQuintara::IncluirPuntoMuerto(workspace::EspacioInforme &e)
 {
-    try {
-        const common::ReportVariableStore *store = e.contexto().variablesInformes;
-        return puntoMuerto(e, store && store->BPGC);
-    } catch (...) {
-        return false;
-    }
+    return workspace::IncluirPuntoMuerto(e, &CaminoQuintara::hayDatosPuntoMuerto, 5);
 }
 
-bool CaminoQuintara::puntoMuerto(workspace::EspacioInforme &e, bool bpgc)
+bool CaminoQuintara::hayDatosPuntoMuerto(workspace::EspacioInforme &e, bool bpgc)
 {
-    data::Recordset &analisis = e.Analisisdata();
-    if (!analisis.isOpen())
-        return false;
-    analisis.requery();
-    analisis.moveFirst();
-    if (!analisis.find(data::Recordset::fieldEquals(QStringLiteral("idanalisis"), 13))) {
-        analisis.requery();
+    QSqlQuery q(e.conexion().ConexionPersistente());
+    q.setForwardOnly(true);
+    const QString tabla = bpgc ? QStringLiteral("contablebpgc") : QStringLiteral("mod201p5");
+    const bool leida = q.prepare(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE idano = ?"))
+        && (q.addBindValue(e.modelo(u"idano").toLongLong()), q.exec());
+    if (!leida || !q.next()) {
+        common::msgBox(QStringLiteral("Atención: No ha introducido datos en este modelo, debe introducir "
+                                      "datos y comprobar que el balance está cuadrado para poder ver el "
+                                      "Análisis Económico."),
+                       common::vbExclamation);
         return false;
     }
-    common::ProgramContext &contexto = e.contexto();
-    const common::OMiPrograma &programa = contexto.programa();
-    // Each run deletes the three pictures first: no picture of an earlier run.
-    for (qint32 escenario = 1; escenario <= 3; ++escenario)
-        QFile::remove(common::breakEvenPicturePath(programa, escenario));
-    qint64 idano = e.modelo(u"idano").toLongLong();
-    qint64 idempresa = e.empresa(u"idempresa").toLongLong();
-    {
-        QSqlQuery q(e.conexion().ConexionPersistente());
-        q.setForwardOnly(true);
-        const QString tabla = bpgc ? QStringLiteral("contablebpgc") : QStringLiteral("mod201p5");
-        const bool leida
-            = q.prepare(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE idano = ?"))
-            && (q.addBindValue(idano), q.exec());
-        if (!leida || !q.next()) {
-            common::msgBox(QStringLiteral("Atención: No ha introducido datos en este modelo, debe introducir "
-                                          "datos y comprobar que el balance está cuadrado para poder ver el "
-                                          "Análisis Económico."),
-                           common::vbExclamation);
-            return false;
-        }
-        if (!bpgc && q.value(QStringLiteral("c415")).toDouble() == 0) {
-            common::msgBox(
-                QStringLiteral(
-                    "Para calcular el Punto Muerto o de Equilibrio, es necesario introducir las ventas "
-                    "(casilla 415 de la página 5 en el Modelo 201, Ventas en el modelo contable). El "
-                    "Análisis de Punto Muerto no será incluido en el informe. Si desea realizar este "
-                    "análisis debe cumplimentar correctamente los modelos."),
-                common::vbExclamation);
-            return false;
-        }
-    }
-    try {
-        CorvaneModule::CalcularValoracion();
-    } catch (...) { }
-    e.TextoPeriodoModelo();
-    InformeCamino *informe = e.Analisis();
-    common::DrawingSurfaceOwner *superficie = informe ? informe->propietarioSuperficie() : nullptr;
-    if (!superficie)
+    if (!bpgc && q.value(QStringLiteral("c415")).toDouble() == 0) {
+        common::msgBox(
+            QStringLiteral("Para calcular el Punto Muerto o de Equilibrio, es necesario introducir las ventas "
+                           "(casilla 415 de la página 5 en el Modelo 201, Ventas en el modelo contable). El "
+                           "Análisis de Punto Muerto no será incluido en el informe. Si desea realizar este "
+                           "análisis debe cumplimentar correctamente los modelos."),
+            common::vbExclamation);
         return false;
-    breakeven::EntornoPuntoMuerto entorno;
-    entorno.programa = &e.conexion();
-    entorno.variables = contexto.variablesInformes;
-    entorno.objetoPrograma = &programa;
-    std::unique_ptr<breakeven::Corvanevalorespuntomuertobase> pm;
-    if (bpgc)
-        pm = std::make_unique<breakeven::Corvanevalorespuntomuerto2008>(entorno);
-    else
-        pm = std::make_unique<breakeven::Corvanevalorespuntomuerto>(entorno);
-    pm->conn = e.conexion().ConexionPersistente();
-    pm->Inicializar(*superficie);
-    pm->VerSelectores(false);
-    qint32 dias = e.NumeroDiasPeriodo();
-    qint32 escenario = 1;
-    qint16 tabla = 5;
-    pm->GuardarGraficoPM(idano, idempresa, dias, escenario, tabla);
+    }
     return true;
 }
 

@@ -11,10 +11,7 @@
 
 namespace informevaloracion {
 
-// The period title of the report by the model's period code, `ano` the
-// model's year and `textoPeriodo` its period text; none for a code outside
-// 0 to 6 (the report keeps its own).
-std::optional<QString> TituloPeriodoInforme(int trimestre, int ano, const QString &textoPeriodo);
+using workspace::TituloPeriodoInforme;
 
 // quintara's part of the report road: the model handed to the installed
 // valuation executor and valued, the report text through the installed
@@ -63,7 +60,9 @@ private:
                                                         const QString &EmpresaValoradora);
     void GenerarTextoAnalisis(workspace::EspacioInforme &espacio,
                               const workspace::DefinicionInforme &definicion);
-    bool puntoMuerto(workspace::EspacioInforme &espacio, bool bpgc);
+    // quintara's data check of the break-even chart: the model's accounts
+    // (of the 2007 plan with `bpgc`, else its tax form with its sales).
+    static bool hayDatosPuntoMuerto(workspace::EspacioInforme &espacio, bool bpgc);
 
     // The names of the model valued last, as typed.
     QString m_valorada;
