@@ -369,8 +369,14 @@ void TestContenido::localDatabasesHoldTheirRows_data()
         QTest::addRow("%s catalogue of the 2007 plan", program)
             << p << QStringLiteral("a2008.filas") << QStringLiteral("a2007.xel");
     }
-    QTest::newRow("merovane payroll and investment references")
+    QTest::newRow("merovane payroll and investment references and data-check codes")
         << QStringLiteral("merovane") << QStringLiteral("v2008.filas") << QStringLiteral("v2008.xel");
+    QTest::newRow("merovane help texts")
+        << QStringLiteral("merovane") << QStringLiteral("h2008.filas") << QStringLiteral("h2008");
+    QTest::newRow("merovane catalogue")
+        << QStringLiteral("merovane") << QStringLiteral("a2008.filas") << QStringLiteral("a2008.xel");
+    QTest::newRow("merovane catalogue of the 2007 plan")
+        << QStringLiteral("merovane") << QStringLiteral("a2008.filas") << QStringLiteral("a2007.xel");
 }
 
 void TestContenido::localDatabasesHoldTheirRows()
@@ -653,6 +659,11 @@ void TestContenido::dataCheckCodes_data()
     QTest::newRow("quintara") << QStringLiteral("quintara")
                               << QStringLiteral("1 2 3 4 5 6 7 8 9 10 11 13 14 15 16 17 18 19 20 21 22 23")
                               << QStringLiteral("1 6 11 17 18 21");
+    // merovane: the plan run's checks of the plan row and its loans; no code
+    // 3. Errors: no risk-free rate (the scorecard cannot be drawn), a zero
+    // margin, no sales, a loan without its rate
+    QTest::newRow("merovane") << QStringLiteral("merovane") << QStringLiteral("1 2 4 5 6 7 8 9 10 11 12")
+                              << QStringLiteral("2 4 8 11 12");
 }
 
 // An error hides "Continuar Informe"; every code says what it found and
@@ -692,26 +703,52 @@ void TestContenido::dataCheckCodes()
 
 void TestContenido::helpRowsOfTheWindows_data()
 {
+    QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("form");
+    // > 0: the window's help icons 0 to icons - 1; -1: one per analysis type
+    // the catalogue offers; 0: one step's help, which the wizard finds by its
+    // name alone
     QTest::addColumn<int>("icons");
-    // quintara's windows and their help icons 0 to icons - 1
-    QTest::newRow("workspace") << QStringLiteral("Empresas1_?") << 3;
-    QTest::newRow("historical data") << QStringLiteral("IntroducirdatosFRM_?") << 13;
-    QTest::newRow("purpose and options") << QStringLiteral("FinalidadInformeFRM_?") << 15;
-    QTest::newRow("report definition") << QStringLiteral("DefinirInformeFRM_?") << 3;
-    QTest::newRow("mail") << QStringLiteral("frm_EMail_?") << 1;
-    // one per analysis type the catalogue offers
-    QTest::newRow("analysis types") << QStringLiteral("TipoAnalisis_?") << -1;
+    const QString quintara = QStringLiteral("quintara");
+    QTest::newRow("quintara workspace") << quintara << QStringLiteral("Empresas1_?") << 3;
+    QTest::newRow("quintara historical data") << quintara << QStringLiteral("IntroducirdatosFRM_?") << 13;
+    QTest::newRow("quintara purpose and options") << quintara << QStringLiteral("FinalidadInformeFRM_?") << 15;
+    QTest::newRow("quintara report definition") << quintara << QStringLiteral("DefinirInformeFRM_?") << 3;
+    QTest::newRow("quintara mail") << quintara << QStringLiteral("frm_EMail_?") << 1;
+    QTest::newRow("quintara analysis types") << quintara << QStringLiteral("TipoAnalisis_?") << -1;
+    const QString merovane = QStringLiteral("merovane");
+    QTest::newRow("merovane workspace") << merovane << QStringLiteral("Empresas1_?") << 3;
+    QTest::newRow("merovane report definition") << merovane << QStringLiteral("DefinirInformeFRM_?") << 3;
+    QTest::newRow("merovane mail") << merovane << QStringLiteral("frm_EMail_?") << 1;
+    QTest::newRow("merovane wizard") << merovane << QStringLiteral("IntroducirDatosFRM1_?") << 21;
+    QTest::newRow("merovane analysis types") << merovane << QStringLiteral("TipoAnalisis_?") << -1;
+    // the wizard's steps: step 1's three tabs, steps 2 to 5
+    for (const char *step : { "paso10", "paso11", "paso12", "paso20", "paso30", "paso40", "paso50" })
+        QTest::addRow("merovane %s", step) << merovane << QString::fromLatin1(step) << 0;
 }
 
-// Every help icon of quintara's windows, and every analysis type of its
-// catalogue, finds a help text and its title.
+// Every help icon of the windows, every analysis type of the catalogue and
+// every step of merovane's wizard finds a help text and its title, once.
 void TestContenido::helpRowsOfTheWindows()
 {
+    QFETCH(QString, program);
     QFETCH(QString, form);
     QFETCH(int, icons);
-    const QString folder = installation() + QStringLiteral("/datoslocales/quintara/");
+    const QString folder = installation() + QStringLiteral("/datoslocales/") + program + u'/';
     QList<qint64> ids;
+    if (icons == 0) {
+        BuiltFile help(folder + QStringLiteral("h2008"));
+        QVERIFY(help.ok());
+        QSqlQuery q(help.db());
+        q.prepare(QStringLiteral("SELECT texto, descripcion FROM ayuda WHERE nombreformulario = ?"));
+        q.addBindValue(form);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QVERIFY2(q.next(), qPrintable(form + QStringLiteral(" without help")));
+        QVERIFY2(!q.value(0).toString().trimmed().isEmpty() && !q.value(1).toString().trimmed().isEmpty(),
+                 qPrintable(form + QStringLiteral(" without its text or title")));
+        QVERIFY2(!q.next(), qPrintable(form + QStringLiteral(" twice")));
+        return;
+    }
     if (icons < 0) {
         BuiltFile catalogue(folder + QStringLiteral("a2008.xel"));
         QVERIFY(catalogue.ok());
@@ -720,7 +757,7 @@ void TestContenido::helpRowsOfTheWindows()
                                                        "analisis WHERE posicion > 0")))
             ids << v.toLongLong();
         if (ids.isEmpty())
-            QSKIP("quintara's catalogue of analyses is not written yet");
+            QSKIP(qPrintable(program + QStringLiteral("'s catalogue of analyses is not written yet")));
     } else {
         for (int i = 0; i < icons; ++i)
             ids << i;
@@ -764,6 +801,11 @@ void TestContenido::catalogueGroups_data()
             << QStringLiteral("quintara") << QString::fromLatin1(built)
             << QStringLiteral("1 2 3 4 9 11 13 23") << QStringLiteral("1 2 3 4|9 11|13|23")
             << QStringLiteral("1 1 0 1");
+        // the business plan (1) and its profitability and solvency (2); the
+        // 2007-plan break-even chart (13) would show no sales of a plan
+        QTest::addRow("merovane %s", built)
+            << QStringLiteral("merovane") << QString::fromLatin1(built) << QStringLiteral("1 2")
+            << QStringLiteral("1|2") << QStringLiteral("1 1");
     }
 }
 
@@ -835,24 +877,32 @@ void TestContenido::catalogueGroups()
 void TestContenido::coversAndHeaderAreMade_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("picture");
+    QTest::addColumn<QString>("kind"); // "cover", "formula" or "header"
     for (const char *name : { "titulo.png", "proyecciones.png", "anexo1.png" })
-        QTest::newRow(name) << QStringLiteral("datoslocales/mask/gra/") + QLatin1String(name) << true;
+        QTest::newRow(name) << QStringLiteral("datoslocales/mask/gra/") + QLatin1String(name)
+                            << QStringLiteral("cover");
     // merovane's preliminary report, in its own folder
     for (const char *name : { "preliminar.png", "proyecciones.png" })
         QTest::addRow("merovane %s", name)
-            << QStringLiteral("datoslocales/merovane/mask/gra/") + QLatin1String(name) << true;
-    QTest::newRow("cabeza") << QStringLiteral("datoslocales/mask/cabeza") << false;
+            << QStringLiteral("datoslocales/merovane/mask/gra/") + QLatin1String(name) << QStringLiteral("cover");
+    // the formulas of merovane's business-plan report, in its own folder
+    for (const char *name : { "r_rf", "r_rf_1", "re", "f_RENTABILIDAD_MEDIA", "f_RENTABILIDAD_MEDIA_1", "f_pm", "f_mc",
+                              "capitalizacion_compuesta" })
+        QTest::addRow("merovane formula %s", name)
+            << QStringLiteral("datoslocales/merovane/mask/gra/formulas/%1.png").arg(QLatin1String(name))
+            << QStringLiteral("formula");
+    QTest::newRow("cabeza") << QStringLiteral("datoslocales/mask/cabeza") << QStringLiteral("header");
 }
 
-// The covers fit a portrait page (17 cm at 150 dpi); the header template is
-// a document the editor loads.
+// The covers fit a portrait page (17 cm at 150 dpi); a formula is dark ink
+// on white, narrower than the text and a few lines high; the header template
+// is a document the editor loads.
 void TestContenido::coversAndHeaderAreMade()
 {
     QFETCH(QString, file);
-    QFETCH(bool, picture);
+    QFETCH(QString, kind);
     const QString path = installation() + u'/' + file;
-    if (picture) {
+    if (kind == u"cover") {
         const QImage image(path);
         QVERIFY2(!image.isNull(), qPrintable(path));
         QCOMPARE(image.width(), 1000);
@@ -861,6 +911,21 @@ void TestContenido::coversAndHeaderAreMade()
         // not a blank picture: the dark blue band is there
         const QColor band = image.pixelColor(image.width() / 4, 40);
         QVERIFY2(qGray(band.rgb()) < 100 && band.blue() > band.red(), qPrintable(band.name()));
+    } else if (kind == u"formula") {
+        const QImage image(path);
+        QVERIFY2(!image.isNull(), qPrintable(path));
+        QVERIFY2(image.width() >= 300 && image.width() <= 1004, qPrintable(QString::number(image.width())));
+        QVERIFY2(image.height() >= 60 && image.height() <= 400, qPrintable(QString::number(image.height())));
+        QCOMPARE(image.dotsPerMeterX(), 5906);
+        for (const QPoint corner : { QPoint(0, 0), QPoint(image.width() - 1, image.height() - 1) })
+            QCOMPARE(image.pixelColor(corner), QColor(Qt::white));
+        // the formula's text is drawn: a glyph's worth of dark pixels at least
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                ink += qGray(image.pixel(x, y)) < 80 ? 1 : 0;
+        }
+        QVERIFY2(ink > 300, qPrintable(QStringLiteral("%1 dark pixels").arg(ink)));
     } else {
         // The template as written: a whole document whose body sets the
         // report's default font.

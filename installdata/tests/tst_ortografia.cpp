@@ -1,10 +1,10 @@
 // The Spanish of the report content of halvex, quintara and merovane and of the
 // windows and charts passes the spelling checker: the plain text of every
 // report block, of the blocks' rules, of the contents lines, of the help
-// rows, of the web help's pages, of the data-check codes and of quintara's
-// catalogue, and the user texts of the window and chart sources, with the
-// words of ortografia.txt allowed (acronyms, accounting terms, names of
-// products and fonts). The window texts also carry no doubled blank and no
+// rows, of the web help's pages, of the data-check codes and of the
+// catalogues of quintara and merovane, and the user texts of the window and
+// chart sources, with the words of ortografia.txt allowed (acronyms,
+// accounting terms, names of products and fonts). The window texts also carry no doubled blank and no
 // English word.
 #include "common/procesos.h"
 #include "common/tests/support/testenvironment.h"
@@ -217,10 +217,11 @@ QList<Text> contentTexts(QStringList *problems)
     }
     if (paginas == 0)
         problems->append(QStringLiteral("installdata/ayuda: no help pages"));
-    for (const char *program : { "halvex", "quintara" }) {
-        const QString p = QLatin1String(program);
-        addRows(&texts, problems, QStringLiteral("datos/%1vista").arg(p),
+    for (const char *program : { "halvex", "quintara" })
+        addRows(&texts, problems, QStringLiteral("datos/%1vista").arg(QLatin1String(program)),
                 QStringLiteral("SELECT idtoc, texto, textotoc FROM toc"), QStringLiteral("toc"));
+    for (const char *program : { "halvex", "quintara", "merovane" }) {
+        const QString p = QLatin1String(program);
         // the rule of each block, which the template book prints before it
         addRows(&texts, problems, QStringLiteral("datos/%1vista").arg(p),
                 QStringLiteral("SELECT idcuerpoanalisis, condiciones FROM cuerpoanalisis"),
@@ -232,12 +233,15 @@ QList<Text> contentTexts(QStringList *problems)
                 QStringLiteral("SELECT idtipoerror, descripcion, ayuda FROM tipoerrores"),
                 QStringLiteral("tipoerrores"));
     }
-    // quintara's catalogue: the analyses and the groups the report definition lists
-    addRows(&texts, problems, QStringLiteral("datoslocales/quintara/a2008.xel"),
-            QStringLiteral("SELECT idanalisis, nombre FROM analisis"), QStringLiteral("analisis"));
-    addRows(&texts, problems, QStringLiteral("datoslocales/quintara/a2008.xel"),
-            QStringLiteral("SELECT idgrupoanalisis, nombregrupo, observacion FROM grupoanalisis"),
-            QStringLiteral("grupoanalisis"));
+    // the catalogues: the analyses and the groups the report definition lists
+    for (const char *program : { "quintara", "merovane" }) {
+        const QString a2008 = QStringLiteral("datoslocales/%1/a2008.xel").arg(QLatin1String(program));
+        addRows(&texts, problems, a2008, QStringLiteral("SELECT idanalisis, nombre FROM analisis"),
+                QStringLiteral("analisis"));
+        addRows(&texts, problems, a2008,
+                QStringLiteral("SELECT idgrupoanalisis, nombregrupo, observacion FROM grupoanalisis"),
+                QStringLiteral("grupoanalisis"));
+    }
     return texts;
 }
 

@@ -1,3 +1,3 @@
--- merovane's content rows of the local report database "v2008.xel" (the
--- data-check codes, tipoerrores). INSERT statements, each ending in ";" at
--- the end of a line.
+-- merovane's content rows of the local report database "v2008.xel" kept as
+-- SQL (none: its reference rows and data-check codes are in v2008.filas).
+-- INSERT statements, each ending in ";" at the end of a line.
