@@ -1,6 +1,7 @@
 #include "businessplan/entry/textoscmi.h"
 
 #include "businessplan/calc/cdatos.h"
+#include "businessplan/calc/epigrafecmi.h"
 #include "common/messageservice.h"
 #include "common/reportvariables.h"
 #include "common/vbconvert.h"
@@ -14,31 +15,6 @@
 namespace businessplan {
 
 namespace {
-
-// The scorecard epigraph's block; epi4 to epi6 have two, split by the
-// position on the scorecard.
-std::optional<qint32> bloqueEpigrafe(const QString &epigrafe, double posicion)
-{
-    const QString e = epigrafe.toLower();
-    const bool encima = posicion > 50.0;
-    if (e == u"epi1")
-        return 1;
-    if (e == u"epi2")
-        return 2;
-    if (e == u"epi3")
-        return 3;
-    if (e == u"epi4")
-        return encima ? 5 : 4;
-    if (e == u"epi5")
-        return encima ? 7 : 6;
-    if (e == u"epi6")
-        return encima ? 9 : 8;
-    for (int n = 7; n <= 12; ++n) {
-        if (e == QStringLiteral("epi%1").arg(n))
-            return n + 3;
-    }
-    return std::nullopt;
-}
 
 // The financing block: the initial autonomy first, then the opening sheet's
 // short-term other financial debts (a) and bank debts (b).
@@ -80,7 +56,7 @@ void SeleccionarTextosCMI(common::ReportVariableStore &variables, const CDatos &
         const double posicion = common::CDbl(variable(QStringLiteral("@posicion@"), *tabla, mensajes));
 
         anadir(GrupoTextosCMI, 0);
-        if (const std::optional<qint32> bloque = bloqueEpigrafe(epigrafe, posicion))
+        if (const std::optional<qint32> bloque = bloqueEpigrafeCMI(epigrafe, posicion))
             anadir(GrupoTextosCMI, *bloque);
 
         const double autonomia
