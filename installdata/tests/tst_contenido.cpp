@@ -835,7 +835,9 @@ void TestContenido::merovaneContentsAreSafe()
                 faults << QStringLiteral("\"%1\" in the contents line \"%2\"").arg(r.texto, l);
         }
     }
-    QCOMPARE(lineas, expected);
+    if (lineas != expected)
+        faults << QStringLiteral("the contents lines \"%1\" are not the rows' \"%2\"")
+                      .arg(lineas.join(QStringLiteral("\", \"")), expected.join(QStringLiteral("\", \"")));
 
     // The headings of the blocks of both reports (groups 0 to 3), each a row:
     // one number a heading of level 2, two numbers one of level 3.
