@@ -425,7 +425,8 @@ void TestContenido::desktopDatabaseHoldsTheContents()
     QVERIFY(found > 0);
     BuiltFile file(built);
     QSqlQuery q(file.db());
-    QVERIFY2(q.exec(QStringLiteral("SELECT idtoc, texto FROM toc ORDER BY idtoc")), qPrintable(q.lastError().text()));
+    QVERIFY2(q.exec(QStringLiteral("SELECT idtoc, texto FROM toc ORDER BY idtoc")),
+             qPrintable(q.lastError().text()));
     const QSet<int> pending = program == u"merovane" ? merovanePendingHeadings() : QSet<int>();
     const QHash<QString, QString> texts = blockTexts(program);
     QStringList faults;
@@ -656,7 +657,11 @@ void TestContenido::merovaneBlocksEqualTheirFiles()
         const QString file = e < 0 ? QStringLiteral("bloques/g%1_m%2.html").arg(g).arg(-e, 3, 10, QChar(u'0'))
                                    : QStringLiteral("bloques/g%1_%2.html").arg(g).arg(e, 3, 10, QChar(u'0'));
         if (record.valores.at(key).toLongLong() != 1000 * (g + 1) + e || named.all.at(i) != file)
-            misKeyed << QStringLiteral("line %1: (%2,%3) in %4").arg(record.linea).arg(g).arg(e).arg(named.all.at(i));
+            misKeyed << QStringLiteral("line %1: (%2,%3) in %4")
+                            .arg(record.linea)
+                            .arg(g)
+                            .arg(e)
+                            .arg(named.all.at(i));
     }
     QVERIFY2(misKeyed.isEmpty(), qPrintable(misKeyed.join(QStringLiteral(", "))));
 }
@@ -704,8 +709,9 @@ void TestContenido::merovanePlaceholdersAreFilled()
                 faults << QStringLiteral("%1: %2 %3 times").arg(name, picture).arg(times);
             if (times == 1 && picture != u"@portada@") {
                 const QRegularExpression captioned(
-                    QStringLiteral("<p align=\"center\"[^>]*>%1</p>\\s*<p align=\"center\"[^>]*font-style:italic;"
-                                   "[^>]*>[^<@]+</p>")
+                    QStringLiteral(
+                        "<p align=\"center\"[^>]*>%1</p>\\s*<p align=\"center\"[^>]*font-style:italic;"
+                        "[^>]*>[^<@]+</p>")
                         .arg(QRegularExpression::escape(picture)));
                 if (!captioned.match(html).hasMatch())
                     faults << QStringLiteral("%1: %2 not alone in a centred paragraph with its caption")
@@ -747,9 +753,9 @@ void TestContenido::merovanePlaceholdersAreFilled()
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("unfilled: ") + faults.join(QStringLiteral(", "))));
     for (const QString &p : std::as_const(fixed)) {
         const bool pending = !analysis2
-            && std::any_of(merovaneRoadPictures().cbegin(), merovaneRoadPictures().cend(), [&](const auto &pic) {
-                   return pic.first == p && pic.second.first().startsWith(u"g3_");
-               });
+            && std::any_of(
+                merovaneRoadPictures().cbegin(), merovaneRoadPictures().cend(),
+                [&](const auto &pic) { return pic.first == p && pic.second.first().startsWith(u"g3_"); });
         QVERIFY2(used.contains(p) || pending, qPrintable(p + QStringLiteral(" is in no block")));
     }
 }
@@ -859,7 +865,8 @@ void TestContenido::merovaneContentsAreSafe()
             if (!headings.contains(text))
                 faults << QStringLiteral("%1: heading \"%2\" without its row").arg(name, text);
             else if (m.captured(1).toInt() != level)
-                faults << QStringLiteral("%1: \"%2\" is a heading of level %3").arg(name, text, m.captured(1));
+                faults
+                    << QStringLiteral("%1: \"%2\" is a heading of level %3").arg(name, text, m.captured(1));
         }
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
