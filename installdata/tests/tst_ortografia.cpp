@@ -277,7 +277,8 @@ void TestOrtografia::plainTextDropsMarkupAndTokens_data()
         << QStringLiteral("<td>@perioricidad_Material de Oficina@</td><td>@bi_Material de Oficina@ €</td>")
         << QStringLiteral("€");
     QTest::newRow("words between two names stay")
-        << QStringLiteral("<p>del @NPCIII2@#n# € y del @NPCIII5@#n# €</p>") << QStringLiteral("del € y del €");
+        << QStringLiteral("<p>del @NPCIII2@#n# € y del @NPCIII5@#n# €</p>")
+        << QStringLiteral("del € y del €");
     QTest::newRow("zero-row marker") << QStringLiteral("<p>#c1@5#Fondo de comercio</p>")
                                      << QStringLiteral("Fondo de comercio");
     QTest::newRow("entities") << QStringLiteral("<p>I+D&nbsp;&amp;&nbsp;inversión</p>")
