@@ -45,6 +45,18 @@ public:
     virtual bool caretInTable() const = 0;
     // Deletes the table row holding the caret (nothing outside a table).
     virtual void deleteTableRowAtCaret() = 0;
+
+    // Tables count from 1 in document order, their rows and columns from 1.
+    static constexpr int NoTable = 0;
+    // The table holding the caret and its row there; NoTable outside a table.
+    virtual int tableAtCaret() const = 0;
+    virtual int tableRowAtCaret() const = 0;
+    // Inserts one row directly after the row holding the caret, its cells
+    // formatted as that row's; the caret then stands at the start of the new
+    // row. False, nothing changed, outside a table.
+    virtual bool insertTableRowAfterCaret() = 0;
+    // Sets the text of a cell (error 380 when there is no such cell).
+    virtual void setTableCellText(int table, int row, int column, const QString &text) = 0;
 };
 
 } // namespace common

@@ -552,6 +552,26 @@ void EditorTexto::deleteTableRowAtCaret()
     t->removeRows(cell.row(), 1);
 }
 
+int EditorTexto::tableAtCaret() const
+{
+    return tablaEnCaret();
+}
+
+int EditorTexto::tableRowAtCaret() const
+{
+    return filaEnCaret();
+}
+
+bool EditorTexto::insertTableRowAfterCaret()
+{
+    return insertarFilaTrasCaret();
+}
+
+void EditorTexto::setTableCellText(int table, int row, int column, const QString &text)
+{
+    setTextoCelda(table, row, column, text);
+}
+
 QString EditorTexto::texto() const
 {
     return d->textoPlano();
@@ -1073,6 +1093,40 @@ void EditorTexto::setTextoCelda(int tabla, int fila, int columna, const QString 
     cur.removeSelectedText();
     Privado::escribir(cur, text, formato);
     cur.endEditBlock();
+}
+
+bool EditorTexto::insertarFilaTrasCaret()
+{
+    QTextTable *t = d->cursor.currentTable();
+    if (!t)
+        return false;
+    const QTextTableCell actual = t->cellAt(d->cursor);
+    if (!actual.isValid())
+        return false;
+    const int fila = actual.row();
+    d->cursor.beginEditBlock();
+    t->insertRows(fila + 1, 1);
+    // Qt gives the new cells the look of the row below them (a totals row,
+    // say): they take that of the row they follow.
+    for (int c = 0; c < t->columns(); ++c) {
+        const QTextTableCell arriba = t->cellAt(fila, c);
+        QTextTableCell nueva = t->cellAt(fila + 1, c);
+        if (!arriba.isValid() || !nueva.isValid() || nueva.row() != fila + 1 || nueva.column() != c)
+            continue;
+        nueva.setFormat(arriba.format());
+        // The paragraph of the cell's start and the look of its first character.
+        const QTextBlock b = arriba.firstCursorPosition().block();
+        QTextCharFormat letra = b.charFormat();
+        if (b.length() > 1 && !b.begin().atEnd() && !b.begin().fragment().charFormat().isImageFormat())
+            letra = b.begin().fragment().charFormat();
+        letra.clearProperty(QTextFormat::ObjectType);
+        QTextCursor destino = nueva.firstCursorPosition();
+        destino.setBlockFormat(formatoSiguiente(b.blockFormat()));
+        destino.setBlockCharFormat(letra);
+    }
+    d->cursor.endEditBlock();
+    d->cursor.setPosition(t->cellAt(fila + 1, 0).firstPosition());
+    return true;
 }
 
 void EditorTexto::irACelda(int tabla, int fila, int columna)

@@ -119,6 +119,11 @@ public:
     void setSelectionColor(common::OleColor color) override;
     bool caretInTable() const override;
     void deleteTableRowAtCaret() override;
+    // tablaEnCaret, filaEnCaret and setTextoCelda for engines.
+    int tableAtCaret() const override;
+    int tableRowAtCaret() const override;
+    bool insertTableRowAfterCaret() override;
+    void setTableCellText(int table, int row, int column, const QString &text) override;
 
     // The whole plain text (paragraph ends and page breaks as "\n") and its
     // length.
@@ -213,6 +218,10 @@ public:
     int columnaEnCaret() const; // 0 outside a table
     QString textoCelda(int tabla, int fila, int columna) const;
     void setTextoCelda(int tabla, int fila, int columna, const QString &text);
+    // A row directly after the caret's, each cell with the look (cell, paragraph
+    // and character format) of the cell above it; the caret goes to the start
+    // of the new row. False outside a table.
+    bool insertarFilaTrasCaret();
     // Caret to the start of a cell.
     void irACelda(int tabla, int fila, int columna);
 

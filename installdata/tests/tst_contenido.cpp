@@ -29,6 +29,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -147,6 +148,91 @@ QStringList merovaneWizardPlaceholders()
     };
 }
 
+// The pictures merovane's report road puts into the business-plan report
+// (charts and formulas; the covers and the scorecard are the wizard's too),
+// each with the blocks that may hold it: a report holds at most one of them.
+const QList<std::pair<QString, QStringList>> &merovaneRoadPictures()
+{
+    static const QList<std::pair<QString, QStringList>> pictures {
+        { QStringLiteral("@portada@"), { QStringLiteral("g0_m002.html") } },
+        { QStringLiteral("@portada2@"), { QStringLiteral("g1_015.html"), QStringLiteral("g2_020.html") } },
+        { QStringLiteral("@grafico_cmi@"), { QStringLiteral("g1_018.html"), QStringLiteral("g2_000.html") } },
+        { QStringLiteral("@Grafico_evolucion_ventas@"), { QStringLiteral("g1_019.html") } },
+        { QStringLiteral("@Grafico_Evolucion_gastos@"), { QStringLiteral("g1_019.html") } },
+        { QStringLiteral("@graficopuntomuerto@"), { QStringLiteral("g1_010.html") } },
+        { QStringLiteral("@f_pm@"), { QStringLiteral("g1_010.html") } },
+        { QStringLiteral("@f_mc@"), { QStringLiteral("g1_010.html") } },
+        { QStringLiteral("@f_rf@"), { QStringLiteral("g3_000.html") } },
+        { QStringLiteral("@f_rf_1@"), { QStringLiteral("g3_000.html") } },
+        { QStringLiteral("@capitalizacion_compuesta@"), { QStringLiteral("g3_014.html") } },
+        { QStringLiteral("@f_RENTABILIDAD_MEDIA@"), { QStringLiteral("g3_014.html") } },
+        { QStringLiteral("@f_RENTABILIDAD_MEDIA_1@"), { QStringLiteral("g3_014.html") } },
+        { QStringLiteral("@re1@"), { QStringLiteral("g3_015.html") } },
+        { QStringLiteral("@grafico_rentabilidades@"), { QStringLiteral("g3_016.html") } },
+        { QStringLiteral("@grafico_solvencia@"), { QStringLiteral("g3_018.html") } },
+    };
+    return pictures;
+}
+
+// The placeholders of merovane's table templates, matched by the tables code
+// exactly as written (blanks and the row suffix "Nº_1" included), and its
+// anchor and marker of the investment tables.
+QStringList merovaneTablePlaceholders()
+{
+    return {
+        QStringLiteral("@cargo_1@"),
+        QStringLiteral("@Nº_trabajador_cargo_1@"),
+        QStringLiteral("@ss_cargo_1@"),
+        QStringLiteral("@Sueldo_liquido_cargo_1@"),
+        QStringLiteral("@cargo_cf_1@"),
+        QStringLiteral("@Nº_trabajador_cargo_cf_1@"),
+        QStringLiteral("@ss_empresa_11@"),
+        QStringLiteral("@Gasto_mensual_sueldo_cargo_1@"),
+        QStringLiteral("@total_ss_mensual_empresa@"),
+        QStringLiteral("@total_sys_mensual_empresa@"),
+        QStringLiteral("@perioricidad_Material de Oficina@"),
+        QStringLiteral("@bi_Material de Oficina@"),
+        QStringLiteral("@%iva_Material de Oficina@"),
+        QStringLiteral("@periodicidad_iae@"),
+        QStringLiteral("@importe_iae@"),
+        QStringLiteral("@tablas_elementos_inversion@"),
+        QStringLiteral("@TIPO_ELEMENTO11@"),
+        QStringLiteral("@TIPO_ELEMENTO11_DESCRIPCION@Nº_1"),
+        QStringLiteral("@TIPO_ELEMENTO11_CANTIDAD@Nº_1"),
+        QStringLiteral("@TIPO_ELEMENTO11_IMPORTE@Nº_1"),
+        QStringLiteral("@TIPO_ELEMENTO11_%IVA@Nº_1"),
+        QStringLiteral("@TIPO_ELEMENTO11_ANO_AMORTIZACION@Nº_1"),
+        QStringLiteral("@siguiente_tabla@"),
+    };
+}
+
+// Everything merovane's reports fill besides the report variables: the
+// wizard's pictures and names, the road's pictures, the two descriptions,
+// the page break and the table templates.
+QStringList merovaneFixedPlaceholders()
+{
+    QStringList fixed = merovaneWizardPlaceholders();
+    for (const auto &[picture, blocks] : merovaneRoadPictures()) {
+        if (!fixed.contains(picture))
+            fixed << picture;
+    }
+    return fixed << QStringLiteral("@descripcionproyecto@") << QStringLiteral("@descripcionproducto@")
+                 << QStringLiteral("@saltodepagina@") << merovaneTablePlaceholders();
+}
+
+// merovane's analysis 2 (its opening and the blocks of group 3) has a
+// manifest of its own; until it is written, its contents rows (15 to 20)
+// and its pictures have no block to stand in.
+bool merovaneAnalysis2Written()
+{
+    return QFile::exists(content(QStringLiteral("merovane"), QStringLiteral("informe/rentabilidad.filas")));
+}
+
+QSet<int> merovanePendingHeadings()
+{
+    return merovaneAnalysis2Written() ? QSet<int>() : QSet<int> { 15, 16, 17, 18, 19, 20 };
+}
+
 // The placeholders the report road fills itself: no report variable of the
 // program may bear their names.
 QStringList fixedPlaceholders(const QString &program)
@@ -154,7 +240,7 @@ QStringList fixedPlaceholders(const QString &program)
     if (program == u"quintara")
         return contenidotest::textosCaminoQuintara() + contenidotest::imagenesCaminoQuintara();
     if (program == u"merovane")
-        return merovaneWizardPlaceholders() << QStringLiteral("@saltodepagina@");
+        return merovaneFixedPlaceholders();
     return {
         QStringLiteral("@nombre_empresa@"),
         QStringLiteral("@empresavaloradora@"),
@@ -235,6 +321,7 @@ private Q_SLOTS:
     void merovanePreliminaryBlocks();
     void merovaneBlocksEqualTheirFiles();
     void merovanePlaceholdersAreFilled();
+    void merovaneContentsAreSafe();
     void variableTablesKeepTheirRules_data();
     void variableTablesKeepTheirRules();
     void dataCheckCodes_data();
@@ -320,6 +407,7 @@ void TestContenido::desktopDatabaseHoldsTheContents_data()
     QTest::addColumn<QString>("program");
     QTest::newRow("halvex") << QStringLiteral("halvex");
     QTest::newRow("quintara") << QStringLiteral("quintara");
+    QTest::newRow("merovane") << QStringLiteral("merovane");
 }
 
 // The rows equal their file; each heading is listed once and is written by
@@ -336,18 +424,21 @@ void TestContenido::desktopDatabaseHoldsTheContents()
         return;
     QVERIFY(found > 0);
     BuiltFile file(built);
-    const QVariantList headings = column(file.db(), QStringLiteral("SELECT texto FROM toc ORDER BY idtoc"));
+    QSqlQuery q(file.db());
+    QVERIFY2(q.exec(QStringLiteral("SELECT idtoc, texto FROM toc ORDER BY idtoc")),
+             qPrintable(q.lastError().text()));
+    const QSet<int> pending = program == u"merovane" ? merovanePendingHeadings() : QSet<int>();
     const QHash<QString, QString> texts = blockTexts(program);
     QStringList faults;
     QSet<QString> seen;
-    for (const QVariant &h : headings) {
-        const QString heading = h.toString();
+    while (q.next()) {
+        const QString heading = q.value(1).toString();
         if (seen.contains(heading))
             faults << QStringLiteral("\"%1\" twice").arg(heading);
         seen.insert(heading);
         const bool written = std::any_of(texts.cbegin(), texts.cend(),
                                          [&](const QString &text) { return text.contains(heading); });
-        if (!written)
+        if (!written && !pending.contains(q.value(0).toInt()))
             faults << QStringLiteral("\"%1\" is in no block").arg(heading);
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
@@ -471,37 +562,46 @@ void TestContenido::merovanePreliminaryBlocks_data()
 {
     QTest::addColumn<int>("idanalisis");
     QTest::addColumn<int>("epigrafe");
-    QTest::newRow("opening") << 0 << -2;
-    QTest::newRow("scorecard") << 2 << 0;
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("opening") << 0 << -2 << false;
+    QTest::newRow("scorecard") << 2 << 0 << false;
     // "@epi_cmi@" and "@posicion@"
-    QTest::newRow("epi1") << 2 << 1;
-    QTest::newRow("epi2") << 2 << 2;
-    QTest::newRow("epi3") << 2 << 3;
-    QTest::newRow("epi4 up to 50") << 2 << 4;
-    QTest::newRow("epi4 above 50") << 2 << 5;
-    QTest::newRow("epi5 up to 50") << 2 << 6;
-    QTest::newRow("epi5 above 50") << 2 << 7;
-    QTest::newRow("epi6 up to 50") << 2 << 8;
-    QTest::newRow("epi6 above 50") << 2 << 9;
+    QTest::newRow("epi1") << 2 << 1 << false;
+    QTest::newRow("epi2") << 2 << 2 << false;
+    QTest::newRow("epi3") << 2 << 3 << false;
+    QTest::newRow("epi4 up to 50") << 2 << 4 << false;
+    QTest::newRow("epi4 above 50") << 2 << 5 << false;
+    QTest::newRow("epi5 up to 50") << 2 << 6 << false;
+    QTest::newRow("epi5 above 50") << 2 << 7 << false;
+    QTest::newRow("epi6 up to 50") << 2 << 8 << false;
+    QTest::newRow("epi6 above 50") << 2 << 9 << false;
     for (int n = 7; n <= 12; ++n)
-        QTest::addRow("epi%d", n) << 2 << n + 3;
+        QTest::addRow("epi%d", n) << 2 << n + 3 << false;
     // the initial autonomy and the opening sheet's short-term debts
-    QTest::newRow("both short-term debts") << 2 << 16;
-    QTest::newRow("supplier credit only") << 2 << 17;
-    QTest::newRow("bank debt only") << 2 << 18;
-    QTest::newRow("autonomy 100 % or more") << 2 << 19;
-    QTest::newRow("key figures") << 2 << 20;
-    QTest::newRow("next steps") << 2 << 21;
-    QTest::newRow("warnings") << 2 << 22;
+    QTest::newRow("both short-term debts") << 2 << 16 << false;
+    QTest::newRow("supplier credit only") << 2 << 17 << false;
+    QTest::newRow("bank debt only") << 2 << 18 << false;
+    QTest::newRow("autonomy 100 % or more") << 2 << 19 << false;
+    QTest::newRow("key figures") << 2 << 20 << false;
+    QTest::newRow("next steps") << 2 << 21 << false;
+    QTest::newRow("warnings") << 2 << 22 << false;
+    // the business-plan report: the opening of analysis 1, its blocks and the closing
+    QTest::newRow("plan opening") << 0 << 0 << false;
+    QTest::newRow("plan closing") << 0 << -1 << false;
+    for (int e = 1; e <= 23; ++e)
+        QTest::addRow("plan %d", e) << 1 << e << (e == 15);
 }
 
-// Every block the wizard can append to the preliminary report is in
-// merovane's desktop database once, in portrait, with words; a missing one
-// would leave its part of the report out with a warning.
+// Every block the wizard can append to the preliminary report, and every
+// block of analysis 1 of the business-plan report, is in merovane's desktop
+// database once, with words and its orientation (only the projected
+// statements are landscape); a missing one would leave its part of the
+// report out with a warning.
 void TestContenido::merovanePreliminaryBlocks()
 {
     QFETCH(int, idanalisis);
     QFETCH(int, epigrafe);
+    QFETCH(bool, landscape);
     BuiltFile file(installation() + QStringLiteral("/datos/merovanevista"));
     QVERIFY(file.ok());
     QSqlQuery q(file.db());
@@ -512,25 +612,26 @@ void TestContenido::merovanePreliminaryBlocks()
     QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
     QVERIFY2(q.next(), "no block");
     const QString html = q.value(0).toString();
-    QCOMPARE(q.value(1).toInt(), 0);
+    QCOMPARE(q.value(1).toInt(), landscape ? -1 : 0);
     QVERIFY(!q.next());
     QVERIFY(Qt::mightBeRichText(html));
     QVERIFY(!QTextDocumentFragment::fromHtml(html).toPlainText().trimmed().isEmpty());
 }
 
-// The preliminary report's manifest equals the built rows, one block a key.
+// The manifest of both reports equals the built rows, one block a key, each
+// keyed 1000 × (idanalisis + 1) + epigrafe and named after its key.
 void TestContenido::merovaneBlocksEqualTheirFiles()
 {
     const QString built = installation() + QStringLiteral("/datos/merovanevista");
     const Named named = namedBlockFiles(QStringLiteral("merovane"));
-    QCOMPARE(named.all.size(), 24);
+    QCOMPARE(named.all.size(), 49);
     QVERIFY2(named.missing.isEmpty(), qPrintable(named.missing.join(QStringLiteral(", "))));
     qsizetype found = 0;
     compareWithBuilt(content(QStringLiteral("merovane"), QStringLiteral("informe/bloques.filas")), built,
                      &found);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(found, qsizetype(24));
+    QCOMPARE(found, qsizetype(49));
     BuiltFile file(built);
     QCOMPARE(column(file.db(),
                     QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT idanalisis * 1000 + epigrafe) "
@@ -538,13 +639,47 @@ void TestContenido::merovaneBlocksEqualTheirFiles()
                  .value(0)
                  .toInt(),
              0);
+    // The records in file order, beside the file names in the same order.
+    QList<data::TablaFilas> tables;
+    QString error;
+    QVERIFY2(data::leerFilas(content(QStringLiteral("merovane"), QStringLiteral("informe/bloques.filas")),
+                             &tables, &error),
+             qPrintable(error));
+    QCOMPARE(tables.size(), 1);
+    const data::TablaFilas &table = tables.first();
+    QStringList names;
+    for (const data::ColumnaFilas &c : table.columnas)
+        names << c.nombre;
+    const qsizetype key = names.indexOf(u"idcuerpoanalisis");
+    const qsizetype group = names.indexOf(u"idanalisis");
+    const qsizetype number = names.indexOf(u"epigrafe");
+    QVERIFY(key >= 0 && group >= 0 && number >= 0);
+    QCOMPARE(table.registros.size(), named.all.size());
+    QStringList misKeyed;
+    for (qsizetype i = 0; i < table.registros.size(); ++i) {
+        const data::RegistroFilas &record = table.registros.at(i);
+        const qint64 g = record.valores.at(group).toLongLong();
+        const qint64 e = record.valores.at(number).toLongLong();
+        const QString file = e < 0 ? QStringLiteral("bloques/g%1_m%2.html").arg(g).arg(-e, 3, 10, QChar(u'0'))
+                                   : QStringLiteral("bloques/g%1_%2.html").arg(g).arg(e, 3, 10, QChar(u'0'));
+        if (record.valores.at(key).toLongLong() != 1000 * (g + 1) + e || named.all.at(i) != file)
+            misKeyed << QStringLiteral("line %1: (%2,%3) in %4")
+                            .arg(record.linea)
+                            .arg(g)
+                            .arg(e)
+                            .arg(named.all.at(i));
+    }
+    QVERIFY2(misKeyed.isEmpty(), qPrintable(misKeyed.join(QStringLiteral(", "))));
 }
 
-// Each "@name@" of merovane's blocks is a placeholder the wizard fills, the
-// merge's page break or a report variable of merovane (a year's value
-// "@name@#n+k#" for k up to 5); anything else would print as it is. Each of
-// the wizard's placeholders is written somewhere, or its picture or name
-// would never show.
+// Each "@name@" of merovane's blocks is a placeholder that the wizard, the
+// road or the tables code fills, the merge's page break or a report
+// variable of merovane (a year's value "@name@#n+k#" for k up to 5);
+// anything else would print as it is. "@empresa@", "@periodo@" and the
+// annex cover are in none: the preliminary report sets neither name. Each
+// fixed placeholder is written somewhere, or its picture, name or table
+// would never show; each picture stands once in its own blocks only (no
+// report holds two of them), centred and followed by its italic caption.
 void TestContenido::merovanePlaceholdersAreFilled()
 {
     QSet<QString> variables;
@@ -555,13 +690,15 @@ void TestContenido::merovanePlaceholdersAreFilled()
             variables.insert(common::foldCase(v.toString().trimmed()));
     }
     QVERIFY(!variables.isEmpty());
-    const QStringList wizard = merovaneWizardPlaceholders();
-    QSet<QString> fixed;
-    for (const QString &p : wizard + QStringList { QStringLiteral("@saltodepagina@") })
-        fixed.insert(common::foldCase(p));
+    // Longest first: no fixed placeholder is then taken for a part of another.
+    QStringList fixed = merovaneFixedPlaceholders();
+    std::sort(fixed.begin(), fixed.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
 
     static const QRegularExpression placeholder(QStringLiteral("@[^@\\s<>\"]+@(#n(?:\\+(\\d+))?#(?:ABS)?)?"));
+    static const QRegularExpression periodo(QStringLiteral("^#n(\\+\\d+)?#"));
     QSet<QString> used;
+    QHash<QString, QStringList> picturesIn; // picture -> the files holding it
     QStringList faults;
     QDirIterator files(content(QStringLiteral("merovane"), QStringLiteral("informe/bloques")),
                        { QStringLiteral("*.html") }, QDir::Files);
@@ -569,22 +706,176 @@ void TestContenido::merovanePlaceholdersAreFilled()
         QFile f(files.next());
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString name = QFileInfo(f.fileName()).fileName();
-        auto it = placeholder.globalMatch(QString::fromUtf8(f.readAll()));
+        QString html = QString::fromUtf8(f.readAll());
+        for (const auto &[picture, blocks] : merovaneRoadPictures()) {
+            const qsizetype times = html.count(picture);
+            if (times > 0)
+                picturesIn[picture] << name;
+            if (times > 1)
+                faults << QStringLiteral("%1: %2 %3 times").arg(name, picture).arg(times);
+            if (times == 1 && picture != u"@portada@") {
+                const QRegularExpression captioned(
+                    QStringLiteral(
+                        "<p align=\"center\"[^>]*>%1</p>\\s*<p align=\"center\"[^>]*font-style:italic;"
+                        "[^>]*>[^<@]+</p>")
+                        .arg(QRegularExpression::escape(picture)));
+                if (!captioned.match(html).hasMatch())
+                    faults << QStringLiteral("%1: %2 not alone in a centred paragraph with its caption")
+                                  .arg(name, picture);
+            }
+        }
+        for (const QString &p : std::as_const(fixed)) {
+            for (qsizetype at = html.indexOf(p); at >= 0; at = html.indexOf(p, at)) {
+                used.insert(p);
+                if (periodo.match(QStringView(html).mid(at + p.size())).hasMatch())
+                    faults << QStringLiteral("%1: %2 with a year").arg(name, p);
+                html.replace(at, p.size(), QStringLiteral(" "));
+            }
+        }
+        for (const char *absent : { "@empresa@", "@periodo@", "@anexo1@" }) {
+            if (html.contains(QLatin1String(absent), Qt::CaseInsensitive))
+                faults << QStringLiteral("%1: %2").arg(name, QLatin1String(absent));
+        }
+        auto it = placeholder.globalMatch(html);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
             const QString whole = m.captured(0);
             const QString key = common::foldCase(whole.left(whole.indexOf(u'@', 1) + 1));
-            used.insert(key);
-            const bool periodo = m.capturedLength(1) > 0;
-            if (fixed.contains(key) ? periodo : !variables.contains(key))
+            if (!variables.contains(key))
                 faults << QStringLiteral("%1: %2").arg(name, whole);
-            else if (periodo && m.captured(2).toInt() > 5)
+            else if (m.capturedLength(1) > 0 && m.captured(2).toInt() > 5)
                 faults << QStringLiteral("%1: %2 (no such year table)").arg(name, whole);
         }
     }
+    const bool analysis2 = merovaneAnalysis2Written();
+    for (const auto &[picture, blocks] : merovaneRoadPictures()) {
+        QStringList in = picturesIn.value(picture);
+        in.sort();
+        const bool pending = !analysis2 && blocks.first().startsWith(u"g3_");
+        if (in != blocks && !(pending && in.isEmpty()))
+            faults << QStringLiteral("%1 in %2, not in %3")
+                          .arg(picture, in.join(QStringLiteral(" ")), blocks.join(QStringLiteral(" ")));
+    }
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("unfilled: ") + faults.join(QStringLiteral(", "))));
-    for (const QString &p : wizard)
-        QVERIFY2(used.contains(common::foldCase(p)), qPrintable(p + QStringLiteral(" is in no block")));
+    for (const QString &p : std::as_const(fixed)) {
+        const bool pending = !analysis2
+            && std::any_of(
+                merovaneRoadPictures().cbegin(), merovaneRoadPictures().cend(),
+                [&](const auto &pic) { return pic.first == p && pic.second.first().startsWith(u"g3_"); });
+        QVERIFY2(used.contains(p) || pending, qPrintable(p + QStringLiteral(" is in no block")));
+    }
+}
+
+// merovane's contents rows against its blocks. The report window finds a
+// heading's page at its first occurrence and a contents line by its text:
+// so no toc text may be part of another, a heading differs from its line and
+// stands exactly once in the blocks a report can hold (a set of alternative
+// blocks, of which one is appended, counted once), as a heading of its level
+// and never in a contents line; the opening block lists every line once, in
+// the order of the rows, and no block of the reports has a heading without
+// its row.
+void TestContenido::merovaneContentsAreSafe()
+{
+    BuiltFile file(installation() + QStringLiteral("/datos/merovanevista"));
+    QVERIFY(file.ok());
+    QSqlQuery q(file.db());
+    QVERIFY2(q.exec(QStringLiteral("SELECT idtoc, texto, textotoc FROM toc ORDER BY idtoc")),
+             qPrintable(q.lastError().text()));
+    struct Row
+    {
+        int id;
+        QString texto;
+        QString linea;
+    };
+    QList<Row> rows;
+    while (q.next())
+        rows.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toString() });
+    QCOMPARE(rows.size(), 26);
+
+    QStringList faults;
+    QStringList all; // every toc text, heading and line
+    for (const Row &r : std::as_const(rows)) {
+        if (r.texto.isEmpty() || r.linea.isEmpty() || r.texto == r.linea)
+            faults << QStringLiteral("row %1: \"%2\" / \"%3\"").arg(r.id).arg(r.texto, r.linea);
+        all << r.texto << r.linea;
+    }
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        for (qsizetype j = 0; j < all.size(); ++j) {
+            if (i != j && all.at(j).contains(all.at(i), Qt::CaseInsensitive))
+                faults << QStringLiteral("\"%1\" is part of \"%2\"").arg(all.at(i), all.at(j));
+        }
+    }
+
+    // Of a set of alternative blocks, all with the same heading, the first
+    // stands for the set.
+    const QList<QStringList> alternatives {
+        { QStringLiteral("g1_005.html"), QStringLiteral("g1_006.html") },
+        { QStringLiteral("g1_008.html"), QStringLiteral("g1_009.html") },
+        { QStringLiteral("g2_016.html"), QStringLiteral("g2_017.html"), QStringLiteral("g2_018.html"),
+          QStringLiteral("g2_019.html") },
+    };
+    QHash<QString, QString> texts = blockTexts(QStringLiteral("merovane"));
+    QVERIFY(texts.contains(QStringLiteral("g0_m002.html")));
+    for (const QStringList &set : alternatives) {
+        for (const Row &r : std::as_const(rows)) {
+            for (const QString &block : set) {
+                if (texts.value(block).count(r.texto) != texts.value(set.first()).count(r.texto))
+                    faults << QStringLiteral("%1 and %2 differ in \"%3\"").arg(set.first(), block, r.texto);
+            }
+        }
+        for (const QString &block : set.mid(1))
+            texts.remove(block);
+    }
+    const QSet<int> pending = merovanePendingHeadings();
+    static const QRegularExpression lineaIndice(QStringLiteral("^(.+) 0\\. {0,2}$"));
+    QStringList lineas;
+    for (const QString &l : texts.value(QStringLiteral("g0_m002.html")).split(u'\n')) {
+        const QRegularExpressionMatch m = lineaIndice.match(l);
+        if (m.hasMatch())
+            lineas << m.captured(1);
+    }
+    QStringList expected;
+    for (const Row &r : std::as_const(rows)) {
+        expected << r.linea;
+        qsizetype times = 0;
+        for (const QString &text : std::as_const(texts))
+            times += text.count(r.texto);
+        if (times != 1 && !(times == 0 && pending.contains(r.id)))
+            faults << QStringLiteral("\"%1\" %2 times in the blocks").arg(r.texto).arg(times);
+        for (const QString &l : std::as_const(lineas)) {
+            if (l.contains(r.texto))
+                faults << QStringLiteral("\"%1\" in the contents line \"%2\"").arg(r.texto, l);
+        }
+    }
+    if (lineas != expected)
+        faults << QStringLiteral("the contents lines \"%1\" are not the rows' \"%2\"")
+                      .arg(lineas.join(QStringLiteral("\", \"")), expected.join(QStringLiteral("\", \"")));
+
+    // The headings of the blocks of both reports (groups 0 to 3), each a row:
+    // one number a heading of level 2, two numbers one of level 3.
+    QSet<QString> headings;
+    for (const Row &r : std::as_const(rows))
+        headings.insert(r.texto);
+    static const QRegularExpression heading(QStringLiteral("<h([1-6])[^>]*>(.*?)</h\\1>"));
+    QDirIterator files(content(QStringLiteral("merovane"), QStringLiteral("informe/bloques")),
+                       { QStringLiteral("g[0-3]_*.html") }, QDir::Files);
+    while (files.hasNext()) {
+        QFile f(files.next());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString name = QFileInfo(f.fileName()).fileName();
+        auto it = heading.globalMatch(QString::fromUtf8(f.readAll()));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            const QString text = QTextDocumentFragment::fromHtml(m.captured(2)).toPlainText();
+            const int level = text.section(u' ', 0, 0).count(u'.') == 1 ? 2 : 3;
+            if (!headings.contains(text))
+                faults << QStringLiteral("%1: heading \"%2\" without its row").arg(name, text);
+            else if (m.captured(1).toInt() != level)
+                faults
+                    << QStringLiteral("%1: \"%2\" is a heading of level %3").arg(name, text, m.captured(1));
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 void TestContenido::variableTablesKeepTheirRules_data()

@@ -42,10 +42,11 @@ struct Text
 };
 
 // A block's words: the markup and the merge's tokens ("@name@", "#n+1#",
-// "#c2#") go, entities are decoded by the document's own reader.
+// "#c2#", and the table templates' names with blanks, "@bi_Material de
+// Oficina@") go, entities are decoded by the document's own reader.
 QString plainText(const QString &html)
 {
-    static const QRegularExpression tokens(QStringLiteral("@[^@\\s<>]*@|#[^#\\s<>]*#"));
+    static const QRegularExpression tokens(QStringLiteral("@[^@\\s<>]*(?: [^@\\s<>]+)*@|#[^#\\s<>]*#"));
     // the statements' numbering ("B)", "b)") and their sums ("(A + B + C)")
     static const QRegularExpression numeracion(QStringLiteral("\\b[A-Za-z]\\)|\\([A-Z]( \\+ [A-Z])+\\)"),
                                                QRegularExpression::UseUnicodePropertiesOption);
@@ -276,6 +277,12 @@ void TestOrtografia::plainTextDropsMarkupAndTokens_data()
     QTest::newRow("names with percent and plus signs")
         << QStringLiteral("<p>entre @%var_min_Q_incn_n+1@ % y @1-%ponderacion_ano1@ %</p>")
         << QStringLiteral("entre % y %");
+    QTest::newRow("table placeholders with blanks")
+        << QStringLiteral("<td>@perioricidad_Material de Oficina@</td><td>@bi_Material de Oficina@ €</td>")
+        << QStringLiteral("€");
+    QTest::newRow("words between two names stay")
+        << QStringLiteral("<p>del @NPCIII2@#n# € y del @NPCIII5@#n# €</p>")
+        << QStringLiteral("del € y del €");
     QTest::newRow("zero-row marker") << QStringLiteral("<p>#c1@5#Fondo de comercio</p>")
                                      << QStringLiteral("Fondo de comercio");
     QTest::newRow("entities") << QStringLiteral("<p>I+D&nbsp;&amp;&nbsp;inversión</p>")

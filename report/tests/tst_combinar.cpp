@@ -23,6 +23,9 @@ private Q_SLOTS:
     void absSoloParaSuOcurrencia();
     void absDeUnValorQueNoEsCantidad();
     void valorEnBlancoQuedaEnRojo();
+    void caretTrasElUltimoReemplazo_data();
+    void caretTrasElUltimoReemplazo();
+    void caretEnLaFilaDelUltimoReemplazo();
     void reemplazoQueContieneSuMarcaNoSeRepite_data();
     void reemplazoQueContieneSuMarcaNoSeRepite();
     void reemplazarTextoRecortaYPintaNegativos();
@@ -175,6 +178,49 @@ void TestCombinar::valorEnBlancoQuedaEnRojo()
     QVERIFY(d.doc->reemplazar(d.texto(), QStringLiteral("@F@"), QStringLiteral(" ")));
     QCOMPARE(d.plano(), QStringLiteral("uno @F@ dos @F@"));
     QCOMPARE(textosRojos(d.texto()), (QStringList { "@F@", "@F@" }));
+}
+
+void TestCombinar::caretTrasElUltimoReemplazo_data()
+{
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("despues");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("two occurrences") << QStringLiteral("a @V@ b @V@ c") << QStringLiteral("12")
+                                     << QStringLiteral("a 12 b 12 c") << 9;
+    QTest::newRow("removed") << QStringLiteral("a @V@ b @V@ c") << QString() << QStringLiteral("a  b  c") << 5;
+    QTest::newRow("joined to its unit") << QStringLiteral("x @V@ € y") << QStringLiteral("7,50")
+                                        << QStringLiteral("x 7,50 € y") << 6;
+    QTest::newRow("#abs# before it") << QStringLiteral("x @V@ y #abs#@V@ z") << QStringLiteral("-3")
+                                     << QStringLiteral("x -3 y  3 z") << 9;
+}
+
+// The caret stands right after the text written for the last occurrence.
+void TestCombinar::caretTrasElUltimoReemplazo()
+{
+    QFETCH(QString, antes);
+    QFETCH(QString, valor);
+    QFETCH(QString, despues);
+    QFETCH(int, caret);
+    Documento d;
+    d.escribir(antes);
+    QVERIFY(d.doc->reemplazar(d.texto(), QStringLiteral("@V@"), valor));
+    QCOMPARE(d.plano(), despues);
+    QCOMPARE(d.texto().selectionStart(), caret);
+    QCOMPARE(d.texto().selectionLength(), 0);
+}
+
+// The last occurrence in a table row makes that row the one at the caret.
+void TestCombinar::caretEnLaFilaDelUltimoReemplazo()
+{
+    Documento d;
+    d.escribir(QStringLiteral("@V@ antes\n"));
+    tabla(d.texto(), { { QStringLiteral("a"), QStringLiteral("b") }, { QStringLiteral("c"), QStringLiteral("@V@ €") },
+                       { QStringLiteral("d"), QStringLiteral("e") } });
+    QVERIFY(d.doc->reemplazar(d.texto(), QStringLiteral("@V@"), QStringLiteral("1")));
+    QCOMPARE(d.texto().tableAtCaret(), 1);
+    QCOMPARE(d.texto().tableRowAtCaret(), 2);
+    QCOMPARE(d.texto().textoCelda(1, 2, 2), QStringLiteral("1 €"));
 }
 
 void TestCombinar::reemplazoQueContieneSuMarcaNoSeRepite_data()

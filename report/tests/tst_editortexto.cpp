@@ -103,6 +103,7 @@ private Q_SLOTS:
     void lineZeroCountsAsOne();
     void tables();
     void deletingTheOnlyRowLeavesNoTable();
+    void rowInsertedAfterTheCaretsRow();
     void pictures_data();
     void pictures();
     void pictureFileErrors();
@@ -534,6 +535,46 @@ void TestEditorTexto::deletingTheOnlyRowLeavesNoTable()
     e.deleteTableRowAtCaret();
     QCOMPARE(e.numeroTablas(), 0);
     QCOMPARE(e.find(QStringLiteral("@m@"), 0), -1);
+}
+
+// What engines use to grow a table: the new row right after the caret's,
+// current, looking like the row it follows (not the bold row below it).
+void TestEditorTexto::rowInsertedAfterTheCaretsRow()
+{
+    EditorTexto e;
+    e.cargarHtml(QStringLiteral("<p>antes</p><table><tr><td>t1</td><td>t2</td></tr>"
+                                "<tr><td><i>f1</i></td><td><i>@m@</i></td></tr>"
+                                "<tr><td><b>total</b></td><td><b>9</b></td></tr></table><p>después</p>"));
+    common::TextEditor &t = e;
+    QVERIFY(e.find(QStringLiteral("después"), 0) > 0);
+    QCOMPARE(t.tableAtCaret(), common::TextEditor::NoTable);
+    QCOMPARE(t.tableRowAtCaret(), common::TextEditor::NoTable);
+    const QString antes = e.texto();
+    QVERIFY(!t.insertTableRowAfterCaret());
+    QCOMPARE(e.texto(), antes);
+
+    QVERIFY(e.find(QStringLiteral("@m@"), 0) > 0);
+    QCOMPARE(t.tableAtCaret(), 1);
+    QCOMPARE(t.tableRowAtCaret(), 2);
+    QVERIFY(t.insertTableRowAfterCaret());
+    QCOMPARE(t.tableRowAtCaret(), 3);
+    QCOMPARE(e.columnaEnCaret(), 1);
+    QCOMPARE(e.selectionLength(), 0);
+    t.setTableCellText(t.tableAtCaret(), t.tableRowAtCaret(), 1, QStringLiteral("n1"));
+    t.setTableCellText(t.tableAtCaret(), t.tableRowAtCaret(), 2, QStringLiteral("n2"));
+    QCOMPARE(t.tableRowAtCaret(), 3);
+    QVERIFY(t.insertTableRowAfterCaret());
+    QCOMPARE(t.tableRowAtCaret(), 4);
+    QStringList filas;
+    for (int f = 1; f <= 5; ++f)
+        filas << e.textoCelda(1, f, 1) + u'|' + e.textoCelda(1, f, 2);
+    QCOMPARE(filas, (QStringList { "t1|t2", "f1|@m@", "n1|n2", "|", "total|9" }));
+    QTextCursor c(e.documento());
+    c.setPosition(e.find(QStringLiteral("n2"), 0) + 1);
+    QVERIFY(c.charFormat().fontItalic());
+    QVERIFY(c.charFormat().fontWeight() != QFont::Bold);
+    QCOMPARE(numeroError([&] { t.setTableCellText(1, 6, 1, QStringLiteral("x")); }), 380);
+    QCOMPARE(numeroError([&] { t.setTableCellText(1, 1, 3, QStringLiteral("x")); }), 380);
 }
 
 void TestEditorTexto::pictures_data()

@@ -6,6 +6,7 @@
 #include "businessplan/charts/graficosplan.h"
 #include "businessplan/report/corvane2008.h"
 #include "businessplan/report/tablasinforme.h"
+#include "businessplan/report/widgets/ventanatablas.h"
 #include "charts/widgets/forecastwindowwidget.h"
 #include "common/errortrap.h"
 #include "common/messageservice.h"
@@ -89,30 +90,6 @@ bool hayFilaDelPlan(EspacioInforme &e, bool)
     }
     return true;
 }
-
-// The report window as the tables see it.
-class VentanaInforme final : public VentanaTablas
-{
-public:
-    explicit VentanaInforme(InformeCamino &informe)
-        : m_informe(informe)
-    { }
-    common::TextEditor &Texto() override
-    {
-        common::TextEditor *texto = m_informe.Texto();
-        if (!texto)
-            throw std::runtime_error("La ventana del informe no tiene texto.");
-        return *texto;
-    }
-    bool reemplazar(const QString &texto, const QString &valor) override
-    {
-        return m_informe.reemplazar(texto, valor);
-    }
-    workspace::BloquesInforme &bloques() override { return m_informe; }
-
-private:
-    InformeCamino &m_informe;
-};
 
 } // namespace
 
@@ -345,8 +322,10 @@ void CaminoMerovane::ComponerInformePlanNegocio(EspacioInforme &e)
         const qint64 idano = e.modelo(u"idano").toLongLong();
         const QString periodo = e.TextoPeriodoModelo();
 
-        VentanaInforme ventana(*informe);
-        RellenarTablasInforme(ventana, e.conexion().ConexionPersistente(), idano);
+        VentanaTablasCamino ventana(*informe);
+        RellenarTablasInforme(ventana, qint32(idano),
+                              EntradasTablas { e.conexion(), *common::messages(),
+                                               e.contexto().programa().SimboloMoneda() });
         ponerDescripciones(e, true);
         ponerPuntoMuerto(e);
         const QVariant trimestre = e.modelo(u"trimestre");

@@ -12,8 +12,9 @@ namespace testsupport {
 // A text editor over a QString: finds, selections and the clipboard as the
 // report's text control gives them. With `refuseChanges` every change is
 // ignored, as a control that will not take an edit. It has no tables: the
-// caret is in one while `inTable` is set, and deleting "the row" records the
-// caret's position in `deletedRowsAt`.
+// caret is in table 1 at `row` while `inTable` is set, deleting "the row"
+// records the caret's position in `deletedRowsAt`, inserting one moves `row`
+// on and cell texts are recorded in `cellsWritten`.
 class FakeEditor : public common::TextEditor
 {
 public:
@@ -64,6 +65,20 @@ public:
         if (inTable)
             deletedRowsAt.append(selStart);
     }
+    int tableAtCaret() const override { return inTable ? 1 : NoTable; }
+    int tableRowAtCaret() const override { return inTable ? row : NoTable; }
+    bool insertTableRowAfterCaret() override
+    {
+        if (!inTable || refuseChanges)
+            return false;
+        ++row;
+        return true;
+    }
+    void setTableCellText(int table, int r, int column, const QString &what) override
+    {
+        if (!refuseChanges)
+            cellsWritten.append({ table, r, column, what });
+    }
 
     QString text;
     int selStart = 0; // also the caret
@@ -73,6 +88,16 @@ public:
     int finds = 0;
     bool inTable = false;
     QList<int> deletedRowsAt;
+    // The row at the caret while inTable: each inserted row moves it on.
+    int row = 1;
+    struct Cell
+    {
+        int table = 0;
+        int row = 0;
+        int column = 0;
+        QString text;
+    };
+    QList<Cell> cellsWritten;
     // (selection start, colour) of each colour set.
     QList<std::pair<int, common::OleColor>> colors;
 };
