@@ -650,7 +650,7 @@ void TestInformeMerovane::cierreDeMarcadores()
             const std::optional<common::ReportVariableRow> n
                 = m_mundo.store().open(0)->find(QStringLiteral("@años_tesoreria_negativa@"));
             QVERIFY(n);
-            QCOMPARE(QString(n->valortexto).remove(u' '), QStringLiteral("2,4"));
+            QCOMPARE(n->valortexto, QStringLiteral("Año 2, Año 4"));
         }
         // A picture stands in at most one block of the report.
         QString todo;
