@@ -61,7 +61,8 @@ QString importeGasto(const QVariant &v)
 
 QString tipoTrabajador(const QVariant &tipo)
 {
-    const bool autonomo = !common::isMissingValue(tipo) && common::IsNumeric(tipo) && common::CDbl(tipo) == 1.0;
+    const bool autonomo
+        = !common::isMissingValue(tipo) && common::IsNumeric(tipo) && common::CDbl(tipo) == 1.0;
     return autonomo ? QStringLiteral("Autónomo") : QStringLiteral("Cuenta Ajena");
 }
 
@@ -107,7 +108,8 @@ bool insertarFila(common::TextEditor &texto, const EntradasTablas &e, QStringVie
     } catch (...) {
         descripcion = common::currentErrorDescription();
     }
-    const QString aviso = QStringLiteral("No se puede insertar una línea en la tabla '") + tabla + QStringLiteral("': ");
+    const QString aviso
+        = QStringLiteral("No se puede insertar una línea en la tabla '") + tabla + QStringLiteral("': ");
     common::showErrorWithPrefix(e.mensajes, aviso, descripcion, MessageIcon::Exclamation);
     return false;
 }
@@ -128,7 +130,8 @@ template<class F> void construir(const EntradasTablas &e, QStringView nombre, F 
         cuerpo();
     } catch (...) {
         const QString prefijo = QStringLiteral("Error en ") + nombre + QStringLiteral(": ");
-        common::showErrorWithPrefix(e.mensajes, prefijo, common::currentErrorDescription(), MessageIcon::Exclamation);
+        common::showErrorWithPrefix(e.mensajes, prefijo, common::currentErrorDescription(),
+                                    MessageIcon::Exclamation);
     }
 }
 
@@ -136,9 +139,9 @@ const QString sqlPersonal = QStringLiteral(
     "SELECT * FROM mobe_sueldos_y_salarios WHERE idano = ? ORDER BY idmobe_sueldos_y_salarios");
 
 // Services (1) or taxes (2), lines without a kind of expense last.
-const QString sqlGastos = QStringLiteral(
-    "SELECT * FROM mobe_otros_gastos WHERE idano = ? AND tipogasto = ? "
-    "ORDER BY CASE WHEN idgasto IS NULL THEN 1 ELSE 0 END, idgasto, idmobe_otros_gastos");
+const QString sqlGastos
+    = QStringLiteral("SELECT * FROM mobe_otros_gastos WHERE idano = ? AND tipogasto = ? "
+                     "ORDER BY CASE WHEN idgasto IS NULL THEN 1 ELSE 0 END, idgasto, idmobe_otros_gastos");
 
 // Items without an element type last: they get no row, and so they cannot
 // take the first row of a table from a typed one.
@@ -155,16 +158,22 @@ void gastos(VentanaTablas &ventana, qint32 idano, const EntradasTablas &e, int t
     abrir(rs, e, sqlGastos, { idano, tipogasto });
     if (!rs.hasCurrentRow())
         return;
+    // The last placeholder of the first row: where the rows go after.
+    bool enDocumento = false;
     if (servicios) {
         ventana.reemplazar(QStringLiteral("@perioricidad_Material de Oficina@"),
                            periodicidad(rs.value(u"periodicidad")));
         ventana.reemplazar(QStringLiteral("@bi_Material de Oficina@"), importeGasto(rs.value(u"importe")));
-        ventana.reemplazar(QStringLiteral("@%iva_Material de Oficina@"), plano(rs.value(u"iva")));
+        enDocumento
+            = ventana.reemplazar(QStringLiteral("@%iva_Material de Oficina@"), plano(rs.value(u"iva")));
     } else {
         ventana.reemplazar(QStringLiteral("@periodicidad_iae@"), periodicidad(rs.value(u"periodicidad")));
-        ventana.reemplazar(QStringLiteral("@importe_iae@"), importeGasto(rs.value(u"importe")));
+        enDocumento = ventana.reemplazar(QStringLiteral("@importe_iae@"), importeGasto(rs.value(u"importe")));
     }
-    const QStringView tabla = servicios ? u"Mobe_Tablas_Gastos_servicios_exteriores" : u"Mobe_Tablas_tributos";
+    const QStringView tabla
+        = servicios ? u"Mobe_Tablas_Gastos_servicios_exteriores" : u"Mobe_Tablas_tributos";
+    if (!enDocumento)
+        return; // no template in this report
     for (rs.moveNext(); rs.hasCurrentRow(); rs.moveNext()) {
         if (!insertarFila(texto, e, tabla))
             continue;
@@ -205,6 +214,7 @@ void Mobe_Tablas_Recursos_Humanos(VentanaTablas &ventana, qint32 idano, const En
         data::Recordset rs;
         abrir(rs, e, sqlPersonal, { idano });
         qint32 contador = 0;
+        bool enDocumento = false;
         for (; rs.hasCurrentRow(); rs.moveNext()) {
             contar(contador);
             const QString cargo = plano(rs.value(u"cargo"));
@@ -215,8 +225,8 @@ void Mobe_Tablas_Recursos_Humanos(VentanaTablas &ventana, qint32 idano, const En
                 ventana.reemplazar(QStringLiteral("@cargo_1@"), cargo);
                 ventana.reemplazar(QStringLiteral("@Nº_trabajador_cargo_1@"), personas);
                 ventana.reemplazar(QStringLiteral("@ss_cargo_1@"), tipo);
-                ventana.reemplazar(QStringLiteral("@Sueldo_liquido_cargo_1@"), sueldo);
-            } else if (insertarFila(texto, e, u"Mobe_Tablas_Recursos_Humano")) {
+                enDocumento = ventana.reemplazar(QStringLiteral("@Sueldo_liquido_cargo_1@"), sueldo);
+            } else if (enDocumento && insertarFila(texto, e, u"Mobe_Tablas_Recursos_Humano")) {
                 escribirFila(texto, { cargo, personas, tipo, sueldo + e.simboloMoneda });
             }
         }
@@ -230,6 +240,7 @@ void Mobe_Tablas_Sueldos_y_Salarios(VentanaTablas &ventana, qint32 idano, const 
         data::Recordset rs;
         abrir(rs, e, sqlPersonal, { idano });
         qint32 contador = 0;
+        bool enDocumento = false;
         common::Currency totalSs;
         common::Currency totalSueldos;
         const QString unidad = QLatin1Char(' ') + e.simboloMoneda;
@@ -245,8 +256,9 @@ void Mobe_Tablas_Sueldos_y_Salarios(VentanaTablas &ventana, qint32 idano, const 
                 ventana.reemplazar(QStringLiteral("@cargo_cf_1@"), cargo);
                 ventana.reemplazar(QStringLiteral("@Nº_trabajador_cargo_cf_1@"), personas);
                 ventana.reemplazar(QStringLiteral("@ss_empresa_11@"), moneda(ss) + unidad);
-                ventana.reemplazar(QStringLiteral("@Gasto_mensual_sueldo_cargo_1@"), moneda(sueldos) + unidad);
-            } else if (insertarFila(texto, e, u"Mobe_Tablas_Sueldos_y_Salarios")) {
+                enDocumento = ventana.reemplazar(QStringLiteral("@Gasto_mensual_sueldo_cargo_1@"),
+                                                 moneda(sueldos) + unidad);
+            } else if (enDocumento && insertarFila(texto, e, u"Mobe_Tablas_Sueldos_y_Salarios")) {
                 escribirFila(texto, { cargo, personas, moneda(ss) + unidad, moneda(sueldos) + unidad });
             }
         }
@@ -278,6 +290,7 @@ void Mobe_Tablas_Tipo_Elementos(VentanaTablas &ventana, qint32 idano, const Entr
         abrir(rs, e, sqlPresupuesto, { idano });
         qint32 contador = 0;
         qint32 tipo = 0;
+        bool enDocumento = false;
         if (rs.hasCurrentRow()) {
             workspace::AnadirTexto(ventana.bloques(), 1, 20, &e.mensajes);
             workspace::AnadirTexto(ventana.bloques(), 1, 21, &e.mensajes);
@@ -294,14 +307,16 @@ void Mobe_Tablas_Tipo_Elementos(VentanaTablas &ventana, qint32 idano, const Entr
                     ventana.reemplazar(QStringLiteral("@TIPO_ELEMENTO11@"), plano(rs.value(u"concepto")));
                     ventana.reemplazar(QStringLiteral("@TIPO_ELEMENTO11_DESCRIPCION@Nº_1"), descripcion);
                     ventana.reemplazar(QStringLiteral("@TIPO_ELEMENTO11_CANTIDAD@Nº_1"), cantidad);
-                    ventana.reemplazar(QStringLiteral("@TIPO_ELEMENTO11_IMPORTE@Nº_1"), monedaFija(rs.value(u"bi")));
+                    ventana.reemplazar(QStringLiteral("@TIPO_ELEMENTO11_IMPORTE@Nº_1"),
+                                       monedaFija(rs.value(u"bi")));
                     ventana.reemplazar(QStringLiteral("@TIPO_ELEMENTO11_%IVA@Nº_1"), iva);
-                    ventana.reemplazar(QStringLiteral("@TIPO_ELEMENTO11_ANO_AMORTIZACION@Nº_1"),
-                                       numeroMoneda(rs.value(u"periodo_amortizacion")));
-                } else if (insertarFila(texto, e, u"Mobe_Tablas_Tipo_Elementos")) {
-                    escribirFila(texto, { QString::number(contador), descripcion, cantidad,
-                                          moneda(rs.value(u"bi")) + e.simboloMoneda, iva + QStringLiteral(" %"),
-                                          numero(rs.value(u"periodo_amortizacion")) + QStringLiteral(" Años") });
+                    enDocumento = ventana.reemplazar(QStringLiteral("@TIPO_ELEMENTO11_ANO_AMORTIZACION@Nº_1"),
+                                                     numeroMoneda(rs.value(u"periodo_amortizacion")));
+                } else if (enDocumento && insertarFila(texto, e, u"Mobe_Tablas_Tipo_Elementos")) {
+                    escribirFila(texto,
+                                 { QString::number(contador), descripcion, cantidad,
+                                   moneda(rs.value(u"bi")) + e.simboloMoneda, iva + QStringLiteral(" %"),
+                                   numero(rs.value(u"periodo_amortizacion")) + QStringLiteral(" Años") });
                 }
             }
             rs.moveNext();
@@ -310,7 +325,8 @@ void Mobe_Tablas_Tipo_Elementos(VentanaTablas &ventana, qint32 idano, const Entr
             // The next type's table where this one's marker stands; an item
             // without a type stays with the current table.
             const QVariant siguienteElemento = rs.value(u"idelemento_inversion");
-            if (!common::isMissingValue(siguienteElemento) && common::CLng(common::CDbl(siguienteElemento)) != tipo) {
+            if (!common::isMissingValue(siguienteElemento)
+                && common::CLng(common::CDbl(siguienteElemento)) != tipo) {
                 ventana.reemplazar(siguiente, QString());
                 workspace::AnadirTexto(ventana.bloques(), 1, 21, &e.mensajes);
                 contador = 0;
@@ -322,9 +338,9 @@ void Mobe_Tablas_Tipo_Elementos(VentanaTablas &ventana, qint32 idano, const Entr
 
 void RellenarTablasInforme(VentanaTablas &ventana, qint32 idano, const EntradasTablas &e)
 {
-    for (auto *constructor : { &Mobe_Tablas_Recursos_Humanos, &Mobe_Tablas_Sueldos_y_Salarios,
-                               &Mobe_Tablas_Gastos_servicios_exteriores, &Mobe_Tablas_tributos,
-                               &Mobe_Tablas_Tipo_Elementos }) {
+    for (auto *constructor :
+         { &Mobe_Tablas_Recursos_Humanos, &Mobe_Tablas_Sueldos_y_Salarios,
+           &Mobe_Tablas_Gastos_servicios_exteriores, &Mobe_Tablas_tributos, &Mobe_Tablas_Tipo_Elementos }) {
         try {
             constructor(ventana, idano, e);
         } catch (...) { }

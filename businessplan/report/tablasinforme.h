@@ -48,7 +48,10 @@ struct EntradasTablas
 // model `idano` once the report text is composed and before the variables
 // are merged: staff, salaries, external services, taxes and the investment
 // elements, in that order. Each builder shows its own failures (exclamation
-// icon) and the next one still runs; nothing leaves this call.
+// icon) and the next one still runs; nothing leaves this call. A builder
+// whose first-row template is not in the report (its analysis was not
+// chosen) leaves the document as it is and shows nothing: further rows go
+// only after a template row that was filled.
 void RellenarTablasInforme(VentanaTablas &ventana, qint32 idano, const EntradasTablas &entradas);
 
 // Staff and salaries (mobe_sueldos_y_salarios by key): the first job fills

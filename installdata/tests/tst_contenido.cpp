@@ -713,7 +713,9 @@ void TestContenido::merovanePlaceholdersAreFilled()
                 picturesIn[picture] << name;
             if (times > 1)
                 faults << QStringLiteral("%1: %2 %3 times").arg(name, picture).arg(times);
-            if (times == 1 && picture != u"@portada@") {
+            // The break-even chart is drawn only when a catalogue offers it: a
+            // caption of its own would stand alone in merovane's reports.
+            if (times == 1 && picture != u"@portada@" && picture != u"@graficopuntomuerto@") {
                 const QRegularExpression captioned(
                     QStringLiteral(
                         "<p align=\"center\"[^>]*>%1</p>\\s*<p align=\"center\"[^>]*font-style:italic;"

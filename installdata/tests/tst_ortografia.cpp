@@ -218,7 +218,7 @@ QList<Text> contentTexts(QStringList *problems)
     }
     if (paginas == 0)
         problems->append(QStringLiteral("installdata/ayuda: no help pages"));
-    for (const char *program : { "halvex", "quintara" })
+    for (const char *program : { "halvex", "quintara", "merovane" })
         addRows(&texts, problems, QStringLiteral("datos/%1vista").arg(QLatin1String(program)),
                 QStringLiteral("SELECT idtoc, texto, textotoc FROM toc"), QStringLiteral("toc"));
     for (const char *program : { "halvex", "quintara", "merovane" }) {

@@ -1,4 +1,5 @@
 // The merovane program: its start-up and its main window.
+#include "businessplan/calc/cdatos.h"
 #include "businessplan/report/widgets/caminomerovane.h"
 #include "charts/surfacepainter.h"
 #include "common/messageservice.h"

@@ -188,9 +188,10 @@ void TestCombinar::caretTrasElUltimoReemplazo_data()
     QTest::addColumn<int>("caret");
     QTest::newRow("two occurrences") << QStringLiteral("a @V@ b @V@ c") << QStringLiteral("12")
                                      << QStringLiteral("a 12 b 12 c") << 9;
-    QTest::newRow("removed") << QStringLiteral("a @V@ b @V@ c") << QString() << QStringLiteral("a  b  c") << 5;
-    QTest::newRow("joined to its unit") << QStringLiteral("x @V@ € y") << QStringLiteral("7,50")
-                                        << QStringLiteral("x 7,50 € y") << 6;
+    QTest::newRow("removed") << QStringLiteral("a @V@ b @V@ c") << QString() << QStringLiteral("a  b  c")
+                             << 5;
+    QTest::newRow("joined to its unit")
+        << QStringLiteral("x @V@ € y") << QStringLiteral("7,50") << QStringLiteral("x 7,50 € y") << 6;
     QTest::newRow("#abs# before it") << QStringLiteral("x @V@ y #abs#@V@ z") << QStringLiteral("-3")
                                      << QStringLiteral("x -3 y  3 z") << 9;
 }
@@ -215,8 +216,10 @@ void TestCombinar::caretEnLaFilaDelUltimoReemplazo()
 {
     Documento d;
     d.escribir(QStringLiteral("@V@ antes\n"));
-    tabla(d.texto(), { { QStringLiteral("a"), QStringLiteral("b") }, { QStringLiteral("c"), QStringLiteral("@V@ €") },
-                       { QStringLiteral("d"), QStringLiteral("e") } });
+    tabla(d.texto(),
+          { { QStringLiteral("a"), QStringLiteral("b") },
+            { QStringLiteral("c"), QStringLiteral("@V@ €") },
+            { QStringLiteral("d"), QStringLiteral("e") } });
     QVERIFY(d.doc->reemplazar(d.texto(), QStringLiteral("@V@"), QStringLiteral("1")));
     QCOMPARE(d.texto().tableAtCaret(), 1);
     QCOMPARE(d.texto().tableRowAtCaret(), 2);

@@ -61,6 +61,7 @@ enum class Plantilla {
     Completa,
     SinAncla, // no investment anchor
     PersonalFueraDeTabla, // the staff row as a paragraph: no row can go after it
+    OtroAnalisis, // the headings without templates, the caret in another table
 };
 
 struct Caso
@@ -82,8 +83,10 @@ Q_DECLARE_METATYPE(Caso)
 
 namespace {
 
-const QStringList encabezados { QStringLiteral("Personal"), QStringLiteral("Sueldos"), QStringLiteral("Servicios"),
-                                QStringLiteral("Tributos"), QStringLiteral("Inversión"), QStringLiteral("Fin") };
+const QStringList encabezados { QStringLiteral("Otro"),     QStringLiteral("Personal"),
+                                QStringLiteral("Sueldos"),  QStringLiteral("Servicios"),
+                                QStringLiteral("Tributos"), QStringLiteral("Inversión"),
+                                QStringLiteral("Fin") };
 
 QString fila(const QStringList &celdas)
 {
@@ -107,12 +110,20 @@ QString parrafo(const QString &texto)
 }
 
 const QStringList filaPersonal { QStringLiteral("@cargo_1@"), QStringLiteral("@Nº_trabajador_cargo_1@"),
-                                 QStringLiteral("@ss_cargo_1@"), QStringLiteral("@Sueldo_liquido_cargo_1@ €") };
+                                 QStringLiteral("@ss_cargo_1@"),
+                                 QStringLiteral("@Sueldo_liquido_cargo_1@ €") };
 
 // The report text as the text step leaves it: the four table templates and
 // the investment anchor, each under a heading.
 QString plantilla(Plantilla p)
 {
+    if (p == Plantilla::OtroAnalisis) {
+        QString html = QStringLiteral("<html><body>") + parrafo(QStringLiteral("Otro"))
+            + tabla({ { QStringLiteral("Otra"), QStringLiteral("tabla") } });
+        for (const QString &encabezado : encabezados.mid(1))
+            html += parrafo(encabezado);
+        return html + QStringLiteral("</body></html>");
+    }
     QString html = QStringLiteral("<html><body>") + parrafo(QStringLiteral("Personal"));
     if (p == Plantilla::PersonalFueraDeTabla)
         html += parrafo(filaPersonal.join(QStringLiteral(" | ")));
@@ -124,11 +135,13 @@ QString plantilla(Plantilla p)
                   { QStringLiteral("Total"), QString(), QStringLiteral("@total_ss_mensual_empresa@"),
                     QStringLiteral("@total_sys_mensual_empresa@") } })
         + parrafo(QStringLiteral("Servicios"))
-        + tabla({ { QStringLiteral("Material de Oficina"), QStringLiteral("@perioricidad_Material de Oficina@"),
-                    QStringLiteral("@bi_Material de Oficina@ €"), QStringLiteral("@%iva_Material de Oficina@ %") } })
+        + tabla({ { QStringLiteral("Material de Oficina"),
+                    QStringLiteral("@perioricidad_Material de Oficina@"),
+                    QStringLiteral("@bi_Material de Oficina@ €"),
+                    QStringLiteral("@%iva_Material de Oficina@ %") } })
         + parrafo(QStringLiteral("Tributos"))
-        + tabla({ { QStringLiteral("Impuesto sobre Actividades Económicas (IAE)"), QStringLiteral("@periodicidad_iae@"),
-                    QStringLiteral("@importe_iae@ €") } })
+        + tabla({ { QStringLiteral("Impuesto sobre Actividades Económicas (IAE)"),
+                    QStringLiteral("@periodicidad_iae@"), QStringLiteral("@importe_iae@ €") } })
         + parrafo(QStringLiteral("Inversión"));
     if (p != Plantilla::SinAncla)
         html += parrafo(QStringLiteral("@tablas_elementos_inversion@"));
@@ -147,7 +160,8 @@ QString bloque21()
 {
     return QStringLiteral("<html><body>") + parrafo(QStringLiteral("@TIPO_ELEMENTO11@"))
         + tabla({ { QStringLiteral("1"), QStringLiteral("@TIPO_ELEMENTO11_DESCRIPCION@Nº_1"),
-                    QStringLiteral("@TIPO_ELEMENTO11_CANTIDAD@Nº_1"), QStringLiteral("@TIPO_ELEMENTO11_IMPORTE@Nº_1 €"),
+                    QStringLiteral("@TIPO_ELEMENTO11_CANTIDAD@Nº_1"),
+                    QStringLiteral("@TIPO_ELEMENTO11_IMPORTE@Nº_1 €"),
                     QStringLiteral("@TIPO_ELEMENTO11_%IVA@Nº_1 %"),
                     QStringLiteral("@TIPO_ELEMENTO11_ANO_AMORTIZACION@Nº_1 Años") } })
         + parrafo(QStringLiteral("@siguiente_tabla@")) + QStringLiteral("</body></html>");
@@ -220,7 +234,8 @@ const QStringList sueldosVacios {
     QStringLiteral("Total||0,00€|0,00€"),
 };
 
-const QString avisoPersonal = QStringLiteral("No se puede insertar una línea en la tabla 'Mobe_Tablas_Recursos_Humano': ");
+const QString avisoPersonal
+    = QStringLiteral("No se puede insertar una línea en la tabla 'Mobe_Tablas_Recursos_Humano': ");
 
 } // namespace
 
@@ -271,9 +286,12 @@ void TestTablasInforme::tablas_data()
         Caso c;
         c.elementos = {
             { 44, 15, QStringLiteral("Mobiliario"), QStringLiteral("Mesas"), 3, 600, 21, 10 },
-            { 43, 8, QStringLiteral("Instalaciones técnicas"), QStringLiteral("Cámara frigorífica"), 1, 800, 4.5, 12 },
-            { 41, 4, QStringLiteral("Aplicaciones informáticas"), QStringLiteral("Programa de gestión"), 1, 1000, 21, 3 },
-            { 42, 8, QStringLiteral("Instalaciones técnicas"), QStringLiteral("Estanterías"), 4, 1250.5, 21, 10 },
+            { 43, 8, QStringLiteral("Instalaciones técnicas"), QStringLiteral("Cámara frigorífica"), 1, 800,
+              4.5, 12 },
+            { 41, 4, QStringLiteral("Aplicaciones informáticas"), QStringLiteral("Programa de gestión"), 1,
+              1000, 21, 3 },
+            { 42, 8, QStringLiteral("Instalaciones técnicas"), QStringLiteral("Estanterías"), 4, 1250.5, 21,
+              10 },
         };
         c.secciones[QStringLiteral("Inversión")] = {
             QStringLiteral("Elementos de inversión"),
@@ -330,10 +348,23 @@ void TestTablasInforme::tablas_data()
         Caso c;
         c.plantilla = Plantilla::PersonalFueraDeTabla;
         c.puestos = tresPuestos;
-        c.secciones[QStringLiteral("Personal")] = { QStringLiteral("Gerente |  1 | Cuenta Ajena | 1.500,00 €") };
+        c.secciones[QStringLiteral("Personal")]
+            = { QStringLiteral("Gerente |  1 | Cuenta Ajena | 1.500,00 €") };
         c.secciones[QStringLiteral("Sueldos")] = sueldosTres;
         c.mensajes = { avisoPersonal, avisoPersonal };
         QTest::newRow("a refused insertion: the warning, and the walk goes on") << c;
+    }
+    {
+        Caso c;
+        c.plantilla = Plantilla::OtroAnalisis;
+        c.puestos = tresPuestos;
+        c.gastos = { { 51, 2, 1, QStringLiteral("Material de oficina"), 1, 120, 21 },
+                     { 52, 5, 1, QStringLiteral("Publicidad"), 3, 1500, 4.5 },
+                     { 61, 20, 2, QStringLiteral("IAE"), 6, 300, 0 },
+                     { 62, 21, 2, QStringLiteral("Tasa de basuras"), 6, 80, 0 } };
+        c.secciones[QStringLiteral("Otro")] = { QStringLiteral("Otra|tabla") };
+        c.secciones[QStringLiteral("Sueldos")] = {};
+        QTest::newRow("no templates in the report: no row goes into another table") << c;
     }
 }
 
@@ -408,18 +439,22 @@ void TestTablasInforme::tablas()
         QVERIFY(datatest::ejecutar(db, QStringLiteral("DROP TABLE mobe_presupuesto_activo_fijo")));
     for (const auto &[clave, epigrafe, html] :
          { std::tuple { 1, 20, bloque20() }, std::tuple { 2, 21, bloque21() } })
-        QVERIFY2(datatest::ejecutar(db,
-                                    QStringLiteral("INSERT INTO cuerpoanalisis (idcuerpoanalisis, idanalisis, "
-                                                   "epigrafe, analisis, apaisado) VALUES (?, ?, ?, ?, ?)"),
-                                    { clave, 1, epigrafe, html, 0 }, &porque),
-                 qPrintable(porque));
+        QVERIFY2(
+            datatest::ejecutar(db,
+                               QStringLiteral("INSERT INTO cuerpoanalisis (idcuerpoanalisis, idanalisis, "
+                                              "epigrafe, analisis, apaisado) VALUES (?, ?, ?, ?, ?)"),
+                               { clave, 1, epigrafe, html, 0 }, &porque),
+            qPrintable(porque));
 
     common::MemoryReportVariables variables(common::ProgramId::Merovane);
     report::DocumentoInforme documento({ mundo.programa(), mundo.programa(), variables, mundo.mensajes(),
-                                         common::ProgramId::Merovane, mundo.carpetaInstalacion(), QString(), false },
+                                         common::ProgramId::Merovane, mundo.carpetaInstalacion(), QString(),
+                                         false },
                                        nullptr);
     QVERIFY2(documento.cargarTextos(&porque), qPrintable(porque));
     documento.Texto().cargarHtml(plantilla(caso.plantilla));
+    if (caso.plantilla == Plantilla::OtroAnalisis)
+        documento.Texto().irACelda(1, 1, 2);
     const QStringList antes = lineas(documento.Texto());
 
     VentanaDocumento ventana(documento);

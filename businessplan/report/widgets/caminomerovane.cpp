@@ -16,6 +16,7 @@
 #include "common/reportvariables.h"
 #include "common/variants.h"
 #include "data/oconexionbasedatos.h"
+#include "data/recordset.h"
 #include "data/widgets/erroresfrm.h"
 #include "workspace/sqlcomun.h"
 #include "workspace/textoinforme.h"
@@ -124,7 +125,7 @@ QList<CaminoMerovane::Imagen> CaminoMerovane::imagenesInforme(const QString &car
     const QString vista = businessplan::carpetaVistaPrevia(carpetaUsuario);
     const auto instalada = [&](const char *marca, const char *fragmento) {
         return Imagen { QLatin1String(marca),
-                        businessplan::rutaImagenPlan(carpetaInstalacion, QLatin1String(fragmento)) };
+                        businessplan::rutaImagenPlan(carpetaInstalacion, QString::fromLatin1(fragmento)) };
     };
     const auto grafico = [&](const char *marca, QStringView fichero) {
         return Imagen { QLatin1String(marca), common::findInstalledFile(vista, fichero.toString()) };
