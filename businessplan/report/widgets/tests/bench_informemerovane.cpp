@@ -79,7 +79,8 @@ public:
         : m_real(real)
         , m_c(c)
     { }
-    void RellenarTablasVariables(businessplan::CDatos &datos, int año, businessplan::Progreso *progreso) override
+    void RellenarTablasVariables(businessplan::CDatos &datos, int año,
+                                 businessplan::Progreso *progreso) override
     {
         Cronometro::Tramo t(m_c);
         m_real.RellenarTablasVariables(datos, año, progreso);
@@ -281,7 +282,7 @@ int main(int argc, char *argv[])
         std::printf("acceptance to finished document          %.1f ms\n", total);
         std::printf("  load and report variables              %.1f ms\n", cargaYVariables);
         std::printf("    the load (the plan's statements)     %.1f ms\n", cargaYVariables - relleno.ms());
-    std::printf("    the fill of the six years            %.1f ms\n", relleno.ms() - graficos.ms());
+        std::printf("    the fill of the six years            %.1f ms\n", relleno.ms() - graficos.ms());
         std::printf("    the charts and the scorecard         %.1f ms\n", graficos.ms());
         std::printf("  report text (rules and blocks)         %.1f ms\n", texto);
         std::printf("    blocks appended (text and tables)    %.1f ms\n", tiempos.bloques.ms());

@@ -127,10 +127,12 @@ struct Elemento
 inline const QList<Elemento> &presupuesto()
 {
     static const QList<Elemento> p {
-        { 8503, 8, QStringLiteral("Maquinaria"), QStringLiteral("Amasadora de espiral"), 2.0, 3000.0, 21.0, 10.0 },
-        { 8501, 8, QStringLiteral("Maquinaria"), QStringLiteral("Horno de convección"), 1.0, 12000.0, 21.0, 10.0 },
-        { 8502, 4, QStringLiteral("Aplicaciones informáticas"), QStringLiteral("Programa de gestión y TPV"), 1.0,
-          1500.0, 21.0, 3.0 },
+        { 8503, 8, QStringLiteral("Maquinaria"), QStringLiteral("Amasadora de espiral"), 2.0, 3000.0, 21.0,
+          10.0 },
+        { 8501, 8, QStringLiteral("Maquinaria"), QStringLiteral("Horno de convección"), 1.0, 12000.0, 21.0,
+          10.0 },
+        { 8502, 4, QStringLiteral("Aplicaciones informáticas"), QStringLiteral("Programa de gestión y TPV"),
+          1.0, 1500.0, 21.0, 3.0 },
     };
     return p;
 }
@@ -275,7 +277,8 @@ public:
         m_contexto->setSession(&m_sesion);
         plantest::PlanPrueba p = plan(opciones.escenario);
         p.filaPlan = !opciones.sinFilaPlan;
-        if (!escribirModelo(p, why) || !cargarContenido(why) || !copiarInstalacion(why) || !abrirInformes(why))
+        if (!escribirModelo(p, why) || !cargarContenido(why) || !copiarInstalacion(why)
+            || !abrirInformes(why))
             return false;
 
         common::setFindings(&m_hallazgos);
@@ -297,7 +300,9 @@ public:
         m_relleno = std::make_unique<businessplan::RellenoTablasPlan>(m_informes.get());
         m_graficos = std::make_unique<businessplan::GraficosPlan>(charts::ForecastWindowWidget::instance());
         informenegocio::CaminoMerovane::Piezas piezas;
-        piezas.crearCalculo = [this] { return nuevoCalculo(); };
+        piezas.crearCalculo = [this] {
+            return nuevoCalculo();
+        };
         piezas.ventanaProgreso = opciones.progreso;
         auto camino = std::make_unique<informenegocio::CaminoMerovane>(std::move(piezas));
         m_camino = camino.get();
@@ -385,9 +390,9 @@ private:
     bool escribirModelo(const plantest::PlanPrueba &p, QString *why)
     {
         const QSqlDatabase db = m_base->database();
-        for (const char *tabla :
-             { "empresas", "anomodelo", "mobe_datos", "mobe_presupuesto_activo_fijo", "mobe_prestamoshipotecarios",
-               "mobe_sueldos_y_salarios", "mobe_otros_gastos", "mobe_descripciones" }) {
+        for (const char *tabla : { "empresas", "anomodelo", "mobe_datos", "mobe_presupuesto_activo_fijo",
+                                   "mobe_prestamoshipotecarios", "mobe_sueldos_y_salarios",
+                                   "mobe_otros_gastos", "mobe_descripciones" }) {
             if (!datatest::ejecutar(db, QStringLiteral("DELETE FROM ") + QLatin1String(tabla), {}, why))
                 return false;
         }
@@ -409,7 +414,8 @@ private:
                                   why)
             && plantest::insertarPlan(db, p, why);
         const auto fila = [&](const char *tabla, const plantest::Campos &campos) {
-            plantest::Campos c { { QStringLiteral("idempresa"), IdEmpresa }, { QStringLiteral("idano"), IdAno } };
+            plantest::Campos c { { QStringLiteral("idempresa"), IdEmpresa },
+                                 { QStringLiteral("idano"), IdAno } };
             return ok && plantest::insertar(db, QLatin1String(tabla), c + campos, why);
         };
         for (const Trabajo &t : plantilla())
@@ -426,18 +432,19 @@ private:
         for (const Gasto &g : gastos()) {
             const double cuota = g.importe * g.iva / 100.0;
             const double veces = g.periodicidad == 6 ? 1.0 : 12.0;
-            ok = fila("mobe_otros_gastos", { { QStringLiteral("idmobe_otros_gastos"), g.clave },
-                                             { QStringLiteral("idgasto"), g.idgasto },
-                                             { QStringLiteral("concepto"), g.concepto },
-                                             { QStringLiteral("tipogasto"), g.tipogasto },
-                                             { QStringLiteral("periodicidad"), g.periodicidad },
-                                             { QStringLiteral("importe"), g.importe },
-                                             { QStringLiteral("iva"), g.iva },
-                                             { QStringLiteral("cuotaiva"), cuota },
-                                             { QStringLiteral("prorrateo_mensual_bi"), g.importe * veces / 12.0 },
-                                             { QStringLiteral("prorrateo_mensual_iva"), cuota * veces / 12.0 },
-                                             { QStringLiteral("total_anual_bi"), g.importe * veces },
-                                             { QStringLiteral("total_con_iva"), (g.importe + cuota) * veces } });
+            ok = fila("mobe_otros_gastos",
+                      { { QStringLiteral("idmobe_otros_gastos"), g.clave },
+                        { QStringLiteral("idgasto"), g.idgasto },
+                        { QStringLiteral("concepto"), g.concepto },
+                        { QStringLiteral("tipogasto"), g.tipogasto },
+                        { QStringLiteral("periodicidad"), g.periodicidad },
+                        { QStringLiteral("importe"), g.importe },
+                        { QStringLiteral("iva"), g.iva },
+                        { QStringLiteral("cuotaiva"), cuota },
+                        { QStringLiteral("prorrateo_mensual_bi"), g.importe * veces / 12.0 },
+                        { QStringLiteral("prorrateo_mensual_iva"), cuota * veces / 12.0 },
+                        { QStringLiteral("total_anual_bi"), g.importe * veces },
+                        { QStringLiteral("total_con_iva"), (g.importe + cuota) * veces } });
         }
         for (const Elemento &e : presupuesto()) {
             const double cuota = e.bi * e.iva / 100.0;
@@ -455,12 +462,14 @@ private:
                         { QStringLiteral("dotacion_amortizacion"), e.bi / e.anos },
                         { QStringLiteral("amortizacion_mensual"), e.bi / e.anos / 12.0 } });
         }
-        ok = fila("mobe_descripciones", { { QStringLiteral("idmobe_descripciones"), 8601 },
-                                          { QStringLiteral("tipo"), 0 },
-                                          { QStringLiteral("descripcion"), kProyecto } })
-            && fila("mobe_descripciones", { { QStringLiteral("idmobe_descripciones"), 8602 },
-                                            { QStringLiteral("tipo"), 1 },
-                                            { QStringLiteral("descripcion"), kProducto } });
+        ok = fila("mobe_descripciones",
+                  { { QStringLiteral("idmobe_descripciones"), 8601 },
+                    { QStringLiteral("tipo"), 0 },
+                    { QStringLiteral("descripcion"), kProyecto } })
+            && fila("mobe_descripciones",
+                    { { QStringLiteral("idmobe_descripciones"), 8602 },
+                      { QStringLiteral("tipo"), 1 },
+                      { QStringLiteral("descripcion"), kProducto } });
         return ok;
     }
 
@@ -484,7 +493,9 @@ private:
             if (!ok)
                 *why = QStringLiteral("the built desktop database cannot be opened: ") + vista;
             for (const char *tabla : { "cuerpoanalisis", "toc" }) {
-                if (!ok || !datatest::ejecutar(db, QStringLiteral("DELETE FROM ") + QLatin1String(tabla), {}, why))
+                if (!ok
+                    || !datatest::ejecutar(db, QStringLiteral("DELETE FROM ") + QLatin1String(tabla), {},
+                                           why))
                     break;
                 QSqlQuery q(origen);
                 if (!q.exec(QStringLiteral("SELECT * FROM ") + QLatin1String(tabla))) {
@@ -513,8 +524,10 @@ private:
         const QString construida = instalacionConstruida();
         const QString local = m_contexto->programa().LocalPath;
         for (const char *carpeta : { "/datoslocales/mask", "/datoslocales/merovane" }) {
-            if (!recorridotest::copiarCarpeta(construida + QLatin1String(carpeta), local + QLatin1String(carpeta))) {
-                *why = QStringLiteral("the built installation could not be copied: ") + QLatin1String(carpeta);
+            if (!recorridotest::copiarCarpeta(construida + QLatin1String(carpeta),
+                                              local + QLatin1String(carpeta))) {
+                *why
+                    = QStringLiteral("the built installation could not be copied: ") + QLatin1String(carpeta);
                 return false;
             }
         }
@@ -526,7 +539,8 @@ private:
     bool abrirInformes(QString *why)
     {
         const QString origen = instalacionConstruida() + QStringLiteral("/datoslocales/merovane/v2008.xel");
-        const QString copia = m_contexto->programa().LocalPath_UAC + QStringLiteral("/datoslocales/v2008.xel");
+        const QString copia
+            = m_contexto->programa().LocalPath_UAC + QStringLiteral("/datoslocales/v2008.xel");
         QDir().mkpath(QFileInfo(copia).absolutePath());
         QFile::remove(copia);
         if (!QFile::copy(origen, copia)

@@ -45,7 +45,8 @@ const QString kSinContenido
     = QStringLiteral("merovane's business-plan report content is not in the built installation yet");
 
 // The refusal of a calculation object whose load failed.
-const QString kSinEstados = QStringLiteral("Error en CalcularVariables: no se han calculado los estados del plan.");
+const QString kSinEstados
+    = QStringLiteral("Error en CalcularVariables: no se han calculado los estados del plan.");
 
 // A table of the document: its rows, each the plain text of its cells.
 using Tabla = QList<QStringList>;
@@ -303,7 +304,8 @@ void TestInformeMerovane::informeCompleto()
     QVERIFY2(errores().isEmpty(), qPrintable(errores().join(u'\n')));
     // The fixture plan passes every data check: nothing listed, the
     // document finished at once.
-    QVERIFY2(m_mundo.hallazgos().codigos.isEmpty(), qPrintable(QString::number(m_mundo.hallazgos().codigos.value(0))));
+    QVERIFY2(m_mundo.hallazgos().codigos.isEmpty(),
+             qPrintable(QString::number(m_mundo.hallazgos().codigos.value(0))));
     QVERIFY(!w.generando());
     QVERIFY(!data::ErroresFRM::hayInstancia() || !data::ErroresFRM::instancia()->isVisible());
     report::Corvane_AnalisisFRM *v = ventanaInforme();
@@ -366,14 +368,16 @@ void TestInformeMerovane::informeCompleto()
     const qsizetype servicios = tablaCon(tablas, QStringLiteral("Arrendamientos y cánones"));
     QVERIFY2(servicios >= 0, "no row of the second service");
     QVERIFY(hayFilaCon(tablas.at(servicios), { QStringLiteral("Mensual"), QStringLiteral("100,00") }));
-    QVERIFY2(hayFilaCon(tablas.at(servicios), { QStringLiteral("Arrendamientos y cánones"), QStringLiteral("Mensual"),
-                                                QStringLiteral("900,00"), QStringLiteral("21%") }),
+    QVERIFY2(hayFilaCon(tablas.at(servicios),
+                        { QStringLiteral("Arrendamientos y cánones"), QStringLiteral("Mensual"),
+                          QStringLiteral("900,00"), QStringLiteral("21%") }),
              qPrintable(filaDe(tablas.at(servicios), QStringLiteral("Arrendamientos y cánones"))));
     const qsizetype tributos = tablaCon(tablas, QStringLiteral("Impuesto sobre Bienes Inmuebles"));
     QVERIFY2(tributos >= 0, "no row of the second tax");
     QVERIFY(hayFilaCon(tablas.at(tributos), { QStringLiteral("Anual"), QStringLiteral("450,00") }));
-    QVERIFY(hayFilaCon(tablas.at(tributos), { QStringLiteral("Impuesto sobre Bienes Inmuebles"),
-                                              QStringLiteral("Anual"), QStringLiteral("150,00") }));
+    QVERIFY(hayFilaCon(tablas.at(tributos),
+                       { QStringLiteral("Impuesto sobre Bienes Inmuebles"), QStringLiteral("Anual"),
+                         QStringLiteral("150,00") }));
 
     // Software (type 4) first, then the machines in key order, the second
     // one's row inserted and numbered 2.
@@ -383,10 +387,11 @@ void TestInformeMerovane::informeCompleto()
     const qsizetype maquinas = tablaConTexto(tablas, QStringLiteral("Horno de convección"));
     QVERIFY2(maquinas > programas, "no element table of type 8 after the one of type 4");
     QCOMPARE(tablaConTexto(tablas, QStringLiteral("Amasadora de espiral")), maquinas);
-    QVERIFY(hayFilaCon(tablas.at(maquinas), { QStringLiteral("Horno de convección"), QStringLiteral("12.000,00") }));
-    QVERIFY2(hayFilaCon(tablas.at(maquinas), { QStringLiteral("2"), QStringLiteral("Amasadora de espiral"),
-                                               QStringLiteral("3.000,00"), QStringLiteral("21 %"),
-                                               QStringLiteral("10 Años") }),
+    QVERIFY(hayFilaCon(tablas.at(maquinas),
+                       { QStringLiteral("Horno de convección"), QStringLiteral("12.000,00") }));
+    QVERIFY2(hayFilaCon(tablas.at(maquinas),
+                        { QStringLiteral("2"), QStringLiteral("Amasadora de espiral"),
+                          QStringLiteral("3.000,00"), QStringLiteral("21 %"), QStringLiteral("10 Años") }),
              qPrintable(filaDe(tablas.at(maquinas), QStringLiteral("2"))));
     QVERIFY(texto.contains(QStringLiteral("Aplicaciones informáticas")));
     QVERIFY(texto.contains(QStringLiteral("Maquinaria")));
@@ -572,10 +577,12 @@ void TestInformeMerovane::cierreDeMarcadores()
         QSKIP(qPrintable(kSinContenido));
     m_mundo.cerrar();
 
-    QStringList fijos { QStringLiteral("@empresavalorada@"),     QStringLiteral("@empresavaloradora@"),
-                        QStringLiteral("@saltodepagina@"),       QStringLiteral("@descripcionproyecto@"),
-                        QStringLiteral("@descripcionproducto@"), QStringLiteral("@tablas_elementos_inversion@"),
-                        QStringLiteral("@siguiente_tabla@") };
+    QStringList fijos {
+        QStringLiteral("@empresavalorada@"),     QStringLiteral("@empresavaloradora@"),
+        QStringLiteral("@saltodepagina@"),       QStringLiteral("@descripcionproyecto@"),
+        QStringLiteral("@descripcionproducto@"), QStringLiteral("@tablas_elementos_inversion@"),
+        QStringLiteral("@siguiente_tabla@")
+    };
     fijos << marcasDeImagen();
     // The table builders' placeholders, matched as written (some hold blanks).
     const QStringList deTablas {
@@ -620,12 +627,18 @@ void TestInformeMerovane::cierreDeMarcadores()
           } },
         { Escenario::Autoempleo, "self-employment",
           [](const QList<Clave> &c) {
-              return std::any_of(c.cbegin(), c.cend(),
-                                 [](const Clave &k) { return k.first == 3 && k.second >= 1 && k.second <= 5; });
+              return std::any_of(c.cbegin(), c.cend(), [](const Clave &k) {
+                  return k.first == 3 && k.second >= 1 && k.second <= 5;
+              });
           } },
-        { Escenario::FondosPropios, "fully own-funded", [](const QList<Clave> &c) { return c.contains(Clave(1, 17)); } },
+        { Escenario::FondosPropios, "fully own-funded",
+          [](const QList<Clave> &c) {
+              return c.contains(Clave(1, 17));
+          } },
         { Escenario::TesoreriaNegativa, "negative cash in years 2 and 4",
-          [](const QList<Clave> &c) { return c.contains(Clave(3, 13)); } },
+          [](const QList<Clave> &c) {
+              return c.contains(Clave(3, 13));
+          } },
     };
     for (const auto &c : casos) {
         merovanetest::Merovane::Opciones opciones;
