@@ -169,8 +169,13 @@ inline plantest::PlanPrueba plan(Escenario escenario)
     p.fijar(QStringLiteral("mmp"), 2.0);
     p.fijar(QStringLiteral("gastos_generales"), 3.0);
     p.fijar(QStringLiteral("deudas_financieras"), 3.0);
-    p.fijar(QStringLiteral("min_de_grado_autonomia_exigido"), 40.0);
-    p.fijar(QStringLiteral("activo_no_corriente_financiada"), 30.0);
+    // The funding covers the needs, as the wizard's funding step makes it:
+    // 16.500 of fixed assets, 3.465 of their VAT and 20.000 of cash, by
+    // 13.965 of own funds, the bank loan's 20.000 and the supplier credit's
+    // 6.000 (both split between long and short term).
+    p.fijar(QStringLiteral("fondos_propios"), 13965.0);
+    p.fijar(QStringLiteral("min_de_grado_autonomia_exigido"), 34.94);
+    p.fijar(QStringLiteral("activo_no_corriente_financiada"), 36.36);
     switch (escenario) {
     case Escenario::Nominal:
         break;
@@ -181,7 +186,7 @@ inline plantest::PlanPrueba plan(Escenario escenario)
         for (const char *c : { "prestamos_largo_plazo", "prestamos_corto_plazo", "proveedores_largo_plazo",
                                "proveedores_corto_plazo", "activo_no_corriente_financiada" })
             p.fijar(QLatin1String(c), 0.0);
-        p.fijar(QStringLiteral("fondos_propios"), 60000.0);
+        p.fijar(QStringLiteral("fondos_propios"), 39965.0);
         p.fijar(QStringLiteral("min_de_grado_autonomia_exigido"), 100.0);
         p.prestamos.clear();
         break;
@@ -190,7 +195,7 @@ inline plantest::PlanPrueba plan(Escenario escenario)
         p.fijar(QStringLiteral("ventas1"), -70.0);
         p.fijar(QStringLiteral("ventas2"), 250.0);
         p.fijar(QStringLiteral("ventas3"), -70.0);
-        p.fijar(QStringLiteral("ventas4"), 250.0);
+        p.fijar(QStringLiteral("ventas4"), 400.0);
         break;
     }
     return p;

@@ -396,6 +396,25 @@ void TestInformeMerovane::informeCompleto()
     QVERIFY(texto.contains(QStringLiteral("Aplicaciones informáticas")));
     QVERIFY(texto.contains(QStringLiteral("Maquinaria")));
 
+    // The projected balance sheet squares in every year, the opening one included.
+    qsizetype balances = 0;
+    for (const Tabla &t : tablas) {
+        QStringList activo;
+        QStringList pasivo;
+        for (const QStringList &fila : t) {
+            if (fila.value(0).startsWith(QStringLiteral("TOTAL ACTIVO")))
+                activo = fila.mid(1);
+            else if (fila.value(0).startsWith(QStringLiteral("TOTAL PATRIMONIO NETO Y PASIVO")))
+                pasivo = fila.mid(1);
+        }
+        if (activo.isEmpty() && pasivo.isEmpty())
+            continue;
+        ++balances;
+        QCOMPARE(activo.size(), 6);
+        QCOMPARE(pasivo, activo);
+    }
+    QCOMPARE(balances, 1);
+
     // Both descriptions and both names of the plan row.
     QVERIFY(texto.contains(textoPlano(merovanetest::kProyecto).trimmed()));
     QVERIFY(texto.contains(textoPlano(merovanetest::kProducto).trimmed()));
