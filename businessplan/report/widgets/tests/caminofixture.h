@@ -75,7 +75,7 @@ struct Trabajo
     double ssMensual; // the employer's social security a month
 };
 
-// Three jobs, keyed out of alphabetical order so that the key order shows.
+// Three jobs, in key order (the fixture writes them last key first).
 inline const QList<Trabajo> &plantilla()
 {
     static const QList<Trabajo> t {
@@ -132,7 +132,7 @@ inline const QList<Elemento> &presupuesto()
         { 8501, 8, QStringLiteral("Maquinaria"), QStringLiteral("Horno de convección"), 1.0, 12000.0, 21.0,
           10.0 },
         { 8502, 4, QStringLiteral("Aplicaciones informáticas"), QStringLiteral("Programa de gestión y TPV"),
-          1.0, 1500.0, 21.0, 3.0 },
+          1.0, 1500.0, 21.0, 5.0 },
     };
     return p;
 }
@@ -172,8 +172,13 @@ inline plantest::PlanPrueba plan(Escenario escenario)
     // The funding covers the needs, as the wizard's funding step makes it:
     // 16.500 of fixed assets, 3.465 of their VAT and 20.000 of cash, by
     // 13.965 of own funds, the bank loan's 20.000 and the supplier credit's
-    // 6.000 (both split between long and short term).
+    // 6.000.
     p.fijar(QStringLiteral("fondos_propios"), 13965.0);
+    // Each loan's principal of year 1 short-term, the rest long-term.
+    p.fijar(QStringLiteral("prestamos_corto_plazo"), 3536.06);
+    p.fijar(QStringLiteral("prestamos_largo_plazo"), 16463.94);
+    p.fijar(QStringLiteral("proveedores_corto_plazo"), 2925.17);
+    p.fijar(QStringLiteral("proveedores_largo_plazo"), 3074.83);
     p.fijar(QStringLiteral("min_de_grado_autonomia_exigido"), 34.94);
     p.fijar(QStringLiteral("activo_no_corriente_financiada"), 36.36);
     switch (escenario) {
@@ -423,17 +428,18 @@ private:
                                  { QStringLiteral("idano"), IdAno } };
             return ok && plantest::insertar(db, QLatin1String(tabla), c + campos, why);
         };
-        for (const Trabajo &t : plantilla())
+        // Written last key first: the report shows them in key order all the same.
+        for (auto t = plantilla().crbegin(); t != plantilla().crend(); ++t)
             ok = fila("mobe_sueldos_y_salarios",
-                      { { QStringLiteral("idmobe_sueldos_y_salarios"), t.clave },
-                        { QStringLiteral("cargo"), t.cargo },
-                        { QStringLiteral("tipo"), t.tipo },
-                        { QStringLiteral("personas"), t.personas },
-                        { QStringLiteral("sueldo_liquido_mensual"), t.liquidoMensual },
-                        { QStringLiteral("gastos_sys_mensual"), t.brutoMensual },
-                        { QStringLiteral("gastos_sys_anual"), 12.0 * t.brutoMensual },
-                        { QStringLiteral("ss_mensual"), t.ssMensual },
-                        { QStringLiteral("ss_anual"), 12.0 * t.ssMensual } });
+                      { { QStringLiteral("idmobe_sueldos_y_salarios"), t->clave },
+                        { QStringLiteral("cargo"), t->cargo },
+                        { QStringLiteral("tipo"), t->tipo },
+                        { QStringLiteral("personas"), t->personas },
+                        { QStringLiteral("sueldo_liquido_mensual"), t->liquidoMensual },
+                        { QStringLiteral("gastos_sys_mensual"), t->brutoMensual },
+                        { QStringLiteral("gastos_sys_anual"), 12.0 * t->brutoMensual },
+                        { QStringLiteral("ss_mensual"), t->ssMensual },
+                        { QStringLiteral("ss_anual"), 12.0 * t->ssMensual } });
         for (const Gasto &g : gastos()) {
             const double cuota = g.importe * g.iva / 100.0;
             const double veces = g.periodicidad == 6 ? 1.0 : 12.0;
