@@ -115,6 +115,16 @@ void GenerarTextoInforme(const ArgumentosTextoInforme &argumentos)
     ponerSaltosDePagina(*argumentos.valores.Texto);
 }
 
+void GenerarTextoInforme(const ArgumentosTextoInforme &argumentos, RutinaTextoInforme &rutina)
+{
+    struct Instalada
+    {
+        RutinaTextoInforme *antes;
+        ~Instalada() { RutinaTextoInforme::instalar(antes); }
+    } instalada { RutinaTextoInforme::instalar(&rutina) };
+    GenerarTextoInforme(argumentos);
+}
+
 qint16 CalcularValoracion()
 {
     EjecutorValoracion *ejecutor = EjecutorValoracion::instalado();

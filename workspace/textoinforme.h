@@ -151,6 +151,10 @@ namespace CorvaneModule {
 // common::TextoNoDisponible. A replacement that leaves a marker in place
 // raises ErrorSaltoPagina. Failures reach the caller.
 void GenerarTextoInforme(const ArgumentosTextoInforme &argumentos);
+// The same with `rutina` standing in for the installed routine during the
+// call only (a road's own rules); the one installed before comes back
+// however the call ends.
+void GenerarTextoInforme(const ArgumentosTextoInforme &argumentos, RutinaTextoInforme &rutina);
 
 // -1 when the installed executor's Calcular answers true; 0 otherwise, also
 // without an executor or when it fails. Shows nothing.

@@ -245,18 +245,6 @@ bool CaminoMerovane::CalcularVariablesPlan(EspacioInforme &e)
 
 void CaminoMerovane::GenerarTextoAnalisis(EspacioInforme &e, const workspace::DefinicionInforme &definicion)
 {
-    // The rules of this road stand in for whatever routine is installed,
-    // for this text step only.
-    struct Instalada
-    {
-        workspace::RutinaTextoInforme *antes = nullptr;
-        bool puesta = false;
-        ~Instalada()
-        {
-            if (puesta)
-                workspace::RutinaTextoInforme::instalar(antes);
-        }
-    } instalada;
     try {
         InformeCamino *informe = e.Analisis();
         if (!informe)
@@ -264,9 +252,8 @@ void CaminoMerovane::GenerarTextoAnalisis(EspacioInforme &e, const workspace::De
         const workspace::PasoTexto paso = workspace::prepararPasoTexto(e, *informe, definicion, 0);
         workspace::AnadirTexto(informe, 0, -2);
         d->rutina.setDatos(d->datos.get());
-        instalada.antes = workspace::RutinaTextoInforme::instalar(&d->rutina);
-        instalada.puesta = true;
-        workspace::CorvaneModule::GenerarTextoInforme(paso.argumentos);
+        // This road's rules, for this text step only.
+        workspace::CorvaneModule::GenerarTextoInforme(paso.argumentos, d->rutina);
     } catch (...) {
         mostrarFallo(QStringLiteral("GenerarAnalisis"));
     }

@@ -263,18 +263,6 @@ void CaminoHalvex::IncluirTextoInicial(workspace::EspacioInforme &e)
 void CaminoHalvex::GenerarTextoAnalisis(workspace::EspacioInforme &e,
                                         const workspace::DefinicionInforme &definicion)
 {
-    // The rules of this road stand in for whatever routine is installed,
-    // for this text step only.
-    struct Instalada
-    {
-        workspace::RutinaTextoInforme *antes = nullptr;
-        bool puesta = false;
-        ~Instalada()
-        {
-            if (puesta)
-                workspace::RutinaTextoInforme::instalar(antes);
-        }
-    } instalada;
     try {
         workspace::InformeCamino *informe = e.Analisis();
         if (!informe)
@@ -282,9 +270,8 @@ void CaminoHalvex::GenerarTextoAnalisis(workspace::EspacioInforme &e,
         const workspace::PasoTexto paso = workspace::prepararPasoTexto(e, *informe, definicion, 1);
         IncluirTextoInicial(e);
         d->rutina.setDatos(Tdatos);
-        instalada.antes = workspace::RutinaTextoInforme::instalar(&d->rutina);
-        instalada.puesta = true;
-        workspace::CorvaneModule::GenerarTextoInforme(paso.argumentos);
+        // This road's rules, for this text step only.
+        workspace::CorvaneModule::GenerarTextoInforme(paso.argumentos, d->rutina);
     } catch (...) {
         mostrarFallo(QStringLiteral("GenerarAnalisis"));
     }

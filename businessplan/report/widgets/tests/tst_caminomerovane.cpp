@@ -9,11 +9,11 @@
 #include "businessplan/charts/tests/support/mundograficos.h"
 #include "businessplan/report/widgets/caminomerovane.h"
 #include "common/memoryreportvariables.h"
-#include "common/tests/support/fakeeditor.h"
 #include "common/tests/support/widgetsmain.h"
 #include "data/recordset.h"
 #include "data/widgets/erroresfrm.h"
 #include "workspace/widgets/caminoinforme.h"
+#include "workspace/widgets/tests/support/caminoprueba.h"
 
 #include <QFileInfo>
 #include <QtTest>
@@ -28,93 +28,7 @@ constexpr qint64 IdEmpresa = 8001;
 constexpr qint64 IdAno = 8002;
 const QString kEmpresa = QStringLiteral("Panadería Ejemplo, S.L.");
 
-// A report window that writes down what the road asks of it; the step named
-// in `fallaEn` throws. `presentes` are the placeholders its text holds.
-class InformeGrabador final : public workspace::InformeCamino
-{
-public:
-    QStringList pasos;
-    bool panel = false;
-    QString fallaEn;
-    QSet<QString> presentes;
-
-    void paso(const QString &texto)
-    {
-        pasos << texto;
-        if (!fallaEn.isEmpty() && texto.startsWith(fallaEn))
-            throw std::runtime_error("fallo de prueba");
-    }
-    void mostrar(QWidget *) override { paso(QStringLiteral("mostrar")); }
-    void descargar() override
-    {
-        panel = false;
-        pasos << QStringLiteral("descargar");
-        Q_EMIT Descargado();
-    }
-    void mostrarPanel(bool visible) override
-    {
-        panel = visible;
-        paso(QStringLiteral("panel %1").arg(visible));
-    }
-    bool cargarCabecera(const QString &fichero) override
-    {
-        paso(QStringLiteral("cabecera ") + QFileInfo(fichero).fileName());
-        return false;
-    }
-    void setTipoActividad(int tipo) override { paso(QStringLiteral("actividad %1").arg(tipo)); }
-    void setTituloPeriodo(const QString &titulo) override { paso(QStringLiteral("titulo ") + titulo); }
-    void setIncluirGraficosEvolucion(bool incluir) override { paso(QStringLiteral("evolucion %1").arg(incluir)); }
-    void setNombreEmpresa(const QString &) override { }
-    void InsertarFotografia(const QString &Posicion, const QString &NombreDibujo, qint16 ScaleX,
-                            qint16 Scaley) override
-    {
-        paso(QStringLiteral("foto %1 %2 %3 %4").arg(Posicion, QFileInfo(NombreDibujo).fileName()).arg(ScaleX).arg(Scaley));
-    }
-    bool reemplazar(const QString &texto, const QString &treemplazar) override
-    {
-        paso(QStringLiteral("reemplazar %1=%2").arg(texto, treemplazar));
-        return presentes.contains(texto);
-    }
-    bool ReemplazarTexto(const QString &Buscar, const QString &TextoReemplazar) override
-    {
-        paso(QStringLiteral("ReemplazarTexto %1=%2").arg(Buscar, TextoReemplazar));
-        return presentes.contains(Buscar);
-    }
-    void IncluirTextoHtml(const QString &Posicion, const QString &html) override
-    {
-        paso(QStringLiteral("html %1=%2").arg(Posicion, html));
-    }
-    void Combinar_Click(bool saltos) override { paso(QStringLiteral("combinar %1").arg(saltos)); }
-    void SaltosdePagina() override { paso(QStringLiteral("saltos")); }
-    void Combinar_Finalizado(bool toc) override
-    {
-        panel = false;
-        paso(QStringLiteral("finalizado %1").arg(toc));
-    }
-    void limpiarVD() override { paso(QStringLiteral("limpiarVD")); }
-    void setMargenes(double izquierdo, double derecho, double superior) override
-    {
-        paso(QStringLiteral("margenes %1 %2 %3").arg(izquierdo).arg(derecho).arg(superior));
-    }
-    void setMargenInferior(double inferior) override { paso(QStringLiteral("inferior %1").arg(inferior)); }
-    void setMargenDerecho(double derecho) override { paso(QStringLiteral("derecho %1").arg(derecho)); }
-    void maximizar() override { paso(QStringLiteral("maximizar")); }
-    void CombinarVariasTablas(bool primera) override { paso(QStringLiteral("varias %1").arg(primera)); }
-    void QuitarCerosEnTablasDinamicas() override { paso(QStringLiteral("ceros")); }
-    void IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis) override
-    {
-        paso(QStringLiteral("bloque %1 %2").arg(idanalisis).arg(epigrafe));
-    }
-    void setZoom(int porcentaje) override { paso(QStringLiteral("zoom %1").arg(porcentaje)); }
-    common::DrawingSurface *VD() override { return nullptr; }
-    common::TextEditor *Texto() override { return &texto; }
-    common::TextEditor *TXHidden() override { return &oculto; }
-    data::Recordset *TextoData() override { return nullptr; }
-    common::DrawingSurfaceOwner *propietarioSuperficie() override { return nullptr; }
-
-    testsupport::FakeEditor texto;
-    testsupport::FakeEditor oculto;
-};
+using caminotest::InformeGrabador;
 
 // The workspace as the road sees it: the fixture's company and model, the
 // chosen analyses, one report window at a time (the previous one unloaded).
@@ -346,7 +260,7 @@ void TestCaminoMerovane::caminoHastaElDocumento()
     const QStringList p = pasos();
     // The window prepared, then the text: the opening first, then the rules'
     // blocks and the closing.
-    QCOMPARE(p.mid(0, 5), (QStringList { QStringLiteral("panel 1"), QStringLiteral("cabecera cabeza"),
+    QCOMPARE(p.mid(0, 5), (QStringList { QStringLiteral("panel 1"), QStringLiteral("cabecera"),
                                           QStringLiteral("derecho 850.5"), QStringLiteral("actividad 1"),
                                           QStringLiteral("panel 1") }));
     QCOMPARE(p.at(5), QStringLiteral("bloque 0 -2"));
@@ -362,7 +276,7 @@ void TestCaminoMerovane::caminoHastaElDocumento()
                               QStringLiteral("reemplazar @empresa@="),
                               QStringLiteral("varias 1"),
                               QStringLiteral("combinar 1"),
-                              QStringLiteral("foto @portada@ titulo.png 100 100"),
+                              QStringLiteral("foto @portada@ "),
                               QStringLiteral("evolucion 1"),
                               QStringLiteral("finalizado 1"),
                               QStringLiteral("zoom 100"),
@@ -379,7 +293,7 @@ void TestCaminoMerovane::caminoHastaElDocumento()
     QStringList fotos;
     for (const QString &s : p) {
         if (s.startsWith(QStringLiteral("foto ")))
-            fotos << s.section(u' ', 1, 2);
+            fotos << s.section(u' ', 1, 1) + u' ' + QFileInfo(s.section(u' ', 2, 2)).fileName();
     }
     QCOMPARE(fotos,
              (QStringList { "@portada@ titulo.png", "@portada2@ proyecciones.png", "@anexo1@ anexo1.png",

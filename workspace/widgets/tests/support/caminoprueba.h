@@ -17,15 +17,20 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 #include <QSqlQuery>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 namespace caminotest {
 
-// A report window that writes down what the road asks of it.
+// A report window that writes down what the road asks of it; the step whose
+// record begins with `fallaEn` throws. With `presentes` set, the replaces
+// find only those placeholders (else every one).
 class InformeGrabador final : public workspace::InformeCamino
 {
 public:
@@ -33,8 +38,22 @@ public:
     bool panel = false;
     bool mostrado = false;
     QString nombreEmpresa;
+    QString fallaEn;
+    std::optional<QSet<QString>> presentes;
 
-    void mostrar(QWidget *) override { mostrado = true, pasos << QStringLiteral("mostrar"); }
+    void paso(const QString &texto)
+    {
+        pasos << texto;
+        if (!fallaEn.isEmpty() && texto.startsWith(fallaEn))
+            throw std::runtime_error("fallo de prueba");
+    }
+    bool presente(const QString &marca) const { return !presentes || presentes->contains(marca); }
+
+    void mostrar(QWidget *) override
+    {
+        mostrado = true;
+        paso(QStringLiteral("mostrar"));
+    }
     void descargar() override
     {
         pasos << QStringLiteral("descargar");
@@ -43,51 +62,58 @@ public:
     void mostrarPanel(bool visible) override
     {
         panel = visible;
-        pasos << QStringLiteral("panel %1").arg(visible);
+        paso(QStringLiteral("panel %1").arg(visible));
     }
     bool cargarCabecera(const QString &) override
     {
-        pasos << QStringLiteral("cabecera");
+        paso(QStringLiteral("cabecera"));
         return false;
     }
-    void setTipoActividad(int tipo) override { pasos << QStringLiteral("actividad %1").arg(tipo); }
-    void setTituloPeriodo(const QString &titulo) override { pasos << QStringLiteral("titulo ") + titulo; }
-    void setIncluirGraficosEvolucion(bool incluir) override
-    {
-        pasos << QStringLiteral("evolucion %1").arg(incluir);
-    }
+    void setTipoActividad(int tipo) override { paso(QStringLiteral("actividad %1").arg(tipo)); }
+    void setTituloPeriodo(const QString &titulo) override { paso(QStringLiteral("titulo ") + titulo); }
+    void setIncluirGraficosEvolucion(bool incluir) override { paso(QStringLiteral("evolucion %1").arg(incluir)); }
     void setNombreEmpresa(const QString &nombre) override { nombreEmpresa = nombre; }
     void InsertarFotografia(const QString &Posicion, const QString &NombreDibujo, qint16 ScaleX,
                             qint16 Scaley) override
     {
-        pasos << QStringLiteral("foto %1 %2 %3 %4").arg(Posicion, NombreDibujo).arg(ScaleX).arg(Scaley);
+        paso(QStringLiteral("foto %1 %2 %3 %4").arg(Posicion, NombreDibujo).arg(ScaleX).arg(Scaley));
     }
     bool reemplazar(const QString &texto, const QString &treemplazar) override
     {
-        pasos << QStringLiteral("reemplazar %1=%2").arg(texto, treemplazar);
-        return true;
+        paso(QStringLiteral("reemplazar %1=%2").arg(texto, treemplazar));
+        return presente(texto);
     }
     bool ReemplazarTexto(const QString &Buscar, const QString &TextoReemplazar) override
     {
-        pasos << QStringLiteral("ReemplazarTexto %1=%2").arg(Buscar, TextoReemplazar);
-        return true;
+        paso(QStringLiteral("ReemplazarTexto %1=%2").arg(Buscar, TextoReemplazar));
+        return presente(Buscar);
     }
-    void Combinar_Click(bool saltos) override { pasos << QStringLiteral("combinar %1").arg(saltos); }
-    void SaltosdePagina() override { pasos << QStringLiteral("saltos"); }
-    void Combinar_Finalizado(bool toc) override { pasos << QStringLiteral("finalizado %1").arg(toc); }
-    void limpiarVD() override { pasos << QStringLiteral("limpiarVD"); }
+    void IncluirTextoHtml(const QString &Posicion, const QString &html) override
+    {
+        paso(QStringLiteral("html %1=%2").arg(Posicion, html));
+    }
+    void Combinar_Click(bool saltos) override { paso(QStringLiteral("combinar %1").arg(saltos)); }
+    void SaltosdePagina() override { paso(QStringLiteral("saltos")); }
+    void Combinar_Finalizado(bool toc) override
+    {
+        panel = false;
+        paso(QStringLiteral("finalizado %1").arg(toc));
+    }
+    void limpiarVD() override { paso(QStringLiteral("limpiarVD")); }
     void setMargenes(double izquierdo, double derecho, double superior) override
     {
-        pasos << QStringLiteral("margenes %1 %2 %3").arg(izquierdo).arg(derecho).arg(superior);
+        paso(QStringLiteral("margenes %1 %2 %3").arg(izquierdo).arg(derecho).arg(superior));
     }
-    void setMargenInferior(double inferior) override { pasos << QStringLiteral("inferior %1").arg(inferior); }
-    void CombinarVariasTablas(bool primera) override { pasos << QStringLiteral("varias %1").arg(primera); }
-    void QuitarCerosEnTablasDinamicas() override { pasos << QStringLiteral("ceros"); }
+    void setMargenInferior(double inferior) override { paso(QStringLiteral("inferior %1").arg(inferior)); }
+    void setMargenDerecho(double derecho) override { paso(QStringLiteral("derecho %1").arg(derecho)); }
+    void maximizar() override { paso(QStringLiteral("maximizar")); }
+    void CombinarVariasTablas(bool primera) override { paso(QStringLiteral("varias %1").arg(primera)); }
+    void QuitarCerosEnTablasDinamicas() override { paso(QStringLiteral("ceros")); }
     void IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis) override
     {
-        pasos << QStringLiteral("bloque %1 %2").arg(idanalisis).arg(epigrafe);
+        paso(QStringLiteral("bloque %1 %2").arg(idanalisis).arg(epigrafe));
     }
-    void setZoom(int porcentaje) override { pasos << QStringLiteral("zoom %1").arg(porcentaje); }
+    void setZoom(int porcentaje) override { paso(QStringLiteral("zoom %1").arg(porcentaje)); }
     common::DrawingSurface *VD() override { return nullptr; }
     common::TextEditor *Texto() override { return &texto; }
     common::TextEditor *TXHidden() override { return &oculto; }
