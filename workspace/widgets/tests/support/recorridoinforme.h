@@ -316,6 +316,9 @@ public:
     void limpiarVD() override { m->limpiarVD(); }
     void setMargenes(double a, double b, double c) override { m->setMargenes(a, b, c); }
     void setMargenInferior(double i) override { m->setMargenInferior(i); }
+    void setMargenDerecho(double d) override { m->setMargenDerecho(d); }
+    void maximizar() override { m->maximizar(); }
+    void IncluirTextoHtml(const QString &p, const QString &html) override { m->IncluirTextoHtml(p, html); }
     void CombinarVariasTablas(bool p) override
     {
         Cronometro::Tramo tramo(t.combinar);
