@@ -401,8 +401,9 @@ void TestEntradaPlan::stepHelp()
                  .toInt(),
              1);
     QCOMPARE(e->textoAyuda(1, 2), QStringLiteral("<p>segunda</p>"));
-    QCOMPARE(datatest::primerValor(h, QStringLiteral("SELECT texto FROM ayuda WHERE nombreformulario = ?"),
-                                   { QStringLiteral("IntroducirDatosFRM1_?") })
+    QCOMPARE(datatest::primerValor(
+                 h, QStringLiteral("SELECT texto FROM ayuda WHERE nombreformulario = ? AND idayuda = ?"),
+                 { QStringLiteral("IntroducirDatosFRM1_?"), clave })
                  .toString(),
              QStringLiteral("globo"));
     QCOMPARE(e->textoAyuda(1, 1), QString());
