@@ -710,6 +710,10 @@ void TestCreacionBaseDatos::shippedReportBlocksLoad_data()
         << QStringLiteral("merovane") << QStringLiteral("plan.filas") << QStringLiteral("cuerpoanalisis");
     QTest::newRow("merovane report blocks")
         << QStringLiteral("merovane") << QStringLiteral("bloques.filas") << QStringLiteral("cuerpoanalisis");
+    QTest::newRow("merovane profitability blocks")
+        << QStringLiteral("merovane") << QStringLiteral("rentabilidad.filas") << QStringLiteral("cuerpoanalisis");
+    QTest::newRow("merovane contents") << QStringLiteral("merovane") << QStringLiteral("toc.filas")
+                                       << QStringLiteral("toc");
 }
 
 // The program's rows files, as the build stages them, load on the server
