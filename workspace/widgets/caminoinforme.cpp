@@ -2,6 +2,8 @@
 #include "workspace/widgets/caminoinforme.h"
 
 #include "common/drawingsurface.h"
+#include "common/messageservice.h"
+#include "common/errortrap.h"
 #include "common/programcontext.h"
 #include "common/reportvariables.h"
 #include "common/variants.h"
@@ -10,6 +12,7 @@
 #include "report/widgets/corvane_analisisfrm.h"
 #include "workspace/periodomodelo.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QPointer>
 
@@ -319,6 +322,25 @@ std::unique_ptr<InformeCamino> crearInformeAnalisis(QWidget *owner)
                                                     *contexto.variablesInformes, owner);
     ventana->setWindowFlag(Qt::Window);
     return std::make_unique<InformeAnalisis>(ventana);
+}
+
+void cerrarInformeCamino(EspacioInforme &e)
+{
+    try {
+        if (InformeCamino *informe = e.Analisis()) {
+            informe->mostrarPanel(false);
+            QCoreApplication::processEvents();
+            informe->descargar();
+            QCoreApplication::processEvents();
+        }
+    } catch (...) { }
+}
+
+void mostrarFalloCamino(const QString &procedimiento)
+{
+    common::msgBox(QStringLiteral("Error en ") + procedimiento + QStringLiteral(": ")
+                       + common::currentErrorDescription(),
+                   common::vbCritical);
 }
 
 QString NombrePdfInforme(const QString &empresa, const QVariant &trimestre, int ano, bool conPeriodo)

@@ -159,6 +159,13 @@ QString NombrePdfInforme(const QString &empresa, const QVariant &trimestre, int 
 // The year of the current model's "ano"; 0 without one.
 int anoModelo(EspacioInforme &espacio);
 
+// A road that stops: the report window's panel hidden, then the window
+// unloaded (it refuses to close while its panel shows); failures ignored.
+void cerrarInformeCamino(EspacioInforme &espacio);
+// "Error en " + the road's procedure + ": " and the current error's
+// description, critical icon.
+void mostrarFalloCamino(const QString &procedimiento);
+
 // Makes the program's report window for the road.
 using CreadorInforme = std::function<std::unique_ptr<InformeCamino>(QWidget *owner)>;
 // The real report window over the program's database objects and store of

@@ -42,33 +42,12 @@ void procesarEventos()
     QCoreApplication::processEvents();
 }
 
-// The report window leaves after a refused or failed run (its panel first,
-// or it refuses to close).
-void cerrarInforme(EspacioInforme &e)
-{
-    try {
-        if (InformeCamino *informe = e.Analisis()) {
-            informe->mostrarPanel(false);
-            procesarEventos();
-            informe->descargar();
-            procesarEventos();
-        }
-    } catch (...) { }
-}
-
 void ocultarPanel(EspacioInforme &e)
 {
     try {
         if (InformeCamino *informe = e.Analisis())
             informe->mostrarPanel(false);
     } catch (...) { }
-}
-
-void mostrarFallo(const QString &procedimiento)
-{
-    common::msgBox(QStringLiteral("Error en ") + procedimiento + QStringLiteral(": ")
-                       + common::currentErrorDescription(),
-                   common::vbCritical);
 }
 
 // The break-even chart of a plan reads its plan row: a plan has no accounts
@@ -186,7 +165,7 @@ bool CaminoMerovane::IniciarInformePlanNegocio(EspacioInforme &e, const workspac
         if (!CalcularVariablesPlan(e)) {
             // The engine has said why; the tables would hold another run's
             // figures, so the report window goes and no list is shown.
-            cerrarInforme(e);
+            workspace::cerrarInformeCamino(e);
             return false;
         }
         GenerarTextoAnalisis(e, definicion);
@@ -194,8 +173,8 @@ bool CaminoMerovane::IniciarInformePlanNegocio(EspacioInforme &e, const workspac
             data::ErroresFRM::instancia()->HabilitarBotones();
         return true;
     } catch (...) {
-        mostrarFallo(QStringLiteral("IniciarInformePlanNegocio"));
-        cerrarInforme(e);
+        workspace::mostrarFalloCamino(QStringLiteral("IniciarInformePlanNegocio"));
+        workspace::cerrarInformeCamino(e);
         return false;
     }
 }
@@ -238,7 +217,7 @@ bool CaminoMerovane::CalcularVariablesPlan(EspacioInforme &e)
                 ventana->hide();
             } catch (...) { }
         }
-        mostrarFallo(QStringLiteral("CalcularVariablesPlan"));
+        workspace::mostrarFalloCamino(QStringLiteral("CalcularVariablesPlan"));
         return false;
     }
 }
@@ -255,11 +234,11 @@ void CaminoMerovane::GenerarTextoAnalisis(EspacioInforme &e, const workspace::De
         // This road's rules, for this text step only.
         workspace::CorvaneModule::GenerarTextoInforme(paso.argumentos, d->rutina);
     } catch (...) {
-        mostrarFallo(QStringLiteral("GenerarAnalisis"));
+        workspace::mostrarFalloCamino(QStringLiteral("GenerarAnalisis"));
     }
 }
 
-void CaminoMerovane::ponerDescripciones(EspacioInforme &e, bool primeraPasada)
+void CaminoMerovane::ponerDescripciones(EspacioInforme &e)
 {
     InformeCamino *informe = e.Analisis();
     if (!informe)
@@ -276,13 +255,10 @@ void CaminoMerovane::ponerDescripciones(EspacioInforme &e, bool primeraPasada)
             { e.modelo(u"idano").toLongLong(), tipo }, &error);
         if (!descripcion)
             throw std::runtime_error(error.toStdString());
-        if (primeraPasada) {
-            if (descripcion->isValid())
-                informe->incluirTextoRicoDelUsuario(marcas[tipo], textoCampo(*descripcion));
-        } else {
-            // What the first pass left: the kind has no row.
-            informe->ReemplazarTexto(marcas[tipo], QString());
-        }
+        if (descripcion->isValid())
+            informe->incluirTextoRicoDelUsuario(marcas[tipo], textoCampo(*descripcion));
+        // Any occurrence left (the kind has no row) goes.
+        informe->ReemplazarTexto(marcas[tipo], QString());
     }
 }
 
@@ -314,14 +290,13 @@ void CaminoMerovane::ComponerInformePlanNegocio(EspacioInforme &e)
         RellenarTablasInforme(ventana, qint32(idano),
                               EntradasTablas { e.conexion(), *common::messages(),
                                                e.contexto().programa().SimboloMoneda() });
-        ponerDescripciones(e, true);
+        ponerDescripciones(e);
         ponerPuntoMuerto(e);
         const QVariant trimestre = e.modelo(u"trimestre");
         if (const std::optional<QString> titulo
             = workspace::TituloPeriodoInforme(trimestre.toInt(), anoModelo(e), periodo);
             titulo && !common::isNullValue(trimestre) && trimestre.isValid())
             informe->setTituloPeriodo(*titulo);
-        ponerDescripciones(e, false);
         {
             // The plan row's names, typed by the user: never read as a template.
             QSqlQuery q(e.conexion().ConexionPersistente());
@@ -354,7 +329,7 @@ void CaminoMerovane::ComponerInformePlanNegocio(EspacioInforme &e)
     } catch (...) {
         // The document stays as far as it got; the panel goes so that the
         // window can be closed.
-        mostrarFallo(QStringLiteral("ComponerInformePlanNegocio"));
+        workspace::mostrarFalloCamino(QStringLiteral("ComponerInformePlanNegocio"));
         ocultarPanel(e);
     }
 }
@@ -370,7 +345,7 @@ bool CaminoMerovane::InsertarGraficosInforme(EspacioInforme &e)
             informe->InsertarFotografia(imagen.marca, imagen.fichero, 100, 100);
         return true;
     } catch (...) {
-        mostrarFallo(QStringLiteral("InsertarGraficosInforme"));
+        workspace::mostrarFalloCamino(QStringLiteral("InsertarGraficosInforme"));
         ocultarPanel(e);
         return false;
     }

@@ -76,7 +76,7 @@ public:
 
 private:
     void GenerarTextoAnalisis(workspace::EspacioInforme &espacio, const workspace::DefinicionInforme &definicion);
-    void ponerDescripciones(workspace::EspacioInforme &espacio, bool primeraPasada);
+    void ponerDescripciones(workspace::EspacioInforme &espacio);
     void ponerPuntoMuerto(workspace::EspacioInforme &espacio);
 
     struct Datos;

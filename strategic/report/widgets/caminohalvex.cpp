@@ -36,27 +36,6 @@ void procesarEventos()
     QCoreApplication::processEvents();
 }
 
-// The report window leaves after a refused or failed run (its panel
-// first, or it refuses to close).
-void cerrarInforme(workspace::EspacioInforme &e)
-{
-    try {
-        if (workspace::InformeCamino *informe = e.Analisis()) {
-            informe->mostrarPanel(false);
-            procesarEventos();
-            informe->descargar();
-            procesarEventos();
-        }
-    } catch (...) { }
-}
-
-void mostrarFallo(const QString &procedimiento)
-{
-    common::msgBox(QStringLiteral("Error en ") + procedimiento + QStringLiteral(": ")
-                       + common::currentErrorDescription(),
-                   common::vbCritical);
-}
-
 } // namespace
 
 struct CaminoHalvex::Datos
@@ -187,7 +166,7 @@ bool CaminoHalvex::IniciarInformePlanEstrategico(workspace::EspacioInforme &e,
 
         if (!CalcularPlanEstrategico(e, &Tdatos)) {
             // A refused run: the report window goes, the list is not shown.
-            cerrarInforme(e);
+            workspace::cerrarInformeCamino(e);
             return false;
         }
         GenerarTextoAnalisis(e, definicion);
@@ -195,8 +174,8 @@ bool CaminoHalvex::IniciarInformePlanEstrategico(workspace::EspacioInforme &e,
             data::ErroresFRM::instancia()->HabilitarBotones();
         return true;
     } catch (...) {
-        mostrarFallo(QStringLiteral("IniciarInformePlanEstrategico"));
-        cerrarInforme(e);
+        workspace::mostrarFalloCamino(QStringLiteral("IniciarInformePlanEstrategico"));
+        workspace::cerrarInformeCamino(e);
         return false;
     }
 }
@@ -247,8 +226,8 @@ bool CaminoHalvex::CalcularPlanEstrategico(workspace::EspacioInforme &e, strateg
         // failed run (its own save included) has said why already.
         return entrada.Calcular(false, datos) && entrada.GuardarDatos();
     } catch (...) {
-        mostrarFallo(QStringLiteral("CalcularPlanEstrategico"));
-        cerrarInforme(e);
+        workspace::mostrarFalloCamino(QStringLiteral("CalcularPlanEstrategico"));
+        workspace::cerrarInformeCamino(e);
         if (datos)
             *datos = nullptr;
         return false;
@@ -273,7 +252,7 @@ void CaminoHalvex::GenerarTextoAnalisis(workspace::EspacioInforme &e,
         // This road's rules, for this text step only.
         workspace::CorvaneModule::GenerarTextoInforme(paso.argumentos, d->rutina);
     } catch (...) {
-        mostrarFallo(QStringLiteral("GenerarAnalisis"));
+        workspace::mostrarFalloCamino(QStringLiteral("GenerarAnalisis"));
     }
 }
 
@@ -313,7 +292,7 @@ void CaminoHalvex::ComponerInformePlanEstrategico(workspace::EspacioInforme &e)
     } catch (...) {
         // The document stays as far as it got; the panel goes so that the
         // window can be closed.
-        mostrarFallo(QStringLiteral("ComponerInformePlanEstrategico"));
+        workspace::mostrarFalloCamino(QStringLiteral("ComponerInformePlanEstrategico"));
         try {
             if (workspace::InformeCamino *informe = e.Analisis())
                 informe->mostrarPanel(false);
