@@ -8,6 +8,17 @@
 
 namespace common {
 
+bool isSafeFileName(QStringView name)
+{
+    if (name.isEmpty() || name.startsWith(u'.') || name.toUtf8().size() > 255)
+        return false;
+    for (const QChar c : name) {
+        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
 QStringList components(const QString &fragment)

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace common {
 
 enum class ProgramId;
+
+// True for a plain file name that stays in its folder: not empty, not
+// starting with ".", no "/" or "\", no control character, at most 255 bytes
+// in UTF-8.
+bool isSafeFileName(QStringView name);
 
 // Joins a Windows path fragment of the programs ("\datoslocales\mask\h\h.xel")
 // under a root folder with "/": root + "/datoslocales/mask/h/h.xel". Both "\"

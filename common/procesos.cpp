@@ -1,6 +1,7 @@
 #include "common/procesos.h"
 
 #include "common/messageservice.h"
+#include "common/paths.h"
 #include "common/singleinstance.h"
 #include "common/vberror.h"
 
@@ -221,6 +222,30 @@ ToolRun::Outcome ToolRun::run()
         m_exitCode = process.exitCode();
     }
     return m_outcome;
+}
+
+QString programaEnCarpeta(const QString &carpeta, const QString &ejecutable)
+{
+    if (carpeta.isEmpty() || !isSafeFileName(ejecutable))
+        return QString();
+    const QString carpetaReal = QFileInfo(carpeta).canonicalFilePath();
+    if (carpetaReal.isEmpty() || !QFileInfo(carpetaReal).isDir())
+        return QString();
+    const QString ruta = QDir::cleanPath(carpeta + u'/' + ejecutable);
+    const QFileInfo destino(QFileInfo(ruta).canonicalFilePath());
+    if (!destino.exists() || !destino.isFile() || !destino.isExecutable()
+        || destino.absolutePath() != carpetaReal)
+        return QString();
+    return ruta;
+}
+
+bool iniciarProgramaEnCarpeta(const QString &carpeta, const QString &ejecutable,
+                              const QStringList &argumentos, qint64 *pid)
+{
+    const QString ruta = programaEnCarpeta(carpeta, ejecutable);
+    if (ruta.isEmpty())
+        return false;
+    return ToolRun::startDetached(ruta, argumentos, QFileInfo(ruta).absolutePath(), pid);
 }
 
 namespace ShellSincrono {

@@ -104,6 +104,20 @@ private:
     QString m_errorText;
 };
 
+// A program that a settings file names by its folder and file name (the
+// INI keys "path" and "ejecutable"): carpeta + "/" + ejecutable when
+// ejecutable is a plain file name (isSafeFileName) and that is an existing
+// regular file with its execute bit lying directly in carpeta, symbolic
+// links resolved on both sides. Empty text for any other value ("ERROR", a
+// path, a missing or non-executable file, a link that leads elsewhere).
+QString programaEnCarpeta(const QString &carpeta, const QString &ejecutable);
+
+// Starts the program programaEnCarpeta finds, detached, with the argument
+// list and its own folder as working folder. False when it was refused or
+// did not start; pid receives its process identifier.
+bool iniciarProgramaEnCarpeta(const QString &carpeta, const QString &ejecutable,
+                              const QStringList &argumentos = QStringList(), qint64 *pid = nullptr);
+
 // Starting other programs and waiting for them. Programs start with an
 // argument list, never through a shell.
 namespace ShellSincrono {

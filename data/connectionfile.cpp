@@ -3,6 +3,7 @@
 #include "common/dataroot.h"
 #include "common/dayserial.h"
 #include "common/installationsettings.h"
+#include "common/paths.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
 #include "common/vbmath.h"
@@ -69,13 +70,7 @@ QString ConnectionFile::templatePath(const QString &installationFolder, const QS
 
 bool ConnectionFile::isSafeFileName(QStringView name)
 {
-    if (name.isEmpty() || name.startsWith(u'.') || name.toUtf8().size() > 255)
-        return false;
-    for (const QChar c : name) {
-        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
+    return common::isSafeFileName(name);
 }
 
 QString ConnectionFile::pathInFolder(const QString &folder, const QString &name)

@@ -64,9 +64,7 @@ public:
     // program is not a plain file name.
     static QString templatePath(const QString &installationFolder, const QString &program);
 
-    // True for a plain file name that stays in its folder: not empty, not
-    // starting with ".", no "/" or "\", no control character, at most 255
-    // bytes in UTF-8.
+    // common::isSafeFileName: a plain file name that stays in its folder.
     static bool isSafeFileName(QStringView name);
     // folder + "/" + name when the name is safe and the result (a symbolic
     // link resolved) lies directly in folder; empty text otherwise.

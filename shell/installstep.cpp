@@ -17,11 +17,11 @@ const QList<ProgramIdentity> &analysisPrograms()
 {
     static const QList<ProgramIdentity> programs {
         { QStringLiteral("halvex"), QStringLiteral("Halvex2011.ini"), QStringLiteral("Halvex 2011"),
-          QStringLiteral("halvex") },
+          QStringLiteral("halvex"), QStringLiteral("halvex2011"), QStringLiteral("Halvex") },
         { QStringLiteral("merovane"), QStringLiteral("Merovane2010.ini"), QStringLiteral("Merovane 2010"),
-          QStringLiteral("merovane") },
+          QStringLiteral("merovane"), QStringLiteral("merovane2010"), QStringLiteral("Merovane") },
         { QStringLiteral("quintara"), QStringLiteral("Quintara2009.ini"), QStringLiteral("Quintara 2009"),
-          QStringLiteral("quintara") },
+          QStringLiteral("quintara"), QStringLiteral("quintara2009"), QStringLiteral("Quintara") },
     };
     return programs;
 }
@@ -34,6 +34,11 @@ InstallStep::InstallStep(QString installationFolder, QString dataRoot)
 QString InstallStep::iniPath(const ProgramIdentity &program) const
 {
     return m_dataRoot + QStringLiteral("/xel/") + program.iniFileName;
+}
+
+QString InstallStep::panelIniPath() const
+{
+    return m_dataRoot + QStringLiteral("/xel/") + PanelIniFileName;
 }
 
 QString InstallStep::connectionFilePath(const ProgramIdentity &program) const
@@ -54,6 +59,7 @@ bool InstallStep::run()
     bool ok = true;
     for (const ProgramIdentity &program : analysisPrograms())
         ok = writeProgramIni(program) && ok;
+    ok = writePanelIni() && ok;
     ok = copyDataRootFiles() && ok;
     return ok;
 }
@@ -98,6 +104,9 @@ bool InstallStep::writeProgramIni(const ProgramIdentity &program)
     const QList<QPair<QString, QString>> defaults {
         { QStringLiteral("path"), m_installationFolder },
         { QStringLiteral("NombreAplicacion"), program.applicationName },
+        { QStringLiteral("ejecutable"), program.executable },
+        { QStringLiteral("codeName"), program.codeName },
+        { QStringLiteral("nombreaplicacionserver"), program.serverName },
     };
     bool changed = false;
     for (const auto &[key, value] : defaults) {
@@ -139,6 +148,22 @@ bool InstallStep::writeProgramIni(const ProgramIdentity &program)
     }
     if (changed)
         m_written << path;
+    return true;
+}
+
+// The panel finds the installation folder, and with it its program list,
+// through its own settings file.
+bool InstallStep::writePanelIni()
+{
+    const QString path = panelIniPath();
+    common::IniFile ini(path);
+    if (!ini.value(QStringLiteral("config"), QStringLiteral("path")).isEmpty())
+        return true;
+    if (!ini.setValue(QStringLiteral("config"), QStringLiteral("path"), m_installationFolder)) {
+        m_errors << QStringLiteral("No se puede escribir %1").arg(path);
+        return false;
+    }
+    m_written << path;
     return true;
 }
 

@@ -143,6 +143,9 @@ private Q_SLOTS:
     void toolRunReportsAMissingProgram_data();
     void toolRunReportsAMissingProgram();
     void toolRunStartsDetached();
+    void programaEnCarpeta_data();
+    void programaEnCarpeta();
+    void iniciarProgramaEnCarpeta();
     void programContext();
     void programContextMissingIsAnError();
     void elapsedClock();
@@ -790,6 +793,81 @@ void TestProgramObject::toolRunStartsDetached()
     QCOMPARE(
         readLines(out),
         (QStringList { QStringLiteral("/dev/null"), scratch.installDir(), QStringLiteral("a b; $HOME") }));
+}
+
+// What a settings file names as folder and file name is started only when it
+// is an executable file lying directly in that folder.
+void TestProgramObject::programaEnCarpeta_data()
+{
+    QTest::addColumn<QString>("carpeta"); // "@" stands for the scratch folder
+    QTest::addColumn<QString>("ejecutable");
+    QTest::addColumn<bool>("aceptado");
+    QTest::newRow("an executable in the folder") << "@/inst"
+                                                 << "prog" << true;
+    QTest::newRow("the folder with a trailing slash") << "@/inst/"
+                                                      << "prog" << true;
+    QTest::newRow("a link in the folder to a file in it") << "@/inst"
+                                                          << "enlace" << true;
+    QTest::newRow("ERROR for the name") << "@/inst"
+                                        << "ERROR" << false;
+    QTest::newRow("ERROR for the folder") << "ERROR"
+                                          << "prog" << false;
+    QTest::newRow("empty name") << "@/inst"
+                                << "" << false;
+    QTest::newRow("a name with a folder") << "@"
+                                          << "inst/prog" << false;
+    QTest::newRow("a name going up") << "@/inst/sub"
+                                     << "../prog" << false;
+    QTest::newRow("an absolute name") << "@/inst"
+                                      << "/bin/sh" << false;
+    QTest::newRow("a hidden name") << "@/inst"
+                                   << ".oculto" << false;
+    QTest::newRow("not executable") << "@/inst"
+                                    << "texto" << false;
+    QTest::newRow("missing") << "@/inst"
+                             << "falta" << false;
+    QTest::newRow("a folder") << "@/inst"
+                              << "sub" << false;
+    QTest::newRow("a link out of the folder") << "@/inst"
+                                              << "fuera" << false;
+}
+
+void TestProgramObject::programaEnCarpeta()
+{
+    QFETCH(QString, carpeta);
+    QFETCH(QString, ejecutable);
+    QFETCH(bool, aceptado);
+    testsupport::ScratchFolders scratch;
+    const QString inst = scratch.root() + QStringLiteral("/inst");
+    QVERIFY(QDir().mkpath(inst + QStringLiteral("/sub")));
+    script(inst + QStringLiteral("/prog"), "exit 0\n");
+    script(inst + QStringLiteral("/.oculto"), "exit 0\n");
+    script(scratch.root() + QStringLiteral("/otro"), "exit 0\n");
+    QVERIFY(writeBytes(inst + QStringLiteral("/texto"), "exit 0\n"));
+    QVERIFY(QFile::link(inst + QStringLiteral("/prog"), inst + QStringLiteral("/enlace")));
+    QVERIFY(QFile::link(scratch.root() + QStringLiteral("/otro"), inst + QStringLiteral("/fuera")));
+    carpeta.replace(u'@', scratch.root());
+    const QString ruta = common::programaEnCarpeta(carpeta, ejecutable);
+    QCOMPARE(ruta.isEmpty(), !aceptado);
+    if (aceptado)
+        QCOMPARE(ruta, QDir::cleanPath(carpeta) + u'/' + ejecutable);
+    else
+        QVERIFY(!common::iniciarProgramaEnCarpeta(carpeta, ejecutable));
+}
+
+// Started detached with its argument list, in its own folder.
+void TestProgramObject::iniciarProgramaEnCarpeta()
+{
+    testsupport::ScratchFolders scratch;
+    const QString out = scratch.root() + QStringLiteral("/hecho");
+    script(scratch.installDir() + QStringLiteral("/prog"),
+           "{ pwd; printf '%s\\n' \"$2\"; } > \"$1.tmp\"\nmv \"$1.tmp\" \"$1\"\n");
+    qint64 pid = 0;
+    QVERIFY(common::iniciarProgramaEnCarpeta(scratch.installDir(), QStringLiteral("prog"),
+                                             { out, QStringLiteral("a b; $HOME") }, &pid));
+    QVERIFY(pid > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out), 30000);
+    QCOMPARE(readLines(out), (QStringList { scratch.installDir(), QStringLiteral("a b; $HOME") }));
 }
 
 void TestProgramObject::programContext()

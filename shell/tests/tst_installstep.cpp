@@ -65,7 +65,7 @@ void TestInstallStep::writesEachProgramsIni()
     stageInstallation(scratch);
     shell::InstallStep step(scratch.installDir(), scratch.dataRoot());
     QVERIFY2(step.run(), qPrintable(step.errors().join(QLatin1Char('\n'))));
-    QCOMPARE(step.written().size(), 6); // three INI files, three connection files
+    QCOMPARE(step.written().size(), 7); // three INI files, three connection files, the panel's INI
 
     const QStringList names { QStringLiteral("Halvex2011.ini"), QStringLiteral("Merovane2010.ini"),
                               QStringLiteral("Quintara2009.ini") };
@@ -81,6 +81,25 @@ void TestInstallStep::writesEachProgramsIni()
     common::IniFile quintara(scratch.dataRoot() + QStringLiteral("/xel/Quintara2009.ini"));
     QCOMPARE(quintara.value(QStringLiteral("config"), QStringLiteral("NombreAplicacion")),
              QStringLiteral("Quintara 2009"));
+
+    // What the panel and the companion programs read.
+    const QStringList executables { QStringLiteral("halvex"), QStringLiteral("merovane"),
+                                    QStringLiteral("quintara") };
+    const QStringList codes { QStringLiteral("halvex2011"), QStringLiteral("merovane2010"),
+                              QStringLiteral("quintara2009") };
+    const QStringList serverNames { QStringLiteral("Halvex"), QStringLiteral("Merovane"),
+                                    QStringLiteral("Quintara") };
+    for (int i = 0; i < names.size(); ++i) {
+        common::IniFile ini(scratch.dataRoot() + QStringLiteral("/xel/") + names.at(i));
+        QCOMPARE(ini.value(QStringLiteral("config"), QStringLiteral("ejecutable")), executables.at(i));
+        QCOMPARE(ini.value(QStringLiteral("config"), QStringLiteral("codeName")), codes.at(i));
+        QCOMPARE(ini.value(QStringLiteral("config"), QStringLiteral("nombreaplicacionserver")),
+                 serverNames.at(i));
+    }
+    const common::IniFile panel(scratch.dataRoot() + QStringLiteral("/xel/pellora.ini"));
+    QCOMPARE(step.panelIniPath(), panel.fileName());
+    QVERIFY(step.written().contains(panel.fileName()));
+    QCOMPARE(panel.value(QStringLiteral("config"), QStringLiteral("path")), scratch.installDir());
 }
 
 void TestInstallStep::writesDefaultDesktopConnections()
@@ -128,10 +147,20 @@ void TestInstallStep::keepsWhatTheUserHas()
                          QStringLiteral("mia.locon")));
     QVERIFY(ini.setValue(QStringLiteral("backup"), QStringLiteral("VersionBasedatos"),
                          QStringLiteral("01/01/2020")));
+    QVERIFY(
+        ini.setValue(QStringLiteral("config"), QStringLiteral("Ejecutable"), QStringLiteral("halvex-mio")));
+    common::IniFile panel(scratch.dataRoot() + QStringLiteral("/xel/pellora.ini"));
+    QVERIFY(panel.setValue(QStringLiteral("config"), QStringLiteral("path"), QStringLiteral("/opt/panel")));
 
     shell::InstallStep step(scratch.installDir(), scratch.dataRoot());
     QVERIFY(step.run());
     QCOMPARE(ini.value(QStringLiteral("config"), QStringLiteral("path")), QStringLiteral("/opt/otra"));
+    QCOMPARE(ini.value(QStringLiteral("config"), QStringLiteral("ejecutable")), QStringLiteral("halvex-mio"));
+    QCOMPARE(panel.value(QStringLiteral("config"), QStringLiteral("path")), QStringLiteral("/opt/panel"));
+    // An INI of an earlier run gains the keys it lacks.
+    QCOMPARE(ini.value(QStringLiteral("config"), QStringLiteral("codeName")), QStringLiteral("halvex2011"));
+    QCOMPARE(ini.value(QStringLiteral("config"), QStringLiteral("nombreaplicacionserver")),
+             QStringLiteral("Halvex"));
     QCOMPARE(ini.value(QStringLiteral("config"), QStringLiteral("ultimaconexion")),
              QStringLiteral("mia.locon"));
     QVERIFY(!ini.value(QStringLiteral("config"), QStringLiteral("NombreAplicacion")).isEmpty());

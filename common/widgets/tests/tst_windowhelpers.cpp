@@ -1,9 +1,13 @@
-// Focus styles of input fields and window centring.
+// Focus styles of input fields, window centring and skins.
+#include "common/tests/support/testenvironment.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/widgets/focusstyle.h"
+#include "common/widgets/skinframework.h"
 #include "common/widgets/ventanas.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLineEdit>
 #include <QScreen>
@@ -19,6 +23,8 @@ private Q_SLOTS:
     void controlColours_data();
     void controlColours();
     void centresOverOwnerOrScreen();
+    void skins_data();
+    void skins();
 };
 
 void TestWindowHelpers::shapeBorderFollowsSelection()
@@ -108,6 +114,54 @@ void TestWindowHelpers::centresOverOwnerOrScreen()
     common::DefinicionesGenerales::CentrarFormulario(&alone, nullptr);
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     QVERIFY((screenCentre - alone.frameGeometry().center()).manhattanLength() <= 40);
+}
+
+// A skin names its style sheet; any fault in it leaves the window as it was.
+void TestWindowHelpers::skins_data()
+{
+    QTest::addColumn<QString>("descripcion"); // the description file's text; empty: no file
+    QTest::addColumn<QString>("nombre"); // the name the program asks for
+    QTest::addColumn<bool>("aplicada");
+    const QString sheet = QStringLiteral("[Skin]\nHojaDeEstilo=normalblue.qss\n");
+    QTest::newRow("the shipped form") << sheet << "Normalblue.ini" << true;
+    QTest::newRow("names in another case")
+        << QStringLiteral("[skin]\nhojadeestilo=NORMALBLUE.QSS\n") << "NORMALBLUE.INI" << true;
+    QTest::newRow("no description") << QString() << "Normalblue.ini" << false;
+    QTest::newRow("no sheet named") << QStringLiteral("[Skin]\n") << "Normalblue.ini" << false;
+    QTest::newRow("a missing sheet") << QStringLiteral("[Skin]\nHojaDeEstilo=otra.qss\n") << "Normalblue.ini"
+                                     << false;
+    QTest::newRow("a sheet outside the folder")
+        << QStringLiteral("[Skin]\nHojaDeEstilo=../fuera.qss\n") << "Normalblue.ini" << false;
+    QTest::newRow("a description outside the folder") << sheet << "../Normalblue.ini" << false;
+}
+
+void TestWindowHelpers::skins()
+{
+    QFETCH(QString, descripcion);
+    QFETCH(QString, nombre);
+    QFETCH(bool, aplicada);
+    testsupport::ScratchFolders scratch;
+    const QString folder = scratch.dataRoot() + QStringLiteral("/xel/datoslocales/STYLES/LE5");
+    QVERIFY(QDir().mkpath(folder));
+    const auto write = [](const QString &path, const QString &text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+    };
+    const QString rule = QStringLiteral("QWidget { background: #123456; }");
+    QVERIFY(write(folder + QStringLiteral("/normalblue.qss"), rule));
+    QVERIFY(write(scratch.dataRoot() + QStringLiteral("/xel/datoslocales/STYLES/fuera.qss"), rule));
+    QVERIFY(write(scratch.dataRoot() + QStringLiteral("/xel/datoslocales/STYLES/Normalblue.ini"),
+                  QStringLiteral("[Skin]\nHojaDeEstilo=fuera.qss\n")));
+    if (!descripcion.isEmpty())
+        QVERIFY(write(folder + QStringLiteral("/Normalblue.ini"), descripcion));
+
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("QWidget { color: red; }"));
+    common::SkinFramework skin;
+    QCOMPARE(skin.LoadSkin(folder, nombre), aplicada);
+    skin.ApplyOptions = 0;
+    skin.ApplyWindow(&window);
+    QCOMPARE(window.styleSheet(), aplicada ? rule : QStringLiteral("QWidget { color: red; }"));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestWindowHelpers)
