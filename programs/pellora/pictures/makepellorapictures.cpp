@@ -313,10 +313,11 @@ Crest findCrest(const QRegion &outline)
             break;
         }
     }
-    for (int y = crest.bandTop + 20; y < kHeight; ++y) {
+    crest.bandBottom = crest.bandTop + 86;
+    for (int y = crest.bandTop + 20; y < crest.bandTop + 120 && y < kHeight; ++y) {
         const auto above = rowSpan(outline, y - 1);
         const auto row = rowSpan(outline, y);
-        if (row.first < 0 || row.first >= above.first + 5) {
+        if (row.first < 0 || row.first >= above.first + 4) {
             crest.bandBottom = y;
             break;
         }
@@ -1134,10 +1135,11 @@ QImage drawBandButton(const QImage &crest, const QRect &place, Look look, Symbol
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    drawBadge(p, QPointF(40, 40), 19, 9, look, symbol, kBadge);
+    // Below the band's top rim, the caption under it.
+    drawBadge(p, QPointF(40, 43), 18, 9, look, symbol, kBadge);
     p.setFont(font(11, true));
     p.setPen(look == Look::Over ? QColor(0x1F, 0x5F, 0xB0) : kInk);
-    p.drawText(QRectF(0, 62, 80, 16), Qt::AlignCenter, caption);
+    p.drawText(QRectF(0, 63, 80, 16), Qt::AlignCenter, caption);
     return image;
 }
 
