@@ -3,7 +3,7 @@
 // panel loads, fitted to the crest outline read from the table given:
 //   fondo0.jpg          background while the start page loads, 1007 x 845 px
 //   fondo1.jpg          background of the start view: the browser's frame
-//   webizquierdo.jpg    the frame's right edge piece, 20 x 289 px
+//   webizquierdo.jpg    the strip over the frame's right edge, 20 x 289 px
 //   op<N>_off/_over/_on/_off_ni.jpg  program button N (0 to 3), 110 x 110 px:
 //                       normal, hover, pressed, normal while not installed
 //   op<N>_fondo.jpg     background of program N's view
@@ -48,8 +48,8 @@ namespace {
 constexpr int kWidth = 1007;
 constexpr int kHeight = 845;
 const QRect kBrowser(237, 343, 505, 271);
-const QRect kRightPiece(722, 343, 20, 289);
-// The white card of the start view: the browser and the frame pieces over it.
+const QRect kRightStrip(722, 343, 20, 289);
+// The white card of the start view: the browser and the white strips over it.
 const QRect kCard(236, 343, 506, 289);
 constexpr int kProgramLefts[] = { 238, 357, 487, 618 };
 constexpr int kProgramTop = 209;
@@ -397,12 +397,12 @@ void shadeRim(QImage &image, const std::vector<float> &distance, const std::vect
                 ny /= nl;
                 nz /= nl;
                 const qreal diffuse = std::max<qreal>(0, nx * light.x + ny * light.y + nz * light.z);
-                const qreal spec
+                const qreal glint
                     = std::pow(std::max<qreal>(0, (nx * hx + ny * hy + nz * hz) / hn), 30) * 0.55;
                 const qreal f = 0.30 + 0.95 * diffuse;
-                c = QColor::fromRgbF(std::min<qreal>(1, c.redF() * f + spec),
-                                     std::min<qreal>(1, c.greenF() * f + spec),
-                                     std::min<qreal>(1, c.blueF() * f + spec));
+                c = QColor::fromRgbF(std::min<qreal>(1, c.redF() * f + glint),
+                                     std::min<qreal>(1, c.greenF() * f + glint),
+                                     std::min<qreal>(1, c.blueF() * f + glint));
             }
             line[x] = mix(QColor(line[x]), c, s.opacity * coverage[i]).rgb();
         }
@@ -924,13 +924,13 @@ QImage drawStartView(const QImage &crest, const Crest &shape)
     return image;
 }
 
-// The frame's right piece: white over the page's right edge, and the card's
-// foot below it.
-QImage drawRightPiece(const QImage &startView)
+// The strip over the frame's right edge: white over the page's right edge
+// (where its scroll bar would show), and the card's foot below it.
+QImage drawRightStrip(const QImage &startView)
 {
-    QImage image = startView.copy(kRightPiece);
+    QImage image = startView.copy(kRightStrip);
     QPainter p(&image);
-    p.fillRect(QRect(0, 0, kRightPiece.width(), kBrowser.bottom() + 1 - kRightPiece.top()), Qt::white);
+    p.fillRect(QRect(0, 0, kRightStrip.width(), kBrowser.bottom() + 1 - kRightStrip.top()), Qt::white);
     return image;
 }
 
@@ -1143,7 +1143,7 @@ QImage drawBandButton(const QImage &crest, const QRect &place, Look look, Symbol
     return image;
 }
 
-// Below the band's rim, in the part of the button's place within the band.
+// Below the band's rim, where the button's place lies within the band.
 QPointF closeCentre()
 {
     return QPointF(22, 27);
@@ -1249,7 +1249,7 @@ int main(int argc, char *argv[])
     const QImage startView = drawStartView(crest, shape);
     bool ok = save(out, QStringLiteral("fondo0"), drawLoading(crest, shape))
         && save(out, QStringLiteral("fondo1"), startView)
-        && save(out, QStringLiteral("webizquierdo"), drawRightPiece(startView));
+        && save(out, QStringLiteral("webizquierdo"), drawRightStrip(startView));
     for (int n = 0; ok && n < 4; ++n) {
         const QString op = QStringLiteral("op%1").arg(n);
         ok = save(out, op + QStringLiteral("_off"), drawProgramButton(crest, n, Look::Normal, true))

@@ -1,9 +1,9 @@
 // The launcher panel's pictures as the generator draws them for a small
 // crest table: every name the panel loads, as JPEG at its size; the
 // backgrounds drawn on inside the outline with a rim that follows the
-// table's edge; the buttons, the caption strips and the frame piece matching
-// the background beneath their places, and the program buttons' row left
-// alike in every view; and the tables the generator refuses.
+// table's edge; the buttons, the caption strips and the frame's right strip
+// matching the background beneath their places, and the program buttons'
+// row left alike in every view; and the tables the generator refuses.
 
 #include "common/tests/support/testenvironment.h"
 
