@@ -5,7 +5,8 @@
 # allows one, else a copy, renewed after every link. `cmake --install` puts
 # it at share/vennick/<path> with its execute bits, and a symbolic link in
 # bin/ named after the file (or LINK) points at it; NO_LINK leaves bin/ alone.
-# A target may be staged several times under different paths.
+# The path ends in the program's own name; a program may be staged in
+# several folders.
 set(VENNICK_STAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/VennickStageFile.cmake)
 
 function(vennick_stage_program target path)
@@ -18,11 +19,20 @@ function(vennick_stage_program target path)
             -P ${VENNICK_STAGE_SCRIPT}
     COMMENT "Staging ${path}"
     VERBATIM)
+  if(NOT dest_name STREQUAL target)
+    message(FATAL_ERROR "vennick_stage_program: ${path} must end in the program's name ${target}")
+  endif()
+  # Installed, the program finds the shared libraries of lib/ from its own
+  # place: share/vennick/<folders>/<name>.
   set(install_dir share/vennick)
+  set(to_lib "../../lib")
   if(dest_dir)
     set(install_dir share/vennick/${dest_dir})
+    string(REGEX REPLACE "[^/]+" ".." ups ${dest_dir})
+    set(to_lib "${ups}/../../lib")
   endif()
-  install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${install_dir} RENAME ${dest_name})
+  set_property(TARGET ${target} APPEND PROPERTY INSTALL_RPATH "$ORIGIN/${to_lib}")
+  install(TARGETS ${target} RUNTIME DESTINATION ${install_dir})
   if(NOT ARG_NO_LINK)
     set(link_name ${dest_name})
     if(ARG_LINK)

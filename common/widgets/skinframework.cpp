@@ -39,7 +39,7 @@ bool SkinFramework::LoadSkin(const QString &folder, const QString &descriptionFi
     if (!QFileInfo(description).isFile())
         return false;
     const IniFile ini(description);
-    const QString sheetName = ini.value(u"Skin", u"HojaDeEstilo").trimmed();
+    const QString sheetName = ini.value(u"Aspecto", u"HojaDeEstilo").trimmed();
     if (!isSafeFileName(sheetName))
         return false;
     const QString sheet = findInstalledFile(root, sheetName);

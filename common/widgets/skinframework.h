@@ -7,7 +7,7 @@ class QWidget;
 namespace common {
 
 // The look of the companion programs' windows. A skin is a folder holding a
-// description file (a small INI: [Skin] HojaDeEstilo names a Qt style sheet
+// description file (a small INI: [Aspecto] HojaDeEstilo names a Qt style sheet
 // in the same folder) and that sheet. LoadSkin reads both; ApplyWindow gives
 // the sheet to a window. A missing or unreadable skin leaves the windows as
 // they are, without a message.

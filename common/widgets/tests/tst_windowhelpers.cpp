@@ -122,16 +122,16 @@ void TestWindowHelpers::skins_data()
     QTest::addColumn<QString>("descripcion"); // the description file's text; empty: no file
     QTest::addColumn<QString>("nombre"); // the name the program asks for
     QTest::addColumn<bool>("aplicada");
-    const QString sheet = QStringLiteral("[Skin]\nHojaDeEstilo=normalblue.qss\n");
+    const QString sheet = QStringLiteral("[Aspecto]\nHojaDeEstilo=normalblue.qss\n");
     QTest::newRow("the shipped form") << sheet << "Normalblue.ini" << true;
     QTest::newRow("names in another case")
-        << QStringLiteral("[skin]\nhojadeestilo=NORMALBLUE.QSS\n") << "NORMALBLUE.INI" << true;
+        << QStringLiteral("[aspecto]\nhojadeestilo=NORMALBLUE.QSS\n") << "NORMALBLUE.INI" << true;
     QTest::newRow("no description") << QString() << "Normalblue.ini" << false;
-    QTest::newRow("no sheet named") << QStringLiteral("[Skin]\n") << "Normalblue.ini" << false;
-    QTest::newRow("a missing sheet") << QStringLiteral("[Skin]\nHojaDeEstilo=otra.qss\n") << "Normalblue.ini"
+    QTest::newRow("no sheet named") << QStringLiteral("[Aspecto]\n") << "Normalblue.ini" << false;
+    QTest::newRow("a missing sheet") << QStringLiteral("[Aspecto]\nHojaDeEstilo=otra.qss\n") << "Normalblue.ini"
                                      << false;
     QTest::newRow("a sheet outside the folder")
-        << QStringLiteral("[Skin]\nHojaDeEstilo=../fuera.qss\n") << "Normalblue.ini" << false;
+        << QStringLiteral("[Aspecto]\nHojaDeEstilo=../fuera.qss\n") << "Normalblue.ini" << false;
     QTest::newRow("a description outside the folder") << sheet << "../Normalblue.ini" << false;
 }
 
@@ -151,7 +151,7 @@ void TestWindowHelpers::skins()
     QVERIFY(write(folder + QStringLiteral("/normalblue.qss"), rule));
     QVERIFY(write(scratch.dataRoot() + QStringLiteral("/xel/datoslocales/STYLES/fuera.qss"), rule));
     QVERIFY(write(scratch.dataRoot() + QStringLiteral("/xel/datoslocales/STYLES/Normalblue.ini"),
-                  QStringLiteral("[Skin]\nHojaDeEstilo=fuera.qss\n")));
+                  QStringLiteral("[Aspecto]\nHojaDeEstilo=fuera.qss\n")));
     if (!descripcion.isEmpty())
         QVERIFY(write(folder + QStringLiteral("/Normalblue.ini"), descripcion));
 
