@@ -5,6 +5,7 @@
 #include "common/tests/support/testenvironment.h"
 #include "programs/pellora/mantenimientoprogramas.h"
 #include "programs/pellora/panel.h"
+#include "programs/pellora/tests/support/ficherosprueba.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,24 +13,18 @@
 
 namespace {
 
-bool writeText(const QString &path, const QString &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
-}
-
 // A panel INI naming the scratch installation, and a program list there.
 void writePanel(const testsupport::ScratchFolders &scratch, const QString &lista)
 {
-    QVERIFY(writeText(scratch.dataRoot() + QStringLiteral("/xel/pellora.ini"),
-                      QStringLiteral("[config]\npath=") + scratch.installDir() + u'\n'));
-    QVERIFY(writeText(scratch.installDir() + QStringLiteral("/datoslocales/prog/prog.ini"), lista));
+    QVERIFY(pelloratest::escribirTexto(scratch.dataRoot() + QStringLiteral("/xel/pellora.ini"),
+                                       QStringLiteral("[config]\npath=") + scratch.installDir() + u'\n'));
+    QVERIFY(pelloratest::escribirTexto(scratch.installDir() + QStringLiteral("/datoslocales/prog/prog.ini"),
+                                       lista));
 }
 
 void writeVersion(const testsupport::ScratchFolders &scratch, const QString &name, const QString &text)
 {
-    QVERIFY(writeText(scratch.dataRoot() + QStringLiteral("/xel/") + name, text));
+    QVERIFY(pelloratest::escribirTexto(scratch.dataRoot() + QStringLiteral("/xel/") + name, text));
 }
 
 } // namespace
@@ -76,9 +71,9 @@ void TestPanel::withoutPanelIniEverythingPointsNowhere()
     testsupport::ScratchFolders scratch;
     const QString current = QDir::currentPath();
     QVERIFY(QDir::setCurrent(scratch.root()));
-    QVERIFY(
-        writeText(scratch.root() + QStringLiteral("/ERROR/datoslocales/prog/prog.ini"),
-                  QStringLiteral("[General]\nurl=x\nprogramas=2\n[op0]\ndesde=1\nhasta=1\nsufijoini=P\n")));
+    QVERIFY(pelloratest::escribirTexto(
+        scratch.root() + QStringLiteral("/ERROR/datoslocales/prog/prog.ini"),
+        QStringLiteral("[General]\nurl=x\nprogramas=2\n[op0]\ndesde=1\nhasta=1\nsufijoini=P\n")));
     writeVersion(scratch, QStringLiteral("P1.ini"), QStringLiteral("[config]\npath=/x\nejecutable=p\n"));
     pellora::Panel panel;
     panel.LeerAjustes();
