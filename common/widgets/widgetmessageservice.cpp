@@ -71,7 +71,7 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
 
 // The window the box belongs over: the active one, else the modal dialog
 // being run (a window manager may leave a frameless one unfocused), else a
-// shown main window. Without a parent the window manager would place the box
+// shown main or tool window. Without a parent the window manager would place the box
 // anywhere, often at the screen's corner.
 QWidget *dialogParent()
 {
@@ -81,7 +81,9 @@ QWidget *dialogParent()
         return modal;
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {
-        if (w->isVisible() && !w->isMinimized() && w->windowType() == Qt::Window)
+        // A tool window (the launcher panel) is a program's own window too.
+        if (w->isVisible() && !w->isMinimized()
+            && (w->windowType() == Qt::Window || w->windowType() == Qt::Tool))
             return w;
     }
     return nullptr;

@@ -31,6 +31,7 @@ int Main()
     form1 ventana(panel);
     ventana.Cargar();
     ventana.show();
+    ventana.activateWindow();
     const QString titulo = TituloPanel.toString();
     instancia.registerTitle(titulo);
     QObject::connect(&instancia, &common::SingleInstance::showRequested, &ventana,
