@@ -9,6 +9,7 @@
 #include "businessplan/charts/tests/support/mundograficos.h"
 #include "businessplan/report/widgets/caminomerovane.h"
 #include "common/memoryreportvariables.h"
+#include "common/tests/support/testenvironment.h"
 #include "common/tests/support/widgetsmain.h"
 #include "data/recordset.h"
 #include "data/widgets/erroresfrm.h"
@@ -159,12 +160,24 @@ private:
     std::unique_ptr<CaminoMerovane> m_camino;
     graficostest::VentanaGrabada m_progreso;
     int m_calculos = 0;
+    bool m_sinServidor = false;
 };
+
+// Out of CI a missing server skips the case, as the other engine tests do.
+#define PREPARAR(...)                                                                                        \
+    do {                                                                                                     \
+        if (!preparar(__VA_ARGS__)) {                                                                        \
+            if (m_sinServidor && !testsupport::runningInCi())                                                \
+                QSKIP("no test server");                                                                     \
+            QFAIL("the fixture could not be prepared");                                                      \
+        }                                                                                                    \
+    } while (0)
 
 void TestCaminoMerovane::init()
 {
     m_mundo = std::make_unique<plantest::MundoPlan>();
     m_calculos = 0;
+    m_sinServidor = false;
     m_progreso.llamadas.clear();
 }
 
@@ -187,16 +200,19 @@ bool TestCaminoMerovane::preparar(plantest::PlanPrueba plan)
     QString why;
     bool sinServidor = false;
     if (!m_mundo->preparar(plan, &why, &sinServidor)) {
+        m_sinServidor = sinServidor;
         qWarning("%s", qPrintable(why));
         return false;
     }
-    for (const char *tabla : { "empresas", "mobe_sueldos_y_salarios", "mobe_otros_gastos", "mobe_descripciones" }) {
+    for (const char *tabla :
+         { "empresas", "mobe_sueldos_y_salarios", "mobe_otros_gastos", "mobe_descripciones" }) {
         if (!datatest::crearTablaEsquema(m_mundo->db(), m_mundo->motor(), QLatin1String(tabla), &why)) {
             qWarning("%s", qPrintable(why));
             return false;
         }
     }
-    if (!plantest::ejecutar(m_mundo->db(), QStringLiteral("INSERT INTO empresas (idempresa, nombre) VALUES (?, ?)"),
+    if (!plantest::ejecutar(m_mundo->db(),
+                            QStringLiteral("INSERT INTO empresas (idempresa, nombre) VALUES (?, ?)"),
                             { IdEmpresa, kEmpresa }, &why)) {
         qWarning("%s", qPrintable(why));
         return false;
@@ -205,8 +221,9 @@ bool TestCaminoMerovane::preparar(plantest::PlanPrueba plan)
     filasDeLasReglas(*m_store);
     common::ProgramContext::current().variablesInformes = m_store.get();
     m_espacio = std::make_unique<EspacioPrueba>(*m_mundo);
-    if (!m_espacio->analisis.open(m_mundo->db(), QStringLiteral("SELECT 1 AS idanalisis FROM empresas UNION ALL "
-                                                                "SELECT 2 AS idanalisis FROM empresas"))) {
+    if (!m_espacio->analisis.open(m_mundo->db(),
+                                  QStringLiteral("SELECT 1 AS idanalisis FROM empresas UNION ALL "
+                                                 "SELECT 2 AS idanalisis FROM empresas"))) {
         qWarning("the list of analyses could not be opened");
         return false;
     }
@@ -243,7 +260,7 @@ bool TestCaminoMerovane::descripcion(int tipo, const QVariant &texto)
 
 void TestCaminoMerovane::caminoHastaElDocumento()
 {
-    QVERIFY(preparar());
+    PREPARAR();
     QVERIFY(generarYTerminar());
     for (const QString &t : m_mundo->mensajes().texts())
         QVERIFY2(!t.startsWith(QStringLiteral("Error en")), qPrintable(t));
@@ -260,9 +277,10 @@ void TestCaminoMerovane::caminoHastaElDocumento()
     const QStringList p = pasos();
     // The window prepared, then the text: the opening first, then the rules'
     // blocks and the closing.
-    QCOMPARE(p.mid(0, 5), (QStringList { QStringLiteral("panel 1"), QStringLiteral("cabecera"),
-                                          QStringLiteral("derecho 850.5"), QStringLiteral("actividad 1"),
-                                          QStringLiteral("panel 1") }));
+    QCOMPARE(
+        p.mid(0, 5),
+        (QStringList { QStringLiteral("panel 1"), QStringLiteral("cabecera"), QStringLiteral("derecho 850.5"),
+                       QStringLiteral("actividad 1"), QStringLiteral("panel 1") }));
     QCOMPARE(p.at(5), QStringLiteral("bloque 0 -2"));
     QVERIFY(p.contains(QStringLiteral("bloque 0 0")));
     QVERIFY(p.contains(QStringLiteral("bloque 0 1")));
@@ -301,8 +319,9 @@ void TestCaminoMerovane::caminoHastaElDocumento()
                             "@Grafico_Evolucion_gastos@ Grafico_Evolucion_gastos_dc.png",
                             "@Grafico_evolucion_ventas@ Grafico_evolucion_ventas_dc.png",
                             "@grafico_rentabilidades@ grafico_rentabilidades_dc.png",
-                            "@grafico_solvencia@ grafico_solvencia_dc.png", "@f_rf@ r_rf.png", "@f_rf_1@ r_rf_1.png",
-                            "@re1@ re.png", "@f_RENTABILIDAD_MEDIA@ f_RENTABILIDAD_MEDIA.png",
+                            "@grafico_solvencia@ grafico_solvencia_dc.png", "@f_rf@ r_rf.png",
+                            "@f_rf_1@ r_rf_1.png", "@re1@ re.png",
+                            "@f_RENTABILIDAD_MEDIA@ f_RENTABILIDAD_MEDIA.png",
                             "@f_RENTABILIDAD_MEDIA_1@ f_RENTABILIDAD_MEDIA_1.png", "@f_pm@ f_pm.png",
                             "@f_mc@ f_mc.png", "@capitalizacion_compuesta@ capitalizacion_compuesta.png" }));
     QVERIFY(!m_espacio->informe->panel);
@@ -331,7 +350,7 @@ void TestCaminoMerovane::descripciones()
 {
     QFETCH(QVariant, proyecto);
     QFETCH(QVariant, producto);
-    QVERIFY(preparar());
+    PREPARAR();
     if (proyecto.isValid())
         QVERIFY(descripcion(0, proyecto));
     if (producto.isValid())
@@ -377,7 +396,7 @@ void TestCaminoMerovane::titulosDelPeriodo()
 {
     QFETCH(QVariant, trimestre);
     QFETCH(QString, titulo);
-    QVERIFY(preparar());
+    PREPARAR();
     m_espacio->trimestre = trimestre;
     QVERIFY(generarYTerminar());
     QStringList titulos;
@@ -392,10 +411,11 @@ void TestCaminoMerovane::nombresDelPlan_data()
 {
     QTest::addColumn<QVariant>("valorada");
     QTest::addColumn<QString>("esperado");
-    QTest::newRow("a name") << QVariant(QStringLiteral("Panadería Ejemplo")) << QStringLiteral("Panadería Ejemplo");
+    QTest::newRow("a name") << QVariant(QStringLiteral("Panadería Ejemplo"))
+                            << QStringLiteral("Panadería Ejemplo");
     QTest::newRow("null") << QVariant(QMetaType(QMetaType::QString)) << QString();
-    QTest::newRow("a placeholder typed") << QVariant(QStringLiteral("@saltodepagina@"))
-                                         << QStringLiteral("@saltodepagina@");
+    QTest::newRow("a placeholder typed")
+        << QVariant(QStringLiteral("@saltodepagina@")) << QStringLiteral("@saltodepagina@");
 }
 
 void TestCaminoMerovane::nombresDelPlan()
@@ -403,8 +423,9 @@ void TestCaminoMerovane::nombresDelPlan()
     QFETCH(QVariant, valorada);
     QFETCH(QString, esperado);
     plantest::PlanPrueba plan;
-    QVERIFY(preparar(plan));
-    QVERIFY(plantest::ejecutar(m_mundo->db(), QStringLiteral("UPDATE mobe_datos SET empresavalorada = ? WHERE idano = ?"),
+    PREPARAR(plan);
+    QVERIFY(plantest::ejecutar(m_mundo->db(),
+                               QStringLiteral("UPDATE mobe_datos SET empresavalorada = ? WHERE idano = ?"),
                                { valorada, IdAno }));
     QVERIFY(generarYTerminar());
     // The name reaches the document after the merge, as typed; an empty one at once.
@@ -414,7 +435,8 @@ void TestCaminoMerovane::nombresDelPlan()
     for (qsizetype i = 0; i < p.size(); ++i) {
         const QString &s = p.at(i);
         if (s.startsWith(QStringLiteral("reemplazar ")) && s.endsWith(QLatin1Char('=') + esperado)
-            && (esperado.isEmpty() ? s.startsWith(QStringLiteral("reemplazar @empresavalorada@=")) : i > combinar))
+            && (esperado.isEmpty() ? s.startsWith(QStringLiteral("reemplazar @empresavalorada@="))
+                                   : i > combinar))
             puesto = true;
     }
     QVERIFY2(puesto, qPrintable(p.join(u'\n')));
@@ -424,7 +446,7 @@ void TestCaminoMerovane::sinFilaDelPlan()
 {
     plantest::PlanPrueba plan;
     plan.filaPlan = false;
-    QVERIFY(preparar(plan));
+    PREPARAR(plan);
     workspace::DefinicionInforme definicion;
     QVERIFY(!m_camino->generar(*m_espacio, definicion));
     // The load's message and the engine's refusal; no box of the road's own.
@@ -442,13 +464,14 @@ void TestCaminoMerovane::sinFilaDelPlan()
 
 void TestCaminoMerovane::otroCalculoEnCurso()
 {
-    QVERIFY(preparar());
+    PREPARAR();
     businessplan::CDatos otro(m_mundo->entradas());
     businessplan::RunGuard guarda(otro);
     QVERIFY(guarda.acquired());
     workspace::DefinicionInforme definicion;
     QVERIFY(!m_camino->generar(*m_espacio, definicion));
-    QCOMPARE(m_mundo->mensajes().texts(), QStringList { QStringLiteral("Ya hay un cálculo en curso. Espere a que termine.") });
+    QCOMPARE(m_mundo->mensajes().texts(),
+             QStringList { QStringLiteral("Ya hay un cálculo en curso. Espere a que termine.") });
     QCOMPARE(pasos().last(), QStringLiteral("descargar"));
     QVERIFY(m_progreso.llamadas.isEmpty());
 }
@@ -458,10 +481,10 @@ void TestCaminoMerovane::fallos_data()
     QTest::addColumn<QString>("paso");
     QTest::addColumn<QString>("mensaje");
     QTest::addColumn<bool>("descargada");
-    QTest::newRow("preparing the window") << QStringLiteral("cabecera")
-                                          << QStringLiteral("Error en IniciarInformePlanNegocio: ") << true;
-    QTest::newRow("composing") << QStringLiteral("varias") << QStringLiteral("Error en ComponerInformePlanNegocio: ")
-                               << false;
+    QTest::newRow("preparing the window")
+        << QStringLiteral("cabecera") << QStringLiteral("Error en IniciarInformePlanNegocio: ") << true;
+    QTest::newRow("composing") << QStringLiteral("varias")
+                               << QStringLiteral("Error en ComponerInformePlanNegocio: ") << false;
     QTest::newRow("a picture") << QStringLiteral("foto @grafico_cmi@")
                                << QStringLiteral("Error en InsertarGraficosInforme: ") << false;
 }
@@ -471,7 +494,7 @@ void TestCaminoMerovane::fallos()
     QFETCH(QString, paso);
     QFETCH(QString, mensaje);
     QFETCH(bool, descargada);
-    QVERIFY(preparar());
+    PREPARAR();
     m_espacio->fallaEn = paso;
     generarYTerminar();
     const QStringList textos = m_mundo->mensajes().texts();
@@ -488,7 +511,7 @@ void TestCaminoMerovane::fallos()
 
 void TestCaminoMerovane::nombrePdf()
 {
-    QVERIFY(preparar());
+    PREPARAR();
     m_espacio->trimestre = 3;
     QCOMPARE(m_camino->nombrePdf(*m_espacio),
              QStringLiteral("Analisis_Empresa_Panadería Ejemplo, S.L._Periodo_3_Año_2025 .pdf"));
