@@ -96,6 +96,7 @@ QString MessageRecorder::showInputBox(const InputRequest &request)
     record.text = request.prompt;
     record.buttons = MessageButtons::OkCancel;
     record.defaultText = request.defaultText;
+    record.masked = request.masked;
     if (m_inputs.isEmpty()) {
         ++m_unscripted;
     } else {

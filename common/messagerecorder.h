@@ -28,6 +28,8 @@ public:
         MessageButtons buttons = MessageButtons::OkOnly;
         MessageDefaultButton defaultButton = MessageDefaultButton::First;
         QString defaultText;
+        // Input boxes: the typed text was echoed as a password.
+        bool masked = false;
         // File and folder dialogs (title above).
         QString initialFolder;
         QString filter;

@@ -106,6 +106,8 @@ struct InputRequest
     QString prompt;
     QString title; // empty: the program's title
     QString defaultText;
+    // The typed text is echoed as a password (one mark per character).
+    bool masked = false;
 };
 
 // A file dialog set up as the VB common dialog is.

@@ -276,6 +276,16 @@ void TestMessages::inputBoxesAndDialogsFollowTheScript()
     QCOMPARE(shown.at(3).kind, MessageRecorder::Kind::OpenFile);
     QCOMPARE(shown.at(3).answer, vbCancel);
     QCOMPARE(recorder.count(MessageRecorder::Kind::Folder), 1);
+    QVERIFY(!shown.at(0).masked);
+
+    // A password box: the recorder notes that the text was masked.
+    InputRequest secret;
+    secret.prompt = QStringLiteral("Contraseña:");
+    secret.masked = true;
+    recorder.queueInput(QStringLiteral("clave"));
+    QCOMPARE(messages()->inputBox(secret), QStringLiteral("clave"));
+    QVERIFY(recorder.last().masked);
+    QCOMPARE(recorder.last().answerText, QStringLiteral("clave"));
 
     recorder.clear();
     QCOMPARE(recorder.count(), 0);

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLayout>
+#include <QLineEdit>
 #include <QListView>
 #include <QLocale>
 #include <QMessageBox>
@@ -251,6 +252,7 @@ QString WidgetMessageService::showInputBox(const InputRequest &request)
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(request.title);
     dialog.setLabelText(request.prompt);
+    dialog.setTextEchoMode(request.masked ? QLineEdit::Password : QLineEdit::Normal);
     dialog.setTextValue(request.defaultText);
     dialog.setOkButtonText(QStringLiteral("Aceptar"));
     dialog.setCancelButtonText(QStringLiteral("Cancelar"));

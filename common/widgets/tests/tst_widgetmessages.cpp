@@ -190,18 +190,22 @@ void TestWidgetMessages::messageBoxShowsSpanishButtonsAndAnswers()
 void TestWidgetMessages::inputBoxGivesTypedTextOrEmptyOnCancel_data()
 {
     QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("masked");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("typed text accepted") << true << QStringLiteral("informes2008");
-    QTest::newRow("cancelled: empty text") << false << QString();
+    QTest::newRow("typed text accepted") << true << false << QStringLiteral("informes2008");
+    QTest::newRow("cancelled: empty text") << false << false << QString();
+    QTest::newRow("masked: echoed as a password") << true << true << QStringLiteral("informes2008");
 }
 
 void TestWidgetMessages::inputBoxGivesTypedTextOrEmptyOnCancel()
 {
     QFETCH(bool, accept);
+    QFETCH(bool, masked);
     QFETCH(QString, expected);
 
     QString seenDefault, seenPrompt, seenTitle;
+    QLineEdit::EchoMode seenEcho = QLineEdit::NoEcho;
     QStringList seenButtons;
     whenModalShows([&](QWidget *modal) {
         auto *dialog = qobject_cast<QInputDialog *>(modal);
@@ -215,6 +219,7 @@ void TestWidgetMessages::inputBoxGivesTypedTextOrEmptyOnCancel()
             seenButtons = buttonTexts(buttons->buttons());
         auto *edit = dialog->findChild<QLineEdit *>();
         if (edit) {
+            seenEcho = edit->echoMode();
             seenDefault = edit->text();
             edit->clear();
             QTest::keyClicks(edit, QStringLiteral("informes2008"));
@@ -225,13 +230,18 @@ void TestWidgetMessages::inputBoxGivesTypedTextOrEmptyOnCancel()
             dialog->reject();
     });
 
-    const QString answer = inputBox(QStringLiteral("Enter new local directory name:"), QStringLiteral("FTP"),
-                                    QStringLiteral("nueva"));
+    InputRequest request;
+    request.prompt = QStringLiteral("Enter new local directory name:");
+    request.title = QStringLiteral("FTP");
+    request.defaultText = QStringLiteral("nueva");
+    request.masked = masked;
+    const QString answer = messages()->inputBox(request);
 
     QCOMPARE(seenTitle, QStringLiteral("FTP"));
     QCOMPARE(seenPrompt, QStringLiteral("Enter new local directory name:"));
     QCOMPARE(seenDefault, QStringLiteral("nueva"));
     QCOMPARE(seenButtons, (QStringList { QStringLiteral("Aceptar"), QStringLiteral("Cancelar") }));
+    QCOMPARE(seenEcho, masked ? QLineEdit::Password : QLineEdit::Normal);
     QCOMPARE(answer, expected);
 }
 

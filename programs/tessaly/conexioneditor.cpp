@@ -1,0 +1,243 @@
+#include "programs/tessaly/conexioneditor.h"
+
+#include "common/installationsettings.h"
+#include "common/messageservice.h"
+#include "data/connectionfile.h"
+#include "data/xelcia4.h"
+#include "programs/tessaly/module1.h"
+
+#include <array>
+#include <utility>
+
+namespace tessaly {
+
+namespace {
+
+using data::ConnectionFile;
+
+// The text of a whole number from minimo to maximo, written plainly; empty
+// for anything else ("#Error#", "abc", "5432.5", "-1").
+QString numeroEntre(const QString &texto, int minimo, int maximo)
+{
+    const QString numero = texto.trimmed();
+    if (numero.isEmpty() || numero.size() > 6)
+        return QString();
+    for (const QChar c : numero) {
+        if (c < u'0' || c > u'9')
+            return QString();
+    }
+    const int valor = numero.toInt();
+    if (valor < minimo || valor > maximo)
+        return QString();
+    return QString::number(valor);
+}
+
+// The key's value; empty when the file does not hold it.
+QString leer(const ConnectionFile &fichero, QStringView clave)
+{
+    return fichero.contains(clave) ? fichero.value(clave) : QString();
+}
+
+} // namespace
+
+namespace {
+
+// The field's text in campos (const or not).
+template<typename Campos> auto *campoDe(Campos &campos, CamposConexion::Campo campo)
+{
+    using Campo = CamposConexion::Campo;
+    switch (campo) {
+    case Campo::NombreConexion:
+        return &campos.NombreConexion;
+    case Campo::Host:
+        return &campos.Host;
+    case Campo::uid:
+        return &campos.uid;
+    case Campo::pwd:
+        return &campos.pwd;
+    case Campo::puertoServidor:
+        return &campos.puertoServidor;
+    case Campo::catalogo:
+        return &campos.catalogo;
+    case Campo::PostgresPath:
+        return &campos.PostgresPath;
+    case Campo::cluster:
+        return &campos.cluster;
+    case Campo::IDE:
+        return &campos.IDE;
+    case Campo::HostVennicknet:
+        return &campos.HostVennicknet;
+    case Campo::Puerto:
+        return &campos.Puerto;
+    }
+    return &campos.NombreConexion;
+}
+
+} // namespace
+
+void CamposConexion::editar(Campo campo, const QString &nuevo)
+{
+    QString *destino = campoDe(*this, campo);
+    if (*destino == nuevo)
+        return;
+    *destino = nuevo;
+    // Another user, password or server is no longer the hosted service's
+    // connection.
+    if (campo == Campo::uid || campo == Campo::pwd || campo == Campo::Host)
+        sistema = false;
+}
+
+QString CamposConexion::texto(Campo campo) const
+{
+    return *campoDe(*this, campo);
+}
+
+QString CamposConexion::contrasenaCuentas() const
+{
+    return pwd == ConnectionFile::EmptyPassword ? QString() : pwd;
+}
+
+QString recortarBlancos(const QString &texto)
+{
+    qsizetype inicio = 0;
+    qsizetype fin = texto.size();
+    while (inicio < fin && texto.at(inicio) == u' ')
+        ++inicio;
+    while (fin > inicio && texto.at(fin - 1) == u' ')
+        --fin;
+    return texto.mid(inicio, fin - inicio);
+}
+
+QString plantillaConexion(Module1 &modulo)
+{
+    const QString ejecutable
+        = modulo.variables().LeerClave(QStringLiteral("config"), QStringLiteral("ejecutable"));
+    return ConnectionFile::templatePath(modulo.programa().LocalPath, ejecutable);
+}
+
+ConexionCargada AbrirConexion(data::XelCIA4 &store, const common::InstallationSettings &ajustes,
+                              const QString &fichero, const QString &rutaRecordada, const QString &plantilla)
+{
+    ConexionCargada carga;
+    carga.rutaRecordada = fichero.isEmpty() ? rutaRecordada : fichero;
+    // Every field starts empty, so that nothing of another file stays.
+    carga.campos.puertoServidor.clear();
+    ConnectionFile::prepareStore(store, ajustes);
+    const QString ruta = fichero.isEmpty() ? plantilla : fichero;
+    carga.leida = store.Abrir(ruta, 0) == data::XelCIA4::Abierto;
+    if (!carga.leida)
+        return carga;
+
+    const ConnectionFile conexion(store);
+    CamposConexion &campos = carga.campos;
+    campos.Check1 = conexion.isMySql();
+    carga.usuariosVisible = campos.Check1;
+    campos.NombreConexion = leer(conexion, ConnectionFile::KeyNombre);
+    campos.HostVennicknet = leer(conexion, ConnectionFile::KeyServidorVennickNet);
+    campos.puertoServidor = numeroEntre(leer(conexion, ConnectionFile::KeyPuerto), 0, 65535);
+    campos.Puerto = numeroEntre(leer(conexion, ConnectionFile::KeyPuesto), 1, 100);
+    campos.uid = leer(conexion, ConnectionFile::KeyUid);
+    campos.pwd = leer(conexion, ConnectionFile::KeyPwd);
+    campos.Host = leer(conexion, ConnectionFile::KeyServidor);
+    campos.IDE = leer(conexion, ConnectionFile::KeyIde);
+    campos.PostgresPath = leer(conexion, ConnectionFile::KeyPostgresPath);
+    campos.cluster = leer(conexion, ConnectionFile::KeyCluster);
+    campos.catalogo = leer(conexion, ConnectionFile::KeyCatalogo);
+    campos.sistema = leer(conexion, ConnectionFile::KeySistema) == u"Y";
+    carga.usuariosHabilitado = !campos.sistema;
+    return carga;
+}
+
+ConexionGuardada GuardarConexion(data::XelCIA4 &store, const common::InstallationSettings &ajustes,
+                                 const QString &rutaRecordada, CamposConexion &campos, Module2 &module2)
+{
+    ConexionGuardada guardado;
+    const auto fallo = [&store, &guardado] {
+        guardado.mensaje = QStringLiteral("Error en GuardarConexion: ") + store.lastError();
+        store.Cerrar();
+        common::msgBox(guardado.mensaje, common::vbCritical);
+        return guardado;
+    };
+
+    ConnectionFile::prepareStore(store, ajustes);
+    const qint32 abierto = store.Abrir(rutaRecordada, 0);
+    if (abierto != data::XelCIA4::Abierto && abierto != data::XelCIA4::NoExiste)
+        return fallo();
+
+    using Clave = std::pair<QStringView, QString>;
+    const std::array antes {
+        Clave { ConnectionFile::KeyNombre, campos.NombreConexion },
+        Clave { ConnectionFile::KeyNombreUltimaConexion, campos.NombreConexion },
+        Clave { ConnectionFile::KeyServidorVennickNet, campos.HostVennicknet },
+        Clave { ConnectionFile::KeyPuerto, campos.puertoServidor },
+        Clave { ConnectionFile::KeyPuesto, campos.Puerto.isEmpty() ? QStringLiteral("1") : campos.Puerto },
+        Clave { ConnectionFile::KeyUid, campos.uid },
+    };
+    for (const Clave &clave : antes) {
+        if (!store.Escribir(clave.first.toString(), clave.second))
+            return fallo();
+    }
+
+    if (recortarBlancos(campos.pwd).isEmpty())
+        campos.pwd = ConnectionFile::EmptyPassword.toString();
+
+    const std::array despues {
+        Clave { ConnectionFile::KeyPwd, campos.pwd },
+        Clave { ConnectionFile::KeyServidor, campos.Host },
+        Clave { ConnectionFile::KeyIde, campos.IDE },
+        Clave { ConnectionFile::KeyPostgresPath, campos.PostgresPath },
+        Clave { ConnectionFile::KeyCluster, campos.cluster },
+        Clave { ConnectionFile::KeyCatalogo, campos.catalogo },
+        Clave { ConnectionFile::KeySgbd, campos.Check1 ? QStringLiteral("mysql") : QString() },
+        Clave { ConnectionFile::KeySistema, campos.sistema ? QStringLiteral("Y") : QStringLiteral("N") },
+    };
+    for (const Clave &clave : despues) {
+        if (!store.Escribir(clave.first.toString(), clave.second))
+            return fallo();
+    }
+
+    module2.UsuarioUltimaConexion = campos.uid;
+    module2.PasswordUltimaConexion = campos.contrasenaCuentas();
+    guardado.sistema = store.Leer(ConnectionFile::KeySistema.toString()) == u"Y";
+    guardado.guardada = true;
+    store.Cerrar();
+    return guardado;
+}
+
+QString servidorInternet(const common::InstallationSettings &ajustes)
+{
+    return ajustes.value(u"conexiones", u"servidorinternet").trimmed();
+}
+
+bool ResetInternet(CamposConexion &campos, const QString &servidor, const QString &contrasena)
+{
+    const QString clave = recortarBlancos(contrasena);
+    if (servidor.trimmed().isEmpty() || clave.isEmpty())
+        return false;
+    campos.pwd = clave;
+    campos.IDE = campos.uid;
+    campos.NombreConexion = NombreConexionInternet.toString();
+    campos.Host = servidor.trimmed();
+    campos.sistema = true;
+    return true;
+}
+
+ResultadoResetInternet ResetInternet(CamposConexion &campos, const common::InstallationSettings &ajustes)
+{
+    if (common::msgBox(PreguntaResetInternet.toString(), common::vbYesNo + common::vbQuestion)
+        != common::vbYes)
+        return ResultadoResetInternet::NoConfirmado;
+    const QString servidor = servidorInternet(ajustes);
+    if (servidor.isEmpty()) {
+        common::msgBox(SinServidorInternet.toString(), common::vbInformation);
+        return ResultadoResetInternet::SinServidor;
+    }
+    common::InputRequest peticion;
+    peticion.prompt = PideContrasenaInternet.toString();
+    peticion.masked = true;
+    const QString contrasena = common::messages()->inputBox(peticion);
+    return ResetInternet(campos, servidor, contrasena) ? ResultadoResetInternet::Restablecido
+                                                       : ResultadoResetInternet::SinContrasena;
+}
+
+} // namespace tessaly

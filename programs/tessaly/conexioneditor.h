@@ -1,0 +1,169 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace common {
+class InstallationSettings;
+}
+namespace data {
+class XelCIA4;
+}
+
+namespace tessaly {
+
+class Module1;
+
+// The program-wide values that the editor's save leaves for the server
+// accounts window.
+struct Module2
+{
+    // The user name last saved.
+    QString UsuarioUltimaConexion;
+    // The password last saved; empty when it reads "vacía".
+    QString PasswordUltimaConexion;
+};
+
+// The values of the connection editor's fields, named after its controls.
+// The window only moves them between its controls and the rules below.
+struct CamposConexion
+{
+    QString NombreConexion;
+    // "Servidor MySQL 4.0".
+    bool Check1 = false;
+    QString Host;
+    QString uid;
+    QString pwd;
+    // The server's port: a whole number from 0 to 65535, or empty.
+    QString puertoServidor = QStringLiteral("5432");
+    QString catalogo;
+    QString PostgresPath;
+    QString cluster;
+    QString IDE;
+    QString HostVennicknet;
+    // The station number: a whole number from 1 to 100, or empty.
+    QString Puerto;
+    // The connection is still the one that "Reset Internet" made: taken from
+    // the file's "sistema" ("Y") at load, set by the reset, cleared when the
+    // user edits uid, pwd or Host. The save writes "sistema" from it.
+    bool sistema = false;
+
+    // The text fields, for editar.
+    enum class Campo {
+        NombreConexion,
+        Host,
+        uid,
+        pwd,
+        puertoServidor,
+        catalogo,
+        PostgresPath,
+        cluster,
+        IDE,
+        HostVennicknet,
+        Puerto,
+    };
+    // The user changed the text of a field (the window calls it from the
+    // control's edit signal): the value is taken, and a change of uid, pwd or
+    // Host clears the system flag.
+    void editar(Campo campo, const QString &texto);
+    QString texto(Campo campo) const;
+
+    // The password as the accounts window and Module2 take it: empty when
+    // the field reads "vacía".
+    QString contrasenaCuentas() const;
+};
+
+// The password field's trim: blanks (U+0020 only) at both ends.
+QString recortarBlancos(const QString &texto);
+
+// The template that an empty path loads: the served program's own
+// (ConnectionFile::templatePath of LocalPath and the served INI's [config]
+// ejecutable), else the common one.
+QString plantillaConexion(Module1 &modulo);
+
+// What a load leaves for the window.
+struct ConexionCargada
+{
+    // Every field as loaded: each one emptied first, then filled from the
+    // file, so nothing of a file loaded before survives.
+    CamposConexion campos;
+    // The path of the file last loaded: the one given, or the one before for
+    // an empty path (the template was loaded).
+    QString rutaRecordada;
+    // The store read the file (false: damaged, unreadable or missing; the
+    // fields stay empty and nothing is said).
+    bool leida = false;
+    // "sgbd" is "mysql" in any case: the accounts button is shown.
+    bool usuariosVisible = false;
+    // The accounts button is enabled: not a system connection.
+    bool usuariosHabilitado = true;
+};
+
+// Loads the connection file at fichero through the store, prepared with the
+// installation's pass phrase and second key; an empty fichero loads
+// plantilla and keeps rutaRecordada. A key the file does not hold leaves its
+// field empty; "puerto" fills puertoServidor only when it is a whole number
+// from 0 to 65535, "puesto" fills Puerto only from 1 to 100; the system flag
+// is the file's "sistema" being "Y". The store stays open on the file.
+ConexionCargada AbrirConexion(data::XelCIA4 &store, const common::InstallationSettings &ajustes,
+                              const QString &fichero, const QString &rutaRecordada, const QString &plantilla);
+
+// What a save leaves for the window.
+struct ConexionGuardada
+{
+    bool guardada = false;
+    // "Error en GuardarConexion: " and the store's reason (it never holds a
+    // value); empty when saved.
+    QString mensaje;
+    // The file's "sistema" read back is "Y": the accounts button disabled.
+    bool sistema = false;
+};
+
+// Saves the fields into the file at rutaRecordada through the store,
+// prepared as for the load, key by key: nombre, Nombreultimaconexion,
+// servidorvennicknet, puerto, puesto (1 when the station is empty), UID, PWD,
+// servidor, ide, PostgresPath, cluster, catalogo, sgbd ("mysql" or empty),
+// sistema ("Y" while the system flag is set, else "N"). A password that is
+// blank after the trim becomes "vacía" in the field and in the file; any
+// other is stored as typed. Values are written as the fields hold them. The
+// first write that fails stops the save: its message is shown (critical
+// icon) and returned, and the keys written before it stay written. On
+// success Module2 takes the user name and the password. The store is closed.
+ConexionGuardada GuardarConexion(data::XelCIA4 &store, const common::InstallationSettings &ajustes,
+                                 const QString &rutaRecordada, CamposConexion &campos, Module2 &module2);
+
+// The "Reset Internet" texts.
+inline constexpr QStringView PreguntaResetInternet
+    = u"¿Está seguro de querer restablecer los valores por defecto para una conexión con Internet de "
+      u"Vennick Kelvane?";
+inline constexpr QStringView SinServidorInternet
+    = u"Esta instalación no tiene configurado el servidor del servicio de Internet.";
+inline constexpr QStringView PideContrasenaInternet
+    = u"Escriba la contraseña de la cuenta que Vennick Kelvane le ha facilitado para el servicio de "
+      u"Internet:";
+inline constexpr QStringView NombreConexionInternet = u"Lorvik CRM Vennick Kelvane";
+
+// The installation setting [conexiones] servidorinternet: the host of the
+// maker's hosted service; empty when the installation has none.
+QString servidorInternet(const common::InstallationSettings &ajustes);
+
+// The reset's values: with a server and a password that is not blank, the
+// password field gets the password (trimmed as the field trims it), IDE the
+// user name, NombreConexion "Lorvik CRM Vennick Kelvane", Host the server,
+// and the system flag is set; true. Otherwise nothing changes; false.
+bool ResetInternet(CamposConexion &campos, const QString &servidor, const QString &contrasena);
+
+enum class ResultadoResetInternet {
+    NoConfirmado, // the question was not answered Yes
+    SinServidor, // no hosted-service server in this installation: said so
+    SinContrasena, // the password box was cancelled or left empty
+    Restablecido, // the fields hold the hosted service's values: the test follows
+};
+
+// The button's rule through the message service: the question (Yes/No);
+// with the setting empty, the message; else the masked box for the password
+// issued for the hosted service; then the values above. The window then
+// disables the accounts button and runs the test.
+ResultadoResetInternet ResetInternet(CamposConexion &campos, const common::InstallationSettings &ajustes);
+
+} // namespace tessaly

@@ -1,0 +1,513 @@
+// The connection editor's rules without the window: loading a connection
+// file into the fields, saving them back through the store, and "Reset
+// Internet".
+#include "common/installationsettings.h"
+#include "common/messagerecorder.h"
+#include "common/tests/support/testenvironment.h"
+#include "data/connectionfile.h"
+#include "data/xelcia4.h"
+#include "programs/tessaly/conexioneditor.h"
+#include "programs/tessaly/module1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using tessaly::CamposConexion;
+
+namespace {
+
+bool writeText(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A complete plain connection file, as a template gives it; extra lines
+// go first, so that they win over the defaults (the first entry of a key
+// counts).
+QByteArray plainFile(const QByteArray &extra = QByteArray())
+{
+    return extra
+        + "[nombre]=Conexión de prueba#\n[Nombreultimaconexion]=Conexión de prueba#\n"
+          "[servidorvennicknet]=127.0.0.1#\n[puerto]=5432#\n[puesto]=3#\n[UID]=ana#\n"
+          "[PWD]=Clave-Vieja#\n[servidor]=db.lan#\n[ide]=pru#\n[PostgresPath]=/usr/lib/pg#\n"
+          "[cluster]=/var/pg#\n[catalogo]=halvex#\n[sgbd]=#\n[sistema]=N#\n";
+}
+
+// A scratch installation with the shipped settings and the connections
+// folder; an internet server other than empty goes into the user's file.
+struct Instalacion
+{
+    explicit Instalacion(const QString &servidorInternet = QString())
+    {
+        ok = QFile::copy(qEnvironmentVariable("VENNICK_SOURCE_DIR")
+                             + QStringLiteral("/installdata/instalacion.ini"),
+                         scratch.installDir() + QStringLiteral("/instalacion.ini"))
+            && QDir().mkpath(carpeta());
+        if (!servidorInternet.isEmpty())
+            ok = ok
+                && writeText(scratch.dataRoot() + QStringLiteral("/xel/instalacion.ini"),
+                             "[conexiones]\nservidorinternet=" + servidorInternet.toUtf8() + "\n");
+    }
+    common::InstallationSettings ajustes() const
+    {
+        return common::InstallationSettings(scratch.installDir(), scratch.dataRoot());
+    }
+    QString carpeta() const { return scratch.dataRoot() + QStringLiteral("/conexiones"); }
+    QString fichero(const QString &nombre) const { return carpeta() + u'/' + nombre; }
+
+    testsupport::ScratchFolders scratch;
+    bool ok = false;
+};
+
+// The file's value of a key, read by a store of its own.
+QString leerClave(const Instalacion &inst, const QString &ruta, const QString &clave)
+{
+    data::XelCIA4 store;
+    data::ConnectionFile::prepareStore(store, inst.ajustes());
+    if (store.Abrir(ruta, 0) != data::XelCIA4::Abierto)
+        return QStringLiteral("(no se abre)");
+    return store.Leer(clave);
+}
+
+} // namespace
+
+class TestConexionEditor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loadAndSave_data();
+    void loadAndSave();
+    void theEmptyPathLoadsTheTemplate();
+    void aSecondFileReplacesEveryField();
+    void aFailedSaveSaysTheStoresReason();
+    void resetInternet_data();
+    void resetInternet();
+    void editingUidPwdOrHostEndsTheSystemConnection();
+};
+
+// Each row: a file, what the load shows, what the user types, what the save
+// stores. An empty "tecleada" leaves the password as loaded; " " stands for
+// the blanks the user typed.
+void TestConexionEditor::loadAndSave_data()
+{
+    QTest::addColumn<QByteArray>("contenido");
+    QTest::addColumn<QString>("puertoCargado");
+    QTest::addColumn<QString>("puestoCargado");
+    QTest::addColumn<bool>("mysql");
+    QTest::addColumn<bool>("sistema");
+    QTest::addColumn<QString>("tecleada");
+    QTest::addColumn<QString>("pwdGuardada");
+    QTest::addColumn<QString>("puestoGuardado");
+    QTest::addColumn<QString>("sgbdGuardado");
+    QTest::addColumn<QString>("sistemaGuardado");
+
+    QTest::newRow("a blank password is stored as vacía") << plainFile() << "5432"
+                                                         << "3" << false << false << "   "
+                                                         << "vacía"
+                                                         << "3"
+                                                         << ""
+                                                         << "N";
+    QTest::newRow("a typed password is stored as typed") << plainFile() << "5432"
+                                                         << "3" << false << false << " Otra Clave "
+                                                         << " Otra Clave "
+                                                         << "3"
+                                                         << ""
+                                                         << "N";
+    QTest::newRow("no station: the save writes 1") << plainFile("[puesto]=#\n") << "5432"
+                                                   << "" << false << false << ""
+                                                   << "Clave-Vieja"
+                                                   << "1"
+                                                   << ""
+                                                   << "N";
+    QTest::newRow("a station of #Error# loads empty") << plainFile("[puesto]=%23Error%23#\n") << "5432"
+                                                      << "" << false << false << ""
+                                                      << "Clave-Vieja"
+                                                      << "1"
+                                                      << ""
+                                                      << "N";
+    QTest::newRow("a station of 7 loads") << plainFile("[puesto]=7#\n") << "5432"
+                                          << "7" << false << false << ""
+                                          << "Clave-Vieja"
+                                          << "7"
+                                          << ""
+                                          << "N";
+    QTest::newRow("a station of 101 loads empty") << plainFile("[puesto]=101#\n") << "5432"
+                                                  << "" << false << false << ""
+                                                  << "Clave-Vieja"
+                                                  << "1"
+                                                  << ""
+                                                  << "N";
+    QTest::newRow("a port abc loads empty and the load goes on") << plainFile("[puerto]=abc#\n") << ""
+                                                                 << "3" << false << false << ""
+                                                                 << "Clave-Vieja"
+                                                                 << "3"
+                                                                 << ""
+                                                                 << "N";
+    QTest::newRow("a port 65536 loads empty") << plainFile("[puerto]=65536#\n") << ""
+                                              << "3" << false << false << ""
+                                              << "Clave-Vieja"
+                                              << "3"
+                                              << ""
+                                              << "N";
+    QTest::newRow("sgbd MySQL") << plainFile("[sgbd]=MySQL#\n") << "5432"
+                                << "3" << true << false << ""
+                                << "Clave-Vieja"
+                                << "3"
+                                << "mysql"
+                                << "N";
+    QTest::newRow("sistema Y stays Y") << plainFile("[sistema]=Y#\n") << "5432"
+                                       << "3" << false << true << ""
+                                       << "Clave-Vieja"
+                                       << "3"
+                                       << ""
+                                       << "Y";
+    QTest::newRow("sistema y is no system connection") << plainFile("[sistema]=y#\n") << "5432"
+                                                       << "3" << false << false << ""
+                                                       << "Clave-Vieja"
+                                                       << "3"
+                                                       << ""
+                                                       << "N";
+}
+
+void TestConexionEditor::loadAndSave()
+{
+    QFETCH(QByteArray, contenido);
+    QFETCH(QString, puertoCargado);
+    QFETCH(QString, puestoCargado);
+    QFETCH(bool, mysql);
+    QFETCH(bool, sistema);
+    QFETCH(QString, tecleada);
+    QFETCH(QString, pwdGuardada);
+    QFETCH(QString, puestoGuardado);
+    QFETCH(QString, sgbdGuardado);
+    QFETCH(QString, sistemaGuardado);
+
+    Instalacion inst;
+    QVERIFY(inst.ok);
+    common::ScopedMessageRecorder recorder;
+    const QString ruta = inst.fichero(QStringLiteral("prueba.locon"));
+    QVERIFY(writeText(ruta, contenido));
+
+    data::XelCIA4 store;
+    tessaly::ConexionCargada carga
+        = tessaly::AbrirConexion(store, inst.ajustes(), ruta, QString(), QString());
+    QVERIFY(carga.leida);
+    QCOMPARE(carga.rutaRecordada, ruta);
+    CamposConexion &campos = carga.campos;
+    QCOMPARE(campos.NombreConexion, QStringLiteral("Conexión de prueba"));
+    QCOMPARE(campos.puertoServidor, puertoCargado);
+    QCOMPARE(campos.Puerto, puestoCargado);
+    QCOMPARE(campos.Check1, mysql);
+    QCOMPARE(carga.usuariosVisible, mysql);
+    QCOMPARE(campos.sistema, sistema);
+    QCOMPARE(carga.usuariosHabilitado, !sistema);
+    // Keys after a bad port still load.
+    QCOMPARE(campos.uid, QStringLiteral("ana"));
+    QCOMPARE(campos.pwd, QStringLiteral("Clave-Vieja"));
+    QCOMPARE(campos.Host, QStringLiteral("db.lan"));
+    QCOMPARE(campos.catalogo, QStringLiteral("halvex"));
+    QCOMPARE(campos.cluster, QStringLiteral("/var/pg"));
+
+    if (!tecleada.isEmpty())
+        campos.editar(CamposConexion::Campo::pwd, tecleada);
+    tessaly::Module2 module2;
+    const tessaly::ConexionGuardada guardado
+        = tessaly::GuardarConexion(store, inst.ajustes(), carga.rutaRecordada, campos, module2);
+    QVERIFY2(guardado.guardada, qPrintable(guardado.mensaje));
+    QCOMPARE(recorder.count(), 0);
+    QCOMPARE(guardado.sistema, sistemaGuardado == u"Y");
+    QCOMPARE(campos.pwd, pwdGuardada);
+    QCOMPARE(module2.UsuarioUltimaConexion, QStringLiteral("ana"));
+    QCOMPARE(module2.PasswordUltimaConexion, pwdGuardada == u"vacía" ? QString() : pwdGuardada);
+
+    QCOMPARE(leerClave(inst, ruta, QStringLiteral("PWD")), pwdGuardada);
+    QCOMPARE(leerClave(inst, ruta, QStringLiteral("puesto")), puestoGuardado);
+    QCOMPARE(leerClave(inst, ruta, QStringLiteral("puerto")), puertoCargado);
+    QCOMPARE(leerClave(inst, ruta, QStringLiteral("sgbd")), sgbdGuardado);
+    QCOMPARE(leerClave(inst, ruta, QStringLiteral("sistema")), sistemaGuardado);
+    QCOMPARE(leerClave(inst, ruta, QStringLiteral("Nombreultimaconexion")),
+             QStringLiteral("Conexión de prueba"));
+
+    // Enciphered on disk, and the password enciphered once more for the
+    // user: neither the bytes nor the store's content hold it in clear.
+    const QByteArray bytes = readBytes(ruta);
+    QVERIFY(!bytes.contains("Conexi"));
+    QVERIFY(!bytes.contains(pwdGuardada.toUtf8()));
+    QVERIFY(!bytes.contains("Clave-Vieja"));
+    data::XelCIA4 otro;
+    data::ConnectionFile::prepareStore(otro, inst.ajustes());
+    QCOMPARE(otro.Abrir(ruta, 0), qint32(data::XelCIA4::Abierto));
+    QVERIFY(!otro.isPlainText());
+    QVERIFY(!otro.Contenido().contains(pwdGuardada));
+    QVERIFY(otro.Contenido().contains(QStringLiteral("Conexión de prueba")));
+}
+
+void TestConexionEditor::theEmptyPathLoadsTheTemplate()
+{
+    Instalacion inst;
+    QVERIFY(inst.ok);
+    common::ScopedMessageRecorder recorder;
+    const QString plantillas = inst.scratch.installDir() + QStringLiteral("/conexiones");
+    QVERIFY(writeText(plantillas + QStringLiteral("/standar.loconb"), "[nombre]=Conexión local#\n"));
+    QVERIFY(
+        writeText(plantillas + QStringLiteral("/halvex.loconb"),
+                  "[nombre]=Conexión local de Halvex#\n[puerto]=5432#\n[PWD]=vacía#\n[catalogo]=halvex#\n"));
+
+    // The served program's template, through its INI's "ejecutable".
+    tessaly::Module1 modulo;
+    modulo.programa().LocalPath = inst.scratch.installDir();
+    const QString ini = inst.scratch.dataRoot() + QStringLiteral("/xel/Halvex2011.ini");
+    QVERIFY(writeText(ini, "[config]\nejecutable=halvex\n"));
+    modulo.variables().FicheroINI = ini;
+    const QString plantilla = tessaly::plantillaConexion(modulo);
+    QCOMPARE(plantilla, plantillas + QStringLiteral("/halvex.loconb"));
+
+    const QString anterior = inst.fichero(QStringLiteral("anterior.locon"));
+    QVERIFY(writeText(anterior, plainFile()));
+    data::XelCIA4 store;
+    const tessaly::ConexionCargada primera
+        = tessaly::AbrirConexion(store, inst.ajustes(), anterior, QString(), plantilla);
+    tessaly::ConexionCargada carga
+        = tessaly::AbrirConexion(store, inst.ajustes(), QString(), primera.rutaRecordada, plantilla);
+    QVERIFY(carga.leida);
+    QCOMPARE(carga.rutaRecordada, anterior);
+    QCOMPARE(carga.campos.NombreConexion, QStringLiteral("Conexión local de Halvex"));
+    QCOMPARE(carga.campos.catalogo, QStringLiteral("halvex"));
+    QCOMPARE(carga.campos.uid, QString());
+    QCOMPARE(carga.campos.Host, QString());
+
+    // The save writes into the file loaded before; the template stays plain.
+    tessaly::Module2 module2;
+    QVERIFY(
+        tessaly::GuardarConexion(store, inst.ajustes(), carga.rutaRecordada, carga.campos, module2).guardada);
+    QCOMPARE(leerClave(inst, anterior, QStringLiteral("nombre")), QStringLiteral("Conexión local de Halvex"));
+    QCOMPARE(
+        readBytes(plantilla),
+        QByteArray("[nombre]=Conexión local de Halvex#\n[puerto]=5432#\n[PWD]=vacía#\n[catalogo]=halvex#\n"));
+
+    // No program template: the common one.
+    QVERIFY(writeText(ini, "[config]\nejecutable=merovane\n"));
+    QCOMPARE(tessaly::plantillaConexion(modulo), plantillas + QStringLiteral("/standar.loconb"));
+}
+
+void TestConexionEditor::aSecondFileReplacesEveryField()
+{
+    Instalacion inst;
+    QVERIFY(inst.ok);
+    const QString primero = inst.fichero(QStringLiteral("primero.locon"));
+    const QString segundo = inst.fichero(QStringLiteral("segundo.locon"));
+    QVERIFY(writeText(primero, plainFile("[sgbd]=mysql#\n[sistema]=Y#\n[puesto]=7#\n")));
+    QVERIFY(writeText(segundo, "[nombre]=Solo el nombre#\n"));
+
+    data::XelCIA4 store;
+    tessaly::ConexionCargada carga
+        = tessaly::AbrirConexion(store, inst.ajustes(), primero, QString(), QString());
+    QVERIFY(carga.campos.Check1 && carga.campos.sistema);
+    carga = tessaly::AbrirConexion(store, inst.ajustes(), segundo, carga.rutaRecordada, QString());
+    QVERIFY(carga.leida);
+    QCOMPARE(carga.rutaRecordada, segundo);
+    const CamposConexion &campos = carga.campos;
+    QCOMPARE(campos.NombreConexion, QStringLiteral("Solo el nombre"));
+    for (const auto campo :
+         { CamposConexion::Campo::Host, CamposConexion::Campo::uid, CamposConexion::Campo::pwd,
+           CamposConexion::Campo::puertoServidor, CamposConexion::Campo::catalogo,
+           CamposConexion::Campo::PostgresPath, CamposConexion::Campo::cluster, CamposConexion::Campo::IDE,
+           CamposConexion::Campo::HostVennicknet, CamposConexion::Campo::Puerto })
+        QVERIFY2(campos.texto(campo).isEmpty(), qPrintable(campos.texto(campo)));
+    QVERIFY(!campos.Check1);
+    QVERIFY(!carga.usuariosVisible);
+    QVERIFY(!campos.sistema);
+    QVERIFY(carga.usuariosHabilitado);
+}
+
+void TestConexionEditor::aFailedSaveSaysTheStoresReason()
+{
+    Instalacion inst;
+    QVERIFY(inst.ok);
+    common::ScopedMessageRecorder recorder;
+
+    // A damaged file: loaded empty and silently, never written over.
+    const QString danado = inst.fichero(QStringLiteral("danado.locon"));
+    const QByteArray basura("\x01\x02VKC1 roto", 11);
+    QVERIFY(writeText(danado, basura));
+    data::XelCIA4 store;
+    tessaly::ConexionCargada carga
+        = tessaly::AbrirConexion(store, inst.ajustes(), danado, QString(), QString());
+    QVERIFY(!carga.leida);
+    QCOMPARE(carga.rutaRecordada, danado);
+    QCOMPARE(carga.campos.NombreConexion, QString());
+    QCOMPARE(carga.campos.puertoServidor, QString());
+    QCOMPARE(recorder.count(), 0);
+
+    carga.campos.NombreConexion = QStringLiteral("Nueva");
+    carga.campos.pwd = QStringLiteral("NoMostrar-1");
+    tessaly::Module2 module2;
+    module2.UsuarioUltimaConexion = QStringLiteral("antes");
+    tessaly::ConexionGuardada guardado
+        = tessaly::GuardarConexion(store, inst.ajustes(), carga.rutaRecordada, carga.campos, module2);
+    QVERIFY(!guardado.guardada);
+    QVERIFY2(guardado.mensaje.startsWith(QStringLiteral("Error en GuardarConexion: ")),
+             qPrintable(guardado.mensaje));
+    QVERIFY(guardado.mensaje.size() > QStringLiteral("Error en GuardarConexion: ").size());
+    QCOMPARE(recorder.count(), 1);
+    QCOMPARE(recorder.last().text, guardado.mensaje);
+    QCOMPARE(recorder.last().icon, common::MessageIcon::Critical);
+    QCOMPARE(readBytes(danado), basura);
+    QCOMPARE(module2.UsuarioUltimaConexion, QStringLiteral("antes"));
+
+    // Nothing remembered yet.
+    recorder.clear();
+    guardado = tessaly::GuardarConexion(store, inst.ajustes(), QString(), carga.campos, module2);
+    QVERIFY(!guardado.guardada);
+    QVERIFY(guardado.mensaje.startsWith(QStringLiteral("Error en GuardarConexion: ")));
+
+    // A store without the installation's keys writes nothing; the message
+    // names no value.
+    recorder.clear();
+    testsupport::ScratchFolders vacia;
+    const QString ruta = inst.fichero(QStringLiteral("nueva.locon"));
+    guardado
+        = tessaly::GuardarConexion(store, common::InstallationSettings(vacia.installDir(), vacia.dataRoot()),
+                                   ruta, carga.campos, module2);
+    QVERIFY(!guardado.guardada);
+    QVERIFY(!QFile::exists(ruta));
+    QCOMPARE(recorder.count(), 1);
+    QVERIFY(!recorder.last().text.contains(QStringLiteral("NoMostrar-1")));
+    QVERIFY(!recorder.last().text.contains(QStringLiteral("Nueva")));
+    QCOMPARE(carga.campos.pwd, QStringLiteral("NoMostrar-1"));
+}
+
+// "null" in contrasena: no password box is expected.
+void TestConexionEditor::resetInternet_data()
+{
+    QTest::addColumn<bool>("si");
+    QTest::addColumn<QString>("servidor");
+    QTest::addColumn<QString>("contrasena");
+    QTest::addColumn<int>("resultado");
+    QTest::addColumn<QStringList>("textos");
+
+    using R = tessaly::ResultadoResetInternet;
+    const QString pregunta = tessaly::PreguntaResetInternet.toString();
+    const QString pide = tessaly::PideContrasenaInternet.toString();
+    QTest::newRow("answered No") << false << "datos.vennick.example" << QString() << int(R::NoConfirmado)
+                                 << QStringList { pregunta };
+    QTest::newRow("no server in the installation")
+        << true << "" << QString() << int(R::SinServidor)
+        << QStringList { pregunta, tessaly::SinServidorInternet.toString() };
+    QTest::newRow("the password box cancelled")
+        << true << "datos.vennick.example"
+        << "" << int(R::SinContrasena) << QStringList { pregunta, pide };
+    QTest::newRow("only blanks typed") << true << "datos.vennick.example"
+                                       << "   " << int(R::SinContrasena) << QStringList { pregunta, pide };
+    QTest::newRow("server and password")
+        << true << "datos.vennick.example"
+        << "Emitida-42" << int(R::Restablecido) << QStringList { pregunta, pide };
+}
+
+void TestConexionEditor::resetInternet()
+{
+    QFETCH(bool, si);
+    QFETCH(QString, servidor);
+    QFETCH(QString, contrasena);
+    QFETCH(int, resultado);
+    QFETCH(QStringList, textos);
+
+    Instalacion inst(servidor);
+    QVERIFY(inst.ok);
+    QCOMPARE(tessaly::servidorInternet(inst.ajustes()), servidor);
+    common::ScopedMessageRecorder recorder;
+    recorder.queueAnswer(si ? common::vbYes : common::vbNo);
+    if (!contrasena.isNull())
+        recorder.queueInput(contrasena);
+
+    CamposConexion campos;
+    campos.NombreConexion = QStringLiteral("Mi conexión");
+    campos.uid = QStringLiteral("cliente7");
+    campos.pwd = QStringLiteral("propia");
+    campos.Host = QStringLiteral("db.lan");
+    campos.IDE = QStringLiteral("pru");
+    const CamposConexion antes = campos;
+
+    QCOMPARE(int(tessaly::ResetInternet(campos, inst.ajustes())), resultado);
+    QCOMPARE(recorder.texts(), textos);
+    QCOMPARE(recorder.pendingScript(), 0);
+    QCOMPARE(recorder.records().first().buttons, common::MessageButtons::YesNo);
+    QCOMPARE(recorder.records().first().icon, common::MessageIcon::Question);
+    if (recorder.count(common::MessageRecorder::Kind::InputBox) > 0)
+        QVERIFY(recorder.last().masked);
+
+    if (resultado != int(tessaly::ResultadoResetInternet::Restablecido)) {
+        QCOMPARE(campos.pwd, antes.pwd);
+        QCOMPARE(campos.Host, antes.Host);
+        QCOMPARE(campos.NombreConexion, antes.NombreConexion);
+        QCOMPARE(campos.IDE, antes.IDE);
+        QVERIFY(!campos.sistema);
+        return;
+    }
+    QCOMPARE(campos.pwd, contrasena);
+    QCOMPARE(campos.IDE, QStringLiteral("cliente7"));
+    QCOMPARE(campos.uid, QStringLiteral("cliente7"));
+    QCOMPARE(campos.NombreConexion, QStringLiteral("Lorvik CRM Vennick Kelvane"));
+    QCOMPARE(campos.Host, servidor);
+    QVERIFY(campos.sistema);
+}
+
+void TestConexionEditor::editingUidPwdOrHostEndsTheSystemConnection()
+{
+    Instalacion inst;
+    QVERIFY(inst.ok);
+    common::ScopedMessageRecorder recorder;
+    const QString ruta = inst.fichero(QStringLiteral("internet.locon"));
+    QVERIFY(writeText(ruta, plainFile()));
+    data::XelCIA4 store;
+    tessaly::Module2 module2;
+
+    tessaly::ConexionCargada carga
+        = tessaly::AbrirConexion(store, inst.ajustes(), ruta, QString(), QString());
+    QVERIFY(tessaly::ResetInternet(carga.campos, QStringLiteral("datos.vennick.example"),
+                                   QStringLiteral("Emitida-42")));
+    tessaly::ConexionGuardada guardado
+        = tessaly::GuardarConexion(store, inst.ajustes(), carga.rutaRecordada, carga.campos, module2);
+    QVERIFY(guardado.guardada);
+    QVERIFY(guardado.sistema);
+    QCOMPARE(leerClave(inst, ruta, QStringLiteral("sistema")), QStringLiteral("Y"));
+    QCOMPARE(leerClave(inst, ruta, QStringLiteral("PWD")), QStringLiteral("Emitida-42"));
+    QCOMPARE(module2.PasswordUltimaConexion, QStringLiteral("Emitida-42"));
+
+    // Loaded again: still the hosted service's connection.
+    carga = tessaly::AbrirConexion(store, inst.ajustes(), ruta, QString(), QString());
+    QVERIFY(carga.campos.sistema);
+    QVERIFY(!carga.usuariosHabilitado);
+    // Other fields, and the same text again, keep it.
+    carga.campos.editar(CamposConexion::Campo::catalogo, QStringLiteral("otra"));
+    carga.campos.editar(CamposConexion::Campo::uid, carga.campos.uid);
+    QVERIFY(carga.campos.sistema);
+
+    for (const auto campo :
+         { CamposConexion::Campo::uid, CamposConexion::Campo::pwd, CamposConexion::Campo::Host }) {
+        tessaly::ConexionCargada copia = carga;
+        copia.campos.editar(campo, QStringLiteral("cambiado"));
+        QCOMPARE(copia.campos.texto(campo), QStringLiteral("cambiado"));
+        QVERIFY(!copia.campos.sistema);
+    }
+    carga.campos.editar(CamposConexion::Campo::uid, QStringLiteral("otro"));
+    guardado = tessaly::GuardarConexion(store, inst.ajustes(), carga.rutaRecordada, carga.campos, module2);
+    QVERIFY(guardado.guardada);
+    QVERIFY(!guardado.sistema);
+    QCOMPARE(leerClave(inst, ruta, QStringLiteral("sistema")), QStringLiteral("N"));
+    QCOMPARE(recorder.count(), 0);
+}
+
+VENNICK_TEST_MAIN(TestConexionEditor)
+
+#include "tst_conexioneditor.moc"
