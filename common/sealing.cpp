@@ -2,6 +2,8 @@
 
 #include "common/userkeys.h"
 
+#include <QtEndian>
+
 #include <sodium.h>
 
 namespace common {
@@ -101,6 +103,123 @@ std::optional<QByteArray> SealingKey::open(QByteArrayView sealed) const
         return std::nullopt;
     }
     return plain;
+}
+
+SealingKeyCache::SealingKeyCache(qsizetype capacity)
+    : m_capacity(qMax<qsizetype>(1, capacity))
+{
+    if (!cryptoReady())
+        return;
+    m_hashKey = static_cast<unsigned char *>(sodium_malloc(crypto_generichash_KEYBYTES));
+    if (m_hashKey)
+        crypto_generichash_keygen(m_hashKey);
+}
+
+SealingKeyCache::~SealingKeyCache()
+{
+    clear();
+    if (m_hashKey)
+        sodium_free(m_hashKey);
+}
+
+QByteArray SealingKeyCache::idOf(QByteArrayView secret, QByteArrayView salt, quint32 opsLimit,
+                                 quint32 memKiB) const
+{
+    if (!m_hashKey)
+        return QByteArray();
+    // Fixed-size fields first, so that the joined input is unambiguous.
+    unsigned char head[8];
+    qToLittleEndian(opsLimit, head);
+    qToLittleEndian(memKiB, head + 4);
+    const quint32 saltSize = quint32(salt.size());
+    unsigned char saltLength[4];
+    qToLittleEndian(saltSize, saltLength);
+    crypto_generichash_state state;
+    QByteArray id(crypto_generichash_BYTES, Qt::Uninitialized);
+    if (crypto_generichash_init(&state, m_hashKey, crypto_generichash_KEYBYTES, size_t(id.size())) != 0)
+        return QByteArray();
+    crypto_generichash_update(&state, head, sizeof head);
+    crypto_generichash_update(&state, saltLength, sizeof saltLength);
+    crypto_generichash_update(&state, bytesOf(salt), size_t(salt.size()));
+    crypto_generichash_update(&state, bytesOf(secret), size_t(secret.size()));
+    crypto_generichash_final(&state, reinterpret_cast<unsigned char *>(id.data()), size_t(id.size()));
+    sodium_memzero(&state, sizeof state);
+    return id;
+}
+
+SealingKeyCache::Lookup SealingKeyCache::obtain(QByteArrayView secret, QByteArrayView salt, quint32 opsLimit,
+                                                quint32 memKiB)
+{
+    Lookup lookup;
+    lookup.id = idOf(secret, salt, opsLimit, memKiB);
+    if (!lookup.id.isEmpty()) {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        for (auto it = m_slots.begin(); it != m_slots.end(); ++it) {
+            if (sodium_memcmp(it->id.constData(), lookup.id.constData(), size_t(lookup.id.size())) == 0) {
+                m_slots.splice(m_slots.begin(), m_slots, it);
+                lookup.key = it->key;
+                lookup.kept = true;
+                return lookup;
+            }
+        }
+    }
+    // Not under the lock: a derivation takes long.
+    ++m_derivations;
+    SealingKey key = SealingKey::derive(secret, salt, opsLimit, memKiB);
+    if (key.isValid())
+        lookup.key = std::make_shared<const SealingKey>(std::move(key));
+    return lookup;
+}
+
+void SealingKeyCache::keep(const Lookup &lookup)
+{
+    if (lookup.kept || !lookup.key || !lookup.key->isValid() || lookup.id.isEmpty())
+        return;
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    // Another thread may have kept the same key meanwhile.
+    for (auto it = m_slots.begin(); it != m_slots.end(); ++it) {
+        if (sodium_memcmp(it->id.constData(), lookup.id.constData(), size_t(lookup.id.size())) == 0) {
+            m_slots.splice(m_slots.begin(), m_slots, it);
+            return;
+        }
+    }
+    m_slots.push_front({ lookup.id, lookup.key });
+    trim();
+}
+
+void SealingKeyCache::trim()
+{
+    while (qsizetype(m_slots.size()) > m_capacity)
+        m_slots.pop_back();
+}
+
+void SealingKeyCache::clear()
+{
+    std::list<Slot> dropped;
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        dropped.swap(m_slots);
+    }
+    // The keys are wiped as the last holder lets them go (sodium_free).
+}
+
+qsizetype SealingKeyCache::size() const
+{
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    return qsizetype(m_slots.size());
+}
+
+qsizetype SealingKeyCache::capacity() const
+{
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    return m_capacity;
+}
+
+void SealingKeyCache::setCapacity(qsizetype capacity)
+{
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    m_capacity = qMax<qsizetype>(1, capacity);
+    trim();
 }
 
 QByteArray randomBytes(qsizetype count)

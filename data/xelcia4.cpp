@@ -28,7 +28,7 @@ constexpr qsizetype saltBytes = SealingKey::saltBytes;
 constexpr qsizetype sealedStart = 8 + 4 + 4 + saltBytes;
 
 // Moderate cost: connection files are opened at every start and by every
-// listing, and the store keeps the key of the file last opened.
+// listing; the process keeps the keys it derived (XelCIA4's key cache).
 constexpr quint32 defaultOps = 2;
 constexpr quint32 defaultMemKiB = 16 * 1024;
 // What a file may ask for, so that a crafted header cannot stall a reader.
@@ -212,7 +212,6 @@ XelCIA4::XelCIA4() = default;
 XelCIA4::~XelCIA4()
 {
     clearContent();
-    forgetKey();
     wipeSecret(m_passPhrase);
     wipeSecret(m_secondKey);
 }
@@ -221,7 +220,6 @@ void XelCIA4::setFraseClave(const QString &frase)
 {
     if (frase == m_passPhrase)
         return;
-    forgetKey();
     wipeSecret(m_passPhrase);
     m_passPhrase = frase;
 }
@@ -230,7 +228,6 @@ void XelCIA4::setClaveSecundaria(const QString &clave)
 {
     if (clave == m_secondKey)
         return;
-    forgetKey();
     wipeSecret(m_secondKey);
     m_secondKey = clave;
 }
@@ -242,22 +239,42 @@ void XelCIA4::resetOptions()
     m_numberOption = 0;
 }
 
-void XelCIA4::forgetKey()
+namespace {
+
+// One for the process; wiped at exit with the static.
+common::SealingKeyCache &keyCache()
 {
-    m_cachedKey = SealingKey();
-    m_cachedSalt.clear();
-    m_cachedOps = 0;
-    m_cachedMemKiB = 0;
-    m_cacheValid = false;
+    static common::SealingKeyCache cache(XelCIA4::keyCacheCapacity);
+    return cache;
 }
 
-bool XelCIA4::cipherKey(const QByteArray &salt, quint32 opsLimit, quint32 memLimitKiB)
+} // namespace
+
+void XelCIA4::clearKeyCache()
 {
-    if (m_cacheValid && m_cachedSalt == salt && m_cachedOps == opsLimit && m_cachedMemKiB == memLimitKiB)
-        return true;
-    forgetKey();
+    keyCache().clear();
+}
+
+qsizetype XelCIA4::cachedKeyCount()
+{
+    return keyCache().size();
+}
+
+quint64 XelCIA4::keyDerivations()
+{
+    return keyCache().derivations();
+}
+
+void XelCIA4::setKeyCacheLimit(qsizetype limit)
+{
+    keyCache().setCapacity(qBound<qsizetype>(1, limit, keyCacheCapacity));
+}
+
+common::SealingKeyCache::Lookup XelCIA4::cipherKey(const QByteArray &salt, quint32 opsLimit,
+                                                   quint32 memLimitKiB) const
+{
     if (!common::cryptoReady() || salt.size() != saltBytes)
-        return false;
+        return {};
     // Both settings, unambiguously joined: length of the pass phrase first.
     QByteArray phrase = m_passPhrase.toUtf8();
     QByteArray second = m_secondKey.toUtf8();
@@ -267,16 +284,9 @@ bool XelCIA4::cipherKey(const QByteArray &salt, quint32 opsLimit, quint32 memLim
     material += second;
     wipeSecret(phrase);
     wipeSecret(second);
-    SealingKey key = SealingKey::derive(material, salt, opsLimit, memLimitKiB);
+    common::SealingKeyCache::Lookup key = keyCache().obtain(material, salt, opsLimit, memLimitKiB);
     wipeSecret(material);
-    if (!key.isValid())
-        return false;
-    m_cachedKey = std::move(key);
-    m_cachedSalt = salt;
-    m_cachedOps = opsLimit;
-    m_cachedMemKiB = memLimitKiB;
-    m_cacheValid = true;
-    return true;
+    return key;
 }
 
 void XelCIA4::clearContent()
@@ -285,6 +295,8 @@ void XelCIA4::clearContent()
         wipeSecret(entry.value);
     m_entries.clear();
     m_salt.clear();
+    m_ops = 0;
+    m_memKiB = 0;
 }
 
 struct XelCIA4::Loaded
@@ -292,6 +304,8 @@ struct XelCIA4::Loaded
     qint32 result = NoLegible;
     QList<Entry> entries;
     QByteArray salt; // empty for a plain file
+    quint32 ops = 0;
+    quint32 memKiB = 0;
     QString error;
 };
 
@@ -341,18 +355,22 @@ XelCIA4::Loaded XelCIA4::load()
     if (ops < 1 || ops > maxOps || memKiB < minMemKiB || memKiB > maxMemKiB)
         return damaged();
     const QByteArray salt = bytes.mid(16, saltBytes);
-    // The key of the salt last seen is kept: a re-read derives nothing.
-    if (!cipherKey(salt, ops, memKiB))
+    // A key kept for this salt and these settings spares the derivation.
+    const common::SealingKeyCache::Lookup key = cipherKey(salt, ops, memKiB);
+    if (!key.key)
         return damaged();
-    std::optional<QByteArray> plain = m_cachedKey.open(QByteArrayView(bytes).sliced(sealedStart));
+    std::optional<QByteArray> plain = key.key->open(QByteArrayView(bytes).sliced(sealedStart));
     if (!plain)
         return damaged();
+    keyCache().keep(key);
     QString text = QString::fromUtf8(*plain);
     wipeSecret(*plain);
     wipeSecret(bytes);
     loaded.entries = parseContent(text);
     wipeSecret(text);
     loaded.salt = salt;
+    loaded.ops = ops;
+    loaded.memKiB = memKiB;
     loaded.result = Abierto;
     return loaded;
 }
@@ -372,6 +390,8 @@ qint32 XelCIA4::Abrir(const QString &fichero, qint32 modo)
     if (loaded.result == Abierto || loaded.result == NoExiste) {
         m_entries = std::move(loaded.entries);
         m_salt = loaded.salt;
+        m_ops = loaded.ops;
+        m_memKiB = loaded.memKiB;
         m_plain = loaded.result == Abierto && loaded.salt.isEmpty();
         m_writable = true;
     }
@@ -487,15 +507,17 @@ template<typename Change> bool XelCIA4::update(Change change)
         // Gone meanwhile (or never made): what this store holds is kept.
         current.entries = m_entries;
         current.salt = m_salt;
+        current.ops = m_ops;
+        current.memKiB = m_memKiB;
     } else if (current.result != Abierto) {
         m_lastError = current.error;
         return false;
     }
     change(current.entries);
-    return save(std::move(current.entries), current.salt);
+    return save(std::move(current.entries), current.salt, current.ops, current.memKiB);
 }
 
-bool XelCIA4::save(QList<Entry> entries, const QByteArray &fileSalt)
+bool XelCIA4::save(QList<Entry> entries, const QByteArray &fileSalt, quint32 opsLimit, quint32 memLimitKiB)
 {
     // Secrets that came in the clear (plain file, Contenido) are protected now.
     for (Entry &entry : entries) {
@@ -510,17 +532,18 @@ bool XelCIA4::save(QList<Entry> entries, const QByteArray &fileSalt)
         }
     }
 
-    // Rewriting a file keeps its salt (its key is the one kept), with a new
-    // nonce; a plain or new file gets a new salt.
+    // Rewriting a file keeps its salt and costs (its key is kept), with a
+    // new nonce; a plain or new file gets a new salt.
     QByteArray salt = fileSalt;
-    quint32 ops = m_cachedOps;
-    quint32 memKiB = m_cachedMemKiB;
-    if (salt.isEmpty() || !m_cacheValid || salt != m_cachedSalt) {
+    quint32 ops = opsLimit;
+    quint32 memKiB = memLimitKiB;
+    if (salt.isEmpty()) {
         salt = common::randomBytes(saltBytes);
         ops = defaultOps;
         memKiB = defaultMemKiB;
     }
-    if (!cipherKey(salt, ops, memKiB)) {
+    const common::SealingKeyCache::Lookup key = cipherKey(salt, ops, memKiB);
+    if (!key.key) {
         m_lastError = QStringLiteral("No se puede obtener la clave de cifrado del almacén de conexiones");
         return false;
     }
@@ -528,7 +551,7 @@ bool XelCIA4::save(QList<Entry> entries, const QByteArray &fileSalt)
     QString text = contentText(entries);
     QByteArray plain = text.toUtf8();
     wipeSecret(text);
-    const QByteArray sealed = m_cachedKey.seal(plain);
+    const QByteArray sealed = key.key->seal(plain);
     wipeSecret(plain);
     if (sealed.isEmpty()) {
         m_lastError = QStringLiteral("No se puede cifrar el fichero de conexión %1").arg(m_fileName);
@@ -545,11 +568,14 @@ bool XelCIA4::save(QList<Entry> entries, const QByteArray &fileSalt)
         m_lastError = message;
         return false;
     }
+    keyCache().keep(key);
 
     for (Entry &entry : m_entries)
         wipeSecret(entry.value);
     m_entries = std::move(entries);
     m_salt = salt;
+    m_ops = ops;
+    m_memKiB = memKiB;
     m_plain = false;
     return true;
 }

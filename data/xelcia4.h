@@ -41,8 +41,9 @@ namespace data {
 // Nothing waits for Cerrar. Two processes may write one file: a write holds
 // "<file>.lock", reads the file again, applies its one change to what it
 // read (so a key written by the other process meanwhile stays), and writes.
-// The key derived for a file's salt is kept, so that re-reading a file whose
-// salt did not change costs no new derivation.
+// Keys derived for a salt are kept for the whole process (see the key cache
+// below), so that re-reading a file whose salt did not change, in this store
+// or another, costs no new derivation.
 //
 // The values of "pwd" and "passprograma" are enciphered once more for the
 // current user (common::encipherForUser): the shared pass phrase alone never
@@ -126,6 +127,23 @@ public:
         QString value; // as stored: secret values enciphered
     };
 
+    // The process's cache of derived keys, shared by every store: up to
+    // keyCacheCapacity keys, the least recently used dropped first, each
+    // found by its salt, its costs and the pass phrase and second key it was
+    // derived with (through a keyed hash; the settings themselves are not
+    // kept). The keys lie in guarded memory and are wiped when dropped, when
+    // cleared and at exit. Only a key that opened or sealed a file is kept.
+    static constexpr qsizetype keyCacheCapacity = 256;
+    // Wipes every kept key: the next open of each file derives again.
+    static void clearKeyCache();
+    // Keys kept now.
+    static qsizetype cachedKeyCount();
+    // Argon2id derivations the process has run so far (for tests).
+    static quint64 keyDerivations();
+    // Lowers (or restores) the cache's bound, dropping what exceeds it; for
+    // tests of the eviction. Clamped to 1 .. keyCacheCapacity.
+    static void setKeyCacheLimit(qsizetype limit);
+
 private:
     // A file as read: the result of Abrir, its entries and, when enciphered,
     // its salt and costs.
@@ -135,9 +153,11 @@ private:
     // entries and writes them.
     template<typename Change> bool update(Change change);
     bool canWrite();
-    bool save(QList<Entry> entries, const QByteArray &fileSalt);
-    bool cipherKey(const QByteArray &salt, quint32 opsLimit, quint32 memLimitKiB);
-    void forgetKey();
+    bool save(QList<Entry> entries, const QByteArray &fileSalt, quint32 opsLimit, quint32 memLimitKiB);
+    // The key of the store's settings for the salt and costs, from the
+    // process's cache or derived (then kept only once it has proved right).
+    common::SealingKeyCache::Lookup cipherKey(const QByteArray &salt, quint32 opsLimit,
+                                              quint32 memLimitKiB) const;
     void clearContent();
 
     QString m_passPhrase;
@@ -150,16 +170,12 @@ private:
     bool m_writable = false;
     bool m_plain = false;
     QList<Entry> m_entries;
-    QByteArray m_salt; // of the current file, when read enciphered with the keys in use
+    // Of the current file, when read enciphered with the keys in use: its
+    // salt and costs, kept by a rewrite.
+    QByteArray m_salt;
+    quint32 m_ops = 0;
+    quint32 m_memKiB = 0;
     QString m_lastError;
-
-    // The key last derived, so that reopening and rewriting a file costs no
-    // new derivation; wiped when it changes and on destruction.
-    common::SealingKey m_cachedKey;
-    QByteArray m_cachedSalt;
-    quint32 m_cachedOps = 0;
-    quint32 m_cachedMemKiB = 0;
-    bool m_cacheValid = false;
 };
 
 } // namespace data

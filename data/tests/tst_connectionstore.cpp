@@ -1,7 +1,8 @@
 // The connection-settings store and the connection file: the line form, keys
 // without regard to case, exact round trip, the cipher on disk, the per-user
 // protection of passwords, atomic 0600 writes, the plain template, damaged
-// files refused and kept, two writers of one file.
+// files refused and kept, two writers of one file, the process's cache of
+// derived keys.
 #include "common/installationsettings.h"
 #include "common/messagerecorder.h"
 #include "common/settingsfile.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -160,6 +162,10 @@ private Q_SLOTS:
     void refusedBeforeReading();
     void twoStoresKeepEachOthersWrites();
     void twoProcessesKeepEveryKey();
+    void keyDerivedOncePerFile();
+    void otherSettingsNeverReuseAKey_data();
+    void otherSettingsNeverReuseAKey();
+    void leastRecentlyUsedKeyDropped();
 };
 
 void TestConnectionStore::awkwardValuesRoundTrip_data()
@@ -955,6 +961,161 @@ void TestConnectionStore::twoProcessesKeepEveryKey()
             QCOMPARE(store.Leer(prefix + QString::number(n)), QString::number(n));
     }
     QCOMPARE(store.Leer(QStringLiteral("servidor")), QStringLiteral("127.0.0.1"));
+}
+
+// A file written, reopened by other stores, rewritten, read after the cache
+// is cleared: one derivation per salt while the key is kept, the same content
+// whichever way the key came.
+void TestConnectionStore::keyDerivedOncePerFile()
+{
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    XelCIA4::clearKeyCache();
+    QCOMPARE(XelCIA4::cachedKeyCount(), 0);
+    const QString path = ConnectionFile::connectionsFolder() + QStringLiteral("/cache.locon");
+    const quint64 start = XelCIA4::keyDerivations();
+    QString content;
+    {
+        XelCIA4 store;
+        prepare(store, scratch);
+        QCOMPARE(store.Abrir(path, 0), qint32(XelCIA4::NoExiste));
+        // A new file: a new salt, one derivation, and its key kept.
+        QVERIFY2(store.Escribir(QStringLiteral("nombre"), QStringLiteral("Caché")),
+                 qPrintable(store.lastError()));
+        QCOMPARE(XelCIA4::keyDerivations() - start, quint64(1));
+        QVERIFY(store.Escribir(QStringLiteral("pwd"), QStringLiteral("secreta")));
+        content = store.Contenido();
+    }
+    const QByteArray salt = readBytes(path).mid(16, 16);
+    QCOMPARE(XelCIA4::cachedKeyCount(), 1);
+    for (int round = 0; round < 3; ++round) {
+        XelCIA4 reader;
+        prepare(reader, scratch);
+        QCOMPARE(reader.Abrir(path, 2), qint32(XelCIA4::Abierto));
+        QCOMPARE(reader.Contenido(), content);
+        QCOMPARE(reader.Leer(QStringLiteral("pwd")), QStringLiteral("secreta"));
+    }
+    {
+        // A rewrite keeps the salt and its key.
+        XelCIA4 writer;
+        prepare(writer, scratch);
+        QCOMPARE(writer.Abrir(path, 0), qint32(XelCIA4::Abierto));
+        QVERIFY(writer.Escribir(QStringLiteral("puerto"), QStringLiteral("3306")));
+        content = writer.Contenido();
+    }
+    QCOMPARE(readBytes(path).mid(16, 16), salt);
+    QCOMPARE(XelCIA4::keyDerivations() - start, quint64(1));
+
+    // A second file has its own salt: one more derivation.
+    {
+        XelCIA4 store;
+        prepare(store, scratch);
+        QCOMPARE(store.Abrir(path + QStringLiteral(".2"), 0), qint32(XelCIA4::NoExiste));
+        QVERIFY(store.Escribir(QStringLiteral("nombre"), QStringLiteral("Otra")));
+    }
+    QVERIFY(readBytes(path + QStringLiteral(".2")).mid(16, 16) != salt);
+    QCOMPARE(XelCIA4::keyDerivations() - start, quint64(2));
+    QCOMPARE(XelCIA4::cachedKeyCount(), 2);
+
+    // Cleared: the key is derived again and reads the same.
+    XelCIA4::clearKeyCache();
+    QCOMPARE(XelCIA4::cachedKeyCount(), 0);
+    XelCIA4 reader;
+    prepare(reader, scratch);
+    QCOMPARE(reader.Abrir(path, 2), qint32(XelCIA4::Abierto));
+    QCOMPARE(XelCIA4::keyDerivations() - start, quint64(3));
+    QCOMPARE(reader.Contenido(), content);
+    QCOMPARE(reader.Leer(QStringLiteral("pwd")), QStringLiteral("secreta"));
+}
+
+void TestConnectionStore::otherSettingsNeverReuseAKey_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<QString>("secondKey");
+    QTest::newRow("other pass phrase") << QStringLiteral("Mero Fendulis") << QStringLiteral("quarnebot");
+    QTest::newRow("other second key") << QStringLiteral("Mero Fendulix") << QStringLiteral("quarnebos");
+    QTest::newRow("the two swapped") << QStringLiteral("quarnebot") << QStringLiteral("Mero Fendulix");
+    QTest::newRow("a letter moved across") << QStringLiteral("Mero Fenduli") << QStringLiteral("xquarnebot");
+    QTest::newRow("no second key") << QStringLiteral("Mero Fendulix") << QString();
+}
+
+// The store that opened a file (its key kept) is given other settings: it
+// must derive anew and fail, keep nothing for them, and get the kept key back
+// with the right settings.
+void TestConnectionStore::otherSettingsNeverReuseAKey()
+{
+    QFETCH(QString, phrase);
+    QFETCH(QString, secondKey);
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    const QString path = ConnectionFile::connectionsFolder() + QStringLiteral("/claves.locon");
+    XelCIA4::clearKeyCache();
+    XelCIA4 store;
+    prepare(store, scratch);
+    store.Abrir(path, 0);
+    QVERIFY2(store.Escribir(QStringLiteral("servidor"), QStringLiteral("bd.ejemplo.es")),
+             qPrintable(store.lastError()));
+    QCOMPARE(store.Abrir(path, 2), qint32(XelCIA4::Abierto));
+    const QByteArray before = readBytes(path);
+    quint64 derivations = XelCIA4::keyDerivations();
+
+    store.setFraseClave(phrase);
+    store.setClaveSecundaria(secondKey);
+    for (int round = 1; round <= 2; ++round) {
+        QCOMPARE(store.Abrir(path, 2), qint32(XelCIA4::NoDescifrable));
+        QCOMPARE(store.Leer(QStringLiteral("servidor")), XelCIA4::missingValue());
+        QCOMPARE(XelCIA4::keyDerivations() - derivations, quint64(round));
+    }
+    QCOMPARE(XelCIA4::cachedKeyCount(), 1);
+    // A fresh store with those settings fares no better.
+    XelCIA4 other;
+    other.setFraseClave(phrase);
+    other.setClaveSecundaria(secondKey);
+    QCOMPARE(other.Abrir(path, 0), qint32(XelCIA4::NoDescifrable));
+    QVERIFY(!other.Escribir(QStringLiteral("servidor"), QStringLiteral("otro")));
+    QCOMPARE(readBytes(path), before);
+
+    prepare(store, scratch);
+    derivations = XelCIA4::keyDerivations();
+    QCOMPARE(store.Abrir(path, 2), qint32(XelCIA4::Abierto));
+    QCOMPARE(store.Leer(QStringLiteral("servidor")), QStringLiteral("bd.ejemplo.es"));
+    QCOMPARE(XelCIA4::keyDerivations(), derivations);
+}
+
+void TestConnectionStore::leastRecentlyUsedKeyDropped()
+{
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    XelCIA4::clearKeyCache();
+    XelCIA4::setKeyCacheLimit(2);
+    const auto restore = qScopeGuard([] { XelCIA4::setKeyCacheLimit(XelCIA4::keyCacheCapacity); });
+    XelCIA4 store;
+    prepare(store, scratch);
+    const auto file = [](char name) -> QString {
+        return ConnectionFile::connectionsFolder() + u'/' + QLatin1Char(name) + QStringLiteral(".locon");
+    };
+    for (const char name : { 'a', 'b', 'c' }) {
+        store.Abrir(file(name), 0);
+        QVERIFY2(store.Escribir(QStringLiteral("nombre"), QString(QLatin1Char(name))),
+                 qPrintable(store.lastError()));
+    }
+    QCOMPARE(XelCIA4::cachedKeyCount(), 2); // c, b
+    // Each open: the file and whether it derives.
+    const QList<QPair<char, bool>> opens {
+        { 'b', false }, // b, c
+        { 'a', true }, // a, b: c dropped
+        { 'b', false }, // b, a
+        { 'c', true }, // c, b
+        { 'a', true },
+    };
+    for (const auto &[name, derives] : opens) {
+        const quint64 before = XelCIA4::keyDerivations();
+        QCOMPARE(store.Abrir(file(name), 2), qint32(XelCIA4::Abierto));
+        QCOMPARE(store.Leer(QStringLiteral("nombre")), QString(QLatin1Char(name)));
+        QVERIFY2(XelCIA4::keyDerivations() - before == (derives ? 1u : 0u),
+                 qPrintable(QString(QLatin1Char(name))));
+    }
+    QCOMPARE(XelCIA4::cachedKeyCount(), 2);
 }
 
 VENNICK_TEST_MAIN(TestConnectionStore)
