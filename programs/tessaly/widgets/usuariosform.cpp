@@ -182,7 +182,7 @@ void usuariosForm::ConectarDatos(const QString &nombre, bool &correcto)
     }
     if (m_fichas->rowCount() > 0)
         TDBGrid1->setCurrentIndex(m_fichas->index(0, 0));
-    common::msgBox(QStringLiteral("Conexión correcta al servidor de base de datos"), common::vbInformation);
+    common::msgBox(QStringLiteral("Conexión Correcta al servidor de base de datos"), common::vbInformation);
     correcto = true;
 }
 

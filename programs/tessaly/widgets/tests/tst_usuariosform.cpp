@@ -34,7 +34,7 @@ namespace {
 const QString Configuracion = QStringLiteral(
     "Configuración Incorrecta: Comprueba que tanto UID (Usuario), PWD (Contraseña) y Servidor están "
     "correctamente configurados, si necesita ayuda consulte con el administrador de RED");
-const QString Correcta = QStringLiteral("Conexión correcta al servidor de base de datos");
+const QString Correcta = QStringLiteral("Conexión Correcta al servidor de base de datos");
 
 QString unico(const QString &base)
 {
