@@ -115,6 +115,64 @@ class TstUsuariosForm : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // What the editor hands over: "vacía" is the empty password, and empty
+    // values fall back to the connection saved last.
+    void datosConexion_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("pwd");
+        QTest::addColumn<QString>("puerto");
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("contrasena");
+        QTest::addColumn<int>("puertoEsperado");
+        QTest::newRow("as given") << "ana"
+                                  << "x'1"
+                                  << "3307"
+                                  << "ana"
+                                  << "x'1" << 3307;
+        QTest::newRow("empty password word") << "ana"
+                                             << "vacía"
+                                             << ""
+                                             << "ana"
+                                             << "guardada" << 0;
+        QTest::newRow("empty user") << ""
+                                    << "x"
+                                    << "abc"
+                                    << "ultimo"
+                                    << "x" << 0;
+    }
+    void datosConexion()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QString, pwd);
+        QFETCH(QString, puerto);
+        testsupport::ServerSettings s { QStringLiteral("srv"), 0, QString(), QString() };
+        Ventana v(s);
+        v.module2 = { QStringLiteral("ultimo"), QStringLiteral("guardada") };
+        v.form->Frame6 = { QStringLiteral("srv"), uid, pwd, puerto };
+        const tessaly::AjustesCuentas a = v.form->ajustesConexion();
+        QCOMPARE(a.baseDatos, QStringLiteral("mysql"));
+        QCOMPARE(a.servidor, QStringLiteral("srv"));
+        QTEST(a.usuario, "usuario");
+        QTEST(a.contrasena, "contrasena");
+        QTEST(a.puerto, "puertoEsperado");
+    }
+
+    void ventana()
+    {
+        testsupport::ServerSettings s { QStringLiteral("srv"), 0, QString(), QString() };
+        Ventana v(s);
+        QCOMPARE(v.form->windowTitle(), QStringLiteral("Gestión de Usuarios Conexión:"));
+        QCOMPARE(v.hijo<QPushButton>("Command1")->text(), QStringLiteral("Crear / Modificar Usuario"));
+        QCOMPARE(v.hijo<QPushButton>("Command2")->text(), QStringLiteral("Crear Usuario por defecto"));
+        QCOMPARE(v.hijo<QPushButton>("Command3")->text(), QStringLiteral("Eliminar Usuario"));
+        v.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(v.form.get()));
+        QTest::keyClick(v.hijo<QLineEdit>("NombreUsuario"), Qt::Key_Escape);
+        QVERIFY(!v.form->isVisible());
+        QCOMPARE(v.mensajes.count(), 0);
+    }
+
     void listado()
     {
         SERVIDOR_O_SALTAR(s);
