@@ -1,5 +1,7 @@
 #pragma once
 
+#include "programs/tessaly/module2.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -13,16 +15,6 @@ class XelCIA4;
 namespace tessaly {
 
 class Module1;
-
-// The program-wide values that the editor's save leaves for the server
-// accounts window.
-struct Module2
-{
-    // The user name last saved.
-    QString UsuarioUltimaConexion;
-    // The password last saved; empty when it reads "vacía".
-    QString PasswordUltimaConexion;
-};
 
 // The values of the connection editor's fields, named after its controls.
 // The window only moves them between its controls and the rules below.

@@ -1,0 +1,396 @@
+// The accounts window on the MariaDB test server, driven through its
+// buttons: the listing and its two messages, the checks that send nothing,
+// creating, deleting with its question and its refusal, the default account.
+#include "common/messagerecorder.h"
+#include "common/tests/support/testdatabase.h"
+#include "common/tests/support/testenvironment.h"
+#include "programs/tessaly/widgets/usuariosform.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QtTest>
+
+using common::MessageIcon;
+using common::MessageRecorder;
+using tessaly::ConexionCuentas;
+using tessaly::usuariosForm;
+
+namespace {
+
+#define SERVIDOR_O_SALTAR(var)                                                                               \
+    const auto var = testsupport::serverSettings(testsupport::Engine::MariaDB);                              \
+    if (!var) {                                                                                              \
+        if (testsupport::runningInCi())                                                                      \
+            QFAIL("no MariaDB test server configured");                                                      \
+        QSKIP("no MariaDB test server configured (run the tests through `make test`)");                      \
+    }
+
+const QString Configuracion = QStringLiteral(
+    "Configuración Incorrecta: Comprueba que tanto UID (Usuario), PWD (Contraseña) y Servidor están "
+    "correctamente configurados, si necesita ayuda consulte con el administrador de RED");
+const QString Correcta = QStringLiteral("Conexión Correcta al servidor de base de datos");
+
+QString unico(const QString &base)
+{
+    static int n = 0;
+    return base + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('_')
+        + QString::number(++n);
+}
+
+tessaly::AjustesCuentas admin(const testsupport::ServerSettings &s)
+{
+    return { QStringLiteral("mysql"), s.host, s.user, s.password, s.port };
+}
+
+bool existe(const testsupport::ServerSettings &s, const QString &nombre)
+{
+    ConexionCuentas c(admin(s));
+    QString e;
+    return c.existe(nombre, QStringLiteral("%"), &e);
+}
+
+void eliminar(const testsupport::ServerSettings &s, const QString &nombre)
+{
+    ConexionCuentas c(admin(s));
+    QString e;
+    c.eliminar(nombre, QStringLiteral("%"), &e);
+}
+
+bool crear(const testsupport::ServerSettings &s, const QString &nombre)
+{
+    ConexionCuentas c(admin(s));
+    QString e;
+    return c.crearOModificar(nombre, QStringLiteral("p'1"), false, s.host, &e);
+}
+
+// A window in fresh installation folders, with the recorder answering.
+struct Ventana
+{
+    explicit Ventana(const testsupport::ServerSettings &s, const QString &ini = QString())
+        : carpetas(QStringLiteral("usuariosform"))
+    {
+        QFile f(carpetas.installDir() + QStringLiteral("/instalacion.ini"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(ini.toUtf8());
+        f.close();
+        common::setMessageService(&mensajes);
+        form = std::make_unique<usuariosForm>(
+            common::InstallationSettings(carpetas.installDir(), carpetas.dataRoot()), module2);
+        form->Frame6 = { s.host, s.user, s.password, QString::number(s.port) };
+    }
+    ~Ventana()
+    {
+        form.reset();
+        common::setMessageService(nullptr);
+    }
+    template<typename T> T *hijo(const char *nombre) const
+    {
+        return form->findChild<T *>(QLatin1String(nombre));
+    }
+    void pulsar(const char *boton) const { QTest::mouseClick(hijo<QPushButton>(boton), Qt::LeftButton); }
+    int fila(const QString &nombre) const
+    {
+        for (int r = 0; r < form->fichas()->rowCount(); ++r)
+            if (form->fichas()->index(r, 0).data().toString() == nombre)
+                return r;
+        return -1;
+    }
+
+    testsupport::ScratchFolders carpetas;
+    MessageRecorder mensajes;
+    tessaly::Module2 module2;
+    std::unique_ptr<usuariosForm> form;
+};
+
+} // namespace
+
+class TstUsuariosForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // What the editor hands over: "vacía" is the empty password, and empty
+    // values fall back to the connection saved last.
+    void datosConexion_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("pwd");
+        QTest::addColumn<QString>("puerto");
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("contrasena");
+        QTest::addColumn<int>("puertoEsperado");
+        QTest::newRow("as given") << "ana"
+                                  << "x'1"
+                                  << "3307"
+                                  << "ana"
+                                  << "x'1" << 3307;
+        QTest::newRow("empty password word") << "ana"
+                                             << "vacía"
+                                             << ""
+                                             << "ana"
+                                             << "guardada" << 0;
+        QTest::newRow("empty user") << ""
+                                    << "x"
+                                    << "abc"
+                                    << "ultimo"
+                                    << "x" << 0;
+    }
+    void datosConexion()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QString, pwd);
+        QFETCH(QString, puerto);
+        testsupport::ServerSettings s { QStringLiteral("srv"), 0, QString(), QString() };
+        Ventana v(s);
+        v.module2 = { QStringLiteral("ultimo"), QStringLiteral("guardada") };
+        v.form->Frame6 = { QStringLiteral("srv"), uid, pwd, puerto };
+        const tessaly::AjustesCuentas a = v.form->ajustesConexion();
+        QCOMPARE(a.baseDatos, QStringLiteral("mysql"));
+        QCOMPARE(a.servidor, QStringLiteral("srv"));
+        QTEST(a.usuario, "usuario");
+        QTEST(a.contrasena, "contrasena");
+        QTEST(a.puerto, "puertoEsperado");
+    }
+
+    void ventana()
+    {
+        testsupport::ServerSettings s { QStringLiteral("srv"), 0, QString(), QString() };
+        Ventana v(s);
+        QCOMPARE(v.form->windowTitle(), QStringLiteral("Gestión de Usuarios Conexión:"));
+        QCOMPARE(v.hijo<QPushButton>("Command1")->text(), QStringLiteral("Crear / Modificar Usuario"));
+        QCOMPARE(v.hijo<QPushButton>("Command2")->text(), QStringLiteral("Crear Usuario por defecto"));
+        QCOMPARE(v.hijo<QPushButton>("Command3")->text(), QStringLiteral("Eliminar Usuario"));
+        v.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(v.form.get()));
+        QTest::keyClick(v.hijo<QLineEdit>("NombreUsuario"), Qt::Key_Escape);
+        QVERIFY(!v.form->isVisible());
+        QCOMPARE(v.mensajes.count(), 0);
+    }
+
+    void listado()
+    {
+        SERVIDOR_O_SALTAR(s);
+        Ventana v(*s);
+        v.hijo<QLineEdit>("pwd1")->setText(QStringLiteral("x"));
+        v.form->AbrirConexion();
+        QCOMPARE(v.mensajes.texts(), QStringList { Correcta });
+        QCOMPARE(v.mensajes.last().icon, MessageIcon::Information);
+        QSqlQueryModel *m = v.form->fichas();
+        QCOMPARE(m->columnCount(), 2);
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("User"));
+        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Host"));
+        QVERIFY(v.fila(s->user) >= 0);
+        QCOMPARE(v.hijo<QLineEdit>("NombreUsuario")->text(), m->index(0, 0).data().toString());
+        QVERIFY(v.hijo<QLineEdit>("pwd1")->text().isEmpty());
+        QCOMPARE(v.hijo<QLineEdit>("pwd1")->echoMode(), QLineEdit::Password);
+        QCOMPARE(v.hijo<QLineEdit>("pwd2")->echoMode(), QLineEdit::Password);
+        // Moving to another row names its account.
+        const int r = v.fila(s->user);
+        v.hijo<QTableView>("TDBGrid1")->setCurrentIndex(m->index(r, 1));
+        QCOMPARE(v.hijo<QLineEdit>("NombreUsuario")->text(), s->user);
+    }
+
+    void configuracionIncorrecta_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("final");
+        QTest::newRow("no help page") << ""
+                                      << ".";
+        QTest::newRow("help page") << "[conexiones]\npaginaayuda=ayuda.example.org\n"
+                                   << " o consulte en https://ayuda.example.org/configuracion/conexiones";
+    }
+    void configuracionIncorrecta()
+    {
+        SERVIDOR_O_SALTAR(s);
+        QFETCH(QString, ini);
+        QFETCH(QString, final);
+        Ventana v(*s, ini);
+        v.form->Frame6.pwd += QStringLiteral("mal");
+        v.form->AbrirConexion();
+        QCOMPARE(v.mensajes.texts(), QStringList { Configuracion + final });
+        QCOMPARE(v.mensajes.last().icon, MessageIcon::Exclamation);
+        QCOMPARE(v.form->fichas()->rowCount(), 0);
+        QCOMPARE(v.hijo<QLineEdit>("NombreUsuario")->text(), QStringLiteral("PostGresXel"));
+    }
+
+    // The checks stop before any connection: with a wrong password any
+    // attempt would add the server's refusal.
+    void comprobaciones_data()
+    {
+        QTest::addColumn<QString>("p1");
+        QTest::addColumn<QString>("p2");
+        QTest::addColumn<QString>("mensaje");
+        const QString distinta = QStringLiteral("La confirmación de la contraseña no coincide con la "
+                                                "contraseña. Vuelva a escribir las contraseñas");
+        const QString blanco = QStringLiteral(
+            "Por motivos de seguridad, no se puede crear una cuenta de usuario con contraseña en blanco");
+        QTest::newRow("case differs") << "Clave"
+                                      << "clave" << distinta;
+        QTest::newRow("confirmation missing") << "Clave"
+                                              << "" << distinta;
+        QTest::newRow("empty") << ""
+                               << "" << blanco;
+        QTest::newRow("blanks only") << "   "
+                                     << "   " << blanco;
+    }
+    void comprobaciones()
+    {
+        SERVIDOR_O_SALTAR(s);
+        QFETCH(QString, p1);
+        QFETCH(QString, p2);
+        Ventana v(*s);
+        v.form->Frame6.pwd += QStringLiteral("mal");
+        const QString nombre = unico(QStringLiteral("chk"));
+        v.hijo<QLineEdit>("NombreUsuario")->setText(nombre);
+        v.hijo<QLineEdit>("pwd1")->setText(p1);
+        v.hijo<QLineEdit>("pwd2")->setText(p2);
+        v.pulsar("Command1");
+        QTEST(v.mensajes.texts().join(u'|'), "mensaje");
+        QCOMPARE(v.mensajes.last().icon, MessageIcon::Exclamation);
+        QVERIFY(!existe(*s, nombre));
+    }
+
+    void crearModificar_data()
+    {
+        QTest::addColumn<bool>("gestionar");
+        QTest::newRow("with grant option") << true;
+        QTest::newRow("without") << false;
+    }
+    void crearModificar()
+    {
+        SERVIDOR_O_SALTAR(s);
+        QFETCH(bool, gestionar);
+        Ventana v(*s);
+        const QString nombre = unico(QStringLiteral("ñu'\\;"));
+        v.hijo<QLineEdit>("NombreUsuario")->setText(nombre);
+        v.hijo<QLineEdit>("pwd1")->setText(QStringLiteral("a'b\\c;ñ"));
+        v.hijo<QLineEdit>("pwd2")->setText(QStringLiteral("a'b\\c;ñ"));
+        v.hijo<QCheckBox>("Check1")->setChecked(gestionar);
+        v.pulsar("Command1");
+        const bool creado = existe(*s, nombre);
+        eliminar(*s, nombre);
+        QCOMPARE(v.mensajes.texts(),
+                 (QStringList { QStringLiteral("Usuario Creado / Modificado con éxito"), Correcta }));
+        QVERIFY(creado);
+        QVERIFY(v.fila(nombre) >= 0);
+    }
+
+    void crearRechazado()
+    {
+        SERVIDOR_O_SALTAR(s);
+        Ventana v(*s);
+        v.hijo<QLineEdit>("NombreUsuario")->setText(QString(200, QLatin1Char('n')));
+        v.hijo<QLineEdit>("pwd1")->setText(QStringLiteral("clave7"));
+        v.hijo<QLineEdit>("pwd2")->setText(QStringLiteral("clave7"));
+        v.pulsar("Command1");
+        QCOMPARE(v.mensajes.count(), 1);
+        QVERIFY2(v.mensajes.last().text.startsWith(u"Error al crear el usuario: "),
+                 qPrintable(v.mensajes.last().text));
+        QVERIFY(!v.mensajes.last().text.contains(u"clave7"));
+        QCOMPARE(v.mensajes.last().icon, MessageIcon::Critical);
+    }
+
+    void eliminarCuenta_data()
+    {
+        QTest::addColumn<bool>("si");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void eliminarCuenta()
+    {
+        SERVIDOR_O_SALTAR(s);
+        QFETCH(bool, si);
+        const QString nombre = unico(QStringLiteral("borra'me"));
+        QVERIFY(crear(*s, nombre));
+        Ventana v(*s);
+        v.form->AbrirConexion();
+        const int r = v.fila(nombre);
+        QVERIFY(r >= 0);
+        v.hijo<QTableView>("TDBGrid1")->setCurrentIndex(v.form->fichas()->index(r, 0));
+        v.mensajes.queueAnswer(si ? common::vbYes : common::vbNo);
+        v.pulsar("Command3");
+        const bool queda = existe(*s, nombre);
+        eliminar(*s, nombre);
+        QCOMPARE(v.mensajes.records().at(1).text,
+                 QStringLiteral("¿Eliminar la cuenta de usuario '") + nombre + QStringLiteral("'?"));
+        QCOMPARE(v.mensajes.records().at(1).icon, MessageIcon::Question);
+        QCOMPARE(v.mensajes.records().at(1).buttons, common::MessageButtons::YesNo);
+        QCOMPARE(queda, !si);
+        QCOMPARE(v.fila(nombre) >= 0, !si);
+    }
+
+    void unaSolaCuenta()
+    {
+        SERVIDOR_O_SALTAR(s);
+        const QString nombre = unico(QStringLiteral("sola"));
+        QVERIFY(crear(*s, nombre));
+        QStringList mensajes;
+        {
+            // The list holding one row, as a server with one account gives it.
+            ConexionCuentas c(admin(*s));
+            Ventana v(*s);
+            QSqlQuery q(c.database());
+            q.prepare(QStringLiteral("SELECT User, Host FROM mysql.user WHERE User = ?"));
+            q.addBindValue(nombre);
+            QVERIFY(q.exec());
+            v.form->fichas()->setQuery(std::move(q));
+            QCOMPARE(v.form->fichas()->rowCount(), 1);
+            v.hijo<QTableView>("TDBGrid1")->setCurrentIndex(v.form->fichas()->index(0, 0));
+            v.pulsar("Command3");
+            mensajes = v.mensajes.texts();
+        }
+        const bool queda = existe(*s, nombre);
+        eliminar(*s, nombre);
+        QCOMPARE(mensajes,
+                 QStringList { QStringLiteral("¡Debe existir por lo menos una cuenta de usuario!") });
+        QVERIFY(queda);
+    }
+
+    void cuentaPorDefecto()
+    {
+        SERVIDOR_O_SALTAR(s);
+        const QString nombre = QStringLiteral("PostGresXel");
+        eliminar(*s, nombre);
+        {
+            Ventana v(*s, QStringLiteral("[cuentamysql]\ncontrasena=\n"));
+            v.hijo<QLineEdit>("NombreUsuario")->setText(QStringLiteral("otro"));
+            v.pulsar("Command2");
+            QCOMPARE(v.mensajes.texts(),
+                     QStringList {
+                         QStringLiteral("Esta instalación no tiene contraseña para la cuenta por defecto: "
+                                        "escríbala en «Contraseña» y pulse «Crear / Modificar Usuario».") });
+            QCOMPARE(v.hijo<QLineEdit>("NombreUsuario")->text(), nombre);
+            QVERIFY(!existe(*s, nombre));
+        }
+        Ventana v(*s, QStringLiteral("[cuentamysql]\ncontrasena=d3f4u1t\n"));
+        v.pulsar("Command2");
+        QString grants;
+        {
+            ConexionCuentas c(admin(*s));
+            QSqlQuery q(c.database());
+            if (q.exec(QStringLiteral("SHOW GRANTS FOR 'PostGresXel'@'%'")) && q.next())
+                grants = q.value(0).toString();
+        }
+        bool entra = false;
+        {
+            ConexionCuentas propia(
+                { QStringLiteral("mysql"), s->host, nombre, QStringLiteral("d3f4u1t"), s->port });
+            entra = propia.abierta();
+        }
+        eliminar(*s, nombre);
+        QCOMPARE(v.mensajes.texts(),
+                 (QStringList { QStringLiteral("Usuario Creado / Modificado con éxito"), Correcta }));
+        QVERIFY2(grants.contains(u"WITH GRANT OPTION"), qPrintable(grants));
+        QVERIFY(entra);
+        QVERIFY(v.hijo<QCheckBox>("Check1")->isChecked());
+    }
+};
+
+VENNICK_TEST_MAIN_OF(QApplication, TstUsuariosForm)
+#include "tst_usuariosform.moc"
