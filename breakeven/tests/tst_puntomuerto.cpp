@@ -467,11 +467,12 @@ void TestPuntoMuerto::graficoDorado()
         QCOMPARE(actual, QString::fromUtf8(in.readAll()));
     }
 
-    const QString carpeta = QDir::tempPath() + QStringLiteral("/vennick-breakeven-pictures");
-    QDir().mkpath(carpeta);
+    // A folder of this run's own: another account's run leaves nothing in the way.
+    QTemporaryDir carpeta;
+    QVERIFY(carpeta.isValid());
     charts::PngPainter pintor;
     QString error;
-    QVERIFY2(pintor.writePng(s, carpeta + QStringLiteral("/puntomuerto1990.png"), 200, &error),
+    QVERIFY2(pintor.writePng(s, carpeta.filePath(QStringLiteral("puntomuerto1990.png")), 200, &error),
              qPrintable(error));
 }
 
