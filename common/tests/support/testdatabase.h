@@ -61,6 +61,19 @@ private:
 
 } // namespace testsupport
 
+// The settings of the engine's test server into `var`; skips the test when
+// the server is missing, except under CI, where that is a failure.
+#define VENNICK_TEST_SERVER_SETTINGS(var, engine)                                                            \
+    const auto var = testsupport::serverSettings(engine);                                                    \
+    if (!var) {                                                                                              \
+        const QString var##Why = QStringLiteral("no %1 test server configured (run the tests through "       \
+                                                "`make test`)")                                              \
+                                     .arg(testsupport::engineName(engine));                                  \
+        if (testsupport::runningInCi())                                                                      \
+            QFAIL(qPrintable(var##Why));                                                                     \
+        QSKIP(qPrintable(var##Why));                                                                         \
+    }
+
 // Opens the database of the engine under test into `var`; skips the test when
 // the server is missing, except under CI, where that is a failure.
 #define VENNICK_OPEN_TEST_DATABASE(var)                                                                      \

@@ -15,14 +15,6 @@ using tessaly::ConexionCuentas;
 
 namespace {
 
-#define SERVIDOR_O_SALTAR(var)                                                                               \
-    const auto var = testsupport::serverSettings(testsupport::Engine::MariaDB);                              \
-    if (!var) {                                                                                              \
-        if (testsupport::runningInCi())                                                                      \
-            QFAIL("no MariaDB test server configured");                                                      \
-        QSKIP("no MariaDB test server configured (run the tests through `make test`)");                      \
-    }
-
 AjustesCuentas cuentaDe(const testsupport::ServerSettings &s, const QString &usuario,
                         const QString &contrasena)
 {
@@ -152,7 +144,7 @@ private Q_SLOTS:
     }
     void nombresRaros()
     {
-        SERVIDOR_O_SALTAR(s);
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
         QFETCH(QString, base);
         QFETCH(QString, contrasena);
         const QString nombre = unico(base);
@@ -190,7 +182,7 @@ private Q_SLOTS:
     // The grant option follows the choice, also when an account is changed.
     void opcionGestion()
     {
-        SERVIDOR_O_SALTAR(s);
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
         const QString nombre = unico(QStringLiteral("gestor"));
         Limpieza limpieza { admin(*s), { { nombre, QStringLiteral("%") } } };
         ConexionCuentas c(admin(*s));
@@ -212,7 +204,7 @@ private Q_SLOTS:
     // it exists; none is made there.
     void hostConexion()
     {
-        SERVIDOR_O_SALTAR(s);
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
         const QString conOtra = unico(QStringLiteral("dos"));
         const QString sinOtra = unico(QStringLiteral("uno"));
         const QString host = QStringLiteral("10.1.2.3");
@@ -242,7 +234,7 @@ private Q_SLOTS:
     // A refused statement gives the server's text, never the password.
     void rechazo()
     {
-        SERVIDOR_O_SALTAR(s);
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
         const QString sinDerechos = unico(QStringLiteral("sinderechos"));
         const QString intento = unico(QStringLiteral("intento"));
         Limpieza limpieza { admin(*s),
@@ -274,7 +266,7 @@ private Q_SLOTS:
     // Each object's connection goes with it.
     void conexionRetirada()
     {
-        SERVIDOR_O_SALTAR(s);
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
         const QStringList antes = QSqlDatabase::connectionNames();
         {
             ConexionCuentas c(admin(*s));

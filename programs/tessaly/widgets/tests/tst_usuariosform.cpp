@@ -23,14 +23,6 @@ using tessaly::usuariosForm;
 
 namespace {
 
-#define SERVIDOR_O_SALTAR(var)                                                                               \
-    const auto var = testsupport::serverSettings(testsupport::Engine::MariaDB);                              \
-    if (!var) {                                                                                              \
-        if (testsupport::runningInCi())                                                                      \
-            QFAIL("no MariaDB test server configured");                                                      \
-        QSKIP("no MariaDB test server configured (run the tests through `make test`)");                      \
-    }
-
 const QString Configuracion = QStringLiteral(
     "Configuración Incorrecta: Comprueba que tanto UID (Usuario), PWD (Contraseña) y Servidor están "
     "correctamente configurados, si necesita ayuda consulte con el administrador de RED");
@@ -175,7 +167,7 @@ private Q_SLOTS:
 
     void listado()
     {
-        SERVIDOR_O_SALTAR(s);
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
         Ventana v(*s);
         v.hijo<QLineEdit>("pwd1")->setText(QStringLiteral("x"));
         v.form->AbrirConexion();
@@ -207,7 +199,7 @@ private Q_SLOTS:
     }
     void configuracionIncorrecta()
     {
-        SERVIDOR_O_SALTAR(s);
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
         QFETCH(QString, ini);
         QFETCH(QString, final);
         Ventana v(*s, ini);
@@ -241,7 +233,7 @@ private Q_SLOTS:
     }
     void comprobaciones()
     {
-        SERVIDOR_O_SALTAR(s);
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
         QFETCH(QString, p1);
         QFETCH(QString, p2);
         Ventana v(*s);
@@ -264,7 +256,7 @@ private Q_SLOTS:
     }
     void crearModificar()
     {
-        SERVIDOR_O_SALTAR(s);
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
         QFETCH(bool, gestionar);
         Ventana v(*s);
         const QString nombre = unico(QStringLiteral("ñu'\\;"));
@@ -283,7 +275,7 @@ private Q_SLOTS:
 
     void crearRechazado()
     {
-        SERVIDOR_O_SALTAR(s);
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
         Ventana v(*s);
         v.hijo<QLineEdit>("NombreUsuario")->setText(QString(200, QLatin1Char('n')));
         v.hijo<QLineEdit>("pwd1")->setText(QStringLiteral("clave7"));
@@ -304,7 +296,7 @@ private Q_SLOTS:
     }
     void eliminarCuenta()
     {
-        SERVIDOR_O_SALTAR(s);
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
         QFETCH(bool, si);
         const QString nombre = unico(QStringLiteral("borra'me"));
         QVERIFY(crear(*s, nombre));
@@ -327,7 +319,7 @@ private Q_SLOTS:
 
     void unaSolaCuenta()
     {
-        SERVIDOR_O_SALTAR(s);
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
         const QString nombre = unico(QStringLiteral("sola"));
         QVERIFY(crear(*s, nombre));
         QStringList mensajes;
@@ -354,7 +346,7 @@ private Q_SLOTS:
 
     void cuentaPorDefecto()
     {
-        SERVIDOR_O_SALTAR(s);
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
         const QString nombre = QStringLiteral("PostGresXel");
         eliminar(*s, nombre);
         {
