@@ -546,4 +546,15 @@ QString Str(const Currency &value)
     return strFromCText(text);
 }
 
+QString Trim(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start) == u' ')
+        ++start;
+    while (end > start && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(start, end - start);
+}
+
 } // namespace common

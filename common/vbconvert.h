@@ -7,6 +7,9 @@
 
 namespace common {
 
+// VB's Trim: blanks (U+0020) only, at both ends; tabs and line feeds stay.
+QString Trim(const QString &text);
+
 // VB's Val: reads a number the program's own way, whatever the locale.
 // Blanks, tabs and line feeds are skipped (also between digits); "." is the
 // only decimal point; reading stops at the first character that does not

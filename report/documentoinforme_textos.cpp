@@ -19,13 +19,7 @@ namespace detalle {
 
 QString recortar(const QString &texto)
 {
-    qsizetype inicio = 0;
-    qsizetype fin = texto.size();
-    while (inicio < fin && texto.at(inicio) == u' ')
-        ++inicio;
-    while (fin > inicio && texto.at(fin - 1) == u' ')
-        --fin;
-    return texto.mid(inicio, fin - inicio);
+    return common::Trim(texto);
 }
 
 bool esNegativo(const QString &valor)

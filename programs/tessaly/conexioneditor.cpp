@@ -2,6 +2,7 @@
 
 #include "common/installationsettings.h"
 #include "common/messageservice.h"
+#include "common/vbconvert.h"
 #include "data/connectionfile.h"
 #include "data/xelcia4.h"
 #include "programs/tessaly/module1.h"
@@ -97,17 +98,6 @@ QString CamposConexion::contrasenaCuentas() const
     return pwd == ConnectionFile::EmptyPassword ? QString() : pwd;
 }
 
-QString recortarBlancos(const QString &texto)
-{
-    qsizetype inicio = 0;
-    qsizetype fin = texto.size();
-    while (inicio < fin && texto.at(inicio) == u' ')
-        ++inicio;
-    while (fin > inicio && texto.at(fin - 1) == u' ')
-        --fin;
-    return texto.mid(inicio, fin - inicio);
-}
-
 QString plantillaConexion(Module1 &modulo)
 {
     const QString ejecutable
@@ -178,7 +168,7 @@ ConexionGuardada GuardarConexion(data::XelCIA4 &store, const common::Installatio
             return fallo();
     }
 
-    if (recortarBlancos(campos.pwd).isEmpty())
+    if (common::Trim(campos.pwd).isEmpty())
         campos.pwd = ConnectionFile::EmptyPassword.toString();
 
     const std::array despues {
@@ -211,7 +201,7 @@ QString servidorInternet(const common::InstallationSettings &ajustes)
 
 bool ResetInternet(CamposConexion &campos, const QString &servidor, const QString &contrasena)
 {
-    const QString clave = recortarBlancos(contrasena);
+    const QString clave = common::Trim(contrasena);
     if (servidor.trimmed().isEmpty() || clave.isEmpty())
         return false;
     campos.pwd = clave;

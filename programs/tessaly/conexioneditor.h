@@ -65,9 +65,6 @@ struct CamposConexion
     QString contrasenaCuentas() const;
 };
 
-// The password field's trim: blanks (U+0020 only) at both ends.
-QString recortarBlancos(const QString &texto);
-
 // The template that an empty path loads: the served program's own
 // (ConnectionFile::templatePath of LocalPath and the served INI's [config]
 // ejecutable), else the common one.

@@ -50,6 +50,11 @@ QString scratchBase();
 // True when running under CI, where a missing server is a failure.
 bool runningInCi();
 
+// Writes bytes to path, making its folder; false when that fails.
+bool writeTestFile(const QString &path, const QByteArray &bytes);
+// The file's bytes; empty when it cannot be read.
+QByteArray readTestFile(const QString &path);
+
 // Tests that paint or show windows run on the offscreen platform unless
 // the caller chose another.
 inline void preferOffscreenPlatform()

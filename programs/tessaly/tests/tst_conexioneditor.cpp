@@ -17,19 +17,6 @@ using tessaly::CamposConexion;
 
 namespace {
 
-bool writeText(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A complete plain connection file, as a template gives it; extra lines
 // go first, so that they win over the defaults (the first entry of a key
 // counts).
@@ -54,8 +41,9 @@ struct Instalacion
             && QDir().mkpath(carpeta());
         if (!servidorInternet.isEmpty())
             ok = ok
-                && writeText(scratch.dataRoot() + QStringLiteral("/xel/instalacion.ini"),
-                             "[conexiones]\nservidorinternet=" + servidorInternet.toUtf8() + "\n");
+                && testsupport::writeTestFile(scratch.dataRoot() + QStringLiteral("/xel/instalacion.ini"),
+                                              "[conexiones]\nservidorinternet=" + servidorInternet.toUtf8()
+                                                  + "\n");
     }
     common::InstallationSettings ajustes() const
     {
@@ -196,7 +184,7 @@ void TestConexionEditor::loadAndSave()
     QVERIFY(inst.ok);
     common::ScopedMessageRecorder recorder;
     const QString ruta = inst.fichero(QStringLiteral("prueba.locon"));
-    QVERIFY(writeText(ruta, contenido));
+    QVERIFY(testsupport::writeTestFile(ruta, contenido));
 
     data::XelCIA4 store;
     tessaly::ConexionCargada carga
@@ -240,7 +228,7 @@ void TestConexionEditor::loadAndSave()
 
     // Enciphered on disk, and the password enciphered once more for the
     // user: neither the bytes nor the store's content hold it in clear.
-    const QByteArray bytes = readBytes(ruta);
+    const QByteArray bytes = testsupport::readTestFile(ruta);
     QVERIFY(!bytes.contains("Conexi"));
     QVERIFY(!bytes.contains(pwdGuardada.toUtf8()));
     QVERIFY(!bytes.contains("Clave-Vieja"));
@@ -258,22 +246,23 @@ void TestConexionEditor::theEmptyPathLoadsTheTemplate()
     QVERIFY(inst.ok);
     common::ScopedMessageRecorder recorder;
     const QString plantillas = inst.scratch.installDir() + QStringLiteral("/conexiones");
-    QVERIFY(writeText(plantillas + QStringLiteral("/standar.loconb"), "[nombre]=Conexión local#\n"));
-    QVERIFY(
-        writeText(plantillas + QStringLiteral("/halvex.loconb"),
-                  "[nombre]=Conexión local de Halvex#\n[puerto]=5432#\n[PWD]=vacía#\n[catalogo]=halvex#\n"));
+    QVERIFY(testsupport::writeTestFile(plantillas + QStringLiteral("/standar.loconb"),
+                                       "[nombre]=Conexión local#\n"));
+    QVERIFY(testsupport::writeTestFile(
+        plantillas + QStringLiteral("/halvex.loconb"),
+        "[nombre]=Conexión local de Halvex#\n[puerto]=5432#\n[PWD]=vacía#\n[catalogo]=halvex#\n"));
 
     // The served program's template, through its INI's "ejecutable".
     tessaly::Module1 modulo;
     modulo.programa().LocalPath = inst.scratch.installDir();
     const QString ini = inst.scratch.dataRoot() + QStringLiteral("/xel/Halvex2011.ini");
-    QVERIFY(writeText(ini, "[config]\nejecutable=halvex\n"));
+    QVERIFY(testsupport::writeTestFile(ini, "[config]\nejecutable=halvex\n"));
     modulo.variables().FicheroINI = ini;
     const QString plantilla = tessaly::plantillaConexion(modulo);
     QCOMPARE(plantilla, plantillas + QStringLiteral("/halvex.loconb"));
 
     const QString anterior = inst.fichero(QStringLiteral("anterior.locon"));
-    QVERIFY(writeText(anterior, plainFile()));
+    QVERIFY(testsupport::writeTestFile(anterior, plainFile()));
     data::XelCIA4 store;
     const tessaly::ConexionCargada primera
         = tessaly::AbrirConexion(store, inst.ajustes(), anterior, QString(), plantilla);
@@ -292,11 +281,11 @@ void TestConexionEditor::theEmptyPathLoadsTheTemplate()
         tessaly::GuardarConexion(store, inst.ajustes(), carga.rutaRecordada, carga.campos, module2).guardada);
     QCOMPARE(leerClave(inst, anterior, QStringLiteral("nombre")), QStringLiteral("Conexión local de Halvex"));
     QCOMPARE(
-        readBytes(plantilla),
+        testsupport::readTestFile(plantilla),
         QByteArray("[nombre]=Conexión local de Halvex#\n[puerto]=5432#\n[PWD]=vacía#\n[catalogo]=halvex#\n"));
 
     // No program template: the common one.
-    QVERIFY(writeText(ini, "[config]\nejecutable=merovane\n"));
+    QVERIFY(testsupport::writeTestFile(ini, "[config]\nejecutable=merovane\n"));
     QCOMPARE(tessaly::plantillaConexion(modulo), plantillas + QStringLiteral("/standar.loconb"));
 }
 
@@ -306,8 +295,8 @@ void TestConexionEditor::aSecondFileReplacesEveryField()
     QVERIFY(inst.ok);
     const QString primero = inst.fichero(QStringLiteral("primero.locon"));
     const QString segundo = inst.fichero(QStringLiteral("segundo.locon"));
-    QVERIFY(writeText(primero, plainFile("[sgbd]=mysql#\n[sistema]=Y#\n[puesto]=7#\n")));
-    QVERIFY(writeText(segundo, "[nombre]=Solo el nombre#\n"));
+    QVERIFY(testsupport::writeTestFile(primero, plainFile("[sgbd]=mysql#\n[sistema]=Y#\n[puesto]=7#\n")));
+    QVERIFY(testsupport::writeTestFile(segundo, "[nombre]=Solo el nombre#\n"));
 
     data::XelCIA4 store;
     tessaly::ConexionCargada carga
@@ -339,7 +328,7 @@ void TestConexionEditor::aFailedSaveSaysTheStoresReason()
     // A damaged file: loaded empty and silently, never written over.
     const QString danado = inst.fichero(QStringLiteral("danado.locon"));
     const QByteArray basura("\x01\x02VKC1 roto", 11);
-    QVERIFY(writeText(danado, basura));
+    QVERIFY(testsupport::writeTestFile(danado, basura));
     data::XelCIA4 store;
     tessaly::ConexionCargada carga
         = tessaly::AbrirConexion(store, inst.ajustes(), danado, QString(), QString());
@@ -362,7 +351,7 @@ void TestConexionEditor::aFailedSaveSaysTheStoresReason()
     QCOMPARE(recorder.count(), 1);
     QCOMPARE(recorder.last().text, guardado.mensaje);
     QCOMPARE(recorder.last().icon, common::MessageIcon::Critical);
-    QCOMPARE(readBytes(danado), basura);
+    QCOMPARE(testsupport::readTestFile(danado), basura);
     QCOMPARE(module2.UsuarioUltimaConexion, QStringLiteral("antes"));
 
     // Nothing remembered yet.
@@ -468,7 +457,7 @@ void TestConexionEditor::editingUidPwdOrHostEndsTheSystemConnection()
     QVERIFY(inst.ok);
     common::ScopedMessageRecorder recorder;
     const QString ruta = inst.fichero(QStringLiteral("internet.locon"));
-    QVERIFY(writeText(ruta, plainFile()));
+    QVERIFY(testsupport::writeTestFile(ruta, plainFile()));
     data::XelCIA4 store;
     tessaly::Module2 module2;
 

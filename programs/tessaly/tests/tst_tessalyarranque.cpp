@@ -8,23 +8,6 @@
 #include <QFile>
 #include <QtTest>
 
-namespace {
-
-bool writeText(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
-
 class TestTessalyArranque : public QObject
 {
     Q_OBJECT
@@ -75,16 +58,17 @@ void TestTessalyArranque::readsTheServedProgram()
     const QString copy = scratch.installDir() + QStringLiteral("/tessaly/halvex");
     QVERIFY(QDir().mkpath(copy));
     if (!app.isEmpty())
-        QVERIFY(writeText(copy + QStringLiteral("/app.ini"), app));
+        QVERIFY(testsupport::writeTestFile(copy + QStringLiteral("/app.ini"), app));
     if (servedIni) {
-        QVERIFY(writeText(scratch.dataRoot() + QStringLiteral("/xel/Halvex2011.ini"),
-                          "[config]\npath=" + scratch.installDir().toUtf8() + "\nejecutable=halvex\n"));
-        QVERIFY(
-            writeText(scratch.dataRoot() + QStringLiteral("/xel/halvex"), "[config]\npath=/sin/extension\n"));
+        QVERIFY(testsupport::writeTestFile(scratch.dataRoot() + QStringLiteral("/xel/Halvex2011.ini"),
+                                           "[config]\npath=" + scratch.installDir().toUtf8()
+                                               + "\nejecutable=halvex\n"));
+        QVERIFY(testsupport::writeTestFile(scratch.dataRoot() + QStringLiteral("/xel/halvex"),
+                                           "[config]\npath=/sin/extension\n"));
     }
     // One below the installation, which a name with a folder would reach.
-    QVERIFY(
-        writeText(scratch.installDir() + QStringLiteral("/xel/Halvex2011.ini"), "[config]\npath=/fuera\n"));
+    QVERIFY(testsupport::writeTestFile(scratch.installDir() + QStringLiteral("/xel/Halvex2011.ini"),
+                                       "[config]\npath=/fuera\n"));
 
     tessaly::Module1 module;
     QCOMPARE(module.programa().form(), common::ObjectForm::Tessaly);
@@ -103,13 +87,17 @@ void TestTessalyArranque::anotherAppIniServesAnotherProgram()
 {
     testsupport::ScratchFolders scratch;
     const QString copy = scratch.installDir() + QStringLiteral("/tessaly/x");
-    QVERIFY(writeText(scratch.dataRoot() + QStringLiteral("/xel/Halvex2011.ini"), "[config]\npath=/uno\n"));
-    QVERIFY(writeText(scratch.dataRoot() + QStringLiteral("/xel/Quintara2009.ini"), "[config]\npath=/dos\n"));
-    QVERIFY(writeText(copy + QStringLiteral("/app.ini"), "[config]\nkeyprograma=Halvex2011.ini\n"));
+    QVERIFY(testsupport::writeTestFile(scratch.dataRoot() + QStringLiteral("/xel/Halvex2011.ini"),
+                                       "[config]\npath=/uno\n"));
+    QVERIFY(testsupport::writeTestFile(scratch.dataRoot() + QStringLiteral("/xel/Quintara2009.ini"),
+                                       "[config]\npath=/dos\n"));
+    QVERIFY(testsupport::writeTestFile(copy + QStringLiteral("/app.ini"),
+                                       "[config]\nkeyprograma=Halvex2011.ini\n"));
     tessaly::Module1 first;
     first.LeerArranque(copy);
     QCOMPARE(first.PathPrograma, QStringLiteral("/uno"));
-    QVERIFY(writeText(copy + QStringLiteral("/app.ini"), "[config]\nkeyprograma=Quintara2009.ini\n"));
+    QVERIFY(testsupport::writeTestFile(copy + QStringLiteral("/app.ini"),
+                                       "[config]\nkeyprograma=Quintara2009.ini\n"));
     tessaly::Module1 second;
     second.LeerArranque(copy);
     QCOMPARE(second.PathPrograma, QStringLiteral("/dos"));
@@ -133,7 +121,7 @@ void TestTessalyArranque::permissions()
     QFETCH(bool, crear);
     QFETCH(bool, cambiar);
     testsupport::ScratchFolders scratch;
-    QVERIFY(writeText(scratch.installDir() + QStringLiteral("/instalacion.ini"), settings));
+    QVERIFY(testsupport::writeTestFile(scratch.installDir() + QStringLiteral("/instalacion.ini"), settings));
     tessaly::Module1 module;
     module.programa().LocalPath = scratch.installDir();
     module.LeerPermisos();
@@ -146,13 +134,13 @@ void TestTessalyArranque::copiarFichero()
     testsupport::ScratchFolders scratch;
     const QString from = scratch.root() + QStringLiteral("/origen");
     const QString to = scratch.root() + QStringLiteral("/destino");
-    QVERIFY(writeText(from, "nuevo"));
-    QVERIFY(writeText(to, "antiguo"));
+    QVERIFY(testsupport::writeTestFile(from, "nuevo"));
+    QVERIFY(testsupport::writeTestFile(to, "antiguo"));
     QVERIFY(tessaly::Module1::CopiarFichero(from, to));
-    QCOMPARE(readBytes(to), QByteArray("nuevo"));
-    QVERIFY(writeText(to, "antiguo"));
+    QCOMPARE(testsupport::readTestFile(to), QByteArray("nuevo"));
+    QVERIFY(testsupport::writeTestFile(to, "antiguo"));
     QVERIFY(!tessaly::Module1::CopiarFichero(scratch.root() + QStringLiteral("/no-existe"), to));
-    QCOMPARE(readBytes(to), QByteArray("antiguo"));
+    QCOMPARE(testsupport::readTestFile(to), QByteArray("antiguo"));
     QVERIFY(!tessaly::Module1::CopiarFichero(from, scratch.root() + QStringLiteral("/no/hay/carpeta")));
     QVERIFY(!tessaly::Module1::CopiarFichero(scratch.root(), to));
 }

@@ -10,17 +10,6 @@
 #include <QFile>
 #include <QtTest>
 
-namespace {
-
-bool writeText(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
-} // namespace
-
 class TestTessalyLista : public QObject
 {
     Q_OBJECT
@@ -50,14 +39,18 @@ void TestTessalyLista::listsTheConnectionFiles()
     QVERIFY(store.Escribir(QStringLiteral("sistema"), QStringLiteral("N")));
     store.Cerrar();
     // Plain ones, as a template gives them.
-    QVERIFY(writeText(folder + QStringLiteral("/n.locon"), "[nombre]=Mayúscula#\n[sistema]=N#\n"));
-    QVERIFY(writeText(folder + QStringLiteral("/minuscula.locon"), "[nombre]=Minúscula#\n[sistema]=n#"));
-    QVERIFY(writeText(folder + QStringLiteral("/y.LOCON"), "[nombre]=Sistema#\n[sistema]=Y#"));
-    QVERIFY(writeText(folder + QStringLiteral("/.oculta.locon"), "[nombre]=Oculta#"));
-    QVERIFY(writeText(folder + QStringLiteral("/sinnombre.locon"), "[sistema]=N#"));
-    QVERIFY(writeText(folder + QStringLiteral("/danada.locon"), QByteArray("\x01\x02VKC1 roto", 11)));
-    QVERIFY(writeText(folder + QStringLiteral("/otra.txt"), "[nombre]=Otra#"));
-    QVERIFY(writeText(folder + QStringLiteral("/plantilla.loconb"), "[nombre]=Plantilla#"));
+    QVERIFY(testsupport::writeTestFile(folder + QStringLiteral("/n.locon"),
+                                       "[nombre]=Mayúscula#\n[sistema]=N#\n"));
+    QVERIFY(testsupport::writeTestFile(folder + QStringLiteral("/minuscula.locon"),
+                                       "[nombre]=Minúscula#\n[sistema]=n#"));
+    QVERIFY(
+        testsupport::writeTestFile(folder + QStringLiteral("/y.LOCON"), "[nombre]=Sistema#\n[sistema]=Y#"));
+    QVERIFY(testsupport::writeTestFile(folder + QStringLiteral("/.oculta.locon"), "[nombre]=Oculta#"));
+    QVERIFY(testsupport::writeTestFile(folder + QStringLiteral("/sinnombre.locon"), "[sistema]=N#"));
+    QVERIFY(testsupport::writeTestFile(folder + QStringLiteral("/danada.locon"),
+                                       QByteArray("\x01\x02VKC1 roto", 11)));
+    QVERIFY(testsupport::writeTestFile(folder + QStringLiteral("/otra.txt"), "[nombre]=Otra#"));
+    QVERIFY(testsupport::writeTestFile(folder + QStringLiteral("/plantilla.loconb"), "[nombre]=Plantilla#"));
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/carpeta.locon")));
 
     const tessaly::ListadoConexiones listado = tessaly::listarConexiones(store, folder);
@@ -137,8 +130,8 @@ void TestTessalyLista::lineaComandos()
     QFETCH(bool, abre);
     QFETCH(bool, atendida);
     testsupport::ScratchFolders scratch;
-    QVERIFY(writeText(scratch.root() + QStringLiteral("/a.locon"), "[nombre]=A#"));
-    QVERIFY(writeText(scratch.root() + QStringLiteral("/con blanco.locon"), "[nombre]=B#"));
+    QVERIFY(testsupport::writeTestFile(scratch.root() + QStringLiteral("/a.locon"), "[nombre]=A#"));
+    QVERIFY(testsupport::writeTestFile(scratch.root() + QStringLiteral("/con blanco.locon"), "[nombre]=B#"));
     linea.replace(u'%', scratch.root());
     ruta.replace(u'%', scratch.root());
     const tessaly::PeticionLineaComandos peticion = tessaly::interpretarLineaComandos(linea);

@@ -11,23 +11,6 @@
 
 #include <unistd.h>
 
-namespace {
-
-bool writeText(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
-
 class TestTessalyReglas : public QObject
 {
     Q_OBJECT
@@ -77,11 +60,11 @@ void TestTessalyReglas::creation()
     const QString plantilla = scratch.installDir() + QStringLiteral("/conexiones/standar.loconb");
     const QString esperado = carpeta + QStringLiteral("/46370-36000.locon");
     if (caso != u"sinplantilla")
-        QVERIFY(writeText(plantilla, "[nombre]=Conexión local de Halvex#\n[sistema]=N#\n"));
+        QVERIFY(testsupport::writeTestFile(plantilla, "[nombre]=Conexión local de Halvex#\n[sistema]=N#\n"));
     if (caso != u"sincarpeta")
         QVERIFY(QDir().mkpath(carpeta));
     if (caso == u"existe")
-        QVERIFY(writeText(esperado, "[nombre]=Anterior#"));
+        QVERIFY(testsupport::writeTestFile(esperado, "[nombre]=Anterior#"));
     if (caso == u"sololectura")
         QVERIFY(QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::ExeOwner));
 
@@ -94,7 +77,7 @@ void TestTessalyReglas::creation()
         QVERIFY2(c.mensaje.startsWith(QStringLiteral("Error al crear el fichero de conexión: ")),
                  qPrintable(c.mensaje));
     if (caso == u"existe")
-        QCOMPARE(readAll(esperado), QByteArray("[nombre]=Anterior#"));
+        QCOMPARE(testsupport::readTestFile(esperado), QByteArray("[nombre]=Anterior#"));
     if (!creada) {
         QVERIFY(c.ruta.isEmpty());
         if (caso != u"existe")
@@ -104,7 +87,7 @@ void TestTessalyReglas::creation()
     QCOMPARE(c.ruta, esperado);
     // Enciphered from the start: the name is not in the file's bytes, the
     // store reads it back.
-    QVERIFY(!readAll(esperado).contains("Halvex"));
+    QVERIFY(!testsupport::readTestFile(esperado).contains("Halvex"));
     QCOMPARE(store.Abrir(esperado, 2), qint32(data::XelCIA4::Abierto));
     QVERIFY(!store.isPlainText());
     QCOMPARE(store.Leer(QStringLiteral("nombre")), QStringLiteral("Conexión local de Halvex"));
@@ -115,7 +98,7 @@ void TestTessalyReglas::deletion()
 {
     QTemporaryDir dir;
     const QString fichero = dir.filePath(QStringLiteral("46370-36000.locon"));
-    QVERIFY(writeText(fichero, "[nombre]=Uno#"));
+    QVERIFY(testsupport::writeTestFile(fichero, "[nombre]=Uno#"));
     tessaly::EstadoLista estado;
     // Nothing selected yet: the question names nobody, nothing is deleted.
     QCOMPARE(estado.preguntaEliminar(), QStringLiteral("¿Eliminar la conexión ''?"));
