@@ -1200,6 +1200,14 @@ void TestSchema::programTemplateNamesItsDatabase()
     QVERIFY(common.contains(QStringLiteral("[catalogo]=vennick#\r\n")));
     QString expected = common;
     expected.replace(QStringLiteral("[catalogo]=vennick#"), QStringLiteral("[catalogo]=%1#").arg(program));
+    // The suite's one connection folder holds every program's connections:
+    // each template names its connection after its program.
+    const QString nombre = QStringLiteral("Conexión local de ") + program.at(0).toUpper() + program.mid(1);
+    QVERIFY(common.contains(QStringLiteral("[nombre]=Conexión local#\r\n")));
+    QVERIFY(common.contains(QStringLiteral("[Nombreultimaconexion]=Conexión local#\r\n")));
+    expected.replace(QStringLiteral("[nombre]=Conexión local#"), QStringLiteral("[nombre]=") + nombre + u'#');
+    expected.replace(QStringLiteral("[Nombreultimaconexion]=Conexión local#"),
+                     QStringLiteral("[Nombreultimaconexion]=") + nombre + u'#');
     QCOMPARE(own, expected);
 }
 
