@@ -163,19 +163,19 @@ void nuevaConexion::construir()
 {
     // --- The name ------------------------------------------------------------
     NombreConexion = campo(QStringLiteral("NombreConexion"), Campo::NombreConexion,
-                           QStringLiteral("Nombre del Servidor de Base de datos o direccion de RED (IP) "
+                           QStringLiteral("Nombre del Servidor de Base de datos o dirección de RED (IP) "
                                           "del mismo"));
     Frame1 = panel(this, QStringLiteral("Frame1"));
     auto *nombre = new QFormLayout(Frame1);
     nombre->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    nombre->addRow(QStringLiteral("Nombre de la conexion"), NombreConexion);
+    nombre->addRow(QStringLiteral("Nombre de la conexión"), NombreConexion);
 
     // --- The database server ---------------------------------------------
     Check1 = new QCheckBox(QStringLiteral("Servidor MySQL 4.0"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
     connect(Check1, &QCheckBox::clicked, this, [this](bool marcado) { m_campos.Check1 = marcado; });
     Host = campo(QStringLiteral("Host"), Campo::Host,
-                 QStringLiteral("Nombre del Servidor de Base de datos o direccion de RED (IP) del mismo. Si "
+                 QStringLiteral("Nombre del Servidor de Base de datos o dirección de RED (IP) del mismo. Si "
                                 "la base de datos está en este equipo el valor debe ser 127.0.0.1"));
     uid = campo(QStringLiteral("uid"), Campo::uid,
                 QStringLiteral("Nombre de usuario de una cuenta válida en el servidor de base de datos."));
@@ -184,12 +184,12 @@ void nuevaConexion::construir()
     pwd->installEventFilter(this);
     puertoServidor = campo(QStringLiteral("puertoServidor"), Campo::puertoServidor,
                            QStringLiteral("Puerto por el que se conecta al servidor de base de datos. No "
-                                          "modificar en caso de no saber cual es."));
+                                          "modificar en caso de no saber cuál es."));
     puertoServidor->setValidator(new ValidadorNumero(0, 65535, puertoServidor));
     catalogo = campo(QStringLiteral("catalogo"), Campo::catalogo,
                      QStringLiteral("Base de datos Inicial de la Conexión"));
     PostgresPath = campo(QStringLiteral("PostgresPath"), Campo::PostgresPath,
-                         QStringLiteral("Ruta de acceso  al servidor de base de datos."));
+                         QStringLiteral("Ruta de acceso al servidor de base de datos."));
     cluster = campo(QStringLiteral("cluster"), Campo::cluster,
                     QStringLiteral("Ruta de Acceso al Cluster de Datos."));
     IDE = campo(QStringLiteral("IDE"), Campo::IDE,
@@ -206,10 +206,10 @@ void nuevaConexion::construir()
     auto *servidor = new QFormLayout;
     servidor->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     servidor->addRow(Check1);
-    servidor->addRow(QStringLiteral("Dirección o Nombre del Servidor de Base Datos"), Host);
+    servidor->addRow(QStringLiteral("Dirección o Nombre del Servidor de Base de Datos"), Host);
     servidor->addRow(QStringLiteral("Usuario de Base de datos"), uid);
     servidor->addRow(QStringLiteral("Contraseña"), pwd);
-    servidor->addRow(QStringLiteral("Puerto "), puertoServidor);
+    servidor->addRow(QStringLiteral("Puerto"), puertoServidor);
     servidor->addRow(QStringLiteral("Catálogo Inicial"), catalogo);
     servidor->addRow(QStringLiteral("Path Binario"), PostgresPath);
     servidor->addRow(QStringLiteral("Path Cluster de Datos"), cluster);
@@ -225,7 +225,7 @@ void nuevaConexion::construir()
 
     // --- The network service, under its cover ------------------------------
     HostVennicknet = campo(QStringLiteral("HostVennicknet"), Campo::HostVennicknet,
-                           QStringLiteral("Nombre del Servidor de Base de datos o direccion de RED (IP) del "
+                           QStringLiteral("Nombre del Servidor de Base de datos o dirección de RED (IP) del "
                                           "mismo, si Vennick NET se está ejecutando en este equipo, el valor "
                                           "debe ser 127.0.0.1"));
     Puerto = campo(QStringLiteral("Puerto"), Campo::Puerto,

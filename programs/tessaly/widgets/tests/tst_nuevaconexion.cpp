@@ -290,11 +290,11 @@ void TestNuevaConexion::textos_data()
         QTest::newRow(control) << QString::fromLatin1(control) << texto << ayuda;
     };
     fila("NombreConexion", QString(),
-         QStringLiteral("Nombre del Servidor de Base de datos o direccion de RED (IP) del mismo"));
+         QStringLiteral("Nombre del Servidor de Base de datos o dirección de RED (IP) del mismo"));
     fila("Check1", QStringLiteral("Servidor MySQL 4.0"));
     fila("Host", QString(),
          QStringLiteral(
-             "Nombre del Servidor de Base de datos o direccion de RED (IP) del mismo. Si la base de "
+             "Nombre del Servidor de Base de datos o dirección de RED (IP) del mismo. Si la base de "
              "datos está en este equipo el valor debe ser 127.0.0.1"));
     fila("uid", QString(),
          QStringLiteral("Nombre de usuario de una cuenta válida en el servidor de base de datos."));
@@ -302,16 +302,16 @@ void TestNuevaConexion::textos_data()
     fila("puertoServidor", QStringLiteral("5432"),
          QStringLiteral(
              "Puerto por el que se conecta al servidor de base de datos. No modificar en caso de no "
-             "saber cual es."));
+             "saber cuál es."));
     fila("catalogo", QString(), QStringLiteral("Base de datos Inicial de la Conexión"));
-    fila("PostgresPath", QString(), QStringLiteral("Ruta de acceso  al servidor de base de datos."));
+    fila("PostgresPath", QString(), QStringLiteral("Ruta de acceso al servidor de base de datos."));
     fila("cluster", QString(), QStringLiteral("Ruta de Acceso al Cluster de Datos."));
     fila("IDE", QString(),
          QStringLiteral("Identificador de la empresa en internet. Debe ser único y lo suministra Vennick "
                         "Kelvane al cliente."));
     fila("HostVennicknet", QString(),
          QStringLiteral(
-             "Nombre del Servidor de Base de datos o direccion de RED (IP) del mismo, si Vennick NET "
+             "Nombre del Servidor de Base de datos o dirección de RED (IP) del mismo, si Vennick NET "
              "se está ejecutando en este equipo, el valor debe ser 127.0.0.1"));
     fila("Puerto", QString(),
          QStringLiteral(
@@ -361,15 +361,15 @@ void TestNuevaConexion::etiquetas_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("etiqueta");
     QTest::newRow("NombreConexion") << "NombreConexion"
-                                    << "Nombre de la conexion";
+                                    << "Nombre de la conexión";
     QTest::newRow("Host") << "Host"
-                          << "Dirección o Nombre del Servidor de Base Datos";
+                          << "Dirección o Nombre del Servidor de Base de Datos";
     QTest::newRow("uid") << "uid"
                          << "Usuario de Base de datos";
     QTest::newRow("pwd") << "pwd"
                          << "Contraseña";
     QTest::newRow("puertoServidor") << "puertoServidor"
-                                    << "Puerto ";
+                                    << "Puerto";
     QTest::newRow("catalogo") << "catalogo"
                               << "Catálogo Inicial";
     QTest::newRow("PostgresPath") << "PostgresPath"
