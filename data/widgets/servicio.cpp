@@ -104,12 +104,13 @@ void asegurarVisor(ServidorLocal *servidor)
 } // namespace
 
 Servicio::Servicio(ControlServidor &control, const common::SessionInfo &sesion,
-                   ConexionPerdida conexionPerdida, QWidget *owner)
+                   ConexionPerdida conexionPerdida, QWidget *owner, Forma forma)
     : QDialog(owner,
               Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint
                   | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_control(control)
     , m_sesion(sesion)
+    , m_forma(forma)
     , m_conexionPerdida(std::move(conexionPerdida))
     , m_filtro(*common::messages())
 {
@@ -142,23 +143,27 @@ Servicio::~Servicio()
 }
 
 bool Servicio::mostrar(ControlServidor &control, const common::SessionInfo &sesion,
-                       ConexionPerdida conexionPerdida, QWidget *owner)
+                       ConexionPerdida conexionPerdida, QWidget *owner, Forma forma,
+                       const Preparacion &preparar)
 {
     if (s_abierta)
         return false;
-    Servicio ventana(control, sesion, std::move(conexionPerdida), owner);
+    Servicio ventana(control, sesion, std::move(conexionPerdida), owner, forma);
     s_abierta = &ventana;
+    if (preparar)
+        preparar(ventana);
     ventana.exec();
     return true;
 }
 
 bool Servicio::mostrar(OConexionBasedatos &conexion, const common::SessionInfo &sesion,
-                       ConexionPerdida conexionPerdida, QWidget *owner)
+                       ConexionPerdida conexionPerdida, QWidget *owner, Forma forma,
+                       const Preparacion &preparar)
 {
     if (s_abierta)
         return false;
     ControlServidorConexion control(conexion);
-    return mostrar(control, sesion, std::move(conexionPerdida), owner);
+    return mostrar(control, sesion, std::move(conexionPerdida), owner, forma, preparar);
 }
 
 Servicio *Servicio::abierta()
@@ -233,9 +238,14 @@ void Servicio::construir()
                 QStringLiteral("Ocultar la ventana de salida del servidor de Base de datos PostgreSQL"));
     m_cerrarPrograma = boton(this, QStringLiteral("CerrarPrograma"), QStringLiteral("Cerrar Programa "),
                              common::twipsRect(6240, 2580, 945, 525));
+    if (m_forma == Forma::Tessaly)
+        m_command9 = boton(this, QStringLiteral("Command9"), QStringLiteral("Crear Base de Datos"),
+                           common::twipsRect(4770, 2595, 1440, 510));
     // The narrow buttons show their two words on two lines.
     for (QPushButton *b :
-         { m_command11, m_command12, m_command10, m_command7, m_command8, m_cerrarPrograma }) {
+         { m_command11, m_command12, m_command10, m_command7, m_command8, m_cerrarPrograma, m_command9 }) {
+        if (!b)
+            continue;
         if (b->fontMetrics().horizontalAdvance(b->text()) > b->width() - 8)
             b->setText(b->text().replace(b->text().indexOf(u' '), 1, u'\n'));
     }

@@ -41,7 +41,7 @@ class OConexionBasedatos;
 // Controls by object name: "Label1", "EjecutandoseImagen", "Image1",
 // "Image2", "Shape1" with "fiu", "Command6", "Command11", "Command12",
 // "ver", "Command10", "Command7", "Command8", "CerrarPrograma"; the timer
-// "Timer1".
+// "Timer1". The connection manager's form also has "Command9".
 class Servicio : public QDialog
 {
     Q_OBJECT
@@ -63,21 +63,37 @@ public:
     // after a stop.
     using ConexionPerdida = std::function<void(const QString &descripcion)>;
 
+    // The analysis programs' window, or the connection manager's, which
+    // also carries Command9 "Crear Base de Datos" in the lower row.
+    enum class Forma { Programas, Tessaly };
+
+    // What the opener sets on the window before it shows.
+    using Preparacion = std::function<void(Servicio &ventana)>;
+
     Servicio(ControlServidor &control, const common::SessionInfo &sesion, ConexionPerdida conexionPerdida,
-             QWidget *owner = nullptr);
+             QWidget *owner = nullptr, Forma forma = Forma::Programas);
     ~Servicio() override;
 
     // Shows a window modally over owner and returns when it closes; true
     // when it was shown, false (and nothing done) while one is shown.
+    // preparar runs on the window before it shows.
     static bool mostrar(ControlServidor &control, const common::SessionInfo &sesion,
-                        ConexionPerdida conexionPerdida, QWidget *owner = nullptr);
+                        ConexionPerdida conexionPerdida, QWidget *owner = nullptr,
+                        Forma forma = Forma::Programas, const Preparacion &preparar = {});
     static bool mostrar(OConexionBasedatos &conexion, const common::SessionInfo &sesion,
-                        ConexionPerdida conexionPerdida, QWidget *owner = nullptr);
+                        ConexionPerdida conexionPerdida, QWidget *owner = nullptr,
+                        Forma forma = Forma::Programas, const Preparacion &preparar = {});
     // The window shown, or nullptr.
     static Servicio *abierta();
 
     // Raises the window; it is topmost from its creation.
     void PonerArriba();
+
+    Forma forma() const { return m_forma; }
+    // "Crear Base de Datos" of the connection manager's form, which recreates
+    // the program database: the opener disables it, and it has no action
+    // here. nullptr in the analysis programs' form.
+    QPushButton *Command9() const { return m_command9; }
 
     // --- Actions ----------------------------------------------------------------
 
@@ -128,6 +144,7 @@ private:
 
     ControlServidor &m_control;
     const common::SessionInfo &m_sesion;
+    Forma m_forma;
     ConexionPerdida m_conexionPerdida;
     common::MessageFilter m_filtro;
 
@@ -145,6 +162,7 @@ private:
     QPushButton *m_command7 = nullptr;
     QPushButton *m_command8 = nullptr;
     QPushButton *m_cerrarPrograma = nullptr;
+    QPushButton *m_command9 = nullptr;
     QTimer *m_timer = nullptr;
     QPixmap m_fondo;
     QPointer<common::AyudaFRM> m_ayuda;

@@ -186,6 +186,7 @@ private Q_SLOTS:
     void parar();
     void pararEnServidor();
     void formas();
+    void formaDelGestorDeConexiones();
     void consola_data();
     void consola();
     void cajaDeFalloUnaVez();
@@ -543,6 +544,57 @@ void TestServicio::formas()
     QVERIFY(!w.Timer1()->isActive());
 }
 
+// Only the connection manager's form has "Crear Base de Datos", in the lower
+// row; its opener reaches it before the window shows, and the button does
+// nothing.
+void TestServicio::formaDelGestorDeConexiones()
+{
+    Entorno e;
+    {
+        Servicio w(e.guion, e.sesion, e.manejador());
+        QCOMPARE(w.forma(), Servicio::Forma::Programas);
+        QVERIFY(!w.Command9());
+        QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("Command9")));
+    }
+    bool preparada = false;
+    bool visibleAlPreparar = true;
+    QString texto;
+    bool habilitado = true;
+    bool abajo = false;
+    QStringList llamadasDelBoton;
+    qsizetype mensajesDelBoton = -1;
+    QTimer::singleShot(0, [&] {
+        Servicio *abierta = Servicio::abierta();
+        QVERIFY(abierta && abierta->isVisible());
+        QPushButton *crear = abierta->findChild<QPushButton *>(QStringLiteral("Command9"));
+        QVERIFY(crear && crear == abierta->Command9());
+        texto = crear->text().replace(u'\n', u' ');
+        habilitado = crear->isEnabled();
+        abajo = crear->geometry().top() >= abierta->height();
+        abierta->Command12_Click();
+        abierta->Timer1()->stop();
+        const QStringList antes = e.guion.llamadas;
+        const qsizetype mensajes = e.mensajes.count();
+        QTest::mouseClick(crear, Qt::LeftButton);
+        llamadasDelBoton = e.guion.llamadas.mid(antes.size());
+        mensajesDelBoton = e.mensajes.count() - mensajes;
+        abierta->reject();
+    });
+    QVERIFY(Servicio::mostrar(e.guion, e.sesion, e.manejador(), nullptr, Servicio::Forma::Tessaly,
+                              [&](Servicio &w) {
+                                  preparada = true;
+                                  visibleAlPreparar = w.isVisible();
+                                  w.Command9()->setEnabled(false);
+                              }));
+    QVERIFY(preparada);
+    QVERIFY(!visibleAlPreparar);
+    QCOMPARE(texto, QStringLiteral("Crear Base de Datos"));
+    QVERIFY(!habilitado);
+    QVERIFY(abajo);
+    QVERIFY(llamadasDelBoton.isEmpty());
+    QCOMPARE(mensajesDelBoton, 0);
+}
+
 void TestServicio::consola_data()
 {
     QTest::addColumn<bool>("soy");
@@ -666,7 +718,7 @@ void TestServicio::unaVentanaALaVez()
 // main window with the installed pictures of VENNICK_BUILD_DIR for that
 // long; SERVICIO_CODIGO the code of the attempt, SERVICIO_CLIENTE a client
 // computer, SERVICIO_AVANZADAS the lower row, SERVICIO_INICIAR a start that
-// lasts that long.
+// lasts that long, SERVICIO_TESSALY the connection manager's form.
 void TestServicio::mirar()
 {
     const int espera = qEnvironmentVariableIntValue("SERVICIO_MIRAR");
@@ -682,7 +734,11 @@ void TestServicio::mirar()
     principal.resize(1100, 700);
     principal.show();
     QVERIFY(QTest::qWaitForWindowExposed(&principal));
-    Servicio w(e.guion, e.sesion, e.manejador(), &principal);
+    Servicio w(e.guion, e.sesion, e.manejador(), &principal,
+               qEnvironmentVariableIsSet("SERVICIO_TESSALY") ? Servicio::Forma::Tessaly
+                                                             : Servicio::Forma::Programas);
+    if (w.Command9())
+        w.Command9()->setEnabled(false);
     if (qEnvironmentVariableIsSet("SERVICIO_AVANZADAS"))
         w.Command12_Click();
     if (qEnvironmentVariableIsSet("SERVICIO_INICIAR")) {
