@@ -592,6 +592,8 @@ void Form1::DescargarPrograma()
                 ventana->close();
         } catch (...) { }
     }
+    // The process ends without destructors: the derived store keys go now.
+    data::XelCIA4::clearKeyCache();
     m_modulo.programa().KillPrograma();
 }
 

@@ -4,6 +4,7 @@
 #include "data/xelcia4.h"
 #include "programs/tessaly/module2.h"
 #include "programs/tessaly/reglaslista.h"
+#include "programs/tessaly/widgets/nuevaconexion.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -30,7 +31,6 @@ namespace tessaly {
 
 class Module1;
 class Tareas;
-class nuevaConexion;
 
 // The connection manager's main window: the connection files of the suite's
 // connections folder as icons, the task pane beside them (hide the notice,

@@ -490,9 +490,10 @@ void nuevaConexion::probar()
         if (!objeto)
             objeto = new data::OConexionBasedatos(QCoreApplication::instance());
         objeto->setPrograma(&m_modulo.programa());
-        // Desktop mode when the installation works only on its local
-        // database, as the served program does.
-        objeto->setAccess(!m_ajustes.connectionMode());
+        // Always the server road: a connection file names a server, and the
+        // served program's desktop database is its own start-up's business
+        // (its folder is not known here).
+        objeto->setAccess(false);
         // A file the store cannot read leaves the object as it was: nothing
         // of another connection is diagnosed.
         if (!objeto->AbrirConexion(QString(m_rutaRecordada), m_XelCIA1, m_campos.catalogo))

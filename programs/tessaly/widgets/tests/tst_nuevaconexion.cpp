@@ -912,10 +912,11 @@ void TestNuevaConexion::conectarse()
     QVERIFY(!QFile::exists(marcador));
 }
 
-// The shipped installation works on its local database: the test's object
-// is a desktop one, loaded from the file just saved; the server window is
-// the connection manager's, modal over the editor, with "Crear Base de
-// Datos" disabled and nobody signed in. Later tests reuse the object.
+// A connection to this computer, in the shipped installation (which works
+// on the local database): the test's object still takes the server road,
+// loaded from the file just saved; the server window is the connection
+// manager's, modal over the editor, with "Crear Base de Datos" disabled and
+// nobody signed in. Later tests reuse the object.
 void TestNuevaConexion::probarEnEscritorio()
 {
     Escenario e;
@@ -941,7 +942,7 @@ void TestNuevaConexion::probarEnEscritorio()
     QCOMPARE(vista.propietario, e.editor.data());
     QVERIFY(vista.crearPresente);
     QVERIFY(!vista.crearHabilitado);
-    QCOMPARE(vista.titulo, QStringLiteral("Acceso a Datos de Escritorio Monopuesto"));
+    QCOMPARE(vista.titulo, QStringLiteral("Control Servidor de Base de Datos"));
     QCOMPARE(
         paradas.value(0),
         QStringLiteral("Un usuario que no tiene privilegios de administrador no puede detener el servidor, "
@@ -958,7 +959,7 @@ void TestNuevaConexion::probarEnEscritorio()
     QCOMPARE(e.leer(ruta, QStringLiteral("PWD")), QStringLiteral("Nueva-Clave"));
     data::OConexionBasedatos *objeto = nuevaConexion::conexionPrueba();
     QVERIFY(objeto);
-    QVERIFY(objeto->Access());
+    QVERIFY(!objeto->Access());
     QCOMPARE(objeto->ficheroConexion, ruta);
     QCOMPARE(objeto->BaseDatos_NombreBaseDatos, QStringLiteral("cuentas2026"));
     QCOMPARE(objeto->BaseDatos_Usuario, QStringLiteral("ana"));
