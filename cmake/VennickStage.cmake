@@ -6,7 +6,8 @@
 # it at share/vennick/<path> with its execute bits, and a symbolic link in
 # bin/ named after the file (or LINK) points at it; NO_LINK leaves bin/ alone.
 # The path ends in the program's own name; a program may be staged in
-# several folders.
+# several folders. Every staged program carries the suite's version note
+# (vennick_version_note, once however often it is staged).
 set(VENNICK_STAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/VennickStageFile.cmake)
 
 function(vennick_stage_program target path)
@@ -22,6 +23,7 @@ function(vennick_stage_program target path)
   if(NOT dest_name STREQUAL target)
     message(FATAL_ERROR "vennick_stage_program: ${path} must end in the program's name ${target}")
   endif()
+  vennick_version_note(${target})
   # Installed, the program finds the shared libraries of lib/ from its own
   # place: share/vennick/<folders>/<name>.
   set(install_dir share/vennick)
