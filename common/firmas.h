@@ -38,7 +38,7 @@ QByteArray signDetached(QByteArrayView message, QByteArrayView secretKey);
 // that is not 64 bytes.
 QByteArray publicKeyOfSecret(QByteArrayView secretKey);
 
-// A SHA-256 digest fed piece by piece, so that a file of any size is hashed
+// A SHA-256 digest fed chunk by chunk, so that a file of any size is hashed
 // in bounded memory.
 class Sha256
 {

@@ -45,10 +45,10 @@ void TestFirmas::digestOfKnownTexts()
     QCOMPARE(sha256(text).toHex(), digest);
 
     // Fed one byte at a time, the digest is the same.
-    Sha256 pieces;
+    Sha256 chunks;
     for (const char c : text)
-        pieces.addData(QByteArrayView(&c, 1));
-    QCOMPARE(pieces.result().toHex(), digest);
+        chunks.addData(QByteArrayView(&c, 1));
+    QCOMPARE(chunks.result().toHex(), digest);
 
     testsupport::ScratchFolders folders;
     const QString path = folders.root() + QStringLiteral("/text");
