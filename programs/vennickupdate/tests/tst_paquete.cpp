@@ -55,6 +55,7 @@ private Q_SLOTS:
 
     void laClaveNueva();
     void unPaqueteBueno();
+    void elInstaladorJuntoAlEmpaquetador();
     void unPaqueteRechazado_data();
     void unPaqueteRechazado();
     void elEmpaquetadorRechaza_data();
@@ -174,6 +175,23 @@ void TestPaquete::unPaqueteBueno()
     QCOMPARE(argumentosInstalador(m_carpetas->installDir(), carpeta),
              (QStringList { QStringLiteral("--instalacion"), m_carpetas->installDir(),
                             QStringLiteral("--paquete"), carpeta }));
+}
+
+// Without --instalador the staged tool copies the installer staged beside it.
+void TestPaquete::elInstaladorJuntoAlEmpaquetador()
+{
+    const QString herramienta = QStringLiteral(VENNICK_EMPAQUETAR_INSTALADO);
+    const QString carpeta = m_carpetas->root() + QStringLiteral("/update/3");
+    const Salida salida
+        = ejecutar(herramienta,
+                   { QStringLiteral("--paquete"), carpeta, QStringLiteral("--id"), QStringLiteral("3"),
+                     QStringLiteral("--clave"), m_clave.fichero, QStringLiteral("--ejecutable"),
+                     QStringLiteral("halvex"), QStringLiteral("--instalar"),
+                     m_fuentes + QStringLiteral("/datos.txt=datos.txt") });
+    QVERIFY2(salida.estado == 0, qPrintable(salida.errores));
+    QCOMPARE(testsupport::readTestFile(carpeta + QStringLiteral("/vennick-instalar")),
+             testsupport::readTestFile(QFileInfo(herramienta).path() + QStringLiteral("/vennick-instalar")));
+    QVERIFY(VerificarPaquete(carpeta, 3, m_clave.publica));
 }
 
 void TestPaquete::unPaqueteRechazado_data()
