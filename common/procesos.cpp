@@ -248,6 +248,13 @@ bool iniciarProgramaEnCarpeta(const QString &carpeta, const QString &ejecutable,
     return ToolRun::startDetached(ruta, argumentos, QFileInfo(ruta).absolutePath(), pid);
 }
 
+bool procesoEnMarcha(qint64 idProceso)
+{
+    if (idProceso <= 0 || idProceso > std::numeric_limits<pid_t>::max())
+        return false;
+    return processExists(static_cast<pid_t>(idProceso));
+}
+
 namespace ShellSincrono {
 
 bool ProcesoActivo(const QString &nombreExe)

@@ -118,6 +118,10 @@ QString programaEnCarpeta(const QString &carpeta, const QString &ejecutable);
 bool iniciarProgramaEnCarpeta(const QString &carpeta, const QString &ejecutable,
                               const QStringList &argumentos = QStringList(), qint64 *pid = nullptr);
 
+// True while a process with that identifier exists and has not ended (an
+// ended child that nobody reaped yet has ended); false for 0 and below.
+bool procesoEnMarcha(qint64 idProceso);
+
 // Starting other programs and waiting for them. Programs start with an
 // argument list, never through a shell.
 namespace ShellSincrono {

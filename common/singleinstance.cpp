@@ -236,6 +236,20 @@ bool SingleInstance::askFirstCopyToShow(bool maximised, int timeoutMs) const
         .value_or(false);
 }
 
+bool SingleInstance::hasRegisteredTitle(const QString &title, int timeoutMs) const
+{
+    if (title.isEmpty() || title.contains(u'\n') || title.contains(u'\r'))
+        return false;
+    // A holder in this process answers directly: a blocking request to the
+    // own socket would wait for an event loop that is not running.
+    const QString path = socketPath();
+    for (const SingleInstance *instance : std::as_const(livePrimaries())) {
+        if (instance->socketPath() == path)
+            return titleListed(instance->m_titles, title);
+    }
+    return ask(path, ShowRequest::None, title, timeoutMs).value_or(false);
+}
+
 void SingleInstance::requestShow(ShowRequest show)
 {
     if (show != ShowRequest::None)

@@ -70,6 +70,10 @@ public:
     // In a copy that is not the first: asks the first copy to show itself.
     // True when it answered, and this copy should then end.
     bool askFirstCopyToShow(bool maximised, int timeoutMs = 5000) const;
+    // Asks the copy that holds this channel (this object need not have
+    // started) whether it registered the title, showing nothing. False when
+    // nobody holds the channel or it does not answer within timeoutMs.
+    bool hasRegisteredTitle(const QString &title, int timeoutMs = 2000) const;
 
     QString programName() const { return m_programName; }
     QString lockFilePath() const;

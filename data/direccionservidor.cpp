@@ -4,6 +4,7 @@
 #include "common/messageservice.h"
 #include "common/omiprograma.h"
 #include "common/programcontext.h"
+#include "common/tls.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -15,8 +16,6 @@
 #include <QNetworkRequest>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
 #include <QUuid>
@@ -41,15 +40,6 @@ QString mensajeSinInternet()
         "No se puede conectar con Vennick GateWay, compruebe que la conexión a internet es correcta. Si "
         "dispone de un cortafuegos, debe configurarlo para que Vennick GateWay tenga acceso a "
         "internet.");
-}
-
-QSslConfiguration configuracionTls(const QString &certificados)
-{
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!certificados.isEmpty())
-        conf.setCaCertificates(QSslCertificate::fromPath(certificados, QSsl::Pem));
-    return conf;
 }
 
 // Reads exactly n bytes before the deadline.
@@ -136,7 +126,7 @@ std::optional<QByteArray> DireccionServidor::pedirServicio()
     red.setProxy(QNetworkProxy::NoProxy);
     red.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     QNetworkRequest peticion(url);
-    peticion.setSslConfiguration(configuracionTls(m_ajustes.certificados));
+    peticion.setSslConfiguration(common::configuracionTls(m_ajustes.certificados));
     peticion.setTransferTimeout(TiempoEsperaMs);
     peticion.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     peticion.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -195,7 +185,7 @@ bool DireccionServidor::comprobarCertificadoMySQL(const QString &host, int puert
     const QDeadlineTimer limite(tiempoEsperaMs);
     QSslSocket s;
     s.setProxy(QNetworkProxy::NoProxy);
-    s.setSslConfiguration(configuracionTls(certificados));
+    s.setSslConfiguration(common::configuracionTls(certificados));
     s.setPeerVerifyName(host);
     s.connectToHost(host, quint16(puerto));
     if (!s.waitForConnected(tiempoEsperaMs))

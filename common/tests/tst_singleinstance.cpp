@@ -91,6 +91,7 @@ private Q_SLOTS:
     void titlesAnswerInTheOwnProcess_data();
     void titlesAnswerInTheOwnProcess();
     void otherDataRootIsAnotherChannel();
+    void oneChannelIsAskedForItsTitle();
 };
 
 void TestSingleInstance::secondStartEndsAndFirstCopyShowsMaximised()
@@ -359,6 +360,30 @@ void TestSingleInstance::otherDataRootIsAnotherChannel()
     const QByteArray line = second.nextLine();
     qputenv("VENNICK_DATA_ROOT", QFile::encodeName(scratch.dataRoot()));
     QCOMPARE(line, QByteArray("ready"));
+}
+
+// A copy's own channel answers for its titles alone, shows nothing, and
+// the process that holds it is known to run until it ends.
+void TestSingleInstance::oneChannelIsAskedForItsTitle()
+{
+    testsupport::ScratchFolders scratch;
+    const QString title = QStringLiteral("Vennick Update");
+    ProbeCopy first(QStringLiteral("vennickupdate-1"), title);
+    QCOMPARE(first.nextLine(), QByteArray("ready"));
+    ProbeCopy second(QStringLiteral("vennickupdate-2"), QStringLiteral("Otra"));
+    QCOMPARE(second.nextLine(), QByteArray("ready"));
+
+    QVERIFY(common::SingleInstance(QStringLiteral("vennickupdate-1")).hasRegisteredTitle(title));
+    QVERIFY(!common::SingleInstance(QStringLiteral("vennickupdate-2")).hasRegisteredTitle(title));
+    QVERIFY(!common::SingleInstance(QStringLiteral("vennickupdate-3")).hasRegisteredTitle(title, 200));
+    QVERIFY(!first.process().canReadLine());
+
+    const qint64 pid = first.process().processId();
+    QVERIFY(common::procesoEnMarcha(pid));
+    QVERIFY(first.end());
+    QVERIFY(!common::procesoEnMarcha(pid));
+    QVERIFY(!common::SingleInstance(QStringLiteral("vennickupdate-1")).hasRegisteredTitle(title, 200));
+    QVERIFY(!common::procesoEnMarcha(0));
 }
 
 VENNICK_TEST_MAIN(TestSingleInstance)

@@ -22,13 +22,6 @@ namespace splash {
 
 namespace {
 
-constexpr int kPuntos = 8;
-constexpr int kPasoMs = 90;
-// The moving dot is this much larger than the others.
-constexpr qreal kAumento = 1.3;
-// Pixels kept free around the dots.
-constexpr qreal kMargenPuntos = 4;
-
 // A light backdrop, so that the black label at the top stays readable.
 void pintarFondo(QPainter &painter, const QRect &area)
 {
@@ -47,58 +40,6 @@ void pintarFondo(QPainter &painter, const QRect &area)
 }
 
 } // namespace
-
-Animacion::Animacion(QWidget *parent)
-    : QWidget(parent)
-    , m_timer(new QTimer(this))
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-    m_timer->setInterval(kPasoMs);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        m_paso = (m_paso + 1) % kPuntos;
-        update();
-    });
-}
-
-void Animacion::setMovie(const QString &fichero)
-{
-    m_movie = fichero;
-    m_timer->start();
-    update();
-}
-
-QRectF Animacion::zonaPuntos(const QSize &tamano)
-{
-    return QRectF(QPointF(0, 0), QSizeF(tamano))
-        .adjusted(kMargenPuntos, kMargenPuntos, -kMargenPuntos, -kMargenPuntos);
-}
-
-bool Animacion::isRunning() const
-{
-    return m_timer->isActive();
-}
-
-void Animacion::paintEvent(QPaintEvent *)
-{
-    if (!isRunning())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    // Every dot, the enlarged one too, lies whole inside the area, clear of
-    // the picture's frame along the window's edges.
-    const QRectF area = zonaPuntos(size());
-    const qreal separacion = area.width() / kPuntos;
-    const qreal radio = qMin(area.height() / (2 * kAumento), separacion / (2 * kAumento));
-    for (int i = 0; i < kPuntos; ++i) {
-        const int distancia = (i - m_paso + kPuntos) % kPuntos;
-        QColor color(0x00, 0x54, 0xE3);
-        color.setAlpha(255 - distancia * (200 / kPuntos));
-        painter.setBrush(color);
-        const qreal r = distancia == 0 ? radio * kAumento : radio;
-        painter.drawEllipse(QPointF(area.left() + separacion * (i + 0.5), area.center().y()), r, r);
-    }
-}
 
 Form1::Form1(int limiteMs, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
@@ -120,7 +61,7 @@ Form1::Form1(int limiteMs, QWidget *parent)
     m_image1->setPixmap(QPixmap::fromImage(m_imagen));
     m_image1->installEventFilter(this);
 
-    m_pelicula = new Animacion(this);
+    m_pelicula = new common::Animacion(this);
     m_pelicula->setObjectName(QStringLiteral("ShockwaveFlash1"));
     m_pelicula->setGeometry(common::twipsRect(6135, 0, 1650, 390));
     m_pelicula->installEventFilter(this);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/widgets/animacion.h"
+
 #include <QImage>
 #include <QPoint>
-#include <QRectF>
-#include <QSize>
 #include <QString>
 #include <QStringView>
 #include <QWidget>
@@ -14,32 +14,6 @@ class QPushButton;
 class QTimer;
 
 namespace splash {
-
-// The loading animation in the top right corner, in place of the movie
-// player: a row of dots with a moving highlight, running once a movie is set.
-class Animacion : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit Animacion(QWidget *parent = nullptr);
-
-    // Sets the movie file (kept, never read) and starts the animation.
-    void setMovie(const QString &fichero);
-    QString movie() const { return m_movie; }
-    bool isRunning() const;
-    // Where the dots are drawn in an animation of that size: inside it,
-    // clear of its edges.
-    static QRectF zonaPuntos(const QSize &tamano);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_movie;
-    QTimer *m_timer = nullptr;
-    int m_paso = 0;
-};
 
 // The splash window: the start-up picture, the label "Cargando Programa" and
 // the animation, without border, caption bar or task-bar entry, 7785 x 3210
@@ -88,7 +62,9 @@ public:
     QImage imagen() const { return m_imagen; }
     // True once the picture came from "credit.xel".
     bool imagenDeFichero() const { return m_imagenDeFichero; }
-    Animacion *pelicula() const { return m_pelicula; }
+    // The loading animation in the top right corner, in place of the movie
+    // player.
+    common::Animacion *pelicula() const { return m_pelicula; }
     int limiteMs() const { return m_limiteMs; }
 
 Q_SIGNALS:
@@ -107,7 +83,7 @@ private:
 
     QLabel *m_image1 = nullptr;
     QLabel *m_label1 = nullptr;
-    Animacion *m_pelicula = nullptr;
+    common::Animacion *m_pelicula = nullptr;
     QPushButton *m_command1 = nullptr;
     QTimer *m_timer1 = nullptr;
     int m_limiteMs = LimitePorDefectoMs;

@@ -6,6 +6,7 @@
 #include "common/messageservice.h"
 #include "common/paths.h"
 #include "common/procesos.h"
+#include "common/singleinstance.h"
 #include "data/mantenimiento.h"
 #include "data/oconexionbasedatos.h"
 #include "data/widgets/backupmysql.h"
@@ -18,8 +19,11 @@
 #include "shell/widgets/form1.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
+#include <QTimer>
 
 namespace shell {
 
@@ -44,6 +48,26 @@ void limpiarModelos(data::OConexionBasedatos &conexion, QWidget *propietario)
     (void)ventana->EstructurarBasedeDatos();
     delete ventana;
     QCoreApplication::processEvents();
+}
+
+// Waits, letting events run, until the updater started as process `pid`
+// has its window: the title registered on that copy's own channel
+// ("vennickupdate-<pid>"), so that no other copy's window counts. As long as
+// the updater runs there is no time limit; one that ends before its window
+// appears ends the wait with false.
+bool esperarVentanaActualizador(qint64 pid)
+{
+    const common::SingleInstance canal(QStringLiteral("vennickupdate-") + QString::number(pid));
+    const QString titulo = QStringLiteral("Vennick Update");
+    for (;;) {
+        if (canal.hasRegisteredTitle(titulo, 1000))
+            return true;
+        if (!common::procesoEnMarcha(pid))
+            return false;
+        QEventLoop espera;
+        QTimer::singleShot(50, &espera, &QEventLoop::quit);
+        espera.exec();
+    }
 }
 
 } // namespace
@@ -231,21 +255,32 @@ void Form1::abrirManual()
 
 void Form1::ActualizarVennick(const QString &pregunta)
 {
-    const QString &carpeta = m_contexto.programa().LocalPath;
-    const QString programa = common::findInstalledFile(carpeta, Actualizador.toString());
+    const QString &instalacion = m_contexto.programa().LocalPath;
+    // Each analysis program has its own copy of the updater.
+    const QString programa = common::findInstalledFile(
+        instalacion,
+        QStringLiteral("vennickupdate/") + m_contexto.programName() + QStringLiteral("/vennickupdate"));
     // Without the updater there is nothing to close the program for.
-    if (carpeta.isEmpty() || !QFileInfo(programa).isFile()) {
+    if (instalacion.isEmpty() || !QFileInfo(programa).isFile()) {
         common::msgBox(
             QStringLiteral("Vennick Update no está instalado en este equipo, por lo que el programa "
                            "no se puede actualizar desde aquí."),
             common::vbInformation);
         return;
     }
+    // Events run while the updater starts: a second press does not start a
+    // second one.
+    static bool iniciando = false;
+    if (iniciando)
+        return;
     if (common::msgBox(pregunta, common::vbYesNo + common::vbQuestion) != common::vbYes)
         return;
-    // Until the updater tells its readiness, a successful start counts as
-    // ready.
-    if (common::ToolRun::startDetached(programa, {}, QFileInfo(programa).absolutePath())) {
+    iniciando = true;
+    const auto fin = qScopeGuard([] { iniciando = false; });
+    const QFileInfo ruta(programa);
+    qint64 pid = 0;
+    if (common::iniciarProgramaEnCarpeta(ruta.absolutePath(), ruta.fileName(), {}, &pid)
+        && esperarVentanaActualizador(pid)) {
         finalizarPrograma(0);
         return;
     }

@@ -198,10 +198,10 @@ void TestSplash::dragging()
 void TestSplash::dotsLieInsideTheirArea()
 {
     Form1 ventana;
-    splash::Animacion *animacion = ventana.pelicula();
+    common::Animacion *animacion = ventana.pelicula();
     animacion->setMovie(QStringLiteral("fiu.xel"));
     const QSize tamano = animacion->size();
-    QVERIFY(QRectF(QPointF(0, 0), QSizeF(tamano)).contains(splash::Animacion::zonaPuntos(tamano)));
+    QVERIFY(QRectF(QPointF(0, 0), QSizeF(tamano)).contains(common::Animacion::zonaPuntos(tamano)));
     // Every step of the highlight: nothing drawn on the outer three pixels
     // (where the picture's frame runs), something drawn inside.
     constexpr int borde = 3;

@@ -1,0 +1,223 @@
+#include "programs/vennickupdate/widgets/frmmain.h"
+
+#include "common/messageservice.h"
+#include "common/nodisponible.h"
+#include "common/paths.h"
+#include "common/singleinstance.h"
+#include "common/twips.h"
+#include "common/widgets/skinframework.h"
+#include "common/widgets/ventanas.h"
+#include "programs/vennickupdate/widgets/pelicula.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVersionNumber>
+
+#ifndef VENNICK_VERSION
+#define VENNICK_VERSION "0.0.0"
+#endif
+
+namespace vennickupdate {
+
+namespace {
+
+QLabel *etiqueta(QWidget *padre, const char *nombre, const QString &texto, const QRect &zona)
+{
+    auto *l = new QLabel(texto, padre);
+    l->setObjectName(QString::fromLatin1(nombre));
+    l->setGeometry(zona);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setWordWrap(true);
+    return l;
+}
+
+void colorTexto(QWidget *w, const QColor &color)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    w->setPalette(p);
+}
+
+} // namespace
+
+frmMain::frmMain(Ejecucion ejecucion, std::unique_ptr<ObjetosActualizador> objetos, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_ejecucion(std::move(ejecucion))
+    , m_objetos(objetos ? std::move(objetos) : std::make_unique<ObjetosActualizador>())
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(TituloPrograma.toString());
+    setFixedSize(common::twipsToWholePixels(AnchoTwips), common::twipsToWholePixels(AltoTwips));
+    // The programs' Arial (a metric-compatible font where it is missing).
+    QFont letra(QStringLiteral("Arial"));
+    letra.setPointSizeF(8.25);
+    setFont(letra);
+
+    m_label3 = etiqueta(this, "Label3", QString(), common::twipsRect(2430, 90, 3900, 360));
+    QFont negrita = letra;
+    negrita.setPointSizeF(11.25);
+    negrita.setBold(true);
+    m_label3->setFont(negrita);
+    m_label3->setWordWrap(false);
+    m_label1
+        = etiqueta(this, "Label1",
+                   QStringLiteral("Por medio de Vennick Update, podrá descargar automáticamente las últimas "
+                                  "revisiones de los programas de Vennick Kelvane, para ello pulse sobre "
+                                  "'Descargar Actualizaciones' para comprobar si existen versiones más "
+                                  "recientes de sus programas."),
+                   common::twipsRect(2430, 450, 5760, 840));
+    m_label2 = etiqueta(this, "Label2",
+                        QStringLiteral("Si dispone de un programa FireWall o antivirus, debe permitir que "
+                                       "VennickUpdate se conecte a internet para comprobar y descargar las "
+                                       "últimas actualizaciones disponibles."),
+                        common::twipsRect(2430, 1320, 5760, 660));
+    colorTexto(m_label2, QColor(0xC0, 0x00, 0x00));
+
+    m_command1 = new QPushButton(QStringLiteral("Descargar Actualizaciones"), this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setGeometry(common::twipsRect(2430, 2025, 2850, 390));
+    connect(m_command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
+
+    m_chkPassive = new QCheckBox(QStringLiteral("Conexión Pasiva"), this);
+    m_chkPassive->setObjectName(QStringLiteral("chkPassive"));
+    m_chkPassive->setGeometry(common::twipsRect(5580, 2070, 2550, 300));
+    m_chkPassive->setChecked(true);
+
+    m_versionlabel = etiqueta(this, "Versionlabel", QString(), common::twipsRect(150, 2505, 5250, 270));
+    m_versionlabel->setWordWrap(false);
+    colorTexto(m_versionlabel, Qt::white);
+
+    m_peli = new Pelicula(this);
+    m_peli->setObjectName(QStringLiteral("peli"));
+    m_peli->setGeometry(common::twipsRect(6450, 120, 1650, 390));
+    m_peli->hide();
+
+    // The load: the skin, the pictures, the served program's name, the place.
+    common::SkinFramework skin;
+    skin.LoadSkin(m_objetos->variables.DirectorioAPPDATA() + QStringLiteral("/xel/datoslocales/STYLES/LE5"),
+                  QStringLiteral("Normalblue.ini"));
+    skin.ApplyOptions = 0;
+    skin.ApplyWindow(this);
+    CargarGraficos();
+    m_label3->setText(m_ejecucion.NombrePublicoPrograma);
+    common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    m_versionlabel->setText(QStringLiteral("Vennick Update Version:") + versionActualizador());
+
+    m_canal = new common::SingleInstance(nombreCanal(QCoreApplication::applicationPid()),
+                                         m_ejecucion.carpetaDatos, this);
+    m_canal->start();
+}
+
+frmMain::~frmMain()
+{
+    cursorEspera(false);
+}
+
+QString frmMain::nombreCanal(qint64 pid)
+{
+    return QStringLiteral("vennickupdate-") + QString::number(pid);
+}
+
+QString frmMain::versionActualizador()
+{
+    const QVersionNumber v = QVersionNumber::fromString(QStringLiteral(VENNICK_VERSION));
+    return QStringLiteral("%1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion());
+}
+
+void frmMain::CargarGraficos()
+{
+    const QString carpeta = m_ejecucion.carpetaActualizador;
+    if (carpeta.isEmpty())
+        return;
+    QImageReader lector(common::findInstalledFile(carpeta, FicheroFondo.toString()));
+    lector.setDecideFormatFromContent(true);
+    const QImage fondo = lector.read();
+    if (fondo.isNull())
+        return;
+    m_fondo = fondo;
+    update();
+    m_peli->setMovie(common::findInstalledFile(carpeta, FicheroPelicula.toString()));
+    m_peli->raise();
+    m_peli->hide();
+}
+
+void frmMain::Command1_Click()
+{
+    if (m_comprobando)
+        return;
+    m_comprobando = true;
+    setEnabled(false);
+    m_peli->show();
+    m_peli->raise();
+    QCoreApplication::processEvents();
+
+    ConsultaActualizaciones consulta(m_ejecucion, *this, *common::messages(), RespuestaServidor,
+                                     IDActualizacion);
+    consulta.setPlazoMs(m_plazoMs);
+    consulta.setCarpetaWindows(m_objetos->variables.DirectorioWindows());
+    const FinComprobacion fin = consulta.comprobar();
+    m_comprobando = false;
+    cursorEspera(false);
+    if (fin == FinComprobacion::Sigue) {
+        setEnabled(true);
+        m_peli->hide();
+    }
+}
+
+void frmMain::cursorEspera(bool espera)
+{
+    if (espera == m_cursorEspera || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    m_cursorEspera = espera;
+    if (espera)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void frmMain::KillPrograma()
+{
+    m_objetos->programa.KillPrograma();
+}
+
+bool frmMain::DescargarActualizaciones()
+{
+    // The download comes with the FTP client view.
+    common::mostrarNoDisponible();
+    return false;
+}
+
+void frmMain::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_fondo.isNull())
+        return;
+    QPainter pintor(this);
+    pintor.drawImage(QPoint(0, 0), m_fondo);
+}
+
+void frmMain::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_canal->registerTitle(TituloPrograma.toString());
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    // No close while the check waits for its answer.
+    if (m_comprobando) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+    Q_EMIT Descargado();
+}
+
+} // namespace vennickupdate

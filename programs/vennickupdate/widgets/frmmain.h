@@ -1,0 +1,124 @@
+#pragma once
+
+#include "programs/vennickupdate/arranque.h"
+#include "programs/vennickupdate/consultaactualizaciones.h"
+
+#include "common/cvariablesentorno.h"
+#include "common/omiprograma.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringView>
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace common {
+class SingleInstance;
+} // namespace common
+
+namespace vennickupdate {
+
+class Pelicula;
+
+// The program-wide objects of the updater, made first by Main and kept until
+// the process ends.
+struct ObjetosActualizador
+{
+    common::OMiPrograma programa { common::ObjectForm::VennickUpdate };
+    common::CVariablesEntorno variables { common::ObjectForm::VennickUpdate };
+};
+
+// The updater's main window, "Vennick Update": its visible update area (the
+// served program's name, two texts, the button that starts the update check,
+// "Conexión Pasiva" and the updater's version line over the background
+// picture), a fixed tool window without minimise and maximise boxes and
+// without a task-bar entry, client area 8280 x 2805 twips, skinned and
+// centred on the screen.
+//
+// While it exists it registers its title on the updater's single-instance
+// channel, "vennickupdate-<process id>": each copy has its own, so copies
+// run independently and the analysis program that started one finds it.
+class frmMain : public QWidget, private Anfitrion
+{
+    Q_OBJECT
+
+public:
+    static constexpr int AnchoTwips = 8280;
+    static constexpr int AltoTwips = 2805;
+    static constexpr QStringView FicheroFondo = u"frontupdate.xel";
+    static constexpr QStringView FicheroPelicula = u"cserv.xel";
+
+    // Loads the window over the run's settings: the skin, CargarGraficos,
+    // the texts and the version line, the place on the screen. objetos:
+    // the program-wide objects (new ones when null).
+    explicit frmMain(Ejecucion ejecucion, std::unique_ptr<ObjetosActualizador> objetos = nullptr,
+                     QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // The answer of the update service and the offered package's id.
+    QString RespuestaServidor;
+    qint32 IDActualizacion = 0;
+
+    // The background picture App.Path + "/frontupdate.xel" (read by its
+    // content), then the animation from "cserv.xel"; `peli` goes to the
+    // front, hidden. The first failure ends it silently.
+    void CargarGraficos();
+    // The button "Descargar Actualizaciones": the window disabled and the
+    // animation shown while the update check runs; every road that neither
+    // ends the process nor starts the download enables the window again and
+    // hides the animation.
+    void Command1_Click();
+
+    Ejecucion &ejecucion() { return m_ejecucion; }
+    const Ejecucion &ejecucion() const { return m_ejecucion; }
+    ObjetosActualizador &objetos() { return *m_objetos; }
+    // The deadline of the update check's wait.
+    void setPlazoConsultaMs(qint64 plazo) { m_plazoMs = plazo; }
+
+    // The background picture; null until CargarGraficos read one.
+    QImage fondo() const { return m_fondo; }
+    Pelicula *peli() const { return m_peli; }
+    common::SingleInstance *canal() const { return m_canal; }
+
+    // "vennickupdate-<pid>": the program name of the channel of the copy
+    // with that process id.
+    static QString nombreCanal(qint64 pid);
+    // The updater's own major.minor.revision.
+    static QString versionActualizador();
+
+Q_SIGNALS:
+    // The window closed.
+    void Descargado();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void cursorEspera(bool espera) override;
+    void KillPrograma() override;
+    bool DescargarActualizaciones() override;
+
+    Ejecucion m_ejecucion;
+    std::unique_ptr<ObjetosActualizador> m_objetos;
+    QLabel *m_label3 = nullptr;
+    QLabel *m_label1 = nullptr;
+    QLabel *m_label2 = nullptr;
+    QPushButton *m_command1 = nullptr;
+    QCheckBox *m_chkPassive = nullptr;
+    QLabel *m_versionlabel = nullptr;
+    Pelicula *m_peli = nullptr;
+    common::SingleInstance *m_canal = nullptr;
+    QImage m_fondo;
+    qint64 m_plazoMs = ConsultaActualizaciones::PlazoPorDefectoMs;
+    bool m_comprobando = false;
+    bool m_cursorEspera = false;
+};
+
+} // namespace vennickupdate
