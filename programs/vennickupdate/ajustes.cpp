@@ -1,5 +1,6 @@
 #include "programs/vennickupdate/ajustes.h"
 
+#include "common/inifile.h"
 #include "common/installationsettings.h"
 
 namespace vennickupdate {
@@ -12,7 +13,9 @@ AjustesActualizacion AjustesActualizacion::desde(const common::InstallationSetti
     a.usuarioftp = ajustes.value(Seccion, ClaveUsuarioFtp);
     a.contrasenaftp = ajustes.value(Seccion, ClaveContrasenaFtp);
     a.certificados = ajustes.value(Seccion, ClaveCertificados);
-    a.clavepublica = ajustes.value(Seccion, ClaveClavePublica);
+    // The key that packages are checked against is the installation's own:
+    // a user's override could choose whom the installer trusts.
+    a.clavepublica = common::IniFile(ajustes.installationFile()).value(Seccion, ClaveClavePublica).trimmed();
     return a;
 }
 

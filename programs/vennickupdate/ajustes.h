@@ -10,7 +10,8 @@ class InstallationSettings;
 namespace vennickupdate {
 
 // The updater's settings: section [actualizaciones] of the installation
-// settings (instalacion.ini, with the user's overrides). The hosts, the
+// settings (instalacion.ini, with the user's overrides; the packages' key
+// from instalacion.ini only). The hosts, the
 // download account and the keys are never logged, shown or put in a message.
 struct AjustesActualizacion
 {

@@ -1,5 +1,7 @@
 #include "programs/vennickupdate/paquete.h"
 
+#include "programs/vennickupdate/ajustes.h"
+
 #include "common/firmas.h"
 #include "common/inifile.h"
 #include "common/installationsettings.h"
@@ -462,10 +464,7 @@ ResultadoVerificacion VerificarPaquete(const QString &carpeta, qint64 id, const 
 
 QString clavePublicaInstalacion(const QString &carpetaInstalacion)
 {
-    const common::InstallationSettings ajustes(carpetaInstalacion);
-    return common::IniFile(ajustes.installationFile())
-        .value(SeccionActualizaciones, ClaveClavePublica)
-        .trimmed();
+    return AjustesActualizacion::desde(common::InstallationSettings(carpetaInstalacion)).clavepublica;
 }
 
 ResultadoVerificacion PrepararInstalador(const QString &carpeta, qint64 id, const QString &clavePublica)

@@ -34,10 +34,6 @@ inline constexpr QStringView NombreInstalador = u"vennick-instalar";
 // The manifest (and setup.ini) is read up to this size; a larger one is refused.
 inline constexpr qint64 TamanoMaximoManifiesto = 1024 * 1024;
 
-// Installation settings of the updater.
-inline constexpr QStringView SeccionActualizaciones = u"actualizaciones";
-inline constexpr QStringView ClaveClavePublica = u"clavepublica";
-
 struct EntradaManifiesto
 {
     QString nombre;

@@ -68,9 +68,10 @@ private Q_SLOTS:
             "[actualizaciones]\nservidor=actualizaciones.example\nftp=ftp.example\n"
             "usuarioftp=vennickupdate\ncontrasenaftp=\ncertificados=\n"
             "clavepublica=\n"));
-        // The user's value of a key wins.
-        QVERIFY(testsupport::writeTestFile(xel + QStringLiteral("instalacion.ini"),
-                                           "[actualizaciones]\nservidor=127.0.0.1:8443\n"));
+        // The user's value of a key wins, except for the packages' key.
+        QVERIFY(testsupport::writeTestFile(
+            xel + QStringLiteral("instalacion.ini"),
+            "[actualizaciones]\nservidor=127.0.0.1:8443\nclavepublica=clave-del-usuario\n"));
 
         common::CVariablesEntorno variables(common::ObjectForm::VennickUpdate);
         common::OMiPrograma programa(common::ObjectForm::VennickUpdate);
@@ -97,6 +98,7 @@ private Q_SLOTS:
         QCOMPARE(e.ajustes.servidor, QStringLiteral("127.0.0.1:8443"));
         QCOMPARE(e.ajustes.ftp, QStringLiteral("ftp.example"));
         QCOMPARE(e.ajustes.usuarioftp, QStringLiteral("vennickupdate"));
+        QCOMPARE(e.ajustes.clavepublica, QString());
         QVERIFY(!e.ajustes.descargaConfigurada());
         QCOMPARE(recorder.count(), 0);
         common::setMessageService(nullptr);
