@@ -78,7 +78,6 @@ public:
         return QStringLiteral("\\datoslocales\\Manual\\") + common::programIdName(programa)
             + QStringLiteral("\\Manual de referencia.pdf");
     }
-    static constexpr QStringView Actualizador = u"\\vennickupdate\\vennickupdate";
 
     // The user panel while nobody is signed in.
     static constexpr QStringView TextoSinUsuario = u"Ningún usuario conectado";
