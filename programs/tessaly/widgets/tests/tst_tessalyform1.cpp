@@ -2,6 +2,7 @@
 // load's captions, the listing and its activations, creating and deleting,
 // the command line, the tasks and the ending. The editor is the window's
 // interface here: the tests look at how it is opened, not at what it shows.
+#include "common/inifile.h"
 #include "common/installationsettings.h"
 #include "common/messagerecorder.h"
 #include "common/omiprograma.h"
@@ -267,6 +268,7 @@ private Q_SLOTS:
     void commandLine();
     void ending_data();
     void ending();
+    void connectRoad();
     void screenshots();
 };
 
@@ -828,6 +830,36 @@ void TestTessalyForm1::ending()
     QCOMPARE(f.finales, 1);
     Instalacion::procesar();
     QTRY_VERIFY(!editor);
+}
+
+// The whole road of "Conectarse" from the list: the summary's button writes
+// the connection into the served INI, starts the served program (a script
+// that leaves a marker) and closes the editor and the list window, whose
+// close ends the process once.
+void TestTessalyForm1::connectRoad()
+{
+    Instalacion f;
+    const QString ruta = f.escribir(QStringLiteral("a.locon"), QStringLiteral("Uno"));
+    const QString ini = f.carpetas.dataRoot() + QStringLiteral("/xel/Halvex2011.ini");
+    const QString programa = f.carpetas.installDir() + QStringLiteral("/halvexprueba");
+    QVERIFY(testsupport::writeTestFile(programa, "#!/bin/sh\necho iniciado > marcador\n"));
+    QVERIFY(QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(testsupport::writeTestFile(ini,
+                                       "[config]\npath=" + f.carpetas.installDir().toUtf8()
+                                           + "\nejecutable=halvexprueba\nnombreaplicacionserver=Halvex\n"));
+    Form1 &w = f.mostrar();
+    f.dobleClic(QStringLiteral("Uno"));
+    QPointer<nuevaConexion> editor = w.editor();
+    QVERIFY(editor && editor->resumenVisible());
+    auto *conectarse = editor->findChild<QPushButton *>(QStringLiteral("Command1"));
+    QVERIFY(conectarse && conectarse->isVisible());
+    QTest::mouseClick(conectarse, Qt::LeftButton);
+
+    QCOMPARE(f.finales, 1);
+    QVERIFY2(f.visiblesAlFinal.isEmpty(), qPrintable(f.visiblesAlFinal.join(u',')));
+    QCOMPARE(common::IniFile(ini).value(u"config", u"ultimaconexion"), ruta);
+    QTRY_VERIFY(QFile::exists(f.carpetas.installDir() + QStringLiteral("/marcador")));
+    QCOMPARE(f.mensajes.count(), 0);
 }
 
 // Pictures of the window for a look at it: with the notice and with three
