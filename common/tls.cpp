@@ -14,4 +14,16 @@ QSslConfiguration configuracionTls(const QString &certificados)
     return conf;
 }
 
+QUrl urlHttps(const QString &host, QStringView ruta)
+{
+    const QString servidor = host.trimmed();
+    if (servidor.isEmpty())
+        return QUrl();
+    QUrl url(QStringLiteral("https://") + servidor + ruta.toString(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery()
+        || url.hasFragment() || url.path() != ruta)
+        return QUrl();
+    return url;
+}
+
 } // namespace common

@@ -2,6 +2,8 @@
 
 #include <QSslConfiguration>
 #include <QString>
+#include <QStringView>
+#include <QUrl>
 
 namespace common {
 
@@ -11,5 +13,11 @@ namespace common {
 // the file `certificados` (PEM) or, when it is empty, the system's. A file
 // that cannot be read trusts nobody, so nothing is heard.
 QSslConfiguration configuracionTls(const QString &certificados);
+
+// The https address of a service path on such a server: host is "host" or
+// "host:port" as a setting holds it (blanks around it ignored). Empty, or
+// anything that would bring a path, an account, a query or a fragment of
+// its own, gives an invalid address: the setting counts as missing.
+QUrl urlHttps(const QString &host, QStringView ruta);
 
 } // namespace common

@@ -107,14 +107,7 @@ std::optional<QString> DireccionServidor::direccionValida(QStringView texto)
 
 QUrl DireccionServidor::urlServicio() const
 {
-    const QString host = m_ajustes.servicio.trimmed();
-    if (host.isEmpty())
-        return QUrl();
-    QUrl url(QStringLiteral("https://") + host + RutaServicio.toString(), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery()
-        || url.hasFragment() || url.path() != RutaServicio)
-        return QUrl();
-    return url;
+    return common::urlHttps(m_ajustes.servicio, RutaServicio);
 }
 
 std::optional<QByteArray> DireccionServidor::pedirServicio()

@@ -131,14 +131,7 @@ FinComprobacion ConsultaActualizaciones::comprobar()
 
 QUrl ConsultaActualizaciones::urlServicio(const QString &servidor)
 {
-    const QString host = servidor.trimmed();
-    if (host.isEmpty())
-        return QUrl();
-    QUrl url(QStringLiteral("https://") + host + RutaServicio.toString(), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery()
-        || url.hasFragment() || url.path() != RutaServicio)
-        return QUrl();
-    return url;
+    return common::urlHttps(servidor, RutaServicio);
 }
 
 QByteArray ConsultaActualizaciones::cuerpoPeticion(const QString &codeName, const QString &version,
