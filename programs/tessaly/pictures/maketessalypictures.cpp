@@ -16,10 +16,11 @@
 //
 //   vennick-maketessalypictures <folder>
 
+#include "common/pictures/maskpainting.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFont>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -28,7 +29,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -41,25 +41,11 @@ const QColor kAmber(0xE0, 0x8A, 0x1E);
 const QColor kAmberLight(0xF8, 0xC8, 0x6A);
 const QColor kInk(0x0B, 0x25, 0x45);
 
-QFont font(int pixelSize, bool bold = false)
-{
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    return f;
-}
-
 QImage transparent(int width, int height)
 {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
-}
-
-void smooth(QPainter &p)
-{
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
 }
 
 // A database drum: a cylinder with two rings, lit from the left.
@@ -143,7 +129,7 @@ QImage drawConnection(bool system)
 {
     QImage image = transparent(48, 48);
     QPainter p(&image);
-    smooth(p);
+    common::pictures::antialiased(p);
     drawDrum(p, QRectF(5.5, 3.5, 30, 38), kBlue, kBlueLight.lighter(140));
     if (system) {
         drawBadge(p, QPointF(35, 34), 11, kAmber, kAmberLight);
@@ -159,7 +145,7 @@ QImage drawConnectionsGroup()
 {
     QImage image = transparent(32, 32);
     QPainter p(&image);
-    smooth(p);
+    common::pictures::antialiased(p);
     drawDrum(p, QRectF(3.5, 2.5, 18, 24), kBlue, kBlueLight.lighter(140));
     drawDrum(p, QRectF(12.5, 7.5, 16, 22), kBlueLight, QColor(0xE8, 0xF0, 0xFC));
     return image;
@@ -169,10 +155,10 @@ QImage drawHelpGroup()
 {
     QImage image = transparent(32, 32);
     QPainter p(&image);
-    smooth(p);
+    common::pictures::antialiased(p);
     drawBadge(p, QPointF(16, 16), 13.5, kBlue, kBlueLight.lighter(130));
     p.setPen(Qt::white);
-    p.setFont(font(19, true));
+    p.setFont(common::pictures::pixelFont(19, true));
     p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("?"));
     return image;
 }
@@ -181,7 +167,7 @@ QImage drawTask()
 {
     QImage image = transparent(16, 16);
     QPainter p(&image);
-    smooth(p);
+    common::pictures::antialiased(p);
     drawBadge(p, QPointF(8, 8), 6.5, kGreen, kGreenLight);
     QPainterPath arrow;
     arrow.moveTo(6.2, 4.8);
@@ -199,7 +185,7 @@ QImage drawNotice()
 {
     QImage image = transparent(128, 128);
     QPainter p(&image);
-    smooth(p);
+    common::pictures::antialiased(p);
     QRadialGradient glow(QPointF(64, 70), 60);
     glow.setColorAt(0, QColor(0xC6, 0xD3, 0xF7, 150));
     glow.setColorAt(1, QColor(0xC6, 0xD3, 0xF7, 0));
@@ -245,7 +231,7 @@ QImage drawFolder()
 {
     QImage image = transparent(24, 24);
     QPainter p(&image);
-    smooth(p);
+    common::pictures::antialiased(p);
     QPainterPath back;
     back.moveTo(2.5, 5.5);
     back.lineTo(9, 5.5);
@@ -279,7 +265,7 @@ QImage drawBandLeft()
 {
     QImage image = transparent(16, 44);
     QPainter p(&image);
-    smooth(p);
+    common::pictures::antialiased(p);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(0, 0, 32, 44), 7, 7);
     p.fillPath(shape, bandFill(44));
@@ -302,7 +288,7 @@ QImage drawBandRight()
 {
     QImage image = transparent(180, 44);
     QPainter p(&image);
-    smooth(p);
+    common::pictures::antialiased(p);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(-20, 0, 200, 44), 7, 7);
     p.fillPath(shape, bandFill(44));
@@ -313,42 +299,28 @@ QImage drawBandRight()
     drawDrum(p, QRectF(150.5, 7.5, 20, 29), Qt::white, Qt::white);
     p.setOpacity(1);
     p.setPen(Qt::white);
-    p.setFont(font(17, true));
+    p.setFont(common::pictures::pixelFont(17, true));
     p.drawText(QRectF(40, 0, 104, 44), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("tessaly"));
     return image;
 }
 
 bool save(const QDir &out, const char *name, const QImage &image)
 {
-    const QString path = out.filePath(QString::fromLatin1(name));
-    if (!image.save(path, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
+    return common::pictures::savePng(image, out.filePath(QString::fromLatin1(name)));
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(out.path())) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
-        return 1;
-    }
-    const bool ok = save(out, "conexion.png", drawConnection(false))
-        && save(out, "conexionsistema.png", drawConnection(true))
-        && save(out, "grupoconexiones.png", drawConnectionsGroup())
-        && save(out, "grupoayuda.png", drawHelpGroup()) && save(out, "tarea.png", drawTask())
-        && save(out, "aviso.png", drawNotice()) && save(out, "carpeta.png", drawFolder())
-        && save(out, "cabeceraizquierda.png", drawBandLeft())
-        && save(out, "cabeceracentro.png", drawBandMiddle())
-        && save(out, "cabeceraderecha.png", drawBandRight());
-    return ok ? 0 : 1;
+    return common::pictures::runGenerator(argc, argv, [](const QDir &out) {
+        return save(out, "conexion.png", drawConnection(false))
+            && save(out, "conexionsistema.png", drawConnection(true))
+            && save(out, "grupoconexiones.png", drawConnectionsGroup())
+            && save(out, "grupoayuda.png", drawHelpGroup()) && save(out, "tarea.png", drawTask())
+            && save(out, "aviso.png", drawNotice()) && save(out, "carpeta.png", drawFolder())
+            && save(out, "cabeceraizquierda.png", drawBandLeft())
+            && save(out, "cabeceracentro.png", drawBandMiddle())
+            && save(out, "cabeceraderecha.png", drawBandRight());
+    });
 }
