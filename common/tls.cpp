@@ -26,4 +26,14 @@ QUrl urlHttps(const QString &host, QStringView ruta)
     return url;
 }
 
+QNetworkRequest peticionHttps(const QUrl &url, const QString &certificados)
+{
+    QNetworkRequest peticion(url);
+    peticion.setSslConfiguration(configuracionTls(certificados));
+    peticion.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    peticion.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    peticion.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    return peticion;
+}
+
 } // namespace common

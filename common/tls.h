@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QString>
 #include <QStringView>
@@ -19,5 +20,9 @@ QSslConfiguration configuracionTls(const QString &certificados);
 // anything that would bring a path, an account, a query or a fragment of
 // its own, gives an invalid address: the setting counts as missing.
 QUrl urlHttps(const QString &host, QStringView ruta);
+
+// A request to such a server: the TLS set-up above, no redirect followed,
+// nothing taken from or put in a cache.
+QNetworkRequest peticionHttps(const QUrl &url, const QString &certificados);
 
 } // namespace common

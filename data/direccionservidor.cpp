@@ -117,12 +117,8 @@ std::optional<QByteArray> DireccionServidor::pedirServicio()
         return std::nullopt;
     QNetworkAccessManager red;
     red.setProxy(QNetworkProxy::NoProxy);
-    red.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    QNetworkRequest peticion(url);
-    peticion.setSslConfiguration(common::configuracionTls(m_ajustes.certificados));
+    QNetworkRequest peticion = common::peticionHttps(url, m_ajustes.certificados);
     peticion.setTransferTimeout(TiempoEsperaMs);
-    peticion.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    peticion.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     peticion.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("API-Guide test program"));
 
     QNetworkReply *respuesta = red.get(peticion);

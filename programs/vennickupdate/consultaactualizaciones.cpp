@@ -190,13 +190,9 @@ bool ConsultaActualizaciones::ComprobarActualizaciones(const QString &texto)
         propia->setProxy(QNetworkProxy::NoProxy);
         red = propia.get();
     }
-    QNetworkRequest peticion(url);
-    peticion.setSslConfiguration(common::configuracionTls(ajustes.certificados));
+    QNetworkRequest peticion = common::peticionHttps(url, ajustes.certificados);
     peticion.setHeader(QNetworkRequest::ContentTypeHeader,
                        QByteArrayLiteral("application/x-www-form-urlencoded"));
-    peticion.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    peticion.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    peticion.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     peticion.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
     bool prueba = false;
