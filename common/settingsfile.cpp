@@ -212,13 +212,19 @@ bool decodeSettingsText(const QByteArray &bytes, QString &text, SettingsEncoding
         return false;
     }
     encoding = SettingsEncoding::Windows1252;
-    text.resize(bytes.size());
+    text = decodeWindows1252(bytes);
+    return true;
+}
+
+QString decodeWindows1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
     QChar *out = text.data();
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         *out++ = (b >= 0x80 && b < 0xA0) ? QChar(cp1252High[b - 0x80]) : QChar(b);
     }
-    return true;
+    return text;
 }
 
 qsizetype firstNonUtf8Line(QByteArrayView bytes)

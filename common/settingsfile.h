@@ -67,6 +67,10 @@ enum class SettingsEncoding { Utf8, Utf8Bom, Windows1252 };
 // or UTF-32 (their byte order marks, or NUL bytes).
 bool decodeSettingsText(const QByteArray &bytes, QString &text, SettingsEncoding &encoding);
 
+// Every byte read as Windows-1252 (the five bytes it leaves undefined keep
+// their C1 code points, as Windows reads them).
+QString decodeWindows1252(QByteArrayView bytes);
+
 // The line (from 1) where decodeSettingsText refuses bytes: the line of the
 // first NUL, 1 for a UTF-16 or UTF-32 mark, or the first line that is not
 // UTF-8 after a UTF-8 mark; 0 when it reads them.
