@@ -1,0 +1,705 @@
+#include "programs/vennickupdate/cconnection.h"
+
+#include "common/messageservice.h"
+#include "common/settingsfile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/ip_icmp.h>
+#include <poll.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <mutex>
+
+namespace vennickupdate {
+
+namespace {
+
+const QString NoFtp = QStringLiteral("Not an FTP session.");
+const QString FalloListado = QStringLiteral("Error while enumerating the remote files.");
+
+// The last reply is kept up to this size.
+constexpr qsizetype MaximoRespuesta = 64 * 1024;
+
+void iniciarCurl()
+{
+    static std::once_flag hecho;
+    std::call_once(hecho, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// FTP commands end at a line end: a name holding one cannot be sent.
+bool enviable(const QString &texto)
+{
+    return !texto.contains(QLatin1Char('\r')) && !texto.contains(QLatin1Char('\n'))
+        && !texto.contains(QChar(u'\0'));
+}
+
+// Names on the wire: UTF-8; a name that is not is read as Windows-1252.
+QString texto(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString t = utf8.decode(bytes);
+    if (utf8.hasError())
+        return common::decodeWindows1252(bytes);
+    return t;
+}
+
+void borrar(QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        explicit_bzero(bytes.data(), size_t(bytes.size()));
+    bytes.clear();
+}
+
+void borrar(QString &t)
+{
+    if (!t.isEmpty())
+        explicit_bzero(t.data(), size_t(t.size()) * sizeof(QChar));
+    t.clear();
+}
+
+// "/a/b/../c" as "/a/c"; the root stays the root.
+QString normalizar(const QString &ruta)
+{
+    QStringList partes;
+    for (const QString &p : ruta.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (p == QLatin1String("."))
+            continue;
+        if (p == QLatin1String("..")) {
+            if (!partes.isEmpty())
+                partes.removeLast();
+            continue;
+        }
+        partes.append(p);
+    }
+    return QLatin1Char('/') + partes.join(QLatin1Char('/'));
+}
+
+// The path for an address: "%2F" for the root, so that libcurl changes
+// folder from the root, then each name percent-encoded.
+QByteArray rutaUrl(const QString &ruta)
+{
+    QByteArray r("%2F");
+    const QStringList partes = ruta.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < partes.size(); ++i) {
+        if (i > 0)
+            r += '/';
+        r += QUrl::toPercentEncoding(partes.at(i));
+    }
+    return r;
+}
+
+// One listed entry.
+struct Entrada
+{
+    QString nombre;
+    bool carpeta = false;
+    qint64 tamano = 0;
+};
+
+// An MLSD line: "type=file;size=12;modify=...; name".
+bool leerMlsd(QByteArrayView linea, Entrada &e)
+{
+    const qsizetype espacio = linea.indexOf(' ');
+    if (espacio < 0)
+        return false;
+    const QByteArrayView hechos = linea.first(espacio);
+    e.nombre = texto(linea.sliced(espacio + 1));
+    QByteArray tipo;
+    for (const QByteArray &hecho : hechos.toByteArray().split(';')) {
+        const qsizetype igual = hecho.indexOf('=');
+        if (igual <= 0)
+            continue;
+        const QByteArray clave = hecho.first(igual).toLower();
+        const QByteArray valor = hecho.sliced(igual + 1);
+        if (clave == "type")
+            tipo = valor.toLower();
+        else if (clave == "size" || clave == "sizd")
+            e.tamano = valor.toLongLong();
+    }
+    if (tipo == "cdir" || tipo == "pdir")
+        return false;
+    e.carpeta = tipo == "dir";
+    return !e.nombre.isEmpty();
+}
+
+} // namespace
+
+bool leerLineaList(const QString &linea, QString &nombre, bool &carpeta, qint64 &tamano)
+{
+    static const QRegularExpression unix(
+        QStringLiteral(R"(^([-dlbcpsDL])\S{9}\S*\s+\d+\s+\S+(?:\s+\S+)?\s+(\d+)\s+\S+\s+\S+\s+\S+ (.+)$)"));
+    static const QRegularExpression dos(QStringLiteral(
+        R"(^\d{1,2}-\d{1,2}-\d{2,4}\s+\d{1,2}:\d{2}\s*(?:[AaPp][Mm])?\s+(<DIR>|\d+)\s+(.+)$)"));
+    QRegularExpressionMatch m = unix.match(linea);
+    if (m.hasMatch()) {
+        const QChar tipo = m.captured(1).at(0).toLower();
+        carpeta = tipo == QLatin1Char('d');
+        tamano = m.captured(2).toLongLong();
+        nombre = m.captured(3);
+        if (tipo == QLatin1Char('l')) {
+            const qsizetype flecha = nombre.indexOf(QLatin1String(" -> "));
+            if (flecha > 0)
+                nombre.truncate(flecha);
+        }
+    } else {
+        m = dos.match(linea);
+        if (!m.hasMatch())
+            return false;
+        carpeta = m.captured(1) == QLatin1String("<DIR>");
+        tamano = carpeta ? 0 : m.captured(1).toLongLong();
+        nombre = m.captured(2);
+    }
+    return !nombre.isEmpty() && nombre != QLatin1String(".") && nombre != QLatin1String("..");
+}
+
+struct cConnection::Sesion
+{
+    CURL *curl = nullptr;
+    QByteArray base; // "ftp://host:port"
+    QByteArray usuario;
+    QByteArray clave;
+    QByteArray certificados;
+    char error[CURL_ERROR_SIZE] = {};
+
+    ~Sesion()
+    {
+        if (curl)
+            curl_easy_cleanup(curl);
+        borrar(clave);
+    }
+};
+
+size_t cConnection::escribirDatos(char *datos, size_t tamano, size_t n, void *orden)
+{
+    auto *o = static_cast<Orden *>(orden);
+    const size_t total = tamano * n;
+    return o->recibir ? o->recibir(datos, total) : total;
+}
+
+size_t cConnection::leerDatos(char *destino, size_t tamano, size_t n, void *orden)
+{
+    auto *o = static_cast<Orden *>(orden);
+    return o->enviar ? o->enviar(destino, tamano * n) : 0;
+}
+
+cConnection::cConnection(const QString &certificados, common::MessageService &mensajes, QObject *parent)
+    : QObject(parent)
+    , m_certificados(certificados)
+    , m_mensajes(mensajes)
+{
+    iniciarCurl();
+}
+
+cConnection::~cConnection()
+{
+    m_sesion.reset();
+    borrar(Password);
+}
+
+void cConnection::estado(qint32 codigo, const QString &texto)
+{
+    qint32 c = codigo;
+    QString t = texto;
+    Q_EMIT StatusChanged(c, t);
+}
+
+int cConnection::depurar(void *, int tipo, char *datos, size_t n, void *yo)
+{
+    auto *c = static_cast<cConnection *>(yo);
+    if (tipo == CURLINFO_HEADER_IN)
+        c->recibirLinea(QByteArrayView(datos, qsizetype(n)));
+    else if (tipo == CURLINFO_HEADER_OUT)
+        c->ordenEnviada(QByteArrayView(datos, qsizetype(n)));
+    return 0;
+}
+
+void cConnection::recibirLinea(QByteArrayView bytes)
+{
+    for (QByteArrayView linea : QByteArray(bytes.toByteArray()).split('\n')) {
+        if (linea.endsWith('\r'))
+            linea.chop(1);
+        if (linea.isEmpty())
+            continue;
+        if (!m_respuestaAbierta) {
+            m_ultimaRespuesta.clear();
+            m_respuestaAbierta = true;
+        }
+        if (m_ultimaRespuesta.size() < MaximoRespuesta)
+            m_ultimaRespuesta += texto(linea) + QLatin1Char('\n');
+        if (m_orden && m_orden->guardarRespuestas && m_orden->respuestas.size() < MaximoRespuesta)
+            m_orden->respuestas += texto(linea) + QLatin1Char('\n');
+        const bool codigo = linea.size() >= 3 && std::isdigit(uchar(linea[0]))
+            && std::isdigit(uchar(linea[1])) && std::isdigit(uchar(linea[2]));
+        if (codigo && (linea.size() == 3 || linea[3] == ' ')) {
+            m_respuestaAbierta = false;
+            if (m_orden && m_orden->esperandoDatos && linea[0] == '1')
+                m_orden->datosAbiertos = true;
+        }
+    }
+}
+
+void cConnection::ordenEnviada(QByteArrayView linea)
+{
+    // The commands are not kept (one of them carries the password): only
+    // whether a transfer was asked for.
+    if (!m_orden)
+        return;
+    for (const char *orden : { "RETR ", "STOR ", "LIST", "MLSD" }) {
+        if (linea.startsWith(orden))
+            m_orden->esperandoDatos = true;
+    }
+}
+
+bool cConnection::ejecutar(Orden &o)
+{
+    if (!m_sesion || !m_sesion->curl)
+        return false;
+    if (m_orden) {
+        // A command from an event let run inside a transfer: libcurl runs one
+        // exchange at a time on a connection.
+        o.resultado = int(CURLE_RECURSIVE_API_CALL);
+        return false;
+    }
+    CURL *c = m_sesion->curl;
+    curl_easy_setopt(c, CURLOPT_URL, o.url.constData());
+    curl_easy_setopt(c, CURLOPT_NOBODY, o.sinCuerpo ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, o.peticion.isEmpty() ? nullptr : o.peticion.constData());
+    curl_slist *comandos = nullptr;
+    for (const QByteArray &orden : std::as_const(o.comandos))
+        comandos = curl_slist_append(comandos, orden.constData());
+    curl_easy_setopt(c, CURLOPT_QUOTE, comandos);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, o.subida ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, o.texto ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &escribirDatos);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &o);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &leerDatos);
+    curl_easy_setopt(c, CURLOPT_READDATA, &o);
+    m_sesion->error[0] = '\0';
+    m_orden = &o;
+    o.resultado = int(curl_easy_perform(c));
+    m_orden = nullptr;
+    curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
+    curl_slist_free_all(comandos);
+    if (m_cierrePendiente) {
+        m_cierrePendiente = false;
+        m_sesion.reset();
+    }
+    return o.resultado == int(CURLE_OK);
+}
+
+bool cConnection::abortando() const
+{
+    return m_cierrePendiente;
+}
+
+QString cConnection::resolver(const QString &nombre) const
+{
+    if (!enviable(nombre))
+        return QString();
+    if (nombre.startsWith(QLatin1Char('/')))
+        return normalizar(nombre);
+    return normalizar(m_carpeta + QLatin1Char('/') + nombre);
+}
+
+QByteArray cConnection::urlCarpeta(const QString &ruta) const
+{
+    return m_sesion->base + '/' + rutaUrl(ruta) + '/';
+}
+
+QByteArray cConnection::urlFichero(const QString &ruta) const
+{
+    return m_sesion->base + '/' + rutaUrl(ruta);
+}
+
+bool cConnection::CreateConnection(bool bFTPService, const QString &sServerName, const QString &sUsername,
+                                   const QString &sPassword)
+{
+    if (Connected)
+        Disconnect();
+    if (m_orden) {
+        // Asked from an event let run inside a transfer: the session in use
+        // cannot be replaced under it.
+        estado(ConexionFallida, QStringLiteral("Unable to connect to the specified server."));
+        return false;
+    }
+    // Going on line needs no permission here (CanConnect).
+    auto sesion = std::make_unique<Sesion>();
+    sesion->curl = curl_easy_init();
+    if (!sesion->curl) {
+        estado(ConexionFallida, QStringLiteral("Unable to connect to the Internet."));
+        return false;
+    }
+    m_sesion = std::move(sesion);
+    m_hInternet = 1;
+    const bool pasivo = m_pasivo;
+    if (bFTPService) {
+        if (!conectarFtp(sServerName, sUsername, sPassword, pasivo)) {
+            Disconnect();
+            estado(ConexionFallida, QStringLiteral("Unable to connect to the specified server."));
+            return false;
+        }
+        m_hConnection = 2;
+        servername = sServerName;
+        UserName = sUsername;
+        borrar(Password);
+        Password = sPassword;
+    }
+    FTPService = bFTPService;
+    Connected = true;
+    estado(Conectado);
+    return true;
+}
+
+bool cConnection::conectarFtp(const QString &sServerName, const QString &sUsername, const QString &sPassword,
+                              bool pasivo)
+{
+    const QString anfitrion = sServerName.trimmed();
+    static const QRegularExpression forma(
+        QStringLiteral(R"(^(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9._-]+)(:\d{1,5})?$)"));
+    if (!forma.match(anfitrion).hasMatch() || !enviable(sUsername) || !enviable(sPassword))
+        return false;
+    const QUrl url(QStringLiteral("ftp://") + anfitrion + QLatin1Char('/'));
+    if (!url.isValid() || url.host().isEmpty() || url.port(21) < 1 || url.port(21) > 65535)
+        return false;
+    Sesion &s = *m_sesion;
+    s.base = QByteArrayLiteral("ftp://") + anfitrion.toUtf8();
+    if (url.port() < 0)
+        s.base += ":21";
+    s.usuario = sUsername.toUtf8();
+    s.clave = sPassword.toUtf8();
+    s.certificados = QFile::encodeName(m_certificados);
+    CURL *c = s.curl;
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(c, CURLOPT_PROXY, "");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, s.error);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &cConnection::depurar);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
+    // TLS on both connections, the server's certificate and name verified.
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!s.certificados.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_CAINFO, s.certificados.constData());
+        curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    }
+    curl_easy_setopt(c, CURLOPT_USERNAME, s.usuario.constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, s.clave.constData());
+    // libcurl before 8.0 leaves an active data connection without TLS:
+    // passive there, whatever the box says.
+    if (curl_version_info(CURLVERSION_NOW)->version_num < 0x080000)
+        pasivo = true;
+    curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, pasivo ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_FTPPORT, pasivo ? nullptr : "-");
+    // Every wait bounded: the connection, each reply, a stalled transfer.
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 30000L);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
+    m_mlsd = -1;
+    Orden entrada;
+    entrada.url = s.base + '/';
+    entrada.sinCuerpo = true;
+    if (!ejecutar(entrada))
+        return false;
+    char *ruta = nullptr;
+    m_carpeta = QStringLiteral("/");
+    if (curl_easy_getinfo(c, CURLINFO_FTP_ENTRY_PATH, &ruta) == CURLE_OK && ruta && ruta[0] == '/')
+        m_carpeta = normalizar(texto(QByteArrayView(ruta)));
+    return true;
+}
+
+void cConnection::cerrarSesion()
+{
+    if (m_orden)
+        m_cierrePendiente = true; // closed once the running exchange returns
+    else
+        m_sesion.reset();
+}
+
+void cConnection::Disconnect()
+{
+    cerrarSesion();
+    m_hConnection = 0;
+    m_hInternet = 0;
+    Connected = false;
+    estado(Desconectado);
+}
+
+void cConnection::SetNewDirectory(const QString &sNewDir)
+{
+    if (!sesionFtp()) {
+        estado(OperacionFallida, NoFtp);
+        return;
+    }
+    estado(OperacionIniciada);
+    const QString ruta = resolver(sNewDir);
+    Orden o;
+    if (!ruta.isEmpty() && m_hConnection) {
+        o.url = urlCarpeta(ruta);
+        o.sinCuerpo = true;
+    }
+    if (o.url.isEmpty() || !ejecutar(o)) {
+        estado(OperacionFallida, QStringLiteral("Error while moving to the new directory"));
+        return;
+    }
+    m_carpeta = ruta;
+    estado(OperacionCorrecta);
+}
+
+bool cConnection::ordenSimple(const QList<std::pair<QByteArrayView, QString>> &ordenes)
+{
+    if (!m_hConnection || !m_sesion)
+        return false;
+    Orden o;
+    o.url = urlCarpeta(m_carpeta);
+    o.sinCuerpo = true;
+    for (const auto &[orden, nombre] : ordenes) {
+        const QString ruta = resolver(nombre);
+        if (nombre.isEmpty() || ruta.isEmpty())
+            return false;
+        o.comandos.append(orden.toByteArray() + ' ' + ruta.toUtf8());
+    }
+    return ejecutar(o);
+}
+
+void cConnection::ordenDeCarpeta(QByteArrayView orden, const QString &nombre, const QString &fallo)
+{
+    if (!sesionFtp()) {
+        estado(OperacionFallida, NoFtp);
+        return;
+    }
+    estado(OperacionIniciada);
+    if (ordenSimple({ { orden, nombre } }))
+        estado(OperacionCorrecta);
+    else
+        estado(OperacionFallida, fallo);
+}
+
+void cConnection::CreateDirectory(const QString &sNewDir)
+{
+    ordenDeCarpeta("MKD", sNewDir, QStringLiteral("Error while creating the new directory."));
+}
+
+void cConnection::RemoveDirectory(const QString &sDir)
+{
+    ordenDeCarpeta("RMD", sDir, QStringLiteral("Error while deleteing the directory."));
+}
+
+QString cConnection::GetCurrentDirectory()
+{
+    if (!sesionFtp()) {
+        estado(OperacionFallida, NoFtp);
+        return QString();
+    }
+    if (!m_hConnection) {
+        estado(OperacionFallida, QStringLiteral("Unable to retrieve the current directory."));
+        return QString();
+    }
+    estado(OperacionCorrecta);
+    return m_carpeta;
+}
+
+void cConnection::EnumFiles(Coleccion<QString> &EnumItemNameBag, Coleccion<qint32> &EnumItemAttributeBag,
+                            Coleccion<qint32> &EnumItemSizeBag, Coleccion<qint64> *tamanos)
+{
+    if (!sesionFtp()) {
+        estado(OperacionFallida, NoFtp);
+        return;
+    }
+    ClearCollection(EnumItemNameBag);
+    ClearCollection(EnumItemAttributeBag);
+    ClearCollection(EnumItemSizeBag);
+    if (tamanos)
+        ClearCollection(*tamanos);
+    if (!m_hConnection || !m_sesion) {
+        estado(OperacionFallida, FalloListado);
+        return;
+    }
+    if (m_mlsd < 0) {
+        // MLSD lists what the server means by each entry; FEAT says whether
+        // it has it ("*": a refused FEAT is no failure).
+        Orden feat;
+        feat.url = urlCarpeta(m_carpeta);
+        feat.sinCuerpo = true;
+        feat.comandos = { QByteArrayLiteral("*FEAT") };
+        feat.guardarRespuestas = true;
+        if (!ejecutar(feat)) {
+            estado(OperacionFallida, FalloListado);
+            return;
+        }
+        m_mlsd = 0;
+        for (const QString &linea : feat.respuestas.split(QLatin1Char('\n'))) {
+            if (linea.trimmed().startsWith(QLatin1String("MLST"), Qt::CaseInsensitive))
+                m_mlsd = 1;
+        }
+    }
+    QByteArray listado;
+    bool excedido = false;
+    Orden o;
+    o.url = urlCarpeta(m_carpeta);
+    if (m_mlsd == 1)
+        o.peticion = QByteArrayLiteral("MLSD");
+    o.recibir = [&](const char *datos, size_t n) -> size_t {
+        if (listado.size() + qint64(n) > m_maximoBytes) {
+            excedido = true;
+            return 0;
+        }
+        listado.append(datos, qsizetype(n));
+        return n;
+    };
+    if (!ejecutar(o) || excedido) {
+        estado(OperacionFallida, FalloListado);
+        return;
+    }
+    QList<Entrada> entradas;
+    for (QByteArrayView linea : listado.split('\n')) {
+        if (linea.endsWith('\r'))
+            linea.chop(1);
+        if (linea.isEmpty())
+            continue;
+        Entrada e;
+        const bool leida
+            = m_mlsd == 1 ? leerMlsd(linea, e) : leerLineaList(texto(linea), e.nombre, e.carpeta, e.tamano);
+        if (!leida)
+            continue;
+        if (entradas.size() >= m_maximoEntradas) {
+            estado(OperacionFallida, FalloListado);
+            return;
+        }
+        entradas.append(std::move(e));
+    }
+    qint32 cuenta = 0;
+    for (const Entrada &e : std::as_const(entradas)) {
+        EnumItemAttributeBag.Add(e.carpeta ? AtributoCarpeta : AtributoNormal);
+        EnumItemNameBag.Add(e.nombre);
+        EnumItemSizeBag.Add(qint32(quint32(quint64(e.tamano) & 0xFFFFFFFFu)));
+        if (tamanos)
+            tamanos->Add(e.tamano);
+        ++cuenta;
+        if (m_contador)
+            m_contador(cuenta);
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+    }
+    estado(OperacionCorrecta);
+}
+
+QString cConnection::GetLocalIPHostName()
+{
+    const QString nombre = QHostInfo::localHostName();
+    if (nombre.isEmpty()) {
+        common::MessageRequest r;
+        r.text = QStringLiteral("Windows Sockets error ") + QString::number(errno)
+            + QStringLiteral(" has occurred. Unable to successfully get Host Name.");
+        m_mensajes.message(r);
+    }
+    return nombre;
+}
+
+QString cConnection::GetLocalIPAddress()
+{
+    const QString nombre = QHostInfo::localHostName().trimmed();
+    common::MessageRequest r;
+    if (nombre.isEmpty()) {
+        r.text = QStringLiteral("Windows Sockets error ") + QString::number(errno)
+            + QStringLiteral(" has occurred. Unable to successfully get Host Name.");
+        m_mensajes.message(r);
+        return QString();
+    }
+    const QHostInfo info = QHostInfo::fromName(nombre);
+    for (const QHostAddress &a : info.addresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol)
+            return a.toString();
+    }
+    r.text = QStringLiteral("Windows Sockets are not responding. Unable to successfully get Host Name.");
+    m_mensajes.message(r);
+    return QString();
+}
+
+bool cConnection::PingServer(const QString &HostName, qint32 &PingTime, QString &RemoteIP)
+{
+    const QString sinRespuesta = QStringLiteral("No reply received.");
+    estado(ConsultaEnviada);
+    QHostAddress destino;
+    if (HostName.size() <= 64 && !HostName.trimmed().isEmpty()) {
+        const QHostInfo info = QHostInfo::fromName(HostName.trimmed());
+        for (const QHostAddress &a : info.addresses()) {
+            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+                destino = a;
+                break;
+            }
+        }
+    }
+    if (destino.isNull()) {
+        estado(ConsultaFallida, sinRespuesta);
+        return false;
+    }
+    // An unprivileged ICMP socket: the system admits it to the groups of
+    // net.ipv4.ping_group_range.
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if (s < 0) {
+        estado(ConsultaFallida,
+               QStringLiteral("Error while creating Internet Control Message Protocol handle."));
+        return false;
+    }
+    const int ttl = 255;
+    ::setsockopt(s, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl);
+    unsigned char paquete[sizeof(icmphdr) + 32];
+    icmphdr cabecera {};
+    cabecera.type = ICMP_ECHO;
+    cabecera.un.echo.sequence = htons(1);
+    memcpy(paquete, &cabecera, sizeof cabecera);
+    memset(paquete + sizeof cabecera, 'A', 32);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(destino.toIPv4Address());
+    QElapsedTimer reloj;
+    reloj.start();
+    bool respuesta = false;
+    sockaddr_in origen {};
+    if (::sendto(s, paquete, sizeof paquete, 0, reinterpret_cast<sockaddr *>(&a), sizeof a) >= 0) {
+        while (!respuesta && reloj.elapsed() < 2000) {
+            pollfd p { s, POLLIN, 0 };
+            if (::poll(&p, 1, int(2000 - reloj.elapsed())) <= 0)
+                break;
+            unsigned char recibido[163];
+            socklen_t largo = sizeof origen;
+            const ssize_t n
+                = ::recvfrom(s, recibido, sizeof recibido, 0, reinterpret_cast<sockaddr *>(&origen), &largo);
+            if (n >= qsizetype(sizeof(icmphdr)) && recibido[0] == ICMP_ECHOREPLY)
+                respuesta = true;
+        }
+    }
+    const qint32 ms = qint32(reloj.elapsed());
+    ::close(s);
+    if (!respuesta) {
+        estado(ConsultaFallida, sinRespuesta);
+        return false;
+    }
+    RemoteIP = QHostAddress(ntohl(origen.sin_addr.s_addr)).toString();
+    PingTime = ms;
+    estado(ConsultaCompletada);
+    return true;
+}
+
+} // namespace vennickupdate
