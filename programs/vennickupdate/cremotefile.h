@@ -29,7 +29,7 @@ struct ContadoresTransferencia
 
 // One remote file on the FTP connection of a session: its download, upload,
 // removal and renaming. Transfers count their bytes in blocks of 1024 as
-// they arrive or leave, whatever pieces the network delivers: after every
+// they arrive or leave, whatever chunks the network delivers: after every
 // block the counters, the progress hook (the progress window's
 // UpdateProgress) and ProgressChanged, which carries the low 32 bits of the
 // run's BytesDone. A download ends with the remainder, a block of 0 bytes
