@@ -449,7 +449,8 @@ private Q_SLOTS:
             QCOMPARE(tiempo, -5);
             QCOMPARE(ip, QStringLiteral("sin tocar"));
         }
-        for (const QString &nombre : { QStringLiteral("no-existe.invalid"), QString(65, QLatin1Char('a')) }) {
+        // A name that cannot be looked up (no resolver asked), and one too long.
+        for (const QString &nombre : { QStringLiteral("nombre no válido"), QString(65, QLatin1Char('a')) }) {
             QVERIFY(!c->PingServer(nombre, tiempo, ip));
             QCOMPARE(r.tomar(), (Estados { { 6, {} }, { 8, QStringLiteral("No reply received.") } }));
         }
