@@ -168,20 +168,17 @@ bool leerLineaList(const QString &linea, QString &nombre, bool &carpeta, qint64 
     return !nombre.isEmpty() && nombre != QLatin1String(".") && nombre != QLatin1String("..");
 }
 
+// libcurl keeps its own copies of the texts it is given (account,
+// authorities): the session holds only the handle and the address.
 struct cConnection::Sesion
 {
     CURL *curl = nullptr;
     QByteArray base; // "ftp://host:port"
-    QByteArray usuario;
-    QByteArray clave;
-    QByteArray certificados;
-    char error[CURL_ERROR_SIZE] = {};
 
     ~Sesion()
     {
         if (curl)
             curl_easy_cleanup(curl);
-        borrar(clave);
     }
 };
 
@@ -270,12 +267,8 @@ bool cConnection::ejecutar(Orden &o)
 {
     if (!m_sesion || !m_sesion->curl)
         return false;
-    if (m_orden) {
-        // A command from an event let run inside a transfer: libcurl runs one
-        // exchange at a time on a connection.
-        o.resultado = int(CURLE_RECURSIVE_API_CALL);
-        return false;
-    }
+    if (m_orden)
+        return false; // asked from an event inside a transfer: one exchange at a time
     CURL *c = m_sesion->curl;
     curl_easy_setopt(c, CURLOPT_URL, o.url.constData());
     curl_easy_setopt(c, CURLOPT_NOBODY, o.sinCuerpo ? 1L : 0L);
@@ -286,13 +279,10 @@ bool cConnection::ejecutar(Orden &o)
     curl_easy_setopt(c, CURLOPT_QUOTE, comandos);
     curl_easy_setopt(c, CURLOPT_UPLOAD, o.subida ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, o.texto ? 1L : 0L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &escribirDatos);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &o);
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, &leerDatos);
     curl_easy_setopt(c, CURLOPT_READDATA, &o);
-    m_sesion->error[0] = '\0';
     m_orden = &o;
-    o.resultado = int(curl_easy_perform(c));
+    const CURLcode resultado = curl_easy_perform(c);
     m_orden = nullptr;
     curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
     curl_slist_free_all(comandos);
@@ -300,7 +290,7 @@ bool cConnection::ejecutar(Orden &o)
         m_cierrePendiente = false;
         m_sesion.reset();
     }
-    return o.resultado == int(CURLE_OK);
+    return resultado == CURLE_OK;
 }
 
 bool cConnection::abortando() const
@@ -381,14 +371,12 @@ bool cConnection::conectarFtp(const QString &sServerName, const QString &sUserna
     s.base = QByteArrayLiteral("ftp://") + anfitrion.toUtf8();
     if (url.port() < 0)
         s.base += ":21";
-    s.usuario = sUsername.toUtf8();
-    s.clave = sPassword.toUtf8();
-    s.certificados = QFile::encodeName(m_certificados);
     CURL *c = s.curl;
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(c, CURLOPT_PROXY, "");
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, s.error);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &escribirDatos);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &leerDatos);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &cConnection::depurar);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
@@ -397,12 +385,14 @@ bool cConnection::conectarFtp(const QString &sServerName, const QString &sUserna
     curl_easy_setopt(c, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!s.certificados.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_CAINFO, s.certificados.constData());
+    if (!m_certificados.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_CAINFO, QFile::encodeName(m_certificados).constData());
         curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
     }
-    curl_easy_setopt(c, CURLOPT_USERNAME, s.usuario.constData());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, s.clave.constData());
+    curl_easy_setopt(c, CURLOPT_USERNAME, sUsername.toUtf8().constData());
+    QByteArray clave = sPassword.toUtf8();
+    curl_easy_setopt(c, CURLOPT_PASSWORD, clave.constData());
+    borrar(clave);
     // libcurl before 8.0 leaves an active data connection without TLS:
     // passive there, whatever the box says.
     if (curl_version_info(CURLVERSION_NOW)->version_num < 0x080000)
@@ -454,7 +444,7 @@ void cConnection::SetNewDirectory(const QString &sNewDir)
     estado(OperacionIniciada);
     const QString ruta = resolver(sNewDir);
     Orden o;
-    if (!ruta.isEmpty() && m_hConnection) {
+    if (!ruta.isEmpty() && conexionAbierta()) {
         o.url = urlCarpeta(ruta);
         o.sinCuerpo = true;
     }
@@ -468,7 +458,7 @@ void cConnection::SetNewDirectory(const QString &sNewDir)
 
 bool cConnection::ordenSimple(const QList<std::pair<QByteArrayView, QString>> &ordenes)
 {
-    if (!m_hConnection || !m_sesion)
+    if (!conexionAbierta())
         return false;
     Orden o;
     o.url = urlCarpeta(m_carpeta);
@@ -511,7 +501,7 @@ QString cConnection::GetCurrentDirectory()
         estado(OperacionFallida, NoFtp);
         return QString();
     }
-    if (!m_hConnection) {
+    if (!conexionAbierta()) {
         estado(OperacionFallida, QStringLiteral("Unable to retrieve the current directory."));
         return QString();
     }
@@ -531,7 +521,7 @@ void cConnection::EnumFiles(Coleccion<QString> &EnumItemNameBag, Coleccion<qint3
     ClearCollection(EnumItemSizeBag);
     if (tamanos)
         ClearCollection(*tamanos);
-    if (!m_hConnection || !m_sesion) {
+    if (!conexionAbierta()) {
         estado(OperacionFallida, FalloListado);
         return;
     }
@@ -592,7 +582,7 @@ void cConnection::EnumFiles(Coleccion<QString> &EnumItemNameBag, Coleccion<qint3
     for (const Entrada &e : std::as_const(entradas)) {
         EnumItemAttributeBag.Add(e.carpeta ? AtributoCarpeta : AtributoNormal);
         EnumItemNameBag.Add(e.nombre);
-        EnumItemSizeBag.Add(qint32(quint32(quint64(e.tamano) & 0xFFFFFFFFu)));
+        EnumItemSizeBag.Add(qint32(e.tamano)); // the low 32 bits
         if (tamanos)
             tamanos->Add(e.tamano);
         ++cuenta;

@@ -159,7 +159,6 @@ private:
         // Every reply line of the exchange (bounded), when asked for.
         bool guardarRespuestas = false;
         QString respuestas;
-        int resultado = 0; // libcurl's code
     };
 
     static int depurar(void *curl, int tipo, char *datos, size_t n, void *yo);
@@ -168,6 +167,8 @@ private:
 
     void estado(qint32 codigo, const QString &texto = QString());
     bool sesionFtp() const { return FTPService && Connected; }
+    // The FTP connection is open (a session without FTP has none).
+    bool conexionAbierta() const { return m_hConnection != 0 && m_sesion; }
     bool conectarFtp(const QString &sServerName, const QString &sUsername, const QString &sPassword,
                      bool pasivo);
     // Disconnect was called inside a transfer: the transfer stops.

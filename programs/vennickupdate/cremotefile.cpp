@@ -145,7 +145,7 @@ void cRemoteFile::bloque(qint64 bytes)
     m_contadores.CurrentBytes += bytes;
     if (m_progreso)
         m_progreso();
-    qint32 n = qint32(quint32(quint64(m_contadores.BytesDone) & 0xFFFFFFFFu));
+    qint32 n = qint32(m_contadores.BytesDone); // the low 32 bits
     Q_EMIT ProgressChanged(n);
 }
 
@@ -174,7 +174,7 @@ bool cRemoteFile::GetFile(cConnection &Connection, const QString &LocalFileName)
     estado(OperacionIniciada);
     const QString sinAbrir = QStringLiteral("Unable to open the specified URL.");
     const QString ruta = Connection.resolver(RemoteFile);
-    if (!Connection.m_hConnection || !Connection.m_sesion || RemoteFile.isEmpty() || ruta.isEmpty()) {
+    if (!Connection.conexionAbierta() || RemoteFile.isEmpty() || ruta.isEmpty()) {
         estado(OperacionFallida, sinAbrir);
         return false;
     }
@@ -238,7 +238,7 @@ bool cRemoteFile::UploadFile(cConnection &Connection, const QString &LocalFileNa
     estado(OperacionIniciada);
     const QString sinCrear = QStringLiteral("Unable to create the remote file.");
     const QString ruta = Connection.resolver(RemoteFile);
-    if (!Connection.m_hConnection || !Connection.m_sesion || RemoteFile.isEmpty() || ruta.isEmpty()) {
+    if (!Connection.conexionAbierta() || RemoteFile.isEmpty() || ruta.isEmpty()) {
         estado(OperacionFallida, sinCrear);
         return false;
     }
@@ -355,7 +355,7 @@ qint32 cRemoteFile::QueryFileSize(cConnection &Connection)
     plazo.setSingleShot(true);
     QObject::connect(r, &QNetworkReply::finished, &bucle, &QEventLoop::quit);
     QObject::connect(&plazo, &QTimer::timeout, &bucle, &QEventLoop::quit);
-    plazo.start(m_plazoConsultaMs);
+    plazo.start(PlazoConsultaMs);
     if (!r->isFinished())
         bucle.exec();
     if (!r->isFinished())

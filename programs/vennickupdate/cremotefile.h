@@ -46,9 +46,10 @@ public:
     // QueryFileSize an http or https address.
     QString RemoteFile;
 
+    // The wait of QueryFileSize.
+    static constexpr int PlazoConsultaMs = 30000;
+
     void setProgreso(std::function<void()> UpdateProgress) { m_progreso = std::move(UpdateProgress); }
-    // The wait of QueryFileSize (30 s unless set).
-    void setPlazoConsultaMs(int plazo) { m_plazoConsultaMs = plazo; }
 
     // The bytes as Windows-1252 text.
     static void ConvertBytes2String(const QByteArray &BytesArray, QString &OutputString);
@@ -81,7 +82,6 @@ private:
     ContadoresTransferencia &m_contadores;
     common::MessageService &m_mensajes;
     std::function<void()> m_progreso;
-    int m_plazoConsultaMs = 30000;
 };
 
 } // namespace vennickupdate

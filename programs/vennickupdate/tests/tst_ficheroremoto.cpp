@@ -114,11 +114,7 @@ private:
     std::unique_ptr<ServidorFtpPrueba> arrancar(OpcionesFtp opciones)
     {
         opciones.contrasena = kClave;
-        auto s = std::make_unique<ServidorFtpPrueba>(m_casa, opciones);
-        QString error;
-        if (!s->arrancar(&error))
-            qWarning("%s", qPrintable(error));
-        return s;
+        return ServidorFtpPrueba::enMarcha(m_casa, std::move(opciones));
     }
 
     std::unique_ptr<cConnection> conectar(ServidorFtpPrueba &servidor)

@@ -73,11 +73,7 @@ private:
     std::unique_ptr<ServidorFtpPrueba> arrancar(OpcionesFtp opciones, const QString &casa)
     {
         opciones.contrasena = kClave;
-        auto s = std::make_unique<ServidorFtpPrueba>(casa, opciones);
-        QString error;
-        if (!s->arrancar(&error))
-            qWarning("%s", qPrintable(error));
-        return s;
+        return ServidorFtpPrueba::enMarcha(casa, std::move(opciones));
     }
 
     std::unique_ptr<cConnection> sesion(const QString &certificados = QString())

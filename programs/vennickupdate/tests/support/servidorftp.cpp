@@ -142,6 +142,15 @@ bool ServidorFtpPrueba::arrancar(QString *error)
     return true;
 }
 
+std::unique_ptr<ServidorFtpPrueba> ServidorFtpPrueba::enMarcha(const QString &carpeta, OpcionesFtp opciones)
+{
+    auto s = std::make_unique<ServidorFtpPrueba>(carpeta, std::move(opciones));
+    QString error;
+    if (!s->arrancar(&error))
+        qWarning("%s", qPrintable(error));
+    return s;
+}
+
 bool ServidorFtpPrueba::detener()
 {
     if (!m_proceso || m_proceso->state() == QProcess::NotRunning)

@@ -55,6 +55,9 @@ public:
     // (and why in error) when it did not; the server's own words are then
     // in registroErrores(). Once only.
     bool arrancar(QString *error = nullptr);
+    // A server on carpeta, started; when it does not start the reason is
+    // printed as a warning and its port stays 0.
+    static std::unique_ptr<ServidorFtpPrueba> enMarcha(const QString &carpeta, OpcionesFtp opciones);
     // Closes the server's standard input, which ends it, waits up to 3 s and
     // then kills it. True when it ended by itself (or was not running).
     bool detener();
