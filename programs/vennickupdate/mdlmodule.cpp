@@ -103,6 +103,9 @@ void mdlModule::Start(cRemoteFile &rfFile, cConnection &rfConnection, AnfitrionC
         TotalBytes = 1;
         contadores.BytesDone = 0;
         anfitrion.UpdateProgress();
+        // The total of 1 served the last update only: the next run counts
+        // from nothing.
+        TotalBytes = 0;
         anfitrion.QueueDone();
         Busy = false;
     } catch (...) {
