@@ -20,7 +20,8 @@ class VistaFtp;
 // fixed, centred over its owner when shown; Escape closes it.
 //
 // Created with the main window and loaded on first use (a box read or set,
-// or the dialog shown); every load starts with one profile "New Profile".
+// an operation run, or the dialog shown); every load starts with one profile
+// "New Profile". A connect unloads it, and so does closing it.
 class frmConnectFRM : public QDialog
 {
     Q_OBJECT
@@ -61,8 +62,8 @@ public:
     void ZetProfile();
     void SaveProfiles() { }
     // The character shift of each Windows-1252 code by iEncrypt times a
-    // step of ours, modulo 256, in place; protects nothing and nothing
-    // calls it.
+    // step of ours, modulo 256, in place (a character without a code counts
+    // as "?"); protects nothing and nothing calls it.
     static QString Encrypt(QString &UnEncrypted, qint16 iEncrypt);
     static constexpr qint16 PasoCifrado = 7;
 
@@ -83,8 +84,17 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // A list entry chosen (position from 0): it becomes the current profile
+    // and the boxes show it.
+    void cmbProfiles_Click(int posicion);
+    // Text typed in the list: the current profile renamed, the caret kept.
+    void cmbProfiles_Change(const QString &texto);
+    // Centred over its owner at the next show, once per load.
+    void centrarAlMostrar();
+
     VistaFtp &m_principal;
     bool m_cargado = false;
+    bool m_centradoPendiente = false;
     QList<FTPProfile> m_profiles;
     qint32 m_currentProfile = 0;
     QComboBox *m_cmbProfiles = nullptr;

@@ -66,7 +66,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -83,6 +82,8 @@ private:
     QProgressBar *m_progreso1 = nullptr;
     QProgressBar *m_progreso2 = nullptr;
     QPushButton *m_command1 = nullptr;
+    // The cancel question is open.
+    bool m_preguntando = false;
 };
 
 } // namespace vennickupdate
