@@ -1,12 +1,15 @@
 #include "programs/vennickupdate/widgets/frmmain.h"
 
 #include "common/messageservice.h"
-#include "common/nodisponible.h"
 #include "common/paths.h"
+#include "common/procesos.h"
 #include "common/singleinstance.h"
 #include "common/twips.h"
 #include "common/widgets/skinframework.h"
 #include "common/widgets/ventanas.h"
+#include "programs/vennickupdate/paquete.h"
+#include "programs/vennickupdate/widgets/frmconnectfrm.h"
+#include "programs/vennickupdate/widgets/frmprogress.h"
 #include "programs/vennickupdate/widgets/pelicula.h"
 
 #include <QCheckBox>
@@ -99,7 +102,18 @@ frmMain::frmMain(Ejecucion ejecucion, std::unique_ptr<ObjetosActualizador> objet
     m_peli->setGeometry(common::twipsRect(6450, 120, 1650, 390));
     m_peli->hide();
 
-    // The load: the skin, the pictures, the served program's name, the place.
+    // Never shown: its click ends the download.
+    m_command2 = new QPushButton(QStringLiteral("Command2"), this);
+    m_command2->setObjectName(QStringLiteral("Command2"));
+    m_command2->hide();
+    connect(m_command2, &QPushButton::clicked, this, &frmMain::DescargaCompleta);
+
+    m_vista = std::make_unique<VistaFtp>(m_cola, static_cast<VentanasVista &>(*this), *common::messages(),
+                                         m_ejecucion.ajustes.certificados);
+    connect(m_chkPassive, &QCheckBox::toggled, this, [this](bool marcada) { m_vista->chkPassive = marcada; });
+
+    // The load: the skin, the pictures, the served program's name, the place,
+    // the connection dialog, the view, the progress window (hidden).
     common::SkinFramework skin;
     skin.LoadSkin(m_objetos->variables.DirectorioAPPDATA() + QStringLiteral("/xel/datoslocales/STYLES/LE5"),
                   QStringLiteral("Normalblue.ini"));
@@ -108,6 +122,11 @@ frmMain::frmMain(Ejecucion ejecucion, std::unique_ptr<ObjetosActualizador> objet
     CargarGraficos();
     m_label3->setText(m_ejecucion.NombrePublicoPrograma);
     common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    m_frmconnect = new frmConnectFRM(*m_vista, this);
+    m_vista->cargar();
+    m_progreso = std::make_unique<frmProgress>(
+        m_cola, *common::messages(), [this] { KillPrograma(); }, m_ejecucion.carpetaActualizador);
+    m_progreso->hide();
     m_versionlabel->setText(QStringLiteral("Vennick Update Version:") + versionActualizador());
 
     m_canal = new common::SingleInstance(nombreCanal(QCoreApplication::applicationPid()),
@@ -118,6 +137,9 @@ frmMain::frmMain(Ejecucion ejecucion, std::unique_ptr<ObjetosActualizador> objet
 frmMain::~frmMain()
 {
     cursorEspera(false);
+    // Unloaded with the main window, without the cancel question (no run is
+    // busy once the window may close).
+    m_progreso.reset();
 }
 
 QString frmMain::nombreCanal(qint64 pid)
@@ -184,14 +206,154 @@ void frmMain::cursorEspera(bool espera)
 
 void frmMain::KillPrograma()
 {
+    m_terminado = true;
     m_objetos->programa.KillPrograma();
+    // Where the terminator returns (tests), a transfer that is running stops.
+    if (m_vista->rfConnection.Connected)
+        m_vista->rfConnection.Disconnect();
 }
 
 bool frmMain::DescargarActualizaciones()
 {
-    // The download comes with the FTP client view.
-    common::mostrarNoDisponible();
+    const QString local = m_ejecucion.carpetaLocal;
+    m_enDescarga = true;
+    m_cola.TransferenciaFallida = false;
+    m_frmconnect->txtLocalDir()->setText(local);
+    m_vista->sCurPath = local;
+    m_frmconnect->cargar();
+    m_frmconnect->txtRemoteDir()->setText(m_ejecucion.carpetaRemota);
+    m_frmconnect->txtHost()->setText(m_ejecucion.ajustes.ftp);
+    m_frmconnect->txtUser()->setText(m_ejecucion.ajustes.usuarioftp);
+    m_frmconnect->txtPassword()->setText(m_ejecucion.ajustes.contrasenaftp);
+    // A run that reaches its end ends the process in DescargaCompleta.
+    m_frmconnect->cmdConnect_Click();
+    m_enDescarga = false;
+    if (m_terminado)
+        return true;
+    if (m_cola.TransferenciaFallida) {
+        // The run ended in an error before its end.
+        DescargaCompleta();
+        return true;
+    }
+    // Nothing was queued: no idle progress window, but the reason, and the
+    // main window back.
+    const bool conectada = m_vista->rfConnection.Connected;
+    if (m_vista->cmdConnect.caption != u"Connect")
+        m_vista->cmdConnect_Click();
+    m_progreso->hide();
+    show();
+    common::MessageRequest r;
+    r.icon = common::MessageIcon::Exclamation;
+    r.title = TituloPrograma.toString();
+    r.text = conectada ? TextoSinFicheros.toString() : TextoSinConexion.toString();
+    common::messages()->message(r);
     return false;
+}
+
+void frmMain::DescargaCompleta()
+{
+    common::MessageService &mensajes = *common::messages();
+    auto mensaje = [&](const QString &texto, common::MessageIcon icono) {
+        common::MessageRequest r;
+        r.icon = icono;
+        r.title = TituloPrograma.toString();
+        r.text = texto;
+        mensajes.message(r);
+    };
+    if (m_vista->cmdConnect.caption != u"Connect")
+        m_vista->cmdConnect_Click();
+    m_progreso->hide();
+    if (m_terminado)
+        return;
+    const QString carpeta = m_ejecucion.carpetaLocal;
+    if (carpeta.isEmpty()) {
+        // No package was fetched (the button of the hidden view).
+        mensaje(textoDescargaNoValida(QStringLiteral("no se ha descargado ninguna actualización")),
+                common::MessageIcon::Critical);
+        KillPrograma();
+        return;
+    }
+    if (m_cola.TransferenciaFallida) {
+        mensaje(TextoDescargaIncompleta.toString(), common::MessageIcon::Critical);
+        eliminarArbol(carpeta);
+        KillPrograma();
+        return;
+    }
+    const QString clave = m_ejecucion.ajustes.clavepublica;
+    const ResultadoVerificacion verificacion = VerificarPaquete(carpeta, IDActualizacion, clave);
+    if (!verificacion) {
+        RechazarDescarga(carpeta, verificacion.texto());
+        KillPrograma();
+        return;
+    }
+    mensaje(QStringLiteral("Descarga de Actualizaciones completa, ahora procederemos a instalar la "
+                           "actualización de '")
+                + m_ejecucion.NombrePublicoPrograma
+                + QStringLiteral("'. Para ello siga las instrucciones que le aparecen en pantalla."),
+            common::MessageIcon::Information);
+    // Checked again right before the start: only then the installer may run.
+    const QString instalador = AceptarDescarga(carpeta, IDActualizacion, clave);
+    if (instalador.isEmpty()) {
+        KillPrograma();
+        return;
+    }
+    if (!common::ToolRun::startDetached(instalador, argumentosInstalador(m_ejecucion.LocalPath, carpeta),
+                                        carpeta)) {
+        mensaje(
+            QStringLiteral("No se ha completado con éxito la actualización, inténtelo de nuevo. Este error "
+                           "puede estar producido porque no se ha descargado completamente el fichero de "
+                           "actualización, puede intentar ejecutarlo manualmente desde: '")
+                + instalador + u'\'',
+            common::MessageIcon::Critical);
+    }
+    KillPrograma();
+}
+
+void frmMain::mostrarConexion()
+{
+    m_frmconnect->cargar();
+    m_frmconnect->exec();
+}
+
+void frmMain::mostrarProgreso()
+{
+    // On the download road the progress window shows only with a run.
+    if (m_enDescarga || m_terminado)
+        return;
+    m_progreso->show();
+}
+
+void frmMain::ocultarPrincipal()
+{
+    hide();
+}
+
+void frmMain::mostrarProgresoDeLaCola()
+{
+    m_progreso->show();
+}
+
+void frmMain::dejarCorrerEventos()
+{
+    QCoreApplication::processEvents();
+}
+
+void frmMain::UpdateProgress()
+{
+    m_progreso->UpdateProgress();
+}
+
+void frmMain::QueueDone()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    common::messages()->beep();
+    DescargaCompleta();
+}
+
+void frmMain::cerrarPrincipal()
+{
+    close();
 }
 
 void frmMain::paintEvent(QPaintEvent *event)
@@ -216,6 +378,15 @@ void frmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // During a run the progress window's cancel question decides; No keeps
+    // everything as it was.
+    if (m_cola.Busy) {
+        m_progreso->close();
+        event->ignore();
+        return;
+    }
+    m_vista->descargar();
+    m_progreso->hide();
     QWidget::closeEvent(event);
     Q_EMIT Descargado();
 }

@@ -2,6 +2,8 @@
 
 #include "programs/vennickupdate/arranque.h"
 #include "programs/vennickupdate/consultaactualizaciones.h"
+#include "programs/vennickupdate/mdlmodule.h"
+#include "programs/vennickupdate/vistaftp.h"
 
 #include "common/cvariablesentorno.h"
 #include "common/omiprograma.h"
@@ -24,6 +26,8 @@ class SingleInstance;
 namespace vennickupdate {
 
 class Pelicula;
+class frmConnectFRM;
+class frmProgress;
 
 // The program-wide objects of the updater, made first by Main and kept until
 // the process ends.
@@ -40,10 +44,17 @@ struct ObjetosActualizador
 // without a task-bar entry, client area 8280 x 2805 twips, skinned and
 // centred on the screen.
 //
+// Below that area lies the FTP client view, a model without widgets
+// (VistaFtp) that the download drives: the connection dialog (loaded, never
+// shown on this road) connects and lists the package's folder, the retrieve
+// command queues every file, and the queue runs with the progress window
+// shown; then DescargaCompleta verifies the package and starts its
+// installer.
+//
 // While it exists it registers its title on the updater's single-instance
 // channel, "vennickupdate-<process id>": each copy has its own, so copies
 // run independently and the analysis program that started one finds it.
-class frmMain : public QWidget, private Anfitrion
+class frmMain : public QWidget, private Anfitrion, private VentanasVista
 {
     Q_OBJECT
 
@@ -95,6 +106,31 @@ Q_SIGNALS:
     // The window closed.
     void Descargado();
 
+public:
+    // The end of the download: the session closed, the progress window
+    // hidden; a run with a failed transfer or a package that
+    // VerificarPaquete refuses is deleted with its message; a verified one
+    // gets the completion message and its installer, given its execute bit,
+    // is started with --instalacion <LocalPath> --paquete <package folder>
+    // in the package folder. The updater ends in every case. Also the click
+    // of the hidden Command2.
+    void DescargaCompleta();
+
+    mdlModule &cola() { return m_cola; }
+    VistaFtp &vista() { return *m_vista; }
+    frmConnectFRM *Frmconnect() const { return m_frmconnect; }
+    frmProgress *progreso() const { return m_progreso.get(); }
+    // Whether KillPrograma was called (where the process terminator
+    // returns).
+    bool terminado() const { return m_terminado; }
+
+    static constexpr QStringView TextoSinConexion
+        = u"No se ha podido conectar con el servidor de descargas de actualizaciones.";
+    static constexpr QStringView TextoSinFicheros = u"La actualización no contiene ningún fichero.";
+    static constexpr QStringView TextoDescargaIncompleta
+        = u"No se han podido descargar todos los ficheros de la actualización: no se ha instalado nada. "
+          u"Inténtelo de nuevo más tarde.";
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -104,6 +140,16 @@ private:
     void cursorEspera(bool espera) override;
     void KillPrograma() override;
     bool DescargarActualizaciones() override;
+
+    // The windows around the FTP client view.
+    void mostrarConexion() override;
+    void mostrarProgreso() override;
+    void ocultarPrincipal() override;
+    void mostrarProgresoDeLaCola() override;
+    void dejarCorrerEventos() override;
+    void UpdateProgress() override;
+    void QueueDone() override;
+    void cerrarPrincipal() override;
 
     Ejecucion m_ejecucion;
     std::unique_ptr<ObjetosActualizador> m_objetos;
@@ -117,7 +163,15 @@ private:
     common::SingleInstance *m_canal = nullptr;
     QImage m_fondo;
     qint64 m_plazoMs = ConsultaActualizaciones::PlazoPorDefectoMs;
+    QPushButton *m_command2 = nullptr;
+    mdlModule m_cola;
+    std::unique_ptr<VistaFtp> m_vista;
+    frmConnectFRM *m_frmconnect = nullptr;
+    std::unique_ptr<frmProgress> m_progreso;
     bool m_comprobando = false;
+    // On the download road, from DescargarActualizaciones to its end.
+    bool m_enDescarga = false;
+    bool m_terminado = false;
     bool m_cursorEspera = false;
 };
 

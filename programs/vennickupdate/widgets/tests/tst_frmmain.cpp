@@ -120,7 +120,7 @@ private:
         e.carpetaDatos = scratch.dataRoot();
         e.carpetaActualizador = carpetaConstruida();
         e.ajustes.servidor = servidor;
-        e.ajustes.ftp = QStringLiteral("127.0.0.1:2121");
+        e.ajustes.ftp = QStringLiteral("127.0.0.1:1");
         e.ajustes.contrasenaftp = QStringLiteral("clave-de-prueba");
         e.ajustes.clavepublica = QStringLiteral("AAAA");
         e.ajustes.certificados = scratch.root() + QStringLiteral("/autoridad.pem");
@@ -311,7 +311,12 @@ private Q_SLOTS:
         // Read by content, the name without regard to case.
         QCOMPARE(v.fondo().size(), QSize(552, 187));
         vennickupdate::Pelicula *peli = v.peli();
-        QCOMPARE(v.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).constLast(), peli);
+        // In front of the window's other controls (the dialog is a window of its own).
+        QWidgetList controles;
+        for (QWidget *w : v.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!w->isWindow())
+                controles << w;
+        QCOMPARE(controles.constLast(), peli);
         QVERIFY(peli->isHidden());
         QCOMPARE(peli->pelicula() != nullptr, pelicula == 0);
         QCOMPARE(peli->animacion() != nullptr, pelicula != 0);
@@ -334,10 +339,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("mensajes"); // beginnings
         QTest::addColumn<bool>("termina");
         QTest::newRow("ERROR: the window back") << QByteArray("ERROR") << QStringList {} << false;
-        QTest::newRow("a package: the download is not in this version")
+        QTest::newRow("a package on a download server that does not answer: the window back")
             << QByteArray("#idactualizacion=17#directorio=pub/17#")
             << QStringList { QStringLiteral("Existen actualizaciones disponibles para 'Halvex 2011'"),
-                             QStringLiteral("Esta opción no está disponible en esta versión") }
+                             frmMain::TextoSinConexion.toString() }
             << false;
         QTest::newRow("an invalid directorio")
             << QByteArray("#idactualizacion=17#directorio=../17#")
