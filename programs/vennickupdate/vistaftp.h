@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/messageservice.h"
 #include "programs/vennickupdate/cconnection.h"
 #include "programs/vennickupdate/cremotefile.h"
 #include "programs/vennickupdate/mdlmodule.h"
@@ -15,10 +16,6 @@
 #include <vector>
 
 class QTemporaryDir;
-
-namespace common {
-class MessageService;
-} // namespace common
 
 namespace vennickupdate {
 
@@ -89,12 +86,13 @@ public:
 // update road drives it through the connection dialog and the retrieve
 // command; no user sees it.
 //
-// Local paths use "/": sCurPath + an entry's text is the entry's path; a
-// drive row is the root of a mounted file system ("/", "/home/", ...), a
-// text in DriveCol. The pattern "*.*" matches every file; names that start
-// with "." count as hidden and are not listed. Remote names are joined to
-// local paths only when they are plain names (no "/", "\", control
-// character, "." or "..").
+// Local paths use "/": sCurPath + an entry's text is the entry's path, a
+// "/" put between when sCurPath has none at its end (a folder set by the
+// connection dialog or by the update download); a drive row is the root of
+// a mounted file system ("/", "/home/", ...), a text in DriveCol. The
+// pattern "*.*" matches every file; names that start with "." count as
+// hidden and are not listed. Remote names are joined to local paths only
+// when they are plain names (no "/", "\", control character, "." or "..").
 //
 // Messages, questions and input boxes go through `mensajes`, titled
 // "Vennick Update"; local documents open through common::openDocument.
@@ -204,6 +202,8 @@ public:
     void cmdPut_Click();
     void cmdPutNew_Click();
     void cmdrMkDir_Click();
+    // "View": the current remote file fetched into a temporary folder of its
+    // own and opened, unless its content or name makes it a program.
     void cmdrExec_Click();
     void cmdrRename_Click();
     void cmdrDelete_Click();
@@ -225,6 +225,21 @@ public:
     static bool esNombreRemotoSimple(const QString &nombre);
 
 private:
+    // The key of a section of the settings, below HKEY_CURRENT_USER.
+    static QString claveAjustes(const QString &seccion);
+    QString leerAjuste(const QString &seccion, const QString &clave, const QString &omision) const;
+    void guardarAjuste(const QString &seccion, const QString &clave, const QString &valor);
+    common::MessageAnswer mensaje(const QString &texto, common::MessageIcon icono = common::MessageIcon::None,
+                                  common::MessageButtons botones = common::MessageButtons::OkOnly);
+    QString pedir(const QString &pregunta);
+    // sCurPath ending in "/", to join an entry's name to.
+    QString carpetaLocal() const;
+    bool esFilaDeUnidad(const QString &texto) const;
+    // Queues the selected local files for upload (soloNuevos: those the last
+    // remote listing lacks or holds with another size); true when one was.
+    bool encolarLocales(bool soloNuevos);
+    void SelectAllRemoteItems();
+
     mdlModule &m_cola;
     VentanasVista &m_ventanas;
     common::MessageService &m_mensajes;
