@@ -123,6 +123,7 @@ frmMain::frmMain(Ejecucion ejecucion, std::unique_ptr<ObjetosActualizador> objet
     m_label3->setText(m_ejecucion.NombrePublicoPrograma);
     common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
     m_frmconnect = new frmConnectFRM(*m_vista, this);
+    connect(m_frmconnect, &frmConnectFRM::OK, m_vista.get(), &VistaFtp::Frmconnect_OK);
     m_vista->cargar();
     m_progreso = std::make_unique<frmProgress>(
         m_cola, *common::messages(), [this] { KillPrograma(); }, m_ejecucion.carpetaActualizador);
@@ -373,15 +374,15 @@ void frmMain::showEvent(QShowEvent *event)
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
-    // No close while the check waits for its answer.
-    if (m_comprobando) {
-        event->ignore();
-        return;
-    }
     // During a run the progress window's cancel question decides; No keeps
     // everything as it was.
     if (m_cola.Busy) {
-        m_progreso->close();
+        m_progreso->PreguntarCancelar();
+        event->ignore();
+        return;
+    }
+    // No close while the check waits for its answer.
+    if (m_comprobando) {
         event->ignore();
         return;
     }

@@ -191,6 +191,11 @@ void frmProgress::mouseMoveEvent(QMouseEvent *event)
 void frmProgress::closeEvent(QCloseEvent *event)
 {
     event->ignore();
+    PreguntarCancelar();
+}
+
+void frmProgress::PreguntarCancelar()
+{
     // One question at a time, whatever asks to close meanwhile.
     if (m_preguntando)
         return;

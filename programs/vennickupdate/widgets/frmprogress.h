@@ -49,6 +49,9 @@ public:
     // Nothing while hidden; else the texts of calcularProgreso at the
     // queue's clock, then pending events run once.
     void UpdateProgress();
+    // What every close request does: the cancel question; on Yes the window
+    // hides and KillPrograma runs.
+    void PreguntarCancelar();
     // Command1: minimised; the transfer goes on.
     void Command1_Click();
 

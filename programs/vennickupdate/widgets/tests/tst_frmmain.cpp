@@ -13,6 +13,7 @@
 #include "common/widgets/animacion.h"
 #include "programs/vennickupdate/fileversion.h"
 #include "programs/vennickupdate/widgets/frmmain.h"
+#include "programs/vennickupdate/widgets/frmprogress.h"
 #include "programs/vennickupdate/widgets/module1.h"
 #include "programs/vennickupdate/widgets/pelicula.h"
 
@@ -330,6 +331,43 @@ private Q_SLOTS:
         peli->hide();
         if (pelicula == 0)
             QCOMPARE(peli->pelicula()->state(), QMovie::NotRunning);
+        QCOMPARE(mensajes.count(), 0);
+    }
+
+    // Closing the window when no run is busy asks nothing and ends the
+    // updater; the hidden Command2 ends the download, which without a
+    // package refuses it; "Conexión Pasiva" goes to the FTP session.
+    void cierreYControlesOcultos()
+    {
+        testsupport::ScratchFolders scratch;
+        common::ScopedMessageRecorder mensajes;
+        Terminador terminador;
+        frmMain v(ejecucion(scratch, QString()));
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QVERIFY(!v.progreso()->isVisible());
+
+        auto *pasiva = v.findChild<QCheckBox *>(QStringLiteral("chkPassive"));
+        QVERIFY(v.vista().chkPassive);
+        pasiva->setChecked(false);
+        QVERIFY(!v.vista().chkPassive);
+
+        auto *command2 = v.findChild<QPushButton *>(QStringLiteral("Command2"));
+        QVERIFY(command2 && command2->isHidden());
+        command2->click();
+        QCOMPARE(mensajes.count(), 1);
+        QVERIFY2(mensajes.last().text.startsWith(QStringLiteral("La actualización descargada no es válida")),
+                 qPrintable(mensajes.last().text));
+        QCOMPARE(mensajes.last().icon, common::MessageIcon::Critical);
+        QCOMPARE(terminador.codigos, QList<int> { 0 });
+
+        frmMain otra(ejecucion(scratch, QString()));
+        otra.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&otra));
+        QSignalSpy cerrada(&otra, &frmMain::Descargado);
+        mensajes.clear();
+        QVERIFY(otra.close());
+        QCOMPARE(cerrada.count(), 1);
         QCOMPARE(mensajes.count(), 0);
     }
 

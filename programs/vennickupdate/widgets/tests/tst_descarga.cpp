@@ -1,0 +1,338 @@
+// The updater's download road from the button to the installer: the HTTPS
+// test server offers a package that the packaging tool made and the FTPS
+// test server holds; the updater fetches every file into its download
+// folder, verifies it and starts the installer, which updates a scratch
+// installation. A package cut short, one with a file too many, a data
+// connection closed mid-way, an empty folder and a refused login each end
+// with their message and start nothing; a cancel during the run ends the
+// updater at once.
+#include "common/messagerecorder.h"
+#include "common/omiprograma.h"
+#include "common/tests/support/servidorprueba.h"
+#include "common/tests/support/testenvironment.h"
+#include "common/tests/support/widgetsmain.h"
+#include "programs/vennickupdate/paquete.h"
+#include "programs/vennickupdate/tests/paquetesprueba.h"
+#include "programs/vennickupdate/tests/support/servidorftp.h"
+#include "programs/vennickupdate/widgets/frmmain.h"
+#include "programs/vennickupdate/widgets/frmprogress.h"
+#include "programs/vennickupdate/widgets/pelicula.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using testsupport::OpcionesFtp;
+using testsupport::PeticionHttp;
+using testsupport::RespuestaHttp;
+using testsupport::ServidorFtpPrueba;
+using testsupport::ServidorPrueba;
+using vennickupdate::frmMain;
+namespace pruebatls = testsupport::pruebatls;
+
+namespace {
+
+constexpr qint64 Id = 17;
+const QString kContrasena = QStringLiteral("Descarga-de-prueba-5530");
+const QByteArray kViejo = "datos viejos\n";
+const QByteArray kNuevo = "datos nuevos\n";
+
+// Records the process ends that KillPrograma asks for.
+class Terminador
+{
+public:
+    Terminador()
+    {
+        m_previo = common::setProcessTerminator([this](int codigo) { codigos << codigo; });
+    }
+    ~Terminador() { common::setProcessTerminator(m_previo); }
+    QList<int> codigos;
+
+private:
+    common::ProcessTerminator m_previo;
+};
+
+QString carpetaConstruida()
+{
+    return QStringLiteral(VENNICK_INSTALLATION_DIR) + QStringLiteral("/vennickupdate/halvex");
+}
+
+// The texts that begin the recorded messages.
+bool empiezan(const QStringList &textos, const QStringList &comienzos)
+{
+    if (textos.size() != comienzos.size())
+        return false;
+    for (qsizetype i = 0; i < textos.size(); ++i)
+        if (!textos.at(i).startsWith(comienzos.at(i)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TstDescarga : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testsupport::ScratchFolders> m_claves;
+    paquetesprueba::Clave m_clave;
+    std::unique_ptr<testsupport::ScratchFolders> m_scratch;
+    QString m_instalacion;
+    QString m_casa; // the FTP account's home
+    QString m_remota; // the package's folder on the server
+    QString m_autoridad;
+
+    // An installation of halvex and, on the server, the package that
+    // changes one of its files.
+    void preparar(qint64 tamanoGrande = 3000)
+    {
+        m_scratch = std::make_unique<testsupport::ScratchFolders>();
+        m_instalacion = m_scratch->installDir() + QStringLiteral("/vennick");
+        const QString en = m_instalacion + u'/';
+        QVERIFY(paquetesprueba::escribirClaveInstalacion(m_instalacion, m_clave.publica));
+        QVERIFY(QFile::copy(QStringLiteral(VENNICK_CON_NOTA), en + QStringLiteral("halvex")));
+        QVERIFY(testsupport::writeTestFile(en + QStringLiteral("datos/a.txt"), kViejo));
+        m_autoridad = m_scratch->root() + QStringLiteral("/autoridad.pem");
+        QVERIFY(pruebatls::escribirAutoridad(m_autoridad));
+
+        const QString fuentes = m_scratch->root() + QStringLiteral("/fuentes/");
+        QVERIFY(testsupport::writeTestFile(fuentes + QStringLiteral("a.txt"), kNuevo));
+        QVERIFY(testsupport::writeTestFile(fuentes + QStringLiteral("grande.bin"),
+                                           QByteArray(tamanoGrande, 'g')));
+        QVERIFY(QFile::copy(QStringLiteral(VENNICK_CON_NOTA), fuentes + QStringLiteral("halvex")));
+        m_casa = m_scratch->root() + QStringLiteral("/ftp");
+        m_remota = m_casa + QStringLiteral("/pub/17");
+        const paquetesprueba::Salida salida = paquetesprueba::hacerPaquete(
+            m_remota, Id, m_clave, QStringLiteral("halvex"),
+            { { fuentes + QStringLiteral("a.txt"), QStringLiteral("datos/a.txt") },
+              { fuentes + QStringLiteral("grande.bin"), QStringLiteral("datos/grande.bin") },
+              { fuentes + QStringLiteral("halvex"), QStringLiteral("halvex") } });
+        QVERIFY2(salida.estado == 0, qPrintable(salida.errores));
+    }
+
+    vennickupdate::Ejecucion ejecucion(const QString &https, const QString &ftp, const QString &contrasena)
+    {
+        vennickupdate::Ejecucion e;
+        e.NombrePublicoPrograma = QStringLiteral("Halvex 2011");
+        e.codeName = QStringLiteral("halvex2011");
+        e.version = QStringLiteral("1000000");
+        e.NombreAplicacion = QStringLiteral("halvex");
+        e.LocalPath = m_instalacion;
+        e.carpetaDatos = m_scratch->dataRoot();
+        e.carpetaActualizador = carpetaConstruida();
+        e.ajustes.servidor = https;
+        e.ajustes.ftp = ftp;
+        e.ajustes.usuarioftp = QStringLiteral("vennickupdate");
+        e.ajustes.contrasenaftp = contrasena;
+        e.ajustes.clavepublica = m_clave.publica;
+        e.ajustes.certificados = m_autoridad;
+        return e;
+    }
+
+    QString carpetaDescarga() const
+    {
+        return m_scratch->dataRoot() + QStringLiteral("/halvex/vennickupdate/update/17");
+    }
+
+    // Whether the installer updated the installation, waiting for it a while.
+    bool instalada(int esperaMs)
+    {
+        QDeadlineTimer limite(esperaMs);
+        do {
+            if (testsupport::readTestFile(m_instalacion + QStringLiteral("/datos/a.txt")) == kNuevo
+                && !QFileInfo::exists(carpetaDescarga()))
+                return true;
+            QTest::qWait(50);
+        } while (!limite.hasExpired());
+        return false;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_claves = std::make_unique<testsupport::ScratchFolders>(QStringLiteral("claves"));
+        auto clave = paquetesprueba::claveNueva(m_claves->root() + QStringLiteral("/clave"));
+        QVERIFY(clave);
+        m_clave = *clave;
+    }
+
+    void cleanup() { m_scratch.reset(); }
+
+    void cleanupTestCase() { m_claves.reset(); }
+
+    void camino_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QStringList>("mensajes"); // beginnings, after the offer
+        QTest::addColumn<bool>("instala");
+        QTest::addColumn<bool>("termina");
+        const QString completa = QStringLiteral("Descarga de Actualizaciones completa, ahora procederemos a "
+                                                "instalar la actualización de 'Halvex 2011'. Para ello siga "
+                                                "las instrucciones que le aparecen en pantalla.");
+        const QString noValida = QStringLiteral("La actualización descargada no es válida (");
+        QTest::newRow("a good package: fetched, verified and installed")
+            << "bueno" << QStringList { completa } << true << true;
+        QTest::newRow("a file cut short on the server")
+            << "corto" << QStringList { noValida + QStringLiteral("grande.bin") } << false << true;
+        QTest::newRow("a file the manifest does not list")
+            << "demas" << QStringList { noValida } << false << true;
+        QTest::newRow("a data connection closed mid-way")
+            << "cortado" << QStringList { frmMain::TextoDescargaIncompleta.toString() } << false << true;
+        QTest::newRow("an empty remote folder: the window back")
+            << "vacia" << QStringList { frmMain::TextoSinFicheros.toString() } << false << false;
+        QTest::newRow("a refused login: the window back")
+            << "clave" << QStringList { frmMain::TextoSinConexion.toString() } << false << false;
+    }
+
+    void camino()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QStringList, mensajes);
+        QFETCH(bool, instala);
+        QFETCH(bool, termina);
+        preparar();
+        OpcionesFtp opciones;
+        opciones.contrasena = kContrasena;
+        if (caso == u"corto") {
+            QFile grande(m_remota + QStringLiteral("/grande.bin"));
+            QVERIFY(grande.resize(1000));
+        } else if (caso == u"demas") {
+            QVERIFY(testsupport::writeTestFile(m_remota + QStringLiteral("/extra.txt"), "de más\n"));
+        } else if (caso == u"cortado") {
+            opciones.cortarTrasBytes = 2000;
+        } else if (caso == u"vacia") {
+            QVERIFY(QDir(m_remota).removeRecursively());
+            QVERIFY(QDir().mkpath(m_remota));
+        }
+        auto ftp = ServidorFtpPrueba::enMarcha(m_casa, opciones);
+        QVERIFY(ftp->puerto() != 0);
+        ServidorPrueba https(ServidorPrueba::Modo::Https, pruebatls::kServidor);
+        QVERIFY(https.escuchar());
+        https.setResponder([](const PeticionHttp &) {
+            return RespuestaHttp { ServidorPrueba::respuesta200("#idactualizacion=17#directorio=pub/17#"),
+                                   true };
+        });
+        const QMap<QString, QString> antes = paquetesprueba::instantanea(m_instalacion);
+
+        common::ScopedMessageRecorder recorder;
+        Terminador terminador;
+        frmMain v(ejecucion(https.hostPuerto(), ftp->hostPuerto(),
+                            caso == u"clave" ? QStringLiteral("otra") : kContrasena));
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        bool progresoVisto = false;
+        QTimer mirar;
+        connect(&mirar, &QTimer::timeout, this, [&] { progresoVisto |= v.progreso()->isVisible(); });
+        mirar.start(1);
+        QTest::mouseClick(v.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        mirar.stop();
+
+        QStringList textos = recorder.texts();
+        QVERIFY2(!textos.isEmpty()
+                     && textos.takeFirst().startsWith(QStringLiteral("Existen actualizaciones")),
+                 qPrintable(recorder.texts().join(u'|')));
+        QVERIFY2(empiezan(textos, mensajes), qPrintable(textos.join(u'|')));
+        QCOMPARE(terminador.codigos, termina ? QList<int> { 0 } : QList<int> {});
+        QVERIFY(!v.vista().rfConnection.Connected);
+        QVERIFY(!v.progreso()->isVisible());
+        // The download folder: gone unless the package is being installed.
+        if (instala) {
+            QVERIFY(progresoVisto);
+            QCOMPARE(recorder.beepCount(), 1);
+            QVERIFY(instalada(20000));
+            QCOMPARE(testsupport::readTestFile(m_instalacion + QStringLiteral("/datos/grande.bin")),
+                     QByteArray(3000, 'g'));
+        } else {
+            QVERIFY(!QFileInfo::exists(carpetaDescarga()) || QDir(carpetaDescarga()).isEmpty());
+            QVERIFY(!instalada(300));
+            QCOMPARE(paquetesprueba::instantanea(m_instalacion), antes);
+        }
+        if (!termina) {
+            // The window back, its animation hidden, no progress window left.
+            QVERIFY(!progresoVisto);
+            QVERIFY(v.isVisible());
+            QVERIFY(v.isEnabled());
+            QVERIFY(v.peli()->isHidden());
+        }
+    }
+
+    // The progress window's close during the run: No goes on to the
+    // installation; Yes ends the updater at once and installs nothing.
+    void cancelar_data()
+    {
+        QTest::addColumn<bool>("si");
+        QTest::newRow("No: the download goes on") << false;
+        QTest::newRow("Yes: the updater ends") << true;
+    }
+
+    void cancelar()
+    {
+        QFETCH(bool, si);
+        preparar(4 * 1024 * 1024);
+        OpcionesFtp opciones;
+        opciones.contrasena = kContrasena;
+        auto ftp = ServidorFtpPrueba::enMarcha(m_casa, opciones);
+        QVERIFY(ftp->puerto() != 0);
+        ServidorPrueba https(ServidorPrueba::Modo::Https, pruebatls::kServidor);
+        QVERIFY(https.escuchar());
+        https.setResponder([](const PeticionHttp &) {
+            return RespuestaHttp { ServidorPrueba::respuesta200("#idactualizacion=17#directorio=pub/17#"),
+                                   true };
+        });
+        const QMap<QString, QString> antes = paquetesprueba::instantanea(m_instalacion);
+
+        common::ScopedMessageRecorder recorder;
+        Terminador terminador;
+        frmMain v(ejecucion(https.hostPuerto(), ftp->hostPuerto(), kContrasena));
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        // The offer, then the question.
+        recorder.queueAnswer(common::MessageAnswer::Ok);
+        recorder.queueAnswer(si ? common::MessageAnswer::Yes : common::MessageAnswer::No);
+        bool cerrada = false;
+        bool visibleTrasNo = false;
+        QTimer mirar;
+        connect(&mirar, &QTimer::timeout, this, [&] {
+            if (!cerrada && v.cola().Busy && v.cola().CurrentFile == u"grande.bin"
+                && v.cola().CurrentBytes() > 0) {
+                cerrada = true;
+                v.progreso()->close();
+                visibleTrasNo = v.progreso()->isVisible();
+                // The main window's close during a run asks the same.
+                if (!si) {
+                    recorder.queueAnswer(common::MessageAnswer::No);
+                    v.close();
+                }
+            }
+        });
+        mirar.start(1);
+        QTest::mouseClick(v.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        mirar.stop();
+        QVERIFY(cerrada);
+        const QStringList textos = recorder.texts();
+        QCOMPARE(textos.at(1), vennickupdate::frmProgress::Pregunta.toString());
+        QCOMPARE(recorder.records().at(1).buttons, common::MessageButtons::YesNo);
+        QCOMPARE(recorder.records().at(1).icon, common::MessageIcon::Question);
+        QCOMPARE(terminador.codigos.value(0, -1), 0);
+        if (si) {
+            QCOMPARE(terminador.codigos.size(), 1);
+            QCOMPARE(textos.size(), 2);
+            QVERIFY(!instalada(500));
+            QCOMPARE(paquetesprueba::instantanea(m_instalacion), antes);
+        } else {
+            QVERIFY(visibleTrasNo);
+            QCOMPARE(textos.at(2), vennickupdate::frmProgress::Pregunta.toString());
+            QVERIFY(textos.at(3).startsWith(QStringLiteral("Descarga de Actualizaciones completa")));
+            QVERIFY(instalada(20000));
+        }
+    }
+};
+
+VENNICK_TEST_WIDGETS_MAIN(TstDescarga)
+#include "tst_descarga.moc"
