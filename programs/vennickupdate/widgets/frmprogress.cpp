@@ -20,6 +20,8 @@
 #include <QScopedValueRollback>
 #include <QWindow>
 
+#include <utility>
+
 namespace vennickupdate {
 
 namespace {
@@ -110,19 +112,40 @@ void frmProgress::UpdateProgress()
     // Hidden: nothing at all, not even the rate.
     if (!isVisible())
         return;
-    const TextosProgreso t = calcularProgreso(m_cola, m_cola.ahora());
-    m_progreso1->setMaximum(TextosProgreso::Maximo);
-    m_progreso2->setMaximum(TextosProgreso::Maximo);
-    m_lblFileCount->setText(t.lblFileCount);
-    m_progreso1->setValue(t.Progreso1);
-    m_progreso2->setValue(t.Progreso2);
+    // The rate follows every block; the controls are refreshed at most every
+    // IntervaloRefrescoMs (and at the first update, at a file's start and end
+    // and after the run), since repainting them after every block of 1024
+    // bytes would take longer than the transfer.
+    const qint64 ahora = m_cola.ahora();
+    const TextosProgreso t = calcularProgreso(m_cola, ahora);
     if (t.lblTimeLeft)
-        m_lblTimeLeft->setText(*t.lblTimeLeft);
-    setWindowTitle(t.caption);
-    m_label1->setText(t.Label1);
-    m_lblCurrentFile->setText(t.lblCurrentFile);
+        m_tiempoPendiente = t.lblTimeLeft;
+    const bool refrescar = m_ultimoRefresco < 0 || ahora - m_ultimoRefresco >= IntervaloRefrescoMs
+        || ahora < m_ultimoRefresco || m_cola.JobCount() == 0 || m_cola.CurrentIndex != m_indiceRefrescado
+        || m_cola.CurrentBytes() == 0 || m_cola.CurrentBytes() >= m_cola.CurrentSize;
+    if (refrescar) {
+        m_ultimoRefresco = ahora;
+        m_indiceRefrescado = m_cola.CurrentIndex;
+        m_progreso1->setMaximum(TextosProgreso::Maximo);
+        m_progreso2->setMaximum(TextosProgreso::Maximo);
+        m_lblFileCount->setText(t.lblFileCount);
+        m_progreso1->setValue(t.Progreso1);
+        m_progreso2->setValue(t.Progreso2);
+        if (m_tiempoPendiente)
+            m_lblTimeLeft->setText(*std::exchange(m_tiempoPendiente, std::nullopt));
+        setWindowTitle(t.caption);
+        m_label1->setText(t.Label1);
+        m_lblCurrentFile->setText(t.lblCurrentFile);
+    }
     // The user's clicks (minimise, close, drag) run between two blocks.
     QCoreApplication::processEvents();
+}
+
+void frmProgress::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The first update after a show refreshes everything.
+    m_ultimoRefresco = -1;
 }
 
 void frmProgress::Command1_Click()

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -37,6 +38,8 @@ class frmProgress : public QWidget
 public:
     static constexpr int AnchoTwips = 8985;
     static constexpr int AltoTwips = 6255;
+    // The controls are refreshed at most this often during a file.
+    static constexpr qint64 IntervaloRefrescoMs = 40;
     static constexpr QStringView Pregunta
         = u"¿Está seguro de desear cancelar la descarga de actualizaciones?";
 
@@ -69,6 +72,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -85,6 +89,11 @@ private:
     QProgressBar *m_progreso1 = nullptr;
     QProgressBar *m_progreso2 = nullptr;
     QPushButton *m_command1 = nullptr;
+    // When the controls were last refreshed (-1: not since shown), for
+    // which entry, and a time-left text not shown yet.
+    qint64 m_ultimoRefresco = -1;
+    qint32 m_indiceRefrescado = 0;
+    std::optional<QString> m_tiempoPendiente;
     // The cancel question is open.
     bool m_preguntando = false;
 };

@@ -114,7 +114,6 @@ int medir()
     e.ajustes.contrasenaftp = kContrasena;
     e.ajustes.clavepublica = clave->publica;
     e.ajustes.certificados = autoridad;
-    const QString descarga = carpetas.dataRoot() + QStringLiteral("/halvex/vennickupdate/update/23");
 
     Cronista cronista;
     QList<int> fines;
@@ -134,10 +133,11 @@ int medir()
     }
     common::setProcessTerminator(previo);
     const qint64 msHastaCompleta = cronista.reloj.elapsed();
-    // The installer runs on its own: until the installation holds the new file.
+    // The installer runs on its own: until the installation holds the new
+    // file (under a display its last message then waits for a click).
     const QString nuevo = instalacion + QStringLiteral("/datos/grande.bin");
     QDeadlineTimer limite(60000);
-    while (!(QFileInfo(nuevo).size() == Tamano && !QFileInfo::exists(descarga)) && !limite.hasExpired())
+    while (QFileInfo(nuevo).size() != Tamano && !limite.hasExpired())
         QThread::msleep(10);
     const qint64 msTotal = cronista.reloj.elapsed();
     const bool instalado = QFileInfo(nuevo).size() == Tamano;
