@@ -9,6 +9,7 @@
 #include "common/messagerecorder.h"
 #include "common/omiprograma.h"
 #include "common/tests/support/servidorprueba.h"
+#include "common/tests/support/terminadorprueba.h"
 #include "common/tests/support/testenvironment.h"
 #include "common/tests/support/widgetsmain.h"
 #include "programs/vennickupdate/paquete.h"
@@ -42,20 +43,7 @@ const QString kContrasena = QStringLiteral("Descarga-de-prueba-5530");
 const QByteArray kViejo = "datos viejos\n";
 const QByteArray kNuevo = "datos nuevos\n";
 
-// Records the process ends that KillPrograma asks for.
-class Terminador
-{
-public:
-    Terminador()
-    {
-        m_previo = common::setProcessTerminator([this](int codigo) { codigos << codigo; });
-    }
-    ~Terminador() { common::setProcessTerminator(m_previo); }
-    QList<int> codigos;
-
-private:
-    common::ProcessTerminator m_previo;
-};
+using Terminador = testsupport::TerminadorPrueba;
 
 QString carpetaConstruida()
 {
@@ -133,6 +121,16 @@ private:
         e.ajustes.clavepublica = m_clave.publica;
         e.ajustes.certificados = m_autoridad;
         return e;
+    }
+
+    // The update service offers package 17 in "pub/17".
+    static bool ofrecerPaquete(ServidorPrueba &https)
+    {
+        https.setResponder([](const PeticionHttp &) {
+            return RespuestaHttp { ServidorPrueba::respuesta200("#idactualizacion=17#directorio=pub/17#"),
+                                   true };
+        });
+        return https.escuchar();
     }
 
     QString carpetaDescarga() const
@@ -213,11 +211,7 @@ private Q_SLOTS:
         auto ftp = ServidorFtpPrueba::enMarcha(m_casa, opciones);
         QVERIFY(ftp->puerto() != 0);
         ServidorPrueba https(ServidorPrueba::Modo::Https, pruebatls::kServidor);
-        QVERIFY(https.escuchar());
-        https.setResponder([](const PeticionHttp &) {
-            return RespuestaHttp { ServidorPrueba::respuesta200("#idactualizacion=17#directorio=pub/17#"),
-                                   true };
-        });
+        QVERIFY(ofrecerPaquete(https));
         const QMap<QString, QString> antes = paquetesprueba::instantanea(m_instalacion);
 
         common::ScopedMessageRecorder recorder;
@@ -280,11 +274,7 @@ private Q_SLOTS:
         auto ftp = ServidorFtpPrueba::enMarcha(m_casa, opciones);
         QVERIFY(ftp->puerto() != 0);
         ServidorPrueba https(ServidorPrueba::Modo::Https, pruebatls::kServidor);
-        QVERIFY(https.escuchar());
-        https.setResponder([](const PeticionHttp &) {
-            return RespuestaHttp { ServidorPrueba::respuesta200("#idactualizacion=17#directorio=pub/17#"),
-                                   true };
-        });
+        QVERIFY(ofrecerPaquete(https));
         const QMap<QString, QString> antes = paquetesprueba::instantanea(m_instalacion);
 
         common::ScopedMessageRecorder recorder;

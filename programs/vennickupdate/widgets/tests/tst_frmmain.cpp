@@ -9,6 +9,7 @@
 #include "common/omiprograma.h"
 #include "common/singleinstance.h"
 #include "common/tests/support/servidorprueba.h"
+#include "common/tests/support/terminadorprueba.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/widgets/animacion.h"
 #include "programs/vennickupdate/fileversion.h"
@@ -63,20 +64,7 @@ QLabel *etiqueta(QWidget &w, const char *nombre)
     return w.findChild<QLabel *>(QString::fromLatin1(nombre));
 }
 
-// Records the process ends that KillPrograma asks for.
-class Terminador
-{
-public:
-    Terminador()
-    {
-        m_previo = common::setProcessTerminator([this](int codigo) { codigos << codigo; });
-    }
-    ~Terminador() { common::setProcessTerminator(m_previo); }
-    QList<int> codigos;
-
-private:
-    common::ProcessTerminator m_previo;
-};
+using Terminador = testsupport::TerminadorPrueba;
 
 } // namespace
 
