@@ -65,7 +65,9 @@ public:
     static constexpr QStringView FicheroPelicula = u"cserv.xel";
 
     // Loads the window over the run's settings: the skin, CargarGraficos,
-    // the texts and the version line, the place on the screen. objetos:
+    // the texts, the place on the screen, the connection dialog (created,
+    // not loaded), the FTP client view, the progress window (hidden) and
+    // the version line. objetos:
     // the program-wide objects (new ones when null).
     explicit frmMain(Ejecucion ejecucion, std::unique_ptr<ObjetosActualizador> objetos = nullptr,
                      QWidget *parent = nullptr);
@@ -102,11 +104,6 @@ public:
     // The updater's own major.minor.revision.
     static QString versionActualizador();
 
-Q_SIGNALS:
-    // The window closed.
-    void Descargado();
-
-public:
     // The end of the download: the session closed, the progress window
     // hidden; a run with a failed transfer or a package that
     // VerificarPaquete refuses is deleted with its message; a verified one
@@ -120,9 +117,6 @@ public:
     VistaFtp &vista() { return *m_vista; }
     frmConnectFRM *Frmconnect() const { return m_frmconnect; }
     frmProgress *progreso() const { return m_progreso.get(); }
-    // Whether KillPrograma was called (where the process terminator
-    // returns).
-    bool terminado() const { return m_terminado; }
 
     static constexpr QStringView TextoSinConexion
         = u"No se ha podido conectar con el servidor de descargas de actualizaciones.";
@@ -130,6 +124,10 @@ public:
     static constexpr QStringView TextoDescargaIncompleta
         = u"No se han podido descargar todos los ficheros de la actualización: no se ha instalado nada. "
           u"Inténtelo de nuevo más tarde.";
+
+Q_SIGNALS:
+    // The window closed.
+    void Descargado();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
