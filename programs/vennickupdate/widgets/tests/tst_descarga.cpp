@@ -186,6 +186,16 @@ private Q_SLOTS:
             << "vacia" << QStringList { frmMain::TextoSinFicheros.toString() } << false << false;
         QTest::newRow("a refused login: the window back")
             << "clave" << QStringList { frmMain::TextoSinConexion.toString() } << false << false;
+        // Signed, but its installer is no program: the download is kept for
+        // a start by hand.
+        QTest::newRow("an installer that does not start")
+            << "noarranca"
+            << QStringList { completa,
+                             QStringLiteral("No se ha completado con éxito la actualización, inténtelo de "
+                                            "nuevo. Este error puede estar producido porque no se ha "
+                                            "descargado completamente el fichero de actualización, puede "
+                                            "intentar ejecutarlo manualmente desde: '") }
+            << false << true;
     }
 
     void camino()
@@ -204,6 +214,10 @@ private Q_SLOTS:
             QVERIFY(testsupport::writeTestFile(m_remota + QStringLiteral("/extra.txt"), "de más\n"));
         } else if (caso == u"cortado") {
             opciones.cortarTrasBytes = 2000;
+        } else if (caso == u"noarranca") {
+            QVERIFY(testsupport::writeTestFile(m_remota + QStringLiteral("/vennick-instalar"),
+                                               "esto no es un programa\n"));
+            QVERIFY(paquetesprueba::refirmar(m_remota, m_clave.secreta));
         } else if (caso == u"vacia") {
             QVERIFY(QDir(m_remota).removeRecursively());
             QVERIFY(QDir().mkpath(m_remota));
@@ -243,7 +257,13 @@ private Q_SLOTS:
             QCOMPARE(testsupport::readTestFile(m_instalacion + QStringLiteral("/datos/grande.bin")),
                      QByteArray(3000, 'g'));
         } else {
-            QVERIFY(!QFileInfo::exists(carpetaDescarga()) || QDir(carpetaDescarga()).isEmpty());
+            if (caso == u"noarranca") {
+                QVERIFY(
+                    textos.last().endsWith(u'\'' + carpetaDescarga() + QStringLiteral("/vennick-instalar'")));
+                QCOMPARE(recorder.records().last().icon, common::MessageIcon::Critical);
+                QVERIFY(QFileInfo::exists(carpetaDescarga() + QStringLiteral("/setup.ini")));
+            } else
+                QVERIFY(!QFileInfo::exists(carpetaDescarga()) || QDir(carpetaDescarga()).isEmpty());
             QVERIFY(!instalada(300));
             QCOMPARE(paquetesprueba::instantanea(m_instalacion), antes);
         }
