@@ -117,6 +117,8 @@ frmConnectFRM::frmConnectFRM(VistaFtp &principal, QWidget *parent)
     etiqueta("Label4", "Password:", 1200);
     m_txtPassword = caja("txtPassword", 1200, &FTPProfile::Password);
     m_txtPassword->setEchoMode(QLineEdit::Password);
+    // Each character shown as "*", whatever the style's own mark.
+    m_txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     etiqueta("Label6", "Initial remote direcory:", 1560);
     m_txtRemoteDir = caja("txtRemoteDir", 1560, &FTPProfile::RemoteDir);
     etiqueta("Label7", "Initial local directory:", 1920);

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QtTest>
 
 #include <memory>
@@ -348,6 +349,8 @@ private Q_SLOTS:
             QCOMPARE(e->text(), texto);
             QCOMPARE(e->echoMode(),
                      nombre == QLatin1String("txtPassword") ? QLineEdit::Password : QLineEdit::Normal);
+            if (e->echoMode() == QLineEdit::Password)
+                QCOMPARE(e->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, e), int('*'));
         } else if (auto *p = qobject_cast<QPushButton *>(w)) {
             QCOMPARE(p->text(), texto);
         } else {
