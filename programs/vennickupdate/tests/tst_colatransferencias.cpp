@@ -32,18 +32,6 @@ namespace {
 
 const QString kClave = QStringLiteral("Clave-de-la-cola-9120");
 
-bool escribir(const QString &ruta, const QByteArray &bytes)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray leer(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
-}
-
 // The view's side of a run: what it was asked and when.
 struct Anfitrion : vennickupdate::AnfitrionCola
 {
@@ -155,9 +143,9 @@ private Q_SLOTS:
     // QueueDone, and the next entry at index 1.
     void corrida()
     {
-        QVERIFY(escribir(m_casa + QStringLiteral("/uno.bin"), QByteArray(3000, 'u')));
-        QVERIFY(escribir(m_casa + QStringLiteral("/dos.bin"), QByteArray(10, 'd')));
-        QVERIFY(escribir(m_casa + QStringLiteral("/tarde.bin"), QByteArray(1500, 't')));
+        QVERIFY(testsupport::writeTestFile(m_casa + QStringLiteral("/uno.bin"), QByteArray(3000, 'u')));
+        QVERIFY(testsupport::writeTestFile(m_casa + QStringLiteral("/dos.bin"), QByteArray(10, 'd')));
+        QVERIFY(testsupport::writeTestFile(m_casa + QStringLiteral("/tarde.bin"), QByteArray(1500, 't')));
         common::MessageRecorder mensajes;
         common::ManualElapsedClock reloj;
         reloj.advanceMilliseconds(5000);
@@ -178,9 +166,9 @@ private Q_SLOTS:
         c.AddToQueue(Bajada, QStringLiteral("dos.bin"), m_local, 10);
         c.Start(fichero, conexion, anfitrion, mensajes);
 
-        QCOMPARE(leer(m_local + QStringLiteral("uno.bin")), QByteArray(3000, 'u'));
-        QCOMPARE(leer(m_local + QStringLiteral("dos.bin")), QByteArray(10, 'd'));
-        QCOMPARE(leer(m_local + QStringLiteral("tarde.bin")), QByteArray(1500, 't'));
+        QCOMPARE(testsupport::readTestFile(m_local + QStringLiteral("uno.bin")), QByteArray(3000, 'u'));
+        QCOMPARE(testsupport::readTestFile(m_local + QStringLiteral("dos.bin")), QByteArray(10, 'd'));
+        QCOMPARE(testsupport::readTestFile(m_local + QStringLiteral("tarde.bin")), QByteArray(1500, 't'));
         QVERIFY(!QFile::exists(m_local + QStringLiteral("falta.bin")));
         QCOMPARE(anfitrion.llamadas,
                  (QStringList { "estado", "estado", "estado", "estado", "listado", "progreso", "fin" }));

@@ -103,11 +103,6 @@ qint32 fila(const vennickupdate::ListaVista &lista, const QString &texto)
     return 0;
 }
 
-bool crear(const QString &ruta, const QByteArray &bytes)
-{
-    return testsupport::writeTestFile(ruta, bytes);
-}
-
 QStringList contenido(const QString &carpeta)
 {
     return QDir(carpeta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
@@ -194,7 +189,7 @@ private Q_SLOTS:
         m_almacen = m_scratch->root() + QStringLiteral("/ajustes/registro.ini");
         QVERIFY(QDir().mkpath(m_casa));
         QVERIFY(QDir().mkpath(m_unidad));
-        QVERIFY(crear(m_unidad + QStringLiteral("en la unidad.txt"), "u"));
+        QVERIFY(testsupport::writeTestFile(m_unidad + QStringLiteral("en la unidad.txt"), "u"));
         OpcionesFtp opciones;
         opciones.usuario = kUsuario;
         opciones.contrasena = kClave;
@@ -236,10 +231,10 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(carpeta + QStringLiteral("beta")));
         QVERIFY(QDir().mkpath(carpeta + QStringLiteral("Alfa")));
         QVERIFY(QDir().mkpath(carpeta + QStringLiteral(".oculta")));
-        QVERIFY(crear(carpeta + QStringLiteral("b.txt"), "bbb"));
-        QVERIFY(crear(carpeta + QStringLiteral("A.dat"), QByteArray(10, 'a')));
-        QVERIFY(crear(carpeta + QStringLiteral("sinpunto"), "12345"));
-        QVERIFY(crear(carpeta + QStringLiteral(".escondido.txt"), "h"));
+        QVERIFY(testsupport::writeTestFile(carpeta + QStringLiteral("b.txt"), "bbb"));
+        QVERIFY(testsupport::writeTestFile(carpeta + QStringLiteral("A.dat"), QByteArray(10, 'a')));
+        QVERIFY(testsupport::writeTestFile(carpeta + QStringLiteral("sinpunto"), "12345"));
+        QVERIFY(testsupport::writeTestFile(carpeta + QStringLiteral(".escondido.txt"), "h"));
         auto b = banco();
         b->vista.txtPattern = patron;
         b->vista.FillLocalListView(carpeta);
@@ -263,7 +258,7 @@ private Q_SLOTS:
     void unidadNoLista()
     {
         const QString buena = carpetaNueva(QStringLiteral("buena"));
-        QVERIFY(crear(buena + QStringLiteral("f.txt"), "f"));
+        QVERIFY(testsupport::writeTestFile(buena + QStringLiteral("f.txt"), "f"));
         const QString mala = carpetaNueva(QStringLiteral("mala"));
         auto b = banco();
         b->vista.setSondaUnidad([mala](const QString &ruta) { return !ruta.startsWith(mala); });
@@ -329,11 +324,11 @@ private Q_SLOTS:
         const QString casa = m_casa + remota + QLatin1Char('/');
         QVERIFY(QDir().mkpath(casa + QStringLiteral("Zeta")));
         QVERIFY(QDir().mkpath(casa + QStringLiteral("alfa")));
-        QVERIFY(crear(casa + QStringLiteral("a.txt"), QByteArray(100, 'x')));
-        QVERIFY(crear(casa + QStringLiteral("a.txt2"), QByteArray(5, 'x')));
-        QVERIFY(crear(casa + QStringLiteral("a"), QByteArray(5, 'x')));
-        QVERIFY(crear(casa + QStringLiteral("a-b"), QByteArray(1, 'x')));
-        QVERIFY(crear(casa + QStringLiteral("B.bin"), QByteArray(7, 'x')));
+        QVERIFY(testsupport::writeTestFile(casa + QStringLiteral("a.txt"), QByteArray(100, 'x')));
+        QVERIFY(testsupport::writeTestFile(casa + QStringLiteral("a.txt2"), QByteArray(5, 'x')));
+        QVERIFY(testsupport::writeTestFile(casa + QStringLiteral("a"), QByteArray(5, 'x')));
+        QVERIFY(testsupport::writeTestFile(casa + QStringLiteral("a-b"), QByteArray(1, 'x')));
+        QVERIFY(testsupport::writeTestFile(casa + QStringLiteral("B.bin"), QByteArray(7, 'x')));
         auto b = conectado(remota);
         VistaFtp &v = b->vista;
         // Folders first, then files by name + "/" + size: "a-b/1" <
@@ -502,13 +497,13 @@ private Q_SLOTS:
         seleccion.replaceInStrings(QStringLiteral("<unidad>"), m_unidad);
         const QString local = carpetaNueva(QStringLiteral("subida"));
         QVERIFY(QDir().mkpath(local + QStringLiteral("carpeta")));
-        QVERIFY(crear(local + QStringLiteral("Datos.bin"), QByteArray(100, 'l')));
-        QVERIFY(crear(local + QStringLiteral("otro.txt"), QByteArray(20, 'l')));
+        QVERIFY(testsupport::writeTestFile(local + QStringLiteral("Datos.bin"), QByteArray(100, 'l')));
+        QVERIFY(testsupport::writeTestFile(local + QStringLiteral("otro.txt"), QByteArray(20, 'l')));
         const QString remota = remotaNueva(QStringLiteral("subida"));
         const QString casa = m_casa + remota + QLatin1Char('/');
         for (const QString &r : std::as_const(remotos))
-            QVERIFY(
-                crear(casa + r.section(QLatin1Char(':'), 0, 0), QByteArray(r.section(':', 1).toInt(), 'r')));
+            QVERIFY(testsupport::writeTestFile(casa + r.section(QLatin1Char(':'), 0, 0),
+                                               QByteArray(r.section(':', 1).toInt(), 'r')));
 
         auto b = conectado(remota);
         VistaFtp &v = b->vista;
@@ -548,8 +543,8 @@ private Q_SLOTS:
     {
         const QString remota = remotaNueva(QStringLiteral("tamanos"));
         const QString casa = m_casa + remota + QLatin1Char('/');
-        QVERIFY(crear(casa + QStringLiteral("Doble.txt"), QByteArray(3, 'x')));
-        QVERIFY(crear(casa + QStringLiteral("doble.TXT"), QByteArray(9, 'x')));
+        QVERIFY(testsupport::writeTestFile(casa + QStringLiteral("Doble.txt"), QByteArray(3, 'x')));
+        QVERIFY(testsupport::writeTestFile(casa + QStringLiteral("doble.TXT"), QByteArray(9, 'x')));
         // Past 4 GiB, sparse.
         const qint64 grande = (qint64(5) << 30) + 7;
         {
@@ -608,9 +603,9 @@ private Q_SLOTS:
         const QString remota = remotaNueva(QStringLiteral("bajada"));
         const QString casa = m_casa + remota + QLatin1Char('/');
         QVERIFY(QDir().mkpath(casa + QStringLiteral("sub")));
-        QVERIFY(crear(casa + QStringLiteral("uno.txt"), "uno"));
-        QVERIFY(crear(casa + QStringLiteral("dos.bin"), QByteArray(1500, 'd')));
-        QVERIFY(crear(casa + QStringLiteral("mal\\nombre.txt"), "m"));
+        QVERIFY(testsupport::writeTestFile(casa + QStringLiteral("uno.txt"), "uno"));
+        QVERIFY(testsupport::writeTestFile(casa + QStringLiteral("dos.bin"), QByteArray(1500, 'd')));
+        QVERIFY(testsupport::writeTestFile(casa + QStringLiteral("mal\\nombre.txt"), "m"));
         const QString destino = carpetaNueva(QStringLiteral("destino"));
         auto b = conectado(remota);
         VistaFtp &v = b->vista;
@@ -658,7 +653,7 @@ private Q_SLOTS:
     void arranqueFallido()
     {
         const QString remota = remotaNueva(QStringLiteral("fallo"));
-        QVERIFY(crear(m_casa + remota + QStringLiteral("/f.txt"), "f"));
+        QVERIFY(testsupport::writeTestFile(m_casa + remota + QStringLiteral("/f.txt"), "f"));
         auto b = conectado(remota);
         b->vista.sCurPath = carpetaNueva(QStringLiteral("fallo"));
         b->ventanas.fallar = true;
@@ -677,10 +672,10 @@ private Q_SLOTS:
     {
         const QString remota = remotaNueva(QStringLiteral("borrar"));
         const QString casa = m_casa + remota + QLatin1Char('/');
-        QVERIFY(crear(casa + QStringLiteral("f1.txt"), "1"));
-        QVERIFY(crear(casa + QStringLiteral("f2.txt"), "2"));
+        QVERIFY(testsupport::writeTestFile(casa + QStringLiteral("f1.txt"), "1"));
+        QVERIFY(testsupport::writeTestFile(casa + QStringLiteral("f2.txt"), "2"));
         QVERIFY(QDir().mkpath(casa + QStringLiteral("vacia")));
-        QVERIFY(crear(casa + QStringLiteral("llena/dentro.txt"), "d"));
+        QVERIFY(testsupport::writeTestFile(casa + QStringLiteral("llena/dentro.txt"), "d"));
         auto b = conectado(remota);
         VistaFtp &v = b->vista;
 
@@ -707,7 +702,7 @@ private Q_SLOTS:
     {
         const QString remota = remotaNueva(QStringLiteral("renombrar"));
         const QString casa = m_casa + remota + QLatin1Char('/');
-        QVERIFY(crear(casa + QStringLiteral("viejo/dentro.txt"), "d"));
+        QVERIFY(testsupport::writeTestFile(casa + QStringLiteral("viejo/dentro.txt"), "d"));
         auto b = conectado(remota);
         VistaFtp &v = b->vista;
         // With ".." current there is no question.
@@ -756,7 +751,7 @@ private Q_SLOTS:
         if (caso == QLatin1String("carpeta"))
             QVERIFY(QDir().mkpath(casa + nombre));
         else
-            QVERIFY(crear(casa + nombre, bytes));
+            QVERIFY(testsupport::writeTestFile(casa + nombre, bytes));
         auto b = conectado(remota);
         VistaFtp &v = b->vista;
         v.lvRemote.actual = fila(v.lvRemote, nombre);
@@ -807,9 +802,9 @@ private Q_SLOTS:
     void borradoLocal()
     {
         const QString carpeta = carpetaNueva(QStringLiteral("borrar"));
-        QVERIFY(crear(carpeta + QStringLiteral("a.txt"), "a"));
-        QVERIFY(crear(carpeta + QStringLiteral("queda.txt"), "q"));
-        QVERIFY(crear(carpeta + QStringLiteral("sub/dentro.txt"), "d"));
+        QVERIFY(testsupport::writeTestFile(carpeta + QStringLiteral("a.txt"), "a"));
+        QVERIFY(testsupport::writeTestFile(carpeta + QStringLiteral("queda.txt"), "q"));
+        QVERIFY(testsupport::writeTestFile(carpeta + QStringLiteral("sub/dentro.txt"), "d"));
         auto b = banco();
         VistaFtp &v = b->vista;
         v.FillLocalListView(carpeta);
@@ -853,8 +848,8 @@ private Q_SLOTS:
     void nombresLocales()
     {
         const QString carpeta = carpetaNueva(QStringLiteral("nombres"));
-        QVERIFY(crear(carpeta + QStringLiteral("a.txt"), "a"));
-        QVERIFY(crear(carpeta + QStringLiteral("b.txt"), "b"));
+        QVERIFY(testsupport::writeTestFile(carpeta + QStringLiteral("a.txt"), "a"));
+        QVERIFY(testsupport::writeTestFile(carpeta + QStringLiteral("b.txt"), "b"));
         auto b = banco();
         VistaFtp &v = b->vista;
         v.FillLocalListView(carpeta);
@@ -907,10 +902,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, orden);
         const QString carpeta = carpetaNueva(QStringLiteral("vacia"));
-        QVERIFY(crear(carpeta + QStringLiteral("f.txt"), "f"));
+        QVERIFY(testsupport::writeTestFile(carpeta + QStringLiteral("f.txt"), "f"));
         const QString remota = remotaNueva(QStringLiteral("vacia"));
         const QString casa = m_casa + remota + QLatin1Char('/');
-        QVERIFY(crear(casa + QStringLiteral("r.txt"), "r"));
+        QVERIFY(testsupport::writeTestFile(casa + QStringLiteral("r.txt"), "r"));
         auto b = conectado(remota);
         VistaFtp &v = b->vista;
         v.FillLocalListView(carpeta);

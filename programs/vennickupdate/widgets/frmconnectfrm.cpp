@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFocusEvent>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -33,29 +32,6 @@ protected:
         selectAll();
     }
 };
-
-// The Windows-1252 code of a character; "?" for one it cannot hold, as the
-// ANSI conversion writes it.
-int codigoAnsi(QChar c)
-{
-    static const QHash<char16_t, int> codigos = [] {
-        QByteArray todos(256, Qt::Uninitialized);
-        for (int i = 0; i < 256; ++i)
-            todos[i] = char(i);
-        const QString texto = common::decodeWindows1252(todos);
-        QHash<char16_t, int> h;
-        for (int i = 0; i < 256; ++i)
-            h.insert(texto.at(i).unicode(), i);
-        return h;
-    }();
-    return codigos.value(c.unicode(), '?');
-}
-
-QChar caracterAnsi(int codigo)
-{
-    const char byte = char(codigo);
-    return common::decodeWindows1252(QByteArrayView(&byte, 1)).at(0);
-}
 
 } // namespace
 
@@ -270,10 +246,19 @@ void frmConnectFRM::ZetProfile()
 
 QString frmConnectFRM::Encrypt(QString &UnEncrypted, qint16 iEncrypt)
 {
-    // Taken modulo 256 whatever the shift, so no call fails.
+    // Taken modulo 256 whatever the shift, so no call fails. A character
+    // Windows-1252 cannot hold counts as "?", as the ANSI conversion writes it.
     const int desplazamiento = int(iEncrypt) * PasoCifrado;
-    for (QChar &c : UnEncrypted)
-        c = caracterAnsi(((codigoAnsi(c) + desplazamiento) % 256 + 256) % 256);
+    QByteArray codigos;
+    codigos.reserve(UnEncrypted.size());
+    for (const QChar c : UnEncrypted) {
+        QByteArray byte;
+        const int codigo = common::encodeSettingsText(QString(c), common::SettingsEncoding::Windows1252, byte)
+            ? uchar(byte.at(0))
+            : '?';
+        codigos.append(char(((codigo + desplazamiento) % 256 + 256) % 256));
+    }
+    UnEncrypted = common::decodeWindows1252(codigos);
     return UnEncrypted;
 }
 

@@ -243,23 +243,15 @@ bool frmMain::DescargarActualizaciones()
         m_vista->cmdConnect_Click();
     m_progreso->hide();
     show();
-    common::MessageRequest r;
-    r.icon = common::MessageIcon::Exclamation;
-    r.title = TituloPrograma.toString();
-    r.text = conectada ? TextoSinFicheros.toString() : TextoSinConexion.toString();
-    common::messages()->message(r);
+    common::msgBox(conectada ? TextoSinFicheros.toString() : TextoSinConexion.toString(),
+                   common::vbExclamation, TituloPrograma.toString());
     return false;
 }
 
 void frmMain::DescargaCompleta()
 {
-    common::MessageService &mensajes = *common::messages();
-    auto mensaje = [&](const QString &texto, common::MessageIcon icono) {
-        common::MessageRequest r;
-        r.icon = icono;
-        r.title = TituloPrograma.toString();
-        r.text = texto;
-        mensajes.message(r);
+    auto mensaje = [](const QString &texto, int icono) {
+        common::msgBox(texto, icono, TituloPrograma.toString());
     };
     if (m_vista->cmdConnect.caption != u"Connect")
         m_vista->cmdConnect_Click();
@@ -270,12 +262,12 @@ void frmMain::DescargaCompleta()
     if (carpeta.isEmpty()) {
         // No package was fetched (the button of the hidden view).
         mensaje(textoDescargaNoValida(QStringLiteral("no se ha descargado ninguna actualización")),
-                common::MessageIcon::Critical);
+                common::vbCritical);
         KillPrograma();
         return;
     }
     if (m_cola.TransferenciaFallida) {
-        mensaje(TextoDescargaIncompleta.toString(), common::MessageIcon::Critical);
+        mensaje(TextoDescargaIncompleta.toString(), common::vbCritical);
         eliminarArbol(carpeta);
         KillPrograma();
         return;
@@ -291,7 +283,7 @@ void frmMain::DescargaCompleta()
                            "actualización de '")
                 + m_ejecucion.NombrePublicoPrograma
                 + QStringLiteral("'. Para ello siga las instrucciones que le aparecen en pantalla."),
-            common::MessageIcon::Information);
+            common::vbInformation);
     // Checked again right before the start: only then the installer may run.
     const QString instalador = AceptarDescarga(carpeta, IDActualizacion, clave);
     if (instalador.isEmpty()) {
@@ -305,7 +297,7 @@ void frmMain::DescargaCompleta()
                            "puede estar producido porque no se ha descargado completamente el fichero de "
                            "actualización, puede intentar ejecutarlo manualmente desde: '")
                 + instalador + u'\'',
-            common::MessageIcon::Critical);
+            common::vbCritical);
     }
     KillPrograma();
 }

@@ -8,6 +8,7 @@
 #include "common/messagerecorder.h"
 #include "common/settingsfile.h"
 #include "common/tests/support/servidorprueba.h"
+#include "common/tests/support/testenvironment.h"
 #include "common/tests/support/widgetsmain.h"
 #include "programs/vennickupdate/mdlmodule.h"
 #include "programs/vennickupdate/tests/support/servidorftp.h"
@@ -110,13 +111,6 @@ QString conFoco()
     return w ? w->objectName() : QString();
 }
 
-void crear(const QString &ruta)
-{
-    QFile f(ruta);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QVERIFY(f.write("x") == 1);
-}
-
 } // namespace
 
 class TstFrmConnectFRM : public QObject
@@ -150,8 +144,8 @@ private Q_SLOTS:
         QVERIFY(pruebatls::escribirAutoridad(m_autoridad));
         m_casa = m_scratch->root() + QStringLiteral("/ftp");
         QVERIFY(QDir().mkpath(m_casa + QStringLiteral("/paquete")));
-        crear(m_casa + QStringLiteral("/inicio.txt"));
-        crear(m_casa + QStringLiteral("/paquete/setup.ini"));
+        QVERIFY(testsupport::writeTestFile(m_casa + QStringLiteral("/inicio.txt"), "x"));
+        QVERIFY(testsupport::writeTestFile(m_casa + QStringLiteral("/paquete/setup.ini"), "x"));
         OpcionesFtp opciones;
         opciones.contrasena = kClave;
         m_servidor = ServidorFtpPrueba::enMarcha(m_casa, opciones);
@@ -466,8 +460,8 @@ private Q_SLOTS:
             = m_scratch->root() + QStringLiteral("/local-") + QString::fromUtf8(QTest::currentDataTag());
         QVERIFY(QDir().mkpath(base + QStringLiteral("/vacia")));
         QVERIFY(QDir().mkpath(base + QStringLiteral("/llena")));
-        crear(base + QStringLiteral("/fichero"));
-        crear(base + QStringLiteral("/llena/local.txt"));
+        QVERIFY(testsupport::writeTestFile(base + QStringLiteral("/fichero"), "x"));
+        QVERIFY(testsupport::writeTestFile(base + QStringLiteral("/llena/local.txt"), "x"));
         Banco b(m_autoridad);
         vennickupdate::FilaLista previa;
         previa.texto = QStringLiteral("fila previa");
