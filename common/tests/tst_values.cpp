@@ -4,6 +4,7 @@
 #include "common/currency.h"
 #include "common/dayserial.h"
 #include "common/numberlocale.h"
+#include "common/numberreader.h"
 #include "common/paths.h"
 #include "common/programcontext.h"
 #include "common/tests/support/testenvironment.h"
@@ -56,6 +57,8 @@ class TestValues : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void typedNumbers_data();
+    void typedNumbers();
     void currencyFromDouble_data();
     void currencyFromDouble();
     void currencyArithmetic_data();
@@ -942,6 +945,54 @@ void TestValues::twips()
     QCOMPARE(pixelsToTwips(96.0), 1440.0);
     QCOMPARE(twipsToCm(1134.0), 2.0);
     QCOMPARE(cmToTwips(2.0), 1134.0);
+}
+
+void TestValues::typedNumbers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<double>("expected");
+    const int ok = common::TypedNumber::Ok;
+    const int refused = common::TypedNumber::NotNumeric;
+    const int empty = common::TypedNumber::Empty;
+
+    QTest::newRow("thousands mark") << QStringLiteral("12.000") << ok << 12000.0;
+    QTest::newRow("thousands and decimals") << QStringLiteral("1.234,5") << ok << 1234.5;
+    QTest::newRow("two thousands marks") << QStringLiteral("1.234.567,89") << ok << 1234567.89;
+    QTest::newRow("decimal comma") << QStringLiteral("4,75") << ok << 4.75;
+    QTest::newRow("lone point is decimal, not 475") << QStringLiteral("4.75") << ok << 4.75;
+    QTest::newRow("lone point is decimal, not 25") << QStringLiteral("2.5") << ok << 2.5;
+    QTest::newRow("no whole part") << QStringLiteral(",5") << ok << 0.5;
+    QTest::newRow("negative in front") << QStringLiteral("-1.234,5") << ok << -1234.5;
+    QTest::newRow("negative behind") << QStringLiteral("0,5-") << ok << -0.5;
+    QTest::newRow("parentheses") << QStringLiteral("(12,5)") << ok << -12.5;
+    QTest::newRow("percent behind") << QStringLiteral("21 %") << ok << 21.0;
+    QTest::newRow("euro behind") << QStringLiteral("1.234,50 €") << ok << 1234.5;
+    QTest::newRow("blanks around") << QStringLiteral("  7  ") << ok << 7.0;
+    QTest::newRow("letter inside") << QStringLiteral("2x5") << refused << 0.0;
+    QTest::newRow("bad grouping") << QStringLiteral("12.34.5") << refused << 0.0;
+    QTest::newRow("point after comma") << QStringLiteral("1,234.5") << refused << 0.0;
+    QTest::newRow("two commas") << QStringLiteral("1,2,3") << refused << 0.0;
+    QTest::newRow("sign alone") << QStringLiteral("-") << refused << 0.0;
+    QTest::newRow("exponent") << QStringLiteral("1e5") << refused << 0.0;
+    QTest::newRow("empty") << QString() << empty << 0.0;
+    QTest::newRow("blank") << QStringLiteral("   ") << empty << 0.0;
+}
+
+void TestValues::typedNumbers()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, status);
+    QFETCH(double, expected);
+
+    const common::TypedNumber n = common::readTypedNumber(typed);
+    QVERIFY2(int(n.status) == status,
+             qPrintable(QStringLiteral("«%1»: status %2").arg(typed).arg(int(n.status))));
+    if (n.isOk())
+        QVERIFY2(qFuzzyCompare(n.value, expected),
+                 qPrintable(QStringLiteral("«%1» read as %2").arg(typed).arg(n.value, 0, 'g', 17)));
+    if (status == common::TypedNumber::NotNumeric)
+        QVERIFY(common::typedNumberMessage(typed).contains(typed.trimmed()));
 }
 
 VENNICK_TEST_MAIN(TestValues)

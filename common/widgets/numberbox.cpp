@@ -1,11 +1,16 @@
 #include "common/widgets/numberbox.h"
 
+#include "common/messageservice.h"
 #include "common/numberlocale.h"
+#include "common/numberreader.h"
 #include "common/variants.h"
 #include "common/vbconvert.h"
 #include "common/vbformat.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QStringList>
 
 #include <cmath>
@@ -155,20 +160,26 @@ void NumberBox::setFixedSeparators(bool fixed)
 
 bool NumberBox::commitText()
 {
+    m_rejection.clear();
     if (!m_edited)
         return true;
     bool ok = false;
     const QVariant parsed = parseText(text(), &ok, m_fixedSeparators);
-    if (!ok)
+    if (!ok) {
+        const FixedSeparators separators(m_fixedSeparators);
+        m_rejection = typedNumberMessage(text());
         return false;
+    }
     if (isNullValue(parsed)) {
         clearValue();
         showValue();
         return true;
     }
     const double v = parsed.toDouble();
-    if (v < m_min || v > m_max)
+    if (v < m_min || v > m_max) {
+        m_rejection = typedNumberRangeMessage(m_min, m_max);
         return false;
+    }
     setValue(v);
     showValue();
     return true;
@@ -216,11 +227,19 @@ QVariant NumberBox::parseText(const QString &text, bool *ok)
         *ok = true;
         return nullValue();
     }
-    if (t.endsWith(u'%'))
-        t.chop(1);
-    const LocaleNumber n = parseLocaleNumber(t.trimmed());
-    *ok = n.status == LocaleNumber::Ok && std::isfinite(n.value);
+    const TypedNumber n = readTypedNumber(t);
+    *ok = n.isOk();
     return *ok ? QVariant(n.value) : QVariant();
+}
+
+void NumberBox::keyPressEvent(QKeyEvent *event)
+{
+    if (isKeypadDecimal(event)) {
+        const FixedSeparators separators(m_fixedSeparators);
+        insert(NumberLocale::current().decimalSeparator);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void NumberBox::focusInEvent(QFocusEvent *event)
@@ -236,8 +255,59 @@ void NumberBox::focusOutEvent(QFocusEvent *event)
     QLineEdit::focusOutEvent(event);
     if (event->reason() == Qt::PopupFocusReason)
         return;
-    if (commitText())
+    if (commitText()) {
         showValue();
+        return;
+    }
+    // The window lost the focus (another program, the message itself):
+    // the text waits as typed for the user to come back.
+    if (event->reason() == Qt::ActiveWindowFocusReason || m_refusing)
+        return;
+    m_refusing = true;
+    QPointer<NumberBox> self(this);
+    const QString why = m_rejection;
+    QTimer::singleShot(0, this, [self, why] {
+        msgBox(why, vbExclamation);
+        if (!self)
+            return;
+        self->m_refusing = false;
+        self->setFocus(Qt::OtherFocusReason);
+        self->selectAll();
+    });
+}
+
+bool isKeypadDecimal(const QKeyEvent *event)
+{
+    return (event->modifiers() & Qt::KeypadModifier)
+        && (event->key() == Qt::Key_Period || event->key() == Qt::Key_Comma);
+}
+
+namespace {
+
+class DecimalKeyFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *edit = qobject_cast<QLineEdit *>(watched);
+        if (!edit || !isKeypadDecimal(key))
+            return false;
+        edit->insert(NumberLocale::current().decimalSeparator);
+        return true;
+    }
+};
+
+} // namespace
+
+void useDecimalKeyOfLocale(QLineEdit *edit)
+{
+    edit->installEventFilter(new DecimalKeyFilter(edit));
 }
 
 void NumberBox::showValue()

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+class QKeyEvent;
+
 namespace common {
 
 // The numeric input box. Its value is a double or Null (an empty box). Away
@@ -55,6 +57,8 @@ public:
     // value was shown; otherwise the value stays and the text is left as
     // typed.
     bool commitText();
+    // Why the last commitText() refused the text; empty when it did not.
+    QString rejection() const { return m_rejection; }
 
     // The text of a value (a double or Null) in a box format.
     static QString formatValue(const QVariant &value, const QString &pattern);
@@ -69,12 +73,15 @@ Q_SIGNALS:
     void valueChanged(const QVariant &value);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void showValue();
 
+    QString m_rejection;
+    bool m_refusing = false;
     bool m_hasValue = false;
     bool m_edited = false;
     bool m_fixedSeparators = false;
@@ -84,5 +91,11 @@ private:
     double m_min;
     double m_max;
 };
+
+// Lets the keypad's decimal key type the locale's decimal separator in a
+// line edit (grid editors; NumberBox does it itself).
+void useDecimalKeyOfLocale(QLineEdit *edit);
+// True when the key event is the keypad's decimal key.
+bool isKeypadDecimal(const QKeyEvent *event);
 
 } // namespace common

@@ -1,4 +1,5 @@
 // Number, date and text input boxes: display formats, typed text and Null.
+#include "common/messagerecorder.h"
 #include "common/numberlocale.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/variants.h"
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void numberTypedText();
     void numberBoxCommitsTypedTextOnly();
     void numberBoxSwitchesFormatsWithFocus();
+    void numberBoxRefusesAndKeepsFocus();
+    void keypadDecimalTypesComma();
     void fixedSeparatorsIgnoreTheLocale();
     void dateParse_data();
     void dateParse();
@@ -143,6 +146,63 @@ void TestInputBoxes::numberBoxCommitsTypedTextOnly()
     QVERIFY(box.isNull());
     QVERIFY(common::isNullValue(box.value()));
     QCOMPARE(changed.count(), 2);
+}
+
+void TestInputBoxes::numberBoxRefusesAndKeepsFocus()
+{
+    common::ScopedMessageRecorder recorder;
+
+    QWidget window;
+    auto *box = new NumberBox(&window);
+    box->setDisplayFormat(QStringLiteral("##0.00 %;;Null"));
+    box->setRange(-100, 100);
+    auto *next = new QLineEdit(&window);
+    next->move(0, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    struct Case { const char *typed; const char *said; double kept; };
+    const Case cases[] = {
+        {"2x5", "«2x5» no es un número", 12.0},
+        {"250", "entre -100 y 100", 12.0},
+    };
+    box->setValue(12.0);
+    for (const Case &c : cases) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromUtf8(c.typed));
+        QTest::keyClick(box, Qt::Key_Tab);
+        QTRY_VERIFY2(recorder.count() == 1, c.typed);
+        QVERIFY2(recorder.last().text.contains(QString::fromUtf8(c.said)), qPrintable(recorder.last().text));
+        QTRY_VERIFY2(box->hasFocus(), c.typed);
+        QCOMPARE(box->value().toDouble(), c.kept);
+        recorder.clear();
+    }
+    // A good text leaves without a word.
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("2,5"));
+    QTest::keyClick(box, Qt::Key_Tab);
+    QTRY_VERIFY(next->hasFocus());
+    QCOMPARE(box->value().toDouble(), 2.5);
+    QCOMPARE(box->text(), QStringLiteral("2,50 %"));
+    QCOMPARE(recorder.count(), 0);
+}
+
+void TestInputBoxes::keypadDecimalTypesComma()
+{
+    NumberBox box;
+    box.setFocus();
+    QTest::keyClicks(&box, QStringLiteral("12"));
+    QTest::keyClick(&box, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClicks(&box, QStringLiteral("5"));
+    QCOMPARE(box.text(), QStringLiteral("12,5"));
+
+    QLineEdit cell;
+    common::useDecimalKeyOfLocale(&cell);
+    QTest::keyClicks(&cell, QStringLiteral("3"));
+    QTest::keyClick(&cell, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClick(&cell, Qt::Key_Period);
+    QCOMPARE(cell.text(), QStringLiteral("3,."));
 }
 
 void TestInputBoxes::fixedSeparatorsIgnoreTheLocale()
