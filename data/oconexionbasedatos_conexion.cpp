@@ -331,6 +331,8 @@ bool OConexionBasedatos::abrirConexion(const QString &nombre, const Ajustes &aju
         return false;
     }
     QSqlDatabase db = QSqlDatabase::database(nombre, false);
+    if (db.isOpen() && enlacePerdido(db))
+        db.close();
     if (!db.isOpen()) {
         // A link that went away is released before the new one is made.
         db.close();

@@ -26,8 +26,9 @@ struct OConexionBasedatos::Ajustes
 };
 
 // The link of an open connection is known to be gone (PostgreSQL's status,
-// MariaDB's dropped socket); such a connection is closed and opened
-// anew by its next read.
+// MariaDB's dropped socket), or an SQLite connection opened read-only
+// because its file was could now write it; such a connection is closed and
+// opened anew by its next read.
 bool enlacePerdido(const QSqlDatabase &db);
 
 // Puts db, a PostgreSQL connection just opened, under the bounded wait:

@@ -28,6 +28,8 @@
 #include <libpq-fe.h>
 #include <linux/tcp.h>
 #include <mysql.h>
+#include <sqlite3.h>
+#include <unistd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -239,6 +241,16 @@ MYSQL *conexionMysql(const QSqlDatabase &db)
     return *static_cast<MYSQL *const *>(h.constData());
 }
 
+sqlite3 *conexionSqlite(const QSqlDatabase &db)
+{
+    if (!db.isValid() || db.driverName() != QLatin1String("QSQLITE") || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
 } // namespace
 
 void vigilarConexion(const QSqlDatabase &db, int segundos)
@@ -264,6 +276,15 @@ bool enlacePerdido(const QSqlDatabase &db)
     // The client library drops the link's socket when the link is lost.
     if (MYSQL *my = conexionMysql(db))
         return mysql_get_socket(my) == MARIADB_INVALID_SOCKET;
+    // SQLite opens a file it cannot write read-only, and stays so after the
+    // file can be written again.
+    if (sqlite3 *lite = conexionSqlite(db)) {
+        if (sqlite3_db_readonly(lite, "main") != 1
+            || db.connectOptions().contains(QLatin1String("QSQLITE_OPEN_READONLY")))
+            return false;
+        const char *fichero = sqlite3_db_filename(lite, "main");
+        return fichero && *fichero && ::access(fichero, W_OK) == 0;
+    }
     return false;
 }
 

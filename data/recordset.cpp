@@ -6,8 +6,10 @@
 #include "common/variants.h"
 #include "common/vberror.h"
 #include "data/comprobacionvalores.h"
+#include "data/oconexionbasedatos_p.h"
 #include "data/sqldialect.h"
 #include "data/sqlfailure.h"
+#include "data/transactionguard.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -32,6 +34,33 @@
 namespace data {
 
 namespace {
+
+// A connection found closed, or whose link an earlier statement lost, is
+// opened again with the settings it was made with (their connect time-out
+// bounds the wait), as the database object's shared connection is; not
+// while a transaction is open on it, whose earlier writes went with the
+// link: this one must not be committed alone.
+bool abiertaOReabierta(QSqlDatabase db)
+{
+    if (!db.isValid())
+        return false;
+    const bool perdida = !db.isOpen() || enlacePerdido(db);
+    if (!perdida)
+        return true;
+    if (TransactionGuard::openOn(db))
+        return db.isOpen();
+    db.close();
+    return db.open();
+}
+
+// Why a connection could not serve: the failed reopen's error, or the link
+// lost (under an open transaction, or a connection closed for good).
+QSqlError falloSinConexion(const QSqlDatabase &db)
+{
+    if (db.isValid() && db.lastError().type() == QSqlError::ConnectionError)
+        return db.lastError();
+    return QSqlError(QString(), textoFalloSql(FalloSql::ConexionPerdida), QSqlError::StatementError);
+}
 
 constexpr int errClosed = 3704;
 constexpr int errNoCurrentRow = 3021;
@@ -411,8 +440,8 @@ bool Recordset::open(const QSqlDatabase &db, const QString &sql, const QVariantL
 
 bool Recordset::load(const QSqlDatabase &db)
 {
-    if (!db.isOpen()) {
-        setError(QStringLiteral("La conexión con la base de datos no está abierta"));
+    if (!abiertaOReabierta(db)) {
+        setError(falloSinConexion(db));
         return false;
     }
     QSqlQuery q(db);
@@ -537,18 +566,24 @@ bool Recordset::resolveBaseTable() const
     m_quotedTable.clear();
     m_quotedColumns = QList<QString>(m_fields.size());
     m_widths = QList<AnchoColumna>(m_fields.size());
+    // Without a connection the question waits for the next write: a
+    // recordset first edited while the server was away is not read-only.
     const QSqlDatabase db = database();
-    if (!m_open || !db.isOpen())
+    if (!m_open || !abiertaOReabierta(db))
         return false;
-    m_resolved = true;
     const QString table = baseTable().toLower();
     const SqlDialect &dialect = SqlDialect::forDatabase(db);
     const auto quotedTable = dialect.checkedIdentifier(table);
-    if (table.isEmpty() || !quotedTable)
+    if (table.isEmpty() || !quotedTable) {
+        m_resolved = true;
         return false;
+    }
     const QSqlRecord columns = db.record(table);
-    if (columns.isEmpty())
+    if (columns.isEmpty()) {
+        m_resolved = db.isOpen() && !enlacePerdido(db);
         return false;
+    }
+    m_resolved = true;
     QStringList known;
     for (int i = 0; i < columns.count(); ++i)
         known << columns.fieldName(i);
@@ -968,7 +1003,9 @@ void Recordset::setValue(int column, const QVariant &value)
     else if (value.typeId() == QMetaType::Bool)
         stored = SqlDialect::booleanValue(value.toBool());
     Row &row = *m_view.at(m_current);
-    if (m_editMode == EditMode::None && resolveBaseTable()) {
+    // Unresolved for want of a connection, the edit is kept for the write,
+    // which resolves the table again or fails.
+    if (m_editMode == EditMode::None && (resolveBaseTable() || !m_resolved)) {
         m_editMode = EditMode::Edit;
         m_original = row.values;
         m_dirty = QList<bool>(m_fields.size(), false);
@@ -1040,12 +1077,15 @@ bool Recordset::update()
 bool Recordset::writeRow()
 {
     const QSqlDatabase db = database();
-    if (!db.isOpen()) {
-        setError(QStringLiteral("La conexión con la base de datos no está abierta"));
+    if (!abiertaOReabierta(db)) {
+        setError(falloSinConexion(db));
         return false;
     }
     if (!resolveBaseTable()) {
-        setError(QStringLiteral("No se puede actualizar: no se conoce la tabla o su clave"));
+        if (!m_resolved)
+            setError(falloSinConexion(db));
+        else
+            setError(QStringLiteral("No se puede actualizar: no se conoce la tabla o su clave"));
         return false;
     }
     Row &row = *m_view.at(m_current);

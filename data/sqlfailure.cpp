@@ -50,6 +50,10 @@ FalloSql deSqlite(const QString &codigo, const QSqlError &error)
         return FalloSql::Sentencia;
     case 18: // SQLITE_TOOBIG
         return FalloSql::TextoLargo;
+    case 8: // SQLITE_READONLY; 1544 SQLITE_READONLY_DIRECTORY
+        return numero == 1544 ? FalloSql::CarpetaSoloLectura : FalloSql::SoloLectura;
+    case 13: // SQLITE_FULL
+        return FalloSql::DiscoLleno;
     case 10: // SQLITE_IOERR
     case 11: // SQLITE_CORRUPT
     case 14: // SQLITE_CANTOPEN
@@ -230,6 +234,14 @@ QString textoFalloSql(FalloSql fallo)
     case FalloSql::NombreConSaltos:
     case FalloSql::Desbordamiento:
         return textoValorRechazado(fallo);
+    case FalloSql::SoloLectura:
+        return QStringLiteral("El fichero de la base de datos es de solo lectura: no se puede guardar "
+                              "nada en él. Compruebe sus permisos.");
+    case FalloSql::CarpetaSoloLectura:
+        return QStringLiteral("La carpeta de la base de datos es de solo lectura: la base de datos no "
+                              "puede escribir sus ficheros de trabajo. Compruebe los permisos de la carpeta.");
+    case FalloSql::DiscoLleno:
+        return QStringLiteral("El disco de la base de datos está lleno: libere espacio y vuelva a intentarlo.");
     case FalloSql::Sentencia:
         break;
     }

@@ -29,6 +29,10 @@ enum class FalloSql {
     TextoNoValido, // a text with an unpaired surrogate or a NUL
     NombreConSaltos, // a single-line name with a line break or a control character
     Desbordamiento, // NaN, infinity, or a number out of the column's range
+    // SQLite's file cannot take the write:
+    SoloLectura, // the database file is read-only
+    CarpetaSoloLectura, // its folder is read-only (the journal cannot be made)
+    DiscoLleno, // the disk (or the file's page limit) is full
 };
 
 FalloSql clasificarFalloSql(SqlDialect::Engine motor, const QSqlError &error);

@@ -4,6 +4,8 @@
 #include "data/sqlfailure.h"
 
 #include <QCryptographicHash>
+#include <QMultiHash>
+#include <QMutex>
 #include <QSqlQuery>
 #include <QtEndian>
 
@@ -38,11 +40,41 @@ std::optional<QVariant> consultar(const QSqlDatabase &db, const QString &sql, co
     return q.next() ? q.value(0) : QVariant();
 }
 
+// The live guards by connection name.
+QMutex &mutexGuardas()
+{
+    static QMutex m;
+    return m;
+}
+QMultiHash<QString, const TransactionGuard *> &guardas()
+{
+    static QMultiHash<QString, const TransactionGuard *> g;
+    return g;
+}
+
 } // namespace
+
+void TransactionGuard::registrar()
+{
+    const QMutexLocker lock(&mutexGuardas());
+    guardas().insert(m_db.connectionName(), this);
+}
+
+bool TransactionGuard::openOn(const QSqlDatabase &db)
+{
+    const QMutexLocker lock(&mutexGuardas());
+    const auto [desde, hasta] = guardas().equal_range(db.connectionName());
+    for (auto it = desde; it != hasta; ++it) {
+        if ((*it)->isActive())
+            return true;
+    }
+    return false;
+}
 
 TransactionGuard::TransactionGuard(const QSqlDatabase &db)
     : m_db(db)
 {
+    registrar();
     m_active = m_db.transaction();
     if (!m_active)
         m_error = m_db.lastError();
@@ -51,6 +83,7 @@ TransactionGuard::TransactionGuard(const QSqlDatabase &db)
 TransactionGuard::TransactionGuard(const QSqlDatabase &db, const Exclusiva &exclusiva)
     : m_db(db)
 {
+    registrar();
     const QByteArray digest = huella(exclusiva);
     switch (SqlDialect::forDatabase(db).engine()) {
     case SqlDialect::Engine::SQLite: {
@@ -99,6 +132,8 @@ TransactionGuard::TransactionGuard(const QSqlDatabase &db, const Exclusiva &excl
 TransactionGuard::~TransactionGuard()
 {
     rollback();
+    const QMutexLocker lock(&mutexGuardas());
+    guardas().remove(m_db.connectionName(), this);
 }
 
 bool TransactionGuard::commit()

@@ -35,6 +35,8 @@ public:
 
     // The transaction began and is still open.
     bool isActive() const { return m_active; }
+    // A guard's transaction is open on the connection named as db's.
+    static bool openOn(const QSqlDatabase &db);
     // Commits; false (and the transaction rolled back) when the commit fails
     // or none was open.
     bool commit();
@@ -47,6 +49,7 @@ public:
 
 private:
     void soltarBloqueo();
+    void registrar();
 
     QSqlDatabase m_db;
     QSqlError m_error;

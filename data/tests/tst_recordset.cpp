@@ -806,7 +806,13 @@ void TestRecordset::updateWithRetriesAsksAfterTheLastTry()
     const data::UpdateRetry quick { 2, 0 };
     rs.setValue(QStringLiteral("id"), 7);
     rs.setValue(QStringLiteral("codigo"), QStringLiteral("Z"));
+    // A closed connection is opened again by the write: the link stays away
+    // while its database cannot be reached.
+    const QString nombreBase = db.databaseName();
     db.close();
+    db.setDatabaseName(db.driverName() == QLatin1String("QSQLITE")
+                           ? QStringLiteral("/no-existe/rsprueba.sqlite")
+                           : QStringLiteral("no_existe_rsprueba"));
     recorder.queueAnswer(common::MessageAnswer::Yes);
     recorder.queueAnswer(common::MessageAnswer::No);
     QVERIFY(!data::updateWithRetries(&rs, true, quick));
@@ -819,7 +825,7 @@ void TestRecordset::updateWithRetriesAsksAfterTheLastTry()
     QVERIFY(last.buttons == common::MessageButtons::YesNo);
 
     // Once the link is back the first try saves the row.
-    QVERIFY(db.open());
+    db.setDatabaseName(nombreBase);
     QVERIFY2(data::updateWithRetries(&rs, true, quick), qPrintable(rs.lastErrorText()));
     QCOMPARE(recorder.count(), 2);
     QCOMPARE(countRows(db, QStringLiteral(" WHERE id = ?"), { 7 }), 1);

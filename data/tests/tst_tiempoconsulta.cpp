@@ -18,9 +18,16 @@
 #include "data/xelcia4.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <optional>
+
+#include <unistd.h>
 
 using data::FalloSql;
 using data::OConexionBasedatos;
@@ -141,6 +148,10 @@ private Q_SLOTS:
     void recordsetAcotado_data();
     void recordsetAcotado();
     void clavesDicenElMotivoEnEspanol();
+    void recordsetVuelveConElServidor_data();
+    void recordsetVuelveConElServidor();
+    void ficheroSinEscrituraDiceElMotivo_data();
+    void ficheroSinEscrituraDiceElMotivo();
 };
 
 void TstTiempoConsulta::ajusteDelFicheroDeConexion_data()
@@ -365,6 +376,121 @@ void TstTiempoConsulta::clavesDicenElMotivoEnEspanol()
     QCOMPARE(e.mensajes().texts(), QStringList { data::textoFalloSql(FalloSql::Sentencia) });
     QCOMPARE(o.reservarClaves(10), qint64(0));
     QCOMPARE(e.mensajes().last().text, data::textoFalloSql(FalloSql::Sentencia));
+}
+
+// A recordset kept open across a server that stopped and came back: the
+// write during the stop fails, the next one reopens the link and is saved,
+// as the shared connection's reads do. Inside a transaction nothing is
+// reopened: the row is not written on its own.
+void TstTiempoConsulta::recordsetVuelveConElServidor_data()
+{
+    QTest::addColumn<bool>("enTransaccion");
+    QTest::newRow("plain write") << false;
+    QTest::newRow("write in a transaction") << true;
+}
+
+void TstTiempoConsulta::recordsetVuelveConElServidor()
+{
+    QFETCH(bool, enTransaccion);
+    ABRIR_POR_RELEVO(t, relevo, e);
+    OConexionBasedatos &o = e.conexion();
+    QVERIFY(crearFilas(*t));
+    QVERIFY(datatest::ejecutar(t->database(), QStringLiteral("INSERT INTO filas (id, n) VALUES (1, 1)")));
+    QSqlDatabase db = o.ConexionPersistente();
+    std::optional<data::TransactionGuard> transaccion;
+    if (enTransaccion)
+        transaccion.emplace(db);
+    data::Recordset rs;
+    QVERIFY(rs.open(db, QStringLiteral("SELECT * FROM filas WHERE id = ?"), { qint64(1) }));
+
+    relevo.parar();
+    rs.setValue(u"n", 2);
+    QVERIFY(!rs.update());
+    QVERIFY(relevo.aceptar());
+    rs.setValue(u"n", 3);
+    const bool guardado = rs.update();
+    QVERIFY2(guardado != enTransaccion, qPrintable(rs.lastErrorText()));
+    QCOMPARE(datatest::primerValor(t->database(), QStringLiteral("SELECT n FROM filas")).toInt(),
+             enTransaccion ? 1 : 3);
+}
+
+// An SQLite file that cannot take a write says why: the file read-only, its
+// folder read-only, the disk full (the file's page limit stands in for it).
+// Once the cause is gone the same object writes again, without a restart.
+void TstTiempoConsulta::ficheroSinEscrituraDiceElMotivo_data()
+{
+    QTest::addColumn<FalloSql>("causa");
+    QTest::newRow("read-only file") << FalloSql::SoloLectura;
+    QTest::newRow("read-only folder") << FalloSql::CarpetaSoloLectura;
+    QTest::newRow("full disk") << FalloSql::DiscoLleno;
+}
+
+void TstTiempoConsulta::ficheroSinEscrituraDiceElMotivo()
+{
+    QFETCH(FalloSql, causa);
+    if (testsupport::engineUnderTest() != Engine::SQLite)
+        QSKIP("a server's files are the server's");
+    if (causa != FalloSql::DiscoLleno && ::geteuid() == 0)
+        QSKIP("permissions do not bind root");
+    VENNICK_OPEN_TEST_DATABASE(t);
+    Entorno e;
+    QVERIFY(e.cargar(*t));
+    OConexionBasedatos &o = e.conexion();
+    QVERIFY(crearFilas(*t));
+    QVERIFY(datatest::ejecutar(o.ConexionPersistente(), QStringLiteral("INSERT INTO filas (id, n) VALUES (1, 1)")));
+
+    const QString fichero = t->filePath();
+    const QString carpeta = QFileInfo(fichero).absolutePath();
+    const auto permisosFichero = QFile::permissions(fichero);
+    const auto permisosCarpeta = QFile::permissions(carpeta);
+    const auto restaurar = [&] {
+        QFile::setPermissions(carpeta, permisosCarpeta);
+        QFile::setPermissions(fichero, permisosFichero);
+    };
+    const auto alSalir = qScopeGuard(restaurar);
+    const QFileDevice::Permissions lectura = QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    switch (causa) {
+    case FalloSql::SoloLectura:
+        // What a program started on a read-only file has.
+        QVERIFY(QFile::setPermissions(fichero, lectura));
+        o.ConexionPersistenteCerrar();
+        break;
+    case FalloSql::CarpetaSoloLectura:
+        QVERIFY(QFile::setPermissions(carpeta, lectura | QFileDevice::ExeOwner | QFileDevice::ExeUser));
+        break;
+    default: {
+        QSqlQuery paginas(o.ConexionPersistente());
+        QVERIFY(paginas.exec(QStringLiteral("PRAGMA page_count")) && paginas.next());
+        QVERIFY(datatest::ejecutar(o.ConexionPersistente(),
+                                   QStringLiteral("PRAGMA max_page_count = %1").arg(paginas.value(0).toLongLong())));
+        break;
+    }
+    }
+    data::Recordset rs;
+    QVERIFY(rs.open(o.ConexionPersistente(), QStringLiteral("SELECT * FROM filas WHERE id = ?"), { qint64(1) }));
+    QSqlDatabase db = o.ConexionPersistente();
+    QSqlQuery q(db);
+    if (causa == FalloSql::DiscoLleno) {
+        // Enough rows to need a page more than the limit allows.
+        QVERIFY(!q.exec(QStringLiteral("INSERT INTO filas (id, n) WITH RECURSIVE s(i) AS (SELECT 2 UNION ALL "
+                                       "SELECT i + 1 FROM s WHERE i < 5000) SELECT i, i FROM s")));
+    } else {
+        QVERIFY(!q.exec(QStringLiteral("UPDATE filas SET n = 2")));
+    }
+    QCOMPARE(data::clasificarFalloSql(db, q.lastError()), causa);
+    const QString texto = data::textoFalloUsuario(q);
+    QCOMPARE(texto, data::textoFalloSql(causa));
+    QVERIFY(texto != data::textoFalloSql(FalloSql::Sentencia));
+
+    restaurar();
+    if (causa == FalloSql::DiscoLleno)
+        QVERIFY(datatest::ejecutar(o.ConexionPersistente(), QStringLiteral("PRAGMA max_page_count = 1073741823")));
+    rs.setValue(u"n", 5);
+    QVERIFY2(rs.update(), qPrintable(rs.lastErrorText()));
+    QVERIFY2(datatest::ejecutar(o.ConexionPersistente(), QStringLiteral("UPDATE filas SET n = n + 1")),
+             "the object writes again once the cause is gone");
+    QCOMPARE(datatest::primerValor(o.ConexionPersistente(), QStringLiteral("SELECT n FROM filas WHERE id = 1")).toInt(),
+             6);
 }
 
 VENNICK_TEST_MAIN(TstTiempoConsulta)
