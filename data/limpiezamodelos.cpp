@@ -25,8 +25,16 @@ constexpr TablaLimpieza kTablas[] = {
     { u"dinamico", u"iddinamico", u"Analizando Dinamico" },
     { u"graficos", u"idgrafico", u"Analizando Graficos" },
     { u"contablebpgc", u"idcontablebpgc", u"Analizando ContableBPGC" },
-    { u"modelo", u"idmodelo", u"Analizando Modelo" },
+    { u"modelo", u"idmodelo", u"Analizando Modelo", u"idanomodelo" },
     { u"graficosevolucion", u"idevolucion", u"Analizando GraficosEvolucion" },
+    { u"mobe_datos", u"idmobe_datos", u"Analizando Mobe_Datos", u"idano" },
+    { u"mobe_descripciones", u"idmobe_descripciones", u"Analizando Mobe_Descripciones", u"idano" },
+    { u"mobe_otros_gastos", u"idmobe_otros_gastos", u"Analizando Mobe_Otros_Gastos", u"idano" },
+    { u"mobe_prestamoshipotecarios", u"idprestamo", u"Analizando Mobe_PrestamosHipotecarios", u"idano" },
+    { u"mobe_presupuesto_activo_fijo", u"idmobe_presupuesto_activo_fijo",
+      u"Analizando Mobe_Presupuesto_Activo_Fijo", u"idano" },
+    { u"mobe_sueldos_y_salarios", u"idmobe_sueldos_y_salarios", u"Analizando Mobe_Sueldos_y_Salarios",
+      u"idano" },
     { u"anomodelo", u"idano", u"Analizando anomodelo" },
 };
 
@@ -65,6 +73,22 @@ qint64 filasDe(const QSqlDatabase &db, const QString &tabla)
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + tabla) || !q.next())
         fallar(q);
     return q.value(0).toLongLong();
+}
+
+// The models that stay: those of a stored company.
+QSet<qint64> clavesModelos(const QSqlDatabase &db, const QSet<qint64> &empresas)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT idano, idempresa FROM anomodelo")))
+        fallar(q);
+    QSet<qint64> claves;
+    while (q.next()) {
+        if (!common::isNullValue(q.value(0)) && !common::isNullValue(q.value(1))
+            && empresas.contains(q.value(1).toLongLong()))
+            claves.insert(q.value(0).toLongLong());
+    }
+    return claves;
 }
 
 // The company key of a row as a number: Null and text that is no whole
@@ -112,7 +136,7 @@ void borrarPorClave(const QSqlDatabase &db, const QString &tabla, const QString 
 // the one transaction the order changes nothing, and reading along an index
 // of the company would fetch every row a second time.
 void limpiarTabla(const QSqlDatabase &db, const TablaLimpieza &t, const QSet<qint64> &empresas,
-                  qint32 &contador, const AvisoLimpieza &aviso)
+                  const QSet<qint64> &modelos, qint32 &contador, const AvisoLimpieza &aviso)
 {
     const QString tabla = t.tabla.toString();
     const QString clave = t.clave.toString();
@@ -131,12 +155,18 @@ void limpiarTabla(const QSqlDatabase &db, const TablaLimpieza &t, const QSet<qin
         // connection is free while the caller repaints (a timer may query);
         // SQLite steps through its file without holding anything up.
         q.setForwardOnly(SqlDialect::forDatabase(db).engine() == SqlDialect::Engine::SQLite);
-        if (!q.exec(QStringLiteral("SELECT ") + clave + QStringLiteral(", idempresa FROM ") + tabla))
+        const bool deModelo = !t.modelo.isEmpty();
+        if (!q.exec(QStringLiteral("SELECT ") + clave + QStringLiteral(", idempresa")
+                    + (deModelo ? QStringLiteral(", ") + t.modelo.toString() : QString()) + QStringLiteral(" FROM ")
+                    + tabla))
             fallar(q);
         const qint64 paso = qMax<qint64>(1, maximo / 100);
         qint64 posicion = 0;
         while (q.next()) {
-            if (!empresas.contains(claveEmpresa(q.value(1))))
+            const bool sinEmpresa = !empresas.contains(claveEmpresa(q.value(1)));
+            const bool sinModelo = deModelo && !common::isNullValue(q.value(2))
+                && !modelos.contains(q.value(2).toLongLong());
+            if (sinEmpresa || sinModelo)
                 huerfanas.push_back(q.value(0).toLongLong());
             ++posicion;
             if (posicion % paso == 0 && posicion < maximo)
@@ -149,14 +179,14 @@ void limpiarTabla(const QSqlDatabase &db, const TablaLimpieza &t, const QSet<qin
     if (huerfanas.empty())
         return;
 
-    const bool modelos = t.tabla == u"anomodelo";
+    const bool sonModelos = t.tabla == u"anomodelo";
     // The cost structures of a batch of orphan models go before the models.
     const QString columnaModelo = QStringLiteral("idano");
     const QString costes = QStringLiteral("estructuradecostesvariables");
     for (size_t desde = 0; desde < huerfanas.size(); desde += kLote) {
         const std::vector<qint64> parte(huerfanas.begin() + qsizetype(desde),
                                         huerfanas.begin() + qsizetype(qMin(desde + kLote, huerfanas.size())));
-        if (modelos)
+        if (sonModelos)
             borrarPorClave(db, costes, columnaModelo, parte, {});
         borrarPorClave(db, tabla, clave, parte, [&](qint64 borradas) {
             contador += qint32(borradas);
@@ -190,8 +220,9 @@ bool EstructurarBasedeDatos(OConexionBasedatos &conexion, qint32 &contador, cons
         return fallo(transaccion.textoFallo());
     try {
         const QSet<qint64> empresas = clavesEmpresas(db);
+        const QSet<qint64> modelos = clavesModelos(db, empresas);
         for (const TablaLimpieza &t : kTablas)
-            limpiarTabla(db, t, empresas, contador, aviso);
+            limpiarTabla(db, t, empresas, modelos, contador, aviso);
     } catch (const Fallo &f) {
         transaccion.rollback();
         return fallo(f.descripcion);

@@ -10,19 +10,21 @@ namespace data {
 
 class OConexionBasedatos;
 
-// One table of the clean-up of orphan model rows: its name, its key column
-// and the text shown while it is read.
+// One table of the clean-up of orphan model rows: its name, its key column,
+// the text shown while it is read and, for the rows of a model, the column
+// of the model's key (empty: the rows hang from the company only).
 struct TablaLimpieza
 {
     QStringView tabla;
     QStringView clave;
     QStringView texto;
+    QStringView modelo = {};
 };
 
 // The tables cleaned, in their order: the tax-form pages, the statements,
 // the dynamic-analysis and chart tables, the imported statements, the
-// valuation history, the evolution list and last the models (whose cost
-// structures go before them).
+// valuation history, the evolution list, the business plans' tables and
+// last the models (whose cost structures go before them).
 std::span<const TablaLimpieza> tablasLimpieza();
 
 // What the run reports as it goes: the text of the table being read, the
@@ -33,7 +35,10 @@ using AvisoLimpieza
     = std::function<void(const QString &texto, qint64 posicion, qint64 maximo, qint32 contador)>;
 
 // Removes from the program database of `conexion` every row of those tables
-// whose company (`idempresa`) is not in `empresas`, in one transaction on
+// whose company (`idempresa`) is not in `empresas`, and every row of a model
+// (the valuation's years, the business plan's rows) whose model is no longer
+// in `anomodelo` or belongs to a company that is gone (a row with no model
+// key stays), in one transaction on
 // the shared connection: the company keys are read once, every row's key
 // is tested against them, and the orphans are deleted by their key, the
 // cost-structure rows (`estructuradecostesvariables`) of an orphan model

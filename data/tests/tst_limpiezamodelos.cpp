@@ -68,6 +68,7 @@ private Q_SLOTS:
     void tablesAndTexts();
     void orphansGoAndStoredCompaniesStay();
     void nothingToCleanLeavesTheCounter();
+    void rowsOfADeletedModelGo();
     void manyOrphansInBatches();
     void failureLeavesEverything_data();
     void failureLeavesEverything();
@@ -85,7 +86,11 @@ void TestLimpiezaModelos::tablesAndTexts()
                  QStringLiteral("Analizando ContableBalance"), QStringLiteral("Analizando ContablePyG"),
                  QStringLiteral("Analizando Dinamico"), QStringLiteral("Analizando Graficos"),
                  QStringLiteral("Analizando ContableBPGC"), QStringLiteral("Analizando Modelo"),
-                 QStringLiteral("Analizando GraficosEvolucion"), QStringLiteral("Analizando anomodelo") }));
+                 QStringLiteral("Analizando GraficosEvolucion"), QStringLiteral("Analizando Mobe_Datos"),
+                 QStringLiteral("Analizando Mobe_Descripciones"), QStringLiteral("Analizando Mobe_Otros_Gastos"),
+                 QStringLiteral("Analizando Mobe_PrestamosHipotecarios"),
+                 QStringLiteral("Analizando Mobe_Presupuesto_Activo_Fijo"),
+                 QStringLiteral("Analizando Mobe_Sueldos_y_Salarios"), QStringLiteral("Analizando anomodelo") }));
 }
 
 void TestLimpiezaModelos::orphansGoAndStoredCompaniesStay()
@@ -151,6 +156,42 @@ void TestLimpiezaModelos::nothingToCleanLeavesTheCounter()
     QVERIFY2(data::EstructurarBasedeDatos(m.conexion(), contador, {}, &error), qPrintable(error));
     QCOMPARE(contador, 10);
     QCOMPARE(limpiezatest::todo(m.db()), despues);
+}
+
+// A model deleted from the workspace leaves its years and its plan's rows
+// behind: they go, those of the models that stay are kept, and so is a row
+// without a model key.
+void TestLimpiezaModelos::rowsOfADeletedModelGo()
+{
+    VENNICK_OPEN_TEST_DATABASE(t);
+    Mundo m;
+    QVERIFY(m.preparar(std::move(t)));
+    const QSqlDatabase db = m.db();
+    QVERIFY(ejecutar(db, QStringLiteral("INSERT INTO empresas (idempresa, nombre) VALUES (1, 'Uno')")));
+    QVERIFY(limpiezatest::fila(db, QStringLiteral("anomodelo"), 11, 1, 0));
+    struct Fila { const char *tabla; qint64 clave; qint64 modelo; };
+    const Fila filas[] = {
+        { "modelo", 201, 11 }, { "modelo", 202, 12 }, { "modelo", 203, 12 },
+        { "mobe_datos", 301, 11 }, { "mobe_datos", 302, 12 },
+        { "mobe_sueldos_y_salarios", 401, 12 }, { "mobe_prestamoshipotecarios", 501, 12 },
+        { "mobe_presupuesto_activo_fijo", 601, 11 },
+    };
+    for (const Fila &f : filas)
+        QVERIFY(limpiezatest::fila(db, QString::fromLatin1(f.tabla), f.clave, 1, f.modelo));
+    QVERIFY(ejecutar(db, QStringLiteral("INSERT INTO mobe_otros_gastos (idmobe_otros_gastos, idempresa) "
+                                        "VALUES (701, 1)")));
+
+    qint32 contador = 0;
+    QString error;
+    QVERIFY2(data::EstructurarBasedeDatos(m.conexion(), contador, {}, &error), qPrintable(error));
+    QCOMPARE(contador, 5);
+    QCOMPARE(claves(db, QStringLiteral("modelo")), QList<qint64> { 201 });
+    QCOMPARE(claves(db, QStringLiteral("mobe_datos")), QList<qint64> { 301 });
+    QCOMPARE(claves(db, QStringLiteral("mobe_sueldos_y_salarios")), QList<qint64> {});
+    QCOMPARE(claves(db, QStringLiteral("mobe_prestamoshipotecarios")), QList<qint64> {});
+    QCOMPARE(claves(db, QStringLiteral("mobe_presupuesto_activo_fijo")), QList<qint64> { 601 });
+    QCOMPARE(claves(db, QStringLiteral("mobe_otros_gastos")), QList<qint64> { 701 });
+    QCOMPARE(claves(db, QStringLiteral("anomodelo")), QList<qint64> { 11 });
 }
 
 // More orphans than one batch holds, and orphan models with cost structures
