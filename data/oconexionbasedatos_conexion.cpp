@@ -402,7 +402,8 @@ QString OConexionBasedatos::descripcionConexion(const QString &baseDatos) const
     if (a.driver == QLatin1String("QSQLITE"))
         return QStringLiteral("SQLite, fichero %1").arg(a.fichero);
     return QStringLiteral("%1, servidor %2, puerto %3, base de datos %4, usuario %5")
-        .arg(a.driver == QLatin1String("QMYSQL") ? nombreMotor(MotorConexion::MySQL)
+        // One driver serves both servers: the user's may be either.
+        .arg(a.driver == QLatin1String("QMYSQL") ? QStringLiteral("MariaDB/MySQL")
                                                  : nombreMotor(MotorConexion::PostgreSQL),
              a.servidor, QString::number(a.puerto), a.baseDatos, a.usuario);
 }

@@ -253,6 +253,9 @@ void TstTiempoConsulta::servidorQueNoRespondeSeCorta()
     QCOMPARE(texto,
              data::textoFalloSql(FalloSql::ConexionPerdida) + QStringLiteral(" (") + o.descripcionConexion()
                  + u')');
+    // The server is named as the user knows it.
+    QVERIFY2(texto.contains(t->engine() == Engine::MariaDB ? QStringLiteral("MariaDB") : QStringLiteral("PostgreSQL")),
+             qPrintable(texto));
 
     relevo.descongelar();
     QVERIFY(respondeOtraVez(o));
