@@ -189,8 +189,7 @@ bool fechaDos(QStringView t)
 
 bool meridiano(QStringView t)
 {
-    return t.size() == 2 && QStringLiteral("ap").contains(t.at(0).toLower())
-        && t.at(1).toLower() == u'm';
+    return t.size() == 2 && QStringLiteral("ap").contains(t.at(0).toLower()) && t.at(1).toLower() == u'm';
 }
 
 // "03:04" (then true in *solo) or "03:04PM".
@@ -213,7 +212,9 @@ bool leerLineaList(const QString &linea, QString &nombre, bool &carpeta, qint64 
     if (linea.size() > MaximoLineaList)
         return false;
     const QStringView l(linea);
-    auto texto = [&](const Campo &c) { return l.sliced(c.inicio, c.fin - c.inicio); };
+    auto texto = [&](const Campo &c) {
+        return l.sliced(c.inicio, c.fin - c.inicio);
+    };
     // Unix: mode, links, owner, [group,] size, three date fields, one space, name.
     const QList<Campo> f = campos(l, 8);
     bool leida = false;
@@ -243,7 +244,8 @@ bool leerLineaList(const QString &linea, QString &nombre, bool &carpeta, qint64 
         // DOS: date, time (its AM or PM joined or apart), <DIR> or the size, blanks, name.
         const QList<Campo> d = campos(l, 4);
         bool soloHora = false;
-        if (d.size() < 3 || d.at(0).inicio != 0 || !fechaDos(texto(d.at(0))) || !horaDos(texto(d.at(1)), &soloHora))
+        if (d.size() < 3 || d.at(0).inicio != 0 || !fechaDos(texto(d.at(0)))
+            || !horaDos(texto(d.at(1)), &soloHora))
             return false;
         int tamanoEn = 2;
         if (soloHora && meridiano(texto(d.at(2))))
@@ -699,9 +701,8 @@ void cConnection::EnumFiles(Coleccion<QString> &EnumItemNameBag, Coleccion<qint3
         if (linea.isEmpty())
             continue;
         Entrada e;
-        const bool leida
-            = m_mlsd == 1 ? leerLineaMlsd(linea, e.nombre, e.carpeta, e.tamano)
-                          : leerLineaList(texto(linea), e.nombre, e.carpeta, e.tamano);
+        const bool leida = m_mlsd == 1 ? leerLineaMlsd(linea, e.nombre, e.carpeta, e.tamano)
+                                       : leerLineaList(texto(linea), e.nombre, e.carpeta, e.tamano);
         if (!leida)
             continue;
         if (entradas.size() >= m_maximoEntradas) {

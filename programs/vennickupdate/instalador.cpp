@@ -5,12 +5,12 @@
 #include "common/messageservice.h"
 #include "programs/vennickupdate/paquete.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QLockFile>
 #include <QLoggingCategory>
 #include <QThread>
@@ -37,9 +37,27 @@ QByteArray local(const QString &ruta)
     return QFile::encodeName(ruta);
 }
 
+// A value shown in a message: a long one (a hostile path or name) keeps its
+// start and its end, MaximoMostrado characters in all, a surrogate pair never
+// cut.
+constexpr qsizetype MaximoMostrado = 200;
+
+QString recortado(const QString &texto)
+{
+    if (texto.size() <= MaximoMostrado)
+        return texto;
+    qsizetype inicio = MaximoMostrado / 2;
+    if (texto.at(inicio - 1).isHighSurrogate())
+        --inicio;
+    qsizetype fin = texto.size() - MaximoMostrado / 2;
+    if (texto.at(fin).isLowSurrogate())
+        ++fin;
+    return texto.left(inicio) + u'…' + texto.mid(fin);
+}
+
 QString comillas(const QString &texto)
 {
-    return u'«' + texto + u'»';
+    return u'«' + recortado(texto) + u'»';
 }
 
 QString porque(int error)
@@ -70,7 +88,8 @@ bool retirarBloqueoIlegible(const QString &ruta)
         return false;
     struct stat abierto;
     struct stat ahora;
-    bool retirar = ::fstat(fd, &abierto) == 0 && S_ISREG(abierto.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    bool retirar
+        = ::fstat(fd, &abierto) == 0 && S_ISREG(abierto.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (retirar) {
         const qint64 edad = QDateTime::fromSecsSinceEpoch(abierto.st_mtim.tv_sec)
                                 .addMSecs(abierto.st_mtim.tv_nsec / 1000000)
@@ -445,13 +464,14 @@ QString textoUso()
 QString textoInstalada(const QString &nombrePublico)
 {
     return QStringLiteral("La actualización se ha instalado correctamente. Ya puede abrir de nuevo ")
-        + nombrePublico + u'.';
+        + recortado(nombrePublico) + u'.';
 }
 
 QString textoSinPermiso(const QString &carpetaInstalacion)
 {
-    return QStringLiteral("No tiene permiso para actualizar la instalación en «") + carpetaInstalacion
-        + QStringLiteral("». Un administrador debe instalar esta actualización.");
+    return QStringLiteral("No tiene permiso para actualizar la instalación en ")
+        + comillas(carpetaInstalacion)
+        + QStringLiteral(". Un administrador debe instalar esta actualización.");
 }
 
 Resultado Instalar(const Argumentos &argumentos, const Opciones &opciones)
@@ -479,8 +499,8 @@ Resultado Instalar(const Argumentos &argumentos, const Opciones &opciones)
     const QString instalacion = infoInstalacion.canonicalFilePath();
     if (!infoInstalacion.isDir() || instalacion.isEmpty() || instalacion == u"/")
         return terminar(Resultado::Argumentos,
-                        QStringLiteral("No existe la carpeta de la instalación «") + dada
-                            + QStringLiteral("»: no se ha instalado nada."));
+                        QStringLiteral("No existe la carpeta de la instalación ") + comillas(dada)
+                            + QStringLiteral(": no se ha instalado nada."));
     const QFileInfo infoPaquete(QDir(argumentos.paquete).absolutePath());
     const QString paquete = infoPaquete.canonicalFilePath();
     if (!infoPaquete.isDir() || paquete.isEmpty())
@@ -504,8 +524,8 @@ Resultado Instalar(const Argumentos &argumentos, const Opciones &opciones)
     if (!tomarBloqueo(bloqueo, rutaBloqueo(instalacion), opciones.esperaBloqueoMs)) {
         if (bloqueo.error() == QLockFile::LockFailedError)
             return terminar(Resultado::Ocupada,
-                            QStringLiteral("Ya se está instalando otra actualización en «") + dada
-                                + QStringLiteral("». No se ha instalado nada. ") + textoQuedaComoEstaba());
+                            QStringLiteral("Ya se está instalando otra actualización en ") + comillas(dada)
+                                + QStringLiteral(". No se ha instalado nada. ") + textoQuedaComoEstaba());
         if (bloqueo.error() == QLockFile::PermissionError)
             return terminar(Resultado::SinPermiso, textoSinPermiso(dada));
         return noInstalada(QStringLiteral("no se puede crear el bloqueo ")
@@ -573,7 +593,7 @@ Resultado Instalar(const Argumentos &argumentos, const Opciones &opciones)
                             QStringLiteral("La actualización instalada no ha superado la comprobación (")
                                 + *comprobacion
                                 + QStringLiteral(") y no se ha podido restaurar la instalación anterior (")
-                                + *error + QStringLiteral("), que está en «") + viejo + QStringLiteral("»."));
+                                + *error + QStringLiteral("), que está en ") + comillas(viejo) + u'.');
         }
         eliminarOAvisar(preparacion);
         return terminar(Resultado::Restaurada,

@@ -397,12 +397,11 @@ private:
 
     static bool esVacio(const QString &nombre)
     {
-        static const QSet<QString> vacios { QStringLiteral("br"),   QStringLiteral("img"),
-                                            QStringLiteral("hr"),   QStringLiteral("meta"),
-                                            QStringLiteral("link"), QStringLiteral("input"),
-                                            QStringLiteral("col"),  QStringLiteral("area"),
-                                            QStringLiteral("base"), QStringLiteral("param"),
-                                            QStringLiteral("wbr"),  QStringLiteral("source") };
+        static const QSet<QString> vacios {
+            QStringLiteral("br"),   QStringLiteral("img"),   QStringLiteral("hr"),  QStringLiteral("meta"),
+            QStringLiteral("link"), QStringLiteral("input"), QStringLiteral("col"), QStringLiteral("area"),
+            QStringLiteral("base"), QStringLiteral("param"), QStringLiteral("wbr"), QStringLiteral("source")
+        };
         return vacios.contains(nombre);
     }
 
@@ -410,11 +409,11 @@ private:
     static bool cierreOpcional(const QString &nombre)
     {
         static const QSet<QString> opcionales {
-            QStringLiteral("p"),     QStringLiteral("li"),    QStringLiteral("dt"),
-            QStringLiteral("dd"),    QStringLiteral("tr"),    QStringLiteral("td"),
+            QStringLiteral("p"),     QStringLiteral("li"),     QStringLiteral("dt"),
+            QStringLiteral("dd"),    QStringLiteral("tr"),     QStringLiteral("td"),
             QStringLiteral("th"),    QStringLiteral("option"), QStringLiteral("thead"),
-            QStringLiteral("tbody"), QStringLiteral("tfoot"), QStringLiteral("colgroup"),
-            QStringLiteral("html"),  QStringLiteral("head"),  QStringLiteral("body"),
+            QStringLiteral("tbody"), QStringLiteral("tfoot"),  QStringLiteral("colgroup"),
+            QStringLiteral("html"),  QStringLiteral("head"),   QStringLiteral("body"),
         };
         return opcionales.contains(nombre);
     }
@@ -483,7 +482,8 @@ private:
     void medidasCss(QStringView css)
     {
         if (!numerosDentro(decodificarEntidades(css.toString()), CargadorPaginas::MaximoMedida, true))
-            m_motivo = QStringLiteral("su estilo lleva una medida de más de %1").arg(CargadorPaginas::MaximoMedida);
+            m_motivo = QStringLiteral("su estilo lleva una medida de más de %1")
+                           .arg(CargadorPaginas::MaximoMedida);
     }
 
     // True when every number in the text is at most `maximo`; in a style
@@ -817,8 +817,9 @@ struct CargadorPaginas::Privado
             // Checked before anything parses it, the pictures' names too.
             const QString motivo = ComprobacionPagina(nueva.texto).motivo();
             if (!motivo.isEmpty())
-                return fallarLuego(nueva.direccion,
-                                   QStringLiteral("La página %1 no se muestra: %2").arg(nueva.direccion, motivo));
+                return fallarLuego(
+                    nueva.direccion,
+                    QStringLiteral("La página %1 no se muestra: %2").arg(nueva.direccion, motivo));
         }
         pagina = std::move(nueva);
         pendientes = 0;

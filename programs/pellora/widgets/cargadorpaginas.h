@@ -36,11 +36,10 @@ struct PaginaCargada
 //
 // Every fetch has a time bound and a size cap; a page or picture over either
 // is dropped, and so is an HTML page that asks more of the layout than the
-// bounds below (Qt lays a page out on the GUI thread, unbounded). Redirects go only to http or https, at most a few. No cookies
-// are sent or kept, no credentials given. A page's pictures (<img src>) come
-// only from its own origin: the same scheme, host and port for a web page,
-// files below the installation folder for a local one, within a count and a
-// total size; a picture that fails is left out and the page still comes.
+// bounds below (Qt lays a page out on the GUI thread, unbounded). Redirects go only to http or https, at most
+// a few. No cookies are sent or kept, no credentials given. A page's pictures (<img src>) come only from its
+// own origin: the same scheme, host and port for a web page, files below the installation folder for a local
+// one, within a count and a total size; a picture that fails is left out and the page still comes.
 //
 // Results are signalled from the event loop, never from within cargar(). A
 // new load, or cancelar(), drops the one in progress without a signal.

@@ -255,14 +255,14 @@ private Q_SLOTS:
                                           << QStringList { kOferta, kNoValida } << sigue << 17 << "";
         QTest::newRow("directorio .") << QByteArray("#idactualizacion=17#directorio=.#") << 200
                                       << QStringList { kOferta, kNoValida } << sigue << 17 << "";
-        QTest::newRow("directorio with an empty name") << QByteArray("#idactualizacion=17#directorio=a//b#")
-                                                       << 200 << QStringList { kOferta, kNoValida } << sigue
-                                                       << 17 << "";
+        QTest::newRow("directorio with an empty name")
+            << QByteArray("#idactualizacion=17#directorio=a//b#") << 200 << QStringList { kOferta, kNoValida }
+            << sigue << 17 << "";
         QTest::newRow("directorio with ./") << QByteArray("#idactualizacion=17#directorio=./pub#") << 200
                                             << QStringList { kOferta, kNoValida } << sigue << 17 << "";
         QTest::newRow("negative id: no offer, no download")
-            << QByteArray("#idactualizacion=-5#directorio=x#") << 200 << QStringList { kNoValida } << sigue << 0
-            << "";
+            << QByteArray("#idactualizacion=-5#directorio=x#") << 200 << QStringList { kNoValida } << sigue
+            << 0 << "";
         QTest::newRow("a page of an error status is an answer like any other")
             << QByteArray("<html>Not Found</html>") << 404 << QStringList { kClaveId, kIdCero } << termina
             << 0 << "";

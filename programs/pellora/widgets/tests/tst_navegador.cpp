@@ -793,14 +793,16 @@ void TestNavegador::layoutBounds_data()
                       "<tr><td colspan=\"2\" style=\"width: 250px\">a</td></tr><tr><td>b</td><td>c</td></tr>"
                       "</table><img src=\"logo.png\" width=\"120\" height=\"40\">")
         << true << QString();
-    QTest::newRow("paragraphs and cells with no end tag")
-        << QByteArray("<p>uno").repeated(500) + "<table>" + QByteArray("<tr><td>a<td>b").repeated(500) + "</table>"
-        << true << QString();
-    QTest::newRow("25 nested tables (300 bytes)") << tablasAnidadas(25) << false << "tablas una dentro de otra";
+    QTest::newRow("paragraphs and cells with no end tag") << QByteArray("<p>uno").repeated(500) + "<table>"
+            + QByteArray("<tr><td>a<td>b").repeated(500)
+            + "</table>" << true << QString();
+    QTest::newRow("25 nested tables (300 bytes)")
+        << tablasAnidadas(25) << false << "tablas una dentro de otra";
     QTest::newRow("3000 nested tables, never closed")
         << QByteArray("<table><tr><td>").repeated(3000) << false << "tablas una dentro de otra";
     QTest::newRow("cellpadding at the integer limit")
-        << QByteArray("<table cellpadding=\"2147483647\"><tr><td>x</td></tr></table>") << false << "cellpadding";
+        << QByteArray("<table cellpadding=\"2147483647\"><tr><td>x</td></tr></table>") << false
+        << "cellpadding";
     QTest::newRow("cellspacing, unquoted, spaced tag")
         << QByteArray("< TABLE CellSpacing = 99999999><tr><td>x</td></tr></table>") << false << "cellspacing";
     QTest::newRow("cellpadding as an exponent")
@@ -812,16 +814,16 @@ void TestNavegador::layoutBounds_data()
         << QByteArray("<table><tr><td style=\"padding:2147483647px\">x</td></tr></table>") << false
         << "estilo";
     QTest::newRow("padding in a style sheet")
-        << QByteArray("<style>td { padding: 2147483647px }</style><table><tr><td>x</td></tr></table>") << false
-        << "estilo";
+        << QByteArray("<style>td { padding: 2147483647px }</style><table><tr><td>x</td></tr></table>")
+        << false << "estilo";
     QTest::newRow("colspan") << QByteArray("<table><tr><td colspan=\"100000\">x</td></tr></table>") << false
                              << "colspan";
     QTest::newRow("many tables eight deep")
         << tablasAnidadas(8).repeated(200) << false << "demasiado complejas";
-    QTest::newRow("too many cells") << "<table>" + QByteArray("<tr><td>x</td></tr>").repeated(20000) + "</table>"
-                                    << false << "celdas";
-    QTest::newRow("20000 nested bold") << QByteArray("<b>").repeated(20000) + "x" << false
-                                       << "elementos uno dentro de otro";
+    QTest::newRow("too many cells") << "<table>" + QByteArray("<tr><td>x</td></tr>").repeated(20000)
+            + "</table>" << false << "celdas";
+    QTest::newRow("20000 nested bold")
+        << QByteArray("<b>").repeated(20000) + "x" << false << "elementos uno dentro de otro";
     QTest::newRow("too many tags") << QByteArray("<br>").repeated(60000) << false << "etiquetas";
 }
 
@@ -852,8 +854,9 @@ void TestNavegador::layoutBounds()
     }
     QCOMPARE(carga.completas, 0);
     QCOMPARE(carga.errores, 1);
-    QVERIFY2(carga.motivo.startsWith(QStringLiteral("La página ") + kInicio + QStringLiteral(" no se muestra: ")),
-             qPrintable(carga.motivo));
+    QVERIFY2(
+        carga.motivo.startsWith(QStringLiteral("La página ") + kInicio + QStringLiteral(" no se muestra: ")),
+        qPrintable(carga.motivo));
     QVERIFY2(carga.motivo.contains(motivo), qPrintable(carga.motivo));
     QCOMPARE(vista.LocationName(), QStringLiteral("Anterior"));
     QCOMPARE(vista.toPlainText(), QStringLiteral("antes"));
