@@ -473,33 +473,70 @@ private:
             return;
         const QString valor = decodificarEntidades(valorCrudo);
         const qint64 maximo = tramo ? CargadorPaginas::MaximoTramo : CargadorPaginas::MaximoMedida;
-        bool esNumero = false;
-        const double numero = valor.trimmed().toDouble(&esNumero);
-        if ((esNumero && !(qAbs(numero) <= double(maximo))) || !numerosDentro(valor, maximo, false))
+        if (medidaExcesiva(valor, maximo) || !cifrasDentro(valor, maximo))
             m_motivo = QStringLiteral("el valor %1 de %2 supera %3").arg(valor.left(20), clave).arg(maximo);
     }
 
-    void medidasCss(QStringView css)
+    // Qt reads a style's lengths with QString::toDouble ("1e9px", "inf"), so
+    // does the check, word by word; an escape could spell any of them.
+    void medidasCss(QStringView crudo)
     {
-        if (!numerosDentro(decodificarEntidades(css.toString()), CargadorPaginas::MaximoMedida, true))
-            m_motivo = QStringLiteral("su estilo lleva una medida de más de %1")
-                           .arg(CargadorPaginas::MaximoMedida);
-    }
-
-    // True when every number in the text is at most `maximo`; in a style
-    // sheet the digits of a name or a colour ("h1", "#ff0000") are no number.
-    static bool numerosDentro(const QString &texto, qint64 maximo, bool css)
-    {
-        const qsizetype n = texto.size();
-        bool enNombre = false;
+        const QString css = decodificarEntidades(crudo.toString());
+        if (css.contains(u'\\')) {
+            m_motivo = QStringLiteral("su estilo lleva caracteres escapados");
+            return;
+        }
+        const qsizetype n = css.size();
         qsizetype i = 0;
         while (i < n) {
-            const QChar c = texto.at(i);
-            if (!c.isDigit()) {
-                if (c.isLetter() || c == u'_' || c == u'#')
-                    enNombre = css;
-                else if (c != u'-')
-                    enNombre = false;
+            while (i < n && separadorCss(css.at(i)))
+                ++i;
+            const qsizetype inicio = i;
+            while (i < n && !separadorCss(css.at(i)))
+                ++i;
+            if (i > inicio
+                && medidaExcesiva(QStringView(css).sliced(inicio, i - inicio),
+                                  CargadorPaginas::MaximoMedida)) {
+                m_motivo = QStringLiteral("su estilo lleva una medida de más de %1")
+                               .arg(CargadorPaginas::MaximoMedida);
+                return;
+            }
+        }
+    }
+
+    static bool separadorCss(QChar c)
+    {
+        return c.isSpace() || QStringView(u",;:{}()/!\"'*=<>[]").contains(c);
+    }
+
+    // A length as Qt reads it: a number (an exponent, "inf" and "nan" too)
+    // with a unit or "%" after it; true when it is beyond maximo or no
+    // finite number.
+    static bool medidaExcesiva(QStringView texto, qint64 maximo)
+    {
+        QStringView t = texto.trimmed();
+        if (t.endsWith(u'%'))
+            t.chop(1);
+        else if (t.size() > 2) {
+            for (const QStringView unidad : { u"px", u"pt", u"em", u"ex" }) {
+                if (t.endsWith(unidad, Qt::CaseInsensitive)) {
+                    t.chop(2);
+                    break;
+                }
+            }
+        }
+        bool esNumero = false;
+        const double numero = t.toDouble(&esNumero);
+        return esNumero && !(qAbs(numero) <= double(maximo));
+    }
+
+    // True when every run of digits in the text is at most `maximo`.
+    static bool cifrasDentro(const QString &texto, qint64 maximo)
+    {
+        const qsizetype n = texto.size();
+        qsizetype i = 0;
+        while (i < n) {
+            if (!texto.at(i).isDigit()) {
                 ++i;
                 continue;
             }
@@ -508,7 +545,7 @@ private:
                 valor = qMin(maximo + 1, valor * 10 + texto.at(i).digitValue());
                 ++i;
             }
-            if (valor > maximo && !enNombre)
+            if (valor > maximo)
                 return false;
         }
         return true;

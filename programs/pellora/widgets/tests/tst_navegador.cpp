@@ -793,6 +793,10 @@ void TestNavegador::layoutBounds_data()
                       "<tr><td colspan=\"2\" style=\"width: 250px\">a</td></tr><tr><td>b</td><td>c</td></tr>"
                       "</table><img src=\"logo.png\" width=\"120\" height=\"40\">")
         << true << QString();
+    QTest::newRow("words of a style that are no number")
+        << QByteArray("<style>p { font-family: Nanum, 'Informal Roman'; color: #1e9e9e } .a1e9 { "
+                      "animation: giro 2s infinite }</style><p class=\"a1e9\">Fernando financiero</p>")
+        << true << QString();
     QTest::newRow("paragraphs and cells with no end tag") << QByteArray("<p>uno").repeated(500) + "<table>"
             + QByteArray("<tr><td>a<td>b").repeated(500)
             + "</table>" << true << QString();
@@ -816,6 +820,22 @@ void TestNavegador::layoutBounds_data()
     QTest::newRow("padding in a style sheet")
         << QByteArray("<style>td { padding: 2147483647px }</style><table><tr><td>x</td></tr></table>")
         << false << "estilo";
+    QTest::newRow("an exponent in a style")
+        << QByteArray("<table><tr><td style=\"padding:1e9px\">x</td></tr></table>") << false << "estilo";
+    QTest::newRow("a fraction and an exponent in a style sheet")
+        << QByteArray("<style>td { padding: .5E10px }</style><table><tr><td>x</td></tr></table>") << false
+        << "estilo";
+    QTest::newRow("infinity in a style")
+        << QByteArray("<table><tr><td style=\"padding: inf\">x</td></tr></table>") << false << "estilo";
+    QTest::newRow("an escape in a style")
+        << QByteArray("<table><tr><td style=\"padding: \\31 e9px\">x</td></tr></table>") << false
+        << "escapados";
+    QTest::newRow("cellpadding nan") << QByteArray("<table cellpadding=\"nan\"><tr><td>x</td></tr></table>")
+                                     << false << "cellpadding";
+    QTest::newRow("negative cellspacing")
+        << QByteArray("<table cellspacing=\"-1e9\"><tr><td>x</td></tr></table>") << false << "cellspacing";
+    QTest::newRow("width of infinite per cent")
+        << QByteArray("<table width=\"inf%\"><tr><td>x</td></tr></table>") << false << "width";
     QTest::newRow("colspan") << QByteArray("<table><tr><td colspan=\"100000\">x</td></tr></table>") << false
                              << "colspan";
     QTest::newRow("many tables eight deep")
