@@ -404,10 +404,10 @@ private Q_SLOTS:
         QTest::newRow("Unix, short mode")
             << "-rw-r--r- 1 o g 7 Jan 05 12:00 x" << false << "" << false << qint64(0);
         QTest::newRow("DOS, a run of blanks within the bound")
-            << "01-05-26  03:04PM" + QString(8000, u' ') + "<DIR>" + QString(100, u' ') << false << ""
-            << false << qint64(0);
-        QTest::newRow("DOS, 400 KB of blanks")
-            << "01-05-26  03:04PM" + QString(400000, u' ') + "x" << false << "" << false << qint64(0);
+            << "01-05-26 03:04" + QString(8000, u' ') + "PM <DIR>" + QString(100, u' ') + "d" << true << "d"
+            << true << qint64(0);
+        QTest::newRow("DOS, 400 KB of blanks after the time")
+            << "01-05-26 03:04" + QString(400000, u' ') + "1" << false << "" << false << qint64(0);
         QTest::newRow("Unix, 400 KB of blanks")
             << "-rw-r--r-- 1 o g 7 Jan 05 12:00" + QString(400000, u' ') << false << "" << false << qint64(0);
         QTest::newRow("the longest line read")
