@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 #include <QSet>
 #include <QtEndian>
 
+#include <mutex>
 #include <optional>
 
 namespace data {
@@ -35,6 +37,11 @@ constexpr quint32 defaultMemKiB = 16 * 1024;
 constexpr quint32 maxOps = 10;
 constexpr quint32 minMemKiB = 8;
 constexpr quint32 maxMemKiB = 256 * 1024;
+// What a file may ask for when it is read for a listing, where every file of
+// the folder is opened: at most twice the passes and four times the memory
+// of what the store writes.
+constexpr quint32 maxListingOps = 2 * defaultOps;
+constexpr quint32 maxListingMemKiB = 4 * defaultMemKiB;
 
 const QString lineBreak = QStringLiteral("\r\n");
 
@@ -158,7 +165,7 @@ QString contentText(const QList<XelCIA4::Entry> &entries)
 }
 
 // The bytes of a plain file as text, when they are text in the line form:
-// no control character but tab, CR and LF, at least one entry, and every
+// no control character (C0, DEL or C1) but tab, CR and LF, at least one entry, and every
 // line that is not blank an entry "[key]=value#". A damaged enciphered file
 // never passes: its header is neither "[" nor free of NUL bytes.
 std::optional<QString> plainText(const QByteArray &bytes)
@@ -172,7 +179,7 @@ std::optional<QString> plainText(const QByteArray &bytes)
         if (line.endsWith(u'\r'))
             line.chop(1);
         for (const QChar c : line) {
-            if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F) {
+            if ((c.unicode() < 0x20 && c != u'\t') || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)) {
                 wipeSecret(text);
                 return std::nullopt;
             }
@@ -248,11 +255,90 @@ common::SealingKeyCache &keyCache()
     return cache;
 }
 
+// Files that the key derived for them did not open, each remembered by a
+// keyed hash (the process's own random key) of the store's settings and the
+// file's bytes, so that nothing kept tells either: the same bytes never open
+// with the same settings, so they are refused again without a derivation.
+// The oldest is forgotten first.
+class FailedOpens
+{
+public:
+    static constexpr qsizetype capacity = 256;
+
+    QByteArray idOf(const QByteArray &material, const QByteArray &bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_key.isEmpty())
+            m_key = common::randomBytes(32);
+        if (m_key.isEmpty())
+            return {};
+        QMessageAuthenticationCode mac(QCryptographicHash::Sha256, m_key);
+        QByteArray length;
+        putLE32(length, quint32(material.size()));
+        mac.addData(length);
+        mac.addData(material);
+        mac.addData(bytes);
+        return mac.result();
+    }
+
+    bool contains(const QByteArray &id) const
+    {
+        std::lock_guard lock(m_mutex);
+        return !id.isEmpty() && m_ids.contains(id);
+    }
+
+    void add(const QByteArray &id)
+    {
+        std::lock_guard lock(m_mutex);
+        if (id.isEmpty() || m_ids.contains(id))
+            return;
+        if (m_order.size() >= capacity)
+            m_ids.remove(m_order.takeFirst());
+        m_ids.insert(id);
+        m_order.append(id);
+    }
+
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_ids.clear();
+        m_order.clear();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QByteArray m_key;
+    QSet<QByteArray> m_ids;
+    QList<QByteArray> m_order;
+};
+
+FailedOpens &failedOpens()
+{
+    static FailedOpens failed;
+    return failed;
+}
+
+// The store's two settings, unambiguously joined: the length of the pass
+// phrase first.
+QByteArray keyMaterial(const QString &passPhrase, const QString &secondKey)
+{
+    QByteArray phrase = passPhrase.toUtf8();
+    QByteArray second = secondKey.toUtf8();
+    QByteArray material;
+    putLE32(material, quint32(phrase.size()));
+    material += phrase;
+    material += second;
+    wipeSecret(phrase);
+    wipeSecret(second);
+    return material;
+}
+
 } // namespace
 
 void XelCIA4::clearKeyCache()
 {
     keyCache().clear();
+    failedOpens().clear();
 }
 
 qsizetype XelCIA4::cachedKeyCount()
@@ -275,15 +361,7 @@ common::SealingKeyCache::Lookup XelCIA4::cipherKey(const QByteArray &salt, quint
 {
     if (!common::cryptoReady() || salt.size() != saltBytes)
         return {};
-    // Both settings, unambiguously joined: length of the pass phrase first.
-    QByteArray phrase = m_passPhrase.toUtf8();
-    QByteArray second = m_secondKey.toUtf8();
-    QByteArray material;
-    putLE32(material, quint32(phrase.size()));
-    material += phrase;
-    material += second;
-    wipeSecret(phrase);
-    wipeSecret(second);
+    QByteArray material = keyMaterial(m_passPhrase, m_secondKey);
     common::SealingKeyCache::Lookup key = keyCache().obtain(material, salt, opsLimit, memLimitKiB);
     wipeSecret(material);
     return key;
@@ -309,7 +387,7 @@ struct XelCIA4::Loaded
     QString error;
 };
 
-XelCIA4::Loaded XelCIA4::load()
+XelCIA4::Loaded XelCIA4::load(bool listing)
 {
     Loaded loaded;
     // A link that points nowhere is not a missing file: writing would
@@ -354,14 +432,30 @@ XelCIA4::Loaded XelCIA4::load()
     const quint32 memKiB = qFromLittleEndian<quint32>(in + 12);
     if (ops < 1 || ops > maxOps || memKiB < minMemKiB || memKiB > maxMemKiB)
         return damaged();
+    if (listing && (ops > maxListingOps || memKiB > maxListingMemKiB)) {
+        wipeSecret(bytes);
+        loaded.result = NoDescifrable;
+        loaded.error
+            = QStringLiteral("El fichero de conexión %1 pide para descifrarse más de lo que se admite "
+                             "al listar las conexiones")
+                  .arg(QDir::toNativeSeparators(m_fileName));
+        return loaded;
+    }
+    QByteArray material = keyMaterial(m_passPhrase, m_secondKey);
+    const QByteArray failure = failedOpens().idOf(material, bytes);
+    wipeSecret(material);
+    if (failedOpens().contains(failure))
+        return damaged();
     const QByteArray salt = bytes.mid(16, saltBytes);
     // A key kept for this salt and these settings spares the derivation.
     const common::SealingKeyCache::Lookup key = cipherKey(salt, ops, memKiB);
     if (!key.key)
         return damaged();
     std::optional<QByteArray> plain = key.key->open(QByteArrayView(bytes).sliced(sealedStart));
-    if (!plain)
+    if (!plain) {
+        failedOpens().add(failure);
         return damaged();
+    }
     keyCache().keep(key);
     QString text = QString::fromUtf8(*plain);
     wipeSecret(*plain);
@@ -377,7 +471,6 @@ XelCIA4::Loaded XelCIA4::load()
 
 qint32 XelCIA4::Abrir(const QString &fichero, qint32 modo)
 {
-    Q_UNUSED(modo)
     Cerrar();
     m_lastError.clear();
     if (fichero.isEmpty()) {
@@ -385,7 +478,7 @@ qint32 XelCIA4::Abrir(const QString &fichero, qint32 modo)
         return NoLegible;
     }
     m_fileName = QDir::cleanPath(fichero);
-    Loaded loaded = load();
+    Loaded loaded = load(modo == 2);
     m_lastError = loaded.error;
     if (loaded.result == Abierto || loaded.result == NoExiste) {
         m_entries = std::move(loaded.entries);

@@ -43,7 +43,9 @@ namespace data {
 // read (so a key written by the other process meanwhile stays), and writes.
 // Keys derived for a salt are kept for the whole process (see the key cache
 // below), so that re-reading a file whose salt did not change, in this store
-// or another, costs no new derivation.
+// or another, costs no new derivation; likewise a file that the key derived
+// for it did not open is remembered (a keyed hash of the settings and its
+// bytes) and refused again at once while its bytes and the settings stay.
 //
 // The values of "pwd" and "passprograma" are enciphered once more for the
 // current user (common::encipherForUser): the shared pass phrase alone never
@@ -93,8 +95,11 @@ public:
     qint32 numberOption() const { return m_numberOption; }
 
     // Opens the file at the full path and makes it the current file (a file
-    // already open is closed first). The mode (0 to write, 2 to list) is
-    // accepted and ignored. Reads the file once; see ResultadoAbrir.
+    // already open is closed first). The mode is 0 to write, 2 to list: a
+    // listing opens every file of the folder, so an enciphered file asking
+    // more than twice the passes or four times the memory of what the store
+    // writes is refused there (NoDescifrable) without deriving its key. Reads
+    // the file once; see ResultadoAbrir.
     qint32 Abrir(const QString &fichero, qint32 modo = 0);
     // The value of the key in the current file, "#Error#" when absent or
     // when no file is open.
@@ -134,7 +139,8 @@ public:
     // kept). The keys lie in guarded memory and are wiped when dropped, when
     // cleared and at exit. Only a key that opened or sealed a file is kept.
     static constexpr qsizetype keyCacheCapacity = 256;
-    // Wipes every kept key: the next open of each file derives again.
+    // Wipes every kept key and forgets the files that did not open: the next
+    // open of each file derives again.
     static void clearKeyCache();
     // Keys kept now.
     static qsizetype cachedKeyCount();
@@ -148,7 +154,9 @@ private:
     // A file as read: the result of Abrir, its entries and, when enciphered,
     // its salt and costs.
     struct Loaded;
-    Loaded load();
+    // listing: a file asking more derivation work than a listing allows is
+    // refused without deriving.
+    Loaded load(bool listing = false);
     // Under the file's lock: reads the file again, lets change alter its
     // entries and writes them.
     template<typename Change> bool update(Change change);

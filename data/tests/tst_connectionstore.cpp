@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QtEndian>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -166,6 +167,7 @@ private Q_SLOTS:
     void otherSettingsNeverReuseAKey_data();
     void otherSettingsNeverReuseAKey();
     void leastRecentlyUsedKeyDropped();
+    void listingBoundsTheDerivation();
 };
 
 void TestConnectionStore::awkwardValuesRoundTrip_data()
@@ -794,6 +796,15 @@ void TestConnectionStore::plainTextOnlyInTheLineForm_data()
     QTest::newRow("control character") << QByteArray("[servidor]=b\x02"
                                                      "d#")
                                        << false << QString();
+    QTest::newRow("C1 control character in UTF-8") << QByteArray("[servidor]=b\xC2\x85"
+                                                                 "d#")
+                                                   << false << QString();
+    QTest::newRow("DEL") << QByteArray("[servidor]=b\x7F"
+                                       "d#")
+                         << false << QString();
+    QTest::newRow("C1 control character of Windows-1252") << QByteArray("[servidor]=b\x81"
+                                                                        "d#")
+                                                          << false << QString();
     QTest::newRow("lone CR") << QByteArray("[servidor]=bd#\r[puesto]=1#") << false << QString();
     QTest::newRow("UTF-16") << QByteArray("\xFF\xFE[\0s\0]\0=\0x\0#\0", 14) << false << QString();
 }
@@ -1061,10 +1072,11 @@ void TestConnectionStore::otherSettingsNeverReuseAKey()
 
     store.setFraseClave(phrase);
     store.setClaveSecundaria(secondKey);
+    // Derived once: the failure is remembered.
     for (int round = 1; round <= 2; ++round) {
         QCOMPARE(store.Abrir(path, 2), qint32(XelCIA4::NoDescifrable));
         QCOMPARE(store.Leer(QStringLiteral("servidor")), XelCIA4::missingValue());
-        QCOMPARE(XelCIA4::keyDerivations() - derivations, quint64(round));
+        QCOMPARE(XelCIA4::keyDerivations() - derivations, quint64(1));
     }
     QCOMPARE(XelCIA4::cachedKeyCount(), 1);
     // A fresh store with those settings fares no better.
@@ -1116,6 +1128,52 @@ void TestConnectionStore::leastRecentlyUsedKeyDropped()
                  qPrintable(QString(QLatin1Char(name))));
     }
     QCOMPARE(XelCIA4::cachedKeyCount(), 2);
+}
+
+// A crafted enciphered file costs a listing no derivation when it asks for
+// more work than a listing allows, and one derivation in all when it does
+// not open; a changed byte is a new file.
+void TestConnectionStore::listingBoundsTheDerivation()
+{
+    testsupport::ScratchFolders scratch;
+    stageInstallation(scratch);
+    XelCIA4::clearKeyCache();
+    const QString path = ConnectionFile::connectionsFolder() + QStringLiteral("/costosa.locon");
+    const auto sealed = [](quint32 ops, quint32 memKiB) -> QByteArray {
+        QByteArray bytes("VNKCIA4\x01");
+        char number[4];
+        qToLittleEndian(ops, number);
+        bytes.append(number, 4);
+        qToLittleEndian(memKiB, number);
+        bytes.append(number, 4);
+        return bytes + QByteArray(16, 's') + QByteArray(64, 'c');
+    };
+    XelCIA4 store;
+    prepare(store, scratch);
+
+    QVERIFY(writeBytes(path, sealed(10, 256 * 1024)));
+    quint64 derivations = XelCIA4::keyDerivations();
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(store.Abrir(path, 2), qint32(XelCIA4::NoDescifrable));
+        QVERIFY2(store.lastError().contains(QStringLiteral("al listar las conexiones")),
+                 qPrintable(store.lastError()));
+    }
+    QCOMPARE(XelCIA4::keyDerivations(), derivations);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+
+    QByteArray bytes = sealed(2, 16 * 1024);
+    QVERIFY(writeBytes(path, bytes));
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(store.Abrir(path, round == 1 ? 0 : 2), qint32(XelCIA4::NoDescifrable));
+        QCOMPARE(store.lastError(), damagedMessage(path));
+    }
+    QCOMPARE(XelCIA4::keyDerivations() - derivations, quint64(1));
+    bytes[bytes.size() - 1] = 'd';
+    QVERIFY(writeBytes(path, bytes));
+    QCOMPARE(store.Abrir(path, 2), qint32(XelCIA4::NoDescifrable));
+    QCOMPARE(XelCIA4::keyDerivations() - derivations, quint64(2));
 }
 
 VENNICK_TEST_MAIN(TestConnectionStore)

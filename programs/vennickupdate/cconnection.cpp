@@ -112,60 +112,193 @@ struct Entrada
     qint64 tamano = 0;
 };
 
-// An MLSD line: "type=file;size=12;modify=...; name".
-bool leerMlsd(QByteArrayView linea, Entrada &e)
+} // namespace
+
+namespace {
+
+// The blanks and digits of a listing: ASCII ones only.
+bool blanco(QChar c)
 {
-    const qsizetype espacio = linea.indexOf(' ');
-    if (espacio < 0)
-        return false;
-    const QByteArrayView hechos = linea.first(espacio);
-    e.nombre = texto(linea.sliced(espacio + 1));
-    QByteArray tipo;
-    for (const QByteArray &hecho : hechos.toByteArray().split(';')) {
-        const qsizetype igual = hecho.indexOf('=');
-        if (igual <= 0)
-            continue;
-        const QByteArray clave = hecho.first(igual).toLower();
-        const QByteArray valor = hecho.sliced(igual + 1);
-        if (clave == "type")
-            tipo = valor.toLower();
-        else if (clave == "size" || clave == "sizd")
-            e.tamano = valor.toLongLong();
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+bool cifra(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The first blank-separated fields of a line: where each begins and ends.
+struct Campo
+{
+    qsizetype inicio = 0;
+    qsizetype fin = 0;
+};
+
+QList<Campo> campos(QStringView linea, int cuantos)
+{
+    QList<Campo> lista;
+    qsizetype i = 0;
+    const qsizetype n = linea.size();
+    while (lista.size() < cuantos) {
+        while (i < n && blanco(linea.at(i)))
+            ++i;
+        if (i >= n)
+            break;
+        Campo c;
+        c.inicio = i;
+        while (i < n && !blanco(linea.at(i)))
+            ++i;
+        c.fin = i;
+        lista.append(c);
     }
-    if (tipo == "cdir" || tipo == "pdir")
+    return lista;
+}
+
+bool soloCifras(QStringView texto)
+{
+    if (texto.isEmpty())
         return false;
-    e.carpeta = tipo == "dir";
-    return !e.nombre.isEmpty();
+    for (const QChar c : texto) {
+        if (!cifra(c))
+            return false;
+    }
+    return true;
+}
+
+// "d", "dd" ... up to `maximo` digits, from `desde`; the position after them
+// or -1.
+qsizetype cifras(QStringView texto, qsizetype desde, int minimo, int maximo)
+{
+    qsizetype i = desde;
+    while (i < texto.size() && i - desde < maximo && cifra(texto.at(i)))
+        ++i;
+    return i - desde >= minimo ? i : -1;
+}
+
+// "01-05-26", "12-31-2025".
+bool fechaDos(QStringView t)
+{
+    qsizetype i = cifras(t, 0, 1, 2);
+    if (i < 0 || i >= t.size() || t.at(i) != u'-')
+        return false;
+    i = cifras(t, i + 1, 1, 2);
+    if (i < 0 || i >= t.size() || t.at(i) != u'-')
+        return false;
+    return cifras(t, i + 1, 2, 4) == t.size();
+}
+
+bool meridiano(QStringView t)
+{
+    return t.size() == 2 && QStringLiteral("ap").contains(t.at(0).toLower()) && t.at(1).toLower() == u'm';
+}
+
+// "03:04" (then true in *solo) or "03:04PM".
+bool horaDos(QStringView t, bool *solo)
+{
+    qsizetype i = cifras(t, 0, 1, 2);
+    if (i < 0 || i >= t.size() || t.at(i) != u':')
+        return false;
+    i = cifras(t, i + 1, 2, 2);
+    if (i < 0)
+        return false;
+    *solo = i == t.size();
+    return *solo || meridiano(t.sliced(i));
 }
 
 } // namespace
 
 bool leerLineaList(const QString &linea, QString &nombre, bool &carpeta, qint64 &tamano)
 {
-    static const QRegularExpression unix(
-        QStringLiteral(R"(^([-dlbcpsDL])\S{9}\S*\s+\d+\s+\S+(?:\s+\S+)?\s+(\d+)\s+\S+\s+\S+\s+\S+ (.+)$)"));
-    static const QRegularExpression dos(QStringLiteral(
-        R"(^\d{1,2}-\d{1,2}-\d{2,4}\s+\d{1,2}:\d{2}\s*(?:[AaPp][Mm])?\s+(<DIR>|\d+)\s+(.+)$)"));
-    QRegularExpressionMatch m = unix.match(linea);
-    if (m.hasMatch()) {
-        const QChar tipo = m.captured(1).at(0).toLower();
-        carpeta = tipo == QLatin1Char('d');
-        tamano = m.captured(2).toLongLong();
-        nombre = m.captured(3);
-        if (tipo == QLatin1Char('l')) {
-            const qsizetype flecha = nombre.indexOf(QLatin1String(" -> "));
-            if (flecha > 0)
-                nombre.truncate(flecha);
+    if (linea.size() > MaximoLineaList)
+        return false;
+    const QStringView l(linea);
+    auto texto = [&](const Campo &c) {
+        return l.sliced(c.inicio, c.fin - c.inicio);
+    };
+    // Unix: mode, links, owner, [group,] size, three date fields, one space, name.
+    const QList<Campo> f = campos(l, 8);
+    bool leida = false;
+    if (f.size() >= 7 && f.at(0).inicio == 0 && f.at(0).fin >= 10
+        && QStringLiteral("-dlbcpsDL").contains(l.at(0)) && soloCifras(texto(f.at(1)))) {
+        // With the group first, as the listing usually has it.
+        for (const int tamanoEn : { 4, 3 }) {
+            if (f.size() <= tamanoEn + 3 || !soloCifras(texto(f.at(tamanoEn))))
+                continue;
+            const qsizetype finFecha = f.at(tamanoEn + 3).fin;
+            if (finFecha + 1 >= l.size() || l.at(finFecha) != u' ')
+                continue;
+            const QChar tipo = l.at(0).toLower();
+            carpeta = tipo == u'd';
+            tamano = texto(f.at(tamanoEn)).toLongLong();
+            nombre = linea.mid(finFecha + 1);
+            if (tipo == u'l') {
+                const qsizetype flecha = nombre.indexOf(QLatin1String(" -> "));
+                if (flecha > 0)
+                    nombre.truncate(flecha);
+            }
+            leida = true;
+            break;
         }
-    } else {
-        m = dos.match(linea);
-        if (!m.hasMatch())
+    }
+    if (!leida) {
+        // DOS: date, time (its AM or PM joined or apart), <DIR> or the size, blanks, name.
+        const QList<Campo> d = campos(l, 4);
+        bool soloHora = false;
+        if (d.size() < 3 || d.at(0).inicio != 0 || !fechaDos(texto(d.at(0)))
+            || !horaDos(texto(d.at(1)), &soloHora))
             return false;
-        carpeta = m.captured(1) == QLatin1String("<DIR>");
-        tamano = carpeta ? 0 : m.captured(1).toLongLong();
-        nombre = m.captured(2);
+        int tamanoEn = 2;
+        if (soloHora && meridiano(texto(d.at(2))))
+            tamanoEn = 3;
+        if (d.size() <= tamanoEn)
+            return false;
+        const QStringView valor = texto(d.at(tamanoEn));
+        carpeta = valor == u"<DIR>";
+        if (!carpeta && !soloCifras(valor))
+            return false;
+        tamano = carpeta ? 0 : valor.toLongLong();
+        qsizetype i = d.at(tamanoEn).fin;
+        while (i < l.size() && blanco(l.at(i)))
+            ++i;
+        nombre = linea.mid(i);
     }
     return !nombre.isEmpty() && nombre != QLatin1String(".") && nombre != QLatin1String("..");
+}
+
+bool leerLineaMlsd(QByteArrayView linea, QString &nombre, bool &carpeta, qint64 &tamano)
+{
+    if (linea.size() > MaximoLineaList)
+        return false;
+    const qsizetype espacio = linea.indexOf(' ');
+    if (espacio < 0)
+        return false;
+    const QByteArrayView hechos = linea.first(espacio);
+    QString leido = texto(linea.sliced(espacio + 1));
+    QByteArray tipo;
+    qint64 bytes = 0;
+    for (const QByteArray &hecho : hechos.toByteArray().split(';')) {
+        const qsizetype igual = hecho.indexOf('=');
+        if (igual <= 0)
+            continue;
+        const QByteArray clave = hecho.first(igual).toLower();
+        const QByteArray valor = hecho.sliced(igual + 1);
+        if (clave == "type") {
+            tipo = valor.toLower();
+        } else if (clave == "size" || clave == "sizd") {
+            // A size is a whole number of bytes, never negative.
+            bool ok = false;
+            bytes = valor.toLongLong(&ok);
+            if (!ok || bytes < 0 || valor.startsWith('+'))
+                return false;
+        }
+    }
+    if (tipo == "cdir" || tipo == "pdir" || leido.isEmpty() || leido == QLatin1String(".")
+        || leido == QLatin1String(".."))
+        return false;
+    nombre = std::move(leido);
+    carpeta = tipo == "dir";
+    tamano = bytes;
+    return true;
 }
 
 // libcurl keeps its own copies of the texts it is given (account,
@@ -568,8 +701,8 @@ void cConnection::EnumFiles(Coleccion<QString> &EnumItemNameBag, Coleccion<qint3
         if (linea.isEmpty())
             continue;
         Entrada e;
-        const bool leida
-            = m_mlsd == 1 ? leerMlsd(linea, e) : leerLineaList(texto(linea), e.nombre, e.carpeta, e.tamano);
+        const bool leida = m_mlsd == 1 ? leerLineaMlsd(linea, e.nombre, e.carpeta, e.tamano)
+                                       : leerLineaList(texto(linea), e.nombre, e.carpeta, e.tamano);
         if (!leida)
             continue;
         if (entradas.size() >= m_maximoEntradas) {

@@ -3,6 +3,7 @@
 #include "common/vberror.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -55,8 +56,15 @@ class cRemoteFile;
 // One line of a LIST answer, in the Unix form ("drwxr-xr-x 2 user group 4096
 // Jan 01 12:00 name", the group optional, a link's target dropped) or in the
 // DOS form ("01-02-20 03:04PM <DIR> name"); false for what names no entry
-// ("total 12", ".", "..", anything else).
+// ("total 12", ".", "..", anything else, a line longer than MaximoLineaList).
+// Read in one pass over the line.
+inline constexpr qsizetype MaximoLineaList = 8192;
 bool leerLineaList(const QString &linea, QString &nombre, bool &carpeta, qint64 &tamano);
+// One line of an MLSD answer, "type=file;size=12;modify=...; name"; false
+// for the folder itself and its parent (of any type, and any entry named "."
+// or ".."), a size that is not a whole number of bytes, a line longer than
+// MaximoLineaList.
+bool leerLineaMlsd(QByteArrayView linea, QString &nombre, bool &carpeta, qint64 &tamano);
 
 // The updater's FTP session: one control connection to a download server,
 // always over TLS (AUTH TLS, then protected data connections), the server's

@@ -154,13 +154,17 @@ bool ConsultaActualizaciones::directorioValido(const QString &directorio)
             || categoria == QChar::Separator_Paragraph)
             return false;
     }
-    const QStringList partes = directorio.split(u'/');
-    return !partes.contains(QStringLiteral(".."));
+    // Every name a real one: no "..", ".", nor an empty one ("a//b", "a/").
+    for (const QStringView parte : QStringView(directorio).split(u'/')) {
+        if (parte.isEmpty() || parte == u"." || parte == u"..")
+            return false;
+    }
+    return true;
 }
 
 QString ConsultaActualizaciones::carpetaDescarga(const Ejecucion &ejecucion, qint32 id)
 {
-    if (ejecucion.carpetaDatos.isEmpty() || !common::isSafeFileName(ejecucion.NombreAplicacion))
+    if (id <= 0 || ejecucion.carpetaDatos.isEmpty() || !common::isSafeFileName(ejecucion.NombreAplicacion))
         return QString();
     return QDir::cleanPath(ejecucion.carpetaDatos) + u'/' + ejecucion.NombreAplicacion
         + QStringLiteral("/vennickupdate/update/") + QString::number(id);
@@ -324,6 +328,12 @@ FinComprobacion ConsultaActualizaciones::GestionarDescargas()
                 common::vbExclamation);
             terminar();
             return FinComprobacion::ProcesoTerminado;
+        }
+        // Packages are numbered from 1: a negative id names none.
+        if (m_id < 0) {
+            m_id = 0;
+            mostrar(kRespuestaNoValida, common::vbExclamation);
+            return FinComprobacion::Sigue;
         }
 
         mostrar(

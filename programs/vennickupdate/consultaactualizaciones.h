@@ -104,10 +104,11 @@ public:
     // percent-encoded, and "&prueba=1" for a test update.
     static QByteArray cuerpoPeticion(const QString &codeName, const QString &version, bool prueba);
     // A folder of the download server that the answer may name: a relative
-    // path without "..", "\" or control characters.
+    // path of names separated by single "/", none of them "." or "..", without
+    // "\" or control characters.
     static bool directorioValido(const QString &directorio);
     // <data root>/<NombreAplicacion>/vennickupdate/update/<id>; empty when
-    // NombreAplicacion is no plain file name.
+    // NombreAplicacion is no plain file name or the id is not positive.
     static QString carpetaDescarga(const Ejecucion &ejecucion, qint32 id);
 
     // The description of the access error (a certificate or handshake that

@@ -5,17 +5,21 @@
 #include "common/messageservice.h"
 #include "programs/vennickupdate/paquete.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,14 +37,96 @@ QByteArray local(const QString &ruta)
     return QFile::encodeName(ruta);
 }
 
+// A value shown in a message: a long one (a hostile path or name) keeps its
+// start and its end, MaximoMostrado characters in all, a surrogate pair never
+// cut.
+constexpr qsizetype MaximoMostrado = 200;
+
+QString recortado(const QString &texto)
+{
+    if (texto.size() <= MaximoMostrado)
+        return texto;
+    qsizetype inicio = MaximoMostrado / 2;
+    if (texto.at(inicio - 1).isHighSurrogate())
+        --inicio;
+    qsizetype fin = texto.size() - MaximoMostrado / 2;
+    if (texto.at(fin).isLowSurrogate())
+        ++fin;
+    return texto.left(inicio) + u'…' + texto.mid(fin);
+}
+
 QString comillas(const QString &texto)
 {
-    return u'«' + texto + u'»';
+    return u'«' + recortado(texto) + u'»';
 }
 
 QString porque(int error)
 {
     return QStringLiteral(" (") + textoErrorSistema(error) + u')';
+}
+
+// A lock file younger than this may be one whose writer has created it and
+// not yet written it.
+constexpr qint64 EdadBloqueoIlegibleMs = 1000;
+
+// Removes the lock file when its content names no process (empty or garbage:
+// what a crash or a full disk between creating and writing it leaves), it is
+// older than EdadBloqueoIlegibleMs and no process holds it (a live QLockFile
+// keeps an flock on its file). A readable lock is left to QLockFile, which
+// takes over one whose process is gone. True when it was removed.
+bool retirarBloqueoIlegible(const QString &ruta)
+{
+    const QLockFile sonda(ruta);
+    qint64 pid = 0;
+    QString equipo;
+    QString programa;
+    if (sonda.getLockInfo(&pid, &equipo, &programa))
+        return false;
+    const QByteArray nombre = local(ruta);
+    const int fd = ::open(nombre.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat abierto;
+    struct stat ahora;
+    bool retirar
+        = ::fstat(fd, &abierto) == 0 && S_ISREG(abierto.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (retirar) {
+        const qint64 edad = QDateTime::fromSecsSinceEpoch(abierto.st_mtim.tv_sec)
+                                .addMSecs(abierto.st_mtim.tv_nsec / 1000000)
+                                .msecsTo(QDateTime::currentDateTimeUtc());
+        // Still unreadable now that it is ours, and still the file at the path.
+        retirar = qAbs(edad) >= EdadBloqueoIlegibleMs && !sonda.getLockInfo(&pid, &equipo, &programa)
+            && ::lstat(nombre.constData(), &ahora) == 0 && ahora.st_dev == abierto.st_dev
+            && ahora.st_ino == abierto.st_ino && ::unlink(nombre.constData()) == 0;
+    }
+    ::close(fd);
+    if (retirar)
+        qCWarning(lcInstalador) << "removed an unreadable lock" << ruta;
+    return retirar;
+}
+
+// Takes the lock, waiting up to esperaMs for another installer; an
+// unreadable lock left behind is removed (a few times at most, so that a
+// process making such files cannot hold the wait).
+bool tomarBloqueo(QLockFile &bloqueo, const QString &ruta, int esperaMs)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    int retirados = 0;
+    while (true) {
+        if (bloqueo.tryLock(0))
+            return true;
+        if (bloqueo.error() != QLockFile::LockFailedError)
+            return false;
+        if (retirados < 3 && retirarBloqueoIlegible(ruta)) {
+            ++retirados;
+            continue;
+        }
+        const qint64 queda = esperaMs - reloj.elapsed();
+        if (queda <= 0)
+            return false;
+        QThread::msleep(ulong(qMin<qint64>(queda, 100)));
+    }
 }
 
 // The name beside the installation folder: "<parent>/.<name><sufijo>".
@@ -378,13 +464,14 @@ QString textoUso()
 QString textoInstalada(const QString &nombrePublico)
 {
     return QStringLiteral("La actualización se ha instalado correctamente. Ya puede abrir de nuevo ")
-        + nombrePublico + u'.';
+        + recortado(nombrePublico) + u'.';
 }
 
 QString textoSinPermiso(const QString &carpetaInstalacion)
 {
-    return QStringLiteral("No tiene permiso para actualizar la instalación en «") + carpetaInstalacion
-        + QStringLiteral("». Un administrador debe instalar esta actualización.");
+    return QStringLiteral("No tiene permiso para actualizar la instalación en ")
+        + comillas(carpetaInstalacion)
+        + QStringLiteral(". Un administrador debe instalar esta actualización.");
 }
 
 Resultado Instalar(const Argumentos &argumentos, const Opciones &opciones)
@@ -412,8 +499,8 @@ Resultado Instalar(const Argumentos &argumentos, const Opciones &opciones)
     const QString instalacion = infoInstalacion.canonicalFilePath();
     if (!infoInstalacion.isDir() || instalacion.isEmpty() || instalacion == u"/")
         return terminar(Resultado::Argumentos,
-                        QStringLiteral("No existe la carpeta de la instalación «") + dada
-                            + QStringLiteral("»: no se ha instalado nada."));
+                        QStringLiteral("No existe la carpeta de la instalación ") + comillas(dada)
+                            + QStringLiteral(": no se ha instalado nada."));
     const QFileInfo infoPaquete(QDir(argumentos.paquete).absolutePath());
     const QString paquete = infoPaquete.canonicalFilePath();
     if (!infoPaquete.isDir() || paquete.isEmpty())
@@ -434,11 +521,11 @@ Resultado Instalar(const Argumentos &argumentos, const Opciones &opciones)
     // An installation may take longer than any age limit: only a lock whose
     // process is gone counts as abandoned.
     bloqueo.setStaleLockTime(0);
-    if (!bloqueo.tryLock(opciones.esperaBloqueoMs)) {
+    if (!tomarBloqueo(bloqueo, rutaBloqueo(instalacion), opciones.esperaBloqueoMs)) {
         if (bloqueo.error() == QLockFile::LockFailedError)
             return terminar(Resultado::Ocupada,
-                            QStringLiteral("Ya se está instalando otra actualización en «") + dada
-                                + QStringLiteral("». No se ha instalado nada. ") + textoQuedaComoEstaba());
+                            QStringLiteral("Ya se está instalando otra actualización en ") + comillas(dada)
+                                + QStringLiteral(". No se ha instalado nada. ") + textoQuedaComoEstaba());
         if (bloqueo.error() == QLockFile::PermissionError)
             return terminar(Resultado::SinPermiso, textoSinPermiso(dada));
         return noInstalada(QStringLiteral("no se puede crear el bloqueo ")
@@ -506,7 +593,7 @@ Resultado Instalar(const Argumentos &argumentos, const Opciones &opciones)
                             QStringLiteral("La actualización instalada no ha superado la comprobación (")
                                 + *comprobacion
                                 + QStringLiteral(") y no se ha podido restaurar la instalación anterior (")
-                                + *error + QStringLiteral("), que está en «") + viejo + QStringLiteral("»."));
+                                + *error + QStringLiteral("), que está en ") + comillas(viejo) + u'.');
         }
         eliminarOAvisar(preparacion);
         return terminar(Resultado::Restaurada,

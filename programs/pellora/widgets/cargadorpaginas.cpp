@@ -249,6 +249,319 @@ QString decodificarEntidades(const QString &texto)
     return salida;
 }
 
+// The layout of a page is checked before Qt is given it: Qt lays a page out
+// on the GUI thread with no bound of its own (nested tables cost about three
+// times more each level, a cell padding near the integer limit never ends).
+// A bounded scan over the tags as Qt's parser reads them: "<", blanks, an
+// optional "/", the name; attributes up to ">", values quoted or not.
+class ComprobacionPagina
+{
+public:
+    explicit ComprobacionPagina(QStringView html)
+        : m_html(html)
+    { }
+
+    // The reason the page is not shown; empty when it may be laid out.
+    QString motivo()
+    {
+        const qsizetype n = m_html.size();
+        qsizetype i = 0;
+        while (i < n && m_motivo.isEmpty()) {
+            const qsizetype menor = m_html.indexOf(u'<', i);
+            if (menor < 0)
+                break;
+            i = etiqueta(menor + 1);
+        }
+        return m_motivo;
+    }
+
+private:
+    static bool blanco(QChar c) { return c.isSpace(); }
+
+    qsizetype saltarBlancos(qsizetype i) const
+    {
+        while (i < m_html.size() && blanco(m_html.at(i)))
+            ++i;
+        return i;
+    }
+
+    // A name or a value as Qt's parser reads a word: quoted up to its quote,
+    // else up to a blank, ">", "/" or "=".
+    qsizetype palabra(qsizetype i, QString *salida) const
+    {
+        const qsizetype n = m_html.size();
+        if (i < n && (m_html.at(i) == u'"' || m_html.at(i) == u'\'')) {
+            const QChar comilla = m_html.at(i);
+            qsizetype fin = m_html.indexOf(comilla, i + 1);
+            if (fin < 0)
+                fin = n;
+            if (salida)
+                *salida = m_html.mid(i + 1, fin - i - 1).toString();
+            return qMin(n, fin + 1);
+        }
+        qsizetype j = i;
+        while (j < n) {
+            const QChar c = m_html.at(j);
+            if (blanco(c) || c == u'>' || c == u'/' || c == u'=')
+                break;
+            ++j;
+        }
+        if (salida)
+            *salida = m_html.mid(i, j - i).toString();
+        return j;
+    }
+
+    // i: just after "<". Gives where the scan goes on.
+    qsizetype etiqueta(qsizetype i)
+    {
+        const qsizetype n = m_html.size();
+        if (m_html.mid(i).startsWith(u"!--")) {
+            const qsizetype fin = m_html.indexOf(u"-->", i + 3);
+            return fin < 0 ? n : fin + 3;
+        }
+        i = saltarBlancos(i);
+        if (i < n && (m_html.at(i) == u'!' || m_html.at(i) == u'?')) {
+            const qsizetype fin = m_html.indexOf(u'>', i);
+            return fin < 0 ? n : fin + 1;
+        }
+        bool cierre = false;
+        if (i < n && m_html.at(i) == u'/') {
+            cierre = true;
+            i = saltarBlancos(i + 1);
+        }
+        QString nombre;
+        i = palabra(i, &nombre);
+        nombre = nombre.toLower();
+        if (!cierre && !contar(QStringLiteral("etiquetas"), ++m_etiquetas, CargadorPaginas::MaximoEtiquetas))
+            return n;
+        // The attributes, up to ">".
+        while (i < n) {
+            i = saltarBlancos(i);
+            if (i >= n || m_html.at(i) == u'>')
+                break;
+            if (m_html.at(i) == u'/') {
+                ++i;
+                continue;
+            }
+            QString clave;
+            const qsizetype antes = i;
+            i = palabra(i, &clave);
+            if (i == antes) // a lone "="
+                ++i;
+            i = saltarBlancos(i);
+            QString valor;
+            if (i < n && m_html.at(i) == u'=') {
+                i = saltarBlancos(i + 1);
+                i = palabra(i, &valor);
+            }
+            if (!cierre)
+                atributo(clave.toLower(), valor);
+            if (!m_motivo.isEmpty())
+                return n;
+        }
+        const qsizetype fin = qMin(n, i + 1);
+        if (nombre.isEmpty())
+            return fin;
+        if (cierre) {
+            cerrar(nombre);
+            return fin;
+        }
+        // "<table/>" opens a table all the same.
+        abrir(nombre);
+        if (nombre == u"style" && m_motivo.isEmpty()) {
+            // Its text is a style sheet: its numbers count as sizes.
+            qsizetype hasta = fin;
+            while (true) {
+                hasta = m_html.indexOf(u"</", hasta);
+                if (hasta < 0) {
+                    hasta = n;
+                    break;
+                }
+                if (m_html.mid(saltarBlancos(hasta + 2)).startsWith(u"style", Qt::CaseInsensitive))
+                    break;
+                hasta += 2;
+            }
+            medidasCss(m_html.mid(fin, hasta - fin));
+            return hasta;
+        }
+        return fin;
+    }
+
+    bool contar(const QString &que, qint64 valor, qint64 maximo)
+    {
+        if (valor <= maximo)
+            return true;
+        m_motivo = QStringLiteral("tiene más de %1 %2").arg(maximo).arg(que);
+        return false;
+    }
+
+    static bool esVacio(const QString &nombre)
+    {
+        static const QSet<QString> vacios {
+            QStringLiteral("br"),   QStringLiteral("img"),   QStringLiteral("hr"),  QStringLiteral("meta"),
+            QStringLiteral("link"), QStringLiteral("input"), QStringLiteral("col"), QStringLiteral("area"),
+            QStringLiteral("base"), QStringLiteral("param"), QStringLiteral("wbr"), QStringLiteral("source")
+        };
+        return vacios.contains(nombre);
+    }
+
+    // Elements whose end tag may be left out: they do not count as open.
+    static bool cierreOpcional(const QString &nombre)
+    {
+        static const QSet<QString> opcionales {
+            QStringLiteral("p"),     QStringLiteral("li"),     QStringLiteral("dt"),
+            QStringLiteral("dd"),    QStringLiteral("tr"),     QStringLiteral("td"),
+            QStringLiteral("th"),    QStringLiteral("option"), QStringLiteral("thead"),
+            QStringLiteral("tbody"), QStringLiteral("tfoot"),  QStringLiteral("colgroup"),
+            QStringLiteral("html"),  QStringLiteral("head"),   QStringLiteral("body"),
+        };
+        return opcionales.contains(nombre);
+    }
+
+    void abrir(const QString &nombre)
+    {
+        if (nombre == u"td" || nombre == u"th") {
+            // A cell is laid out again at every level of tables around it.
+            if (!contar(QStringLiteral("celdas de tabla"), ++m_celdas, CargadorPaginas::MaximoCeldas))
+                return;
+            m_peso += m_pesoNivel;
+            if (m_peso > CargadorPaginas::MaximoPesoTablas) {
+                m_motivo = QStringLiteral("sus tablas son demasiado complejas");
+                return;
+            }
+        }
+        if (esVacio(nombre) || cierreOpcional(nombre))
+            return;
+        ++m_abiertos[nombre];
+        if (!contar(QStringLiteral("elementos uno dentro de otro"), ++m_anidamiento,
+                    CargadorPaginas::MaximoAnidamiento))
+            return;
+        if (nombre == u"table") {
+            if (!contar(QStringLiteral("tablas una dentro de otra"), ++m_tablas,
+                        CargadorPaginas::MaximoTablasAnidadas))
+                return;
+            m_pesoNivel = m_tablas == 1 ? 1 : m_pesoNivel * 3;
+        }
+    }
+
+    void cerrar(const QString &nombre)
+    {
+        const auto it = m_abiertos.find(nombre);
+        if (it == m_abiertos.end() || *it == 0)
+            return;
+        --*it;
+        --m_anidamiento;
+        if (nombre == u"table") {
+            --m_tablas;
+            m_pesoNivel = m_tablas <= 1 ? 1 : m_pesoNivel / 3;
+        }
+    }
+
+    void atributo(const QString &clave, const QString &valorCrudo)
+    {
+        static const QSet<QString> medidas {
+            QStringLiteral("cellpadding"), QStringLiteral("cellspacing"), QStringLiteral("border"),
+            QStringLiteral("width"),       QStringLiteral("height"),      QStringLiteral("size"),
+            QStringLiteral("hspace"),      QStringLiteral("vspace"),
+        };
+        const bool tramo = clave == u"colspan" || clave == u"rowspan";
+        if (clave == u"style") {
+            medidasCss(decodificarEntidades(valorCrudo));
+            return;
+        }
+        if (!tramo && !medidas.contains(clave))
+            return;
+        const QString valor = decodificarEntidades(valorCrudo);
+        const qint64 maximo = tramo ? CargadorPaginas::MaximoTramo : CargadorPaginas::MaximoMedida;
+        if (medidaExcesiva(valor, maximo) || !cifrasDentro(valor, maximo))
+            m_motivo = QStringLiteral("el valor %1 de %2 supera %3").arg(valor.left(20), clave).arg(maximo);
+    }
+
+    // Qt reads a style's lengths with QString::toDouble ("1e9px", "inf"), so
+    // does the check, word by word; an escape could spell any of them.
+    void medidasCss(QStringView crudo)
+    {
+        const QString css = decodificarEntidades(crudo.toString());
+        if (css.contains(u'\\')) {
+            m_motivo = QStringLiteral("su estilo lleva caracteres escapados");
+            return;
+        }
+        const qsizetype n = css.size();
+        qsizetype i = 0;
+        while (i < n) {
+            while (i < n && separadorCss(css.at(i)))
+                ++i;
+            const qsizetype inicio = i;
+            while (i < n && !separadorCss(css.at(i)))
+                ++i;
+            if (i > inicio
+                && medidaExcesiva(QStringView(css).sliced(inicio, i - inicio),
+                                  CargadorPaginas::MaximoMedida)) {
+                m_motivo = QStringLiteral("su estilo lleva una medida de más de %1")
+                               .arg(CargadorPaginas::MaximoMedida);
+                return;
+            }
+        }
+    }
+
+    static bool separadorCss(QChar c)
+    {
+        return c.isSpace() || QStringView(u",;:{}()/!\"'*=<>[]").contains(c);
+    }
+
+    // A length as Qt reads it: a number (an exponent, "inf" and "nan" too)
+    // with a unit or "%" after it; true when it is beyond maximo or no
+    // finite number.
+    static bool medidaExcesiva(QStringView texto, qint64 maximo)
+    {
+        QStringView t = texto.trimmed();
+        if (t.endsWith(u'%'))
+            t.chop(1);
+        else if (t.size() > 2) {
+            for (const QStringView unidad : { u"px", u"pt", u"em", u"ex" }) {
+                if (t.endsWith(unidad, Qt::CaseInsensitive)) {
+                    t.chop(2);
+                    break;
+                }
+            }
+        }
+        bool esNumero = false;
+        const double numero = t.toDouble(&esNumero);
+        return esNumero && !(qAbs(numero) <= double(maximo));
+    }
+
+    // True when every run of digits in the text is at most `maximo`.
+    static bool cifrasDentro(const QString &texto, qint64 maximo)
+    {
+        const qsizetype n = texto.size();
+        qsizetype i = 0;
+        while (i < n) {
+            if (!texto.at(i).isDigit()) {
+                ++i;
+                continue;
+            }
+            qint64 valor = 0;
+            while (i < n && texto.at(i).isDigit()) {
+                valor = qMin(maximo + 1, valor * 10 + texto.at(i).digitValue());
+                ++i;
+            }
+            if (valor > maximo)
+                return false;
+        }
+        return true;
+    }
+
+    QStringView m_html;
+    QString m_motivo;
+    QHash<QString, int> m_abiertos;
+    qint64 m_etiquetas = 0;
+    qint64 m_anidamiento = 0;
+    qint64 m_tablas = 0;
+    qint64 m_celdas = 0;
+    qint64 m_pesoNivel = 1;
+    qint64 m_peso = 0;
+};
+
 struct Resultado
 {
     bool ok = false;
@@ -537,6 +850,14 @@ struct CargadorPaginas::Privado
     // the last one is in or given up.
     void traerImagenes(PaginaCargada nueva, const Origen &origen)
     {
+        if (nueva.esHtml) {
+            // Checked before anything parses it, the pictures' names too.
+            const QString motivo = ComprobacionPagina(nueva.texto).motivo();
+            if (!motivo.isEmpty())
+                return fallarLuego(
+                    nueva.direccion,
+                    QStringLiteral("La página %1 no se muestra: %2").arg(nueva.direccion, motivo));
+        }
         pagina = std::move(nueva);
         pendientes = 0;
         bytesImagenes = 0;

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -36,6 +37,24 @@ namespace {
 using Campo = CamposConexion::Campo;
 
 constexpr QStringView MarcaAplicacion = u"@nombreaplicacion@";
+
+// Widest a word of the connection's name is shown, and its whole text at
+// most three lines of that width: a longer name, which a wrapping label
+// cannot break, would widen the window past any screen.
+constexpr int AnchoNombre = 600;
+
+// The connection's name as a label shows it: cut in the middle with "…"
+// where it is too long.
+QString nombreVisible(const QLabel *etiqueta, const QString &nombre)
+{
+    const QFontMetrics medidas(etiqueta->font());
+    QString visible = medidas.elidedText(nombre, Qt::ElideMiddle, 3 * AnchoNombre);
+    for (const QStringView palabra : QStringView(visible).split(u' ', Qt::SkipEmptyParts)) {
+        if (medidas.horizontalAdvance(palabra.toString()) > AnchoNombre)
+            return medidas.elidedText(nombre, Qt::ElideMiddle, AnchoNombre);
+    }
+    return visible;
+}
 
 // A whole number from bottom to top in plain digits, or nothing: no sign,
 // no group separator, no prefix of a number that cannot end in range.
@@ -391,7 +410,7 @@ void nuevaConexion::AbrirConexion(const QString &fichero)
     setUsuariosHabilitado(carga.usuariosHabilitado);
     mostrarCampos();
     for (QLabel *l : { Label1, Label3, Label4 })
-        l->setText(m_campos.NombreConexion);
+        l->setText(nombreVisible(l, m_campos.NombreConexion));
 }
 
 void nuevaConexion::mostrarResumen(bool visible)

@@ -253,6 +253,16 @@ private Q_SLOTS:
             << QStringList { kOferta, kNoValida } << sigue << 17 << "";
         QTest::newRow("empty directorio") << QByteArray("#idactualizacion=17#directorio=#") << 200
                                           << QStringList { kOferta, kNoValida } << sigue << 17 << "";
+        QTest::newRow("directorio .") << QByteArray("#idactualizacion=17#directorio=.#") << 200
+                                      << QStringList { kOferta, kNoValida } << sigue << 17 << "";
+        QTest::newRow("directorio with an empty name")
+            << QByteArray("#idactualizacion=17#directorio=a//b#") << 200 << QStringList { kOferta, kNoValida }
+            << sigue << 17 << "";
+        QTest::newRow("directorio with ./") << QByteArray("#idactualizacion=17#directorio=./pub#") << 200
+                                            << QStringList { kOferta, kNoValida } << sigue << 17 << "";
+        QTest::newRow("negative id: no offer, no download")
+            << QByteArray("#idactualizacion=-5#directorio=x#") << 200 << QStringList { kNoValida } << sigue
+            << 0 << "";
         QTest::newRow("a page of an error status is an answer like any other")
             << QByteArray("<html>Not Found</html>") << 404 << QStringList { kClaveId, kIdCero } << termina
             << 0 << "";
@@ -573,6 +583,9 @@ private Q_SLOTS:
         QVERIFY(ConsultaActualizaciones::carpetaDescarga(e, 17).isEmpty());
         e.NombreAplicacion = QStringLiteral("../../etc");
         QVERIFY(ConsultaActualizaciones::carpetaDescarga(e, 17).isEmpty());
+        e.NombreAplicacion = QStringLiteral("Halvex 2011");
+        QVERIFY(ConsultaActualizaciones::carpetaDescarga(e, -5).isEmpty());
+        QVERIFY(ConsultaActualizaciones::carpetaDescarga(e, 0).isEmpty());
     }
 };
 

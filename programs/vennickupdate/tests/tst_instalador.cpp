@@ -13,7 +13,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -64,8 +66,11 @@ private Q_SLOTS:
     void elPadreSinPermisoNoCambiaNada();
     void unSegundoInstaladorEspera_data();
     void unSegundoInstaladorEspera();
+    void unBloqueoIlegible_data();
+    void unBloqueoIlegible();
     void unPaqueteNoValidoNoCambiaNada_data();
     void unPaqueteNoValidoNoCambiaNada();
+    void unValorLargoSeRecortaEnElMensaje();
     void losArgumentos_data();
     void losArgumentos();
     void elProgramaConstruido();
@@ -400,6 +405,52 @@ void TestInstalador::unSegundoInstaladorEspera()
     QVERIFY(!QFileInfo::exists(rutaPreparacion(m_instalacion)));
 }
 
+void TestInstalador::unBloqueoIlegible_data()
+{
+    QTest::addColumn<QByteArray>("contenido");
+    QTest::addColumn<int>("edadSegundos");
+    QTest::addColumn<bool>("retenido"); // another process holds it (flock)
+    QTest::addColumn<bool>("instala");
+    QTest::newRow("vacío, de un fallo anterior") << QByteArray() << 60 << false << true;
+    QTest::newRow("basura") << QByteArray("\xff\x00basura\n\n") << 60 << false << true;
+    QTest::newRow("vacío y retenido: otro instalador lo está escribiendo")
+        << QByteArray() << 60 << true << false;
+    QTest::newRow("vacío y recién creado") << QByteArray() << 0 << false << false;
+}
+
+// A lock file that names no process, left by a crash or a full disk, no
+// longer blocks every later installation; one that is still being written
+// stays.
+void TestInstalador::unBloqueoIlegible()
+{
+    QFETCH(QByteArray, contenido);
+    QFETCH(int, edadSegundos);
+    QFETCH(bool, retenido);
+    QFETCH(bool, instala);
+    const QString ruta = rutaBloqueo(m_instalacion);
+    QVERIFY(escribir(ruta, contenido));
+    QFile fichero(ruta);
+    QVERIFY(fichero.open(QIODevice::ReadWrite));
+    QVERIFY(fichero.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-edadSegundos),
+                                QFileDevice::FileModificationTime));
+    if (retenido)
+        QCOMPARE(::flock(fichero.handle(), LOCK_EX | LOCK_NB), 0);
+    else
+        fichero.close();
+    common::ScopedMessageRecorder mensajes;
+    QElapsedTimer reloj;
+    reloj.start();
+    const Resultado resultado = Instalar({ m_instalacion, m_paquete }, opciones());
+    QVERIFY2(reloj.elapsed() < 5000, qPrintable(QString::number(reloj.elapsed())));
+    QCOMPARE(resultado, instala ? Resultado::Instalada : Resultado::Ocupada);
+    QCOMPARE(testsupport::readTestFile(m_instalacion + QStringLiteral("/datos/a.txt")),
+             instala ? NuevoA : ViejoA);
+    if (instala)
+        sinRestos();
+    else
+        QCOMPARE(testsupport::readTestFile(ruta), contenido);
+}
+
 void TestInstalador::unPaqueteNoValidoNoCambiaNada_data()
 {
     QTest::addColumn<QString>("caso");
@@ -454,6 +505,23 @@ void TestInstalador::unPaqueteNoValidoNoCambiaNada()
     QCOMPARE(instantanea(m_instalacion), antes);
     QVERIFY(QFileInfo::exists(paquete));
     sinRestos();
+}
+
+// A value of a million characters is shown by its start and its end.
+void TestInstalador::unValorLargoSeRecortaEnElMensaje()
+{
+    const QString carpeta = QStringLiteral("/no-existe/") + QString(1000000, u'n') + QStringLiteral("fin");
+    common::ScopedMessageRecorder mensajes;
+    QCOMPARE(Instalar({ carpeta, m_paquete }, opciones()), Resultado::Argumentos);
+    QCOMPARE(mensajes.texts().size(), 1);
+    const QString texto = mensajes.texts().constFirst();
+    QVERIFY2(texto.size() < 400, qPrintable(QString::number(texto.size())));
+    QVERIFY2(texto.startsWith(QStringLiteral("No existe la carpeta de la instalación «/no-existe/nnn")),
+             qPrintable(texto));
+    QVERIFY2(texto.endsWith(QStringLiteral("nnn…") + QString(97, u'n')
+                            + QStringLiteral("fin»: no se ha instalado nada.")),
+             qPrintable(texto));
+    QCOMPARE(testsupport::readTestFile(m_instalacion + QStringLiteral("/datos/a.txt")), ViejoA);
 }
 
 void TestInstalador::losArgumentos_data()

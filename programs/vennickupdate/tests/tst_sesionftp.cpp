@@ -50,6 +50,21 @@ struct Registro
     Estados estados;
 };
 
+// Reads the row's line with `leer` and compares what it gives with the row.
+template<typename Lector> void comprobarLinea(Lector leer)
+{
+    QFETCH(bool, entrada);
+    QFETCH(QString, nombre);
+    QFETCH(bool, carpeta);
+    QFETCH(qint64, tamano);
+    QString leido;
+    bool esCarpeta = false;
+    qint64 bytes = 0;
+    QCOMPARE(leer(leido, esCarpeta, bytes), entrada);
+    if (entrada)
+        QCOMPARE((std::tuple(leido, esCarpeta, bytes)), (std::tuple(nombre, carpeta, tamano)));
+}
+
 void crear(const QString &ruta, qint64 tamano)
 {
     QFile f(ruta);
@@ -374,20 +389,75 @@ private Q_SLOTS:
         QTest::newRow("total") << "total 12" << false << "" << false << qint64(0);
         QTest::newRow("punto") << "drwxr-xr-x 2 o g 4096 Jan 05 12:00 ." << false << "" << false << qint64(0);
         QTest::newRow("dos puntos") << "01-05-26  03:04PM <DIR> .." << false << "" << false << qint64(0);
+        QTest::newRow("DOS, AM apart")
+            << "01-05-26 03:04 am 12  dos  blancos " << true << "dos  blancos " << false << qint64(12);
+        QTest::newRow("DOS, nothing after the size")
+            << "01-05-26 03:04PM 12   " << false << "" << false << qint64(0);
+        QTest::newRow("Unix, a tab before the name: read without the group")
+            << "-rw-r--r-- 1 o g 7 Jan 05\t12:00 x" << true << "x" << false << qint64(7);
+        QTest::newRow("Unix, a tab after the time")
+            << "-rw-r--r-- 1 o 7 Jan 05 12:00\tx" << false << "" << false << qint64(0);
+        QTest::newRow("Unix, a name of blanks only")
+            << "-rw-r--r-- 1 o g 7 Jan 05 12:00  " << true << " " << false << qint64(7);
+        QTest::newRow("Unix, name starting with blanks")
+            << "-rw-r--r-- 1 o g 7 Jan 05 12:00   x" << true << "  x" << false << qint64(7);
+        QTest::newRow("Unix, short mode")
+            << "-rw-r--r- 1 o g 7 Jan 05 12:00 x" << false << "" << false << qint64(0);
+        QTest::newRow("DOS, a run of blanks within the bound")
+            << "01-05-26 03:04" + QString(8000, u' ') + "PM <DIR>" + QString(100, u' ') + "d" << true << "d"
+            << true << qint64(0);
+        QTest::newRow("DOS, 400 KB of blanks after the time")
+            << "01-05-26 03:04" + QString(400000, u' ') + "1" << false << "" << false << qint64(0);
+        QTest::newRow("Unix, 400 KB of blanks")
+            << "-rw-r--r-- 1 o g 7 Jan 05 12:00" + QString(400000, u' ') << false << "" << false << qint64(0);
+        QTest::newRow("the longest line read")
+            << "-rw-r--r-- 1 o g 7 Jan 05 12:00 " + QString(vennickupdate::MaximoLineaList - 32, u'n') << true
+            << QString(vennickupdate::MaximoLineaList - 32, u'n') << false << qint64(7);
     }
     void lineasList()
     {
         QFETCH(QString, linea);
-        QFETCH(bool, entrada);
-        QFETCH(QString, nombre);
-        QFETCH(bool, carpeta);
-        QFETCH(qint64, tamano);
-        QString leido;
-        bool esCarpeta = false;
-        qint64 bytes = 0;
-        QCOMPARE(vennickupdate::leerLineaList(linea, leido, esCarpeta, bytes), entrada);
-        if (entrada)
-            QCOMPARE((std::tuple(leido, esCarpeta, bytes)), (std::tuple(nombre, carpeta, tamano)));
+        QElapsedTimer reloj;
+        reloj.start();
+        comprobarLinea([&](QString &nombre, bool &carpeta, qint64 &tamano) {
+            return vennickupdate::leerLineaList(linea, nombre, carpeta, tamano);
+        });
+        // A run of blanks once cost the reader close to a minute.
+        QVERIFY2(reloj.elapsed() < 1000, qPrintable(QString::number(reloj.elapsed())));
+    }
+
+    void lineasMlsd_data()
+    {
+        QTest::addColumn<QByteArray>("linea");
+        QTest::addColumn<bool>("entrada");
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<bool>("carpeta");
+        QTest::addColumn<qint64>("tamano");
+        QTest::newRow("file") << QByteArray("type=file;size=1500;modify=20260105120000; setup ini.bin")
+                              << true << "setup ini.bin" << false << qint64(1500);
+        QTest::newRow("folder") << QByteArray("Type=DIR;sizd=4096; sub") << true << "sub" << true
+                                << qint64(4096);
+        QTest::newRow("no size") << QByteArray("type=file; x") << true << "x" << false << qint64(0);
+        QTest::newRow("cdir") << QByteArray("type=cdir; /pub") << false << "" << false << qint64(0);
+        QTest::newRow("pdir") << QByteArray("type=pdir; ..") << false << "" << false << qint64(0);
+        QTest::newRow("dot as a file")
+            << QByteArray("type=file;size=1; .") << false << "" << false << qint64(0);
+        QTest::newRow("dot-dot as a folder")
+            << QByteArray("type=dir; ..") << false << "" << false << qint64(0);
+        QTest::newRow("negative size")
+            << QByteArray("type=file;size=-5; x") << false << "" << false << qint64(0);
+        QTest::newRow("size no number")
+            << QByteArray("type=file;size=12x; x") << false << "" << false << qint64(0);
+        QTest::newRow("no name") << QByteArray("type=file;size=1; ") << false << "" << false << qint64(0);
+        QTest::newRow("overlong") << QByteArray("type=file; ") + QByteArray(400000, 'n') << false << ""
+                                  << false << qint64(0);
+    }
+    void lineasMlsd()
+    {
+        QFETCH(QByteArray, linea);
+        comprobarLinea([&](QString &nombre, bool &carpeta, qint64 &tamano) {
+            return vennickupdate::leerLineaMlsd(linea, nombre, carpeta, tamano);
+        });
     }
 
     void modoActivo()

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QNetworkProxyFactory>
@@ -242,6 +243,8 @@ private Q_SLOTS:
     void links_data();
     void links();
     void newLoadDropsTheOneInProgress();
+    void layoutBounds_data();
+    void layoutBounds();
 };
 
 void TestNavegador::initTestCase()
@@ -766,6 +769,117 @@ void TestNavegador::newLoadDropsTheOneInProgress()
     QCOMPARE(carga.errores, 0);
     QCOMPARE(vista.LocationURL(), servidor.base() + QStringLiteral("/inicio"));
     QCOMPARE(vista.LocationName(), QStringLiteral("Web"));
+}
+
+namespace {
+
+QByteArray tablasAnidadas(int niveles, const QByteArray &hueco = "x")
+{
+    return QByteArray("<table><tr><td>").repeated(niveles) + hueco
+        + QByteArray("</td></tr></table>").repeated(niveles);
+}
+
+} // namespace
+
+void TestNavegador::layoutBounds_data()
+{
+    QTest::addColumn<QByteArray>("cuerpo");
+    QTest::addColumn<bool>("mostrada");
+    QTest::addColumn<QString>("motivo"); // part of the reason of a page not shown
+    QTest::newRow("ten nested tables") << tablasAnidadas(10) << true << QString();
+    QTest::newRow("sizes of an ordinary page")
+        << QByteArray("<style>h1 { color: #112233; margin: 12px } td { padding: 4px }</style>"
+                      "<table width=\"100%\" border=\"1\" cellpadding=\"3\" cellspacing=\"0\">"
+                      "<tr><td colspan=\"2\" style=\"width: 250px\">a</td></tr><tr><td>b</td><td>c</td></tr>"
+                      "</table><img src=\"logo.png\" width=\"120\" height=\"40\">")
+        << true << QString();
+    QTest::newRow("words of a style that are no number")
+        << QByteArray("<style>p { font-family: Nanum, 'Informal Roman'; color: #1e9e9e } .a1e9 { "
+                      "animation: giro 2s infinite }</style><p class=\"a1e9\">Fernando financiero</p>")
+        << true << QString();
+    QTest::newRow("paragraphs and cells with no end tag") << QByteArray("<p>uno").repeated(500) + "<table>"
+            + QByteArray("<tr><td>a<td>b").repeated(500)
+            + "</table>" << true << QString();
+    QTest::newRow("25 nested tables (300 bytes)")
+        << tablasAnidadas(25) << false << "tablas una dentro de otra";
+    QTest::newRow("3000 nested tables, never closed")
+        << QByteArray("<table><tr><td>").repeated(3000) << false << "tablas una dentro de otra";
+    QTest::newRow("cellpadding at the integer limit")
+        << QByteArray("<table cellpadding=\"2147483647\"><tr><td>x</td></tr></table>") << false
+        << "cellpadding";
+    QTest::newRow("cellspacing, unquoted, spaced tag")
+        << QByteArray("< TABLE CellSpacing = 99999999><tr><td>x</td></tr></table>") << false << "cellspacing";
+    QTest::newRow("cellpadding as an exponent")
+        << QByteArray("<table cellpadding=\"1e12\"><tr><td>x</td></tr></table>") << false << "cellpadding";
+    QTest::newRow("cellpadding in entities")
+        << QByteArray("<table cellpadding=\"&#50;147483647\"><tr><td>x</td></tr></table>") << false
+        << "cellpadding";
+    QTest::newRow("padding in a cell's style")
+        << QByteArray("<table><tr><td style=\"padding:2147483647px\">x</td></tr></table>") << false
+        << "estilo";
+    QTest::newRow("padding in a style sheet")
+        << QByteArray("<style>td { padding: 2147483647px }</style><table><tr><td>x</td></tr></table>")
+        << false << "estilo";
+    QTest::newRow("an exponent in a style")
+        << QByteArray("<table><tr><td style=\"padding:1e9px\">x</td></tr></table>") << false << "estilo";
+    QTest::newRow("a fraction and an exponent in a style sheet")
+        << QByteArray("<style>td { padding: .5E10px }</style><table><tr><td>x</td></tr></table>") << false
+        << "estilo";
+    QTest::newRow("infinity in a style")
+        << QByteArray("<table><tr><td style=\"padding: inf\">x</td></tr></table>") << false << "estilo";
+    QTest::newRow("an escape in a style")
+        << QByteArray("<table><tr><td style=\"padding: \\31 e9px\">x</td></tr></table>") << false
+        << "escapados";
+    QTest::newRow("cellpadding nan") << QByteArray("<table cellpadding=\"nan\"><tr><td>x</td></tr></table>")
+                                     << false << "cellpadding";
+    QTest::newRow("negative cellspacing")
+        << QByteArray("<table cellspacing=\"-1e9\"><tr><td>x</td></tr></table>") << false << "cellspacing";
+    QTest::newRow("width of infinite per cent")
+        << QByteArray("<table width=\"inf%\"><tr><td>x</td></tr></table>") << false << "width";
+    QTest::newRow("colspan") << QByteArray("<table><tr><td colspan=\"100000\">x</td></tr></table>") << false
+                             << "colspan";
+    QTest::newRow("many tables eight deep")
+        << tablasAnidadas(8).repeated(200) << false << "demasiado complejas";
+    QTest::newRow("too many cells") << "<table>" + QByteArray("<tr><td>x</td></tr>").repeated(20000)
+            + "</table>" << false << "celdas";
+    QTest::newRow("20000 nested bold")
+        << QByteArray("<b>").repeated(20000) + "x" << false << "elementos uno dentro de otro";
+    QTest::newRow("too many tags") << QByteArray("<br>").repeated(60000) << false << "etiquetas";
+}
+
+// A page that would hold the layout for long, or overflow its stack, is not
+// shown: it is refused at once with the reason, the page before it stays.
+void TestNavegador::layoutBounds()
+{
+    QFETCH(QByteArray, cuerpo);
+    QFETCH(bool, mostrada);
+    QFETCH(QString, motivo);
+    Instalacion inst;
+    inst.escribir(QStringLiteral("datoslocales/prog/antes.html"), paginaHtml("Anterior", "<p>antes</p>"));
+    inst.escribir(kInicio, paginaHtml("Pellora", cuerpo));
+    Navegador vista(inst.raiz());
+    vista.resize(505, 271);
+    vista.show();
+    QCOMPARE(navegar(vista, QStringLiteral("datoslocales/prog/antes.html")).completas, 1);
+    QElapsedTimer reloj;
+    reloj.start();
+    const Carga carga = navegar(vista, kInicio);
+    vista.grab();
+    // Generous: the faults took from 10 s to for ever.
+    QVERIFY2(reloj.elapsed() < 3000, qPrintable(QString::number(reloj.elapsed())));
+    if (mostrada) {
+        QVERIFY2(carga.errores == 0, qPrintable(carga.motivo));
+        QCOMPARE(vista.LocationName(), QStringLiteral("Pellora"));
+        return;
+    }
+    QCOMPARE(carga.completas, 0);
+    QCOMPARE(carga.errores, 1);
+    QVERIFY2(
+        carga.motivo.startsWith(QStringLiteral("La página ") + kInicio + QStringLiteral(" no se muestra: ")),
+        qPrintable(carga.motivo));
+    QVERIFY2(carga.motivo.contains(motivo), qPrintable(carga.motivo));
+    QCOMPARE(vista.LocationName(), QStringLiteral("Anterior"));
+    QCOMPARE(vista.toPlainText(), QStringLiteral("antes"));
 }
 
 VENNICK_TEST_MAIN_OF(QApplication, TestNavegador)

@@ -278,6 +278,8 @@ private Q_SLOTS:
     void probarEnEscritorio();
     void probarEnServidorPostgreSQL();
     void cuentasRecibenLaConexion();
+    void nombreLargo_data();
+    void nombreLargo();
     void mirar();
 };
 
@@ -1058,6 +1060,42 @@ void TestNuevaConexion::cuentasRecibenLaConexion()
 // For looking at the window: NUEVACONEXION_MIRAR=<ms> shows it over a
 // stand-in list window for that long, with the summary unless
 // NUEVACONEXION_CAMPOS is set (then the fields, uncovered).
+void TestNuevaConexion::nombreLargo_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<bool>("entero"); // shown whole
+    QTest::newRow("an ordinary name") << QStringLiteral("Servidor de la oficina de Burgos") << true;
+    QTest::newRow("10,000 characters without a blank") << QString(10000, u'x') << false;
+    QTest::newRow("1,250 words") << QStringLiteral("palabra ").repeated(1250).trimmed() << false;
+}
+
+// A connection name of thousands of characters opens the editor at its
+// usual width, the name cut in the middle on the summary and whole in its
+// field.
+void TestNuevaConexion::nombreLargo()
+{
+    QFETCH(QString, nombre);
+    QFETCH(bool, entero);
+    Escenario e;
+    QVERIFY(e.ok);
+    const QString ruta
+        = e.escribir(QStringLiteral("a.locon"), ficheroPlano("[nombre]=" + nombre.toUtf8() + "#\n"));
+    e.editor->AbrirConexion(ruta);
+    QVERIFY(e.mostrar());
+    QVERIFY2(e.editor->width() < 1000, qPrintable(QString::number(e.editor->width())));
+    QCOMPARE(e.texto("NombreConexion"), nombre);
+    for (const char *etiqueta : { "Label1", "Label3", "Label4" }) {
+        const QString visto = e.hijo<QLabel>(etiqueta)->text();
+        if (entero) {
+            QCOMPARE(visto, nombre);
+            continue;
+        }
+        QVERIFY2(visto.size() < nombre.size() && visto.contains(u'…'), qPrintable(visto));
+        QVERIFY(nombre.startsWith(visto.section(u'…', 0, 0)));
+        QVERIFY(nombre.endsWith(visto.section(u'…', 1)));
+    }
+}
+
 void TestNuevaConexion::mirar()
 {
     const int espera = qEnvironmentVariableIntValue("NUEVACONEXION_MIRAR");
