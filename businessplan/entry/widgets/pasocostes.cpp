@@ -108,7 +108,7 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
     d->stock = new common::NumberBox(this);
     d->stock->setObjectName(QStringLiteral("stock_seguridad"));
     auto *cabecera = new QHBoxLayout;
-    auto *etiquetaMargen = new QLabel(QStringLiteral("% Margen de Contribución"), this);
+    auto *etiquetaMargen = new QLabel(QStringLiteral("% Margen de Contribución de las ventas"), this);
     etiquetaMargen->setBuddy(d->margen);
     auto *etiquetaStock = new QLabel(QStringLiteral("% Stock de Seguridad"), this);
     etiquetaStock->setBuddy(d->stock);
