@@ -194,7 +194,7 @@ bool PrestamoPlan::sinTipo() const
         return true;
     bool ok = false;
     const double tipo = interesNominalFila.toDouble(&ok);
-    return ok && (tipo == 0.0 || tipo == 0.0001);
+    return ok && tipo == 0.0001;
 }
 
 double PrestamoPlan::sumaAño(int año, int columna) const

@@ -136,7 +136,8 @@ struct PrestamoPlan
     QVariant interesNominalFila;
     loans::CuadroAmortizacion cuadro;
 
-    // The stored rate is Null, 0 or 0.0001: no rate was entered.
+    // The stored rate is Null or the marker 0.0001: no rate was entered. A
+    // stored 0 is a loan without interest (suppliers often give one).
     bool sinTipo() const;
     // Interest (column 4) and capital repaid (column 3) of the loan's year
     // `año` (1-based): the schedule periods (año - 1)·f + 1 to año·f, f the

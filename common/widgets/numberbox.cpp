@@ -245,7 +245,10 @@ void NumberBox::keyPressEvent(QKeyEvent *event)
 void NumberBox::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
-    showValue();
+    // Back over a text it refused (or left when the window lost the focus):
+    // the text stays as typed, for the user to mend.
+    if (!m_edited)
+        showValue();
     if (event->reason() != Qt::PopupFocusReason)
         selectAll();
 }

@@ -1,5 +1,6 @@
 #include "data/widgets/rejillaregistros.h"
 
+#include "common/messageservice.h"
 #include "common/variants.h"
 #include "common/widgets/numberbox.h"
 #include "data/recordsetmodel.h"
@@ -91,10 +92,16 @@ public:
         // loses the focus to it) waits for the one under way.
         if (m_escribiendo)
             return;
+        // The refusal's message is under way: the editor keeps its text.
+        if (m_avisando && qobject_cast<common::NumberBox *>(editor)) {
+            m_rechazado = true;
+            return;
+        }
         QVariant valor;
         if (auto *caja = qobject_cast<common::NumberBox *>(editor)) {
             if (!caja->commitText()) {
                 m_rechazado = true; // the text is not a number: the box keeps it
+                avisarRechazo(caja);
                 return;
             }
             valor = caja->value();
@@ -187,6 +194,27 @@ public:
         return opcion->text;
     }
 
+    // Why the editor refused its text, once the commit is over; the focus
+    // the message takes commits nothing more meanwhile.
+    void avisarRechazo(common::NumberBox *caja) const
+    {
+        if (m_avisando)
+            return;
+        m_avisando = true;
+        const QPointer<common::NumberBox> editor(caja);
+        QMetaObject::invokeMethod(
+            m_rejilla,
+            [this, editor, why = caja->rejection()] {
+                common::msgBox(why, common::vbExclamation);
+                m_avisando = false;
+                if (editor) {
+                    editor->setFocus(Qt::OtherFocusReason);
+                    editor->selectAll();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
     bool escribiendo() const { return m_escribiendo; }
     // Whether the last commit was refused; asking forgets it.
     bool tomarRechazo() const
@@ -247,6 +275,7 @@ private:
     RejillaRegistros *m_rejilla;
     mutable bool m_escribiendo = false;
     mutable bool m_rechazado = false;
+    mutable bool m_avisando = false;
     mutable int m_columnaGuardada = -1;
     mutable QPointer<QWidget> m_editorRechazado;
     mutable QVariant m_valorRechazado;

@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -95,13 +96,15 @@ tooltip::tooltip(QWidget *parent)
 
     m_textoint = new QTextEdit(m_picture1);
     m_textoint->setObjectName(QStringLiteral("textoint"));
-    m_textoint->setGeometry(px(75), px(645), px(4845), px(3225));
+    // The text and the strip under it stay inside the balloon's body, above
+    // its tail.
+    m_textoint->setGeometry(px(75), px(645), px(4845), px(2685));
     m_textoint->setReadOnly(true);
     m_textoint->installEventFilter(this);
 
     auto *shape1 = new QFrame(m_picture1);
     shape1->setObjectName(QStringLiteral("Shape1"));
-    shape1->setGeometry(px(75), px(3900), px(4845), px(300));
+    shape1->setGeometry(px(75), px(3390), px(4845), px(300));
     shape1->setStyleSheet(
         QStringLiteral("#Shape1 { border: 1px solid %1; border-radius: 6px; background: %2; }")
             .arg(colorCss(0xE35400), colorCss(0xF8E4D8)));
@@ -110,7 +113,7 @@ tooltip::tooltip(QWidget *parent)
         QStringLiteral("Para desplazar el texto, use los cursores del teclado o la ruleta del ratón"),
         m_picture1);
     m_label7->setObjectName(QStringLiteral("Label7"));
-    m_label7->setGeometry(px(120), px(3930), px(4760), px(240));
+    m_label7->setGeometry(px(120), px(3420), px(4760), px(240));
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(6.75);
     m_label7->setFont(f);
@@ -154,12 +157,31 @@ tooltip *tooltip::instancia()
     return g_instancia;
 }
 
-void tooltip::aplicarForma()
+void tooltip::aplicarForma(bool conCola)
 {
-    const QString fichero = common::ProgramContext::current().programa().LocalPath
-        + QStringLiteral("/datoslocales/mask/h/globo.xel");
-    if (!common::ModuloRegionesconBMP::AplicarRegionDesdeFichero(this, fichero))
-        clearMask();
+    m_conCola = conCola;
+    if (m_globo.isNull()) {
+        const QString fichero = common::ProgramContext::current().programa().LocalPath
+            + QStringLiteral("/datoslocales/mask/h/globo.xel");
+        // The suite's pictures carry their own extension: read by content.
+        QImageReader lector(fichero);
+        lector.setDecideFormatFromContent(true);
+        m_globo = lector.read();
+        if (m_globo.isNull()) {
+            clearMask();
+            return;
+        }
+        // The picture under the controls: the body and the tail drawn with
+        // their border, nothing of the window's own background.
+        QPalette paleta = m_picture1->palette();
+        paleta.setBrush(QPalette::Window, QPixmap::fromImage(m_globo));
+        m_picture1->setPalette(paleta);
+        m_picture1->setAutoFillBackground(true);
+    }
+    QRegion forma = common::ModuloRegionesconBMP::RegionDesdeImagen(m_globo, 0xFFFFFF);
+    if (!conCola)
+        forma &= QRegion(0, 0, m_globo.width(), FinCuerpo);
+    setMask(forma);
 }
 
 void tooltip::setGuardar(bool guardar)
@@ -302,8 +324,14 @@ void tooltip::Posicioname()
         pantalla = QGuiApplication::screenAt(icono.center());
     if (!pantalla)
         pantalla = QGuiApplication::primaryScreen();
-    if (pantalla)
-        move(calcularPosicion(icono, size(), pantalla->availableGeometry()));
+    if (!pantalla)
+        return;
+    const QPoint sitio = calcularPosicion(icono, size(), pantalla->availableGeometry());
+    move(sitio);
+    // Below its icon the tail would point away from it.
+    const bool encima = sitio.y() + height() <= icono.top();
+    if (encima != m_conCola)
+        aplicarForma(encima);
 }
 
 void tooltip::Unvisibleme()

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QImage>
 #include <QWidget>
 
 class QLabel;
@@ -36,6 +37,8 @@ public:
     static constexpr int ColorEdicion = 0x80FF; // 0x00BBGGRR: orange
     // The tip of the tail at the bottom left of the balloon picture, in pixels.
     static constexpr int PuntaX = 24;
+    // Where the balloon's body ends and its tail begins, in pixels.
+    static constexpr int FinCuerpo = 250;
     // How long the pointer may be off both the icon and the balloon.
     static constexpr int GraciaMs = 600;
     static constexpr int FundidoEntradaMs = 150;
@@ -99,7 +102,9 @@ private:
     void cerrar();
     void soltarIcono();
     bool punteroEncima() const;
-    void aplicarForma();
+    // The balloon's outline and picture; without the tail when the balloon
+    // stands below its icon, where the tail would point at nothing.
+    void aplicarForma(bool conCola = true);
     bool teclaEdicion(QKeyEvent *event);
     void arrastrar();
 
@@ -116,6 +121,8 @@ private:
     bool m_guardar = false;
     bool m_cargado = false; // the row of the current request was loaded
     bool m_filaExiste = false;
+    QImage m_globo; // the balloon picture; null when not installed
+    bool m_conCola = true;
 };
 
 // The pointer over help icon `indice` of a window (icons `iconos`, its help

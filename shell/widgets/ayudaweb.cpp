@@ -67,7 +67,7 @@ AyudaWeb::AyudaWeb(common::ProgramId programa, const QString &LocalPath, QWidget
     : QDialog(parent,
               Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                   | Qt::WindowCloseButtonHint)
-    , m_pathAyuda(common::findInstalledFile(LocalPath, Inicio.toString()))
+    , m_pathAyuda(common::findProgramFile(LocalPath, programa, Inicio.toString()))
 {
     setObjectName(QStringLiteral("AyudaWeb"));
     setWindowTitle(programa == common::ProgramId::Quintara ? QStringLiteral("Ayuda Interactiva Corvane")

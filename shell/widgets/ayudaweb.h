@@ -36,7 +36,9 @@ private:
 
 // "Ayuda Interactiva": the local help pages installed with the program,
 // from the start page "\datoslocales\ayuda\ayuda.htm" below the
-// installation folder; every opening starts there. Escape closes it.
+// installation folder, the program's own folder of local data first
+// ("\datoslocales\merovane\ayuda\ayuda.htm"); every opening starts
+// there. Escape closes it.
 class AyudaWeb : public QDialog
 {
     Q_OBJECT

@@ -442,7 +442,9 @@ void TestCuentasPlan::dataChecks_data()
     fila("output VAT 21, today's general rate", Col::iva_repercutido, 21.0, {});
     fila("output VAT 21.01 above 21", Col::iva_repercutido, 21.01, { 10 });
     fila("output VAT 3.99 below 4", Col::iva_repercutido, 3.99, { 10 });
-    QTest::newRow("supplier loan stored 0") << Cambios {} << QVariant(0.0) << seis << QList<int> { 11 };
+    QTest::newRow("supplier loan stored 0: no interest, no error")
+        << Cambios {} << QVariant(0.0) << seis << QList<int> {};
+    QTest::newRow("bank loan stored 0: no error") << Cambios {} << seis << QVariant(0.0) << QList<int> {};
     QTest::newRow("supplier loan stored 0.0001")
         << Cambios {} << QVariant(0.0001) << seis << QList<int> { 11 };
     QTest::newRow("supplier loan Null") << Cambios {} << nulo << seis << QList<int> { 11 };
@@ -460,7 +462,7 @@ void TestCuentasPlan::dataChecks_data()
     QTest::newRow("margin 100 among the others") << Cambios { { Col::tasa_libre_riesgo, 0.0 },
                                                               { Col::margen_contribucion, 100.0 },
                                                               { Col::gastos_sys_anual_total, 0.0 } }
-                                                 << seis << QVariant(0.0) << QList<int> { 2, 5, 6, 12 };
+                                                 << seis << nulo << QList<int> { 2, 5, 6, 12 };
 }
 
 void TestCuentasPlan::dataChecks()

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -42,7 +43,7 @@ QList<ColumnaRejilla> columnasSueldos()
         columna(QStringLiteral("Tipo Relación Laboral"), QStringLiteral("tipo"), 1890, false, T::Lista),
         columna(QStringLiteral("Cargo a Ocupar"), QStringLiteral("cargo"), 1650, false, T::Texto, 50),
         columna(QStringLiteral("Prorrateo"), QStringLiteral("prorrateo"), 810, false, T::Casilla),
-        columna(QStringLiteral("Personas"), QStringLiteral("personas"), 765, false, T::Texto),
+        columna(QStringLiteral("Personas"), QStringLiteral("personas"), 765, false, T::Numero),
         columna(QStringLiteral("Líquido Mensual"), QStringLiteral("sueldo_liquido_mensual"), 945, false,
                 T::Moneda),
         columna(QStringLiteral("Bruto Mensual"), QStringLiteral("sueldo_bruto_mensual"), 930, true,
@@ -102,7 +103,7 @@ QList<ColumnaRejilla> columnasPresupuesto()
         columna(QStringLiteral("Tipo de Elemento de Inversión"), QStringLiteral("concepto"), 3135, false,
                 T::Lista, 50),
         oculta(QStringLiteral("Descripción"), QStringLiteral("descripcion"), 525, true),
-        columna(QStringLiteral("Cantidad"), QStringLiteral("cantidad"), 840, false, T::Texto),
+        columna(QStringLiteral("Cantidad"), QStringLiteral("cantidad"), 840, false, T::Numero),
         columna(QStringLiteral("B. Imponible"), QStringLiteral("bi"), 1620, false, T::Moneda),
         columna(QStringLiteral("% IVA"), QStringLiteral("iva"), 735, false, T::Porcentaje),
         columna(QStringLiteral("Años Amortiza."), QStringLiteral("periodo_amortizacion"), 1395, false,
@@ -171,6 +172,9 @@ void aplicarColumnas(data::RejillaRegistros &rejilla, data::RecordsetModel &mode
         rejilla.setColumnaCasilla(i, c.tipo == TipoColumna::Casilla);
         rejilla.setColumnaLista(i, c.tipo == TipoColumna::Lista);
         rejilla.setLongitudMaxima(i, c.longitud);
+        // Read by the suite's number reader, whatever the locale setting.
+        if (c.tipo == TipoColumna::Numero)
+            rejilla.setEditorNumerico(i, QString(), QString(), true);
         const QString campo = c.campo.toLower();
         if (campo == QLatin1String("tipo")) {
             modelo.clearValueItems(i);
@@ -235,6 +239,17 @@ void conectarEventosRejilla(data::RejillaRegistros &rejilla, QLabel *aviso, std:
         aviso->repaint();
     });
     QObject::connect(&rejilla, &data::RejillaRegistros::escapePulsado, contexto, ocultar);
+    // The notice goes with the editor, however it closed (a list left as it
+    // was, a click elsewhere); a refused value keeps its editor open.
+    const QPointer<data::RejillaRegistros> vista(&rejilla);
+    const auto siCerrado = [vista, ocultar] {
+        if (vista && !vista->editando())
+            ocultar();
+    };
+    QObject::connect(rejilla.itemDelegate(), &QAbstractItemDelegate::closeEditor, contexto, siCerrado,
+                     Qt::QueuedConnection);
+    if (QAbstractItemModel *modelo = rejilla.model())
+        QObject::connect(modelo, &QAbstractItemModel::modelReset, contexto, siCerrado, Qt::QueuedConnection);
     QObject::connect(&rejilla, &data::RejillaRegistros::valorGuardado, contexto,
                      [ocultar, guardado](int columna) {
                          ocultar();
@@ -249,6 +264,16 @@ void conectarEventosRejilla(data::RejillaRegistros &rejilla, QLabel *aviso, std:
                      });
     QObject::connect(&rejilla, &data::RejillaRegistros::valorRechazado, contexto,
                      [&mensajes] { mensajes.beep(); });
+}
+
+void soltarEventosRejilla(data::RejillaRegistros &rejilla)
+{
+    using R = data::RejillaRegistros;
+    QObject::disconnect(&rejilla, &R::edicionIniciada, nullptr, nullptr);
+    QObject::disconnect(&rejilla, &R::valorGuardado, nullptr, nullptr);
+    QObject::disconnect(&rejilla, &R::elementoElegido, nullptr, nullptr);
+    QObject::disconnect(&rejilla, &R::valorRechazado, nullptr, nullptr);
+    QObject::disconnect(&rejilla, &R::escapePulsado, nullptr, nullptr);
 }
 
 EncabezadosRejilla::EncabezadosRejilla(data::RejillaRegistros &rejilla, QList<Grupo> grupos, double puntos,

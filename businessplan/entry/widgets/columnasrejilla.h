@@ -43,7 +43,8 @@ inline bool mismoValor(const QVariant &a, const QVariant &b)
 }
 
 // What a wizard grid's column holds and how it is edited.
-enum class TipoColumna { Texto, Lista, Casilla, Moneda, Porcentaje, Anos };
+// Numero: a count typed as the suite shows numbers ("1.000", "2,5").
+enum class TipoColumna { Texto, Numero, Lista, Casilla, Moneda, Porcentaje, Anos };
 
 // One column of a wizard grid, in the order shown.
 struct ColumnaRejilla
@@ -71,7 +72,7 @@ constexpr int pixeles(int twips)
 
 // Binds the grid and its model to a layout: the model's columns and
 // captions, the list entries of the Tipo and Periodicidad columns, and the
-// grid's widths, hidden, read-only, list and check-box columns. Updates
+// grid's widths, hidden, read-only, list, check-box and number columns. Updates
 // allowed; no column moves.
 void aplicarColumnas(data::RejillaRegistros &rejilla, data::RecordsetModel &modelo,
                      const QList<ColumnaRejilla> &columnas);
@@ -95,6 +96,10 @@ void conectarEventosRejilla(data::RejillaRegistros &rejilla, QLabel *aviso, std:
 // after it).
 void conectarEventosRejilla(data::RejillaRegistros &rejilla, QLabel *aviso, std::function<void(int)> guardado,
                             std::function<void(int)> elegido, common::MessageService &mensajes);
+
+// Drops the grid's editing events: a page going away closes the cell being
+// edited, whose commit must not reach the page's handlers.
+void soltarEventosRejilla(data::RejillaRegistros &rejilla);
 
 // White headings on orange rounded strips, each over a run of a grid's
 // columns, following the grid's column widths and scrolling.

@@ -38,6 +38,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace businessplan {
 
 namespace {
@@ -235,6 +237,9 @@ void IntroducirDatosFRM1::Datos::construir()
     textoayuda = new QTextEdit(q);
     textoayuda->setObjectName(QStringLiteral("textoayuda"));
     documentoAyuda = new report::DocumentoTexto(textoayuda);
+    // The editor lays the help out and paints it (the document's own layout
+    // draws nothing: it waits for a paginator).
+    documentoAyuda->setDocumentLayout(nullptr);
     textoayuda->setDocument(documentoAyuda);
     textoayuda->setGeometry(twipsRect(45, 8400, 16710, 1560));
     textoayuda->installEventFilter(q);
@@ -679,8 +684,34 @@ void IntroducirDatosFRM1::Datos::CargarImagenes()
 
 // --- steps ------------------------------------------------------------------------
 
+bool IntroducirDatosFRM1::Datos::cajasAceptadas(QWidget *ambito)
+{
+    // The box being typed in takes its text now (Esc and the title-bar X
+    // close without moving the focus); a box that refused its text keeps it.
+    auto *enFoco = qobject_cast<common::NumberBox *>(QApplication::focusWidget());
+    if (enFoco && ambito->isAncestorOf(enFoco) && !enFoco->commitText()) {
+        common::MessageRequest aviso = common::MessageRequest::fromVb(enFoco->rejection(), common::vbExclamation);
+        entrada->entradas().mensajes.message(aviso);
+        enFoco->setFocus(Qt::OtherFocusReason);
+        enFoco->selectAll();
+        return false;
+    }
+    // A box left with a refused text has said so as it lost the focus, and
+    // takes it back.
+    const QList<common::NumberBox *> cajas = ambito->findChildren<common::NumberBox *>();
+    return std::all_of(cajas.begin(), cajas.end(), [](common::NumberBox *c) { return c->commitText(); });
+}
+
 void IntroducirDatosFRM1::Datos::cambioDePaso(int destino, bool *cancelar)
 {
+    // A box of the step left that holds a text it cannot read keeps the step.
+    if (!cajasAceptadas(paginas.value(pasoActual, q))) {
+        *cancelar = true;
+        return;
+    }
+    // What was typed in a description is stored as its step is left.
+    if (pasoActual == 0 && destino != 0)
+        intentar([&] { entrada->guardarDescripcion(); });
     if (destino != 5) {
         calcularGrafico->show();
         image8->clear();
@@ -699,6 +730,10 @@ void IntroducirDatosFRM1::Datos::cambioDePaso(int destino, bool *cancelar)
     } else {
         q->PonerTextoAyuda(destino, 0);
     }
+    // The funding shown on step 4 is that of the data as they are now: the
+    // earlier steps change what it must finance.
+    if (destino == 4 && !*cancelar)
+        calcularTotales();
 }
 
 void IntroducirDatosFRM1::Datos::CargarFormasCobroPago()
@@ -725,11 +760,11 @@ void IntroducirDatosFRM1::Datos::MostrarPoliticasCobrosPagos()
 {
     setGuardia(true);
     for (int par : { 0, 2 }) {
+        // A stored term the lists do not offer (45 days) keeps its value and
+        // shows no choice rather than a term it is not.
         const int posicion = posicionFormaCobroPago(entrada->formaCobroPago(par));
-        if (posicion >= 0) {
-            combo[par]->setCurrentIndex(posicion);
-            combo[listaPareja(par)]->setCurrentIndex(posicion);
-        }
+        combo[par]->setCurrentIndex(posicion);
+        combo[listaPareja(par)]->setCurrentIndex(posicion);
     }
     setGuardia(false);
 }
@@ -836,6 +871,12 @@ void IntroducirDatosFRM1::closeEvent(QCloseEvent *event)
 {
     // A run in progress keeps the window.
     if (RunGuard::held()) {
+        event->ignore();
+        return;
+    }
+    // The box being typed in is stored as a grid cell is; a text it cannot
+    // read keeps the window open.
+    if (!d->cajasAceptadas(this)) {
         event->ignore();
         return;
     }

@@ -19,6 +19,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlockFormat>
@@ -27,6 +29,9 @@
 #include <QTextEdit>
 #include <QTextList>
 #include <QToolButton>
+
+#include <algorithm>
+#include <utility>
 
 namespace businessplan {
 
@@ -39,6 +44,8 @@ constexpr int A4Ancho = 11906;
 constexpr int A4Alto = 16837;
 constexpr int CartaAncho = 12240;
 constexpr int CartaAlto = 15840;
+// The grey the text view leaves around a page (pixels).
+constexpr int MargenPaginas = 16;
 
 enum Accion {
     Negrita,
@@ -135,6 +142,24 @@ void IntroducirDatosFRM1::Datos::construirDescripciones(QWidget *p)
         texto->setFocus();
         editorTexto->protegido([&] { editorTexto->accionPortapapeles(accion); });
     };
+    // Undo and redo of the typing, with the usual keys.
+    const auto deshacer = [this](bool rehacer) {
+        editorTexto->protegido([&] {
+            QTextDocument *documento = editorTexto->documento();
+            if (rehacer)
+                documento->redo();
+            else
+                documento->undo();
+        });
+        texto->seguirCaret();
+        actualizarRegla();
+    };
+    for (const auto &[tecla, rehacer] : { std::pair { QKeySequence::Undo, false },
+                                          std::pair { QKeySequence::Redo, true } }) {
+        auto *atajo = new QShortcut(tecla, texto);
+        atajo->setContext(Qt::WidgetShortcut);
+        QObject::connect(atajo, &QShortcut::activated, q, [deshacer, rehacer] { deshacer(rehacer); });
+    }
     QObject::connect(copiar, &QPushButton::clicked, q, [portapapeles] { portapapeles(2); });
     QObject::connect(pegar, &QPushButton::clicked, q, [portapapeles] { portapapeles(3); });
     QObject::connect(cortar, &QPushButton::clicked, q, [portapapeles] { portapapeles(1); });
@@ -151,10 +176,16 @@ void IntroducirDatosFRM1::Datos::tamanoPaginaTexto()
     // The page the user's locale prints on: US Letter where it measures in
     // the US system, A4 elsewhere.
     const bool carta = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
+    const int ancho = carta ? CartaAncho : A4Ancho;
+    // The page as wide as the view, its margins included, so that no
+    // sideways scrolling hides the ends of the lines.
+    const int vista = texto->width() - 2 * texto->frameWidth()
+        - texto->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, texto) - 2 * MargenPaginas;
+    const int zoom = std::clamp(int(vista * common::kTwipsPerPixel * 100 / ancho), 10, 100);
     editorTexto->protegido([&] {
-        editorTexto->setZoom(100);
+        editorTexto->setZoom(zoom);
         editorTexto->setMarcasFormato(false);
-        editorTexto->setPageWidth(carta ? CartaAncho : A4Ancho);
+        editorTexto->setPageWidth(ancho);
         editorTexto->setPageHeight(carta ? CartaAlto : A4Alto);
     });
 }
@@ -320,6 +351,11 @@ void IntroducirDatosFRM1::Datos::CargarDescripcion(int forzar)
         const QString html = entrada->CargarDescripcion(tabDescripciones->currentIndex());
         cargandoDescripcion = true;
         editorTexto->protegido([&] { editorTexto->cargarHtml(html); });
+        // Undo goes back to the text as loaded, not into the other
+        // description: switching the stack off and on empties it.
+        QTextDocument *documento = editorTexto->documento();
+        documento->setUndoRedoEnabled(false);
+        documento->setUndoRedoEnabled(true);
         cargandoDescripcion = false;
         actualizarRegla();
     } catch (...) {

@@ -145,6 +145,10 @@ struct IntroducirDatosFRM1::Datos
     void ajustarFondos();
     void fondoPaso1(int subpaso);
 
+    // The number boxes under `ambito` hold no text they cannot read; the
+    // one being typed in takes its text. False after the refusal's message,
+    // the box focused again.
+    bool cajasAceptadas(QWidget *ambito);
     void cambioDePaso(int destino, bool *cancelar);
     void CargarFormasCobroPago();
     void MostrarPoliticasCobrosPagos();

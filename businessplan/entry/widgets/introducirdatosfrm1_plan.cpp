@@ -193,6 +193,9 @@ bool IntroducirDatosFRM1::Datos::ejecutarPlan()
 void IntroducirDatosFRM1::CalcularGrafico_Click()
 {
     common::MessageService &mensajes = d->entrada->entradas().mensajes;
+    // No run over a box that shows a value it could not take.
+    if (!d->cajasAceptadas(this))
+        return;
     data::Recordset &presupuesto = d->entrada->presupuestoActivoFijo();
     if (d->entrada->entradas().programa.EsTablaVacia(presupuesto)) {
         // A chart of an earlier run stands for no plan that can be computed.

@@ -108,12 +108,18 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
     d->stock = new common::NumberBox(this);
     d->stock->setObjectName(QStringLiteral("stock_seguridad"));
     auto *cabecera = new QHBoxLayout;
-    auto *etiquetaMargen = new QLabel(QStringLiteral("% Margen de Contribución"), this);
+    auto *etiquetaMargen = new QLabel(QStringLiteral("% Margen de Contribución de las ventas"), this);
     etiquetaMargen->setBuddy(d->margen);
     auto *etiquetaStock = new QLabel(QStringLiteral("% Stock de Seguridad"), this);
     etiquetaStock->setBuddy(d->stock);
-    for (common::NumberBox *c : { d->margen, d->stock })
+    // Percentages of sales: the run takes nothing outside -100 to 100.
+    for (common::NumberBox *c : { d->margen, d->stock }) {
         c->setFixedWidth(90);
+        c->setRange(-100, 100);
+        c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        c->setDisplayFormat(QString::fromUtf16(FormatoPorcentaje));
+        c->setEditFormat(QString::fromUtf16(FormatoPorcentaje));
+    }
     cabecera->addWidget(etiquetaMargen);
     cabecera->addWidget(d->margen);
     cabecera->addSpacing(24);
@@ -228,7 +234,11 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
     principal->addWidget(d->tab, 1);
 }
 
-PasoCostes::~PasoCostes() = default;
+PasoCostes::~PasoCostes()
+{
+    for (data::RejillaRegistros *rejilla : { d->sueldos, d->servicios, d->tributos })
+        soltarEventosRejilla(*rejilla);
+}
 
 QTabWidget *PasoCostes::TabControl3() const
 {

@@ -5,6 +5,7 @@
 #include "businessplan/entry/formatosplan.h"
 #include "businessplan/entry/presupuestoplan.h"
 #include "businessplan/entry/widgets/columnasrejilla.h"
+#include "common/messageservice.h"
 #include "common/variants.h"
 #include "common/widgets/numberbox.h"
 #include "data/recordset.h"
@@ -205,7 +206,10 @@ PasoInversion::PasoInversion(EntradaPlan &entrada, common::MessageService &mensa
     connect(&entrada, &EntradaPlan::totalesCalculados, this, &PasoInversion::mostrarTotales);
 }
 
-PasoInversion::~PasoInversion() = default;
+PasoInversion::~PasoInversion()
+{
+    soltarEventosRejilla(*d->rejilla);
+}
 
 data::RejillaRegistros *PasoInversion::TDBGrid1() const
 {
@@ -399,6 +403,15 @@ void PasoInversion::AnadirActivoFijo_Click()
 
 void PasoInversion::EliminarActivoFijo_Click()
 {
+    // Asked as a worker's deletion is; no row, no question.
+    if (!d->entrada.presupuestoActivoFijo().hasCurrentRow())
+        return;
+    common::MessageRequest pregunta;
+    pregunta.icon = common::MessageIcon::Question;
+    pregunta.buttons = common::MessageButtons::YesNo;
+    pregunta.text = QStringLiteral("¿Eliminar el elemento de inversión seleccionado de la lista?");
+    if (d->mensajes.message(pregunta) != common::MessageAnswer::Yes)
+        return;
     bool eliminada = false;
     intentar([&] { eliminada = businessplan::EliminarActivoFijo(d->entrada); });
     if (eliminada)

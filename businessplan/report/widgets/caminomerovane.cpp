@@ -71,6 +71,19 @@ bool hayFilaDelPlan(EspacioInforme &e, bool)
     return true;
 }
 
+
+// The period title of the plan report: merovane writes the quarters with a
+// small "trimestre"; the year and the free period as every report does.
+std::optional<QString> tituloPeriodoPlan(int trimestre, int ano, const QString &periodo)
+{
+    static constexpr const char16_t *Trimestres[]
+        = { u"trimestre inicial", u"Primer trimestre", u"Segundo trimestre", u"Tercer trimestre",
+            u"Cuarto trimestre" };
+    if (trimestre >= 0 && trimestre <= 4)
+        return QString::fromUtf16(Trimestres[trimestre]) + QStringLiteral(" del Año ") + QString::number(ano);
+    return workspace::TituloPeriodoInforme(trimestre, ano, periodo);
+}
+
 } // namespace
 
 struct CaminoMerovane::Datos
@@ -294,7 +307,7 @@ void CaminoMerovane::ComponerInformePlanNegocio(EspacioInforme &e)
         ponerPuntoMuerto(e);
         const QVariant trimestre = e.modelo(u"trimestre");
         if (const std::optional<QString> titulo
-            = workspace::TituloPeriodoInforme(trimestre.toInt(), anoModelo(e), periodo);
+            = tituloPeriodoPlan(trimestre.toInt(), anoModelo(e), periodo);
             titulo && !common::isNullValue(trimestre) && trimestre.isValid())
             informe->setTituloPeriodo(*titulo);
         {

@@ -175,6 +175,9 @@ void TestInputBoxes::numberBoxRefusesAndKeepsFocus()
         QTRY_VERIFY2(recorder.count() == 1, c.typed);
         QVERIFY2(recorder.last().text.contains(QString::fromUtf8(c.said)), qPrintable(recorder.last().text));
         QTRY_VERIFY2(box->hasFocus(), c.typed);
+        // The text it refused stays, selected, for the user to mend.
+        QCOMPARE(box->text(), QString::fromUtf8(c.typed));
+        QCOMPARE(box->selectedText(), box->text());
         QCOMPARE(box->value().toDouble(), c.kept);
         recorder.clear();
     }

@@ -10,6 +10,8 @@
 #include "data/widgets/iconosayuda.h"
 #include "data/widgets/tooltip.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -75,6 +77,7 @@ public:
     ~Entorno() { common::ProgramContext::setCurrent(m_previo); }
 
     bool preparado() const { return m_preparado; }
+    QString instalacion() const { return m_carpetas.installDir(); }
     common::ProgramContext &contexto() { return m_contexto; }
     common::ScopedMessageRecorder &mensajes() { return m_mensajes; }
 
@@ -150,6 +153,8 @@ private Q_SLOTS:
     void posicionJuntoAlIcono_data();
     void posicionJuntoAlIcono();
     void seAbreSobreSuIcono();
+    void colaSoloEncimaDelIcono_data();
+    void colaSoloEncimaDelIcono();
     void sigueMientrasElPunteroEstaEncima();
     void pasoRapidoNoMuestra();
     void volverDuranteElFundido();
@@ -232,6 +237,44 @@ void TstTooltip::seAbreSobreSuIcono()
     // Directly above the icon, its tail over the icon's centre.
     QCOMPARE(globo.bottom() + 1, v.rectIcono().top());
     QVERIFY(globo.left() <= v.rectIcono().center().x() && v.rectIcono().center().x() < globo.center().x());
+    delete t;
+}
+
+// The balloon's own picture shows under its controls; its tail points at
+// the icon from above, and below the icon (no room above) it has none.
+void TstTooltip::colaSoloEncimaDelIcono_data()
+{
+    QTest::addColumn<int>("alto");
+    QTest::addColumn<bool>("cola");
+    QTest::newRow("sitio encima") << 300 << true;
+    QTest::newRow("sin sitio encima") << 0 << false;
+}
+
+void TstTooltip::colaSoloEncimaDelIcono()
+{
+    QFETCH(int, alto);
+    QFETCH(bool, cola);
+    Entorno e;
+    QVERIFY(e.preparado());
+    const QString carpeta = e.instalacion() + QStringLiteral("/datoslocales/mask/h");
+    QVERIFY(QDir().mkpath(carpeta));
+    QVERIFY(QFile::copy(qEnvironmentVariable("VENNICK_BUILD_DIR")
+                            + QStringLiteral("/installation/datoslocales/mask/h/globo.xel"),
+                        carpeta + QStringLiteral("/globo.xel")));
+    VentanaConIcono v;
+    v.ventana.move(200, alto);
+    QPointer<tooltip> t = new tooltip;
+    QVERIFY(v.abrir(t));
+    QCOMPARE(t->frameGeometry().bottom() < v.rectIcono().top(), cola);
+    const QRegion forma = t->mask();
+    QVERIFY(forma.contains(QPoint(45, 200)));
+    QCOMPARE(forma.contains(QPoint(45, 262)), cola);
+    // Nothing of the controls stands where the tail is or would be.
+    for (QWidget *hijo : t->findChildren<QWidget *>(Qt::FindChildrenRecursively)) {
+        if (hijo->isVisible() && hijo->objectName() != QStringLiteral("Picture1"))
+            QVERIFY2(QRect(hijo->mapTo(t.data(), QPoint(0, 0)), hijo->size()).bottom() < tooltip::FinCuerpo,
+                     qPrintable(hijo->objectName()));
+    }
     delete t;
 }
 

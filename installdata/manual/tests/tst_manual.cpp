@@ -136,6 +136,7 @@ private Q_SLOTS:
     void unreadablePicture();
     void halvexManualDescribesItsSteps();
     void quintaraManualDescribesItsReport();
+    void merovaneManualDescribesItsWizard();
     void crossReferencesNameThisManual_data();
     void crossReferencesNameThisManual();
     void unwritableOutput();
@@ -372,6 +373,20 @@ void TestManual::halvexManualDescribesItsSteps()
            QStringLiteral("Visualizador de los Test de Estrés realizados"),
            QStringLiteral("Definir Informe Vorenta-Report®"), QStringLiteral("Vorenta-Report") })
         QVERIFY2(secciones.contains(ventana), qPrintable(ventana + u" not in " + secciones.join(u", ")));
+}
+
+void TestManual::merovaneManualDescribesItsWizard()
+{
+    // merovane's wizard and its report are built: its manual promises
+    // neither for later, and the wizard and the report have their parts.
+    QString error;
+    const QString texto = componerInstalado(QStringLiteral("merovane"), &error);
+    QVERIFY2(!texto.isEmpty(), qPrintable(error));
+    QVERIFY2(promesa(texto).isEmpty(), qPrintable(promesa(texto)));
+    QVERIFY2(titulos(texto, QStringLiteral("#")).contains(QStringLiteral("El informe del plan de negocio")),
+             qPrintable(titulos(texto, QStringLiteral("#")).join(u", ")));
+    QVERIFY2(titulos(texto, QStringLiteral("##")).contains(QStringLiteral("Plan de Empresa")),
+             qPrintable(titulos(texto, QStringLiteral("##")).join(u", ")));
 }
 
 void TestManual::quintaraManualDescribesItsReport()

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void recursosDeFueraNoSeCargan();
     void paginaDeFueraSeIgnora();
     void escapeCierra();
+    void paginasInstaladas_data();
     void paginasInstaladas();
 
 private:
@@ -217,11 +218,25 @@ void TestAyudaWeb::escapeCierra()
     QVERIFY(cerrada);
 }
 
+void TestAyudaWeb::paginasInstaladas_data()
+{
+    QTest::addColumn<common::ProgramId>("programa");
+    QTest::addColumn<QString>("carpeta");
+    QTest::addColumn<QString>("tema");
+    QTest::newRow("quintara, las comunes") << common::ProgramId::Quintara << "datoslocales/ayuda"
+                                           << "valoración";
+    QTest::newRow("merovane, las suyas") << common::ProgramId::Merovane << "datoslocales/merovane/ayuda"
+                                         << "plan de negocio";
+}
+
 void TestAyudaWeb::paginasInstaladas()
 {
+    QFETCH(common::ProgramId, programa);
+    QFETCH(QString, carpeta);
+    QFETCH(QString, tema);
     // Every link of the staged pages names another staged page.
-    const QString carpeta
-        = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation/datoslocales/ayuda");
+    const QString instalacion = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation");
+    carpeta = instalacion + u'/' + carpeta;
     QVERIFY2(QFileInfo::exists(carpeta + QStringLiteral("/ayuda.htm")), qPrintable(carpeta));
     static const QRegularExpression href(QStringLiteral("href=\"([^\"#]*)"));
     QDirIterator paginas(carpeta, { QStringLiteral("*.htm") }, QDir::Files);
@@ -239,9 +254,10 @@ void TestAyudaWeb::paginasInstaladas()
         }
     }
     QVERIFY(vistas > 1);
-    shell::AyudaWeb w(common::ProgramId::Quintara,
-                      qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation"));
-    QVERIFY(w.IE()->toPlainText().contains(QStringLiteral("valoración")));
+    // Each program opens on its own pages.
+    shell::AyudaWeb w(programa, instalacion);
+    QCOMPARE(QFileInfo(w.PAthAyuda()).absolutePath(), QFileInfo(carpeta).absoluteFilePath());
+    QVERIFY(w.IE()->toPlainText().contains(tema));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestAyudaWeb)

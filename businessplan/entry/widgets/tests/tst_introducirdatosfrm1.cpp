@@ -3,10 +3,12 @@
 // and money boxes, the step help and its right, the descriptions and the
 // closing while a run holds the program's guard.
 #include "businessplan/calc/runguard.h"
+#include "businessplan/entry/widgets/columnasrejilla.h"
 #include "businessplan/entry/widgets/pasocostes.h"
 #include "businessplan/entry/widgets/tests/wizardfixture.h"
 #include "common/tests/support/sesionprueba.h"
 #include "common/tests/support/widgetsmain.h"
+#include "common/numberreader.h"
 #include "common/twips.h"
 #include "common/widgets/numberbox.h"
 #include "report/editortexto.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -26,6 +29,7 @@
 
 using namespace asistentetest;
 using businessplan::IntroducirDatosFRM1;
+using businessplan::mismoValor;
 
 namespace {
 
@@ -57,6 +61,59 @@ QTabWidget *pasos(QWidget &v)
     return control<QTabWidget>(v, QStringLiteral("TabControl1"));
 }
 
+// A click on the tab of step `paso`, as the user changes step.
+void clicPaso(QWidget &v, int paso)
+{
+    QTabBar *barra = pasos(v)->tabBar();
+    QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(paso).center());
+}
+
+// The window shown and active, so that the focus moves as the user moves it.
+bool mostrarActiva(QWidget &v)
+{
+    v.show();
+    v.activateWindow();
+    return QTest::qWaitForWindowExposed(&v) && QTest::qWaitFor([&] { return v.isActiveWindow(); });
+}
+
+// The window on the fixture model, opened, shown and active; null when it
+// does not open.
+std::unique_ptr<IntroducirDatosFRM1> abiertaYActiva(Mundo &mundo)
+{
+    auto v = mundo.ventana();
+    if (!v->Inicializar(IdEmpresa, IdAno) || !mostrarActiva(*v))
+        return nullptr;
+    return v;
+}
+
+// The description view focused, `texto` typed at its end.
+bool escribirAlFinal(report::VistaTexto *vista, const QString &texto)
+{
+    vista->setFocus();
+    if (!QTest::qWaitFor([vista] { return vista->hasFocus(); }))
+        return false;
+    QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(vista, texto);
+    return true;
+}
+
+// Into the box, its text typed over what it shows; the focus stays in it.
+bool entrarYTeclear(common::NumberBox *c, const QString &texto)
+{
+    c->setFocus(Qt::TabFocusReason);
+    if (!QTest::qWaitFor([c] { return c->hasFocus(); }))
+        return false;
+    c->selectAll();
+    QTest::keyClicks(c, texto);
+    return true;
+}
+
+// The plan-row value of a column of the fixture model.
+QVariant delPlan(Mundo &mundo, const QString &columna)
+{
+    return mundo.valor(QStringLiteral("SELECT %1 FROM mobe_datos WHERE idano = ?").arg(columna), { IdAno });
+}
+
 } // namespace
 
 class TestIntroducirDatosFRM1 : public QObject
@@ -83,6 +140,16 @@ private Q_SLOTS:
     void descriptionPageFollowsTheLocale_data();
     void descriptionPageFollowsTheLocale();
     void runInProgressKeepsTheStepAndTheWindow();
+    void typedEntryIsCheckedWhereItIsTyped_data();
+    void typedEntryIsCheckedWhereItIsTyped();
+    void escAndTheCloseBoxStoreTheBoxBeingTyped_data();
+    void escAndTheCloseBoxStoreTheBoxBeingTyped();
+    void refusedTextKeepsTheStepAndTheRun();
+    void descriptionIsStoredAsItsStepIsLeft();
+    void descriptionPageFitsItsViewAndTypingUndoes();
+    void stepFourShowsTheFundingOfTheDataAsTheyAreNow();
+    void helpBandShowsEachStepsHelp_data();
+    void helpBandShowsEachStepsHelp();
 };
 
 void TestIntroducirDatosFRM1::stepsAndControlsNamedAsTheWindow()
@@ -208,10 +275,16 @@ void TestIntroducirDatosFRM1::storedTermOutsideTheListSelectsNothing()
         QStringLiteral("UPDATE mobe_datos SET politica_cobros_pagos_clientes = 45 WHERE idano = ?"),
         { IdAno }));
     QVERIFY(v->Inicializar(IdEmpresa, IdAno));
-    // Emptied and filled again, then nothing selected for 45 days.
+    // Emptied and filled again, then no choice shown for 45 days in either
+    // list of the pair, and the stored 45 kept through the closing.
     QCOMPARE(clientes->count(), 4);
-    QVERIFY(clientes->currentIndex() <= 0);
+    QCOMPARE(clientes->currentIndex(), -1);
+    QCOMPARE(control<QComboBox>(*v, QStringLiteral("Combo1(1)"))->currentIndex(), -1);
+    QCOMPARE(control<QComboBox>(*v, QStringLiteral("Combo1(2)"))->currentText(), QStringLiteral("Contado"));
     QCOMPARE(caja(*v, QStringLiteral("Politica_CobrosPagos_clientes"))->value().toInt(), 45);
+    v->show();
+    QVERIFY(v->close());
+    QCOMPARE(delPlan(mundo, QStringLiteral("politica_cobros_pagos_clientes")).toInt(), 45);
 }
 
 void TestIntroducirDatosFRM1::salesAndMarginMirrorsSettleAfterOneExchange_data()
@@ -310,6 +383,8 @@ void TestIntroducirDatosFRM1::matrixBoxesRangeAndFocusColours()
         QVERIFY2(escribir(c, t), qPrintable(t));
     QVERIFY(!escribir(c, QStringLiteral("-99,01")));
     QCOMPARE(c->value().toDouble(), 1000.0);
+    // The refused text mended, or the window would keep it open.
+    QVERIFY(escribir(c, QStringLiteral("1000")));
 
     v->activateWindow();
     c->setFocus();
@@ -531,6 +606,295 @@ void TestIntroducirDatosFRM1::runInProgressKeepsTheStepAndTheWindow()
     pasos(*v)->setCurrentIndex(3);
     QCOMPARE(pasos(*v)->currentIndex(), 3);
     QVERIFY(v->close());
+}
+
+// What is typed in a box is read as the window shows numbers and checked
+// against the box's limits as it is left: a refused text says why, keeps
+// the focus and changes nothing, in the box, its mirror or the plan row.
+void TestIntroducirDatosFRM1::typedEntryIsCheckedWhereItIsTyped_data()
+{
+    QTest::addColumn<int>("paso");
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<QString>("espejo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QVariant>("valor"); // invalid: refused
+    QTest::addColumn<QString>("mensaje");
+    const QString rango = common::typedNumberRangeMessage(-100, 100);
+    QTest::newRow("margen del paso 1 a 250 %") << 1 << "margen_contribucion" << "margen_contribucion"
+                                               << "margen_contribucion1" << "250" << QVariant() << rango;
+    QTest::newRow("stock de seguridad a 250 %")
+        << 1 << "stock_seguridad" << "stock_seguridad" << "" << "250" << QVariant() << rango;
+    QTest::newRow("margen del paso 5 a 250 %") << 5 << "margen_contribucion1" << "margen_contribucion"
+                                               << "margen_contribucion" << "250" << QVariant() << rango;
+    QTest::newRow("margen ilegible") << 1 << "margen_contribucion" << "margen_contribucion"
+                                     << "margen_contribucion1" << "2x5" << QVariant()
+                                     << common::typedNumberMessage(QStringLiteral("2x5"));
+    QTest::newRow("margen en el límite") << 1 << "margen_contribucion" << "margen_contribucion"
+                                         << "margen_contribucion1" << "-100" << QVariant(-100.0) << "";
+    QTest::newRow("margen con coma decimal") << 5 << "margen_contribucion1" << "margen_contribucion"
+                                             << "margen_contribucion" << "45,5" << QVariant(45.5) << "";
+    QTest::newRow("variación con punto decimal")
+        << 3 << "c51(2)" << "ventas1" << "" << "2.5" << QVariant(2.5) << "";
+    QTest::newRow("ventas con miles") << 3 << "ventas_mensuales" << "ventas_mensuales"
+                                      << "ventas_mensuales1" << "12.000" << QVariant(12000.0) << "";
+}
+
+void TestIntroducirDatosFRM1::typedEntryIsCheckedWhereItIsTyped()
+{
+    QFETCH(int, paso);
+    QFETCH(QString, nombre);
+    QFETCH(QString, columna);
+    QFETCH(QString, espejo);
+    QFETCH(QString, texto);
+    QFETCH(QVariant, valor);
+    QFETCH(QString, mensaje);
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    auto v = abiertaYActiva(mundo);
+    QVERIFY(v);
+    clicPaso(*v, paso);
+    QCOMPARE(pasos(*v)->currentIndex(), paso);
+    common::NumberBox *c = caja(*v, nombre);
+    QVERIFY(c);
+    const QVariant antes = c->value();
+    mundo.mensajes().clear();
+    QVERIFY(entrarYTeclear(c, texto));
+    QTest::keyClick(c, Qt::Key_Tab);
+    if (!valor.isValid()) {
+        QTRY_COMPARE(mundo.mensajes().texts(), QStringList { mensaje });
+        QCOMPARE(mundo.mensajes().last().icon, common::MessageIcon::Exclamation);
+        QTRY_VERIFY(c->hasFocus());
+        QCOMPARE(c->text(), texto);
+        QVERIFY(mismoValor(c->value(), antes));
+        if (!espejo.isEmpty())
+            QVERIFY(mismoValor(caja(*v, espejo)->value(), antes));
+        QVERIFY(mismoValor(delPlan(mundo, columna), antes));
+        return;
+    }
+    QVERIFY(!c->hasFocus());
+    QCOMPARE(c->value().toDouble(), valor.toDouble());
+    if (!espejo.isEmpty())
+        QCOMPARE(caja(*v, espejo)->value().toDouble(), valor.toDouble());
+    QVERIFY2(mundo.mensajes().texts().isEmpty(), qPrintable(mundo.mensajes().texts().join(u'|')));
+    QVERIFY(v->close());
+    QCOMPARE(delPlan(mundo, columna).toDouble(), valor.toDouble());
+}
+
+// Esc and the title-bar X close the window with the text of the box being
+// typed in stored, as a grid cell's is; a text the box cannot read keeps
+// the window open with the box's message.
+void TestIntroducirDatosFRM1::escAndTheCloseBoxStoreTheBoxBeingTyped_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("cierra");
+    QTest::newRow("Esc") << true << "33,5" << true;
+    QTest::newRow("aspa") << false << "33,5" << true;
+    QTest::newRow("Esc sobre un texto ilegible") << true << "3x" << false;
+    QTest::newRow("aspa sobre un texto ilegible") << false << "3x" << false;
+}
+
+void TestIntroducirDatosFRM1::escAndTheCloseBoxStoreTheBoxBeingTyped()
+{
+    QFETCH(bool, escape);
+    QFETCH(QString, texto);
+    QFETCH(bool, cierra);
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    auto v = abiertaYActiva(mundo);
+    QVERIFY(v);
+    mundo.mensajes().clear(); // the opening's funding finds no staff
+    common::NumberBox *tasa = caja(*v, QStringLiteral("tasa_impositiva"));
+    QVERIFY(entrarYTeclear(tasa, texto));
+    if (escape)
+        QTest::keyClick(tasa, Qt::Key_Escape);
+    else
+        v->close(); // what the title bar's X asks
+    if (cierra) {
+        QVERIFY(!v->isVisible());
+        QCOMPARE(delPlan(mundo, QStringLiteral("tasa_impositiva")).toDouble(), 33.5);
+        QVERIFY(!mundo.mensajes().texts().contains(common::typedNumberMessage(texto)));
+        return;
+    }
+    QVERIFY(v->isVisible());
+    QCOMPARE(mundo.mensajes().texts().join(u'|'), common::typedNumberMessage(texto));
+    QVERIFY(tasa->hasFocus());
+    QCOMPARE(tasa->text(), texto);
+    QCOMPARE(delPlan(mundo, QStringLiteral("tasa_impositiva")).toDouble(), 0.0);
+}
+
+// A box left with a text it refused keeps its step (the step change is
+// undone, the box gets the focus back) and stops the plan run.
+void TestIntroducirDatosFRM1::refusedTextKeepsTheStepAndTheRun()
+{
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    auto v = abiertaYActiva(mundo);
+    QVERIFY(v);
+    mundo.mensajes().clear(); // the opening's funding finds no staff
+    clicPaso(*v, 1);
+    common::NumberBox *margen = caja(*v, QStringLiteral("margen_contribucion"));
+    QVERIFY(entrarYTeclear(margen, QStringLiteral("250")));
+    clicPaso(*v, 3);
+    QCOMPARE(pasos(*v)->currentIndex(), 1);
+    QTRY_COMPARE(mundo.mensajes().texts().join(u'|'), common::typedNumberRangeMessage(-100, 100));
+    QTRY_VERIFY(margen->hasFocus());
+    QCOMPARE(margen->text(), QStringLiteral("250"));
+
+    // A margin it takes lets the step change; on step 5 the run does not
+    // start over a refused margin (no run, no question).
+    mundo.mensajes().clear();
+    QVERIFY(entrarYTeclear(margen, QStringLiteral("40")));
+    QTest::keyClick(margen, Qt::Key_Tab);
+    clicPaso(*v, 5);
+    QCOMPARE(pasos(*v)->currentIndex(), 5);
+    common::NumberBox *margen1 = caja(*v, QStringLiteral("margen_contribucion1"));
+    QCOMPARE(margen1->value().toDouble(), 40.0);
+    QVERIFY(entrarYTeclear(margen1, QStringLiteral("250")));
+    v->CalcularGrafico_Click();
+    QCOMPARE(mundo.mensajes().texts(), QStringList { common::typedNumberRangeMessage(-100, 100) });
+    QVERIFY(margen1->hasFocus());
+    QCOMPARE(margen->value().toDouble(), 40.0);
+}
+
+// A description typed and left by a change of step is in the database at
+// once, where the report reads it.
+void TestIntroducirDatosFRM1::descriptionIsStoredAsItsStepIsLeft()
+{
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    auto v = abiertaYActiva(mundo);
+    QVERIFY(v);
+    auto *vista = control<report::VistaTexto>(*v, QStringLiteral("Texto"));
+    QVERIFY(escribirAlFinal(vista, QStringLiteral(" Talleres de madera")));
+    const auto guardada = [&] {
+        return mundo
+            .valor(QStringLiteral("SELECT descripcion FROM mobe_descripciones WHERE idano = ? AND tipo = 0"),
+                   { IdAno })
+            .toString();
+    };
+    QVERIFY(!guardada().contains(QStringLiteral("Talleres de madera")));
+    clicPaso(*v, 2);
+    QCOMPARE(pasos(*v)->currentIndex(), 2);
+    QVERIFY2(guardada().contains(QStringLiteral("Talleres de madera")), qPrintable(guardada()));
+}
+
+// The page of the description shows whole in its view, with no sideways
+// scrolling; what is typed undoes back to the text as loaded, and redoes.
+void TestIntroducirDatosFRM1::descriptionPageFitsItsViewAndTypingUndoes()
+{
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    auto v = abiertaYActiva(mundo);
+    QVERIFY(v);
+    auto *vista = control<report::VistaTexto>(*v, QStringLiteral("Texto"));
+    QTRY_VERIFY(vista->rectanguloPagina(1).width() > 0);
+    QVERIFY2(vista->rectanguloPagina(1).right() <= vista->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2")
+                            .arg(vista->rectanguloPagina(1).right())
+                            .arg(vista->viewport()->width())));
+    QTRY_COMPARE(vista->horizontalScrollBar()->maximum(), 0);
+
+    report::EditorTexto &texto = vista->editor();
+    const QString cargado = texto.texto();
+    QVERIFY(escribirAlFinal(vista, QStringLiteral(" y sus clientes")));
+    QVERIFY(texto.texto().contains(QStringLiteral("y sus clientes")));
+    for (int i = 0; i < 20 && texto.texto() != cargado; ++i)
+        QTest::keyClick(vista, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(texto.texto(), cargado);
+    // Nothing before the loaded text to undo.
+    QTest::keyClick(vista, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(texto.texto(), cargado);
+    QTest::keyClick(vista, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(texto.texto() != cargado);
+}
+
+// Arriving at step 4 shows the funding of the data as they are then: a
+// change of sales on step 3 gives another bank loan, the one stored.
+void TestIntroducirDatosFRM1::stepFourShowsTheFundingOfTheDataAsTheyAreNow()
+{
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo, true);
+    QVERIFY(completarParaFinanciar(mundo.db()));
+    // Two months of stock: the purchases, and so the sales, weigh on the
+    // treasury to be funded.
+    QVERIFY(plantest::ejecutar(mundo.db(), QStringLiteral("UPDATE mobe_datos SET mmp = 2 WHERE idano = ?"),
+                               { IdAno }));
+    auto v = abiertaYActiva(mundo);
+    QVERIFY(v);
+    auto *banco = caja(*v, QStringLiteral("PrincipalBancos"));
+    const auto guardado = [&] {
+        return mundo
+            .valor(QStringLiteral("SELECT principal FROM mobe_prestamoshipotecarios WHERE idano = ? AND "
+                                  "nombre = 'Prestamos Bancarios'"),
+                   { IdAno })
+            .toDouble();
+    };
+    const double alAbrir = banco->value().toDouble();
+    QCOMPARE(alAbrir, guardado());
+    clicPaso(*v, 3);
+    common::NumberBox *ventas = caja(*v, QStringLiteral("ventas_mensuales"));
+    QVERIFY(entrarYTeclear(ventas, QStringLiteral("60.000")));
+    QTest::keyClick(ventas, Qt::Key_Tab);
+    QCOMPARE(guardado(), alAbrir); // nothing funded yet
+    clicPaso(*v, 4);
+    QCOMPARE(pasos(*v)->currentIndex(), 4);
+    QVERIFY2(guardado() != alAbrir, qPrintable(QString::number(alAbrir)));
+    QCOMPARE(banco->value().toDouble(), guardado());
+    QVERIFY2(mundo.mensajes().texts().isEmpty(), qPrintable(mundo.mensajes().texts().join(u'|')));
+}
+
+// The band under the steps shows the help of the step (and sub-step) the
+// user goes to, laid out so that it is painted.
+void TestIntroducirDatosFRM1::helpBandShowsEachStepsHelp_data()
+{
+    QTest::addColumn<int>("paso");
+    QTest::addColumn<int>("subpaso");
+    QTest::newRow("sueldos") << 1 << 0;
+    QTest::newRow("tributos") << 1 << 2;
+    QTest::newRow("inversión") << 2 << 0;
+    QTest::newRow("proyecciones") << 3 << 0;
+    QTest::newRow("financiación") << 4 << 0;
+    QTest::newRow("cuadro de mando") << 5 << 0;
+}
+
+void TestIntroducirDatosFRM1::helpBandShowsEachStepsHelp()
+{
+    QFETCH(int, paso);
+    QFETCH(int, subpaso);
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    // Plain text, as the installed help is.
+    int clave = 7100;
+    for (const char *nombre : { "paso10", "paso11", "paso12", "paso20", "paso30", "paso40", "paso50" })
+        QVERIFY(plantest::ejecutar(
+            mundo.db(),
+            QStringLiteral("INSERT INTO ayuda (idayuda, nombreformulario, texto) VALUES (?, ?, ?)"),
+            { clave++, QString::fromLatin1(nombre),
+              QStringLiteral("Ayuda de %1: qué se escribe «aquí».").arg(QLatin1String(nombre)) }));
+    auto v = abiertaYActiva(mundo);
+    QVERIFY(v);
+    clicPaso(*v, paso);
+    if (subpaso > 0) {
+        QTabBar *sub = v->pasoCostes().TabControl3()->tabBar();
+        QTest::mouseClick(sub, Qt::LeftButton, {}, sub->tabRect(subpaso).center());
+    }
+    auto *ayuda = control<QTextEdit>(*v, QStringLiteral("textoayuda"));
+    QVERIFY(ayuda->isVisible());
+    QCOMPARE(ayuda->toPlainText(),
+             QStringLiteral("Ayuda de paso%1%2: qué se escribe «aquí».").arg(paso).arg(subpaso));
+    QVERIFY(ayuda->document()->size().height() > 0);
+    // Painted: the band's picture holds the text's dark pixels.
+    const QImage imagen = ayuda->viewport()->grab().toImage();
+    bool oscuro = false;
+    for (int y = 0; y < imagen.height() && !oscuro; ++y)
+        for (int x = 0; x < imagen.width() && !oscuro; ++x)
+            oscuro = qGray(imagen.pixel(x, y)) < 100;
+    QVERIFY(oscuro);
+    // Step 0 hides it again.
+    clicPaso(*v, 0);
+    QVERIFY(ayuda->isHidden());
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestIntroducirDatosFRM1)

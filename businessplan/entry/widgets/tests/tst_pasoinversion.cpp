@@ -9,6 +9,7 @@
 #include "businessplan/entry/presupuestoplan.h"
 #include "businessplan/entry/tests/support/entradafixture.h"
 #include "businessplan/entry/widgets/pasoinversion.h"
+#include "common/numberreader.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/widgets/numberbox.h"
 #include "data/recordset.h"
@@ -31,6 +32,7 @@ const QString kMaquinaria = QStringLiteral("Maquinaria"); // 9 to 18 years
 
 // Grid columns.
 constexpr int ColConcepto = 3;
+constexpr int ColCantidad = 5;
 constexpr int ColBi = 6;
 constexpr int ColIva = 7;
 constexpr int ColPeriodo = 8;
@@ -141,8 +143,11 @@ private Q_SLOTS:
     void descriptionFollowsTheRowAndIsStoredOnLeaving();
     void storedAmountComputesTheRowAndAsksForTotals();
     void storedPeriodIsKeptWithinTheRowsBounds();
+    void cellEditorsReadNumbersAsShown_data();
+    void cellEditorsReadNumbersAsShown();
+    void editingNoticeGoesWithTheEditor();
     void elementChoiceTakesTheLongestPeriodAndComputes();
-    void deleteAsksNothingAndReTotals();
+    void deleteAsksFirstAndReTotals();
     void totalsShowWhatARunGives();
 
 private:
@@ -352,26 +357,104 @@ void TestPasoInversion::elementChoiceTakesTheLongestPeriodAndComputes()
     QCOMPARE(p.m.mensajes().texts(), QStringList());
 }
 
-// "Eliminar" deletes the current row without a question and asks for the
-// totals; with no row it does nothing.
-void TestPasoInversion::deleteAsksNothingAndReTotals()
+// The cell editors read what is typed as the grid shows numbers: "." groups
+// thousands, "," marks decimals, a lone "." with other than three digits
+// behind it is the decimal point; a text that is no number is refused.
+void TestPasoInversion::cellEditorsReadNumbersAsShown_data()
+{
+    QTest::addColumn<int>("columna");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("aceptado");
+    QTest::addColumn<double>("valor");
+    QTest::newRow("cantidad con miles") << ColCantidad << "1.000" << true << 1000.0;
+    QTest::newRow("cantidad con coma") << ColCantidad << "2,5" << true << 2.5;
+    QTest::newRow("cantidad con punto decimal") << ColCantidad << "2.5" << true << 2.5;
+    QTest::newRow("cantidad no numérica") << ColCantidad << "2x5" << false << 1.0;
+    QTest::newRow("base con miles y decimales") << ColBi << "1.234,56" << true << 1234.56;
+    QTest::newRow("base con miles") << ColBi << "12.000" << true << 12000.0;
+    QTest::newRow("iva con coma") << ColIva << "2,5" << true << 2.5;
+}
+
+void TestPasoInversion::cellEditorsReadNumbersAsShown()
+{
+    QFETCH(int, columna);
+    QFETCH(QString, texto);
+    QFETCH(bool, aceptado);
+    QFETCH(double, valor);
+    Pagina p(*m_mundo);
+    ABRIR(p);
+    QVERIFY(p.anadir(kAplicaciones));
+    QVERIFY(p.poner({ { u"bi", 1.0 }, { u"iva", 1.0 } }));
+    p.paso->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.paso.get()));
+    auto *caja = qobject_cast<common::NumberBox *>(p.editar(0, columna));
+    QVERIFY2(caja, "the cell's editor is a number box");
+    caja->selectAll();
+    QTest::keyClicks(caja, texto);
+    QTest::keyClick(caja, Qt::Key_Return);
+    const char *campo = columna == ColCantidad ? "cantidad" : columna == ColBi ? "bi" : "iva";
+    if (aceptado) {
+        QVERIFY(QTest::qWaitFor([&] { return !p.rejilla()->editando(); }));
+        QCOMPARE(numero(p.guardada(), campo), valor);
+        QCOMPARE(p.m.mensajes().beepCount(), 0);
+    } else {
+        // The editor says why and stays open over the text; nothing is stored.
+        QTRY_COMPARE(p.m.mensajes().texts(), QStringList { common::typedNumberMessage(texto) });
+        QVERIFY(p.rejilla()->editando());
+        QCOMPARE(caja->text(), texto);
+        QCOMPARE(numero(p.guardada(), campo), valor);
+        QVERIFY(p.paso->Label38()->isVisible());
+    }
+}
+
+// The notice shows while a cell is edited and goes with its editor, also
+// when the editor closes without a new value (a list left as it was).
+void TestPasoInversion::editingNoticeGoesWithTheEditor()
+{
+    Pagina p(*m_mundo);
+    ABRIR(p);
+    p.paso->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.paso.get()));
+    QVERIFY(p.anadir(kAplicaciones));
+    QWidget *lista = p.editar(0, ColConcepto);
+    QVERIFY(qobject_cast<QComboBox *>(lista));
+    QVERIFY(p.paso->Label38()->isVisible());
+    // The focus goes elsewhere: the cell keeps the element it had.
+    p.paso->TDBText1()->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return !p.rejilla()->editando(); }));
+    QTRY_VERIFY(p.paso->Label38()->isHidden());
+    QCOMPARE(p.rs().value(u"concepto").toString(), kAplicaciones);
+}
+
+// "Eliminar" asks as the deletion of a worker does; No keeps the row, Yes
+// deletes it and asks for the totals; with no row it asks nothing.
+void TestPasoInversion::deleteAsksFirstAndReTotals()
 {
     Pagina p(*m_mundo);
     ABRIR(p);
     QVERIFY(p.anadir(kAplicaciones));
     QVERIFY(p.anadir(kMaquinaria));
+    const QString pregunta = QStringLiteral("¿Eliminar el elemento de inversión seleccionado de la lista?");
+    p.m.mensajes().queueAnswer(common::MessageAnswer::No);
+    p.paso->EliminarActivoFijo()->click();
+    QCOMPARE(p.filas(), 2);
+    QCOMPARE(p.pedidos->count(), 0);
+    QCOMPARE(p.m.mensajes().texts(), QStringList { pregunta });
+    QCOMPARE(p.m.mensajes().last().icon, common::MessageIcon::Question);
+    p.m.mensajes().queueAnswer(common::MessageAnswer::Yes);
     p.paso->EliminarActivoFijo()->click();
     QCOMPARE(p.filas(), 1);
     QCOMPARE(p.rejilla()->model()->rowCount(), 1);
     QCOMPARE(p.pedidos->count(), 1);
     QVERIFY(p.rs().moveFirst());
+    p.m.mensajes().queueAnswer(common::MessageAnswer::Yes);
     p.paso->EliminarActivoFijo()->click();
     QCOMPARE(p.filas(), 0);
     QCOMPARE(p.pedidos->count(), 2);
     QVERIFY(!p.paso->TDBText1()->isEnabled());
     p.paso->EliminarActivoFijo()->click();
     QCOMPARE(p.pedidos->count(), 2);
-    QCOMPARE(p.m.mensajes().count(), 0);
+    QCOMPARE(p.m.mensajes().count(), 3);
 }
 
 void TestPasoInversion::totalsShowWhatARunGives()

@@ -381,11 +381,11 @@ void TestCaminoMerovane::titulosDelPeriodo_data()
 {
     QTest::addColumn<QVariant>("trimestre");
     QTest::addColumn<QString>("titulo");
-    QTest::newRow("0") << QVariant(0) << QStringLiteral("Trimestre inicial del Año 2025");
-    QTest::newRow("1") << QVariant(1) << QStringLiteral("Primer Trimestre del Año 2025");
-    QTest::newRow("2") << QVariant(2) << QStringLiteral("Segundo Trimestre del Año 2025");
-    QTest::newRow("3") << QVariant(3) << QStringLiteral("Tercer Trimestre del Año 2025");
-    QTest::newRow("4") << QVariant(4) << QStringLiteral("Cuarto Trimestre del Año 2025");
+    QTest::newRow("0") << QVariant(0) << QStringLiteral("trimestre inicial del Año 2025");
+    QTest::newRow("1") << QVariant(1) << QStringLiteral("Primer trimestre del Año 2025");
+    QTest::newRow("2") << QVariant(2) << QStringLiteral("Segundo trimestre del Año 2025");
+    QTest::newRow("3") << QVariant(3) << QStringLiteral("Tercer trimestre del Año 2025");
+    QTest::newRow("4") << QVariant(4) << QStringLiteral("Cuarto trimestre del Año 2025");
     QTest::newRow("5") << QVariant(5) << QStringLiteral("Año 2025");
     QTest::newRow("6") << QVariant(6) << QStringLiteral("Periodo de Análisis  del 01/01/2025 al 30/06/2025");
     QTest::newRow("8: none") << QVariant(8) << QString();
