@@ -530,7 +530,8 @@ void nuevaConexion::Usuarios_Click()
 {
     GuardarConexion();
     usuariosForm cuentas(m_ajustes, m_module2, this);
-    cuentas.Frame6 = { m_campos.Host, m_campos.uid, m_campos.contrasenaCuentas(), m_campos.puertoServidor };
+    cuentas.Frame6 = { m_campos.Host,          m_campos.uid,           m_campos.contrasenaCuentas(),
+                       m_campos.puertoServidor, m_campos.NombreConexion, m_campos.catalogo };
     cuentas.AbrirConexion();
     cuentas.exec();
 }
