@@ -4,6 +4,7 @@
 #include "common/dayserial.h"
 #include "common/installationsettings.h"
 #include "common/paths.h"
+#include "common/programcontext.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
 #include "common/vbmath.h"
@@ -132,6 +133,24 @@ ConnectionFile::Creation ConnectionFile::createFromTemplate(XelCIA4 &store, cons
         return fail(store.lastError());
     store.Cerrar();
     return Creation::Created;
+}
+
+QString ConnectionFile::programOfDatabase(const QString &catalogue)
+{
+    const QString name = catalogue.trimmed().toLower();
+    for (const common::ProgramId id :
+         { common::ProgramId::Halvex, common::ProgramId::Merovane, common::ProgramId::Quintara }) {
+        if (name == common::programIdName(id))
+            return name;
+    }
+    return QString();
+}
+
+QString ConnectionFile::programDisplayName(const QString &program)
+{
+    if (program.isEmpty())
+        return program;
+    return program.left(1).toUpper() + program.mid(1);
 }
 
 bool ConnectionFile::isThisComputer(const QString &server, const QString &computerName)

@@ -49,6 +49,7 @@ namespace {
 // What a list item keeps besides its caption.
 constexpr int RolRuta = Qt::UserRole;
 constexpr int RolClave = Qt::UserRole + 1;
+constexpr int RolNombre = Qt::UserRole + 2;
 
 // The task pane's items as the click tells them apart: by caption.
 constexpr QStringView TareaOcultar = u"Ocultar Conexiones";
@@ -403,7 +404,14 @@ int Form1::LoadThumbnails(const QString &carpeta, const QString &patron)
     const QIcon normal(imagen(QStringLiteral("conexion")));
     const QIcon sistema(imagen(QStringLiteral("conexionsistema")));
     for (const ConexionListada &conexion : std::as_const(listado.conexiones)) {
-        auto *item = new QListWidgetItem(conexion.sistemaN ? normal : sistema, conexion.nombre);
+        // Below its name, the program whose database the connection names.
+        const QString programa = data::ConnectionFile::programDisplayName(conexion.programa);
+        auto *item = new QListWidgetItem(conexion.sistemaN ? normal : sistema,
+                                         programa.isEmpty() ? conexion.nombre
+                                                            : conexion.nombre + u'\n' + u'(' + programa + u')');
+        item->setToolTip(programa.isEmpty() ? conexion.nombre
+                                            : conexion.nombre + QStringLiteral(" — base de datos de ") + programa);
+        item->setData(RolNombre, conexion.nombre);
         item->setData(RolRuta, conexion.ruta);
         item->setData(RolClave, conexion.clave);
         item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -512,7 +520,7 @@ void Form1::Lista_ItemSelected()
         return;
     const QListWidgetItem *item = seleccion.constFirst();
     m_estado.FicheroSeleccionado = item->data(RolRuta).toString();
-    m_estado.NombreSeleccionado = item->text();
+    m_estado.NombreSeleccionado = item->data(RolNombre).toString();
     direccion->setText(m_estado.direccionSeleccion(carpetaDatos()));
 }
 

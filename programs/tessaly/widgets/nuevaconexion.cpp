@@ -6,6 +6,7 @@
 #include "common/vbconvert.h"
 #include "common/widgets/ventanas.h"
 #include "common/xel.h"
+#include "data/connectionfile.h"
 #include "data/oconexionbasedatos.h"
 #include "data/widgets/servicio.h"
 #include "programs/tessaly/module1.h"
@@ -542,6 +543,16 @@ void nuevaConexion::Conectarse_Click()
     // read back, so that a refused one starts nothing; no file loaded
     // writes nothing.
     common::CVariablesEntorno &variables = m_modulo.variables();
+    const QString ejecutable = variables.LeerClave(QStringLiteral("config"), QStringLiteral("ejecutable"));
+    // A program that would not work on this connection is not started.
+    if (!m_rutaRecordada.isEmpty()) {
+        const QString motivo = motivoNoConectar(m_XelCIA1, m_ajustes, m_rutaRecordada, ejecutable,
+                                                m_modulo.programa().NombreAplicacion);
+        if (!motivo.isEmpty()) {
+            common::msgBox(motivo, common::vbExclamation);
+            return;
+        }
+    }
     if (!m_rutaRecordada.isEmpty())
         variables.GuardarClave(QStringLiteral("config"), QStringLiteral("ultimaconexion"), m_rutaRecordada);
     if (m_rutaRecordada.isEmpty()
@@ -552,11 +563,11 @@ void nuevaConexion::Conectarse_Click()
     }
     common::Xel::ProcesarEventos();
 
-    const QString ejecutable = variables.LeerClave(QStringLiteral("config"), QStringLiteral("ejecutable"));
     // A modal editor that is hidden ends its modal loop: both windows go
     // only once the program has started, which is no later to the eye, as
     // nothing runs in between.
-    if (!common::iniciarProgramaEnCarpeta(m_modulo.PathPrograma, ejecutable)) {
+    if (!common::iniciarProgramaEnCarpeta(m_modulo.PathPrograma, ejecutable,
+                                          { data::ConnectionFile::ServerArgument.toString() })) {
         common::msgBox(textoNoIniciaPrograma(m_modulo.programa().NombreAplicacion,
                                              m_modulo.PathPrograma + u'/' + ejecutable),
                        common::vbExclamation);

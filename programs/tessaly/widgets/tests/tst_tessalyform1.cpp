@@ -839,6 +839,9 @@ void TestTessalyForm1::ending()
 void TestTessalyForm1::connectRoad()
 {
     Instalacion f;
+    // An installation that may use a server.
+    QVERIFY(testsupport::writeTestFile(f.carpetas.dataRoot() + QStringLiteral("/xel/instalacion.ini"),
+                                       "[instalacion]\nmodoconexion=1\n"));
     const QString ruta = f.escribir(QStringLiteral("a.locon"), QStringLiteral("Uno"));
     const QString ini = f.carpetas.dataRoot() + QStringLiteral("/xel/Halvex2011.ini");
     const QString programa = f.carpetas.installDir() + QStringLiteral("/halvexprueba");
