@@ -155,7 +155,8 @@ QString ConnectionFile::programDisplayName(const QString &program)
 
 bool ConnectionFile::isThisComputer(const QString &server, const QString &computerName)
 {
-    if (server == QLatin1String("127.0.0.1"))
+    // "localhost" reaches the same server as 127.0.0.1.
+    if (server == QLatin1String("127.0.0.1") || server.trimmed().compare(u"localhost", Qt::CaseInsensitive) == 0)
         return true;
     const QString name = computerName.trimmed().toLower();
     return !name.isEmpty() && server.trimmed().toLower() == name;

@@ -99,8 +99,9 @@ public:
     static Creation createFromTemplate(XelCIA4 &store, const QString &templateFile, const QString &path,
                                        QString *error = nullptr);
 
-    // True when server names this computer: exactly "127.0.0.1", or equal,
-    // trimmed and lower-cased, to the computer's name (not empty).
+    // True when server names this computer: exactly "127.0.0.1", "localhost"
+    // in any case, or equal, trimmed and lower-cased, to the computer's name
+    // (not empty).
     static bool isThisComputer(const QString &server, const QString &computerName);
 
     explicit ConnectionFile(XelCIA4 &store)

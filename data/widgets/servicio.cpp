@@ -358,10 +358,13 @@ void Servicio::diagnosticar()
         if (soyServidor) {
             ponerImagen(false);
             corre = m_control.ServidorBaseDatos_Iniciado();
-            if (corre) {
-                m_control.ConexionPersistenteCerrar();
-                m_control.ConexionPersistenteCrear(TiempoEsperaDiagnosticoServidor);
-            }
+            m_control.ConexionPersistenteCerrar();
+            m_control.ConexionPersistenteCrear(TiempoEsperaDiagnosticoServidor);
+            // A server that answers runs, whoever started it (one of the
+            // system's own, not this installation's cluster).
+            const qint32 estado = m_control.EstadoServidor();
+            corre = corre || estado == Codigo::EstadoConectado || estado == Codigo::EstadoSinBaseDatos
+                || estado == Codigo::EstadoReglasHost || estado == Codigo::EstadoOtroFallo;
         } else {
             m_control.ConexionPersistenteCerrar();
             m_control.ConexionPersistenteCrear(TiempoEsperaDiagnosticoCliente);
@@ -386,6 +389,11 @@ void Servicio::diagnosticar()
             m_command6->setVisible(*d.ayudaVisible);
         if (d.marcaAyuda)
             m_marcaAyuda = *d.marcaAyuda;
+        {
+            const qint32 estado = m_control.EstadoServidor();
+            m_sinBaseDatos = estado == Codigo::EstadoSinBaseDatos
+                || estado == Codigo::EstadoSinBaseDatos + OConexionBasedatos::IncrementoCliente;
+        }
         if (d.codigoGuardar)
             guardarEstado(*d.codigoGuardar);
         if (d.pararComprobacion)
@@ -429,6 +437,15 @@ void Servicio::guardarEstado(qint32 codigo)
 
 void Servicio::Command6_Click()
 {
+    if (m_sinBaseDatos) {
+        common::msgBox(QStringLiteral("La base de datos '") + m_control.BaseDatos_NombreBaseDatos()
+                           + QStringLiteral("' todavía no existe en el servidor '") + m_control.BaseDatos_Servidor()
+                           + QStringLiteral("'. El programa la crea la primera vez que se inicia con esta "
+                                            "conexión; para ello la cuenta de la conexión debe tener derecho a "
+                                            "crear bases de datos."),
+                       common::vbInformation);
+        return;
+    }
     const QString pagina = common::findInstalledFile(m_control.LocalPath(), AyudaServidor.toString());
     if (!QFileInfo(pagina).isFile()) {
         common::msgBox(QStringLiteral("No se encuentra la ayuda del servidor de base de datos: ") + pagina,

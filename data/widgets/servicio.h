@@ -170,6 +170,9 @@ private:
     bool m_cargadoPrimeraVez = false;
     QString m_marcaTimer;
     QString m_marcaAyuda;
+    // The last diagnosis found the server without the program's database:
+    // the help button says how it is made.
+    bool m_sinBaseDatos = false;
     QString m_imagenIndicador;
 };
 
