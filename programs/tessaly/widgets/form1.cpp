@@ -21,6 +21,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QErrorMessage>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -431,9 +432,35 @@ int Form1::LoadThumbnails(const QString &carpeta, const QString &patron)
     return listados;
 }
 
+void Form1::nombreUnico(const QString &ruta)
+{
+    data::ConnectionFile::prepareStore(XelCIA1, m_ajustes);
+    const ListadoConexiones listado = listarConexiones(XelCIA1, carpetaConexiones());
+    QSet<QString> otros;
+    QString nombre;
+    for (const ConexionListada &c : listado.conexiones) {
+        if (c.ruta == ruta)
+            nombre = c.nombre;
+        else
+            otros.insert(c.nombre);
+    }
+    if (nombre.isEmpty() || !otros.contains(nombre))
+        return;
+    QString unico;
+    for (int n = 2; unico.isEmpty() || otros.contains(unico); ++n)
+        unico = nombre + QStringLiteral(" (") + QString::number(n) + u')';
+    data::ConnectionFile::prepareStore(XelCIA1, m_ajustes);
+    if (XelCIA1.Abrir(ruta, 0) == data::XelCIA4::Abierto) {
+        XelCIA1.Escribir(data::ConnectionFile::KeyNombre.toString(), unico);
+        XelCIA1.Escribir(data::ConnectionFile::KeyNombreUltimaConexion.toString(), unico);
+    }
+    XelCIA1.Cerrar();
+}
+
 bool Form1::CrearFicheroConexion()
 {
     m_ficheroCreado.clear();
+    m_creadoAhora = false;
     const QString carpeta = carpetaConexiones();
     if (carpeta.isEmpty())
         return false;
@@ -445,8 +472,10 @@ bool Form1::CrearFicheroConexion()
         common::msgBox(creacion.mensaje, common::vbCritical);
         return false;
     }
+    m_creadoAhora = creacion.creada;
     if (creacion.creada) {
         m_ficheroCreado = creacion.ruta;
+        nombreUnico(creacion.ruta);
         return true;
     }
     // Made a moment ago, within the same second: that file is the new one.
@@ -466,6 +495,7 @@ nuevaConexion *Form1::instanciaEditor(bool *nuevo)
     if (!m_editor) {
         m_editor = new nuevaConexion(m_modulo, m_module2, m_ajustes, this);
         m_editor->setConexionPerdida([this](const QString &) { Miconexion_errorConexion(); });
+        connect(m_editor, &nuevaConexion::conexionUsada, this, [this](const QString &ruta) { m_usadas.insert(ruta); });
         // As the window is made, its summary lies over everything.
         m_editor->mostrarResumen(true);
     }
@@ -474,9 +504,13 @@ nuevaConexion *Form1::instanciaEditor(bool *nuevo)
 
 void Form1::CrearConexion()
 {
+    // The first connection of an empty folder stays: without it every
+    // activation would make one again.
+    const bool primera = m_estado.NumeroConexiones == 0;
     if (!CrearFicheroConexion())
         return;
     const QString ruta = m_ficheroCreado;
+    const bool nueva = m_creadoAhora;
     Picture1->hide();
     LoadThumbnails(carpetaConexiones(), PatronConexiones.toString());
     nuevaConexion *editor = instanciaEditor();
@@ -486,6 +520,12 @@ void Form1::CrearConexion()
     if (editor->isVisible())
         editor->hide();
     editor->exec();
+    // Closed without a save: no second connection that nobody asked for.
+    if (nueva && !primera && !m_descargando && !m_usadas.contains(ruta)) {
+        QFile::remove(ruta);
+        if (isVisible())
+            LoadThumbnails(carpetaConexiones(), PatronConexiones.toString());
+    }
 }
 
 void Form1::EditarConexion(const QString &fichero)

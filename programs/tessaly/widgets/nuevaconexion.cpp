@@ -456,8 +456,10 @@ bool nuevaConexion::GuardarConexion()
         = tessaly::GuardarConexion(m_XelCIA1, m_ajustes, m_rutaRecordada, m_campos, m_module2);
     // A blank password now reads "vacía".
     pwd->setText(m_campos.pwd);
-    if (guardado.guardada)
+    if (guardado.guardada) {
         setUsuariosHabilitado(!guardado.sistema);
+        Q_EMIT conexionUsada(m_rutaRecordada);
+    }
     return guardado.guardada;
 }
 
@@ -573,6 +575,7 @@ void nuevaConexion::Conectarse_Click()
                        common::vbExclamation);
         return;
     }
+    Q_EMIT conexionUsada(m_rutaRecordada);
     const QPointer<QWidget> lista = m_lista;
     hide();
     if (lista)

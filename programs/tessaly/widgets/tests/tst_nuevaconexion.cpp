@@ -1037,7 +1037,7 @@ void TestNuevaConexion::probarEnEscritorio()
 }
 
 // An installation with the connection choice: the object reaches the
-// PostgreSQL test server named in the saved file as a client, and the
+// PostgreSQL test server named in the saved file (localhost), and the
 // window's first diagnosis finds the connection working.
 void TestNuevaConexion::probarEnServidorPostgreSQL()
 {
@@ -1064,13 +1064,14 @@ void TestNuevaConexion::probarEnServidorPostgreSQL()
     QCOMPARE(vista.propietario, e.editor.data());
     QVERIFY(vista.crearPresente && !vista.crearHabilitado);
     QCOMPARE(vista.titulo, QStringLiteral("Control Servidor de Base de Datos"));
+    // localhost is this computer; its server, which this installation did
+    // not start, answers and so runs.
     QCOMPARE(vista.frase,
              QStringLiteral(
-                 "El Servidor de Base de Datos está Ejecutándose en el equipo 'localhost' y la conexión "
-                 "es CORRECTA"));
+                 "El Servidor de Base de Datos está Ejecutándose en este equipo y la conexión con él es CORRECTA."));
     data::OConexionBasedatos *objeto = nuevaConexion::conexionPrueba();
     QVERIFY(objeto && !objeto->Access());
-    QVERIFY(!objeto->SoyServidor);
+    QVERIFY(objeto->SoyServidor);
     QCOMPARE(objeto->ficheroConexion, ruta);
     QCOMPARE(objeto->BaseDatos_Servidor, QStringLiteral("localhost"));
     QCOMPARE(objeto->BaseDatos_Puerto, s->port);

@@ -109,6 +109,12 @@ struct Instalacion
                 visto.itemsEnLista = lista->count();
             visto.mensajes = int(mensajes.count());
             modales << visto;
+            if (guardar) {
+                // "Guardar", answered Yes.
+                mensajes.queueAnswer(common::vbYes);
+                if (auto *b = editor->findChild<QPushButton *>(QStringLiteral("Command5")))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            }
             editor->close();
             QTimer::singleShot(0, ventana.get(), [this] { ventana->activateWindow(); });
         });
@@ -236,6 +242,8 @@ struct Instalacion
     std::unique_ptr<Form1> ventana;
     QDateTime reloj = Reloj;
     QList<EditorModal> modales;
+    // The modal editor is saved before it closes.
+    bool guardar = false;
     QTimer vigia;
     int finales = 0;
     QStringList visiblesAlFinal;
@@ -262,6 +270,7 @@ private Q_SLOTS:
     void deleting();
     void creating_data();
     void creating();
+    void creatingAndSaving();
     void doubleClick();
     void notice();
     void commandLine_data();
@@ -629,12 +638,14 @@ void TestTessalyForm1::deleting()
 }
 
 // "Crear Conexión": a file named by the clock, listed, then the editor,
-// modal; within one second the file made first is opened again.
+// modal; within one second the file made first is opened again. An editor
+// closed without a save leaves no new file behind, but never deletes one
+// that was there before.
 void TestTessalyForm1::creating_data()
 {
     QTest::addColumn<int>("segundos"); // between the two creations
     QTest::addColumn<int>("ficheros");
-    QTest::newRow("a second later") << 1 << 3;
+    QTest::newRow("a second later") << 1 << 2;
     QTest::newRow("within the same second") << 0 << 2;
 }
 
@@ -652,7 +663,10 @@ void TestTessalyForm1::creating()
     QCOMPARE(f.modales.at(0).itemsEnLista, 2);
     QVERIFY(!f.modales.at(0).resumen);
     QVERIFY(!f.hijo<QWidget>(QStringLiteral("Picture1"))->isVisible());
-    // The new file is not written over: keep a mark in it.
+    // Closed unsaved: gone again.
+    QCOMPARE(f.ficheros(), QStringList { QStringLiteral("a.locon") });
+    QCOMPARE(f.captions(), QStringList { QStringLiteral("Uno") });
+    // A file of that name is not written over: keep a mark in it.
     f.escribir(NombreReloj, QStringLiteral("Editada"));
     f.reloj = Reloj.addSecs(segundos);
     f.tarea(QStringLiteral("NuevaConexion"));
@@ -662,6 +676,22 @@ void TestTessalyForm1::creating()
     QVERIFY(f.captions().contains(QStringLiteral("Editada")));
     QCOMPARE(w.variables().NumeroConexiones, ficheros);
     QCOMPARE(f.mensajes.count(), 0);
+}
+
+// A new connection that is saved stays, under a name of its own when the
+// template's is taken.
+void TestTessalyForm1::creatingAndSaving()
+{
+    Instalacion f;
+    f.escribir(QStringLiteral("a.locon"), NombrePlantilla);
+    f.guardar = true;
+    f.mostrar();
+    f.hijo<QPushButton>(QStringLiteral("Acepto"))->click();
+    f.tarea(QStringLiteral("NuevaConexion"));
+    QCOMPARE(f.modales.size(), 1);
+    QCOMPARE(f.ficheros().size(), 2);
+    QVERIFY2(f.captions().contains(NombrePlantilla + QStringLiteral(" (2)")), qPrintable(f.captions().join(u'|')));
+    QCOMPARE(f.mensajes.unscriptedCount(), 0);
 }
 
 // A double-click opens the connection in the editor, non-modally; the same
