@@ -54,6 +54,8 @@ constexpr int RolNombre = Qt::UserRole + 2;
 
 // The task pane's items as the click tells them apart: by caption.
 constexpr QStringView TareaOcultar = u"Ocultar Conexiones";
+// The same task while the notice lies over the list.
+constexpr QStringView TareaMostrar = u"Mostrar Conexiones";
 constexpr QStringView TareaCrear = u"Crear Conexión";
 constexpr QStringView TareaEliminar = u"Eliminar Conexión";
 
@@ -270,8 +272,6 @@ Form1::Form1(Module1 &modulo, common::InstallationSettings ajustes, QStringList 
     m_estado.LineaComandos = argumentos.join(u' ');
     data::ConnectionFile::prepareStore(XelCIA1, m_ajustes);
     m_modulo.LeerPermisos();
-    Picture1->raise();
-    Picture1->show();
     resize(860, 560);
     // No lower than the address line and 400 twips; the rest squeezes.
     setMinimumHeight(direccion->sizeHint().height() + common::twipsToWholePixels(400));
@@ -290,6 +290,7 @@ Form1::Form1(Module1 &modulo, common::InstallationSettings ajustes, QStringList 
     Image2->setPixmap(imagen(QStringLiteral("carpeta")));
     Image1->setPixmap(imagen(QStringLiteral("aviso")));
     construirTareas();
+    mostrarAviso(true);
     direccion->setText(carpetaDatos() + u'/');
     common::Xel::ProcesarEventos();
 }
@@ -511,7 +512,7 @@ void Form1::CrearConexion()
         return;
     const QString ruta = m_ficheroCreado;
     const bool nueva = m_creadoAhora;
-    Picture1->hide();
+    mostrarAviso(false);
     LoadThumbnails(carpetaConexiones(), PatronConexiones.toString());
     nuevaConexion *editor = instanciaEditor();
     editor->mostrarResumen(false);
@@ -530,7 +531,7 @@ void Form1::CrearConexion()
 
 void Form1::EditarConexion(const QString &fichero)
 {
-    Picture1->hide();
+    mostrarAviso(false);
     nuevaConexion *editor = instanciaEditor();
     editor->AbrirConexion(fichero);
     // In front when it is shown; one hidden stays hidden.
@@ -579,8 +580,10 @@ void Form1::vbalExplorerBarCtl1_ItemClick(const QString &, const QString &texto)
 {
     try {
         if (texto == TareaOcultar) {
-            Picture1->show();
-            Picture1->raise();
+            mostrarAviso(true);
+        } else if (texto == TareaMostrar) {
+            mostrarAviso(false);
+            Lista->setFocus();
         } else if (texto == TareaCrear) {
             CrearConexion();
         } else if (texto == TareaEliminar) {
@@ -609,9 +612,21 @@ void Form1::EliminarConexion()
     }
 }
 
+void Form1::mostrarAviso(bool visible)
+{
+    Picture1->setVisible(visible);
+    if (visible)
+        Picture1->raise();
+    // The task says what it does now: hide the connections or bring them back.
+    if (FilaTarea *tarea = vbalExplorerBarCtl1->tarea(QStringLiteral("Ocultar"))) {
+        tarea->setText(visible ? TareaMostrar.toString() : TareaOcultar.toString());
+        tarea->setToolTip(visible ? ConsejoMostrar.toString() : ConsejoOcultar.toString());
+    }
+}
+
 void Form1::Acepto_Click()
 {
-    Picture1->hide();
+    mostrarAviso(false);
     Lista->setFocus();
 }
 

@@ -59,6 +59,7 @@ public:
     static constexpr QStringView ConsejoGrupoConexiones
         = u"Opciones para administrar las conexiones al/los servidores de bases de datos";
     static constexpr QStringView ConsejoOcultar = u"Muestra de nuevo el aviso sobre la lista de conexiones";
+    static constexpr QStringView ConsejoMostrar = u"Quita el aviso y muestra de nuevo la lista de conexiones";
     static constexpr QStringView ConsejoCrear = u"Crea una nueva conexión";
     static constexpr QStringView ConsejoEliminar = u"Elimina la conexión seleccionada";
     static constexpr QStringView PatronConexiones = u"*.locon";
@@ -124,6 +125,9 @@ private:
     void vbalExplorerBarCtl1_ItemClick(const QString &clave, const QString &texto);
     void EliminarConexion();
     void Acepto_Click();
+    // The notice over the list (true) or the list in view; the first task's
+    // caption follows.
+    void mostrarAviso(bool visible);
     void construirTareas();
     // A new connection named as another one gets " (2)", " (3)"...
     void nombreUnico(const QString &ruta);

@@ -346,8 +346,9 @@ void TestTessalyForm1::captionsAndTaskPane()
     QCOMPARE(barra->tituloGrupo(QStringLiteral("Barra1"))->toolTip(),
              QStringLiteral("Opciones para administrar las conexiones al/los servidores de bases de datos"));
     const QList<std::array<QString, 3>> tareas = {
-        { QStringLiteral("Ocultar"), QStringLiteral("Ocultar Conexiones"),
-          QStringLiteral("Muestra de nuevo el aviso sobre la lista de conexiones") },
+        // The notice lies over the list: the first task brings the list back.
+        { QStringLiteral("Ocultar"), QStringLiteral("Mostrar Conexiones"),
+          QStringLiteral("Quita el aviso y muestra de nuevo la lista de conexiones") },
         { QStringLiteral("NuevaConexion"), QStringLiteral("Crear Conexión"),
           QStringLiteral("Crea una nueva conexión") },
         { QStringLiteral("EliminarConexion"), QStringLiteral("Eliminar Conexión"),
@@ -727,8 +728,8 @@ void TestTessalyForm1::doubleClick()
     QCOMPARE(f.mensajes.count(), 0);
 }
 
-// The notice: "Acepto" hides it, "Ocultar Conexiones" brings it back; the
-// help text is no task.
+// The notice: "Acepto" hides it, "Ocultar Conexiones" brings it back and,
+// then called "Mostrar Conexiones", hides it again; the help text is no task.
 void TestTessalyForm1::notice()
 {
     Instalacion f;
@@ -736,11 +737,21 @@ void TestTessalyForm1::notice()
     f.mostrar();
     auto *aviso = f.hijo<QWidget>(QStringLiteral("Picture1"));
     QVERIFY(aviso->isVisible());
+    auto *barra = f.hijo<tessaly::Tareas>(QStringLiteral("vbalExplorerBarCtl1"));
+    tessaly::FilaTarea *ocultar = barra->tarea(QStringLiteral("Ocultar"));
+    QCOMPARE(ocultar->text(), QStringLiteral("Mostrar Conexiones"));
     QTest::mouseClick(f.hijo<QPushButton>(QStringLiteral("Acepto")), Qt::LeftButton);
     QVERIFY(!aviso->isVisible());
+    QCOMPARE(ocultar->text(), QStringLiteral("Ocultar Conexiones"));
     f.tarea(QStringLiteral("Ocultar"));
     QVERIFY(aviso->isVisible());
-    auto *barra = f.hijo<tessaly::Tareas>(QStringLiteral("vbalExplorerBarCtl1"));
+    // The same task turns back.
+    QCOMPARE(ocultar->text(), QStringLiteral("Mostrar Conexiones"));
+    f.tarea(QStringLiteral("Ocultar"));
+    QVERIFY(!aviso->isVisible());
+    QCOMPARE(ocultar->text(), QStringLiteral("Ocultar Conexiones"));
+    f.tarea(QStringLiteral("Ocultar"));
+    QVERIFY(aviso->isVisible());
     QSignalSpy pulsadas(barra, &tessaly::Tareas::tareaPulsada);
     QTest::mouseClick(barra->texto(QStringLiteral("Ayuda")), Qt::LeftButton);
     QCOMPARE(pulsadas.count(), 0);
