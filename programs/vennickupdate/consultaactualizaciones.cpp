@@ -120,6 +120,11 @@ void ConsultaActualizaciones::terminar()
     m_anfitrion.KillPrograma();
 }
 
+qint64 ConsultaActualizaciones::limiteEspera(qint64 ahoraMs, qint64 plazoMs)
+{
+    return qint64(common::roundHalfEven(double(ahoraMs + plazoMs) / 1000.0, 0)) * 1000;
+}
+
 QString ConsultaActualizaciones::descripcionCertificado(const QSslCertificate &certificado)
 {
     const QStringList emisor = certificado.issuerInfo(QSslCertificate::Organization)
@@ -241,7 +246,7 @@ bool ConsultaActualizaciones::ComprobarActualizaciones(const QString &texto)
 
     {
         const common::ElapsedClock &reloj = m_reloj ? *m_reloj : common::elapsedClock();
-        const qint64 limite = reloj.nowMilliseconds() + m_plazoMs;
+        const qint64 limite = limiteEspera(reloj.nowMilliseconds(), m_plazoMs);
         // Wakes the wait up while nothing else happens.
         QTimer pulso;
         pulso.start(20);

@@ -119,6 +119,9 @@ public:
     static constexpr QStringView TextoSinDescarga
         = u"No se ha descargado nada. Si esta instalación usa una autoridad de certificación propia, indique "
           u"su fichero en «certificados» de la sección [actualizaciones] de instalacion.ini.";
+    // The end of the wait, in ms of the clock: now plus the wait, rounded to
+    // the whole second (a half to the even second).
+    static qint64 limiteEspera(qint64 ahoraMs, qint64 plazoMs);
     // "el certificado que presenta, emitido por «…», de huella SHA-256 …,".
     static QString descripcionCertificado(const QSslCertificate &certificado);
 

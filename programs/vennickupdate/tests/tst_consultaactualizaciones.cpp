@@ -376,6 +376,24 @@ private Q_SLOTS:
         QVERIFY2(pasos >= 5 && pasos <= 7, qPrintable(QString::number(pasos)));
     }
 
+    // The deadline falls on a whole second: the nearest one, a half to the
+    // even second.
+    void limiteEspera_data()
+    {
+        QTest::addColumn<qint64>("ahora");
+        QTest::addColumn<qint64>("limite");
+        QTest::newRow("down") << qint64(400) << qint64(50000);
+        QTest::newRow("up") << qint64(600) << qint64(51000);
+        QTest::newRow("a half, to the even second below") << qint64(500) << qint64(50000);
+        QTest::newRow("a half, to the even second above") << qint64(1500) << qint64(52000);
+        QTest::newRow("whole") << qint64(86399000) << qint64(86449000);
+    }
+    void limiteEspera()
+    {
+        QFETCH(qint64, ahora);
+        QTEST(ConsultaActualizaciones::limiteEspera(ahora, 50000), "limite");
+    }
+
     // The head of the answer came, the body stalls: the text so far is the
     // answer, no connection message.
     void cuerpoIncompletoEnElPlazo()
