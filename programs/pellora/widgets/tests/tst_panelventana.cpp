@@ -277,8 +277,13 @@ void TestPanelVentana::programViewsAndBack()
     Q_EMIT w.op(2)->MouseEnter();
     QCOMPARE(w.fondoActual(), QStringLiteral("op2_fondo"));
 
-    // The caption strip goes back.
+    // Entering "Volver al panel" leaves it in place, so that it can be
+    // clicked; its click goes back.
+    QTest::mouseMove(w.menu(), w.menu()->rect().center());
     Q_EMIT w.menu()->MouseEnter();
+    QVERIFY(w.menu()->isVisible());
+    QCOMPARE(w.fondoActual(), QStringLiteral("op2_fondo"));
+    QTest::mouseClick(w.menu(), Qt::LeftButton, {}, w.menu()->rect().center());
     QCOMPARE(w.fondoActual(), QStringLiteral("fondo1"));
     QVERIFY(!w.menu()->isVisible());
     QVERIFY(bottomRowVisible(w));
@@ -395,10 +400,12 @@ void TestPanelVentana::pages()
         Q_EMIT p.ventana->web()->Click();
         Q_EMIT p.ventana->buzon()->Click();
         Q_EMIT p.ventana->ayuda()->Click();
+        // Not set up: said so, never "not in this version".
         QCOMPARE(m_messages.texts(),
-                 QStringList(3, QStringLiteral("Esta opción no está disponible en esta versión")));
+                 (QStringList { form1::TextoSinWeb.toString(), form1::TextoSinWeb.toString(),
+                                form1::TextoSinAyuda.toString() }));
         QVERIFY(opened.isEmpty());
-        QCOMPARE(p.ventana->web()->toolTip(), QStringLiteral("Ir a "));
+        QCOMPARE(p.ventana->web()->toolTip(), form1::TextoSinWeb.toString());
     }
     m_messages.clear();
     QVERIFY(pelloratest::escribirTexto(
