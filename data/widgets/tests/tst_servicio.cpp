@@ -164,6 +164,24 @@ bool visible(const Servicio &w, const char *nombre)
     return !hijo<QWidget>(w, nombre)->isHidden();
 }
 
+// The controls of the lower row that do not lie whole inside the window or
+// whose caption does not fit them.
+QStringList filaCortada(const Servicio &w)
+{
+    QStringList cortados;
+    for (const char *nombre :
+         { "ver", "Command10", "Command7", "Command8", "Command9", "CerrarPrograma" }) {
+        auto *c = w.findChild<QAbstractButton *>(QString::fromLatin1(nombre));
+        if (!c)
+            continue;
+        const bool dentro = w.rect().contains(c->geometry());
+        const bool cabe = c->sizeHint().width() <= c->width() && c->sizeHint().height() <= c->height();
+        if (!dentro || !cabe)
+            cortados << QString::fromLatin1(nombre);
+    }
+    return cortados;
+}
+
 const QString kCorrecta = QStringLiteral(
     "El Servidor de Base de Datos está Ejecutándose en este equipo y la conexión con él es CORRECTA.");
 const QString kIntentando
@@ -537,8 +555,9 @@ void TestServicio::formas()
     // "Opciones Avanzadas" reveals the lower row.
     QPushButton *parar = hijo<QPushButton>(w, "Command10");
     QVERIFY(parar->geometry().top() >= w.height());
-    w.Command12_Click();
+    QTest::mouseClick(hijo<QPushButton>(w, "Command12"), Qt::LeftButton);
     QVERIFY(parar->geometry().bottom() < w.height());
+    QCOMPARE(filaCortada(w), QStringList {});
 
     // Activations after the first: the waiting sentence, no diagnosis.
     w.Form_Activate();
@@ -573,6 +592,7 @@ void TestServicio::formaDelGestorDeConexiones()
     bool abajo = false;
     QStringList llamadasDelBoton;
     qsizetype mensajesDelBoton = -1;
+    QStringList cortados { QStringLiteral("not looked at") };
     QTimer::singleShot(0, [&] {
         Servicio *abierta = Servicio::abierta();
         QVERIFY(abierta && abierta->isVisible());
@@ -581,7 +601,8 @@ void TestServicio::formaDelGestorDeConexiones()
         texto = crear->text().replace(u'\n', u' ');
         habilitado = crear->isEnabled();
         abajo = crear->geometry().top() >= abierta->height();
-        abierta->Command12_Click();
+        QTest::mouseClick(abierta->findChild<QPushButton *>(QStringLiteral("Command12")), Qt::LeftButton);
+        cortados = filaCortada(*abierta);
         abierta->Timer1()->stop();
         const QStringList antes = e.guion.llamadas;
         const qsizetype mensajes = e.mensajes.count();
@@ -601,6 +622,7 @@ void TestServicio::formaDelGestorDeConexiones()
     QCOMPARE(texto, QStringLiteral("Crear Base de Datos"));
     QVERIFY(!habilitado);
     QVERIFY(abajo);
+    QCOMPARE(cortados, QStringList {});
     QVERIFY(llamadasDelBoton.isEmpty());
     QCOMPARE(mensajesDelBoton, 0);
 }
