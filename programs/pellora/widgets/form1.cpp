@@ -343,7 +343,12 @@ void form1::navegador_NavigateComplete2()
 void form1::op_MouseEnter(int N)
 {
     VistaPrograma(true);
-    m_menu->setImagen_Normal(rutaImagen(QStringLiteral("menu") + QString::number(N)));
+    // One picture for the three looks: the strip stays readable under the
+    // pointer and while pressed.
+    const QString tira = rutaImagen(QStringLiteral("menu") + QString::number(N));
+    m_menu->setImagen_Normal(tira);
+    m_menu->setImagen_over(tira);
+    m_menu->setImagen_down(tira);
     m_menu->BotonNormal();
     ponerFondo(QStringLiteral("op%1_fondo").arg(N));
     m_menu->show();
