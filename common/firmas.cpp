@@ -114,7 +114,8 @@ QByteArray sha256(QByteArrayView bytes)
     return hash.result();
 }
 
-std::optional<QByteArray> sha256OfFile(const QString &path, qint64 *size)
+std::optional<QByteArray> sha256OfFile(const QString &path, qint64 *size,
+                                       const std::function<void(qint64 bytes)> &progress)
 {
     if (size)
         *size = 0;
@@ -144,6 +145,8 @@ std::optional<QByteArray> sha256OfFile(const QString &path, qint64 *size)
             break;
         hash.addData(QByteArrayView(chunk.constData(), got));
         total += got;
+        if (progress)
+            progress(got);
     }
     ::close(fd);
     if (size)

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace common {
@@ -62,7 +63,9 @@ QByteArray sha256(QByteArrayView bytes);
 // The digest of a file read in chunks of 64 KiB. The file must be a regular
 // file (a symbolic link is not followed; a FIFO or a device is refused
 // without waiting for it). nullopt when it cannot be read; size receives the
-// number of bytes hashed.
-std::optional<QByteArray> sha256OfFile(const QString &path, qint64 *size = nullptr);
+// number of bytes hashed. progress, when given, receives the bytes of each
+// chunk as it is hashed (a long check can show how far it got).
+std::optional<QByteArray> sha256OfFile(const QString &path, qint64 *size = nullptr,
+                                       const std::function<void(qint64 bytes)> &progress = {});
 
 } // namespace common

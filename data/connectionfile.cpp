@@ -4,6 +4,7 @@
 #include "common/dayserial.h"
 #include "common/installationsettings.h"
 #include "common/paths.h"
+#include "common/programcontext.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
 #include "common/vbmath.h"
@@ -134,9 +135,28 @@ ConnectionFile::Creation ConnectionFile::createFromTemplate(XelCIA4 &store, cons
     return Creation::Created;
 }
 
+QString ConnectionFile::programOfDatabase(const QString &catalogue)
+{
+    const QString name = catalogue.trimmed().toLower();
+    for (const common::ProgramId id :
+         { common::ProgramId::Halvex, common::ProgramId::Merovane, common::ProgramId::Quintara }) {
+        if (name == common::programIdName(id))
+            return name;
+    }
+    return QString();
+}
+
+QString ConnectionFile::programDisplayName(const QString &program)
+{
+    if (program.isEmpty())
+        return program;
+    return program.left(1).toUpper() + program.mid(1);
+}
+
 bool ConnectionFile::isThisComputer(const QString &server, const QString &computerName)
 {
-    if (server == QLatin1String("127.0.0.1"))
+    // "localhost" reaches the same server as 127.0.0.1.
+    if (server == QLatin1String("127.0.0.1") || server.trimmed().compare(u"localhost", Qt::CaseInsensitive) == 0)
         return true;
     const QString name = computerName.trimmed().toLower();
     return !name.isEmpty() && server.trimmed().toLower() == name;

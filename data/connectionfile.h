@@ -52,6 +52,17 @@ public:
     static constexpr QStringView KeyUsuarioPrograma = u"usuarioprograma";
     static constexpr QStringView KeyPassPrograma = u"passprograma";
 
+    // The argument with which the connection manager starts an analysis
+    // program on the file its INI names under "ultimaconexion": the program
+    // works on the server that file names, without asking for the mode.
+    static constexpr QStringView ServerArgument = u"--conexion-servidor";
+
+    // The analysis program ("halvex", "merovane", "quintara") whose database
+    // is catalogue (trimmed, any case); empty for any other database.
+    static QString programOfDatabase(const QString &catalogue);
+    // The program's name as its texts show it: "Halvex".
+    static QString programDisplayName(const QString &program);
+
     // <data root>/conexiones; an empty dataRoot means the default data root.
     static QString connectionsFolder(const QString &dataRoot = QString());
     // Creates that folder when missing and gives it mode 0700.
@@ -88,8 +99,9 @@ public:
     static Creation createFromTemplate(XelCIA4 &store, const QString &templateFile, const QString &path,
                                        QString *error = nullptr);
 
-    // True when server names this computer: exactly "127.0.0.1", or equal,
-    // trimmed and lower-cased, to the computer's name (not empty).
+    // True when server names this computer: exactly "127.0.0.1", "localhost"
+    // in any case, or equal, trimmed and lower-cased, to the computer's name
+    // (not empty).
     static bool isThisComputer(const QString &server, const QString &computerName);
 
     explicit ConnectionFile(XelCIA4 &store)

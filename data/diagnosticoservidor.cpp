@@ -19,8 +19,8 @@ QString fraseReglasHost(const QString &servidor)
     return QStringLiteral("El Servidor de Base de Datos está Ejecutándose en el equipo ")
         + entreComillas(servidor)
         + QStringLiteral(
-               " y la conexión es CORRECTA. Pero no está bien configurado el archivo pg_hba.conf para "
-               "permitir acceso a esta conexión");
+               ", pero no admite esta conexión desde este equipo: revise sus reglas de acceso (el archivo "
+               "pg_hba.conf en PostgreSQL, los equipos de la cuenta en MySQL)");
 }
 
 QString fraseSinBaseDatos(const QString &inicio, const QString &baseDatos)
@@ -50,12 +50,25 @@ void sinAyuda(Diagnostico &d)
 
 const QString kAyudaReglasHost = QStringLiteral("¿Cómo configuro el archivo PG_HBA?");
 
-// The other-error case: its sentence in the smaller letter.
+// The other-error case: its sentence in the smaller letter, under the
+// warning picture, never the one of a running server.
 void otroError(Diagnostico &d, const QString &frase)
 {
     d.frase = frase;
     d.tamanoLetra = 8;
-    conAyuda(d, QStringLiteral("¿Qué significa error no especificado?"));
+    d.imagen = Diagnostico::Imagen::Aviso;
+    conAyuda(d, QStringLiteral("¿Qué significa este error?"));
+}
+
+// A connection that failed for another reason: the reason as the database
+// object words it (in Spanish).
+QString fraseFallo(const QString &servidor, const QString &errorString)
+{
+    QString frase = QStringLiteral("No se ha podido conectar con el Servidor de Base de Datos en ")
+        + entreComillas(servidor) + QLatin1Char('.');
+    if (!errorString.trimmed().isEmpty())
+        frase += QLatin1Char('\n') + errorString.trimmed();
+    return frase;
 }
 
 Diagnostico enServidor(bool procesoEjecutandose, qint32 codigo, const QString &servidor,
@@ -97,10 +110,7 @@ Diagnostico enServidor(bool procesoEjecutandose, qint32 codigo, const QString &s
         conAyuda(d, kAyudaReglasHost);
         break;
     case Codigo::EstadoOtroFallo:
-        otroError(d,
-                  QStringLiteral("Servidor OK en ") + entreComillas(servidor)
-                      + QStringLiteral(" y conexión OK. Error No Especificado:\n")
-                      + entreComillas(errorString));
+        otroError(d, fraseFallo(servidor, errorString));
         break;
     default:
         break;
@@ -140,10 +150,7 @@ Diagnostico enCliente(qint32 codigo, const QString &servidor, const QString &bas
         conAyuda(d, kAyudaReglasHost);
         break;
     case Codigo::EstadoOtroFallo + kCliente:
-        otroError(d,
-                  QStringLiteral("Servidor OK en ") + entreComillas(servidor)
-                      + QStringLiteral(" y conexión CORRECTA. Error No Especificado: '\n") + errorString
-                      + QLatin1Char('\''));
+        otroError(d, fraseFallo(servidor, errorString));
         break;
     default:
         break;

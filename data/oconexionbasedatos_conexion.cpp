@@ -291,7 +291,11 @@ OConexionBasedatos::Ajustes OConexionBasedatos::ajustesPara(QString &BaseDatos, 
         a.driver = QStringLiteral("QPSQL");
         a.baseDatos = BaseDatos.isEmpty() ? kTemplate1 : BaseDatos;
     }
-    a.servidor = BaseDatos_Servidor;
+    // The MySQL client takes "localhost" for its local socket and drops the
+    // port: the address keeps the server the connection names.
+    a.servidor = MySQL && common::textEquals(BaseDatos_Servidor.trimmed(), u"localhost")
+        ? QStringLiteral("127.0.0.1")
+        : BaseDatos_Servidor;
     a.puerto = BaseDatos_Puerto;
     a.usuario = BaseDatos_Usuario;
     a.password = BaseDatos_PassWord;
@@ -371,7 +375,11 @@ QString OConexionBasedatos::CadenaConexionMySQL(QString &BaseDatos)
     Ajustes a;
     a.driver = QStringLiteral("QMYSQL");
     a.baseDatos = common::textEquals(BaseDatos, kTemplate1) ? QString() : BaseDatos;
-    a.servidor = BaseDatos_Servidor;
+    // The MySQL client takes "localhost" for its local socket and drops the
+    // port: the address keeps the server the connection names.
+    a.servidor = MySQL && common::textEquals(BaseDatos_Servidor.trimmed(), u"localhost")
+        ? QStringLiteral("127.0.0.1")
+        : BaseDatos_Servidor;
     a.puerto = BaseDatos_Puerto;
     a.usuario = BaseDatos_Usuario;
     a.password = BaseDatos_PassWord;
@@ -558,7 +566,7 @@ QSqlDatabase OConexionBasedatos::ConexionPersistente()
         setEstadoServidor(qint32(EstadoOtroFallo));
         break;
     }
-    QString texto = textoFallo(fallo);
+    QString texto = textoFalloConexion(motor(), fallo);
     ErrorString = texto;
     if (Eventos)
         Q_EMIT errorConexion(texto);
@@ -595,7 +603,6 @@ void OConexionBasedatos::ConexionPersistenteCrear(int TimeOut)
             FireWallActivo = false;
             return;
         }
-        ErrorString = textoFallo(fallo);
         tipo = clasificarFalloConexion(motor(), fallo);
         if (tipo != FalloConexion::ServidorArrancando || intento >= ReintentosArranque)
             break;
@@ -604,18 +611,18 @@ void OConexionBasedatos::ConexionPersistenteCrear(int TimeOut)
     if (tipo == FalloConexion::BaseDatosInexistente && !confirmarBaseDatosInexistente(baseDatos))
         tipo = FalloConexion::Otro;
 
+    // What the user reads: a Spanish sentence; the driver's text goes to the log.
+    ErrorString = textoFalloConexion(motor(), fallo);
     QString texto = ErrorString;
-    if (motor() == MotorConexion::MySQL) {
-        if (tipo == FalloConexion::BaseDatosInexistente) {
-            // Silent: the start-up creates the database.
-            setEstadoServidor(qint32(EstadoSinBaseDatos));
-            return;
-        }
-        setEstadoServidor(qint32(EstadoOtroFallo));
-    } else {
+    if (motor() == MotorConexion::MySQL && tipo == FalloConexion::BaseDatosInexistente) {
+        // Silent: the start-up creates the database.
+        setEstadoServidor(qint32(EstadoSinBaseDatos));
+        return;
+    }
+    {
         switch (tipo) {
         case FalloConexion::Inaccesible:
-            if (motor() == MotorConexion::PostgreSQL) {
+            if (motor() != MotorConexion::Escritorio) {
                 FireWallActivo = true;
                 setEstadoServidor(qint32(EstadoBloqueado));
             } else {
@@ -642,8 +649,9 @@ void OConexionBasedatos::informarFallo(const QSqlError &fallo)
 {
     if (const CierreSplash &cierre = cierreSplash())
         cierre();
-    common::msgBox(QStringLiteral("ERROR en ConexionpersisteteCrear: ") + textoFalloConexion(motor(), fallo)
-                       + QStringLiteral(" (") + descripcionConexion() + QLatin1Char(')'),
+    common::msgBox(QStringLiteral("No se ha podido conectar con la base de datos. ")
+                       + textoFalloConexion(motor(), fallo) + QStringLiteral(" (") + descripcionConexion()
+                       + QLatin1Char(')'),
                    common::vbOKOnly);
 }
 

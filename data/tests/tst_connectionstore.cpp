@@ -703,7 +703,7 @@ void TestConnectionStore::newFileName()
              QStringLiteral("46370-9.locon"));
     QVERIFY(ConnectionFile::isThisComputer(QStringLiteral("127.0.0.1"), QStringLiteral("equipo")));
     QVERIFY(ConnectionFile::isThisComputer(QStringLiteral(" Equipo "), QStringLiteral("equipo")));
-    QVERIFY(!ConnectionFile::isThisComputer(QStringLiteral("localhost"), QStringLiteral("equipo")));
+    QVERIFY(ConnectionFile::isThisComputer(QStringLiteral("localhost"), QStringLiteral("equipo")));
     QVERIFY(!ConnectionFile::isThisComputer(QString(), QString()));
 }
 

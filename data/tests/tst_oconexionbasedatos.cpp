@@ -211,6 +211,7 @@ private Q_SLOTS:
     void missingDatabaseStatus();
     void wrongPasswordIsNotMissingDatabase();
     void unreachableServerIsFirewall();
+    void localhostEsElMismoServidor();
     void eventsOnlyWhileEventos();
     void idleReadReopens_data();
     void idleReadReopens();
@@ -240,9 +241,9 @@ void TestOConexionBasedatos::loadsSettingsFromConnectionFile_data()
                                                        << "127.0.0.1"
                                                        << "SoyServidor" << QVariant(true);
     if (common::ApisdeRED::NombreOrdenador().trimmed().toLower() != QLatin1String("localhost"))
-        QTest::newRow("servidor localhost es un cliente") << "servidor"
+        QTest::newRow("servidor localhost es este equipo") << "servidor"
                                                           << "localhost"
-                                                          << "SoyServidor" << QVariant(false);
+                                                          << "SoyServidor" << QVariant(true);
     if (!common::ApisdeRED::NombreOrdenador().trimmed().isEmpty())
         QTest::newRow("servidor con el nombre del equipo, en mayúsculas y con blancos")
             << "servidor" << (QStringLiteral("  ") + common::ApisdeRED::NombreOrdenador().toUpper() + u' ')
@@ -766,7 +767,7 @@ void TestOConexionBasedatos::missingDatabaseStatus()
         QCOMPARE(e.mensajes().count(), 1);
         QVERIFY(splashCerrado);
         QCOMPARE(mensajesAlCerrar, 0);
-        QVERIFY(e.mensajes().last().text.startsWith(QStringLiteral("ERROR en ConexionpersisteteCrear: ")));
+        QVERIFY(e.mensajes().last().text.startsWith(QStringLiteral("No se ha podido conectar con la base de datos. ")));
         QCOMPARE(e.mensajes().last().icon, common::MessageIcon::None);
     }
     if (t->engine() == Engine::SQLite)
@@ -815,7 +816,29 @@ void TestOConexionBasedatos::wrongPasswordIsNotMissingDatabase()
              { t->server()->host, QString::number(t->server()->port), t->server()->user, baseDatos })
             QVERIFY2(mensaje.contains(parte), qPrintable(mensaje + QStringLiteral(" lacks ") + parte));
         QVERIFY(!o.ErrorString.contains(malo));
+        // What a window shows of it is a Spanish sentence, not the driver's.
+        QVERIFY2(o.ErrorString.contains(u"compruebe el usuario y la contraseña"), qPrintable(o.ErrorString));
     }
+}
+
+// "localhost" and "127.0.0.1" reach the same server, at the port the
+// connection names (the MySQL client would take "localhost" for its socket).
+void TestOConexionBasedatos::localhostEsElMismoServidor()
+{
+    Entorno e;
+    QVERIFY(e.preparado());
+    VENNICK_OPEN_TEST_DATABASE(t);
+    if (t->engine() == Engine::SQLite)
+        QSKIP("no server");
+    OConexionBasedatos o;
+    QVERIFY(cargar(o, e, *t));
+    o.BaseDatos_Servidor = QStringLiteral("localhost");
+    o.SoyServidor = true;
+    o.ConexionPersistenteCrear(5);
+    QVERIFY2(o.EstadoServidor() == OConexionBasedatos::EstadoConectado, qPrintable(o.ErrorString));
+    QSqlQuery q(o.ConexionPersistente());
+    QVERIFY(q.exec(QStringLiteral("SELECT 1")) && q.next());
+    QVERIFY(data::ConnectionFile::isThisComputer(QStringLiteral(" LocalHost "), QString()));
 }
 
 void TestOConexionBasedatos::unreachableServerIsFirewall()
@@ -830,13 +853,10 @@ void TestOConexionBasedatos::unreachableServerIsFirewall()
     o.BaseDatos_Puerto = 1; // nothing listens there
     o.SoyServidor = true;
     o.ConexionPersistenteCrear(5);
-    if (t->engine() == Engine::PostgreSQL) {
-        QCOMPARE(o.EstadoServidor(), 8);
-        QVERIFY(o.FireWallActivo);
-    } else {
-        QCOMPARE(o.EstadoServidor(), 15);
-        QVERIFY(!o.FireWallActivo);
-    }
+    // On both engines: nothing answering is never a server that answers.
+    QCOMPARE(o.EstadoServidor(), 8);
+    QVERIFY(o.FireWallActivo);
+    QVERIFY2(o.ErrorString.startsWith(u"No se puede llegar al servidor"), qPrintable(o.ErrorString));
     // Reads keep code 1 for an unreachable server.
     o.FireWallActivo = false;
     QVERIFY(!o.ConexionPersistente().isValid());

@@ -90,6 +90,26 @@ QPushButton *boton(QWidget *padre, const QString &nombre, const QString &texto, 
     return b;
 }
 
+// Lays the widgets out left to right within `lugar`, each at least as wide
+// as its size hint, the spare width shared equally; two pixels apart.
+void repartirFila(const QList<QWidget *> &fila, const QRect &lugar)
+{
+    constexpr int Separacion = 2;
+    QList<int> anchos;
+    int total = Separacion * (int(fila.size()) - 1);
+    for (QWidget *w : fila) {
+        anchos << w->sizeHint().width();
+        total += anchos.back();
+    }
+    const int sobra = qMax(0, lugar.width() - total) / int(fila.size());
+    int x = lugar.left();
+    for (int i = 0; i < fila.size(); ++i) {
+        const int alto = qobject_cast<QPushButton *>(fila[i]) ? lugar.height() : fila[i]->sizeHint().height();
+        fila[i]->setGeometry(x, lugar.top() + (lugar.height() - alto) / 2, anchos[i] + sobra, alto);
+        x += anchos[i] + sobra + Separacion;
+    }
+}
+
 // The console window of the server: one log viewer per server control,
 // made at the first window that needs it.
 void asegurarVisor(ServidorLocal *servidor)
@@ -249,6 +269,13 @@ void Servicio::construir()
         if (b->fontMetrics().horizontalAdvance(b->text()) > b->width() - 8)
             b->setText(b->text().replace(b->text().indexOf(u' '), 1, u'\n'));
     }
+    // The lower row: each control as wide as its caption needs, the spare
+    // width shared out, so that no caption is cut.
+    QList<QWidget *> fila { m_ver, m_command10, m_command7, m_command8 };
+    if (m_command9)
+        fila << m_command9;
+    fila << m_cerrarPrograma;
+    repartirFila(fila, common::twipsRect(330, 2580, 7185 - 330, 525));
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
@@ -358,10 +385,13 @@ void Servicio::diagnosticar()
         if (soyServidor) {
             ponerImagen(false);
             corre = m_control.ServidorBaseDatos_Iniciado();
-            if (corre) {
-                m_control.ConexionPersistenteCerrar();
-                m_control.ConexionPersistenteCrear(TiempoEsperaDiagnosticoServidor);
-            }
+            m_control.ConexionPersistenteCerrar();
+            m_control.ConexionPersistenteCrear(TiempoEsperaDiagnosticoServidor);
+            // A server that answers runs, whoever started it (one of the
+            // system's own, not this installation's cluster).
+            const qint32 estado = m_control.EstadoServidor();
+            corre = corre || estado == Codigo::EstadoConectado || estado == Codigo::EstadoSinBaseDatos
+                || estado == Codigo::EstadoReglasHost || estado == Codigo::EstadoOtroFallo;
         } else {
             m_control.ConexionPersistenteCerrar();
             m_control.ConexionPersistenteCrear(TiempoEsperaDiagnosticoCliente);
@@ -386,6 +416,11 @@ void Servicio::diagnosticar()
             m_command6->setVisible(*d.ayudaVisible);
         if (d.marcaAyuda)
             m_marcaAyuda = *d.marcaAyuda;
+        {
+            const qint32 estado = m_control.EstadoServidor();
+            m_sinBaseDatos = estado == Codigo::EstadoSinBaseDatos
+                || estado == Codigo::EstadoSinBaseDatos + OConexionBasedatos::IncrementoCliente;
+        }
         if (d.codigoGuardar)
             guardarEstado(*d.codigoGuardar);
         if (d.pararComprobacion)
@@ -429,6 +464,15 @@ void Servicio::guardarEstado(qint32 codigo)
 
 void Servicio::Command6_Click()
 {
+    if (m_sinBaseDatos) {
+        common::msgBox(QStringLiteral("La base de datos '") + m_control.BaseDatos_NombreBaseDatos()
+                           + QStringLiteral("' todavía no existe en el servidor '") + m_control.BaseDatos_Servidor()
+                           + QStringLiteral("'. El programa la crea la primera vez que se inicia con esta "
+                                            "conexión; para ello la cuenta de la conexión debe tener derecho a "
+                                            "crear bases de datos."),
+                       common::vbInformation);
+        return;
+    }
     const QString pagina = common::findInstalledFile(m_control.LocalPath(), AyudaServidor.toString());
     if (!QFileInfo(pagina).isFile()) {
         common::msgBox(QStringLiteral("No se encuentra la ayuda del servidor de base de datos: ") + pagina,

@@ -56,7 +56,8 @@ public:
     // 3645 twips with its title bar and border (510 twips).
     static constexpr int Ancho = 7245;
     static constexpr int Alto = 2475;
-    static constexpr int AltoAvanzado = 3645 - 510;
+    // The lower row and a margin below it.
+    static constexpr int AltoAvanzado = 3645 - 510 + 90;
     static constexpr int IntervaloMs = 2500;
 
     // The opener's reaction to a lost connection; called with an empty text
@@ -170,6 +171,9 @@ private:
     bool m_cargadoPrimeraVez = false;
     QString m_marcaTimer;
     QString m_marcaAyuda;
+    // The last diagnosis found the server without the program's database:
+    // the help button says how it is made.
+    bool m_sinBaseDatos = false;
     QString m_imagenIndicador;
 };
 

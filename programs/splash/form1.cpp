@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -162,6 +163,25 @@ QImage Form1::imagenCreditos()
     painter.drawText(QRect(0, 115, imagen.width(), 24), Qt::AlignCenter,
                      QStringLiteral("Análisis económico-financiero"));
     return imagen;
+}
+
+void Form1::mostrarSolo()
+{
+    m_solo = true;
+    m_label1->hide();
+    m_pelicula->hide();
+    m_command1->show();
+    m_command1->raise();
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void Form1::keyPressEvent(QKeyEvent *event)
+{
+    if (m_solo && event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

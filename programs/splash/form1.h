@@ -67,12 +67,21 @@ public:
     common::Animacion *pelicula() const { return m_pelicula; }
     int limiteMs() const { return m_limiteMs; }
 
+    // The argument with which an analysis program starts the splash while it
+    // loads. Started without it (on its own), the window claims to load
+    // nothing: no "Cargando Programa", no loading animation, and its close
+    // button shows; Escape closes it too.
+    static constexpr QStringView ArgumentoCargando = u"--cargando";
+    void mostrarSolo();
+    bool solo() const { return m_solo; }
+
 Q_SIGNALS:
     // The window unloaded (time limit, its button, or any close).
     void Descargado();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -85,6 +94,7 @@ private:
     QLabel *m_label1 = nullptr;
     common::Animacion *m_pelicula = nullptr;
     QPushButton *m_command1 = nullptr;
+    bool m_solo = false;
     QTimer *m_timer1 = nullptr;
     int m_limiteMs = LimitePorDefectoMs;
     QString m_carpeta;

@@ -194,6 +194,47 @@ ConexionGuardada GuardarConexion(data::XelCIA4 &store, const common::Installatio
     return guardado;
 }
 
+QString programaDeConexion(data::XelCIA4 &store, const common::InstallationSettings &ajustes,
+                           const QString &ruta)
+{
+    ConnectionFile::prepareStore(store, ajustes);
+    QString programa;
+    if (store.Abrir(ruta, 2) == data::XelCIA4::Abierto)
+        programa = ConnectionFile::programOfDatabase(ConnectionFile(store).catalogue());
+    store.Cerrar();
+    return programa;
+}
+
+QString motivoNoConectar(data::XelCIA4 &store, const common::InstallationSettings &ajustes, const QString &ruta,
+                         const QString &ejecutable, const QString &aplicacion)
+{
+    ConnectionFile::prepareStore(store, ajustes);
+    const bool leida = !ruta.isEmpty() && store.Abrir(ruta, 2) == data::XelCIA4::Abierto;
+    const ConnectionFile conexion(store);
+    const QString nombre = leida ? leer(conexion, ConnectionFile::KeyNombre) : QString();
+    const QString catalogo = leida ? conexion.catalogue() : QString();
+    store.Cerrar();
+    if (!leida)
+        return QStringLiteral("No se puede leer la conexión guardada «") + ruta
+            + QStringLiteral("»: guárdela de nuevo antes de conectarse.");
+    // A served program that is none of the suite's is left to its start.
+    const QString propio = ejecutable.trimmed().toLower();
+    const QString otro = ConnectionFile::programOfDatabase(catalogo);
+    if (!ConnectionFile::programOfDatabase(propio).isEmpty() && !otro.isEmpty() && otro != propio)
+        return QStringLiteral("La conexión «") + nombre + QStringLiteral("» trabaja con la base de datos de ")
+            + ConnectionFile::programDisplayName(otro) + QStringLiteral(" («") + catalogo
+            + QStringLiteral("»), que ") + aplicacion
+            + QStringLiteral(" no puede usar. Elija una conexión de ") + aplicacion
+            + QStringLiteral(" o cree una nueva.");
+    if (!ajustes.connectionMode())
+        return QStringLiteral("Esta instalación de ") + aplicacion
+            + QStringLiteral(" trabaja solo con su base de datos local: no usaría el servidor de la conexión «")
+            + nombre
+            + QStringLiteral("». Para trabajar con un servidor, el administrador debe permitirlo poniendo "
+                             "modoconexion=1 en la sección [instalacion] de instalacion.ini.");
+    return QString();
+}
+
 QString servidorInternet(const common::InstallationSettings &ajustes)
 {
     return ajustes.value(u"conexiones", u"servidorinternet").trimmed();

@@ -121,6 +121,22 @@ struct ConexionGuardada
 ConexionGuardada GuardarConexion(data::XelCIA4 &store, const common::InstallationSettings &ajustes,
                                  const QString &rutaRecordada, CamposConexion &campos, Module2 &module2);
 
+// Why "Conectarse" cannot start the served program (its executable name
+// ejecutable, its name in texts aplicacion) on the connection file at ruta,
+// as that file is saved: the file cannot be read; its database is another
+// analysis program's; or the installation works on its local database only
+// (its connection mode is off), so the program would not use the server.
+// Empty when it can start; the program then gets
+// ConnectionFile::ServerArgument.
+QString motivoNoConectar(data::XelCIA4 &store, const common::InstallationSettings &ajustes, const QString &ruta,
+                         const QString &ejecutable, const QString &aplicacion);
+
+// The analysis program whose database the connection file at ruta names,
+// as ConnectionFile::programOfDatabase gives it; empty when none or when the
+// file cannot be read. The store is prepared and closed here.
+QString programaDeConexion(data::XelCIA4 &store, const common::InstallationSettings &ajustes,
+                           const QString &ruta);
+
 // The "Reset Internet" texts.
 inline constexpr QStringView PreguntaResetInternet
     = u"¿Está seguro de querer restablecer los valores por defecto para una conexión con Internet de "

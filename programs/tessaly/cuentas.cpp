@@ -1,10 +1,13 @@
 #include "programs/tessaly/cuentas.h"
 
+#include "common/programcontext.h"
+
 #include <QAtomicInt>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace tessaly {
 
@@ -125,39 +128,95 @@ bool ConexionCuentas::existe(const QString &nombre, const QString &host, QString
     return q.next();
 }
 
-bool ConexionCuentas::crearOModificar(const QString &nombre, const QString &contrasena, bool gestionar,
-                                      const QString &hostConexion, QString *error)
+QStringList ConexionCuentas::basesDatosSuite(const QString &catalogoConexion)
+{
+    QStringList bases;
+    for (const common::ProgramId id :
+         { common::ProgramId::Halvex, common::ProgramId::Merovane, common::ProgramId::Quintara })
+        bases << common::programIdName(id);
+    const QString propia = catalogoConexion.trimmed().toLower();
+    static const QStringList sistema { QStringLiteral("mysql"), QStringLiteral("information_schema"),
+                                       QStringLiteral("performance_schema"), QStringLiteral("sys") };
+    if (!propia.isEmpty() && !bases.contains(propia) && !sistema.contains(propia))
+        bases << propia;
+    return bases;
+}
+
+bool ConexionCuentas::concederBasesDatos(const QString &destino, const QStringList &basesDatos,
+                                         QString *error)
+{
+    for (const QString &base : basesDatos) {
+        // In a grant "_" and "%" are patterns: escaped, the name means itself.
+        QString nombre = base;
+        nombre.replace(u'\\', QStringLiteral("\\\\"))
+            .replace(u'_', QStringLiteral("\\_"))
+            .replace(u'%', QStringLiteral("\\%"))
+            .replace(u'`', QStringLiteral("``"));
+        if (!ejecutar(QStringLiteral("GRANT ALL PRIVILEGES ON `") + nombre + QStringLiteral("`.* TO ") + destino,
+                      error))
+            return false;
+    }
+    return true;
+}
+
+bool ConexionCuentas::gestionaCuentas(const QString &nombre, const QString &host, QString *error)
+{
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT Grant_priv, Create_user_priv, Insert_priv, Update_priv, Delete_priv, "
+                             "Drop_priv, Create_priv FROM mysql.user WHERE User = ? AND Host = ?"));
+    q.addBindValue(nombre);
+    q.addBindValue(host);
+    if (!q.exec()) {
+        *error = textoServidor(q.lastError());
+        return false;
+    }
+    if (!q.next())
+        return false;
+    for (int i = 0; i < q.record().count(); ++i) {
+        if (q.value(i).toString().compare(u"Y", Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool ConexionCuentas::crearOModificar(const QString &nombre, const QString &host, const QString &contrasena,
+                                      bool gestionar, const QStringList &basesDatos, QString *error)
 {
     if (!abierta(error))
         return false;
-    const QString todas = cuenta(nombre, QStringLiteral("%"));
+    const QString equipo = host.isEmpty() ? QStringLiteral("%") : host;
+    const QString destino = cuenta(nombre, equipo);
     const QString clave = literal(contrasena);
-    if (!ejecutar(QStringLiteral("CREATE USER IF NOT EXISTS ") + todas + QStringLiteral(" IDENTIFIED BY ")
-                      + clave,
-                  error)
-        || !ejecutar(QStringLiteral("ALTER USER ") + todas + QStringLiteral(" IDENTIFIED BY ") + clave,
-                     error))
-        return false;
-    QString grant = QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO ") + todas;
-    if (gestionar)
-        grant += QStringLiteral(" WITH GRANT OPTION");
-    if (!ejecutar(grant, error))
-        return false;
-    // Unticking the option takes the right to manage accounts away again.
-    if (!gestionar && !ejecutar(QStringLiteral("REVOKE GRANT OPTION ON *.* FROM ") + todas, error))
-        return false;
-    if (hostConexion.isEmpty() || hostConexion == u"%")
-        return true;
-    QString errorExiste;
-    if (!existe(nombre, hostConexion, &errorExiste)) {
-        if (errorExiste.isEmpty())
-            return true;
-        *error = errorExiste;
+    QString errorConsulta;
+    const bool existia = existe(nombre, equipo, &errorConsulta);
+    if (!errorConsulta.isEmpty()) {
+        *error = errorConsulta;
         return false;
     }
-    return ejecutar(QStringLiteral("ALTER USER ") + cuenta(nombre, hostConexion)
-                        + QStringLiteral(" IDENTIFIED BY ") + clave,
-                    error);
+    if (existia) {
+        if (!ejecutar(QStringLiteral("ALTER USER ") + destino + QStringLiteral(" IDENTIFIED BY ") + clave, error))
+            return false;
+    } else if (!ejecutar(QStringLiteral("CREATE USER ") + destino + QStringLiteral(" IDENTIFIED BY ") + clave,
+                         error)) {
+        return false;
+    }
+    if (gestionar)
+        return ejecutar(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO ") + destino
+                            + QStringLiteral(" WITH GRANT OPTION"),
+                        error);
+    if (existia) {
+        const bool gestiona = gestionaCuentas(nombre, equipo, &errorConsulta);
+        if (!errorConsulta.isEmpty()) {
+            *error = errorConsulta;
+            return false;
+        }
+        // An account that could not manage accounts keeps what it had.
+        if (!gestiona)
+            return true;
+        if (!ejecutar(QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM ") + destino, error))
+            return false;
+    }
+    return concederBasesDatos(destino, basesDatos, error);
 }
 
 bool ConexionCuentas::eliminar(const QString &nombre, const QString &host, QString *error)

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace tessaly {
 
@@ -49,13 +50,27 @@ public:
     // A text as a string literal escaped by the connection's driver.
     QString literal(const QString &texto) const;
 
-    // Creates the account nombre@'%' with every privilege (and the grant
-    // option when gestionar is set; otherwise a grant option it had is
-    // taken back) or changes its password; then changes the password of
-    // nombre@hostConexion when that account exists. False with the server's
-    // text in *error at the first statement refused; what ran stays done.
-    bool crearOModificar(const QString &nombre, const QString &contrasena, bool gestionar,
-                         const QString &hostConexion, QString *error);
+    // Creates the account nombre@host (host empty: '%') or, when it exists,
+    // changes its password, keeping its privileges. gestionar gives the right
+    // to manage accounts: every privilege on every database with the grant
+    // option. Without it a new account gets every privilege on basesDatos
+    // only (the server's own databases left out), so that it can neither
+    // create accounts, nor grant, nor write the account tables; an existing
+    // account that could manage accounts loses that right and keeps
+    // basesDatos. False with the server's text in *error at the first
+    // statement refused; what ran stays done.
+    bool crearOModificar(const QString &nombre, const QString &host, const QString &contrasena,
+                         bool gestionar, const QStringList &basesDatos, QString *error);
+
+    // True when the account nombre@host may manage accounts: it holds the
+    // grant option, the right to create accounts, or a right to write data
+    // on every database (the account tables among them).
+    bool gestionaCuentas(const QString &nombre, const QString &host, QString *error);
+
+    // The databases whose every privilege an account without the right to
+    // manage accounts receives: the suite's program databases and the
+    // connection's own, in lower case, without the server's system databases.
+    static QStringList basesDatosSuite(const QString &catalogoConexion);
 
     // Drops the account nombre@host.
     bool eliminar(const QString &nombre, const QString &host, QString *error);
@@ -66,6 +81,7 @@ public:
 private:
     bool ejecutar(const QString &sql, QString *error);
     QString cuenta(const QString &nombre, const QString &host) const;
+    bool concederBasesDatos(const QString &cuenta, const QStringList &basesDatos, QString *error);
 
     QString m_nombre;
     bool m_abierta = false;

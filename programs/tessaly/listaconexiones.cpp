@@ -1,5 +1,6 @@
 #include "programs/tessaly/listaconexiones.h"
 
+#include "data/connectionfile.h"
 #include "data/xelcia4.h"
 
 #include <QDir>
@@ -49,6 +50,7 @@ ListadoConexiones listarConexiones(data::XelCIA4 &store, const QString &carpeta,
         if (store.Abrir(conexion.ruta, 2) == data::XelCIA4::Abierto) {
             conexion.nombre = store.Leer(QStringLiteral("nombre"));
             conexion.sistemaN = store.Leer(QStringLiteral("sistema")) == u"N";
+            conexion.programa = data::ConnectionFile::programOfDatabase(data::ConnectionFile(store).catalogue());
         } else {
             conexion.nombre = data::XelCIA4::missingValue();
         }

@@ -23,6 +23,9 @@ struct ConexionListada
     bool sistemaN = false;
     // Folder and file name.
     QString ruta;
+    // The analysis program whose database the file names ("halvex"...);
+    // empty for another database or an unreadable file.
+    QString programa;
 };
 
 // What one listing of the connections folder found.

@@ -17,6 +17,8 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QCryptographicHash>
+#include <QSslCertificate>
 #include <QSslError>
 #include <QTimer>
 
@@ -116,6 +118,23 @@ void ConsultaActualizaciones::terminar()
 {
     m_terminado = true;
     m_anfitrion.KillPrograma();
+}
+
+qint64 ConsultaActualizaciones::limiteEspera(qint64 ahoraMs, qint64 plazoMs)
+{
+    return qint64(common::roundHalfEven(double(ahoraMs + plazoMs) / 1000.0, 0)) * 1000;
+}
+
+QString ConsultaActualizaciones::descripcionCertificado(const QSslCertificate &certificado)
+{
+    const QStringList emisor = certificado.issuerInfo(QSslCertificate::Organization)
+        + certificado.issuerInfo(QSslCertificate::CommonName);
+    QString texto = QStringLiteral("el certificado que presenta");
+    if (!emisor.isEmpty())
+        texto += QStringLiteral(", emitido por «") + emisor.constFirst() + QStringLiteral("»");
+    const QByteArray huella = certificado.digest(QCryptographicHash::Sha256).toHex(':').toUpper();
+    texto += QStringLiteral(", de huella SHA-256 ") + QString::fromLatin1(huella) + u',';
+    return texto;
 }
 
 FinComprobacion ConsultaActualizaciones::comprobar()
@@ -231,7 +250,7 @@ bool ConsultaActualizaciones::ComprobarActualizaciones(const QString &texto)
 
     {
         const common::ElapsedClock &reloj = m_reloj ? *m_reloj : common::elapsedClock();
-        const qint64 limite = reloj.nowMilliseconds() + m_plazoMs;
+        const qint64 limite = limiteEspera(reloj.nowMilliseconds(), m_plazoMs);
         // Wakes the wait up while nothing else happens.
         QTimer pulso;
         pulso.start(20);
@@ -246,9 +265,17 @@ bool ConsultaActualizaciones::ComprobarActualizaciones(const QString &texto)
         if (!contesto || !esEstadoDeRespuesta(r->error())) {
             fallo = erroresTls.isEmpty() ? clasificar(r->error()) : Fallo::Acceso;
             QStringList motivos;
-            for (const QSslError &e : std::as_const(erroresTls))
-                motivos << e.errorString();
+            QSslCertificate certificado;
+            for (const QSslError &e : std::as_const(erroresTls)) {
+                if (!motivos.contains(e.errorString()))
+                    motivos << e.errorString();
+                if (certificado.isNull() && !e.certificate().isNull())
+                    certificado = e.certificate();
+            }
             motivo = motivos.isEmpty() ? r->errorString() : motivos.join(QStringLiteral("; "));
+            if (!certificado.isNull())
+                motivo = descripcionCertificado(certificado) + QStringLiteral(" no es de confianza (") + motivo
+                    + u')';
             // The host is a setting: never in a message.
             motivo.replace(url.host(), QStringLiteral("el servidor"), Qt::CaseInsensitive);
         }
@@ -279,12 +306,13 @@ bool ConsultaActualizaciones::ComprobarActualizaciones(const QString &texto)
         resultado = false;
         m_respuesta = QStringLiteral("Error");
         if (fallo == Fallo::Acceso) {
-            const QString descripcion = TextoIdentidad.toString() + motivo;
-            mostrar(QStringLiteral(
-                        "Compruebe que tiene conexión a Internet y que su programa FireWall o Antivirus "
-                        "permite el acceso de VennickUpdate a Internet. La descripción del Error es ': ")
-                        + descripcion + QStringLiteral("' (") + QString::number(ErrorAcceso) + u')',
-                    common::vbOKOnly);
+            // One message that says what is wrong: the server's identity,
+            // not the network; nothing is read from an answer not trusted.
+            m_anfitrion.cursorEspera(false);
+            mostrar(TextoIdentidad.toString() + motivo + QStringLiteral(". ") + TextoSinDescarga.toString(),
+                    common::vbExclamation);
+            terminar();
+            return false;
         }
         m_anfitrion.cursorEspera(false);
         if (fallo == Fallo::SinConexion || fallo == Fallo::Acceso)

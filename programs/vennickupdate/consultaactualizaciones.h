@@ -14,6 +14,8 @@ class ElapsedClock;
 class MessageService;
 } // namespace common
 
+class QSslCertificate;
+
 namespace vennickupdate {
 
 // What the update check asks of its window and of the process.
@@ -115,6 +117,14 @@ public:
     // failed), before the reason.
     static constexpr QStringView TextoIdentidad
         = u"No se puede comprobar la identidad del servidor de actualizaciones: ";
+    static constexpr QStringView TextoSinDescarga
+        = u"No se ha descargado nada. Si esta instalación usa una autoridad de certificación propia, indique "
+          u"su fichero en «certificados» de la sección [actualizaciones] de instalacion.ini.";
+    // The end of the wait, in ms of the clock: now plus the wait, rounded to
+    // the whole second (a half to the even second).
+    static qint64 limiteEspera(qint64 ahoraMs, qint64 plazoMs);
+    // "el certificado que presenta, emitido por «…», de huella SHA-256 …,".
+    static QString descripcionCertificado(const QSslCertificate &certificado);
 
 private:
     void mostrar(const QString &texto, int flags);

@@ -17,8 +17,11 @@
 //       own name in the package. The package is verified before the tool
 //       ends; a package that fails is removed.
 //
-// Exit status: 0 done, 1 failed, 2 wrong command line. Messages go to
-// standard error.
+//   vennick-empaquetar --help
+//       shows how the tool is used.
+//
+// Exit status: 0 done, 1 failed, 2 wrong command line. Messages, and the
+// steps of a packaging as it goes, go to standard error.
 #include "common/firmas.h"
 #include "common/paths.h"
 #include "common/sealing.h"
@@ -42,12 +45,44 @@ using namespace vennickupdate;
 namespace {
 
 const QByteArray PrefijoClave = QByteArrayLiteral("vnkfirma1:");
+
+const char *const TextoAyuda
+    = "vennick-empaquetar: prepara las actualizaciones que descarga Vennick Update.\n"
+      "\n"
+      "  vennick-empaquetar --clave-nueva <fichero>\n"
+      "      Crea un par de claves de firma. La clave secreta se guarda en <fichero>\n"
+      "      (modo 0600; un fichero que ya existe nunca se sobrescribe) y la clave\n"
+      "      pública se escribe en la salida, para [actualizaciones] clavepublica de\n"
+      "      instalacion.ini.\n"
+      "\n"
+      "  vennick-empaquetar --paquete <carpeta> --id <n> --clave <fichero>\n"
+      "                     --ejecutable <nombre> [--instalador <fichero>]\n"
+      "                     --instalar <fichero>=<destino>...\n"
+      "      Prepara en <carpeta> (nueva o vacía) la actualización número <n>: copia el\n"
+      "      instalador (vennick-instalar, junto a esta herramienta, salvo que\n"
+      "      --instalador indique otro) y cada fichero que instalar, escribe setup.ini,\n"
+      "      el manifiesto y su firma con la clave secreta de <fichero>, y comprueba el\n"
+      "      paquete. <nombre> es el ejecutable del programa dentro de la carpeta de\n"
+      "      la instalación; <destino>, el lugar de cada fichero dentro de ella. Los\n"
+      "      pasos se muestran en la salida de errores mientras se hacen; un paquete\n"
+      "      que no supera la comprobación se elimina.\n"
+      "\n"
+      "  vennick-empaquetar --help\n"
+      "      Muestra esta ayuda.\n"
+      "\n"
+      "Estado de salida: 0 hecho, 1 fallo, 2 línea de órdenes incorrecta.";
 constexpr qint64 TamanoMaximoClave = 4096;
 
 QTextStream &errores()
 {
     static QTextStream flujo(stderr);
     return flujo;
+}
+
+// One step of a long packaging, so that whoever runs the tool sees it work.
+void avisar(const QString &texto)
+{
+    errores() << "vennick-empaquetar: " << texto << Qt::endl;
 }
 
 int fallar(const QString &texto, int estado = 1)
@@ -184,9 +219,13 @@ int empaquetar(const Pedido &pedido, bool carpetaNueva)
     auto copiar = [&](const QString &origen, const QString &nombre) {
         return QFile::copy(origen, base + nombre) && QFile::setPermissions(base + nombre, PermisosPaquete);
     };
+    const qsizetype cuantos = pedido.ficheros.size();
+    avisar(QStringLiteral("copiando el instalador"));
     if (!copiar(pedido.instalador, setup.programa))
         return abandonar(QStringLiteral("no se puede copiar el instalador ") + comillas(pedido.instalador));
+    qsizetype copiados = 0;
     for (const auto &[origen, linea] : pedido.ficheros) {
+        avisar(QStringLiteral("copiando %1 (%2 de %3)").arg(comillas(linea.fichero)).arg(++copiados).arg(cuantos));
         if (!copiar(origen, linea.fichero))
             return abandonar(QStringLiteral("no se puede copiar ") + comillas(origen));
         setup.instalar.append(linea);
@@ -208,7 +247,12 @@ int empaquetar(const Pedido &pedido, bool carpetaNueva)
 
     Manifiesto manifiesto;
     manifiesto.id = pedido.id;
+    qsizetype resumidos = 0;
     for (const QString &nombre : std::as_const(nombres)) {
+        avisar(QStringLiteral("calculando el resumen de %1 (%2 de %3)")
+                   .arg(comillas(nombre))
+                   .arg(++resumidos)
+                   .arg(nombres.size()));
         EntradaManifiesto entrada;
         entrada.nombre = nombre;
         const std::optional<QByteArray> resumen = common::sha256OfFile(base + nombre, &entrada.tamano);
@@ -228,6 +272,7 @@ int empaquetar(const Pedido &pedido, bool carpetaNueva)
     QFile::setPermissions(base + FicheroManifiesto.toString(), PermisosPaquete);
     QFile::setPermissions(base + FicheroFirma.toString(), PermisosPaquete);
 
+    avisar(QStringLiteral("comprobando el paquete"));
     const ResultadoVerificacion verificado
         = VerificarPaquete(base, pedido.id, QString::fromLatin1(publica.toBase64()));
     if (!verificado)
@@ -259,14 +304,21 @@ int main(int argc, char *argv[])
                                               QStringLiteral("fichero"));
     const QCommandLineOption instalarOpcion(QStringLiteral("instalar"), QString(),
                                             QStringLiteral("fichero=destino"));
+    const QCommandLineOption ayudaOpcion({ QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("ayuda") },
+                                         QString());
     parser.addOptions({ claveNuevaOpcion, paqueteOpcion, idOpcion, claveOpcion, ejecutableOpcion,
-                        instaladorOpcion, instalarOpcion });
+                        instaladorOpcion, instalarOpcion, ayudaOpcion });
     const QString uso = QStringLiteral(
         "uso: vennick-empaquetar --clave-nueva <fichero>\n"
         "     vennick-empaquetar --paquete <carpeta> --id <n> --clave <fichero> --ejecutable <nombre>\n"
-        "                        [--instalador <fichero>] --instalar <fichero>=<destino>...");
+        "                        [--instalador <fichero>] --instalar <fichero>=<destino>...\n"
+        "     vennick-empaquetar --help");
     if (!parser.parse(app.arguments()) || !parser.positionalArguments().isEmpty())
         return fallar(QStringLiteral("argumentos no válidos\n") + uso, 2);
+    if (parser.isSet(ayudaOpcion)) {
+        QTextStream(stdout) << TextoAyuda << Qt::endl;
+        return 0;
+    }
 
     auto unaVez = [&](const QCommandLineOption &opcion) {
         return parser.values(opcion).size() == 1 && !parser.value(opcion).isEmpty();

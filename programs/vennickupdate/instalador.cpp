@@ -203,8 +203,11 @@ struct Descriptor
 
 // Copies the tree at origen to destino (which must not exist) with its
 // modes, times and symbolic links. relativa names the entry in the messages.
-Fallo copiarArbol(const QString &origen, const QString &destino, const QString &relativa)
+Fallo copiarArbol(const QString &origen, const QString &destino, const QString &relativa,
+                  const std::function<void()> &latido)
 {
+    if (latido)
+        latido();
     const QString nombre = relativa.isEmpty() ? QStringLiteral("la instalación") : comillas(relativa);
     const QString noCopia = QStringLiteral("no se puede copiar ") + nombre;
     struct stat info
@@ -230,7 +233,7 @@ Fallo copiarArbol(const QString &origen, const QString &destino, const QString &
         for (const QByteArray &n : std::as_const(nombres)) {
             const QString hijo = QFile::decodeName(n);
             const QString rel = relativa.isEmpty() ? hijo : relativa + u'/' + hijo;
-            if (Fallo fallo = copiarArbol(origen + u'/' + hijo, destino + u'/' + hijo, rel))
+            if (Fallo fallo = copiarArbol(origen + u'/' + hijo, destino + u'/' + hijo, rel, latido))
                 return fallo;
         }
         // The folder's own mode last, so that a read-only folder is filled first.
@@ -325,10 +328,12 @@ Fallo escribirFichero(const QString &origen, const QString &preparacion, const Q
 
 // Every destination below carpeta against the manifest's hash.
 Fallo comprobarEscritos(const QString &carpeta, const SetupPaquete &setup,
-                        const QHash<QString, QByteArray> &resumenes, const QString &queFalla)
+                        const QHash<QString, QByteArray> &resumenes, const QString &queFalla,
+                        const std::function<void(qint64 bytes)> &latido)
 {
     for (const LineaInstalar &linea : setup.instalar) {
-        const std::optional<QByteArray> resumen = common::sha256OfFile(carpeta + u'/' + linea.destino);
+        const std::optional<QByteArray> resumen
+            = common::sha256OfFile(carpeta + u'/' + linea.destino, nullptr, latido);
         if (!resumen || *resumen != resumenes.value(linea.fichero))
             return comillas(linea.destino) + queFalla;
     }
@@ -532,8 +537,18 @@ Resultado Instalar(const Argumentos &argumentos, const Opciones &opciones)
                            + comillas(rutaBloqueo(instalacion)));
     }
 
+    // The user sees every long step: the check, the copy, the writing and
+    // the checks of what was written.
+    const auto avisar = [&opciones](QStringView paso, qint64 hechos, qint64 total) {
+        if (opciones.avance)
+            opciones.avance(paso.toString(), hechos, total);
+    };
+    const auto latidoPaso = [&avisar](QStringView paso) {
+        return [avisar, paso](qint64) { avisar(paso, 0, 0); };
+    };
     const ResultadoVerificacion verificado
-        = VerificarPaquete(paquete, id, clavePublicaInstalacion(instalacion));
+        = VerificarPaquete(paquete, id, clavePublicaInstalacion(instalacion),
+                           [&avisar](qint64 hechos, qint64 total) { avisar(PasoComprobando, hechos, total); });
     if (!verificado)
         return noValido(verificado.texto());
     QHash<QString, QByteArray> resumenes;
@@ -555,18 +570,25 @@ Resultado Instalar(const Argumentos &argumentos, const Opciones &opciones)
         return noInstalada(que);
     };
 
-    if (Fallo fallo = copiarArbol(instalacion, preparacion, QString()))
+    avisar(PasoInstalando, 0, 0);
+    if (Fallo fallo = copiarArbol(instalacion, preparacion, QString(), [&avisar] { avisar(PasoInstalando, 0, 0); }))
         return abandonar(*fallo);
     if (opciones.alPasar)
         opciones.alPasar(Etapa::Copiada);
+    const qint64 aEscribir = setup.instalar.size();
+    qint64 escritos = 0;
     for (const LineaInstalar &linea : setup.instalar) {
+        avisar(PasoInstalando, escritos, aEscribir);
         if (Fallo fallo = escribirFichero(paquete + u'/' + linea.fichero, preparacion, linea.destino))
             return abandonar(*fallo);
+        ++escritos;
         if (opciones.alPasar)
             opciones.alPasar(Etapa::Escrito);
     }
+    avisar(PasoInstalando, escritos, aEscribir);
     if (Fallo fallo = comprobarEscritos(preparacion, setup, resumenes,
-                                        QStringLiteral(" no coincide con el paquete después de escribirlo")))
+                                        QStringLiteral(" no coincide con el paquete después de escribirlo"),
+                                        latidoPaso(PasoComprobandoInstalacion)))
         return abandonar(*fallo);
     // On disk before it becomes the installation.
     if (const int fd = ::open(local(preparacion).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
@@ -582,8 +604,8 @@ Resultado Instalar(const Argumentos &argumentos, const Opciones &opciones)
         opciones.alPasar(Etapa::Intercambiada);
 
     // The new tree's check; a failure puts the old one back.
-    Fallo comprobacion
-        = comprobarEscritos(instalacion, setup, resumenes, QStringLiteral(" no coincide con el paquete"));
+    Fallo comprobacion = comprobarEscritos(instalacion, setup, resumenes, QStringLiteral(" no coincide con el paquete"),
+                                           latidoPaso(PasoComprobandoInstalacion));
     if (!comprobacion
         && !(opciones.notaVersionLegible && opciones.notaVersionLegible(instalacion, setup.ejecutable)))
         comprobacion = QStringLiteral("no se puede leer la nota de versión de ") + comillas(setup.ejecutable);

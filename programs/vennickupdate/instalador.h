@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
 #include <optional>
@@ -76,7 +77,16 @@ struct Opciones
     // False: always the two renames, as where the file system refuses RENAME_EXCHANGE.
     bool intercambioAtomico = true;
     std::function<void(Etapa)> alPasar;
+    // Hears every long step as it goes: its text (PasoComprobando,
+    // PasoInstalando, PasoComprobandoInstalacion) and how far it got (done
+    // and total, both 0 when that is not known); called often, for a
+    // progress window that lets pending events run.
+    std::function<void(const QString &paso, qint64 hechos, qint64 total)> avance;
 };
+
+inline constexpr QStringView PasoComprobando = u"Comprobando el paquete…";
+inline constexpr QStringView PasoInstalando = u"Instalando la actualización…";
+inline constexpr QStringView PasoComprobandoInstalacion = u"Comprobando la instalación…";
 
 // The lock held during an installation: "<parent>/.<name>.actualizacion.lock".
 QString rutaBloqueo(const QString &carpetaInstalacion);

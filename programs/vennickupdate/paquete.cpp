@@ -299,7 +299,8 @@ QString ResultadoVerificacion::texto() const
     return fichero.isEmpty() ? motivo : fichero + QStringLiteral(": ") + motivo;
 }
 
-ResultadoVerificacion VerificarPaquete(const QString &carpeta, qint64 id, const QString &clavePublica)
+ResultadoVerificacion VerificarPaquete(const QString &carpeta, qint64 id, const QString &clavePublica,
+                                       const AvanceComprobacion &avance)
 {
     const QString manifiestoNombre = FicheroManifiesto.toString();
     const QString firmaNombre = FicheroFirma.toString();
@@ -359,6 +360,15 @@ ResultadoVerificacion VerificarPaquete(const QString &carpeta, qint64 id, const 
         listados.insert(entrada.nombre);
     }
     QByteArray setupBytes;
+    qint64 total = 0;
+    for (const EntradaManifiesto &entrada : manifiesto->ficheros)
+        total += entrada.tamano;
+    qint64 hechos = 0;
+    const auto sumar = [&](qint64 bytes) {
+        hechos += bytes;
+        if (avance)
+            avance(hechos, total);
+    };
     for (const EntradaManifiesto &entrada : manifiesto->ficheros) {
         const QString ruta = base + entrada.nombre;
         struct stat info
@@ -382,8 +392,9 @@ ResultadoVerificacion VerificarPaquete(const QString &carpeta, qint64 id, const 
             setupBytes = lectura.bytes;
             resumen = common::sha256(setupBytes);
             leidos = setupBytes.size();
+            sumar(leidos);
         } else {
-            const std::optional<QByteArray> calculado = common::sha256OfFile(ruta, &leidos);
+            const std::optional<QByteArray> calculado = common::sha256OfFile(ruta, &leidos, sumar);
             if (!calculado)
                 return fallo(entrada.nombre, QStringLiteral("no se puede leer"));
             resumen = *calculado;
@@ -467,9 +478,10 @@ QString clavePublicaInstalacion(const QString &carpetaInstalacion)
     return AjustesActualizacion::desde(common::InstallationSettings(carpetaInstalacion)).clavepublica;
 }
 
-ResultadoVerificacion PrepararInstalador(const QString &carpeta, qint64 id, const QString &clavePublica)
+ResultadoVerificacion PrepararInstalador(const QString &carpeta, qint64 id, const QString &clavePublica,
+                                         const AvanceComprobacion &avance)
 {
-    ResultadoVerificacion resultado = VerificarPaquete(carpeta, id, clavePublica);
+    ResultadoVerificacion resultado = VerificarPaquete(carpeta, id, clavePublica, avance);
     if (!resultado)
         return resultado;
     const QString ruta = QFileInfo(carpeta).absoluteFilePath() + u'/' + resultado.setup.programa;
@@ -506,9 +518,10 @@ void RechazarDescarga(const QString &carpeta, const QString &motivo)
                                               .arg(carpeta, textoErrorSistema(error));
 }
 
-QString AceptarDescarga(const QString &carpeta, qint64 id, const QString &clavePublica)
+QString AceptarDescarga(const QString &carpeta, qint64 id, const QString &clavePublica,
+                        const AvanceComprobacion &avance)
 {
-    const ResultadoVerificacion resultado = PrepararInstalador(carpeta, id, clavePublica);
+    const ResultadoVerificacion resultado = PrepararInstalador(carpeta, id, clavePublica, avance);
     if (!resultado) {
         RechazarDescarga(carpeta, resultado.texto());
         return QString();

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace vennickupdate {
@@ -111,7 +112,11 @@ struct ResultadoVerificacion
 // listed and every destination safe and used once; every listed file other
 // than setup.ini and the installer installed. setup.ini is parsed from the
 // bytes whose hash was checked. Changes nothing.
-ResultadoVerificacion VerificarPaquete(const QString &carpeta, qint64 id, const QString &clavePublica);
+// avance, when given, hears how far the hashing got: bytes hashed so far
+// and the bytes the manifest lists.
+using AvanceComprobacion = std::function<void(qint64 hechos, qint64 total)>;
+ResultadoVerificacion VerificarPaquete(const QString &carpeta, qint64 id, const QString &clavePublica,
+                                       const AvanceComprobacion &avance = {});
 
 // The packages' public key of an installation: [actualizaciones] clavepublica
 // of its own instalacion.ini. A user's override below the data root is not
@@ -122,7 +127,8 @@ QString clavePublicaInstalacion(const QString &carpetaInstalacion);
 // Verifies the package and, only when it is valid, gives its installer
 // (setup.ini's programa, and no other file) the mode 0755. The download
 // writes files with mode 0600, so nothing downloaded can run unverified.
-ResultadoVerificacion PrepararInstalador(const QString &carpeta, qint64 id, const QString &clavePublica);
+ResultadoVerificacion PrepararInstalador(const QString &carpeta, qint64 id, const QString &clavePublica,
+                                         const AvanceComprobacion &avance = {});
 
 // "La actualización descargada no es válida (<motivo>): no se ha instalado
 // nada. Inténtelo de nuevo más tarde."
@@ -137,7 +143,8 @@ void RechazarDescarga(const QString &carpeta, const QString &motivo);
 // The check before the installer starts: PrepararInstalador, and on a failure
 // RechazarDescarga. The installer's full path when the package is valid,
 // else empty text (the caller then ends).
-QString AceptarDescarga(const QString &carpeta, qint64 id, const QString &clavePublica);
+QString AceptarDescarga(const QString &carpeta, qint64 id, const QString &clavePublica,
+                        const AvanceComprobacion &avance = {});
 
 // The installer's arguments: --instalacion <installation folder> --paquete <package folder>.
 QStringList argumentosInstalador(const QString &carpetaInstalacion, const QString &carpetaPaquete);

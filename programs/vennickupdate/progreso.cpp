@@ -41,12 +41,12 @@ QString textoDuracion(qint64 segundos)
 
 QString textoTasa(float tasa)
 {
-    return common::Format(double(tasa), QStringLiteral("#.##"));
+    return common::Format(double(tasa), QStringLiteral("#,##0.00"));
 }
 
 QString textoKB(qint64 bytes)
 {
-    return common::CStr(common::roundHalfEven(double(bytes) / 1024.0, 2));
+    return common::Format(common::roundHalfEven(double(bytes) / 1024.0, 2), QStringLiteral("#,##0.00"));
 }
 
 TextosProgreso calcularProgreso(mdlModule &cola, qint64 ahora)
@@ -67,14 +67,14 @@ TextosProgreso calcularProgreso(mdlModule &cola, qint64 ahora)
             const qint64 segundos = std::isfinite(restantes) ? qint64(restantes) : 0;
             t.lblTimeLeft = QStringLiteral("Tiempo Estimado: ") + textoDuracion(segundos)
                 + QStringLiteral(" - Tasa Transferencia: ") + textoTasa(cola.TransferRate)
-                + QStringLiteral("Kbps");
+                + QStringLiteral(" KB/s");
         }
     }
     t.caption = QStringLiteral("Vennick Update:: Progreso Descarga ") + QString::number(t.Progreso2)
         + QStringLiteral("%");
     t.Label1 = QStringLiteral("Descargando Fichero: ");
-    t.lblCurrentFile = cola.CurrentFile + QStringLiteral(" :: Recibido:") + textoKB(cola.BytesDone())
-        + QStringLiteral("KB. de ") + textoKB(cola.TotalBytes) + QStringLiteral("KB.");
+    t.lblCurrentFile = cola.CurrentFile + QStringLiteral(" :: Recibido: ") + textoKB(cola.BytesDone())
+        + QStringLiteral(" KB de ") + textoKB(cola.TotalBytes) + QStringLiteral(" KB");
     return t;
 }
 

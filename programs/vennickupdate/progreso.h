@@ -32,9 +32,11 @@ TextosProgreso calcularProgreso(mdlModule &cola, qint64 ahora);
 
 // "1h 2 m 5 s" for 3725; "1 m " for 60; "" for 0; "-3 s" for -3.
 QString textoDuracion(qint64 segundos);
-// The rate through Format "#.##" (",5" below 1, "12," for 12).
+// The rate in KB/s with two decimals and thousands in groups ("0,50",
+// "1.234,50").
 QString textoTasa(float tasa);
-// bytes / 1024 rounded to two decimals, a half to even.
+// bytes / 1024 rounded to two decimals, a half to even, written with two
+// decimals and thousands in groups ("172.181,00").
 QString textoKB(qint64 bytes);
 
 } // namespace vennickupdate

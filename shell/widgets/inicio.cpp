@@ -6,6 +6,7 @@
 #include "common/singleinstance.h"
 #include "common/widgets/widgetmessageservice.h"
 #include "controls/imagebutton/hostservices.h"
+#include "data/connectionfile.h"
 #include "data/direccionservidor.h"
 #include "data/oconexionbasedatos.h"
 #include "data/widgets/crearbasededatos.h"
@@ -159,7 +160,13 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
         mysqlElegido = Miconexion.MySQL;
         return seleccion.eligido();
     };
-    if (ajustes.connectionMode()) {
+    // Started by the connection manager on a server connection: that server,
+    // without the question.
+    QStringList resto = argumentos;
+    const bool servidorElegido = resto.removeAll(data::ConnectionFile::ServerArgument.toString()) > 0;
+    if (ajustes.connectionMode() && servidorElegido) {
+        Miconexion.setAccess(false);
+    } else if (ajustes.connectionMode()) {
         if (!elegirConexion())
             return 0;
     } else {
@@ -287,7 +294,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
     QCoreApplication::processEvents();
     ventana.CargadoPrimeraVez = true;
     VaciarPreview(p.LocalPath_UAC);
-    ventana.AutoejecutarVorentaReport(argumentos.join(u' '));
+    ventana.AutoejecutarVorentaReport(resto.join(u' '));
 
     const int resultado = QApplication::exec();
     data::OConexionBasedatos::setBusquedaGateway(busquedaAnterior);

@@ -89,7 +89,8 @@ void Testigo::VerTestigoAsincrono()
         connect(m_splash, &QProcess::finished, this, &Testigo::splashTerminado);
     }
     m_splash->setProgram(info.absoluteFilePath());
-    m_splash->setArguments({});
+    // The splash then says that a program is loading.
+    m_splash->setArguments({ QStringLiteral("--cargando") });
     m_splash->setWorkingDirectory(info.absolutePath());
     // A splash that cannot start is no failure of the program: no message.
     m_splash->start();

@@ -164,6 +164,24 @@ bool visible(const Servicio &w, const char *nombre)
     return !hijo<QWidget>(w, nombre)->isHidden();
 }
 
+// The controls of the lower row that do not lie whole inside the window or
+// whose caption does not fit them.
+QStringList filaCortada(const Servicio &w)
+{
+    QStringList cortados;
+    for (const char *nombre :
+         { "ver", "Command10", "Command7", "Command8", "Command9", "CerrarPrograma" }) {
+        auto *c = w.findChild<QAbstractButton *>(QString::fromLatin1(nombre));
+        if (!c)
+            continue;
+        const bool dentro = w.rect().contains(c->geometry());
+        const bool cabe = c->sizeHint().width() <= c->width() && c->sizeHint().height() <= c->height();
+        if (!dentro || !cabe)
+            cortados << QString::fromLatin1(nombre);
+    }
+    return cortados;
+}
+
 const QString kCorrecta = QStringLiteral(
     "El Servidor de Base de Datos está Ejecutándose en este equipo y la conexión con él es CORRECTA.");
 const QString kIntentando
@@ -190,6 +208,8 @@ private Q_SLOTS:
     void consola_data();
     void consola();
     void cajaDeFalloUnaVez();
+    void ayudaCrearBaseDatos_data();
+    void ayudaCrearBaseDatos();
     void ayudaYCerrarPrograma();
     void unaVentanaALaVez();
     void mirar();
@@ -211,11 +231,14 @@ void TestServicio::diagnostico_data()
     QTest::addColumn<int>("tiempo"); // 0: no attempt
 
     const QString hba
-        = QStringLiteral("El Servidor de Base de Datos está Ejecutándose en el equipo 'srv' y la "
-                         "conexión es CORRECTA. Pero no está bien configurado el archivo "
-                         "pg_hba.conf para permitir acceso a esta conexión");
+        = QStringLiteral("El Servidor de Base de Datos está Ejecutándose en el equipo 'srv', pero no "
+                         "admite esta conexión desde este equipo: revise sus reglas de acceso (el archivo "
+                         "pg_hba.conf en PostgreSQL, los equipos de la cuenta en MySQL)");
     const QString crear = QStringLiteral("Deseo Crear la base de datos 'vennick'");
-    const QString otro = QStringLiteral("¿Qué significa error no especificado?");
+    const QString otro = QStringLiteral("¿Qué significa este error?");
+    // A failed connection never reads as a working one.
+    const QString fallida
+        = QStringLiteral("No se ha podido conectar con el Servidor de Base de Datos en 'srv'.\nfallo x");
     QTest::newRow("server, running, 7") << true << true << 7 << kCorrecta << 9 << true << "ejecutando"
                                         << ""
                                         << "" << 7 << true << 15;
@@ -237,14 +260,20 @@ void TestServicio::diagnostico_data()
                                 << "" << 14 << true << 15;
     QTest::newRow("server, 15")
         << true << true << 15
-        << QStringLiteral("Servidor OK en 'srv' y conexión OK. Error No Especificado:\n'fallo x'") << 8
-        << true << "ejecutando" << otro << "" << 15 << true << 15;
+        << fallida << 8 << true << "aviso" << otro << "" << 15 << true << 15;
+    // Nothing answers at the port.
     QTest::newRow("server, not running")
-        << true << false << 7
+        << true << false << 1
         << QStringLiteral("El Servidor de Base de Datos NO está Ejecutándose en este equipo") << 9 << false
         << "ejecutando"
         << "¿Cómo ejecuto el servidor?"
-        << "2" << 2 << true << 0;
+        << "1" << 1 << true << 15;
+    // A server this installation did not start (its process is not the
+    // one looked for) that answers runs.
+    QTest::newRow("server, answering though not started here")
+        << true << false << 7 << kCorrecta << 9 << true << "ejecutando"
+        << ""
+        << "" << 7 << true << 15;
     QTest::newRow("client, 15")
         << false << false << 15
         << QStringLiteral(
@@ -273,8 +302,7 @@ void TestServicio::diagnostico_data()
                                 << "" << 22 << true << 5;
     QTest::newRow("client, 23")
         << false << false << 23
-        << QStringLiteral("Servidor OK en 'srv' y conexión CORRECTA. Error No Especificado: '\nfallo x'") << 8
-        << true << "" << otro << "" << 23 << true << 5;
+        << fallida << 8 << true << "aviso" << otro << "" << 23 << true << 5;
 }
 
 void TestServicio::diagnostico()
@@ -527,8 +555,9 @@ void TestServicio::formas()
     // "Opciones Avanzadas" reveals the lower row.
     QPushButton *parar = hijo<QPushButton>(w, "Command10");
     QVERIFY(parar->geometry().top() >= w.height());
-    w.Command12_Click();
+    QTest::mouseClick(hijo<QPushButton>(w, "Command12"), Qt::LeftButton);
     QVERIFY(parar->geometry().bottom() < w.height());
+    QCOMPARE(filaCortada(w), QStringList {});
 
     // Activations after the first: the waiting sentence, no diagnosis.
     w.Form_Activate();
@@ -563,6 +592,7 @@ void TestServicio::formaDelGestorDeConexiones()
     bool abajo = false;
     QStringList llamadasDelBoton;
     qsizetype mensajesDelBoton = -1;
+    QStringList cortados { QStringLiteral("not looked at") };
     QTimer::singleShot(0, [&] {
         Servicio *abierta = Servicio::abierta();
         QVERIFY(abierta && abierta->isVisible());
@@ -571,7 +601,8 @@ void TestServicio::formaDelGestorDeConexiones()
         texto = crear->text().replace(u'\n', u' ');
         habilitado = crear->isEnabled();
         abajo = crear->geometry().top() >= abierta->height();
-        abierta->Command12_Click();
+        QTest::mouseClick(abierta->findChild<QPushButton *>(QStringLiteral("Command12")), Qt::LeftButton);
+        cortados = filaCortada(*abierta);
         abierta->Timer1()->stop();
         const QStringList antes = e.guion.llamadas;
         const qsizetype mensajes = e.mensajes.count();
@@ -591,6 +622,7 @@ void TestServicio::formaDelGestorDeConexiones()
     QCOMPARE(texto, QStringLiteral("Crear Base de Datos"));
     QVERIFY(!habilitado);
     QVERIFY(abajo);
+    QCOMPARE(cortados, QStringList {});
     QVERIFY(llamadasDelBoton.isEmpty());
     QCOMPARE(mensajesDelBoton, 0);
 }
@@ -642,7 +674,7 @@ void TestServicio::cajaDeFalloUnaVez()
 {
     Entorno e;
     e.guion.codigoIntento = 14;
-    e.guion.cajaFallo = QStringLiteral("ERROR en ConexionpersisteteCrear: rechazada por pg_hba.conf");
+    e.guion.cajaFallo = QStringLiteral("No se ha podido conectar con la base de datos. Rechazada por pg_hba.conf");
     Servicio w(e.guion, e.sesion, e.manejador());
     for (int i = 0; i < 3; ++i)
         w.Timer1_Timer();
@@ -657,6 +689,33 @@ void TestServicio::cajaDeFalloUnaVez()
     QCOMPARE(e.mensajes.count(), 2);
     // The filter is gone once the diagnosis is over.
     QCOMPARE(common::messages(), &e.mensajes);
+}
+
+// "Deseo Crear la base de datos" says how the database is made, on the
+// server computer and on a client.
+void TestServicio::ayudaCrearBaseDatos_data()
+{
+    QTest::addColumn<bool>("soy");
+    QTest::newRow("server") << true;
+    QTest::newRow("client") << false;
+}
+
+void TestServicio::ayudaCrearBaseDatos()
+{
+    QFETCH(bool, soy);
+    Entorno e;
+    e.guion.soy = soy;
+    e.guion.codigoIntento = soy ? 13 : 21;
+    Servicio w(e.guion, e.sesion, e.manejador());
+    w.Form_Activate();
+    QCOMPARE(hijo<QPushButton>(w, "Command6")->text(), QStringLiteral("Deseo Crear la base de datos 'vennick'"));
+    QTest::mouseClick(hijo<QPushButton>(w, "Command6"), Qt::LeftButton);
+    QCOMPARE(e.mensajes.texts(),
+             QStringList { QStringLiteral("La base de datos 'vennick' todavía no existe en el servidor 'srv'. El "
+                                          "programa la crea la primera vez que se inicia con esta conexión; para "
+                                          "ello la cuenta de la conexión debe tener derecho a crear bases de "
+                                          "datos.") });
+    QVERIFY(!w.ayuda());
 }
 
 void TestServicio::ayudaYCerrarPrograma()

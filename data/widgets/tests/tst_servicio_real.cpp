@@ -137,7 +137,7 @@ void TestServicioReal::clienteSinServidor()
     {
         OConexionBasedatos o;
         QVERIFY(abrir(o, QStringLiteral("cliente.loconb"),
-                      { { QStringLiteral("servidor"), QStringLiteral("localhost") },
+                      { { QStringLiteral("servidor"), QStringLiteral("127.0.0.2") },
                         { QStringLiteral("puerto"), QString::number(puerto) },
                         { QStringLiteral("UID"), QStringLiteral("ana") },
                         { QStringLiteral("PWD"), QStringLiteral("Secreta.123") },
@@ -149,13 +149,13 @@ void TestServicioReal::clienteSinServidor()
         w.Form_Activate();
         QCOMPARE(w.marcaAyuda(), QStringLiteral("16"));
         QVERIFY2(
-            frase(w).startsWith(QStringLiteral("No hay conexión con el servidor del equipo 'localhost'")),
+            frase(w).startsWith(QStringLiteral("No hay conexión con el servidor del equipo '127.0.0.2'")),
             qPrintable(frase(w)));
         // Code 3 stored after the diagnosis, the periodic check stopped.
         QCOMPARE(o.EstadoServidor(), 11);
         QVERIFY(!w.Timer1()->isActive());
         QCOMPARE(mensajes.count(), 1);
-        QVERIFY(mensajes.last().text.startsWith(QStringLiteral("ERROR en ConexionpersisteteCrear: ")));
+        QVERIFY(mensajes.last().text.startsWith(QStringLiteral("No se ha podido conectar con la base de datos. ")));
         QVERIFY(!mensajes.last().text.contains(QStringLiteral("Secreta.123")));
         QVERIFY(!o.ErrorString.contains(QStringLiteral("Secreta.123")));
     }

@@ -2,7 +2,6 @@
 
 #include "common/installationsettings.h"
 #include "common/messageservice.h"
-#include "common/nodisponible.h"
 #include "common/omiprograma.h"
 #include "common/paths.h"
 #include "common/procesos.h"
@@ -141,13 +140,15 @@ form1::form1(Panel &panel, QWidget *parent)
     }
     m_menu = boton(QStringLiteral("menu"), 2685, 9480);
     m_menu->hide();
-    connect(m_menu, &imagebutton::XelBoton2::MouseEnter, this, &form1::menu_MouseEnter);
+    // "Volver al panel" goes back when clicked: entering it would turn it
+    // into the row of Sugerencias, Web and Ayuda under the pointer.
+    connect(m_menu, &imagebutton::XelBoton2::Click, this, &form1::menu_Click);
     m_buzon = boton(QStringLiteral("buzon"), 4320, 9480);
     connect(m_buzon, &imagebutton::XelBoton2::Click, this, &form1::buzon_Click);
     m_web = boton(QStringLiteral("web"), 5790, 9480);
     connect(m_web, &imagebutton::XelBoton2::Click, this, &form1::web_Click);
     const QString sitio = ajustePaginas(QStringLiteral("web"));
-    m_web->setToolTip(QStringLiteral("Ir a ") + sitio);
+    m_web->setToolTip(sitio.isEmpty() ? TextoSinWeb.toString() : QStringLiteral("Ir a ") + sitio);
     m_ayuda = boton(QStringLiteral("ayuda"), 8655, 9480);
     connect(m_ayuda, &imagebutton::XelBoton2::Click, this, &form1::ayuda_Click);
     m_x = boton(QStringLiteral("x"), 11595, 9600);
@@ -342,13 +343,18 @@ void form1::navegador_NavigateComplete2()
 void form1::op_MouseEnter(int N)
 {
     VistaPrograma(true);
-    m_menu->setImagen_Normal(rutaImagen(QStringLiteral("menu") + QString::number(N)));
+    // One picture for the three looks: the strip stays readable under the
+    // pointer and while pressed.
+    const QString tira = rutaImagen(QStringLiteral("menu") + QString::number(N));
+    m_menu->setImagen_Normal(tira);
+    m_menu->setImagen_over(tira);
+    m_menu->setImagen_down(tira);
     m_menu->BotonNormal();
     ponerFondo(QStringLiteral("op%1_fondo").arg(N));
     m_menu->show();
 }
 
-void form1::menu_MouseEnter()
+void form1::menu_Click()
 {
     m_menu->hide();
     if (paginaConfirmada()) {
@@ -394,12 +400,17 @@ QString form1::ajustePaginas(const QString &clave) const
     return ajustes.value(u"pellora", clave).trimmed();
 }
 
-void form1::abrirPagina(const QString &direccion)
+void form1::abrirPagina(const QString &direccion, QStringView sinConfigurar)
 {
+    // Not set up in this installation: said so, as the updater says it.
+    if (direccion.isEmpty()) {
+        common::msgBox(sinConfigurar.toString(), common::vbInformation);
+        return;
+    }
     const QUrl url(direccion, QUrl::StrictMode);
     const QString esquema = url.scheme().toLower();
-    if (direccion.isEmpty() || !url.isValid() || (esquema != u"https" && esquema != u"http")) {
-        common::mostrarNoDisponible();
+    if (!url.isValid() || (esquema != u"https" && esquema != u"http")) {
+        common::msgBox(TextoDireccionNoValida.toString(), common::vbExclamation);
         return;
     }
     common::openDocument(url.toString());
@@ -407,7 +418,7 @@ void form1::abrirPagina(const QString &direccion)
 
 void form1::web_Click()
 {
-    abrirPagina(ajustePaginas(QStringLiteral("web")));
+    abrirPagina(ajustePaginas(QStringLiteral("web")), TextoSinWeb);
 }
 
 void form1::buzon_Click()
@@ -415,12 +426,12 @@ void form1::buzon_Click()
     QString sitio = ajustePaginas(QStringLiteral("web"));
     while (sitio.endsWith(u'/'))
         sitio.chop(1);
-    abrirPagina(sitio.isEmpty() ? QString() : sitio + QStringLiteral("/sugerencias"));
+    abrirPagina(sitio.isEmpty() ? QString() : sitio + QStringLiteral("/sugerencias"), TextoSinWeb);
 }
 
 void form1::ayuda_Click()
 {
-    abrirPagina(ajustePaginas(QStringLiteral("ayuda")));
+    abrirPagina(ajustePaginas(QStringLiteral("ayuda")), TextoSinAyuda);
 }
 
 void form1::Descargar()

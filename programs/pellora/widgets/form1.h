@@ -34,6 +34,13 @@ class form1 : public QWidget
     Q_OBJECT
 
 public:
+    // The web and help buttons of an installation without their pages.
+    static constexpr QStringView TextoSinWeb
+        = u"Esta instalación no tiene configurada la página web de Vennick Kelvane.";
+    static constexpr QStringView TextoSinAyuda = u"Esta instalación no tiene configurada la página de ayuda.";
+    static constexpr QStringView TextoDireccionNoValida
+        = u"La dirección configurada para esta página no es válida: debe empezar por https:// o http://.";
+
     // The page view's place at design, outside the outline.
     static constexpr int NavegadorDisenoLeft = 135;
     static constexpr int NavegadorDisenoTop = 90;
@@ -108,7 +115,7 @@ public Q_SLOTS:
     void navegador_NavigateComplete2();
     void op_MouseEnter(int N);
     void op_Click(int N);
-    void menu_MouseEnter();
+    void menu_Click();
     void x_Click();
     void web_Click();
     void buzon_Click();
@@ -123,7 +130,7 @@ private:
     bool ponerFondo(const QString &nombre);
     void prepararBoton(imagebutton::XelBoton2 *boton, const QString &nombre);
     void mostrarPiezasMarco(bool visibles);
-    void abrirPagina(const QString &direccion);
+    void abrirPagina(const QString &direccion, QStringView sinConfigurar);
     QString ajustePaginas(const QString &clave) const;
     // Unload: hide, tell the program, let pending events run once.
     void Descargar();

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
@@ -23,6 +24,8 @@ class TestSplash : public QObject
 
 private Q_SLOTS:
     void closesItselfAfterItsLimit();
+    void onItsOwn_data();
+    void onItsOwn();
     void pictureFromTheProgramFolder_data();
     void pictureFromTheProgramFolder();
     void placement_data();
@@ -44,6 +47,42 @@ void TestSplash::closesItselfAfterItsLimit()
     QVERIFY(!ventana.isVisible());
     QCOMPARE(descargado.count(), 1);
     QCOMPARE(Form1(Form1::LimitePorDefectoMs).limiteMs(), 60000);
+}
+
+// Started on its own the picture claims to load nothing and is closed by
+// its button or by Escape; a program's splash keeps its label.
+void TestSplash::onItsOwn_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("its close button") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void TestSplash::onItsOwn()
+{
+    QFETCH(bool, escape);
+    {
+        Form1 cargando;
+        cargando.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cargando));
+        QVERIFY(cargando.findChild<QLabel *>(QStringLiteral("Label1"))->isVisible());
+        QVERIFY(!cargando.findChild<QPushButton *>(QStringLiteral("Command1"))->isVisible());
+    }
+    Form1 ventana;
+    ventana.mostrarSolo();
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QVERIFY(!ventana.findChild<QLabel *>(QStringLiteral("Label1"))->isVisible());
+    QVERIFY(!ventana.pelicula()->isVisible());
+    auto *cerrar = ventana.findChild<QPushButton *>(QStringLiteral("Command1"));
+    QVERIFY(cerrar->isVisible());
+    QSignalSpy descargado(&ventana, &Form1::Descargado);
+    if (escape)
+        QTest::keyClick(&ventana, Qt::Key_Escape);
+    else
+        QTest::mouseClick(cerrar, Qt::LeftButton);
+    QCOMPARE(descargado.count(), 1);
+    QVERIFY(!ventana.isVisible());
 }
 
 void TestSplash::pictureFromTheProgramFolder_data()

@@ -1,6 +1,8 @@
 // The account statements on the MariaDB test server: the settings' fallbacks,
-// awkward names and passwords stored as typed, the grant option, the second
-// host's password, refusals and deletion.
+// awkward names and passwords stored as typed, the rights that the box
+// "gestione otros usuarios" gives or withholds (tried logged in as the
+// account made), a password changed on the listed account, refusals and
+// deletion.
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
 #include "programs/tessaly/cuentas.h"
@@ -15,15 +17,17 @@ using tessaly::ConexionCuentas;
 
 namespace {
 
+// A login as an account made by a test: no database, as such an account
+// may not read the account tables.
 AjustesCuentas cuentaDe(const testsupport::ServerSettings &s, const QString &usuario,
                         const QString &contrasena)
 {
-    return { QStringLiteral("mysql"), s.host, usuario, contrasena, s.port };
+    return { QString(), s.host, usuario, contrasena, s.port };
 }
 
 AjustesCuentas admin(const testsupport::ServerSettings &s)
 {
-    return cuentaDe(s, s.user, s.password);
+    return { QStringLiteral("mysql"), s.host, s.user, s.password, s.port };
 }
 
 // A name no other run uses.
@@ -152,7 +156,7 @@ private Q_SLOTS:
         ConexionCuentas c(admin(*s));
         QString error;
         QVERIFY2(c.abierta(&error), qPrintable(error));
-        QVERIFY2(c.crearOModificar(nombre, contrasena, false, s->host, &error), qPrintable(error));
+        QVERIFY2(c.crearOModificar(nombre, QString(), contrasena, false, {}, &error), qPrintable(error));
 
         {
             ConexionCuentas propia(cuentaDe(*s, nombre, contrasena));
@@ -179,56 +183,121 @@ private Q_SLOTS:
         QVERIFY(error.isEmpty());
     }
 
-    // The grant option follows the choice, also when an account is changed.
-    void opcionGestion()
+    // What the account made may do, logged in as itself: with the box ticked
+    // it manages accounts; without, it works on the suite's databases and
+    // the connection's own, and can neither make an account, nor grant, nor
+    // write the account tables.
+    void derechosSegunCasilla_data()
+    {
+        QTest::addColumn<bool>("gestionar");
+        QTest::newRow("manages accounts") << true;
+        QTest::newRow("does not") << false;
+    }
+    void derechosSegunCasilla()
     {
         VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
-        const QString nombre = unico(QStringLiteral("gestor"));
-        Limpieza limpieza { admin(*s), { { nombre, QStringLiteral("%") } } };
+        QFETCH(bool, gestionar);
+        const QString nombre = unico(QStringLiteral("cuenta"));
+        const QString otra = unico(QStringLiteral("hecha_por"));
+        const QString catalogo = unico(QStringLiteral("cat_"));
+        Limpieza limpieza { admin(*s), { { nombre, QStringLiteral("%") }, { otra, QStringLiteral("%") } } };
         ConexionCuentas c(admin(*s));
         QString error;
-        QVERIFY2(c.crearOModificar(nombre, QStringLiteral("k1"), true, s->host, &error), qPrintable(error));
-        QString g = grants(c, nombre, QStringLiteral("%"));
-        QVERIFY2(g.contains(u"GRANT ALL PRIVILEGES ON *.*") && g.contains(u"WITH GRANT OPTION"),
-                 qPrintable(g));
-        QVERIFY2(c.crearOModificar(nombre, QStringLiteral("k2"), false, s->host, &error), qPrintable(error));
-        g = grants(c, nombre, QStringLiteral("%"));
-        QVERIFY2(g.contains(u"GRANT ALL PRIVILEGES ON *.*") && !g.contains(u"WITH GRANT OPTION"),
-                 qPrintable(g));
-        // The second change set the new password.
-        ConexionCuentas propia(cuentaDe(*s, nombre, QStringLiteral("k2")));
+        QVERIFY2(c.crearOModificar(nombre, QStringLiteral("%"), QStringLiteral("k1"), gestionar,
+                                   ConexionCuentas::basesDatosSuite(catalogo), &error),
+                 qPrintable(error));
+        QCOMPARE(c.gestionaCuentas(nombre, QStringLiteral("%"), &error), gestionar);
+
+        ConexionCuentas propia(cuentaDe(*s, nombre, QStringLiteral("k1")));
         QVERIFY2(propia.abierta(&error), qPrintable(error));
+        QSqlQuery q(propia.database());
+        QCOMPARE(q.exec(QStringLiteral("CREATE USER ") + propia.literal(otra) + QStringLiteral("@'%' IDENTIFIED BY 'x'")),
+                 gestionar);
+        QCOMPARE(q.exec(QStringLiteral("GRANT SELECT ON `") + catalogo + QStringLiteral("`.* TO ")
+                        + propia.literal(s->user) + QStringLiteral("@'localhost'")),
+                 gestionar);
+        QCOMPARE(q.exec(QStringLiteral("UPDATE mysql.global_priv SET Priv = Priv WHERE User = ")
+                        + propia.literal(nombre)),
+                 gestionar);
+        // The connection's database: made, written and dropped by the account.
+        QVERIFY2(q.exec(QStringLiteral("CREATE DATABASE `") + catalogo + u'`'), qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(QStringLiteral("CREATE TABLE `") + catalogo + QStringLiteral("`.t (a INT)")),
+                 qPrintable(q.lastError().text()));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO `") + catalogo + QStringLiteral("`.t VALUES (1)")));
+        QVERIFY(q.exec(QStringLiteral("DROP DATABASE `") + catalogo + u'`'));
+        // A database that is nobody's of the suite is out of reach without
+        // the box.
+        QCOMPARE(q.exec(QStringLiteral("CREATE DATABASE `") + catalogo + QStringLiteral("x`")), gestionar);
+        if (gestionar)
+            QVERIFY(q.exec(QStringLiteral("DROP DATABASE `") + catalogo + QStringLiteral("x`")));
     }
 
-    // The account at the connection's host gets the same password only when
-    // it exists; none is made there.
-    void hostConexion()
+    // Changing an existing account changes that account (user and host as
+    // listed): its password and nothing of its privileges; no second
+    // account appears.
+    void cambioContrasena()
     {
         VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
-        const QString conOtra = unico(QStringLiteral("dos"));
-        const QString sinOtra = unico(QStringLiteral("uno"));
-        const QString host = QStringLiteral("10.1.2.3");
-        Limpieza limpieza {
-            admin(*s),
-            { { conOtra, QStringLiteral("%") }, { conOtra, host }, { sinOtra, QStringLiteral("%") } }
-        };
+        const QString nombre = unico(QStringLiteral("existente"));
+        Limpieza limpieza { admin(*s), { { nombre, s->host }, { nombre, QStringLiteral("%") } } };
         ConexionCuentas c(admin(*s));
         QString error;
         QSqlQuery q(c.database());
-        QVERIFY(q.exec(QStringLiteral("CREATE USER ") + c.literal(conOtra) + QLatin1Char('@')
-                       + c.literal(host) + QStringLiteral(" IDENTIFIED BY 'vieja'")));
-        const QString clave = QStringLiteral("nueva'1");
-        QVERIFY2(c.crearOModificar(conOtra, clave, false, host, &error), qPrintable(error));
-        QVERIFY2(c.crearOModificar(sinOtra, clave, false, host, &error), qPrintable(error));
+        const QString destino = c.literal(nombre) + u'@' + c.literal(s->host);
+        QVERIFY(q.exec(QStringLiteral("CREATE USER ") + destino + QStringLiteral(" IDENTIFIED BY 'vieja'")));
+        QVERIFY(q.exec(QStringLiteral("GRANT SELECT ON mysql.db TO ") + destino));
+        const QString antes = grants(c, nombre, s->host);
 
-        const QString sql
-            = QStringLiteral("SELECT authentication_string FROM mysql.user WHERE User = ? AND Host = ?");
-        const QString esperado = valor(c, QStringLiteral("SELECT PASSWORD(?)"), { clave }).toString();
-        QVERIFY(!esperado.isEmpty());
-        QCOMPARE(valor(c, sql, { conOtra, QStringLiteral("%") }).toString(), esperado);
-        QCOMPARE(valor(c, sql, { conOtra, host }).toString(), esperado);
-        QVERIFY(!c.existe(sinOtra, host, &error));
-        QVERIFY(error.isEmpty());
+        QVERIFY2(c.crearOModificar(nombre, s->host, QStringLiteral("nueva'1"), false, ConexionCuentas::basesDatosSuite({}),
+                                   &error),
+                 qPrintable(error));
+        QVERIFY(!c.existe(nombre, QStringLiteral("%"), &error));
+        QCOMPARE(grants(c, nombre, s->host).section(u'\n', 1), antes.section(u'\n', 1));
+        {
+            ConexionCuentas nueva(cuentaDe(*s, nombre, QStringLiteral("nueva'1")));
+            QVERIFY2(nueva.abierta(&error), qPrintable(error));
+        }
+        ConexionCuentas vieja(cuentaDe(*s, nombre, QStringLiteral("vieja")));
+        QVERIFY(!vieja.abierta());
+    }
+
+    // An account that managed accounts loses that right when the box is
+    // unticked, and keeps the suite's databases.
+    void gestionRetirada()
+    {
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
+        const QString nombre = unico(QStringLiteral("gestor"));
+        const QString otra = unico(QStringLiteral("otra"));
+        Limpieza limpieza { admin(*s), { { nombre, QStringLiteral("%") }, { otra, QStringLiteral("%") } } };
+        ConexionCuentas c(admin(*s));
+        QString error;
+        const QStringList bases = ConexionCuentas::basesDatosSuite({});
+        QVERIFY2(c.crearOModificar(nombre, {}, QStringLiteral("k1"), true, bases, &error), qPrintable(error));
+        QVERIFY2(c.crearOModificar(nombre, {}, QStringLiteral("k2"), false, bases, &error), qPrintable(error));
+        const QString g = grants(c, nombre, QStringLiteral("%"));
+        QVERIFY2(!g.contains(u"WITH GRANT OPTION") && !g.contains(u"ALL PRIVILEGES ON *.*"), qPrintable(g));
+        QVERIFY2(g.contains(u"GRANT ALL PRIVILEGES ON `halvex`.*"), qPrintable(g));
+        ConexionCuentas propia(cuentaDe(*s, nombre, QStringLiteral("k2")));
+        QVERIFY2(propia.abierta(&error), qPrintable(error));
+        QSqlQuery q(propia.database());
+        QVERIFY(!q.exec(QStringLiteral("CREATE USER ") + propia.literal(otra) + QStringLiteral("@'%'")));
+    }
+
+    // The databases an account without the box receives.
+    void basesDatosSuite_data()
+    {
+        QTest::addColumn<QString>("catalogo");
+        QTest::addColumn<QStringList>("bases");
+        const QStringList suite { QStringLiteral("halvex"), QStringLiteral("merovane"), QStringLiteral("quintara") };
+        QTest::newRow("none") << "" << suite;
+        QTest::newRow("a program's") << " Quintara " << suite;
+        QTest::newRow("own") << "Empresa_2" << (suite + QStringList { QStringLiteral("empresa_2") });
+        QTest::newRow("the server's") << "mysql" << suite;
+    }
+    void basesDatosSuite()
+    {
+        QFETCH(QString, catalogo);
+        QTEST(ConexionCuentas::basesDatosSuite(catalogo), "bases");
     }
 
     // A refused statement gives the server's text, never the password.
@@ -252,7 +321,7 @@ private Q_SLOTS:
         ConexionCuentas limitada(cuentaDe(*s, sinDerechos, QStringLiteral("p1")));
         QVERIFY2(limitada.abierta(&error), qPrintable(error));
         const QString clave = QStringLiteral("secreto9Z");
-        QVERIFY(!limitada.crearOModificar(intento, clave, true, s->host, &error));
+        QVERIFY(!limitada.crearOModificar(intento, {}, clave, true, {}, &error));
         QVERIFY(!error.isEmpty());
         QVERIFY2(!error.contains(clave), qPrintable(error));
         QVERIFY(!limitada.eliminar(intento, QStringLiteral("%"), &error));

@@ -40,9 +40,9 @@ void TestTessalyLista::listsTheConnectionFiles()
     store.Cerrar();
     // Plain ones, as a template gives them.
     QVERIFY(testsupport::writeTestFile(folder + QStringLiteral("/n.locon"),
-                                       "[nombre]=Mayúscula#\n[sistema]=N#\n"));
+                                       "[nombre]=Mayúscula#\n[sistema]=N#\n[catalogo]= Quintara #\n"));
     QVERIFY(testsupport::writeTestFile(folder + QStringLiteral("/minuscula.locon"),
-                                       "[nombre]=Minúscula#\n[sistema]=n#"));
+                                       "[nombre]=Minúscula#\n[sistema]=n#\n[catalogo]=empresas#"));
     QVERIFY(
         testsupport::writeTestFile(folder + QStringLiteral("/y.LOCON"), "[nombre]=Sistema#\n[sistema]=Y#"));
     QVERIFY(testsupport::writeTestFile(folder + QStringLiteral("/.oculta.locon"), "[nombre]=Oculta#"));
@@ -77,6 +77,10 @@ void TestTessalyLista::listsTheConnectionFiles()
     check(QStringLiteral("sinnombre.locon"), QStringLiteral("#Error#"), true);
     // Damaged: listed without its keys, never with another file's.
     check(QStringLiteral("danada.locon"), QStringLiteral("#Error#"), false);
+    // The program whose database a connection names; none for another.
+    QCOMPARE(porFichero.value(QStringLiteral("n.locon")).programa, QStringLiteral("quintara"));
+    QCOMPARE(porFichero.value(QStringLiteral("minuscula.locon")).programa, QString());
+    QCOMPARE(porFichero.value(QStringLiteral("danada.locon")).programa, QString());
 }
 
 void TestTessalyLista::anUnreadableFolderStopsTheListing()

@@ -21,6 +21,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QErrorMessage>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -49,9 +50,12 @@ namespace {
 // What a list item keeps besides its caption.
 constexpr int RolRuta = Qt::UserRole;
 constexpr int RolClave = Qt::UserRole + 1;
+constexpr int RolNombre = Qt::UserRole + 2;
 
 // The task pane's items as the click tells them apart: by caption.
 constexpr QStringView TareaOcultar = u"Ocultar Conexiones";
+// The same task while the notice lies over the list.
+constexpr QStringView TareaMostrar = u"Mostrar Conexiones";
 constexpr QStringView TareaCrear = u"Crear Conexión";
 constexpr QStringView TareaEliminar = u"Eliminar Conexión";
 
@@ -268,8 +272,6 @@ Form1::Form1(Module1 &modulo, common::InstallationSettings ajustes, QStringList 
     m_estado.LineaComandos = argumentos.join(u' ');
     data::ConnectionFile::prepareStore(XelCIA1, m_ajustes);
     m_modulo.LeerPermisos();
-    Picture1->raise();
-    Picture1->show();
     resize(860, 560);
     // No lower than the address line and 400 twips; the rest squeezes.
     setMinimumHeight(direccion->sizeHint().height() + common::twipsToWholePixels(400));
@@ -288,6 +290,7 @@ Form1::Form1(Module1 &modulo, common::InstallationSettings ajustes, QStringList 
     Image2->setPixmap(imagen(QStringLiteral("carpeta")));
     Image1->setPixmap(imagen(QStringLiteral("aviso")));
     construirTareas();
+    mostrarAviso(true);
     direccion->setText(carpetaDatos() + u'/');
     common::Xel::ProcesarEventos();
 }
@@ -403,7 +406,14 @@ int Form1::LoadThumbnails(const QString &carpeta, const QString &patron)
     const QIcon normal(imagen(QStringLiteral("conexion")));
     const QIcon sistema(imagen(QStringLiteral("conexionsistema")));
     for (const ConexionListada &conexion : std::as_const(listado.conexiones)) {
-        auto *item = new QListWidgetItem(conexion.sistemaN ? normal : sistema, conexion.nombre);
+        // Below its name, the program whose database the connection names.
+        const QString programa = data::ConnectionFile::programDisplayName(conexion.programa);
+        auto *item = new QListWidgetItem(conexion.sistemaN ? normal : sistema,
+                                         programa.isEmpty() ? conexion.nombre
+                                                            : conexion.nombre + u'\n' + u'(' + programa + u')');
+        item->setToolTip(programa.isEmpty() ? conexion.nombre
+                                            : conexion.nombre + QStringLiteral(" — base de datos de ") + programa);
+        item->setData(RolNombre, conexion.nombre);
         item->setData(RolRuta, conexion.ruta);
         item->setData(RolClave, conexion.clave);
         item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -423,9 +433,35 @@ int Form1::LoadThumbnails(const QString &carpeta, const QString &patron)
     return listados;
 }
 
+void Form1::nombreUnico(const QString &ruta)
+{
+    data::ConnectionFile::prepareStore(XelCIA1, m_ajustes);
+    const ListadoConexiones listado = listarConexiones(XelCIA1, carpetaConexiones());
+    QSet<QString> otros;
+    QString nombre;
+    for (const ConexionListada &c : listado.conexiones) {
+        if (c.ruta == ruta)
+            nombre = c.nombre;
+        else
+            otros.insert(c.nombre);
+    }
+    if (nombre.isEmpty() || !otros.contains(nombre))
+        return;
+    QString unico;
+    for (int n = 2; unico.isEmpty() || otros.contains(unico); ++n)
+        unico = nombre + QStringLiteral(" (") + QString::number(n) + u')';
+    data::ConnectionFile::prepareStore(XelCIA1, m_ajustes);
+    if (XelCIA1.Abrir(ruta, 0) == data::XelCIA4::Abierto) {
+        XelCIA1.Escribir(data::ConnectionFile::KeyNombre.toString(), unico);
+        XelCIA1.Escribir(data::ConnectionFile::KeyNombreUltimaConexion.toString(), unico);
+    }
+    XelCIA1.Cerrar();
+}
+
 bool Form1::CrearFicheroConexion()
 {
     m_ficheroCreado.clear();
+    m_creadoAhora = false;
     const QString carpeta = carpetaConexiones();
     if (carpeta.isEmpty())
         return false;
@@ -437,8 +473,10 @@ bool Form1::CrearFicheroConexion()
         common::msgBox(creacion.mensaje, common::vbCritical);
         return false;
     }
+    m_creadoAhora = creacion.creada;
     if (creacion.creada) {
         m_ficheroCreado = creacion.ruta;
+        nombreUnico(creacion.ruta);
         return true;
     }
     // Made a moment ago, within the same second: that file is the new one.
@@ -458,6 +496,7 @@ nuevaConexion *Form1::instanciaEditor(bool *nuevo)
     if (!m_editor) {
         m_editor = new nuevaConexion(m_modulo, m_module2, m_ajustes, this);
         m_editor->setConexionPerdida([this](const QString &) { Miconexion_errorConexion(); });
+        connect(m_editor, &nuevaConexion::conexionUsada, this, [this](const QString &ruta) { m_usadas.insert(ruta); });
         // As the window is made, its summary lies over everything.
         m_editor->mostrarResumen(true);
     }
@@ -466,10 +505,14 @@ nuevaConexion *Form1::instanciaEditor(bool *nuevo)
 
 void Form1::CrearConexion()
 {
+    // The first connection of an empty folder stays: without it every
+    // activation would make one again.
+    const bool primera = m_estado.NumeroConexiones == 0;
     if (!CrearFicheroConexion())
         return;
     const QString ruta = m_ficheroCreado;
-    Picture1->hide();
+    const bool nueva = m_creadoAhora;
+    mostrarAviso(false);
     LoadThumbnails(carpetaConexiones(), PatronConexiones.toString());
     nuevaConexion *editor = instanciaEditor();
     editor->mostrarResumen(false);
@@ -478,11 +521,17 @@ void Form1::CrearConexion()
     if (editor->isVisible())
         editor->hide();
     editor->exec();
+    // Closed without a save: no second connection that nobody asked for.
+    if (nueva && !primera && !m_descargando && !m_usadas.contains(ruta)) {
+        QFile::remove(ruta);
+        if (isVisible())
+            LoadThumbnails(carpetaConexiones(), PatronConexiones.toString());
+    }
 }
 
 void Form1::EditarConexion(const QString &fichero)
 {
-    Picture1->hide();
+    mostrarAviso(false);
     nuevaConexion *editor = instanciaEditor();
     editor->AbrirConexion(fichero);
     // In front when it is shown; one hidden stays hidden.
@@ -512,7 +561,7 @@ void Form1::Lista_ItemSelected()
         return;
     const QListWidgetItem *item = seleccion.constFirst();
     m_estado.FicheroSeleccionado = item->data(RolRuta).toString();
-    m_estado.NombreSeleccionado = item->text();
+    m_estado.NombreSeleccionado = item->data(RolNombre).toString();
     direccion->setText(m_estado.direccionSeleccion(carpetaDatos()));
 }
 
@@ -531,8 +580,10 @@ void Form1::vbalExplorerBarCtl1_ItemClick(const QString &, const QString &texto)
 {
     try {
         if (texto == TareaOcultar) {
-            Picture1->show();
-            Picture1->raise();
+            mostrarAviso(true);
+        } else if (texto == TareaMostrar) {
+            mostrarAviso(false);
+            Lista->setFocus();
         } else if (texto == TareaCrear) {
             CrearConexion();
         } else if (texto == TareaEliminar) {
@@ -561,9 +612,21 @@ void Form1::EliminarConexion()
     }
 }
 
+void Form1::mostrarAviso(bool visible)
+{
+    Picture1->setVisible(visible);
+    if (visible)
+        Picture1->raise();
+    // The task says what it does now: hide the connections or bring them back.
+    if (FilaTarea *tarea = vbalExplorerBarCtl1->tarea(QStringLiteral("Ocultar"))) {
+        tarea->setText(visible ? TareaMostrar.toString() : TareaOcultar.toString());
+        tarea->setToolTip(visible ? ConsejoMostrar.toString() : ConsejoOcultar.toString());
+    }
+}
+
 void Form1::Acepto_Click()
 {
-    Picture1->hide();
+    mostrarAviso(false);
     Lista->setFocus();
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -58,6 +59,7 @@ public:
     static constexpr QStringView ConsejoGrupoConexiones
         = u"Opciones para administrar las conexiones al/los servidores de bases de datos";
     static constexpr QStringView ConsejoOcultar = u"Muestra de nuevo el aviso sobre la lista de conexiones";
+    static constexpr QStringView ConsejoMostrar = u"Quita el aviso y muestra de nuevo la lista de conexiones";
     static constexpr QStringView ConsejoCrear = u"Crea una nueva conexión";
     static constexpr QStringView ConsejoEliminar = u"Elimina la conexión seleccionada";
     static constexpr QStringView PatronConexiones = u"*.locon";
@@ -82,8 +84,11 @@ public:
     // empty listing creates a connection.
     int LoadThumbnails(const QString &carpeta, const QString &patron);
     // A new connection from the template, listed and opened in the editor,
-    // modally, with its fields in view. Nothing happens when the file cannot
-    // be made (a message only when it could not be written).
+    // modally, with its fields in view; its name is the template's, with
+    // " (2)", " (3)"... when another connection has it. Closed without a
+    // save, it goes again, unless it is the only connection. Nothing happens
+    // when the file cannot be made (a message only when it could not be
+    // written).
     void CrearConexion();
     // Makes the new file; true when there is one to open.
     bool CrearFicheroConexion();
@@ -120,7 +125,12 @@ private:
     void vbalExplorerBarCtl1_ItemClick(const QString &clave, const QString &texto);
     void EliminarConexion();
     void Acepto_Click();
+    // The notice over the list (true) or the list in view; the first task's
+    // caption follows.
+    void mostrarAviso(bool visible);
     void construirTareas();
+    // A new connection named as another one gets " (2)", " (3)"...
+    void nombreUnico(const QString &ruta);
     // The editor instance, made when there is none; nuevo tells whether it
     // was made now.
     nuevaConexion *instanciaEditor(bool *nuevo = nullptr);
@@ -134,6 +144,11 @@ private:
     EstadoLista m_estado;
     std::function<QDateTime()> m_reloj;
     QString m_ficheroCreado;
+    // The last CrearFicheroConexion made its file (rather than finding the
+    // one made within the same second).
+    bool m_creadoAhora = false;
+    // The connections saved or used since the window loaded.
+    QSet<QString> m_usadas;
     QPointer<data::OConexionBasedatos> Miconexion;
     QPointer<nuevaConexion> m_editor;
 

@@ -6,6 +6,7 @@
 #include "common/vbconvert.h"
 #include "common/widgets/ventanas.h"
 #include "common/xel.h"
+#include "data/connectionfile.h"
 #include "data/oconexionbasedatos.h"
 #include "data/widgets/servicio.h"
 #include "programs/tessaly/module1.h"
@@ -474,8 +475,10 @@ bool nuevaConexion::GuardarConexion()
         = tessaly::GuardarConexion(m_XelCIA1, m_ajustes, m_rutaRecordada, m_campos, m_module2);
     // A blank password now reads "vacía".
     pwd->setText(m_campos.pwd);
-    if (guardado.guardada)
+    if (guardado.guardada) {
         setUsuariosHabilitado(!guardado.sistema);
+        Q_EMIT conexionUsada(m_rutaRecordada);
+    }
     return guardado.guardada;
 }
 
@@ -549,7 +552,8 @@ void nuevaConexion::Usuarios_Click()
 {
     GuardarConexion();
     usuariosForm cuentas(m_ajustes, m_module2, this);
-    cuentas.Frame6 = { m_campos.Host, m_campos.uid, m_campos.contrasenaCuentas(), m_campos.puertoServidor };
+    cuentas.Frame6 = { m_campos.Host,          m_campos.uid,           m_campos.contrasenaCuentas(),
+                       m_campos.puertoServidor, m_campos.NombreConexion, m_campos.catalogo };
     cuentas.AbrirConexion();
     cuentas.exec();
 }
@@ -560,6 +564,16 @@ void nuevaConexion::Conectarse_Click()
     // read back, so that a refused one starts nothing; no file loaded
     // writes nothing.
     common::CVariablesEntorno &variables = m_modulo.variables();
+    const QString ejecutable = variables.LeerClave(QStringLiteral("config"), QStringLiteral("ejecutable"));
+    // A program that would not work on this connection is not started.
+    if (!m_rutaRecordada.isEmpty()) {
+        const QString motivo = motivoNoConectar(m_XelCIA1, m_ajustes, m_rutaRecordada, ejecutable,
+                                                m_modulo.programa().NombreAplicacion);
+        if (!motivo.isEmpty()) {
+            common::msgBox(motivo, common::vbExclamation);
+            return;
+        }
+    }
     if (!m_rutaRecordada.isEmpty())
         variables.GuardarClave(QStringLiteral("config"), QStringLiteral("ultimaconexion"), m_rutaRecordada);
     if (m_rutaRecordada.isEmpty()
@@ -570,16 +584,17 @@ void nuevaConexion::Conectarse_Click()
     }
     common::Xel::ProcesarEventos();
 
-    const QString ejecutable = variables.LeerClave(QStringLiteral("config"), QStringLiteral("ejecutable"));
     // A modal editor that is hidden ends its modal loop: both windows go
     // only once the program has started, which is no later to the eye, as
     // nothing runs in between.
-    if (!common::iniciarProgramaEnCarpeta(m_modulo.PathPrograma, ejecutable)) {
+    if (!common::iniciarProgramaEnCarpeta(m_modulo.PathPrograma, ejecutable,
+                                          { data::ConnectionFile::ServerArgument.toString() })) {
         common::msgBox(textoNoIniciaPrograma(m_modulo.programa().NombreAplicacion,
                                              m_modulo.PathPrograma + u'/' + ejecutable),
                        common::vbExclamation);
         return;
     }
+    Q_EMIT conexionUsada(m_rutaRecordada);
     const QPointer<QWidget> lista = m_lista;
     hide();
     if (lista)

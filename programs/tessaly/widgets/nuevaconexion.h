@@ -76,6 +76,13 @@ public:
     // (its message was shown).
     bool GuardarConexion();
 
+Q_SIGNALS:
+    // The file at ruta was saved, or the served program was started on it:
+    // a connection just made is kept.
+    void conexionUsada(const QString &ruta);
+
+public:
+
     // The buttons' actions.
     void Command5_Click(); // "Guardar"
     void Command2_Click(); // "Probar Conexión"

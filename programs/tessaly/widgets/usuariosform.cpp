@@ -45,6 +45,8 @@ usuariosForm::usuariosForm(common::InstallationSettings ajustes, const Module2 &
     TDBGrid1->horizontalHeader()->setStretchLastSection(true);
     TDBGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     titulo->setBuddy(TDBGrid1);
+    // A click on the current row names its account again.
+    connect(TDBGrid1, &QTableView::clicked, this, &usuariosForm::filaActual);
     nuevaLista();
 
     Frame1 = new QGroupBox(QStringLiteral("Datos de la Cuenta"), this);
@@ -112,6 +114,9 @@ AjustesCuentas usuariosForm::ajustesConexion() const
 
 void usuariosForm::AbrirConexion()
 {
+    const QString nombre = Frame6.Nombre.trimmed();
+    setWindowTitle(nombre.isEmpty() ? QStringLiteral("Gestión de Usuarios Conexión:")
+                                    : QStringLiteral("Gestión de Usuarios Conexión: ") + nombre);
     bool correcto = false;
     ConectarDatos(QStringLiteral("fichas"), correcto);
 }
@@ -173,6 +178,8 @@ void usuariosForm::ConectarDatos(const QString &nombre, bool &correcto)
             m_fichas->setQuery(std::move(q));
             while (m_fichas->canFetchMore())
                 m_fichas->fetchMore();
+            m_fichas->setHeaderData(0, Qt::Horizontal, QStringLiteral("Usuario"));
+            m_fichas->setHeaderData(1, Qt::Horizontal, QStringLiteral("Equipo"));
         }
     }
     if (m_error) {
@@ -182,7 +189,6 @@ void usuariosForm::ConectarDatos(const QString &nombre, bool &correcto)
     }
     if (m_fichas->rowCount() > 0)
         TDBGrid1->setCurrentIndex(m_fichas->index(0, 0));
-    common::msgBox(QStringLiteral("Conexión Correcta al servidor de base de datos"), common::vbInformation);
     correcto = true;
 }
 
@@ -191,9 +197,17 @@ void usuariosForm::filaActual()
     const QModelIndex actual = TDBGrid1->currentIndex();
     if (!actual.isValid())
         return;
-    NombreUsuario->setText(m_fichas->record(actual.row()).value(0).toString());
+    const QSqlRecord fila = m_fichas->record(actual.row());
+    m_cuentaUsuario = fila.value(0).toString();
+    m_cuentaHost = fila.value(1).toString();
+    NombreUsuario->setText(m_cuentaUsuario);
     pwd1->clear();
     pwd2->clear();
+    // The box shows what the account may do now.
+    if (m_conexion && m_conexion->abierta()) {
+        QString error;
+        Check1->setChecked(m_conexion->gestionaCuentas(m_cuentaUsuario, m_cuentaHost, &error));
+    }
 }
 
 void usuariosForm::Command1_Click()
@@ -211,12 +225,31 @@ void usuariosForm::Command1_Click()
                        common::vbExclamation);
         return;
     }
+    // The listed account keeps its host; a name typed anew is an account
+    // at any host.
+    const QString nombre = NombreUsuario->text();
+    const QString host = nombre == m_cuentaUsuario && !m_cuentaHost.isEmpty() ? m_cuentaHost
+                                                                               : QStringLiteral("%");
     QString error;
     bool hecho = false;
     {
         ConexionCuentas conexion(ajustesConexion());
-        hecho = conexion.crearOModificar(NombreUsuario->text(), pwd1->text(), Check1->isChecked(),
-                                         Frame6.Host, &error);
+        if (!Check1->isChecked() && conexion.abierta()) {
+            // The account this window works through never loses its right
+            // to manage accounts here: nobody could give it back.
+            QSqlQuery q(conexion.database());
+            if (q.exec(QStringLiteral("SELECT CURRENT_USER()")) && q.next()
+                && q.value(0).toString() == nombre + u'@' + host
+                && conexion.gestionaCuentas(nombre, host, &error)) {
+                common::msgBox(QStringLiteral("No se puede quitar el derecho a gestionar otros usuarios a la "
+                                              "cuenta con la que está conectado: ")
+                                   + nombre + u'@' + host + QStringLiteral("."),
+                               common::vbExclamation);
+                return;
+            }
+        }
+        hecho = conexion.crearOModificar(nombre, host, pwd1->text(), Check1->isChecked(),
+                                         ConexionCuentas::basesDatosSuite(Frame6.catalogo), &error);
     }
     if (!hecho) {
         common::msgBox(QStringLiteral("Error al crear el usuario: ") + error, common::vbCritical);
@@ -258,7 +291,8 @@ void usuariosForm::Command3_Click()
     const QSqlRecord fila = m_fichas->record(actual.row());
     const QString usuario = fila.value(0).toString();
     const QString host = fila.value(1).toString();
-    if (common::msgBox(QStringLiteral("¿Eliminar la cuenta de usuario '") + usuario + QStringLiteral("'?"),
+    if (common::msgBox(QStringLiteral("¿Eliminar la cuenta de usuario '") + usuario
+                           + QStringLiteral("' del equipo '") + host + QStringLiteral("'?"),
                        common::vbYesNo + common::vbQuestion)
         != common::vbYes)
         return;

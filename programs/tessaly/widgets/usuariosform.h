@@ -28,12 +28,17 @@ public:
     // The connection the editor hands over. pwd is empty (or "vacía", as the
     // connection file writes it) for an empty password; Puerto is the
     // connection's port as text, empty or 0 for the driver's default.
+    // Nombre, the connection's name, ends the window's title; catalogo, its
+    // database, is among those an account without the right to manage
+    // accounts receives.
     struct DatosConexion
     {
         QString Host;
         QString uid;
         QString pwd;
         QString Puerto;
+        QString Nombre;
+        QString catalogo;
     };
 
     // ajustes: the installation settings ([cuentamysql] contrasena, the
@@ -44,7 +49,7 @@ public:
 
     DatosConexion Frame6;
 
-    // Lists the accounts and says how the connection went.
+    // Lists the accounts; a connection that fails says so.
     void AbrirConexion();
     // Only the list "fichas" exists.
     void ConectarDatos(const QString &nombre, bool &correcto);
@@ -52,7 +57,8 @@ public:
     // The list's connection settings: the database "mysql" and Frame6.
     AjustesCuentas ajustesConexion() const;
 
-    // The account list (columns User and Host); a new model at each listing.
+    // The account list (columns User and Host, headed "Usuario" and
+    // "Equipo"); a new model at each listing.
     QSqlQueryModel *fichas() const { return m_fichas; }
 
     static constexpr QStringView CuentaPorDefecto = u"PostGresXel";
@@ -62,6 +68,10 @@ private:
     void Command2_Click();
     void Command3_Click();
     void filaActual();
+    // The account of the current row, and whether its box "gestione otros
+    // usuarios" was ticked from it.
+    QString m_cuentaUsuario;
+    QString m_cuentaHost;
     void nuevaLista();
     void cerrarLista();
     QString mensajeConfiguracion() const;

@@ -251,35 +251,35 @@ private Q_SLOTS:
         QTest::newRow("half way, the first update of a file")
             << 2 << 1 << "setup.ini" << qint64(1024000) << qint64(512000) << qint64(1000) << qint64(333)
             << qint64(2000) << 0.0f << "(1/2)" << 33 << 50
-            << "Tiempo Estimado: 4 s - Tasa Transferencia: 128,Kbps" << 128.0f
-            << "setup.ini :: Recibido:500KB. de 1000KB.";
+            << "Tiempo Estimado: 4 s - Tasa Transferencia: 128,00 KB/s" << 128.0f
+            << "setup.ini :: Recibido: 500,00 KB de 1.000,00 KB";
         // 128 bytes are 0.125 KB: a half that rounds to the even 0.12.
         QTest::newRow("two decimals, a half to even; a rate below 1")
             << 1 << 1 << "a" << qint64(1000128) << qint64(128) << qint64(1000128) << qint64(128)
             << qint64(1000) << 0.0f << "(1/1)" << 0 << 0
-            << "Tiempo Estimado: 4h 20 m 24 s - Tasa Transferencia: ,06Kbps" << 0.064f
-            << "a :: Recibido:0,12KB. de 976,69KB.";
+            << "Tiempo Estimado: 4h 20 m 24 s - Tasa Transferencia: 0,06 KB/s" << 0.064f
+            << "a :: Recibido: 0,12 KB de 976,69 KB";
         QTest::newRow("the rate moves half way towards the average")
             << 3 << 3 << "c" << qint64(120000) << qint64(60000) << qint64(100) << qint64(100) << qint64(1000)
-            << 20.0f << "(3/3)" << 100 << 50 << "Tiempo Estimado: 1 s - Tasa Transferencia: 40,Kbps" << 40.0f
-            << "c :: Recibido:58,59KB. de 117,19KB.";
+            << 20.0f << "(3/3)" << 100 << 50 << "Tiempo Estimado: 1 s - Tasa Transferencia: 40,00 KB/s" << 40.0f
+            << "c :: Recibido: 58,59 KB de 117,19 KB";
         QTest::newRow("nothing moved yet: the time left kept")
             << 1 << 1 << "x" << qint64(10) << qint64(0) << qint64(10) << qint64(0) << qint64(1000) << 3.5f
-            << "(1/1)" << 0 << 0 << "-" << 3.5f << "x :: Recibido:0KB. de 0,01KB.";
+            << "(1/1)" << 0 << 0 << "-" << 3.5f << "x :: Recibido: 0,00 KB de 0,01 KB";
         QTest::newRow("no time passed: the time left kept")
             << 1 << 1 << "x" << qint64(10) << qint64(5) << qint64(10) << qint64(5) << qint64(0) << 3.5f
-            << "(1/1)" << 50 << 50 << "-" << 3.5f << "x :: Recibido:0KB. de 0,01KB.";
+            << "(1/1)" << 50 << 50 << "-" << 3.5f << "x :: Recibido: 0,00 KB de 0,01 KB";
         QTest::newRow("exactly done: zero seconds, an empty duration")
             << 1 << 1 << "x" << qint64(2000) << qint64(2000) << qint64(2000) << qint64(2000) << qint64(1000)
-            << 0.0f << "(1/1)" << 100 << 100 << "Tiempo Estimado:  - Tasa Transferencia: 1,Kbps" << 1.0f
-            << "x :: Recibido:1,95KB. de 1,95KB.";
+            << 0.0f << "(1/1)" << 100 << 100 << "Tiempo Estimado:  - Tasa Transferencia: 1,00 KB/s" << 1.0f
+            << "x :: Recibido: 1,95 KB de 1,95 KB";
         QTest::newRow("more moved than queued: negative seconds, bars at their maximum")
             << 1 << 1 << "x" << qint64(1000) << qint64(3000) << qint64(1000) << qint64(3000) << qint64(1000)
-            << 0.0f << "(1/1)" << 100 << 100 << "Tiempo Estimado: -2 s - Tasa Transferencia: 1,5Kbps" << 1.5f
-            << "x :: Recibido:2,93KB. de 0,98KB.";
+            << 0.0f << "(1/1)" << 100 << 100 << "Tiempo Estimado: -2 s - Tasa Transferencia: 1,50 KB/s" << 1.5f
+            << "x :: Recibido: 2,93 KB de 0,98 KB";
         QTest::newRow("the final update after a run")
             << 0 << 3 << "" << qint64(1) << qint64(0) << qint64(1) << qint64(0) << qint64(1000) << 7.0f
-            << "(0/0)" << 0 << 0 << "-" << 7.0f << " :: Recibido:0KB. de 0KB.";
+            << "(0/0)" << 0 << 0 << "-" << 7.0f << " :: Recibido: 0,00 KB de 0,00 KB";
     }
     void textos()
     {
@@ -345,14 +345,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("textoTasa");
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<QString>("kb");
-        QTest::newRow("whole") << 12.0f << "12," << qint64(1024) << "1";
-        QTest::newRow("below 1, no leading zero") << 0.5f << ",5" << qint64(512) << "0,5";
-        QTest::newRow("two decimals, rounded") << 3.14159f << "3,14" << qint64(1029) << "1";
-        QTest::newRow("zero") << 0.0f << "," << qint64(0) << "0";
+        QTest::newRow("whole") << 12.0f << "12,00" << qint64(1024) << "1,00";
+        QTest::newRow("below 1, a leading zero") << 0.5f << "0,50" << qint64(512) << "0,50";
+        QTest::newRow("two decimals, rounded") << 3.14159f << "3,14" << qint64(1029) << "1,00";
+        QTest::newRow("zero") << 0.0f << "0,00" << qint64(0) << "0,00";
         QTest::newRow("a rate half rounds away from zero") << 2.125f << "2,13" << qint64(1546) << "1,51";
         // 2.5 hundredths exactly: 0.125 KB = 128 bytes -> 0.12; 0.375 KB = 384 bytes -> 0.38.
-        QTest::newRow("KB halves to even, down") << 1.0f << "1," << qint64(128) << "0,12";
-        QTest::newRow("KB halves to even, up") << 1.0f << "1," << qint64(384) << "0,38";
+        QTest::newRow("KB halves to even, down") << 1.0f << "1,00" << qint64(128) << "0,12";
+        QTest::newRow("KB halves to even, up") << 1.0f << "1,00" << qint64(384) << "0,38";
+        // Thousands in groups, as every amount of the programs.
+        QTest::newRow("thousands") << 1234.5f << "1.234,50" << qint64(176313344) << "172.181,00";
     }
     void tasaYKB()
     {

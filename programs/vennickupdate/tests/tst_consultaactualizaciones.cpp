@@ -37,10 +37,8 @@ const QString kAlDia
     = QStringLiteral("Tiene instalada la versión más reciente de Halvex 2011. No es necesario actualizarlo");
 const QString kOferta = QStringLiteral("Existen actualizaciones disponibles para 'Halvex 2011'");
 const QString kNoValida = QStringLiteral("La respuesta del servidor de actualizaciones no es válida.");
-const QString kAcceso = QStringLiteral(
-    "Compruebe que tiene conexión a Internet y que su programa FireWall o Antivirus permite el acceso de "
-    "VennickUpdate a Internet. La descripción del Error es ': No se puede comprobar la identidad del "
-    "servidor de actualizaciones: ");
+const QString kAcceso
+    = QStringLiteral("No se puede comprobar la identidad del servidor de actualizaciones: ");
 
 // The window and the process as the check sees them.
 class AnfitrionPrueba : public vennickupdate::Anfitrion
@@ -388,6 +386,24 @@ private Q_SLOTS:
         QVERIFY2(pasos >= 5 && pasos <= 7, qPrintable(QString::number(pasos)));
     }
 
+    // The deadline falls on a whole second: the nearest one, a half to the
+    // even second.
+    void limiteEspera_data()
+    {
+        QTest::addColumn<qint64>("ahora");
+        QTest::addColumn<qint64>("limite");
+        QTest::newRow("down") << qint64(400) << qint64(50000);
+        QTest::newRow("up") << qint64(600) << qint64(51000);
+        QTest::newRow("a half, to the even second below") << qint64(500) << qint64(50000);
+        QTest::newRow("a half, to the even second above") << qint64(1500) << qint64(52000);
+        QTest::newRow("whole") << qint64(86399000) << qint64(86449000);
+    }
+    void limiteEspera()
+    {
+        QFETCH(qint64, ahora);
+        QTEST(ConsultaActualizaciones::limiteEspera(ahora, 50000), "limite");
+    }
+
     // The head of the answer came, the body stalls: the text so far is the
     // answer, no connection message.
     void cuerpoIncompletoEnElPlazo()
@@ -449,14 +465,20 @@ private Q_SLOTS:
             e.ajustes.certificados.clear();
         Resultado r;
         comprobar(r, e, recorder);
-        QVERIFY2(empiezan(r.mensajes, { kAcceso, kClaveId, kIdCero }), qPrintable(lista(r.mensajes)));
-        QVERIFY2(r.mensajes.constFirst().endsWith(QStringLiteral("' (-2147024891)")),
-                 qPrintable(r.mensajes.constFirst()));
+        // One message, about the server's identity: neither the network nor
+        // a key of an answer that was never read.
+        QVERIFY2(empiezan(r.mensajes, { kAcceso }), qPrintable(lista(r.mensajes)));
+        const QString &mensaje = r.mensajes.constFirst();
+        QVERIFY2(mensaje.endsWith(vennickupdate::ConsultaActualizaciones::TextoSinDescarga), qPrintable(mensaje));
+        // The certificate named, where the server showed one.
+        if (!certificado.isEmpty())
+            QVERIFY2(mensaje.contains(u"el certificado que presenta") && mensaje.contains(u"huella SHA-256 "),
+                     qPrintable(mensaje));
         // A reason follows the description; the host, a setting, is not in it.
-        QVERIFY(r.mensajes.constFirst().size() > kAcceso.size() + 20);
-        QVERIFY2(!r.mensajes.join(u' ').contains(QStringLiteral("127.0.0.1")),
-                 qPrintable(r.mensajes.constFirst()));
-        QCOMPARE(recorder.records().constFirst().icon, common::MessageIcon::None);
+        QVERIFY(mensaje.size() > kAcceso.size() + 20);
+        QVERIFY2(!mensaje.contains(QStringLiteral("127.0.0.1")), qPrintable(mensaje));
+        QVERIFY(!mensaje.contains(u"idactualizacion"));
+        QCOMPARE(recorder.records().constFirst().icon, common::MessageIcon::Exclamation);
         QCOMPARE(r.respuesta, QStringLiteral("Error"));
         QCOMPARE(r.fin, FinComprobacion::ProcesoTerminado);
         QVERIFY(servidor.peticiones().isEmpty());

@@ -205,8 +205,33 @@ void TestInstalador::instalaUnPaqueteBueno()
     opciones.alPasar = [](Etapa) {
         QThread::msleep(20);
     };
+    // Every long step is heard, in order, until the end: the check of the
+    // package up to all its bytes, the installation up to its last file.
+    QStringList pasos;
+    qint64 comprobados = 0;
+    qint64 totalPaquete = -1;
+    qint64 escritos = 0;
+    qint64 aEscribir = 0;
+    opciones.avance = [&](const QString &paso, qint64 hechos, qint64 total) {
+        if (pasos.isEmpty() || pasos.constLast() != paso)
+            pasos << paso;
+        if (paso == vennickupdate::instalador::PasoComprobando) {
+            comprobados = hechos;
+            totalPaquete = total;
+        } else if (paso == vennickupdate::instalador::PasoInstalando && total > 0) {
+            escritos = hechos;
+            aEscribir = total;
+        }
+    };
     common::ScopedMessageRecorder mensajes;
     QCOMPARE(Instalar({ m_instalacion, m_paquete }, opciones), Resultado::Instalada);
+    QCOMPARE(pasos, (QStringList { vennickupdate::instalador::PasoComprobando.toString(),
+                                   vennickupdate::instalador::PasoInstalando.toString(),
+                                   vennickupdate::instalador::PasoComprobandoInstalacion.toString() }));
+    QVERIFY(totalPaquete > 0);
+    QCOMPARE(comprobados, totalPaquete);
+    QVERIFY(aEscribir > 0);
+    QCOMPARE(escritos, aEscribir);
 
     QVERIFY(esperarLinea("nuevo\n"));
     lector.closeWriteChannel();

@@ -192,6 +192,18 @@ void TestPaquete::elInstaladorJuntoAlEmpaquetador()
     QCOMPARE(testsupport::readTestFile(carpeta + QStringLiteral("/vennick-instalar")),
              testsupport::readTestFile(QFileInfo(herramienta).path() + QStringLiteral("/vennick-instalar")));
     QVERIFY(VerificarPaquete(carpeta, 3, m_clave.publica));
+    // Its steps were shown as they went.
+    for (const QString &paso : { QStringLiteral("copiando el instalador"), QStringLiteral("copiando «datos.txt» (1 de 1)"),
+                                 QStringLiteral("calculando el resumen de «datos.txt»"),
+                                 QStringLiteral("comprobando el paquete") })
+        QVERIFY2(salida.errores.contains(paso), qPrintable(salida.errores));
+
+    // --help tells how the tool is used and does nothing else.
+    const Salida ayuda = ejecutar(herramienta, { QStringLiteral("--help") });
+    QCOMPARE(ayuda.estado, 0);
+    QVERIFY2(ayuda.salida.contains(u"--clave-nueva <fichero>") && ayuda.salida.contains(u"--instalar <fichero>=<destino>"),
+             qPrintable(ayuda.salida));
+    QVERIFY(ayuda.errores.isEmpty());
 }
 
 void TestPaquete::unPaqueteRechazado_data()

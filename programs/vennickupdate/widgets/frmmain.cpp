@@ -5,6 +5,7 @@
 #include "common/procesos.h"
 #include "common/singleinstance.h"
 #include "common/twips.h"
+#include "common/widgets/progresofrm1.h"
 #include "common/widgets/skinframework.h"
 #include "common/widgets/ventanas.h"
 #include "programs/vennickupdate/paquete.h"
@@ -12,9 +13,12 @@
 #include "programs/vennickupdate/widgets/frmprogress.h"
 #include "programs/vennickupdate/widgets/pelicula.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
@@ -126,7 +130,7 @@ frmMain::frmMain(Ejecucion ejecucion, std::unique_ptr<ObjetosActualizador> objet
     connect(m_frmconnect, &frmConnectFRM::OK, m_vista.get(), &VistaFtp::Frmconnect_OK);
     m_vista->cargar();
     m_progreso = std::make_unique<frmProgress>(
-        m_cola, *common::messages(), [this] { KillPrograma(); }, m_ejecucion.carpetaActualizador);
+        m_cola, *common::messages(), [this] { CancelarDescarga(); }, m_ejecucion.carpetaActualizador);
     m_progreso->hide();
     m_versionlabel->setText(QStringLiteral("Vennick Update Version:") + versionActualizador());
 
@@ -214,6 +218,17 @@ void frmMain::KillPrograma()
         m_vista->rfConnection.Disconnect();
 }
 
+void frmMain::CancelarDescarga()
+{
+    // The transfer stops first, so that nothing writes into the folder
+    // after it is gone; a partial download is of no use to anybody.
+    if (m_vista->rfConnection.Connected)
+        m_vista->rfConnection.Disconnect();
+    if (!m_ejecucion.carpetaLocal.isEmpty())
+        eliminarArbol(m_ejecucion.carpetaLocal);
+    KillPrograma();
+}
+
 bool frmMain::DescargarActualizaciones()
 {
     const QString local = m_ejecucion.carpetaLocal;
@@ -242,6 +257,9 @@ bool frmMain::DescargarActualizaciones()
     if (m_vista->cmdConnect.caption != u"Connect")
         m_vista->cmdConnect_Click();
     m_progreso->hide();
+    // The folder made for this download holds nothing: it goes.
+    if (!local.isEmpty())
+        QDir().rmdir(local);
     show();
     common::msgBox(conectada ? TextoSinFicheros.toString() : TextoSinConexion.toString(),
                    common::vbExclamation, TituloPrograma.toString());
@@ -273,7 +291,9 @@ void frmMain::DescargaCompleta()
         return;
     }
     const QString clave = m_ejecucion.ajustes.clavepublica;
-    const ResultadoVerificacion verificacion = VerificarPaquete(carpeta, IDActualizacion, clave);
+    const ResultadoVerificacion verificacion
+        = VerificarPaquete(carpeta, IDActualizacion, clave, mostrarComprobacion());
+    cerrarComprobacion();
     if (!verificacion) {
         RechazarDescarga(carpeta, verificacion.texto());
         KillPrograma();
@@ -285,7 +305,8 @@ void frmMain::DescargaCompleta()
                 + QStringLiteral("'. Para ello siga las instrucciones que le aparecen en pantalla."),
             common::vbInformation);
     // Checked again right before the start: only then the installer may run.
-    const QString instalador = AceptarDescarga(carpeta, IDActualizacion, clave);
+    const QString instalador = AceptarDescarga(carpeta, IDActualizacion, clave, mostrarComprobacion());
+    cerrarComprobacion();
     if (instalador.isEmpty()) {
         KillPrograma();
         return;
@@ -300,6 +321,33 @@ void frmMain::DescargaCompleta()
             common::vbCritical);
     }
     KillPrograma();
+}
+
+AvanceComprobacion frmMain::mostrarComprobacion()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return {};
+    m_comprobacion = std::make_unique<common::ProgresoFRM1>();
+    m_comprobacion->setTitulo(TituloPrograma.toString());
+    m_comprobacion->setTexto(TextoComprobando.toString());
+    m_comprobacion->show();
+    m_comprobacion->raise();
+    QCoreApplication::processEvents();
+    auto reloj = std::make_shared<QElapsedTimer>();
+    reloj->start();
+    common::ProgresoFRM1 *ventana = m_comprobacion.get();
+    return [ventana, reloj](qint64 hechos, qint64 total) {
+        if (reloj->elapsed() < 40 && hechos < total)
+            return;
+        reloj->restart();
+        ventana->setValor(total > 0 ? int(hechos * 100 / total) : 100);
+        QCoreApplication::processEvents();
+    };
+}
+
+void frmMain::cerrarComprobacion()
+{
+    m_comprobacion.reset();
 }
 
 void frmMain::mostrarConexion()

@@ -3,6 +3,7 @@
 #include "programs/vennickupdate/arranque.h"
 #include "programs/vennickupdate/consultaactualizaciones.h"
 #include "programs/vennickupdate/mdlmodule.h"
+#include "programs/vennickupdate/paquete.h"
 #include "programs/vennickupdate/vistaftp.h"
 
 #include "common/cvariablesentorno.h"
@@ -20,6 +21,7 @@ class QLabel;
 class QPushButton;
 
 namespace common {
+class ProgresoFRM1;
 class SingleInstance;
 } // namespace common
 
@@ -117,6 +119,9 @@ public:
     VistaFtp &vista() { return *m_vista; }
     frmConnectFRM *Frmconnect() const { return m_frmconnect; }
     frmProgress *progreso() const { return m_progreso.get(); }
+    // The window of the package's check after the download, while it runs.
+    common::ProgresoFRM1 *comprobacion() const { return m_comprobacion.get(); }
+    static constexpr QStringView TextoComprobando = u"Comprobando el paquete…";
 
     static constexpr QStringView TextoSinConexion
         = u"No se ha podido conectar con el servidor de descargas de actualizaciones.";
@@ -166,6 +171,14 @@ private:
     std::unique_ptr<VistaFtp> m_vista;
     frmConnectFRM *m_frmconnect = nullptr;
     std::unique_ptr<frmProgress> m_progreso;
+    std::unique_ptr<common::ProgresoFRM1> m_comprobacion;
+    // The check window shown; the progress it follows while the package is
+    // hashed (pending events run at most every 40 ms).
+    AvanceComprobacion mostrarComprobacion();
+    // The progress window's cancel answered Yes: the transfer stopped, the
+    // partial download deleted, the updater ended.
+    void CancelarDescarga();
+    void cerrarComprobacion();
     bool m_comprobando = false;
     // On the download road, from DescargarActualizaciones to its end.
     bool m_enDescarga = false;

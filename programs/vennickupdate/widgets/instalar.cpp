@@ -4,6 +4,7 @@
 // error; the outcome is also the exit status.
 #include "common/messagerecorder.h"
 #include "common/messageservice.h"
+#include "common/widgets/progresofrm1.h"
 #include "common/widgets/traduccionesqt.h"
 #include "common/widgets/widgetmessageservice.h"
 #include "programs/vennickupdate/fileversion.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <memory>
 #include <optional>
@@ -27,6 +29,24 @@ bool hayPantalla()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// The boxes of the installer: the progress window goes first.
+class MensajesInstalador final : public common::WidgetMessageService
+{
+public:
+    explicit MensajesInstalador(std::unique_ptr<common::ProgresoFRM1> &progreso)
+        : m_progreso(progreso)
+    { }
+
+    common::MessageAnswer showMessage(const common::MessageRequest &request) override
+    {
+        m_progreso.reset();
+        return common::WidgetMessageService::showMessage(request);
+    }
+
+private:
+    std::unique_ptr<common::ProgresoFRM1> &m_progreso;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -40,10 +60,13 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("vennick-instalar"));
     common::setProgramTitle(QStringLiteral("Vennick Update"));
 
-    std::optional<common::WidgetMessageService> mensajes;
+    // The progress window of the long steps, where there is a screen; it
+    // goes before the outcome's message shows.
+    std::unique_ptr<common::ProgresoFRM1> progreso;
+    std::optional<MensajesInstalador> mensajes;
     if (ventanas) {
         common::instalarTraduccionesQt(*app);
-        mensajes.emplace();
+        mensajes.emplace(progreso);
         common::setMessageService(&*mensajes);
     }
 
@@ -54,5 +77,27 @@ int main(int argc, char *argv[])
         common::ScopedMessageRecorder silencio;
         return !vennickupdate::fileVersion::GetFileVersion(carpeta, fichero).isEmpty();
     };
-    return vennickupdate::instalador::ejecutar(QCoreApplication::arguments(), opciones);
+    QElapsedTimer reloj;
+    if (ventanas) {
+        reloj.start();
+        opciones.avance = [&progreso, &reloj](const QString &paso, qint64 hechos, qint64 total) {
+            if (!progreso) {
+                progreso = std::make_unique<common::ProgresoFRM1>();
+                progreso->setTitulo(QStringLiteral("Vennick Update"));
+                progreso->show();
+                progreso->raise();
+            } else if (reloj.elapsed() < 40 && paso == progreso->Texto()) {
+                return;
+            }
+            reloj.restart();
+            if (paso != progreso->Texto())
+                progreso->setTexto(paso);
+            if (total > 0)
+                progreso->setValor(int(hechos * 100 / total));
+            QCoreApplication::processEvents();
+        };
+    }
+    const int resultado = vennickupdate::instalador::ejecutar(QCoreApplication::arguments(), opciones);
+    progreso.reset();
+    return resultado;
 }

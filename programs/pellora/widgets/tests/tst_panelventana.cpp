@@ -6,6 +6,7 @@
 #include "common/procesos.h"
 #include "common/singleinstance.h"
 #include "common/tests/support/widgetsmain.h"
+#include "controls/imagebutton/picturelayer.h"
 #include "controls/imagebutton/xelboton2.h"
 #include "programs/pellora/panel.h"
 #include "programs/pellora/tests/support/ficherosprueba.h"
@@ -277,8 +278,19 @@ void TestPanelVentana::programViewsAndBack()
     Q_EMIT w.op(2)->MouseEnter();
     QCOMPARE(w.fondoActual(), QStringLiteral("op2_fondo"));
 
-    // The caption strip goes back.
+    const QImage normal = w.menu()->mainLayer()->picture().toImage();
+    QVERIFY(!normal.isNull());
+
+    // Entering "Volver al panel" leaves it in place, so that it can be
+    // clicked; its click goes back.
+    QTest::mouseMove(w.menu(), w.menu()->rect().center());
+    w.menu()->BotonOver();
     Q_EMIT w.menu()->MouseEnter();
+    QVERIFY(w.menu()->isVisible());
+    // Under the pointer it still reads "Volver al panel".
+    QCOMPARE(w.menu()->mainLayer()->picture().toImage(), normal);
+    QCOMPARE(w.fondoActual(), QStringLiteral("op2_fondo"));
+    QTest::mouseClick(w.menu(), Qt::LeftButton, {}, w.menu()->rect().center());
     QCOMPARE(w.fondoActual(), QStringLiteral("fondo1"));
     QVERIFY(!w.menu()->isVisible());
     QVERIFY(bottomRowVisible(w));
@@ -395,10 +407,12 @@ void TestPanelVentana::pages()
         Q_EMIT p.ventana->web()->Click();
         Q_EMIT p.ventana->buzon()->Click();
         Q_EMIT p.ventana->ayuda()->Click();
+        // Not set up: said so, never "not in this version".
         QCOMPARE(m_messages.texts(),
-                 QStringList(3, QStringLiteral("Esta opción no está disponible en esta versión")));
+                 (QStringList { form1::TextoSinWeb.toString(), form1::TextoSinWeb.toString(),
+                                form1::TextoSinAyuda.toString() }));
         QVERIFY(opened.isEmpty());
-        QCOMPARE(p.ventana->web()->toolTip(), QStringLiteral("Ir a "));
+        QCOMPARE(p.ventana->web()->toolTip(), form1::TextoSinWeb.toString());
     }
     m_messages.clear();
     QVERIFY(pelloratest::escribirTexto(

@@ -275,6 +275,8 @@ private Q_SLOTS:
     void resetInternet();
     void conectarse_data();
     void conectarse();
+    void conectarseRechazado_data();
+    void conectarseRechazado();
     void probarEnEscritorio();
     void probarEnServidorPostgreSQL();
     void cuentasRecibenLaConexion();
@@ -833,16 +835,16 @@ void TestNuevaConexion::conectarse_data()
     QTest::addColumn<QString>("ini");
     QTest::addColumn<bool>("inicia");
     QTest::newRow("the served program starts, from the summary")
-        << "Command1" << QByteArray("halvexprueba") << "" << true;
+        << "Command1" << QByteArray("halvex") << "" << true;
     QTest::newRow("the served program starts, from the fields")
-        << "Command4" << QByteArray("halvexprueba") << "" << true;
+        << "Command4" << QByteArray("halvex") << "" << true;
     QTest::newRow("no ejecutable in the INI") << "Command1" << QByteArray("-") << "" << false;
-    QTest::newRow("a path as ejecutable") << "Command1" << QByteArray("./halvexprueba") << "" << false;
+    QTest::newRow("a path as ejecutable") << "Command1" << QByteArray("./halvex") << "" << false;
     QTest::newRow("an absolute path as ejecutable") << "Command4" << QByteArray("/bin/true") << "" << false;
-    QTest::newRow("a read-only INI") << "Command1" << QByteArray("halvexprueba") << "leer" << false;
+    QTest::newRow("a read-only INI") << "Command1" << QByteArray("halvex") << "leer" << false;
     QTest::newRow("an INI that cannot be made")
-        << "Command1" << QByteArray("halvexprueba") << "carpeta" << false;
-    QTest::newRow("no file loaded") << "Command4" << QByteArray("halvexprueba") << "nada" << false;
+        << "Command1" << QByteArray("halvex") << "carpeta" << false;
+    QTest::newRow("no file loaded") << "Command4" << QByteArray("halvex") << "nada" << false;
 }
 
 void TestNuevaConexion::conectarse()
@@ -854,11 +856,12 @@ void TestNuevaConexion::conectarse()
     if (ini == u"leer" && ::geteuid() == 0)
         QSKIP("root writes read-only files; scripts/run-tests runs this test unprivileged");
 
-    Escenario e;
+    // An installation that may use a server.
+    Escenario e("[instalacion]\nmodoconexion=1\n");
     QVERIFY(e.ok);
     const QString marcador = e.carpetas.installDir() + QStringLiteral("/marcador");
-    const QString programa = e.carpetas.installDir() + QStringLiteral("/halvexprueba");
-    QVERIFY(testsupport::writeTestFile(programa, "#!/bin/sh\necho iniciado > marcador\n"));
+    const QString programa = e.carpetas.installDir() + QStringLiteral("/halvex");
+    QVERIFY(testsupport::writeTestFile(programa, "#!/bin/sh\necho \"$@\" > marcador\n"));
     QVERIFY(QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QVERIFY(testsupport::writeTestFile(
         e.ini,
@@ -887,6 +890,8 @@ void TestNuevaConexion::conectarse()
         QCOMPARE(e.mensajes.count(), 0);
         QCOMPARE(e.leerIni(QStringLiteral("ultimaconexion")), ruta);
         QTRY_VERIFY(QFile::exists(marcador));
+        // Started on the server of the file, not asked for the mode.
+        QTRY_COMPARE(testsupport::readTestFile(marcador).trimmed(), QByteArray("--conexion-servidor"));
         QCOMPARE(e.lista.cierres, 1);
         QVERIFY(!e.lista.isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -910,6 +915,60 @@ void TestNuevaConexion::conectarse()
     QVERIFY(e.editor && e.editor->isVisible());
     QVERIFY(e.lista.isVisible());
     QCOMPARE(e.lista.cierres, 0);
+    QTest::qWait(50);
+    QVERIFY(!QFile::exists(marcador));
+}
+
+// "Conectarse" refuses, before anything starts or the INI changes, a
+// connection the served program would not work on: an installation on its
+// local database only, a database of another program, a file that cannot be
+// read.
+void TestNuevaConexion::conectarseRechazado_data()
+{
+    QTest::addColumn<QByteArray>("ajustes");
+    QTest::addColumn<QByteArray>("catalogo");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("the shipped desktop installation")
+        << QByteArray() << QByteArray("halvex")
+        << QStringLiteral("Esta instalación de Halvex trabaja solo con su base de datos local: no usaría el "
+                          "servidor de la conexión «Conexión de prueba». Para trabajar con un servidor, el "
+                          "administrador debe permitirlo poniendo modoconexion=1 en la sección [instalacion] "
+                          "de instalacion.ini.");
+    QTest::newRow("quintara's database")
+        << QByteArray("[instalacion]\nmodoconexion=1\n") << QByteArray(" Quintara")
+        << QStringLiteral("La conexión «Conexión de prueba» trabaja con la base de datos de Quintara "
+                          "(«quintara»), que Halvex no puede usar. Elija una conexión de Halvex o cree una "
+                          "nueva.");
+    QTest::newRow("a damaged file") << QByteArray("[instalacion]\nmodoconexion=1\n") << QByteArray("-")
+                                    << QStringLiteral("No se puede leer la conexión guardada «%1»: guárdela "
+                                                      "de nuevo antes de conectarse.");
+}
+
+void TestNuevaConexion::conectarseRechazado()
+{
+    QFETCH(QByteArray, ajustes);
+    QFETCH(QByteArray, catalogo);
+    QFETCH(QString, mensaje);
+    Escenario e(ajustes);
+    QVERIFY(e.ok);
+    const QString marcador = e.carpetas.installDir() + QStringLiteral("/marcador");
+    const QString programa = e.carpetas.installDir() + QStringLiteral("/halvex");
+    QVERIFY(testsupport::writeTestFile(programa, "#!/bin/sh\necho \"$@\" > marcador\n"));
+    QVERIFY(QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(testsupport::writeTestFile(e.ini, "[config]\npath=" + e.carpetas.installDir().toUtf8()
+                                                  + "\nultimaconexion=/antes.locon\nejecutable=halvex\n"));
+    const QString ruta = e.escribir(QStringLiteral("elegida.locon"),
+                                    ficheroPlano().replace("[catalogo]=Halvex#", QByteArray("[catalogo]=" + catalogo + "#")));
+    e.editor->AbrirConexion(ruta);
+    if (catalogo == "-")
+        QVERIFY(testsupport::writeTestFile(ruta, "no es una conexión"));
+    e.editor->mostrarResumen(true);
+    QVERIFY(e.mostrar());
+    QVERIFY(e.pulsar("Command1"));
+    QCOMPARE(e.mensajes.texts(), QStringList { mensaje.contains(u"%1") ? mensaje.arg(ruta) : mensaje });
+    QCOMPARE(e.mensajes.last().icon, MessageIcon::Exclamation);
+    QCOMPARE(e.leerIni(QStringLiteral("ultimaconexion")), QStringLiteral("/antes.locon"));
+    QVERIFY(e.editor && e.editor->isVisible());
     QTest::qWait(50);
     QVERIFY(!QFile::exists(marcador));
 }
@@ -980,7 +1039,7 @@ void TestNuevaConexion::probarEnEscritorio()
 }
 
 // An installation with the connection choice: the object reaches the
-// PostgreSQL test server named in the saved file as a client, and the
+// PostgreSQL test server named in the saved file (localhost), and the
 // window's first diagnosis finds the connection working.
 void TestNuevaConexion::probarEnServidorPostgreSQL()
 {
@@ -1007,13 +1066,14 @@ void TestNuevaConexion::probarEnServidorPostgreSQL()
     QCOMPARE(vista.propietario, e.editor.data());
     QVERIFY(vista.crearPresente && !vista.crearHabilitado);
     QCOMPARE(vista.titulo, QStringLiteral("Control Servidor de Base de Datos"));
+    // localhost is this computer; its server, which this installation did
+    // not start, answers and so runs.
     QCOMPARE(vista.frase,
              QStringLiteral(
-                 "El Servidor de Base de Datos está Ejecutándose en el equipo 'localhost' y la conexión "
-                 "es CORRECTA"));
+                 "El Servidor de Base de Datos está Ejecutándose en este equipo y la conexión con él es CORRECTA."));
     data::OConexionBasedatos *objeto = nuevaConexion::conexionPrueba();
     QVERIFY(objeto && !objeto->Access());
-    QVERIFY(!objeto->SoyServidor);
+    QVERIFY(objeto->SoyServidor);
     QCOMPARE(objeto->ficheroConexion, ruta);
     QCOMPARE(objeto->BaseDatos_Servidor, QStringLiteral("localhost"));
     QCOMPARE(objeto->BaseDatos_Puerto, s->port);

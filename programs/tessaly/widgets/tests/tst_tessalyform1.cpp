@@ -109,6 +109,12 @@ struct Instalacion
                 visto.itemsEnLista = lista->count();
             visto.mensajes = int(mensajes.count());
             modales << visto;
+            if (guardar) {
+                // "Guardar", answered Yes.
+                mensajes.queueAnswer(common::vbYes);
+                if (auto *b = editor->findChild<QPushButton *>(QStringLiteral("Command5")))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            }
             editor->close();
             QTimer::singleShot(0, ventana.get(), [this] { ventana->activateWindow(); });
         });
@@ -236,6 +242,8 @@ struct Instalacion
     std::unique_ptr<Form1> ventana;
     QDateTime reloj = Reloj;
     QList<EditorModal> modales;
+    // The modal editor is saved before it closes.
+    bool guardar = false;
     QTimer vigia;
     int finales = 0;
     QStringList visiblesAlFinal;
@@ -262,6 +270,7 @@ private Q_SLOTS:
     void deleting();
     void creating_data();
     void creating();
+    void creatingAndSaving();
     void doubleClick();
     void notice();
     void commandLine_data();
@@ -337,8 +346,9 @@ void TestTessalyForm1::captionsAndTaskPane()
     QCOMPARE(barra->tituloGrupo(QStringLiteral("Barra1"))->toolTip(),
              QStringLiteral("Opciones para administrar las conexiones al/los servidores de bases de datos"));
     const QList<std::array<QString, 3>> tareas = {
-        { QStringLiteral("Ocultar"), QStringLiteral("Ocultar Conexiones"),
-          QStringLiteral("Muestra de nuevo el aviso sobre la lista de conexiones") },
+        // The notice lies over the list: the first task brings the list back.
+        { QStringLiteral("Ocultar"), QStringLiteral("Mostrar Conexiones"),
+          QStringLiteral("Quita el aviso y muestra de nuevo la lista de conexiones") },
         { QStringLiteral("NuevaConexion"), QStringLiteral("Crear Conexión"),
           QStringLiteral("Crea una nueva conexión") },
         { QStringLiteral("EliminarConexion"), QStringLiteral("Eliminar Conexión"),
@@ -629,12 +639,14 @@ void TestTessalyForm1::deleting()
 }
 
 // "Crear Conexión": a file named by the clock, listed, then the editor,
-// modal; within one second the file made first is opened again.
+// modal; within one second the file made first is opened again. An editor
+// closed without a save leaves no new file behind, but never deletes one
+// that was there before.
 void TestTessalyForm1::creating_data()
 {
     QTest::addColumn<int>("segundos"); // between the two creations
     QTest::addColumn<int>("ficheros");
-    QTest::newRow("a second later") << 1 << 3;
+    QTest::newRow("a second later") << 1 << 2;
     QTest::newRow("within the same second") << 0 << 2;
 }
 
@@ -652,7 +664,10 @@ void TestTessalyForm1::creating()
     QCOMPARE(f.modales.at(0).itemsEnLista, 2);
     QVERIFY(!f.modales.at(0).resumen);
     QVERIFY(!f.hijo<QWidget>(QStringLiteral("Picture1"))->isVisible());
-    // The new file is not written over: keep a mark in it.
+    // Closed unsaved: gone again.
+    QCOMPARE(f.ficheros(), QStringList { QStringLiteral("a.locon") });
+    QCOMPARE(f.captions(), QStringList { QStringLiteral("Uno") });
+    // A file of that name is not written over: keep a mark in it.
     f.escribir(NombreReloj, QStringLiteral("Editada"));
     f.reloj = Reloj.addSecs(segundos);
     f.tarea(QStringLiteral("NuevaConexion"));
@@ -662,6 +677,22 @@ void TestTessalyForm1::creating()
     QVERIFY(f.captions().contains(QStringLiteral("Editada")));
     QCOMPARE(w.variables().NumeroConexiones, ficheros);
     QCOMPARE(f.mensajes.count(), 0);
+}
+
+// A new connection that is saved stays, under a name of its own when the
+// template's is taken.
+void TestTessalyForm1::creatingAndSaving()
+{
+    Instalacion f;
+    f.escribir(QStringLiteral("a.locon"), NombrePlantilla);
+    f.guardar = true;
+    f.mostrar();
+    f.hijo<QPushButton>(QStringLiteral("Acepto"))->click();
+    f.tarea(QStringLiteral("NuevaConexion"));
+    QCOMPARE(f.modales.size(), 1);
+    QCOMPARE(f.ficheros().size(), 2);
+    QVERIFY2(f.captions().contains(NombrePlantilla + QStringLiteral(" (2)")), qPrintable(f.captions().join(u'|')));
+    QCOMPARE(f.mensajes.unscriptedCount(), 0);
 }
 
 // A double-click opens the connection in the editor, non-modally; the same
@@ -697,8 +728,8 @@ void TestTessalyForm1::doubleClick()
     QCOMPARE(f.mensajes.count(), 0);
 }
 
-// The notice: "Acepto" hides it, "Ocultar Conexiones" brings it back; the
-// help text is no task.
+// The notice: "Acepto" hides it, "Ocultar Conexiones" brings it back and,
+// then called "Mostrar Conexiones", hides it again; the help text is no task.
 void TestTessalyForm1::notice()
 {
     Instalacion f;
@@ -706,11 +737,21 @@ void TestTessalyForm1::notice()
     f.mostrar();
     auto *aviso = f.hijo<QWidget>(QStringLiteral("Picture1"));
     QVERIFY(aviso->isVisible());
+    auto *barra = f.hijo<tessaly::Tareas>(QStringLiteral("vbalExplorerBarCtl1"));
+    tessaly::FilaTarea *ocultar = barra->tarea(QStringLiteral("Ocultar"));
+    QCOMPARE(ocultar->text(), QStringLiteral("Mostrar Conexiones"));
     QTest::mouseClick(f.hijo<QPushButton>(QStringLiteral("Acepto")), Qt::LeftButton);
     QVERIFY(!aviso->isVisible());
+    QCOMPARE(ocultar->text(), QStringLiteral("Ocultar Conexiones"));
     f.tarea(QStringLiteral("Ocultar"));
     QVERIFY(aviso->isVisible());
-    auto *barra = f.hijo<tessaly::Tareas>(QStringLiteral("vbalExplorerBarCtl1"));
+    // The same task turns back.
+    QCOMPARE(ocultar->text(), QStringLiteral("Mostrar Conexiones"));
+    f.tarea(QStringLiteral("Ocultar"));
+    QVERIFY(!aviso->isVisible());
+    QCOMPARE(ocultar->text(), QStringLiteral("Ocultar Conexiones"));
+    f.tarea(QStringLiteral("Ocultar"));
+    QVERIFY(aviso->isVisible());
     QSignalSpy pulsadas(barra, &tessaly::Tareas::tareaPulsada);
     QTest::mouseClick(barra->texto(QStringLiteral("Ayuda")), Qt::LeftButton);
     QCOMPARE(pulsadas.count(), 0);
@@ -839,6 +880,9 @@ void TestTessalyForm1::ending()
 void TestTessalyForm1::connectRoad()
 {
     Instalacion f;
+    // An installation that may use a server.
+    QVERIFY(testsupport::writeTestFile(f.carpetas.dataRoot() + QStringLiteral("/xel/instalacion.ini"),
+                                       "[instalacion]\nmodoconexion=1\n"));
     const QString ruta = f.escribir(QStringLiteral("a.locon"), QStringLiteral("Uno"));
     const QString ini = f.carpetas.dataRoot() + QStringLiteral("/xel/Halvex2011.ini");
     const QString programa = f.carpetas.installDir() + QStringLiteral("/halvexprueba");

@@ -26,7 +26,6 @@ namespace {
 const QString Configuracion = QStringLiteral(
     "Configuración Incorrecta: Comprueba que tanto UID (Usuario), PWD (Contraseña) y Servidor están "
     "correctamente configurados, si necesita ayuda consulte con el administrador de RED");
-const QString Correcta = QStringLiteral("Conexión Correcta al servidor de base de datos");
 
 QString unico(const QString &base)
 {
@@ -58,7 +57,7 @@ bool crear(const testsupport::ServerSettings &s, const QString &nombre)
 {
     ConexionCuentas c(admin(s));
     QString e;
-    return c.crearOModificar(nombre, QStringLiteral("p'1"), false, s.host, &e);
+    return c.crearOModificar(nombre, QStringLiteral("%"), QStringLiteral("p'1"), false, {}, &e);
 }
 
 // A window in fresh installation folders, with the recorder answering.
@@ -74,7 +73,7 @@ struct Ventana
         common::setMessageService(&mensajes);
         form = std::make_unique<usuariosForm>(
             common::InstallationSettings(carpetas.installDir(), carpetas.dataRoot()), module2);
-        form->Frame6 = { s.host, s.user, s.password, QString::number(s.port) };
+        form->Frame6 = { s.host, s.user, s.password, QString::number(s.port), {}, {} };
     }
     ~Ventana()
     {
@@ -141,7 +140,7 @@ private Q_SLOTS:
         testsupport::ServerSettings s { QStringLiteral("srv"), 0, QString(), QString() };
         Ventana v(s);
         v.module2 = { QStringLiteral("ultimo"), QStringLiteral("guardada") };
-        v.form->Frame6 = { QStringLiteral("srv"), uid, pwd, puerto };
+        v.form->Frame6 = { QStringLiteral("srv"), uid, pwd, puerto, {}, {} };
         const tessaly::AjustesCuentas a = v.form->ajustesConexion();
         QCOMPARE(a.baseDatos, QStringLiteral("mysql"));
         QCOMPARE(a.servidor, QStringLiteral("srv"));
@@ -155,6 +154,11 @@ private Q_SLOTS:
         testsupport::ServerSettings s { QStringLiteral("srv"), 0, QString(), QString() };
         Ventana v(s);
         QCOMPARE(v.form->windowTitle(), QStringLiteral("Gestión de Usuarios Conexión:"));
+        v.form->Frame6.Nombre = QStringLiteral("Servidor <b>central</b>");
+        v.form->Frame6.uid = QStringLiteral("nadie");
+        v.form->AbrirConexion();
+        QCOMPARE(v.form->windowTitle(), QStringLiteral("Gestión de Usuarios Conexión: Servidor <b>central</b>"));
+        v.mensajes.clear();
         QCOMPARE(v.hijo<QPushButton>("Command1")->text(), QStringLiteral("Crear / Modificar Usuario"));
         QCOMPARE(v.hijo<QPushButton>("Command2")->text(), QStringLiteral("Crear Usuario por defecto"));
         QCOMPARE(v.hijo<QPushButton>("Command3")->text(), QStringLiteral("Eliminar Usuario"));
@@ -171,12 +175,12 @@ private Q_SLOTS:
         Ventana v(*s);
         v.hijo<QLineEdit>("pwd1")->setText(QStringLiteral("x"));
         v.form->AbrirConexion();
-        QCOMPARE(v.mensajes.texts(), QStringList { Correcta });
-        QCOMPARE(v.mensajes.last().icon, MessageIcon::Information);
+        // A listing that works says nothing.
+        QCOMPARE(v.mensajes.count(), 0);
         QSqlQueryModel *m = v.form->fichas();
         QCOMPARE(m->columnCount(), 2);
-        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("User"));
-        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Host"));
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Usuario"));
+        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Equipo"));
         QVERIFY(v.fila(s->user) >= 0);
         QCOMPARE(v.hijo<QLineEdit>("NombreUsuario")->text(), m->index(0, 0).data().toString());
         QVERIFY(v.hijo<QLineEdit>("pwd1")->text().isEmpty());
@@ -186,6 +190,17 @@ private Q_SLOTS:
         const int r = v.fila(s->user);
         v.hijo<QTableView>("TDBGrid1")->setCurrentIndex(m->index(r, 1));
         QCOMPARE(v.hijo<QLineEdit>("NombreUsuario")->text(), s->user);
+        // The test account manages accounts: the box says so.
+        QVERIFY(v.hijo<QCheckBox>("Check1")->isChecked());
+        // A click on the current row names its account again.
+        QLineEdit *nombre = v.hijo<QLineEdit>("NombreUsuario");
+        nombre->clear();
+        QTest::keyClicks(nombre, QStringLiteral("otro"));
+        v.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(v.form.get()));
+        QTableView *tabla = v.hijo<QTableView>("TDBGrid1");
+        QTest::mouseClick(tabla->viewport(), Qt::LeftButton, {}, tabla->visualRect(m->index(r, 0)).center());
+        QCOMPARE(nombre->text(), s->user);
     }
 
     void configuracionIncorrecta_data()
@@ -267,10 +282,79 @@ private Q_SLOTS:
         v.pulsar("Command1");
         const bool creado = existe(*s, nombre);
         eliminar(*s, nombre);
-        QCOMPARE(v.mensajes.texts(),
-                 (QStringList { QStringLiteral("Usuario Creado / Modificado con éxito"), Correcta }));
+        QCOMPARE(v.mensajes.texts(), QStringList { QStringLiteral("Usuario Creado / Modificado con éxito") });
         QVERIFY(creado);
         QVERIFY(v.fila(nombre) >= 0);
+    }
+
+    // The password typed for a listed account is that account's (user and
+    // host as listed); no second account appears, the old password stops
+    // working.
+    void cambiarContrasenaListada()
+    {
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
+        const QString nombre = unico(QStringLiteral("listada"));
+        {
+            ConexionCuentas c(admin(*s));
+            QSqlQuery q(c.database());
+            QVERIFY(q.exec(QStringLiteral("CREATE USER ") + c.literal(nombre) + u'@' + c.literal(s->host)
+                           + QStringLiteral(" IDENTIFIED BY 'vieja'")));
+        }
+        Ventana v(*s);
+        v.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(v.form.get()));
+        v.form->AbrirConexion();
+        const int r = v.fila(nombre);
+        QVERIFY(r >= 0);
+        QTableView *tabla = v.hijo<QTableView>("TDBGrid1");
+        tabla->scrollTo(v.form->fichas()->index(r, 0));
+        QTest::mouseClick(tabla->viewport(), Qt::LeftButton, {},
+                          tabla->visualRect(v.form->fichas()->index(r, 0)).center());
+        QCOMPARE(v.hijo<QLineEdit>("NombreUsuario")->text(), nombre);
+        QVERIFY(!v.hijo<QCheckBox>("Check1")->isChecked());
+        QTest::keyClicks(v.hijo<QLineEdit>("pwd1"), QStringLiteral("nueva7"));
+        QTest::keyClicks(v.hijo<QLineEdit>("pwd2"), QStringLiteral("nueva7"));
+        v.pulsar("Command1");
+        bool segunda = true;
+        bool nueva = false;
+        bool vieja = true;
+        {
+            ConexionCuentas c(admin(*s));
+            QString e;
+            segunda = c.existe(nombre, QStringLiteral("%"), &e);
+            nueva = ConexionCuentas({ QString(), s->host, nombre, QStringLiteral("nueva7"), s->port })
+                        .abierta();
+            vieja = ConexionCuentas({ QString(), s->host, nombre, QStringLiteral("vieja"), s->port })
+                        .abierta();
+            c.eliminar(nombre, s->host, &e);
+            c.eliminar(nombre, QStringLiteral("%"), &e);
+        }
+        QCOMPARE(v.mensajes.texts(), QStringList { QStringLiteral("Usuario Creado / Modificado con éxito") });
+        QVERIFY(!segunda);
+        QVERIFY(nueva);
+        QVERIFY(!vieja);
+    }
+
+    // The account the window works through keeps its right to manage
+    // accounts: unticking the box for it is refused before anything is sent.
+    void cuentaPropia()
+    {
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
+        Ventana v(*s);
+        v.form->AbrirConexion();
+        const int r = v.fila(s->user);
+        QVERIFY(r >= 0);
+        v.hijo<QTableView>("TDBGrid1")->setCurrentIndex(v.form->fichas()->index(r, 0));
+        // The listed host may be another one of the test account's.
+        const QString host = v.form->fichas()->index(r, 1).data().toString();
+        v.hijo<QCheckBox>("Check1")->setChecked(false);
+        v.hijo<QLineEdit>("pwd1")->setText(s->password);
+        v.hijo<QLineEdit>("pwd2")->setText(s->password);
+        v.pulsar("Command1");
+        ConexionCuentas c(admin(*s));
+        QString e;
+        QVERIFY(c.gestionaCuentas(s->user, host, &e));
+        QCOMPARE(v.mensajes.count(), 1);
     }
 
     void crearRechazado()
@@ -309,10 +393,10 @@ private Q_SLOTS:
         v.pulsar("Command3");
         const bool queda = existe(*s, nombre);
         eliminar(*s, nombre);
-        QCOMPARE(v.mensajes.records().at(1).text,
-                 QStringLiteral("¿Eliminar la cuenta de usuario '") + nombre + QStringLiteral("'?"));
-        QCOMPARE(v.mensajes.records().at(1).icon, MessageIcon::Question);
-        QCOMPARE(v.mensajes.records().at(1).buttons, common::MessageButtons::YesNo);
+        QCOMPARE(v.mensajes.records().at(0).text, QStringLiteral("¿Eliminar la cuenta de usuario '") + nombre
+                                                          + QStringLiteral("' del equipo '%'?"));
+        QCOMPARE(v.mensajes.records().at(0).icon, MessageIcon::Question);
+        QCOMPARE(v.mensajes.records().at(0).buttons, common::MessageButtons::YesNo);
         QCOMPARE(queda, !si);
         QCOMPARE(v.fila(nombre) >= 0, !si);
     }
@@ -376,8 +460,7 @@ private Q_SLOTS:
             entra = propia.abierta();
         }
         eliminar(*s, nombre);
-        QCOMPARE(v.mensajes.texts(),
-                 (QStringList { QStringLiteral("Usuario Creado / Modificado con éxito"), Correcta }));
+        QCOMPARE(v.mensajes.texts(), QStringList { QStringLiteral("Usuario Creado / Modificado con éxito") });
         QVERIFY2(grants.contains(u"WITH GRANT OPTION"), qPrintable(grants));
         QVERIFY(entra);
         QVERIFY(v.hijo<QCheckBox>("Check1")->isChecked());

@@ -18,6 +18,7 @@
 #include "programs/vennickupdate/widgets/frmmain.h"
 #include "programs/vennickupdate/widgets/frmprogress.h"
 #include "programs/vennickupdate/widgets/pelicula.h"
+#include "common/widgets/progresofrm1.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -235,8 +236,14 @@ private Q_SLOTS:
         v.show();
         QVERIFY(QTest::qWaitForWindowExposed(&v));
         bool progresoVisto = false;
+        bool comprobacionVista = false;
         QTimer mirar;
-        connect(&mirar, &QTimer::timeout, this, [&] { progresoVisto |= v.progreso()->isVisible(); });
+        connect(&mirar, &QTimer::timeout, this, [&] {
+            progresoVisto |= v.progreso()->isVisible();
+            // The check after the download shows, with what it does.
+            comprobacionVista |= v.comprobacion() && v.comprobacion()->isVisible()
+                && v.comprobacion()->Texto() == frmMain::TextoComprobando;
+        });
         mirar.start(1);
         QTest::mouseClick(v.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
         mirar.stop();
@@ -252,6 +259,8 @@ private Q_SLOTS:
         // The download folder: gone unless the package is being installed.
         if (instala) {
             QVERIFY(progresoVisto);
+            QVERIFY(comprobacionVista);
+            QVERIFY(!v.comprobacion());
             QCOMPARE(recorder.beepCount(), 1);
             QVERIFY(instalada(20000));
             QCOMPARE(testsupport::readTestFile(m_instalacion + QStringLiteral("/datos/grande.bin")),
@@ -262,8 +271,10 @@ private Q_SLOTS:
                     textos.last().endsWith(u'\'' + carpetaDescarga() + QStringLiteral("/vennick-instalar'")));
                 QCOMPARE(recorder.records().last().icon, common::MessageIcon::Critical);
                 QVERIFY(QFileInfo::exists(carpetaDescarga() + QStringLiteral("/setup.ini")));
-            } else
-                QVERIFY(!QFileInfo::exists(carpetaDescarga()) || QDir(carpetaDescarga()).isEmpty());
+            } else {
+                // Nothing is left of the download, not even an empty folder.
+                QVERIFY(!QFileInfo::exists(carpetaDescarga()));
+            }
             QVERIFY(!instalada(300));
             QCOMPARE(paquetesprueba::instantanea(m_instalacion), antes);
         }
@@ -333,6 +344,8 @@ private Q_SLOTS:
         if (si) {
             QCOMPARE(terminador.codigos.size(), 1);
             QCOMPARE(textos.size(), 2);
+            // The partial download is gone.
+            QVERIFY(!QFileInfo::exists(carpetaDescarga()));
             QVERIFY(!instalada(500));
             QCOMPARE(paquetesprueba::instantanea(m_instalacion), antes);
         } else {

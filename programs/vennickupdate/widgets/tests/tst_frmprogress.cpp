@@ -21,7 +21,7 @@ using vennickupdate::mdlModule;
 namespace {
 
 const QString kCaptionInicial = QStringLiteral("Vennick Update :: Progreso de Descarga");
-const QString kTiempoInicial = QStringLiteral("Tiempo Estimado: 0s @ 0Kbps");
+const QString kTiempoInicial = QStringLiteral("Tiempo Estimado: 0 s - Tasa Transferencia: 0,00 KB/s");
 
 // A window over its own queue, clock and recorder, counting the process ends
 // it asks for.
