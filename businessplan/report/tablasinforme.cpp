@@ -150,7 +150,7 @@ const QString sqlPresupuesto = QStringLiteral(
     "ORDER BY CASE WHEN idelemento_inversion IS NULL THEN 1 ELSE 0 END, idelemento_inversion, "
     "idmobe_presupuesto_activo_fijo");
 
-void gastos(VentanaTablas &ventana, qint32 idano, const EntradasTablas &e, int tipogasto)
+void gastos(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e, int tipogasto)
 {
     const bool servicios = tipogasto == 1;
     common::TextEditor &texto = textoDe(ventana);
@@ -207,7 +207,7 @@ QString NombrePeriodicidad(qint32 codigo)
     }
 }
 
-void Mobe_Tablas_Recursos_Humanos(VentanaTablas &ventana, qint32 idano, const EntradasTablas &e)
+void Mobe_Tablas_Recursos_Humanos(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e)
 {
     construir(e, u"Mobe_Tablas_Recursos_Humanos", [&] {
         common::TextEditor &texto = textoDe(ventana);
@@ -233,7 +233,7 @@ void Mobe_Tablas_Recursos_Humanos(VentanaTablas &ventana, qint32 idano, const En
     });
 }
 
-void Mobe_Tablas_Sueldos_y_Salarios(VentanaTablas &ventana, qint32 idano, const EntradasTablas &e)
+void Mobe_Tablas_Sueldos_y_Salarios(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e)
 {
     construir(e, u"Mobe_Tablas_Sueldos_y_Salarios", [&] {
         common::TextEditor &texto = textoDe(ventana);
@@ -269,17 +269,17 @@ void Mobe_Tablas_Sueldos_y_Salarios(VentanaTablas &ventana, qint32 idano, const 
     });
 }
 
-void Mobe_Tablas_Gastos_servicios_exteriores(VentanaTablas &ventana, qint32 idano, const EntradasTablas &e)
+void Mobe_Tablas_Gastos_servicios_exteriores(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e)
 {
     construir(e, u"Mobe_Tablas_Gastos_servicios_exteriores", [&] { gastos(ventana, idano, e, 1); });
 }
 
-void Mobe_Tablas_tributos(VentanaTablas &ventana, qint32 idano, const EntradasTablas &e)
+void Mobe_Tablas_tributos(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e)
 {
     construir(e, u"Mobe_Tablas_tributos", [&] { gastos(ventana, idano, e, 2); });
 }
 
-void Mobe_Tablas_Tipo_Elementos(VentanaTablas &ventana, qint32 idano, const EntradasTablas &e)
+void Mobe_Tablas_Tipo_Elementos(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e)
 {
     construir(e, u"Mobe_Tablas_Tipo_Elementos", [&] {
         const QString siguiente = QStringLiteral("@siguiente_tabla@");
@@ -336,7 +336,7 @@ void Mobe_Tablas_Tipo_Elementos(VentanaTablas &ventana, qint32 idano, const Entr
     });
 }
 
-void RellenarTablasInforme(VentanaTablas &ventana, qint32 idano, const EntradasTablas &e)
+void RellenarTablasInforme(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e)
 {
     for (auto *constructor :
          { &Mobe_Tablas_Recursos_Humanos, &Mobe_Tablas_Sueldos_y_Salarios,

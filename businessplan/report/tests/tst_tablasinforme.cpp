@@ -459,7 +459,7 @@ void TestTablasInforme::tablas()
 
     VentanaDocumento ventana(documento);
     informenegocio::RellenarTablasInforme(
-        ventana, qint32(plan.idano),
+        ventana, plan.idano,
         { mundo.programa(), mundo.mensajes(), common::ProgramContext::current().programa().SimboloMoneda() });
 
     const QStringList despues = lineas(documento.Texto());

@@ -14,6 +14,7 @@
 #include "common/paths.h"
 #include "common/programcontext.h"
 #include "common/reportvariables.h"
+#include "common/texteditor.h"
 #include "common/variants.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
@@ -23,6 +24,7 @@
 #include "workspace/widgets/puntomuertoinforme.h"
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -69,6 +71,67 @@ bool hayFilaDelPlan(EspacioInforme &e, bool)
         return false;
     }
     return true;
+}
+
+// A plan row without a single budget row: its stored funding and totals are
+// those of rows deleted since. Without a plan row the load says so itself.
+bool sinPresupuesto(EspacioInforme &e)
+{
+    const QSqlDatabase db = e.conexion().ConexionPersistente();
+    const qint64 idano = e.modelo(u"idano").toLongLong();
+    QString error;
+    const std::optional<QVariant> fila = workspace::sql::primerValor(
+        db, QStringLiteral("SELECT idano FROM mobe_datos WHERE idano = ?"), { idano }, &error);
+    if (!fila)
+        throw std::runtime_error(error.toStdString());
+    if (!fila->isValid())
+        return false;
+    const std::optional<QVariant> partida = workspace::sql::primerValor(
+        db, QStringLiteral("SELECT idano FROM mobe_presupuesto_activo_fijo WHERE idano = ?"), { idano }, &error);
+    if (!partida)
+        throw std::runtime_error(error.toStdString());
+    return !partida->isValid();
+}
+
+// A placeholder of the templates: "@", at most 80 characters on one line
+// without another "@", then "@".
+bool esMarcador(const QString &texto)
+{
+    if (texto.size() < 3 || texto.size() > 82)
+        return false;
+    for (qsizetype i = 1; i + 1 < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c == u'@' || c == u'\n' || c == u'\t' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator
+            || c == QChar::ObjectReplacementCharacter)
+            return false;
+    }
+    return true;
+}
+
+// The template placeholders still in the document once it is composed (the
+// user's own texts are not in it yet): each is taken out, and the list says
+// which, in the order met, each once.
+QStringList quitarMarcadoresSobrantes(common::TextEditor &texto)
+{
+    QStringList quitados;
+    int desde = 0;
+    for (int a = texto.find(QStringLiteral("@"), desde); a >= 0; a = texto.find(QStringLiteral("@"), desde)) {
+        const int b = texto.find(QStringLiteral("@"), a + 1);
+        if (b < 0)
+            break;
+        texto.setSelectionStart(a);
+        texto.setSelectionLength(b - a + 1);
+        const QString marca = texto.selectedText();
+        if (!esMarcador(marca)) {
+            desde = b;
+            continue;
+        }
+        texto.deleteSelection();
+        if (!quitados.contains(marca))
+            quitados << marca;
+        desde = a;
+    }
+    return quitados;
 }
 
 } // namespace
@@ -162,6 +225,12 @@ bool CaminoMerovane::IniciarInformePlanNegocio(EspacioInforme &e, const workspac
         if (contexto.variablesInformes)
             contexto.variablesInformes->MostrarVariablesNoEncontradas = true;
 
+        if (sinPresupuesto(e)) {
+            // As the wizard's plan run refuses it.
+            common::msgBox(businessplan::MensajeSinPresupuesto(), common::vbExclamation);
+            workspace::cerrarInformeCamino(e);
+            return false;
+        }
         if (!CalcularVariablesPlan(e)) {
             // The engine has said why; the tables would hold another run's
             // figures, so the report window goes and no list is shown.
@@ -287,7 +356,7 @@ void CaminoMerovane::ComponerInformePlanNegocio(EspacioInforme &e)
         const QString periodo = e.TextoPeriodoModelo();
 
         VentanaTablasCamino ventana(*informe);
-        RellenarTablasInforme(ventana, qint32(idano),
+        RellenarTablasInforme(ventana, idano,
                               EntradasTablas { e.conexion(), *common::messages(),
                                                e.contexto().programa().SimboloMoneda() });
         ponerDescripciones(e);
@@ -319,6 +388,16 @@ void CaminoMerovane::ComponerInformePlanNegocio(EspacioInforme &e)
         if (!InsertarGraficosInforme(e))
             return;
         informe->setIncluirGraficosEvolucion(e.IncluirGraficosEvolucion());
+        if (common::TextEditor *texto = informe->Texto()) {
+            // Whatever the plan's data did not fill is named, not printed.
+            const QStringList sobrantes = quitarMarcadoresSobrantes(*texto);
+            if (!sobrantes.isEmpty())
+                common::msgBox(QStringLiteral("El informe tiene datos que no se han podido rellenar y se han "
+                                              "dejado en blanco: %1. Revise los datos del plan y genere de "
+                                              "nuevo el informe.")
+                                   .arg(sobrantes.join(QStringLiteral(", "))),
+                               common::vbExclamation);
+        }
         informe->ponerTextosDelUsuario();
         informe->Combinar_Finalizado(true);
         procesarEventos();

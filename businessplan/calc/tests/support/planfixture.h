@@ -72,7 +72,8 @@ struct OtraFila
 struct PlanPrueba
 {
     qint64 idempresa = 8001;
-    qint64 idano = 8002;
+    // A model key as DameKey gives them: above the 32-bit range.
+    qint64 idano = data::OConexionBasedatos::SueloClavesInstalacion + 8002;
     qint64 clavePlan = 8101;
     qint64 primeraClave = 8201; // budget and loan rows from here
     bool filaPlan = true;
