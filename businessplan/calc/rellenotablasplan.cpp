@@ -533,8 +533,9 @@ void RellenoTablasPlan::CalcularVariablesVorenta(CDatos &datos, qint64 Idano,
                                    "WHERE idano = ? GROUP BY idano"),
                     { Idano }))
                 throw common::VbError::providerError(personas.lastErrorText());
-            if (personas.hasCurrentRow())
-                w(QStringLiteral("@n_trabajadores@"), personas.value(u"totalpersonas"));
+            // A plan without staff has none: its report says so.
+            w(QStringLiteral("@n_trabajadores@"),
+              personas.hasCurrentRow() ? personas.value(u"totalpersonas") : QVariant(0));
         }
 
         // 8. Return limits.

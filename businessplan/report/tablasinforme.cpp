@@ -135,6 +135,9 @@ template<class F> void construir(const EntradasTablas &e, QStringView nombre, F 
     }
 }
 
+// The first row of both staff tables of a plan without jobs.
+const QString SinPersonal = QStringLiteral("Sin personal previsto");
+
 const QString sqlPersonal = QStringLiteral(
     "SELECT * FROM mobe_sueldos_y_salarios WHERE idano = ? ORDER BY idmobe_sueldos_y_salarios");
 
@@ -156,8 +159,18 @@ void gastos(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e, int t
     common::TextEditor &texto = textoDe(ventana);
     data::Recordset rs;
     abrir(rs, e, sqlGastos, { idano, tipogasto });
-    if (!rs.hasCurrentRow())
+    if (!rs.hasCurrentRow()) {
+        // The template's own concept with nothing to pay.
+        if (servicios) {
+            ventana.reemplazar(QStringLiteral("@perioricidad_Material de Oficina@"), QString());
+            ventana.reemplazar(QStringLiteral("@bi_Material de Oficina@"), moneda(0.0));
+            ventana.reemplazar(QStringLiteral("@%iva_Material de Oficina@"), plano(0));
+        } else {
+            ventana.reemplazar(QStringLiteral("@periodicidad_iae@"), QString());
+            ventana.reemplazar(QStringLiteral("@importe_iae@"), moneda(0.0));
+        }
         return;
+    }
     // The last placeholder of the first row: where the rows go after.
     bool enDocumento = false;
     if (servicios) {
@@ -230,6 +243,12 @@ void Mobe_Tablas_Recursos_Humanos(VentanaTablas &ventana, qint64 idano, const En
                 escribirFila(texto, { cargo, personas, tipo, sueldo + e.simboloMoneda });
             }
         }
+        if (contador == 0) {
+            ventana.reemplazar(QStringLiteral("@cargo_1@"), SinPersonal);
+            ventana.reemplazar(QStringLiteral("@Nº_trabajador_cargo_1@"), numero(0));
+            ventana.reemplazar(QStringLiteral("@ss_cargo_1@"), QString());
+            ventana.reemplazar(QStringLiteral("@Sueldo_liquido_cargo_1@"), moneda(0.0));
+        }
     });
 }
 
@@ -261,6 +280,12 @@ void Mobe_Tablas_Sueldos_y_Salarios(VentanaTablas &ventana, qint64 idano, const 
             } else if (enDocumento && insertarFila(texto, e, u"Mobe_Tablas_Sueldos_y_Salarios")) {
                 escribirFila(texto, { cargo, personas, moneda(ss) + unidad, moneda(sueldos) + unidad });
             }
+        }
+        if (contador == 0) {
+            ventana.reemplazar(QStringLiteral("@cargo_cf_1@"), SinPersonal);
+            ventana.reemplazar(QStringLiteral("@Nº_trabajador_cargo_cf_1@"), numero(0));
+            ventana.reemplazar(QStringLiteral("@ss_empresa_11@"), moneda(0.0) + unidad);
+            ventana.reemplazar(QStringLiteral("@Gasto_mensual_sueldo_cargo_1@"), moneda(0.0) + unidad);
         }
         ventana.reemplazar(QStringLiteral("@total_ss_mensual_empresa@"),
                            moneda(QVariant::fromValue(totalSs)) + e.simboloMoneda);

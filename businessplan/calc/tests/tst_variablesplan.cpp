@@ -1032,9 +1032,13 @@ void TestVariablesPlan::bankLoanWithoutTheSupplierRow()
     QVERIFY2(datos, qPrintable(m_porque));
     QVERIFY(vorenta(inf, *datos, 1));
     QCOMPARE(m_mundo->mensajes().count(), 0);
-    for (const char *n : { "@PROV_0@", "@%i_prov@", "@años_prov@", "@cprov@", "@n_trabajadores@" })
+    for (const char *n : { "@PROV_0@", "@%i_prov@", "@años_prov@", "@cprov@" })
         QVERIFY2(sinRellenar(inf.fila(1, QString::fromUtf8(n))),
                  qPrintable(describir(inf.fila(1, QString::fromUtf8(n)))));
+    // The fixture has no staff: none, written as 0.
+    const ReportVariableRow trabajadores = inf.fila(1, QStringLiteral("@n_trabajadores@"));
+    QVERIFY2(rellenada(trabajadores), qPrintable(describir(trabajadores)));
+    QCOMPARE(trabajadores.valor, Currency(0.0));
     QCOMPARE(inf.fila(1, QStringLiteral("@prestamos@")).valor, Currency(20000.0));
     QCOMPARE(inf.fila(1, QStringLiteral("@%i_pre@")).valor, Currency(6.0));
     QCOMPARE(inf.fila(1, QStringLiteral("@años_pres@")).valortexto, QStringLiteral("5"));

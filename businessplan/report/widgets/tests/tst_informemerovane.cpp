@@ -168,6 +168,7 @@ private Q_SLOTS:
     void salidasDeLaLista();
     void segundoInforme();
     void sinFilaDelPlan();
+    void sinPersonal();
     void cierreDeMarcadores();
     void libroDePlantillas();
 
@@ -584,6 +585,37 @@ void TestInformeMerovane::sinFilaDelPlan()
     QVERIFY(!data::ErroresFRM::hayInstancia() || !data::ErroresFRM::instancia()->isVisible());
     QVERIFY(!businessplan::RunGuard::held());
     QVERIFY(!charts::ForecastWindowWidget::instance().isVisible());
+}
+
+void TestInformeMerovane::sinPersonal()
+{
+    // Every job deleted and the plan row's staff totals at 0, as the wizard
+    // leaves them: the report says there is no staff, with its number, and
+    // leaves no placeholder of the two staff tables.
+    QVERIFY(abrir());
+    if (!hayContenido())
+        QSKIP(qPrintable(kSinContenido));
+    QVERIFY(m_mundo.ejecutar(QStringLiteral("DELETE FROM mobe_sueldos_y_salarios WHERE idano = ?"),
+                             { merovanetest::IdAno }));
+    QVERIFY(m_mundo.ejecutar(
+        QStringLiteral("UPDATE mobe_datos SET gastos_sys_anual_total = ?, ss_mensual_total = ? WHERE idano = ?"),
+        { 0.0, 0.0, merovanetest::IdAno }));
+    m_mundo.aceptar();
+    QVERIFY2(errores().isEmpty(), qPrintable(errores().join(u'\n')));
+    report::Corvane_AnalisisFRM *v = ventanaInforme();
+    QVERIFY(v);
+    const QString texto = textoDocumento();
+    QVERIFY2(!texto.contains(u'@'), qPrintable(texto.mid(texto.indexOf(u'@') - 40, 80)));
+    QVERIFY2(texto.contains(QStringLiteral("la plantilla del primer año es de 0 personas")),
+             qPrintable(texto.mid(texto.indexOf(QStringLiteral("plantilla del primer")) - 20, 120)));
+    const QList<Tabla> tablas = tablasDelDocumento(v->Texto().documento());
+    const qsizetype personal = tablaCon(tablas, QStringLiteral("Sin personal previsto"));
+    QVERIFY2(personal >= 0, "no staff table");
+    const qsizetype sueldos = tablaCon(tablas, QStringLiteral("Sin personal previsto"), personal + 1);
+    QVERIFY2(sueldos >= 0, "no salaries table");
+    QVERIFY(hayFilaCon(tablas.at(personal), { QStringLiteral("0"), QStringLiteral("0,00") }));
+    QVERIFY2(hayFilaCon(tablas.at(sueldos), { QStringLiteral("Total"), QStringLiteral("0,00") }),
+             qPrintable(filaDe(tablas.at(sueldos), QStringLiteral("Total"))));
 }
 
 void TestInformeMerovane::cierreDeMarcadores()
