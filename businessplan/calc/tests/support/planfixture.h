@@ -267,8 +267,8 @@ inline bool insertarPlan(const QSqlDatabase &db, const PlanPrueba &p, QString *w
 }
 
 // What a run reads of `p`, made in memory as LecturaPlan::leer makes it from
-// the rows: the plan row's columns, the budget summed by element and the
-// first loan of each name, scheduled.
+// the rows: the plan row's columns, the budget summed by element with its
+// rows, and the first loan of each name, scheduled.
 inline businessplan::LecturaPlan lecturaEnMemoria(const PlanPrueba &p, common::MessageService &mensajes)
 {
     using businessplan::Col;
@@ -290,6 +290,7 @@ inline businessplan::LecturaPlan lecturaEnMemoria(const PlanPrueba &p, common::M
         e.total += f.total;
         e.cuotaiva += f.cuotaiva;
         e.amortizacionMensual += f.amortizacionMensual;
+        e.partidas.append({ f.total - f.cuotaiva, f.amortizacionMensual });
     }
     lectura.presupuesto.elementos = elementos.values();
     for (const QString &nombre : { businessplan::LecturaPlan::NombrePrestamoProveedores,
