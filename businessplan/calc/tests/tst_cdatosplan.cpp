@@ -98,6 +98,8 @@ private Q_SLOTS:
     void planValues();
     void fixturePlanStatements();
     void depreciationStopsAtCostInEveryStatement();
+    void taxPaidTheYearAfterAndCashTied_data();
+    void taxPaidTheYearAfterAndCashTied();
     void loansFoundByName_data();
     void loansFoundByName();
     void findingsOfARunListedOnce_data();
@@ -375,6 +377,56 @@ void TestCDatosPlan::depreciationStopsAtCostInEveryStatement()
         // The balance sheet squares and the cash flow ends on its cash.
         QCOMPARE(b.activo.total(), b.Total_Patrimonio_neto_y_Pasivo());
         const double caja = b.activo.Activo_Corriente.Efectivo_y_otros_activos.total();
+        QVERIFY2(std::abs(f.Efectivo_o_equivalentes_al_final_del_ejercicio - caja) < 0.01,
+                 qPrintable(QStringLiteral("year %1: cash flow %2, balance sheet %3")
+                                .arg(año)
+                                .arg(plantest::importe(f.Efectivo_o_equivalentes_al_final_del_ejercicio),
+                                     plantest::importe(caja))));
+    }
+}
+
+void TestCDatosPlan::taxPaidTheYearAfterAndCashTied_data()
+{
+    QTest::addColumn<double>("ventas"); // monthly sales of year 1
+    QTest::addColumn<double>("crecimiento"); // sales growth of each later year, percent
+    QTest::newRow("profits every year") << 10000.0 << 10.0;
+    QTest::newRow("a loss in year 1, then profits") << 4000.0 << 150.0;
+    QTest::newRow("losses every year") << 2000.0 << 0.0;
+}
+
+// The cash flow's tax line is the tax paid in the year: what the year before
+// left owed; the payables line leaves that tax out. Each year's cash flow
+// ends on the balance sheet's cash, tax credits of loss years included.
+void TestCDatosPlan::taxPaidTheYearAfterAndCashTied()
+{
+    QFETCH(double, ventas);
+    QFETCH(double, crecimiento);
+    const qint64 idano = añadirModelo([&](PlanPrueba &p) {
+        p.fijar(QStringLiteral("ventas_mensuales"), ventas);
+        for (const char *c : { "ventas1", "ventas2", "ventas3", "ventas4" })
+            p.fijar(QLatin1String(c), crecimiento);
+    });
+    QVERIFY2(idano, qPrintable(m_porque));
+    CDatos datos(m_mundo->entradas());
+    QVERIFY(datos.CargarDatos(idano, true));
+    QVERIFY2(m_mundo->mensajes().count() == 0, qPrintable(textos(m_mundo->mensajes())));
+    for (int p = 2; p <= 6; ++p) {
+        const int año = p - 1;
+        const auto debido = [&](int posicion) {
+            return datos.Balances->Item(posicion)
+                ->Patrimonio_neto_y_Pasivo.Pasivo_corriente.Acreedores_comerciales
+                .Acreedores_por_impuesto_de_sociedades;
+        };
+        const businessplan::C_Cashflow_indirecto &f = *datos.CFIs->Item(p);
+        const double pagado = f.A_Flujo_de_efectivo_explotacion.Otros_flujos_de_efectivo_de_las_actividades_de_explotacion
+                                  .Cobro_pagos_impuesto_sobre_beneficio;
+        QVERIFY2(std::abs(pagado + debido(p - 1)) < 1e-6,
+                 qPrintable(QStringLiteral("year %1: tax line %2, owed at the start %3")
+                                .arg(año)
+                                .arg(pagado)
+                                .arg(debido(p - 1))));
+        const double caja
+            = datos.Balances->Item(p)->activo.Activo_Corriente.Efectivo_y_otros_activos.total();
         QVERIFY2(std::abs(f.Efectivo_o_equivalentes_al_final_del_ejercicio - caja) < 0.01,
                  qPrintable(QStringLiteral("year %1: cash flow %2, balance sheet %3")
                                 .arg(año)
