@@ -78,6 +78,19 @@ QString textos(const common::MessageRecorder &r)
     return r.texts().join(QStringLiteral(" | "));
 }
 
+// The cash flow ending at balance position p against that balance sheet's
+// cash, to the cent: empty when they agree.
+QString descuadreDeCaja(const CDatos &datos, int p)
+{
+    const double flujo = datos.CFIs->Item(p)->Efectivo_o_equivalentes_al_final_del_ejercicio;
+    const double caja = datos.Balances->Item(p)->activo.Activo_Corriente.Efectivo_y_otros_activos.total();
+    if (std::abs(flujo - caja) < 0.01)
+        return QString();
+    return QStringLiteral("year %1: cash flow %2, balance sheet %3")
+        .arg(p - 1)
+        .arg(plantest::importe(flujo), plantest::importe(caja));
+}
+
 } // namespace
 
 class TestCDatosPlan : public QObject
@@ -376,12 +389,8 @@ void TestCDatosPlan::depreciationStopsAtCostInEveryStatement()
                  qPrintable(QStringLiteral("year %1: depreciation added back").arg(año)));
         // The balance sheet squares and the cash flow ends on its cash.
         QCOMPARE(b.activo.total(), b.Total_Patrimonio_neto_y_Pasivo());
-        const double caja = b.activo.Activo_Corriente.Efectivo_y_otros_activos.total();
-        QVERIFY2(std::abs(f.Efectivo_o_equivalentes_al_final_del_ejercicio - caja) < 0.01,
-                 qPrintable(QStringLiteral("year %1: cash flow %2, balance sheet %3")
-                                .arg(año)
-                                .arg(plantest::importe(f.Efectivo_o_equivalentes_al_final_del_ejercicio),
-                                     plantest::importe(caja))));
+        const QString caja = descuadreDeCaja(datos, p);
+        QVERIFY2(caja.isEmpty(), qPrintable(caja));
     }
 }
 
@@ -425,13 +434,8 @@ void TestCDatosPlan::taxPaidTheYearAfterAndCashTied()
                                 .arg(año)
                                 .arg(pagado)
                                 .arg(debido(p - 1))));
-        const double caja
-            = datos.Balances->Item(p)->activo.Activo_Corriente.Efectivo_y_otros_activos.total();
-        QVERIFY2(std::abs(f.Efectivo_o_equivalentes_al_final_del_ejercicio - caja) < 0.01,
-                 qPrintable(QStringLiteral("year %1: cash flow %2, balance sheet %3")
-                                .arg(año)
-                                .arg(plantest::importe(f.Efectivo_o_equivalentes_al_final_del_ejercicio),
-                                     plantest::importe(caja))));
+        const QString caja = descuadreDeCaja(datos, p);
+        QVERIFY2(caja.isEmpty(), qPrintable(caja));
     }
 }
 
