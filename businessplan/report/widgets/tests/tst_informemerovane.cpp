@@ -598,11 +598,25 @@ void TestInformeMerovane::estadosQueCuadran()
     const QList<Tabla> tablas = tablasDelDocumento(v->Texto().documento());
     const QStringList efectivo { QStringLiteral("VII. Efectivo y otros activos líquidos equivalentes") };
     const QStringList final { QStringLiteral("Efectivo o equivalentes al final del ejercicio") };
+    // Every column, the start-up's too, adds up: the three flows make the
+    // change of cash, which takes the year's opening cash to its closing
+    // (each printed figure rounded to the cent).
+    const auto fila = [&](const char *primera, int c) {
+        return sumaDeFilas(tablas, { QString::fromUtf8(primera) }, c);
+    };
     for (int c = 1; c <= 6; ++c) {
         const double balance = sumaDeFilas(tablas, efectivo, c);
         const double flujo = sumaDeFilas(tablas, final, c);
         QVERIFY2(std::abs(balance - flujo) < 0.005,
                  qPrintable(QStringLiteral("year %1: %2 against %3").arg(c - 1).arg(flujo).arg(balance)));
+        const double cambio = fila("E) AUMENTO O DISMINUCIÓN NETA DEL EFECTIVO O EQUIVALENTES", c);
+        const double flujos = fila("5. Flujos de efectivo de las actividades de explotación", c)
+            + fila("8. Flujos de efectivo de las actividades de inversión", c)
+            + fila("12. Flujos de efectivo de las actividades de financiación", c);
+        QVERIFY2(std::abs(cambio - flujos) < 0.02,
+                 qPrintable(QStringLiteral("year %1: %2 against %3").arg(c - 1).arg(cambio).arg(flujos)));
+        QVERIFY2(std::abs(flujo - fila("Efectivo o equivalentes al comienzo del ejercicio", c) - cambio) < 0.02,
+                 qPrintable(QStringLiteral("year %1").arg(c - 1)));
     }
     bool conGastos = false;
     for (int c = 2; c <= 6; ++c) {
