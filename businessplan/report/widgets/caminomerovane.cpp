@@ -93,47 +93,6 @@ bool sinPresupuesto(EspacioInforme &e)
     return !partida->isValid();
 }
 
-// A placeholder of the templates: "@", at most 80 characters on one line
-// without another "@", then "@".
-bool esMarcador(const QString &texto)
-{
-    if (texto.size() < 3 || texto.size() > 82)
-        return false;
-    for (qsizetype i = 1; i + 1 < texto.size(); ++i) {
-        const QChar c = texto.at(i);
-        if (c == u'@' || c == u'\n' || c == u'\t' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator
-            || c == QChar::ObjectReplacementCharacter)
-            return false;
-    }
-    return true;
-}
-
-// The template placeholders still in the document once it is composed (the
-// user's own texts are not in it yet): each is taken out, and the list says
-// which, in the order met, each once.
-QStringList quitarMarcadoresSobrantes(common::TextEditor &texto)
-{
-    QStringList quitados;
-    int desde = 0;
-    for (int a = texto.find(QStringLiteral("@"), desde); a >= 0; a = texto.find(QStringLiteral("@"), desde)) {
-        const int b = texto.find(QStringLiteral("@"), a + 1);
-        if (b < 0)
-            break;
-        texto.setSelectionStart(a);
-        texto.setSelectionLength(b - a + 1);
-        const QString marca = texto.selectedText();
-        if (!esMarcador(marca)) {
-            desde = b;
-            continue;
-        }
-        texto.deleteSelection();
-        if (!quitados.contains(marca))
-            quitados << marca;
-        desde = a;
-    }
-    return quitados;
-}
-
 } // namespace
 
 struct CaminoMerovane::Datos
@@ -388,16 +347,6 @@ void CaminoMerovane::ComponerInformePlanNegocio(EspacioInforme &e)
         if (!InsertarGraficosInforme(e))
             return;
         informe->setIncluirGraficosEvolucion(e.IncluirGraficosEvolucion());
-        if (common::TextEditor *texto = informe->Texto()) {
-            // Whatever the plan's data did not fill is named, not printed.
-            const QStringList sobrantes = quitarMarcadoresSobrantes(*texto);
-            if (!sobrantes.isEmpty())
-                common::msgBox(QStringLiteral("El informe tiene datos que no se han podido rellenar y se han "
-                                              "dejado en blanco: %1. Revise los datos del plan y genere de "
-                                              "nuevo el informe.")
-                                   .arg(sobrantes.join(QStringLiteral(", "))),
-                               common::vbExclamation);
-        }
         informe->ponerTextosDelUsuario();
         informe->Combinar_Finalizado(true);
         procesarEventos();

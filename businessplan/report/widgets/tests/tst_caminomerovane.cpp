@@ -501,7 +501,7 @@ void TestCaminoMerovane::marcadoresSobrantes()
     QVERIFY2(textos.size() == 1, qPrintable(textos.join(u'\n')));
     QCOMPARE(textos.first(),
              QStringLiteral("El informe tiene datos que no se han podido rellenar y se han dejado en blanco: "
-                            "@cargo_1@, @perioricidad_Material de Oficina@. Revise los datos del plan y genere "
+                            "@cargo_1@, @perioricidad_Material de Oficina@. Revise los datos del modelo y genere "
                             "de nuevo el informe."));
     QCOMPARE(m_mundo->mensajes().records().first().icon, common::MessageIcon::Exclamation);
 
