@@ -627,7 +627,16 @@ void TestInformeMerovane::estadosQueCuadran()
         conGastos = conGastos || gastos < 0.0;
     }
     QVERIFY(conGastos);
+    // The supplies follow the sales, as the text says: the same share of
+    // them every year.
+    const double parte = fila("4. Aprovisionamientos", 2) / fila("1. Importe neto de la cifra de negocios", 2);
+    QVERIFY2(parte < 0.0, qPrintable(QString::number(parte)));
+    for (int c = 3; c <= 6; ++c) {
+        const double otra = fila("4. Aprovisionamientos", c) / fila("1. Importe neto de la cifra de negocios", c);
+        QVERIFY2(std::abs(otra - parte) < 1e-6, qPrintable(QStringLiteral("year %1: %2").arg(c - 1).arg(otra)));
+    }
     const QString texto = textoDocumento();
+    QVERIFY(texto.contains(QStringLiteral("varían cada año como las ventas")));
     QVERIFY(!texto.contains(QStringLiteral("productos terminados")));
     static const QRegularExpression unMeses(QStringLiteral("(?<![\\d,.])1 meses"));
     QVERIFY2(!unMeses.match(texto).hasMatch(), qPrintable(unMeses.match(texto).captured(0)));
