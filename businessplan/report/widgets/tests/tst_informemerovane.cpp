@@ -15,6 +15,7 @@
 #include "businessplan/report/corvane2008.h"
 #include "businessplan/report/widgets/tests/caminofixture.h"
 #include "common/messagerecorder.h"
+#include "common/procesos.h"
 #include "common/tests/support/widgetsmain.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
@@ -30,7 +31,9 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextImageFormat>
+#include <QTemporaryDir>
 #include <QTextTable>
+#include <QUrl>
 #include <QtTest>
 
 #include <cmath>
@@ -196,6 +199,7 @@ private Q_SLOTS:
     void frasesConSusCifras_data();
     void frasesConSusCifras();
     void estadosQueCuadran();
+    void tablasEnDocYRtf();
     void continuarComoElCaminoDirecto();
     void salidasDeLaLista_data();
     void salidasDeLaLista();
@@ -640,6 +644,48 @@ void TestInformeMerovane::estadosQueCuadran()
     QVERIFY(!texto.contains(QStringLiteral("productos terminados")));
     static const QRegularExpression unMeses(QStringLiteral("(?<![\\d,.])1 meses"));
     QVERIFY2(!unMeses.match(texto).hasMatch(), qPrintable(unMeses.match(texto).captured(0)));
+}
+
+void TestInformeMerovane::tablasEnDocYRtf()
+{
+    // The tables' rows and the elements' descriptions reach the saved DOC
+    // and RTF, read back by the office, with no placeholder. The files do
+    // not depend on the engine: SQLite only.
+    if (m_mundo.motor() != testsupport::Engine::SQLite)
+        QSKIP("the saved files are the same on every engine");
+    if (common::ToolRun::findProgram(QStringLiteral("soffice")).isEmpty())
+        QSKIP("soffice is not installed");
+    QVERIFY(abrir());
+    if (!hayContenido())
+        QSKIP(qPrintable(kSinContenido));
+    report::Corvane_AnalisisFRM *v = informeAceptado();
+    QVERIFY(v);
+    QTemporaryDir dir;
+    QStringList esperados;
+    for (const merovanetest::Trabajo &t : merovanetest::plantilla())
+        esperados << t.cargo;
+    esperados << QStringLiteral("Arrendamientos y cánones") << QStringLiteral("Impuesto sobre Bienes Inmuebles")
+              << QStringLiteral("Programa de gestión y TPV") << QStringLiteral("Amasadora de espiral")
+              << QStringLiteral("4.500,00");
+    for (const char *nombre : { "informe.doc", "informe.rtf" }) {
+        QString fichero = dir.filePath(QString::fromLatin1(nombre));
+        common::MessageRecorder mensajes;
+        report::OpcionesConversor opciones;
+        opciones.carpeta = dir.filePath(QStringLiteral("conversor"));
+        QVERIFY2(report::guardarInforme(v->Texto(), fichero, mensajes, opciones),
+                 qPrintable(mensajes.texts().join(u'\n')));
+        const QString perfil = QUrl::fromLocalFile(dir.filePath(QStringLiteral("perfil"))).toString();
+        common::ToolRun cat(QStringLiteral("soffice"),
+                            { QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                              QStringLiteral("-env:UserInstallation=") + perfil, QStringLiteral("--cat"),
+                              fichero });
+        cat.setTimeLimit(120000);
+        QCOMPARE(cat.run(), common::ToolRun::Outcome::Finished);
+        const QString texto = QString::fromUtf8(cat.output());
+        for (const QString &e : std::as_const(esperados))
+            QVERIFY2(texto.contains(e), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(nombre), e)));
+        QVERIFY2(!texto.contains(u'@'), qPrintable(texto.mid(texto.indexOf(u'@') - 40, 80)));
+    }
 }
 
 void TestInformeMerovane::continuarComoElCaminoDirecto()
