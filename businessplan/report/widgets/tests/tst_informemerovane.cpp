@@ -19,6 +19,7 @@
 #include "common/tests/support/widgetsmain.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
+#include "report/tests/support/informesalida.h"
 #include "report/widgets/corvane_analisisfrm.h"
 #include "workspace/widgets/tests/support/recorridoinforme.h"
 
@@ -33,7 +34,6 @@
 #include <QTextImageFormat>
 #include <QTemporaryDir>
 #include <QTextTable>
-#include <QUrl>
 #include <QtTest>
 
 #include <cmath>
@@ -674,14 +674,8 @@ void TestInformeMerovane::tablasEnDocYRtf()
         opciones.carpeta = dir.filePath(QStringLiteral("conversor"));
         QVERIFY2(report::guardarInforme(v->Texto(), fichero, mensajes, opciones),
                  qPrintable(mensajes.texts().join(u'\n')));
-        const QString perfil = QUrl::fromLocalFile(dir.filePath(QStringLiteral("perfil"))).toString();
-        common::ToolRun cat(QStringLiteral("soffice"),
-                            { QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                              QStringLiteral("-env:UserInstallation=") + perfil, QStringLiteral("--cat"),
-                              fichero });
-        cat.setTimeLimit(120000);
-        QCOMPARE(cat.run(), common::ToolRun::Outcome::Finished);
-        const QString texto = QString::fromUtf8(cat.output());
+        const QString texto = testsupport::textoPorLaOficina(fichero, dir.filePath(QStringLiteral("perfil")));
+        QVERIFY2(!texto.isEmpty(), nombre);
         for (const QString &e : std::as_const(esperados))
             QVERIFY2(texto.contains(e), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(nombre), e)));
         QVERIFY2(!texto.contains(u'@'), qPrintable(texto.mid(texto.indexOf(u'@') - 40, 80)));
