@@ -139,6 +139,24 @@ void quitarLinea(EditorTexto &texto, const EntradaToc &entrada)
     texto.setSelectedText(QString());
 }
 
+// Where the entry's heading is in the document, -1 when it is not. A
+// contents line may read as its heading: the hit in the entry's own
+// contents line is not the heading.
+int buscarTitulo(EditorTexto &texto, const EntradaToc &entrada)
+{
+    if (entrada.texto.isEmpty())
+        return -1;
+    const int p = texto.buscar(entrada.texto, 0, true);
+    const int a = p < 0 || entrada.textoToc.isEmpty() ? -1 : texto.buscar(entrada.textoToc, 0, true);
+    if (a < 0)
+        return p;
+    const QString todo = texto.texto();
+    const int fin = finDeParrafo(todo, a + int(entrada.textoToc.size()));
+    if (p < inicioDeParrafo(todo, a) || p >= fin)
+        return p;
+    return texto.buscar(entrada.texto, fin, true);
+}
+
 } // namespace
 
 bool DocumentoInforme::Privado::crearToc()
@@ -180,12 +198,12 @@ bool DocumentoInforme::Privado::crearToc()
     // First the lines of headings the document lacks go, so that the pages
     // below are those of the final contents.
     for (const EntradaToc &e : entradasToc) {
-        if (!e.texto.isEmpty() && texto.buscar(e.texto, 0, true) < 0)
+        if (!e.texto.isEmpty() && buscarTitulo(texto, e) < 0)
             quitarLinea(texto, e);
     }
     // Pages: the page of each heading's first occurrence, written exactly.
     for (EntradaToc &e : entradasToc) {
-        const int p = e.texto.isEmpty() ? -1 : texto.buscar(e.texto, 0, true);
+        const int p = buscarTitulo(texto, e);
         e.pagina = p < 0 ? 0 : texto.posicionDe(p).pagina;
         if (!guardar(e, e.pagina))
             return false;

@@ -90,14 +90,20 @@ void C_Balances_Situacion::CargarAmortizaciones(const LecturaPlan &plan)
         const PresupuestoInversion &presupuesto = plan.presupuesto;
         if (presupuesto.vacio())
             return;
-        // Twelve months of an element's monthly charge; 0 when not budgeted.
-        const auto anual = [&presupuesto](qint64 elemento) {
-            const PresupuestoInversion::Elemento *e = presupuesto.buscar(elemento);
-            return e ? vbMultiply(12.0, e->amortizacionMensual) : 0.0;
+        // The depreciation of plan year y of some elements; 0 when none of
+        // them is budgeted. It stops at each row's cost, as the profit-and-
+        // loss account's.
+        const auto anual = [&presupuesto](std::initializer_list<qint64> elementos, int y) {
+            double suma = 0.0;
+            for (const qint64 elemento : elementos) {
+                if (const PresupuestoInversion::Elemento *e = presupuesto.buscar(elemento))
+                    suma = vbAdd(suma, e->dotacionAño(y));
+            }
+            return suma;
         };
-        const auto bajar = [this](auto &&linea, double cantidad) {
+        const auto bajar = [this, &anual](auto &&linea, std::initializer_list<qint64> elementos) {
             for (qint32 p = 2; p <= Count(); ++p)
-                linea(*Item(p)) = vbSubtract(linea(*Item(p - 1)), cantidad);
+                linea(*Item(p)) = vbSubtract(linea(*Item(p - 1)), anual(elementos, p - 1));
         };
         const auto intangible = [](C_Balance_Situacion &b) -> C_Inmobilizado_intangible & {
             return b.activo.Activo_No_Corriente.Inmovilizado_intangible;
@@ -107,21 +113,18 @@ void C_Balances_Situacion::CargarAmortizaciones(const LecturaPlan &plan)
         };
         if (presupuesto.buscar(4))
             bajar([&](C_Balance_Situacion &b) -> double & { return intangible(b).Aplicaciones_informaticas; },
-                  anual(4));
+                  { 4 });
         if (presupuesto.buscar(6))
             bajar([&](C_Balance_Situacion &b) -> double & { return material(b).Terrenos_y_Construcciones; },
-                  anual(6));
+                  { 6 });
         if (presupuesto.buscar(15))
             bajar([&](C_Balance_Situacion &b) -> double & { return intangible(b).Otro_inmovilizado_intangible; },
-                  anual(15));
-        double instalaciones = 0.0;
-        for (qint64 e = 7; e <= 14; ++e)
-            instalaciones = vbAdd(instalaciones, anual(e));
+                  { 15 });
         bajar(
             [&](C_Balance_Situacion &b) -> double & {
                 return material(b).Instalaciones_tecnicas_y_otro_inmovilizado_material;
             },
-            instalaciones);
+            { 7, 8, 9, 10, 11, 12, 13, 14 });
     });
 }
 

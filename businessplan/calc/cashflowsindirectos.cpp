@@ -53,16 +53,26 @@ void año(C_Cashflow_indirecto &s, const C_PYG &cuenta, const C_Balance_Situacio
     a.Cambios_en_el_capital_corriente.Existencias = -vbSubtract(cf.Existencias, ci.Existencias);
     a.Cambios_en_el_capital_corriente.Deudores_y_otras_cuentas_a_cobrar
         = -vbSubtract(cf.Deudores.total(), ci.Deudores.total());
-    // The change in current liabilities without that of the short-term debts.
+    // The change in current liabilities without that of the short-term debts
+    // and of the profit tax owed, which the tax line pays.
     const c_Pasivo_corriente &pi = inicio.Patrimonio_neto_y_Pasivo.Pasivo_corriente;
     const c_Pasivo_corriente &pf = fin.Patrimonio_neto_y_Pasivo.Pasivo_corriente;
+    const double impuestoDebido = vbSubtract(pf.Acreedores_comerciales.Acreedores_por_impuesto_de_sociedades,
+                                             pi.Acreedores_comerciales.Acreedores_por_impuesto_de_sociedades);
     a.Cambios_en_el_capital_corriente.Acreedores_y_otras_cuentas_a_pagas = vbSubtract(
-        vbSubtract(vbSubtract(pf.total(), pi.total()), vbSubtract(pf.Deudas_a_corto.Deudas_con_entidades_de_credito,
-                                                                   pi.Deudas_a_corto.Deudas_con_entidades_de_credito)),
-        vbSubtract(pf.Deudas_a_corto.Otros_Pasivos_financieros, pi.Deudas_a_corto.Otros_Pasivos_financieros));
+        vbSubtract(
+            vbSubtract(vbSubtract(pf.total(), pi.total()), vbSubtract(pf.Deudas_a_corto.Deudas_con_entidades_de_credito,
+                                                                       pi.Deudas_a_corto.Deudas_con_entidades_de_credito)),
+            vbSubtract(pf.Deudas_a_corto.Otros_Pasivos_financieros, pi.Deudas_a_corto.Otros_Pasivos_financieros)),
+        impuestoDebido);
     a.Otros_flujos_de_efectivo_de_las_actividades_de_explotacion.Pagos_de_intereses = -cuenta.Gastos_financieros.total();
+    // The tax paid in the year: the year's tax less what stays owed at its
+    // end, and less the credit that stays deferred (the tax of the year
+    // before is paid in this one).
+    const double diferido = vbSubtract(fin.activo.Activo_No_Corriente.Activos_por_impuesto_diferido,
+                                       inicio.activo.Activo_No_Corriente.Activos_por_impuesto_diferido);
     a.Otros_flujos_de_efectivo_de_las_actividades_de_explotacion.Cobro_pagos_impuesto_sobre_beneficio
-        = -pf.Acreedores_comerciales.Acreedores_por_impuesto_de_sociedades;
+        = vbAdd(vbSubtract(cuenta.Impuestos_sobre_beneficios, diferido), impuestoDebido);
     s.C_Flujo_de_efectivo_financiacion.Cobros_y_pagos_por_instrumentos_de_pasivo_financiero.Devolucion_y_amortizacion
         .Deudas_con_entidades_de_credito
         = -pi.Deudas_a_corto.total();

@@ -21,6 +21,13 @@ const QString kCapitalNegativo
 
 } // namespace
 
+QString MensajeSinPresupuesto()
+{
+    return QStringLiteral("No existe inversión en activos fijos y circulantes. Revise los datos introducidos en "
+                          "el Paso 2 (Presupuesto de Inversión). No se puede continuar con los cálculos hasta "
+                          "que no estén definidos los datos de este paso.");
+}
+
 Progreso::~Progreso() = default;
 RellenoTablas::~RellenoTablas() = default;
 PasoGraficosPlan::~PasoGraficosPlan() = default;

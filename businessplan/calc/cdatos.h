@@ -45,6 +45,10 @@ public:
     virtual void RellenarTablasVariables(CDatos &datos, int año, Progreso *progreso) = 0;
 };
 
+// The refusal of a plan without investment budget: its funding and its
+// statements would be those of rows that are gone.
+QString MensajeSinPresupuesto();
+
 // merovane's calculation object: the statements computed from one stored
 // business plan (one model): the opening and five closing balance sheets,
 // five profit-and-loss accounts and six indirect cash-flow statements, with

@@ -10,11 +10,18 @@
 #include "data/recordset.h"
 #include "data/sqldialect.h"
 
+#include <QMap>
+
+#include <algorithm>
 #include <cmath>
 
 namespace businessplan {
 
 namespace {
+
+using common::vbAdd;
+using common::vbMultiply;
+using common::vbSubtract;
 
 constexpr std::array<QStringView, int(Col::Count)> nombres {
     u"idano",
@@ -186,6 +193,41 @@ const PresupuestoInversion::Elemento *PresupuestoInversion::buscar(qint64 idelem
     return nullptr;
 }
 
+double PresupuestoInversion::Elemento::dotacionAño(int año) const
+{
+    const QList<Partida> filas = partidas.isEmpty()
+        ? QList<Partida> { Partida { vbSubtract(total, cuotaiva), amortizacionMensual } }
+        : partidas;
+    double suma = 0.0;
+    for (const Partida &p : filas) {
+        const double anual = vbMultiply(12.0, p.amortizacionMensual);
+        if (anual <= 0.0 || p.neto <= 0.0)
+            continue;
+        // What the years before left of the cost; a remainder below half a
+        // cent is the rounding of the monthly charge, not cost.
+        const double pendiente = vbSubtract(p.neto, vbMultiply(anual, double(año - 1)));
+        if (pendiente < 0.005)
+            continue;
+        suma = vbAdd(suma, std::min(anual, pendiente));
+    }
+    return suma;
+}
+
+bool PresupuestoInversion::enBalance(qint64 idelemento)
+{
+    return idelemento == 4 || (idelemento >= 6 && idelemento <= 15);
+}
+
+double PresupuestoInversion::dotacionAño(int año) const
+{
+    double suma = 0.0;
+    for (const Elemento &e : elementos) {
+        if (enBalance(e.idelemento))
+            suma = vbAdd(suma, e.dotacionAño(año));
+    }
+    return suma;
+}
+
 // --- the loans --------------------------------------------------------------------------
 
 bool PrestamoPlan::sinTipo() const
@@ -245,29 +287,35 @@ bool LecturaPlan::leer(data::OConexionBasedatos &programa, qint64 idanoLeido, co
     fila.tomar(plan);
 
     // The budget by element alone, so that rows of one element under two
-    // concepts all count and no result depends on the order of the rows.
+    // concepts all count and no result depends on the order of the rows;
+    // each row kept with its cost and charge, for the depreciation that
+    // stops at it. Sums of rows whose amounts are all empty are 0.
     presupuesto.elementos.clear();
     data::Recordset budget;
     const QString sqlPresupuesto
-        = QStringLiteral("SELECT idelemento_inversion, SUM(%1) AS sumadetotal, SUM(cuotaiva) AS sumadecuotaiva, "
-                         "SUM(amortizacion_mensual) AS suma_amortizacion_mensual FROM mobe_presupuesto_activo_fijo "
-                         "WHERE idano = ? GROUP BY idelemento_inversion ORDER BY idelemento_inversion")
+        = QStringLiteral("SELECT idelemento_inversion, %1, cuotaiva, amortizacion_mensual FROM "
+                         "mobe_presupuesto_activo_fijo WHERE idano = ? ORDER BY idmobe_presupuesto_activo_fijo")
               .arg(d.quoteIdentifier(u"total"));
     if (!budget.open(db, sqlPresupuesto, { idano })) {
         common::showErrorWithPrefix(mensajes, u"Error en Cargar_Datos: ", budget.lastErrorText());
         return false;
     }
+    QMap<qint64, PresupuestoInversion::Elemento> porElemento;
     for (bool hay = budget.hasCurrentRow(); hay; hay = budget.moveNext() && budget.hasCurrentRow()) {
         const QVariant elemento = budget.value(u"idelemento_inversion");
         if (common::isMissingValue(elemento))
             continue;
-        PresupuestoInversion::Elemento e;
+        PresupuestoInversion::Elemento &e = porElemento[elemento.toLongLong()];
         e.idelemento = elemento.toLongLong();
-        e.total = sumaOCero(budget, u"sumadetotal");
-        e.cuotaiva = sumaOCero(budget, u"sumadecuotaiva");
-        e.amortizacionMensual = sumaOCero(budget, u"suma_amortizacion_mensual");
-        presupuesto.elementos.append(e);
+        const double total = sumaOCero(budget, u"total");
+        const double cuotaiva = sumaOCero(budget, u"cuotaiva");
+        const double mensual = sumaOCero(budget, u"amortizacion_mensual");
+        e.total = finito(vbAdd(e.total, total));
+        e.cuotaiva = finito(vbAdd(e.cuotaiva, cuotaiva));
+        e.amortizacionMensual = finito(vbAdd(e.amortizacionMensual, mensual));
+        e.partidas.append({ vbSubtract(total, cuotaiva), mensual });
     }
+    presupuesto.elementos = porElemento.values();
 
     // The two loans by name (compared without regard to case, as on every
     // engine), the lowest key of each.

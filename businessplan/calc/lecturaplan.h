@@ -109,12 +109,26 @@ private:
 class PresupuestoInversion
 {
 public:
+    // One budget row: its cost without VAT and its monthly depreciation.
+    struct Partida
+    {
+        double neto = 0.0;
+        double amortizacionMensual = 0.0;
+    };
+
     struct Elemento
     {
         qint64 idelemento = 0;
         double total = 0.0; // with VAT
         double cuotaiva = 0.0;
         double amortizacionMensual = 0.0;
+        // The element's rows; none: the sums above stand for one row.
+        QList<Partida> partidas;
+
+        // The depreciation of plan year `año` (1-based): twelve months of
+        // each row's charge until the row's cost is written off, the last
+        // year only what is left of it.
+        double dotacionAño(int año) const;
     };
 
     QList<Elemento> elementos;
@@ -122,6 +136,13 @@ public:
     bool vacio() const { return elementos.isEmpty(); }
     // The element's sums, or null when the budget has none of it.
     const Elemento *buscar(qint64 idelemento) const;
+
+    // The elements the opening balance sheet carries (4, 6, 7 to 14, 15),
+    // the only ones depreciated.
+    static bool enBalance(qint64 idelemento);
+    // The depreciation of plan year `año` over those elements: what the
+    // profit-and-loss account charges and the fixed assets lose.
+    double dotacionAño(int año) const;
 };
 
 // One of the plan's two loans: the row it was read from and its schedule.

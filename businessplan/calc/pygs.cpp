@@ -90,7 +90,9 @@ void C_PYGs::CargarDatos(const LecturaPlan &plan, const Entorno &entorno)
                     generales);
             }
             o.Otros_gastos_explotacion.Tributos = -fila.numero(Col::tributos_total);
-            o.Amortizacion_del_inmobilizado = -vbMultiply(12.0, fila.numero(Col::total_dotacion_mensual));
+            // The budget rows' own depreciation, which stops at each row's
+            // cost: the fixed assets of the balance sheet lose the same.
+            o.Amortizacion_del_inmobilizado = -plan.presupuesto.dotacionAño(v);
             // The interest of every year, once, before the first profit tax.
             if (v == 1)
                 CargarInteresesPrestamos(plan, entorno);

@@ -198,8 +198,12 @@ void perdidasGanancias(Escritor &w, const C_PYG &c)
     const c_Servicios_exteriores &se = o.Otros_gastos_explotacion.Servicios_exteriores;
     w(QStringLiteral("@PYG1@"), o.Importe_neto_de_la_cifra_de_negocios);
     w(QStringLiteral("@PYG2@"), o.Variacion_de_existencias_de_productos);
-    w(QStringLiteral("@PYG4@"), o.Aprovisionamientos.total());
-    w(QStringLiteral("@PYG4a@"), o.Aprovisionamientos.Consumo_de_mercaderias);
+    // The stock is of goods and materials bought, not of finished products:
+    // the account shows its change inside their consumption (purchases less
+    // the stock added), as the chart of accounts does.
+    w(QStringLiteral("@PYG4@"), common::vbAdd(o.Aprovisionamientos.total(), o.Variacion_de_existencias_de_productos));
+    w(QStringLiteral("@PYG4a@"),
+      common::vbAdd(o.Aprovisionamientos.Consumo_de_mercaderias, o.Variacion_de_existencias_de_productos));
     w(QStringLiteral("@PYG4b@"),
       o.Aprovisionamientos.Consumo_de_materias_primas_y_otras_materias_consumemibles);
     w(QStringLiteral("@PYG6@"), o.Gastos_de_Personal.total());
@@ -212,8 +216,9 @@ void perdidasGanancias(Escritor &w, const C_PYG &c)
     w(QStringLiteral("@PYG7b@"), o.Otros_gastos_explotacion.Tributos);
     w(QStringLiteral("@PYG8@"), o.Amortizacion_del_inmobilizado);
     w(QStringLiteral("@BAII@"), c.Resultado_de_Explotacion());
-    w(QStringLiteral("@PYG15@"), c.Gastos_financieros.total());
-    w(QStringLiteral("@PYG15b@"), c.Gastos_financieros.Por_deudas_con_Terceros);
+    // Expenses: negative, as the other expense lines of the account.
+    w(QStringLiteral("@PYG15@"), -c.Gastos_financieros.total());
+    w(QStringLiteral("@PYG15b@"), -c.Gastos_financieros.Por_deudas_con_Terceros);
     w(QStringLiteral("@PYGA2@"), c.Resultado_financiero());
     w(QStringLiteral("@PYGA3@"), c.Resultado_antes_de_impuestos());
     w(QStringLiteral("@PYGA19@"), c.Impuestos_sobre_beneficios);
@@ -533,8 +538,9 @@ void RellenoTablasPlan::CalcularVariablesVorenta(CDatos &datos, qint64 Idano,
                                    "WHERE idano = ? GROUP BY idano"),
                     { Idano }))
                 throw common::VbError::providerError(personas.lastErrorText());
-            if (personas.hasCurrentRow())
-                w(QStringLiteral("@n_trabajadores@"), personas.value(u"totalpersonas"));
+            // A plan without staff has none: its report says so.
+            w(QStringLiteral("@n_trabajadores@"),
+              personas.hasCurrentRow() ? personas.value(u"totalpersonas") : QVariant(0));
         }
 
         // 8. Return limits.

@@ -114,6 +114,25 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
         }
         if (!e.presupuesto.hayFilas || e.personal.isEmpty()) {
             resultado = CalcularFinanciacion(e, mensajes);
+            // No funding without budget or staff, but the plan row's totals
+            // still follow the rows there are (0 without them): no run
+            // reads those of rows deleted since.
+            if (datos.hasCurrentRow()) {
+                double sueldos = 0.0;
+                double social = 0.0;
+                for (const LineaPersonal &l : std::as_const(e.personal)) {
+                    sueldos += common::CDbl(common::Xel::SiesNulo_Poner_valor(l.gastos_sys_anual, 0.0));
+                    social += common::CDbl(common::Xel::SiesNulo_Poner_valor(l.ss_mensual, 0.0));
+                }
+                const TotalesPresupuesto &t = resultado.presupuesto;
+                datos.setValue(u"iva_inversion", t.totalIVA);
+                datos.setValue(u"total_dotacion_mensual", t.totalDotacion);
+                datos.setValue(u"aplicaciones_activo_no_corriente", t.totalBI - t.totalIVA);
+                datos.setValue(u"gastos_sys_anual_total", sueldos);
+                datos.setValue(u"ss_mensual_total", social);
+                if (!datos.update())
+                    throw Fallo { datos.lastErrorText() };
+            }
             if (resultado.estado == Estado::SinPersonal) {
                 common::MessageRequest aviso;
                 aviso.icon = common::MessageIcon::Exclamation;

@@ -135,6 +135,9 @@ template<class F> void construir(const EntradasTablas &e, QStringView nombre, F 
     }
 }
 
+// The first row of both staff tables of a plan without jobs.
+const QString SinPersonal = QStringLiteral("Sin personal previsto");
+
 const QString sqlPersonal = QStringLiteral(
     "SELECT * FROM mobe_sueldos_y_salarios WHERE idano = ? ORDER BY idmobe_sueldos_y_salarios");
 
@@ -150,14 +153,24 @@ const QString sqlPresupuesto = QStringLiteral(
     "ORDER BY CASE WHEN idelemento_inversion IS NULL THEN 1 ELSE 0 END, idelemento_inversion, "
     "idmobe_presupuesto_activo_fijo");
 
-void gastos(VentanaTablas &ventana, qint32 idano, const EntradasTablas &e, int tipogasto)
+void gastos(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e, int tipogasto)
 {
     const bool servicios = tipogasto == 1;
     common::TextEditor &texto = textoDe(ventana);
     data::Recordset rs;
     abrir(rs, e, sqlGastos, { idano, tipogasto });
-    if (!rs.hasCurrentRow())
+    if (!rs.hasCurrentRow()) {
+        // The template's own concept with nothing to pay.
+        if (servicios) {
+            ventana.reemplazar(QStringLiteral("@perioricidad_Material de Oficina@"), QString());
+            ventana.reemplazar(QStringLiteral("@bi_Material de Oficina@"), moneda(0.0));
+            ventana.reemplazar(QStringLiteral("@%iva_Material de Oficina@"), plano(0));
+        } else {
+            ventana.reemplazar(QStringLiteral("@periodicidad_iae@"), QString());
+            ventana.reemplazar(QStringLiteral("@importe_iae@"), moneda(0.0));
+        }
         return;
+    }
     // The last placeholder of the first row: where the rows go after.
     bool enDocumento = false;
     if (servicios) {
@@ -207,7 +220,7 @@ QString NombrePeriodicidad(qint32 codigo)
     }
 }
 
-void Mobe_Tablas_Recursos_Humanos(VentanaTablas &ventana, qint32 idano, const EntradasTablas &e)
+void Mobe_Tablas_Recursos_Humanos(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e)
 {
     construir(e, u"Mobe_Tablas_Recursos_Humanos", [&] {
         common::TextEditor &texto = textoDe(ventana);
@@ -230,10 +243,16 @@ void Mobe_Tablas_Recursos_Humanos(VentanaTablas &ventana, qint32 idano, const En
                 escribirFila(texto, { cargo, personas, tipo, sueldo + e.simboloMoneda });
             }
         }
+        if (contador == 0) {
+            ventana.reemplazar(QStringLiteral("@cargo_1@"), SinPersonal);
+            ventana.reemplazar(QStringLiteral("@Nº_trabajador_cargo_1@"), numero(0));
+            ventana.reemplazar(QStringLiteral("@ss_cargo_1@"), QString());
+            ventana.reemplazar(QStringLiteral("@Sueldo_liquido_cargo_1@"), moneda(0.0));
+        }
     });
 }
 
-void Mobe_Tablas_Sueldos_y_Salarios(VentanaTablas &ventana, qint32 idano, const EntradasTablas &e)
+void Mobe_Tablas_Sueldos_y_Salarios(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e)
 {
     construir(e, u"Mobe_Tablas_Sueldos_y_Salarios", [&] {
         common::TextEditor &texto = textoDe(ventana);
@@ -262,6 +281,12 @@ void Mobe_Tablas_Sueldos_y_Salarios(VentanaTablas &ventana, qint32 idano, const 
                 escribirFila(texto, { cargo, personas, moneda(ss) + unidad, moneda(sueldos) + unidad });
             }
         }
+        if (contador == 0) {
+            ventana.reemplazar(QStringLiteral("@cargo_cf_1@"), SinPersonal);
+            ventana.reemplazar(QStringLiteral("@Nº_trabajador_cargo_cf_1@"), numero(0));
+            ventana.reemplazar(QStringLiteral("@ss_empresa_11@"), moneda(0.0) + unidad);
+            ventana.reemplazar(QStringLiteral("@Gasto_mensual_sueldo_cargo_1@"), moneda(0.0) + unidad);
+        }
         ventana.reemplazar(QStringLiteral("@total_ss_mensual_empresa@"),
                            moneda(QVariant::fromValue(totalSs)) + e.simboloMoneda);
         ventana.reemplazar(QStringLiteral("@total_sys_mensual_empresa@"),
@@ -269,17 +294,17 @@ void Mobe_Tablas_Sueldos_y_Salarios(VentanaTablas &ventana, qint32 idano, const 
     });
 }
 
-void Mobe_Tablas_Gastos_servicios_exteriores(VentanaTablas &ventana, qint32 idano, const EntradasTablas &e)
+void Mobe_Tablas_Gastos_servicios_exteriores(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e)
 {
     construir(e, u"Mobe_Tablas_Gastos_servicios_exteriores", [&] { gastos(ventana, idano, e, 1); });
 }
 
-void Mobe_Tablas_tributos(VentanaTablas &ventana, qint32 idano, const EntradasTablas &e)
+void Mobe_Tablas_tributos(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e)
 {
     construir(e, u"Mobe_Tablas_tributos", [&] { gastos(ventana, idano, e, 2); });
 }
 
-void Mobe_Tablas_Tipo_Elementos(VentanaTablas &ventana, qint32 idano, const EntradasTablas &e)
+void Mobe_Tablas_Tipo_Elementos(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e)
 {
     construir(e, u"Mobe_Tablas_Tipo_Elementos", [&] {
         const QString siguiente = QStringLiteral("@siguiente_tabla@");
@@ -336,7 +361,7 @@ void Mobe_Tablas_Tipo_Elementos(VentanaTablas &ventana, qint32 idano, const Entr
     });
 }
 
-void RellenarTablasInforme(VentanaTablas &ventana, qint32 idano, const EntradasTablas &e)
+void RellenarTablasInforme(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e)
 {
     for (auto *constructor :
          { &Mobe_Tablas_Recursos_Humanos, &Mobe_Tablas_Sueldos_y_Salarios,

@@ -52,26 +52,26 @@ struct EntradasTablas
 // whose first-row template is not in the report (its analysis was not
 // chosen) leaves the document as it is and shows nothing: further rows go
 // only after a template row that was filled.
-void RellenarTablasInforme(VentanaTablas &ventana, qint32 idano, const EntradasTablas &entradas);
+void RellenarTablasInforme(VentanaTablas &ventana, qint64 idano, const EntradasTablas &entradas);
 
 // Staff and salaries (mobe_sueldos_y_salarios by key): the first job fills
 // the template row's placeholders, every further job gets a row inserted
 // after the last one. The salaries builder then writes the two monthly
 // totals, zero amounts for a plan without staff.
-void Mobe_Tablas_Recursos_Humanos(VentanaTablas &ventana, qint32 idano, const EntradasTablas &entradas);
-void Mobe_Tablas_Sueldos_y_Salarios(VentanaTablas &ventana, qint32 idano, const EntradasTablas &entradas);
+void Mobe_Tablas_Recursos_Humanos(VentanaTablas &ventana, qint64 idano, const EntradasTablas &entradas);
+void Mobe_Tablas_Sueldos_y_Salarios(VentanaTablas &ventana, qint64 idano, const EntradasTablas &entradas);
 // External services (tipogasto 1) and taxes (tipogasto 2) of mobe_otros_gastos
 // by idgasto then key: the first line fills the template row (whose concept
 // is printed by the template), the others get rows. Without lines the
 // template stays as it is.
-void Mobe_Tablas_Gastos_servicios_exteriores(VentanaTablas &ventana, qint32 idano,
+void Mobe_Tablas_Gastos_servicios_exteriores(VentanaTablas &ventana, qint64 idano,
                                              const EntradasTablas &entradas);
-void Mobe_Tablas_tributos(VentanaTablas &ventana, qint32 idano, const EntradasTablas &entradas);
+void Mobe_Tablas_tributos(VentanaTablas &ventana, qint64 idano, const EntradasTablas &entradas);
 // The investment budget (by idelemento_inversion then key, items without a
 // type last): at the anchor "@tablas_elementos_inversion@" the heading block
 // (1, 20) and one table block (1, 21) per element type, each filled with
 // that type's items. Without the anchor nothing is read.
-void Mobe_Tablas_Tipo_Elementos(VentanaTablas &ventana, qint32 idano, const EntradasTablas &entradas);
+void Mobe_Tablas_Tipo_Elementos(VentanaTablas &ventana, qint64 idano, const EntradasTablas &entradas);
 
 // The name of a payment-frequency code: 1 "Mensual" ... 6 "Anual"; any other
 // code "".

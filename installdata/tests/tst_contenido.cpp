@@ -769,13 +769,13 @@ void TestContenido::merovanePlaceholdersAreFilled()
 }
 
 // merovane's contents rows against its blocks. The report window finds a
-// heading's page at its first occurrence and a contents line by its text:
-// so no toc text may be part of another, a heading differs from its line and
-// stands exactly once in the blocks a report can hold (a set of alternative
-// blocks, of which one is appended, counted once), as a heading of its level
-// and never in a contents line; the opening block lists every line once, in
-// the order of the rows, and no block of the reports has a heading without
-// its row.
+// contents line by its text and a heading's page at its first occurrence
+// outside that line: so a contents line reads as its heading, no heading is
+// part of another, and a heading stands exactly once in the blocks a report
+// can hold besides its contents line (a set of alternative blocks, of which
+// one is appended, counted once), as a heading of its level and in no other
+// contents line; the opening block lists every line once, in the order of
+// the rows, and no block of the reports has a heading without its row.
 void TestContenido::merovaneContentsAreSafe()
 {
     BuiltFile file(installation() + QStringLiteral("/datos/merovanevista"));
@@ -797,9 +797,9 @@ void TestContenido::merovaneContentsAreSafe()
     QStringList faults;
     QStringList all; // every toc text, heading and line
     for (const Row &r : std::as_const(rows)) {
-        if (r.texto.isEmpty() || r.linea.isEmpty() || r.texto == r.linea)
+        if (r.texto.isEmpty() || r.linea != r.texto)
             faults << QStringLiteral("row %1: \"%2\" / \"%3\"").arg(r.id).arg(r.texto, r.linea);
-        all << r.texto << r.linea;
+        all << r.texto;
     }
     for (qsizetype i = 0; i < all.size(); ++i) {
         for (qsizetype j = 0; j < all.size(); ++j) {
@@ -842,10 +842,11 @@ void TestContenido::merovaneContentsAreSafe()
         qsizetype times = 0;
         for (const QString &text : std::as_const(texts))
             times += text.count(r.texto);
+        times -= lineas.count(r.texto);
         if (times != 1 && !(times == 0 && pending.contains(r.id)))
             faults << QStringLiteral("\"%1\" %2 times in the blocks").arg(r.texto).arg(times);
         for (const QString &l : std::as_const(lineas)) {
-            if (l.contains(r.texto))
+            if (l != r.texto && l.contains(r.texto))
                 faults << QStringLiteral("\"%1\" in the contents line \"%2\"").arg(r.texto, l);
         }
     }

@@ -141,14 +141,8 @@ void TestConversor::docLegibleConSuTexto()
     QCOMPARE(mensajes.texts(), QStringList());
     QVERIFY(leer(fichero).startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")));
 
-    const QString perfil = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("perfil-cat"))).toString();
-    common::ToolRun cat(QStringLiteral("soffice"),
-                        { QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                          QStringLiteral("-env:UserInstallation=") + perfil, QStringLiteral("--cat"),
-                          fichero });
-    cat.setTimeLimit(120000);
-    QCOMPARE(cat.run(), common::ToolRun::Outcome::Finished);
-    const QString texto = QString::fromUtf8(cat.output());
+    const QString texto = testsupport::textoPorLaOficina(fichero, m_dir.filePath(QStringLiteral("perfil-cat")));
+    QVERIFY(!texto.isEmpty());
     for (const QString &parte :
          { QStringLiteral("Análisis económico de la compañía Ñandú"), QStringLiteral("Resultado destacado"),
            QStringLiteral("Ventas"), QStringLiteral("Cuadro apaisado del informe") })

@@ -88,6 +88,7 @@ class TestToc : public QObject
 
 private Q_SLOTS:
     void pagesOfTheHeadings();
+    void contentsLinesThatReadAsTheirHeadings();
     void emptyTocStillCountsThePages();
     void missingTableKeepsTheOldCount();
 };
@@ -147,6 +148,34 @@ void TestToc::pagesOfTheHeadings()
     QVERIFY(QRegularExpression(QStringLiteral("Resultados \\.{10,}\\s*7\\n"))
                 .match(testsupport::textoPaginaPdf(pdf, 1))
                 .hasMatch());
+}
+
+void TestToc::contentsLinesThatReadAsTheirHeadings()
+{
+    ABRIR(m);
+    const QSqlDatabase db = m.db();
+    for (const auto &[id, titulo] : { std::pair { 1, "1. Introducción" }, std::pair { 2, "2. Resultados" },
+                                      std::pair { 3, "3. Anexo ausente" } }) {
+        QVERIFY(insertarEntrada(db, id, QString::fromUtf8(titulo), QString::fromUtf8(titulo)));
+    }
+    const QChar salto = common::TextEditor::PageBreak;
+    Informe inf(m);
+    report::EditorTexto &texto = inf.documento.Texto();
+    texto.insertarTextoPlano(QStringLiteral("Índice\n1. Introducción 0.  \n2. Resultados 0.  \n"
+                                            "3. Anexo ausente 0.  \nFin del índice")
+                             + salto + QStringLiteral("1. Introducción\nTexto.") + salto
+                             + QStringLiteral("Relleno") + salto + QStringLiteral("2. Resultados\nCifras."));
+    QCOMPARE(texto.paginas(), 4);
+
+    inf.documento.CrearToc();
+    // The headings' pages, not those of their contents lines; the line of
+    // the absent heading is gone although it reads as that heading.
+    static const QRegularExpression lider(QStringLiteral(" \\.{10,}\\t"));
+    const QString indice = texto.texto().left(texto.texto().indexOf(QStringLiteral("Fin del índice")));
+    QCOMPARE(QString(indice).replace(lider, QStringLiteral("|")),
+             QStringLiteral("Índice\n1. Introducción|2\n2. Resultados|4\n"));
+    const QMap<qint64, int> esperadas { { 1, 2 }, { 2, 4 }, { 3, 0 } };
+    QCOMPARE(paginas(db), esperadas);
 }
 
 void TestToc::emptyTocStillCountsThePages()

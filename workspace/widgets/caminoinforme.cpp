@@ -6,6 +6,7 @@
 #include "common/errortrap.h"
 #include "common/programcontext.h"
 #include "common/reportvariables.h"
+#include "common/texteditor.h"
 #include "common/variants.h"
 #include "data/recordset.h"
 #include "report/editortexto.h"
@@ -46,6 +47,47 @@ namespace {
 // Stands for "@" in a user's rich text until the template passes are over.
 constexpr QChar ArrobaDelUsuario = QChar(0xE002);
 
+// A placeholder of the templates: "@", at most 80 characters on one line
+// without another "@", then "@".
+bool esMarcador(const QString &texto)
+{
+    if (texto.size() < 3 || texto.size() > 82)
+        return false;
+    for (qsizetype i = 1; i + 1 < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c == u'@' || c == u'\n' || c == u'\t' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator
+            || c == QChar::ObjectReplacementCharacter)
+            return false;
+    }
+    return true;
+}
+
+// The template placeholders still in the document once it is composed (the
+// user's own texts are not in it yet): each is taken out, and the list says
+// which, in the order met, each once.
+QStringList quitarMarcadoresSobrantes(common::TextEditor &texto)
+{
+    QStringList quitados;
+    int desde = 0;
+    for (int a = texto.find(QStringLiteral("@"), desde); a >= 0; a = texto.find(QStringLiteral("@"), desde)) {
+        const int b = texto.find(QStringLiteral("@"), a + 1);
+        if (b < 0)
+            break;
+        texto.setSelectionStart(a);
+        texto.setSelectionLength(b - a + 1);
+        const QString marca = texto.selectedText();
+        if (!esMarcador(marca)) {
+            desde = b;
+            continue;
+        }
+        texto.deleteSelection();
+        if (!quitados.contains(marca))
+            quitados << marca;
+        desde = a;
+    }
+    return quitados;
+}
+
 } // namespace
 
 void InformeCamino::incluirTextoRicoDelUsuario(const QString &marcador, const QString &html)
@@ -60,6 +102,16 @@ void InformeCamino::incluirTextoRicoDelUsuario(const QString &marcador, const QS
 
 void InformeCamino::ponerTextosDelUsuario()
 {
+    if (common::TextEditor *texto = Texto()) {
+        // Whatever the model's data did not fill is named, not printed.
+        const QStringList sobrantes = quitarMarcadoresSobrantes(*texto);
+        if (!sobrantes.isEmpty())
+            common::msgBox(QStringLiteral("El informe tiene datos que no se han podido rellenar y se han dejado "
+                                          "en blanco: %1. Revise los datos del modelo y genere de nuevo el "
+                                          "informe.")
+                               .arg(sobrantes.join(QStringLiteral(", "))),
+                           common::vbExclamation);
+    }
     for (const TextoDelUsuario &t : std::as_const(m_textosUsuario))
         poner(t.comoTexto, t.marca, t.texto);
     m_textosUsuario.clear();

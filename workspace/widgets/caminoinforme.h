@@ -107,6 +107,8 @@ public:
     // placeholder (removed), likewise never read as a template: its "@" stand
     // as a private mark until ponerTextosDelUsuario.
     void incluirTextoRicoDelUsuario(const QString &marcador, const QString &html);
+    // First takes out every template placeholder the composition left and
+    // names them in a warning; then puts the user's texts in.
     void ponerTextosDelUsuario();
 
 Q_SIGNALS:

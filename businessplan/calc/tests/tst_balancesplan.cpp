@@ -932,8 +932,9 @@ void TestBalancesPlan::fixedAssets_data()
     QTest::addColumn<QList<double>>("otros");
 
     const QList<double> ceros(6, 0.0);
-    const QList<double> software { 1200, 900, 600, 300, 0, -300 };
-    const QList<double> inst { 5000, 3800, 2600, 1400, 200, -1000 };
+    // The depreciation stops at the cost: year 5 charges only what is left.
+    const QList<double> software { 1200, 900, 600, 300, 0, 0 };
+    const QList<double> inst { 5000, 3800, 2600, 1400, 200, 0 };
     QTest::newRow("software 1200 at 25 a month")
         << QList<E> { { 4, 1452, 252, 25 } } << software << ceros << ceros << ceros;
     QTest::newRow("installations 7 and 9 at 60 and 40 a month")
@@ -949,6 +950,13 @@ void TestBalancesPlan::fixedAssets_data()
     QTest::newRow("element 3 enters nothing")
         << QList<E> { { 3, 5000, 0, 100 } } << ceros << ceros << ceros << ceros;
     QTest::newRow("no budget") << QList<E> {} << ceros << ceros << ceros << ceros;
+    // Two rows of tools: 4.000 over 4 years, 6.000 over 10; the first is
+    // written off in year 4 and charges nothing in year 5.
+    E herramientas { 9, 12100, 2100, 4000.0 / 48 + 50 };
+    herramientas.partidas = { { 4000, 4000.0 / 48 }, { 6000, 50 } };
+    QTest::newRow("two rows of one element, 4 and 10 years")
+        << QList<E> { herramientas } << ceros << ceros << QList<double> { 10000, 8400, 6800, 5200, 3600, 3000 }
+        << ceros;
     QTest::newRow("every kind at once")
         << QList<E> { { 3, 5000, 0, 100 }, { 4, 1452, 252, 25 }, { 6, 10000, 0, 50 },
                       { 7, 3000, 0, 60 },  { 13, 2000, 0, 40 },  { 15, 1210, 210, 10 } }

@@ -78,6 +78,19 @@ QString textos(const common::MessageRecorder &r)
     return r.texts().join(QStringLiteral(" | "));
 }
 
+// The cash flow ending at balance position p against that balance sheet's
+// cash, to the cent: empty when they agree.
+QString descuadreDeCaja(const CDatos &datos, int p)
+{
+    const double flujo = datos.CFIs->Item(p)->Efectivo_o_equivalentes_al_final_del_ejercicio;
+    const double caja = datos.Balances->Item(p)->activo.Activo_Corriente.Efectivo_y_otros_activos.total();
+    if (std::abs(flujo - caja) < 0.01)
+        return QString();
+    return QStringLiteral("year %1: cash flow %2, balance sheet %3")
+        .arg(p - 1)
+        .arg(plantest::importe(flujo), plantest::importe(caja));
+}
+
 } // namespace
 
 class TestCDatosPlan : public QObject
@@ -97,6 +110,9 @@ private Q_SLOTS:
     void planValues_data();
     void planValues();
     void fixturePlanStatements();
+    void depreciationStopsAtCostInEveryStatement();
+    void taxPaidTheYearAfterAndCashTied_data();
+    void taxPaidTheYearAfterAndCashTied();
     void loansFoundByName_data();
     void loansFoundByName();
     void findingsOfARunListedOnce_data();
@@ -333,6 +349,94 @@ void TestCDatosPlan::fixturePlanStatements()
     QVERIFY(memoria.CargarDatos(plantest::lecturaEnMemoria(planConDeudas(), enMemoria), true));
     QCOMPARE(enMemoria.count(), 0);
     QCOMPARE(plantest::digesto(datos), plantest::digesto(memoria));
+}
+
+void TestCDatosPlan::depreciationStopsAtCostInEveryStatement()
+{
+    // Computers of 4.000 over 4 years and machinery of 6.000 over 10, with
+    // the plan row's monthly total of an earlier budget: year 5 charges only
+    // the machinery, and the balance sheet and the cash flow follow.
+    const qint64 idano = añadirModelo([](PlanPrueba &p) {
+        p.presupuesto = {
+            { 11, QStringLiteral("Equipos para procesos de información"), 4840.0, 840.0, 4000.0 / 48 },
+            { 8, QStringLiteral("Maquinaria"), 7260.0, 1260.0, 50.0 },
+        };
+        p.fijar(QStringLiteral("total_dotacion_mensual"), 999.0);
+    });
+    QVERIFY2(idano, qPrintable(m_porque));
+    CDatos datos(m_mundo->entradas());
+    QVERIFY(datos.CargarDatos(idano, true));
+    QVERIFY2(m_mundo->mensajes().count() == 0, qPrintable(textos(m_mundo->mensajes())));
+
+    const QList<double> dotacion { 1600.0, 1600.0, 1600.0, 1600.0, 600.0 };
+    const QList<double> inmovilizado { 10000.0, 8400.0, 6800.0, 5200.0, 3600.0, 3000.0 };
+    for (int p = 1; p <= 6; ++p) {
+        const businessplan::C_Balance_Situacion &b = *datos.Balances->Item(p);
+        const double linea = b.activo.Activo_No_Corriente.Inmovilizado_material
+                                 .Instalaciones_tecnicas_y_otro_inmovilizado_material;
+        QVERIFY2(std::abs(linea - inmovilizado.at(p - 1)) < 1e-6,
+                 qPrintable(QStringLiteral("year %1: fixed assets %2").arg(p - 1).arg(linea)));
+        if (p == 1)
+            continue;
+        const int año = p - 1;
+        const double cargo = datos.pygs->Item(año)->Operaciones_continuadas.Amortizacion_del_inmobilizado;
+        QVERIFY2(std::abs(cargo + dotacion.at(año - 1)) < 1e-6,
+                 qPrintable(QStringLiteral("year %1: depreciation %2").arg(año).arg(cargo)));
+        const businessplan::C_Cashflow_indirecto &f = *datos.CFIs->Item(p);
+        QVERIFY2(std::abs(f.A_Flujo_de_efectivo_explotacion.Ajuste_del_Resultado.Amortizacion_del_inmovilizado
+                          - dotacion.at(año - 1))
+                     < 1e-6,
+                 qPrintable(QStringLiteral("year %1: depreciation added back").arg(año)));
+        // The balance sheet squares and the cash flow ends on its cash.
+        QCOMPARE(b.activo.total(), b.Total_Patrimonio_neto_y_Pasivo());
+        const QString caja = descuadreDeCaja(datos, p);
+        QVERIFY2(caja.isEmpty(), qPrintable(caja));
+    }
+}
+
+void TestCDatosPlan::taxPaidTheYearAfterAndCashTied_data()
+{
+    QTest::addColumn<double>("ventas"); // monthly sales of year 1
+    QTest::addColumn<double>("crecimiento"); // sales growth of each later year, percent
+    QTest::newRow("profits every year") << 10000.0 << 10.0;
+    QTest::newRow("a loss in year 1, then profits") << 4000.0 << 150.0;
+    QTest::newRow("losses every year") << 2000.0 << 0.0;
+}
+
+// The cash flow's tax line is the tax paid in the year: what the year before
+// left owed; the payables line leaves that tax out. Each year's cash flow
+// ends on the balance sheet's cash, tax credits of loss years included.
+void TestCDatosPlan::taxPaidTheYearAfterAndCashTied()
+{
+    QFETCH(double, ventas);
+    QFETCH(double, crecimiento);
+    const qint64 idano = añadirModelo([&](PlanPrueba &p) {
+        p.fijar(QStringLiteral("ventas_mensuales"), ventas);
+        for (const char *c : { "ventas1", "ventas2", "ventas3", "ventas4" })
+            p.fijar(QLatin1String(c), crecimiento);
+    });
+    QVERIFY2(idano, qPrintable(m_porque));
+    CDatos datos(m_mundo->entradas());
+    QVERIFY(datos.CargarDatos(idano, true));
+    QVERIFY2(m_mundo->mensajes().count() == 0, qPrintable(textos(m_mundo->mensajes())));
+    for (int p = 2; p <= 6; ++p) {
+        const int año = p - 1;
+        const auto debido = [&](int posicion) {
+            return datos.Balances->Item(posicion)
+                ->Patrimonio_neto_y_Pasivo.Pasivo_corriente.Acreedores_comerciales
+                .Acreedores_por_impuesto_de_sociedades;
+        };
+        const businessplan::C_Cashflow_indirecto &f = *datos.CFIs->Item(p);
+        const double pagado = f.A_Flujo_de_efectivo_explotacion.Otros_flujos_de_efectivo_de_las_actividades_de_explotacion
+                                  .Cobro_pagos_impuesto_sobre_beneficio;
+        QVERIFY2(std::abs(pagado + debido(p - 1)) < 1e-6,
+                 qPrintable(QStringLiteral("year %1: tax line %2, owed at the start %3")
+                                .arg(año)
+                                .arg(pagado)
+                                .arg(debido(p - 1))));
+        const QString caja = descuadreDeCaja(datos, p);
+        QVERIFY2(caja.isEmpty(), qPrintable(caja));
+    }
 }
 
 void TestCDatosPlan::loansFoundByName_data()

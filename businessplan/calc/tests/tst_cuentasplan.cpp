@@ -307,7 +307,7 @@ void TestCuentasPlan::yearlyExpenses()
     QFETCH(double, cargas);
     QFETCH(double, constitucion);
     QFETCH(double, generales);
-    const LecturaPlan plan = planCon({ { Col::gastos_sys_anual_total, 30000.0 },
+    LecturaPlan plan = planCon({ { Col::gastos_sys_anual_total, 30000.0 },
                                        { Col::ss_mensual_total, 750.0 },
                                        { Col::personal1, 10.0 },
                                        { Col::personal2, -5.0 },
@@ -320,7 +320,10 @@ void TestCuentasPlan::yearlyExpenses()
                                        { Col::generales3, -20.0 },
                                        { Col::generales4, 50.0 },
                                        { Col::tributos_total, 600.0 },
-                                       { Col::total_dotacion_mensual, 250.0 } });
+                                       { Col::total_dotacion_mensual, 400.0 } });
+    // Machinery of 15.000 over 5 years: the budget's charge, not the plan
+    // row's stored total, which may be an earlier budget's.
+    plan.presupuesto.elementos = { { 8, 18150.0, 3150.0, 250.0 } };
     Corrida c;
     c.prepararVentas(plan);
     c.cargar(plan);
@@ -329,7 +332,7 @@ void TestCuentasPlan::yearlyExpenses()
     QCOMPARE(o.Gastos_de_Personal.Cargas_sociales, cargas);
     QCOMPARE(o.Otros_gastos_explotacion.Servicios_exteriores.Gastos_de_constitucion, constitucion);
     QCOMPARE(o.Otros_gastos_explotacion.Servicios_exteriores.gastos_generales, generales);
-    // The same every year: the taxes and 12 × the monthly depreciation.
+    // The same every year: the taxes and 12 × the budget's monthly depreciation.
     QCOMPARE(o.Otros_gastos_explotacion.Tributos, -600.0);
     QCOMPARE(o.Amortizacion_del_inmobilizado, -3000.0);
     // An ordinary plan passes every check and shows nothing.

@@ -42,14 +42,15 @@ struct Hoja
 
 // Every year's figures differ from the year before, so that a statement read
 // from the wrong sheet or account shows. Each sheet's cash is the closing
-// cash that its statement computes.
+// cash that its statement computes; the profit tax owed at a year's end is
+// that year's tax, paid in the next.
 constexpr std::array<Hoja, 6> kHojas { {
     { 0, 100, 4200, 4000, 1200, 0, 0, 0, 0, 30200 },
-    { 300, 5000, 1000, 4200, 1300, 2500, 100, 400, 800, 40000 },
-    { 500, 6500, 0, 4400, 0, 3000, 100, 500, 1000, 53800 },
-    { 450, 7200, 0, 4600, 0, 3700, 100, 600, 1200, 74950 },
-    { 480, 7500, 200, 500, 0, 4000, 100, 700, 1400, 101620 },
-    { 700, 8000, 0, 0, 0, 4500, 100, 800, 1600, 138600 },
+    { 300, 5000, 1000, 4200, 1300, 2500, 100, 400, 2750, 40000 },
+    { 500, 6500, 0, 4400, 0, 3000, 100, 500, 4300, 51850 },
+    { 450, 7200, 0, 4600, 0, 3700, 100, 600, 5975, 69700 },
+    { 480, 7500, 200, 500, 0, 4000, 100, 700, 7525, 91595 },
+    { 700, 8000, 0, 0, 0, 4500, 100, 800, 9200, 122450 },
 } };
 
 // Accounts 1 to 5; the profit tax is a quarter of the result before tax.
@@ -235,8 +236,10 @@ void TestFlujosPlan::planYearFromItsAccountAndTheSheetsAroundIt_data()
     QTest::addColumn<Lineas>("esperadas");
 
     // Payables: the change of current liabilities less those of the
-    // short-term bank and other financial debts; repayment: the short-term
-    // debts of the sheet that opens the year.
+    // short-term bank and other financial debts and of the profit tax owed;
+    // the tax line: what is paid in the year, the tax owed at the end of the
+    // year before (nothing in year 1); repayment: the short-term debts of the
+    // sheet that opens the year.
     const auto año
         = [](double rai, double amortizacion, double intereses, double existencias, double deudores,
              double acreedores, double impuesto, double devolucion, double comienzo, double final) {
@@ -258,15 +261,15 @@ void TestFlujosPlan::planYearFromItsAccountAndTheSheetsAroundIt_data()
           };
     // A rise of 300 in stock shows -300; debtors up 1700 show -1700.
     QTest::newRow("Año 2 from account Año 1, sheets Año 0 and Año 1")
-        << 2 << año(11000, 3000, 1000, -300, -1700, 3800, -800, -5200, 30200, 40000);
+        << 2 << año(11000, 3000, 1000, -300, -1700, 3000, 0, -5200, 30200, 40000);
     QTest::newRow("Año 3: short-term debts repaid in full")
-        << 3 << año(17200, 3000, 800, -200, -500, 800, -1000, -5500, 40000, 53800);
+        << 3 << año(17200, 3000, 800, -200, -500, 600, -2750, -5500, 40000, 51850);
     QTest::newRow("Año 4: a fall of stock shows positive")
-        << 4 << año(23900, 2500, 600, 50, -700, 1000, -1200, -4400, 53800, 74950);
+        << 4 << año(23900, 2500, 600, 50, -700, 800, -4300, -4400, 51850, 69700);
     QTest::newRow("Año 5: the short-term bank debt falls")
-        << 5 << año(30100, 2500, 400, -30, -500, 600, -1400, -4600, 74950, 101620);
+        << 5 << año(30100, 2500, 400, -30, -500, 400, -5975, -4600, 69700, 91595);
     QTest::newRow("Año 6 from account Año 5, sheets Año 4 and Año 5")
-        << 6 << año(36800, 2000, 200, -220, -300, 800, -1600, -500, 101620, 138600);
+        << 6 << año(36800, 2000, 200, -220, -300, 600, -7525, -500, 91595, 122450);
 }
 
 void TestFlujosPlan::planYearFromItsAccountAndTheSheetsAroundIt()

@@ -227,10 +227,17 @@ const QList<Linea> &lineas()
         { "@NTP@", 'B', b([](const B &x) { return x.Patrimonio_neto_y_Pasivo.total(); }) },
         { "@PYG1@", 'P',
           p([](const P &x) { return x.Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios; }) },
+        // The consumption of goods and materials, their stock change inside.
+        { "@PYG4a@", 'P', p([](const P &x) {
+              return x.Operaciones_continuadas.Aprovisionamientos.Consumo_de_mercaderias
+                  + x.Operaciones_continuadas.Variacion_de_existencias_de_productos;
+          }) },
         { "@PYG6@", 'P', p([](const P &x) { return x.Operaciones_continuadas.Gastos_de_Personal.total(); }) },
         { "@PYG8@", 'P',
           p([](const P &x) { return x.Operaciones_continuadas.Amortizacion_del_inmobilizado; }) },
         { "@BAII@", 'P', p([](const P &x) { return x.Resultado_de_Explotacion(); }) },
+        // An expense, with its minus sign.
+        { "@PYG15@", 'P', p([](const P &x) { return -x.Gastos_financieros.total(); }) },
         { "@PYGA5@", 'P', p([](const P &x) { return x.resultado_del_ejercicio(); }) },
         { "@EFE_A5@", 'C', c([](const C &x) { return x.A_Flujo_de_efectivo_explotacion.total(); }) },
         { "@EFE_B6@", 'C',
@@ -533,7 +540,8 @@ void TestVariablesPlan::statementLines_data()
 
     for (int i = 0; i < lineas().size(); ++i) {
         const Linea &l = lineas().at(i);
-        const bool coste = QByteArray(l.nombre) == "@PYG6@" || QByteArray(l.nombre) == "@PYG8@";
+        const bool coste = QByteArray(l.nombre) == "@PYG4a@" || QByteArray(l.nombre) == "@PYG6@"
+            || QByteArray(l.nombre) == "@PYG8@";
         for (int año = l.estado == 'P' ? 2 : 1; año <= 6; ++año)
             QTest::addRow("%s table %d", l.nombre, año) << i << año << coste;
     }
@@ -1032,9 +1040,13 @@ void TestVariablesPlan::bankLoanWithoutTheSupplierRow()
     QVERIFY2(datos, qPrintable(m_porque));
     QVERIFY(vorenta(inf, *datos, 1));
     QCOMPARE(m_mundo->mensajes().count(), 0);
-    for (const char *n : { "@PROV_0@", "@%i_prov@", "@años_prov@", "@cprov@", "@n_trabajadores@" })
+    for (const char *n : { "@PROV_0@", "@%i_prov@", "@años_prov@", "@cprov@" })
         QVERIFY2(sinRellenar(inf.fila(1, QString::fromUtf8(n))),
                  qPrintable(describir(inf.fila(1, QString::fromUtf8(n)))));
+    // The fixture has no staff: none, written as 0.
+    const ReportVariableRow trabajadores = inf.fila(1, QStringLiteral("@n_trabajadores@"));
+    QVERIFY2(rellenada(trabajadores), qPrintable(describir(trabajadores)));
+    QCOMPARE(trabajadores.valor, Currency(0.0));
     QCOMPARE(inf.fila(1, QStringLiteral("@prestamos@")).valor, Currency(20000.0));
     QCOMPARE(inf.fila(1, QStringLiteral("@%i_pre@")).valor, Currency(6.0));
     QCOMPARE(inf.fila(1, QStringLiteral("@años_pres@")).valortexto, QStringLiteral("5"));

@@ -248,6 +248,8 @@ private Q_SLOTS:
     void withoutServiceOrTaxLines();
     void refusedRunsStoreNothing_data();
     void refusedRunsStoreNothing();
+    void totalsFollowTheRowsWithoutFunding_data();
+    void totalsFollowTheRowsWithoutFunding();
     void aStoreFailingAfterTheLoansLeavesEverything();
     void pipelineRun();
 };
@@ -385,13 +387,6 @@ void TestTotalesPlan::refusedRunsStoreNothing_data()
     QTest::newRow("commission 100 %")
         << c << int(Estado::Error) << QStringLiteral("error CalcularPresupuestoInversion_Totales: ")
         << int(common::MessageIcon::Critical);
-    c = Caso();
-    c.personal = false;
-    QTest::newRow("no staff row") << c << int(Estado::SinPersonal) << businessplan::MensajeSinPersonal()
-                                  << int(common::MessageIcon::Exclamation);
-    c = Caso();
-    c.presupuesto = false;
-    QTest::newRow("no budget row") << c << int(Estado::SinPresupuesto) << QString() << 0;
 }
 
 // Each outcome but a funding stores no plan column and no loan row; the
@@ -425,11 +420,69 @@ void TestTotalesPlan::refusedRunsStoreNothing()
     QCOMPARE(int(m.mensajes().last().icon), icono);
     if (r.estado == Estado::Error)
         QVERIFY(m.mensajes().last().text.size() > mensaje.size());
-    if (r.estado == Estado::SinPersonal) {
-        QCOMPARE(r.presupuesto.totalBI, 24200.0);
-        QCOMPARE(r.presupuesto.totalIVA, 4200.0);
-        QCOMPARE(r.presupuesto.totalDotacion, 400.0);
+}
+
+void TestTotalesPlan::totalsFollowTheRowsWithoutFunding_data()
+{
+    QTest::addColumn<Caso>("caso");
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<QString>("mensaje"); // empty: none
+    // iva_inversion, total_dotacion_mensual, aplicaciones_activo_no_corriente,
+    // gastos_sys_anual_total, ss_mensual_total
+    QTest::addColumn<QList<double>>("totales");
+    Caso c;
+    c.personal = false;
+    QTest::newRow("no staff row") << c << int(Estado::SinPersonal) << businessplan::MensajeSinPersonal()
+                                  << QList<double> { 4200.0, 400.0, 20000.0, 0.0, 0.0 };
+    c = Caso();
+    c.presupuesto = false;
+    QTest::newRow("no budget row") << c << int(Estado::SinPresupuesto) << QString()
+                                   << QList<double> { 0.0, 0.0, 0.0, 30000.0, 750.0 };
+    c.personal = false;
+    QTest::newRow("neither") << c << int(Estado::SinPresupuesto) << QString()
+                             << QList<double> { 0.0, 0.0, 0.0, 0.0, 0.0 };
+}
+
+// Without budget or staff there is no funding, but the plan row's totals
+// follow the rows that are left: the totals of a deleted budget or staff
+// never reach a later run. The funding columns and the loans stay.
+void TestTotalesPlan::totalsFollowTheRowsWithoutFunding()
+{
+    QFETCH(Caso, caso);
+    QFETCH(int, estado);
+    QFETCH(QString, mensaje);
+    QFETCH(QList<double>, totales);
+    MundoEntrada m;
+    LINEAS_PREPARAR(m);
+    MODELO(m, caso, modelo);
+    const QStringList columnas { QStringLiteral("iva_inversion"), QStringLiteral("total_dotacion_mensual"),
+                                 QStringLiteral("aplicaciones_activo_no_corriente"),
+                                 QStringLiteral("gastos_sys_anual_total"), QStringLiteral("ss_mensual_total") };
+    // The totals of an earlier run over rows since deleted.
+    data::Recordset &datos = modelo.entrada->datos();
+    for (const QString &c : columnas)
+        datos.setValue(c, 12345.0);
+    QVERIFY(modelo.entrada->guardarDatos());
+    const QVariantMap antes = modelo.plan();
+    const QVariantMap banco = modelo.prestamo(kBancarios);
+    m.mensajes().clear();
+
+    const ResultadoFinanciacion r = modelo.entrada->CalcularPresupuestoInversion_Totales();
+    QCOMPARE(int(r.estado), estado);
+    if (mensaje.isEmpty()) {
+        QCOMPARE(m.mensajes().texts(), QStringList());
+    } else {
+        QCOMPARE(m.mensajes().texts(), QStringList { mensaje });
+        QCOMPARE(m.mensajes().last().icon, common::MessageIcon::Exclamation);
     }
+    const QVariantMap despues = modelo.plan();
+    for (qsizetype i = 0; i < columnas.size(); ++i)
+        QVERIFY2(cerca(despues.value(columnas.at(i)).toDouble(), totales.at(i), 1e-9),
+                 qPrintable(columnas.at(i) + u' ' + despues.value(columnas.at(i)).toString()));
+    for (const char *c : { "fondos_propios", "total_origenes", "tesoreria_gastos_iniciales" })
+        QCOMPARE(despues.value(QLatin1String(c)), antes.value(QLatin1String(c)));
+    QCOMPARE(modelo.prestamo(kBancarios), banco);
+    QCOMPARE(modelo.entrada->datos().editMode(), data::Recordset::EditMode::None);
 }
 
 // A failure after both loan rows are written (inside the transaction):

@@ -227,11 +227,22 @@ private:
     report::DocumentoInforme &m_documento;
 };
 
-// The salaries template with its totals written: what a plan without staff
-// leaves, and every case that does not say otherwise.
+// The salaries table of a plan without staff, and of every case that does
+// not say otherwise: no placeholder left, zero totals.
 const QStringList sueldosVacios {
-    QStringLiteral("@cargo_cf_1@|@Nº_trabajador_cargo_cf_1@|@ss_empresa_11@|@Gasto_mensual_sueldo_cargo_1@"),
+    QStringLiteral("Sin personal previsto| 0|0,00 €|0,00 €"),
     QStringLiteral("Total||0,00€|0,00€"),
+};
+
+// The first rows of the templates as a plan without rows of theirs leaves them.
+const QHash<QString, QString> sinFilas {
+    { QStringLiteral("@cargo_1@|@Nº_trabajador_cargo_1@|@ss_cargo_1@|@Sueldo_liquido_cargo_1@ €"),
+      QStringLiteral("Sin personal previsto| 0||0,00 €") },
+    { QStringLiteral("Material de Oficina|@perioricidad_Material de Oficina@|@bi_Material de Oficina@ €|"
+                     "@%iva_Material de Oficina@ %"),
+      QStringLiteral("Material de Oficina||0,00 €|0 %") },
+    { QStringLiteral("Impuesto sobre Actividades Económicas (IAE)|@periodicidad_iae@|@importe_iae@ €"),
+      QStringLiteral("Impuesto sobre Actividades Económicas (IAE)||0,00 €") },
 };
 
 const QString avisoPersonal
@@ -258,7 +269,7 @@ void TestTablasInforme::tablas_data()
         { 10, QStringLiteral("Gerente"), 1, 2, 1500, 500, 2000 },
         { 20, QStringLiteral("Técnico"), 2, 1, 1200, 0, 2400 },
     };
-    const QStringList personalVacio { filaPersonal.join(u'|') };
+    const QStringList personalVacio { sinFilas.value(filaPersonal.join(u'|')) };
     const QStringList sueldosTres {
         QStringLiteral("Gerente| 1|500,00 €|2.000,00 €"),
         QStringLiteral("Técnico| 2|0,00 €|2.400,00 €"),
@@ -280,7 +291,7 @@ void TestTablasInforme::tablas_data()
         Caso c;
         c.secciones[QStringLiteral("Personal")] = personalVacio;
         c.secciones[QStringLiteral("Sueldos")] = sueldosVacios;
-        QTest::newRow("no job: templates untouched, zero totals") << c;
+        QTest::newRow("no job: the first rows say so, zero totals") << c;
     }
     {
         Caso c;
@@ -459,14 +470,17 @@ void TestTablasInforme::tablas()
 
     VentanaDocumento ventana(documento);
     informenegocio::RellenarTablasInforme(
-        ventana, qint32(plan.idano),
+        ventana, plan.idano,
         { mundo.programa(), mundo.mensajes(), common::ProgramContext::current().programa().SimboloMoneda() });
 
     const QStringList despues = lineas(documento.Texto());
     for (const QString &encabezado : encabezados) {
-        // Unless the case says otherwise: the totals written, the anchor
-        // removed and the rest untouched.
+        // Unless the case says otherwise: the first rows of a plan without
+        // rows of theirs, the totals written, the anchor removed and the rest
+        // untouched.
         QStringList esperado = seccion(antes, encabezado);
+        for (QString &linea : esperado)
+            linea = sinFilas.value(linea, linea);
         if (encabezado == u"Sueldos")
             esperado = sueldosVacios;
         else if (encabezado == u"Inversión")

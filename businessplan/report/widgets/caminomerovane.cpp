@@ -14,6 +14,7 @@
 #include "common/paths.h"
 #include "common/programcontext.h"
 #include "common/reportvariables.h"
+#include "common/texteditor.h"
 #include "common/variants.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
@@ -23,6 +24,7 @@
 #include "workspace/widgets/puntomuertoinforme.h"
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -71,7 +73,6 @@ bool hayFilaDelPlan(EspacioInforme &e, bool)
     return true;
 }
 
-
 // The period title of the plan report: merovane writes the quarters with a
 // small "trimestre"; the year and the free period as every report does.
 std::optional<QString> tituloPeriodoPlan(int trimestre, int ano, const QString &periodo)
@@ -82,6 +83,26 @@ std::optional<QString> tituloPeriodoPlan(int trimestre, int ano, const QString &
     if (trimestre >= 0 && trimestre <= 4)
         return QString::fromUtf16(Trimestres[trimestre]) + QStringLiteral(" del Año ") + QString::number(ano);
     return workspace::TituloPeriodoInforme(trimestre, ano, periodo);
+}
+
+// A plan row without a single budget row: its stored funding and totals are
+// those of rows deleted since. Without a plan row the load says so itself.
+bool sinPresupuesto(EspacioInforme &e)
+{
+    const QSqlDatabase db = e.conexion().ConexionPersistente();
+    const qint64 idano = e.modelo(u"idano").toLongLong();
+    QString error;
+    const std::optional<QVariant> fila = workspace::sql::primerValor(
+        db, QStringLiteral("SELECT idano FROM mobe_datos WHERE idano = ?"), { idano }, &error);
+    if (!fila)
+        throw std::runtime_error(error.toStdString());
+    if (!fila->isValid())
+        return false;
+    const std::optional<QVariant> partida = workspace::sql::primerValor(
+        db, QStringLiteral("SELECT idano FROM mobe_presupuesto_activo_fijo WHERE idano = ?"), { idano }, &error);
+    if (!partida)
+        throw std::runtime_error(error.toStdString());
+    return !partida->isValid();
 }
 
 } // namespace
@@ -175,6 +196,12 @@ bool CaminoMerovane::IniciarInformePlanNegocio(EspacioInforme &e, const workspac
         if (contexto.variablesInformes)
             contexto.variablesInformes->MostrarVariablesNoEncontradas = true;
 
+        if (sinPresupuesto(e)) {
+            // As the wizard's plan run refuses it.
+            common::msgBox(businessplan::MensajeSinPresupuesto(), common::vbExclamation);
+            workspace::cerrarInformeCamino(e);
+            return false;
+        }
         if (!CalcularVariablesPlan(e)) {
             // The engine has said why; the tables would hold another run's
             // figures, so the report window goes and no list is shown.
@@ -300,7 +327,7 @@ void CaminoMerovane::ComponerInformePlanNegocio(EspacioInforme &e)
         const QString periodo = e.TextoPeriodoModelo();
 
         VentanaTablasCamino ventana(*informe);
-        RellenarTablasInforme(ventana, qint32(idano),
+        RellenarTablasInforme(ventana, idano,
                               EntradasTablas { e.conexion(), *common::messages(),
                                                e.contexto().programa().SimboloMoneda() });
         ponerDescripciones(e);

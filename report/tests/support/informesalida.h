@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/procesos.h"
 #include "report/editortexto.h"
 
 #include <QColor>
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -37,6 +39,20 @@ inline void llenarInformeSalida(report::EditorTexto &e)
     e.setOrientacion(1);
     e.insertarTextoPlano(QStringLiteral("Cuadro apaisado del informe"));
     e.setSeccionActual(1);
+}
+
+// The text of a saved DOC or RTF as the office reads it back, with an
+// office profile of its own in `perfil`; empty when the office fails.
+inline QString textoPorLaOficina(const QString &fichero, const QString &perfil)
+{
+    common::ToolRun cat(QStringLiteral("soffice"),
+                        { QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                          QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(perfil).toString(),
+                          QStringLiteral("--cat"), fichero });
+    cat.setTimeLimit(120000);
+    if (cat.run() != common::ToolRun::Outcome::Finished)
+        return QString();
+    return QString::fromUtf8(cat.output());
 }
 
 // Margins of 1000, 1100, 1200 and 1300 twips (left, top, right, bottom), the

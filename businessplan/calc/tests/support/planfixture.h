@@ -72,7 +72,8 @@ struct OtraFila
 struct PlanPrueba
 {
     qint64 idempresa = 8001;
-    qint64 idano = 8002;
+    // A model key as DameKey gives them: above the 32-bit range.
+    qint64 idano = data::OConexionBasedatos::SueloClavesInstalacion + 8002;
     qint64 clavePlan = 8101;
     qint64 primeraClave = 8201; // budget and loan rows from here
     bool filaPlan = true;
@@ -266,8 +267,8 @@ inline bool insertarPlan(const QSqlDatabase &db, const PlanPrueba &p, QString *w
 }
 
 // What a run reads of `p`, made in memory as LecturaPlan::leer makes it from
-// the rows: the plan row's columns, the budget summed by element and the
-// first loan of each name, scheduled.
+// the rows: the plan row's columns, the budget summed by element with its
+// rows, and the first loan of each name, scheduled.
 inline businessplan::LecturaPlan lecturaEnMemoria(const PlanPrueba &p, common::MessageService &mensajes)
 {
     using businessplan::Col;
@@ -289,6 +290,7 @@ inline businessplan::LecturaPlan lecturaEnMemoria(const PlanPrueba &p, common::M
         e.total += f.total;
         e.cuotaiva += f.cuotaiva;
         e.amortizacionMensual += f.amortizacionMensual;
+        e.partidas.append({ f.total - f.cuotaiva, f.amortizacionMensual });
     }
     lectura.presupuesto.elementos = elementos.values();
     for (const QString &nombre : { businessplan::LecturaPlan::NombrePrestamoProveedores,

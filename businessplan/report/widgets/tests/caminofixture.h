@@ -47,7 +47,8 @@
 namespace merovanetest {
 
 inline constexpr qint64 IdEmpresa = 8001;
-inline constexpr qint64 IdAno = 8002;
+// A model key as DameKey gives them: above the 32-bit range.
+inline constexpr qint64 IdAno = data::OConexionBasedatos::SueloClavesInstalacion + 8002;
 inline constexpr int AnoModelo = 2025;
 inline const QString kEmpresa = QStringLiteral("Obrador Artesano del Duero, S.L.");
 inline const QString kValorada = QStringLiteral("Obrador Artesano del Duero (proyecto)");

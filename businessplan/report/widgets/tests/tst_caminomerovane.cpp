@@ -26,7 +26,8 @@ using informenegocio::CaminoMerovane;
 namespace {
 
 constexpr qint64 IdEmpresa = 8001;
-constexpr qint64 IdAno = 8002;
+// A model key as DameKey gives them: above the 32-bit range.
+constexpr qint64 IdAno = data::OConexionBasedatos::SueloClavesInstalacion + 8002;
 const QString kEmpresa = QStringLiteral("Panadería Ejemplo, S.L.");
 
 using caminotest::InformeGrabador;
@@ -142,6 +143,8 @@ private Q_SLOTS:
     void nombresDelPlan_data();
     void nombresDelPlan();
     void sinFilaDelPlan();
+    void sinPresupuesto();
+    void marcadoresSobrantes();
     void otroCalculoEnCurso();
     void fallos_data();
     void fallos();
@@ -460,6 +463,54 @@ void TestCaminoMerovane::sinFilaDelPlan()
     QVERIFY(!p.contains(QStringLiteral("bloque 0 -2")));
     QVERIFY(!m_espacio->informe->panel);
     QVERIFY(!businessplan::RunGuard::held());
+}
+
+void TestCaminoMerovane::sinPresupuesto()
+{
+    // The whole budget deleted: the plan row still holds the funding of the
+    // rows that were there. The report refuses as the wizard's run does,
+    // before anything is computed.
+    plantest::PlanPrueba plan;
+    plan.presupuesto.clear();
+    PREPARAR(plan);
+    workspace::DefinicionInforme definicion;
+    QVERIFY(!m_camino->generar(*m_espacio, definicion));
+    QCOMPARE(m_mundo->mensajes().texts(), QStringList { businessplan::MensajeSinPresupuesto() });
+    QCOMPARE(m_mundo->mensajes().records().first().icon, common::MessageIcon::Exclamation);
+    QCOMPARE(m_calculos, 0);
+    QVERIFY(m_progreso.llamadas.isEmpty());
+    const QStringList p = pasos();
+    QCOMPARE(p.last(), QStringLiteral("descargar"));
+    QVERIFY(!p.contains(QStringLiteral("bloque 0 -2")));
+    QVERIFY(!businessplan::RunGuard::held());
+}
+
+void TestCaminoMerovane::marcadoresSobrantes()
+{
+    // What the composition could not fill is taken out and named once each,
+    // in the order met; the rest of the text stays.
+    PREPARAR();
+    workspace::DefinicionInforme definicion;
+    QVERIFY(m_camino->generar(*m_espacio, definicion));
+    m_espacio->informe->texto.text = QStringLiteral("Plantilla: @cargo_1@ con @perioricidad_Material de Oficina@"
+                                                    " y otra vez @cargo_1@.\u2029Fin @");
+    m_mundo->mensajes().clear();
+    m_camino->terminar(*m_espacio);
+    QCOMPARE(m_espacio->informe->texto.text, QStringLiteral("Plantilla:  con  y otra vez .\u2029Fin @"));
+    const QStringList textos = m_mundo->mensajes().texts();
+    QVERIFY2(textos.size() == 1, qPrintable(textos.join(u'\n')));
+    QCOMPARE(textos.first(),
+             QStringLiteral("El informe tiene datos que no se han podido rellenar y se han dejado en blanco: "
+                            "@cargo_1@, @perioricidad_Material de Oficina@. Revise los datos del modelo y genere "
+                            "de nuevo el informe."));
+    QCOMPARE(m_mundo->mensajes().records().first().icon, common::MessageIcon::Exclamation);
+
+    // A finished document without any: no message.
+    QVERIFY(m_camino->generar(*m_espacio, definicion));
+    m_espacio->informe->texto.text = QStringLiteral("Sin marcadores.");
+    m_mundo->mensajes().clear();
+    m_camino->terminar(*m_espacio);
+    QVERIFY2(m_mundo->mensajes().texts().isEmpty(), qPrintable(m_mundo->mensajes().texts().join(u'\n')));
 }
 
 void TestCaminoMerovane::otroCalculoEnCurso()

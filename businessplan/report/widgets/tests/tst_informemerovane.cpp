@@ -15,9 +15,11 @@
 #include "businessplan/report/corvane2008.h"
 #include "businessplan/report/widgets/tests/caminofixture.h"
 #include "common/messagerecorder.h"
+#include "common/procesos.h"
 #include "common/tests/support/widgetsmain.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
+#include "report/tests/support/informesalida.h"
 #include "report/widgets/corvane_analisisfrm.h"
 #include "workspace/widgets/tests/support/recorridoinforme.h"
 
@@ -30,10 +32,13 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextImageFormat>
+#include <QTemporaryDir>
 #include <QTextTable>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 using informenegocio::CaminoMerovane;
 using merovanetest::Escenario;
@@ -133,6 +138,34 @@ QString filaDe(const Tabla &tabla, const QString &primera)
     return QString();
 }
 
+// An amount as the report prints it ("-114.000,00", a joined minus, a
+// no-break space); NaN when it is none.
+double importe(QString t)
+{
+    t.remove(QChar(0x2060)).remove(QChar(0x00A0)).remove(QChar(0x202F)).remove(u'€').remove(u'.');
+    t.replace(QChar(0x2212), u'-').replace(QChar(0x2011), u'-').replace(u',', u'.');
+    bool ok = false;
+    const double v = t.trimmed().toDouble(&ok);
+    return ok ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+// The sum, over every table, of column `columna` of the rows whose first
+// cell is one of `primeras`; NaN when no row has one.
+double sumaDeFilas(const QList<Tabla> &tablas, const QStringList &primeras, int columna)
+{
+    double suma = 0.0;
+    bool vista = false;
+    for (const Tabla &t : tablas) {
+        for (const QStringList &fila : t) {
+            if (primeras.contains(fila.value(0))) {
+                suma += importe(fila.value(columna));
+                vista = true;
+            }
+        }
+    }
+    return vista ? suma : std::numeric_limits<double>::quiet_NaN();
+}
+
 // The picture placeholders of the road: the sixteen of its table and the
 // break-even chart's.
 QStringList marcasDeImagen()
@@ -163,17 +196,24 @@ private Q_SLOTS:
     void cleanup();
 
     void informeCompleto();
+    void frasesConSusCifras_data();
+    void frasesConSusCifras();
+    void estadosQueCuadran();
+    void tablasEnDocYRtf();
     void continuarComoElCaminoDirecto();
     void salidasDeLaLista_data();
     void salidasDeLaLista();
     void segundoInforme();
     void sinFilaDelPlan();
+    void sinPersonal();
     void cierreDeMarcadores();
     void libroDePlantillas();
 
 private:
     bool abrir(const merovanetest::Merovane::Opciones &opciones = {});
     report::Corvane_AnalisisFRM *ventanaInforme();
+    // The workspace's acceptance; the report window, or null after an error.
+    report::Corvane_AnalisisFRM *informeAceptado();
     QString textoDocumento();
     QMap<Clave, QString> bloques();
     // Whether the built content holds the business-plan report's blocks.
@@ -232,6 +272,16 @@ bool TestInformeMerovane::abrir(const merovanetest::Merovane::Opciones &opciones
 report::Corvane_AnalisisFRM *TestInformeMerovane::ventanaInforme()
 {
     return recorridotest::ventanaInforme(m_mundo.ventana());
+}
+
+report::Corvane_AnalisisFRM *TestInformeMerovane::informeAceptado()
+{
+    m_mundo.aceptar();
+    if (!errores().isEmpty()) {
+        qWarning("%s", qPrintable(errores().join(u'\n')));
+        return nullptr;
+    }
+    return ventanaInforme();
 }
 
 QString TestInformeMerovane::textoDocumento()
@@ -468,9 +518,12 @@ void TestInformeMerovane::informeCompleto()
         const QRegularExpression fila(QStringLiteral("^") + QRegularExpression::escape(linea)
                                           + QStringLiteral(" \\.+\\t(\\d+)$"),
                                       QRegularExpression::MultilineOption);
-        if (todo.contains(encabezado)) {
+        // The blocks hold the contents line of every heading, as " 0.".
+        if (todo.count(encabezado) > todo.count(linea + QStringLiteral(" 0."))) {
             ++presentes;
-            QCOMPARE(texto.count(encabezado), 1);
+            // The heading once, and its contents line, which reads as it.
+            QCOMPARE(linea, encabezado);
+            QCOMPARE(texto.count(encabezado), 2);
             QVERIFY2(pagina > 1, qPrintable(encabezado));
             QCOMPARE(fila.match(texto).captured(1), QString::number(pagina));
         } else {
@@ -488,6 +541,145 @@ void TestInformeMerovane::informeCompleto()
     QString error;
     QVERIFY2(report::guardarPdf(v->Texto(), fichero, &error), qPrintable(error));
     qInfo("report: %s, %d pages", qPrintable(fichero), v->Texto().paginas());
+}
+
+void TestInformeMerovane::frasesConSusCifras_data()
+{
+    // A sentence's amount (the pattern's group) and the rows of the
+    // statements it quotes, in the column of its year (1 the opening).
+    QTest::addColumn<QString>("frase");
+    QTest::addColumn<QStringList>("filas");
+    QTest::addColumn<int>("columna");
+    const QString cifra = QStringLiteral("(\\S+,\\d\\d)\\s?€");
+    QTest::newRow("investment payments of the start-up")
+        << QStringLiteral("pagos por inversiones de ") + cifra
+        << QStringList { QStringLiteral("6. Pagos por inversiones") } << 1;
+    QTest::newRow("bank debt of the opening balance")
+        << QStringLiteral("recoge ") + cifra + QStringLiteral(" de deuda bancaria")
+        << QStringList { QStringLiteral("2. Deudas con entidades de crédito") } << 1;
+    QTest::newRow("opening cash of the funding plan")
+        << QStringLiteral("La tesorería inicial, de ") + cifra
+        << QStringList { QStringLiteral("1. Tesorería") } << 1;
+    QTest::newRow("opening cash of the statements")
+        << QStringLiteral("el efectivo pasa de ") + cifra << QStringList { QStringLiteral("1. Tesorería") } << 1;
+    QTest::newRow("cash at the end of the fifth year")
+        << QStringLiteral("en la apertura a ") + cifra << QStringList { QStringLiteral("1. Tesorería") } << 6;
+}
+
+void TestInformeMerovane::frasesConSusCifras()
+{
+    QFETCH(QString, frase);
+    QFETCH(QStringList, filas);
+    QFETCH(int, columna);
+    QVERIFY(abrir());
+    if (!hayContenido())
+        QSKIP(qPrintable(kSinContenido));
+    report::Corvane_AnalisisFRM *v = informeAceptado();
+    QVERIFY(v);
+    const QString texto = textoDocumento();
+    const QRegularExpressionMatch m = QRegularExpression(frase).match(texto);
+    QVERIFY2(m.hasMatch(), qPrintable(frase));
+    const double dicha = importe(m.captured(1));
+    QVERIFY2(!std::isnan(dicha), qPrintable(m.captured(0)));
+    const double impresa = sumaDeFilas(tablasDelDocumento(v->Texto().documento()), filas, columna);
+    QVERIFY2(!std::isnan(impresa), qPrintable(filas.join(u',')));
+    QVERIFY2(std::abs(dicha - impresa) < 0.005,
+             qPrintable(QStringLiteral("%1 against %2").arg(m.captured(0)).arg(impresa, 0, 'f', 2)));
+    QVERIFY2(dicha != 0.0, qPrintable(m.captured(0)));
+}
+
+void TestInformeMerovane::estadosQueCuadran()
+{
+    // The statements as printed: the cash flow of every year ends on the
+    // balance sheet's cash; the financial expenses carry the minus sign of
+    // the other expenses; the stock change of goods bought is inside their
+    // consumption, not a line of finished products; no "1 meses".
+    QVERIFY(abrir());
+    if (!hayContenido())
+        QSKIP(qPrintable(kSinContenido));
+    report::Corvane_AnalisisFRM *v = informeAceptado();
+    QVERIFY(v);
+    const QList<Tabla> tablas = tablasDelDocumento(v->Texto().documento());
+    const QStringList efectivo { QStringLiteral("VII. Efectivo y otros activos líquidos equivalentes") };
+    const QStringList final { QStringLiteral("Efectivo o equivalentes al final del ejercicio") };
+    // Every column, the start-up's too, adds up: the three flows make the
+    // change of cash, which takes the year's opening cash to its closing
+    // (each printed figure rounded to the cent).
+    const auto fila = [&](const char *primera, int c) {
+        return sumaDeFilas(tablas, { QString::fromUtf8(primera) }, c);
+    };
+    for (int c = 1; c <= 6; ++c) {
+        const double balance = sumaDeFilas(tablas, efectivo, c);
+        const double flujo = sumaDeFilas(tablas, final, c);
+        QVERIFY2(std::abs(balance - flujo) < 0.005,
+                 qPrintable(QStringLiteral("year %1: %2 against %3").arg(c - 1).arg(flujo).arg(balance)));
+        const double cambio = fila("E) AUMENTO O DISMINUCIÓN NETA DEL EFECTIVO O EQUIVALENTES", c);
+        const double flujos = fila("5. Flujos de efectivo de las actividades de explotación", c)
+            + fila("8. Flujos de efectivo de las actividades de inversión", c)
+            + fila("12. Flujos de efectivo de las actividades de financiación", c);
+        QVERIFY2(std::abs(cambio - flujos) < 0.02,
+                 qPrintable(QStringLiteral("year %1: %2 against %3").arg(c - 1).arg(cambio).arg(flujos)));
+        QVERIFY2(std::abs(flujo - fila("Efectivo o equivalentes al comienzo del ejercicio", c) - cambio) < 0.02,
+                 qPrintable(QStringLiteral("year %1").arg(c - 1)));
+    }
+    bool conGastos = false;
+    for (int c = 2; c <= 6; ++c) {
+        const double gastos = sumaDeFilas(tablas, { QStringLiteral("13. Gastos financieros") }, c);
+        QVERIFY2(gastos <= 0.0, qPrintable(QString::number(gastos)));
+        // The only financial line: the financial result.
+        QCOMPARE(gastos, sumaDeFilas(tablas, { QStringLiteral("A.2) RESULTADO FINANCIERO") }, c));
+        conGastos = conGastos || gastos < 0.0;
+    }
+    QVERIFY(conGastos);
+    // The supplies follow the sales, as the text says: the same share of
+    // them every year.
+    const double parte = fila("4. Aprovisionamientos", 2) / fila("1. Importe neto de la cifra de negocios", 2);
+    QVERIFY2(parte < 0.0, qPrintable(QString::number(parte)));
+    for (int c = 3; c <= 6; ++c) {
+        const double otra = fila("4. Aprovisionamientos", c) / fila("1. Importe neto de la cifra de negocios", c);
+        QVERIFY2(std::abs(otra - parte) < 1e-6, qPrintable(QStringLiteral("year %1: %2").arg(c - 1).arg(otra)));
+    }
+    const QString texto = textoDocumento();
+    QVERIFY(texto.contains(QStringLiteral("varían cada año como las ventas")));
+    QVERIFY(!texto.contains(QStringLiteral("productos terminados")));
+    static const QRegularExpression unMeses(QStringLiteral("(?<![\\d,.])1 meses"));
+    QVERIFY2(!unMeses.match(texto).hasMatch(), qPrintable(unMeses.match(texto).captured(0)));
+}
+
+void TestInformeMerovane::tablasEnDocYRtf()
+{
+    // The tables' rows and the elements' descriptions reach the saved DOC
+    // and RTF, read back by the office, with no placeholder. The files do
+    // not depend on the engine: SQLite only.
+    if (m_mundo.motor() != testsupport::Engine::SQLite)
+        QSKIP("the saved files are the same on every engine");
+    if (common::ToolRun::findProgram(QStringLiteral("soffice")).isEmpty())
+        QSKIP("soffice is not installed");
+    QVERIFY(abrir());
+    if (!hayContenido())
+        QSKIP(qPrintable(kSinContenido));
+    report::Corvane_AnalisisFRM *v = informeAceptado();
+    QVERIFY(v);
+    QTemporaryDir dir;
+    QStringList esperados;
+    for (const merovanetest::Trabajo &t : merovanetest::plantilla())
+        esperados << t.cargo;
+    esperados << QStringLiteral("Arrendamientos y cánones") << QStringLiteral("Impuesto sobre Bienes Inmuebles")
+              << QStringLiteral("Programa de gestión y TPV") << QStringLiteral("Amasadora de espiral")
+              << QStringLiteral("4.500,00");
+    for (const char *nombre : { "informe.doc", "informe.rtf" }) {
+        QString fichero = dir.filePath(QString::fromLatin1(nombre));
+        common::MessageRecorder mensajes;
+        report::OpcionesConversor opciones;
+        opciones.carpeta = dir.filePath(QStringLiteral("conversor"));
+        QVERIFY2(report::guardarInforme(v->Texto(), fichero, mensajes, opciones),
+                 qPrintable(mensajes.texts().join(u'\n')));
+        const QString texto = testsupport::textoPorLaOficina(fichero, dir.filePath(QStringLiteral("perfil")));
+        QVERIFY2(!texto.isEmpty(), nombre);
+        for (const QString &e : std::as_const(esperados))
+            QVERIFY2(texto.contains(e), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(nombre), e)));
+        QVERIFY2(!texto.contains(u'@'), qPrintable(texto.mid(texto.indexOf(u'@') - 40, 80)));
+    }
 }
 
 void TestInformeMerovane::continuarComoElCaminoDirecto()
@@ -584,6 +776,37 @@ void TestInformeMerovane::sinFilaDelPlan()
     QVERIFY(!data::ErroresFRM::hayInstancia() || !data::ErroresFRM::instancia()->isVisible());
     QVERIFY(!businessplan::RunGuard::held());
     QVERIFY(!charts::ForecastWindowWidget::instance().isVisible());
+}
+
+void TestInformeMerovane::sinPersonal()
+{
+    // Every job deleted and the plan row's staff totals at 0, as the wizard
+    // leaves them: the report says there is no staff, with its number, and
+    // leaves no placeholder of the two staff tables.
+    QVERIFY(abrir());
+    if (!hayContenido())
+        QSKIP(qPrintable(kSinContenido));
+    QVERIFY(m_mundo.ejecutar(QStringLiteral("DELETE FROM mobe_sueldos_y_salarios WHERE idano = ?"),
+                             { merovanetest::IdAno }));
+    QVERIFY(m_mundo.ejecutar(
+        QStringLiteral("UPDATE mobe_datos SET gastos_sys_anual_total = ?, ss_mensual_total = ? WHERE idano = ?"),
+        { 0.0, 0.0, merovanetest::IdAno }));
+    m_mundo.aceptar();
+    QVERIFY2(errores().isEmpty(), qPrintable(errores().join(u'\n')));
+    report::Corvane_AnalisisFRM *v = ventanaInforme();
+    QVERIFY(v);
+    const QString texto = textoDocumento();
+    QVERIFY2(!texto.contains(u'@'), qPrintable(texto.mid(texto.indexOf(u'@') - 40, 80)));
+    QVERIFY2(texto.contains(QStringLiteral("la plantilla del primer año es de 0 personas")),
+             qPrintable(texto.mid(texto.indexOf(QStringLiteral("plantilla del primer")) - 20, 120)));
+    const QList<Tabla> tablas = tablasDelDocumento(v->Texto().documento());
+    const qsizetype personal = tablaCon(tablas, QStringLiteral("Sin personal previsto"));
+    QVERIFY2(personal >= 0, "no staff table");
+    const qsizetype sueldos = tablaCon(tablas, QStringLiteral("Sin personal previsto"), personal + 1);
+    QVERIFY2(sueldos >= 0, "no salaries table");
+    QVERIFY(hayFilaCon(tablas.at(personal), { QStringLiteral("0"), QStringLiteral("0,00") }));
+    QVERIFY2(hayFilaCon(tablas.at(sueldos), { QStringLiteral("Total"), QStringLiteral("0,00") }),
+             qPrintable(filaDe(tablas.at(sueldos), QStringLiteral("Total"))));
 }
 
 void TestInformeMerovane::cierreDeMarcadores()
