@@ -253,6 +253,10 @@ struct Opciones
     workspace::CreadorInforme creadorInforme;
     // Without the model's plan row.
     bool sinFilaPlan = false;
+    // Only the company and its model: the plan is left for the wizard.
+    bool soloModelo = false;
+    // The company's name; empty: kEmpresa.
+    QString nombreEmpresa;
 };
 
 class Merovane
@@ -287,7 +291,7 @@ public:
         m_contexto->setSession(&m_sesion);
         plantest::PlanPrueba p = plan(opciones.escenario);
         p.filaPlan = !opciones.sinFilaPlan;
-        if (!escribirModelo(p, why) || !cargarContenido(why) || !copiarInstalacion(why)
+        if (!escribirModelo(p, opciones, why) || !cargarContenido(why) || !copiarInstalacion(why)
             || !abrirInformes(why))
             return false;
 
@@ -397,7 +401,7 @@ public:
     Hallazgos &hallazgos() { return m_hallazgos; }
 
 private:
-    bool escribirModelo(const plantest::PlanPrueba &p, QString *why)
+    bool escribirModelo(const plantest::PlanPrueba &p, const Opciones &opciones, QString *why)
     {
         const QSqlDatabase db = m_base->database();
         for (const char *tabla : { "empresas", "anomodelo", "mobe_datos", "mobe_presupuesto_activo_fijo",
@@ -408,7 +412,8 @@ private:
         }
         bool ok = plantest::insertar(db, QStringLiteral("empresas"),
                                      { { QStringLiteral("idempresa"), IdEmpresa },
-                                       { QStringLiteral("nombre"), kEmpresa },
+                                       { QStringLiteral("nombre"),
+                                         opciones.nombreEmpresa.isEmpty() ? kEmpresa : opciones.nombreEmpresa },
                                        { QStringLiteral("nif"), QStringLiteral("B47000001") },
                                        { QStringLiteral("tipoactividad"), 0 },
                                        { QStringLiteral("observacion"), 0 } },
@@ -421,8 +426,10 @@ private:
                                     { QStringLiteral("trimestre"), 5 },
                                     { QStringLiteral("fechainicio"), QDate(AnoModelo, 1, 1) },
                                     { QStringLiteral("fechafinal"), QDate(AnoModelo, 12, 31) } },
-                                  why)
-            && plantest::insertarPlan(db, p, why);
+                                  why);
+        if (opciones.soloModelo)
+            return ok;
+        ok = ok && plantest::insertarPlan(db, p, why);
         const auto fila = [&](const char *tabla, const plantest::Campos &campos) {
             plantest::Campos c { { QStringLiteral("idempresa"), IdEmpresa },
                                  { QStringLiteral("idano"), IdAno } };
@@ -484,7 +491,7 @@ private:
         return ok;
     }
 
-    // The blocks and contents rows of the built desktop database, copied
+    // The blocks, contents and expense-concept rows of the built desktop database, copied
     // with bound inserts into the database under test.
     bool cargarContenido(QString *why)
     {
@@ -503,7 +510,7 @@ private:
             ok = origen.open();
             if (!ok)
                 *why = QStringLiteral("the built desktop database cannot be opened: ") + vista;
-            for (const char *tabla : { "cuerpoanalisis", "toc" }) {
+            for (const char *tabla : { "cuerpoanalisis", "toc", "mobe_otros_gastos_tipos" }) {
                 if (!ok
                     || !datatest::ejecutar(db, QStringLiteral("DELETE FROM ") + QLatin1String(tabla), {},
                                            why))
