@@ -221,7 +221,8 @@ bool escribir(QWidget *caja, const QString &texto, Qt::Key salida = Qt::Key_Tab)
     return true;
 }
 
-// Clicks the cell and opens its editor with F2; the editor, null when none.
+// Clicks the cell and opens its editor with a double click; the editor, null
+// when none.
 QWidget *abrirCelda(RejillaRegistros *r, int fila, int columna)
 {
     const QModelIndex i = r->model()->index(fila, columna);
@@ -229,18 +230,11 @@ QWidget *abrirCelda(RejillaRegistros *r, int fila, int columna)
     r->scrollTo(i);
     QTest::mouseClick(r->viewport(), Qt::LeftButton, {}, r->visualRect(i).center());
     esperar();
-    const bool antes = r->editando();
-    if (!r->editando())
-        QTest::keyClick(r, Qt::Key_F2);
-    const bool trasF2 = r->editando();
     if (!r->editando())
         QTest::mouseDClick(r->viewport(), Qt::LeftButton, {}, r->visualRect(i).center());
     esperar();
     if (!r->editorAbierto())
-        qWarning() << "states" << antes << trasF2 << r->editando() << QApplication::focusWidget();
-    if (!r->editorAbierto())
-        qWarning() << "no editor" << r->objectName() << fila << columna << r->visualRect(i) << r->currentIndex()
-                   << r->isEnabled() << r->window()->isEnabled() << QApplication::activeModalWidget() << QApplication::activePopupWidget() << r->isVisible() << r->size() << r->model()->flags(i);
+        qWarning() << "no editor opens on" << r->objectName() << fila << columna;
     return r->editorAbierto();
 }
 
@@ -292,19 +286,38 @@ QString ejecutarHerramienta(const QString &programa, const QStringList &argument
     return QString::fromUtf8(t.output());
 }
 
+// The text as a reader copies it: ligatures as letters, blanks as one.
+QString legible(const QString &texto)
+{
+    return texto.normalized(QString::NormalizationForm_KC).simplified();
+}
+
 QString textoPdf(const QString &fichero)
 {
-    return ejecutarHerramienta(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), fichero,
-                                                              QStringLiteral("-") });
+    return legible(ejecutarHerramienta(QStringLiteral("pdftotext"),
+                                       { QStringLiteral("-layout"), fichero, QStringLiteral("-") }));
 }
 
 // A DOC or RTF file as the office converter reads it back.
 QString textoOficina(const QString &fichero, const QString &perfil)
 {
-    return ejecutarHerramienta(QStringLiteral("soffice"),
+    return legible(ejecutarHerramienta(QStringLiteral("soffice"),
                                { QStringLiteral("--headless"), QStringLiteral("--norestore"),
                                  QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(perfil).toString(),
-                                 QStringLiteral("--cat"), fichero });
+                                 QStringLiteral("--cat"), fichero }));
+}
+
+// Where `parte` stands in `texto` from `desde`, its words in order with at
+// most a few words of the next columns between them (a table cell wraps in
+// the PDF's layout); -1 when it does not.
+qsizetype buscarParte(const QString &texto, const QString &parte, qsizetype desde = 0)
+{
+    QStringList palabras = parte.split(u' ', Qt::SkipEmptyParts);
+    for (QString &p : palabras)
+        p = QRegularExpression::escape(p);
+    const QRegularExpression patron(palabras.join(QStringLiteral("(?:\\s+\\S+){0,10}?\\s+")));
+    const QRegularExpressionMatch m = patron.match(texto, desde);
+    return m.hasMatch() ? m.capturedStart() : -1;
 }
 
 // A Spanish amount ("-1.234,56") as a number; NaN when it is none.
@@ -848,17 +861,29 @@ void TestCaminoPlan::filasTecleadas()
 {
     QFETCH(QString, salida);
     QFETCH(QStringList, partes);
-    // The parts of a row stand on one line of the PDF text, or close together
-    // in the converter's text (a cell a line); a long text may wrap.
-    const QString texto = m_salidas.value(salida).simplified();
-    qsizetype desde = -1;
-    for (const QString &p : partes) {
-        const qsizetype en = texto.indexOf(p.simplified());
-        QVERIFY2(en >= 0, qPrintable(QStringLiteral("«%1» is not in %2").arg(p, salida)));
-        if (desde >= 0)
-            QVERIFY2(std::abs(en - desde) < 400, qPrintable(QStringLiteral("«%1» far from its row").arg(p)));
-        desde = en;
+    // The parts of a row stand close together (a cell wraps, a converter
+    // writes a cell a line): some place of the first part has every other
+    // part within a few lines.
+    const QString texto = m_salidas.value(salida);
+    constexpr qsizetype Cerca = 300;
+    const QString primera = partes.first();
+    qsizetype en = buscarParte(texto, primera);
+    QVERIFY2(en >= 0, qPrintable(QStringLiteral("«%1» is not in %2").arg(primera, salida)));
+    QStringList lejos;
+    for (; en >= 0; en = buscarParte(texto, primera, en + 1)) {
+        const QString entorno = texto.mid(qMax<qsizetype>(0, en - Cerca), 2 * Cerca + primera.size());
+        lejos.clear();
+        for (const QString &p : partes.mid(1)) {
+            if (buscarParte(entorno, p) < 0)
+                lejos << p;
+        }
+        if (lejos.isEmpty())
+            break;
     }
+    for (const QString &p : std::as_const(lejos))
+        QVERIFY2(buscarParte(texto, p) >= 0, qPrintable(QStringLiteral("«%1» is not in %2").arg(p, salida)));
+    QVERIFY2(lejos.isEmpty(),
+             qPrintable(QStringLiteral("«%1» is not beside «%2»").arg(lejos.join(QStringLiteral("», «")), primera)));
 }
 
 void TestCaminoPlan::balanceCuadra_data()
@@ -999,6 +1024,13 @@ QString TestCaminoPlan::textoInformeCompleto()
     return texto;
 }
 
+// Each check of an edit is told, not only the first that fails.
+#define COMPROBAR(condicion, detalle)                                                                        \
+    do {                                                                                                     \
+        if (!(condicion))                                                                                    \
+            fallos << QStringLiteral("%1 (%2)").arg(QLatin1String(#condicion), QString(detalle));           \
+    } while (false)
+
 void TestCaminoPlan::ediciones()
 {
     QFETCH(QString, caso);
@@ -1007,30 +1039,42 @@ void TestCaminoPlan::ediciones()
     QVERIFY(abrirAsistente());
     IntroducirDatosFRM1 &v = *m_asistente;
     m_mensajes->clear();
+    QStringList fallos;
+    const auto valorDatos = [this](const char *columna) {
+        QSqlQuery q(m_mundo.db());
+        q.prepare(QStringLiteral("SELECT %1 FROM mobe_datos WHERE idano = ?").arg(QLatin1String(columna)));
+        q.addBindValue(merovanetest::IdAno);
+        return q.exec() && q.next() ? q.value(0) : QVariant();
+    };
 
     if (caso == u"presupuesto") {
         pulsarPaso(v, 2);
         RejillaRegistros *r = v.pasoInversion().TDBGrid1();
         while (r->model()->rowCount() > 0) {
             const int antes = r->model()->rowCount();
-            QTest::mouseClick(r->viewport(), Qt::LeftButton, {}, r->visualRect(r->model()->index(0, ColCantidad)).center());
+            activar(r);
+            QTest::mouseClick(r->viewport(), Qt::LeftButton, {},
+                              r->visualRect(r->model()->index(0, ColCantidad)).center());
             QTest::mouseClick(v.pasoInversion().EliminarActivoFijo(), Qt::LeftButton);
             esperar();
             QVERIFY(r->model()->rowCount() < antes);
         }
         pulsarPaso(v, 5);
         m_mensajes->clear();
-        calcularGrafico(common::MessageAnswer::Yes);
-        QVERIFY2(!m_mensajes->texts().isEmpty() && m_mensajes->texts().first().startsWith(kSinPresupuesto),
-                 qPrintable(m_mensajes->texts().join(u'|')));
-        QVERIFY(!m_mensajes->texts().contains(kPregunta));
+        QTest::mouseClick(control<QPushButton>(v, QStringLiteral("CalcularGrafico")), Qt::LeftButton);
+        esperar();
+        const QStringList delAsistente = m_mensajes->texts();
+        COMPROBAR(!delAsistente.isEmpty() && delAsistente.first().startsWith(kSinPresupuesto),
+                  delAsistente.join(u'|'));
+        COMPROBAR(!delAsistente.contains(kPregunta), delAsistente.join(u'|'));
         v.close();
         m_mensajes->clear();
         const QString texto = textoInformeCompleto();
-        QVERIFY2(std::any_of(m_mensajes->texts().cbegin(), m_mensajes->texts().cend(),
-                             [](const QString &t) { return t.startsWith(kSinPresupuesto); }),
-                 qPrintable(m_mensajes->texts().join(u'|')));
-        QVERIFY2(!texto.contains(QStringLiteral("TOTAL ACTIVO")), "a report was composed without a budget");
+        const QStringList delInforme = m_mensajes->texts();
+        COMPROBAR(std::any_of(delInforme.cbegin(), delInforme.cend(),
+                              [](const QString &t) { return t.startsWith(kSinPresupuesto); }),
+                  QStringLiteral("the workspace's report said: ") + delInforme.join(u'|'));
+        COMPROBAR(!texto.contains(QStringLiteral("TOTAL ACTIVO")), QStringLiteral("a report was composed"));
     } else if (caso == u"trabajador") {
         pulsarPaso(v, 1);
         businessplan::PasoCostes &costes = v.pasoCostes();
@@ -1038,7 +1082,9 @@ void TestCaminoPlan::ediciones()
         RejillaRegistros *r = costes.sueldosgrid();
         const int fila = filaCon(r, ColSueldoCargo, kPlantilla.at(1).cargo);
         QVERIFY(fila >= 0);
-        QTest::mouseClick(r->viewport(), Qt::LeftButton, {}, r->visualRect(r->model()->index(fila, ColSueldoLiquido + 1)).center());
+        activar(r);
+        QTest::mouseClick(r->viewport(), Qt::LeftButton, {},
+                          r->visualRect(r->model()->index(fila, ColSueldoLiquido + 1)).center());
         m_mensajes->queueAnswer(common::MessageAnswer::Yes);
         QTest::mouseClick(costes.EliminarTrabajdor(), Qt::LeftButton);
         esperar();
@@ -1046,36 +1092,39 @@ void TestCaminoPlan::ediciones()
         v.close();
         esperar();
         const QString texto = textoInformeCompleto().simplified();
-        QVERIFY2(!texto.contains(kPlantilla.at(1).cargo), "the deleted job is still in the report");
-        static const QRegularExpression plantilla(QStringLiteral("plantilla del primer año es de ([\\d.,]+) personas"));
+        COMPROBAR(!texto.contains(kPlantilla.at(1).cargo), QStringLiteral("the deleted job is in the report"));
+        static const QRegularExpression plantilla(
+            QStringLiteral("plantilla del primer año es de ([\\d.,]+) personas"));
         const QRegularExpressionMatch m = plantilla.match(texto);
-        QVERIFY2(m.hasMatch(), "no sentence with the staff's number");
-        QCOMPARE(numeroEspanol(m.captured(1)), double(kPersonas - 2));
+        COMPROBAR(m.hasMatch(), QStringLiteral("no sentence with the staff's number"));
+        COMPROBAR(!m.hasMatch() || numeroEspanol(m.captured(1)) == double(kPersonas - 2), m.captured(0));
     } else if (caso == u"margen") {
         pulsarPaso(v, 1);
         NumberBox *margen = v.pasoCostes().margen_contribucion();
         const double antes = margen->value().toDouble();
         m_mensajes->clear();
         QVERIFY(escribir(margen, QStringLiteral("250")));
-        QVERIFY2(!m_mensajes->texts().isEmpty(), "250 % of margin taken without a message");
-        QVERIFY2(m_mensajes->texts().first().contains(QStringLiteral("250"))
-                     || m_mensajes->texts().first().contains(QStringLiteral("100")),
-                 qPrintable(m_mensajes->texts().first()));
-        QVERIFY2(margen->hasFocus(), "the margin box lost the focus");
-        QCOMPARE(margen->value().toDouble(), antes);
-        QTest::keyClick(margen, Qt::Key_Escape);
-        v.close();
+        const QStringList textos = m_mensajes->texts();
+        COMPROBAR(!textos.isEmpty(), QStringLiteral("250 % of margin taken without a message"));
+        COMPROBAR(textos.isEmpty() || textos.first().contains(QStringLiteral("250"))
+                      || textos.first().contains(QStringLiteral("100")),
+                  textos.join(u'|'));
+        COMPROBAR(margen->hasFocus(), QStringLiteral("the focus is on ") + QString(QApplication::focusWidget()
+                                                                                 ? QApplication::focusWidget()->objectName()
+                                                                                 : QStringLiteral("nothing")));
+        COMPROBAR(margen->value().toDouble() == antes, margen->value().toString());
+        // Back to the stored value, the window closed.
+        if (margen->hasFocus())
+            QTest::keyClick(margen, Qt::Key_A, Qt::ControlModifier);
+        if (v.isVisible())
+            v.close();
         esperar();
-        QCOMPARE(m_mundo.db().isOpen(), true);
-        QSqlQuery q(m_mundo.db());
-        q.prepare(QStringLiteral("SELECT margen_contribucion FROM mobe_datos WHERE idano = ?"));
-        q.addBindValue(merovanetest::IdAno);
-        QVERIFY(q.exec() && q.next());
-        QCOMPARE(q.value(0).toDouble(), 65.0);
+        COMPROBAR(valorDatos("margen_contribucion").toDouble() == 65.0, valorDatos("margen_contribucion").toString());
     } else if (caso == u"descripcion") {
         pulsarPaso(v, 0);
         const QString nueva = QStringLiteral("Cafetería de barrio con tostado propio y desayunos para llevar.");
         QWidget *texto = control<QWidget>(v, QStringLiteral("Texto"));
+        activar(texto);
         QTest::mouseClick(texto, Qt::LeftButton);
         QTest::keyClick(texto, Qt::Key_A, Qt::ControlModifier);
         teclear(texto, nueva);
@@ -1083,27 +1132,27 @@ void TestCaminoPlan::ediciones()
         v.close();
         esperar();
         const QString informe = textoInformeCompleto().simplified();
-        QVERIFY2(informe.contains(nueva), "the description typed is not in the report");
-        QVERIFY2(!informe.contains(kProyecto), "the report shows the description before the edit");
+        COMPROBAR(informe.contains(nueva), QStringLiteral("the description typed is not in the report"));
+        COMPROBAR(!informe.contains(kProyecto), QStringLiteral("the report shows the description before the edit"));
     } else if (caso == u"escape") {
         pulsarPaso(v, 3);
         NumberBox *ventas = control<NumberBox>(v, QStringLiteral("ventas_mensuales"));
+        activar(ventas);
         QTest::mouseClick(ventas, Qt::LeftButton);
         QTest::keyClick(ventas, Qt::Key_A, Qt::ControlModifier);
         teclear(ventas, QStringLiteral("30.000"));
         QTest::keyClick(ventas, Qt::Key_Escape);
         esperar();
+        COMPROBAR(!v.isVisible(), QStringLiteral("Esc did not close the wizard"));
         if (v.isVisible())
             v.close();
         esperar();
-        QSqlQuery q(m_mundo.db());
-        q.prepare(QStringLiteral("SELECT ventas_mensuales FROM mobe_datos WHERE idano = ?"));
-        q.addBindValue(merovanetest::IdAno);
-        QVERIFY(q.exec() && q.next());
-        QCOMPARE(q.value(0).toDouble(), 30000.0);
+        COMPROBAR(valorDatos("ventas_mensuales").toDouble() == 30000.0, valorDatos("ventas_mensuales").toString());
         const QString informe = textoInformeCompleto().simplified();
-        QVERIFY2(informe.contains(QStringLiteral("360.000,00")), "the year's sales of the new figure are not in the report");
+        COMPROBAR(informe.contains(QStringLiteral("360.000,00")),
+                  QStringLiteral("the year's sales of the new figure are not in the report"));
     }
+    QVERIFY2(fallos.isEmpty(), qPrintable(fallos.join(QStringLiteral("\n"))));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestCaminoPlan)
