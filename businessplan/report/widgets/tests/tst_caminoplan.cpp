@@ -415,6 +415,8 @@ private Q_SLOTS:
     void tesoreriaCuadra();
     void frasesDeFinanciacion_data();
     void frasesDeFinanciacion();
+    void tesoreriaInicial_data();
+    void tesoreriaInicial();
     void ediciones_data();
     void ediciones();
 
@@ -839,13 +841,18 @@ void TestCaminoPlan::filasTecleadas_data()
     QTest::addColumn<QStringList>("partes");
     QList<QPair<QString, QStringList>> filas;
     for (const Trabajo &t : kPlantilla)
-        filas << qMakePair(QStringLiteral("puesto ") + t.cargo, QStringList { t.cargo, t.tipo, t.liquido });
+        filas << qMakePair(QStringLiteral("puesto ") + t.cargo,
+                           QStringList { t.cargo, t.tipo, t.liquido + QStringLiteral(" €") });
     for (const Linea &l : kServicios)
-        filas << qMakePair(QStringLiteral("servicio ") + l.concepto, QStringList { l.concepto, l.periodicidad, l.importe });
+        filas << qMakePair(QStringLiteral("servicio ") + l.concepto,
+                           QStringList { l.concepto, l.periodicidad, l.importe + QStringLiteral(" €"),
+                                         l.iva + QStringLiteral(" %") });
     for (const Linea &l : kTributos)
-        filas << qMakePair(QStringLiteral("tributo ") + l.concepto, QStringList { l.concepto, l.periodicidad, l.importe });
+        filas << qMakePair(QStringLiteral("tributo ") + l.concepto,
+                           QStringList { l.concepto, l.periodicidad, l.importe + QStringLiteral(" €") });
     for (const Elemento &e : kPresupuesto)
-        filas << qMakePair(QStringLiteral("elemento ") + e.tipo, QStringList { e.tipo, e.nota, e.bi });
+        filas << qMakePair(QStringLiteral("elemento ") + e.tipo,
+                           QStringList { e.tipo, e.nota, e.bi + QStringLiteral(" €"), e.iva + QStringLiteral(" %") });
     filas << qMakePair(QStringLiteral("descripción del proyecto"), QStringList { kProyecto });
     filas << qMakePair(QStringLiteral("empresa valorada"), QStringList { kValorada });
     filas << qMakePair(QStringLiteral("empresa valoradora"), QStringList { kValoradora });
@@ -880,8 +887,13 @@ void TestCaminoPlan::filasTecleadas()
         if (lejos.isEmpty())
             break;
     }
-    for (const QString &p : std::as_const(lejos))
-        QVERIFY2(buscarParte(texto, p) >= 0, qPrintable(QStringLiteral("«%1» is not in %2").arg(p, salida)));
+    QStringList ausentes;
+    for (const QString &p : std::as_const(lejos)) {
+        if (buscarParte(texto, p) < 0)
+            ausentes << p;
+    }
+    QVERIFY2(ausentes.isEmpty(), qPrintable(QStringLiteral("«%1» not in %2 (row of «%3»)")
+                                                .arg(ausentes.join(QStringLiteral("», «")), salida, primera)));
     QVERIFY2(lejos.isEmpty(),
              qPrintable(QStringLiteral("«%1» is not beside «%2»").arg(lejos.join(QStringLiteral("», «")), primera)));
 }
@@ -950,55 +962,108 @@ void TestCaminoPlan::tesoreriaCuadra()
                             .arg(formatoEspanol(inicio.at(ano)), formatoEspanol(balance.at(ano - 1)))));
 }
 
+// The year-0 amount of the balance sheet's rows called `etiqueta` (a debt
+// has a long-term and a short-term row of the same name), summed.
+double aperturaDe(const QList<Tabla> &tablas, const QString &etiqueta)
+{
+    for (const Tabla &t : tablas) {
+        bool esBalance = false;
+        for (const QStringList &f : t)
+            esBalance = esBalance || f.value(0) == QStringLiteral("PATRIMONIO NETO Y PASIVO");
+        if (!esBalance)
+            continue;
+        double suma = 0.0;
+        for (const QStringList &f : t) {
+            if (f.value(0) == etiqueta) {
+                const double v = numeroEspanol(f.value(1));
+                suma += std::isnan(v) ? 0.0 : v;
+            }
+        }
+        return suma;
+    }
+    return std::nan("");
+}
+
 void TestCaminoPlan::frasesDeFinanciacion_data()
+{
+    QTest::addColumn<QString>("salida");
+    QTest::addColumn<QString>("fuente");
+    for (const char *salida : { "informe", "preliminar" })
+        for (const char *fuente : { "fondos propios", "préstamo bancario", "crédito de proveedores" })
+            QTest::addRow("%s: %s", salida, fuente) << QString::fromUtf8(salida) << QString::fromUtf8(fuente);
+}
+
+void TestCaminoPlan::frasesDeFinanciacion()
+{
+    QFETCH(QString, salida);
+    QFETCH(QString, fuente);
+    const QString texto = (salida == u"informe" ? m_textoCompleto : m_textoPreliminar).simplified();
+    const double total = aperturaDe(m_tablas, QStringLiteral("TOTAL PATRIMONIO NETO Y PASIVO (A + B + C)"));
+    QVERIFY2(total > 0.0, "no opening balance sheet in the report");
+
+    if (fuente == u"fondos propios") {
+        // The own-funds share of the start-up: 40 %, and the balance sheet's.
+        static const QRegularExpression autonomia(QStringLiteral(
+            "fondos propios (?:financian|cubren) el ([\\d.,]+) %|con un ([\\d.,]+) % de fondos propios"));
+        const QRegularExpressionMatch a = autonomia.match(texto);
+        QVERIFY2(a.hasMatch(), "no own-funds sentence");
+        const double porcentaje = numeroEspanol(a.captured(1).isEmpty() ? a.captured(2) : a.captured(1));
+        const double propios = aperturaDe(m_tablas, QStringLiteral("A) PATRIMONIO NETO"));
+        QVERIFY2(std::abs(porcentaje - 40.0) < 0.01, qPrintable(a.captured(0)));
+        QVERIFY2(std::abs(100.0 * propios / total - porcentaje) < 0.01,
+                 qPrintable(QStringLiteral("%1 against equity %2 of %3")
+                                .arg(a.captured(0), formatoEspanol(propios), formatoEspanol(total))));
+        return;
+    }
+
+    // A debt: its share of the start-up and its amount as the opening
+    // balance sheet carries it (long and short term); a principal that
+    // differs from it is told beside it with the balance sheet's figure.
+    const bool banco = fuente == u"préstamo bancario";
+    const double balance = aperturaDe(m_tablas, banco ? QStringLiteral("2. Deudas con entidades de crédito")
+                                                      : QStringLiteral("5. Otros pasivos financieros"));
+    QVERIFY2(balance > 0.0, "the debt is not on the opening balance sheet");
+    const QRegularExpression frase(
+        banco ? QStringLiteral("préstamo bancario, un ([\\d.,]+) %(?: del total)?, de ([\\d.,]+) €|"
+                               "Préstamo bancario ()([\\d.,]+) ")
+              : QStringLiteral("crédito de los proveedores de inmovilizado, un ([\\d.,]+) % del total, de "
+                               "([\\d.,]+) €|Crédito de proveedores de inmovilizado ()([\\d.,]+) "));
+    const QRegularExpressionMatch m = frase.match(texto);
+    QVERIFY2(m.hasMatch(), qPrintable(QStringLiteral("no sentence on the ") + fuente));
+    const QString porcentaje = m.captured(1);
+    const double principal = numeroEspanol(m.captured(2).isEmpty() ? m.captured(4) : m.captured(2));
+    if (!porcentaje.isEmpty()) {
+        QVERIFY2(std::abs(numeroEspanol(porcentaje) - 100.0 * balance / total) < 0.01,
+                 qPrintable(QStringLiteral("%1: %2 of %3 on the balance sheet")
+                                .arg(m.captured(0), formatoEspanol(balance), formatoEspanol(total))));
+    }
+    const QString despues = texto.mid(m.capturedStart(), 600);
+    QVERIFY2(std::abs(principal - balance) < 0.015 || despues.contains(formatoEspanol(balance)),
+             qPrintable(QStringLiteral("«%1» against %2 on the opening balance sheet (%3 apart)")
+                            .arg(m.captured(0), formatoEspanol(balance), formatoEspanol(principal - balance))));
+}
+
+void TestCaminoPlan::tesoreriaInicial_data()
 {
     QTest::addColumn<QString>("salida");
     QTest::newRow("informe") << QStringLiteral("informe");
     QTest::newRow("preliminar") << QStringLiteral("preliminar");
 }
 
-void TestCaminoPlan::frasesDeFinanciacion()
+void TestCaminoPlan::tesoreriaInicial()
 {
+    // The cash the start-up leaves, as the text tells it, is the opening
+    // balance sheet's.
     QFETCH(QString, salida);
     const QString texto = (salida == u"informe" ? m_textoCompleto : m_textoPreliminar).simplified();
-    const QString rotulo = QStringLiteral("PATRIMONIO NETO Y PASIVO");
-    const QList<double> total = filaAnual(m_tablas, rotulo, QStringLiteral("TOTAL PATRIMONIO NETO Y PASIVO (A + B + C)"));
-    const QList<double> propios = filaAnual(m_tablas, rotulo, QStringLiteral("A) PATRIMONIO NETO"));
-    const QList<double> bancoLargo = filaAnual(m_tablas, rotulo, QStringLiteral("2. Deudas con entidades de crédito"));
-    QVERIFY2(total.size() == 6 && total.at(0) > 0.0, "no opening balance sheet in the report");
-
-    // The own-funds share of the start-up: 40 %, and the balance sheet's.
-    static const QRegularExpression autonomia(
-        QStringLiteral("fondos propios (?:financian|cubren) el ([\\d.,]+) %|con un ([\\d.,]+) % de fondos propios"));
-    const QRegularExpressionMatch a = autonomia.match(texto);
-    QVERIFY2(a.hasMatch(), "no own-funds sentence");
-    const double porcentaje = numeroEspanol(a.captured(1).isEmpty() ? a.captured(2) : a.captured(1));
-    QVERIFY2(std::abs(porcentaje - 40.0) < 0.01, qPrintable(a.captured(0)));
-    QVERIFY2(std::abs(100.0 * propios.at(0) / total.at(0) - porcentaje) < 0.01,
-             qPrintable(QStringLiteral("%1 against equity %2 of %3")
-                            .arg(a.captured(0), formatoEspanol(propios.at(0)), formatoEspanol(total.at(0)))));
-
-    // The bank loan's principal: its long and short parts on the opening sheet.
-    static const QRegularExpression prestamo(
-        QStringLiteral("préstamo bancario, un [\\d.,]+ %, de ([\\d.,]+) €|Préstamo bancario ([\\d.,]+) "));
-    const QRegularExpressionMatch p = prestamo.match(texto);
-    QVERIFY2(p.hasMatch(), "no bank-loan sentence");
-    const double principal = numeroEspanol(p.captured(1).isEmpty() ? p.captured(2) : p.captured(1));
-    // The long-term row comes first, the short-term one second.
-    double corto = 0.0;
-    for (const Tabla &t : m_tablas) {
-        int vistas = 0;
-        for (const QStringList &f : t) {
-            if (f.value(0) == QStringLiteral("2. Deudas con entidades de crédito") && ++vistas == 2)
-                corto = numeroEspanol(f.value(1));
-        }
-        if (vistas > 0)
-            break;
-    }
-    QVERIFY2(bancoLargo.size() == 6, "no bank debt on the balance sheet");
-    QVERIFY2(std::abs(principal - (bancoLargo.at(0) + corto)) < 0.015,
-             qPrintable(QStringLiteral("%1 against the balance sheet's %2 + %3")
-                            .arg(p.captured(0), formatoEspanol(bancoLargo.at(0)), formatoEspanol(corto))));
+    const double caja = aperturaDe(m_tablas, QStringLiteral("VII. Efectivo y otros activos líquidos equivalentes"));
+    QVERIFY2(caja > 0.0, "no opening cash on the balance sheet");
+    static const QRegularExpression frase(QStringLiteral("[Tt]esorería (?:inicial|de partida), de ([\\d.,]+) €"));
+    const QRegularExpressionMatch m = frase.match(texto);
+    QVERIFY2(m.hasMatch(), "no sentence on the opening cash");
+    QVERIFY2(std::abs(numeroEspanol(m.captured(1)) - caja) < 0.015,
+             qPrintable(QStringLiteral("«%1» against %2 on the opening balance sheet")
+                            .arg(m.captured(0), formatoEspanol(caja))));
 }
 
 // --- the edits ----------------------------------------------------------------------
