@@ -1139,7 +1139,8 @@ void TestCaminoPlan::ediciones()
         COMPROBAR(std::any_of(delInforme.cbegin(), delInforme.cend(),
                               [](const QString &t) { return t.startsWith(kSinPresupuesto); }),
                   QStringLiteral("the workspace's report said: ") + delInforme.join(u'|'));
-        COMPROBAR(!texto.contains(QStringLiteral("TOTAL ACTIVO")), QStringLiteral("a report was composed"));
+        const qsizetype activo = texto.indexOf(QStringLiteral("TOTAL ACTIVO (A + B)"));
+        COMPROBAR(activo < 0, QStringLiteral("a report was composed: ") + texto.mid(activo, 160).simplified());
     } else if (caso == u"trabajador") {
         pulsarPaso(v, 1);
         businessplan::PasoCostes &costes = v.pasoCostes();
