@@ -41,10 +41,45 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
+#include <functional>
 #include <memory>
 
 namespace merovanetest {
+
+// A table of a document: its rows, each the plain text of its cells.
+using Tabla = QList<QStringList>;
+
+// The document's tables, nested ones after their table, in document order.
+inline QList<Tabla> tablasDelDocumento(QTextDocument *documento)
+{
+    QList<Tabla> tablas;
+    const std::function<void(QTextFrame *)> recorrer = [&](QTextFrame *marco) {
+        for (QTextFrame *hijo : marco->childFrames()) {
+            if (auto *tabla = qobject_cast<QTextTable *>(hijo)) {
+                Tabla filas;
+                for (int r = 0; r < tabla->rows(); ++r) {
+                    QStringList celdas;
+                    for (int c = 0; c < tabla->columns(); ++c) {
+                        const QTextTableCell celda = tabla->cellAt(r, c);
+                        QTextCursor a = celda.firstCursorPosition();
+                        a.setPosition(celda.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                        celdas << (celda.column() == c ? a.selectedText().simplified() : QString());
+                    }
+                    filas << celdas;
+                }
+                tablas << filas;
+            }
+            recorrer(hijo);
+        }
+    };
+    recorrer(documento->rootFrame());
+    return tablas;
+}
 
 inline constexpr qint64 IdEmpresa = 8001;
 inline constexpr qint64 IdAno = 8002;

@@ -51,6 +51,8 @@
 using businessplan::IntroducirDatosFRM1;
 using common::NumberBox;
 using data::RejillaRegistros;
+using merovanetest::Tabla;
+using merovanetest::tablasDelDocumento;
 
 namespace {
 
@@ -328,34 +330,6 @@ double numeroEspanol(QString texto)
     bool ok = false;
     const double v = texto.trimmed().toDouble(&ok);
     return ok ? v : std::nan("");
-}
-
-using Tabla = QList<QStringList>;
-
-QList<Tabla> tablasDelDocumento(QTextDocument *documento)
-{
-    QList<Tabla> tablas;
-    const std::function<void(QTextFrame *)> recorrer = [&](QTextFrame *marco) {
-        for (QTextFrame *hijo : marco->childFrames()) {
-            if (auto *tabla = qobject_cast<QTextTable *>(hijo)) {
-                Tabla filas;
-                for (int r = 0; r < tabla->rows(); ++r) {
-                    QStringList celdas;
-                    for (int c = 0; c < tabla->columns(); ++c) {
-                        const QTextTableCell celda = tabla->cellAt(r, c);
-                        QTextCursor a = celda.firstCursorPosition();
-                        a.setPosition(celda.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-                        celdas << (celda.column() == c ? a.selectedText().simplified() : QString());
-                    }
-                    filas << celdas;
-                }
-                tablas << filas;
-            }
-            recorrer(hijo);
-        }
-    };
-    recorrer(documento->rootFrame());
-    return tablas;
 }
 
 // The amounts of the first table row whose first cell is `etiqueta`, one per
