@@ -391,6 +391,9 @@ private Q_SLOTS:
     void frasesDeFinanciacion();
     void tesoreriaInicial_data();
     void tesoreriaInicial();
+    void amortizacion_data();
+    void amortizacion();
+    void sinHallazgos();
     void ediciones_data();
     void ediciones();
 
@@ -427,6 +430,8 @@ private:
     QString m_textoPreliminar;
     QMap<QString, QList<QMap<QString, QVariant>>> m_plan;
     QStringList m_fallosTecleo;
+    // The data checks the runs of the typed plan found.
+    QList<int> m_hallazgos;
 };
 
 void TestCaminoPlan::initTestCase()
@@ -483,6 +488,7 @@ void TestCaminoPlan::initTestCase()
     report::Corvane_AnalisisFRM *completo = recorridotest::ventanaInforme(m_mundo.ventana());
     QVERIFY2(completo, "the workspace made no report window");
     QVERIFY2(erroresMostrados().isEmpty(), qPrintable(erroresMostrados().join(u'\n')));
+    m_hallazgos = m_mundo.hallazgos().codigos;
     m_textoCompleto = completo->Texto().texto();
     m_tablas = tablasDelDocumento(completo->Texto().documento());
     for (const char *extension : { "pdf", "doc", "rtf" }) {
@@ -1038,6 +1044,59 @@ void TestCaminoPlan::tesoreriaInicial()
     QVERIFY2(std::abs(numeroEspanol(m.captured(1)) - caja) < 0.015,
              qPrintable(QStringLiteral("«%1» against %2 on the opening balance sheet")
                             .arg(m.captured(0), formatoEspanol(caja))));
+}
+
+void TestCaminoPlan::amortizacion_data()
+{
+    QTest::addColumn<int>("ano");
+    for (int a = 1; a <= 5; ++a)
+        QTest::addRow("año %d", a) << a;
+}
+
+void TestCaminoPlan::amortizacion()
+{
+    // Each item is written off over its own years and no further: the
+    // point-of-sale terminals (4 years) add nothing in year 5.
+    QFETCH(int, ano);
+    double esperada = 0.0;
+    double acumulada = 0.0;
+    double coste = 0.0;
+    for (const Elemento &e : kPresupuesto) {
+        const double base = numeroEspanol(e.cantidad) * numeroEspanol(e.bi);
+        const int anos = e.anos.toInt();
+        coste += base;
+        if (ano <= anos)
+            esperada += base / anos;
+        acumulada += base / anos * qMin(ano, anos);
+    }
+    const QList<double> pyg = filaAnual(m_tablas, QStringLiteral("A) OPERACIONES CONTINUADAS"),
+                                        QStringLiteral("8. Amortización del inmovilizado"));
+    const QList<double> flujos
+        = filaAnual(m_tablas, QStringLiteral("A) FLUJOS DE EFECTIVO DE LAS ACTIVIDADES DE EXPLOTACIÓN"),
+                    QStringLiteral("a) Amortización del inmovilizado"));
+    const QList<double> inmovilizado
+        = filaAnual(m_tablas, QStringLiteral("PATRIMONIO NETO Y PASIVO"), QStringLiteral("A) ACTIVO NO CORRIENTE"));
+    QVERIFY2(pyg.size() == 6 && flujos.size() == 6 && inmovilizado.size() == 6, "a statement is missing");
+    QStringList fallos;
+    if (std::abs(-pyg.at(ano) - esperada) >= 0.015)
+        fallos << QStringLiteral("profit and loss: %1, the budget gives %2")
+                      .arg(formatoEspanol(pyg.at(ano)), formatoEspanol(-esperada));
+    if (std::abs(flujos.at(ano) - esperada) >= 0.015)
+        fallos << QStringLiteral("cash flow: %1, the budget gives %2")
+                      .arg(formatoEspanol(flujos.at(ano)), formatoEspanol(esperada));
+    if (std::abs(inmovilizado.at(ano) - (coste - acumulada)) >= 0.015)
+        fallos << QStringLiteral("non-current assets: %1, the budget gives %2")
+                      .arg(formatoEspanol(inmovilizado.at(ano)), formatoEspanol(coste - acumulada));
+    QVERIFY2(fallos.isEmpty(), qPrintable(fallos.join(QStringLiteral("; "))));
+}
+
+void TestCaminoPlan::sinHallazgos()
+{
+    // The typed plan is a sound one: its runs find nothing to check.
+    QStringList codigos;
+    for (int c : std::as_const(m_hallazgos))
+        codigos << QString::number(c);
+    QVERIFY2(m_hallazgos.isEmpty(), qPrintable(QStringLiteral("data checks: ") + codigos.join(u' ')));
 }
 
 // --- the edits ----------------------------------------------------------------------
