@@ -41,10 +41,45 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
+#include <functional>
 #include <memory>
 
 namespace merovanetest {
+
+// A table of a document: its rows, each the plain text of its cells.
+using Tabla = QList<QStringList>;
+
+// The document's tables, nested ones after their table, in document order.
+inline QList<Tabla> tablasDelDocumento(QTextDocument *documento)
+{
+    QList<Tabla> tablas;
+    const std::function<void(QTextFrame *)> recorrer = [&](QTextFrame *marco) {
+        for (QTextFrame *hijo : marco->childFrames()) {
+            if (auto *tabla = qobject_cast<QTextTable *>(hijo)) {
+                Tabla filas;
+                for (int r = 0; r < tabla->rows(); ++r) {
+                    QStringList celdas;
+                    for (int c = 0; c < tabla->columns(); ++c) {
+                        const QTextTableCell celda = tabla->cellAt(r, c);
+                        QTextCursor a = celda.firstCursorPosition();
+                        a.setPosition(celda.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                        celdas << (celda.column() == c ? a.selectedText().simplified() : QString());
+                    }
+                    filas << celdas;
+                }
+                tablas << filas;
+            }
+            recorrer(hijo);
+        }
+    };
+    recorrer(documento->rootFrame());
+    return tablas;
+}
 
 inline constexpr qint64 IdEmpresa = 8001;
 // A model key as DameKey gives them: above the 32-bit range.
@@ -254,6 +289,10 @@ struct Opciones
     workspace::CreadorInforme creadorInforme;
     // Without the model's plan row.
     bool sinFilaPlan = false;
+    // Only the company and its model: the plan is left for the wizard.
+    bool soloModelo = false;
+    // The company's name; empty: kEmpresa.
+    QString nombreEmpresa;
 };
 
 class Merovane
@@ -288,7 +327,7 @@ public:
         m_contexto->setSession(&m_sesion);
         plantest::PlanPrueba p = plan(opciones.escenario);
         p.filaPlan = !opciones.sinFilaPlan;
-        if (!escribirModelo(p, why) || !cargarContenido(why) || !copiarInstalacion(why)
+        if (!escribirModelo(p, opciones, why) || !cargarContenido(why) || !copiarInstalacion(why)
             || !abrirInformes(why))
             return false;
 
@@ -398,7 +437,7 @@ public:
     Hallazgos &hallazgos() { return m_hallazgos; }
 
 private:
-    bool escribirModelo(const plantest::PlanPrueba &p, QString *why)
+    bool escribirModelo(const plantest::PlanPrueba &p, const Opciones &opciones, QString *why)
     {
         const QSqlDatabase db = m_base->database();
         for (const char *tabla : { "empresas", "anomodelo", "mobe_datos", "mobe_presupuesto_activo_fijo",
@@ -409,7 +448,8 @@ private:
         }
         bool ok = plantest::insertar(db, QStringLiteral("empresas"),
                                      { { QStringLiteral("idempresa"), IdEmpresa },
-                                       { QStringLiteral("nombre"), kEmpresa },
+                                       { QStringLiteral("nombre"),
+                                         opciones.nombreEmpresa.isEmpty() ? kEmpresa : opciones.nombreEmpresa },
                                        { QStringLiteral("nif"), QStringLiteral("B47000001") },
                                        { QStringLiteral("tipoactividad"), 0 },
                                        { QStringLiteral("observacion"), 0 } },
@@ -422,8 +462,10 @@ private:
                                     { QStringLiteral("trimestre"), 5 },
                                     { QStringLiteral("fechainicio"), QDate(AnoModelo, 1, 1) },
                                     { QStringLiteral("fechafinal"), QDate(AnoModelo, 12, 31) } },
-                                  why)
-            && plantest::insertarPlan(db, p, why);
+                                  why);
+        if (opciones.soloModelo)
+            return ok;
+        ok = ok && plantest::insertarPlan(db, p, why);
         const auto fila = [&](const char *tabla, const plantest::Campos &campos) {
             plantest::Campos c { { QStringLiteral("idempresa"), IdEmpresa },
                                  { QStringLiteral("idano"), IdAno } };
@@ -485,7 +527,7 @@ private:
         return ok;
     }
 
-    // The blocks and contents rows of the built desktop database, copied
+    // The blocks, contents and expense-concept rows of the built desktop database, copied
     // with bound inserts into the database under test.
     bool cargarContenido(QString *why)
     {
@@ -504,7 +546,7 @@ private:
             ok = origen.open();
             if (!ok)
                 *why = QStringLiteral("the built desktop database cannot be opened: ") + vista;
-            for (const char *tabla : { "cuerpoanalisis", "toc" }) {
+            for (const char *tabla : { "cuerpoanalisis", "toc", "mobe_otros_gastos_tipos" }) {
                 if (!ok
                     || !datatest::ejecutar(db, QStringLiteral("DELETE FROM ") + QLatin1String(tabla), {},
                                            why))

@@ -53,34 +53,8 @@ const QString kSinContenido
 const QString kSinEstados
     = QStringLiteral("Error en CalcularVariables: no se han calculado los estados del plan.");
 
-// A table of the document: its rows, each the plain text of its cells.
-using Tabla = QList<QStringList>;
-
-QList<Tabla> tablasDelDocumento(QTextDocument *documento)
-{
-    QList<Tabla> tablas;
-    const std::function<void(QTextFrame *)> recorrer = [&](QTextFrame *marco) {
-        for (QTextFrame *hijo : marco->childFrames()) {
-            if (auto *tabla = qobject_cast<QTextTable *>(hijo)) {
-                Tabla filas;
-                for (int r = 0; r < tabla->rows(); ++r) {
-                    QStringList celdas;
-                    for (int c = 0; c < tabla->columns(); ++c) {
-                        const QTextTableCell celda = tabla->cellAt(r, c);
-                        QTextCursor a = celda.firstCursorPosition();
-                        a.setPosition(celda.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-                        celdas << (celda.column() == c ? a.selectedText().simplified() : QString());
-                    }
-                    filas << celdas;
-                }
-                tablas << filas;
-            }
-            recorrer(hijo);
-        }
-    };
-    recorrer(documento->rootFrame());
-    return tablas;
-}
+using merovanetest::Tabla;
+using merovanetest::tablasDelDocumento;
 
 // The first table with a row whose first cell is `primera`; -1 when none.
 qsizetype tablaCon(const QList<Tabla> &tablas, const QString &primera, qsizetype desde = 0)

@@ -1,0 +1,1258 @@
+// merovane's road as a consultant walks it, on each engine: a new model of
+// a café in Valencia typed into the real wizard with the keyboard and the
+// mouse (general data, three jobs, six services and three taxes, four budget
+// items with their notes, sales, 40 % of own funds, a supplier credit and a
+// bank loan), "Calcular Gráfico" with the preliminary report for the
+// entrepreneur, then "4. Generar Informe"; each report saved as the user
+// saves it (PDF, DOC and RTF into build/Testing/informes) and read back as
+// text. The outputs hold no placeholder, every typed row and note as typed,
+// balance sheets that square, cash that adds up and financing sentences
+// that agree with the balance sheet. A table of edits on the same typed plan
+// follows: the budget deleted, a job deleted, a margin out of range, a
+// description typed before a change of step, Esc while a box is edited.
+#include "businessplan/entry/widgets/introducirdatosfrm1.h"
+#include "businessplan/entry/widgets/pasocostes.h"
+#include "businessplan/entry/widgets/pasofinanciacion.h"
+#include "businessplan/entry/widgets/pasoinversion.h"
+#include "businessplan/entry/entradaplan.h"
+#include "businessplan/report/widgets/tests/caminofixture.h"
+#include "common/messagerecorder.h"
+#include "common/procesos.h"
+#include "common/tests/support/widgetsmain.h"
+#include "common/widgets/numberbox.h"
+#include "data/widgets/rejillaregistros.h"
+#include "loans/widgets/financieroanadirprestamofrm.h"
+#include "report/editortexto.h"
+#include "report/widgets/corvane_analisisfrm.h"
+#include "workspace/widgets/tests/support/recorridoinforme.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using businessplan::IntroducirDatosFRM1;
+using common::NumberBox;
+using data::RejillaRegistros;
+using merovanetest::Tabla;
+using merovanetest::tablasDelDocumento;
+
+namespace {
+
+const QString kEmpresa = QStringLiteral("Café Turia, S.L.");
+const QString kValorada = QStringLiteral("Café Turia (cafetería de especialidad en Ruzafa)");
+const QString kValoradora = QStringLiteral("Asesoría Levante Consultores, S.L.");
+const QString kProyecto = QStringLiteral("Cafetería de especialidad con obrador propio en el barrio de Ruzafa, "
+                                         "en Valencia, con cuarenta plazas y terraza.");
+const QString kPregunta = QStringLiteral("¿Desea imprimir ahora el informe preliminar para el emprendedor?");
+const QString kSinPresupuesto = QStringLiteral("No existe inversión en activos fijos y circulantes");
+
+struct Trabajo
+{
+    QString tipo;
+    QString cargo;
+    QString personas;
+    QString liquido;
+};
+const QList<Trabajo> kPlantilla {
+    { QStringLiteral("Cuenta Ajena"), QStringLiteral("Encargada de sala"), QStringLiteral("1"),
+      QStringLiteral("1.350,00") },
+    { QStringLiteral("Cuenta Ajena"), QStringLiteral("Camarero de barra y terraza"), QStringLiteral("2"),
+      QStringLiteral("1.100,00") },
+    { QStringLiteral("Autónomo"), QStringLiteral("Socia gerente"), QStringLiteral("1"),
+      QStringLiteral("1.500,00") },
+};
+constexpr int kPersonas = 4;
+
+struct Linea
+{
+    QString concepto; // the catalogue's
+    QString periodicidad;
+    QString importe;
+    QString iva; // empty for a tax
+};
+const QList<Linea> kServicios {
+    { QStringLiteral("Arrendamientos y cánones"), QStringLiteral("Mensual"), QStringLiteral("1.800,00"),
+      QStringLiteral("21") },
+    { QStringLiteral("Suministros (agua, electricidad, teléfono)"), QStringLiteral("Mensual"),
+      QStringLiteral("450,00"), QStringLiteral("21") },
+    { QStringLiteral("Material de Oficina"), QStringLiteral("Trimestral"), QStringLiteral("90,00"),
+      QStringLiteral("21") },
+    { QStringLiteral("Servicios de profesionales independientes"), QStringLiteral("Mensual"),
+      QStringLiteral("150,00"), QStringLiteral("21") },
+    { QStringLiteral("Primas de seguros"), QStringLiteral("Anual"), QStringLiteral("900,00"),
+      QStringLiteral("0") },
+    { QStringLiteral("Publicidad, propaganda y relaciones públicas"), QStringLiteral("Semestral"),
+      QStringLiteral("600,00"), QStringLiteral("21") },
+};
+const QList<Linea> kTributos {
+    { QStringLiteral("Impuesto sobre Actividades Económicas"), QStringLiteral("Anual"),
+      QStringLiteral("420,00"), QString() },
+    { QStringLiteral("Impuesto sobre Bienes Inmuebles"), QStringLiteral("Anual"), QStringLiteral("380,00"),
+      QString() },
+    { QStringLiteral("Otros tributos"), QStringLiteral("Anual"), QStringLiteral("1.200,00"), QString() },
+};
+
+struct Elemento
+{
+    QString tipo;
+    QString nota;
+    QString cantidad;
+    QString bi;
+    QString iva;
+    QString anos;
+};
+const QList<Elemento> kPresupuesto {
+    { QStringLiteral("Instalaciones técnicas"), QStringLiteral("Reforma de barra y cocina con salida de humos"),
+      QStringLiteral("1"), QStringLiteral("18.000,00"), QStringLiteral("21"), QStringLiteral("10") },
+    { QStringLiteral("Maquinaria"), QStringLiteral("Cafetera espresso de dos grupos y molinillo"),
+      QStringLiteral("1"), QStringLiteral("6.500,00"), QStringLiteral("21"), QStringLiteral("10") },
+    { QStringLiteral("Mobiliario"), QStringLiteral("Mesas, sillas y terraza para cuarenta plazas"),
+      QStringLiteral("1"), QStringLiteral("7.200,00"), QStringLiteral("21"), QStringLiteral("10") },
+    { QStringLiteral("Equipos para procesos de información"),
+      QStringLiteral("Dos terminales de punto de venta con impresora de tickets"), QStringLiteral("2"),
+      QStringLiteral("700,00"), QStringLiteral("21"), QStringLiteral("4") },
+};
+
+// Columns of the wizard's grids.
+constexpr int ColSueldoTipo = 2;
+constexpr int ColSueldoCargo = 3;
+constexpr int ColSueldoPersonas = 5;
+constexpr int ColSueldoLiquido = 6;
+constexpr int ColGastoConcepto = 3;
+constexpr int ColGastoPeriodicidad = 4;
+constexpr int ColGastoImporte = 5;
+constexpr int ColGastoIva = 6;
+constexpr int ColElemento = 3;
+constexpr int ColCantidad = 5;
+constexpr int ColBi = 6;
+constexpr int ColIvaElemento = 7;
+constexpr int ColAnos = 8;
+
+// The plan tables of the model, saved after the typing and put back before
+// each edit.
+const char *const kTablasPlan[] = { "mobe_datos",         "mobe_sueldos_y_salarios", "mobe_otros_gastos",
+                                    "mobe_presupuesto_activo_fijo", "mobe_prestamoshipotecarios",
+                                    "mobe_descripciones" };
+
+// --- the user's hands -------------------------------------------------------------
+
+template<typename T>
+T *control(QWidget &raiz, const QString &nombre)
+{
+    return raiz.findChild<T *>(nombre);
+}
+
+// Types `texto` key by key, accented letters too.
+void teclear(QWidget *destino, const QString &texto)
+{
+    // A list cell's editor may close (and go) on the pick.
+    const QPointer<QWidget> w(destino);
+    for (const QChar c : texto) {
+        if (!w)
+            return;
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(w, char(c.unicode()));
+        } else {
+            const auto tecla = Qt::Key(c.toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Press, w, tecla, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, w, tecla, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+void esperar()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+// The window of `w` active, as the user's click on it makes it (the
+// offscreen platform activates nothing on a click).
+void activar(QWidget *w)
+{
+    QWidget *ventana = w->window();
+    if (QApplication::activeWindow() == ventana)
+        return;
+    ventana->activateWindow();
+    QTest::qWaitForWindowActive(ventana, 2000);
+}
+
+// A click on tab `i` of a tab bar.
+void pulsarSolapa(QTabBar *barra, int i)
+{
+    activar(barra);
+    QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(i).center());
+    esperar();
+}
+
+void pulsarPaso(IntroducirDatosFRM1 &v, int paso)
+{
+    pulsarSolapa(control<QTabWidget>(v, QStringLiteral("TabControl1"))->tabBar(), paso);
+}
+
+// Clicks into a box, selects its text, types and leaves it with `salida`.
+bool escribir(QWidget *caja, const QString &texto, Qt::Key salida = Qt::Key_Tab)
+{
+    if (!caja)
+        return false;
+    activar(caja);
+    QTest::mouseClick(caja, Qt::LeftButton);
+    esperar();
+    QTest::keyClick(caja, Qt::Key_A, Qt::ControlModifier);
+    teclear(caja, texto);
+    QTest::keyClick(caja, salida);
+    esperar();
+    return true;
+}
+
+// Clicks the cell and opens its editor with a double click; the editor, null
+// when none.
+QWidget *abrirCelda(RejillaRegistros *r, int fila, int columna)
+{
+    const QModelIndex i = r->model()->index(fila, columna);
+    activar(r);
+    r->scrollTo(i);
+    QTest::mouseClick(r->viewport(), Qt::LeftButton, {}, r->visualRect(i).center());
+    esperar();
+    if (!r->editando())
+        QTest::mouseDClick(r->viewport(), Qt::LeftButton, {}, r->visualRect(i).center());
+    esperar();
+    if (!r->editorAbierto())
+        qWarning() << "no editor opens on" << r->objectName() << fila << columna;
+    return r->editorAbierto();
+}
+
+// Types into a cell and stores it with Enter.
+bool teclearCelda(RejillaRegistros *r, int fila, int columna, const QString &texto)
+{
+    QWidget *editor = abrirCelda(r, fila, columna);
+    if (!editor)
+        return false;
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    teclear(editor, texto);
+    QTest::keyClick(editor, Qt::Key_Return);
+    return QTest::qWaitFor([r] { return !r->editando(); }, 3000);
+}
+
+// Picks the entry of a list cell by typing its first letters, then Enter.
+bool elegirEnCelda(RejillaRegistros *r, int fila, int columna, const QString &entrada)
+{
+    const QPointer<QComboBox> lista = qobject_cast<QComboBox *>(abrirCelda(r, fila, columna));
+    if (!lista)
+        return false;
+    if (lista->currentText() != entrada)
+        teclear(lista, entrada.left(10));
+    esperar();
+    if (lista)
+        QTest::keyClick(lista, Qt::Key_Return);
+    return QTest::qWaitFor([r] { return !r->editando(); }, 3000)
+        && r->textoCelda(r->model()->index(fila, columna)) == entrada;
+}
+
+// The row of a grid whose column shows `texto`; -1 when none.
+int filaCon(RejillaRegistros *r, int columna, const QString &texto)
+{
+    for (int f = 0; f < r->model()->rowCount(); ++f) {
+        if (r->textoCelda(r->model()->index(f, columna)) == texto)
+            return f;
+    }
+    return -1;
+}
+
+// --- reading the outputs ------------------------------------------------------------
+
+QString ejecutarHerramienta(const QString &programa, const QStringList &argumentos)
+{
+    common::ToolRun t(programa, argumentos);
+    t.setTimeLimit(180000);
+    if (t.run() != common::ToolRun::Outcome::Finished)
+        return {};
+    return QString::fromUtf8(t.output());
+}
+
+// The text as a reader copies it: ligatures as letters, blanks as one.
+QString legible(const QString &texto)
+{
+    return texto.normalized(QString::NormalizationForm_KC).simplified();
+}
+
+QString textoPdf(const QString &fichero)
+{
+    return legible(ejecutarHerramienta(QStringLiteral("pdftotext"),
+                                       { QStringLiteral("-layout"), fichero, QStringLiteral("-") }));
+}
+
+// A DOC or RTF file as the office converter reads it back.
+QString textoOficina(const QString &fichero, const QString &perfil)
+{
+    return legible(ejecutarHerramienta(QStringLiteral("soffice"),
+                               { QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                 QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(perfil).toString(),
+                                 QStringLiteral("--cat"), fichero }));
+}
+
+// Where `parte` stands in `texto` from `desde`, its words in order with at
+// most a few words of the next columns between them (a table cell wraps in
+// the PDF's layout); -1 when it does not.
+qsizetype buscarParte(const QString &texto, const QString &parte, qsizetype desde = 0)
+{
+    QStringList palabras = parte.split(u' ', Qt::SkipEmptyParts);
+    for (QString &p : palabras)
+        p = QRegularExpression::escape(p);
+    const QRegularExpression patron(palabras.join(QStringLiteral("(?:\\s+\\S+){0,10}?\\s+")));
+    const QRegularExpressionMatch m = patron.match(texto, desde);
+    return m.hasMatch() ? m.capturedStart() : -1;
+}
+
+// A Spanish amount ("-1.234,56") as a number; NaN when it is none.
+double numeroEspanol(QString texto)
+{
+    texto = texto.trimmed();
+    texto.remove(u'€').remove(u'.').replace(u',', u'.');
+    bool ok = false;
+    const double v = texto.trimmed().toDouble(&ok);
+    return ok ? v : std::nan("");
+}
+
+// The amounts of the first table row whose first cell is `etiqueta`, one per
+// year column (0 to 5; an empty cell or a row dropped as all zero counts as
+// 0); empty when no table has the heading `rotulo`.
+QList<double> filaAnual(const QList<Tabla> &tablas, const QString &rotulo, const QString &etiqueta)
+{
+    for (const Tabla &t : tablas) {
+        bool hayRotulo = false;
+        for (const QStringList &f : t)
+            hayRotulo = hayRotulo || f.value(0) == rotulo;
+        if (!hayRotulo)
+            continue;
+        QList<double> valores(6, 0.0);
+        for (const QStringList &f : t) {
+            if (f.value(0) != etiqueta)
+                continue;
+            for (int c = 1; c < f.size() && c <= 6; ++c) {
+                const double v = numeroEspanol(f.at(c));
+                valores[c - 1] = std::isnan(v) ? 0.0 : v;
+            }
+            break;
+        }
+        return valores;
+    }
+    return {};
+}
+
+QString formatoEspanol(double v)
+{
+    QLocale es(QLocale::Spanish, QLocale::Spain);
+    QString t = es.toString(std::abs(v), 'f', 2);
+    // Groups of three from the first thousand, as the report writes them.
+    if (std::abs(v) >= 1000.0 && std::abs(v) < 10000.0 && !t.contains(u'.'))
+        t.insert(1, u'.');
+    return v < 0 ? u'-' + t : t;
+}
+
+} // namespace
+
+class TestCaminoPlan : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void sinMarcadores_data();
+    void sinMarcadores();
+    void filasTecleadas_data();
+    void filasTecleadas();
+    void balanceCuadra_data();
+    void balanceCuadra();
+    void tesoreriaCuadra_data();
+    void tesoreriaCuadra();
+    void frasesDeFinanciacion_data();
+    void frasesDeFinanciacion();
+    void tesoreriaInicial_data();
+    void tesoreriaInicial();
+    void amortizacion_data();
+    void amortizacion();
+    void sinHallazgos();
+    void ediciones_data();
+    void ediciones();
+
+private:
+    // The wizard as the program opens it on the model.
+    bool abrirAsistente();
+    void teclearPlan();
+    void teclearPaso0();
+    void teclearPaso1();
+    void teclearPaso2();
+    void teclearPaso3();
+    void teclearPaso4();
+    void teclearPrestamo(QPushButton *boton, const QString &anos, const QString &interes,
+                         const QString &apertura);
+    // "Calcular Gráfico" answered with `respuesta`.
+    void calcularGrafico(common::MessageAnswer respuesta);
+    // Saves the report window's document through its save-as command.
+    QString guardar(report::Corvane_AnalisisFRM &w, const QString &nombre);
+    bool guardarPlan(QString *why);
+    bool restaurarPlan(QString *why);
+    QString textoInformeCompleto();
+    QStringList erroresMostrados() const;
+
+    merovanetest::Merovane m_mundo;
+    std::unique_ptr<common::ScopedMessageRecorder> m_mensajes;
+    QPointer<IntroducirDatosFRM1> m_asistente;
+    std::unique_ptr<QTemporaryDir> m_perfil;
+    QString m_motor;
+    // The outputs read back: name -> text.
+    QMap<QString, QString> m_salidas;
+    // The full report's and the preliminary report's tables.
+    QList<Tabla> m_tablas;
+    QString m_textoCompleto;
+    QString m_textoPreliminar;
+    QMap<QString, QList<QMap<QString, QVariant>>> m_plan;
+    QStringList m_fallosTecleo;
+    // The data checks the runs of the typed plan found.
+    QList<int> m_hallazgos;
+};
+
+void TestCaminoPlan::initTestCase()
+{
+    QString why;
+    bool sinServidor = false;
+    if (!m_mundo.prepararBase(&why, &sinServidor)) {
+        if (sinServidor && !testsupport::runningInCi())
+            QSKIP(qPrintable(why));
+        QFAIL(qPrintable(why));
+    }
+    m_motor = testsupport::engineName(m_mundo.motor());
+    m_mensajes = std::make_unique<common::ScopedMessageRecorder>();
+    merovanetest::Opciones opciones;
+    opciones.soloModelo = true;
+    opciones.nombreEmpresa = kEmpresa;
+    QVERIFY2(m_mundo.abrir(&why, opciones), qPrintable(why));
+    if (common::ToolRun::findProgram(QStringLiteral("pdftotext")).isEmpty()
+        || common::ToolRun::findProgram(QStringLiteral("soffice")).isEmpty())
+        QFAIL("pdftotext (poppler-utils) and soffice (LibreOffice) are needed to read the outputs back");
+    m_perfil = std::make_unique<QTemporaryDir>();
+
+    m_mundo.ventana().show();
+    QVERIFY(abrirAsistente());
+    teclearPlan();
+    QVERIFY2(m_fallosTecleo.isEmpty(),
+             qPrintable(m_fallosTecleo.join(u'\n') + QStringLiteral("\nmessages: ") + m_mensajes->texts().join(u'|')));
+    QVERIFY(guardarPlan(&why));
+
+    const QString carpeta = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/Testing/informes");
+    QVERIFY(QDir().mkpath(carpeta));
+
+    // Step 5: the run, Yes to the question: the preliminary report.
+    m_mensajes->clear();
+    calcularGrafico(common::MessageAnswer::Yes);
+    const QStringList errores = erroresMostrados();
+    QVERIFY2(errores.isEmpty(), qPrintable(errores.join(u'\n')));
+    const QList<report::Corvane_AnalisisFRM *> preliminares
+        = m_asistente->findChildren<report::Corvane_AnalisisFRM *>();
+    QVERIFY2(!preliminares.isEmpty(), "no preliminary report was composed");
+    report::Corvane_AnalisisFRM *preliminar = preliminares.last();
+    m_textoPreliminar = preliminar->Texto().texto();
+    const QString pdfPreliminar = guardar(
+        *preliminar, carpeta + QStringLiteral("/merovane_camino_preliminar_%1.pdf").arg(m_motor));
+    QVERIFY(!pdfPreliminar.isEmpty());
+    m_salidas.insert(QStringLiteral("preliminar.pdf"), textoPdf(pdfPreliminar));
+    preliminar->close();
+
+    // "4. Generar Informe" in the workspace: the report definition accepted.
+    m_asistente->close();
+    esperar();
+    m_mensajes->clear();
+    m_mundo.aceptar(1, kValoradora);
+    report::Corvane_AnalisisFRM *completo = recorridotest::ventanaInforme(m_mundo.ventana());
+    QVERIFY2(completo, "the workspace made no report window");
+    QVERIFY2(erroresMostrados().isEmpty(), qPrintable(erroresMostrados().join(u'\n')));
+    m_hallazgos = m_mundo.hallazgos().codigos;
+    m_textoCompleto = completo->Texto().texto();
+    m_tablas = tablasDelDocumento(completo->Texto().documento());
+    for (const char *extension : { "pdf", "doc", "rtf" }) {
+        const QString fichero
+            = guardar(*completo, carpeta + QStringLiteral("/merovane_camino_%1.%2").arg(m_motor, QLatin1String(extension)));
+        QVERIFY2(!fichero.isEmpty(), extension);
+        const QString texto = qstrcmp(extension, "pdf") == 0 ? textoPdf(fichero)
+                                                             : textoOficina(fichero, m_perfil->path());
+        QVERIFY2(!texto.trimmed().isEmpty(), qPrintable(QStringLiteral("no text read back from ") + fichero));
+        m_salidas.insert(QStringLiteral("informe.") + QLatin1String(extension), texto);
+    }
+    completo->close();
+    esperar();
+}
+
+void TestCaminoPlan::cleanupTestCase()
+{
+    if (m_asistente) {
+        m_asistente->close();
+        delete m_asistente.data();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_mundo.cerrar();
+    m_mundo.soltarBase();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_mensajes.reset();
+}
+
+void TestCaminoPlan::init()
+{
+    if (m_mensajes)
+        m_mensajes->clear();
+}
+
+bool TestCaminoPlan::abrirAsistente()
+{
+    // As the program's "paso2": one window, bound again at every opening.
+    if (!m_asistente) {
+        std::unique_ptr<businessplan::EntradaPlan> entrada = businessplan::EntradaPlan::delPrograma();
+        if (!entrada)
+            return false;
+        m_asistente = new IntroducirDatosFRM1(std::move(entrada), &m_mundo.ventana());
+        common::OMiPrograma &programa = m_mundo.contexto().programa();
+        m_asistente->setCarpetas(programa.LocalPath, programa.LocalPath_UAC);
+        m_asistente->setSimboloMoneda(programa.SimboloMoneda());
+        m_asistente->setFabricaCalculo([this] { return m_mundo.nuevoCalculo(); });
+    }
+    if (!m_asistente->Inicializar(merovanetest::IdEmpresa, merovanetest::IdAno))
+        return false;
+    m_asistente->show();
+    m_asistente->raise();
+    m_asistente->activateWindow();
+    if (!QTest::qWaitForWindowExposed(m_asistente.data()))
+        return false;
+    esperar();
+    return true;
+}
+
+#define TECLEO(condicion)                                                                                    \
+    do {                                                                                                     \
+        if (!(condicion))                                                                                    \
+            m_fallosTecleo << QStringLiteral("%1:%2: %3").arg(QLatin1String(__func__)).arg(__LINE__).arg(   \
+                QLatin1String(#condicion));                                                                  \
+    } while (false)
+
+void TestCaminoPlan::teclearPlan()
+{
+    teclearPaso0();
+    pulsarPaso(*m_asistente, 1);
+    teclearPaso1();
+    pulsarPaso(*m_asistente, 2);
+    teclearPaso2();
+    pulsarPaso(*m_asistente, 3);
+    teclearPaso3();
+    pulsarPaso(*m_asistente, 4);
+    teclearPaso4();
+    pulsarPaso(*m_asistente, 5);
+    TECLEO(control<QTabWidget>(*m_asistente, QStringLiteral("TabControl1"))->currentIndex() == 5);
+}
+
+void TestCaminoPlan::teclearPaso0()
+{
+    IntroducirDatosFRM1 &v = *m_asistente;
+    pulsarPaso(v, 0);
+    TECLEO(escribir(control<QLineEdit>(v, QStringLiteral("EmpresaValorada")), kValorada));
+    TECLEO(escribir(control<QLineEdit>(v, QStringLiteral("empresavaloradora")), kValoradora));
+    TECLEO(escribir(control<NumberBox>(v, QStringLiteral("tasa_impositiva")), QStringLiteral("25")));
+    // Suppliers paid at 30 days: one step down the list.
+    auto *proveedores = control<QComboBox>(v, QStringLiteral("Combo1(2)"));
+    TECLEO(proveedores);
+    if (proveedores) {
+        proveedores->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(proveedores, Qt::Key_Down);
+        esperar();
+        TECLEO(proveedores->currentText() == QStringLiteral("A 30 Días"));
+    }
+    // The project's description, over the model text.
+    QWidget *texto = control<QWidget>(v, QStringLiteral("Texto"));
+    TECLEO(texto);
+    if (texto) {
+        QTest::mouseClick(texto, Qt::LeftButton);
+        QTest::keyClick(texto, Qt::Key_A, Qt::ControlModifier);
+        teclear(texto, kProyecto);
+        esperar();
+    }
+}
+
+void TestCaminoPlan::teclearPaso1()
+{
+    businessplan::PasoCostes &costes = m_asistente->pasoCostes();
+    TECLEO(escribir(costes.margen_contribucion(), QStringLiteral("65")));
+    TECLEO(escribir(costes.stock_seguridad(), QStringLiteral("10")));
+
+    // Staff: three jobs added with the button and typed cell by cell.
+    RejillaRegistros *sueldos = costes.sueldosgrid();
+    pulsarSolapa(costes.TabControl3()->tabBar(), 0);
+    for (int i = 0; i < kPlantilla.size(); ++i) {
+        QTest::mouseClick(costes.anadirTrabajador(), Qt::LeftButton);
+        esperar();
+        TECLEO(sueldos->model()->rowCount() == i + 1);
+        const Trabajo &t = kPlantilla.at(i);
+        TECLEO(elegirEnCelda(sueldos, i, ColSueldoTipo, t.tipo));
+        TECLEO(teclearCelda(sueldos, i, ColSueldoCargo, t.cargo));
+        TECLEO(teclearCelda(sueldos, i, ColSueldoPersonas, t.personas));
+        TECLEO(teclearCelda(sueldos, i, ColSueldoLiquido, t.liquido));
+        TECLEO(!costes.avisoEdicionVisible());
+    }
+
+    // The services and taxes on the catalogue's lines.
+    const auto lineas = [&](RejillaRegistros *r, const QList<Linea> &lista) {
+        for (const Linea &l : lista) {
+            const int f = filaCon(r, ColGastoConcepto, l.concepto);
+            TECLEO(f >= 0);
+            if (f < 0)
+                continue;
+            TECLEO(elegirEnCelda(r, f, ColGastoPeriodicidad, l.periodicidad));
+            TECLEO(teclearCelda(r, f, ColGastoImporte, l.importe));
+            if (!l.iva.isEmpty())
+                TECLEO(teclearCelda(r, f, ColGastoIva, l.iva));
+        }
+    };
+    pulsarSolapa(costes.TabControl3()->tabBar(), 1);
+    lineas(costes.otrosGastosGrid(), kServicios);
+    pulsarSolapa(costes.TabControl3()->tabBar(), 2);
+    lineas(costes.TributosGrid(), kTributos);
+}
+
+void TestCaminoPlan::teclearPaso2()
+{
+    businessplan::PasoInversion &inversion = m_asistente->pasoInversion();
+    RejillaRegistros *r = inversion.TDBGrid1();
+    for (int i = 0; i < kPresupuesto.size(); ++i) {
+        const Elemento &e = kPresupuesto.at(i);
+        QTest::mouseClick(inversion.AnadirActivoFijo(), Qt::LeftButton);
+        esperar();
+        TECLEO(r->model()->rowCount() == i + 1);
+        TECLEO(elegirEnCelda(r, i, ColElemento, e.tipo));
+        TECLEO(teclearCelda(r, i, ColCantidad, e.cantidad));
+        TECLEO(teclearCelda(r, i, ColBi, e.bi));
+        TECLEO(teclearCelda(r, i, ColIvaElemento, e.iva));
+        TECLEO(teclearCelda(r, i, ColAnos, e.anos));
+        // The note under the grid, written when the box is left.
+        QPlainTextEdit *nota = inversion.TDBText1();
+        QTest::mouseClick(nota->viewport(), Qt::LeftButton);
+        esperar();
+        QTest::keyClick(nota, Qt::Key_A, Qt::ControlModifier);
+        teclear(nota, e.nota);
+        QTest::keyClick(nota, Qt::Key_Tab, Qt::ControlModifier);
+        esperar();
+    }
+    // One month of stock, two of running expenses and one of instalments
+    // held in cash at the start.
+    TECLEO(escribir(inversion.mmp(), QStringLiteral("1")));
+    TECLEO(escribir(inversion.gastos_generales(), QStringLiteral("2")));
+    TECLEO(escribir(inversion.TDBNumber3(), QStringLiteral("1")));
+}
+
+void TestCaminoPlan::teclearPaso3()
+{
+    IntroducirDatosFRM1 &v = *m_asistente;
+    TECLEO(escribir(control<NumberBox>(v, QStringLiteral("ventas_mensuales")), QStringLiteral("24.000,00")));
+    TECLEO(escribir(control<NumberBox>(v, QStringLiteral("Porcentaje_iva_soportado")), QStringLiteral("21")));
+    TECLEO(escribir(control<NumberBox>(v, QStringLiteral("porcentaje_iva_repercutido")), QStringLiteral("10")));
+    // Growth over the year before: sales, purchases, staff, general expenses.
+    const QStringList crecimiento[4] = { { QStringLiteral("6"), QStringLiteral("5"), QStringLiteral("4"),
+                                           QStringLiteral("3") },
+                                         { QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("3"),
+                                           QStringLiteral("3") },
+                                         { QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2"),
+                                           QStringLiteral("2") },
+                                         { QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2"),
+                                           QStringLiteral("2") } };
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            TECLEO(escribir(control<NumberBox>(v, QStringLiteral("c51(%1)").arg(2 + i * 4 + j)), crecimiento[i].at(j)));
+}
+
+void TestCaminoPlan::teclearPaso4()
+{
+    auto *f = control<businessplan::PasoFinanciacion>(*m_asistente, QStringLiteral("TabControlPage4"));
+    TECLEO(f);
+    if (!f)
+        return;
+    TECLEO(escribir(f->Porcentaje_fondos_propios(), QStringLiteral("40")));
+    TECLEO(escribir(f->activo_no_corriente_financiada(), QStringLiteral("20")));
+    TECLEO(qRound(f->Porcentaje_fondos_propios()->value().toDouble()) == 40);
+    teclearPrestamo(f->PrestamosProveedores(), QStringLiteral("3"), QStringLiteral("4,5"), QString());
+    teclearPrestamo(f->PrestamosBancarios(), QStringLiteral("7"), QStringLiteral("5,25"), QStringLiteral("0,5"));
+    TECLEO(f->PrincipalBancos()->value().toDouble() > 0.0);
+    TECLEO(f->PrincipalProveedores()->value().toDouble() > 0.0);
+}
+
+void TestCaminoPlan::teclearPrestamo(QPushButton *boton, const QString &anos, const QString &interes,
+                                     const QString &apertura)
+{
+    auto *f = control<businessplan::PasoFinanciacion>(*m_asistente, QStringLiteral("TabControlPage4"));
+    QTest::mouseClick(boton, Qt::LeftButton);
+    esperar();
+    QPointer<loans::FinancieroAnadirPrestamoFRM> panel = f->anadirPrestamo();
+    TECLEO(panel);
+    if (!panel)
+        return;
+    TECLEO(QTest::qWaitForWindowExposed(panel.data()));
+    TECLEO(escribir(control<NumberBox>(*panel, QStringLiteral("anosprestamo")), anos));
+    TECLEO(escribir(control<NumberBox>(*panel, QStringLiteral("interesnominal")), interes));
+    if (!apertura.isEmpty())
+        TECLEO(escribir(control<NumberBox>(*panel, QStringLiteral("comisionapertura")), apertura));
+    QTest::mouseClick(control<QPushButton>(*panel, QStringLiteral("Aceptar")), Qt::LeftButton);
+    // The panel goes; the funding runs once the stored instalment is found.
+    TECLEO(QTest::qWaitFor([&] { return !panel && !f->reloj().activo(); }, 15000));
+    esperar();
+}
+
+void TestCaminoPlan::calcularGrafico(common::MessageAnswer respuesta)
+{
+    m_mensajes->queueAnswer(respuesta);
+    QTest::mouseClick(control<QPushButton>(*m_asistente, QStringLiteral("CalcularGrafico")), Qt::LeftButton);
+    esperar();
+}
+
+QString TestCaminoPlan::guardar(report::Corvane_AnalisisFRM &w, const QString &nombre)
+{
+    QFile::remove(nombre);
+    m_mensajes->clear();
+    m_mensajes->queueFileName(nombre);
+    w.Seleccionartexto_Click();
+    const QString aviso = QStringLiteral("El informe se ha guardado en «%1».").arg(nombre);
+    if (!m_mensajes->texts().contains(aviso) || QFileInfo(nombre).size() == 0) {
+        qWarning("%s not saved: %s", qPrintable(nombre), qPrintable(m_mensajes->texts().join(u'|')));
+        return {};
+    }
+    return nombre;
+}
+
+bool TestCaminoPlan::guardarPlan(QString *why)
+{
+    m_plan.clear();
+    for (const char *t : kTablasPlan) {
+        QSqlQuery q(m_mundo.db());
+        q.prepare(QStringLiteral("SELECT * FROM %1 WHERE idano = ?").arg(QLatin1String(t)));
+        q.addBindValue(merovanetest::IdAno);
+        if (!q.exec()) {
+            *why = q.lastError().text();
+            return false;
+        }
+        QList<QMap<QString, QVariant>> filas;
+        while (q.next()) {
+            QMap<QString, QVariant> fila;
+            const QSqlRecord r = q.record();
+            for (int i = 0; i < r.count(); ++i)
+                fila.insert(r.fieldName(i).toLower(), q.value(i));
+            filas << fila;
+        }
+        m_plan.insert(QLatin1String(t), filas);
+    }
+    return true;
+}
+
+bool TestCaminoPlan::restaurarPlan(QString *why)
+{
+    for (auto it = m_plan.cbegin(); it != m_plan.cend(); ++it) {
+        if (!m_mundo.ejecutar(QStringLiteral("DELETE FROM %1 WHERE idano = ?").arg(it.key()),
+                              { merovanetest::IdAno }, why))
+            return false;
+        for (const QMap<QString, QVariant> &fila : it.value()) {
+            plantest::Campos campos;
+            for (auto c = fila.cbegin(); c != fila.cend(); ++c)
+                campos << qMakePair(c.key(), c.value());
+            if (!plantest::insertar(m_mundo.db(), it.key(), campos, why))
+                return false;
+        }
+    }
+    return true;
+}
+
+QStringList TestCaminoPlan::erroresMostrados() const
+{
+    QStringList e;
+    for (const QString &t : m_mensajes->texts()) {
+        if (t.startsWith(QStringLiteral("Error")) || t.startsWith(QStringLiteral("erroe"))
+            || t.startsWith(QStringLiteral("Variable no encontrada")) || t.startsWith(QStringLiteral("No se puede")))
+            e << t;
+    }
+    return e;
+}
+
+// --- the outputs --------------------------------------------------------------------
+
+void TestCaminoPlan::sinMarcadores_data()
+{
+    QTest::addColumn<QString>("salida");
+    for (const QString &s : m_salidas.keys())
+        QTest::newRow(qPrintable(s)) << s;
+}
+
+void TestCaminoPlan::sinMarcadores()
+{
+    QFETCH(QString, salida);
+    const QString texto = m_salidas.value(salida);
+    const qsizetype arroba = texto.indexOf(u'@');
+    QVERIFY2(arroba < 0, qPrintable(texto.mid(qMax<qsizetype>(0, arroba - 60), 120).simplified()));
+    static const QRegularExpression marcaAno(QStringLiteral("#n(\\+\\d)?#"));
+    const QRegularExpressionMatch m = marcaAno.match(texto);
+    QVERIFY2(!m.hasMatch(), qPrintable(texto.mid(qMax<qsizetype>(0, m.capturedStart() - 60), 120).simplified()));
+}
+
+void TestCaminoPlan::filasTecleadas_data()
+{
+    QTest::addColumn<QString>("salida");
+    QTest::addColumn<QStringList>("partes");
+    QList<QPair<QString, QStringList>> filas;
+    for (const Trabajo &t : kPlantilla)
+        filas << qMakePair(QStringLiteral("puesto ") + t.cargo,
+                           QStringList { t.cargo, t.tipo, t.liquido + QStringLiteral(" €") });
+    for (const Linea &l : kServicios)
+        filas << qMakePair(QStringLiteral("servicio ") + l.concepto,
+                           QStringList { l.concepto, l.periodicidad, l.importe + QStringLiteral(" €"),
+                                         l.iva + QStringLiteral(" %") });
+    for (const Linea &l : kTributos)
+        filas << qMakePair(QStringLiteral("tributo ") + l.concepto,
+                           QStringList { l.concepto, l.periodicidad, l.importe + QStringLiteral(" €") });
+    for (const Elemento &e : kPresupuesto)
+        filas << qMakePair(QStringLiteral("elemento ") + e.tipo,
+                           QStringList { e.tipo, e.nota, e.bi + QStringLiteral(" €"), e.iva + QStringLiteral(" %") });
+    filas << qMakePair(QStringLiteral("descripción del proyecto"), QStringList { kProyecto });
+    filas << qMakePair(QStringLiteral("empresa valorada"), QStringList { kValorada });
+    filas << qMakePair(QStringLiteral("empresa valoradora"), QStringList { kValoradora });
+    for (const QString &s : m_salidas.keys()) {
+        if (s.startsWith(u"preliminar"))
+            continue;
+        for (const auto &[nombre, partes] : filas)
+            QTest::addRow("%s: %s", qPrintable(s), qPrintable(nombre)) << s << partes;
+    }
+}
+
+void TestCaminoPlan::filasTecleadas()
+{
+    QFETCH(QString, salida);
+    QFETCH(QStringList, partes);
+    // The parts of a row stand close together (a cell wraps, a converter
+    // writes a cell a line): some place of the first part has every other
+    // part within a few lines.
+    const QString texto = m_salidas.value(salida);
+    constexpr qsizetype Cerca = 300;
+    const QString primera = partes.first();
+    qsizetype en = buscarParte(texto, primera);
+    QVERIFY2(en >= 0, qPrintable(QStringLiteral("«%1» is not in %2").arg(primera, salida)));
+    QStringList lejos;
+    for (; en >= 0; en = buscarParte(texto, primera, en + 1)) {
+        const QString entorno = texto.mid(qMax<qsizetype>(0, en - Cerca), 2 * Cerca + primera.size());
+        lejos.clear();
+        for (const QString &p : partes.mid(1)) {
+            if (buscarParte(entorno, p) < 0)
+                lejos << p;
+        }
+        if (lejos.isEmpty())
+            break;
+    }
+    QStringList ausentes;
+    for (const QString &p : std::as_const(lejos)) {
+        if (buscarParte(texto, p) < 0)
+            ausentes << p;
+    }
+    QVERIFY2(ausentes.isEmpty(), qPrintable(QStringLiteral("«%1» not in %2 (row of «%3»)")
+                                                .arg(ausentes.join(QStringLiteral("», «")), salida, primera)));
+    QVERIFY2(lejos.isEmpty(),
+             qPrintable(QStringLiteral("«%1» is not beside «%2»").arg(lejos.join(QStringLiteral("», «")), primera)));
+}
+
+void TestCaminoPlan::balanceCuadra_data()
+{
+    QTest::addColumn<int>("ano");
+    for (int a = 0; a <= 5; ++a)
+        QTest::addRow("año %d", a) << a;
+}
+
+void TestCaminoPlan::balanceCuadra()
+{
+    QFETCH(int, ano);
+    const QString rotulo = QStringLiteral("PATRIMONIO NETO Y PASIVO");
+    const QList<double> activo = filaAnual(m_tablas, rotulo, QStringLiteral("TOTAL ACTIVO (A + B)"));
+    QVERIFY2(activo.size() == 6, "no balance-sheet table in the report");
+    const QList<double> neto = filaAnual(m_tablas, rotulo, QStringLiteral("A) PATRIMONIO NETO"));
+    const QList<double> noCorriente = filaAnual(m_tablas, rotulo, QStringLiteral("B) PASIVO NO CORRIENTE"));
+    const QList<double> corriente = filaAnual(m_tablas, rotulo, QStringLiteral("C) PASIVO CORRIENTE"));
+    const QList<double> pasivo
+        = filaAnual(m_tablas, rotulo, QStringLiteral("TOTAL PATRIMONIO NETO Y PASIVO (A + B + C)"));
+    QVERIFY2(activo.at(ano) > 0.0, qPrintable(QStringLiteral("total assets %1").arg(activo.at(ano))));
+    QVERIFY2(std::abs(activo.at(ano) - pasivo.at(ano)) < 0.015,
+             qPrintable(QStringLiteral("total assets %1, equity and liabilities %2")
+                            .arg(formatoEspanol(activo.at(ano)), formatoEspanol(pasivo.at(ano)))));
+    const double suma = neto.at(ano) + noCorriente.at(ano) + corriente.at(ano);
+    QVERIFY2(std::abs(suma - pasivo.at(ano)) < 0.015,
+             qPrintable(QStringLiteral("A + B + C = %1, the total says %2")
+                            .arg(formatoEspanol(suma), formatoEspanol(pasivo.at(ano)))));
+    // The PDF the user reads shows the same total.
+    QVERIFY2(m_salidas.value(QStringLiteral("informe.pdf")).contains(formatoEspanol(activo.at(ano))),
+             qPrintable(formatoEspanol(activo.at(ano))));
+}
+
+void TestCaminoPlan::tesoreriaCuadra_data()
+{
+    QTest::addColumn<int>("ano");
+    for (int a = 1; a <= 5; ++a)
+        QTest::addRow("año %d", a) << a;
+}
+
+void TestCaminoPlan::tesoreriaCuadra()
+{
+    QFETCH(int, ano);
+    const QString flujos = QStringLiteral("A) FLUJOS DE EFECTIVO DE LAS ACTIVIDADES DE EXPLOTACIÓN");
+    const QList<double> inicio
+        = filaAnual(m_tablas, flujos, QStringLiteral("Efectivo o equivalentes al comienzo del ejercicio"));
+    const QList<double> variacion = filaAnual(
+        m_tablas, flujos, QStringLiteral("E) AUMENTO O DISMINUCIÓN NETA DEL EFECTIVO O EQUIVALENTES"));
+    const QList<double> fin
+        = filaAnual(m_tablas, flujos, QStringLiteral("Efectivo o equivalentes al final del ejercicio"));
+    QVERIFY2(inicio.size() == 6, "no cash-flow table in the report");
+    const QList<double> balance = filaAnual(m_tablas, QStringLiteral("PATRIMONIO NETO Y PASIVO"),
+                                            QStringLiteral("VII. Efectivo y otros activos líquidos equivalentes"));
+    QVERIFY2(balance.size() == 6, "no balance-sheet table in the report");
+    QVERIFY2(std::abs(inicio.at(ano) + variacion.at(ano) - fin.at(ano)) < 0.015,
+             qPrintable(QStringLiteral("start %1 + flow %2 != end %3")
+                            .arg(formatoEspanol(inicio.at(ano)), formatoEspanol(variacion.at(ano)),
+                                 formatoEspanol(fin.at(ano)))));
+    QVERIFY2(std::abs(fin.at(ano) - balance.at(ano)) < 0.015,
+             qPrintable(QStringLiteral("end of year %1, balance-sheet cash %2")
+                            .arg(formatoEspanol(fin.at(ano)), formatoEspanol(balance.at(ano)))));
+    QVERIFY2(std::abs(inicio.at(ano) - balance.at(ano - 1)) < 0.015,
+             qPrintable(QStringLiteral("start of year %1, balance-sheet cash the year before %2")
+                            .arg(formatoEspanol(inicio.at(ano)), formatoEspanol(balance.at(ano - 1)))));
+}
+
+// The year-0 amount of the balance sheet's rows called `etiqueta` (a debt
+// has a long-term and a short-term row of the same name), summed.
+double aperturaDe(const QList<Tabla> &tablas, const QString &etiqueta)
+{
+    for (const Tabla &t : tablas) {
+        bool esBalance = false;
+        for (const QStringList &f : t)
+            esBalance = esBalance || f.value(0) == QStringLiteral("PATRIMONIO NETO Y PASIVO");
+        if (!esBalance)
+            continue;
+        double suma = 0.0;
+        for (const QStringList &f : t) {
+            if (f.value(0) == etiqueta) {
+                const double v = numeroEspanol(f.value(1));
+                suma += std::isnan(v) ? 0.0 : v;
+            }
+        }
+        return suma;
+    }
+    return std::nan("");
+}
+
+void TestCaminoPlan::frasesDeFinanciacion_data()
+{
+    QTest::addColumn<QString>("salida");
+    QTest::addColumn<QString>("fuente");
+    for (const char *salida : { "informe", "preliminar" })
+        for (const char *fuente : { "fondos propios", "préstamo bancario", "crédito de proveedores" })
+            QTest::addRow("%s: %s", salida, fuente) << QString::fromUtf8(salida) << QString::fromUtf8(fuente);
+}
+
+void TestCaminoPlan::frasesDeFinanciacion()
+{
+    QFETCH(QString, salida);
+    QFETCH(QString, fuente);
+    const QString texto = (salida == u"informe" ? m_textoCompleto : m_textoPreliminar).simplified();
+    const double total = aperturaDe(m_tablas, QStringLiteral("TOTAL PATRIMONIO NETO Y PASIVO (A + B + C)"));
+    QVERIFY2(total > 0.0, "no opening balance sheet in the report");
+
+    if (fuente == u"fondos propios") {
+        // The own-funds share of the start-up: 40 %, and the balance sheet's.
+        static const QRegularExpression autonomia(QStringLiteral(
+            "fondos propios (?:financian|cubren) el ([\\d.,]+) %|con un ([\\d.,]+) % de fondos propios"));
+        const QRegularExpressionMatch a = autonomia.match(texto);
+        QVERIFY2(a.hasMatch(), "no own-funds sentence");
+        const double porcentaje = numeroEspanol(a.captured(1).isEmpty() ? a.captured(2) : a.captured(1));
+        const double propios = aperturaDe(m_tablas, QStringLiteral("A) PATRIMONIO NETO"));
+        QVERIFY2(std::abs(porcentaje - 40.0) < 0.01, qPrintable(a.captured(0)));
+        QVERIFY2(std::abs(100.0 * propios / total - porcentaje) < 0.01,
+                 qPrintable(QStringLiteral("%1 against equity %2 of %3")
+                                .arg(a.captured(0), formatoEspanol(propios), formatoEspanol(total))));
+        return;
+    }
+
+    // A debt: its share of the start-up and its amount as the opening
+    // balance sheet carries it (long and short term); a principal that
+    // differs from it is told beside it with the balance sheet's figure.
+    const bool banco = fuente == u"préstamo bancario";
+    const double balance = aperturaDe(m_tablas, banco ? QStringLiteral("2. Deudas con entidades de crédito")
+                                                      : QStringLiteral("5. Otros pasivos financieros"));
+    QVERIFY2(balance > 0.0, "the debt is not on the opening balance sheet");
+    const QRegularExpression frase(
+        banco ? QStringLiteral("préstamo bancario, un ([\\d.,]+) %(?: del total)?, de ([\\d.,]+) €|"
+                               "Préstamo bancario ()([\\d.,]+) ")
+              : QStringLiteral("crédito de los proveedores de inmovilizado, un ([\\d.,]+) % del total, de "
+                               "([\\d.,]+) €|Crédito de proveedores de inmovilizado ()([\\d.,]+) "));
+    const QRegularExpressionMatch m = frase.match(texto);
+    QVERIFY2(m.hasMatch(), qPrintable(QStringLiteral("no sentence on the ") + fuente));
+    const QString porcentaje = m.captured(1);
+    const double principal = numeroEspanol(m.captured(2).isEmpty() ? m.captured(4) : m.captured(2));
+    if (!porcentaje.isEmpty()) {
+        QVERIFY2(std::abs(numeroEspanol(porcentaje) - 100.0 * balance / total) < 0.01,
+                 qPrintable(QStringLiteral("%1: %2 of %3 on the balance sheet")
+                                .arg(m.captured(0), formatoEspanol(balance), formatoEspanol(total))));
+    }
+    const QString despues = texto.mid(m.capturedStart(), 600);
+    QVERIFY2(std::abs(principal - balance) < 0.015 || despues.contains(formatoEspanol(balance)),
+             qPrintable(QStringLiteral("«%1» against %2 on the opening balance sheet (%3 apart)")
+                            .arg(m.captured(0), formatoEspanol(balance), formatoEspanol(principal - balance))));
+}
+
+void TestCaminoPlan::tesoreriaInicial_data()
+{
+    QTest::addColumn<QString>("salida");
+    QTest::newRow("informe") << QStringLiteral("informe");
+    QTest::newRow("preliminar") << QStringLiteral("preliminar");
+}
+
+void TestCaminoPlan::tesoreriaInicial()
+{
+    // The cash the start-up leaves, as the text tells it, is the opening
+    // balance sheet's.
+    QFETCH(QString, salida);
+    const QString texto = (salida == u"informe" ? m_textoCompleto : m_textoPreliminar).simplified();
+    const double caja = aperturaDe(m_tablas, QStringLiteral("VII. Efectivo y otros activos líquidos equivalentes"));
+    QVERIFY2(caja > 0.0, "no opening cash on the balance sheet");
+    static const QRegularExpression frase(QStringLiteral("[Tt]esorería (?:inicial|de partida), de ([\\d.,]+) €"));
+    const QRegularExpressionMatch m = frase.match(texto);
+    QVERIFY2(m.hasMatch(), "no sentence on the opening cash");
+    QVERIFY2(std::abs(numeroEspanol(m.captured(1)) - caja) < 0.015,
+             qPrintable(QStringLiteral("«%1» against %2 on the opening balance sheet")
+                            .arg(m.captured(0), formatoEspanol(caja))));
+}
+
+void TestCaminoPlan::amortizacion_data()
+{
+    QTest::addColumn<int>("ano");
+    for (int a = 1; a <= 5; ++a)
+        QTest::addRow("año %d", a) << a;
+}
+
+void TestCaminoPlan::amortizacion()
+{
+    // Each item is written off over its own years and no further: the
+    // point-of-sale terminals (4 years) add nothing in year 5.
+    QFETCH(int, ano);
+    double esperada = 0.0;
+    double acumulada = 0.0;
+    double coste = 0.0;
+    for (const Elemento &e : kPresupuesto) {
+        const double base = numeroEspanol(e.cantidad) * numeroEspanol(e.bi);
+        const int anos = e.anos.toInt();
+        coste += base;
+        if (ano <= anos)
+            esperada += base / anos;
+        acumulada += base / anos * qMin(ano, anos);
+    }
+    const QList<double> pyg = filaAnual(m_tablas, QStringLiteral("A) OPERACIONES CONTINUADAS"),
+                                        QStringLiteral("8. Amortización del inmovilizado"));
+    const QList<double> flujos
+        = filaAnual(m_tablas, QStringLiteral("A) FLUJOS DE EFECTIVO DE LAS ACTIVIDADES DE EXPLOTACIÓN"),
+                    QStringLiteral("a) Amortización del inmovilizado"));
+    const QList<double> inmovilizado
+        = filaAnual(m_tablas, QStringLiteral("PATRIMONIO NETO Y PASIVO"), QStringLiteral("A) ACTIVO NO CORRIENTE"));
+    QVERIFY2(pyg.size() == 6 && flujos.size() == 6 && inmovilizado.size() == 6, "a statement is missing");
+    QStringList fallos;
+    if (std::abs(-pyg.at(ano) - esperada) >= 0.015)
+        fallos << QStringLiteral("profit and loss: %1, the budget gives %2")
+                      .arg(formatoEspanol(pyg.at(ano)), formatoEspanol(-esperada));
+    if (std::abs(flujos.at(ano) - esperada) >= 0.015)
+        fallos << QStringLiteral("cash flow: %1, the budget gives %2")
+                      .arg(formatoEspanol(flujos.at(ano)), formatoEspanol(esperada));
+    if (std::abs(inmovilizado.at(ano) - (coste - acumulada)) >= 0.015)
+        fallos << QStringLiteral("non-current assets: %1, the budget gives %2")
+                      .arg(formatoEspanol(inmovilizado.at(ano)), formatoEspanol(coste - acumulada));
+    QVERIFY2(fallos.isEmpty(), qPrintable(fallos.join(QStringLiteral("; "))));
+}
+
+void TestCaminoPlan::sinHallazgos()
+{
+    // The typed plan is a sound one: its runs find nothing to check.
+    QStringList codigos;
+    for (int c : std::as_const(m_hallazgos))
+        codigos << QString::number(c);
+    QVERIFY2(m_hallazgos.isEmpty(), qPrintable(QStringLiteral("data checks: ") + codigos.join(u' ')));
+}
+
+// --- the edits ----------------------------------------------------------------------
+
+void TestCaminoPlan::ediciones_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("presupuesto borrado") << QStringLiteral("presupuesto");
+    QTest::newRow("trabajador eliminado") << QStringLiteral("trabajador");
+    QTest::newRow("margen 250 en el paso 1") << QStringLiteral("margen");
+    QTest::newRow("descripción y cambio de paso") << QStringLiteral("descripcion");
+    QTest::newRow("Esc durante la edición de una casilla") << QStringLiteral("escape");
+}
+
+QString TestCaminoPlan::textoInformeCompleto()
+{
+    m_mundo.aceptar(1, kValoradora);
+    report::Corvane_AnalisisFRM *w = recorridotest::ventanaInforme(m_mundo.ventana());
+    const QString texto = w ? w->Texto().texto() : QString();
+    if (w)
+        w->close();
+    esperar();
+    return texto;
+}
+
+// Each check of an edit is told, not only the first that fails.
+#define COMPROBAR(condicion, detalle)                                                                        \
+    do {                                                                                                     \
+        if (!(condicion))                                                                                    \
+            fallos << QStringLiteral("%1 (%2)").arg(QLatin1String(#condicion), QString(detalle));           \
+    } while (false)
+
+void TestCaminoPlan::ediciones()
+{
+    QFETCH(QString, caso);
+    QString why;
+    QVERIFY2(restaurarPlan(&why), qPrintable(why));
+    QVERIFY(abrirAsistente());
+    IntroducirDatosFRM1 &v = *m_asistente;
+    m_mensajes->clear();
+    QStringList fallos;
+    const auto valorDatos = [this](const char *columna) {
+        QSqlQuery q(m_mundo.db());
+        q.prepare(QStringLiteral("SELECT %1 FROM mobe_datos WHERE idano = ?").arg(QLatin1String(columna)));
+        q.addBindValue(merovanetest::IdAno);
+        return q.exec() && q.next() ? q.value(0) : QVariant();
+    };
+
+    if (caso == u"presupuesto") {
+        pulsarPaso(v, 2);
+        RejillaRegistros *r = v.pasoInversion().TDBGrid1();
+        while (r->model()->rowCount() > 0) {
+            const int antes = r->model()->rowCount();
+            activar(r);
+            QTest::mouseClick(r->viewport(), Qt::LeftButton, {},
+                              r->visualRect(r->model()->index(0, ColCantidad)).center());
+            QTest::mouseClick(v.pasoInversion().EliminarActivoFijo(), Qt::LeftButton);
+            esperar();
+            QVERIFY(r->model()->rowCount() < antes);
+        }
+        pulsarPaso(v, 5);
+        m_mensajes->clear();
+        QTest::mouseClick(control<QPushButton>(v, QStringLiteral("CalcularGrafico")), Qt::LeftButton);
+        esperar();
+        const QStringList delAsistente = m_mensajes->texts();
+        COMPROBAR(!delAsistente.isEmpty() && delAsistente.first().startsWith(kSinPresupuesto),
+                  delAsistente.join(u'|'));
+        COMPROBAR(!delAsistente.contains(kPregunta), delAsistente.join(u'|'));
+        v.close();
+        m_mensajes->clear();
+        const QString texto = textoInformeCompleto();
+        const QStringList delInforme = m_mensajes->texts();
+        COMPROBAR(std::any_of(delInforme.cbegin(), delInforme.cend(),
+                              [](const QString &t) { return t.startsWith(kSinPresupuesto); }),
+                  QStringLiteral("the workspace's report said: ") + delInforme.join(u'|'));
+        const qsizetype activo = texto.indexOf(QStringLiteral("TOTAL ACTIVO (A + B)"));
+        COMPROBAR(activo < 0, QStringLiteral("a report was composed: ") + texto.mid(activo, 160).simplified());
+    } else if (caso == u"trabajador") {
+        pulsarPaso(v, 1);
+        businessplan::PasoCostes &costes = v.pasoCostes();
+        pulsarSolapa(costes.TabControl3()->tabBar(), 0);
+        RejillaRegistros *r = costes.sueldosgrid();
+        const int fila = filaCon(r, ColSueldoCargo, kPlantilla.at(1).cargo);
+        QVERIFY(fila >= 0);
+        activar(r);
+        QTest::mouseClick(r->viewport(), Qt::LeftButton, {},
+                          r->visualRect(r->model()->index(fila, ColSueldoLiquido + 1)).center());
+        m_mensajes->queueAnswer(common::MessageAnswer::Yes);
+        QTest::mouseClick(costes.EliminarTrabajdor(), Qt::LeftButton);
+        esperar();
+        QCOMPARE(r->model()->rowCount(), kPlantilla.size() - 1);
+        v.close();
+        esperar();
+        const QString texto = textoInformeCompleto().simplified();
+        COMPROBAR(!texto.contains(kPlantilla.at(1).cargo), QStringLiteral("the deleted job is in the report"));
+        static const QRegularExpression plantilla(
+            QStringLiteral("plantilla del primer año es de ([\\d.,]+) personas"));
+        const QRegularExpressionMatch m = plantilla.match(texto);
+        COMPROBAR(m.hasMatch(), QStringLiteral("no sentence with the staff's number"));
+        COMPROBAR(!m.hasMatch() || numeroEspanol(m.captured(1)) == double(kPersonas - 2), m.captured(0));
+    } else if (caso == u"margen") {
+        pulsarPaso(v, 1);
+        NumberBox *margen = v.pasoCostes().margen_contribucion();
+        const double antes = margen->value().toDouble();
+        m_mensajes->clear();
+        QVERIFY(escribir(margen, QStringLiteral("250")));
+        const QStringList textos = m_mensajes->texts();
+        COMPROBAR(!textos.isEmpty(), QStringLiteral("250 % of margin taken without a message"));
+        COMPROBAR(textos.isEmpty() || textos.first().contains(QStringLiteral("250"))
+                      || textos.first().contains(QStringLiteral("100")),
+                  textos.join(u'|'));
+        COMPROBAR(margen->hasFocus(), QStringLiteral("the focus is on ") + QString(QApplication::focusWidget()
+                                                                                 ? QApplication::focusWidget()->objectName()
+                                                                                 : QStringLiteral("nothing")));
+        COMPROBAR(margen->value().toDouble() == antes, margen->value().toString());
+        // Back to the stored value, the window closed.
+        if (margen->hasFocus())
+            QTest::keyClick(margen, Qt::Key_A, Qt::ControlModifier);
+        if (v.isVisible())
+            v.close();
+        esperar();
+        COMPROBAR(valorDatos("margen_contribucion").toDouble() == 65.0, valorDatos("margen_contribucion").toString());
+    } else if (caso == u"descripcion") {
+        pulsarPaso(v, 0);
+        const QString nueva = QStringLiteral("Cafetería de barrio con tostado propio y desayunos para llevar.");
+        QWidget *texto = control<QWidget>(v, QStringLiteral("Texto"));
+        activar(texto);
+        QTest::mouseClick(texto, Qt::LeftButton);
+        QTest::keyClick(texto, Qt::Key_A, Qt::ControlModifier);
+        teclear(texto, nueva);
+        pulsarPaso(v, 1);
+        v.close();
+        esperar();
+        const QString informe = textoInformeCompleto().simplified();
+        COMPROBAR(informe.contains(nueva), QStringLiteral("the description typed is not in the report"));
+        COMPROBAR(!informe.contains(kProyecto), QStringLiteral("the report shows the description before the edit"));
+    } else if (caso == u"escape") {
+        pulsarPaso(v, 3);
+        NumberBox *ventas = control<NumberBox>(v, QStringLiteral("ventas_mensuales"));
+        activar(ventas);
+        QTest::mouseClick(ventas, Qt::LeftButton);
+        QTest::keyClick(ventas, Qt::Key_A, Qt::ControlModifier);
+        teclear(ventas, QStringLiteral("30.000"));
+        QTest::keyClick(ventas, Qt::Key_Escape);
+        esperar();
+        COMPROBAR(!v.isVisible(), QStringLiteral("Esc did not close the wizard"));
+        if (v.isVisible())
+            v.close();
+        esperar();
+        COMPROBAR(valorDatos("ventas_mensuales").toDouble() == 30000.0, valorDatos("ventas_mensuales").toString());
+        const QString informe = textoInformeCompleto().simplified();
+        COMPROBAR(informe.contains(QStringLiteral("360.000,00")),
+                  QStringLiteral("the year's sales of the new figure are not in the report"));
+    }
+    QVERIFY2(fallos.isEmpty(), qPrintable(fallos.join(QStringLiteral("\n"))));
+}
+
+VENNICK_TEST_WIDGETS_MAIN(TestCaminoPlan)
+#include "tst_caminoplan.moc"
