@@ -26,6 +26,11 @@ namespace valuation {
 class ChartCanvas;
 class ForecastHost;
 
+// Why the years with figures `anos` (in order) of the period primero to
+// ultimo cannot be valued: fewer than three, or a year without figures
+// between two with them. Empty when they can.
+QString faltanAnos(const QList<int> &anos, int primero, int ultimo);
+
 // quintara's valuation object: one instance values one model of one company
 // by discounting its free cash flow (FLTE). CargarDatos loads the model's
 // parameters and yearly history, writes the derived yearly columns back into

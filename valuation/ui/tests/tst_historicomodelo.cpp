@@ -160,11 +160,18 @@ private Q_SLOTS:
         QCOMPARE(claves.size(), n);
         for (int c = 0; c < n; ++c) {
             QCOMPARE(h->texto(0, c), QStringLiteral("Año %1").arg(desde + c));
+            // Nothing typed yet: empty cells, not zeros.
             for (int f = 1; f < FilasHistorico; ++f)
-                QCOMPARE(h->texto(f, c), (f == 10 || f == 17) ? QString() : QStringLiteral("0,00"));
+                QCOMPARE(h->texto(f, c), QString());
         }
 
         QVERIFY(h->GuardarDatos(false));
+        // The years stay without figures: no amount stored as 0.
+        for (const QVariantMap &f : valoraciontest::filasPorNombre(
+                 w.dbPrograma(), QStringLiteral("SELECT * FROM modelo WHERE idanomodelo = ?"), { Idano })) {
+            for (const QString &c : columnasImporteModelo() + QStringList { QStringLiteral("cc_explotacion") })
+                QVERIFY2(common::isNullValue(f.value(c)), qPrintable(c));
+        }
         const QVariantMap a = anomodelo(w);
         for (const char *c : { "t", "kd", "pr_superior", "pr_inferior" })
             QCOMPARE(a.value(QString::fromLatin1(c)).toDouble(), 0.0);
@@ -292,14 +299,22 @@ private Q_SLOTS:
         QCOMPARE(h->texto(1, 1), QStringLiteral("%1").arg(textoImporte(100 + 20.5 + h->valor(6, 1))));
         QCOMPARE(importe(w, 2020, "activofijofuncionalneto"), 120.5 + h->valor(6, 1));
 
-        // "-" alone and Escape keep the amount; an empty editor commits 0.
+        // A text that is no number is refused by name and keeps the amount;
+        // Escape keeps it too; an empty editor empties the cell (Null, not 0).
         QVERIFY(editar(*h, 11, 1, QStringLiteral("-")));
         QCOMPARE(importe(w, 2020, "neto"), 1234.0312);
+        QCOMPARE(w.mensajes().count(), 1);
+        QCOMPARE(w.mensajes().last().text, common::typedNumberMessage(QStringLiteral("-")));
+        QCOMPARE(w.mensajes().last().icon, common::MessageIcon::Exclamation);
+        w.mensajes().clear();
         h->iniciarEdicion(11, 1);
         QVERIFY(h->cancelarEdicion());
         QCOMPARE(importe(w, 2020, "neto"), 1234.0312);
         QVERIFY(editar(*h, 11, 1, QString()));
-        QCOMPARE(importe(w, 2020, "neto"), 0.0);
+        QCOMPARE(h->texto(11, 1), QString());
+        QVERIFY(common::isNullValue(
+            fila(w, QStringLiteral("SELECT neto FROM modelo WHERE idanomodelo = ? AND ano = 2020"), { Idano })
+                .value(QStringLiteral("neto"))));
 
         // A "." decimal separator in the locale setting reads the same.
         common::NumberLocale punto = common::NumberLocale::spanish();

@@ -321,6 +321,9 @@ bool GraficoFRM1::Command2_Click()
     if (!p.CargarDatos(IdanoModelo, MetodoPonderacion, G, EmpresaValorada, EmpresaValoradora,
                        EmpresaSolicitante))
         return false;
+    // The years valued are those with figures, which the load found.
+    desde = p.desde.year() + 1;
+    hasta = p.hasta.year();
     abrir(*c->datos, entradas().informes.ConexionPersistente(),
           QStringLiteral("SELECT * FROM tendencia ORDER BY x"));
     return true;

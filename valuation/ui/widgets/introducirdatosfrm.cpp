@@ -1,6 +1,7 @@
 #include "valuation/ui/widgets/introducirdatosfrm.h"
 
 #include "common/messageservice.h"
+#include "common/numberlocale.h"
 #include "common/paths.h"
 #include "common/programcontext.h"
 #include "common/twips.h"
@@ -159,6 +160,7 @@ struct IntroducirdatosFRM::Datos
     void celdaCambiada(const QModelIndex &nueva, const QModelIndex &antes);
 
     void abrirEditor(int tecla);
+    void vaciarCelda();
     void situarEditor();
     void confirmarEditor();
 
@@ -385,10 +387,15 @@ bool IntroducirdatosFRM::Datos::teclaRejilla(QKeyEvent *e)
     case Qt::Key_F2:
         abrirEditor(0);
         return true;
+    case Qt::Key_Delete:
+        vaciarCelda();
+        return true;
     default:
         break;
     }
-    const int k = tecla(e);
+    // The keypad's decimal key types the decimal comma.
+    const int k = common::isKeypadDecimal(e) ? int(common::NumberLocale::current().decimalSeparator.at(0).unicode())
+                                             : tecla(e);
     if (k < 32 || (e->modifiers() & Qt::ControlModifier))
         return false;
     const int fila = actual().fila;
@@ -485,6 +492,18 @@ void IntroducirdatosFRM::Datos::abrirEditor(int k)
     txt->setCursorPosition(a.cursor);
     if (a.seleccion > 0)
         txt->setSelection(a.cursor, a.seleccion);
+}
+
+// Delete on an input cell empties it: no figure, not 0.
+void IntroducirdatosFRM::Datos::vaciarCelda()
+{
+    const Celda c = actual();
+    if (!EsFilaEditable(c.fila) || !grid->currentIndex().isValid()) {
+        mensajes->beep();
+        return;
+    }
+    historico->iniciarEdicion(c.fila, c.columna);
+    historico->confirmarEdicion(QString());
 }
 
 // On the cell under edit less one pixel, so that the grid lines show.
