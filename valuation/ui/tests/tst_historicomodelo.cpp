@@ -118,7 +118,9 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("guardado");
         QTest::addColumn<double>("t5");
         QTest::newRow("2018-2020") << 2018 << 2020 << QVariant() << 50.0;
-        QTest::newRow("2010-2020") << 2010 << 2020 << QVariant() << 10.0;
+        // 100 / 5 would be 20, below the window's own minimum of 25.
+        QTest::newRow("2019-2024") << 2019 << 2024 << QVariant() << 25.0;
+        QTest::newRow("2010-2020") << 2010 << 2020 << QVariant() << 25.0;
         QTest::newRow("2020-2020 with 40 stored") << 2020 << 2020 << QVariant(40.0) << 0.0;
     }
     // A model without parameters opens on the history defaults, creates a
@@ -140,7 +142,10 @@ private Q_SLOTS:
         QVERIFY(h->DatosCargados());
         QCOMPARE(w.mensajes().count(), 0);
         const ParametrosValoracion &p = h->parametros();
-        for (Campo c : { Campo::T1, Campo::T2, Campo::T3, Campo::T4 })
+        // Defaults the run's own checks accept: 30 % tax, a 3 % cost of debt.
+        QCOMPARE(p.valor(Campo::T1).toDouble(), 30.0);
+        QCOMPARE(p.valor(Campo::T2).toDouble(), 3.0);
+        for (Campo c : { Campo::T3, Campo::T4 })
             QCOMPARE(p.valor(c).toDouble(), 0.0);
         QCOMPARE(p.valor(Campo::ponderacion).toInt(), 0);
         QCOMPARE(p.valor(Campo::T5).toDouble(), t5);
@@ -173,7 +178,9 @@ private Q_SLOTS:
                 QVERIFY2(common::isNullValue(f.value(c)), qPrintable(c));
         }
         const QVariantMap a = anomodelo(w);
-        for (const char *c : { "t", "kd", "pr_superior", "pr_inferior" })
+        QCOMPARE(a.value("t").toDouble(), 30.0);
+        QCOMPARE(a.value("kd").toDouble(), 3.0);
+        for (const char *c : { "pr_superior", "pr_inferior" })
             QCOMPARE(a.value(QString::fromLatin1(c)).toDouble(), 0.0);
         QCOMPARE(a.value("metodoponderacion").toInt(), 1);
         QCOMPARE(a.value("porcentajeponderacion").toDouble(), t5);
@@ -183,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(a.value("fechafinal").toDate(), QDate(hasta, 12, 31));
     }
 
-    // The purpose window takes 0 as the weighting default and 2009 for an
+    // The purpose window takes 25 as the weighting default and 2009 for an
     // empty year of start; a stored year 0 becomes the clock's year at once.
     void cargaFinalidad()
     {
@@ -193,7 +200,7 @@ private Q_SLOTS:
         p.IdanoModelo = Idano;
         p.setReloj([] { return QDate(2031, 5, 4); });
         QVERIFY(p.CargarDatos());
-        QCOMPARE(p.valor(Campo::T5).toDouble(), 0.0);
+        QCOMPARE(p.valor(Campo::T5).toDouble(), 25.0);
         QCOMPARE(p.valor(Campo::inicioActividad).toString(), QStringLiteral("2009"));
         QCOMPARE(p.valor(Campo::T6).toDouble(), 10.0);
 
