@@ -357,8 +357,10 @@ void OPrediccion::Grafico_historico_flte_nof(qint64 IdanoModelo, common::ReportV
 {
     Historico h;
     h.nombre = QStringLiteral("grafico_historico_flte_nof");
+    // With the sign of its effect on cash, as the caption and the table say:
+    // a growing need is an outflow, below zero.
     h.valor = [](const QSqlRecord &f) {
-        const double v = -numeroOCero(f, "nof");
+        const double v = numeroOCero(f, "nof");
         return Historico::Valor { v, textoNumero(v) };
     };
     h.tendencia = true;
@@ -407,7 +409,8 @@ void OPrediccion::Grafico_historico_var_fijo(qint64 IdanoModelo, common::ReportV
     Historico h;
     h.nombre = QStringLiteral("Grafico_historico_var_fijo");
     h.valor = [](const QSqlRecord &f) {
-        return columnaOVacio(f, "variacionactivofijofuncional", -1);
+        // The cash effect as stored: an investment is an outflow, below zero.
+        return columnaOVacio(f, "variacionactivofijofuncional");
     };
     h.capas = [](ChartCanvas &c) {
         etiquetasY(c);

@@ -234,7 +234,7 @@ const QList<CasoMetodo> &casosMetodo()
         { "change of fixed assets",
           &OPrediccion::Grafico_historico_var_fijo,
           "Grafico_historico_var_fijo",
-          "200@200@300@200@200@",
+          "-200@-200@-300@-200@-200@",
           0,
           { kEtiquetasY, barras(1, 1, "0x54FF00", "0xFF0000") },
           {},
@@ -271,12 +271,12 @@ const QList<CasoMetodo> &casosMetodo()
         { "working-capital need",
           &OPrediccion::Grafico_historico_flte_nof,
           "grafico_historico_flte_nof",
-          "50@40@-20@20@50@#28@28@28@28@28@",
+          "-50@-40@20@-20@-50@#-28@-28@-28@-28@-28@",
           0,
           { linea(2, "0x0491FE"), kEtiquetasY, kEscala, barras(1, 1, "0x54FF00", "0xFF0000") },
           {},
           true,
-          -2 },
+          2 },
     };
     return casos;
 }
