@@ -138,8 +138,9 @@ public:
     // 0 after "Error en Flte_media_proyeccion: " (an empty table among them).
     double Flte_media_proyeccion();
     // The limits of the continuation value into rst: the limits of the first
-    // row of x = 4 as perpetuities at the two rates, discounted over `anos`
-    // years; a rate of 0 stores 0 with the error flag set.
+    // row of the last projected year (x = anos - 1) as perpetuities at the
+    // two rates, discounted over `anos` years; a rate of 0 stores 0 with the
+    // error flag set.
     void Limites_ValorContinuacion(qint32 anos, double waccSuperior, double waccInferior,
                                    common::ReportVariableTable &rst);
     // The prediction limits of the first five rows of montecarlo, in key

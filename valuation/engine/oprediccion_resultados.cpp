@@ -174,10 +174,14 @@ void OPrediccion::guardarSeriesHistoricas(common::ReportVariableTable &rst)
         { "@flte_variacionactivosfijos@", VariacionActivoFijoHistorico, 0 },
         { "@flte_anuales@", FlteHistorico, 1 },
     };
+    // Fewer valued years than the report's five columns: the columns past
+    // them hold no year (stored 0, marked as not available).
     for (const auto &s : series)
-        for (int k = 0; k < kAnosPorSerie; ++k)
+        for (int k = 0; k < kAnosPorSerie; ++k) {
+            const bool hay = s.primero + k < s.serie.size() && k < NumeroAnos - 1;
             guardar(m_entradas.variables, m_entradas.mensajes, rst, QLatin1String(s.raiz) + sufijo(k),
-                    elemento(s.serie, s.primero + k));
+                    hay ? elemento(s.serie, s.primero + k) : 0.0, !hay);
+        }
 }
 
 void OPrediccion::guardarAnosPeriodo(common::ReportVariableTable &rst)
@@ -188,7 +192,8 @@ void OPrediccion::guardarAnosPeriodo(common::ReportVariableTable &rst)
     guardar(store, m_entradas.mensajes, rst, QStringLiteral("@anoinicial@"), y0 + 1);
     guardar(store, m_entradas.mensajes, rst, QStringLiteral("@anofinal@"), y1);
     for (int k = 0; k < kAnosPorSerie; ++k)
-        guardar(store, m_entradas.mensajes, rst, QStringLiteral("@ano_flte@") + sufijo(k), y0 + 1 + k);
+        guardar(store, m_entradas.mensajes, rst, QStringLiteral("@ano_flte@") + sufijo(k),
+                k < NumeroAnos - 1 ? QVariant(y0 + 1 + k) : QVariant(QString()));
     guardar(store, m_entradas.mensajes, rst, QStringLiteral("@flte_año_inicial_proyeccion@"), y1 + 1);
     guardar(store, m_entradas.mensajes, rst, QStringLiteral("@numeroescenarios@"), Escenarios);
 }
@@ -208,12 +213,18 @@ void OPrediccion::guardarSeriesProyectadas(common::ReportVariableTable &rst)
         { "@flte_anuales_estimados@", FlteEstimado },
     };
     common::ReportVariableStore *store = m_entradas.variables;
+    // The projection covers as many years as the history has after its base.
     for (const auto &s : series)
-        for (int k = 0; k < kAnosPorSerie; ++k)
-            guardar(store, m_entradas.mensajes, rst, QLatin1String(s.raiz) + sufijo(k), elemento(s.serie, k));
+        for (int k = 0; k < kAnosPorSerie; ++k) {
+            const bool hay = k < s.serie.size();
+            guardar(store, m_entradas.mensajes, rst, QLatin1String(s.raiz) + sufijo(k),
+                    hay ? elemento(s.serie, k) : 0.0, !hay);
+        }
     for (int k = 0; k < kAnosPorSerie; ++k)
         guardar(store, m_entradas.mensajes, rst, QStringLiteral("@ano_flte_proyectado@") + sufijo(k),
-                hasta.year() + 1 + k);
+                k < FlteEstimado.size() ? QVariant(hasta.year() + 1 + k) : QVariant(QString()));
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@ano_final_proyeccion@"),
+            hasta.year() + qint32(FlteEstimado.size()));
     // The store finds names whatever their case: these rewrite the two rows
     // of step 4, so the firm's name ends as given, empty included.
     guardar(store, m_entradas.mensajes, rst, QStringLiteral("@Empresavalorada@"), EmpresaValorada);
