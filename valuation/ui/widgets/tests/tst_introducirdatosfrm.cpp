@@ -5,6 +5,7 @@
 #include "common/numberreader.h"
 #include "common/variants.h"
 #include "common/tests/support/testenvironment.h"
+#include "common/twips.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/widgets/numberbox.h"
 #include "data/sqldialect.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -127,6 +129,18 @@ private Q_SLOTS:
         QCOMPARE(texto(0, 0), QStringLiteral("Año 2019"));
         QCOMPARE(texto(0, 3), QStringLiteral("Año 2022"));
         QCOMPARE(fila(), 1);
+        // Scrolled to its top, each row stands beside its caption of the
+        // background picture: row 1 starts 500 twips below the grid's top,
+        // every row is 255 twips high.
+        QCOMPARE(grid()->verticalScrollBar()->value(), 0);
+        for (int f : { 1, 2, 11, 19 }) {
+            const QRect r = grid()->visualRect(grid()->model()->index(f, 0));
+            const QPoint arriba = grid()->viewport()->mapTo(m_ventana.get(), r.topLeft());
+            const int esperado = common::twipsToWholePixels(3240 + 500 + (f - 1) * 255);
+            QVERIFY2(std::abs(arriba.y() - esperado) <= 1,
+                     qPrintable(QStringLiteral("row %1 at %2, caption at %3").arg(f).arg(arriba.y()).arg(esperado)));
+            QCOMPARE(grid()->rowHeight(f), common::twipsToWholePixels(255));
+        }
         QVERIFY(!m_ventana->findChild<QWidget *>(QStringLiteral("cursor(0)"))->isVisible());
         QCOMPARE(caja("desde")->text(), QStringLiteral("2019"));
         QCOMPARE(caja("hasta")->text(), QStringLiteral("2022"));
@@ -368,6 +382,29 @@ private Q_SLOTS:
         QTest::mouseClick(m_ventana->findChild<QWidget *>(QStringLiteral("desdeArriba")), Qt::LeftButton);
         QCOMPARE(texto(0, 0), QStringLiteral("Año 2020"));
         QCOMPARE(hasta->text(), QStringLiteral("2025"));
+    }
+
+    // Twenty rows always show beside their captions, whatever the current
+    // row; the window can be widened until six years fit without scrolling.
+    void seisAnosALaVista()
+    {
+        QLineEdit *desde = caja("desde");
+        desde->setFocus();
+        desde->selectAll();
+        QTest::keyClicks(desde, QStringLiteral("2017"));
+        grid()->setFocus();
+        QCOMPARE(grid()->model()->columnCount(), 6);
+        ir(19, 5);
+        QCOMPARE(grid()->verticalScrollBar()->value(), 0);
+        const QRect cabecera = grid()->visualRect(grid()->model()->index(0, 0));
+        QCOMPARE(cabecera.top(), 0);
+        QVERIFY(grid()->visualRect(grid()->model()->index(19, 5)).bottom() < grid()->viewport()->height());
+
+        const int ancho = m_ventana->width();
+        m_ventana->resize(ancho + 3 * common::twipsToWholePixels(1600), m_ventana->height());
+        QTRY_COMPARE(grid()->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(texto(11, 0), QString());
+        QCOMPARE(texto(0, 0), QStringLiteral("Año 2017"));
     }
 
     // The pointer over ayuda(10): help 10 of the window's key, the icon lit.
