@@ -754,6 +754,11 @@ void PanelModelos::Modelos_Movido()
     }
 }
 
+void PanelModelos::setInfo(const QString &texto)
+{
+    m_info->setText(texto);
+}
+
 void PanelModelos::Texto2_Change()
 {
     if (m_texto2Cancel || m_mostrando || !hayModelo())
