@@ -308,6 +308,9 @@ private:
     // the last valued-year row and the model's anomodelo row.
     void guardarFinanciacionYValor(common::ReportVariableTable &rst, qint64 IdanoModelo,
                                    const QSqlRecord &ultima);
+    // The balance-sheet masses of the last valued year, as amounts and as
+    // percentages of their side, for the working-capital chart.
+    void guardarMasasPatrimoniales(common::ReportVariableTable &rst, const QSqlRecord &ultima);
 
     double PerMedio_Empresa = 0;
     double PerMin_Empresa = 0;

@@ -102,8 +102,9 @@ void OPrediccion::LimitesMontecarlo(common::ReportVariableTable &rst)
                 = { QStringLiteral("#n#"), QStringLiteral("#n+1#"), QStringLiteral("#n+2#"),
                     QStringLiteral("#n+3#"), QStringLiteral("#n+4#") };
             bool primera = true;
-            // The first experiment's years: as many as the projection has.
-            const int proyectados = std::clamp(NumeroAnos - 1, 0, 5);
+            // The first experiment's years: as many as the loaded projection
+            // has; before a load, the five of a full model.
+            const int proyectados = NumeroAnos > 0 ? std::clamp(NumeroAnos - 1, 0, 5) : 5;
             for (int k = 0; k < proyectados; ++k) {
                 const QString &sufijo = sufijos[k];
                 siguienteFila(q);

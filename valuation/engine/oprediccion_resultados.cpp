@@ -7,13 +7,16 @@
 #include "common/errortrap.h"
 #include "common/findings.h"
 #include "common/reportvariables.h"
+#include "common/vbconvert.h"
 #include "common/vberror.h"
+#include "common/xel.h"
 #include "data/oconexionbasedatos.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <memory>
 
 namespace valuation {
@@ -107,6 +110,7 @@ bool OPrediccion::GuardarResultados(qint16 n, qint32 MetodoPonderacion, qint64 I
             if (!guardarEstadisticasHistoricas(rst, MetodoPonderacion, IdanoModelo, filas))
                 return false;
             guardarFinanciacionYValor(rst, IdanoModelo, filas.isEmpty() ? QSqlRecord() : filas.constLast());
+            guardarMasasPatrimoniales(rst, filas.isEmpty() ? QSqlRecord() : filas.constLast());
 
             // 11. to 13.
             LimitesMontecarlo(rst);
@@ -116,6 +120,45 @@ bool OPrediccion::GuardarResultados(qint16 n, qint32 MetodoPonderacion, qint64 I
             return true;
         },
         common::MessageIcon::Exclamation);
+}
+
+void OPrediccion::guardarMasasPatrimoniales(common::ReportVariableTable &rst, const QSqlRecord &ultima)
+{
+    const auto importe = [&](const char *columna) {
+        return common::CDbl(common::Xel::SiesNulo_Poner_valor(ultima.value(QLatin1String(columna)), 0.0));
+    };
+    // Fixed assets: the functional ones and the financial and extra-functional
+    // investments; current: stocks, customers and cash.
+    const double af = importe("activofijointangible") + importe("activofijomaterial")
+        + importe("inversionescontrol") + inversiones_financieras + activoextrafuncional;
+    const double ac = importe("ext") + importe("cli") + medios_liquidos;
+    const double neto = importe("neto");
+    const double pf = importe("prestamos");
+    const double pc = importe("acreedores");
+    // A negative equity is drawn on the asset side: each side sums to 100 %.
+    const double activo = af + ac + std::max(-neto, 0.0);
+    const double pasivo = pf + pc + std::max(neto, 0.0);
+    const auto porcentaje = [](double parte, double total) { return total != 0 ? parte / total * 100 : 0.0; };
+    common::ReportVariableStore *store = m_entradas.variables;
+    const struct
+    {
+        const char *nombre;
+        double importe;
+        double porcentaje;
+    } masas[] = {
+        { "af", af, porcentaje(af, activo) },
+        { "ac", ac, porcentaje(ac, activo) },
+        { "n", neto, porcentaje(neto, neto < 0 ? activo : pasivo) },
+        { "idve", 0, 0 },
+        { "pryg", 0, 0 },
+        { "pf", pf, porcentaje(pf, pasivo) },
+        { "pc", pc, porcentaje(pc, pasivo) },
+    };
+    for (const auto &m : masas) {
+        const QString nombre = QLatin1String(m.nombre) + u'@';
+        guardar(store, m_entradas.mensajes, rst, u'@' + nombre, m.importe);
+        guardar(store, m_entradas.mensajes, rst, QStringLiteral("@%") + nombre, m.porcentaje);
+    }
 }
 
 QList<QSqlRecord> OPrediccion::filasValoradas(qint64 IdanoModelo)

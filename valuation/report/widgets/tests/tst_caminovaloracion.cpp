@@ -163,13 +163,7 @@ private:
 
 void TestCaminoValoracion::initTestCase()
 {
-    QString why;
-    bool sinServidor = false;
-    if (!m_mundo.prepararBase(&why, &sinServidor)) {
-        if (sinServidor && !testsupport::runningInCi())
-            QSKIP(qPrintable(why));
-        QFAIL(qPrintable(why));
-    }
+    INFORME_PREPARAR_BASE(m_mundo);
 }
 
 void TestCaminoValoracion::cleanupTestCase()
@@ -184,9 +178,7 @@ void TestCaminoValoracion::init()
 
 void TestCaminoValoracion::cleanup()
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_mundo.cerrar();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_mensajes.reset();
 }
 
