@@ -707,10 +707,14 @@ void OPrediccion::Grafico_Evolucion_Per_Bolsa(qint64, common::ReportVariableTabl
             if (q.lastError().isValid())
                 throw falloSql(q);
             double suma = 0;
-            for (const QSqlRecord &f : filas) {
+            // Past ten years every other year is named, counting back from
+            // the last, or the four-figure years run into each other.
+            const bool alternos = filas.size() > 10;
+            for (qsizetype i = 0; i < filas.size(); ++i) {
+                const QSqlRecord &f = filas.at(i);
                 datos += common::CStr(f.value(QStringLiteral("valor"))) + u'@';
                 suma += numero(f, "valor");
-                LabelsX += anoDe(f) + u'@';
+                LabelsX += (alternos && (filas.size() - 1 - i) % 2 ? QString() : anoDe(f)) + u'@';
             }
             // 3. to 6.
             const qsizetype n = filas.size();
