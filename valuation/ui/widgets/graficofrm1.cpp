@@ -3,6 +3,7 @@
 #include "charts/chart.h"
 #include "charts/imagewriter.h"
 #include "charts/widgets/chartviewer.h"
+#include "charts/widgets/forecastwindowwidget.h"
 #include "common/errortrap.h"
 #include "common/findings.h"
 #include "common/messageservice.h"
@@ -565,8 +566,8 @@ data::Recordset &GraficoFRM1::modelo() const
 void GraficoFRM1::show()
 {
     cargar();
-    QWidget::show();
-    raise();
+    // Painted before the history charts keep the event loop busy.
+    charts::showPainted(*this);
 }
 
 void GraficoFRM1::hide()
