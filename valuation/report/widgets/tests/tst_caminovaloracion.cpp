@@ -14,10 +14,14 @@
 #include "report/widgets/corvane_analisisfrm.h"
 #include "valuation/report/widgets/tests/informefixture.h"
 #include "valuation/ui/parametrosvaloracion.h"
+#include "valuation/ui/widgets/capitalcirculante.h"
 #include "valuation/ui/widgets/finalidadinformefrm.h"
+#include "charts/widgets/surfaceview.h"
 #include "valuation/ui/widgets/introducirdatosfrm.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -359,6 +363,52 @@ void TestCaminoValoracion::deLosDatosTecleadosAlInforme()
             esta(euros(f.variacion.at(k)), "activo fijo");
         }
     }
+
+    // "Análisis Patrimonial": the working-capital chart of the valued model,
+    // drawn and copied as drawn.
+    struct : workspace::VentanaCapitalCirculante
+    {
+        valuation::CapitalCirculante ventana;
+        void setTitulo(const QString &nombre, const QString &ano) override { ventana.setTitulo(nombre, ano); }
+        void Grafico_Click() override { ventana.Grafico_Click(); }
+        void setLabelempresa(const QString &texto) override { ventana.setLabelempresa(texto); }
+        void mostrar(QWidget *owner) override { ventana.mostrar(owner); }
+    } patrimonio;
+    valuation::CapitalCirculante &capital = patrimonio.ventana;
+    m_mundo.ventana().setVentanaCapitalCirculante(&patrimonio);
+    auto *patrimonial = m_mundo.ventana().findChild<QPushButton *>(QStringLiteral("Command3"));
+    QVERIFY(patrimonial);
+    QTest::mouseClick(patrimonial, Qt::LeftButton);
+    QTRY_VERIFY(capital.isVisible());
+    for (const QString &t : m_mensajes->texts())
+        QVERIFY2(!t.contains(QStringLiteral("Capital Circulante")), qPrintable(t));
+    const auto coloresDe = [](const QImage &imagen) {
+        QSet<QRgb> colores;
+        for (int y = 0; y < imagen.height(); y += 4)
+            for (int x = 0; x < imagen.width(); x += 4)
+                colores.insert(imagen.pixel(x, y));
+        return colores.size();
+    };
+    // The masses of the last year typed: equity and loans as typed.
+    common::ReportVariableStore *variables = m_mundo.contexto().variablesInformes;
+    QVERIFY(variables);
+    const auto tabla = variables->open(0);
+    QVERIFY(tabla);
+    const auto masa = [&](const char *nombre) {
+        const auto fila = tabla->find(QLatin1String(nombre));
+        return fila ? fila->valor.toDouble() : -1.0;
+    };
+    QCOMPARE(masa("@N@"), 905000.0);
+    QCOMPARE(masa("@PF@"), 190000.0);
+    QCOMPARE(masa("@%AF@") + masa("@%AC@"), 100.0);
+    // An empty frame with its title has some 60 colours; the boxes add more.
+    QVERIFY(capital.VD()->isVisible());
+    QVERIFY2(coloresDe(capital.VD()->image()) > 100, "the working-capital chart is empty");
+    QTest::mouseClick(capital.findChild<QPushButton *>(QStringLiteral("Command12")), Qt::LeftButton);
+    QVERIFY(coloresDe(QGuiApplication::clipboard()->image()) > 100);
+    QTest::keyClick(&capital, Qt::Key_Escape);
+    QVERIFY(!capital.isVisible());
+    m_mundo.ventana().setVentanaCapitalCirculante(nullptr);
 
     // The same value as a model of the typed years alone.
     QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE anomodelo SET fechainicio = ?, fechafinal = ? WHERE idano = ?"),
