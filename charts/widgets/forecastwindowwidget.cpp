@@ -1,34 +1,58 @@
 #include "charts/widgets/forecastwindowwidget.h"
 
 #include "charts/widgets/chartviewer.h"
+#include "common/programcontext.h"
+#include "common/twips.h"
+#include "common/widgets/imageninstalada.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
-#include <QVBoxLayout>
+#include <QWindow>
 
 namespace charts {
 
 namespace {
 
-// The scenario charts are 1130 pixels wide with their masks, drawn down to y = 640.
-constexpr int ViewerWidth = 1130;
-constexpr int ViewerHeight = 650;
 // The status line's colours: white on the dark blue &H00C00000& (BGR).
 constexpr QRgb TextoFondo = qRgb(0x00, 0x00, 0xC0);
+constexpr QStringView Fondo = u"\\datoslocales\\mask\\calgra\\front.xel";
 
 } // namespace
 
+void showPainted(QWidget &window)
+{
+    window.show();
+    window.raise();
+    // The window system maps a new window a moment later: wait for it (a
+    // bounded wait), then paint, so the window is never seen empty while the
+    // work that follows keeps the event loop busy.
+    QElapsedTimer espera;
+    espera.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && espera.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    window.repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// A fixed tool window of 7665 x 1725 twips: its picture, the status line and
+// the progress bar; the chart viewer lends its surface and is never seen.
 ForecastWindowWidget::ForecastWindowWidget(QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent,
+              Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Generando Gráficos"));
-    auto *layout = new QVBoxLayout(this);
+    setFixedSize(common::twipsRect(0, 0, 7665, 1725).size());
+    m_fondo = new QLabel(this);
+    m_fondo->setGeometry(rect());
+    m_fondo->setScaledContents(true);
     m_viewer = new ChartViewer(this);
-    m_viewer->setMinimumSize(ViewerWidth, ViewerHeight);
+    m_viewer->hide();
     m_texto = new QLabel(QStringLiteral("Calculando..."), this);
     m_texto->setTextFormat(Qt::PlainText);
     m_texto->setAlignment(Qt::AlignCenter);
@@ -37,14 +61,20 @@ ForecastWindowWidget::ForecastWindowWidget(QWidget *parent)
     colores.setColor(QPalette::Window, QColor(TextoFondo));
     colores.setColor(QPalette::WindowText, Qt::white);
     m_texto->setPalette(colores);
-    m_texto->setMargin(4);
+    m_texto->setGeometry(common::twipsRect(240, 600, 7185, 345));
     m_progress = new QProgressBar(this);
+    m_progress->setGeometry(common::twipsRect(240, 1080, 7185, 345));
     m_progress->setMaximum(13);
     m_progress->setValue(0);
-    layout->addWidget(m_viewer, 1);
-    layout->addWidget(m_texto);
-    layout->addWidget(m_progress);
-    adjustSize();
+    try {
+        // The program's installation folder, when a program is running.
+        common::ProgramContext *contexto = common::ProgramContext::setCurrent(nullptr);
+        common::ProgramContext::setCurrent(contexto);
+        if (contexto)
+            m_fondo->setPixmap(common::imagenInstalada(contexto->programa().LocalPath, Fondo.toString()));
+    } catch (...) {
+        // The window goes on without its picture.
+    }
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = geometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -62,7 +92,7 @@ ForecastWindowWidget &ForecastWindowWidget::instance()
 
 void ForecastWindowWidget::show()
 {
-    QWidget::show();
+    showPainted(*this);
 }
 
 void ForecastWindowWidget::hide()
@@ -83,6 +113,8 @@ void ForecastWindowWidget::setProgressMaximum(int maximum)
 void ForecastWindowWidget::setProgressPosition(int position)
 {
     m_progress->setValue(position);
+    if (isVisible())
+        m_progress->repaint();
 }
 
 void ForecastWindowWidget::Informacion(const QString &text)

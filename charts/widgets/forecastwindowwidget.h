@@ -11,6 +11,10 @@ namespace charts {
 
 class ChartViewer;
 
+// Shows `window` and paints it once the window system has mapped it, so a
+// window shown before a long piece of work is never seen empty.
+void showPainted(QWidget &window);
+
 // The forecast window: caption "Generando Gráficos", the chart viewer, the
 // status line `Texto` ("Calculando..." when made, white on dark blue,
 // centred) and below it a progress bar (maximum 13, position 0 when made).
@@ -39,6 +43,7 @@ public:
     QLabel &Texto() const { return *m_texto; }
 
 private:
+    QLabel *m_fondo = nullptr;
     ChartViewer *m_viewer = nullptr;
     QLabel *m_texto = nullptr;
     QProgressBar *m_progress = nullptr;

@@ -65,15 +65,15 @@ CrearEmpresa::CrearEmpresa(QWidget *owner, data::OConexionBasedatos *conexion, Q
     m_hasta = new common::DateBox(this);
     m_hasta->setObjectName(QStringLiteral("hasta"));
     m_hasta->setGeometry(common::twipsRect(6945, 1770, 945, 390));
+    // The two boxes' labels, shown or hidden with them.
+    QLabel *etiquetaDesde = etiqueta(this, QStringLiteral("LabelDesde"), QStringLiteral("Año inicial del Plan"),
+                                     common::twipsRect(4170, 1560, 2400, 240));
+    QLabel *etiquetaHasta = etiqueta(this, QStringLiteral("LabelHasta"), QStringLiteral("Año Final del Plan"),
+                                     common::twipsRect(6945, 1530, 1800, 240));
     if (!NuevaEmpresa::muestraFechas(m_programa)) {
-        m_desde->setVisible(false);
-        m_hasta->setVisible(false);
-        etiqueta(this, QStringLiteral("LabelDesde"), QStringLiteral("Año inicial del Plan"),
-                 common::twipsRect(4170, 1560, 2400, 240))
-            ->setVisible(false);
-        etiqueta(this, QStringLiteral("LabelHasta"), QStringLiteral("Año Final del Plan"),
-                 common::twipsRect(6945, 1530, 1800, 240))
-            ->setVisible(false);
+        for (QWidget *w : { static_cast<QWidget *>(m_desde), static_cast<QWidget *>(m_hasta),
+                            static_cast<QWidget *>(etiquetaDesde), static_cast<QWidget *>(etiquetaHasta) })
+            w->setVisible(false);
     }
 
     m_aceptar = new QPushButton(QStringLiteral("Aceptar"), this);

@@ -117,7 +117,9 @@ bool LimitedePrediccion(const QSqlDatabase &informes, common::MessageService &me
         const float mediaX = float(sumaX / n);
         const float sumaXCuadrado = float(sumaX * sumaX);
         const float sxx = float(double(sumaX2) - double(sumaXCuadrado) / n);
-        const double t = TStudent(informes, n);
+        // Two projected years lie on their own line (no residual, no degree
+        // of freedom): the limits are the line itself.
+        const double t = n == 2 ? 0.0 : TStudent(informes, n);
 
         for (FilaTendencia &f : filas) {
             f.yp = tendencia.Pendiente * float(f.x) + tendencia.Ordenada;

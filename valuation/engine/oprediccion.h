@@ -26,6 +26,11 @@ namespace valuation {
 class ChartCanvas;
 class ForecastHost;
 
+// Why the years with figures `anos` (in order) of the period primero to
+// ultimo cannot be valued: fewer than three, or a year without figures
+// between two with them. Empty when they can.
+QString faltanAnos(const QList<int> &anos, int primero, int ultimo);
+
 // quintara's valuation object: one instance values one model of one company
 // by discounting its free cash flow (FLTE). CargarDatos loads the model's
 // parameters and yearly history, writes the derived yearly columns back into
@@ -133,8 +138,9 @@ public:
     // 0 after "Error en Flte_media_proyeccion: " (an empty table among them).
     double Flte_media_proyeccion();
     // The limits of the continuation value into rst: the limits of the first
-    // row of x = 4 as perpetuities at the two rates, discounted over `anos`
-    // years; a rate of 0 stores 0 with the error flag set.
+    // row of the last projected year (x = anos - 1) as perpetuities at the
+    // two rates, discounted over `anos` years; a rate of 0 stores 0 with the
+    // error flag set.
     void Limites_ValorContinuacion(qint32 anos, double waccSuperior, double waccInferior,
                                    common::ReportVariableTable &rst);
     // The prediction limits of the first five rows of montecarlo, in key
@@ -302,6 +308,9 @@ private:
     // the last valued-year row and the model's anomodelo row.
     void guardarFinanciacionYValor(common::ReportVariableTable &rst, qint64 IdanoModelo,
                                    const QSqlRecord &ultima);
+    // The balance-sheet masses of the last valued year, as amounts and as
+    // percentages of their side, for the working-capital chart.
+    void guardarMasasPatrimoniales(common::ReportVariableTable &rst, const QSqlRecord &ultima);
 
     double PerMedio_Empresa = 0;
     double PerMin_Empresa = 0;

@@ -45,6 +45,61 @@ QVariant nulo()
     return QVariant(QMetaType::fromType<double>());
 }
 
+// Columns 1 to 13 of the load's query are the figures typed in the history
+// window: a year has figures when one of them is neither empty nor 0.
+bool conCifras(const QSqlQuery &q)
+{
+    for (int i = 1; i <= 13; ++i) {
+        const QVariant v = q.value(i);
+        if (!common::isNullValue(v) && v.isValid() && v.toDouble() != 0.0)
+            return true;
+    }
+    return false;
+}
+
+QString listaAnos(const QList<int> &anos)
+{
+    QStringList l;
+    for (int a : anos)
+        l << QString::number(a);
+    if (l.size() < 2)
+        return l.join(QString());
+    const QString ultimo = l.takeLast();
+    return l.join(QStringLiteral(", ")) + QStringLiteral(" y ") + ultimo;
+}
+
+} // namespace
+
+// The first year is the base of the changes and the trend needs two
+// projected years: three years with figures at least.
+QString faltanAnos(const QList<int> &anos, int primero, int ultimo)
+{
+    const QString periodo = QStringLiteral("%1–%2").arg(primero).arg(ultimo);
+    if (anos.size() < 3)
+        return QStringLiteral("No se puede valorar la empresa: en el periodo %1 %2. La valoración necesita "
+                              "al menos tres años seguidos con datos (el primero es la base de las "
+                              "variaciones). Introduzca los datos de los años que faltan en los Datos "
+                              "Históricos de la Empresa.")
+            .arg(periodo,
+                 anos.size() == 1 ? QStringLiteral("sólo tiene datos el año ") + listaAnos(anos)
+                                  : QStringLiteral("sólo tienen datos los años ") + listaAnos(anos));
+    QList<int> vacios;
+    for (int a = anos.constFirst(); a <= anos.constLast(); ++a) {
+        if (!anos.contains(a))
+            vacios << a;
+    }
+    if (vacios.isEmpty())
+        return QString();
+    const QString hueco = vacios.size() == 1 ? QStringLiteral("el año %1, que queda").arg(vacios.constFirst())
+                                             : QStringLiteral("los años %1, que quedan").arg(listaAnos(vacios));
+    return QStringLiteral("No se puede valorar la empresa: en el periodo %1 tienen datos los años %2, pero no %3 "
+                          "entre ellos. Los años valorados deben seguirse: introduzca sus datos o acorte el "
+                          "periodo.")
+        .arg(periodo, listaAnos(anos), hueco);
+}
+
+namespace {
+
 // One yearly row: what the load reads and what it derives.
 struct Fila
 {
@@ -122,28 +177,31 @@ bool OPrediccion::cargar(qint64 IdanoModelo, qint16 MetodoPonderacion1, float g1
     ejecutar(qm,
              QStringLiteral("SELECT idmodelo, intereses, aaactivointangible, activofijointangible, "
                             "activofijomaterial, aaactivomaterial, inversionescontrol, ext, cli, acreedores, "
-                            "resultado, dai, prestamos, neto, nof, variacionactivofijofuncional FROM modelo "
+                            "resultado, dai, prestamos, neto, nof, variacionactivofijofuncional, ano FROM modelo "
                             "WHERE idanomodelo = ? AND ano >= ? AND ano <= ? ORDER BY ano"),
              { IdanoModelo, desde.year(), hasta.year() });
     std::vector<Fila> filas;
+    QList<int> anos;
     const double tPorCiento = oCero(a.value(4));
     while (qm.next()) {
+        // A year in which nothing was typed is no year of history; in a year
+        // with figures an empty cell counts as 0, as the history window says.
+        if (!conCifras(qm))
+            continue;
+        anos << qm.value(16).toInt();
         // 5. First pass.
         Fila f;
         f.idmodelo = qm.value(0).toLongLong();
         f.ahorro = std::abs(oCero(qm.value(1))) * (1 - tPorCiento / 100);
         f.bruto = std::abs(oCero(qm.value(2))) + oCero(qm.value(3)) + oCero(qm.value(4))
             + std::abs(oCero(qm.value(5))) + oCero(qm.value(6));
-        const QVariant ext = qm.value(7);
-        const QVariant cli = qm.value(8);
-        f.acexplotacion
-            = common::isNullValue(ext) || common::isNullValue(cli) ? 0.0 : almacenado(ext) + almacenado(cli);
+        f.acexplotacion = oCero(qm.value(7)) + oCero(qm.value(8));
         f.ahorroLeido = f.ahorro;
         f.pcexplotacion = oCero(qm.value(9));
-        f.resultado = qm.value(10);
-        f.dai = qm.value(11);
-        f.prestamos = qm.value(12);
-        f.neto = qm.value(13);
+        f.resultado = oCero(qm.value(10));
+        f.dai = oCero(qm.value(11));
+        f.prestamos = oCero(qm.value(12));
+        f.neto = oCero(qm.value(13));
         f.nof = qm.value(14);
         f.variacion = qm.value(15);
         f.escritas = { { QStringLiteral("ahorrointereses"), f.ahorro },
@@ -162,6 +220,16 @@ bool OPrediccion::cargar(qint64 IdanoModelo, qint16 MetodoPonderacion1, float g1
         m_entradas.mensajes.message(aviso);
         return false;
     }
+    if (const QString falta = faltanAnos(anos, desde.year(), hasta.year()); !falta.isEmpty()) {
+        common::MessageRequest aviso;
+        aviso.icon = common::MessageIcon::Exclamation;
+        aviso.text = falta;
+        m_entradas.mensajes.message(aviso);
+        return false;
+    }
+    // The period valued: the years with figures.
+    desde = desde.addYears(anos.constFirst() - desde.year());
+    hasta = hasta.addYears(anos.constLast() - hasta.year());
 
     // 4. The method's settings and the names.
     MetodoPonderacion = MetodoPonderacion1;

@@ -32,8 +32,6 @@ enum Comprobacion {
     ValorNetoNoRepresentativo = 21,
 };
 
-// Years of discounting of the continuation value.
-constexpr qint32 kAnosDescuento = 5;
 
 // A column of a row read by another step; a missing one is a fault of the
 // caller, named.
@@ -168,7 +166,8 @@ void OPrediccion::guardarFinanciacionYValor(common::ReportVariableTable &rst, qi
         const double deuda = D / capital * unoMenosT * kd;
         const double WI = deuda + E / capital * (B + PI);
         const double WS = deuda + E / capital * (B + PS);
-        Limites_ValorContinuacion(kAnosDescuento, WS, WI, rst);
+        // The continuation value is discounted over the projected years.
+        Limites_ValorContinuacion(NumeroAnos - 1, WS, WI, rst);
         escribir(QStringLiteral("@%lim_inferior_WACC@"), WI);
         escribir(QStringLiteral("@%lim_superior_WACC@"), WS);
         escribir(QStringLiteral("@lim_inferior_WACC@"), WI / 100);

@@ -357,8 +357,10 @@ void OPrediccion::Grafico_historico_flte_nof(qint64 IdanoModelo, common::ReportV
 {
     Historico h;
     h.nombre = QStringLiteral("grafico_historico_flte_nof");
+    // With the sign of its effect on cash, as the caption and the table say:
+    // a growing need is an outflow, below zero.
     h.valor = [](const QSqlRecord &f) {
-        const double v = -numeroOCero(f, "nof");
+        const double v = numeroOCero(f, "nof");
         return Historico::Valor { v, textoNumero(v) };
     };
     h.tendencia = true;
@@ -407,7 +409,8 @@ void OPrediccion::Grafico_historico_var_fijo(qint64 IdanoModelo, common::ReportV
     Historico h;
     h.nombre = QStringLiteral("Grafico_historico_var_fijo");
     h.valor = [](const QSqlRecord &f) {
-        return columnaOVacio(f, "variacionactivofijofuncional", -1);
+        // The cash effect as stored: an investment is an outflow, below zero.
+        return columnaOVacio(f, "variacionactivofijofuncional");
     };
     h.capas = [](ChartCanvas &c) {
         etiquetasY(c);
@@ -704,10 +707,14 @@ void OPrediccion::Grafico_Evolucion_Per_Bolsa(qint64, common::ReportVariableTabl
             if (q.lastError().isValid())
                 throw falloSql(q);
             double suma = 0;
-            for (const QSqlRecord &f : filas) {
+            // Past ten years every other year is named, counting back from
+            // the last, or the four-figure years run into each other.
+            const bool alternos = filas.size() > 10;
+            for (qsizetype i = 0; i < filas.size(); ++i) {
+                const QSqlRecord &f = filas.at(i);
                 datos += common::CStr(f.value(QStringLiteral("valor"))) + u'@';
                 suma += numero(f, "valor");
-                LabelsX += anoDe(f) + u'@';
+                LabelsX += (alternos && (filas.size() - 1 - i) % 2 ? QString() : anoDe(f)) + u'@';
             }
             // 3. to 6.
             const qsizetype n = filas.size();

@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -24,7 +25,6 @@ namespace {
 
 // The last projected year of every experiment and the year past it, which
 // the mean leaves out.
-constexpr int kUltimoAnoProyectado = 4;
 constexpr int kAnoExcluidoDeLaMedia = 5;
 
 void siguienteFila(QSqlQuery &q)
@@ -70,7 +70,7 @@ void OPrediccion::Limites_ValorContinuacion(qint32 anos, double waccSuperior, do
             ejecutar(q,
                      QStringLiteral("SELECT limitesuperior, limiteinferior FROM montecarlo WHERE x = ? "
                                     "ORDER BY idmontecarlo"),
-                     { kUltimoAnoProyectado });
+                     { anos - 1 });
             siguienteFila(q);
             const QVariant superior = q.value(0);
             const QVariant inferior = q.value(1);
@@ -102,7 +102,11 @@ void OPrediccion::LimitesMontecarlo(common::ReportVariableTable &rst)
                 = { QStringLiteral("#n#"), QStringLiteral("#n+1#"), QStringLiteral("#n+2#"),
                     QStringLiteral("#n+3#"), QStringLiteral("#n+4#") };
             bool primera = true;
-            for (const QString &sufijo : sufijos) {
+            // The first experiment's years: as many as the loaded projection
+            // has; before a load, the five of a full model.
+            const int proyectados = NumeroAnos > 0 ? std::clamp(NumeroAnos - 1, 0, 5) : 5;
+            for (int k = 0; k < proyectados; ++k) {
+                const QString &sufijo = sufijos[k];
                 siguienteFila(q);
                 const double superior = common::CDbl(q.value(0));
                 const double inferior = common::CDbl(q.value(1));

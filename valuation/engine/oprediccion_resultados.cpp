@@ -7,13 +7,16 @@
 #include "common/errortrap.h"
 #include "common/findings.h"
 #include "common/reportvariables.h"
+#include "common/vbconvert.h"
 #include "common/vberror.h"
+#include "common/xel.h"
 #include "data/oconexionbasedatos.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <memory>
 
 namespace valuation {
@@ -107,6 +110,7 @@ bool OPrediccion::GuardarResultados(qint16 n, qint32 MetodoPonderacion, qint64 I
             if (!guardarEstadisticasHistoricas(rst, MetodoPonderacion, IdanoModelo, filas))
                 return false;
             guardarFinanciacionYValor(rst, IdanoModelo, filas.isEmpty() ? QSqlRecord() : filas.constLast());
+            guardarMasasPatrimoniales(rst, filas.isEmpty() ? QSqlRecord() : filas.constLast());
 
             // 11. to 13.
             LimitesMontecarlo(rst);
@@ -116,6 +120,45 @@ bool OPrediccion::GuardarResultados(qint16 n, qint32 MetodoPonderacion, qint64 I
             return true;
         },
         common::MessageIcon::Exclamation);
+}
+
+void OPrediccion::guardarMasasPatrimoniales(common::ReportVariableTable &rst, const QSqlRecord &ultima)
+{
+    const auto importe = [&](const char *columna) {
+        return common::CDbl(common::Xel::SiesNulo_Poner_valor(ultima.value(QLatin1String(columna)), 0.0));
+    };
+    // Fixed assets: the functional ones and the financial and extra-functional
+    // investments; current: stocks, customers and cash.
+    const double af = importe("activofijointangible") + importe("activofijomaterial")
+        + importe("inversionescontrol") + inversiones_financieras + activoextrafuncional;
+    const double ac = importe("ext") + importe("cli") + medios_liquidos;
+    const double neto = importe("neto");
+    const double pf = importe("prestamos");
+    const double pc = importe("acreedores");
+    // A negative equity is drawn on the asset side: each side sums to 100 %.
+    const double activo = af + ac + std::max(-neto, 0.0);
+    const double pasivo = pf + pc + std::max(neto, 0.0);
+    const auto porcentaje = [](double parte, double total) { return total != 0 ? parte / total * 100 : 0.0; };
+    common::ReportVariableStore *store = m_entradas.variables;
+    const struct
+    {
+        const char *nombre;
+        double importe;
+        double porcentaje;
+    } masas[] = {
+        { "af", af, porcentaje(af, activo) },
+        { "ac", ac, porcentaje(ac, activo) },
+        { "n", neto, porcentaje(neto, neto < 0 ? activo : pasivo) },
+        { "idve", 0, 0 },
+        { "pryg", 0, 0 },
+        { "pf", pf, porcentaje(pf, pasivo) },
+        { "pc", pc, porcentaje(pc, pasivo) },
+    };
+    for (const auto &m : masas) {
+        const QString nombre = QLatin1String(m.nombre) + u'@';
+        guardar(store, m_entradas.mensajes, rst, u'@' + nombre, m.importe);
+        guardar(store, m_entradas.mensajes, rst, QStringLiteral("@%") + nombre, m.porcentaje);
+    }
 }
 
 QList<QSqlRecord> OPrediccion::filasValoradas(qint64 IdanoModelo)
@@ -174,10 +217,14 @@ void OPrediccion::guardarSeriesHistoricas(common::ReportVariableTable &rst)
         { "@flte_variacionactivosfijos@", VariacionActivoFijoHistorico, 0 },
         { "@flte_anuales@", FlteHistorico, 1 },
     };
+    // Fewer valued years than the report's five columns: the columns past
+    // them hold no year (stored 0, marked as not available).
     for (const auto &s : series)
-        for (int k = 0; k < kAnosPorSerie; ++k)
+        for (int k = 0; k < kAnosPorSerie; ++k) {
+            const bool hay = s.primero + k < s.serie.size() && k < NumeroAnos - 1;
             guardar(m_entradas.variables, m_entradas.mensajes, rst, QLatin1String(s.raiz) + sufijo(k),
-                    elemento(s.serie, s.primero + k));
+                    hay ? elemento(s.serie, s.primero + k) : 0.0, !hay);
+        }
 }
 
 void OPrediccion::guardarAnosPeriodo(common::ReportVariableTable &rst)
@@ -188,7 +235,8 @@ void OPrediccion::guardarAnosPeriodo(common::ReportVariableTable &rst)
     guardar(store, m_entradas.mensajes, rst, QStringLiteral("@anoinicial@"), y0 + 1);
     guardar(store, m_entradas.mensajes, rst, QStringLiteral("@anofinal@"), y1);
     for (int k = 0; k < kAnosPorSerie; ++k)
-        guardar(store, m_entradas.mensajes, rst, QStringLiteral("@ano_flte@") + sufijo(k), y0 + 1 + k);
+        guardar(store, m_entradas.mensajes, rst, QStringLiteral("@ano_flte@") + sufijo(k),
+                k < NumeroAnos - 1 ? QVariant(y0 + 1 + k) : QVariant(QString()));
     guardar(store, m_entradas.mensajes, rst, QStringLiteral("@flte_año_inicial_proyeccion@"), y1 + 1);
     guardar(store, m_entradas.mensajes, rst, QStringLiteral("@numeroescenarios@"), Escenarios);
 }
@@ -208,12 +256,18 @@ void OPrediccion::guardarSeriesProyectadas(common::ReportVariableTable &rst)
         { "@flte_anuales_estimados@", FlteEstimado },
     };
     common::ReportVariableStore *store = m_entradas.variables;
+    // The projection covers as many years as the history has after its base.
     for (const auto &s : series)
-        for (int k = 0; k < kAnosPorSerie; ++k)
-            guardar(store, m_entradas.mensajes, rst, QLatin1String(s.raiz) + sufijo(k), elemento(s.serie, k));
+        for (int k = 0; k < kAnosPorSerie; ++k) {
+            const bool hay = k < s.serie.size();
+            guardar(store, m_entradas.mensajes, rst, QLatin1String(s.raiz) + sufijo(k),
+                    hay ? elemento(s.serie, k) : 0.0, !hay);
+        }
     for (int k = 0; k < kAnosPorSerie; ++k)
         guardar(store, m_entradas.mensajes, rst, QStringLiteral("@ano_flte_proyectado@") + sufijo(k),
-                hasta.year() + 1 + k);
+                k < FlteEstimado.size() ? QVariant(hasta.year() + 1 + k) : QVariant(QString()));
+    guardar(store, m_entradas.mensajes, rst, QStringLiteral("@ano_final_proyeccion@"),
+            hasta.year() + qint32(FlteEstimado.size()));
     // The store finds names whatever their case: these rewrite the two rows
     // of step 4, so the firm's name ends as given, empty included.
     guardar(store, m_entradas.mensajes, rst, QStringLiteral("@Empresavalorada@"), EmpresaValorada);

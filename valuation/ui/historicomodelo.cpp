@@ -3,6 +3,7 @@
 #include "common/currency.h"
 #include "common/errortrap.h"
 #include "common/messageservice.h"
+#include "common/numberreader.h"
 #include "common/variants.h"
 #include "common/vbconvert.h"
 #include "common/vbformat.h"
@@ -25,16 +26,31 @@ const QString FormatoImporte = QStringLiteral("###,###,###,###,##0.00");
 
 using Columna = QList<std::optional<double>>; // 20 cells, row 0 unused
 
-// The computed rows of a column from its input rows.
+// The computed rows of a column from its input rows; a sum of empty cells
+// stays empty.
 void recalcular(Columna &c)
 {
-    auto v = [&](int fila) {
-        return common::Currency(c.at(fila).value_or(0.0));
+    const auto suma = [&](std::initializer_list<int> filas) -> std::optional<double> {
+        common::Currency total;
+        bool alguna = false;
+        for (int f : filas) {
+            if (c.at(f)) {
+                total = total + common::Currency(*c.at(f));
+                alguna = true;
+            }
+        }
+        return alguna ? std::optional<double>(total.toDouble()) : std::nullopt;
     };
-    c[1] = (v(2) + v(4) + v(6)).toDouble();
-    c[7] = (v(8) + v(9)).toDouble();
-    c[13] = v(14).toDouble();
-    c[15] = v(16).toDouble();
+    c[1] = suma({ 2, 4, 6 });
+    c[7] = suma({ 8, 9 });
+    c[13] = c.at(14);
+    c[15] = c.at(16);
+}
+
+// A cell's amount as stored: empty is Null.
+QVariant almacenable(const std::optional<double> &importe)
+{
+    return importe ? QVariant(*importe) : QVariant(QMetaType::fromType<double>());
 }
 
 } // namespace
@@ -146,7 +162,7 @@ Celda mover(Celda c, Tecla tecla, int columnas)
 AperturaEditor abrirEditor(std::optional<double> importe, int tecla)
 {
     AperturaEditor a;
-    a.texto = importe ? QString::number(*importe, 'f', 2) : QString();
+    a.texto = textoImporte(importe);
     if (tecla == 32) {
         a.cursor = int(a.texto.size());
     } else if (tecla < 32) {
@@ -159,18 +175,9 @@ AperturaEditor abrirEditor(std::optional<double> importe, int tecla)
     return a;
 }
 
-std::optional<double> valorEditor(const QString &texto)
+common::TypedNumber valorEditor(const QString &texto)
 {
-    QString t = texto;
-    t.remove(u',');
-    t = t.trimmed();
-    if (t.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return common::readTypedNumber(texto);
 }
 
 // --- HistoricoModelo -------------------------------------------------------------------
@@ -358,16 +365,10 @@ bool HistoricoModelo::CargarDatos()
             columnasLeidas[c] = col;
         }
         q.finish();
-        // Rows created now show 0 in every data cell.
+        // Rows created now are empty: nothing typed, no year of history.
         for (int c = 0; c < n; ++c) {
-            if (!leida.at(c) || !existentes.contains(desde.year() + c)) {
-                Columna col(FilasHistorico);
-                for (int f = 1; f < FilasHistorico; ++f) {
-                    if (f != 10 && f != 17)
-                        col[f] = 0.0;
-                }
-                columnasLeidas[c] = col;
-            }
+            if (!leida.at(c) || !existentes.contains(desde.year() + c))
+                columnasLeidas[c] = Columna(FilasHistorico);
         }
 
         d->parametros.IdanoModelo = IdanoModelo;
@@ -437,9 +438,13 @@ bool HistoricoModelo::GuardarDatos(bool SoloColumnaActual)
             QVariantList valores;
             for (const FilaHistorico &f : filasHistorico()) {
                 if (!f.columna.isEmpty())
-                    valores << valor(f.fila, c);
+                    valores << almacenable(importe(f.fila, c));
             }
-            valores << (common::Currency(valor(7, c)) - common::Currency(valor(15, c))).toDouble()
+            const bool circulante = importe(7, c) || importe(15, c);
+            valores << almacenable(circulante ? std::optional<double>((common::Currency(valor(7, c))
+                                                                        - common::Currency(valor(15, c)))
+                                                                           .toDouble())
+                                              : std::nullopt)
                     << data::SqlDialect::trueValue() << clave;
             ejecutar(q, actualizar, valores);
         }
@@ -507,20 +512,39 @@ bool HistoricoModelo::confirmarEdicion(const QString &textoEditor)
 {
     if (!d->editando)
         return true;
+    const common::TypedNumber n = valorEditor(textoEditor);
+    if (n.status == common::TypedNumber::NotNumeric) {
+        // Refused, named in the message; the cell keeps its amount.
+        d->editando = false;
+        common::MessageRequest aviso;
+        aviso.icon = common::MessageIcon::Exclamation;
+        aviso.text = common::typedNumberMessage(textoEditor);
+        d->mensajes.message(aviso);
+        return true;
+    }
+    return guardarEdicion(n.isEmpty() ? std::nullopt : std::optional<double>(n.value));
+}
+
+bool HistoricoModelo::guardarEdicion(std::optional<double> nuevo)
+{
     d->editando = false;
     const int r = d->filaEdicion;
     const int c = d->columnaEdicion;
-    // No number in the editor ("-" alone) keeps the cell's amount.
-    double v = valorEditor(textoEditor).value_or(valor(r, c));
-    if (r == 3 || r == 5)
-        v = -std::abs(v);
-    else if (r == 18 || r == 19)
-        v = std::abs(v);
     Columna &col = d->columnas[c];
-    try {
-        col[r] = common::Currency(v).toDouble();
-    } catch (...) {
-        // Beyond the Currency range: the amount stays.
+    if (nuevo) {
+        double v = *nuevo;
+        if (r == 3 || r == 5)
+            v = -std::abs(v);
+        else if (r == 18 || r == 19)
+            v = std::abs(v);
+        try {
+            col[r] = common::Currency(v).toDouble();
+        } catch (...) {
+            // Beyond the Currency range: the amount stays.
+        }
+    } else {
+        // An emptied cell: no figure, not 0.
+        col[r] = std::nullopt;
     }
     recalcular(col);
     for (int f : { r, 1, 7, 13, 15 })
@@ -530,7 +554,9 @@ bool HistoricoModelo::confirmarEdicion(const QString &textoEditor)
 
 bool HistoricoModelo::cancelarEdicion()
 {
-    return confirmarEdicion(QStringLiteral("-"));
+    if (!d->editando)
+        return true;
+    return guardarEdicion(importe(d->filaEdicion, d->columnaEdicion));
 }
 
 void HistoricoModelo::setModeloGuardado(std::function<void()> releer)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/numberreader.h"
 #include "valuation/ui/parametrosvaloracion.h"
 
 #include <QDate>
@@ -72,8 +73,7 @@ inline bool descartaCaracter(int fila, int caracter)
 }
 
 // How the editor opens on a cell: by the key that opened it (0: the
-// grid's own gesture), on the cell's amount written with "." as decimal
-// point and no grouping.
+// grid's own gesture), on the cell's amount as the grid shows it.
 struct AperturaEditor
 {
     QString texto;
@@ -81,9 +81,9 @@ struct AperturaEditor
     int seleccion = 0;
 };
 AperturaEditor abrirEditor(std::optional<double> importe, int tecla);
-// The editor's number: "." decimal point, "," grouping. Empty text: 0; a
-// text that is no number ("-" alone): none.
-std::optional<double> valorEditor(const QString &texto);
+// The editor's text read as the grid shows numbers ("12.000,5"): empty, a
+// number, or refused.
+common::TypedNumber valorEditor(const QString &texto);
 
 // The historical data window without its window: the model's years in
 // table modelo as the grid's content, its period, the hidden panel of
@@ -140,8 +140,10 @@ public:
 
     // The edit: opened on (fila, columna) of an input row; committed with
     // the editor's text (sign rules, the Currency amount, the computed rows
-    // of the column, the year's save), or cancelled (Escape: the cell's
-    // amount again, the year stored all the same). False when the save failed.
+    // of the column, the year's save; an empty text empties the cell, a text
+    // that is no number is refused with a message and the cell keeps its
+    // amount), or cancelled (Escape: the cell's amount again, the year stored
+    // all the same). False when the save failed.
     void iniciarEdicion(int fila, int columna);
     int FilaEdicion() const;
     int ColumnaEdicion() const;
@@ -161,6 +163,8 @@ Q_SIGNALS:
     void celdaCambiada(int fila, int columna);
 
 private:
+    bool guardarEdicion(std::optional<double> nuevo);
+
     struct Datos;
     std::unique_ptr<Datos> d;
 };

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 
 namespace valuation {
@@ -297,10 +298,17 @@ QVariant ParametrosValoracion::porDefecto(Campo campo) const
     case Campo::compradora:
     case Campo::Texto:
         return QString();
+    // The defaults pass the windows' own checks: the tax rate of its caption,
+    // the cost of debt the check falls back to (a 0 % would be flagged by the
+    // run), a weighting of 25 % at least.
+    case Campo::T1:
+        return 30.0;
+    case Campo::T2:
+        return 3.0;
     case Campo::T5:
         if (m_ventana == VentanaParametros::Historico)
-            return numeroAnos > 1 ? 100.0 / double(numeroAnos - 1) : 0.0;
-        return 0.0;
+            return numeroAnos > 1 ? std::max(25.0, 100.0 / double(numeroAnos - 1)) : 0.0;
+        return 25.0;
     case Campo::T6:
         return 10.0;
     case Campo::T7:

@@ -231,7 +231,7 @@ class VentanaCapitalCirculante
 {
 public:
     virtual ~VentanaCapitalCirculante() = default;
-    // The chart's title: the company and "Año " + year + " " + period text.
+    // The chart's title: the company and the last year valued.
     virtual void setTitulo(const QString &NombreEmpresaGrafico, const QString &AnoEmpresaGrafico) = 0;
     // Grafico_Click: the chart on its drawing surface, shown.
     virtual void Grafico_Click() = 0;

@@ -248,8 +248,13 @@ void DefinirInformeFRM::Inicializar(qint64 idempresa, const QString &Nombre, con
         m_objetivo->setCurrentIndex(Objetivo);
     m_empresaValoradora->setText(EmpresaValoradora);
     m_empresaCompradora->setText(EmpresaCompradora);
-    if (m_evolucion)
+    if (m_evolucion) {
+        // The periods are the company's own: its name, not its key.
+        m_modeloEvolucion->clearValueItems(0);
+        m_modeloEvolucion->addValueItem(0, idempresa, Nombre);
+        m_modeloEvolucion->setTranslate(0, true);
         CargarModelosEvolucion();
+    }
     CargarGruposYEvolucion();
 }
 

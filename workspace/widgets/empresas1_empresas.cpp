@@ -144,6 +144,7 @@ void Empresas1::Eliminar_Click()
         common::msgBox(QStringLiteral("No existen Empresas, pulse sobre 'Añadir' para añadir una empresa y "
                                       "poder introducir modelos para generar informes."),
                        common::vbInformation);
+        m_panel->setInfo(QStringLiteral(" Sin Modelos "));
         m_panel->mostrarSolapa(false);
     }
 }

@@ -392,6 +392,13 @@ void PanelModelos::construirLista()
     for (int codigo = 0; codigo < nombresPeriodo().size(); ++codigo)
         m_modeloLista->addValueItem(ColPeriodo, codigo, nombresPeriodo().at(codigo));
     m_modeloLista->setTranslate(ColPeriodo, true);
+    // The valuation's weighting methods 1 to 3 by the names its purpose
+    // window gives them.
+    const QString metodos[] = { QStringLiteral("Primer Año"), QStringLiteral("Último Año"),
+                                QStringLiteral("Sin Ponderar") };
+    for (int codigo = 1; codigo <= 3; ++codigo)
+        m_modeloLista->addValueItem(ColMetodo, codigo, metodos[codigo - 1]);
+    m_modeloLista->setTranslate(ColMetodo, true);
 
     auto *cuerpo = new QHBoxLayout;
     m_lista2 = new data::RejillaRegistros(pagina);
@@ -752,6 +759,11 @@ void PanelModelos::Modelos_Movido()
         m_info->setText(QStringLiteral(" Sin Modelos "));
         mostrarSolapa(false);
     }
+}
+
+void PanelModelos::setInfo(const QString &texto)
+{
+    m_info->setText(texto);
 }
 
 void PanelModelos::Texto2_Change()

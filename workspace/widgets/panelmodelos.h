@@ -70,6 +70,8 @@ public:
     qint32 NumeroDiasPeriodo() const;
     // The tab strip (quintara, merovane), shown or hidden with the company list.
     void mostrarSolapa(bool visible);
+    // The label Info beside the tab strip.
+    void setInfo(const QString &texto);
     // The report command; the workspace gives it (shows the not-available
     // message until the report road is built).
     void setInforme(std::function<void(int)> informe);

@@ -1,11 +1,15 @@
 // The forecast window's status line: its look when made, and Informacion,
-// which shows a text in it and lets pending events run.
+// which shows a text in it and lets pending events run; the window's frame
+// and its painting when shown.
+#include "charts/widgets/chartviewer.h"
 #include "charts/widgets/forecastwindowwidget.h"
 #include "common/tests/support/widgetsmain.h"
+#include "common/twips.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 class TestForecastWindowWidget : public QObject
@@ -16,7 +20,25 @@ private Q_SLOTS:
     void statusLineWhenMade();
     void informacionShowsTheTextAndLetsEventsRun_data();
     void informacionShowsTheTextAndLetsEventsRun();
+    void fixedToolWindowPaintedWhenShown();
 };
+
+namespace {
+
+// Counts the paint events of one widget.
+class Pinturas : public QObject
+{
+public:
+    int veces = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++veces;
+        return false;
+    }
+};
+
+} // namespace
 
 void TestForecastWindowWidget::statusLineWhenMade()
 {
@@ -57,6 +79,26 @@ void TestForecastWindowWidget::informacionShowsTheTextAndLetsEventsRun()
     QVERIFY(corrido);
     QCOMPARE(ventana.Texto().text(), text);
     QCOMPARE(ventana.Texto().textFormat(), Qt::PlainText);
+}
+
+// The fixed tool window of 7665 x 1725 twips, with no minimise or maximise
+// button; show returns with the window painted, before any work follows.
+void TestForecastWindowWidget::fixedToolWindowPaintedWhenShown()
+{
+    charts::ForecastWindowWidget ventana;
+    QVERIFY(ventana.windowFlags().testFlag(Qt::Tool));
+    QVERIFY(!ventana.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!ventana.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(ventana.size(), common::twipsRect(0, 0, 7665, 1725).size());
+    QCOMPARE(ventana.minimumSize(), ventana.maximumSize());
+    Pinturas pinturas;
+    ventana.installEventFilter(&pinturas);
+    ventana.show();
+    QVERIFY(ventana.windowHandle()->isExposed());
+    QVERIFY(pinturas.veces > 0);
+    QVERIFY(!ventana.chartViewer().isVisible());
+    QVERIFY(ventana.rect().contains(ventana.progressBar().geometry()));
+    QVERIFY(ventana.rect().contains(ventana.Texto().geometry()));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestForecastWindowWidget)

@@ -2,9 +2,9 @@
 
 // The placeholders of quintara's report blocks that the report road fills
 // itself, not the valuation's variables: the company, its activity, the
-// period and the page break, and the pictures it inserts (the rows of
-// CaminoQuintara::graficosValoracion, listed here because the content tests
-// cannot link the road, and the break-even chart).
+// period, the report's date and the page break, and the pictures it inserts
+// (the rows of CaminoQuintara::graficosValoracion, listed here because the
+// content tests cannot link the road, and the break-even chart).
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +16,7 @@ inline const QStringList &textosCaminoQuintara()
         QStringLiteral("@empresa@"),
         QStringLiteral("@actividad_empresa@"),
         QStringLiteral("@periodo@"),
+        QStringLiteral("@fecha_informe@"),
         QStringLiteral("@saltodepagina@"),
     };
     return nombres;

@@ -238,6 +238,9 @@ void TestCrearEmpresa::defaultsPerProgram()
 
     QCOMPARE(w.windowTitle(), QStringLiteral("Asistente para la Creación de una Nueva Empresa"));
     QCOMPARE(hijo<common::DateBox>(w, "desde")->isVisible(), fechasVisibles);
+    // The two boxes carry their labels.
+    QCOMPARE(hijo<QLabel>(w, "LabelDesde")->isVisible(), fechasVisibles);
+    QCOMPARE(hijo<QLabel>(w, "LabelHasta")->isVisible(), fechasVisibles);
     QCOMPARE(hijo<common::DateBox>(w, "hasta")->isVisible(), fechasVisibles);
     QCOMPARE(w.palette().color(QPalette::Window) == QColor(Qt::white) && w.autoFillBackground(), fondoBlanco);
     for (const char *oculto : { "TipoModeloText", "Periodo", "TipoActividad" })

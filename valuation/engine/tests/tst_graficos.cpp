@@ -234,7 +234,7 @@ const QList<CasoMetodo> &casosMetodo()
         { "change of fixed assets",
           &OPrediccion::Grafico_historico_var_fijo,
           "Grafico_historico_var_fijo",
-          "200@200@300@200@200@",
+          "-200@-200@-300@-200@-200@",
           0,
           { kEtiquetasY, barras(1, 1, "0x54FF00", "0xFF0000") },
           {},
@@ -271,12 +271,12 @@ const QList<CasoMetodo> &casosMetodo()
         { "working-capital need",
           &OPrediccion::Grafico_historico_flte_nof,
           "grafico_historico_flte_nof",
-          "50@40@-20@20@50@#28@28@28@28@28@",
+          "-50@-40@20@-20@-50@#-28@-28@-28@-28@-28@",
           0,
           { linea(2, "0x0491FE"), kEtiquetasY, kEscala, barras(1, 1, "0x54FF00", "0xFF0000") },
           {},
           true,
-          -2 },
+          2 },
     };
     return casos;
 }
@@ -296,6 +296,7 @@ private Q_SLOTS:
     void efficiency();
     void efficiencyWithoutLogarithm();
     void marketChart();
+    void marketChartNamesEveryOtherYearOfALongSeries();
     void marketChartCapsTheCompanyRatio();
     void meter();
     void olderNetResultChartOnlyShows();
@@ -553,6 +554,26 @@ void TestGraficos::marketChart()
                                           "Desbordamiento") });
     QCOMPARE(g.mundo.mensajes().records().value(0).icon, common::MessageIcon::Exclamation);
     QVERIFY(!QFileInfo::exists(g.imagen(QStringLiteral("Grafico_Evolucion_Per_Bolsa"))));
+}
+
+void TestGraficos::marketChartNamesEveryOtherYearOfALongSeries()
+{
+    // Twelve market years: the last is named, the one before it not, and so
+    // back to the first.
+    Graficos g;
+    GRAFICOS_PREPARAR(g);
+    QVERIFY(sembrarPerBolsa(g.mundo.dbInformes(), { 12, 25, 18, 15, 22, 16, 12, 25, 18, 15, 22, 16 }));
+    g.dibujar(&OPrediccion::Grafico_Evolucion_Per_Bolsa);
+    const QStringList textos = g.lienzo().textos();
+    const auto rotulos = std::find_if(textos.cbegin(), textos.cend(), [](const QString &t) {
+        return t.startsWith(QStringLiteral("RotulosX_Enumerados "));
+    });
+    QVERIFY(rotulos != textos.cend());
+    const QStringList anos = rotulos->mid(20).split(u'|');
+    QCOMPARE(anos.size(), 12);
+    for (qsizetype i = 0; i < anos.size(); ++i)
+        QCOMPARE(anos.at(i).isEmpty(), i % 2 == 0);
+    QCOMPARE(g.mundo.mensajes().texts(), QStringList());
 }
 
 void TestGraficos::marketChartCapsTheCompanyRatio()

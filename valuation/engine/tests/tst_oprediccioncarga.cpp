@@ -63,6 +63,10 @@ private Q_SLOTS:
     void growthIsFormedInSinglePrecision();
     void failedLoadChangesNothing_data();
     void failedLoadChangesNothing();
+    void yearsWithoutFiguresAreNoHistory_data();
+    void yearsWithoutFiguresAreNoHistory();
+    void yearsThatCannotBeValued_data();
+    void yearsThatCannotBeValued();
 };
 
 void TestOPrediccionCarga::creationDefaults()
@@ -239,10 +243,15 @@ void TestOPrediccionCarga::failedLoadChangesNothing_data()
     const int error = int(common::MessageIcon::Critical);
     QTest::newRow("no row in the period")
         << "periodo" << 1 << kSinDatos << int(common::MessageIcon::Exclamation);
-    QTest::newRow("empty last equity")
-        << "neto" << 1 << QStringLiteral("Error en cargarDatos:Uso no válido de Null") << error;
-    QTest::newRow("two rows, last-year weighting")
-        << "dos" << 2 << QStringLiteral("Error en cargarDatos:División por cero") << error;
+    QTest::newRow("empty start date")
+        << "fecha" << 1 << QStringLiteral("Error en cargarDatos:Uso no válido de Null") << error;
+    QTest::newRow("two years, fewer than the valuation needs")
+        << "dos" << 2
+        << QStringLiteral("No se puede valorar la empresa: en el periodo 2019–2020 sólo tienen datos los años "
+                          "2019 y 2020. La valoración necesita al menos tres años seguidos con datos (el "
+                          "primero es la base de las variaciones). Introduzca los datos de los años que "
+                          "faltan en los Datos Históricos de la Empresa.")
+        << int(common::MessageIcon::Exclamation);
     QTest::newRow("no model row") << "modelo" << 1 << QString() << error;
     QTest::newRow("trend table refused") << "tendencia" << 1 << QString() << error;
 }
@@ -259,14 +268,16 @@ void TestOPrediccionCarga::failedLoadChangesNothing()
     if (caso == u"periodo") {
         m.fechaInicio = QDate(2030, 1, 1);
         m.fechaFinal = QDate(2031, 12, 31);
-    } else if (caso == u"neto") {
-        m.anos.last().neto = QVariant();
     } else if (caso == u"dos") {
         m.anos.resize(2);
         m.fechaFinal = QDate(2020, 12, 31);
     }
     VALORACION_PREPARAR(mundo, m);
     QVERIFY(sembrarTendencia(mundo));
+    if (caso == u"fecha")
+        QVERIFY(datatest::ejecutar(mundo.dbPrograma(),
+                                   QStringLiteral("UPDATE anomodelo SET fechainicio = NULL WHERE idano = ?"),
+                                   { m.idano }));
     if (caso == u"tendencia") {
         // The trend table refuses a row: the modelo rows are rolled back too.
         QVERIFY(datatest::ejecutar(mundo.dbInformes(),
@@ -290,6 +301,106 @@ void TestOPrediccionCarga::failedLoadChangesNothing()
     QCOMPARE(filasModelo(mundo, m), antes);
     QCOMPARE(tendencia(mundo), tendenciaAntes);
     QCOMPARE(tendenciaAntes.size(), 1);
+}
+
+// The years of the period in which nothing was typed (rows left empty by
+// the history window, or zeros stored by an older one) are skipped: the load
+// values the years with figures exactly as a model of those years alone,
+// and an empty cell of a year with figures counts as 0.
+void TestOPrediccionCarga::yearsWithoutFiguresAreNoHistory_data()
+{
+    QTest::addColumn<bool>("ceros");
+    QTest::newRow("empty rows") << false;
+    QTest::newRow("rows of zeros") << true;
+}
+
+void TestOPrediccionCarga::yearsWithoutFiguresAreNoHistory()
+{
+    QFETCH(bool, ceros);
+    QList<double> flteSolos;
+    QList<double> resultadoSolos;
+    double waccSolos = 0;
+    {
+        Mundo mundo;
+        const Modelo m;
+        VALORACION_PREPARAR(mundo, m);
+        OPrediccion solos(mundo.entradas({ 0.5 }));
+        QVERIFY(solos.CargarDatos(m.idano, 1, 25.0f, QString(), QString(), QString()));
+        flteSolos = solos.flteHistorico();
+        resultadoSolos = solos.resultadoEstimado();
+        waccSolos = solos.WACC;
+    }
+
+    Mundo mundo;
+    Modelo m;
+    m.fechaInicio = QDate(2017, 1, 1);
+    m.fechaFinal = QDate(2024, 12, 31);
+    if (ceros) {
+        for (int ano : { 2017, 2018, 2023, 2024 })
+            m.anos.append({ ano, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.0, 0.0 });
+    }
+    VALORACION_PREPARAR(mundo, m);
+    if (!ceros) {
+        qint64 clave = 9001;
+        for (int ano : { 2017, 2018, 2023, 2024 })
+            QVERIFY(datatest::ejecutar(mundo.dbPrograma(),
+                                       QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo, idempresa, ano, "
+                                                      "visible) VALUES (?, ?, ?, ?, -1)"),
+                                       { clave++, m.idano, m.idempresa, ano }));
+    }
+    OPrediccion prediccion(mundo.entradas({ 0.5 }));
+    QVERIFY(prediccion.CargarDatos(m.idano, 1, 25.0f, QString(), QString(), QString()));
+    QCOMPARE(mundo.mensajes().texts(), QStringList());
+    QCOMPARE(prediccion.numeroAnos(), 4);
+    QCOMPARE(prediccion.desde.year(), 2019);
+    QCOMPARE(prediccion.hasta.year(), 2022);
+    QCOMPARE(prediccion.flteHistorico(), flteSolos);
+    QCOMPARE(prediccion.resultadoEstimado(), resultadoSolos);
+    QCOMPARE_CERCA(prediccion.WACC, waccSolos);
+    QCOMPARE(tendencia(mundo).size(), 3);
+    // The rows without figures are not written.
+    for (const QVariantMap &f : filasModelo(mundo, m)) {
+        const int ano = f.value(QStringLiteral("ano")).toInt();
+        if (ano < 2019 || ano > 2022)
+            QVERIFY2(common::isNullValue(f.value(QStringLiteral("flte"))), qPrintable(QString::number(ano)));
+    }
+
+    // An empty cell of a year with figures is 0: no loans in the last year.
+    QVERIFY(datatest::ejecutar(mundo.dbPrograma(),
+                               QStringLiteral("UPDATE modelo SET prestamos = NULL, ext = NULL WHERE "
+                                              "idanomodelo = ? AND ano = 2022"),
+                               { m.idano }));
+    QVERIFY(prediccion.CargarDatos(m.idano, 1, 25.0f, QString(), QString(), QString()));
+    QCOMPARE(mundo.mensajes().texts(), QStringList());
+    QCOMPARE(prediccion.Prestamos, 0.0);
+    QCOMPARE(prediccion.numeroAnos(), 4);
+    // The customers alone are the operating current assets (600, not 0).
+    QCOMPARE_CERCA(filasModelo(mundo, m).at(5).value(QStringLiteral("acexplotacion")).toDouble(), 600.0);
+}
+
+void TestOPrediccionCarga::yearsThatCannotBeValued_data()
+{
+    QTest::addColumn<QList<int>>("anos");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("three in a row") << QList<int> { 2022, 2023, 2024 } << QString();
+    QTest::newRow("one")
+        << QList<int> { 2024 }
+        << QStringLiteral("No se puede valorar la empresa: en el periodo 2019–2024 sólo tiene datos el año "
+                          "2024. La valoración necesita al menos tres años seguidos con datos (el primero es "
+                          "la base de las variaciones). Introduzca los datos de los años que faltan en los "
+                          "Datos Históricos de la Empresa.");
+    QTest::newRow("a gap")
+        << QList<int> { 2019, 2021, 2022, 2024 }
+        << QStringLiteral("No se puede valorar la empresa: en el periodo 2019–2024 tienen datos los años 2019, "
+                          "2021, 2022 y 2024, pero no los años 2020 y 2023, que quedan entre ellos. Los años "
+                          "valorados deben seguirse: introduzca sus datos o acorte el periodo.");
+}
+
+void TestOPrediccionCarga::yearsThatCannotBeValued()
+{
+    QFETCH(QList<int>, anos);
+    QFETCH(QString, mensaje);
+    QCOMPARE(valuation::faltanAnos(anos, 2019, 2024), mensaje);
 }
 
 VENNICK_TEST_MAIN(TestOPrediccionCarga)

@@ -82,7 +82,9 @@ private Q_SLOTS:
     void chartPhaseShowsItsProgress();
     void periodChoosesTheTable_data();
     void periodChoosesTheTable();
-    void shortModelStopsInTheHistorySeries();
+    void shortModelLeavesTheColumnsPastItsYearsEmpty();
+    void balanceSheetMassesOfTheLastYear_data();
+    void balanceSheetMassesOfTheLastYear();
 };
 
 void TestResultados::writesTheFrameVariables()
@@ -213,24 +215,82 @@ void TestResultados::periodChoosesTheTable()
         QCOMPARE(valor(v.mundo, otra, slot), slot == escrita ? 5050.0 : 1.0);
 }
 
-void TestResultados::shortModelStopsInTheHistorySeries()
+void TestResultados::shortModelLeavesTheColumnsPastItsYearsEmpty()
 {
-    // 2018 to 2022: four valued years, one short of every series.
+    // 2018 to 2022: four valued years, one column short of every series.
     Valoracion v;
     v.modelo.fechaInicio = QDate(2018, 1, 1);
     v.modelo.anos.removeFirst();
     RESULTADOS_PREPARAR(v.mundo, v.modelo, v.datos);
     QVERIFY(v.cargar());
-    QVERIFY(!v.prediccion->GuardarResultados(1, v.datos.metodo, v.modelo.idano));
-    QVERIFY(v.mundo.mensajes().texts().contains(kErrorIndice));
-    QCOMPARE(v.mundo.mensajes().records().last().icon, common::MessageIcon::Exclamation);
+    QVERIFY(v.prediccion->GuardarResultados(1, v.datos.metodo, v.modelo.idano));
     Mundo &m = v.mundo;
-    QCOMPARE(valor(m, QStringLiteral("@valormedioEmpresa@")), 5937.5);
-    QVERIFY(fila(m, 0, QStringLiteral("@periodo_actividad@")).rellena);
-    QVERIFY(fila(m, 0, QStringLiteral("@flte_resultadoneto@#n+3#")).rellena);
-    QVERIFY(!fila(m, 0, QStringLiteral("@flte_resultadoneto@#n+4#")).rellena);
-    QVERIFY(!fila(m, 0, QStringLiteral("@flte_dotamortizacion@#n#")).rellena);
-    QVERIFY(!fila(m, 0, QStringLiteral("@n_anos_historicos@")).rellena);
+    QVERIFY(!m.mensajes().texts().join(u'\n').contains(QStringLiteral("Error en GuardarResultados")));
+    QCOMPARE(valor(m, QStringLiteral("@n_anos_historicos@")), 4.0);
+    for (const char *raiz : { "@flte_resultadoneto@", "@flte_dotamortizacion@", "@flte_anuales@" }) {
+        const common::ReportVariableRow dentro = fila(m, 0, QLatin1String(raiz) + sufijo(3));
+        QVERIFY(dentro.rellena);
+        QVERIFY(!dentro.err.toBool());
+        // The fifth column holds no year: 0 and marked as not available.
+        const common::ReportVariableRow fuera = fila(m, 0, QLatin1String(raiz) + sufijo(4));
+        QVERIFY(fuera.rellena);
+        QVERIFY(fuera.err.toBool());
+        QCOMPARE(fuera.valor.toDouble(), 0.0);
+    }
+    QCOMPARE(valor(m, QStringLiteral("@ano_flte@") + sufijo(3)), 2022.0);
+    QCOMPARE(texto(m, QStringLiteral("@ano_flte@") + sufijo(4)), QString());
+    QCOMPARE(valor(m, QStringLiteral("@ano_flte_proyectado@") + sufijo(3)), 2026.0);
+    QCOMPARE(texto(m, QStringLiteral("@ano_flte_proyectado@") + sufijo(4)), QString());
+    QCOMPARE(valor(m, QStringLiteral("@ano_final_proyeccion@")), 2026.0);
+}
+
+void TestResultados::balanceSheetMassesOfTheLastYear_data()
+{
+    QTest::addColumn<double>("neto");
+    QTest::addColumn<double>("prestamos");
+    QTest::addColumn<double>("acreedores");
+    // af, ac, n, pf, pc as percentages of their side.
+    QTest::addColumn<QList<double>>("porcentajes");
+    QTest::newRow("equity on the funding side") << 500.0 << 300.0 << 200.0 << QList<double> { 60, 40, 50, 30, 20 };
+    QTest::newRow("a negative equity weighs on the assets")
+        << -250.0 << 750.0 << 500.0 << QList<double> { 48, 32, -20, 60, 40 };
+}
+
+// The working-capital chart of "Análisis Patrimonial" reads the masses of
+// the last valued year.
+void TestResultados::balanceSheetMassesOfTheLastYear()
+{
+    QFETCH(double, neto);
+    QFETCH(double, prestamos);
+    QFETCH(double, acreedores);
+    QFETCH(QList<double>, porcentajes);
+    Valoracion v;
+    valoraciontest::Ano &ultimo = v.modelo.anos.last();
+    ultimo.activofijointangible = 100;
+    ultimo.activofijomaterial = 400;
+    ultimo.inversionescontrol = 0;
+    ultimo.ext = 100;
+    ultimo.cli = 200;
+    // The financial investments are fixed assets, the cash a current one.
+    v.datos.inversionesFinancieras = 100;
+    v.datos.mediosLiquidos = 100;
+    ultimo.neto = neto;
+    ultimo.prestamos = prestamos;
+    ultimo.acreedores = acreedores;
+    RESULTADOS_PREPARAR(v.mundo, v.modelo, v.datos);
+    QVERIFY(v.cargar());
+    QVERIFY(v.prediccion->GuardarResultados(1, v.datos.metodo, v.modelo.idano));
+    Mundo &m = v.mundo;
+    const double importes[] = { 600, 400, neto, prestamos, acreedores };
+    const char *masas[] = { "af", "ac", "n", "pf", "pc" };
+    for (int k = 0; k < 5; ++k) {
+        const QString importe = u'@' + QLatin1String(masas[k]) + u'@';
+        const QString porcentaje = QStringLiteral("@%") + QLatin1String(masas[k]) + u'@';
+        QCOMPARE(valor(m, importe), importes[k]);
+        QCOMPARE(valor(m, porcentaje), porcentajes.at(k));
+    }
+    QCOMPARE(valor(m, QStringLiteral("@idve@")), 0.0);
+    QCOMPARE(valor(m, QStringLiteral("@%pryg@")), 0.0);
 }
 
 VENNICK_TEST_MAIN(TestResultados)

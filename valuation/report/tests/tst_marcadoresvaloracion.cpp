@@ -139,7 +139,7 @@ void TestMarcadoresValoracion::initTestCase()
     m_bloques = bloques();
     for (const QString &n : contenidotest::textosCaminoQuintara() + contenidotest::imagenesCaminoQuintara())
         m_camino.insert(common::foldCase(n));
-    QCOMPARE(m_camino.size(), 44);
+    QCOMPARE(m_camino.size(), 45);
 
     valoraciontest::Valoracion v;
     RESULTADOS_PREPARAR(v.mundo, v.modelo, v.datos);

@@ -35,6 +35,50 @@ void procesarEventos()
     QCoreApplication::processEvents();
 }
 
+// The per-year columns of the report's tables, "#n#" to "#n+4#".
+constexpr int ColumnasPorAno = 5;
+const char *const SeriesPorAno[] = {
+    "@ano_flte@",
+    "@flte_resultadoneto@",
+    "@flte_dotamortizacion@",
+    "@flte_nof@",
+    "@flte_intereses@",
+    "@flte_variacionactivosfijos@",
+    "@flte_anuales@",
+    "@ano_flte_proyectado@",
+    "@flte_resultadoneto_estimado@",
+    "@flte_dotamortizacion_estimada@",
+    "@flte_nof_estimado@",
+    "@flte_intereses_estimado@",
+    "@flte_variacionactivosfijos_estimado@",
+    "@flte_anuales_estimados@",
+    "@lim_inferior_flte_proyectado@",
+    "@lim_superior_flte_proyactado@",
+};
+
+QString sufijoAno(int k)
+{
+    return k == 0 ? QStringLiteral("#n#") : QStringLiteral("#n+%1#").arg(k);
+}
+
+// A number the valuation just stored in the report variables; none when the
+// store or the row is missing.
+std::optional<double> variableValorada(common::ProgramContext &contexto, const QString &nombre)
+{
+    if (!contexto.variablesInformes)
+        return std::nullopt;
+    const std::unique_ptr<common::ReportVariableTable> tabla = contexto.variablesInformes->open(0);
+    if (!tabla)
+        return std::nullopt;
+    const std::optional<common::ReportVariableRow> fila = tabla->find(nombre);
+    if (!fila)
+        return std::nullopt;
+    bool ok = false;
+    const double v = fila->valortexto.trimmed().isEmpty() ? fila->valor.toDouble()
+                                                           : fila->valortexto.toDouble(&ok);
+    return fila->valortexto.trimmed().isEmpty() || ok ? std::optional<double>(v) : std::nullopt;
+}
+
 } // namespace
 
 QList<QPair<QString, QString>> CaminoQuintara::graficosValoracion(const QString &carpetaInstalacion,
@@ -190,8 +234,9 @@ bool CaminoQuintara::Command3_Click(workspace::EspacioInforme &e,
             return false;
         const QString nombre = textoCampo(e.empresa(u"nombre"));
         NombreEmpresaGrafico = nombre;
-        AnoEmpresaGrafico
-            = QStringLiteral("Año ") + QString::number(anoModelo(e)) + u' ' + e.TextoPeriodoModelo();
+        // The chart's title reads "... del año 2024": the last year valued.
+        const std::optional<double> anoFinal = variableValorada(e.contexto(), QStringLiteral("@ANOFINAL@"));
+        AnoEmpresaGrafico = QString::number(anoFinal && *anoFinal > 0 ? int(*anoFinal) : anoModelo(e));
         ventana.setTitulo(NombreEmpresaGrafico, AnoEmpresaGrafico);
         ventana.Grafico_Click();
         ventana.setLabelempresa(u'\'' + nombre + u'\'');
@@ -228,6 +273,19 @@ void CaminoQuintara::CompletarInforme(workspace::EspacioInforme &e)
             return;
         const QString periodo = e.TextoPeriodoModelo();
         informe->limpiarVD();
+        // The report names the last year valued, not the model's own year.
+        const std::optional<double> anoFinal = variableValorada(e.contexto(), QStringLiteral("@ANOFINAL@"));
+        const int ano = anoFinal && *anoFinal > 0 ? int(*anoFinal) : anoModelo(e);
+        informe->setAnoInforme(ano);
+        // Fewer valued years than the tables' five columns: the columns past
+        // them stay empty instead of showing years that were not valued.
+        if (const std::optional<double> anos
+            = variableValorada(e.contexto(), QStringLiteral("@N_ANOS_HISTORICOS@"))) {
+            for (int k = std::max(0, int(*anos)); k < ColumnasPorAno; ++k) {
+                for (const char *serie : SeriesPorAno)
+                    informe->ReemplazarTexto(QLatin1String(serie) + sufijoAno(k), QString());
+            }
+        }
         // Without the chart its placeholder goes: no report prints it.
         if (IncluirPuntoMuerto(e))
             informe->InsertarFotografia(QStringLiteral("@graficopuntomuerto@"),
@@ -235,10 +293,13 @@ void CaminoQuintara::CompletarInforme(workspace::EspacioInforme &e)
         else
             informe->ReemplazarTexto(QStringLiteral("@graficopuntomuerto@"), QString());
         if (const std::optional<QString> titulo
-            = TituloPeriodoInforme(e.modelo(u"trimestre").toInt(), anoModelo(e), periodo);
+            = TituloPeriodoInforme(e.modelo(u"trimestre").toInt(), ano, periodo);
             titulo && !common::isNullValue(e.modelo(u"trimestre")))
             informe->setTituloPeriodo(*titulo);
         informe->reemplazarConTextoDelUsuario(QStringLiteral("@empresa@"), textoCampo(e.empresa(u"nombre")));
+        // The cover's date: the day the report is made.
+        informe->reemplazarConTextoDelUsuario(
+            QStringLiteral("@fecha_informe@"), e.contexto().programa().FechaLarga(QDate::currentDate()).toString());
         // The names the valuation writes as variables are typed too: never
         // read as a template (an empty one is left to the merge).
         for (const auto &[marca, nombre] :

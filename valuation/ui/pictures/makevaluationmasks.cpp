@@ -177,25 +177,26 @@ QImage drawForecastMask(const QString &title, const QList<KeyEntry> &key, const 
     antialiased(p);
     ground(p, image.rect());
     titleBand(p, QRect(0, 0, 1125, 64), title, QStringLiteral("Previsión del flujo de caja libre"), 22);
-    whiteCard(p, QRectF(6.5, 76.5, 594, 146));
-    roundedPanel(p, QRectF(616.5, 76.5, 502, 146), QColor(0xF3, 0xF6, 0xFC), kRule, 6);
+    // The chart takes most of the picture; the key and the reading notes
+    // stay beside and below it.
+    whiteCard(p, QRectF(6.5, 76.5, 740, 364));
+    roundedPanel(p, QRectF(760.5, 76.5, 358, 364), QColor(0xF3, 0xF6, 0xFC), kRule, 6);
     p.setPen(kInk);
     p.setFont(pixelFont(14, true));
-    p.drawText(QRectF(634, 84, 470, 24), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Leyenda"));
-    drawKey(p, key, 634, 110, 470, 13, 22);
-
-    roundedPanel(p, QRectF(6.5, 238.5, 1112, 382), QColor(255, 255, 255, 200), kRule, 6);
-    p.setPen(kNavy);
-    p.setFont(pixelFont(18, true));
-    p.drawText(QRectF(26, 254, 1070, 30), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Cómo leer el gráfico"));
-    drawNote(p, note, QRectF(26, 296, 1070, 250), 17);
+    p.drawText(QRectF(778, 84, 322, 24), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Leyenda"));
+    drawKey(p, key, 774, 112, 334, 12, 24);
     p.setPen(kMuted);
-    p.setFont(pixelFont(14));
-    p.drawText(
-        QRectF(26, 570, 1070, 36), Qt::AlignVCenter | Qt::AlignLeft,
-        QStringLiteral("Eje horizontal: años de la previsión. Eje vertical: flujo de caja libre, en la "
-                       "moneda del modelo."));
+    p.setFont(pixelFont(13));
+    p.drawText(QRectF(778, 300, 322, 120), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+               QStringLiteral("Eje horizontal: años de la previsión. Eje vertical: flujo de caja libre, en la "
+                              "moneda del modelo."));
+
+    roundedPanel(p, QRectF(6.5, 452.5, 1112, 170), QColor(255, 255, 255, 200), kRule, 6);
+    p.setPen(kNavy);
+    p.setFont(pixelFont(16, true));
+    p.drawText(QRectF(26, 458, 1070, 26), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Cómo leer el gráfico"));
+    drawNote(p, note, QRectF(26, 488, 1070, 130), 14);
     p.end();
     return image;
 }

@@ -118,7 +118,9 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("guardado");
         QTest::addColumn<double>("t5");
         QTest::newRow("2018-2020") << 2018 << 2020 << QVariant() << 50.0;
-        QTest::newRow("2010-2020") << 2010 << 2020 << QVariant() << 10.0;
+        // 100 / 5 would be 20, below the window's own minimum of 25.
+        QTest::newRow("2019-2024") << 2019 << 2024 << QVariant() << 25.0;
+        QTest::newRow("2010-2020") << 2010 << 2020 << QVariant() << 25.0;
         QTest::newRow("2020-2020 with 40 stored") << 2020 << 2020 << QVariant(40.0) << 0.0;
     }
     // A model without parameters opens on the history defaults, creates a
@@ -140,7 +142,10 @@ private Q_SLOTS:
         QVERIFY(h->DatosCargados());
         QCOMPARE(w.mensajes().count(), 0);
         const ParametrosValoracion &p = h->parametros();
-        for (Campo c : { Campo::T1, Campo::T2, Campo::T3, Campo::T4 })
+        // Defaults the run's own checks accept: 30 % tax, a 3 % cost of debt.
+        QCOMPARE(p.valor(Campo::T1).toDouble(), 30.0);
+        QCOMPARE(p.valor(Campo::T2).toDouble(), 3.0);
+        for (Campo c : { Campo::T3, Campo::T4 })
             QCOMPARE(p.valor(c).toDouble(), 0.0);
         QCOMPARE(p.valor(Campo::ponderacion).toInt(), 0);
         QCOMPARE(p.valor(Campo::T5).toDouble(), t5);
@@ -160,13 +165,22 @@ private Q_SLOTS:
         QCOMPARE(claves.size(), n);
         for (int c = 0; c < n; ++c) {
             QCOMPARE(h->texto(0, c), QStringLiteral("Año %1").arg(desde + c));
+            // Nothing typed yet: empty cells, not zeros.
             for (int f = 1; f < FilasHistorico; ++f)
-                QCOMPARE(h->texto(f, c), (f == 10 || f == 17) ? QString() : QStringLiteral("0,00"));
+                QCOMPARE(h->texto(f, c), QString());
         }
 
         QVERIFY(h->GuardarDatos(false));
+        // The years stay without figures: no amount stored as 0.
+        for (const QVariantMap &f : valoraciontest::filasPorNombre(
+                 w.dbPrograma(), QStringLiteral("SELECT * FROM modelo WHERE idanomodelo = ?"), { Idano })) {
+            for (const QString &c : columnasImporteModelo() + QStringList { QStringLiteral("cc_explotacion") })
+                QVERIFY2(common::isNullValue(f.value(c)), qPrintable(c));
+        }
         const QVariantMap a = anomodelo(w);
-        for (const char *c : { "t", "kd", "pr_superior", "pr_inferior" })
+        QCOMPARE(a.value("t").toDouble(), 30.0);
+        QCOMPARE(a.value("kd").toDouble(), 3.0);
+        for (const char *c : { "pr_superior", "pr_inferior" })
             QCOMPARE(a.value(QString::fromLatin1(c)).toDouble(), 0.0);
         QCOMPARE(a.value("metodoponderacion").toInt(), 1);
         QCOMPARE(a.value("porcentajeponderacion").toDouble(), t5);
@@ -176,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(a.value("fechafinal").toDate(), QDate(hasta, 12, 31));
     }
 
-    // The purpose window takes 0 as the weighting default and 2009 for an
+    // The purpose window takes 25 as the weighting default and 2009 for an
     // empty year of start; a stored year 0 becomes the clock's year at once.
     void cargaFinalidad()
     {
@@ -186,7 +200,7 @@ private Q_SLOTS:
         p.IdanoModelo = Idano;
         p.setReloj([] { return QDate(2031, 5, 4); });
         QVERIFY(p.CargarDatos());
-        QCOMPARE(p.valor(Campo::T5).toDouble(), 0.0);
+        QCOMPARE(p.valor(Campo::T5).toDouble(), 25.0);
         QCOMPARE(p.valor(Campo::inicioActividad).toString(), QStringLiteral("2009"));
         QCOMPARE(p.valor(Campo::T6).toDouble(), 10.0);
 
@@ -292,14 +306,22 @@ private Q_SLOTS:
         QCOMPARE(h->texto(1, 1), QStringLiteral("%1").arg(textoImporte(100 + 20.5 + h->valor(6, 1))));
         QCOMPARE(importe(w, 2020, "activofijofuncionalneto"), 120.5 + h->valor(6, 1));
 
-        // "-" alone and Escape keep the amount; an empty editor commits 0.
+        // A text that is no number is refused by name and keeps the amount;
+        // Escape keeps it too; an empty editor empties the cell (Null, not 0).
         QVERIFY(editar(*h, 11, 1, QStringLiteral("-")));
         QCOMPARE(importe(w, 2020, "neto"), 1234.0312);
+        QCOMPARE(w.mensajes().count(), 1);
+        QCOMPARE(w.mensajes().last().text, common::typedNumberMessage(QStringLiteral("-")));
+        QCOMPARE(w.mensajes().last().icon, common::MessageIcon::Exclamation);
+        w.mensajes().clear();
         h->iniciarEdicion(11, 1);
         QVERIFY(h->cancelarEdicion());
         QCOMPARE(importe(w, 2020, "neto"), 1234.0312);
         QVERIFY(editar(*h, 11, 1, QString()));
-        QCOMPARE(importe(w, 2020, "neto"), 0.0);
+        QCOMPARE(h->texto(11, 1), QString());
+        QVERIFY(common::isNullValue(
+            fila(w, QStringLiteral("SELECT neto FROM modelo WHERE idanomodelo = ? AND ano = 2020"), { Idano })
+                .value(QStringLiteral("neto"))));
 
         // A "." decimal separator in the locale setting reads the same.
         common::NumberLocale punto = common::NumberLocale::spanish();

@@ -103,18 +103,20 @@ private Q_SLOTS:
 
     void editor()
     {
+        // The editor opens on the amount as the grid shows it.
         const AperturaEditor espacio = abrirEditor(1234.5, 32);
-        QCOMPARE(espacio.texto, QStringLiteral("1234.50"));
-        QCOMPARE(espacio.cursor, 7);
+        QCOMPARE(espacio.texto, QStringLiteral("1.234,50"));
+        QCOMPARE(espacio.cursor, 8);
         const AperturaEditor gesto = abrirEditor(12.0, 0);
         QCOMPARE(gesto.seleccion, 5);
         QCOMPARE(abrirEditor(12.0, '-').texto, QStringLiteral("-"));
         const AperturaEditor siete = abrirEditor(12.0, '7');
         QCOMPARE(siete.texto, QStringLiteral("7"));
         QCOMPARE(siete.cursor, 1);
-        QCOMPARE(valorEditor(QStringLiteral("1,234.5")), std::optional<double>(1234.5));
-        QCOMPARE(valorEditor(QString()), std::optional<double>(0.0));
-        QCOMPARE(valorEditor(QStringLiteral("-")), std::nullopt);
+        // Read as it is shown: the text it opens on reads back to the amount.
+        QCOMPARE(valorEditor(espacio.texto).value, 1234.5);
+        QVERIFY(valorEditor(QString()).isEmpty());
+        QCOMPARE(valorEditor(QStringLiteral("-")).status, common::TypedNumber::NotNumeric);
     }
 
     void comprobaciones_data()

@@ -187,13 +187,10 @@ QWidget *FinalidadInformeFRM::Datos::crearControl(Campo c, QWidget *padre)
         for (QPalette::ColorGroup g : { QPalette::Active, QPalette::Inactive })
             p.setColor(g, QPalette::Text, sombra);
         numero->setPalette(p);
-    } else if (c == Campo::T7) {
-        numero->setDisplayFormat(QStringLiteral("###,##0.00;-###,##0.00;Null"));
-        numero->setEditFormat(QStringLiteral("###,##0.00;-###,##0.00"));
-        numero->setRange(-99999, 99999);
     } else {
-        numero->setDisplayFormat(QStringLiteral("####0;;Null"));
-        numero->setEditFormat(QStringLiteral("####0"));
+        // Percentages with their decimals: "4,75" is 4,75 %, not 5.
+        numero->setDisplayFormat(QStringLiteral("###,##0.00;-###,##0.00;Null"));
+        numero->setEditFormat(QStringLiteral("###,##0.##;-###,##0.##"));
         numero->setRange(-99999, 99999);
     }
     numero->installEventFilter(q);

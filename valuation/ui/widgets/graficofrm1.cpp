@@ -3,6 +3,7 @@
 #include "charts/chart.h"
 #include "charts/imagewriter.h"
 #include "charts/widgets/chartviewer.h"
+#include "charts/widgets/forecastwindowwidget.h"
 #include "common/errortrap.h"
 #include "common/findings.h"
 #include "common/messageservice.h"
@@ -321,6 +322,9 @@ bool GraficoFRM1::Command2_Click()
     if (!p.CargarDatos(IdanoModelo, MetodoPonderacion, G, EmpresaValorada, EmpresaValoradora,
                        EmpresaSolicitante))
         return false;
+    // The years valued are those with figures, which the load found.
+    desde = p.desde.year() + 1;
+    hasta = p.hasta.year();
     abrir(*c->datos, entradas().informes.ConexionPersistente(),
           QStringLiteral("SELECT * FROM tendencia ORDER BY x"));
     return true;
@@ -465,11 +469,16 @@ void GraficoFRM1::dibujarPrevision(charts::ChartViewer &Viewer, const QList<doub
     const QString carpeta = common::ProgramContext::current().programa().LocalPath;
     grafico.setBackgroundPicture(
         common::findInstalledFile(carpeta, (montecarlo ? MascaraMontecarlo : MascaraProyectados).toString()));
-    grafico.setPlotArea(65, 85, 500, 100, 0xFFFFFF, charts::NoColor, 0xC0C0C0, 0xC0C0C0, charts::NoColor);
+    // The plot fills the white card of the picture, left of its key.
+    grafico.setPlotArea(95, 96, 630, 300, 0xFFFFFF, charts::NoColor, 0xC0C0C0, 0xC0C0C0, charts::NoColor);
     grafico.yAxis().setWidth(3);
-    grafico.yAxis().setLabelFormat(QStringLiteral("{value|1}"));
+    // Whole euros: the flows carry no cents worth reading.
+    grafico.yAxis().setLabelFormat(QStringLiteral("{value|0}"));
+    // Readable once the picture is shrunk to the page's width.
+    grafico.yAxis().setLabelStyle({}, 13);
     grafico.yAxis().setLinearScale(Tendencia.LimiteMinimo, Tendencia.LimiteMaximo, 0, 0);
     grafico.xAxis().setWidth(3);
+    grafico.xAxis().setLabelStyle({}, 13);
     charts::ScatterLayer &puntos
         = grafico.addScatterLayer(dataX, dataY, {}, charts::Symbol::Circle, 11, 0x00FFFF, charts::NoColor);
     if (montecarlo && anos > 0) {
@@ -557,8 +566,8 @@ data::Recordset &GraficoFRM1::modelo() const
 void GraficoFRM1::show()
 {
     cargar();
-    QWidget::show();
-    raise();
+    // Painted before the history charts keep the event loop busy.
+    charts::showPainted(*this);
 }
 
 void GraficoFRM1::hide()

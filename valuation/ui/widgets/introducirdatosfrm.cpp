@@ -1,6 +1,7 @@
 #include "valuation/ui/widgets/introducirdatosfrm.h"
 
 #include "common/messageservice.h"
+#include "common/numberlocale.h"
 #include "common/paths.h"
 #include "common/programcontext.h"
 #include "common/twips.h"
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -44,8 +46,9 @@ constexpr int GridTop = 3240;
 constexpr int AnchoColumna = 1600;
 constexpr int AltoCabecera = 500;
 constexpr int AltoFila = 255;
-// The grid's height, kept inside the window's client area.
-constexpr int AltoGrid = 5445;
+constexpr int AnchoGrid = 9615;
+constexpr int AnchoVentana = 14115;
+constexpr int AltoVentana = 9360;
 
 // The help icons' rows: ayuda(i) stands beside row FilaAyuda[i].
 constexpr int FilaAyuda[] = { 3, 4, 2, 5, 6, 11, 12, 14, 18, 19, 16, 8, 9 };
@@ -96,7 +99,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor(255, 255, 192, 70));
+        // Fill &H00FFFFC0& (blue FF, green FF, red C0): light cyan.
+        p.fillRect(rect(), QColor(0xC0, 0xFF, 0xFF, 90));
         p.setPen(QColor(0, 192, 192));
         p.drawLine(0, 0, width(), 0);
         p.drawLine(0, height() - 1, width(), height() - 1);
@@ -149,6 +153,7 @@ struct IntroducirdatosFRM::Datos
     void construirPanel();
     void mostrarPanel();
     void aplicarColumnas();
+    void ajustarRejilla();
     void mostrarAnos();
 
     Celda actual() const;
@@ -159,6 +164,7 @@ struct IntroducirdatosFRM::Datos
     void celdaCambiada(const QModelIndex &nueva, const QModelIndex &antes);
 
     void abrirEditor(int tecla);
+    void vaciarCelda();
     void situarEditor();
     void confirmarEditor();
 
@@ -174,7 +180,9 @@ void IntroducirdatosFRM::Datos::construir(const QString &carpeta)
     q->setWindowTitle(QStringLiteral("Datos Históricos de la Empresa"));
     q->setWindowFlags(Qt::Window | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                       | Qt::WindowCloseButtonHint);
-    q->setFixedSize(twipsRect(0, 0, 14115, 9360).size());
+    // At least the designed size; wider, the grid shows more years.
+    q->setMinimumSize(twipsRect(0, 0, AnchoVentana, AltoVentana).size());
+    q->resize(q->minimumSize());
     q->setAutoFillBackground(true);
     QPalette blanco = q->palette();
     blanco.setColor(QPalette::Window, Qt::white);
@@ -182,7 +190,8 @@ void IntroducirdatosFRM::Datos::construir(const QString &carpeta)
 
     fondo = new QLabel(q);
     fondo->setObjectName(QStringLiteral("fondo"));
-    fondo->setGeometry(q->rect());
+    // The picture keeps its size: its row captions stand beside the rows.
+    fondo->setGeometry(twipsRect(0, 0, AnchoVentana, AltoVentana));
     fondo->setScaledContents(true);
     const QString ruta
         = common::findProgramFile(carpeta, common::ProgramId::Quintara, FondoVentana.toString());
@@ -231,7 +240,10 @@ void IntroducirdatosFRM::Datos::construir(const QString &carpeta)
 
     grid = new QTableView(q);
     grid->setObjectName(QStringLiteral("grid"));
-    grid->setGeometry(twipsRect(GridLeft, GridTop, 9615, AltoGrid));
+    grid->setGeometry(twipsRect(GridLeft, GridTop, AnchoGrid, 500 + 19 * AltoFila));
+    // Every row always shows: the grid never scrolls vertically, so that no
+    // value leaves its caption.
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setModel(modelo);
     grid->setItemDelegate(new DelegadoCelda(grid));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -331,6 +343,22 @@ void IntroducirdatosFRM::Datos::aplicarColumnas()
     grid->setRowHeight(0, common::twipsToWholePixels(AltoCabecera));
     for (int f = 1; f < FilasHistorico; ++f)
         grid->setRowHeight(f, common::twipsToWholePixels(AltoFila));
+    ajustarRejilla();
+}
+
+// The grid as wide as the window allows and as high as its twenty rows and
+// the horizontal scroll bar.
+void IntroducirdatosFRM::Datos::ajustarRejilla()
+{
+    int alto = 2 * grid->frameWidth();
+    for (int f = 0; f < FilasHistorico; ++f)
+        alto += grid->rowHeight(f);
+    alto += grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    const int margenDerecho = common::twipsToWholePixels(AnchoVentana - GridLeft - AnchoGrid);
+    const QRect r = twipsRect(GridLeft, GridTop, AnchoGrid, 0);
+    grid->setGeometry(r.x(), r.y(), std::max(r.width(), q->width() - r.x() - margenDerecho), alto);
+    salir->move(q->width() - common::twipsToWholePixels(AnchoVentana - 13020), salir->y());
+    situarEditor();
 }
 
 void IntroducirdatosFRM::Datos::mostrarAnos()
@@ -385,10 +413,15 @@ bool IntroducirdatosFRM::Datos::teclaRejilla(QKeyEvent *e)
     case Qt::Key_F2:
         abrirEditor(0);
         return true;
+    case Qt::Key_Delete:
+        vaciarCelda();
+        return true;
     default:
         break;
     }
-    const int k = tecla(e);
+    // The keypad's decimal key types the decimal comma.
+    const int k = common::isKeypadDecimal(e) ? int(common::NumberLocale::current().decimalSeparator.at(0).unicode())
+                                             : tecla(e);
     if (k < 32 || (e->modifiers() & Qt::ControlModifier))
         return false;
     const int fila = actual().fila;
@@ -485,6 +518,18 @@ void IntroducirdatosFRM::Datos::abrirEditor(int k)
     txt->setCursorPosition(a.cursor);
     if (a.seleccion > 0)
         txt->setSelection(a.cursor, a.seleccion);
+}
+
+// Delete on an input cell empties it: no figure, not 0.
+void IntroducirdatosFRM::Datos::vaciarCelda()
+{
+    const Celda c = actual();
+    if (!EsFilaEditable(c.fila) || !grid->currentIndex().isValid()) {
+        mensajes->beep();
+        return;
+    }
+    historico->iniciarEdicion(c.fila, c.columna);
+    historico->confirmarEdicion(QString());
 }
 
 // On the cell under edit less one pixel, so that the grid lines show.
@@ -690,6 +735,13 @@ bool IntroducirdatosFRM::eventFilter(QObject *watched, QEvent *event)
         caja->setValue(r.valor);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void IntroducirdatosFRM::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (d->grid)
+        d->ajustarRejilla();
 }
 
 // Every unload saves every year again and raises Descargado; a close asked

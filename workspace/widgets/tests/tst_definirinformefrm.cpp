@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QScreen>
+#include <QAbstractItemView>
 #include <QtTest>
 
 using common::ProgramId;
@@ -147,6 +148,13 @@ void TestDefinirInformeFRM::aceptarDaElResultadoDelPrograma()
                   QStringLiteral("Valora SL"), QStringLiteral("Compra SL"));
     QCOMPARE(d.tieneEvolucion(), programa == ProgramId::Quintara);
     QCOMPARE(d.Check1()->isChecked(), graficos);
+    if (d.tieneEvolucion()) {
+        // The evolution periods name their company, not its key.
+        const auto *lista = d.findChild<QAbstractItemView *>(QStringLiteral("Lista2"));
+        QVERIFY(lista);
+        QVERIFY(lista->model()->rowCount() > 0);
+        QCOMPARE(lista->model()->index(0, 0).data().toString(), QStringLiteral("Acme"));
+    }
     d.show();
     d.Aceptar_Click();
     QCOMPARE(s.orden, (QStringList { "GrupodeInformes", "Aceptar", "Descargado" }));

@@ -610,6 +610,7 @@ void TestEmpresas1::deletionMovesToTheFirstAndSaysWhenNoneIsLeft()
     QCOMPARE(m_mensajes->count(), 2);
     QVERIFY(m_mensajes->texts().at(1).startsWith(QStringLiteral("No existen Empresas")));
     QVERIFY(!w.Empresas().hasCurrentRow());
+    QCOMPARE(hijo<QLabel>(w, QStringLiteral("Info"))->text(), QStringLiteral(" Sin Modelos "));
 
     m_mensajes->clear();
     w.Eliminar_Click();

@@ -70,6 +70,19 @@ inline QString instalacionConstruida()
     return qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation");
 }
 
+// The program schema of the engine under test for a test case's
+// initTestCase: skipped without a server outside CI, failed otherwise.
+#define INFORME_PREPARAR_BASE(mundo)                                                                         \
+    do {                                                                                                     \
+        QString why_;                                                                                        \
+        bool sinServidor_ = false;                                                                           \
+        if (!(mundo).prepararBase(&why_, &sinServidor_)) {                                                   \
+            if (sinServidor_ && !testsupport::runningInCi())                                                 \
+                QSKIP(qPrintable(why_));                                                                     \
+            QFAIL(qPrintable(why_));                                                                         \
+        }                                                                                                    \
+    } while (false)
+
 class Quintara
 {
 public:
@@ -142,8 +155,10 @@ public:
     }
 
     // Everything `abrir` made, the last made first.
+    // Closes the world, the windows deleted later included.
     void cerrar()
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (data::ErroresFRM::hayInstancia())
             data::ErroresFRM::instancia()->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -166,6 +181,7 @@ public:
         common::ProgramContext::setCurrent(nullptr);
         m_contexto.reset();
         m_carpetas.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Accepts the report-definition dialog as its OK button does.

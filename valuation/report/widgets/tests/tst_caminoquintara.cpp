@@ -125,12 +125,14 @@ void TestCaminoQuintara::quintaraHastaElDocumento()
         QStringLiteral("titulo Periodo de Análisis  del 01/01/2009 al 30/06/2009"),
         // What the user typed goes in after every template pass.
         QStringLiteral("reemplazar @empresa@=") + marca(0),
+        // The cover's date, the day of the report.
+        QStringLiteral("reemplazar @fecha_informe@=") + marca(1),
         // So do the names the valuation writes as variables.
-        QStringLiteral("reemplazar @empresavalorada@=") + marca(1),
-        QStringLiteral("reemplazar @empresavaloradora@=") + marca(2),
-        QStringLiteral("reemplazar @empresasolicitante@=") + marca(3), QStringLiteral("evolucion 1"),
+        QStringLiteral("reemplazar @empresavalorada@=") + marca(2),
+        QStringLiteral("reemplazar @empresavaloradora@=") + marca(3),
+        QStringLiteral("reemplazar @empresasolicitante@=") + marca(4), QStringLiteral("evolucion 1"),
         QStringLiteral("margenes 425.25 850.5 708.75"), QStringLiteral("combinar 0"),
-        QStringLiteral("ReemplazarTexto @actividad_empresa@=") + marca(4), QStringLiteral("saltos")
+        QStringLiteral("ReemplazarTexto @actividad_empresa@=") + marca(5), QStringLiteral("saltos")
     };
     QCOMPARE(p.mid(0, inicio.size()), inicio);
     const QStringList fotos = p.mid(inicio.size(), 39);
@@ -142,10 +144,12 @@ void TestCaminoQuintara::quintaraHastaElDocumento()
                  QStringLiteral("foto %1 %2 100 100").arg(tabla.at(i).first, tabla.at(i).second));
     QCOMPARE(p.mid(inicio.size() + 39),
              (QStringList { QStringLiteral("reemplazar ") + marca(0) + QStringLiteral("=Acme"),
-                            QStringLiteral("reemplazar ") + marca(1) + QStringLiteral("=Acme"),
-                            QStringLiteral("reemplazar ") + marca(2) + QStringLiteral("=Valoradora SA"),
-                            QStringLiteral("reemplazar ") + marca(3) + QStringLiteral("=Compradora"),
-                            QStringLiteral("ReemplazarTexto ") + marca(4) + QStringLiteral("=Fabrica"),
+                            QStringLiteral("reemplazar ") + marca(1) + QStringLiteral("=")
+                                + m_contexto->programa().FechaLarga(QDate::currentDate()).toString(),
+                            QStringLiteral("reemplazar ") + marca(2) + QStringLiteral("=Acme"),
+                            QStringLiteral("reemplazar ") + marca(3) + QStringLiteral("=Valoradora SA"),
+                            QStringLiteral("reemplazar ") + marca(4) + QStringLiteral("=Compradora"),
+                            QStringLiteral("ReemplazarTexto ") + marca(5) + QStringLiteral("=Fabrica"),
                             QStringLiteral("finalizado 1"), QStringLiteral("zoom 100") }));
     // Shared pictures: "@f_per@" and "@f_per1@" take f_per.png.
     QCOMPARE(tabla.at(23).first, QStringLiteral("@f_per@"));
@@ -454,7 +458,7 @@ void TestCaminoQuintara::analisisPatrimonial()
     m_ejecutor.respuesta = true;
     QVERIFY(camino.Command3_Click(w.espacioInforme(), ventana));
     QCOMPARE(ventana.pasos,
-             (QStringList { QStringLiteral("Acme|Año 2009 (Año Completo)"), QStringLiteral("grafico"),
+             (QStringList { QStringLiteral("Acme|2009"), QStringLiteral("grafico"),
                             QStringLiteral("'Acme'"), QStringLiteral("mostrar") }));
     QVERIFY(m_mensajes->texts().isEmpty());
 }

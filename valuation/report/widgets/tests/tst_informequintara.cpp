@@ -81,13 +81,7 @@ private:
 
 void TestInformeQuintara::initTestCase()
 {
-    QString why;
-    bool sinServidor = false;
-    if (!m_mundo.prepararBase(&why, &sinServidor)) {
-        if (sinServidor && !testsupport::runningInCi())
-            QSKIP(qPrintable(why));
-        QFAIL(qPrintable(why));
-    }
+    INFORME_PREPARAR_BASE(m_mundo);
 }
 
 void TestInformeQuintara::cleanupTestCase()
@@ -102,9 +96,7 @@ void TestInformeQuintara::init()
 
 void TestInformeQuintara::cleanup()
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_mundo.cerrar();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_mensajes.reset();
 }
 

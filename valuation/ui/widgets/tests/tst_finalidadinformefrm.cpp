@@ -96,9 +96,18 @@ private Q_SLOTS:
         QCOMPARE(v->windowTitle(), QStringLiteral("Finalidad y opciones del Informe"));
         QCOMPARE(numero(*v, Campo::T6)->value().toDouble(), 10.0);
         QCOMPARE(numero(*v, Campo::T7)->text(), QStringLiteral("3,75"));
-        QCOMPARE(numero(*v, Campo::T5)->value().toDouble(), 0.0);
+        // Defaults the run's own checks accept.
+        QCOMPARE(numero(*v, Campo::T5)->value().toDouble(), 25.0);
+        QCOMPARE(numero(*v, Campo::T1)->value().toDouble(), 30.0);
+        QCOMPARE(numero(*v, Campo::T2)->text(), QStringLiteral("3,00"));
         QCOMPARE(static_cast<common::DateBox *>(v->control(Campo::inicioActividad))->text(),
                  QStringLiteral("2009"));
+        // The interest takes its decimals, with either mark: 4,75 %, not 5 nor 475.
+        escribirYSalir(v->control(Campo::T2), QStringLiteral("4,75"));
+        QCOMPARE(numero(*v, Campo::T2)->value().toDouble(), 4.75);
+        QCOMPARE(numero(*v, Campo::T2)->text(), QStringLiteral("4,75"));
+        escribirYSalir(v->control(Campo::T2), QStringLiteral("4.75"));
+        QCOMPARE(numero(*v, Campo::T2)->value().toDouble(), 4.75);
         QCOMPARE(static_cast<QComboBox *>(v->control(Campo::ponderacion))->currentText(),
                  QStringLiteral("Primer Año"));
         QCOMPARE(v->control(Campo::T3)->property("Tag").toString(), QStringLiteral("pr_superior"));
@@ -122,6 +131,7 @@ private Q_SLOTS:
         QCOMPARE(a.value("descripcion").toString(), QString(255, u'a'));
         QCOMPARE(a.value("g").toDouble(), 10.0);
         QCOMPARE(a.value("bonos").toDouble(), 3.75);
+        QCOMPARE(a.value("kd").toDouble(), 4.75);
         QCOMPARE(a.value("metodoponderacion").toInt(), 1);
         QCOMPARE(a.value("inicioactividad").toString(), QStringLiteral("2009"));
         QCOMPARE(w.mensajes().count(), 0);

@@ -310,9 +310,10 @@ void TestGraficoFRM1::valoracionCompleta_data()
 
     QTest::newRow("the model's years") << QStringLiteral("2019") << QStringLiteral("2022")
                                        << QList<int> { 2021, 2022 } << QStringLiteral("A2023@A2024@A2025");
-    // The grid's range is empty: no row is added to the model.
-    QTest::newRow("an empty range") << QStringLiteral("2021") << QStringLiteral("2021") << QList<int> {}
-                                    << QStringLiteral("A2022@A2023@A2024");
+    // A range handed over that is not the model's: the years the load valued
+    // count, the projection follows the last of them.
+    QTest::newRow("another range") << QStringLiteral("2021") << QStringLiteral("2021") << QList<int> { 2021, 2022 }
+                                   << QStringLiteral("A2023@A2024@A2025");
 }
 
 void TestGraficoFRM1::valoracionCompleta()
@@ -372,9 +373,10 @@ void TestGraficoFRM1::fallosTerminanLaValoracion_data()
         << QStringList {};
     QTest::newRow("no year in the period")
         << QStringLiteral("sin anos") << QStringList { kSinDatos } << QStringList {};
-    QTest::newRow("a Null equity") << QStringLiteral(
-        "neto vacio") << QStringList { QStringLiteral("Error en cargarDatos:Uso no válido de Null") }
-                                   << QStringList {};
+    // Two of the period's four years hold figures: fewer than a valuation needs.
+    QTest::newRow("two years with figures")
+        << QStringLiteral("dos anos")
+        << QStringList { valuation::faltanAnos({ 2021, 2022 }, 2019, 2022) } << QStringList {};
     QTest::newRow("no Student's t") << QStringLiteral("sin t")
                                     << QStringList { kSinLimites + QStringLiteral("No hay registro actual") }
                                     << QStringList { proyectados };
@@ -394,8 +396,11 @@ void TestGraficoFRM1::fallosTerminanLaValoracion()
     QFETCH(QString, caso);
     Mundo mundo;
     Modelo m;
-    if (caso == u"neto vacio")
-        m.anos.last().neto = QVariant();
+    if (caso == u"dos anos") {
+        // Years left empty in the history window.
+        for (int k : { 0, 1 })
+            m.anos[k] = { m.anos[k].ano, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, QVariant(), QVariant() };
+    }
     if (caso == u"sin anos") {
         m.fechaInicio = QDate(2030, 1, 1);
         m.fechaFinal = QDate(2031, 12, 31);

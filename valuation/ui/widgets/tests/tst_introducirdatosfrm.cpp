@@ -2,7 +2,10 @@
 // refusals, typing and committing through the overlay editor, the period
 // boxes, the help icons and a close asked for during a commit.
 #include "common/numberlocale.h"
+#include "common/numberreader.h"
+#include "common/variants.h"
 #include "common/tests/support/testenvironment.h"
+#include "common/twips.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/widgets/numberbox.h"
 #include "data/sqldialect.h"
@@ -17,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -125,6 +129,18 @@ private Q_SLOTS:
         QCOMPARE(texto(0, 0), QStringLiteral("Año 2019"));
         QCOMPARE(texto(0, 3), QStringLiteral("Año 2022"));
         QCOMPARE(fila(), 1);
+        // Scrolled to its top, each row stands beside its caption of the
+        // background picture: row 1 starts 500 twips below the grid's top,
+        // every row is 255 twips high.
+        QCOMPARE(grid()->verticalScrollBar()->value(), 0);
+        for (int f : { 1, 2, 11, 19 }) {
+            const QRect r = grid()->visualRect(grid()->model()->index(f, 0));
+            const QPoint arriba = grid()->viewport()->mapTo(m_ventana.get(), r.topLeft());
+            const int esperado = common::twipsToWholePixels(3240 + 500 + (f - 1) * 255);
+            QVERIFY2(std::abs(arriba.y() - esperado) <= 1,
+                     qPrintable(QStringLiteral("row %1 at %2, caption at %3").arg(f).arg(arriba.y()).arg(esperado)));
+            QCOMPARE(grid()->rowHeight(f), common::twipsToWholePixels(255));
+        }
         QVERIFY(!m_ventana->findChild<QWidget *>(QStringLiteral("cursor(0)"))->isVisible());
         QCOMPARE(caja("desde")->text(), QStringLiteral("2019"));
         QCOMPARE(caja("hasta")->text(), QStringLiteral("2022"));
@@ -223,7 +239,7 @@ private Q_SLOTS:
         // Space opens on the amount, the caret at the end; Escape keeps it.
         ir(8, 2);
         QTest::keyClick(grid(), Qt::Key_Space);
-        QCOMPARE(txt()->text(), QStringLiteral("330.00"));
+        QCOMPARE(txt()->text(), QStringLiteral("330,00"));
         QCOMPARE(txt()->cursorPosition(), 6);
         QTest::keyClicks(txt(), QStringLiteral("9"));
         QTest::keyClick(txt(), Qt::Key_Escape);
@@ -236,13 +252,93 @@ private Q_SLOTS:
         QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {},
                            grid()->visualRect(grid()->currentIndex()).center());
         QVERIFY(txt()->isVisible());
-        QCOMPARE(txt()->selectedText(), QStringLiteral("560.00"));
-        QTest::keyClicks(txt(), QStringLiteral("1234.5"));
+        QCOMPARE(txt()->selectedText(), QStringLiteral("560,00"));
+        QTest::keyClicks(txt(), QStringLiteral("1.234,5"));
         QTest::keyClick(txt(), Qt::Key_Up);
         QCOMPARE(fila(), 8);
         QCOMPARE(texto(9, 2), QStringLiteral("1.234,50"));
         QCOMPARE(texto(7, 2), QStringLiteral("1.564,50"));
         QCOMPARE(guardado(*m_mundo, m_modelo, 2021, "acexplotacion"), 1564.5);
+        QCOMPARE(m_mundo->mensajes().count(), 0);
+    }
+
+    // What is typed into a cell is read as the grid shows numbers (the
+    // suite's one reader): thousands ".", decimals ","; a lone "." is the
+    // decimal point; a text that is no number is refused by name and the
+    // cell keeps its amount; an empty editor empties the cell.
+    void entradas_data()
+    {
+        QTest::addColumn<QString>("escrito");
+        QTest::addColumn<QString>("mostrado");
+        QTest::addColumn<QVariant>("almacenado");
+        QTest::addColumn<bool>("rechazado");
+        QTest::newRow("12.000") << "12.000" << "12.000,00" << QVariant(12000.0) << false;
+        QTest::newRow("1.234,5") << "1.234,5" << "1.234,50" << QVariant(1234.5) << false;
+        QTest::newRow("4,75") << "4,75" << "4,75" << QVariant(4.75) << false;
+        QTest::newRow("4.75") << "4.75" << "4,75" << QVariant(4.75) << false;
+        QTest::newRow("2x5") << "2x5" << "2.900,00" << QVariant(2900.0) << true;
+        QTest::newRow("empty") << "" << "" << QVariant() << false;
+    }
+    void entradas()
+    {
+        QFETCH(QString, escrito);
+        QFETCH(QString, mostrado);
+        QFETCH(QVariant, almacenado);
+        QFETCH(bool, rechazado);
+        // Equity of 2020 (2.900,00): F2 opens the editor with its amount selected.
+        ir(11, 1);
+        QTest::keyClick(grid(), Qt::Key_F2);
+        QVERIFY(txt()->isVisible());
+        QCOMPARE(txt()->selectedText(), QStringLiteral("2.900,00"));
+        if (escrito.isEmpty())
+            QTest::keyClick(txt(), Qt::Key_Backspace);
+        else
+            QTest::keyClicks(txt(), escrito);
+        QTest::keyClick(txt(), Qt::Key_Return);
+        QVERIFY(!txt()->isVisible());
+        QCOMPARE(texto(11, 1), mostrado);
+        const QVariant v = datatest::primerValor(
+            m_mundo->dbPrograma(), QStringLiteral("SELECT neto FROM modelo WHERE idanomodelo = ? AND ano = 2020"),
+            { m_modelo.idano });
+        if (almacenado.isValid())
+            QCOMPARE(v.toDouble(), almacenado.toDouble());
+        else
+            QVERIFY(common::isNullValue(v) || !v.isValid());
+        if (rechazado) {
+            QCOMPARE(m_mundo->mensajes().texts(), QStringList { common::typedNumberMessage(escrito) });
+            QVERIFY(m_mundo->mensajes().last().text.contains(escrito));
+        } else {
+            QCOMPARE(m_mundo->mensajes().texts(), QStringList());
+        }
+    }
+
+    // The keypad's decimal key types the decimal comma, in the editor and as
+    // the key that opens it; Delete empties a cell instead of typing a glyph.
+    void teclaDecimalYSuprimir()
+    {
+        ir(12, 1);
+        QTest::keyClick(grid(), '4');
+        QTest::keyClick(txt(), Qt::Key_Period, Qt::KeypadModifier);
+        QTest::keyClicks(txt(), QStringLiteral("75"));
+        QCOMPARE(txt()->text(), QStringLiteral("4,75"));
+        QTest::keyClick(txt(), Qt::Key_Return);
+        QCOMPARE(texto(12, 1), QStringLiteral("4,75"));
+        QCOMPARE(guardado(*m_mundo, m_modelo, 2020, "resultado"), 4.75);
+
+        ir(12, 2);
+        QTest::keyClick(grid(), Qt::Key_Period, Qt::KeypadModifier);
+        QCOMPARE(txt()->text(), QStringLiteral(","));
+        QTest::keyClicks(txt(), QStringLiteral("5"));
+        QTest::keyClick(txt(), Qt::Key_Return);
+        QCOMPARE(texto(12, 2), QStringLiteral("0,50"));
+
+        ir(11, 1);
+        QTest::keyClick(grid(), Qt::Key_Delete);
+        QVERIFY(!txt()->isVisible());
+        QCOMPARE(texto(11, 1), QString());
+        QVERIFY(common::isNullValue(datatest::primerValor(
+            m_mundo->dbPrograma(), QStringLiteral("SELECT neto FROM modelo WHERE idanomodelo = ? AND ano = 2020"),
+            { m_modelo.idano })));
         QCOMPARE(m_mundo->mensajes().count(), 0);
     }
 
@@ -286,6 +382,29 @@ private Q_SLOTS:
         QTest::mouseClick(m_ventana->findChild<QWidget *>(QStringLiteral("desdeArriba")), Qt::LeftButton);
         QCOMPARE(texto(0, 0), QStringLiteral("Año 2020"));
         QCOMPARE(hasta->text(), QStringLiteral("2025"));
+    }
+
+    // Twenty rows always show beside their captions, whatever the current
+    // row; the window can be widened until six years fit without scrolling.
+    void seisAnosALaVista()
+    {
+        QLineEdit *desde = caja("desde");
+        desde->setFocus();
+        desde->selectAll();
+        QTest::keyClicks(desde, QStringLiteral("2017"));
+        grid()->setFocus();
+        QCOMPARE(grid()->model()->columnCount(), 6);
+        ir(19, 5);
+        QCOMPARE(grid()->verticalScrollBar()->value(), 0);
+        const QRect cabecera = grid()->visualRect(grid()->model()->index(0, 0));
+        QCOMPARE(cabecera.top(), 0);
+        QVERIFY(grid()->visualRect(grid()->model()->index(19, 5)).bottom() < grid()->viewport()->height());
+
+        const int ancho = m_ventana->width();
+        m_ventana->resize(ancho + 3 * common::twipsToWholePixels(1600), m_ventana->height());
+        QTRY_COMPARE(grid()->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(texto(11, 0), QString());
+        QCOMPARE(texto(0, 0), QStringLiteral("Año 2017"));
     }
 
     // The pointer over ayuda(10): help 10 of the window's key, the icon lit.

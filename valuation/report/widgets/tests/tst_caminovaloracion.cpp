@@ -1,0 +1,431 @@
+// A consultant's road through quintara on the engine under test, offscreen:
+// three years of a machining shop's accounts typed into the historical data
+// window (a six-year period, Spanish-format amounts), an interest of 4,75 %
+// typed into the purpose window, the report composed and saved as PDF, DOC
+// and RTF, each read back as text. The value is the one of the typed years
+// alone, no empty year is valued, the typed amounts stand as typed, and the
+// two cash-effect tables keep the sign of the valuation's figures.
+#include "common/messagerecorder.h"
+#include "common/procesos.h"
+#include "common/tests/support/widgetsmain.h"
+#include "common/vbformat.h"
+#include "report/guardarinforme.h"
+#include "report/tests/pdfherramientas.h"
+#include "report/widgets/corvane_analisisfrm.h"
+#include "valuation/report/widgets/tests/informefixture.h"
+#include "valuation/ui/parametrosvaloracion.h"
+#include "valuation/ui/widgets/capitalcirculante.h"
+#include "valuation/ui/widgets/finalidadinformefrm.h"
+#include "charts/widgets/surfaceview.h"
+#include "valuation/ui/widgets/introducirdatosfrm.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+// The thirteen input rows of the grid, in the order Enter walks them.
+constexpr int FilasEntrada[] = { 2, 3, 4, 5, 6, 8, 9, 11, 12, 14, 16, 18, 19 };
+
+// What the consultant types for one year, row by row (FilasEntrada).
+struct AnoTecleado
+{
+    int ano;
+    QStringList textos;
+};
+
+// 2017 to 2019 stay empty: the shop's accounts start in 2020.
+const QList<AnoTecleado> &tecleados()
+{
+    static const QList<AnoTecleado> anos {
+        { 2020,
+          { "45.000", "12.000", "591.000", "210.000", "0", "85.000", "140.500,50", "800.000", "62.000",
+            "240.000", "96.000", "48.000", "9.600" } },
+        { 2021,
+          { "43.000", "15.000", "604.000", "245.000", "0", "88.000", "152.300", "840.000", "71.500", "215.000",
+            "99.500", "51.000", "8.900" } },
+        { 2022,
+          { "41.000", "18.000", "618.000", "282.000", "0", "91.500", "158.000", "905.000", "79.000", "190.000",
+            "104.000", "53.500", "7.650,25" } },
+    };
+    return anos;
+}
+
+// A typed amount as a number ("140.500,50": 140500.5).
+double importe(const QString &texto)
+{
+    QString t = texto;
+    t.remove(u'.');
+    t.replace(u',', u'.');
+    return t.toDouble();
+}
+
+double cifra(const AnoTecleado &a, int fila)
+{
+    for (int i = 0; i < 13; ++i) {
+        if (FilasEntrada[i] == fila)
+            return importe(a.textos.at(i));
+    }
+    return 0;
+}
+
+QString euros(double v)
+{
+    return common::Format(v, QStringLiteral("#,##0.00"));
+}
+
+// The free cash flow of each year after the first, from the typed figures
+// alone: net result, plus depreciation, plus interest after tax, plus the
+// cash effect of the changes in working capital and gross fixed assets.
+struct Flujos
+{
+    QList<double> flte, nof, variacion;
+};
+
+Flujos flujosTecleados(double tasa)
+{
+    Flujos r;
+    const QList<AnoTecleado> &a = tecleados();
+    const auto bruto = [](const AnoTecleado &x) {
+        return std::abs(cifra(x, 3)) + cifra(x, 2) + cifra(x, 4) + std::abs(cifra(x, 5)) + cifra(x, 6);
+    };
+    const auto circulante = [](const AnoTecleado &x) {
+        return cifra(x, 8) + cifra(x, 9) - cifra(x, 16);
+    };
+    for (qsizetype k = 1; k < a.size(); ++k) {
+        const double nof = circulante(a[k - 1]) - circulante(a[k]);
+        const double variacion = bruto(a[k - 1]) - bruto(a[k]);
+        const double ahorro = std::abs(cifra(a[k], 19)) * (1 - tasa / 100);
+        r.nof << nof;
+        r.variacion << variacion;
+        r.flte << cifra(a[k], 12) + cifra(a[k], 18) + ahorro + nof + variacion;
+    }
+    return r;
+}
+
+// The text of a DOC or RTF file, converted back by the office converter
+// with a profile of its own; empty when it could not.
+QString textoOffice(const QString &fichero, QString *porque)
+{
+    QTemporaryDir dir;
+    const QString perfil = QUrl::fromLocalFile(dir.filePath(QStringLiteral("perfil"))).toString();
+    common::ToolRun run(QStringLiteral("soffice"),
+                        { QStringLiteral("-env:UserInstallation=") + perfil, QStringLiteral("--headless"),
+                          QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
+                          QStringLiteral("--outdir"), dir.path(), fichero });
+    run.setTimeLimit(120000);
+    run.run();
+    QFile salida(dir.filePath(QFileInfo(fichero).completeBaseName() + QStringLiteral(".txt")));
+    if (!salida.open(QIODevice::ReadOnly)) {
+        *porque = QStringLiteral("soffice wrote no text for ") + fichero;
+        return QString();
+    }
+    return QString::fromUtf8(salida.readAll());
+}
+
+// Words and numbers as a reader sees them: runs of blanks as one, the
+// typographic minus as "-".
+QString plano(QString t)
+{
+    t.replace(QChar(0x00A0), u' ');
+    t.replace(QChar(0x2212), u'-');
+    return t.simplified();
+}
+
+} // namespace
+
+class TestCaminoValoracion : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void deLosDatosTecleadosAlInforme();
+
+private:
+    void teclearHistoria();
+    void teclearInteres();
+    double valorMedio();
+
+    informetest::Quintara m_mundo;
+    std::unique_ptr<common::ScopedMessageRecorder> m_mensajes;
+};
+
+void TestCaminoValoracion::initTestCase()
+{
+    INFORME_PREPARAR_BASE(m_mundo);
+}
+
+void TestCaminoValoracion::cleanupTestCase()
+{
+    m_mundo.soltarBase();
+}
+
+void TestCaminoValoracion::init()
+{
+    m_mensajes = std::make_unique<common::ScopedMessageRecorder>();
+}
+
+void TestCaminoValoracion::cleanup()
+{
+    m_mundo.cerrar();
+    m_mensajes.reset();
+}
+
+// The history window as the workspace opens it on the model's six years,
+// typed with the keys: the first character opens the cell's editor, Enter
+// commits and goes down, Up climbs back, Right goes to the next year.
+void TestCaminoValoracion::teclearHistoria()
+{
+    const valoraciontest::Modelo &m = m_mundo.modelo();
+    valuation::IntroducirdatosFRM ventana(m_mundo.conexion(), *common::messages(),
+                                          informetest::instalacionConstruida());
+    ventana.abrirModelo(m.idano, m.idempresa, m.fechaInicio, m.fechaFinal);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowActive(&ventana));
+    auto *grid = ventana.findChild<QTableView *>(QStringLiteral("grid"));
+    auto *txt = ventana.findChild<QLineEdit *>(QStringLiteral("txt"));
+    QVERIFY(grid && txt);
+    QCOMPARE(grid->model()->columnCount(), 6);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    for (int c = 0; c < 3; ++c)
+        QTest::keyClick(grid, Qt::Key_Right);
+    for (const AnoTecleado &a : tecleados()) {
+        QCOMPARE(grid->currentIndex().column(), a.ano - m.fechaInicio.year());
+        for (int i = 0; i < 13; ++i) {
+            QCOMPARE(grid->currentIndex().row(), FilasEntrada[i]);
+            const QString &t = a.textos.at(i);
+            QTest::keyClick(grid, t.at(0).toLatin1());
+            QVERIFY(txt->isVisible());
+            QTest::keyClicks(txt, t.mid(1));
+            QTest::keyClick(txt, Qt::Key_Return);
+        }
+        for (int i = 0; i < 12; ++i)
+            QTest::keyClick(grid, Qt::Key_Up);
+        QTest::keyClick(grid, Qt::Key_Right);
+    }
+    // The grid shows what was typed, the empty years stay empty.
+    const auto celda = [&](int fila, int columna) {
+        return grid->model()->index(fila, columna).data().toString();
+    };
+    QCOMPARE(celda(4, 3), QStringLiteral("591.000,00"));
+    QCOMPARE(celda(9, 3), QStringLiteral("140.500,50"));
+    QCOMPARE(celda(5, 4), QStringLiteral("-245.000,00"));
+    QCOMPARE(celda(19, 5), QStringLiteral("7.650,25"));
+    for (int c = 0; c < 3; ++c)
+        QCOMPARE(celda(11, c), QString());
+    QTest::mouseClick(ventana.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+    QVERIFY(!ventana.isVisible());
+}
+
+// The purpose window: 4,75 typed into the interest of the loans, Tab, Escape.
+void TestCaminoValoracion::teclearInteres()
+{
+    valuation::FinalidadInformeFRM ventana(m_mundo.conexion(), *common::messages(),
+                                           informetest::instalacionConstruida());
+    ventana.setIdanoModelo(m_mundo.modelo().idano);
+    ventana.Confirmar_Click();
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowActive(&ventana));
+    auto *interes = static_cast<QLineEdit *>(ventana.control(valuation::Campo::T2));
+    interes->setFocus(Qt::MouseFocusReason);
+    interes->selectAll();
+    QTest::keyClicks(interes, QStringLiteral("4,75"));
+    QTest::keyClick(interes, Qt::Key_Tab);
+    QCOMPARE(interes->text(), QStringLiteral("4,75"));
+    QTest::keyClick(&ventana, Qt::Key_Escape);
+    QVERIFY(!ventana.isVisible());
+}
+
+double TestCaminoValoracion::valorMedio()
+{
+    const std::unique_ptr<common::ReportVariableTable> variables = m_mundo.store().open(0);
+    const std::optional<common::ReportVariableRow> fila
+        = variables ? variables->find(QStringLiteral("@media_valor_empresa@")) : std::nullopt;
+    return fila ? fila->valor.toDouble() : std::nan("");
+}
+
+void TestCaminoValoracion::deLosDatosTecleadosAlInforme()
+{
+    QString why;
+    QVERIFY2(m_mundo.abrir(&why), qPrintable(why));
+    const valoraciontest::Modelo &m = m_mundo.modelo();
+    // A model with its six-year period and no year typed yet.
+    QVERIFY(m_mundo.ejecutar(QStringLiteral("DELETE FROM modelo WHERE idanomodelo = ?"), { m.idano }, &why));
+    QCOMPARE(m.fechaInicio.year(), 2017);
+    QCOMPARE(m.fechaFinal.year(), 2022);
+    m_mensajes->clear();
+
+    teclearHistoria();
+    teclearInteres();
+    QCOMPARE(m_mensajes->texts(), QStringList());
+    QSqlQuery q(m_mundo.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT kd, t FROM anomodelo WHERE idano = %1").arg(m.idano)) && q.next());
+    QCOMPARE(q.value(0).toDouble(), 4.75);
+    const double tasa = q.value(1).toDouble();
+    q.finish();
+    // The empty years hold no figure.
+    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM modelo WHERE idanomodelo = %1 AND ano < 2020 AND "
+                                  "(neto IS NOT NULL OR resultado IS NOT NULL OR cli IS NOT NULL)")
+                       .arg(m.idano))
+            && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    q.finish();
+
+    // "4. Generar Informe", the valuation and the document.
+    m_mundo.aceptar();
+    for (const QString &t : m_mensajes->texts())
+        QVERIFY2(!t.startsWith(QStringLiteral("Error")), qPrintable(t));
+    report::Corvane_AnalisisFRM *v = recorridotest::ventanaInforme(m_mundo.ventana());
+    QVERIFY2(v, qPrintable(m_mensajes->texts().join(u'|')));
+    const double valor = valorMedio();
+    QVERIFY(std::isfinite(valor));
+
+    // Saved as the user saves it, each file read back.
+    const QString carpeta = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/Testing/informes");
+    QVERIFY(QDir().mkpath(carpeta));
+    const QString base = carpeta
+        + QStringLiteral("/quintara_camino_%1.").arg(testsupport::engineName(m_mundo.motor()));
+    QMap<QString, QString> textos;
+    const bool conOffice = !common::ToolRun::findProgram(QStringLiteral("soffice")).isEmpty();
+    for (const char *ext : { "pdf", "doc", "rtf" }) {
+        QString fichero = base + QLatin1String(ext);
+        if (QLatin1String(ext) != QLatin1String("pdf") && !conOffice) {
+            if (testsupport::runningInCi())
+                QFAIL("soffice (libreoffice-writer-nogui) is not installed");
+            continue;
+        }
+        QVERIFY2(report::guardarInforme(v->Texto(), fichero, *common::messages()),
+                 qPrintable(m_mensajes->texts().join(u'|')));
+        QString texto;
+        if (QLatin1String(ext) == QLatin1String("pdf")) {
+            REQUIERE_POPPLER();
+            texto = testsupport::ejecutarPoppler(QStringLiteral("pdftotext"), { fichero, QStringLiteral("-") });
+        } else {
+            texto = textoOffice(fichero, &why);
+        }
+        QVERIFY2(!texto.isEmpty(), qPrintable(fichero + u' ' + why));
+        textos.insert(QLatin1String(ext), plano(texto));
+        qInfo("%s", qPrintable(fichero));
+    }
+
+    // What every output must say.
+    const Flujos f = flujosTecleados(tasa);
+    const double p = 0.25; // the model's weighting of its first usable year
+    const double mediaFlte = p * f.flte.at(0) + (1 - p) * f.flte.at(1);
+    for (auto it = textos.cbegin(); it != textos.cend(); ++it) {
+        const QString &t = it.value();
+        const auto esta = [&](const QString &buscado, const char *que) {
+            const QByteArray porque = (it.key() + u' ' + QLatin1String(que) + u' ' + buscado).toUtf8();
+            QVERIFY2(t.contains(buscado), porque.constData());
+        };
+        // The value of the typed years, and the figures it comes from.
+        esta(euros(valor), "valor medio");
+        for (double x : f.flte)
+            esta(euros(x), "FLTE");
+        esta(euros(mediaFlte), "FLTE medio");
+        // No empty year is valued or named.
+        for (const char *ano : { "2017", "2018", "2019" }) {
+            const QByteArray porque = (it.key() + u' ' + QLatin1String(ano)).toUtf8();
+            QVERIFY2(!t.contains(QLatin1String(ano)), porque.constData());
+        }
+        QVERIFY(!t.contains(QStringLiteral("carece de valor")));
+        // The cover names the last year valued and the day of the report; no
+        // placeholder is left.
+        esta(QStringLiteral("Año 2022"), "portada");
+        esta(m_mundo.contexto().programa().FechaLarga(QDate::currentDate()).toString(), "fecha");
+        const QRegularExpressionMatch resto = QRegularExpression(QStringLiteral("@[^@\\s]+@")).match(t);
+        QVERIFY2(!resto.hasMatch(), qPrintable(resto.captured(0)));
+        // The typed amounts as typed: the last year's equity and loans, the
+        // results and depreciation of the valued years.
+        for (const QString &typed : { QStringLiteral("905.000,00"), QStringLiteral("190.000,00"),
+                                      QStringLiteral("71.500,00"), QStringLiteral("79.000,00"),
+                                      QStringLiteral("51.000,00"), QStringLiteral("53.500,00") })
+            esta(typed, "tecleado");
+        // The cash effect of working capital and fixed assets with its sign.
+        for (qsizetype k = 0; k < f.nof.size(); ++k) {
+            esta(euros(f.nof.at(k)), "NOF");
+            esta(euros(f.variacion.at(k)), "activo fijo");
+        }
+    }
+
+    // "Análisis Patrimonial": the working-capital chart of the valued model,
+    // drawn and copied as drawn.
+    struct : workspace::VentanaCapitalCirculante
+    {
+        valuation::CapitalCirculante ventana;
+        void setTitulo(const QString &nombre, const QString &ano) override { ventana.setTitulo(nombre, ano); }
+        void Grafico_Click() override { ventana.Grafico_Click(); }
+        void setLabelempresa(const QString &texto) override { ventana.setLabelempresa(texto); }
+        void mostrar(QWidget *owner) override { ventana.mostrar(owner); }
+    } patrimonio;
+    valuation::CapitalCirculante &capital = patrimonio.ventana;
+    m_mundo.ventana().setVentanaCapitalCirculante(&patrimonio);
+    auto *patrimonial = m_mundo.ventana().findChild<QPushButton *>(QStringLiteral("Command3"));
+    QVERIFY(patrimonial);
+    QTest::mouseClick(patrimonial, Qt::LeftButton);
+    QTRY_VERIFY(capital.isVisible());
+    for (const QString &t : m_mensajes->texts())
+        QVERIFY2(!t.contains(QStringLiteral("Capital Circulante")), qPrintable(t));
+    const auto coloresDe = [](const QImage &imagen) {
+        QSet<QRgb> colores;
+        for (int y = 0; y < imagen.height(); y += 4)
+            for (int x = 0; x < imagen.width(); x += 4)
+                colores.insert(imagen.pixel(x, y));
+        return colores.size();
+    };
+    // The masses of the last year typed: equity and loans as typed.
+    common::ReportVariableStore *variables = m_mundo.contexto().variablesInformes;
+    QVERIFY(variables);
+    const auto tabla = variables->open(0);
+    QVERIFY(tabla);
+    const auto masa = [&](const char *nombre) {
+        const auto fila = tabla->find(QLatin1String(nombre));
+        return fila ? fila->valor.toDouble() : -1.0;
+    };
+    QCOMPARE(masa("@N@"), 905000.0);
+    QCOMPARE(masa("@PF@"), 190000.0);
+    QCOMPARE(masa("@%AF@") + masa("@%AC@"), 100.0);
+    // An empty frame with its title has some 60 colours; the boxes add more.
+    QVERIFY(capital.VD()->isVisible());
+    QVERIFY2(coloresDe(capital.VD()->image()) > 100, "the working-capital chart is empty");
+    QTest::mouseClick(capital.findChild<QPushButton *>(QStringLiteral("Command12")), Qt::LeftButton);
+    QVERIFY(coloresDe(QGuiApplication::clipboard()->image()) > 100);
+    QTest::keyClick(&capital, Qt::Key_Escape);
+    QVERIFY(!capital.isVisible());
+    m_mundo.ventana().setVentanaCapitalCirculante(nullptr);
+
+    // The same value as a model of the typed years alone.
+    QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE anomodelo SET fechainicio = ?, fechafinal = ? WHERE idano = ?"),
+                             { QDate(2020, 1, 1), QDate(2022, 12, 31), m.idano }, &why));
+    workspace::ModeloValoracion solo;
+    solo.IdanoModelo = m.idano;
+    solo.MetodoPonderacion = 1;
+    solo.desde = QStringLiteral("2020");
+    solo.hasta = QStringLiteral("2022");
+    solo.g = float(informetest::Quintara::datos().g);
+    solo.Porcentajeponderacion = 25;
+    solo.EmpresaValorada = QStringLiteral("Conservas del Cantábrico, S.L.");
+    solo.EmpresaValoradora = informetest::kValoradora;
+    m_mundo.valoracion().CargarModelo(solo);
+    QVERIFY(m_mundo.valoracion().Calcular());
+    QCOMPARE(valorMedio(), valor);
+}
+
+VENNICK_TEST_WIDGETS_MAIN(TestCaminoValoracion)
+#include "tst_caminovaloracion.moc"
