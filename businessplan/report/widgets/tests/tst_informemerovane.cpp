@@ -14,6 +14,7 @@
 #include "businessplan/calc/runguard.h"
 #include "businessplan/report/corvane2008.h"
 #include "businessplan/report/widgets/tests/caminofixture.h"
+#include "charts/tests/support/textoslegibles.h"
 #include "common/messagerecorder.h"
 #include "common/tests/support/widgetsmain.h"
 #include "report/editortexto.h"
@@ -297,10 +298,14 @@ QStringList TestInformeMerovane::errores() const
 
 void TestInformeMerovane::informeCompleto()
 {
+    // Every chart the road draws reads: no text on another, none past the edge.
+    testsupport::TextosLegibles legibles(QStringLiteral("merovane"));
     QVERIFY(abrir());
     workspace::Empresas1 &w = m_mundo.ventana();
     m_mundo.hallazgos().listar = true;
     m_mundo.aceptar();
+    QVERIFY(legibles.imagenes() > 0);
+    QVERIFY2(legibles.fallos().isEmpty(), qPrintable(legibles.informe()));
     QVERIFY2(errores().isEmpty(), qPrintable(errores().join(u'\n')));
     // The fixture plan passes every data check: nothing listed, the
     // document finished at once.
