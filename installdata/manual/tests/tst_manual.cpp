@@ -136,6 +136,7 @@ private Q_SLOTS:
     void unreadablePicture();
     void halvexManualDescribesItsSteps();
     void quintaraManualDescribesItsReport();
+    void merovaneManualPromisesNothingForLater();
     void crossReferencesNameThisManual_data();
     void crossReferencesNameThisManual();
     void unwritableOutput();
@@ -372,6 +373,15 @@ void TestManual::halvexManualDescribesItsSteps()
            QStringLiteral("Visualizador de los Test de Estrés realizados"),
            QStringLiteral("Definir Informe Vorenta-Report®"), QStringLiteral("Vorenta-Report") })
         QVERIFY2(secciones.contains(ventana), qPrintable(ventana + u" not in " + secciones.join(u", ")));
+}
+
+void TestManual::merovaneManualPromisesNothingForLater()
+{
+    // merovane's steps open its plan, its scorecard and its report.
+    QString error;
+    const QString texto = componerInstalado(QStringLiteral("merovane"), &error);
+    QVERIFY2(!texto.isEmpty(), qPrintable(error));
+    QVERIFY2(promesa(texto).isEmpty(), qPrintable(promesa(texto)));
 }
 
 void TestManual::quintaraManualDescribesItsReport()
