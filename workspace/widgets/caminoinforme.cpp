@@ -86,6 +86,7 @@ public:
         if (m_ventana) {
             disconnect(m_ventana, nullptr, this, nullptr);
             m_ventana->mostrarPanel(false);
+            m_ventana->descartarCambios();
             m_ventana->close();
         }
     }
@@ -103,10 +104,13 @@ public:
     {
         if (!m_ventana)
             return;
-        // The window refuses to close while its panel shows.
+        // The window refuses to close while its panel shows; its owner
+        // asked about the changes.
         m_ventana->mostrarPanel(false);
+        m_ventana->descartarCambios();
         m_ventana->close();
     }
+    bool cambiosSinGuardar() const override { return m_ventana && m_ventana->cambiosSinGuardar(); }
     void mostrarPanel(bool visible) override
     {
         if (!m_ventana)

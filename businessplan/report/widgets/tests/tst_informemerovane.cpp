@@ -20,6 +20,7 @@
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
 #include "report/widgets/corvane_analisisfrm.h"
+#include "report/widgets/vistatexto.h"
 #include "workspace/widgets/tests/support/recorridoinforme.h"
 
 #include <QPointer>
@@ -168,6 +169,8 @@ private Q_SLOTS:
     void salidasDeLaLista_data();
     void salidasDeLaLista();
     void segundoInforme();
+    void segundoInformePregunta_data();
+    void segundoInformePregunta();
     void sinFilaDelPlan();
     void cierreDeMarcadores();
     void libroDePlantillas();
@@ -565,6 +568,60 @@ void TestInformeMerovane::segundoInforme()
     QVERIFY(m_mundo.camino().TDatos() && m_mundo.camino().TDatos()->cargado());
     QCOMPARE(textoDocumento(), texto);
     QVERIFY2(errores().isEmpty(), qPrintable(errores().join(u'\n')));
+}
+
+// A new report while one is open asks first, naming the changes the user
+// typed into it; No keeps the open one as it is and generates nothing.
+void TestInformeMerovane::segundoInformePregunta_data()
+{
+    QTest::addColumn<bool>("editado");
+    QTest::addColumn<common::MessageAnswer>("respuesta");
+    QTest::newRow("no changes, Sí: replaced") << false << common::MessageAnswer::Yes;
+    QTest::newRow("no changes, No: kept") << false << common::MessageAnswer::No;
+    QTest::newRow("changes, Sí: replaced") << true << common::MessageAnswer::Yes;
+    QTest::newRow("changes, No: kept with them") << true << common::MessageAnswer::No;
+}
+
+void TestInformeMerovane::segundoInformePregunta()
+{
+    QFETCH(bool, editado);
+    QFETCH(common::MessageAnswer, respuesta);
+    QVERIFY(abrir());
+    m_mundo.aceptar();
+    QPointer<report::Corvane_AnalisisFRM> primera = ventanaInforme();
+    QVERIFY(primera);
+    QVERIFY(!primera->cambiosSinGuardar());
+    if (editado) {
+        primera->Texto().setSelectionStart(0);
+        QTest::keyClicks(primera->vistaTexto(), QStringLiteral("Nota del consultor. "));
+        QVERIFY(primera->cambiosSinGuardar());
+    }
+    const QString texto = textoDocumento();
+    m_mensajes->clear();
+    m_mensajes->queueAnswer(respuesta);
+    m_mundo.aceptar();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const common::MessageRecorder::Record pregunta = m_mensajes->records().value(0);
+    QCOMPARE(pregunta.buttons, common::MessageButtons::YesNo);
+    QCOMPARE(pregunta.text.contains(QStringLiteral("cambios sin guardar")), editado);
+    // With changes to lose the default answer keeps them.
+    QCOMPARE(pregunta.defaultButton,
+             editado ? common::MessageDefaultButton::Second : common::MessageDefaultButton::First);
+    QVERIFY(!m_mundo.ventana().generando());
+    if (respuesta == common::MessageAnswer::No) {
+        QVERIFY(primera);
+        QCOMPARE(ventanaInforme(), primera.data());
+        QCOMPARE(textoDocumento(), texto);
+        QCOMPARE(primera->cambiosSinGuardar(), editado);
+        return;
+    }
+    QVERIFY(!primera || !primera->isVisible());
+    report::Corvane_AnalisisFRM *segunda = ventanaInforme();
+    QVERIFY(segunda && segunda != primera.data());
+    QVERIFY(!segunda->cambiosSinGuardar());
+    // Only the one question: the unloaded window does not ask again.
+    QCOMPARE(m_mensajes->count(common::MessageRecorder::Kind::Message), 1);
 }
 
 void TestInformeMerovane::sinFilaDelPlan()
