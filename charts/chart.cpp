@@ -754,11 +754,11 @@ QStringList textFaults(const QList<DrawnText> &texts, QSizeF picture)
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const DrawnText &a = texts.at(i);
         if (!whole.contains(a.box))
-            faults.append(QStringLiteral("«%1» leaves the picture").arg(a.text));
+            faults.append(QStringLiteral("«%1» se sale de la imagen").arg(a.text));
         const QRectF inner = a.box.adjusted(Slack, Slack, -Slack, -Slack);
         for (qsizetype j = i + 1; j < texts.size(); ++j)
             if (inner.intersects(texts.at(j).box.adjusted(Slack, Slack, -Slack, -Slack)))
-                faults.append(QStringLiteral("«%1» overlaps «%2»").arg(a.text, texts.at(j).text));
+                faults.append(QStringLiteral("«%1» se superpone a «%2»").arg(a.text, texts.at(j).text));
     }
     return faults;
 }

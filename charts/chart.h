@@ -805,8 +805,8 @@ bool hasPoint(const DataSet &set);
 QList<QRectF> placeApart(QList<QRectF> boxes, const QRectF &area);
 
 // What keeps a picture's texts from being read: two texts whose boxes
-// overlap and texts that leave the picture, one line each ("«a» overlaps
-// «b»", "«a» leaves the picture"); empty when every text reads.
+// overlap and texts that leave the picture, one line each ("«a» se superpone a
+// «b»", "«a» se sale de la imagen"); empty when every text reads.
 QStringList textFaults(const QList<DrawnText> &texts, QSizeF picture);
 QStringList textFaults(const DrawArea &area);
 

@@ -669,11 +669,11 @@ void TestChart::textFaultsFindOverlapsAndEdges_data()
     QTest::newRow("touching edges read") << QList<QRectF> { { 10, 10, 40, 12 }, { 50, 10, 40, 12 } }
                                          << QStringList {};
     QTest::newRow("one on another") << QList<QRectF> { { 10, 10, 40, 12 }, { 30, 15, 40, 12 } }
-                                    << QStringList { "«a» overlaps «b»" };
+                                    << QStringList { "«a» se superpone a «b»" };
     QTest::newRow("past the right edge") << QList<QRectF> { { 180, 10, 40, 12 } }
-                                         << QStringList { "«a» leaves the picture" };
+                                         << QStringList { "«a» se sale de la imagen" };
     QTest::newRow("above the top") << QList<QRectF> { { 10, -6, 40, 12 } }
-                                   << QStringList { "«a» leaves the picture" };
+                                   << QStringList { "«a» se sale de la imagen" };
     QTest::newRow("half a pixel of antialiasing") << QList<QRectF> { { -0.4, 0, 40, 12 }, { 39.7, 0, 40, 12 } }
                                                   << QStringList {};
 }
@@ -727,7 +727,7 @@ void TestChart::observerSeesEveryNewPicture()
     setPictureObserver(previous);
     chart.makeImage();
     QCOMPARE(seen, 1);
-    QCOMPARE(faults, QStringList { "«Un texto largo que se sale» leaves the picture" });
+    QCOMPARE(faults, QStringList { "«Un texto largo que se sale» se sale de la imagen" });
 }
 
 void TestChart::trendStatistics()
