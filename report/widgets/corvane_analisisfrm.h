@@ -106,6 +106,9 @@ public:
     // the window then closes without asking.
     bool cambiosSinGuardar() const;
     void descartarCambios();
+    // With changes not saved: asks whether to save them first (Sí saves
+    // through "Guardar como"); true when the window may close.
+    bool confirmarCierre();
 
     // The clipboard commands of the ribbon.
     void Pegar_Click();
@@ -183,9 +186,6 @@ private:
     void actualizarRegla();
     void errorTexto(int numero, const QString &descripcion);
     void dejarDeSerPropietario();
-    // With changes not saved: asks whether to save them first (Sí saves
-    // through "Guardar como"); true when the window may close.
-    bool confirmarCierre();
     // Output commands end with the window in front again: a viewer, the
     // converter or a box over another window may have raised that one.
     void alFrente();

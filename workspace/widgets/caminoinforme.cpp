@@ -111,6 +111,7 @@ public:
         m_ventana->close();
     }
     bool cambiosSinGuardar() const override { return m_ventana && m_ventana->cambiosSinGuardar(); }
+    bool confirmarCierre() override { return !m_ventana || m_ventana->confirmarCierre(); }
     void mostrarPanel(bool visible) override
     {
         if (!m_ventana)

@@ -171,6 +171,8 @@ private Q_SLOTS:
     void segundoInforme();
     void segundoInformePregunta_data();
     void segundoInformePregunta();
+    void cerrarEspacioConCambiosPregunta_data();
+    void cerrarEspacioConCambiosPregunta();
     void sinFilaDelPlan();
     void cierreDeMarcadores();
     void libroDePlantillas();
@@ -622,6 +624,48 @@ void TestInformeMerovane::segundoInformePregunta()
     QVERIFY(!segunda->cambiosSinGuardar());
     // Only the one question: the unloaded window does not ask again.
     QCOMPARE(m_mensajes->count(common::MessageRecorder::Kind::Message), 1);
+}
+
+// Closing the workspace takes the open report with it: edits not saved
+// are asked about first, and Cancelar keeps both windows.
+void TestInformeMerovane::cerrarEspacioConCambiosPregunta_data()
+{
+    QTest::addColumn<bool>("editado");
+    QTest::addColumn<common::MessageAnswer>("respuesta");
+    QTest::addColumn<bool>("cerrado");
+    QTest::newRow("no changes: closes without asking") << false << common::MessageAnswer::Cancel << true;
+    QTest::newRow("changes, Cancelar: both stay") << true << common::MessageAnswer::Cancel << false;
+    QTest::newRow("changes, No: closes") << true << common::MessageAnswer::No << true;
+}
+
+void TestInformeMerovane::cerrarEspacioConCambiosPregunta()
+{
+    QFETCH(bool, editado);
+    QFETCH(common::MessageAnswer, respuesta);
+    QFETCH(bool, cerrado);
+    QVERIFY(abrir());
+    m_mundo.aceptar();
+    QPointer<report::Corvane_AnalisisFRM> informe = ventanaInforme();
+    QVERIFY(informe);
+    if (editado) {
+        informe->Texto().setSelectionStart(0);
+        QTest::keyClicks(informe->vistaTexto(), QStringLiteral("Nota del consultor. "));
+    }
+    workspace::Empresas1 &w = m_mundo.ventana();
+    w.show();
+    m_mensajes->clear();
+    m_mensajes->queueAnswer(respuesta);
+    QCOMPARE(w.close(), cerrado);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QCOMPARE(m_mensajes->count(common::MessageRecorder::Kind::Message), editado ? 1 : 0);
+    if (editado)
+        QCOMPARE(m_mensajes->records().value(0).buttons, common::MessageButtons::YesNoCancel);
+    QCOMPARE(w.isVisible(), !cerrado);
+    if (!cerrado) {
+        QCOMPARE(ventanaInforme(), informe.data());
+        QVERIFY(informe->cambiosSinGuardar());
+    }
 }
 
 void TestInformeMerovane::sinFilaDelPlan()
