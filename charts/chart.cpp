@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QPainter>
+#include <QTransform>
 #include <QStringBuilder>
 
 #include <algorithm>
@@ -459,13 +460,13 @@ TextBox &Axis::setLabelStyle(const QString &font, double size, Color color, doub
 
 namespace {
 
-// The smallest 1, 2 or 5 × a power of ten not below `raw`.
+// The smallest 1, 2, 2.5 or 5 × a power of ten not below `raw`.
 double niceStep(double raw)
 {
     if (!(raw > 0) || !std::isfinite(raw))
         return 1;
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : { 1.0, 2.0, 5.0, 10.0 })
+    for (double m : { 1.0, 2.0, 2.5, 5.0, 10.0 })
         if (m * power >= raw * (1 - 1e-9))
             return m * power;
     return 10 * power;
@@ -483,11 +484,42 @@ void widen(double *lo, double *hi)
         *hi = 1;
 }
 
+// A label template that asks for no format of its own: the axis then shows
+// its ticks grouped in thousands with the decimals its step needs.
+bool plainTemplate(const QString &format)
+{
+    const QString f = format.trimmed();
+    return f.isEmpty() || f == QLatin1String("{value}") || f == QLatin1String("{={value}}");
+}
+
+} // namespace
+
+bool hasPoint(const DataSet &set)
+{
+    return std::any_of(set.values.begin(), set.values.end(),
+                       [](double v) { return v != NoValue && std::isfinite(v); });
+}
+
+QString Axis::tickTemplate() const
+{
+    return !m_amount && plainTemplate(m_format) ? amountTemplate(stepDecimals(m_step), QString()) : m_format;
+}
+
+namespace {
+
+// The most steps an axis of `pixels` takes: ticks 32 pixels apart, and on
+// a short axis four steps so long as they stay 20 pixels apart, so that
+// labels never crowd and a report's small charts still have a few.
+int mostSteps(double pixels)
+{
+    return std::max({ 1, std::min(4, int(std::floor(pixels / 20.0))), int(std::floor(pixels / 32.0)) });
+}
+
 } // namespace
 
 void Axis::fit(double dataMin, double dataMax, double pixels)
 {
-    const int steps = std::max(1, int(std::floor(pixels / 40.0)));
+    const int steps = mostSteps(pixels);
     if (m_linear) {
         m_min = m_lower;
         m_max = m_upper;
@@ -666,12 +698,84 @@ const common::DrawingSurface &DrawArea::surface() const
     return *m_surface;
 }
 
+namespace {
+
+PictureObserver &pictureObserver()
+{
+    static PictureObserver observer;
+    return observer;
+}
+
+// The texts of a surface, moved by `offset` (a merged surface's top left).
+void collectTexts(const common::DrawingSurface &surface, QPointF offset, QList<DrawnText> *out)
+{
+    for (const common::DrawingItem &item : surface.items()) {
+        if (item.kind == common::DrawingItem::Kind::Merge && item.merged) {
+            collectTexts(*item.merged, offset + item.rect.topLeft(), out);
+            continue;
+        }
+        if (item.kind != common::DrawingItem::Kind::Text || item.text.trimmed().isEmpty())
+            continue;
+        QRectF box = item.rect;
+        if (item.textAngle != 0) {
+            // Turned about the middle of its top edge, as it is painted.
+            QTransform turn;
+            turn.translate(item.position.x(), item.position.y());
+            turn.rotate(-item.textAngle);
+            turn.translate(-item.position.x(), -item.position.y());
+            box = turn.mapRect(box);
+        }
+        out->append({ item.text, box.translated(offset) });
+    }
+}
+
+} // namespace
+
+PictureObserver setPictureObserver(PictureObserver observer)
+{
+    PictureObserver previous = std::move(pictureObserver());
+    pictureObserver() = std::move(observer);
+    return previous;
+}
+
+QList<DrawnText> DrawArea::texts() const
+{
+    QList<DrawnText> out;
+    collectTexts(surface(), QPointF(), &out);
+    return out;
+}
+
+QStringList textFaults(const QList<DrawnText> &texts, QSizeF picture)
+{
+    // Half a pixel of antialiasing either way is no fault.
+    constexpr double Slack = 0.5;
+    const QRectF whole = QRectF(QPointF(), picture).adjusted(-Slack, -Slack, Slack, Slack);
+    QStringList faults;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const DrawnText &a = texts.at(i);
+        if (!whole.contains(a.box))
+            faults.append(QStringLiteral("«%1» se sale de la imagen").arg(a.text));
+        const QRectF inner = a.box.adjusted(Slack, Slack, -Slack, -Slack);
+        for (qsizetype j = i + 1; j < texts.size(); ++j)
+            if (inner.intersects(texts.at(j).box.adjusted(Slack, Slack, -Slack, -Slack)))
+                faults.append(QStringLiteral("«%1» se superpone a «%2»").arg(a.text, texts.at(j).text));
+    }
+    return faults;
+}
+
+QStringList textFaults(const DrawArea &area)
+{
+    return textFaults(area.texts(), QSizeF(area.width(), area.height()));
+}
+
 QImage DrawArea::image() const
 {
     if (m_width <= 0 || m_height <= 0)
         return {};
     if (!m_picture.isNull())
         return m_picture;
+    if (pictureObserver())
+        pictureObserver()(*this);
     const common::DrawingSurface &drawn = surface();
     // A mask that covers the picture makes it opaque, and RGB32 is the
     // fastest to write.
@@ -1214,7 +1318,7 @@ QStringList XYChart::yLabels() const
 {
     QStringList texts;
     for (double t : axisTicks(m_y))
-        texts.append(formatLabel(m_y.labelFormat(), tickLabelValue(t, m_y.majorStep())));
+        texts.append(formatLabel(m_y.tickTemplate(), tickLabelValue(t, m_y.majorStep())));
     return texts;
 }
 
@@ -1278,7 +1382,7 @@ void XYChart::drawAxes()
     yStyle.margin = 0;
     const common::SurfaceFont yFont = surfaceFont(yStyle.style);
     for (double t : ticks) {
-        const QString text = formatLabel(m_y.labelFormat(), tickLabelValue(t, step));
+        const QString text = formatLabel(m_y.tickTemplate(), tickLabelValue(t, step));
         yTexts.append(quoted(text));
         const QSizeF size = metrics().measure(text, yFont);
         const QPointF topLeft = alignedTopLeft(QPointF(m_plot.left() - YLabelGap, yPixel(t)), size, Right);
@@ -1389,7 +1493,7 @@ void XYChart::drawLineLayer(const LineLayer &layer, int index)
         const DataSet &set = layer.dataSets()[d];
         const int width = set.lineWidth >= 0 ? set.lineWidth : layer.lineWidth();
         note(dataSetLine(QStringLiteral("dataset %1.%2").arg(index).arg(d), set, width));
-        if (!set.name.isEmpty() && layer.legendShown() && argb(set.color))
+        if (!set.name.isEmpty() && layer.legendShown() && argb(set.color) && hasPoint(set))
             m_legendEntries.append({ set.name, set.color, true });
         QPolygonF run;
         auto flush = [&] {
@@ -1438,7 +1542,7 @@ void XYChart::drawBarLayer(const BarLayer &layer, int index)
     QList<bool> any(n, false);
     for (qsizetype d = 0; d < sets; ++d) {
         const DataSet &set = layer.dataSets()[d];
-        if (!set.name.isEmpty() && layer.legendShown())
+        if (!set.name.isEmpty() && layer.legendShown() && hasPoint(set))
             m_legendEntries.append({ set.name, set.color });
     }
     // Overlaid bars are drawn from the last data set to the first, so that
@@ -1517,7 +1621,7 @@ void XYChart::drawScatter(const ScatterLayer &layer, int index)
     const DataSet &set = layer.dataSets().first();
     note(QLatin1String("layer ") % QString::number(index) % QLatin1String(" scatter x ") % valueList(layer.x)
          % QLatin1Char(' ') % dataSetLine(QStringLiteral("y"), set, 0));
-    if (!set.name.isEmpty() && layer.legendShown())
+    if (!set.name.isEmpty() && layer.legendShown() && hasPoint(set))
         m_legendEntries.append({ set.name, set.color });
     const QList<double> xs = xPositions(layer.x, set.values.size());
     const int half = std::max(5, (set.symbol.size + 1) / 2);

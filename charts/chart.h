@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -350,6 +351,10 @@ public:
         m_amount.reset();
     }
     const QString &labelFormat() const { return m_format; }
+    // The template the ticks are drawn with: the label format, or, when it
+    // asks for nothing ("", "{value}"), the value grouped in thousands with
+    // the decimals of the step.
+    QString tickTemplate() const;
     // Labels as amounts in `unit` (formatAmount), with the decimals the
     // step needs (stepDecimals); a later label format replaces it.
     void setAmountLabels(const QString &unit) { m_amount = unit; }
@@ -402,6 +407,14 @@ private:
 
 class TextObject;
 
+// A text as a picture shows it: its words and the box it takes in pixels of
+// the picture (for a turned text, the box around it).
+struct DrawnText
+{
+    QString text;
+    QRectF box;
+};
+
 // The drawing surface: a picture loaded into it gives it the picture's size;
 // a chart draws over it from the top left; what is drawn before the chart's
 // first render stays under the chart, what is drawn after lies over it.
@@ -428,6 +441,9 @@ public:
     // The surface as it stands; Qt's picture at one pixel per pixel.
     const common::DrawingSurface &surface() const;
     QImage image() const;
+    // Every text of the picture, those of merged surfaces included, in the
+    // order they are drawn.
+    QList<DrawnText> texts() const;
     // By extension (PNG, BMP, JPEG in any case; PNG otherwise) or as PNG.
     // Raises 75 when the file cannot be written.
     bool out(const QString &file) const;
@@ -779,11 +795,26 @@ public:
     static QList<double> signFilter(const QList<double> &values, bool atOrAbove);
 };
 
+// Whether a data set holds a value to draw (a legend lists no set without).
+bool hasPoint(const DataSet &set);
+
 // The value-label placement rule: every box is kept inside `area` (when it
 // fits), then, from the top down, moved below the boxes it would overlap;
 // boxes pushed past the bottom go back up above those below them. Boxes
 // that the area cannot hold apart stay inside it.
 QList<QRectF> placeApart(QList<QRectF> boxes, const QRectF &area);
+
+// What keeps a picture's texts from being read: two texts whose boxes
+// overlap and texts that leave the picture, one line each ("«a» se superpone a
+// «b»", "«a» se sale de la imagen"); empty when every text reads.
+QStringList textFaults(const QList<DrawnText> &texts, QSizeF picture);
+QStringList textFaults(const DrawArea &area);
+
+// Called with every picture a drawing surface makes (each new rendering
+// once), so that a check can look at every chart a program draws. Returns
+// the observer it replaces; an empty one observes nothing.
+using PictureObserver = std::function<void(const DrawArea &area)>;
+PictureObserver setPictureObserver(PictureObserver observer);
 
 // The structural record as one text with a final newline.
 QString recordText(const QStringList &lines);

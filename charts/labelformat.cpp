@@ -65,8 +65,23 @@ QString formatNumber(double value, int decimals, const QString &thousands, const
     // No number to show (a missing value reaching a label).
     if (!std::isfinite(value))
         return QString();
-    if (decimals < 0)
-        return common::CStr(value);
+    if (decimals < 0) {
+        // A value as it reads on a chart: thousands grouped, whole units
+        // from a thousand on, else at most two decimals and no trailing zero.
+        const common::NumberLocale &locale = common::NumberLocale::current();
+        const QString group = thousands.isEmpty() ? locale.thousandsSeparator : thousands;
+        if (std::abs(value) >= 999.995)
+            return formatNumber(value, 0, group, decimal);
+        QString text = formatNumber(value, 2, group, decimal);
+        const QString point = decimal.isEmpty() ? locale.decimalSeparator : decimal;
+        if (text.contains(point)) {
+            while (text.endsWith(QLatin1Char('0')))
+                text.chop(1);
+            if (text.endsWith(point))
+                text.chop(point.size());
+        }
+        return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    }
 
     const common::RoundedDecimal rounded = common::roundDecimal(value, decimals);
     QString integer

@@ -5,7 +5,9 @@
 
 namespace charts {
 
-// A chart label template filled in: "{value}" (CStr of the value),
+// A chart label template filled in: "{value}" (the value as it reads on a
+// chart: thousands grouped, whole units from a thousand on, below that at
+// most two decimals without trailing zeros: "94.250", "12,5"),
 // "{value|N}" (N decimals, the program-wide locale's decimal separator, no
 // grouping), "{value|NTD}" (N decimals, T the thousands and D the decimal
 // separator: "{value|2.,}"), "{={value}}" (as "{value}"; other expressions
@@ -15,7 +17,7 @@ namespace charts {
 QString formatLabel(const QString &pattern, double value, const QHash<QString, double> &fields = {});
 
 // One number as a field of a template would show it: `decimals` < 0 for
-// "{value}", else that many decimals with the separators given (empty
+// "{value}" (the thousands separator empty: the locale's), else that many decimals with the separators given (empty
 // thousands: no grouping; empty decimal: the locale's).
 QString formatNumber(double value, int decimals, const QString &thousands = QString(),
                      const QString &decimal = QString());

@@ -151,8 +151,8 @@ void XelGraficosChartDirector::AñadirDatos(const QString &Valores, qint32 Valor
     }
     YMaxima = common::roundHalfEven(YMaxima > 0 ? YMaxima + 0.1 * YMaxima : YMaxima - 0.1 * YMaxima, 2);
     YMinima = common::roundHalfEven(YMinima >= 0 ? YMinima - 0.1 * YMinima : YMinima + 0.1 * YMinima, 2);
-    const double step = common::roundHalfEven((YMaxima - YMinima) / 8, 2);
-    silently([&] { chart().yAxis().setLinearScale(YMinima, YMaxima, step, 0); });
+    // The ends from the data, the ticks at a round step between them.
+    silently([&] { chart().yAxis().setLinearScale(YMinima, YMaxima, 0, 0); });
 }
 
 std::vector<XelGraficosChartDirector::Cell> XelGraficosChartDirector::DevolverDatosY(qint32 serie) const

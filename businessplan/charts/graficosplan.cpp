@@ -137,7 +137,8 @@ void GraficosPlan::dibujar(CDatos &datos, charts::PictureSink &Viewer, QString &
         throw common::VbError::objectNotSet();
     charts::XelGraficosChartDirector &g = *m_grafico;
     g.AñadirDatos(texto, 0, 0);
-    g.RotulosY_formato(QStringLiteral("{value}"));
+    // Amounts in the plan's currency, returns in percent.
+    g.RotulosY_Importe(nombre == u"grafico_rentabilidades" ? QStringLiteral("%") : datos.entradas().simboloMoneda);
     series(g);
     RotulosX_Enumerados(LabelsX);
     if (!g.visor)
@@ -179,7 +180,7 @@ void GraficosPlan::grafico_rentabilidades(CDatos &datos, charts::PictureSink &Vi
         datos, Viewer, LabelsX, QStringLiteral("grafico_rentabilidades"),
         [&] { return datosRentabilidades(datos); },
         [](charts::XelGraficosChartDirector &g) {
-            const QString formato = QStringLiteral("{value}%");
+            const QString formato = QStringLiteral("{value}\u00A0%");
             g.DibujarSerie_Lineas(1, kRojo, kRojo, true, formato);
             g.DibujarSerie_Lineas(2, kVerde, kVerde, true, formato);
         });
@@ -191,7 +192,7 @@ void GraficosPlan::grafico_solvencia(CDatos &datos, charts::PictureSink &Viewer,
     dibujar(
         datos, Viewer, LabelsX, QStringLiteral("grafico_solvencia"), [&] { return datosSolvencia(datos); },
         [&](charts::XelGraficosChartDirector &g) {
-            g.DibujarSerie_Lineas(2, kVerde, kVerde, true, QStringLiteral("{value}") + moneda);
+            g.DibujarSerie_Lineas(2, kVerde, kVerde, true, QStringLiteral("{value}\u00A0") + moneda);
             g.DibujarSerie_Lineas(1, kAmbar, kAmbar, false, QString());
             g.DibujarSerie_Lineas(3, kRojo, kRojo, false, QString());
             g.Dibujar_ZonasResalte_Valores(QStringLiteral("1S"), QString(), kVerde, 150);

@@ -165,6 +165,13 @@ private Q_SLOTS:
     void valueLabelsStayApartInsideThePlot();
     void crowdedBoxesStayInside();
     void legendListsOnlyTheShownLayers();
+    void legendLeavesOutSetsWithoutAPoint();
+    void tickTexts_data();
+    void tickTexts();
+    void textFaultsFindOverlapsAndEdges_data();
+    void textFaultsFindOverlapsAndEdges();
+    void drawnTextsOfMergedAndTurnedTexts();
+    void observerSeesEveryNewPicture();
 
     void trendStatistics();
     void trendWithoutLineRaises();
@@ -245,17 +252,17 @@ void TestChart::automaticScale_data()
     QTest::addColumn<double>("minimum");
     QTest::addColumn<double>("maximum");
     QTest::addColumn<double>("step");
-    // A plot 400 pixels high: at most ten steps.
+    // A plot 400 pixels high: at most twelve steps, of 1, 2, 2.5 or 5 × 10^n.
     QTest::newRow("zero affinity reaches zero")
-        << QList<double> { 120, 80, 95 } << 0.0 << 0.8 << 0.0 << 120.0 << 20.0;
+        << QList<double> { 120, 80, 95 } << 0.0 << 0.8 << 0.0 << 120.0 << 10.0;
     QTest::newRow("no affinity") << QList<double> { 120, 80, 95 } << 0.0 << 0.0 << 80.0 << 120.0 << 5.0;
     QTest::newRow("extensions widen first")
-        << QList<double> { -50, 200 } << 0.1 << 0.8 << -100.0 << 250.0 << 50.0;
+        << QList<double> { -50, 200 } << 0.1 << 0.8 << -75.0 << 225.0 << 25.0;
     QTest::newRow("negative side ends at zero")
         << QList<double> { -20, -90 } << 0.0 << 0.8 << -90.0 << 0.0 << 10.0;
     QTest::newRow("all zero drawn 0..1") << QList<double> { 0, 0, 0 } << 0.0 << 0.8 << 0.0 << 1.0 << 0.1;
     QTest::newRow("one positive value 0..v") << QList<double> { 5, 5 } << 0.0 << 0.0 << 0.0 << 5.0 << 0.5;
-    QTest::newRow("one negative value v..0") << QList<double> { -3 } << 0.0 << 0.0 << -3.0 << 0.0 << 0.5;
+    QTest::newRow("one negative value v..0") << QList<double> { -3 } << 0.0 << 0.0 << -3.0 << 0.0 << 0.25;
     QTest::newRow("small fractions") << QList<double> { 0.012, 0.047 } << 0.0 << 0.0 << 0.01 << 0.05 << 0.005;
 }
 
@@ -313,14 +320,14 @@ void TestChart::linearScaleLabelsWithoutArithmeticNoise_data()
     QTest::addColumn<QString>("labels");
     QTest::newRow("a step of hundredths across zero")
         << -34.84 << 12.92 << 5.97
-        << QStringLiteral("\"-34,84\" \"-28,87\" \"-22,9\" \"-16,93\" \"-10,96\" \"-4,99\" \"0,98\" \"6,95\" "
+        << QStringLiteral("\"-34,84\" \"-28,87\" \"-22,90\" \"-16,93\" \"-10,96\" \"-4,99\" \"0,98\" \"6,95\" "
                           "\"12,92\"");
     QTest::newRow("tenths") << 0.0 << 0.7 << 0.1
                             << QStringLiteral(
-                                   "\"0\" \"0,1\" \"0,2\" \"0,3\" \"0,4\" \"0,5\" \"0,6\" \"0,7\"");
+                                   "\"0,0\" \"0,1\" \"0,2\" \"0,3\" \"0,4\" \"0,5\" \"0,6\" \"0,7\"");
     QTest::newRow("a tick a hair from zero")
         << -0.3 << 0.3 << 0.1
-        << QStringLiteral("\"-0,3\" \"-0,2\" \"-0,1\" \"0\" \"0,1\" \"0,2\" "
+        << QStringLiteral("\"-0,3\" \"-0,2\" \"-0,1\" \"0,0\" \"0,1\" \"0,2\" "
                           "\"0,3\"");
 }
 
@@ -451,10 +458,10 @@ void TestChart::stackedBarsSplitBySignWithThresholdTotals()
     bars.setAggregateLabelStyle({}, 8, threshold, 0);
     bars.setAggregateLabelFormat(QStringLiteral("{value|0.,}"));
     chart.layout();
-    // Stacks reach -30 and 40; six steps at most on 240 pixels.
-    QCOMPARE(chart.yAxis().minValue(), -40.0);
+    // Stacks reach -30 and 40; seven steps at most on 240 pixels.
+    QCOMPARE(chart.yAxis().minValue(), -30.0);
     QCOMPARE(chart.yAxis().maxValue(), 40.0);
-    QCOMPARE(chart.yAxis().majorStep(), 20.0);
+    QCOMPARE(chart.yAxis().majorStep(), 10.0);
     chart.render();
     const QStringList record = chart.record();
     QVERIFY(hasLine(record, QStringLiteral("dataset 0.0 [30 - 10]")));
@@ -585,6 +592,142 @@ void TestChart::legendListsOnlyTheShownLayers()
     const QString legend = lineWith(chart.record(), QStringLiteral("legend at "));
     QVERIFY2(legend.endsWith(QStringLiteral("entries \"Más probable\" #000491fe line \"Barras\" #0000cc00")),
              qPrintable(legend));
+}
+
+// A bar set split by sign has no negative part when every value is positive:
+// the legend does not name it.
+void TestChart::legendLeavesOutSetsWithoutAPoint()
+{
+    XYChart chart(500, 300);
+    chart.setPlotArea(60, 20, 420, 240);
+    const QList<double> values { 10, 20, 30 };
+    BarLayer &bars = chart.addBarLayer(ChartApi::stack(), 0);
+    bars.addDataSet(ChartApi::signFilter(values, true), 0x00FF00, QStringLiteral("Positivo"));
+    bars.addDataSet(ChartApi::signFilter(values, false), 0xFF0000, QStringLiteral("Negativo"));
+    chart.addLineLayer({ NoValue, NoValue, NoValue }, 0x0000FF, QStringLiteral("Sin datos"));
+    chart.addLineLayer({ 0, 0, 0 }, 0x000000, QStringLiteral("Cero"));
+    chart.addScatterLayer({ 0, 1 }, { NoValue, NoValue }, QStringLiteral("Sin puntos"));
+    chart.addLegend(300, 30);
+    chart.render();
+    const QString legend = lineWith(chart.record(), QStringLiteral("legend at "));
+    QVERIFY2(legend.endsWith(QStringLiteral("entries \"Positivo\" #0000ff00 \"Cero\" #00000000 line")),
+             qPrintable(legend));
+}
+
+// Values → the y axis's tick texts on a plot 110 pixels high (a report chart
+// at print size): round steps, thousands grouped, the decimals the step
+// needs, the unit when the axis shows amounts.
+void TestChart::tickTexts_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QStringList>("ticks");
+    const QString plain = QStringLiteral("{value}");
+    QTest::newRow("sales, plain") << QList<double> { 313530.48, 350000, 432224.08 } << plain << QString()
+                                  << QStringList { "0", "200.000", "400.000", "600.000" };
+    QTest::newRow("sales in euros") << QList<double> { 313530.48, 350000, 432224.08 } << plain << "€"
+                                    << QStringList { "0\u00A0€", "200.000\u00A0€", "400.000\u00A0€", "600.000\u00A0€" };
+    QTest::newRow("no format: the same") << QList<double> { 94249.8433, 28187.5 } << QString() << QString()
+                                         << QStringList { "0", "25.000", "50.000", "75.000", "100.000" };
+    QTest::newRow("a step of 2,5") << QList<double> { 1, 9 } << plain << QString()
+                                   << QStringList { "0,0", "2,5", "5,0", "7,5", "10,0" };
+    QTest::newRow("small rates") << QList<double> { 0.012, 0.047 } << plain << "%"
+                                 << QStringList { "0,00\u00A0%", "0,02\u00A0%", "0,04\u00A0%", "0,06\u00A0%" };
+    QTest::newRow("losses") << QList<double> { -120000, 35000 } << plain << "€"
+                            << QStringList { "-150.000\u00A0€", "-100.000\u00A0€", "-50.000\u00A0€", "0\u00A0€",
+                                             "50.000\u00A0€" };
+    QTest::newRow("a format of the caller's stays") << QList<double> { 0, 40 } << "{value|2}%" << QString()
+                                                    << QStringList { "0,00%", "10,00%", "20,00%", "30,00%", "40,00%" };
+}
+
+void TestChart::tickTexts()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(QString, format);
+    QFETCH(QString, unit);
+    QFETCH(QStringList, ticks);
+    XYChart chart(600, 200);
+    chart.setPlotArea(60, 20, 500, 110);
+    chart.yAxis().setLabelFormat(format);
+    if (!unit.isEmpty())
+        chart.yAxis().setAmountLabels(unit);
+    chart.addBarLayer(values, 0x00FF00);
+    chart.render();
+    QStringList drawn;
+    for (const DrawnText &t : chart.drawArea().texts())
+        drawn << t.text;
+    QCOMPARE(drawn.join(u'|'), ticks.join(u'|'));
+    QVERIFY2(textFaults(chart.drawArea()).isEmpty(), qPrintable(textFaults(chart.drawArea()).join(u'\n')));
+}
+
+void TestChart::textFaultsFindOverlapsAndEdges_data()
+{
+    QTest::addColumn<QList<QRectF>>("boxes");
+    QTest::addColumn<QStringList>("faults");
+    QTest::newRow("apart") << QList<QRectF> { { 10, 10, 40, 12 }, { 10, 23, 40, 12 } } << QStringList {};
+    QTest::newRow("touching edges read") << QList<QRectF> { { 10, 10, 40, 12 }, { 50, 10, 40, 12 } }
+                                         << QStringList {};
+    QTest::newRow("one on another") << QList<QRectF> { { 10, 10, 40, 12 }, { 30, 15, 40, 12 } }
+                                    << QStringList { "«a» se superpone a «b»" };
+    QTest::newRow("past the right edge") << QList<QRectF> { { 180, 10, 40, 12 } }
+                                         << QStringList { "«a» se sale de la imagen" };
+    QTest::newRow("above the top") << QList<QRectF> { { 10, -6, 40, 12 } }
+                                   << QStringList { "«a» se sale de la imagen" };
+    QTest::newRow("half a pixel of antialiasing") << QList<QRectF> { { -0.4, 0, 40, 12 }, { 39.7, 0, 40, 12 } }
+                                                  << QStringList {};
+}
+
+void TestChart::textFaultsFindOverlapsAndEdges()
+{
+    QFETCH(QList<QRectF>, boxes);
+    QFETCH(QStringList, faults);
+    QList<DrawnText> texts;
+    for (qsizetype i = 0; i < boxes.size(); ++i)
+        texts.append({ QString(QChar(char16_t(u'a' + i))), boxes.at(i) });
+    QCOMPARE(textFaults(texts, QSizeF(200, 100)), faults);
+}
+
+// The texts of a merged surface are found where the merge puts them, and a
+// turned label by the box around it.
+void TestChart::drawnTextsOfMergedAndTurnedTexts()
+{
+    DrawArea inner(100, 60);
+    inner.text(QStringLiteral("dentro"), {}, 8).draw(10, 10, TextColor, TopLeft);
+    DrawArea outer(300, 200, 0xFFFFFF);
+    outer.merge(inner, 50, 40, TopLeft, 0);
+    const QList<DrawnText> merged = outer.texts();
+    QCOMPARE(merged.size(), 1);
+    QCOMPARE(merged.first().text, QStringLiteral("dentro"));
+    QCOMPARE(merged.first().box.topLeft(), QPointF(60, 50));
+
+    XYChart turned(200, 200);
+    turned.addText(100, 100, QStringLiteral("Un rótulo girado"), {}, 8, TextColor, TopLeft, 90);
+    turned.render();
+    QList<DrawnText> texts = turned.drawArea().texts();
+    texts.removeIf([](const DrawnText &t) { return !t.text.startsWith(u"Un "); });
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().box.height() > texts.first().box.width(), "a text turned by 90° stands upright");
+}
+
+void TestChart::observerSeesEveryNewPicture()
+{
+    int seen = 0;
+    QStringList faults;
+    const PictureObserver previous = setPictureObserver([&](const DrawArea &area) {
+        ++seen;
+        for (const QString &f : textFaults(area))
+            if (f.contains(u"Un texto"))
+                faults << f;
+    });
+    XYChart chart(200, 100);
+    chart.addText(150, 10, QStringLiteral("Un texto largo que se sale"));
+    chart.makeImage();
+    chart.drawArea().image(); // the same picture: not seen again
+    setPictureObserver(previous);
+    chart.makeImage();
+    QCOMPARE(seen, 1);
+    QCOMPARE(faults, QStringList { "«Un texto largo que se sale» se sale de la imagen" });
 }
 
 void TestChart::trendStatistics()

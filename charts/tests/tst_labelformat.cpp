@@ -33,7 +33,15 @@ void TestLabelFormat::templates_data()
     QTest::newRow("grouped, no decimals") << "{value|0.,}" << 1234567.4 << none << "1.234.567";
     QTest::newRow("decimals without grouping") << "{value|1}" << 1234.56 << none << "1234,6";
     QTest::newRow("plain value") << "{value}" << 0.5 << none << "0,5";
-    QTest::newRow("plain value is CStr") << "{value}" << 0.00001 << none << "1E-05";
+    // A plain value reads: grouped, whole from a thousand on, else two
+    // decimals at most and no trailing zero.
+    QTest::newRow("plain value: no false precision") << "{value}" << 0.00001 << none << "0";
+    QTest::newRow("plain value: four decimals cut") << "{value}€" << 94249.8433 << none << "94.250€";
+    QTest::newRow("plain value: grouped") << "{value}" << 313530.48 << none << "313.530";
+    QTest::newRow("plain value: two decimals below a thousand") << "{value}%" << 12.3456 << none << "12,35%";
+    QTest::newRow("plain value: trailing zeros dropped") << "{value}" << 28.50 << none << "28,5";
+    QTest::newRow("plain negative") << "{value}" << -1234567.0 << none << "-1.234.567";
+    QTest::newRow("plain value rounds to a thousand") << "{value}" << 999.996 << none << "1.000";
     QTest::newRow("expression of the value") << "{={value}} %" << 12.5 << none << "12,5 %";
     QTest::newRow("literal text after") << "{value} Dias" << 30.0 << none << "30 Dias";
     QTest::newRow("literal text around") << "Total: {value|2.,} €" << 1500.0 << none << "Total: 1.500,00 €";
@@ -69,7 +77,9 @@ void TestLabelFormat::numbers_data()
     QTest::addColumn<QString>("decimal");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("CStr") << 1234.5 << -1 << QString() << QString() << "1234,5";
+    QTest::newRow("as a chart reads") << 1234.5 << -1 << QString() << QString() << "1.235";
+    QTest::newRow("as a chart reads, own separators") << 1234.25 << -1 << " " << "." << "1 234";
+    QTest::newRow("as a chart reads, below a thousand") << 0.125 << -1 << QString() << QString() << "0,13";
     QTest::newRow("locale decimal separator") << 1234.5 << 2 << QString() << QString() << "1234,50";
     QTest::newRow("group of exactly three") << 999.0 << 0 << "." << QString() << "999";
     QTest::newRow("group carried by rounding") << 999.996 << 2 << "."

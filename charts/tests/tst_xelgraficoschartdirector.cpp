@@ -170,9 +170,10 @@ void TestXelGraficos::axisOfANewObject_data()
     QTest::addColumn<double>("yMin");
     QTest::addColumn<double>("yMax");
     QTest::addColumn<QString>("axis");
-    QTest::newRow("positive") << "120@80@95@" << 0.0 << 132.0 << "yaxis min 0 max 132 step 16.5 ";
-    QTest::newRow("both signs") << "-50@10@200@" << -55.0 << 220.0 << "yaxis min -55 max 220 step 34.38 ";
-    QTest::newRow("half to even step") << "20@-10@" << -11.0 << 22.0 << "yaxis min -11 max 22 step 4.12 ";
+    // The ends a tenth beyond the data, the ticks at a round step between them.
+    QTest::newRow("positive") << "120@80@95@" << 0.0 << 132.0 << "yaxis min 0 max 132 step 20 ";
+    QTest::newRow("both signs") << "-50@10@200@" << -55.0 << 220.0 << "yaxis min -55 max 220 step 25 ";
+    QTest::newRow("ends half to even") << "20@-10@" << -11.0 << 22.0 << "yaxis min -11 max 22 step 5 ";
     QTest::newRow("middle cell not a number") << "5@abc@7@" << 0.0 << 7.7 << "yaxis min 0 max 7.7 ";
     QTest::newRow("all zero") << "0@0@0@" << 0.0 << 0.0 << "yaxis min 0 max 1 ";
 }

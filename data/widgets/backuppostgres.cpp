@@ -417,7 +417,8 @@ void BackUPPostgres::Command4_Click()
 void BackUPPostgres::Command5_Click()
 {
     if (!origen->text().isEmpty()) {
-        // The synchronisation comes with a later version.
+        // Synchronising a copy with the database is not part of this
+        // window, which restores whole copies only: it says so.
         common::mostrarNoDisponible();
         return;
     }

@@ -282,6 +282,10 @@ void Corvane_AnalisisFRM::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (!m_cierreConfirmado && !confirmarCierre()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     dejarDeSerPropietario();
     m_descargado = true;
@@ -295,8 +299,53 @@ void Corvane_AnalisisFRM::CerrarInforme()
             common::MessageRequest { common::MessageIcon::Exclamation, QString(), kNoCerrar });
         return;
     }
+    if (!confirmarCierre())
+        return;
+    m_cierreConfirmado = true;
     Q_EMIT Descargado();
     close();
+}
+
+bool Corvane_AnalisisFRM::cambiosSinGuardar() const
+{
+    const QTextDocument *documento = m_documento->Texto().documento();
+    return documento && documento->isModified();
+}
+
+void Corvane_AnalisisFRM::descartarCambios()
+{
+    if (QTextDocument *documento = m_documento->Texto().documento())
+        documento->setModified(false);
+}
+
+bool Corvane_AnalisisFRM::confirmarCierre()
+{
+    if (!cambiosSinGuardar())
+        return true;
+    common::MessageRequest r;
+    r.icon = common::MessageIcon::Question;
+    r.buttons = common::MessageButtons::YesNoCancel;
+    r.text = QStringLiteral("Ha modificado el informe y no ha guardado los cambios. ¿Desea guardarlo antes de "
+                            "cerrar la ventana?");
+    switch (m_entradas.mensajes.message(r)) {
+    case common::MessageAnswer::Yes:
+        Seleccionartexto_Click();
+        return !cambiosSinGuardar();
+    case common::MessageAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Corvane_AnalisisFRM::alFrente()
+{
+    if (!isVisible())
+        return;
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 void Corvane_AnalisisFRM::Command4_Click()
@@ -403,6 +452,8 @@ void Corvane_AnalisisFRM::Combinar_Finalizado(bool CrearTocV)
     // The document has no hook for the ruler: it is linked here.
     InicializarReglas();
     m_texto->seguirCaret();
+    // The report as generated: what the user changes from here on is his.
+    descartarCambios();
 }
 
 void Corvane_AnalisisFRM::Combinar_Click(bool PonerSaltosdePagina)
@@ -485,6 +536,8 @@ void Corvane_AnalisisFRM::MostrarTexto(qint32)
         m_calculandoPeli->hide();
         AsociarRegla2Texto();
         PrimeraPagina();
+        // The document as shown: what the user changes from here on is his.
+        descartarCambios();
     } catch (...) {
         m_entradas.mensajes.message(common::MessageRequest { common::MessageIcon::Critical, QString(),
                                                              QStringLiteral("Error al MostrarTexto") });
@@ -650,9 +703,16 @@ void Corvane_AnalisisFRM::crearComandos()
         CortarSeleccion();
     };
     a.cerrar = [this] {
+        // Changes not saved are asked about before anyone hears of it.
+        if (!panelVisible() || m_entradas.depuracion) {
+            if (!confirmarCierre())
+                return;
+            m_cierreConfirmado = true;
+        }
         // Once here, once more when the window closes.
         Q_EMIT Descargado();
-        close();
+        if (!close())
+            m_cierreConfirmado = false;
     };
     a.antesGuardar = [this] {
         Q_EMIT AntesGuardar();
@@ -670,23 +730,27 @@ void Corvane_AnalisisFRM::crearComandos()
         Q_EMIT AntesImprimir();
     };
     a.alFrente = [this] {
-        raise();
-        activateWindow();
+        alFrente();
     };
+    // The mail's dialog belongs over the window: that command leaves it be.
     a.word = [this] {
         Word_Click();
+        alFrente();
     };
     a.pdf = [this] {
         AbrirEnPDF();
+        alFrente();
     };
     a.mail = [this] {
         EjecutarAccionDocumento(3);
     };
     a.guardar = [this] {
         Seleccionartexto_Click();
+        alFrente();
     };
     a.imprimir = [this] {
         Imprimir_Click();
+        alFrente();
     };
     m_comandos
         = new ComandosInforme(m_documento->Texto(), m_entradas.mensajes, std::move(a), m_factorZoom, this);

@@ -101,6 +101,15 @@ public:
     void CombinarVariasTablas(data::Recordset &ListaAnos, bool PornerPrimeraPagina);
     void AsociarRegla2Texto();
 
+    // Whether the user changed the document since it was generated or last
+    // saved with "Guardar"; descartarCambios forgets the changes, so that
+    // the window then closes without asking.
+    bool cambiosSinGuardar() const;
+    void descartarCambios();
+    // With changes not saved: asks whether to save them first (Sí saves
+    // through "Guardar como"); true when the window may close.
+    bool confirmarCierre();
+
     // The clipboard commands of the ribbon.
     void Pegar_Click();
     void CopiarSeleccion();
@@ -109,14 +118,17 @@ public:
     // --- saving and Word output (salidainforme.cpp)
     // Saves by the file name's extension; Filename comes back trimmed.
     bool SaveFile(QString &Filename);
-    // The name "Guardar como" proposes: "Informe", the company (property
-    // NombreEmpresa) and the year (property AnoInforme), made safe for a
-    // file name, with `extension`.
+    // The name "Guardar como" proposes: the program's report ("Plan
+    // estratégico", "Plan de negocio", "Valoración"), the company (property
+    // NombreEmpresa) and the year (property AnoInforme), made safe for a file
+    // name, with `extension`.
     QString nombrePropuesto(const QString &extension) const;
     // Whether a printer is installed; the installed printers unless set.
     void setHayImpresora(std::function<bool()> hayImpresora);
-    // The save-as command.
+    // The save-as command: the dialog proposes the type of the last file
+    // saved in this run (Word at first); olvidarTipoGuardado goes back to it.
     void Seleccionartexto_Click();
+    static void olvidarTipoGuardado();
     void Word_Click();
 
     // --- output: PDF, mail and printing (pdfinforme.cpp)
@@ -174,6 +186,9 @@ private:
     void actualizarRegla();
     void errorTexto(int numero, const QString &descripcion);
     void dejarDeSerPropietario();
+    // Output commands end with the window in front again: a viewer, the
+    // converter or a box over another window may have raised that one.
+    void alFrente();
 
     DocumentoInforme::Entradas m_entradas;
     std::unique_ptr<DocumentoInforme> m_documento;
@@ -181,6 +196,7 @@ private:
     std::unique_ptr<QFont> m_fuente; // IsTrueType's font object
     bool m_reglaAsociada = false;
     bool m_descargado = false;
+    bool m_cierreConfirmado = false;
     std::function<bool()> m_hayImpresora;
     // The save dialog with the proposed name; filterIndex as the dialog's.
     void guardarComo(int filterIndex, const QString &extension);

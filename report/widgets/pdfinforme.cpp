@@ -2,6 +2,7 @@
 
 #include "report/guardarinforme.h"
 
+#include "common/copiadocumento.h"
 #include "common/definicionesgenerales.h"
 #include "common/elapsedclock.h"
 #include "common/messageservice.h"
@@ -125,10 +126,6 @@ QString nombreFicheroSeguro(const QString &nombre)
 
 namespace {
 
-const QString kSinPrograma = QStringLiteral(
-    "No hay ningún lector de PDF asociado a los archivos PDF en este sistema. Instale el lector de PDF "
-    "del sistema (por ejemplo, el visor de documentos del escritorio) con su gestor de programas y vuelva "
-    "a intentarlo.");
 const QString kAvisoCorreo = QStringLiteral(
     "El informe se enviará en PDF con el programa de correo electrónico del sistema, que debe tener "
     "configurada una cuenta de correo. Vennick Kelvane no ofrece asistencia técnica de los programas de "
@@ -215,11 +212,10 @@ void Corvane_AnalisisFRM::AbrirEnPDF()
         QCoreApplication::processEvents();
         if (!escrito)
             return;
-        if (common::DefinicionesGenerales::EjecutableAsociado(fichero).isEmpty()) {
-            m_entradas.mensajes.message({ common::MessageIcon::Critical, QString(), kSinPrograma });
-            return;
-        }
-        common::openDocument(fichero);
+        if (common::DefinicionesGenerales::EjecutableAsociado(fichero).isEmpty()
+            || !common::openDocument(fichero))
+            common::ofrecerCopiaDocumento(fichero, QStringLiteral("documentos PDF"), m_entradas.mensajes,
+                                          nombrePropuesto(QStringLiteral("pdf")));
     } catch (const std::exception &) {
         // Other failures end the action without a message.
     }

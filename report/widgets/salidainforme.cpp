@@ -1,6 +1,7 @@
 // The report window's saving and Word output.
 #include "report/widgets/salidainforme.h"
 
+#include "common/copiadocumento.h"
 #include "common/definicionesgenerales.h"
 #include "common/elapsedclock.h"
 #include "common/installationsettings.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -26,14 +28,56 @@ namespace {
 
 const QString kCancelado = QStringLiteral("Acción cancelada por el usuario o error al guardar el texto.");
 const QString kSinWord
-    = QStringLiteral("Debe tener instalado Microsoft Word, y cerrado, para poder utilizar esta opción.");
+    = QStringLiteral("No se ha podido preparar el informe para abrirlo en el procesador de textos.");
 const QString kAvisoApaisado = QStringLiteral(
-    "A continuación Halvex intentará abrir Microsoft Word, para ello debe tenerlo instalado en su ordenador. "
-    "Además, como se trata de un informe en formato apaisado (horizontal), para imprimir este informe en "
-    "Microsoft Word, debe seleccionar Archivo > Configurar página y marcar la opción de orientación "
-    "horizontal (apaisada).");
-const QString kSinPrograma
-    = QStringLiteral("No hay ningún programa asociado a este tipo de archivos (*.DOC).");
+    "El informe se abrirá en el procesador de textos del escritorio. Es un informe apaisado (horizontal): "
+    "para imprimirlo desde allí, elija la orientación horizontal en el formato de página.");
+
+// The type of the last file saved, which the next save proposes (for the
+// program's run): its extension and its place in the dialog's list.
+struct TipoGuardado
+{
+    int filtro = 1;
+    QString extension = QStringLiteral("doc");
+};
+
+TipoGuardado &ultimoTipo()
+{
+    static TipoGuardado tipo;
+    return tipo;
+}
+
+// The place of a saved file's extension in filtroGuardarComo; 0 for none.
+int filtroDeExtension(const QString &extension)
+{
+    const QString e = extension.toLower();
+    if (e == u"doc")
+        return 1;
+    if (e == u"pdf")
+        return 2;
+    if (e == u"rtf")
+        return 3;
+    if (e == u"htm" || e == u"html")
+        return 4;
+    if (e == u"txt")
+        return 5;
+    return 0;
+}
+
+// The report each program writes, as a file name begins with it.
+QString nombreDelInforme(common::ProgramId programa)
+{
+    switch (programa) {
+    case common::ProgramId::Halvex:
+        return QStringLiteral("Plan estratégico");
+    case common::ProgramId::Merovane:
+        return QStringLiteral("Plan de negocio");
+    case common::ProgramId::Quintara:
+        return QStringLiteral("Valoración");
+    default:
+        return QStringLiteral("Informe");
+    }
+}
 
 // Windows with a save under way: a second one is refused.
 QSet<const Corvane_AnalisisFRM *> &guardando()
@@ -96,7 +140,7 @@ bool Corvane_AnalisisFRM::SaveFile(QString &Filename)
 
 QString Corvane_AnalisisFRM::nombrePropuesto(const QString &extension) const
 {
-    QStringList partes { QStringLiteral("Informe") };
+    QStringList partes { nombreDelInforme(m_entradas.programaId) };
     for (const char *propiedad : { "NombreEmpresa", "AnoInforme" }) {
         const QString valor = property(propiedad).toString().simplified();
         if (!valor.isEmpty() && valor != u"0")
@@ -107,7 +151,13 @@ QString Corvane_AnalisisFRM::nombrePropuesto(const QString &extension) const
 
 void Corvane_AnalisisFRM::Seleccionartexto_Click()
 {
-    guardarComo(1, QStringLiteral("doc"));
+    const TipoGuardado &tipo = ultimoTipo();
+    guardarComo(tipo.filtro, tipo.extension);
+}
+
+void Corvane_AnalisisFRM::olvidarTipoGuardado()
+{
+    ultimoTipo() = TipoGuardado();
 }
 
 void Corvane_AnalisisFRM::guardarComo(int filterIndex, const QString &extension)
@@ -136,9 +186,14 @@ void Corvane_AnalisisFRM::guardarComo(int filterIndex, const QString &extension)
     if (elegido.trimmed().isEmpty() || elegido.trimmed() == u"*.rtf")
         return;
     QString nombre = elegido;
-    if (SaveFile(nombre))
+    if (SaveFile(nombre)) {
+        const QString extension = QFileInfo(nombre).suffix();
+        if (const int filtro = filtroDeExtension(extension))
+            ultimoTipo() = { filtro, extension.toLower() };
+        descartarCambios();
         mensaje(mensajes, common::MessageIcon::Information,
                 QStringLiteral("El informe se ha guardado en «%1».").arg(QDir::toNativeSeparators(nombre)));
+    }
     procesarEventos();
 }
 
@@ -172,11 +227,9 @@ void Corvane_AnalisisFRM::Word_Click()
     }
     if (m_documento->ApaisadoInt)
         mensaje(mensajes, common::MessageIcon::Information, kAvisoApaisado);
-    if (common::DefinicionesGenerales::EjecutableAsociado(fichero).isEmpty()) {
-        mensaje(mensajes, common::MessageIcon::Critical, kSinPrograma);
-        return;
-    }
-    common::openDocument(fichero);
+    if (common::DefinicionesGenerales::EjecutableAsociado(fichero).isEmpty() || !common::openDocument(fichero))
+        common::ofrecerCopiaDocumento(fichero, QStringLiteral("documentos de Word (.doc)"), mensajes,
+                                      nombrePropuesto(QStringLiteral("doc")));
 }
 
 } // namespace report

@@ -47,8 +47,8 @@ class OLogin;
 // "empresas") opens the companies workspace that the program's maker makes:
 // one at a time, re-bound and shown on every option 0, unloaded with the main
 // window. Without a maker it answers with the "not available" message, as do
-// the windows of later versions (the database-server window, the web help)
-// and the options without a window (options 3 and 6 of halvex, option 4 of
+// halvex's server buttons (halvex has no database-server window) and the
+// options that have no function (options 3 and 6 of halvex, option 4 of
 // merovane and quintara).
 //
 // Controls by object name: "Picture3" (panel), "menu", "LabelUsuario",

@@ -2,6 +2,7 @@
 // the menu's command words, the manual, the updater hand-over, and the
 // compaction and repair of the program database (in quintara after the
 // clean-up of orphan model rows).
+#include "common/copiadocumento.h"
 #include "common/errortrap.h"
 #include "common/messageservice.h"
 #include "common/paths.h"
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QWindow>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
@@ -114,7 +116,7 @@ void Form1::opcionHalvex(int Opcion)
         ActualizarVennick(kPreguntaActualizar);
         break;
     default:
-        // Options 3 and 6 (F4, F7) have no window in this version.
+        // Options 3 and 6 (F4, F7) have no function in halvex: they say so.
         mostrarNoDisponible();
         break;
     }
@@ -144,7 +146,7 @@ void Form1::opcionNuevas(int Opcion)
         abrirManual();
         break;
     default:
-        // Option 4 (F5) has no window in this version.
+        // Option 4 (F5) has no function in merovane and quintara: it says so.
         mostrarNoDisponible();
         break;
     }
@@ -173,6 +175,12 @@ void Form1::abrirEmpresas()
             ventana->setParent(this, tipo);
         }
         ventana->setWindowModality(Qt::NonModal);
+        // Not transient for this window: a window manager minimises a
+        // transient window's owner with it, and the workspace's minimise
+        // button would take the main window down too.
+        ventana->winId();
+        if (QWindow *nativa = ventana->windowHandle())
+            nativa->setTransientParent(nullptr);
         ventana->setAttribute(Qt::WA_DeleteOnClose, false);
         ventana->installEventFilter(this);
         m_ventanaEmpresas = ventana;
@@ -246,10 +254,8 @@ void Form1::abrirManual()
     }
     if (!common::openDocument(manual)) {
         qWarning("user manual not opened: %s", qUtf8Printable(manual));
-        common::msgBox(
-            QStringLiteral("No se puede abrir el manual de usuario. Compruebe que hay un visor de PDF "
-                           "instalado."),
-            common::vbExclamation);
+        common::ofrecerCopiaDocumento(manual, QStringLiteral("documentos PDF"), *common::messages(),
+                                      QFileInfo(manual).fileName());
     }
 }
 

@@ -138,6 +138,7 @@ public:
         if (m_ventana) {
             disconnect(m_ventana, nullptr, this, nullptr);
             m_ventana->mostrarPanel(false);
+            m_ventana->descartarCambios();
             m_ventana->close();
         }
     }
@@ -155,10 +156,14 @@ public:
     {
         if (!m_ventana)
             return;
-        // The window refuses to close while its panel shows.
+        // The window refuses to close while its panel shows; its owner
+        // asked about the changes.
         m_ventana->mostrarPanel(false);
+        m_ventana->descartarCambios();
         m_ventana->close();
     }
+    bool cambiosSinGuardar() const override { return m_ventana && m_ventana->cambiosSinGuardar(); }
+    bool confirmarCierre() override { return !m_ventana || m_ventana->confirmarCierre(); }
     void mostrarPanel(bool visible) override
     {
         if (!m_ventana)

@@ -42,8 +42,14 @@ public:
 
     // The window, shown without waiting over `owner`.
     virtual void mostrar(QWidget *owner) = 0;
-    // Unloads the window (Descargado follows; the object may go with it).
+    // Unloads the window (Descargado follows; the object may go with it),
+    // without asking about changes the user did not save.
     virtual void descargar() = 0;
+    // Whether the user changed the report since it was made or saved.
+    virtual bool cambiosSinGuardar() const { return false; }
+    // With changes not saved, asks whether to save them before the window
+    // goes; false when the user chose to keep it.
+    virtual bool confirmarCierre() { return true; }
     // The progress panel CalculandoPeli shown (and brought to the front) or hidden.
     virtual void mostrarPanel(bool visible) = 0;
     // The header document as the report's starting content; false when it

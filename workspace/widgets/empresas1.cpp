@@ -796,6 +796,12 @@ void Empresas1::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The open report goes with this window: its unsaved edits are asked
+    // about first.
+    if (m_analisis && !m_analisis->confirmarCierre()) {
+        event->ignore();
+        return;
+    }
     // Pending edits are written as a move would write them. A refused save
     // has said so and put the stored row back, so nothing typed is left to
     // keep; a lost link closes through perderConexion.

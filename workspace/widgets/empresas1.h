@@ -311,6 +311,9 @@ public:
 private:
     class Espacio;
     void GenerarInforme(const DefinicionInforme &definicion);
+    // With a report window open: asks whether the new report may replace
+    // it (naming the changes it would lose); true without one.
+    bool sustituirInformeAbierto();
     void terminarInforme();
     void salirYRevisar();
     void descargarInforme();

@@ -167,8 +167,8 @@ void Empresas1::GenerarAnalisisBoton_Click(int Index)
             common::msgBox(TextoSinModelos.toString().arg(nombre), common::vbExclamation);
             return;
         }
-        // The program's own road; merovane, halvex and quintara until its
-        // valuation window comes have none.
+        // The program's own road, which each analysis program plugs in; a
+        // workspace without one has no report to make.
         if (!m_camino) {
             common::mostrarNoDisponible();
             return;
@@ -243,8 +243,28 @@ data::ErroresFRM *Empresas1::erroresConectados()
     return errores;
 }
 
+bool Empresas1::sustituirInformeAbierto()
+{
+    if (!m_analisis)
+        return true;
+    const bool cambios = m_analisis->cambiosSinGuardar();
+    common::MessageRequest r;
+    r.icon = common::MessageIcon::Question;
+    r.buttons = common::MessageButtons::YesNo;
+    // Changes to lose: the safe answer is the default.
+    r.defaultButton = cambios ? common::MessageDefaultButton::Second : common::MessageDefaultButton::First;
+    r.text = cambios ? QStringLiteral("El informe abierto tiene cambios sin guardar. Al generar el nuevo informe "
+                                      "se cerrará y esos cambios se perderán. ¿Desea generar el nuevo informe?")
+                     : QStringLiteral("Al generar el nuevo informe se cerrará el informe abierto. ¿Desea generar "
+                                      "el nuevo informe?");
+    return common::messages()->message(r) == common::MessageAnswer::Yes;
+}
+
 void Empresas1::GenerarInforme(const DefinicionInforme &definicion)
 {
+    // A new report replaces the open one: the user says so first.
+    if (!sustituirInformeAbierto())
+        return;
     // One generation at a time, until it finishes, stops or the list is left.
     struct Fin
     {

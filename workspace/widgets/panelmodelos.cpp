@@ -1,5 +1,6 @@
 #include "workspace/widgets/panelmodelos.h"
 
+#include "common/copiadocumento.h"
 #include "common/messageservice.h"
 #include "common/nodisponible.h"
 #include "common/paths.h"
@@ -23,6 +24,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -1089,45 +1091,16 @@ void PanelModelos::generarInforme()
 void PanelModelos::paso1()
 {
     const QString raiz = m_contexto.programa().LocalPath;
-    const QString extras = common::findInstalledFile(raiz, QStringLiteral("\\extras"));
-    const QString documento = common::findInstalledFile(raiz, QStringLiteral("\\extras\\datos.doc"));
     const QString pdf = common::findInstalledFile(raiz, QStringLiteral("\\extras\\datos.pdf"));
-    QString programa = m_contexto.programName();
-    if (!programa.isEmpty())
-        programa[0] = programa.at(0).toUpper();
-    msgBox(QStringLiteral(
-               "A continuación %1 intentará abrir Microsoft Word, para ello debe tenerlo instalado en su "
-               "ordenador. Si Microsoft Word no se abre debe abrir el fichero manualmente desde '%2'. "
-               "También se abrirá la carpeta que contiene los ficheros datos.doc (Microsoft Word) y "
-               "datos.pdf (Acrobat Reader), para poder abrirlos manualmente e imprimirlos.")
-               .arg(programa, documento),
-           common::vbInformation);
-    common::openDocument(extras);
-    if (AbrirDocumentoWord(documento))
+    if (raiz.isEmpty() || !QFileInfo(pdf).isFile()) {
+        msgBox(QStringLiteral("No se encuentra el documento de instrucciones «%1».")
+                   .arg(QDir::toNativeSeparators(pdf)),
+               common::vbExclamation);
         return;
-    msgBox(QStringLiteral(
-               "Ha ocurrido un error al intentar abrir el fichero '%1' con Microsoft Word. Intentaremos "
-               "abrir la versión en PDF con Acrobat Reader")
-               .arg(documento),
-           common::vbInformation);
-    common::openDocument(pdf);
-}
-
-bool PanelModelos::AbrirDocumentoWord(const QString &documento)
-{
-    QString descripcion;
-    if (!QFileInfo(documento).isFile())
-        descripcion = QStringLiteral("El fichero no existe");
-    else if (!common::openDocument(documento))
-        descripcion = QStringLiteral("No se ha podido abrir el documento");
-    else
-        return true;
-    msgBox(QStringLiteral(
-               "Debes tener instalado Microsoft Word y descargado de memoria, para poder utilizar esta "
-               "opción. Descripción del Error: ")
-               + descripcion,
-           common::vbExclamation);
-    return false;
+    }
+    if (!common::openDocument(pdf))
+        common::ofrecerCopiaDocumento(pdf, QStringLiteral("documentos PDF"), *common::messages(),
+                                      QStringLiteral("Instrucciones.pdf"));
 }
 
 } // namespace workspace

@@ -144,10 +144,10 @@ private:
     void Texto2_Change();
     void fecha_Change(common::DateBox *caja, const QString &campo);
     void mostrarModelos_Click();
+    // The instructions document, with the desktop's PDF viewer.
     void paso1();
     void pasoVentana(bool (VentanasModelo::*abrir)(QWidget *, const ModeloSeleccionado &));
     void generarInforme();
-    bool AbrirDocumentoWord(const QString &documento);
     void construirLista();
     void construirHalvex();
     void construirOpciones(QWidget *padre);

@@ -5,6 +5,7 @@
 #include "common/memoryreportvariables.h"
 #include "common/messagerecorder.h"
 #include "common/nodisponible.h"
+#include "common/omiprograma.h"
 #include "common/tests/support/widgetsmain.h"
 #include "report/atributoseditor.h"
 #include "report/editortexto.h"
@@ -22,6 +23,9 @@
 #include <QFontDatabase>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
@@ -176,6 +180,10 @@ private Q_SLOTS:
     void comandoDesconocido_data();
     void comandoDesconocido();
     void cerrarDescargaDosVeces();
+    void cerrarConCambiosPregunta_data();
+    void cerrarConCambiosPregunta();
+    void exportarDejaLaVentanaDelante_data();
+    void exportarDejaLaVentanaDelante();
     void sinSeleccionNoSeCortaNiCopia();
     void numeracionSobreVinetas();
     void actualizacionNoCambiaElDocumento();
@@ -390,6 +398,108 @@ void TestComandosInforme::cerrarDescargaDosVeces()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(w.isNull());
     QCOMPARE(descargado.count(), 2);
+}
+
+// The user typed into a finished report: "Cerrar" or Esc asks first; Sí
+// saves through "Guardar como" and closes once saved, No closes, Cancelar
+// (or a cancelled save) leaves the window and its changes.
+void TestComandosInforme::cerrarConCambiosPregunta_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<common::MessageAnswer>("respuesta");
+    QTest::addColumn<bool>("elegirFichero");
+    QTest::addColumn<bool>("cerrada");
+    QTest::newRow("Cerrar, No: closed") << "Cerrar" << common::MessageAnswer::No << false << true;
+    QTest::newRow("Cerrar, Cancelar: stays") << "Cerrar" << common::MessageAnswer::Cancel << false << false;
+    QTest::newRow("Cerrar, Sí: saved and closed") << "Cerrar" << common::MessageAnswer::Yes << true << true;
+    QTest::newRow("Cerrar, Sí, save cancelled: stays")
+        << "Cerrar" << common::MessageAnswer::Yes << false << false;
+    QTest::newRow("Esc, No: closed") << "Esc" << common::MessageAnswer::No << false << true;
+    QTest::newRow("Esc, Cancelar: stays") << "Esc" << common::MessageAnswer::Cancel << false << false;
+    QTest::newRow("title bar, Cancelar: stays") << "close" << common::MessageAnswer::Cancel << false << false;
+}
+
+void TestComandosInforme::cerrarConCambiosPregunta()
+{
+    QFETCH(QString, como);
+    QFETCH(common::MessageAnswer, respuesta);
+    QFETCH(bool, elegirFichero);
+    QFETCH(bool, cerrada);
+    PREPARAR(e);
+    QPointer<Corvane_AnalisisFRM> w = terminada(e);
+    ribbon::CommandBars *barras = kit(*w);
+    QVERIFY(!w->cambiosSinGuardar());
+    QTest::keyClicks(w->vistaTexto(), QStringLiteral("cambio "));
+    QVERIFY(w->cambiosSinGuardar());
+    QSignalSpy descargado(w.data(), &Corvane_AnalisisFRM::Descargado);
+    QTemporaryDir dir;
+    const QString fichero = dir.filePath(QStringLiteral("informe.pdf"));
+    e.mensajes().clear();
+    e.mensajes().queueAnswer(respuesta);
+    if (respuesta == common::MessageAnswer::Yes)
+        e.mensajes().queueFileName(elegirFichero ? fichero : QString());
+    if (como == u"Cerrar")
+        barras->execute(barras->createControl(ControlKind::Button, 1233, QStringLiteral("Cerrar")));
+    else if (como == u"Esc")
+        QTest::keyClick(w->vistaTexto(), Qt::Key_Escape);
+    else
+        w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const common::MessageRecorder::Record pregunta = e.mensajes().records().first();
+    QCOMPARE(pregunta.text, QStringLiteral("Ha modificado el informe y no ha guardado los cambios. ¿Desea "
+                                           "guardarlo antes de cerrar la ventana?"));
+    QCOMPARE(pregunta.buttons, common::MessageButtons::YesNoCancel);
+    QCOMPARE(w.isNull(), cerrada);
+    // Nobody hears of a close that does not happen.
+    QCOMPARE(descargado.count(), cerrada ? (como == u"close" ? 1 : 2) : 0);
+    QCOMPARE(QFileInfo(fichero).size() > 0, elegirFichero);
+    if (!cerrada) {
+        QVERIFY(w->cambiosSinGuardar());
+        delete w.data();
+    }
+}
+
+// A save or an export ends with the report window in front, whatever came
+// over it meanwhile (the box of another window, a viewer).
+void TestComandosInforme::exportarDejaLaVentanaDelante_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("titulo");
+    QTest::newRow("Guardar") << 3605 << "Guardar";
+    QTest::newRow("PDF") << 3602 << "PDF";
+}
+
+void TestComandosInforme::exportarDejaLaVentanaDelante()
+{
+    QFETCH(int, id);
+    QFETCH(QString, titulo);
+    PREPARAR(e);
+    QWidget espacio;
+    espacio.setWindowTitle(QStringLiteral("Listado de Empresas y Modelos"));
+    espacio.resize(400, 300);
+    espacio.show();
+    QPointer<Corvane_AnalisisFRM> w = terminada(e);
+    const auto borrar = qScopeGuard([&w] { delete w.data(); });
+    QVERIFY(w->isActiveWindow());
+    ribbon::CommandBars *barras = kit(*w);
+    const auto alFrenteElOtro = [&espacio] {
+        espacio.raise();
+        espacio.activateWindow();
+    };
+    const common::DocumentOpener previo = common::setDocumentOpener([&](const QString &) {
+        alFrenteElOtro();
+        return true;
+    });
+    QTimer::singleShot(0, &espacio, alFrenteElOtro);
+    QTemporaryDir dir;
+    e.mensajes().clear();
+    e.mensajes().queueAnswer(common::MessageAnswer::No); // a PDF without a viewer: no copy
+    e.mensajes().queueFileName(dir.filePath(QStringLiteral("informe.pdf")));
+    barras->execute(barras->createControl(ControlKind::Button, id, titulo));
+    common::setDocumentOpener(previo);
+    QVERIFY(QTest::qWaitForWindowActive(w.data()));
+    QCOMPARE(QApplication::activeWindow(), w.data());
 }
 
 void TestComandosInforme::sinSeleccionNoSeCortaNiCopia()

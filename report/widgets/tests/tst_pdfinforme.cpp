@@ -175,6 +175,8 @@ private Q_SLOTS:
 void TestPdfInforme::cleanup()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // What a test saved is not the next one's proposal.
+    report::Corvane_AnalisisFRM::olvidarTipoGuardado();
 }
 
 void TestPdfInforme::safeFileNames_data()
@@ -421,7 +423,7 @@ void TestPdfInforme::withoutPrinterOffersAPdf()
     }
     QCOMPARE(r.size(), 3);
     QCOMPARE(r.at(1).kind, common::MessageRecorder::Kind::SaveFile);
-    QCOMPARE(r.at(1).fileName, QStringLiteral("Informe Conservas Peña 2025.pdf"));
+    QCOMPARE(r.at(1).fileName, QStringLiteral("Plan estratégico Conservas Peña 2025.pdf"));
     QCOMPARE(r.at(1).filterIndex, 2);
     QCOMPARE(r.at(1).defaultExtension, QStringLiteral("pdf"));
     if (ruta.isEmpty()) {
@@ -499,19 +501,32 @@ void TestPdfInforme::noPdfProgramShowsTheAddress()
     auto w = e.ventana();
     cincoPaginas(*w);
     e.mensajes().clear();
+    w->setProperty("NombreEmpresa", QStringLiteral("ACME"));
+    e.mensajes().queueAnswer(common::MessageAnswer::No);
     w->AbrirEnPDF();
     QVERIFY(abridor.abiertos.isEmpty());
+    // The PDF stays in the folder, and the message says where; no web
+    // address is sent.
+    const QStringList pdfs = QDir(e.usuario()).entryList({ QStringLiteral("tmp*.pdf") }, QDir::Files);
+    QCOMPARE(pdfs.size(), 1);
     QCOMPARE(e.mensajes().count(), 1);
-    QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Critical);
-    // The system's reader is named, no web address is sent.
-    QCOMPARE(
-        e.mensajes().last().text,
-        QStringLiteral("No hay ningún lector de PDF asociado a los archivos PDF en este sistema. Instale el "
-                       "lector de PDF del sistema (por ejemplo, el visor de documentos del escritorio) con "
-                       "su gestor de programas y vuelva a intentarlo."));
+    QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Question);
+    QCOMPARE(e.mensajes().last().text,
+             QStringLiteral("No hay ningún programa instalado en este equipo que abra documentos PDF. El fichero "
+                            "está en «%1». ¿Desea guardar una copia en otra carpeta?")
+                 .arg(QDir::toNativeSeparators(QDir(e.usuario()).filePath(pdfs.first()))));
     QVERIFY(!e.mensajes().last().text.contains(kDireccion));
-    // The PDF stays in the folder.
-    QCOMPARE(QDir(e.usuario()).entryList({ QStringLiteral("tmp*.pdf") }, QDir::Files).size(), 1);
+
+    // Sí: a copy where the user says, proposed under the report's name.
+    QTemporaryDir dir;
+    const QString copia = dir.filePath(QStringLiteral("informe.pdf"));
+    e.mensajes().clear();
+    e.mensajes().queueAnswer(common::MessageAnswer::Yes);
+    e.mensajes().queueFileName(copia);
+    w->AbrirEnPDF();
+    QCOMPARE(e.mensajes().records().at(1).fileName, QStringLiteral("Plan estratégico ACME.pdf"));
+    QVERIFY(QFileInfo(copia).size() > 0);
+    QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Information);
 }
 
 void TestPdfInforme::oldTemporaryPdfsGoAtFirstLoad()
@@ -660,7 +675,7 @@ void TestPdfInforme::saveAsDialog()
     QCOMPARE(dialogo.initialFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     QCOMPARE(dialogo.defaultExtension, QStringLiteral("doc"));
     QVERIFY(dialogo.confirmOverwrite);
-    QCOMPARE(dialogo.fileName, QStringLiteral("Informe ACME.doc"));
+    QCOMPARE(dialogo.fileName, QStringLiteral("Plan estratégico ACME.doc"));
     QCOMPARE(common::vbFilterToQt(dialogo.filter).size(), 5);
     QVERIFY(common::vbFilterToQt(dialogo.filter).at(3).contains(QStringLiteral("*.htm *.html")));
     QCOMPARE(e.mensajes().count(), aviso ? 2 : 1);

@@ -132,8 +132,15 @@ class TestSalidaInforme : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { common::setDocumentOpener({}); }
+    void init() { report::Corvane_AnalisisFRM::olvidarTipoGuardado(); }
+    void cleanup()
+    {
+        common::setDocumentOpener({});
+        report::Corvane_AnalisisFRM::olvidarTipoGuardado();
+    }
     void dialogoGuardarComo();
+    void guardarProponeElUltimoTipo_data();
+    void guardarProponeElUltimoTipo();
     void nombrePropuesto_data();
     void nombrePropuesto();
     void guardarComoSegunRespuesta_data();
@@ -159,7 +166,8 @@ void TestSalidaInforme::dialogoGuardarComo()
     QCOMPARE(r.at(0).title, QStringLiteral("Guardar como"));
     QCOMPARE(r.at(0).initialFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     QCOMPARE(r.at(0).defaultExtension, QStringLiteral("doc"));
-    QCOMPARE(r.at(0).fileName, QStringLiteral("Informe Conservas Peña 2025.doc"));
+    QCOMPARE(r.at(0).fileName, QStringLiteral("Plan estratégico Conservas Peña 2025.doc"));
+    QCOMPARE(r.at(0).filterIndex, 1);
     QVERIFY(r.at(0).confirmOverwrite);
     QCOMPARE(
         common::vbFilterToQt(r.at(0).filter),
@@ -172,17 +180,53 @@ void TestSalidaInforme::dialogoGuardarComo()
     QCOMPARE(r.at(1).icon, common::MessageIcon::Exclamation);
 }
 
+// A file saved as PDF, text or HTML: the next "Guardar" proposes the
+// company and report name in that type; a cancelled one changes nothing.
+void TestSalidaInforme::guardarProponeElUltimoTipo_data()
+{
+    QTest::addColumn<QString>("guardado");
+    QTest::addColumn<int>("filtro");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("PDF") << "informe.pdf" << 2 << "pdf";
+    QTest::newRow("plain text") << "informe.TXT" << 5 << "txt";
+    QTest::newRow("web page") << "informe.html" << 4 << "html";
+    QTest::newRow("cancelled") << "" << 1 << "doc";
+}
+
+void TestSalidaInforme::guardarProponeElUltimoTipo()
+{
+    QFETCH(QString, guardado);
+    QFETCH(int, filtro);
+    QFETCH(QString, extension);
+    PREPARAR(e);
+    auto w = e.ventana(QString());
+    w->setProperty("NombreEmpresa", QStringLiteral("ACME"));
+    w->setProperty("AnoInforme", 2025);
+    QTemporaryDir dir;
+    e.mensajes().queueFileName(guardado.isEmpty() ? QString() : dir.filePath(guardado));
+    w->Seleccionartexto_Click();
+    if (!guardado.isEmpty())
+        QVERIFY(QFileInfo(dir.filePath(guardado)).size() > 0);
+    e.mensajes().clear();
+    w->Seleccionartexto_Click();
+    const common::MessageRecorder::Record dialogo = e.mensajes().records().first();
+    QCOMPARE(dialogo.kind, common::MessageRecorder::Kind::SaveFile);
+    QCOMPARE(dialogo.filterIndex, filtro);
+    QCOMPARE(dialogo.defaultExtension, extension);
+    QCOMPARE(dialogo.fileName, QStringLiteral("Plan estratégico ACME 2025.") + extension);
+}
+
 void TestSalidaInforme::nombrePropuesto_data()
 {
     QTest::addColumn<QVariant>("empresa");
     QTest::addColumn<QVariant>("ano");
     QTest::addColumn<QString>("nombre");
     QTest::newRow("company and year")
-        << QVariant("Conservas Peña") << QVariant(2025) << "Informe Conservas Peña 2025.doc";
+        << QVariant("Conservas Peña") << QVariant(2025) << "Plan estratégico Conservas Peña 2025.doc";
     QTest::newRow("a slash stays in the name")
-        << QVariant("Hierros A/B, S.L.") << QVariant(2024) << "Informe Hierros A_B, S.L. 2024.doc";
-    QTest::newRow("no year known") << QVariant("ACME") << QVariant(0) << "Informe ACME.doc";
-    QTest::newRow("nothing known") << QVariant() << QVariant() << "Informe.doc";
+        << QVariant("Hierros A/B, S.L.") << QVariant(2024) << "Plan estratégico Hierros A_B, S.L. 2024.doc";
+    QTest::newRow("no year known") << QVariant("ACME") << QVariant(0) << "Plan estratégico ACME.doc";
+    QTest::newRow("nothing known") << QVariant() << QVariant() << "Plan estratégico.doc";
 }
 
 void TestSalidaInforme::nombrePropuesto()
@@ -323,29 +367,39 @@ void TestSalidaInforme::wordAbreUnFicheroNuevoYPrivado()
     QCOMPARE(QSet<QString>(e.abiertos.begin(), e.abiertos.end()),
              QSet<QString>(esperados.begin(), esperados.end()));
     const QString aviso = QStringLiteral(
-        "A continuación Halvex intentará abrir Microsoft Word, para ello debe tenerlo instalado en su "
-        "ordenador. "
-        "Además, como se trata de un informe en formato apaisado (horizontal), para imprimir este informe "
-        "en "
-        "Microsoft Word, debe seleccionar Archivo > Configurar página y marcar la opción de orientación "
-        "horizontal (apaisada).");
+        "El informe se abrirá en el procesador de textos del escritorio. Es un informe apaisado (horizontal): "
+        "para imprimirlo desde allí, elija la orientación horizontal en el formato de página.");
     QCOMPARE(e.mensajes().texts(), apaisado ? QStringList({ aviso, aviso }) : QStringList());
     if (apaisado)
         QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Information);
 }
 
+// No program for Word documents: the message names the file written and
+// saves a copy where the user says, under the company and report name.
 void TestSalidaInforme::wordSinProgramaAsociado()
 {
     PREPARAR(e);
     auto w = e.ventana(e.conversorCopia());
+    w->setProperty("NombreEmpresa", QStringLiteral("ACME"));
+    QTemporaryDir dir;
+    const QString copia = dir.filePath(QStringLiteral("copia.doc"));
+    e.mensajes().queueAnswer(common::MessageAnswer::Yes);
+    e.mensajes().queueFileName(copia);
     w->Word_Click();
-    QCOMPARE(
-        e.mensajes().texts(),
-        QStringList({ QStringLiteral("No hay ningún programa asociado a este tipo de archivos (*.DOC).") }));
-    QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Critical);
     QCOMPARE(e.abiertos, QStringList());
-    // The copy stays for the user.
-    QCOMPARE(ficherosPre(e.carpetaUsuario()).size(), 1);
+    // The file stays for the user, and the message says where.
+    const QStringList pre = ficherosPre(e.carpetaUsuario());
+    QCOMPARE(pre.size(), 1);
+    const QString escrito = QDir(e.carpetaUsuario()).filePath(pre.first());
+    const QStringList textos = e.mensajes().texts();
+    QCOMPARE(textos.size(), 2);
+    QCOMPARE(textos.at(0),
+             QStringLiteral("No hay ningún programa instalado en este equipo que abra documentos de Word (.doc). "
+                            "El fichero está en «%1». ¿Desea guardar una copia en otra carpeta?")
+                 .arg(QDir::toNativeSeparators(escrito)));
+    QCOMPARE(e.mensajes().records().at(1).fileName, QStringLiteral("Plan estratégico ACME.doc"));
+    QCOMPARE(leer(copia), leer(escrito));
+    QCOMPARE(textos.at(1), QStringLiteral("Se ha guardado una copia en «%1».").arg(QDir::toNativeSeparators(copia)));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestSalidaInforme)

@@ -44,6 +44,7 @@
 #include <QStandardItemModel>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
@@ -583,6 +584,10 @@ void TestForm1::everyCommandAnswers()
                      qPrintable(detalle + u" / " + registro.llamadas.join(u'|')));
             QWidget *empresas = w->ventanaEmpresas() ? w->ventanaEmpresas()->ventana() : nullptr;
             QVERIFY2(empresas && empresas->isVisible() && empresas->parentWidget() == w.get(),
+                     qPrintable(detalle));
+            // Not transient for the main window, which the window manager
+            // would minimise with it.
+            QVERIFY2(empresas->windowHandle() && !empresas->windowHandle()->transientParent(),
                      qPrintable(detalle));
         } else if (respuesta == u"ayuda") {
             // The web help, modal over the main window.
@@ -1317,10 +1322,14 @@ void TestForm1::manual()
     if (abre) {
         QVERIFY2(f.mensajes().count() == 0, qPrintable(f.mensajes().texts().join(u'|')));
     } else {
-        QCOMPARE(f.mensajes().texts(),
-                 QStringList { QStringLiteral("No se puede abrir el manual de usuario. "
-                                              "Compruebe que hay un visor de PDF instalado.") });
-        QCOMPARE(f.mensajes().last().icon, MessageIcon::Exclamation);
+        // No viewer: where the manual lies, and the offer of a copy (the
+        // recorder's default Sí, then a cancelled dialog: nothing copied).
+        const QStringList textos = f.mensajes().texts();
+        QCOMPARE(textos.size(), 1);
+        QVERIFY2(textos.first().contains(QDir::toNativeSeparators(manual)), qPrintable(textos.first()));
+        QVERIFY(textos.first().endsWith(QStringLiteral("¿Desea guardar una copia en otra carpeta?")));
+        QCOMPARE(f.mensajes().records().first().icon, MessageIcon::Question);
+        QCOMPARE(f.mensajes().count(common::MessageRecorder::Kind::SaveFile), 1);
     }
 }
 

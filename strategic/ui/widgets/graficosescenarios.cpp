@@ -942,10 +942,8 @@ void GraficosEscenarios::probabilidadDefault(const C_Analisis_por_Experimento &e
                   chart().TamanoComun({ grande }, QStringLiteral("Arial Black"), 31, AnchoPanel), Blanco,
                   Centrado);
     guardar(rst, QStringLiteral("@PROB_%1@").arg(sufijo), valor(e.Probabilidad_Default));
-    const QString inferior
-        = QStringLiteral("Inferior: ") + numero(e.Probabilidad_default_Inferior) + QLatin1Char('%');
-    const QString superior
-        = QStringLiteral("Superior: ") + numero(e.Probabilidad_default_Superior) + QLatin1Char('%');
+    const QString inferior = QStringLiteral("Inferior: ") + porcentaje(e.Probabilidad_default_Inferior);
+    const QString superior = QStringLiteral("Superior: ") + porcentaje(e.Probabilidad_default_Superior);
     const QString intervalo = inferior + QLatin1Char(' ') + superior;
     chart().Texto(122, 626, 0, 0, intervalo, QStringLiteral("Verdana"),
                   chart().TamanoComun({ intervalo }, QStringLiteral("Verdana"), 10, AnchoPanel), Blanco,

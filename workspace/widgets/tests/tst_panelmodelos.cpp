@@ -710,56 +710,56 @@ void TestPanelModelos::pasosConVentanas()
 
 void TestPanelModelos::instrucciones_data()
 {
-    QTest::addColumn<bool>("conDoc");
-    QTest::addColumn<bool>("abreDoc");
-    QTest::addColumn<int>("mensajes");
-    QTest::addColumn<QString>("ultimoAbierto");
+    QTest::addColumn<bool>("instalado");
+    QTest::addColumn<bool>("abre");
+    QTest::addColumn<QString>("mensaje"); // the start of the one message; empty: none
 
-    QTest::newRow("datos.doc opens") << true << true << 1 << "datos.doc";
-    QTest::newRow("datos.doc missing: the PDF") << false << true << 3 << "datos.pdf";
-    QTest::newRow("datos.doc does not open: the PDF") << true << false << 3 << "datos.pdf";
+    QTest::newRow("the PDF opens") << true << true << QString();
+    QTest::newRow("no viewer: where it is, a copy offered")
+        << true << false << "No hay ningún programa instalado en este equipo que abra documentos PDF.";
+    QTest::newRow("not installed") << false << true << "No se encuentra el documento de instrucciones «";
 }
 
-// "paso1": the message, the extras folder, datos.doc, and datos.pdf when the
-// document does not open.
+// "paso1": the instructions PDF with the desktop's viewer; no word of any
+// other platform's programs.
 void TestPanelModelos::instrucciones()
 {
-    QFETCH(bool, conDoc);
-    QFETCH(bool, abreDoc);
-    QFETCH(int, mensajes);
-    QFETCH(QString, ultimoAbierto);
+    QFETCH(bool, instalado);
+    QFETCH(bool, abre);
+    QFETCH(QString, mensaje);
     PREPARAR_MUNDO(m, ProgramId::Quintara);
     // No company needed for the instructions.
     QVERIFY(datatest::ejecutar(m.db(), QStringLiteral("DELETE FROM empresas")));
     QVERIFY(m.empresas->requery());
     const QString extras = m.contexto().programa().LocalPath + QStringLiteral("/Extras");
     QVERIFY(QDir().mkpath(extras));
-    if (conDoc) {
-        QFile doc(extras + QStringLiteral("/datos.doc"));
-        QVERIFY(doc.open(QIODevice::WriteOnly));
+    const QString pdf = extras + QStringLiteral("/datos.pdf");
+    if (instalado) {
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
     }
     QStringList abiertos;
     const common::DocumentOpener previo = common::setDocumentOpener([&](const QString &documento) {
         abiertos << documento;
-        return !documento.endsWith(QStringLiteral(".doc")) || abreDoc;
+        return abre;
     });
+    m.mensajes().queueAnswer(common::MessageAnswer::No);
     auto panel = m.panel();
     panel->OpcionesModelos_FSCommand(QStringLiteral("Paso1"), QString());
     common::setDocumentOpener(previo);
 
-    const QStringList textos = m.mensajes().texts();
-    QCOMPARE(textos.size(), mensajes);
-    QVERIFY(
-        textos.at(0).startsWith(QStringLiteral("A continuación Quintara intentará abrir Microsoft Word")));
     // The installed folder is found whatever its case.
-    QVERIFY(textos.at(0).contains(conDoc ? extras + QStringLiteral("/datos.doc")
-                                         : QStringLiteral("/datos.doc'")));
-    if (mensajes > 1) {
-        QVERIFY(textos.at(1).startsWith(QStringLiteral("Debes tener instalado Microsoft Word")));
-        QCOMPARE(textos.at(1).endsWith(QStringLiteral("El fichero no existe")), !conDoc);
-    }
-    QCOMPARE(abiertos.constFirst(), extras);
-    QVERIFY(abiertos.constLast().endsWith(ultimoAbierto));
+    QCOMPARE(abiertos, instalado ? QStringList { pdf } : QStringList());
+    const QStringList textos = m.mensajes().texts();
+    QCOMPARE(textos.size(), mensaje.isEmpty() ? 0 : 1);
+    if (mensaje.isEmpty())
+        return;
+    QVERIFY2(textos.first().startsWith(mensaje), qPrintable(textos.first()));
+    QVERIFY2(textos.first().contains(QStringLiteral("datos.pdf")), qPrintable(textos.first()));
+    if (instalado)
+        QVERIFY(textos.first().contains(QDir::toNativeSeparators(pdf)));
+    for (const char *otro : { "Word", "Acrobat", "Windows" })
+        QVERIFY2(!textos.first().contains(QLatin1String(otro)), otro);
 }
 
 // The steps without companies or models: the messages, the tab strip hidden.

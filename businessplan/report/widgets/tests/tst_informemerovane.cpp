@@ -14,6 +14,7 @@
 #include "businessplan/calc/runguard.h"
 #include "businessplan/report/corvane2008.h"
 #include "businessplan/report/widgets/tests/caminofixture.h"
+#include "charts/tests/support/textoslegibles.h"
 #include "common/messagerecorder.h"
 #include "common/procesos.h"
 #include "common/tests/support/widgetsmain.h"
@@ -21,6 +22,7 @@
 #include "report/guardarinforme.h"
 #include "report/tests/support/informesalida.h"
 #include "report/widgets/corvane_analisisfrm.h"
+#include "report/widgets/vistatexto.h"
 #include "workspace/widgets/tests/support/recorridoinforme.h"
 
 #include <QPointer>
@@ -178,6 +180,10 @@ private Q_SLOTS:
     void salidasDeLaLista_data();
     void salidasDeLaLista();
     void segundoInforme();
+    void segundoInformePregunta_data();
+    void segundoInformePregunta();
+    void cerrarEspacioConCambiosPregunta_data();
+    void cerrarEspacioConCambiosPregunta();
     void sinFilaDelPlan();
     void sinPersonal();
     void cierreDeMarcadores();
@@ -321,10 +327,14 @@ QStringList TestInformeMerovane::errores() const
 
 void TestInformeMerovane::informeCompleto()
 {
+    // Every chart the road draws reads: no text on another, none past the edge.
+    testsupport::TextosLegibles legibles(QStringLiteral("merovane"));
     QVERIFY(abrir());
     workspace::Empresas1 &w = m_mundo.ventana();
     m_mundo.hallazgos().listar = true;
     m_mundo.aceptar();
+    QVERIFY(legibles.imagenes() > 0);
+    QVERIFY2(legibles.fallos().isEmpty(), qPrintable(legibles.informe()));
     QVERIFY2(errores().isEmpty(), qPrintable(errores().join(u'\n')));
     // The fixture plan passes every data check: nothing listed, the
     // document finished at once.
@@ -726,6 +736,102 @@ void TestInformeMerovane::segundoInforme()
     QVERIFY(m_mundo.camino().TDatos() && m_mundo.camino().TDatos()->cargado());
     QCOMPARE(textoDocumento(), texto);
     QVERIFY2(errores().isEmpty(), qPrintable(errores().join(u'\n')));
+}
+
+// A new report while one is open asks first, naming the changes the user
+// typed into it; No keeps the open one as it is and generates nothing.
+void TestInformeMerovane::segundoInformePregunta_data()
+{
+    QTest::addColumn<bool>("editado");
+    QTest::addColumn<common::MessageAnswer>("respuesta");
+    QTest::newRow("no changes, Sí: replaced") << false << common::MessageAnswer::Yes;
+    QTest::newRow("no changes, No: kept") << false << common::MessageAnswer::No;
+    QTest::newRow("changes, Sí: replaced") << true << common::MessageAnswer::Yes;
+    QTest::newRow("changes, No: kept with them") << true << common::MessageAnswer::No;
+}
+
+void TestInformeMerovane::segundoInformePregunta()
+{
+    QFETCH(bool, editado);
+    QFETCH(common::MessageAnswer, respuesta);
+    QVERIFY(abrir());
+    m_mundo.aceptar();
+    QPointer<report::Corvane_AnalisisFRM> primera = ventanaInforme();
+    QVERIFY(primera);
+    QVERIFY(!primera->cambiosSinGuardar());
+    if (editado) {
+        primera->Texto().setSelectionStart(0);
+        QTest::keyClicks(primera->vistaTexto(), QStringLiteral("Nota del consultor. "));
+        QVERIFY(primera->cambiosSinGuardar());
+    }
+    const QString texto = textoDocumento();
+    m_mensajes->clear();
+    m_mensajes->queueAnswer(respuesta);
+    m_mundo.aceptar();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const common::MessageRecorder::Record pregunta = m_mensajes->records().value(0);
+    QCOMPARE(pregunta.buttons, common::MessageButtons::YesNo);
+    QCOMPARE(pregunta.text.contains(QStringLiteral("cambios sin guardar")), editado);
+    // With changes to lose the default answer keeps them.
+    QCOMPARE(pregunta.defaultButton,
+             editado ? common::MessageDefaultButton::Second : common::MessageDefaultButton::First);
+    QVERIFY(!m_mundo.ventana().generando());
+    if (respuesta == common::MessageAnswer::No) {
+        QVERIFY(primera);
+        QCOMPARE(ventanaInforme(), primera.data());
+        QCOMPARE(textoDocumento(), texto);
+        QCOMPARE(primera->cambiosSinGuardar(), editado);
+        return;
+    }
+    QVERIFY(!primera || !primera->isVisible());
+    report::Corvane_AnalisisFRM *segunda = ventanaInforme();
+    QVERIFY(segunda && segunda != primera.data());
+    QVERIFY(!segunda->cambiosSinGuardar());
+    // Only the one question: the unloaded window does not ask again.
+    QCOMPARE(m_mensajes->count(common::MessageRecorder::Kind::Message), 1);
+}
+
+// Closing the workspace takes the open report with it: edits not saved
+// are asked about first, and Cancelar keeps both windows.
+void TestInformeMerovane::cerrarEspacioConCambiosPregunta_data()
+{
+    QTest::addColumn<bool>("editado");
+    QTest::addColumn<common::MessageAnswer>("respuesta");
+    QTest::addColumn<bool>("cerrado");
+    QTest::newRow("no changes: closes without asking") << false << common::MessageAnswer::Cancel << true;
+    QTest::newRow("changes, Cancelar: both stay") << true << common::MessageAnswer::Cancel << false;
+    QTest::newRow("changes, No: closes") << true << common::MessageAnswer::No << true;
+}
+
+void TestInformeMerovane::cerrarEspacioConCambiosPregunta()
+{
+    QFETCH(bool, editado);
+    QFETCH(common::MessageAnswer, respuesta);
+    QFETCH(bool, cerrado);
+    QVERIFY(abrir());
+    m_mundo.aceptar();
+    QPointer<report::Corvane_AnalisisFRM> informe = ventanaInforme();
+    QVERIFY(informe);
+    if (editado) {
+        informe->Texto().setSelectionStart(0);
+        QTest::keyClicks(informe->vistaTexto(), QStringLiteral("Nota del consultor. "));
+    }
+    workspace::Empresas1 &w = m_mundo.ventana();
+    w.show();
+    m_mensajes->clear();
+    m_mensajes->queueAnswer(respuesta);
+    QCOMPARE(w.close(), cerrado);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QCOMPARE(m_mensajes->count(common::MessageRecorder::Kind::Message), editado ? 1 : 0);
+    if (editado)
+        QCOMPARE(m_mensajes->records().value(0).buttons, common::MessageButtons::YesNoCancel);
+    QCOMPARE(w.isVisible(), !cerrado);
+    if (!cerrado) {
+        QCOMPARE(ventanaInforme(), informe.data());
+        QVERIFY(informe->cambiosSinGuardar());
+    }
 }
 
 void TestInformeMerovane::sinFilaDelPlan()

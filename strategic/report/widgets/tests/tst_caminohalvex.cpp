@@ -425,8 +425,11 @@ void TestCaminoHalvex::otroCalculoEnCurso()
         QVERIFY(otro.acquired());
         aceptar();
     }
+    // The open report may be replaced (the recorder's Sí); then the refusal.
     QCOMPARE(m_mensajes->texts(),
-             QStringList { QStringLiteral("Ya hay un cálculo en curso. Espere a que termine.") });
+             QStringList({ QStringLiteral("Al generar el nuevo informe se cerrará el informe abierto. ¿Desea "
+                                          "generar el nuevo informe?"),
+                           QStringLiteral("Ya hay un cálculo en curso. Espere a que termine.") }));
     QVERIFY(!w.generando());
     QVERIFY(!w.Analisis());
     QSqlQuery q(m_mundo.db());

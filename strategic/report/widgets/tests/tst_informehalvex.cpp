@@ -6,6 +6,7 @@
 // eleven pictures, contents with page numbers, no placeholder left; the
 // data-check list's Continuar against the direct path, its two ways out; a
 // block missing from the content; and the template book, written as a PDF.
+#include "charts/tests/support/textoslegibles.h"
 #include "charts/widgets/forecastwindowwidget.h"
 #include "common/findings.h"
 #include "common/messagerecorder.h"
@@ -394,10 +395,14 @@ void TestInformeHalvex::comprobarOrden(const QList<Clave> &claves)
 
 void TestInformeHalvex::informeCompleto()
 {
+    // Every chart the road draws reads: no text on another, none past the edge.
+    testsupport::TextosLegibles legibles(QStringLiteral("halvex"));
     QVERIFY(abrir());
     workspace::Empresas1 &w = m_mundo.ventana();
     common::setFindings(&m_lista);
     generar();
+    QVERIFY(legibles.imagenes() > 0);
+    QVERIFY2(legibles.fallos().isEmpty(), qPrintable(legibles.informe()));
     for (const QString &t : m_mensajes->texts())
         QVERIFY2(!t.startsWith(QStringLiteral("Error en")), qPrintable(t));
     QVERIFY(!w.generando());

@@ -10,6 +10,7 @@
 // path, and its two ways out; names typed by the user stand as typed; and
 // the template book, written as a PDF.
 #include "common/messagerecorder.h"
+#include "charts/tests/support/textoslegibles.h"
 #include "common/tests/support/widgetsmain.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
@@ -182,10 +183,14 @@ QStringList TestInformeQuintara::imagenesDelDocumento()
 
 void TestInformeQuintara::informeCompleto()
 {
+    // Every chart the road draws reads: no text on another, none past the edge.
+    testsupport::TextosLegibles legibles(QStringLiteral("quintara"));
     QVERIFY(abrir());
     workspace::Empresas1 &w = m_mundo.ventana();
     m_mundo.hallazgos().listar = true;
     m_mundo.aceptar();
+    QVERIFY(legibles.imagenes() > 0);
+    QVERIFY2(legibles.fallos().isEmpty(), qPrintable(legibles.informe()));
     for (const QString &t : m_mensajes->texts())
         QVERIFY2(!t.startsWith(QStringLiteral("Error en")), qPrintable(t));
     // A run with the valuing company given lists nothing: the document is finished.

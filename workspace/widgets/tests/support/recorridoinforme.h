@@ -183,7 +183,9 @@ inline QString escribirLibroDePlantillas(data::OConexionBasedatos &conexion,
                 fichero.clear();
         }
     }
+    // A book for review, not a report the user changed: it closes unasked.
     ventana->mostrarPanel(false);
+    ventana->descartarCambios();
     ventana->close();
     delete guarda.data();
     return fichero;
