@@ -20,6 +20,7 @@ struct EntradaToc
     QString texto;
     QString textoToc;
     int pagina = 0;
+    QString destino; // the heading's mark, when found
 };
 
 // Raises the editor's flag (repaints wait) for its lifetime.
@@ -86,7 +87,7 @@ bool reescribirLinea(EditorTexto &texto, const EntradaToc &entrada,
     const int finParrafo = finDeParrafo(todo, despues);
     if (esColaNumerada(QStringView(todo).mid(despues, finParrafo - despues))) {
         if (numeradas)
-            numeradas->append({ despues, QString::number(entrada.pagina) });
+            numeradas->append({ despues, QString::number(entrada.pagina), entrada.destino });
         return true;
     }
     if (numeradas)
@@ -184,9 +185,17 @@ bool DocumentoInforme::Privado::crearToc()
             quitarLinea(texto, e);
     }
     // Pages: the page of each heading's first occurrence, written exactly.
+    int n = 0;
     for (EntradaToc &e : entradasToc) {
         const int p = e.texto.isEmpty() ? -1 : texto.buscar(e.texto, 0, true);
         e.pagina = p < 0 ? 0 : texto.posicionDe(p).pagina;
+        // The heading is marked, so that a saved document can number its
+        // contents from its own pages.
+        e.destino = QStringLiteral("_Toc%1").arg(++n);
+        if (p >= 0)
+            texto.marcarDestino(p, e.destino);
+        else
+            e.destino.clear();
         if (!guardar(e, e.pagina))
             return false;
     }

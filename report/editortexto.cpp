@@ -956,6 +956,38 @@ void EditorTexto::insertarSaltoPagina()
 
 // --- contents lines
 
+void EditorTexto::marcarDestino(int offset, const QString &nombre)
+{
+    d->validarOffset(offset);
+    QList<std::pair<int, int>> antiguos;
+    for (QTextBlock b = d->documento.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.isValid() && f.charFormat().stringProperty(PropDestino) == nombre)
+                antiguos.append({ f.position(), f.length() });
+        }
+    }
+    QTextCursor c(&d->documento);
+    c.beginEditBlock();
+    for (const auto &[inicio, longitud] : std::as_const(antiguos)) {
+        if (inicio == offset && longitud == 1)
+            continue;
+        c.setPosition(inicio);
+        c.setPosition(inicio + longitud, QTextCursor::KeepAnchor);
+        QTextCharFormat sin;
+        sin.setProperty(PropDestino, QString());
+        c.mergeCharFormat(sin);
+    }
+    if (offset < d->documento.characterCount() - 1) {
+        c.setPosition(offset);
+        c.setPosition(offset + 1, QTextCursor::KeepAnchor);
+        QTextCharFormat con;
+        con.setProperty(PropDestino, nombre);
+        c.mergeCharFormat(con);
+    }
+    c.endEditBlock();
+}
+
 void EditorTexto::escribirNumerosConRelleno(const QList<NumeroConRelleno> &lineas)
 {
     // Dots of a trial leader, measured on the pages as laid out.
@@ -964,6 +996,7 @@ void EditorTexto::escribirNumerosConRelleno(const QList<NumeroConRelleno> &linea
     {
         QTextCursor inicio; // at the leader's blank, following the edits
         QString numero;
+        QString destino;
         double derecha = 0; // the tab stop, in twips from the page's left edge
         QTextCharFormat relleno;
     };
@@ -973,7 +1006,7 @@ void EditorTexto::escribirNumerosConRelleno(const QList<NumeroConRelleno> &linea
         QTextCursor c(&d->documento);
         c.setPosition(l.desde);
         c.setKeepPositionOnInsert(true);
-        trabajo.append({ c, l.numero, 0, {} });
+        trabajo.append({ c, l.numero, l.destino, 0, {} });
     }
     d->cursor.beginEditBlock();
     for (Linea &l : trabajo) {
@@ -992,7 +1025,12 @@ void EditorTexto::escribirNumerosConRelleno(const QList<NumeroConRelleno> &linea
         c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
         c.removeSelectedText();
         c.insertText(QLatin1Char(' ') + QString(Prueba, u'.'), l.relleno);
-        c.insertText(QLatin1Char('\t') + l.numero, normal);
+        c.insertText(QStringLiteral("\t"), normal);
+        QTextCharFormat numero = normal;
+        numero.clearProperty(PropReferencia);
+        if (!l.destino.isEmpty())
+            numero.setProperty(PropReferencia, l.destino);
+        c.insertText(l.numero, numero);
         QTextBlockFormat conTab = bf;
         conTab.setTabPositions({ QTextOption::Tab(ancho, QTextOption::RightTab) });
         c.setBlockFormat(conTab);

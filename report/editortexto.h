@@ -201,13 +201,24 @@ public:
     // before the tab marked with PropRelleno (the flat ODF writes a tab stop
     // with a dotted leader in their place). The dots are counted on the pages
     // as laid out, all lines in one layout.
+    // A line with a `destino` gets its number marked with PropReferencia
+    // (the flat ODF writes it as a page reference to that destination, so
+    // that a converted document numbers its own pages).
     struct NumeroConRelleno
     {
         int desde = 0;
         QString numero;
+        QString destino;
     };
     void escribirNumerosConRelleno(const QList<NumeroConRelleno> &lineas);
     static constexpr int PropRelleno = QTextFormat::UserProperty + 4;
+    // The character where a contents entry points (PropDestino, its name)
+    // and the number that points to it (PropReferencia, the same name).
+    static constexpr int PropDestino = QTextFormat::UserProperty + 5;
+    static constexpr int PropReferencia = QTextFormat::UserProperty + 6;
+    // Marks the character at offset as the destination `nombre`, taking
+    // the name off any other character that carried it.
+    void marcarDestino(int offset, const QString &nombre);
 
     // --- tables (numbered from 1 in document order; rows and columns from 1)
     // At the caret, replacing the selection.

@@ -285,12 +285,28 @@ private:
                     imagen(w, cf.toImageFormat());
                 continue;
             }
+            // A contents entry's heading and its number: a bookmark and a
+            // page reference to it, which the converter fills with the page
+            // of its own layout.
+            const QString destino = cf.stringProperty(EditorTexto::PropDestino);
+            if (!destino.isEmpty()) {
+                w.writeEmptyElement(QStringLiteral("text:bookmark"));
+                w.writeAttribute(QStringLiteral("text:name"), destino);
+            }
+            const QString referencia = cf.stringProperty(EditorTexto::PropReferencia);
             const QString estilo = estiloTexto(cf);
             if (!estilo.isEmpty()) {
                 w.writeStartElement(QStringLiteral("text:span"));
                 w.writeAttribute(QStringLiteral("text:style-name"), estilo);
             }
+            if (!referencia.isEmpty()) {
+                w.writeStartElement(QStringLiteral("text:bookmark-ref"));
+                w.writeAttribute(QStringLiteral("text:reference-format"), QStringLiteral("page"));
+                w.writeAttribute(QStringLiteral("text:ref-name"), referencia);
+            }
             escribirTexto(w, frag.text());
+            if (!referencia.isEmpty())
+                w.writeEndElement();
             if (!estilo.isEmpty())
                 w.writeEndElement();
         }
@@ -320,8 +336,10 @@ private:
             b.open(QIODevice::WriteOnly);
             img.save(&b, "PNG");
         }
+        // As a character of its paragraph, with no graphic style: a frame
+        // that carries position attributes goes into RTF as a floating shape
+        // that readers lay over the text.
         w.writeStartElement(QStringLiteral("draw:frame"));
-        w.writeAttribute(QStringLiteral("draw:style-name"), estiloImagen());
         w.writeAttribute(QStringLiteral("draw:name"), QStringLiteral("Imagen%1").arg(++m_imagenes));
         w.writeAttribute(QStringLiteral("text:anchor-type"), QStringLiteral("as-char"));
         w.writeAttribute(QStringLiteral("svg:width"), pt(ancho));
@@ -593,21 +611,6 @@ private:
         });
     }
 
-    QString estiloImagen()
-    {
-        return registrar(QStringLiteral("G"), QStringLiteral("fr"), [](const QString &nombre) -> Escritor {
-            return [=](QXmlStreamWriter &w) {
-                w.writeStartElement(QStringLiteral("style:style"));
-                w.writeAttribute(QStringLiteral("style:name"), nombre);
-                w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("graphic"));
-                w.writeEmptyElement(QStringLiteral("style:graphic-properties"));
-                w.writeAttribute(QStringLiteral("style:vertical-pos"), QStringLiteral("top"));
-                w.writeAttribute(QStringLiteral("style:vertical-rel"), QStringLiteral("baseline"));
-                w.writeEndElement();
-            };
-        });
-    }
-
     QString estiloTabla(double ancho, Qt::Alignment a)
     {
         const QString alin = (a & Qt::AlignHCenter) ? QStringLiteral("center")
@@ -681,7 +684,7 @@ AtributosPagina atributosPagina(const EditorTexto &editor)
     const int b = editor.PageHeight();
     AtributosPagina p;
     p.ancho = std::min(a, b);
-    p.alto = std::max(a, b) - 567;
+    p.alto = std::max(a, b);
     p.izquierdo = editor.PageMarginL();
     p.superior = editor.PageMarginT();
     p.derecho = editor.PageMarginR();
