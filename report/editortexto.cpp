@@ -956,6 +956,55 @@ void EditorTexto::insertarSaltoPagina()
 
 // --- contents lines
 
+namespace {
+
+// Text all in bold, at least one character of it.
+bool todoEnNegrita(const QTextBlock &b)
+{
+    bool texto = false;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.text().trimmed().isEmpty())
+            continue;
+        if (f.charFormat().fontWeight() < QFont::DemiBold)
+            return false;
+        texto = true;
+    }
+    return texto;
+}
+
+} // namespace
+
+bool esTitulo(const QTextBlock &b)
+{
+    return b.isValid() && !b.textList() && (b.blockFormat().headingLevel() > 0 || todoEnNegrita(b));
+}
+
+int filasDeCabecera(const QTextTable *t)
+{
+    if (!t)
+        return 0;
+    if (t->format().headerRowCount() > 0)
+        return std::min(t->format().headerRowCount(), t->rows());
+    if (t->rows() < 3)
+        return 0;
+    bool texto = false;
+    for (int c = 0; c < t->columns(); ++c) {
+        const QTextTableCell celda = t->cellAt(0, c);
+        if (celda.row() != 0 || celda.column() != c)
+            continue;
+        for (QTextBlock b = celda.firstCursorPosition().block();
+             b.isValid() && b.position() <= celda.lastCursorPosition().position(); b = b.next()) {
+            if (b.text().trimmed().isEmpty())
+                continue;
+            if (!todoEnNegrita(b))
+                return 0;
+            texto = true;
+        }
+    }
+    return texto ? 1 : 0;
+}
+
 void EditorTexto::marcarDestino(int offset, const QString &nombre)
 {
     d->validarOffset(offset);

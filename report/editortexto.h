@@ -14,6 +14,9 @@
 
 #include <memory>
 
+class QTextBlock;
+class QTextTable;
+
 class QTextDocument;
 
 namespace report {
@@ -63,6 +66,15 @@ private:
     QTextDocumentFragment m_fragmento;
     QHash<QString, QImage> m_imagenes;
 };
+
+// How the report's pages treat a paragraph or a table wherever they are
+// laid out (the page renderer, the flat ODF):
+// a heading, marked or by its look (its text all in bold), stays with what
+// follows it;
+bool esTitulo(const QTextBlock &b);
+// a table's leading rows that repeat on each page it runs onto: its own
+// header count, else a first row all in bold over at least two more rows.
+int filasDeCabecera(const QTextTable *t);
 
 // The editor layer over QTextDocument: the report's text control, usable
 // without a window. Offsets count characters of the plain text from 0 (a

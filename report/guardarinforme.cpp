@@ -1,5 +1,6 @@
 #include "report/guardarinforme.h"
 
+#include "charts/imagewriter.h"
 #include "common/messageservice.h"
 #include "report/conversor.h"
 #include "report/editortexto.h"
@@ -45,11 +46,7 @@ bool confirmar(QSaveFile &fichero, QString *error)
 
 QString direccionDatos(const QImage &imagen)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    imagen.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(charts::pngBytes(imagen).toBase64());
 }
 
 } // namespace

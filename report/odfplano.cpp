@@ -1,5 +1,6 @@
 #include "report/odfplano.h"
 
+#include "charts/imagewriter.h"
 #include "report/editortexto.h"
 
 #include <QBuffer>
@@ -271,7 +272,8 @@ private:
             w.writeStartElement(QStringLiteral("text:list-item"));
         const QString master = raiz ? masterDe(b) : QString();
         w.writeStartElement(QStringLiteral("text:p"));
-        w.writeAttribute(QStringLiteral("text:style-name"), estiloParrafo(b.blockFormat(), master));
+        w.writeAttribute(QStringLiteral("text:style-name"),
+                         estiloParrafo(b.blockFormat(), master, tamanoDe(b), raiz && esTitulo(b)));
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.isValid())
@@ -330,12 +332,11 @@ private:
             return;
         const double ancho = (f.width() > 0 ? f.width() : img.width()) * PuntosPorPixel;
         const double alto = (f.height() > 0 ? f.height() : img.height()) * PuntosPorPixel;
-        QByteArray png;
-        {
-            QBuffer b(&png);
-            b.open(QIODevice::WriteOnly);
-            img.save(&b, "PNG");
-        }
+        // Each picture encoded once for both passes and all its uses.
+        auto hecho = m_png.constFind(f.name());
+        if (hecho == m_png.constEnd())
+            hecho = m_png.insert(f.name(), charts::pngBytes(img).toBase64());
+        const QByteArray &png = hecho.value();
         // As a character of its paragraph, with no graphic style: a frame
         // that carries position attributes goes into RTF as a floating shape
         // that readers lay over the text.
@@ -345,7 +346,7 @@ private:
         w.writeAttribute(QStringLiteral("svg:width"), pt(ancho));
         w.writeAttribute(QStringLiteral("svg:height"), pt(alto));
         w.writeStartElement(QStringLiteral("draw:image"));
-        w.writeTextElement(QStringLiteral("office:binary-data"), QString::fromLatin1(png.toBase64()));
+        w.writeTextElement(QStringLiteral("office:binary-data"), QString::fromLatin1(png));
         w.writeEndElement();
         w.writeEndElement();
     }
@@ -390,7 +391,11 @@ private:
         }
         const QString celdaEstilo = estiloCelda(tf.border() > 0 ? tf.border() * PuntosPorPixel : 0,
                                                 tf.cellPadding() * PuntosPorPixel);
+        // The header rows repeat on every page the table runs onto.
+        const int cabecera = filasDeCabecera(t);
         for (int r = 0; r < t->rows(); ++r) {
+            if (r == 0 && cabecera > 0)
+                w.writeStartElement(QStringLiteral("table:table-header-rows"));
             w.writeStartElement(QStringLiteral("table:table-row"));
             for (int c = 0; c < columnas; ++c) {
                 const QTextTableCell celda = t->cellAt(r, c);
@@ -422,6 +427,8 @@ private:
                 w.writeEndElement(); // table:table-cell
             }
             w.writeEndElement(); // table:table-row
+            if (r + 1 == cabecera)
+                w.writeEndElement(); // table:table-header-rows
         }
         w.writeEndElement(); // table:table
     }
@@ -453,18 +460,35 @@ private:
         return QStringLiteral("start");
     }
 
-    QString estiloParrafo(const QTextBlockFormat &f, const QString &master)
+    // The size of a paragraph's largest text (its own when it has none):
+    // the paragraph mark takes it, as Word sizes a last line by its mark.
+    double tamanoDe(const QTextBlock &b) const
+    {
+        double tamano = 0;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.isValid() && !f.charFormat().isImageFormat() && f.charFormat().hasProperty(QTextFormat::FontPointSize))
+                tamano = std::max(tamano, f.charFormat().fontPointSize());
+        }
+        if (tamano <= 0 && b.charFormat().hasProperty(QTextFormat::FontPointSize))
+            tamano = b.charFormat().fontPointSize();
+        return tamano;
+    }
+
+    QString estiloParrafo(const QTextBlockFormat &f, const QString &master, double tamano, bool titulo)
     {
         const bool salto = f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
         const QList<QTextOption::Tab> tabulaciones = f.tabPositions();
-        QString clave = QStringLiteral("P|%1|%2|%3|%4|%5|%6|%7|%8")
+        QString clave = QStringLiteral("P|%1|%2|%3|%4|%5|%6|%7|%8|%9|%10")
                             .arg(master, alineacion(f.alignment()))
                             .arg(f.leftMargin())
                             .arg(f.rightMargin())
                             .arg(f.textIndent())
                             .arg(f.topMargin())
                             .arg(f.bottomMargin())
-                            .arg(salto ? 1 : 0);
+                            .arg(salto ? 1 : 0)
+                            .arg(tamano)
+                            .arg(titulo ? 1 : 0);
         for (const QTextOption::Tab &t : tabulaciones)
             clave += QStringLiteral("|t%1:%2").arg(t.position).arg(int(t.type));
         return registrar(clave, QStringLiteral("P"), [=](const QString &nombre) -> Escritor {
@@ -483,8 +507,14 @@ private:
                 w.writeAttribute(QStringLiteral("fo:margin-bottom"), pt(f.bottomMargin() * PuntosPorPixel));
                 if (salto && master.isEmpty())
                     w.writeAttribute(QStringLiteral("fo:break-before"), QStringLiteral("page"));
+                if (titulo)
+                    w.writeAttribute(QStringLiteral("fo:keep-with-next"), QStringLiteral("always"));
                 tabuladores(w, tabulaciones);
                 w.writeEndElement(); // style:paragraph-properties
+                if (tamano > 0) {
+                    w.writeEmptyElement(QStringLiteral("style:text-properties"));
+                    w.writeAttribute(QStringLiteral("fo:font-size"), pt(tamano));
+                }
                 w.writeEndElement();
             };
         });
@@ -673,6 +703,7 @@ private:
     int m_tablas = 0;
     int m_contador = 0;
     QHash<QString, QString> m_claves;
+    QHash<QString, QByteArray> m_png; // base64, by resource name
     QList<std::pair<QString, Escritor>> m_estilos;
 };
 

@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 
 #include <algorithm>
 #include <cmath>
@@ -168,28 +169,13 @@ bool esImagen(const QTextBlock &b)
     return imagen;
 }
 
-// A heading by its look: text all in bold type.
-bool pareceTitulo(const QTextBlock &b)
-{
-    bool texto = false;
-    for (auto it = b.begin(); !it.atEnd(); ++it) {
-        const QTextFragment f = it.fragment();
-        if (f.text().trimmed().isEmpty())
-            continue;
-        if (f.charFormat().fontWeight() < QFont::DemiBold)
-            return false;
-        texto = true;
-    }
-    return texto;
-}
-
 // Body text a picture lets go before it: a paragraph of the main text that
 // is no heading (marked or by its look), list item, picture or page break.
 bool esTextoSeguido(const QTextBlock &b)
 {
     const QTextBlockFormat f = b.blockFormat();
     return enRaiz(b) && !b.textList() && f.headingLevel() == 0
-        && f.pageBreakPolicy() == QTextFormat::PageBreak_Auto && !esImagen(b) && !pareceTitulo(b);
+        && f.pageBreakPolicy() == QTextFormat::PageBreak_Auto && !esImagen(b) && !esTitulo(b);
 }
 
 // A picture's caption: a centred paragraph of text right after it.
@@ -477,6 +463,16 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
         destino.insertBlock();
     }
     destino.insertFragment(fragmento);
+    // A table's header rows repeat on each page it runs onto.
+    for (QTextFrame *marco : doc.rootFrame()->childFrames()) {
+        auto *tabla = qobject_cast<QTextTable *>(marco);
+        const int cabecera = filasDeCabecera(tabla);
+        if (cabecera > 0 && tabla->format().headerRowCount() != cabecera) {
+            QTextTableFormat tf = tabla->format();
+            tf.setHeaderRowCount(cabecera);
+            tabla->setFormat(tf);
+        }
+    }
     if (finTabla && !t.ultima) {
         // The paragraph after the table carries the next piece's break.
         QTextBlockFormat f = doc.lastBlock().blockFormat();
