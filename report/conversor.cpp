@@ -1,6 +1,7 @@
 #include "report/conversor.h"
 
 #include "common/procesos.h"
+#include "report/conversorresidente.h"
 #include "report/guardarinforme.h"
 
 #include <QCoreApplication>
@@ -194,6 +195,21 @@ ConversorDocumentos::Resultado ConversorDocumentos::convertir(const QByteArray &
     const QString salidaDir = trabajo.filePath(QStringLiteral("salida"));
     if (!QDir().mkpath(salidaDir) || !guardarBytes(entrada, fodt, &m_detalle))
         return Resultado::ErrorCopia;
+
+    if (m_residente) {
+        if (m_residente->estado() == ConversorResidente::Estado::Arrancando)
+            m_residente->esperarListo(std::min(m_limiteMs, ConversorResidente::LimiteArranqueMs), m_procesarEventos);
+        if (m_residente->estado() == ConversorResidente::Estado::Listo) {
+            const QString salida = QDir(salidaDir).filePath(QStringLiteral("informe.") + formato);
+            if (m_residente->convertir(entrada, salida, formato, m_limiteMs, m_procesarEventos, &m_detalle)) {
+                QFile hecho(salida);
+                if (!hecho.open(QIODevice::ReadOnly) || !guardarBytes(destino, hecho.readAll(), &m_detalle))
+                    return Resultado::ErrorCopia;
+                return Resultado::Hecho;
+            }
+            // Failed: an office of its own does it.
+        }
+    }
 
     const QString perfil
         = QUrl::fromLocalFile(QDir(m_carpeta).absoluteFilePath(QStringLiteral("perfil"))).toString();

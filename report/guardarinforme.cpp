@@ -239,6 +239,7 @@ bool convertir(const EditorTexto &editor, const QString &fichero, FormatoGuardad
     conversor.setLimiteMs(opciones.limiteMs);
     conversor.setProcesarEventos(opciones.procesarEventos);
     conversor.setMantener(opciones.mantener);
+    conversor.setResidente(opciones.residente);
     const auto resultado
         = conversor.convertir(odfPlano(editor, atributosPagina(editor)), nombre.toLower(), fichero);
     const QString fallo

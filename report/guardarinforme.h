@@ -13,6 +13,7 @@ namespace report {
 // Refusal of an output command while another one runs on the report.
 QString textoSalidaEnCurso();
 
+class ConversorResidente;
 class EditorTexto;
 
 // The formats a report is saved in, with the codes the save command hands on.
@@ -66,6 +67,7 @@ struct OpcionesConversor
     int limiteMs = 120000;
     bool procesarEventos = false; // pending events run during a conversion
     bool mantener = false; // an office is left running for the next conversion
+    ConversorResidente *residente = nullptr; // an office kept ready, tried first
 };
 
 // Saves the document to fichero (trimmed in place) in the format of its name:
