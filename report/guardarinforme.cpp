@@ -107,10 +107,27 @@ FormatoGuardado formatoDeNombre(const QString &nombre)
     return FormatoGuardado::Editor;
 }
 
+QString tituloInforme(const EditorTexto &editor)
+{
+    const QTextDocument *doc = editor.documento();
+    const QString titulo = doc->metaInformation(QTextDocument::DocumentTitle).simplified();
+    if (!titulo.isEmpty())
+        return titulo;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        QString texto = b.text();
+        texto.remove(QChar::ObjectReplacementCharacter);
+        texto = texto.simplified();
+        if (!texto.isEmpty())
+            return texto;
+    }
+    return QString();
+}
+
 bool escribirPdf(const EditorTexto &editor, QIODevice &destino, QString *error)
 {
     QPdfWriter pdf(&destino);
     pdf.setCreator(QStringLiteral("Vennick"));
+    pdf.setTitle(tituloInforme(editor));
     if (!RenderizadorPaginas(editor).imprimir(pdf)) {
         ponerError(error, QStringLiteral("no se pudieron escribir las páginas"));
         return false;

@@ -35,8 +35,12 @@ FormatoGuardado formatoDeNombre(const QString &nombre);
 // file only once complete, so that a failure leaves an earlier file as it was.
 // They answer false with the reason in error.
 
+// The report's title: the document's own, else its first line of text
+// (the cover's title).
+QString tituloInforme(const EditorTexto &editor);
+
 // The editor's pages through the page renderer, each in its own size and
-// orientation.
+// orientation, the title in the PDF's Title.
 bool escribirPdf(const EditorTexto &editor, QIODevice &destino, QString *error = nullptr);
 bool guardarPdf(const EditorTexto &editor, const QString &fichero, QString *error = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "charts/imagewriter.h"
 #include "report/editortexto.h"
+#include "report/paginador.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -88,7 +89,8 @@ class EscritorOdf
 {
 public:
     EscritorOdf(const EditorTexto &editor, const AtributosPagina &pagina)
-        : m_doc(*editor.documento())
+        : m_editor(editor)
+        , m_doc(*editor.documento())
         , m_pagina(pagina)
     {
         for (const SeccionTexto &s : editor.secciones())
@@ -142,6 +144,11 @@ private:
         w.writeStartElement(QStringLiteral("office:styles"));
         w.writeStartElement(QStringLiteral("style:default-style"));
         w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("paragraph"));
+        // Lines break over pages as the page renderer breaks them: no
+        // widow or orphan control.
+        w.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
+        w.writeAttribute(QStringLiteral("fo:widows"), QStringLiteral("0"));
+        w.writeAttribute(QStringLiteral("fo:orphans"), QStringLiteral("0"));
         w.writeEmptyElement(QStringLiteral("style:text-properties"));
         if (!f.family().isEmpty())
             w.writeAttribute(QStringLiteral("fo:font-family"), f.family());
@@ -172,11 +179,15 @@ private:
         w.writeAttribute(QStringLiteral("fo:margin-left"), ptDeTwips(m_pagina.izquierdo));
         w.writeAttribute(QStringLiteral("fo:margin-top"), ptDeTwips(m_pagina.superior));
         w.writeAttribute(QStringLiteral("fo:margin-right"), ptDeTwips(m_pagina.derecho));
-        w.writeAttribute(QStringLiteral("fo:margin-bottom"), ptDeTwips(m_pagina.inferior));
+        // The number stands in the bottom margin, as the page renderer draws
+        // it: the footer takes the margin's lower three quarters, so that
+        // the text ends where the PDF's does.
+        w.writeAttribute(QStringLiteral("fo:margin-bottom"), ptDeTwips(m_pagina.inferior / 4));
         w.writeStartElement(QStringLiteral("style:footer-style"));
         w.writeEmptyElement(QStringLiteral("style:header-footer-properties"));
-        w.writeAttribute(QStringLiteral("fo:min-height"), pt(0));
-        w.writeAttribute(QStringLiteral("fo:margin-top"), pt(6));
+        w.writeAttribute(QStringLiteral("fo:min-height"), ptDeTwips(m_pagina.inferior * 3 / 4));
+        w.writeAttribute(QStringLiteral("fo:margin-top"), pt(0));
+        w.writeAttribute(QStringLiteral("style:dynamic-spacing"), QStringLiteral("false"));
         w.writeEndElement();
         w.writeEndElement();
     }
@@ -232,10 +243,21 @@ private:
         w.writeEndElement();
     }
 
-    // Blocks and tables of a frame, in order.
+    // Blocks and tables of a frame, in order; in the main text a picture
+    // that the pages show after the paragraphs that follow it (it did not fit
+    // at a page's foot) comes after them here too, so that the converted
+    // pages break as the PDF's do.
     void marco(QXmlStreamWriter &w, QTextFrame *f, bool raiz)
     {
-        for (auto it = f->begin(); !it.atEnd(); ++it) {
+        std::vector<QTextFrame::iterator> orden;
+        for (auto it = f->begin(); !it.atEnd(); ++it)
+            orden.push_back(it);
+        if (raiz)
+            reordenar(orden);
+        for (std::size_t i = 0; i < orden.size(); ++i) {
+            const QTextFrame::iterator &it = orden[i];
+            if (raiz && vacioAntesDeSalto(orden, i))
+                continue;
             if (QTextFrame *hijo = it.currentFrame()) {
                 cerrarLista(w);
                 if (auto *t = qobject_cast<QTextTable *>(hijo))
@@ -247,6 +269,51 @@ private:
             }
         }
         cerrarLista(w);
+    }
+
+    // An empty paragraph of the main text with only empty ones between it
+    // and the next page break, section or the end: on a full page it would
+    // run onto a blank page of its own (the pages drop it likewise).
+    bool vacioAntesDeSalto(const std::vector<QTextFrame::iterator> &orden, std::size_t i) const
+    {
+        for (std::size_t j = i; j < orden.size(); ++j) {
+            if (orden[j].currentFrame())
+                return false;
+            const QTextBlock b = orden[j].currentBlock();
+            const bool salto = b.position() == 0 || m_inicioSeccion.contains(b.position())
+                || (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+            if (j > i && salto)
+                return true;
+            if (salto || b.textList() || !b.text().trimmed().isEmpty())
+                return false;
+        }
+        return true;
+    }
+
+    static int posicion(const QTextFrame::iterator &it)
+    {
+        return it.currentFrame() ? it.currentFrame()->firstPosition() - 1 : it.currentBlock().position();
+    }
+
+    void reordenar(std::vector<QTextFrame::iterator> &orden) const
+    {
+        const QList<Paginador::Flotado> flotados = m_editor.paginador().flotados();
+        for (const Paginador::Flotado &fl : flotados) {
+            const auto en = [&](int desde, int hasta) {
+                return [=](const QTextFrame::iterator &it) {
+                    const int p = posicion(it);
+                    return p >= desde && p < hasta;
+                };
+            };
+            const auto i0 = std::find_if(orden.begin(), orden.end(), en(fl.imagen, fl.texto));
+            const auto i1 = std::find_if(orden.begin(), orden.end(), en(fl.texto, fl.fin));
+            const auto i2 = std::find_if(i1, orden.end(), [&](const QTextFrame::iterator &it) {
+                return posicion(it) >= fl.fin;
+            });
+            if (i0 == orden.end() || i1 == orden.end() || !(i0 < i1))
+                continue;
+            std::rotate(i0, i1, i2);
+        }
     }
 
     void cerrarLista(QXmlStreamWriter &w)
@@ -377,6 +444,13 @@ private:
         for (int c = 0; c < columnas; ++c) {
             if (anchos[c] <= 0)
                 anchos[c] = libres ? std::max(total - fijo, 18.0 * libres) / libres : 18.0;
+        }
+        // The widths the page renderer laid the table out at, when it has:
+        // the converted pages then wrap the cells as the PDF does.
+        const QList<double> medidos = m_editor.paginador().anchosColumnas(t->firstPosition());
+        if (medidos.size() == columnas) {
+            for (int c = 0; c < columnas; ++c)
+                anchos[c] = medidos.at(c) * PuntosPorPixel;
         }
         double suma = 0;
         for (double a : std::as_const(anchos))
@@ -694,6 +768,7 @@ private:
                          });
     }
 
+    const EditorTexto &m_editor;
     const QTextDocument &m_doc;
     AtributosPagina m_pagina;
     QHash<int, QString> m_inicioSeccion;

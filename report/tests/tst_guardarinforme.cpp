@@ -278,7 +278,8 @@ void TestGuardarInforme::odfPlanoConDosPaginasMaestras()
         QCOMPARE(puntos(d.value(QStringLiteral("fo:margin-left"))), 50.0);
         QCOMPARE(puntos(d.value(QStringLiteral("fo:margin-top"))), 55.0);
         QCOMPARE(puntos(d.value(QStringLiteral("fo:margin-right"))), 60.0);
-        QCOMPARE(puntos(d.value(QStringLiteral("fo:margin-bottom"))), 65.0);
+        // The footer with the page number takes three quarters of the bottom margin.
+        QCOMPARE(puntos(d.value(QStringLiteral("fo:margin-bottom"))), 65.0 / 4);
     }
     QCOMPARE(horizontal.value(QStringLiteral("style:print-orientation")), QStringLiteral("landscape"));
 
