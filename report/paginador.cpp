@@ -614,13 +614,16 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
     // (a page break or a section after a full page) make no blank page: the
     // pages end with the last thing shown.
     int ultimoVisible = -1;
-    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
-        if (QTextFrame *f = it.currentFrame())
-            ultimoVisible = f->lastPosition();
-        else if (it.currentBlock().isValid() && !it.currentBlock().text().trimmed().isEmpty())
-            ultimoVisible = it.currentBlock().position();
-    }
     int paginaVisible = -1;
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame *f = it.currentFrame()) {
+            ultimoVisible = f->lastPosition();
+            // A table's last page is where its frame ends.
+            paginaVisible = std::max(paginaVisible, int((layout->frameBoundingRect(f).bottom() - 1) / alto));
+        } else if (it.currentBlock().isValid() && !it.currentBlock().text().trimmed().isEmpty()) {
+            ultimoVisible = it.currentBlock().position();
+        }
+    }
     // Calls f(block's rectangle, line, the line's start) for each line of the
     // paragraph while f answers true; false when it stopped.
     const auto recorrer = [&](const QTextBlock &b, const auto &f) {

@@ -115,11 +115,18 @@ void TestConversor::rtfConPaginasYSeccionApaisada()
     QVERIFY2(cerca(paperw.first(), p.ancho), qPrintable(QString::number(paperw.first())));
     QVERIFY2(cerca(paperh.first(), p.alto), qPrintable(QString::number(paperh.first())));
     const std::pair<const char *, double> margenes[] = {
-        { "margl", p.izquierdo }, { "margt", p.superior }, { "margr", p.derecho }, { "margb", p.inferior }
+        { "margl", p.izquierdo }, { "margt", p.superior }, { "margr", p.derecho },
+        // The body's bottom margin is the section's: the page number stands inside it.
+        { "margbsxn", p.inferior }
     };
     for (const auto &[palabra, twips] : margenes) {
         const auto v = valores(rtf, palabra);
-        QVERIFY2(!v.isEmpty() && cerca(v.first(), twips), palabra);
+        // The first page style of the list is the converter's own default,
+        // unused: the bottom margin is looked for in the report's.
+        const bool hallado = qstrcmp(palabra, "margbsxn") == 0
+            ? std::any_of(v.begin(), v.end(), [&](int x) { return cerca(x, twips); })
+            : !v.isEmpty() && cerca(v.first(), twips);
+        QVERIFY2(hallado, palabra);
     }
     // The landscape page style is flagged and has the pair swapped, and the
     // body's second section uses that size.
