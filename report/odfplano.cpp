@@ -159,8 +159,12 @@ private:
         w.writeStartElement(QStringLiteral("style:style"));
         w.writeAttribute(QStringLiteral("style:name"), QStringLiteral("NumeroPagina"));
         w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("paragraph"));
+        // A line of its own height, so that it fits the margin it stands in.
         w.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
         w.writeAttribute(QStringLiteral("fo:text-align"), QStringLiteral("center"));
+        w.writeAttribute(QStringLiteral("fo:line-height"), pt(9));
+        w.writeAttribute(QStringLiteral("fo:margin-top"), pt(0));
+        w.writeAttribute(QStringLiteral("fo:margin-bottom"), pt(0));
         w.writeEmptyElement(QStringLiteral("style:text-properties"));
         w.writeAttribute(QStringLiteral("fo:font-size"), pt(9));
         w.writeEndElement();
@@ -224,12 +228,19 @@ private:
             w.writeEndElement();
             w.writeEndElement();
         }
+        // The cover's footer is there, empty: its page has the others'
+        // geometry (RTF takes the body's section from the first page).
         const QString primera = m_inicioSeccion.value(0, MasterVertical);
-        w.writeEmptyElement(QStringLiteral("style:master-page"));
+        w.writeStartElement(QStringLiteral("style:master-page"));
         w.writeAttribute(QStringLiteral("style:name"), MasterPortada);
         w.writeAttribute(QStringLiteral("style:page-layout-name"),
                          primera == MasterVertical ? QStringLiteral("pmV") : QStringLiteral("pmH"));
         w.writeAttribute(QStringLiteral("style:next-style-name"), primera);
+        w.writeStartElement(QStringLiteral("style:footer"));
+        w.writeEmptyElement(QStringLiteral("text:p"));
+        w.writeAttribute(QStringLiteral("text:style-name"), QStringLiteral("NumeroPagina"));
+        w.writeEndElement();
+        w.writeEndElement();
         w.writeEndElement();
     }
 
