@@ -8,7 +8,6 @@
 #include "common/messagerecorder.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
-#include "report/odfplano.h"
 #include "report/tests/pdfherramientas.h"
 
 #include <QDir>
@@ -263,9 +262,6 @@ inline QStringList guardarYCompararFormatos(const report::EditorTexto &e, const 
                          .arg(QLatin1String(ext), mensajes.last().text) };
         guardados << fichero;
     }
-    if (qEnvironmentVariableIsSet("VENNICK_GUARDAR_FODT"))
-        report::guardarBytes(QDir(carpeta).filePath(base + QStringLiteral(".fodt")),
-                             report::odfPlano(e, report::atributosPagina(e)));
     QTemporaryDir trabajo;
     // The two files under names of their own, so that their PDFs do not meet.
     QStringList copias;
