@@ -186,19 +186,21 @@ bool DocumentoInforme::Privado::crearToc()
     }
     // Pages: the page of each heading's first occurrence, written exactly.
     int n = 0;
+    QList<std::pair<int, QString>> destinos;
     for (EntradaToc &e : entradasToc) {
         const int p = e.texto.isEmpty() ? -1 : texto.buscar(e.texto, 0, true);
         e.pagina = p < 0 ? 0 : texto.posicionDe(p).pagina;
-        // The heading is marked, so that a saved document can number its
-        // contents from its own pages.
-        e.destino = QStringLiteral("_Toc%1").arg(++n);
-        if (p >= 0)
-            texto.marcarDestino(p, e.destino);
-        else
-            e.destino.clear();
+        ++n;
+        if (p >= 0) {
+            e.destino = QStringLiteral("_Toc%1").arg(n);
+            destinos.append({ p, e.destino });
+        }
         if (!guardar(e, e.pagina))
             return false;
     }
+    // The headings are marked, all at once once their pages are known, so
+    // that a saved document numbers its contents from its own pages.
+    texto.marcarDestinos(destinos);
     // Contents: the number of each entry's line, the leaders all at once
     // when the other lines are done.
     QList<EditorTexto::NumeroConRelleno> numeradas;

@@ -1005,33 +1005,44 @@ int filasDeCabecera(const QTextTable *t)
     return texto ? 1 : 0;
 }
 
-void EditorTexto::marcarDestino(int offset, const QString &nombre)
+void EditorTexto::marcarDestinos(const QList<std::pair<int, QString>> &destinos)
 {
-    d->validarOffset(offset);
-    QList<std::pair<int, int>> antiguos;
+    for (const auto &[offset, nombre] : destinos)
+        d->validarOffset(offset);
+    QHash<int, QString> nuevos;
+    for (const auto &[offset, nombre] : destinos) {
+        if (offset < d->documento.characterCount() - 1)
+            nuevos.insert(offset, nombre);
+    }
+    // The marks there are, with what each one must become.
+    QList<std::pair<int, int>> quitar;
     for (QTextBlock b = d->documento.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
-            if (f.isValid() && f.charFormat().stringProperty(PropDestino) == nombre)
-                antiguos.append({ f.position(), f.length() });
+            if (!f.isValid() || f.charFormat().stringProperty(PropDestino).isEmpty())
+                continue;
+            if (f.length() == 1 && nuevos.value(f.position()) == f.charFormat().stringProperty(PropDestino))
+                nuevos.remove(f.position()); // already so
+            else
+                quitar.append({ f.position(), f.length() });
         }
     }
+    if (quitar.isEmpty() && nuevos.isEmpty())
+        return;
     QTextCursor c(&d->documento);
     c.beginEditBlock();
-    for (const auto &[inicio, longitud] : std::as_const(antiguos)) {
-        if (inicio == offset && longitud == 1)
-            continue;
+    for (const auto &[inicio, longitud] : std::as_const(quitar)) {
         c.setPosition(inicio);
         c.setPosition(inicio + longitud, QTextCursor::KeepAnchor);
         QTextCharFormat sin;
         sin.setProperty(PropDestino, QString());
         c.mergeCharFormat(sin);
     }
-    if (offset < d->documento.characterCount() - 1) {
-        c.setPosition(offset);
-        c.setPosition(offset + 1, QTextCursor::KeepAnchor);
+    for (auto it = nuevos.cbegin(); it != nuevos.cend(); ++it) {
+        c.setPosition(it.key());
+        c.setPosition(it.key() + 1, QTextCursor::KeepAnchor);
         QTextCharFormat con;
-        con.setProperty(PropDestino, nombre);
+        con.setProperty(PropDestino, it.value());
         c.mergeCharFormat(con);
     }
     c.endEditBlock();

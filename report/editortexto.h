@@ -228,9 +228,9 @@ public:
     // and the number that points to it (PropReferencia, the same name).
     static constexpr int PropDestino = QTextFormat::UserProperty + 5;
     static constexpr int PropReferencia = QTextFormat::UserProperty + 6;
-    // Marks the character at offset as the destination `nombre`, taking
-    // the name off any other character that carried it.
-    void marcarDestino(int offset, const QString &nombre);
+    // Marks each listed character (offset, name) as a destination, taking
+    // the mark off every other character, in one edit.
+    void marcarDestinos(const QList<std::pair<int, QString>> &destinos);
 
     // --- tables (numbered from 1 in document order; rows and columns from 1)
     // At the caret, replacing the selection.
