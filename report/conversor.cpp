@@ -98,13 +98,9 @@ public:
             m_reposo->stop();
         if (!m_proceso)
             return;
-        if (m_proceso->state() != QProcess::NotRunning) {
+        if (m_proceso->state() != QProcess::NotRunning)
             m_proceso->terminate();
-            if (!m_proceso->waitForFinished(5000)) {
-                m_proceso->kill();
-                m_proceso->waitForFinished(2000);
-            }
-        }
+        terminarProceso(*m_proceso, 5000);
         m_proceso.reset();
         m_perfil.clear();
     }
@@ -127,6 +123,16 @@ private:
 };
 
 } // namespace
+
+void terminarProceso(QProcess &proceso, int esperaMs)
+{
+    if (proceso.state() == QProcess::NotRunning)
+        return;
+    if (!proceso.waitForFinished(esperaMs)) {
+        proceso.kill();
+        proceso.waitForFinished(2000);
+    }
+}
 
 qint64 ConversorDocumentos::procesoMantenido()
 {

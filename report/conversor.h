@@ -4,9 +4,14 @@
 
 #include <functional>
 
+class QProcess;
+
 namespace report {
 
 class ConversorResidente;
+
+// Waits up to esperaMs for a process asked to end, then kills it.
+void terminarProceso(QProcess &proceso, int esperaMs);
 
 // Runs LibreOffice's soffice, headless, to turn a flat ODF file into RTF or
 // DOC. It runs with a profile of its own (never the user's), made once and

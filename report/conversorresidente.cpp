@@ -1,6 +1,7 @@
 #include "report/conversorresidente.h"
 
 #include "common/procesos.h"
+#include "report/conversor.h"
 #include "report/guardarinforme.h"
 
 #include <QCoreApplication>
@@ -193,14 +194,10 @@ void ConversorResidente::parar()
     m_estado = Estado::Parado;
     if (m_proceso) {
         m_proceso->disconnect(this);
-        if (m_proceso->state() != QProcess::NotRunning) {
-            // The end of its input closes the office; then it is ended.
+        // The end of its input closes the office.
+        if (m_proceso->state() != QProcess::NotRunning)
             m_proceso->closeWriteChannel();
-            if (!m_proceso->waitForFinished(8000)) {
-                m_proceso->kill();
-                m_proceso->waitForFinished(2000);
-            }
-        }
+        terminarProceso(*m_proceso, 8000);
         m_proceso.reset();
     }
     m_carpeta.reset();
