@@ -1,5 +1,6 @@
 #include "charts/imagewriter.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -70,6 +71,22 @@ bool encode(const QImage &image, QIODevice *device, const char *format)
         writer.setQuality(80);
     return writer.write(image);
 }
+
+} // namespace
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray out;
+    if (image.isNull())
+        return out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    if (!encode(prepared(image, "PNG"), &buffer, "PNG"))
+        out.clear();
+    return out;
+}
+
+namespace {
 
 bool writeDurable(const QImage &image, const QString &path, const char *format)
 {

@@ -21,4 +21,8 @@ enum class ImageFormat { ByExtension, Png };
 bool writeImage(const QImage &image, const QString &path, ImageFormat format = ImageFormat::ByExtension,
                 WriteMode mode = WriteMode::NoSync, QString *error = nullptr);
 
+// The picture as PNG bytes, encoded as writeImage writes it (the fast
+// compression level, RGB32 when opaque); empty for a null picture.
+QByteArray pngBytes(const QImage &image);
+
 } // namespace charts

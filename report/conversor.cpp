@@ -1,6 +1,7 @@
 #include "report/conversor.h"
 
 #include "common/procesos.h"
+#include "report/conversorresidente.h"
 #include "report/guardarinforme.h"
 
 #include <QCoreApplication>
@@ -97,13 +98,9 @@ public:
             m_reposo->stop();
         if (!m_proceso)
             return;
-        if (m_proceso->state() != QProcess::NotRunning) {
+        if (m_proceso->state() != QProcess::NotRunning)
             m_proceso->terminate();
-            if (!m_proceso->waitForFinished(5000)) {
-                m_proceso->kill();
-                m_proceso->waitForFinished(2000);
-            }
-        }
+        terminarProceso(*m_proceso, 5000);
         m_proceso.reset();
         m_perfil.clear();
     }
@@ -126,6 +123,16 @@ private:
 };
 
 } // namespace
+
+void terminarProceso(QProcess &proceso, int esperaMs)
+{
+    if (proceso.state() == QProcess::NotRunning)
+        return;
+    if (!proceso.waitForFinished(esperaMs)) {
+        proceso.kill();
+        proceso.waitForFinished(2000);
+    }
+}
 
 qint64 ConversorDocumentos::procesoMantenido()
 {
@@ -194,6 +201,21 @@ ConversorDocumentos::Resultado ConversorDocumentos::convertir(const QByteArray &
     const QString salidaDir = trabajo.filePath(QStringLiteral("salida"));
     if (!QDir().mkpath(salidaDir) || !guardarBytes(entrada, fodt, &m_detalle))
         return Resultado::ErrorCopia;
+
+    if (m_residente) {
+        if (m_residente->estado() == ConversorResidente::Estado::Arrancando)
+            m_residente->esperarListo(std::min(m_limiteMs, ConversorResidente::LimiteArranqueMs), m_procesarEventos);
+        if (m_residente->estado() == ConversorResidente::Estado::Listo) {
+            const QString salida = QDir(salidaDir).filePath(QStringLiteral("informe.") + formato);
+            if (m_residente->convertir(entrada, salida, formato, m_limiteMs, m_procesarEventos, &m_detalle)) {
+                QFile hecho(salida);
+                if (!hecho.open(QIODevice::ReadOnly) || !guardarBytes(destino, hecho.readAll(), &m_detalle))
+                    return Resultado::ErrorCopia;
+                return Resultado::Hecho;
+            }
+            // Failed: an office of its own does it.
+        }
+    }
 
     const QString perfil
         = QUrl::fromLocalFile(QDir(m_carpeta).absoluteFilePath(QStringLiteral("perfil"))).toString();

@@ -4,7 +4,14 @@
 
 #include <functional>
 
+class QProcess;
+
 namespace report {
+
+class ConversorResidente;
+
+// Waits up to esperaMs for a process asked to end, then kills it.
+void terminarProceso(QProcess &proceso, int esperaMs);
 
 // Runs LibreOffice's soffice, headless, to turn a flat ODF file into RTF or
 // DOC. It runs with a profile of its own (never the user's), made once and
@@ -47,6 +54,10 @@ public:
     void setProcesarEventos(bool si) { m_procesarEventos = si; }
     // Leaves the office running for the next conversion (see above).
     void setMantener(bool si) { m_mantener = si; }
+    // An office kept ready by a report window: conversions go to it first
+    // (waiting, within the limit, while it starts) and start an office of
+    // their own only when it fails.
+    void setResidente(ConversorResidente *residente) { m_residente = residente; }
 
     // Converts the flat ODF text to formato ("rtf" or "doc") into destino.
     Resultado convertir(const QByteArray &fodt, const QString &formato, const QString &destino);
@@ -67,6 +78,7 @@ private:
     int m_limiteMs = LimitePorDefectoMs;
     bool m_procesarEventos = false;
     bool m_mantener = false;
+    ConversorResidente *m_residente = nullptr;
     int m_codigo = 0;
     QString m_detalle;
 };

@@ -20,6 +20,7 @@ struct EntradaToc
     QString texto;
     QString textoToc;
     int pagina = 0;
+    QString destino; // the heading's mark, when found
 };
 
 // Raises the editor's flag (repaints wait) for its lifetime.
@@ -86,7 +87,7 @@ bool reescribirLinea(EditorTexto &texto, const EntradaToc &entrada,
     const int finParrafo = finDeParrafo(todo, despues);
     if (esColaNumerada(QStringView(todo).mid(despues, finParrafo - despues))) {
         if (numeradas)
-            numeradas->append({ despues, QString::number(entrada.pagina) });
+            numeradas->append({ despues, QString::number(entrada.pagina), entrada.destino });
         return true;
     }
     if (numeradas)
@@ -202,12 +203,22 @@ bool DocumentoInforme::Privado::crearToc()
             quitarLinea(texto, e);
     }
     // Pages: the page of each heading's first occurrence, written exactly.
+    int n = 0;
+    QList<std::pair<int, QString>> destinos;
     for (EntradaToc &e : entradasToc) {
         const int p = buscarTitulo(texto, e);
         e.pagina = p < 0 ? 0 : texto.posicionDe(p).pagina;
+        ++n;
+        if (p >= 0) {
+            e.destino = QStringLiteral("_Toc%1").arg(n);
+            destinos.append({ p, e.destino });
+        }
         if (!guardar(e, e.pagina))
             return false;
     }
+    // The headings are marked, all at once once their pages are known, so
+    // that a saved document numbers its contents from its own pages.
+    texto.marcarDestinos(destinos);
     // Contents: the number of each entry's line, the leaders all at once
     // when the other lines are done.
     QList<EditorTexto::NumeroConRelleno> numeradas;

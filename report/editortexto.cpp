@@ -956,6 +956,98 @@ void EditorTexto::insertarSaltoPagina()
 
 // --- contents lines
 
+namespace {
+
+// Text all in bold, at least one character of it.
+bool todoEnNegrita(const QTextBlock &b)
+{
+    bool texto = false;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.text().trimmed().isEmpty())
+            continue;
+        if (f.charFormat().fontWeight() < QFont::DemiBold)
+            return false;
+        texto = true;
+    }
+    return texto;
+}
+
+} // namespace
+
+bool esTitulo(const QTextBlock &b)
+{
+    return b.isValid() && !b.textList() && (b.blockFormat().headingLevel() > 0 || todoEnNegrita(b));
+}
+
+int filasDeCabecera(const QTextTable *t)
+{
+    if (!t)
+        return 0;
+    if (t->format().headerRowCount() > 0)
+        return std::min(t->format().headerRowCount(), t->rows());
+    if (t->rows() < 3)
+        return 0;
+    bool texto = false;
+    for (int c = 0; c < t->columns(); ++c) {
+        const QTextTableCell celda = t->cellAt(0, c);
+        if (celda.row() != 0 || celda.column() != c)
+            continue;
+        for (QTextBlock b = celda.firstCursorPosition().block();
+             b.isValid() && b.position() <= celda.lastCursorPosition().position(); b = b.next()) {
+            if (b.text().trimmed().isEmpty())
+                continue;
+            if (!todoEnNegrita(b))
+                return 0;
+            texto = true;
+        }
+    }
+    return texto ? 1 : 0;
+}
+
+void EditorTexto::marcarDestinos(const QList<std::pair<int, QString>> &destinos)
+{
+    for (const auto &[offset, nombre] : destinos)
+        d->validarOffset(offset);
+    QHash<int, QString> nuevos;
+    for (const auto &[offset, nombre] : destinos) {
+        if (offset < d->documento.characterCount() - 1)
+            nuevos.insert(offset, nombre);
+    }
+    // The marks there are, with what each one must become.
+    QList<std::pair<int, int>> quitar;
+    for (QTextBlock b = d->documento.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.isValid() || f.charFormat().stringProperty(PropDestino).isEmpty())
+                continue;
+            if (f.length() == 1 && nuevos.value(f.position()) == f.charFormat().stringProperty(PropDestino))
+                nuevos.remove(f.position()); // already so
+            else
+                quitar.append({ f.position(), f.length() });
+        }
+    }
+    if (quitar.isEmpty() && nuevos.isEmpty())
+        return;
+    QTextCursor c(&d->documento);
+    c.beginEditBlock();
+    for (const auto &[inicio, longitud] : std::as_const(quitar)) {
+        c.setPosition(inicio);
+        c.setPosition(inicio + longitud, QTextCursor::KeepAnchor);
+        QTextCharFormat sin;
+        sin.setProperty(PropDestino, QString());
+        c.mergeCharFormat(sin);
+    }
+    for (auto it = nuevos.cbegin(); it != nuevos.cend(); ++it) {
+        c.setPosition(it.key());
+        c.setPosition(it.key() + 1, QTextCursor::KeepAnchor);
+        QTextCharFormat con;
+        con.setProperty(PropDestino, it.value());
+        c.mergeCharFormat(con);
+    }
+    c.endEditBlock();
+}
+
 void EditorTexto::escribirNumerosConRelleno(const QList<NumeroConRelleno> &lineas)
 {
     // Dots of a trial leader, measured on the pages as laid out.
@@ -964,6 +1056,7 @@ void EditorTexto::escribirNumerosConRelleno(const QList<NumeroConRelleno> &linea
     {
         QTextCursor inicio; // at the leader's blank, following the edits
         QString numero;
+        QString destino;
         double derecha = 0; // the tab stop, in twips from the page's left edge
         QTextCharFormat relleno;
     };
@@ -973,7 +1066,7 @@ void EditorTexto::escribirNumerosConRelleno(const QList<NumeroConRelleno> &linea
         QTextCursor c(&d->documento);
         c.setPosition(l.desde);
         c.setKeepPositionOnInsert(true);
-        trabajo.append({ c, l.numero, 0, {} });
+        trabajo.append({ c, l.numero, l.destino, 0, {} });
     }
     d->cursor.beginEditBlock();
     for (Linea &l : trabajo) {
@@ -992,7 +1085,12 @@ void EditorTexto::escribirNumerosConRelleno(const QList<NumeroConRelleno> &linea
         c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
         c.removeSelectedText();
         c.insertText(QLatin1Char(' ') + QString(Prueba, u'.'), l.relleno);
-        c.insertText(QLatin1Char('\t') + l.numero, normal);
+        c.insertText(QStringLiteral("\t"), normal);
+        QTextCharFormat numero = normal;
+        numero.clearProperty(PropReferencia);
+        if (!l.destino.isEmpty())
+            numero.setProperty(PropReferencia, l.destino);
+        c.insertText(l.numero, numero);
         QTextBlockFormat conTab = bf;
         conTab.setTabPositions({ QTextOption::Tab(ancho, QTextOption::RightTab) });
         c.setBlockFormat(conTab);

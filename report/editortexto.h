@@ -14,6 +14,9 @@
 
 #include <memory>
 
+class QTextBlock;
+class QTextTable;
+
 class QTextDocument;
 
 namespace report {
@@ -63,6 +66,15 @@ private:
     QTextDocumentFragment m_fragmento;
     QHash<QString, QImage> m_imagenes;
 };
+
+// How the report's pages treat a paragraph or a table wherever they are
+// laid out (the page renderer, the flat ODF):
+// a heading, marked or by its look (its text all in bold), stays with what
+// follows it;
+bool esTitulo(const QTextBlock &b);
+// a table's leading rows that repeat on each page it runs onto: its own
+// header count, else a first row all in bold over at least two more rows.
+int filasDeCabecera(const QTextTable *t);
 
 // The editor layer over QTextDocument: the report's text control, usable
 // without a window. Offsets count characters of the plain text from 0 (a
@@ -201,13 +213,24 @@ public:
     // before the tab marked with PropRelleno (the flat ODF writes a tab stop
     // with a dotted leader in their place). The dots are counted on the pages
     // as laid out, all lines in one layout.
+    // A line with a `destino` gets its number marked with PropReferencia
+    // (the flat ODF writes it as a page reference to that destination, so
+    // that a converted document numbers its own pages).
     struct NumeroConRelleno
     {
         int desde = 0;
         QString numero;
+        QString destino;
     };
     void escribirNumerosConRelleno(const QList<NumeroConRelleno> &lineas);
     static constexpr int PropRelleno = QTextFormat::UserProperty + 4;
+    // The character where a contents entry points (PropDestino, its name)
+    // and the number that points to it (PropReferencia, the same name).
+    static constexpr int PropDestino = QTextFormat::UserProperty + 5;
+    static constexpr int PropReferencia = QTextFormat::UserProperty + 6;
+    // Marks each listed character (offset, name) as a destination, taking
+    // the mark off every other character, in one edit.
+    void marcarDestinos(const QList<std::pair<int, QString>> &destinos);
 
     // --- tables (numbered from 1 in document order; rows and columns from 1)
     // At the caret, replacing the selection.

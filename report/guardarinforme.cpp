@@ -1,5 +1,6 @@
 #include "report/guardarinforme.h"
 
+#include "charts/imagewriter.h"
 #include "common/messageservice.h"
 #include "report/conversor.h"
 #include "report/editortexto.h"
@@ -45,11 +46,7 @@ bool confirmar(QSaveFile &fichero, QString *error)
 
 QString direccionDatos(const QImage &imagen)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    imagen.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(charts::pngBytes(imagen).toBase64());
 }
 
 } // namespace
@@ -110,10 +107,27 @@ FormatoGuardado formatoDeNombre(const QString &nombre)
     return FormatoGuardado::Editor;
 }
 
+QString tituloInforme(const EditorTexto &editor)
+{
+    const QTextDocument *doc = editor.documento();
+    const QString titulo = doc->metaInformation(QTextDocument::DocumentTitle).simplified();
+    if (!titulo.isEmpty())
+        return titulo;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        QString texto = b.text();
+        texto.remove(QChar::ObjectReplacementCharacter);
+        texto = texto.simplified();
+        if (!texto.isEmpty())
+            return texto;
+    }
+    return QString();
+}
+
 bool escribirPdf(const EditorTexto &editor, QIODevice &destino, QString *error)
 {
     QPdfWriter pdf(&destino);
     pdf.setCreator(QStringLiteral("Vennick"));
+    pdf.setTitle(tituloInforme(editor));
     if (!RenderizadorPaginas(editor).imprimir(pdf)) {
         ponerError(error, QStringLiteral("no se pudieron escribir las páginas"));
         return false;
@@ -242,6 +256,7 @@ bool convertir(const EditorTexto &editor, const QString &fichero, FormatoGuardad
     conversor.setLimiteMs(opciones.limiteMs);
     conversor.setProcesarEventos(opciones.procesarEventos);
     conversor.setMantener(opciones.mantener);
+    conversor.setResidente(opciones.residente);
     const auto resultado
         = conversor.convertir(odfPlano(editor, atributosPagina(editor)), nombre.toLower(), fichero);
     const QString fallo

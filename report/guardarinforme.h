@@ -13,6 +13,7 @@ namespace report {
 // Refusal of an output command while another one runs on the report.
 QString textoSalidaEnCurso();
 
+class ConversorResidente;
 class EditorTexto;
 
 // The formats a report is saved in, with the codes the save command hands on.
@@ -34,8 +35,12 @@ FormatoGuardado formatoDeNombre(const QString &nombre);
 // file only once complete, so that a failure leaves an earlier file as it was.
 // They answer false with the reason in error.
 
+// The report's title: the document's own, else its first line of text
+// (the cover's title).
+QString tituloInforme(const EditorTexto &editor);
+
 // The editor's pages through the page renderer, each in its own size and
-// orientation.
+// orientation, the title in the PDF's Title.
 bool escribirPdf(const EditorTexto &editor, QIODevice &destino, QString *error = nullptr);
 bool guardarPdf(const EditorTexto &editor, const QString &fichero, QString *error = nullptr);
 
@@ -66,6 +71,7 @@ struct OpcionesConversor
     int limiteMs = 120000;
     bool procesarEventos = false; // pending events run during a conversion
     bool mantener = false; // an office is left running for the next conversion
+    ConversorResidente *residente = nullptr; // an office kept ready, tried first
 };
 
 // Saves the document to fichero (trimmed in place) in the format of its name:

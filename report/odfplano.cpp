@@ -1,6 +1,8 @@
 #include "report/odfplano.h"
 
+#include "charts/imagewriter.h"
 #include "report/editortexto.h"
+#include "report/paginador.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -87,7 +89,8 @@ class EscritorOdf
 {
 public:
     EscritorOdf(const EditorTexto &editor, const AtributosPagina &pagina)
-        : m_doc(*editor.documento())
+        : m_editor(editor)
+        , m_doc(*editor.documento())
         , m_pagina(pagina)
     {
         for (const SeccionTexto &s : editor.secciones())
@@ -141,6 +144,11 @@ private:
         w.writeStartElement(QStringLiteral("office:styles"));
         w.writeStartElement(QStringLiteral("style:default-style"));
         w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("paragraph"));
+        // Lines break over pages as the page renderer breaks them: no
+        // widow or orphan control.
+        w.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
+        w.writeAttribute(QStringLiteral("fo:widows"), QStringLiteral("0"));
+        w.writeAttribute(QStringLiteral("fo:orphans"), QStringLiteral("0"));
         w.writeEmptyElement(QStringLiteral("style:text-properties"));
         if (!f.family().isEmpty())
             w.writeAttribute(QStringLiteral("fo:font-family"), f.family());
@@ -151,8 +159,12 @@ private:
         w.writeStartElement(QStringLiteral("style:style"));
         w.writeAttribute(QStringLiteral("style:name"), QStringLiteral("NumeroPagina"));
         w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("paragraph"));
+        // A line of its own height, so that it fits the margin it stands in.
         w.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
         w.writeAttribute(QStringLiteral("fo:text-align"), QStringLiteral("center"));
+        w.writeAttribute(QStringLiteral("fo:line-height"), pt(9));
+        w.writeAttribute(QStringLiteral("fo:margin-top"), pt(0));
+        w.writeAttribute(QStringLiteral("fo:margin-bottom"), pt(0));
         w.writeEmptyElement(QStringLiteral("style:text-properties"));
         w.writeAttribute(QStringLiteral("fo:font-size"), pt(9));
         w.writeEndElement();
@@ -171,11 +183,15 @@ private:
         w.writeAttribute(QStringLiteral("fo:margin-left"), ptDeTwips(m_pagina.izquierdo));
         w.writeAttribute(QStringLiteral("fo:margin-top"), ptDeTwips(m_pagina.superior));
         w.writeAttribute(QStringLiteral("fo:margin-right"), ptDeTwips(m_pagina.derecho));
-        w.writeAttribute(QStringLiteral("fo:margin-bottom"), ptDeTwips(m_pagina.inferior));
+        // The number stands in the bottom margin, as the page renderer draws
+        // it: the footer takes the margin's lower three quarters, so that
+        // the text ends where the PDF's does.
+        w.writeAttribute(QStringLiteral("fo:margin-bottom"), ptDeTwips(m_pagina.inferior / 4));
         w.writeStartElement(QStringLiteral("style:footer-style"));
         w.writeEmptyElement(QStringLiteral("style:header-footer-properties"));
-        w.writeAttribute(QStringLiteral("fo:min-height"), pt(0));
-        w.writeAttribute(QStringLiteral("fo:margin-top"), pt(6));
+        w.writeAttribute(QStringLiteral("fo:min-height"), ptDeTwips(m_pagina.inferior * 3 / 4));
+        w.writeAttribute(QStringLiteral("fo:margin-top"), pt(0));
+        w.writeAttribute(QStringLiteral("style:dynamic-spacing"), QStringLiteral("false"));
         w.writeEndElement();
         w.writeEndElement();
     }
@@ -212,12 +228,19 @@ private:
             w.writeEndElement();
             w.writeEndElement();
         }
+        // The cover's footer is there, empty: its page has the others'
+        // geometry (RTF takes the body's section from the first page).
         const QString primera = m_inicioSeccion.value(0, MasterVertical);
-        w.writeEmptyElement(QStringLiteral("style:master-page"));
+        w.writeStartElement(QStringLiteral("style:master-page"));
         w.writeAttribute(QStringLiteral("style:name"), MasterPortada);
         w.writeAttribute(QStringLiteral("style:page-layout-name"),
                          primera == MasterVertical ? QStringLiteral("pmV") : QStringLiteral("pmH"));
         w.writeAttribute(QStringLiteral("style:next-style-name"), primera);
+        w.writeStartElement(QStringLiteral("style:footer"));
+        w.writeEmptyElement(QStringLiteral("text:p"));
+        w.writeAttribute(QStringLiteral("text:style-name"), QStringLiteral("NumeroPagina"));
+        w.writeEndElement();
+        w.writeEndElement();
         w.writeEndElement();
     }
 
@@ -231,10 +254,21 @@ private:
         w.writeEndElement();
     }
 
-    // Blocks and tables of a frame, in order.
+    // Blocks and tables of a frame, in order; in the main text a picture
+    // that the pages show after the paragraphs that follow it (it did not fit
+    // at a page's foot) comes after them here too, so that the converted
+    // pages break as the PDF's do.
     void marco(QXmlStreamWriter &w, QTextFrame *f, bool raiz)
     {
-        for (auto it = f->begin(); !it.atEnd(); ++it) {
+        std::vector<QTextFrame::iterator> orden;
+        for (auto it = f->begin(); !it.atEnd(); ++it)
+            orden.push_back(it);
+        if (raiz)
+            reordenar(orden);
+        for (std::size_t i = 0; i < orden.size(); ++i) {
+            const QTextFrame::iterator &it = orden[i];
+            if (raiz && vacioAntesDeSalto(orden, i))
+                continue;
             if (QTextFrame *hijo = it.currentFrame()) {
                 cerrarLista(w);
                 if (auto *t = qobject_cast<QTextTable *>(hijo))
@@ -246,6 +280,51 @@ private:
             }
         }
         cerrarLista(w);
+    }
+
+    // An empty paragraph of the main text with only empty ones between it
+    // and the next page break, section or the end: on a full page it would
+    // run onto a blank page of its own (the pages drop it likewise).
+    bool vacioAntesDeSalto(const std::vector<QTextFrame::iterator> &orden, std::size_t i) const
+    {
+        for (std::size_t j = i; j < orden.size(); ++j) {
+            if (orden[j].currentFrame())
+                return false;
+            const QTextBlock b = orden[j].currentBlock();
+            const bool salto = b.position() == 0 || m_inicioSeccion.contains(b.position())
+                || (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+            if (j > i && salto)
+                return true;
+            if (salto || b.textList() || !b.text().trimmed().isEmpty())
+                return false;
+        }
+        return true;
+    }
+
+    static int posicion(const QTextFrame::iterator &it)
+    {
+        return it.currentFrame() ? it.currentFrame()->firstPosition() - 1 : it.currentBlock().position();
+    }
+
+    void reordenar(std::vector<QTextFrame::iterator> &orden) const
+    {
+        const QList<Paginador::Flotado> flotados = m_editor.paginador().flotados();
+        for (const Paginador::Flotado &fl : flotados) {
+            const auto en = [&](int desde, int hasta) {
+                return [=](const QTextFrame::iterator &it) {
+                    const int p = posicion(it);
+                    return p >= desde && p < hasta;
+                };
+            };
+            const auto i0 = std::find_if(orden.begin(), orden.end(), en(fl.imagen, fl.texto));
+            const auto i1 = std::find_if(orden.begin(), orden.end(), en(fl.texto, fl.fin));
+            const auto i2 = std::find_if(i1, orden.end(), [&](const QTextFrame::iterator &it) {
+                return posicion(it) >= fl.fin;
+            });
+            if (i0 == orden.end() || i1 == orden.end() || !(i0 < i1))
+                continue;
+            std::rotate(i0, i1, i2);
+        }
     }
 
     void cerrarLista(QXmlStreamWriter &w)
@@ -271,7 +350,8 @@ private:
             w.writeStartElement(QStringLiteral("text:list-item"));
         const QString master = raiz ? masterDe(b) : QString();
         w.writeStartElement(QStringLiteral("text:p"));
-        w.writeAttribute(QStringLiteral("text:style-name"), estiloParrafo(b.blockFormat(), master));
+        w.writeAttribute(QStringLiteral("text:style-name"),
+                         estiloParrafo(b.blockFormat(), master, tamanoDe(b), raiz && esTitulo(b)));
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.isValid())
@@ -285,12 +365,28 @@ private:
                     imagen(w, cf.toImageFormat());
                 continue;
             }
+            // A contents entry's heading and its number: a bookmark and a
+            // page reference to it, which the converter fills with the page
+            // of its own layout.
+            const QString destino = cf.stringProperty(EditorTexto::PropDestino);
+            if (!destino.isEmpty()) {
+                w.writeEmptyElement(QStringLiteral("text:bookmark"));
+                w.writeAttribute(QStringLiteral("text:name"), destino);
+            }
+            const QString referencia = cf.stringProperty(EditorTexto::PropReferencia);
             const QString estilo = estiloTexto(cf);
             if (!estilo.isEmpty()) {
                 w.writeStartElement(QStringLiteral("text:span"));
                 w.writeAttribute(QStringLiteral("text:style-name"), estilo);
             }
+            if (!referencia.isEmpty()) {
+                w.writeStartElement(QStringLiteral("text:bookmark-ref"));
+                w.writeAttribute(QStringLiteral("text:reference-format"), QStringLiteral("page"));
+                w.writeAttribute(QStringLiteral("text:ref-name"), referencia);
+            }
             escribirTexto(w, frag.text());
+            if (!referencia.isEmpty())
+                w.writeEndElement();
             if (!estilo.isEmpty())
                 w.writeEndElement();
         }
@@ -314,20 +410,21 @@ private:
             return;
         const double ancho = (f.width() > 0 ? f.width() : img.width()) * PuntosPorPixel;
         const double alto = (f.height() > 0 ? f.height() : img.height()) * PuntosPorPixel;
-        QByteArray png;
-        {
-            QBuffer b(&png);
-            b.open(QIODevice::WriteOnly);
-            img.save(&b, "PNG");
-        }
+        // Each picture encoded once for both passes and all its uses.
+        auto hecho = m_png.constFind(f.name());
+        if (hecho == m_png.constEnd())
+            hecho = m_png.insert(f.name(), charts::pngBytes(img).toBase64());
+        const QByteArray &png = hecho.value();
+        // As a character of its paragraph, with no graphic style: a frame
+        // that carries position attributes goes into RTF as a floating shape
+        // that readers lay over the text.
         w.writeStartElement(QStringLiteral("draw:frame"));
-        w.writeAttribute(QStringLiteral("draw:style-name"), estiloImagen());
         w.writeAttribute(QStringLiteral("draw:name"), QStringLiteral("Imagen%1").arg(++m_imagenes));
         w.writeAttribute(QStringLiteral("text:anchor-type"), QStringLiteral("as-char"));
         w.writeAttribute(QStringLiteral("svg:width"), pt(ancho));
         w.writeAttribute(QStringLiteral("svg:height"), pt(alto));
         w.writeStartElement(QStringLiteral("draw:image"));
-        w.writeTextElement(QStringLiteral("office:binary-data"), QString::fromLatin1(png.toBase64()));
+        w.writeTextElement(QStringLiteral("office:binary-data"), QString::fromLatin1(png));
         w.writeEndElement();
         w.writeEndElement();
     }
@@ -359,6 +456,13 @@ private:
             if (anchos[c] <= 0)
                 anchos[c] = libres ? std::max(total - fijo, 18.0 * libres) / libres : 18.0;
         }
+        // The widths the page renderer laid the table out at, when it has:
+        // the converted pages then wrap the cells as the PDF does.
+        const QList<double> medidos = m_editor.paginador().anchosColumnas(t->firstPosition());
+        if (medidos.size() == columnas) {
+            for (int c = 0; c < columnas; ++c)
+                anchos[c] = medidos.at(c) * PuntosPorPixel;
+        }
         double suma = 0;
         for (double a : std::as_const(anchos))
             suma += a;
@@ -372,7 +476,11 @@ private:
         }
         const QString celdaEstilo = estiloCelda(tf.border() > 0 ? tf.border() * PuntosPorPixel : 0,
                                                 tf.cellPadding() * PuntosPorPixel);
+        // The header rows repeat on every page the table runs onto.
+        const int cabecera = filasDeCabecera(t);
         for (int r = 0; r < t->rows(); ++r) {
+            if (r == 0 && cabecera > 0)
+                w.writeStartElement(QStringLiteral("table:table-header-rows"));
             w.writeStartElement(QStringLiteral("table:table-row"));
             for (int c = 0; c < columnas; ++c) {
                 const QTextTableCell celda = t->cellAt(r, c);
@@ -404,6 +512,8 @@ private:
                 w.writeEndElement(); // table:table-cell
             }
             w.writeEndElement(); // table:table-row
+            if (r + 1 == cabecera)
+                w.writeEndElement(); // table:table-header-rows
         }
         w.writeEndElement(); // table:table
     }
@@ -435,18 +545,35 @@ private:
         return QStringLiteral("start");
     }
 
-    QString estiloParrafo(const QTextBlockFormat &f, const QString &master)
+    // The size of a paragraph's largest text (its own when it has none):
+    // the paragraph mark takes it, as Word sizes a last line by its mark.
+    double tamanoDe(const QTextBlock &b) const
+    {
+        double tamano = 0;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.isValid() && !f.charFormat().isImageFormat() && f.charFormat().hasProperty(QTextFormat::FontPointSize))
+                tamano = std::max(tamano, f.charFormat().fontPointSize());
+        }
+        if (tamano <= 0 && b.charFormat().hasProperty(QTextFormat::FontPointSize))
+            tamano = b.charFormat().fontPointSize();
+        return tamano;
+    }
+
+    QString estiloParrafo(const QTextBlockFormat &f, const QString &master, double tamano, bool titulo)
     {
         const bool salto = f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
         const QList<QTextOption::Tab> tabulaciones = f.tabPositions();
-        QString clave = QStringLiteral("P|%1|%2|%3|%4|%5|%6|%7|%8")
+        QString clave = QStringLiteral("P|%1|%2|%3|%4|%5|%6|%7|%8|%9|%10")
                             .arg(master, alineacion(f.alignment()))
                             .arg(f.leftMargin())
                             .arg(f.rightMargin())
                             .arg(f.textIndent())
                             .arg(f.topMargin())
                             .arg(f.bottomMargin())
-                            .arg(salto ? 1 : 0);
+                            .arg(salto ? 1 : 0)
+                            .arg(tamano)
+                            .arg(titulo ? 1 : 0);
         for (const QTextOption::Tab &t : tabulaciones)
             clave += QStringLiteral("|t%1:%2").arg(t.position).arg(int(t.type));
         return registrar(clave, QStringLiteral("P"), [=](const QString &nombre) -> Escritor {
@@ -465,8 +592,14 @@ private:
                 w.writeAttribute(QStringLiteral("fo:margin-bottom"), pt(f.bottomMargin() * PuntosPorPixel));
                 if (salto && master.isEmpty())
                     w.writeAttribute(QStringLiteral("fo:break-before"), QStringLiteral("page"));
+                if (titulo)
+                    w.writeAttribute(QStringLiteral("fo:keep-with-next"), QStringLiteral("always"));
                 tabuladores(w, tabulaciones);
                 w.writeEndElement(); // style:paragraph-properties
+                if (tamano > 0) {
+                    w.writeEmptyElement(QStringLiteral("style:text-properties"));
+                    w.writeAttribute(QStringLiteral("fo:font-size"), pt(tamano));
+                }
                 w.writeEndElement();
             };
         });
@@ -593,21 +726,6 @@ private:
         });
     }
 
-    QString estiloImagen()
-    {
-        return registrar(QStringLiteral("G"), QStringLiteral("fr"), [](const QString &nombre) -> Escritor {
-            return [=](QXmlStreamWriter &w) {
-                w.writeStartElement(QStringLiteral("style:style"));
-                w.writeAttribute(QStringLiteral("style:name"), nombre);
-                w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("graphic"));
-                w.writeEmptyElement(QStringLiteral("style:graphic-properties"));
-                w.writeAttribute(QStringLiteral("style:vertical-pos"), QStringLiteral("top"));
-                w.writeAttribute(QStringLiteral("style:vertical-rel"), QStringLiteral("baseline"));
-                w.writeEndElement();
-            };
-        });
-    }
-
     QString estiloTabla(double ancho, Qt::Alignment a)
     {
         const QString alin = (a & Qt::AlignHCenter) ? QStringLiteral("center")
@@ -661,6 +779,7 @@ private:
                          });
     }
 
+    const EditorTexto &m_editor;
     const QTextDocument &m_doc;
     AtributosPagina m_pagina;
     QHash<int, QString> m_inicioSeccion;
@@ -670,6 +789,7 @@ private:
     int m_tablas = 0;
     int m_contador = 0;
     QHash<QString, QString> m_claves;
+    QHash<QString, QByteArray> m_png; // base64, by resource name
     QList<std::pair<QString, Escritor>> m_estilos;
 };
 
@@ -681,7 +801,7 @@ AtributosPagina atributosPagina(const EditorTexto &editor)
     const int b = editor.PageHeight();
     AtributosPagina p;
     p.ancho = std::min(a, b);
-    p.alto = std::max(a, b) - 567;
+    p.alto = std::max(a, b);
     p.izquierdo = editor.PageMarginL();
     p.superior = editor.PageMarginT();
     p.derecho = editor.PageMarginR();

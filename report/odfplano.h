@@ -8,7 +8,8 @@ class EditorTexto;
 
 // The six page attributes written into a saved file, in twips: the page of
 // the caret's section taken upright (the shorter side as width, the longer
-// less 567 as height) and the editor's four margins.
+// as height: the saved pages are the PDF's, so that both break alike) and
+// the editor's four margins.
 struct AtributosPagina
 {
     int ancho = 0;

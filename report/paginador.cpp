@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 
 #include <algorithm>
 #include <cmath>
@@ -168,28 +169,13 @@ bool esImagen(const QTextBlock &b)
     return imagen;
 }
 
-// A heading by its look: text all in bold type.
-bool pareceTitulo(const QTextBlock &b)
-{
-    bool texto = false;
-    for (auto it = b.begin(); !it.atEnd(); ++it) {
-        const QTextFragment f = it.fragment();
-        if (f.text().trimmed().isEmpty())
-            continue;
-        if (f.charFormat().fontWeight() < QFont::DemiBold)
-            return false;
-        texto = true;
-    }
-    return texto;
-}
-
 // Body text a picture lets go before it: a paragraph of the main text that
 // is no heading (marked or by its look), list item, picture or page break.
 bool esTextoSeguido(const QTextBlock &b)
 {
     const QTextBlockFormat f = b.blockFormat();
     return enRaiz(b) && !b.textList() && f.headingLevel() == 0
-        && f.pageBreakPolicy() == QTextFormat::PageBreak_Auto && !esImagen(b) && !pareceTitulo(b);
+        && f.pageBreakPolicy() == QTextFormat::PageBreak_Auto && !esImagen(b) && !esTitulo(b);
 }
 
 // A picture's caption: a centred paragraph of text right after it.
@@ -275,6 +261,80 @@ void moverDetras(QTextDocument &doc, int desde, int hasta, int tras)
 // section's end); a picture with its caption taller than a page stays where
 // it is. Only the layout document changes: the runs moved are answered, so
 // that offsets of the editor find their place.
+// Headings that end a page while what follows them starts the next, and
+// tables that would leave only their first row (their header) at a page's
+// foot, start the next page in the layout document: a heading keeps with
+// what follows it (with the headings right before it), a table keeps its
+// first rows together. Laid out again after each move.
+void mantenerConSiguiente(QTextDocument &doc, int desde, double alto)
+{
+    QAbstractTextDocumentLayout &layout = *doc.documentLayout();
+    const auto pagina = [&](double y) { return int(y / alto); };
+    const auto arriba = [&](QTextFrame::iterator it) {
+        if (QTextFrame *f = it.currentFrame())
+            return layout.frameBoundingRect(f).top();
+        return arribaDeLinea(layout, it.currentBlock(), 0);
+    };
+    // Moves the run of headings that ends at `ultimo` to the next page.
+    const auto saltarAntes = [&](QTextFrame::iterator primero) {
+        QTextBlock b = primero.currentBlock();
+        QTextBlockFormat f = b.blockFormat();
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(b).setBlockFormat(f);
+        (void)doc.pageCount();
+    };
+    for (int vuelta = 0; vuelta < 1000; ++vuelta) {
+        bool movido = false;
+        std::vector<QTextFrame::iterator> items;
+        for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it)
+            items.push_back(it);
+        for (std::size_t i = 0; i + 1 < items.size() && !movido; ++i) {
+            const QTextFrame::iterator it = items[i];
+            if (auto *t = qobject_cast<QTextTable *>(it.currentFrame()); t && t->rows() > 2 && i > 0) {
+                const double top = layout.frameBoundingRect(t).top();
+                const int fila1 = pagina(arribaDeLinea(layout, t->cellAt(1, 0).firstCursorPosition().block(), 0));
+                const QTextBlock antes = items[i - 1].currentBlock();
+                if (fila1 > pagina(top) && antes.isValid() && antes.position() >= desde
+                    && !(t->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) {
+                    QTextTableFormat tf = t->format();
+                    tf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                    t->setFormat(tf);
+                    (void)doc.pageCount();
+                    movido = true;
+                }
+                continue;
+            }
+            const QTextBlock b = it.currentBlock();
+            if (it.currentFrame() || !b.isValid() || b.position() < desde || !esTitulo(b) || b.text().trimmed().isEmpty())
+                continue;
+            const int pag = pagina(arribaDeLinea(layout, b, -1));
+            const QTextFrame::iterator sig = items[i + 1];
+            int pagSig = pagina(arriba(sig));
+            // A table goes on with its first row only: it counts from its second.
+            if (auto *t = qobject_cast<QTextTable *>(sig.currentFrame()); t && t->rows() > 1)
+                pagSig = pagina(arribaDeLinea(layout, t->cellAt(1, 0).firstCursorPosition().block(), 0));
+            if (pagSig <= pag)
+                continue;
+            // The headings right before it on its page go with it.
+            std::size_t primero = i;
+            while (primero > 0 && !items[primero - 1].currentFrame() && esTitulo(items[primero - 1].currentBlock())
+                   && items[primero - 1].currentBlock().position() >= desde
+                   && pagina(arribaDeLinea(layout, items[primero - 1].currentBlock(), -1)) == pag)
+                --primero;
+            const QTextBlock inicio = items[primero].currentBlock();
+            // Already at a page's top (or a page of its own): nothing to gain.
+            if (inicio.position() <= desde
+                || (inicio.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                || pagina(arribaDeLinea(layout, inicio.previous(), -1)) != pag)
+                continue;
+            saltarAntes(items[primero]);
+            movido = true;
+        }
+        if (!movido)
+            return;
+    }
+}
+
 Tramos flotarImagenes(QTextDocument &doc, int desde, const QSizeF &pagina, const QMarginsF &margenes,
                       double margen)
 {
@@ -477,6 +537,16 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
         destino.insertBlock();
     }
     destino.insertFragment(fragmento);
+    // A table's header rows repeat on each page it runs onto.
+    for (QTextFrame *marco : doc.rootFrame()->childFrames()) {
+        auto *tabla = qobject_cast<QTextTable *>(marco);
+        const int cabecera = filasDeCabecera(tabla);
+        if (cabecera > 0 && tabla->format().headerRowCount() != cabecera) {
+            QTextTableFormat tf = tabla->format();
+            tf.setHeaderRowCount(cabecera);
+            tabla->setFormat(tf);
+        }
+    }
     if (finTabla && !t.ultima) {
         // The paragraph after the table carries the next piece's break.
         QTextBlockFormat f = doc.lastBlock().blockFormat();
@@ -510,6 +580,7 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
 
     (void)doc.pageCount(); // the whole layout
     const double alto = t.pagina.height();
+    mantenerConSiguiente(doc, delta, alto);
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
     // Whether a line is at a page's top: its page then. A page's text starts
     // where the document's first line is, in the layout's rounding.
@@ -539,6 +610,20 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
     if (localHasta >= 0 && enDocumento(*tramos, localHasta) != localHasta)
         return;
     int paginaFin = paginasDoc;
+    // Empty paragraphs at the piece's end that run onto a page of their own
+    // (a page break or a section after a full page) make no blank page: the
+    // pages end with the last thing shown.
+    int ultimoVisible = -1;
+    int paginaVisible = -1;
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame *f = it.currentFrame()) {
+            ultimoVisible = f->lastPosition();
+            // A table's last page is where its frame ends.
+            paginaVisible = std::max(paginaVisible, int((layout->frameBoundingRect(f).bottom() - 1) / alto));
+        } else if (it.currentBlock().isValid() && !it.currentBlock().text().trimmed().isEmpty()) {
+            ultimoVisible = it.currentBlock().position();
+        }
+    }
     // Calls f(block's rectangle, line, the line's start) for each line of the
     // paragraph while f answers true; false when it stopped.
     const auto recorrer = [&](const QTextBlock &b, const auto &f) {
@@ -558,7 +643,11 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
         if (!b.isValid() || b.position() + b.length() <= delta || b.textList())
             continue;
         const bool sigue = recorrer(b, [&](const QRectF &r, const QTextLine &line, int inicioLinea) {
+            if (inicioLinea <= ultimoVisible)
+                paginaVisible = std::max(paginaVisible, int((r.top() + line.y()) / alto));
             if (inicioLinea <= delta || flotado(*tramos, inicioLinea))
+                return true;
+            if (localHasta < 0 && inicioLinea > ultimoVisible && ultimoVisible >= 0)
                 return true;
             const int pag = paginaArriba(r, line);
             if (localHasta >= 0 && inicioLinea >= localHasta) {
@@ -580,6 +669,8 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
         // The anchor did not land at a page's top: nothing of this layout is kept.
         return;
     }
+    if (localHasta < 0 && paginaVisible >= 0)
+        paginaFin = std::clamp(paginaVisible + 1, cortes.back().pagina + 1, paginaFin);
 
     const std::size_t primeraParte = out.size();
     for (std::size_t k = 0; k < cortes.size(); ++k) {
@@ -858,6 +949,59 @@ QRectF Paginador::rectanguloCaret(int offset, int *pagina) const
     const double y = r.top() + line.y() - arriba;
     return QRectF(x * common::kTwipsPerPixel, y * common::kTwipsPerPixel, common::kTwipsPerPixel,
                   line.height() * common::kTwipsPerPixel);
+}
+
+QList<Paginador::Flotado> Paginador::flotados() const
+{
+    const Privado &p = maquetado(*d);
+    QList<Flotado> out;
+    const Tramos *visto = nullptr;
+    for (const Maqueta &m : p.trozos) {
+        if (!m.tramos || m.tramos.get() == visto)
+            continue;
+        visto = m.tramos.get();
+        // Two runs a float: the text that went before the picture, then the picture.
+        const int aEditor = m.inicio - m.delta;
+        for (std::size_t i = 0; i + 1 < visto->size(); i += 2) {
+            const Tramo &texto = (*visto)[i];
+            const Tramo &imagen = (*visto)[i + 1];
+            out.append({ imagen.texto + aEditor, texto.texto + aEditor, texto.texto + texto.longitud + aEditor });
+        }
+    }
+    return out;
+}
+
+QList<double> Paginador::anchosColumnas(int offset) const
+{
+    const Privado &p = maquetado(*d);
+    const Maqueta &m = p.trozoDe(offset);
+    QTextCursor c(m.doc.get());
+    c.setPosition(m.local(offset));
+    const QTextTable *t = c.currentTable();
+    if (!t)
+        return {};
+    const QAbstractTextDocumentLayout *layout = m.doc->documentLayout();
+    const QRectF marco = layout->frameBoundingRect(const_cast<QTextTable *>(t));
+    // Each column's left edge: where its cells' text starts, less the first
+    // cell's inset.
+    QList<double> izquierdas(t->columns(), -1);
+    for (int r = 0; r < t->rows(); ++r) {
+        for (int col = 0; col < t->columns(); ++col) {
+            const QTextTableCell celda = t->cellAt(r, col);
+            if (izquierdas[col] >= 0 || celda.column() != col || celda.columnSpan() != 1)
+                continue;
+            izquierdas[col] = layout->blockBoundingRect(celda.firstCursorPosition().block()).left();
+        }
+    }
+    if (izquierdas.contains(-1) || marco.width() <= 0)
+        return {};
+    const double inset = izquierdas.first() - marco.left();
+    QList<double> anchos;
+    for (int col = 0; col < t->columns(); ++col) {
+        const double siguiente = col + 1 < t->columns() ? izquierdas[col + 1] : marco.right() + inset;
+        anchos << std::max(1.0, siguiente - izquierdas[col]);
+    }
+    return anchos;
 }
 
 int Paginador::offsetEn(int pagina, const QPointF &punto) const

@@ -2,6 +2,7 @@
 
 #include "report/editortexto.h"
 
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -39,6 +40,19 @@ public:
     // Paints the page with the painter's origin at its top left corner and
     // one unit a twip (the caller scales to its device).
     void pintarPagina(QPainter &painter, int pagina) const;
+    // The widths of the columns of the table at offset as laid out, in
+    // pixels at 96 dpi; empty when no table is there.
+    QList<double> anchosColumnas(int offset) const;
+    // A picture paragraph (with its caption) that the pages show after the
+    // body paragraphs that follow it in the text: [imagen, texto) the
+    // picture's paragraphs, [texto, fin) those shown before it; offsets.
+    struct Flotado
+    {
+        int imagen = 0;
+        int texto = 0;
+        int fin = 0;
+    };
+    QList<Flotado> flotados() const;
     // How many times the document was laid out (wholly or in part) so far.
     int maquetaciones() const;
 

@@ -6,7 +6,9 @@
 // Built, not run by CTest: bench_conversor [pages [copy of the flat ODF]]
 
 #include "common/messagerecorder.h"
+#include "common/procesos.h"
 #include "report/conversor.h"
+#include "report/conversorresidente.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
 #include "report/odfplano.h"
@@ -95,6 +97,26 @@ int main(int argc, char **argv)
             }
         }
         report::ConversorDocumentos::pararMantenido();
+    }
+
+    // The office a report window keeps ready: started when it opens, each
+    // save handed to it.
+    report::ConversorResidente residente;
+    t.restart();
+    residente.iniciar(common::ToolRun::findProgram(QStringLiteral("soffice")), dir.filePath(QStringLiteral("residente")));
+    const bool listo = residente.esperarListo(report::ConversorResidente::LimiteArranqueMs, false);
+    std::printf("office kept ready by the window: %s in %lld ms\n", listo ? "ready" : "failed", t.elapsed());
+    report::OpcionesConversor opciones;
+    opciones.carpeta = dir.filePath(QStringLiteral("residente"));
+    opciones.residente = &residente;
+    for (const char *formato : { "rtf", "doc" }) {
+        for (int vez = 1; vez <= 3; ++vez) {
+            QString fichero = dir.filePath(QStringLiteral("listo.") + QLatin1String(formato));
+            t.restart();
+            const bool ok = report::guardarInforme(e, fichero, mensajes, opciones);
+            std::printf("%s, office kept ready, save %d: %lld ms (%s)\n", formato, vez, t.elapsed(),
+                        ok ? "ok" : qPrintable(mensajes.last().text));
+        }
     }
     return 0;
 }

@@ -3,7 +3,9 @@
 #include "charts/tests/support/guimain.h"
 #include "common/messagerecorder.h"
 #include "common/procesos.h"
+#include "common/tests/support/testenvironment.h"
 #include "report/conversor.h"
+#include "report/conversorresidente.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
 #include "report/odfplano.h"
@@ -11,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -70,6 +73,8 @@ private Q_SLOTS:
     void rtfConPaginasYSeccionApaisada();
     void docLegibleConSuTexto();
     void laOficinaMantenidaHaceLaSiguiente();
+    void laOficinaListaConvierteYTerminaConElObjeto();
+    void sinOficinaListaConvierteSola();
     void cleanupTestCase();
 
 private:
@@ -110,11 +115,18 @@ void TestConversor::rtfConPaginasYSeccionApaisada()
     QVERIFY2(cerca(paperw.first(), p.ancho), qPrintable(QString::number(paperw.first())));
     QVERIFY2(cerca(paperh.first(), p.alto), qPrintable(QString::number(paperh.first())));
     const std::pair<const char *, double> margenes[] = {
-        { "margl", p.izquierdo }, { "margt", p.superior }, { "margr", p.derecho }, { "margb", p.inferior }
+        { "margl", p.izquierdo }, { "margt", p.superior }, { "margr", p.derecho },
+        // The body's bottom margin is the section's: the page number stands inside it.
+        { "margbsxn", p.inferior }
     };
     for (const auto &[palabra, twips] : margenes) {
         const auto v = valores(rtf, palabra);
-        QVERIFY2(!v.isEmpty() && cerca(v.first(), twips), palabra);
+        // The first page style of the list is the converter's own default,
+        // unused: the bottom margin is looked for in the report's.
+        const bool hallado = qstrcmp(palabra, "margbsxn") == 0
+            ? std::any_of(v.begin(), v.end(), [&](int x) { return cerca(x, twips); })
+            : !v.isEmpty() && cerca(v.first(), twips);
+        QVERIFY2(hallado, palabra);
     }
     // The landscape page style is flagged and has the pair swapped, and the
     // body's second section uses that size.
@@ -173,6 +185,64 @@ void TestConversor::laOficinaMantenidaHaceLaSiguiente()
     report::ConversorDocumentos::pararMantenido();
     QCOMPARE(report::ConversorDocumentos::procesoMantenido(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(procesosCon(o.carpeta), 0, 10000);
+}
+
+// The office a window keeps ready converts both formats, starts no office
+// per save, and ends with its object, leaving no process of its folder.
+void TestConversor::laOficinaListaConvierteYTerminaConElObjeto()
+{
+    if (QProcess::execute(report::ConversorResidente::python(), { QStringLiteral("-c"), QStringLiteral("import uno") })
+        != 0) {
+        if (testsupport::runningInCi())
+            QFAIL("Python's UNO bridge (python3-uno) is not installed");
+        QSKIP("Python's UNO bridge (python3-uno) is not installed");
+    }
+    report::EditorTexto e;
+    testsupport::llenarInformeSalida(e);
+    const QString carpeta = m_dir.filePath(QStringLiteral("lista"));
+    common::MessageRecorder mensajes;
+    {
+        report::ConversorResidente residente;
+        residente.iniciar(common::ToolRun::findProgram(QStringLiteral("soffice")), carpeta);
+        QCOMPARE(residente.estado(), report::ConversorResidente::Estado::Arrancando);
+        QVERIFY(residente.proceso() > 0);
+        report::OpcionesConversor o = opciones();
+        o.carpeta = carpeta;
+        o.residente = &residente;
+        // The first save waits for it to be ready.
+        QString rtf = m_dir.filePath(QStringLiteral("lista.rtf"));
+        QVERIFY(report::guardarInforme(e, rtf, mensajes, o));
+        QCOMPARE(residente.estado(), report::ConversorResidente::Estado::Listo);
+        QString doc = m_dir.filePath(QStringLiteral("lista.doc"));
+        QVERIFY(report::guardarInforme(e, doc, mensajes, o));
+        QCOMPARE(mensajes.texts(), QStringList());
+        QVERIFY(leer(rtf).startsWith("{\\rtf1"));
+        QVERIFY(contieneTexto(leer(rtf), "Cuadro apaisado del informe"));
+        QVERIFY(leer(doc).startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")));
+        QCOMPARE(report::ConversorDocumentos::procesoMantenido(), 0);
+        QVERIFY(procesosCon(carpeta) >= 2); // the helper and its office
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(procesosCon(carpeta), 0, 10000);
+    QVERIFY(QDir(carpeta).entryList({ QStringLiteral("residente-*") }, QDir::Dirs).isEmpty());
+}
+
+// A ready office that cannot start (no such converter) fails, and the save
+// converts with an office of its own as before.
+void TestConversor::sinOficinaListaConvierteSola()
+{
+    report::EditorTexto e;
+    testsupport::llenarInformeSalida(e);
+    report::ConversorResidente residente;
+    residente.iniciar(m_dir.filePath(QStringLiteral("no-existe/soffice")), m_dir.filePath(QStringLiteral("fallida")));
+    QVERIFY(!residente.esperarListo(report::ConversorResidente::LimiteArranqueMs, false));
+    QCOMPARE(residente.estado(), report::ConversorResidente::Estado::Fallido);
+    report::OpcionesConversor o = opciones();
+    o.residente = &residente;
+    common::MessageRecorder mensajes;
+    QString rtf = m_dir.filePath(QStringLiteral("sola.rtf"));
+    QVERIFY(report::guardarInforme(e, rtf, mensajes, o));
+    QCOMPARE(mensajes.texts(), QStringList());
+    QVERIFY(leer(rtf).startsWith("{\\rtf1"));
 }
 
 void TestConversor::cleanupTestCase()

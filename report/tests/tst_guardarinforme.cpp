@@ -256,7 +256,7 @@ void TestGuardarInforme::odfPlanoConDosPaginasMaestras()
     testsupport::margenesDePrueba(e);
     const report::AtributosPagina p = report::atributosPagina(e);
     QCOMPARE(p.ancho, 11906);
-    QCOMPARE(p.alto, 16837 - 567);
+    QCOMPARE(p.alto, 16837);
     QCOMPARE(p.izquierdo, 1000.0);
     QCOMPARE(p.inferior, 1300.0);
     // The caret in the landscape section gives the same upright pair.
@@ -271,14 +271,15 @@ void TestGuardarInforme::odfPlanoConDosPaginasMaestras()
     const auto vertical = o.disposiciones.value(o.maestras.value(QStringLiteral("Vertical")));
     const auto horizontal = o.disposiciones.value(o.maestras.value(QStringLiteral("Horizontal")));
     QCOMPARE(puntos(vertical.value(QStringLiteral("fo:page-width"))), 11906 / 20.0);
-    QCOMPARE(puntos(vertical.value(QStringLiteral("fo:page-height"))), (16837 - 567) / 20.0);
-    QCOMPARE(puntos(horizontal.value(QStringLiteral("fo:page-width"))), (16837 - 567) / 20.0);
+    QCOMPARE(puntos(vertical.value(QStringLiteral("fo:page-height"))), 16837 / 20.0);
+    QCOMPARE(puntos(horizontal.value(QStringLiteral("fo:page-width"))), 16837 / 20.0);
     QCOMPARE(puntos(horizontal.value(QStringLiteral("fo:page-height"))), 11906 / 20.0);
     for (const auto &d : { vertical, horizontal }) {
         QCOMPARE(puntos(d.value(QStringLiteral("fo:margin-left"))), 50.0);
         QCOMPARE(puntos(d.value(QStringLiteral("fo:margin-top"))), 55.0);
         QCOMPARE(puntos(d.value(QStringLiteral("fo:margin-right"))), 60.0);
-        QCOMPARE(puntos(d.value(QStringLiteral("fo:margin-bottom"))), 65.0);
+        // The footer with the page number takes three quarters of the bottom margin.
+        QCOMPARE(puntos(d.value(QStringLiteral("fo:margin-bottom"))), 65.0 / 4);
     }
     QCOMPARE(horizontal.value(QStringLiteral("style:print-orientation")), QStringLiteral("landscape"));
 

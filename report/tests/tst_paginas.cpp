@@ -107,14 +107,16 @@ void TestPaginas::flatOdfNumbersThePagesButTheCover()
     tresPaginas(e);
     const QString odf = QString::fromUtf8(report::odfPlano(e, report::atributosPagina(e)));
     // Each orientation's master page has the number field in its footer;
-    // the cover's has no footer and hands over to the portrait one.
+    // the cover's footer is empty and it hands over to the portrait one.
     static const QRegularExpression conPie(QStringLiteral(
         "<style:master-page style:name=\"(Vertical|Horizontal)\"[^>]*><style:footer><text:p[^>]*>"
         "<text:page-number text:select-page=\"current\"/></text:p></style:footer></style:master-page>"));
     QCOMPARE(odf.count(conPie), 2);
     QVERIFY(
         odf.contains(QStringLiteral("<style:master-page style:name=\"Portada\" "
-                                    "style:page-layout-name=\"pmV\" style:next-style-name=\"Vertical\"/>")));
+                                    "style:page-layout-name=\"pmV\" style:next-style-name=\"Vertical\">"
+                                    "<style:footer><text:p text:style-name=\"NumeroPagina\"/></style:footer>"
+                                    "</style:master-page>")));
     static const QRegularExpression primerParrafo(
         QStringLiteral("<style:style style:name=\"(P\\d+)\" style:family=\"paragraph\" "
                        "style:master-page-name=\"Portada\">"));

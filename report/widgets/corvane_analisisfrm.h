@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/drawingsurfaceowner.h"
+#include "report/conversorresidente.h"
 #include "report/documentoinforme.h"
 #include "report/ventanainforme.h"
 
@@ -172,9 +173,17 @@ Q_SIGNALS:
     void AntesEnviarEmail();
     void AntesImprimir();
 
+public:
+    // The office kept ready for this window's RTF and DOC saves: started in
+    // the background when the window is first shown on a screen (or by this
+    // call), ended with the window (salidainforme.cpp).
+    void prepararConversor();
+    ConversorResidente *conversorResidente() const { return m_conversor.get(); }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void construir();
@@ -194,6 +203,7 @@ private:
     std::unique_ptr<DocumentoInforme> m_documento;
     std::unique_ptr<common::DrawingSurface> m_vd;
     std::unique_ptr<QFont> m_fuente; // IsTrueType's font object
+    std::unique_ptr<ConversorResidente> m_conversor;
     bool m_reglaAsociada = false;
     bool m_descargado = false;
     bool m_cierreConfirmado = false;

@@ -8,12 +8,17 @@
 #include "common/messageservice.h"
 #include "common/omiprograma.h"
 #include "report/editortexto.h"
+#include "common/procesos.h"
+#include "report/conversor.h"
+#include "report/conversorresidente.h"
 #include "report/guardarinforme.h"
 #include "report/widgets/corvane_analisisfrm.h"
 #include "report/widgets/panelconversion.h"
 #include "report/widgets/pdfinforme.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -112,6 +117,28 @@ QString filtroGuardarComo()
         "Página web HTML (*.htm, *.html)|*.htm;*.html|Texto sin formato (*.txt)|*.txt");
 }
 
+void Corvane_AnalisisFRM::prepararConversor()
+{
+    if (m_conversor)
+        return;
+    const common::InstallationSettings ajustes(m_entradas.carpetaInstalacion);
+    const OpcionesConversor o = opcionesConversor(ajustes);
+    const QString soffice
+        = common::ToolRun::findProgram(o.programa.isEmpty() ? QStringLiteral("soffice") : o.programa);
+    if (soffice.isEmpty())
+        return;
+    m_conversor = std::make_unique<ConversorResidente>();
+    m_conversor->iniciar(soffice, ConversorDocumentos::carpetaPorDefecto());
+}
+
+void Corvane_AnalisisFRM::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Windows drawn nowhere (tests, offscreen) start no office of their own.
+    if (!m_conversor && QGuiApplication::platformName() != u"offscreen")
+        QTimer::singleShot(0, this, &Corvane_AnalisisFRM::prepararConversor);
+}
+
 bool Corvane_AnalisisFRM::SaveFile(QString &Filename)
 {
     common::MessageService &mensajes = m_entradas.mensajes;
@@ -126,12 +153,20 @@ bool Corvane_AnalisisFRM::SaveFile(QString &Filename)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
     {
+        // A ready office converts in a fraction of a second: no panel then.
+        const bool listo = m_conversor && m_conversor->estado() == ConversorResidente::Estado::Listo;
         std::optional<PanelConversionScope> panel;
-        if (conversion)
+        if (conversion && !listo)
             panel.emplace(formato == FormatoGuardado::Rtf ? QStringLiteral("RTF") : QStringLiteral("DOC"),
                           this);
         const common::InstallationSettings ajustes(m_entradas.carpetaInstalacion);
-        ok = guardarInforme(m_documento->Texto(), Filename, mensajes, opcionesConversor(ajustes));
+        OpcionesConversor opciones = opcionesConversor(ajustes);
+        if (m_conversor && m_conversor->estado() != ConversorResidente::Estado::Fallido) {
+            opciones.residente = m_conversor.get();
+            // The window's own office is ended with it: none is left behind.
+            opciones.mantener = false;
+        }
+        ok = guardarInforme(m_documento->Texto(), Filename, mensajes, opciones);
     }
     QApplication::restoreOverrideCursor();
     guardando().remove(this);

@@ -4,6 +4,8 @@
 #include "common/messagerecorder.h"
 #include "common/omiprograma.h"
 #include "common/tests/support/widgetsmain.h"
+#include "common/procesos.h"
+#include "report/conversorresidente.h"
 #include "report/editortexto.h"
 #include "report/widgets/corvane_analisisfrm.h"
 #include "report/widgets/panelconversion.h"
@@ -13,12 +15,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 using report::Corvane_AnalisisFRM;
@@ -151,6 +155,7 @@ private Q_SLOTS:
     void wordSinProgramaAsociado();
     void panelDuranteLaConversion_data();
     void panelDuranteLaConversion();
+    void oficinaListaMientrasLaVentana();
 };
 
 void TestSalidaInforme::dialogoGuardarComo()
@@ -400,6 +405,34 @@ void TestSalidaInforme::wordSinProgramaAsociado()
     QCOMPARE(e.mensajes().records().at(1).fileName, QStringLiteral("Plan estratégico ACME.doc"));
     QCOMPARE(leer(copia), leer(escrito));
     QCOMPARE(textos.at(1), QStringLiteral("Se ha guardado una copia en «%1».").arg(QDir::toNativeSeparators(copia)));
+}
+
+// The window's own office: ready in the background, a save through it,
+// and nothing left running once the window is gone.
+void TestSalidaInforme::oficinaListaMientrasLaVentana()
+{
+    if (common::ToolRun::findProgram(QStringLiteral("soffice")).isEmpty()
+        || QProcess::execute(report::ConversorResidente::python(), { QStringLiteral("-c"), QStringLiteral("import uno") })
+            != 0)
+        QSKIP("soffice or Python's UNO bridge (python3-uno) is not installed");
+    PREPARAR(e);
+    auto w = e.ventana(QString());
+    w->prepararConversor();
+    report::ConversorResidente *residente = w->conversorResidente();
+    QVERIFY(residente);
+    QTRY_COMPARE_WITH_TIMEOUT(residente->estado(), report::ConversorResidente::Estado::Listo, 60000);
+    const qint64 pid = residente->proceso();
+    QVERIFY(pid > 0);
+    QTemporaryDir dir;
+    QString fichero = dir.filePath(QStringLiteral("informe.rtf"));
+    QVERIFY(w->SaveFile(fichero));
+    QCOMPARE(e.mensajes().texts(), QStringList());
+    QFile rtf(fichero);
+    QVERIFY(rtf.open(QIODevice::ReadOnly));
+    QVERIFY(rtf.readAll().startsWith("{\\rtf1"));
+    QCOMPARE(residente->estado(), report::ConversorResidente::Estado::Listo);
+    w.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pid), 0) != 0, 10000);
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestSalidaInforme)

@@ -20,6 +20,7 @@
 #include "common/tests/support/widgetsmain.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
+#include "report/tests/support/formatosinforme.h"
 #include "report/tests/support/informesalida.h"
 #include "report/widgets/corvane_analisisfrm.h"
 #include "report/widgets/vistatexto.h"
@@ -525,6 +526,13 @@ void TestInformeMerovane::informeCompleto()
     QString error;
     QVERIFY2(report::guardarPdf(v->Texto(), fichero, &error), qPrintable(error));
     qInfo("report: %s, %d pages", qPrintable(fichero), v->Texto().paginas());
+
+    // The same report as DOC and RTF, read back as pages against the PDF.
+    const QStringList diferencias = testsupport::guardarYCompararFormatos(
+        v->Texto(), testsupport::indiceDe(m_mundo.db()), carpeta, QStringLiteral("merovane_informe_%1").arg(testsupport::engineName(m_mundo.motor())));
+    for (const QString &d : diferencias)
+        qWarning("%s", qPrintable(d));
+    QVERIFY(diferencias.isEmpty());
 }
 
 void TestInformeMerovane::frasesConSusCifras_data()

@@ -15,6 +15,7 @@
 #include "data/widgets/erroresfrm.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
+#include "report/tests/support/formatosinforme.h"
 #include "report/widgets/corvane_analisisfrm.h"
 #include "strategic/engine/cdatos.h"
 #include "strategic/report/widgets/caminohalvex.h"
@@ -471,10 +472,18 @@ void TestInformeHalvex::informeCompleto()
     // The report as the user saves it, for review.
     const QString carpeta = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/Testing/informes");
     QVERIFY(QDir().mkpath(carpeta));
-    const QString fichero = carpeta + QStringLiteral("/halvex_informe.pdf");
+    const QString base = QStringLiteral("halvex_informe_%1").arg(testsupport::engineName(m_mundo.motor()));
+    const QString fichero = carpeta + u'/' + base + QStringLiteral(".pdf");
     QString error;
     QVERIFY2(report::guardarPdf(v->Texto(), fichero, &error), qPrintable(error));
-    qInfo("report: %s", qPrintable(fichero));
+    qInfo("report: %s, %d pages", qPrintable(fichero), v->Texto().paginas());
+
+    // The same report as DOC and RTF, read back as pages against the PDF.
+    const QStringList diferencias = testsupport::guardarYCompararFormatos(
+        v->Texto(), testsupport::indiceDe(m_mundo.db()), carpeta, base);
+    for (const QString &d : diferencias)
+        qWarning("%s", qPrintable(d));
+    QVERIFY(diferencias.isEmpty());
 }
 
 void TestInformeHalvex::continuarComoElCaminoDirecto()

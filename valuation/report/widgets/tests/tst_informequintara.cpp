@@ -14,6 +14,7 @@
 #include "common/tests/support/widgetsmain.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
+#include "report/tests/support/formatosinforme.h"
 #include "report/widgets/corvane_analisisfrm.h"
 #include "valuation/report/widgets/tests/informefixture.h"
 #include "workspace/widgets/tests/support/recorridoinforme.h"
@@ -288,6 +289,13 @@ void TestInformeQuintara::informeCompleto()
     QString error;
     QVERIFY2(report::guardarPdf(v->Texto(), fichero, &error), qPrintable(error));
     qInfo("report: %s, %d pages", qPrintable(fichero), v->Texto().paginas());
+
+    // The same report as DOC and RTF, read back as pages against the PDF.
+    const QStringList diferencias = testsupport::guardarYCompararFormatos(
+        v->Texto(), testsupport::indiceDe(m_mundo.db()), carpeta, QStringLiteral("quintara_informe_%1").arg(testsupport::engineName(m_mundo.motor())));
+    for (const QString &d : diferencias)
+        qWarning("%s", qPrintable(d));
+    QVERIFY(diferencias.isEmpty());
 }
 
 void TestInformeQuintara::continuarComoElCaminoDirecto_data()
