@@ -20,6 +20,13 @@ namespace informenegocio {
 
 namespace {
 
+// A unit after its figure, as the merge of the report's figures writes it:
+// a no-break space, so that the two never part at a line end.
+QString unidad(const QString &simbolo)
+{
+    return QString(QChar::Nbsp) + simbolo;
+}
+
 using common::MessageIcon;
 
 // --- value texts
@@ -191,9 +198,9 @@ void gastos(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e, int t
         if (!insertarFila(texto, e, tabla))
             continue;
         QStringList celdas { plano(rs.value(u"concepto")), periodicidad(rs.value(u"periodicidad")),
-                             importeGasto(rs.value(u"importe")) + e.simboloMoneda };
+                             importeGasto(rs.value(u"importe")) + unidad(e.simboloMoneda) };
         if (servicios)
-            celdas << plano(rs.value(u"iva")) + QLatin1Char('%');
+            celdas << plano(rs.value(u"iva")) + unidad(QStringLiteral("%"));
         escribirFila(texto, celdas);
     }
 }
@@ -240,7 +247,7 @@ void Mobe_Tablas_Recursos_Humanos(VentanaTablas &ventana, qint64 idano, const En
                 ventana.reemplazar(QStringLiteral("@ss_cargo_1@"), tipo);
                 enDocumento = ventana.reemplazar(QStringLiteral("@Sueldo_liquido_cargo_1@"), sueldo);
             } else if (enDocumento && insertarFila(texto, e, u"Mobe_Tablas_Recursos_Humano")) {
-                escribirFila(texto, { cargo, personas, tipo, sueldo + e.simboloMoneda });
+                escribirFila(texto, { cargo, personas, tipo, sueldo + unidad(e.simboloMoneda) });
             }
         }
         if (contador == 0) {
@@ -262,7 +269,7 @@ void Mobe_Tablas_Sueldos_y_Salarios(VentanaTablas &ventana, qint64 idano, const 
         bool enDocumento = false;
         common::Currency totalSs;
         common::Currency totalSueldos;
-        const QString unidad = QLatin1Char(' ') + e.simboloMoneda;
+        const QString euros = unidad(e.simboloMoneda);
         for (; rs.hasCurrentRow(); rs.moveNext()) {
             contar(contador);
             const QVariant ss = rs.value(u"ss_mensual");
@@ -274,23 +281,23 @@ void Mobe_Tablas_Sueldos_y_Salarios(VentanaTablas &ventana, qint64 idano, const 
             if (contador == 1) {
                 ventana.reemplazar(QStringLiteral("@cargo_cf_1@"), cargo);
                 ventana.reemplazar(QStringLiteral("@Nº_trabajador_cargo_cf_1@"), personas);
-                ventana.reemplazar(QStringLiteral("@ss_empresa_11@"), moneda(ss) + unidad);
+                ventana.reemplazar(QStringLiteral("@ss_empresa_11@"), moneda(ss) + euros);
                 enDocumento = ventana.reemplazar(QStringLiteral("@Gasto_mensual_sueldo_cargo_1@"),
-                                                 moneda(sueldos) + unidad);
+                                                 moneda(sueldos) + euros);
             } else if (enDocumento && insertarFila(texto, e, u"Mobe_Tablas_Sueldos_y_Salarios")) {
-                escribirFila(texto, { cargo, personas, moneda(ss) + unidad, moneda(sueldos) + unidad });
+                escribirFila(texto, { cargo, personas, moneda(ss) + euros, moneda(sueldos) + euros });
             }
         }
         if (contador == 0) {
             ventana.reemplazar(QStringLiteral("@cargo_cf_1@"), SinPersonal);
             ventana.reemplazar(QStringLiteral("@Nº_trabajador_cargo_cf_1@"), numero(0));
-            ventana.reemplazar(QStringLiteral("@ss_empresa_11@"), moneda(0.0) + unidad);
-            ventana.reemplazar(QStringLiteral("@Gasto_mensual_sueldo_cargo_1@"), moneda(0.0) + unidad);
+            ventana.reemplazar(QStringLiteral("@ss_empresa_11@"), moneda(0.0) + euros);
+            ventana.reemplazar(QStringLiteral("@Gasto_mensual_sueldo_cargo_1@"), moneda(0.0) + euros);
         }
         ventana.reemplazar(QStringLiteral("@total_ss_mensual_empresa@"),
-                           moneda(QVariant::fromValue(totalSs)) + e.simboloMoneda);
+                           moneda(QVariant::fromValue(totalSs)) + euros);
         ventana.reemplazar(QStringLiteral("@total_sys_mensual_empresa@"),
-                           moneda(QVariant::fromValue(totalSueldos)) + e.simboloMoneda);
+                           moneda(QVariant::fromValue(totalSueldos)) + euros);
     });
 }
 
@@ -340,7 +347,7 @@ void Mobe_Tablas_Tipo_Elementos(VentanaTablas &ventana, qint64 idano, const Entr
                 } else if (enDocumento && insertarFila(texto, e, u"Mobe_Tablas_Tipo_Elementos")) {
                     escribirFila(texto,
                                  { QString::number(contador), descripcion, cantidad,
-                                   moneda(rs.value(u"bi")) + e.simboloMoneda, iva + QStringLiteral(" %"),
+                                   moneda(rs.value(u"bi")) + unidad(e.simboloMoneda), iva + unidad(QStringLiteral("%")),
                                    numero(rs.value(u"periodo_amortizacion")) + QStringLiteral(" Años") });
                 }
             }

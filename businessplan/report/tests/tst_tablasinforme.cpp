@@ -231,7 +231,7 @@ private:
 // not say otherwise: no placeholder left, zero totals.
 const QStringList sueldosVacios {
     QStringLiteral("Sin personal previsto| 0|0,00 €|0,00 €"),
-    QStringLiteral("Total||0,00€|0,00€"),
+    QStringLiteral("Total||0,00 €|0,00 €"),
 };
 
 // The first rows of the templates as a plan without rows of theirs leaves them.
@@ -274,15 +274,15 @@ void TestTablasInforme::tablas_data()
         QStringLiteral("Gerente| 1|500,00 €|2.000,00 €"),
         QStringLiteral("Técnico| 2|0,00 €|2.400,00 €"),
         QStringLiteral("Auxiliar| 1|300,00 €|1.200,00 €"),
-        QStringLiteral("Total||800,00€|5.600,00€"),
+        QStringLiteral("Total||800,00 €|5.600,00 €"),
     };
     {
         Caso c;
         c.puestos = tresPuestos;
         c.secciones[QStringLiteral("Personal")] = {
             QStringLiteral("Gerente| 1|Cuenta Ajena|1.500,00 €"),
-            QStringLiteral("Técnico| 2|Autónomo|1.200,00€"),
-            QStringLiteral("Auxiliar| 1|Cuenta Ajena|900,00€"),
+            QStringLiteral("Técnico| 2|Autónomo|1.200,00 €"),
+            QStringLiteral("Auxiliar| 1|Cuenta Ajena|900,00 €"),
         };
         c.secciones[QStringLiteral("Sueldos")] = sueldosTres;
         QTest::newRow("three jobs: three rows in both tables, in key order") << c;
@@ -310,7 +310,7 @@ void TestTablasInforme::tablas_data()
             QStringLiteral("1|Programa de gestión| 1|1.000,00 €| 21 %| 3 Años"),
             QStringLiteral("Instalaciones técnicas"),
             QStringLiteral("1|Estanterías| 4|1.250,50 €| 21 %| 10 Años"),
-            QStringLiteral("2|Cámara frigorífica| 1|800,00€| 4.5 %| 12 Años"),
+            QStringLiteral("2|Cámara frigorífica| 1|800,00 €| 4.5 %| 12 Años"),
             QStringLiteral("Mobiliario"),
             QStringLiteral("1|Mesas| 3|600,00 €| 21 %| 10 Años"),
         };
@@ -327,12 +327,12 @@ void TestTablasInforme::tablas_data()
         };
         c.secciones[QStringLiteral("Servicios")] = {
             QStringLiteral("Material de Oficina|Mensual|120,00 €|21 %"),
-            QStringLiteral("Publicidad|Trimestral|1.500,00€|4,5%"),
-            QStringLiteral("Suministros||90,00€|21%"),
+            QStringLiteral("Publicidad|Trimestral|1.500,00 €|4,5 %"),
+            QStringLiteral("Suministros||90,00 €|21 %"),
         };
         c.secciones[QStringLiteral("Tributos")] = {
             QStringLiteral("Impuesto sobre Actividades Económicas (IAE)|Anual|300,00 €"),
-            QStringLiteral("Tasa de basuras|Anual|80,00€"),
+            QStringLiteral("Tasa de basuras|Anual|80,00 €"),
         };
         QTest::newRow("services and taxes: VAT in the locale, periodicity 8 empty") << c;
     }

@@ -1003,13 +1003,23 @@ void TestCaminoPlan::frasesDeFinanciacion()
     const double balance = aperturaDe(m_tablas, banco ? QStringLiteral("2. Deudas con entidades de crédito")
                                                       : QStringLiteral("5. Otros pasivos financieros"));
     QVERIFY2(balance > 0.0, "the debt is not on the opening balance sheet");
+    // The bank loan is quoted by its principal; the opening fee netted, the
+    // text then gives what the balance sheet carries and its share.
     const QRegularExpression frase(
-        banco ? QStringLiteral("préstamo bancario, un ([\\d.,]+) %(?: del total)?, de ([\\d.,]+) €|"
-                               "Préstamo bancario ()([\\d.,]+) ")
+        banco ? QStringLiteral("recoge ([\\d.,]+) € de deuda bancaria, un ([\\d.,]+) % del total")
               : QStringLiteral("crédito de los proveedores de inmovilizado, un ([\\d.,]+) % del total, de "
                                "([\\d.,]+) €|Crédito de proveedores de inmovilizado ()([\\d.,]+) "));
     const QRegularExpressionMatch m = frase.match(texto);
     QVERIFY2(m.hasMatch(), qPrintable(QStringLiteral("no sentence on the ") + fuente));
+    if (banco) {
+        QVERIFY2(std::abs(numeroEspanol(m.captured(1)) - balance) < 0.015,
+                 qPrintable(QStringLiteral("«%1» against %2 on the opening balance sheet")
+                                .arg(m.captured(0), formatoEspanol(balance))));
+        QVERIFY2(std::abs(numeroEspanol(m.captured(2)) - 100.0 * balance / total) < 0.01,
+                 qPrintable(QStringLiteral("%1: %2 of %3 on the balance sheet")
+                                .arg(m.captured(0), formatoEspanol(balance), formatoEspanol(total))));
+        return;
+    }
     const QString porcentaje = m.captured(1);
     const double principal = numeroEspanol(m.captured(2).isEmpty() ? m.captured(4) : m.captured(2));
     if (!porcentaje.isEmpty()) {
@@ -1038,7 +1048,7 @@ void TestCaminoPlan::tesoreriaInicial()
     const QString texto = (salida == u"informe" ? m_textoCompleto : m_textoPreliminar).simplified();
     const double caja = aperturaDe(m_tablas, QStringLiteral("VII. Efectivo y otros activos líquidos equivalentes"));
     QVERIFY2(caja > 0.0, "no opening cash on the balance sheet");
-    static const QRegularExpression frase(QStringLiteral("[Tt]esorería (?:inicial|de partida), de ([\\d.,]+) €"));
+    static const QRegularExpression frase(QStringLiteral("[Tt]esorería (?:inicial|de partida)(?: del balance de apertura)?, de ([\\d.,]+) €"));
     const QRegularExpressionMatch m = frase.match(texto);
     QVERIFY2(m.hasMatch(), "no sentence on the opening cash");
     QVERIFY2(std::abs(numeroEspanol(m.captured(1)) - caja) < 0.015,

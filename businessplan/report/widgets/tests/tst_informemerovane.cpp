@@ -98,7 +98,7 @@ QStringList primerasCeldas(const Tabla &tabla, const QStringList &primeras)
 bool hayFilaCon(const Tabla &tabla, const QStringList &textos)
 {
     for (const QStringList &fila : tabla) {
-        const QString junta = fila.join(u'|');
+        const QString junta = fila.join(u'|').replace(QChar::Nbsp, u' ');
         if (std::all_of(textos.cbegin(), textos.cend(), [&](const QString &t) { return junta.contains(t); }))
             return true;
     }
@@ -405,7 +405,7 @@ void TestInformeMerovane::informeCompleto()
     QVERIFY(hayFilaCon(tablas.at(servicios), { QStringLiteral("Mensual"), QStringLiteral("100,00") }));
     QVERIFY2(hayFilaCon(tablas.at(servicios),
                         { QStringLiteral("Arrendamientos y cánones"), QStringLiteral("Mensual"),
-                          QStringLiteral("900,00"), QStringLiteral("21%") }),
+                          QStringLiteral("900,00"), QStringLiteral("21 %") }),
              qPrintable(filaDe(tablas.at(servicios), QStringLiteral("Arrendamientos y cánones"))));
     const qsizetype tributos = tablaCon(tablas, QStringLiteral("Impuesto sobre Bienes Inmuebles"));
     QVERIFY2(tributos >= 0, "no row of the second tax");
