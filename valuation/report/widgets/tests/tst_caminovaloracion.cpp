@@ -345,6 +345,10 @@ void TestCaminoValoracion::deLosDatosTecleadosAlInforme()
             QVERIFY2(!t.contains(QLatin1String(ano)), porque.constData());
         }
         QVERIFY(!t.contains(QStringLiteral("carece de valor")));
+        // The weighting is told as the means use it: a quarter on the first
+        // year, so the first years do not weigh more than the rest.
+        esta(QStringLiteral("asigna un peso del 25,00 % a los primeros años del periodo"), "ponderación");
+        QVERIFY2(!t.contains(QStringLiteral("da más peso a los primeros")), qPrintable(it.key()));
         // The cover names the last year valued and the day of the report; no
         // placeholder is left.
         esta(QStringLiteral("Año 2022"), "portada");
