@@ -137,7 +137,7 @@ void DocumentoInforme::CombinarDocumento()
         int hechas = 0;
         reemplazar(d->texto, QStringLiteral("@periodo@"), TituloPeriodo);
         for (const common::ReportVariableRow &fila : filas) {
-            d->textoProgreso = QStringLiteral("Analizando Índice: ") + fila.nombre;
+            d->textoProgreso = detalle::textoProgresoIndices(hechas + 1, total);
             if (v) {
                 v->textoProgreso(d->textoProgreso);
                 v->procesarEventos();

@@ -38,6 +38,9 @@ QString textoFormateado(const common::ReportVariableRow &fila, const common::Cur
 bool esCeroEnCelda(const QString &celda);
 // Empties the system clipboard (nothing without a Gui application).
 void vaciarPortapapeles();
+// The progress line while the variables are gone through: a count, never the
+// variables' own names, which mean nothing to the reader.
+QString textoProgresoIndices(int hechas, int total);
 
 } // namespace detalle
 

@@ -106,7 +106,7 @@ void DocumentoInforme::CombinarVariasTablas(data::Recordset &ListaAnos, bool Por
 
         for (int fila = 0; fila < total; ++fila) {
             const ReportVariableRow &r0 = actual.at(fila);
-            d->textoProgreso = QStringLiteral("Analizando Índice: ") + r0.nombre;
+            d->textoProgreso = detalle::textoProgresoIndices(fila + 1, total);
             if (v)
                 v->textoProgreso(d->textoProgreso);
             bool desacordes = false;

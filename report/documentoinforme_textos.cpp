@@ -17,6 +17,11 @@ namespace report {
 
 namespace detalle {
 
+QString textoProgresoIndices(int hechas, int total)
+{
+    return QStringLiteral("Analizando índices: %1 de %2").arg(hechas).arg(total);
+}
+
 QString recortar(const QString &texto)
 {
     return common::Trim(texto);

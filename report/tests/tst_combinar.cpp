@@ -436,10 +436,10 @@ void TestCombinar::combinacionCompleta()
     QVERIFY(d.ventana.panel);
     QCOMPARE(d.ventana.maximo, 3);
     QCOMPARE(d.ventana.valor, 3);
-    // The handle's name order, whatever the order of the rows added.
+    // The progress line counts the variables and names none of them.
     QCOMPARE(d.ventana.textos,
-             (QStringList { "Analizando Índice: @MARGEN@", "Analizando Índice: @saltodepagina@",
-                            "Analizando Índice: @VENTAS@" }));
+             (QStringList { "Analizando índices: 1 de 3", "Analizando índices: 2 de 3",
+                            "Analizando índices: 3 de 3" }));
     QCOMPARE(d.ventana.pitidos, 1);
     QVERIFY(d.texto().redibujoSuspendido());
 

@@ -114,7 +114,7 @@ void TestTablasDinamicas::tokensDePeriodo()
     QCOMPARE(d.mensajes.texts(), QStringList());
     QCOMPARE(d.plano(), resultado);
     QVERIFY(d.doc->Combinado);
-    QCOMPARE(d.ventana.textos, QStringList { "Analizando Índice: @V@" });
+    QCOMPARE(d.ventana.textos, QStringList { "Analizando índices: 1 de 1" });
     QCOMPARE(d.ventana.valor, 1);
 }
 
