@@ -46,6 +46,14 @@ public:
                                            const QString &formatoLabel, Color ColorPositivo,
                                            Color ColorNegativo)
         = 0;
+    // The value labels of line series `serie`, one template a column (empty:
+    // no label there); a canvas that draws nothing ignores them.
+    virtual void RotularSerie(qint32 serie, const QString &nombre, const QStringList &formatos)
+    {
+        Q_UNUSED(serie);
+        Q_UNUSED(nombre);
+        Q_UNUSED(formatos);
+    }
     // Bounds as the chart object reads them: a number, or any other value
     // (an empty text) for the axis's end.
     virtual void Dibujar_ZonasResalte_Valores(const QVariant &inferior, const QVariant &Superior,

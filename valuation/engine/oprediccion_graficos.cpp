@@ -15,6 +15,7 @@
 #include "common/reportvariables.h"
 #include "common/variants.h"
 #include "common/vbconvert.h"
+#include "common/vbformat.h"
 #include "common/vberror.h"
 #include "common/vbmath.h"
 #include "data/oconexionbasedatos.h"
@@ -618,11 +619,13 @@ void OPrediccion::Grafico_historico_prestamos(qint64 IdanoModelo, common::Report
     };
     h.series = serieMedia;
     h.maximo = 100;
-    h.capas = [](ChartCanvas &c) {
+    h.capas = [this](ChartCanvas &c) {
         linea(c, 2, kAzul);
         etiquetasY(c);
         c.Escala(1, true);
-        barras(c, 1, 1, kRojo, kRojo);
+        // Each bar carries its amount, as the text and the table give it.
+        c.DibujarSerie_BarraApilada(1, QString(), kRojo, 1, 0, true,
+                                    QStringLiteral("{value|2.,}\u00A0") + SimboloMoneda, kRojo, kRojo);
     };
     h.errores = Historico::Errores::Mensaje;
     h.mensaje = QStringLiteral("Error en Grafico_historico_prestamos:");
@@ -800,6 +803,12 @@ void OPrediccion::grafico_eficiencia_renovacionactivos(qint64 IdanoModelo, commo
             c.setYAxisLinearScale(-4, 4);
             c.AñadirDatos(datos, 100, 0);
             lineaConPuntos(c, 2, kRojo);
+            // The line's end carries the slope the text reports.
+            if (n > 1) {
+                QStringList rotulos(n);
+                rotulos.last() = QStringLiteral("Pendiente: ") + common::Format(s, QStringLiteral("0.0000"));
+                c.RotularSerie(2, QString(), rotulos);
+            }
             c.RotulosY_formato(QString());
             c.mostrar();
             c.mergeFreeSurface(0, 0, 0);

@@ -8,6 +8,7 @@
 #include "common/programcontext.h"
 #include "common/tests/support/testenvironment.h"
 #include "common/vbconvert.h"
+#include "common/vbformat.h"
 #include "valuation/engine/oprediccion.h"
 #include "valuation/engine/tests/support/lienzograbado.h"
 #include "valuation/engine/tests/support/resultadosfixture.h"
@@ -255,7 +256,9 @@ const QList<CasoMetodo> &casosMetodo()
           "grafico_historico_prestamos",
           "1100@1200@1300@1400@1500@#1300@1300@1300@1300@1300@",
           100,
-          { linea(2, "0x0491FE"), kEtiquetasY, kEscala, barras(1, 1, "0xFF0000", "0xFF0000") },
+          // The bars carry their amounts.
+          { linea(2, "0x0491FE"), kEtiquetasY, kEscala,
+            QStringLiteral("DibujarSerie_BarraApilada 1  0xFF0000 1 0 true {value|2.,}\u00A0€ 0xFF0000 0xFF0000") },
           {},
           false,
           0 },
@@ -471,6 +474,8 @@ void TestGraficos::efficiency()
         QStringLiteral("AñadirDatos -0@-1@-2@-3@-4@#") + linea.join(u'@')
             + QStringLiteral("@#0@1@2@3@4@ 100 0"),
         lineaConPuntos(2, "0xFF0000"),
+        // The line's end carries the slope the text reports.
+        QStringLiteral("RotularSerie 2  ||||Pendiente: ") + common::Format(s, QStringLiteral("0.0000")),
         QStringLiteral("RotulosY_formato "),
         QStringLiteral("mostrar"),
         QStringLiteral("mergeFreeSurface 0 0 0"),

@@ -93,6 +93,12 @@ void LienzoValoracion::DibujarSerie_BarraApilada(qint32 serie, const QString &No
                                             formatoLabel, ColorPositivo, ColorNegativo);
 }
 
+void LienzoValoracion::RotularSerie(qint32 serie, const QString &nombre, const QStringList &formatos)
+{
+    if (m_objeto)
+        m_objeto->RotularSerie(serie, nombre, formatos);
+}
+
 void LienzoValoracion::Dibujar_ZonasResalte_Valores(const QVariant &inferior, const QVariant &Superior,
                                                     Color ColorZona, qint32 Transparencia)
 {

@@ -43,6 +43,7 @@ public:
     void DibujarSerie_BarraApilada(qint32 serie, const QString &Nombre, Color ColorSerie, qint32 Metodo,
                                    qint16 Profundidad, bool PositivoNegativo, const QString &formatoLabel,
                                    Color ColorPositivo, Color ColorNegativo) override;
+    void RotularSerie(qint32 serie, const QString &nombre, const QStringList &formatos) override;
     void Dibujar_ZonasResalte_Valores(const QVariant &inferior, const QVariant &Superior, Color ColorZona,
                                       qint32 Transparencia) override;
     double YMaxima() const override;

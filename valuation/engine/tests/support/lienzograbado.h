@@ -111,6 +111,10 @@ public:
                { serie, Nombre, color(ColorSerie), Metodo, Profundidad, PositivoNegativo, formatoLabel,
                  color(ColorPositivo), color(ColorNegativo) });
     }
+    void RotularSerie(qint32 serie, const QString &nombre, const QStringList &formatos) override
+    {
+        grabar(QStringLiteral("RotularSerie"), { serie, nombre, formatos });
+    }
     void Dibujar_ZonasResalte_Valores(const QVariant &inferior, const QVariant &Superior, Color ColorZona,
                                       qint32 Transparencia) override
     {

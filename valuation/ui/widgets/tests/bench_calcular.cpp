@@ -47,6 +47,7 @@ public:
     {
         b.DibujarSerie_Lineas(s, p, l, d, f);
     }
+    void RotularSerie(qint32 s, const QString &n, const QStringList &f) override { b.RotularSerie(s, n, f); }
     void DibujarSerie_BarraApilada(qint32 s, const QString &n, Color c, qint32 m, qint16 p, bool pn,
                                    const QString &f, Color cp, Color cn) override
     {
