@@ -59,12 +59,13 @@ CrearEmpresa::CrearEmpresa(QWidget *owner, data::OConexionBasedatos *conexion, Q
     m_nif->setGeometry(common::twipsRect(5790, 450, 2610, 375));
     m_nif->setMaxLength(NuevaEmpresa::LongitudNif);
 
+    // Both boxes wide enough for a whole date in the desktop's font.
     m_desde = new common::DateBox(this);
     m_desde->setObjectName(QStringLiteral("desde"));
-    m_desde->setGeometry(common::twipsRect(4170, 1800, 945, 390));
+    m_desde->setGeometry(common::twipsRect(4170, 1800, 1335, 390));
     m_hasta = new common::DateBox(this);
     m_hasta->setObjectName(QStringLiteral("hasta"));
-    m_hasta->setGeometry(common::twipsRect(6945, 1770, 945, 390));
+    m_hasta->setGeometry(common::twipsRect(6945, 1770, 1335, 390));
     // The two boxes' labels, shown or hidden with them.
     QLabel *etiquetaDesde = etiqueta(this, QStringLiteral("LabelDesde"), QStringLiteral("Año inicial del Plan"),
                                      common::twipsRect(4170, 1560, 2400, 240));
