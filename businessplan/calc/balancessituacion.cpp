@@ -164,10 +164,15 @@ void C_Balances_Situacion::Cargar_prestamos(const LecturaPlan &plan, const Entor
             c_Deudas &corto = ahora.Pasivo_corriente.Deudas_a_corto;
             c_Deudas &largo = ahora.Pasivo_no_corriente.Deudas_a_largo;
             const c_Deudas &largoAntes = antes.Pasivo_no_corriente.Deudas_a_largo;
+            // The opening balance holds its debts to the cent: what is left of
+            // a loan once repaid is that rounding, below half a cent, and none.
+            const auto pendiente = [](double v) { return std::abs(v) < 0.005 ? 0.0 : v; };
             corto.Deudas_con_entidades_de_credito = bancos;
-            largo.Deudas_con_entidades_de_credito = vbSubtract(largoAntes.Deudas_con_entidades_de_credito, bancos);
+            largo.Deudas_con_entidades_de_credito
+                = pendiente(vbSubtract(largoAntes.Deudas_con_entidades_de_credito, bancos));
             corto.Otros_Pasivos_financieros = proveedores;
-            largo.Otros_Pasivos_financieros = vbSubtract(largoAntes.Otros_Pasivos_financieros, proveedores);
+            largo.Otros_Pasivos_financieros
+                = pendiente(vbSubtract(largoAntes.Otros_Pasivos_financieros, proveedores));
         }
     });
 }

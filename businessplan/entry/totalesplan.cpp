@@ -9,6 +9,7 @@
 #include "common/messageservice.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
+#include "common/vbmath.h"
 #include "common/xel.h"
 #include "data/transactionguard.h"
 #include "loans/cprestamos.h"
@@ -20,6 +21,32 @@ namespace businessplan {
 namespace {
 
 const QString kPrefijoError = QStringLiteral("error CalcularPresupuestoInversion_Totales: ");
+
+// The opening balance is stored as it is printed: each line to the cent, and
+// the owners' funds the rounded needs less the rounded debts, so that both
+// sides and the funding plan tie to the cent. The loans keep their own
+// principal and instalment.
+void alCentimo(businessplan::ResultadoFinanciacion &r)
+{
+    const auto c = [](double v) { return common::Round(v, 2); };
+    r.aplicaciones_activo_no_corriente = c(r.aplicaciones_activo_no_corriente);
+    r.presupuesto.totalIVA = c(r.presupuesto.totalIVA);
+    r.Tesoreria_inicial_MMPP = c(r.Tesoreria_inicial_MMPP);
+    r.tesoreria_inicial_Ciclo_explotacion = c(r.tesoreria_inicial_Ciclo_explotacion);
+    r.tesoreria_gastos_iniciales = c(r.tesoreria_gastos_iniciales);
+    r.tesoreria_inicial_pago_prestamo = c(r.tesoreria_inicial_pago_prestamo);
+    r.total_aplicaciones_de_fondos = c(r.aplicaciones_activo_no_corriente + r.presupuesto.totalIVA
+                                       + r.Tesoreria_inicial_MMPP + r.tesoreria_inicial_Ciclo_explotacion
+                                       + r.tesoreria_gastos_iniciales + r.tesoreria_inicial_pago_prestamo);
+    r.bancario.cortoPlazo = c(r.bancario.cortoPlazo);
+    r.bancario.largoPlazo = c(r.bancario.largoPlazo);
+    r.proveedores.cortoPlazo = c(r.proveedores.cortoPlazo);
+    r.proveedores.largoPlazo = c(r.proveedores.largoPlazo);
+    const double deudas = c(r.bancario.cortoPlazo + r.bancario.largoPlazo + r.proveedores.cortoPlazo
+                            + r.proveedores.largoPlazo);
+    r.Fondos_Propios = common::Currency(c(r.total_aplicaciones_de_fondos - deudas));
+    r.total_origenes = common::Currency(r.total_aplicaciones_de_fondos);
+}
 
 // One column of every row held, in order, the current row untouched; a
 // column the rows lack gives Empty cells.
@@ -210,6 +237,8 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
         // Answered above, before the lines are refreshed.
         return terminar(resultado);
     }
+
+    alCentimo(resultado);
 
     // 10 to 12: both loan rows and the plan row, all or nothing.
     const QSqlDatabase db = d->e.programa.ConexionPersistente();

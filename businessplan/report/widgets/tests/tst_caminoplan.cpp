@@ -897,11 +897,14 @@ void TestCaminoPlan::balanceCuadra()
     const QList<double> pasivo
         = filaAnual(m_tablas, rotulo, QStringLiteral("TOTAL PATRIMONIO NETO Y PASIVO (A + B + C)"));
     QVERIFY2(activo.at(ano) > 0.0, qPrintable(QStringLiteral("total assets %1").arg(activo.at(ano))));
-    QVERIFY2(std::abs(activo.at(ano) - pasivo.at(ano)) < 0.015,
+    QVERIFY2(std::abs(activo.at(ano) - pasivo.at(ano)) < 0.005,
              qPrintable(QStringLiteral("total assets %1, equity and liabilities %2")
                             .arg(formatoEspanol(activo.at(ano)), formatoEspanol(pasivo.at(ano)))));
+    // The printed lines add up to the printed total: to the cent in the
+    // opening balance, which is stored so; the projected years round each
+    // line of unrounded amounts and may still differ by one cent.
     const double suma = neto.at(ano) + noCorriente.at(ano) + corriente.at(ano);
-    QVERIFY2(std::abs(suma - pasivo.at(ano)) < 0.015,
+    QVERIFY2(std::abs(suma - pasivo.at(ano)) < (ano == 0 ? 0.005 : 0.015),
              qPrintable(QStringLiteral("A + B + C = %1, the total says %2")
                             .arg(formatoEspanol(suma), formatoEspanol(pasivo.at(ano)))));
     // The PDF the user reads shows the same total.
