@@ -13,6 +13,7 @@
 #include "common/vbformat.h"
 #include "data/oconexionbasedatos_p.h"
 #include "data/sqldialect.h"
+#include "data/transactionguard.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -518,9 +519,10 @@ QSqlDatabase OConexionBasedatos::ConexionPersistente()
         const QSqlError pendiente = db.lastError();
         // Notices of the PostgreSQL server are no errors. A link lost under
         // a statement (killed, timed out) is left to the open, which reads
-        // from it whether the server is away.
-        if (db.isOpen() && !enlacePerdido(db) && pendiente.type() != QSqlError::NoError
-            && !pendiente.text().contains(QLatin1String("NOTICE:")))
+        // from it whether the server is away; nothing is closed under an
+        // open transaction, whose writes must not be committed in part.
+        if (db.isOpen() && !enlacePerdido(db) && !TransactionGuard::openOn(db)
+            && pendiente.type() != QSqlError::NoError && !pendiente.text().contains(QLatin1String("NOTICE:")))
             db.close();
     }
     QSqlError fallo;
@@ -598,6 +600,7 @@ void OConexionBasedatos::ConexionPersistenteCrear(int TimeOut)
         }
         ErrorString = textoFallo(fallo);
         tipo = clasificarFalloConexion(motor(), fallo);
+        m_ausenciaAvisada = Eventos && tipo == FalloConexion::Inaccesible;
         if (tipo != FalloConexion::ServidorArrancando || intento >= ReintentosArranque)
             break;
         QThread::msleep(PausaReintentoMs);

@@ -328,6 +328,9 @@ bool abrirConEnlace(QSqlDatabase &db, QSqlError *fallo, bool explicita)
             return true;
         }
         db.close();
+    } else if (enTransaccion) {
+        *fallo = errorServidorAusente(db);
+        return false;
     }
 
     const std::optional<Marca> m = registro.marca(clave);

@@ -46,7 +46,8 @@ bool conexionCortada(const QSqlDatabase &db);
 // Opens db, a connection found closed or with its link lost, unless its
 // server is marked away (see oconexionbasedatos_enlace.cpp): then it fails
 // at once with errorServidorAusente. An open connection is kept, unless its
-// server is marked away and no transaction is open on it. `explicita`: an
+// server is marked away and no transaction is open on it; a connection under
+// an open transaction is never reopened. `explicita`: an
 // explicit connect, made with its own time-out whatever the mark. A server
 // out of reach marks it, an open that works lifts the mark. SQLite
 // connections are only opened (again when enlacePerdido).

@@ -179,6 +179,7 @@ private Q_SLOTS:
     void unaEsperaPorAccion();
     void sentenciaEsperaUnPlazo_data();
     void sentenciaEsperaUnPlazo();
+    void transaccionPerdidaNoSeReabre();
 };
 
 void TstTiempoConsulta::ajusteDelFicheroDeConexion_data()
@@ -627,6 +628,35 @@ void TstTiempoConsulta::sentenciaEsperaUnPlazo()
     QVERIFY2(ms >= kSegundos * 1000 - 100 && ms <= kSegundos * 1000 + 1000, qPrintable(QString::number(ms)));
     relevo.descongelar();
     QCOMPARE(datatest::primerValor(t->database(), QStringLiteral("SELECT n FROM filas")).toInt(), 1);
+}
+
+// A link lost under an open transaction: the shared connection is not
+// reopened under it (a write made through a new link would be committed
+// alone), the commit fails and no row of the transaction is kept; once the
+// transaction is gone the shared connection works again.
+void TstTiempoConsulta::transaccionPerdidaNoSeReabre()
+{
+    ABRIR_POR_RELEVO(t, relevo, e);
+    OConexionBasedatos &o = e.conexion();
+    QVERIFY(crearFilas(*t));
+    const QString insertar = QStringLiteral("INSERT INTO filas (id, n) VALUES (?, 1)");
+    {
+        QSqlDatabase db = o.ConexionPersistente();
+        data::TransactionGuard transaccion(db);
+        QVERIFY(transaccion.isActive());
+        QVERIFY(datatest::ejecutar(db, insertar, { qint64(1) }));
+        relevo.parar();
+        QString fallo;
+        QVERIFY(!datatest::ejecutar(db, insertar, { qint64(2) }, &fallo));
+        QVERIFY(relevo.aceptar());
+        QSqlDatabase otra = o.ConexionPersistente();
+        QVERIFY(!otra.isOpen() || !datatest::ejecutar(otra, insertar, { qint64(3) }, &fallo));
+        QVERIFY(o.error);
+        QVERIFY(!transaccion.commit());
+    }
+    QCOMPARE(datatest::primerValor(t->database(), QStringLiteral("SELECT COUNT(*) FROM filas")).toLongLong(),
+             qint64(0));
+    QVERIFY(respondeOtraVez(o));
 }
 
 VENNICK_TEST_MAIN(TstTiempoConsulta)
