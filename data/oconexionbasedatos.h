@@ -90,9 +90,10 @@ public:
     // Connection time-out of the reads of ConexionPersistente, in seconds.
     static constexpr int TiempoEsperaPorDefecto = 15;
     // A server that did not answer is marked away: until it answers again
-    // (a thread of the process tries it every second), the opens of its
-    // connections fail at once as a lost connection. This connect time-out,
-    // in seconds, bounds those tries and the reopen of a dropped link.
+    // (a thread of the process keeps trying it), the opens of its
+    // connections fail within 50 ms as a lost connection. This connect
+    // time-out, in seconds, bounds those tries and the reopen of a dropped
+    // link.
     static constexpr int TiempoEsperaReintento = 3;
     // Statement time-out of every connection, in seconds, unless the
     // connection file's key "tiempoconsulta" gives another.

@@ -2,12 +2,14 @@
 // A server that stopped answering costs its full wait once: the connect
 // time-out of an open, or the statement time-out of a query. That first
 // failure marks the server away; from then on every open of a connection to
-// it fails at once as a lost connection, so that a user action made of many
-// calls waits once, while a thread of the process tries the server again
-// every second on a connection of its own (with a short connect time-out)
-// and lifts the mark as soon as it answers. A server that refuses at once
-// (stopped) is also tried by the calls themselves: that costs nothing. An
-// explicit connect always tries, with its own time-out.
+// it fails as a lost connection within 50 ms, so that a user action made of
+// many calls waits once, while a thread of the process keeps one try of the
+// server under way on a connection of its own (with a short connect
+// time-out) and lifts the mark as soon as it answers: a call made right
+// after the server came back finds it back. A server that refuses at once
+// (stopped) is tried every second by the thread and by the calls
+// themselves: that costs nothing. An explicit connect always tries, with
+// its own time-out.
 
 #include "data/oconexionbasedatos.h"
 
@@ -39,8 +41,13 @@ using std::chrono::milliseconds;
 // An attempt that took this long waited for the server: the calls do not
 // wait again; a quicker failure (a refusal) may be repeated by them.
 constexpr qint64 kEsperaCostosaMs = 500;
-// How often the thread tries a server away.
+// How often the thread tries a server that refuses; one that does not
+// answer is tried again as soon as a try has waited its time, so that one
+// try is always under way and sees the server at once when it answers.
 constexpr milliseconds kPeriodoSondeo { 1000 };
+// How long a call waits for that try before it answers that the server is
+// away: a server that has just come back answers within it.
+constexpr milliseconds kEsperaVuelta { 50 };
 
 // What the thread needs to reach the server.
 struct Sonda
@@ -138,6 +145,7 @@ public:
             m_fin = true;
         }
         m_cambio.notify_all();
+        m_vuelta.notify_all();
         if (m_hilo.joinable())
             m_hilo.join();
     }
@@ -184,6 +192,15 @@ public:
         m_ausentes.erase(m);
         m_cuantos.store(int(m_ausentes.size()));
         qCInfo(lcEnlace).noquote() << "database server back:" << clave;
+        m_vuelta.notify_all();
+    }
+
+    // Waits up to `plazo` for the mark of the server to go; true when it has.
+    bool esperarVuelta(const QString &clave, milliseconds plazo)
+    {
+        std::unique_lock<std::mutex> cerrojo(m_mutex);
+        return m_vuelta.wait_for(cerrojo, plazo, [&] { return !m_ausentes.contains(clave) || m_fin; })
+            && !m_ausentes.contains(clave);
     }
 
     OConexionBasedatos::AvisoEspera aviso()
@@ -213,21 +230,30 @@ private:
             for (auto m = m_ausentes.cbegin(); m != m_ausentes.cend(); ++m)
                 pendientes.append({ m.key(), m->generacion, m->sonda });
             cerrojo.unlock();
-            QList<std::pair<QString, quint64>> vueltos;
+            bool rechazado = false;
             for (const auto &[clave, generacion, sonda] : pendientes) {
-                if (responde(sonda, nombre))
-                    vueltos.append({ clave, generacion });
+                QElapsedTimer reloj;
+                reloj.start();
+                if (responde(sonda, nombre)) {
+                    desmarcar(clave, generacion);
+                } else if (reloj.elapsed() < kEsperaCostosaMs) {
+                    // Refused at once: the calls may try it themselves.
+                    rechazado = true;
+                    std::lock_guard<std::mutex> bloqueo(m_mutex);
+                    const auto m = m_ausentes.find(clave);
+                    if (m != m_ausentes.end() && m->generacion == generacion)
+                        m->costosa = false;
+                }
             }
-            for (const auto &[clave, generacion] : vueltos)
-                desmarcar(clave, generacion);
             cerrojo.lock();
-            if (!m_fin)
+            if (!m_fin && rechazado)
                 m_cambio.wait_for(cerrojo, kPeriodoSondeo);
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_cambio;
+    std::condition_variable m_vuelta;
     std::thread m_hilo;
     QHash<QString, Marca> m_ausentes;
     quint64 m_generacion = 0;
@@ -333,10 +359,13 @@ bool abrirConEnlace(QSqlDatabase &db, QSqlError *fallo, bool explicita)
         return false;
     }
 
-    const std::optional<Marca> m = registro.marca(clave);
+    std::optional<Marca> m = registro.marca(clave);
     if (m && m->costosa && !explicita) {
-        *fallo = errorServidorAusente(db);
-        return false;
+        if (!registro.esperarVuelta(clave, kEsperaVuelta)) {
+            *fallo = errorServidorAusente(db);
+            return false;
+        }
+        m.reset();
     }
     // After a loss, a short attempt; an explicit connect keeps its own
     // time-out. The wait is shown when it may last: not when the server

@@ -38,9 +38,6 @@ Q_DECLARE_METATYPE(FalloSql)
 namespace {
 
 constexpr int kSegundos = 2;
-// A server that answers again is seen back within this time (the process
-// tries it every second).
-constexpr int kVueltaMs = 5000;
 
 // A program context on scratch folders and a database object on the test
 // database.
@@ -286,7 +283,7 @@ void TstTiempoConsulta::servidorQueNoRespondeSeCorta()
              qPrintable(texto));
 
     relevo.descongelar();
-    QTRY_VERIFY_WITH_TIMEOUT(respondeOtraVez(o), kVueltaMs);
+    QVERIFY(respondeOtraVez(o));
     QVERIFY(o.DameKey() > 0);
     QCOMPARE(e.mensajes().count(), 1);
 }
@@ -334,7 +331,6 @@ void TstTiempoConsulta::transaccionCortadaNoDejaNada()
 
     relevo.descongelar();
     QCOMPARE(filas(), qint64(0));
-    QTRY_VERIFY_WITH_TIMEOUT(respondeOtraVez(o), kVueltaMs);
     // The same keys again: the cut transaction holds none of them any more.
     QVERIFY2(escribir(1, false, &fallo), qPrintable(fallo));
     QCOMPARE(filas(), qint64(data::BulkWriter::batchRows(2) + 10));
@@ -388,7 +384,6 @@ void TstTiempoConsulta::recordsetAcotado()
 
     relevo.descongelar();
     QCOMPARE(datatest::primerValor(t->database(), QStringLiteral("SELECT n FROM filas")).toInt(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(respondeOtraVez(o), kVueltaMs);
     QVERIFY2(trabajar(false, &fallo), qPrintable(fallo));
     QCOMPARE(datatest::primerValor(t->database(), QStringLiteral("SELECT n FROM filas")).toInt(),
              escribe ? 2 : 1);
@@ -529,9 +524,9 @@ void TstTiempoConsulta::ficheroSinEscrituraDiceElMotivo()
 // A server that freezes or stops under a user action made of many calls:
 // the first action waits once, within the statement time-out plus a short
 // connect attempt; while the server stays away the next actions fail at
-// once, errorConexion tells of it once and the please-wait hook is called
-// for no more than that one attempt; once the relay runs again the next
-// action works.
+// within a second, errorConexion tells of it once and the please-wait hook
+// is called for no more than that one attempt; once the relay runs again the
+// next action works.
 void TstTiempoConsulta::unaEsperaPorAccion_data()
 {
     QTest::addColumn<bool>("congelado");
@@ -588,7 +583,7 @@ void TstTiempoConsulta::unaEsperaPorAccion()
         relevo.descongelar();
     else
         QVERIFY(relevo.aceptar());
-    QTRY_COMPARE_WITH_TIMEOUT(accion(o), 0, kVueltaMs);
+    QCOMPARE(accion(o), 0);
     QVERIFY(!o.error);
     QCOMPARE(accion(o), 0);
 }
