@@ -89,6 +89,12 @@ public:
     static constexpr int PausaReintentoMs = 2500;
     // Connection time-out of the reads of ConexionPersistente, in seconds.
     static constexpr int TiempoEsperaPorDefecto = 15;
+    // A server that did not answer is marked away: until it answers again
+    // (a thread of the process keeps trying it), the opens of its
+    // connections fail within 50 ms as a lost connection. This connect
+    // time-out, in seconds, bounds those tries and the reopen of a dropped
+    // link.
+    static constexpr int TiempoEsperaReintento = 3;
     // Statement time-out of every connection, in seconds, unless the
     // connection file's key "tiempoconsulta" gives another.
     static constexpr int TiempoConsultaPorDefecto = 30;
@@ -301,6 +307,11 @@ public:
     // start-up sets it. Returns the one set before.
     using CierreSplash = std::function<void()>;
     static CierreSplash setCierreSplash(CierreSplash cierre);
+    // Called with true before an attempt to reach a server that was away
+    // and with false after it, so the program shows its please-wait window
+    // meanwhile; the program sets it. Returns the one set before.
+    using AvisoEspera = std::function<void(bool esperando)>;
+    static AvisoEspera setAvisoEspera(AvisoEspera aviso);
 
     // --- Record keys, recordsets, files ------------------------------------
 
@@ -383,7 +394,8 @@ private:
     Ajustes ajustesPara(QString &BaseDatos, QString &fichero, int tiempoEspera) const;
     QString prepararConexion(const QString &nombre, const Ajustes &ajustes) const;
     QString nombreConexion(const QString &papel) const;
-    bool abrirConexion(const QString &nombre, const Ajustes &ajustes, QSqlError *fallo) const;
+    bool abrirConexion(const QString &nombre, const Ajustes &ajustes, QSqlError *fallo,
+                       bool explicita = false) const;
     bool confirmarBaseDatosInexistente(const QString &baseDatos) const;
     void informarFallo(const QSqlError &fallo);
     QString rutaFicheroSQLite(const QString &BaseDatos) const;
@@ -399,6 +411,8 @@ private:
     quint64 m_id = 0;
     int m_tiempoEspera = TiempoEsperaPorDefecto;
     bool m_hayLectura = false;
+    // errorConexion has told of the server away; again only after it was back.
+    bool m_ausenciaAvisada = false;
     qint64 m_ultimaLecturaMs = 0;
     common::OMiPrograma *m_programa = nullptr;
     ServidorLocal *m_servidor = nullptr;

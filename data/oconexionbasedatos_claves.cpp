@@ -153,14 +153,13 @@ qint64 OConexionBasedatos::reservarClaves(qint64 n)
                 || (!m_access && clasificarFalloConexion(motor(), fallo) == FalloConexion::Inaccesible)) {
                 // A server that dropped the connection (a restart) gets one
                 // new connection; a wait that ran out is not repeated.
-                if (m_access || cortada || reabierta)
-                    break;
-                reabierta = true;
-                db.close();
-                if (!db.open()) {
-                    fallo = db.lastError();
+                if (m_access || cortada || reabierta) {
+                    notarEnlacePerdido(db);
                     break;
                 }
+                reabierta = true;
+                if (!abrirConEnlace(db, &fallo))
+                    break;
                 vigilarConexion(db, TiempoEsperaConsulta);
                 continue;
             }

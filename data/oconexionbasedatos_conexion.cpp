@@ -13,6 +13,7 @@
 #include "common/vbformat.h"
 #include "data/oconexionbasedatos_p.h"
 #include "data/sqldialect.h"
+#include "data/transactionguard.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -80,7 +81,8 @@ SqlDialect::Engine motorDialecto(MotorConexion motor)
 
 // The connection options of the servers: the connection time-out, and the
 // statement time-out as the server's statement_timeout (PostgreSQL) or as the
-// client's read and write time-outs (MariaDB).
+// client's read and write time-outs (MariaDB: one wait of that length, its
+// client does not repeat it).
 QString opcionesServidor(const QString &driver, int espera, int consulta)
 {
     const QString e = QString::number(espera);
@@ -326,7 +328,8 @@ QString OConexionBasedatos::prepararConexion(const QString &nombre, const Ajuste
     return nombre;
 }
 
-bool OConexionBasedatos::abrirConexion(const QString &nombre, const Ajustes &ajustes, QSqlError *fallo) const
+bool OConexionBasedatos::abrirConexion(const QString &nombre, const Ajustes &ajustes, QSqlError *fallo,
+                                       bool explicita) const
 {
     if (ajustes.driver == QLatin1String("QSQLITE") && !QFileInfo(ajustes.fichero).isFile()) {
         *fallo = QSqlError(QStringLiteral("No se puede abrir la base de datos"),
@@ -335,16 +338,8 @@ bool OConexionBasedatos::abrirConexion(const QString &nombre, const Ajustes &aju
         return false;
     }
     QSqlDatabase db = QSqlDatabase::database(nombre, false);
-    if (db.isOpen() && enlacePerdido(db))
-        db.close();
-    if (!db.isOpen()) {
-        // A link that went away is released before the new one is made.
-        db.close();
-        if (!db.open()) {
-            *fallo = db.lastError();
-            return false;
-        }
-    }
+    if (!abrirConEnlace(db, fallo, explicita))
+        return false;
     vigilarConexion(db, TiempoEsperaConsulta);
     return true;
 }
@@ -429,8 +424,10 @@ bool OConexionBasedatos::ExisteBaseDatos(QString &BaseDatos)
         return false;
     if (a.driver == QLatin1String("QSQLITE") && !QFileInfo(a.fichero).isFile())
         return false;
-    return conConexionTemporal(nombreConexion(QStringLiteral("existe")), a,
-                               [](QSqlDatabase &db) { return db.open(); });
+    return conConexionTemporal(nombreConexion(QStringLiteral("existe")), a, [](QSqlDatabase &db) {
+        QSqlError fallo;
+        return abrirConEnlace(db, &fallo);
+    });
 }
 
 bool OConexionBasedatos::ExisteBaseDatos(QString &&BaseDatos)
@@ -454,7 +451,8 @@ bool OConexionBasedatos::confirmarBaseDatosInexistente(const QString &baseDatos)
     const Ajustes a = ajustesPara(servidor, fichero, m_tiempoEspera);
     return conConexionTemporal(
         nombreConexion(QStringLiteral("comprobacion")), a, [this, &baseDatos](QSqlDatabase &db) {
-            if (!db.open())
+            QSqlError fallo;
+            if (!abrirConEnlace(db, &fallo))
                 return false;
             vigilarConexion(db, TiempoEsperaConsulta);
             const std::optional<QString> consulta = SqlDialect::forDatabase(db).databaseExistsQuery();
@@ -528,11 +526,11 @@ QSqlDatabase OConexionBasedatos::ConexionPersistente()
         QSqlDatabase db = QSqlDatabase::database(nombre, false);
         const QSqlError pendiente = db.lastError();
         // Notices of the PostgreSQL server are no errors. A link lost under
-        // a statement (killed, timed out) is reopened too.
-        if (db.isOpen()
-            && ((pendiente.type() != QSqlError::NoError
-                 && !pendiente.text().contains(QLatin1String("NOTICE:")))
-                || enlacePerdido(db)))
+        // a statement (killed, timed out) is left to the open, which reads
+        // from it whether the server is away; nothing is closed under an
+        // open transaction, whose writes must not be committed in part.
+        if (db.isOpen() && !enlacePerdido(db) && !TransactionGuard::openOn(db)
+            && pendiente.type() != QSqlError::NoError && !pendiente.text().contains(QLatin1String("NOTICE:")))
             db.close();
     }
     QSqlError fallo;
@@ -542,6 +540,7 @@ QSqlDatabase OConexionBasedatos::ConexionPersistente()
             error = false;
             ErrorString.clear();
             FireWallActivo = false;
+            m_ausenciaAvisada = false;
             if (Eventos)
                 Q_EMIT ConexionOK();
             return QSqlDatabase::database(nombre, false);
@@ -568,7 +567,10 @@ QSqlDatabase OConexionBasedatos::ConexionPersistente()
     }
     QString texto = textoFalloConexion(motor(), fallo);
     ErrorString = texto;
-    if (Eventos)
+    // A server away is told once, not by every call until it is back.
+    const bool avisar = tipo != FalloConexion::Inaccesible || !m_ausenciaAvisada;
+    m_ausenciaAvisada = tipo == FalloConexion::Inaccesible;
+    if (Eventos && avisar)
         Q_EMIT errorConexion(texto);
     error = true;
     return QSqlDatabase();
@@ -595,7 +597,8 @@ void OConexionBasedatos::ConexionPersistenteCrear(int TimeOut)
             QSqlDatabase db = QSqlDatabase::database(nombre, false);
             db.close();
         }
-        if (abrirConexion(nombre, a, &fallo)) {
+        if (abrirConexion(nombre, a, &fallo, true)) {
+            m_ausenciaAvisada = false;
             if (Eventos)
                 Q_EMIT ConexionOK();
             setEstadoServidor(qint32(EstadoConectado));
@@ -604,6 +607,7 @@ void OConexionBasedatos::ConexionPersistenteCrear(int TimeOut)
             return;
         }
         tipo = clasificarFalloConexion(motor(), fallo);
+        m_ausenciaAvisada = Eventos && tipo == FalloConexion::Inaccesible;
         if (tipo != FalloConexion::ServidorArrancando || intento >= ReintentosArranque)
             break;
         QThread::msleep(PausaReintentoMs);

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace data {
 
 // Everything a connection of the database object is set up with, given to
@@ -40,5 +42,26 @@ bool enlacePerdido(const QSqlDatabase &db);
 void vigilarConexion(const QSqlDatabase &db, int segundos);
 // The bounded wait has cut db.
 bool conexionCortada(const QSqlDatabase &db);
+
+// Opens db, a connection found closed or with its link lost, unless its
+// server is marked away (see oconexionbasedatos_enlace.cpp): then it fails
+// at once with errorServidorAusente. An open connection is kept, unless its
+// server is marked away and no transaction is open on it; a connection under
+// an open transaction is never reopened. `explicita`: an
+// explicit connect, made with its own time-out whatever the mark. A server
+// out of reach marks it, an open that works lifts the mark. SQLite
+// connections are only opened (again when enlacePerdido).
+bool abrirConEnlace(QSqlDatabase &db, QSqlError *fallo, bool explicita = false);
+// db has lost its link because a wait ran out on it: its server is marked
+// away.
+void notarEnlacePerdido(const QSqlDatabase &db);
+// What marks the server of db away when the bounded wait cuts it (run on
+// the watchdog's thread).
+std::function<void()> marcaAlCortar(const QSqlDatabase &db);
+// The server of db is marked away.
+bool servidorAusente(const QSqlDatabase &db);
+// The failure of a call answered at once because the server is away: a lost
+// connection, with the Spanish reason.
+QSqlError errorServidorAusente(const QSqlDatabase &db);
 
 } // namespace data

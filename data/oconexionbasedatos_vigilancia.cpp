@@ -13,8 +13,9 @@
 // sent more since, with no traffic either way for the time-out plus half a
 // second, waits for a server that is gone: the watchdog shuts its socket,
 // libpq reports the connection as lost, the server rolls back the open
-// transaction when it reads the end of the stream, and the next read of the
-// shared connection opens a new one. Nothing is done per statement but the
+// transaction when it reads the end of the stream, and the server is marked
+// away (oconexionbasedatos_enlace.cpp): the next reads of the shared
+// connection answer at once until it answers again. Nothing is done per statement but the
 // record of the answer.
 
 #include "data/oconexionbasedatos.h"
@@ -36,11 +37,13 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace data {
 
@@ -89,6 +92,8 @@ public:
         // The peer's acknowledged bytes when the last answer came.
         quint64 respondido = 0;
         bool cortada = false;
+        // Marks the server away.
+        std::function<void()> alCortar;
     };
 
     static Vigilante &instancia()
@@ -108,7 +113,7 @@ public:
             m_hilo.join();
     }
 
-    void vigilar(PGconn *pg, milliseconds limite)
+    void vigilar(PGconn *pg, milliseconds limite, std::function<void()> alCortar)
     {
         const int socket = PQsocket(pg);
         tcp_info info {};
@@ -119,9 +124,11 @@ public:
         auto v = m_vigiladas.find(pg);
         if (v != m_vigiladas.end()) {
             v->second->limite = limite;
+            v->second->alCortar = std::move(alCortar);
             return;
         }
         auto nueva = std::make_unique<Vigilada>();
+        nueva->alCortar = std::move(alCortar);
         nueva->socket = socket;
         nueva->inodo = inodo(socket);
         nueva->limite = limite;
@@ -132,6 +139,17 @@ public:
         if (!m_hilo.joinable())
             m_hilo = std::thread([this] { correr(); });
         m_cambio.notify_all();
+    }
+
+    // The connection is watched already: its bound is brought up to date.
+    bool actualizar(PGconn *pg, milliseconds limite)
+    {
+        std::lock_guard<std::mutex> cerrojo(m_mutex);
+        const auto v = m_vigiladas.find(pg);
+        if (v == m_vigiladas.end())
+            return false;
+        v->second->limite = limite;
+        return true;
     }
 
     void respuesta(Vigilada &v)
@@ -174,6 +192,7 @@ private:
         std::unique_lock<std::mutex> cerrojo(m_mutex);
         while (!m_fin) {
             milliseconds pausa = kRevision;
+            std::vector<std::function<void()>> avisos;
             for (auto &[pg, v] : m_vigiladas) {
                 // The socket is checked to be the connection's own: libpq
                 // closes it before it tells that the connection is gone.
@@ -185,11 +204,21 @@ private:
                 if (*espera >= v->limite) {
                     ::shutdown(v->socket, SHUT_RDWR);
                     v->cortada = true;
+                    if (v->alCortar)
+                        avisos.push_back(v->alCortar);
                     qCWarning(lcEspera) << "no answer from the database server in" << v->limite.count()
                                         << "ms: connection cut";
                 } else {
                     pausa = qMin(pausa, v->limite - *espera);
                 }
+            }
+            if (!avisos.empty()) {
+                // Outside the lock: the marks have their own.
+                cerrojo.unlock();
+                for (const auto &aviso : avisos)
+                    aviso();
+                cerrojo.lock();
+                continue;
             }
             if (m_vigiladas.empty())
                 m_cambio.wait(cerrojo);
@@ -260,7 +289,10 @@ void vigilarConexion(const QSqlDatabase &db, int segundos)
     PGconn *pg = conexionPostgres(db);
     if (!pg || PQstatus(pg) != CONNECTION_OK)
         return;
-    Vigilante::instancia().vigilar(pg, std::chrono::seconds(segundos) + kMargen);
+    const milliseconds limite = std::chrono::seconds(segundos) + kMargen;
+    Vigilante &vigilante = Vigilante::instancia();
+    if (!vigilante.actualizar(pg, limite))
+        vigilante.vigilar(pg, limite, marcaAlCortar(db));
 }
 
 bool conexionCortada(const QSqlDatabase &db)

@@ -37,20 +37,21 @@ namespace {
 
 // A connection found closed, or whose link an earlier statement lost, is
 // opened again with the settings it was made with (their connect time-out
-// bounds the wait), as the database object's shared connection is; not
-// while a transaction is open on it, whose earlier writes went with the
-// link: this one must not be committed alone.
+// bounds the wait; a server found away is not waited for again), as the
+// database object's shared connection is; not while a transaction is open
+// on it, whose earlier writes went with the link: this one must not be
+// committed alone.
 bool abiertaOReabierta(QSqlDatabase db)
 {
     if (!db.isValid())
         return false;
-    const bool perdida = !db.isOpen() || enlacePerdido(db);
-    if (!perdida)
-        return true;
-    if (TransactionGuard::openOn(db))
+    if (TransactionGuard::openOn(db)) {
+        notarEnlacePerdido(db);
         return db.isOpen();
-    db.close();
-    return db.open();
+    }
+    // A server away is not waited for again (abrirConEnlace).
+    QSqlError fallo;
+    return abrirConEnlace(db, &fallo);
 }
 
 // Why a connection could not serve: the failed reopen's error, or the link

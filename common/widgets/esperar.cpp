@@ -6,6 +6,7 @@
 #include "common/widgets/ventanas.h"
 #include "common/xel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
@@ -13,7 +14,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace common {
 
@@ -204,6 +207,25 @@ void PleaseWaitScope::release()
 {
     delete m_window.data();
     m_window.clear();
+}
+
+void avisoEspera(bool esperando)
+{
+    static int anidadas = 0;
+    static std::unique_ptr<PleaseWaitScope> ventana;
+    if (!esperando) {
+        if (anidadas > 0 && --anidadas == 0)
+            ventana.reset();
+        return;
+    }
+    if (++anidadas > 1)
+        return;
+    const QWidgetList ventanas = QApplication::topLevelWidgets();
+    const bool yaMostrada = std::any_of(ventanas.cbegin(), ventanas.cend(), [](QWidget *w) {
+        return qobject_cast<Esperar *>(w) && w->isVisible();
+    });
+    if (!yaMostrada)
+        ventana = std::make_unique<PleaseWaitScope>(QApplication::activeWindow());
 }
 
 } // namespace common

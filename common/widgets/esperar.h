@@ -73,4 +73,11 @@ private:
     QPointer<Esperar> m_window;
 };
 
+// The please-wait window for a wait that the program does not begin itself
+// (the database object's attempt to reach a server that was away): true
+// shows it over the active window, false unloads it. Calls nest; while a
+// please-wait window is shown already, none is added. The programs set it as
+// the database object's wait notice (OConexionBasedatos::setAvisoEspera).
+void avisoEspera(bool esperando);
+
 } // namespace common

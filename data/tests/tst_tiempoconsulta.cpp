@@ -121,6 +121,26 @@ bool respondeOtraVez(OConexionBasedatos &o)
     return db.isOpen() && q.exec(QStringLiteral("SELECT 1")) && q.next() && q.value(0).toInt() == 1;
 }
 
+// A user action as a load or a save makes it: reads of the shared
+// connection, each followed by its query and going on after a failure, a
+// recordset and a record key. How many of its seven calls failed.
+int accion(OConexionBasedatos &o)
+{
+    int fallos = 0;
+    for (int i = 0; i < 5; ++i) {
+        QSqlDatabase db = o.ConexionPersistente();
+        QSqlQuery q(db);
+        if (!db.isOpen() || !q.exec(QStringLiteral("SELECT n FROM filas")))
+            ++fallos;
+    }
+    data::Recordset rs;
+    if (!rs.open(o.ConexionPersistente(), QStringLiteral("SELECT * FROM filas WHERE id = ?"), { qint64(1) }))
+        ++fallos;
+    if (o.DameKey() == 0)
+        ++fallos;
+    return fallos;
+}
+
 } // namespace
 
 // The test database behind a relay, and the object on it through the relay;
@@ -152,6 +172,11 @@ private Q_SLOTS:
     void recordsetVuelveConElServidor();
     void ficheroSinEscrituraDiceElMotivo_data();
     void ficheroSinEscrituraDiceElMotivo();
+    void unaEsperaPorAccion_data();
+    void unaEsperaPorAccion();
+    void sentenciaEsperaUnPlazo_data();
+    void sentenciaEsperaUnPlazo();
+    void transaccionPerdidaNoSeReabre();
 };
 
 void TstTiempoConsulta::ajusteDelFicheroDeConexion_data()
@@ -494,6 +519,139 @@ void TstTiempoConsulta::ficheroSinEscrituraDiceElMotivo()
              "the object writes again once the cause is gone");
     QCOMPARE(datatest::primerValor(o.ConexionPersistente(), QStringLiteral("SELECT n FROM filas WHERE id = 1")).toInt(),
              6);
+}
+
+// A server that freezes or stops under a user action made of many calls:
+// the first action waits once, within the statement time-out plus a short
+// connect attempt; while the server stays away the next actions fail at
+// within a second, errorConexion tells of it once and the please-wait hook
+// is called for no more than that one attempt; once the relay runs again the
+// next action works.
+void TstTiempoConsulta::unaEsperaPorAccion_data()
+{
+    QTest::addColumn<bool>("congelado");
+    QTest::newRow("frozen") << true;
+    QTest::newRow("stopped") << false;
+}
+
+void TstTiempoConsulta::unaEsperaPorAccion()
+{
+    QFETCH(bool, congelado);
+    ABRIR_POR_RELEVO(t, relevo, e);
+    OConexionBasedatos &o = e.conexion();
+    QVERIFY(crearFilas(*t));
+    QVERIFY(datatest::ejecutar(t->database(), QStringLiteral("INSERT INTO filas (id, n) VALUES (1, 1)")));
+    int errores = 0;
+    connect(&o, &OConexionBasedatos::errorConexion, this, [&errores](QString &) { ++errores; });
+    int esperas = 0;
+    bool esperando = false;
+    const OConexionBasedatos::AvisoEspera previo = OConexionBasedatos::setAvisoEspera([&](bool si) {
+        esperas += si ? 1 : 0;
+        esperando = si;
+    });
+    const auto alSalir = qScopeGuard([&] { OConexionBasedatos::setAvisoEspera(previo); });
+    QCOMPARE(accion(o), 0);
+
+    if (congelado)
+        relevo.congelar();
+    else
+        relevo.parar();
+    QElapsedTimer reloj;
+    reloj.start();
+    QCOMPARE(accion(o), 7);
+    const qint64 primera = reloj.elapsed();
+    const qint64 limite = kSegundos * 1000 + OConexionBasedatos::TiempoEsperaReintento * 1000 + 1500;
+    QVERIFY2(primera <= limite, qPrintable(QString::number(primera)));
+    for (int i = 0; i < 3; ++i) {
+        reloj.restart();
+        QCOMPARE(accion(o), 7);
+        QVERIFY2(reloj.elapsed() < 1000, qPrintable(QStringLiteral("action %1: %2 ms").arg(i).arg(reloj.elapsed())));
+    }
+    QCOMPARE(errores, 1);
+    QVERIFY2(esperas <= 1, qPrintable(QString::number(esperas)));
+    QVERIFY(!esperando);
+    QVERIFY(o.error);
+    QVERIFY(!o.ErrorString.isEmpty());
+    // Each failed key said why, in Spanish.
+    QCOMPARE(e.mensajes().count(), 4);
+    for (const QString &texto : e.mensajes().texts())
+        QVERIFY2(texto.startsWith(data::textoFalloSql(FalloSql::ConexionPerdida))
+                     || texto.startsWith(data::textoFalloSql(FalloSql::ConexionFallida)),
+                 qPrintable(texto));
+
+    if (congelado)
+        relevo.descongelar();
+    else
+        QVERIFY(relevo.aceptar());
+    QCOMPARE(accion(o), 0);
+    QVERIFY(!o.error);
+    QCOMPARE(accion(o), 0);
+}
+
+// One statement on a frozen server waits one statement time-out, not one
+// per read of its client: a plain and a bound read and a bound write.
+void TstTiempoConsulta::sentenciaEsperaUnPlazo_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("conValor");
+    QTest::newRow("plain read") << QStringLiteral("SELECT n FROM filas") << false;
+    QTest::newRow("bound read") << QStringLiteral("SELECT n FROM filas WHERE id = ?") << true;
+    QTest::newRow("bound write") << QStringLiteral("UPDATE filas SET n = 2 WHERE id = ?") << true;
+}
+
+void TstTiempoConsulta::sentenciaEsperaUnPlazo()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, conValor);
+    ABRIR_POR_RELEVO(t, relevo, e);
+    OConexionBasedatos &o = e.conexion();
+    QVERIFY(crearFilas(*t));
+    QVERIFY(datatest::ejecutar(t->database(), QStringLiteral("INSERT INTO filas (id, n) VALUES (1, 1)")));
+    QSqlDatabase db = o.ConexionPersistente();
+    QVERIFY(db.isOpen());
+    relevo.congelar();
+    QElapsedTimer reloj;
+    reloj.start();
+    QSqlQuery q(db);
+    bool ok = conValor ? q.prepare(sql) : true;
+    if (ok && conValor)
+        q.addBindValue(qint64(1));
+    ok = ok && (conValor ? q.exec() : q.exec(sql));
+    const qint64 ms = reloj.elapsed();
+    QVERIFY(!ok);
+    QCOMPARE(data::clasificarFalloSql(db, q.lastError()), FalloSql::ConexionPerdida);
+    QVERIFY2(ms >= kSegundos * 1000 - 100 && ms <= kSegundos * 1000 + 1000, qPrintable(QString::number(ms)));
+    relevo.descongelar();
+    QCOMPARE(datatest::primerValor(t->database(), QStringLiteral("SELECT n FROM filas")).toInt(), 1);
+}
+
+// A link lost under an open transaction: the shared connection is not
+// reopened under it (a write made through a new link would be committed
+// alone), the commit fails and no row of the transaction is kept; once the
+// transaction is gone the shared connection works again.
+void TstTiempoConsulta::transaccionPerdidaNoSeReabre()
+{
+    ABRIR_POR_RELEVO(t, relevo, e);
+    OConexionBasedatos &o = e.conexion();
+    QVERIFY(crearFilas(*t));
+    const QString insertar = QStringLiteral("INSERT INTO filas (id, n) VALUES (?, 1)");
+    {
+        QSqlDatabase db = o.ConexionPersistente();
+        data::TransactionGuard transaccion(db);
+        QVERIFY(transaccion.isActive());
+        QVERIFY(datatest::ejecutar(db, insertar, { qint64(1) }));
+        relevo.parar();
+        QString fallo;
+        QVERIFY(!datatest::ejecutar(db, insertar, { qint64(2) }, &fallo));
+        QVERIFY(relevo.aceptar());
+        QSqlDatabase otra = o.ConexionPersistente();
+        QVERIFY(!otra.isOpen() || !datatest::ejecutar(otra, insertar, { qint64(3) }, &fallo));
+        QVERIFY(o.error);
+        QVERIFY(!transaccion.commit());
+    }
+    QCOMPARE(datatest::primerValor(t->database(), QStringLiteral("SELECT COUNT(*) FROM filas")).toLongLong(),
+             qint64(0));
+    QVERIFY(respondeOtraVez(o));
 }
 
 VENNICK_TEST_MAIN(TstTiempoConsulta)

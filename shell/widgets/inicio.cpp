@@ -4,6 +4,7 @@
 #include "common/installationsettings.h"
 #include "common/messageservice.h"
 #include "common/singleinstance.h"
+#include "common/widgets/esperar.h"
 #include "common/widgets/widgetmessageservice.h"
 #include "controls/imagebutton/hostservices.h"
 #include "data/connectionfile.h"
@@ -276,6 +277,8 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
         testigo.reset();
     }
     data::OConexionBasedatos::setCierreSplash(cierreAnterior);
+    // An attempt to reach a server that was away shows the please-wait window.
+    const auto avisoAnterior = data::OConexionBasedatos::setAvisoEspera(common::avisoEspera);
     ventana.setWindowTitle(valores.tituloPrincipal);
     ventana.mostrarSesion();
     if (lcTiempos().isDebugEnabled())
@@ -297,6 +300,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
     ventana.AutoejecutarVorentaReport(resto.join(u' '));
 
     const int resultado = QApplication::exec();
+    data::OConexionBasedatos::setAvisoEspera(avisoAnterior);
     data::OConexionBasedatos::setBusquedaGateway(busquedaAnterior);
     common::setFindings(nullptr);
     common::ProgramContext::setCurrent(nullptr);

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void animationPerProgram_data();
     void animationPerProgram();
     void scopeUnloadsOnEveryWayOut();
+    void waitNoticeShowsOneWindow();
 
 private:
     QList<int> m_exitCodes;
@@ -274,6 +275,44 @@ void TestProgresoEsperar::scopeUnloadsOnEveryWayOut()
     scope.release();
     QVERIFY(!seen);
     QVERIFY(!scope.window());
+}
+
+// The wait notice of the database object: one window while the waits last,
+// however they nest, and none over a please-wait window shown already.
+void TestProgresoEsperar::waitNoticeShowsOneWindow()
+{
+    const auto mostradas = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += qobject_cast<Esperar *>(w) && w->isVisible() ? 1 : 0;
+        return n;
+    };
+    QWidget owner;
+    owner.show();
+    QCOMPARE(mostradas(), 0);
+    common::avisoEspera(true);
+    QCOMPARE(mostradas(), 1);
+    common::avisoEspera(true);
+    QCOMPARE(mostradas(), 1);
+    common::avisoEspera(false);
+    QCOMPARE(mostradas(), 1);
+    common::avisoEspera(false);
+    QCOMPARE(mostradas(), 0);
+    common::avisoEspera(false);
+    QCOMPARE(mostradas(), 0);
+
+    {
+        common::PleaseWaitScope propia(&owner);
+        common::avisoEspera(true);
+        QCOMPARE(mostradas(), 1);
+        common::avisoEspera(false);
+        QCOMPARE(mostradas(), 1);
+    }
+    QCOMPARE(mostradas(), 0);
+    common::avisoEspera(true);
+    QCOMPARE(mostradas(), 1);
+    common::avisoEspera(false);
+    QCOMPARE(mostradas(), 0);
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestProgresoEsperar)
