@@ -1,22 +1,15 @@
 #pragma once
 
+#include "common/guardarantesdecerrar.h"
+
 #include <QStringView>
-
-#include <functional>
-
-namespace common {
-class MessageService;
-}
 
 namespace strategic {
 
 // The start of the message of a failed save; the cause follows.
 inline constexpr QStringView TextoNoGuardado = u"No se han podido guardar los datos: ";
 
-// The save before a window closes. `guardar` stores what was typed and, when
-// it cannot, shows why and answers false; then the user chooses: retry, close
-// without saving, or stay (Cancelar, also Escape). True when the window may
-// close: saved, or the user chose to lose what was typed.
-bool guardarAntesDeCerrar(common::MessageService &mensajes, const std::function<bool()> &guardar);
+// The save before a window closes, shared with the other programs.
+using common::guardarAntesDeCerrar;
 
 } // namespace strategic

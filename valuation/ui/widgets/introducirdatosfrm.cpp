@@ -1,5 +1,6 @@
 #include "valuation/ui/widgets/introducirdatosfrm.h"
 
+#include "common/guardarantesdecerrar.h"
 #include "common/messageservice.h"
 #include "common/numberlocale.h"
 #include "common/paths.h"
@@ -619,11 +620,8 @@ IntroducirdatosFRM::IntroducirdatosFRM(data::OConexionBasedatos &empresa, common
             if (i.isValid() && EsFilaEditable(i.row()))
                 d->cursor[0]->move(0, d->grid->visualRect(i).top());
         });
-    connect(d->salir, &QPushButton::clicked, this, [this] {
-        d->confirmarEditor();
-        d->historico->GuardarDatos(false);
-        close();
-    });
+    // The close saves, and asks what to do when the save fails.
+    connect(d->salir, &QPushButton::clicked, this, &QWidget::close);
     connect(d->confirmar, &QPushButton::clicked, this, &IntroducirdatosFRM::Confirmar_Click);
     connect(d->graficos, &QPushButton::clicked, this, &IntroducirdatosFRM::GrficosPM_Click);
 }
@@ -745,7 +743,8 @@ void IntroducirdatosFRM::resizeEvent(QResizeEvent *event)
 }
 
 // Every unload saves every year again and raises Descargado; a close asked
-// for during a commit runs after its save.
+// for during a commit runs after its save. A save that fails is told, then
+// the user retries, closes without saving or stays with what was typed.
 void IntroducirdatosFRM::closeEvent(QCloseEvent *event)
 {
     if (d->confirmando) {
@@ -754,7 +753,10 @@ void IntroducirdatosFRM::closeEvent(QCloseEvent *event)
         return;
     }
     d->confirmarEditor();
-    d->historico->GuardarDatos(false);
+    if (!common::guardarAntesDeCerrar(*d->mensajes, [this] { return d->historico->GuardarDatos(false); })) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
     Q_EMIT Descargado();
 }

@@ -1,9 +1,11 @@
 // The history window offscreen on SQLite: the grid keys and the mouse's
 // refusals, typing and committing through the overlay editor, the period
 // boxes, the help icons and a close asked for during a commit.
+#include "common/messageservice.h"
 #include "common/numberlocale.h"
 #include "common/numberreader.h"
 #include "common/variants.h"
+#include "common/vberror.h"
 #include "common/tests/support/testenvironment.h"
 #include "common/twips.h"
 #include "common/tests/support/widgetsmain.h"
@@ -512,6 +514,59 @@ private Q_SLOTS:
                                        { m_modelo.idano, data::SqlDialect::trueValue() })
                      .toInt(),
                  4);
+    }
+
+    // A close whose save fails says so and asks: Sí tries again (here it
+    // then works), No closes and keeps nothing of what was typed, Cancelar
+    // stays with the typed figure in its cell.
+    void salirTrasUnGuardadoFallido_data()
+    {
+        QTest::addColumn<int>("respuesta");
+        QTest::addColumn<bool>("cierra");
+        QTest::addColumn<double>("guardadoAlFinal");
+        QTest::newRow("Sí") << int(common::MessageAnswer::Yes) << true << -777.0;
+        QTest::newRow("No") << int(common::MessageAnswer::No) << true << 0.0;
+        QTest::newRow("Cancelar") << int(common::MessageAnswer::Cancel) << false << 0.0;
+    }
+    void salirTrasUnGuardadoFallido()
+    {
+        QFETCH(int, respuesta);
+        QFETCH(bool, cierra);
+        QFETCH(double, guardadoAlFinal);
+        const auto respuestaDada = common::MessageAnswer(respuesta);
+        QVERIFY(datatest::ejecutar(m_mundo->dbPrograma(),
+                                   QStringLiteral("UPDATE modelo SET aaactivomaterial = ? WHERE idanomodelo = ?"),
+                                   { 0, m_modelo.idano }));
+        // The save of the typed cell and the first save of the close fail;
+        // after Sí the next one works.
+        int intentos = 0;
+        m_ventana->historico().setAntesDeGuardarAno([&](int) {
+            if (respuestaDada != common::MessageAnswer::Yes || ++intentos <= 2)
+                throw common::VbError(3704, QStringLiteral("servidor de prueba caído"));
+        });
+        ir(5, 1);
+        teclear(QStringLiteral("777"));
+        QTest::keyClick(txt(), Qt::Key_Return);
+        QCOMPARE(texto(5, 1), QStringLiteral("-777,00"));
+        QCOMPARE(guardado(*m_mundo, m_modelo, 2020, "aaactivomaterial"), 0.0);
+        m_mundo->mensajes().clear();
+
+        QSignalSpy descargado(m_ventana.get(), &IntroducirdatosFRM::Descargado);
+        m_mundo->mensajes().queueAnswer(common::MessageAnswer::Ok); // the failure
+        m_mundo->mensajes().queueAnswer(respuestaDada); // the question
+        QTest::mouseClick(m_ventana->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        const QStringList textos = m_mundo->mensajes().texts();
+        QVERIFY2(textos.size() >= 2, qPrintable(textos.join(u'|')));
+        QVERIFY2(textos.at(0).contains(QStringLiteral("servidor de prueba caído")), qPrintable(textos.at(0)));
+        QVERIFY2(textos.at(1).startsWith(QStringLiteral("Los datos introducidos no se han guardado.")),
+                 qPrintable(textos.at(1)));
+        QCOMPARE(m_mundo->mensajes().records().at(1).buttons, common::MessageButtons::YesNoCancel);
+        QCOMPARE(m_ventana->isVisible(), !cierra);
+        QCOMPARE(descargado.size(), cierra ? 1 : 0);
+        QCOMPARE(guardado(*m_mundo, m_modelo, 2020, "aaactivomaterial"), guardadoAlFinal);
+        if (!cierra)
+            QCOMPARE(texto(5, 1), QStringLiteral("-777,00"));
+        m_ventana->historico().setAntesDeGuardarAno({});
     }
 };
 

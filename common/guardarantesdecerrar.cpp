@@ -1,10 +1,10 @@
-#include "strategic/ui/guardado.h"
+#include "common/guardarantesdecerrar.h"
 
 #include "common/messageservice.h"
 
-namespace strategic {
+namespace common {
 
-bool guardarAntesDeCerrar(common::MessageService &mensajes, const std::function<bool()> &guardar)
+bool guardarAntesDeCerrar(MessageService &mensajes, const std::function<bool()> &guardar)
 {
     while (!guardar()) {
         common::MessageRequest pregunta;
@@ -26,4 +26,4 @@ bool guardarAntesDeCerrar(common::MessageService &mensajes, const std::function<
     return true;
 }
 
-} // namespace strategic
+} // namespace common
