@@ -345,7 +345,9 @@ private Q_SLOTS:
         QVERIFY(servidor.escuchar());
         Resultado r;
         r.respuesta = QStringLiteral("antes");
-        comprobar(r, ejecucion(scratch, servidor.hostPuerto()), recorder, 300);
+        // The deadline falls on a whole second: 1,6 s leave at least one
+        // for the request, however the clock stands.
+        comprobar(r, ejecucion(scratch, servidor.hostPuerto()), recorder, 1600);
         QVERIFY2(empiezan(r.mensajes, { kSinConexion }), qPrintable(lista(r.mensajes)));
         QVERIFY(r.mensajes.constFirst().contains(QStringLiteral("para que VennickUpdate pueda acceder")));
         QCOMPARE(recorder.last().icon, common::MessageIcon::Exclamation);
@@ -417,7 +419,9 @@ private Q_SLOTS:
         });
         QVERIFY(servidor.escuchar());
         Resultado r;
-        comprobar(r, ejecucion(scratch, servidor.hostPuerto()), recorder, 500);
+        // The deadline falls on a whole second: 1,6 s leave at least one
+        // for the request, however the clock stands.
+        comprobar(r, ejecucion(scratch, servidor.hostPuerto()), recorder, 1600);
         QCOMPARE(r.respuesta, QStringLiteral("#idactualizacion=0#"));
         QVERIFY2(empiezan(r.mensajes, { kIdCero }), qPrintable(lista(r.mensajes)));
         QCOMPARE(r.fin, FinComprobacion::ProcesoTerminado);
