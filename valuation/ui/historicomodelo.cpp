@@ -7,6 +7,7 @@
 #include "common/variants.h"
 #include "common/vbconvert.h"
 #include "common/vbformat.h"
+#include "data/modelovigente.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
 #include "data/transactionguard.h"
@@ -400,6 +401,10 @@ bool HistoricoModelo::GuardarDatos(bool SoloColumnaActual)
         data::TransactionGuard transaccion(db);
         if (!transaccion.isActive())
             falloDatos(transaccion);
+        // A model deleted from another workstation takes no rows.
+        QString motivo;
+        if (!data::modeloVigente(db, IdanoModelo, &motivo))
+            falloDatos(motivo);
         QSqlQuery q(db);
         if (!SoloColumnaActual)
             ejecutar(q, QStringLiteral("UPDATE modelo SET visible = ? WHERE idanomodelo = ?"),

@@ -126,8 +126,10 @@ public:
     bool CargarDatos();
     // Every year (visibility reset, each year's row, the model row) or only
     // the edited column's (its row, the model row), in one transaction.
-    // False after "Error Guardando datos: " and the cause, nothing written.
-    bool GuardarDatos(bool SoloColumnaActual);
+    // False after "Error Guardando datos: " and the cause, nothing written;
+    // a model deleted meanwhile from another workstation is such a cause
+    // (data::modeloVigente, checked inside the save's transaction).
+    [[nodiscard]] bool GuardarDatos(bool SoloColumnaActual);
 
     // The period boxes: a new first (or last) year moves the other box so
     // that the period covers six years and reloads; a date that is not

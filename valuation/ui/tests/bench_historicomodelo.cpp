@@ -78,7 +78,10 @@ int main(int argc, char **argv)
         h.desde = QDate(2001, 1, 1);
         h.hasta = QDate(2020, 12, 31);
         cargaNueva.push_back(ms([&] { h.Confirmar_Click(); }));
-        h.GuardarDatos(false);
+        if (!h.GuardarDatos(false)) {
+            std::fprintf(stderr, "the model did not save\n");
+            return 1;
+        }
         carga.push_back(ms([&] { h.Confirmar_Click(); }));
         commit.push_back(ms([&] {
             h.iniciarEdicion(8, 10);

@@ -3,6 +3,7 @@
 // with its sign rules and computed rows, the visibility and the
 // all-or-nothing saves, the period errors and the two windows on one row.
 #include "common/numberlocale.h"
+#include "data/modelovigente.h"
 #include "valuation/engine/tests/support/valoracionfixture.h"
 #include "valuation/ui/historicomodelo.h"
 #include "valuation/ui/parametrosvaloracion.h"
@@ -379,6 +380,42 @@ private Q_SLOTS:
                 visibles << f.section(u':', 0, 0);
         }
         QCOMPARE(visibles, (QStringList { "2016", "2017", "2018", "2019", "2020", "2021" }));
+    }
+
+    // A model deleted from another workstation after the window loaded it:
+    // the save of every year and the save of an edit answer false with the
+    // reason and write no row (not the year whose row has gone either).
+    void modeloBorrado_data()
+    {
+        QTest::addColumn<bool>("soloColumna");
+        QTest::newRow("every year") << false;
+        QTest::newRow("the edited column") << true;
+    }
+    void modeloBorrado()
+    {
+        QFETCH(bool, soloColumna);
+        Mundo w;
+        Modelo m = modeloVacio();
+        for (int ano = 2019; ano <= 2021; ++ano)
+            m.anos << valoraciontest::Ano { ano, 0, 0, 0, 0, 0, 0, double(ano - 2000), 0, 0, 0, 0, {}, {} };
+        PREPARAR(w, m, QDate(2019, 1, 1), QDate(2021, 12, 31));
+        auto h = abrir(w, QDate(2019, 1, 1), QDate(2021, 12, 31));
+        QVERIFY(h->DatosCargados());
+        QVERIFY(datatest::ejecutar(w.dbPrograma(), QStringLiteral("DELETE FROM anomodelo WHERE idano = ?"),
+                                   { Idano }));
+        QVERIFY(datatest::ejecutar(w.dbPrograma(),
+                                   QStringLiteral("DELETE FROM modelo WHERE idanomodelo = ? AND ano = 2021"),
+                                   { Idano }));
+        const QStringList antes = filasModelo(w);
+        w.mensajes().clear();
+        if (soloColumna)
+            QVERIFY(!editar(*h, 8, 2, QStringLiteral("5")));
+        else
+            QVERIFY(!h->GuardarDatos(false));
+        QCOMPARE(w.mensajes().count(), 1);
+        QCOMPARE(w.mensajes().last().text, QStringLiteral("Error Guardando datos: ") + data::textoModeloBorrado());
+        QCOMPARE(filasModelo(w), antes);
+        QVERIFY(anomodelo(w).isEmpty());
     }
 
     // Of two rows of one year the smallest key is read and written.

@@ -677,7 +677,9 @@ void IntroducirdatosFRM::GrficosPM_Click()
 {
     d->confirmarEditor();
     HistoricoModelo &h = *d->historico;
-    h.GuardarDatos(false);
+    // No forecast on figures that are not stored: the save told why.
+    if (!h.GuardarDatos(false))
+        return;
     if (!d->prevision)
         return;
     const ParametrosValoracion &p = h.parametros();

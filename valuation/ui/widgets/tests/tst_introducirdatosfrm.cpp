@@ -10,6 +10,7 @@
 #include "common/twips.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/widgets/numberbox.h"
+#include "data/modelovigente.h"
 #include "data/sqldialect.h"
 #include "data/widgets/tooltip.h"
 #include "valuation/engine/tests/support/valoracionfixture.h"
@@ -497,6 +498,44 @@ private Q_SLOTS:
                      .toInt(),
                  4);
         prevision.hide();
+    }
+
+    // GrficosPM after a save that failed (the model deleted from another
+    // workstation, the database refusing the write): the save's message,
+    // no forecast window, nothing stored.
+    void graficosTrasUnGuardadoFallido_data()
+    {
+        QTest::addColumn<QString>("sentencia");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("model deleted") << QStringLiteral("DELETE FROM anomodelo WHERE idano = %1")
+                                       << QStringLiteral("Error Guardando datos: ")
+                + data::textoModeloBorrado();
+        QTest::newRow("write refused")
+            << QStringLiteral("CREATE TRIGGER rechazo BEFORE UPDATE ON modelo WHEN OLD.idanomodelo = %1 "
+                              "BEGIN SELECT RAISE(ABORT, 'escritura rechazada'); END")
+            << QStringLiteral("Error Guardando datos: ");
+    }
+    void graficosTrasUnGuardadoFallido()
+    {
+        QFETCH(QString, sentencia);
+        QFETCH(QString, mensaje);
+        QVERIFY(datatest::ejecutar(m_mundo->dbPrograma(), QStringLiteral("UPDATE modelo SET visible = ?"),
+                                   { data::SqlDialect::falseValue() }));
+        QVERIFY(datatest::ejecutar(m_mundo->dbPrograma(), sentencia.arg(m_modelo.idano)));
+        GraficoFRM1 prevision(
+            []() -> OPrediccion::Entradas { throw std::runtime_error("sin base de datos"); });
+        m_ventana->setVentanaPrevision(&prevision);
+        QTest::mouseClick(m_ventana->findChild<QPushButton *>(QStringLiteral("GrficosPM")), Qt::LeftButton);
+        QCOMPARE(m_mundo->mensajes().count(), 1);
+        QVERIFY2(m_mundo->mensajes().last().text.startsWith(mensaje), qPrintable(m_mundo->mensajes().last().text));
+        QVERIFY(!prevision.isVisible());
+        QCOMPARE(prevision.IdanoModelo, qint64(0));
+        QCOMPARE(datatest::primerValor(m_mundo->dbPrograma(),
+                                       QStringLiteral("SELECT count(*) FROM modelo WHERE visible = ?"),
+                                       { data::SqlDialect::trueValue() })
+                     .toInt(),
+                 0);
+        QVERIFY(m_ventana->isVisible());
     }
 
     // "Salir" saves and closes; closing makes exactly the period visible.
