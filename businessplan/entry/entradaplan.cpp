@@ -9,9 +9,11 @@
 #include "common/messageservice.h"
 #include "common/programcontext.h"
 #include "common/variants.h"
+#include "data/modelovigente.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/sqldialect.h"
+#include "data/transactionguard.h"
 
 #include <QMetaType>
 #include <QSet>
@@ -21,6 +23,7 @@
 #include <QSqlRecord>
 
 #include <cmath>
+#include <optional>
 
 namespace businessplan {
 
@@ -285,13 +288,41 @@ const TablasNomina &EntradaPlan::tablasNomina() const
     return d->tablas;
 }
 
+bool guardarFilaDelModelo(data::Recordset &rs, qint64 idano, QString *error)
+{
+    if (rs.editMode() == data::Recordset::EditMode::None)
+        return true;
+    const QSqlDatabase db = rs.database();
+    // Inside the caller's transaction when one is open on the connection.
+    std::optional<data::TransactionGuard> transaccion;
+    if (!data::TransactionGuard::openOn(db)) {
+        transaccion.emplace(db);
+        if (!transaccion->isActive()) {
+            *error = transaccion->textoFallo();
+            return false;
+        }
+    }
+    if (!data::modeloVigente(db, idano, error))
+        return false;
+    if (!rs.update()) {
+        *error = rs.lastErrorText();
+        return false;
+    }
+    if (transaccion && !transaccion->commit()) {
+        *error = transaccion->textoFallo();
+        return false;
+    }
+    return true;
+}
+
 bool EntradaPlan::guardarDatos()
 {
     if (!d->datos.hasCurrentRow())
         return false;
-    if (d->datos.update())
+    QString error;
+    if (guardarFilaDelModelo(d->datos, d->idano, &error))
         return true;
-    common::showErrorWithPrefix(d->e.mensajes, u"Error en UPDATE: ", d->datos.lastErrorText());
+    common::showErrorWithPrefix(d->e.mensajes, u"Error en UPDATE: ", error);
     return false;
 }
 
@@ -472,7 +503,11 @@ bool EntradaPlan::guardarDescripcion()
 {
     if (!d->descripciones.isOpen())
         return false;
-    return d->descripciones.update();
+    QString error;
+    if (guardarFilaDelModelo(d->descripciones, d->idano, &error))
+        return true;
+    common::showErrorWithPrefix(d->e.mensajes, u"Error en UPDATE: ", error);
+    return false;
 }
 
 // --- the new plan row and the plan loans --------------------------------------------

@@ -41,4 +41,10 @@ struct EntradaPlan::Privado
     }
 };
 
+// Writes the pending row of `rs` (a row of model `idano`) after checking, in
+// the same transaction, that the model still exists (data::modeloVigente):
+// in the transaction open on its connection, else in one of its own. False
+// with the reason in *error, nothing written; the pending edit stays.
+bool guardarFilaDelModelo(data::Recordset &rs, qint64 idano, QString *error);
+
 } // namespace businessplan

@@ -11,6 +11,7 @@
 #include "common/vberror.h"
 #include "common/vbmath.h"
 #include "common/xel.h"
+#include "data/modelovigente.h"
 #include "data/transactionguard.h"
 #include "loans/cprestamos.h"
 
@@ -157,8 +158,9 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
                 datos.setValue(u"aplicaciones_activo_no_corriente", t.totalBI - t.totalIVA);
                 datos.setValue(u"gastos_sys_anual_total", sueldos);
                 datos.setValue(u"ss_mensual_total", social);
-                if (!datos.update())
-                    throw Fallo { datos.lastErrorText() };
+                QString motivo;
+                if (!guardarFilaDelModelo(datos, d->idano, &motivo))
+                    throw Fallo { motivo };
             }
             if (resultado.estado == Estado::SinPersonal) {
                 common::MessageRequest aviso;
@@ -246,6 +248,10 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
     try {
         if (!transaccion.isActive())
             throw Fallo { transaccion.textoFallo() };
+        // A model deleted from another workstation takes no funding.
+        QString motivo;
+        if (!data::modeloVigente(db, d->idano, &motivo))
+            throw Fallo { motivo };
         // The plan row's columns as one pending edit, written last.
         const auto fijar = [&](QStringView columnaPlan, const QVariant &valor) {
             datos.setValue(columnaPlan, valor);

@@ -7,6 +7,7 @@
 #include "businessplan/entry/entradaplan.h"
 #include "businessplan/entry/otrosgastos.h"
 #include "businessplan/entry/tests/support/entradafixture.h"
+#include "data/modelovigente.h"
 #include "data/recordset.h"
 
 #include <QtTest>
@@ -238,6 +239,15 @@ public:
 
 Q_DECLARE_METATYPE(Caso)
 
+namespace {
+
+// The saves of a plan's rows whose model another workstation deleted.
+enum class Guardado { FilaDelPlan, Descripcion, Financiacion, TotalesSinFinanciacion };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Guardado)
+
 class TestTotalesPlan : public QObject
 {
     Q_OBJECT
@@ -251,6 +261,8 @@ private Q_SLOTS:
     void totalsFollowTheRowsWithoutFunding_data();
     void totalsFollowTheRowsWithoutFunding();
     void aStoreFailingAfterTheLoansLeavesEverything();
+    void aDeletedModelTakesNothing_data();
+    void aDeletedModelTakesNothing();
     void pipelineRun();
 };
 
@@ -535,6 +547,64 @@ void TestTotalesPlan::aStoreFailingAfterTheLoansLeavesEverything()
     e.ponerPruebaTrasPrestamos({});
     QCOMPARE(e.CalcularPresupuestoInversion_Totales().estado, Estado::Financiado);
     QCOMPARE(modelo.plan().value(QStringLiteral("fondos_propios")).toDouble(), 16341.2);
+}
+
+void TestTotalesPlan::aDeletedModelTakesNothing_data()
+{
+    QTest::addColumn<Guardado>("guardado");
+    QTest::addColumn<Caso>("caso");
+    QTest::addColumn<QString>("prefijo");
+    Caso sinPersonal;
+    sinPersonal.personal = false;
+    const QString update = QStringLiteral("Error en UPDATE: ");
+    const QString totales = QStringLiteral("error CalcularPresupuestoInversion_Totales: ");
+    QTest::newRow("plan row") << Guardado::FilaDelPlan << Caso() << update;
+    QTest::newRow("description") << Guardado::Descripcion << Caso() << update;
+    QTest::newRow("funding store") << Guardado::Financiacion << Caso() << totales;
+    QTest::newRow("totals without funding") << Guardado::TotalesSinFinanciacion << sinPersonal << totales;
+}
+
+// A model deleted from another workstation after the wizard opened it: each
+// save answers false, says so, and writes none of the model's rows.
+void TestTotalesPlan::aDeletedModelTakesNothing()
+{
+    QFETCH(Guardado, guardado);
+    QFETCH(Caso, caso);
+    QFETCH(QString, prefijo);
+    MundoEntrada m;
+    LINEAS_PREPARAR(m);
+    MODELO(m, caso, modelo);
+    EntradaPlan &e = *modelo.entrada;
+    e.CargarDescripcion(0);
+    const auto guardadoAhora = [&] {
+        return almacenado(m, modelo.idano)
+            + filas(m.db(), QStringLiteral("mobe_descripciones"), QStringLiteral("idmobe_descripciones"),
+                    modelo.idano);
+    };
+    const QStringList antes = guardadoAhora();
+    QVERIFY(datatest::ejecutar(m.db(), QStringLiteral("DELETE FROM anomodelo WHERE idano = ?"),
+                               { modelo.idano }));
+    m.mensajes().clear();
+
+    switch (guardado) {
+    case Guardado::FilaDelPlan:
+        e.datos().setValue(u"ventas_mensuales", 9999.0);
+        QVERIFY(!e.guardarDatos());
+        break;
+    case Guardado::Descripcion:
+        e.cambiarDescripcion(QStringLiteral("<p>Otro proyecto</p>"));
+        QVERIFY(!e.guardarDescripcion());
+        break;
+    case Guardado::Financiacion:
+    case Guardado::TotalesSinFinanciacion:
+        QCOMPARE(e.CalcularPresupuestoInversion_Totales().estado, Estado::Error);
+        break;
+    }
+    QVERIFY(!m.mensajes().texts().isEmpty());
+    QCOMPARE(m.mensajes().last().text, prefijo + data::textoModeloBorrado());
+    for (const QString &texto : m.mensajes().texts())
+        QVERIFY2(texto.endsWith(data::textoModeloBorrado()), qPrintable(texto));
+    QCOMPARE(guardadoAhora(), antes);
 }
 
 // The pipeline run: its progress texts in order; it answers a fresh object

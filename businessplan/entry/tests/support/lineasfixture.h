@@ -134,7 +134,7 @@ public:
             return false;
         for (const QString &tabla :
              { QStringLiteral("mobe_sueldos_y_salarios"), QStringLiteral("mobe_otros_gastos"),
-               QStringLiteral("mobe_otros_gastos_tipos") }) {
+               QStringLiteral("mobe_otros_gastos_tipos"), QStringLiteral("anomodelo") }) {
             if (!datatest::crearTablaEsquema(db(), m_mundo.motor(), tabla, why))
                 return false;
         }
@@ -147,8 +147,17 @@ public:
     common::ScopedMessageRecorder &mensajes() { return m_mundo.mensajes(); }
     static constexpr qint64 idempresa = 8001;
 
-    // A model key no other test has used.
-    qint64 nuevoModelo() { return m_siguienteModelo++; }
+    // A model no other test has used: its row of anomodelo (the saves check
+    // that it exists) and its key.
+    qint64 nuevoModelo()
+    {
+        const qint64 idano = m_siguienteModelo++;
+        QString why;
+        if (!datatest::ejecutar(db(), QStringLiteral("INSERT INTO anomodelo (idano, idempresa) VALUES (?, ?)"),
+                                { idano, idempresa }, &why))
+            qWarning("anomodelo: %s", qPrintable(why));
+        return idano;
+    }
     // A row key of the fixture's own range (below the database object's keys).
     qint64 nuevaClave() { return m_siguienteClave++; }
 

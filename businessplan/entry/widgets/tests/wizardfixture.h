@@ -33,13 +33,16 @@ public:
             return false;
         for (const char *tabla :
              { "empresas", "mobe_sueldos_y_salarios", "mobe_otros_gastos", "mobe_otros_gastos_tipos",
-               "mobe_formascobroypago", "mobe_descripciones", "cuerpoanalisis", "ayuda" }) {
+               "mobe_formascobroypago", "mobe_descripciones", "cuerpoanalisis", "ayuda", "anomodelo" }) {
             if (!datatest::crearTablaEsquema(db(), m_plan.motor(), QString::fromLatin1(tabla), why))
                 return false;
         }
+        // The model the saves check for.
         bool ok = plantest::ejecutar(db(),
                                      QStringLiteral("INSERT INTO empresas (idempresa, nombre) VALUES (?, ?)"),
-                                     { IdEmpresa, NombreEmpresa }, why);
+                                     { IdEmpresa, NombreEmpresa }, why)
+            && plantest::ejecutar(db(), QStringLiteral("INSERT INTO anomodelo (idano, idempresa) VALUES (?, ?)"),
+                                  { IdAno, IdEmpresa }, why);
         const QList<QPair<int, QString>> tipos {
             { 1, QStringLiteral("Material de Oficina") },
             { 1, QStringLiteral("Arrendamientos") },
