@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/errortrap.h"
+
 #include <QDate>
 #include <QList>
 #include <QObject>
@@ -8,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace common {
 class Findings;
@@ -158,7 +161,9 @@ public:
     // period n (1 `variables`, 2 to 5 the earlier periods), after drawing the
     // history charts. True when every step completed; after "Error en
     // GuardarResultados: ", "No existen datos para este modelo" or a refused n
-    // it answers false (what was written stays).
+    // it answers false (what was written stays). A read of the database or a
+    // write of a variable that failed anywhere in the step, also inside a
+    // part that traps its own errors, makes it fail with that cause.
     bool GuardarResultados(qint16 n, qint32 MetodoPonderacion, qint64 IdanoModelo);
     // The market's price-earnings ratios and the ranks of the company's three
     // ratios among them, then the meter and market charts. Shows its own
@@ -311,6 +316,41 @@ private:
     // The balance-sheet masses of the last valued year, as amounts and as
     // percentages of their side, for the working-capital chart.
     void guardarMasasPatrimoniales(common::ReportVariableTable &rst, const QSqlRecord &ultima);
+
+    // The results step's first failure that a trap of one of its parts let
+    // pass (a database error, a report variable not written): the step ends
+    // in failure with it rather than in a success with blank variables.
+    std::optional<QString> m_falloPaso;
+    void anotarFallo(const QString &texto);
+    // Inside a catch block: keeps the error being handled when it is the
+    // database's (common::VbError::ProviderError); data errors stay the
+    // parts' own.
+    void anotarFalloEnCurso();
+    // Runs f; a database error thrown from it is kept and thrown on.
+    template<class F>
+    decltype(auto) anotando(F &&f)
+    {
+        try {
+            return f();
+        } catch (...) {
+            anotarFalloEnCurso();
+            throw;
+        }
+    }
+    // The trap of a part (common::trappedWithPrefix on the run's messages)
+    // that keeps a database error for the results step.
+    template<class F>
+    void trapAnotado(QStringView prefijo, F &&body, common::MessageIcon icono = common::MessageIcon::Critical)
+    {
+        common::trappedWithPrefix(m_entradas.mensajes, prefijo, [&] { anotando(body); }, icono);
+    }
+    template<class R, class F>
+    R trapAnotado(QStringView prefijo, R neutro, F &&body,
+                  common::MessageIcon icono = common::MessageIcon::Critical)
+    {
+        return common::trappedWithPrefix(
+            m_entradas.mensajes, prefijo, neutro, [&]() -> R { return anotando(body); }, icono);
+    }
 
     double PerMedio_Empresa = 0;
     double PerMin_Empresa = 0;

@@ -234,7 +234,7 @@ void OPrediccion::guardarFinanciacionYValor(common::ReportVariableTable &rst, qi
 void OPrediccion::GuardarResultados_PER(common::ReportVariableTable &rstvariables, double PerMedio_Empresa,
                                         double PerMin_Empresa, double PerMax_Empresa)
 {
-    common::trappedWithPrefix(m_entradas.mensajes, u"Error en Guardarresultados_PER:", [&] {
+    trapAnotado(u"Error en Guardarresultados_PER:", [&] {
         const auto escribir = [&](const QString &nombre, const QVariant &valor) {
             guardar(m_entradas.variables, m_entradas.mensajes, rstvariables, nombre, valor);
         };

@@ -309,10 +309,12 @@ void OPrediccion::historico(const Historico &h, qint64 IdanoModelo)
     case Historico::Errores::Silencio:
         try {
             dibujar();
-        } catch (...) { }
+        } catch (...) {
+            anotarFalloEnCurso();
+        }
         break;
     case Historico::Errores::Mensaje:
-        common::trappedWithPrefix(m_entradas.mensajes, h.mensaje, dibujar);
+        common::trappedWithPrefix(m_entradas.mensajes, h.mensaje, [&] { anotando(dibujar); });
         break;
     }
 }
@@ -692,8 +694,8 @@ void OPrediccion::Grafico_Evolucion_Per_Bolsa(qint64, common::ReportVariableTabl
     const QString nombre = QStringLiteral("Grafico_Evolucion_Per_Bolsa");
     const QString fichero = imagen(LocalPath_UAC, nombre);
     quitarImagen(fichero);
-    common::trappedWithPrefix(
-        m_entradas.mensajes, u"Error en Grafico_Evolucion_Per_Bolsa: ",
+    trapAnotado(
+        u"Error en Grafico_Evolucion_Per_Bolsa: ",
         [&] {
             ChartCanvas &c = lienzo();
             // 1. and 2.
@@ -750,8 +752,8 @@ void OPrediccion::grafico_eficiencia_renovacionactivos(qint64 IdanoModelo, commo
     const QString nombre = QStringLiteral("grafico_eficiencia_renovacionactivos");
     const QString fichero = imagen(LocalPath_UAC, nombre);
     quitarImagen(fichero);
-    common::trappedWithPrefix(
-        m_entradas.mensajes, u"Error en Grado_eficiencia_renovacionActivos: ",
+    trapAnotado(
+        u"Error en Grado_eficiencia_renovacionActivos: ",
         [&] {
             ChartCanvas &c = lienzo();
             const QString fondo = mascara(LocalPath, nombre + QStringLiteral(".png"));
@@ -827,8 +829,8 @@ void OPrediccion::Garfico_CMIValoracion(double rangoMinimo, double rangoMaximo, 
     const QString nombre = QStringLiteral("cmivaloracion");
     const QString fichero = imagen(LocalPath_UAC, nombre);
     quitarImagen(fichero);
-    common::trappedWithPrefix(
-        m_entradas.mensajes, u"Error en Garfico_CMIValoracion: ",
+    trapAnotado(
+        u"Error en Garfico_CMIValoracion: ",
         [&] {
             ChartCanvas &c = lienzo();
             c.newAngularMeter(400, 250, 0xFFFF0000, 0xFF000000, 0);

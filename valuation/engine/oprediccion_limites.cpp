@@ -48,8 +48,8 @@ bool esCero(const QVariant &v)
 
 double OPrediccion::Flte_media_proyeccion()
 {
-    return common::trappedWithPrefix(
-        m_entradas.mensajes, u"Error en Flte_media_proyeccion: ", 0.0,
+    return trapAnotado(
+        u"Error en Flte_media_proyeccion: ", 0.0,
         [&] {
             QSqlQuery q(m_entradas.informes.ConexionPersistente());
             ejecutar(q, QStringLiteral("SELECT AVG(flte) AS promediodeflte FROM montecarlo WHERE x <> ?"),
@@ -63,8 +63,8 @@ double OPrediccion::Flte_media_proyeccion()
 void OPrediccion::Limites_ValorContinuacion(qint32 anos, double waccSuperior, double waccInferior,
                                             common::ReportVariableTable &rst)
 {
-    common::trappedWithPrefix(
-        m_entradas.mensajes, u"Error en Limites_ValorContinuacion: ",
+    trapAnotado(
+        u"Error en Limites_ValorContinuacion: ",
         [&] {
             QSqlQuery q(m_entradas.informes.ConexionPersistente());
             ejecutar(q,
@@ -90,8 +90,8 @@ void OPrediccion::Limites_ValorContinuacion(qint32 anos, double waccSuperior, do
 
 void OPrediccion::LimitesMontecarlo(common::ReportVariableTable &rst)
 {
-    common::trappedWithPrefix(
-        m_entradas.mensajes, u"Error en LimitesMontecarlo: ",
+    trapAnotado(
+        u"Error en LimitesMontecarlo: ",
         [&] {
             QSqlQuery q(m_entradas.informes.ConexionPersistente());
             ejecutar(
@@ -146,7 +146,9 @@ void OPrediccion::ComprobarAmortizaciones(qint32 n, qint32 MetodoPonderacion, qi
                 m_entradas.hallazgos.AñadirError(4, ano);
         }
     } catch (...) {
-        // Ends quietly; the findings already added stay.
+        // Ends quietly; the findings already added stay. A database error
+        // fails the results step all the same.
+        anotarFalloEnCurso();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "data/transactionguard.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -191,6 +192,12 @@ void OPrediccion::ValoresVariables(qint64 IdanoModelo, const QDate &desde, const
     try {
         const QSqlDatabase db = m_entradas.programa.ConexionPersistente();
         const QSqlRecord registro = db.record(QStringLiteral("modelo"));
+        // No columns: the database did not answer (the results step fails).
+        if (registro.isEmpty()) {
+            anotarFallo(db.isOpen() ? data::textoFalloUsuario(db, db.lastError())
+                                    : data::textoFalloSql(data::FalloSql::ConexionPerdida));
+            return;
+        }
         QStringList columnas;
         for (int i = 0; i < registro.count(); ++i)
             columnas << registro.fieldName(i);
@@ -208,12 +215,18 @@ void OPrediccion::ValoresVariables(qint64 IdanoModelo, const QDate &desde, const
         if (!q.prepare(
                 QStringLiteral("SELECT max(%1) AS maximo, avg(%1) AS media, min(%1) AS minimo FROM modelo "
                                "WHERE idanomodelo = ? AND ano >= ? AND ano <= ?")
-                    .arg(*columna)))
+                    .arg(*columna))) {
+            anotarFallo(data::textoFalloUsuario(q));
             return;
+        }
         q.addBindValue(IdanoModelo);
         q.addBindValue(desde.year() + 1);
         q.addBindValue(hasta.year());
-        if (!q.exec() || !q.next())
+        if (!q.exec()) {
+            anotarFallo(data::textoFalloUsuario(q));
+            return;
+        }
+        if (!q.next())
             return;
         const auto oCero = [](const QVariant &v) {
             return v.isNull() ? 0.0 : v.toDouble();
@@ -221,7 +234,9 @@ void OPrediccion::ValoresVariables(qint64 IdanoModelo, const QDate &desde, const
         Maximo = oCero(q.value(0));
         Minimo = oCero(q.value(2));
         Media = oCero(q.value(1));
-    } catch (...) { }
+    } catch (...) {
+        anotarFalloEnCurso();
+    }
 }
 
 double OPrediccion::ValorPronostico(double TasaDescuento1, double TasaDescuento2, double LimiteInferior,

@@ -48,6 +48,7 @@ bool OPrediccion::GuardarResultados(qint16 n, qint32 MetodoPonderacion, qint64 I
     PerMedio_Empresa = 0;
     PerMin_Empresa = 0;
     PerMax_Empresa = 0;
+    m_falloPaso.reset();
     return common::trappedWithPrefix(
         m_entradas.mensajes, u"Error en GuardarResultados: ", false,
         [&] {
@@ -63,7 +64,8 @@ bool OPrediccion::GuardarResultados(qint16 n, qint32 MetodoPonderacion, qint64 I
                 throw falloSql(error);
             if (!tabla->reset(false, &error))
                 throw falloSql(error);
-            common::ReportVariableTable &rst = *tabla;
+            TablaVigilada vigilada(*tabla);
+            common::ReportVariableTable &rst = vigilada;
 
             // 2. The history charts, with the window showing their progress.
             NoForecastHost sinVentana;
@@ -117,6 +119,11 @@ bool OPrediccion::GuardarResultados(qint16 n, qint32 MetodoPonderacion, qint64 I
             guardar(store, m_entradas.mensajes, rst, QStringLiteral("@n_anos_historicos@"),
                     hasta.year() - desde.year());
             ComprobarAmortizaciones(n, MetodoPonderacion, IdanoModelo);
+            // What a part's own trap let pass: no success with blanks.
+            if (vigilada.fallo())
+                throw falloSql(textoVariableNoGuardada(*vigilada.fallo()));
+            if (m_falloPaso)
+                throw falloSql(*m_falloPaso);
             return true;
         },
         common::MessageIcon::Exclamation);
@@ -158,6 +165,23 @@ void OPrediccion::guardarMasasPatrimoniales(common::ReportVariableTable &rst, co
         const QString nombre = QLatin1String(m.nombre) + u'@';
         guardar(store, m_entradas.mensajes, rst, u'@' + nombre, m.importe);
         guardar(store, m_entradas.mensajes, rst, QStringLiteral("@%") + nombre, m.porcentaje);
+    }
+}
+
+void OPrediccion::anotarFallo(const QString &texto)
+{
+    if (!m_falloPaso)
+        m_falloPaso = texto;
+}
+
+void OPrediccion::anotarFalloEnCurso()
+{
+    try {
+        throw;
+    } catch (const common::VbError &e) {
+        if (e.number() == common::VbError::ProviderError)
+            anotarFallo(e.description());
+    } catch (...) {
     }
 }
 
