@@ -4,6 +4,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -139,7 +140,9 @@ QByteArray repetirCabecerasRtf(const QByteArray &datos)
             continue;
         }
         if (c != '\\') {
-            ++i;
+            // Text (most of it a picture's digits) up to the next brace or
+            // backslash; the data ends in a zero byte.
+            i += 1 + qsizetype(std::strcspn(datos.constData() + i + 1, "{}\\"));
             continue;
         }
         qsizetype j = i + 1;
