@@ -180,7 +180,8 @@ QByteArray repetirCabecerasRtf(const QByteArray &datos)
         } else if (palabra == "intbl") {
             e.enTabla = true;
         } else if (palabra == "itap") {
-            e.itap = conParametro ? int(parametro) : 1;
+            // Bounded: tables nest a few levels, a bad depth costs no memory.
+            e.itap = conParametro ? int(std::min<qint64>(parametro, 64)) : 1;
         } else if (palabra == "trowd") {
             (e.propiedadesAnidadas ? anidada : superior).definiciones.append(finPalabra);
         } else if (palabra == "trhdr") {

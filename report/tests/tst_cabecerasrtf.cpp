@@ -90,6 +90,11 @@ void TestCabecerasRtf::filasMarcadas_data()
         << documento(fila("", celda(marca(1) + "a\\\\trowd b \\{x\\}")) + dato)
         << documento(fila("\\trhdr", celda("a\\\\trowd b \\{x\\}")) + dato);
 
+    // A depth no table has: the mark goes, nothing else happens.
+    QTest::newRow("absurd nesting depth")
+        << documento("\\pard\\intbl\\itap99999999999 " + marca(1) + "x\\nestcell" + dato)
+        << documento("\\pard\\intbl\\itap99999999999 x\\nestcell" + dato);
+
     // None of these is a mark: all stays.
     const QByteArray otras = documento(fila("",
                                             celda("{\\*\\bkmkstart _Toc1}{\\*\\bkmkend _Toc1}T\\'edtulo")
