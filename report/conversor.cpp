@@ -1,6 +1,7 @@
 #include "report/conversor.h"
 
 #include "common/procesos.h"
+#include "report/cabecerasrtf.h"
 #include "report/conversorresidente.h"
 #include "report/guardarinforme.h"
 
@@ -25,6 +26,13 @@ namespace {
 
 constexpr QFileDevice::Permissions SoloUsuario
     = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// The converter's file as it is saved: an RTF's tables get their header
+// rows back from the marks the flat ODF gave them.
+QByteArray acabado(const QByteArray &datos, const QString &formato)
+{
+    return formato == u"rtf" ? repetirCabecerasRtf(datos) : datos;
+}
 
 bool carpetaPrivada(const QString &ruta)
 {
@@ -209,7 +217,8 @@ ConversorDocumentos::Resultado ConversorDocumentos::convertir(const QByteArray &
             const QString salida = QDir(salidaDir).filePath(QStringLiteral("informe.") + formato);
             if (m_residente->convertir(entrada, salida, formato, m_limiteMs, m_procesarEventos, &m_detalle)) {
                 QFile hecho(salida);
-                if (!hecho.open(QIODevice::ReadOnly) || !guardarBytes(destino, hecho.readAll(), &m_detalle))
+                if (!hecho.open(QIODevice::ReadOnly)
+                    || !guardarBytes(destino, acabado(hecho.readAll(), formato), &m_detalle))
                     return Resultado::ErrorCopia;
                 return Resultado::Hecho;
             }
@@ -269,7 +278,7 @@ ConversorDocumentos::Resultado ConversorDocumentos::convertir(const QByteArray &
     }
     if (m_mantener)
         Mantenido::instancia().mantener(ejecutable, QDir(m_carpeta).absolutePath(), perfil);
-    if (!guardarBytes(destino, resultado.readAll(), &m_detalle))
+    if (!guardarBytes(destino, acabado(resultado.readAll(), formato), &m_detalle))
         return Resultado::ErrorCopia;
     return Resultado::Hecho;
 }

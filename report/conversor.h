@@ -18,7 +18,8 @@ void terminarProceso(QProcess &proceso, int esperaMs);
 // kept, in folders of its own (mode 0700), one conversion at a time (a lock
 // file in its folder), and within a bounded wait, after which it is killed.
 // The result is checked (exit code, output file) and copied beside the target
-// through a temporary file that replaces the target only once complete.
+// through a temporary file that replaces the target only once complete; an
+// RTF's header rows marked in the flat ODF get \trhdr there (cabecerasrtf.h).
 //
 // Most of a conversion is LibreOffice starting. With setMantener(true) an
 // office is left running (headless, on that profile, holding an empty

@@ -258,7 +258,8 @@ bool convertir(const EditorTexto &editor, const QString &fichero, FormatoGuardad
     conversor.setMantener(opciones.mantener);
     conversor.setResidente(opciones.residente);
     const auto resultado
-        = conversor.convertir(odfPlano(editor, atributosPagina(editor)), nombre.toLower(), fichero);
+        = conversor.convertir(odfPlano(editor, atributosPagina(editor), formato == FormatoGuardado::Rtf),
+                              nombre.toLower(), fichero);
     const QString fallo
         = QStringLiteral("No se ha podido convertir el informe a formato ") + nombre + QStringLiteral(": ");
     switch (resultado) {

@@ -1,6 +1,7 @@
 #include "report/odfplano.h"
 
 #include "charts/imagewriter.h"
+#include "report/cabecerasrtf.h"
 #include "report/editortexto.h"
 #include "report/paginador.h"
 
@@ -88,10 +89,11 @@ void escribirTexto(QXmlStreamWriter &w, const QString &texto)
 class EscritorOdf
 {
 public:
-    EscritorOdf(const EditorTexto &editor, const AtributosPagina &pagina)
+    EscritorOdf(const EditorTexto &editor, const AtributosPagina &pagina, bool marcasCabecera)
         : m_editor(editor)
         , m_doc(*editor.documento())
         , m_pagina(pagina)
+        , m_marcasCabecera(marcasCabecera)
     {
         for (const SeccionTexto &s : editor.secciones())
             m_inicioSeccion.insert(s.inicio, s.orientacion() == 1 ? MasterHorizontal : MasterVertical);
@@ -247,6 +249,7 @@ private:
     void cuerpo(QXmlStreamWriter &w)
     {
         m_listaAbierta = nullptr;
+        m_marcas = 0;
         w.writeStartElement(QStringLiteral("office:body"));
         w.writeStartElement(QStringLiteral("office:text"));
         marco(w, m_doc.rootFrame(), true);
@@ -352,6 +355,11 @@ private:
         w.writeStartElement(QStringLiteral("text:p"));
         w.writeAttribute(QStringLiteral("text:style-name"),
                          estiloParrafo(b.blockFormat(), master, tamanoDe(b), raiz && esTitulo(b)));
+        if (!m_marcaPendiente.isEmpty()) {
+            w.writeEmptyElement(QStringLiteral("text:bookmark"));
+            w.writeAttribute(QStringLiteral("text:name"), m_marcaPendiente);
+            m_marcaPendiente.clear();
+        }
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.isValid())
@@ -482,11 +490,17 @@ private:
             if (r == 0 && cabecera > 0)
                 w.writeStartElement(QStringLiteral("table:table-header-rows"));
             w.writeStartElement(QStringLiteral("table:table-row"));
+            bool marcada = !m_marcasCabecera || r >= cabecera;
             for (int c = 0; c < columnas; ++c) {
                 const QTextTableCell celda = t->cellAt(r, c);
                 if (celda.row() != r || celda.column() != c) {
                     w.writeEmptyElement(QStringLiteral("table:covered-table-cell"));
                     continue;
+                }
+                // The row's mark starts its first cell of its own.
+                if (!marcada) {
+                    m_marcaPendiente = marcaCabeceraRtf(++m_marcas);
+                    marcada = true;
                 }
                 w.writeStartElement(QStringLiteral("table:table-cell"));
                 w.writeAttribute(QStringLiteral("table:style-name"), celdaEstilo);
@@ -509,6 +523,7 @@ private:
                     }
                 }
                 cerrarLista(w);
+                m_marcaPendiente.clear();
                 w.writeEndElement(); // table:table-cell
             }
             w.writeEndElement(); // table:table-row
@@ -782,6 +797,9 @@ private:
     const EditorTexto &m_editor;
     const QTextDocument &m_doc;
     AtributosPagina m_pagina;
+    bool m_marcasCabecera = false;
+    int m_marcas = 0;
+    QString m_marcaPendiente; // for the next paragraph
     QHash<int, QString> m_inicioSeccion;
     double m_anchoTexto = 0;
     QTextList *m_listaAbierta = nullptr;
@@ -809,9 +827,9 @@ AtributosPagina atributosPagina(const EditorTexto &editor)
     return p;
 }
 
-QByteArray odfPlano(const EditorTexto &editor, const AtributosPagina &pagina)
+QByteArray odfPlano(const EditorTexto &editor, const AtributosPagina &pagina, bool marcasCabecera)
 {
-    return EscritorOdf(editor, pagina).escribir();
+    return EscritorOdf(editor, pagina, marcasCabecera).escribir();
 }
 
 } // namespace report

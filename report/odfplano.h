@@ -27,6 +27,8 @@ AtributosPagina atributosPagina(const EditorTexto &editor);
 // Two master pages, "Vertical" (ancho x alto) and "Horizontal" (the same pair
 // swapped), both with the four margins; each section's first paragraph names
 // the master page of its orientation. Lengths are written in points.
-QByteArray odfPlano(const EditorTexto &editor, const AtributosPagina &pagina);
+// For RTF (marcasCabecera) each header row's first cell of its own starts
+// with the row's mark (cabecerasrtf.h), which the converter's RTF needs.
+QByteArray odfPlano(const EditorTexto &editor, const AtributosPagina &pagina, bool marcasCabecera = false);
 
 } // namespace report

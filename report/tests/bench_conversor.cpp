@@ -1,12 +1,14 @@
-// Output times of a report (18 pages unless told, a picture every five): the
-// flat ODF, the PDF through the page renderer, and LibreOffice's conversion to
-// RTF and DOC, first and second time, each process on its own (cold: a new
-// profile, then the kept one) and with the office kept running between
-// conversions (warm).
-// Built, not run by CTest: bench_conversor [pages [copy of the flat ODF]]
+// Output times of a report (18 pages unless told, a picture every five, a
+// statement over two pages): the flat ODF, the PDF through the page renderer,
+// and LibreOffice's conversion to RTF and DOC, first and second time, each
+// process on its own (cold: a new profile, then the kept one) and with the
+// office kept running between conversions (warm); then the mending of an RTF's
+// header rows alone, on the converter's RTF of the report or on the RTF given.
+// Built, not run by CTest: bench_conversor [pages [copy of the flat ODF [RTF]]]
 
 #include "common/messagerecorder.h"
 #include "common/procesos.h"
+#include "report/cabecerasrtf.h"
 #include "report/conversor.h"
 #include "report/conversorresidente.h"
 #include "report/editortexto.h"
@@ -15,6 +17,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -40,6 +43,18 @@ void llenar(report::EditorTexto &e, int paginas)
             for (int f = 1; f <= 4; ++f)
                 for (int c = 1; c <= 3; ++c)
                     e.setTextoCelda(e.numeroTablas(), f, c, QString::number(f * 1000 + c));
+            e.setSelectionStart(e.longitud());
+        }
+        if (pagina == 1) {
+            // A statement that runs onto the next page, its header row repeated.
+            QString tabla
+                = QStringLiteral("<table border=\"1\"><tr><th>Partida</th><th>Año 1</th><th>Año 2</th></tr>");
+            for (int f = 1; f <= 60; ++f)
+                tabla += QStringLiteral("<tr><td>Partida %1</td><td>%2,00</td><td>%3,00</td></tr>")
+                             .arg(f)
+                             .arg(f * 1000)
+                             .arg(f * 1100);
+            e.insertarHtml(tabla + QStringLiteral("</table>"));
             e.setSelectionStart(e.longitud());
         }
         if (pagina % 5 == 0) {
@@ -103,7 +118,8 @@ int main(int argc, char **argv)
     // save handed to it.
     report::ConversorResidente residente;
     t.restart();
-    residente.iniciar(common::ToolRun::findProgram(QStringLiteral("soffice")), dir.filePath(QStringLiteral("residente")));
+    residente.iniciar(common::ToolRun::findProgram(QStringLiteral("soffice")),
+                      dir.filePath(QStringLiteral("residente")));
     const bool listo = residente.esperarListo(report::ConversorResidente::LimiteArranqueMs, false);
     std::printf("office kept ready by the window: %s in %lld ms\n", listo ? "ready" : "failed", t.elapsed());
     report::OpcionesConversor opciones;
@@ -117,6 +133,27 @@ int main(int argc, char **argv)
             std::printf("%s, office kept ready, save %d: %lld ms (%s)\n", formato, vez, t.elapsed(),
                         ok ? "ok" : qPrintable(mensajes.last().text));
         }
+    }
+
+    // The mending alone, on the RTF as the converter wrote it (marks and all).
+    const QString marcado = dir.filePath(QStringLiteral("marcado.fodt"));
+    QString crudo = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    if (crudo.isEmpty()
+        && report::guardarBytes(marcado, report::odfPlano(e, report::atributosPagina(e), true))) {
+        crudo = dir.filePath(QStringLiteral("crudo.rtf"));
+        QString detalle;
+        if (!residente.convertir(marcado, crudo, QStringLiteral("rtf"), 60000, false, &detalle))
+            crudo.clear();
+    }
+    QFile f(crudo);
+    if (!crudo.isEmpty() && f.open(QIODevice::ReadOnly)) {
+        const QByteArray rtf = f.readAll();
+        t.restart();
+        const QByteArray hecho = report::repetirCabecerasRtf(rtf);
+        const qint64 ms = t.elapsed();
+        std::printf("RTF header rows mended: %lld ms over %lld KiB, %lld rows\n", ms,
+                    static_cast<long long>(rtf.size() / 1024),
+                    static_cast<long long>(hecho.count("\\trhdr") - rtf.count("\\trhdr")));
     }
     return 0;
 }

@@ -9,6 +9,8 @@
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
 #include "report/odfplano.h"
+#include "report/tests/pdfherramientas.h"
+#include "report/tests/support/formatosinforme.h"
 #include "report/tests/support/informesalida.h"
 
 #include <QDir>
@@ -62,6 +64,43 @@ bool contieneTexto(const QByteArray &rtf, const char *texto)
     return rtf.contains(texto);
 }
 
+// A long table with one header row, and one with two header rows (the
+// first cell spanning both) holding a table with a header row of its own.
+QString tablasConCabecera()
+{
+    QString html = QStringLiteral("<p>Balance de situación</p><table border=\"1\"><tr><th>Partida</th>"
+                                  "<th>Importe</th></tr>");
+    for (int i = 1; i <= 90; ++i)
+        html += QStringLiteral("<tr><td>Fila %1</td><td>%2,00</td></tr>").arg(i).arg(i * 1000);
+    html += QStringLiteral("</table><p>Flujos de caja</p><table border=\"1\"><thead><tr><th rowspan=\"2\">"
+                           "Concepto</th><th>Ejercicio</th></tr><tr><th>euros</th></tr></thead>"
+                           "<tr><td>Detalle</td><td><table border=\"1\"><tr><th>Interior</th></tr>"
+                           "<tr><td>Cobros</td></tr><tr><td>Pagos</td></tr></table></td></tr>");
+    for (int i = 1; i <= 5; ++i)
+        html += QStringLiteral("<tr><td>Flujo %1</td><td>%2,00</td></tr>").arg(i).arg(i * 10);
+    return html + QStringLiteral("</table>");
+}
+
+// The plain text of each RTF row (top-level or nested, cut at \row and
+// \nestrow) that carries \trhdr.
+QStringList filasConTrhdr(const QByteArray &rtf)
+{
+    static const QRegularExpression fin(QStringLiteral("\\\\(?:nest)?row(?![a-z])"));
+    static const QRegularExpression control(QStringLiteral("\\\\'[0-9a-f]{2}|\\\\[a-z]+-?\\d* ?|[{}]"));
+    QStringList out;
+    const QString texto = QString::fromLatin1(rtf);
+    qsizetype desde = 0;
+    auto it = fin.globalMatch(texto);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const QString fila = texto.mid(desde, m.capturedStart() - desde);
+        desde = m.capturedEnd();
+        if (fila.contains(QStringLiteral("\\trhdr")))
+            out << QString(fila).remove(control).simplified();
+    }
+    return out;
+}
+
 } // namespace
 
 class TestConversor : public QObject
@@ -72,6 +111,7 @@ private Q_SLOTS:
     void initTestCase();
     void rtfConPaginasYSeccionApaisada();
     void docLegibleConSuTexto();
+    void rtfRepiteLasFilasDeCabecera();
     void laOficinaMantenidaHaceLaSiguiente();
     void laOficinaListaConvierteYTerminaConElObjeto();
     void sinOficinaListaConvierteSola();
@@ -159,6 +199,48 @@ void TestConversor::docLegibleConSuTexto()
          { QStringLiteral("Análisis económico de la compañía Ñandú"), QStringLiteral("Resultado destacado"),
            QStringLiteral("Ventas"), QStringLiteral("Cuadro apaisado del informe") })
         QVERIFY2(texto.contains(parte), qPrintable(texto));
+}
+
+// The RTF writer drops header rows; the saved RTF has them back, on exactly
+// the header rows, with no trace of the marks that carried them.
+void TestConversor::rtfRepiteLasFilasDeCabecera()
+{
+    REQUIERE_POPPLER();
+    report::EditorTexto e;
+    e.insertarHtml(tablasConCabecera());
+    common::MessageRecorder mensajes;
+    QString rtf = m_dir.filePath(QStringLiteral("cabeceras.rtf"));
+    QString doc = m_dir.filePath(QStringLiteral("cabeceras.doc"));
+    QVERIFY(report::guardarInforme(e, rtf, mensajes, opciones()));
+    QVERIFY(report::guardarInforme(e, doc, mensajes, opciones()));
+    QCOMPARE(mensajes.texts(), QStringList());
+
+    const QByteArray datos = leer(rtf);
+    const QStringList filas = filasConTrhdr(datos);
+    const QStringList cabeceras = { QStringLiteral("Partida"), QStringLiteral("Concepto"),
+                                    QStringLiteral("euros"), QStringLiteral("Interior") };
+    QCOMPARE(filas.size(), cabeceras.size());
+    static const QRegularExpression cuerpo(QStringLiteral("(Fila|Flujo) \\d|Cobros|Pagos"));
+    for (int i = 0; i < filas.size(); ++i) {
+        QVERIFY2(filas.at(i).contains(cabeceras.at(i)), qPrintable(filas.join(u'|')));
+        QVERIFY2(!filas.at(i).contains(cuerpo), qPrintable(filas.at(i)));
+    }
+    QCOMPARE(datos.count("\\trhdr"), cabeceras.size());
+    QVERIFY(!datos.contains("vnkcab"));
+    // DOC keeps its own header rows and was given no marks.
+    QVERIFY(!leer(doc).contains(QByteArray("v\0n\0k\0c\0a\0b\0", 12)));
+
+    // Read back, the first table runs onto a second page (DOC repeats its
+    // header there: LibreOffice's RTF reader ignores \trhdr, Word's does
+    // not) and no mark shows as text.
+    const QStringList pdfs = testsupport::convertirAPdf({ rtf, doc }, m_dir.filePath(QStringLiteral("pdf")));
+    QCOMPARE(pdfs.size(), 2);
+    const QString segundaDoc = testsupport::textoPaginaPdf(pdfs.at(1), 2);
+    QVERIFY2(segundaDoc.trimmed().startsWith(QStringLiteral("Partida")), qPrintable(segundaDoc.left(200)));
+    const QString textoRtf
+        = testsupport::ejecutarPoppler(QStringLiteral("pdftotext"), { pdfs.at(0), QStringLiteral("-") });
+    QVERIFY(textoRtf.contains(QStringLiteral("Interior")));
+    QVERIFY(!textoRtf.contains(QStringLiteral("vnkcab")));
 }
 
 // With the office kept, the next conversion goes through the same process,
