@@ -59,6 +59,45 @@ bool grupoDeMarca(QByteArrayView rtf, qsizetype i, qsizetype *fin, bool *inicio)
     return true;
 }
 
+// Past the brace that closes the group opened at i (or the end of the data).
+qsizetype finDeGrupo(QByteArrayView rtf, qsizetype i)
+{
+    const qsizetype n = rtf.size();
+    int profundidad = 0;
+    while (i < n) {
+        const char c = rtf.at(i);
+        if (c == '{') {
+            ++profundidad;
+            ++i;
+        } else if (c == '}') {
+            ++i;
+            if (--profundidad == 0)
+                return i;
+        } else if (c == '\\' && i + 1 < n) {
+            qsizetype j = i + 1;
+            if (!esLetra(rtf.at(j))) {
+                i = j + 1;
+                continue;
+            }
+            while (j < n && esLetra(rtf.at(j)))
+                ++j;
+            const bool bin = rtf.sliced(i + 1, j - i - 1) == "bin";
+            qint64 parametro = 0;
+            while (j < n && esDigito(rtf.at(j))) {
+                if (parametro < (qint64(1) << 40))
+                    parametro = parametro * 10 + (rtf.at(j) - '0');
+                ++j;
+            }
+            if (j < n && rtf.at(j) == ' ')
+                ++j;
+            i = bin ? std::min(n, j + parametro) : j;
+        } else {
+            ++i;
+        }
+    }
+    return n;
+}
+
 // What a group holds of the paragraph and of the row definitions.
 struct Estado
 {
@@ -87,7 +126,8 @@ QString marcaCabeceraRtf(int n)
 
 QByteArray repetirCabecerasRtf(const QByteArray &datos)
 {
-    if (!datos.contains(Prefijo))
+    static constexpr QByteArrayView CopiaAntigua("{\\nonshppict");
+    if (!datos.contains(Prefijo) && !datos.contains(CopiaAntigua))
         return datos;
     const QByteArrayView rtf(datos);
     const qsizetype n = rtf.size();
@@ -120,6 +160,14 @@ QByteArray repetirCabecerasRtf(const QByteArray &datos)
                         marcada.resize(nivel + 1, false);
                     marcada[nivel] = true;
                 }
+                quitar.append({ i, fin });
+                i = fin;
+                continue;
+            }
+            if (rtf.sliced(i).startsWith(CopiaAntigua)) {
+                // The picture again, as an uncompressed metafile for readers
+                // older than the shapes' own copy: most of the file's bytes.
+                fin = finDeGrupo(rtf, i);
                 quitar.append({ i, fin });
                 i = fin;
                 continue;

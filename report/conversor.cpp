@@ -28,7 +28,8 @@ constexpr QFileDevice::Permissions SoloUsuario
     = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 // The converter's file as it is saved: an RTF's tables get their header
-// rows back from the marks the flat ODF gave them.
+// rows back from the marks the flat ODF gave them, and its pictures lose
+// their uncompressed old-reader copies.
 QByteArray acabado(const QByteArray &datos, const QString &formato)
 {
     return formato == u"rtf" ? repetirCabecerasRtf(datos) : datos;

@@ -102,6 +102,14 @@ void TestCabecerasRtf::filasMarcadas_data()
                                        + fila("", celda("\\{\\*\\bkmkstart vnkcab1\\}")) + dato
                                        + "{\\*\\shppict{\\pict\\pngblip\\bin22 {\\*\\bkmkstart vnkcab7}}}");
     QTest::newRow("other bookmarks, escaped text and binary data") << otras << otras;
+
+    // A picture's old-reader copy goes whole, braces in its binary data
+    // included; the shapes' copy and what follows stay.
+    const QByteArray figura = "{\\*\\shppict{\\pict\\pngblip 89504e47}}";
+    QTest::newRow("picture's old-reader copy")
+        << documento("\\pard " + figura + "{\\nonshppict{\\pict\\wmetafile8 0100\\bin3 }{}\\'7d}}tras\\par "
+                     + fila("", celda(marca(1) + "Partida")) + dato)
+        << documento("\\pard " + figura + "tras\\par " + fila("\\trhdr", celda("Partida")) + dato);
 }
 
 void TestCabecerasRtf::filasMarcadas()
