@@ -4,6 +4,7 @@
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/sqldialect.h"
+#include "data/transactionguard.h"
 #include "report/documentoinforme_p.h"
 
 #include <QRegularExpression>
@@ -217,12 +218,19 @@ bool DocumentoInforme::Privado::crearToc()
         }
     }
     texto.marcarDestinos(destinos);
-    // Pages: the page of each heading's first occurrence, written exactly.
+    // Pages: the page of each heading's first occurrence, written exactly,
+    // in one transaction (inside the caller's when one is open).
     for (qsizetype i = 0; i < entradasToc.size(); ++i) {
-        EntradaToc &e = entradasToc[i];
         const int p = titulos.at(i);
-        e.pagina = p < 0 ? 0 : texto.posicionDe(p).pagina;
-        if (!guardar(e, e.pagina))
+        entradasToc[i].pagina = p < 0 ? 0 : texto.posicionDe(p).pagina;
+    }
+    {
+        data::TransactionGuard transaccion(db);
+        for (const EntradaToc &e : std::as_const(entradasToc)) {
+            if (!guardar(e, e.pagina))
+                return false;
+        }
+        if (transaccion.isActive() && !transaccion.commit())
             return false;
     }
     // Contents: the number of each entry's line, the leaders all at once
