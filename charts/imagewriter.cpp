@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 namespace charts {
 
@@ -92,53 +93,58 @@ quint32 crc32(const QByteArray &data)
     return c ^ 0xFFFFFFFFu;
 }
 
-void appendChunk(QByteArray &out, const char *type, const QByteArray &data)
+QByteArray bigEndian32(quint32 v)
 {
-    const auto be32 = [](quint32 v) {
-        const char bytes[4] = { char(v >> 24), char(v >> 16), char(v >> 8), char(v) };
-        return QByteArray(bytes, 4);
-    };
-    const QByteArray typed = QByteArray(type, 4) + data;
-    out += be32(quint32(data.size()));
+    const char bytes[4] = { char(v >> 24), char(v >> 16), char(v >> 8), char(v) };
+    return QByteArray(bytes, 4);
+}
+
+// The PNG chunk types, their four letters read as a big-endian number.
+enum Chunk : quint32 { Header = 0x49484452, Density = 0x70485973, Data = 0x49444154, End = 0x49454E44 };
+
+void appendChunk(QByteArray &out, Chunk type, const QByteArray &data)
+{
+    const QByteArray typed = bigEndian32(type) + data;
+    out += bigEndian32(quint32(data.size()));
     out += typed;
-    out += be32(crc32(typed));
+    out += bigEndian32(crc32(typed));
 }
 
 // A chart picture as PNG: the pixels, their density and nothing else, at
-// zlib level 1 with no row filter. The writer's adaptive filters cost most
-// of the time of a chart picture, for a larger file. Null for pictures
+// zlib level 1 with no row filter. The image writer's adaptive filters cost
+// most of the time of a chart picture, and give a larger file. Null for pictures
 // with more to them (a colour space, texts, an offset) or of another
 // format.
 QByteArray fastPng(const QImage &image)
 {
     const bool rgb = image.format() == QImage::Format_RGB32;
-    if ((!rgb && image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+    if ((!rgb && image.format() != QImage::Format_ARGB32
+         && image.format() != QImage::Format_ARGB32_Premultiplied)
         || image.colorSpace().isValid() || !image.textKeys().isEmpty() || !image.offset().isNull())
         return {};
-    const QImage rows = rgb ? image.convertToFormat(QImage::Format_RGB888)
-                            : image.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_RGBA8888);
+    const QImage rows = rgb
+        ? image.convertToFormat(QImage::Format_RGB888)
+        : image.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_RGBA8888);
     const qsizetype length = qsizetype(rows.width()) * (rgb ? 3 : 4);
-    QByteArray raw;
-    raw.reserve((length + 1) * rows.height());
-    for (int y = 0; y < rows.height(); ++y) {
-        raw += '\0'; // no filter
-        raw.append(reinterpret_cast<const char *>(rows.constScanLine(y)), length);
-    }
+    // Each row after its filter byte, 0: none.
+    QByteArray raw((length + 1) * rows.height(), '\0');
+    for (int y = 0; y < rows.height(); ++y)
+        std::memcpy(raw.data() + y * (length + 1) + 1, rows.constScanLine(y), length);
     QByteArray header;
     QDataStream(&header, QIODevice::WriteOnly)
         << quint32(image.width()) << quint32(image.height()) << quint8(8) << quint8(rgb ? 2 : 6) << quint8(0)
         << quint8(0) << quint8(0);
     QByteArray out("\x89PNG\r\n\x1a\n", 8);
-    appendChunk(out, "IHDR", header);
+    appendChunk(out, Header, header);
     if (image.dotsPerMeterX() > 0 || image.dotsPerMeterY() > 0) {
         QByteArray density;
         QDataStream(&density, QIODevice::WriteOnly)
             << quint32(image.dotsPerMeterX()) << quint32(image.dotsPerMeterY()) << quint8(1);
-        appendChunk(out, "pHYs", density);
+        appendChunk(out, Density, density);
     }
     // qCompress puts the length before the zlib stream.
-    appendChunk(out, "IDAT", qCompress(raw, 1).mid(4));
-    appendChunk(out, "IEND", {});
+    appendChunk(out, Data, qCompress(raw, 1).mid(4));
+    appendChunk(out, End, {});
     return out;
 }
 

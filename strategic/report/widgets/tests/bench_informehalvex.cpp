@@ -104,7 +104,8 @@ int main(int argc, char *argv[])
             if (!real)
                 return nullptr;
             return std::make_unique<recorridotest::InformeMedido>(
-                std::move(real), recorridotest::InformeMedido::Tiempos { &combinar, &indice, &bloques, &imagenes });
+                std::move(real),
+                recorridotest::InformeMedido::Tiempos { &combinar, &indice, &bloques, &imagenes });
         });
         w.Analisisdata().open(mundo.conexion().ConexionPersistente(),
                               QStringLiteral("SELECT 1 AS idanalisis FROM empresas UNION ALL "
@@ -129,7 +130,8 @@ int main(int argc, char *argv[])
         const double graficosUna = graficos.ms() / 2;
         const double corrida = calculo.ms() - graficosUna;
         const double alLado = total.ms() - corrida;
-        const double resto = alLado - graficosUna - bloques.ms() - combinar.ms() - imagenes.ms() - indice.ms();
+        const double resto
+            = alLado - graficosUna - bloques.ms() - combinar.ms() - imagenes.ms() - indice.ms();
         if (w.generando() || !w.Analisis()) {
             std::fprintf(stderr, "the report did not finish: %s\n", qPrintable(mensajes.texts().join(u'|')));
             salida = 1;
