@@ -1,6 +1,7 @@
 #include "charts/imagewriter.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -8,7 +9,9 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 namespace charts {
 
@@ -72,6 +75,91 @@ bool encode(const QImage &image, QIODevice *device, const char *format)
     return writer.write(image);
 }
 
+quint32 crc32(const QByteArray &data)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t {};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xFFFFFFFFu;
+    for (const char b : data)
+        c = table[(c ^ quint8(b)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+QByteArray bigEndian32(quint32 v)
+{
+    const char bytes[4] = { char(v >> 24), char(v >> 16), char(v >> 8), char(v) };
+    return QByteArray(bytes, 4);
+}
+
+// The PNG chunk types, their four letters read as a big-endian number.
+enum Chunk : quint32 { Header = 0x49484452, Density = 0x70485973, Data = 0x49444154, End = 0x49454E44 };
+
+void appendChunk(QByteArray &out, Chunk type, const QByteArray &data)
+{
+    const QByteArray typed = bigEndian32(type) + data;
+    out += bigEndian32(quint32(data.size()));
+    out += typed;
+    out += bigEndian32(crc32(typed));
+}
+
+// A chart picture as PNG: the pixels, their density and nothing else, at
+// zlib level 1 with no row filter. The image writer's adaptive filters cost
+// most of the time of a chart picture, and give a larger file. Null for pictures
+// with more to them (a colour space, texts, an offset) or of another
+// format.
+QByteArray fastPng(const QImage &image)
+{
+    const bool rgb = image.format() == QImage::Format_RGB32;
+    if ((!rgb && image.format() != QImage::Format_ARGB32
+         && image.format() != QImage::Format_ARGB32_Premultiplied)
+        || image.colorSpace().isValid() || !image.textKeys().isEmpty() || !image.offset().isNull())
+        return {};
+    const QImage rows = rgb
+        ? image.convertToFormat(QImage::Format_RGB888)
+        : image.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_RGBA8888);
+    const qsizetype length = qsizetype(rows.width()) * (rgb ? 3 : 4);
+    // Each row after its filter byte, 0: none.
+    QByteArray raw((length + 1) * rows.height(), '\0');
+    for (int y = 0; y < rows.height(); ++y)
+        std::memcpy(raw.data() + y * (length + 1) + 1, rows.constScanLine(y), length);
+    QByteArray header;
+    QDataStream(&header, QIODevice::WriteOnly)
+        << quint32(image.width()) << quint32(image.height()) << quint8(8) << quint8(rgb ? 2 : 6) << quint8(0)
+        << quint8(0) << quint8(0);
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(out, Header, header);
+    if (image.dotsPerMeterX() > 0 || image.dotsPerMeterY() > 0) {
+        QByteArray density;
+        QDataStream(&density, QIODevice::WriteOnly)
+            << quint32(image.dotsPerMeterX()) << quint32(image.dotsPerMeterY()) << quint8(1);
+        appendChunk(out, Density, density);
+    }
+    // qCompress puts the length before the zlib stream.
+    appendChunk(out, Data, qCompress(raw, 1).mid(4));
+    appendChunk(out, End, {});
+    return out;
+}
+
+// The file's picture: chart pictures through fastPng, the rest through the
+// image writer.
+bool encodeFile(const QImage &image, QIODevice *device, const char *format)
+{
+    if (qstrcmp(format, "PNG") == 0) {
+        const QByteArray png = fastPng(image);
+        if (!png.isEmpty())
+            return device->write(png) == png.size();
+    }
+    return encode(image, device, format);
+}
+
 } // namespace
 
 QByteArray pngBytes(const QImage &image)
@@ -94,7 +182,7 @@ bool writeDurable(const QImage &image, const QString &path, const char *format)
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (!encode(image, &file, format)) {
+    if (!encodeFile(image, &file, format)) {
         file.cancelWriting();
         return false;
     }
@@ -109,7 +197,7 @@ bool writeNoSync(const QImage &image, const QString &path, const char *format)
     QTemporaryFile file(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
     if (!file.open())
         return false;
-    if (!encode(image, &file, format) || !file.flush())
+    if (!encodeFile(image, &file, format) || !file.flush())
         return false;
     // A temporary file is private to its owner; the picture is not.
     const QFileDevice::Permissions permissions = target.exists()

@@ -15,14 +15,15 @@ enum class ImageFormat { ByExtension, Png };
 // Writes `image` to `path` ("\" or "/" separators): PNG, BMP or JPEG by the
 // extension in any letter case (PNG for any other) with ByExtension, PNG
 // whatever the name with Png. BMP and JPEG have no transparency: transparent
-// parts are white there. An opaque picture is written as RGB32. A null
+// parts are white there. An opaque picture is written as RGB32; a PNG at
+// zlib level 1 without row filters, the fastest for chart pictures. A null
 // picture, a missing folder or one that cannot be written gives false with
 // "No se puede guardar la imagen '<path>'" in *error.
 bool writeImage(const QImage &image, const QString &path, ImageFormat format = ImageFormat::ByExtension,
                 WriteMode mode = WriteMode::NoSync, QString *error = nullptr);
 
-// The picture as PNG bytes, encoded as writeImage writes it (the fast
-// compression level, RGB32 when opaque); empty for a null picture.
+// The picture as PNG bytes by the image writer at its fast compression
+// level (RGB32 when opaque); empty for a null picture.
 QByteArray pngBytes(const QImage &image);
 
 } // namespace charts

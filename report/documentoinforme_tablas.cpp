@@ -181,7 +181,6 @@ void DocumentoInforme::QuitarCerosEnTablasDinamicas()
     Entradas &e = d->entradas;
     EditorTexto &t = d->texto;
     try {
-        PrimeraPagina();
         if (e.depuracion) {
             // The pass can be watched.
             if (d->ventana)
@@ -212,6 +211,10 @@ void DocumentoInforme::QuitarCerosEnTablasDinamicas()
         };
 
         int posicion = t.buscar(primera, 0, false);
+        // The caret goes to the first page when no marker takes it: its page
+        // position needs the whole document laid out.
+        if (posicion == -1)
+            PrimeraPagina();
         int n = posicion == -1 ? 0 : tomarMarca(posicion);
         bool hecho = posicion == -1 || t.tablaEnCaret() == 0;
         while (!hecho) {

@@ -4,6 +4,7 @@
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/sqldialect.h"
+#include "data/transactionguard.h"
 #include "report/documentoinforme_p.h"
 
 #include <QRegularExpression>
@@ -202,23 +203,36 @@ bool DocumentoInforme::Privado::crearToc()
         if (!e.texto.isEmpty() && buscarTitulo(texto, e) < 0)
             quitarLinea(texto, e);
     }
-    // Pages: the page of each heading's first occurrence, written exactly.
-    int n = 0;
+    // The headings are marked all at once, so that a saved document numbers
+    // its contents from its own pages; before the pages are asked for, as
+    // the marks move no text: the pages are then laid out once, and only
+    // the contents' own again for their leaders.
+    QList<int> titulos;
     QList<std::pair<int, QString>> destinos;
     for (EntradaToc &e : entradasToc) {
         const int p = buscarTitulo(texto, e);
-        e.pagina = p < 0 ? 0 : texto.posicionDe(p).pagina;
-        ++n;
+        titulos.append(p);
         if (p >= 0) {
-            e.destino = QStringLiteral("_Toc%1").arg(n);
+            e.destino = QStringLiteral("_Toc%1").arg(titulos.size());
             destinos.append({ p, e.destino });
         }
-        if (!guardar(e, e.pagina))
+    }
+    texto.marcarDestinos(destinos);
+    // Pages: the page of each heading's first occurrence, written exactly,
+    // in one transaction (inside the caller's when one is open).
+    for (qsizetype i = 0; i < entradasToc.size(); ++i) {
+        const int p = titulos.at(i);
+        entradasToc[i].pagina = p < 0 ? 0 : texto.posicionDe(p).pagina;
+    }
+    {
+        data::TransactionGuard transaccion(db);
+        for (const EntradaToc &e : std::as_const(entradasToc)) {
+            if (!guardar(e, e.pagina))
+                return false;
+        }
+        if (transaccion.isActive() && !transaccion.commit())
             return false;
     }
-    // The headings are marked, all at once once their pages are known, so
-    // that a saved document numbers its contents from its own pages.
-    texto.marcarDestinos(destinos);
     // Contents: the number of each entry's line, the leaders all at once
     // when the other lines are done.
     QList<EditorTexto::NumeroConRelleno> numeradas;

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void formatFollowsTheName();
     void transparencyWhereTheFormatHasNone();
     void opaquePicturesHaveNoAlpha();
+    void pngKeepsPixelsAndDensity_data();
+    void pngKeepsPixelsAndDensity();
     void replacesTheFileWhole_data();
     void replacesTheFileWhole();
     void failureLeavesTheEarlierFile_data();
@@ -149,6 +151,57 @@ void TestImageWriter::opaquePicturesHaveNoAlpha()
     const QImage read(path);
     QVERIFY(!read.hasAlphaChannel());
     QCOMPARE(read.pixelColor(5, 5), QColor(10, 200, 30));
+}
+
+void TestImageWriter::pngKeepsPixelsAndDensity_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<bool>("alpha");
+
+    QImage straight(7, 5, QImage::Format_ARGB32);
+    for (int y = 0; y < straight.height(); ++y) {
+        for (int x = 0; x < straight.width(); ++x)
+            straight.setPixel(x, y, qRgba(x * 37, y * 51, 255 - x * 20, x * 40 + y * 3));
+    }
+    straight.setDotsPerMeterX(3780);
+    straight.setDotsPerMeterY(2835);
+    QImage opaque(9, 3, QImage::Format_RGB32);
+    for (int y = 0; y < opaque.height(); ++y) {
+        for (int x = 0; x < opaque.width(); ++x)
+            opaque.setPixel(x, y, qRgb(x * 28, 250 - y * 90, (x * y * 17) % 256));
+    }
+    QImage dot(1, 1, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(QColor(0, 128, 0, 64));
+    QImage described = sample();
+    described.setText(QStringLiteral("Title"), QStringLiteral("Gráfico"));
+
+    QTest::newRow("premultiplied, half transparent") << sample() << true;
+    QTest::newRow("straight alpha, own density") << straight << true;
+    QTest::newRow("opaque") << opaque << false;
+    QTest::newRow("one pixel") << dot << true;
+    QTest::newRow("with a text") << described << true;
+}
+
+// The file holds what the image writer would have written: the same
+// pixels (straight alpha), transparency only where there is some, the
+// density kept.
+void TestImageWriter::pngKeepsPixelsAndDensity()
+{
+    QFETCH(QImage, image);
+    QFETCH(bool, alpha);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("x.png"));
+    QVERIFY(charts::writeImage(image, path));
+    QImage read;
+    QVERIFY(read.load(path, "PNG"));
+    QCOMPARE(read.hasAlphaChannel(), alpha);
+    QCOMPARE(read.dotsPerMeterX(), image.dotsPerMeterX());
+    QCOMPARE(read.dotsPerMeterY(), image.dotsPerMeterY());
+    QCOMPARE(read.textKeys(), image.textKeys());
+    const QImage expected = image.convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(read.convertToFormat(QImage::Format_ARGB32), expected);
 }
 
 void TestImageWriter::replacesTheFileWhole_data()

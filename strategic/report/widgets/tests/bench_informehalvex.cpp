@@ -1,8 +1,10 @@
 // Speed of halvex's whole report for the nominal fixture company with
 // 10,000 experiments (or the number given) on SQLite files: from the
 // dialog's acceptance to the finished document, beside its parts: the run
-// (projection, stress test, statistics; the charts apart), the eight charts,
-// the merge (multi-period tables, variables, zero rows) and the contents.
+// (projection, stress test, statistics; the charts apart) and what lies
+// beside it: the eight charts, the text blocks, the merge (multi-period
+// tables, variables, zero rows), the pictures, the contents and the rest
+// (the window, the user's texts). The acceptance must run the engine once.
 // The real run, report window and installed content, offscreen. Built, not
 // run by CTest.
 #include "charts/widgets/forecastwindowwidget.h"
@@ -26,12 +28,14 @@ namespace {
 class PasoMedido final : public strategic::PasoGraficos
 {
 public:
-    PasoMedido(std::unique_ptr<strategic::PasoGraficos> real, Cronometro &c)
+    PasoMedido(std::unique_ptr<strategic::PasoGraficos> real, Cronometro &c, int &veces)
         : m_real(std::move(real))
         , m_c(c)
+        , m_veces(veces)
     { }
     bool dibujar(strategic::CDatos &datos) override
     {
+        ++m_veces;
         Cronometro::Tramo t(m_c);
         return m_real->dibujar(datos);
     }
@@ -39,6 +43,7 @@ public:
 private:
     std::unique_ptr<strategic::PasoGraficos> m_real;
     Cronometro &m_c;
+    int &m_veces;
 };
 
 } // namespace
@@ -77,6 +82,9 @@ int main(int argc, char *argv[])
         Cronometro graficos;
         Cronometro combinar;
         Cronometro indice;
+        Cronometro bloques;
+        Cronometro imagenes;
+        int corridas = 0; // the charts step closes each run
         CaminoHalvex::Piezas piezas;
         piezas.crearPasoGraficos = [&](QWidget *) -> std::unique_ptr<strategic::PasoGraficos> {
             const common::OMiPrograma &programa = mundo.contexto().programa();
@@ -85,7 +93,7 @@ int main(int argc, char *argv[])
                     strategic::PasoGraficosEscenarios::Entradas { charts::ForecastWindowWidget::instance(),
                                                                   mundo.store(), programa.LocalPath,
                                                                   programa.LocalPath_UAC }),
-                graficos);
+                graficos, corridas);
         };
         auto camino = std::make_unique<CaminoHalvex>(piezas);
         CaminoHalvex *road = camino.get();
@@ -96,7 +104,8 @@ int main(int argc, char *argv[])
             if (!real)
                 return nullptr;
             return std::make_unique<recorridotest::InformeMedido>(
-                std::move(real), recorridotest::InformeMedido::Tiempos { &combinar, &indice });
+                std::move(real),
+                recorridotest::InformeMedido::Tiempos { &combinar, &indice, &bloques, &imagenes });
         });
         w.Analisisdata().open(mundo.conexion().ConexionPersistente(),
                               QStringLiteral("SELECT 1 AS idanalisis FROM empresas UNION ALL "
@@ -112,12 +121,17 @@ int main(int argc, char *argv[])
             Cronometro::Tramo t(total);
             w.DefinirInforme_Aceptar(idmodelos, periodos, evolucion, objetivo, valoradora);
         }
+        const int corridasAceptar = corridas;
         // The run alone, again, through the road's own procedure.
         {
             Cronometro::Tramo t(calculo);
             road->CalcularPlanEstrategico(w.espacioInforme(), &road->Tdatos);
         }
         const double graficosUna = graficos.ms() / 2;
+        const double corrida = calculo.ms() - graficosUna;
+        const double alLado = total.ms() - corrida;
+        const double resto
+            = alLado - graficosUna - bloques.ms() - combinar.ms() - imagenes.ms() - indice.ms();
         if (w.generando() || !w.Analisis()) {
             std::fprintf(stderr, "the report did not finish: %s\n", qPrintable(mensajes.texts().join(u'|')));
             salida = 1;
@@ -129,13 +143,18 @@ int main(int argc, char *argv[])
         }();
         std::printf("experiments                              %d\n", n);
         std::printf("acceptance to finished document          %.1f ms\n", total.ms());
-        std::printf("  run without the charts                 %.1f ms\n", calculo.ms() - graficosUna);
-        std::printf("  charts (eight, saved)                  %.1f ms\n", graficosUna);
-        std::printf("  merge (tables, variables, zero rows)   %.1f ms\n", combinar.ms());
-        std::printf("  contents                               %.1f ms\n", indice.ms());
+        std::printf("  run without the charts                 %.1f ms (engine runs: %d)\n", corrida,
+                    corridasAceptar);
+        std::printf("  beside the run                         %.1f ms\n", alLado);
+        std::printf("    charts (eight, saved)                %.1f ms\n", graficosUna);
+        std::printf("    text blocks                          %.1f ms\n", bloques.ms());
+        std::printf("    merge (tables, variables, zero rows) %.1f ms\n", combinar.ms());
+        std::printf("    pictures and page breaks             %.1f ms\n", imagenes.ms());
+        std::printf("    contents                             %.1f ms\n", indice.ms());
+        std::printf("    the rest (window, user's texts)      %.1f ms\n", resto);
         std::printf("  document                               %d pages\n", paginas);
         std::printf("messages: %lld\n", qlonglong(mensajes.count()));
-        std::printf("target: under 5000 ms\n");
+        std::printf("target: under 5000 ms; beside the run under 300 ms\n");
         mundo.cerrar();
         mundo.soltarBase();
     }
