@@ -470,9 +470,12 @@ void EntradaPlan::cambiarDescripcion(const QString &texto)
 
 bool EntradaPlan::guardarDescripcion()
 {
-    if (!d->descripciones.isOpen())
-        return false;
-    return d->descripciones.update();
+    // No description bound: nothing to store.
+    if (!d->descripciones.hasCurrentRow() || d->descripciones.update())
+        return true;
+    common::showErrorWithPrefix(d->e.mensajes, u"No se ha podido guardar la descripción: ",
+                                d->descripciones.lastErrorText());
+    return false;
 }
 
 // --- the new plan row and the plan loans --------------------------------------------

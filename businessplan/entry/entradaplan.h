@@ -133,6 +133,8 @@ public:
     // Puts the editor's rich text into the bound description row (pending
     // until guardarDescripcion or the next bind).
     void cambiarDescripcion(const QString &texto);
+    // Writes the bound description row; true with none bound. A refusal is
+    // shown with its cause and the text stays pending.
     bool guardarDescripcion();
 
     // --- investment budget and funding -----------------------------------------
