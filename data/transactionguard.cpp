@@ -1,5 +1,6 @@
 #include "data/transactionguard.h"
 
+#include "data/oconexionbasedatos_p.h"
 #include "data/sqldialect.h"
 #include "data/sqlfailure.h"
 
@@ -71,10 +72,23 @@ bool TransactionGuard::openOn(const QSqlDatabase &db)
     return false;
 }
 
+// No transaction is open on the connection (they do not nest): one closed
+// or lost is opened again first, as any single call does.
+bool TransactionGuard::enlaceListo()
+{
+    QSqlError fallo;
+    if (abrirConEnlace(m_db, &fallo))
+        return true;
+    m_error = fallo.isValid() ? fallo : m_db.lastError();
+    return false;
+}
+
 TransactionGuard::TransactionGuard(const QSqlDatabase &db)
     : m_db(db)
 {
     registrar();
+    if (!enlaceListo())
+        return;
     m_active = m_db.transaction();
     if (!m_active)
         m_error = m_db.lastError();
@@ -84,6 +98,8 @@ TransactionGuard::TransactionGuard(const QSqlDatabase &db, const Exclusiva &excl
     : m_db(db)
 {
     registrar();
+    if (!enlaceListo())
+        return;
     const QByteArray digest = huella(exclusiva);
     switch (SqlDialect::forDatabase(db).engine()) {
     case SqlDialect::Engine::SQLite: {

@@ -7,7 +7,8 @@ namespace data {
 
 // Begins a transaction on the connection and rolls it back when the guard
 // goes, unless commit() was called: every write that spans rows is all or
-// nothing. Transactions do not nest: one guard per connection at a time.
+// nothing. Transactions do not nest: one guard per connection at a time. A
+// connection closed or lost is opened again before the transaction begins.
 class TransactionGuard
 {
 public:
@@ -48,6 +49,7 @@ public:
     QString textoFallo() const;
 
 private:
+    bool enlaceListo();
     void soltarBloqueo();
     void registrar();
 

@@ -501,12 +501,13 @@ void EntradaPlan::cambiarDescripcion(const QString &texto)
 
 bool EntradaPlan::guardarDescripcion()
 {
-    if (!d->descripciones.isOpen())
-        return false;
+    // No description bound: nothing to store.
+    if (!d->descripciones.isOpen() || !d->descripciones.hasCurrentRow())
+        return true;
     QString error;
     if (guardarFilaDelModelo(d->descripciones, d->idano, &error))
         return true;
-    common::showErrorWithPrefix(d->e.mensajes, u"Error en UPDATE: ", error);
+    common::showErrorWithPrefix(d->e.mensajes, u"No se ha podido guardar la descripción: ", error);
     return false;
 }
 

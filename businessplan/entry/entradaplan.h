@@ -133,6 +133,8 @@ public:
     // Puts the editor's rich text into the bound description row (pending
     // until guardarDescripcion or the next bind).
     void cambiarDescripcion(const QString &texto);
+    // Writes the bound description row; true with none bound. A refusal is
+    // shown with its cause and the text stays pending.
     bool guardarDescripcion();
 
     // --- investment budget and funding -----------------------------------------
@@ -141,9 +143,11 @@ public:
     // and tax lines refreshed first. The plan row's funding columns and both
     // loan rows are written at the end in one transaction on the shared
     // connection. Its messages go through the entry's message service. On a
-    // failure nothing is written, the plan row is read again (its pending edit
-    // dropped) and the loans are reloaded. Emits totalesCalculados with what
-    // the window shows, whatever the outcome.
+    // failure nothing is written, the plan row's funding columns go back to
+    // what they held while the entries typed before the run stay pending, the
+    // row source stays open (opened again when a lost link closed it) and the
+    // loans are reloaded. Emits totalesCalculados with what the window shows,
+    // whatever the outcome.
     ResultadoFinanciacion CalcularPresupuestoInversion_Totales();
 
     // For tests only: runs inside the funding store's transaction once both

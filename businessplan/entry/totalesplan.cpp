@@ -15,7 +15,9 @@
 #include "data/transactionguard.h"
 #include "loans/cprestamos.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace businessplan {
 
@@ -81,6 +83,15 @@ bool buscarPrestamo(data::Recordset &prestamos, const QString &nombre)
     return prestamos.find(data::Recordset::fieldEquals(QStringLiteral("nombre"), nombre));
 }
 
+// A row source that a lost link closed, opened again on the program's
+// connection as it is now (the one it was opened on may be gone); true
+// when it is open.
+bool abiertaDeNuevo(data::Recordset &rs, data::OConexionBasedatos &programa)
+{
+    return rs.isOpen()
+        || (!rs.sql().isEmpty() && rs.open(programa.ConexionPersistente(), rs.sql(), rs.binds()));
+}
+
 // Thrown inside the run for a failure that has its description already.
 struct Fallo
 {
@@ -106,22 +117,40 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
         Q_EMIT totalesCalculados(r);
         return r;
     };
-    // Any failure: nothing stays written, the plan row's pending edit is
-    // dropped by reading the row again, the loans are reloaded.
+    // The plan row as it was before the run set its columns: what the boxes
+    // put there and was not stored yet is part of it.
+    std::optional<QList<QVariant>> filaAntes;
+    const auto tomarFila = [&] {
+        QList<QVariant> valores;
+        for (int i = 0; i < datos.fieldCount(); ++i)
+            valores << datos.value(i);
+        filaAntes = std::move(valores);
+    };
+    // Any failure: nothing stays written, the run's columns go back to what
+    // the row held before it, and the user's unsaved entries stay pending,
+    // for the next save to store or retry. The row source stays open (one a
+    // lost link closed is opened again) and the loans are reloaded.
     const auto fallar = [&](const QString &descripcion) {
         ResultadoFinanciacion r = resultado;
         r.estado = Estado::Error;
         r.mensaje = descripcion;
-        if (datos.isOpen()) {
+        if (filaAntes && datos.hasCurrentRow()) {
             datos.cancelUpdate();
-            datos.requery();
+            for (int i = 0; i < std::min(int(filaAntes->size()), datos.fieldCount()); ++i) {
+                if (datos.value(i) != filaAntes->at(i))
+                    datos.setValue(i, filaAntes->at(i));
+            }
         }
+        abiertaDeNuevo(datos, d->e.programa);
         CargarPrestamos(prestamos, d->e.programa, d->idempresa, d->idano, mensajes);
         common::showErrorWithPrefix(mensajes, kPrefijoError, descripcion);
         return terminar(r);
     };
 
     try {
+        // A plan row source closed by a lost link is opened again first.
+        if (!datos.isOpen() && !datos.sql().isEmpty() && !abiertaDeNuevo(datos, d->e.programa))
+            throw Fallo { datos.lastErrorText() };
         EntradasFinanciacion e;
         // 1 and 2: the budget and the staff; without either the run ends
         // before anything is refreshed.
@@ -146,6 +175,7 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
             // still follow the rows there are (0 without them): no run
             // reads those of rows deleted since.
             if (datos.hasCurrentRow()) {
+                tomarFila();
                 double sueldos = 0.0;
                 double social = 0.0;
                 for (const LineaPersonal &l : std::as_const(e.personal)) {
@@ -198,9 +228,14 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
         e.fondosPropios = numeroDelPlan(datos, u"min_de_grado_autonomia_exigido");
         e.financiadoProveedores = numeroDelPlan(datos, u"activo_no_corriente_financiada");
 
-        // 8: both loans, read once; the iterations read nothing more.
-        if (!prestamos.requery())
-            throw Fallo { prestamos.lastErrorText() };
+        // 8: both loans, read once; the iterations read nothing more. A
+        // source that a lost link closed is loaded again.
+        if (!(prestamos.isOpen()
+                  ? prestamos.requery()
+                  : CargarPrestamos(prestamos, d->e.programa, d->idempresa, d->idano, mensajes)))
+            throw Fallo { prestamos.hasError()
+                              ? prestamos.lastErrorText()
+                              : QStringLiteral("no se pudieron cargar los préstamos del plan") };
         const loans::CPrestamos::Entradas entradasPrestamo { &d->e.programa, 0, {}, mensajes };
         const auto cargar = [&](const QString &nombre) {
             if (!buscarPrestamo(prestamos, nombre))
@@ -253,6 +288,7 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
         if (!data::modeloVigente(db, d->idano, &motivo))
             throw Fallo { motivo };
         // The plan row's columns as one pending edit, written last.
+        tomarFila();
         const auto fijar = [&](QStringView columnaPlan, const QVariant &valor) {
             datos.setValue(columnaPlan, valor);
         };

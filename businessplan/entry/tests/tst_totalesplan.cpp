@@ -9,6 +9,7 @@
 #include "businessplan/entry/tests/support/entradafixture.h"
 #include "data/modelovigente.h"
 #include "data/recordset.h"
+#include "data/tests/support/relevotcp.h"
 
 #include <QtTest>
 
@@ -263,6 +264,7 @@ private Q_SLOTS:
     void aStoreFailingAfterTheLoansLeavesEverything();
     void aDeletedModelTakesNothing_data();
     void aDeletedModelTakesNothing();
+    void aStoreTheDatabaseFailsLeavesTheEntryUsable();
     void pipelineRun();
 };
 
@@ -498,8 +500,8 @@ void TestTotalesPlan::totalsFollowTheRowsWithoutFunding()
 }
 
 // A failure after both loan rows are written (inside the transaction):
-// the plan row and both loans as they were, the bound row's pending edit
-// dropped, so a later save stores no half funding; the error shown.
+// the plan row and both loans as they were, the run's columns dropped from
+// the bound row, so a later save stores no half funding; the error shown.
 void TestTotalesPlan::aStoreFailingAfterTheLoansLeavesEverything()
 {
     MundoEntrada m;
@@ -559,7 +561,8 @@ void TestTotalesPlan::aDeletedModelTakesNothing_data()
     const QString update = QStringLiteral("Error en UPDATE: ");
     const QString totales = QStringLiteral("error CalcularPresupuestoInversion_Totales: ");
     QTest::newRow("plan row") << Guardado::FilaDelPlan << Caso() << update;
-    QTest::newRow("description") << Guardado::Descripcion << Caso() << update;
+    QTest::newRow("description") << Guardado::Descripcion << Caso()
+                                 << QStringLiteral("No se ha podido guardar la descripción: ");
     QTest::newRow("funding store") << Guardado::Financiacion << Caso() << totales;
     QTest::newRow("totals without funding") << Guardado::TotalesSinFinanciacion << sinPersonal << totales;
 }
@@ -605,6 +608,83 @@ void TestTotalesPlan::aDeletedModelTakesNothing()
     for (const QString &texto : m.mensajes().texts())
         QVERIFY2(texto.endsWith(data::textoModeloBorrado()), qPrintable(texto));
     QCOMPARE(guardadoAhora(), antes);
+}
+
+// A store the database fails (a refused write on SQLite, the link lost
+// midway on a server) leaves the entry usable: the figure typed before the
+// run stays pending on the open plan row, the next save stores it with one
+// typed after, and the next run funds with no false message; a row source
+// closed meanwhile is opened again by the run.
+void TestTotalesPlan::aStoreTheDatabaseFailsLeavesTheEntryUsable()
+{
+    MundoEntrada m;
+    LINEAS_PREPARAR(m);
+    const bool servidor = m.motor() != testsupport::Engine::SQLite;
+    std::unique_ptr<datatest::RelevoTcp> relevo;
+    if (servidor) {
+        data::OConexionBasedatos &o = m.programa();
+        relevo = std::make_unique<datatest::RelevoTcp>(o.BaseDatos_Puerto);
+        QVERIFY(relevo->puerto() > 0);
+        o.BaseDatos_Puerto = relevo->puerto();
+        o.TiempoEsperaConsulta = 2;
+        o.ConexionPersistenteCerrar();
+    }
+    // No service or tax line: the store is the run's only write of the row.
+    Caso caso;
+    caso.lineas = false;
+    MODELO(m, caso, modelo);
+    EntradaPlan &e = *modelo.entrada;
+    const QStringList antes = almacenado(m, modelo.idano);
+    data::Recordset &datos = e.datos();
+    datos.setValue(u"ventas_mensuales", 7777.0); // typed in its box, not stored yet
+    if (servidor) {
+        e.ponerPruebaTrasPrestamos([&](QString *) {
+            relevo->parar();
+            return true;
+        });
+    } else {
+        QVERIFY(datatest::ejecutar(m.db(),
+                                   QStringLiteral("CREATE TRIGGER sin_escritura BEFORE UPDATE ON mobe_datos "
+                                                  "BEGIN SELECT RAISE(ABORT, 'escritura prohibida'); END")));
+    }
+    QCOMPARE(e.CalcularPresupuestoInversion_Totales().estado, Estado::Error);
+    const QString prefijo = QStringLiteral("error CalcularPresupuestoInversion_Totales: ");
+    QCOMPARE(m.mensajes().count(), 1);
+    QVERIFY2(m.mensajes().last().text.startsWith(prefijo) && m.mensajes().last().text.size() > prefijo.size(),
+             qPrintable(m.mensajes().last().text));
+    QVERIFY(datos.hasCurrentRow());
+    QCOMPARE(datos.value(u"ventas_mensuales").toDouble(), 7777.0);
+    QCOMPARE(datos.value(u"fondos_propios").toDouble(), 30000.0);
+
+    // The database back.
+    if (servidor) {
+        e.ponerPruebaTrasPrestamos({});
+        QVERIFY(relevo->aceptar());
+    } else {
+        QVERIFY(datatest::ejecutar(m.db(), QStringLiteral("DROP TRIGGER sin_escritura")));
+    }
+    QCOMPARE(almacenado(m, modelo.idano), antes);
+    m.mensajes().clear();
+    datos.setValue(u"tasa_impositiva", 25.0);
+    QVERIFY2(e.guardarDatos(), qPrintable(m.mensajes().texts().join(u'|')));
+    const QVariantMap plan = modelo.plan();
+    QCOMPARE(plan.value(QStringLiteral("ventas_mensuales")).toDouble(), 7777.0);
+    QCOMPARE(plan.value(QStringLiteral("tasa_impositiva")).toDouble(), 25.0);
+    QCOMPARE(plan.value(QStringLiteral("fondos_propios")).toDouble(), 30000.0);
+    const ResultadoFinanciacion r = e.CalcularPresupuestoInversion_Totales();
+    QCOMPARE(r.estado, Estado::Financiado);
+    QCOMPARE(m.mensajes().texts(), QStringList());
+    const double fondos = modelo.plan().value(QStringLiteral("fondos_propios")).toDouble();
+    QCOMPARE(fondos, r.Fondos_Propios.toDouble());
+    QVERIFY(fondos != 30000.0);
+    QCOMPARE(modelo.prestamo(kProveedores).value(QStringLiteral("principal")).toDouble(),
+             r.proveedores.Principal.toDouble());
+
+    datos.close();
+    QCOMPARE(e.CalcularPresupuestoInversion_Totales().estado, Estado::Financiado);
+    QCOMPARE(m.mensajes().texts(), QStringList());
+    QVERIFY(datos.hasCurrentRow());
+    QCOMPARE(datos.value(u"fondos_propios").toDouble(), fondos);
 }
 
 // The pipeline run: its progress texts in order; it answers a fresh object

@@ -12,6 +12,7 @@
 #include "businessplan/entry/widgets/pasoinversion.h"
 #include "common/errortrap.h"
 #include "common/findings.h"
+#include "common/guardarantesdecerrar.h"
 #include "common/messageservice.h"
 #include "common/programcontext.h"
 #include "common/twips.h"
@@ -811,6 +812,19 @@ void IntroducirDatosFRM1::Datos::ponerEnCurso(bool curso)
     }
 }
 
+// Without a plan row or a bound description there is nothing to store.
+bool IntroducirDatosFRM1::Datos::guardarAlCerrar()
+{
+    common::MessageService &mensajes = entrada->entradas().mensajes;
+    const bool datos
+        = common::trappedWithPrefix(mensajes, u"Error al guardar los datos del plan: ", false, [&] {
+              return !entrada->datos().hasCurrentRow() || entrada->guardarDatos();
+          });
+    const bool descripcion = common::trappedWithPrefix(mensajes, u"Error al guardar la descripción: ", false,
+                                                       [&] { return entrada->guardarDescripcion(); });
+    return datos && descripcion;
+}
+
 // --- window events ------------------------------------------------------------------
 
 bool IntroducirDatosFRM1::eventFilter(QObject *watched, QEvent *event)
@@ -882,9 +896,14 @@ void IntroducirDatosFRM1::closeEvent(QCloseEvent *event)
     }
     // The budget's current row computed and saved, then the totals.
     intentar([&] { d->inversion->CalcularPresupuestoInversion_Fila(); });
-    intentar([&] { d->entrada->guardarDatos(); });
     common::Xel::ProcesarEventos();
-    intentar([&] { d->entrada->guardarDescripcion(); });
+    // The plan row and the description: a save that fails says why, then
+    // the user retries, closes without saving or stays with what was typed.
+    if (!common::guardarAntesDeCerrar(d->entrada->entradas().mensajes,
+                                      [this] { return d->guardarAlCerrar(); })) {
+        event->ignore();
+        return;
+    }
     d->vigilaCalculo->stop();
     event->accept();
 }

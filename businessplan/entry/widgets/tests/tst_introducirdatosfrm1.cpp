@@ -6,9 +6,10 @@
 #include "businessplan/entry/widgets/columnasrejilla.h"
 #include "businessplan/entry/widgets/pasocostes.h"
 #include "businessplan/entry/widgets/tests/wizardfixture.h"
+#include "common/messagerecorder.h"
+#include "common/numberreader.h"
 #include "common/tests/support/sesionprueba.h"
 #include "common/tests/support/widgetsmain.h"
-#include "common/numberreader.h"
 #include "common/twips.h"
 #include "common/widgets/numberbox.h"
 #include "report/editortexto.h"
@@ -26,6 +27,10 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 using namespace asistentetest;
 using businessplan::IntroducirDatosFRM1;
@@ -77,10 +82,10 @@ bool mostrarActiva(QWidget &v)
 }
 
 // The window on the fixture model, opened, shown and active; null when it
-// does not open.
-std::unique_ptr<IntroducirDatosFRM1> abiertaYActiva(Mundo &mundo)
+// does not open. Its messages go to `mensajes` when given.
+std::unique_ptr<IntroducirDatosFRM1> abiertaYActiva(Mundo &mundo, common::MessageService *mensajes = nullptr)
 {
-    auto v = mundo.ventana();
+    auto v = mundo.ventana(mensajes);
     if (!v->Inicializar(IdEmpresa, IdAno) || !mostrarActiva(*v))
         return nullptr;
     return v;
@@ -114,6 +119,56 @@ QVariant delPlan(Mundo &mundo, const QString &columna)
     return mundo.valor(QStringLiteral("SELECT %1 FROM mobe_datos WHERE idano = ?").arg(columna), { IdAno });
 }
 
+// The wizard's messages, the close's question answered with `respuesta`
+// after `antesDeResponder` has run (the database mended while the user
+// reads); any later question answers Cancelar, so that no retry loops.
+class PreguntaDelCierre : public common::MessageRecorder
+{
+public:
+    common::MessageAnswer respuesta = common::MessageAnswer::Cancel;
+    std::function<void()> antesDeResponder;
+
+protected:
+    common::MessageAnswer showMessage(const common::MessageRequest &pregunta) override
+    {
+        if (pregunta.buttons == common::MessageButtons::YesNoCancel) {
+            queueAnswer(std::exchange(respuesta, common::MessageAnswer::Cancel));
+            if (antesDeResponder)
+                std::exchange(antesDeResponder, {})();
+        }
+        return MessageRecorder::showMessage(pregunta);
+    }
+};
+
+// Every write of the table's rows (the plan row by default) refused by the
+// database while it stands.
+bool prohibirEscritura(Mundo &mundo, bool prohibir, const QString &tabla = QStringLiteral("mobe_datos"))
+{
+    return plantest::ejecutar(mundo.db(),
+                              prohibir
+                                  ? QStringLiteral("CREATE TRIGGER sin_escritura BEFORE UPDATE ON %1 "
+                                                   "BEGIN SELECT RAISE(ABORT, 'escritura prohibida'); END")
+                                        .arg(tabla)
+                                  : QStringLiteral("DROP TRIGGER sin_escritura"),
+                              {});
+}
+
+bool esPreguntaDelCierre(const QString &texto)
+{
+    return texto.startsWith(QStringLiteral("Los datos introducidos no se han guardado."));
+}
+
+// The message just before the close's question, the failure it follows,
+// is `prefijo` and a cause.
+bool diceElMotivo(const QStringList &textos, const QString &prefijo)
+{
+    const auto pregunta = std::find_if(textos.begin(), textos.end(), esPreguntaDelCierre);
+    if (pregunta == textos.begin() || pregunta == textos.end())
+        return false;
+    const QString &motivo = *(pregunta - 1);
+    return motivo.startsWith(prefijo) && motivo.size() > prefijo.size();
+}
+
 } // namespace
 
 class TestIntroducirDatosFRM1 : public QObject
@@ -144,6 +199,9 @@ private Q_SLOTS:
     void typedEntryIsCheckedWhereItIsTyped();
     void escAndTheCloseBoxStoreTheBoxBeingTyped_data();
     void escAndTheCloseBoxStoreTheBoxBeingTyped();
+    void salirTrasUnGuardadoFallido_data();
+    void salirTrasUnGuardadoFallido();
+    void refusedDescriptionIsToldAndKeptAtTheClose();
     void refusedTextKeepsTheStepAndTheRun();
     void descriptionIsStoredAsItsStepIsLeft();
     void descriptionPageFitsItsViewAndTypingUndoes();
@@ -722,6 +780,90 @@ void TestIntroducirDatosFRM1::escAndTheCloseBoxStoreTheBoxBeingTyped()
     QVERIFY(tasa->hasFocus());
     QCOMPARE(tasa->text(), texto);
     QCOMPARE(delPlan(mundo, QStringLiteral("tasa_impositiva")).toDouble(), 0.0);
+}
+
+// A close whose save is refused says why and asks: Sí tries again (the
+// database takes it by then), No closes and stores nothing, Cancelar stays
+// with the figure in its box, which a later close stores. The funding the
+// close runs fails too on the way, and keeps the figure as well.
+void TestIntroducirDatosFRM1::salirTrasUnGuardadoFallido_data()
+{
+    QTest::addColumn<int>("respuesta");
+    QTest::addColumn<bool>("cierra");
+    QTest::addColumn<bool>("guarda");
+    QTest::newRow("Sí") << int(common::MessageAnswer::Yes) << true << true;
+    QTest::newRow("No") << int(common::MessageAnswer::No) << true << false;
+    QTest::newRow("Cancelar") << int(common::MessageAnswer::Cancel) << false << false;
+}
+
+void TestIntroducirDatosFRM1::salirTrasUnGuardadoFallido()
+{
+    QFETCH(int, respuesta);
+    QFETCH(bool, cierra);
+    QFETCH(bool, guarda);
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo, true);
+    PreguntaDelCierre mensajes;
+    auto v = abiertaYActiva(mundo, &mensajes);
+    QVERIFY(v);
+    const double antes = delPlan(mundo, QStringLiteral("ventas_mensuales")).toDouble();
+    QVERIFY(antes != 777.0);
+    QVERIFY(prohibirEscritura(mundo, true));
+    mensajes.respuesta = common::MessageAnswer(respuesta);
+    if (mensajes.respuesta == common::MessageAnswer::Yes)
+        mensajes.antesDeResponder = [&] {
+            prohibirEscritura(mundo, false);
+        };
+    clicPaso(*v, 3);
+    common::NumberBox *ventas = caja(*v, QStringLiteral("ventas_mensuales"));
+    QVERIFY(entrarYTeclear(ventas, QStringLiteral("777")));
+    mensajes.clear();
+
+    v->close(); // what the title bar's X asks
+    const QStringList textos = mensajes.texts();
+    QVERIFY2(diceElMotivo(textos, QStringLiteral("Error en UPDATE: ")), qPrintable(textos.join(u'|')));
+    QCOMPARE(v->isVisible(), !cierra);
+    QCOMPARE(delPlan(mundo, QStringLiteral("ventas_mensuales")).toDouble(), guarda ? 777.0 : antes);
+    if (cierra)
+        return;
+    QCOMPARE(ventas->value().toDouble(), 777.0);
+    QVERIFY(prohibirEscritura(mundo, false));
+    mensajes.clear();
+    QVERIFY(v->close());
+    const QStringList despues = mensajes.texts();
+    QVERIFY2(std::none_of(despues.begin(), despues.end(), esPreguntaDelCierre),
+             qPrintable(despues.join(u'|')));
+    QCOMPARE(delPlan(mundo, QStringLiteral("ventas_mensuales")).toDouble(), 777.0);
+}
+
+// A description the database refuses at the close is named in the message
+// before the question; Cancelar keeps it in the editor, and the next close
+// stores it.
+void TestIntroducirDatosFRM1::refusedDescriptionIsToldAndKeptAtTheClose()
+{
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo, true);
+    PreguntaDelCierre mensajes;
+    auto v = abiertaYActiva(mundo, &mensajes);
+    QVERIFY(v);
+    auto *vista = control<report::VistaTexto>(*v, QStringLiteral("Texto"));
+    QVERIFY(escribirAlFinal(vista, QStringLiteral(" Talleres de madera")));
+    QVERIFY(prohibirEscritura(mundo, true, QStringLiteral("mobe_descripciones")));
+    mensajes.clear();
+    QVERIFY(!v->close());
+    const QStringList textos = mensajes.texts();
+    QVERIFY2(diceElMotivo(textos, QStringLiteral("No se ha podido guardar la descripción: ")),
+             qPrintable(textos.join(u'|')));
+    QVERIFY(vista->editor().texto().contains(QStringLiteral("Talleres de madera")));
+
+    QVERIFY(prohibirEscritura(mundo, false));
+    QVERIFY(v->close());
+    QVERIFY(
+        mundo
+            .valor(QStringLiteral("SELECT descripcion FROM mobe_descripciones WHERE idano = ? AND tipo = 0"),
+                   { IdAno })
+            .toString()
+            .contains(QStringLiteral("Talleres de madera")));
 }
 
 // A box left with a text it refused keeps its step (the step change is

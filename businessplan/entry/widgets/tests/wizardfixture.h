@@ -84,16 +84,17 @@ public:
                              : QStringLiteral("<p>El producto es...</p>");
     }
 
-    std::unique_ptr<businessplan::EntradaPlan> entrada()
+    // Its messages go to `mensajes`, the fixture's recorder without one.
+    std::unique_ptr<businessplan::EntradaPlan> entrada(common::MessageService *mensajes = nullptr)
     {
         return std::make_unique<businessplan::EntradaPlan>(businessplan::EntradaPlan::Entradas {
-            m_plan.programa(), m_informes, &m_plan.programa(), m_plan.mensajes() });
+            m_plan.programa(), m_informes, &m_plan.programa(), mensajes ? *mensajes : m_plan.mensajes() });
     }
     // A window over a new entry, with the installation folder of the fixture
     // and a help right the test sets.
-    std::unique_ptr<businessplan::IntroducirDatosFRM1> ventana()
+    std::unique_ptr<businessplan::IntroducirDatosFRM1> ventana(common::MessageService *mensajes = nullptr)
     {
-        auto v = std::make_unique<businessplan::IntroducirDatosFRM1>(entrada(), nullptr);
+        auto v = std::make_unique<businessplan::IntroducirDatosFRM1>(entrada(mensajes), nullptr);
         v->setCarpetas(m_plan.carpetaInstalacion(), m_dir.path());
         v->setDerechoAyuda([this] { return derechoAyuda; });
         return v;
