@@ -9,6 +9,7 @@
 #include "common/variants.h"
 #include "data/connectionfile.h"
 #include "data/oconexionbasedatos.h"
+#include "data/sqlfailure.h"
 #include "data/xelcia4.h"
 
 #include <QDir>
@@ -63,6 +64,31 @@ inline bool ejecutar(const QSqlDatabase &db, const QString &sql, const QVariantL
             qWarning("%s", qPrintable(texto));
     }
     return ok;
+}
+
+// A write that the engine refuses as a repeated unique or primary key;
+// false (logged) when it is written or fails otherwise.
+inline bool rechazaClaveRepetida(const QSqlDatabase &db, const QString &sql, const QVariantList &valores)
+{
+    QSqlError error;
+    QString why;
+    if (ejecutar(db, sql, valores, &why, &error)) {
+        qWarning("written: %s", qPrintable(sql));
+        return false;
+    }
+    if (data::clasificarFalloSql(db, error) != data::FalloSql::ClaveDuplicada) {
+        qWarning("%s", qPrintable(why));
+        return false;
+    }
+    return true;
+}
+
+// Drops an index of the shipped schema: a database made before it.
+inline bool quitarIndice(const QSqlDatabase &db, testsupport::Engine engine, const QString &tabla,
+                         const QString &indice)
+{
+    return ejecutar(db, engine == testsupport::Engine::MariaDB ? QStringLiteral("DROP INDEX %1 ON %2").arg(indice, tabla)
+                                                               : QStringLiteral("DROP INDEX %1").arg(indice));
 }
 
 // The first value of the first row of a query with the values bound; an

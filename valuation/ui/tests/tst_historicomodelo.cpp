@@ -381,18 +381,22 @@ private Q_SLOTS:
         QCOMPARE(visibles, (QStringList { "2016", "2017", "2018", "2019", "2020", "2021" }));
     }
 
-    // Of two rows of one year the smallest key is read and written.
+    // A second row of a year is refused by the table's key; of two rows of
+    // one year in a database made before it, the smallest key is read and
+    // written.
     void filaDuplicada()
     {
         Mundo w;
         Modelo m = modeloVacio();
         m.anos << valoraciontest::Ano { 2020, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, {}, {} };
         PREPARAR(w, m, QDate(2020, 1, 1), QDate(2020, 12, 31));
-        QVERIFY(datatest::ejecutar(
-            w.dbPrograma(),
-            QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo, idempresa, ano, ext) "
-                           "VALUES (?, ?, ?, 2020, 99)"),
-            { m.primeraClave + 50, Idano, Empresa }));
+        const QString segunda = QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo, idempresa, ano, ext) "
+                                               "VALUES (?, ?, ?, 2020, 99)");
+        const QVariantList valores { m.primeraClave + 50, Idano, Empresa };
+        QVERIFY(datatest::rechazaClaveRepetida(w.dbPrograma(), segunda, valores));
+        QVERIFY(datatest::quitarIndice(w.dbPrograma(), testsupport::engineUnderTest(), QStringLiteral("modelo"),
+                                       QStringLiteral("modelo_idanomodelo_ano_unique")));
+        QVERIFY(datatest::ejecutar(w.dbPrograma(), segunda, valores));
         auto h = abrir(w, QDate(2020, 1, 1), QDate(2020, 12, 31));
         QCOMPARE(h->texto(8, 0), QStringLiteral("7,00"));
         QVERIFY(editar(*h, 8, 0, QStringLiteral("8")));
