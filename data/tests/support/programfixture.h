@@ -12,9 +12,12 @@
 #include "data/sqlfailure.h"
 #include "data/xelcia4.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -240,6 +243,81 @@ inline bool cargarConexion(data::OConexionBasedatos &o, const testsupport::TestD
         o.BaseDatos_NombreBaseDatos = t.filePath();
     }
     return true;
+}
+
+// --- workstations at once: child processes on the test database ------------
+
+// What a child process needs to reach the database of `o` (loaded by
+// cargarConexion): the program's installation folder and data root, the
+// connection file and the SQLite file ("-" on a server).
+inline QStringList argumentosPuesto(const data::OConexionBasedatos &o)
+{
+    const common::OMiPrograma &p = common::ProgramContext::current().programa();
+    return { p.LocalPath, p.VennickData_Path, o.ficheroConexion,
+             o.Access() ? o.BaseDatos_NombreBaseDatos : QStringLiteral("-") };
+}
+
+// In the child: `contexto` made current for the parent's folders and `o`
+// loaded from the parent's connection file, as argumentosPuesto gave them
+// (taken off the front of `args`); then the wait for the moment that
+// aLaVez gave (the last argument, taken off too). False when the connection
+// cannot be loaded.
+inline bool abrirPuesto(common::ProgramContext &contexto, data::OConexionBasedatos &o, QStringList &args)
+{
+    if (args.size() < 5)
+        return false;
+    common::OMiPrograma &p = contexto.programa();
+    p.LocalPath = args.takeFirst();
+    p.VennickData_Path = args.takeFirst();
+    p.NombreAplicacion = QStringLiteral("halvex");
+    p.LocalPath_UAC = p.VennickData_Path + QStringLiteral("/halvex");
+    common::ProgramContext::setCurrent(&contexto);
+    o.Eventos = false;
+    QString fichero = args.takeFirst();
+    const QString sqlite = args.takeFirst();
+    if (sqlite != QLatin1String("-"))
+        o.setAccess(true);
+    data::XelCIA4 lector;
+    if (!o.AbrirConexion(fichero, lector, QString()))
+        return false;
+    if (sqlite != QLatin1String("-")) {
+        o.Basedatos_Subdirectorio = QStringLiteral("PATH ABSOLUTO");
+        o.BaseDatos_NombreBaseDatos = sqlite;
+    }
+    const qint64 inicio = args.takeLast().toLongLong();
+    while (QDateTime::currentMSecsSinceEpoch() < inicio)
+        QThread::msleep(5);
+    return o.ConexionPersistente().isOpen();
+}
+
+// Runs `programa` once per list of arguments, all at once; each is told (as
+// its last argument) a moment a second and a half ahead, at which they all
+// start their work, so that it overlaps. What each printed, in order; a
+// child that failed or did not end within two minutes is named in *fallos.
+inline QStringList aLaVez(const QString &programa, const QList<QStringList> &argumentos, QString *fallos)
+{
+    const QString inicio = QString::number(QDateTime::currentMSecsSinceEpoch() + 1500);
+    QList<QProcess *> hijos;
+    for (const QStringList &a : argumentos) {
+        auto *p = new QProcess;
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(programa, a + QStringList { inicio });
+        hijos << p;
+    }
+    QStringList salidas;
+    for (int i = 0; i < hijos.size(); ++i) {
+        QProcess *p = hijos.at(i);
+        if (!p->waitForFinished(120000)) {
+            p->kill();
+            p->waitForFinished();
+            *fallos += QStringLiteral("child %1 did not end; ").arg(i);
+        } else if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
+            *fallos += QStringLiteral("child %1 ended with %2; ").arg(i).arg(p->exitCode());
+        }
+        salidas << QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+        delete p;
+    }
+    return salidas;
 }
 
 } // namespace datatest

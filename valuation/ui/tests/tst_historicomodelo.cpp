@@ -410,6 +410,25 @@ private Q_SLOTS:
                  99.0);
     }
 
+    // Workstations opening a new model at the same moment: every opening
+    // loads, and each year has one row.
+    void aperturasALaVez()
+    {
+        Mundo w;
+        PREPARAR(w, modeloVacio(), QDate(2015, 1, 1), QDate(2020, 12, 31));
+        // The key counter made before, as an installed database has it.
+        QVERIFY(w.programa().DameKey() != 0);
+        const QStringList a = datatest::argumentosPuesto(w.programa())
+            << QString::number(Idano) << QString::number(Empresa) << QStringLiteral("2015")
+            << QStringLiteral("2020");
+        QString fallos;
+        datatest::aLaVez(QStringLiteral(VENNICK_HISTORICO_PROBE), QList<QStringList>(4, a), &fallos);
+        QVERIFY2(fallos.isEmpty(), qPrintable(fallos));
+        QCOMPARE(filasModelo(w),
+                 (QStringList { "2015:false:0:0:0", "2016:false:0:0:0", "2017:false:0:0:0", "2018:false:0:0:0",
+                                "2019:false:0:0:0", "2020:false:0:0:0" }));
+    }
+
     void periodoSinCargar_data()
     {
         QTest::addColumn<QDate>("desde");
