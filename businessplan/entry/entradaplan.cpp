@@ -602,7 +602,8 @@ QStringList prestamosQueFaltan(data::Recordset &prestamos)
 
 // A loan already told to the user: the transaction goes back.
 struct PrestamoNoCreado
-{ };
+{
+};
 
 } // namespace
 
@@ -638,8 +639,9 @@ bool CargarPrestamos(data::Recordset &prestamos, data::OConexionBasedatos &progr
         QString fallo;
         data::CreacionUnica hecho = data::CreacionUnica::Fallida;
         try {
-            hecho = data::crearUnaVez(db, { QStringLiteral("mobe_prestamoshipotecarios"), QString::number(idano) },
-                                      siguenFaltando, crear, &fallo);
+            hecho = data::crearUnaVez(
+                db, { QStringLiteral("mobe_prestamoshipotecarios"), QString::number(idano) }, siguenFaltando,
+                crear, &fallo);
         } catch (const PrestamoNoCreado &) {
             prestamos.requery();
             return false;

@@ -287,7 +287,8 @@ Catalogue readCatalogue(QSqlDatabase db, Engine engine)
 // " unique" after a unique key's.
 QString indexEntry(const QString &table, const QString &index, const QString &column, bool unique)
 {
-    return QStringLiteral("%1.%2(%3)%4").arg(table, index, column, unique ? QStringLiteral(" unique") : QString());
+    return QStringLiteral("%1.%2(%3)%4")
+        .arg(table, index, column, unique ? QStringLiteral(" unique") : QString());
 }
 
 QStringList readIndexes(QSqlDatabase db, Engine engine)
@@ -295,10 +296,10 @@ QStringList readIndexes(QSqlDatabase db, Engine engine)
     QString sql;
     switch (engine) {
     case Engine::SQLite:
-        sql = QStringLiteral(
-            "SELECT m.tbl_name, m.name, i.name, l.\"unique\" FROM sqlite_master m, pragma_index_info(m.name) i,"
-            " pragma_index_list(m.tbl_name) l WHERE m.type = 'index' AND l.name = m.name"
-            " AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+        sql = QStringLiteral("SELECT m.tbl_name, m.name, i.name, l.\"unique\" FROM sqlite_master m, "
+                             "pragma_index_info(m.name) i,"
+                             " pragma_index_list(m.tbl_name) l WHERE m.type = 'index' AND l.name = m.name"
+                             " AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
         break;
     case Engine::PostgreSQL:
         sql = QStringLiteral("SELECT t.relname, c.relname, a.attname, x.indisunique FROM pg_index x"
@@ -596,9 +597,8 @@ void TestSchema::sourceErrorsAreRefused_data()
                                             << "line 1: like: no table u above";
     QTest::newRow("name in capitals") << "table t in programa\n    Nombre text(10)\n"
                                       << "line 2: bad column name Nombre";
-    QTest::newRow("unique key of a missing column")
-        << "table t in programa\n    a key\n    unique (a, b)\n"
-        << "line 3: unique column b is not in t";
+    QTest::newRow("unique key of a missing column") << "table t in programa\n    a key\n    unique (a, b)\n"
+                                                    << "line 3: unique column b is not in t";
     QTest::newRow("unique key naming a column twice")
         << "table t in programa\n    a key\n    b key\n    unique (a, b, a)\n"
         << "line 4: unique column a twice";
@@ -647,23 +647,25 @@ void TestSchema::planTablesHoldTheirColumns_data()
 {
     QTest::addColumn<QString>("expected"); // the table in the form of esquema.txt
 
-    QTest::newRow("mobe_datos") << planTable(
-        "mobe_datos",
-        columnLines("ventas1 ventas2 ventas3 ventas4 mmpp1 mmpp2 mmpp3 mmpp4 personal1 personal2 personal3 "
-                    "personal4 generales1 generales2 generales3 generales4",
-                    "double")
-            + columnLines("activo_no_corriente_financiada mmp gastos_generales deudas_financieras "
-                          "tesoreria_gastos_iniciales servicios_exteriores_total tributos_total "
-                          "total_iva_mensual gastos_sys_anual_total ss_mensual_total",
-                          "double")
-            + columnLines(
-                "aplicaciones_activo_no_corriente tesoreria_inicial_mmpp "
-                "tesoreria_inicial_ciclo_explotacion tesoreria_inicial_pago_prestamo "
-                "total_aplicaciones_de_fondos fondos_propios total_origenes prestamos_corto_plazo "
-                "prestamos_largo_plazo proveedores_corto_plazo proveedores_largo_plazo iva_inversion "
-                "total_dotacion_mensual",
-                "double"))
-        + QStringLiteral("    unique idano\n");
+    QTest::newRow("mobe_datos")
+        << planTable(
+               "mobe_datos",
+               columnLines(
+                   "ventas1 ventas2 ventas3 ventas4 mmpp1 mmpp2 mmpp3 mmpp4 personal1 personal2 personal3 "
+                   "personal4 generales1 generales2 generales3 generales4",
+                   "double")
+                   + columnLines("activo_no_corriente_financiada mmp gastos_generales deudas_financieras "
+                                 "tesoreria_gastos_iniciales servicios_exteriores_total tributos_total "
+                                 "total_iva_mensual gastos_sys_anual_total ss_mensual_total",
+                                 "double")
+                   + columnLines(
+                       "aplicaciones_activo_no_corriente tesoreria_inicial_mmpp "
+                       "tesoreria_inicial_ciclo_explotacion tesoreria_inicial_pago_prestamo "
+                       "total_aplicaciones_de_fondos fondos_propios total_origenes prestamos_corto_plazo "
+                       "prestamos_largo_plazo proveedores_corto_plazo proveedores_largo_plazo iva_inversion "
+                       "total_dotacion_mensual",
+                       "double"))
+            + QStringLiteral("    unique idano\n");
     QTest::newRow("mobe_sueldos_y_salarios") << planTable(
         "mobe_sueldos_y_salarios",
         columnLines("tipo", "integer") + columnLines("cargo", "text(50) oneline")

@@ -108,9 +108,10 @@ QString anosRepetidos(const QList<int> &anos)
     }
     if (repetidos.isEmpty())
         return QString();
-    return QStringLiteral("No se puede valorar la empresa: los datos históricos del modelo tienen más de una fila "
-                          "%1 %2. Cada año debe tener una sola fila; con años repetidos la valoración sería "
-                          "errónea.")
+    return QStringLiteral(
+               "No se puede valorar la empresa: los datos históricos del modelo tienen más de una fila "
+               "%1 %2. Cada año debe tener una sola fila; con años repetidos la valoración sería "
+               "errónea.")
         .arg(repetidos.size() == 1 ? QStringLiteral("del año") : QStringLiteral("de los años"),
              listaAnos(repetidos));
 }

@@ -334,8 +334,8 @@ bool HistoricoModelo::CargarDatos()
                                             "VALUES (?, ?, ?, ?)"),
                              { primera + i, IdanoModelo, idempresa, faltan.at(i) });
             };
-            if (data::crearUnaVez(db, { QStringLiteral("modelo"), QString::number(IdanoModelo) }, siguenFaltando,
-                                  crear, &fallo)
+            if (data::crearUnaVez(db, { QStringLiteral("modelo"), QString::number(IdanoModelo) },
+                                  siguenFaltando, crear, &fallo)
                 == data::CreacionUnica::Fallida)
                 falloDatos(fallo);
         }

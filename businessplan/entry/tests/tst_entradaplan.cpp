@@ -305,15 +305,17 @@ void TestEntradaPlan::openingsAtTheSameMoment()
     const QStringList mostradas
         = datatest::aLaVez(QStringLiteral(VENNICK_ENTRADAPLAN_PROBE), QList<QStringList>(4, a), &fallos);
     QVERIFY2(fallos.isEmpty(), qPrintable(fallos));
-    const QStringList plan = filas(m.db(), QStringLiteral("idmobe_datos"), QStringLiteral("mobe_datos"), idano,
-                                   QStringLiteral("idmobe_datos"));
+    const QStringList plan = filas(m.db(), QStringLiteral("idmobe_datos"), QStringLiteral("mobe_datos"),
+                                   idano, QStringLiteral("idmobe_datos"));
     QCOMPARE(plan.size(), 1);
     QCOMPARE(mostradas, QStringList(4, plan.first()));
-    QCOMPARE(filas(m.db(), QStringLiteral("nombre"), QStringLiteral("mobe_prestamoshipotecarios"), idano,
-                   QStringLiteral("nombre")),
-             (QStringList { QStringLiteral("Prestamo a Proveedores"), QStringLiteral("Prestamos Bancarios") }));
-    const QStringList lineas = filas(m.db(), QStringLiteral("tipogasto, idgasto"),
-                                     QStringLiteral("mobe_otros_gastos"), idano, QStringLiteral("tipogasto, idgasto"));
+    QCOMPARE(
+        filas(m.db(), QStringLiteral("nombre"), QStringLiteral("mobe_prestamoshipotecarios"), idano,
+              QStringLiteral("nombre")),
+        (QStringList { QStringLiteral("Prestamo a Proveedores"), QStringLiteral("Prestamos Bancarios") }));
+    const QStringList lineas
+        = filas(m.db(), QStringLiteral("tipogasto, idgasto"), QStringLiteral("mobe_otros_gastos"), idano,
+                QStringLiteral("tipogasto, idgasto"));
     QVERIFY(!lineas.isEmpty());
     QCOMPARE(QSet<QString>(lineas.begin(), lineas.end()).size(), lineas.size());
 }
@@ -328,12 +330,13 @@ void TestEntradaPlan::doubledRowsOfAnOlderDatabase()
     const qint64 idano = m.nuevoModelo();
     QString error;
     QVERIFY2(m.entrada()->Inicializar(entradatest::kIdempresa, idano, &error), qPrintable(error));
-    const QString otroPlan
-        = QStringLiteral("INSERT INTO mobe_datos (idmobe_datos, idempresa, idano, ventas1) VALUES (?, ?, ?, ?)");
+    const QString otroPlan = QStringLiteral(
+        "INSERT INTO mobe_datos (idmobe_datos, idempresa, idano, ventas1) VALUES (?, ?, ?, ?)");
     QVERIFY(datatest::rechazaClaveRepetida(m.db(), otroPlan, { 1, entradatest::kIdempresa, idano, 1.0 }));
     QVERIFY(datatest::rechazaClaveRepetida(
-        m.db(), QStringLiteral("INSERT INTO mobe_prestamoshipotecarios (idprestamo, idempresa, idano, nombre) "
-                               "VALUES (?, ?, ?, ?)"),
+        m.db(),
+        QStringLiteral("INSERT INTO mobe_prestamoshipotecarios (idprestamo, idempresa, idano, nombre) "
+                       "VALUES (?, ?, ?, ?)"),
         { 2, entradatest::kIdempresa, idano, QStringLiteral("Prestamos Bancarios") }));
 
     const qint64 otroModelo = m.nuevoModelo();

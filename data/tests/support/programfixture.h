@@ -17,10 +17,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QVariantList>
 
 namespace datatest {
@@ -90,8 +90,10 @@ inline bool rechazaClaveRepetida(const QSqlDatabase &db, const QString &sql, con
 inline bool quitarIndice(const QSqlDatabase &db, testsupport::Engine engine, const QString &tabla,
                          const QString &indice)
 {
-    return ejecutar(db, engine == testsupport::Engine::MariaDB ? QStringLiteral("DROP INDEX %1 ON %2").arg(indice, tabla)
-                                                               : QStringLiteral("DROP INDEX %1").arg(indice));
+    return ejecutar(db,
+                    engine == testsupport::Engine::MariaDB
+                        ? QStringLiteral("DROP INDEX %1 ON %2").arg(indice, tabla)
+                        : QStringLiteral("DROP INDEX %1").arg(indice));
 }
 
 // The first value of the first row of a query with the values bound; an

@@ -390,11 +390,13 @@ private Q_SLOTS:
         Modelo m = modeloVacio();
         m.anos << valoraciontest::Ano { 2020, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, {}, {} };
         PREPARAR(w, m, QDate(2020, 1, 1), QDate(2020, 12, 31));
-        const QString segunda = QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo, idempresa, ano, ext) "
-                                               "VALUES (?, ?, ?, 2020, 99)");
+        const QString segunda
+            = QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo, idempresa, ano, ext) "
+                             "VALUES (?, ?, ?, 2020, 99)");
         const QVariantList valores { m.primeraClave + 50, Idano, Empresa };
         QVERIFY(datatest::rechazaClaveRepetida(w.dbPrograma(), segunda, valores));
-        QVERIFY(datatest::quitarIndice(w.dbPrograma(), testsupport::engineUnderTest(), QStringLiteral("modelo"),
+        QVERIFY(datatest::quitarIndice(w.dbPrograma(), testsupport::engineUnderTest(),
+                                       QStringLiteral("modelo"),
                                        QStringLiteral("modelo_idanomodelo_ano_unique")));
         QVERIFY(datatest::ejecutar(w.dbPrograma(), segunda, valores));
         auto h = abrir(w, QDate(2020, 1, 1), QDate(2020, 12, 31));
@@ -425,8 +427,8 @@ private Q_SLOTS:
         datatest::aLaVez(QStringLiteral(VENNICK_HISTORICO_PROBE), QList<QStringList>(4, a), &fallos);
         QVERIFY2(fallos.isEmpty(), qPrintable(fallos));
         QCOMPARE(filasModelo(w),
-                 (QStringList { "2015:false:0:0:0", "2016:false:0:0:0", "2017:false:0:0:0", "2018:false:0:0:0",
-                                "2019:false:0:0:0", "2020:false:0:0:0" }));
+                 (QStringList { "2015:false:0:0:0", "2016:false:0:0:0", "2017:false:0:0:0",
+                                "2018:false:0:0:0", "2019:false:0:0:0", "2020:false:0:0:0" }));
     }
 
     void periodoSinCargar_data()
