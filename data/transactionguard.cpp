@@ -192,4 +192,25 @@ void TransactionGuard::soltarBloqueo()
     m_bloqueo.clear();
 }
 
+CreacionUnica crearUnaVez(const QSqlDatabase &db, const TransactionGuard::Exclusiva &exclusiva,
+                          const std::function<bool()> &faltan, const std::function<void()> &crear,
+                          QString *fallo)
+{
+    TransactionGuard transaccion(db, exclusiva);
+    if (!transaccion.isActive()) {
+        *fallo = transaccion.textoFallo();
+        return CreacionUnica::Fallida;
+    }
+    if (!faltan()) {
+        transaccion.rollback();
+        return CreacionUnica::Existia;
+    }
+    crear();
+    if (!transaccion.commit()) {
+        *fallo = transaccion.textoFallo();
+        return CreacionUnica::Fallida;
+    }
+    return CreacionUnica::Creada;
+}
+
 } // namespace data

@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
+#include <functional>
+
 namespace data {
 
 // Begins a transaction on the connection and rolls it back when the guard
@@ -58,5 +60,21 @@ private:
     bool m_active = false;
     QString m_bloqueo; // MariaDB: the named lock held, released after the transaction
 };
+
+// A find-or-create done once however many workstations ask at once: in a
+// transaction held exclusively for `exclusiva`, `faltan` is asked again
+// (another workstation may have made the rows meanwhile) and, when it still
+// says they are missing, `crear` writes them and the transaction commits.
+// Both run on db and throw on a failure: the transaction is then rolled back
+// and the exception goes on. Record keys are drawn before, not inside: on
+// SQLite their counter may be written on a connection of its own.
+enum class CreacionUnica {
+    Creada, // `crear` ran and was committed
+    Existia, // nothing was missing any more
+    Fallida, // the transaction could not be had or committed: its text in *fallo
+};
+CreacionUnica crearUnaVez(const QSqlDatabase &db, const TransactionGuard::Exclusiva &exclusiva,
+                          const std::function<bool()> &faltan, const std::function<void()> &crear,
+                          QString *fallo);
 
 } // namespace data

@@ -9,6 +9,7 @@
 #include "common/messageservice.h"
 #include "common/programcontext.h"
 #include "common/variants.h"
+#include "common/vberror.h"
 #include "data/modelovigente.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
@@ -224,7 +225,9 @@ bool EntradaPlan::Inicializar(qint64 idempresa, qint64 idano, QString *error)
         return fallo(d->formas.lastErrorText());
     if (!AbrirOtrosGastos(d->tributos, programa, idempresa, idano, TipoTributos, d->e.mensajes))
         return fallo(d->tributos.lastErrorText());
-    if (!d->abrirDelModelo(d->datos, QStringLiteral("mobe_datos"), &motivo))
+    // By key: an older database may hold more than one plan row of the
+    // model, and the same one is shown at every opening.
+    if (!d->abrirDelModelo(d->datos, QStringLiteral("mobe_datos"), &motivo, QStringLiteral("idmobe_datos")))
         return fallo(motivo);
     d->elementos.setBaseTable(QStringLiteral("mobe_elementos_inversion"));
     if (!d->elementos.open(d->e.informes.ConexionPersistente(),
@@ -534,14 +537,21 @@ bool crearFilaPlan(data::OConexionBasedatos &programa, qint64 idempresa, qint64 
     if (empresa.hasCurrentRow() && !common::isNullValue(empresa.value(0)))
         valorada = empresa.value(0).toString();
 
-    data::Recordset fila;
-    if (!fila.setBaseTable(tabla, QStringLiteral("idmobe_datos"))
-        || !fila.open(db, QStringLiteral("SELECT * FROM mobe_datos WHERE idano = ?"), { idano }))
-        return fallo(fila.lastErrorText());
     const qint64 clave = programa.DameKey();
     if (clave == 0)
         return fallo(QStringLiteral("no se pudo obtener una clave nueva"));
-    try {
+    data::Recordset fila;
+    if (!fila.setBaseTable(tabla, QStringLiteral("idmobe_datos")))
+        return fallo(fila.lastErrorText());
+    // Read again and written in one transaction held for the model: a second
+    // workstation opening it at the same time finds the row made.
+    const auto falta = [&] {
+        if (!fila.open(db, QStringLiteral("SELECT * FROM mobe_datos WHERE idano = ? ORDER BY idmobe_datos"),
+                       { idano }))
+            throw common::VbError::providerError(fila.lastErrorText());
+        return !fila.hasCurrentRow();
+    };
+    const auto crear = [&] {
         fila.addNew();
         for (int i = 0; i < columnas.count(); ++i) {
             const QString nombre = columnas.fieldName(i);
@@ -560,31 +570,34 @@ bool crearFilaPlan(data::OConexionBasedatos &programa, qint64 idempresa, qint64 
         fila.setValue(u"min_de_grado_autonomia_exigido", 39);
         fila.setValue(u"empresavaloradora", QStringLiteral(""));
         fila.setValue(u"empresavalorada", valorada);
+        if (!fila.update())
+            throw common::VbError::providerError(fila.lastErrorText());
+    };
+    QString motivo;
+    try {
+        if (data::crearUnaVez(db, { tabla, QString::number(idano) }, falta, crear, &motivo)
+            == data::CreacionUnica::Fallida)
+            return fallo(motivo);
     } catch (...) {
-        fila.cancelUpdate();
+        if (fila.editMode() != data::Recordset::EditMode::None)
+            fila.cancelUpdate();
         return fallo(common::currentErrorDescription());
-    }
-    if (!fila.update()) {
-        const QString texto = fila.lastErrorText();
-        fila.cancelUpdate();
-        return fallo(texto);
     }
     return true;
 }
 
 namespace {
 
-bool CrearPrestamo(data::Recordset &prestamos, data::OConexionBasedatos &programa, qint64 idempresa,
-                   qint64 idano, const QString &nombre, common::MessageService &mensajes)
+// A new plan loan with key `clave` written through `prestamos`; false after
+// telling why.
+bool CrearPrestamo(data::Recordset &prestamos, qint64 clave, qint64 idempresa, qint64 idano,
+                   const QString &nombre, common::MessageService &mensajes)
 {
     const auto aviso = [&](const QString &texto) {
         common::showErrorWithPrefix(mensajes, u"Error en CrearPrestamo: ", texto,
                                     common::MessageIcon::Exclamation);
         return false;
     };
-    const qint64 clave = programa.DameKey();
-    if (clave == 0)
-        return false;
     try {
         if (!prestamos.addNew())
             return aviso(prestamos.lastErrorText());
@@ -610,6 +623,23 @@ bool CrearPrestamo(data::Recordset &prestamos, data::OConexionBasedatos &program
     return true;
 }
 
+// The plan loans that `prestamos` does not hold.
+QStringList prestamosQueFaltan(data::Recordset &prestamos)
+{
+    QStringList faltan;
+    for (const QString &nombre : { kNombreProveedores, kNombreBancarios }) {
+        prestamos.moveFirst();
+        if (!prestamos.find(data::Recordset::fieldEquals(QStringLiteral("nombre"), nombre)))
+            faltan << nombre;
+    }
+    return faltan;
+}
+
+// A loan already told to the user: the transaction goes back.
+struct PrestamoNoCreado
+{
+};
+
 } // namespace
 
 bool CargarPrestamos(data::Recordset &prestamos, data::OConexionBasedatos &programa, qint64 idempresa,
@@ -621,18 +651,48 @@ bool CargarPrestamos(data::Recordset &prestamos, data::OConexionBasedatos &progr
             db, QStringLiteral("SELECT * FROM mobe_prestamoshipotecarios WHERE idano = ? ORDER BY nombre"),
             { idano }))
         return false;
-    bool creado = false;
-    for (const QString &nombre : { kNombreProveedores, kNombreBancarios }) {
-        prestamos.moveFirst();
-        if (prestamos.find(data::Recordset::fieldEquals(QStringLiteral("nombre"), nombre)))
-            continue;
-        if (!CrearPrestamo(prestamos, programa, idempresa, idano, nombre, mensajes))
+    QStringList faltan = prestamosQueFaltan(prestamos);
+    if (!faltan.isEmpty()) {
+        const qint64 primera = programa.reservarClaves(faltan.size());
+        if (primera == 0)
             return false;
-        creado = true;
+        // Read again and written in one transaction held for the model: a
+        // second workstation opening it at the same time finds them made.
+        const auto siguenFaltando = [&] {
+            if (!prestamos.requery())
+                throw common::VbError::providerError(prestamos.lastErrorText());
+            faltan = prestamosQueFaltan(prestamos);
+            return !faltan.isEmpty();
+        };
+        const auto crear = [&] {
+            qint64 clave = primera;
+            for (const QString &nombre : std::as_const(faltan)) {
+                if (!CrearPrestamo(prestamos, clave++, idempresa, idano, nombre, mensajes))
+                    throw PrestamoNoCreado {};
+            }
+        };
+        QString fallo;
+        data::CreacionUnica hecho = data::CreacionUnica::Fallida;
+        try {
+            hecho = data::crearUnaVez(
+                db, { QStringLiteral("mobe_prestamoshipotecarios"), QString::number(idano) }, siguenFaltando,
+                crear, &fallo);
+        } catch (const PrestamoNoCreado &) {
+            prestamos.requery();
+            return false;
+        } catch (...) {
+            fallo = common::currentErrorDescription();
+        }
+        if (hecho == data::CreacionUnica::Fallida) {
+            common::showErrorWithPrefix(mensajes, u"Error en CrearPrestamo: ", fallo,
+                                        common::MessageIcon::Exclamation);
+            prestamos.requery();
+            return false;
+        }
+        // Ordered by name again: the supplier credit first.
+        if (!prestamos.requery())
+            return false;
     }
-    // Ordered by name again: the supplier credit first.
-    if (creado && !prestamos.requery())
-        return false;
     prestamos.moveFirst();
     return true;
 }

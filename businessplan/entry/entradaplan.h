@@ -177,13 +177,18 @@ bool textoPlanoVacio(const QString &html);
 // and the defaults (threshold 10, autoempleo False, both terms 1, risk-free
 // rate 3.75, minimum autonomy 39, empresavaloradora empty, empresavalorada
 // the company's name read from empresas by idempresa, empty when Null).
-// False, with the description in *error, on a failure.
+// Read again and written in one transaction held for the model, so that
+// workstations opening a new model at once make one row: none is added when
+// the model has one by then. False, with the description in *error, on a
+// failure.
 bool crearFilaPlan(data::OConexionBasedatos &programa, qint64 idempresa, qint64 idano, QString *error);
 
 // CargarPrestamos "hipotecario": the model's two plan loans, by name
 // ('Prestamo a Proveedores' first), each made when missing with the terms
 // of a new plan loan (12 payments a year, payment at the end, fixed rate,
-// spread 0, 5 %, 5 years). False when a loan cannot be written.
+// spread 0, 5 %, 5 years), the missing ones read again and made in one
+// transaction held for the model, as the plan row is. False when a loan
+// cannot be written (nothing of them is then kept).
 bool CargarPrestamos(data::Recordset &prestamos, data::OConexionBasedatos &programa, qint64 idempresa,
                      qint64 idano, common::MessageService &mensajes);
 

@@ -29,12 +29,15 @@ struct EntradaPlan::Privado
     // The tests' failure inside the funding store (pruebaTrasPrestamos).
     PruebaAlmacen pruebaTrasPrestamos;
 
-    // Opens `rs` on the model's rows of `tabla` (its key the primary key).
-    bool abrirDelModelo(data::Recordset &rs, const QString &tabla, QString *error)
+    // Opens `rs` on the model's rows of `tabla` (its key the primary key),
+    // ordered by the column `orden` when one is given.
+    bool abrirDelModelo(data::Recordset &rs, const QString &tabla, QString *error, const QString &orden = {})
     {
         rs.setBaseTable(tabla);
-        if (rs.open(e.programa.ConexionPersistente(),
-                    QStringLiteral("SELECT * FROM %1 WHERE idano = ?").arg(tabla), { idano }))
+        QString sql = QStringLiteral("SELECT * FROM %1 WHERE idano = ?").arg(tabla);
+        if (!orden.isEmpty())
+            sql += QStringLiteral(" ORDER BY ") + orden;
+        if (rs.open(e.programa.ConexionPersistente(), sql, { idano }))
             return true;
         *error = rs.lastErrorText();
         return false;

@@ -283,24 +283,34 @@ Catalogue readCatalogue(QSqlDatabase db, Engine engine)
 }
 
 // The secondary indexes as "table.name(column)".
+// One column of an index as the tests list them: "table.index(column)",
+// " unique" after a unique key's.
+QString indexEntry(const QString &table, const QString &index, const QString &column, bool unique)
+{
+    return QStringLiteral("%1.%2(%3)%4")
+        .arg(table, index, column, unique ? QStringLiteral(" unique") : QString());
+}
+
 QStringList readIndexes(QSqlDatabase db, Engine engine)
 {
     QString sql;
     switch (engine) {
     case Engine::SQLite:
-        sql = QStringLiteral(
-            "SELECT m.tbl_name, m.name, i.name FROM sqlite_master m, pragma_index_info(m.name) i"
-            " WHERE m.type = 'index' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+        sql = QStringLiteral("SELECT m.tbl_name, m.name, i.name, l.\"unique\" FROM sqlite_master m, "
+                             "pragma_index_info(m.name) i,"
+                             " pragma_index_list(m.tbl_name) l WHERE m.type = 'index' AND l.name = m.name"
+                             " AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
         break;
     case Engine::PostgreSQL:
-        sql = QStringLiteral("SELECT t.relname, c.relname, a.attname FROM pg_index x"
+        sql = QStringLiteral("SELECT t.relname, c.relname, a.attname, x.indisunique FROM pg_index x"
                              " JOIN pg_class c ON c.oid = x.indexrelid JOIN pg_class t ON t.oid = x.indrelid"
                              " JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = ANY(x.indkey)"
                              " JOIN pg_namespace n ON n.oid = t.relnamespace"
                              " WHERE n.nspname = current_schema() AND NOT x.indisprimary");
         break;
     case Engine::MariaDB:
-        sql = QStringLiteral("SELECT table_name, index_name, column_name FROM information_schema.statistics"
+        sql = QStringLiteral("SELECT table_name, index_name, column_name, non_unique = 0"
+                             " FROM information_schema.statistics"
                              " WHERE table_schema = DATABASE() AND index_name <> 'PRIMARY'");
         break;
     }
@@ -309,8 +319,8 @@ QStringList readIndexes(QSqlDatabase db, Engine engine)
     if (!q.exec(sql))
         qWarning("indexes: %s", qPrintable(q.lastError().text()));
     while (q.next())
-        list << QStringLiteral("%1.%2(%3)")
-                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        list << indexEntry(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                           q.value(3).toBool());
     list.sort();
     return list;
 }
@@ -412,7 +422,7 @@ QStringList expectedIndexes(const QString &database)
         for (const installdata::SchemaIndex &i : t.indexes) {
             if (i.databases.isEmpty() || i.databases.contains(database)) {
                 for (const QString &column : i.columns)
-                    list << QStringLiteral("%1.%2(%3)").arg(t.name, i.name(t.name), column);
+                    list << indexEntry(t.name, i.name(t.name), column, i.unique);
             }
         }
     }
@@ -587,6 +597,15 @@ void TestSchema::sourceErrorsAreRefused_data()
                                             << "line 1: like: no table u above";
     QTest::newRow("name in capitals") << "table t in programa\n    Nombre text(10)\n"
                                       << "line 2: bad column name Nombre";
+    QTest::newRow("unique key of a missing column") << "table t in programa\n    a key\n    unique (a, b)\n"
+                                                    << "line 3: unique column b is not in t";
+    QTest::newRow("unique key naming a column twice")
+        << "table t in programa\n    a key\n    b key\n    unique (a, b, a)\n"
+        << "line 4: unique column a twice";
+    QTest::newRow("unique key twice") << "table t in programa\n    a key\n    unique a\n    unique (a)\n"
+                                      << "line 4: unique t_a_unique twice";
+    QTest::newRow("unique key without columns") << "table t in programa\n    a key\n    unique\n"
+                                                << "line 3: expected: unique <column> [in <database>...]";
     QTest::newRow("two keys")
         << "table t in programa\n    a key primary key\n    b key\n    primary key (a, b)\n"
         << "line 4: t has a key already";
@@ -628,22 +647,25 @@ void TestSchema::planTablesHoldTheirColumns_data()
 {
     QTest::addColumn<QString>("expected"); // the table in the form of esquema.txt
 
-    QTest::newRow("mobe_datos") << planTable(
-        "mobe_datos",
-        columnLines("ventas1 ventas2 ventas3 ventas4 mmpp1 mmpp2 mmpp3 mmpp4 personal1 personal2 personal3 "
-                    "personal4 generales1 generales2 generales3 generales4",
-                    "double")
-            + columnLines("activo_no_corriente_financiada mmp gastos_generales deudas_financieras "
-                          "tesoreria_gastos_iniciales servicios_exteriores_total tributos_total "
-                          "total_iva_mensual gastos_sys_anual_total ss_mensual_total",
-                          "double")
-            + columnLines(
-                "aplicaciones_activo_no_corriente tesoreria_inicial_mmpp "
-                "tesoreria_inicial_ciclo_explotacion tesoreria_inicial_pago_prestamo "
-                "total_aplicaciones_de_fondos fondos_propios total_origenes prestamos_corto_plazo "
-                "prestamos_largo_plazo proveedores_corto_plazo proveedores_largo_plazo iva_inversion "
-                "total_dotacion_mensual",
-                "double"));
+    QTest::newRow("mobe_datos")
+        << planTable(
+               "mobe_datos",
+               columnLines(
+                   "ventas1 ventas2 ventas3 ventas4 mmpp1 mmpp2 mmpp3 mmpp4 personal1 personal2 personal3 "
+                   "personal4 generales1 generales2 generales3 generales4",
+                   "double")
+                   + columnLines("activo_no_corriente_financiada mmp gastos_generales deudas_financieras "
+                                 "tesoreria_gastos_iniciales servicios_exteriores_total tributos_total "
+                                 "total_iva_mensual gastos_sys_anual_total ss_mensual_total",
+                                 "double")
+                   + columnLines(
+                       "aplicaciones_activo_no_corriente tesoreria_inicial_mmpp "
+                       "tesoreria_inicial_ciclo_explotacion tesoreria_inicial_pago_prestamo "
+                       "total_aplicaciones_de_fondos fondos_propios total_origenes prestamos_corto_plazo "
+                       "prestamos_largo_plazo proveedores_corto_plazo proveedores_largo_plazo iva_inversion "
+                       "total_dotacion_mensual",
+                       "double"))
+            + QStringLiteral("    unique idano\n");
     QTest::newRow("mobe_sueldos_y_salarios") << planTable(
         "mobe_sueldos_y_salarios",
         columnLines("tipo", "integer") + columnLines("cargo", "text(50) oneline")
@@ -734,7 +756,7 @@ void TestSchema::planTablesHoldTheirColumns()
     }
     for (const installdata::SchemaIndex &i : table.indexes) {
         for (const QString &column : i.columns) {
-            const QString index = QStringLiteral("%1.%2(%3)").arg(table.name, i.name(table.name), column);
+            const QString index = indexEntry(table.name, i.name(table.name), column, i.unique);
             if (!indexes.contains(index))
                 faults << QStringLiteral("no index %1").arg(index);
         }

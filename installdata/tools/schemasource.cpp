@@ -168,23 +168,31 @@ struct Parser
 
     bool indexLine(SchemaTable &t, const QString &line)
     {
-        // index <column> [in <database>...] or index (<column>, <column>...) [in <database>...]
+        // index|unique <column> [in <database>...] or index|unique (<column>, <column>...) [in <database>...]
         static const QRegularExpression form(
-            QStringLiteral("^index\\s+(?:\\(([^)]*)\\)|(\\S+))(?:\\s+in\\s+(.+))?$"));
+            QStringLiteral("^(index|unique)\\s+(?:\\(([^)]*)\\)|(\\S+))(?:\\s+in\\s+(.+))?$"));
         const QRegularExpressionMatch m = form.match(line);
+        const QString kind = line.section(u' ', 0, 0);
         if (!m.hasMatch())
-            return fail(QStringLiteral("expected: index <column> [in <database>...]"));
+            return fail(QStringLiteral("expected: %1 <column> [in <database>...]").arg(kind));
         SchemaIndex index;
+        index.unique = m.captured(1) == QLatin1String("unique");
         const QStringList columns
-            = m.capturedLength(1) > 0 ? m.captured(1).split(u',') : QStringList { m.captured(2) };
+            = m.capturedLength(2) > 0 ? m.captured(2).split(u',') : QStringList { m.captured(3) };
         for (const QString &c : columns) {
             const QString name = c.trimmed();
             if (!t.column(name))
-                return fail(QStringLiteral("index column %1 is not in %2").arg(name, t.name));
+                return fail(QStringLiteral("%1 column %2 is not in %3").arg(kind, name, t.name));
+            if (index.columns.contains(name))
+                return fail(QStringLiteral("%1 column %2 twice").arg(kind, name));
             index.columns << name;
         }
-        if (m.capturedLength(3) > 0) {
-            index.databases = m.captured(3).split(u' ', Qt::SkipEmptyParts);
+        for (const SchemaIndex &other : std::as_const(t.indexes)) {
+            if (other.name(t.name) == index.name(t.name))
+                return fail(QStringLiteral("%1 %2 twice").arg(kind, index.name(t.name)));
+        }
+        if (m.capturedLength(4) > 0) {
+            index.databases = m.captured(4).split(u' ', Qt::SkipEmptyParts);
             if (!checkDatabases(index.databases))
                 return false;
             for (const QString &d : index.databases) {
@@ -222,7 +230,7 @@ struct Parser
             bool ok = true;
             if (w.first() == QLatin1String("primary") && trimmed.contains(u'('))
                 ok = keyLine(t, trimmed);
-            else if (w.first() == QLatin1String("index"))
+            else if (w.first() == QLatin1String("index") || w.first() == QLatin1String("unique"))
                 ok = indexLine(t, trimmed);
             else if (w.first() == QLatin1String("row"))
                 t.rows << trimmed.mid(3).trimmed();
@@ -402,16 +410,18 @@ QString schemaScript(const Schema &schema, const QString &database, SqlForm form
             lines << QStringLiteral("    PRIMARY KEY (") + t.primaryKey.join(QStringLiteral(", ")) + u')';
         if (form == SqlForm::MySQL) {
             for (const SchemaIndex &i : indexes)
-                lines << QStringLiteral("    INDEX %1 (%2)")
-                             .arg(i.name(t.name), i.columns.join(QStringLiteral(", ")));
+                lines << QStringLiteral("    %1 %2 (%3)")
+                             .arg(i.unique ? QStringLiteral("UNIQUE INDEX") : QStringLiteral("INDEX"),
+                                  i.name(t.name), i.columns.join(QStringLiteral(", ")));
         }
         out += QStringLiteral("CREATE TABLE ") + t.name + QStringLiteral(" (\n")
             + lines.join(QStringLiteral(",\n"))
             + (form == SqlForm::MySQL ? QStringLiteral("\n) ENGINE=InnoDB;\n") : QStringLiteral("\n);\n"));
         if (form != SqlForm::MySQL) {
             for (const SchemaIndex &i : indexes)
-                out += QStringLiteral("CREATE INDEX %1 ON %2 (%3);\n")
-                           .arg(i.name(t.name), t.name, i.columns.join(QStringLiteral(", ")));
+                out += QStringLiteral("CREATE %1 %2 ON %3 (%4);\n")
+                           .arg(i.unique ? QStringLiteral("UNIQUE INDEX") : QStringLiteral("INDEX"),
+                                i.name(t.name), t.name, i.columns.join(QStringLiteral(", ")));
         }
         out += u'\n';
     }

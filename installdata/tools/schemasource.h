@@ -25,9 +25,13 @@ struct SchemaIndex
 {
     QStringList columns; // one, or several in order for "index (a, b, c)"
     QStringList databases; // empty: every database of the table
+    bool unique = false; // "unique": no two rows with the same values in these columns
 
-    // "<table>_<column>_<column>...".
-    QString name(const QString &table) const { return table + u'_' + columns.join(u'_'); }
+    // "<table>_<column>_<column>...", "..._unique" for a unique key.
+    QString name(const QString &table) const
+    {
+        return table + u'_' + columns.join(u'_') + (unique ? QStringLiteral("_unique") : QString());
+    }
 };
 
 struct SchemaTable

@@ -33,6 +33,10 @@ class ForecastHost;
 // ultimo cannot be valued: fewer than three, or a year without figures
 // between two with them. Empty when they can.
 QString faltanAnos(const QList<int> &anos, int primero, int ultimo);
+// Why the yearly rows of years `anos` (one entry a row, in order) cannot be
+// valued: a year with more than one row, each such year named. Empty when
+// every year has one.
+QString anosRepetidos(const QList<int> &anos);
 
 // quintara's valuation object: one instance values one model of one company
 // by discounting its free cash flow (FLTE). CargarDatos loads the model's

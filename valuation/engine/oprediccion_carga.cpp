@@ -98,6 +98,24 @@ QString faltanAnos(const QList<int> &anos, int primero, int ultimo)
         .arg(periodo, listaAnos(anos), hueco);
 }
 
+// Two rows of a year would be valued as two years of history.
+QString anosRepetidos(const QList<int> &anos)
+{
+    QList<int> repetidos;
+    for (qsizetype i = 1; i < anos.size(); ++i) {
+        if (anos.at(i) == anos.at(i - 1) && !repetidos.contains(anos.at(i)))
+            repetidos << anos.at(i);
+    }
+    if (repetidos.isEmpty())
+        return QString();
+    return QStringLiteral(
+               "No se puede valorar la empresa: los datos históricos del modelo tienen más de una fila "
+               "%1 %2. Cada año debe tener una sola fila; con años repetidos la valoración sería "
+               "errónea.")
+        .arg(repetidos.size() == 1 ? QStringLiteral("del año") : QStringLiteral("de los años"),
+             listaAnos(repetidos));
+}
+
 namespace {
 
 // One yearly row: what the load reads and what it derives.
@@ -182,8 +200,10 @@ bool OPrediccion::cargar(qint64 IdanoModelo, qint16 MetodoPonderacion1, float g1
              { IdanoModelo, desde.year(), hasta.year() });
     std::vector<Fila> filas;
     QList<int> anos;
+    QList<int> anosFilas; // of every row, with figures or not
     const double tPorCiento = oCero(a.value(4));
     while (qm.next()) {
+        anosFilas << qm.value(16).toInt();
         // A year in which nothing was typed is no year of history; in a year
         // with figures an empty cell counts as 0, as the history window says.
         if (!conCifras(qm))
@@ -212,21 +232,21 @@ bool OPrediccion::cargar(qint64 IdanoModelo, qint16 MetodoPonderacion1, float g1
     }
     if (qm.lastError().isValid())
         throw falloSql(qm);
-    if (filas.empty()) {
+    // Years that cannot be valued: told, nothing written.
+    const auto rechazar = [&](const QString &texto) {
         common::MessageRequest aviso;
         aviso.icon = common::MessageIcon::Exclamation;
-        aviso.text = QStringLiteral(
-            "No hay datos introducidos, debe introducir datos seleccionando 'Paso 2' y 'Paso 2'");
+        aviso.text = texto;
         m_entradas.mensajes.message(aviso);
         return false;
-    }
-    if (const QString falta = faltanAnos(anos, desde.year(), hasta.year()); !falta.isEmpty()) {
-        common::MessageRequest aviso;
-        aviso.icon = common::MessageIcon::Exclamation;
-        aviso.text = falta;
-        m_entradas.mensajes.message(aviso);
-        return false;
-    }
+    };
+    if (const QString repetidos = anosRepetidos(anosFilas); !repetidos.isEmpty())
+        return rechazar(repetidos);
+    if (filas.empty())
+        return rechazar(QStringLiteral(
+            "No hay datos introducidos, debe introducir datos seleccionando 'Paso 2' y 'Paso 2'"));
+    if (const QString falta = faltanAnos(anos, desde.year(), hasta.year()); !falta.isEmpty())
+        return rechazar(falta);
     // The period valued: the years with figures.
     desde = desde.addYears(anos.constFirst() - desde.year());
     hasta = hasta.addYears(anos.constLast() - hasta.year());

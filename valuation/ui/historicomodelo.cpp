@@ -308,9 +308,10 @@ bool HistoricoModelo::CargarDatos()
         const QString solicitante = modelo.value(1).toString();
         modelo.finish();
 
-        // The years without a row get one, all in one transaction.
-        const QHash<int, qint64> existentes
-            = Datos::claves(db, idempresa, IdanoModelo, desde.year(), hasta.year());
+        // The years without a row get one, all in one transaction held for
+        // the model: a second workstation opening it at the same time finds
+        // them made and adds none.
+        QHash<int, qint64> existentes = Datos::claves(db, idempresa, IdanoModelo, desde.year(), hasta.year());
         QList<int> faltan;
         for (int c = 0; c < n; ++c) {
             if (!existentes.contains(desde.year() + c))
@@ -320,18 +321,24 @@ bool HistoricoModelo::CargarDatos()
             const qint64 primera = d->empresa.reservarClaves(faltan.size());
             if (primera == 0)
                 falloDatos(QStringLiteral("No se ha podido obtener una clave nueva."));
-            data::TransactionGuard transaccion(db);
-            if (!transaccion.isActive())
-                falloDatos(transaccion);
-            QSqlQuery q(db);
-            for (int i = 0; i < faltan.size(); ++i)
-                ejecutar(q,
-                         QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo, idempresa, ano) "
-                                        "VALUES (?, ?, ?, ?)"),
-                         { primera + i, IdanoModelo, idempresa, faltan.at(i) });
-            q.finish();
-            if (!transaccion.commit())
-                falloDatos(transaccion);
+            QString fallo;
+            const auto siguenFaltando = [&] {
+                existentes = Datos::claves(db, idempresa, IdanoModelo, desde.year(), hasta.year());
+                faltan.removeIf([&](int a) { return existentes.contains(a); });
+                return !faltan.isEmpty();
+            };
+            const auto crear = [&] {
+                QSqlQuery q(db);
+                for (int i = 0; i < faltan.size(); ++i)
+                    ejecutar(q,
+                             QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo, idempresa, ano) "
+                                            "VALUES (?, ?, ?, ?)"),
+                             { primera + i, IdanoModelo, idempresa, faltan.at(i) });
+            };
+            if (data::crearUnaVez(db, { QStringLiteral("modelo"), QString::number(IdanoModelo) },
+                                  siguenFaltando, crear, &fallo)
+                == data::CreacionUnica::Fallida)
+                falloDatos(fallo);
         }
 
         const data::SqlDialect &dialecto = data::SqlDialect::forDatabase(db);

@@ -462,8 +462,13 @@ void TestCDatosPlan::loansFoundByName()
     // A second bank loan row with a higher key, written before the first.
     plantest::Prestamo segundo { bancario, 50000.0, 8.0, 3.0, 4 };
     segundo.clave = PlanPrueba::modelo(m_modelos + 1).primeraClave + 90;
-    if (dosBancarios)
+    if (dosBancarios) {
+        // A database made before the key of one loan of a name per model.
+        QVERIFY(datatest::quitarIndice(m_mundo->db(), m_mundo->motor(),
+                                       QStringLiteral("mobe_prestamoshipotecarios"),
+                                       QStringLiteral("mobe_prestamoshipotecarios_idano_nombre_unique")));
         otro.prestamos.prepend(segundo);
+    }
     const qint64 idano = añadirModelo([&](PlanPrueba &p) { p.prestamos = otro.prestamos; });
     QVERIFY2(idano, qPrintable(m_porque));
 

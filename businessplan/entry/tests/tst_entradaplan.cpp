@@ -63,6 +63,8 @@ private Q_SLOTS:
     void openingFailsWithItsReason();
     void entryOfTheProgram();
     void aLoanThatCannotBeWrittenIsSaid();
+    void openingsAtTheSameMoment();
+    void doubledRowsOfAnOlderDatabase();
     void termRules_data();
     void termRules();
     void choosingATermStoresItsDays();
@@ -285,6 +287,76 @@ void TestEntradaPlan::aLoanThatCannotBeWrittenIsSaid()
     QVERIFY(m.mensajes().last().text.size() > QStringLiteral("Error en CrearPrestamo: ").size());
     QCOMPARE(m.mensajes().last().icon, common::MessageIcon::Exclamation);
     QCOMPARE(m.cuenta(QStringLiteral("mobe_prestamoshipotecarios"), idano), 0);
+}
+
+// Workstations opening a new model at the same moment: every opening done,
+// one plan row that all of them show, the two loans and one set of lines.
+void TestEntradaPlan::openingsAtTheSameMoment()
+{
+    MundoEntrada m;
+    LINEAS_PREPARAR(m);
+    const qint64 idano = m.nuevoModelo();
+    // The key counter made before, as an installed database has it.
+    QVERIFY(m.programa().DameKey() != 0);
+    const QStringList a = datatest::argumentosPuesto(m.programa())
+        << m.informes().BaseDatos_NombreBaseDatos << QString::number(entradatest::kIdempresa)
+        << QString::number(idano);
+    QString fallos;
+    const QStringList mostradas
+        = datatest::aLaVez(QStringLiteral(VENNICK_ENTRADAPLAN_PROBE), QList<QStringList>(4, a), &fallos);
+    QVERIFY2(fallos.isEmpty(), qPrintable(fallos));
+    const QStringList plan = filas(m.db(), QStringLiteral("idmobe_datos"), QStringLiteral("mobe_datos"),
+                                   idano, QStringLiteral("idmobe_datos"));
+    QCOMPARE(plan.size(), 1);
+    QCOMPARE(mostradas, QStringList(4, plan.first()));
+    QCOMPARE(
+        filas(m.db(), QStringLiteral("nombre"), QStringLiteral("mobe_prestamoshipotecarios"), idano,
+              QStringLiteral("nombre")),
+        (QStringList { QStringLiteral("Prestamo a Proveedores"), QStringLiteral("Prestamos Bancarios") }));
+    const QStringList lineas
+        = filas(m.db(), QStringLiteral("tipogasto, idgasto"), QStringLiteral("mobe_otros_gastos"), idano,
+                QStringLiteral("tipogasto, idgasto"));
+    QVERIFY(!lineas.isEmpty());
+    QCOMPARE(QSet<QString>(lineas.begin(), lineas.end()).size(), lineas.size());
+}
+
+// The table keys refuse a second plan row of a model and a second loan of a
+// name; in a database made before them, of two plan rows the entry shows
+// the one of the smallest key at every opening, whichever was written last.
+void TestEntradaPlan::doubledRowsOfAnOlderDatabase()
+{
+    MundoEntrada m;
+    LINEAS_PREPARAR(m);
+    const qint64 idano = m.nuevoModelo();
+    QString error;
+    QVERIFY2(m.entrada()->Inicializar(entradatest::kIdempresa, idano, &error), qPrintable(error));
+    const QString otroPlan = QStringLiteral(
+        "INSERT INTO mobe_datos (idmobe_datos, idempresa, idano, ventas1) VALUES (?, ?, ?, ?)");
+    QVERIFY(datatest::rechazaClaveRepetida(m.db(), otroPlan, { 1, entradatest::kIdempresa, idano, 1.0 }));
+    QVERIFY(datatest::rechazaClaveRepetida(
+        m.db(),
+        QStringLiteral("INSERT INTO mobe_prestamoshipotecarios (idprestamo, idempresa, idano, nombre) "
+                       "VALUES (?, ?, ?, ?)"),
+        { 2, entradatest::kIdempresa, idano, QStringLiteral("Prestamos Bancarios") }));
+
+    const qint64 otroModelo = m.nuevoModelo();
+    QVERIFY(datatest::quitarIndice(m.db(), m.motor(), QStringLiteral("mobe_datos"),
+                                   QStringLiteral("mobe_datos_idano_unique")));
+    // The larger key first: in the order the rows were written it comes first.
+    QVERIFY(datatest::ejecutar(m.db(), otroPlan, { 11, entradatest::kIdempresa, otroModelo, 2.0 }));
+    QVERIFY(datatest::ejecutar(m.db(), otroPlan, { 10, entradatest::kIdempresa, otroModelo, 1.0 }));
+    for (int apertura = 0; apertura < 3; ++apertura) {
+        auto e = m.entrada();
+        QVERIFY2(e->Inicializar(entradatest::kIdempresa, otroModelo, &error), qPrintable(error));
+        QCOMPARE(e->datos().value(u"idmobe_datos").toLongLong(), 10);
+        // A figure stored moves the row last on some engines.
+        e->datos().setValue(u"ventas1", 3.0 + apertura);
+        QVERIFY(e->guardarDatos());
+    }
+    QCOMPARE(filas(m.db(), QStringLiteral("idmobe_datos, ventas1"), QStringLiteral("mobe_datos"), otroModelo,
+                   QStringLiteral("idmobe_datos")),
+             (QStringList { QStringLiteral("10|5"), QStringLiteral("11|2") }));
+    QCOMPARE(m.mensajes().texts(), QStringList());
 }
 
 void TestEntradaPlan::termRules_data()

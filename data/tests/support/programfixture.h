@@ -9,14 +9,18 @@
 #include "common/variants.h"
 #include "data/connectionfile.h"
 #include "data/oconexionbasedatos.h"
+#include "data/sqlfailure.h"
 #include "data/xelcia4.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QVariantList>
 
 namespace datatest {
@@ -63,6 +67,33 @@ inline bool ejecutar(const QSqlDatabase &db, const QString &sql, const QVariantL
             qWarning("%s", qPrintable(texto));
     }
     return ok;
+}
+
+// A write that the engine refuses as a repeated unique or primary key;
+// false (logged) when it is written or fails otherwise.
+inline bool rechazaClaveRepetida(const QSqlDatabase &db, const QString &sql, const QVariantList &valores)
+{
+    QSqlError error;
+    QString why;
+    if (ejecutar(db, sql, valores, &why, &error)) {
+        qWarning("written: %s", qPrintable(sql));
+        return false;
+    }
+    if (data::clasificarFalloSql(db, error) != data::FalloSql::ClaveDuplicada) {
+        qWarning("%s", qPrintable(why));
+        return false;
+    }
+    return true;
+}
+
+// Drops an index of the shipped schema: a database made before it.
+inline bool quitarIndice(const QSqlDatabase &db, testsupport::Engine engine, const QString &tabla,
+                         const QString &indice)
+{
+    return ejecutar(db,
+                    engine == testsupport::Engine::MariaDB
+                        ? QStringLiteral("DROP INDEX %1 ON %2").arg(indice, tabla)
+                        : QStringLiteral("DROP INDEX %1").arg(indice));
 }
 
 // The first value of the first row of a query with the values bound; an
@@ -214,6 +245,81 @@ inline bool cargarConexion(data::OConexionBasedatos &o, const testsupport::TestD
         o.BaseDatos_NombreBaseDatos = t.filePath();
     }
     return true;
+}
+
+// --- workstations at once: child processes on the test database ------------
+
+// What a child process needs to reach the database of `o` (loaded by
+// cargarConexion): the program's installation folder and data root, the
+// connection file and the SQLite file ("-" on a server).
+inline QStringList argumentosPuesto(const data::OConexionBasedatos &o)
+{
+    const common::OMiPrograma &p = common::ProgramContext::current().programa();
+    return { p.LocalPath, p.VennickData_Path, o.ficheroConexion,
+             o.Access() ? o.BaseDatos_NombreBaseDatos : QStringLiteral("-") };
+}
+
+// In the child: `contexto` made current for the parent's folders and `o`
+// loaded from the parent's connection file, as argumentosPuesto gave them
+// (taken off the front of `args`); then the wait for the moment that
+// aLaVez gave (the last argument, taken off too). False when the connection
+// cannot be loaded.
+inline bool abrirPuesto(common::ProgramContext &contexto, data::OConexionBasedatos &o, QStringList &args)
+{
+    if (args.size() < 5)
+        return false;
+    common::OMiPrograma &p = contexto.programa();
+    p.LocalPath = args.takeFirst();
+    p.VennickData_Path = args.takeFirst();
+    p.NombreAplicacion = QStringLiteral("halvex");
+    p.LocalPath_UAC = p.VennickData_Path + QStringLiteral("/halvex");
+    common::ProgramContext::setCurrent(&contexto);
+    o.Eventos = false;
+    QString fichero = args.takeFirst();
+    const QString sqlite = args.takeFirst();
+    if (sqlite != QLatin1String("-"))
+        o.setAccess(true);
+    data::XelCIA4 lector;
+    if (!o.AbrirConexion(fichero, lector, QString()))
+        return false;
+    if (sqlite != QLatin1String("-")) {
+        o.Basedatos_Subdirectorio = QStringLiteral("PATH ABSOLUTO");
+        o.BaseDatos_NombreBaseDatos = sqlite;
+    }
+    const qint64 inicio = args.takeLast().toLongLong();
+    while (QDateTime::currentMSecsSinceEpoch() < inicio)
+        QThread::msleep(5);
+    return o.ConexionPersistente().isOpen();
+}
+
+// Runs `programa` once per list of arguments, all at once; each is told (as
+// its last argument) a moment a second and a half ahead, at which they all
+// start their work, so that it overlaps. What each printed, in order; a
+// child that failed or did not end within two minutes is named in *fallos.
+inline QStringList aLaVez(const QString &programa, const QList<QStringList> &argumentos, QString *fallos)
+{
+    const QString inicio = QString::number(QDateTime::currentMSecsSinceEpoch() + 1500);
+    QList<QProcess *> hijos;
+    for (const QStringList &a : argumentos) {
+        auto *p = new QProcess;
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(programa, a + QStringList { inicio });
+        hijos << p;
+    }
+    QStringList salidas;
+    for (int i = 0; i < hijos.size(); ++i) {
+        QProcess *p = hijos.at(i);
+        if (!p->waitForFinished(120000)) {
+            p->kill();
+            p->waitForFinished();
+            *fallos += QStringLiteral("child %1 did not end; ").arg(i);
+        } else if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
+            *fallos += QStringLiteral("child %1 ended with %2; ").arg(i).arg(p->exitCode());
+        }
+        salidas << QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+        delete p;
+    }
+    return salidas;
 }
 
 } // namespace datatest

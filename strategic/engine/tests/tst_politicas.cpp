@@ -419,7 +419,13 @@ void TestPoliticas::smallestKeyOfSeveralRowsIsTaken()
     Mundo mundo;
     const Modelo m;
     ESTRATEGIA_PREPARAR(mundo, m);
-    // Rows with smaller keys, added after the fixture's.
+    // Rows with smaller keys, added after the fixture's, in a database made
+    // before the keys of one plan row and one loan of a name per model.
+    QVERIFY(datatest::quitarIndice(mundo.dbEmpresa(), testsupport::engineUnderTest(),
+                                   QStringLiteral("mobe_datos"), QStringLiteral("mobe_datos_idano_unique")));
+    QVERIFY(datatest::quitarIndice(mundo.dbEmpresa(), testsupport::engineUnderTest(),
+                                   QStringLiteral("mobe_prestamoshipotecarios"),
+                                   QStringLiteral("mobe_prestamoshipotecarios_idano_nombre_unique")));
     Modelo otro = m;
     otro.clavePolitica = m.clavePolitica - 1;
     otro.clavePlan = m.clavePlan - 1;

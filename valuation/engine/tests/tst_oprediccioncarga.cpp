@@ -252,6 +252,21 @@ void TestOPrediccionCarga::failedLoadChangesNothing_data()
                           "primero es la base de las variaciones). Introduzca los datos de los años que "
                           "faltan en los Datos Históricos de la Empresa.")
         << int(common::MessageIcon::Exclamation);
+    // Rows doubled in a database made before the table's key: no year is
+    // valued twice, whether its second row has figures or not.
+    QTest::newRow("a year with two rows")
+        << "repetido" << 1
+        << QStringLiteral("No se puede valorar la empresa: los datos históricos del modelo tienen más de una "
+                          "fila del año 2021. Cada año debe tener una sola fila; con años repetidos la "
+                          "valoración sería errónea.")
+        << int(common::MessageIcon::Exclamation);
+    QTest::newRow("two years with an empty second row")
+        << "repetidosvacios" << 1
+        << QStringLiteral(
+               "No se puede valorar la empresa: los datos históricos del modelo tienen más de una "
+               "fila de los años 2019 y 2022. Cada año debe tener una sola fila; con años repetidos "
+               "la valoración sería errónea.")
+        << int(common::MessageIcon::Exclamation);
     QTest::newRow("no model row") << "modelo" << 1 << QString() << error;
     QTest::newRow("trend table refused") << "tendencia" << 1 << QString() << error;
 }
@@ -278,6 +293,20 @@ void TestOPrediccionCarga::failedLoadChangesNothing()
         QVERIFY(datatest::ejecutar(mundo.dbPrograma(),
                                    QStringLiteral("UPDATE anomodelo SET fechainicio = NULL WHERE idano = ?"),
                                    { m.idano }));
+    if (caso.startsWith(u"repetido")) {
+        QVERIFY(datatest::quitarIndice(mundo.dbPrograma(), testsupport::engineUnderTest(),
+                                       QStringLiteral("modelo"),
+                                       QStringLiteral("modelo_idanomodelo_ano_unique")));
+        const QString copia = caso == u"repetido"
+            ? QStringLiteral(
+                "INSERT INTO modelo (idmodelo, idanomodelo, idempresa, ano, visible, ext, cli, "
+                "acreedores, resultado) SELECT idmodelo + 100, idanomodelo, idempresa, ano, visible, "
+                "ext, cli, acreedores, resultado FROM modelo WHERE idanomodelo = ? AND ano = 2021")
+            : QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo, idempresa, ano, visible) SELECT "
+                             "idmodelo + 100, idanomodelo, idempresa, ano, visible FROM modelo "
+                             "WHERE idanomodelo = ? AND (ano = 2019 OR ano = 2022)");
+        QVERIFY(datatest::ejecutar(mundo.dbPrograma(), copia, { m.idano }));
+    }
     if (caso == u"tendencia") {
         // The trend table refuses a row: the modelo rows are rolled back too.
         QVERIFY(datatest::ejecutar(mundo.dbInformes(),

@@ -418,18 +418,24 @@ private Q_SLOTS:
         QVERIFY(anomodelo(w).isEmpty());
     }
 
-    // Of two rows of one year the smallest key is read and written.
+    // A second row of a year is refused by the table's key; of two rows of
+    // one year in a database made before it, the smallest key is read and
+    // written.
     void filaDuplicada()
     {
         Mundo w;
         Modelo m = modeloVacio();
         m.anos << valoraciontest::Ano { 2020, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, {}, {} };
         PREPARAR(w, m, QDate(2020, 1, 1), QDate(2020, 12, 31));
-        QVERIFY(datatest::ejecutar(
-            w.dbPrograma(),
-            QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo, idempresa, ano, ext) "
-                           "VALUES (?, ?, ?, 2020, 99)"),
-            { m.primeraClave + 50, Idano, Empresa }));
+        const QString segunda
+            = QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo, idempresa, ano, ext) "
+                             "VALUES (?, ?, ?, 2020, 99)");
+        const QVariantList valores { m.primeraClave + 50, Idano, Empresa };
+        QVERIFY(datatest::rechazaClaveRepetida(w.dbPrograma(), segunda, valores));
+        QVERIFY(datatest::quitarIndice(w.dbPrograma(), testsupport::engineUnderTest(),
+                                       QStringLiteral("modelo"),
+                                       QStringLiteral("modelo_idanomodelo_ano_unique")));
+        QVERIFY(datatest::ejecutar(w.dbPrograma(), segunda, valores));
         auto h = abrir(w, QDate(2020, 1, 1), QDate(2020, 12, 31));
         QCOMPARE(h->texto(8, 0), QStringLiteral("7,00"));
         QVERIFY(editar(*h, 8, 0, QStringLiteral("8")));
@@ -441,6 +447,25 @@ private Q_SLOTS:
                      .value("ext")
                      .toDouble(),
                  99.0);
+    }
+
+    // Workstations opening a new model at the same moment: every opening
+    // loads, and each year has one row.
+    void aperturasALaVez()
+    {
+        Mundo w;
+        PREPARAR(w, modeloVacio(), QDate(2015, 1, 1), QDate(2020, 12, 31));
+        // The key counter made before, as an installed database has it.
+        QVERIFY(w.programa().DameKey() != 0);
+        const QStringList a = datatest::argumentosPuesto(w.programa())
+            << QString::number(Idano) << QString::number(Empresa) << QStringLiteral("2015")
+            << QStringLiteral("2020");
+        QString fallos;
+        datatest::aLaVez(QStringLiteral(VENNICK_HISTORICO_PROBE), QList<QStringList>(4, a), &fallos);
+        QVERIFY2(fallos.isEmpty(), qPrintable(fallos));
+        QCOMPARE(filasModelo(w),
+                 (QStringList { "2015:false:0:0:0", "2016:false:0:0:0", "2017:false:0:0:0",
+                                "2018:false:0:0:0", "2019:false:0:0:0", "2020:false:0:0:0" }));
     }
 
     void periodoSinCargar_data()
