@@ -67,6 +67,9 @@ int enTexto(const Tramos &tramos, int doc)
 // text before it in its piece stays as it was), so an edit lays out again only
 // the parts it touches, from the anchor before it to an anchor after it that
 // lands at a page's top again. Parts laid out together share their document.
+// A page that starts with a floated picture has its anchor where the text
+// moved before the picture ends: the part shows the picture (and its caption,
+// text of the part before) first, and is laid out from the picture on.
 struct Maqueta
 {
     std::shared_ptr<QTextDocument> doc;
@@ -85,14 +88,26 @@ struct Maqueta
     std::vector<Linea> lineas; // in document order
     std::vector<std::vector<int>> lineasDePagina; // per page: indices into lineas
     std::shared_ptr<const Tramos> tramos; // doc's floated runs, shared like doc (null: none)
+    // The floated picture that heads the first page: [semilla, finSemilla) in
+    // the editor (before inicio), from localSemilla in doc; -1: none.
+    int semilla = -1;
+    int finSemilla = -1;
+    int localSemilla = 0;
 
+    bool muestraSemilla(int offset) const { return semilla >= 0 && offset >= semilla && offset < finSemilla; }
+    // Where the part's first line is in doc.
+    int primeroEnDoc() const { return semilla >= 0 ? localSemilla : delta; }
     int local(int offset) const
     {
+        if (muestraSemilla(offset))
+            return localSemilla + offset - semilla;
         const int lineal = offset - inicio + delta;
         return std::clamp(tramos ? enDocumento(*tramos, lineal) : lineal, 0, doc->characterCount() - 1);
     }
     int offset(int local) const
     {
+        if (semilla >= 0 && local >= localSemilla && local < localSemilla + finSemilla - semilla)
+            return semilla + local - localSemilla;
         return std::clamp((tramos ? enTexto(*tramos, local) : local) - delta + inicio, inicio, fin);
     }
     const std::vector<int> &lineasEn(int paginaGlobal) const
@@ -110,6 +125,13 @@ struct Trozo
     QSizeF pagina;
     bool ultima = false;
     bool inicioSeccion = true;
+};
+
+// Editor offsets [inicio, fin) of a floated picture that heads a part.
+struct Semilla
+{
+    int inicio = -1;
+    int fin = -1;
 };
 
 // Where the layout puts page n's top: n times the page height in its own
@@ -425,18 +447,23 @@ struct Paginador::Privado
 
     void maquetar();
     std::vector<Trozo> trozosNuevos(const QList<SeccionTexto> &lista) const;
-    // Lays out the piece t from offset desde (its start or an anchor) to its
-    // end, or to the paragraph at offset hasta when that lands at a page's top
-    // (*alcanzado then), appending the parts to out.
-    void maquetarDesde(const Trozo &t, int desde, int hasta, std::vector<Maqueta> &out,
-                       bool *alcanzado) const;
+    // Lays out the piece t from offset desde (its start or an anchor, headed
+    // by the floated picture arriba when there is one) to its end, or to the
+    // paragraph at offset hasta when that lands at a page's top again (after
+    // the floated picture abajo when there is one; *alcanzado then),
+    // appending the parts to out.
+    void maquetarDesde(const Trozo &t, int desde, Semilla arriba, int hasta, Semilla abajo,
+                       std::vector<Maqueta> &out, bool *alcanzado) const;
     void cambio(int pos, int quitados, int puestos);
 
     const Maqueta &trozoDe(int offset) const
     {
         auto it = std::upper_bound(trozos.begin(), trozos.end(), offset,
                                    [](int o, const Maqueta &m) { return o < m.inicio; });
-        return it == trozos.begin() ? trozos.front() : *(it - 1);
+        if (it == trozos.begin())
+            return trozos.front();
+        // The picture a part shows at its top belongs to the text before it.
+        return it != trozos.end() && it->muestraSemilla(offset) ? *it : *(it - 1);
     }
     const Maqueta &trozoDePaginaGlobal(int i) const { return trozos.at(trozoDePagina.at(i)); }
     int indiceLinea(const Maqueta &m, int local) const
@@ -477,8 +504,8 @@ std::vector<Trozo> Paginador::Privado::trozosNuevos(const QList<SeccionTexto> &l
     return out;
 }
 
-void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std::vector<Maqueta> &out,
-                                       bool *alcanzado) const
+void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba, int hasta, Semilla abajo,
+                                       std::vector<Maqueta> &out, bool *alcanzado) const
 {
     const auto *origen = static_cast<const DocumentoTexto *>(editor.documento());
     const bool inicioTrozo = desde == t.inicio;
@@ -496,8 +523,14 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
         if (!t.ultima && !finTabla)
             final = std::max(desde, t.fin - 1);
     }
+    // A part headed by a floated picture is laid out from the picture on,
+    // as the text runs in the editor, until headings and tables have kept
+    // with what follows; then the text moved before the picture (shown on the
+    // page before) goes.
+    const bool conSemilla = arriba.inicio >= 0;
+    const int inicioTexto = conSemilla ? arriba.inicio : desde;
     QTextCursor c(const_cast<DocumentoTexto *>(origen));
-    c.setPosition(desde);
+    c.setPosition(inicioTexto);
     c.setPosition(final, QTextCursor::KeepAnchor);
     const QTextDocumentFragment fragmento(c);
 
@@ -507,7 +540,7 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
     doc.documentLayout()->setPaintDevice(&dispositivo96());
     doc.setDefaultFont(origen->defaultFont());
     doc.setDefaultTextOption(origen->defaultTextOption());
-    const QHash<QString, QImage> imagenes = origen->imagenesEntre(desde, final);
+    const QHash<QString, QImage> imagenes = origen->imagenesEntre(inicioTexto, final);
     for (auto it = imagenes.cbegin(); it != imagenes.cend(); ++it)
         doc.addResource(QTextDocument::ImageResource, urlImagen(it.key()), QVariant(it.value()));
     QTextFrameFormat raiz = doc.rootFrame()->frameFormat();
@@ -558,7 +591,9 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
     const int n = final - desde;
     int delta = 0;
     const int base = semilla ? 1 : 0;
-    if (semilla) {
+    if (conSemilla) {
+        delta = desde - arriba.inicio; // until the moved text goes
+    } else if (semilla) {
         delta = 1;
     } else {
         const QString textoDoc = doc.toPlainText();
@@ -572,7 +607,9 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
     // the editor.
     primero.setPageBreakPolicy(semilla ? QTextFormat::PageBreak_AlwaysBefore : QTextFormat::PageBreak_Auto);
     QTextCursor(doc.findBlock(delta)).setBlockFormat(primero);
-    if (delta > 0 && !semilla) {
+    if (conSemilla) // the picture's paragraph keeps its format too
+        QTextCursor(doc.begin()).setBlockFormat(origen->findBlock(arriba.inicio).blockFormat());
+    if (delta > 0 && !semilla && !conSemilla) {
         QTextBlockFormat f = doc.begin().blockFormat();
         f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
         QTextCursor(doc.begin()).setBlockFormat(f);
@@ -580,7 +617,21 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
 
     (void)doc.pageCount(); // the whole layout
     const double alto = t.pagina.height();
-    mantenerConSiguiente(doc, delta, alto);
+    mantenerConSiguiente(doc, conSemilla ? 0 : delta, alto);
+    if (conSemilla) {
+        // The part's first paragraph keeps its format (and what keeping with
+        // the next set), which goes with the paragraph end before it.
+        const QTextBlock primerBloque = doc.findBlock(delta);
+        const QTextBlockFormat formato = primerBloque.blockFormat();
+        const QTextCharFormat caracteres = primerBloque.charFormat();
+        QTextCursor movido(&doc);
+        movido.setPosition(arriba.fin - arriba.inicio);
+        movido.setPosition(delta, QTextCursor::KeepAnchor);
+        movido.removeSelectedText();
+        delta = arriba.fin - arriba.inicio;
+        QTextCursor(doc.findBlock(delta)).setBlockFormat(formato);
+        QTextCursor(doc.findBlock(delta)).setBlockCharFormat(caracteres);
+    }
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
     // Whether a line is at a page's top: its page then. A page's text starts
     // where the document's first line is, in the layout's rounding.
@@ -591,19 +642,40 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
         return paginaQueEmpieza(r.top() + line.y(), t.pagina, margen);
     };
     // The pictures that do not fit at a page's foot float; no anchor falls
-    // in the runs they move.
-    auto tramos = std::make_shared<const Tramos>(flotarImagenes(doc, delta, t.pagina, margenes, margen));
+    // in the runs they move (the picture heading a part floats with it).
+    auto tramos = std::make_shared<const Tramos>(
+        flotarImagenes(doc, conSemilla ? 0 : delta, t.pagina, margenes, margen));
     const int paginasDoc = std::max(1, doc.pageCount());
 
     // The anchors: lines of the main text's paragraphs (not in lists) that
-    // start a page; each begins a part.
+    // start a page, and floated pictures that start one; each begins a part.
     struct Corte
     {
         int local;
         int pagina;
+        int flotado = -1; // the tramo of the floated picture that heads its page
     };
     std::vector<Corte> cortes { { delta, base } };
+    const auto enEditor = [&](int lineal) { return lineal - delta + desde; };
+    // A floated picture at a page's top: its tramo (the one before it holds
+    // the text moved before it, the part starts after that text), or -1. The
+    // part's text must start a paragraph of the main text out of lists,
+    // before the piece's end.
+    const auto imagenArriba = [&](int inicioLinea) {
+        for (std::size_t i = 1; i < tramos->size(); i += 2) {
+            if ((*tramos)[i].doc != inicioLinea)
+                continue;
+            const Tramo &movido = (*tramos)[i - 1];
+            const int inicio = enEditor(movido.texto + movido.longitud);
+            const QTextBlock sigue = origen->findBlock(inicio);
+            if (inicio >= t.fin || sigue.position() != inicio || !enRaiz(sigue) || sigue.textList())
+                return -1;
+            return int(i);
+        }
+        return -1;
+    };
     const int localHasta = hasta >= 0 ? hasta - desde + delta : -1;
+    int localFin = localHasta; // where the lines kept end in doc
     if (alcanzado)
         *alcanzado = false;
     // An anchor a float took before its picture lands at no page's top.
@@ -645,21 +717,34 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
         const bool sigue = recorrer(b, [&](const QRectF &r, const QTextLine &line, int inicioLinea) {
             if (inicioLinea <= ultimoVisible)
                 paginaVisible = std::max(paginaVisible, int((r.top() + line.y()) / alto));
-            if (inicioLinea <= delta || flotado(*tramos, inicioLinea))
+            const int pag = paginaArriba(r, line);
+            const int tras = pag > 0 && line.textStart() == 0 ? imagenArriba(inicioLinea) : -1;
+            // Where the part starts in the text without floats.
+            int lineal = inicioLinea;
+            if (tras >= 0)
+                lineal = (*tramos)[tras - 1].texto + (*tramos)[tras - 1].longitud;
+            else if (inicioLinea <= delta || flotado(*tramos, inicioLinea))
                 return true;
             if (localHasta < 0 && inicioLinea > ultimoVisible && ultimoVisible >= 0)
                 return true;
-            const int pag = paginaArriba(r, line);
-            if (localHasta >= 0 && inicioLinea >= localHasta) {
-                if (inicioLinea == localHasta && pag > cortes.back().pagina) {
+            if (localHasta >= 0 && lineal >= localHasta) {
+                // The anchor starts its page as it did: after the same floated
+                // picture, or after none; a picture there might float with
+                // the text after it, which this layout does not hold.
+                const bool comoAntes = tras < 0
+                    ? abajo.inicio < 0 && !esImagen(doc.findBlock(inicioLinea))
+                    : enEditor((*tramos)[tras].texto) == abajo.inicio
+                        && enEditor((*tramos)[tras].texto + (*tramos)[tras].longitud) == abajo.fin;
+                if (lineal == localHasta && pag > cortes.back().pagina && comoAntes) {
                     paginaFin = pag;
+                    localFin = inicioLinea;
                     if (alcanzado)
                         *alcanzado = true;
                 }
                 return false;
             }
             if (pag > cortes.back().pagina)
-                cortes.push_back({ inicioLinea, pag });
+                cortes.push_back({ lineal, pag, tras });
             return true;
         });
         if (!sigue)
@@ -688,6 +773,16 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
         m.seccion = t.seccion;
         if (!tramos->empty())
             m.tramos = tramos;
+        if (k == 0 && conSemilla) {
+            m.semilla = arriba.inicio;
+            m.finSemilla = arriba.fin;
+            m.localSemilla = 0;
+        } else if (const int f = cortes[k].flotado; f >= 0) {
+            const Tramo &imagen = (*tramos)[f];
+            m.semilla = enEditor(imagen.texto);
+            m.finSemilla = enEditor(imagen.texto + imagen.longitud);
+            m.localSemilla = imagen.doc;
+        }
         m.lineasDePagina.resize(m.paginas);
         out.push_back(std::move(m));
     }
@@ -695,9 +790,9 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, int hasta, std
     std::size_t parte = primeraParte;
     for (QTextBlock b = semilla ? doc.begin().next() : doc.begin(); b.isValid(); b = b.next()) {
         const bool sigue = recorrer(b, [&](const QRectF &r, const QTextLine &line, int inicioLinea) {
-            if (localHasta >= 0 && inicioLinea >= localHasta)
+            if (localFin >= 0 && inicioLinea >= localFin)
                 return false;
-            while (parte + 1 < out.size() && inicioLinea >= out[parte + 1].delta)
+            while (parte + 1 < out.size() && inicioLinea >= out[parte + 1].primeroEnDoc())
                 ++parte;
             Maqueta &m = out[parte];
             Linea ln;
@@ -788,8 +883,10 @@ void Paginador::Privado::maquetar()
             // From the start of the last kept part: its anchor holds, the
             // paragraphs after it may not.
             int desde = t.inicio;
+            Semilla arriba;
             if (trozos.size() > primeraDelTrozo) {
                 desde = trozos.back().inicio;
+                arriba = { trozos.back().semilla, trozos.back().finSemilla };
                 trozos.pop_back();
             }
             bool alcanzado = false;
@@ -797,13 +894,14 @@ void Paginador::Privado::maquetar()
                 Maqueta *ancla = siguienteAncla(pos);
                 if (!ancla)
                     break;
-                maquetarDesde(t, desde, ancla->inicio, trozos, &alcanzado);
+                maquetarDesde(t, desde, arriba, ancla->inicio, { ancla->semilla, ancla->finSemilla }, trozos,
+                              &alcanzado);
                 pos = ancla->inicio;
                 if (!alcanzado)
                     pos = ancla->fin;
             }
             if (!alcanzado) {
-                maquetarDesde(t, desde, -1, trozos, nullptr);
+                maquetarDesde(t, desde, arriba, -1, {}, trozos, nullptr);
                 pos = t.fin;
             }
         } while (pos < t.fin);
@@ -840,9 +938,14 @@ void Paginador::Privado::cambio(int pos, int quitados, int puestos)
     for (Maqueta &m : trozos) {
         if (m.fin < pos)
             continue;
-        if (m.inicio - 1 > pos + quitados) {
+        // A part headed by a floated picture is laid out from the picture on.
+        if ((m.semilla >= 0 ? m.semilla : m.inicio) - 1 > pos + quitados) {
             m.inicio += desplazamiento;
             m.fin += desplazamiento;
+            if (m.semilla >= 0) {
+                m.semilla += desplazamiento;
+                m.finSemilla += desplazamiento;
+            }
         } else {
             m.tocada = true;
         }

@@ -17,7 +17,8 @@ namespace report {
 // width and page height, with its page breaks. The layout is made on the
 // first question after a change and kept until the document, its sections
 // or its margins change again; after an edit only the pages from the page
-// break (or section start) before it to the next one are laid out again.
+// top before it to one that starts as it did (at a page break, a paragraph
+// or a floated picture) are laid out again.
 // Pages, lines and sections from 1; sizes and points in twips.
 class Paginador
 {

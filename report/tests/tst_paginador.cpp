@@ -158,6 +158,41 @@ void conImagen(EditorTexto &e, const QString &despues, int alto)
     e.insertarImagen(foto, 100, 100);
 }
 
+// Loads html and puts a picture ancho x alto pixels at each "@grafico@".
+void cargarConImagenes(EditorTexto &e, const QString &html, int ancho, int alto, const QColor &color)
+{
+    e.cargarHtml(html);
+    QImage imagen(ancho, alto, QImage::Format_RGB32);
+    imagen.fill(color);
+    for (int p = e.find(QStringLiteral("@grafico@"), 0); p >= 0; p = e.find(QStringLiteral("@grafico@"), p)) {
+        e.setSelectionStart(p);
+        e.setSelectionLength(9);
+        e.insertarImagen(imagen, 100, 100);
+    }
+}
+
+// One section without page breaks where nearly every page starts with a
+// floated chart: twelve runs of paragraphs ("b3 p4 " the fifth of the fourth),
+// each followed by a chart more than half a page high, every other one with a caption
+// ("Gráfico 3."), and the third run by a heading.
+void graficosSinSaltos(EditorTexto &e)
+{
+    const QString parrafo = QStringLiteral(
+        "<p style=\"margin-bottom:4px;\">b%1 p%2 texto de relleno que ocupa algo más de una línea entera de la "
+        "página, para que los párrafos tengan dos líneas</p>");
+    QString html;
+    for (int k = 0; k < 12; ++k) {
+        for (int i = 0; i < 9 + k % 3; ++i)
+            html += parrafo.arg(k).arg(i);
+        if (k == 3)
+            html += QStringLiteral("<h3>Título</h3>");
+        html += QStringLiteral("<p align=\"center\">@grafico@</p>");
+        if (k % 2 == 0)
+            html += QStringLiteral("<p align=\"center\">Gráfico %1.</p>").arg(k);
+    }
+    cargarConImagenes(e, html, 400, 560, Qt::darkBlue);
+}
+
 // Six pictures, each after a run of paragraphs of its own length and
 // followed by its caption and paragraphs (the third by a heading).
 void conImagenes(EditorTexto &e)
@@ -174,14 +209,7 @@ void conImagenes(EditorTexto &e)
         for (int i = 0; i < 12; ++i)
             html += parrafo.arg(i);
     }
-    e.cargarHtml(html);
-    QImage foto(300, 420, QImage::Format_RGB32);
-    foto.fill(Qt::darkCyan);
-    for (int p = e.find(QStringLiteral("@grafico@"), 0); p >= 0; p = e.find(QStringLiteral("@grafico@"), p)) {
-        e.setSelectionStart(p);
-        e.setSelectionLength(9);
-        e.insertarImagen(foto, 100, 100);
-    }
+    cargarConImagenes(e, html, 300, 420, Qt::darkCyan);
 }
 
 // Every offset has a place of its own on a page, and that place gives it back.
@@ -323,6 +351,7 @@ void TestPaginador::randomEditsMatchWholeLayout_data()
     QTest::newRow("sections and page breaks") << "saltos";
     QTest::newRow("one long run of paragraphs") << "parrafos";
     QTest::newRow("pictures that float") << "imagenes";
+    QTest::newRow("a floated chart on nearly every page") << "graficos";
 }
 
 // Short runs of random edits (typing, paragraph ends, deletions, page breaks),
@@ -335,6 +364,8 @@ void TestPaginador::randomEditsMatchWholeLayout()
         llenar(e);
     else if (documento == u"parrafos")
         llenarSinSaltos(e);
+    else if (documento == u"graficos")
+        graficosSinSaltos(e);
     else
         conImagenes(e);
     QVERIFY(e.paginas() >= 6);
@@ -526,41 +557,89 @@ void TestPaginador::pictureThatDoesNotFitLetsTextFill()
 
 void TestPaginador::floatsMatchWholeLayout_data()
 {
+    QTest::addColumn<QString>("documento"); // "una": one picture; "graficos": a chart on nearly every page
     QTest::addColumn<Edicion>("edicion");
-    QTest::newRow("typing before the picture")
-        << escribirEn(QStringLiteral("antes 3 "), QStringLiteral("una palabra "));
-    QTest::newRow("a paragraph before it: less text fills")
-        << escribirEn(QStringLiteral("antes 3 "), parrafos(4, QStringLiteral("nuevo ")) + QLatin1Char('\n'));
-    QTest::newRow("typing in the text that fills")
-        << escribirEn(QStringLiteral("despues 2 "), QStringLiteral("otra "));
-    QTest::newRow("typing after the picture")
-        << escribirEn(QStringLiteral("despues 35 "), QStringLiteral("x"));
-    QTest::newRow("deleting text before: the picture fits") << Edicion([](EditorTexto &e) {
+    const auto borrar = [](const QString &desde, int n) {
+        return Edicion([=](EditorTexto &e) {
+            e.setSelectionStart(offsetDeTexto(e, desde));
+            e.setSelectionLength(n);
+            e.deleteSelection();
+        });
+    };
+    const auto enGraficos = [](const char *nombre, const Edicion &edicion) {
+        QTest::newRow(nombre) << QStringLiteral("graficos") << edicion;
+    };
+    enGraficos("typing in the text a chart heads", escribirEn(QStringLiteral("b6 p8 "), QStringLiteral("x")));
+    enGraficos("typing in the text moved before a chart", escribirEn(QStringLiteral("b6 p1 "), QStringLiteral("x")));
+    enGraficos("a paragraph in the text moved before a chart",
+               escribirEn(QStringLiteral("b6 p1 "), parrafos(2, QStringLiteral("nuevo ")) + QLatin1Char('\n')));
+    enGraficos("typing in a caption", escribirEn(QStringLiteral("Gráfico 6."), QStringLiteral("Otro ")));
+    enGraficos("deleting a caption", borrar(QStringLiteral("Gráfico 6."), 11));
+    enGraficos("deleting a chart", Edicion([](EditorTexto &e) {
+        e.setSelectionStart(offsetDeTexto(e, QStringLiteral("Gráfico 6.")) - 2);
+        e.setSelectionLength(1);
+        e.deleteSelection();
+    }));
+    enGraficos("deleting across a chart", Edicion([](EditorTexto &e) {
+        const int a = offsetDeTexto(e, QStringLiteral("b5 p7 "));
+        e.setSelectionStart(a);
+        e.setSelectionLength(offsetDeTexto(e, QStringLiteral("b6 p2 ")) - a);
+        e.deleteSelection();
+    }));
+    enGraficos("typing the last paragraphs of a run", escribirEn(QStringLiteral("b8 p8 "), QString(300, u'y')));
+    enGraficos("typing in the heading", escribirEn(QStringLiteral("Título"), QStringLiteral("Nuevo ")));
+    enGraficos("a page break before a chart", Edicion([](EditorTexto &e) {
+        e.setSelectionStart(offsetDeTexto(e, QStringLiteral("b7 p3 ")));
+        e.insertarSaltoPagina();
+    }));
+    enGraficos("typing on two pages", Edicion([](EditorTexto &e) {
+        escribirEn(QStringLiteral("b9 p2 "), QStringLiteral("más "))(e);
+        escribirEn(QStringLiteral("b4 p5 "), QStringLiteral("otra "))(e);
+    }));
+    const auto enUna = [](const char *nombre, const Edicion &edicion) {
+        QTest::newRow(nombre) << QStringLiteral("una") << edicion;
+    };
+    enUna("typing before the picture", escribirEn(QStringLiteral("antes 3 "), QStringLiteral("una palabra ")));
+    enUna("a paragraph before it: less text fills",
+          escribirEn(QStringLiteral("antes 3 "), parrafos(4, QStringLiteral("nuevo ")) + QLatin1Char('\n')));
+    enUna("typing in the text that fills", escribirEn(QStringLiteral("despues 2 "), QStringLiteral("otra ")));
+    enUna("typing after the picture", escribirEn(QStringLiteral("despues 35 "), QStringLiteral("x")));
+    enUna("deleting text before: the picture fits", Edicion([](EditorTexto &e) {
         const int a = offsetDeTexto(e, QStringLiteral("antes 2 "));
         e.setSelectionStart(a);
         e.setSelectionLength(offsetDeTexto(e, QStringLiteral("antes 25 ")) - a);
         e.deleteSelection();
-    });
-    QTest::newRow("deleting the picture") << Edicion([](EditorTexto &e) {
+    }));
+    enUna("deleting the picture", Edicion([](EditorTexto &e) {
         e.setSelectionStart(int(e.texto().indexOf(QChar::ObjectReplacementCharacter)));
         e.setSelectionLength(1);
         e.deleteSelection();
-    });
-    QTest::newRow("a page break in the text that fills") << Edicion([](EditorTexto &e) {
+    }));
+    enUna("a page break in the text that fills", Edicion([](EditorTexto &e) {
         e.setSelectionStart(offsetDeTexto(e, QStringLiteral("despues 4 ")));
         e.insertarSaltoPagina();
-    });
+    }));
 }
 
 // With floated pictures the layout after an edit answers as one of the whole
 // document.
 void TestPaginador::floatsMatchWholeLayout()
 {
+    QFETCH(QString, documento);
     QFETCH(Edicion, edicion);
     EditorTexto e;
-    conImagen(e, QStringLiteral("texto"), 500);
-    e.setSelectionStart(e.longitud());
-    e.setSelectedText(QStringLiteral("\n") + parrafos(120, QStringLiteral("cola ")));
+    if (documento == u"graficos") {
+        graficosSinSaltos(e);
+        // The fixture holds what it is for: pages that a floated chart starts.
+        int conGrafico = 0;
+        for (int pag = 2; pag <= e.paginas(); ++pag)
+            conGrafico += e.texto().at(e.paginador().offsetDe({ pag, 1, 0 })) == QChar::ObjectReplacementCharacter;
+        QVERIFY2(conGrafico >= 6 && e.paginador().flotados().size() >= 6, qPrintable(QString::number(conGrafico)));
+    } else {
+        conImagen(e, QStringLiteral("texto"), 500);
+        e.setSelectionStart(e.longitud());
+        e.setSelectedText(QStringLiteral("\n") + parrafos(120, QStringLiteral("cola ")));
+    }
     (void)e.paginas();
     edicion(e);
     compararConTodo(e, 3);
