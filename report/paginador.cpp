@@ -537,7 +537,6 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba
     auto documento = std::make_shared<QTextDocument>();
     QTextDocument &doc = *documento;
     doc.setUndoRedoEnabled(false);
-    doc.documentLayout()->setPaintDevice(&dispositivo96());
     doc.setDefaultFont(origen->defaultFont());
     doc.setDefaultTextOption(origen->defaultTextOption());
     const QHash<QString, QImage> imagenes = origen->imagenesEntre(inicioTexto, final);
@@ -615,6 +614,9 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba
         QTextCursor(doc.begin()).setBlockFormat(f);
     }
 
+    // The layout is made here, once the text and formats are in: made
+    // before, each edit above would lay the document out again.
+    doc.documentLayout()->setPaintDevice(&dispositivo96());
     (void)doc.pageCount(); // the whole layout
     const double alto = t.pagina.height();
     mantenerConSiguiente(doc, conSemilla ? 0 : delta, alto);
