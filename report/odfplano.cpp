@@ -25,6 +25,8 @@ namespace {
 
 // Layout units are pixels at 96 dpi.
 constexpr double PuntosPorPixel = 0.75;
+// Body rows of a table short enough to be kept on one page.
+constexpr int FilasDeTablaCorta = 6;
 
 const QString NsOffice = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 const QString MasterVertical = QStringLiteral("Vertical");
@@ -475,17 +477,22 @@ private:
         for (double a : std::as_const(anchos))
             suma += a;
 
+        // The header rows repeat on every page the table runs onto.
+        const int cabecera = filasDeCabecera(t);
+        // A short table goes whole to the next page rather than leave a row
+        // or two alone on either side (the converter has no orphan rule for
+        // rows).
+        const bool entera = t->rows() - cabecera <= FilasDeTablaCorta;
+
         w.writeStartElement(QStringLiteral("table:table"));
         w.writeAttribute(QStringLiteral("table:name"), QStringLiteral("Tabla%1").arg(++m_tablas));
-        w.writeAttribute(QStringLiteral("table:style-name"), estiloTabla(suma, tf.alignment()));
+        w.writeAttribute(QStringLiteral("table:style-name"), estiloTabla(suma, tf.alignment(), entera));
         for (int c = 0; c < columnas; ++c) {
             w.writeEmptyElement(QStringLiteral("table:table-column"));
             w.writeAttribute(QStringLiteral("table:style-name"), estiloColumna(anchos.at(c)));
         }
         const QString celdaEstilo = estiloCelda(tf.border() > 0 ? tf.border() * PuntosPorPixel : 0,
                                                 tf.cellPadding() * PuntosPorPixel);
-        // The header rows repeat on every page the table runs onto.
-        const int cabecera = filasDeCabecera(t);
         for (int r = 0; r < t->rows(); ++r) {
             if (r == 0 && cabecera > 0)
                 w.writeStartElement(QStringLiteral("table:table-header-rows"));
@@ -741,12 +748,12 @@ private:
         });
     }
 
-    QString estiloTabla(double ancho, Qt::Alignment a)
+    QString estiloTabla(double ancho, Qt::Alignment a, bool entera)
     {
         const QString alin = (a & Qt::AlignHCenter) ? QStringLiteral("center")
             : (a & Qt::AlignRight)                  ? QStringLiteral("right")
                                                     : QStringLiteral("left");
-        return registrar(QStringLiteral("Tb|%1|%2").arg(ancho).arg(alin), QStringLiteral("Tb"),
+        return registrar(QStringLiteral("Tb|%1|%2|%3").arg(ancho).arg(alin).arg(entera), QStringLiteral("Tb"),
                          [=](const QString &nombre) -> Escritor {
                              return [=](QXmlStreamWriter &w) {
                                  w.writeStartElement(QStringLiteral("style:style"));
@@ -755,6 +762,9 @@ private:
                                  w.writeEmptyElement(QStringLiteral("style:table-properties"));
                                  w.writeAttribute(QStringLiteral("style:width"), pt(ancho));
                                  w.writeAttribute(QStringLiteral("table:align"), alin);
+                                 if (entera)
+                                     w.writeAttribute(QStringLiteral("style:may-break-between-rows"),
+                                                      QStringLiteral("false"));
                                  w.writeEndElement();
                              };
                          });
