@@ -901,6 +901,9 @@ void IntroducirDatosFRM1::closeEvent(QCloseEvent *event)
     // the user retries, closes without saving or stays with what was typed.
     if (!common::guardarAntesDeCerrar(d->entrada->entradas().mensajes,
                                       [this] { return d->guardarAlCerrar(); })) {
+        // The messages gave the focus away: the window stays, in front.
+        raise();
+        activateWindow();
         event->ignore();
         return;
     }

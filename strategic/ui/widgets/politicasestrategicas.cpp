@@ -724,6 +724,9 @@ void PoliticasEstrategicas::closeEvent(QCloseEvent *event)
     // analysis, the stress-test flag and the plan row; a failed save the
     // user did not give up keeps the window.
     if (d->conectado && !guardarAntesDeCerrar(*common::messages(), [this] { return descargar(); })) {
+        // The messages gave the focus away: the window stays, in front.
+        raise();
+        activateWindow();
         event->ignore();
         return;
     }

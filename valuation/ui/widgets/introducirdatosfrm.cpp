@@ -756,6 +756,9 @@ void IntroducirdatosFRM::closeEvent(QCloseEvent *event)
     }
     d->confirmarEditor();
     if (!common::guardarAntesDeCerrar(*d->mensajes, [this] { return d->historico->GuardarDatos(false); })) {
+        // The messages gave the focus away: the window stays, in front.
+        raise();
+        activateWindow();
         event->ignore();
         return;
     }
