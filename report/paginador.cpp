@@ -275,6 +275,20 @@ void moverDetras(QTextDocument &doc, int desde, int hasta, int tras)
     c.endEditBlock();
 }
 
+// The main text's elements in their order: its paragraphs and tables.
+std::vector<QTextFrame::iterator> elementos(const QTextDocument &doc)
+{
+    std::vector<QTextFrame::iterator> items;
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it)
+        items.push_back(it);
+    return items;
+}
+
+int inicioDe(const QTextFrame::iterator &it)
+{
+    return it.currentFrame() ? it.currentFrame()->firstPosition() : it.currentBlock().position();
+}
+
 // A picture that does not fit in what is left of a page goes to the next
 // page's top; the body text after it fills the space it left, as much as fits
 // there, and the picture (with its caption) comes after that text, still at
@@ -282,140 +296,177 @@ void moverDetras(QTextDocument &doc, int desde, int hasta, int tras)
 // another picture or the document's end (a piece ends at a page break or a
 // section's end); a picture with its caption taller than a page stays where
 // it is. Only the layout document changes: the runs moved are answered, so
-// that offsets of the editor find their place.
+// that offsets of the editor find their place. Where the text after the
+// floated picture goes on; -1: the picture stays.
+int flotar(QTextDocument &doc, const QTextBlock &b, int desde, const QSizeF &pagina,
+           const QMarginsF &margenes, double margen, Tramos &tramos)
+{
+    const QAbstractTextDocumentLayout &layout = *doc.documentLayout();
+    const double alto = pagina.height();
+    const QTextBlock previo = b.previous();
+    if (!previo.isValid() || previo.position() < desde || !enRaiz(b) || b.textList() || !esImagen(b))
+        return -1;
+    const int pag = paginaQueEmpieza(arribaDeLinea(layout, b, 0), pagina, margen);
+    auto [fin, margenDespues] = finDe(layout, previo);
+    if (pag <= 0 || int(fin / alto) != pag - 1)
+        return -1;
+    const QTextBlock ultimo = esPie(b.next()) ? b.next() : b;
+    if (finDe(layout, ultimo).first > arribaDePagina(pag + 1, pagina) - margenes.bottom())
+        return -1; // taller than a page
+    // The paragraphs after it that fit in the space left.
+    const double limite = arribaDePagina(pag, pagina) - margenes.bottom();
+    std::vector<int> finales;
+    for (QTextBlock t = ultimo.next(); esTextoSeguido(t); t = t.next()) {
+        const QTextBlockFormat f = t.blockFormat();
+        const double abajo = fin + std::max(margenDespues, f.topMargin()) + altoDe(layout, t, alto);
+        if (abajo > limite + 0.5)
+            break;
+        fin = abajo;
+        margenDespues = f.bottomMargin();
+        finales.push_back(t.position() + t.length() - 1);
+    }
+    if (finales.empty())
+        return -1;
+    // Moved, then checked against the layout: fewer paragraphs while the
+    // last one does not end on the page or the picture leaves the top.
+    const int u0 = b.position();
+    const int u1 = ultimo.position() + ultimo.length();
+    const int n = u1 - u0;
+    doc.setUndoRedoEnabled(true);
+    int tras = -1;
+    for (; !finales.empty() && tras < 0; finales.pop_back()) {
+        const int e = finales.back();
+        moverDetras(doc, u0, u1, e);
+        const QTextBlock imagen = doc.findBlock(e - n + 1);
+        const QTextBlock texto = doc.findBlock(e - n);
+        if (paginaQueEmpieza(arribaDeLinea(layout, imagen, 0), pagina, margen) == pag
+            && int(arribaDeLinea(layout, texto, -1) / alto) == pag - 1)
+            tras = e;
+        else
+            doc.undo();
+    }
+    doc.setUndoRedoEnabled(false);
+    if (tras < 0)
+        return -1;
+    tramos.push_back({ u1, u0, tras + 1 - u1 });
+    tramos.push_back({ u0, tras + 1 - n, n });
+    return tras + 1;
+}
+
+// The pages of the main text from desde, made in its order: each element
+// is placed once what comes before it is, and what is done to it looks at
+// its own page and the one before only, so that a layout from any page's
+// top (an anchor) places what follows as a layout from further back does.
 // Headings that end a page while what follows them starts the next, and
 // tables that would leave only their first row (their header) at a page's
-// foot, start the next page in the layout document: a heading keeps with
-// what follows it (with the headings right before it), a table keeps its
-// first rows together. Laid out again after each move.
-void mantenerConSiguiente(QTextDocument &doc, int desde, double alto)
+// foot, start the next page: a heading keeps with what follows it (with the
+// headings right before it on its page), a table keeps its first rows
+// together. Pictures that do not fit float (flotar). The runs floats moved.
+Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarginsF &margenes, double margen)
 {
     QAbstractTextDocumentLayout &layout = *doc.documentLayout();
-    const auto pagina = [&](double y) { return int(y / alto); };
+    const auto pagina = [&](double y) {
+        return int(y / tamano.height());
+    };
     const auto arriba = [&](QTextFrame::iterator it) {
         if (QTextFrame *f = it.currentFrame())
             return layout.frameBoundingRect(f).top();
         return arribaDeLinea(layout, it.currentBlock(), 0);
     };
-    // Moves the run of headings that ends at `ultimo` to the next page.
-    const auto saltarAntes = [&](QTextFrame::iterator primero) {
-        QTextBlock b = primero.currentBlock();
-        QTextBlockFormat f = b.blockFormat();
-        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        QTextCursor(b).setBlockFormat(f);
+    // A table that would show only its first row on its page starts the
+    // next one (unless nothing of the part comes before it).
+    const auto mantenerTabla = [&](const std::vector<QTextFrame::iterator> &items, std::size_t i) {
+        auto *t = qobject_cast<QTextTable *>(items[i].currentFrame());
+        if (!t || t->rows() <= 2 || i == 0
+            || (t->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+            return false;
+        const QTextBlock antes = items[i - 1].currentBlock();
+        const int fila1 = pagina(arribaDeLinea(layout, t->cellAt(1, 0).firstCursorPosition().block(), 0));
+        if (fila1 <= pagina(layout.frameBoundingRect(t).top()) || !antes.isValid()
+            || antes.position() < desde)
+            return false;
+        QTextTableFormat tf = t->format();
+        tf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        t->setFormat(tf);
         (void)doc.pageCount();
+        return true;
     };
-    for (int vuelta = 0; vuelta < 1000; ++vuelta) {
-        bool movido = false;
-        std::vector<QTextFrame::iterator> items;
-        for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it)
-            items.push_back(it);
-        for (std::size_t i = 0; i + 1 < items.size() && !movido; ++i) {
-            const QTextFrame::iterator it = items[i];
-            if (auto *t = qobject_cast<QTextTable *>(it.currentFrame()); t && t->rows() > 2 && i > 0) {
-                const double top = layout.frameBoundingRect(t).top();
-                const int fila1 = pagina(arribaDeLinea(layout, t->cellAt(1, 0).firstCursorPosition().block(), 0));
-                const QTextBlock antes = items[i - 1].currentBlock();
-                if (fila1 > pagina(top) && antes.isValid() && antes.position() >= desde
-                    && !(t->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) {
-                    QTextTableFormat tf = t->format();
-                    tf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-                    t->setFormat(tf);
-                    (void)doc.pageCount();
-                    movido = true;
-                }
-                continue;
-            }
-            const QTextBlock b = it.currentBlock();
-            if (it.currentFrame() || !b.isValid() || b.position() < desde || !esTitulo(b) || b.text().trimmed().isEmpty())
-                continue;
-            const int pag = pagina(arribaDeLinea(layout, b, -1));
-            const QTextFrame::iterator sig = items[i + 1];
-            int pagSig = pagina(arriba(sig));
-            // A table goes on with its first row only: it counts from its second.
-            if (auto *t = qobject_cast<QTextTable *>(sig.currentFrame()); t && t->rows() > 1)
-                pagSig = pagina(arribaDeLinea(layout, t->cellAt(1, 0).firstCursorPosition().block(), 0));
-            if (pagSig <= pag)
-                continue;
-            // The headings right before it on its page go with it.
-            std::size_t primero = i;
-            while (primero > 0 && !items[primero - 1].currentFrame() && esTitulo(items[primero - 1].currentBlock())
-                   && items[primero - 1].currentBlock().position() >= desde
-                   && pagina(arribaDeLinea(layout, items[primero - 1].currentBlock(), -1)) == pag)
-                --primero;
-            const QTextBlock inicio = items[primero].currentBlock();
-            // Already at a page's top (or a page of its own): nothing to gain.
-            if (inicio.position() <= desde
-                || (inicio.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
-                || pagina(arribaDeLinea(layout, inicio.previous(), -1)) != pag)
-                continue;
-            saltarAntes(items[primero]);
-            movido = true;
-        }
-        if (!movido)
-            return;
-    }
-}
+    // A heading that ends its page while what follows starts the next one:
+    // the first of its run of headings that goes to the next page; -1: none.
+    const auto mantenerTitulo = [&](const std::vector<QTextFrame::iterator> &items, std::size_t i) -> int {
+        const QTextBlock b = items[i].currentBlock();
+        if (items[i].currentFrame() || !b.isValid() || b.position() < desde || !esTitulo(b)
+            || b.text().trimmed().isEmpty())
+            return -1;
+        const int pag = pagina(arribaDeLinea(layout, b, -1));
+        const QTextFrame::iterator sig = items[i + 1];
+        int pagSig = pagina(arriba(sig));
+        // A table goes on with its first row only: it counts from its second.
+        if (auto *t = qobject_cast<QTextTable *>(sig.currentFrame()); t && t->rows() > 1)
+            pagSig = pagina(arribaDeLinea(layout, t->cellAt(1, 0).firstCursorPosition().block(), 0));
+        if (pagSig <= pag)
+            return -1;
+        // The headings right before it on its page go with it.
+        std::size_t primero = i;
+        while (primero > 0 && !items[primero - 1].currentFrame()
+               && esTitulo(items[primero - 1].currentBlock())
+               && items[primero - 1].currentBlock().position() >= desde
+               && pagina(arribaDeLinea(layout, items[primero - 1].currentBlock(), -1)) == pag)
+            --primero;
+        const QTextBlock inicio = items[primero].currentBlock();
+        // Already at a page's top (or a page of its own): nothing to gain.
+        if (inicio.position() <= desde
+            || (inicio.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            || pagina(arribaDeLinea(layout, inicio.previous(), -1)) != pag)
+            return -1;
+        QTextBlockFormat f = inicio.blockFormat();
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(inicio).setBlockFormat(f);
+        (void)doc.pageCount();
+        return int(primero);
+    };
 
-Tramos flotarImagenes(QTextDocument &doc, int desde, const QSizeF &pagina, const QMarginsF &margenes,
-                      double margen)
-{
     Tramos tramos;
-    const QAbstractTextDocumentLayout &layout = *doc.documentLayout();
-    const double alto = pagina.height();
-    for (QTextBlock b = doc.findBlock(desde); b.isValid(); b = b.next()) {
-        const QTextBlock previo = b.previous();
-        if (!previo.isValid() || previo.position() < desde || !enRaiz(b) || b.textList() || !esImagen(b))
-            continue;
-        const int pag = paginaQueEmpieza(arribaDeLinea(layout, b, 0), pagina, margen);
-        auto [fin, margenDespues] = finDe(layout, previo);
-        if (pag <= 0 || int(fin / alto) != pag - 1)
-            continue;
-        const QTextBlock ultimo = esPie(b.next()) ? b.next() : b;
-        if (finDe(layout, ultimo).first > arribaDePagina(pag + 1, pagina) - margenes.bottom())
-            continue; // taller than a page
-        // The paragraphs after it that fit in the space left.
-        const double limite = arribaDePagina(pag, pagina) - margenes.bottom();
-        std::vector<int> finales;
-        for (QTextBlock t = ultimo.next(); esTextoSeguido(t); t = t.next()) {
-            const QTextBlockFormat f = t.blockFormat();
-            const double abajo = fin + std::max(margenDespues, f.topMargin()) + altoDe(layout, t, alto);
-            if (abajo > limite + 0.5)
-                break;
-            fin = abajo;
-            margenDespues = f.bottomMargin();
-            finales.push_back(t.position() + t.length() - 1);
+    // A picture paragraph that has not floated (where one went is the
+    // second run of its float): it floats once.
+    const auto porFlotar = [&](const QTextFrame::iterator &it) {
+        const QTextBlock b = it.currentBlock();
+        if (it.currentFrame() || !b.isValid() || !esImagen(b))
+            return false;
+        for (std::size_t k = 1; k < tramos.size(); k += 2) {
+            if (tramos[k].doc == b.position())
+                return false;
         }
-        if (finales.empty()) {
-            b = ultimo;
-            continue;
+        return true;
+    };
+    std::vector<QTextFrame::iterator> items = elementos(doc);
+    for (std::size_t i = 0; i < items.size();) {
+        // Where to go on after a change (the elements from there may have moved).
+        int reanudar = -1;
+        const bool titulo = !items[i].currentFrame() && items[i].currentBlock().isValid()
+            && esTitulo(items[i].currentBlock());
+        if (i + 1 < items.size() && mantenerTabla(items, i)) {
+            reanudar = inicioDe(items[i + 1]);
+        } else if (titulo && i + 1 < items.size() && porFlotar(items[i + 1])
+                   && flotar(doc, items[i + 1].currentBlock(), desde, tamano, margenes, margen, tramos)
+                       >= 0) {
+            // A picture right after a heading floats first: the text that
+            // fills the page before it then follows the heading there.
+            reanudar = inicioDe(items[i]);
+        } else if (const int primero = i + 1 < items.size() ? mantenerTitulo(items, i) : -1; primero >= 0) {
+            reanudar = inicioDe(items[primero]);
+        } else if (porFlotar(items[i])) {
+            reanudar = flotar(doc, items[i].currentBlock(), desde, tamano, margenes, margen, tramos);
         }
-        // Moved, then checked against the layout: fewer paragraphs while the
-        // last one does not end on the page or the picture leaves the top.
-        const int u0 = b.position();
-        const int u1 = ultimo.position() + ultimo.length();
-        const int n = u1 - u0;
-        doc.setUndoRedoEnabled(true);
-        int tras = -1;
-        for (; !finales.empty() && tras < 0; finales.pop_back()) {
-            const int e = finales.back();
-            moverDetras(doc, u0, u1, e);
-            const QTextBlock imagen = doc.findBlock(e - n + 1);
-            const QTextBlock texto = doc.findBlock(e - n);
-            if (paginaQueEmpieza(arribaDeLinea(layout, imagen, 0), pagina, margen) == pag
-                && int(arribaDeLinea(layout, texto, -1) / alto) == pag - 1)
-                tras = e;
-            else
-                doc.undo();
-        }
-        doc.setUndoRedoEnabled(false);
-        if (tras < 0) {
-            b = doc.findBlock(u1 - 1);
+        if (reanudar < 0) {
+            ++i;
             continue;
         }
-        tramos.push_back({ u1, u0, tras + 1 - u1 });
-        tramos.push_back({ u0, tras + 1 - n, n });
-        b = doc.findBlock(tras);
+        items = elementos(doc);
+        i = std::size_t(
+            std::partition_point(items.begin(), items.end(),
+                                 [&](const QTextFrame::iterator &it) { return inicioDe(it) < reanudar; })
+            - items.begin());
     }
     return tramos;
 }
@@ -523,10 +574,8 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba
         if (!t.ultima && !finTabla)
             final = std::max(desde, t.fin - 1);
     }
-    // A part headed by a floated picture is laid out from the picture on,
-    // as the text runs in the editor, until headings and tables have kept
-    // with what follows; then the text moved before the picture (shown on the
-    // page before) goes.
+    // A part headed by a floated picture is laid out from the picture on
+    // (with its caption), then the text after the text moved before it.
     const bool conSemilla = arriba.inicio >= 0;
     const int inicioTexto = conSemilla ? arriba.inicio : desde;
     QTextCursor c(const_cast<DocumentoTexto *>(origen));
@@ -614,15 +663,10 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba
         QTextCursor(doc.begin()).setBlockFormat(f);
     }
 
-    // The layout is made here, once the text and formats are in: made
-    // before, each edit above would lay the document out again.
-    doc.documentLayout()->setPaintDevice(&dispositivo96());
-    (void)doc.pageCount(); // the whole layout
-    const double alto = t.pagina.height();
-    mantenerConSiguiente(doc, conSemilla ? 0 : delta, alto);
     if (conSemilla) {
-        // The part's first paragraph keeps its format (and what keeping with
-        // the next set), which goes with the paragraph end before it.
+        // The text moved before the picture (shown on the page before) goes;
+        // the part's first paragraph keeps its formats, which go with the
+        // paragraph end before it.
         const QTextBlock primerBloque = doc.findBlock(delta);
         const QTextBlockFormat formato = primerBloque.blockFormat();
         const QTextCharFormat caracteres = primerBloque.charFormat();
@@ -634,6 +678,12 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba
         QTextCursor(doc.findBlock(delta)).setBlockFormat(formato);
         QTextCursor(doc.findBlock(delta)).setBlockCharFormat(caracteres);
     }
+
+    // The layout is made here, once the text and formats are in: made
+    // before, each edit above would lay the document out again.
+    doc.documentLayout()->setPaintDevice(&dispositivo96());
+    (void)doc.pageCount(); // the whole layout
+    const double alto = t.pagina.height();
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
     // Whether a line is at a page's top: its page then. A page's text starts
     // where the document's first line is, in the layout's rounding.
@@ -643,10 +693,11 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba
     const auto paginaArriba = [&](const QRectF &r, const QTextLine &line) {
         return paginaQueEmpieza(r.top() + line.y(), t.pagina, margen);
     };
-    // The pictures that do not fit at a page's foot float; no anchor falls
-    // in the runs they move (the picture heading a part floats with it).
-    auto tramos = std::make_shared<const Tramos>(
-        flotarImagenes(doc, conSemilla ? 0 : delta, t.pagina, margenes, margen));
+    // Headings and tables keep with what follows, pictures that do not fit
+    // at a page's foot float; no anchor falls in the runs floats move (the
+    // picture heading a part floated before it).
+    auto tramos
+        = std::make_shared<const Tramos>(repartir(doc, conSemilla ? 0 : delta, t.pagina, margenes, margen));
     const int paginasDoc = std::max(1, doc.pageCount());
 
     // The anchors: lines of the main text's paragraphs (not in lists) that

@@ -7,7 +7,8 @@
 // run of text laid out again at every keystroke), and in one whose tall
 // charts float (the text after them fills the page before), so that nearly
 // every page starts with a chart: with a page break every ten pages or so,
-// then without page breaks.
+// then without page breaks, then without them and with headings among the
+// paragraphs.
 // Built, not run by CTest: bench_paginador [runs]
 
 #include "report/editortexto.h"
@@ -85,6 +86,33 @@ void llenarConGraficos(report::EditorTexto &e, bool saltos)
                             "en los tres ejercicios, de modo que el endeudamiento adicional eleva la "
                             "rentabilidad financiera. "),
              13, 0, grafico, 1, saltos ? 8 : 0 });
+}
+
+// About 90 pages as llenarConGraficos without page breaks, with a heading
+// in every run at a place of its own, so that the floats bring headings to
+// a page's foot that then keep with what follows.
+void llenarConTitulos(report::EditorTexto &e)
+{
+    const QString parrafo = QStringLiteral(
+        "<p>La rentabilidad económica del plan se mantiene por encima del coste de la deuda en los tres "
+        "ejercicios, de modo que el endeudamiento adicional eleva la rentabilidad financiera.</p>");
+    QString html;
+    for (int k = 0; k < 90; ++k) {
+        for (int p = 0; p < 13; ++p) {
+            if (p == (5 * k) % 13)
+                html += QStringLiteral("<h3>Epígrafe %1</h3>").arg(k);
+            html += parrafo;
+        }
+        html += QStringLiteral("<p align=\"center\">@grafico@</p>");
+    }
+    e.cargarHtml(html);
+    QImage grafico(500, 470, QImage::Format_RGB32);
+    grafico.fill(Qt::darkBlue);
+    for (int p = e.find(QStringLiteral("@grafico@"), 0); p >= 0; p = e.find(QStringLiteral("@grafico@"), p)) {
+        e.setSelectionStart(p);
+        e.setSelectionLength(9);
+        e.insertarImagen(grafico, 100, 100);
+    }
 }
 
 // Twenty keystrokes in the middle page, each followed by the caret's page.
@@ -191,6 +219,9 @@ int main(int argc, char **argv)
             teclearEnMedio(graficos, v + 1,
                            saltos ? "charts that float, page breaks" : "charts that float, no page breaks");
         }
+        report::EditorTexto titulos;
+        llenarConTitulos(titulos);
+        teclearEnMedio(titulos, v + 1, "charts that float, headings, no page breaks");
     }
     return 0;
 }

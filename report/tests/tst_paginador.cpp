@@ -130,7 +130,8 @@ int offsetDeTexto(EditorTexto &e, const QString &texto)
 // About two thirds of page 1 in paragraphs, a picture alto pixels high with
 // its caption, then what follows it: "texto" (paragraphs), "titulo" (a
 // heading, then paragraphs), "negrita" (the same with a line in bold type for
-// heading) or "salto" (a page break, then paragraphs).
+// heading), "salto" (a page break, then paragraphs) or "tituloAntes"
+// (paragraphs, with a heading right before the picture).
 void conImagen(EditorTexto &e, const QString &despues, int alto)
 {
     const QString parrafo = QStringLiteral("<p style=\"margin-top:0px; margin-bottom:4px;\">%1 %2 texto de "
@@ -138,6 +139,8 @@ void conImagen(EditorTexto &e, const QString &despues, int alto)
     QString html;
     for (int i = 0; i < 30; ++i)
         html += parrafo.arg(QStringLiteral("antes")).arg(i);
+    if (despues == u"tituloAntes")
+        html += QStringLiteral("<h3>Un título</h3>");
     html += QStringLiteral("<p align=\"center\" style=\"margin-top:6px;\">@grafico@</p>"
                            "<p align=\"center\"><i>Gráfico: el pie de la imagen.</i></p>");
     if (despues == u"titulo")
@@ -171,15 +174,21 @@ void cargarConImagenes(EditorTexto &e, const QString &html, int ancho, int alto,
     }
 }
 
+// A paragraph "b%1 p%2 " of two lines.
+QString parrafoDeDosLineas()
+{
+    return QStringLiteral(
+        "<p style=\"margin-bottom:4px;\">b%1 p%2 texto de relleno que ocupa algo más de una línea entera de la "
+        "página, para que los párrafos tengan dos líneas</p>");
+}
+
 // One section without page breaks where nearly every page starts with a
 // floated chart: twelve runs of paragraphs ("b3 p4 " the fifth of the fourth),
 // each followed by a chart more than half a page high, every other one with a caption
 // ("Gráfico 3."), and the third run by a heading.
 void graficosSinSaltos(EditorTexto &e)
 {
-    const QString parrafo = QStringLiteral(
-        "<p style=\"margin-bottom:4px;\">b%1 p%2 texto de relleno que ocupa algo más de una línea entera de la "
-        "página, para que los párrafos tengan dos líneas</p>");
+    const QString parrafo = parrafoDeDosLineas();
     QString html;
     for (int k = 0; k < 12; ++k) {
         for (int i = 0; i < 9 + k % 3; ++i)
@@ -191,6 +200,35 @@ void graficosSinSaltos(EditorTexto &e)
             html += QStringLiteral("<p align=\"center\">Gráfico %1.</p>").arg(k);
     }
     cargarConImagenes(e, html, 400, 560, Qt::darkBlue);
+}
+
+// The paragraph of run k that the heading of the run goes before.
+int titulo(int k)
+{
+    return (4 * k) % (9 + k % 3);
+}
+
+// Twelve runs of paragraphs ("b3 p4 " the fifth of the fourth), each followed
+// by a chart 480 + 20 * variante pixels high (every other one with a
+// caption), and a heading ("Título 3") in each run before its paragraph
+// titulo(k), so that the text that floats move brings some headings to a
+// page's foot.
+
+void titulosEntreGraficos(EditorTexto &e, int variante)
+{
+    const QString parrafo = parrafoDeDosLineas();
+    QString html;
+    for (int k = 0; k < 12; ++k) {
+        for (int i = 0; i < 9 + k % 3; ++i) {
+            if (i == titulo(k))
+                html += QStringLiteral("<h3>Título %1</h3>").arg(k);
+            html += parrafo.arg(k).arg(i);
+        }
+        html += QStringLiteral("<p align=\"center\">@grafico@</p>");
+        if (k % 2 == 0)
+            html += QStringLiteral("<p align=\"center\">Gráfico %1.</p>").arg(k);
+    }
+    cargarConImagenes(e, html, 400, 480 + 20 * variante, Qt::darkBlue);
 }
 
 // Six pictures, each after a run of paragraphs of its own length and
@@ -278,6 +316,8 @@ private Q_SLOTS:
     void pictureThatDoesNotFitLetsTextFill();
     void floatsMatchWholeLayout_data();
     void floatsMatchWholeLayout();
+    void headingKeepsWithWhatFollowsOnTheFloatedPage_data();
+    void headingKeepsWithWhatFollowsOnTheFloatedPage();
 };
 
 void TestPaginador::editionMatchesWholeLayout_data()
@@ -348,10 +388,18 @@ void TestPaginador::editionMatchesWholeLayout()
 void TestPaginador::randomEditsMatchWholeLayout_data()
 {
     QTest::addColumn<QString>("documento");
-    QTest::newRow("sections and page breaks") << "saltos";
-    QTest::newRow("one long run of paragraphs") << "parrafos";
-    QTest::newRow("pictures that float") << "imagenes";
-    QTest::newRow("a floated chart on nearly every page") << "graficos";
+    QTest::addColumn<quint32>("semilla");
+    QTest::newRow("sections and page breaks") << "saltos" << 20261216u;
+    QTest::newRow("one long run of paragraphs") << "parrafos" << 20261216u;
+    QTest::newRow("pictures that float") << "imagenes" << 20261216u;
+    QTest::newRow("a floated chart on nearly every page") << "graficos" << 20261216u;
+    QTest::newRow("headings between floated charts") << "titulos" << 20261216u;
+    // Runs where a heading's place depended on the layout before the
+    // pictures floated, from the start of the section.
+    for (const quint32 semilla : { 21u, 22u })
+        QTest::addRow("pictures that float, seed %u", semilla) << "imagenes" << semilla;
+    for (const quint32 semilla : { 15u, 22u, 25u, 33u, 37u })
+        QTest::addRow("a floated chart on nearly every page, seed %u", semilla) << "graficos" << semilla;
 }
 
 // Short runs of random edits (typing, paragraph ends, deletions, page breaks),
@@ -359,6 +407,7 @@ void TestPaginador::randomEditsMatchWholeLayout_data()
 void TestPaginador::randomEditsMatchWholeLayout()
 {
     QFETCH(QString, documento);
+    QFETCH(quint32, semilla);
     EditorTexto e;
     if (documento == u"saltos")
         llenar(e);
@@ -366,10 +415,12 @@ void TestPaginador::randomEditsMatchWholeLayout()
         llenarSinSaltos(e);
     else if (documento == u"graficos")
         graficosSinSaltos(e);
+    else if (documento == u"titulos")
+        titulosEntreGraficos(e, 5);
     else
         conImagenes(e);
     QVERIFY(e.paginas() >= 6);
-    QRandomGenerator azar(20261216);
+    QRandomGenerator azar(semilla);
     for (int ronda = 0; ronda < 25; ++ronda) {
         const int ediciones = 1 + int(azar.bounded(3));
         QStringList hechas;
@@ -489,6 +540,8 @@ void TestPaginador::pictureThatDoesNotFitLetsTextFill_data()
     QTest::newRow("body text after it fills the page") << "texto" << 500 << 2 << 1 << true;
     QTest::newRow("a picture that fits stays in place") << "texto" << 100 << 1 << 1 << false;
     QTest::newRow("a heading after it") << "titulo" << 500 << 2 << 2 << false;
+    // The text fills the page after the heading, which keeps with it there.
+    QTest::newRow("a heading right before it") << "tituloAntes" << 500 << 2 << 1 << true;
     QTest::newRow("a line in bold type after it") << "negrita" << 500 << 2 << 2 << false;
     QTest::newRow("a page break after it") << "salto" << 500 << 2 << 3 << false;
     QTest::newRow("a picture taller than a page") << "texto" << 1000 << 1 << 2 << false;
@@ -643,6 +696,28 @@ void TestPaginador::floatsMatchWholeLayout()
     (void)e.paginas();
     edicion(e);
     compararConTodo(e, 3);
+}
+
+void TestPaginador::headingKeepsWithWhatFollowsOnTheFloatedPage_data()
+{
+    QTest::addColumn<int>("variante"); // the charts' height: 480 + 20 * variante pixels
+    for (int v = 0; v < 8; ++v)
+        QTest::addRow("charts %d px high", 480 + 20 * v) << v;
+}
+
+void TestPaginador::headingKeepsWithWhatFollowsOnTheFloatedPage()
+{
+    QFETCH(int, variante);
+    EditorTexto e;
+    titulosEntreGraficos(e, variante);
+    const report::Paginador &p = e.paginador();
+    QVERIFY2(p.flotados().size() >= 3, qPrintable(QString::number(p.flotados().size())));
+    for (int k = 0; k < 12; ++k) {
+        const PosicionPagina t = p.posicionDe(offsetDeTexto(e, QStringLiteral("Título %1").arg(k)));
+        const PosicionPagina sigue
+            = p.posicionDe(offsetDeTexto(e, QStringLiteral("b%1 p%2 ").arg(k).arg(titulo(k))));
+        QVERIFY2(sigue.pagina == t.pagina || t.linea == 1, qPrintable(QStringLiteral("Título %1").arg(k)));
+    }
 }
 
 VENNICK_TEST_GUI_MAIN(TestPaginador)
