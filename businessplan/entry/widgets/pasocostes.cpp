@@ -427,22 +427,11 @@ void PasoCostes::eliminarTrabajadorClick()
     intentar([&] { d->entrada.EliminarTrabajador(); });
 }
 
-namespace {
-
-// Writes the current row's pending edit.
-void guardarFila(data::Recordset &rs)
-{
-    if (rs.editMode() != data::Recordset::EditMode::None)
-        rs.update();
-}
-
-} // namespace
-
 void PasoCostes::recalcularSueldos()
 {
     intentar([&] {
         d->entrada.CalcularTablaSueldos();
-        guardarFila(d->entrada.sueldos());
+        d->entrada.guardarLinea(d->entrada.sueldos());
     });
 }
 
@@ -452,7 +441,7 @@ void PasoCostes::recalcularServicios()
         double mensual = 0.0;
         if (d->entrada.CalculoServiciosExteriores(&mensual))
             d->mensualBi->setValue(mensual);
-        guardarFila(d->entrada.serviciosExteriores());
+        d->entrada.guardarLinea(d->entrada.serviciosExteriores());
     });
     mostrarTotales();
     Q_EMIT totalesCambiados();
@@ -462,7 +451,7 @@ void PasoCostes::recalcularTributos()
 {
     intentar([&] {
         d->entrada.Calculotributos();
-        guardarFila(d->entrada.tributos());
+        d->entrada.guardarLinea(d->entrada.tributos());
     });
     mostrarTotales();
     Q_EMIT totalesCambiados();
