@@ -328,11 +328,10 @@ void reponerEdicion(data::Recordset &rs, const EdicionPendiente &e)
 
 } // namespace
 
-bool guardarFilaDelModelo(data::Recordset &rs, qint64 idano, QString *error,
-                          const std::function<void()> &antesDeConfirmar)
+bool escribirFilaDelModelo(data::Recordset &rs, qint64 idano, QString *error,
+                           const std::function<bool(QString *error)> &escribir,
+                           const std::function<void()> &antesDeConfirmar)
 {
-    if (rs.editMode() == data::Recordset::EditMode::None)
-        return true;
     const QSqlDatabase db = rs.database();
     // Inside the caller's transaction when one is open on the connection.
     std::optional<data::TransactionGuard> transaccion;
@@ -345,23 +344,35 @@ bool guardarFilaDelModelo(data::Recordset &rs, qint64 idano, QString *error,
     }
     if (!data::modeloVigente(db, idano, error))
         return false;
-    std::optional<EdicionPendiente> edicion;
-    if (transaccion)
-        edicion = tomarEdicion(rs);
-    if (!rs.update()) {
-        *error = rs.lastErrorText();
+    const bool nueva = rs.editMode() == data::Recordset::EditMode::Add;
+    if (!escribir(error))
         return false;
-    }
     if (transaccion) {
+        EdicionPendiente edicion = tomarEdicion(rs);
+        edicion.nueva = nueva;
         if (antesDeConfirmar)
             antesDeConfirmar();
         if (!transaccion->commit()) {
             *error = transaccion->textoFallo();
-            reponerEdicion(rs, *edicion);
+            reponerEdicion(rs, edicion);
             return false;
         }
     }
     return true;
+}
+
+bool guardarFilaDelModelo(data::Recordset &rs, qint64 idano, QString *error,
+                          const std::function<void()> &antesDeConfirmar)
+{
+    if (rs.editMode() == data::Recordset::EditMode::None)
+        return true;
+    const auto escribir = [&rs](QString *motivo) {
+        if (rs.update())
+            return true;
+        *motivo = rs.lastErrorText();
+        return false;
+    };
+    return escribirFilaDelModelo(rs, idano, error, escribir, antesDeConfirmar);
 }
 
 bool EntradaPlan::guardarDatos()
@@ -390,12 +401,25 @@ bool EntradaPlan::guardarLinea(data::Recordset &lineas)
 {
     if (!lineas.isOpen() || lineas.editMode() == data::Recordset::EditMode::None)
         return true;
+    return escribirLinea(lineas, [&lineas](QString *error) {
+        if (lineas.update())
+            return true;
+        *error = lineas.lastErrorText();
+        return false;
+    });
+}
+
+bool EntradaPlan::escribirLinea(data::Recordset &lineas, const std::function<bool(QString *error)> &escribir)
+{
     QString error;
-    if (guardarFilaDelModelo(lineas, d->idano, &error, d->pruebaAntesDeConfirmar))
+    if (escribirFilaDelModelo(lineas, d->idano, &error, escribir, d->pruebaAntesDeConfirmar))
         return true;
+    // A write that failed with nothing to add has told its failure.
+    if (error.isEmpty())
+        return false;
     const QStringView prefijo = &lineas == &d->sueldos ? u"No se ha podido guardar el trabajador: "
-        : &lineas == &d->tributos                     ? u"No se ha podido guardar el tributo: "
-                                                      : u"No se ha podido guardar el servicio exterior: ";
+        : &lineas == &d->tributos                      ? u"No se ha podido guardar el tributo: "
+                                                       : u"No se ha podido guardar el servicio exterior: ";
     common::showErrorWithPrefix(d->e.mensajes, prefijo, error);
     return false;
 }
@@ -562,7 +586,8 @@ QString EntradaPlan::CargarDescripcion(int tipo)
             data::CreacionUnica hecho = data::CreacionUnica::Fallida;
             try {
                 hecho = data::crearUnaVez(
-                    db, { QStringLiteral("mobe_descripciones"), QStringLiteral("%1/%2").arg(d->idano).arg(tipo) },
+                    db,
+                    { QStringLiteral("mobe_descripciones"), QStringLiteral("%1/%2").arg(d->idano).arg(tipo) },
                     falta, crear, &fallo, d->idano);
             } catch (...) {
                 fallo = common::currentErrorDescription();

@@ -101,6 +101,12 @@ public:
     // checked against the model in the write's transaction; false after
     // telling why, the edit still pending for the next save.
     bool guardarLinea(data::Recordset &lineas);
+    // Any write of a row of those lines (`escribir`, a grid cell's), run in
+    // a transaction with the model checked first and committed after it:
+    // false after telling why when the check or the commit fails (the
+    // written edit is then pending again), or when `escribir` fails with a
+    // reason in its argument (an empty one: it has told its own).
+    bool escribirLinea(data::Recordset &lineas, const std::function<bool(QString *error)> &escribir);
     // The close's save of the three: every pending edit written; false
     // after the messages of the ones that failed.
     bool guardarLineasPendientes();

@@ -56,5 +56,10 @@ struct EntradaPlan::Privado
 // transaction `antesDeConfirmar` (tests only) runs just before the commit.
 bool guardarFilaDelModelo(data::Recordset &rs, qint64 idano, QString *error,
                           const std::function<void()> &antesDeConfirmar = {});
+// The same around any write of a row of `rs` (`escribir`, which gives its
+// failure's reason in its argument).
+bool escribirFilaDelModelo(data::Recordset &rs, qint64 idano, QString *error,
+                           const std::function<bool(QString *error)> &escribir,
+                           const std::function<void()> &antesDeConfirmar = {});
 
 } // namespace businessplan

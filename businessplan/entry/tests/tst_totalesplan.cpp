@@ -640,8 +640,8 @@ void TestTotalesPlan::aDeletedModelTakesNothing()
     case Guardado::Tributo: {
         // The edit stays pending for the close to store or retry.
         data::Recordset &lineas = guardado == Guardado::Trabajador ? e.sueldos()
-            : guardado == Guardado::Servicio                      ? e.serviciosExteriores()
-                                                                  : e.tributos();
+            : guardado == Guardado::Servicio                       ? e.serviciosExteriores()
+                                                                   : e.tributos();
         QVERIFY(lineas.moveFirst());
         lineas.setValue(guardado == Guardado::Trabajador ? u"sueldo_liquido_mensual" : u"importe", 4321.0);
         QVERIFY(!e.guardarLinea(lineas));
@@ -782,8 +782,10 @@ void TestTotalesPlan::aDeletedModelGetsNoNewRows()
         QCOMPARE(error, data::textoModeloBorrado());
         break;
     case Creacion::Prestamos:
-        QVERIFY(!businessplan::CargarPrestamos(rs, m.programa(), entradatest::kIdempresa, idano, m.mensajes()));
-        QCOMPARE(m.mensajes().last().text, QStringLiteral("Error en CrearPrestamo: ") + data::textoModeloBorrado());
+        QVERIFY(
+            !businessplan::CargarPrestamos(rs, m.programa(), entradatest::kIdempresa, idano, m.mensajes()));
+        QCOMPARE(m.mensajes().last().text,
+                 QStringLiteral("Error en CrearPrestamo: ") + data::textoModeloBorrado());
         break;
     case Creacion::Descripcion:
         QCOMPARE(e->CargarDescripcion(1), QString());
@@ -831,17 +833,18 @@ void TestTotalesPlan::aFailedCommitKeepsTheEditPending()
                                                                     : e.sueldos();
     const QString tabla = confirmacion == Confirmacion::FilaDelPlan ? QStringLiteral("mobe_datos")
         : confirmacion == Confirmacion::Descripcion                 ? QStringLiteral("mobe_descripciones")
-                                                                    : QStringLiteral("mobe_sueldos_y_salarios");
+                                                    : QStringLiteral("mobe_sueldos_y_salarios");
     const QString columna = confirmacion == Confirmacion::FilaDelPlan ? QStringLiteral("ventas_mensuales")
         : confirmacion == Confirmacion::Descripcion                   ? QStringLiteral("descripcion")
-                                                                      : QStringLiteral("sueldo_liquido_mensual");
+                                                    : QStringLiteral("sueldo_liquido_mensual");
     const QString clave = confirmacion == Confirmacion::FilaDelPlan ? QStringLiteral("idmobe_datos")
         : confirmacion == Confirmacion::Descripcion                 ? QStringLiteral("idmobe_descripciones")
-                                                                    : QStringLiteral("idmobe_sueldos_y_salarios");
+                                                    : QStringLiteral("idmobe_sueldos_y_salarios");
     QVERIFY(rs.moveFirst());
     const QVariant fila = rs.value(clave);
-    const QVariant nuevo = confirmacion == Confirmacion::Descripcion ? QVariant(QStringLiteral("<p>Nuevo</p>"))
-                                                                     : QVariant(8765.0);
+    const QVariant nuevo = confirmacion == Confirmacion::Descripcion
+        ? QVariant(QStringLiteral("<p>Nuevo</p>"))
+        : QVariant(8765.0);
     // As text: a number column may come back as text on SQLite.
     const auto comoTexto = [](const QVariant &v) {
         bool numero = false;
