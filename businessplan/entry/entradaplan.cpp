@@ -320,8 +320,13 @@ EdicionPendiente tomarEdicion(const data::Recordset &rs)
 // never had it) and added again.
 void reponerEdicion(data::Recordset &rs, const EdicionPendiente &e)
 {
-    if (e.nueva && (!rs.remove() || !rs.addNew()))
-        return;
+    if (e.nueva) {
+        // Its delete finds nothing, on the link opened again when lost
+        // (as a transaction begun opens it).
+        data::TransactionGuard(rs.database()).rollback();
+        if (!rs.remove() || !rs.addNew())
+            return;
+    }
     for (const auto &[columna, valor] : e.valores)
         rs.setValue(columna, valor);
 }
@@ -391,7 +396,8 @@ bool EntradaPlan::guardarDatos()
 bool EntradaPlan::AnadirTrabajador()
 {
     QString error;
-    if (businessplan::AnadirTrabajador(d->sueldos, d->e.programa, d->idempresa, d->idano, &error))
+    if (businessplan::AnadirTrabajador(d->sueldos, d->e.programa, d->idempresa, d->idano, &error,
+                                       d->pruebaAntesDeConfirmar))
         return true;
     common::showErrorWithPrefix(d->e.mensajes, u"No se ha podido añadir el trabajador: ", error);
     return false;

@@ -216,7 +216,7 @@ QSet<QString> columnasDobles(const QSqlDatabase &db, const QString &tabla)
 }
 
 bool AnadirTrabajador(data::Recordset &sueldos, data::OConexionBasedatos &programa, qint64 idempresa,
-                      qint64 idano, QString *error)
+                      qint64 idano, QString *error, const std::function<void()> &antesDeConfirmar)
 {
     QString motivo;
     const auto fallo = [&](const QString &texto) {
@@ -249,7 +249,7 @@ bool AnadirTrabajador(data::Recordset &sueldos, data::OConexionBasedatos &progra
         sueldos.setValue(u"idano", idano);
         sueldos.setValue(u"prorrateo", true);
         sueldos.setValue(u"personas", 1);
-        if (guardarFilaDelModelo(sueldos, idano, &motivo))
+        if (guardarFilaDelModelo(sueldos, idano, &motivo, antesDeConfirmar))
             return true;
     } catch (const common::VbError &e) {
         motivo = e.description();

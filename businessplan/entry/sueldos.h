@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class QSqlDatabase;
@@ -89,8 +90,9 @@ QSet<QString> columnasDobles(const QSqlDatabase &db, const QString &tabla);
 // tipo 2, idempresa and idano of the model, prorrateo True, personas 1),
 // saved after checking in its transaction that the model still exists; not
 // computed. False on a failure, the row not kept and the cause in *error
-// when given.
+// when given. `antesDeConfirmar` (tests only) runs just before the commit.
 bool AnadirTrabajador(data::Recordset &sueldos, data::OConexionBasedatos &programa, qint64 idempresa,
-                      qint64 idano, QString *error = nullptr);
+                      qint64 idano, QString *error = nullptr,
+                      const std::function<void()> &antesDeConfirmar = {});
 
 } // namespace businessplan

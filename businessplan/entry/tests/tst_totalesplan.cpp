@@ -258,7 +258,7 @@ enum class Guardado {
 enum class Creacion { FilaDelPlan, Prestamos, Descripcion, Lineas };
 
 // The saves whose commit fails after the row was written.
-enum class Confirmacion { FilaDelPlan, Descripcion, Trabajador };
+enum class Confirmacion { FilaDelPlan, Descripcion, Trabajador, NuevoTrabajador };
 
 } // namespace
 
@@ -815,6 +815,7 @@ void TestTotalesPlan::aFailedCommitKeepsTheEditPending_data()
     QTest::newRow("plan row") << Confirmacion::FilaDelPlan;
     QTest::newRow("description") << Confirmacion::Descripcion;
     QTest::newRow("staff row") << Confirmacion::Trabajador;
+    QTest::newRow("new staff row") << Confirmacion::NuevoTrabajador;
 }
 
 // A save whose row was written but whose commit failed (the link lost just
@@ -828,6 +829,35 @@ void TestTotalesPlan::aFailedCommitKeepsTheEditPending()
     MODELO(m, Caso(), modelo);
     EntradaPlan &e = *modelo.entrada;
     e.CargarDescripcion(0);
+    int cortes = 0;
+    const auto cortar = [&](QSqlDatabase enlace) {
+        e.ponerPruebaAntesDeConfirmar([&cortes, enlace]() mutable {
+            ++cortes;
+            enlace.close();
+        });
+    };
+    if (confirmacion == Confirmacion::NuevoTrabajador) {
+        // A new row the database never had is not shown; the next one is made.
+        data::Recordset &sueldos = e.sueldos();
+        const int antes = sueldos.recordCount();
+        const qint64 guardadas = m.cuenta(QStringLiteral("mobe_sueldos_y_salarios"), modelo.idano);
+        cortar(sueldos.database());
+        m.mensajes().clear();
+        QVERIFY(!e.AnadirTrabajador());
+        QCOMPARE(cortes, 1);
+        const QString prefijo = QStringLiteral("No se ha podido añadir el trabajador: ");
+        QVERIFY(m.mensajes().last().text.startsWith(prefijo));
+        QCOMPARE(sueldos.recordCount(), antes);
+        QCOMPARE(sueldos.editMode(), data::Recordset::EditMode::None);
+        QSqlDatabase db = m.db();
+        QVERIFY(db.isOpen() || db.open());
+        QCOMPARE(m.cuenta(QStringLiteral("mobe_sueldos_y_salarios"), modelo.idano), guardadas);
+        e.ponerPruebaAntesDeConfirmar({});
+        QVERIFY(e.AnadirTrabajador());
+        QCOMPARE(sueldos.recordCount(), antes + 1);
+        QCOMPARE(m.cuenta(QStringLiteral("mobe_sueldos_y_salarios"), modelo.idano), guardadas + 1);
+        return;
+    }
     data::Recordset &rs = confirmacion == Confirmacion::FilaDelPlan ? e.datos()
         : confirmacion == Confirmacion::Descripcion                 ? e.descripciones()
                                                                     : e.sueldos();
@@ -863,12 +893,7 @@ void TestTotalesPlan::aFailedCommitKeepsTheEditPending()
                                                          : e.guardarLinea(rs);
     };
     rs.setValue(columna, nuevo);
-    int cortes = 0;
-    e.ponerPruebaAntesDeConfirmar([&] {
-        ++cortes;
-        QSqlDatabase enlace = rs.database();
-        enlace.close();
-    });
+    cortar(rs.database());
     m.mensajes().clear();
     QVERIFY(!guardar());
     QCOMPARE(cortes, 1);
