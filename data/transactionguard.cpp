@@ -1,5 +1,6 @@
 #include "data/transactionguard.h"
 
+#include "data/modelovigente.h"
 #include "data/oconexionbasedatos_p.h"
 #include "data/sqldialect.h"
 #include "data/sqlfailure.h"
@@ -194,7 +195,7 @@ void TransactionGuard::soltarBloqueo()
 
 CreacionUnica crearUnaVez(const QSqlDatabase &db, const TransactionGuard::Exclusiva &exclusiva,
                           const std::function<bool()> &faltan, const std::function<void()> &crear,
-                          QString *fallo)
+                          QString *fallo, std::optional<qint64> idano)
 {
     TransactionGuard transaccion(db, exclusiva);
     if (!transaccion.isActive()) {
@@ -204,6 +205,10 @@ CreacionUnica crearUnaVez(const QSqlDatabase &db, const TransactionGuard::Exclus
     if (!faltan()) {
         transaccion.rollback();
         return CreacionUnica::Existia;
+    }
+    if (idano && !modeloVigente(db, *idano, fallo)) {
+        transaccion.rollback();
+        return CreacionUnica::Fallida;
     }
     crear();
     if (!transaccion.commit()) {

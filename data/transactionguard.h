@@ -4,6 +4,7 @@
 #include <QSqlError>
 
 #include <functional>
+#include <optional>
 
 namespace data {
 
@@ -67,7 +68,10 @@ private:
 // says they are missing, `crear` writes them and the transaction commits.
 // Both run on db and throw on a failure: the transaction is then rolled back
 // and the exception goes on. Record keys are drawn before, not inside: on
-// SQLite their counter may be written on a connection of its own.
+// SQLite their counter may be written on a connection of its own. With
+// `idano`, rows of that model: before `crear` the model is checked in the
+// same transaction (modeloVigente), and a model deleted from another
+// workstation makes nothing (Fallida, textoModeloBorrado() in *fallo).
 enum class CreacionUnica {
     Creada, // `crear` ran and was committed
     Existia, // nothing was missing any more
@@ -75,6 +79,6 @@ enum class CreacionUnica {
 };
 CreacionUnica crearUnaVez(const QSqlDatabase &db, const TransactionGuard::Exclusiva &exclusiva,
                           const std::function<bool()> &faltan, const std::function<void()> &crear,
-                          QString *fallo);
+                          QString *fallo, std::optional<qint64> idano = std::nullopt);
 
 } // namespace data

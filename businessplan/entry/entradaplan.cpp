@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace businessplan {
 
@@ -291,10 +292,51 @@ const TablasNomina &EntradaPlan::tablasNomina() const
     return d->tablas;
 }
 
-bool guardarFilaDelModelo(data::Recordset &rs, qint64 idano, QString *error)
+namespace {
+
+// The current row as the write leaves it, to be made a pending edit again
+// should the transaction not commit: every value (of a new row, every one
+// set). The rows held tell no more of what the edit changed.
+struct EdicionPendiente
 {
-    if (rs.editMode() == data::Recordset::EditMode::None)
-        return true;
+    bool nueva = false;
+    QList<QPair<int, QVariant>> valores;
+};
+
+EdicionPendiente tomarEdicion(const data::Recordset &rs)
+{
+    EdicionPendiente e;
+    e.nueva = rs.editMode() == data::Recordset::EditMode::Add;
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        const QVariant v = rs.value(i);
+        if (!e.nueva || !common::isMissingValue(v))
+            e.valores.append({ i, v });
+    }
+    return e;
+}
+
+// The edit written by a transaction that did not commit, pending again: the
+// rows held believe it stored. A new row is taken out of them (the database
+// never had it) and added again.
+void reponerEdicion(data::Recordset &rs, const EdicionPendiente &e)
+{
+    if (e.nueva) {
+        // Its delete finds nothing, on the link opened again when lost
+        // (as a transaction begun opens it).
+        data::TransactionGuard(rs.database()).rollback();
+        if (!rs.remove() || !rs.addNew())
+            return;
+    }
+    for (const auto &[columna, valor] : e.valores)
+        rs.setValue(columna, valor);
+}
+
+} // namespace
+
+bool escribirFilaDelModelo(data::Recordset &rs, qint64 idano, QString *error,
+                           const std::function<bool(QString *error)> &escribir,
+                           const std::function<void()> &antesDeConfirmar)
+{
     const QSqlDatabase db = rs.database();
     // Inside the caller's transaction when one is open on the connection.
     std::optional<data::TransactionGuard> transaccion;
@@ -307,15 +349,35 @@ bool guardarFilaDelModelo(data::Recordset &rs, qint64 idano, QString *error)
     }
     if (!data::modeloVigente(db, idano, error))
         return false;
-    if (!rs.update()) {
-        *error = rs.lastErrorText();
+    const bool nueva = rs.editMode() == data::Recordset::EditMode::Add;
+    if (!escribir(error))
         return false;
-    }
-    if (transaccion && !transaccion->commit()) {
-        *error = transaccion->textoFallo();
-        return false;
+    if (transaccion) {
+        EdicionPendiente edicion = tomarEdicion(rs);
+        edicion.nueva = nueva;
+        if (antesDeConfirmar)
+            antesDeConfirmar();
+        if (!transaccion->commit()) {
+            *error = transaccion->textoFallo();
+            reponerEdicion(rs, edicion);
+            return false;
+        }
     }
     return true;
+}
+
+bool guardarFilaDelModelo(data::Recordset &rs, qint64 idano, QString *error,
+                          const std::function<void()> &antesDeConfirmar)
+{
+    if (rs.editMode() == data::Recordset::EditMode::None)
+        return true;
+    const auto escribir = [&rs](QString *motivo) {
+        if (rs.update())
+            return true;
+        *motivo = rs.lastErrorText();
+        return false;
+    };
+    return escribirFilaDelModelo(rs, idano, error, escribir, antesDeConfirmar);
 }
 
 bool EntradaPlan::guardarDatos()
@@ -323,7 +385,7 @@ bool EntradaPlan::guardarDatos()
     if (!d->datos.hasCurrentRow())
         return false;
     QString error;
-    if (guardarFilaDelModelo(d->datos, d->idano, &error))
+    if (guardarFilaDelModelo(d->datos, d->idano, &error, d->pruebaAntesDeConfirmar))
         return true;
     common::showErrorWithPrefix(d->e.mensajes, u"Error en UPDATE: ", error);
     return false;
@@ -333,7 +395,52 @@ bool EntradaPlan::guardarDatos()
 
 bool EntradaPlan::AnadirTrabajador()
 {
-    return businessplan::AnadirTrabajador(d->sueldos, d->e.programa, d->idempresa, d->idano);
+    QString error;
+    if (businessplan::AnadirTrabajador(d->sueldos, d->e.programa, d->idempresa, d->idano, &error,
+                                       d->pruebaAntesDeConfirmar))
+        return true;
+    common::showErrorWithPrefix(d->e.mensajes, u"No se ha podido añadir el trabajador: ", error);
+    return false;
+}
+
+bool EntradaPlan::guardarLinea(data::Recordset &lineas)
+{
+    if (!lineas.isOpen() || lineas.editMode() == data::Recordset::EditMode::None)
+        return true;
+    return escribirLinea(lineas, [&lineas](QString *error) {
+        if (lineas.update())
+            return true;
+        *error = lineas.lastErrorText();
+        return false;
+    });
+}
+
+bool EntradaPlan::escribirLinea(data::Recordset &lineas, const std::function<bool(QString *error)> &escribir)
+{
+    QString error;
+    if (escribirFilaDelModelo(lineas, d->idano, &error, escribir, d->pruebaAntesDeConfirmar))
+        return true;
+    // A write that failed with nothing to add has told its failure.
+    if (error.isEmpty())
+        return false;
+    const QStringView prefijo = &lineas == &d->sueldos ? u"No se ha podido guardar el trabajador: "
+        : &lineas == &d->tributos                      ? u"No se ha podido guardar el tributo: "
+                                                       : u"No se ha podido guardar el servicio exterior: ";
+    common::showErrorWithPrefix(d->e.mensajes, prefijo, error);
+    return false;
+}
+
+bool EntradaPlan::guardarLineasPendientes()
+{
+    bool todas = true;
+    for (data::Recordset *lineas : { &d->sueldos, &d->servicios, &d->tributos })
+        todas = guardarLinea(*lineas) && todas;
+    return todas;
+}
+
+void EntradaPlan::ponerPruebaAntesDeConfirmar(std::function<void()> prueba)
+{
+    d->pruebaAntesDeConfirmar = std::move(prueba);
 }
 
 bool EntradaPlan::EliminarTrabajador()
@@ -454,25 +561,56 @@ QString EntradaPlan::CargarDescripcion(int tipo)
     if (rs.isOpen())
         guardarDescripcion();
     data::OConexionBasedatos &programa = d->e.programa;
+    const QSqlDatabase db = programa.ConexionPersistente();
     rs.setBaseTable(QStringLiteral("mobe_descripciones"));
-    if (!rs.open(programa.ConexionPersistente(),
-                 QStringLiteral("SELECT * FROM mobe_descripciones WHERE idano = ? AND tipo = ?"),
+    if (!rs.open(db, QStringLiteral("SELECT * FROM mobe_descripciones WHERE idano = ? AND tipo = ?"),
                  { d->idano, tipo }))
         return {};
     try {
         if (programa.EsTablaVacia(rs)) {
             const qint64 clave = programa.DameKey();
-            if (clave == 0 || !rs.addNew())
+            if (clave == 0)
                 return {};
-            rs.setValue(u"idmobe_descripciones", clave);
-            rs.setValue(u"idempresa", d->idempresa);
-            rs.setValue(u"idano", d->idano);
-            rs.setValue(u"tipo", tipo);
-            if (!rs.update()) {
-                rs.cancelUpdate();
+            // Read again and made in one transaction held for the model and
+            // type, the model checked there: none for a deleted one.
+            const auto falta = [&] {
+                if (!rs.requery())
+                    throw common::VbError::providerError(rs.lastErrorText());
+                return programa.EsTablaVacia(rs);
+            };
+            const auto crear = [&] {
+                if (!rs.addNew())
+                    throw common::VbError::providerError(rs.lastErrorText());
+                rs.setValue(u"idmobe_descripciones", clave);
+                rs.setValue(u"idempresa", d->idempresa);
+                rs.setValue(u"idano", d->idano);
+                rs.setValue(u"tipo", tipo);
+                if (!rs.update())
+                    throw common::VbError::providerError(rs.lastErrorText());
+            };
+            QString fallo;
+            data::CreacionUnica hecho = data::CreacionUnica::Fallida;
+            try {
+                hecho = data::crearUnaVez(
+                    db,
+                    { QStringLiteral("mobe_descripciones"), QStringLiteral("%1/%2").arg(d->idano).arg(tipo) },
+                    falta, crear, &fallo, d->idano);
+            } catch (...) {
+                fallo = common::currentErrorDescription();
+            }
+            if (hecho == data::CreacionUnica::Fallida) {
+                if (rs.editMode() != data::Recordset::EditMode::None)
+                    rs.cancelUpdate();
+                rs.close();
+                // Told once: the window binds the description again at each
+                // activation, which the message itself brings about.
+                if (std::exchange(d->falloDescripcion, fallo) != fallo)
+                    common::showErrorWithPrefix(d->e.mensajes, u"No se ha podido crear la descripción: ",
+                                                fallo);
                 return {};
             }
         }
+        d->falloDescripcion.clear();
         const QVariant guardado = rs.value(u"descripcion");
         QString texto = common::isNullValue(guardado) ? QString() : guardado.toString();
         if (!textoPlanoVacio(texto))
@@ -487,7 +625,8 @@ QString EntradaPlan::CargarDescripcion(int tipo)
             if (!common::isNullValue(modelo)) {
                 texto = modelo.toString();
                 rs.setValue(u"descripcion", texto);
-                rs.update();
+                QString ignorado; // a failure leaves it pending, for the next save
+                guardarFilaDelModelo(rs, d->idano, &ignorado, d->pruebaAntesDeConfirmar);
             }
         }
         return texto;
@@ -508,7 +647,7 @@ bool EntradaPlan::guardarDescripcion()
     if (!d->descripciones.isOpen() || !d->descripciones.hasCurrentRow())
         return true;
     QString error;
-    if (guardarFilaDelModelo(d->descripciones, d->idano, &error))
+    if (guardarFilaDelModelo(d->descripciones, d->idano, &error, d->pruebaAntesDeConfirmar))
         return true;
     common::showErrorWithPrefix(d->e.mensajes, u"No se ha podido guardar la descripción: ", error);
     return false;
@@ -575,7 +714,7 @@ bool crearFilaPlan(data::OConexionBasedatos &programa, qint64 idempresa, qint64 
     };
     QString motivo;
     try {
-        if (data::crearUnaVez(db, { tabla, QString::number(idano) }, falta, crear, &motivo)
+        if (data::crearUnaVez(db, { tabla, QString::number(idano) }, falta, crear, &motivo, idano)
             == data::CreacionUnica::Fallida)
             return fallo(motivo);
     } catch (...) {
@@ -676,7 +815,7 @@ bool CargarPrestamos(data::Recordset &prestamos, data::OConexionBasedatos &progr
         try {
             hecho = data::crearUnaVez(
                 db, { QStringLiteral("mobe_prestamoshipotecarios"), QString::number(idano) }, siguenFaltando,
-                crear, &fallo);
+                crear, &fallo, idano);
         } catch (const PrestamoNoCreado &) {
             prestamos.requery();
             return false;

@@ -96,7 +96,23 @@ public:
     // message) when the database refuses it.
     bool guardarDatos();
 
-    // --- staff --------------------------------------------------------------
+    // --- staff, service and tax lines -----------------------------------------
+    // Writes the pending edit of a row of the staff, service or tax lines,
+    // checked against the model in the write's transaction; false after
+    // telling why, the edit still pending for the next save.
+    bool guardarLinea(data::Recordset &lineas);
+    // Any write of a row of those lines (`escribir`, a grid cell's), run in
+    // a transaction with the model checked first and committed after it:
+    // false after telling why when the check or the commit fails (the
+    // written edit is then pending again), or when `escribir` fails with a
+    // reason in its argument (an empty one: it has told its own).
+    bool escribirLinea(data::Recordset &lineas, const std::function<bool(QString *error)> &escribir);
+    // The close's save of the three: every pending edit written; false
+    // after the messages of the ones that failed.
+    bool guardarLineasPendientes();
+
+    // A new staff row (businessplan::AnadirTrabajador); false after telling
+    // why.
     bool AnadirTrabajador();
     // Deletes the current staff row (the window has asked first).
     bool EliminarTrabajador();
@@ -155,6 +171,9 @@ public:
     // in *error) makes the store fail there. None (the default): nothing runs.
     using PruebaAlmacen = std::function<bool(QString *error)>;
     void ponerPruebaTrasPrestamos(PruebaAlmacen prueba);
+    // For tests only: runs just before a row save of the entry commits its
+    // own transaction (the plan row, the description, the lines).
+    void ponerPruebaAntesDeConfirmar(std::function<void()> prueba);
 
 Q_SIGNALS:
     // The plan row was bound again (Inicializar, a plan run).

@@ -28,6 +28,10 @@ struct EntradaPlan::Privado
     TablasNomina tablas;
     // The tests' failure inside the funding store (pruebaTrasPrestamos).
     PruebaAlmacen pruebaTrasPrestamos;
+    // The tests' step before a row save commits (ponerPruebaAntesDeConfirmar).
+    std::function<void()> pruebaAntesDeConfirmar;
+    // The last failure to make a description row, told to the user.
+    QString falloDescripcion;
 
     // Opens `rs` on the model's rows of `tabla` (its key the primary key),
     // ordered by the column `orden` when one is given.
@@ -47,7 +51,15 @@ struct EntradaPlan::Privado
 // Writes the pending row of `rs` (a row of model `idano`) after checking, in
 // the same transaction, that the model still exists (data::modeloVigente):
 // in the transaction open on its connection, else in one of its own. False
-// with the reason in *error, nothing written; the pending edit stays.
-bool guardarFilaDelModelo(data::Recordset &rs, qint64 idano, QString *error);
+// with the reason in *error, nothing written; the pending edit stays, also
+// when its own transaction fails to commit after the write. In its own
+// transaction `antesDeConfirmar` (tests only) runs just before the commit.
+bool guardarFilaDelModelo(data::Recordset &rs, qint64 idano, QString *error,
+                          const std::function<void()> &antesDeConfirmar = {});
+// The same around any write of a row of `rs` (`escribir`, which gives its
+// failure's reason in its argument).
+bool escribirFilaDelModelo(data::Recordset &rs, qint64 idano, QString *error,
+                           const std::function<bool(QString *error)> &escribir,
+                           const std::function<void()> &antesDeConfirmar = {});
 
 } // namespace businessplan

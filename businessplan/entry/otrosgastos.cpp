@@ -5,6 +5,7 @@
 #include "common/vbconvert.h"
 #include "common/vberror.h"
 #include "common/vbmath.h"
+#include "data/modelovigente.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/sqldialect.h"
@@ -56,7 +57,8 @@ QSet<QString> columnasNumericas(const QSqlDatabase &db)
 
 // The default lines of a model without lines of that type, in one
 // transaction held exclusively for the model and type: a second workstation
-// that opens the model at the same time finds them made and adds none.
+// that opens the model at the same time finds them made and adds none, and a
+// model deleted meanwhile gets none.
 void crearLineas(data::Recordset &lineas, data::OConexionBasedatos &programa, const QSqlDatabase &db,
                  qint64 idempresa, qint64 idano, int tipogasto)
 {
@@ -82,6 +84,10 @@ void crearLineas(data::Recordset &lineas, data::OConexionBasedatos &programa, co
             fallo(lineas.lastErrorText());
         return;
     }
+    // A model deleted from another workstation gets no lines.
+    QString motivo;
+    if (!data::modeloVigente(db, idano, &motivo))
+        fallo(motivo);
     const QSet<QString> numericas = columnasNumericas(db);
     qint64 clave = primera;
     for (int fila = 0; fila < conceptos.recordCount(); ++fila) {

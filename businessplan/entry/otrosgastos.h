@@ -48,7 +48,8 @@ struct TotalesServicios
 // idgasto". When the model has none, the lines of the catalogue
 // mobe_otros_gastos_tipos of that type are created, in idgasto order, in one
 // transaction: every column 0, key from DameKey, idempresa and idano of the
-// model, idgasto, concepto, periodicidad 1, tipogasto. On a failure shows
+// model, idgasto, concepto, periodicidad 1, tipogasto; none for a model
+// deleted from another workstation meanwhile. On a failure shows
 // "Error en ServiciosExterioes_init: " or "Error en tributos_init: " + the
 // description (critical) and answers false; lines already written by a
 // failed transaction are rolled back.

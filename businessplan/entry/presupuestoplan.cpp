@@ -145,9 +145,11 @@ bool CalcularPresupuestoInversion_Fila(EntradaPlan &entrada)
     try {
         if (!rs.hasCurrentRow())
             return false;
-        // The staff as stored, for the totals that follow.
+        // The staff as stored, for the totals that follow; a row whose save
+        // failed keeps its edit (a requery would write it unchecked), for
+        // the next save to store or tell.
         data::Recordset &sueldos = entrada.sueldos();
-        if (sueldos.isOpen() && !sueldos.requery())
+        if (sueldos.isOpen() && sueldos.editMode() == data::Recordset::EditMode::None && !sueldos.requery())
             return false;
         // A period of 0 stops here: the row stays as it is.
         fila = CalcularFilaPresupuesto(rs.value(u"cantidad"), rs.value(u"bi"), rs.value(u"iva"),

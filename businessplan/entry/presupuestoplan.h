@@ -36,10 +36,10 @@ int filaElementoInversion(EntradaPlan &entrada, const QVariant &descripcion);
 // not a number: the edit's handling ends there.
 bool ComprobarPeriodoActivoFijo(EntradaPlan &entrada);
 
-// CalcularPresupuestoInversion_Fila: the staff rows read again, then the
-// current row's VAT, total, depreciation rate and monthly depreciation,
-// saved. False, with nothing written, without a row, on a period of 0 or
-// when the row cannot be saved.
+// CalcularPresupuestoInversion_Fila: the staff rows read again (not while
+// one holds an edit whose save failed), then the current row's VAT, total,
+// depreciation rate and monthly depreciation, saved. False, with nothing written, without a row, on a period
+// of 0 or when the row cannot be saved.
 bool CalcularPresupuestoInversion_Fila(EntradaPlan &entrada);
 
 } // namespace businessplan

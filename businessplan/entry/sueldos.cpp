@@ -1,4 +1,5 @@
 #include "sueldos.h"
+#include "entradaplan_p.h"
 
 #include "common/errortrap.h"
 #include "common/variants.h"
@@ -215,37 +216,45 @@ QSet<QString> columnasDobles(const QSqlDatabase &db, const QString &tabla)
 }
 
 bool AnadirTrabajador(data::Recordset &sueldos, data::OConexionBasedatos &programa, qint64 idempresa,
-                      qint64 idano)
+                      qint64 idano, QString *error, const std::function<void()> &antesDeConfirmar)
 {
-    if (!sueldos.isOpen())
+    QString motivo;
+    const auto fallo = [&](const QString &texto) {
+        // The unsaved row does not stay in the grid.
+        if (sueldos.editMode() == data::Recordset::EditMode::Add)
+            sueldos.cancelUpdate();
+        if (error)
+            *error = texto;
         return false;
+    };
+    if (!sueldos.isOpen())
+        return fallo(QStringLiteral("la lista de sueldos y salarios no está abierta"));
     try {
         const QSet<QString> dobles
             = columnasDobles(sueldos.database(), QStringLiteral("mobe_sueldos_y_salarios"));
-        if (dobles.isEmpty() || !sueldos.addNew())
-            return false;
+        if (dobles.isEmpty())
+            return fallo(QStringLiteral("no se pueden leer las columnas de mobe_sueldos_y_salarios"));
+        if (!sueldos.addNew())
+            return fallo(sueldos.lastErrorText());
         for (int c = 0; c < sueldos.fieldCount(); ++c) {
             if (dobles.contains(sueldos.fieldName(c).toLower()))
                 sueldos.setValue(c, 0.0);
         }
         const qint64 clave = programa.DameKey();
-        if (clave == 0) {
-            sueldos.cancelUpdate();
-            return false;
-        }
+        if (clave == 0)
+            return fallo(QStringLiteral("no se pudo obtener una clave nueva"));
         sueldos.setValue(u"idmobe_sueldos_y_salarios", clave);
         sueldos.setValue(u"tipo", 2);
         sueldos.setValue(u"idempresa", idempresa);
         sueldos.setValue(u"idano", idano);
         sueldos.setValue(u"prorrateo", true);
         sueldos.setValue(u"personas", 1);
-        if (sueldos.update())
+        if (guardarFilaDelModelo(sueldos, idano, &motivo, antesDeConfirmar))
             return true;
-    } catch (const common::VbError &) { }
-    // The unsaved row does not stay in the grid.
-    if (sueldos.editMode() == data::Recordset::EditMode::Add)
-        sueldos.cancelUpdate();
-    return false;
+    } catch (const common::VbError &e) {
+        motivo = e.description();
+    }
+    return fallo(motivo);
 }
 
 } // namespace businessplan

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class QSqlDatabase;
@@ -87,8 +88,11 @@ QSet<QString> columnasDobles(const QSqlDatabase &db, const QString &tabla);
 
 // "Añadir ": a new row in `sueldos` (every double column 0, key from DameKey,
 // tipo 2, idempresa and idano of the model, prorrateo True, personas 1),
-// saved; not computed. False, silently, on a failure.
+// saved after checking in its transaction that the model still exists; not
+// computed. False on a failure, the row not kept and the cause in *error
+// when given. `antesDeConfirmar` (tests only) runs just before the commit.
 bool AnadirTrabajador(data::Recordset &sueldos, data::OConexionBasedatos &programa, qint64 idempresa,
-                      qint64 idano);
+                      qint64 idano, QString *error = nullptr,
+                      const std::function<void()> &antesDeConfirmar = {});
 
 } // namespace businessplan

@@ -60,6 +60,8 @@ class TestModeloVigente : public QObject
 private Q_SLOTS:
     void existingModelPassesAndDeletedIsRefused();
     void deleteWaitsForTheSave();
+    void findOrCreateOfADeletedModelMakesNothing_data();
+    void findOrCreateOfADeletedModelMakesNothing();
 };
 
 void TestModeloVigente::existingModelPassesAndDeletedIsRefused()
@@ -114,6 +116,47 @@ void TestModeloVigente::deleteWaitsForTheSave()
     QString error;
     QVERIFY(!data::modeloVigente(db, kModelo, &error));
     QCOMPARE(error, data::textoModeloBorrado());
+}
+
+void TestModeloVigente::findOrCreateOfADeletedModelMakesNothing_data()
+{
+    QTest::addColumn<bool>("borrado");
+    QTest::newRow("model there") << false;
+    QTest::newRow("model deleted") << true;
+}
+
+// A find-or-create of a model's rows checks the model in its transaction: a
+// deleted one makes no row and names the cause; one there gets its row.
+void TestModeloVigente::findOrCreateOfADeletedModelMakesNothing()
+{
+    QFETCH(bool, borrado);
+    VENNICK_OPEN_TEST_DATABASE(t);
+    const QSqlDatabase db = t->database();
+    QVERIFY(datatest::crearTablaEsquema(db, t->engine(), QStringLiteral("anomodelo")));
+    QVERIFY(datatest::ejecutar(db, QStringLiteral("CREATE TABLE filamodelo (idano INTEGER NOT NULL)")));
+    QVERIFY(datatest::ejecutar(db, QStringLiteral("INSERT INTO anomodelo (idano, idempresa) VALUES (?, 1)"),
+                               { kModelo }));
+    if (borrado)
+        QVERIFY(datatest::ejecutar(db, QStringLiteral("DELETE FROM anomodelo WHERE idano = ?"), { kModelo }));
+    const auto filas = [&] {
+        return datatest::primerValor(db, QStringLiteral("SELECT COUNT(*) FROM filamodelo WHERE idano = ?"),
+                                     { kModelo })
+            .toInt();
+    };
+    bool creada = false;
+    QString fallo;
+    const data::CreacionUnica hecho = data::crearUnaVez(
+        db, { QStringLiteral("filamodelo"), QString::number(kModelo) }, [&] { return filas() == 0; },
+        [&] {
+            creada = datatest::ejecutar(db, QStringLiteral("INSERT INTO filamodelo (idano) VALUES (?)"),
+                                        { kModelo });
+        },
+        &fallo, kModelo);
+    QCOMPARE(hecho, borrado ? data::CreacionUnica::Fallida : data::CreacionUnica::Creada);
+    QCOMPARE(creada, !borrado);
+    QCOMPARE(fallo, borrado ? data::textoModeloBorrado() : QString());
+    QCOMPARE(filas(), borrado ? 0 : 1);
+    QVERIFY(!data::TransactionGuard::openOn(db));
 }
 
 VENNICK_TEST_MAIN(TestModeloVigente)

@@ -310,7 +310,7 @@ bool HistoricoModelo::CargarDatos()
 
         // The years without a row get one, all in one transaction held for
         // the model: a second workstation opening it at the same time finds
-        // them made and adds none.
+        // them made and adds none; a model deleted meanwhile gets none.
         QHash<int, qint64> existentes = Datos::claves(db, idempresa, IdanoModelo, desde.year(), hasta.year());
         QList<int> faltan;
         for (int c = 0; c < n; ++c) {
@@ -336,7 +336,7 @@ bool HistoricoModelo::CargarDatos()
                              { primera + i, IdanoModelo, idempresa, faltan.at(i) });
             };
             if (data::crearUnaVez(db, { QStringLiteral("modelo"), QString::number(IdanoModelo) },
-                                  siguenFaltando, crear, &fallo)
+                                  siguenFaltando, crear, &fallo, IdanoModelo)
                 == data::CreacionUnica::Fallida)
                 falloDatos(fallo);
         }

@@ -243,11 +243,28 @@ Q_DECLARE_METATYPE(Caso)
 namespace {
 
 // The saves of a plan's rows whose model another workstation deleted.
-enum class Guardado { FilaDelPlan, Descripcion, Financiacion, TotalesSinFinanciacion };
+enum class Guardado {
+    FilaDelPlan,
+    Descripcion,
+    Financiacion,
+    TotalesSinFinanciacion,
+    Trabajador,
+    Servicio,
+    Tributo,
+    NuevoTrabajador,
+};
+
+// The rows a model deleted meanwhile would be given on opening.
+enum class Creacion { FilaDelPlan, Prestamos, Descripcion, Lineas };
+
+// The saves whose commit fails after the row was written.
+enum class Confirmacion { FilaDelPlan, Descripcion, Trabajador, NuevoTrabajador };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Guardado)
+Q_DECLARE_METATYPE(Creacion)
+Q_DECLARE_METATYPE(Confirmacion)
 
 class TestTotalesPlan : public QObject
 {
@@ -264,6 +281,10 @@ private Q_SLOTS:
     void aStoreFailingAfterTheLoansLeavesEverything();
     void aDeletedModelTakesNothing_data();
     void aDeletedModelTakesNothing();
+    void aDeletedModelGetsNoNewRows_data();
+    void aDeletedModelGetsNoNewRows();
+    void aFailedCommitKeepsTheEditPending_data();
+    void aFailedCommitKeepsTheEditPending();
     void aStoreTheDatabaseFailsLeavesTheEntryUsable();
     void pipelineRun();
 };
@@ -565,6 +586,14 @@ void TestTotalesPlan::aDeletedModelTakesNothing_data()
                                  << QStringLiteral("No se ha podido guardar la descripción: ");
     QTest::newRow("funding store") << Guardado::Financiacion << Caso() << totales;
     QTest::newRow("totals without funding") << Guardado::TotalesSinFinanciacion << sinPersonal << totales;
+    QTest::newRow("staff row") << Guardado::Trabajador << Caso()
+                               << QStringLiteral("No se ha podido guardar el trabajador: ");
+    QTest::newRow("service line") << Guardado::Servicio << Caso()
+                                  << QStringLiteral("No se ha podido guardar el servicio exterior: ");
+    QTest::newRow("tax line") << Guardado::Tributo << Caso()
+                              << QStringLiteral("No se ha podido guardar el tributo: ");
+    QTest::newRow("new staff row") << Guardado::NuevoTrabajador << Caso()
+                                   << QStringLiteral("No se ha podido añadir el trabajador: ");
 }
 
 // A model deleted from another workstation after the wizard opened it: each
@@ -582,6 +611,10 @@ void TestTotalesPlan::aDeletedModelTakesNothing()
     const auto guardadoAhora = [&] {
         return almacenado(m, modelo.idano)
             + filas(m.db(), QStringLiteral("mobe_descripciones"), QStringLiteral("idmobe_descripciones"),
+                    modelo.idano)
+            + filas(m.db(), QStringLiteral("mobe_sueldos_y_salarios"),
+                    QStringLiteral("idmobe_sueldos_y_salarios"), modelo.idano)
+            + filas(m.db(), QStringLiteral("mobe_otros_gastos"), QStringLiteral("idmobe_otros_gastos"),
                     modelo.idano);
     };
     const QStringList antes = guardadoAhora();
@@ -602,6 +635,27 @@ void TestTotalesPlan::aDeletedModelTakesNothing()
     case Guardado::TotalesSinFinanciacion:
         QCOMPARE(e.CalcularPresupuestoInversion_Totales().estado, Estado::Error);
         break;
+    case Guardado::Trabajador:
+    case Guardado::Servicio:
+    case Guardado::Tributo: {
+        // The edit stays pending for the close to store or retry.
+        data::Recordset &lineas = guardado == Guardado::Trabajador ? e.sueldos()
+            : guardado == Guardado::Servicio                       ? e.serviciosExteriores()
+                                                                   : e.tributos();
+        QVERIFY(lineas.moveFirst());
+        lineas.setValue(guardado == Guardado::Trabajador ? u"sueldo_liquido_mensual" : u"importe", 4321.0);
+        QVERIFY(!e.guardarLinea(lineas));
+        QCOMPARE(lineas.editMode(), data::Recordset::EditMode::Edit);
+        QVERIFY(!e.guardarLineasPendientes());
+        QCOMPARE(lineas.editMode(), data::Recordset::EditMode::Edit);
+        break;
+    }
+    case Guardado::NuevoTrabajador: {
+        const int antesFilas = e.sueldos().recordCount();
+        QVERIFY(!e.AnadirTrabajador());
+        QCOMPARE(e.sueldos().recordCount(), antesFilas);
+        break;
+    }
     }
     QVERIFY(!m.mensajes().texts().isEmpty());
     QCOMPARE(m.mensajes().last().text, prefijo + data::textoModeloBorrado());
@@ -685,6 +739,175 @@ void TestTotalesPlan::aStoreTheDatabaseFailsLeavesTheEntryUsable()
     QCOMPARE(m.mensajes().texts(), QStringList());
     QVERIFY(datos.hasCurrentRow());
     QCOMPARE(datos.value(u"fondos_propios").toDouble(), fondos);
+}
+
+void TestTotalesPlan::aDeletedModelGetsNoNewRows_data()
+{
+    QTest::addColumn<Creacion>("creacion");
+    QTest::newRow("plan row") << Creacion::FilaDelPlan;
+    QTest::newRow("plan loans") << Creacion::Prestamos;
+    QTest::newRow("description") << Creacion::Descripcion;
+    QTest::newRow("service lines") << Creacion::Lineas;
+}
+
+// A model deleted from another workstation while the wizard opens it gets
+// none of the rows an opening makes when missing: each says why.
+void TestTotalesPlan::aDeletedModelGetsNoNewRows()
+{
+    QFETCH(Creacion, creacion);
+    MundoEntrada m;
+    LINEAS_PREPARAR(m);
+    const qint64 idano = m.nuevoModelo();
+    std::unique_ptr<EntradaPlan> e;
+    if (creacion == Creacion::Descripcion) {
+        QString error;
+        e = m.entrada();
+        QVERIFY2(e->Inicializar(entradatest::kIdempresa, idano, &error), qPrintable(error));
+    }
+    const auto hechas = [&] {
+        qint64 n = 0;
+        for (const char *tabla : { "mobe_datos", "mobe_prestamoshipotecarios", "mobe_descripciones" })
+            n += m.cuenta(QString::fromLatin1(tabla), idano);
+        return n;
+    };
+    const qint64 antes = hechas();
+    QVERIFY(datatest::ejecutar(m.db(), QStringLiteral("DELETE FROM anomodelo WHERE idano = ?"), { idano }));
+    m.mensajes().clear();
+
+    QString error;
+    data::Recordset rs;
+    switch (creacion) {
+    case Creacion::FilaDelPlan:
+        QVERIFY(!businessplan::crearFilaPlan(m.programa(), entradatest::kIdempresa, idano, &error));
+        QCOMPARE(error, data::textoModeloBorrado());
+        break;
+    case Creacion::Prestamos:
+        QVERIFY(
+            !businessplan::CargarPrestamos(rs, m.programa(), entradatest::kIdempresa, idano, m.mensajes()));
+        QCOMPARE(m.mensajes().last().text,
+                 QStringLiteral("Error en CrearPrestamo: ") + data::textoModeloBorrado());
+        break;
+    case Creacion::Descripcion:
+        QCOMPARE(e->CargarDescripcion(1), QString());
+        QCOMPARE(m.mensajes().last().text,
+                 QStringLiteral("No se ha podido crear la descripción: ") + data::textoModeloBorrado());
+        // Nothing bound: the close finds nothing to store.
+        QVERIFY(e->guardarDescripcion());
+        // Told once, not at each activation that binds it again.
+        QCOMPARE(e->CargarDescripcion(1), QString());
+        QCOMPARE(m.mensajes().texts().size(), 1);
+        break;
+    case Creacion::Lineas:
+        QVERIFY(!businessplan::AbrirOtrosGastos(rs, m.programa(), entradatest::kIdempresa, idano,
+                                                businessplan::TipoServicios, m.mensajes()));
+        QCOMPARE(m.mensajes().last().text,
+                 QStringLiteral("Error en ServiciosExterioes_init: ") + data::textoModeloBorrado());
+        QCOMPARE(m.cuenta(QStringLiteral("mobe_otros_gastos"), idano), 0);
+        QCOMPARE(rs.recordCount(), 0);
+        break;
+    }
+    QCOMPARE(hechas(), antes);
+}
+
+void TestTotalesPlan::aFailedCommitKeepsTheEditPending_data()
+{
+    QTest::addColumn<Confirmacion>("confirmacion");
+    QTest::newRow("plan row") << Confirmacion::FilaDelPlan;
+    QTest::newRow("description") << Confirmacion::Descripcion;
+    QTest::newRow("staff row") << Confirmacion::Trabajador;
+    QTest::newRow("new staff row") << Confirmacion::NuevoTrabajador;
+}
+
+// A save whose row was written but whose commit failed (the link lost just
+// before it) stores nothing and keeps the edit pending, as if the write had
+// been refused: the next save stores it.
+void TestTotalesPlan::aFailedCommitKeepsTheEditPending()
+{
+    QFETCH(Confirmacion, confirmacion);
+    MundoEntrada m;
+    LINEAS_PREPARAR(m);
+    MODELO(m, Caso(), modelo);
+    EntradaPlan &e = *modelo.entrada;
+    e.CargarDescripcion(0);
+    int cortes = 0;
+    const auto cortar = [&](QSqlDatabase enlace) {
+        e.ponerPruebaAntesDeConfirmar([&cortes, enlace]() mutable {
+            ++cortes;
+            enlace.close();
+        });
+    };
+    if (confirmacion == Confirmacion::NuevoTrabajador) {
+        // A new row the database never had is not shown; the next one is made.
+        data::Recordset &sueldos = e.sueldos();
+        const int antes = sueldos.recordCount();
+        const qint64 guardadas = m.cuenta(QStringLiteral("mobe_sueldos_y_salarios"), modelo.idano);
+        cortar(sueldos.database());
+        m.mensajes().clear();
+        QVERIFY(!e.AnadirTrabajador());
+        QCOMPARE(cortes, 1);
+        const QString prefijo = QStringLiteral("No se ha podido añadir el trabajador: ");
+        QVERIFY(m.mensajes().last().text.startsWith(prefijo));
+        QCOMPARE(sueldos.recordCount(), antes);
+        QCOMPARE(sueldos.editMode(), data::Recordset::EditMode::None);
+        QSqlDatabase db = m.db();
+        QVERIFY(db.isOpen() || db.open());
+        QCOMPARE(m.cuenta(QStringLiteral("mobe_sueldos_y_salarios"), modelo.idano), guardadas);
+        e.ponerPruebaAntesDeConfirmar({});
+        QVERIFY(e.AnadirTrabajador());
+        QCOMPARE(sueldos.recordCount(), antes + 1);
+        QCOMPARE(m.cuenta(QStringLiteral("mobe_sueldos_y_salarios"), modelo.idano), guardadas + 1);
+        return;
+    }
+    data::Recordset &rs = confirmacion == Confirmacion::FilaDelPlan ? e.datos()
+        : confirmacion == Confirmacion::Descripcion                 ? e.descripciones()
+                                                                    : e.sueldos();
+    const QString tabla = confirmacion == Confirmacion::FilaDelPlan ? QStringLiteral("mobe_datos")
+        : confirmacion == Confirmacion::Descripcion                 ? QStringLiteral("mobe_descripciones")
+                                                    : QStringLiteral("mobe_sueldos_y_salarios");
+    const QString columna = confirmacion == Confirmacion::FilaDelPlan ? QStringLiteral("ventas_mensuales")
+        : confirmacion == Confirmacion::Descripcion                   ? QStringLiteral("descripcion")
+                                                    : QStringLiteral("sueldo_liquido_mensual");
+    const QString clave = confirmacion == Confirmacion::FilaDelPlan ? QStringLiteral("idmobe_datos")
+        : confirmacion == Confirmacion::Descripcion                 ? QStringLiteral("idmobe_descripciones")
+                                                    : QStringLiteral("idmobe_sueldos_y_salarios");
+    QVERIFY(rs.moveFirst());
+    const QVariant fila = rs.value(clave);
+    const QVariant nuevo = confirmacion == Confirmacion::Descripcion
+        ? QVariant(QStringLiteral("<p>Nuevo</p>"))
+        : QVariant(8765.0);
+    // As text: a number column may come back as text on SQLite.
+    const auto comoTexto = [](const QVariant &v) {
+        bool numero = false;
+        const double x = v.toDouble(&numero);
+        return numero ? QString::number(x) : v.toString();
+    };
+    const auto guardado = [&] {
+        return comoTexto(datatest::primerValor(
+            m.db(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(columna, tabla, clave), { fila }));
+    };
+    const QString antes = guardado();
+    QVERIFY(antes != comoTexto(nuevo));
+    const auto guardar = [&] {
+        return confirmacion == Confirmacion::FilaDelPlan ? e.guardarDatos()
+            : confirmacion == Confirmacion::Descripcion  ? e.guardarDescripcion()
+                                                         : e.guardarLinea(rs);
+    };
+    rs.setValue(columna, nuevo);
+    cortar(rs.database());
+    m.mensajes().clear();
+    QVERIFY(!guardar());
+    QCOMPARE(cortes, 1);
+    QVERIFY(!m.mensajes().texts().isEmpty());
+    QCOMPARE(rs.editMode(), data::Recordset::EditMode::Edit);
+    QCOMPARE(rs.value(columna), nuevo);
+    QSqlDatabase db = m.db();
+    QVERIFY(db.isOpen() || db.open());
+    QCOMPARE(guardado(), antes);
+
+    e.ponerPruebaAntesDeConfirmar({});
+    QVERIFY(guardar());
+    QCOMPARE(rs.editMode(), data::Recordset::EditMode::None);
+    QCOMPARE(guardado(), comoTexto(nuevo));
 }
 
 // The pipeline run: its progress texts in order; it answers a fresh object

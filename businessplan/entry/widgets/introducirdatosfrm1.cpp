@@ -812,7 +812,8 @@ void IntroducirDatosFRM1::Datos::ponerEnCurso(bool curso)
     }
 }
 
-// Without a plan row or a bound description there is nothing to store.
+// Without a plan row, a bound description or a line's pending edit there
+// is nothing to store.
 bool IntroducirDatosFRM1::Datos::guardarAlCerrar()
 {
     common::MessageService &mensajes = entrada->entradas().mensajes;
@@ -822,7 +823,10 @@ bool IntroducirDatosFRM1::Datos::guardarAlCerrar()
           });
     const bool descripcion = common::trappedWithPrefix(mensajes, u"Error al guardar la descripción: ", false,
                                                        [&] { return entrada->guardarDescripcion(); });
-    return datos && descripcion;
+    // The staff, service and tax rows whose save failed as they were typed.
+    const bool lineas = common::trappedWithPrefix(mensajes, u"Error al guardar las líneas del plan: ", false,
+                                                  [&] { return entrada->guardarLineasPendientes(); });
+    return datos && descripcion && lineas;
 }
 
 // --- window events ------------------------------------------------------------------

@@ -149,7 +149,7 @@ struct IntroducirDatosFRM1::Datos
     // one being typed in takes its text. False after the refusal's message,
     // the box focused again.
     bool cajasAceptadas(QWidget *ambito);
-    // The close's save of the plan row and the description; false after
+    // The close's save of the plan row, the description and the lines; false after
     // the failure's message, what was typed still pending.
     bool guardarAlCerrar();
     void cambioDePaso(int destino, bool *cancelar);

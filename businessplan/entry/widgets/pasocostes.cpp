@@ -4,6 +4,7 @@
 #include "businessplan/entry/formatosplan.h"
 #include "businessplan/entry/widgets/columnasrejilla.h"
 #include "common/messageservice.h"
+#include "common/textcompare.h"
 #include "common/widgets/numberbox.h"
 #include "data/recordset.h"
 #include "data/recordsetmodel.h"
@@ -59,6 +60,62 @@ QList<QPair<QString, QString>> conFormato(const QStringList &campos, const QStri
         out.append({ c, formato });
     return out;
 }
+
+// The lines' grids' model: a cell's value is written checked against the
+// model, as the rows' saves are. One not written for want of the model or
+// the link stays pending in its row, for the next save or the close's
+// question, after the reason is told.
+class ModeloLineas : public data::RecordsetModel
+{
+public:
+    ModeloLineas(EntradaPlan &entrada, common::MessageService &mensajes, QObject *parent)
+        : data::RecordsetModel(mensajes, parent)
+        , m_entrada(entrada)
+    { }
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        data::Recordset *lineas = recordset();
+        if (role != Qt::EditRole || !lineas || !lineas->isOpen() || !(flags(index) & Qt::ItemIsEditable))
+            return data::RecordsetModel::setData(index, value, role);
+        // A row left with an edit not saved yet is saved first, checked.
+        if (lineas->editMode() != data::Recordset::EditMode::None && lineas->currentRow() != index.row()
+            && !m_entrada.guardarLinea(*lineas))
+            return false;
+        bool escrito = false;
+        const auto escribir = [&](QString *) {
+            escrito = true;
+            return data::RecordsetModel::setData(index, value, role);
+        };
+        if (m_entrada.escribirLinea(*lineas, escribir))
+            return true;
+        if (!escrito && lineas->moveToRow(index.row())) {
+            const QString campo = columnField(index.column());
+            intentar([&] {
+                if (campo.isEmpty())
+                    lineas->setValue(index.column(), almacenado(index.column(), value));
+                else
+                    lineas->setValue(campo, almacenado(index.column(), value));
+            });
+        }
+        return false;
+    }
+
+private:
+    // What a list column stores for the text picked.
+    QVariant almacenado(int columna, const QVariant &valor) const
+    {
+        if (translates(columna) && valor.typeId() == QMetaType::QString) {
+            for (const data::ValueItem &item : valueItems(columna)) {
+                if (common::textEquals(item.displayValue, valor.toString()))
+                    return item.value;
+            }
+        }
+        return valor;
+    }
+
+    EntradaPlan &m_entrada;
+};
 
 } // namespace
 
@@ -155,7 +212,7 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
     {
         QWidget *p = d->paginas.at(0);
         d->sueldos = rejillaDe(QStringLiteral("sueldosgrid"), true, p);
-        d->modeloSueldos = new data::RecordsetModel(mensajes, this);
+        d->modeloSueldos = new ModeloLineas(entrada, mensajes, this);
         d->encSueldos = new EncabezadosRejilla(*d->sueldos,
                                                { { QStringLiteral("Sueldos Mensuales"), 6, 7 },
                                                  { QStringLiteral("IRPF"), 8, 9 },
@@ -193,7 +250,7 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
     {
         QWidget *p = d->paginas.at(1);
         d->servicios = rejillaDe(QStringLiteral("otrosGastosGrid"), false, p);
-        d->modeloServicios = new data::RecordsetModel(mensajes, this);
+        d->modeloServicios = new ModeloLineas(entrada, mensajes, this);
         d->encServicios = new EncabezadosRejilla(
             *d->servicios,
             { { QStringLiteral("Prorrateos Mensuales"), 8, 9 }, { QStringLiteral("Gasto Anual"), 10, 10 } },
@@ -214,7 +271,7 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
     {
         QWidget *p = d->paginas.at(2);
         d->tributos = rejillaDe(QStringLiteral("TributosGrid"), false, p);
-        d->modeloTributos = new data::RecordsetModel(mensajes, this);
+        d->modeloTributos = new ModeloLineas(entrada, mensajes, this);
         d->totalTributos = cajaTotal(QStringLiteral("Total_tributos"), p);
         auto *totales = new PieRejilla(*d->tributos, { { d->totalTributos, 7 } }, p);
         auto *l = new QVBoxLayout(p);
@@ -427,22 +484,11 @@ void PasoCostes::eliminarTrabajadorClick()
     intentar([&] { d->entrada.EliminarTrabajador(); });
 }
 
-namespace {
-
-// Writes the current row's pending edit.
-void guardarFila(data::Recordset &rs)
-{
-    if (rs.editMode() != data::Recordset::EditMode::None)
-        rs.update();
-}
-
-} // namespace
-
 void PasoCostes::recalcularSueldos()
 {
     intentar([&] {
         d->entrada.CalcularTablaSueldos();
-        guardarFila(d->entrada.sueldos());
+        d->entrada.guardarLinea(d->entrada.sueldos());
     });
 }
 
@@ -452,7 +498,7 @@ void PasoCostes::recalcularServicios()
         double mensual = 0.0;
         if (d->entrada.CalculoServiciosExteriores(&mensual))
             d->mensualBi->setValue(mensual);
-        guardarFila(d->entrada.serviciosExteriores());
+        d->entrada.guardarLinea(d->entrada.serviciosExteriores());
     });
     mostrarTotales();
     Q_EMIT totalesCambiados();
@@ -462,7 +508,7 @@ void PasoCostes::recalcularTributos()
 {
     intentar([&] {
         d->entrada.Calculotributos();
-        guardarFila(d->entrada.tributos());
+        d->entrada.guardarLinea(d->entrada.tributos());
     });
     mostrarTotales();
     Q_EMIT totalesCambiados();

@@ -12,6 +12,9 @@
 #include "common/tests/support/widgetsmain.h"
 #include "common/twips.h"
 #include "common/widgets/numberbox.h"
+#include "data/modelovigente.h"
+#include "data/recordsetmodel.h"
+#include "data/widgets/rejillaregistros.h"
 #include "report/editortexto.h"
 #include "report/widgets/vistatexto.h"
 
@@ -158,6 +161,17 @@ bool esPreguntaDelCierre(const QString &texto)
     return texto.startsWith(QStringLiteral("Los datos introducidos no se han guardado."));
 }
 
+// The window closes at once, asking nothing.
+bool cierraSinPreguntar(QWidget &v, PreguntaDelCierre &mensajes)
+{
+    mensajes.clear();
+    const bool cerrada = v.close();
+    const QStringList textos = mensajes.texts();
+    if (std::any_of(textos.begin(), textos.end(), esPreguntaDelCierre))
+        qWarning("the close asked: %s", qPrintable(textos.join(u'|')));
+    return cerrada && std::none_of(textos.begin(), textos.end(), esPreguntaDelCierre);
+}
+
 // The message just before the close's question, the failure it follows,
 // is `prefijo` and a cause.
 bool diceElMotivo(const QStringList &textos, const QString &prefijo)
@@ -202,6 +216,8 @@ private Q_SLOTS:
     void salirTrasUnGuardadoFallido_data();
     void salirTrasUnGuardadoFallido();
     void refusedDescriptionIsToldAndKeptAtTheClose();
+    void salirTrasUnaLineaNoGuardada_data();
+    void salirTrasUnaLineaNoGuardada();
     void refusedTextKeepsTheStepAndTheRun();
     void descriptionIsStoredAsItsStepIsLeft();
     void descriptionPageFitsItsViewAndTypingUndoes();
@@ -828,11 +844,7 @@ void TestIntroducirDatosFRM1::salirTrasUnGuardadoFallido()
         return;
     QCOMPARE(ventas->value().toDouble(), 777.0);
     QVERIFY(prohibirEscritura(mundo, false));
-    mensajes.clear();
-    QVERIFY(v->close());
-    const QStringList despues = mensajes.texts();
-    QVERIFY2(std::none_of(despues.begin(), despues.end(), esPreguntaDelCierre),
-             qPrintable(despues.join(u'|')));
+    QVERIFY(cierraSinPreguntar(*v, mensajes));
     QCOMPARE(delPlan(mundo, QStringLiteral("ventas_mensuales")).toDouble(), 777.0);
 }
 
@@ -864,6 +876,85 @@ void TestIntroducirDatosFRM1::refusedDescriptionIsToldAndKeptAtTheClose()
                    { IdAno })
             .toString()
             .contains(QStringLiteral("Talleres de madera")));
+}
+
+void TestIntroducirDatosFRM1::salirTrasUnaLineaNoGuardada_data()
+{
+    salirTrasUnGuardadoFallido_data();
+}
+
+// A net pay typed in the staff grid of a model deleted from another
+// workstation is not written and says why; the close names that failure
+// and asks: Sí tries again (the model is back by then) and stores it, No
+// closes without it, Cancelar stays with it pending, which a later close
+// stores.
+void TestIntroducirDatosFRM1::salirTrasUnaLineaNoGuardada()
+{
+    QFETCH(int, respuesta);
+    QFETCH(bool, cierra);
+    QFETCH(bool, guarda);
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo, true);
+    PreguntaDelCierre mensajes;
+    auto v = abiertaYActiva(mundo, &mensajes);
+    QVERIFY(v);
+    clicPaso(*v, 1);
+    auto *costes = v->findChild<businessplan::PasoCostes *>();
+    QVERIFY(costes);
+    costes->TabControl3()->setCurrentIndex(0);
+    costes->anadirTrabajador()->click();
+    const auto modelo = [&](bool esta) {
+        return plantest::ejecutar(
+            mundo.db(),
+            esta ? QStringLiteral("INSERT INTO anomodelo (idano, idempresa) VALUES (?, ?)")
+                 : QStringLiteral("DELETE FROM anomodelo WHERE idano = ? AND idempresa = ?"),
+            { IdAno, IdEmpresa });
+    };
+    const auto sueldo = [&] {
+        return mundo
+            .valor(QStringLiteral("SELECT MAX(sueldo_liquido_mensual) FROM mobe_sueldos_y_salarios "
+                                  "WHERE idano = ?"),
+                   { IdAno })
+            .toDouble();
+    };
+    QCOMPARE(sueldo(), 0.0);
+    QVERIFY(modelo(false));
+    mensajes.clear();
+    data::RejillaRegistros *rejilla = costes->sueldosgrid();
+    const QModelIndex celda = rejilla->model()->index(
+        rejilla->model()->rowCount() - 1,
+        businessplan::columnaDe(*static_cast<data::RecordsetModel *>(rejilla->model()),
+                                QStringLiteral("sueldo_liquido_mensual")));
+    rejilla->setCurrentIndex(celda);
+    rejilla->edit(celda);
+    auto *editor = qobject_cast<common::NumberBox *>(rejilla->editorAbierto());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("1.400"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    const QString motivo
+        = QStringLiteral("No se ha podido guardar el trabajador: ") + data::textoModeloBorrado();
+    QTRY_VERIFY2(mensajes.texts().contains(motivo), qPrintable(mensajes.texts().join(u'|')));
+    QCOMPARE(sueldo(), 0.0);
+    mensajes.respuesta = common::MessageAnswer(respuesta);
+    if (mensajes.respuesta == common::MessageAnswer::Yes)
+        mensajes.antesDeResponder = [&] {
+            modelo(true);
+        };
+    mensajes.clear();
+    v->close();
+    // The staff row's failure is among those told before the question.
+    const QStringList textos = mensajes.texts();
+    const auto pregunta = std::find_if(textos.begin(), textos.end(), esPreguntaDelCierre);
+    QVERIFY2(pregunta != textos.end() && std::find(textos.begin(), pregunta, motivo) != pregunta,
+             qPrintable(textos.join(u'|')));
+    QCOMPARE(v->isVisible(), !cierra);
+    QCOMPARE(sueldo(), guarda ? 1400.0 : 0.0);
+    if (cierra)
+        return;
+    QVERIFY(modelo(true));
+    QVERIFY(cierraSinPreguntar(*v, mensajes));
+    QCOMPARE(sueldo(), 1400.0);
 }
 
 // A box left with a text it refused keeps its step (the step change is

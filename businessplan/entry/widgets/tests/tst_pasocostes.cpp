@@ -6,10 +6,12 @@
 #include "businessplan/entry/entradaplan.h"
 #include "businessplan/entry/formatosplan.h"
 #include "businessplan/entry/tests/support/entradafixture.h"
+#include "businessplan/entry/widgets/columnasrejilla.h"
 #include "businessplan/entry/widgets/pasocostes.h"
 #include "businessplan/entry/widgets/pasoinversion.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/widgets/numberbox.h"
+#include "data/modelovigente.h"
 #include "data/recordset.h"
 #include "data/recordsetmodel.h"
 #include "data/widgets/rejillaregistros.h"
@@ -81,6 +83,8 @@ private Q_SLOTS:
     void storedNetPayRecomputesTheRowAndTheNoticeHides();
     void pickOfSelfEmployedStoresOneAndRecomputes();
     void serviceAmountRecomputesAndTheTotalsShow();
+    void aFigureOfADeletedModelIsToldAndKept_data();
+    void aFigureOfADeletedModelIsToldAndKept();
     void setUpGivesTheMoneyFormats();
     void investmentPageHoldsItsGridAndFormats();
 };
@@ -220,6 +224,73 @@ void TestPasoCostes::serviceAmountRecomputesAndTheTotalsShow()
     QVERIFY(
         QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, combo->findText(QStringLiteral("Anual")))));
     QCOMPARE(p.paso->Total_Servicios_Exteriores()->text(), QStringLiteral("240,00 €"));
+}
+
+void TestPasoCostes::aFigureOfADeletedModelIsToldAndKept_data()
+{
+    QTest::addColumn<int>("rejilla");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("prefijo");
+    QTest::newRow("staff") << 0 << QStringLiteral("sueldo_liquido_mensual")
+                           << QStringLiteral("No se ha podido guardar el trabajador: ");
+    QTest::newRow("services") << 1 << QStringLiteral("importe")
+                              << QStringLiteral("No se ha podido guardar el servicio exterior: ");
+    QTest::newRow("taxes") << 2 << QStringLiteral("importe")
+                           << QStringLiteral("No se ha podido guardar el tributo: ");
+}
+
+// A figure typed in a grid of a model deleted from another workstation is
+// not written: the user reads why, the row in the database stays as it was
+// and the figure stays pending in its row, which the close's save stores
+// once the model is there again.
+void TestPasoCostes::aFigureOfADeletedModelIsToldAndKept()
+{
+    QFETCH(int, rejilla);
+    QFETCH(QString, campo);
+    QFETCH(QString, prefijo);
+    Pagina p;
+    ABRIR(p);
+    if (rejilla == 0)
+        p.paso->anadirTrabajador()->click();
+    p.paso->TabControl3()->setCurrentIndex(rejilla);
+    data::RejillaRegistros *grid = rejilla == 0 ? p.paso->sueldosgrid()
+        : rejilla == 1                          ? p.paso->otrosGastosGrid()
+                                                : p.paso->TributosGrid();
+    data::Recordset &lineas = rejilla == 0 ? p.e->sueldos()
+        : rejilla == 1                     ? p.e->serviciosExteriores()
+                                           : p.e->tributos();
+    const QString tabla
+        = rejilla == 0 ? QStringLiteral("mobe_sueldos_y_salarios") : QStringLiteral("mobe_otros_gastos");
+    const QString clave = QStringLiteral("id") + tabla;
+    QVERIFY(lineas.moveFirst());
+    const QVariant fila = lineas.value(clave);
+    const auto guardado = [&] {
+        return p.fila(tabla, clave, fila).value(campo).toDouble();
+    };
+    QCOMPARE(guardado(), 0.0);
+    QVERIFY(
+        datatest::ejecutar(p.m.db(), QStringLiteral("DELETE FROM anomodelo WHERE idano = ?"), { p.idano }));
+    p.m.mensajes().clear();
+
+    const int columna = businessplan::columnaDe(*static_cast<data::RecordsetModel *>(grid->model()), campo);
+    auto *caja = qobject_cast<common::NumberBox *>(p.editar(grid, 0, columna));
+    QVERIFY(caja);
+    caja->selectAll();
+    QTest::keyClicks(caja, QStringLiteral("1.400"));
+    QTest::keyClick(caja, Qt::Key_Return);
+    QTRY_VERIFY2(p.m.mensajes().texts().contains(prefijo + data::textoModeloBorrado()),
+                 qPrintable(p.m.mensajes().texts().join(u'|')));
+    QCOMPARE(guardado(), 0.0);
+    QCOMPARE(lineas.editMode(), data::Recordset::EditMode::Edit);
+    QCOMPARE(lineas.value(campo).toDouble(), 1400.0);
+
+    // The model back (another workstation restored it): the close's save
+    // of the lines stores the figure.
+    QVERIFY(datatest::ejecutar(p.m.db(),
+                               QStringLiteral("INSERT INTO anomodelo (idano, idempresa) VALUES (?, ?)"),
+                               { p.idano, entradatest::kIdempresa }));
+    QVERIFY(p.e->guardarLineasPendientes());
+    QCOMPARE(guardado(), 1400.0);
 }
 
 void TestPasoCostes::setUpGivesTheMoneyFormats()
