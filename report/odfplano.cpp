@@ -5,6 +5,7 @@
 #include "report/editortexto.h"
 #include "report/paginador.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
 #include <QXmlStreamWriter>
@@ -27,6 +29,13 @@ namespace {
 constexpr double PuntosPorPixel = 0.75;
 // Body rows of a table short enough to be kept on one page.
 constexpr int FilasDeTablaCorta = 6;
+// What the page layout puts between a bordered table's first or last line
+// and the text next to it, beyond the cell's padding and the border the
+// converter draws (1 px): pixels.
+constexpr double OrillaTablaConBorde = 1.5;
+// The line of an empty paragraph that takes no height (the converter wants
+// some).
+constexpr double LineaPlana = 0.05;
 
 const QString NsOffice = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 const QString MasterVertical = QStringLiteral("Vertical");
@@ -252,6 +261,7 @@ private:
     {
         m_listaAbierta = nullptr;
         m_marcas = 0;
+        m_margenAnterior = -1;
         w.writeStartElement(QStringLiteral("office:body"));
         w.writeStartElement(QStringLiteral("office:text"));
         marco(w, m_doc.rootFrame(), true);
@@ -276,15 +286,84 @@ private:
                 continue;
             if (QTextFrame *hijo = it.currentFrame()) {
                 cerrarLista(w);
+                m_margenAnterior = -1;
                 if (auto *t = qobject_cast<QTextTable *>(hijo))
                     tabla(w, t);
                 else
                     marco(w, hijo, false);
+                m_margenAnterior = -1;
             } else if (it.currentBlock().isValid()) {
-                bloque(w, it.currentBlock(), raiz);
+                // The tables right before and after it in the main text.
+                const auto tablaEn = [&](std::size_t j) {
+                    return raiz && j < orden.size() ? qobject_cast<QTextTable *>(orden[j].currentFrame())
+                                                    : nullptr;
+                };
+                bloque(w, it.currentBlock(), raiz, i > 0 ? tablaEn(i - 1) : nullptr, tablaEn(i + 1));
             }
         }
         cerrarLista(w);
+    }
+
+    static double orilla(const QTextTable *t) { return t->format().border() > 0 ? OrillaTablaConBorde : 0; }
+
+    // A paragraph of the main text next to a table, spaced as the page
+    // layout spaces it: it takes the table's margin and none of its own on
+    // the table's side, and an empty one right under a table takes no
+    // height (plano).
+    static QTextBlockFormat formatoJuntoATablas(const QTextBlock &b, const QTextTable *antes,
+                                                const QTextTable *despues, bool *plano)
+    {
+        QTextBlockFormat f = b.blockFormat();
+        *plano = false;
+        if (antes) {
+            f.setTopMargin(antes->format().bottomMargin() + orilla(antes));
+            *plano = b.length() <= 1 && !b.textList();
+        }
+        if (despues)
+            f.setBottomMargin(despues->format().topMargin() + orilla(despues));
+        return f;
+    }
+
+    // The height the page layout gives the paragraph's lines, in pixels:
+    // that of its tallest font (the paragraph mark's when it has no text).
+    double altoDeLinea(const QTextBlock &b)
+    {
+        double alto = 0;
+        bool texto = false;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid() || frag.charFormat().isImageFormat())
+                continue;
+            texto = true;
+            alto = std::max(alto, altoDeLinea(frag.charFormat().font()));
+        }
+        return texto ? alto : altoDeLinea(b.charFormat().font());
+    }
+
+    // A line of the font as the page layout makes it (whole pixels, on a
+    // device of 96 dots per inch), measured once per font.
+    double altoDeLinea(const QFont &formato)
+    {
+        const QFont fuente = formato.resolve(m_doc.defaultFont());
+        const QString clave = fuente.key();
+        if (const auto hit = m_altos.constFind(clave); hit != m_altos.constEnd())
+            return hit.value();
+        static QImage dispositivo = [] {
+            QImage i(1, 1, QImage::Format_ARGB32);
+            i.setDotsPerMeterX(3780);
+            i.setDotsPerMeterY(3780);
+            return i;
+        }();
+        QTextDocument d;
+        d.setUndoRedoEnabled(false);
+        d.setDefaultFont(fuente);
+        d.setPlainText(QStringLiteral("Xg"));
+        d.documentLayout()->setPaintDevice(&dispositivo);
+        (void)d.pageCount();
+        const QTextLayout *tl = d.begin().layout();
+        const double alto = tl && tl->lineCount() > 0 ? tl->lineAt(0).height() : 0;
+        m_altos.insert(clave, alto);
+        return alto;
     }
 
     // An empty paragraph of the main text with only empty ones between it
@@ -340,7 +419,8 @@ private:
         m_listaAbierta = nullptr;
     }
 
-    void bloque(QXmlStreamWriter &w, const QTextBlock &b, bool raiz)
+    void bloque(QXmlStreamWriter &w, const QTextBlock &b, bool raiz, const QTextTable *antes = nullptr,
+                const QTextTable *despues = nullptr)
     {
         QTextList *lista = b.textList();
         if (lista != m_listaAbierta) {
@@ -355,8 +435,19 @@ private:
             w.writeStartElement(QStringLiteral("text:list-item"));
         const QString master = raiz ? masterDe(b) : QString();
         w.writeStartElement(QStringLiteral("text:p"));
+        bool plano = false;
+        QTextBlockFormat formato = formatoJuntoATablas(b, antes, despues, &plano);
+        // The layout keeps the larger of the space after a paragraph and the
+        // space before the next; the converter adds them. A paragraph that
+        // starts a page keeps its own.
+        const bool abrePagina
+            = !master.isEmpty() || (formato.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+        if (m_margenAnterior >= 0 && !abrePagina)
+            formato.setTopMargin(std::max(0.0, formato.topMargin() - m_margenAnterior));
+        m_margenAnterior = formato.bottomMargin();
+        const double linea = plano ? -LineaPlana : altoDeLinea(b) * PuntosPorPixel;
         w.writeAttribute(QStringLiteral("text:style-name"),
-                         estiloParrafo(b.blockFormat(), master, tamanoDe(b), raiz && esTitulo(b)));
+                         estiloParrafo(formato, master, tamanoDe(b), raiz && esTitulo(b), linea));
         if (!m_marcaPendiente.isEmpty()) {
             w.writeEmptyElement(QStringLiteral("text:bookmark"));
             w.writeAttribute(QStringLiteral("text:name"), m_marcaPendiente);
@@ -518,13 +609,16 @@ private:
                 if (celda.rowSpan() > 1)
                     w.writeAttribute(QStringLiteral("table:number-rows-spanned"),
                                      QString::number(celda.rowSpan()));
+                m_margenAnterior = -1;
                 for (auto it = celda.begin(); !it.atEnd(); ++it) {
                     if (QTextFrame *hijo = it.currentFrame()) {
                         cerrarLista(w);
+                        m_margenAnterior = -1;
                         if (auto *anidada = qobject_cast<QTextTable *>(hijo))
                             tabla(w, anidada);
                         else
                             marco(w, hijo, false);
+                        m_margenAnterior = -1;
                     } else if (it.currentBlock().isValid()) {
                         bloque(w, it.currentBlock(), false);
                     }
@@ -574,19 +668,31 @@ private:
         double tamano = 0;
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
-            if (f.isValid() && !f.charFormat().isImageFormat() && f.charFormat().hasProperty(QTextFormat::FontPointSize))
-                tamano = std::max(tamano, f.charFormat().fontPointSize());
+            if (f.isValid() && !f.charFormat().isImageFormat())
+                tamano = std::max(tamano, tamanoDe(f.charFormat()));
         }
-        if (tamano <= 0 && b.charFormat().hasProperty(QTextFormat::FontPointSize))
-            tamano = b.charFormat().fontPointSize();
+        if (tamano <= 0)
+            tamano = tamanoDe(b.charFormat());
         return tamano;
     }
 
-    QString estiloParrafo(const QTextBlockFormat &f, const QString &master, double tamano, bool titulo)
+    // The size the page layout draws the format's text at (a heading's size
+    // step takes the place of its points there), 0 when it sets none.
+    double tamanoDe(const QTextCharFormat &f) const
+    {
+        if (!f.hasProperty(QTextFormat::FontPointSize) && !f.hasProperty(QTextFormat::FontSizeAdjustment))
+            return 0;
+        return std::max(0.0, f.font().resolve(m_doc.defaultFont()).pointSizeF());
+    }
+
+    // linea: the lines' height in points, at least (the converter's own
+    // metrics are not rounded to whole pixels); below zero, exactly.
+    QString estiloParrafo(const QTextBlockFormat &f, const QString &master, double tamano, bool titulo,
+                          double linea)
     {
         const bool salto = f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
         const QList<QTextOption::Tab> tabulaciones = f.tabPositions();
-        QString clave = QStringLiteral("P|%1|%2|%3|%4|%5|%6|%7|%8|%9|%10")
+        QString clave = QStringLiteral("P|%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11")
                             .arg(master, alineacion(f.alignment()))
                             .arg(f.leftMargin())
                             .arg(f.rightMargin())
@@ -595,7 +701,8 @@ private:
                             .arg(f.bottomMargin())
                             .arg(salto ? 1 : 0)
                             .arg(tamano)
-                            .arg(titulo ? 1 : 0);
+                            .arg(titulo ? 1 : 0)
+                            .arg(linea);
         for (const QTextOption::Tab &t : tabulaciones)
             clave += QStringLiteral("|t%1:%2").arg(t.position).arg(int(t.type));
         return registrar(clave, QStringLiteral("P"), [=](const QString &nombre) -> Escritor {
@@ -616,6 +723,10 @@ private:
                     w.writeAttribute(QStringLiteral("fo:break-before"), QStringLiteral("page"));
                 if (titulo)
                     w.writeAttribute(QStringLiteral("fo:keep-with-next"), QStringLiteral("always"));
+                if (linea < 0)
+                    w.writeAttribute(QStringLiteral("fo:line-height"), pt(-linea));
+                else if (linea > 0)
+                    w.writeAttribute(QStringLiteral("style:line-height-at-least"), pt(linea));
                 tabuladores(w, tabulaciones);
                 w.writeEndElement(); // style:paragraph-properties
                 if (tamano > 0) {
@@ -655,8 +766,8 @@ private:
         const QStringList familias = f.fontFamilies().toStringList();
         if (!familias.isEmpty() && !familias.first().isEmpty())
             atributos.append({ QStringLiteral("fo:font-family"), familias.first() });
-        if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
-            atributos.append({ QStringLiteral("fo:font-size"), pt(f.fontPointSize()) });
+        if (const double tamano = tamanoDe(f); tamano > 0)
+            atributos.append({ QStringLiteral("fo:font-size"), pt(tamano) });
         if (f.hasProperty(QTextFormat::FontWeight) && f.fontWeight() >= QFont::DemiBold)
             atributos.append({ QStringLiteral("fo:font-weight"), QStringLiteral("bold") });
         if (f.fontItalic())
@@ -813,11 +924,13 @@ private:
     QHash<int, QString> m_inicioSeccion;
     double m_anchoTexto = 0;
     QTextList *m_listaAbierta = nullptr;
+    double m_margenAnterior = -1; // the previous paragraph's space after, in the same flow
     int m_imagenes = 0;
     int m_tablas = 0;
     int m_contador = 0;
     QHash<QString, QString> m_claves;
     QHash<QString, QByteArray> m_png; // base64, by resource name
+    QHash<QString, double> m_altos; // line heights, by font
     QList<std::pair<QString, Escritor>> m_estilos;
 };
 

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void rtfConPaginasYSeccionApaisada();
     void docLegibleConSuTexto();
     void rtfRepiteLasFilasDeCabecera();
+    void docSiguePaginasTrasTablas();
     void laOficinaMantenidaHaceLaSiguiente();
     void laOficinaListaConvierteYTerminaConElObjeto();
     void sinOficinaListaConvierteSola();
@@ -241,6 +242,86 @@ void TestConversor::rtfRepiteLasFilasDeCabecera()
         = testsupport::ejecutarPoppler(QStringLiteral("pdftotext"), { pdfs.at(0), QStringLiteral("-") });
     QVERIFY(textoRtf.contains(QStringLiteral("Interior")));
     QVERIFY(!textoRtf.contains(QStringLiteral("vnkcab")));
+}
+
+// An annex page as the reports write it, from stored blocks: a heading,
+// then twice a paragraph and a table (the editor's empty paragraph under
+// it), then the closing text.
+QStringList anexoConDosTablas()
+{
+    const QString parrafo = QStringLiteral(
+        "<p style=\"margin-top:8px; margin-bottom:8px; font-size:11pt;\" align=\"justify\">%1</p>");
+    QString tabla
+        = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" width=\"100%\" "
+                         "style=\"border-collapse:collapse; font-size:10pt;\"><tr><th>Componente</th>"
+                         "<th>Importe</th></tr>");
+    for (int i = 1; i <= 6; ++i)
+        tabla += QStringLiteral("<tr><td>Fila %1</td><td>%2,00</td></tr>").arg(i).arg(i * 125);
+    tabla += QStringLiteral("</table>");
+    return { QStringLiteral(
+                 "<h3 style=\"margin-top:12px; margin-bottom:6px; font-size:12pt;\">Anexo I. Flujos</h3>")
+                 + parrafo.arg(QStringLiteral("Flujos históricos:")) + tabla,
+             parrafo.arg(QStringLiteral("Flujos proyectados:")) + tabla,
+             parrafo.arg(QStringLiteral("Texto de cierre tras el segundo cuadro.")) };
+}
+
+// The DOC read back has its lines where the PDF has them: headings at the
+// size drawn, the space between paragraphs, and under each table its empty
+// paragraph, which takes no height in the pages (it put the text under each
+// table some 9 points lower).
+void TestConversor::docSiguePaginasTrasTablas()
+{
+    REQUIERE_POPPLER();
+    report::EditorTexto e;
+    e.insertarTextoPlano(QStringLiteral("Informe"));
+    for (const QString &html : anexoConDosTablas()) {
+        report::EditorTexto bloque;
+        bloque.cargarHtml(html);
+        e.setSelectionStart(e.longitud());
+        e.insertarFragmentoComoParrafos(bloque.fragmento());
+    }
+    const QString pdf = m_dir.filePath(QStringLiteral("tablas.pdf"));
+    QString doc = m_dir.filePath(QStringLiteral("tablas.doc"));
+    QString error;
+    QVERIFY2(report::guardarPdf(e, pdf, &error), qPrintable(error));
+    common::MessageRecorder mensajes;
+    QVERIFY(report::guardarInforme(e, doc, mensajes, opciones()));
+    QCOMPARE(mensajes.texts(), QStringList());
+    const QStringList convertidos
+        = testsupport::convertirAPdf({ doc }, m_dir.filePath(QStringLiteral("tablas")));
+    QCOMPARE(convertidos.size(), 1);
+    const QList<testsupport::PaginaLeida> original = testsupport::leerPaginasPdf(pdf);
+    const QList<testsupport::PaginaLeida> leido = testsupport::leerPaginasPdf(convertidos.first());
+    QCOMPARE(original.size(), 1);
+    QCOMPARE(leido.size(), 1);
+    // Each line's top, by its text (within a couple of points: the two
+    // draw a line's text at slightly different heights).
+    const auto arriba = [](const testsupport::PaginaLeida &p) {
+        QMap<QString, QList<double>> out;
+        for (const auto &[r, s] : p.textos)
+            out[s].append(r.top());
+        for (QList<double> &l : out)
+            std::sort(l.begin(), l.end());
+        return out;
+    };
+    const QMap<QString, QList<double>> enPdf = arriba(original.first());
+    const QMap<QString, QList<double>> enDoc = arriba(leido.first());
+    QCOMPARE(enDoc.keys(), enPdf.keys());
+    int lineas = 0;
+    for (auto it = enPdf.cbegin(); it != enPdf.cend(); ++it) {
+        const QList<double> convertida = enDoc.value(it.key());
+        QCOMPARE(convertida.size(), it.value().size());
+        for (qsizetype i = 0; i < convertida.size(); ++i) {
+            QVERIFY2(std::abs(convertida.at(i) - it.value().at(i)) <= 2,
+                     qPrintable(QStringLiteral("%1: DOC %2 pt, PDF %3 pt")
+                                    .arg(it.key())
+                                    .arg(convertida.at(i))
+                                    .arg(it.value().at(i))));
+            ++lineas;
+        }
+    }
+    // The two headings and three paragraphs, and each table's seven rows.
+    QVERIFY(lineas >= 5 + 2 * 7);
 }
 
 // With the office kept, the next conversion goes through the same process,
