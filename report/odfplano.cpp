@@ -348,17 +348,11 @@ private:
         const QString clave = fuente.key();
         if (const auto hit = m_altos.constFind(clave); hit != m_altos.constEnd())
             return hit.value();
-        static QImage dispositivo = [] {
-            QImage i(1, 1, QImage::Format_ARGB32);
-            i.setDotsPerMeterX(3780);
-            i.setDotsPerMeterY(3780);
-            return i;
-        }();
         QTextDocument d;
         d.setUndoRedoEnabled(false);
         d.setDefaultFont(fuente);
         d.setPlainText(QStringLiteral("Xg"));
-        d.documentLayout()->setPaintDevice(&dispositivo);
+        d.documentLayout()->setPaintDevice(&dispositivo96());
         (void)d.pageCount();
         const QTextLayout *tl = d.begin().layout();
         const double alto = tl && tl->lineCount() > 0 ? tl->lineAt(0).height() : 0;

@@ -142,18 +142,6 @@ double arribaDePagina(int n, const QSizeF &pagina)
     return n * (std::floor(pagina.height() * 64) / 64);
 }
 
-// The device layouts are made for: 96 dots per inch, whatever the screen.
-QImage &dispositivo96()
-{
-    static QImage img = [] {
-        QImage i(1, 1, QImage::Format_ARGB32);
-        i.setDotsPerMeterX(3780);
-        i.setDotsPerMeterY(3780);
-        return i;
-    }();
-    return img;
-}
-
 // The page (from 0) whose text starts at height y, or -1 when y starts none:
 // a page's text starts margen below its top, in the layout's rounding.
 int paginaQueEmpieza(double y, const QSizeF &pagina, double margen)
@@ -1192,6 +1180,17 @@ void Paginador::pintarPagina(QPainter &painter, int pagina) const
 int Paginador::maquetaciones() const
 {
     return d->maquetaciones;
+}
+
+QImage &dispositivo96()
+{
+    static QImage img = [] {
+        QImage i(1, 1, QImage::Format_ARGB32);
+        i.setDotsPerMeterX(3780);
+        i.setDotsPerMeterY(3780);
+        return i;
+    }();
+    return img;
 }
 
 } // namespace report

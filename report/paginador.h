@@ -9,9 +9,13 @@
 
 #include <memory>
 
+class QImage;
 class QPainter;
 
 namespace report {
+
+// The device layouts are made for: 96 dots per inch, whatever the screen.
+QImage &dispositivo96();
 
 // The pages of an editor's document: each section laid out at its own text
 // width and page height, with its page breaks. The layout is made on the
