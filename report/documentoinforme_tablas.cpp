@@ -139,21 +139,25 @@ void DocumentoInforme::CombinarVariasTablas(data::Recordset &ListaAnos, bool Por
                 for (int k = 0; k < ReportVariableStore::Slots; ++k)
                     sufijos << sufijoPeriodo(k);
                 // Every token of the row begins with its name: one pass over
-                // the document tells which are there, again after each
-                // replacement, and only those are replaced.
+                // the document tells which are there, and a token is passed
+                // over only when a pass after the last replacement missed it.
                 const QString nombre = detalle::recortar(r0.nombre);
                 const bool porNombre = !desacordes && !nombre.isEmpty();
                 QList<bool> hay = porNombre ? d->texto.contieneSeguidoDe(nombre, sufijos)
                                             : QList<bool>(sufijos.size(), true);
+                bool cambiado = false;
                 for (int i = 0; i < sufijos.size(); ++i) {
                     const int k = i % ReportVariableStore::Slots;
+                    if (!hay.at(i) && cambiado) {
+                        hay = d->texto.contieneSeguidoDe(nombre, sufijos);
+                        cambiado = false;
+                    }
                     if (!hay.at(i))
                         continue;
-                    const bool hecho
-                        = reemplazar(d->texto, detalle::recortar(tablas[k].at(fila).nombre) + sufijos.at(i),
-                                     i < ReportVariableStore::Slots ? absolutos[k] : valores[k]);
-                    if (hecho && porNombre)
-                        hay = d->texto.contieneSeguidoDe(nombre, sufijos);
+                    cambiado = reemplazar(d->texto,
+                                          detalle::recortar(tablas[k].at(fila).nombre) + sufijos.at(i),
+                                          i < ReportVariableStore::Slots ? absolutos[k] : valores[k])
+                        || cambiado;
                 }
             }
             if (v)
