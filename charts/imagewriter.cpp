@@ -170,9 +170,8 @@ ImageWrites::~ImageWrites()
 void ImageWrites::add(const QImage &image, const QString &path, ImageFormat format, WriteMode mode)
 {
     // The copy is the worker's: the caller may paint its picture again.
-    m_pending.push_back(std::async(std::launch::async, [image, path, format, mode] {
-        return writeImage(image, path, format, mode);
-    }));
+    m_pending.push_back(std::async(
+        std::launch::async, [image, path, format, mode] { return writeImage(image, path, format, mode); }));
 }
 
 bool ImageWrites::wait()

@@ -154,9 +154,9 @@ void DocumentoInforme::CombinarVariasTablas(data::Recordset &ListaAnos, bool Por
                     }
                     if (!hay.at(i))
                         continue;
-                    cambiado = reemplazar(d->texto,
-                                          detalle::recortar(tablas[k].at(fila).nombre) + sufijos.at(i),
-                                          i < ReportVariableStore::Slots ? absolutos[k] : valores[k])
+                    cambiado
+                        = reemplazar(d->texto, detalle::recortar(tablas[k].at(fila).nombre) + sufijos.at(i),
+                                     i < ReportVariableStore::Slots ? absolutos[k] : valores[k])
                         || cambiado;
                 }
             }

@@ -479,7 +479,8 @@ QList<bool> EditorTexto::contieneSeguidoDe(const QString &text, const QStringLis
     QStringList plegados;
     for (const QString &s : sufijos)
         plegados << plegar(s);
-    for (qsizetype at = aguja.isEmpty() ? -1 : donde.indexOf(aguja); at >= 0; at = donde.indexOf(aguja, at + 1)) {
+    for (qsizetype at = aguja.isEmpty() ? -1 : donde.indexOf(aguja); at >= 0;
+         at = donde.indexOf(aguja, at + 1)) {
         const QStringView resto = QStringView(donde).mid(at + aguja.size());
         for (qsizetype i = 0; i < plegados.size(); ++i)
             hay[i] = hay[i] || resto.startsWith(plegados.at(i));

@@ -681,8 +681,7 @@ void Corvane_AnalisisFRM::progresoAlPanel(int maximo, int valor, const QString &
     m_pendiente.texto = texto;
     m_pendiente.hay = true;
     const bool extremo = maximo >= 0 && (valor <= 0 || valor >= maximo);
-    if (extremo || !m_desdeProgreso.isValid()
-        || m_desdeProgreso.elapsed() >= ProgresoPendiente::Intervalo) {
+    if (extremo || !m_desdeProgreso.isValid() || m_desdeProgreso.elapsed() >= ProgresoPendiente::Intervalo) {
         aplicarProgreso();
         return;
     }

@@ -966,7 +966,8 @@ void GraficosEscenarios::mostrarYGuardar(const Definicion &d, qint32 ano1, chart
     const QDir carpeta(carpetaPreview());
     if (!carpeta.exists())
         QDir().mkpath(carpeta.path());
-    for (const QString &fichero : QStringList { base + QStringLiteral(".png"), base + QStringLiteral(".bmp") }) {
+    for (const QString &fichero :
+         QStringList { base + QStringLiteral(".png"), base + QStringLiteral(".bmp") }) {
         if (m_escrituras)
             g.GuardarGrafico(carpeta.filePath(fichero), *m_escrituras);
         else
@@ -1014,10 +1015,7 @@ bool GraficosEscenarios::CalcularGraficos(common::ReportVariableTable &rstvariab
     struct Escrituras
     {
         charts::ImageWrites *&activas;
-        ~Escrituras()
-        {
-            activas = nullptr;
-        }
+        ~Escrituras() { activas = nullptr; }
     } activas { m_escrituras };
     m_escrituras = &escrituras;
     try {

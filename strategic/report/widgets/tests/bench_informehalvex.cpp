@@ -95,10 +95,11 @@ int main(int argc, char *argv[])
             desdeEntrada.start();
             std::unique_ptr<strategic::EntradaEstados> entrada = strategic::EntradaEstados::delPrograma();
             if (entrada)
-                QObject::connect(entrada.get(), &strategic::EntradaEstados::calculoEnCurso, [&](bool enCurso) {
-                    if (!enCurso && corridaNs < 0)
-                        corridaNs = desdeEntrada.nsecsElapsed();
-                });
+                QObject::connect(entrada.get(), &strategic::EntradaEstados::calculoEnCurso,
+                                 [&](bool enCurso) {
+                                     if (!enCurso && corridaNs < 0)
+                                         corridaNs = desdeEntrada.nsecsElapsed();
+                                 });
             return entrada;
         };
         piezas.crearPasoGraficos = [&](QWidget *) -> std::unique_ptr<strategic::PasoGraficos> {
