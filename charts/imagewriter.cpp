@@ -162,6 +162,27 @@ bool encodeFile(const QImage &image, QIODevice *device, const char *format)
 
 } // namespace
 
+ImageWrites::~ImageWrites()
+{
+    wait();
+}
+
+void ImageWrites::add(const QImage &image, const QString &path, ImageFormat format, WriteMode mode)
+{
+    // The copy is the worker's: the caller may paint its picture again.
+    m_pending.push_back(std::async(
+        std::launch::async, [image, path, format, mode] { return writeImage(image, path, format, mode); }));
+}
+
+bool ImageWrites::wait()
+{
+    bool all = true;
+    for (std::future<bool> &w : m_pending)
+        all = w.get() && all;
+    m_pending.clear();
+    return all;
+}
+
 QByteArray pngBytes(const QImage &image)
 {
     QByteArray out;

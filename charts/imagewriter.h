@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QString>
 
+#include <future>
+#include <vector>
+
 namespace charts {
 
 // How a picture reaches its file. Both write a temporary file in the target's
@@ -21,6 +24,25 @@ enum class ImageFormat { ByExtension, Png };
 // "No se puede guardar la imagen '<path>'" in *error.
 bool writeImage(const QImage &image, const QString &path, ImageFormat format = ImageFormat::ByExtension,
                 WriteMode mode = WriteMode::NoSync, QString *error = nullptr);
+
+// Pictures written on worker threads while the caller goes on drawing: each
+// add starts its write (as writeImage) at once; wait returns when all are
+// written, true when every one was. The batch waits for its writes when it
+// goes, so none outlives it.
+class ImageWrites
+{
+public:
+    ImageWrites() = default;
+    ImageWrites(const ImageWrites &) = delete;
+    ImageWrites &operator=(const ImageWrites &) = delete;
+    ~ImageWrites();
+    void add(const QImage &image, const QString &path, ImageFormat format = ImageFormat::ByExtension,
+             WriteMode mode = WriteMode::NoSync);
+    bool wait();
+
+private:
+    std::vector<std::future<bool>> m_pending;
+};
 
 // The picture as PNG bytes by the image writer at its fast compression
 // level (RGB32 when opaque); empty for a null picture.

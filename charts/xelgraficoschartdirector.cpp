@@ -1,5 +1,6 @@
 #include "charts/xelgraficoschartdirector.h"
 
+#include "charts/imagewriter.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
 #include "common/vbmath.h"
@@ -326,6 +327,11 @@ void XelGraficosChartDirector::RefrescarPie()
 void XelGraficosChartDirector::GuardarGrafico(const QString &fichero)
 {
     silently([&] { chart().drawArea().out(fichero); });
+}
+
+void XelGraficosChartDirector::GuardarGrafico(const QString &fichero, ImageWrites &escrituras)
+{
+    silently([&] { escrituras.add(chart().drawArea().image(), fichero); });
 }
 
 void XelGraficosChartDirector::GuardarGraficoPNG(const QString &fichero)

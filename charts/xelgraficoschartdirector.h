@@ -15,6 +15,8 @@
 
 namespace charts {
 
+class ImageWrites;
+
 // The chart object the analysis programs draw through: one XY chart (and a
 // pie chart for the rings), the viewer that shows it, the data as series by
 // columns read from a text ("120@80@95@#60@75@70@") and the current ends of
@@ -86,6 +88,9 @@ public:
     void Refrescar();
     void RefrescarPie();
     void GuardarGrafico(const QString &fichero);
+    // The same on a worker thread of `escrituras`: the file is there once
+    // its wait returns; a failure is as silent as GuardarGrafico's.
+    void GuardarGrafico(const QString &fichero, ImageWrites &escrituras);
     void GuardarGraficoPNG(const QString &fichero);
     void GuardarGraficoPie(const QString &fichero);
 

@@ -133,14 +133,32 @@ void DocumentoInforme::CombinarVariasTablas(data::Recordset &ListaAnos, bool Por
                     absolutos[k] = detalle::textoFormateado(r, absoluto, e.programaId, e.mensajes);
                 }
                 // The absolute tokens first: each value token begins one.
+                QStringList sufijos;
                 for (int k = 0; k < ReportVariableStore::Slots; ++k)
-                    reemplazar(d->texto,
-                               detalle::recortar(tablas[k].at(fila).nombre) + sufijoPeriodo(k)
-                                   + QStringLiteral("ABS"),
-                               absolutos[k]);
+                    sufijos << sufijoPeriodo(k) + QStringLiteral("ABS");
                 for (int k = 0; k < ReportVariableStore::Slots; ++k)
-                    reemplazar(d->texto, detalle::recortar(tablas[k].at(fila).nombre) + sufijoPeriodo(k),
-                               valores[k]);
+                    sufijos << sufijoPeriodo(k);
+                // Every token of the row begins with its name: one pass over
+                // the document tells which are there, and a token is passed
+                // over only when a pass after the last replacement missed it.
+                const QString nombre = detalle::recortar(r0.nombre);
+                const bool porNombre = !desacordes && !nombre.isEmpty();
+                QList<bool> hay = porNombre ? d->texto.contieneSeguidoDe(nombre, sufijos)
+                                            : QList<bool>(sufijos.size(), true);
+                bool cambiado = false;
+                for (int i = 0; i < sufijos.size(); ++i) {
+                    const int k = i % ReportVariableStore::Slots;
+                    if (!hay.at(i) && cambiado) {
+                        hay = d->texto.contieneSeguidoDe(nombre, sufijos);
+                        cambiado = false;
+                    }
+                    if (!hay.at(i))
+                        continue;
+                    cambiado
+                        = reemplazar(d->texto, detalle::recortar(tablas[k].at(fila).nombre) + sufijos.at(i),
+                                     i < ReportVariableStore::Slots ? absolutos[k] : valores[k])
+                        || cambiado;
+                }
             }
             if (v)
                 v->procesarEventos();

@@ -471,6 +471,23 @@ int EditorTexto::buscar(const QString &text, int from, bool distinguirMayusculas
     return int(at);
 }
 
+QList<bool> EditorTexto::contieneSeguidoDe(const QString &text, const QStringList &sufijos) const
+{
+    QList<bool> hay(sufijos.size(), false);
+    const QString &donde = d->textoPlegado();
+    const QString aguja = plegar(text);
+    QStringList plegados;
+    for (const QString &s : sufijos)
+        plegados << plegar(s);
+    for (qsizetype at = aguja.isEmpty() ? -1 : donde.indexOf(aguja); at >= 0;
+         at = donde.indexOf(aguja, at + 1)) {
+        const QStringView resto = QStringView(donde).mid(at + aguja.size());
+        for (qsizetype i = 0; i < plegados.size(); ++i)
+            hay[i] = hay[i] || resto.startsWith(plegados.at(i));
+    }
+    return hay;
+}
+
 void EditorTexto::deleteSelection()
 {
     d->cursor.removeSelectedText();

@@ -114,6 +114,9 @@ public:
     // absent. Without distinguirMayusculas letters are folded one for one
     // ("Á" finds "á", accents count).
     int buscar(const QString &text, int from, bool distinguirMayusculas);
+    // For each of sufijos, whether buscar(text + it, 0, false) would find
+    // it: one pass over the document for all. The selection stays.
+    QList<bool> contieneSeguidoDe(const QString &text, const QStringList &sufijos) const;
     void deleteSelection() override;
     // A character 12 in text ends its page.
     void setSelectedText(const QString &text) override;

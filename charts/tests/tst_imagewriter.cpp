@@ -73,6 +73,7 @@ private Q_SLOTS:
     void failureLeavesTheEarlierFile();
     void unwritableFolder_data();
     void unwritableFolder();
+    void writesOnWorkerThreads();
 };
 
 void TestImageWriter::formatFollowsTheName_data()
@@ -286,6 +287,38 @@ void TestImageWriter::unwritableFolder()
     QCOMPARE(error, QStringLiteral("No se puede guardar la imagen '%1'").arg(path));
     QCOMPARE(fileContents(path), QByteArray("previous"));
     QCOMPARE(filesIn(folder.path()), QStringList { QStringLiteral("grafico.bmp") });
+}
+
+// A batch of writes on worker threads: after its wait every picture is in
+// its file as writeImage writes it, a failed one makes the wait false and
+// leaves the others written, and a batch that goes waits for its writes.
+void TestImageWriter::writesOnWorkerThreads()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString direct = folder.filePath(QStringLiteral("direct.png"));
+    QVERIFY(charts::writeImage(sample(), direct));
+    QStringList names;
+    {
+        charts::ImageWrites writes;
+        for (int i = 0; i < 6; ++i) {
+            names << folder.filePath(QStringLiteral("p%1.%2").arg(i).arg(i % 2 ? "bmp" : "png"));
+            writes.add(sample(), names.last());
+        }
+        QVERIFY(writes.wait());
+        for (const QString &n : names)
+            QCOMPARE(fileContents(n), fileContents(n.endsWith(QLatin1String("png")) ? direct : names.at(1)));
+        QCOMPARE(fileStart(names.at(1), 2), BmpMagic);
+
+        writes.add(sample(), folder.filePath(QStringLiteral("missing/p.png")));
+        writes.add(sample(), folder.filePath(QStringLiteral("after.png")));
+        QVERIFY(!writes.wait());
+        QCOMPARE(fileContents(folder.filePath(QStringLiteral("after.png"))), fileContents(direct));
+        QVERIFY(writes.wait());
+
+        writes.add(sample(), folder.filePath(QStringLiteral("last.png")));
+    }
+    QCOMPARE(fileContents(folder.filePath(QStringLiteral("last.png"))), fileContents(direct));
 }
 
 VENNICK_TEST_GUI_MAIN(TestImageWriter)

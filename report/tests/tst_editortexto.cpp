@@ -142,6 +142,8 @@ void TestEditorTexto::find_data()
                                         << "@A@" << 1 << false << 4;
     QTest::newRow("from at hit") << "@a@ @a@"
                                  << "@a@" << 4 << false << 4;
+    QTest::newRow("token after an overlapping name") << "@a@a@#n#"
+                                                     << "@A@#N#" << 0 << false << 2;
     QTest::newRow("absent") << "nada"
                             << "algo" << 0 << false << -1;
     QTest::newRow("from past end") << "abc"
@@ -161,6 +163,18 @@ void TestEditorTexto::find()
     QFETCH(int, esperado);
     EditorTexto e;
     e.insertarTextoPlano(texto);
+    // From the start, without case: a name followed by any of several
+    // endings finds as the whole token does, the selection left alone.
+    if (!exacto && desde <= 0) {
+        const int caret = e.selectionStart();
+        for (int corte = 1; corte < buscado.size(); ++corte) {
+            const QList<bool> hay
+                = e.contieneSeguidoDe(buscado.left(corte), { QStringLiteral("\u00a7"), buscado.mid(corte) });
+            QCOMPARE(hay, (QList<bool> { false, esperado >= 0 }));
+        }
+        QCOMPARE(e.selectionStart(), caret);
+        QCOMPARE(e.selectionLength(), 0);
+    }
     QCOMPARE(e.buscar(buscado, desde, exacto), esperado);
     if (!exacto)
         QCOMPARE(e.find(buscado, desde), esperado);

@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -662,14 +663,50 @@ bool Corvane_AnalisisFRM::panelVisible() const
 
 void Corvane_AnalisisFRM::mostrarProgreso(int maximo, int valor, const QString &texto)
 {
-    m_progreso->setMaximum(qMax(0, maximo));
-    setValorProgreso(valor);
-    m_textoint->setText(texto);
+    progresoAlPanel(qMax(0, maximo), valor, texto);
 }
 
 void Corvane_AnalisisFRM::textoProgreso(const QString &texto)
 {
-    m_textoint->setText(texto);
+    progresoAlPanel(-1, 0, texto);
+}
+
+void Corvane_AnalisisFRM::progresoAlPanel(int maximo, int valor, const QString &texto)
+{
+    // A text alone keeps the bar that waits.
+    if (maximo >= 0 || !m_pendiente.hay) {
+        m_pendiente.maximo = maximo;
+        m_pendiente.valor = valor;
+    }
+    m_pendiente.texto = texto;
+    m_pendiente.hay = true;
+    const bool extremo = maximo >= 0 && (valor <= 0 || valor >= maximo);
+    if (extremo || !m_desdeProgreso.isValid() || m_desdeProgreso.elapsed() >= ProgresoPendiente::Intervalo) {
+        aplicarProgreso();
+        return;
+    }
+    if (!m_temporizadorProgreso) {
+        m_temporizadorProgreso = new QTimer(this);
+        m_temporizadorProgreso->setSingleShot(true);
+        connect(m_temporizadorProgreso, &QTimer::timeout, this, &Corvane_AnalisisFRM::aplicarProgreso);
+    }
+    if (!m_temporizadorProgreso->isActive())
+        m_temporizadorProgreso->start(ProgresoPendiente::Intervalo);
+}
+
+void Corvane_AnalisisFRM::aplicarProgreso()
+{
+    if (!m_pendiente.hay)
+        return;
+    if (m_pendiente.maximo >= 0) {
+        m_progreso->setMaximum(m_pendiente.maximo);
+        setValorProgreso(m_pendiente.valor);
+    }
+    m_textoint->setText(m_pendiente.texto);
+    m_pendiente = ProgresoPendiente {};
+    m_desdeProgreso.start();
+    if (m_temporizadorProgreso)
+        m_temporizadorProgreso->stop();
 }
 
 void Corvane_AnalisisFRM::procesarEventos()

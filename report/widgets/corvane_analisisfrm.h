@@ -5,6 +5,7 @@
 #include "report/documentoinforme.h"
 #include "report/ventanainforme.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +16,7 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 
 namespace common {
 class DrawingSurface;
@@ -244,6 +246,21 @@ private:
     QLabel *m_picture1 = nullptr;
     QProgressBar *m_progreso = nullptr;
     QLabel *m_textoint = nullptr;
+    // The merge reports every variable: the panel shows the latest at most
+    // every Intervalo ms (the first and the last at once), as each repaint
+    // and relayout of the panel costs more than a variable.
+    struct ProgresoPendiente
+    {
+        static constexpr int Intervalo = 50;
+        int maximo = -1; // -1: the text alone
+        int valor = 0;
+        QString texto;
+        bool hay = false;
+    } m_pendiente;
+    QElapsedTimer m_desdeProgreso;
+    QTimer *m_temporizadorProgreso = nullptr;
+    void progresoAlPanel(int maximo, int valor, const QString &texto);
+    void aplicarProgreso();
     QPushButton *m_command4 = nullptr;
 
     // --- ribbon commands, status bar, zoom and editor area

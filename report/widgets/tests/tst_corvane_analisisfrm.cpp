@@ -143,6 +143,7 @@ private Q_SLOTS:
     void escapeWhileThePanelShowsRefuses();
     void escapeOnAFinishedReportClosesIt();
     void progressMembers();
+    void progressInQuickSuccession();
     void tabWritesATab();
     void clipboardCommands();
     void keysEditTheText_data();
@@ -463,6 +464,30 @@ void TestCorvaneAnalisisFRM::progressMembers()
     QCOMPARE(barra->value(), 12);
     QVERIFY(w->panelVisible());
     QCOMPARE(w->Texto().texto(), antes);
+}
+
+// Progress in quick succession (a merge's variables): the panel may skip
+// steps but shows the last one at once, and a step left waiting reaches it
+// with no further call.
+void TestCorvaneAnalisisFRM::progressInQuickSuccession()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    auto *barra = w->findChild<QProgressBar *>(QStringLiteral("Progreso1"));
+    auto *texto = w->findChild<QLabel *>(QStringLiteral("textoint"));
+    for (int i = 0; i <= 200; ++i) {
+        w->textoProgreso(QStringLiteral("Analizando índices: %1 de 200").arg(i));
+        w->mostrarProgreso(200, i, QStringLiteral("Analizando índices: %1 de 200").arg(i));
+    }
+    QCOMPARE(barra->maximum(), 200);
+    QCOMPARE(barra->value(), 200);
+    QCOMPARE(texto->text(), QStringLiteral("Analizando índices: 200 de 200"));
+
+    w->mostrarProgreso(10, 3, QStringLiteral("Analizando índices: 3 de 10"));
+    w->textoProgreso(QStringLiteral("Analizando índices: 4 de 10"));
+    QTRY_COMPARE(texto->text(), QStringLiteral("Analizando índices: 4 de 10"));
+    QCOMPARE(barra->maximum(), 10);
+    QCOMPARE(barra->value(), 3);
 }
 
 void TestCorvaneAnalisisFRM::tabWritesATab()

@@ -1,6 +1,7 @@
 #include "strategic/ui/widgets/graficosescenarios.h"
 
 #include "charts/forecastwindow.h"
+#include "charts/imagewriter.h"
 #include "charts/labelformat.h"
 #include "charts/xelgraficoschartdirector.h"
 #include "common/errortrap.h"
@@ -965,8 +966,13 @@ void GraficosEscenarios::mostrarYGuardar(const Definicion &d, qint32 ano1, chart
     const QDir carpeta(carpetaPreview());
     if (!carpeta.exists())
         QDir().mkpath(carpeta.path());
-    g.GuardarGrafico(carpeta.filePath(base + QStringLiteral(".png")));
-    g.GuardarGrafico(carpeta.filePath(base + QStringLiteral(".bmp")));
+    for (const QString &fichero :
+         QStringList { base + QStringLiteral(".png"), base + QStringLiteral(".bmp") }) {
+        if (m_escrituras)
+            g.GuardarGrafico(carpeta.filePath(fichero), *m_escrituras);
+        else
+            g.GuardarGrafico(carpeta.filePath(fichero));
+    }
 }
 
 #define GRAFICO(nombre, orden)                                                                               \
@@ -1003,6 +1009,15 @@ bool GraficosEscenarios::CalcularGraficos(common::ReportVariableTable &rstvariab
     if (!RunGuard::held())
         return false;
     charts::ForecastWindow &ventana = m_entradas.ventana;
+    // The pictures are written while the next chart is drawn, and are all
+    // there when this returns.
+    charts::ImageWrites escrituras;
+    struct Escrituras
+    {
+        charts::ImageWrites *&activas;
+        ~Escrituras() { activas = nullptr; }
+    } activas { m_escrituras };
+    m_escrituras = &escrituras;
     try {
         ventana.setProgressPosition(1);
         ventana.setProgressMaximum(11);
@@ -1034,6 +1049,7 @@ bool GraficosEscenarios::CalcularGraficos(common::ReportVariableTable &rstvariab
         }
         ventana.setProgressPosition(10);
         datos.CalcularVariablesGraficos(rstvariables);
+        escrituras.wait();
         ventana.hide();
         common::Xel::ProcesarEventos();
         return true;

@@ -9,6 +9,7 @@
 
 namespace charts {
 class ForecastWindow;
+class ImageWrites;
 class PictureSink;
 class XelGraficosChartDirector;
 } // namespace charts
@@ -127,6 +128,8 @@ private:
     QVariant m_dataX;
     QVariant m_dataY;
     QString m_datos;
+    // While CalcularGraficos runs: the pictures' writes, on worker threads.
+    charts::ImageWrites *m_escrituras = nullptr;
 };
 
 } // namespace strategic

@@ -4,7 +4,9 @@
 // (projection, stress test, statistics; the charts apart) and what lies
 // beside it: the eight charts, the text blocks, the merge (multi-period
 // tables, variables, zero rows), the pictures, the contents and the rest
-// (the window, the user's texts). The acceptance must run the engine once.
+// (the window, the closing save, the user's texts). The acceptance must run
+// the engine once; the run is timed inside it, from the road's statements
+// entry to the entry's end of the run.
 // The real run, report window and installed content, offscreen. Built, not
 // run by CTest.
 #include "charts/widgets/forecastwindowwidget.h"
@@ -13,11 +15,13 @@
 #include "report/editortexto.h"
 #include "strategic/report/widgets/caminohalvex.h"
 #include "strategic/report/widgets/tests/caminofixture.h"
+#include "strategic/ui/entradaestados.h"
 #include "strategic/ui/widgets/pasograficos.h"
 #include "workspace/widgets/tests/support/recorridoinforme.h"
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 
 using informeplan::CaminoHalvex;
@@ -78,7 +82,8 @@ int main(int argc, char *argv[])
         mundo.ejecutar(QStringLiteral("DETACH DATABASE instalada"));
 
         Cronometro total;
-        Cronometro calculo;
+        QElapsedTimer desdeEntrada;
+        qint64 corridaNs = -1;
         Cronometro graficos;
         Cronometro combinar;
         Cronometro indice;
@@ -86,6 +91,17 @@ int main(int argc, char *argv[])
         Cronometro imagenes;
         int corridas = 0; // the charts step closes each run
         CaminoHalvex::Piezas piezas;
+        piezas.crearEntrada = [&]() -> std::unique_ptr<strategic::EntradaEstados> {
+            desdeEntrada.start();
+            std::unique_ptr<strategic::EntradaEstados> entrada = strategic::EntradaEstados::delPrograma();
+            if (entrada)
+                QObject::connect(entrada.get(), &strategic::EntradaEstados::calculoEnCurso,
+                                 [&](bool enCurso) {
+                                     if (!enCurso && corridaNs < 0)
+                                         corridaNs = desdeEntrada.nsecsElapsed();
+                                 });
+            return entrada;
+        };
         piezas.crearPasoGraficos = [&](QWidget *) -> std::unique_ptr<strategic::PasoGraficos> {
             const common::OMiPrograma &programa = mundo.contexto().programa();
             return std::make_unique<PasoMedido>(
@@ -96,7 +112,6 @@ int main(int argc, char *argv[])
                 graficos, corridas);
         };
         auto camino = std::make_unique<CaminoHalvex>(piezas);
-        CaminoHalvex *road = camino.get();
         workspace::Empresas1 &w = mundo.ventana();
         w.setCaminoInforme(std::move(camino));
         w.setCreadorInforme([&](QWidget *owner) -> std::unique_ptr<workspace::InformeCamino> {
@@ -110,7 +125,6 @@ int main(int argc, char *argv[])
         w.Analisisdata().open(mundo.conexion().ConexionPersistente(),
                               QStringLiteral("SELECT 1 AS idanalisis FROM empresas UNION ALL "
                                              "SELECT 2 AS idanalisis FROM empresas"));
-        // The run's time: the windowless entry's share of the road.
         QString idmodelos;
         qint32 periodos = 1;
         bool evolucion = true;
@@ -122,13 +136,8 @@ int main(int argc, char *argv[])
             w.DefinirInforme_Aceptar(idmodelos, periodos, evolucion, objetivo, valoradora);
         }
         const int corridasAceptar = corridas;
-        // The run alone, again, through the road's own procedure.
-        {
-            Cronometro::Tramo t(calculo);
-            road->CalcularPlanEstrategico(w.espacioInforme(), &road->Tdatos);
-        }
-        const double graficosUna = graficos.ms() / 2;
-        const double corrida = calculo.ms() - graficosUna;
+        const double graficosUna = graficos.ms();
+        const double corrida = double(std::max<qint64>(corridaNs, 0)) / 1e6 - graficosUna;
         const double alLado = total.ms() - corrida;
         const double resto
             = alLado - graficosUna - bloques.ms() - combinar.ms() - imagenes.ms() - indice.ms();
@@ -151,7 +160,7 @@ int main(int argc, char *argv[])
         std::printf("    merge (tables, variables, zero rows) %.1f ms\n", combinar.ms());
         std::printf("    pictures and page breaks             %.1f ms\n", imagenes.ms());
         std::printf("    contents                             %.1f ms\n", indice.ms());
-        std::printf("    the rest (window, user's texts)      %.1f ms\n", resto);
+        std::printf("    the rest (window, save, user's texts) %.1f ms\n", resto);
         std::printf("  document                               %d pages\n", paginas);
         std::printf("messages: %lld\n", qlonglong(mensajes.count()));
         std::printf("target: under 5000 ms; beside the run under 300 ms\n");
