@@ -574,6 +574,11 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba
     auto documento = std::make_shared<QTextDocument>();
     QTextDocument &doc = *documento;
     doc.setUndoRedoEnabled(false);
+    // The layout on the empty document, on its device; the edits below go
+    // in as one, laid out once when it ends.
+    doc.documentLayout()->setPaintDevice(&dispositivo96());
+    QTextCursor edicion(&doc);
+    edicion.beginEditBlock();
     doc.setDefaultFont(origen->defaultFont());
     doc.setDefaultTextOption(origen->defaultTextOption());
     const QHash<QString, QImage> imagenes = origen->imagenesEntre(inicioTexto, final);
@@ -607,8 +612,11 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba
     }
     destino.insertFragment(fragmento);
     // A table's header rows repeat on each page it runs onto.
-    for (QTextFrame *marco : doc.rootFrame()->childFrames()) {
-        auto *tabla = qobject_cast<QTextTable *>(marco);
+    // (The frame tree is made when the edits end: the tables are the
+    // document's children already.)
+    for (QTextTable *tabla : doc.findChildren<QTextTable *>(Qt::FindDirectChildrenOnly)) {
+        if (tabla->parentFrame() && tabla->parentFrame() != doc.rootFrame())
+            continue;
         const int cabecera = filasDeCabecera(tabla);
         if (cabecera > 0 && tabla->format().headerRowCount() != cabecera) {
             QTextTableFormat tf = tabla->format();
@@ -667,9 +675,7 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba
         QTextCursor(doc.findBlock(delta)).setBlockCharFormat(caracteres);
     }
 
-    // The layout is made here, once the text and formats are in: made
-    // before, each edit above would lay the document out again.
-    doc.documentLayout()->setPaintDevice(&dispositivo96());
+    edicion.endEditBlock();
     (void)doc.pageCount(); // the whole layout
     const double alto = t.pagina.height();
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
