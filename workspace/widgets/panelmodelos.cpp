@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -38,6 +39,8 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace workspace {
 
@@ -417,7 +420,15 @@ void PanelModelos::construirLista()
     // halvex has no weighting method: the column would mean nothing there
     m_lista2->setColumnHidden(ColMetodo, esHalvex());
     m_lista2->setColumnWidth(ColObservacion, 28);
-    m_lista2->setColumnWidth(ColMetodo, 150);
+    {
+        // Wide enough for its bold caption, which is longer than its values.
+        QFont negrita = m_lista2->horizontalHeader()->font();
+        negrita.setBold(true);
+        const int titulo = QFontMetrics(negrita).horizontalAdvance(
+                               m_modeloLista->headerData(ColMetodo, Qt::Horizontal).toString())
+            + 24;
+        m_lista2->setColumnWidth(ColMetodo, std::max(150, titulo));
+    }
     m_lista2->setColumnWidth(ColPeriodo, 170);
     m_lista2->horizontalHeader()->setStretchLastSection(true);
     m_lista2->verticalHeader()->hide();
