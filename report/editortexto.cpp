@@ -20,6 +20,7 @@
 #include <QTextTable>
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace report {
 
@@ -143,6 +144,14 @@ struct EditorTexto::Privado
     bool marcas = false;
     bool suspendido = false;
     int imagenes = 0;
+    // Pictures being read ahead: the file's date and size when asked for.
+    struct Precarga
+    {
+        QDateTime modificado;
+        qint64 bytes = 0;
+        std::shared_future<QImage> imagen;
+    };
+    QHash<QString, Precarga> precargas;
     Paginador paginador;
 
     mutable bool textoValido = false;
@@ -758,13 +767,39 @@ void EditorTexto::accionPortapapeles(int accion)
 
 // --- pictures
 
-int EditorTexto::insertarImagen(const QString &fichero, int escalaX, int escalaY)
+namespace {
+
+QImage leerImagen(const QString &fichero)
 {
-    if (!QFileInfo(fichero).isFile())
-        throw common::VbError(53, QStringLiteral("No se encuentra la imagen"));
     QImageReader lector(fichero);
     lector.setAutoTransform(true);
-    const QImage imagen = lector.read();
+    return lector.read();
+}
+
+} // namespace
+
+void EditorTexto::precargarImagenes(const QStringList &ficheros)
+{
+    d->precargas.clear();
+    for (const QString &fichero : ficheros) {
+        const QFileInfo info(fichero);
+        if (!info.isFile() || d->precargas.contains(fichero))
+            continue;
+        d->precargas.insert(fichero,
+                            { info.lastModified(), info.size(),
+                              std::async(std::launch::async, leerImagen, fichero).share() });
+    }
+}
+
+int EditorTexto::insertarImagen(const QString &fichero, int escalaX, int escalaY)
+{
+    const QFileInfo info(fichero);
+    if (!info.isFile())
+        throw common::VbError(53, QStringLiteral("No se encuentra la imagen"));
+    const auto leida = d->precargas.constFind(fichero);
+    const bool igual = leida != d->precargas.cend() && leida->modificado == info.lastModified()
+        && leida->bytes == info.size();
+    const QImage imagen = igual ? leida->imagen.get() : leerImagen(fichero);
     if (imagen.isNull())
         throw common::VbError(481, QStringLiteral("Imagen no válida"));
     return insertarImagen(imagen, escalaX, escalaY);
