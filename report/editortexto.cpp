@@ -157,6 +157,10 @@ struct EditorTexto::Privado
     mutable bool textoValido = false;
     mutable QString plano;
     mutable QString plegado;
+    // Where the folded text has an "@", ascending: the merge's markers begin
+    // with one, so their finds look only there.
+    mutable QList<qsizetype> arrobas;
+    mutable bool arrobasValidas = false;
     mutable bool seccionesValidas = false;
     mutable QList<SeccionTexto> secciones;
 
@@ -184,10 +188,28 @@ struct EditorTexto::Privado
         if (plano.size() != longitud()) {
             plano.clear();
             plegado.clear();
+            arrobasValidas = false;
             return;
         }
-        if (!plegado.isNull())
-            plegado.replace(pos, quitados, plegar(nuevo));
+        if (!plegado.isNull()) {
+            const QString nuevoPlegado = plegar(nuevo);
+            plegado.replace(pos, quitados, nuevoPlegado);
+            if (arrobasValidas) {
+                const auto desde = std::lower_bound(arrobas.begin(), arrobas.end(), qsizetype(pos));
+                const auto hasta = std::lower_bound(desde, arrobas.end(), qsizetype(pos) + quitados);
+                const qsizetype i = desde - arrobas.begin();
+                arrobas.erase(desde, hasta);
+                for (qsizetype j = i; j < arrobas.size(); ++j)
+                    arrobas[j] += puestos - quitados;
+                QList<qsizetype> puestas;
+                for (qsizetype j = 0; j < nuevoPlegado.size(); ++j) {
+                    if (nuevoPlegado.at(j) == QLatin1Char('@'))
+                        puestas.append(pos + j);
+                }
+                arrobas.insert(i, puestas.size(), 0);
+                std::copy(puestas.cbegin(), puestas.cend(), arrobas.begin() + i);
+            }
+        }
         textoValido = true;
     }
     // A character of the document as its plain text shows it.
@@ -210,6 +232,7 @@ struct EditorTexto::Privado
         if (!textoValido) {
             plano = documento.toPlainText();
             plegado.clear();
+            arrobasValidas = false;
             textoValido = true;
         }
         return plano;
@@ -217,9 +240,36 @@ struct EditorTexto::Privado
     const QString &textoPlegado() const
     {
         textoPlano();
-        if (plegado.isNull())
+        if (plegado.isNull()) {
             plegado = plegar(plano);
+            arrobasValidas = false;
+        }
         return plegado;
+    }
+    // The first place from desde where the folded text holds aguja (folded).
+    qsizetype buscarPlegado(const QString &aguja, qsizetype desde) const
+    {
+        const QString &donde = textoPlegado();
+        if (!aguja.startsWith(QLatin1Char('@')))
+            return donde.indexOf(aguja, desde);
+        if (!arrobasValidas) {
+            arrobas.clear();
+            for (qsizetype i = donde.indexOf(QLatin1Char('@')); i >= 0;
+                 i = donde.indexOf(QLatin1Char('@'), i + 1))
+                arrobas.append(i);
+            arrobasValidas = true;
+        }
+        const QChar ultimo = aguja.back();
+        for (auto it = std::lower_bound(arrobas.cbegin(), arrobas.cend(), desde); it != arrobas.cend();
+             ++it) {
+            // Its last character first: most markers differ there.
+            const qsizetype fin = *it + aguja.size() - 1;
+            if (fin >= donde.size())
+                return -1;
+            if (donde.at(fin) == ultimo && QStringView(donde).sliced(*it).startsWith(aguja))
+                return *it;
+        }
+        return -1;
     }
     int longitud() const { return documento.characterCount() - 1; }
 
@@ -472,7 +522,8 @@ int EditorTexto::buscar(const QString &text, int from, bool distinguirMayusculas
     const QString &donde = distinguirMayusculas ? d->textoPlano() : d->textoPlegado();
     if (from > donde.size())
         return -1;
-    const qsizetype at = donde.indexOf(distinguirMayusculas ? text : plegar(text), from);
+    const qsizetype at
+        = distinguirMayusculas ? donde.indexOf(text, from) : d->buscarPlegado(plegar(text), from);
     if (at < 0)
         return -1;
     d->cursor.setPosition(int(at));
@@ -488,8 +539,8 @@ QList<bool> EditorTexto::contieneSeguidoDe(const QString &text, const QStringLis
     QStringList plegados;
     for (const QString &s : sufijos)
         plegados << plegar(s);
-    for (qsizetype at = aguja.isEmpty() ? -1 : donde.indexOf(aguja); at >= 0;
-         at = donde.indexOf(aguja, at + 1)) {
+    for (qsizetype at = aguja.isEmpty() ? -1 : d->buscarPlegado(aguja, 0); at >= 0;
+         at = d->buscarPlegado(aguja, at + 1)) {
         const QStringView resto = QStringView(donde).mid(at + aguja.size());
         for (qsizetype i = 0; i < plegados.size(); ++i)
             hay[i] = hay[i] || resto.startsWith(plegados.at(i));

@@ -244,6 +244,7 @@ void TestEditorTexto::plainTextFollowsEveryChange()
         [&] { e.setSelectionStart(2); },
         [&] { e.setSelectionLength(9); },
         [&] { e.deleteSelection(); },
+        [&] { e.insertarTextoPlano(QStringLiteral("@a@m@ x@M@")); },
         [&] { e.setSelectionColor(common::vbRed); },
         [&] { e.setSelectionStart(0); },
         [&] { e.insertarFragmento(e.fragmento()); },
@@ -258,6 +259,11 @@ void TestEditorTexto::plainTextFollowsEveryChange()
         QVERIFY2(e.texto() == esperado, qPrintable(QString::number(i)));
         const int at = e.find(QStringLiteral("árbol"), 0);
         QCOMPARE(at, int(esperado.indexOf(QStringLiteral("ÁRBOL"))));
+        // Markers, found where the "@"s are.
+        for (const int desde : { 0, 3, 12 }) {
+            const qsizetype marca = esperado.indexOf(QStringLiteral("@m@"), desde, Qt::CaseInsensitive);
+            QCOMPARE(e.find(QStringLiteral("@M@"), desde), int(marca));
+        }
     }
 }
 
