@@ -20,6 +20,7 @@
 #include <QTextTable>
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace report {
 
@@ -143,11 +144,23 @@ struct EditorTexto::Privado
     bool marcas = false;
     bool suspendido = false;
     int imagenes = 0;
+    // Pictures being read ahead: the file's date and size when asked for.
+    struct Precarga
+    {
+        QDateTime modificado;
+        qint64 bytes = 0;
+        std::shared_future<QImage> imagen;
+    };
+    QHash<QString, Precarga> precargas;
     Paginador paginador;
 
     mutable bool textoValido = false;
     mutable QString plano;
     mutable QString plegado;
+    // Where the folded text has an "@", ascending: the merge's markers begin
+    // with one, so their finds look only there.
+    mutable QList<qsizetype> arrobas;
+    mutable bool arrobasValidas = false;
     mutable bool seccionesValidas = false;
     mutable QList<SeccionTexto> secciones;
 
@@ -175,10 +188,28 @@ struct EditorTexto::Privado
         if (plano.size() != longitud()) {
             plano.clear();
             plegado.clear();
+            arrobasValidas = false;
             return;
         }
-        if (!plegado.isNull())
-            plegado.replace(pos, quitados, plegar(nuevo));
+        if (!plegado.isNull()) {
+            const QString nuevoPlegado = plegar(nuevo);
+            plegado.replace(pos, quitados, nuevoPlegado);
+            if (arrobasValidas) {
+                const auto desde = std::lower_bound(arrobas.begin(), arrobas.end(), qsizetype(pos));
+                const auto hasta = std::lower_bound(desde, arrobas.end(), qsizetype(pos) + quitados);
+                const qsizetype i = desde - arrobas.begin();
+                arrobas.erase(desde, hasta);
+                for (qsizetype j = i; j < arrobas.size(); ++j)
+                    arrobas[j] += puestos - quitados;
+                QList<qsizetype> puestas;
+                for (qsizetype j = 0; j < nuevoPlegado.size(); ++j) {
+                    if (nuevoPlegado.at(j) == QLatin1Char('@'))
+                        puestas.append(pos + j);
+                }
+                arrobas.insert(i, puestas.size(), 0);
+                std::copy(puestas.cbegin(), puestas.cend(), arrobas.begin() + i);
+            }
+        }
         textoValido = true;
     }
     // A character of the document as its plain text shows it.
@@ -201,6 +232,7 @@ struct EditorTexto::Privado
         if (!textoValido) {
             plano = documento.toPlainText();
             plegado.clear();
+            arrobasValidas = false;
             textoValido = true;
         }
         return plano;
@@ -208,9 +240,36 @@ struct EditorTexto::Privado
     const QString &textoPlegado() const
     {
         textoPlano();
-        if (plegado.isNull())
+        if (plegado.isNull()) {
             plegado = plegar(plano);
+            arrobasValidas = false;
+        }
         return plegado;
+    }
+    // The first place from desde where the folded text holds aguja (folded).
+    qsizetype buscarPlegado(const QString &aguja, qsizetype desde) const
+    {
+        const QString &donde = textoPlegado();
+        if (!aguja.startsWith(QLatin1Char('@')))
+            return donde.indexOf(aguja, desde);
+        if (!arrobasValidas) {
+            arrobas.clear();
+            for (qsizetype i = donde.indexOf(QLatin1Char('@')); i >= 0;
+                 i = donde.indexOf(QLatin1Char('@'), i + 1))
+                arrobas.append(i);
+            arrobasValidas = true;
+        }
+        const QChar ultimo = aguja.back();
+        for (auto it = std::lower_bound(arrobas.cbegin(), arrobas.cend(), desde); it != arrobas.cend();
+             ++it) {
+            // Its last character first: most markers differ there.
+            const qsizetype fin = *it + aguja.size() - 1;
+            if (fin >= donde.size())
+                return -1;
+            if (donde.at(fin) == ultimo && QStringView(donde).sliced(*it).startsWith(aguja))
+                return *it;
+        }
+        return -1;
     }
     int longitud() const { return documento.characterCount() - 1; }
 
@@ -463,7 +522,8 @@ int EditorTexto::buscar(const QString &text, int from, bool distinguirMayusculas
     const QString &donde = distinguirMayusculas ? d->textoPlano() : d->textoPlegado();
     if (from > donde.size())
         return -1;
-    const qsizetype at = donde.indexOf(distinguirMayusculas ? text : plegar(text), from);
+    const qsizetype at
+        = distinguirMayusculas ? donde.indexOf(text, from) : d->buscarPlegado(plegar(text), from);
     if (at < 0)
         return -1;
     d->cursor.setPosition(int(at));
@@ -479,8 +539,8 @@ QList<bool> EditorTexto::contieneSeguidoDe(const QString &text, const QStringLis
     QStringList plegados;
     for (const QString &s : sufijos)
         plegados << plegar(s);
-    for (qsizetype at = aguja.isEmpty() ? -1 : donde.indexOf(aguja); at >= 0;
-         at = donde.indexOf(aguja, at + 1)) {
+    for (qsizetype at = aguja.isEmpty() ? -1 : d->buscarPlegado(aguja, 0); at >= 0;
+         at = d->buscarPlegado(aguja, at + 1)) {
         const QStringView resto = QStringView(donde).mid(at + aguja.size());
         for (qsizetype i = 0; i < plegados.size(); ++i)
             hay[i] = hay[i] || resto.startsWith(plegados.at(i));
@@ -758,13 +818,39 @@ void EditorTexto::accionPortapapeles(int accion)
 
 // --- pictures
 
-int EditorTexto::insertarImagen(const QString &fichero, int escalaX, int escalaY)
+namespace {
+
+QImage leerImagen(const QString &fichero)
 {
-    if (!QFileInfo(fichero).isFile())
-        throw common::VbError(53, QStringLiteral("No se encuentra la imagen"));
     QImageReader lector(fichero);
     lector.setAutoTransform(true);
-    const QImage imagen = lector.read();
+    return lector.read();
+}
+
+} // namespace
+
+void EditorTexto::precargarImagenes(const QStringList &ficheros)
+{
+    d->precargas.clear();
+    for (const QString &fichero : ficheros) {
+        const QFileInfo info(fichero);
+        if (!info.isFile() || d->precargas.contains(fichero))
+            continue;
+        d->precargas.insert(fichero,
+                            { info.lastModified(), info.size(),
+                              std::async(std::launch::async, leerImagen, fichero).share() });
+    }
+}
+
+int EditorTexto::insertarImagen(const QString &fichero, int escalaX, int escalaY)
+{
+    const QFileInfo info(fichero);
+    if (!info.isFile())
+        throw common::VbError(53, QStringLiteral("No se encuentra la imagen"));
+    const auto leida = d->precargas.constFind(fichero);
+    const bool igual = leida != d->precargas.cend() && leida->modificado == info.lastModified()
+        && leida->bytes == info.size();
+    const QImage imagen = igual ? leida->imagen.get() : leerImagen(fichero);
     if (imagen.isNull())
         throw common::VbError(481, QStringLiteral("Imagen no válida"));
     return insertarImagen(imagen, escalaX, escalaY);

@@ -176,6 +176,9 @@ public:
     int insertarImagen(const QString &fichero, int escalaX, int escalaY);
     int insertarImagen(const QImage &imagen, int escalaX, int escalaY);
     int numeroImagenes() const;
+    // Starts reading these picture files on worker threads, so that a later
+    // insertarImagen of one of them (unchanged since) takes what was read.
+    void precargarImagenes(const QStringList &ficheros);
 
     // --- sections (numbered from 1)
     int numeroSecciones() const;

@@ -107,6 +107,8 @@ private Q_SLOTS:
     void pictures_data();
     void pictures();
     void pictureFileErrors();
+    void picturesReadAheadFollowTheFile_data();
+    void picturesReadAheadFollowTheFile();
     void fragmentsCarryPictures();
     void htmlPictures_data();
     void htmlPictures();
@@ -242,6 +244,7 @@ void TestEditorTexto::plainTextFollowsEveryChange()
         [&] { e.setSelectionStart(2); },
         [&] { e.setSelectionLength(9); },
         [&] { e.deleteSelection(); },
+        [&] { e.insertarTextoPlano(QStringLiteral("@a@m@ x@M@")); },
         [&] { e.setSelectionColor(common::vbRed); },
         [&] { e.setSelectionStart(0); },
         [&] { e.insertarFragmento(e.fragmento()); },
@@ -256,6 +259,11 @@ void TestEditorTexto::plainTextFollowsEveryChange()
         QVERIFY2(e.texto() == esperado, qPrintable(QString::number(i)));
         const int at = e.find(QStringLiteral("árbol"), 0);
         QCOMPARE(at, int(esperado.indexOf(QStringLiteral("ÁRBOL"))));
+        // Markers, found where the "@"s are.
+        for (const int desde : { 0, 3, 12 }) {
+            const qsizetype marca = esperado.indexOf(QStringLiteral("@m@"), desde, Qt::CaseInsensitive);
+            QCOMPARE(e.find(QStringLiteral("@M@"), desde), int(marca));
+        }
     }
 }
 
@@ -646,6 +654,54 @@ void TestEditorTexto::pictureFileErrors()
         QCOMPARE(err.description(), QStringLiteral("Imagen no válida"));
     }
     QCOMPARE(e.longitud(), 0);
+}
+
+void TestEditorTexto::picturesReadAheadFollowTheFile_data()
+{
+    QTest::addColumn<QString>("despues"); // what happens to the file once read ahead
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unchanged") << QString() << QString();
+    QTest::newRow("rewritten") << QStringLiteral("verde") << QString();
+    QTest::newRow("removed") << QStringLiteral("quitar") << QStringLiteral("No se encuentra la imagen");
+    QTest::newRow("spoilt") << QStringLiteral("roto") << QStringLiteral("Imagen no válida");
+}
+
+// A picture read ahead is the file as it is when inserted.
+void TestEditorTexto::picturesReadAheadFollowTheFile()
+{
+    QFETCH(QString, despues);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString fichero = dir.filePath(QStringLiteral("dibujo.png"));
+    guardarImagen(fichero, Qt::red, QSize(80, 40));
+    EditorTexto e;
+    e.insertarTextoPlano(QStringLiteral("[]"));
+    e.setSelectionStart(1);
+    e.precargarImagenes({ fichero, dir.filePath(QStringLiteral("falta.png")) });
+    if (despues == u"verde") {
+        guardarImagen(fichero, Qt::green, QSize(60, 30));
+    } else if (despues == u"quitar") {
+        QVERIFY(QFile::remove(fichero));
+    } else if (despues == u"roto") {
+        QFile f(fichero);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("no es una imagen");
+    }
+    try {
+        QCOMPARE(e.insertarImagen(fichero, 100, 100), 1);
+        QVERIFY2(error.isEmpty(), "no error");
+    } catch (const common::VbError &err) {
+        QCOMPARE(err.description(), error);
+        QCOMPARE(e.longitud(), 2);
+        return;
+    }
+    const QImage img = pintar(e, 1);
+    const bool verde = despues == u"verde";
+    const int esperado = verde ? 60 * 30 : 80 * 40;
+    const int pixeles = pixelesDeColor(img, verde ? Qt::green : Qt::red);
+    QVERIFY2(std::abs(pixeles - esperado) <= esperado / 10 + 10,
+             qPrintable(QStringLiteral("%1 pixels, %2 expected").arg(pixeles).arg(esperado)));
+    QCOMPARE(pixelesDeColor(img, verde ? Qt::red : Qt::green), 0);
 }
 
 void TestEditorTexto::fragmentsCarryPictures()

@@ -10,6 +10,7 @@
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/widgets/erroresfrm.h"
+#include "report/editortexto.h"
 #include "strategic/engine/runguard.h"
 #include "strategic/ui/entradaestados.h"
 #include "strategic/ui/pantallacalculo.h"
@@ -263,6 +264,14 @@ void CaminoHalvex::ComponerInformePlanEstrategico(workspace::EspacioInforme &e)
         if (!informe)
             return;
         const common::OMiPrograma &programa = e.contexto().programa();
+        const QList<Imagen> imagenes = imagenesInforme(programa.LocalPath, programa.LocalPath_UAC);
+        // The pictures are read while the tables are filled and merged.
+        if (auto *editor = dynamic_cast<report::EditorTexto *>(informe->Texto())) {
+            QStringList ficheros;
+            for (const Imagen &imagen : imagenes)
+                ficheros << imagen.fichero;
+            editor->precargarImagenes(ficheros);
+        }
         Corvane2008::RellenarTablaOperacionesContinuadas(informe->Texto(), Tdatos);
         {
             // The plan row of the model; none leaves the placeholder alone.
@@ -283,7 +292,7 @@ void CaminoHalvex::ComponerInformePlanEstrategico(workspace::EspacioInforme &e)
         informe->CombinarVariasTablas(true);
         informe->Combinar_Click(true);
         informe->QuitarCerosEnTablasDinamicas();
-        for (const Imagen &imagen : imagenesInforme(programa.LocalPath, programa.LocalPath_UAC)) {
+        for (const Imagen &imagen : imagenes) {
             informe->InsertarFotografia(imagen.marca, imagen.fichero, imagen.escala, imagen.escala);
             procesarEventos();
         }
