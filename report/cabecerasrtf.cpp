@@ -59,6 +59,42 @@ bool grupoDeMarca(QByteArrayView rtf, qsizetype i, qsizetype *fin, bool *inicio)
     return true;
 }
 
+// A control word at i (a backslash and a letter): its name, its number
+// (bounded), and where it ends (past the space that closes it; past the
+// data of \bin).
+struct Palabra
+{
+    QByteArrayView nombre;
+    qint64 parametro = 0;
+    bool conParametro = false;
+    qsizetype finNombre = 0;
+    qsizetype fin = 0;
+};
+
+Palabra leerPalabra(QByteArrayView rtf, qsizetype i)
+{
+    const qsizetype n = rtf.size();
+    Palabra p;
+    qsizetype j = i + 1;
+    while (j < n && esLetra(rtf.at(j)))
+        ++j;
+    p.nombre = rtf.sliced(i + 1, j - i - 1);
+    p.finNombre = j;
+    if (j < n && rtf.at(j) == '-')
+        ++j;
+    while (j < n && esDigito(rtf.at(j))) {
+        if (p.parametro < (qint64(1) << 40))
+            p.parametro = p.parametro * 10 + (rtf.at(j) - '0');
+        p.conParametro = true;
+        ++j;
+    }
+    if (j < n && rtf.at(j) == ' ')
+        ++j;
+    // Binary data: its bytes are no RTF.
+    p.fin = p.nombre == "bin" ? std::min(n, j + p.parametro) : j;
+    return p;
+}
+
 // Past the brace that closes the group opened at i (or the end of the data).
 qsizetype finDeGrupo(QByteArrayView rtf, qsizetype i)
 {
@@ -74,23 +110,7 @@ qsizetype finDeGrupo(QByteArrayView rtf, qsizetype i)
             if (--profundidad == 0)
                 return i;
         } else if (c == '\\' && i + 1 < n) {
-            qsizetype j = i + 1;
-            if (!esLetra(rtf.at(j))) {
-                i = j + 1;
-                continue;
-            }
-            while (j < n && esLetra(rtf.at(j)))
-                ++j;
-            const bool bin = rtf.sliced(i + 1, j - i - 1) == "bin";
-            qint64 parametro = 0;
-            while (j < n && esDigito(rtf.at(j))) {
-                if (parametro < (qint64(1) << 40))
-                    parametro = parametro * 10 + (rtf.at(j) - '0');
-                ++j;
-            }
-            if (j < n && rtf.at(j) == ' ')
-                ++j;
-            i = bin ? std::min(n, j + parametro) : j;
+            i = esLetra(rtf.at(i + 1)) ? leerPalabra(rtf, i).fin : i + 2;
         } else {
             ++i;
         }
@@ -201,28 +221,14 @@ QByteArray repetirCabecerasRtf(const QByteArray &datos)
             i = j + (rtf.at(j) == '\'' ? 3 : 1);
             continue;
         }
-        while (j < n && esLetra(rtf.at(j)))
-            ++j;
-        const QByteArrayView palabra = rtf.sliced(i + 1, j - i - 1);
-        const qsizetype finPalabra = j;
-        if (j < n && rtf.at(j) == '-')
-            ++j;
-        qint64 parametro = 0;
-        bool conParametro = false;
-        while (j < n && esDigito(rtf.at(j))) {
-            if (parametro < (qint64(1) << 40))
-                parametro = parametro * 10 + (rtf.at(j) - '0');
-            conParametro = true;
-            ++j;
-        }
-        if (j < n && rtf.at(j) == ' ')
-            ++j;
-        i = j;
+        const Palabra leida = leerPalabra(rtf, i);
+        const QByteArrayView palabra = leida.nombre;
+        const qsizetype finPalabra = leida.finNombre;
+        const qint64 parametro = leida.parametro;
+        const bool conParametro = leida.conParametro;
+        i = leida.fin;
         Estado &e = pila.back();
-        if (palabra == "bin") {
-            // Binary data: its bytes are no RTF.
-            i = std::min(n, i + parametro);
-        } else if (palabra == "pard") {
+        if (palabra == "pard") {
             e.enTabla = false;
             e.itap = -1;
         } else if (palabra == "intbl") {
