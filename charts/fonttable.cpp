@@ -1,6 +1,8 @@
 #include "charts/fonttable.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
 
 namespace charts {
 
@@ -74,11 +76,34 @@ QFont qtFont(const common::SurfaceFont &font, int pixelSize)
     return result;
 }
 
+ReferenceMetrics referenceMetrics(const QString &text, const common::SurfaceFont &font)
+{
+    // The size does not change the reference font.
+    const QString key = font.name + QLatin1Char(font.bold ? 'b' : '-') + QLatin1Char(font.italic ? 'i' : '-')
+        + QLatin1Char('\n') + text;
+    static QMutex mutex;
+    static QHash<QString, ReferenceMetrics> known;
+    {
+        const QMutexLocker lock(&mutex);
+        const auto found = known.constFind(key);
+        if (found != known.constEnd())
+            return *found;
+    }
+    const QFontMetricsF metrics(qtFont(font, ReferenceEm));
+    const ReferenceMetrics measured { metrics.horizontalAdvance(text), metrics.ascent(), metrics.height() };
+    const QMutexLocker lock(&mutex);
+    // Bounded: a long session's texts do not pile up.
+    if (known.size() >= 20000)
+        known.clear();
+    known.insert(key, measured);
+    return measured;
+}
+
 QSizeF FontTextMetrics::measure(const QString &text, const common::SurfaceFont &font) const
 {
-    const QFontMetricsF metrics(qtFont(font, ReferenceEm));
+    const ReferenceMetrics metrics = referenceMetrics(text, font);
     const double scale = font.size / ReferenceEm;
-    return { metrics.horizontalAdvance(text) * scale, metrics.height() * scale };
+    return { metrics.advance * scale, metrics.height * scale };
 }
 
 } // namespace charts

@@ -44,6 +44,17 @@ inline constexpr int ReferenceEm = 1000;
 // that its widths scale with the size.
 QFont qtFont(const common::SurfaceFont &font, int pixelSize);
 
+// A text's advance and its font's ascent and height at the reference em,
+// remembered for the program's life: charts measure the same texts again and
+// again (the common size of a row, then the painting). Any thread.
+struct ReferenceMetrics
+{
+    double advance = 0;
+    double ascent = 0;
+    double height = 0;
+};
+ReferenceMetrics referenceMetrics(const QString &text, const common::SurfaceFont &font);
+
 // Text measured with the real fonts of the font table, in the surface's
 // units. Needs a QGuiApplication.
 class FontTextMetrics final : public common::TextMetrics

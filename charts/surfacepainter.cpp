@@ -97,7 +97,7 @@ void paintText(QPainter &painter, const QTransform &toDevice, const common::Draw
     if (item.text.isEmpty() || item.font.size <= 0.0)
         return;
     const QFont font = qtFont(item.font, ReferenceEm);
-    const QFontMetricsF metrics(font);
+    const ReferenceMetrics metrics = referenceMetrics(item.text, item.font);
     const double scale = item.font.size / ReferenceEm;
     QTransform transform;
     transform.translate(item.position.x(), item.position.y());
@@ -109,8 +109,8 @@ void paintText(QPainter &painter, const QTransform &toDevice, const common::Draw
     painter.setBrush(Qt::NoBrush);
     const double left = item.textAlignment == common::TextAlignment::Left
         ? 0.0
-        : -metrics.horizontalAdvance(item.text) / 2.0;
-    painter.drawText(QPointF(left, metrics.ascent()), item.text);
+        : -metrics.advance / 2.0;
+    painter.drawText(QPointF(left, metrics.ascent), item.text);
 }
 
 QPen penOf(const common::DrawingItem &item)
