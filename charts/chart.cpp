@@ -676,6 +676,7 @@ void DrawArea::setChartItems(const QList<common::DrawingItem> &items, const QStr
 void DrawArea::changed()
 {
     m_picture = QImage();
+    m_painting = {};
     m_surface.reset();
 }
 
@@ -768,26 +769,65 @@ QStringList textFaults(const DrawArea &area)
     return textFaults(area.texts(), QSizeF(area.width(), area.height()));
 }
 
+namespace {
+
+// An area's picture: touches only its arguments, so that a worker thread
+// can paint it.
+QImage paintedPicture(const common::DrawingSurface &drawn, int width, int height, bool opaque)
+{
+    QImage image(width, height, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    image.fill(opaque ? Qt::white : Qt::transparent);
+    QPainter painter(&image);
+    paintSurface(drawn, painter, QRectF(0, 0, width, height));
+    painter.end();
+    return image;
+}
+
+} // namespace
+
+bool DrawArea::opaque() const
+{
+    // A mask that covers the picture makes it opaque, and RGB32 is the
+    // fastest to write.
+    return qAlpha(qtArgb(m_background)) == 0xFF
+        || (m_base && !m_base->picture.value<QImage>().hasAlphaChannel());
+}
+
 QImage DrawArea::image() const
 {
     if (m_width <= 0 || m_height <= 0)
         return {};
     if (!m_picture.isNull())
         return m_picture;
+    if (m_painting.valid()) {
+        m_picture = m_painting.get();
+        m_painting = {};
+        return m_picture;
+    }
     if (pictureObserver())
         pictureObserver()(*this);
-    const common::DrawingSurface &drawn = surface();
-    // A mask that covers the picture makes it opaque, and RGB32 is the
-    // fastest to write.
-    const bool opaque = qAlpha(qtArgb(m_background)) == 0xFF
-        || (m_base && !m_base->picture.value<QImage>().hasAlphaChannel());
-    QImage image(m_width, m_height, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    image.fill(opaque ? Qt::white : Qt::transparent);
-    QPainter painter(&image);
-    paintSurface(drawn, painter, QRectF(0, 0, m_width, m_height));
-    painter.end();
-    m_picture = image;
-    return image;
+    m_picture = paintedPicture(surface(), m_width, m_height, opaque());
+    return m_picture;
+}
+
+std::shared_future<QImage> DrawArea::image(ImageWrites &writes) const
+{
+    if (m_painting.valid())
+        return m_painting;
+    if (!m_picture.isNull() || m_width <= 0 || m_height <= 0) {
+        std::promise<QImage> painted;
+        painted.set_value(image());
+        return painted.get_future().share();
+    }
+    if (pictureObserver())
+        pictureObserver()(*this);
+    surface();
+    // The worker keeps this surface: a change makes a new one.
+    std::shared_ptr<const common::DrawingSurface> drawn = m_surface;
+    m_painting = writes.paint([drawn, width = m_width, height = m_height, opaque = opaque()] {
+        return paintedPicture(*drawn, width, height, opaque);
+    });
+    return m_painting;
 }
 
 bool DrawArea::write(const QString &file, bool png) const
@@ -1045,6 +1085,12 @@ QImage BaseChart::makeImage()
 {
     render();
     return m_area.image();
+}
+
+std::shared_future<QImage> BaseChart::makeImage(ImageWrites &writes)
+{
+    render();
+    return m_area.image(writes);
 }
 
 bool BaseChart::makeChart(const QString &file)

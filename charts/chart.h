@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,8 @@
 // "Tamaño de gráfico no válido: W x H" (5) and "La línea de tendencia
 // necesita al menos dos valores de x distintos" (5).
 namespace charts {
+
+class ImageWrites;
 
 using Color = quint32;
 
@@ -441,6 +444,10 @@ public:
     // The surface as it stands; Qt's picture at one pixel per pixel.
     const common::DrawingSurface &surface() const;
     QImage image() const;
+    // The same picture painted on a worker thread of `writes` from the
+    // surface as it stands (painted only once until the area changes);
+    // image() waits for that painting.
+    std::shared_future<QImage> image(ImageWrites &writes) const;
     // Every text of the picture, those of merged surfaces included, in the
     // order they are drawn.
     QList<DrawnText> texts() const;
@@ -461,6 +468,7 @@ private:
     friend class TextObject;
     bool write(const QString &file, bool png) const;
     void changed();
+    bool opaque() const;
 
     int m_width = 0;
     int m_height = 0;
@@ -482,6 +490,8 @@ private:
     mutable std::shared_ptr<common::DrawingSurface> m_surface;
     // The last painted picture, until something changes.
     mutable QImage m_picture;
+    // The picture being painted on a worker thread, until something changes.
+    mutable std::shared_future<QImage> m_painting;
 };
 
 // A text measured in a font (width the advance, height ascent + descent).
@@ -535,6 +545,8 @@ public:
     // write it.
     void render();
     QImage makeImage();
+    // Painted on a worker thread of `writes` (DrawArea::image).
+    std::shared_future<QImage> makeImage(ImageWrites &writes);
     bool makeChart(const QString &file);
     // The image map of the last render; the second form with every area
     // leading to `target`.

@@ -8,10 +8,13 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QThreadPool>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace charts {
 
@@ -174,8 +177,71 @@ void ImageWrites::add(const QImage &image, const QString &path, ImageFormat form
         std::launch::async, [image, path, format, mode] { return writeImage(image, path, format, mode); }));
 }
 
+void ImageWrites::add(const std::shared_future<QImage> &picture, const QString &path, ImageFormat format,
+                      WriteMode mode)
+{
+    m_pending.push_back(std::async(std::launch::async, [picture, path, format, mode] {
+        QImage image;
+        try {
+            image = picture.get();
+        } catch (...) {
+            return false;
+        }
+        return writeImage(image, path, format, mode);
+    }));
+}
+
+std::shared_future<QImage> ImageWrites::paint(std::function<QImage()> painter)
+{
+    // On Qt's pool, whose threads keep their fonts' glyphs from one picture
+    // to the next.
+    auto painted = std::make_shared<std::promise<QImage>>();
+    std::shared_future<QImage> painting = painted->get_future().share();
+    QThreadPool::globalInstance()->start([painted, painter = std::move(painter)] {
+        try {
+            painted->set_value(painter());
+        } catch (...) {
+            painted->set_exception(std::current_exception());
+        }
+    });
+    m_paintings.push_back(painting);
+    return painting;
+}
+
+void ImageWrites::show(PictureSink &sink, const std::shared_future<QImage> &picture,
+                       const QList<ImageMapArea> &imageMap)
+{
+    showPending();
+    m_showing = Showing { &sink, picture, imageMap };
+}
+
+void ImageWrites::showPainted()
+{
+    if (m_showing && m_showing->picture.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        showPending();
+}
+
+void ImageWrites::showPending()
+{
+    if (!m_showing)
+        return;
+    const Showing showing = std::move(*m_showing);
+    m_showing.reset();
+    QImage picture;
+    try {
+        picture = showing.picture.get();
+    } catch (...) {
+        return;
+    }
+    showing.sink->setPicture(picture, showing.imageMap);
+}
+
 bool ImageWrites::wait()
 {
+    showPending();
+    for (const std::shared_future<QImage> &p : m_paintings)
+        p.wait();
+    m_paintings.clear();
     bool all = true;
     for (std::future<bool> &w : m_pending)
         all = w.get() && all;

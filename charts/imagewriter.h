@@ -1,9 +1,14 @@
 #pragma once
 
+#include "charts/picturesink.h"
+
 #include <QImage>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <future>
+#include <optional>
 #include <vector>
 
 namespace charts {
@@ -25,10 +30,10 @@ enum class ImageFormat { ByExtension, Png };
 bool writeImage(const QImage &image, const QString &path, ImageFormat format = ImageFormat::ByExtension,
                 WriteMode mode = WriteMode::NoSync, QString *error = nullptr);
 
-// Pictures written on worker threads while the caller goes on drawing: each
-// add starts its write (as writeImage) at once; wait returns when all are
-// written, true when every one was. The batch waits for its writes when it
-// goes, so none outlives it.
+// Pictures painted and written on worker threads while the caller goes on
+// drawing: each add starts its write (as writeImage) at once; wait returns
+// when all are painted and written, true when every write was. The batch
+// waits for its work when it goes, so none outlives it.
 class ImageWrites
 {
 public:
@@ -38,10 +43,33 @@ public:
     ~ImageWrites();
     void add(const QImage &image, const QString &path, ImageFormat format = ImageFormat::ByExtension,
              WriteMode mode = WriteMode::NoSync);
+    // The same once `picture` is painted; a painting that failed writes
+    // nothing and counts as a failed write.
+    void add(const std::shared_future<QImage> &picture, const QString &path,
+             ImageFormat format = ImageFormat::ByExtension, WriteMode mode = WriteMode::NoSync);
+    // Runs `painter` on a worker thread. It may touch only what it owns.
+    std::shared_future<QImage> paint(std::function<QImage()> painter);
+    // Hands `picture` and its map to `sink` on the caller's thread once it
+    // is painted: at the latest at the next show or wait, earlier at a
+    // showPainted that finds it painted. A painting that failed shows
+    // nothing.
+    void show(PictureSink &sink, const std::shared_future<QImage> &picture,
+              const QList<ImageMapArea> &imageMap = {});
+    void showPainted();
     bool wait();
 
 private:
+    struct Showing
+    {
+        PictureSink *sink;
+        std::shared_future<QImage> picture;
+        QList<ImageMapArea> imageMap;
+    };
+    void showPending();
+
     std::vector<std::future<bool>> m_pending;
+    std::vector<std::shared_future<QImage>> m_paintings;
+    std::optional<Showing> m_showing;
 };
 
 // The picture as PNG bytes by the image writer at its fast compression

@@ -315,6 +315,15 @@ void XelGraficosChartDirector::Refrescar()
         visor->setPicture(picture, c.imageMap());
 }
 
+void XelGraficosChartDirector::Refrescar(ImageWrites &escrituras)
+{
+    XYChart &c = chart();
+    c.layout();
+    const std::shared_future<QImage> picture = c.makeImage(escrituras);
+    if (visor)
+        escrituras.show(*visor, picture, c.imageMap());
+}
+
 void XelGraficosChartDirector::RefrescarPie()
 {
     if (!GraficoPie)
@@ -331,7 +340,7 @@ void XelGraficosChartDirector::GuardarGrafico(const QString &fichero)
 
 void XelGraficosChartDirector::GuardarGrafico(const QString &fichero, ImageWrites &escrituras)
 {
-    silently([&] { escrituras.add(chart().drawArea().image(), fichero); });
+    silently([&] { escrituras.add(chart().drawArea().image(escrituras), fichero); });
 }
 
 void XelGraficosChartDirector::GuardarGraficoPNG(const QString &fichero)

@@ -86,6 +86,10 @@ public:
 
     // Output.
     void Refrescar();
+    // The same with the picture painted on a worker thread of `escrituras`:
+    // the viewer is not cleared first and gets the picture once painted, at
+    // the latest at the batch's next show or wait.
+    void Refrescar(ImageWrites &escrituras);
     void RefrescarPie();
     void GuardarGrafico(const QString &fichero);
     // The same on a worker thread of `escrituras`: the file is there once

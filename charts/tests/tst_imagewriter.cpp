@@ -5,7 +5,11 @@
 #include "charts/tests/support/guimain.h"
 
 #include <QPainter>
+#include <QThread>
 #include <QtTest>
+
+#include <future>
+#include <stdexcept>
 
 using charts::ImageFormat;
 using charts::WriteMode;
@@ -74,6 +78,7 @@ private Q_SLOTS:
     void unwritableFolder_data();
     void unwritableFolder();
     void writesOnWorkerThreads();
+    void paintedPicturesShownInTurn();
 };
 
 void TestImageWriter::formatFollowsTheName_data()
@@ -319,6 +324,57 @@ void TestImageWriter::writesOnWorkerThreads()
         writes.add(sample(), folder.filePath(QStringLiteral("last.png")));
     }
     QCOMPARE(fileContents(folder.filePath(QStringLiteral("last.png"))), fileContents(direct));
+}
+
+// A painting's picture reaches its sink on the caller's thread at the
+// latest at the next show or wait; its writes wait for it; a painting that
+// fails shows nothing and its writes fail.
+void TestImageWriter::paintedPicturesShownInTurn()
+{
+    struct Sink : charts::PictureSink
+    {
+        void setPicture(const QImage &picture, const QList<charts::ImageMapArea> &map) override
+        {
+            QCOMPARE(QThread::currentThread(), qApp->thread());
+            shown.append({ picture, map.size() });
+        }
+        QList<std::pair<QImage, qsizetype>> shown;
+    } sink;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString direct = folder.filePath(QStringLiteral("direct.png"));
+    QVERIFY(charts::writeImage(sample(), direct));
+    charts::ImageWrites writes;
+    // Held until the test lets it go, so that its picture is not there yet.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    const std::shared_future<QImage> first = writes.paint([released] {
+        released.wait();
+        return sample();
+    });
+    writes.add(first, folder.filePath(QStringLiteral("first.png")));
+    writes.show(sink, first, { charts::ImageMapArea {} });
+    writes.showPainted();
+    QVERIFY(sink.shown.isEmpty());
+    release.set_value();
+    first.wait();
+    writes.showPainted();
+    QCOMPARE(sink.shown.size(), 1);
+    QCOMPARE(sink.shown.at(0).first, sample());
+    QCOMPARE(sink.shown.at(0).second, 1);
+
+    const std::shared_future<QImage> second = writes.paint([] { return sample().mirrored(); });
+    writes.show(sink, second);
+    const std::shared_future<QImage> failed
+        = writes.paint([]() -> QImage { throw std::runtime_error("no memory"); });
+    writes.add(failed, folder.filePath(QStringLiteral("failed.png")));
+    writes.show(sink, failed);
+    QCOMPARE(sink.shown.size(), 2);
+    QCOMPARE(sink.shown.at(1).first, sample().mirrored());
+    QVERIFY(!writes.wait());
+    QCOMPARE(sink.shown.size(), 2);
+    QCOMPARE(fileContents(folder.filePath(QStringLiteral("first.png"))), fileContents(direct));
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("failed.png"))));
 }
 
 VENNICK_TEST_GUI_MAIN(TestImageWriter)

@@ -2,6 +2,7 @@
 // transparency, highlight zones, label styles of the two forms, texts,
 // silent and raised failures, output, rings and a golden record of a
 // scenario chart.
+#include "charts/imagewriter.h"
 #include "charts/labelformat.h"
 #include "charts/tests/support/golden.h"
 #include "charts/tests/support/guimain.h"
@@ -119,6 +120,8 @@ private Q_SLOTS:
     void rings();
 
     void scenarioChartGolden();
+    void paintedOnWorkersAsDrawnHere_data();
+    void paintedOnWorkersAsDrawnHere();
 };
 
 void TestXelGraficos::dataText_data()
@@ -712,6 +715,92 @@ void TestXelGraficos::scenarioChartGolden()
     QStringList record = g.Grafico->record();
     record.replaceInStrings(folder.path(), QStringLiteral("<mask>"));
     compareGolden(record, QStringLiteral("xelgraficos-scenario.txt"));
+}
+
+namespace {
+
+// The scenario chart of the golden, over `mask` or transparent without one.
+void drawScenario(XelGraficosChartDirector &g, PictureSink *sink, const QString &mask)
+{
+    g.InicializarGrafico(sink, 440, 1090, 60, 30, 0, 0, mask, float(0xCCCCCC), float(-16777216));
+    g.AñadirDatos(QStringLiteral("120@80@95@60@75@#60@75@70@90@110@#100@100@100@100@100@"), 0, 0);
+    g.RotulosX_Enumerados(QStringLiteral("2021@2022@2023@2024@2025@"));
+    g.RotulosY_Importe(QStringLiteral("€"));
+    g.Dibujar_ZonasResalte_Valores(80, QStringLiteral("3S"), 0x00CC00, 150, 0);
+    g.DibujarSerie_Lineas(1, 0x0000FF, 0x0000FF, true, QStringLiteral("{value|2.,}"), 8);
+    g.DibujarSerie_Lineas(2, 0xFF6600, 0xFF6600, true, QStringLiteral("{value|2.,}"));
+    g.DibujarSerie_BarraApilada(3, QStringLiteral("Base"), 0x8080FF, 0, 0, false, QStringLiteral("{value}"),
+                                0, 0);
+    g.RotularSerie(1, QStringLiteral("Más probable"), { QStringLiteral("Real: {value}") });
+    g.Leyenda(780, 527, QStringLiteral("Arial"), 9, 0xFFFFFF);
+    g.Texto(122, 575, 0, 0, QStringLiteral("12,50 %"), QStringLiteral("Arial Black"), 31, 0xFFFFFF);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestXelGraficos::paintedOnWorkersAsDrawnHere_data()
+{
+    QTest::addColumn<bool>("mask");
+    QTest::newRow("over a mask") << true;
+    QTest::newRow("transparent") << false;
+}
+
+// The picture painted on a worker thread is the one painted here, shown
+// and written the same, also when the chart changes after its refresh and
+// when the object goes before its pictures are painted.
+void TestXelGraficos::paintedOnWorkersAsDrawnHere()
+{
+    QFETCH(bool, mask);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString fondo
+        = mask ? writeMask(folder.filePath(QStringLiteral("mask.png")), 1090, 660) : QString();
+    const auto after = [](XelGraficosChartDirector &g) {
+        g.Texto(300, 100, 0, 0, QStringLiteral("Escenario base"), QStringLiteral("Verdana"), 10, 0x000000);
+    };
+    const QStringList names { QStringLiteral("g.png"), QStringLiteral("g.bmp") };
+
+    RecordingSink here;
+    {
+        XelGraficosChartDirector g;
+        drawScenario(g, &here, fondo);
+        g.Refrescar();
+        after(g);
+        for (const QString &n : names)
+            g.GuardarGrafico(folder.filePath(QStringLiteral("here-") + n));
+    }
+    RecordingSink workers;
+    {
+        ImageWrites writes;
+        {
+            auto g = std::make_unique<XelGraficosChartDirector>();
+            drawScenario(*g, &workers, fondo);
+            g->Refrescar(writes);
+            after(*g);
+            for (const QString &n : names)
+                g->GuardarGrafico(folder.filePath(QStringLiteral("workers-") + n), writes);
+        }
+        QVERIFY(workers.pictures.isEmpty());
+        QVERIFY(writes.wait());
+    }
+    QCOMPARE(here.pictures.size(), 2);
+    QCOMPARE(workers.pictures.size(), 1);
+    QCOMPARE(workers.pictures.at(0), here.pictures.at(1));
+    for (const QString &n : names) {
+        const QByteArray written = contents(folder.filePath(QStringLiteral("here-") + n));
+        QVERIFY(!written.isEmpty());
+        QCOMPARE(contents(folder.filePath(QStringLiteral("workers-") + n)), written);
+    }
+    // The text drawn after the refresh is in the files, not in the picture
+    // shown.
+    QVERIFY(QImage(folder.filePath(QStringLiteral("here-g.png"))).convertToFormat(QImage::Format_RGB32)
+            != here.pictures.at(1).convertToFormat(QImage::Format_RGB32));
 }
 
 VENNICK_TEST_GUI_MAIN(TestXelGraficos)

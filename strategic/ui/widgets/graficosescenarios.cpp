@@ -959,7 +959,10 @@ void GraficosEscenarios::mostrarYGuardar(const Definicion &d, qint32 ano1, chart
     charts::XelGraficosChartDirector &g = chart();
     if (!g.visor)
         g.visor = Viewer;
-    g.Refrescar();
+    if (m_escrituras)
+        g.Refrescar(*m_escrituras);
+    else
+        g.Refrescar();
     // Fixed names joined under the preview folder, in lower case.
     const QString base
         = d.imagen.toLower() + QLatin1Char('_') + QString::number(ano1) + QStringLiteral("_dc");
@@ -1009,8 +1012,9 @@ bool GraficosEscenarios::CalcularGraficos(common::ReportVariableTable &rstvariab
     if (!RunGuard::held())
         return false;
     charts::ForecastWindow &ventana = m_entradas.ventana;
-    // The pictures are written while the next chart is drawn, and are all
-    // there when this returns.
+    // The pictures are painted and written while the next chart is drawn;
+    // the viewer gets each one once painted, before the next is shown, and
+    // all are written when this returns.
     charts::ImageWrites escrituras;
     struct Escrituras
     {
@@ -1042,11 +1046,13 @@ bool GraficosEscenarios::CalcularGraficos(common::ReportVariableTable &rstvariab
                       { 9, &GraficosEscenarios::Grafico_Resultado_financiero } };
         bool primero = true;
         for (const auto &paso : orden) {
+            escrituras.showPainted();
             if (!primero)
                 ventana.setProgressPosition(paso.posicion);
             primero = false;
             (this->*paso.metodo)(1, 5, Viewer, m_labelsX, rstvariables);
         }
+        escrituras.showPainted();
         ventana.setProgressPosition(10);
         datos.CalcularVariablesGraficos(rstvariables);
         escrituras.wait();

@@ -431,6 +431,41 @@ private Q_SLOTS:
         QCOMPARE(e.fila(QStringLiteral("@LIM_OBLI_RED_CAPITAL@"))->rellena, zona);
     }
 
+    // The run paints its pictures on worker threads: every file and the
+    // picture shown last are those of the charts drawn one by one here.
+    void corridaComoLosGraficosUnoAUno()
+    {
+        ESCENARIO(e);
+        bool ok = false;
+        {
+            RunGuard guardia(*e.datos);
+            ok = e.graficos->CalcularGraficos(*e.variables);
+        }
+        QVERIFY(ok);
+        const auto contenido = [&](const QString &n) {
+            QFile f(e.preview(n));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QHash<QString, QByteArray> corrida;
+        for (const QString &n : GraficosEscenarios::nombresPreview())
+            corrida.insert(n, contenido(n));
+        const QImage mostrada = e.ventana.visor.picture();
+        for (Metodo m : { &GraficosEscenarios::Grafico_Solvencia, &GraficosEscenarios::Grafico_Beneficio_Neto,
+                          &GraficosEscenarios::Grafico_Importe_Neto,
+                          &GraficosEscenarios::Grafico_Resultado_Explotacion,
+                          &GraficosEscenarios::Grafico_Rentabilidad_financiera,
+                          &GraficosEscenarios::Grafico_Posibilidad_Quiebra,
+                          &GraficosEscenarios::Grafico_Gastos_Explotacion,
+                          &GraficosEscenarios::Grafico_Resultado_financiero })
+            dibujar(e, m);
+        for (const QString &n : GraficosEscenarios::nombresPreview()) {
+            QVERIFY2(!corrida.value(n).isEmpty(), qPrintable(n));
+            QVERIFY2(contenido(n) == corrida.value(n), qPrintable(n));
+        }
+        QVERIFY(!mostrada.isNull());
+        QCOMPARE(e.ventana.visor.picture(), mostrada);
+    }
+
     // A name without a row asks the not-found question; the chart goes on.
     void variableSinFilaPregunta()
     {
