@@ -128,7 +128,8 @@ private:
     QVariant m_dataX;
     QVariant m_dataY;
     QString m_datos;
-    // While CalcularGraficos runs: the pictures' writes, on worker threads.
+    // While CalcularGraficos runs: the pictures' paintings and writes, on
+    // worker threads.
     charts::ImageWrites *m_escrituras = nullptr;
 };
 
