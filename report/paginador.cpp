@@ -6,14 +6,20 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QSemaphore>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <mutex>
 #include <vector>
 
 namespace report {
@@ -493,6 +499,18 @@ struct Paginador::Privado
     // appending the parts to out.
     void maquetarDesde(const Trozo &t, int desde, Semilla arriba, int hasta, Semilla abajo,
                        std::vector<Maqueta> &out, bool *alcanzado) const;
+    // maquetarDesde in two steps: what it reads of the editor, then the
+    // layout, which reads the editor only for a Pedido made without
+    // conArranques.
+    struct Pedido;
+    Pedido pedir(const Trozo &t, int desde, Semilla arriba, int hasta, Semilla abajo,
+                 bool conArranques) const;
+    void maquetarPedido(const Pedido &p, std::vector<Maqueta> &out, bool *alcanzado) const;
+    // Whether a part may start at the editor's offset: a paragraph of the
+    // main text out of lists starts there.
+    bool arranque(const Pedido &p, int offset) const;
+    // Every piece from its start, each on a thread of its own.
+    void maquetarTodos(const std::vector<Trozo> &lista);
     void cambio(int pos, int quitados, int puestos);
 
     const Maqueta &trozoDe(int offset) const
@@ -543,25 +561,71 @@ std::vector<Trozo> Paginador::Privado::trozosNuevos(const QList<SeccionTexto> &l
     return out;
 }
 
-void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba, int hasta, Semilla abajo,
-                                       std::vector<Maqueta> &out, bool *alcanzado) const
+// A piece's layout document, made on the editor's thread from the editor's
+// text but not laid out yet, and what its layout needs besides: the layout
+// itself reads nothing of the editor (for a Pedido made with conArranques),
+// so that the pieces of a whole layout are laid out at once on other threads.
+struct Paginador::Privado::Pedido
+{
+    Trozo t;
+    int desde = 0;
+    Semilla arriba;
+    int hasta = -1;
+    Semilla abajo;
+    int final = 0;
+    std::shared_ptr<QTextDocument> documento;
+    int delta = 0; // where the editor's offset desde is in documento
+    bool semilla = false; // an empty paragraph with the previous one's format goes first
+    // Where a part may start after a floated picture: the paragraphs of the
+    // main text out of lists from desde to the piece's end; read from the
+    // editor when not listed.
+    bool conArranques = false;
+    std::vector<int> arranques;
+};
+
+namespace {
+
+// A font with data of its own: the application's default font shares its
+// data with every copy, and a layout caches its font engines there for its
+// own thread.
+QFont fuentePropia(const QFont &f)
+{
+    QFont todo = f;
+    todo.setResolveMask(QFont::AllPropertiesResolved);
+    QFont nada = f;
+    nada.setResolveMask(0);
+    QFont propia = todo.resolve(nada); // detached, as the masks differ
+    propia.setResolveMask(f.resolveMask());
+    return propia;
+}
+
+} // namespace
+
+Paginador::Privado::Pedido Paginador::Privado::pedir(const Trozo &t, int desde, Semilla arriba, int hasta,
+                                                     Semilla abajo, bool conArranques) const
 {
     const auto *origen = static_cast<const DocumentoTexto *>(editor.documento());
+    Pedido p;
+    p.t = t;
+    p.desde = desde;
+    p.arriba = arriba;
+    p.abajo = abajo;
     const bool inicioTrozo = desde == t.inicio;
     // The paragraphs, without the paragraph end before the next piece (but
     // with the end of a table the next one follows at once); up to an anchor,
     // with the anchor's paragraph, to see where it lands.
-    int final = t.fin;
+    p.final = t.fin;
     const QTextBlock bloqueHasta = hasta >= 0 ? origen->findBlock(hasta) : QTextBlock();
     bool finTabla = false;
     if (bloqueHasta.isValid()) {
-        final = std::min(t.fin, bloqueHasta.position() + bloqueHasta.length() - 1);
+        p.hasta = hasta;
+        p.final = std::min(t.fin, bloqueHasta.position() + bloqueHasta.length() - 1);
     } else {
-        hasta = -1;
         finTabla = t.fin > 0 && origen->characterAt(t.fin - 1) == QChar(0xFDD1) /* a frame ends */;
         if (!t.ultima && !finTabla)
-            final = std::max(desde, t.fin - 1);
+            p.final = std::max(desde, t.fin - 1);
     }
+    const int final = p.final;
     // A part headed by a floated picture is laid out from the picture on
     // (with its caption), then the text after the text moved before it.
     const bool conSemilla = arriba.inicio >= 0;
@@ -571,15 +635,12 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba
     c.setPosition(final, QTextCursor::KeepAnchor);
     const QTextDocumentFragment fragmento(c);
 
-    auto documento = std::make_shared<QTextDocument>();
-    QTextDocument &doc = *documento;
+    p.documento = std::make_shared<QTextDocument>();
+    QTextDocument &doc = *p.documento;
     doc.setUndoRedoEnabled(false);
-    // The layout on the empty document, on its device; the edits below go
-    // in as one, laid out once when it ends.
-    doc.documentLayout()->setPaintDevice(&dispositivo96());
-    QTextCursor edicion(&doc);
-    edicion.beginEditBlock();
-    doc.setDefaultFont(origen->defaultFont());
+    // No layout until the page size is set, once the text is in.
+    doc.setPageSize(QSizeF(0, 0));
+    doc.setDefaultFont(fuentePropia(origen->defaultFont()));
     doc.setDefaultTextOption(origen->defaultTextOption());
     const QHash<QString, QImage> imagenes = origen->imagenesEntre(inicioTexto, final);
     for (auto it = imagenes.cbegin(); it != imagenes.cend(); ++it)
@@ -590,7 +651,6 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba
     raiz.setTopMargin(margenes.top());
     raiz.setBottomMargin(margenes.bottom());
     doc.rootFrame()->setFrameFormat(raiz);
-    doc.setPageSize(t.pagina);
     QTextCursor destino(&doc);
 
     // After a page break the first line lies below the page's top by the
@@ -604,6 +664,7 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba
     const QTextBlock previo = !inicioTrozo || t.inicioSeccion ? QTextBlock() : origen->findBlock(desde - 1);
     const bool semilla = previo.isValid() && QTextCursor(previo).currentFrame() == origen->rootFrame()
         && (previo.blockFormat().bottomMargin() > 0 || primero.topMargin() > 0);
+    p.semilla = semilla;
     if (semilla) {
         QTextBlockFormat f = previo.blockFormat();
         f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
@@ -612,8 +673,6 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba
     }
     destino.insertFragment(fragmento);
     // A table's header rows repeat on each page it runs onto.
-    // (The frame tree is made when the edits end: the tables are the
-    // document's children already.)
     for (QTextTable *tabla : doc.findChildren<QTextTable *>(Qt::FindDirectChildrenOnly)) {
         if (tabla->parentFrame() && tabla->parentFrame() != doc.rootFrame())
             continue;
@@ -634,7 +693,6 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba
     // Where the first character landed.
     const int n = final - desde;
     int delta = 0;
-    const int base = semilla ? 1 : 0;
     if (conSemilla) {
         delta = desde - arriba.inicio; // until the moved text goes
     } else if (semilla) {
@@ -674,9 +732,53 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba
         QTextCursor(doc.findBlock(delta)).setBlockFormat(formato);
         QTextCursor(doc.findBlock(delta)).setBlockCharFormat(caracteres);
     }
+    p.delta = delta;
 
-    edicion.endEditBlock();
-    (void)doc.pageCount(); // the whole layout
+    p.conArranques = conArranques;
+    if (conArranques) {
+        for (QTextBlock b = bloqueDesde; b.isValid() && b.position() < t.fin; b = b.next()) {
+            if (enRaiz(b) && !b.textList())
+                p.arranques.push_back(b.position());
+        }
+    }
+    return p;
+}
+
+bool Paginador::Privado::arranque(const Pedido &p, int offset) const
+{
+    if (p.conArranques)
+        return std::binary_search(p.arranques.begin(), p.arranques.end(), offset);
+    const QTextBlock b = editor.documento()->findBlock(offset);
+    return b.position() == offset && enRaiz(b) && !b.textList();
+}
+
+void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba, int hasta, Semilla abajo,
+                                       std::vector<Maqueta> &out, bool *alcanzado) const
+{
+    maquetarPedido(pedir(t, desde, arriba, hasta, abajo, false), out, alcanzado);
+}
+
+void Paginador::Privado::maquetarPedido(const Pedido &p, std::vector<Maqueta> &out, bool *alcanzado) const
+{
+    const Trozo &t = p.t;
+    const int desde = p.desde;
+    const Semilla arriba = p.arriba;
+    const int hasta = p.hasta;
+    const Semilla abajo = p.abajo;
+    const bool inicioTrozo = desde == t.inicio;
+    const bool conSemilla = arriba.inicio >= 0;
+    const bool semilla = p.semilla;
+    const int base = semilla ? 1 : 0;
+    int delta = p.delta;
+    const std::shared_ptr<QTextDocument> &documento = p.documento;
+    QTextDocument &doc = *documento;
+    // A document made on another thread and let go comes to this one.
+    if (!doc.thread())
+        doc.moveToThread(QThread::currentThread());
+    // The whole layout, on its device, at the piece's page size.
+    doc.documentLayout()->setPaintDevice(&dispositivo96());
+    doc.setPageSize(t.pagina);
+    (void)doc.pageCount();
     const double alto = t.pagina.height();
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
     // Whether a line is at a page's top: its page then. A page's text starts
@@ -714,8 +816,7 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba
                 continue;
             const Tramo &movido = (*tramos)[i - 1];
             const int inicio = enEditor(movido.texto + movido.longitud);
-            const QTextBlock sigue = origen->findBlock(inicio);
-            if (inicio >= t.fin || sigue.position() != inicio || !enRaiz(sigue) || sigue.textList())
+            if (inicio >= t.fin || !arranque(p, inicio))
                 return -1;
             return int(i);
         }
@@ -864,6 +965,73 @@ void Paginador::Privado::maquetarDesde(const Trozo &t, int desde, Semilla arriba
     }
 }
 
+namespace {
+
+// The threads whole layouts share besides the caller's: kept for the
+// program's life, as each keeps the font engines it loaded, and few, as each
+// loads them once.
+QThreadPool &hilos()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setExpiryTimeout(-1);
+        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+void Paginador::Privado::maquetarTodos(const std::vector<Trozo> &lista)
+{
+    std::vector<Pedido> pedidos;
+    pedidos.reserve(lista.size());
+    // The documents are let go of this thread: the one that lays each out
+    // takes it, and gives it back.
+    for (const Trozo &t : lista) {
+        pedidos.push_back(pedir(t, t.inicio, {}, -1, {}, true));
+        pedidos.back().documento->moveToThread(nullptr);
+    }
+    std::vector<std::vector<Maqueta>> partes(pedidos.size());
+    QThread *aqui = QThread::currentThread();
+    std::atomic<std::size_t> siguiente { 0 };
+    std::mutex fallo;
+    std::exception_ptr error;
+    // Takes pieces until none is left; a layout made here goes to this
+    // thread with its document.
+    const auto trabajar = [&] {
+        for (std::size_t i; (i = siguiente++) < pedidos.size();) {
+            try {
+                maquetarPedido(pedidos[i], partes[i], nullptr);
+                if (QTextDocument *doc = pedidos[i].documento.get(); doc->thread() != aqui)
+                    doc->moveToThread(aqui);
+            } catch (...) {
+                const std::lock_guard<std::mutex> cerrojo(fallo);
+                if (!error)
+                    error = std::current_exception();
+            }
+        }
+    };
+    const std::size_t ayudantes
+        = std::min<std::size_t>(pedidos.size() - 1, std::size_t(hilos().maxThreadCount()));
+    QSemaphore hechos;
+    for (std::size_t k = 0; k < ayudantes; ++k) {
+        hilos().start([&] {
+            trabajar();
+            hechos.release();
+        });
+    }
+    trabajar();
+    hechos.acquire(int(ayudantes));
+    if (error)
+        std::rethrow_exception(error);
+    for (std::vector<Maqueta> &v : partes) {
+        for (Maqueta &m : v)
+            trozos.push_back(std::move(m));
+    }
+}
+
 void Paginador::Privado::maquetar()
 {
     ++maquetaciones;
@@ -886,8 +1054,10 @@ void Paginador::Privado::maquetar()
     std::vector<Maqueta> antes = std::move(trozos);
     trozos.clear();
     trozos.reserve(nuevos.size());
+    if (todo)
+        maquetarTodos(nuevos);
     std::size_t viejo = 0;
-    for (const Trozo &t : nuevos) {
+    for (const Trozo &t : todo ? std::vector<Trozo>() : nuevos) {
         // The untouched parts keep their order: the touched ones are skipped.
         const auto libre = [&](int pos) -> Maqueta * {
             while (viejo < antes.size() && (antes[viejo].tocada || antes[viejo].inicio < pos))
