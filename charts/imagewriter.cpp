@@ -211,7 +211,8 @@ std::shared_future<QImage> ImageWrites::paint(std::function<QImage()> painter)
 void ImageWrites::show(PictureSink &sink, const std::shared_future<QImage> &picture,
                        const QList<ImageMapArea> &imageMap)
 {
-    showPending();
+    // One still being painted is not waited for: the new one takes its place.
+    showPainted();
     m_showing = Showing { &sink, picture, imageMap };
 }
 

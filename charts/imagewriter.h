@@ -50,9 +50,10 @@ public:
     // Runs `painter` on a worker thread. It may touch only what it owns.
     std::shared_future<QImage> paint(std::function<QImage()> painter);
     // Hands `picture` and its map to `sink` on the caller's thread once it
-    // is painted: at the latest at the next show or wait, earlier at a
-    // showPainted that finds it painted. A painting that failed shows
-    // nothing.
+    // is painted: at a showPainted or the next show that finds it painted,
+    // at the latest at wait. One that the next show finds still being
+    // painted is never shown (the drawing goes on without waiting for it).
+    // A painting that failed shows nothing.
     void show(PictureSink &sink, const std::shared_future<QImage> &picture,
               const QList<ImageMapArea> &imageMap = {});
     void showPainted();

@@ -87,8 +87,8 @@ public:
     // Output.
     void Refrescar();
     // The same with the picture painted on a worker thread of `escrituras`:
-    // the viewer is not cleared first and gets the picture once painted, at
-    // the latest at the batch's next show or wait.
+    // the viewer is not cleared first and gets the picture once painted
+    // (ImageWrites::show).
     void Refrescar(ImageWrites &escrituras);
     void RefrescarPie();
     void GuardarGrafico(const QString &fichero);

@@ -326,9 +326,10 @@ void TestImageWriter::writesOnWorkerThreads()
     QCOMPARE(fileContents(folder.filePath(QStringLiteral("last.png"))), fileContents(direct));
 }
 
-// A painting's picture reaches its sink on the caller's thread at the
-// latest at the next show or wait; its writes wait for it; a painting that
-// fails shows nothing and its writes fail.
+// A painting's picture reaches its sink on the caller's thread once painted,
+// at the latest at wait; one still being painted when the next is shown is
+// left out, not waited for; its writes wait for it; a painting that fails
+// shows nothing and its writes fail.
 void TestImageWriter::paintedPicturesShownInTurn()
 {
     struct Sink : charts::PictureSink
@@ -363,8 +364,19 @@ void TestImageWriter::paintedPicturesShownInTurn()
     QCOMPARE(sink.shown.at(0).first, sample());
     QCOMPARE(sink.shown.at(0).second, 1);
 
-    const std::shared_future<QImage> second = writes.paint([] { return sample().mirrored(); });
+    std::promise<void> releaseSecond;
+    std::shared_future<void> secondReleased = releaseSecond.get_future().share();
+    const std::shared_future<QImage> second = writes.paint([secondReleased] {
+        secondReleased.wait();
+        return sample().scaled(4, 4);
+    });
+    writes.add(second, folder.filePath(QStringLiteral("second.png")));
     writes.show(sink, second);
+    const std::shared_future<QImage> third = writes.paint([] { return sample().mirrored(); });
+    third.wait();
+    writes.show(sink, third);
+    QCOMPARE(sink.shown.size(), 1);
+    releaseSecond.set_value();
     const std::shared_future<QImage> failed
         = writes.paint([]() -> QImage { throw std::runtime_error("no memory"); });
     writes.add(failed, folder.filePath(QStringLiteral("failed.png")));
@@ -374,6 +386,7 @@ void TestImageWriter::paintedPicturesShownInTurn()
     QVERIFY(!writes.wait());
     QCOMPARE(sink.shown.size(), 2);
     QCOMPARE(fileContents(folder.filePath(QStringLiteral("first.png"))), fileContents(direct));
+    QCOMPARE(QImage(folder.filePath(QStringLiteral("second.png"))).size(), QSize(4, 4));
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("failed.png"))));
 }
 

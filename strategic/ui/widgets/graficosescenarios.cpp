@@ -1013,8 +1013,9 @@ bool GraficosEscenarios::CalcularGraficos(common::ReportVariableTable &rstvariab
         return false;
     charts::ForecastWindow &ventana = m_entradas.ventana;
     // The pictures are painted and written while the next chart is drawn;
-    // the viewer gets each one once painted, before the next is shown, and
-    // all are written when this returns.
+    // the (hidden) viewer gets each one painted by the time the next is
+    // shown, the last one in any case, and all are written when this
+    // returns.
     charts::ImageWrites escrituras;
     struct Escrituras
     {
