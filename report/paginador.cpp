@@ -20,6 +20,7 @@
 #include <cmath>
 #include <exception>
 #include <mutex>
+#include <numeric>
 #include <vector>
 
 namespace report {
@@ -985,45 +986,70 @@ QThreadPool &hilos()
 
 void Paginador::Privado::maquetarTodos(const std::vector<Trozo> &lista)
 {
-    std::vector<Pedido> pedidos;
-    pedidos.reserve(lista.size());
-    // The documents are let go of this thread: the one that lays each out
-    // takes it, and gives it back.
-    for (const Trozo &t : lista) {
-        pedidos.push_back(pedir(t, t.inicio, {}, -1, {}, true));
-        pedidos.back().documento->moveToThread(nullptr);
-    }
-    std::vector<std::vector<Maqueta>> partes(pedidos.size());
+    const std::size_t n = lista.size();
+    // The longest pieces first, as they end last; each is laid out as soon
+    // as its document is made.
+    std::vector<std::size_t> orden(n);
+    std::iota(orden.begin(), orden.end(), std::size_t(0));
+    std::stable_sort(orden.begin(), orden.end(), [&](std::size_t x, std::size_t y) {
+        return lista[x].fin - lista[x].inicio > lista[y].fin - lista[y].inicio;
+    });
+    std::vector<Pedido> pedidos(n);
+    std::vector<std::vector<Maqueta>> partes(n);
     QThread *aqui = QThread::currentThread();
+    QSemaphore hechos;
+    QSemaphore preparados; // one for each document made, then one for each taker to end
     std::atomic<std::size_t> siguiente { 0 };
     std::mutex fallo;
     std::exception_ptr error;
-    // Takes pieces until none is left; a layout made here goes to this
-    // thread with its document.
+    const auto guardarError = [&] {
+        const std::lock_guard<std::mutex> cerrojo(fallo);
+        if (!error)
+            error = std::current_exception();
+    };
+    // Takes the pieces made until none is left; a layout made here goes to
+    // this thread with its document.
     const auto trabajar = [&] {
-        for (std::size_t i; (i = siguiente++) < pedidos.size();) {
+        for (;;) {
+            preparados.acquire();
+            const std::size_t k = siguiente++;
+            if (k >= n)
+                return;
+            const std::size_t i = orden[k];
             try {
                 maquetarPedido(pedidos[i], partes[i], nullptr);
                 if (QTextDocument *doc = pedidos[i].documento.get(); doc->thread() != aqui)
                     doc->moveToThread(aqui);
             } catch (...) {
-                const std::lock_guard<std::mutex> cerrojo(fallo);
-                if (!error)
-                    error = std::current_exception();
+                guardarError();
             }
         }
     };
-    const std::size_t ayudantes
-        = std::min<std::size_t>(pedidos.size() - 1, std::size_t(hilos().maxThreadCount()));
-    QSemaphore hechos;
-    for (std::size_t k = 0; k < ayudantes; ++k) {
+    const int ayudantes = int(std::min<std::size_t>(n - 1, std::size_t(hilos().maxThreadCount())));
+    for (int k = 0; k < ayudantes; ++k) {
         hilos().start([&] {
             trabajar();
             hechos.release();
         });
     }
+    // The documents are let go of this thread: the one that lays each out
+    // takes it, and gives it back.
+    std::size_t hechosAqui = 0;
+    try {
+        for (; hechosAqui < n; ++hechosAqui) {
+            Pedido &p = pedidos[orden[hechosAqui]];
+            p = pedir(lista[orden[hechosAqui]], lista[orden[hechosAqui]].inicio, {}, -1, {}, true);
+            p.documento->moveToThread(nullptr);
+            preparados.release();
+        }
+    } catch (...) {
+        guardarError();
+        // The pieces not made are taken by nobody.
+        siguiente += n;
+    }
+    preparados.release(ayudantes + 1);
     trabajar();
-    hechos.acquire(int(ayudantes));
+    hechos.acquire(ayudantes);
     if (error)
         std::rethrow_exception(error);
     for (std::vector<Maqueta> &v : partes) {
