@@ -748,7 +748,15 @@ void EditorTexto::insertarTextoPlano(const QString &text)
 void EditorTexto::cargarHtml(const QString &html)
 {
     limpiar();
-    insertarHtml(html);
+    // Blanks around the document's elements (the line end after the last
+    // one) would come in as a blank in the default format at the end of the
+    // last paragraph, which what is typed after it would take.
+    QStringView dentro(html);
+    while (!dentro.isEmpty() && dentro.front().isSpace() && dentro.trimmed().startsWith(u'<'))
+        dentro = dentro.mid(1);
+    while (!dentro.isEmpty() && dentro.back().isSpace() && dentro.trimmed().endsWith(u'>'))
+        dentro.chop(1);
+    insertarHtml(dentro.toString());
     d->cursor.setPosition(0);
 }
 

@@ -98,6 +98,8 @@ private Q_SLOTS:
     void sectionsAndPdfAgree();
     void orientationSwapsTheCurrentSection();
     void blocksAppendedAfterABreakStayInItsSection();
+    void typingAtALoadedParagraphsEndKeepsItsFormat_data();
+    void typingAtALoadedParagraphsEndKeepsItsFormat();
     void paginatorRoundTrip();
     void paginatorCachesUntilChange();
     void lineZeroCountsAsOne();
@@ -452,6 +454,43 @@ void TestEditorTexto::blocksAppendedAfterABreakStayInItsSection()
     QCOMPARE(e.posicionDe(e.find(QStringLiteral("apaisado"), 0)).pagina, 2);
     QCOMPARE(e.posicionDe(e.find(QStringLiteral("tres"), 0)).pagina, 2);
     QCOMPARE(e.paginador().tamanoPagina(2), QSizeF(A4Alto, A4Ancho));
+}
+
+void TestEditorTexto::typingAtALoadedParagraphsEndKeepsItsFormat_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("cargado");
+    const QString parrafo = QStringLiteral("<p style=\"font-size:11pt\">Texto del bloque.</p>");
+    QTest::newRow("a line end after the paragraph") << parrafo + u'\n' << "Texto del bloque.";
+    QTest::newRow("blanks before and after")
+        << QStringLiteral("\r\n  ") + parrafo + QStringLiteral("\r\n\t ") << "Texto del bloque.";
+    QTest::newRow("nothing around it") << parrafo << "Texto del bloque.";
+    // A text that is no element keeps its blanks.
+    QTest::newRow("plain text with a blank") << "<b>Texto</b> del bloque. "
+                                              << "Texto del bloque. ";
+}
+
+// A text block read from its file ends with the file's line end: what the
+// consultant types at the end of its paragraph takes the paragraph's
+// letter, not the document's default.
+void TestEditorTexto::typingAtALoadedParagraphsEndKeepsItsFormat()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, cargado);
+    EditorTexto oculto;
+    oculto.cargarHtml(html);
+    QCOMPARE(oculto.texto(), cargado);
+    EditorTexto e;
+    e.insertarFragmento(oculto.fragmento());
+    e.setSelectionStart(e.longitud());
+    const QTextCharFormat antes = e.documento()->lastBlock().begin().fragment().charFormat();
+    e.setSelectedText(QStringLiteral(" Añadido."));
+    QVERIFY(e.texto().endsWith(cargado + QStringLiteral(" Añadido.")));
+    const QTextBlock ultimo = e.documento()->lastBlock();
+    for (auto it = ultimo.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().text().contains(QStringLiteral("Añadido")))
+            QCOMPARE(it.fragment().charFormat().fontPointSize(), antes.fontPointSize());
+    }
 }
 
 void TestEditorTexto::paginatorRoundTrip()
