@@ -15,6 +15,9 @@
 //   mask/emp/pic3.xel          the models area, 968 x 398 px
 //   mask/emp/modelos.xel       the models list panel, 960 x 302 px
 //   mask/emp/analisis.xel      the analyses panel, 480 x 302 px
+// The report definition dialog's:
+//   mask/defin/front.xel       its background with a banner above the lists,
+//                              627 x 473 px
 
 #include <QColor>
 #include <QDir>
@@ -314,6 +317,40 @@ QImage drawWorkspacePanel(const QSize &size, const QString &title)
     return image;
 }
 
+// --- The report definition dialog ----------------------------------------------------
+
+// The lists start 72 px down; the banner fills the band above them.
+QImage drawReportDefinitionBackground()
+{
+    QImage image = softBackground(QSize(627, 473), QColor(0xFB, 0xFC, 0xFE), QColor(0xE6, 0xEC, 0xF4),
+                                  QPointF(120, 120), 420, 140);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF band(0, 0, image.width(), 62);
+    QLinearGradient fill(band.topLeft(), band.topRight());
+    fill.setColorAt(0, kBlue);
+    fill.setColorAt(1, kBlueLight);
+    painter.fillRect(band, fill);
+    QPainterPath wave;
+    wave.moveTo(0, band.bottom() - 8);
+    wave.cubicTo(band.width() * 0.35, band.bottom() - 20, band.width() * 0.65, band.bottom() + 6, band.width(),
+                 band.bottom() - 10);
+    wave.lineTo(band.width(), band.bottom());
+    wave.lineTo(0, band.bottom());
+    wave.closeSubpath();
+    painter.fillPath(wave, QColor(255, 255, 255, 36));
+    painter.setFont(font(17, true));
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(16, 6, band.width() - 32, 26), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Definir el informe"));
+    painter.setFont(font(10));
+    painter.setPen(QColor(255, 255, 255, 220));
+    painter.drawText(QRectF(16, 32, band.width() - 32, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Marque los grupos de análisis que entran en el informe"));
+    return image;
+}
+
 bool save(const QDir &out, const QString &name, const QImage &image)
 {
     const QString path = out.filePath(name);
@@ -344,7 +381,8 @@ int main(int argc, char *argv[])
         && save(out, QStringLiteral("mask/emp/modelos.xel"),
                 drawWorkspacePanel(QSize(960, 302), QStringLiteral("Modelos de la empresa")))
         && save(out, QStringLiteral("mask/emp/analisis.xel"),
-                drawWorkspacePanel(QSize(480, 302), QStringLiteral("Análisis del informe")));
+                drawWorkspacePanel(QSize(480, 302), QStringLiteral("Análisis del informe")))
+        && save(out, QStringLiteral("mask/defin/front.xel"), drawReportDefinitionBackground());
     const Look looks[] = { Look::Normal, Look::Over, Look::Pressed };
     for (int i = 0; ok && i < 3; ++i) {
         const QString n = QString::number(i);
