@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -154,6 +155,7 @@ void DefinirInformeFRM::construir()
     m_labelObservaciones = new QLabel(QStringLiteral("SALDO DE CLIENTES .."), this);
     m_labelObservaciones->setObjectName(QStringLiteral("LabelObservaciones"));
     m_labelObservaciones->setGeometry(twipsRect(4935, 1080, 4215, 285));
+    m_labelObservaciones->setTextFormat(Qt::PlainText);
     m_textoint = new QTextEdit(this);
     m_textoint->setObjectName(QStringLiteral("textoint"));
     m_textoint->setReadOnly(true);
@@ -293,8 +295,14 @@ void DefinirInformeFRM::grupoMovido()
     try {
         if (!m_grupos->hasCurrentRow())
             return;
-        m_labelObservaciones->setText(QStringLiteral("Explicación Grupo de Análisis '")
-                                      + m_grupos->value(u"nombregrupo").toString() + u'\'');
+        // A long name is shortened so that the closing quote shows; the
+        // whole caption is the label's tip.
+        const QString cabeza = QStringLiteral("Explicación Grupo de Análisis '");
+        const QString nombre = m_grupos->value(u"nombregrupo").toString();
+        const QFontMetrics medidas(m_labelObservaciones->font());
+        const int libre = m_labelObservaciones->width() - medidas.horizontalAdvance(cabeza + u'\'');
+        m_labelObservaciones->setText(cabeza + medidas.elidedText(nombre, Qt::ElideRight, libre) + u'\'');
+        m_labelObservaciones->setToolTip(cabeza + nombre + u'\'');
         m_textoint->setPlainText(m_grupos->value(u"observacion").toString());
     } catch (const std::exception &) { }
 }

@@ -70,6 +70,8 @@ private Q_SLOTS:
     void sinGrupoMarcadoPregunta_data();
     void sinGrupoMarcadoPregunta();
     void marcasGuardadasEnSuSitio();
+    void nombreDelGrupoEnSuEtiqueta_data();
+    void nombreDelGrupoEnSuEtiqueta();
     void cerrarSoloDescarga();
     void errorAlAceptarVuelveAlDialogo_data();
     void errorAlAceptarVuelveAlDialogo();
@@ -244,6 +246,38 @@ void TestDefinirInformeFRM::marcasGuardadasEnSuSitio()
     otro.Inicializar(kEmpresa, QStringLiteral("Acme"), QDate(2008, 4, 1), 2, 503, 1, true, 0, QString(),
                      QString());
     QCOMPARE(otro.ContarGruposSeleccionados(), 2);
+}
+
+void TestDefinirInformeFRM::nombreDelGrupoEnSuEtiqueta_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<bool>("acortado");
+    QTest::newRow("corto") << QStringLiteral("Anexos") << false;
+    QTest::newRow("largo") << QStringLiteral("Plan Estratégico de los tres próximos ejercicios") << true;
+    QTest::newRow("marcas") << QStringLiteral("<b>A</b>") << false;
+}
+
+// The caption over the explanation shows the highlighted group's name as
+// typed, shortened when it does not fit, and always its closing quote.
+void TestDefinirInformeFRM::nombreDelGrupoEnSuEtiqueta()
+{
+    QFETCH(QString, nombre);
+    QFETCH(bool, acortado);
+    ABRIR_MUNDO(m, ProgramId::Merovane);
+    QVERIFY(catalogotest::grupo(m.db(), 10, 1, -1, {}));
+    QVERIFY(datatest::ejecutar(m.db(),
+                               QStringLiteral("UPDATE grupoanalisis SET nombregrupo = ? WHERE idgrupoanalisis = ?"),
+                               { nombre, 10 }));
+    DefinirInformeFRM d(contexto, m.conexion(), m.conexion());
+    d.Inicializar(kEmpresa, QStringLiteral("Acme"), QDate(2008, 4, 1), 2, 503, 1, true, 0, QString(), QString());
+    QVERIFY(d.grupodeanalisis()->moveFirst());
+    QLabel *etiqueta = d.LabelObservaciones();
+    const QString entera = QStringLiteral("Explicación Grupo de Análisis '") + nombre + u'\'';
+    QCOMPARE(etiqueta->textFormat(), Qt::PlainText);
+    QCOMPARE(etiqueta->toolTip(), entera);
+    QVERIFY(etiqueta->text().endsWith(u'\''));
+    QVERIFY(etiqueta->fontMetrics().horizontalAdvance(etiqueta->text()) <= etiqueta->width());
+    QCOMPARE(etiqueta->text() != entera, acortado);
 }
 
 void TestDefinirInformeFRM::cerrarSoloDescarga()
