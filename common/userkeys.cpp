@@ -413,16 +413,49 @@ std::optional<QByteArray> sealedBytesOf(const QString &text)
 
 } // namespace
 
-QString encipherForUser(const QString &plain)
+namespace {
+
+// What a user reads when his key file cannot be used.
+QString problemOf(UserKeys::State state)
+{
+    const QString path = QDir::toNativeSeparators(UserKeys::filePath());
+    switch (state) {
+    case UserKeys::State::Unprotected:
+        return QStringLiteral("el fichero de claves «%1» no es un fichero propio del usuario o pueden leerlo "
+                              "otros; solo su usuario debe poder leerlo y escribirlo (permisos 600)")
+            .arg(path);
+    case UserKeys::State::Damaged:
+        return QStringLiteral("el fichero de claves «%1» está dañado o no tiene un formato conocido; "
+                              "se ha dejado como estaba")
+            .arg(path);
+    case UserKeys::State::Ready:
+    case UserKeys::State::Missing:
+    case UserKeys::State::Failed:
+        break;
+    }
+    if (!cryptoReady())
+        return QStringLiteral("la biblioteca de cifrado no está disponible");
+    return QStringLiteral("no se puede leer ni crear el fichero de claves «%1»").arg(path);
+}
+
+} // namespace
+
+QString encipherForUser(const QString &plain, QString *problem)
 {
     const UserKeys keys = UserKeys::load(true);
-    if (!keys.isReady())
+    if (!keys.isReady()) {
+        if (problem)
+            *problem = problemOf(keys.state());
         return QString();
+    }
     QByteArray bytes = plain.toUtf8();
     const QByteArray sealed = keys.sealingKey().seal(bytes);
     wipeSecret(bytes);
-    if (sealed.isEmpty())
+    if (sealed.isEmpty()) {
+        if (problem)
+            *problem = QStringLiteral("no se ha podido cifrar el valor");
         return QString();
+    }
     return cipherPrefix + QString::fromLatin1(sealed.toBase64());
 }
 

@@ -77,16 +77,16 @@ private:
     bool m_created = false;
     std::unique_ptr<Secrets, SecretsDeleter> m_secrets;
 
-    friend QString encipherForUser(const QString &plain);
+    friend QString encipherForUser(const QString &plain, QString *problem);
     friend std::optional<QString> decipherForUser(const QString &cipher);
 };
 
 // Enciphers a value so that only the current user (his key file) can read it
 // back: "vnkuser1:" followed by Base64 of a random nonce and the authenticated
 // cipher text of the value's UTF-8 bytes. Different at every call. Empty text
-// when the key file cannot be used (see UserKeys); the cipher of an empty
-// value is never empty.
-QString encipherForUser(const QString &plain);
+// when the key file cannot be used (see UserKeys), with the cause in Spanish,
+// naming the file, in *problem; the cipher of an empty value is never empty.
+QString encipherForUser(const QString &plain, QString *problem = nullptr);
 
 // The value of encipherForUser's text; nullopt when the text is not such a
 // text, was altered, or was enciphered with another user's key. Never creates

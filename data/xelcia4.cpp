@@ -514,9 +514,10 @@ bool XelCIA4::Escribir(const QString &clave, const QString &valor)
 
     QString stored = valor;
     if (isSecretKey(clave)) {
-        stored = common::encipherForUser(valor);
+        QString problema;
+        stored = common::encipherForUser(valor, &problema);
         if (stored.isEmpty()) {
-            m_lastError = QStringLiteral("No se puede proteger el valor para el usuario actual");
+            m_lastError = QStringLiteral("No se puede proteger el valor para el usuario actual: ") + problema;
             return false;
         }
     }
@@ -615,9 +616,10 @@ bool XelCIA4::save(QList<Entry> entries, const QByteArray &fileSalt, quint32 ops
     // Secrets that came in the clear (plain file, Contenido) are protected now.
     for (Entry &entry : entries) {
         if (isSecretKey(entry.key) && !common::isEncipheredForUser(entry.value)) {
-            QString cipher = common::encipherForUser(entry.value);
+            QString problema;
+            QString cipher = common::encipherForUser(entry.value, &problema);
             if (cipher.isEmpty()) {
-                m_lastError = QStringLiteral("No se puede proteger el valor para el usuario actual");
+                m_lastError = QStringLiteral("No se puede proteger el valor para el usuario actual: ") + problema;
                 return false;
             }
             wipeSecret(entry.value);

@@ -490,7 +490,13 @@ void TestCrypto::unusableKeyFileIsRefusedAndKept()
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^user key file .*; refused")));
     QCOMPARE(UserKeys::load(true).state(), expected);
-    QVERIFY(encipherForUser(QStringLiteral("otra")).isEmpty());
+    // The user is told which file and why.
+    QString problem;
+    QVERIFY(encipherForUser(QStringLiteral("otra"), &problem).isEmpty());
+    QVERIFY2(problem.contains(path), qPrintable(problem));
+    QVERIFY2(problem.contains(expected == UserKeys::State::Unprotected ? QStringLiteral("permisos 600")
+                                                                       : QStringLiteral("formato conocido")),
+             qPrintable(problem));
     QVERIFY(!decipherForUser(value).has_value());
     {
         ScopedMessageRecorder recorder;

@@ -204,9 +204,10 @@ void LoginFRM::GuardarAutoLoginConexion(bool automatico, const QString &contrase
     // Only the current user can read the remembered password back.
     QString cifrada;
     if (automatico) {
-        cifrada = common::encipherForUser(contrasena);
+        QString problema;
+        cifrada = common::encipherForUser(contrasena, &problema);
         if (cifrada.isEmpty()) {
-            fallo(QStringLiteral("No se puede proteger la contraseña para el usuario actual"));
+            fallo(QStringLiteral("No se puede proteger la contraseña para el usuario actual: ") + problema);
             return;
         }
     }
