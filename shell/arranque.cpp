@@ -144,6 +144,19 @@ bool PrepararCarpetasDatos(common::ProgramContext &contexto, const QString &data
         p.NombreAplicacion = v.LeerClave(QStringLiteral("config"), QStringLiteral("NombreAplicacion"));
     }
 
+    // Without the installation's settings there is nothing to copy, and the
+    // folders would be made under the name "ERROR".
+    const bool sinCarpeta = p.LocalPath.isEmpty() || p.LocalPath == u"ERROR";
+    if (sinCarpeta || p.NombreAplicacion == u"ERROR") {
+        common::msgBox(QStringLiteral("El programa no está instalado para este usuario: el fichero '") + v.FicheroINI
+                           + (sinCarpeta ? QStringLiteral("' no indica su carpeta de instalación (clave 'path'")
+                                         : QStringLiteral("' no indica el nombre de su carpeta de datos (clave "
+                                                          "'NombreAplicacion'"))
+                           + QStringLiteral(" de la sección [config]). Vuelva a instalar el programa."),
+                       common::vbCritical);
+        return false;
+    }
+
     const QString raiz = QDir::cleanPath(p.VennickData_Path);
     if (p.EsUnidaddeRED(raiz)) {
         common::msgBox(

@@ -101,6 +101,8 @@ private Q_SLOTS:
     void copiaTemporal();
     void carpetaQueNoSePuedeUsar_data();
     void carpetaQueNoSePuedeUsar();
+    void sinInstalacion_data();
+    void sinInstalacion();
 };
 
 void TstArranque::configuracionConRaizPorDefecto()
@@ -464,6 +466,49 @@ void TstArranque::carpetaQueNoSePuedeUsar()
     QCOMPARE(mensajes.count(), 1);
     const QString carpeta = nombrada.isEmpty() ? raiz : raiz + u'/' + nombrada;
     QVERIFY2(mensajes.last().text.contains(u'\'' + carpeta + u'\''), qPrintable(mensajes.last().text));
+}
+
+void TstArranque::sinInstalacion_data()
+{
+    QTest::addColumn<QString>("carpeta"); // "@" stands for the installation folder
+    QTest::addColumn<QString>("nombre"); // empty: not in the settings
+    QTest::addColumn<QString>("clave");
+    QTest::newRow("no installation folder") << "ERROR"
+                                            << "app"
+                                            << "'path'";
+    QTest::newRow("an empty installation folder") << ""
+                                                  << "app"
+                                                  << "'path'";
+    QTest::newRow("no application name") << "@" << QString() << "'NombreAplicacion'";
+}
+
+// A program started before its installation says so and makes no folder.
+void TstArranque::sinInstalacion()
+{
+    QFETCH(QString, carpeta);
+    QFETCH(QString, nombre);
+    QFETCH(QString, clave);
+    testsupport::ScratchFolders carpetas;
+    common::ProgramContext contexto(common::ProgramId::Halvex);
+    common::ScopedMessageRecorder mensajes;
+    common::OMiPrograma &p = contexto.programa();
+    p.LocalPath = carpeta == u"@" ? carpetas.installDir() : carpeta;
+    p.VennickData_Path = carpetas.dataRoot();
+    const QString ini = carpetas.dataRoot() + QStringLiteral("/xel/Halvex2011.ini");
+    contexto.variablesEntorno().FicheroINI = ini;
+    QVERIFY(QDir().mkpath(carpetas.dataRoot() + QStringLiteral("/xel")));
+    QVERIFY(common::IniFile(ini).setValue(QStringLiteral("config"), QStringLiteral("VennickData_Path"),
+                                          carpetas.dataRoot()));
+    if (!nombre.isNull())
+        QVERIFY(common::IniFile(ini).setValue(QStringLiteral("config"), QStringLiteral("NombreAplicacion"), nombre));
+
+    QVERIFY(!shell::PrepararCarpetasDatos(contexto, QStringLiteral("halvex")));
+    QCOMPARE(mensajes.count(), 1);
+    const QString texto = mensajes.last().text;
+    QVERIFY2(texto.startsWith(QStringLiteral("El programa no está instalado")), qPrintable(texto));
+    QVERIFY2(texto.contains(u'\'' + ini + u'\''), qPrintable(texto));
+    QVERIFY2(texto.contains(clave), qPrintable(texto));
+    QCOMPARE(QDir(carpetas.dataRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList { "xel" });
 }
 
 VENNICK_TEST_MAIN(TstArranque)
