@@ -320,8 +320,8 @@ void Corvane_AnalisisFRM::CrearCinta()
     };
     static const Salida salidas[] = {
         { 3601, "Word", "word.png",
-          "Abre el informe directamente en Microsoft Word, para poder editarlo de una forma más "
-          "sencilla." },
+          "Abre el informe en formato Word con el procesador de textos del sistema, para poder "
+          "editarlo de una forma más sencilla." },
         { 3602, "PDF", "PDF.png", "Abre el informe en PDF con el lector de PDF del sistema." },
         { 3603, "Correo", "MAIL.png",
           "Abre el programa de correo electrónico del sistema con el informe en PDF como archivo "

@@ -171,7 +171,7 @@ void DefinirInformeFRM::construir()
     fuente.setPointSize(12);
     m_aceptar->setFont(fuente);
     m_aceptar->setToolTip(QStringLiteral("Genera el Análisis redactado por Vorenta-Report®. Este informe es "
-                                         "editable y exportable a Microsoft Word ®"));
+                                         "editable y se puede guardar en formato Word (DOC) y RTF."));
     connect(m_aceptar, &QPushButton::clicked, this, &DefinirInformeFRM::Aceptar_Click);
 
     // Values carried from the model to the report, never shown.
