@@ -619,7 +619,8 @@ bool XelCIA4::save(QList<Entry> entries, const QByteArray &fileSalt, quint32 ops
             QString problema;
             QString cipher = common::encipherForUser(entry.value, &problema);
             if (cipher.isEmpty()) {
-                m_lastError = QStringLiteral("No se puede proteger el valor para el usuario actual: ") + problema;
+                m_lastError
+                    = QStringLiteral("No se puede proteger el valor para el usuario actual: ") + problema;
                 return false;
             }
             wipeSecret(entry.value);

@@ -148,12 +148,13 @@ bool PrepararCarpetasDatos(common::ProgramContext &contexto, const QString &data
     // folders would be made under the name "ERROR".
     const bool sinCarpeta = p.LocalPath.isEmpty() || p.LocalPath == u"ERROR";
     if (sinCarpeta || p.NombreAplicacion == u"ERROR") {
-        common::msgBox(QStringLiteral("El programa no está instalado para este usuario: el fichero '") + v.FicheroINI
-                           + (sinCarpeta ? QStringLiteral("' no indica su carpeta de instalación (clave 'path'")
-                                         : QStringLiteral("' no indica el nombre de su carpeta de datos (clave "
-                                                          "'NombreAplicacion'"))
-                           + QStringLiteral(" de la sección [config]). Vuelva a instalar el programa."),
-                       common::vbCritical);
+        common::msgBox(
+            QStringLiteral("El programa no está instalado para este usuario: el fichero '") + v.FicheroINI
+                + (sinCarpeta ? QStringLiteral("' no indica su carpeta de instalación (clave 'path'")
+                              : QStringLiteral("' no indica el nombre de su carpeta de datos (clave "
+                                               "'NombreAplicacion'"))
+                + QStringLiteral(" de la sección [config]). Vuelva a instalar el programa."),
+            common::vbCritical);
         return false;
     }
 

@@ -249,6 +249,19 @@ QImage drawWorkspaceBackground()
     return image;
 }
 
+// A banner's title in white in `title`, its line from `lineTop` down in a
+// lighter white.
+void drawBannerCaption(QPainter &painter, const QRectF &title, int titleSize, const QString &caption,
+                       qreal lineTop, const QString &line, Qt::Alignment side)
+{
+    painter.setFont(font(titleSize, true));
+    painter.setPen(Qt::white);
+    painter.drawText(title, side | Qt::AlignVCenter, caption);
+    painter.setFont(font(10));
+    painter.setPen(QColor(255, 255, 255, 210));
+    painter.drawText(QRectF(title.left(), lineTop, title.width(), 16), side | Qt::AlignVCenter, line);
+}
+
 QImage drawWorkspaceBanner()
 {
     const QSize size(968, 92);
@@ -273,14 +286,9 @@ QImage drawWorkspaceBanner()
     }
     // The caption on the right, above the row of the company buttons (whose
     // fifth place reaches under it).
-    painter.setFont(font(20, true));
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(24, 2, size.width() - 48, 30), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("Empresas y modelos"));
-    painter.setFont(font(10));
-    painter.setPen(QColor(255, 255, 255, 210));
-    painter.drawText(QRectF(24, 30, size.width() - 48, 16), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("Elija una empresa y un modelo para preparar su informe"));
+    drawBannerCaption(painter, QRectF(24, 2, size.width() - 48, 30), 20, QStringLiteral("Empresas y modelos"),
+                      30, QStringLiteral("Elija una empresa y un modelo para preparar su informe"),
+                      Qt::AlignRight);
     return image;
 }
 
@@ -334,20 +342,15 @@ QImage drawReportDefinitionBackground()
     painter.fillRect(band, fill);
     QPainterPath wave;
     wave.moveTo(0, band.bottom() - 8);
-    wave.cubicTo(band.width() * 0.35, band.bottom() - 20, band.width() * 0.65, band.bottom() + 6, band.width(),
-                 band.bottom() - 10);
+    wave.cubicTo(band.width() * 0.35, band.bottom() - 20, band.width() * 0.65, band.bottom() + 6,
+                 band.width(), band.bottom() - 10);
     wave.lineTo(band.width(), band.bottom());
     wave.lineTo(0, band.bottom());
     wave.closeSubpath();
     painter.fillPath(wave, QColor(255, 255, 255, 36));
-    painter.setFont(font(17, true));
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(16, 6, band.width() - 32, 26), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Definir el informe"));
-    painter.setFont(font(10));
-    painter.setPen(QColor(255, 255, 255, 220));
-    painter.drawText(QRectF(16, 32, band.width() - 32, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Marque los grupos de análisis que entran en el informe"));
+    drawBannerCaption(painter, QRectF(16, 6, band.width() - 32, 26), 17, QStringLiteral("Definir el informe"),
+                      32, QStringLiteral("Marque los grupos de análisis que entran en el informe"),
+                      Qt::AlignLeft);
     return image;
 }
 

@@ -500,7 +500,8 @@ void TstArranque::sinInstalacion()
     QVERIFY(common::IniFile(ini).setValue(QStringLiteral("config"), QStringLiteral("VennickData_Path"),
                                           carpetas.dataRoot()));
     if (!nombre.isNull())
-        QVERIFY(common::IniFile(ini).setValue(QStringLiteral("config"), QStringLiteral("NombreAplicacion"), nombre));
+        QVERIFY(common::IniFile(ini).setValue(QStringLiteral("config"), QStringLiteral("NombreAplicacion"),
+                                              nombre));
 
     QVERIFY(!shell::PrepararCarpetasDatos(contexto, QStringLiteral("halvex")));
     QCOMPARE(mensajes.count(), 1);

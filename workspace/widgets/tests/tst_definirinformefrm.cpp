@@ -265,11 +265,12 @@ void TestDefinirInformeFRM::nombreDelGrupoEnSuEtiqueta()
     QFETCH(bool, acortado);
     ABRIR_MUNDO(m, ProgramId::Merovane);
     QVERIFY(catalogotest::grupo(m.db(), 10, 1, -1, {}));
-    QVERIFY(datatest::ejecutar(m.db(),
-                               QStringLiteral("UPDATE grupoanalisis SET nombregrupo = ? WHERE idgrupoanalisis = ?"),
-                               { nombre, 10 }));
+    QVERIFY(datatest::ejecutar(
+        m.db(), QStringLiteral("UPDATE grupoanalisis SET nombregrupo = ? WHERE idgrupoanalisis = ?"),
+        { nombre, 10 }));
     DefinirInformeFRM d(contexto, m.conexion(), m.conexion());
-    d.Inicializar(kEmpresa, QStringLiteral("Acme"), QDate(2008, 4, 1), 2, 503, 1, true, 0, QString(), QString());
+    d.Inicializar(kEmpresa, QStringLiteral("Acme"), QDate(2008, 4, 1), 2, 503, 1, true, 0, QString(),
+                  QString());
     QVERIFY(d.grupodeanalisis()->moveFirst());
     QLabel *etiqueta = d.LabelObservaciones();
     const QString entera = QStringLiteral("Explicación Grupo de Análisis '") + nombre + u'\'';
