@@ -194,15 +194,14 @@ bool DocumentoInforme::reemplazar(EditorTexto &ControlText, const QString &texto
         while (posicion != -1) {
             // "#abs#" turns this occurrence only into the absolute amount.
             QString valor = treemplazar;
-            if (posicion >= 5) {
+            // Read from the text: a selection would measure the caret's line.
+            if (posicion >= 5 && ControlText.texto().mid(posicion - 5, 5).toLower() == QLatin1String("#abs#")) {
                 ControlText.setSelectionStart(posicion - 5);
                 ControlText.setSelectionLength(5);
-                if (ControlText.selectedText().toLower() == QLatin1String("#abs#")) {
-                    ControlText.deleteSelection();
-                    posicion -= 5;
-                    const common::Currency cantidad = common::CCur(common::textoLegible(treemplazar));
-                    valor = common::Str(cantidad < common::Currency() ? -cantidad : cantidad);
-                }
+                ControlText.deleteSelection();
+                posicion -= 5;
+                const common::Currency cantidad = common::CCur(common::textoLegible(treemplazar));
+                valor = common::Str(cantidad < common::Currency() ? -cantidad : cantidad);
             }
             int siguiente;
             if (valor != QLatin1String(" ")) {

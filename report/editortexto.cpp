@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextLength>
@@ -560,6 +561,43 @@ void EditorTexto::setSelectedText(const QString &text)
     d->cursor.removeSelectedText();
     Privado::escribir(d->cursor, text, formato);
     d->cursor.endEditBlock();
+}
+
+void EditorTexto::escribirEn(int posicion, int longitud, const QString &texto,
+                             std::optional<common::OleColor> color, QStringView unidades)
+{
+    const auto pasos = [&] {
+        setSelectionStart(posicion);
+        setSelectionLength(longitud);
+        setSelectedText(texto);
+        if (color && !texto.isEmpty()) {
+            setSelectionStart(posicion);
+            setSelectionLength(int(texto.size()));
+            setSelectionColor(*color);
+        }
+        // Read from the document: the plain text follows at the edit's end.
+        const int tras = posicion + int(texto.size());
+        if (!texto.isEmpty() && texto.back().isDigit() && tras + 2 <= d->longitud()
+            && Privado::caracterPlano(d->documento.characterAt(tras)) == QLatin1Char(' ')
+            && unidades.contains(Privado::caracterPlano(d->documento.characterAt(tras + 1)))) {
+            setSelectionStart(tras);
+            setSelectionLength(1);
+            setSelectedText(QString(QChar::Nbsp));
+        }
+        setSelectionStart(tras);
+    };
+    // Text that spans paragraphs (a table's cells, say) is written step by
+    // step, so that each step sees the frames as they are after the one before.
+    const QString &plano = d->textoPlano();
+    const bool unaEdicion = posicion >= 0 && posicion <= plano.size()
+        && !QStringView(plano).mid(posicion, std::max(0, longitud)).contains(QLatin1Char('\n'));
+    if (!unaEdicion) {
+        pasos();
+        return;
+    }
+    d->cursor.beginEditBlock();
+    const auto fin = qScopeGuard([this] { d->cursor.endEditBlock(); });
+    pasos();
 }
 
 void EditorTexto::paste()

@@ -13,6 +13,7 @@
 #include <QTextDocumentFragment>
 
 #include <memory>
+#include <optional>
 
 class QTextBlock;
 class QTextTable;
@@ -120,6 +121,14 @@ public:
     void deleteSelection() override;
     // A character 12 in text ends its page.
     void setSelectedText(const QString &text) override;
+    // What selecting `longitud` characters at `posicion`, setSelectedText(texto),
+    // colouring the text written in `color` (when given) and, when texto ends
+    // in a digit and the plain text after it is a blank and one of `unidades`,
+    // writing a no-break space over that blank do, caret after the text
+    // written at the end; all in one edit of the document, so that the finds
+    // and the pages follow it once and no caret move measures a line.
+    void escribirEn(int posicion, int longitud, const QString &texto, std::optional<common::OleColor> color,
+                    QStringView unidades);
     void paste() override;
     int selectionStart() const override;
     // Moves the caret there, nothing selected.
