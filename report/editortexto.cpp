@@ -20,6 +20,7 @@
 
 #include <QTextTable>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <future>
 
@@ -158,10 +159,20 @@ struct EditorTexto::Privado
     mutable bool textoValido = false;
     mutable QString plano;
     mutable QString plegado;
-    // Where the folded text has an "@", ascending: the merge's markers begin
-    // with one, so their finds look only there.
-    mutable QList<qsizetype> arrobas;
-    mutable bool arrobasValidas = false;
+    // Where the folded text has an "@" or a "#", ascending: the merge's and
+    // the zero rows' markers begin with one, so their finds look only there.
+    struct Indice
+    {
+        QChar inicial;
+        QList<qsizetype> posiciones;
+        bool valido = false;
+    };
+    mutable std::array<Indice, 2> indices { { { QLatin1Char('@') }, { QLatin1Char('#') } } };
+    void invalidarIndices() const
+    {
+        for (Indice &i : indices)
+            i.valido = false;
+    }
     mutable bool seccionesValidas = false;
     mutable QList<SeccionTexto> secciones;
 
@@ -189,26 +200,29 @@ struct EditorTexto::Privado
         if (plano.size() != longitud()) {
             plano.clear();
             plegado.clear();
-            arrobasValidas = false;
+            invalidarIndices();
             return;
         }
         if (!plegado.isNull()) {
             const QString nuevoPlegado = plegar(nuevo);
             plegado.replace(pos, quitados, nuevoPlegado);
-            if (arrobasValidas) {
-                const auto desde = std::lower_bound(arrobas.begin(), arrobas.end(), qsizetype(pos));
-                const auto hasta = std::lower_bound(desde, arrobas.end(), qsizetype(pos) + quitados);
-                const qsizetype i = desde - arrobas.begin();
-                arrobas.erase(desde, hasta);
-                for (qsizetype j = i; j < arrobas.size(); ++j)
-                    arrobas[j] += puestos - quitados;
+            for (Indice &indice : indices) {
+                if (!indice.valido)
+                    continue;
+                QList<qsizetype> &l = indice.posiciones;
+                const auto desde = std::lower_bound(l.begin(), l.end(), qsizetype(pos));
+                const auto hasta = std::lower_bound(desde, l.end(), qsizetype(pos) + quitados);
+                const qsizetype i = desde - l.begin();
+                l.erase(desde, hasta);
+                for (qsizetype j = i; j < l.size(); ++j)
+                    l[j] += puestos - quitados;
                 QList<qsizetype> puestas;
                 for (qsizetype j = 0; j < nuevoPlegado.size(); ++j) {
-                    if (nuevoPlegado.at(j) == QLatin1Char('@'))
+                    if (nuevoPlegado.at(j) == indice.inicial)
                         puestas.append(pos + j);
                 }
-                arrobas.insert(i, puestas.size(), 0);
-                std::copy(puestas.cbegin(), puestas.cend(), arrobas.begin() + i);
+                l.insert(i, puestas.size(), 0);
+                std::copy(puestas.cbegin(), puestas.cend(), l.begin() + i);
             }
         }
         textoValido = true;
@@ -233,7 +247,7 @@ struct EditorTexto::Privado
         if (!textoValido) {
             plano = documento.toPlainText();
             plegado.clear();
-            arrobasValidas = false;
+            invalidarIndices();
             textoValido = true;
         }
         return plano;
@@ -243,7 +257,7 @@ struct EditorTexto::Privado
         textoPlano();
         if (plegado.isNull()) {
             plegado = plegar(plano);
-            arrobasValidas = false;
+            invalidarIndices();
         }
         return plegado;
     }
@@ -251,17 +265,20 @@ struct EditorTexto::Privado
     qsizetype buscarPlegado(const QString &aguja, qsizetype desde) const
     {
         const QString &donde = textoPlegado();
-        if (!aguja.startsWith(QLatin1Char('@')))
+        const auto indice = std::find_if(indices.begin(), indices.end(), [&](const Indice &i) {
+            return aguja.startsWith(i.inicial);
+        });
+        if (indice == indices.end())
             return donde.indexOf(aguja, desde);
-        if (!arrobasValidas) {
-            arrobas.clear();
-            for (qsizetype i = donde.indexOf(QLatin1Char('@')); i >= 0;
-                 i = donde.indexOf(QLatin1Char('@'), i + 1))
-                arrobas.append(i);
-            arrobasValidas = true;
+        QList<qsizetype> &posiciones = indice->posiciones;
+        if (!indice->valido) {
+            posiciones.clear();
+            for (qsizetype i = donde.indexOf(indice->inicial); i >= 0; i = donde.indexOf(indice->inicial, i + 1))
+                posiciones.append(i);
+            indice->valido = true;
         }
         const QChar ultimo = aguja.back();
-        for (auto it = std::lower_bound(arrobas.cbegin(), arrobas.cend(), desde); it != arrobas.cend();
+        for (auto it = std::lower_bound(posiciones.cbegin(), posiciones.cend(), desde); it != posiciones.cend();
              ++it) {
             // Its last character first: most markers differ there.
             const qsizetype fin = *it + aguja.size() - 1;

@@ -21,6 +21,8 @@
 #include <QTextImageFormat>
 #include <QtTest/QtTest>
 
+#include <random>
+
 using report::EditorTexto;
 using report::PosicionPagina;
 
@@ -91,6 +93,9 @@ private Q_SLOTS:
     void findSelectsAndKeepsSelectionWhenAbsent();
     void offsetsCountPicturesAndTables();
     void plainTextFollowsEveryChange();
+    void markerFindsFollowRandomEdits();
+    void writingInOneEditGivesWhatItsStepsGive_data();
+    void writingInOneEditGivesWhatItsStepsGive();
     void selection();
     void selectionOutOfRangeIs380();
     void replacedTextKeepsTheMarkersColour();
@@ -265,6 +270,139 @@ void TestEditorTexto::plainTextFollowsEveryChange()
             QCOMPARE(e.find(QStringLiteral("@M@"), desde), int(marca));
         }
     }
+}
+
+void TestEditorTexto::markerFindsFollowRandomEdits()
+{
+    // The finds of markers that begin with "@" or "#" look only where the
+    // text has one; after any run of edits they find what a search of the
+    // whole plain text finds.
+    EditorTexto e;
+    e.insertarTextoPlano(QStringLiteral("ab @m@ #c1@2# x#M# \n@Á@ fin"));
+    e.insertarTabla(2, 2);
+    e.setTextoCelda(1, 1, 1, QStringLiteral("#m#@M@"));
+    std::mt19937 azar(20261218);
+    const auto hasta = [&](int n) { return int(azar() % unsigned(n + 1)); };
+    const QString letras = QStringLiteral("ab@#mMÁá 1\n");
+    const auto texto = [&] {
+        QString t;
+        for (int i = hasta(6); i > 0; --i)
+            t += letras.at(hasta(int(letras.size()) - 1));
+        return t;
+    };
+    const QStringList agujas { "@m@", "#M#", "#c1@", "@á@", "#", "@", "@m", "#m#@" };
+    for (int paso = 0; paso < 300; ++paso) {
+        try {
+            switch (hasta(5)) {
+            case 0:
+                e.setSelectionStart(hasta(e.longitud()));
+                e.setSelectedText(texto());
+                break;
+            case 1:
+                e.setSelectionStart(hasta(e.longitud()));
+                e.setSelectionLength(hasta(4));
+                e.deleteSelection();
+                break;
+            case 2: {
+                const int p = hasta(e.longitud());
+                e.escribirEn(p, hasta(std::min(4, e.longitud() - p)), texto(),
+                             hasta(1) ? std::optional(common::vbRed) : std::nullopt, u"€%#");
+                break;
+            }
+            case 3:
+                e.setTextoCelda(1, 1 + hasta(1), 1 + hasta(1), texto());
+                break;
+            case 4:
+                e.find(agujas.at(hasta(int(agujas.size()) - 1)), hasta(e.longitud()));
+                break;
+            default:
+                e.setSelectionStart(hasta(e.longitud()));
+                e.setSelectionColor(common::rgbColor(0, 0, 255));
+                break;
+            }
+        } catch (const common::VbError &) {
+            // An edit that the document refuses changes nothing the finds see.
+        }
+        const QString esperado = e.documento()->toPlainText();
+        QVERIFY2(e.texto() == esperado, qPrintable(QString::number(paso)));
+        for (const QString &aguja : agujas) {
+            const int desde = hasta(int(esperado.size()));
+            const qsizetype donde = esperado.indexOf(aguja, desde, Qt::CaseInsensitive);
+            QVERIFY2(e.find(aguja, desde) == int(donde),
+                     qPrintable(QStringLiteral("%1: %2 desde %3").arg(paso).arg(aguja).arg(desde)));
+        }
+    }
+}
+
+void TestEditorTexto::writingInOneEditGivesWhatItsStepsGive_data()
+{
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<int>("posicion");
+    QTest::addColumn<int>("longitud");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("rojo");
+
+    QTest::newRow("plain") << "a @v@ b" << 2 << 3 << "12" << false;
+    QTest::newRow("red") << "a @v@ b" << 2 << 3 << "-12" << true;
+    QTest::newRow("red, nothing written") << "a @v@ b" << 2 << 3 << "" << true;
+    QTest::newRow("joined to its euro") << "a @v@ € b" << 2 << 3 << "7,50" << false;
+    QTest::newRow("joined to its percent, red") << "a @v@ %" << 2 << 3 << "-3" << true;
+    QTest::newRow("already joined") << "a @v@\u00A0€" << 2 << 3 << "7" << false;
+    QTest::newRow("no digit, no join") << "a @v@ €" << 2 << 3 << "7x" << false;
+    QTest::newRow("a unit of no list") << "a @v@ $" << 2 << 3 << "7" << false;
+    QTest::newRow("the unit at the very end") << "@v@ €" << 0 << 3 << "7" << false;
+    QTest::newRow("lines and a page") << "a @v@ b" << 2 << 3 << "uno\r\ndos\fz 9" << true;
+    QTest::newRow("over a paragraph end") << "a @v\n@ b" << 2 << 4 << "1" << true;
+    QTest::newRow("into a table") << "a @v@ b" << 4 << 6 << "5" << false;
+    QTest::newRow("length past the end") << "a @v@" << 2 << 40 << "5" << true;
+    QTest::newRow("position past the end") << "a @v@" << 50 << 1 << "5" << false;
+    QTest::newRow("negative length") << "a @v@" << 1 << -1 << "5" << false;
+}
+
+void TestEditorTexto::writingInOneEditGivesWhatItsStepsGive()
+{
+    QFETCH(QString, antes);
+    QFETCH(int, posicion);
+    QFETCH(int, longitud);
+    QFETCH(QString, texto);
+    QFETCH(bool, rojo);
+    EditorTexto unaVez;
+    EditorTexto porPasos;
+    for (EditorTexto *e : { &unaVez, &porPasos }) {
+        e->insertarTextoPlano(antes);
+        e->insertarTabla(1, 2);
+        e->setTextoCelda(1, 1, 1, QStringLiteral("@v@ €"));
+        e->setSelectionStart(0);
+    }
+    const common::OleColor color = common::vbRed;
+    const int fallo = numeroError([&] {
+        unaVez.escribirEn(posicion, longitud, texto, rojo ? std::optional(color) : std::nullopt, u"€%");
+    });
+    const int falloPasos = numeroError([&] {
+        EditorTexto &e = porPasos;
+        e.setSelectionStart(posicion);
+        e.setSelectionLength(longitud);
+        e.setSelectedText(texto);
+        if (rojo && !texto.isEmpty()) {
+            e.setSelectionStart(posicion);
+            e.setSelectionLength(int(texto.size()));
+            e.setSelectionColor(color);
+        }
+        const int fin = posicion + int(texto.size());
+        const QString tras = e.texto().mid(fin, 2);
+        if (!texto.isEmpty() && texto.back().isDigit() && tras.size() == 2 && tras.at(0) == u' '
+            && (tras.at(1) == u'€' || tras.at(1) == u'%')) {
+            e.setSelectionStart(fin);
+            e.setSelectionLength(1);
+            e.setSelectedText(QString(QChar::Nbsp));
+        }
+        e.setSelectionStart(fin);
+    });
+    QCOMPARE(fallo, falloPasos);
+    QCOMPARE(unaVez.html(), porPasos.html());
+    QCOMPARE(unaVez.texto(), porPasos.documento()->toPlainText());
+    QCOMPARE(unaVez.selectionStart(), porPasos.selectionStart());
+    QCOMPARE(unaVez.selectionLength(), porPasos.selectionLength());
 }
 
 void TestEditorTexto::selection()
