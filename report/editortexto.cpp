@@ -193,9 +193,7 @@ struct EditorTexto::Privado
         paginador.cambio(pos, quitados, puestos);
         if (!valido || pos < 0 || quitados < 0 || puestos < 0 || pos + quitados > plano.size())
             return;
-        QString nuevo(puestos, Qt::Uninitialized);
-        for (int i = 0; i < puestos; ++i)
-            nuevo[i] = caracterPlano(documento.characterAt(pos + i));
+        const QString nuevo = textoEntre(pos, pos + puestos);
         plano.replace(pos, quitados, nuevo);
         if (plano.size() != longitud()) {
             plano.clear();
@@ -226,6 +224,25 @@ struct EditorTexto::Privado
             }
         }
         textoValido = true;
+    }
+    // The plain text of the characters [desde, hasta) (hasta at most the
+    // length), read paragraph by paragraph: each one's text and its end.
+    QString textoEntre(int desde, int hasta) const
+    {
+        QString out;
+        out.reserve(hasta - desde);
+        for (QTextBlock b = documento.findBlock(desde); b.isValid() && desde < hasta; b = b.next()) {
+            const QString t = b.text();
+            const int inicio = b.position();
+            const int finTexto = std::min(inicio + int(t.size()), hasta);
+            for (; desde < finTexto; ++desde)
+                out.append(caracterPlano(t.at(desde - inicio)));
+            if (desde < hasta && desde == inicio + int(t.size())) {
+                out.append(QLatin1Char('\n')); // its end (a frame's border too)
+                ++desde;
+            }
+        }
+        return out;
     }
     // A character of the document as its plain text shows it.
     static QChar caracterPlano(QChar c)
