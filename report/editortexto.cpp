@@ -751,6 +751,15 @@ Fragmento EditorTexto::fragmento() const
     Fragmento f;
     f.m_fragmento = QTextDocumentFragment(c);
     f.m_imagenes = d->documento.imagenesEntre(0, d->longitud());
+    // A copy of a whole document gives its first paragraph the format it
+    // has, when it holds text; when it holds none, the copy starts with its
+    // end and keeps the format a new document has. A list's paragraph
+    // (an object's format) is left to a document made of the fragment.
+    const QTextBlock primero = d->documento.begin();
+    if (primero.length() == 1)
+        f.m_primerParrafo = QTextDocument().begin().blockFormat();
+    else if (primero.blockFormat().objectIndex() == -1)
+        f.m_primerParrafo = primero.blockFormat();
     return f;
 }
 
@@ -782,11 +791,16 @@ void EditorTexto::insertarFragmentoComoParrafos(const Fragmento &fragmento)
     // The paragraph it went into takes the first paragraph's look, keeping
     // its section and page break.
     if (!fragmento.m_fragmento.isEmpty()) {
-        QTextDocument origen;
-        QTextCursor(&origen).insertFragment(fragmento.m_fragmento);
+        QTextBlockFormat f;
+        if (fragmento.m_primerParrafo) {
+            f = *fragmento.m_primerParrafo;
+        } else {
+            QTextDocument origen;
+            QTextCursor(&origen).insertFragment(fragmento.m_fragmento);
+            f = origen.begin().blockFormat();
+        }
         QTextCursor primero(&d->documento);
         primero.setPosition(inicio);
-        QTextBlockFormat f = origen.begin().blockFormat();
         const QTextBlockFormat actual = primero.blockFormat();
         for (int prop :
              { PropAnchoSeccion, PropAltoSeccion, PropIdSalto, int(QTextFormat::PageBreakPolicy) }) {

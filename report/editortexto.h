@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QTextFormat>
 
 #include <memory>
 #include <optional>
@@ -66,6 +67,9 @@ private:
     friend class EditorTexto;
     QTextDocumentFragment m_fragmento;
     QHash<QString, QImage> m_imagenes;
+    // The format the first paragraph of a document made of the fragment
+    // alone has, when the fragment's making tells it.
+    std::optional<QTextBlockFormat> m_primerParrafo;
 };
 
 // How the report's pages treat a paragraph or a table wherever they are

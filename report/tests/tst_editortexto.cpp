@@ -115,6 +115,8 @@ private Q_SLOTS:
     void picturesReadAheadFollowTheFile_data();
     void picturesReadAheadFollowTheFile();
     void fragmentsCarryPictures();
+    void aWholeDocumentsFirstParagraphGoesAsACopyOfItWould_data();
+    void aWholeDocumentsFirstParagraphGoesAsACopyOfItWould();
     void htmlPictures_data();
     void htmlPictures();
     void htmlOpensNoConnection();
@@ -840,6 +842,63 @@ void TestEditorTexto::picturesReadAheadFollowTheFile()
     QVERIFY2(std::abs(pixeles - esperado) <= esperado / 10 + 10,
              qPrintable(QStringLiteral("%1 pixels, %2 expected").arg(pixeles).arg(esperado)));
     QCOMPARE(pixelesDeColor(img, verde ? Qt::red : Qt::green), 0);
+}
+
+void TestEditorTexto::aWholeDocumentsFirstParagraphGoesAsACopyOfItWould_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("antes");
+    // The first paragraph then loses its text and takes a look of its own.
+    QTest::addColumn<bool>("vaciado");
+
+    const QString centrado = QStringLiteral(
+        "<p align=\"center\" style=\"margin-top:12px; margin-left:20px; text-indent:8px\">Título</p><p>resto</p>");
+    QTest::newRow("centred, into text") << centrado << "antes" << false;
+    QTest::newRow("centred, into nothing") << centrado << "" << false;
+    QTest::newRow("empty first paragraph") << "<p>x</p><p align=\"right\">texto</p>"
+                                           << "antes" << true;
+    QTest::newRow("a list first") << "<ul><li>uno</li><li>dos</li></ul><p>x</p>"
+                                  << "antes" << false;
+    QTest::newRow("an emptied list first") << "<ul><li>uno</li><li>dos</li></ul><p>x</p>"
+                                           << "antes" << true;
+    QTest::newRow("a table first") << "<table border=\"1\"><tr><td>a</td><td>b</td></tr></table><p>x</p>"
+                                   << "antes" << false;
+    QTest::newRow("a heading first") << "<h2>Título</h2><p>x</p>"
+                                     << "antes\n" << false;
+    QTest::newRow("a page break first") << "<p style=\"page-break-before:always\">x</p><p>y</p>"
+                                        << "antes" << false;
+}
+
+void TestEditorTexto::aWholeDocumentsFirstParagraphGoesAsACopyOfItWould()
+{
+    // The whole document's fragment knows its first paragraph's format; a
+    // selection of all of it does not and reads it from a copy: both go in alike.
+    QFETCH(QString, html);
+    QFETCH(QString, antes);
+    QFETCH(bool, vaciado);
+    EditorTexto origen;
+    origen.cargarHtml(html);
+    if (vaciado) {
+        QTextCursor c(origen.documento()->begin());
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        QTextBlockFormat f = c.blockFormat();
+        f.setAlignment(Qt::AlignHCenter);
+        f.setTopMargin(30);
+        c.setBlockFormat(f);
+    }
+    origen.setSelectionStart(0);
+    origen.setSelectionLength(origen.longitud());
+    const report::Fragmento todo = origen.fragmento();
+    const report::Fragmento seleccion = origen.fragmentoSeleccion();
+    EditorTexto conTodo;
+    EditorTexto conSeleccion;
+    for (auto [e, f] : { std::pair(&conTodo, &todo), std::pair(&conSeleccion, &seleccion) }) {
+        e->insertarTextoPlano(antes);
+        e->insertarFragmentoComoParrafos(*f);
+    }
+    QCOMPARE(conTodo.html(), conSeleccion.html());
+    QCOMPARE(conTodo.texto(), conSeleccion.texto());
 }
 
 void TestEditorTexto::fragmentsCarryPictures()
