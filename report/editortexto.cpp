@@ -313,13 +313,16 @@ struct EditorTexto::Privado
     void depurarSaltos() const
     {
         auto *doc = const_cast<DocumentoTexto *>(&documento);
+        // Paragraphs share a few formats: each one's id is read once.
+        QHash<int, QVariant> ids;
         QVariant anterior;
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-            const QTextBlockFormat f = b.blockFormat();
-            const QVariant id = f.property(PropIdSalto);
-            if (id.isValid() && id == anterior)
-                QTextCursor(b).setBlockFormat(formatoSiguiente(f));
-            anterior = id;
+            auto id = ids.constFind(b.blockFormatIndex());
+            if (id == ids.cend())
+                id = ids.insert(b.blockFormatIndex(), b.blockFormat().property(PropIdSalto));
+            if (id->isValid() && *id == anterior)
+                QTextCursor(b).setBlockFormat(formatoSiguiente(b.blockFormat()));
+            anterior = *id;
         }
     }
 
@@ -333,14 +336,18 @@ struct EditorTexto::Privado
         actual.inicio = 0;
         actual.ancho = anchoPrimera;
         actual.alto = altoPrimera;
+        QHash<int, bool> empiezan; // by paragraph format: whether it starts a section
         QTextFrame *raiz = documento.rootFrame();
         for (auto it = raiz->begin(); !it.atEnd(); ++it) {
             const QTextBlock b = it.currentBlock();
             if (!b.isValid() || b.position() == 0)
                 continue;
-            const QTextBlockFormat f = b.blockFormat();
-            if (!f.hasProperty(PropAnchoSeccion))
+            auto empieza = empiezan.constFind(b.blockFormatIndex());
+            if (empieza == empiezan.cend())
+                empieza = empiezan.insert(b.blockFormatIndex(), b.blockFormat().hasProperty(PropAnchoSeccion));
+            if (!*empieza)
                 continue;
+            const QTextBlockFormat f = b.blockFormat();
             actual.fin = b.position();
             secciones.append(actual);
             actual.inicio = b.position();
