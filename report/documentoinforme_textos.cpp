@@ -159,21 +159,28 @@ bool DocumentoInforme::ReemplazarEnTexto(EditorTexto &editor, const QString &bus
     try {
         const QString texto = recortar(reemplazo);
         const bool soloSeleccionar = reemplazo == QLatin1String(" ");
-        int posicion = editor.buscar(aguja, 0, false);
+        // Found with the caret left where it is, as in reemplazar.
+        int posicion = editor.encontrar(aguja, 0, false);
         while (posicion != -1) {
             int siguiente = posicion + 1;
             if (soloSeleccionar) {
                 editor.setSelectionStart(posicion);
                 editor.setSelectionLength(int(aguja.size()));
             } else {
-                detalle::escribirSeleccion(editor, posicion, int(aguja.size()), texto,
-                                           detalle::esNegativo(reemplazo));
+                bool rojo = false;
+                try {
+                    rojo = detalle::esNegativo(reemplazo);
+                } catch (...) {
+                    editor.buscar(aguja, posicion, false);
+                    throw;
+                }
+                detalle::escribirSeleccion(editor, posicion, int(aguja.size()), texto, rojo);
                 resultado = true;
                 // Go on after the text written, which may hold the placeholder.
                 siguiente = posicion + int(texto.size());
                 editor.setSelectionStart(posicion);
             }
-            posicion = editor.buscar(aguja, siguiente, false);
+            posicion = editor.encontrar(aguja, siguiente, false);
         }
     } catch (...) { }
     return resultado;

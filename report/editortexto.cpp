@@ -555,7 +555,7 @@ int EditorTexto::find(const QString &text, int from)
     return buscar(text, from, false);
 }
 
-int EditorTexto::buscar(const QString &text, int from, bool distinguirMayusculas)
+int EditorTexto::encontrar(const QString &text, int from, bool distinguirMayusculas) const
 {
     if (text.isEmpty())
         return -1;
@@ -566,6 +566,12 @@ int EditorTexto::buscar(const QString &text, int from, bool distinguirMayusculas
         return -1;
     const qsizetype at
         = distinguirMayusculas ? donde.indexOf(text, from) : d->buscarPlegado(plegar(text), from);
+    return at < 0 ? -1 : int(at);
+}
+
+int EditorTexto::buscar(const QString &text, int from, bool distinguirMayusculas)
+{
+    const int at = encontrar(text, from, distinguirMayusculas);
     if (at < 0)
         return -1;
     d->cursor.setPosition(int(at));

@@ -119,6 +119,8 @@ public:
     // absent. Without distinguirMayusculas letters are folded one for one
     // ("Á" finds "á", accents count).
     int buscar(const QString &text, int from, bool distinguirMayusculas);
+    // Where buscar would find text, the caret left as it is.
+    int encontrar(const QString &text, int from, bool distinguirMayusculas) const;
     // For each of sufijos, whether buscar(text + it, 0, false) would find
     // it: one pass over the document for all. The selection stays.
     QList<bool> contieneSeguidoDe(const QString &text, const QStringList &sufijos) const;
