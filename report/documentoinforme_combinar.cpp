@@ -189,25 +189,41 @@ bool DocumentoInforme::reemplazar(EditorTexto &ControlText, const QString &texto
         const QString aguja = detalle::recortar(texto);
         if (aguja.isEmpty())
             return false;
-        int posicion = ControlText.buscar(aguja, 0, false);
+        // Each occurrence is found with the caret left where it is: what is
+        // done there selects first. A value whose number cannot be read
+        // leaves the selection a find and a look for "#abs#" leave.
+        int posicion = ControlText.encontrar(aguja, 0, false);
         resultado = posicion != -1;
         while (posicion != -1) {
+            bool seleccionada = false;
+            const auto esNegativo = [&](const QString &valor) {
+                try {
+                    return detalle::esNegativo(valor);
+                } catch (...) {
+                    if (!seleccionada && posicion >= 5) {
+                        ControlText.setSelectionStart(posicion - 5);
+                        ControlText.setSelectionLength(5);
+                    } else if (!seleccionada) {
+                        ControlText.buscar(aguja, posicion, false);
+                    }
+                    throw;
+                }
+            };
             // "#abs#" turns this occurrence only into the absolute amount.
             QString valor = treemplazar;
-            if (posicion >= 5) {
+            // Read from the text: a selection would measure the caret's line.
+            if (posicion >= 5 && ControlText.texto().mid(posicion - 5, 5).toLower() == QLatin1String("#abs#")) {
+                seleccionada = true;
                 ControlText.setSelectionStart(posicion - 5);
                 ControlText.setSelectionLength(5);
-                if (ControlText.selectedText().toLower() == QLatin1String("#abs#")) {
-                    ControlText.deleteSelection();
-                    posicion -= 5;
-                    const common::Currency cantidad = common::CCur(common::textoLegible(treemplazar));
-                    valor = common::Str(cantidad < common::Currency() ? -cantidad : cantidad);
-                }
+                ControlText.deleteSelection();
+                posicion -= 5;
+                const common::Currency cantidad = common::CCur(common::textoLegible(treemplazar));
+                valor = common::Str(cantidad < common::Currency() ? -cantidad : cantidad);
             }
             int siguiente;
             if (valor != QLatin1String(" ")) {
-                detalle::escribirSeleccion(ControlText, posicion, int(aguja.size()), valor,
-                                           detalle::esNegativo(valor));
+                detalle::escribirSeleccion(ControlText, posicion, int(aguja.size()), valor, esNegativo(valor));
                 siguiente = posicion + int(valor.size());
             } else {
                 // A missing value: the placeholder stays, in red.
@@ -216,7 +232,7 @@ bool DocumentoInforme::reemplazar(EditorTexto &ControlText, const QString &texto
                 ControlText.setSelectionColor(detalle::RojoNegativo);
                 siguiente = posicion + int(aguja.size());
             }
-            posicion = ControlText.buscar(aguja, siguiente, false);
+            posicion = ControlText.encontrar(aguja, siguiente, false);
         }
     } catch (...) {
         common::showErrorWithPrefix(d->entradas.mensajes, u"error en Reemp:",

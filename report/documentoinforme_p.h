@@ -23,11 +23,9 @@ QString recortar(const QString &texto);
 // A numeric text whose leading number (read with ".") is below zero; the
 // report's minus sign reads as "-".
 bool esNegativo(const QString &valor);
-// A figure written at `posicion` keeps its unit: the blank between it and a
-// "€" or "%" behind becomes a no-break space. False when there is none.
-bool unirUnidad(EditorTexto &editor, int posicion, const QString &texto);
-// Replaces `longitud` characters at `posicion` by `texto`, in red when asked,
-// joined to the unit behind it; the caret ends after the text written.
+// Replaces `longitud` characters at `posicion` by `texto`, in red when asked;
+// a figure keeps its unit (the blank between it and a "€" or "%" behind
+// becomes a no-break space); the caret ends after the text written.
 void escribirSeleccion(EditorTexto &editor, int posicion, int longitud, const QString &texto, bool rojo);
 // The row's value (or `valor` for it) in the row's format; a count ("E")
 // from its stored text.

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace report {
 
@@ -124,13 +125,29 @@ void DocumentoInforme::CombinarVariasTablas(data::Recordset &ListaAnos, bool Por
             if (r0.formato == QLatin1String("T")) {
                 reemplazar(d->texto, r0.nombre, r0.valortexto);
             } else {
-                std::array<QString, ReportVariableStore::Slots> valores;
-                std::array<QString, ReportVariableStore::Slots> absolutos;
+                // The values are written when a token wants them. An amount
+                // formats without fail; a count ("E") may warn, so its row's
+                // values are all written first, in order, as they always were.
+                std::array<std::optional<QString>, ReportVariableStore::Slots> valores;
+                std::array<std::optional<QString>, ReportVariableStore::Slots> absolutos;
+                const auto escribir = [&](int k, bool absoluto) -> const QString & {
+                    std::optional<QString> &hecho = absoluto ? absolutos[k] : valores[k];
+                    if (!hecho) {
+                        const ReportVariableRow &r = tablas[k].at(fila);
+                        const common::Currency cantidad
+                            = absoluto && r.valor < common::Currency() ? -r.valor : r.valor;
+                        hecho = detalle::textoFormateado(r, cantidad, e.programaId, e.mensajes);
+                    }
+                    return *hecho;
+                };
                 for (int k = 0; k < ReportVariableStore::Slots; ++k) {
-                    const ReportVariableRow &r = tablas[k].at(fila);
-                    const common::Currency absoluto = r.valor < common::Currency() ? -r.valor : r.valor;
-                    valores[k] = detalle::textoFormateado(r, r.valor, e.programaId, e.mensajes);
-                    absolutos[k] = detalle::textoFormateado(r, absoluto, e.programaId, e.mensajes);
+                    if (tablas[k].at(fila).formato == QLatin1String("E")) {
+                        for (int j = 0; j < ReportVariableStore::Slots; ++j) {
+                            escribir(j, false);
+                            escribir(j, true);
+                        }
+                        break;
+                    }
                 }
                 // The absolute tokens first: each value token begins one.
                 QStringList sufijos;
@@ -156,7 +173,7 @@ void DocumentoInforme::CombinarVariasTablas(data::Recordset &ListaAnos, bool Por
                         continue;
                     cambiado
                         = reemplazar(d->texto, detalle::recortar(tablas[k].at(fila).nombre) + sufijos.at(i),
-                                     i < ReportVariableStore::Slots ? absolutos[k] : valores[k])
+                                     escribir(k, i < ReportVariableStore::Slots))
                         || cambiado;
                 }
             }

@@ -33,32 +33,9 @@ bool esNegativo(const QString &valor)
     return common::IsNumeric(numero) && common::Val(numero) < 0;
 }
 
-bool unirUnidad(EditorTexto &editor, int posicion, const QString &texto)
-{
-    if (texto.isEmpty() || !texto.back().isDigit())
-        return false;
-    const int fin = posicion + int(texto.size());
-    const QString despues = editor.texto().mid(fin, 2);
-    if (despues.size() < 2 || despues.at(0) != u' ' || (despues.at(1) != u'€' && despues.at(1) != u'%'))
-        return false;
-    editor.setSelectionStart(fin);
-    editor.setSelectionLength(1);
-    editor.setSelectedText(QString(QChar::Nbsp));
-    return true;
-}
-
 void escribirSeleccion(EditorTexto &editor, int posicion, int longitud, const QString &texto, bool rojo)
 {
-    editor.setSelectionStart(posicion);
-    editor.setSelectionLength(longitud);
-    editor.setSelectedText(texto);
-    if (rojo && !texto.isEmpty()) {
-        editor.setSelectionStart(posicion);
-        editor.setSelectionLength(int(texto.size()));
-        editor.setSelectionColor(RojoNegativo);
-    }
-    unirUnidad(editor, posicion, texto);
-    editor.setSelectionStart(posicion + int(texto.size()));
+    editor.escribirEn(posicion, longitud, texto, rojo ? std::optional(RojoNegativo) : std::nullopt, u"€%");
 }
 
 } // namespace detalle
@@ -182,21 +159,28 @@ bool DocumentoInforme::ReemplazarEnTexto(EditorTexto &editor, const QString &bus
     try {
         const QString texto = recortar(reemplazo);
         const bool soloSeleccionar = reemplazo == QLatin1String(" ");
-        int posicion = editor.buscar(aguja, 0, false);
+        // Found with the caret left where it is, as in reemplazar.
+        int posicion = editor.encontrar(aguja, 0, false);
         while (posicion != -1) {
             int siguiente = posicion + 1;
             if (soloSeleccionar) {
                 editor.setSelectionStart(posicion);
                 editor.setSelectionLength(int(aguja.size()));
             } else {
-                detalle::escribirSeleccion(editor, posicion, int(aguja.size()), texto,
-                                           detalle::esNegativo(reemplazo));
+                bool rojo = false;
+                try {
+                    rojo = detalle::esNegativo(reemplazo);
+                } catch (...) {
+                    editor.buscar(aguja, posicion, false);
+                    throw;
+                }
+                detalle::escribirSeleccion(editor, posicion, int(aguja.size()), texto, rojo);
                 resultado = true;
                 // Go on after the text written, which may hold the placeholder.
                 siguiente = posicion + int(texto.size());
                 editor.setSelectionStart(posicion);
             }
-            posicion = editor.buscar(aguja, siguiente, false);
+            posicion = editor.encontrar(aguja, siguiente, false);
         }
     } catch (...) { }
     return resultado;

@@ -13,12 +13,14 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextLength>
 
 #include <QTextTable>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <future>
 
@@ -157,10 +159,20 @@ struct EditorTexto::Privado
     mutable bool textoValido = false;
     mutable QString plano;
     mutable QString plegado;
-    // Where the folded text has an "@", ascending: the merge's markers begin
-    // with one, so their finds look only there.
-    mutable QList<qsizetype> arrobas;
-    mutable bool arrobasValidas = false;
+    // Where the folded text has an "@" or a "#", ascending: the merge's and
+    // the zero rows' markers begin with one, so their finds look only there.
+    struct Indice
+    {
+        QChar inicial;
+        QList<qsizetype> posiciones;
+        bool valido = false;
+    };
+    mutable std::array<Indice, 2> indices { { { QLatin1Char('@') }, { QLatin1Char('#') } } };
+    void invalidarIndices() const
+    {
+        for (Indice &i : indices)
+            i.valido = false;
+    }
     mutable bool seccionesValidas = false;
     mutable QList<SeccionTexto> secciones;
 
@@ -181,36 +193,56 @@ struct EditorTexto::Privado
         paginador.cambio(pos, quitados, puestos);
         if (!valido || pos < 0 || quitados < 0 || puestos < 0 || pos + quitados > plano.size())
             return;
-        QString nuevo(puestos, Qt::Uninitialized);
-        for (int i = 0; i < puestos; ++i)
-            nuevo[i] = caracterPlano(documento.characterAt(pos + i));
+        const QString nuevo = textoEntre(pos, pos + puestos);
         plano.replace(pos, quitados, nuevo);
         if (plano.size() != longitud()) {
             plano.clear();
             plegado.clear();
-            arrobasValidas = false;
+            invalidarIndices();
             return;
         }
         if (!plegado.isNull()) {
             const QString nuevoPlegado = plegar(nuevo);
             plegado.replace(pos, quitados, nuevoPlegado);
-            if (arrobasValidas) {
-                const auto desde = std::lower_bound(arrobas.begin(), arrobas.end(), qsizetype(pos));
-                const auto hasta = std::lower_bound(desde, arrobas.end(), qsizetype(pos) + quitados);
-                const qsizetype i = desde - arrobas.begin();
-                arrobas.erase(desde, hasta);
-                for (qsizetype j = i; j < arrobas.size(); ++j)
-                    arrobas[j] += puestos - quitados;
+            for (Indice &indice : indices) {
+                if (!indice.valido)
+                    continue;
+                QList<qsizetype> &l = indice.posiciones;
+                const auto desde = std::lower_bound(l.begin(), l.end(), qsizetype(pos));
+                const auto hasta = std::lower_bound(desde, l.end(), qsizetype(pos) + quitados);
+                const qsizetype i = desde - l.begin();
+                l.erase(desde, hasta);
+                for (qsizetype j = i; j < l.size(); ++j)
+                    l[j] += puestos - quitados;
                 QList<qsizetype> puestas;
                 for (qsizetype j = 0; j < nuevoPlegado.size(); ++j) {
-                    if (nuevoPlegado.at(j) == QLatin1Char('@'))
+                    if (nuevoPlegado.at(j) == indice.inicial)
                         puestas.append(pos + j);
                 }
-                arrobas.insert(i, puestas.size(), 0);
-                std::copy(puestas.cbegin(), puestas.cend(), arrobas.begin() + i);
+                l.insert(i, puestas.size(), 0);
+                std::copy(puestas.cbegin(), puestas.cend(), l.begin() + i);
             }
         }
         textoValido = true;
+    }
+    // The plain text of the characters [desde, hasta) (hasta at most the
+    // length), read paragraph by paragraph: each one's text and its end.
+    QString textoEntre(int desde, int hasta) const
+    {
+        QString out;
+        out.reserve(hasta - desde);
+        for (QTextBlock b = documento.findBlock(desde); b.isValid() && desde < hasta; b = b.next()) {
+            const QString t = b.text();
+            const int inicio = b.position();
+            const int finTexto = std::min(inicio + int(t.size()), hasta);
+            for (; desde < finTexto; ++desde)
+                out.append(caracterPlano(t.at(desde - inicio)));
+            if (desde < hasta && desde == inicio + int(t.size())) {
+                out.append(QLatin1Char('\n')); // its end (a frame's border too)
+                ++desde;
+            }
+        }
+        return out;
     }
     // A character of the document as its plain text shows it.
     static QChar caracterPlano(QChar c)
@@ -232,7 +264,7 @@ struct EditorTexto::Privado
         if (!textoValido) {
             plano = documento.toPlainText();
             plegado.clear();
-            arrobasValidas = false;
+            invalidarIndices();
             textoValido = true;
         }
         return plano;
@@ -242,7 +274,7 @@ struct EditorTexto::Privado
         textoPlano();
         if (plegado.isNull()) {
             plegado = plegar(plano);
-            arrobasValidas = false;
+            invalidarIndices();
         }
         return plegado;
     }
@@ -250,17 +282,20 @@ struct EditorTexto::Privado
     qsizetype buscarPlegado(const QString &aguja, qsizetype desde) const
     {
         const QString &donde = textoPlegado();
-        if (!aguja.startsWith(QLatin1Char('@')))
+        const auto indice = std::find_if(indices.begin(), indices.end(), [&](const Indice &i) {
+            return aguja.startsWith(i.inicial);
+        });
+        if (indice == indices.end())
             return donde.indexOf(aguja, desde);
-        if (!arrobasValidas) {
-            arrobas.clear();
-            for (qsizetype i = donde.indexOf(QLatin1Char('@')); i >= 0;
-                 i = donde.indexOf(QLatin1Char('@'), i + 1))
-                arrobas.append(i);
-            arrobasValidas = true;
+        QList<qsizetype> &posiciones = indice->posiciones;
+        if (!indice->valido) {
+            posiciones.clear();
+            for (qsizetype i = donde.indexOf(indice->inicial); i >= 0; i = donde.indexOf(indice->inicial, i + 1))
+                posiciones.append(i);
+            indice->valido = true;
         }
         const QChar ultimo = aguja.back();
-        for (auto it = std::lower_bound(arrobas.cbegin(), arrobas.cend(), desde); it != arrobas.cend();
+        for (auto it = std::lower_bound(posiciones.cbegin(), posiciones.cend(), desde); it != posiciones.cend();
              ++it) {
             // Its last character first: most markers differ there.
             const qsizetype fin = *it + aguja.size() - 1;
@@ -278,13 +313,16 @@ struct EditorTexto::Privado
     void depurarSaltos() const
     {
         auto *doc = const_cast<DocumentoTexto *>(&documento);
+        // Paragraphs share a few formats: each one's id is read once.
+        QHash<int, QVariant> ids;
         QVariant anterior;
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-            const QTextBlockFormat f = b.blockFormat();
-            const QVariant id = f.property(PropIdSalto);
-            if (id.isValid() && id == anterior)
-                QTextCursor(b).setBlockFormat(formatoSiguiente(f));
-            anterior = id;
+            auto id = ids.constFind(b.blockFormatIndex());
+            if (id == ids.cend())
+                id = ids.insert(b.blockFormatIndex(), b.blockFormat().property(PropIdSalto));
+            if (id->isValid() && *id == anterior)
+                QTextCursor(b).setBlockFormat(formatoSiguiente(b.blockFormat()));
+            anterior = *id;
         }
     }
 
@@ -298,14 +336,18 @@ struct EditorTexto::Privado
         actual.inicio = 0;
         actual.ancho = anchoPrimera;
         actual.alto = altoPrimera;
+        QHash<int, bool> empiezan; // by paragraph format: whether it starts a section
         QTextFrame *raiz = documento.rootFrame();
         for (auto it = raiz->begin(); !it.atEnd(); ++it) {
             const QTextBlock b = it.currentBlock();
             if (!b.isValid() || b.position() == 0)
                 continue;
-            const QTextBlockFormat f = b.blockFormat();
-            if (!f.hasProperty(PropAnchoSeccion))
+            auto empieza = empiezan.constFind(b.blockFormatIndex());
+            if (empieza == empiezan.cend())
+                empieza = empiezan.insert(b.blockFormatIndex(), b.blockFormat().hasProperty(PropAnchoSeccion));
+            if (!*empieza)
                 continue;
+            const QTextBlockFormat f = b.blockFormat();
             actual.fin = b.position();
             secciones.append(actual);
             actual.inicio = b.position();
@@ -513,7 +555,7 @@ int EditorTexto::find(const QString &text, int from)
     return buscar(text, from, false);
 }
 
-int EditorTexto::buscar(const QString &text, int from, bool distinguirMayusculas)
+int EditorTexto::encontrar(const QString &text, int from, bool distinguirMayusculas) const
 {
     if (text.isEmpty())
         return -1;
@@ -524,6 +566,12 @@ int EditorTexto::buscar(const QString &text, int from, bool distinguirMayusculas
         return -1;
     const qsizetype at
         = distinguirMayusculas ? donde.indexOf(text, from) : d->buscarPlegado(plegar(text), from);
+    return at < 0 ? -1 : int(at);
+}
+
+int EditorTexto::buscar(const QString &text, int from, bool distinguirMayusculas)
+{
+    const int at = encontrar(text, from, distinguirMayusculas);
     if (at < 0)
         return -1;
     d->cursor.setPosition(int(at));
@@ -560,6 +608,43 @@ void EditorTexto::setSelectedText(const QString &text)
     d->cursor.removeSelectedText();
     Privado::escribir(d->cursor, text, formato);
     d->cursor.endEditBlock();
+}
+
+void EditorTexto::escribirEn(int posicion, int longitud, const QString &texto,
+                             std::optional<common::OleColor> color, QStringView unidades)
+{
+    const auto pasos = [&] {
+        setSelectionStart(posicion);
+        setSelectionLength(longitud);
+        setSelectedText(texto);
+        if (color && !texto.isEmpty()) {
+            setSelectionStart(posicion);
+            setSelectionLength(int(texto.size()));
+            setSelectionColor(*color);
+        }
+        // Read from the document: the plain text follows at the edit's end.
+        const int tras = posicion + int(texto.size());
+        if (!texto.isEmpty() && texto.back().isDigit() && tras + 2 <= d->longitud()
+            && Privado::caracterPlano(d->documento.characterAt(tras)) == QLatin1Char(' ')
+            && unidades.contains(Privado::caracterPlano(d->documento.characterAt(tras + 1)))) {
+            setSelectionStart(tras);
+            setSelectionLength(1);
+            setSelectedText(QString(QChar::Nbsp));
+        }
+        setSelectionStart(tras);
+    };
+    // Text that spans paragraphs (a table's cells, say) is written step by
+    // step, so that each step sees the frames as they are after the one before.
+    const QString &plano = d->textoPlano();
+    const bool unaEdicion = posicion >= 0 && posicion <= plano.size()
+        && !QStringView(plano).mid(posicion, std::max(0, longitud)).contains(QLatin1Char('\n'));
+    if (!unaEdicion) {
+        pasos();
+        return;
+    }
+    d->cursor.beginEditBlock();
+    const auto fin = qScopeGuard([this] { d->cursor.endEditBlock(); });
+    pasos();
 }
 
 void EditorTexto::paste()
@@ -679,6 +764,15 @@ Fragmento EditorTexto::fragmento() const
     Fragmento f;
     f.m_fragmento = QTextDocumentFragment(c);
     f.m_imagenes = d->documento.imagenesEntre(0, d->longitud());
+    // A copy of a whole document gives its first paragraph the format it
+    // has, when it holds text; when it holds none, the copy starts with its
+    // end and keeps the format a new document has. A list's paragraph
+    // (an object's format) is left to a document made of the fragment.
+    const QTextBlock primero = d->documento.begin();
+    if (primero.length() == 1)
+        f.m_primerParrafo = QTextDocument().begin().blockFormat();
+    else if (primero.blockFormat().objectIndex() == -1)
+        f.m_primerParrafo = primero.blockFormat();
     return f;
 }
 
@@ -710,11 +804,16 @@ void EditorTexto::insertarFragmentoComoParrafos(const Fragmento &fragmento)
     // The paragraph it went into takes the first paragraph's look, keeping
     // its section and page break.
     if (!fragmento.m_fragmento.isEmpty()) {
-        QTextDocument origen;
-        QTextCursor(&origen).insertFragment(fragmento.m_fragmento);
+        QTextBlockFormat f;
+        if (fragmento.m_primerParrafo) {
+            f = *fragmento.m_primerParrafo;
+        } else {
+            QTextDocument origen;
+            QTextCursor(&origen).insertFragment(fragmento.m_fragmento);
+            f = origen.begin().blockFormat();
+        }
         QTextCursor primero(&d->documento);
         primero.setPosition(inicio);
-        QTextBlockFormat f = origen.begin().blockFormat();
         const QTextBlockFormat actual = primero.blockFormat();
         for (int prop :
              { PropAnchoSeccion, PropAltoSeccion, PropIdSalto, int(QTextFormat::PageBreakPolicy) }) {

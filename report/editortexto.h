@@ -11,8 +11,10 @@
 #include <QString>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QTextFormat>
 
 #include <memory>
+#include <optional>
 
 class QTextBlock;
 class QTextTable;
@@ -65,6 +67,9 @@ private:
     friend class EditorTexto;
     QTextDocumentFragment m_fragmento;
     QHash<QString, QImage> m_imagenes;
+    // The format the first paragraph of a document made of the fragment
+    // alone has, when the fragment's making tells it.
+    std::optional<QTextBlockFormat> m_primerParrafo;
 };
 
 // How the report's pages treat a paragraph or a table wherever they are
@@ -114,12 +119,22 @@ public:
     // absent. Without distinguirMayusculas letters are folded one for one
     // ("Á" finds "á", accents count).
     int buscar(const QString &text, int from, bool distinguirMayusculas);
+    // Where buscar would find text, the caret left as it is.
+    int encontrar(const QString &text, int from, bool distinguirMayusculas) const;
     // For each of sufijos, whether buscar(text + it, 0, false) would find
     // it: one pass over the document for all. The selection stays.
     QList<bool> contieneSeguidoDe(const QString &text, const QStringList &sufijos) const;
     void deleteSelection() override;
     // A character 12 in text ends its page.
     void setSelectedText(const QString &text) override;
+    // What selecting `longitud` characters at `posicion`, setSelectedText(texto),
+    // colouring the text written in `color` (when given) and, when texto ends
+    // in a digit and the plain text after it is a blank and one of `unidades`,
+    // writing a no-break space over that blank do, caret after the text
+    // written at the end; all in one edit of the document, so that the finds
+    // and the pages follow it once and no caret move measures a line.
+    void escribirEn(int posicion, int longitud, const QString &texto, std::optional<common::OleColor> color,
+                    QStringView unidades);
     void paste() override;
     int selectionStart() const override;
     // Moves the caret there, nothing selected.

@@ -21,6 +21,8 @@
 #include <QTextImageFormat>
 #include <QtTest/QtTest>
 
+#include <random>
+
 using report::EditorTexto;
 using report::PosicionPagina;
 
@@ -91,6 +93,9 @@ private Q_SLOTS:
     void findSelectsAndKeepsSelectionWhenAbsent();
     void offsetsCountPicturesAndTables();
     void plainTextFollowsEveryChange();
+    void markerFindsFollowRandomEdits();
+    void writingInOneEditGivesWhatItsStepsGive_data();
+    void writingInOneEditGivesWhatItsStepsGive();
     void selection();
     void selectionOutOfRangeIs380();
     void replacedTextKeepsTheMarkersColour();
@@ -112,6 +117,8 @@ private Q_SLOTS:
     void picturesReadAheadFollowTheFile_data();
     void picturesReadAheadFollowTheFile();
     void fragmentsCarryPictures();
+    void aWholeDocumentsFirstParagraphGoesAsACopyOfItWould_data();
+    void aWholeDocumentsFirstParagraphGoesAsACopyOfItWould();
     void htmlPictures_data();
     void htmlPictures();
     void htmlOpensNoConnection();
@@ -267,6 +274,139 @@ void TestEditorTexto::plainTextFollowsEveryChange()
             QCOMPARE(e.find(QStringLiteral("@M@"), desde), int(marca));
         }
     }
+}
+
+void TestEditorTexto::markerFindsFollowRandomEdits()
+{
+    // The finds of markers that begin with "@" or "#" look only where the
+    // text has one; after any run of edits they find what a search of the
+    // whole plain text finds.
+    EditorTexto e;
+    e.insertarTextoPlano(QStringLiteral("ab @m@ #c1@2# x#M# \n@Á@ fin"));
+    e.insertarTabla(2, 2);
+    e.setTextoCelda(1, 1, 1, QStringLiteral("#m#@M@"));
+    std::mt19937 azar(20261218);
+    const auto hasta = [&](int n) { return int(azar() % unsigned(n + 1)); };
+    const QString letras = QStringLiteral("ab@#mMÁá 1\n");
+    const auto texto = [&] {
+        QString t;
+        for (int i = hasta(6); i > 0; --i)
+            t += letras.at(hasta(int(letras.size()) - 1));
+        return t;
+    };
+    const QStringList agujas { "@m@", "#M#", "#c1@", "@á@", "#", "@", "@m", "#m#@" };
+    for (int paso = 0; paso < 300; ++paso) {
+        try {
+            switch (hasta(5)) {
+            case 0:
+                e.setSelectionStart(hasta(e.longitud()));
+                e.setSelectedText(texto());
+                break;
+            case 1:
+                e.setSelectionStart(hasta(e.longitud()));
+                e.setSelectionLength(hasta(4));
+                e.deleteSelection();
+                break;
+            case 2: {
+                const int p = hasta(e.longitud());
+                e.escribirEn(p, hasta(std::min(4, e.longitud() - p)), texto(),
+                             hasta(1) ? std::optional(common::vbRed) : std::nullopt, u"€%#");
+                break;
+            }
+            case 3:
+                e.setTextoCelda(1, 1 + hasta(1), 1 + hasta(1), texto());
+                break;
+            case 4:
+                e.find(agujas.at(hasta(int(agujas.size()) - 1)), hasta(e.longitud()));
+                break;
+            default:
+                e.setSelectionStart(hasta(e.longitud()));
+                e.setSelectionColor(common::rgbColor(0, 0, 255));
+                break;
+            }
+        } catch (const common::VbError &) {
+            // An edit that the document refuses changes nothing the finds see.
+        }
+        const QString esperado = e.documento()->toPlainText();
+        QVERIFY2(e.texto() == esperado, qPrintable(QString::number(paso)));
+        for (const QString &aguja : agujas) {
+            const int desde = hasta(int(esperado.size()));
+            const qsizetype donde = esperado.indexOf(aguja, desde, Qt::CaseInsensitive);
+            QVERIFY2(e.find(aguja, desde) == int(donde),
+                     qPrintable(QStringLiteral("%1: %2 desde %3").arg(paso).arg(aguja).arg(desde)));
+        }
+    }
+}
+
+void TestEditorTexto::writingInOneEditGivesWhatItsStepsGive_data()
+{
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<int>("posicion");
+    QTest::addColumn<int>("longitud");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("rojo");
+
+    QTest::newRow("plain") << "a @v@ b" << 2 << 3 << "12" << false;
+    QTest::newRow("red") << "a @v@ b" << 2 << 3 << "-12" << true;
+    QTest::newRow("red, nothing written") << "a @v@ b" << 2 << 3 << "" << true;
+    QTest::newRow("joined to its euro") << "a @v@ € b" << 2 << 3 << "7,50" << false;
+    QTest::newRow("joined to its percent, red") << "a @v@ %" << 2 << 3 << "-3" << true;
+    QTest::newRow("already joined") << "a @v@\u00A0€" << 2 << 3 << "7" << false;
+    QTest::newRow("no digit, no join") << "a @v@ €" << 2 << 3 << "7x" << false;
+    QTest::newRow("a unit of no list") << "a @v@ $" << 2 << 3 << "7" << false;
+    QTest::newRow("the unit at the very end") << "@v@ €" << 0 << 3 << "7" << false;
+    QTest::newRow("lines and a page") << "a @v@ b" << 2 << 3 << "uno\r\ndos\fz 9" << true;
+    QTest::newRow("over a paragraph end") << "a @v\n@ b" << 2 << 4 << "1" << true;
+    QTest::newRow("into a table") << "a @v@ b" << 4 << 6 << "5" << false;
+    QTest::newRow("length past the end") << "a @v@" << 2 << 40 << "5" << true;
+    QTest::newRow("position past the end") << "a @v@" << 50 << 1 << "5" << false;
+    QTest::newRow("negative length") << "a @v@" << 1 << -1 << "5" << false;
+}
+
+void TestEditorTexto::writingInOneEditGivesWhatItsStepsGive()
+{
+    QFETCH(QString, antes);
+    QFETCH(int, posicion);
+    QFETCH(int, longitud);
+    QFETCH(QString, texto);
+    QFETCH(bool, rojo);
+    EditorTexto unaVez;
+    EditorTexto porPasos;
+    for (EditorTexto *e : { &unaVez, &porPasos }) {
+        e->insertarTextoPlano(antes);
+        e->insertarTabla(1, 2);
+        e->setTextoCelda(1, 1, 1, QStringLiteral("@v@ €"));
+        e->setSelectionStart(0);
+    }
+    const common::OleColor color = common::vbRed;
+    const int fallo = numeroError([&] {
+        unaVez.escribirEn(posicion, longitud, texto, rojo ? std::optional(color) : std::nullopt, u"€%");
+    });
+    const int falloPasos = numeroError([&] {
+        EditorTexto &e = porPasos;
+        e.setSelectionStart(posicion);
+        e.setSelectionLength(longitud);
+        e.setSelectedText(texto);
+        if (rojo && !texto.isEmpty()) {
+            e.setSelectionStart(posicion);
+            e.setSelectionLength(int(texto.size()));
+            e.setSelectionColor(color);
+        }
+        const int fin = posicion + int(texto.size());
+        const QString tras = e.texto().mid(fin, 2);
+        if (!texto.isEmpty() && texto.back().isDigit() && tras.size() == 2 && tras.at(0) == u' '
+            && (tras.at(1) == u'€' || tras.at(1) == u'%')) {
+            e.setSelectionStart(fin);
+            e.setSelectionLength(1);
+            e.setSelectedText(QString(QChar::Nbsp));
+        }
+        e.setSelectionStart(fin);
+    });
+    QCOMPARE(fallo, falloPasos);
+    QCOMPARE(unaVez.html(), porPasos.html());
+    QCOMPARE(unaVez.texto(), porPasos.documento()->toPlainText());
+    QCOMPARE(unaVez.selectionStart(), porPasos.selectionStart());
+    QCOMPARE(unaVez.selectionLength(), porPasos.selectionLength());
 }
 
 void TestEditorTexto::selection()
@@ -741,6 +881,63 @@ void TestEditorTexto::picturesReadAheadFollowTheFile()
     QVERIFY2(std::abs(pixeles - esperado) <= esperado / 10 + 10,
              qPrintable(QStringLiteral("%1 pixels, %2 expected").arg(pixeles).arg(esperado)));
     QCOMPARE(pixelesDeColor(img, verde ? Qt::red : Qt::green), 0);
+}
+
+void TestEditorTexto::aWholeDocumentsFirstParagraphGoesAsACopyOfItWould_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("antes");
+    // The first paragraph then loses its text and takes a look of its own.
+    QTest::addColumn<bool>("vaciado");
+
+    const QString centrado = QStringLiteral(
+        "<p align=\"center\" style=\"margin-top:12px; margin-left:20px; text-indent:8px\">Título</p><p>resto</p>");
+    QTest::newRow("centred, into text") << centrado << "antes" << false;
+    QTest::newRow("centred, into nothing") << centrado << "" << false;
+    QTest::newRow("empty first paragraph") << "<p>x</p><p align=\"right\">texto</p>"
+                                           << "antes" << true;
+    QTest::newRow("a list first") << "<ul><li>uno</li><li>dos</li></ul><p>x</p>"
+                                  << "antes" << false;
+    QTest::newRow("an emptied list first") << "<ul><li>uno</li><li>dos</li></ul><p>x</p>"
+                                           << "antes" << true;
+    QTest::newRow("a table first") << "<table border=\"1\"><tr><td>a</td><td>b</td></tr></table><p>x</p>"
+                                   << "antes" << false;
+    QTest::newRow("a heading first") << "<h2>Título</h2><p>x</p>"
+                                     << "antes\n" << false;
+    QTest::newRow("a page break first") << "<p style=\"page-break-before:always\">x</p><p>y</p>"
+                                        << "antes" << false;
+}
+
+void TestEditorTexto::aWholeDocumentsFirstParagraphGoesAsACopyOfItWould()
+{
+    // The whole document's fragment knows its first paragraph's format; a
+    // selection of all of it does not and reads it from a copy: both go in alike.
+    QFETCH(QString, html);
+    QFETCH(QString, antes);
+    QFETCH(bool, vaciado);
+    EditorTexto origen;
+    origen.cargarHtml(html);
+    if (vaciado) {
+        QTextCursor c(origen.documento()->begin());
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        QTextBlockFormat f = c.blockFormat();
+        f.setAlignment(Qt::AlignHCenter);
+        f.setTopMargin(30);
+        c.setBlockFormat(f);
+    }
+    origen.setSelectionStart(0);
+    origen.setSelectionLength(origen.longitud());
+    const report::Fragmento todo = origen.fragmento();
+    const report::Fragmento seleccion = origen.fragmentoSeleccion();
+    EditorTexto conTodo;
+    EditorTexto conSeleccion;
+    for (auto [e, f] : { std::pair(&conTodo, &todo), std::pair(&conSeleccion, &seleccion) }) {
+        e->insertarTextoPlano(antes);
+        e->insertarFragmentoComoParrafos(*f);
+    }
+    QCOMPARE(conTodo.html(), conSeleccion.html());
+    QCOMPARE(conTodo.texto(), conSeleccion.texto());
 }
 
 void TestEditorTexto::fragmentsCarryPictures()
