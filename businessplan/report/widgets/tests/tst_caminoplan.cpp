@@ -900,11 +900,9 @@ void TestCaminoPlan::balanceCuadra()
     QVERIFY2(std::abs(activo.at(ano) - pasivo.at(ano)) < 0.005,
              qPrintable(QStringLiteral("total assets %1, equity and liabilities %2")
                             .arg(formatoEspanol(activo.at(ano)), formatoEspanol(pasivo.at(ano)))));
-    // The printed lines add up to the printed total: to the cent in the
-    // opening balance, which is stored so; the projected years round each
-    // line of unrounded amounts and may still differ by one cent.
+    // The printed lines add up to the printed total, to the cent.
     const double suma = neto.at(ano) + noCorriente.at(ano) + corriente.at(ano);
-    QVERIFY2(std::abs(suma - pasivo.at(ano)) < (ano == 0 ? 0.005 : 0.015),
+    QVERIFY2(std::abs(suma - pasivo.at(ano)) < 0.005,
              qPrintable(QStringLiteral("A + B + C = %1, the total says %2")
                             .arg(formatoEspanol(suma), formatoEspanol(pasivo.at(ano)))));
     // The PDF the user reads shows the same total.
@@ -933,14 +931,14 @@ void TestCaminoPlan::tesoreriaCuadra()
     const QList<double> balance = filaAnual(m_tablas, QStringLiteral("PATRIMONIO NETO Y PASIVO"),
                                             QStringLiteral("VII. Efectivo y otros activos líquidos equivalentes"));
     QVERIFY2(balance.size() == 6, "no balance-sheet table in the report");
-    QVERIFY2(std::abs(inicio.at(ano) + variacion.at(ano) - fin.at(ano)) < 0.015,
+    QVERIFY2(std::abs(inicio.at(ano) + variacion.at(ano) - fin.at(ano)) < 0.005,
              qPrintable(QStringLiteral("start %1 + flow %2 != end %3")
                             .arg(formatoEspanol(inicio.at(ano)), formatoEspanol(variacion.at(ano)),
                                  formatoEspanol(fin.at(ano)))));
-    QVERIFY2(std::abs(fin.at(ano) - balance.at(ano)) < 0.015,
+    QVERIFY2(std::abs(fin.at(ano) - balance.at(ano)) < 0.005,
              qPrintable(QStringLiteral("end of year %1, balance-sheet cash %2")
                             .arg(formatoEspanol(fin.at(ano)), formatoEspanol(balance.at(ano)))));
-    QVERIFY2(std::abs(inicio.at(ano) - balance.at(ano - 1)) < 0.015,
+    QVERIFY2(std::abs(inicio.at(ano) - balance.at(ano - 1)) < 0.005,
              qPrintable(QStringLiteral("start of year %1, balance-sheet cash the year before %2")
                             .arg(formatoEspanol(inicio.at(ano)), formatoEspanol(balance.at(ano - 1)))));
 }
