@@ -1,3 +1,4 @@
+#include "businessplan/calc/centimos.h"
 #include "businessplan/calc/entorno.h"
 #include "businessplan/calc/estadosplan.h"
 #include "businessplan/calc/lecturaplan.h"
@@ -45,8 +46,7 @@ void C_Balances_Situacion::CargarExistencias(C_PYGs &pygs, const LecturaPlan &pl
         double &existencias = Item(p)->activo.Activo_Corriente.Existencias;
         // To the cent here, so that the change in inventory is the change of
         // the printed lines.
-        existencias = common::roundHalfAwayFromZeroDecimal(
-            vbMultiply(coste, vbDivide(vbMultiply(ventas, stock), 100.0)), 2);
+        existencias = aCentimo(vbMultiply(coste, vbDivide(vbMultiply(ventas, stock), 100.0)));
         // The opening balance sheet holds no stock.
         cuenta.Operaciones_continuadas.Variacion_de_existencias_de_productos
             = p == 2 ? existencias : vbSubtract(existencias, Item(p - 1)->activo.Activo_Corriente.Existencias);
@@ -266,7 +266,7 @@ void C_Balances_Situacion::CuadrarTesoreria()
             const C_activo &a = b.activo;
             const double resto = vbAdd(a.Activo_Corriente.total(), a.Activo_No_Corriente.total());
             b.activo.Activo_Corriente.Efectivo_y_otros_activos.Tesoreria
-                = common::roundHalfAwayFromZeroDecimal(vbSubtract(b.Patrimonio_neto_y_Pasivo.total(), resto), 2);
+                = aCentimo(vbSubtract(b.Patrimonio_neto_y_Pasivo.total(), resto));
         }
     });
 }
