@@ -1,5 +1,6 @@
 #include "businessplan/calc/balancesituacion.h"
 
+#include "businessplan/calc/centimos.h"
 #include "businessplan/calc/lecturaplan.h"
 #include "common/vbmath.h"
 #include "statements/sumas.h"
@@ -85,6 +86,31 @@ double c_Patrimonio_neto_y_Pasivo::total() const
 {
     return common::Round(
         suma({ Patrimonio_neto.total(), Pasivo_no_corriente.total(), Pasivo_corriente.total() }), 2);
+}
+
+void C_Balance_Situacion::alCentimo()
+{
+    C_Activo_No_Corriente &anc = activo.Activo_No_Corriente;
+    C_Activo_Corriente &ac = activo.Activo_Corriente;
+    C_Inmobilizado_intangible &ii = anc.Inmovilizado_intangible;
+    c_inmovilizado_material &im = anc.Inmovilizado_material;
+    c_Fondos_propios &fp = Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios;
+    c_Deudas &largo = Patrimonio_neto_y_Pasivo.Pasivo_no_corriente.Deudas_a_largo;
+    c_Deudas &corto = Patrimonio_neto_y_Pasivo.Pasivo_corriente.Deudas_a_corto;
+    c_Acree_comer_y_otra_cuenta &acr = Patrimonio_neto_y_Pasivo.Pasivo_corriente.Acreedores_comerciales;
+    for (double *linea : { &ii.Desarrollo, &ii.Concesiones, &ii.Patentes_licencias, &ii.Aplicaciones_informaticas,
+                           &ii.Otro_inmovilizado_intangible, &im.Terrenos_y_Construcciones,
+                           &im.Instalaciones_tecnicas_y_otro_inmovilizado_material,
+                           &im.Inmovilizado_en_curso_y_anticipos, &anc.Activos_por_impuesto_diferido, &ac.Existencias,
+                           &ac.Deudores.Clientes_por_ventas, &ac.Deudores.Otros_creditos, &ac.Deudores.deudor_por_IVA,
+                           &ac.Efectivo_y_otros_activos.Otros_activos_liquidos_Equivalentes, &fp.Capital,
+                           &fp.Reservas.Legal_y_estatutarias, &fp.Resultados_de_ejercicios_anteriores.Remanente,
+                           &fp.Resultados_de_ejercicios_anteriores.Resultados_negativos_de_ejercicios_anteriores,
+                           &fp.resultado_del_ejercicio, &fp.Dividendo_a_cuenta.Dividendo_a_cuenta,
+                           &largo.Deudas_con_entidades_de_credito, &largo.Otros_Pasivos_financieros,
+                           &corto.Deudas_con_entidades_de_credito, &corto.Otros_Pasivos_financieros, &acr.Proveedores,
+                           &acr.Acreedores_varios, &acr.Acreedores_por_IVA, &acr.Acreedores_por_impuesto_de_sociedades })
+        *linea = aCentimo(*linea);
 }
 
 double C_Balance_Situacion::Total_Activo()

@@ -205,6 +205,11 @@ public:
     // Squares the sheet through the cash line: the difference of the two
     // totals, rounded to 2 decimals, goes into Tesoreria when it is not
     // zero; answers the assets total after that.
+    // Every line but the cash to the cent as the report prints it (half away
+    // from zero on the decimal value): the cash that squares the sheet after
+    // it takes up the rounding, and each total is the sum of printed lines.
+    void alCentimo();
+
     double Total_Activo();
     double Total_Patrimonio_neto_y_Pasivo() const;
 

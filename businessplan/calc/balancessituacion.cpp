@@ -1,3 +1,4 @@
+#include "businessplan/calc/centimos.h"
 #include "businessplan/calc/entorno.h"
 #include "businessplan/calc/estadosplan.h"
 #include "businessplan/calc/lecturaplan.h"
@@ -43,7 +44,9 @@ void C_Balances_Situacion::CargarExistencias(C_PYGs &pygs, const LecturaPlan &pl
         C_PYG &cuenta = *pygs.Item(p - 1);
         const double ventas = cuenta.Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios;
         double &existencias = Item(p)->activo.Activo_Corriente.Existencias;
-        existencias = vbMultiply(coste, vbDivide(vbMultiply(ventas, stock), 100.0));
+        // To the cent here, so that the change in inventory is the change of
+        // the printed lines.
+        existencias = aCentimo(vbMultiply(coste, vbDivide(vbMultiply(ventas, stock), 100.0)));
         // The opening balance sheet holds no stock.
         cuenta.Operaciones_continuadas.Variacion_de_existencias_de_productos
             = p == 2 ? existencias : vbSubtract(existencias, Item(p - 1)->activo.Activo_Corriente.Existencias);
@@ -81,6 +84,8 @@ void C_Balances_Situacion::CargarDatos(const LecturaPlan &plan, const C_PYGs &py
     Cargar_prestamos(plan, entorno);
     Cargar_IVAS(plan, pygs, entorno);
     CargarCobrosPagos(plan, pygs);
+    for (qint32 p = 2; p <= Count(); ++p)
+        Item(p)->alCentimo();
     CuadrarTesoreria();
 }
 
@@ -255,14 +260,13 @@ void C_Balances_Situacion::CuadrarTesoreria()
 {
     silencioso([&] {
         // The cash of a projected year is zero until here. It takes the gap
-        // to the unrounded sum of the other assets: from their rounded total
-        // a sum ending in half a cent would miss the other side by a cent.
+        // between the other lines, all to the cent by now, and the other side.
         for (qint32 p = 2; p <= Count(); ++p) {
             C_Balance_Situacion &b = *Item(p);
             const C_activo &a = b.activo;
             const double resto = vbAdd(a.Activo_Corriente.total(), a.Activo_No_Corriente.total());
             b.activo.Activo_Corriente.Efectivo_y_otros_activos.Tesoreria
-                = vbSubtract(b.Patrimonio_neto_y_Pasivo.total(), resto);
+                = aCentimo(vbSubtract(b.Patrimonio_neto_y_Pasivo.total(), resto));
         }
     });
 }

@@ -130,6 +130,10 @@ void CDatos::construir(const LecturaPlan &plan, bool MostrarError,
     cuentas->Cargar_ImporteNetoCifradeNegocio(plan);
     balances->CargarExistencias(*cuentas, plan);
     cuentas->CargarDatos(plan, entorno);
+    // The accounts to the cent as printed before the balance sheets take
+    // their results and taxes: each result is the sum of its printed lines.
+    for (int i = 1; i <= 5; ++i)
+        cuentas->Item(i)->alCentimo();
     balances->CargarDatos(plan, *cuentas, entorno);
 
     if (progreso)

@@ -45,16 +45,17 @@ class C_Balances_Situacion : public statements::KeyedCollection<C_Balance_Situac
 {
 public:
     // The stock of each projected year (the year's sales at cost times the
-    // safety stock) and the change in inventory of each account. Needs the
+    // safety stock, to the cent) and the change in inventory of each account. Needs the
     // turnover; traps nothing.
     void CargarExistencias(C_PYGs &pygs, const LecturaPlan &plan);
 
     // Projects positions 2 to Count from the opening balance sheet, the
     // accounts and the plan: fixed assets, equity, profit tax, loans, VAT,
-    // trade debtors and creditors by term, and last the cash that squares
-    // each year. The plan row and equity share one trap, "error en Cargar
-    // Datos:" and the description (critical icon), which ends the
-    // projection; each other step traps its own errors.
+    // trade debtors and creditors by term, then every line of those years to
+    // the cent and last the cash that squares each year. The plan row and
+    // equity share one trap, "error en Cargar Datos:" and the description
+    // (critical icon), which ends the projection; each other step traps its
+    // own errors.
     void CargarDatos(const LecturaPlan &plan, const C_PYGs &pygs, const Entorno &entorno);
 
 private:

@@ -72,6 +72,10 @@ public:
     // Negative for a tax charge, positive for the credit of a loss.
     double Impuestos_sobre_beneficios = 0.0;
 
+    // Every line to the cent as the report prints it (half away from zero
+    // on the decimal value), so that the results are sums of printed lines.
+    void alCentimo();
+
     double Resultado_de_Explotacion() const;
     // Minus the financial expense.
     double Resultado_financiero() const;

@@ -149,7 +149,9 @@ void balanceActivo(Escritor &w, const C_Balance_Situacion &b)
     w(QStringLiteral("@NABII@"), ac.Existencias);
     w(QStringLiteral("@NABIII@"), ac.Deudores.total());
     w(QStringLiteral("@NABIII1@"), ac.Deudores.Clientes_por_ventas);
-    w(QStringLiteral("@NABIII6@"), ac.Deudores.Otros_creditos);
+    // The VAT receivable is printed under it, as the VAT payable under the
+    // other debts with the public administrations.
+    w(QStringLiteral("@NABIII6@"), common::vbAdd(ac.Deudores.Otros_creditos, ac.Deudores.deudor_por_IVA));
     w(QStringLiteral("@NABIII6IVA@"), ac.Deudores.deudor_por_IVA);
     w(QStringLiteral("@NABVII@"), ac.Efectivo_y_otros_activos.total());
     w(QStringLiteral("@NABVII1@"), ac.Efectivo_y_otros_activos.Tesoreria);

@@ -607,8 +607,13 @@ void TestBalancesPlan::cashSquares_data()
     QTest::newRow("assets below equity: positive cash") << 30000.0 << 1000.0 << 0.0 << 0.0 << 29000.0;
     QTest::newRow("assets above equity: negative cash") << 1000.0 << 5000.0 << 0.0 << 0.0 << -4000.0;
     QTest::newRow("lines no step sets count too") << 30000.0 << 1000.0 << 2000.0 << 3000.0 << 30000.0;
-    // The assets without the cash end in half a cent, which the cash must absorb.
-    QTest::newRow("stock with half a cent") << 30000.01 << 1000.125 << 0.0 << 0.0 << 28999.885;
+    // A line ending in half a cent goes to the cent it prints, 1000,13, and
+    // the cash takes the rest: the sheet is the sum of its printed lines.
+    QTest::newRow("stock with half a cent") << 30000.01 << 1000.125 << 0.0 << 0.0 << 28999.88;
+    // 1000.005 and 2000.245 are held a hair below their half cent, and print
+    // 1000,01 and 2000,25: so they go.
+    QTest::newRow("stock a hair below half a cent") << 30000.0 << 1000.005 << 0.0 << 0.0 << 28999.99;
+    QTest::newRow("both sides a hair below half a cent") << 30000.0 << 1000.005 << 0.0 << 2000.245 << 31000.24;
 }
 
 void TestBalancesPlan::cashSquares()

@@ -387,6 +387,8 @@ private Q_SLOTS:
     void balanceCuadra();
     void tesoreriaCuadra_data();
     void tesoreriaCuadra();
+    void bloquesSuman_data();
+    void bloquesSuman();
     void frasesDeFinanciacion_data();
     void frasesDeFinanciacion();
     void tesoreriaInicial_data();
@@ -900,11 +902,9 @@ void TestCaminoPlan::balanceCuadra()
     QVERIFY2(std::abs(activo.at(ano) - pasivo.at(ano)) < 0.005,
              qPrintable(QStringLiteral("total assets %1, equity and liabilities %2")
                             .arg(formatoEspanol(activo.at(ano)), formatoEspanol(pasivo.at(ano)))));
-    // The printed lines add up to the printed total: to the cent in the
-    // opening balance, which is stored so; the projected years round each
-    // line of unrounded amounts and may still differ by one cent.
+    // The printed lines add up to the printed total, to the cent.
     const double suma = neto.at(ano) + noCorriente.at(ano) + corriente.at(ano);
-    QVERIFY2(std::abs(suma - pasivo.at(ano)) < (ano == 0 ? 0.005 : 0.015),
+    QVERIFY2(std::abs(suma - pasivo.at(ano)) < 0.005,
              qPrintable(QStringLiteral("A + B + C = %1, the total says %2")
                             .arg(formatoEspanol(suma), formatoEspanol(pasivo.at(ano)))));
     // The PDF the user reads shows the same total.
@@ -933,16 +933,205 @@ void TestCaminoPlan::tesoreriaCuadra()
     const QList<double> balance = filaAnual(m_tablas, QStringLiteral("PATRIMONIO NETO Y PASIVO"),
                                             QStringLiteral("VII. Efectivo y otros activos líquidos equivalentes"));
     QVERIFY2(balance.size() == 6, "no balance-sheet table in the report");
-    QVERIFY2(std::abs(inicio.at(ano) + variacion.at(ano) - fin.at(ano)) < 0.015,
+    QVERIFY2(std::abs(inicio.at(ano) + variacion.at(ano) - fin.at(ano)) < 0.005,
              qPrintable(QStringLiteral("start %1 + flow %2 != end %3")
                             .arg(formatoEspanol(inicio.at(ano)), formatoEspanol(variacion.at(ano)),
                                  formatoEspanol(fin.at(ano)))));
-    QVERIFY2(std::abs(fin.at(ano) - balance.at(ano)) < 0.015,
+    QVERIFY2(std::abs(fin.at(ano) - balance.at(ano)) < 0.005,
              qPrintable(QStringLiteral("end of year %1, balance-sheet cash %2")
                             .arg(formatoEspanol(fin.at(ano)), formatoEspanol(balance.at(ano)))));
-    QVERIFY2(std::abs(inicio.at(ano) - balance.at(ano - 1)) < 0.015,
+    QVERIFY2(std::abs(inicio.at(ano) - balance.at(ano - 1)) < 0.005,
              qPrintable(QStringLiteral("start of year %1, balance-sheet cash the year before %2")
                             .arg(formatoEspanol(inicio.at(ano)), formatoEspanol(balance.at(ano - 1)))));
+}
+
+// A printed block of a statement: the line of its total and the lines it adds up.
+struct Bloque
+{
+    QString total;
+    QStringList partes;
+};
+
+// The statements' blocks as the report prints them, each statement by the
+// heading of its table.
+QList<QPair<QString, QList<Bloque>>> bloquesDeLosEstados()
+{
+    const auto b = [](const char *total, std::initializer_list<const char *> partes) {
+        Bloque r { QString::fromUtf8(total), {} };
+        for (const char *p : partes)
+            r.partes << QString::fromUtf8(p);
+        return r;
+    };
+    const QList<Bloque> balance {
+        b("A) ACTIVO NO CORRIENTE",
+          { "I. Inmovilizado intangible", "II. Inmovilizado material", "VI. Activos por impuesto diferido" }),
+        b("I. Inmovilizado intangible",
+          { "1. Desarrollo", "2. Concesiones", "3. Patentes, licencias, marcas y similares",
+            "5. Aplicaciones informáticas", "Otro inmovilizado intangible" }),
+        b("II. Inmovilizado material",
+          { "1. Terrenos y construcciones", "2. Instalaciones técnicas y otro inmovilizado material",
+            "3. Inmovilizado en curso y anticipos" }),
+        b("B) ACTIVO CORRIENTE",
+          { "II. Existencias", "III. Deudores comerciales y otras cuentas a cobrar",
+            "VII. Efectivo y otros activos líquidos equivalentes" }),
+        b("III. Deudores comerciales y otras cuentas a cobrar",
+          { "1. Clientes por ventas y prestaciones de servicios",
+            "6. Otros créditos con las Administraciones Públicas" }),
+        b("6. Otros créditos con las Administraciones Públicas", { "Hacienda Pública, deudora por IVA" }),
+        b("VII. Efectivo y otros activos líquidos equivalentes",
+          { "1. Tesorería", "2. Otros activos líquidos equivalentes" }),
+        b("TOTAL ACTIVO (A + B)", { "A) ACTIVO NO CORRIENTE", "B) ACTIVO CORRIENTE" }),
+        b("A) PATRIMONIO NETO", { "Fondos propios" }),
+        b("Fondos propios",
+          { "I. Capital", "III. Reservas", "V. Resultados de ejercicios anteriores", "VII. Resultado del ejercicio",
+            "VIII. Dividendo a cuenta" }),
+        b("III. Reservas", { "1. Legal y estatutarias" }),
+        b("V. Resultados de ejercicios anteriores",
+          { "1. Remanente", "2. Resultados negativos de ejercicios anteriores" }),
+        b("B) PASIVO NO CORRIENTE", { "II. Deudas a largo plazo" }),
+        b("II. Deudas a largo plazo", { "2. Deudas con entidades de crédito", "5. Otros pasivos financieros" }),
+        b("C) PASIVO CORRIENTE",
+          { "III. Deudas a corto plazo", "V. Acreedores comerciales y otras cuentas a pagar" }),
+        b("III. Deudas a corto plazo", { "2. Deudas con entidades de crédito", "5. Otros pasivos financieros" }),
+        b("V. Acreedores comerciales y otras cuentas a pagar",
+          { "1. Proveedores", "3. Acreedores varios", "6. Otras deudas con las Administraciones Públicas" }),
+        b("6. Otras deudas con las Administraciones Públicas",
+          { "Hacienda Pública, acreedora por IVA", "Hacienda Pública, acreedora por impuesto sobre sociedades" }),
+        b("TOTAL PATRIMONIO NETO Y PASIVO (A + B + C)",
+          { "A) PATRIMONIO NETO", "B) PASIVO NO CORRIENTE", "C) PASIVO CORRIENTE" }),
+    };
+    const QList<Bloque> cuenta {
+        b("4. Aprovisionamientos",
+          { "a) Consumo de mercaderías", "b) Consumo de materias primas y otras materias consumibles" }),
+        b("6. Gastos de personal", { "a) Sueldos, salarios y asimilados", "b) Cargas sociales" }),
+        b("7. Otros gastos de explotación", { "a) Servicios exteriores", "b) Tributos" }),
+        b("a) Servicios exteriores", { "Gastos de constitución y de primer establecimiento", "Gastos generales" }),
+        b("A.1) RESULTADO DE EXPLOTACIÓN",
+          { "1. Importe neto de la cifra de negocios", "4. Aprovisionamientos", "6. Gastos de personal",
+            "7. Otros gastos de explotación", "8. Amortización del inmovilizado" }),
+        b("13. Gastos financieros", { "b) Por deudas con terceros" }),
+        b("A.2) RESULTADO FINANCIERO", { "13. Gastos financieros" }),
+        b("A.3) RESULTADO ANTES DE IMPUESTOS (A.1 + A.2)",
+          { "A.1) RESULTADO DE EXPLOTACIÓN", "A.2) RESULTADO FINANCIERO" }),
+        b("A.5) RESULTADO DEL EJERCICIO",
+          { "A.3) RESULTADO ANTES DE IMPUESTOS (A.1 + A.2)", "17. Impuestos sobre beneficios" }),
+    };
+    const QList<Bloque> flujos {
+        b("2. Ajustes del resultado", { "a) Amortización del inmovilizado", "h) Gastos financieros" }),
+        b("3. Cambios en el capital corriente",
+          { "a) Existencias", "b) Deudores y otras cuentas a cobrar", "d) Acreedores y otras cuentas a pagar" }),
+        b("4. Otros flujos de efectivo de las actividades de explotación",
+          { "a) Pagos de intereses", "d) Cobros (pagos) por impuesto sobre beneficios" }),
+        b("5. Flujos de efectivo de las actividades de explotación",
+          { "1. Resultado del ejercicio antes de impuestos", "2. Ajustes del resultado",
+            "3. Cambios en el capital corriente", "4. Otros flujos de efectivo de las actividades de explotación" }),
+        b("6. Pagos por inversiones", { "b) Inmovilizado intangible", "c) Inmovilizado material" }),
+        b("8. Flujos de efectivo de las actividades de inversión", { "6. Pagos por inversiones" }),
+        b("9. Cobros y pagos por instrumentos de patrimonio", { "a) Emisión de instrumentos de patrimonio" }),
+        b("a) Emisión de instrumentos de patrimonio", { "Aportaciones de los socios" }),
+        b("10. Cobros y pagos por instrumentos de pasivo financiero",
+          { "a) Emisión", "b) Devolución y amortización" }),
+        b("a) Emisión", { "Deudas con entidades de crédito y otros pasivos financieros" }),
+        b("b) Devolución y amortización", { "Deudas con entidades de crédito" }),
+        b("12. Flujos de efectivo de las actividades de financiación",
+          { "9. Cobros y pagos por instrumentos de patrimonio",
+            "10. Cobros y pagos por instrumentos de pasivo financiero" }),
+        b("E) AUMENTO O DISMINUCIÓN NETA DEL EFECTIVO O EQUIVALENTES",
+          { "5. Flujos de efectivo de las actividades de explotación",
+            "8. Flujos de efectivo de las actividades de inversión",
+            "12. Flujos de efectivo de las actividades de financiación" }),
+    };
+    return { { QStringLiteral("PATRIMONIO NETO Y PASIVO"), balance },
+             { QStringLiteral("A) OPERACIONES CONTINUADAS"), cuenta },
+             { QStringLiteral("A) FLUJOS DE EFECTIVO DE LAS ACTIVIDADES DE EXPLOTACIÓN"), flujos } };
+}
+
+// The table with a row headed `rotulo`; null when there is none.
+const Tabla *tablaCon(const QList<Tabla> &tablas, const QString &rotulo)
+{
+    for (const Tabla &t : tablas) {
+        for (const QStringList &f : t) {
+            if (f.value(0) == rotulo)
+                return &t;
+        }
+    }
+    return nullptr;
+}
+
+// The row of `etiqueta` that belongs to the total in row `desde`: the first
+// one below it (a heading over its lines), else the nearest one above it (a
+// total under its lines); -1 when the table has none.
+qsizetype filaDe(const Tabla &t, const QString &etiqueta, qsizetype desde)
+{
+    for (qsizetype i = desde + 1; i < t.size(); ++i) {
+        if (t.at(i).value(0) == etiqueta)
+            return i;
+    }
+    for (qsizetype i = desde; i >= 0; --i) {
+        if (t.at(i).value(0) == etiqueta)
+            return i;
+    }
+    return -1;
+}
+
+void TestCaminoPlan::bloquesSuman_data()
+{
+    QTest::addColumn<QString>("rotulo");
+    QTest::addColumn<int>("ano");
+    for (const auto &[rotulo, bloques] : bloquesDeLosEstados()) {
+        Q_UNUSED(bloques);
+        // The account has no year 0.
+        for (int a = rotulo == u"A) OPERACIONES CONTINUADAS" ? 1 : 0; a <= 5; ++a)
+            QTest::addRow("%s, año %d", qPrintable(rotulo), a) << rotulo << a;
+    }
+}
+
+void TestCaminoPlan::bloquesSuman()
+{
+    // Every printed block of the year adds up to its printed total, to the cent.
+    QFETCH(QString, rotulo);
+    QFETCH(int, ano);
+    QList<Bloque> bloques;
+    for (const auto &[r, b] : bloquesDeLosEstados()) {
+        if (r == rotulo)
+            bloques = b;
+    }
+    const Tabla *t = tablaCon(m_tablas, rotulo);
+    QVERIFY2(t, qPrintable(QStringLiteral("no table of «%1» in the report").arg(rotulo)));
+    QStringList fallos;
+    const auto importe = [&](qsizetype fila, bool *ok) {
+        const QString celda = t->at(fila).value(ano + 1).trimmed();
+        const double v = celda.isEmpty() ? 0.0 : numeroEspanol(celda);
+        *ok = !std::isnan(v);
+        if (!*ok)
+            fallos << QStringLiteral("«%1» of «%2» is no amount").arg(celda, t->at(fila).value(0));
+        return v;
+    };
+    for (const Bloque &b : std::as_const(bloques)) {
+        const qsizetype fila = filaDe(*t, b.total, -1);
+        if (fila < 0) {
+            fallos << QStringLiteral("no line «%1»").arg(b.total);
+            continue;
+        }
+        bool ok = true;
+        const double total = importe(fila, &ok);
+        double suma = 0.0;
+        for (const QString &parte : b.partes) {
+            const qsizetype f = filaDe(*t, parte, fila);
+            if (f < 0) {
+                fallos << QStringLiteral("no line «%1» under «%2»").arg(parte, b.total);
+                ok = false;
+                continue;
+            }
+            bool esImporte = true;
+            suma += importe(f, &esImporte);
+            ok = ok && esImporte;
+        }
+        if (ok && std::abs(suma - total) >= 0.005)
+            fallos << QStringLiteral("«%1» prints %2, its lines add up to %3")
+                          .arg(b.total, formatoEspanol(total), formatoEspanol(suma));
+    }
+    QVERIFY2(fallos.isEmpty(), qPrintable(fallos.join(QStringLiteral("; "))));
 }
 
 // The year-0 amount of the balance sheet's rows called `etiqueta` (a debt
