@@ -16,6 +16,11 @@ double roundHalfEven(double x, int decimals = 0);
 // rounding of Format. 1.005 gives 1.01 and 2.5 gives 3.
 double roundHalfAwayFromZeroDecimal(double x, int decimals);
 
+// An amount to the cent as roundHalfAwayFromZeroDecimal(x, 2) gives it, and
+// as a report prints it; away from half a cent the binary product rounds the
+// same, without the decimal text. Never -0.
+double roundToCent(double x);
+
 // The decimal text behind roundHalfAwayFromZeroDecimal, in pieces: the sign,
 // the integer digits without leading zeros (empty for 0) and exactly
 // `decimals` fraction digits. Non-finite values are an overflow error.

@@ -1,6 +1,5 @@
 #include "businessplan/calc/balancesituacion.h"
 
-#include "businessplan/calc/centimos.h"
 #include "businessplan/calc/lecturaplan.h"
 #include "common/vbmath.h"
 #include "statements/sumas.h"
@@ -110,7 +109,7 @@ void C_Balance_Situacion::alCentimo()
                            &largo.Deudas_con_entidades_de_credito, &largo.Otros_Pasivos_financieros,
                            &corto.Deudas_con_entidades_de_credito, &corto.Otros_Pasivos_financieros, &acr.Proveedores,
                            &acr.Acreedores_varios, &acr.Acreedores_por_IVA, &acr.Acreedores_por_impuesto_de_sociedades })
-        *linea = aCentimo(*linea);
+        *linea = common::roundToCent(*linea);
 }
 
 double C_Balance_Situacion::Total_Activo()

@@ -1,4 +1,3 @@
-#include "businessplan/calc/centimos.h"
 #include "businessplan/calc/entorno.h"
 #include "businessplan/calc/estadosplan.h"
 #include "businessplan/calc/lecturaplan.h"
@@ -46,7 +45,7 @@ void C_Balances_Situacion::CargarExistencias(C_PYGs &pygs, const LecturaPlan &pl
         double &existencias = Item(p)->activo.Activo_Corriente.Existencias;
         // To the cent here, so that the change in inventory is the change of
         // the printed lines.
-        existencias = aCentimo(vbMultiply(coste, vbDivide(vbMultiply(ventas, stock), 100.0)));
+        existencias = common::roundToCent(vbMultiply(coste, vbDivide(vbMultiply(ventas, stock), 100.0)));
         // The opening balance sheet holds no stock.
         cuenta.Operaciones_continuadas.Variacion_de_existencias_de_productos
             = p == 2 ? existencias : vbSubtract(existencias, Item(p - 1)->activo.Activo_Corriente.Existencias);
@@ -266,7 +265,7 @@ void C_Balances_Situacion::CuadrarTesoreria()
             const C_activo &a = b.activo;
             const double resto = vbAdd(a.Activo_Corriente.total(), a.Activo_No_Corriente.total());
             b.activo.Activo_Corriente.Efectivo_y_otros_activos.Tesoreria
-                = aCentimo(vbSubtract(b.Patrimonio_neto_y_Pasivo.total(), resto));
+                = common::roundToCent(vbSubtract(b.Patrimonio_neto_y_Pasivo.total(), resto));
         }
     });
 }

@@ -1,6 +1,6 @@
 #include "businessplan/calc/pyg.h"
 
-#include "businessplan/calc/centimos.h"
+#include "common/vbmath.h"
 #include "statements/sumas.h"
 
 namespace businessplan {
@@ -38,7 +38,7 @@ void C_PYG::alCentimo()
                            &se.gastos_generales, &se.Gastos_de_constitucion, &o.Otros_gastos_explotacion.Tributos,
                            &o.Amortizacion_del_inmobilizado, &Gastos_financieros.Por_deudas_con_Terceros,
                            &Impuestos_sobre_beneficios })
-        *linea = aCentimo(*linea);
+        *linea = common::roundToCent(*linea);
 }
 
 double C_PYG::Resultado_de_Explotacion() const

@@ -13,18 +13,6 @@
 
 namespace strategic {
 
-double aCentimos(double importe)
-{
-    const double centimos = importe * 100.0;
-    // Away from a half the binary product rounds as the decimal text does;
-    // near one (or beyond 15 digits) the decimal text decides.
-    const double resto = centimos - std::floor(centimos);
-    const double r = std::abs(resto - 0.5) > std::abs(centimos) * 1e-13 + 1e-9 && std::abs(centimos) < 1e15
-        ? std::round(centimos) / 100.0
-        : common::roundHalfAwayFromZeroDecimal(importe, 2);
-    return r == 0.0 ? 0.0 : r;
-}
-
 namespace {
 
 using common::vbAdd;

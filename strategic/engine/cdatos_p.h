@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/vbmath.h"
 #include "data/bulkwriter.h"
 #include "data/transactionguard.h"
 #include "statements/filacontable.h"
@@ -23,7 +24,10 @@ namespace strategic {
 // A projected amount carried as money: rounded to the cent as the statements
 // print it (half away from zero on its decimal value), so that every total
 // is the sum of its lines as shown. -0.00 comes out as 0.
-double aCentimos(double importe);
+inline double aCentimos(double importe)
+{
+    return common::roundToCent(importe);
+}
 
 // What the projection of the accounts resolved once per run: the accounts of
 // the five years and, for every projected year, the definition of each line
