@@ -107,9 +107,7 @@ void paintText(QPainter &painter, const QTransform &toDevice, const common::Draw
     painter.setFont(font);
     painter.setPen(item.argbText ? QColor::fromRgba(item.textArgb) : qtColor(item.textColor));
     painter.setBrush(Qt::NoBrush);
-    const double left = item.textAlignment == common::TextAlignment::Left
-        ? 0.0
-        : -metrics.advance / 2.0;
+    const double left = item.textAlignment == common::TextAlignment::Left ? 0.0 : -metrics.advance / 2.0;
     painter.drawText(QPointF(left, metrics.ascent), item.text);
 }
 

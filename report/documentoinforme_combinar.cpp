@@ -212,7 +212,8 @@ bool DocumentoInforme::reemplazar(EditorTexto &ControlText, const QString &texto
             // "#abs#" turns this occurrence only into the absolute amount.
             QString valor = treemplazar;
             // Read from the text: a selection would measure the caret's line.
-            if (posicion >= 5 && ControlText.texto().mid(posicion - 5, 5).toLower() == QLatin1String("#abs#")) {
+            if (posicion >= 5
+                && ControlText.texto().mid(posicion - 5, 5).toLower() == QLatin1String("#abs#")) {
                 seleccionada = true;
                 ControlText.setSelectionStart(posicion - 5);
                 ControlText.setSelectionLength(5);
@@ -223,7 +224,8 @@ bool DocumentoInforme::reemplazar(EditorTexto &ControlText, const QString &texto
             }
             int siguiente;
             if (valor != QLatin1String(" ")) {
-                detalle::escribirSeleccion(ControlText, posicion, int(aguja.size()), valor, esNegativo(valor));
+                detalle::escribirSeleccion(ControlText, posicion, int(aguja.size()), valor,
+                                           esNegativo(valor));
                 siguiente = posicion + int(valor.size());
             } else {
                 // A missing value: the placeholder stays, in red.

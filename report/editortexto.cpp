@@ -282,21 +282,21 @@ struct EditorTexto::Privado
     qsizetype buscarPlegado(const QString &aguja, qsizetype desde) const
     {
         const QString &donde = textoPlegado();
-        const auto indice = std::find_if(indices.begin(), indices.end(), [&](const Indice &i) {
-            return aguja.startsWith(i.inicial);
-        });
+        const auto indice = std::find_if(indices.begin(), indices.end(),
+                                         [&](const Indice &i) { return aguja.startsWith(i.inicial); });
         if (indice == indices.end())
             return donde.indexOf(aguja, desde);
         QList<qsizetype> &posiciones = indice->posiciones;
         if (!indice->valido) {
             posiciones.clear();
-            for (qsizetype i = donde.indexOf(indice->inicial); i >= 0; i = donde.indexOf(indice->inicial, i + 1))
+            for (qsizetype i = donde.indexOf(indice->inicial); i >= 0;
+                 i = donde.indexOf(indice->inicial, i + 1))
                 posiciones.append(i);
             indice->valido = true;
         }
         const QChar ultimo = aguja.back();
-        for (auto it = std::lower_bound(posiciones.cbegin(), posiciones.cend(), desde); it != posiciones.cend();
-             ++it) {
+        for (auto it = std::lower_bound(posiciones.cbegin(), posiciones.cend(), desde);
+             it != posiciones.cend(); ++it) {
             // Its last character first: most markers differ there.
             const qsizetype fin = *it + aguja.size() - 1;
             if (fin >= donde.size())
@@ -344,7 +344,8 @@ struct EditorTexto::Privado
                 continue;
             auto empieza = empiezan.constFind(b.blockFormatIndex());
             if (empieza == empiezan.cend())
-                empieza = empiezan.insert(b.blockFormatIndex(), b.blockFormat().hasProperty(PropAnchoSeccion));
+                empieza
+                    = empiezan.insert(b.blockFormatIndex(), b.blockFormat().hasProperty(PropAnchoSeccion));
             if (!*empieza)
                 continue;
             const QTextBlockFormat f = b.blockFormat();

@@ -21,6 +21,7 @@
 #include <exception>
 #include <mutex>
 #include <numeric>
+#include <span>
 #include <vector>
 
 namespace report {
@@ -987,6 +988,8 @@ QThreadPool &hilos()
 void Paginador::Privado::maquetarTodos(const std::vector<Trozo> &lista)
 {
     const std::size_t n = lista.size();
+    if (n == 0)
+        return;
     // The longest pieces first, as they end last; each is laid out as soon
     // as its document is made.
     std::vector<std::size_t> orden(n);
@@ -1082,13 +1085,15 @@ void Paginador::Privado::maquetar()
     trozos.reserve(nuevos.size());
     if (todo)
         maquetarTodos(nuevos);
+    // After an edit, piece by piece.
+    const std::span<const Trozo> porPartes = todo ? std::span<const Trozo>() : std::span<const Trozo>(nuevos);
     std::size_t viejo = 0;
-    for (const Trozo &t : todo ? std::vector<Trozo>() : nuevos) {
+    for (const Trozo &t : porPartes) {
         // The untouched parts keep their order: the touched ones are skipped.
         const auto libre = [&](int pos) -> Maqueta * {
             while (viejo < antes.size() && (antes[viejo].tocada || antes[viejo].inicio < pos))
                 ++viejo;
-            if (todo || viejo == antes.size())
+            if (viejo == antes.size())
                 return nullptr;
             Maqueta &m = antes[viejo];
             const bool inicio = pos == t.inicio;
@@ -1099,7 +1104,7 @@ void Paginador::Privado::maquetar()
         };
         // The next kept anchor after pos in the piece.
         const auto siguienteAncla = [&](int pos) -> Maqueta * {
-            for (std::size_t k = viejo; !todo && k < antes.size(); ++k) {
+            for (std::size_t k = viejo; k < antes.size(); ++k) {
                 Maqueta &m = antes[k];
                 if (m.tocada || m.inicio <= pos)
                     continue;

@@ -97,18 +97,35 @@ void C_Balance_Situacion::alCentimo()
     c_Deudas &largo = Patrimonio_neto_y_Pasivo.Pasivo_no_corriente.Deudas_a_largo;
     c_Deudas &corto = Patrimonio_neto_y_Pasivo.Pasivo_corriente.Deudas_a_corto;
     c_Acree_comer_y_otra_cuenta &acr = Patrimonio_neto_y_Pasivo.Pasivo_corriente.Acreedores_comerciales;
-    for (double *linea : { &ii.Desarrollo, &ii.Concesiones, &ii.Patentes_licencias, &ii.Aplicaciones_informaticas,
-                           &ii.Otro_inmovilizado_intangible, &im.Terrenos_y_Construcciones,
-                           &im.Instalaciones_tecnicas_y_otro_inmovilizado_material,
-                           &im.Inmovilizado_en_curso_y_anticipos, &anc.Activos_por_impuesto_diferido, &ac.Existencias,
-                           &ac.Deudores.Clientes_por_ventas, &ac.Deudores.Otros_creditos, &ac.Deudores.deudor_por_IVA,
-                           &ac.Efectivo_y_otros_activos.Otros_activos_liquidos_Equivalentes, &fp.Capital,
-                           &fp.Reservas.Legal_y_estatutarias, &fp.Resultados_de_ejercicios_anteriores.Remanente,
-                           &fp.Resultados_de_ejercicios_anteriores.Resultados_negativos_de_ejercicios_anteriores,
-                           &fp.resultado_del_ejercicio, &fp.Dividendo_a_cuenta.Dividendo_a_cuenta,
-                           &largo.Deudas_con_entidades_de_credito, &largo.Otros_Pasivos_financieros,
-                           &corto.Deudas_con_entidades_de_credito, &corto.Otros_Pasivos_financieros, &acr.Proveedores,
-                           &acr.Acreedores_varios, &acr.Acreedores_por_IVA, &acr.Acreedores_por_impuesto_de_sociedades })
+    for (double *linea :
+         { &ii.Desarrollo,
+           &ii.Concesiones,
+           &ii.Patentes_licencias,
+           &ii.Aplicaciones_informaticas,
+           &ii.Otro_inmovilizado_intangible,
+           &im.Terrenos_y_Construcciones,
+           &im.Instalaciones_tecnicas_y_otro_inmovilizado_material,
+           &im.Inmovilizado_en_curso_y_anticipos,
+           &anc.Activos_por_impuesto_diferido,
+           &ac.Existencias,
+           &ac.Deudores.Clientes_por_ventas,
+           &ac.Deudores.Otros_creditos,
+           &ac.Deudores.deudor_por_IVA,
+           &ac.Efectivo_y_otros_activos.Otros_activos_liquidos_Equivalentes,
+           &fp.Capital,
+           &fp.Reservas.Legal_y_estatutarias,
+           &fp.Resultados_de_ejercicios_anteriores.Remanente,
+           &fp.Resultados_de_ejercicios_anteriores.Resultados_negativos_de_ejercicios_anteriores,
+           &fp.resultado_del_ejercicio,
+           &fp.Dividendo_a_cuenta.Dividendo_a_cuenta,
+           &largo.Deudas_con_entidades_de_credito,
+           &largo.Otros_Pasivos_financieros,
+           &corto.Deudas_con_entidades_de_credito,
+           &corto.Otros_Pasivos_financieros,
+           &acr.Proveedores,
+           &acr.Acreedores_varios,
+           &acr.Acreedores_por_IVA,
+           &acr.Acreedores_por_impuesto_de_sociedades })
         *linea = common::roundToCent(*linea);
 }
 

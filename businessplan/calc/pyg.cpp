@@ -31,13 +31,14 @@ void C_PYG::alCentimo()
 {
     c_Operaciones_continuadas &o = Operaciones_continuadas;
     c_Servicios_exteriores &se = o.Otros_gastos_explotacion.Servicios_exteriores;
-    for (double *linea : { &o.Importe_neto_de_la_cifra_de_negocios, &o.Variacion_de_existencias_de_productos,
-                           &o.Aprovisionamientos.Consumo_de_mercaderias,
-                           &o.Aprovisionamientos.Consumo_de_materias_primas_y_otras_materias_consumemibles,
-                           &o.Gastos_de_Personal.Sueldos_salarios_y_asimilados, &o.Gastos_de_Personal.Cargas_sociales,
-                           &se.gastos_generales, &se.Gastos_de_constitucion, &o.Otros_gastos_explotacion.Tributos,
-                           &o.Amortizacion_del_inmobilizado, &Gastos_financieros.Por_deudas_con_Terceros,
-                           &Impuestos_sobre_beneficios })
+    for (double *linea :
+         { &o.Importe_neto_de_la_cifra_de_negocios, &o.Variacion_de_existencias_de_productos,
+           &o.Aprovisionamientos.Consumo_de_mercaderias,
+           &o.Aprovisionamientos.Consumo_de_materias_primas_y_otras_materias_consumemibles,
+           &o.Gastos_de_Personal.Sueldos_salarios_y_asimilados, &o.Gastos_de_Personal.Cargas_sociales,
+           &se.gastos_generales, &se.Gastos_de_constitucion, &o.Otros_gastos_explotacion.Tributos,
+           &o.Amortizacion_del_inmobilizado, &Gastos_financieros.Por_deudas_con_Terceros,
+           &Impuestos_sobre_beneficios })
         *linea = common::roundToCent(*linea);
 }
 

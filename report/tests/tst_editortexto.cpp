@@ -286,7 +286,9 @@ void TestEditorTexto::markerFindsFollowRandomEdits()
     e.insertarTabla(2, 2);
     e.setTextoCelda(1, 1, 1, QStringLiteral("#m#@M@"));
     std::mt19937 azar(20261218);
-    const auto hasta = [&](int n) { return int(azar() % unsigned(n + 1)); };
+    const auto hasta = [&](int n) {
+        return int(azar() % unsigned(n + 1));
+    };
     const QString letras = QStringLiteral("ab@#mMÁá 1\n");
     const auto texto = [&] {
         QString t;
@@ -607,7 +609,7 @@ void TestEditorTexto::typingAtALoadedParagraphsEndKeepsItsFormat_data()
     QTest::newRow("nothing around it") << parrafo << "Texto del bloque.";
     // A text that is no element keeps its blanks.
     QTest::newRow("plain text with a blank") << "<b>Texto</b> del bloque. "
-                                              << "Texto del bloque. ";
+                                             << "Texto del bloque. ";
 }
 
 // A text block read from its file ends with the file's line end: what the
@@ -890,8 +892,8 @@ void TestEditorTexto::aWholeDocumentsFirstParagraphGoesAsACopyOfItWould_data()
     // The first paragraph then loses its text and takes a look of its own.
     QTest::addColumn<bool>("vaciado");
 
-    const QString centrado = QStringLiteral(
-        "<p align=\"center\" style=\"margin-top:12px; margin-left:20px; text-indent:8px\">Título</p><p>resto</p>");
+    const QString centrado = QStringLiteral("<p align=\"center\" style=\"margin-top:12px; margin-left:20px; "
+                                            "text-indent:8px\">Título</p><p>resto</p>");
     QTest::newRow("centred, into text") << centrado << "antes" << false;
     QTest::newRow("centred, into nothing") << centrado << "" << false;
     QTest::newRow("empty first paragraph") << "<p>x</p><p align=\"right\">texto</p>"
@@ -903,7 +905,8 @@ void TestEditorTexto::aWholeDocumentsFirstParagraphGoesAsACopyOfItWould_data()
     QTest::newRow("a table first") << "<table border=\"1\"><tr><td>a</td><td>b</td></tr></table><p>x</p>"
                                    << "antes" << false;
     QTest::newRow("a heading first") << "<h2>Título</h2><p>x</p>"
-                                     << "antes\n" << false;
+                                     << "antes\n"
+                                     << false;
     QTest::newRow("a page break first") << "<p style=\"page-break-before:always\">x</p><p>y</p>"
                                         << "antes" << false;
 }

@@ -613,7 +613,8 @@ void TestBalancesPlan::cashSquares_data()
     // 1000.005 and 2000.245 are held a hair below their half cent, and print
     // 1000,01 and 2000,25: so they go.
     QTest::newRow("stock a hair below half a cent") << 30000.0 << 1000.005 << 0.0 << 0.0 << 28999.99;
-    QTest::newRow("both sides a hair below half a cent") << 30000.0 << 1000.005 << 0.0 << 2000.245 << 31000.24;
+    QTest::newRow("both sides a hair below half a cent")
+        << 30000.0 << 1000.005 << 0.0 << 2000.245 << 31000.24;
 }
 
 void TestBalancesPlan::cashSquares()

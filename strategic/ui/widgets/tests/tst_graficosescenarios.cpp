@@ -450,13 +450,13 @@ private Q_SLOTS:
         for (const QString &n : GraficosEscenarios::nombresPreview())
             corrida.insert(n, contenido(n));
         const QImage mostrada = e.ventana.visor.picture();
-        for (Metodo m : { &GraficosEscenarios::Grafico_Solvencia, &GraficosEscenarios::Grafico_Beneficio_Neto,
-                          &GraficosEscenarios::Grafico_Importe_Neto,
-                          &GraficosEscenarios::Grafico_Resultado_Explotacion,
-                          &GraficosEscenarios::Grafico_Rentabilidad_financiera,
-                          &GraficosEscenarios::Grafico_Posibilidad_Quiebra,
-                          &GraficosEscenarios::Grafico_Gastos_Explotacion,
-                          &GraficosEscenarios::Grafico_Resultado_financiero })
+        for (Metodo m :
+             { &GraficosEscenarios::Grafico_Solvencia, &GraficosEscenarios::Grafico_Beneficio_Neto,
+               &GraficosEscenarios::Grafico_Importe_Neto, &GraficosEscenarios::Grafico_Resultado_Explotacion,
+               &GraficosEscenarios::Grafico_Rentabilidad_financiera,
+               &GraficosEscenarios::Grafico_Posibilidad_Quiebra,
+               &GraficosEscenarios::Grafico_Gastos_Explotacion,
+               &GraficosEscenarios::Grafico_Resultado_financiero })
             dibujar(e, m);
         for (const QString &n : GraficosEscenarios::nombresPreview()) {
             QVERIFY2(!corrida.value(n).isEmpty(), qPrintable(n));
