@@ -392,6 +392,11 @@ void Servicio::diagnosticar()
             const qint32 estado = m_control.EstadoServidor();
             corre = corre || estado == Codigo::EstadoConectado || estado == Codigo::EstadoSinBaseDatos
                 || estado == Codigo::EstadoReglasHost || estado == Codigo::EstadoOtroFallo;
+            // A MySQL process of this computer need not be the server of
+            // this port: nothing that answers there is no server running.
+            if (m_control.MySQL()
+                && (estado == Codigo::EstadoBloqueado || estado == Codigo::EstadoLecturaFallida))
+                corre = false;
         } else {
             m_control.ConexionPersistenteCerrar();
             m_control.ConexionPersistenteCrear(TiempoEsperaDiagnosticoCliente);

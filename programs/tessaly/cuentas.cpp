@@ -29,6 +29,30 @@ QString textoServidor(const QSqlError &error)
     return t.isEmpty() ? error.driverText().trimmed() : t;
 }
 
+// The server's refusals of a right the account lacks: on a database, a
+// table, a column, a routine, a statement that needs a privilege, a grant
+// of what the granter does not hold.
+bool esFaltaPermiso(const QSqlError &error)
+{
+    static const QStringList codigos {
+        QStringLiteral("1044"), QStringLiteral("1142"), QStringLiteral("1143"),
+        QStringLiteral("1227"), QStringLiteral("1370"), QStringLiteral("1410")
+    };
+    return codigos.contains(error.nativeErrorCode().trimmed());
+}
+
+// A name in a grant: "_" and "%" are patterns there, escaped they mean
+// themselves; the backquote doubled inside the quoted identifier.
+QString identificadorBaseDatos(const QString &base)
+{
+    QString nombre = base;
+    nombre.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'_', QStringLiteral("\\_"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'`', QStringLiteral("``"));
+    return u'`' + nombre + u'`';
+}
+
 } // namespace
 
 AjustesCuentas CadenaConexionCuentas(const QString &baseDatos, const QString &servidor,
@@ -67,8 +91,10 @@ ConexionCuentas::ConexionCuentas(const AjustesCuentas &ajustes)
         db.setDatabaseName(ajustes.baseDatos);
         db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(SegundosConexion));
         m_abierta = db.open();
-        if (!m_abierta)
+        if (!m_abierta) {
             m_error = textoServidor(db.lastError());
+            m_faltaPermiso = esFaltaPermiso(db.lastError());
+        }
     }
 }
 
@@ -106,12 +132,18 @@ QString ConexionCuentas::cuenta(const QString &nombre, const QString &host) cons
     return literal(nombre) + QLatin1Char('@') + literal(host);
 }
 
+void ConexionCuentas::anotarFallo(const QSqlError &fallo, QString *error)
+{
+    m_faltaPermiso = esFaltaPermiso(fallo);
+    *error = textoServidor(fallo);
+}
+
 bool ConexionCuentas::ejecutar(const QString &sql, QString *error)
 {
     QSqlQuery q(database());
     if (q.exec(sql))
         return true;
-    *error = textoServidor(q.lastError());
+    anotarFallo(q.lastError(), error);
     return false;
 }
 
@@ -122,10 +154,39 @@ bool ConexionCuentas::existe(const QString &nombre, const QString &host, QString
     q.addBindValue(nombre);
     q.addBindValue(host);
     if (!q.exec()) {
-        *error = textoServidor(q.lastError());
+        anotarFallo(q.lastError(), error);
         return false;
     }
     return q.next();
+}
+
+QStringList ConexionCuentas::equipos(const QString &nombre, QString *error)
+{
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT Host FROM mysql.user WHERE User = ? ORDER BY Host"));
+    q.addBindValue(nombre);
+    QStringList hosts;
+    if (!q.exec()) {
+        anotarFallo(q.lastError(), error);
+        return hosts;
+    }
+    while (q.next())
+        hosts << q.value(0).toString();
+    return hosts;
+}
+
+bool ConexionCuentas::cuentaActual(QString *nombre, QString *host, QString *error)
+{
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("SELECT CURRENT_USER()")) || !q.next()) {
+        anotarFallo(q.lastError(), error);
+        return false;
+    }
+    const QString cuenta = q.value(0).toString();
+    const qsizetype arroba = cuenta.lastIndexOf(u'@');
+    *nombre = arroba < 0 ? cuenta : cuenta.left(arroba);
+    *host = arroba < 0 ? QString() : cuenta.mid(arroba + 1);
+    return true;
 }
 
 QStringList ConexionCuentas::basesDatosSuite(const QString &catalogoConexion)
@@ -142,17 +203,13 @@ QStringList ConexionCuentas::basesDatosSuite(const QString &catalogoConexion)
     return bases;
 }
 
-bool ConexionCuentas::concederBasesDatos(const QString &destino, const QStringList &basesDatos,
+bool ConexionCuentas::concederBasesDatos(const QString &destino, const QStringList &basesDatos, bool cederlos,
                                          QString *error)
 {
+    const QString opcion = cederlos ? QStringLiteral(" WITH GRANT OPTION") : QString();
     for (const QString &base : basesDatos) {
-        // In a grant "_" and "%" are patterns: escaped, the name means itself.
-        QString nombre = base;
-        nombre.replace(u'\\', QStringLiteral("\\\\"))
-            .replace(u'_', QStringLiteral("\\_"))
-            .replace(u'%', QStringLiteral("\\%"))
-            .replace(u'`', QStringLiteral("``"));
-        if (!ejecutar(QStringLiteral("GRANT ALL PRIVILEGES ON `") + nombre + QStringLiteral("`.* TO ") + destino,
+        if (!ejecutar(QStringLiteral("GRANT ALL PRIVILEGES ON ") + identificadorBaseDatos(base)
+                          + QStringLiteral(".* TO ") + destino + opcion,
                       error))
             return false;
     }
@@ -167,7 +224,7 @@ bool ConexionCuentas::gestionaCuentas(const QString &nombre, const QString &host
     q.addBindValue(nombre);
     q.addBindValue(host);
     if (!q.exec()) {
-        *error = textoServidor(q.lastError());
+        anotarFallo(q.lastError(), error);
         return false;
     }
     if (!q.next())
@@ -200,10 +257,17 @@ bool ConexionCuentas::crearOModificar(const QString &nombre, const QString &host
                          error)) {
         return false;
     }
-    if (gestionar)
-        return ejecutar(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO ") + destino
+    if (gestionar) {
+        // What managing the suite's accounts needs, each right passed on
+        // with the grant option; what the account held stays.
+        return ejecutar(QStringLiteral("GRANT CREATE USER ON *.* TO ") + destino
                             + QStringLiteral(" WITH GRANT OPTION"),
-                        error);
+                        error)
+            && ejecutar(QStringLiteral("GRANT SELECT ON mysql.user TO ") + destino
+                            + QStringLiteral(" WITH GRANT OPTION"),
+                        error)
+            && concederBasesDatos(destino, basesDatos, true, error);
+    }
     if (existia) {
         const bool gestiona = gestionaCuentas(nombre, equipo, &errorConsulta);
         if (!errorConsulta.isEmpty()) {
@@ -216,7 +280,21 @@ bool ConexionCuentas::crearOModificar(const QString &nombre, const QString &host
         if (!ejecutar(QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM ") + destino, error))
             return false;
     }
-    return concederBasesDatos(destino, basesDatos, error);
+    return concederBasesDatos(destino, basesDatos, false, error);
+}
+
+QString ConexionCuentas::motivoNombreNoValido(const QString &nombre)
+{
+    if (nombre.trimmed().isEmpty())
+        return QStringLiteral("Escriba el nombre de la cuenta de usuario.");
+    if (nombre.trimmed() != nombre)
+        return QStringLiteral("El nombre de la cuenta no puede empezar ni terminar con espacios.");
+    for (const QChar c : nombre) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            return QStringLiteral("El nombre de la cuenta no puede llevar caracteres de control.");
+    }
+    return QString();
 }
 
 bool ConexionCuentas::eliminar(const QString &nombre, const QString &host, QString *error)

@@ -184,9 +184,12 @@ private Q_SLOTS:
     }
 
     // What the account made may do, logged in as itself: with the box ticked
-    // it manages accounts; without, it works on the suite's databases and
-    // the connection's own, and can neither make an account, nor grant, nor
-    // write the account tables.
+    // it manages the suite's accounts (makes one, changes its password,
+    // passes on the suite's databases, makes another that manages accounts,
+    // reads the account list); without, it works on the suite's databases
+    // and the connection's own, and can neither make an account nor grant.
+    // Neither writes the account tables, reads a file of the server, or
+    // reaches a database that is nobody's of the suite.
     void derechosSegunCasilla_data()
     {
         QTest::addColumn<bool>("gestionar");
@@ -199,37 +202,59 @@ private Q_SLOTS:
         QFETCH(bool, gestionar);
         const QString nombre = unico(QStringLiteral("cuenta"));
         const QString otra = unico(QStringLiteral("hecha_por"));
+        const QString gestora = unico(QStringLiteral("gestora_por"));
         const QString catalogo = unico(QStringLiteral("cat_"));
-        Limpieza limpieza { admin(*s), { { nombre, QStringLiteral("%") }, { otra, QStringLiteral("%") } } };
+        Limpieza limpieza { admin(*s),
+                            { { nombre, QStringLiteral("%") },
+                              { otra, QStringLiteral("%") },
+                              { gestora, QStringLiteral("%") } } };
         ConexionCuentas c(admin(*s));
         QString error;
-        QVERIFY2(c.crearOModificar(nombre, QStringLiteral("%"), QStringLiteral("k1"), gestionar,
-                                   ConexionCuentas::basesDatosSuite(catalogo), &error),
-                 qPrintable(error));
+        const QStringList bases = ConexionCuentas::basesDatosSuite(catalogo);
+        QVERIFY2(
+            c.crearOModificar(nombre, QStringLiteral("%"), QStringLiteral("k1"), gestionar, bases, &error),
+            qPrintable(error));
         QCOMPARE(c.gestionaCuentas(nombre, QStringLiteral("%"), &error), gestionar);
+        const QString g = grants(c, nombre, QStringLiteral("%"));
+        for (const QStringView sobra :
+             { u"ALL PRIVILEGES ON *.*", u"FILE", u"SUPER", u"SHUTDOWN", u"PROCESS" })
+            QVERIFY2(!g.contains(sobra), qPrintable(g));
 
         ConexionCuentas propia(cuentaDe(*s, nombre, QStringLiteral("k1")));
         QVERIFY2(propia.abierta(&error), qPrintable(error));
         QSqlQuery q(propia.database());
         QCOMPARE(q.exec(QStringLiteral("CREATE USER ") + propia.literal(otra) + QStringLiteral("@'%' IDENTIFIED BY 'x'")),
                  gestionar);
-        QCOMPARE(q.exec(QStringLiteral("GRANT SELECT ON `") + catalogo + QStringLiteral("`.* TO ")
-                        + propia.literal(s->user) + QStringLiteral("@'localhost'")),
+        QCOMPARE(q.exec(QStringLiteral("ALTER USER ") + propia.literal(otra)
+                        + QStringLiteral("@'%' IDENTIFIED BY 'y'")),
                  gestionar);
-        QCOMPARE(q.exec(QStringLiteral("UPDATE mysql.global_priv SET Priv = Priv WHERE User = ")
-                        + propia.literal(nombre)),
+        // "_" escaped: the database itself, not a pattern.
+        QCOMPARE(q.exec(QStringLiteral("GRANT SELECT ON `")
+                        + QString(catalogo).replace(u'_', QStringLiteral("\\_")) + QStringLiteral("`.* TO ")
+                        + propia.literal(otra) + QStringLiteral("@'%'")),
                  gestionar);
+        QCOMPARE(q.exec(QStringLiteral("SELECT User, Host FROM mysql.user")), gestionar);
+        // The window's own road: an account that manages accounts makes
+        // another one that does.
+        QCOMPARE(
+            propia.crearOModificar(gestora, QStringLiteral("%"), QStringLiteral("k3"), true, bases, &error),
+            gestionar);
+        QVERIFY(!q.exec(QStringLiteral("UPDATE mysql.global_priv SET Priv = Priv WHERE User = ")
+                        + propia.literal(nombre)));
+        // No file of the server: without the right LOAD_FILE gives NULL.
+        q.prepare(QStringLiteral("SELECT LOAD_FILE(?)"));
+        q.addBindValue(QStringLiteral("/etc/passwd"));
+        QVERIFY(q.exec() && q.next());
+        QVERIFY(q.value(0).isNull());
+        QVERIFY(!q.exec(QStringLiteral("SHUTDOWN")));
         // The connection's database: made, written and dropped by the account.
         QVERIFY2(q.exec(QStringLiteral("CREATE DATABASE `") + catalogo + u'`'), qPrintable(q.lastError().text()));
         QVERIFY2(q.exec(QStringLiteral("CREATE TABLE `") + catalogo + QStringLiteral("`.t (a INT)")),
                  qPrintable(q.lastError().text()));
         QVERIFY(q.exec(QStringLiteral("INSERT INTO `") + catalogo + QStringLiteral("`.t VALUES (1)")));
         QVERIFY(q.exec(QStringLiteral("DROP DATABASE `") + catalogo + u'`'));
-        // A database that is nobody's of the suite is out of reach without
-        // the box.
-        QCOMPARE(q.exec(QStringLiteral("CREATE DATABASE `") + catalogo + QStringLiteral("x`")), gestionar);
-        if (gestionar)
-            QVERIFY(q.exec(QStringLiteral("DROP DATABASE `") + catalogo + QStringLiteral("x`")));
+        // A database that is nobody's of the suite is out of reach.
+        QVERIFY(!q.exec(QStringLiteral("CREATE DATABASE `") + catalogo + QStringLiteral("x`")));
     }
 
     // Changing an existing account changes that account (user and host as

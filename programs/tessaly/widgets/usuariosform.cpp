@@ -151,6 +151,14 @@ QString usuariosForm::mensajeConfiguracion() const
     return texto + QStringLiteral(" o consulte en https://") + host + RutaAyuda;
 }
 
+QString usuariosForm::mensajeSinPermiso() const
+{
+    return QStringLiteral("La cuenta «") + ajustesConexion().usuario
+        + QStringLiteral("» no tiene permiso para gestionar las cuentas de este servidor. Conéctese con una "
+                         "cuenta a la que se haya permitido gestionar otros usuarios (casilla «Permitir que "
+                         "este usuario gestione otros usuarios»).");
+}
+
 void usuariosForm::ConectarDatos(const QString &nombre, bool &correcto)
 {
     correcto = false;
@@ -172,8 +180,10 @@ void usuariosForm::ConectarDatos(const QString &nombre, bool &correcto)
         m_error = true;
     } else {
         QSqlQuery q(m_conexion->database());
+        QString error;
         if (!q.exec(ConexionCuentas::ConsultaCuentas.toString())) {
             m_error = true;
+            m_conexion->anotarFallo(q.lastError(), &error);
         } else {
             m_fichas->setQuery(std::move(q));
             while (m_fichas->canFetchMore())
@@ -183,8 +193,9 @@ void usuariosForm::ConectarDatos(const QString &nombre, bool &correcto)
         }
     }
     if (m_error) {
+        const bool sinPermiso = m_conexion && m_conexion->faltaPermiso();
         cerrarLista();
-        common::msgBox(mensajeConfiguracion(), common::vbExclamation);
+        common::msgBox(sinPermiso ? mensajeSinPermiso() : mensajeConfiguracion(), common::vbExclamation);
         return;
     }
     if (m_fichas->rowCount() > 0)
@@ -225,31 +236,58 @@ void usuariosForm::Command1_Click()
                        common::vbExclamation);
         return;
     }
-    // The listed account keeps its host; a name typed anew is an account
-    // at any host.
     const QString nombre = NombreUsuario->text();
-    const QString host = nombre == m_cuentaUsuario && !m_cuentaHost.isEmpty() ? m_cuentaHost
-                                                                               : QStringLiteral("%");
+    if (const QString motivo = ConexionCuentas::motivoNombreNoValido(nombre); !motivo.isEmpty()) {
+        common::msgBox(motivo, common::vbExclamation);
+        return;
+    }
     QString error;
     bool hecho = false;
+    bool sinPermiso = false;
     {
         ConexionCuentas conexion(ajustesConexion());
-        if (!Check1->isChecked() && conexion.abierta()) {
-            // The account this window works through never loses its right
-            // to manage accounts here: nobody could give it back.
-            QSqlQuery q(conexion.database());
-            if (q.exec(QStringLiteral("SELECT CURRENT_USER()")) && q.next()
-                && q.value(0).toString() == nombre + u'@' + host
-                && conexion.gestionaCuentas(nombre, host, &error)) {
-                common::msgBox(QStringLiteral("No se puede quitar el derecho a gestionar otros usuarios a la "
-                                              "cuenta con la que está conectado: ")
-                                   + nombre + u'@' + host + QStringLiteral("."),
-                               common::vbExclamation);
+        QString host = QStringLiteral("%");
+        if (nombre == m_cuentaUsuario && !m_cuentaHost.isEmpty()) {
+            // The listed account keeps its host.
+            host = m_cuentaHost;
+        } else if (conexion.abierta()) {
+            // A name typed anew that an account already has names that
+            // account; several hosts are told apart by their rows.
+            const QStringList hosts = conexion.equipos(nombre, &error);
+            if (hosts.size() == 1) {
+                host = hosts.constFirst();
+            } else if (hosts.size() > 1) {
+                common::msgBox(
+                    QStringLiteral("Hay %1 cuentas «%2» (equipos %3): seleccione en la lista la fila de "
+                                   "la que desea modificar.")
+                        .arg(hosts.size())
+                        .arg(nombre, u'«' + hosts.join(QStringLiteral("», «")) + u'»'),
+                    common::vbExclamation);
                 return;
             }
+            error.clear();
         }
+        QString propioNombre;
+        QString propioHost;
+        if (!Check1->isChecked() && conexion.abierta()
+            && conexion.cuentaActual(&propioNombre, &propioHost, &error) && propioNombre == nombre
+            && propioHost == host && conexion.gestionaCuentas(nombre, host, &error)) {
+            // The account this window works through never loses its right
+            // to manage accounts here: nobody could give it back.
+            common::msgBox(QStringLiteral("No se puede quitar el derecho a gestionar otros usuarios a la "
+                                          "cuenta con la que está conectado: ")
+                               + nombre + u'@' + host + QStringLiteral("."),
+                           common::vbExclamation);
+            return;
+        }
+        error.clear();
         hecho = conexion.crearOModificar(nombre, host, pwd1->text(), Check1->isChecked(),
                                          ConexionCuentas::basesDatosSuite(Frame6.catalogo), &error);
+        sinPermiso = !hecho && conexion.faltaPermiso();
+    }
+    if (sinPermiso) {
+        common::msgBox(mensajeSinPermiso(), common::vbExclamation);
+        return;
     }
     if (!hecho) {
         common::msgBox(QStringLiteral("Error al crear el usuario: ") + error, common::vbCritical);
@@ -291,20 +329,39 @@ void usuariosForm::Command3_Click()
     const QSqlRecord fila = m_fichas->record(actual.row());
     const QString usuario = fila.value(0).toString();
     const QString host = fila.value(1).toString();
-    if (common::msgBox(QStringLiteral("¿Eliminar la cuenta de usuario '") + usuario
-                           + QStringLiteral("' del equipo '") + host + QStringLiteral("'?"),
-                       common::vbYesNo + common::vbQuestion)
-        != common::vbYes)
-        return;
     QString error;
     bool hecho = false;
+    bool sinPermiso = false;
     {
         ConexionCuentas conexion(ajustesConexion());
+        QString propioNombre;
+        QString propioHost;
+        if (conexion.cuentaActual(&propioNombre, &propioHost, &error) && propioNombre == usuario
+            && propioHost == host) {
+            common::msgBox(QStringLiteral("No se puede eliminar la cuenta con la que está conectado: ")
+                               + usuario + u'@' + host + QStringLiteral("."),
+                           common::vbExclamation);
+            return;
+        }
+        error.clear();
+        if (common::msgBox(QStringLiteral("¿Eliminar la cuenta de usuario '") + usuario
+                               + QStringLiteral("' del equipo '") + host + QStringLiteral("'?"),
+                           common::vbYesNo + common::vbQuestion)
+            != common::vbYes)
+            return;
         hecho = conexion.eliminar(usuario, host, &error);
+        sinPermiso = !hecho && conexion.faltaPermiso();
     }
-    // A deletion the server refuses ends without a word.
-    if (hecho)
-        AbrirConexion();
+    if (sinPermiso) {
+        common::msgBox(mensajeSinPermiso(), common::vbExclamation);
+        return;
+    }
+    if (!hecho) {
+        common::msgBox(QStringLiteral("No se ha podido eliminar la cuenta de usuario: ") + error,
+                       common::vbCritical);
+        return;
+    }
+    AbrirConexion();
 }
 
 } // namespace tessaly

@@ -75,6 +75,8 @@ private:
     void nuevaLista();
     void cerrarLista();
     QString mensajeConfiguracion() const;
+    // The account the window works through may not manage accounts.
+    QString mensajeSinPermiso() const;
 
     common::InstallationSettings m_ajustes;
     const Module2 &m_module2;

@@ -31,6 +31,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 
@@ -279,6 +284,7 @@ private Q_SLOTS:
     void conectarseRechazado();
     void probarEnEscritorio();
     void probarEnServidorPostgreSQL();
+    void probarMariaDBSinServidor();
     void cuentasRecibenLaConexion();
     void nombreLargo_data();
     void nombreLargo();
@@ -1082,6 +1088,55 @@ void TestNuevaConexion::probarEnServidorPostgreSQL()
              s->password.isEmpty() ? QStringLiteral("vacía") : s->password);
     for (const QString &t : e.mensajes.texts())
         QVERIFY2(s->password.isEmpty() || !t.contains(s->password), qPrintable(t));
+}
+
+// A MariaDB connection whose port no server listens on: the box says the
+// server cannot be reached, and the window does not call it working.
+void TestNuevaConexion::probarMariaDBSinServidor()
+{
+    // A port the system has just handed out and nobody listens on.
+    quint16 puerto = 0;
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t largo = sizeof a;
+        QVERIFY(::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0);
+        QVERIFY(::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &largo) == 0);
+        puerto = ntohs(a.sin_port);
+        ::close(fd);
+    }
+    Escenario e("[instalacion]\nmodoconexion=1\n");
+    QVERIFY(e.ok);
+    const QString ruta = e.escribir(QStringLiteral("mariadb.locon"), ficheroPlano("[sgbd]=mysql#\n"));
+    e.editor->AbrirConexion(ruta);
+    QVERIFY(e.mostrar());
+    QVERIFY(e.pulsar("ConfigurarServidor"));
+    e.teclear("Host", QStringLiteral("127.0.0.1"));
+    e.teclear("puertoServidor", QString::number(puerto));
+    VistaServicio vista;
+    // What the first diagnosis and two periodic checks after it show.
+    QStringList frases;
+    QList<bool> indicadores;
+    const auto servicio = mirarServicio(vista, true, [&](Servicio &w) {
+        QLabel *indicador = w.findChild<QLabel *>(QStringLiteral("EjecutandoseImagen"));
+        QLabel *frase = w.findChild<QLabel *>(QStringLiteral("Label1"));
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                w.Timer1_Timer();
+            frases << frase->text();
+            indicadores << indicador->isVisible();
+        }
+    });
+    QVERIFY(e.pulsar("Command2"));
+    QVERIFY(servicio->visto);
+    QVERIFY2(e.mensajes.texts().join(u'|').contains(u"No se puede llegar al servidor de la base de datos"),
+             qPrintable(e.mensajes.texts().join(u'|')));
+    QCOMPARE(
+        frases,
+        QStringList(3, QStringLiteral("El Servidor de Base de Datos NO está Ejecutándose en este equipo")));
+    QCOMPARE(indicadores, QList<bool>(3, false));
 }
 
 // The accounts button saves, then hands the window the server, the user,

@@ -85,6 +85,15 @@ struct Ventana
         return form->findChild<T *>(QLatin1String(nombre));
     }
     void pulsar(const char *boton) const { QTest::mouseClick(hijo<QPushButton>(boton), Qt::LeftButton); }
+    // Types an account name and its password twice, as the user does.
+    void escribir(const QString &nombre, const QString &clave) const
+    {
+        QLineEdit *campo = hijo<QLineEdit>("NombreUsuario");
+        campo->clear();
+        QTest::keyClicks(campo, nombre);
+        QTest::keyClicks(hijo<QLineEdit>("pwd1"), clave);
+        QTest::keyClicks(hijo<QLineEdit>("pwd2"), clave);
+    }
     int fila(const QString &nombre) const
     {
         for (int r = 0; r < form->fichas()->rowCount(); ++r)
@@ -355,6 +364,180 @@ private Q_SLOTS:
         QString e;
         QVERIFY(c.gestionaCuentas(s->user, host, &e));
         QCOMPARE(v.mensajes.count(), 1);
+    }
+
+    // An account that may not manage accounts is told so in Spanish, at the
+    // listing and at each button, and nothing is made.
+    void cuentaSinPermiso()
+    {
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
+        const QString limitada = unico(QStringLiteral("limitada"));
+        const QString intento = unico(QStringLiteral("intento"));
+        QVERIFY(crear(*s, limitada));
+        QStringList mensajes;
+        {
+            Ventana v(*s);
+            v.form->Frame6.uid = limitada;
+            v.form->Frame6.pwd = QStringLiteral("p'1");
+            v.form->AbrirConexion();
+            v.escribir(intento, QStringLiteral("clave7"));
+            v.pulsar("Command1");
+            mensajes = v.mensajes.texts();
+        }
+        const bool hecha = existe(*s, intento);
+        eliminar(*s, intento);
+        eliminar(*s, limitada);
+        const QString sinPermiso
+            = QStringLiteral("La cuenta «") + limitada
+            + QStringLiteral(
+                  "» no tiene permiso para gestionar las cuentas de este servidor. Conéctese con una "
+                  "cuenta a la que se haya permitido gestionar otros usuarios (casilla «Permitir que "
+                  "este usuario gestione otros usuarios»).");
+        QCOMPARE(mensajes, QStringList({ sinPermiso, sinPermiso }));
+        QVERIFY(!hecha);
+    }
+
+    // The ticked box makes an account that manages accounts through this
+    // window and reads no file of the database server.
+    void gestoraSinFicheros()
+    {
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
+        const QString gestora = unico(QStringLiteral("gestora"));
+        const QString hecha = unico(QStringLiteral("hecha"));
+        QStringList mensajes;
+        QStringList mensajesGestora;
+        QVariant fichero = QStringLiteral("sin leer");
+        bool lista = false;
+        {
+            Ventana v(*s);
+            v.escribir(gestora, QStringLiteral("clave7"));
+            v.hijo<QCheckBox>("Check1")->setChecked(true);
+            v.pulsar("Command1");
+            mensajes = v.mensajes.texts();
+
+            Ventana w(*s);
+            w.form->Frame6.uid = gestora;
+            w.form->Frame6.pwd = QStringLiteral("clave7");
+            w.form->AbrirConexion();
+            lista = w.fila(gestora) >= 0;
+            w.escribir(hecha, QStringLiteral("clave8"));
+            w.hijo<QCheckBox>("Check1")->setChecked(false);
+            w.pulsar("Command1");
+            mensajesGestora = w.mensajes.texts();
+
+            ConexionCuentas propia({ QString(), s->host, gestora, QStringLiteral("clave7"), s->port });
+            QSqlQuery q(propia.database());
+            q.prepare(QStringLiteral("SELECT LOAD_FILE(?)"));
+            q.addBindValue(QStringLiteral("/etc/passwd"));
+            if (q.exec() && q.next())
+                fichero = q.value(0);
+        }
+        const bool hechaExiste = existe(*s, hecha);
+        eliminar(*s, hecha);
+        eliminar(*s, gestora);
+        const QString exito = QStringLiteral("Usuario Creado / Modificado con éxito");
+        QCOMPARE(mensajes, QStringList { exito });
+        QCOMPARE(mensajesGestora, QStringList { exito });
+        QVERIFY(lista);
+        QVERIFY(hechaExiste);
+        QVERIFY2(fichero.isNull(), qPrintable(fichero.toString().left(40)));
+    }
+
+    // A typed name that one account has changes that account, whatever row
+    // is selected; one that several accounts have asks for the row.
+    void nombreEscritoExistente_data()
+    {
+        QTest::addColumn<bool>("dosEquipos");
+        QTest::newRow("one account") << false;
+        QTest::newRow("two hosts") << true;
+    }
+    void nombreEscritoExistente()
+    {
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
+        QFETCH(bool, dosEquipos);
+        const QString nombre = unico(QStringLiteral("escrita"));
+        {
+            ConexionCuentas c(admin(*s));
+            QSqlQuery q(c.database());
+            QVERIFY(q.exec(QStringLiteral("CREATE USER ") + c.literal(nombre) + u'@' + c.literal(s->host)
+                           + QStringLiteral(" IDENTIFIED BY 'vieja'")));
+            if (dosEquipos)
+                QVERIFY(q.exec(QStringLiteral("CREATE USER ") + c.literal(nombre)
+                               + QStringLiteral("@'localhost' IDENTIFIED BY 'vieja'")));
+        }
+        QStringList mensajes;
+        {
+            Ventana v(*s);
+            v.form->AbrirConexion();
+            QVERIFY(v.fila(nombre) >= 0);
+            // Another account's row is the current one.
+            v.hijo<QTableView>("TDBGrid1")->setCurrentIndex(v.form->fichas()->index(v.fila(s->user), 0));
+            QCOMPARE(v.hijo<QLineEdit>("NombreUsuario")->text(), s->user);
+            v.escribir(nombre, QStringLiteral("nueva7"));
+            v.pulsar("Command1");
+            mensajes = v.mensajes.texts();
+        }
+        bool segunda = true;
+        bool nueva = false;
+        bool vieja = true;
+        {
+            ConexionCuentas c(admin(*s));
+            QString e;
+            segunda = c.existe(nombre, QStringLiteral("%"), &e);
+            nueva = ConexionCuentas({ QString(), s->host, nombre, QStringLiteral("nueva7"), s->port })
+                        .abierta();
+            vieja
+                = ConexionCuentas({ QString(), s->host, nombre, QStringLiteral("vieja"), s->port }).abierta();
+            c.eliminar(nombre, s->host, &e);
+            c.eliminar(nombre, QStringLiteral("localhost"), &e);
+            c.eliminar(nombre, QStringLiteral("%"), &e);
+        }
+        QVERIFY(!segunda);
+        if (dosEquipos) {
+            QCOMPARE(mensajes.size(), 1);
+            QVERIFY2(mensajes.constFirst().startsWith(QStringLiteral("Hay 2 cuentas «") + nombre
+                                                      + QStringLiteral("» (equipos «")),
+                     qPrintable(mensajes.constFirst()));
+            QVERIFY(!nueva);
+            QVERIFY(vieja);
+        } else {
+            QCOMPARE(mensajes, QStringList { QStringLiteral("Usuario Creado / Modificado con éxito") });
+            QVERIFY(nueva);
+            QVERIFY(!vieja);
+        }
+    }
+
+    // The account the window works through is not deleted, and the question
+    // is not even asked.
+    void cuentaPropiaNoSeElimina()
+    {
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
+        QString propia;
+        {
+            ConexionCuentas c(admin(*s));
+            QSqlQuery q(c.database());
+            QVERIFY(q.exec(QStringLiteral("SELECT CURRENT_USER()")) && q.next());
+            propia = q.value(0).toString();
+        }
+        const QString host = propia.section(u'@', -1);
+        Ventana v(*s);
+        v.form->AbrirConexion();
+        int r = -1;
+        for (int i = 0; i < v.form->fichas()->rowCount(); ++i)
+            if (v.form->fichas()->index(i, 0).data().toString() == s->user
+                && v.form->fichas()->index(i, 1).data().toString() == host)
+                r = i;
+        QVERIFY(r >= 0);
+        v.hijo<QTableView>("TDBGrid1")->setCurrentIndex(v.form->fichas()->index(r, 0));
+        // Were the question asked, the answer is no.
+        v.mensajes.queueAnswer(common::vbNo);
+        v.pulsar("Command3");
+        QCOMPARE(v.mensajes.texts(),
+                 QStringList { QStringLiteral("No se puede eliminar la cuenta con la que está conectado: ")
+                               + s->user + u'@' + host + u'.' });
+        ConexionCuentas c(admin(*s));
+        QString e;
+        QVERIFY(c.existe(s->user, host, &e));
     }
 
     void crearRechazado()
