@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 
@@ -345,7 +346,29 @@ FinComprobacion ConsultaActualizaciones::GestionarDescargas()
             return FinComprobacion::ProcesoTerminado;
         }
 
-        m_id = common::CLng(common::Val(LeerClaveServidor(QStringLiteral("idactualizacion"))));
+        const QString idLeido = LeerClaveServidor(QStringLiteral("idactualizacion"));
+        double idValor = 0;
+        try {
+            idValor = common::Val(idLeido);
+        } catch (const common::VbError &) {
+            // Past what a number holds.
+            idValor = std::numeric_limits<double>::infinity();
+        }
+        // Past a whole number of 32 bits the id names no package.
+        if (!(idValor < 2147483647.5)) {
+            m_id = 0;
+            QString mostrado = idLeido.left(40);
+            if (mostrado.size() < idLeido.size())
+                mostrado += u'…';
+            mostrar(QStringLiteral(
+                        "El servidor de actualizaciones ofrece la actualización número «%1», que no es "
+                        "válido: debe ser un número entero entre 1 y 2147483647. No se ha descargado "
+                        "nada; inténtelo más tarde.")
+                        .arg(mostrado),
+                    common::vbExclamation);
+            return FinComprobacion::Sigue;
+        }
+        m_id = common::CLng(idValor);
         if (m_id == 0) {
             mostrar(
                 QStringLiteral(

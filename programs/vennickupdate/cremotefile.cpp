@@ -6,6 +6,7 @@
 #include "common/vberror.h"
 #include "programs/vennickupdate/cconnection.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -209,7 +210,16 @@ bool cRemoteFile::GetFile(cConnection &Connection, const QString &LocalFileName)
     local.cerrar();
     if (local.error()) {
         const QString causa = accesoDenegado(local.error());
-        if (!causa.isEmpty()) {
+        if (local.error() == ENOSPC || local.error() == EDQUOT) {
+            const QFileInfo destino(LocalFileName);
+            common::MessageRequest r;
+            r.icon = common::MessageIcon::Exclamation;
+            r.text
+                = QStringLiteral("No queda espacio en el disco para guardar «%1» en la carpeta «%2». Libere "
+                                 "espacio en el disco e inténtelo de nuevo.")
+                      .arg(destino.fileName(), QDir::toNativeSeparators(destino.absolutePath()));
+            m_mensajes.message(r);
+        } else if (!causa.isEmpty()) {
             common::MessageRequest r;
             r.icon = common::MessageIcon::Exclamation;
             r.text = QStringLiteral("Error en obtener el fichero: ") + causa

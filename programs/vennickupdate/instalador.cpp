@@ -37,27 +37,9 @@ QByteArray local(const QString &ruta)
     return QFile::encodeName(ruta);
 }
 
-// A value shown in a message: a long one (a hostile path or name) keeps its
-// start and its end, MaximoMostrado characters in all, a surrogate pair never
-// cut.
-constexpr qsizetype MaximoMostrado = 200;
-
-QString recortado(const QString &texto)
-{
-    if (texto.size() <= MaximoMostrado)
-        return texto;
-    qsizetype inicio = MaximoMostrado / 2;
-    if (texto.at(inicio - 1).isHighSurrogate())
-        --inicio;
-    qsizetype fin = texto.size() - MaximoMostrado / 2;
-    if (texto.at(fin).isLowSurrogate())
-        ++fin;
-    return texto.left(inicio) + u'…' + texto.mid(fin);
-}
-
 QString comillas(const QString &texto)
 {
-    return u'«' + recortado(texto) + u'»';
+    return u'«' + valorMostrado(texto) + u'»';
 }
 
 QString porque(int error)
@@ -469,7 +451,7 @@ QString textoUso()
 QString textoInstalada(const QString &nombrePublico)
 {
     return QStringLiteral("La actualización se ha instalado correctamente. Ya puede abrir de nuevo ")
-        + recortado(nombrePublico) + u'.';
+        + valorMostrado(nombrePublico) + u'.';
 }
 
 QString textoSinPermiso(const QString &carpetaInstalacion)
@@ -522,6 +504,24 @@ Resultado Instalar(const Argumentos &argumentos, const Opciones &opciones)
         || ::access(local(instalacion).constData(), R_OK | X_OK) != 0)
         return terminar(Resultado::SinPermiso, textoSinPermiso(dada));
 
+    // A lock that is no plain file (a link, a folder, a device) is never
+    // one an installer made: waiting for it would end in "busy" every time.
+    {
+        struct stat enRuta;
+        if (::lstat(local(rutaBloqueo(instalacion)).constData(), &enRuta) == 0 && !S_ISREG(enRuta.st_mode)) {
+            const QString que = S_ISLNK(enRuta.st_mode) ? QStringLiteral("un enlace simbólico")
+                : S_ISDIR(enRuta.st_mode)               ? QStringLiteral("una carpeta")
+                                                        : QStringLiteral("un fichero especial");
+            return terminar(
+                Resultado::NoInstalada,
+                QStringLiteral("No se ha podido instalar la actualización: el bloqueo de la "
+                               "instalación ")
+                    + comillas(rutaBloqueo(instalacion)) + QStringLiteral(" es ") + que
+                    + QStringLiteral(", no un fichero. Si no se está instalando ninguna actualización, "
+                                     "bórrelo y vuelva a intentarlo. ")
+                    + textoQuedaComoEstaba());
+        }
+    }
     QLockFile bloqueo(rutaBloqueo(instalacion));
     // An installation may take longer than any age limit: only a lock whose
     // process is gone counts as abandoned.

@@ -35,7 +35,7 @@ constexpr QStringView ClaveEjecutable = u"ejecutable";
 
 QString comillas(const QString &texto)
 {
-    return u'«' + texto + u'»';
+    return u'«' + valorMostrado(texto) + u'»';
 }
 
 std::optional<QString> desdeUtf8(const QByteArray &bytes)
@@ -296,7 +296,7 @@ bool esDestinoSeguro(QStringView destino)
 
 QString ResultadoVerificacion::texto() const
 {
-    return fichero.isEmpty() ? motivo : fichero + QStringLiteral(": ") + motivo;
+    return fichero.isEmpty() ? motivo : valorMostrado(fichero) + QStringLiteral(": ") + motivo;
 }
 
 ResultadoVerificacion VerificarPaquete(const QString &carpeta, qint64 id, const QString &clavePublica,
@@ -542,6 +542,26 @@ bool eliminarArbol(const QString &ruta, int *errorNumero)
     if (errorNumero)
         *errorNumero = error;
     return bien;
+}
+
+QString valorMostrado(const QString &texto)
+{
+    QString visible = texto;
+    for (QChar &c : visible) {
+        if (c.unicode() < 0x20)
+            c = QChar(0x2400 + c.unicode()); // ␀ ... ␟
+        else if (c.unicode() == 0x7f)
+            c = QChar(0x2421); // ␡
+    }
+    if (visible.size() <= MaximoMostrado)
+        return visible;
+    qsizetype inicio = MaximoMostrado / 2;
+    if (visible.at(inicio - 1).isHighSurrogate())
+        --inicio;
+    qsizetype fin = visible.size() - MaximoMostrado / 2;
+    if (visible.at(fin).isLowSurrogate())
+        ++fin;
+    return visible.left(inicio) + u'…' + visible.mid(fin);
 }
 
 QString textoErrorSistema(int errorNumero)

@@ -155,6 +155,13 @@ QStringList argumentosInstalador(const QString &carpetaInstalacion, const QStrin
 // errno of the first failure.
 bool eliminarArbol(const QString &ruta, int *errorNumero = nullptr);
 
+// A value of a package, a path or a name as a message shows it: each
+// control character (a NUL among them) as its visible sign, and a long one
+// by its start and its end, MaximoMostrado characters in all, a surrogate
+// pair never cut.
+inline constexpr qsizetype MaximoMostrado = 200;
+QString valorMostrado(const QString &texto);
+
 // An errno value as a short Spanish text for the messages ("permiso denegado").
 QString textoErrorSistema(int errorNumero);
 

@@ -15,7 +15,10 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <QLocale>
+
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace vennickupdate {
@@ -510,8 +513,10 @@ void VistaFtp::cmdlRefresh_Click()
 
 void VistaFtp::cmdRetrieve_Click()
 {
+    faltaEspacio = false;
     try {
-        bool encolado = false;
+        QList<std::pair<QString, qint64>> bajadas;
+        qint64 total = 0;
         for (qint32 i = 1; i <= lvRemote.count(); ++i) {
             const FilaLista &fila = lvRemote.fila(i);
             if (!fila.seleccionada || fila.texto == Arriba || esCarpetaRemota(cRemAttrs.Item(i)))
@@ -520,9 +525,31 @@ void VistaFtp::cmdRetrieve_Click()
             // it is a plain name.
             if (!esNombreRemotoSimple(fila.texto))
                 continue;
-            m_cola.AddToQueue(Bajada, fila.texto, sCurPath + QLatin1Char('/'), fila.tamano.toLongLong());
-            encolado = true;
+            const qint64 tamano = qMax<qint64>(0, fila.tamano.toLongLong());
+            bajadas.append({ fila.texto, tamano });
+            total = tamano > std::numeric_limits<qint64>::max() - total ? std::numeric_limits<qint64>::max()
+                                                                        : total + tamano;
         }
+        // What the listing announces must fit before anything is written.
+        const QStorageInfo disco(sCurPath);
+        if (!bajadas.isEmpty() && disco.isValid() && disco.isReady() && total > disco.bytesAvailable()) {
+            faltaEspacio = true;
+            const QLocale es(QLocale::Spanish, QLocale::Spain);
+            const auto tamano = [&es](qint64 bytes) {
+                return es.formattedDataSize(bytes, 1);
+            };
+            mensaje(QStringLiteral(
+                        "No hay espacio suficiente en la carpeta «%1» para descargar la actualización: "
+                        "necesita %2 y quedan %3 libres; faltan %4. Libere espacio en el disco e "
+                        "inténtelo de nuevo; no se ha descargado nada.")
+                        .arg(QDir::toNativeSeparators(sCurPath), tamano(total),
+                             tamano(disco.bytesAvailable()), tamano(total - disco.bytesAvailable())),
+                    common::MessageIcon::Exclamation);
+            return;
+        }
+        for (const auto &[nombre, tamano] : std::as_const(bajadas))
+            m_cola.AddToQueue(Bajada, nombre, sCurPath + QLatin1Char('/'), tamano);
+        const bool encolado = !bajadas.isEmpty();
         if (!m_cola.Busy && encolado)
             meStartFO();
     } catch (...) {

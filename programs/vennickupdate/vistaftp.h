@@ -198,7 +198,12 @@ public:
     void cmdlRename_Click();
     void cmdlDelete_Click();
     void cmdlRefresh_Click();
+    // Queues the selected remote files for download into sCurPath; when the
+    // sizes the listing gives pass the free space of sCurPath's file system
+    // it queues nothing, says so naming the folder and what is missing, and
+    // sets faltaEspacio.
     void cmdRetrieve_Click();
+    bool faltaEspacio = false;
     void cmdPut_Click();
     void cmdPutNew_Click();
     void cmdrMkDir_Click();

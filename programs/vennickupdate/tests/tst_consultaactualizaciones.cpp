@@ -236,9 +236,25 @@ private Q_SLOTS:
             << descarga << 2 << "x";
         QTest::newRow("an id that is no number") << QByteArray("#idactualizacion=diecisiete#") << 200
                                                  << QStringList { kIdCero } << termina << 0 << "";
-        QTest::newRow("an id beyond 32 bits: the error of the answer")
+        const QString idNoValido
+            = QStringLiteral("El servidor de actualizaciones ofrece la actualización número «");
+        QTest::newRow("an id beyond 32 bits: refused with a sentence")
             << QByteArray("#idactualizacion=99999999999#directorio=x#") << 200
-            << QStringList { QStringLiteral("Error en Gestionar Descargas: 6:") } << sigue << 0 << "";
+            << QStringList { idNoValido
+                             + QStringLiteral("99999999999», que no es válido: debe ser un número entero "
+                                              "entre 1 y 2147483647. No se ha descargado nada; "
+                                              "inténtelo más tarde.") }
+            << sigue << 0 << "";
+        QTest::newRow("the first id past 32 bits")
+            << QByteArray("#idactualizacion=2147483648#directorio=x#") << 200
+            << QStringList { idNoValido + QStringLiteral("2147483648»") } << sigue << 0 << "";
+        QTest::newRow("an id past a double, shown cut")
+            << QByteArray("#idactualizacion=") + QByteArray(400, '9') + QByteArray("#directorio=x#") << 200
+            << QStringList { idNoValido + QString(40, u'9') + QStringLiteral("…», que no es válido") }
+            << sigue << 0 << "";
+        QTest::newRow("the last id of 32 bits")
+            << QByteArray("#idactualizacion=2147483647#directorio=pub#") << 200 << QStringList { kOferta }
+            << descarga << 2147483647 << "pub";
         QTest::newRow("directorio with ..") << QByteArray("#idactualizacion=17#directorio=pub/../../etc#")
                                             << 200 << QStringList { kOferta, kNoValida } << sigue << 17 << "";
         QTest::newRow("absolute directorio") << QByteArray("#idactualizacion=17#directorio=/etc#") << 200

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void unSegundoInstaladorEspera();
     void unBloqueoIlegible_data();
     void unBloqueoIlegible();
+    void unBloqueoQueNoEsFichero_data();
+    void unBloqueoQueNoEsFichero();
     void unPaqueteNoValidoNoCambiaNada_data();
     void unPaqueteNoValidoNoCambiaNada();
     void unValorLargoSeRecortaEnElMensaje();
@@ -474,6 +476,63 @@ void TestInstalador::unBloqueoIlegible()
         sinRestos();
     else
         QCOMPARE(testsupport::readTestFile(ruta), contenido);
+}
+
+void TestInstalador::unBloqueoQueNoEsFichero_data()
+{
+    QTest::addColumn<QString>("clase");
+    QTest::addColumn<QString>("nombrada");
+    QTest::newRow("enlace a ninguna parte") << "enlace roto"
+                                            << "un enlace simbólico";
+    QTest::newRow("enlace a un fichero") << "enlace"
+                                         << "un enlace simbólico";
+    QTest::newRow("carpeta") << "carpeta"
+                             << "una carpeta";
+    QTest::newRow("tubería") << "fifo"
+                             << "un fichero especial";
+}
+
+// A lock path that holds no plain file is reported at once, not waited
+// for as another installer's, and left as it is.
+void TestInstalador::unBloqueoQueNoEsFichero()
+{
+    QFETCH(QString, clase);
+    QFETCH(QString, nombrada);
+    const QString ruta = rutaBloqueo(m_instalacion);
+    const QString destino = m_carpetas->dataRoot() + QStringLiteral("/destino-del-enlace");
+    if (clase == u"enlace roto") {
+        QVERIFY(QFile::link(destino, ruta));
+    } else if (clase == u"enlace") {
+        QVERIFY(escribir(destino, "otro"));
+        QVERIFY(QFile::link(destino, ruta));
+    } else if (clase == u"carpeta") {
+        QVERIFY(QDir().mkpath(ruta));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(ruta).constData(), 0600), 0);
+    }
+    Opciones conEspera = opciones();
+    conEspera.esperaBloqueoMs = 10000;
+    common::ScopedMessageRecorder mensajes;
+    QElapsedTimer reloj;
+    reloj.start();
+    const Resultado resultado = Instalar({ m_instalacion, m_paquete }, conEspera);
+    const qint64 tardado = reloj.elapsed();
+    const QFileInfo queda(ruta);
+    const bool sigue = queda.isSymLink() || queda.exists();
+    QFile::remove(ruta);
+    QDir().rmdir(ruta);
+    QFile::remove(destino);
+    QCOMPARE(resultado, Resultado::NoInstalada);
+    QVERIFY2(tardado < 5000, qPrintable(QString::number(tardado)));
+    QCOMPARE(mensajes.texts(),
+             QStringList {
+                 QStringLiteral("No se ha podido instalar la actualización: el bloqueo de la instalación «")
+                 + ruta + QStringLiteral("» es ") + nombrada
+                 + QStringLiteral(", no un fichero. Si no se está instalando ninguna actualización, "
+                                  "bórrelo y vuelva a intentarlo. ")
+                 + quedaComoEstaba() });
+    QCOMPARE(testsupport::readTestFile(m_instalacion + QStringLiteral("/datos/a.txt")), ViejoA);
+    QVERIFY(sigue);
 }
 
 void TestInstalador::unPaqueteNoValidoNoCambiaNada_data()

@@ -257,6 +257,16 @@ void TestPaquete::unPaqueteRechazado_data()
         << "barra"
         << "manifiesto"
         << "«sub/x.txt» no es un nombre de fichero del paquete";
+    QTest::newRow("un nombre de un millón de caracteres, recortado")
+        << "barra larga"
+        << "manifiesto"
+        << QStringLiteral("«sub/") + QString(96, u'n') + QStringLiteral("…") + QString(98, u'n')
+            + QStringLiteral(".t» no es un nombre de fichero del paquete");
+    QTest::newRow("un destino con un carácter nulo, visible")
+        << "destino nulo"
+        << "setup.ini"
+        << QStringLiteral(
+               "el destino «../a␀b.txt» de «datos.txt» no queda dentro de la carpeta de la instalación");
     QTest::newRow("un destino con ..")
         << "destino .."
         << "setup.ini"
@@ -341,6 +351,14 @@ void TestPaquete::unPaqueteRechazado()
         QVERIFY(refirmar(carpeta, m_clave.secreta, [](Manifiesto &m) {
             m.ficheros.append({ QStringLiteral("sub/x.txt"), 1, common::sha256("x") });
         }));
+    } else if (caso == u"barra larga") {
+        QVERIFY(refirmar(carpeta, m_clave.secreta, [](Manifiesto &m) {
+            m.ficheros.append({ QStringLiteral("sub/") + QString(1000000, u'n') + QStringLiteral(".t"), 1,
+                                common::sha256("x") });
+        }));
+    } else if (caso == u"destino nulo") {
+        QVERIFY(cambiarSetup(
+            [](QByteArray &b) { b.replace("=datos/datos.txt", QByteArray("=../a\0b.txt", 11)); }));
     } else if (caso == u"destino ..") {
         QVERIFY(cambiarSetup([](QByteArray &b) { b.replace("=datos/datos.txt", "=../fuera.txt"); }));
     } else if (caso == u"destino absoluto") {

@@ -577,6 +577,46 @@ private Q_SLOTS:
         QCOMPARE(b->cola.Jobs(1).FileSize, grande);
     }
 
+    // Files the listing announces bigger than the local disk's free space
+    // are not fetched: the message names the folder and what is missing, and
+    // nothing is queued or written.
+    void sinEspacioEnElDisco()
+    {
+        const QString remota = remotaNueva(QStringLiteral("enorme"));
+        const QString casa = m_casa + remota + QLatin1Char('/');
+        QVERIFY(testsupport::writeTestFile(casa + QStringLiteral("setup.ini"), "[inicio]\n"));
+        {
+            // 2 TB, sparse: the server's disk holds nothing of it.
+            QFile f(casa + QStringLiteral("enorme.bin"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(qint64(2) << 40));
+        }
+        const QString destino = carpetaNueva(QStringLiteral("sin espacio"));
+        auto b = conectado(remota);
+        VistaFtp &v = b->vista;
+        v.sCurPath = destino.chopped(1);
+        v.Frmconnect_OK();
+        QFile::remove(casa + QStringLiteral("enorme.bin"));
+        QVERIFY(v.faltaEspacio);
+        QCOMPARE(b->cola.JobCount(), 0);
+        QVERIFY(b->ventanas.llamadas.isEmpty());
+        QCOMPARE(contenido(destino), QStringList());
+        QCOMPARE(m_mensajes.count(), 1);
+        const QString texto = m_mensajes.last().text;
+        QVERIFY2(texto.startsWith(QStringLiteral("No hay espacio suficiente en la carpeta «")
+                                  + destino.chopped(1)
+                                  + QStringLiteral("» para descargar la actualización: necesita 2")),
+                 qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral(" libres; faltan ")), qPrintable(texto));
+        QCOMPARE(m_mensajes.last().icon, MessageIcon::Exclamation);
+
+        // What fits is fetched, and the mark goes.
+        v.FillRemoteListView();
+        v.Frmconnect_OK();
+        QVERIFY(!v.faltaEspacio);
+        QCOMPARE(contenido(destino), QStringList { QStringLiteral("setup.ini") });
+    }
+
     void esNombreRemotoSimple_data()
     {
         QTest::addColumn<QString>("nombre");

@@ -261,8 +261,10 @@ bool frmMain::DescargarActualizaciones()
     if (!local.isEmpty())
         QDir().rmdir(local);
     show();
-    common::msgBox(conectada ? TextoSinFicheros.toString() : TextoSinConexion.toString(),
-                   common::vbExclamation, TituloPrograma.toString());
+    // A download refused for the disk's space has said why.
+    if (!m_vista->faltaEspacio)
+        common::msgBox(conectada ? TextoSinFicheros.toString() : TextoSinConexion.toString(),
+                       common::vbExclamation, TituloPrograma.toString());
     return false;
 }
 
