@@ -153,6 +153,18 @@ QString ConnectionFile::programDisplayName(const QString &program)
     return program.left(1).toUpper() + program.mid(1);
 }
 
+bool ConnectionFile::isSystemDatabase(const QString &name)
+{
+    static const QStringList sistema { QStringLiteral("mysql"),
+                                       QStringLiteral("information_schema"),
+                                       QStringLiteral("performance_schema"),
+                                       QStringLiteral("sys"),
+                                       QStringLiteral("postgres"),
+                                       QStringLiteral("template0"),
+                                       QStringLiteral("template1") };
+    return sistema.contains(name.trimmed().toLower());
+}
+
 bool ConnectionFile::isThisComputer(const QString &server, const QString &computerName)
 {
     // "localhost" reaches the same server as 127.0.0.1.

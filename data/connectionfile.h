@@ -104,6 +104,11 @@ public:
     // (not empty).
     static bool isThisComputer(const QString &server, const QString &computerName);
 
+    // True when name (trimmed, in any case) is one of the servers' own
+    // databases: mysql, information_schema, performance_schema, sys,
+    // postgres, template0, template1. No program works on one of them.
+    static bool isSystemDatabase(const QString &name);
+
     explicit ConnectionFile(XelCIA4 &store)
         : m_store(store)
     { }

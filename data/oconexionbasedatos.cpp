@@ -1,5 +1,7 @@
 #include "data/oconexionbasedatos.h"
 
+#include "data/oconexionbasedatos_p.h"
+
 #include "common/errortrap.h"
 #include "common/installationsettings.h"
 #include "common/messageservice.h"
@@ -204,8 +206,35 @@ bool OConexionBasedatos::AbrirConexion(QString &fichero, XelCIA4 &XelCIA1, const
     } else {
         BaseDatos_Servidor = conexion.server();
     }
+    // During a program's start-up nothing goes on without the server: the
+    // splash goes before the message, and the program ends after it.
+    const auto rechazar = [&](const QString &texto) {
+        XelCIA1.Cerrar();
+        const CierreSplash &cierre = cierreSplash();
+        if (cierre)
+            cierre();
+        common::msgBox(texto, common::vbExclamation);
+        if (cierre)
+            programa().KillPrograma();
+        return false;
+    };
+    if (!vennickgateway && BaseDatos_Servidor.trimmed().isEmpty())
+        return rechazar(
+            QStringLiteral("El fichero de conexión «") + fichero
+            + QStringLiteral("» no indica el servidor de la base de datos. Ábralo con el gestor de "
+                             "conexiones, escriba el servidor y guárdelo."));
+    const QString catalogoFichero = conexion.catalogue();
+    if (ConnectionFile::isSystemDatabase(catalogoFichero))
+        return rechazar(
+            QStringLiteral("El fichero de conexión «") + fichero
+            + QStringLiteral("» nombra la base de datos «") + catalogoFichero
+            + QStringLiteral("», que es del propio servidor: el programa no puede trabajar en ella. "
+                             "Ábralo con el gestor de conexiones y escriba la base de datos del "
+                             "programa."));
     if (BaseDatos_Servidor.isEmpty()) {
         XelCIA1.Cerrar();
+        if (const CierreSplash &cierre = cierreSplash())
+            cierre();
         common::msgBox(
             QStringLiteral("No se ha obtenido una dirección de internet válida para Vennick GateWay, el "
                            "programa se cerrará. Compruebe que permite el acceso a internet a ")

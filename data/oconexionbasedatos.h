@@ -87,8 +87,10 @@ public:
     // apart, before the failure is classified like any other.
     static constexpr int ReintentosArranque = 8;
     static constexpr int PausaReintentoMs = 2500;
-    // Connection time-out of the reads of ConexionPersistente, in seconds.
-    static constexpr int TiempoEsperaPorDefecto = 15;
+    // Connection time-out of the first connect and of the reads of
+    // ConexionPersistente, in seconds: the reconnect's, so that a server away
+    // costs no longer the first time.
+    static constexpr int TiempoEsperaPorDefecto = 3;
     // A server that did not answer is marked away: until it answers again
     // (a thread of the process keeps trying it), the opens of its
     // connections fail within 50 ms as a lost connection. This connect

@@ -27,17 +27,17 @@ namespace data {
 
 Q_LOGGING_CATEGORY(lcConexion, "vennick.data.connection")
 
-namespace {
-
-const QString kTemplate1 = QStringLiteral("template1");
-// The native error code of the object's own check that an SQLite file exists.
-const QString kFicheroInexistente = QStringLiteral("ENOENT");
-
 OConexionBasedatos::CierreSplash &cierreSplash()
 {
     static OConexionBasedatos::CierreSplash cierre;
     return cierre;
 }
+
+namespace {
+
+const QString kTemplate1 = QStringLiteral("template1");
+// The native error code of the object's own check that an SQLite file exists.
+const QString kFicheroInexistente = QStringLiteral("ENOENT");
 
 bool esSqlState(const QString &codigo)
 {

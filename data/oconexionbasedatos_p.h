@@ -64,4 +64,7 @@ bool servidorAusente(const QSqlDatabase &db);
 // connection, with the Spanish reason.
 QSqlError errorServidorAusente(const QSqlDatabase &db);
 
+// The start-up's splash closer (OConexionBasedatos::setCierreSplash).
+OConexionBasedatos::CierreSplash &cierreSplash();
+
 } // namespace data

@@ -195,6 +195,7 @@ private Q_SLOTS:
     void initialDatabaseReplacesCatalogue();
     void missingConnectionFileIsMadeFromTemplate();
     void gatewayLineIsAddedOnce();
+    void emptyServerEndsProgram_data();
     void emptyServerEndsProgram();
     void firewallNoticeAndSavedVariable();
     void copiarCopiesSettingsOnly();
@@ -405,27 +406,61 @@ void TestOConexionBasedatos::gatewayLineIsAddedOnce()
     }
 }
 
+void TestOConexionBasedatos::emptyServerEndsProgram_data()
+{
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("empty server") << "servidor"
+                                  << ""
+                                  << "» no indica el servidor de la base de datos. Ábralo con el gestor de "
+                                     "conexiones, escriba el servidor y guárdelo.";
+    QTest::newRow("blank server") << "servidor"
+                                  << "   "
+                                  << "» no indica el servidor de la base de datos.";
+    for (const char *sistema : { "mysql", "INFORMATION_SCHEMA", "postgres", "template1", "sys" })
+        QTest::newRow(sistema) << "catalogo" << sistema
+                               << QStringLiteral(
+                                      "» nombra la base de datos «%1», que es del propio servidor: el "
+                                      "programa no puede trabajar en ella.")
+                                      .arg(QString::fromLatin1(sistema).toLower());
+}
+
+// A file the program cannot work on is refused as it is read, naming the
+// file and why, the splash gone first; in a program's start-up the program
+// ends, elsewhere (the connection manager's test) the open just fails.
 void TestOConexionBasedatos::emptyServerEndsProgram()
 {
-    Entorno e;
-    QVERIFY(e.preparado());
-    const QString ruta = e.escribirConexion(QStringLiteral("sinservidor.locon"), { { "servidor", "" } });
-    int codigo = -1;
-    common::ProcessTerminator previo = common::setProcessTerminator([&codigo](int c) { codigo = c; });
-    OConexionBasedatos o;
-    XelCIA4 almacen;
-    const bool cargado = o.AbrirConexion(QString(ruta), almacen, QString());
-    common::setProcessTerminator(previo);
-    QVERIFY(!cargado);
-    QCOMPARE(codigo, 0);
-    QCOMPARE(e.mensajes().count(), 1);
-    QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Exclamation);
-    QVERIFY(e.mensajes().last().text.startsWith(QStringLiteral(
-        "No se ha obtenido una dirección de internet válida para Vennick GateWay, el programa se "
-        "cerrará. Compruebe que permite el acceso a internet a ")));
-    QVERIFY(e.mensajes().last().text.endsWith(QStringLiteral(
-        ", que ningún cortafuegos lo bloquea y que dispone de conexión a Internet en este equipo y en "
-        "el equipo al que quiere conectarse")));
+    QFETCH(QString, clave);
+    QFETCH(QString, valor);
+    QFETCH(QString, motivo);
+    for (const bool arranque : { true, false }) {
+        Entorno e;
+        QVERIFY(e.preparado());
+        const QString ruta = e.escribirConexion(QStringLiteral("rechazada.locon"), { { clave, valor } });
+        int codigo = -1;
+        int mensajesAlCerrarSplash = -1;
+        common::ProcessTerminator previo = common::setProcessTerminator([&codigo](int c) { codigo = c; });
+        OConexionBasedatos::CierreSplash cierreAnterior;
+        if (arranque)
+            cierreAnterior = OConexionBasedatos::setCierreSplash(
+                [&] { mensajesAlCerrarSplash = int(e.mensajes().count()); });
+        OConexionBasedatos o;
+        XelCIA4 almacen;
+        const bool cargado = o.AbrirConexion(QString(ruta), almacen, QString());
+        if (arranque)
+            OConexionBasedatos::setCierreSplash(cierreAnterior);
+        common::setProcessTerminator(previo);
+        QVERIFY(!cargado);
+        QCOMPARE(codigo, arranque ? 0 : -1);
+        QCOMPARE(mensajesAlCerrarSplash, arranque ? 0 : -1);
+        QCOMPARE(e.mensajes().count(), 1);
+        QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Exclamation);
+        const QString texto = e.mensajes().last().text;
+        QVERIFY2(texto.startsWith(QStringLiteral("El fichero de conexión «") + ruta + motivo),
+                 qPrintable(texto));
+        QVERIFY2(!texto.contains(u"internet", Qt::CaseInsensitive), qPrintable(texto));
+    }
 }
 
 void TestOConexionBasedatos::firewallNoticeAndSavedVariable()

@@ -1,6 +1,7 @@
 #include "programs/pellora/panel.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace pellora {
 
@@ -34,8 +35,29 @@ void Panel::LeerAjustes()
 
 void Panel::LeerNumeroProgramas()
 {
-    numeroProgramas
-        = numeroProgramasDe(variables.LeerClave(QStringLiteral("General"), QStringLiteral("programas")));
+    const QString texto = variables.LeerClave(QStringLiteral("General"), QStringLiteral("programas"));
+    numeroProgramas = numeroProgramasDe(texto);
+    motivoSinBotones.clear();
+    const QString lista = ficheroLista();
+    const QString porQue = QStringLiteral("El panel no muestra ningún programa: ");
+    if (lista.isEmpty()) {
+        motivoSinBotones = porQue
+            + QStringLiteral("no se encuentra la carpeta de la instalación ([config] path en «")
+            + ficheroIni() + QStringLiteral("»).");
+    } else if (!QFileInfo(lista).isFile()) {
+        motivoSinBotones = porQue + QStringLiteral("no se encuentra la lista de programas «") + lista
+            + QStringLiteral("».");
+    } else if (texto == u"ERROR") {
+        motivoSinBotones = porQue + QStringLiteral("la lista de programas «") + lista
+            + QStringLiteral("» no indica cuántos programas muestra ([General] programas).");
+    } else if (numeroProgramas == 0 && texto.trimmed() != u"0") {
+        QString mostrado = texto.left(40);
+        if (mostrado.size() < texto.size())
+            mostrado += u'…';
+        motivoSinBotones = porQue + QStringLiteral("la lista de programas «") + lista
+            + QStringLiteral("» indica programas=«") + mostrado
+            + QStringLiteral("» en [General], y debe ser un número entero de 0 a %1.").arg(MaxProgramas);
+    }
 }
 
 int Panel::numeroProgramasDe(const QString &texto)

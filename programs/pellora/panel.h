@@ -41,8 +41,12 @@ public:
     // and the start page address from it.
     void LeerAjustes();
     // [General] programas, read now (the start-up reads it once the window
-    // shows).
+    // shows); motivoSinBotones says why a list gives no button.
     void LeerNumeroProgramas();
+    // Why the panel shows no program button: no installation folder, no
+    // program list, or a [General] programas that is not 0 to 4; empty when
+    // the list was read (also when it asks for none).
+    QString motivoSinBotones;
 
     // <data root>/xel/pellora.ini
     QString ficheroIni();

@@ -1,6 +1,7 @@
 #include "programs/tessaly/cuentas.h"
 
 #include "common/programcontext.h"
+#include "data/connectionfile.h"
 
 #include <QAtomicInt>
 #include <QSqlDriver>
@@ -196,9 +197,7 @@ QStringList ConexionCuentas::basesDatosSuite(const QString &catalogoConexion)
          { common::ProgramId::Halvex, common::ProgramId::Merovane, common::ProgramId::Quintara })
         bases << common::programIdName(id);
     const QString propia = catalogoConexion.trimmed().toLower();
-    static const QStringList sistema { QStringLiteral("mysql"), QStringLiteral("information_schema"),
-                                       QStringLiteral("performance_schema"), QStringLiteral("sys") };
-    if (!propia.isEmpty() && !bases.contains(propia) && !sistema.contains(propia))
+    if (!propia.isEmpty() && !bases.contains(propia) && !data::ConnectionFile::isSystemDatabase(propia))
         bases << propia;
     return bases;
 }

@@ -14,6 +14,9 @@
 #include "data/widgets/servicio.h"
 
 #include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 using data::OConexionBasedatos;
@@ -92,11 +95,24 @@ void TestServicioReal::pararEIniciarElServidorDeEsteEquipo()
                       { { QStringLiteral("servidor"), QStringLiteral("127.0.0.1") },
                         { QStringLiteral("puerto"), QString::number(puerto) },
                         { QStringLiteral("UID"), QStringLiteral("postgres") },
-                        { QStringLiteral("catalogo"), QStringLiteral("postgres") },
+                        { QStringLiteral("catalogo"), QStringLiteral("quintara") },
                         { QStringLiteral("cluster"), cluster } }));
         QVERIFY(o.SoyServidor);
         data::ServidorLocal &servidor = o.servidorLocal();
         QVERIFY(servidor.ServidorBaseDatos_Iniciado());
+        // The program's database, on the server the file started (a file
+        // naming the server's own "postgres" is refused).
+        {
+            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("crear"));
+            admin.setHostName(QStringLiteral("127.0.0.1"));
+            admin.setPort(puerto);
+            admin.setUserName(QStringLiteral("postgres"));
+            admin.setDatabaseName(QStringLiteral("postgres"));
+            QVERIFY2(admin.open(), qPrintable(admin.lastError().text()));
+            QSqlQuery q(admin);
+            QVERIFY2(q.exec(QStringLiteral("CREATE DATABASE quintara")), qPrintable(q.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("crear"));
 
         Administrador sesion;
         QStringList perdidas;

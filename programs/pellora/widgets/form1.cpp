@@ -110,6 +110,7 @@ form1::form1(Panel &panel, QWidget *parent)
     m_navegador->setGeometry(rectanguloTwips(NavegadorDisenoLeft, NavegadorDisenoTop, NavegadorDisenoWidth,
                                              NavegadorDisenoHeight));
     connect(m_navegador, &Navegador::NavigateComplete2, this, &form1::navegador_NavigateComplete2);
+    connect(m_navegador, &Navegador::NavigateError, this, &form1::navegador_NavigateError);
 
     m_picture2[0] = piezaBlanca(this, QStringLiteral("Picture2(0)"));
     m_picture2[0]->setGeometry(rectanguloTwips(3555, 5145, 7275, 30));
@@ -124,6 +125,16 @@ form1::form1(Panel &panel, QWidget *parent)
     m_webizquierdo->setPalette(blanco);
     m_webizquierdo->setGeometry(rectanguloTwips(10830, 5145, 300, 4335));
     m_webizquierdo->hide();
+    m_avisoPagina = new QLabel(this);
+    m_avisoPagina->setObjectName(QStringLiteral("avisoPagina"));
+    m_avisoPagina->setTextFormat(Qt::PlainText);
+    m_avisoPagina->setWordWrap(true);
+    m_avisoPagina->setAlignment(Qt::AlignCenter);
+    m_avisoPagina->setAutoFillBackground(true);
+    m_avisoPagina->setPalette(blanco);
+    m_avisoPagina->setMargin(12);
+    m_avisoPagina->setGeometry(rectanguloTwips(MarcoLeft, MarcoTop, MarcoWidth, MarcoHeight));
+    m_avisoPagina->hide();
 
     const auto boton = [this](const QString &nombre, int left, int top) {
         auto *b = new imagebutton::XelBoton2(this);
@@ -280,6 +291,20 @@ void form1::MostrarEstadoProgramas()
         m_op[n]->show();
         common::Xel::ProcesarEventos();
     }
+    if (cuenta == 0 && !m_panel.motivoSinBotones.isEmpty())
+        common::msgBox(m_panel.motivoSinBotones, common::vbExclamation);
+}
+
+int form1::imagenesDe(int N)
+{
+    m_panel.variables.FicheroINI = m_panel.ficheroLista();
+    const QString prefijo
+        = m_panel.variables.LeerClave(QStringLiteral("op") + QString::number(N), QStringLiteral("sufijoini"))
+              .trimmed();
+    static const QStringList programas { QStringLiteral("halvex"), QStringLiteral("merovane"),
+                                         QStringLiteral("quintara") };
+    const int indice = int(programas.indexOf(prefijo.toLower()));
+    return indice >= 0 ? indice : N;
 }
 
 void form1::MostrarEstadoPrograma(int N)
@@ -288,7 +313,7 @@ void form1::MostrarEstadoPrograma(int N)
         return;
     if (!m_instalado[N])
         m_instalado[N] = !m_programas->FicheroVersionInstalada(static_cast<qint16>(N)).isEmpty();
-    const QString nombre = QStringLiteral("op") + QString::number(N);
+    const QString nombre = QStringLiteral("op") + QString::number(imagenesDe(N));
     imagebutton::XelBoton2 *boton = m_op[N];
     boton->setBorde(false);
     boton->setImagen_over(rutaImagen(nombre + QStringLiteral("_over")));
@@ -330,6 +355,8 @@ void form1::navegador_NavigateComplete2()
 {
     if (!paginaConfirmada())
         return;
+    m_avisoPagina->hide();
+    m_avisoPagina->clear();
     m_navegador->hide();
     common::Xel::ProcesarEventos();
     m_navegador->setGeometry(rectanguloTwips(MarcoLeft, MarcoTop, MarcoWidth, MarcoHeight));
@@ -340,17 +367,32 @@ void form1::navegador_NavigateComplete2()
     common::Xel::ProcesarEventos();
 }
 
+void form1::navegador_NavigateError(const QString &direccion, const QString &motivo)
+{
+    if (paginaConfirmada())
+        return;
+    const QString pagina = direccion.trimmed().isEmpty()
+        ? QStringLiteral("La lista de programas no indica la página de inicio ([General] url).")
+        : QStringLiteral("No se ha podido mostrar la página de inicio «") + direccion.left(200)
+            + QStringLiteral("»: ") + motivo + u'.';
+    m_avisoPagina->setText(pagina + QStringLiteral("\n\nPuede elegir un programa en la fila superior."));
+    m_avisoPagina->show();
+    m_avisoPagina->raise();
+}
+
 void form1::op_MouseEnter(int N)
 {
     VistaPrograma(true);
     // One picture for the three looks: the strip stays readable under the
     // pointer and while pressed.
-    const QString tira = rutaImagen(QStringLiteral("menu") + QString::number(N));
+    const int imagenes = imagenesDe(N);
+    m_avisoPagina->hide();
+    const QString tira = rutaImagen(QStringLiteral("menu") + QString::number(imagenes));
     m_menu->setImagen_Normal(tira);
     m_menu->setImagen_over(tira);
     m_menu->setImagen_down(tira);
     m_menu->BotonNormal();
-    ponerFondo(QStringLiteral("op%1_fondo").arg(N));
+    ponerFondo(QStringLiteral("op%1_fondo").arg(imagenes));
     m_menu->show();
 }
 
@@ -363,6 +405,7 @@ void form1::menu_Click()
     } else {
         ponerFondo(QStringLiteral("fondo0"));
         mostrarPiezasMarco(false);
+        m_avisoPagina->setVisible(!m_avisoPagina->text().isEmpty());
     }
     VistaPrograma(false);
     common::Xel::ProcesarEventos();

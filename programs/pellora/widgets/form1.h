@@ -61,7 +61,8 @@ public:
     // its design place and sent to the start page, placement, outline,
     // pictures.
     void Cargar();
-    // Pictures and visibility of program buttons 0 to count - 1.
+    // Pictures and visibility of program buttons 0 to count - 1; a panel
+    // left without buttons says why (Panel::motivoSinBotones).
     void MostrarEstadoProgramas();
     void MostrarEstadoPrograma(int N);
     void VistaPrograma(bool activa);
@@ -93,6 +94,11 @@ public:
     Navegador *navegador() const { return m_navegador; }
     QWidget *picture2(int i) const { return m_picture2.at(i); }
     QLabel *webizquierdo() const { return m_webizquierdo; }
+    // Over the card while the start page could not be shown: why.
+    QLabel *avisoPagina() const { return m_avisoPagina; }
+    // The picture set of button N: that of the program its section names
+    // (sufijoini Halvex, Merovane, Quintara: op0, op1, op2), else its own.
+    int imagenesDe(int N);
 
     // Twips to this window's pixels (the screen's twips per pixel, half to even).
     QRect rectanguloTwips(double left, double top, double width, double height) const;
@@ -113,6 +119,9 @@ Q_SIGNALS:
 public Q_SLOTS:
     // The page view finished a page: the start page confirmation.
     void navegador_NavigateComplete2();
+    // A page could not be loaded: before the start page was shown, the card
+    // says which and why instead of waiting.
+    void navegador_NavigateError(const QString &direccion, const QString &motivo);
     void op_MouseEnter(int N);
     void op_Click(int N);
     void menu_Click();
@@ -142,6 +151,7 @@ private:
     Navegador *m_navegador = nullptr;
     std::array<QWidget *, 2> m_picture2 {};
     QLabel *m_webizquierdo = nullptr;
+    QLabel *m_avisoPagina = nullptr;
     std::array<imagebutton::XelBoton2 *, 4> m_op {};
     std::array<std::optional<bool>, 4> m_instalado {};
     imagebutton::XelBoton2 *m_menu = nullptr;

@@ -155,6 +155,11 @@ private Q_SLOTS:
     void showsTheListedButtons_data();
     void showsTheListedButtons();
     void startsPrograms();
+    void saysWhyNoButtons_data();
+    void saysWhyNoButtons();
+    void startPageThatFails_data();
+    void startPageThatFails();
+    void buttonShowsTheProgramOfItsSection();
     void pages();
     void dragsFromTheBackground();
     void outline();
@@ -343,6 +348,132 @@ void TestPanelVentana::showsTheListedButtons()
     }
     // The page view is in its frame whatever the count.
     QVERIFY(w.paginaConfirmada() && inFrame(w));
+}
+
+void TestPanelVentana::saysWhyNoButtons_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("motivo"); // after "El panel no muestra ningún programa: "; empty: no message
+    QTest::newRow("no program list")
+        << "sin lista"
+        << "no se encuentra la lista de programas «%1/datoslocales/prog/prog.ini».";
+    QTest::newRow("five programs")
+        << "5"
+        << "la lista de programas «%1/datoslocales/prog/prog.ini» indica programas=«5» en "
+           "[General], y debe ser un número entero de 0 a 4.";
+    QTest::newRow("no count") << "sin cuenta"
+                              << "la lista de programas «%1/datoslocales/prog/prog.ini» no indica cuántos "
+                                 "programas muestra ([General] programas).";
+    QTest::newRow("no panel settings")
+        << "sin ajustes"
+        << "no se encuentra la carpeta de la instalación ([config] path en «%2»).";
+    QTest::newRow("none asked for") << "0"
+                                    << "";
+}
+
+// A panel left without program buttons says why, once the window shows.
+void TestPanelVentana::saysWhyNoButtons()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, motivo);
+    testsupport::ScratchFolders scratch;
+    writeInstallation(scratch, 3, QStringLiteral("Pellora"));
+    const QString lista = scratch.installDir() + QStringLiteral("/datoslocales/prog/prog.ini");
+    const QString ajustes = scratch.dataRoot() + QStringLiteral("/xel/pellora.ini");
+    if (caso == u"sin lista") {
+        QVERIFY(QFile::remove(lista));
+    } else if (caso == u"sin ajustes") {
+        QVERIFY(QFile::remove(ajustes));
+    } else {
+        QString texto = QString::fromUtf8(testsupport::readTestFile(lista));
+        texto.replace(QStringLiteral("programas=3\n"),
+                      caso == u"sin cuenta" ? QString() : QStringLiteral("programas=") + caso + u'\n');
+        QVERIFY(pelloratest::escribirTexto(lista, texto));
+    }
+    LoadedPanel p(false);
+    for (int n = 0; n < 4; ++n)
+        QVERIFY(!p.ventana->op(n)->isVisible());
+    if (motivo.isEmpty()) {
+        QCOMPARE(m_messages.count(), 0);
+        return;
+    }
+    QCOMPARE(m_messages.texts(),
+             QStringList { QStringLiteral("El panel no muestra ningún programa: ")
+                           + QString(motivo)
+                                 .replace(QStringLiteral("%1"), scratch.installDir())
+                                 .replace(QStringLiteral("%2"), ajustes) });
+    QCOMPARE(m_messages.last().icon, common::MessageIcon::Exclamation);
+}
+
+void TestPanelVentana::startPageThatFails_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("missing") << "falta";
+    QTest::newRow("too big") << "grande";
+}
+
+// A start page that cannot be shown does not leave the card on its
+// loading picture: the card says which page and why.
+void TestPanelVentana::startPageThatFails()
+{
+    QFETCH(QString, caso);
+    testsupport::ScratchFolders scratch;
+    writeInstallation(scratch, 3, QStringLiteral("Pellora"));
+    const QString pagina = scratch.installDir() + QStringLiteral("/datoslocales/prog/inicio.html");
+    if (caso == u"falta") {
+        QVERIFY(QFile::remove(pagina));
+    } else {
+        QFile f(pagina);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(qint64(64) << 20));
+    }
+    pellora::Panel panel;
+    panel.LeerAjustes();
+    form1 w(panel);
+    QSignalSpy errores(w.navegador(), &pellora::Navegador::NavigateError);
+    w.Cargar();
+    w.show();
+    if (errores.isEmpty())
+        QVERIFY(errores.wait(5000));
+    QVERIFY(!w.paginaConfirmada());
+    QVERIFY(w.avisoPagina()->isVisible());
+    const QString texto = w.avisoPagina()->text();
+    QVERIFY2(texto.startsWith(QStringLiteral(
+                 "No se ha podido mostrar la página de inicio «datoslocales/prog/inicio.html»: ")),
+             qPrintable(texto));
+    QVERIFY2(texto.endsWith(QStringLiteral("Puede elegir un programa en la fila superior.")),
+             qPrintable(texto));
+    // A program's view covers it; back on the panel it shows again.
+    w.op_MouseEnter(0);
+    QVERIFY(!w.avisoPagina()->isVisible());
+    w.menu_Click();
+    QVERIFY(w.avisoPagina()->isVisible());
+}
+
+// The button of a section takes the pictures of the program the section
+// names, wherever the section stands in the list.
+void TestPanelVentana::buttonShowsTheProgramOfItsSection()
+{
+    testsupport::ScratchFolders scratch;
+    writeInstallation(scratch, 2, QStringLiteral("Pellora"));
+    const QString lista = scratch.installDir() + QStringLiteral("/datoslocales/prog/prog.ini");
+    QVERIFY(pelloratest::escribirTexto(lista,
+                                       QStringLiteral("[General]\nurl=datoslocales/prog/inicio.html\n"
+                                                      "programas=2\n[op0]\ndesde=1\nhasta=3\n"
+                                                      "sufijoini=Merovane\n[op1]\ndesde=1\nhasta=3\n"
+                                                      "sufijoini=Otro\n")));
+    // Merovane's picture set is op1's: a size of its own tells it apart.
+    QImage distinta(QSize(120, 120), QImage::Format_RGB32);
+    distinta.fill(Qt::red);
+    QVERIFY(distinta.save(scratch.installDir() + QStringLiteral("/datoslocales/mask/op1_off.jpg"), "JPG"));
+    installProgram(scratch, QStringLiteral("Merovane"), 2, QStringLiteral("merovane"));
+    LoadedPanel p;
+    form1 &w = *p.ventana;
+    QCOMPARE(w.programaInstalado(0), std::optional<bool>(true));
+    QCOMPARE(w.op(0)->size(), QSize(120, 120));
+    // A program the pictures do not know keeps its own button's, greyed.
+    QCOMPARE(w.programaInstalado(1), std::optional<bool>(false));
+    QCOMPARE(w.op(1)->size(), QSize(90, 90));
 }
 
 void TestPanelVentana::startsPrograms()
