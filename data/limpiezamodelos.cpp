@@ -8,9 +8,12 @@
 #include "data/transactionguard.h"
 
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 namespace data {
@@ -202,36 +205,130 @@ std::span<const TablaLimpieza> tablasLimpieza()
     return kTablas;
 }
 
+namespace {
+
+QList<FilaRepetida> leerRepetidas(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT m.idmodelo, m.idanomodelo, m.ano, e.nombre FROM modelo m "
+                               "LEFT JOIN empresas e ON e.idempresa = m.idempresa "
+                               "WHERE EXISTS (SELECT 1 FROM modelo o WHERE o.idanomodelo = m.idanomodelo "
+                               "AND o.ano = m.ano AND o.idmodelo > m.idmodelo) "
+                               "ORDER BY m.idanomodelo, m.ano, m.idmodelo")))
+        fallar(q);
+    QList<FilaRepetida> filas;
+    while (q.next())
+        filas.append({ q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                       q.value(3).toString() });
+    if (q.lastError().isValid())
+        fallar(q);
+    return filas;
+}
+
+// Runs `trabajo` in one transaction on the shared connection: committed when
+// it returns, rolled back when it throws; the description of a failure in
+// the return value, nullopt on success.
+std::optional<QString> enTransaccion(OConexionBasedatos &conexion,
+                                     const std::function<void(QSqlDatabase &)> &trabajo)
+{
+    QSqlDatabase db = conexion.ConexionPersistente();
+    if (!db.isValid() || !db.isOpen())
+        return QStringLiteral("No hay conexión con la base de datos.");
+    TransactionGuard transaccion(db);
+    if (!transaccion.isActive())
+        return transaccion.textoFallo();
+    try {
+        trabajo(db);
+    } catch (const Fallo &f) {
+        transaccion.rollback();
+        return f.descripcion;
+    } catch (const common::VbError &e) {
+        transaccion.rollback();
+        return e.description();
+    }
+    if (!transaccion.commit())
+        return transaccion.textoFallo();
+    return std::nullopt;
+}
+
+} // namespace
+
+bool filasRepetidas(OConexionBasedatos &conexion, QList<FilaRepetida> *filas, QString *error)
+{
+    filas->clear();
+    QSqlDatabase db = conexion.ConexionPersistente();
+    if (!db.isValid() || !db.isOpen()) {
+        if (error)
+            *error = QStringLiteral("No hay conexión con la base de datos.");
+        return false;
+    }
+    try {
+        *filas = leerRepetidas(db);
+    } catch (const Fallo &f) {
+        if (error)
+            *error = f.descripcion;
+        return false;
+    }
+    return true;
+}
+
+bool quitarFilasRepetidas(OConexionBasedatos &conexion, QList<FilaRepetida> *quitadas, QString *error)
+{
+    quitadas->clear();
+    QList<FilaRepetida> filas;
+    const std::optional<QString> fallo = enTransaccion(conexion, [&filas](QSqlDatabase &db) {
+        filas = leerRepetidas(db);
+        std::vector<qint64> claves;
+        claves.reserve(size_t(filas.size()));
+        for (const FilaRepetida &f : filas)
+            claves.push_back(f.idmodelo);
+        borrarPorClave(db, QStringLiteral("modelo"), QStringLiteral("idmodelo"), claves, {});
+    });
+    if (fallo) {
+        if (error)
+            *error = *fallo;
+        return false;
+    }
+    *quitadas = filas;
+    return true;
+}
+
+QString textoFilasRepetidas(const QList<FilaRepetida> &filas, qsizetype maximo)
+{
+    QStringList lineas;
+    for (qsizetype i = 0; i < filas.size() && i < maximo; ++i) {
+        const FilaRepetida &f = filas.at(i);
+        const QString empresa = f.empresa.isEmpty()
+            ? QStringLiteral("Empresa borrada")
+            : QStringLiteral("Empresa «") + f.empresa.left(150) + u'»';
+        lineas << empresa
+                + QStringLiteral(", modelo %1, año %2: fila %3")
+                      .arg(f.idanomodelo)
+                      .arg(f.ano)
+                      .arg(f.idmodelo);
+    }
+    if (filas.size() > maximo)
+        lineas << QStringLiteral("y %1 filas más.").arg(filas.size() - maximo);
+    return lineas.join(u'\n');
+}
+
 bool EstructurarBasedeDatos(OConexionBasedatos &conexion, qint32 &contador, const AvisoLimpieza &aviso,
                             QString *error)
 {
     const qint32 antes = contador;
-    auto fallo = [&](const QString &descripcion) {
-        contador = antes;
-        if (error)
-            *error = descripcion;
-        return false;
-    };
-    QSqlDatabase db = conexion.ConexionPersistente();
-    if (!db.isValid() || !db.isOpen())
-        return fallo(QStringLiteral("No hay conexión con la base de datos."));
-    TransactionGuard transaccion(db);
-    if (!transaccion.isActive())
-        return fallo(transaccion.textoFallo());
-    try {
+    const std::optional<QString> fallo = enTransaccion(conexion, [&](QSqlDatabase &db) {
         const QSet<qint64> empresas = clavesEmpresas(db);
         const QSet<qint64> modelos = clavesModelos(db, empresas);
         for (const TablaLimpieza &t : kTablas)
             limpiarTabla(db, t, empresas, modelos, contador, aviso);
-    } catch (const Fallo &f) {
-        transaccion.rollback();
-        return fallo(f.descripcion);
-    } catch (const common::VbError &e) {
-        transaccion.rollback();
-        return fallo(e.description());
+    });
+    if (fallo) {
+        contador = antes;
+        if (error)
+            *error = *fallo;
+        return false;
     }
-    if (!transaccion.commit())
-        return fallo(transaccion.textoFallo());
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -51,5 +52,31 @@ using AvisoLimpieza
 // description in *error.
 bool EstructurarBasedeDatos(OConexionBasedatos &conexion, qint32 &contador, const AvisoLimpieza &aviso,
                             QString *error);
+
+// A row of a valuation model's yearly history (`modelo`) that repeats its
+// model's year, as the previous version could save it: of each year the
+// last saved row (the highest key) stays, the others are these.
+struct FilaRepetida
+{
+    qint64 idmodelo = 0;
+    qint64 idanomodelo = 0;
+    qint64 ano = 0;
+    QString empresa; // the company's name; empty when it is gone
+};
+
+// The repeated rows, ordered by model, year and key; false with the
+// description in *error when they cannot be read.
+bool filasRepetidas(OConexionBasedatos &conexion, QList<FilaRepetida> *filas, QString *error);
+
+// Removes the repeated rows, found again inside one transaction on the
+// shared connection and deleted by their bound keys, so that each model keeps
+// one row per year, the last saved. *quitadas gets the rows removed. A
+// failure rolls everything back and gives false with the description in
+// *error.
+bool quitarFilasRepetidas(OConexionBasedatos &conexion, QList<FilaRepetida> *quitadas, QString *error);
+
+// The rows one to a line: "Empresa «<name>», modelo <key>, año <year>: fila
+// <key>"; after `maximo` lines, how many more.
+QString textoFilasRepetidas(const QList<FilaRepetida> &filas, qsizetype maximo = 20);
 
 } // namespace data

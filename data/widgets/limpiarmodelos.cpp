@@ -119,9 +119,38 @@ bool LimpiarModelos::EstructurarBasedeDatos()
 
 void LimpiarModelos::Command1_Click()
 {
-    if (EstructurarBasedeDatos())
+    if (EstructurarBasedeDatos()) {
+        ofrecerFilasRepetidas();
         common::msgBox(TextoCorrecto.toString(), common::vbInformation);
+    }
     close();
+}
+
+void LimpiarModelos::ofrecerFilasRepetidas()
+{
+    QList<FilaRepetida> filas;
+    QString error;
+    if (!filasRepetidas(m_conexion, &filas, &error)) {
+        common::msgBox(PrefijoRepetidas.toString() + error, common::vbExclamation);
+        return;
+    }
+    if (filas.isEmpty())
+        return;
+    if (common::msgBox(PreguntaRepetidas.toString() + textoFilasRepetidas(filas),
+                       common::vbYesNo + common::vbQuestion)
+        != common::vbYes)
+        return;
+    QList<FilaRepetida> quitadas;
+    if (!quitarFilasRepetidas(m_conexion, &quitadas, &error)) {
+        common::msgBox(PrefijoRepetidas.toString() + error, common::vbExclamation);
+        return;
+    }
+    common::msgBox(
+        QStringLiteral("Se han quitado %1 filas repetidas; cada año de cada modelo conserva la última "
+                       "guardada:\n")
+                .arg(quitadas.size())
+            + textoFilasRepetidas(quitadas),
+        common::vbInformation);
 }
 
 void LimpiarModelos::mostrarContador()

@@ -28,6 +28,10 @@ public:
     static constexpr QStringView PrefijoContador = u"Registros Corregidos: ";
     static constexpr QStringView TextoCorrecto = u"La base de datos se ha reindexado correctamente";
     static constexpr QStringView PrefijoError = u"Error en EstructurarBasedeDatos: ";
+    static constexpr QStringView PreguntaRepetidas
+        = u"Hay modelos con más de una fila en un mismo año, que no se pueden valorar. ¿Desea dejar una sola "
+          u"fila por año, la última guardada, y quitar estas?\n";
+    static constexpr QStringView PrefijoRepetidas = u"No se han podido quitar las filas repetidas: ";
     // Client area in twips.
     static constexpr int AnchoTwips = 6915;
     static constexpr int AltoTwips = 2715;
@@ -39,8 +43,10 @@ public:
     // true when it ran to the end, false after its error was shown (the
     // warning "Error en EstructurarBasedeDatos: " and the description).
     bool EstructurarBasedeDatos();
-    // "Analizar Modelos": the run, the information box when it ran to the
-    // end, then the window closes.
+    // "Analizar Modelos": the run; when it ran to the end, the offer to keep
+    // one row per year of the models that repeat a year (the last saved),
+    // which says the rows it removed, and the information box; then the
+    // window closes.
     void Command1_Click();
 
     // Rows deleted since the window was made.
@@ -57,6 +63,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void ofrecerFilasRepetidas();
     void mostrarContador();
     void mostrarAvance(const QString &texto, qint64 posicion, qint64 maximo, qint32 contador);
 

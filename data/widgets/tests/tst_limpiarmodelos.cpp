@@ -30,6 +30,8 @@ private Q_SLOTS:
     void runByItsButton();
     void failureShowsTheWarning();
     void emptyLastTableLeavesTheBarAtZero();
+    void repeatedYearsKeepTheLastSaved_data();
+    void repeatedYearsKeepTheLastSaved();
 };
 
 void TestLimpiarModelos::layout()
@@ -174,6 +176,61 @@ void TestLimpiarModelos::emptyLastTableLeavesTheBarAtZero()
              QStringLiteral("Registros Corregidos: 0"));
     // Called by its owner the run shows nothing of its own.
     QCOMPARE(mensajes.count(), 0);
+}
+
+void TestLimpiarModelos::repeatedYearsKeepTheLastSaved_data()
+{
+    QTest::addColumn<bool>("quitar");
+    QTest::newRow("yes: one row per year") << true;
+    QTest::newRow("no: nothing changes") << false;
+}
+
+// A model the previous version doubled (its history table had no rule of
+// one row per year): the run offers to keep the last saved row of each year
+// and says which rows it removed; other models keep theirs.
+void TestLimpiarModelos::repeatedYearsKeepTheLastSaved()
+{
+    QFETCH(bool, quitar);
+    VENNICK_OPEN_TEST_DATABASE(t);
+    Mundo m;
+    QVERIFY(m.preparar(std::move(t)));
+    const QSqlDatabase db = m.db();
+    QVERIFY(ejecutar(db, QStringLiteral("DROP TABLE modelo")));
+    QVERIFY(ejecutar(db,
+                     QStringLiteral("CREATE TABLE modelo (idmodelo BIGINT PRIMARY KEY, idanomodelo BIGINT, "
+                                    "idempresa BIGINT, ano INTEGER)")));
+    QVERIFY(ejecutar(db, QStringLiteral("INSERT INTO empresas (idempresa, nombre) VALUES (1, 'Uno')")));
+    QVERIFY(limpiezatest::fila(db, QStringLiteral("anomodelo"), 11, 1, 11));
+    QVERIFY(limpiezatest::fila(db, QStringLiteral("anomodelo"), 12, 1, 12));
+    const qint64 filas[][3] = { { 201, 11, 2019 }, { 202, 11, 2020 }, { 205, 11, 2019 }, { 207, 11, 2019 },
+                                { 209, 11, 2020 }, { 301, 12, 2019 }, { 302, 12, 2020 } };
+    for (const auto &f : filas)
+        QVERIFY(ejecutar(db,
+                         QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo, idempresa, ano) "
+                                        "VALUES (?, ?, 1, ?)"),
+                         { f[0], f[1], f[2] }));
+    common::ScopedMessageRecorder mensajes;
+    mensajes.queueAnswer(quitar ? common::MessageAnswer::Yes : common::MessageAnswer::No);
+    LimpiarModelos w(m.conexion());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+
+    const QString lista = QStringLiteral("Empresa «Uno», modelo 11, año 2019: fila 201\n"
+                                         "Empresa «Uno», modelo 11, año 2019: fila 205\n"
+                                         "Empresa «Uno», modelo 11, año 2020: fila 202");
+    QStringList esperados { LimpiarModelos::PreguntaRepetidas.toString() + lista };
+    if (quitar)
+        esperados << QStringLiteral("Se han quitado 3 filas repetidas; cada año de cada modelo conserva la "
+                                    "última guardada:\n")
+                + lista;
+    esperados << LimpiarModelos::TextoCorrecto.toString();
+    QCOMPARE(mensajes.texts(), esperados);
+    QCOMPARE(mensajes.records().at(0).buttons, common::MessageButtons::YesNo);
+    QCOMPARE(limpiezatest::claves(db, QStringLiteral("modelo")),
+             quitar ? (QList<qint64> { 207, 209, 301, 302 })
+                    : (QList<qint64> { 201, 202, 205, 207, 209, 301, 302 }));
+    QVERIFY(!w.isVisible());
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestLimpiarModelos)
