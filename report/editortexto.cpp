@@ -70,6 +70,66 @@ QTextCharFormat formatoEscritura(const QTextCursor &c)
     return f;
 }
 
+// A paragraph that holds pictures only (a chart on its line).
+bool soloImagenes(const QTextBlock &b)
+{
+    bool alguna = false;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.charFormat().isImageFormat())
+            alguna = true;
+        else if (!f.text().trimmed().isEmpty())
+            return false;
+    }
+    return alguna;
+}
+
+// Text typed on a chart's line goes into a paragraph of its own, before the
+// chart at the line's start and after it elsewhere, so that the chart keeps
+// its line and the paragraph before it stays before it. The new paragraph
+// takes the alignment and the letter of the text paragraph before the chart
+// (the body's 11 pt without one), not the chart's centring and the default
+// letter. Answers whether it made one.
+bool parrafoJuntoAGrafico(QTextCursor &c, QTextCharFormat &formato)
+{
+    const QTextBlock grafico = c.block();
+    if (c.hasSelection() || !soloImagenes(grafico))
+        return false;
+    QTextBlock previo = grafico.previous();
+    while (previo.isValid() && soloImagenes(previo))
+        previo = previo.previous();
+    QTextBlockFormat parrafo;
+    formato = QTextCharFormat();
+    formato.setFontPointSize(11);
+    if (previo.isValid()) {
+        parrafo = formatoSiguiente(previo.blockFormat());
+        QTextCursor fin(previo);
+        fin.movePosition(QTextCursor::EndOfBlock);
+        if (const QTextCharFormat letra = fin.charFormat(); !letra.isImageFormat() && previo.length() > 1)
+            formato = letra;
+        formato.clearProperty(QTextFormat::ObjectType);
+    }
+    if (c.position() == grafico.position()) {
+        // The new paragraph goes before the chart and takes over the section
+        // or page the chart's paragraph started.
+        const QTextBlockFormat delGrafico = grafico.blockFormat();
+        QTextBlockFormat antes = parrafo;
+        for (int propiedad : { int(PropAnchoSeccion), int(PropAltoSeccion), int(PropIdSalto) }) {
+            if (delGrafico.hasProperty(propiedad))
+                antes.setProperty(propiedad, delGrafico.property(propiedad));
+        }
+        antes.setPageBreakPolicy(delGrafico.pageBreakPolicy());
+        c.insertBlock(formatoSiguiente(delGrafico), formato);
+        c.movePosition(QTextCursor::PreviousBlock);
+        c.setBlockFormat(antes);
+        c.setBlockCharFormat(formato);
+    } else {
+        c.movePosition(QTextCursor::EndOfBlock);
+        c.insertBlock(parrafo, formato);
+    }
+    return true;
+}
+
 // Layout units are pixels at 96 dpi: 15 twips each.
 
 const QString mimeFragmento = QStringLiteral("application/x-vennick-fragmento");
@@ -604,10 +664,12 @@ void EditorTexto::deleteSelection()
 
 void EditorTexto::setSelectedText(const QString &text)
 {
-    const QTextCharFormat formato = formatoEscritura(d->cursor);
+    QTextCharFormat formato = formatoEscritura(d->cursor);
     d->cursor.beginEditBlock();
     d->cursor.removeSelectedText();
-    Privado::escribir(d->cursor, text, formato);
+    // Beside a chart: the paragraph made there is the first one Enter asks for.
+    const bool aparte = !text.isEmpty() && parrafoJuntoAGrafico(d->cursor, formato);
+    Privado::escribir(d->cursor, aparte && text.front() == u'\n' ? text.mid(1) : text, formato);
     d->cursor.endEditBlock();
 }
 

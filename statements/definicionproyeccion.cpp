@@ -155,9 +155,13 @@ float columnaSingle(const QVariant &valor)
     return common::CSng(numero(valor));
 }
 
+// A change of price or quantity, a fraction: the two decimals of a percentage
+// point the projection dialog takes (3,5 % is 0.035, not 0.04).
+constexpr int DecimalesCambio = 4;
+
 float redondeadoSingle(const QVariant &valor)
 {
-    return common::CSng(common::roundHalfEven(numero(valor), 2));
+    return common::CSng(common::roundHalfEven(numero(valor), DecimalesCambio));
 }
 
 QString texto(const QVariant &valor)
@@ -279,13 +283,16 @@ void cargarFila(const Fila &f, c_Definicion_Proyeccion &d)
         e.Año2_Cantidad_maximo = redondeadoSingle(f[ColAño2CantidadMaximo]);
         e.Año3_Cantidad_minimo = redondeadoSingle(f[ColAño3CantidadMinimo]);
         e.Año3_Cantidad_maximo = redondeadoSingle(f[ColAño3CantidadMaximo]);
-        d.MasProbable_cantidad1 = common::roundHalfEven(numeroONulo(f[ColMasProbableCantidad1]), 2);
-        d.MasProbable_cantidad2 = common::roundHalfEven(numeroONulo(f[ColMasProbableCantidad2]), 2);
-        d.MasProbable_cantidad3 = common::roundHalfEven(numeroONulo(f[ColMasProbableCantidad3]), 2);
+        d.MasProbable_cantidad1
+            = common::roundHalfEven(numeroONulo(f[ColMasProbableCantidad1]), DecimalesCambio);
+        d.MasProbable_cantidad2
+            = common::roundHalfEven(numeroONulo(f[ColMasProbableCantidad2]), DecimalesCambio);
+        d.MasProbable_cantidad3
+            = common::roundHalfEven(numeroONulo(f[ColMasProbableCantidad3]), DecimalesCambio);
     }
-    d.MasProbable_precio1 = common::roundHalfEven(numeroONulo(f[ColMasProbablePrecio1]), 2);
-    d.MasProbable_precio2 = common::roundHalfEven(numeroONulo(f[ColMasProbablePrecio2]), 2);
-    d.MasProbable_precio3 = common::roundHalfEven(numeroONulo(f[ColMasProbablePrecio3]), 2);
+    d.MasProbable_precio1 = common::roundHalfEven(numeroONulo(f[ColMasProbablePrecio1]), DecimalesCambio);
+    d.MasProbable_precio2 = common::roundHalfEven(numeroONulo(f[ColMasProbablePrecio2]), DecimalesCambio);
+    d.MasProbable_precio3 = common::roundHalfEven(numeroONulo(f[ColMasProbablePrecio3]), DecimalesCambio);
     d.ParteFija = common::roundHalfEven(numero(f[ColParteFija]), 2);
     d.ParteVariable = common::roundHalfEven(numero(f[ColParteVariable]), 2);
     d.campo = texto(f[ColCampo]);

@@ -1,5 +1,6 @@
 #include "common/widgets/widgetmessageservice.h"
 
+#include "common/widgets/retornofoco.h"
 #include "common/widgets/ventanas.h"
 
 #include <QApplication>
@@ -215,6 +216,7 @@ QString runFileDialog(QFileDialog &dialog)
 
 MessageAnswer WidgetMessageService::showMessage(const MessageRequest &request)
 {
+    const RetornoFoco foco;
     QMessageBox box(dialogParent());
     box.setWindowTitle(request.title);
     box.setTextFormat(Qt::PlainText);
@@ -248,6 +250,7 @@ MessageAnswer WidgetMessageService::showMessage(const MessageRequest &request)
 
 QString WidgetMessageService::showInputBox(const InputRequest &request)
 {
+    const RetornoFoco foco;
     QInputDialog dialog(dialogParent());
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(request.title);
@@ -264,6 +267,7 @@ QString WidgetMessageService::showInputBox(const InputRequest &request)
 
 QString WidgetMessageService::showOpenFileDialog(const FileDialogRequest &request)
 {
+    const RetornoFoco foco;
     QFileDialog dialog(dialogParent());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -274,6 +278,7 @@ QString WidgetMessageService::showOpenFileDialog(const FileDialogRequest &reques
 
 QString WidgetMessageService::showSaveFileDialog(const FileDialogRequest &request)
 {
+    const RetornoFoco foco;
     QFileDialog dialog(dialogParent());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -285,6 +290,7 @@ QString WidgetMessageService::showSaveFileDialog(const FileDialogRequest &reques
 
 QString WidgetMessageService::showFolderDialog(const FolderRequest &request)
 {
+    const RetornoFoco foco;
     QFileDialog dialog(dialogParent());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
@@ -304,6 +310,7 @@ void WidgetMessageService::soundBeep()
 
 PrinterDialogAnswer WidgetMessageService::showPrinterDialog(const PrinterDialogRequest &request)
 {
+    const RetornoFoco foco;
     PrinterDialogAnswer answer;
     answer.copies = request.copies;
     answer.fromPage = request.fromPage;

@@ -5,8 +5,9 @@
 namespace common {
 
 // The message service of the programs: modal QMessageBox, QInputDialog and
-// QFileDialog with Spanish button texts, parented to the active window. Use it
-// from the GUI thread only.
+// QFileDialog with Spanish button texts, parented to the active window; the focus
+// goes back where it was when each closes (RetornoFoco). Use it from the GUI
+// thread only.
 class WidgetMessageService : public MessageService
 {
 public:

@@ -105,6 +105,8 @@ private Q_SLOTS:
     void blocksAppendedAfterABreakStayInItsSection();
     void typingAtALoadedParagraphsEndKeepsItsFormat_data();
     void typingAtALoadedParagraphsEndKeepsItsFormat();
+    void typingBesideAChartTakesTheBodysParagraph_data();
+    void typingBesideAChartTakesTheBodysParagraph();
     void paginatorRoundTrip();
     void paginatorCachesUntilChange();
     void lineZeroCountsAsOne();
@@ -596,6 +598,63 @@ void TestEditorTexto::blocksAppendedAfterABreakStayInItsSection()
     QCOMPARE(e.posicionDe(e.find(QStringLiteral("apaisado"), 0)).pagina, 2);
     QCOMPARE(e.posicionDe(e.find(QStringLiteral("tres"), 0)).pagina, 2);
     QCOMPARE(e.paginador().tamanoPagina(2), QSizeF(A4Alto, A4Ancho));
+}
+
+void TestEditorTexto::typingBesideAChartTakesTheBodysParagraph_data()
+{
+    QTest::addColumn<bool>("alPrincipio"); // the caret before the chart, else after it
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QStringList>("parrafos"); // "#" the chart's paragraph
+    QTest::newRow("typed after the chart") << false << "Nota" << QStringList { "Cuerpo.", "#", "Nota" };
+    QTest::newRow("Enter after the chart, then text")
+        << false << "\nNota" << QStringList { "Cuerpo.", "#", "Nota" };
+    QTest::newRow("typed before the chart") << true << "Nota" << QStringList { "Cuerpo.", "Nota", "#" };
+    QTest::newRow("Enter before the chart") << true << "\n" << QStringList { "Cuerpo.", "", "#" };
+}
+
+// Text typed on a chart's line, or in a new paragraph after the chart, goes
+// into a paragraph of its own with the body's letter and alignment (the
+// paragraph before the chart), not the chart's centring and the default 9
+// pt; the chart keeps its centred line and the paragraph before it stays
+// before it.
+void TestEditorTexto::typingBesideAChartTakesTheBodysParagraph()
+{
+    QFETCH(bool, alPrincipio);
+    QFETCH(QString, tecleado);
+    QFETCH(QStringList, parrafos);
+    EditorTexto e;
+    e.cargarHtml(QStringLiteral("<p align=\"justify\" style=\"font-size:11pt\">Cuerpo.</p>"
+                                "<p align=\"center\">@grafico@</p>"));
+    const int marca = e.find(QStringLiteral("@grafico@"), 0);
+    QVERIFY(marca > 0);
+    e.setSelectionStart(marca);
+    e.setSelectionLength(9);
+    e.deleteSelection();
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    e.insertarImagen(img, 100, 100);
+    e.setSelectionStart(alPrincipio ? marca : marca + 1);
+    e.setSelectedText(tecleado);
+    QStringList leidos;
+    const QTextDocument *doc = e.documento();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const bool grafico = b.text() == QString(QChar::ObjectReplacementCharacter);
+        leidos << (grafico ? QStringLiteral("#") : b.text());
+        if (grafico) {
+            QCOMPARE(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+            continue;
+        }
+        QCOMPARE(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
+        if (b.text() == u"Nota" || b.text().isEmpty()) {
+            QTextCursor c(b);
+            c.movePosition(QTextCursor::EndOfBlock);
+            QCOMPARE(c.charFormat().fontPointSize(), 11.0);
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                QCOMPARE(it.fragment().charFormat().fontPointSize(), 11.0);
+        }
+    }
+    QCOMPARE(leidos, parrafos);
+    QCOMPARE(e.numeroImagenes(), 1);
 }
 
 void TestEditorTexto::typingAtALoadedParagraphsEndKeepsItsFormat_data()

@@ -526,21 +526,24 @@ void TestDefinicionProyeccion::loadReadsStoredValues_data()
     QTest::newRow("stored key in other letter case")
         << clave.toUpper() << QVariantMap {}
         << QVariantMap { { QStringLiteral("Porcentaje_ponderacion"), 0.7f } } << QString();
-    QTest::newRow("bounds round to two places, halves to even")
+    // Two decimals of a percentage point, as the projection dialog types them.
+    QTest::newRow("bounds keep the typed hundredths of a point")
         << clave
-        << QVariantMap { { QStringLiteral("año1_precio_minimo"), 0.125 },
-                         { QStringLiteral("año1_precio_maximo"), 0.375 },
-                         { QStringLiteral("año2_cantidad_minimo"), 0.057 } }
-        << QVariantMap { { QStringLiteral("Año1_Precio_minimo"), 0.12f },
-                         { QStringLiteral("Año1_Precio_maximo"), 0.38f },
-                         { QStringLiteral("Año2_Cantidad_minimo"), 0.06f } }
+        << QVariantMap { { QStringLiteral("año1_precio_minimo"), 0.01 },
+                         { QStringLiteral("año1_precio_maximo"), 0.035 },
+                         { QStringLiteral("año2_cantidad_minimo"), 0.123449 },
+                         { QStringLiteral("año3_cantidad_maximo"), 0.123551 } }
+        << QVariantMap { { QStringLiteral("Año1_Precio_minimo"), 0.01f },
+                         { QStringLiteral("Año1_Precio_maximo"), 0.035f },
+                         { QStringLiteral("Año2_Cantidad_minimo"), 0.1234f },
+                         { QStringLiteral("Año3_Cantidad_maximo"), 0.1236f } }
         << QString();
-    QTest::newRow("most probable changes and parts round to two places")
+    QTest::newRow("most probable changes keep the typed hundredths of a point")
         << clave
-        << QVariantMap { { QStringLiteral("masprobable_precio1"), 0.0349 },
-                         { QStringLiteral("masprobable_cantidad1"), -0.0451 } }
-        << QVariantMap { { QStringLiteral("MasProbable_precio1"), 0.03 },
-                         { QStringLiteral("MasProbable_cantidad1"), -0.05 } }
+        << QVariantMap { { QStringLiteral("masprobable_precio1"), 0.025 },
+                         { QStringLiteral("masprobable_cantidad1"), -0.045149 } }
+        << QVariantMap { { QStringLiteral("MasProbable_precio1"), 0.025 },
+                         { QStringLiteral("MasProbable_cantidad1"), -0.0451 } }
         << QString();
     QTest::newRow("variable share 1 drops every quantity change")
         << clave

@@ -8,11 +8,13 @@
 #include "common/programcontext.h"
 #include "data/reposicionlocal.h"
 #include "strategic/engine/runguard.h"
+#include "strategic/ui/contenidogrid.h"
 #include "strategic/ui/entradaestados_p.h"
 #include "strategic/ui/guardado.h"
 #include "strategic/ui/pantallacalculo.h"
 
 #include <optional>
+#include <utility>
 
 namespace strategic {
 
@@ -35,26 +37,41 @@ std::optional<QString> rechazoDeLosAnos(CDatos &datos, int ano)
     auto &balances = datos.Estados_Financieros.Balances;
     // Both totals come rounded to two decimals; Total_Activo would square
     // the sheet through cash first and never refuse.
-    const auto cuadra = [&](int posicion) {
+    const auto descuadre = [&](int posicion) -> std::optional<QString> {
         const auto balance = balances.Item(posicion);
-        return balance->activo.total() == balance->Total_Patrimonio_neto_y_Pasivo();
+        const double activo = balance->activo.total();
+        const double pasivo = balance->Total_Patrimonio_neto_y_Pasivo();
+        if (activo == pasivo)
+            return std::nullopt;
+        const QString euro = QStringLiteral("€");
+        return QStringLiteral("activo %1, patrimonio neto y pasivo %2")
+            .arg(textoImporte(activo, euro), textoImporte(pasivo, euro));
     };
-    if (!cuadra(1)) {
-        return QStringLiteral("No está cuadrado el balance del año N-1 (%1). Debe comprobar los datos. No se "
-                              "pueden calcular las proyecciones")
-            .arg(ano);
+    if (const auto cifras = descuadre(1)) {
+        return QStringLiteral("No está cuadrado el balance del año N-1 (%1): %2. Debe comprobar los datos. "
+                              "No se pueden calcular las proyecciones")
+            .arg(QString::number(ano), *cifras);
     }
-    if (!cuadra(2))
-        return QStringLiteral("No está cuadrado el balance del año N (%1). Debe comprobar los datos")
-            .arg(ano + 1);
+    if (const auto cifras = descuadre(2)) {
+        return QStringLiteral("No está cuadrado el balance del año N (%1): %2. Debe comprobar los datos")
+            .arg(QString::number(ano + 1), *cifras);
+    }
     const auto primero = balances.Item(1);
     if (primero->activo.total() == 0.0 && primero->Total_Patrimonio_neto_y_Pasivo() == 0.0)
         return QStringLiteral(
             "No se han introducido datos en el balance, no se puede realizar ningún cálculo");
-    if (datos.Estados_Financieros.pygs.Item(1)->Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios
-        == 0.0) {
-        return QStringLiteral("No se ha introducido el importe neto de la cifra de negocios, no se puede "
-                              "realizar ningún cálculo");
+    // Both entered years: the projection and the stress test grow from N's
+    // turnover, and a year without it would run on zero sales.
+    const std::pair<int, const char *> anos[] = { { 1, "N-1" }, { 2, "N" } };
+    for (const auto &[posicion, nombre] : anos) {
+        if (datos.Estados_Financieros.pygs.Item(posicion)
+                ->Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios
+            == 0.0) {
+            return QStringLiteral(
+                       "No se ha introducido el importe neto de la cifra de negocios del año %1 (%2), "
+                       "no se puede realizar ningún cálculo")
+                .arg(QLatin1String(nombre), QString::number(ano + posicion - 1));
+        }
     }
     return std::nullopt;
 }

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void cleanupTestCase() { setMessageService(nullptr); }
 
     void messageBoxBelongsOverTheModalDialog();
+    void focusComesBackAfterEachBox_data();
+    void focusComesBackAfterEachBox();
     void messageBoxShowsSpanishButtonsAndAnswers_data();
     void messageBoxShowsSpanishButtonsAndAnswers();
     void inputBoxGivesTypedTextOrEmptyOnCancel_data();
@@ -114,6 +116,53 @@ void TestWidgetMessages::messageBoxBelongsOverTheModalDialog()
     common::msgBox(QStringLiteral("Contraseña cambiada con éxito."), common::vbInformation);
     QCOMPARE(parent, &owner);
     owner.close();
+}
+
+// The window manager may activate the main window when a box goes: the
+// focus comes back to the box the user was typing in, and what is typed
+// next lands there.
+void TestWidgetMessages::focusComesBackAfterEachBox_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("message box") << 0;
+    QTest::newRow("input box") << 1;
+    QTest::newRow("save dialog") << 2;
+}
+
+void TestWidgetMessages::focusComesBackAfterEachBox()
+{
+    QFETCH(int, kind);
+    QWidget principal;
+    principal.setGeometry(40, 40, 600, 500);
+    auto *otra = new QLineEdit(&principal);
+    principal.show();
+    QWidget datos;
+    datos.setGeometry(120, 120, 400, 300);
+    auto *primera = new QLineEdit(&datos);
+    auto *celda = new QLineEdit(&datos);
+    celda->move(0, 40);
+    datos.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&datos));
+    datos.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&datos));
+    celda->setFocus();
+    QCOMPARE(QApplication::focusWidget(), celda);
+    whenModalShows([&](QWidget *modal) {
+        principal.activateWindow();
+        otra->setFocus();
+        modal->close();
+    });
+    if (kind == 0)
+        common::msgBox(QStringLiteral("«x» no es un número."), common::vbExclamation);
+    else if (kind == 1)
+        common::inputBox(QStringLiteral("Nombre"));
+    else
+        messages()->saveFileName(FileDialogRequest {});
+    QTRY_COMPARE(QApplication::activeWindow(), &datos);
+    QCOMPARE(QApplication::focusWidget(), celda);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("55"));
+    QCOMPARE(celda->text(), QStringLiteral("55"));
+    QVERIFY(primera->text().isEmpty() && otra->text().isEmpty());
 }
 
 void TestWidgetMessages::messageBoxShowsSpanishButtonsAndAnswers_data()

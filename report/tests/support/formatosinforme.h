@@ -86,6 +86,37 @@ inline QList<PaginaLeida> leerPaginasPdf(const QString &pdf)
     return out;
 }
 
+// Figures broken across lines (a cell too narrow for "-2.480.000,00" prints
+// "-2.480.000,0" over "0"): a line that is only digits and separators right
+// under a line of the same column that ends in a digit, a separator or a
+// sign, with no cell border or padding between the two. One fault a text.
+inline QStringList cifrasPartidas(const QList<PaginaLeida> &paginas, const QString &formato)
+{
+    static const QRegularExpression resto(QStringLiteral("^[0-9.,]+\\s*[%\u20ac]?$"));
+    static const QRegularExpression principio(QStringLiteral("[0-9.,\u2212\u2011-]$"));
+    QStringList fallos;
+    for (int i = 0; i < paginas.size(); ++i) {
+        const auto &lineas = paginas.at(i).textos;
+        for (const auto &[abajo, textoAbajo] : lineas) {
+            if (!resto.match(textoAbajo).hasMatch())
+                continue;
+            for (const auto &[arriba, textoArriba] : lineas) {
+                if (arriba == abajo || !principio.match(textoArriba).hasMatch())
+                    continue;
+                const double hueco = abajo.top() - arriba.bottom();
+                const double comun
+                    = std::min(arriba.right(), abajo.right()) - std::max(arriba.left(), abajo.left());
+                if (hueco > -0.5 && hueco < abajo.height() * 0.3 && comun > abajo.width() * 0.5)
+                    fallos << QStringLiteral("%1 page %2: a figure broken across lines, \"%3\" over \"%4\"")
+                                  .arg(formato)
+                                  .arg(i + 1)
+                                  .arg(textoArriba, textoAbajo);
+            }
+        }
+    }
+    return fallos;
+}
+
 // Converts the files to PDF beside them in one converter call, with a
 // throw-away profile; the PDFs' paths, empty on failure.
 inline QStringList convertirAPdf(const QStringList &ficheros, const QString &salida)
@@ -248,9 +279,10 @@ inline QList<EntradaIndice> indiceDe(const QSqlDatabase &db)
 // Saves the report as <base>.doc and <base>.rtf in carpeta (beside the
 // PDF <base>.pdf already written there), converts both back to pages and
 // answers what differs from the PDF; the converted PDFs stay beside them as
-// <base>_doc.pdf and <base>_rtf.pdf for review.
+// <base>_doc.pdf and <base>_rtf.pdf for review. With cifras, the three
+// are also read for figures broken across lines.
 inline QStringList guardarYCompararFormatos(const report::EditorTexto &e, const QList<EntradaIndice> &indice,
-                                            const QString &carpeta, const QString &base)
+                                            const QString &carpeta, const QString &base, bool cifras = false)
 {
     QStringList fallos;
     common::MessageRecorder mensajes;
@@ -277,11 +309,17 @@ inline QStringList guardarYCompararFormatos(const report::EditorTexto &e, const 
     const QList<PaginaLeida> original = leerPaginasPdf(QDir(carpeta).filePath(base + QStringLiteral(".pdf")));
     if (original.isEmpty())
         return { QStringLiteral("the PDF could not be read") };
+    if (cifras)
+        fallos += cifrasPartidas(original, QStringLiteral("PDF"));
     for (int i = 0; i < 2; ++i) {
         const QString revision = QDir(carpeta).filePath(QFileInfo(pdfs.at(i)).fileName());
         QFile::remove(revision);
         QFile::copy(pdfs.at(i), revision);
-        fallos += compararConPdf(original, leerPaginasPdf(pdfs.at(i)), indice, i == 0 ? QStringLiteral("DOC") : QStringLiteral("RTF"));
+        const QString formato = i == 0 ? QStringLiteral("DOC") : QStringLiteral("RTF");
+        const QList<PaginaLeida> leidas = leerPaginasPdf(pdfs.at(i));
+        fallos += compararConPdf(original, leidas, indice, formato);
+        if (cifras)
+            fallos += cifrasPartidas(leidas, formato);
     }
     return fallos;
 }

@@ -170,20 +170,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mensaje");
         QTest::newRow("N-1 off by a cent")
             << Anos { { 1000.00, 1000.00 }, { 999.99, 1000.00 }, { 500.0, 500.0 } }
-            << QStringLiteral(
-                   "No está cuadrado el balance del año N-1 (2007). Debe comprobar los datos. No se "
-                   "pueden calcular las proyecciones");
+            << QStringLiteral("No está cuadrado el balance del año N-1 (2007): activo 1.000,00 €, patrimonio "
+                              "neto y pasivo 999,99 €. Debe comprobar los datos. No se pueden calcular las "
+                              "proyecciones");
         QTest::newRow("N off by a cent")
             << Anos { { 1000.00, 1000.00 }, { 1000.00, 999.99 }, { 500.0, 500.0 } }
-            << QStringLiteral("No está cuadrado el balance del año N (2008). Debe comprobar los datos");
+            << QStringLiteral(
+                   "No está cuadrado el balance del año N (2008): activo 1.000,00 €, patrimonio neto "
+                   "y pasivo 999,99 €. Debe comprobar los datos");
         QTest::newRow("all zero") << Anos { { 0.0, 0.0 }, { 0.0, 0.0 }, { 500.0, 500.0 } }
                                   << QStringLiteral("No se han introducido datos en el balance, no se puede "
                                                     "realizar ningún cálculo");
         QTest::newRow("no turnover in N-1")
             << Anos { { 1000.00, 1000.00 }, { 1000.00, 1000.00 }, { 0.0, 500.0 } }
             << QStringLiteral(
-                   "No se ha introducido el importe neto de la cifra de negocios, no se puede realizar "
-                   "ningún cálculo");
+                   "No se ha introducido el importe neto de la cifra de negocios del año N-1 (2007), "
+                   "no se puede realizar ningún cálculo");
+        // N without turnover would project and stress zero sales.
+        QTest::newRow("no turnover in N")
+            << Anos { { 1000.00, 1000.00 }, { 1000.00, 1000.00 }, { 500.0, 0.0 } }
+            << QStringLiteral(
+                   "No se ha introducido el importe neto de la cifra de negocios del año N (2008), no "
+                   "se puede realizar ningún cálculo");
     }
     void rechazos()
     {

@@ -9,9 +9,11 @@
 #include "loans/widgets/aparienciaprestamos.h"
 #include "strategic/ui/definiciondps.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -269,6 +271,15 @@ DefinirDPS_FRM::DefinirDPS_FRM(data::OConexionBasedatos &empresa, QWidget *propi
         }
     }
     connect(d->salir, &QPushButton::clicked, this, [this] {
+        // The year being typed is left as well: stored in order.
+        if (QWidget *foco = QApplication::focusWidget(); foco && isAncestorOf(foco))
+            if (auto *caja = qobject_cast<NumberBox *>(foco))
+                caja->commitText();
+        for (int i = 0; i < 3; ++i) {
+            d->definicion.AjustarPrecios(i);
+            d->definicion.AjustarCantidades(i);
+        }
+        d->mostrar();
         // Not stored: the cause has been shown and the dialog stays with what
         // was typed (its title-bar box leaves without saving).
         if (!d->definicion.GuardarDPS(d->definicion.grupoDisponible() && d->check1->isChecked()))
@@ -308,14 +319,23 @@ bool DefinirDPS_FRM::eventFilter(QObject *watched, QEvent *event)
     if (caja && event->type() == QEvent::KeyRelease) {
         Q_EMIT Modificado();
     } else if (caja && event->type() == QEvent::FocusOut) {
-        // The box's own commit first, then the year's order.
+        // The box's own commit first, then the year's order once its three
+        // boxes are left: typed left to right, minimum, most probable and
+        // maximum stay as typed while the maximum is still to come. The
+        // focus has already moved when the box hears of it.
         caja->commitText();
+        const Qt::FocusReason razon = static_cast<QFocusEvent *>(event)->reason();
+        if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason)
+            return QWidget::eventFilter(watched, event);
+        QWidget *siguiente = QApplication::focusWidget();
+        const auto en = [](const auto &fila, const QWidget *w) {
+            return std::find(fila.begin(), fila.end(), w) != fila.end();
+        };
         for (int i = 0; i < 3; ++i) {
-            if (std::find(d->precio[i].begin(), d->precio[i].end(), caja) != d->precio[i].end()) {
+            if (en(d->precio[i], caja) && !en(d->precio[i], siguiente)) {
                 d->definicion.AjustarPrecios(i);
                 d->mostrar();
-            } else if (std::find(d->cantidad[i].begin(), d->cantidad[i].end(), caja)
-                       != d->cantidad[i].end()) {
+            } else if (en(d->cantidad[i], caja) && !en(d->cantidad[i], siguiente)) {
                 d->definicion.AjustarCantidades(i);
                 d->mostrar();
             }

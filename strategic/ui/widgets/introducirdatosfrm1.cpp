@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 namespace strategic {
@@ -138,6 +139,10 @@ struct IntroducirDatosFRM1::Datos
     void iniciarEdicion(int tecla, const QString &texto);
     void situarCaja();
     void confirmarCaja();
+    bool cajaRechaza();
+    bool cajaAcepta();
+    void reponerImporte();
+    void volverALaCeldaEditada();
     void celdaCambiada(const QModelIndex &actual);
     void ocultarBarras();
 
@@ -506,6 +511,53 @@ bool IntroducirDatosFRM1::Datos::teclaRejilla(QKeyEvent *e)
     return hecha;
 }
 
+// A text that is no amount keeps the box on its cell: the message, then the
+// focus back in the box with the text selected, for the user to mend; the
+// keys typed next go there, not to another cell or window.
+bool IntroducirDatosFRM1::Datos::cajaRechaza()
+{
+    if (cajaAcepta())
+        return false;
+    const QString motivo = txt->rejection();
+    common::msgBox(motivo, common::vbExclamation);
+    volverALaCeldaEditada();
+    txt->setFocus(Qt::OtherFocusReason);
+    txt->selectAll();
+    return true;
+}
+
+// The box's commit; a lone sign (the start of a negative amount given up)
+// leaves the cell's amount as it was.
+bool IntroducirDatosFRM1::Datos::cajaAcepta()
+{
+    const QString escrito = txt->text().trimmed();
+    if (escrito == u"-" || escrito == u"+" || escrito == u"\u2212")
+        reponerImporte();
+    return txt->commitText();
+}
+
+// The edited cell's amount back into the box (or empty).
+void IntroducirDatosFRM1::Datos::reponerImporte()
+{
+    const std::optional<double> antes
+        = leerImporte(contenido().text(entrada->filaEditada(), entrada->columnaEditada()), simbolo());
+    if (antes)
+        txt->setValue(*antes);
+    else
+        txt->clearValue();
+}
+
+void IntroducirDatosFRM1::Datos::volverALaCeldaEditada()
+{
+    const QModelIndex editada = modelo->indice(entrada->filaEditada(), entrada->columnaEditada());
+    if (editada.isValid() && grid->currentIndex() != editada) {
+        navegandoConTeclado = true;
+        grid->setCurrentIndex(editada);
+        navegandoConTeclado = false;
+    }
+    situarCaja();
+}
+
 bool IntroducirDatosFRM1::Datos::teclaCaja(QKeyEvent *e)
 {
     const bool alFinal = txt->cursorPosition() >= txt->text().size() && !txt->hasSelectedText();
@@ -514,6 +566,8 @@ bool IntroducirDatosFRM1::Datos::teclaCaja(QKeyEvent *e)
     case Qt::Key_Left:
         if (!alFinal)
             return false;
+        if (cajaRechaza())
+            return true;
         grid->setFocus();
         navegandoConTeclado = true;
         irA(filaActual(),
@@ -525,19 +579,16 @@ bool IntroducirDatosFRM1::Datos::teclaCaja(QKeyEvent *e)
     case Qt::Key_Down:
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (cajaRechaza())
+            return true;
         grid->setFocus();
         navegandoConTeclado = true;
         moverFila(e->key() == Qt::Key_Up ? -1 : 1);
         navegandoConTeclado = false;
         return true;
     case Qt::Key_Escape: {
-        // The cell's amount back (or empty), then the commit writes it.
-        const std::optional<double> antes
-            = leerImporte(contenido().text(entrada->filaEditada(), entrada->columnaEditada()), simbolo());
-        if (antes)
-            txt->setValue(*antes);
-        else
-            txt->clearValue();
+        // The cell's amount back, then the commit writes it.
+        reponerImporte();
         grid->setFocus();
         return true;
     }
@@ -953,8 +1004,19 @@ bool IntroducirDatosFRM1::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == d->txt) {
         if (tipo == QEvent::KeyPress)
             return d->teclaCaja(static_cast<QKeyEvent *>(event));
-        if (tipo == QEvent::FocusOut && d->txt->isVisible())
-            d->confirmarCaja();
+        if (tipo == QEvent::FocusOut && d->txt->isVisible()) {
+            // Left with a text that is no amount (a click elsewhere): the box
+            // stays on its cell and takes the focus back after the message.
+            // The view moves its current cell after the focus: back after it.
+            if (!d->cajaAcepta()) {
+                QTimer::singleShot(0, this, [this] {
+                    if (d->txt->isVisible())
+                        d->volverALaCeldaEditada();
+                });
+            } else {
+                d->confirmarCaja();
+            }
+        }
     } else if (watched == d->desde) {
         if (tipo == QEvent::FocusOut)
             d->dejarAno();

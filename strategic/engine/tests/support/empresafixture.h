@@ -256,7 +256,7 @@ inline bool insertarAno(const QSqlDatabase &db, const Modelo &m, int posicion, Q
 
 // The settings of one line's definition: every line projected, with price
 // and quantity ranges that differ per year and most probable changes inside
-// them, in whole percents (the load rounds ranges to two decimals). `i`
+// them, in whole percents (the load keeps hundredths of a point). `i`
 // numbers the line (0 to 32) so that lines differ a little.
 inline Campos camposDefinicion(const Modelo &m, qint64 clave, const QString &varkey, const QString &campo,
                                int i)

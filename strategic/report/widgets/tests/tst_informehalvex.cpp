@@ -235,6 +235,7 @@ private Q_SLOTS:
     void salidasDeLaLista();
     void bloqueQuitado();
     void libroDePlantillas();
+    void cifrasDelAnexoEnUnaLinea();
     void cierreDeMarcadores();
     void nombresComoTexto_data();
     void nombresComoTexto();
@@ -480,7 +481,7 @@ void TestInformeHalvex::informeCompleto()
 
     // The same report as DOC and RTF, read back as pages against the PDF.
     const QStringList diferencias = testsupport::guardarYCompararFormatos(
-        v->Texto(), testsupport::indiceDe(m_mundo.db()), carpeta, base);
+        v->Texto(), testsupport::indiceDe(m_mundo.db()), carpeta, base, true);
     for (const QString &d : diferencias)
         qWarning("%s", qPrintable(d));
     QVERIFY(diferencias.isEmpty());
@@ -573,6 +574,53 @@ void TestInformeHalvex::libroDePlantillas()
 
 // A company's name is what the user typed: its placeholders, template marks
 // and page-break marks stand in the report as typed, never expanded.
+// The annex's tables with the widest figures they print (a bold loss of
+// seven digits, a base of seven, years and percentages where the headings
+// and the hypotheses have them), on the report's pages: no figure breaks
+// across lines in the PDF, the DOC or the RTF.
+void TestInformeHalvex::cifrasDelAnexoEnUnaLinea()
+{
+    QVERIFY(abrir());
+    const QMap<Clave, QString> todos = bloques();
+    if (todos.isEmpty())
+        QSKIP(qPrintable(kSinContenido));
+    report::EditorTexto e;
+    e.setPageMarginL(CaminoHalvex::MargenIzquierdo);
+    e.setPageMarginR(CaminoHalvex::MargenOtros);
+    e.setPageMarginT(CaminoHalvex::MargenOtros);
+    e.setPageMarginB(CaminoHalvex::MargenOtros);
+    static const QRegularExpression filtroFila(QStringLiteral("#c\\d(@\\d+)?#"));
+    static const QRegularExpression variable(QStringLiteral("@[^@\\s<>]+@(#n(\\+\\d)?#)?(ABS)?"));
+    static const QRegularExpression cabecera(QStringLiteral("<th[^>]*>[^<]*"));
+    for (const qint64 epigrafe : { 4, 1, 2 }) {
+        QString html = todos.value(Clave(4, epigrafe));
+        QVERIFY2(!html.isEmpty(), qPrintable(QString::number(epigrafe)));
+        html.remove(filtroFila).remove(QStringLiteral("@saltodepagina@"));
+        // Headings hold years; the years of the extremes are years too.
+        QString hecho;
+        qsizetype desde = 0;
+        for (auto it = cabecera.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            hecho += html.mid(desde, m.capturedStart() - desde)
+                + QString(m.captured(0)).replace(variable, QStringLiteral("2026"));
+            desde = m.capturedEnd();
+        }
+        html = hecho + html.mid(desde);
+        html.replace(QRegularExpression(QStringLiteral("@ANO_(MAX|MIN)_[^@]+@")), QStringLiteral("2026"));
+        html.replace(variable, QStringLiteral("\u22122.480.000,00"));
+        e.setSelectionStart(e.longitud());
+        e.insertarHtml(html);
+    }
+    const QString carpeta = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/Testing/informes");
+    QVERIFY(QDir().mkpath(carpeta));
+    const QString base = QStringLiteral("halvex_anexo_cifras_anchas");
+    QString error;
+    QVERIFY2(report::guardarPdf(e, carpeta + u'/' + base + QStringLiteral(".pdf"), &error),
+             qPrintable(error));
+    const QStringList fallos = testsupport::guardarYCompararFormatos(e, {}, carpeta, base, true);
+    QVERIFY2(fallos.isEmpty(), qPrintable(fallos.join(u'\n')));
+}
+
 void TestInformeHalvex::nombresComoTexto_data()
 {
     QTest::addColumn<QString>("nombre");

@@ -24,6 +24,8 @@
 #include <QSlider>
 #include <QtTest>
 
+#include <cmath>
+
 using common::NumberBox;
 using estrategiatest::Modelo;
 using estrategiatest::Mundo;
@@ -71,6 +73,8 @@ private Q_SLOTS:
 
     void looksAsDesigned();
     void slidersBoxesAndSalir();
+    void typedLeftToRightStaysAsTyped_data();
+    void typedLeftToRightStaysAsTyped();
     void salirWithAFailedSaveStays();
     void aLineSwitchedOffIsCovered();
     void shortLayoutHidesAndKeeps();
@@ -223,6 +227,70 @@ void TestDefinirDPS_FRM::slidersBoxesAndSalir()
     QCOMPARE(
         columna(db, m_modelo, QStringLiteral("600"), QStringLiteral("porcentaje_ponderacion")).toDouble(),
         0.5);
+    QCOMPARE(m_mundo->mensajes().texts(), QStringList());
+}
+
+// Minimum, most probable and maximum typed left to right with Tab: nothing
+// moves while the year's boxes are being typed; the order applies once the
+// row is left (to another year's box, or with Salir), and what is stored is
+// what the boxes show.
+void TestDefinirDPS_FRM::typedLeftToRightStaysAsTyped_data()
+{
+    QTest::addColumn<QStringList>("tecleado");
+    QTest::addColumn<QList<double>>("mientras"); // shown before the row is left
+    QTest::addColumn<QList<double>>("despues"); // shown and stored after
+    QTest::addColumn<bool>("conSalir");
+    QTest::newRow("consistent, kept")
+        << QStringList { "1", "2", "3" } << QList<double> { 1, 2, 3 } << QList<double> { 1, 2, 3 } << false;
+    QTest::newRow("with decimals, kept") << QStringList { "1", "2", "3,5" } << QList<double> { 1, 2, 3.5 }
+                                         << QList<double> { 1, 2, 3.5 } << false;
+    QTest::newRow("most probable above the maximum, ordered on leaving")
+        << QStringList { "1", "7", "3" } << QList<double> { 1, 7, 3 } << QList<double> { 1, 3, 3 } << false;
+    QTest::newRow("maximum below the minimum, ordered by Salir")
+        << QStringList { "5", "6", "2" } << QList<double> { 5, 6, 2 } << QList<double> { 5, 5, 5 } << true;
+}
+
+void TestDefinirDPS_FRM::typedLeftToRightStaysAsTyped()
+{
+    QFETCH(QStringList, tecleado);
+    QFETCH(QList<double>, mientras);
+    QFETCH(QList<double>, despues);
+    QFETCH(bool, conSalir);
+    DefinirDPS_FRM *d = abrir(QStringLiteral("PYG6"), 0, 1);
+    QVERIFY(d);
+    QPointer<DefinirDPS_FRM> vivo(d);
+    const QStringList nombres { QStringLiteral("MinPrecio(0)"), QStringLiteral("ProbablePrecio(0)"),
+                                QStringLiteral("MaxPrecio(0)") };
+    const auto caja = [&](int k) {
+        return d->findChild<NumberBox *>(nombres.at(k));
+    };
+    caja(0)->setFocus();
+    for (int k = 0; k < 3; ++k) {
+        QCOMPARE(QApplication::focusWidget(), caja(k));
+        QTest::keyClicks(caja(k), tecleado.at(k));
+        if (k < 2)
+            QTest::keyClick(caja(k), Qt::Key_Tab);
+        // The boxes already left in this row show what was typed in them.
+        for (int j = 0; j < k; ++j)
+            QCOMPARE(caja(j)->valueOr(-1), mientras.at(j));
+    }
+    QCOMPARE(caja(2)->text().trimmed().left(tecleado.at(2).size()), tecleado.at(2));
+    if (!conSalir)
+        d->findChild<NumberBox *>(QStringLiteral("MinPrecio(1)"))->setFocus();
+    else
+        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+    if (!conSalir) {
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(caja(k)->valueOr(-1), despues.at(k));
+        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+    }
+    QTRY_VERIFY(vivo.isNull());
+    const QSqlDatabase db = m_mundo->dbEmpresa();
+    const QStringList columnas { QStringLiteral("año1_precio_minimo"), QStringLiteral("masprobable_precio1"),
+                                 QStringLiteral("año1_precio_maximo") };
+    for (int k = 0; k < 3; ++k)
+        QCOMPARE(std::round(columna(db, m_modelo, QStringLiteral("PYG6"), columnas.at(k)).toDouble() * 1e6),
+                 std::round(despues.at(k) / 100.0 * 1e6));
     QCOMPARE(m_mundo->mensajes().texts(), QStringList());
 }
 

@@ -20,6 +20,7 @@
 #include "strategic/ui/widgets/tests/ventanadatosfixture.h"
 #include "strategic/ui/widgets/verescenariosfrm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QProcess>
@@ -292,6 +293,49 @@ private Q_SLOTS:
         QTest::keyClick(caja(), Qt::Key_Right);
         QCOMPARE(rejilla()->currentIndex().column(), int(columna::AnoN));
         QCOMPARE(contenido().text(FilaDeudas, columna::AnoN_1), importe(8));
+    }
+
+    // A text that is no amount, left by a key or a click on another cell:
+    // the message, then the box still on its cell with the focus; what is
+    // typed next, wherever the focus is, lands in that cell and the next.
+    void rechazoYSigueTecleando_data()
+    {
+        QTest::addColumn<int>("salida");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Down") << int(Qt::Key_Down);
+        QTest::newRow("Right at the end") << int(Qt::Key_Right);
+        QTest::newRow("a click on another cell") << 0;
+    }
+    void rechazoYSigueTecleando()
+    {
+        QFETCH(int, salida);
+        irA(FilaImporte, columna::AnoN_1);
+        QTest::keyClicks(rejilla(), QStringLiteral("1"));
+        QTest::keyClicks(caja(), QStringLiteral("2x"));
+        if (salida) {
+            QTest::keyClick(caja(), Qt::Key(salida));
+        } else {
+            const QRect otra
+                = rejilla()->visualRect(rejilla()->model()->index(FilaDeudas - 1, columna::AnoN));
+            QTest::mouseClick(rejilla()->viewport(), Qt::LeftButton, {}, otra.center());
+        }
+        QTRY_COMPARE(m_mundo->mensajes().texts().size(), 1);
+        QVERIFY2(m_mundo->mensajes().texts().first().startsWith(QStringLiteral("«12x» no es un número")),
+                 qPrintable(m_mundo->mensajes().texts().first()));
+        QTRY_COMPARE(QApplication::focusWidget(), caja());
+        QVERIFY(caja()->isVisible());
+        QCOMPARE(filaActual(), FilaImporte);
+        QCOMPARE(contenido().text(FilaImporte, columna::AnoN_1), importe(1234.56));
+        // Key by key to whatever holds the focus, as the keyboard sends them.
+        for (const char *cifra : { "55", "66" }) {
+            for (const char *c = cifra; *c; ++c)
+                QTest::keyClick(QApplication::focusWidget(), *c);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(contenido().text(FilaImporte, columna::AnoN_1), importe(55));
+        QCOMPARE(contenido().text(FilaAcreedores, columna::AnoN_1), importe(66));
+        QCOMPARE(guardado(QStringLiteral("pyg1"), m_modelo.anoNmenos1).toDouble(), 55.0);
+        QCOMPARE(m_mundo->mensajes().texts().size(), 1);
     }
 
     void escapeEnLaCaja()
