@@ -146,6 +146,18 @@ QList<QPair<QString, QString>> CaminoQuintara::graficosValoracion(const QString 
     };
 }
 
+bool CaminoQuintara::admiteModelo(workspace::EspacioInforme &e)
+{
+    EjecutorValoracion *ejecutor = EjecutorValoracion::instalado();
+    if (!ejecutor)
+        return true;
+    const QString porque = ejecutor->motivoSinValoracion(modeloValoracion(e, QString()));
+    if (porque.isEmpty())
+        return true;
+    common::msgBox(porque, common::vbExclamation);
+    return false;
+}
+
 bool CaminoQuintara::generar(workspace::EspacioInforme &e, const workspace::DefinicionInforme &definicion)
 {
     common::ProgramContext &contexto = e.contexto();
