@@ -123,8 +123,9 @@ void Corvane2008::Analisis_Fase1(common::ReportVariableTable &variables)
             return;
         }
         if (pendiente > 0) {
+            // A loss year is no sustained profit, however the trend goes.
             if (media > 0)
-                anadir(4, ultimo >= media ? 3 : 4);
+                anadir(4, ultimo < media ? 4 : minimo < 0 ? 129 : 3);
             else
                 anadir(4, ultimo > media ? 5 : 6);
         } else {

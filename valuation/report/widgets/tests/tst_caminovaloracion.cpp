@@ -167,6 +167,8 @@ private Q_SLOTS:
     void escapeYCierreEnElHistorico();
     void letrasEnLaFinalidad_data();
     void letrasEnLaFinalidad();
+    void frasesSegunLaHistoria_data();
+    void frasesSegunLaHistoria();
 
 private:
     void teclearHistoria();
@@ -358,9 +360,10 @@ void TestCaminoValoracion::deLosDatosTecleadosAlInforme()
         }
         QVERIFY(!t.contains(QStringLiteral("carece de valor")));
         // The weighting is told as the means use it: a quarter on the first
-        // year, so the first years do not weigh more than the rest.
-        esta(QStringLiteral("asigna un peso del 25,00 % a los primeros años del periodo"), "ponderación");
+        // year alone, not on "the first years".
+        esta(QStringLiteral("en la que el primer año del periodo pesa un 25,00 %"), "ponderación");
         QVERIFY2(!t.contains(QStringLiteral("da más peso a los primeros")), qPrintable(it.key()));
+        QVERIFY2(!t.contains(QStringLiteral("los primeros años")), qPrintable(it.key()));
         // The cover names the last year valued and the day of the report; no
         // placeholder is left.
         esta(QStringLiteral("Año 2022"), "portada");
@@ -698,6 +701,85 @@ void TestCaminoValoracion::letrasEnLaFinalidad()
     else
         QCOMPARE(q.value(0).toDouble(), antes.toDouble());
     delete ventana.data();
+}
+
+// Each sentence of the report against the figures it speaks of, on
+// histories that turn the rules: the fixture's own (a loss year in a rising
+// result), a falling result, a result below zero in every year (the PER is
+// not significant, the equity value below zero) and a three-year history.
+void TestCaminoValoracion::frasesSegunLaHistoria_data()
+{
+    QTest::addColumn<QString>("cambio"); // SQL on the model's rows, the last ? its key
+    QTest::addColumn<QStringList>("frases"); // printed, @x@ the variable as printed
+    QTest::addColumn<QStringList>("ausentes");
+    const QString equity = QStringLiteral("Ese valor no suma los medios líquidos ni las inversiones "
+                                          "financieras de la empresa (@medios_liquidos@ € "
+                                          "y @inversiones_financieras@ € al cierre de @anofinal@)");
+    QTest::newRow("año en pérdidas")
+        << QString()
+        << QStringList { QStringLiteral(
+                             "pero no han sido constantes: en @graficominanoresultadoneto@ la empresa "
+                             "tuvo pérdidas (@graficominresultadoneto@ €)"),
+                         equity }
+        << QStringList { QStringLiteral("de forma sostenida y creciente") };
+    QTest::newRow("resultado decreciente")
+        << QStringLiteral("UPDATE modelo SET resultado = 3000 - 100 * ano + 200000 WHERE idanomodelo = ?")
+        << QStringList { QStringLiteral("Su recta de tendencia tiene pendiente nula o negativa"),
+                         QStringLiteral("su media es positiva (@graficomediaresultadoneto@ €)"), equity }
+        << QStringList { QStringLiteral("de forma sostenida y creciente") };
+    QTest::newRow("pérdidas en todos los años")
+        << QStringLiteral("UPDATE modelo SET resultado = -400 - ano + 2000 WHERE idanomodelo = ?")
+        << QStringList { QStringLiteral("El PER de la valoración no es significativo"),
+                         QStringLiteral(
+                             "tienen que ser positivos, y al menos una de las dos cifras no lo es"),
+                         equity }
+        << QStringList { QStringLiteral("no es positivo"), QStringLiteral("de forma sostenida") };
+    QTest::newRow("tres años")
+        << QStringLiteral("UPDATE anomodelo SET fechainicio = ? WHERE idano = ?")
+        << QStringList { QStringLiteral(
+                             "El resultado neto de los ejercicios @anoinicial@ a @anofinal@ osciló"),
+                         equity }
+        << QStringList { QStringLiteral("2019"), QStringLiteral("los primeros años") };
+}
+
+void TestCaminoValoracion::frasesSegunLaHistoria()
+{
+    QFETCH(QString, cambio);
+    QFETCH(QStringList, frases);
+    QFETCH(QStringList, ausentes);
+    QString why;
+    QVERIFY2(m_mundo.abrir(&why), qPrintable(why));
+    if (!cambio.isEmpty()) {
+        // Two marks: the first is the history's new first day.
+        QVariantList valores { m_mundo.modelo().idano };
+        if (cambio.count(u'?') == 2)
+            valores.prepend(QDate(2020, 1, 1));
+        QVERIFY2(m_mundo.ejecutar(cambio, valores, &why), qPrintable(why));
+    }
+    m_mundo.aceptar();
+    for (const QString &t : m_mensajes->texts())
+        QVERIFY2(!t.startsWith(QStringLiteral("Error")), qPrintable(t));
+    const QString texto = plano(recorridotest::textoDocumento(m_mundo.ventana()));
+    QVERIFY2(!texto.isEmpty(), qPrintable(m_mensajes->texts().join(u'|')));
+    // A variable as the report prints it: an amount with two decimals, a
+    // year or a list of years as stored.
+    const std::unique_ptr<common::ReportVariableTable> variables = m_mundo.store().open(0);
+    QVERIFY(variables);
+    const QRegularExpression marca(QStringLiteral("@[^@ ]+@"));
+    for (QString frase : frases) {
+        for (QRegularExpressionMatch m = marca.match(frase); m.hasMatch(); m = marca.match(frase)) {
+            const std::optional<common::ReportVariableRow> fila = variables->find(m.captured(0));
+            QVERIFY2(fila, qPrintable(m.captured(0)));
+            const bool ano = m.captured(0).contains(QStringLiteral("ano"));
+            const QString valor = !fila->valortexto.isEmpty() ? fila->valortexto.trimmed()
+                : ano ? QString::number(qRound(fila->valor.toDouble()))
+                      : euros(fila->valor.toDouble());
+            frase.replace(m.capturedStart(), m.capturedLength(), valor);
+        }
+        QVERIFY2(texto.contains(frase), qPrintable(frase));
+    }
+    for (const QString &frase : ausentes)
+        QVERIFY2(!texto.contains(frase), qPrintable(frase));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestCaminoValoracion)
