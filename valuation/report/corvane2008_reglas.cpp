@@ -351,6 +351,8 @@ void Corvane2008::Analisis_Fase6(common::ReportVariableTable &variables)
             anadir(4, 89);
             return;
         }
+        // Only a significant PER is placed on the indicator.
+        anadir(4, 130);
         mercado(l, { 83, 84, 85, 86, 87, 88 });
     });
 }
