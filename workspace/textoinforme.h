@@ -130,6 +130,13 @@ public:
 
     // True when the valuation finished. Failures may come out as exceptions.
     virtual bool Calcular() = 0;
+    // Why `modelo` would be refused by Calcular, found without running;
+    // empty when it would run (by default: nothing is known beforehand).
+    virtual QString motivoSinValoracion(const ModeloValoracion &modelo)
+    {
+        Q_UNUSED(modelo)
+        return QString();
+    }
 
     static EjecutorValoracion *instalar(EjecutorValoracion *ejecutor);
     static EjecutorValoracion *instalado();

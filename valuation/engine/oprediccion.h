@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
 
@@ -37,6 +38,19 @@ QString faltanAnos(const QList<int> &anos, int primero, int ultimo);
 // valued: a year with more than one row, each such year named. Empty when
 // every year has one.
 QString anosRepetidos(const QList<int> &anos);
+// A model whose history has no year with figures.
+inline constexpr QStringView SinDatosHistoricos
+    = u"No hay datos históricos introducidos: escriba los importes de los años en «3. Datos Históricos».";
+// A model without the first or the last year of its history.
+inline constexpr QStringView SinPeriodoHistorico
+    = u"No se puede valorar la empresa: el modelo no tiene el primer y el último año de sus datos "
+      u"históricos. Abra «3. Datos Históricos», escriba el primer año en la casilla de inicio y salga de "
+      u"la ventana; después vuelva a generar el informe.";
+
+// Why model `IdanoModelo` cannot be valued, as its load would refuse it:
+// no dates, a repeated year, no year with figures, fewer than three or a
+// gap; empty when it can. Reads only; a failed query throws.
+QString motivoSinValoracion(const QSqlDatabase &db, qint64 IdanoModelo);
 
 // quintara's valuation object: one instance values one model of one company
 // by discounting its free cash flow (FLTE). CargarDatos loads the model's

@@ -118,6 +118,64 @@ QString anosRepetidos(const QList<int> &anos)
 
 namespace {
 
+// The yearly rows of a period: the figures the load reads (columns 1 to 13
+// are the typed ones), then the year.
+constexpr QStringView ConsultaAnos
+    = u"SELECT idmodelo, intereses, aaactivointangible, activofijointangible, activofijomaterial, "
+      u"aaactivomaterial, inversionescontrol, ext, cli, acreedores, resultado, dai, prestamos, neto, nof, "
+      u"variacionactivofijofuncional, ano FROM modelo WHERE idanomodelo = ? AND ano >= ? AND ano <= ? "
+      u"ORDER BY ano";
+
+// Why the rows of years `anosFilas` (one entry a row), of which `anos` have
+// figures, of the period primero to ultimo cannot be valued; empty when
+// they can.
+QString motivoDeAnos(const QList<int> &anosFilas, const QList<int> &anos, int primero, int ultimo)
+{
+    if (const QString repetidos = anosRepetidos(anosFilas); !repetidos.isEmpty())
+        return repetidos;
+    if (anos.isEmpty())
+        return SinDatosHistoricos.toString();
+    return faltanAnos(anos, primero, ultimo);
+}
+
+// A date column of the model; invalid when empty.
+QDate fechaDelModelo(const QVariant &v)
+{
+    if (common::isNullValue(v) || common::isEmptyValue(v))
+        return QDate();
+    return v.toDate();
+}
+
+} // namespace
+
+QString motivoSinValoracion(const QSqlDatabase &db, qint64 IdanoModelo)
+{
+    QSqlQuery qa(db);
+    qa.setForwardOnly(true);
+    ejecutar(qa, QStringLiteral("SELECT fechainicio, fechafinal FROM anomodelo WHERE idano = ?"),
+             { IdanoModelo });
+    if (!qa.next())
+        return QStringLiteral("El modelo de valoración no existe.");
+    const QDate desde = fechaDelModelo(qa.value(0));
+    const QDate hasta = fechaDelModelo(qa.value(1));
+    if (!desde.isValid() || !hasta.isValid())
+        return SinPeriodoHistorico.toString();
+    QSqlQuery qm(db);
+    qm.setForwardOnly(true);
+    ejecutar(qm, ConsultaAnos.toString(), { IdanoModelo, desde.year(), hasta.year() });
+    QList<int> anos, anosFilas;
+    while (qm.next()) {
+        anosFilas << qm.value(16).toInt();
+        if (conCifras(qm))
+            anos << qm.value(16).toInt();
+    }
+    if (qm.lastError().isValid())
+        throw falloSql(qm);
+    return motivoDeAnos(anosFilas, anos, desde.year(), hasta.year());
+}
+
+namespace {
+
 // One yearly row: what the load reads and what it derives.
 struct Fila
 {
@@ -178,26 +236,23 @@ bool OPrediccion::cargar(qint64 IdanoModelo, qint16 MetodoPonderacion1, float g1
         throw common::VbError(common::VbError::NoCurrentRecord,
                               QStringLiteral("El modelo de valoración no existe."));
     const QSqlRecord a = qa.record();
-    const auto fecha = [](const QVariant &v) {
-        if (common::isNullValue(v) || common::isEmptyValue(v))
-            throw common::VbError::invalidUseOfNull();
-        const QDate d = v.toDate();
-        if (!d.isValid())
-            throw common::VbError::typeMismatch();
-        return d;
+    // Years that cannot be valued: told, nothing written.
+    const auto rechazar = [&](const QString &texto) {
+        common::MessageRequest aviso;
+        aviso.icon = common::MessageIcon::Exclamation;
+        aviso.text = texto;
+        m_entradas.mensajes.message(aviso);
+        return false;
     };
-    desde = fecha(a.value(0));
-    hasta = fecha(a.value(1));
+    desde = fechaDelModelo(a.value(0));
+    hasta = fechaDelModelo(a.value(1));
+    if (!desde.isValid() || !hasta.isValid())
+        return rechazar(SinPeriodoHistorico.toString());
 
     // 2. and 3. The yearly rows of the period.
     QSqlQuery qm(db);
     qm.setForwardOnly(true);
-    ejecutar(qm,
-             QStringLiteral("SELECT idmodelo, intereses, aaactivointangible, activofijointangible, "
-                            "activofijomaterial, aaactivomaterial, inversionescontrol, ext, cli, acreedores, "
-                            "resultado, dai, prestamos, neto, nof, variacionactivofijofuncional, ano FROM modelo "
-                            "WHERE idanomodelo = ? AND ano >= ? AND ano <= ? ORDER BY ano"),
-             { IdanoModelo, desde.year(), hasta.year() });
+    ejecutar(qm, ConsultaAnos.toString(), { IdanoModelo, desde.year(), hasta.year() });
     std::vector<Fila> filas;
     QList<int> anos;
     QList<int> anosFilas; // of every row, with figures or not
@@ -232,21 +287,8 @@ bool OPrediccion::cargar(qint64 IdanoModelo, qint16 MetodoPonderacion1, float g1
     }
     if (qm.lastError().isValid())
         throw falloSql(qm);
-    // Years that cannot be valued: told, nothing written.
-    const auto rechazar = [&](const QString &texto) {
-        common::MessageRequest aviso;
-        aviso.icon = common::MessageIcon::Exclamation;
-        aviso.text = texto;
-        m_entradas.mensajes.message(aviso);
-        return false;
-    };
-    if (const QString repetidos = anosRepetidos(anosFilas); !repetidos.isEmpty())
-        return rechazar(repetidos);
-    if (filas.empty())
-        return rechazar(QStringLiteral(
-            "No hay datos introducidos, debe introducir datos seleccionando 'Paso 2' y 'Paso 2'"));
-    if (const QString falta = faltanAnos(anos, desde.year(), hasta.year()); !falta.isEmpty())
-        return rechazar(falta);
+    if (const QString porque = motivoDeAnos(anosFilas, anos, desde.year(), hasta.year()); !porque.isEmpty())
+        return rechazar(porque);
     // The period valued: the years with figures.
     desde = desde.addYears(anos.constFirst() - desde.year());
     hasta = hasta.addYears(anos.constLast() - hasta.year());

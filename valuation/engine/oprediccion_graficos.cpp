@@ -434,7 +434,11 @@ void OPrediccion::GraficoResultadoNeto(qint64 IdanoModelo, common::ReportVariabl
         if (numero(f, "resultado") == 0)
             m_entradas.hallazgos.AñadirError(11, u' ' + ano);
     };
-    h.series = serieMedia;
+    // The mean the report's text quotes beside it and the projection starts
+    // from (weighted under the weighting methods), not the walk's own.
+    h.series = [this](const QList<QSqlRecord> &filas, double) {
+        return serieConstante(filas.size(), textoMedia(GraficoMediaResultadoneto));
+    };
     h.maximo = 100;
     h.capas = [](ChartCanvas &c) {
         c.Escala(1, true);

@@ -149,7 +149,14 @@ bool OPrediccion::guardarEstadisticasHistoricas(common::ReportVariableTable &rst
         const auto r = extremos(QStringLiteral("variacionactivofijofuncional"));
         escribir(QStringLiteral("@grafico_max_var_fijo@"), -r.minimo);
         escribir(QStringLiteral("@grafico_min_var_fijo@"), -r.maximo);
-        escribir(QStringLiteral("@flte_var_fijo_media_historica@"), -r.media);
+        // The mean the projection starts from: the weighted one under the
+        // weighting methods (the first valued row holds it).
+        const QVariant ponderada = MetodoPonderacion != 3 && !filas.isEmpty()
+            ? filas.constFirst().value(QStringLiteral("mediaponderada_variacionactivofijofuncional"))
+            : QVariant();
+        escribir(QStringLiteral("@flte_var_fijo_media_historica@"),
+                 common::isNullValue(ponderada) || !ponderada.isValid() ? -r.media
+                                                                        : -common::CDbl(ponderada));
     }
     maximoYMinimo(QStringLiteral("activofijofuncionalbruto"), QStringLiteral("@grafico_max_evolucion_af@"),
                   QStringLiteral("@grafico_min_evolucion_af@"));
@@ -287,12 +294,12 @@ bool OPrediccion::guardarEstadisticasHistoricas(common::ReportVariableTable &rst
         escribir(QStringLiteral("@anos_flte_cero@"), unida(l.cero));
     }
 
-    // 11. Which years the weighted means favour; under other methods the
-    // text stays as it was.
+    // 11. The one year the weighted means give their percentage; under other
+    // methods the text stays as it was.
     if (MetodoPonderacion == 1)
-        escribir(QStringLiteral("@PONDERACION_ANOS@"), QStringLiteral(" los primeros años "));
+        escribir(QStringLiteral("@PONDERACION_ANOS@"), QStringLiteral(" el primer año "));
     else if (MetodoPonderacion == 2)
-        escribir(QStringLiteral("@PONDERACION_ANOS@"), QStringLiteral(" los últimos años "));
+        escribir(QStringLiteral("@PONDERACION_ANOS@"), QStringLiteral(" el último año "));
     return true;
 }
 

@@ -123,8 +123,9 @@ void Corvane2008::Analisis_Fase1(common::ReportVariableTable &variables)
             return;
         }
         if (pendiente > 0) {
+            // A loss year is no sustained profit, however the trend goes.
             if (media > 0)
-                anadir(4, ultimo >= media ? 3 : 4);
+                anadir(4, ultimo < media ? 4 : minimo < 0 ? 129 : 3);
             else
                 anadir(4, ultimo > media ? 5 : 6);
         } else {
@@ -350,6 +351,8 @@ void Corvane2008::Analisis_Fase6(common::ReportVariableTable &variables)
             anadir(4, 89);
             return;
         }
+        // Only a significant PER is placed on the indicator.
+        anadir(4, 130);
         mercado(l, { 83, 84, 85, 86, 87, 88 });
     });
 }

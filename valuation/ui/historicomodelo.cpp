@@ -3,6 +3,7 @@
 #include "common/currency.h"
 #include "common/errortrap.h"
 #include "common/messageservice.h"
+#include "common/numberlocale.h"
 #include "common/numberreader.h"
 #include "common/variants.h"
 #include "common/vbconvert.h"
@@ -15,6 +16,7 @@
 #include "valuation/ui/fechasmodelo.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -181,6 +183,19 @@ common::TypedNumber valorEditor(const QString &texto)
     return common::readTypedNumber(texto);
 }
 
+std::optional<double> milesConComa(const QString &texto)
+{
+    const common::NumberLocale &l = common::NumberLocale::current();
+    if (l.decimalSeparator != QStringLiteral(",") || l.thousandsSeparator != QStringLiteral("."))
+        return std::nullopt;
+    static const QRegularExpression patron(QStringLiteral("^\\s*([-+]?)(\\d{1,3}),(\\d{3})\\s*€?\\s*$"));
+    const QRegularExpressionMatch m = patron.match(texto);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const double v = m.captured(2).toDouble() * 1000 + m.captured(3).toDouble();
+    return m.captured(1) == u"-" ? -v : v;
+}
+
 // --- HistoricoModelo -------------------------------------------------------------------
 
 struct HistoricoModelo::Datos
@@ -200,6 +215,8 @@ struct HistoricoModelo::Datos
     QDate hasta;
     QList<Columna> columnas;
     bool editando = false;
+    // The last commit refused its text (no number, or the question cancelled).
+    bool rechazada = false;
     int filaEdicion = 0;
     int columnaEdicion = 0;
     std::function<void()> modeloGuardado;
@@ -522,19 +539,53 @@ int HistoricoModelo::ColumnaEdicion() const
 
 bool HistoricoModelo::confirmarEdicion(const QString &textoEditor)
 {
+    d->rechazada = false;
     if (!d->editando)
         return true;
     const common::TypedNumber n = valorEditor(textoEditor);
     if (n.status == common::TypedNumber::NotNumeric) {
         // Refused, named in the message; the cell keeps its amount.
         d->editando = false;
+        d->rechazada = true;
         common::MessageRequest aviso;
         aviso.icon = common::MessageIcon::Exclamation;
         aviso.text = common::typedNumberMessage(textoEditor);
         d->mensajes.message(aviso);
         return true;
     }
-    return guardarEdicion(n.isEmpty() ? std::nullopt : std::optional<double>(n.value));
+    double valor = n.value;
+    if (const std::optional<double> miles = milesConComa(textoEditor)) {
+        // "101,000": thousands typed with a comma, or three decimals? Asked.
+        const auto euros = [](double v) -> QString {
+            return common::Format(v, QStringLiteral("#,##0.00")) + u" €";
+        };
+        common::MessageRequest pregunta;
+        pregunta.icon = common::MessageIcon::Question;
+        pregunta.buttons = common::MessageButtons::YesNoCancel;
+        pregunta.text
+            = QStringLiteral("Ha escrito «%1». En los importes el punto separa los millares y la coma "
+                             "los decimales, así que se leería %2.\n\n"
+                             "Pulse Sí para guardar %3, No para guardar %2 o Cancelar para dejar "
+                             "el importe que tenía la casilla.")
+                  .arg(textoEditor.trimmed(), euros(n.value), euros(*miles));
+        switch (d->mensajes.message(pregunta)) {
+        case common::MessageAnswer::Yes:
+            valor = *miles;
+            break;
+        case common::MessageAnswer::No:
+            break;
+        default:
+            d->editando = false;
+            d->rechazada = true;
+            return true;
+        }
+    }
+    return guardarEdicion(n.isEmpty() ? std::nullopt : std::optional<double>(valor));
+}
+
+bool HistoricoModelo::rechazada() const
+{
+    return d->rechazada;
 }
 
 bool HistoricoModelo::guardarEdicion(std::optional<double> nuevo)

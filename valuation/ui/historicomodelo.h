@@ -84,6 +84,10 @@ AperturaEditor abrirEditor(std::optional<double> importe, int tecla);
 // The editor's text read as the grid shows numbers ("12.000,5"): empty, a
 // number, or refused.
 common::TypedNumber valorEditor(const QString &texto);
+// A text that reads as three decimals but looks like thousands typed with a
+// comma ("101,000", "-2,500 €"): its thousands reading; none otherwise, or
+// when the separators are not the Spanish ones.
+std::optional<double> milesConComa(const QString &texto);
 
 // The historical data window without its window: the model's years in
 // table modelo as the grid's content, its period, the hidden panel of
@@ -151,6 +155,9 @@ public:
     int ColumnaEdicion() const;
     bool confirmarEdicion(const QString &textoEditor);
     bool cancelarEdicion();
+    // The last confirmarEdicion refused its text: no number, or a text read
+    // as thousands with a comma whose question was cancelled.
+    bool rechazada() const;
 
     // After a save wrote FechaInicio and FechaFinal: the workspace re-reads
     // its row (ModeloSeleccionado::releer).

@@ -210,6 +210,13 @@ class CaminoPrograma
 public:
     virtual ~CaminoPrograma() = default;
 
+    // Whether the selected model can be reported, asked before the open
+    // report is replaced: false after saying why.
+    virtual bool admiteModelo(EspacioInforme &espacio)
+    {
+        Q_UNUSED(espacio)
+        return true;
+    }
     // Steps 5 to 14 of the generation, after the workspace's checks: false
     // when the generation stops there (the road has closed what it opened).
     virtual bool generar(EspacioInforme &espacio, const DefinicionInforme &definicion) = 0;

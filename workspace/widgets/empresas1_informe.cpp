@@ -262,6 +262,9 @@ bool Empresas1::sustituirInformeAbierto()
 
 void Empresas1::GenerarInforme(const DefinicionInforme &definicion)
 {
+    // A model the road refuses leaves the open report as it is.
+    if (m_camino && Modelos().absolutePosition() >= 0 && !m_camino->admiteModelo(espacioInforme()))
+        return;
     // A new report replaces the open one: the user says so first.
     if (!sustituirInformeAbierto())
         return;

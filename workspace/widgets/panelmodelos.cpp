@@ -17,6 +17,7 @@
 #include "data/widgets/rejillaregistros.h"
 #include "data/widgets/tablagenericasql.h"
 #include "shell/arranque.h"
+#include "shell/nuevaempresa.h"
 #include "workspace/modelosdatos.h"
 #include "workspace/periodomodelo.h"
 #include "workspace/widgets/piezasventana.h"
@@ -825,14 +826,35 @@ void PanelModelos::fecha_Change(common::DateBox *caja, const QString &campo)
 
 void PanelModelos::ElegirTrimestre_Click(const QVariant &codigo, const QString &nombre)
 {
-    if (!hayModelo() || !puedeEscribir())
+    if (!hayModelo())
+        return;
+    // The drop-down closed on the period the model has: nothing changed.
+    const QVariant actual = m_modelos->value(u"trimestre");
+    if (!common::isNullValue(actual) && !common::isNullValue(codigo) && actual.toInt() == codigo.toInt())
+        return;
+    if (!puedeEscribir())
         return;
     try {
-        if (nombre.compare(kEntreFechas, Qt::CaseInsensitive) == 0) {
+        const auto pedirFechas = [this] {
             RangoFechasFRM rangofechas(window());
             rangofechas.setWindowModality(Qt::WindowModal);
             connect(&rangofechas, &RangoFechasFRM::Descargado, this, &PanelModelos::Rangofechas_Descargado);
             rangofechas.exec();
+        };
+        if (nombre.compare(kEntreFechas, Qt::CaseInsensitive) == 0) {
+            pedirFechas();
+        } else if (m_contexto.program() == common::ProgramId::Quintara) {
+            // quintara's dates are the first and last year of the history,
+            // whatever the period: kept, or formed from the model's year as
+            // a new company's first model has them, or asked for.
+            const std::optional<FechasHistoria> fechas = fechasHistoria(
+                m_modelos->value(u"fechainicio"), m_modelos->value(u"fechafinal"), m_modelos->value(u"ano"));
+            if (fechas) {
+                m_modelos->setValue(u"fechainicio", fechas->inicio);
+                m_modelos->setValue(u"fechafinal", fechas->final);
+            } else {
+                pedirFechas();
+            }
         } else {
             // No period dates: Null, shown empty.
             m_modelos->setValue(u"fechainicio", common::nullValue());
@@ -853,6 +875,21 @@ void PanelModelos::Rangofechas_Descargado(const QDate &fechaInicio, const QDate 
     mostrarFilaModelo();
     if (m_picture5)
         m_picture5->show();
+}
+
+std::optional<PanelModelos::FechasHistoria>
+PanelModelos::fechasHistoria(const QVariant &fechaInicio, const QVariant &fechaFinal, const QVariant &ano)
+{
+    const std::optional<QDate> inicio = fechaModelo(fechaInicio);
+    const std::optional<QDate> final = fechaModelo(fechaFinal);
+    if (inicio && final && inicio->isValid() && final->isValid())
+        return FechasHistoria { *inicio, *final };
+    const std::optional<QDate> delModelo = fechaModelo(ano);
+    if (!delModelo || !delModelo->isValid())
+        return std::nullopt;
+    const int primero = delModelo->year();
+    return FechasHistoria { QDate(primero, 1, 1),
+                            QDate(primero + shell::NuevaEmpresa::AnosAcoplados, 12, 31) };
 }
 
 QDate PanelModelos::cambiarAno(const QDate &fecha, int ano)

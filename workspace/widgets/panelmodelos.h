@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -109,6 +110,18 @@ public:
     QString TextoPeriodo() const { return m_textoPeriodo; }
     // The selected model's keys and dates.
     ModeloSeleccionado modeloSeleccionado() const;
+
+    // quintara's history dates after a change of period: the model's first
+    // and last year kept when it has both; otherwise 1 January of the model's
+    // year to 31 December five years later, as a new company's first model
+    // spans; none without a year either (the dates are asked for).
+    struct FechasHistoria
+    {
+        QDate inicio;
+        QDate final;
+    };
+    static std::optional<FechasHistoria> fechasHistoria(const QVariant &fechaInicio,
+                                                        const QVariant &fechaFinal, const QVariant &ano);
 
     // The date with its year changed, day and month kept (29 February in a
     // year without one becomes 28); invalid for a year outside 1900..9999.

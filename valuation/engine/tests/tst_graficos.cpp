@@ -177,7 +177,8 @@ const QList<CasoMetodo> &casosMetodo()
         { "net result",
           &OPrediccion::GraficoResultadoNeto,
           "graficohistoricoflteresultadoneto",
-          "250@-50@300@250@350@#220@220@220@220@220@",
+          // The mean the text quotes: 25 % on the first valued year.
+          "250@-50@300@250@350@#221,875@221,875@221,875@221,875@221,875@",
           100,
           { kEscala, linea(2, "0x0491FE"), kEtiquetasY, barras(1, 1, "0x54FF00", "0xFF0000") },
           { { "@graficopendienteresultadoneto@", 50 } },
@@ -258,7 +259,8 @@ const QList<CasoMetodo> &casosMetodo()
           100,
           // The bars carry their amounts.
           { linea(2, "0x0491FE"), kEtiquetasY, kEscala,
-            QStringLiteral("DibujarSerie_BarraApilada 1  0xFF0000 1 0 true {value|2.,}\u00A0€ 0xFF0000 0xFF0000") },
+            QStringLiteral(
+                "DibujarSerie_BarraApilada 1  0xFF0000 1 0 true {value|2.,}\u00A0€ 0xFF0000 0xFF0000") },
           {},
           false,
           0 },

@@ -47,8 +47,7 @@ bool sembrarTendencia(Mundo &mundo)
         { qint64(5), 7, 1.5, 2.5 });
 }
 
-const QString kSinDatos
-    = QStringLiteral("No hay datos introducidos, debe introducir datos seleccionando 'Paso 2' y 'Paso 2'");
+const QString kSinDatos = valuation::SinDatosHistoricos.toString();
 
 } // namespace
 
@@ -243,8 +242,9 @@ void TestOPrediccionCarga::failedLoadChangesNothing_data()
     const int error = int(common::MessageIcon::Critical);
     QTest::newRow("no row in the period")
         << "periodo" << 1 << kSinDatos << int(common::MessageIcon::Exclamation);
+    // Told what to do, no run-time text.
     QTest::newRow("empty start date")
-        << "fecha" << 1 << QStringLiteral("Error en cargarDatos:Uso no válido de Null") << error;
+        << "fecha" << 1 << valuation::SinPeriodoHistorico.toString() << int(common::MessageIcon::Exclamation);
     QTest::newRow("two years, fewer than the valuation needs")
         << "dos" << 2
         << QStringLiteral("No se puede valorar la empresa: en el periodo 2019–2020 sólo tienen datos los años "

@@ -152,7 +152,8 @@ void TestResultadosHistoria::writesTheStatisticsOfTheFixture()
         { "@grafico_min_nof@", -50, false },
         { "@grafico_max_var_fijo@", 300, false },
         { "@grafico_min_var_fijo@", 200, false },
-        { "@flte_var_fijo_media_historica@", 220, false },
+        // The weighted mean the projection starts from, as an investment.
+        { "@flte_var_fijo_media_historica@", 218.75, false },
         { "@grafico_max_evolucion_af@", 4200, false },
         { "@grafico_min_evolucion_af@", 3300, false },
         { "@interes_max@", 49, false },
@@ -178,7 +179,7 @@ void TestResultadosHistoria::writesTheStatisticsOfTheFixture()
     };
     for (const auto &e : esperados)
         QCOMPARE_VARIABLE(h, QString::fromUtf8(e.nombre), e.valor, e.err);
-    QCOMPARE(h.fila(QStringLiteral("@PONDERACION_ANOS@")).valortexto, QStringLiteral(" los primeros años "));
+    QCOMPARE(h.fila(QStringLiteral("@PONDERACION_ANOS@")).valortexto, QStringLiteral(" el primer año "));
 }
 
 void TestResultadosHistoria::yearLists_data()
@@ -283,7 +284,7 @@ void TestResultadosHistoria::meansFollowTheMethod_data()
     QTest::addColumn<double>("flte");
     QTest::addColumn<QString>("ponderacion");
     // Weight 25 % on the last valued year, 18.75 % on each other.
-    QTest::newRow("2: last year") << 2 << 228.125 << 181.25 << 191.0 << QStringLiteral(" los últimos años ");
+    QTest::newRow("2: last year") << 2 << 228.125 << 181.25 << 191.0 << QStringLiteral(" el último año ");
     // Arithmetic means; the text of an earlier run stays.
     QTest::newRow("3: arithmetic") << 3 << 220.0 << 180.0 << 182.8 << QStringLiteral("antes");
 }

@@ -216,7 +216,7 @@ QSet<Clave> clavesDelInforme()
     rango(1, 1, 3);
     rango(2, 1, 1);
     rango(3, 1, 1);
-    rango(4, 0, 128);
+    rango(4, 0, 130);
     for (qint32 e : { 20, 21, 22, 23, 56, 80 })
         c.remove(Clave { 4, e });
     rango(4, 181, 181);
@@ -382,12 +382,12 @@ void TestClavesValoracion::initTestCase()
     qInfo("%d runs, %lld distinct key sequences", m_corridas, qlonglong(m_secuencias.size()));
 }
 
-// The rules reach the report's 191 blocks and no other; they list codes 13
+// The rules reach the report's 193 blocks and no other; they list codes 13
 // and 14 only.
 void TestClavesValoracion::clavesAlcanzadas()
 {
     const QSet<Clave> informe = clavesDelInforme();
-    QCOMPARE(informe.size(), 191);
+    QCOMPARE(informe.size(), 193);
     QList<Clave> deMas = (m_alcanzadas - informe).values();
     QList<Clave> sinAlcanzar = (informe - m_alcanzadas).values();
     std::sort(deMas.begin(), deMas.end());

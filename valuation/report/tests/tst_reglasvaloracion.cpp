@@ -23,7 +23,7 @@ const QString Completo = reglasvaloracion::Completo;
 
 const QString SecuenciaCompleta = QStringLiteral(
     "0,0 0,4 0,1 0,3 1,3 4,92 4,94 4,103 4,96 4,0 4,1 4,2 4,3 4,11 4,12 4,19 4,113 4,25 4,38 4,124 4,47 "
-    "4,51 4,55 4,58 4,75 4,59 4,62 4,64 4,65 4,67 4,68 4,70 4,82 4,84");
+    "4,51 4,55 4,58 4,75 4,59 4,62 4,64 4,65 4,67 4,68 4,70 4,82 4,130 4,84");
 
 QString codigos(const QList<int> &l)
 {
@@ -460,15 +460,15 @@ void TestReglasValoracion::objetoProyeccionYValor_data()
                              << "graficomediaresultadoneto=3"
                              << "4,82 4,89";
     QTest::newRow("PER above the maximum") << "_Fase6" << Mercado + "PER_MEDIO=35"
-                                           << "4,82 4,83";
+                                           << "4,82 4,130 4,83";
     QTest::newRow("PER between the quartiles, above the mean") << "_Fase6" << Mercado + "PER_MEDIO=17"
-                                                               << "4,82 4,85";
+                                                               << "4,82 4,130 4,85";
     QTest::newRow("PER between the quartiles, below the mean") << "_Fase6" << Mercado + "PER_MEDIO=12"
-                                                               << "4,82 4,86";
+                                                               << "4,82 4,130 4,86";
     QTest::newRow("PER below the minimum") << "_Fase6" << Mercado + "PER_MEDIO=-2"
-                                           << "4,82 4,88";
+                                           << "4,82 4,130 4,88";
     QTest::newRow("PER between minimum and first quartile") << "_Fase6" << Mercado + "PER_MEDIO=7"
-                                                            << "4,82 4,87";
+                                                            << "4,82 4,130 4,87";
 }
 
 void TestReglasValoracion::objetoProyeccionYValor()

@@ -146,6 +146,18 @@ QList<QPair<QString, QString>> CaminoQuintara::graficosValoracion(const QString 
     };
 }
 
+bool CaminoQuintara::admiteModelo(workspace::EspacioInforme &e)
+{
+    EjecutorValoracion *ejecutor = EjecutorValoracion::instalado();
+    if (!ejecutor)
+        return true;
+    const QString porque = ejecutor->motivoSinValoracion(modeloValoracion(e, QString()));
+    if (porque.isEmpty())
+        return true;
+    common::msgBox(porque, common::vbExclamation);
+    return false;
+}
+
 bool CaminoQuintara::generar(workspace::EspacioInforme &e, const workspace::DefinicionInforme &definicion)
 {
     common::ProgramContext &contexto = e.contexto();
@@ -286,6 +298,14 @@ void CaminoQuintara::CompletarInforme(workspace::EspacioInforme &e)
                     informe->ReemplazarTexto(QLatin1String(serie) + sufijoAno(k), QString());
             }
         }
+        // A PER that is not significant has no place in the market series.
+        const std::optional<double> valor
+            = variableValorada(e.contexto(), QStringLiteral("@media_valor_empresa@"));
+        const std::optional<double> resultado
+            = variableValorada(e.contexto(), QStringLiteral("@graficomediaresultadoneto@"));
+        if (valor && resultado && !(*valor > 0 && *resultado > 0))
+            informe->ReemplazarTexto(QStringLiteral("@rangopercentil_per_medio@"),
+                                     QStringLiteral("no significativo"));
         // Without the chart its placeholder goes: no report prints it.
         if (IncluirPuntoMuerto(e))
             informe->InsertarFotografia(QStringLiteral("@graficopuntomuerto@"),

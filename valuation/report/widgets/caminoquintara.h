@@ -33,6 +33,9 @@ public:
     static QList<QPair<QString, QString>> graficosValoracion(const QString &carpetaInstalacion,
                                                              const QString &carpetaUsuario);
 
+    // The valuation's refusals of the selected model, said before the open
+    // report is replaced.
+    bool admiteModelo(workspace::EspacioInforme &espacio) override;
     bool generar(workspace::EspacioInforme &espacio, const workspace::DefinicionInforme &definicion) override;
     void terminar(workspace::EspacioInforme &espacio) override { CompletarInforme(espacio); }
     QString nombrePdf(workspace::EspacioInforme &espacio) override;

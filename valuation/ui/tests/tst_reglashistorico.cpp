@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 using namespace valuation;
 
 Q_DECLARE_METATYPE(valuation::Campo)
@@ -37,6 +39,35 @@ private Q_SLOTS:
                                 "pcexplotacion", "acreedores", "dai", "intereses" }));
         QCOMPARE(filasHistorico().at(13).tipo, TipoFila::Calculada);
         QVERIFY(filasHistorico().at(13).columna.isEmpty());
+    }
+
+    // Thousands typed with a comma look like three decimals: those texts,
+    // and only those, get their thousands reading for the question.
+    void milesConComa_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<double>("miles"); // NaN: no question
+        const double no = std::nan("");
+        QTest::newRow("101,000") << QStringLiteral("101,000") << 101000.0;
+        QTest::newRow("negativo con euro") << QStringLiteral("-2,500 €") << -2500.0;
+        QTest::newRow("dos decimales") << QStringLiteral("101,00") << no;
+        QTest::newRow("cuatro decimales") << QStringLiteral("1,0001") << no;
+        QTest::newRow("con punto de millares") << QStringLiteral("1.101,000") << no;
+        QTest::newRow("entero") << QStringLiteral("101000") << no;
+        QTest::newRow("letras") << QStringLiteral("1x1,000") << no;
+    }
+    void milesConComa()
+    {
+        QFETCH(QString, texto);
+        QFETCH(double, miles);
+        const common::NumberLocale antes = common::NumberLocale::current();
+        common::NumberLocale::setCurrent(common::NumberLocale::spanish());
+        const std::optional<double> r = valuation::milesConComa(texto);
+        common::NumberLocale::setCurrent(antes);
+        if (std::isnan(miles))
+            QVERIFY(!r);
+        else
+            QCOMPARE(r, std::optional<double>(miles));
     }
 
     void navegacion_data()

@@ -1,5 +1,6 @@
 #include "valuation/ui/widgets/finalidadinformefrm.h"
 
+#include "common/messageservice.h"
 #include "common/twips.h"
 #include "common/vbconvert.h"
 #include "common/widgets/datebox.h"
@@ -8,6 +9,7 @@
 #include "common/widgets/textbox.h"
 #include "common/widgets/ventanas.h"
 #include "data/widgets/iconosayuda.h"
+#include "valuation/ui/widgets/escape_p.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,8 +17,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <array>
 
@@ -117,8 +121,12 @@ struct FinalidadInformeFRM::Datos
     // The value of a field shown in its control, and the control's value kept.
     void mostrar(Campo c);
     void tomar(Campo c);
-    // The field left: what was typed, then its check.
-    void dejar(Campo c);
+    // The field left: what was typed, then its check. False when the text
+    // typed is refused: the field keeps its value and says why (a number
+    // box itself as it loses the focus).
+    bool dejar(Campo c);
+    // Why a field's typed text is refused; empty when it is not.
+    QString rechazo(Campo c);
     void reglaObjetivo();
 };
 
@@ -220,6 +228,8 @@ void FinalidadInformeFRM::Datos::construir()
     salir = new QPushButton(QStringLiteral("Salir"), q);
     salir->setObjectName(QStringLiteral("Salir"));
     salir->setGeometry(twipsRect(10980, 150, 1200, 405));
+    // A click leaves the focus in the field, whose text the close then reads.
+    salir->setFocusPolicy(Qt::TabFocus);
     connect(salir, &QPushButton::clicked, q, [this] { q->close(); });
 
     QList<QWidget *> orden;
@@ -332,14 +342,32 @@ void FinalidadInformeFRM::Datos::tomar(Campo c)
     parametros.setValor(c, v);
 }
 
-void FinalidadInformeFRM::Datos::dejar(Campo c)
+bool FinalidadInformeFRM::Datos::dejar(Campo c)
 {
-    if (esCampoNumerico(c))
-        caja<common::NumberBox>(c)->commitText();
-    else if (c == Campo::inicioActividad)
-        caja<common::DateBox>(c)->commitText();
+    if (esCampoNumerico(c) && !caja<common::NumberBox>(c)->commitText())
+        return false;
+    if (c == Campo::inicioActividad && !caja<common::DateBox>(c)->commitText())
+        return false;
     tomar(c);
     parametros.salirDeCampo(c);
+    return true;
+}
+
+QString FinalidadInformeFRM::Datos::rechazo(Campo c)
+{
+    if (esCampoNumerico(c)) {
+        auto *numero = caja<common::NumberBox>(c);
+        return numero->commitText() ? QString() : numero->rejection();
+    }
+    if (c == Campo::inicioActividad) {
+        auto *ano = caja<common::DateBox>(c);
+        if (ano->commitText())
+            return QString();
+        return QStringLiteral("«%1» no es un año: escriba el año de inicio de la actividad con sus cuatro "
+                              "cifras, por ejemplo 2003. Se conserva el valor anterior.")
+            .arg(ano->text().trimmed());
+    }
+    return QString();
 }
 
 void FinalidadInformeFRM::Datos::reglaObjetivo()
@@ -362,7 +390,6 @@ FinalidadInformeFRM::FinalidadInformeFRM(data::OConexionBasedatos &empresa, comm
     // Opening: centred, the lists at position 0 (the purpose rule runs), the
     // background, the values before any load.
     common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
-    common::DefinicionesGenerales::CerrarConEscape(this);
     d->CargarFondo();
     for (int i = 0; i < NumeroCampos; ++i)
         d->mostrar(Campo(i));
@@ -421,8 +448,20 @@ bool FinalidadInformeFRM::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut) {
         // Another window taking the focus (a message box, a menu) leaves no field.
         const Qt::FocusReason motivo = static_cast<QFocusEvent *>(event)->reason();
-        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
-            d->dejar(c);
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason && !d->dejar(c)
+            && c == Campo::inicioActividad) {
+            // The year box has no message of its own: said here, then back
+            // to the box with its text to mend.
+            const QString porque = d->rechazo(c);
+            QPointer<QWidget> caja = d->control(c);
+            QTimer::singleShot(0, this, [porque, caja] {
+                common::msgBox(porque, common::vbExclamation);
+                if (caja) {
+                    caja->setFocus(Qt::OtherFocusReason);
+                    static_cast<QLineEdit *>(caja.data())->selectAll();
+                }
+            });
+        }
     } else if (event->type() == QEvent::KeyPress && esImporte(c)) {
         // The amounts: Enter and Down go to the next field, Up to the previous one.
         const int tecla = static_cast<QKeyEvent *>(event)->key();
@@ -438,9 +477,34 @@ bool FinalidadInformeFRM::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool FinalidadInformeFRM::event(QEvent *event)
+{
+    // Escape is this window's (the cell's editor, or the close).
+    if (reservarEscape(event))
+        return true;
+    return QWidget::event(event);
+}
+
+void FinalidadInformeFRM::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void FinalidadInformeFRM::closeEvent(QCloseEvent *event)
 {
-    // The field being edited is left first, so what it holds is saved.
+    // A text a field refuses is named and the field keeps its value; the
+    // field being edited is left first, so what it holds is saved.
+    for (int i = 0; i < NumeroCampos; ++i) {
+        const QString porque = d->rechazo(Campo(i));
+        if (porque.isEmpty())
+            continue;
+        common::msgBox(porque, common::vbExclamation);
+        d->mostrar(Campo(i));
+    }
     const Campo c = d->campoDe(focusWidget());
     if (int(c) >= 0 && c != Campo::Texto)
         d->dejar(c);

@@ -282,6 +282,16 @@ void GraficoFRM1::CargarModelo(const workspace::ModeloValoracion &modelo)
     }
 }
 
+QString GraficoFRM1::motivoSinValoracion(const workspace::ModeloValoracion &modelo)
+{
+    try {
+        return valuation::motivoSinValoracion(entradas().programa.ConexionPersistente(), modelo.IdanoModelo);
+    } catch (...) {
+        // A failing read is the run's to report, with its own message.
+        return QString();
+    }
+}
+
 bool GraficoFRM1::Calcular()
 {
     // The road lets events run while it values, so another road can reach

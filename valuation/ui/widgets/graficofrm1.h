@@ -101,6 +101,8 @@ public:
     // with its message and answers false. Errors no step traps reach the
     // caller.
     bool Calcular() override;
+    // The refusals of the load, found without running (nothing shown).
+    QString motivoSinValoracion(const workspace::ModeloValoracion &modelo) override;
 
     // ForecastHost: the window loads on first use.
     void show() override;

@@ -12,6 +12,7 @@
 #include "data/widgets/iconosayuda.h"
 #include "valuation/ui/historicomodelo.h"
 #include "valuation/ui/parametrosvaloracion.h"
+#include "valuation/ui/widgets/escape_p.h"
 #include "valuation/ui/widgets/graficofrm1.h"
 #include "valuation/ui/widgets/rejillahistorico.h"
 #include "workspace/textoinforme.h"
@@ -167,7 +168,11 @@ struct IntroducirdatosFRM::Datos
     void abrirEditor(int tecla);
     void vaciarCelda();
     void situarEditor();
-    void confirmarEditor();
+    // False when the typed text was refused: the cursor stays on its cell.
+    bool confirmarEditor();
+    // A close with the editor open asks what to do with its text; false
+    // when the user stays.
+    bool resolverEditorAlCerrar();
 
     void dejarAno(bool inicio);
     void pasoAno(bool inicio, int pasos);
@@ -229,6 +234,8 @@ void IntroducirdatosFRM::Datos::construir(const QString &carpeta)
     salir = new QPushButton(QStringLiteral("Salir"), q);
     salir->setObjectName(QStringLiteral("Command1"));
     salir->setGeometry(twipsRect(13020, 60, 1005, 375));
+    // A click leaves the focus in a cell being typed: the close asks about it.
+    salir->setFocusPolicy(Qt::TabFocus);
     confirmar = new QPushButton(QStringLiteral("Actualizar"), q);
     confirmar->setObjectName(QStringLiteral("Confirmar"));
     confirmar->hide();
@@ -467,9 +474,11 @@ bool IntroducirdatosFRM::Datos::teclaEditor(QKeyEvent *e)
     default:
         return false;
     }
+    // Committed before the grid takes the focus, so that a refusal is known.
+    const bool aceptado = confirmarEditor();
     grid->setFocus();
-    confirmarEditor();
-    mover(*t);
+    if (aceptado)
+        mover(*t);
     return true;
 }
 
@@ -541,25 +550,64 @@ void IntroducirdatosFRM::Datos::situarEditor()
         txt->setGeometry(r.adjusted(0, 0, -1, -1));
 }
 
-void IntroducirdatosFRM::Datos::confirmarEditor()
+bool IntroducirdatosFRM::Datos::confirmarEditor()
 {
     if (confirmando || !txt->isVisible())
-        return;
+        return true;
     confirmando = true;
     const QString texto = txt->text();
     txt->hide();
     // The window's pending events run once; a close asked for meanwhile
     // waits for the save.
     QCoreApplication::processEvents();
-    if (escape)
+    bool aceptado = true;
+    if (escape) {
         historico->cancelarEdicion();
-    else
+    } else {
         historico->confirmarEdicion(texto);
+        aceptado = !historico->rechazada();
+    }
     escape = false;
     confirmando = false;
     if (cierrePendiente) {
         cierrePendiente = false;
         q->close();
+    }
+    return aceptado;
+}
+
+bool IntroducirdatosFRM::Datos::resolverEditorAlCerrar()
+{
+    if (!txt->isVisible())
+        return true;
+    const QString texto = txt->text();
+    // Nothing changed in the cell: closed as it is.
+    if (texto
+        == valuation::abrirEditor(historico->importe(historico->FilaEdicion(), historico->ColumnaEdicion()),
+                                  0)
+               .texto) {
+        escape = true;
+        confirmarEditor();
+        return true;
+    }
+    common::MessageRequest pregunta;
+    pregunta.icon = common::MessageIcon::Question;
+    pregunta.buttons = common::MessageButtons::YesNoCancel;
+    pregunta.text = QStringLiteral("El importe «%1» del año %2 se está escribiendo y no se ha confirmado.\n\n"
+                                   "Pulse Sí para guardarlo, No para cerrar dejando el importe que tenía la "
+                                   "casilla o Cancelar para volver a la casilla.")
+                        .arg(texto, QString::number(historico->ano(historico->ColumnaEdicion())));
+    switch (mensajes->message(pregunta)) {
+    case common::MessageAnswer::Yes:
+        // A text refused keeps the window open on its cell.
+        return confirmarEditor();
+    case common::MessageAnswer::No:
+        escape = true;
+        confirmarEditor();
+        return true;
+    default:
+        txt->setFocus(Qt::OtherFocusReason);
+        return false;
     }
 }
 
@@ -711,7 +759,10 @@ bool IntroducirdatosFRM::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == d->txt) {
         if (tipo == QEvent::KeyPress)
             return d->teclaEditor(static_cast<QKeyEvent *>(event));
-        if (tipo == QEvent::FocusOut)
+        // Another window taking the focus (a question, another program)
+        // leaves the typing as it is, for the user to come back to.
+        if (tipo == QEvent::FocusOut
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason)
             d->confirmarEditor();
     } else if (watched == d->desde || watched == d->hasta) {
         const bool inicio = watched == d->desde;
@@ -737,6 +788,14 @@ bool IntroducirdatosFRM::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool IntroducirdatosFRM::event(QEvent *event)
+{
+    // Escape is this window's (the cell's editor, or the close).
+    if (reservarEscape(event))
+        return true;
+    return QWidget::event(event);
+}
+
 void IntroducirdatosFRM::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -754,7 +813,12 @@ void IntroducirdatosFRM::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    d->confirmarEditor();
+    if (!d->resolverEditorAlCerrar()) {
+        raise();
+        activateWindow();
+        event->ignore();
+        return;
+    }
     if (!common::guardarAntesDeCerrar(*d->mensajes, [this] { return d->historico->GuardarDatos(false); })) {
         // The messages gave the focus away: the window stays, in front.
         raise();

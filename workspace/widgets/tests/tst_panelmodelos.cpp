@@ -23,6 +23,7 @@
 #include "workspace/widgets/panelmodelos.h"
 #include "workspace/widgets/rangofechasfrm.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -235,7 +236,11 @@ private Q_SLOTS:
     void rangoFechasNoSeCierraSinFechas();
     void cambiarAno_data();
     void cambiarAno();
+    void periodoEntreFechasYOtro_data();
     void periodoEntreFechasYOtro();
+    void periodoSinCambioNoEscribe();
+    void periodoDeQuintara_data();
+    void periodoDeQuintara();
     void editorDeAno();
     void columnaMetodo_data();
     void columnaMetodo();
@@ -417,9 +422,20 @@ void TestPanelModelos::columnaMetodo()
 
 // --- the period pick ---------------------------------------------------------------------
 
+void TestPanelModelos::periodoEntreFechasYOtro_data()
+{
+    QTest::addColumn<ProgramId>("programa");
+    QTest::addColumn<bool>("conservaFechas");
+    // quintara's dates are the years of its history: another period keeps them.
+    QTest::newRow("quintara") << ProgramId::Quintara << true;
+    QTest::newRow("merovane") << ProgramId::Merovane << false;
+}
+
 void TestPanelModelos::periodoEntreFechasYOtro()
 {
-    PREPARAR_MUNDO(m, ProgramId::Quintara);
+    QFETCH(ProgramId, programa);
+    QFETCH(bool, conservaFechas);
+    PREPARAR_MUNDO(m, programa);
     auto panel = m.panel();
     QCOMPARE(panel->Modelos().value(u"idano").toLongLong(), kModeloAnual);
     auto *picture5 = shelltest::hijo<QWidget>(*panel, "Picture5");
@@ -459,11 +475,104 @@ void TestPanelModelos::periodoEntreFechasYOtro()
     QCOMPARE(abiertos, 1);
     fila = filaModelo(m.db(), kModeloAnual);
     QCOMPARE(fila.value(QStringLiteral("trimestre")).toInt(), 3);
-    QVERIFY(common::isNullValue(fila.value(QStringLiteral("fechainicio"))));
-    QVERIFY(common::isNullValue(fila.value(QStringLiteral("fechafinal"))));
-    QVERIFY(shelltest::hijo<common::DateBox>(*panel, "FechaInicio")->text().isEmpty());
+    if (conservaFechas) {
+        QCOMPARE(comoFecha(fila.value(QStringLiteral("fechainicio"))), QDate(2024, 2, 1));
+        QCOMPARE(comoFecha(fila.value(QStringLiteral("fechafinal"))), QDate(2024, 3, 1));
+    } else {
+        QVERIFY(common::isNullValue(fila.value(QStringLiteral("fechainicio"))));
+        QVERIFY(common::isNullValue(fila.value(QStringLiteral("fechafinal"))));
+        QVERIFY(shelltest::hijo<common::DateBox>(*panel, "FechaInicio")->text().isEmpty());
+    }
     QCOMPARE(lista->model()->index(panel->Modelos().currentRow(), 3).data().toString(),
              QStringLiteral("3º Trimestre"));
+    QVERIFY(m.mensajes().texts().isEmpty());
+}
+
+// A click on the period cell and a click elsewhere, no period picked: the
+// model's row is as it was (its dates were lost once this way).
+void TestPanelModelos::periodoSinCambioNoEscribe()
+{
+    PREPARAR_MUNDO(m, ProgramId::Quintara);
+    auto panel = m.panel();
+    QVERIFY(panel->Modelos().find(data::Recordset::fieldEquals(QStringLiteral("idano"), kModeloTrimestre)));
+    const QVariantMap antes = filaModelo(m.db(), kModeloTrimestre);
+    QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+    auto *lista = shelltest::hijo<data::RejillaRegistros>(*panel, "Lista2");
+    const QModelIndex celda = lista->model()->index(panel->Modelos().currentRow(), 3);
+    QCOMPARE(celda.data().toString(), QStringLiteral("2º Trimestre"));
+    const QPoint centro = lista->visualRect(celda).center();
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, centro);
+    // A second click on the selected cell opens the drop-down after the
+    // double-click time.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, centro);
+    QTRY_VERIFY(lista->findChild<QComboBox *>(QStringLiteral("ElegirTrimestre")));
+    auto *texto2 = shelltest::hijo<QTextEdit>(*panel, "Texto2");
+    QTest::mouseClick(texto2->viewport(), Qt::LeftButton);
+    QTRY_VERIFY(!lista->findChild<QComboBox *>(QStringLiteral("ElegirTrimestre"))
+                || !lista->findChild<QComboBox *>(QStringLiteral("ElegirTrimestre"))->isVisible());
+    QCOMPARE(filaModelo(m.db(), kModeloTrimestre), antes);
+    // The same period picked in the drop-down writes nothing either.
+    panel->ElegirTrimestre_Click(2, QStringLiteral("2º Trimestre"));
+    QCOMPARE(filaModelo(m.db(), kModeloTrimestre), antes);
+    QVERIFY(m.mensajes().texts().isEmpty());
+}
+
+// quintara's history dates after another period is picked: kept when the
+// model has them, formed from its year when it has not, asked for without
+// a year.
+void TestPanelModelos::periodoDeQuintara_data()
+{
+    QTest::addColumn<QVariant>("inicio");
+    QTest::addColumn<QVariant>("final");
+    QTest::addColumn<QVariant>("ano");
+    QTest::addColumn<QDate>("inicioEsperado");
+    QTest::addColumn<QDate>("finalEsperado");
+    QTest::addColumn<bool>("pregunta");
+    const QVariant nulo = common::nullValue();
+    QTest::newRow("con fechas") << QVariant(QDate(2017, 1, 1)) << QVariant(QDate(2022, 12, 31))
+                                << QVariant(QDate(2022, 1, 1)) << QDate(2017, 1, 1) << QDate(2022, 12, 31)
+                                << false;
+    QTest::newRow("sin fechas") << nulo << nulo << QVariant(QDate(2024, 2, 29)) << QDate(2024, 1, 1)
+                                << QDate(2029, 12, 31) << false;
+    QTest::newRow("solo una fecha") << QVariant(QDate(2019, 1, 1)) << nulo << QVariant(QDate(2019, 1, 1))
+                                    << QDate(2019, 1, 1) << QDate(2024, 12, 31) << false;
+    QTest::newRow("sin año") << nulo << nulo << nulo << QDate(2020, 1, 1) << QDate(2025, 12, 31) << true;
+}
+
+void TestPanelModelos::periodoDeQuintara()
+{
+    QFETCH(QVariant, inicio);
+    QFETCH(QVariant, final);
+    QFETCH(QVariant, ano);
+    QFETCH(QDate, inicioEsperado);
+    QFETCH(QDate, finalEsperado);
+    QFETCH(bool, pregunta);
+    PREPARAR_MUNDO(m, ProgramId::Quintara);
+    QString why;
+    QVERIFY2(
+        datatest::ejecutar(m.db(),
+                           QStringLiteral("UPDATE anomodelo SET fechainicio = ?, fechafinal = ?, ano = ? "
+                                          "WHERE idano = ?"),
+                           { inicio, final, ano, kModeloAnual }, &why),
+        qPrintable(why));
+    auto panel = m.panel();
+    QVERIFY(panel->Modelos().find(data::Recordset::fieldEquals(QStringLiteral("idano"), kModeloAnual)));
+    int abiertos = 0;
+    shelltest::alAbrir<RangoFechasFRM>(
+        *panel,
+        [&](RangoFechasFRM &d) {
+            QTest::keyClicks(d.FechaInicio(), inicioEsperado.toString(QStringLiteral("dd/MM/yyyy")));
+            QTest::keyClicks(d.FechaFinal(), finalEsperado.toString(QStringLiteral("dd/MM/yyyy")));
+            QTest::mouseClick(shelltest::hijo<QPushButton>(d, "Command1"), Qt::LeftButton);
+        },
+        &abiertos);
+    panel->ElegirTrimestre_Click(3, QStringLiteral("3º Trimestre"));
+    QCOMPARE(abiertos, pregunta ? 1 : 0);
+    const QVariantMap fila = filaModelo(m.db(), kModeloAnual);
+    QCOMPARE(fila.value(QStringLiteral("trimestre")).toInt(), 3);
+    QCOMPARE(comoFecha(fila.value(QStringLiteral("fechainicio"))), inicioEsperado);
+    QCOMPARE(comoFecha(fila.value(QStringLiteral("fechafinal"))), finalEsperado);
     QVERIFY(m.mensajes().texts().isEmpty());
 }
 

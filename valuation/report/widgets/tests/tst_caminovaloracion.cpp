@@ -5,21 +5,26 @@
 // and RTF, each read back as text. The value is the one of the typed years
 // alone, no empty year is valued, the typed amounts stand as typed, and the
 // two cash-effect tables keep the sign of the valuation's figures.
+#include "charts/widgets/surfaceview.h"
 #include "common/messagerecorder.h"
 #include "common/procesos.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/vbformat.h"
+#include "data/widgets/rejillaregistros.h"
 #include "report/guardarinforme.h"
 #include "report/tests/pdfherramientas.h"
 #include "report/widgets/corvane_analisisfrm.h"
+#include "valuation/engine/oprediccion.h"
 #include "valuation/report/widgets/tests/informefixture.h"
+#include "valuation/ui/historicomodelo.h"
 #include "valuation/ui/parametrosvaloracion.h"
 #include "valuation/ui/widgets/capitalcirculante.h"
 #include "valuation/ui/widgets/finalidadinformefrm.h"
-#include "charts/widgets/surfaceview.h"
 #include "valuation/ui/widgets/introducirdatosfrm.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -28,9 +33,12 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <cmath>
+
+Q_DECLARE_METATYPE(valuation::Campo)
 
 namespace {
 
@@ -155,6 +163,12 @@ private Q_SLOTS:
     void cleanup();
 
     void deLosDatosTecleadosAlInforme();
+    void clicEnElPeriodoNoCambiaElInforme();
+    void escapeYCierreEnElHistorico();
+    void letrasEnLaFinalidad_data();
+    void letrasEnLaFinalidad();
+    void frasesSegunLaHistoria_data();
+    void frasesSegunLaHistoria();
 
 private:
     void teclearHistoria();
@@ -346,9 +360,10 @@ void TestCaminoValoracion::deLosDatosTecleadosAlInforme()
         }
         QVERIFY(!t.contains(QStringLiteral("carece de valor")));
         // The weighting is told as the means use it: a quarter on the first
-        // year, so the first years do not weigh more than the rest.
-        esta(QStringLiteral("asigna un peso del 25,00 % a los primeros años del periodo"), "ponderación");
+        // year alone, not on "the first years".
+        esta(QStringLiteral("en la que el primer año del periodo pesa un 25,00 %"), "ponderación");
         QVERIFY2(!t.contains(QStringLiteral("da más peso a los primeros")), qPrintable(it.key()));
+        QVERIFY2(!t.contains(QStringLiteral("los primeros años")), qPrintable(it.key()));
         // The cover names the last year valued and the day of the report; no
         // placeholder is left.
         esta(QStringLiteral("Año 2022"), "portada");
@@ -429,6 +444,342 @@ void TestCaminoValoracion::deLosDatosTecleadosAlInforme()
     m_mundo.valoracion().CargarModelo(solo);
     QVERIFY(m_mundo.valoracion().Calcular());
     QCOMPARE(valorMedio(), valor);
+}
+
+// One click on the model's "Periodo del Modelo" cell and one elsewhere,
+// no period picked: the model keeps its dates and the report its figures.
+void TestCaminoValoracion::clicEnElPeriodoNoCambiaElInforme()
+{
+    QString why;
+    QVERIFY2(m_mundo.abrir(&why), qPrintable(why));
+    const valoraciontest::Modelo &m = m_mundo.modelo();
+    m_mundo.aceptar();
+    QVERIFY2(recorridotest::ventanaInforme(m_mundo.ventana()), qPrintable(m_mensajes->texts().join(u'|')));
+    const double antes = valorMedio();
+    QVERIFY(std::isfinite(antes));
+
+    workspace::Empresas1 &espacio = m_mundo.ventana();
+    espacio.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&espacio));
+    espacio.activateWindow();
+    auto *lista = espacio.findChild<data::RejillaRegistros *>(QStringLiteral("Lista2"));
+    QVERIFY(lista);
+    const QModelIndex celda = lista->model()->index(espacio.Modelos().currentRow(), 3);
+    const QPoint centro = lista->visualRect(celda).center();
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, centro);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, centro);
+    QTRY_VERIFY(lista->findChild<QComboBox *>(QStringLiteral("ElegirTrimestre")));
+    QTest::mouseClick(espacio.findChild<QTextEdit *>(QStringLiteral("Texto2"))->viewport(), Qt::LeftButton);
+    QSqlQuery q(m_mundo.db());
+    QVERIFY(
+        q.exec(QStringLiteral("SELECT fechainicio, fechafinal FROM anomodelo WHERE idano = %1").arg(m.idano))
+        && q.next());
+    QVERIFY(!common::isNullValue(q.value(0)) && !common::isNullValue(q.value(1)));
+    q.finish();
+
+    m_mensajes->clear();
+    // The open report is replaced: the question answered Yes.
+    m_mensajes->queueAnswer(common::MessageAnswer::Yes);
+    m_mundo.aceptar();
+    for (const QString &t : m_mensajes->texts())
+        QVERIFY2(!t.startsWith(QStringLiteral("Error")), qPrintable(t));
+    QVERIFY(recorridotest::ventanaInforme(m_mundo.ventana()));
+    QCOMPARE(valorMedio(), antes);
+
+    // A model without its dates is refused with what to do, no run-time
+    // text, before the open report is touched.
+    report::Corvane_AnalisisFRM *abierto = recorridotest::ventanaInforme(m_mundo.ventana());
+    QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE anomodelo SET fechainicio = NULL WHERE idano = ?"),
+                             { m.idano }, &why));
+    QVERIFY(espacio.Modelos().requery());
+    m_mensajes->clear();
+    m_mundo.aceptar();
+    QCOMPARE(m_mensajes->count(), 1);
+    QCOMPARE(m_mensajes->last().text, valuation::SinPeriodoHistorico.toString());
+    QCOMPARE(recorridotest::ventanaInforme(m_mundo.ventana()), abierto);
+}
+
+// The history window as the workspace owns it: Escape in a cell gives the
+// cell its amount back and closes nothing behind; a close with a cell being
+// typed asks; a refused text keeps the cursor in its cell; "101,000" is
+// asked about.
+void TestCaminoValoracion::escapeYCierreEnElHistorico()
+{
+    QString why;
+    QVERIFY2(m_mundo.abrir(&why), qPrintable(why));
+    const valoraciontest::Modelo &m = m_mundo.modelo();
+    workspace::Empresas1 &espacio = m_mundo.ventana();
+    espacio.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&espacio));
+    const auto guardado = [&](int ano) {
+        QSqlQuery q(m_mundo.db());
+        q.prepare(
+            QStringLiteral("SELECT activofijointangible FROM modelo WHERE idanomodelo = ? AND ano = ?"));
+        q.addBindValue(m.idano);
+        q.addBindValue(ano);
+        return q.exec() && q.next() ? q.value(0) : QVariant();
+    };
+    const int ano = m.fechaInicio.year();
+    const QVariant original = guardado(ano);
+
+    QPointer<valuation::IntroducirdatosFRM> ventana = new valuation::IntroducirdatosFRM(
+        m_mundo.conexion(), *common::messages(), informetest::instalacionConstruida(), &espacio);
+    ventana->abrirModelo(m.idano, m.idempresa, m.fechaInicio, m.fechaFinal);
+    ventana->show();
+    // In front of the workspace, as the step opens it.
+    ventana->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(ventana.data()));
+    auto *grid = ventana->findChild<QTableView *>(QStringLiteral("grid"));
+    auto *txt = ventana->findChild<QLineEdit *>(QStringLiteral("txt"));
+    auto *salir = ventana->findChild<QPushButton *>(QStringLiteral("Command1"));
+    QVERIFY(grid && txt && salir);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(grid->currentIndex().row(), 2);
+    const std::optional<double> antes = ventana->historico().importe(2, 0);
+    m_mensajes->clear();
+
+    // Escape: the old amount, the workspace untouched.
+    QTest::keyClick(grid, '9');
+    QTest::keyClicks(txt, QStringLiteral("99"));
+    QTest::keyClick(txt, Qt::Key_Escape);
+    QVERIFY(!txt->isVisible());
+    QCOMPARE(ventana->historico().importe(2, 0), antes);
+    QCOMPARE(m_mensajes->texts(), QStringList());
+    QVERIFY(espacio.isVisible());
+    QVERIFY(ventana->isVisible());
+
+    // A refused text: told, the cell's amount kept, the cursor on its cell.
+    QTest::keyClick(grid, '2');
+    QTest::keyClicks(txt, QStringLiteral("x5"));
+    QTest::keyClick(txt, Qt::Key_Return);
+    QCOMPARE(m_mensajes->count(), 1);
+    QVERIFY(m_mensajes->last().text.contains(QStringLiteral("2x5")));
+    QCOMPARE(grid->currentIndex().row(), 2);
+    QCOMPARE(ventana->historico().importe(2, 0), antes);
+
+    // "101,000": asked; Yes is a hundred and one thousand.
+    m_mensajes->clear();
+    m_mensajes->queueAnswer(common::MessageAnswer::Yes);
+    QTest::keyClick(grid, '1');
+    QTest::keyClicks(txt, QStringLiteral("01,000"));
+    QTest::keyClick(txt, Qt::Key_Return);
+    QCOMPARE(m_mensajes->count(), 1);
+    QVERIFY2(m_mensajes->last().text.contains(QStringLiteral("101.000,00 €")),
+             qPrintable(m_mensajes->last().text));
+    QCOMPARE(ventana->historico().importe(2, 0), std::optional<double>(101000));
+    QCOMPARE(guardado(ano).toDouble(), 101000.0);
+    QCOMPARE(grid->currentIndex().row(), 3);
+    QTest::keyClick(grid, Qt::Key_Up);
+
+    // A close with a cell being typed asks: Cancel stays in the cell, No
+    // closes with the cell's amount.
+    m_mensajes->clear();
+    QTest::keyClick(grid, '5');
+    QTest::keyClicks(txt, QStringLiteral("55"));
+    m_mensajes->queueAnswer(common::MessageAnswer::Cancel);
+    QTest::mouseClick(salir, Qt::LeftButton);
+    QCOMPARE(m_mensajes->count(), 1);
+    QVERIFY(m_mensajes->last().text.contains(QStringLiteral("«555»")));
+    QVERIFY(ventana->isVisible());
+    QVERIFY(txt->isVisible());
+    QCOMPARE(txt->text(), QStringLiteral("555"));
+    m_mensajes->queueAnswer(common::MessageAnswer::No);
+    ventana->close();
+    QVERIFY(!ventana->isVisible());
+    QCOMPARE(guardado(ano).toDouble(), 101000.0);
+    QVERIFY(espacio.isVisible());
+    delete ventana.data();
+    Q_UNUSED(original);
+}
+
+// Letters typed into each number box and the year of "Finalidad del
+// Informe": the box's message, its value kept, the window closed by Escape.
+void TestCaminoValoracion::letrasEnLaFinalidad_data()
+{
+    QTest::addColumn<valuation::Campo>("campo");
+    QTest::addColumn<QString>("texto");
+    using valuation::Campo;
+    QTest::newRow("tasa impositiva") << Campo::T1 << QStringLiteral("treinta");
+    QTest::newRow("interés") << Campo::T2 << QStringLiteral("cuatro");
+    QTest::newRow("prima máxima") << Campo::T3 << QStringLiteral("ocho");
+    QTest::newRow("prima mínima") << Campo::T4 << QStringLiteral("4a");
+    QTest::newRow("ponderación") << Campo::T5 << QStringLiteral("medio");
+    QTest::newRow("crecimiento") << Campo::T6 << QStringLiteral("poco");
+    QTest::newRow("libre de riesgo") << Campo::T7 << QStringLiteral("tres");
+    QTest::newRow("activo extrafuncional") << Campo::c5_1 << QStringLiteral("nada");
+    QTest::newRow("inversiones financieras") << Campo::c5_0 << QStringLiteral("12.OOO");
+    QTest::newRow("medios líquidos") << Campo::c5_2 << QStringLiteral("mucho");
+    QTest::newRow("año de inicio") << Campo::inicioActividad << QStringLiteral("20O3");
+}
+
+void TestCaminoValoracion::letrasEnLaFinalidad()
+{
+    QFETCH(valuation::Campo, campo);
+    QFETCH(QString, texto);
+    QString why;
+    QVERIFY2(m_mundo.abrir(&why), qPrintable(why));
+    workspace::Empresas1 &espacio = m_mundo.ventana();
+    espacio.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&espacio));
+    QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE anomodelo SET inicioactividad = ? WHERE idano = ?"),
+                             { QStringLiteral("1998"), m_mundo.modelo().idano }, &why));
+    QPointer<valuation::FinalidadInformeFRM> ventana = new valuation::FinalidadInformeFRM(
+        m_mundo.conexion(), *common::messages(), informetest::instalacionConstruida(), &espacio);
+    ventana->setIdanoModelo(m_mundo.modelo().idano);
+    ventana->Confirmar_Click();
+    ventana->show();
+    // In front of the workspace, as the step opens it.
+    ventana->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(ventana.data()));
+    const QVariant antes = ventana->parametros().valor(campo);
+    QVERIFY(antes.isValid());
+    auto *caja = static_cast<QLineEdit *>(ventana->control(campo));
+    caja->setFocus(Qt::MouseFocusReason);
+    caja->selectAll();
+    m_mensajes->clear();
+    QTest::keyClicks(caja, texto);
+    QTest::keyClick(caja, Qt::Key_Tab);
+    QTRY_COMPARE(m_mensajes->count(), 1);
+    QVERIFY2(m_mensajes->last().text.contains(texto), qPrintable(m_mensajes->last().text));
+    QCOMPARE(ventana->parametros().valor(campo), antes);
+    // Back in the box (a number box keeps the text to mend, the year box
+    // shows its value again); Escape names a text still refused, keeps the
+    // value and closes this window only.
+    QTRY_VERIFY(caja->hasFocus());
+    const bool sigueEscrito = caja->text() == texto;
+    QTest::keyClick(caja, Qt::Key_Escape);
+    QTRY_VERIFY(!ventana || !ventana->isVisible());
+    QCOMPARE(m_mensajes->count(), sigueEscrito ? 2 : 1);
+    for (const QString &t : m_mensajes->texts())
+        QVERIFY2(t.contains(texto), qPrintable(t));
+    QVERIFY(espacio.isVisible());
+    const char *columna = nullptr;
+    switch (campo) {
+    case valuation::Campo::inicioActividad:
+        columna = "inicioactividad";
+        break;
+    case valuation::Campo::T1:
+        columna = "t";
+        break;
+    case valuation::Campo::T2:
+        columna = "kd";
+        break;
+    case valuation::Campo::T3:
+        columna = "pr_superior";
+        break;
+    case valuation::Campo::T4:
+        columna = "pr_inferior";
+        break;
+    case valuation::Campo::T5:
+        columna = "porcentajeponderacion";
+        break;
+    case valuation::Campo::T6:
+        columna = "g";
+        break;
+    case valuation::Campo::T7:
+        columna = "bonos";
+        break;
+    case valuation::Campo::c5_1:
+        columna = "activoextrafuncional";
+        break;
+    case valuation::Campo::c5_0:
+        columna = "inversionesfinancieras";
+        break;
+    default:
+        columna = "mediosliquidos";
+        break;
+    }
+    QSqlQuery q(m_mundo.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT %1 FROM anomodelo WHERE idano = %2")
+                       .arg(QLatin1String(columna))
+                       .arg(m_mundo.modelo().idano))
+            && q.next());
+    if (campo == valuation::Campo::inicioActividad)
+        QCOMPARE(q.value(0).toString(), QStringLiteral("1998"));
+    else
+        QCOMPARE(q.value(0).toDouble(), antes.toDouble());
+    delete ventana.data();
+}
+
+// Each sentence of the report against the figures it speaks of, on
+// histories that turn the rules: the fixture's own (a loss year in a rising
+// result), a falling result, a result below zero in every year (the PER is
+// not significant, the equity value below zero) and a three-year history.
+void TestCaminoValoracion::frasesSegunLaHistoria_data()
+{
+    QTest::addColumn<QString>("cambio"); // SQL on the model's rows, the last ? its key
+    QTest::addColumn<QStringList>("frases"); // printed, @x@ the variable as printed
+    QTest::addColumn<QStringList>("ausentes");
+    const QString equity = QStringLiteral("Ese valor no suma los medios líquidos ni las inversiones "
+                                          "financieras de la empresa (@medios_liquidos@ € "
+                                          "y @inversiones_financieras@ € al cierre de @anofinal@)");
+    QTest::newRow("año en pérdidas")
+        << QString()
+        << QStringList { QStringLiteral(
+                             "pero no han sido constantes: en @graficominanoresultadoneto@ la empresa "
+                             "tuvo pérdidas (@graficominresultadoneto@ €)"),
+                         equity }
+        << QStringList { QStringLiteral("de forma sostenida y creciente") };
+    QTest::newRow("resultado decreciente")
+        << QStringLiteral("UPDATE modelo SET resultado = 3000 - 100 * ano + 200000 WHERE idanomodelo = ?")
+        << QStringList { QStringLiteral("Su recta de tendencia tiene pendiente nula o negativa"),
+                         QStringLiteral("su media es positiva (@graficomediaresultadoneto@ €)"), equity }
+        << QStringList { QStringLiteral("de forma sostenida y creciente") };
+    QTest::newRow("pérdidas en todos los años")
+        << QStringLiteral("UPDATE modelo SET resultado = -400 - ano + 2000 WHERE idanomodelo = ?")
+        << QStringList { QStringLiteral("El PER de la valoración no es significativo"),
+                         QStringLiteral(
+                             "tienen que ser positivos, y al menos una de las dos cifras no lo es"),
+                         equity }
+        << QStringList { QStringLiteral("no es positivo"), QStringLiteral("de forma sostenida") };
+    QTest::newRow("tres años")
+        << QStringLiteral("UPDATE anomodelo SET fechainicio = ? WHERE idano = ?")
+        << QStringList { QStringLiteral(
+                             "El resultado neto de los ejercicios @anoinicial@ a @anofinal@ osciló"),
+                         equity }
+        << QStringList { QStringLiteral("2019"), QStringLiteral("los primeros años") };
+}
+
+void TestCaminoValoracion::frasesSegunLaHistoria()
+{
+    QFETCH(QString, cambio);
+    QFETCH(QStringList, frases);
+    QFETCH(QStringList, ausentes);
+    QString why;
+    QVERIFY2(m_mundo.abrir(&why), qPrintable(why));
+    if (!cambio.isEmpty()) {
+        // Two marks: the first is the history's new first day.
+        QVariantList valores { m_mundo.modelo().idano };
+        if (cambio.count(u'?') == 2)
+            valores.prepend(QDate(2020, 1, 1));
+        QVERIFY2(m_mundo.ejecutar(cambio, valores, &why), qPrintable(why));
+    }
+    m_mundo.aceptar();
+    for (const QString &t : m_mensajes->texts())
+        QVERIFY2(!t.startsWith(QStringLiteral("Error")), qPrintable(t));
+    const QString texto = plano(recorridotest::textoDocumento(m_mundo.ventana()));
+    QVERIFY2(!texto.isEmpty(), qPrintable(m_mensajes->texts().join(u'|')));
+    // A variable as the report prints it: an amount with two decimals, a
+    // year or a list of years as stored.
+    const std::unique_ptr<common::ReportVariableTable> variables = m_mundo.store().open(0);
+    QVERIFY(variables);
+    const QRegularExpression marca(QStringLiteral("@[^@ ]+@"));
+    for (QString frase : frases) {
+        for (QRegularExpressionMatch m = marca.match(frase); m.hasMatch(); m = marca.match(frase)) {
+            const std::optional<common::ReportVariableRow> fila = variables->find(m.captured(0));
+            QVERIFY2(fila, qPrintable(m.captured(0)));
+            const bool ano = m.captured(0).contains(QStringLiteral("ano"));
+            const QString valor = !fila->valortexto.isEmpty() ? fila->valortexto.trimmed()
+                : ano ? QString::number(qRound(fila->valor.toDouble()))
+                      : euros(fila->valor.toDouble());
+            frase.replace(m.capturedStart(), m.capturedLength(), valor);
+        }
+        QVERIFY2(texto.contains(frase), qPrintable(frase));
+    }
+    for (const QString &frase : ausentes)
+        QVERIFY2(!texto.contains(frase), qPrintable(frase));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestCaminoValoracion)

@@ -31,8 +31,7 @@ using valuation::GraficoFRM1;
 
 namespace {
 
-const QString kSinDatos
-    = QStringLiteral("No hay datos introducidos, debe introducir datos seleccionando 'Paso 2' y 'Paso 2'");
+const QString kSinDatos = valuation::SinDatosHistoricos.toString();
 const QString kSinLimites = QStringLiteral(
     "No se pueden calcular los limites de predicción, debe comprobar los datos introducidos en el Paso 3. "
     "La descricpión del error es:");
