@@ -16,6 +16,38 @@ using common::vbSubtract;
 const QString kDescuadre = QStringLiteral("Error en los estados de flujo de tesorería: no cuadra la tesorería "
                                           "final del ejercicio con la tesorería del balance.");
 
+// Every line to the cent, as the report prints it: the blocks, E and the
+// cash at the end then add up from the printed lines.
+void alCentimo(C_Cashflow_indirecto &s)
+{
+    c_FE_activiades_explotacion &a = s.A_Flujo_de_efectivo_explotacion;
+    c_Pagos_por_inversiones &b = s.B_Flujo_de_efectivo_inversion.Pagos_por_inversiones;
+    c_FE_actividades_financia &c = s.C_Flujo_de_efectivo_financiacion;
+    c_CypInstrumenPasiFinancie &deudas = c.Cobros_y_pagos_por_instrumentos_de_pasivo_financiero;
+    for (double *linea :
+         { &a.Resultado_del_ejercicio_antes_de_impuestos,
+           &a.Ajuste_del_Resultado.Amortizacion_del_inmovilizado, &a.Ajuste_del_Resultado.Gastos_financieros,
+           &a.Cambios_en_el_capital_corriente.Existencias,
+           &a.Cambios_en_el_capital_corriente.Deudores_y_otras_cuentas_a_cobrar,
+           &a.Cambios_en_el_capital_corriente.Acreedores_y_otras_cuentas_a_pagas,
+           &a.Otros_flujos_de_efectivo_de_las_actividades_de_explotacion.Pagos_de_intereses,
+           &a.Otros_flujos_de_efectivo_de_las_actividades_de_explotacion.Cobro_pagos_impuesto_sobre_beneficio,
+           &b.Inmovilizado_intangible, &b.Inmovilizado_material,
+           &c.Cobros_y_pagos_por_instrumentos_de_patrimonio.Emision_de_instrumentos_de_patrimonio
+                .Aportaciones_de_los_socios,
+           &deudas.Emision.Deudas_con_entidades_de_credito_y_otros_pasivos_financieros,
+           &deudas.Devolucion_y_amortizacion.Deudas_con_entidades_de_credito })
+        *linea = common::roundToCent(*linea);
+}
+
+// The balance sheets' figure for a line when it is the line's own but for
+// the rounding of the printed lines (a unit at most).
+void centimosDelBalance(double &linea, double delBalance)
+{
+    if (std::abs(vbSubtract(delBalance, linea)) <= 1.0)
+        linea = delBalance;
+}
+
 // Statement 1, the start-up: from nothing to the opening balance sheet.
 void arranque(C_Cashflow_indirecto &s, const C_Balance_Situacion &apertura)
 {
@@ -32,6 +64,7 @@ void arranque(C_Cashflow_indirecto &s, const C_Balance_Situacion &apertura)
     c.Cobros_y_pagos_por_instrumentos_de_pasivo_financiero.Emision
         .Deudas_con_entidades_de_credito_y_otros_pasivos_financieros
         = vbAdd(pn.Pasivo_no_corriente.Deudas_a_largo.total(), pn.Pasivo_corriente.Deudas_a_corto.total());
+    alCentimo(s);
     s.Efectivo_o_equivalentes_al_comienzo_del_Ejercicio = 0.0;
     s.Efectivo_o_equivalentes_al_final_del_ejercicio
         = vbAdd(s.Efectivo_o_equivalentes_al_comienzo_del_Ejercicio,
@@ -47,6 +80,14 @@ void año(C_Cashflow_indirecto &s, const C_PYG &cuenta, const C_Balance_Situacio
     a.Resultado_del_ejercicio_antes_de_impuestos = cuenta.Resultado_antes_de_impuestos();
     // Interest is added back and paid out again, so it shows on its own.
     a.Ajuste_del_Resultado.Amortizacion_del_inmovilizado = -cuenta.Operaciones_continuadas.Amortizacion_del_inmobilizado;
+    // The printed fixed assets are rounded line by line: a write-off they
+    // show a few cents apart is theirs (a plan year buys none).
+    const C_Activo_No_Corriente &ni = inicio.activo.Activo_No_Corriente;
+    const C_Activo_No_Corriente &nf = fin.activo.Activo_No_Corriente;
+    centimosDelBalance(
+        a.Ajuste_del_Resultado.Amortizacion_del_inmovilizado,
+        vbSubtract(vbAdd(ni.Inmovilizado_intangible.total(), ni.Inmovilizado_material.total()),
+                   vbAdd(nf.Inmovilizado_intangible.total(), nf.Inmovilizado_material.total())));
     a.Ajuste_del_Resultado.Gastos_financieros = cuenta.Gastos_financieros.total();
     const C_Activo_Corriente &ci = inicio.activo.Activo_Corriente;
     const C_Activo_Corriente &cf = fin.activo.Activo_Corriente;
@@ -73,12 +114,21 @@ void año(C_Cashflow_indirecto &s, const C_PYG &cuenta, const C_Balance_Situacio
                                        inicio.activo.Activo_No_Corriente.Activos_por_impuesto_diferido);
     a.Otros_flujos_de_efectivo_de_las_actividades_de_explotacion.Cobro_pagos_impuesto_sobre_beneficio
         = vbAdd(vbSubtract(cuenta.Impuestos_sobre_beneficios, diferido), impuestoDebido);
-    s.C_Flujo_de_efectivo_financiacion.Cobros_y_pagos_por_instrumentos_de_pasivo_financiero.Devolucion_y_amortizacion
-        .Deudas_con_entidades_de_credito
-        = -pi.Deudas_a_corto.total();
+    double &devolucion
+        = s.C_Flujo_de_efectivo_financiacion.Cobros_y_pagos_por_instrumentos_de_pasivo_financiero
+              .Devolucion_y_amortizacion.Deudas_con_entidades_de_credito;
+    devolucion = -pi.Deudas_a_corto.total();
+    // The same for the debts, whose long- and short-term parts are rounded
+    // apart (a plan year borrows nothing new).
+    const C_Pasivo_no_corriente &li = inicio.Patrimonio_neto_y_Pasivo.Pasivo_no_corriente;
+    const C_Pasivo_no_corriente &lf = fin.Patrimonio_neto_y_Pasivo.Pasivo_no_corriente;
+    centimosDelBalance(devolucion,
+                       vbSubtract(vbAdd(lf.Deudas_a_largo.total(), pf.Deudas_a_corto.total()),
+                                  vbAdd(li.Deudas_a_largo.total(), pi.Deudas_a_corto.total())));
+    alCentimo(s);
     s.Efectivo_o_equivalentes_al_comienzo_del_Ejercicio = efectivoInicial;
-    s.Efectivo_o_equivalentes_al_final_del_ejercicio
-        = vbAdd(efectivoInicial, s.E_Aumento_disminucion_neta_del_efectivo_o_equivalentes());
+    s.Efectivo_o_equivalentes_al_final_del_ejercicio = common::roundToCent(
+        vbAdd(efectivoInicial, s.E_Aumento_disminucion_neta_del_efectivo_o_equivalentes()));
 }
 
 } // namespace
@@ -95,8 +145,15 @@ void C_Cashflows_indirectos::CargarDatos(const C_PYGs &pygs, const C_Balances_Si
                 Item(k - 1)->Efectivo_o_equivalentes_al_final_del_ejercicio);
             const double efectivoBalance = fin.activo.Activo_Corriente.Efectivo_y_otros_activos.total();
             const double d = std::abs(vbSubtract(s.Efectivo_o_equivalentes_al_final_del_ejercicio, efectivoBalance));
-            // Rounding differences up to one unit disappear.
+            // Rounding differences up to one unit disappear into the
+            // payables, the line that is a difference of the sheets' totals,
+            // so that the printed lines still add up to the closing cash.
             if (d <= 1.0) {
+                double &acreedores = s.A_Flujo_de_efectivo_explotacion.Cambios_en_el_capital_corriente
+                                         .Acreedores_y_otras_cuentas_a_pagas;
+                acreedores = common::roundToCent(
+                    vbAdd(acreedores,
+                          vbSubtract(efectivoBalance, s.Efectivo_o_equivalentes_al_final_del_ejercicio)));
                 s.Efectivo_o_equivalentes_al_final_del_ejercicio = efectivoBalance;
             } else if (MostrarError) {
                 common::MessageRequest aviso;

@@ -14,12 +14,16 @@ CalcularPresupuestoInversion_Totales_cmd(EntradaPlan &entrada, const CrearCalcul
     };
     std::unique_ptr<CDatos> datos = crear();
     informar(QStringLiteral("Cargando Datos..."));
-    // The plan as stored before this run.
-    datos->CargarDatos(entrada.idano(), false);
     informar(QStringLiteral("Calculando Presupuestos de Inversión"));
-    entrada.CalcularPresupuestoInversion_Totales();
-    // The statements once more from the plan row as now stored, on
-    // collections of their own: what lasts is what they report.
+    // A funding refused (no staff, no budget, no convergence, a failure)
+    // has said why: nothing is computed or rated on what it refused.
+    if (entrada.CalcularPresupuestoInversion_Totales().estado != ResultadoFinanciacion::Estado::Financiado)
+        return nullptr;
+    // The plan as the funding left it, so that the data checks read the
+    // rows as they are now, not those of the run before.
+    datos->CargarDatos(entrada.idano(), false);
+    // The statements once more on collections of their own: what lasts is
+    // what they report.
     datos->ejecutarPipeline(entrada.idano(), false, progreso);
     return datos;
 }

@@ -13,13 +13,14 @@ class Progreso;
 using CrearCalculo = std::function<std::unique_ptr<CDatos>()>;
 
 // CalcularPresupuestoInversion_Totales_cmd_Click without its window: a fresh
-// calculation object from `crear`, loaded with the plan as stored before the
-// run; then the budget totals and the funding
-// (EntradaPlan::CalcularPresupuestoInversion_Totales); then the statements
-// built once more from the plan row as now stored, on collections that are
-// dropped, so that what lasts of them is what they report (the data checks).
-// The progress texts go to `progreso` (none: no texts); it neither shows nor
-// hides any window. Answers the fresh object, loaded, for the caller to keep.
+// calculation object from `crear`; the budget totals and the funding
+// (EntradaPlan::CalcularPresupuestoInversion_Totales); then the object loaded
+// with the plan as the funding stored it, and the statements built once more
+// on collections that are dropped, so that what lasts of them is what they
+// report (the data checks). The progress texts go to `progreso` (none: no
+// texts); it neither shows nor hides any window. Answers the fresh object,
+// loaded, for the caller to keep; null when the funding was refused (its
+// message told why), nothing loaded or checked.
 std::unique_ptr<CDatos> CalcularPresupuestoInversion_Totales_cmd(EntradaPlan &entrada, const CrearCalculo &crear,
                                                                  Progreso *progreso);
 

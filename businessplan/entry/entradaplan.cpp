@@ -188,7 +188,17 @@ std::unique_ptr<EntradaPlan> EntradaPlan::delPrograma()
 
 const EntradaPlan::Entradas &EntradaPlan::entradas() const
 {
-    return d->e;
+    return d->publicas;
+}
+
+void EntradaPlan::retenerMensajes()
+{
+    d->retenedor.retener();
+}
+
+QList<common::MessageRequest> EntradaPlan::soltarMensajes()
+{
+    return d->retenedor.soltar();
 }
 
 qint64 EntradaPlan::idempresa() const
@@ -380,6 +390,14 @@ bool guardarFilaDelModelo(data::Recordset &rs, qint64 idano, QString *error,
     return escribirFilaDelModelo(rs, idano, error, escribir, antesDeConfirmar);
 }
 
+bool releerSiSePuede(data::Recordset &rs)
+{
+    if (!rs.isOpen() || rs.sql().isEmpty())
+        return false;
+    data::Recordset copia;
+    return copia.open(rs.database(), rs.sql(), rs.binds()) && rs.requery();
+}
+
 bool EntradaPlan::guardarDatos()
 {
     if (!d->datos.hasCurrentRow())
@@ -432,10 +450,12 @@ bool EntradaPlan::escribirLinea(data::Recordset &lineas, const std::function<boo
 
 bool EntradaPlan::guardarLineasPendientes()
 {
-    bool todas = true;
-    for (data::Recordset *lineas : { &d->sueldos, &d->servicios, &d->tributos })
-        todas = guardarLinea(*lineas) && todas;
-    return todas;
+    // The first that fails ends it: its message is the one the close shows.
+    for (data::Recordset *lineas : { &d->sueldos, &d->servicios, &d->tributos }) {
+        if (!guardarLinea(*lineas))
+            return false;
+    }
+    return true;
 }
 
 void EntradaPlan::ponerPruebaAntesDeConfirmar(std::function<void()> prueba)

@@ -2,17 +2,15 @@
 
 #include "businessplan/entry/financiacion.h"
 #include "businessplan/entry/sueldos.h"
+#include "common/messageservice.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
-
-namespace common {
-class MessageService;
-}
 
 namespace data {
 class OConexionBasedatos;
@@ -92,6 +90,13 @@ public:
     data::Recordset &descripciones();
     const TablasNomina &tablasNomina() const;
 
+    // While a close's save is tried: the entry's boxes with only an OK
+    // button are kept, not shown (one failure is told by every step alike);
+    // soltarMensajes ends it and answers them in order. Questions pass at
+    // once.
+    void retenerMensajes();
+    QList<common::MessageRequest> soltarMensajes();
+
     // Writes the plan row's pending edit; false (after the recordset's
     // message) when the database refuses it.
     bool guardarDatos();
@@ -108,7 +113,7 @@ public:
     // reason in its argument (an empty one: it has told its own).
     bool escribirLinea(data::Recordset &lineas, const std::function<bool(QString *error)> &escribir);
     // The close's save of the three: every pending edit written; false
-    // after the messages of the ones that failed.
+    // after the message of the first that failed (the rest stay pending).
     bool guardarLineasPendientes();
 
     // A new staff row (businessplan::AnadirTrabajador); false after telling

@@ -2,17 +2,73 @@
 
 // EntradaPlan's private part, shared by its source files.
 #include "businessplan/entry/entradaplan.h"
+#include "common/messageservice.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 
+#include <QList>
+
+#include <utility>
+
 namespace businessplan {
+
+// The entry's own messages: passed on at once, except while a close's save
+// is tried (retener): then the boxes with only an OK button are kept, for
+// the close to show the one that tells its reason (the same failure is told
+// by every step). Questions and dialogs pass at once.
+class RetenedorMensajes final : public common::MessageService
+{
+public:
+    explicit RetenedorMensajes(common::MessageService &base)
+        : m_base(base)
+    { }
+
+    void retener()
+    {
+        m_reteniendo = true;
+        m_retenidos.clear();
+    }
+    QList<common::MessageRequest> soltar()
+    {
+        m_reteniendo = false;
+        return std::exchange(m_retenidos, {});
+    }
+
+protected:
+    common::MessageAnswer showMessage(const common::MessageRequest &r) override
+    {
+        if (!m_reteniendo || r.buttons != common::MessageButtons::OkOnly)
+            return m_base.message(r);
+        m_retenidos.append(r);
+        return common::MessageAnswer::Ok;
+    }
+    QString showInputBox(const common::InputRequest &r) override { return m_base.inputBox(r); }
+    QString showOpenFileDialog(const common::FileDialogRequest &r) override { return m_base.openFileName(r); }
+    QString showSaveFileDialog(const common::FileDialogRequest &r) override { return m_base.saveFileName(r); }
+    QString showFolderDialog(const common::FolderRequest &r) override { return m_base.chooseFolder(r); }
+    common::PrinterDialogAnswer showPrinterDialog(const common::PrinterDialogRequest &r) override
+    {
+        return m_base.printerDialog(r);
+    }
+    void soundBeep() override { m_base.beep(); }
+
+private:
+    common::MessageService &m_base;
+    bool m_reteniendo = false;
+    QList<common::MessageRequest> m_retenidos;
+};
 
 struct EntradaPlan::Privado
 {
     explicit Privado(Entradas entradas)
-        : e(entradas)
+        : publicas(entradas)
+        , retenedor(entradas.mensajes)
+        , e { entradas.programa, entradas.informes, entradas.ayuda, retenedor }
     { }
 
+    // As given, for the window; the entry itself tells through `retenedor`.
+    Entradas publicas;
+    RetenedorMensajes retenedor;
     Entradas e;
     qint64 idempresa = 0;
     qint64 idano = 0;
@@ -61,5 +117,11 @@ bool guardarFilaDelModelo(data::Recordset &rs, qint64 idano, QString *error,
 bool escribirFilaDelModelo(data::Recordset &rs, qint64 idano, QString *error,
                            const std::function<bool(QString *error)> &escribir,
                            const std::function<void()> &antesDeConfirmar = {});
+
+// Reads the rows of `rs` again only when they can be read: a requery that
+// fails leaves the source closed and empty, which its grid shows as nothing
+// and a run takes for no rows. A copy is read first on the same connection;
+// false, the rows held untouched, when it cannot be.
+bool releerSiSePuede(data::Recordset &rs);
 
 } // namespace businessplan

@@ -4,6 +4,7 @@
 #include "businessplan/entry/presupuestoplan.h"
 
 #include "businessplan/entry/entradaplan.h"
+#include "businessplan/entry/entradaplan_p.h"
 #include "businessplan/entry/financiacion.h"
 #include "common/messageservice.h"
 #include "common/variants.h"
@@ -147,9 +148,11 @@ bool CalcularPresupuestoInversion_Fila(EntradaPlan &entrada)
             return false;
         // The staff as stored, for the totals that follow; a row whose save
         // failed keeps its edit (a requery would write it unchecked), for
-        // the next save to store or tell.
+        // the next save to store or tell. A server away leaves the rows
+        // held as they are.
         data::Recordset &sueldos = entrada.sueldos();
-        if (sueldos.isOpen() && sueldos.editMode() == data::Recordset::EditMode::None && !sueldos.requery())
+        if (sueldos.isOpen() && sueldos.editMode() == data::Recordset::EditMode::None
+            && !releerSiSePuede(sueldos))
             return false;
         // A period of 0 stops here: the row stays as it is.
         fila = CalcularFilaPresupuesto(rs.value(u"cantidad"), rs.value(u"bi"), rs.value(u"iva"),

@@ -148,9 +148,13 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
     };
 
     try {
-        // A plan row source closed by a lost link is opened again first.
-        if (!datos.isOpen() && !datos.sql().isEmpty() && !abiertaDeNuevo(datos, d->e.programa))
-            throw Fallo { datos.lastErrorText() };
+        // A row source closed by a lost link is opened again first: one that
+        // cannot be read is no run's "no rows" (a staff list read as none
+        // would store staff totals of 0).
+        for (data::Recordset *rs : { &datos, &d->presupuesto, &d->sueldos, &d->servicios, &d->tributos }) {
+            if (!rs->isOpen() && !rs->sql().isEmpty() && !abiertaDeNuevo(*rs, d->e.programa))
+                throw Fallo { rs->lastErrorText() };
+        }
         EntradasFinanciacion e;
         // 1 and 2: the budget and the staff; without either the run ends
         // before anything is refreshed.

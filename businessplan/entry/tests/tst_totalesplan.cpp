@@ -911,8 +911,8 @@ void TestTotalesPlan::aFailedCommitKeepsTheEditPending()
 }
 
 // The pipeline run: its progress texts in order; it answers a fresh object
-// loaded with the plan as stored before the funding; the run's own
-// statements replace none of it.
+// loaded with the plan as the funding stored it; the run's own statements
+// replace none of it. A refused funding ends the run: nothing is loaded.
 void TestTotalesPlan::pipelineRun()
 {
     MundoEntrada m;
@@ -939,7 +939,7 @@ void TestTotalesPlan::pipelineRun()
         QVERIFY2(!r.text.startsWith(QStringLiteral("Error en ")), qPrintable(r.text));
     // funded and stored
     QCOMPARE(modelo.plan().value(QStringLiteral("fondos_propios")).toDouble(), 16341.2);
-    // the answer: loaded from the plan as it was before (own funds 30000)
+    // the answer: loaded from the plan as funded now (own funds 30000 before)
     QVERIFY(datos->cargado());
     QCOMPARE(datos->Idano, modelo.idano);
     QVERIFY(datos->Balances && datos->pygs && datos->CFIs);
@@ -947,13 +947,26 @@ void TestTotalesPlan::pipelineRun()
     QCOMPARE(datos->pygs->Count(), 5);
     QCOMPARE(datos->CFIs->Count(), 6);
     QCOMPARE(datos->Balances->Item(1)->Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.Capital,
-             30000.0);
+             16341.2);
 
     // without a progress the same run shows no text and still answers
     auto otro = businessplan::CalcularPresupuestoInversion_Totales_cmd(*modelo.entrada, crear, nullptr);
     QVERIFY(otro && otro->cargado());
     QCOMPARE(otro->Balances->Item(1)->Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.Capital,
              16341.2);
+
+    // without staff the funding refuses: its message, then no load and no statements
+    Caso sinPersonal;
+    sinPersonal.personal = false;
+    MODELO(m, sinPersonal, vacio);
+    m.mensajes().clear();
+    creado = nullptr;
+    ProgresoGrabado refusado;
+    QVERIFY(!businessplan::CalcularPresupuestoInversion_Totales_cmd(*vacio.entrada, crear, &refusado));
+    QCOMPARE(m.mensajes().texts(), QStringList { businessplan::MensajeSinPersonal() });
+    QCOMPARE(refusado.textos,
+             (QStringList { QStringLiteral("Cargando Datos..."),
+                            QStringLiteral("Calculando Presupuestos de Inversión") }));
 }
 
 VENNICK_TEST_MAIN(TestTotalesPlan)

@@ -568,22 +568,35 @@ std::unique_ptr<CDatos> IntroducirDatosFRM1::Datos::nuevoCalculo()
 // CalcularPresupuestoInversion_Totales at one of its moments (the opening, a
 // budget, share or loan change). Inside this window's plan run it goes under
 // the run's guard, which is not re-entrant; on its own it takes the guard,
-// and a second start gets the guard's message.
+// and a start from elsewhere gets the guard's message. One asked for by this
+// run itself (a grid's editor, opened by Tab, commits as the pages are
+// disabled) runs once more after it, without a message.
 void IntroducirDatosFRM1::Datos::calcularTotales()
 {
     if (planEnCurso) {
         entrada->CalcularPresupuestoInversion_Totales();
         return;
     }
+    if (totalesEnCurso) {
+        totalesOtraVez = true;
+        return;
+    }
     if (!calculo)
         calculo = nuevoCalculo();
-    {
-        RunGuard guarda(*calculo);
-        if (!guarda.acquired())
-            return;
-        ponerEnCurso(true);
-        entrada->CalcularPresupuestoInversion_Totales();
+    totalesEnCurso = true;
+    for (bool otraVez = true; otraVez;) {
+        totalesOtraVez = false;
+        {
+            RunGuard guarda(*calculo);
+            if (!guarda.acquired())
+                break;
+            ponerEnCurso(true);
+            entrada->CalcularPresupuestoInversion_Totales();
+        }
+        ponerEnCurso(RunGuard::held());
+        otraVez = totalesOtraVez;
     }
+    totalesEnCurso = false;
     ponerEnCurso(RunGuard::held());
 }
 
@@ -812,21 +825,30 @@ void IntroducirDatosFRM1::Datos::ponerEnCurso(bool curso)
     }
 }
 
-// Without a plan row, a bound description or a line's pending edit there
-// is nothing to store.
+// The budget's current row computed and saved, then the totals; then the
+// plan row, the description and the lines (without a plan row, a bound
+// description or a line's pending edit there is nothing to store). The
+// first save that fails ends the attempt, and of what the steps told one
+// box is shown: that failure's (the last told), else the first: one
+// failure, one message (a server away fails every step alike).
 bool IntroducirDatosFRM1::Datos::guardarAlCerrar()
 {
     common::MessageService &mensajes = entrada->entradas().mensajes;
-    const bool datos
-        = common::trappedWithPrefix(mensajes, u"Error al guardar los datos del plan: ", false, [&] {
-              return !entrada->datos().hasCurrentRow() || entrada->guardarDatos();
-          });
-    const bool descripcion = common::trappedWithPrefix(mensajes, u"Error al guardar la descripción: ", false,
-                                                       [&] { return entrada->guardarDescripcion(); });
-    // The staff, service and tax rows whose save failed as they were typed.
-    const bool lineas = common::trappedWithPrefix(mensajes, u"Error al guardar las líneas del plan: ", false,
-                                                  [&] { return entrada->guardarLineasPendientes(); });
-    return datos && descripcion && lineas;
+    entrada->retenerMensajes();
+    intentar([&] { inversion->CalcularPresupuestoInversion_Fila(); });
+    common::Xel::ProcesarEventos();
+    const bool guardado = common::trappedWithPrefix(
+                              mensajes, u"Error al guardar los datos del plan: ", false,
+                              [&] { return !entrada->datos().hasCurrentRow() || entrada->guardarDatos(); })
+        && common::trappedWithPrefix(mensajes, u"Error al guardar la descripción: ", false,
+                                     [&] { return entrada->guardarDescripcion(); })
+        // The staff, service and tax rows whose save failed as they were typed.
+        && common::trappedWithPrefix(mensajes, u"Error al guardar las líneas del plan: ", false,
+                                     [&] { return entrada->guardarLineasPendientes(); });
+    const QList<common::MessageRequest> dichos = entrada->soltarMensajes();
+    if (!dichos.isEmpty())
+        mensajes.message(guardado ? dichos.first() : dichos.last());
+    return guardado;
 }
 
 // --- window events ------------------------------------------------------------------
@@ -898,11 +920,9 @@ void IntroducirDatosFRM1::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // The budget's current row computed and saved, then the totals.
-    intentar([&] { d->inversion->CalcularPresupuestoInversion_Fila(); });
-    common::Xel::ProcesarEventos();
-    // The plan row and the description: a save that fails says why, then
-    // the user retries, closes without saving or stays with what was typed.
+    // The budget's row, the totals, the plan row, the description and the
+    // lines: a save that fails says why, then the user retries, closes
+    // without saving or stays with what was typed.
     if (!common::guardarAntesDeCerrar(d->entrada->entradas().mensajes,
                                       [this] { return d->guardarAlCerrar(); })) {
         // The messages gave the focus away: the window stays, in front.

@@ -63,6 +63,8 @@ struct IntroducirDatosFRM1::Datos
     FabricaCalculo fabrica;
     std::unique_ptr<CDatos> calculo;
     bool planEnCurso = false; // this window's plan run holds the guard
+    bool totalesEnCurso = false; // this window's totals run holds the guard
+    bool totalesOtraVez = false; // asked for again during it
     QPointer<QWidget> focoAntesDelCalculo; // the focus when a run began
 
     // --- controls

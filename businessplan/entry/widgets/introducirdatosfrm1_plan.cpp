@@ -128,7 +128,10 @@ void IntroducirDatosFRM1::Datos::pasadaPlan()
     ProgresoVentana progreso(ventana);
     std::unique_ptr<CDatos> fresco = CalcularPresupuestoInversion_Totales_cmd(
         *entrada, [this] { return calculoDelPlan(); }, &progreso);
-    calculo = fresco ? std::move(fresco) : calculoDelPlan();
+    // A refused funding has told why: no plan is computed or rated.
+    if (!fresco)
+        throw CargaFallida {};
+    calculo = std::move(fresco);
     if (!calculo->CargarDatos(entrada->idano(), false))
         throw CargaFallida {};
 }

@@ -884,7 +884,7 @@ void TestIntroducirDatosFRM1::salirTrasUnaLineaNoGuardada_data()
 }
 
 // A net pay typed in the staff grid of a model deleted from another
-// workstation is not written and says why; the close names that failure
+// workstation is not written and says why; the close tells one failure
 // and asks: Sí tries again (the model is back by then) and stores it, No
 // closes without it, Cancelar stays with it pending, which a later close
 // stores.
@@ -943,10 +943,11 @@ void TestIntroducirDatosFRM1::salirTrasUnaLineaNoGuardada()
         };
     mensajes.clear();
     v->close();
-    // The staff row's failure is among those told before the question.
+    // One failure told before the question, the model's (the plan row's
+    // save fails first, then nothing more is tried).
     const QStringList textos = mensajes.texts();
     const auto pregunta = std::find_if(textos.begin(), textos.end(), esPreguntaDelCierre);
-    QVERIFY2(pregunta != textos.end() && std::find(textos.begin(), pregunta, motivo) != pregunta,
+    QVERIFY2(pregunta - textos.begin() == 1 && textos.first().endsWith(data::textoModeloBorrado()),
              qPrintable(textos.join(u'|')));
     QCOMPARE(v->isVisible(), !cierra);
     QCOMPARE(sueldo(), guarda ? 1400.0 : 0.0);

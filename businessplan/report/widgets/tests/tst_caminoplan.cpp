@@ -10,16 +10,17 @@
 // that agree with the balance sheet. A table of edits on the same typed plan
 // follows: the budget deleted, a job deleted, a margin out of range, a
 // description typed before a change of step, Esc while a box is edited.
+#include "businessplan/entry/entradaplan.h"
 #include "businessplan/entry/widgets/introducirdatosfrm1.h"
 #include "businessplan/entry/widgets/pasocostes.h"
 #include "businessplan/entry/widgets/pasofinanciacion.h"
 #include "businessplan/entry/widgets/pasoinversion.h"
-#include "businessplan/entry/entradaplan.h"
 #include "businessplan/report/widgets/tests/caminofixture.h"
 #include "common/messagerecorder.h"
 #include "common/procesos.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/widgets/numberbox.h"
+#include "data/tests/support/relevotcp.h"
 #include "data/widgets/rejillaregistros.h"
 #include "loans/widgets/financieroanadirprestamofrm.h"
 #include "report/editortexto.h"
@@ -28,11 +29,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabBar>
@@ -1317,6 +1320,10 @@ void TestCaminoPlan::ediciones_data()
     QTest::newRow("margen 250 en el paso 1") << QStringLiteral("margen");
     QTest::newRow("descripción y cambio de paso") << QStringLiteral("descripcion");
     QTest::newRow("Esc durante la edición de una casilla") << QStringLiteral("escape");
+    QTest::newRow("sin trabajadores y uno de vuelta") << QStringLiteral("sin trabajadores");
+    QTest::newRow("Tab por la rejilla del presupuesto") << QStringLiteral("tab");
+    // Last: it points the program's connection at a relay it stops and starts.
+    QTest::newRow("cierre con el servidor caído") << QStringLiteral("servidor");
 }
 
 QString TestCaminoPlan::textoInformeCompleto()
@@ -1342,6 +1349,34 @@ void TestCaminoPlan::ediciones()
     QFETCH(QString, caso);
     QString why;
     QVERIFY2(restaurarPlan(&why), qPrintable(why));
+    // The server stopped and started: the wizard's connection goes through a
+    // relay that stands for it.
+    std::unique_ptr<datatest::RelevoTcp> relevo;
+    data::OConexionBasedatos &conexion = m_mundo.conexion();
+    const int puerto = conexion.BaseDatos_Puerto;
+    const int espera = conexion.TiempoEsperaConsulta;
+    if (caso == u"servidor") {
+        if (m_mundo.motor() == testsupport::Engine::SQLite)
+            QSKIP("SQLite has no server to stop");
+        relevo = std::make_unique<datatest::RelevoTcp>(puerto);
+        QVERIFY(relevo->puerto() > 0);
+        conexion.BaseDatos_Puerto = relevo->puerto();
+        conexion.TiempoEsperaConsulta = 2;
+        conexion.ConexionPersistenteCerrar();
+    }
+    const auto servidorDeVuelta = qScopeGuard([&] {
+        if (!relevo)
+            return;
+        relevo->aceptar();
+        if (m_asistente && m_asistente->isVisible()) {
+            m_mensajes->queueAnswer(common::MessageAnswer::Ok);
+            m_mensajes->queueAnswer(common::MessageAnswer::No);
+            m_asistente->close();
+        }
+        conexion.BaseDatos_Puerto = puerto;
+        conexion.TiempoEsperaConsulta = espera;
+        conexion.ConexionPersistenteCerrar();
+    });
     QVERIFY(abrirAsistente());
     IntroducirDatosFRM1 &v = *m_asistente;
     m_mensajes->clear();
@@ -1458,6 +1493,154 @@ void TestCaminoPlan::ediciones()
         const QString informe = textoInformeCompleto().simplified();
         COMPROBAR(informe.contains(QStringLiteral("360.000,00")),
                   QStringLiteral("the year's sales of the new figure are not in the report"));
+    } else if (caso == u"sin trabajadores") {
+        // Every worker deleted: the run is refused with its reason and rates
+        // nothing. One worker back: no warning of the run before, and the
+        // start-up cash holds two months of that worker's cost.
+        pulsarPaso(v, 1);
+        businessplan::PasoCostes &costes = v.pasoCostes();
+        pulsarSolapa(costes.TabControl3()->tabBar(), 0);
+        RejillaRegistros *r = costes.sueldosgrid();
+        while (r->model()->rowCount() > 0) {
+            const int antes = r->model()->rowCount();
+            activar(r);
+            QTest::mouseClick(r->viewport(), Qt::LeftButton, {},
+                              r->visualRect(r->model()->index(0, ColSueldoLiquido + 1)).center());
+            m_mensajes->queueAnswer(common::MessageAnswer::Yes);
+            QTest::mouseClick(costes.EliminarTrabajdor(), Qt::LeftButton);
+            esperar();
+            QVERIFY(r->model()->rowCount() < antes);
+        }
+        pulsarPaso(v, 5);
+        m_mensajes->clear();
+        m_mundo.hallazgos().codigos.clear();
+        calcularGrafico(common::MessageAnswer::No);
+        const QStringList sinNadie = m_mensajes->texts();
+        m_mensajes->clear(); // the answer no question took
+        auto *cuadro = control<QLabel>(v, QStringLiteral("Image8"));
+        COMPROBAR(std::any_of(
+                      sinNadie.cbegin(), sinNadie.cend(),
+                      [](const QString &t) { return t.contains(QStringLiteral("al menos un trabajador")); }),
+                  sinNadie.join(u'|'));
+        COMPROBAR(!sinNadie.contains(kPregunta), sinNadie.join(u'|'));
+        COMPROBAR(cuadro && cuadro->pixmap().isNull(), QStringLiteral("a scorecard was drawn without staff"));
+        COMPROBAR(!control<QPushButton>(v, QStringLiteral("InformeCliente"))->isEnabled(),
+                  QStringLiteral("the report is offered without staff"));
+
+        pulsarPaso(v, 1);
+        pulsarSolapa(costes.TabControl3()->tabBar(), 0);
+        QTest::mouseClick(costes.anadirTrabajador(), Qt::LeftButton);
+        esperar();
+        QCOMPARE(r->model()->rowCount(), 1);
+        const Trabajo &t = kPlantilla.at(0);
+        COMPROBAR(elegirEnCelda(r, 0, ColSueldoTipo, t.tipo), t.tipo);
+        COMPROBAR(teclearCelda(r, 0, ColSueldoCargo, t.cargo), t.cargo);
+        COMPROBAR(teclearCelda(r, 0, ColSueldoPersonas, t.personas), t.personas);
+        COMPROBAR(teclearCelda(r, 0, ColSueldoLiquido, t.liquido), t.liquido);
+        pulsarPaso(v, 5);
+        m_mensajes->clear();
+        m_mundo.hallazgos().codigos.clear();
+        calcularGrafico(common::MessageAnswer::No);
+        const QStringList conUno = m_mensajes->texts();
+        COMPROBAR(conUno.contains(kPregunta), conUno.join(u'|'));
+        COMPROBAR(!m_mundo.hallazgos().codigos.contains(6),
+                  QStringLiteral("the staff warning of the run before"));
+        COMPROBAR(cuadro && !cuadro->pixmap().isNull(), QStringLiteral("no scorecard with one worker"));
+        QSqlQuery q(m_mundo.db());
+        q.prepare(QStringLiteral("SELECT SUM(gastos_sys_anual), SUM(ss_mensual) FROM mobe_sueldos_y_salarios "
+                                 "WHERE idano = ?"));
+        q.addBindValue(merovanetest::IdAno);
+        QVERIFY(q.exec() && q.next());
+        double mensual = q.value(0).toDouble() / 12.0 + q.value(1).toDouble();
+        QSqlQuery g(m_mundo.db());
+        g.prepare(QStringLiteral(
+            "SELECT tipogasto, prorrateo_mensual_bi, prorrateo_mensual_iva FROM mobe_otros_gastos "
+            "WHERE idano = ?"));
+        g.addBindValue(merovanetest::IdAno);
+        QVERIFY(g.exec());
+        while (g.next())
+            mensual += g.value(1).toDouble() + (g.value(0).toInt() == 1 ? g.value(2).toDouble() : 0.0);
+        // Two months of running costs, as typed on step 2.
+        const double reserva = valorDatos("tesoreria_inicial_ciclo_explotacion").toDouble();
+        COMPROBAR(std::abs(reserva - 2.0 * mensual) < 0.02,
+                  QStringLiteral("start-up cash for running costs %1, two months of one worker's plan %2")
+                      .arg(formatoEspanol(reserva), formatoEspanol(2.0 * mensual)));
+        v.close();
+        esperar();
+    } else if (caso == u"tab") {
+        // Each cell left with Tab: the totals follow without a word.
+        pulsarPaso(v, 2);
+        RejillaRegistros *r = v.pasoInversion().TDBGrid1();
+        m_mensajes->clear();
+        for (int f = 0; f < r->model()->rowCount(); ++f) {
+            QWidget *editor = abrirCelda(r, f, ColBi);
+            QVERIFY(editor);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            teclear(editor, kPresupuesto.at(f).bi);
+            QTest::keyClick(editor, Qt::Key_Tab);
+            esperar();
+            if (QWidget *siguiente = r->editorAbierto())
+                QTest::keyClick(siguiente, Qt::Key_Tab);
+            esperar();
+        }
+        const QStringList textos = m_mensajes->texts();
+        COMPROBAR(textos.isEmpty(), textos.join(u'|'));
+        v.close();
+        esperar();
+    } else if (caso == u"servidor") {
+        // Closed while the server is away, Cancelar to stay: nothing is lost,
+        // the staff grid keeps its rows, and once the server is back the
+        // close stores what the rows hold.
+        pulsarPaso(v, 1);
+        businessplan::PasoCostes &costes = v.pasoCostes();
+        pulsarSolapa(costes.TabControl3()->tabBar(), 0);
+        RejillaRegistros *r = costes.sueldosgrid();
+        QCOMPARE(r->model()->rowCount(), kPlantilla.size());
+        relevo->parar();
+        QVERIFY(escribir(costes.margen_contribucion(), QStringLiteral("60")));
+        m_mensajes->clear();
+        // The failure's box, then Cancelar to the question.
+        m_mensajes->queueAnswer(common::MessageAnswer::Ok);
+        m_mensajes->queueAnswer(common::MessageAnswer::Cancel);
+        v.close();
+        esperar();
+        const QStringList alCerrar = m_mensajes->texts();
+        const auto esPregunta = [](const QString &t) {
+            return t.startsWith(QStringLiteral("Los datos introducidos no se han guardado."));
+        };
+        COMPROBAR(v.isVisible(), QStringLiteral("the wizard closed over a failed save"));
+        COMPROBAR(std::count_if(alCerrar.cbegin(), alCerrar.cend(), esPregunta) == 1 && alCerrar.size() == 2,
+                  alCerrar.join(u'|'));
+        QVERIFY(relevo->aceptar());
+        esperar();
+        COMPROBAR(r->model()->rowCount() == kPlantilla.size(), QString::number(r->model()->rowCount()));
+        for (const Trabajo &t : kPlantilla)
+            COMPROBAR(filaCon(r, ColSueldoCargo, t.cargo) >= 0, t.cargo);
+        m_mensajes->clear();
+        v.close();
+        esperar();
+        const QStringList alVolver = m_mensajes->texts();
+        COMPROBAR(!v.isVisible(), alVolver.join(u'|'));
+        COMPROBAR(
+            std::none_of(alVolver.cbegin(), alVolver.cend(),
+                         [](const QString &t) { return t.contains(QStringLiteral("No existen sueldos")); }),
+            alVolver.join(u'|'));
+        QSqlQuery q(m_mundo.db());
+        q.prepare(QStringLiteral("SELECT SUM(gastos_sys_anual), SUM(ss_mensual) FROM mobe_sueldos_y_salarios "
+                                 "WHERE idano = ?"));
+        q.addBindValue(merovanetest::IdAno);
+        QVERIFY(q.exec() && q.next());
+        const double sueldos = q.value(0).toDouble();
+        const double social = q.value(1).toDouble();
+        QVERIFY(sueldos > 0.0);
+        COMPROBAR(std::abs(valorDatos("gastos_sys_anual_total").toDouble() - sueldos) < 0.005,
+                  valorDatos("gastos_sys_anual_total").toString() + QStringLiteral(" against the rows' ")
+                      + QString::number(sueldos));
+        COMPROBAR(std::abs(valorDatos("ss_mensual_total").toDouble() - social) < 0.005,
+                  valorDatos("ss_mensual_total").toString() + QStringLiteral(" against the rows' ")
+                      + QString::number(social));
+        COMPROBAR(valorDatos("margen_contribucion").toDouble() == 60.0,
+                  valorDatos("margen_contribucion").toString());
     }
     QVERIFY2(fallos.isEmpty(), qPrintable(fallos.join(QStringLiteral("\n"))));
 }
