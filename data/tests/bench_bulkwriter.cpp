@@ -6,6 +6,7 @@
 #include "common/messagerecorder.h"
 #include "common/tests/support/scopedprogramcontext.h"
 #include "common/tests/support/testdatabase.h"
+#include "common/tests/support/testenvironment.h"
 #include "data/bulkwriter.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
@@ -221,9 +222,11 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     testsupport::ScopedProgramContext program;
     const qint64 rows = argc > 1 ? QByteArray(argv[1]).toLongLong() : 30000;
-    // The SQLite file on a disk below the current folder, not in a tmpfs.
-    QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
-    qputenv("VENNICK_DATA_ROOT", scratch.path().toLocal8Bit());
+    // The SQLite file on a disk below the build's scratch folder, not in a tmpfs.
+    const auto scratch = testsupport::carpetaBenchmark();
+    if (!scratch->isValid())
+        return 1;
+    qputenv("VENNICK_DATA_ROOT", scratch->path().toLocal8Bit());
     for (const Engine engine : { Engine::SQLite, Engine::PostgreSQL, Engine::MariaDB })
         run(engine, rows);
     return 0;

@@ -1,9 +1,11 @@
 // Times the clean-up of orphan model rows on SQLite program databases on
 // disk with 100,000 rows in each cleaned table (and as many cost-structure
 // rows, one per model) over 10,000 stored companies: once with 10 % of the
-// rows on companies that are gone, once with none.
-// Usage: bench_limpieza [folder on disk]
+// rows on companies that are gone, once with none. The targets are per
+// cleaned table: 200 ms with orphans, 50 ms without.
+// Usage: bench_limpieza [folder on disk; the build's scratch folder by default]
 #include "common/programcontext.h"
+#include "common/tests/support/testenvironment.h"
 #include "data/limpiezamodelos.h"
 #include "data/oconexionbasedatos.h"
 #include "data/tests/support/programfixture.h"
@@ -21,6 +23,8 @@ namespace {
 
 constexpr int kFilas = 100000;
 constexpr int kEmpresas = 10000;
+constexpr double kConHuerfanasMsPorTabla = 200;
+constexpr double kSinHuerfanasMsPorTabla = 50;
 
 bool fallo(const QString &que, const QSqlQuery &q)
 {
@@ -142,16 +146,17 @@ int main(int argc, char **argv)
     // The schema script as the build stages it.
     if (qEnvironmentVariableIsEmpty("VENNICK_BUILD_DIR"))
         qputenv("VENNICK_BUILD_DIR", VENNICK_BUILD_DIR);
-    QTemporaryDir carpeta(args.size() > 1 ? args.at(1) + QStringLiteral("/bench-XXXXXX")
-                                          : QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
-    if (!carpeta.isValid())
+    const auto carpeta = testsupport::carpetaBenchmark(args.size() > 1 ? args.at(1) : QString());
+    if (!carpeta->isValid())
         return 1;
     common::ProgramContext contexto(common::ProgramId::Quintara);
     common::ProgramContext::setCurrent(&contexto);
-    const QString conHuerfanas = carpeta.filePath(QStringLiteral("huerfanas.db"));
-    const QString sinHuerfanas = carpeta.filePath(QStringLiteral("limpia.db"));
-    if (!crear(conHuerfanas, true) || !crear(sinHuerfanas, false))
+    const QString conHuerfanas = carpeta->filePath(QStringLiteral("huerfanas.db"));
+    const QString sinHuerfanas = carpeta->filePath(QStringLiteral("limpia.db"));
+    if (!crear(conHuerfanas, true) || !crear(sinHuerfanas, false)) {
+        std::fprintf(stderr, "the fixture databases could not be made in %s\n", qPrintable(carpeta->path()));
         return 1;
+    }
 
     const int tablas = int(data::tablasLimpieza().size());
     qint32 borradas = 0;
@@ -160,10 +165,17 @@ int main(int argc, char **argv)
     const double sinMs = limpiar(sinHuerfanas, &ninguna);
     if (conMs < 0 || sinMs < 0)
         return 1;
-    std::printf("clean-up, %d tables of %d rows, 10 %% orphans: %.1f ms (%d rows deleted; target 2000 ms)\n",
-                tablas, kFilas, conMs, borradas);
-    std::printf("clean-up, %d tables of %d rows, no orphan:   %.1f ms (%d rows deleted; target 500 ms)\n",
-                tablas, kFilas, sinMs, ninguna);
+    const double conObjetivo = kConHuerfanasMsPorTabla * tablas;
+    const double sinObjetivo = kSinHuerfanasMsPorTabla * tablas;
+    std::printf(
+        "clean-up, %d tables of %d rows, 10 %% orphans: %.1f ms (%d rows deleted; target %.0f ms: %s)\n",
+        tablas, kFilas, conMs, borradas, conObjetivo, conMs < conObjetivo ? "met" : "MISSED");
+    std::printf(
+        "clean-up, %d tables of %d rows, no orphan:   %.1f ms (%d rows deleted; target %.0f ms: %s)\n",
+        tablas, kFilas, sinMs, ninguna, sinObjetivo, sinMs < sinObjetivo ? "met" : "MISSED");
     const bool bien = borradas == tablas * kFilas / 10 && ninguna == 0;
-    return bien && conMs < 2000 && sinMs < 500 ? 0 : 2;
+    if (!bien)
+        std::fprintf(stderr, "expected %d rows deleted with orphans and none without\n",
+                     tablas * kFilas / 10);
+    return bien && conMs < conObjetivo && sinMs < sinObjetivo ? 0 : 2;
 }

@@ -6,6 +6,7 @@
 // Built, not run by CTest: bench_reindexacion [esquema_sqlite.sql] [folder on disk]
 #include "common/messagerecorder.h"
 #include "common/programcontext.h"
+#include "common/tests/support/testenvironment.h"
 #include "data/oconexionbasedatos.h"
 #include "data/reindexacion.h"
 #include "data/tests/support/programfixture.h"
@@ -141,15 +142,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString esquema = args.size() > 1 ? args.at(1) : QStringLiteral(VENNICK_ESQUEMA_SQLITE);
-    QTemporaryDir carpeta(args.size() > 2 ? args.at(2) + QStringLiteral("/bench-XXXXXX")
-                                          : QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
-    if (!carpeta.isValid())
+    const auto carpeta = testsupport::carpetaBenchmark(args.size() > 2 ? args.at(2) : QString());
+    if (!carpeta->isValid())
         return 1;
     common::ProgramContext contexto(common::ProgramId::Quintara);
     common::ProgramContext::setCurrent(&contexto);
     common::ScopedMessageRecorder mensajes;
 
-    const QString fichero = carpeta.filePath(QStringLiteral("quintara.db"));
+    const QString fichero = carpeta->filePath(QStringLiteral("quintara.db"));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crear"));
         db.setDatabaseName(fichero);

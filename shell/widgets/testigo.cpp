@@ -16,6 +16,10 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace shell {
 
 Testigo::Testigo(QWidget *parent)
@@ -87,6 +91,15 @@ void Testigo::VerTestigoAsincrono()
         m_splash->setStandardOutputFile(QProcess::nullDevice());
         connect(m_splash, &QProcess::started, this, &Testigo::splashIniciado);
         connect(m_splash, &QProcess::finished, this, &Testigo::splashTerminado);
+        // The splash ends with the program however the program ends (a
+        // signal, a crash): the system sends it SIGTERM when its parent
+        // goes; a parent already gone ends it at once.
+        const pid_t programa = ::getpid();
+        m_splash->setChildProcessModifier([programa] {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != programa)
+                ::_exit(0);
+        });
     }
     m_splash->setProgram(info.absoluteFilePath());
     // The splash then says that a program is loading.

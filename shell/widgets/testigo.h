@@ -26,8 +26,9 @@ namespace shell {
 // once events run again, so after the main window is shown, and never
 // before the splash was up MinimoVisibleMs) and, at once, when the window is
 // unloaded or destroyed before that. Ending is terminate, then kill when the
-// splash has not ended after EsperaTerminarMs. No other process is ever
-// looked up or ended.
+// splash has not ended after EsperaTerminarMs. A program ended otherwise (a
+// signal, a crash) takes its splash with it. No other process is ever looked
+// up or ended.
 class Testigo : public QWidget
 {
     Q_OBJECT

@@ -7,6 +7,7 @@
 // Usage: bench_empresas [esquema_sqlite.sql] [folder on disk]
 #include "common/cvariablesentorno.h"
 #include "common/programcontext.h"
+#include "common/tests/support/testenvironment.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "workspace/datospendientes.h"
@@ -201,14 +202,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString esquema = args.size() > 1 ? args.at(1) : QStringLiteral(VENNICK_ESQUEMA_SQLITE);
-    QTemporaryDir carpeta(args.size() > 2 ? args.at(2) + QStringLiteral("/bench-XXXXXX")
-                                          : QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
-    if (!carpeta.isValid())
+    const auto carpeta = testsupport::carpetaBenchmark(args.size() > 2 ? args.at(2) : QString());
+    if (!carpeta->isValid())
         return 1;
     common::ProgramContext contexto(common::ProgramId::Quintara);
     common::ProgramContext::setCurrent(&contexto);
 
-    const QString fichero = carpeta.filePath(QStringLiteral("quintara.db"));
+    const QString fichero = carpeta->filePath(QStringLiteral("quintara.db"));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crear"));
         db.setDatabaseName(fichero);
@@ -259,12 +259,12 @@ int main(int argc, char **argv)
     }
     const double borrar = ms(t);
 
-    QDir().mkpath(carpeta.filePath(QStringLiteral("datos")));
-    if (!crearInterfaz(esquema, carpeta.filePath(QStringLiteral("datos/quintara2009int"))))
+    QDir().mkpath(carpeta->filePath(QStringLiteral("datos")));
+    if (!crearInterfaz(esquema, carpeta->filePath(QStringLiteral("datos/quintara2009int"))))
         return 1;
     common::CVariablesEntorno ajustes;
-    ajustes.FicheroINI = carpeta.filePath(QStringLiteral("Quintara2009.ini"));
-    ajustes.GuardarClave(QStringLiteral("config"), QStringLiteral("path"), carpeta.path());
+    ajustes.FicheroINI = carpeta->filePath(QStringLiteral("Quintara2009.ini"));
+    ajustes.GuardarClave(QStringLiteral("config"), QStringLiteral("path"), carpeta->path());
     ajustes.GuardarClave(QStringLiteral("config"), QStringLiteral("capturardatos"), QStringLiteral("1"));
     t.start();
     if (!workspace::ImportarDatosPendientes(ajustes, conexion, &error)) {

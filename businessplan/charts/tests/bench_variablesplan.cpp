@@ -19,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -86,12 +85,13 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "fixture: %s\n", qPrintable(porque));
             return 1;
         }
-        // merovane's local report database as built, copied to disk.
-        QTemporaryDir carpeta(QStringLiteral(VENNICK_BENCH_BUILD_DIR "/bench-XXXXXX"));
+        // merovane's local report database as built, copied into the run's scratch folders.
+        const testsupport::ScratchFolders scratch(QStringLiteral("bench"));
+        const QDir carpeta(scratch.root());
         const QString copia = carpeta.filePath(QStringLiteral("v2008.xel"));
         const QString instalada
             = QStringLiteral(VENNICK_BENCH_BUILD_DIR "/installation/datoslocales/merovane/v2008.xel");
-        if (!carpeta.isValid() || !QFile::copy(instalada, copia)
+        if (!QFile::copy(instalada, copia)
             || !QFile::setPermissions(copia, QFile::ReadOwner | QFile::WriteOwner)) {
             std::fprintf(stderr, "cannot copy %s\n", qPrintable(instalada));
             return 1;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace testsupport {
@@ -154,6 +155,17 @@ void prepararEntornoBenchmark(const char *fuente, const char *build)
         if (qEnvironmentVariableIsEmpty(nombre))
             qputenv(nombre, valor);
     }
+}
+
+std::unique_ptr<QTemporaryDir> carpetaBenchmark(const QString &base)
+{
+    const QString raiz = base.isEmpty() ? scratchBase() : base;
+    QDir().mkpath(raiz);
+    auto carpeta = std::make_unique<QTemporaryDir>(raiz + QStringLiteral("/bench-XXXXXX"));
+    if (!carpeta->isValid())
+        std::fprintf(stderr, "cannot make a folder below %s: %s\n", qPrintable(raiz),
+                     qPrintable(carpeta->errorString()));
+    return carpeta;
 }
 
 } // namespace testsupport

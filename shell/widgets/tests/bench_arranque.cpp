@@ -3,9 +3,11 @@
 // step prepared: the first start (a data root no program has seen) and warm
 // starts after it. The programs log that moment, with the moments of the
 // start-up's steps, through the category vennick.shell.startup.timing
-// (debug messages, off unless enabled as here). Each program is ended once
-// its main window is up. Runs offscreen unless DISPLAY is set. Built, not
-// run by CTest.
+// (debug messages, off unless enabled as here). Each program is ended by
+// SIGTERM once its main window is up, and what it leaves running is counted
+// and ended here: the benchmark adopts the orphans of the programs it starts,
+// so a splash left behind is found and reported, never left for a minute.
+// Runs offscreen unless DISPLAY is set. Built, not run by CTest.
 //
 //   bench_arranque [warm starts per program, 5 by default]
 #include <QCoreApplication>
@@ -15,6 +17,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -64,12 +73,58 @@ bool instalar(const QString &raiz)
 }
 
 // One start: the milliseconds from the launch to the main window painted
-// (negative when it never came), and the steps it logged on the way.
+// (negative when it never came), the steps it logged on the way, and how
+// many processes the program left running once it had ended.
 struct Arranque
 {
     double ms = -1;
     QStringList pasos;
+    int dejados = 0;
 };
+
+// The processes whose parent is this one (adopted orphans included) and
+// that are not the ones listed; zombies are reaped on the way.
+std::vector<pid_t> hijosAdoptados()
+{
+    std::vector<pid_t> hijos;
+    const QStringList entradas = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entrada : entradas) {
+        bool numero = false;
+        const pid_t pid = pid_t(entrada.toInt(&numero));
+        if (!numero)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray linea = stat.readAll();
+        const QList<QByteArray> campos = linea.mid(linea.lastIndexOf(')') + 2).split(' ');
+        if (campos.size() < 2 || campos.at(1).toInt() != int(::getpid()))
+            continue;
+        if (campos.at(0) == "Z")
+            ::waitpid(pid, nullptr, WNOHANG);
+        else
+            hijos.push_back(pid);
+    }
+    return hijos;
+}
+
+// Waits a little for the orphans of an ended program to go, then ends the
+// rest; how many were still running after that wait.
+int acabarDejados()
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    std::vector<pid_t> quedan = hijosAdoptados();
+    while (!quedan.empty() && reloj.elapsed() < 2000) {
+        QThread::msleep(50);
+        quedan = hijosAdoptados();
+    }
+    for (const pid_t pid : quedan) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    return int(quedan.size());
+}
 
 Arranque arrancar(const Programa &programa, const QString &raiz)
 {
@@ -108,6 +163,7 @@ Arranque arrancar(const Programa &programa, const QString &raiz)
         p.kill();
         p.waitForFinished(5000);
     }
+    a.dejados = acabarDejados();
     return a;
 }
 
@@ -122,6 +178,12 @@ double mediana(std::vector<double> v)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // The orphans of the programs started here become children of this
+    // process, where they are found and ended.
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+        std::fprintf(stderr, "cannot adopt the programs' orphans\n");
+        return 1;
+    }
     const int veces = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
     int salida = 0;
     for (const Programa &programa : programas) {
@@ -133,19 +195,22 @@ int main(int argc, char *argv[])
         const Arranque primero = arrancar(programa, raiz.path());
         std::vector<double> calientes;
         Arranque ultimo;
+        int dejados = primero.dejados;
         for (int i = 0; i < veces; ++i) {
             ultimo = arrancar(programa, raiz.path());
             calientes.push_back(ultimo.ms);
+            dejados += ultimo.dejados;
         }
         const bool bien = primero.ms >= 0
             && std::all_of(calientes.begin(), calientes.end(), [](double ms) { return ms >= 0; });
-        if (!bien)
+        if (!bien || dejados > 0)
             salida = 1;
         std::printf("%s: first start %.0f ms; warm start median %.0f ms (min %.0f, max %.0f, %d starts)%s\n",
                     programa.nombre, primero.ms, mediana(calientes),
                     *std::min_element(calientes.begin(), calientes.end()),
                     *std::max_element(calientes.begin(), calientes.end()), veces,
                     bien ? "" : " - a main window never came");
+        std::printf("  processes left running by the ended program: %d (ended here)\n", dejados);
         std::printf("  steps of the first start (ms from launch):\n");
         for (const QString &paso : primero.pasos)
             std::printf("    %s\n", qPrintable(paso));

@@ -1,7 +1,8 @@
 // The marker window and the splash process: the hidden marker with its
 // caption registered while it is loaded, the splash started from the
 // installation and ended again (by its title or by unloading the marker),
-// and a missing or unusable splash program that is simply ignored.
+// and a missing or unusable splash program that is simply ignored; a program
+// ended by a signal takes its splash with it.
 #include "common/programcontext.h"
 #include "common/singleinstance.h"
 #include "common/tests/support/widgetsmain.h"
@@ -13,10 +14,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
+
+#include <signal.h>
 
 using shell::Testigo;
 
@@ -51,6 +55,17 @@ bool procesoExiste(qint64 pid)
     return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
 }
 
+// Runs, not yet reaped: its /proc entry exists and is no zombie.
+bool procesoVivo(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray linea = stat.readAll();
+    const qsizetype fin = linea.lastIndexOf(')');
+    return fin > 0 && linea.mid(fin + 2, 1) != "Z";
+}
+
 } // namespace
 
 class TestTestigo : public QObject
@@ -62,6 +77,8 @@ private Q_SLOTS:
     void splashStartsAndEnds_data();
     void splashStartsAndEnds();
     void splashOutlivesTheMarkerAfterLoading();
+    void splashEndsWithAProgramEndedBySignal_data();
+    void splashEndsWithAProgramEndedBySignal();
     void unusableSplashIsIgnored_data();
     void unusableSplashIsIgnored();
 };
@@ -165,6 +182,41 @@ void TestTestigo::splashOutlivesTheMarkerAfterLoading()
     QTRY_VERIFY_WITH_TIMEOUT(!procesoExiste(pid), kEsperaMs);
     QVERIFY2(reloj.elapsed() >= Testigo::MinimoVisibleMs,
              qPrintable(QStringLiteral("up %1 ms only").arg(reloj.elapsed())));
+}
+
+void TestTestigo::splashEndsWithAProgramEndedBySignal_data()
+{
+    QTest::addColumn<QString>("etapa");
+    QTest::addColumn<int>("senal");
+
+    QTest::newRow("loading, SIGTERM") << QString() << int(SIGTERM);
+    QTest::newRow("loading, SIGKILL") << QString() << int(SIGKILL);
+    QTest::newRow("handed over after loading, SIGTERM") << QStringLiteral("cargado") << int(SIGTERM);
+}
+
+// The program never gets to end its splash: the splash must not stay up for
+// its own time limit.
+void TestTestigo::splashEndsWithAProgramEndedBySignal()
+{
+    QFETCH(QString, etapa);
+    QFETCH(int, senal);
+
+    QProcess programa;
+    programa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    programa.start(QStringLiteral(VENNICK_PROBE_PATH), { instalacionConstruida(), etapa });
+    QVERIFY(programa.waitForStarted(kEsperaMs));
+    QByteArray salida;
+    while (!salida.contains('\n') && programa.waitForReadyRead(kEsperaMs))
+        salida += programa.readAllStandardOutput();
+    const qint64 pid = salida.trimmed().toLongLong();
+    QVERIFY2(procesoVivo(pid), salida.constData());
+
+    QVERIFY(::kill(pid_t(programa.processId()), senal) == 0);
+    QVERIFY(programa.waitForFinished(kEsperaMs));
+    QCOMPARE(programa.exitStatus(), QProcess::CrashExit);
+    // Well within the splash's own limit of a minute.
+    QTRY_VERIFY2_WITH_TIMEOUT(!procesoVivo(pid), qPrintable(QStringLiteral("pid %1 still runs").arg(pid)),
+                              kEsperaMs);
 }
 
 void TestTestigo::unusableSplashIsIgnored_data()

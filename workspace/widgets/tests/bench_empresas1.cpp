@@ -9,6 +9,7 @@
 #include "common/messagerecorder.h"
 #include "common/programcontext.h"
 #include "common/sessioninfo.h"
+#include "common/tests/support/testenvironment.h"
 #include "data/oconexionbasedatos.h"
 #include "data/xelcia4.h"
 #include "shell/ologin.h"
@@ -105,15 +106,13 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const bool mostrar = args.size() > 2 && args.at(1) == u"--mostrar";
     const QString esquema = !mostrar && args.size() > 1 ? args.at(1) : QStringLiteral(VENNICK_ESQUEMA_SQLITE);
-    QTemporaryDir carpeta(!mostrar && args.size() > 2
-                              ? args.at(2) + QStringLiteral("/bench-XXXXXX")
-                              : QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
+    const auto carpeta = testsupport::carpetaBenchmark(!mostrar && args.size() > 2 ? args.at(2) : QString());
     const common::ProgramId programa = !mostrar ? common::ProgramId::Quintara
         : args.at(2) == u"halvex"               ? common::ProgramId::Halvex
         : args.at(2) == u"merovane"             ? common::ProgramId::Merovane
                                                 : common::ProgramId::Quintara;
-    const QString fichero = carpeta.filePath(QStringLiteral("programa.db"));
-    if (!carpeta.isValid() || !crearBase(fichero, esquema, mostrar ? 12 : 10000, mostrar))
+    const QString fichero = carpeta->filePath(QStringLiteral("programa.db"));
+    if (!carpeta->isValid() || !crearBase(fichero, esquema, mostrar ? 12 : 10000, mostrar))
         return 1;
 
     common::ProgramContext contexto(programa);

@@ -23,8 +23,14 @@ double mediana(QList<double> v)
     return v.isEmpty() ? 0.0 : v[v.size() / 2];
 }
 
-bool sueldos(Mundo &mundo, qint64 idano, QString *why)
+// A model of its own for the run: its row in anomodelo (without it the
+// wizard takes the model for deleted elsewhere) and 10 staff rows.
+bool modelo(Mundo &mundo, qint64 idano, QString *why)
 {
+    if (!plantest::ejecutar(mundo.db(),
+                            QStringLiteral("INSERT INTO anomodelo (idano, idempresa) VALUES (?, ?)"),
+                            { idano, IdEmpresa }, why))
+        return false;
     for (int i = 0; i < 10; ++i) {
         if (!plantest::ejecutar(
                 mundo.db(),
@@ -37,6 +43,13 @@ bool sueldos(Mundo &mundo, qint64 idano, QString *why)
             return false;
     }
     return true;
+}
+
+// Says which step failed and what the wizard told the user.
+int fallo(Mundo &mundo, const char *paso)
+{
+    qCritical("%s failed: %s", paso, qPrintable(mundo.mensajes().texts().join(QStringLiteral(" | "))));
+    return 1;
 }
 
 } // namespace
@@ -59,18 +72,18 @@ int main(int argc, char **argv)
     QList<double> nuevos, vistos, filas;
     for (int n = 0; n < Vueltas; ++n) {
         const qint64 idano = IdAno + 10 * (n + 1);
-        if (!sueldos(mundo, idano, &why)) {
+        if (!modelo(mundo, idano, &why)) {
             qCritical("%s", qPrintable(why));
             return 1;
         }
         QElapsedTimer t;
         t.start();
         if (!v->Inicializar(IdEmpresa, idano))
-            return 1;
+            return fallo(mundo, "Inicializar of a new model");
         nuevos << t.nsecsElapsed() / 1e6;
         t.restart();
         if (!v->Inicializar(IdEmpresa, idano))
-            return 1;
+            return fallo(mundo, "Inicializar of a model seen before");
         vistos << t.nsecsElapsed() / 1e6;
         data::Recordset &s = v->entrada().sueldos();
         for (int i = 0; i < 10 && s.hasCurrentRow(); ++i) {
