@@ -775,12 +775,12 @@ void drawSymbol(QPainter &p, Symbol symbol, const QRectF &box, const QColor &col
     p.restore();
 }
 
-// A program button: a coloured tile with the program's symbol and name, over
-// the crest beneath its place.
-QImage drawProgramButton(const QImage &crest, int n, Look look, bool installed)
+// A program button: a coloured tile with program n's symbol and name, over
+// the crest beneath the button place `place`.
+QImage drawProgramButton(const QImage &crest, int place, int n, Look look, bool installed)
 {
     const Program &program = programs()[n];
-    QImage image = crest.copy(programRect(n));
+    QImage image = crest.copy(programRect(place));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -1250,14 +1250,24 @@ int main(int argc, char *argv[])
     bool ok = save(out, QStringLiteral("fondo0"), drawLoading(crest, shape))
         && save(out, QStringLiteral("fondo1"), startView)
         && save(out, QStringLiteral("webizquierdo"), drawRightStrip(startView));
+    // The buttons of place n: its own program's as "op<n>", each of the
+    // three programs' at another place as "op<n>_p<k>", so that a list
+    // naming the programs in another order shows each button's program.
+    const auto botones = [&](const QString &op, int place, int n) {
+        return save(out, op + QStringLiteral("_off"), drawProgramButton(crest, place, n, Look::Normal, true))
+            && save(out, op + QStringLiteral("_over"), drawProgramButton(crest, place, n, Look::Over, true))
+            && save(out, op + QStringLiteral("_on"), drawProgramButton(crest, place, n, Look::Pressed, true))
+            && save(out, op + QStringLiteral("_off_ni"),
+                    drawProgramButton(crest, place, n, Look::Normal, false));
+    };
     for (int n = 0; ok && n < 4; ++n) {
         const QString op = QStringLiteral("op%1").arg(n);
-        ok = save(out, op + QStringLiteral("_off"), drawProgramButton(crest, n, Look::Normal, true))
-            && save(out, op + QStringLiteral("_over"), drawProgramButton(crest, n, Look::Over, true))
-            && save(out, op + QStringLiteral("_on"), drawProgramButton(crest, n, Look::Pressed, true))
-            && save(out, op + QStringLiteral("_off_ni"), drawProgramButton(crest, n, Look::Normal, false))
-            && save(out, op + QStringLiteral("_fondo"), drawProgramView(crest, shape, n))
+        ok = botones(op, n, n) && save(out, op + QStringLiteral("_fondo"), drawProgramView(crest, shape, n))
             && save(out, QStringLiteral("menu%1").arg(n), drawMenu(crest, shape, n));
+        for (int k = 0; ok && k < 3; ++k) {
+            if (k != n)
+                ok = botones(op + QStringLiteral("_p%1").arg(k), n, k);
+        }
     }
     const struct
     {

@@ -313,7 +313,10 @@ void form1::MostrarEstadoPrograma(int N)
         return;
     if (!m_instalado[N])
         m_instalado[N] = !m_programas->FicheroVersionInstalada(static_cast<qint16>(N)).isEmpty();
-    const QString nombre = QStringLiteral("op") + QString::number(imagenesDe(N));
+    // Another program's button at this place: its pictures drawn for here.
+    const int programa = imagenesDe(N);
+    const QString nombre = QStringLiteral("op") + QString::number(N)
+        + (programa == N ? QString() : QStringLiteral("_p") + QString::number(programa));
     imagebutton::XelBoton2 *boton = m_op[N];
     boton->setBorde(false);
     boton->setImagen_over(rutaImagen(nombre + QStringLiteral("_over")));

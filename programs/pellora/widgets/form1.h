@@ -96,8 +96,10 @@ public:
     QLabel *webizquierdo() const { return m_webizquierdo; }
     // Over the card while the start page could not be shown: why.
     QLabel *avisoPagina() const { return m_avisoPagina; }
-    // The picture set of button N: that of the program its section names
-    // (sufijoini Halvex, Merovane, Quintara: op0, op1, op2), else its own.
+    // The program whose pictures button N shows: the one its section names
+    // (sufijoini Halvex, Merovane, Quintara: 0, 1, 2), else N. Its button
+    // pictures at place N are "op<N>" for program N, "op<N>_p<k>" for
+    // another program k; its view and strip "op<k>_fondo" and "menu<k>".
     int imagenesDe(int N);
 
     // Twips to this window's pixels (the screen's twips per pixel, half to even).

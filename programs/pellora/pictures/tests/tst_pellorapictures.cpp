@@ -246,6 +246,14 @@ void TestPelloraPictures::picturesMatchTheBackgroundBeneathThem_data()
                 QTest::addRow("op%d%s on %s", n, look, background)
                     << QStringLiteral("op%1%2").arg(n).arg(QLatin1String(look)) << QPoint(lefts[n], 209)
                     << QString::fromLatin1(background);
+    // Another program's button drawn for a place fits that place.
+    for (int n = 0; n < 4; ++n)
+        for (int k = 0; k < 3; ++k)
+            if (k != n)
+                for (const char *look : { "_off", "_off_ni" })
+                    QTest::addRow("op%d_p%d%s on fondo0", n, k, look)
+                        << QStringLiteral("op%1_p%2%3").arg(n).arg(k).arg(QLatin1String(look))
+                        << QPoint(lefts[n], 209) << QStringLiteral("fondo0");
     const struct
     {
         const char *name;

@@ -462,10 +462,11 @@ void TestPanelVentana::buttonShowsTheProgramOfItsSection()
                                                       "programas=2\n[op0]\ndesde=1\nhasta=3\n"
                                                       "sufijoini=Merovane\n[op1]\ndesde=1\nhasta=3\n"
                                                       "sufijoini=Otro\n")));
-    // Merovane's picture set is op1's: a size of its own tells it apart.
+    // Merovane's button drawn for the first place: a size of its own tells
+    // it apart.
     QImage distinta(QSize(120, 120), QImage::Format_RGB32);
     distinta.fill(Qt::red);
-    QVERIFY(distinta.save(scratch.installDir() + QStringLiteral("/datoslocales/mask/op1_off.jpg"), "JPG"));
+    QVERIFY(distinta.save(scratch.installDir() + QStringLiteral("/datoslocales/mask/op0_p1_off.jpg"), "JPG"));
     installProgram(scratch, QStringLiteral("Merovane"), 2, QStringLiteral("merovane"));
     LoadedPanel p;
     form1 &w = *p.ventana;
