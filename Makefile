@@ -9,8 +9,13 @@ JOBS ?= $(shell nproc)
 # Test tool: the whole suite on a second build tree built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (cmake/VennickSanitize.cmake).
 SANITIZE_BUILD_DIR ?= build-sanitize
+# Test tool: ThreadSanitizer on a third tree, for the tests of report/,
+# charts/ and the three report roads (the label pruebas_hilos). The build
+# runs picture generators built with it: only our own code's accesses are
+# judged there too (cmake/VennickSanitize.cmake says why).
+THREAD_BUILD_DIR ?= build-thread
 
-.PHONY: run test build programs bootstrap configure install-step clean format test-sanitize
+.PHONY: run test build programs bootstrap configure install-step clean format test-sanitize test-thread
 
 bootstrap:
 	@scripts/bootstrap
@@ -43,6 +48,13 @@ test-sanitize: bootstrap
 	fi
 	@cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
 	@scripts/run-tests $(SANITIZE_BUILD_DIR)
+
+test-thread: bootstrap
+	@if [ ! -f $(THREAD_BUILD_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(THREAD_BUILD_DIR) -G Ninja $(CMAKE_FLAGS) -DVENNICK_SANITIZE_THREAD=ON; \
+	fi
+	@TSAN_OPTIONS=ignore_noninstrumented_modules=1:die_after_fork=0 cmake --build $(THREAD_BUILD_DIR) -j $(JOBS) --target pruebas_hilos
+	@scripts/run-tests $(THREAD_BUILD_DIR) -L pruebas_hilos
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

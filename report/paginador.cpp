@@ -6,21 +6,14 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
-#include <QSemaphore>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
-#include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
-#include <mutex>
-#include <numeric>
 #include <span>
 #include <vector>
 
@@ -511,7 +504,7 @@ struct Paginador::Privado
     // Whether a part may start at the editor's offset: a paragraph of the
     // main text out of lists starts there.
     bool arranque(const Pedido &p, int offset) const;
-    // Every piece from its start, each on a thread of its own.
+    // Every piece from its start.
     void maquetarTodos(const std::vector<Trozo> &lista);
     void cambio(int pos, int quitados, int puestos);
 
@@ -563,10 +556,9 @@ std::vector<Trozo> Paginador::Privado::trozosNuevos(const QList<SeccionTexto> &l
     return out;
 }
 
-// A piece's layout document, made on the editor's thread from the editor's
-// text but not laid out yet, and what its layout needs besides: the layout
-// itself reads nothing of the editor (for a Pedido made with conArranques),
-// so that the pieces of a whole layout are laid out at once on other threads.
+// A piece's layout document, made from the editor's text but not laid out
+// yet, and what its layout needs besides: with conArranques the layout
+// reads nothing more of the editor.
 struct Paginador::Privado::Pedido
 {
     Trozo t;
@@ -584,24 +576,6 @@ struct Paginador::Privado::Pedido
     bool conArranques = false;
     std::vector<int> arranques;
 };
-
-namespace {
-
-// A font with data of its own: the application's default font shares its
-// data with every copy, and a layout caches its font engines there for its
-// own thread.
-QFont fuentePropia(const QFont &f)
-{
-    QFont todo = f;
-    todo.setResolveMask(QFont::AllPropertiesResolved);
-    QFont nada = f;
-    nada.setResolveMask(0);
-    QFont propia = todo.resolve(nada); // detached, as the masks differ
-    propia.setResolveMask(f.resolveMask());
-    return propia;
-}
-
-} // namespace
 
 Paginador::Privado::Pedido Paginador::Privado::pedir(const Trozo &t, int desde, Semilla arriba, int hasta,
                                                      Semilla abajo, bool conArranques) const
@@ -642,7 +616,7 @@ Paginador::Privado::Pedido Paginador::Privado::pedir(const Trozo &t, int desde, 
     doc.setUndoRedoEnabled(false);
     // No layout until the page size is set, once the text is in.
     doc.setPageSize(QSizeF(0, 0));
-    doc.setDefaultFont(fuentePropia(origen->defaultFont()));
+    doc.setDefaultFont(origen->defaultFont());
     doc.setDefaultTextOption(origen->defaultTextOption());
     const QHash<QString, QImage> imagenes = origen->imagenesEntre(inicioTexto, final);
     for (auto it = imagenes.cbegin(); it != imagenes.cend(); ++it)
@@ -774,9 +748,6 @@ void Paginador::Privado::maquetarPedido(const Pedido &p, std::vector<Maqueta> &o
     int delta = p.delta;
     const std::shared_ptr<QTextDocument> &documento = p.documento;
     QTextDocument &doc = *documento;
-    // A document made on another thread and let go comes to this one.
-    if (!doc.thread())
-        doc.moveToThread(QThread::currentThread());
     // The whole layout, on its device, at the piece's page size.
     doc.documentLayout()->setPaintDevice(&dispositivo96());
     doc.setPageSize(t.pagina);
@@ -967,98 +938,11 @@ void Paginador::Privado::maquetarPedido(const Pedido &p, std::vector<Maqueta> &o
     }
 }
 
-namespace {
-
-// The threads whole layouts share besides the caller's: kept for the
-// program's life, as each keeps the font engines it loaded, and few, as each
-// loads them once.
-QThreadPool &hilos()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setExpiryTimeout(-1);
-        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
-        return p;
-    }();
-    return *pool;
-}
-
-} // namespace
-
 void Paginador::Privado::maquetarTodos(const std::vector<Trozo> &lista)
 {
-    const std::size_t n = lista.size();
-    if (n == 0)
-        return;
-    // The longest pieces first, as they end last; each is laid out as soon
-    // as its document is made.
-    std::vector<std::size_t> orden(n);
-    std::iota(orden.begin(), orden.end(), std::size_t(0));
-    std::stable_sort(orden.begin(), orden.end(), [&](std::size_t x, std::size_t y) {
-        return lista[x].fin - lista[x].inicio > lista[y].fin - lista[y].inicio;
-    });
-    std::vector<Pedido> pedidos(n);
-    std::vector<std::vector<Maqueta>> partes(n);
-    QThread *aqui = QThread::currentThread();
-    QSemaphore hechos;
-    QSemaphore preparados; // one for each document made, then one for each taker to end
-    std::atomic<std::size_t> siguiente { 0 };
-    std::mutex fallo;
-    std::exception_ptr error;
-    const auto guardarError = [&] {
-        const std::lock_guard<std::mutex> cerrojo(fallo);
-        if (!error)
-            error = std::current_exception();
-    };
-    // Takes the pieces made until none is left; a layout made here goes to
-    // this thread with its document.
-    const auto trabajar = [&] {
-        for (;;) {
-            preparados.acquire();
-            const std::size_t k = siguiente++;
-            if (k >= n)
-                return;
-            const std::size_t i = orden[k];
-            try {
-                maquetarPedido(pedidos[i], partes[i], nullptr);
-                if (QTextDocument *doc = pedidos[i].documento.get(); doc->thread() != aqui)
-                    doc->moveToThread(aqui);
-            } catch (...) {
-                guardarError();
-            }
-        }
-    };
-    const int ayudantes = int(std::min<std::size_t>(n - 1, std::size_t(hilos().maxThreadCount())));
-    for (int k = 0; k < ayudantes; ++k) {
-        hilos().start([&] {
-            trabajar();
-            hechos.release();
-        });
-    }
-    // The documents are let go of this thread: the one that lays each out
-    // takes it, and gives it back.
-    std::size_t hechosAqui = 0;
-    try {
-        for (; hechosAqui < n; ++hechosAqui) {
-            Pedido &p = pedidos[orden[hechosAqui]];
-            p = pedir(lista[orden[hechosAqui]], lista[orden[hechosAqui]].inicio, {}, -1, {}, true);
-            p.documento->moveToThread(nullptr);
-            preparados.release();
-        }
-    } catch (...) {
-        guardarError();
-        // The pieces not made are taken by nobody.
-        siguiente += n;
-    }
-    preparados.release(ayudantes + 1);
-    trabajar();
-    hechos.acquire(ayudantes);
-    if (error)
-        std::rethrow_exception(error);
-    for (std::vector<Maqueta> &v : partes) {
-        for (Maqueta &m : v)
-            trozos.push_back(std::move(m));
-    }
+    // On this thread, each piece's document made, laid out and kept here.
+    for (const Trozo &t : lista)
+        maquetarPedido(pedir(t, t.inicio, {}, -1, {}, true), trozos, nullptr);
 }
 
 void Paginador::Privado::maquetar()

@@ -19,7 +19,9 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -115,20 +117,41 @@ void llenarConTitulos(report::EditorTexto &e)
     }
 }
 
-// Twenty keystrokes in the middle page, each followed by the caret's page.
+// Keystroke times: the median, the 99th percentile and the worst, as a
+// keystroke that stalls now and then is what the user feels.
+QString resumen(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    const auto percentil = [&](double p) {
+        return ms[std::min(ms.size() - 1, std::size_t(std::ceil(p * double(ms.size()))) - 1)];
+    };
+    return QString::asprintf("median %.2f ms, 99th percentile %.2f ms, worst %.2f ms (%zu keystrokes)",
+                             percentil(0.5), percentil(0.99), ms.back(), ms.size());
+}
+
+// Keystrokes from offset desde on, each followed by the caret's page.
+std::vector<double> teclear(report::EditorTexto &e, int desde, int teclas)
+{
+    (void)e.posicionEntrada();
+    std::vector<double> ms;
+    QElapsedTimer t;
+    for (int k = 0; k < teclas; ++k) {
+        t.start();
+        e.setSelectionStart(desde + k);
+        e.insertarTextoPlano(QStringLiteral("x"));
+        (void)e.posicionEntrada();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return ms;
+}
+
+// 200 keystrokes in the middle page, each followed by the caret's page.
 void teclearEnMedio(report::EditorTexto &e, int vuelta, const char *que)
 {
     const int medio = e.offsetDe({ e.paginas() / 2, 5, 10 });
-    (void)e.posicionEntrada();
-    QElapsedTimer t;
-    t.start();
-    for (int k = 0; k < 20; ++k) {
-        e.setSelectionStart(medio + k);
-        e.insertarTextoPlano(QStringLiteral("x"));
-        (void)e.posicionEntrada();
-    }
-    std::printf("run %d: %s (%d pages), keystroke on page %d: %.1f ms each\n", vuelta, que, e.paginas(),
-                e.posicionDe(medio).pagina, t.nsecsElapsed() / 1e6 / 20);
+    const std::vector<double> ms = teclear(e, medio, 200);
+    std::printf("run %d: %s (%d pages), keystroke on page %d: %s\n", vuelta, que, e.paginas(),
+                e.posicionDe(medio).pagina, qPrintable(resumen(ms)));
 }
 
 } // namespace
@@ -184,19 +207,9 @@ int main(int argc, char **argv)
 
         // Typing on page 50: a character, then the caret's page.
         const int desde = e.offsetDe({ 50, 5, 10 });
-        const int teclas = 200;
-        double total = 0, peor = 0;
-        for (int k = 0; k < teclas; ++k) {
-            t.restart();
-            e.setSelectionStart(desde + k);
-            e.insertarTextoPlano(QStringLiteral("x"));
-            (void)e.posicionEntrada();
-            const double ms = t.nsecsElapsed() / 1e6;
-            total += ms;
-            peor = std::max(peor, ms);
-        }
-        std::printf("run %d: keystroke on page %d: %.2f ms each, %.2f ms at worst\n", v + 1,
-                    e.posicionDe(desde).pagina, total / teclas, peor);
+        const std::vector<double> ms = teclear(e, desde, 200);
+        std::printf("run %d: keystroke on page %d: %s\n", v + 1, e.posicionDe(desde).pagina,
+                    qPrintable(resumen(ms)));
 
         // The whole document again: the margins change.
         e.setPageMarginL(e.PageMarginL() + 15);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/tests/support/avisoshilos.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
@@ -80,7 +82,13 @@ inline void preferOffscreenPlatform()
         testsupport::initTestProcess(#TestObject);                                                           \
         TestObject tc;                                                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        const int rc = QTest::qExec(&tc, argc, argv);                                                        \
+        /* as QTest::qExec, with a thread warning failing the test */                                        \
+        QTest::qInit(&tc, argc, argv);                                                                       \
+        testsupport::vigilarAvisosDeHilos();                                                                 \
+        int rc = QTest::qRun();                                                                              \
+        QTest::qCleanup();                                                                                   \
+        if (testsupport::avisosDeHilosSinFallo() && rc == 0)                                                 \
+            rc = 1;                                                                                          \
         testsupport::cleanupTestProcess();                                                                   \
         return rc;                                                                                           \
     }

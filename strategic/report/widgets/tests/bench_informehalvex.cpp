@@ -16,6 +16,7 @@
 #include "strategic/report/widgets/caminohalvex.h"
 #include "strategic/report/widgets/tests/caminofixture.h"
 #include "strategic/ui/entradaestados.h"
+#include "strategic/ui/politicasdatos.h"
 #include "strategic/ui/widgets/pasograficos.h"
 #include "workspace/widgets/tests/support/recorridoinforme.h"
 
@@ -80,6 +81,13 @@ int main(int argc, char *argv[])
         mundo.ejecutar(QStringLiteral("INSERT INTO cuerpoanalisis SELECT * FROM instalada.cuerpoanalisis"));
         mundo.ejecutar(QStringLiteral("INSERT INTO toc SELECT * FROM instalada.toc"));
         mundo.ejecutar(QStringLiteral("DETACH DATABASE instalada"));
+        // The pictures the report reads (the charts' masks, the headings), as installed.
+        if (!recorridotest::copiarCarpeta(instalacion + QStringLiteral("/datoslocales/mask"),
+                                          mundo.contexto().programa().LocalPath
+                                              + QStringLiteral("/datoslocales/mask"))) {
+            std::fprintf(stderr, "fixture: the installed pictures cannot be copied\n");
+            return 1;
+        }
 
         Cronometro total;
         QElapsedTimer desdeEntrada;
@@ -150,7 +158,9 @@ int main(int argc, char *argv[])
             auto *editor = informe ? dynamic_cast<report::EditorTexto *>(informe->Texto()) : nullptr;
             return editor ? editor->paginas() : 0;
         }();
-        std::printf("experiments                              %d\n", n);
+        // halvex takes no more than its box holds.
+        std::printf("experiments                              %d\n",
+                    std::min(n, int(strategic::MaximoExperimentos)));
         std::printf("acceptance to finished document          %.1f ms\n", total.ms());
         std::printf("  run without the charts                 %.1f ms (engine runs: %d)\n", corrida,
                     corridasAceptar);
