@@ -19,9 +19,9 @@ namespace report {
 namespace {
 
 // The helper: starts the office on the profile and pipe it is given, answers
-// "listo" once connected, then one line per request ("entrada\tsalida\tformato"):
+// "listo" once connected and its filters are loaded, then one line per request ("entrada\tsalida\tformato"):
 // "hecho" or "error <why>". At the end of its input it closes the office.
-const char kGuion[] = R"PY(import subprocess, sys, time
+const char kGuion[] = R"PY(import os, subprocess, sys, time
 try:
     import uno
     from com.sun.star.beans import PropertyValue
@@ -67,16 +67,39 @@ def propiedad(nombre, valor):
     return p
 
 filtros = {"rtf": "Rich Text Format", "doc": "MS Word 97"}
+
+def convertir(entrada, salida, formato):
+    # The document alone, without a frame or a view: nothing lays its pages
+    # out, which on a long report took most of the time and is not needed to
+    # write RTF or DOC (the reader numbers the pages itself).
+    documento = contexto.ServiceManager.createInstanceWithContext("com.sun.star.text.TextDocument", contexto)
+    documento.load((propiedad("URL", uno.systemPathToFileUrl(entrada)),
+                    propiedad("FilterName", "OpenDocument Text Flat XML")))
+    try:
+        documento.storeToURL(uno.systemPathToFileUrl(salida), (propiedad("FilterName", filtros[formato]),))
+    finally:
+        documento.close(True)
+
+# The filters load on their first use: here, on an empty document, so that
+# the first save does not wait for them.
+vacio = os.path.abspath("vacio.fodt")
+with open(vacio, "w", encoding="utf-8") as f:
+    f.write('<?xml version="1.0" encoding="UTF-8"?>\n<office:document '
+            'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+            'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2" '
+            'office:mimetype="application/vnd.oasis.opendocument.text">'
+            '<office:body><office:text><text:p/></office:text></office:body></office:document>\n')
+for formato in filtros:
+    try:
+        convertir(vacio, vacio + "." + formato, formato)
+    except Exception:
+        pass
+
 print("listo", flush=True)
 for linea in sys.stdin:
     try:
         entrada, salida, formato = linea.rstrip("\n").split("\t")
-        documento = escritorio.loadComponentFromURL(uno.systemPathToFileUrl(entrada), "_blank", 0,
-                                                    (propiedad("Hidden", True),))
-        try:
-            documento.storeToURL(uno.systemPathToFileUrl(salida), (propiedad("FilterName", filtros[formato]),))
-        finally:
-            documento.close(True)
+        convertir(entrada, salida, formato)
         print("hecho", flush=True)
     except Exception as e:
         print("error " + str(e).replace("\n", " "), flush=True)

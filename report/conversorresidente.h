@@ -14,10 +14,10 @@ namespace report {
 // Debian's Python with the UNO bridge (python3-uno) starts soffice headless
 // on a profile of its own, listening on a private pipe, and turns each flat
 // ODF it is handed into RTF or DOC through it, without starting an office
-// per save. Started in the background (iniciar returns at once), ended with
-// the object: the helper closes the office and both are killed if they do
-// not end in time. Without the bridge, or when the helper fails, it is not
-// ready and the converter starts an office of its own as before.
+// per save, and without a view, so no page is laid out. Started in the background (iniciar returns at once),
+// ended with the object: the helper closes the office and both are killed if they do not end in time. Without
+// the bridge, or when the helper fails, it is not ready and the converter starts an office of its own as
+// before.
 class ConversorResidente : public QObject
 {
     Q_OBJECT

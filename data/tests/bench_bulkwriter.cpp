@@ -4,9 +4,9 @@
 // test servers when their settings are in the environment (scripts/test-servers).
 // Built, not run by CTest: bench_bulkwriter [rows]
 #include "common/messagerecorder.h"
+#include "common/tests/support/carpetabenchmark.h"
 #include "common/tests/support/scopedprogramcontext.h"
 #include "common/tests/support/testdatabase.h"
-#include "common/tests/support/testenvironment.h"
 #include "data/bulkwriter.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"

@@ -5,7 +5,7 @@
 // cleaned table: 200 ms with orphans, 50 ms without.
 // Usage: bench_limpieza [folder on disk; the build's scratch folder by default]
 #include "common/programcontext.h"
-#include "common/tests/support/testenvironment.h"
+#include "common/tests/support/carpetabenchmark.h"
 #include "data/limpiezamodelos.h"
 #include "data/oconexionbasedatos.h"
 #include "data/tests/support/programfixture.h"

@@ -6,7 +6,7 @@
 // Built, not run by CTest: bench_reindexacion [esquema_sqlite.sql] [folder on disk]
 #include "common/messagerecorder.h"
 #include "common/programcontext.h"
-#include "common/tests/support/testenvironment.h"
+#include "common/tests/support/carpetabenchmark.h"
 #include "data/oconexionbasedatos.h"
 #include "data/reindexacion.h"
 #include "data/tests/support/programfixture.h"

@@ -21,6 +21,8 @@
 #include <QUrl>
 #include <QtTest/QtTest>
 
+#include <memory>
+
 namespace {
 
 QByteArray leer(const QString &fichero)
@@ -109,9 +111,13 @@ class TestConversor : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void rtfConPaginasYSeccionApaisada_data() { caminos(); }
     void rtfConPaginasYSeccionApaisada();
+    void docLegibleConSuTexto_data() { caminos(); }
     void docLegibleConSuTexto();
+    void rtfRepiteLasFilasDeCabecera_data() { caminos(); }
     void rtfRepiteLasFilasDeCabecera();
+    void docSiguePaginasTrasTablas_data() { caminos(); }
     void docSiguePaginasTrasTablas();
     void laOficinaMantenidaHaceLaSiguiente();
     void laOficinaListaConvierteYTerminaConElObjeto();
@@ -125,8 +131,38 @@ private:
         o.carpeta = m_dir.filePath(QStringLiteral("cache"));
         return o;
     }
+    // The roads of a save: an office of its own, or the office a report
+    // window keeps ready.
+    static void caminos()
+    {
+        QTest::addColumn<bool>("lista");
+        QTest::newRow("an office per conversion") << false;
+        QTest::newRow("the window's ready office") << true;
+    }
+    // The window's office, started once for the tests; false without the
+    // UNO bridge or when it did not get ready.
+    bool oficinaLista()
+    {
+        if (!m_residente) {
+            m_residente = std::make_unique<report::ConversorResidente>();
+            m_residente->iniciar(common::ToolRun::findProgram(QStringLiteral("soffice")),
+                                 m_dir.filePath(QStringLiteral("ventana")));
+            m_residente->esperarListo(report::ConversorResidente::LimiteArranqueMs, false);
+        }
+        return m_residente->estado() == report::ConversorResidente::Estado::Listo;
+    }
     QTemporaryDir m_dir;
+    std::unique_ptr<report::ConversorResidente> m_residente;
 };
+
+// The options of the row's road, `o`; the test is skipped when the window's
+// office cannot run here.
+#define CAMINO(o)                                                                                            \
+    QFETCH(bool, lista);                                                                                     \
+    report::OpcionesConversor o = opciones();                                                                \
+    if (lista && !oficinaLista())                                                                            \
+        QSKIP("Python's UNO bridge (python3-uno) is not installed");                                         \
+    o.residente = lista ? m_residente.get() : nullptr
 
 void TestConversor::initTestCase()
 {
@@ -136,13 +172,14 @@ void TestConversor::initTestCase()
 
 void TestConversor::rtfConPaginasYSeccionApaisada()
 {
+    CAMINO(o);
     report::EditorTexto e;
     testsupport::llenarInformeSalida(e);
     testsupport::margenesDePrueba(e);
     const report::AtributosPagina p = report::atributosPagina(e);
     common::MessageRecorder mensajes;
     QString fichero = m_dir.filePath(QStringLiteral("a.rtf"));
-    QVERIFY(report::guardarInforme(e, fichero, mensajes, opciones()));
+    QVERIFY(report::guardarInforme(e, fichero, mensajes, o));
     QCOMPARE(mensajes.texts(), QStringList());
     const QByteArray rtf = leer(fichero);
     QVERIFY(rtf.startsWith("{\\rtf1"));
@@ -186,11 +223,12 @@ void TestConversor::rtfConPaginasYSeccionApaisada()
 
 void TestConversor::docLegibleConSuTexto()
 {
+    CAMINO(o);
     report::EditorTexto e;
     testsupport::llenarInformeSalida(e);
     common::MessageRecorder mensajes;
     QString fichero = m_dir.filePath(QStringLiteral("a.doc"));
-    QVERIFY(report::guardarInforme(e, fichero, mensajes, opciones()));
+    QVERIFY(report::guardarInforme(e, fichero, mensajes, o));
     QCOMPARE(mensajes.texts(), QStringList());
     QVERIFY(leer(fichero).startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")));
 
@@ -207,13 +245,14 @@ void TestConversor::docLegibleConSuTexto()
 void TestConversor::rtfRepiteLasFilasDeCabecera()
 {
     REQUIERE_POPPLER();
+    CAMINO(o);
     report::EditorTexto e;
     e.insertarHtml(tablasConCabecera());
     common::MessageRecorder mensajes;
     QString rtf = m_dir.filePath(QStringLiteral("cabeceras.rtf"));
     QString doc = m_dir.filePath(QStringLiteral("cabeceras.doc"));
-    QVERIFY(report::guardarInforme(e, rtf, mensajes, opciones()));
-    QVERIFY(report::guardarInforme(e, doc, mensajes, opciones()));
+    QVERIFY(report::guardarInforme(e, rtf, mensajes, o));
+    QVERIFY(report::guardarInforme(e, doc, mensajes, o));
     QCOMPARE(mensajes.texts(), QStringList());
 
     const QByteArray datos = leer(rtf);
@@ -272,6 +311,7 @@ QStringList anexoConDosTablas()
 void TestConversor::docSiguePaginasTrasTablas()
 {
     REQUIERE_POPPLER();
+    CAMINO(o);
     report::EditorTexto e;
     e.insertarTextoPlano(QStringLiteral("Informe"));
     for (const QString &html : anexoConDosTablas()) {
@@ -285,7 +325,7 @@ void TestConversor::docSiguePaginasTrasTablas()
     QString error;
     QVERIFY2(report::guardarPdf(e, pdf, &error), qPrintable(error));
     common::MessageRecorder mensajes;
-    QVERIFY(report::guardarInforme(e, doc, mensajes, opciones()));
+    QVERIFY(report::guardarInforme(e, doc, mensajes, o));
     QCOMPARE(mensajes.texts(), QStringList());
     const QStringList convertidos
         = testsupport::convertirAPdf({ doc }, m_dir.filePath(QStringLiteral("tablas")));
@@ -410,6 +450,7 @@ void TestConversor::sinOficinaListaConvierteSola()
 
 void TestConversor::cleanupTestCase()
 {
+    m_residente.reset();
     report::ConversorDocumentos::pararMantenido();
 }
 

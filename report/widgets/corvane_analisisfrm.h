@@ -119,6 +119,10 @@ public:
     void CortarSeleccion();
 
     // --- saving and Word output (salidainforme.cpp)
+    // How long a save through the window's ready office goes before the
+    // conversion panel shows (tests change it).
+    static constexpr int EsperaPanelMs = 500;
+    void setEsperaPanelMs(int ms) { m_esperaPanelMs = ms; }
     // Saves by the file name's extension; Filename comes back trimmed.
     bool SaveFile(QString &Filename);
     // The name "Guardar como" proposes: the program's report ("Plan
@@ -206,6 +210,7 @@ private:
     std::unique_ptr<common::DrawingSurface> m_vd;
     std::unique_ptr<QFont> m_fuente; // IsTrueType's font object
     std::unique_ptr<ConversorResidente> m_conversor;
+    int m_esperaPanelMs = EsperaPanelMs;
     bool m_reglaAsociada = false;
     bool m_descargado = false;
     bool m_cierreConfirmado = false;

@@ -12,7 +12,7 @@
 
 namespace report {
 
-PanelConversion::PanelConversion(const QString &formato, QWidget *owner)
+PanelConversion::PanelConversion(const QString &formato, QWidget *owner, bool oficinaEnMarcha)
     : QWidget(owner,
               Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -32,7 +32,7 @@ PanelConversion::PanelConversion(const QString &formato, QWidget *owner)
     capa->addWidget(barra);
     m_tiempo = new QLabel(this);
     capa->addWidget(m_tiempo);
-    if (ConversorDocumentos::procesoMantenido() == 0) {
+    if (!oficinaEnMarcha && ConversorDocumentos::procesoMantenido() == 0) {
         auto *nota = new QLabel(
             QStringLiteral("La primera conversión tarda unos segundos más: LibreOffice se está iniciando."),
             this);
@@ -74,8 +74,8 @@ void PanelConversion::closeEvent(QCloseEvent *event)
         QWidget::closeEvent(event);
 }
 
-PanelConversionScope::PanelConversionScope(const QString &formato, QWidget *owner)
-    : m_panel(new PanelConversion(formato, owner))
+PanelConversionScope::PanelConversionScope(const QString &formato, QWidget *owner, bool oficinaEnMarcha)
+    : m_panel(new PanelConversion(formato, owner, oficinaEnMarcha))
 {
     m_panel->show();
     QCoreApplication::processEvents();

@@ -12,16 +12,17 @@ class QTimer;
 namespace report {
 
 // The panel shown while the report is converted to RTF or DOC: what is being
-// done, a moving bar and the seconds gone by, and, when no office is kept
-// running yet, that this first conversion takes longer. Centred over its
-// owner; the user cannot close it, the caller's PanelConversionScope does.
+// done, a moving bar and the seconds gone by, and, when no office is running
+// yet, that this first conversion takes longer. Centred over its owner; the
+// user cannot close it, the caller's PanelConversionScope does.
 class PanelConversion : public QWidget
 {
     Q_OBJECT
 
 public:
-    // formato: "RTF" or "DOC".
-    PanelConversion(const QString &formato, QWidget *owner);
+    // formato: "RTF" or "DOC"; oficinaEnMarcha: an office already runs for
+    // the conversion (the window's own), so no start-up is announced.
+    PanelConversion(const QString &formato, QWidget *owner, bool oficinaEnMarcha = false);
 
     QString texto() const;
     QString tiempo() const;
@@ -42,7 +43,7 @@ private:
 class PanelConversionScope
 {
 public:
-    PanelConversionScope(const QString &formato, QWidget *owner);
+    PanelConversionScope(const QString &formato, QWidget *owner, bool oficinaEnMarcha = false);
     ~PanelConversionScope();
     PanelConversionScope(const PanelConversionScope &) = delete;
     PanelConversionScope &operator=(const PanelConversionScope &) = delete;

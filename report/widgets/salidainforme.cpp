@@ -153,12 +153,25 @@ bool Corvane_AnalisisFRM::SaveFile(QString &Filename)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
     {
-        // A ready office converts in a fraction of a second: no panel then.
         const bool listo = m_conversor && m_conversor->estado() == ConversorResidente::Estado::Listo;
+        const QString nombreFormato
+            = formato == FormatoGuardado::Rtf ? QStringLiteral("RTF") : QStringLiteral("DOC");
         std::optional<PanelConversionScope> panel;
-        if (conversion && !listo)
-            panel.emplace(formato == FormatoGuardado::Rtf ? QStringLiteral("RTF") : QStringLiteral("DOC"),
-                          this);
+        // A ready office converts a short report in a fraction of a second:
+        // the panel comes only once the save has taken m_esperaPanelMs (events
+        // run while the office works). Otherwise it comes at once.
+        QTimer aviso;
+        if (conversion && !listo) {
+            panel.emplace(nombreFormato, this);
+        } else if (conversion) {
+            aviso.setSingleShot(true);
+            aviso.setTimerType(Qt::PreciseTimer);
+            connect(&aviso, &QTimer::timeout, this, [&] {
+                if (!panel)
+                    panel.emplace(nombreFormato, this, true);
+            });
+            aviso.start(m_esperaPanelMs);
+        }
         const common::InstallationSettings ajustes(m_entradas.carpetaInstalacion);
         OpcionesConversor opciones = opcionesConversor(ajustes);
         if (m_conversor && m_conversor->estado() != ConversorResidente::Estado::Fallido) {
@@ -167,6 +180,7 @@ bool Corvane_AnalisisFRM::SaveFile(QString &Filename)
             opciones.mantener = false;
         }
         ok = guardarInforme(m_documento->Texto(), Filename, mensajes, opciones);
+        aviso.stop();
     }
     QApplication::restoreOverrideCursor();
     guardando().remove(this);

@@ -7,7 +7,7 @@
 // Usage: bench_empresas [esquema_sqlite.sql] [folder on disk]
 #include "common/cvariablesentorno.h"
 #include "common/programcontext.h"
-#include "common/tests/support/testenvironment.h"
+#include "common/tests/support/carpetabenchmark.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "workspace/datospendientes.h"

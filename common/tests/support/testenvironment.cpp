@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QUuid>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace testsupport {
@@ -155,17 +154,6 @@ void prepararEntornoBenchmark(const char *fuente, const char *build)
         if (qEnvironmentVariableIsEmpty(nombre))
             qputenv(nombre, valor);
     }
-}
-
-std::unique_ptr<QTemporaryDir> carpetaBenchmark(const QString &base)
-{
-    const QString raiz = base.isEmpty() ? scratchBase() : base;
-    QDir().mkpath(raiz);
-    auto carpeta = std::make_unique<QTemporaryDir>(raiz + QStringLiteral("/bench-XXXXXX"));
-    if (!carpeta->isValid())
-        std::fprintf(stderr, "cannot make a folder below %s: %s\n", qPrintable(raiz),
-                     qPrintable(carpeta->errorString()));
-    return carpeta;
 }
 
 } // namespace testsupport

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
-#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -45,10 +44,6 @@ void initTestProcess(const char *testName);
 // A benchmark run by hand gets what CTest gives a test: the source and build
 // folders and the scratch below the build, each unless already set.
 void prepararEntornoBenchmark(const char *fuente, const char *build);
-// A benchmark's own folder on disk, below base when given, else below
-// scratchBase(): never the working folder, which may be read-only. Not valid
-// when it cannot be made, the reason then written to stderr.
-std::unique_ptr<QTemporaryDir> carpetaBenchmark(const QString &base = QString());
 void cleanupTestProcess();
 
 // The folder below which scratch sets are made.

@@ -14,7 +14,9 @@
 #include "report/widgets/tests/support/mundoinforme.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -127,6 +129,36 @@ QStringList ficherosPre(const QString &carpeta)
     return QDir(carpeta).entryList({ QStringLiteral("pre*.doc") }, QDir::Files, QDir::Name);
 }
 
+// soffice and Python's UNO bridge, which the window's own office needs.
+bool hayOficina()
+{
+    return !common::ToolRun::findProgram(QStringLiteral("soffice")).isEmpty()
+        && QProcess::execute(report::ConversorResidente::python(),
+                             { QStringLiteral("-c"), QStringLiteral("import uno") })
+        == 0;
+}
+
+// When a conversion panel was first shown, in ms on `reloj` (-1: never), and
+// whether it told of an office starting.
+class PanelesVistos : public QObject
+{
+public:
+    QElapsedTimer reloj;
+    qint64 visto = -1;
+    bool nota = false;
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        auto *p = qobject_cast<report::PanelConversion *>(objeto);
+        if (p && evento->type() == QEvent::Show && visto < 0) {
+            visto = reloj.elapsed();
+            nota = p->findChild<QLabel *>(QStringLiteral("nota")) != nullptr;
+        }
+        return false;
+    }
+};
+
 const QString kCancelado = QStringLiteral("Acción cancelada por el usuario o error al guardar el texto.");
 
 } // namespace
@@ -156,6 +188,8 @@ private Q_SLOTS:
     void panelDuranteLaConversion_data();
     void panelDuranteLaConversion();
     void oficinaListaMientrasLaVentana();
+    void panelCuandoLaOficinaListaTarda_data();
+    void panelCuandoLaOficinaListaTarda();
 };
 
 void TestSalidaInforme::dialogoGuardarComo()
@@ -411,9 +445,7 @@ void TestSalidaInforme::wordSinProgramaAsociado()
 // and nothing left running once the window is gone.
 void TestSalidaInforme::oficinaListaMientrasLaVentana()
 {
-    if (common::ToolRun::findProgram(QStringLiteral("soffice")).isEmpty()
-        || QProcess::execute(report::ConversorResidente::python(), { QStringLiteral("-c"), QStringLiteral("import uno") })
-            != 0)
+    if (!hayOficina())
         QSKIP("soffice or Python's UNO bridge (python3-uno) is not installed");
     PREPARAR(e);
     auto w = e.ventana(QString());
@@ -433,6 +465,56 @@ void TestSalidaInforme::oficinaListaMientrasLaVentana()
     QCOMPARE(residente->estado(), report::ConversorResidente::Estado::Listo);
     w.reset();
     QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pid), 0) != 0, 10000);
+}
+
+void TestSalidaInforme::panelCuandoLaOficinaListaTarda_data()
+{
+    QTest::addColumn<int>("esperaMs");
+    QTest::addColumn<bool>("panel");
+
+    QTest::newRow("the save ends within the wait: no panel") << 60000 << false;
+    QTest::newRow("the save goes past the wait: the panel from then on") << 1 << true;
+}
+
+// Through the window's ready office the panel comes only once the save has
+// gone on for the window's wait, and then without the note on an office
+// starting.
+void TestSalidaInforme::panelCuandoLaOficinaListaTarda()
+{
+    QFETCH(int, esperaMs);
+    QFETCH(bool, panel);
+    if (!hayOficina())
+        QSKIP("soffice or Python's UNO bridge (python3-uno) is not installed");
+    PREPARAR(e);
+    auto w = e.ventana(QString());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->prepararConversor();
+    report::ConversorResidente *residente = w->conversorResidente();
+    QVERIFY(residente);
+    QTRY_COMPARE_WITH_TIMEOUT(residente->estado(), report::ConversorResidente::Estado::Listo, 60000);
+    w->setEsperaPanelMs(esperaMs);
+
+    PanelesVistos vistos;
+    qApp->installEventFilter(&vistos);
+    QTemporaryDir dir;
+    QString ruta = dir.filePath(QStringLiteral("informe.doc"));
+    vistos.reloj.start();
+    QVERIFY(w->SaveFile(ruta));
+    const qint64 duracion = vistos.reloj.elapsed();
+    qApp->removeEventFilter(&vistos);
+    QCOMPARE(e.mensajes().texts(), QStringList());
+    QVERIFY(!leer(ruta).isEmpty());
+    QCOMPARE(residente->estado(), report::ConversorResidente::Estado::Listo);
+    QVERIFY(w->findChildren<report::PanelConversion *>().isEmpty());
+    if (!panel) {
+        QVERIFY2(duracion < esperaMs, "the save took longer than the wait");
+        QCOMPARE(vistos.visto, qint64(-1));
+        return;
+    }
+    QVERIFY2(vistos.visto >= esperaMs,
+             qPrintable(QStringLiteral("panel at %1 ms of a %2 ms save").arg(vistos.visto).arg(duracion)));
+    QVERIFY(!vistos.nota);
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestSalidaInforme)

@@ -5,8 +5,10 @@
 // statistics); the Monte Carlo of 500 and of 10,000 alone; the results step
 // into the report-variable store of the built "v2008.xel"; and the load with
 // the program database on PostgreSQL and MariaDB, where their test servers
-// are configured. Each figure is the median of several runs. Built, not run
-// by CTest.
+// are configured. Each figure is the median of several runs. The Monte Carlo
+// of 10,000 is then set against its vectorised floor (suelo_montecarlo.py,
+// numpy with the same draws writing the same rows), the two runs alternated,
+// when Debian's Python has numpy. Built, not run by CTest.
 //
 // Usage: bench_valoracion [runs]   (the servers: VENNICK_TEST_PG_*, VENNICK_TEST_MARIADB_*)
 #include "common/tests/support/testenvironment.h"
@@ -17,10 +19,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 
 #include <sched.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -67,6 +71,8 @@ public:
         std::sort(v.begin(), v.end());
         return v.empty() ? 0.0 : v[v.size() / 2];
     }
+    // A run timed elsewhere.
+    void anotar(double ms) { m_ms.push_back(ms); }
     double peor() const { return m_ms.empty() ? 0.0 : *std::max_element(m_ms.begin(), m_ms.end()); }
     int veces() const { return int(m_ms.size()); }
 
@@ -103,13 +109,39 @@ qint64 contar(const QSqlDatabase &db, const QString &sql)
     return valoraciontest::primerValor(db, sql).toLongLong();
 }
 
+// A fixed-seed source that counts its draws since it was made, so that the
+// floor can skip the draws made before the run it repeats.
+class FuenteContada final : public common::UniformSource
+{
+public:
+    FuenteContada() { tomados() = 0; }
+    float nextSingle() override
+    {
+        ++tomados();
+        return m_fuente.nextSingle();
+    }
+    double nextDouble() override
+    {
+        tomados() += 2;
+        return m_fuente.nextDouble();
+    }
+    static qint64 &tomados()
+    {
+        static qint64 n = 0;
+        return n;
+    }
+
+private:
+    common::SeededSource m_fuente;
+};
+
 // What a valuation object of the world works with: the run's draws from a
 // fixed-seed source of its own, the results into `variables`.
 valuation::OPrediccion::Entradas entradasDe(Mundo &mundo, common::ReportVariableStore *variables)
 {
     valuation::OPrediccion::Entradas e = mundo.entradas({});
     e.fuenteAleatoria = [] {
-        return std::make_unique<common::SeededSource>();
+        return std::make_unique<FuenteContada>();
     };
     e.variables = variables;
     return e;
@@ -128,6 +160,67 @@ bool cargar(valuation::OPrediccion &p, const Modelo &m)
 {
     const valoraciontest::Resultados r;
     return p.CargarDatos(m.idano, r.metodo, float(r.g), r.valorada, r.valoradora, r.solicitante);
+}
+
+// The Monte Carlo of 10,000 and its floor, alternated on the same report
+// database, each after a load that restarts the draws; the floor must find
+// the engine's mean. False when they differ or a run failed; true, with a
+// note, when there is no numpy to run the floor.
+bool compararConSuelo(valuation::OPrediccion &p, const Modelo &m, Mundo &mundo, int veces)
+{
+    const QString informes = mundo.informes().BaseDatos_NombreBaseDatos;
+    const QString python = QStringLiteral("/usr/bin/python3");
+    const QString guion
+        = QStringLiteral(VENNICK_BENCH_SOURCE_DIR "/valuation/engine/tests/suelo_montecarlo.py");
+    if (QProcess::execute(python, { QStringLiteral("-c"), QStringLiteral("import numpy") }) != 0) {
+        std::printf("vectorised floor: skipped, %s has no numpy (apt-get install python3-numpy)\n",
+                    qPrintable(python));
+        return true;
+    }
+    constexpr int Experimentos = 10000;
+    Tiempos motor, suelo;
+    for (int i = 0; i < qMax(5, veces / 3); ++i) {
+        valuation::TendenciaValoracion tendencia;
+        if (!cargar(p, m) || !ajustarTendencia(mundo.dbInformes(), tendencia)
+            || !valuation::LimitedePrediccion(mundo.dbInformes(), mundo.mensajes(), tendencia)) {
+            std::fprintf(stderr, "the load and limits before the Monte Carlo failed\n");
+            return false;
+        }
+        const qint64 salto = FuenteContada::tomados();
+        if (!motor.medir([&] { return p.Montecarlo(10, 30, Experimentos, m.idano); })) {
+            std::fprintf(stderr, "the Monte Carlo of 10,000 failed\n");
+            return false;
+        }
+        QStringList argumentos { guion, informes, QString::number(Experimentos),
+                                 QString::number(p.numeroAnos() - 1), QString::number(salto) };
+        for (const double v :
+             { p.T, p.Kd, p.RF, p.Pr_inferior, p.Pr_superior, p.PR_factorcorreccion, p.NETO, p.Prestamos })
+            argumentos << QString::number(v, 'g', 17);
+        QProcess proceso;
+        proceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proceso.start(python, argumentos);
+        if (!proceso.waitForFinished(120000) || proceso.exitCode() != 0) {
+            std::fprintf(stderr, "the floor failed to run\n");
+            return false;
+        }
+        const QList<QByteArray> campos = proceso.readAllStandardOutput().simplified().split(' ');
+        if (campos.size() < 6 || campos.at(0) != "floor") {
+            std::fprintf(stderr, "the floor said nothing usable\n");
+            return false;
+        }
+        const double media = campos.at(3).toDouble();
+        if (std::abs(media - p.ValorMedioEmpresa) > 1e-9 * std::abs(p.ValorMedioEmpresa)) {
+            std::fprintf(stderr, "the floor's mean %.17g is not the engine's %.17g: not the same draws\n",
+                         media, p.ValorMedioEmpresa);
+            return false;
+        }
+        suelo.anotar(campos.at(1).toDouble());
+    }
+    imprimir("Monte Carlo of 10,000, alternated with the floor", motor);
+    imprimir("its vectorised floor (numpy, same draws, same rows)", suelo);
+    const double razon = motor.mediana() / suelo.mediana();
+    std::printf("  engine / floor: %.2f  target <= 1.30: %s\n", razon, razon <= 1.3 ? "met" : "MISSED");
+    return true;
 }
 
 // The run on SQLite files; false when a step failed.
@@ -186,6 +279,8 @@ bool medirEnSqlite(int veces)
     }
     imprimir("Monte Carlo of 500 alone", mc500, 10);
     imprimir("Monte Carlo of 10,000 alone (50,005 rows)", mc10000, 100);
+    if (!compararConSuelo(prediccion, modelo, mundo, veces))
+        return false;
 
     // The store really is over the built file: its table opens and holds
     // the shipped rows, so the figure is the step's own once it writes.

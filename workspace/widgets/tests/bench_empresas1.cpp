@@ -9,7 +9,7 @@
 #include "common/messagerecorder.h"
 #include "common/programcontext.h"
 #include "common/sessioninfo.h"
-#include "common/tests/support/testenvironment.h"
+#include "common/tests/support/carpetabenchmark.h"
 #include "data/oconexionbasedatos.h"
 #include "data/xelcia4.h"
 #include "shell/ologin.h"
