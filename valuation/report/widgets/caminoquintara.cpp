@@ -332,8 +332,11 @@ void CaminoQuintara::CompletarInforme(workspace::EspacioInforme &e)
         informe->setIncluirGraficosEvolucion(e.IncluirGraficosEvolucion());
         informe->setMargenes(MargenIzquierdo, MargenDerecho, MargenSuperior);
         informe->Combinar_Click(false);
-        informe->reemplazarConTextoDelUsuario(QStringLiteral("@actividad_empresa@"),
-                                              textoCampo(e.modelo(u"descripcion")), true);
+        // The sentence ends the description with its own full stop.
+        QString actividad = textoCampo(e.modelo(u"descripcion")).trimmed();
+        while (actividad.endsWith(u'.'))
+            actividad.chop(1);
+        informe->reemplazarConTextoDelUsuario(QStringLiteral("@actividad_empresa@"), actividad, true);
         informe->SaltosdePagina();
         procesarEventos();
         InsertarGraficosValoracion(e);

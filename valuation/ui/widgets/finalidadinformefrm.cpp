@@ -55,7 +55,7 @@ const std::array<Colocacion, NumeroCampos - 1> &colocaciones()
         { Campo::inicioActividad, "Año Inicio Actividad", 3780, 780, 1650 },
         { Campo::EmpresaValoradora, "Empresa Valoradora", 5610, 780, 3300 },
         { Campo::compradora, "Empresa Compradora", 9090, 780, 3090 },
-        { Campo::T1, "Tasa Impositiva (30% por defecto)", 300, 1680, 2880 },
+        { Campo::T1, "Tasa Impositiva (modelo nuevo: 30 %)", 300, 1680, 2880 },
         { Campo::T2, "Interés Medio Ponderado Préstamos", 3300, 1680, 2880 },
         { Campo::T3, "% Prima de Riesgo Máxima", 6300, 1680, 2880 },
         { Campo::T4, "% Prima de Riesgo Mínima", 9300, 1680, 2880 },

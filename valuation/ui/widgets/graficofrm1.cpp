@@ -313,11 +313,12 @@ bool GraficoFRM1::Calcular()
     cargar();
     if (!Command2_Click())
         return false;
-    // The model's years after the first valued one. An empty range adds no
+    // The model's years after the first valued one (desde is already one
+    // past it). An empty range adds no
     // row: a row without a year would only be junk in the model.
     abrir(*c->modelo, entradas().programa.ConexionPersistente(),
           QStringLiteral("SELECT * FROM modelo WHERE idanomodelo = ? AND ano >= ? AND ano <= ? ORDER BY ano"),
-          { IdanoModelo, qint64(desde) + 1, hasta });
+          { IdanoModelo, qint64(desde), hasta });
     if (!Command3_Click())
         return false;
     return Command5_Click();
