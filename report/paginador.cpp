@@ -350,7 +350,8 @@ int flotar(QTextDocument &doc, const QTextBlock &b, int desde, const QSizeF &pag
 // tables that would leave only their first row (their header) at a page's
 // foot, start the next page: a heading keeps with what follows it (with the
 // headings right before it on its page), a table keeps its first rows
-// together. Pictures that do not fit float (flotar). The runs floats moved.
+// together. Pictures that do not fit float (flotar), save those their
+// paragraph introduces with a colon. The runs floats moved.
 Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarginsF &margenes, double margen)
 {
     QAbstractTextDocumentLayout &layout = *doc.documentLayout();
@@ -366,7 +367,7 @@ Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarg
     // next one (unless nothing of the part comes before it).
     const auto mantenerTabla = [&](const std::vector<QTextFrame::iterator> &items, std::size_t i) {
         auto *t = qobject_cast<QTextTable *>(items[i].currentFrame());
-        if (!t || t->rows() <= 2 || i == 0
+        if (!t || t->rows() < 2 || i == 0
             || (t->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
             return false;
         const QTextBlock antes = items[i - 1].currentBlock();
@@ -421,6 +422,10 @@ Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarg
     const auto porFlotar = [&](const QTextFrame::iterator &it) {
         const QTextBlock b = it.currentBlock();
         if (it.currentFrame() || !b.isValid() || !esImagen(b))
+            return false;
+        // A picture its paragraph introduces ("…:") stays right after it:
+        // the text that follows the picture does not go before it.
+        if (const QTextBlock antes = b.previous(); antes.isValid() && antes.text().trimmed().endsWith(u':'))
             return false;
         for (std::size_t k = 1; k < tramos.size(); k += 2) {
             if (tramos[k].doc == b.position())

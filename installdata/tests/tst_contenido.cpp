@@ -343,7 +343,7 @@ void TestContenido::desktopDatabaseHoldsEveryBlock_data()
     // and names its file after the key
     QTest::addColumn<bool>("keyedByGroup");
     QTest::newRow("halvex") << QStringLiteral("halvex") << 231 << false;
-    QTest::newRow("quintara") << QStringLiteral("quintara") << 191 << true;
+    QTest::newRow("quintara") << QStringLiteral("quintara") << 193 << true;
 }
 
 void TestContenido::desktopDatabaseHoldsEveryBlock()

@@ -130,8 +130,9 @@ int offsetDeTexto(EditorTexto &e, const QString &texto)
 // About two thirds of page 1 in paragraphs, a picture alto pixels high with
 // its caption, then what follows it: "texto" (paragraphs), "titulo" (a
 // heading, then paragraphs), "negrita" (the same with a line in bold type for
-// heading), "salto" (a page break, then paragraphs) or "tituloAntes"
-// (paragraphs, with a heading right before the picture).
+// heading), "salto" (a page break, then paragraphs), "tituloAntes"
+// (paragraphs, with a heading right before the picture) or "dosPuntos" (the
+// paragraph before it introduces it with a colon).
 void conImagen(EditorTexto &e, const QString &despues, int alto)
 {
     const QString parrafo = QStringLiteral("<p style=\"margin-top:0px; margin-bottom:4px;\">%1 %2 texto de "
@@ -141,6 +142,8 @@ void conImagen(EditorTexto &e, const QString &despues, int alto)
         html += parrafo.arg(QStringLiteral("antes")).arg(i);
     if (despues == u"tituloAntes")
         html += QStringLiteral("<h3>Un título</h3>");
+    else if (despues == u"dosPuntos")
+        html += QStringLiteral("<p style=\"margin-top:0px; margin-bottom:4px;\">y la fórmula que sigue:</p>");
     html += QStringLiteral("<p align=\"center\" style=\"margin-top:6px;\">@grafico@</p>"
                            "<p align=\"center\"><i>Gráfico: el pie de la imagen.</i></p>");
     if (despues == u"titulo")
@@ -314,6 +317,7 @@ private Q_SLOTS:
     void spacingAtThePageTop();
     void pictureThatDoesNotFitLetsTextFill_data();
     void pictureThatDoesNotFitLetsTextFill();
+    void tableOfTwoRowsIsNotSplit();
     void floatsMatchWholeLayout_data();
     void floatsMatchWholeLayout();
     void headingKeepsWithWhatFollowsOnTheFloatedPage_data();
@@ -545,6 +549,8 @@ void TestPaginador::pictureThatDoesNotFitLetsTextFill_data()
     QTest::newRow("a line in bold type after it") << "negrita" << 500 << 2 << 2 << false;
     QTest::newRow("a page break after it") << "salto" << 500 << 2 << 3 << false;
     QTest::newRow("a picture taller than a page") << "texto" << 1000 << 1 << 2 << false;
+    // "…la fórmula que sigue:": the text after the picture does not go before it.
+    QTest::newRow("introduced by a colon") << "dosPuntos" << 500 << 2 << 2 << false;
 }
 
 // The picture starts the next page; the body text after it takes the space
@@ -606,6 +612,28 @@ void TestPaginador::pictureThatDoesNotFitLetsTextFill()
             QCOMPARE(pixeles.at(pag - 1), pag == paginaImagen ? 400 * alto : 0);
     }
     QCOMPARE(e.texto(), texto);
+}
+
+// A table of a header and one row never leaves its header alone at a page's
+// foot, wherever the text before it ends.
+void TestPaginador::tableOfTwoRowsIsNotSplit()
+{
+    const QString parrafo
+        = QStringLiteral("<p style=\"margin-top:0px; margin-bottom:4px;\">relleno %1 texto de "
+                         "relleno para llenar la línea</p>");
+    for (int n = 30; n < 60; ++n) {
+        QString html;
+        for (int i = 0; i < n; ++i)
+            html += parrafo.arg(i);
+        html += QStringLiteral("<table border=\"1\"><tr><th>cabecera</th><th>2024</th></tr>"
+                               "<tr><td>fila</td><td>1.000</td></tr></table><p>fin</p>");
+        EditorTexto e;
+        e.cargarHtml(html);
+        const report::Paginador &p = e.paginador();
+        const int cabecera = p.posicionDe(offsetDeTexto(e, QStringLiteral("cabecera"))).pagina;
+        const int fila = p.posicionDe(offsetDeTexto(e, QStringLiteral("fila"))).pagina;
+        QVERIFY2(cabecera == fila, qPrintable(QString::number(n)));
+    }
 }
 
 void TestPaginador::floatsMatchWholeLayout_data()

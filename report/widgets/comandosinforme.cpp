@@ -8,11 +8,14 @@
 #include "report/ribbon/control.h"
 #include "report/ribbon/statusbar.h"
 #include "report/widgets/corvane_analisisfrm.h"
+#include "report/widgets/vistatexto.h"
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -342,7 +345,10 @@ void ComandosInforme::refrescarPagina()
         ribbon::StatusPane *pane = m_barras->statusBar()->findPane(PanePagina);
         if (!pane)
             return;
-        const int pagina = m_texto.posicionEntrada().pagina;
+        // The page scrolled to, or the caret's while it shows.
+        int pagina = m_texto.posicionEntrada().pagina;
+        if (auto *vista = qobject_cast<VistaTexto *>(m_editor))
+            pagina = std::max(1, vista->paginaVisible(pagina));
         const int paginas = m_texto.paginas();
         pane->setText(QStringLiteral("Página: ") + QString::number(pagina) + QStringLiteral(" de ")
                       + QString::number(paginas));
@@ -432,6 +438,10 @@ void ComandosInforme::vigilarArea(QWidget *ventana, QWidget *picClient, QWidget 
     picClient->installEventFilter(this);
     regla->installEventFilter(this);
     superficieEditor->installEventFilter(this);
+    // The page pane follows the scrolling too.
+    if (auto *vista = qobject_cast<VistaTexto *>(editor))
+        connect(vista->verticalScrollBar(), &QScrollBar::valueChanged, this, &ComandosInforme::refrescarLuego,
+                Qt::UniqueConnection);
     moverCliente();
     ajustarArea();
 }

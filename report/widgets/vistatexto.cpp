@@ -67,6 +67,26 @@ QRectF VistaTexto::rectanguloPagina(int pagina) const
     return pagina >= 1 && pagina <= m_paginas.size() ? m_paginas.at(pagina - 1) : QRectF();
 }
 
+int VistaTexto::paginaVisible(int paginaCaret) const
+{
+    asegurarDisposicion();
+    if (m_paginas.isEmpty())
+        return 0;
+    // A view not laid out on screen yet shows the caret's page.
+    if (!isVisible() || viewport()->height() <= 0)
+        return paginaCaret;
+    const double arriba = verticalScrollBar()->value();
+    const double abajo = arriba + viewport()->height();
+    const QRectF caret = rectanguloPagina(paginaCaret);
+    if (!caret.isNull() && caret.bottom() > arriba && caret.top() < abajo)
+        return paginaCaret;
+    const double centro = (arriba + abajo) / 2;
+    int pagina = 1;
+    for (int i = 1; i < m_paginas.size() && m_paginas.at(i).top() <= centro; ++i)
+        pagina = i + 1;
+    return pagina;
+}
+
 void VistaTexto::redibujar()
 {
     if (m_editor.redibujoSuspendido()) {

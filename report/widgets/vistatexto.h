@@ -27,6 +27,9 @@ public:
     // Where page n's top left corner lies in the document's drawing (pixels,
     // before scrolling) and how big it is shown.
     QRectF rectanguloPagina(int pagina) const;
+    // The page the reader is on: `paginaCaret` while any of it shows, else
+    // the page under the middle of the view (0 without pages).
+    int paginaVisible(int paginaCaret) const;
     // The left edge of the caret page's text, in viewport pixels, for the ruler.
     int origenTexto() const;
     // Scrolls so that the caret shows.

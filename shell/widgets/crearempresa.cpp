@@ -66,10 +66,10 @@ CrearEmpresa::CrearEmpresa(QWidget *owner, data::OConexionBasedatos *conexion, Q
     m_hasta = new common::DateBox(this);
     m_hasta->setObjectName(QStringLiteral("hasta"));
     m_hasta->setGeometry(common::twipsRect(6945, 1770, 1335, 390));
-    // The two boxes' labels, shown or hidden with them.
-    QLabel *etiquetaDesde = etiqueta(this, QStringLiteral("LabelDesde"), QStringLiteral("Año inicial del Plan"),
+    // The two boxes' labels (they hold whole dates), shown or hidden with them.
+    QLabel *etiquetaDesde = etiqueta(this, QStringLiteral("LabelDesde"), QStringLiteral("Fecha inicial"),
                                      common::twipsRect(4170, 1560, 2400, 240));
-    QLabel *etiquetaHasta = etiqueta(this, QStringLiteral("LabelHasta"), QStringLiteral("Año Final del Plan"),
+    QLabel *etiquetaHasta = etiqueta(this, QStringLiteral("LabelHasta"), QStringLiteral("Fecha final"),
                                      common::twipsRect(6945, 1530, 1800, 240));
     if (!NuevaEmpresa::muestraFechas(m_programa)) {
         for (QWidget *w : { static_cast<QWidget *>(m_desde), static_cast<QWidget *>(m_hasta),
@@ -213,7 +213,7 @@ void CrearEmpresa::Aceptar_Click()
     m_desde->commitText();
     m_hasta->commitText();
     if (m_nombre->text().isEmpty()) {
-        common::msgBox(QStringLiteral("Debes introducir un nombre de Empresa."), common::vbInformation);
+        common::msgBox(QStringLiteral("Debe introducir un nombre de Empresa."), common::vbInformation);
         m_nombre->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -46,6 +46,7 @@ constexpr Color kAzulClaro = 0x97E7FB;
 constexpr Color kAzulOscuro = 0x1000DD;
 constexpr Color kVerdeOscuro = 0x019B1E;
 constexpr Color kCian = 0x01FBFB;
+constexpr Color kMorado = 0x8B008B; // an upper limit beside a red series
 constexpr Color kNinguno = 0xFFFFFFFF;
 
 const QString kSinTendencia
@@ -534,7 +535,7 @@ void OPrediccion::Grafico_historico_flte_dot_amortizacion(qint64 IdanoModelo,
     h.maximo = 100;
     h.capas = [](ChartCanvas &c) {
         linea(c, 4, kVerde);
-        linea(c, 3, kRojo);
+        linea(c, 3, kMorado);
         linea(c, 2, kAzul);
         lineaConPuntos(c, 1, kRojo);
     };
@@ -646,9 +647,10 @@ void OPrediccion::Grafico_Dotacion_Amortizacion(qint64 IdanoModelo, common::Repo
         return columnaOVacio(f, "dai");
     };
     h.maximo = 100;
+    // A charge, not a loss: not in the red of the losses.
     h.capas = [](ChartCanvas &c) {
         etiquetasY(c);
-        barras(c, 1, 1, kRojo, kRojo);
+        barras(c, 1, 1, kAmbar, kAmbar);
     };
     historico(h, IdanoModelo);
 }

@@ -955,7 +955,7 @@ void PanelModelos::TipoModelo_RegistroSeleccionado(data::Recordset *rst)
     }
     if (!hayEmpresa()) {
         msgBox(QStringLiteral(
-                   "No hay seleccionada ninguna empresa de la lista de empresas. Debes seleccionar una."),
+                   "No hay seleccionada ninguna empresa de la lista de empresas. Debe seleccionar una."),
                common::vbInformation);
         return;
     }
@@ -1003,7 +1003,7 @@ void PanelModelos::EliminarModelo_Click()
     if (esHalvex())
         return;
     if (!hayModelo()) {
-        msgBox(QStringLiteral("Debes seleccionar un año para eliminar el modelo asociado."),
+        msgBox(QStringLiteral("Debe seleccionar un año para eliminar el modelo asociado."),
                common::vbExclamation);
         return;
     }
@@ -1029,7 +1029,7 @@ void PanelModelos::Editar_Click()
     ConfirmarEdicionModelos();
     try {
         if (!hayModelo()) {
-            msgBox(QStringLiteral("Debes seleccionar un año para poder introducir el modelo."),
+            msgBox(QStringLiteral("Debe seleccionar un año para poder introducir el modelo."),
                    common::vbInformation);
             return;
         }

@@ -22,13 +22,14 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QScopeGuard>
-#include <QTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTimer>
 #include <QtTest>
 
 using report::AtributosEditor;
@@ -649,6 +650,14 @@ void TestComandosInforme::panelDePagina()
     doc.setSelectionStart(doc.longitud());
     doc.insertarSaltoPagina();
     QTRY_COMPARE(barras->statusBar()->findPane(220)->text(), QStringLiteral("Página: 13 de 13"));
+    // Scrolled away from the caret, the pane follows the page shown.
+    w->resize(900, 600);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.data()));
+    report::VistaTexto *vista = w->vistaTexto();
+    QVERIFY(vista->viewport()->height() < vista->rectanguloPagina(8).height());
+    vista->verticalScrollBar()->setValue(int(vista->rectanguloPagina(8).top()) + 1);
+    QTRY_COMPARE(barras->statusBar()->findPane(220)->text(), QStringLiteral("Página: 8 de 13"));
     delete w.data();
 }
 

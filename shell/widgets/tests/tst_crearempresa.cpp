@@ -309,7 +309,7 @@ void TestCrearEmpresa::acceptChecksTheName()
     if (!acepta) {
         QCOMPARE(entregas.size(), 0);
         QCOMPARE(m_mensajes->count(), 1);
-        QCOMPARE(m_mensajes->last().text, QStringLiteral("Debes introducir un nombre de Empresa."));
+        QCOMPARE(m_mensajes->last().text, QStringLiteral("Debe introducir un nombre de Empresa."));
         QCOMPARE(m_mensajes->last().icon, common::MessageIcon::Information);
         QVERIFY(w.isVisible());
         QCOMPARE(w.focusWidget(), hijo<QWidget>(w, "Nombre"));

@@ -216,7 +216,8 @@ const QList<CasoMetodo> &casosMetodo()
           "Grafico_historico_flte_dot_amortizacion",
           "5@5@5@5@5@#5@5@5@5@5@#5@5@5@5@5@#5@5@5@5@5@",
           100,
-          { linea(4, "0x54FF00"), linea(3, "0xFF0000"), linea(2, "0x0491FE"), lineaConPuntos(1, "0xFF0000") },
+          // The upper limit is not in the rate's red.
+          { linea(4, "0x54FF00"), linea(3, "0x8B008B"), linea(2, "0x0491FE"), lineaConPuntos(1, "0xFF0000") },
           { { "@%medio_dot_amortizacion@", 0.05 },
             { "@Llimite_superior_%dot_amortizacion@", 0.05 },
             { "@Llimite_inferior_%dot_amortizacion@", 0.05 },
@@ -269,7 +270,8 @@ const QList<CasoMetodo> &casosMetodo()
           "Grafico_Dotacion_Amortizacion",
           "160@170@180@190@200@",
           100,
-          { kEtiquetasY, barras(1, 1, "0xFF0000", "0xFF0000") },
+          // A charge in amber, not in the red of the losses.
+          { kEtiquetasY, barras(1, 1, "0xFFCC00", "0xFFCC00") },
           {},
           false,
           0 },

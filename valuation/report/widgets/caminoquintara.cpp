@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/programcontext.h"
 #include "common/reportvariables.h"
+#include "common/texteditor.h"
 #include "common/variants.h"
 #include "common/widgets/esperar.h"
 #include "data/oconexionbasedatos.h"
@@ -332,8 +333,11 @@ void CaminoQuintara::CompletarInforme(workspace::EspacioInforme &e)
         informe->setIncluirGraficosEvolucion(e.IncluirGraficosEvolucion());
         informe->setMargenes(MargenIzquierdo, MargenDerecho, MargenSuperior);
         informe->Combinar_Click(false);
-        informe->reemplazarConTextoDelUsuario(QStringLiteral("@actividad_empresa@"),
-                                              textoCampo(e.modelo(u"descripcion")), true);
+        // The sentence ends the description with its own full stop.
+        QString actividad = textoCampo(e.modelo(u"descripcion")).trimmed();
+        while (actividad.endsWith(u'.'))
+            actividad.chop(1);
+        informe->reemplazarConTextoDelUsuario(QStringLiteral("@actividad_empresa@"), actividad, true);
         informe->SaltosdePagina();
         procesarEventos();
         InsertarGraficosValoracion(e);
@@ -359,6 +363,14 @@ void CaminoQuintara::InsertarGraficosValoracion(workspace::EspacioInforme &e)
         InformeCamino *informe = e.Analisis();
         if (!informe)
             return;
+        // With the method's section in the report its formulas print there
+        // once: the valuation's section tells the figures without them.
+        if (common::TextEditor *texto = informe->Texto();
+            texto && texto->find(QStringLiteral("@f_wacc@"), 0) >= 0) {
+            for (const char *repetida :
+                 { "@f_wacc1@", "@f_valor_continuacion1@", "@f_valor_empresa1@", "@f_suloga1@" })
+                informe->ReemplazarTexto(QLatin1String(repetida), QString());
+        }
         for (const auto &[posicion, fichero] : graficosValoracion(programa.LocalPath, programa.LocalPath_UAC))
             informe->InsertarFotografia(posicion, fichero, 100, 100);
     } catch (...) { }

@@ -418,6 +418,8 @@ bool drawMasks(const QDir &folder)
     const QColor red(0xFF, 0x00, 0x00);
     const QColor blue(0x04, 0x91, 0xFE);
     const KeyEntry mean { blue, Sample::Line, QStringLiteral("Media del periodo") };
+    // The trend the charts draw over their values (the charts' orange).
+    const KeyEntry trendLine { QColor(0xFF, 0xB5, 0x00), Sample::Line, QStringLiteral("Recta de tendencia") };
     const KeyEntry positive { green, Sample::Box, QStringLiteral("Años con valor positivo") };
     const KeyEntry negative { red, Sample::Box, QStringLiteral("Años con valor negativo") };
     const HistoryMask history[] = {
@@ -426,13 +428,13 @@ bool drawMasks(const QDir &folder)
           QStringLiteral(
               "Variación anual de las necesidades operativas de fondos, con el signo de su efecto en "
               "la tesorería, y su media."),
-          { positive, negative, mean } },
+          { positive, negative, mean, trendLine } },
         { "cc_explotacion.png",
           QStringLiteral("Capital circulante de explotación"),
           QStringLiteral(
               "Activo corriente de explotación menos pasivo corriente de explotación de cada año, y su "
               "media."),
-          { positive, negative, mean } },
+          { positive, negative, mean, trendLine } },
         { "grafico_historico_var_fijo.png",
           QStringLiteral("Inversión en activo fijo funcional"),
           QStringLiteral(
@@ -443,11 +445,14 @@ bool drawMasks(const QDir &folder)
           QStringLiteral("Resultado neto de cada ejercicio y su media."),
           { { green, Sample::Box, QStringLiteral("Beneficio") },
             { red, Sample::Box, QStringLiteral("Pérdida") },
-            mean } },
+            mean,
+            trendLine } },
         { "grafico_historico_intereses.png",
           QStringLiteral("Intereses de la deuda"),
           QStringLiteral("Intereses pagados cada año, netos de su ahorro fiscal, y su media."),
-          { { red, Sample::LinePoints, QStringLiteral("Intereses después de impuestos") }, mean } },
+          { { red, Sample::LinePoints, QStringLiteral("Intereses después de impuestos") },
+            mean,
+            trendLine } },
         { "grafico_historico_flte_dot_amortizacion.png",
           QStringLiteral("Tasa de dotación a la amortización"),
           QStringLiteral(
@@ -455,13 +460,16 @@ bool drawMasks(const QDir &folder)
               "en %, con su media y sus límites."),
           { { red, Sample::LinePoints, QStringLiteral("Tasa del año") },
             mean,
-            { red, Sample::Line, QStringLiteral("Límite superior (media + 1,96 desviaciones)") },
-            { green, Sample::Line, QStringLiteral("Límite inferior (media − 1,96 desviaciones)") } } },
+            { QColor(0x8B, 0x00, 0x8B), Sample::Line,
+              QStringLiteral("Límite superior (media + 1,96 desviaciones)") },
+            { green, Sample::Line, QStringLiteral("Límite inferior (media − 1,96 desviaciones)") },
+            trendLine } },
         { "grafico_historico_flte.png",
           QStringLiteral("Flujo de caja libre"),
           QStringLiteral("Flujo de caja libre de la empresa en cada ejercicio."),
           { { green, Sample::Box, QStringLiteral("Flujo positivo") },
-            { red, Sample::Box, QStringLiteral("Flujo negativo") } } },
+            { red, Sample::Box, QStringLiteral("Flujo negativo") },
+            trendLine } },
         { "grafico_evolucion_af.png",
           QStringLiteral("Evolución del activo fijo"),
           QStringLiteral(
@@ -476,14 +484,15 @@ bool drawMasks(const QDir &folder)
         { "grafico_dotacion_amortizacion.png",
           QStringLiteral("Dotación a la amortización"),
           QStringLiteral("Dotación anual a la amortización del inmovilizado."),
-          { { red, Sample::Box, QStringLiteral("Dotación del año") } } },
+          { { QColor(0xFF, 0xCC, 0x00), Sample::Box, QStringLiteral("Dotación del año") } } },
         { "grafico_historico_%obsolescencia.png",
           QStringLiteral("Grado de obsolescencia del inmovilizado"),
           QStringLiteral(
               "Amortización acumulada sobre el activo fijo funcional sin las inversiones de control, en "
               "%, frente al 100 %."),
           { { red, Sample::Box, QStringLiteral("Grado de obsolescencia") },
-            { QColor(0x97, 0xE7, 0xFB), Sample::Box, QStringLiteral("Referencia del 100 %") } } },
+            { QColor(0x97, 0xE7, 0xFB), Sample::Box, QStringLiteral("Referencia del 100 %") },
+            trendLine } },
         { "grafico_evolucion_per_bolsa.png",
           QStringLiteral("PER de la bolsa"),
           QStringLiteral(

@@ -55,7 +55,7 @@ const std::array<Colocacion, NumeroCampos - 1> &colocaciones()
         { Campo::inicioActividad, "Año Inicio Actividad", 3780, 780, 1650 },
         { Campo::EmpresaValoradora, "Empresa Valoradora", 5610, 780, 3300 },
         { Campo::compradora, "Empresa Compradora", 9090, 780, 3090 },
-        { Campo::T1, "Tasa Impositiva (30% por defecto)", 300, 1680, 2880 },
+        { Campo::T1, "Tasa Impositiva (inicial: 30 %)", 300, 1680, 2880 },
         { Campo::T2, "Interés Medio Ponderado Préstamos", 3300, 1680, 2880 },
         { Campo::T3, "% Prima de Riesgo Máxima", 6300, 1680, 2880 },
         { Campo::T4, "% Prima de Riesgo Mínima", 9300, 1680, 2880 },
@@ -448,19 +448,22 @@ bool FinalidadInformeFRM::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut) {
         // Another window taking the focus (a message box, a menu) leaves no field.
         const Qt::FocusReason motivo = static_cast<QFocusEvent *>(event)->reason();
-        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason && !d->dejar(c)
-            && c == Campo::inicioActividad) {
-            // The year box has no message of its own: said here, then back
-            // to the box with its text to mend.
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason && !d->dejar(c)) {
+            // A refused text is said here, then this window comes back in
+            // front (the box's owner may have taken the activation) with the
+            // box and its text to mend; the box does not say it again.
             const QString porque = d->rechazo(c);
             QPointer<QWidget> caja = d->control(c);
-            QTimer::singleShot(0, this, [porque, caja] {
+            QTimer::singleShot(0, this, [this, porque, caja] {
                 common::msgBox(porque, common::vbExclamation);
+                raise();
+                activateWindow();
                 if (caja) {
                     caja->setFocus(Qt::OtherFocusReason);
                     static_cast<QLineEdit *>(caja.data())->selectAll();
                 }
             });
+            return true;
         }
     } else if (event->type() == QEvent::KeyPress && esImporte(c)) {
         // The amounts: Enter and Down go to the next field, Up to the previous one.

@@ -2,6 +2,7 @@
 
 #include "charts/chart.h"
 #include "charts/imagewriter.h"
+#include "charts/labelformat.h"
 #include "charts/widgets/chartviewer.h"
 #include "charts/widgets/forecastwindowwidget.h"
 #include "common/errortrap.h"
@@ -313,11 +314,12 @@ bool GraficoFRM1::Calcular()
     cargar();
     if (!Command2_Click())
         return false;
-    // The model's years after the first valued one. An empty range adds no
+    // The model's years after the first valued one (desde is already one
+    // past it). An empty range adds no
     // row: a row without a year would only be junk in the model.
     abrir(*c->modelo, entradas().programa.ConexionPersistente(),
           QStringLiteral("SELECT * FROM modelo WHERE idanomodelo = ? AND ano >= ? AND ano <= ? ORDER BY ano"),
-          { IdanoModelo, qint64(desde) + 1, hasta });
+          { IdanoModelo, qint64(desde), hasta });
     if (!Command3_Click())
         return false;
     return Command5_Click();
@@ -375,7 +377,7 @@ bool GraficoFRM1::pasoTres()
         const double x = rs.value(u"x").toDouble();
         dataY[i] = rs.value(u"y").toDouble();
         dataX[i] = x;
-        etiquetas += u'A' + QString::number(qint64(hasta) + qint64(x) + 1);
+        etiquetas += QString::number(qint64(hasta) + qint64(x) + 1);
         rs.moveNext();
         if (!rs.eof())
             etiquetas += u'@';
@@ -482,8 +484,8 @@ void GraficoFRM1::dibujarPrevision(charts::ChartViewer &Viewer, const QList<doub
     // The plot fills the white card of the picture, left of its key.
     grafico.setPlotArea(95, 96, 630, 300, 0xFFFFFF, charts::NoColor, 0xC0C0C0, 0xC0C0C0, charts::NoColor);
     grafico.yAxis().setWidth(3);
-    // Whole euros: the flows carry no cents worth reading.
-    grafico.yAxis().setLabelFormat(QStringLiteral("{value|0}"));
+    // Whole euros with their thousands: the flows carry no cents worth reading.
+    grafico.yAxis().setLabelFormat(charts::amountTemplate(0, QString()));
     // Readable once the picture is shrunk to the page's width.
     grafico.yAxis().setLabelStyle({}, 13);
     grafico.yAxis().setLinearScale(Tendencia.LimiteMinimo, Tendencia.LimiteMaximo, 0, 0);
@@ -504,7 +506,7 @@ void GraficoFRM1::dibujarPrevision(charts::ChartViewer &Viewer, const QList<doub
     linea.addConfidenceBand(0.95, 0x806666FF, charts::Transparent, 1);
     linea.addPredictionBand(0.95, 0x8066FF66, charts::Transparent, 1);
     linea.setImageMapTitle(QStringLiteral("Slope = {slope|4} sec/TPS; Intercept = {intercept|4} sec"));
-    // Every layer is unnamed: the legend stays empty.
+    // Every layer is unnamed: the picture's key tells them.
     grafico.addLegend(50, 30, false, QStringLiteral("arialbi.ttf"), 10);
     grafico.setLegendBackground(charts::Transparent, charts::NoColor);
     // Without a line (fewer than two distinct x) these raise.

@@ -564,8 +564,16 @@ bool IntroducirdatosFRM::Datos::confirmarEditor()
     if (escape) {
         historico->cancelarEdicion();
     } else {
+        const bool activa = q->isActiveWindow();
         historico->confirmarEdicion(texto);
         aceptado = !historico->rechazada();
+        // A message or a question may have left another window of the
+        // program active: this one comes back in front, on its grid.
+        if (activa && !q->isActiveWindow() && q->isVisible()) {
+            q->raise();
+            q->activateWindow();
+            grid->setFocus();
+        }
     }
     escape = false;
     confirmando = false;

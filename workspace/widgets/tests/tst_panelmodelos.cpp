@@ -909,7 +909,7 @@ void TestPanelModelos::pasosSinEmpresasNiModelos()
     panel->TipoModelo_RegistroSeleccionado(&tipos);
     QCOMPARE(m.mensajes().texts(),
              QStringList { QStringLiteral(
-                 "No hay seleccionada ninguna empresa de la lista de empresas. Debes seleccionar una.") });
+                 "No hay seleccionada ninguna empresa de la lista de empresas. Debe seleccionar una.") });
     QCOMPARE(datatest::primerValor(m.db(), QStringLiteral("SELECT COUNT(*) FROM anomodelo")).toInt(), 0);
 }
 

@@ -734,6 +734,10 @@ void TestCaminoValoracion::frasesSegunLaHistoria_data()
                              "tienen que ser positivos, y al menos una de las dos cifras no lo es"),
                          equity }
         << QStringList { QStringLiteral("no es positivo"), QStringLiteral("de forma sostenida") };
+    QTest::newRow("descripción con su punto")
+        << QStringLiteral("UPDATE anomodelo SET descripcion = 'asesoramiento al inversor.' WHERE idano = ?")
+        << QStringList { QStringLiteral("es la siguiente: asesoramiento al inversor. ") }
+        << QStringList { QStringLiteral("inversor..") };
     QTest::newRow("tres años")
         << QStringLiteral("UPDATE anomodelo SET fechainicio = ? WHERE idano = ?")
         << QStringList { QStringLiteral(
@@ -755,6 +759,12 @@ void TestCaminoValoracion::frasesSegunLaHistoria()
         if (cambio.count(u'?') == 2)
             valores.prepend(QDate(2020, 1, 1));
         QVERIFY2(m_mundo.ejecutar(cambio, valores, &why), qPrintable(why));
+        // The workspace reads the model's row again (as a window that wrote
+        // it has it do), then the list of analyses of the test.
+        QVERIFY(m_mundo.ventana().Modelos().requery());
+        QVERIFY(m_mundo.ventana().Analisisdata().open(
+            m_mundo.informes().ConexionPersistente(),
+            QStringLiteral("SELECT idanalisis FROM prueba_analisis ORDER BY orden")));
     }
     m_mundo.aceptar();
     for (const QString &t : m_mensajes->texts())

@@ -233,12 +233,17 @@ void TestInformeQuintara::informeCompleto()
 
     // Every picture placeholder of the appended blocks became its picture:
     // the seventeen charts from the sixteen pictures, the formulas, the covers.
+    // With the method's section the valuation's section repeats none of its
+    // formulas: each prints once.
+    const bool conMetodo = todo.contains(QStringLiteral("@f_wacc@"));
+    const QStringList repetidas { QStringLiteral("@f_wacc1@"), QStringLiteral("@f_valor_continuacion1@"),
+                                  QStringLiteral("@f_valor_empresa1@"), QStringLiteral("@f_suloga1@") };
     QStringList esperadas;
     int marcasGrafico = 0;
     for (const auto &[marca, fichero] : tabla) {
         const qsizetype n = todo.count(marca);
         QVERIFY2(n <= 1, qPrintable(marca));
-        if (n == 0)
+        if (n == 0 || (conMetodo && repetidas.contains(marca)))
             continue;
         esperadas << QFileInfo(fichero).fileName();
         if (graficos.contains(QFileInfo(fichero).fileName()))

@@ -8,9 +8,11 @@
 #include "common/widgets/numberbox.h"
 #include "data/widgets/tooltip.h"
 #include "valuation/engine/tests/support/valoracionfixture.h"
+#include "valuation/ui/parametrosvaloracion.h"
 #include "valuation/ui/widgets/finalidadinformefrm.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -83,6 +85,27 @@ class TstFinalidadInformeFRM : public QObject
 
 private Q_SLOTS:
     void init() { common::NumberLocale::setCurrent(common::NumberLocale::spanish()); }
+
+    // The instructions document "1. Instrucciones" opens says what this
+    // window offers: its purposes, and amounts typed with thousands.
+    void instruccionesComoLaVentana()
+    {
+        QFile f(qEnvironmentVariable("VENNICK_SOURCE_DIR")
+                + QStringLiteral("/installdata/extras/datos.html"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString texto = QString::fromUtf8(f.readAll()).simplified();
+        const int inicio = int(texto.indexOf(QStringLiteral("En <b>Quintara</b> este paso")));
+        QVERIFY(inicio >= 0);
+        const QString paso = texto.mid(inicio, texto.indexOf(QStringLiteral("</p>"), inicio) - inicio);
+        for (const QString &objetivo : valuation::objetivosInforme()) {
+            const QString clave = objetivo.section(u' ', 0, 0).toLower();
+            QVERIFY2(paso.contains(clave), qPrintable(clave));
+        }
+        for (const char *ausente : { "herencia", "socios", "financiación", "uso interno" })
+            QVERIFY2(!paso.contains(QLatin1String(ausente)), ausente);
+        QVERIFY(!texto.contains(QStringLiteral("sin separador de miles")));
+        QVERIFY(texto.contains(QStringLiteral("el punto separa los millares y la coma los decimales")));
+    }
 
     // A model without parameters opens on the purpose window's defaults;
     // Escape closes it, stores what the controls show (the description cut

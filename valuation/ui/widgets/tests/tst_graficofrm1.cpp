@@ -307,12 +307,13 @@ void TestGraficoFRM1::valoracionCompleta_data()
     QTest::addColumn<QList<int>>("anosModelo");
     QTest::addColumn<QString>("etiquetas");
 
+    // The grid holds every year after the first valued one (2019, the base).
     QTest::newRow("the model's years") << QStringLiteral("2019") << QStringLiteral("2022")
-                                       << QList<int> { 2021, 2022 } << QStringLiteral("A2023@A2024@A2025");
+                                       << QList<int> { 2020, 2021, 2022 } << QStringLiteral("2023@2024@2025");
     // A range handed over that is not the model's: the years the load valued
     // count, the projection follows the last of them.
-    QTest::newRow("another range") << QStringLiteral("2021") << QStringLiteral("2021") << QList<int> { 2021, 2022 }
-                                   << QStringLiteral("A2023@A2024@A2025");
+    QTest::newRow("another range") << QStringLiteral("2021") << QStringLiteral("2021")
+                                   << QList<int> { 2020, 2021, 2022 } << QStringLiteral("2023@2024@2025");
 }
 
 void TestGraficoFRM1::valoracionCompleta()

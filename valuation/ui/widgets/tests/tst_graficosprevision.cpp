@@ -35,7 +35,7 @@ const QString kMontecarlo = QStringLiteral("flte_grafico_montecarlo");
 // The trend whose limits are known: four projected years after 2023.
 const QList<double> kX { 0, 1, 2, 3 };
 const QList<double> kY { 2, 4, 5, 9 };
-const QString kRotulos = QStringLiteral("A2024@A2025@A2026@A2027");
+const QString kRotulos = QStringLiteral("2024@2025@2026@2027");
 
 common::OMiPrograma &programa()
 {
@@ -204,7 +204,7 @@ void TestGraficosPrevision::proyectadosAntesYDespuesDeLosLimites()
     QVERIFY(qAbs(eje.value(2).toDouble() - -3.622087) < 1e-5);
     QVERIFY(qAbs(eje.value(4).toDouble() - 13.622087) < 1e-5);
     QVERIFY(linea(registro, QStringLiteral("xaxis "))
-                .endsWith(QStringLiteral("labels \"A2024\" \"A2025\" \"A2026\" \"A2027\" \"\"")));
+                .endsWith(QStringLiteral("labels \"2024\" \"2025\" \"2026\" \"2027\" \"\"")));
     QVERIFY(linea(registro, QStringLiteral("layer 0 scatter x [0 1 2 3] y [2 4 5 9]"))
                 .contains(QStringLiteral("symbol 7 11 #0000ffff")));
     QVERIFY(!linea(registro, QStringLiteral("layer 1 trend")).isEmpty());
