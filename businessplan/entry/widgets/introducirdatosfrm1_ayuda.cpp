@@ -291,6 +291,8 @@ void IntroducirDatosFRM1::Datos::mostrarTextoAyuda(const QString &html)
         // No picture is read by its own name.
         documentoAyuda->adoptarImagenes();
     }
+    // Typed in only by one who may store it (Ctrl+G), and not during a run.
+    textoayuda->setReadOnly(enCurso || !derechoAyuda || !derechoAyuda());
 }
 
 void IntroducirDatosFRM1::PonerTextoAyuda(int index, int paso)

@@ -166,7 +166,14 @@ PasoInversion::PasoInversion(EntradaPlan &entrada, common::MessageService &mensa
     d->deudasFinancieras = cajaMeses(QStringLiteral("TDBNumber3"));
     // Every run of the funding stores 500: shown, not typed.
     d->gastosIniciales = cajaNumero(QStringLiteral("TDBNumber1"), this);
+    // A fixed 500 € the funding sets: shown, never typed in.
     d->gastosIniciales->setReadOnly(true);
+    d->gastosIniciales->setFocusPolicy(Qt::NoFocus);
+    {
+        QPalette gris = d->gastosIniciales->palette();
+        gris.setColor(QPalette::Base, gris.color(QPalette::Window));
+        d->gastosIniciales->setPalette(gris);
+    }
     d->gastosIniciales->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     d->gastosIniciales->setFixedWidth(110);
     auto *fondos = new QGridLayout;
