@@ -244,8 +244,8 @@ void IntroducirDatosFRM1::Datos::construir()
     textoayuda->setDocument(documentoAyuda);
     textoayuda->setGeometry(twipsRect(45, 8400, 16710, 1560));
     textoayuda->installEventFilter(q);
-    // Read only: the help is the step's, not a box to type in (with the
-    // right to store help it opens for editing, see ponerEnCurso).
+    // Read only: the help is the step's, not a box to type in (see
+    // ayudaSoloLectura).
     textoayuda->setReadOnly(true);
     textoayuda->hide();
 
@@ -825,7 +825,7 @@ void IntroducirDatosFRM1::Datos::ponerEnCurso(bool curso)
     for (QWidget *pagina : paginas)
         pagina->setEnabled(!curso);
     pasos->tabBar()->setEnabled(!curso);
-    textoayuda->setReadOnly(curso || !derechoAyuda || !derechoAyuda());
+    textoayuda->setReadOnly(ayudaSoloLectura());
     if (!curso && focoAntesDelCalculo) {
         if (focoAntesDelCalculo->isEnabled() && focoAntesDelCalculo->isVisible())
             focoAntesDelCalculo->setFocus(Qt::OtherFocusReason);

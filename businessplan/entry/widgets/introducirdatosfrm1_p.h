@@ -191,6 +191,7 @@ struct IntroducirDatosFRM1::Datos
     bool teclaAyuda(QObject *watched, QEvent *event);
     bool punteroIcono(QObject *watched, QEvent *event);
     void mostrarTextoAyuda(const QString &html);
+    bool ayudaSoloLectura() const;
 };
 
 } // namespace businessplan

@@ -98,6 +98,8 @@ PasoInversion::PasoInversion(EntradaPlan &entrada, common::MessageService &mensa
     d->anos = cajaNumero(QStringLiteral("anosmask"), this);
     for (common::NumberBox *c : { d->biMask4, d->ivaMask1, d->anos })
         c->hide();
+    // A VAT rate is 0 to 100 %.
+    d->ivaMask1->setRange(0, 100);
 
     d->totalBi = cajaNumero(QStringLiteral("TotalBI"), this);
     d->totalIva = cajaNumero(QStringLiteral("TotalIVA"), this);

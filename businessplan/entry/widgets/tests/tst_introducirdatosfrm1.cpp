@@ -194,6 +194,7 @@ private Q_SLOTS:
     void failedOpeningShowsItsErrorAndAnswersFalse();
     void openingMakesOnePlanRowAndListsEachTermOnce();
     void anotherModelOpensOnItsFirstStep();
+    void helpBandTakesNoTyping();
     void termChoiceStoresMirrorsAndMarksTheChart();
     void storedTermOutsideTheListSelectsNothing();
     void salesAndMarginMirrorsSettleAfterOneExchange_data();
@@ -304,6 +305,25 @@ void TestIntroducirDatosFRM1::anotherModelOpensOnItsFirstStep()
                                { IdAno + 100, IdEmpresa }));
     QVERIFY(v->Inicializar(IdEmpresa, IdAno + 100));
     QCOMPARE(pasos(*v)->currentIndex(), 0);
+}
+
+// Keys typed into the help band, also by one with the right to store help
+// when help is not being written, leave the step's help as it is.
+void TestIntroducirDatosFRM1::helpBandTakesNoTyping()
+{
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    mundo.derechoAyuda = true;
+    auto v = abiertaYActiva(mundo);
+    QVERIFY(v);
+    clicPaso(*v, 3);
+    auto *ayuda = control<QTextEdit>(*v, QStringLiteral("textoayuda"));
+    QVERIFY(ayuda && ayuda->isVisible());
+    const QString antes = ayuda->toPlainText();
+    QTest::mouseClick(ayuda->viewport(), Qt::LeftButton);
+    QTest::keyClick(ayuda, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(ayuda, QStringLiteral("xyz"));
+    QCOMPARE(ayuda->toPlainText(), antes);
 }
 
 void TestIntroducirDatosFRM1::openingMakesOnePlanRowAndListsEachTermOnce()
