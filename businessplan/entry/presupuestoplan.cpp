@@ -91,7 +91,7 @@ int filaElementoInversion(EntradaPlan &entrada, const QVariant &descripcion)
     return -1;
 }
 
-bool ElegirElementoInversion(EntradaPlan &entrada, int filaElemento)
+bool ElegirElementoInversion(EntradaPlan &entrada, int filaElemento, QString *avisoFuera)
 {
     data::Recordset &rs = entrada.presupuestoActivoFijo();
     data::Recordset &elementos = entrada.elementosInversion();
@@ -122,7 +122,9 @@ bool ElegirElementoInversion(EntradaPlan &entrada, int filaElemento)
         descartar(rs);
         return false;
     }
-    if (!aviso.isEmpty()) {
+    if (avisoFuera) {
+        *avisoFuera = aviso;
+    } else if (!aviso.isEmpty()) {
         common::MessageRequest r;
         r.icon = common::MessageIcon::Information;
         r.text = aviso;

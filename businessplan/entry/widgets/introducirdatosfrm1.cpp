@@ -26,6 +26,7 @@
 #include "report/documentotexto.h"
 #include "report/editortexto.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -821,15 +822,28 @@ void IntroducirDatosFRM1::Datos::ponerEnCurso(bool curso)
     if (curso) {
         QWidget *foco = QApplication::focusWidget();
         focoAntesDelCalculo = foco && q->isAncestorOf(foco) ? foco : nullptr;
+        // A grid's cell editor closes during the run (Tab opened it): the
+        // focus goes back to its grid, on the cell Tab moved to.
+        rejillaAntesDelCalculo = nullptr;
+        for (QWidget *w = focoAntesDelCalculo; w && w != q; w = w->parentWidget()) {
+            if (auto *vista = qobject_cast<QAbstractItemView *>(w)) {
+                rejillaAntesDelCalculo = vista;
+                break;
+            }
+        }
     }
     for (QWidget *pagina : paginas)
         pagina->setEnabled(!curso);
     pasos->tabBar()->setEnabled(!curso);
     textoayuda->setReadOnly(ayudaSoloLectura());
-    if (!curso && focoAntesDelCalculo) {
-        if (focoAntesDelCalculo->isEnabled() && focoAntesDelCalculo->isVisible())
-            focoAntesDelCalculo->setFocus(Qt::OtherFocusReason);
+    if (!curso) {
+        QWidget *volver = focoAntesDelCalculo && focoAntesDelCalculo->isVisible()
+            ? focoAntesDelCalculo.data()
+            : rejillaAntesDelCalculo.data();
+        if (volver && volver->isEnabled() && volver->isVisible())
+            volver->setFocus(Qt::OtherFocusReason);
         focoAntesDelCalculo = nullptr;
+        rejillaAntesDelCalculo = nullptr;
     }
 }
 

@@ -19,8 +19,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <limits>
-
 namespace businessplan {
 
 namespace {
@@ -207,8 +205,9 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
         auto *c = new common::NumberBox(this);
         c->setObjectName(nombre);
         c->setFixedSeparators(true);
-        // Amounts and pay are not negative; a VAT rate is 0 to 100 %.
-        c->setRange(0, nombre == u"IVAMask" ? 100 : std::numeric_limits<double>::max());
+        // Amounts and pay are not negative (and, as the budget's, below ten
+        // thousand million); a VAT rate is 0 to 100 %.
+        c->setRange(0, nombre == u"IVAMask" ? 100 : 9999999999.0);
         c->hide();
         d->editores.insert(nombre, c);
     }

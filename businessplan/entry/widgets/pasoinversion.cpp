@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -439,14 +440,25 @@ void PasoInversion::CalcularPresupuestoInversion_Fila()
 void PasoInversion::elegirElemento(int filaElemento)
 {
     bool calculada = false;
+    QString aviso;
     intentar([&] {
         data::Recordset &elementos = d->entrada.elementosInversion();
         if (filaElemento < 0 || filaElemento >= elementos.recordCount())
             return;
         const QVariant nombre = elementos.valueAt(filaElemento, elementos.fieldIndex(u"descripcion"));
         d->encabezado->setText(QStringLiteral("Descripción para ") + nombre.toString());
-        calculada = businessplan::ElegirElementoInversion(d->entrada, filaElemento);
+        calculada = businessplan::ElegirElementoInversion(d->entrada, filaElemento, &aviso);
     });
+    // Told once the list's editor has closed: a box shown from inside its
+    // commit would run events over the editor being closed.
+    if (!aviso.isEmpty()) {
+        QTimer::singleShot(0, this, [this, aviso] {
+            common::MessageRequest r;
+            r.icon = common::MessageIcon::Information;
+            r.text = aviso;
+            d->mensajes.message(r);
+        });
+    }
     d->aviso->hide();
     if (calculada)
         Q_EMIT totalesPedidos();

@@ -1637,7 +1637,8 @@ void TestCaminoPlan::ediciones()
         v.close();
         esperar();
     } else if (caso == u"tab") {
-        // Each cell left with Tab: the totals follow without a word.
+        // Each cell left with Tab: the totals follow without a word, and the
+        // next keys land in the next cell (the VAT rate, typed as 10 %).
         pulsarPaso(v, 2);
         RejillaRegistros *r = v.pasoInversion().TDBGrid1();
         m_mensajes->clear();
@@ -1648,14 +1649,31 @@ void TestCaminoPlan::ediciones()
             teclear(editor, kPresupuesto.at(f).bi);
             QTest::keyClick(editor, Qt::Key_Tab);
             esperar();
-            if (QWidget *siguiente = r->editorAbierto())
-                QTest::keyClick(siguiente, Qt::Key_Tab);
+            QWidget *siguiente = QApplication::focusWidget();
+            COMPROBAR(siguiente && r->isAncestorOf(siguiente) || siguiente == r,
+                      QStringLiteral("after Tab the focus is on ")
+                          + (siguiente ? siguiente->objectName() : QStringLiteral("nothing")));
+            if (!siguiente)
+                continue;
+            if (siguiente == r || siguiente == r->viewport())
+                QTest::keyClick(siguiente, Qt::Key_F2);
+            siguiente = QApplication::focusWidget();
+            QTest::keyClick(siguiente, Qt::Key_A, Qt::ControlModifier);
+            teclear(siguiente, QStringLiteral("10"));
+            QTest::keyClick(siguiente, Qt::Key_Tab);
             esperar();
         }
         const QStringList textos = m_mensajes->texts();
         COMPROBAR(textos.isEmpty(), textos.join(u'|'));
         v.close();
         esperar();
+        QSqlQuery q(m_mundo.db());
+        q.prepare(QStringLiteral(
+            "SELECT COUNT(*) FROM mobe_presupuesto_activo_fijo WHERE idano = ? AND iva <> 10"));
+        q.addBindValue(merovanetest::IdAno);
+        QVERIFY(q.exec() && q.next());
+        COMPROBAR(q.value(0).toInt() == 0,
+                  QStringLiteral("%1 rows without the VAT typed after Tab").arg(q.value(0).toInt()));
     } else if (caso == u"rango") {
         // Each figure out of its range is refused where it is typed, with the
         // range, and the figure before stays.
