@@ -8,6 +8,7 @@
 #include "businessplan/entry/financiacion.h"
 #include "common/messageservice.h"
 #include "common/variants.h"
+#include "common/vbconvert.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 
@@ -90,17 +91,28 @@ int filaElementoInversion(EntradaPlan &entrada, const QVariant &descripcion)
     return -1;
 }
 
-bool ElegirElementoInversion(EntradaPlan &entrada, int filaElemento)
+bool ElegirElementoInversion(EntradaPlan &entrada, int filaElemento, QString *avisoFuera)
 {
     data::Recordset &rs = entrada.presupuestoActivoFijo();
     data::Recordset &elementos = entrada.elementosInversion();
     if (!rs.hasCurrentRow() || !elementos.moveToRow(filaElemento))
         return false;
+    QString aviso;
     try {
+        // Years the user typed that the new element replaces are told, not
+        // changed silently.
+        const QVariant antes = rs.value(u"periodo_amortizacion");
+        const QVariant anos = elementos.value(u"max");
+        if (!common::isMissingValue(antes) && common::CDbl(antes) != 0.0 && !common::isMissingValue(anos)
+            && common::CDbl(antes) != common::CDbl(anos))
+            aviso = QStringLiteral(
+                        "Los años de amortización de la fila pasan de %1 a %2, los del elemento «%3».")
+                        .arg(common::CStr(antes), common::CStr(anos),
+                             elementos.value(u"descripcion").toString());
         rs.setValue(u"idelemento_inversion", elementos.value(u"idamortizacion"));
         rs.setValue(u"min", elementos.value(u"min"));
-        rs.setValue(u"max", elementos.value(u"max"));
-        rs.setValue(u"periodo_amortizacion", elementos.value(u"max"));
+        rs.setValue(u"max", anos);
+        rs.setValue(u"periodo_amortizacion", anos);
         rs.setValue(u"concepto", elementos.value(u"descripcion"));
         if (!rs.update()) {
             descartar(rs);
@@ -109,6 +121,14 @@ bool ElegirElementoInversion(EntradaPlan &entrada, int filaElemento)
     } catch (...) {
         descartar(rs);
         return false;
+    }
+    if (avisoFuera) {
+        *avisoFuera = aviso;
+    } else if (!aviso.isEmpty()) {
+        common::MessageRequest r;
+        r.icon = common::MessageIcon::Information;
+        r.text = aviso;
+        entrada.entradas().mensajes.message(r);
     }
     return CalcularPresupuestoInversion_Fila(entrada);
 }

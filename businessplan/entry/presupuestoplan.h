@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <QVariant>
 
 namespace businessplan {
@@ -24,7 +26,10 @@ bool EliminarActivoFijo(EntradaPlan &entrada);
 // The element of the list's row `filaElemento` (0-based) chosen for the
 // current row: the list moves to it, the row takes its code, bounds, name
 // and longest period, and is computed (CalcularPresupuestoInversion_Fila).
-bool ElegirElementoInversion(EntradaPlan &entrada, int filaElemento);
+// Years of the row that the element's replace are told (information):
+// into *aviso when given, for a window to show once the grid's edit is
+// over, else through the entry's message service.
+bool ElegirElementoInversion(EntradaPlan &entrada, int filaElemento, QString *aviso = nullptr);
 
 // The list's row of the element named `descripcion` (from the first row);
 // -1 when none.

@@ -287,7 +287,12 @@ void TestPresupuestoPlan::elementChoiceTakesTheLongestPeriodAndComputes()
     QCOMPARE(numero(fila, "cuotaiva"), 504.0);
     QCOMPARE(numero(fila, "total"), 2904.0);
     QCOMPARE(numero(fila, "amortizacion_mensual"), 100.0 / 18.0 / 100.0 * 2400.0 / 12.0);
-    QCOMPARE(p.m.mensajes().texts(), QStringList());
+    // The 4 years typed are replaced, and the user is told so.
+    QCOMPARE(p.m.mensajes().texts(),
+             QStringList {
+                 QStringLiteral("Los años de amortización de la fila pasan de 4 a 18, los del elemento «%1».")
+                     .arg(kMaquinaria) });
+    QCOMPARE(p.m.mensajes().last().icon, common::MessageIcon::Information);
 
     QVERIFY(businessplan::AnadirActivoFijo(*p.e));
     QCOMPARE(p.rs().value(u"concepto").toString(), kMaquinaria);

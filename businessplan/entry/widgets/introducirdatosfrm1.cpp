@@ -26,6 +26,7 @@
 #include "report/documentotexto.h"
 #include "report/editortexto.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -244,6 +245,9 @@ void IntroducirDatosFRM1::Datos::construir()
     textoayuda->setDocument(documentoAyuda);
     textoayuda->setGeometry(twipsRect(45, 8400, 16710, 1560));
     textoayuda->installEventFilter(q);
+    // Read only: the help is the step's, not a box to type in (see
+    // ayudaSoloLectura).
+    textoayuda->setReadOnly(true);
     textoayuda->hide();
 
     vigilaCalculo = new QTimer(q);
@@ -312,11 +316,11 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso3()
     c5[2]->setReadOnly(true);
     c5[2]->setFocusPolicy(Qt::NoFocus);
     etiqueta(p, QStringLiteral("IVA soportado"), 300, 1300, 5500, 300);
-    ivaSoportado = caja(p, QStringLiteral("Porcentaje_iva_soportado"), -100, 100,
-                        QString::fromUtf16(FormatoPorcentaje));
+    ivaSoportado
+        = caja(p, QStringLiteral("Porcentaje_iva_soportado"), 0, 100, QString::fromUtf16(FormatoPorcentaje));
     ivaSoportado->setGeometry(twipsRect(5900, 1260, 1500, 345));
     etiqueta(p, QStringLiteral("IVA Repercutido"), 300, 1750, 5500, 300);
-    ivaRepercutido = caja(p, QStringLiteral("porcentaje_iva_repercutido"), -100, 100,
+    ivaRepercutido = caja(p, QStringLiteral("porcentaje_iva_repercutido"), 0, 100,
                           QString::fromUtf16(FormatoPorcentaje));
     ivaRepercutido->setGeometry(twipsRect(5900, 1710, 1500, 345));
 
@@ -381,8 +385,7 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso5()
     umbral->setGeometry(twipsRect(14400, 1770, 1800, 345));
     umbral->installEventFilter(q);
     etiqueta(p, QStringLiteral("% Margen de Contribución de las ventas"), 10200, 2250, 4100, 300);
-    margen1
-        = caja(p, QStringLiteral("margen_contribucion1"), -100, 100, QString::fromUtf16(FormatoPorcentaje));
+    margen1 = caja(p, QStringLiteral("margen_contribucion1"), 0, 100, QString::fromUtf16(FormatoPorcentaje));
     margen1->setGeometry(twipsRect(14400, 2220, 1800, 345));
     etiqueta(p, QStringLiteral("Ventas medias mensuales (Base imponible)"), 10200, 2700, 4100, 300);
     ventas1 = caja(p, QStringLiteral("ventas_mensuales1"), -999999999, 99999999999, moneda);
@@ -525,6 +528,8 @@ bool IntroducirDatosFRM1::Inicializar(qint64 idempresa, qint64 idano)
     // The program's icon, from the window that opens it.
     if (QWidget *propietario = parentWidget())
         setWindowIcon(propietario->window()->windowIcon());
+    // Another model starts on its first step, not where the last one was left.
+    const bool otroModelo = d->entrada->idano() != idano;
     try {
         d->cargar();
         if (!d->entrada->Inicializar(idempresa, idano, &error)) {
@@ -541,6 +546,8 @@ bool IntroducirDatosFRM1::Inicializar(qint64 idempresa, qint64 idano)
     }
     d->CargarFormasCobroPago();
     d->MostrarPoliticasCobrosPagos();
+    if (otroModelo && d->pasos->currentIndex() != 0)
+        seleccionarPaso(0);
     // The last step of the opening: the budget totals and the funding.
     d->calcularTotales();
     return true;
@@ -711,9 +718,11 @@ bool IntroducirDatosFRM1::Datos::cajasAceptadas(QWidget *ambito)
         return false;
     }
     // A box left with a refused text has said so as it lost the focus, and
-    // takes it back.
+    // takes it back. A hidden one is none the user can mend: a grid's
+    // editor closed with Esc and not yet deleted, a format template.
     const QList<common::NumberBox *> cajas = ambito->findChildren<common::NumberBox *>();
-    return std::all_of(cajas.begin(), cajas.end(), [](common::NumberBox *c) { return c->commitText(); });
+    return std::all_of(cajas.begin(), cajas.end(),
+                       [ambito](common::NumberBox *c) { return !c->isVisibleTo(ambito) || c->commitText(); });
 }
 
 void IntroducirDatosFRM1::Datos::cambioDePaso(int destino, bool *cancelar)
@@ -813,15 +822,28 @@ void IntroducirDatosFRM1::Datos::ponerEnCurso(bool curso)
     if (curso) {
         QWidget *foco = QApplication::focusWidget();
         focoAntesDelCalculo = foco && q->isAncestorOf(foco) ? foco : nullptr;
+        // A grid's cell editor closes during the run (Tab opened it): the
+        // focus goes back to its grid, on the cell Tab moved to.
+        rejillaAntesDelCalculo = nullptr;
+        for (QWidget *w = focoAntesDelCalculo; w && w != q; w = w->parentWidget()) {
+            if (auto *vista = qobject_cast<QAbstractItemView *>(w)) {
+                rejillaAntesDelCalculo = vista;
+                break;
+            }
+        }
     }
     for (QWidget *pagina : paginas)
         pagina->setEnabled(!curso);
     pasos->tabBar()->setEnabled(!curso);
-    textoayuda->setReadOnly(curso);
-    if (!curso && focoAntesDelCalculo) {
-        if (focoAntesDelCalculo->isEnabled() && focoAntesDelCalculo->isVisible())
-            focoAntesDelCalculo->setFocus(Qt::OtherFocusReason);
+    textoayuda->setReadOnly(ayudaSoloLectura());
+    if (!curso) {
+        QWidget *volver = focoAntesDelCalculo && focoAntesDelCalculo->isVisible()
+            ? focoAntesDelCalculo.data()
+            : rejillaAntesDelCalculo.data();
+        if (volver && volver->isEnabled() && volver->isVisible())
+            volver->setFocus(Qt::OtherFocusReason);
         focoAntesDelCalculo = nullptr;
+        rejillaAntesDelCalculo = nullptr;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "businessplan/entry/widgets/introducirdatosfrm1_p.h"
 #include "businessplan/entry/widgets/pasocostes.h"
 #include "common/messageservice.h"
+#include "common/programcontext.h"
 #include "common/twips.h"
 #include "common/widgets/imageninstalada.h"
 #include "data/widgets/tooltip.h"
@@ -282,6 +283,15 @@ void IntroducirDatosFRM1::Datos::aplicarFormato(int accion)
 
 // --- step help ------------------------------------------------------------------------
 
+// Typed in only while help is being written (the program's help-writing
+// mode) by one who may store it (Ctrl+G), and not during a run: else a
+// keystroke would replace the step's help on screen.
+bool IntroducirDatosFRM1::Datos::ayudaSoloLectura() const
+{
+    return enCurso || !common::ProgramContext::current().programa().EscribiendoAyuda || !derechoAyuda
+        || !derechoAyuda();
+}
+
 void IntroducirDatosFRM1::Datos::mostrarTextoAyuda(const QString &html)
 {
     if (html.isEmpty()) {
@@ -291,6 +301,7 @@ void IntroducirDatosFRM1::Datos::mostrarTextoAyuda(const QString &html)
         // No picture is read by its own name.
         documentoAyuda->adoptarImagenes();
     }
+    textoayuda->setReadOnly(ayudaSoloLectura());
 }
 
 void IntroducirDatosFRM1::PonerTextoAyuda(int index, int paso)

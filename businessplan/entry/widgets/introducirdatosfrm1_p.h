@@ -66,6 +66,7 @@ struct IntroducirDatosFRM1::Datos
     bool totalesEnCurso = false; // this window's totals run holds the guard
     bool totalesOtraVez = false; // asked for again during it
     QPointer<QWidget> focoAntesDelCalculo; // the focus when a run began
+    QPointer<QWidget> rejillaAntesDelCalculo; // the grid it was in, if any
 
     // --- controls
     QLabel *fondoVentana = nullptr;
@@ -191,6 +192,7 @@ struct IntroducirDatosFRM1::Datos
     bool teclaAyuda(QObject *watched, QEvent *event);
     bool punteroIcono(QObject *watched, QEvent *event);
     void mostrarTextoAyuda(const QString &html);
+    bool ayudaSoloLectura() const;
 };
 
 } // namespace businessplan

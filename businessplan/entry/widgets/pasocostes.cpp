@@ -169,10 +169,11 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
     etiquetaMargen->setBuddy(d->margen);
     auto *etiquetaStock = new QLabel(QStringLiteral("% Stock de Seguridad"), this);
     etiquetaStock->setBuddy(d->stock);
-    // Percentages of sales: the run takes nothing outside -100 to 100.
+    // Percentages of sales: the run takes nothing outside -100 to 100, and a
+    // margin below 0 or above 100 is no margin of a sale.
     for (common::NumberBox *c : { d->margen, d->stock }) {
         c->setFixedWidth(90);
-        c->setRange(-100, 100);
+        c->setRange(c == d->margen ? 0 : -100, 100);
         c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         c->setDisplayFormat(QString::fromUtf16(FormatoPorcentaje));
         c->setEditFormat(QString::fromUtf16(FormatoPorcentaje));
@@ -204,6 +205,9 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
         auto *c = new common::NumberBox(this);
         c->setObjectName(nombre);
         c->setFixedSeparators(true);
+        // Amounts and pay are not negative (and, as the budget's, below ten
+        // thousand million); a VAT rate is 0 to 100 %.
+        c->setRange(0, nombre == u"IVAMask" ? 100 : 9999999999.0);
         c->hide();
         d->editores.insert(nombre, c);
     }
@@ -400,7 +404,8 @@ void PasoCostes::InicializarCasillas(const QString &simboloMoneda)
         const int col = columnaDe(*modelo, campo);
         const common::NumberBox *c = d->editores.value(caja);
         if (col >= 0 && c)
-            rejilla->setEditorNumerico(col, c->displayFormat(), c->editFormat(), c->fixedSeparators());
+            rejilla->setEditorNumerico(col, c->displayFormat(), c->editFormat(), c->fixedSeparators(),
+                                       c->minValue(), c->maxValue());
     };
     intentar([&] {
         editor(d->sueldos, d->modeloSueldos, QStringLiteral("sueldo_liquido_mensual"),

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -98,6 +99,8 @@ PasoInversion::PasoInversion(EntradaPlan &entrada, common::MessageService &mensa
     d->anos = cajaNumero(QStringLiteral("anosmask"), this);
     for (common::NumberBox *c : { d->biMask4, d->ivaMask1, d->anos })
         c->hide();
+    // A VAT rate is 0 to 100 %.
+    d->ivaMask1->setRange(0, 100);
 
     d->totalBi = cajaNumero(QStringLiteral("TotalBI"), this);
     d->totalIva = cajaNumero(QStringLiteral("TotalIVA"), this);
@@ -166,7 +169,14 @@ PasoInversion::PasoInversion(EntradaPlan &entrada, common::MessageService &mensa
     d->deudasFinancieras = cajaMeses(QStringLiteral("TDBNumber3"));
     // Every run of the funding stores 500: shown, not typed.
     d->gastosIniciales = cajaNumero(QStringLiteral("TDBNumber1"), this);
+    // A fixed 500 € the funding sets: shown, never typed in.
     d->gastosIniciales->setReadOnly(true);
+    d->gastosIniciales->setFocusPolicy(Qt::NoFocus);
+    {
+        QPalette gris = d->gastosIniciales->palette();
+        gris.setColor(QPalette::Base, gris.color(QPalette::Window));
+        d->gastosIniciales->setPalette(gris);
+    }
     d->gastosIniciales->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     d->gastosIniciales->setFixedWidth(110);
     auto *fondos = new QGridLayout;
@@ -430,14 +440,25 @@ void PasoInversion::CalcularPresupuestoInversion_Fila()
 void PasoInversion::elegirElemento(int filaElemento)
 {
     bool calculada = false;
+    QString aviso;
     intentar([&] {
         data::Recordset &elementos = d->entrada.elementosInversion();
         if (filaElemento < 0 || filaElemento >= elementos.recordCount())
             return;
         const QVariant nombre = elementos.valueAt(filaElemento, elementos.fieldIndex(u"descripcion"));
         d->encabezado->setText(QStringLiteral("Descripción para ") + nombre.toString());
-        calculada = businessplan::ElegirElementoInversion(d->entrada, filaElemento);
+        calculada = businessplan::ElegirElementoInversion(d->entrada, filaElemento, &aviso);
     });
+    // Told once the list's editor has closed: a box shown from inside its
+    // commit would run events over the editor being closed.
+    if (!aviso.isEmpty()) {
+        QTimer::singleShot(0, this, [this, aviso] {
+            common::MessageRequest r;
+            r.icon = common::MessageIcon::Information;
+            r.text = aviso;
+            d->mensajes.message(r);
+        });
+    }
     d->aviso->hide();
     if (calculada)
         Q_EMIT totalesPedidos();

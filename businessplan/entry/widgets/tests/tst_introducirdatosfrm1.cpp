@@ -193,6 +193,8 @@ private Q_SLOTS:
     void stepsAndControlsNamedAsTheWindow();
     void failedOpeningShowsItsErrorAndAnswersFalse();
     void openingMakesOnePlanRowAndListsEachTermOnce();
+    void anotherModelOpensOnItsFirstStep();
+    void helpBandTakesNoTyping();
     void termChoiceStoresMirrorsAndMarksTheChart();
     void storedTermOutsideTheListSelectsNothing();
     void salesAndMarginMirrorsSettleAfterOneExchange_data();
@@ -283,6 +285,45 @@ void TestIntroducirDatosFRM1::failedOpeningShowsItsErrorAndAnswersFalse()
     QVERIFY(ultimo.text.size() > QStringLiteral("Error en Inicializar: ").size());
     QCOMPARE(ultimo.icon, common::MessageIcon::Critical);
     QVERIFY(!v->isVisible());
+}
+
+// The one window bound again to another model starts on Datos Iniciales,
+// not on the step the last model was left on; the same model again keeps
+// its step.
+void TestIntroducirDatosFRM1::anotherModelOpensOnItsFirstStep()
+{
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    auto v = abiertaYActiva(mundo);
+    QVERIFY(v);
+    clicPaso(*v, 3);
+    QCOMPARE(pasos(*v)->currentIndex(), 3);
+    QVERIFY(v->Inicializar(IdEmpresa, IdAno));
+    QCOMPARE(pasos(*v)->currentIndex(), 3);
+    QVERIFY(plantest::ejecutar(mundo.db(),
+                               QStringLiteral("INSERT INTO anomodelo (idano, idempresa) VALUES (?, ?)"),
+                               { IdAno + 100, IdEmpresa }));
+    QVERIFY(v->Inicializar(IdEmpresa, IdAno + 100));
+    QCOMPARE(pasos(*v)->currentIndex(), 0);
+}
+
+// Keys typed into the help band, also by one with the right to store help
+// when help is not being written, leave the step's help as it is.
+void TestIntroducirDatosFRM1::helpBandTakesNoTyping()
+{
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    mundo.derechoAyuda = true;
+    auto v = abiertaYActiva(mundo);
+    QVERIFY(v);
+    clicPaso(*v, 3);
+    auto *ayuda = control<QTextEdit>(*v, QStringLiteral("textoayuda"));
+    QVERIFY(ayuda && ayuda->isVisible());
+    const QString antes = ayuda->toPlainText();
+    QTest::mouseClick(ayuda->viewport(), Qt::LeftButton);
+    QTest::keyClick(ayuda, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(ayuda, QStringLiteral("xyz"));
+    QCOMPARE(ayuda->toPlainText(), antes);
 }
 
 void TestIntroducirDatosFRM1::openingMakesOnePlanRowAndListsEachTermOnce()
@@ -695,17 +736,37 @@ void TestIntroducirDatosFRM1::typedEntryIsCheckedWhereItIsTyped_data()
     QTest::addColumn<QVariant>("valor"); // invalid: refused
     QTest::addColumn<QString>("mensaje");
     const QString rango = common::typedNumberRangeMessage(-100, 100);
-    QTest::newRow("margen del paso 1 a 250 %") << 1 << "margen_contribucion" << "margen_contribucion"
-                                               << "margen_contribucion1" << "250" << QVariant() << rango;
+    // A margin is a share of a sale: 0 to 100 %.
+    const QString margen = common::typedNumberRangeMessage(0, 100);
+    QTest::newRow("margen del paso 1 a 250 %") << 1 << "margen_contribucion"
+                                               << "margen_contribucion"
+                                               << "margen_contribucion1"
+                                               << "250" << QVariant() << margen;
+    QTest::newRow("margen del paso 1 a -30 %") << 1 << "margen_contribucion"
+                                               << "margen_contribucion"
+                                               << "margen_contribucion1"
+                                               << "-30" << QVariant() << margen;
     QTest::newRow("stock de seguridad a 250 %")
         << 1 << "stock_seguridad" << "stock_seguridad" << "" << "250" << QVariant() << rango;
-    QTest::newRow("margen del paso 5 a 250 %") << 5 << "margen_contribucion1" << "margen_contribucion"
-                                               << "margen_contribucion" << "250" << QVariant() << rango;
+    QTest::newRow("margen del paso 5 a 250 %") << 5 << "margen_contribucion1"
+                                               << "margen_contribucion"
+                                               << "margen_contribucion"
+                                               << "250" << QVariant() << margen;
+    QTest::newRow("margen del paso 5 a -30 %") << 5 << "margen_contribucion1"
+                                               << "margen_contribucion"
+                                               << "margen_contribucion"
+                                               << "-30" << QVariant() << margen;
+    QTest::newRow("IVA soportado a 150 %") << 3 << "Porcentaje_iva_soportado"
+                                           << "iva_soportado"
+                                           << ""
+                                           << "150" << QVariant() << margen;
     QTest::newRow("margen ilegible") << 1 << "margen_contribucion" << "margen_contribucion"
                                      << "margen_contribucion1" << "2x5" << QVariant()
                                      << common::typedNumberMessage(QStringLiteral("2x5"));
-    QTest::newRow("margen en el límite") << 1 << "margen_contribucion" << "margen_contribucion"
-                                         << "margen_contribucion1" << "-100" << QVariant(-100.0) << "";
+    QTest::newRow("margen en el límite") << 1 << "margen_contribucion"
+                                         << "margen_contribucion"
+                                         << "margen_contribucion1"
+                                         << "0" << QVariant(0.0) << "";
     QTest::newRow("margen con coma decimal") << 5 << "margen_contribucion1" << "margen_contribucion"
                                              << "margen_contribucion" << "45,5" << QVariant(45.5) << "";
     QTest::newRow("variación con punto decimal")
@@ -972,7 +1033,7 @@ void TestIntroducirDatosFRM1::refusedTextKeepsTheStepAndTheRun()
     QVERIFY(entrarYTeclear(margen, QStringLiteral("250")));
     clicPaso(*v, 3);
     QCOMPARE(pasos(*v)->currentIndex(), 1);
-    QTRY_COMPARE(mundo.mensajes().texts().join(u'|'), common::typedNumberRangeMessage(-100, 100));
+    QTRY_COMPARE(mundo.mensajes().texts().join(u'|'), common::typedNumberRangeMessage(0, 100));
     QTRY_VERIFY(margen->hasFocus());
     QCOMPARE(margen->text(), QStringLiteral("250"));
 
@@ -987,7 +1048,7 @@ void TestIntroducirDatosFRM1::refusedTextKeepsTheStepAndTheRun()
     QCOMPARE(margen1->value().toDouble(), 40.0);
     QVERIFY(entrarYTeclear(margen1, QStringLiteral("250")));
     v->CalcularGrafico_Click();
-    QCOMPARE(mundo.mensajes().texts(), QStringList { common::typedNumberRangeMessage(-100, 100) });
+    QCOMPARE(mundo.mensajes().texts(), QStringList { common::typedNumberRangeMessage(0, 100) });
     QVERIFY(margen1->hasFocus());
     QCOMPARE(margen->value().toDouble(), 40.0);
 }

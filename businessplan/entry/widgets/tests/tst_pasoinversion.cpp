@@ -354,7 +354,11 @@ void TestPasoInversion::elementChoiceTakesTheLongestPeriodAndComputes()
     p.paso->AnadirActivoFijo()->click();
     QCOMPARE(p.rs().value(u"concepto").toString(), kMaquinaria);
     QCOMPARE(p.rs().value(u"periodo_amortizacion").toDouble(), 9.0);
-    QCOMPARE(p.m.mensajes().texts(), QStringList());
+    // The change of element said that the row's 3 years became 18.
+    QCOMPARE(p.m.mensajes().texts(),
+             QStringList {
+                 QStringLiteral("Los años de amortización de la fila pasan de 3 a 18, los del elemento «%1».")
+                     .arg(kMaquinaria) });
 }
 
 // The cell editors read what is typed as the grid shows numbers: "." groups

@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -41,6 +42,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -398,6 +400,8 @@ private Q_SLOTS:
     void tesoreriaInicial();
     void amortizacion_data();
     void amortizacion();
+    void frasesConCifras_data();
+    void frasesConCifras();
     void sinHallazgos();
     void ediciones_data();
     void ediciones();
@@ -437,6 +441,10 @@ private:
     QStringList m_fallosTecleo;
     // The data checks the runs of the typed plan found.
     QList<int> m_hallazgos;
+    // The typed description in the full report: its font weight (-1: not
+    // found) and its heading level (0: body text).
+    int m_pesoDescripcion = -1;
+    int m_cabeceraDescripcion = 0;
 };
 
 void TestCaminoPlan::initTestCase()
@@ -496,6 +504,14 @@ void TestCaminoPlan::initTestCase()
     m_hallazgos = m_mundo.hallazgos().codigos;
     m_textoCompleto = completo->Texto().texto();
     m_tablas = tablasDelDocumento(completo->Texto().documento());
+    {
+        // How the typed description prints: its weight and size.
+        const QTextCursor c = completo->Texto().documento()->find(kProyecto.left(40));
+        if (!c.isNull()) {
+            m_pesoDescripcion = c.charFormat().fontWeight();
+            m_cabeceraDescripcion = c.block().blockFormat().headingLevel();
+        }
+    }
     for (const char *extension : { "pdf", "doc", "rtf" }) {
         const QString fichero
             = guardar(*completo, carpeta + QStringLiteral("/merovane_camino_%1.%2").arg(m_motor, QLatin1String(extension)));
@@ -1041,7 +1057,7 @@ QList<QPair<QString, QList<Bloque>>> bloquesDeLosEstados()
         b("10. Cobros y pagos por instrumentos de pasivo financiero",
           { "a) Emisión", "b) Devolución y amortización" }),
         b("a) Emisión", { "Deudas con entidades de crédito y otros pasivos financieros" }),
-        b("b) Devolución y amortización", { "Deudas con entidades de crédito" }),
+        b("b) Devolución y amortización", { "Deudas con entidades de crédito y otros pasivos financieros" }),
         b("12. Flujos de efectivo de las actividades de financiación",
           { "9. Cobros y pagos por instrumentos de patrimonio",
             "10. Cobros y pagos por instrumentos de pasivo financiero" }),
@@ -1301,6 +1317,54 @@ void TestCaminoPlan::amortizacion()
     QVERIFY2(fallos.isEmpty(), qPrintable(fallos.join(QStringLiteral("; "))));
 }
 
+void TestCaminoPlan::frasesConCifras_data()
+{
+    QTest::addColumn<QString>("frase");
+    QTest::newRow("otros gastos de explotación al mes") << QStringLiteral("otros gastos");
+    QTest::newRow("personas de la plantilla") << QStringLiteral("plantilla");
+    QTest::newRow("saldos de clientes y proveedores") << QStringLiteral("saldos");
+    QTest::newRow("descripción como texto") << QStringLiteral("descripcion");
+}
+
+void TestCaminoPlan::frasesConCifras()
+{
+    // A sentence that gives a figure gives the statements' figure.
+    QFETCH(QString, frase);
+    const QString texto = m_textoCompleto.simplified();
+    if (frase == u"otros gastos") {
+        // What the account's line 7 holds in year 1, start-up costs included.
+        static const QRegularExpression re(
+            QStringLiteral("otros gastos de explotación del primer año, que reúnen [^.]*? suman de media "
+                           "([\\d.,]+) € al mes"));
+        const QRegularExpressionMatch m = re.match(texto);
+        QVERIFY2(m.hasMatch(), "no sentence on the other operating expenses");
+        const QList<double> cuenta = filaAnual(m_tablas, QStringLiteral("A) OPERACIONES CONTINUADAS"),
+                                               QStringLiteral("7. Otros gastos de explotación"));
+        QVERIFY(cuenta.size() == 6);
+        QVERIFY2(
+            std::abs(12.0 * numeroEspanol(m.captured(1)) + cuenta.at(1)) < 0.07,
+            qPrintable(
+                QStringLiteral("%1 against the year's %2").arg(m.captured(0), formatoEspanol(cuenta.at(1)))));
+    } else if (frase == u"plantilla") {
+        static const QRegularExpression re(
+            QStringLiteral("personas de la plantilla del primer año es ([\\d.,]+)"));
+        const QRegularExpressionMatch m = re.match(texto);
+        QVERIFY2(m.hasMatch(), "no sentence with the staff's number");
+        QCOMPARE(numeroEspanol(m.captured(1)), double(kPersonas));
+    } else if (frase == u"descripcion") {
+        // Typed over the starting text, the description is body text, not a heading.
+        QVERIFY2(m_pesoDescripcion >= 0, "the typed description is not in the report");
+        QVERIFY2(
+            m_pesoDescripcion < QFont::DemiBold && m_cabeceraDescripcion == 0,
+            qPrintable(
+                QStringLiteral("weight %1, heading %2").arg(m_pesoDescripcion).arg(m_cabeceraDescripcion)));
+    } else {
+        // How a 30-day term turns into the year-end balances, told once.
+        QVERIFY2(texto.contains(QStringLiteral("con un cobro a 30 días, 60 de cada 360 días de ventas")),
+                 "the hypotheses do not say how the customers' balance is reckoned");
+    }
+}
+
 void TestCaminoPlan::sinHallazgos()
 {
     // The typed plan is a sound one: its runs find nothing to check.
@@ -1322,6 +1386,7 @@ void TestCaminoPlan::ediciones_data()
     QTest::newRow("Esc durante la edición de una casilla") << QStringLiteral("escape");
     QTest::newRow("sin trabajadores y uno de vuelta") << QStringLiteral("sin trabajadores");
     QTest::newRow("Tab por la rejilla del presupuesto") << QStringLiteral("tab");
+    QTest::newRow("valores fuera de rango") << QStringLiteral("rango");
     // Last: it points the program's connection at a relay it stops and starts.
     QTest::newRow("cierre con el servidor caído") << QStringLiteral("servidor");
 }
@@ -1436,7 +1501,7 @@ void TestCaminoPlan::ediciones()
         const QString texto = textoInformeCompleto().simplified();
         COMPROBAR(!texto.contains(kPlantilla.at(1).cargo), QStringLiteral("the deleted job is in the report"));
         static const QRegularExpression plantilla(
-            QStringLiteral("plantilla del primer año es de ([\\d.,]+) personas"));
+            QStringLiteral("personas de la plantilla del primer año es ([\\d.,]+)"));
         const QRegularExpressionMatch m = plantilla.match(texto);
         COMPROBAR(m.hasMatch(), QStringLiteral("no sentence with the staff's number"));
         COMPROBAR(!m.hasMatch() || numeroEspanol(m.captured(1)) == double(kPersonas - 2), m.captured(0));
@@ -1514,9 +1579,9 @@ void TestCaminoPlan::ediciones()
         pulsarPaso(v, 5);
         m_mensajes->clear();
         m_mundo.hallazgos().codigos.clear();
-        calcularGrafico(common::MessageAnswer::No);
+        QTest::mouseClick(control<QPushButton>(v, QStringLiteral("CalcularGrafico")), Qt::LeftButton);
+        esperar();
         const QStringList sinNadie = m_mensajes->texts();
-        m_mensajes->clear(); // the answer no question took
         auto *cuadro = control<QLabel>(v, QStringLiteral("Image8"));
         COMPROBAR(std::any_of(
                       sinNadie.cbegin(), sinNadie.cend(),
@@ -1546,20 +1611,24 @@ void TestCaminoPlan::ediciones()
         COMPROBAR(!m_mundo.hallazgos().codigos.contains(6),
                   QStringLiteral("the staff warning of the run before"));
         COMPROBAR(cuadro && !cuadro->pixmap().isNull(), QStringLiteral("no scorecard with one worker"));
-        QSqlQuery q(m_mundo.db());
-        q.prepare(QStringLiteral("SELECT SUM(gastos_sys_anual), SUM(ss_mensual) FROM mobe_sueldos_y_salarios "
-                                 "WHERE idano = ?"));
-        q.addBindValue(merovanetest::IdAno);
-        QVERIFY(q.exec() && q.next());
-        double mensual = q.value(0).toDouble() / 12.0 + q.value(1).toDouble();
-        QSqlQuery g(m_mundo.db());
-        g.prepare(QStringLiteral(
-            "SELECT tipogasto, prorrateo_mensual_bi, prorrateo_mensual_iva FROM mobe_otros_gastos "
-            "WHERE idano = ?"));
-        g.addBindValue(merovanetest::IdAno);
-        QVERIFY(g.exec());
-        while (g.next())
-            mensual += g.value(1).toDouble() + (g.value(0).toInt() == 1 ? g.value(2).toDouble() : 0.0);
+        double mensual = 0.0;
+        {
+            // Read and let go: an open read holds SQLite's lock against the wizard's saves.
+            QSqlQuery q(m_mundo.db());
+            q.prepare(
+                QStringLiteral("SELECT SUM(gastos_sys_anual), SUM(ss_mensual) FROM mobe_sueldos_y_salarios "
+                               "WHERE idano = ?"));
+            q.addBindValue(merovanetest::IdAno);
+            QVERIFY(q.exec() && q.next());
+            mensual = q.value(0).toDouble() / 12.0 + q.value(1).toDouble();
+            q.finish();
+            q.prepare(QStringLiteral("SELECT tipogasto, prorrateo_mensual_bi, prorrateo_mensual_iva "
+                                     "FROM mobe_otros_gastos WHERE idano = ?"));
+            q.addBindValue(merovanetest::IdAno);
+            QVERIFY(q.exec());
+            while (q.next())
+                mensual += q.value(1).toDouble() + (q.value(0).toInt() == 1 ? q.value(2).toDouble() : 0.0);
+        }
         // Two months of running costs, as typed on step 2.
         const double reserva = valorDatos("tesoreria_inicial_ciclo_explotacion").toDouble();
         COMPROBAR(std::abs(reserva - 2.0 * mensual) < 0.02,
@@ -1568,7 +1637,8 @@ void TestCaminoPlan::ediciones()
         v.close();
         esperar();
     } else if (caso == u"tab") {
-        // Each cell left with Tab: the totals follow without a word.
+        // Each cell left with Tab: the totals follow without a word, and the
+        // next keys land in the next cell (the VAT rate, typed as 10 %).
         pulsarPaso(v, 2);
         RejillaRegistros *r = v.pasoInversion().TDBGrid1();
         m_mensajes->clear();
@@ -1579,14 +1649,116 @@ void TestCaminoPlan::ediciones()
             teclear(editor, kPresupuesto.at(f).bi);
             QTest::keyClick(editor, Qt::Key_Tab);
             esperar();
-            if (QWidget *siguiente = r->editorAbierto())
-                QTest::keyClick(siguiente, Qt::Key_Tab);
+            QWidget *siguiente = QApplication::focusWidget();
+            COMPROBAR(siguiente && r->isAncestorOf(siguiente) || siguiente == r,
+                      QStringLiteral("after Tab the focus is on ")
+                          + (siguiente ? siguiente->objectName() : QStringLiteral("nothing")));
+            if (!siguiente)
+                continue;
+            if (siguiente == r || siguiente == r->viewport())
+                QTest::keyClick(siguiente, Qt::Key_F2);
+            siguiente = QApplication::focusWidget();
+            QTest::keyClick(siguiente, Qt::Key_A, Qt::ControlModifier);
+            teclear(siguiente, QStringLiteral("10"));
+            QTest::keyClick(siguiente, Qt::Key_Tab);
             esperar();
         }
         const QStringList textos = m_mensajes->texts();
         COMPROBAR(textos.isEmpty(), textos.join(u'|'));
         v.close();
         esperar();
+        QSqlQuery q(m_mundo.db());
+        q.prepare(QStringLiteral(
+            "SELECT COUNT(*) FROM mobe_presupuesto_activo_fijo WHERE idano = ? AND iva <> 10"));
+        q.addBindValue(merovanetest::IdAno);
+        QVERIFY(q.exec() && q.next());
+        COMPROBAR(q.value(0).toInt() == 0,
+                  QStringLiteral("%1 rows without the VAT typed after Tab").arg(q.value(0).toInt()));
+    } else if (caso == u"rango") {
+        // Each figure out of its range is refused where it is typed, with the
+        // range, and the figure before stays.
+        const QString rango = QStringLiteral("entre 0 y 100");
+        businessplan::PasoCostes &costes = v.pasoCostes();
+        const auto refusada = [&](const QString &que, const QString &parte) {
+            const QStringList textos = m_mensajes->texts();
+            COMPROBAR(std::any_of(textos.cbegin(), textos.cend(),
+                                  [&](const QString &t) { return t.contains(parte); }),
+                      que + QStringLiteral(": ") + textos.join(u'|'));
+            m_mensajes->clear();
+        };
+        pulsarPaso(v, 1);
+        m_mensajes->clear();
+        QVERIFY(escribir(costes.margen_contribucion(), QStringLiteral("-30")));
+        esperar();
+        refusada(QStringLiteral("margin -30"), rango);
+        COMPROBAR(costes.margen_contribucion()->value().toDouble() == 65.0,
+                  costes.margen_contribucion()->value().toString());
+        QTest::keyClick(costes.margen_contribucion(), Qt::Key_A, Qt::ControlModifier);
+        teclear(costes.margen_contribucion(), QStringLiteral("65"));
+        QTest::keyClick(costes.margen_contribucion(), Qt::Key_Tab);
+        esperar();
+
+        // The services: a VAT rate of 150 and 300 %, a negative amount.
+        pulsarSolapa(costes.TabControl3()->tabBar(), 1);
+        RejillaRegistros *r = costes.otrosGastosGrid();
+        const int f = filaCon(r, ColGastoConcepto, kServicios.at(0).concepto);
+        QVERIFY(f >= 0);
+        const struct
+        {
+            int columna;
+            QString texto;
+            QString parte;
+        } celdas[] = { { ColGastoIva, QStringLiteral("150"), rango },
+                       { ColGastoIva, QStringLiteral("300"), rango },
+                       { ColGastoImporte, QStringLiteral("-50"), QStringLiteral("entre 0 y") } };
+        for (const auto &c : celdas) {
+            m_mensajes->clear();
+            QWidget *editor = abrirCelda(r, f, c.columna);
+            QVERIFY(editor);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            teclear(editor, c.texto);
+            QTest::keyClick(editor, Qt::Key_Return);
+            esperar();
+            esperar();
+            refusada(c.texto, c.parte);
+            if (QWidget *abierto = r->editorAbierto())
+                QTest::keyClick(abierto, Qt::Key_Escape);
+            esperar();
+            COMPROBAR(!r->editando(), QStringLiteral("Esc leaves the refused cell open: ") + c.texto);
+        }
+        pulsarPaso(v, 3);
+        NumberBox *soportado = control<NumberBox>(v, QStringLiteral("Porcentaje_iva_soportado"));
+        m_mensajes->clear();
+        QVERIFY(escribir(soportado, QStringLiteral("150")));
+        esperar();
+        refusada(QStringLiteral("input VAT 150"), rango);
+        COMPROBAR(soportado->value().toDouble() == 21.0, soportado->value().toString());
+        QTest::keyClick(soportado, Qt::Key_A, Qt::ControlModifier);
+        teclear(soportado, QStringLiteral("21"));
+        QTest::keyClick(soportado, Qt::Key_Tab);
+        esperar();
+        m_mensajes->clear();
+        v.close();
+        esperar();
+        QStringList rechazadas;
+        for (NumberBox *c : v.findChildren<NumberBox *>()) {
+            if (c->isVisible() && !c->commitText())
+                rechazadas << c->objectName() + u'=' + c->text();
+        }
+        COMPROBAR(!v.isVisible(),
+                  m_mensajes->texts().join(u'|') + QStringLiteral("; boxes refusing: ")
+                      + rechazadas.join(u' '));
+        QSqlQuery q(m_mundo.db());
+        q.prepare(
+            QStringLiteral("SELECT iva, importe FROM mobe_otros_gastos WHERE idano = ? AND concepto = ?"));
+        q.addBindValue(merovanetest::IdAno);
+        q.addBindValue(kServicios.at(0).concepto);
+        QVERIFY(q.exec() && q.next());
+        COMPROBAR(q.value(0).toDouble() == 21.0 && q.value(1).toDouble() == 1800.0,
+                  q.value(0).toString() + u' ' + q.value(1).toString());
+        COMPROBAR(valorDatos("margen_contribucion").toDouble() == 65.0,
+                  valorDatos("margen_contribucion").toString());
+        COMPROBAR(valorDatos("iva_soportado").toDouble() == 21.0, valorDatos("iva_soportado").toString());
     } else if (caso == u"servidor") {
         // Closed while the server is away, Cancelar to stay: nothing is lost,
         // the staff grid keeps its rows, and once the server is back the

@@ -885,7 +885,7 @@ void TestInformeMerovane::sinPersonal()
     QVERIFY(v);
     const QString texto = textoDocumento();
     QVERIFY2(!texto.contains(u'@'), qPrintable(texto.mid(texto.indexOf(u'@') - 40, 80)));
-    QVERIFY2(texto.contains(QStringLiteral("la plantilla del primer año es de 0 personas")),
+    QVERIFY2(texto.contains(QStringLiteral("el número de personas de la plantilla del primer año es 0")),
              qPrintable(texto.mid(texto.indexOf(QStringLiteral("plantilla del primer")) - 20, 120)));
     const QList<Tabla> tablas = tablasDelDocumento(v->Texto().documento());
     const qsizetype personal = tablaCon(tablas, QStringLiteral("Sin personal previsto"));
