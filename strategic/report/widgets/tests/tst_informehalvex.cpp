@@ -400,6 +400,11 @@ void TestInformeHalvex::informeCompleto()
     // Every chart the road draws reads: no text on another, none past the edge.
     testsupport::TextosLegibles legibles(QStringLiteral("halvex"));
     QVERIFY(abrir());
+    // A staff-cost price range typed with a decimal: 1 %, 2 %, 3,5 % for N+1.
+    QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE karn_definicion_proyecciones SET año1_precio_minimo = ?, "
+                                            "masprobable_precio1 = ?, año1_precio_maximo = ? "
+                                            "WHERE idano = ? AND campo = ?"),
+                             { 0.01, 0.02, 0.035, m_modelo.idano, QStringLiteral("PYG6") }));
     workspace::Empresas1 &w = m_mundo.ventana();
     common::setFindings(&m_lista);
     generar();
@@ -442,6 +447,10 @@ void TestInformeHalvex::informeCompleto()
     }
     QCOMPARE(imagenes.size(), 11);
     QCOMPARE(vistas, 11);
+
+    // The hypotheses as typed: the range keeps its decimal, the whole
+    // percents print without one.
+    QVERIFY2(texto.contains(QStringLiteral("1 / 2 / 3,5")), "the staff costs' price range of N+1");
 
     // No placeholder and no table marker left.
     const QRegularExpression resto(QStringLiteral("@[^@\\s]+@|#[^#\\s]+#"));
