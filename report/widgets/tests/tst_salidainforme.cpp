@@ -127,7 +127,7 @@ QStringList ficherosPre(const QString &carpeta)
     return QDir(carpeta).entryList({ QStringLiteral("pre*.doc") }, QDir::Files, QDir::Name);
 }
 
-const QString kCancelado = QStringLiteral("Acción cancelada por el usuario o error al guardar el texto.");
+const QString kCancelado = QStringLiteral("Acción cancelada por el usuario: el informe no se ha guardado.");
 
 } // namespace
 
@@ -219,6 +219,10 @@ void TestSalidaInforme::guardarProponeElUltimoTipo()
     QCOMPARE(dialogo.filterIndex, filtro);
     QCOMPARE(dialogo.defaultExtension, extension);
     QCOMPARE(dialogo.fileName, QStringLiteral("Plan estratégico ACME 2025.") + extension);
+    // It opens where the last report went.
+    QCOMPARE(dialogo.initialFolder,
+             guardado.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                : QFileInfo(dir.filePath(guardado)).absolutePath());
 }
 
 void TestSalidaInforme::nombrePropuesto_data()
