@@ -451,6 +451,10 @@ void TestInformeHalvex::informeCompleto()
     // The hypotheses as typed: the range keeps its decimal, the whole
     // percents print without one.
     QVERIFY2(texto.contains(QStringLiteral("1 / 2 / 3,5")), "the staff costs' price range of N+1");
+    // The stress-test extremes give the year of each, the financial result's too.
+    static const QRegularExpression financiero(
+        QStringLiteral("Resultado financiero\\s+\\S+\\s+20\\d\\d\\s+\\S+\\s+20\\d\\d\\s"));
+    QVERIFY2(financiero.match(texto).hasMatch(), "the financial result's years in the stress-test table");
 
     // No placeholder and no table marker left.
     const QRegularExpression resto(QStringLiteral("@[^@\\s]+@|#[^#\\s]+#"));
