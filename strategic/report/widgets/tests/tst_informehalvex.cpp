@@ -451,6 +451,10 @@ void TestInformeHalvex::informeCompleto()
     // The hypotheses as typed: the range keeps its decimal, the whole
     // percents print without one.
     QVERIFY2(texto.contains(QStringLiteral("1 / 2 / 3,5")), "the staff costs' price range of N+1");
+    // The fixture's safety stock (10 % of turnover) is below the stock held:
+    // the report says what that change in inventories does to N+1's result.
+    QVERIFY2(texto.contains(QStringLiteral("la política de stock de seguridad fija las existencias en el 10,00 %")),
+             "the safety-stock policy named where it moves the first year's result");
     // The stress-test extremes give the year of each, the financial result's too.
     static const QRegularExpression financiero(
         QStringLiteral("Resultado financiero\\s+\\S+\\s+20\\d\\d\\s+\\S+\\s+20\\d\\d\\s"));
