@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSet>
 #include <QMenu>
 #include <QPointer>
 #include <QShortcut>
@@ -353,10 +354,15 @@ QRect CommandBars::clientRect() const
 
 void CommandBars::refresh()
 {
-    if (d->ribbonWidget)
+    if (d->ribbonWidget) {
+        // Once a control: a group is drawn in several forms.
+        QSet<Control *> vistos;
         for (QWidget *w : d->ribbonWidget->controlWidgets())
-            if (Control *c = controlOf(w); c && !w->isHidden())
+            if (Control *c = controlOf(w); c && !w->isHidden() && !vistos.contains(c)) {
+                vistos.insert(c);
                 Q_EMIT updateRequested(c);
+            }
+    }
     if (d->miniBar && d->miniBar->isVisible())
         for (QWidget *w : d->miniBar->controlWidgets())
             if (Control *c = controlOf(w))
@@ -397,7 +403,8 @@ void CommandBars::showKeyboardTips()
         return;
     for (QWidget *w : d->ribbonWidget->controlWidgets()) {
         Control *c = controlOf(w);
-        if (!c || w->isHidden())
+        // Only the form of its group that shows (the ribbon keeps narrower ones).
+        if (!c || !w->isVisibleTo(d->ribbonWidget))
             continue;
         const QString tip = tipOf(c);
         if (tip.isEmpty())
@@ -438,7 +445,8 @@ bool CommandBars::typeKeyboardTip(const QString &letters)
     bool prefix = false;
     for (QWidget *w : d->ribbonWidget->controlWidgets()) {
         Control *c = controlOf(w);
-        if (!c || w->isHidden())
+        // Only the form of its group that shows (the ribbon keeps narrower ones).
+        if (!c || !w->isVisibleTo(d->ribbonWidget))
             continue;
         const QString tip = tipOf(c);
         if (tip == d->typed) {

@@ -16,9 +16,12 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 namespace ribbon {
 
@@ -149,7 +152,8 @@ void ControlButton::sync()
     setCheckable(c->checked() || isCheckable());
     setChecked(c->checked());
     setVisible(c->visible());
-    if (c->width() > 0)
+    // Icons only, a button is as wide as its icon.
+    if (c->width() > 0 && !m_iconOnly)
         setFixedWidth(c->width());
     if (c->height() > 0)
         setFixedHeight(c->height());
@@ -284,8 +288,14 @@ void ControlCombo::elegir(const QString &texto)
 
 void ControlCombo::sync()
 {
-    if (m_control->width() > 0)
-        setFixedWidth(m_control->width());
+    if (m_control->width() > 0) {
+        // The designed width, or more when the text would be cut ("Sans Serif").
+        QStyleOptionComboBox opcion;
+        initStyleOption(&opcion);
+        const QSize texto(fontMetrics().horizontalAdvance(m_control->text()) + 4, fontMetrics().height());
+        const int necesario = style()->sizeFromContents(QStyle::CT_ComboBox, &opcion, texto, this).width();
+        setFixedWidth(qMax(m_control->width(), necesario));
+    }
     setEnabled(m_control->enabled());
     setToolTip(tooltipFor(m_kit, m_control));
     if (currentText() != m_control->text()) {
@@ -348,7 +358,7 @@ QWidget *RibbonWidget::widgetFor(Control *control, bool large, QWidget *parent, 
         w = new ControlButton(m_kit, control, large, parent, iconOnly);
         // Room for the caption beside the drop-down arrow.
         if (control->kind() == ControlKind::SplitButtonPopup && control->width() <= 0)
-            w->setMinimumWidth(54);
+            w->setMinimumWidth(qMax(54, w->fontMetrics().horizontalAdvance(control->caption()) + 26));
         break;
     }
     m_controls.append(w);
@@ -364,6 +374,9 @@ void RibbonWidget::rebuild()
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
+    // The kit gives the ribbon the window's width: the groups fit it
+    // (ajustarGrupos), the layout does not widen the ribbon past it.
+    raiz->setSizeConstraint(QLayout::SetNoConstraint);
 
     // The title row: system button, tab captions, caption line.
     auto *cabecera = new QWidget(this);
@@ -402,75 +415,221 @@ void RibbonWidget::rebuild()
     raiz->addWidget(cuerpo);
     if (m_bar->tabs().isEmpty())
         return;
+    m_grupos.clear();
     for (RibbonGroup *grupo : m_bar->tabs().first()->groups()) {
-        auto *marco = new QFrame(cuerpo);
-        marco->setObjectName(QStringLiteral("ribbonGroup"));
-        marco->setProperty("ribbonId", grupo->id());
-        auto *columna = new QVBoxLayout(marco);
-        columna->setContentsMargins(3, 3, 3, 1);
-        columna->setSpacing(1);
-        auto *zona = new QWidget(marco);
-        columna->addWidget(zona, 1);
-        auto *titulo = new QLabel(QString(grupo->caption()).remove(QLatin1Char('&')), marco);
-        titulo->setObjectName(QStringLiteral("ribbonGroupCaption"));
-        titulo->setAlignment(Qt::AlignCenter);
-        columna->addWidget(titulo);
-
-        if (grupo->clusters()) {
-            // The first cluster on the upper row, the others side by side below.
-            auto *filas = new QVBoxLayout(zona);
-            filas->setContentsMargins(0, 0, 0, 0);
-            filas->setSpacing(2);
-            auto *arriba = new QHBoxLayout;
-            auto *abajo = new QHBoxLayout;
-            arriba->setSpacing(1);
-            abajo->setSpacing(1);
-            filas->addLayout(arriba);
-            filas->addLayout(abajo);
-            QHBoxLayout *actual = arriba;
-            bool primero = true;
-            for (Control *c : grupo->controls()) {
-                if (c->beginGroup() && !primero) {
-                    if (actual == abajo)
-                        abajo->addSpacing(6);
-                    actual = abajo;
-                }
-                primero = false;
-                actual->addWidget(widgetFor(c, false, zona, true));
-            }
-            arriba->addStretch(1);
-            abajo->addStretch(1);
-        } else {
-            // Large buttons in a row; small ones stacked three to a column.
-            auto *filaGrupo = new QHBoxLayout(zona);
-            filaGrupo->setContentsMargins(0, 0, 0, 0);
-            filaGrupo->setSpacing(2);
-            if (grupo->centred())
-                filaGrupo->addStretch(1);
-            QVBoxLayout *pila = nullptr;
-            for (Control *c : grupo->controls()) {
-                const bool grande = c->kind() == ControlKind::SplitButtonPopup || c->height() > 0
-                    || c->kind() == ControlKind::Bitmap;
-                if (grande) {
-                    pila = nullptr;
-                    filaGrupo->addWidget(widgetFor(c, true, zona));
-                    continue;
-                }
-                if (!pila || pila->count() >= 3) {
-                    pila = new QVBoxLayout;
-                    pila->setSpacing(1);
-                    filaGrupo->addLayout(pila);
-                }
-                pila->addWidget(widgetFor(c, false, zona));
-            }
-            if (pila)
-                pila->addStretch(1);
-            if (grupo->centred())
-                filaGrupo->addStretch(1);
-        }
-        grupos->addWidget(marco);
+        // Each group three ways, the narrower shown when the wider do not
+        // fit: as designed, with icons only, as one button with a menu.
+        Variantes v;
+        v.formas[0] = construirGrupo(grupo, false, cuerpo);
+        v.formas[1] = construirGrupo(grupo, true, cuerpo);
+        v.formas[2] = botonDeGrupo(grupo, cuerpo);
+        const QList<Control *> &controles = grupo->controls();
+        v.soloImagenes = std::all_of(controles.begin(), controles.end(),
+                                     [](const Control *c) { return c->kind() == ControlKind::Bitmap; });
+        for (QWidget *forma : v.formas)
+            grupos->addWidget(forma);
+        m_grupos.append(v);
     }
     grupos->addStretch(1);
+    ajustarGrupos();
+}
+
+QWidget *RibbonWidget::construirGrupo(RibbonGroup *grupo, bool soloIconos, QWidget *cuerpo)
+{
+    auto *marco = new QFrame(cuerpo);
+    marco->setObjectName(QStringLiteral("ribbonGroup"));
+    marco->setProperty("ribbonId", grupo->id());
+    marco->setProperty("ribbonCompact", soloIconos);
+    auto *columna = new QVBoxLayout(marco);
+    columna->setContentsMargins(3, 3, 3, 1);
+    columna->setSpacing(1);
+    auto *zona = new QWidget(marco);
+    columna->addWidget(zona, 1);
+    auto *titulo = new QLabel(QString(grupo->caption()).remove(QLatin1Char('&')), marco);
+    titulo->setObjectName(QStringLiteral("ribbonGroupCaption"));
+    titulo->setAlignment(Qt::AlignCenter);
+    columna->addWidget(titulo);
+
+    if (grupo->clusters()) {
+        // The first cluster on the upper row, the others side by side below.
+        auto *filas = new QVBoxLayout(zona);
+        filas->setContentsMargins(0, 0, 0, 0);
+        filas->setSpacing(2);
+        auto *arriba = new QHBoxLayout;
+        auto *abajo = new QHBoxLayout;
+        arriba->setSpacing(1);
+        abajo->setSpacing(1);
+        filas->addLayout(arriba);
+        filas->addLayout(abajo);
+        QHBoxLayout *actual = arriba;
+        bool primero = true;
+        for (Control *c : grupo->controls()) {
+            if (c->beginGroup() && !primero) {
+                if (actual == abajo)
+                    abajo->addSpacing(6);
+                actual = abajo;
+            }
+            primero = false;
+            actual->addWidget(widgetFor(c, false, zona, true));
+        }
+        arriba->addStretch(1);
+        abajo->addStretch(1);
+    } else {
+        // Large buttons in a row; small ones stacked three to a column.
+        auto *filaGrupo = new QHBoxLayout(zona);
+        filaGrupo->setContentsMargins(0, 0, 0, 0);
+        filaGrupo->setSpacing(2);
+        if (grupo->centred())
+            filaGrupo->addStretch(1);
+        QVBoxLayout *pila = nullptr;
+        for (Control *c : grupo->controls()) {
+            const bool grande = c->kind() == ControlKind::SplitButtonPopup || c->height() > 0
+                || c->kind() == ControlKind::Bitmap;
+            if (grande) {
+                pila = nullptr;
+                filaGrupo->addWidget(widgetFor(c, true, zona, soloIconos));
+                continue;
+            }
+            if (!pila || pila->count() >= 3) {
+                pila = new QVBoxLayout;
+                pila->setSpacing(1);
+                filaGrupo->addLayout(pila);
+            }
+            pila->addWidget(widgetFor(c, false, zona, soloIconos));
+        }
+        if (pila)
+            pila->addStretch(1);
+        if (grupo->centred())
+            filaGrupo->addStretch(1);
+    }
+    return marco;
+}
+
+QWidget *RibbonWidget::botonDeGrupo(RibbonGroup *grupo, QWidget *cuerpo)
+{
+    // A group of pictures only (a logo) has nothing to offer: it goes.
+    const QList<Control *> &controles = grupo->controls();
+    if (std::all_of(controles.begin(), controles.end(),
+                    [](const Control *c) { return c->kind() == ControlKind::Bitmap; })) {
+        auto *nada = new QWidget(cuerpo);
+        nada->setFixedSize(0, 0);
+        return nada;
+    }
+    auto *boton = new QToolButton(cuerpo);
+    boton->setObjectName(QStringLiteral("ribbonGroupButton"));
+    boton->setProperty("ribbonId", grupo->id());
+    boton->setAutoRaise(true);
+    boton->setFocusPolicy(Qt::NoFocus);
+    boton->setText(QString(grupo->caption()).remove(QLatin1Char('&')));
+    boton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    boton->setPopupMode(QToolButton::InstantPopup);
+    boton->setIconSize(QSize(32, 32));
+    for (const Control *c : grupo->controls()) {
+        const QIcon icono = iconFor(m_kit, c, QSize(32, 32));
+        if (!icono.isNull()) {
+            boton->setIcon(icono);
+            break;
+        }
+    }
+    // The group's controls in a menu: boxes as they are, buttons as entries
+    // that run their control, popups as submenus.
+    auto *menu = new QMenu(boton);
+    menu->setObjectName(QStringLiteral("ribbonGroupMenu"));
+    for (Control *c : grupo->controls()) {
+        if (c->kind() == ControlKind::Bitmap)
+            continue;
+        if (c->kind() == ControlKind::ComboBox) {
+            auto *accion = new QWidgetAction(menu);
+            accion->setDefaultWidget(widgetFor(c, false, menu));
+            menu->addAction(accion);
+            continue;
+        }
+        QAction *a = menu->addAction(iconFor(m_kit, c, QSize(16, 16)), c->caption());
+        a->setProperty("ribbonId", c->id());
+        a->setToolTip(tooltipFor(m_kit, c));
+        connect(a, &QAction::triggered, this, [this, c] {
+            if (c->kind() != ControlKind::Popup && c->kind() != ControlKind::PopupColor)
+                m_kit.execute(c);
+        });
+        if (CommandBar *popup = c->popupBar()) {
+            auto *sub = new QMenu(menu);
+            for (Control *d : popup->controls()) {
+                if (d->kind() == ControlKind::ColorSelector)
+                    continue;
+                QAction *b = sub->addAction(iconFor(m_kit, d, QSize(16, 16)), d->caption());
+                b->setProperty("ribbonId", d->id());
+                connect(b, &QAction::triggered, this, [this, d] { m_kit.execute(d); });
+            }
+            if (!sub->isEmpty() && (c->kind() == ControlKind::Popup || c->kind() == ControlKind::PopupColor))
+                a->setMenu(sub);
+        }
+    }
+    connect(menu, &QMenu::aboutToShow, menu, [menu, grupo] {
+        for (QAction *a : menu->actions()) {
+            const QVariant id = a->property("ribbonId");
+            if (!id.isValid())
+                continue;
+            if (const Control *c = grupo->findControl(id.toInt())) {
+                a->setEnabled(c->enabled());
+                a->setCheckable(c->checked());
+                a->setChecked(c->checked());
+                a->setVisible(c->visible());
+            }
+        }
+    });
+    boton->setMenu(menu);
+    return boton;
+}
+
+void RibbonWidget::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    ajustarGrupos();
+}
+
+// From the right, groups go to icons only, then, still too wide, each
+// becomes its button; the left ones stay as designed as long as they fit.
+void RibbonWidget::ajustarGrupos()
+{
+    if (m_grupos.isEmpty())
+        return;
+    const int disponible = width() > 0 ? width() - 8 : 0;
+    const qsizetype n = m_grupos.size();
+    QList<int> niveles(n, 0);
+    const auto ancho = [&] {
+        int total = 0;
+        for (qsizetype g = 0; g < n; ++g)
+            total += m_grupos.at(g).formas[niveles.at(g)]->sizeHint().width() + 3;
+        return total;
+    };
+    // Pictures go first: they hold no command.
+    for (qsizetype g = n - 1; g >= 0 && ancho() > disponible; --g) {
+        if (m_grupos.at(g).soloImagenes)
+            niveles[g] = 2;
+    }
+    for (int nivel = 1; nivel <= 2 && ancho() > disponible; ++nivel) {
+        for (qsizetype g = n - 1; g >= 0 && ancho() > disponible; --g)
+            niveles[g] = std::max(niveles.at(g), nivel);
+    }
+    // Then back, from the left, every group of commands that fits one step
+    // wider, and the pictures last.
+    for (const bool imagenes : { false, true }) {
+        for (qsizetype g = 0; g < n; ++g) {
+            if (m_grupos.at(g).soloImagenes != imagenes)
+                continue;
+            while (niveles.at(g) > 0) {
+                --niveles[g];
+                if (ancho() <= disponible)
+                    continue;
+                ++niveles[g];
+                break;
+            }
+        }
+    }
+    for (qsizetype g = 0; g < n; ++g) {
+        for (int k = 0; k < 3; ++k)
+            m_grupos.at(g).formas[k]->setVisible(k == niveles.at(g));
+    }
 }
 
 BarWidget::BarWidget(CommandBars &kit, CommandBar *bar, QWidget *parent, Qt::WindowFlags flags)

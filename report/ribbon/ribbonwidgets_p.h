@@ -17,6 +17,7 @@ namespace ribbon {
 class CommandBar;
 class Control;
 class RibbonBar;
+class RibbonGroup;
 
 // Draws a control's state and raises its execution through the kit.
 class ControlButton : public QToolButton
@@ -64,12 +65,25 @@ public:
     // Every widget drawing a control, for the update pass and the tips.
     QList<QWidget *> controlWidgets() const { return m_controls; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // A group as designed, with icons only, and as one button: one shows.
+    struct Variantes
+    {
+        QWidget *formas[3] = {};
+        bool soloImagenes = false;
+    };
     QWidget *widgetFor(Control *control, bool large, QWidget *parent, bool iconOnly = false);
+    QWidget *construirGrupo(RibbonGroup *grupo, bool soloIconos, QWidget *cuerpo);
+    QWidget *botonDeGrupo(RibbonGroup *grupo, QWidget *cuerpo);
+    void ajustarGrupos();
     CommandBars &m_kit;
     RibbonBar *m_bar;
     QList<QWidget *> m_controls;
     QLabel *m_caption = nullptr;
+    QList<Variantes> m_grupos;
 };
 
 // A popup or the mini bar laid out as a small toolbar.

@@ -131,7 +131,6 @@ const QString kAvisoCorreo = QStringLiteral(
     "configurada una cuenta de correo. Vennick Kelvane no ofrece asistencia técnica de los programas de "
     "correo electrónico.");
 const QString kErrorExportar = QStringLiteral("Error al exportar a PDF: ");
-const QString kCancelado = QStringLiteral("Acción cancelada por el usuario o error al guardar el texto.");
 
 const char *const kSalidaEnCurso = "vennickSalidaEnCurso";
 

@@ -31,7 +31,9 @@ namespace report {
 
 namespace {
 
-const QString kCancelado = QStringLiteral("Acción cancelada por el usuario o error al guardar el texto.");
+const QString kCancelado = QStringLiteral("Acción cancelada por el usuario: el informe no se ha guardado.");
+const QString kSinIndice = QStringLiteral(
+    "Error al guardar el informe: no se ha podido rehacer el índice; el informe no se ha guardado.");
 const QString kSinWord
     = QStringLiteral("No se ha podido preparar el informe para abrirlo en el procesador de textos.");
 const QString kAvisoApaisado = QStringLiteral(
@@ -50,6 +52,13 @@ TipoGuardado &ultimoTipo()
 {
     static TipoGuardado tipo;
     return tipo;
+}
+
+// The folder of the last report saved, where the next "Guardar como" opens.
+QString &ultimaCarpeta()
+{
+    static QString carpeta;
+    return carpeta;
 }
 
 // The place of a saved file's extension in filtroGuardarComo; 0 for none.
@@ -207,6 +216,7 @@ void Corvane_AnalisisFRM::Seleccionartexto_Click()
 void Corvane_AnalisisFRM::olvidarTipoGuardado()
 {
     ultimoTipo() = TipoGuardado();
+    ultimaCarpeta().clear();
 }
 
 void Corvane_AnalisisFRM::guardarComo(int filterIndex, const QString &extension)
@@ -214,7 +224,9 @@ void Corvane_AnalisisFRM::guardarComo(int filterIndex, const QString &extension)
     common::MessageService &mensajes = m_entradas.mensajes;
     common::FileDialogRequest dialogo;
     dialogo.title = QStringLiteral("Guardar como");
-    dialogo.initialFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialogo.initialFolder = !ultimaCarpeta().isEmpty() && QDir(ultimaCarpeta()).exists()
+        ? ultimaCarpeta()
+        : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     dialogo.filter = filtroGuardarComo();
     dialogo.filterIndex = filterIndex;
     dialogo.defaultExtension = extension;
@@ -229,7 +241,7 @@ void Corvane_AnalisisFRM::guardarComo(int filterIndex, const QString &extension)
         if (m_documento->Texto().paginas() != m_documento->PaginasToc())
             CrearToc();
     } catch (...) {
-        mensaje(mensajes, common::MessageIcon::Exclamation, kCancelado);
+        mensaje(mensajes, common::MessageIcon::Exclamation, kSinIndice);
         return;
     }
     if (elegido.trimmed().isEmpty() || elegido.trimmed() == u"*.rtf")
@@ -239,6 +251,7 @@ void Corvane_AnalisisFRM::guardarComo(int filterIndex, const QString &extension)
         const QString extension = QFileInfo(nombre).suffix();
         if (const int filtro = filtroDeExtension(extension))
             ultimoTipo() = { filtro, extension.toLower() };
+        ultimaCarpeta() = QFileInfo(nombre).absolutePath();
         descartarCambios();
         mensaje(mensajes, common::MessageIcon::Information,
                 QStringLiteral("El informe se ha guardado en «%1».").arg(QDir::toNativeSeparators(nombre)));

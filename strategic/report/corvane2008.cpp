@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 
 #include <array>
+#include <utility>
+#include <cmath>
 
 namespace informeplan {
 
@@ -137,6 +139,42 @@ constexpr std::array<ComparadaPorSigno, 3> ComparacionesInversion { {
     { u"@NABVI_ESTIMADA_ANO3_inversion@", u"@NABVI_ESTIMADA_ANO3@", { 6, 15 }, { 7, 16 }, { 8, 17 } },
     { u"@NPA_ESTIMADA_ANO3_inversion@", u"@NPA_ESTIMADA_ANO3@", { 9, 18 }, { 10, 19 }, { 11, 20 } },
 } };
+
+// What moves the first projected year, from the run's most probable
+// projection (the last one the run makes), for the paragraphs on the result
+// and the debt: the change in inventories the safety-stock policy books, the
+// stock it sets, the bank debt of both terms and the financial expenses, of
+// year N and of N+1. A row the table lacks is left out; a year missing
+// throws the collection's error.
+void escribirPrimerAno(const strategic::CDatos &datos, common::ReportVariableTable &variables)
+{
+    const auto &ef = datos.Estados_Financieros;
+    const auto &balanceN = *ef.Balances.Item(2);
+    const auto &balance1 = *ef.Balances.Item(3);
+    const auto cp = [](const statements::C_Balance_Situacion &b) {
+        return b.Patrimonio_neto_y_Pasivo.Pasivo_corriente.Deudas_a_corto.Deudas_con_entidades_de_credito;
+    };
+    const auto lp = [](const statements::C_Balance_Situacion &b) {
+        return b.Patrimonio_neto_y_Pasivo.Pasivo_no_corriente.Deudas_a_largo.Deudas_con_entidades_de_credito;
+    };
+    const std::pair<const char16_t *, double> valores[] = {
+        { u"@VARIACION_EXISTENCIAS_ANO1@",
+          ef.pygs.Item(3)->Operaciones_continuadas.Variacion_de_existencias_de_productos },
+        { u"@EXISTENCIAS_ANO_N@", balanceN.activo.Activo_Corriente.Existencias },
+        { u"@EXISTENCIAS_ESTIMADA_ANO1@", balance1.activo.Activo_Corriente.Existencias },
+        { u"@%STOCK_SEGURIDAD@", datos.Politicas_Estrategicas.Stock_Seguridad.toDouble() * 100.0 },
+        { u"@DEUDA_BANCARIA_CP_ANO_N@", cp(balanceN) },
+        { u"@DEUDA_BANCARIA_CP_ESTIMADA_ANO1@", cp(balance1) },
+        { u"@DEUDA_BANCARIA_LP_ANO_N@", lp(balanceN) },
+        { u"@DEUDA_BANCARIA_LP_ESTIMADA_ANO1@", lp(balance1) },
+        { u"@GASTOS_FINANCIEROS_ANO_N@", ef.pygs.Item(2)->Gastos_financieros.total() },
+        { u"@GASTOS_FINANCIEROS_ESTIMADA_ANO1@", ef.pygs.Item(3)->Gastos_financieros.total() },
+    };
+    for (const auto &[nombre, valor] : valores) {
+        QString error;
+        variables.write(QString::fromUtf16(nombre), common::Currency(valor), std::nullopt, false, &error);
+    }
+}
 
 // One run of the strategic-plan rules: reads each variable when its rule is
 // reached and appends as it goes. Failures come out as exceptions.
@@ -301,6 +339,14 @@ private:
         comparada(g, { u"@BAII_ESTIMADA_ANO_N+3@", u"@BAII_ANO_N@", 61, 62, 63 });
         for (const ReglaAnual &r : ReglasBaii)
             anual(r);
+        // The change in inventories the safety-stock policy books in N+1,
+        // named when it moves the operating result by a tenth of year N's
+        // or more.
+        {
+            const double variacion = valor(u"@VARIACION_EXISTENCIAS_ANO1@");
+            if (variacion != 0 && std::abs(variacion) * 10 >= std::abs(valor(u"@BAII_ANO_N@")))
+                anadir(g, variacion < 0 ? 212 : 213);
+        }
         if (conInversion())
             comparada(g, { u"@BAII_ESTIMADA_ANO_N+3_inversion@", u"@BAII_ESTIMADA_ANO_N+3@", 173, 174, 175 });
 
@@ -316,6 +362,14 @@ private:
                 anadir(g, 97);
             if (maximo == 0 && minimo == 0)
                 anadir(g, 137);
+        }
+        // Short-term bank debt repaid in full in N+1: the long-term debt
+        // beside it, and the interest that follows the activity, not the debt.
+        if (valor(u"@DEUDA_BANCARIA_CP_ANO_N@") > 0 && valor(u"@DEUDA_BANCARIA_CP_ESTIMADA_ANO1@") == 0) {
+            const bool igual = valor(u"@DEUDA_BANCARIA_LP_ANO_N@") == valor(u"@DEUDA_BANCARIA_LP_ESTIMADA_ANO1@");
+            anadir(g, igual ? 214 : 215);
+            if (valor(u"@GASTOS_FINANCIEROS_ESTIMADA_ANO1@") != 0)
+                anadir(g, 216);
         }
         if (conInversion())
             comparada(g,
@@ -488,6 +542,13 @@ void Corvane2008::ImponerTextoAnalisis2008(const strategic::CDatos *datos,
             workspace::moverAnalisis(elegidos, false);
         }
 
+        // A run without its projected years (none made yet) writes none.
+        if (datos && valores.variables) {
+            try {
+                escribirPrimerAno(*datos, *valores.variables);
+            } catch (...) {
+            }
+        }
         bool conPlan = false;
         workspace::moverAnalisis(elegidos, true);
         while (!elegidos.eof()) {

@@ -43,7 +43,7 @@ using common::twipsToWholePixels;
 constexpr QStringView kSinGrupos
     = u"Debe seleccionar por lo menos un Grupo de Análisis para poder generar un Informe, marque la columna "
       u"'Sel.' de la lista de Grupos de Análisis a Incluir o seleccione 'Incluir Todos' para realizar el "
-      u"informe más completo. ¿Desea incluir ahora todos los Grupos de Análisis en el Informe?.";
+      u"informe más completo. ¿Desea incluir ahora todos los Grupos de Análisis en el Informe?";
 constexpr QStringView kSinModelosAnteriores
     = u"No existen modelos anteriores de esta empresa, para poder incluir en el análisis de evolución de "
       u"ratios. Para poder mostrar los gráficos de evolución de ratios, se deben introducir modelos "

@@ -2,9 +2,10 @@
 // a portrait section with a heading, prose, a table and a chart picture,
 // then a landscape section with a wide table. Not a test: it shows the
 // window until it is closed (or for the seconds given with --segundos).
-//   demoinforme [--panel] [--segundos N] [--zoom N] [--final] [--cinta]
+//   demoinforme [--panel] [--segundos N] [--zoom N] [--final] [--cinta] [--ancho N]
 // --panel leaves the progress panel in front, as while a report is made;
-// --final puts the caret at the end (the landscape page).
+// --final puts the caret at the end (the landscape page); --ancho the
+// window's width in pixels (the ribbon at 800, say).
 // --cinta finishes the report as a merge does (ribbon, status bar) with the
 // build's data-root files, and shows the mini bar over a selection.
 #include "common/memoryreportvariables.h"
@@ -136,7 +137,8 @@ int main(int argc, char *argv[])
         const int z = argumentos.indexOf(QStringLiteral("--zoom"));
         if (z > 0)
             w->Texto().setZoom(argumentos.value(z + 1).toInt());
-        w->setGeometry(10, 30, 1200, 840);
+        const int a = argumentos.indexOf(QStringLiteral("--ancho"));
+        w->setGeometry(10, 30, a > 0 ? argumentos.value(a + 1).toInt() : 1200, 840);
         w->show();
         if (cinta) {
             w->Combinar_Finalizado(false);
@@ -147,6 +149,9 @@ int main(int argc, char *argv[])
         } else if (!panel) {
             w->MostrarTexto(0);
         }
+        // The window widens to its page once finished: narrowed again after.
+        if (a > 0)
+            QTimer::singleShot(400, w, [w, ancho = argumentos.value(a + 1).toInt()] { w->resize(ancho, w->height()); });
         if (argumentos.contains(QStringLiteral("--final"))) {
             w->Texto().setSelectionStart(w->Texto().longitud());
             w->vistaTexto()->seguirCaret();

@@ -18,6 +18,9 @@
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QWidgetAction>
 #include <QtTest>
 
 using report::Corvane_AnalisisFRM;
@@ -110,6 +113,8 @@ private Q_SLOTS:
     void exportButtons();
     void iconsComeFromTheirFolders();
     void missingPicturesLeaveControlsWithoutImage();
+    void everyCommandReachableFrom800_data();
+    void everyCommandReachableFrom800();
 };
 
 void TestCintaInforme::noRibbonBeforeTheMergeEnds()
@@ -249,7 +254,8 @@ void TestCintaInforme::firstStateOfBoxesAndButtons()
     QVERIFY(botones(cinta, 4003).first()->isEnabled());
     QStringList cajas;
     for (QComboBox *c : cinta->findChildren<QComboBox *>())
-        cajas << c->currentText();
+        if (c->isVisible())
+            cajas << c->currentText();
     QCOMPARE(cajas, QStringList({ QStringLiteral("Tahoma"), QStringLiteral("10") }));
 
     // The size list.
@@ -441,6 +447,86 @@ void TestCintaInforme::missingPicturesLeaveControlsWithoutImage()
     QCOMPARE(kit->contextMenuCount(), 2);
     QVERIFY(kit->styleSheet().isEmpty());
     QVERIFY2(e.mensajes().texts().isEmpty(), qPrintable(e.mensajes().texts().join(u'|')));
+}
+
+void TestCintaInforme::everyCommandReachableFrom800_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::newRow("800 px") << 800;
+    QTest::newRow("950 px") << 950;
+    QTest::newRow("1400 px") << 1400;
+}
+
+// However narrow the window, down to 800 px: the groups stay inside the
+// ribbon, none over another, every command of the tab is a shown button or
+// box or an entry of a shown group button's menu, no caption is cut and the
+// font box shows its whole name; wide enough, every group as designed.
+void TestCintaInforme::everyCommandReachableFrom800()
+{
+    QFETCH(int, ancho);
+    PREPARAR(e);
+    instalarImagenes();
+    std::unique_ptr<Corvane_AnalisisFRM> w(e.informe());
+    w->resize(ancho, 700);
+    QTRY_COMPARE(w->width(), ancho);
+    QWidget *cinta = w->CommandBars()->ribbonWidget();
+    QTRY_COMPARE(cinta->width(), ancho);
+    QCoreApplication::processEvents();
+    const auto enCinta = [&](const QWidget *x) {
+        return QRect(x->mapTo(cinta, QPoint(0, 0)), x->size());
+    };
+    QList<QRect> formas;
+    QSet<int> alcanzables;
+    int botonesDeGrupo = 0;
+    for (QWidget *forma : cinta->findChildren<QWidget *>()) {
+        const QString nombre = forma->objectName();
+        if ((nombre != u"ribbonGroup" && nombre != u"ribbonGroupButton") || !forma->isVisible())
+            continue;
+        const QRect r = enCinta(forma);
+        QVERIFY2(r.right() < cinta->width(), qPrintable(forma->property("ribbonId").toString()));
+        for (const QRect &otra : std::as_const(formas))
+            QVERIFY(!otra.intersects(r));
+        formas << r;
+        if (nombre == u"ribbonGroupButton") {
+            ++botonesDeGrupo;
+            auto *menu = static_cast<QToolButton *>(forma)->menu();
+            QVERIFY(menu);
+            for (QAction *a : menu->actions()) {
+                if (a->property("ribbonId").isValid())
+                    alcanzables << a->property("ribbonId").toInt();
+                else if (auto *caja = qobject_cast<QWidgetAction *>(a))
+                    alcanzables << caja->defaultWidget()->property("ribbonId").toInt();
+            }
+            continue;
+        }
+        for (QWidget *c : forma->findChildren<QWidget *>()) {
+            if (!c->isVisible() || !c->property("ribbonId").isValid())
+                continue;
+            alcanzables << c->property("ribbonId").toInt();
+            if (auto *b = qobject_cast<QToolButton *>(c); b && b->toolButtonStyle() != Qt::ToolButtonIconOnly)
+                QVERIFY2(b->sizeHint().width() <= b->width() + 1, qPrintable(b->text()));
+            if (auto *caja = qobject_cast<QComboBox *>(c)) {
+                QStyleOptionComboBox opcion;
+                opcion.initFrom(caja);
+                opcion.editable = caja->isEditable();
+                const QRect campo = caja->style()->subControlRect(QStyle::CC_ComboBox, &opcion,
+                                                                  QStyle::SC_ComboBoxEditField, caja);
+                QVERIFY2(caja->fontMetrics().horizontalAdvance(caja->currentText()) <= campo.width(),
+                         qPrintable(caja->currentText()));
+            }
+        }
+    }
+    ribbon::RibbonBar *barra = w->CommandBars()->ribbonBar();
+    for (const ribbon::RibbonGroup *g : barra->tabs().first()->groups()) {
+        for (const ribbon::Control *c : g->controls()) {
+            if (c->kind() == ControlKind::Bitmap || !c->visible())
+                continue;
+            QVERIFY2(alcanzables.contains(c->id()),
+                     qPrintable(QStringLiteral("%1 %2 in %3").arg(c->id()).arg(c->caption(), g->caption())));
+        }
+    }
+    if (ancho >= 1400)
+        QCOMPARE(botonesDeGrupo, 0);
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestCintaInforme)

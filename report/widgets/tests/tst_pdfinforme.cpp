@@ -682,7 +682,7 @@ void TestPdfInforme::saveAsDialog()
     if (aviso) {
         QCOMPARE(e.mensajes().last().icon, common::MessageIcon::Exclamation);
         QCOMPARE(e.mensajes().last().text,
-                 QStringLiteral("Acción cancelada por el usuario o error al guardar el texto."));
+                 QStringLiteral("Acción cancelada por el usuario: el informe no se ha guardado."));
     }
 }
 

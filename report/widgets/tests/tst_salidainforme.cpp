@@ -159,7 +159,7 @@ protected:
     }
 };
 
-const QString kCancelado = QStringLiteral("Acción cancelada por el usuario o error al guardar el texto.");
+const QString kCancelado = QStringLiteral("Acción cancelada por el usuario: el informe no se ha guardado.");
 
 } // namespace
 
@@ -253,6 +253,10 @@ void TestSalidaInforme::guardarProponeElUltimoTipo()
     QCOMPARE(dialogo.filterIndex, filtro);
     QCOMPARE(dialogo.defaultExtension, extension);
     QCOMPARE(dialogo.fileName, QStringLiteral("Plan estratégico ACME 2025.") + extension);
+    // It opens where the last report went.
+    QCOMPARE(dialogo.initialFolder,
+             guardado.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                : QFileInfo(dir.filePath(guardado)).absolutePath());
 }
 
 void TestSalidaInforme::nombrePropuesto_data()

@@ -93,6 +93,14 @@ QList<Variacion> variaciones()
            { "BN_ESTIMADA_ANO_N+3_inversion", "BN_ESTIMADA_ANO_N+3" },
            { "RF_ESTIMADA_ANO_N+3_inversion", "RF_ESTIMADA_ANO_N+3" } })
         v << par(a, b, { Plan1Propia, Plan3 });
+    // The first year: the safety-stock policy's change in inventories
+    // against year N's operating result; the short-term bank debt repaid,
+    // the long-term debt beside it and the financial expenses.
+    v << par("VARIACION_EXISTENCIAS_ANO1", "BAII_ANO_N");
+    v << Variacion { { QStringLiteral("DEUDA_BANCARIA_CP_ANO_N"), QStringLiteral("DEUDA_BANCARIA_CP_ESTIMADA_ANO1"),
+                       QStringLiteral("DEUDA_BANCARIA_LP_ANO_N"), QStringLiteral("DEUDA_BANCARIA_LP_ESTIMADA_ANO1"),
+                       QStringLiteral("GASTOS_FINANCIEROS_ESTIMADA_ANO1") },
+                     { Importes, Importes, Importes, Importes, Importes } };
     v << Variacion { { QStringLiteral("GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3"),
                        QStringLiteral("GASTOS_EXPLOTACION_ANO_N"), QStringLiteral("BAII_ESTIMADA_ANO_N+3"),
                        QStringLiteral("BAII_ANO_N") },
@@ -545,7 +553,7 @@ void TestClavesInforme::clavesDelManifiesto()
                  qPrintable(QStringLiteral("twice: ") + reglastest::texto({ r.clave })));
         enviadas.insert(r.clave);
     }
-    QCOMPARE(m_manifiesto.size(), 231);
+    QCOMPARE(m_manifiesto.size(), 236);
 
     QSet<Clave> alcanzadas = m_alcanzadas;
     alcanzadas.insert(Clave { 0, -2 });

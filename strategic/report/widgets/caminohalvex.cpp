@@ -138,8 +138,12 @@ bool CaminoHalvex::generar(workspace::EspacioInforme &espacio, const workspace::
 
 QString CaminoHalvex::nombrePdf(workspace::EspacioInforme &e)
 {
-    return workspace::NombrePdfInforme(textoCampo(e.empresa(u"nombre")), e.modelo(u"trimestre"), anoModelo(e),
-                                       false);
+    // Without the blank the shared name puts before ".pdf": no reader needs it.
+    QString nombre = workspace::NombrePdfInforme(textoCampo(e.empresa(u"nombre")), e.modelo(u"trimestre"),
+                                                 anoModelo(e), false);
+    if (nombre.endsWith(QLatin1String(" .pdf")))
+        nombre.remove(nombre.size() - 5, 1);
+    return nombre;
 }
 
 bool CaminoHalvex::IniciarInformePlanEstrategico(workspace::EspacioInforme &e,

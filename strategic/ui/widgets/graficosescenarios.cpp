@@ -456,7 +456,9 @@ std::vector<Definicion> definiciones(CDatos &d)
         f.inversionVar = QStringLiteral("@RTO_FINAN_ESTIMADO_ANO_N+%1_inversion@");
         f.modoInversion = I::Todas;
         f.maximo = QStringLiteral("@MAX_RTO_FINAN_ESCENARIOS@");
+        f.anoMaximo = QStringLiteral("@ANO_MAX_RTO_FINAN_ESCENARIOS@");
         f.minimo = QStringLiteral("@MIN_RTO_FINAN_ESCENARIOS@");
+        f.anoMinimo = QStringLiteral("@ANO_MIN_RTO_FINAN_ESCENARIOS@");
         f.anoN = QStringLiteral("@RTO_FINAN_ANO_N@");
         f.negativo = QStringLiteral("@PROB_RTO_FINAN_ANO%1<0@");
         filas.push_back(f);

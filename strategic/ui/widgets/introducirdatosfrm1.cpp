@@ -169,7 +169,10 @@ void IntroducirDatosFRM1::Datos::construir()
     q->setWindowTitle(QStringLiteral("Estados Financieros"));
     q->setWindowFlags(Qt::Window | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                       | Qt::WindowCloseButtonHint);
-    q->setFixedSize(twipsRect(0, 0, 15390, 7605).size());
+    // As designed, and taller on demand: the grid shows more rows.
+    q->resize(twipsRect(0, 0, 15390, 7605).size());
+    q->setMinimumSize(q->size());
+    q->setMaximumWidth(q->width());
 
     fondo = new QLabel(q);
     fondo->setObjectName(QStringLiteral("fondo"));
@@ -972,8 +975,10 @@ QString IntroducirDatosFRM1::exportarHoja()
         if (!common::DefinicionesGenerales::EjecutableAsociado(fichero).isEmpty())
             common::openDocument(fichero);
         else
-            common::msgBox(QStringLiteral("No hay ningún programa asociado a este tipo de archivos (*.xls)."),
-                           common::vbCritical);
+            common::msgBox(QStringLiteral("No hay ningún programa asociado a este tipo de archivos (*.xlsx). "
+                                          "La hoja de cálculo se ha guardado en «%1».")
+                               .arg(QDir::toNativeSeparators(fichero)),
+                           common::vbExclamation);
         return fichero;
     }
     common::msgBox(QStringLiteral("Error al guardar la hoja de cálculo '%1': %2").arg(fichero, motivo),
@@ -1039,6 +1044,21 @@ bool IntroducirDatosFRM1::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void IntroducirDatosFRM1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The grid and the panel over its projected columns take the height
+    // beyond the design's.
+    const int mas = height() - twipsRect(0, 0, 15390, 7605).height();
+    d->fondo->setGeometry(rect());
+    const QRect rejilla = twipsRect(75, 670, 15225, 6935);
+    d->grid->setGeometry(rejilla.adjusted(0, 0, 0, mas));
+    const QRect panel = twipsRect(10755, 1170, 4395, 6435);
+    d->taparProyecciones->setGeometry(panel.adjusted(0, 0, 0, mas));
+    d->situarFijas();
+    d->situarCaja();
 }
 
 void IntroducirDatosFRM1::closeEvent(QCloseEvent *event)

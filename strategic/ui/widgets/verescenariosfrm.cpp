@@ -57,7 +57,7 @@ VerEscenariosFRM::VerEscenariosFRM(data::OConexionBasedatos &informes, QWidget *
 {
     setObjectName(QStringLiteral("VerEscenariosFRM"));
     setWindowTitle(QStringLiteral("Ver Escenarios calculados."));
-    setFixedSize(common::twipsRect(0, 0, 9780, 2610).size());
+    setFixedSize(common::twipsRect(0, 0, 9780, 3450).size());
 
     auto *frame1 = colocar(new QGroupBox(QStringLiteral("Variable de Búsqueda"), this),
                            QStringLiteral("Frame1"), 120, 60, 4860, 2430);
@@ -95,9 +95,11 @@ VerEscenariosFRM::VerEscenariosFRM(data::OConexionBasedatos &informes, QWidget *
     command1->setDefault(true);
     connect(command1, &QPushButton::clicked, this, &VerEscenariosFRM::Command1_Click);
     auto *command2 = colocar(new QPushButton(QStringLiteral("Salir"), this), QStringLiteral("Command2"), 8235,
-                             2055, 1425, 435);
+                             2895, 1425, 435);
     connect(command2, &QPushButton::clicked, this, &VerEscenariosFRM::Command2_Click);
-    d->mostrado = colocar(new QLabel(this), QStringLiteral("EscenarioMostrado"), 5100, 1920, 3030, 600);
+    // Four lines under the search: the whole message, with the longest names.
+    d->mostrado = colocar(new QLabel(this), QStringLiteral("EscenarioMostrado"), 5100, 1920, 4560, 930);
+    d->mostrado->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     d->mostrado->setWordWrap(true);
     d->mostrado->setTextFormat(Qt::PlainText);
     common::DefinicionesGenerales::CerrarConEscape(this);

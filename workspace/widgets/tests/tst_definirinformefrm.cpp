@@ -34,7 +34,7 @@ const QString kSinGrupos = QStringLiteral(
     "Debe seleccionar por lo menos un Grupo de Análisis para poder generar un Informe, marque la "
     "columna 'Sel.' de la lista de Grupos de Análisis a Incluir o seleccione 'Incluir Todos' para "
     "realizar el informe más completo. ¿Desea incluir ahora todos los Grupos de Análisis en el "
-    "Informe?.");
+    "Informe?");
 
 QStringList tablas()
 {

@@ -644,7 +644,7 @@ void TestCaminoHalvex::nombrePdf()
     QString nombre = QStringLiteral("Analisis.pdf");
     m_mundo.ventana().Analisis_AntesGrabarFicheroAdjuntoPDF(&nombre);
     QCOMPARE(nombre,
-             QStringLiteral("Analisis_Empresa_%1_Año_%2 .pdf")
+             QStringLiteral("Analisis_Empresa_%1_Año_%2.pdf")
                  .arg(caminotest::kEmpresa)
                  .arg(modelo.anoNmenos1 + 1));
 }

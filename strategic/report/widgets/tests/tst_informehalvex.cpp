@@ -400,6 +400,11 @@ void TestInformeHalvex::informeCompleto()
     // Every chart the road draws reads: no text on another, none past the edge.
     testsupport::TextosLegibles legibles(QStringLiteral("halvex"));
     QVERIFY(abrir());
+    // A staff-cost price range typed with a decimal: 1 %, 2 %, 3,5 % for N+1.
+    QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE karn_definicion_proyecciones SET año1_precio_minimo = ?, "
+                                            "masprobable_precio1 = ?, año1_precio_maximo = ? "
+                                            "WHERE idano = ? AND campo = ?"),
+                             { 0.01, 0.02, 0.035, m_modelo.idano, QStringLiteral("PYG6") }));
     workspace::Empresas1 &w = m_mundo.ventana();
     common::setFindings(&m_lista);
     generar();
@@ -442,6 +447,18 @@ void TestInformeHalvex::informeCompleto()
     }
     QCOMPARE(imagenes.size(), 11);
     QCOMPARE(vistas, 11);
+
+    // The hypotheses as typed: the range keeps its decimal, the whole
+    // percents print without one.
+    QVERIFY2(texto.contains(QStringLiteral("1 / 2 / 3,5")), "the staff costs' price range of N+1");
+    // The fixture's safety stock (10 % of turnover) is below the stock held:
+    // the report says what that change in inventories does to N+1's result.
+    QVERIFY2(texto.contains(QStringLiteral("la política de stock de seguridad fija las existencias en el 10,00 %")),
+             "the safety-stock policy named where it moves the first year's result");
+    // The stress-test extremes give the year of each, the financial result's too.
+    static const QRegularExpression financiero(
+        QStringLiteral("Resultado financiero\\s+\\S+\\s+20\\d\\d\\s+\\S+\\s+20\\d\\d\\s"));
+    QVERIFY2(financiero.match(texto).hasMatch(), "the financial result's years in the stress-test table");
 
     // No placeholder and no table marker left.
     const QRegularExpression resto(QStringLiteral("@[^@\\s]+@|#[^#\\s]+#"));

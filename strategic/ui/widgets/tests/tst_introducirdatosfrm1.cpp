@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -197,6 +198,25 @@ private Q_SLOTS:
         QCOMPARE(contenido().text(FilaImporte, columna::AnoN_1), importe(1234.56));
         QVERIFY(control<QLabel>(QStringLiteral("TaparProyecciones"))->isVisible());
         QVERIFY(!control<QPushButton>(QStringLiteral("ExcelBoton"))->isEnabled());
+    }
+
+    // Taller on demand, never narrower or shorter than designed: the grid and
+    // the panel over the projected columns take the extra height.
+    void agrandarLaVentana()
+    {
+        const QSize diseno = m_ventana->size();
+        const int alto = rejilla()->height();
+        auto *panel = control<QLabel>(QStringLiteral("TaparProyecciones"));
+        const int altoPanel = panel->height();
+        QCOMPARE(m_ventana->minimumSize(), diseno);
+        QCOMPARE(m_ventana->maximumWidth(), diseno.width());
+        m_ventana->resize(diseno.width(), diseno.height() + 300);
+        QTRY_COMPARE(m_ventana->height(), diseno.height() + 300);
+        QCOMPARE(rejilla()->height(), alto + 300);
+        QCOMPARE(panel->height(), altoPanel + 300);
+        QVERIFY(m_ventana->rect().contains(rejilla()->geometry()));
+        QCOMPARE(control<QTableView>(QStringLiteral("columnasFijas"))->height(),
+                 rejilla()->viewport()->height() + rejilla()->horizontalHeader()->height());
     }
 
     void teclear_data()
@@ -520,9 +540,13 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(primero).dir().dirName(), QStringLiteral("preview"));
         QVERIFY(QFileInfo(primero).fileName().startsWith(u"Proyeccion"));
         QVERIFY(primero.endsWith(u".xlsx"));
-        // No program opens .xlsx in the scratch desktop: the message, verbatim.
-        QCOMPARE(m_mundo->mensajes().texts().value(0),
-                 QStringLiteral("No hay ningún programa asociado a este tipo de archivos (*.xls)."));
+        // No program opens .xlsx in the scratch desktop: the message names
+        // the kind and where the sheet was saved.
+        QCOMPARE(
+            m_mundo->mensajes().texts().value(0),
+            QStringLiteral("No hay ningún programa asociado a este tipo de archivos (*.xlsx). La hoja de "
+                           "cálculo se ha guardado en «%1».")
+                .arg(QDir::toNativeSeparators(primero)));
 
         const Hoja hoja = leerHoja(primero);
         const ContenidoGrid &g = contenido();

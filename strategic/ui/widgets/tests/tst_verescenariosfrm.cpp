@@ -146,7 +146,7 @@ void TestVerEscenariosFRM::aspecto()
     Caso c;
     ESTRATEGIA_PREPARAR_OBJETO(c);
     QCOMPARE(c.ventana->windowTitle(), QStringLiteral("Ver Escenarios calculados."));
-    QCOMPARE(c.ventana->size(), common::twipsRect(0, 0, 9780, 2610).size());
+    QCOMPARE(c.ventana->size(), common::twipsRect(0, 0, 9780, 3450).size());
     QVERIFY(c.ventana->windowFlags() & Qt::Tool);
     QVERIFY(!(c.ventana->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(c.control<QGroupBox>(QStringLiteral("Frame1"))->title(), QStringLiteral("Variable de Búsqueda"));
@@ -257,6 +257,12 @@ void TestVerEscenariosFRM::busqueda()
     QVERIFY2(rotulo.contains(QStringLiteral("escenario nº %1:").arg(id))
                  && rotulo.contains(c.opcion(opcion)->text()),
              qPrintable(rotulo));
+    // The whole message shows, its end too, inside the window.
+    auto *etiqueta = c.control<QLabel>(QStringLiteral("EscenarioMostrado"));
+    QVERIFY(rotulo.endsWith(QStringLiteral("Al cerrar, vuelve el más probable.")));
+    QVERIFY2(etiqueta->heightForWidth(etiqueta->width()) <= etiqueta->height(), qPrintable(rotulo));
+    QVERIFY(c.ventana->rect().contains(etiqueta->geometry()));
+    QVERIFY(!etiqueta->geometry().intersects(c.boton("Command2")->geometry()));
 }
 
 void TestVerEscenariosFRM::alCerrarVuelveElMasProbable_data()
