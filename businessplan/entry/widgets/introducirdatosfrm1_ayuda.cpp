@@ -4,6 +4,7 @@
 #include "businessplan/entry/widgets/introducirdatosfrm1.h"
 #include "businessplan/entry/widgets/introducirdatosfrm1_p.h"
 #include "businessplan/entry/widgets/pasocostes.h"
+#include "common/comprobacionhtml.h"
 #include "common/messageservice.h"
 #include "common/twips.h"
 #include "common/widgets/imageninstalada.h"
@@ -284,8 +285,11 @@ void IntroducirDatosFRM1::Datos::aplicarFormato(int accion)
 
 void IntroducirDatosFRM1::Datos::mostrarTextoAyuda(const QString &html)
 {
+    const QString motivo = common::motivoRechazoHtml(html);
     if (html.isEmpty()) {
         documentoAyuda->clear();
+    } else if (!motivo.isEmpty()) {
+        documentoAyuda->setPlainText(QStringLiteral("La ayuda no se muestra: %1.").arg(motivo));
     } else {
         documentoAyuda->setHtml(html);
         // No picture is read by its own name.
@@ -350,7 +354,14 @@ void IntroducirDatosFRM1::Datos::CargarDescripcion(int forzar)
     try {
         const QString html = entrada->CargarDescripcion(tabDescripciones->currentIndex());
         cargandoDescripcion = true;
-        editorTexto->protegido([&] { editorTexto->cargarHtml(html); });
+        editorTexto->protegido([&] {
+            const QString motivo = editorTexto->cargarHtml(html);
+            if (!motivo.isEmpty()) {
+                editorTexto->limpiar();
+                common::msgBox(QStringLiteral("No se muestra la descripción guardada: %1.").arg(motivo),
+                               common::vbExclamation);
+            }
+        });
         // Undo goes back to the text as loaded, not into the other
         // description: switching the stack off and on empties it.
         QTextDocument *documento = editorTexto->documento();
