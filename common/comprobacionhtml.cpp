@@ -836,7 +836,9 @@ bool caracterProhibidoEnNombre(char16_t c)
         || (c >= 0x2066 && c <= 0x2069);
 }
 
-QString nombreImprimible(QStringView texto)
+namespace {
+
+QString imprimible(QStringView texto, bool lineas)
 {
     QString salida;
     salida.reserve(texto.size());
@@ -851,10 +853,23 @@ QString nombreImprimible(QStringView texto)
         } else if (c.isSurrogate()) {
             salida += QChar::ReplacementCharacter;
         } else {
-            salida += caracterProhibidoEnNombre(u) ? QChar(u' ') : c;
+            const bool queda = lineas && (u == u'\n' || u == u'\t');
+            salida += caracterProhibidoEnNombre(u) && !queda ? QChar(u' ') : c;
         }
     }
     return salida;
+}
+
+} // namespace
+
+QString nombreImprimible(QStringView texto)
+{
+    return imprimible(texto, false);
+}
+
+QString textoImprimible(QStringView texto)
+{
+    return imprimible(texto, true);
 }
 
 bool enlaceAdmitido(QStringView direccion)

@@ -62,5 +62,7 @@ bool caracterProhibidoEnNombre(char16_t c);
 // becomes the replacement character; for names printed in a report,
 // a title or a file's properties.
 QString nombreImprimible(QStringView texto);
+// The same for a text of several lines: line feeds and tabs stay.
+QString textoImprimible(QStringView texto);
 
 } // namespace common

@@ -117,6 +117,10 @@ void TestComprobacionHtml::nombres()
     QCOMPARE(nombreImprimible(QStringView(u"Ferreterías\fLópez\tS.L.")),
              QStringLiteral("Ferreterías López S.L."));
     QCOMPARE(nombreImprimible(QStringView(u"Añil \u2067x\u2069")), QStringLiteral("Añil x"));
+    QCOMPARE(nombreImprimible(QString(QStringLiteral("a") + QChar(0xd800) + QStringLiteral("b"))),
+             QString::fromUtf16(u"a\ufffdb"));
+    // Several lines keep their line ends and tabs.
+    QCOMPARE(textoImprimible(QStringView(u"uno\n\tdos\ftres\u202e")), QStringLiteral("uno\n\tdos tres"));
 }
 
 VENNICK_TEST_MAIN(TestComprobacionHtml)
