@@ -363,16 +363,16 @@ private:
             }
             return;
         }
+        if (++etiquetas > lim.etiquetas) {
+            m_motivo = QStringLiteral("tiene más de %1 etiquetas").arg(lim.etiquetas);
+            return;
+        }
         if (sigue(u'/')) {
             ++pos;
             // No blank is skipped: "</ table>" ends nothing.
             const QString nombre = palabra().toLower().trimmed();
             irAlCierre();
             cerrar(nombre);
-            return;
-        }
-        if (++etiquetas > lim.etiquetas) {
-            m_motivo = QStringLiteral("tiene más de %1 etiquetas").arg(lim.etiquetas);
             return;
         }
         const QString nombre = palabra().toLower();

@@ -12,6 +12,7 @@ namespace common {
 struct LimitesHtml
 {
     qint64 caracteres = 4 * 1024 * 1024;
+    // Start and end tags.
     qint64 etiquetas = 50000;
     // Elements one inside another, as the reader nests them (a table, its
     // row and its cell are three).
