@@ -43,6 +43,7 @@ class TestHtmlEntrante : public QObject
 private Q_SLOTS:
     void pegar_data();
     void pegar();
+    void pdfDeLoAdmitido();
     void leidoComoQt();
     void enlaces();
     void sustitutoSolitario();
@@ -83,6 +84,23 @@ void TestHtmlEntrante::pegar()
              qPrintable(descripcion));
     QVERIFY2(descripcion.contains(motivo), qPrintable(descripcion));
     QCOMPARE(e.texto(), QStringLiteral("antes"));
+}
+
+// What the gate takes lays out and prints: each case goes to a PDF.
+void TestHtmlEntrante::pdfDeLoAdmitido()
+{
+    for (const common::pruebas::CasoHtml &caso : common::pruebas::casosHtml()) {
+        if (!caso.admitido)
+            continue;
+        EditorTexto e;
+        const QString motivo = e.insertarHtml(caso.html);
+        QVERIFY2(motivo.isEmpty(),
+                 qPrintable(QString::fromUtf8(caso.nombre) + QStringLiteral(": ") + motivo));
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        QVERIFY2(report::escribirPdf(e, pdf), caso.nombre);
+        QVERIFY2(pdf.data().startsWith("%PDF"), caso.nombre);
+    }
 }
 
 // Seeded variations of tags the reader and a naive scan part on: whenever the

@@ -101,6 +101,14 @@ inline QList<CasoHtml> casosHtml()
           QStringLiteral("rowspan") },
         { "too many cells", QStringLiteral("<table>") + repetido("<tr><td>x</td></tr>", 20000), false,
           QStringLiteral("celdas") },
+        { "ten nested tables, four cells in the last",
+          repetido("<table><tr><td>", 9) + QStringLiteral("<table><tr>") + repetido("<td>x</td>", 4)
+              + QStringLiteral("</tr></table>"),
+          true, QString() },
+        { "ten nested tables, five cells in the last",
+          repetido("<table><tr><td>", 9) + QStringLiteral("<table><tr>") + repetido("<td>x</td>", 5)
+              + QStringLiteral("</tr></table>"),
+          false, QStringLiteral("demasiado complejas") },
         { "many tables eight deep",
           QString(repetido("<table><tr><td>", 8) + repetido("</td></tr></table>", 8)).repeated(200), false,
           QStringLiteral("demasiado complejas") },
