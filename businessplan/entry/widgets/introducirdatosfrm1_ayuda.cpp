@@ -167,6 +167,13 @@ void IntroducirDatosFRM1::Datos::construirDescripciones(QWidget *p)
     QObject::connect(tabDescripciones, &QTabBar::currentChanged, q, [this] { CargarDescripcion(0); });
     QObject::connect(editorTexto->documento(), &QTextDocument::contentsChanged, q,
                      [this] { textoCambiado(); });
+    // What the user can act on is said (a paste refused, with its reason);
+    // an offset out of range or a busy control is not.
+    QObject::connect(editorTexto.get(), &report::EditorTexto::error, q,
+                     [](int numero, const QString &descripcion) {
+                         if (numero != 380 && numero != 30104)
+                             common::msgBox(descripcion, common::vbExclamation);
+                     });
     QObject::connect(texto, &report::VistaTexto::caretMovido, q, [this] { actualizarRegla(); });
     QObject::connect(texto->horizontalScrollBar(), &QScrollBar::valueChanged, q,
                      [this] { actualizarRegla(); });
