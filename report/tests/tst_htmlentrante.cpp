@@ -8,11 +8,13 @@
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
 #include "report/odfplano.h"
+#include "report/tests/pdfherramientas.h"
 
 #include <QBuffer>
 #include <QClipboard>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -220,6 +222,15 @@ void TestHtmlEntrante::tituloSinControles()
     EditorTexto e;
     e.insertarTextoPlano(QString::fromUtf16(u"Ferreterías\u0007López \u202Eexe.fdp\u202C S.L.\ndetalle"));
     QCOMPARE(report::tituloInforme(e), QStringLiteral("Ferreterías López exe.fdp S.L."));
+    // Whole in the PDF's properties, too.
+    if (testsupport::hayPoppler()) {
+        QTemporaryDir carpeta;
+        const QString fichero = carpeta.filePath(QStringLiteral("informe.pdf"));
+        QVERIFY(report::guardarPdf(e, fichero));
+        const QString info = testsupport::ejecutarPoppler(QStringLiteral("pdfinfo"), { fichero });
+        QVERIFY2(info.contains(QStringLiteral("Title:           Ferreterías López exe.fdp S.L.\n")),
+                 qPrintable(info));
+    }
     e.documento()->setMetaInformation(QTextDocument::DocumentTitle,
                                       QString::fromUtf16(u"Informe\u0007 \u2067anual"));
     QCOMPARE(report::tituloInforme(e), QStringLiteral("Informe anual"));
