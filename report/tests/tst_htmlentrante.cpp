@@ -145,12 +145,21 @@ void TestHtmlEntrante::leidoComoQt()
         QStringLiteral("<td colspan=2>"),
         QStringLiteral("<b title=\"a>\">"),
         QStringLiteral("< table>"),
+        // What once let a table nest deeper in the document than in the text.
+        QStringLiteral("<tbody>"),
+        QStringLiteral("<caption>"),
+        QStringLiteral("<dl>"),
+        QStringLiteral("<dt>"),
+        QStringLiteral("<head>"),
+        QStringLiteral("<title>"),
+        QStringLiteral("</head>"),
+        QStringLiteral("<ul>"),
     };
     std::mt19937 azar(20261225);
     std::uniform_int_distribution<qsizetype> cual(0, trozos.size() - 1);
     std::uniform_int_distribution<int> largo(1, 60);
     int comparados = 0;
-    for (int vez = 0; vez < 1500; ++vez) {
+    for (int vez = 0; vez < 2000; ++vez) {
         QString html;
         for (int i = largo(azar); i > 0; --i)
             html += trozos.at(cual(azar));
