@@ -1,5 +1,6 @@
 #include "data/comprobacionvalores.h"
 
+#include "common/comprobacionhtml.h"
 #include "common/textcompare.h"
 
 #include <QHash>
@@ -16,12 +17,11 @@ QString claveColumna(QStringView tabla, QStringView columna)
     return common::foldCase(tabla) + u'.' + common::foldCase(columna);
 }
 
-// Whether c may not stand in a single-line name: C0 and C1 control
-// characters (line feed, carriage return, tab, page break…), DEL, and the
-// line and paragraph separators.
+// Whether c may not stand in a single-line name: the one rule of names, which
+// refuses control characters, line breaks and direction overrides.
 bool rompeUnaLinea(char16_t c)
 {
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
+    return common::caracterProhibidoEnNombre(c);
 }
 
 const QHash<QString, AnchoColumna> &anchos()

@@ -23,7 +23,9 @@ struct AnchoColumna
     int caracteres = 0;
     qint64 bytesUtf8 = 0;
     // A single-line name ("oneline" in the schema): line and paragraph
-    // breaks, the page break and other control characters are refused.
+    // breaks, the page break, other control characters and the characters
+    // that turn the direction of the text are refused
+    // (common::caracterProhibidoEnNombre).
     bool unaLinea = false;
 };
 

@@ -42,6 +42,24 @@ void escribirSeleccion(EditorTexto &editor, int posicion, int longitud, const QS
 
 using detalle::recortar;
 
+namespace {
+
+// Says why a text block is left out; false when there is no reason.
+bool avisarRechazo(common::MessageService &mensajes, const BloqueTexto &bloque, const QString &motivo)
+{
+    if (motivo.isEmpty())
+        return false;
+    mensajes.message(common::MessageRequest::fromVb(
+        QStringLiteral("El texto de maquetación del punto %1, epígrafe %2 no se incluye en el informe: %3.")
+            .arg(bloque.idanalisis)
+            .arg(bloque.epigrafe)
+            .arg(motivo),
+        common::vbExclamation));
+    return true;
+}
+
+} // namespace
+
 void DocumentoInforme::IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis)
 {
     Entradas &e = d->entradas;
@@ -69,9 +87,12 @@ void DocumentoInforme::IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis)
                                             .arg(bloque->idanalisis)
                                             .arg(bloque->epigrafe));
             if (!common::isMissingValue(bloque->condiciones))
-                d->texto.insertarHtml(bloque->condiciones.toString() + u' ');
+                avisarRechazo(e.mensajes, *bloque,
+                              d->texto.insertarHtml(bloque->condiciones.toString() + u' '));
         }
-        d->oculto.cargarHtml(bloque->analisis);
+        // A block the reader cannot take safely is left out, whole.
+        if (avisarRechazo(e.mensajes, *bloque, d->oculto.cargarHtml(bloque->analisis)))
+            return;
         const Fragmento contenido = d->oculto.fragmento();
 
         const int orientacion = bloque->apaisado ? 1 : 0;
@@ -106,7 +127,13 @@ void DocumentoInforme::IncluirTextoHtml(const QString &Posicion, const QString &
         // Nothing goes in when the placeholder is not in the document.
         if (!ReemplazarTexto(Posicion, QString()))
             return;
-        d->textoCampo.cargarHtml(html);
+        const QString motivo = d->textoCampo.cargarHtml(html);
+        if (!motivo.isEmpty()) {
+            d->entradas.mensajes.message(common::MessageRequest::fromVb(
+                QStringLiteral("El texto de %1 no se incluye en el informe: %2.").arg(Posicion, motivo),
+                common::vbExclamation));
+            return;
+        }
         d->texto.insertarFragmento(d->textoCampo.fragmento());
     } catch (...) { }
 }

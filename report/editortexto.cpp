@@ -1,6 +1,7 @@
 #include "report/editortexto.h"
 
 #include "charts/surfacepainter.h"
+#include "common/comprobacionhtml.h"
 #include "common/twips.h"
 #include "common/vberror.h"
 #include "report/documentotexto.h"
@@ -891,15 +892,56 @@ void EditorTexto::insertarFragmentoComoParrafos(const Fragmento &fragmento)
     d->cursor.endEditBlock();
 }
 
-void EditorTexto::insertarHtml(const QString &html)
+namespace {
+
+// Drops the links a document may not keep (javascript:, file: and the
+// like, which a PDF would carry as actions); their text stays.
+void quitarEnlacesNoAdmitidos(QTextDocument &documento)
 {
+    struct Trozo
+    {
+        int inicio;
+        int longitud;
+        QTextCharFormat formato;
+    };
+    QList<Trozo> trozos;
+    for (QTextBlock b = documento.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            QTextCharFormat formato = f.charFormat();
+            if (!formato.hasProperty(QTextFormat::AnchorHref) || common::enlaceAdmitido(formato.anchorHref()))
+                continue;
+            formato.clearProperty(QTextFormat::AnchorHref);
+            formato.setAnchor(!formato.anchorNames().isEmpty());
+            trozos.append({ f.position(), f.length(), formato });
+        }
+    }
+    for (const Trozo &t : std::as_const(trozos)) {
+        QTextCursor c(&documento);
+        c.setPosition(t.inicio);
+        c.setPosition(t.inicio + t.longitud, QTextCursor::KeepAnchor);
+        c.setCharFormat(t.formato);
+    }
+}
+
+} // namespace
+
+QString EditorTexto::insertarHtml(const QString &html)
+{
+    // Checked before the reader sees it: the reader and the layout have no
+    // bound of their own. Refused, nothing goes in.
+    const QString motivo = common::motivoRechazoHtml(html);
+    if (!motivo.isEmpty())
+        return motivo;
     // Read in a document of its own that nothing lays out, so that its
     // pictures are taken only from the allowed folders.
     EditorTexto temporal;
     temporal.setCarpetasRecursos(d->documento.carpetaInstalacion(), d->documento.carpetaUsuario());
     temporal.d->documento.setHtml(html);
     temporal.d->documento.adoptarImagenes();
+    quitarEnlacesNoAdmitidos(temporal.d->documento);
     insertarFragmento(temporal.fragmento());
+    return QString();
 }
 
 void EditorTexto::insertarTextoPlano(const QString &text)
@@ -907,8 +949,11 @@ void EditorTexto::insertarTextoPlano(const QString &text)
     setSelectedText(text);
 }
 
-void EditorTexto::cargarHtml(const QString &html)
+QString EditorTexto::cargarHtml(const QString &html)
 {
+    const QString motivo = common::motivoRechazoHtml(html);
+    if (!motivo.isEmpty())
+        return motivo;
     limpiar();
     // Blanks around the document's elements (the line end after the last
     // one) would come in as a blank in the default format at the end of the
@@ -918,8 +963,9 @@ void EditorTexto::cargarHtml(const QString &html)
         dentro = dentro.mid(1);
     while (!dentro.isEmpty() && dentro.back().isSpace() && dentro.trimmed().endsWith(u'>'))
         dentro.chop(1);
-    insertarHtml(dentro.toString());
+    const QString rechazo = insertarHtml(dentro.toString());
     d->cursor.setPosition(0);
+    return rechazo;
 }
 
 QString EditorTexto::html() const
@@ -975,9 +1021,12 @@ void EditorTexto::accionPortapapeles(int accion)
             return;
         if (m->hasFormat(mimeFragmento) && QString::fromUtf8(m->data(mimeFragmento)) == copia.serie)
             insertarFragmento(copia.fragmento);
-        else if (m->hasHtml())
-            insertarHtml(m->html());
-        else if (m->hasText())
+        else if (m->hasHtml()) {
+            const QString motivo = insertarHtml(m->html());
+            if (!motivo.isEmpty())
+                throw common::VbError(common::VbError::InvalidProcedureCall,
+                                      QStringLiteral("No se pega el texto copiado: ") + motivo + u'.');
+        } else if (m->hasText())
             insertarTextoPlano(m->text());
         return;
     }

@@ -171,11 +171,15 @@ public:
     // text first gets a new plain paragraph, and the fragment's first
     // paragraph keeps its own alignment and spacing.
     void insertarFragmentoComoParrafos(const Fragmento &fragmento);
-    void insertarHtml(const QString &html);
+    // HTML that common::motivoRechazoHtml refuses goes in not at all: the
+    // reason comes back (empty when it went in). Links other than http,
+    // https and mailto are dropped, their text kept. A refused paste of HTML
+    // fails with the reason.
+    QString insertarHtml(const QString &html);
     void insertarTextoPlano(const QString &text);
     // Replaces the whole content by a Qt HTML document (one section, the
-    // current page size kept).
-    void cargarHtml(const QString &html);
+    // current page size kept); refused, the content stays as it was.
+    QString cargarHtml(const QString &html);
     QString html() const;
 
     // --- clipboard (accion: 1 cut, 2 copy, 3 paste)

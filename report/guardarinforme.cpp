@@ -1,6 +1,7 @@
 #include "report/guardarinforme.h"
 
 #include "charts/imagewriter.h"
+#include "common/comprobacionhtml.h"
 #include "common/messageservice.h"
 #include "report/conversor.h"
 #include "report/editortexto.h"
@@ -110,13 +111,16 @@ FormatoGuardado formatoDeNombre(const QString &nombre)
 QString tituloInforme(const EditorTexto &editor)
 {
     const QTextDocument *doc = editor.documento();
-    const QString titulo = doc->metaInformation(QTextDocument::DocumentTitle).simplified();
+    // Control and direction characters (a company name's) neither cut nor
+    // disguise the title.
+    const QString titulo
+        = common::nombreImprimible(doc->metaInformation(QTextDocument::DocumentTitle)).simplified();
     if (!titulo.isEmpty())
         return titulo;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         QString texto = b.text();
         texto.remove(QChar::ObjectReplacementCharacter);
-        texto = texto.simplified();
+        texto = common::nombreImprimible(texto).simplified();
         if (!texto.isEmpty())
             return texto;
     }

@@ -59,7 +59,8 @@ QString color(const QBrush &brush)
 }
 
 // Text as ODF wants it: runs of blanks, tabs and line breaks as elements,
-// characters XML cannot carry dropped.
+// characters XML cannot carry dropped, and a surrogate without its pair
+// (which XML cannot carry either) as the replacement character.
 void escribirTexto(QXmlStreamWriter &w, const QString &texto)
 {
     QString pendiente;
@@ -90,6 +91,11 @@ void escribirTexto(QXmlStreamWriter &w, const QString &texto)
         } else if (c == QChar::ObjectReplacementCharacter || c == QChar::ParagraphSeparator
                    || (c.unicode() < 0x20) || c == u'\xfffe' || c == u'\xffff') {
             // nothing: pictures and paragraph ends are written elsewhere
+        } else if (c.isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate()) {
+            pendiente += c;
+            pendiente += texto.at(++i);
+        } else if (c.isSurrogate()) {
+            pendiente += QChar::ReplacementCharacter;
         } else {
             pendiente += c;
         }

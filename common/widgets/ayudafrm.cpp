@@ -1,5 +1,6 @@
 #include "common/widgets/ayudafrm.h"
 
+#include "common/comprobacionhtml.h"
 #include "common/messageservice.h"
 #include "common/paths.h"
 #include "common/programcontext.h"
@@ -115,9 +116,15 @@ AyudaFRM::~AyudaFRM()
 
 void AyudaFRM::setContenido(const QString &contenido)
 {
-    if (Qt::mightBeRichText(contenido))
-        m_texto->setHtml(contenido);
-    else
+    if (Qt::mightBeRichText(contenido)) {
+        const QString motivo = motivoRechazoHtml(contenido);
+        if (!motivo.isEmpty()) {
+            m_texto->clear();
+            msgBox(QStringLiteral("No se muestra la ayuda: %1.").arg(motivo), vbExclamation);
+        } else {
+            m_texto->setHtml(contenido);
+        }
+    } else
         m_texto->setPlainText(contenido);
     dejarSitioBotones(m_texto, m_imprimir);
 }
@@ -143,9 +150,18 @@ bool AyudaFRM::CargarDocumento(const QString &path)
                    .arg(QFileInfo(path).fileName()),
                vbExclamation);
         return false;
-    case Formato::Html:
-        m_texto->setHtml(decodificar(datos));
+    case Formato::Html: {
+        const QString html = decodificar(datos);
+        const QString motivo = motivoRechazoHtml(html);
+        if (!motivo.isEmpty()) {
+            msgBox(QStringLiteral("No se muestra el documento '%1': %2.")
+                       .arg(QDir::toNativeSeparators(path), motivo),
+                   vbExclamation);
+            return false;
+        }
+        m_texto->setHtml(html);
         break;
+    }
     case Formato::Markdown:
         m_texto->setMarkdown(decodificar(datos));
         break;

@@ -1,5 +1,6 @@
 #include "data/widgets/erroresfrm.h"
 
+#include "common/comprobacionhtml.h"
 #include "common/messageservice.h"
 #include "common/paths.h"
 #include "common/programcontext.h"
@@ -433,9 +434,13 @@ void ErroresFRM::mostrarSobrePropietario()
 void ErroresFRM::seguirFilaActual()
 {
     const QString ayuda = m_errores->hasCurrentRow() ? m_errores->value(u"ayuda").toString() : QString();
-    if (Qt::mightBeRichText(ayuda))
-        m_textoint->setHtml(ayuda);
-    else
+    if (Qt::mightBeRichText(ayuda)) {
+        const QString motivo = common::motivoRechazoHtml(ayuda);
+        if (motivo.isEmpty())
+            m_textoint->setHtml(ayuda);
+        else
+            m_textoint->setPlainText(QStringLiteral("La ayuda no se muestra: %1.").arg(motivo));
+    } else
         m_textoint->setPlainText(ayuda);
 }
 

@@ -3,6 +3,7 @@
 #include "common/installationsettings.h"
 #include "common/messageservice.h"
 #include "common/vbconvert.h"
+#include "data/comprobacionvalores.h"
 #include "data/connectionfile.h"
 #include "data/xelcia4.h"
 #include "programs/tessaly/module1.h"
@@ -142,6 +143,14 @@ ConexionGuardada GuardarConexion(data::XelCIA4 &store, const common::Installatio
                                  const QString &rutaRecordada, CamposConexion &campos, Module2 &module2)
 {
     ConexionGuardada guardado;
+    // A name that would show other than it is (a direction override) or
+    // break its line is refused, as the import of names refuses it.
+    if (data::comprobarTexto(campos.NombreConexion, data::AnchoColumna { 0, 0, true })
+        == data::FalloSql::NombreConSaltos) {
+        guardado.mensaje = data::textoValorRechazado(data::FalloSql::NombreConSaltos);
+        common::msgBox(guardado.mensaje, common::vbExclamation);
+        return guardado;
+    }
     const auto fallo = [&store, &guardado] {
         guardado.mensaje = QStringLiteral("Error en GuardarConexion: ") + store.lastError();
         store.Cerrar();

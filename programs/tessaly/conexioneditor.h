@@ -102,7 +102,7 @@ struct ConexionGuardada
 {
     bool guardada = false;
     // "Error en GuardarConexion: " and the store's reason (it never holds a
-    // value); empty when saved.
+    // value), or why the connection's name is refused; empty when saved.
     QString mensaje;
     // The file's "sistema" read back is "Y": the accounts button disabled.
     bool sistema = false;
@@ -118,6 +118,8 @@ struct ConexionGuardada
 // first write that fails stops the save: its message is shown (critical
 // icon) and returned, and the keys written before it stay written. On
 // success Module2 takes the user name and the password. The store is closed.
+// A name with a control, line-break or direction character is refused
+// before anything is written (its message shown and returned).
 ConexionGuardada GuardarConexion(data::XelCIA4 &store, const common::InstallationSettings &ajustes,
                                  const QString &rutaRecordada, CamposConexion &campos, Module2 &module2);
 

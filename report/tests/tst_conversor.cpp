@@ -116,6 +116,7 @@ private Q_SLOTS:
     void docLegibleConSuTexto_data() { caminos(); }
     void docLegibleConSuTexto();
     void rtfRepiteLasFilasDeCabecera_data() { caminos(); }
+    void sustitutoSolitarioNoImpideLaConversion();
     void rtfRepiteLasFilasDeCabecera();
     void docSiguePaginasTrasTablas_data() { caminos(); }
     void docSiguePaginasTrasTablas();
@@ -238,6 +239,24 @@ void TestConversor::docLegibleConSuTexto()
          { QStringLiteral("Análisis económico de la compañía Ñandú"), QStringLiteral("Resultado destacado"),
            QStringLiteral("Ventas"), QStringLiteral("Cuadro apaisado del informe") })
         QVERIFY2(texto.contains(parte), qPrintable(texto));
+}
+
+// A text block with a surrogate without its pair converts: the character
+// comes as the replacement one, the rest as it is.
+void TestConversor::sustitutoSolitarioNoImpideLaConversion()
+{
+    report::EditorTexto e;
+    e.insertarTextoPlano(QStringLiteral("Antes del fallo ") + QChar(0xd83d) + QStringLiteral(" y después"));
+    for (const char *nombre : { "solitario.rtf", "solitario.doc" }) {
+        common::MessageRecorder mensajes;
+        QString fichero = m_dir.filePath(QString::fromLatin1(nombre));
+        QVERIFY2(report::guardarInforme(e, fichero, mensajes, opciones()),
+                 qPrintable(mensajes.texts().join(u'|')));
+        QCOMPARE(mensajes.texts(), QStringList());
+        const QString texto
+            = testsupport::textoPorLaOficina(fichero, m_dir.filePath(QStringLiteral("perfil-sol")));
+        QVERIFY2(texto.contains(QString::fromUtf16(u"Antes del fallo \uFFFD y después")), qPrintable(texto));
+    }
 }
 
 // The RTF writer drops header rows; the saved RTF has them back, on exactly

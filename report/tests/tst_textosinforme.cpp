@@ -3,6 +3,7 @@
 // Apaisado that the paginator and a PDF agree on, the template-checking
 // lines, rich text from a field at a placeholder, the resources stored HTML
 // may load; and pictures put at placeholders.
+#include "common/tests/support/casoshtml.h"
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
 #include "data/recordset.h"
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void cadaBloqueEnParrafosPropios();
     void recursosDeHtml();
     void textoDeCampo();
+    void bloquesHostiles();
 
     void fotografias_data();
     void fotografias();
@@ -400,6 +402,39 @@ void TestTextosInforme::textoDeCampo()
 }
 
 // ---- pictures -----------------------------------------------------------------------------
+
+// Stored blocks the reader cannot take safely are left out whole, each with
+// a message that says why; the others go in.
+void TestTextosInforme::bloquesHostiles()
+{
+    const QList<common::pruebas::CasoHtml> casos = common::pruebas::casosHtml();
+    QList<Bloque> bloques;
+    for (qsizetype i = 0; i < casos.size(); ++i)
+        bloques.append({ 100 + i, 7, i, casos.at(i).html, 0, QVariant() });
+    QVERIFY(insertar(bloques));
+    DocumentoBd d(*m_mundo);
+    QString error;
+    QVERIFY2(d.doc.cargarTextos(&error), qPrintable(error));
+    for (qsizetype i = 0; i < casos.size(); ++i) {
+        const common::pruebas::CasoHtml &caso = casos.at(i);
+        m_mundo->mensajes().clear();
+        const QString antes = d.doc.Texto().texto();
+        d.doc.IncluirTextoenInforme(i, 7);
+        if (caso.admitido) {
+            QVERIFY2(m_mundo->mensajes().records().isEmpty(), caso.nombre);
+            continue;
+        }
+        QCOMPARE(d.doc.Texto().texto(), antes);
+        QVERIFY2(m_mundo->mensajes().records().size() == 1, caso.nombre);
+        const QString texto = m_mundo->mensajes().records().first().text;
+        QVERIFY2(texto.startsWith(
+                     QStringLiteral("El texto de maquetación del punto 7, epígrafe %1 no se incluye en "
+                                    "el informe: ")
+                         .arg(i)),
+                 qPrintable(texto));
+        QVERIFY2(texto.contains(caso.motivo), qPrintable(texto));
+    }
+}
 
 void TestTextosInforme::fotografias_data()
 {

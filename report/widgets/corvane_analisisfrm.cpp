@@ -506,7 +506,14 @@ bool Corvane_AnalisisFRM::cargarCabecera(const QString &fichero)
     }
     const QString texto = QString::fromUtf8(f.read(MaxCabecera));
     if (Qt::mightBeRichText(texto)) {
-        Texto().cargarHtml(texto);
+        const QString motivo = Texto().cargarHtml(texto);
+        if (!motivo.isEmpty()) {
+            Texto().limpiar();
+            m_entradas.mensajes.message(common::MessageRequest::fromVb(
+                QStringLiteral("No se carga la cabecera del informe %1: %2.").arg(fichero, motivo),
+                common::vbExclamation));
+            return false;
+        }
     } else {
         Texto().limpiar();
         Texto().insertarTextoPlano(texto);

@@ -352,6 +352,11 @@ void TestEmpresasDatos::creacionRechazada_data()
         << QString(QStringLiteral("a\fpagina") + QChar(0x2029) + u'x') << QString() << QString() << sinSaltos;
     QTest::newRow("tab in the NIF") << QStringLiteral("Empresa") << QStringLiteral("B\t1") << QString()
                                     << sinSaltos;
+    // A direction override shows "exe.fdp" as "pdf.exe".
+    QTest::newRow("direction override in the name")
+        << QString::fromUtf16(u"Informe \u202Eexe.fdp") << QString() << QString() << sinSaltos;
+    QTest::newRow("direction isolate in the NIF")
+        << QStringLiteral("Empresa") << QString::fromUtf16(u"B\u2066123") << QString() << sinSaltos;
     // The engine's failure as the user reads it: the sentence of its class
     // (the driver's text goes to the log).
     const QString sentencia = data::textoFalloSql(data::FalloSql::Sentencia);

@@ -1,9 +1,10 @@
 // The real report window behind the report road's interface.
 #include "workspace/widgets/caminoinforme.h"
 
+#include "common/comprobacionhtml.h"
 #include "common/drawingsurface.h"
-#include "common/messageservice.h"
 #include "common/errortrap.h"
+#include "common/messageservice.h"
 #include "common/programcontext.h"
 #include "common/reportvariables.h"
 #include "common/texteditor.h"
@@ -38,7 +39,9 @@ void InformeCamino::reemplazarConTextoDelUsuario(const QString &marcador, const 
     }
     // Private-use characters: no template placeholder ("@…@", "#…#") holds them.
     const QString marca = QChar(0xE000) + QString::number(m_textosUsuario.size()) + QChar(0xE001);
-    m_textosUsuario.append({ marca, texto, comoTexto });
+    // A page break or a direction override in a stored name would break
+    // the report or show the name reversed: they print as blanks or not at all.
+    m_textosUsuario.append({ marca, common::textoImprimible(texto), comoTexto });
     poner(comoTexto, marcador, marca);
 }
 

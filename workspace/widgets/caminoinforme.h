@@ -105,7 +105,8 @@ public:
     // matches, and ponerTextosDelUsuario puts the texts in place of their
     // marks once those passes are over (each road calls it last, before
     // Combinar_Finalizado), so "@ventas@" or "@saltodepagina@" in a name
-    // stands as typed.
+    // stands as typed; its control and direction characters print as
+    // common::textoImprimible leaves them.
     // `comoTexto` puts it in with ReemplazarTexto instead of reemplazar. An
     // empty text is put in at once, as before (the placeholder stays, red).
     void reemplazarConTextoDelUsuario(const QString &marcador, const QString &texto, bool comoTexto = false);

@@ -4,6 +4,7 @@
 #include "businessplan/entry/widgets/introducirdatosfrm1.h"
 #include "businessplan/entry/widgets/introducirdatosfrm1_p.h"
 #include "businessplan/entry/widgets/pasocostes.h"
+#include "common/comprobacionhtml.h"
 #include "common/messageservice.h"
 #include "common/programcontext.h"
 #include "common/twips.h"
@@ -167,6 +168,13 @@ void IntroducirDatosFRM1::Datos::construirDescripciones(QWidget *p)
     QObject::connect(tabDescripciones, &QTabBar::currentChanged, q, [this] { CargarDescripcion(0); });
     QObject::connect(editorTexto->documento(), &QTextDocument::contentsChanged, q,
                      [this] { textoCambiado(); });
+    // What the user can act on is said (a paste refused, with its reason);
+    // an offset out of range or a busy control is not.
+    QObject::connect(editorTexto.get(), &report::EditorTexto::error, q,
+                     [](int numero, const QString &descripcion) {
+                         if (numero != 380 && numero != 30104)
+                             common::msgBox(descripcion, common::vbExclamation);
+                     });
     QObject::connect(texto, &report::VistaTexto::caretMovido, q, [this] { actualizarRegla(); });
     QObject::connect(texto->horizontalScrollBar(), &QScrollBar::valueChanged, q,
                      [this] { actualizarRegla(); });
@@ -294,8 +302,11 @@ bool IntroducirDatosFRM1::Datos::ayudaSoloLectura() const
 
 void IntroducirDatosFRM1::Datos::mostrarTextoAyuda(const QString &html)
 {
+    const QString motivo = common::motivoRechazoHtml(html);
     if (html.isEmpty()) {
         documentoAyuda->clear();
+    } else if (!motivo.isEmpty()) {
+        documentoAyuda->setPlainText(QStringLiteral("La ayuda no se muestra: %1.").arg(motivo));
     } else {
         documentoAyuda->setHtml(html);
         // No picture is read by its own name.
@@ -361,7 +372,14 @@ void IntroducirDatosFRM1::Datos::CargarDescripcion(int forzar)
     try {
         const QString html = entrada->CargarDescripcion(tabDescripciones->currentIndex());
         cargandoDescripcion = true;
-        editorTexto->protegido([&] { editorTexto->cargarHtml(html); });
+        editorTexto->protegido([&] {
+            const QString motivo = editorTexto->cargarHtml(html);
+            if (!motivo.isEmpty()) {
+                editorTexto->limpiar();
+                common::msgBox(QStringLiteral("No se muestra la descripción guardada: %1.").arg(motivo),
+                               common::vbExclamation);
+            }
+        });
         // Undo goes back to the text as loaded, not into the other
         // description: switching the stack off and on empties it.
         QTextDocument *documento = editorTexto->documento();

@@ -216,6 +216,12 @@ void TestAyudaFRM::unreadableFormats_data()
                                     << formato;
     QTest::newRow("missing file") << QStringLiteral("no-existe.html") << QByteArray()
                                   << QStringLiteral("No se puede abrir");
+    // HTML the reader cannot take safely: refused whole, the document before it stays.
+    QTest::newRow("nested tables the reader does not close")
+        << QStringLiteral("manual.html") << QByteArray("<table><tr><td></ table>").repeated(3000)
+        << QStringLiteral("tablas una dentro de otra");
+    QTest::newRow("a word of 1 MB") << QStringLiteral("manual.htm") << "<p>" + QByteArray(1024 * 1024, 'x')
+                                    << QStringLiteral("palabra de más de");
 }
 
 void TestAyudaFRM::unreadableFormats()

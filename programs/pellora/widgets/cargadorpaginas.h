@@ -35,11 +35,12 @@ struct PaginaCargada
 // folder. Absolute paths, "..", file: URLs and every other scheme are refused.
 //
 // Every fetch has a time bound and a size cap; a page or picture over either
-// is dropped, and so is an HTML page that asks more of the layout than the
-// bounds below (Qt lays a page out on the GUI thread, unbounded). Redirects go only to http or https, at most
-// a few. No cookies are sent or kept, no credentials given. A page's pictures (<img src>) come only from its
-// own origin: the same scheme, host and port for a web page, files below the installation folder for a local
-// one, within a count and a total size; a picture that fails is left out and the page still comes.
+// is dropped, and so is an HTML page that asks more of the layout than
+// common::motivoRechazoHtml allows (Qt lays a page out on the GUI thread, unbounded). Redirects go only to
+// http or https, at most a few. No cookies are sent or kept, no credentials given. A page's pictures (<img
+// src>) come only from its own origin: the same scheme, host and port for a web page, files below the
+// installation folder for a local one, within a count and a total size; a picture that fails is left out and
+// the page still comes.
 //
 // Results are signalled from the event loop, never from within cargar(). A
 // new load, or cancelar(), drops the one in progress without a signal.
@@ -54,19 +55,6 @@ public:
     static constexpr qint64 LimiteBytesImagenesPorDefecto = 8 * 1024 * 1024;
     // Redirects followed per fetch.
     static constexpr int MaximoRedirecciones = 5;
-    // What an HTML page may ask of the layout, checked before it is laid
-    // out: tables one inside another, table cells, elements open one inside
-    // another, tags, the cells weighed by three for every table around them,
-    // any size (a size attribute such as cellpadding or width, a number in a
-    // style) and a colspan or rowspan.
-    static constexpr int MaximoTablasAnidadas = 10;
-    static constexpr int MaximoCeldas = 10000;
-    static constexpr int MaximoAnidamiento = 100;
-    static constexpr int MaximoEtiquetas = 50000;
-    static constexpr qint64 MaximoPesoTablas = 100000;
-    static constexpr qint64 MaximoMedida = 10000;
-    static constexpr qint64 MaximoTramo = 100;
-
     explicit CargadorPaginas(const QString &carpetaInstalacion, QObject *parent = nullptr);
     ~CargadorPaginas() override;
 

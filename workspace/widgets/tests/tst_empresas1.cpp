@@ -23,6 +23,7 @@
 #include "workspace/widgets/panelmodelos.h"
 #include "workspace/widgets/tests/empresas1fixture.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void escapeCloses();
     void writesRefusedAfterSignOut();
     void failedSaveIsReportedAndRowReread();
+    void deceivingNameIsRefused_data();
+    void deceivingNameIsRefused();
     void lostConnectionClosesAndTellsTheMainWindow();
     void failedReadOfTheListAsLostConnection();
     void creationBehindAFilterLeavesTheNewCompanyCurrent();
@@ -490,6 +493,33 @@ void TestEmpresas1::failedSaveIsReportedAndRowReread()
     QCOMPARE(nombreActual(), QStringLiteral("Beta"));
     QCOMPARE(nombre->text(), QStringLiteral("Beta"));
     QCOMPARE(w.Empresas().editMode(), data::Recordset::EditMode::None);
+}
+
+void TestEmpresas1::deceivingNameIsRefused_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::newRow("right-to-left override") << QString::fromUtf16(u"Informe \u202Eexe.fdp");
+    QTest::newRow("page break") << QStringLiteral("Beta\fNueva");
+}
+
+// A name pasted into the form that would show reversed or break the report
+// is not saved: the reason is said and the row stays as it was.
+void TestEmpresas1::deceivingNameIsRefused()
+{
+    QFETCH(QString, nombre);
+    empresa(1, QStringLiteral("Alfa"));
+    Empresas1 &w = abrir(ProgramId::Halvex);
+    auto *caja = hijo<QLineEdit>(w, QStringLiteral("Nombre"));
+    caja->setFocus();
+    caja->selectAll();
+    QGuiApplication::clipboard()->setText(nombre);
+    QTest::keyClick(caja, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(caja->text(), nombre);
+    QVERIFY(!w.guardarEmpresa());
+    QCOMPARE(m_mensajes->count(), 1);
+    QVERIFY2(m_mensajes->texts().first().contains(QStringLiteral("saltos de línea ni caracteres de control")),
+             qPrintable(m_mensajes->texts().first()));
+    QCOMPARE(columna(1, QStringLiteral("nombre")).toString(), QStringLiteral("Alfa"));
 }
 
 void TestEmpresas1::lostConnectionClosesAndTellsTheMainWindow()

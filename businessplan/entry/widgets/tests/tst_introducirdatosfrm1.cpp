@@ -19,9 +19,11 @@
 #include "report/widgets/vistatexto.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -221,6 +223,7 @@ private Q_SLOTS:
     void salirTrasUnaLineaNoGuardada_data();
     void salirTrasUnaLineaNoGuardada();
     void refusedTextKeepsTheStepAndTheRun();
+    void hostilePasteIsRefusedWithItsReason();
     void descriptionIsStoredAsItsStepIsLeft();
     void descriptionPageFitsItsViewAndTypingUndoes();
     void stepFourShowsTheFundingOfTheDataAsTheyAreNow();
@@ -1055,6 +1058,29 @@ void TestIntroducirDatosFRM1::refusedTextKeepsTheStepAndTheRun()
 
 // A description typed and left by a change of step is in the database at
 // once, where the report reads it.
+// HTML copied from a web page that the reader cannot take safely is not
+// pasted into the description: the reason is said, the text stays.
+void TestIntroducirDatosFRM1::hostilePasteIsRefusedWithItsReason()
+{
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    auto v = abiertaYActiva(mundo);
+    QVERIFY(v);
+    auto *vista = control<report::VistaTexto>(*v, QStringLiteral("Texto"));
+    const QString antes = vista->editor().texto();
+    auto *datos = new QMimeData;
+    datos->setHtml(QStringLiteral("<table><tr><td></ table>").repeated(3000));
+    QGuiApplication::clipboard()->setMimeData(datos);
+    mundo.mensajes().clear();
+    QTest::mouseClick(control<QPushButton>(*v, QStringLiteral("Pegar")), Qt::LeftButton);
+    QCOMPARE(mundo.mensajes().count(), 1);
+    QVERIFY2(
+        mundo.mensajes().last().text.startsWith(QStringLiteral("No se pega el texto copiado: tiene más de 10 "
+                                                               "tablas una dentro de otra")),
+        qPrintable(mundo.mensajes().last().text));
+    QCOMPARE(vista->editor().texto(), antes);
+}
+
 void TestIntroducirDatosFRM1::descriptionIsStoredAsItsStepIsLeft()
 {
     Mundo mundo;

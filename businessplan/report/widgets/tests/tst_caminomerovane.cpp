@@ -419,6 +419,10 @@ void TestCaminoMerovane::nombresDelPlan_data()
     QTest::newRow("null") << QVariant(QMetaType(QMetaType::QString)) << QString();
     QTest::newRow("a placeholder typed")
         << QVariant(QStringLiteral("@saltodepagina@")) << QStringLiteral("@saltodepagina@");
+    // A page break would break the report, an override would show the name reversed.
+    QTest::newRow("control and direction characters")
+        << QVariant(QString::fromUtf16(u"Panadería\f\u202EEjemplo\u202C"))
+        << QStringLiteral("Panadería Ejemplo");
 }
 
 void TestCaminoMerovane::nombresDelPlan()

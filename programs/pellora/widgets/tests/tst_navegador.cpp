@@ -3,6 +3,7 @@
 // page gives them, what a page can make the view read, the bounds, links.
 #include "programs/pellora/widgets/navegador.h"
 
+#include "common/tests/support/casoshtml.h"
 #include "common/tests/support/testenvironment.h"
 
 #include <QBuffer>
@@ -445,7 +446,9 @@ void TestNavegador::droppedWebPages_data()
     QTest::addColumn<QString>("motivo");
     const qint64 k64 = 64 * 1024;
     const QByteArray mas = paginaHtml("Pellora", QByteArray(k64, 'x'));
-    const QByteArray justo = paginaHtml("Pellora", QByteArray(k64 - paginaHtml("Pellora", "").size(), 'x'));
+    // Words, not one word of 64 KB: that is refused for its layout.
+    const QByteArray justo = paginaHtml(
+        "Pellora", QByteArray("relleno ").repeated(k64 / 8).left(k64 - paginaHtml("Pellora", "").size()));
     QCOMPARE(justo.size(), k64);
     // Only the headers and the start of the page: dropped on the declared length alone.
     QTest::newRow("declared over the default cap")
@@ -845,6 +848,9 @@ void TestNavegador::layoutBounds_data()
     QTest::newRow("20000 nested bold")
         << QByteArray("<b>").repeated(20000) + "x" << false << "elementos uno dentro de otro";
     QTest::newRow("too many tags") << QByteArray("<br>").repeated(60000) << false << "etiquetas";
+    // The gate's own cases, read as Qt reads them.
+    for (const common::pruebas::CasoHtml &caso : common::pruebas::casosHtml())
+        QTest::addRow("gate: %s", caso.nombre) << caso.html.toUtf8() << caso.admitido << caso.motivo;
 }
 
 // A page that would hold the layout for long, or overflow its stack, is not

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -288,6 +289,8 @@ private Q_SLOTS:
     void cuentasRecibenLaConexion();
     void nombreLargo_data();
     void nombreLargo();
+    void nombreConControles_data();
+    void nombreConControles();
     void mirar();
 };
 
@@ -1209,6 +1212,45 @@ void TestNuevaConexion::nombreLargo()
         QVERIFY(nombre.startsWith(visto.section(u'…', 0, 0)));
         QVERIFY(nombre.endsWith(visto.section(u'…', 1)));
     }
+}
+
+void TestNuevaConexion::nombreConControles_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<bool>("guardado");
+    QTest::newRow("an ordinary name") << QStringLiteral("Oficina de Burgos") << true;
+    QTest::newRow("a right-to-left override") << QString::fromUtf16(u"Informe \u202Eexe.fdp") << false;
+    QTest::newRow("an isolate") << QString::fromUtf16(u"Oficina \u2067Burgos\u2069") << false;
+    QTest::newRow("a page break") << QStringLiteral("Oficina\fBurgos") << false;
+}
+
+// A name pasted into the editor that would show other than it is, or break
+// its line, is refused with the reason, and the file keeps its name.
+void TestNuevaConexion::nombreConControles()
+{
+    QFETCH(QString, nombre);
+    QFETCH(bool, guardado);
+    Escenario e;
+    QVERIFY(e.ok);
+    const QString ruta = e.escribir(QStringLiteral("a.locon"), ficheroPlano());
+    e.editor->AbrirConexion(ruta);
+    QVERIFY(e.mostrar());
+    QLineEdit *campo = e.hijo<QLineEdit>("NombreConexion");
+    campo->setFocus();
+    campo->selectAll();
+    QGuiApplication::clipboard()->setText(nombre);
+    QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(campo->text(), nombre);
+    e.mensajes.queueAnswer(common::vbYes);
+    QVERIFY(e.pulsar("Command5"));
+    if (guardado) {
+        QCOMPARE(e.leer(ruta, QStringLiteral("nombre")), nombre);
+        return;
+    }
+    QCOMPARE(e.mensajes.last().text,
+             QStringLiteral("El nombre no puede contener saltos de línea ni caracteres de control."));
+    QCOMPARE(e.mensajes.last().icon, MessageIcon::Exclamation);
+    QCOMPARE(e.leer(ruta, QStringLiteral("nombre")), QStringLiteral("Conexión de prueba"));
 }
 
 void TestNuevaConexion::mirar()
