@@ -347,8 +347,8 @@ int flotar(QTextDocument &doc, const QTextBlock &b, int desde, const QSizeF &pag
 // its own page and the one before only, so that a layout from any page's
 // top (an anchor) places what follows as a layout from further back does.
 // Headings that end a page while what follows them starts the next, and
-// tables that would leave only their first row (their header) at a page's
-// foot, start the next page: a heading keeps with what follows it (with the
+// tables that would leave only their header, or their header and first row,
+// at a page's foot, start the next page: a heading keeps with what follows it (with the
 // headings right before it on its page), a table keeps its first rows
 // together. Pictures that do not fit float (flotar), save those their
 // paragraph introduces with a colon. The runs floats moved.
@@ -363,15 +363,18 @@ Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarg
             return layout.frameBoundingRect(f).top();
         return arribaDeLinea(layout, it.currentBlock(), 0);
     };
-    // A table that would show only its first row on its page starts the
-    // next one (unless nothing of the part comes before it).
+    // A table that would show only its first row or two on its page starts
+    // the next one (unless nothing of the part comes before it).
     const auto mantenerTabla = [&](const std::vector<QTextFrame::iterator> &items, std::size_t i) {
         auto *t = qobject_cast<QTextTable *>(items[i].currentFrame());
         if (!t || t->rows() < 2 || i == 0
             || (t->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
             return false;
         const QTextBlock antes = items[i - 1].currentBlock();
-        const int fila1 = pagina(arribaDeLinea(layout, t->cellAt(1, 0).firstCursorPosition().block(), 0));
+        // Neither the header alone nor the header with one row stays at the
+        // page's foot: the third row (the second of two) shares the top's page.
+        const int corte = std::min(2, t->rows() - 1);
+        const int fila1 = pagina(arribaDeLinea(layout, t->cellAt(corte, 0).firstCursorPosition().block(), 0));
         if (fila1 <= pagina(layout.frameBoundingRect(t).top()) || !antes.isValid()
             || antes.position() < desde)
             return false;

@@ -317,7 +317,7 @@ private Q_SLOTS:
     void spacingAtThePageTop();
     void pictureThatDoesNotFitLetsTextFill_data();
     void pictureThatDoesNotFitLetsTextFill();
-    void tableOfTwoRowsIsNotSplit();
+    void tableKeepsItsFirstRowsTogether();
     void floatsMatchWholeLayout_data();
     void floatsMatchWholeLayout();
     void headingKeepsWithWhatFollowsOnTheFloatedPage_data();
@@ -614,25 +614,31 @@ void TestPaginador::pictureThatDoesNotFitLetsTextFill()
     QCOMPARE(e.texto(), texto);
 }
 
-// A table of a header and one row never leaves its header alone at a page's
-// foot, wherever the text before it ends.
-void TestPaginador::tableOfTwoRowsIsNotSplit()
+// A table never leaves its header, or its header and first row, alone at a
+// page's foot, wherever the text before it ends: a header and one row, and
+// a header and six rows.
+void TestPaginador::tableKeepsItsFirstRowsTogether()
 {
     const QString parrafo
         = QStringLiteral("<p style=\"margin-top:0px; margin-bottom:4px;\">relleno %1 texto de "
                          "relleno para llenar la línea</p>");
-    for (int n = 30; n < 60; ++n) {
-        QString html;
-        for (int i = 0; i < n; ++i)
-            html += parrafo.arg(i);
-        html += QStringLiteral("<table border=\"1\"><tr><th>cabecera</th><th>2024</th></tr>"
-                               "<tr><td>fila</td><td>1.000</td></tr></table><p>fin</p>");
-        EditorTexto e;
-        e.cargarHtml(html);
-        const report::Paginador &p = e.paginador();
-        const int cabecera = p.posicionDe(offsetDeTexto(e, QStringLiteral("cabecera"))).pagina;
-        const int fila = p.posicionDe(offsetDeTexto(e, QStringLiteral("fila"))).pagina;
-        QVERIFY2(cabecera == fila, qPrintable(QString::number(n)));
+    for (int filas : { 1, 6 }) {
+        for (int n = 30; n < 60; ++n) {
+            QString html;
+            for (int i = 0; i < n; ++i)
+                html += parrafo.arg(i);
+            html += QStringLiteral("<table border=\"1\"><tr><th>cabecera</th><th>2024</th></tr>");
+            for (int f = 1; f <= filas; ++f)
+                html += QStringLiteral("<tr><td>fila%1</td><td>1.000</td></tr>").arg(f);
+            html += QStringLiteral("</table><p>fin</p>");
+            EditorTexto e;
+            e.cargarHtml(html);
+            const report::Paginador &p = e.paginador();
+            const int cabecera = p.posicionDe(offsetDeTexto(e, QStringLiteral("cabecera"))).pagina;
+            const QString tercera = QStringLiteral("fila%1").arg(std::min(2, filas));
+            const int fila = p.posicionDe(offsetDeTexto(e, tercera)).pagina;
+            QVERIFY2(cabecera == fila, qPrintable(QStringLiteral("%1 filas, %2 párrafos").arg(filas).arg(n)));
+        }
     }
 }
 

@@ -734,6 +734,14 @@ void TestCaminoValoracion::frasesSegunLaHistoria_data()
                              "tienen que ser positivos, y al menos una de las dos cifras no lo es"),
                          equity }
         << QStringList { QStringLiteral("no es positivo"), QStringLiteral("de forma sostenida") };
+    // Loans above the company's value: the equity value is below zero, and
+    // the report says that cash stays out of it.
+    QTest::newRow("fondos propios negativos")
+        << QStringLiteral("UPDATE modelo SET prestamos = 1000000 WHERE idanomodelo = ?")
+        << QStringList { QStringLiteral(
+                             "el valor medio de los fondos propios es de @media_valor_empresa@ €. ")
+                         + equity }
+        << QStringList { QStringLiteral("carece de valor") };
     QTest::newRow("descripción con su punto")
         << QStringLiteral("UPDATE anomodelo SET descripcion = 'asesoramiento al inversor.' WHERE idano = ?")
         << QStringList { QStringLiteral("es la siguiente: asesoramiento al inversor. ") }
@@ -790,6 +798,11 @@ void TestCaminoValoracion::frasesSegunLaHistoria()
     }
     for (const QString &frase : ausentes)
         QVERIFY2(!texto.contains(frase), qPrintable(frase));
+    if (QTest::currentDataTag() == QLatin1String("fondos propios negativos")) {
+        const std::optional<common::ReportVariableRow> valor
+            = variables->find(QStringLiteral("@media_valor_empresa@"));
+        QVERIFY(valor && valor->valor.toDouble() < 0);
+    }
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestCaminoValoracion)
