@@ -429,10 +429,13 @@ void RellenoTablasPlan::CalcularVariablesVorenta(CDatos &datos, qint64 Idano,
                 w(QStringLiteral("@cpres@"), prestamos.value(u"importecuota"));
                 w(QStringLiteral("@%gastos_pres@"), prestamos.value(u"porcentajecomisionapertura"));
                 w(QStringLiteral("@prestamos_balance@"), bancosApertura);
+                // To the cent: a loan without fee leaves no "-0,00 €" of rounding.
+                const double comision = common::isMissingValue(principal)
+                    ? 0.0
+                    : common::roundToCent(common::vbSubtract(common::CDbl(principal), bancosApertura));
                 w(QStringLiteral("@gastos_pres@"),
-                  common::isMissingValue(principal)
-                      ? QVariant()
-                      : QVariant(common::vbSubtract(common::CDbl(principal), bancosApertura)));
+                  common::isMissingValue(principal) ? QVariant()
+                                                    : QVariant(comision == 0.0 ? 0.0 : comision));
             }
         }
 

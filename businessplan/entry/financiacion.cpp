@@ -150,12 +150,6 @@ ResultadoFinanciacion CalcularFinanciacion(const EntradasFinanciacion &e, common
         r.estado = Estado::SinPresupuesto;
         return r;
     }
-    if (e.personal.isEmpty()) {
-        r.estado = Estado::SinPersonal;
-        r.mensaje = MensajeSinPersonal();
-        return r;
-    }
-
     bool iterando = false;
     try {
         QList<QVariant> anual, social, servicios, tributos;
@@ -224,6 +218,12 @@ ResultadoFinanciacion CalcularFinanciacion(const EntradasFinanciacion &e, common
 
         r.bancario = bancario.financiado();
         r.proveedores = proveedores.financiado();
+        // Without staff the funding is computed all the same, on the rows
+        // there are (no cash reserved for wages that are gone), and refused.
+        if (e.personal.isEmpty()) {
+            r.estado = Estado::SinPersonal;
+            r.mensaje = MensajeSinPersonal();
+        }
     } catch (const common::VbError &error) {
         if (iterando && error.number() == common::VbError::Overflow) {
             r.estado = Estado::NoConverge;

@@ -147,7 +147,7 @@ struct ResultadoFinanciacion
     enum class Estado {
         Financiado,
         SinPresupuesto, // only the three budget totals (all 0)
-        SinPersonal, // the budget totals; mensaje is the warning
+        SinPersonal, // funded and stored without staff, refused; mensaje is the warning
         NoConverge, // mensaje is the exclamation
         Error, // mensaje is the error's description
     };

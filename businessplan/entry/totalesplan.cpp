@@ -156,7 +156,7 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
                 throw Fallo { rs->lastErrorText() };
         }
         EntradasFinanciacion e;
-        // 1 and 2: the budget and the staff; without either the run ends
+        // 1 and 2: the budget and the staff; without a budget the run ends
         // before anything is refreshed.
         {
             const QList<QVariant> total = columna(d->presupuesto, u"total");
@@ -173,11 +173,11 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
             for (qsizetype i = 0; i < anual.size(); ++i)
                 e.personal << LineaPersonal { anual.at(i), social.at(i) };
         }
-        if (!e.presupuesto.hayFilas || e.personal.isEmpty()) {
+        if (!e.presupuesto.hayFilas) {
             resultado = CalcularFinanciacion(e, mensajes);
-            // No funding without budget or staff, but the plan row's totals
-            // still follow the rows there are (0 without them): no run
-            // reads those of rows deleted since.
+            // No funding without budget, but the plan row's totals still
+            // follow the rows there are (0 without them): no run reads
+            // those of rows deleted since.
             if (datos.hasCurrentRow()) {
                 tomarFila();
                 double sueldos = 0.0;
@@ -195,12 +195,6 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
                 QString motivo;
                 if (!guardarFilaDelModelo(datos, d->idano, &motivo))
                     throw Fallo { motivo };
-            }
-            if (resultado.estado == Estado::SinPersonal) {
-                common::MessageRequest aviso;
-                aviso.icon = common::MessageIcon::Exclamation;
-                aviso.text = resultado.mensaje;
-                mensajes.message(aviso);
             }
             return terminar(resultado);
         }
@@ -263,6 +257,9 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
 
     switch (resultado.estado) {
     case Estado::Financiado:
+    // Without staff the funding of the rows there are is stored (the cash
+    // reserve holds no wages that are gone), then refused below.
+    case Estado::SinPersonal:
         break;
     case Estado::NoConverge: {
         common::MessageRequest aviso;
@@ -274,7 +271,6 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
     case Estado::Error:
         return fallar(resultado.mensaje);
     case Estado::SinPresupuesto:
-    case Estado::SinPersonal:
         // Answered above, before the lines are refreshed.
         return terminar(resultado);
     }
@@ -344,6 +340,12 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
     }
     // The loans as stored, for the window's principals.
     CargarPrestamos(prestamos, d->e.programa, d->idempresa, d->idano, mensajes);
+    if (resultado.estado == Estado::SinPersonal) {
+        common::MessageRequest aviso;
+        aviso.icon = common::MessageIcon::Exclamation;
+        aviso.text = resultado.mensaje;
+        mensajes.message(aviso);
+    }
     return terminar(resultado);
 }
 

@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 #include <algorithm>
 #include <array>
 
@@ -170,6 +172,8 @@ private Q_SLOTS:
     void planYearFromItsAccountAndTheSheetsAroundIt();
     void closingCashCheckedAgainstTheSheet_data();
     void closingCashCheckedAgainstTheSheet();
+    void printedLinesAddUpToTheClosingCash_data();
+    void printedLinesAddUpToTheClosingCash();
     void missingStatementEndsSilently_data();
     void missingStatementEndsSilently();
 };
@@ -335,6 +339,52 @@ void TestFlujosPlan::closingCashCheckedAgainstTheSheet()
     sinAviso.cargar(false);
     QCOMPARE(sinAviso.mensajes.count(), 0);
     QCOMPARE(sinAviso.digesto(), conAviso.digesto());
+}
+
+void TestFlujosPlan::printedLinesAddUpToTheClosingCash_data()
+{
+    QTest::addColumn<QString>("linea");
+    QTest::addColumn<double>("centimos");
+    // A balance sheet's line printed a cent off its unrounded figure, the
+    // cash a cent off with it so that the sheet squares, as rounding each
+    // printed line leaves them.
+    QTest::newRow("fixed assets a cent lower") << QStringLiteral("inmovilizado") << -0.01;
+    QTest::newRow("bank debt two cents higher") << QStringLiteral("deuda") << 0.02;
+}
+
+// Opening cash plus the net change is the closing cash the balance sheet
+// prints, to the cent, in every year: the rounding of the printed lines goes
+// into a printed line, not between E and the closing cash.
+void TestFlujosPlan::printedLinesAddUpToTheClosingCash()
+{
+    QFETCH(QString, linea);
+    QFETCH(double, centimos);
+    Flujos f;
+    C_Balance_Situacion &hoja = f.hoja(4);
+    if (linea == u"inmovilizado") {
+        hoja.activo.Activo_No_Corriente.Inmovilizado_material
+            .Instalaciones_tecnicas_y_otro_inmovilizado_material
+            += centimos;
+        hoja.activo.Activo_Corriente.Efectivo_y_otros_activos.Tesoreria -= centimos;
+    } else {
+        hoja.Patrimonio_neto_y_Pasivo.Pasivo_no_corriente.Deudas_a_largo.Deudas_con_entidades_de_credito
+            += centimos;
+        hoja.activo.Activo_Corriente.Efectivo_y_otros_activos.Tesoreria += centimos;
+    }
+    f.cargar(true);
+    QCOMPARE(f.mensajes.count(), 0);
+    for (int k = 2; k <= 6; ++k) {
+        const C_Cashflow_indirecto &e = f.estado(k);
+        const double suma = f.comienzo(k) + e.E_Aumento_disminucion_neta_del_efectivo_o_equivalentes();
+        QVERIFY2(
+            std::abs(suma - f.final(k)) < 1e-6,
+            qPrintable(QStringLiteral("Año %1: %2 + %3 is not the closing %4")
+                           .arg(k)
+                           .arg(plantest::importe(f.comienzo(k)),
+                                plantest::importe(e.E_Aumento_disminucion_neta_del_efectivo_o_equivalentes()),
+                                plantest::importe(f.final(k)))));
+        QCOMPARE(f.final(k), f.hoja(k).activo.Activo_Corriente.Efectivo_y_otros_activos.total());
+    }
 }
 
 void TestFlujosPlan::missingStatementEndsSilently_data()

@@ -464,6 +464,7 @@ private Q_SLOTS:
     {
         common::MessageRecorder mensajes;
         auto e = plan(1.0);
+        const auto conPersonal = businessplan::CalcularFinanciacion(e, mensajes);
         e.personal.clear();
         const auto r = businessplan::CalcularFinanciacion(e, mensajes);
         QCOMPARE(r.estado, Estado::SinPersonal);
@@ -472,7 +473,20 @@ private Q_SLOTS:
                                 "pestaña 'Sueldos y Salarios'. Debe introducir al menos un trabajador"));
         QCOMPARE(r.presupuesto.totalBI, 24200.0);
         QCOMPARE(r.presupuesto.totalIVA, 4200.0);
-        QCOMPARE(r.total_aplicaciones_de_fondos, 0.0);
+        // The funding of the rows there are: the reserve holds no wages.
+        QCOMPARE(r.gastos_sys_anual_total, 0.0);
+        QCOMPARE(r.ss_mensual_total, 0.0);
+        const double sueldos
+            = e.gastos_generales * (conPersonal.gastos_sys_anual_total / 12.0 + conPersonal.ss_mensual_total);
+        QVERIFY(sueldos > 0.0);
+        QVERIFY2(std::abs(conPersonal.tesoreria_inicial_Ciclo_explotacion
+                          - r.tesoreria_inicial_Ciclo_explotacion - sueldos)
+                     < 0.01,
+                 qPrintable(QStringLiteral("%1 with staff, %2 without")
+                                .arg(conPersonal.tesoreria_inicial_Ciclo_explotacion)
+                                .arg(r.tesoreria_inicial_Ciclo_explotacion)));
+        QVERIFY(r.total_aplicaciones_de_fondos > 0.0);
+        QVERIFY(r.total_aplicaciones_de_fondos < conPersonal.total_aplicaciones_de_fondos);
     }
 
     void sinPresupuesto()

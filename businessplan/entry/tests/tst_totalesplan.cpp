@@ -478,9 +478,11 @@ void TestTotalesPlan::totalsFollowTheRowsWithoutFunding_data()
                              << QList<double> { 0.0, 0.0, 0.0, 0.0, 0.0 };
 }
 
-// Without budget or staff there is no funding, but the plan row's totals
-// follow the rows that are left: the totals of a deleted budget or staff
-// never reach a later run. The funding columns and the loans stay.
+// Without budget there is no funding, but the plan row's totals follow the
+// rows that are left: the totals of a deleted budget or staff never reach a
+// later run; the funding columns and the loans stay. Without staff the run
+// is refused too, after storing the funding of the rows there are: no cash
+// stays reserved for wages that are gone.
 void TestTotalesPlan::totalsFollowTheRowsWithoutFunding()
 {
     QFETCH(Caso, caso);
@@ -514,9 +516,19 @@ void TestTotalesPlan::totalsFollowTheRowsWithoutFunding()
     for (qsizetype i = 0; i < columnas.size(); ++i)
         QVERIFY2(cerca(despues.value(columnas.at(i)).toDouble(), totales.at(i), 1e-9),
                  qPrintable(columnas.at(i) + u' ' + despues.value(columnas.at(i)).toString()));
-    for (const char *c : { "fondos_propios", "total_origenes", "tesoreria_gastos_iniciales" })
-        QCOMPARE(despues.value(QLatin1String(c)), antes.value(QLatin1String(c)));
-    QCOMPARE(modelo.prestamo(kBancarios), banco);
+    if (r.estado == Estado::SinPersonal) {
+        QCOMPARE(despues.value(QStringLiteral("fondos_propios")).toDouble(), r.Fondos_Propios.toDouble());
+        QVERIFY(despues.value(QStringLiteral("fondos_propios"))
+                != antes.value(QStringLiteral("fondos_propios")));
+        QCOMPARE(despues.value(QStringLiteral("tesoreria_inicial_ciclo_explotacion")).toDouble(),
+                 r.tesoreria_inicial_Ciclo_explotacion);
+        QCOMPARE(modelo.prestamo(kBancarios).value(QStringLiteral("principal")).toDouble(),
+                 r.bancario.Principal.toDouble());
+    } else {
+        for (const char *c : { "fondos_propios", "total_origenes", "tesoreria_gastos_iniciales" })
+            QCOMPARE(despues.value(QLatin1String(c)), antes.value(QLatin1String(c)));
+        QCOMPARE(modelo.prestamo(kBancarios), banco);
+    }
     QCOMPARE(modelo.entrada->datos().editMode(), data::Recordset::EditMode::None);
 }
 

@@ -208,6 +208,24 @@ void IntroducirDatosFRM1::CalcularGrafico_Click()
     }
     if (!d->ejecutarPlan())
         return;
+    // The data check's window, open with what the run found, offers the
+    // same choice (Continuar composes the report): the question does not
+    // open over it, and with errors the report waits for that window.
+    if (data::ErroresFRM::hayInstancia()) {
+        data::ErroresFRM *abierta = data::ErroresFRM::instancia();
+        if (abierta && abierta->isVisible() && !abierta->descargando()) {
+            try {
+                data::ErroresFRM &errores = d->tomarErrores();
+                errores.HabilitarBotones();
+                if (errores.HayError())
+                    d->informeCliente->setEnabled(false);
+            } catch (...) {
+                common::showErrorWithPrefix(mensajes, u"Error en CalcularGrafico_Click: ",
+                                            common::currentErrorDescription());
+            }
+            return;
+        }
+    }
     common::MessageRequest pregunta;
     pregunta.icon = common::MessageIcon::Question;
     pregunta.buttons = common::MessageButtons::YesNo;

@@ -355,8 +355,9 @@ void PasoFinanciacion::financiadaCambiada()
 
 void PasoFinanciacion::mostrarFinanciacion(const ResultadoFinanciacion &resultado)
 {
-    // Only a funding that was stored changes the principals shown.
-    if (!resultado.financiado())
+    // Only a funding that was stored changes the principals shown (also the
+    // one of a plan without staff, stored and then refused).
+    if (!resultado.financiado() && resultado.estado != ResultadoFinanciacion::Estado::SinPersonal)
         return;
     d->principalBancos->setValue(resultado.bancario.Principal.toDouble());
     d->principalProveedores->setValue(resultado.proveedores.Principal.toDouble());

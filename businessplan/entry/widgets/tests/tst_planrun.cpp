@@ -34,8 +34,6 @@ constexpr QStringView TextoSinPresupuesto
       u"(Presupuesto de Inversión). No se puede continuar con los cálculos hasta que no estén definidos "
       u"los datos de este paso.";
 constexpr QStringView Pregunta = u"¿Desea imprimir ahora el informe preliminar para el emprendedor?";
-constexpr QStringView TextoErrores = u"No se puede generar el 'Informe para el emprendedor' debido a que "
-                                     u"existen errores en la introducción de datos";
 
 // A fill of the report variables that fails while told to.
 class RellenoFallido final : public businessplan::RellenoTablas
@@ -140,7 +138,7 @@ private Q_SLOTS:
     void cleanup();
     void withoutBudgetRefusesAndAFailedRunReleasesTheGuard();
     void runShowsThisRunsScorecardAndAsks();
-    void noWithDataErrorsWarnsAndDisablesTheReport();
+    void dataErrorsOpenTheirWindowWithoutTheQuestion();
     void yesComposesThePreliminaryReportInOrder();
     void dataCheckDecisions();
     void reportRequestFailures();
@@ -249,7 +247,7 @@ void TestPlanRun::runShowsThisRunsScorecardAndAsks()
     QCOMPARE(p.informes, 0);
 }
 
-void TestPlanRun::noWithDataErrorsWarnsAndDisablesTheReport()
+void TestPlanRun::dataErrorsOpenTheirWindowWithoutTheQuestion()
 {
     Paso5 p;
     PASO5_PREPARAR(p);
@@ -259,10 +257,11 @@ void TestPlanRun::noWithDataErrorsWarnsAndDisablesTheReport()
     QVERIFY(abrirPaso5(*v, p.mundo.mensajes()));
     if (data::ErroresFRM::hayInstancia())
         data::ErroresFRM::instancia()->Unload();
-    p.mundo.mensajes().queueAnswer(MessageAnswer::No);
     v->CalcularGrafico_Click();
-    QCOMPARE(p.mundo.mensajes().texts(), QStringList({ Pregunta.toString(), TextoErrores.toString() }));
-    QCOMPARE(p.mundo.mensajes().last().icon, common::MessageIcon::Exclamation);
+    // The data check's window offers the choice: no question over it, and
+    // the report waits for it.
+    QCOMPARE(p.mundo.mensajes().texts(), QStringList());
+    QVERIFY(data::ErroresFRM::hayInstancia() && data::ErroresFRM::instancia()->isVisible());
     QVERIFY(!botonInforme(*v)->isEnabled());
     QVERIFY(hayGrafico(*v));
     QVERIFY(data::ErroresFRM::hayInstancia());
@@ -334,10 +333,10 @@ void TestPlanRun::dataCheckDecisions()
     QVERIFY(abrirPaso5(*v, p.mundo.mensajes()));
     if (data::ErroresFRM::hayInstancia())
         data::ErroresFRM::instancia()->Unload();
-    // Yes with data errors: the list waits for the user; nothing composed.
-    p.mundo.mensajes().queueAnswer(MessageAnswer::Yes);
+    // With data errors the list waits for the user, asked nothing over it;
+    // nothing composed.
     v->CalcularGrafico_Click();
-    QCOMPARE(p.mundo.mensajes().texts(), QStringList { Pregunta.toString() });
+    QCOMPARE(p.mundo.mensajes().texts(), QStringList());
     QCOMPARE(p.informes, 0);
     QPointer<data::ErroresFRM> errores = data::ErroresFRM::instancia();
     QVERIFY(errores->HayError());
@@ -355,7 +354,7 @@ void TestPlanRun::dataCheckDecisions()
     const qsizetype antes = p.llamadas.size();
     Q_EMIT data::ErroresFRM::instancia()->Continuar();
     QCOMPARE(p.llamadas.size(), antes);
-    QVERIFY(p.mundo.mensajes().texts().size() == 1);
+    QVERIFY(p.mundo.mensajes().texts().isEmpty());
 }
 
 void TestPlanRun::reportRequestFailures()

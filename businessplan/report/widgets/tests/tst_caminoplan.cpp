@@ -831,6 +831,11 @@ void TestCaminoPlan::sinMarcadores()
     const QString texto = m_salidas.value(salida);
     const qsizetype arroba = texto.indexOf(u'@');
     QVERIFY2(arroba < 0, qPrintable(texto.mid(qMax<qsizetype>(0, arroba - 60), 120).simplified()));
+    // No amount printed as a negative zero.
+    static const QRegularExpression ceroNegativo(QStringLiteral("[-−]0,00(?!\\d)"));
+    const QRegularExpressionMatch cero = ceroNegativo.match(texto);
+    QVERIFY2(!cero.hasMatch(),
+             qPrintable(texto.mid(qMax<qsizetype>(0, cero.capturedStart() - 60), 120).simplified()));
     static const QRegularExpression marcaAno(QStringLiteral("#n(\\+\\d)?#"));
     const QRegularExpressionMatch m = marcaAno.match(texto);
     QVERIFY2(!m.hasMatch(), qPrintable(texto.mid(qMax<qsizetype>(0, m.capturedStart() - 60), 120).simplified()));
@@ -1591,6 +1596,25 @@ void TestCaminoPlan::ediciones()
         COMPROBAR(cuadro && cuadro->pixmap().isNull(), QStringLiteral("a scorecard was drawn without staff"));
         COMPROBAR(!control<QPushButton>(v, QStringLiteral("InformeCliente"))->isEnabled(),
                   QStringLiteral("the report is offered without staff"));
+        // The running costs of the rows that are left, two months of them:
+        // no wage of the deleted workers stays reserved.
+        const auto gastosMensuales = [this] {
+            double suma = 0.0;
+            QSqlQuery g(m_mundo.db());
+            g.prepare(QStringLiteral("SELECT tipogasto, prorrateo_mensual_bi, prorrateo_mensual_iva "
+                                     "FROM mobe_otros_gastos WHERE idano = ?"));
+            g.addBindValue(merovanetest::IdAno);
+            if (g.exec()) {
+                while (g.next())
+                    suma += g.value(1).toDouble() + (g.value(0).toInt() == 1 ? g.value(2).toDouble() : 0.0);
+            }
+            return suma;
+        };
+        const double sinSueldos = valorDatos("tesoreria_inicial_ciclo_explotacion").toDouble();
+        COMPROBAR(std::abs(sinSueldos - 2.0 * gastosMensuales()) < 0.02,
+                  QStringLiteral(
+                      "start-up cash for running costs without staff %1, two months of the other costs %2")
+                      .arg(formatoEspanol(sinSueldos), formatoEspanol(2.0 * gastosMensuales())));
 
         pulsarPaso(v, 1);
         pulsarSolapa(costes.TabControl3()->tabBar(), 0);
@@ -1611,7 +1635,7 @@ void TestCaminoPlan::ediciones()
         COMPROBAR(!m_mundo.hallazgos().codigos.contains(6),
                   QStringLiteral("the staff warning of the run before"));
         COMPROBAR(cuadro && !cuadro->pixmap().isNull(), QStringLiteral("no scorecard with one worker"));
-        double mensual = 0.0;
+        double mensual = gastosMensuales();
         {
             // Read and let go: an open read holds SQLite's lock against the wizard's saves.
             QSqlQuery q(m_mundo.db());
@@ -1620,14 +1644,7 @@ void TestCaminoPlan::ediciones()
                                "WHERE idano = ?"));
             q.addBindValue(merovanetest::IdAno);
             QVERIFY(q.exec() && q.next());
-            mensual = q.value(0).toDouble() / 12.0 + q.value(1).toDouble();
-            q.finish();
-            q.prepare(QStringLiteral("SELECT tipogasto, prorrateo_mensual_bi, prorrateo_mensual_iva "
-                                     "FROM mobe_otros_gastos WHERE idano = ?"));
-            q.addBindValue(merovanetest::IdAno);
-            QVERIFY(q.exec());
-            while (q.next())
-                mensual += q.value(1).toDouble() + (q.value(0).toInt() == 1 ? q.value(2).toDouble() : 0.0);
+            mensual += q.value(0).toDouble() / 12.0 + q.value(1).toDouble();
         }
         // Two months of running costs, as typed on step 2.
         const double reserva = valorDatos("tesoreria_inicial_ciclo_explotacion").toDouble();
