@@ -1,6 +1,7 @@
 // Settings-file reads refuse what is not a small regular file without
 // blocking; text decodes and re-encodes in the encoding it came in.
 #include "common/settingsfile.h"
+#include "common/tests/support/testenvironment.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -181,5 +182,5 @@ void TestSettingsFile::lockIsExclusive()
     QVERIFY(second.message().contains(QStringLiteral("bloqueado")));
 }
 
-QTEST_GUILESS_MAIN(TestSettingsFile)
+VENNICK_TEST_MAIN(TestSettingsFile)
 #include "tst_settingsfile.moc"

@@ -199,7 +199,13 @@ int main(int argc, char *argv[])
     testsupport::initTestProcess("TestReservaClaves");
     TestReservaClaves tc;
     QTEST_SET_MAIN_SOURCE_PATH
-    const int rc = QTest::qExec(&tc, argc, argv);
+    // As QTest::qExec, with a thread warning failing the test.
+    QTest::qInit(&tc, argc, argv);
+    testsupport::vigilarAvisosDeHilos();
+    int rc = QTest::qRun();
+    QTest::qCleanup();
+    if (testsupport::avisosDeHilosSinFallo() && rc == 0)
+        rc = 1;
     testsupport::cleanupTestProcess();
     return rc;
 }

@@ -1,6 +1,7 @@
 // The installation data of the companies workspace as the build leaves it:
 // its pictures, the step buttons of the resource bundle, the help rows of
 // each program and the instruction documents of "extras".
+#include "common/tests/support/testenvironment.h"
 #include "installdata/tests/builtfile.h"
 
 #include <QFile>
@@ -129,5 +130,5 @@ void TestWorkspaceData::instructionDocuments()
         QVERIFY2(html.contains(QString::fromUtf8(paso)), paso);
 }
 
-QTEST_GUILESS_MAIN(TestWorkspaceData)
+VENNICK_TEST_MAIN(TestWorkspaceData)
 #include "tst_workspacedata.moc"

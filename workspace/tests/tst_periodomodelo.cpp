@@ -3,6 +3,7 @@
 // the program-wide short date format, codes outside the list, and the values
 // that give no text.
 #include "common/numberlocale.h"
+#include "common/tests/support/testenvironment.h"
 #include "workspace/periodomodelo.h"
 
 #include <QDate>
@@ -110,5 +111,5 @@ void TestPeriodoModelo::fechasEnElFormatoDelPrograma()
     QCOMPARE(periodo->texto, QStringLiteral(" del 01-02-2024 al 01-03-2024"));
 }
 
-QTEST_GUILESS_MAIN(TestPeriodoModelo)
+VENNICK_TEST_MAIN(TestPeriodoModelo)
 #include "tst_periodomodelo.moc"

@@ -2,6 +2,7 @@
 // 100 with the others' share, the supplier share at most 100, the minimum
 // own funds on leaving their box and the supplier-loan refusal.
 #include "businessplan/entry/estructurafinanciera.h"
+#include "common/tests/support/testenvironment.h"
 
 #include <QtTest>
 
@@ -85,5 +86,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEstructuraFinanciera)
+VENNICK_TEST_MAIN(TestEstructuraFinanciera)
 #include "tst_estructurafinanciera.moc"

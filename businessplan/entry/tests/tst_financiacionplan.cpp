@@ -2,6 +2,7 @@
 // the treasury parts and the iterative funding of the plan with its two loans.
 #include "businessplan/entry/financiacion.h"
 #include "common/messagerecorder.h"
+#include "common/tests/support/testenvironment.h"
 #include "common/vberror.h"
 #include "loans/cprestamos.h"
 
@@ -538,5 +539,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFinanciacionPlan)
+VENNICK_TEST_MAIN(TestFinanciacionPlan)
 #include "tst_financiacionplan.moc"

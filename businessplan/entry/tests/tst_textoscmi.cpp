@@ -6,6 +6,7 @@
 #include "common/findings.h"
 #include "common/memoryreportvariables.h"
 #include "common/messagerecorder.h"
+#include "common/tests/support/testenvironment.h"
 #include "common/vberror.h"
 #include "data/oconexionbasedatos.h"
 
@@ -215,5 +216,5 @@ void TestTextosCMI::errorBeepsAndAppendsNoFurtherBlock()
     QCOMPARE(mensajes.beepCount(), 3);
 }
 
-QTEST_GUILESS_MAIN(TestTextosCMI)
+VENNICK_TEST_MAIN(TestTextosCMI)
 #include "tst_textoscmi.moc"

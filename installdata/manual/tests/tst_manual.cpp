@@ -1,10 +1,12 @@
 // The user manuals: how the texts are composed for each program, what is
 // refused, and the PDF files the build stages in the installation folder.
+#include "common/tests/support/testenvironment.h"
 #include "installdata/manual/manualsource.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -450,5 +452,5 @@ void TestManual::unwritableOutput()
     QVERIFY2(error.contains(QStringLiteral("m.pdf")), qPrintable(error));
 }
 
-QTEST_MAIN(TestManual)
+VENNICK_TEST_MAIN_OF(QGuiApplication, TestManual)
 #include "tst_manual.moc"

@@ -1,3 +1,4 @@
+#include "common/tests/support/testenvironment.h"
 #include "strategic/ui/listamodificado.h"
 
 #include <QTest>
@@ -101,5 +102,5 @@ void TestListaModificado::add()
     QCOMPARE(listaAnadir(lista, codigo), resultado);
 }
 
-QTEST_GUILESS_MAIN(TestListaModificado)
+VENNICK_TEST_MAIN(TestListaModificado)
 #include "tst_listamodificado.moc"

@@ -5,6 +5,7 @@
 
 #include "common/paths.h"
 #include "common/programcontext.h"
+#include "common/tests/support/testenvironment.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -69,5 +70,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestImagenesHistorico)
+VENNICK_TEST_MAIN(TestImagenesHistorico)
 #include "tst_imageneshistorico.moc"

@@ -4,6 +4,7 @@
 // picture is written on the fast opaque path.
 
 #include "common/paths.h"
+#include "common/tests/support/testenvironment.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -76,5 +77,5 @@ void TestMascarasValoracion::maskIsInstalledOpaqueAtItsSize()
     QVERIFY2(!mascara.hasAlphaChannel(), qPrintable(fichero));
 }
 
-QTEST_GUILESS_MAIN(TestMascarasValoracion)
+VENNICK_TEST_MAIN(TestMascarasValoracion)
 #include "tst_mascarasvaloracion.moc"

@@ -2,9 +2,11 @@
 // report database: the period list, the dates formed from the year, the
 // plan choice, what "Aceptar" raises and its two messages.
 #include "common/messagerecorder.h"
+#include "common/tests/support/testenvironment.h"
 #include "common/widgets/datebox.h"
 #include "valuation/ui/widgets/crearnuevomodelo.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFocusEvent>
@@ -236,5 +238,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCrearNuevoModelo)
+VENNICK_TEST_MAIN_OF(QApplication, TestCrearNuevoModelo)
 #include "tst_crearnuevomodelo.moc"

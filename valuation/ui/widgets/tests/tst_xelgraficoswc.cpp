@@ -3,8 +3,10 @@
 // axis minimum, the colouring rules and the column letters' one message.
 #include "charts/picturesink.h"
 #include "common/messagerecorder.h"
+#include "common/tests/support/testenvironment.h"
 #include "valuation/ui/widgets/xelgraficoswc.h"
 
+#include <QApplication>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -185,5 +187,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestXelGraficosWC)
+VENNICK_TEST_MAIN_OF(QApplication, TestXelGraficosWC)
 #include "tst_xelgraficoswc.moc"
