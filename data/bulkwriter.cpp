@@ -2,6 +2,7 @@
 
 #include "common/textcompare.h"
 #include "data/comprobacionvalores.h"
+#include "data/esperaservidor.h"
 #include "data/sqldialect.h"
 #include "data/sqlfailure.h"
 #include "data/transactionguard.h"
@@ -408,6 +409,7 @@ FalloSql BulkWriter::check(std::span<const Value> values) const
 
 bool BulkWriter::addRow(std::span<const Value> values)
 {
+    const LlamadaServidor llamada;
     if (!isValid())
         return false;
     if (values.size() != size_t(m_columns.size())) {
@@ -433,6 +435,7 @@ bool BulkWriter::addRow(std::span<const Value> values)
 
 bool BulkWriter::finish()
 {
+    const LlamadaServidor llamada;
     if (!isValid())
         return false;
     Failure failure;

@@ -5,6 +5,7 @@
 #include "data/oconexionbasedatos.h"
 
 #include "common/messageservice.h"
+#include "data/esperaservidor.h"
 #include "data/oconexionbasedatos_p.h"
 #include "data/sqldialect.h"
 #include "data/sqlfailure.h"
@@ -107,6 +108,7 @@ qint64 OConexionBasedatos::DameKey()
 
 qint64 OConexionBasedatos::reservarClaves(qint64 n)
 {
+    const LlamadaServidor llamada;
     if (n < 1 || n > kMaximoBloque) {
         common::msgBox(QStringLiteral("Número de claves no válido: %1").arg(n), common::vbOKOnly);
         return 0;

@@ -14,6 +14,7 @@
 #include "data/oconexionbasedatos.h"
 
 #include "common/elapsedclock.h"
+#include "data/esperaservidor.h"
 #include "data/oconexionbasedatos_p.h"
 #include "data/sqlfailure.h"
 #include "data/transactionguard.h"
@@ -271,8 +272,10 @@ public:
     AvisoDeEspera()
         : m_aviso(Registro::instancia().aviso())
     {
-        if (m_aviso)
+        if (m_aviso) {
+            m_propia.emplace();
             m_aviso(true);
+        }
     }
     ~AvisoDeEspera()
     {
@@ -284,6 +287,8 @@ public:
 
 private:
     OConexionBasedatos::AvisoEspera m_aviso;
+    // The program's own window is up: no second one.
+    std::optional<SinEsperaExterna> m_propia;
 };
 
 } // namespace
@@ -379,7 +384,10 @@ bool abrirConEnlace(QSqlDatabase &db, QSqlError *fallo, bool explicita)
     }
     QElapsedTimer reloj;
     reloj.start();
-    const bool abierta = db.open();
+    const bool abierta = [&db] {
+        const LlamadaServidor llamada;
+        return db.open();
+    }();
     const qint64 espera = reloj.elapsed();
     db.setConnectOptions(opciones);
     aviso.reset();

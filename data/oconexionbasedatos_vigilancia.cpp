@@ -20,6 +20,7 @@
 
 #include "data/oconexionbasedatos.h"
 
+#include "data/esperaservidor.h"
 #include "data/oconexionbasedatos_p.h"
 
 #include <QLoggingCategory>
@@ -59,6 +60,9 @@ constexpr milliseconds kMargen { 500 };
 // How often the watched connections are looked at when none waits: a
 // request is seen within this time, its bound is counted from its sending.
 constexpr milliseconds kRevision { 1000 };
+// A connection waiting this long is reported, so that the please-wait shows
+// (esperaservidor.h).
+constexpr milliseconds kAvisoEspera { 1000 };
 // TCP_ESTABLISHED of the kernel's connection states.
 constexpr quint8 kTcpEstablecida = 1;
 
@@ -100,6 +104,12 @@ public:
     {
         static Vigilante vigilante;
         return vigilante;
+    }
+
+    Vigilante()
+    {
+        // Made first, so that it outlives this thread's reports.
+        notarEsperaSinRespuesta(false);
     }
 
     ~Vigilante()
@@ -157,8 +167,15 @@ public:
         tcp_info info {};
         if (!leerTcp(v.socket, &info))
             return;
-        std::lock_guard<std::mutex> cerrojo(m_mutex);
-        v.respondido = info.tcpi_bytes_acked;
+        bool avisada = false;
+        {
+            std::lock_guard<std::mutex> cerrojo(m_mutex);
+            v.respondido = info.tcpi_bytes_acked;
+            std::swap(avisada, m_esperaAvisada);
+        }
+        // The answer came: the please-wait goes at once.
+        if (avisada)
+            notarEsperaSinRespuesta(false);
     }
 
     void olvidar(PGconn *pg)
@@ -193,6 +210,7 @@ private:
         while (!m_fin) {
             milliseconds pausa = kRevision;
             std::vector<std::function<void()>> avisos;
+            bool esperaLarga = false;
             for (auto &[pg, v] : m_vigiladas) {
                 // The socket is checked to be the connection's own: libpq
                 // closes it before it tells that the connection is gone.
@@ -210,7 +228,15 @@ private:
                                         << "ms: connection cut";
                 } else {
                     pausa = qMin(pausa, v->limite - *espera);
+                    if (*espera >= kAvisoEspera)
+                        esperaLarga = true;
+                    else
+                        pausa = qMin(pausa, kAvisoEspera - *espera);
                 }
+            }
+            if (esperaLarga != m_esperaAvisada) {
+                m_esperaAvisada = esperaLarga;
+                notarEsperaSinRespuesta(esperaLarga);
             }
             if (!avisos.empty()) {
                 // Outside the lock: the marks have their own.
@@ -231,6 +257,8 @@ private:
     std::condition_variable m_cambio;
     std::thread m_hilo;
     std::map<PGconn *, std::unique_ptr<Vigilada>> m_vigiladas;
+    // A long wait was reported and no answer has come since.
+    bool m_esperaAvisada = false;
     bool m_fin = false;
 };
 

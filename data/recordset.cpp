@@ -6,6 +6,7 @@
 #include "common/variants.h"
 #include "common/vberror.h"
 #include "data/comprobacionvalores.h"
+#include "data/esperaservidor.h"
 #include "data/oconexionbasedatos_p.h"
 #include "data/sqldialect.h"
 #include "data/sqlfailure.h"
@@ -441,6 +442,7 @@ bool Recordset::open(const QSqlDatabase &db, const QString &sql, const QVariantL
 
 bool Recordset::load(const QSqlDatabase &db)
 {
+    const LlamadaServidor llamada;
     if (!abiertaOReabierta(db)) {
         setError(falloSinConexion(db));
         return false;
@@ -559,6 +561,7 @@ bool Recordset::isUpdatable() const
 
 bool Recordset::resolveBaseTable() const
 {
+    const LlamadaServidor llamada;
     if (m_resolved)
         return m_updatable;
     m_updatable = false;
@@ -1077,6 +1080,7 @@ bool Recordset::update()
 
 bool Recordset::writeRow()
 {
+    const LlamadaServidor llamada;
     const QSqlDatabase db = database();
     if (!abiertaOReabierta(db)) {
         setError(falloSinConexion(db));
@@ -1268,6 +1272,7 @@ bool Recordset::cancelUpdate()
 
 bool Recordset::remove()
 {
+    const LlamadaServidor llamada;
     if (!hasCurrentRow()) {
         setError(QStringLiteral("No hay registro actual"));
         return false;

@@ -1,5 +1,6 @@
 #include "data/transactionguard.h"
 
+#include "data/esperaservidor.h"
 #include "data/modelovigente.h"
 #include "data/oconexionbasedatos_p.h"
 #include "data/sqldialect.h"
@@ -88,6 +89,7 @@ TransactionGuard::TransactionGuard(const QSqlDatabase &db)
     : m_db(db)
 {
     registrar();
+    const LlamadaServidor llamada;
     if (!enlaceListo())
         return;
     m_active = m_db.transaction();
@@ -99,6 +101,7 @@ TransactionGuard::TransactionGuard(const QSqlDatabase &db, const Exclusiva &excl
     : m_db(db)
 {
     registrar();
+    const LlamadaServidor llamada;
     if (!enlaceListo())
         return;
     const QByteArray digest = huella(exclusiva);
@@ -157,6 +160,7 @@ bool TransactionGuard::commit()
 {
     if (!m_active)
         return false;
+    const LlamadaServidor llamada;
     if (m_db.commit()) {
         m_active = false;
         soltarBloqueo();

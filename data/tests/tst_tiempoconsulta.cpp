@@ -2,12 +2,14 @@
 // and its default, a slow statement on a live server (or a file locked by
 // another connection) and a server that stops answering, each ending as a
 // lost connection within the time-out and working again afterwards, and the
-// record keys' Spanish reasons.
+// record keys' Spanish reasons; the please-wait process of a call that has
+// not answered within a second.
 #include "common/messagerecorder.h"
 #include "common/programcontext.h"
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
 #include "data/bulkwriter.h"
+#include "data/esperaservidor.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/sqldialect.h"
@@ -17,14 +19,17 @@
 #include "data/transactionguard.h"
 #include "data/xelcia4.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <optional>
 
 #include <unistd.h>
@@ -141,7 +146,45 @@ int accion(OConexionBasedatos &o)
     return fallos;
 }
 
+// The please-wait as a process that writes down when it started (ms of the
+// wall clock) and its pid, then waits to be ended.
+class EsperaVisible
+{
+public:
+    EsperaVisible()
+    {
+        const std::string marca
+            = QFile::encodeName(m_carpeta.filePath(QStringLiteral("espera"))).toStdString();
+        data::setOrdenEsperaServidor(
+            { "/bin/sh", "-c",
+              "date +%s%3N > \"$1.t\"; echo $$ > \"$1.n\"; mv \"$1.n\" \"$1\"; exec sleep 60", "espera",
+              marca });
+    }
+    ~EsperaVisible() { data::setOrdenEsperaServidor({}); }
+
+    // When it started, if it did.
+    std::optional<qint64> inicio() const
+    {
+        QFile pid(m_carpeta.filePath(QStringLiteral("espera")));
+        QFile t(m_carpeta.filePath(QStringLiteral("espera.t")));
+        if (!pid.open(QIODevice::ReadOnly) || !t.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        m_pid = pid.readAll().trimmed().toInt();
+        return t.readAll().trimmed().toLongLong();
+    }
+    // The process it started runs (not yet ended and reaped).
+    bool enMarcha() const { return m_pid > 0 && ::kill(m_pid, 0) == 0; }
+
+private:
+    QTemporaryDir m_carpeta;
+    mutable pid_t m_pid = 0;
+};
+
+enum class Llamada { Sentencia, Recordset, Clave, Conexion };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Llamada)
 
 // The test database behind a relay, and the object on it through the relay;
 // a server engine only.
@@ -177,6 +220,9 @@ private Q_SLOTS:
     void sentenciaEsperaUnPlazo_data();
     void sentenciaEsperaUnPlazo();
     void transaccionPerdidaNoSeReabre();
+    void esperaVisibleDeUnaLlamadaSinRespuesta_data();
+    void esperaVisibleDeUnaLlamadaSinRespuesta();
+    void llamadasRapidasNoMuestranNada();
 };
 
 void TstTiempoConsulta::ajusteDelFicheroDeConexion_data()
@@ -652,6 +698,87 @@ void TstTiempoConsulta::transaccionPerdidaNoSeReabre()
     QCOMPARE(datatest::primerValor(t->database(), QStringLiteral("SELECT COUNT(*) FROM filas")).toLongLong(),
              qint64(0));
     QVERIFY(respondeOtraVez(o));
+}
+
+// A call on a frozen server shows the please-wait process about a second
+// after it began, and the process is gone once the call has returned: a
+// plain statement (every PostgreSQL statement is watched; on MariaDB the
+// data layer's calls are), a recordset, a record key and the first connect.
+void TstTiempoConsulta::esperaVisibleDeUnaLlamadaSinRespuesta_data()
+{
+    QTest::addColumn<Llamada>("llamada");
+    QTest::newRow("statement") << Llamada::Sentencia;
+    QTest::newRow("recordset") << Llamada::Recordset;
+    QTest::newRow("record key") << Llamada::Clave;
+    QTest::newRow("connect") << Llamada::Conexion;
+}
+
+void TstTiempoConsulta::esperaVisibleDeUnaLlamadaSinRespuesta()
+{
+    QFETCH(Llamada, llamada);
+    ABRIR_POR_RELEVO(t, relevo, e);
+    if (llamada == Llamada::Sentencia && t->engine() == Engine::MariaDB)
+        QSKIP("a plain statement on MariaDB is bounded by its client alone");
+    OConexionBasedatos &o = e.conexion();
+    QVERIFY(crearFilas(*t));
+    if (llamada == Llamada::Conexion)
+        o.ConexionPersistenteCerrar();
+    else
+        QVERIFY(o.ConexionPersistente().isOpen());
+    EsperaVisible espera;
+    relevo.congelar();
+
+    const qint64 comienzo = QDateTime::currentMSecsSinceEpoch();
+    QElapsedTimer reloj;
+    reloj.start();
+    switch (llamada) {
+    case Llamada::Sentencia: {
+        QSqlQuery q(o.ConexionPersistente());
+        QVERIFY(!q.exec(QStringLiteral("SELECT n FROM filas")));
+        break;
+    }
+    case Llamada::Recordset: {
+        data::Recordset rs;
+        QVERIFY(!rs.open(o.ConexionPersistente(), QStringLiteral("SELECT * FROM filas WHERE id = ?"),
+                         { qint64(1) }));
+        break;
+    }
+    case Llamada::Clave:
+        QCOMPARE(o.DameKey(), qint64(0));
+        break;
+    case Llamada::Conexion:
+        o.ConexionPersistenteCrear(kSegundos);
+        QVERIFY(o.EstadoServidor() != qint32(OConexionBasedatos::EstadoConectado));
+        break;
+    }
+    const qint64 duracion = reloj.elapsed();
+    QVERIFY2(duracion >= 1500, qPrintable(QString::number(duracion)));
+
+    const std::optional<qint64> inicio = espera.inicio();
+    QVERIFY2(inicio, "no please-wait was shown");
+    const qint64 tras = *inicio - comienzo;
+    QVERIFY2(tras >= 900 && tras <= 1600, qPrintable(QStringLiteral("shown after %1 ms").arg(tras)));
+    QTRY_VERIFY_WITH_TIMEOUT(!espera.enMarcha(), 1000);
+    relevo.descongelar();
+}
+
+// Calls that answer show nothing, and neither do the calls that fail at once
+// while the server is marked away.
+void TstTiempoConsulta::llamadasRapidasNoMuestranNada()
+{
+    ABRIR_POR_RELEVO(t, relevo, e);
+    OConexionBasedatos &o = e.conexion();
+    QVERIFY(crearFilas(*t));
+    QVERIFY(datatest::ejecutar(t->database(), QStringLiteral("INSERT INTO filas (id, n) VALUES (1, 1)")));
+    EsperaVisible espera;
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(accion(o), 0);
+    relevo.parar();
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(accion(o), 7);
+    // Long enough for a please-wait started late to have written its mark.
+    QTest::qWait(1300);
+    QVERIFY(!espera.inicio());
 }
 
 VENNICK_TEST_MAIN(TstTiempoConsulta)

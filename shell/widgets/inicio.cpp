@@ -9,6 +9,7 @@
 #include "controls/imagebutton/hostservices.h"
 #include "data/connectionfile.h"
 #include "data/direccionservidor.h"
+#include "data/esperaservidor.h"
 #include "data/oconexionbasedatos.h"
 #include "data/widgets/crearbasededatos.h"
 #include "data/widgets/erroresfrm.h"
@@ -23,12 +24,15 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPointer>
 
 #include <memory>
+#include <string>
 
 namespace shell {
 
@@ -198,6 +202,12 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
 
     // Splash.
     testigo->VerTestigoAsincrono();
+    // A database call that has not answered within a second shows the
+    // splash program's please-wait until it returns.
+    const QFileInfo splash(Testigo::ficheroSplash(p.LocalPath));
+    if (splash.isFile() && splash.isExecutable())
+        data::setOrdenEsperaServidor({ QFile::encodeName(splash.absoluteFilePath()).toStdString(),
+                                       "--espera=" + std::to_string(QCoreApplication::applicationPid()) });
     const QPointer<Testigo> marcador = testigo.get();
     const auto cierreAnterior = data::OConexionBasedatos::setCierreSplash([marcador]() {
         if (marcador)
@@ -300,6 +310,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
     ventana.AutoejecutarVorentaReport(resto.join(u' '));
 
     const int resultado = QApplication::exec();
+    data::setOrdenEsperaServidor({});
     data::OConexionBasedatos::setAvisoEspera(avisoAnterior);
     data::OConexionBasedatos::setBusquedaGateway(busquedaAnterior);
     common::setFindings(nullptr);
