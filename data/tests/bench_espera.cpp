@@ -5,13 +5,15 @@
 // user action made of seven calls (five reads of the shared connection with
 // their query, a recordset, a record key) takes to its first failure and to
 // its end, how long the next action takes while the server is still frozen,
-// and how long after the relay runs again an action works.
+// and how long after the relay runs again an action works. First, what the
+// please-wait's guard costs a call with its watcher on (no server needed).
 // Needs the test servers' settings in the environment (scripts/test-servers).
 // Built, not run by CTest:
 //   bench_espera [statements [statement time-out s [connect time-out s]]]
 #include "common/messagerecorder.h"
 #include "common/tests/support/scopedprogramcontext.h"
 #include "common/tests/support/testdatabase.h"
+#include "data/esperaservidor.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/tests/support/relevotcp.h"
@@ -42,6 +44,24 @@ double selects(const QSqlDatabase &db, int n)
             return -1;
     }
     return reloj.nsecsElapsed() / 1e6;
+}
+
+// Nanoseconds per call of n guarded calls, with the please-wait's watcher on
+// (the best of three rounds).
+double guardas(int n)
+{
+    data::setOrdenEsperaServidor({ "/bin/true" });
+    double mejor = 1e300;
+    for (int ronda = 0; ronda < 3; ++ronda) {
+        QElapsedTimer reloj;
+        reloj.start();
+        for (int i = 0; i < n; ++i) {
+            const data::LlamadaServidor llamada;
+        }
+        mejor = std::min(mejor, double(reloj.nsecsElapsed()) / n);
+    }
+    data::setOrdenEsperaServidor({});
+    return mejor;
 }
 
 struct Tiempos
@@ -135,6 +155,7 @@ int main(int argc, char *argv[])
     const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
     const int consulta = argc > 2 ? QByteArray(argv[2]).toInt() : 2;
     const int conexion = argc > 3 ? QByteArray(argv[3]).toInt() : 5;
+    std::printf("please-wait guard: %.1f ns a call\n", guardas(1000000));
     QString why;
     auto t = testsupport::TestDatabase::create(Engine::PostgreSQL, &why);
     if (!t) {
