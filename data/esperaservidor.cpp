@@ -171,10 +171,16 @@ private:
         for (const std::string &a : m_orden)
             argumentos.push_back(const_cast<char *>(a.c_str()));
         argumentos.push_back(nullptr);
-        pid_t pid = 0;
-        if (::posix_spawn(&pid, argumentos[0], nullptr, nullptr, argumentos.data(), environ) != 0)
+        // The program's sockets and files stay its own: a link it closes
+        // must not stay open in the please-wait.
+        posix_spawn_file_actions_t acciones;
+        if (::posix_spawn_file_actions_init(&acciones) != 0)
             return 0;
-        return pid;
+        pid_t pid = 0;
+        const bool hecho = ::posix_spawn_file_actions_addclosefrom_np(&acciones, 3) == 0
+            && ::posix_spawn(&pid, argumentos[0], &acciones, nullptr, argumentos.data(), environ) == 0;
+        ::posix_spawn_file_actions_destroy(&acciones);
+        return hecho ? pid : 0;
     }
 
     static void acabar(pid_t pid)

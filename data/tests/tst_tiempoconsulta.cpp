@@ -147,7 +147,7 @@ int accion(OConexionBasedatos &o)
 }
 
 // The please-wait as a process that writes down when it started (ms of the
-// wall clock) and its pid, then waits to be ended.
+// wall clock), the descriptors it holds and its pid, then waits to be ended.
 class EsperaVisible
 {
 public:
@@ -155,10 +155,11 @@ public:
     {
         const std::string marca
             = QFile::encodeName(m_carpeta.filePath(QStringLiteral("espera"))).toStdString();
-        data::setOrdenEsperaServidor(
-            { "/bin/sh", "-c",
-              "date +%s%3N > \"$1.t\"; echo $$ > \"$1.n\"; mv \"$1.n\" \"$1\"; exec sleep 60", "espera",
-              marca });
+        data::setOrdenEsperaServidor({ "/bin/sh", "-c",
+                                       "date +%s%3N > \"$1.t\"; ls -l /proc/$$/fd > \"$1.fd\"; echo $$ > "
+                                       "\"$1.n\"; mv \"$1.n\" \"$1\"; "
+                                       "exec sleep 60",
+                                       "espera", marca });
     }
     ~EsperaVisible() { data::setOrdenEsperaServidor({}); }
 
@@ -171,6 +172,19 @@ public:
             return std::nullopt;
         m_pid = pid.readAll().trimmed().toInt();
         return t.readAll().trimmed().toLongLong();
+    }
+    // The sockets it holds (a link of the program kept open by it).
+    QStringList enchufes() const
+    {
+        QFile fd(m_carpeta.filePath(QStringLiteral("espera.fd")));
+        QStringList vistos;
+        if (fd.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &linea : fd.readAll().split('\n')) {
+                if (linea.contains("socket:"))
+                    vistos << QString::fromLatin1(linea);
+            }
+        }
+        return vistos;
     }
     // The process it started runs (not yet ended and reaped).
     bool enMarcha() const { return m_pid > 0 && ::kill(m_pid, 0) == 0; }
@@ -704,6 +718,7 @@ void TstTiempoConsulta::transaccionPerdidaNoSeReabre()
 // after it began, and the process is gone once the call has returned: a
 // plain statement (every PostgreSQL statement is watched; on MariaDB the
 // data layer's calls are), a recordset, a record key and the first connect.
+// It is given none of the program's sockets.
 void TstTiempoConsulta::esperaVisibleDeUnaLlamadaSinRespuesta_data()
 {
     QTest::addColumn<Llamada>("llamada");
@@ -758,6 +773,8 @@ void TstTiempoConsulta::esperaVisibleDeUnaLlamadaSinRespuesta()
     QVERIFY2(inicio, "no please-wait was shown");
     const qint64 tras = *inicio - comienzo;
     QVERIFY2(tras >= 900 && tras <= 1600, qPrintable(QStringLiteral("shown after %1 ms").arg(tras)));
+    // It holds none of the program's links.
+    QVERIFY2(espera.enchufes().isEmpty(), qPrintable(espera.enchufes().join(u'\n')));
     QTRY_VERIFY_WITH_TIMEOUT(!espera.enMarcha(), 1000);
     relevo.descongelar();
 }
