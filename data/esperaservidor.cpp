@@ -147,8 +147,10 @@ private:
             }
             const auto plazo = Reloj::time_point(std::chrono::nanoseconds(inicio)) + kUmbral;
             if (m_pid != 0) {
-                // Shown: until the call ends or the answer comes.
-                m_cambio.wait(cerrojo);
+                // Shown: until the call ends or the answer comes. The end
+                // may have come while the process started, before the call
+                // could see it shown: looked at again before sleeping.
+                m_cambio.wait(cerrojo, [this] { return m_fin || !debeMostrarse(m_inicio.load(), ahoraNs()); });
             } else if (inicio != 0 && !mostrar && plazo > Reloj::now()) {
                 m_cambio.wait_until(cerrojo, plazo);
             } else {

@@ -237,6 +237,7 @@ private Q_SLOTS:
     void esperaVisibleDeUnaLlamadaSinRespuesta_data();
     void esperaVisibleDeUnaLlamadaSinRespuesta();
     void llamadasRapidasNoMuestranNada();
+    void esperaPropiaNoSeDuplica();
 };
 
 void TstTiempoConsulta::ajusteDelFicheroDeConexion_data()
@@ -796,6 +797,36 @@ void TstTiempoConsulta::llamadasRapidasNoMuestranNada()
     // Long enough for a please-wait started late to have written its mark.
     QTest::qWait(1300);
     QVERIFY(!espera.inicio());
+}
+
+// The reopen of a dropped link waits under the program's own wait notice:
+// no second please-wait is started beside it (MariaDB; PostgreSQL reopens
+// such a link as a fresh open, under the process alone).
+void TstTiempoConsulta::esperaPropiaNoSeDuplica()
+{
+    ABRIR_POR_RELEVO(t, relevo, e);
+    OConexionBasedatos &o = e.conexion();
+    QSqlDatabase db = o.ConexionPersistente();
+    QVERIFY(db.isOpen());
+    relevo.cortar();
+    QSqlQuery q(db);
+    QVERIFY(!q.exec(QStringLiteral("SELECT 1")));
+    relevo.congelar();
+    int avisos = 0;
+    const OConexionBasedatos::AvisoEspera previo
+        = OConexionBasedatos::setAvisoEspera([&avisos](bool si) { avisos += si ? 1 : 0; });
+    const auto alSalir = qScopeGuard([&] { OConexionBasedatos::setAvisoEspera(previo); });
+    EsperaVisible espera;
+
+    QElapsedTimer reloj;
+    reloj.start();
+    QVERIFY(!o.ConexionPersistente().isOpen());
+    QVERIFY2(reloj.elapsed() >= 1500, qPrintable(QString::number(reloj.elapsed())));
+    // One please-wait, whichever: the notice where the open knew the link
+    // dropped, else the process.
+    const bool externa = espera.inicio().has_value();
+    QVERIFY2(avisos + int(externa) == 1, qPrintable(QStringLiteral("%1 notices, process %2").arg(avisos).arg(externa)));
+    relevo.descongelar();
 }
 
 VENNICK_TEST_MAIN(TstTiempoConsulta)
