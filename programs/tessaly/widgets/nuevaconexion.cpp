@@ -485,7 +485,7 @@ bool nuevaConexion::GuardarConexion()
 void nuevaConexion::Command5_Click()
 {
     try {
-        if (common::msgBox(QStringLiteral("¿Desea Guardar los cambios efectuados en la conexión?"),
+        if (common::msgBox(QStringLiteral("¿Desea guardar los cambios efectuados en la conexión?"),
                            common::vbYesNo + common::vbQuestion)
             == common::vbYes)
             GuardarConexion();

@@ -253,7 +253,7 @@ std::unique_ptr<AlAbrirse> mirarServicio(VistaServicio &vista, bool diagnostico 
                                        });
 }
 
-const QString kPreguntaGuardar = QStringLiteral("¿Desea Guardar los cambios efectuados en la conexión?");
+const QString kPreguntaGuardar = QStringLiteral("¿Desea guardar los cambios efectuados en la conexión?");
 
 } // namespace
 
