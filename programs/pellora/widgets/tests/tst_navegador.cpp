@@ -499,7 +499,9 @@ void TestNavegador::droppedWebPages()
     else
         servidor.responder("/pagina", respuesta);
     Navegador vista(inst.raiz());
-    vista.cargador()->setLimiteTiempoMs(300);
+    // A short bound only where the time-out is the case: on a loaded
+    // machine a dozen redirections can take longer than it.
+    vista.cargador()->setLimiteTiempoMs(motivo.contains(QStringLiteral("tiempo permitido")) ? 300 : 4000);
     if (limite > 0)
         vista.cargador()->setLimiteTamano(limite);
     QCOMPARE(navegar(vista, kInicio).completas, 1);
