@@ -433,9 +433,11 @@ private Q_SLOTS:
 
         const QStringList ordenes = m_tls->ordenes();
         QVERIFY(ordenes.count(QStringLiteral("PASS ****")) >= 2);
+        // The server logs a failed login after it has answered 530.
+        QTRY_VERIFY2_WITH_TIMEOUT(m_tls->registroErrores().contains(QStringLiteral("failed login")),
+                                  qPrintable(m_tls->registroErrores()), 5000);
         const QString registro = m_tls->registroErrores();
         QVERIFY2(registro.contains(QStringLiteral("logged in")), qPrintable(registro));
-        QVERIFY2(registro.contains(QStringLiteral("failed login")), qPrintable(registro));
         for (const QString &clave : { kContrasena, kOtraContrasena }) {
             QVERIFY(!ordenes.join(QLatin1Char('\n')).contains(clave));
             QVERIFY(!registro.contains(clave));
