@@ -848,6 +848,9 @@ void TestCaminoPlan::sinMarcadores()
     QVERIFY2(!m.hasMatch(), qPrintable(texto.mid(qMax<qsizetype>(0, m.capturedStart() - 60), 120).simplified()));
 }
 
+const Tabla *tablaCon(const QList<Tabla> &tablas, const QString &rotulo);
+qsizetype filaDe(const Tabla &t, const QString &etiqueta, qsizetype desde);
+
 void TestCaminoPlan::filasTecleadas_data()
 {
     QTest::addColumn<QString>("salida");
@@ -869,6 +872,21 @@ void TestCaminoPlan::filasTecleadas_data()
     filas << qMakePair(QStringLiteral("descripción del proyecto"), QStringList { kProyecto });
     filas << qMakePair(QStringLiteral("empresa valorada"), QStringList { kValorada });
     filas << qMakePair(QStringLiteral("empresa valoradora"), QStringList { kValoradora });
+    // The break-even table's fixed costs, each with its month and its year,
+    // as the report's document has them.
+    const Tabla *puntoMuerto = tablaCon(m_tablas, QStringLiteral("Punto muerto (ventas)"));
+    for (const QString &etiqueta :
+         { QStringLiteral("Gastos de personal"), QStringLiteral("Otros gastos de explotación"),
+           QStringLiteral("Amortización del inmovilizado"),
+           QStringLiteral("Gastos financieros por deudas con terceros"), QStringLiteral("Costes fijos") }) {
+        const qsizetype f = puntoMuerto ? filaDe(*puntoMuerto, etiqueta, -1) : -1;
+        QStringList partes { etiqueta };
+        for (int columna : { 1, 2 }) {
+            const QString celda = f >= 0 ? puntoMuerto->at(f).value(columna).trimmed() : QString();
+            partes << (celda.isEmpty() ? QStringLiteral("(no figure in column %1)").arg(columna) : celda);
+        }
+        filas << qMakePair(QStringLiteral("punto muerto: ") + etiqueta, partes);
+    }
     for (const QString &s : m_salidas.keys()) {
         if (s.startsWith(u"preliminar"))
             continue;
