@@ -2,10 +2,12 @@
 
 #include "common/numberlocale.h"
 #include "common/vbconvert.h"
+#include "common/vbformat.h"
 
 #include <QStringList>
 
 #include <cmath>
+#include <limits>
 
 namespace common {
 
@@ -137,6 +139,23 @@ QString typedNumberMessage(const QString &text)
 QString typedNumberRangeMessage(double minimum, double maximum)
 {
     return QStringLiteral("El valor debe estar entre %1 y %2.").arg(CStr(minimum), CStr(maximum));
+}
+
+QString typedNumberRangeMessage(double minimum, double maximum, const QString &field, const QString &unit)
+{
+    if (field.isEmpty())
+        return typedNumberRangeMessage(minimum, maximum);
+    const auto bound = [&unit](double v) {
+        const QString n = Format(v, v == std::floor(v) ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00"),
+                                 PercentSign::Literal);
+        return unit.isEmpty() ? n : n + u' ' + unit;
+    };
+    const double limit = std::numeric_limits<double>::max();
+    if (maximum >= limit)
+        return QStringLiteral("%1 debe ser igual o mayor que %2.").arg(field, bound(minimum));
+    if (minimum <= -limit)
+        return QStringLiteral("%1 debe ser igual o menor que %2.").arg(field, bound(maximum));
+    return QStringLiteral("%1 debe estar entre %2 y %3.").arg(field, bound(minimum), bound(maximum));
 }
 
 } // namespace common

@@ -29,5 +29,11 @@ QString typedNumberMessage(const QString &text);
 
 // The message for a number outside [minimum, maximum].
 QString typedNumberRangeMessage(double minimum, double maximum);
+// The same naming the field, a singular subject with its article ("El
+// margen de contribución"), the bounds grouped in thousands and followed by
+// the unit when there is one ("%", "€"): "El margen de contribución debe
+// estar entre 0 % y 100 %.". A bound at the double's limit is no bound: the
+// message gives only the other. An empty field gives the message above.
+QString typedNumberRangeMessage(double minimum, double maximum, const QString &field, const QString &unit);
 
 } // namespace common

@@ -529,6 +529,11 @@ void RellenoTablasPlan::CalcularVariablesVorenta(CDatos &datos, qint64 Idano,
             w(QStringLiteral("@PYG7_mensual@"), p7);
             w(QStringLiteral("@PYG8_mensual@"), p8);
             w(QStringLiteral("@PYG15b_mensual@"), p15);
+            // The year of each fixed cost, as the fixed costs' year: 12 months.
+            w(QStringLiteral("@PYG6_anual@"), common::vbMultiply(12.0, p6));
+            w(QStringLiteral("@PYG7_anual@"), common::vbMultiply(12.0, p7));
+            w(QStringLiteral("@PYG8_anual@"), common::vbMultiply(12.0, p8));
+            w(QStringLiteral("@PYG15b_anual@"), common::vbMultiply(12.0, p15));
             w(QStringLiteral("@costesfijos_mensuales@"), fijos);
             w(QStringLiteral("@costesfijos@"), common::vbMultiply(12.0, fijos));
             w(QStringLiteral("@cv_pm_mensual@"), v);

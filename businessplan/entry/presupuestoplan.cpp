@@ -95,25 +95,30 @@ bool ElegirElementoInversion(EntradaPlan &entrada, int filaElemento, QString *av
 {
     data::Recordset &rs = entrada.presupuestoActivoFijo();
     data::Recordset &elementos = entrada.elementosInversion();
-    if (!rs.hasCurrentRow() || !elementos.moveToRow(filaElemento))
+    if (!rs.hasCurrentRow() || filaElemento < 0 || filaElemento >= elementos.recordCount())
         return false;
+    // Read where it is: the list does not move, so the next new row does not
+    // take the type chosen for this one.
+    const auto elemento = [&](QStringView campo) {
+        return elementos.valueAt(filaElemento, elementos.fieldIndex(campo));
+    };
     QString aviso;
     try {
         // Years the user typed that the new element replaces are told, not
         // changed silently.
         const QVariant antes = rs.value(u"periodo_amortizacion");
-        const QVariant anos = elementos.value(u"max");
+        const QVariant anos = elemento(u"max");
+        const QVariant nombre = elemento(u"descripcion");
         if (!common::isMissingValue(antes) && common::CDbl(antes) != 0.0 && !common::isMissingValue(anos)
             && common::CDbl(antes) != common::CDbl(anos))
             aviso = QStringLiteral(
                         "Los años de amortización de la fila pasan de %1 a %2, los del elemento «%3».")
-                        .arg(common::CStr(antes), common::CStr(anos),
-                             elementos.value(u"descripcion").toString());
-        rs.setValue(u"idelemento_inversion", elementos.value(u"idamortizacion"));
-        rs.setValue(u"min", elementos.value(u"min"));
+                        .arg(common::CStr(antes), common::CStr(anos), nombre.toString());
+        rs.setValue(u"idelemento_inversion", elemento(u"idamortizacion"));
+        rs.setValue(u"min", elemento(u"min"));
         rs.setValue(u"max", anos);
         rs.setValue(u"periodo_amortizacion", anos);
-        rs.setValue(u"concepto", elementos.value(u"descripcion"));
+        rs.setValue(u"concepto", nombre);
         if (!rs.update()) {
             descartar(rs);
             return false;

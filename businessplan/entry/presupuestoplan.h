@@ -24,8 +24,9 @@ bool AnadirActivoFijo(EntradaPlan &entrada);
 bool EliminarActivoFijo(EntradaPlan &entrada);
 
 // The element of the list's row `filaElemento` (0-based) chosen for the
-// current row: the list moves to it, the row takes its code, bounds, name
-// and longest period, and is computed (CalcularPresupuestoInversion_Fila).
+// current row: the row takes its code, bounds, name and longest period, and
+// is computed (CalcularPresupuestoInversion_Fila). The list stays where it
+// stands: a new row does not copy the type chosen for another.
 // Years of the row that the element's replace are told (information):
 // into *aviso when given, for a window to show once the grid's edit is
 // over, else through the entry's message service.

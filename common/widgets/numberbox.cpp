@@ -89,6 +89,22 @@ private:
     bool m_changed = false;
 };
 
+// The text a pattern's positive section shows around the number: "%" in
+// "##0.00 %", "€" in "#,##0.00 €"; empty when there is none.
+QString unitOf(const QString &pattern)
+{
+    const QString positive = sections(pattern).value(0);
+    QString unit;
+    for (qsizetype i = 0; i < positive.size(); ++i) {
+        const QChar c = positive.at(i);
+        if (c == u'\\' && i + 1 < positive.size())
+            unit += positive.at(++i);
+        else if (c != u'"' && c != u'#' && c != u'0' && c != u',' && c != u'.')
+            unit += c;
+    }
+    return unit.simplified();
+}
+
 } // namespace
 
 NumberBox::NumberBox(QWidget *parent)
@@ -177,7 +193,8 @@ bool NumberBox::commitText()
     }
     const double v = parsed.toDouble();
     if (v < m_min || v > m_max) {
-        m_rejection = typedNumberRangeMessage(m_min, m_max);
+        const FixedSeparators separators(m_fixedSeparators);
+        m_rejection = typedNumberRangeMessage(m_min, m_max, m_fieldName, unitOf(m_displayFormat));
         return false;
     }
     setValue(v);
@@ -263,8 +280,9 @@ void NumberBox::focusOutEvent(QFocusEvent *event)
         return;
     }
     // The window lost the focus (another program, the message itself):
-    // the text waits as typed for the user to come back.
-    if (event->reason() == Qt::ActiveWindowFocusReason || m_refusing)
+    // the text waits as typed for the user to come back. As an item editor
+    // the view tells the refusal.
+    if (event->reason() == Qt::ActiveWindowFocusReason || m_refusing || !m_tellsRefusal)
         return;
     m_refusing = true;
     QPointer<NumberBox> self(this);

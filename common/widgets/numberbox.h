@@ -23,6 +23,7 @@ namespace common {
 class NumberBox : public QLineEdit
 {
     Q_OBJECT
+    Q_PROPERTY(QString fieldName READ fieldName WRITE setFieldName)
 
 public:
     explicit NumberBox(QWidget *parent = nullptr);
@@ -48,6 +49,12 @@ public:
     double maxValue() const { return m_max; }
     void setRange(double minimum, double maximum);
 
+    // The field a refusal of the range names, a singular subject with its
+    // article ("El margen de contribución"); the bounds then carry the unit
+    // of the display format ("%", "€"). Empty: "El valor debe estar...".
+    QString fieldName() const { return m_fieldName; }
+    void setFieldName(const QString &name) { m_fieldName = name; }
+
     // "." thousands and "," decimals whatever NumberLocale::current() says.
     bool fixedSeparators() const { return m_fixedSeparators; }
     void setFixedSeparators(bool fixed);
@@ -59,6 +66,10 @@ public:
     bool commitText();
     // Why the last commitText() refused the text; empty when it did not.
     QString rejection() const { return m_rejection; }
+    // Whether the box tells a refusal itself when it loses the focus (the
+    // default). An item view's editor is told by its view: off.
+    bool tellsRefusal() const { return m_tellsRefusal; }
+    void setTellsRefusal(bool tells) { m_tellsRefusal = tells; }
 
     // The text of a value (a double or Null) in a box format.
     static QString formatValue(const QVariant &value, const QString &pattern);
@@ -82,12 +93,14 @@ private:
 
     QString m_rejection;
     bool m_refusing = false;
+    bool m_tellsRefusal = true;
     bool m_hasValue = false;
     bool m_edited = false;
     bool m_fixedSeparators = false;
     double m_value = 0.0;
     QString m_displayFormat;
     QString m_editFormat;
+    QString m_fieldName;
     double m_min;
     double m_max;
 };

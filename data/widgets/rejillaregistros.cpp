@@ -77,6 +77,9 @@ public:
             caja->setDisplayFormat(c->formatoPresentacion);
             caja->setEditFormat(c->formatoEdicion);
             caja->setRange(c->minimo, c->maximo);
+            caja->setFieldName(c->nombreCampo);
+            // The refusal is told once, by the grid's commit.
+            caja->setTellsRefusal(false);
             caja->setFrame(false);
             return caja;
         }
@@ -347,7 +350,7 @@ bool RejillaRegistros::columnaCasilla(int c) const
 
 void RejillaRegistros::setEditorNumerico(int columna, const QString &formatoPresentacion,
                                          const QString &formatoEdicion, bool separadoresFijos, double minimo,
-                                         double maximo)
+                                         double maximo, const QString &nombreCampo)
 {
     Columna &c = columnaEditable(columna);
     c.numerico = true;
@@ -356,6 +359,7 @@ void RejillaRegistros::setEditorNumerico(int columna, const QString &formatoPres
     c.separadoresEditor = separadoresFijos;
     c.minimo = minimo;
     c.maximo = maximo;
+    c.nombreCampo = nombreCampo;
 }
 
 bool RejillaRegistros::editorNumerico(int c) const

@@ -46,10 +46,12 @@ public:
     // Shown and edited as a check box: a click or Space stores the opposite.
     void setColumnaCasilla(int columna, bool casilla);
     bool columnaCasilla(int columna) const;
-    // The editor is a NumberBox with these formats and range.
+    // The editor is a NumberBox with these formats and range; a refusal of
+    // the range names the field (NumberBox::fieldName) when one is given.
     void setEditorNumerico(int columna, const QString &formatoPresentacion, const QString &formatoEdicion,
                            bool separadoresFijos, double minimo = -std::numeric_limits<double>::max(),
-                           double maximo = std::numeric_limits<double>::max());
+                           double maximo = std::numeric_limits<double>::max(),
+                           const QString &nombreCampo = QString());
     bool editorNumerico(int columna) const;
     // The cell shows its stored value in this NumberBox pattern; empty: as
     // the model shows it.
@@ -94,6 +96,7 @@ private:
         bool separadoresEditor = false;
         double minimo = -std::numeric_limits<double>::max();
         double maximo = std::numeric_limits<double>::max();
+        QString nombreCampo;
         QString formato;
         bool separadoresFormato = false;
         int longitud = 0;

@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -508,6 +509,7 @@ void TestVariablesPlan::rowsLeftOfEachYearAreThoseOfTheOtherYears()
          { "@PROV_0@", "@%i_prov@", "@años_prov@", "@cprov@", "@prestamos@", "@%i_pre@", "@años_pres@",
            "@cpres@", "@%gastos_pres@", "@prestamos_balance@", "@gastos_pres@", "@puntomuerto_mensual@",
            "@puntomuerto_anual@", "@PYG6_mensual@", "@PYG7_mensual@", "@PYG8_mensual@", "@PYG15b_mensual@",
+           "@PYG6_anual@", "@PYG7_anual@", "@PYG8_anual@", "@PYG15b_anual@",
            "@costesfijos_mensuales@", "@costesfijos@", "@cv_pm_mensual@", "@cv_pm_anual@",
            "@margen_pm_mensual@", "@margen_pm_anual@", "@n_trabajadores@",
            // written by the chart step of table 1
@@ -855,6 +857,15 @@ void TestVariablesPlan::breakEven()
         QVERIFY2(rellenada(f), qPrintable(describir(f)));
         QVERIFY2(f.valor == Currency(esperado.at(i)),
                  qPrintable(describir(f) + QStringLiteral(" expected %1").arg(esperado.at(i))));
+    }
+    // Each fixed cost's year is 12 of its months: the year of the account.
+    static const char *const anuales[] = { "@PYG6_anual@", "@PYG7_anual@", "@PYG8_anual@", "@PYG15b_anual@" };
+    for (int i = 0; i < 4; ++i) {
+        const ReportVariableRow f = inf.fila(1, QString::fromLatin1(anuales[i]));
+        QVERIFY2(rellenada(f), qPrintable(describir(f)));
+        QVERIFY2(f.valor == Currency(12.0 * esperado.at(2 + i)),
+                 qPrintable(describir(f) + QStringLiteral(" expected %1").arg(12.0 * esperado.at(2 + i))));
+        QVERIFY2(f.valor == Currency(std::abs(costes.at(i))), qPrintable(describir(f)));
     }
 }
 

@@ -267,7 +267,8 @@ void TestPresupuestoPlan::periodIsKeptWithinTheRowsBounds()
 }
 
 // The element chosen for a row: its code, name, bounds and longest period,
-// the row computed; the element list stays on it for the next new row.
+// the row computed; the element list does not move, so the next new row
+// does not copy the type.
 void TestPresupuestoPlan::elementChoiceTakesTheLongestPeriodAndComputes()
 {
     Presupuesto p(*m_mundo);
@@ -294,9 +295,12 @@ void TestPresupuestoPlan::elementChoiceTakesTheLongestPeriodAndComputes()
                      .arg(kMaquinaria) });
     QCOMPARE(p.m.mensajes().last().icon, common::MessageIcon::Information);
 
+    // The choice left the list where it stood: the new row is of the
+    // list's element, not a copy of the type just chosen.
     QVERIFY(businessplan::AnadirActivoFijo(*p.e));
-    QCOMPARE(p.rs().value(u"concepto").toString(), kMaquinaria);
-    QCOMPARE(p.rs().value(u"periodo_amortizacion").toDouble(), 9.0);
+    QCOMPARE(p.e->elementosInversion().value(u"descripcion").toString(), kAplicaciones);
+    QCOMPARE(p.rs().value(u"concepto").toString(), kAplicaciones);
+    QCOMPARE(p.rs().value(u"max").toDouble(), 6.0);
 
     QCOMPARE(businessplan::filaElementoInversion(*p.e, QStringLiteral("Barcos")), -1);
     QVERIFY(!businessplan::ElegirElementoInversion(*p.e, -1));

@@ -274,10 +274,12 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso0()
     etiqueta(p, QStringLiteral("Tasa Impositiva"), 240, 1680, 2850, 300);
     tasaImpositiva
         = caja(p, QStringLiteral("tasa_impositiva"), -100, 100, QString::fromUtf16(FormatoPorcentaje));
+    tasaImpositiva->setFieldName(QStringLiteral("La tasa impositiva"));
     tasaImpositiva->setGeometry(twipsRect(3150, 1635, 1500, 345));
     etiqueta(p, QStringLiteral("Tasa Libre de Riesgo"), 240, 2130, 2850, 300);
     tasaLibreRiesgo
         = caja(p, QStringLiteral("tasa_libre_riesgo"), -100, 100, QString::fromUtf16(FormatoPorcentaje));
+    tasaLibreRiesgo->setFieldName(QStringLiteral("La tasa libre de riesgo"));
     tasaLibreRiesgo->setGeometry(twipsRect(3150, 2085, 1500, 345));
 
     etiqueta(p, QStringLiteral("Política de Cobros a Clientes"), 240, 2730, 2850, 300);
@@ -318,10 +320,12 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso3()
     etiqueta(p, QStringLiteral("IVA soportado"), 300, 1300, 5500, 300);
     ivaSoportado
         = caja(p, QStringLiteral("Porcentaje_iva_soportado"), 0, 100, QString::fromUtf16(FormatoPorcentaje));
+    ivaSoportado->setFieldName(QStringLiteral("El IVA soportado"));
     ivaSoportado->setGeometry(twipsRect(5900, 1260, 1500, 345));
     etiqueta(p, QStringLiteral("IVA Repercutido"), 300, 1750, 5500, 300);
     ivaRepercutido = caja(p, QStringLiteral("porcentaje_iva_repercutido"), 0, 100,
                           QString::fromUtf16(FormatoPorcentaje));
+    ivaRepercutido->setFieldName(QStringLiteral("El IVA repercutido"));
     ivaRepercutido->setGeometry(twipsRect(5900, 1710, 1500, 345));
 
     // The growth matrix: one row per cost group, one column per year.
@@ -340,6 +344,7 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso3()
             const int indice = 2 + i * 4 + j;
             c51[indice] = caja(p, QStringLiteral("c51(%1)").arg(indice), -99, 1000,
                                QString::fromUtf16(FormatoPorcentajeMatriz));
+            c51[indice]->setFieldName(QStringLiteral("El crecimiento anual"));
             c51[indice]->setGeometry(twipsRect(3600 + j * 1500, 3250 + i * 450, 1350, 345));
             c51[indice]->installEventFilter(q);
         }
@@ -382,10 +387,12 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso5()
     const QString moneda = formatoMonedaPresentacion(simbolo);
     etiqueta(p, QStringLiteral("% Umbral de Insolvencia"), 10200, 1800, 4100, 300);
     umbral = caja(p, QStringLiteral("TDBNumber4"), -100, 100, QString::fromUtf16(FormatoPorcentaje));
+    umbral->setFieldName(QStringLiteral("El umbral de insolvencia"));
     umbral->setGeometry(twipsRect(14400, 1770, 1800, 345));
     umbral->installEventFilter(q);
     etiqueta(p, QStringLiteral("% Margen de Contribución de las ventas"), 10200, 2250, 4100, 300);
     margen1 = caja(p, QStringLiteral("margen_contribucion1"), 0, 100, QString::fromUtf16(FormatoPorcentaje));
+    margen1->setFieldName(QStringLiteral("El margen de contribución"));
     margen1->setGeometry(twipsRect(14400, 2220, 1800, 345));
     etiqueta(p, QStringLiteral("Ventas medias mensuales (Base imponible)"), 10200, 2700, 4100, 300);
     ventas1 = caja(p, QStringLiteral("ventas_mensuales1"), -999999999, 99999999999, moneda);

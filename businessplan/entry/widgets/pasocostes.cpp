@@ -174,6 +174,8 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
     for (common::NumberBox *c : { d->margen, d->stock }) {
         c->setFixedWidth(90);
         c->setRange(c == d->margen ? 0 : -100, 100);
+        c->setFieldName(c == d->margen ? QStringLiteral("El margen de contribución")
+                                       : QStringLiteral("El stock de seguridad"));
         c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         c->setDisplayFormat(QString::fromUtf16(FormatoPorcentaje));
         c->setEditFormat(QString::fromUtf16(FormatoPorcentaje));
@@ -208,6 +210,9 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
         // Amounts and pay are not negative (and, as the budget's, below ten
         // thousand million); a VAT rate is 0 to 100 %.
         c->setRange(0, nombre == u"IVAMask" ? 100 : 9999999999.0);
+        c->setFieldName(nombre == u"IVAMask"       ? QStringLiteral("El IVA")
+                            : nombre == u"Bimask1" ? QStringLiteral("El sueldo líquido mensual")
+                                                   : QStringLiteral("El importe"));
         c->hide();
         d->editores.insert(nombre, c);
     }
@@ -405,7 +410,7 @@ void PasoCostes::InicializarCasillas(const QString &simboloMoneda)
         const common::NumberBox *c = d->editores.value(caja);
         if (col >= 0 && c)
             rejilla->setEditorNumerico(col, c->displayFormat(), c->editFormat(), c->fixedSeparators(),
-                                       c->minValue(), c->maxValue());
+                                       c->minValue(), c->maxValue(), c->fieldName());
     };
     intentar([&] {
         editor(d->sueldos, d->modeloSueldos, QStringLiteral("sueldo_liquido_mensual"),

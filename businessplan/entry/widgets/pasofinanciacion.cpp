@@ -161,6 +161,7 @@ PasoFinanciacion::PasoFinanciacion(EntradaPlan &entrada, common::MessageService 
     d->propios = caja(QStringLiteral("Porcentaje_fondos_propios"), 600, 1500, porcentaje);
     // Above 100 is taken and brought back to 100.
     d->propios->setRange(0, 999.99);
+    d->propios->setFieldName(QStringLiteral("El porcentaje de fondos propios"));
     etiqueta(QStringLiteral("% Fondos Ajenos"), 1080);
     d->ajenos = caja(QStringLiteral("porcentajes_fondos_ajenos"), 1050, 1500, porcentaje);
     d->ajenos->setReadOnly(true);
@@ -177,6 +178,7 @@ PasoFinanciacion::PasoFinanciacion(EntradaPlan &entrada, common::MessageService 
     d->etiquetaFinanciada->setObjectName(QStringLiteral("etiquetaFinanciada"));
     d->financiada = caja(QStringLiteral("activo_no_corriente_financiada"), 2370, 1500, porcentaje);
     d->financiada->setRange(0, 999.99);
+    d->financiada->setFieldName(QStringLiteral("El porcentaje financiado por los proveedores"));
     etiqueta(QStringLiteral("Importe Financiado"), 3180);
     d->principalProveedores = caja(QStringLiteral("PrincipalProveedores"), 3150, 2400, QString());
     d->prestamosProveedores = boton(QStringLiteral("PrestamosProveedores"),

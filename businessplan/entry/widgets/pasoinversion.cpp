@@ -101,6 +101,7 @@ PasoInversion::PasoInversion(EntradaPlan &entrada, common::MessageService &mensa
         c->hide();
     // A VAT rate is 0 to 100 %.
     d->ivaMask1->setRange(0, 100);
+    d->ivaMask1->setFieldName(QStringLiteral("El IVA"));
 
     d->totalBi = cajaNumero(QStringLiteral("TotalBI"), this);
     d->totalIva = cajaNumero(QStringLiteral("TotalIVA"), this);
@@ -157,16 +158,19 @@ PasoInversion::PasoInversion(EntradaPlan &entrada, common::MessageService &mensa
 
     // The funding inputs, bound to the plan row.
     // Months, whole or part, shown as the number they are.
-    const auto cajaMeses = [&](const QString &nombre) {
+    const auto cajaMeses = [&](const QString &nombre, const QString &campo) {
         common::NumberBox *c = cajaNumero(nombre, this);
         c->setRange(0, 999);
+        c->setFieldName(campo);
         c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         c->setFixedWidth(110);
         return c;
     };
-    d->mmp = cajaMeses(QStringLiteral("mmp"));
-    d->gastosGenerales = cajaMeses(QStringLiteral("gastos_generales"));
-    d->deudasFinancieras = cajaMeses(QStringLiteral("TDBNumber3"));
+    d->mmp = cajaMeses(QStringLiteral("mmp"), QStringLiteral("El número de meses de stock"));
+    d->gastosGenerales = cajaMeses(QStringLiteral("gastos_generales"),
+                                   QStringLiteral("El número de meses de autonomía de gastos generales"));
+    d->deudasFinancieras = cajaMeses(QStringLiteral("TDBNumber3"),
+                                     QStringLiteral("El número de meses de pago de las deudas financieras"));
     // Every run of the funding stores 500: shown, not typed.
     d->gastosIniciales = cajaNumero(QStringLiteral("TDBNumber1"), this);
     // A fixed 500 € the funding sets: shown, never typed in.
@@ -354,7 +358,7 @@ void PasoInversion::InicializarCasillas(const QString &simboloMoneda)
         const int col = columnaDe(*d->modelo, campo);
         if (col >= 0)
             d->rejilla->setEditorNumerico(col, c->displayFormat(), c->editFormat(), c->fixedSeparators(),
-                                          c->minValue(), c->maxValue());
+                                          c->minValue(), c->maxValue(), c->fieldName());
     };
     intentar([&] { editor(QStringLiteral("bi"), d->biMask4); });
     intentar([&] { editor(QStringLiteral("iva"), d->ivaMask1); });

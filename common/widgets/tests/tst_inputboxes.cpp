@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using common::DateBox;
 using common::NumberBox;
 
@@ -24,6 +26,8 @@ private Q_SLOTS:
     void numberBoxCommitsTypedTextOnly();
     void numberBoxSwitchesFormatsWithFocus();
     void numberBoxRefusesAndKeepsFocus();
+    void rangeRefusalNamesTheField_data();
+    void rangeRefusalNamesTheField();
     void keypadDecimalTypesComma();
     void fixedSeparatorsIgnoreTheLocale();
     void dateParse_data();
@@ -189,6 +193,57 @@ void TestInputBoxes::numberBoxRefusesAndKeepsFocus()
     QCOMPARE(box->value().toDouble(), 2.5);
     QCOMPARE(box->text(), QStringLiteral("2,50 %"));
     QCOMPARE(recorder.count(), 0);
+}
+
+void TestInputBoxes::rangeRefusalNamesTheField_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<double>("minimum");
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    const double none = std::numeric_limits<double>::max();
+    const QString money = QStringLiteral("###,###,##0.00 €;-###,###,##0.00 €");
+    QTest::newRow("percent behind") << QStringLiteral("##0.00 %;;Null") << 0.0 << 100.0
+                                    << QStringLiteral("El margen de contribución") << QStringLiteral("250")
+                                    << QStringLiteral("El margen de contribución debe estar entre 0 % y 100 %.");
+    QTest::newRow("percent in front")
+        << QStringLiteral("% ###,##0.00") << 0.0 << 100.0 << QStringLiteral("El IVA") << QStringLiteral("-4")
+        << QStringLiteral("El IVA debe estar entre 0 % y 100 %.");
+    QTest::newRow("money, thousands grouped")
+        << money << 0.0 << 9999999999.0 << QStringLiteral("El sueldo líquido mensual") << QStringLiteral("-5")
+        << QStringLiteral("El sueldo líquido mensual debe estar entre 0 € y 9.999.999.999 €.");
+    QTest::newRow("no maximum") << money << 0.0 << none << QStringLiteral("El importe") << QStringLiteral("-1")
+                                << QStringLiteral("El importe debe ser igual o mayor que 0 €.");
+    QTest::newRow("no minimum") << QStringLiteral("0.00") << -none << 2.5 << QStringLiteral("El tipo")
+                                << QStringLiteral("3") << QStringLiteral("El tipo debe ser igual o menor que 2,50.");
+    QTest::newRow("no field: the plain message")
+        << QStringLiteral("##0.00 %;;Null") << 0.0 << 100.0 << QString() << QStringLiteral("250")
+        << QStringLiteral("El valor debe estar entre 0 y 100.");
+}
+
+// The refusal names the field and its range in the box's unit; the value
+// stays.
+void TestInputBoxes::rangeRefusalNamesTheField()
+{
+    QFETCH(QString, pattern);
+    QFETCH(double, minimum);
+    QFETCH(double, maximum);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    NumberBox box;
+    box.setFixedSeparators(true);
+    box.setDisplayFormat(pattern);
+    box.setRange(minimum, maximum);
+    box.setProperty("fieldName", field);
+    box.setValue(1.0);
+    box.selectAll();
+    QTest::keyClicks(&box, typed);
+    QVERIFY(!box.commitText());
+    QCOMPARE(box.rejection(), message);
+    QCOMPARE(box.value().toDouble(), 1.0);
 }
 
 void TestInputBoxes::keypadDecimalTypesComma()

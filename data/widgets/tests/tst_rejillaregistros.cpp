@@ -102,6 +102,8 @@ private Q_SLOTS:
     void listPickStoresTheItemValueAtOnce();
     void checkBoxColumnStoresTheOpposite();
     void moneyEditorReadsFixedSeparatorsAndSignalsTheStore();
+    void refusedCellKeepsTheKeysAfterAClickElsewhere_data();
+    void refusedCellKeepsTheKeysAfterAClickElsewhere();
     void escapeInTheEditorIsSignalled();
     void plainGridKeepsItsOwnEditors();
 };
@@ -230,6 +232,62 @@ void TestRejillaRegistros::moneyEditorReadsFixedSeparatorsAndSignalsTheStore()
     QVERIFY(f.rejilla.editando());
     QCOMPARE(f.guardado(QStringLiteral("importe"), 2).toDouble(), 1234.5);
     QCOMPARE(guardado.count(), 1);
+}
+
+void TestRejillaRegistros::refusedCellKeepsTheKeysAfterAClickElsewhere_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("row"); // the cell clicked
+    QTest::addColumn<int>("column");
+    const QString rango = QStringLiteral("El importe debe estar entre 0 € y 10.000 €.");
+    QTest::newRow("out of range, another row") << QStringLiteral("-5") << rango << 2 << 4;
+    QTest::newRow("out of range, a text cell of the row") << QStringLiteral("-5") << rango << 1 << 2;
+    QTest::newRow("no number, a list cell") << QStringLiteral("doce") << QString() << 0 << 1;
+}
+
+// A refused text, then a click on another cell: the message, and the editor
+// stays open on its cell with the focus, so the figures typed next land
+// there and nowhere else.
+void TestRejillaRegistros::refusedCellKeepsTheKeysAfterAClickElsewhere()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    Fixture f;
+    f.rejilla.setEditorNumerico(4, Moneda, Moneda.section(u';', 0, 1), true, 0, 10000,
+                                QStringLiteral("El importe"));
+    f.rejilla.setEditTriggers(QAbstractItemView::AllEditTriggers);
+    QVERIFY(QTest::qWaitForWindowActive(&f.rejilla));
+    const QPoint esta = f.rejilla.visualRect(f.celda(1, 4)).center();
+    QTest::mouseClick(f.rejilla.viewport(), Qt::LeftButton, {}, esta);
+    if (!f.rejilla.editando())
+        QTest::mouseDClick(f.rejilla.viewport(), Qt::LeftButton, {}, esta);
+    auto *caja = qobject_cast<common::NumberBox *>(f.rejilla.editorAbierto());
+    QVERIFY(caja);
+    QTRY_COMPARE(QApplication::focusWidget(), caja);
+    QTest::keyClick(caja, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(caja, typed);
+    const QVariant antes = f.modelo.data(f.celda(row, column), Qt::EditRole);
+    const QPoint otra = f.rejilla.visualRect(f.celda(row, column)).center();
+    QTest::mouseClick(f.rejilla.viewport(), Qt::LeftButton, {}, otra);
+    QTRY_COMPARE(f.mensajes.count(), 1);
+    if (!message.isEmpty())
+        QCOMPARE(f.mensajes.last().text, message);
+    QTRY_COMPARE(QApplication::focusWidget(), caja);
+    QVERIFY(f.rejilla.editando());
+    QCOMPARE(f.rejilla.editorAbierto(), caja);
+    QCOMPARE(f.rejilla.currentIndex(), f.celda(1, 4));
+    QCOMPARE(f.guardado(QStringLiteral("importe"), 2).toDouble(), 0.0);
+
+    // The next keys go to the refused cell, whose text is selected.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("77"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!f.rejilla.editando());
+    QCOMPARE(f.guardado(QStringLiteral("importe"), 2).toDouble(), 77.0);
+    QCOMPARE(f.modelo.data(f.celda(row, column), Qt::EditRole), antes);
+    QCOMPARE(f.mensajes.count(), 1);
 }
 
 void TestRejillaRegistros::escapeInTheEditorIsSignalled()

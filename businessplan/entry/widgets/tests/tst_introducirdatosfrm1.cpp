@@ -738,9 +738,10 @@ void TestIntroducirDatosFRM1::typedEntryIsCheckedWhereItIsTyped_data()
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QVariant>("valor"); // invalid: refused
     QTest::addColumn<QString>("mensaje");
-    const QString rango = common::typedNumberRangeMessage(-100, 100);
-    // A margin is a share of a sale: 0 to 100 %.
-    const QString margen = common::typedNumberRangeMessage(0, 100);
+    // The message names the field and its range. A margin is a share of a
+    // sale: 0 to 100 %.
+    const QString rango = QStringLiteral("El stock de seguridad debe estar entre -100 % y 100 %.");
+    const QString margen = QStringLiteral("El margen de contribución debe estar entre 0 % y 100 %.");
     QTest::newRow("margen del paso 1 a 250 %") << 1 << "margen_contribucion"
                                                << "margen_contribucion"
                                                << "margen_contribucion1"
@@ -762,7 +763,13 @@ void TestIntroducirDatosFRM1::typedEntryIsCheckedWhereItIsTyped_data()
     QTest::newRow("IVA soportado a 150 %") << 3 << "Porcentaje_iva_soportado"
                                            << "iva_soportado"
                                            << ""
-                                           << "150" << QVariant() << margen;
+                                           << "150" << QVariant()
+                                           << "El IVA soportado debe estar entre 0 % y 100 %.";
+    QTest::newRow("IVA repercutido a -5 %") << 3 << "porcentaje_iva_repercutido"
+                                            << "iva_repercutido"
+                                            << ""
+                                            << "-5" << QVariant()
+                                            << "El IVA repercutido debe estar entre 0 % y 100 %.";
     QTest::newRow("margen ilegible") << 1 << "margen_contribucion" << "margen_contribucion"
                                      << "margen_contribucion1" << "2x5" << QVariant()
                                      << common::typedNumberMessage(QStringLiteral("2x5"));
@@ -1036,7 +1043,8 @@ void TestIntroducirDatosFRM1::refusedTextKeepsTheStepAndTheRun()
     QVERIFY(entrarYTeclear(margen, QStringLiteral("250")));
     clicPaso(*v, 3);
     QCOMPARE(pasos(*v)->currentIndex(), 1);
-    QTRY_COMPARE(mundo.mensajes().texts().join(u'|'), common::typedNumberRangeMessage(0, 100));
+    QTRY_COMPARE(mundo.mensajes().texts().join(u'|'),
+                 QStringLiteral("El margen de contribución debe estar entre 0 % y 100 %."));
     QTRY_VERIFY(margen->hasFocus());
     QCOMPARE(margen->text(), QStringLiteral("250"));
 
@@ -1051,7 +1059,8 @@ void TestIntroducirDatosFRM1::refusedTextKeepsTheStepAndTheRun()
     QCOMPARE(margen1->value().toDouble(), 40.0);
     QVERIFY(entrarYTeclear(margen1, QStringLiteral("250")));
     v->CalcularGrafico_Click();
-    QCOMPARE(mundo.mensajes().texts(), QStringList { common::typedNumberRangeMessage(0, 100) });
+    QCOMPARE(mundo.mensajes().texts(),
+             QStringList { QStringLiteral("El margen de contribución debe estar entre 0 % y 100 %.") });
     QVERIFY(margen1->hasFocus());
     QCOMPARE(margen->value().toDouble(), 40.0);
 }

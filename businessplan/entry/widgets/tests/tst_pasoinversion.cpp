@@ -325,7 +325,7 @@ void TestPasoInversion::storedPeriodIsKeptWithinTheRowsBounds()
 
 // The drop-down's pick: the element's longest period and bounds, the row
 // computed, the heading renamed, the totals asked for; a new row then takes
-// that element.
+// the list's element, not a copy of the type just chosen.
 void TestPasoInversion::elementChoiceTakesTheLongestPeriodAndComputes()
 {
     Pagina p(*m_mundo);
@@ -352,8 +352,8 @@ void TestPasoInversion::elementChoiceTakesTheLongestPeriodAndComputes()
     QCOMPARE(p.pedidos->count(), 1);
 
     p.paso->AnadirActivoFijo()->click();
-    QCOMPARE(p.rs().value(u"concepto").toString(), kMaquinaria);
-    QCOMPARE(p.rs().value(u"periodo_amortizacion").toDouble(), 9.0);
+    QCOMPARE(p.rs().value(u"concepto").toString(), kAplicaciones);
+    QCOMPARE(p.rs().value(u"periodo_amortizacion").toDouble(), 3.0);
     // The change of element said that the row's 3 years became 18.
     QCOMPARE(p.m.mensajes().texts(),
              QStringList {

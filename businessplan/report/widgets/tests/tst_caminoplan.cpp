@@ -661,11 +661,18 @@ void TestCaminoPlan::teclearPaso2()
 {
     businessplan::PasoInversion &inversion = m_asistente->pasoInversion();
     RejillaRegistros *r = inversion.TDBGrid1();
+    // Every new row starts on the same element, not on the type chosen for
+    // the row before.
+    QString primero;
     for (int i = 0; i < kPresupuesto.size(); ++i) {
         const Elemento &e = kPresupuesto.at(i);
         QTest::mouseClick(inversion.AnadirActivoFijo(), Qt::LeftButton);
         esperar();
         TECLEO(r->model()->rowCount() == i + 1);
+        const QString tipo = r->model()->index(i, ColElemento).data().toString();
+        if (i == 0)
+            primero = tipo;
+        TECLEO(!tipo.isEmpty() && tipo == primero);
         TECLEO(elegirEnCelda(r, i, ColElemento, e.tipo));
         TECLEO(teclearCelda(r, i, ColCantidad, e.cantidad));
         TECLEO(teclearCelda(r, i, ColBi, e.bi));
@@ -841,6 +848,9 @@ void TestCaminoPlan::sinMarcadores()
     QVERIFY2(!m.hasMatch(), qPrintable(texto.mid(qMax<qsizetype>(0, m.capturedStart() - 60), 120).simplified()));
 }
 
+const Tabla *tablaCon(const QList<Tabla> &tablas, const QString &rotulo);
+qsizetype filaDe(const Tabla &t, const QString &etiqueta, qsizetype desde);
+
 void TestCaminoPlan::filasTecleadas_data()
 {
     QTest::addColumn<QString>("salida");
@@ -862,6 +872,21 @@ void TestCaminoPlan::filasTecleadas_data()
     filas << qMakePair(QStringLiteral("descripción del proyecto"), QStringList { kProyecto });
     filas << qMakePair(QStringLiteral("empresa valorada"), QStringList { kValorada });
     filas << qMakePair(QStringLiteral("empresa valoradora"), QStringList { kValoradora });
+    // The break-even table's fixed costs, each with its month and its year,
+    // as the report's document has them.
+    const Tabla *puntoMuerto = tablaCon(m_tablas, QStringLiteral("Punto muerto (ventas)"));
+    for (const QString &etiqueta :
+         { QStringLiteral("Gastos de personal"), QStringLiteral("Otros gastos de explotación"),
+           QStringLiteral("Amortización del inmovilizado"),
+           QStringLiteral("Gastos financieros por deudas con terceros"), QStringLiteral("Costes fijos") }) {
+        const qsizetype f = puntoMuerto ? filaDe(*puntoMuerto, etiqueta, -1) : -1;
+        QStringList partes { etiqueta };
+        for (int columna : { 1, 2 }) {
+            const QString celda = f >= 0 ? puntoMuerto->at(f).value(columna).trimmed() : QString();
+            partes << (celda.isEmpty() ? QStringLiteral("(no figure in column %1)").arg(columna) : celda);
+        }
+        filas << qMakePair(QStringLiteral("punto muerto: ") + etiqueta, partes);
+    }
     for (const QString &s : m_salidas.keys()) {
         if (s.startsWith(u"preliminar"))
             continue;
@@ -1329,6 +1354,7 @@ void TestCaminoPlan::frasesConCifras_data()
     QTest::newRow("personas de la plantilla") << QStringLiteral("plantilla");
     QTest::newRow("saldos de clientes y proveedores") << QStringLiteral("saldos");
     QTest::newRow("descripción como texto") << QStringLiteral("descripcion");
+    QTest::newRow("tabla del punto muerto") << QStringLiteral("punto muerto");
 }
 
 void TestCaminoPlan::frasesConCifras()
@@ -1356,6 +1382,46 @@ void TestCaminoPlan::frasesConCifras()
         const QRegularExpressionMatch m = re.match(texto);
         QVERIFY2(m.hasMatch(), "no sentence with the staff's number");
         QCOMPARE(numeroEspanol(m.captured(1)), double(kPersonas));
+    } else if (frase == u"punto muerto") {
+        // Every fixed cost of the break-even table has its year: 12 of its
+        // months, to the printed cents; together the fixed costs' year.
+        const Tabla *t = tablaCon(m_tablas, QStringLiteral("Punto muerto (ventas)"));
+        QVERIFY2(t, "no break-even table in the report");
+        QStringList fallos;
+        double suma = 0.0;
+        const auto fila = [&](const QString &etiqueta) -> QStringList {
+            const qsizetype f = filaDe(*t, etiqueta, -1);
+            if (f < 0)
+                fallos << QStringLiteral("no row «%1»").arg(etiqueta);
+            return f < 0 ? QStringList() : t->at(f);
+        };
+        for (const QString &etiqueta :
+             { QStringLiteral("Gastos de personal"), QStringLiteral("Otros gastos de explotación"),
+               QStringLiteral("Amortización del inmovilizado"),
+               QStringLiteral("Gastos financieros por deudas con terceros") }) {
+            const QStringList f = fila(etiqueta);
+            if (f.isEmpty())
+                continue;
+            const double mes = numeroEspanol(f.value(1));
+            const double año = numeroEspanol(f.value(2));
+            if (std::isnan(mes) || std::isnan(año) || std::abs(año - 12.0 * mes) > 0.065)
+                fallos << QStringLiteral("«%1»: %2 a month, «%3» a year")
+                              .arg(etiqueta, f.value(1), f.value(2));
+            else
+                suma += año;
+            if (etiqueta == u"Otros gastos de explotación") {
+                const QList<double> cuenta = filaAnual(m_tablas, QStringLiteral("A) OPERACIONES CONTINUADAS"),
+                                                       QStringLiteral("7. Otros gastos de explotación"));
+                if (cuenta.size() != 6 || std::abs(año + cuenta.at(1)) >= 0.005)
+                    fallos << QStringLiteral("«%1» a year against the account's %2")
+                                  .arg(f.value(2), formatoEspanol(cuenta.value(1)));
+            }
+        }
+        const QStringList fijos = fila(QStringLiteral("Costes fijos"));
+        if (!fijos.isEmpty() && std::abs(numeroEspanol(fijos.value(2)) - suma) > 0.025)
+            fallos << QStringLiteral("fixed costs «%1» a year, their rows %2")
+                          .arg(fijos.value(2), formatoEspanol(suma));
+        QVERIFY2(fallos.isEmpty(), qPrintable(fallos.join(QStringLiteral("; "))));
     } else if (frase == u"descripcion") {
         // Typed over the starting text, the description is body text, not a heading.
         QVERIFY2(m_pesoDescripcion >= 0, "the typed description is not in the report");
@@ -1693,8 +1759,8 @@ void TestCaminoPlan::ediciones()
                   QStringLiteral("%1 rows without the VAT typed after Tab").arg(q.value(0).toInt()));
     } else if (caso == u"rango") {
         // Each figure out of its range is refused where it is typed, with the
-        // range, and the figure before stays.
-        const QString rango = QStringLiteral("entre 0 y 100");
+        // field and its range, and the figure before stays.
+        const QString rango = QStringLiteral("debe estar entre 0 % y 100 %.");
         businessplan::PasoCostes &costes = v.pasoCostes();
         const auto refusada = [&](const QString &que, const QString &parte) {
             const QStringList textos = m_mensajes->texts();
@@ -1707,7 +1773,7 @@ void TestCaminoPlan::ediciones()
         m_mensajes->clear();
         QVERIFY(escribir(costes.margen_contribucion(), QStringLiteral("-30")));
         esperar();
-        refusada(QStringLiteral("margin -30"), rango);
+        refusada(QStringLiteral("margin -30"), QStringLiteral("El margen de contribución ") + rango);
         COMPROBAR(costes.margen_contribucion()->value().toDouble() == 65.0,
                   costes.margen_contribucion()->value().toString());
         QTest::keyClick(costes.margen_contribucion(), Qt::Key_A, Qt::ControlModifier);
@@ -1725,11 +1791,13 @@ void TestCaminoPlan::ediciones()
             int columna;
             QString texto;
             QString parte;
-        } celdas[] = { { ColGastoIva, QStringLiteral("150"), rango },
-                       { ColGastoIva, QStringLiteral("300"), rango },
-                       { ColGastoImporte, QStringLiteral("-50"), QStringLiteral("entre 0 y") } };
+        } celdas[] = { { ColGastoIva, QStringLiteral("150"), QStringLiteral("El IVA ") + rango },
+                       { ColGastoIva, QStringLiteral("300"), QStringLiteral("El IVA ") + rango },
+                       { ColGastoImporte, QStringLiteral("-50"),
+                         QStringLiteral("El importe debe estar entre 0 € y 9.999.999.999 €.") } };
         for (const auto &c : celdas) {
             m_mensajes->clear();
+            const QVariant antes = r->model()->index(f, c.columna).data(Qt::EditRole);
             QWidget *editor = abrirCelda(r, f, c.columna);
             QVERIFY(editor);
             QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
@@ -1742,13 +1810,17 @@ void TestCaminoPlan::ediciones()
                 QTest::keyClick(abierto, Qt::Key_Escape);
             esperar();
             COMPROBAR(!r->editando(), QStringLiteral("Esc leaves the refused cell open: ") + c.texto);
+            const QVariant despues = r->model()->index(f, c.columna).data(Qt::EditRole);
+            COMPROBAR(despues == antes,
+                      c.texto + QStringLiteral(": the cell holds ") + despues.toString()
+                          + QStringLiteral(", not ") + antes.toString());
         }
         pulsarPaso(v, 3);
         NumberBox *soportado = control<NumberBox>(v, QStringLiteral("Porcentaje_iva_soportado"));
         m_mensajes->clear();
         QVERIFY(escribir(soportado, QStringLiteral("150")));
         esperar();
-        refusada(QStringLiteral("input VAT 150"), rango);
+        refusada(QStringLiteral("input VAT 150"), QStringLiteral("El IVA soportado ") + rango);
         COMPROBAR(soportado->value().toDouble() == 21.0, soportado->value().toString());
         QTest::keyClick(soportado, Qt::Key_A, Qt::ControlModifier);
         teclear(soportado, QStringLiteral("21"));
