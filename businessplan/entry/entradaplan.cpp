@@ -242,7 +242,7 @@ bool EntradaPlan::Inicializar(qint64 idempresa, qint64 idano, QString *error)
         return fallo(motivo);
     d->elementos.setBaseTable(QStringLiteral("mobe_elementos_inversion"));
     if (!d->elementos.open(d->e.informes.ConexionPersistente(),
-                           QStringLiteral("SELECT * FROM mobe_elementos_inversion")))
+                           QStringLiteral("SELECT * FROM mobe_elementos_inversion ORDER BY idamortizacion")))
         return fallo(d->elementos.lastErrorText());
     if (programa.EsTablaVacia(d->datos)) {
         if (!crearFilaPlan(programa, idempresa, idano, &motivo))
