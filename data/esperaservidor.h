@@ -14,8 +14,10 @@ namespace data {
 // The calls watched: every open of a connection of the database object and
 // the statements of the recordsets, the bulk writer, transactions and record
 // keys on the user-interface thread (LlamadaServidor), and every statement
-// on a PostgreSQL connection of the object, whoever sends it (the bounded
-// wait's watchdog reports it, notarEsperaSinRespuesta).
+// on a server connection of the object, whoever sends it: on PostgreSQL the
+// bounded wait's watchdog reports it (notarEsperaSinRespuesta), on MariaDB
+// the client's wait hook runs under a LlamadaServidor
+// (oconexionbasedatos_vigilancia.cpp).
 
 // The command that shows the please-wait (program and arguments), started
 // with posix_spawn and ended with SIGTERM; empty: nothing is shown (the

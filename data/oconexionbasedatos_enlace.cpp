@@ -393,6 +393,7 @@ bool abrirConEnlace(QSqlDatabase &db, QSqlError *fallo, bool explicita)
     aviso.reset();
     if (abierta) {
         registro.desmarcar(clave);
+        vigilarEsperaMariadb(db);
         return true;
     }
     *fallo = db.lastError();

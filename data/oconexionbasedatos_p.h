@@ -40,6 +40,10 @@ bool enlacePerdido(const QSqlDatabase &db);
 // same connection: the new bound. Other engines bound their waits
 // themselves: nothing is done.
 void vigilarConexion(const QSqlDatabase &db, int segundos);
+// db, a MariaDB connection just opened: each wait of its client for the
+// server, whatever statement it sends, is watched for the please-wait
+// (esperaservidor.h). Other engines: nothing is done.
+void vigilarEsperaMariadb(const QSqlDatabase &db);
 // The bounded wait has cut db.
 bool conexionCortada(const QSqlDatabase &db);
 

@@ -1,9 +1,11 @@
-// The bounded wait of every statement on a PostgreSQL connection. MariaDB
-// bounds every read and write itself (the read and write time-outs of the
-// connection) and SQLite its locks (the busy time-out); PostgreSQL bounds a
-// slow statement on the server (statement_timeout), but nothing bounds the
-// wait for a server that does not answer at all while its computer still
-// acknowledges the packets (a stopped process, a stalled relay).
+// The bounded wait of every statement on a PostgreSQL connection, and the
+// report of a long wait on a server connection to the please-wait
+// (esperaservidor.h). MariaDB bounds every read and write itself (the read
+// and write time-outs of the connection) and SQLite its locks (the busy
+// time-out); PostgreSQL bounds a slow statement on the server
+// (statement_timeout), but nothing bounds the wait for a server that does not
+// answer at all while its computer still acknowledges the packets (a stopped
+// process, a stalled relay).
 //
 // For that each PostgreSQL connection that the database object opens is
 // watched by one thread of the process, whatever sends the statement (a
@@ -15,8 +17,18 @@
 // libpq reports the connection as lost, the server rolls back the open
 // transaction when it reads the end of the stream, and the server is marked
 // away (oconexionbasedatos_enlace.cpp): the next reads of the shared
-// connection answer at once until it answers again. Nothing is done per statement but the
-// record of the answer.
+// connection answer at once until it answers again. Nothing is done per
+// statement but the record of the answer. A connection that has waited a
+// second is reported, so that the please-wait shows; the answer ends it.
+//
+// A MariaDB connection needs no watchdog: its client calls the connection's
+// wait hook whenever a read or write finds the socket not ready, and the
+// hook waits as the client would (poll within the client's own time-out)
+// under a LlamadaServidor, so that any statement, whoever sends it, shows the
+// please-wait once it has waited a second, and ends it when the answer comes
+// or the time-out cuts. The hook belongs to the client's handle and goes with
+// it. The socket's TCP counters cannot tell such a wait apart: a prepared
+// statement's close is sent with no answer to come.
 
 #include "data/oconexionbasedatos.h"
 
@@ -30,12 +42,14 @@
 #include <libpq-fe.h>
 #include <linux/tcp.h>
 #include <mysql.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <unistd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -298,6 +312,25 @@ MYSQL *conexionMysql(const QSqlDatabase &db)
     return *static_cast<MYSQL *const *>(h.constData());
 }
 
+// The MariaDB client's wait for its socket, as the client's own (the time-out
+// in ms, -1 for none; 0 and ETIMEDOUT when it runs out), watched as a call.
+int esperaMariadb(my_socket socket, my_bool lectura, int plazo)
+{
+    int hecho = 0;
+    int causa = 0;
+    {
+        const LlamadaServidor llamada;
+        pollfd p { socket, short(lectura ? POLLIN : POLLOUT), 0 };
+        do {
+            hecho = ::poll(&p, 1, plazo);
+        } while (hecho < 0 && errno == EINTR);
+        causa = hecho == 0 ? ETIMEDOUT : errno;
+    }
+    // The client reads the cause after the call has ended.
+    errno = causa;
+    return hecho;
+}
+
 sqlite3 *conexionSqlite(const QSqlDatabase &db)
 {
     if (!db.isValid() || db.driverName() != QLatin1String("QSQLITE") || !db.driver())
@@ -321,6 +354,12 @@ void vigilarConexion(const QSqlDatabase &db, int segundos)
     Vigilante &vigilante = Vigilante::instancia();
     if (!vigilante.actualizar(pg, limite))
         vigilante.vigilar(pg, limite, marcaAlCortar(db));
+}
+
+void vigilarEsperaMariadb(const QSqlDatabase &db)
+{
+    if (MYSQL *my = conexionMysql(db))
+        mysql_optionsv(my, MARIADB_OPT_IO_WAIT, reinterpret_cast<void *>(&esperaMariadb));
 }
 
 bool conexionCortada(const QSqlDatabase &db)

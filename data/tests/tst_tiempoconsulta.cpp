@@ -30,7 +30,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include <unistd.h>
 
@@ -236,6 +238,8 @@ private Q_SLOTS:
     void transaccionPerdidaNoSeReabre();
     void esperaVisibleDeUnaLlamadaSinRespuesta_data();
     void esperaVisibleDeUnaLlamadaSinRespuesta();
+    void esperaVisibleHastaLaRespuesta_data();
+    void esperaVisibleHastaLaRespuesta();
     void llamadasRapidasNoMuestranNada();
     void esperaPropiaNoSeDuplica();
 };
@@ -716,10 +720,10 @@ void TstTiempoConsulta::transaccionPerdidaNoSeReabre()
 }
 
 // A call on a frozen server shows the please-wait process about a second
-// after it began, and the process is gone once the call has returned: a
-// plain statement (every PostgreSQL statement is watched; on MariaDB the
-// data layer's calls are), a recordset, a record key and the first connect.
-// It is given none of the program's sockets.
+// after it began, and the process is gone once the call has returned (the
+// time-out cut it): a plain statement sent outside the data layer, a
+// recordset, a record key and the first connect. It is given none of the
+// program's sockets.
 void TstTiempoConsulta::esperaVisibleDeUnaLlamadaSinRespuesta_data()
 {
     QTest::addColumn<Llamada>("llamada");
@@ -733,8 +737,6 @@ void TstTiempoConsulta::esperaVisibleDeUnaLlamadaSinRespuesta()
 {
     QFETCH(Llamada, llamada);
     ABRIR_POR_RELEVO(t, relevo, e);
-    if (llamada == Llamada::Sentencia && t->engine() == Engine::MariaDB)
-        QSKIP("a plain statement on MariaDB is bounded by its client alone");
     OConexionBasedatos &o = e.conexion();
     QVERIFY(crearFilas(*t));
     if (llamada == Llamada::Conexion)
@@ -780,8 +782,61 @@ void TstTiempoConsulta::esperaVisibleDeUnaLlamadaSinRespuesta()
     relevo.descongelar();
 }
 
-// Calls that answer show nothing, and neither do the calls that fail at once
-// while the server is marked away.
+// A plain statement, bound or not, on a server that answers after a while:
+// the please-wait shows about a second after it was sent and goes as soon
+// as the answer has come.
+void TstTiempoConsulta::esperaVisibleHastaLaRespuesta_data()
+{
+    QTest::addColumn<bool>("preparada");
+    QTest::newRow("statement") << false;
+    QTest::newRow("prepared statement") << true;
+}
+
+void TstTiempoConsulta::esperaVisibleHastaLaRespuesta()
+{
+    QFETCH(bool, preparada);
+    ABRIR_POR_RELEVO(t, relevo, e);
+    QVERIFY(crearFilas(*t));
+    QVERIFY(datatest::ejecutar(t->database(), QStringLiteral("INSERT INTO filas (id, n) VALUES (1, 7)")));
+    QSqlDatabase db = e.conexion().ConexionPersistente();
+    QVERIFY(db.isOpen());
+    EsperaVisible espera;
+    relevo.congelar();
+    std::thread deshielo([&relevo] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+        relevo.descongelar();
+    });
+    const auto alSalir = qScopeGuard([&deshielo] { deshielo.join(); });
+
+    const qint64 comienzo = QDateTime::currentMSecsSinceEpoch();
+    QSqlQuery q(db);
+    bool ok = false;
+    if (preparada) {
+        ok = q.prepare(QStringLiteral("SELECT n FROM filas WHERE id = ?"));
+        q.addBindValue(qint64(1));
+        ok = ok && q.exec();
+    } else {
+        ok = q.exec(QStringLiteral("SELECT n FROM filas WHERE id = 1"));
+    }
+    const qint64 respuesta = QDateTime::currentMSecsSinceEpoch();
+    QVERIFY2(ok, qPrintable(q.lastError().text()));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 7);
+    QVERIFY2(respuesta - comienzo >= 1500, qPrintable(QString::number(respuesta - comienzo)));
+
+    const std::optional<qint64> inicio = espera.inicio();
+    QVERIFY2(inicio, "no please-wait was shown");
+    const qint64 tras = *inicio - comienzo;
+    QVERIFY2(tras >= 900 && tras <= 1500, qPrintable(QStringLiteral("shown after %1 ms").arg(tras)));
+    QElapsedTimer reloj;
+    reloj.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!espera.enMarcha(), 1000);
+    QVERIFY2(reloj.elapsed() < 500, qPrintable(QString::number(reloj.elapsed())));
+}
+
+// Calls that answer show nothing, nor does an idle connection after them
+// (a prepared statement's close gets no answer), nor the calls that fail at
+// once while the server is marked away.
 void TstTiempoConsulta::llamadasRapidasNoMuestranNada()
 {
     ABRIR_POR_RELEVO(t, relevo, e);
@@ -789,8 +844,15 @@ void TstTiempoConsulta::llamadasRapidasNoMuestranNada()
     QVERIFY(crearFilas(*t));
     QVERIFY(datatest::ejecutar(t->database(), QStringLiteral("INSERT INTO filas (id, n) VALUES (1, 1)")));
     EsperaVisible espera;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
         QCOMPARE(accion(o), 0);
+        QSqlQuery q(o.ConexionPersistente());
+        QVERIFY(q.prepare(QStringLiteral("SELECT n FROM filas WHERE id = ?")));
+        q.addBindValue(qint64(1));
+        QVERIFY(q.exec() && q.next());
+    }
+    QTest::qWait(1300);
+    QVERIFY(!espera.inicio());
     relevo.parar();
     for (int i = 0; i < 5; ++i)
         QCOMPARE(accion(o), 7);
