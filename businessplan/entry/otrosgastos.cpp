@@ -211,6 +211,11 @@ bool CalculoServiciosExteriores(data::Recordset &lineas, TotalesServicios *total
     });
 }
 
+double MensualServicios(const data::Recordset &lineas)
+{
+    return lineas.isOpen() ? suma(lineas, u"prorrateo_mensual_bi") : 0.0;
+}
+
 bool Calculotributos(data::Recordset &lineas, double *totalTributos, common::MessageService &mensajes)
 {
     using namespace common;

@@ -65,6 +65,11 @@ bool AbrirOtrosGastos(data::Recordset &lineas, data::OConexionBasedatos &program
 bool CalculoServiciosExteriores(data::Recordset &lineas, TotalesServicios *totales,
                                 common::MessageService &mensajes);
 
+// The monthly base of the service lines held (the sum of their
+// prorrateo_mensual_bi, as stored), for the total shown beside them when the
+// model opens; nothing is written.
+double MensualServicios(const data::Recordset &lineas);
+
 // Calculotributos: the current tax line (prorrateo_mensual_bi,
 // total_anual_bi) and the sum of total_anual_bi over every line held.
 // "Error en Calculotributos: " on a failure.

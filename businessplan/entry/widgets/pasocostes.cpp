@@ -2,6 +2,7 @@
 
 #include "businessplan/entry/entradaplan.h"
 #include "businessplan/entry/formatosplan.h"
+#include "businessplan/entry/otrosgastos.h"
 #include "businessplan/entry/widgets/columnasrejilla.h"
 #include "common/messageservice.h"
 #include "common/textcompare.h"
@@ -385,7 +386,9 @@ void PasoCostes::enlazar()
     aplicarColumnas(*d->sueldos, *d->modeloSueldos, columnasSueldos());
     aplicarColumnas(*d->servicios, *d->modeloServicios, columnasServiciosExteriores());
     aplicarColumnas(*d->tributos, *d->modeloTributos, columnasTributos());
-    d->mensualBi->clearValue();
+    // The lines' own sum: a reopened model shows the monthly base its rows
+    // hold, not 0 until a cell is edited.
+    intentar([&] { d->mensualBi->setValue(MensualServicios(d->entrada.serviciosExteriores())); });
     mostrarTotales();
 }
 

@@ -224,6 +224,14 @@ void TestPasoCostes::serviceAmountRecomputesAndTheTotalsShow()
     QVERIFY(
         QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, combo->findText(QStringLiteral("Anual")))));
     QCOMPARE(p.paso->Total_Servicios_Exteriores()->text(), QStringLiteral("240,00 €"));
+
+    // The step made anew over the model shows the monthly base its lines
+    // hold, not 0 until a cell is edited.
+    p.paso = std::make_unique<PasoCostes>(*p.e, p.m.mensajes());
+    p.paso->InicializarCasillas(QStringLiteral("€"));
+    p.paso->enlazar();
+    QCOMPARE(p.paso->TDBNumber5()->text(), QStringLiteral("20,00 €"));
+    QCOMPARE(p.paso->Total_Servicios_Exteriores()->text(), QStringLiteral("240,00 €"));
 }
 
 void TestPasoCostes::aFigureOfADeletedModelIsToldAndKept_data()
