@@ -8,7 +8,10 @@
 #include "common/vberror.h"
 #include "common/vbmath.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QTransform>
 #include <QStringBuilder>
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace charts {
 
@@ -75,6 +79,65 @@ const FontTextMetrics &metrics()
     throw common::VbError(53, QStringLiteral("No se encuentra la imagen '") + file + QLatin1Char('\''));
 }
 
+// The pictures read so far, by file, each kept while its file keeps its
+// size and modification time: every run draws its charts over the same
+// masks, and decoding one costs more than drawing the chart. Guarded, as a
+// chart may be drawn on any thread; at most MaxBytes, the oldest going first.
+class PicturesRead
+{
+public:
+    std::optional<QImage> find(const QFileInfo &info)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto it = m_pictures.constFind(info.filePath());
+        if (it == m_pictures.cend() || it->bytes != info.size() || it->modified != info.lastModified())
+            return std::nullopt;
+        return it->image;
+    }
+    void keep(const QFileInfo &info, const QImage &image)
+    {
+        const QMutexLocker lock(&m_mutex);
+        drop(m_pictures.find(info.filePath()));
+        if (image.sizeInBytes() > MaxBytes)
+            return;
+        // The oldest go while the new one would pass the bound.
+        while (m_size + image.sizeInBytes() > MaxBytes)
+            drop(std::min_element(m_pictures.begin(), m_pictures.end(),
+                                  [](const Kept &a, const Kept &b) { return a.order < b.order; }));
+        m_pictures.insert(info.filePath(), Kept { info.size(), info.lastModified(), image, ++m_order });
+        m_size += image.sizeInBytes();
+    }
+
+private:
+    // About ten chart masks.
+    static constexpr qsizetype MaxBytes = qsizetype(32) << 20;
+    struct Kept
+    {
+        qint64 bytes = 0; // of the file
+        QDateTime modified;
+        QImage image;
+        quint64 order = 0;
+    };
+    void drop(QHash<QString, Kept>::iterator it)
+    {
+        if (it == m_pictures.end())
+            return;
+        m_size -= it->image.sizeInBytes();
+        m_pictures.erase(it);
+    }
+
+    QMutex m_mutex;
+    QHash<QString, Kept> m_pictures;
+    qsizetype m_size = 0; // of the pictures kept
+    quint64 m_order = 0;
+};
+
+PicturesRead &picturesRead()
+{
+    static PicturesRead read;
+    return read;
+}
+
 // A picture file named with "\" or "/", found in any letter case.
 QImage readPicture(const QString &file)
 {
@@ -83,11 +146,15 @@ QImage readPicture(const QString &file)
     const QString found = path.startsWith(QLatin1Char('/'))
         ? common::findInstalledFile(QStringLiteral("/"), path)
         : common::findInstalledFile(QString(), path);
-    if (path.isEmpty() || !QFileInfo(found).isFile())
+    const QFileInfo info(found);
+    if (path.isEmpty() || !info.isFile())
         missingPicture(file);
+    if (std::optional<QImage> kept = picturesRead().find(info))
+        return *std::move(kept);
     QImage image(found);
     if (image.isNull())
         throw common::VbError(481, QStringLiteral("Imagen no válida: '") + file + QLatin1Char('\''));
+    picturesRead().keep(info, image);
     return image;
 }
 

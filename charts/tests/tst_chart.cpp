@@ -9,8 +9,10 @@
 #include "charts/tests/support/pixels.h"
 #include "common/vberror.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QtTest>
@@ -192,6 +194,7 @@ private Q_SLOTS:
     void writeFailureRaises();
     void failures();
     void backslashPathInOtherCaseFindsThePicture();
+    void aPictureChangedOnDiskIsReadAgain();
 
     void goldenRecords_data();
     void goldenRecords();
@@ -1038,6 +1041,44 @@ void TestChart::backslashPathInOtherCaseFindsThePicture()
     QVERIFY(std::any_of(items.begin(), items.end(), [](const common::DrawingItem &i) {
         return i.kind == common::DrawingItem::Kind::Picture && i.tiled;
     }));
+}
+
+// The pictures read are kept between charts: one rewritten on disk, with
+// another size or another modification time, is read again.
+void TestChart::aPictureChangedOnDiskIsReadAgain()
+{
+    QTemporaryDir folder;
+    // BMP: pictures of one size take the same bytes whatever their colour.
+    const QString file = folder.filePath(QStringLiteral("mask/gra/cambia.bmp"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QDateTime antes = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const auto escribir = [&](const QImage &picture, const QDateTime &modificado) {
+        QVERIFY(picture.save(file, "BMP"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(modificado, QFileDevice::FileModificationTime));
+    };
+    const auto color = [&] {
+        XYChart chart(10, 10);
+        chart.drawArea().load(file);
+        return QColor(chart.makeImage().pixel(chart.drawArea().width() / 2, 5));
+    };
+    const auto liso = [](int ancho, QColor c) {
+        QImage picture(ancho, 10, QImage::Format_RGB32);
+        picture.fill(c);
+        return picture;
+    };
+    escribir(liso(40, Qt::red), antes);
+    const qint64 bytes = QFileInfo(file).size();
+    QCOMPARE(color(), QColor(Qt::red));
+    QCOMPARE(color(), QColor(Qt::red));
+    // The same size in bytes, written later.
+    escribir(liso(40, Qt::blue), antes.addSecs(2));
+    QCOMPARE(QFileInfo(file).size(), bytes);
+    QCOMPARE(color(), QColor(Qt::blue));
+    // Another size, the same time.
+    escribir(liso(400, Qt::green), antes.addSecs(2));
+    QCOMPARE(color(), QColor(Qt::green));
 }
 
 void TestChart::goldenRecords_data()

@@ -6,8 +6,12 @@
 // large probability and its band (centred on x = 122), the rows of the
 // projected columns with their captions (x = 469, 580, 691; y = 562 to
 // 638), a dark right panel for the number of scenarios (1045, 545) and the
-// key of the lines that the chart draws.
+// key of the lines that the chart draws. They are written as the charts
+// write their pictures (zlib level 1, no row filters): a chart reads its
+// mask on every run, and such a file decodes about four times faster than
+// one with the image writer's adaptive filters.
 
+#include "charts/imagewriter.h"
 #include "common/pictures/maskpainting.h"
 
 #include <QColor>
@@ -15,6 +19,8 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+
+#include <cstdio>
 
 namespace {
 
@@ -132,8 +138,12 @@ bool drawMasks(const QDir &folder)
           { objetivo, alcanzar, negativo, {} } },
     };
     for (const Mask &m : masks) {
-        if (!savePng(draw(m), folder.filePath(QString::fromLatin1(m.file))))
+        QString error;
+        if (!charts::writeImage(draw(m), folder.filePath(QString::fromLatin1(m.file)), charts::ImageFormat::Png,
+                                charts::WriteMode::NoSync, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
             return false;
+        }
     }
     return true;
 }
