@@ -272,8 +272,9 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso0()
     autoempleo->setObjectName(QStringLiteral("autoempleo"));
     autoempleo->setGeometry(twipsRect(240, 1200, 4000, 330));
     etiqueta(p, QStringLiteral("Tasa Impositiva"), 240, 1680, 2850, 300);
+    // A profit tax takes a share of the profit: no negative rate.
     tasaImpositiva
-        = caja(p, QStringLiteral("tasa_impositiva"), -100, 100, QString::fromUtf16(FormatoPorcentaje));
+        = caja(p, QStringLiteral("tasa_impositiva"), 0, 100, QString::fromUtf16(FormatoPorcentaje));
     tasaImpositiva->setFieldName(QStringLiteral("La tasa impositiva"));
     tasaImpositiva->setGeometry(twipsRect(3150, 1635, 1500, 345));
     etiqueta(p, QStringLiteral("Tasa Libre de Riesgo"), 240, 2130, 2850, 300);

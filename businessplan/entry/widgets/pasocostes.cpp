@@ -170,11 +170,11 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
     etiquetaMargen->setBuddy(d->margen);
     auto *etiquetaStock = new QLabel(QStringLiteral("% Stock de Seguridad"), this);
     etiquetaStock->setBuddy(d->stock);
-    // Percentages of sales: the run takes nothing outside -100 to 100, and a
-    // margin below 0 or above 100 is no margin of a sale.
+    // Shares of sales, 0 to 100: a margin below 0 is no margin of a sale,
+    // and a stock below 0 would put negative inventories on the balance sheet.
     for (common::NumberBox *c : { d->margen, d->stock }) {
         c->setFixedWidth(90);
-        c->setRange(c == d->margen ? 0 : -100, 100);
+        c->setRange(0, 100);
         c->setFieldName(c == d->margen ? QStringLiteral("El margen de contribución")
                                        : QStringLiteral("El stock de seguridad"));
         c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

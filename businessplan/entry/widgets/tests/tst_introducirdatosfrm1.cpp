@@ -740,7 +740,7 @@ void TestIntroducirDatosFRM1::typedEntryIsCheckedWhereItIsTyped_data()
     QTest::addColumn<QString>("mensaje");
     // The message names the field and its range. A margin is a share of a
     // sale: 0 to 100 %.
-    const QString rango = QStringLiteral("El stock de seguridad debe estar entre -100 % y 100 %.");
+    const QString rango = QStringLiteral("El stock de seguridad debe estar entre 0 % y 100 %.");
     const QString margen = QStringLiteral("El margen de contribución debe estar entre 0 % y 100 %.");
     QTest::newRow("margen del paso 1 a 250 %") << 1 << "margen_contribucion"
                                                << "margen_contribucion"
@@ -752,6 +752,8 @@ void TestIntroducirDatosFRM1::typedEntryIsCheckedWhereItIsTyped_data()
                                                << "-30" << QVariant() << margen;
     QTest::newRow("stock de seguridad a 250 %")
         << 1 << "stock_seguridad" << "stock_seguridad" << "" << "250" << QVariant() << rango;
+    QTest::newRow("stock de seguridad a -30 %")
+        << 1 << "stock_seguridad" << "stock_seguridad" << "" << "-30" << QVariant() << rango;
     QTest::newRow("margen del paso 5 a 250 %") << 5 << "margen_contribucion1"
                                                << "margen_contribucion"
                                                << "margen_contribucion"
@@ -770,6 +772,9 @@ void TestIntroducirDatosFRM1::typedEntryIsCheckedWhereItIsTyped_data()
                                             << ""
                                             << "-5" << QVariant()
                                             << "El IVA repercutido debe estar entre 0 % y 100 %.";
+    QTest::newRow("tasa impositiva a -10 %") << 0 << "tasa_impositiva" << "tasa_impositiva" << ""
+                                             << "-10" << QVariant()
+                                             << "La tasa impositiva debe estar entre 0 % y 100 %.";
     QTest::newRow("margen ilegible") << 1 << "margen_contribucion" << "margen_contribucion"
                                      << "margen_contribucion1" << "2x5" << QVariant()
                                      << common::typedNumberMessage(QStringLiteral("2x5"));
