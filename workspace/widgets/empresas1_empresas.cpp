@@ -31,11 +31,11 @@ PrimerPaso primerPaso(common::ProgramId programa)
                  QString() };
     case common::ProgramId::Merovane:
         return { QStringLiteral("A continuación se abrirá el formulario del 'Paso 2', para poder introducir "
-                                "los datos del proyecto a evaluar"),
+                                "los datos del proyecto a evaluar."),
                  QStringLiteral("paso2") };
     default:
         return { QStringLiteral("A continuación se abrirá el formulario del 'Paso 3', para poder introducir "
-                                "los datos históricos de la empresa a valorar"),
+                                "los datos históricos de la empresa a valorar."),
                  QStringLiteral("paso3") };
     }
 }
