@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -95,7 +96,8 @@ frmProgress::frmProgress(mdlModule &cola, common::MessageService &mensajes,
     m_lblFileCount->setAlignment(Qt::AlignRight | Qt::AlignTop);
     m_lblCurrentFile = etiqueta(this, "lblCurrentFile", QString(), common::twipsRect(975, 3810, 5670, 240));
     m_progreso1 = barra(this, "Progreso1", common::twipsRect(990, 4050, 6105, 285));
-    m_lblTimeLeft = etiqueta(this, "lblTimeLeft", QStringLiteral("Tiempo Estimado: 0 s - Tasa Transferencia: 0,00 KB/s"),
+    m_lblTimeLeft = etiqueta(this, "lblTimeLeft",
+                             QStringLiteral("Tiempo Estimado: 0 s - Tasa Transferencia: 0,00 KB/s"),
                              common::twipsRect(1005, 4395, 4935, 195));
     m_progreso2 = barra(this, "Progreso2", common::twipsRect(1005, 4635, 6075, 285));
 
@@ -215,6 +217,15 @@ void frmProgress::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     PreguntarCancelar();
+}
+
+void frmProgress::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmProgress::PreguntarCancelar()
