@@ -21,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -129,6 +128,8 @@ frmMain::frmMain(Ejecucion ejecucion, std::unique_ptr<ObjetosActualizador> objet
     CargarGraficos();
     m_label3->setText(m_ejecucion.NombrePublicoPrograma);
     common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    // Escape closes it as its close button does.
+    common::DefinicionesGenerales::CerrarConEscape(this);
     m_frmconnect = new frmConnectFRM(*m_vista, this);
     connect(m_frmconnect, &frmConnectFRM::OK, m_vista.get(), &VistaFtp::Frmconnect_OK);
     m_vista->cargar();
@@ -419,15 +420,6 @@ void frmMain::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_canal->registerTitle(TituloPrograma.toString());
-}
-
-void frmMain::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

@@ -138,8 +138,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    // Escape closes the window as its close button does.
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void cursorEspera(bool espera) override;

@@ -3,6 +3,7 @@
 #include "common/messageservice.h"
 #include "common/paths.h"
 #include "common/twips.h"
+#include "common/widgets/ventanas.h"
 #include "programs/vennickupdate/arranque.h"
 #include "programs/vennickupdate/mdlmodule.h"
 #include "programs/vennickupdate/progreso.h"
@@ -10,7 +11,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -67,6 +67,8 @@ frmProgress::frmProgress(mdlModule &cola, common::MessageService &mensajes,
     // Above the other windows once shown, without taking the focus from the
     // window the user works in.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Escape asks the cancel question, as its close button does.
+    common::DefinicionesGenerales::CerrarConEscape(this);
     QFont letra(QStringLiteral("Arial"));
     letra.setPointSizeF(8.25);
     setFont(letra);
@@ -217,15 +219,6 @@ void frmProgress::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     PreguntarCancelar();
-}
-
-void frmProgress::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void frmProgress::PreguntarCancelar()

@@ -75,8 +75,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    // Escape asks the same question as the close button.
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     mdlModule &m_cola;
