@@ -3,6 +3,7 @@
 #include "programs/vennickupdate/ajustes.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -44,6 +45,10 @@ struct Ejecucion
     // answer's "directorio") and the local folder it is fetched into.
     QString carpetaRemota;
     QString carpetaLocal;
+    // The folders made for carpetaLocal (it among them), in the order they
+    // were made: those left empty go when the download ends without an
+    // installation.
+    QStringList carpetasCreadas;
 };
 
 // Reads a file's compact version number (fileVersion::GetFileVersion).

@@ -10,6 +10,7 @@
 #include "common/vbmath.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +18,6 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QCryptographicHash>
 #include <QSslCertificate>
 #include <QSslError>
 #include <QTimer>
@@ -26,6 +26,7 @@
 #include <limits>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vennickupdate {
 
@@ -275,8 +276,8 @@ bool ConsultaActualizaciones::ComprobarActualizaciones(const QString &texto)
             }
             motivo = motivos.isEmpty() ? r->errorString() : motivos.join(QStringLiteral("; "));
             if (!certificado.isNull())
-                motivo = descripcionCertificado(certificado) + QStringLiteral(" no es de confianza (") + motivo
-                    + u')';
+                motivo = descripcionCertificado(certificado) + QStringLiteral(" no es de confianza (")
+                    + motivo + u')';
             // The host is a setting: never in a message.
             motivo.replace(url.host(), QStringLiteral("el servidor"), Qt::CaseInsensitive);
         }
@@ -354,8 +355,9 @@ FinComprobacion ConsultaActualizaciones::GestionarDescargas()
             // Past what a number holds.
             idValor = std::numeric_limits<double>::infinity();
         }
-        // Past a whole number of 32 bits the id names no package.
-        if (!(idValor < 2147483647.5)) {
+        // Past a whole number of 32 bits, either way, the id names no
+        // package.
+        if (!(idValor < 2147483647.5 && idValor >= -2147483648.5)) {
             m_id = 0;
             QString mostrado = idLeido.left(40);
             if (mostrado.size() < idLeido.size())
@@ -439,7 +441,9 @@ QString ConsultaActualizaciones::LeerClaveServidor(const QString &clave)
 
 bool ConsultaActualizaciones::CrearDirectorio(const QString &carpeta)
 {
+    const qsizetype hechasAntes = m_ejecucion.carpetasCreadas.size();
     auto fallo = [&](const QString &descripcion) {
+        RetirarCarpetasVacias(m_ejecucion, hechasAntes);
         mostrar(QStringLiteral("Error en CrearDirectorio: '") + carpeta + QStringLiteral("' :") + descripcion,
                 common::vbOKOnly);
         return false;
@@ -460,10 +464,22 @@ bool ConsultaActualizaciones::CrearDirectorio(const QString &carpeta)
             continue;
         if (info.exists() || info.isSymLink())
             return fallo(QStringLiteral("ya existe un fichero con el nombre de la carpeta"));
-        if (::mkdir(QFile::encodeName(ruta).constData(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(QFile::encodeName(ruta).constData(), 0700) == 0)
+            m_ejecucion.carpetasCreadas.append(ruta);
+        else if (errno != EEXIST)
             return fallo(descripcionErrno(errno));
     }
     return QFileInfo(limpia).isDir() || fallo(QStringLiteral("la carpeta no existe"));
+}
+
+void ConsultaActualizaciones::RetirarCarpetasVacias(Ejecucion &ejecucion, qsizetype desde)
+{
+    while (ejecucion.carpetasCreadas.size() > qMax<qsizetype>(0, desde)) {
+        if (::rmdir(QFile::encodeName(ejecucion.carpetasCreadas.constLast()).constData()) != 0
+            && errno != ENOENT)
+            break;
+        ejecucion.carpetasCreadas.removeLast();
+    }
 }
 
 void ConsultaActualizaciones::EliminarFichero(const QString &ruta)

@@ -94,8 +94,13 @@ public:
     // case-sensitive); "ERROR" with a message when it is not there.
     QString LeerClaveServidor(const QString &clave);
     // True when the folder exists afterwards; the missing folders of its path
-    // are made with mode 0700. A failure is shown.
+    // are made with mode 0700 and added to the run's carpetasCreadas. A
+    // failure is shown, and what was made for it is removed again.
     bool CrearDirectorio(const QString &carpeta);
+    // Removes the folders of carpetasCreadas from index `desde` on that are
+    // empty, the last made first; a folder that holds anything stays, and so
+    // do its parents.
+    static void RetirarCarpetasVacias(Ejecucion &ejecucion, qsizetype desde = 0);
     // Deletes the file; every failure is ignored.
     static void EliminarFichero(const QString &ruta);
 

@@ -517,7 +517,7 @@ Resultado Instalar(const Argumentos &argumentos, const Opciones &opciones)
                 QStringLiteral("No se ha podido instalar la actualización: el bloqueo de la "
                                "instalación ")
                     + comillas(rutaBloqueo(instalacion)) + QStringLiteral(" es ") + que
-                    + QStringLiteral(", no un fichero. Si no se está instalando ninguna actualización, "
+                    + QStringLiteral(", no un fichero normal. Si no se está instalando ninguna actualización, "
                                      "bórrelo y vuelva a intentarlo. ")
                     + textoQuedaComoEstaba());
         }

@@ -92,7 +92,7 @@ void mdlModule::Start(cRemoteFile &rfFile, cConnection &rfConnection, AnfitrionC
                 TransferenciaFallida = true;
             m_jobs[indice - 1].Done = true;
             anfitrion.UpdateStatus();
-            indice = NextPending();
+            indice = !bien && DetenerAlFallar ? -1 : NextPending();
         }
         vaciar();
         anfitrion.FillRemoteListView();

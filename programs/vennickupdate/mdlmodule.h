@@ -76,6 +76,10 @@ public:
     // false or raised), or the run ended in an error: cleared when a run
     // starts.
     bool TransferenciaFallida = false;
+    // The first failed transfer ends the run, the remaining entries
+    // dropped: a download that lacks one file is of no use, and each later
+    // file would fail for the same reason (a full disk) with its own message.
+    bool DetenerAlFallar = false;
 
     // Appends an entry, unless one with the same FileName (exact) is queued,
     // and adds its size to TotalBytes.
@@ -85,7 +89,8 @@ public:
     // Runs every pending entry, entries added meanwhile included, through
     // rfFile on rfConnection; then empties the queue, refreshes the remote
     // listing, updates the progress once more and calls QueueDone. A failed
-    // transfer is marked done and the run goes on; a run-time error shows
+    // transfer is marked done and the run goes on (unless DetenerAlFallar);
+    // a run-time error shows
     // "Error en Start: " and its description and ends the run, the remaining
     // entries pending.
     void Start(cRemoteFile &rfFile, cConnection &rfConnection, AnfitrionCola &anfitrion,

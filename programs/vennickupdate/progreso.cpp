@@ -65,7 +65,10 @@ TextosProgreso calcularProgreso(mdlModule &cola, qint64 ahora)
             const double restantes = std::floor((double(cola.TotalBytes - cola.BytesDone()) / 1000.0)
                                                 / double(cola.TransferRate));
             const qint64 segundos = std::isfinite(restantes) ? qint64(restantes) : 0;
-            t.lblTimeLeft = QStringLiteral("Tiempo Estimado: ") + textoDuracion(segundos)
+            // Nothing left (or more moved than the listing announced): 0 s,
+            // never a negative time.
+            t.lblTimeLeft = QStringLiteral("Tiempo Estimado: ")
+                + (segundos > 0 ? textoDuracion(segundos) : QStringLiteral("0 s"))
                 + QStringLiteral(" - Tasa Transferencia: ") + textoTasa(cola.TransferRate)
                 + QStringLiteral(" KB/s");
         }

@@ -196,6 +196,29 @@ private Q_SLOTS:
         QCOMPARE(mensajes.count(), 0);
     }
 
+    // A run that stops at its first failed transfer: the rest is dropped,
+    // not tried, and the run ends as any other.
+    void corridaQueSeDetiene()
+    {
+        QVERIFY(testsupport::writeTestFile(m_casa + QStringLiteral("/tras.bin"), QByteArray(20, 't')));
+        common::MessageRecorder mensajes;
+        mdlModule c;
+        c.DetenerAlFallar = true;
+        cConnection conexion(m_autoridad, mensajes);
+        QVERIFY(conexion.CreateConnection(true, m_servidor->hostPuerto(), QStringLiteral("vennickupdate"),
+                                          kClave));
+        cRemoteFile fichero(c.contadores, mensajes);
+        Anfitrion anfitrion(c);
+        c.AddToQueue(Bajada, QStringLiteral("no-esta.bin"), m_local, 40);
+        c.AddToQueue(Bajada, QStringLiteral("tras.bin"), m_local, 20);
+        c.Start(fichero, conexion, anfitrion, mensajes);
+        QVERIFY(c.TransferenciaFallida);
+        QVERIFY(!QFile::exists(m_local + QStringLiteral("tras.bin")));
+        QCOMPARE(anfitrion.llamadas, (QStringList { "estado", "listado", "progreso", "fin" }));
+        QVERIFY(!c.Busy);
+        QCOMPARE(c.JobCount(), 0);
+    }
+
     // An error in a transfer ends the run with "Error en Start: ", the rest
     // pending and the run failed; an empty queue starts nothing.
     void errorEnLaCorrida()
@@ -261,21 +284,22 @@ private Q_SLOTS:
             << "a :: Recibido: 0,12 KB de 976,69 KB";
         QTest::newRow("the rate moves half way towards the average")
             << 3 << 3 << "c" << qint64(120000) << qint64(60000) << qint64(100) << qint64(100) << qint64(1000)
-            << 20.0f << "(3/3)" << 100 << 50 << "Tiempo Estimado: 1 s - Tasa Transferencia: 40,00 KB/s" << 40.0f
-            << "c :: Recibido: 58,59 KB de 117,19 KB";
+            << 20.0f << "(3/3)" << 100 << 50 << "Tiempo Estimado: 1 s - Tasa Transferencia: 40,00 KB/s"
+            << 40.0f << "c :: Recibido: 58,59 KB de 117,19 KB";
         QTest::newRow("nothing moved yet: the time left kept")
             << 1 << 1 << "x" << qint64(10) << qint64(0) << qint64(10) << qint64(0) << qint64(1000) << 3.5f
             << "(1/1)" << 0 << 0 << "-" << 3.5f << "x :: Recibido: 0,00 KB de 0,01 KB";
         QTest::newRow("no time passed: the time left kept")
             << 1 << 1 << "x" << qint64(10) << qint64(5) << qint64(10) << qint64(5) << qint64(0) << 3.5f
             << "(1/1)" << 50 << 50 << "-" << 3.5f << "x :: Recibido: 0,00 KB de 0,01 KB";
-        QTest::newRow("exactly done: zero seconds, an empty duration")
+        QTest::newRow("exactly done: zero seconds")
             << 1 << 1 << "x" << qint64(2000) << qint64(2000) << qint64(2000) << qint64(2000) << qint64(1000)
-            << 0.0f << "(1/1)" << 100 << 100 << "Tiempo Estimado:  - Tasa Transferencia: 1,00 KB/s" << 1.0f
+            << 0.0f << "(1/1)" << 100 << 100 << "Tiempo Estimado: 0 s - Tasa Transferencia: 1,00 KB/s" << 1.0f
             << "x :: Recibido: 1,95 KB de 1,95 KB";
-        QTest::newRow("more moved than queued: negative seconds, bars at their maximum")
+        // A listing that announced less than the server sends.
+        QTest::newRow("more moved than queued: zero seconds, bars at their maximum")
             << 1 << 1 << "x" << qint64(1000) << qint64(3000) << qint64(1000) << qint64(3000) << qint64(1000)
-            << 0.0f << "(1/1)" << 100 << 100 << "Tiempo Estimado: -2 s - Tasa Transferencia: 1,50 KB/s" << 1.5f
+            << 0.0f << "(1/1)" << 100 << 100 << "Tiempo Estimado: 0 s - Tasa Transferencia: 1,50 KB/s" << 1.5f
             << "x :: Recibido: 2,93 KB de 0,98 KB";
         QTest::newRow("the final update after a run")
             << 0 << 3 << "" << qint64(1) << qint64(0) << qint64(1) << qint64(0) << qint64(1000) << 7.0f

@@ -248,6 +248,10 @@ private Q_SLOTS:
         QTest::newRow("the first id past 32 bits")
             << QByteArray("#idactualizacion=2147483648#directorio=x#") << 200
             << QStringList { idNoValido + QStringLiteral("2147483648»") } << sigue << 0 << "";
+        QTest::newRow("a negative id past 32 bits")
+            << QByteArray("#idactualizacion=-99999999999#directorio=x#") << 200
+            << QStringList { idNoValido + QStringLiteral("-99999999999», que no es válido") } << sigue << 0
+            << "";
         QTest::newRow("an id past a double, shown cut")
             << QByteArray("#idactualizacion=") + QByteArray(400, '9') + QByteArray("#directorio=x#") << 200
             << QStringList { idNoValido + QString(40, u'9') + QStringLiteral("…», que no es válido") }
@@ -489,7 +493,8 @@ private Q_SLOTS:
         // a key of an answer that was never read.
         QVERIFY2(empiezan(r.mensajes, { kAcceso }), qPrintable(lista(r.mensajes)));
         const QString &mensaje = r.mensajes.constFirst();
-        QVERIFY2(mensaje.endsWith(vennickupdate::ConsultaActualizaciones::TextoSinDescarga), qPrintable(mensaje));
+        QVERIFY2(mensaje.endsWith(vennickupdate::ConsultaActualizaciones::TextoSinDescarga),
+                 qPrintable(mensaje));
         // The certificate named, where the server showed one.
         if (!certificado.isEmpty())
             QVERIFY2(mensaje.contains(u"el certificado que presenta") && mensaje.contains(u"huella SHA-256 "),
@@ -611,6 +616,50 @@ private Q_SLOTS:
                                                  + QStringLiteral("/fichero/17' :")),
                  qPrintable(recorder.last().text));
         QVERIFY(!c.CrearDirectorio(QString()));
+
+        // Every folder made is listed, in its order; a failure removes what
+        // that call made, never what an earlier one did.
+        QCOMPARE(e.carpetasCreadas, hechas);
+        QVERIFY(c.CrearDirectorio(base + QStringLiteral("/c/d")));
+        QCOMPARE(e.carpetasCreadas,
+                 hechas + QStringList({ base + QStringLiteral("/c"), base + QStringLiteral("/c/d") }));
+
+        // Those left empty go, the last made first; one that holds a file
+        // stays with its parents.
+        QVERIFY(testsupport::writeTestFile(base + QStringLiteral("/a/b/dato"), "x"));
+        ConsultaActualizaciones::RetirarCarpetasVacias(e);
+        QVERIFY(!QFileInfo::exists(base + QStringLiteral("/c")));
+        QVERIFY(!QFileInfo::exists(carpeta));
+        QVERIFY(QFileInfo(base + QStringLiteral("/a/b")).isDir());
+        QCOMPARE(e.carpetasCreadas,
+                 (QStringList { base, base + QStringLiteral("/a"), base + QStringLiteral("/a/b") }));
+        QVERIFY(QFile::remove(base + QStringLiteral("/a/b/dato")));
+        QVERIFY(QFile::remove(base + QStringLiteral("/fichero")));
+        ConsultaActualizaciones::RetirarCarpetasVacias(e);
+        QVERIFY(!QFileInfo::exists(base));
+        QVERIFY(e.carpetasCreadas.isEmpty());
+        QVERIFY(QFileInfo(scratch.dataRoot()).isDir());
+    }
+
+    // A folder that cannot be made midway: the parents this call made go
+    // again.
+    void crearDirectorioQueFallaARetirar()
+    {
+        testsupport::ScratchFolders scratch;
+        common::MessageRecorder recorder;
+        AnfitrionPrueba anfitrion;
+        vennickupdate::Ejecucion e;
+        QString respuesta;
+        qint32 id = 0;
+        ConsultaActualizaciones c(e, anfitrion, recorder, respuesta, id);
+        const QString base = scratch.dataRoot() + QStringLiteral("/nueva");
+        QVERIFY(c.CrearDirectorio(base));
+        const QString larga = base + QStringLiteral("/a/") + QString(300, u'n') + QStringLiteral("/17");
+        QVERIFY(!c.CrearDirectorio(larga));
+        QCOMPARE(recorder.count(), 1);
+        QVERIFY(!QFileInfo::exists(base + QStringLiteral("/a")));
+        QVERIFY(QFileInfo(base).isDir());
+        QCOMPARE(e.carpetasCreadas, QStringList { base });
     }
 
     // An application name that would leave the data root gives no folder.

@@ -528,7 +528,7 @@ void TestInstalador::unBloqueoQueNoEsFichero()
              QStringList {
                  QStringLiteral("No se ha podido instalar la actualización: el bloqueo de la instalación «")
                  + ruta + QStringLiteral("» es ") + nombrada
-                 + QStringLiteral(", no un fichero. Si no se está instalando ninguna actualización, "
+                 + QStringLiteral(", no un fichero normal. Si no se está instalando ninguna actualización, "
                                   "bórrelo y vuelva a intentarlo. ")
                  + quedaComoEstaba() });
     QCOMPARE(testsupport::readTestFile(m_instalacion + QStringLiteral("/datos/a.txt")), ViejoA);

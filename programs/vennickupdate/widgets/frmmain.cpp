@@ -112,6 +112,8 @@ frmMain::frmMain(Ejecucion ejecucion, std::unique_ptr<ObjetosActualizador> objet
     m_command2->hide();
     connect(m_command2, &QPushButton::clicked, this, &frmMain::DescargaCompleta);
 
+    // A download that lacks one file is void: its run stops there.
+    m_cola.DetenerAlFallar = true;
     m_vista = std::make_unique<VistaFtp>(m_cola, static_cast<VentanasVista &>(*this), *common::messages(),
                                          m_ejecucion.ajustes.certificados);
     connect(m_chkPassive, &QCheckBox::toggled, this, [this](bool marcada) { m_vista->chkPassive = marcada; });
@@ -126,6 +128,8 @@ frmMain::frmMain(Ejecucion ejecucion, std::unique_ptr<ObjetosActualizador> objet
     CargarGraficos();
     m_label3->setText(m_ejecucion.NombrePublicoPrograma);
     common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+    // Escape closes it as its close button does.
+    common::DefinicionesGenerales::CerrarConEscape(this);
     m_frmconnect = new frmConnectFRM(*m_vista, this);
     connect(m_frmconnect, &frmConnectFRM::OK, m_vista.get(), &VistaFtp::Frmconnect_OK);
     m_vista->cargar();
@@ -212,6 +216,9 @@ void frmMain::cursorEspera(bool espera)
 void frmMain::KillPrograma()
 {
     m_terminado = true;
+    // The folders made for a download that is gone (deleted, refused,
+    // cancelled) go with it; a package handed to its installer keeps them.
+    ConsultaActualizaciones::RetirarCarpetasVacias(m_ejecucion);
     m_objetos->programa.KillPrograma();
     // Where the terminator returns (tests), a transfer that is running stops.
     if (m_vista->rfConnection.Connected)
@@ -257,9 +264,10 @@ bool frmMain::DescargarActualizaciones()
     if (m_vista->cmdConnect.caption != u"Connect")
         m_vista->cmdConnect_Click();
     m_progreso->hide();
-    // The folder made for this download holds nothing: it goes.
+    // The folders made for this download hold nothing: they go.
     if (!local.isEmpty())
         QDir().rmdir(local);
+    ConsultaActualizaciones::RetirarCarpetasVacias(m_ejecucion);
     show();
     // A download refused for the disk's space has said why.
     if (!m_vista->faltaEspacio)

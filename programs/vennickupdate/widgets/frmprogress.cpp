@@ -3,6 +3,7 @@
 #include "common/messageservice.h"
 #include "common/paths.h"
 #include "common/twips.h"
+#include "common/widgets/ventanas.h"
 #include "programs/vennickupdate/arranque.h"
 #include "programs/vennickupdate/mdlmodule.h"
 #include "programs/vennickupdate/progreso.h"
@@ -66,6 +67,8 @@ frmProgress::frmProgress(mdlModule &cola, common::MessageService &mensajes,
     // Above the other windows once shown, without taking the focus from the
     // window the user works in.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Escape asks the cancel question, as its close button does.
+    common::DefinicionesGenerales::CerrarConEscape(this);
     QFont letra(QStringLiteral("Arial"));
     letra.setPointSizeF(8.25);
     setFont(letra);
@@ -95,7 +98,8 @@ frmProgress::frmProgress(mdlModule &cola, common::MessageService &mensajes,
     m_lblFileCount->setAlignment(Qt::AlignRight | Qt::AlignTop);
     m_lblCurrentFile = etiqueta(this, "lblCurrentFile", QString(), common::twipsRect(975, 3810, 5670, 240));
     m_progreso1 = barra(this, "Progreso1", common::twipsRect(990, 4050, 6105, 285));
-    m_lblTimeLeft = etiqueta(this, "lblTimeLeft", QStringLiteral("Tiempo Estimado: 0 s - Tasa Transferencia: 0,00 KB/s"),
+    m_lblTimeLeft = etiqueta(this, "lblTimeLeft",
+                             QStringLiteral("Tiempo Estimado: 0 s - Tasa Transferencia: 0,00 KB/s"),
                              common::twipsRect(1005, 4395, 4935, 195));
     m_progreso2 = barra(this, "Progreso2", common::twipsRect(1005, 4635, 6075, 285));
 

@@ -12,18 +12,19 @@
 #include "common/tests/support/terminadorprueba.h"
 #include "common/tests/support/testenvironment.h"
 #include "common/tests/support/widgetsmain.h"
+#include "common/widgets/progresofrm1.h"
 #include "programs/vennickupdate/paquete.h"
 #include "programs/vennickupdate/tests/paquetesprueba.h"
 #include "programs/vennickupdate/tests/support/servidorftp.h"
 #include "programs/vennickupdate/widgets/frmmain.h"
 #include "programs/vennickupdate/widgets/frmprogress.h"
 #include "programs/vennickupdate/widgets/pelicula.h"
-#include "common/widgets/progresofrm1.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
@@ -254,6 +255,11 @@ private Q_SLOTS:
                  qPrintable(recorder.texts().join(u'|')));
         QVERIFY2(empiezan(textos, mensajes), qPrintable(textos.join(u'|')));
         QCOMPARE(terminador.codigos, termina ? QList<int> { 0 } : QList<int> {});
+        if (caso == u"cortado") {
+            // The first file that fails ends the run: no other is fetched.
+            const QStringList retr = ftp->ordenes().filter(QRegularExpression(QStringLiteral("^RETR ")));
+            QCOMPARE(retr.size(), 1);
+        }
         QVERIFY(!v.vista().rfConnection.Connected);
         QVERIFY(!v.progreso()->isVisible());
         // The download folder: gone unless the package is being installed.
@@ -272,8 +278,10 @@ private Q_SLOTS:
                 QCOMPARE(recorder.records().last().icon, common::MessageIcon::Critical);
                 QVERIFY(QFileInfo::exists(carpetaDescarga() + QStringLiteral("/setup.ini")));
             } else {
-                // Nothing is left of the download, not even an empty folder.
+                // Nothing is left of the download, not even an empty folder
+                // above it.
                 QVERIFY(!QFileInfo::exists(carpetaDescarga()));
+                QVERIFY(!QFileInfo::exists(m_scratch->dataRoot() + QStringLiteral("/halvex")));
             }
             QVERIFY(!instalada(300));
             QCOMPARE(paquetesprueba::instantanea(m_instalacion), antes);

@@ -322,9 +322,10 @@ private Q_SLOTS:
         QCOMPARE(mensajes.count(), 0);
     }
 
-    // Closing the window when no run is busy asks nothing and ends the
-    // updater; the hidden Command2 ends the download, which without a
-    // package refuses it; "Conexión Pasiva" goes to the FTP session.
+    // Closing the window (its button or Escape) when no run is busy asks
+    // nothing and ends the updater; the hidden Command2 ends the download,
+    // which without a package refuses it; "Conexión Pasiva" goes to the FTP
+    // session.
     void cierreYControlesOcultos()
     {
         testsupport::ScratchFolders scratch;
@@ -356,6 +357,16 @@ private Q_SLOTS:
         mensajes.clear();
         QVERIFY(otra.close());
         QCOMPARE(cerrada.count(), 1);
+        QCOMPARE(mensajes.count(), 0);
+
+        // Escape closes it the same way.
+        frmMain tercera(ejecucion(scratch, QString()));
+        tercera.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tercera));
+        QSignalSpy cerradaConEscape(&tercera, &frmMain::Descargado);
+        QTest::keyClick(&tercera, Qt::Key_Escape);
+        QCOMPARE(cerradaConEscape.count(), 1);
+        QVERIFY(!tercera.isVisible());
         QCOMPARE(mensajes.count(), 0);
     }
 

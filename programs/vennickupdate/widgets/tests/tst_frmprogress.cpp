@@ -221,17 +221,24 @@ private Q_SLOTS:
     void cerrarPregunta_data()
     {
         QTest::addColumn<bool>("si");
-        QTest::newRow("No: sigue") << false;
-        QTest::newRow("Sí: se acaba") << true;
+        QTest::addColumn<bool>("escape"); // Escape instead of the close button
+        QTest::newRow("No: sigue") << false << false;
+        QTest::newRow("Sí: se acaba") << true << false;
+        QTest::newRow("Escape, No: sigue") << false << true;
+        QTest::newRow("Escape, Sí: se acaba") << true << true;
     }
     void cerrarPregunta()
     {
         QFETCH(bool, si);
+        QFETCH(bool, escape);
         Banco b;
         b.ventana.show();
         QVERIFY(QTest::qWaitForWindowExposed(&b.ventana));
         b.mensajes.queueAnswer(si ? common::MessageAnswer::Yes : common::MessageAnswer::No);
-        QVERIFY(!b.ventana.close());
+        if (escape)
+            QTest::keyClick(&b.ventana, Qt::Key_Escape);
+        else
+            QVERIFY(!b.ventana.close());
         QCOMPARE(b.mensajes.count(), 1);
         const auto r = b.mensajes.last();
         QCOMPARE(r.text, QStringLiteral("¿Está seguro de desear cancelar la descarga de actualizaciones?"));
