@@ -383,7 +383,12 @@ private:
         if (conInversion())
             comparada(g, { u"@BN_ESTIMADA_ANO_N+3_inversion@", u"@BN_ESTIMADA_ANO_N+3@", 179, 180, 181 });
 
-        comparada(g, { u"@RF_ESTIMADA_ANO_N+3@", u"@RF_ANO_N@", 131, 132, 133 });
+        // A return of N+3 of 0 beside a result that is not: the engine's nil
+        // for own funds that are not positive, no improvement on year N.
+        if (valor(u"@RF_ESTIMADA_ANO_N+3@") == 0 && valor(u"@BN_ESTIMADA_ANO_N+3@") != 0)
+            anadir(g, 139);
+        else
+            comparada(g, { u"@RF_ESTIMADA_ANO_N+3@", u"@RF_ANO_N@", 131, 132, 133 });
         {
             // Bounds not strict here, and no paragraph of its own for both 0.
             const double maximo = valor(u"@MAX_RF_ESCENARIOS@");
