@@ -11,10 +11,14 @@ namespace statements {
 namespace {
 
 // A value as the table shows it: two decimals, the regional format, no
-// grouping, no trailing zeros.
+// grouping, no trailing zeros; a negative with the report's minus sign, as
+// the amounts beside it (the red test reads it back as "-").
 QString texto(double valor)
 {
-    return common::CStr(common::Round(valor, 2));
+    QString t = common::CStr(common::Round(valor, 2));
+    if (t.startsWith(u'-'))
+        t[0] = QChar(0x2212);
+    return t;
 }
 
 // Shares and ranges are single precision, multiplied in single precision.

@@ -89,7 +89,7 @@ void TestTablaProyeccion::values_data()
     QTest::newRow("elasticity") << "@%EPYG6@"
                                 << "100";
     QTest::newRow("quantity min year 1") << "@c1qPYG6@"
-                                         << "-2,5";
+                                         << "\u22122,5";
     QTest::newRow("most probable quantity 1") << "@c2qPYG6@"
                                               << "1,23";
     QTest::newRow("quantity max year 1") << "@c3qPYG6@"
@@ -97,7 +97,7 @@ void TestTablaProyeccion::values_data()
     QTest::newRow("quantity max year 3") << "@c9qPYG6@"
                                          << "12,1";
     QTest::newRow("price min year 1") << "@c1pPYG6@"
-                                      << "-0,5";
+                                      << "\u22120,5";
     QTest::newRow("most probable price 2") << "@c5pPYG6@"
                                            << "3";
     QTest::newRow("price max year 3") << "@c9pPYG6@"
@@ -135,16 +135,16 @@ void TestTablaProyeccion::markerTwiceAndRedNegatives()
     auto &d = b.definir(QStringLiteral("PYG6"), -1234.567);
     d.Porcentaje_Variabilidad_respecto_INCN = 0.35f;
     d.Porcentaje_elasticidad = 1.0f;
-    d.Evolucion_partida.Año1_Precio_minimo = -0.005f; // -0,5: leading number 0, black
-    d.Evolucion_partida.Año2_Precio_minimo = -0.02f; // -2: red
+    d.Evolucion_partida.Año1_Precio_minimo = -0.005f; // −0,5: leading number 0, black
+    d.Evolucion_partida.Año2_Precio_minimo = -0.02f; // −2: red
     EditorTexto e;
     e.insertarTextoPlano(QStringLiteral("A=@media_PYG6@ V=@%VPYG6@ E=@%EPYG6@ p=@c1pPYG6@ q=@c4pPYG6@\n"
                                         "A=@media_PYG6@ V=@%VPYG6@ E=@%EPYG6@"));
     b.oc.RellenarTabla(e);
     QCOMPARE(e.texto(),
-             QStringLiteral("A=\u22121.234,57 V=35 E=100 p=-0,5 q=-2\nA=\u22121.234,57 V=35 E=100"));
+             QStringLiteral("A=\u22121.234,57 V=35 E=100 p=\u22120,5 q=\u22122\nA=\u22121.234,57 V=35 E=100"));
     QCOMPARE(enRojo(e),
-             (QStringList { QStringLiteral("\u22121.234,57"), QStringLiteral("-2"),
+             (QStringList { QStringLiteral("\u22121.234,57"), QStringLiteral("\u22122"),
                             QStringLiteral("\u22121.234,57") }));
 }
 

@@ -140,6 +140,33 @@ constexpr std::array<ComparadaPorSigno, 3> ComparacionesInversion { {
     { u"@NPA_ESTIMADA_ANO3_inversion@", u"@NPA_ESTIMADA_ANO3@", { 9, 18 }, { 10, 19 }, { 11, 20 } },
 } };
 
+// A collection or payment term as the report says it: 1 day (and none) is
+// cash, as the policies window stores "Contado".
+QString textoPlazo(double dias)
+{
+    if (dias <= 1)
+        return QStringLiteral("al contado");
+    return QStringLiteral("a %1 días").arg(common::textoConFormato(dias, u"E"));
+}
+
+// The policies the projection applies, for the introduction: the terms of
+// collection and payment, the tax rate and the average VAT rates.
+void escribirPoliticas(const strategic::C_politicasEstrategicas &p, common::ReportVariableTable &variables)
+{
+    const std::pair<const char16_t *, double> tipos[] = {
+        { u"@%TASA_IMPOSITIVA@", p.tasa_impositiva.toDouble() * 100.0 },
+        { u"@%IVA_SOPORTADO@", p.Iva_Soportado.toDouble() * 100.0 },
+        { u"@%IVA_REPERCUTIDO@", p.IVa_Repercutido.toDouble() * 100.0 },
+    };
+    QString error;
+    for (const auto &[nombre, valor] : tipos)
+        variables.write(QString::fromUtf16(nombre), common::Currency(valor), std::nullopt, false, &error);
+    variables.write(QStringLiteral("@PLAZO_COBRO_CLIENTES@"), std::nullopt, textoPlazo(p.Dias_cobro_clientes),
+                    false, &error);
+    variables.write(QStringLiteral("@PLAZO_PAGO_PROVEEDORES@"), std::nullopt,
+                    textoPlazo(p.Dias_pago_Proveedores), false, &error);
+}
+
 // What moves the first projected year, from the run's most probable
 // projection (the last one the run makes), for the paragraphs on the result
 // and the debt: the change in inventories the safety-stock policy books, the
@@ -174,6 +201,7 @@ void escribirPrimerAno(const strategic::CDatos &datos, common::ReportVariableTab
         QString error;
         variables.write(QString::fromUtf16(nombre), common::Currency(valor), std::nullopt, false, &error);
     }
+    escribirPoliticas(datos.Politicas_Estrategicas, variables);
 }
 
 // One run of the strategic-plan rules: reads each variable when its rule is
@@ -383,7 +411,12 @@ private:
         if (conInversion())
             comparada(g, { u"@BN_ESTIMADA_ANO_N+3_inversion@", u"@BN_ESTIMADA_ANO_N+3@", 179, 180, 181 });
 
-        comparada(g, { u"@RF_ESTIMADA_ANO_N+3@", u"@RF_ANO_N@", 131, 132, 133 });
+        // A return of N+3 of 0 beside a result that is not: the engine's nil
+        // for own funds that are not positive, no improvement on year N.
+        if (valor(u"@RF_ESTIMADA_ANO_N+3@") == 0 && valor(u"@BN_ESTIMADA_ANO_N+3@") != 0)
+            anadir(g, 139);
+        else
+            comparada(g, { u"@RF_ESTIMADA_ANO_N+3@", u"@RF_ANO_N@", 131, 132, 133 });
         {
             // Bounds not strict here, and no paragraph of its own for both 0.
             const double maximo = valor(u"@MAX_RF_ESCENARIOS@");

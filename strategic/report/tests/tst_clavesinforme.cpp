@@ -97,6 +97,10 @@ QList<Variacion> variaciones()
     // against year N's operating result; the short-term bank debt repaid,
     // the long-term debt beside it and the financial expenses.
     v << par("VARIACION_EXISTENCIAS_ANO1", "BAII_ANO_N");
+    // The return of N+3 nil for own funds that are not positive.
+    v << Variacion { { QStringLiteral("RF_ESTIMADA_ANO_N+3"), QStringLiteral("RF_ANO_N"),
+                       QStringLiteral("BN_ESTIMADA_ANO_N+3") },
+                     { Importes, Importes, Importes } };
     v << Variacion { { QStringLiteral("DEUDA_BANCARIA_CP_ANO_N"), QStringLiteral("DEUDA_BANCARIA_CP_ESTIMADA_ANO1"),
                        QStringLiteral("DEUDA_BANCARIA_LP_ANO_N"), QStringLiteral("DEUDA_BANCARIA_LP_ESTIMADA_ANO1"),
                        QStringLiteral("GASTOS_FINANCIEROS_ESTIMADA_ANO1") },
@@ -248,6 +252,17 @@ QList<Afirmacion> afirmaciones()
 {
     using E = const Escenario &;
     QList<Afirmacion> a {
+        { { 3, 131 },
+          "a return of N+3 above N's, a real one",
+          [](E e) {
+              return dato(e, "RF_ESTIMADA_ANO_N+3") > dato(e, "RF_ANO_N")
+                  && !(dato(e, "RF_ESTIMADA_ANO_N+3") == 0 && dato(e, "BN_ESTIMADA_ANO_N+3") != 0);
+          } },
+        { { 3, 139 },
+          "a nil return of N+3 beside a result that is not nil",
+          [](E e) {
+              return dato(e, "RF_ESTIMADA_ANO_N+3") == 0 && dato(e, "BN_ESTIMADA_ANO_N+3") != 0;
+          } },
         { { 3, 134 },
           "no scenario with a positive return",
           [](E e) {
@@ -553,7 +568,7 @@ void TestClavesInforme::clavesDelManifiesto()
                  qPrintable(QStringLiteral("twice: ") + reglastest::texto({ r.clave })));
         enviadas.insert(r.clave);
     }
-    QCOMPARE(m_manifiesto.size(), 236);
+    QCOMPARE(m_manifiesto.size(), 237);
 
     QSet<Clave> alcanzadas = m_alcanzadas;
     alcanzadas.insert(Clave { 0, -2 });

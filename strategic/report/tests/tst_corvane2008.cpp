@@ -367,6 +367,15 @@ void TestCorvane2008::bloquesYAvisos_data()
         << "RTO_FINAN_ANO_N=-26000; RTO_FINAN_ESTIMADO_ANO_N+3=-9000"
         << "3,92" << false << "3,93 3,94"
         << "";
+    // Own funds of N+3 not positive: the engine's nil return is no rise.
+    QTest::newRow("return of N+3 nil beside a loss")
+        << "RF_ANO_N=-32.78; RF_ESTIMADA_ANO_N+3=0; BN_ESTIMADA_ANO_N+3=-36225.18; BN_ANO_N=-28657.5"
+        << "3,130 3,139 3,134" << false << "3,131 3,132 3,133"
+        << "";
+    QTest::newRow("return of N+3 above N, a real one")
+        << "RF_ANO_N=-32.78; RF_ESTIMADA_ANO_N+3=1.5; BN_ESTIMADA_ANO_N+3=900"
+        << "3,130 3,131" << false << "3,132 3,133 3,139"
+        << "";
     QTest::newRow("lowest return positive, no nil value") << "MAX_RF_ESCENARIOS=14; Min_RF_ESCENARIOS=2"
                                                           << "3,135" << false << "3,134 3,136 3,138"
                                                           << "";

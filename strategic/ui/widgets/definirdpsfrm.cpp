@@ -271,10 +271,24 @@ DefinirDPS_FRM::DefinirDPS_FRM(data::OConexionBasedatos &empresa, QWidget *propi
         }
     }
     connect(d->salir, &QPushButton::clicked, this, [this] {
-        // The year being typed is left as well: stored in order.
-        if (QWidget *foco = QApplication::focusWidget(); foco && isAncestorOf(foco))
-            if (auto *caja = qobject_cast<NumberBox *>(foco))
-                caja->commitText();
+        // A box still holding a text it refused (not a number, out of range)
+        // keeps the dialog open: nothing is stored over what the user typed.
+        // The box being typed in says why here; a box already left has said
+        // so on leaving.
+        for (int i = 0; i < 3; ++i) {
+            for (const Datos::Cajas *cajas : { &d->precio[i], &d->cantidad[i] }) {
+                for (NumberBox *caja : *cajas) {
+                    if (caja->commitText())
+                        continue;
+                    if (QApplication::focusWidget() == caja) {
+                        common::msgBox(caja->rejection(), common::vbExclamation);
+                        caja->setFocus(Qt::OtherFocusReason);
+                        caja->selectAll();
+                    }
+                    return;
+                }
+            }
+        }
         for (int i = 0; i < 3; ++i) {
             d->definicion.AjustarPrecios(i);
             d->definicion.AjustarCantidades(i);
@@ -322,8 +336,11 @@ bool DefinirDPS_FRM::eventFilter(QObject *watched, QEvent *event)
         // The box's own commit first, then the year's order once its three
         // boxes are left: typed left to right, minimum, most probable and
         // maximum stay as typed while the maximum is still to come. The
-        // focus has already moved when the box hears of it.
-        caja->commitText();
+        // focus has already moved when the box hears of it. A refused text
+        // stays as typed and orders nothing: the box says why and takes the
+        // focus back.
+        if (!caja->commitText())
+            return QWidget::eventFilter(watched, event);
         const Qt::FocusReason razon = static_cast<QFocusEvent *>(event)->reason();
         if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason)
             return QWidget::eventFilter(watched, event);

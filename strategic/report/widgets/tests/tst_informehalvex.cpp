@@ -455,6 +455,12 @@ void TestInformeHalvex::informeCompleto()
     // the report says what that change in inventories does to N+1's result.
     QVERIFY2(texto.contains(QStringLiteral("la política de stock de seguridad fija las existencias en el 10,00 %")),
              "the safety-stock policy named where it moves the first year's result");
+    // The policies the projection applies, as the fixture's plan row holds them.
+    QVERIFY2(texto.contains(QStringLiteral(
+                 "cobro a clientes a 30 días, pago a proveedores a 60 días, existencias de seguridad "
+                 "del 10,00 % de la cifra de negocios, un tipo impositivo del 25,00 % y un IVA "
+                 "medio del 21,00 % soportado y del 21,00 % repercutido")),
+             "the collection and payment terms, tax and VAT rates in the introduction");
     // The stress-test extremes give the year of each, the financial result's too.
     static const QRegularExpression financiero(
         QStringLiteral("Resultado financiero\\s+\\S+\\s+20\\d\\d\\s+\\S+\\s+20\\d\\d\\s"));

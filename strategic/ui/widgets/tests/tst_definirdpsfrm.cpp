@@ -76,6 +76,7 @@ private Q_SLOTS:
     void typedLeftToRightStaysAsTyped_data();
     void typedLeftToRightStaysAsTyped();
     void salirWithAFailedSaveStays();
+    void aFigureOutOfRangeWaitsAsTyped();
     void aLineSwitchedOffIsCovered();
     void shortLayoutHidesAndKeeps();
     void groupCopyAndTitleBarBox();
@@ -291,6 +292,58 @@ void TestDefinirDPS_FRM::typedLeftToRightStaysAsTyped()
     for (int k = 0; k < 3; ++k)
         QCOMPARE(std::round(columna(db, m_modelo, QStringLiteral("PYG6"), columnas.at(k)).toDouble() * 1e6),
                  std::round(despues.at(k) / 100.0 * 1e6));
+    QCOMPARE(m_mundo->mensajes().texts(), QStringList());
+}
+
+// A figure beyond the boxes' range typed as a year's maximum: leaving it says
+// why and brings the focus back with the text as typed; the year is not
+// ordered over the refused figure (the most probable value stays), "Salir"
+// stores nothing while it is there, and the mended figure is stored.
+void TestDefinirDPS_FRM::aFigureOutOfRangeWaitsAsTyped()
+{
+    DefinirDPS_FRM *d = abrir(QStringLiteral("PYG6"), 0, 1);
+    QVERIFY(d);
+    QPointer<DefinirDPS_FRM> vivo(d);
+    QSignalSpy descargado(d, &DefinirDPS_FRM::Descargado);
+    auto *minimo = d->findChild<NumberBox *>(QStringLiteral("MinPrecio(2)"));
+    auto *probable = d->findChild<NumberBox *>(QStringLiteral("ProbablePrecio(2)"));
+    auto *maximo = d->findChild<NumberBox *>(QStringLiteral("MaxPrecio(2)"));
+    teclear(minimo, QStringLiteral("2"));
+    QTest::keyClick(minimo, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), probable);
+    QTest::keyClicks(probable, QStringLiteral("3"));
+    QTest::keyClick(probable, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), maximo);
+    QTest::keyClicks(maximo, QStringLiteral("150000"));
+    QTest::keyClick(maximo, Qt::Key_Tab);
+    const QStringList porque { QStringLiteral("El valor debe estar entre -99999 y 99999.") };
+    QTRY_COMPARE(m_mundo->mensajes().texts(), porque);
+    QTRY_COMPARE(QApplication::focusWidget(), maximo);
+    QCOMPARE(maximo->text().trimmed(), QStringLiteral("150000"));
+    QCOMPARE(minimo->valueOr(-1), 2.0);
+    QCOMPARE(probable->valueOr(-1), 3.0);
+
+    // Salir takes the focus from the box, which says why once more.
+    m_mundo->mensajes().clear();
+    QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+    QTRY_COMPARE(m_mundo->mensajes().texts(), porque);
+    QVERIFY(vivo);
+    QCOMPARE(descargado.count(), 0);
+    QCOMPARE(probable->valueOr(-1), 3.0);
+    QTRY_COMPARE(QApplication::focusWidget(), maximo);
+
+    m_mundo->mensajes().clear();
+    teclear(maximo, QStringLiteral("4,5"));
+    QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+    QCOMPARE(descargado.count(), 1);
+    QTRY_VERIFY(vivo.isNull());
+    const QSqlDatabase db = m_mundo->dbEmpresa();
+    const QList<std::pair<QString, double>> guardado { { QStringLiteral("año3_precio_minimo"), 0.02 },
+                                                       { QStringLiteral("masprobable_precio3"), 0.03 },
+                                                       { QStringLiteral("año3_precio_maximo"), 0.045 } };
+    for (const auto &[nombre, valor] : guardado)
+        QCOMPARE(std::round(columna(db, m_modelo, QStringLiteral("PYG6"), nombre).toDouble() * 1e6),
+                 std::round(valor * 1e6));
     QCOMPARE(m_mundo->mensajes().texts(), QStringList());
 }
 
