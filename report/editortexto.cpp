@@ -222,11 +222,25 @@ struct EditorTexto::Privado
     mutable QString plegado;
     // Where the folded text has an "@" or a "#", ascending: the merge's and
     // the zero rows' markers begin with one, so their finds look only there.
+    // Each place is kept under the character after it (a bucket of it), so
+    // that a marker's find looks only where its second character follows.
     struct Indice
     {
+        static constexpr size_t Cubos = 64;
+        static size_t cubo(QChar c) { return c.unicode() % Cubos; }
         QChar inicial;
-        QList<qsizetype> posiciones;
+        std::array<QList<qsizetype>, Cubos> posiciones;
         bool valido = false;
+        // Files the places of inicial in texto[desde, hasta) (hasta at most
+        // its length), each under the character after it.
+        void anotar(const QString &texto, qsizetype desde, qsizetype hasta)
+        {
+            const QStringView zona = QStringView(texto).first(hasta);
+            for (qsizetype i = zona.indexOf(inicial, desde); i >= 0; i = zona.indexOf(inicial, i + 1)) {
+                if (i + 1 < texto.size())
+                    posiciones[cubo(texto.at(i + 1))].append(i);
+            }
+        }
     };
     mutable std::array<Indice, 2> indices { { { QLatin1Char('@') }, { QLatin1Char('#') } } };
     void invalidarIndices() const
@@ -265,23 +279,34 @@ struct EditorTexto::Privado
         if (!plegado.isNull()) {
             const QString nuevoPlegado = plegar(nuevo);
             plegado.replace(pos, quitados, nuevoPlegado);
+            // The place just before the change may have another character
+            // after it: it is filed again with the new ones.
+            const qsizetype antes = std::max(0, pos - 1);
             for (Indice &indice : indices) {
                 if (!indice.valido)
                     continue;
-                QList<qsizetype> &l = indice.posiciones;
-                const auto desde = std::lower_bound(l.begin(), l.end(), qsizetype(pos));
-                const auto hasta = std::lower_bound(desde, l.end(), qsizetype(pos) + quitados);
-                const qsizetype i = desde - l.begin();
-                l.erase(desde, hasta);
-                for (qsizetype j = i; j < l.size(); ++j)
-                    l[j] += puestos - quitados;
-                QList<qsizetype> puestas;
-                for (qsizetype j = 0; j < nuevoPlegado.size(); ++j) {
-                    if (nuevoPlegado.at(j) == indice.inicial)
-                        puestas.append(pos + j);
+                Indice nuevas { indice.inicial };
+                nuevas.anotar(plegado, antes, qsizetype(pos) + puestos);
+                for (size_t k = 0; k < Indice::Cubos; ++k) {
+                    QList<qsizetype> &l = indice.posiciones[k];
+                    const QList<qsizetype> &puestas = nuevas.posiciones[k];
+                    // An empty bucket stays without storage.
+                    if (l.isEmpty() && puestas.isEmpty())
+                        continue;
+                    const auto desde = std::lower_bound(l.cbegin(), l.cend(), antes);
+                    const auto hasta = std::lower_bound(desde, l.cend(), qsizetype(pos) + quitados);
+                    const qsizetype i = desde - l.cbegin();
+                    if (hasta != desde)
+                        l.remove(i, hasta - desde);
+                    if (puestos != quitados) {
+                        for (qsizetype j = i; j < l.size(); ++j)
+                            l[j] += puestos - quitados;
+                    }
+                    if (puestas.isEmpty())
+                        continue;
+                    l.insert(i, puestas.size(), 0);
+                    std::copy(puestas.cbegin(), puestas.cend(), l.begin() + i);
                 }
-                l.insert(i, puestas.size(), 0);
-                std::copy(puestas.cbegin(), puestas.cend(), l.begin() + i);
             }
         }
         textoValido = true;
@@ -347,14 +372,15 @@ struct EditorTexto::Privado
                                          [&](const Indice &i) { return aguja.startsWith(i.inicial); });
         if (indice == indices.end())
             return donde.indexOf(aguja, desde);
-        QList<qsizetype> &posiciones = indice->posiciones;
+        if (aguja.size() < 2)
+            return donde.indexOf(aguja, desde);
         if (!indice->valido) {
-            posiciones.clear();
-            for (qsizetype i = donde.indexOf(indice->inicial); i >= 0;
-                 i = donde.indexOf(indice->inicial, i + 1))
-                posiciones.append(i);
+            for (QList<qsizetype> &l : indice->posiciones)
+                l.clear();
+            indice->anotar(donde, 0, donde.size());
             indice->valido = true;
         }
+        const QList<qsizetype> &posiciones = indice->posiciones[Indice::cubo(aguja.at(1))];
         const QChar ultimo = aguja.back();
         for (auto it = std::lower_bound(posiciones.cbegin(), posiciones.cend(), desde);
              it != posiciones.cend(); ++it) {

@@ -298,7 +298,7 @@ void TestEditorTexto::markerFindsFollowRandomEdits()
             t += letras.at(hasta(int(letras.size()) - 1));
         return t;
     };
-    const QStringList agujas { "@m@", "#M#", "#c1@", "@á@", "#", "@", "@m", "#m#@" };
+    const QStringList agujas { "@m@", "#M#", "#c1@", "@á@", "#", "@", "@m", "#m#@", "@@", "#1" };
     for (int paso = 0; paso < 300; ++paso) {
         try {
             switch (hasta(5)) {

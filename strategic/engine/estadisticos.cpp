@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -151,20 +152,21 @@ void c_Estadistico::Percentil_X(double PorcentajePercentil, const QDate &desde, 
     if (medida < 0)
         throw common::VbError(3265, QStringLiteral("No se encuentra el campo %1").arg(variable));
     double *salida[] = { &año1, &año2, &año3 };
-    for (int k = 3; k <= 5; ++k) {
-        const qint32 ano = desde.year() + k - 1;
-        std::vector<double> valores;
-        if (m_medidas) {
-            for (const MedidaRun &fila : m_medidas->filas) {
-                if (fila.ano == ano && !fila.masProbable)
-                    valores.push_back(fila.valor[size_t(medida)]);
-            }
-        } else {
-            valores = valoresDelAno(informes, columnasMedidas().at(medida), ano);
+    const qint32 primero = desde.year() + 2;
+    std::array<std::vector<double>, 3> valores;
+    if (m_medidas) {
+        // One pass over the rows for the three years.
+        for (const MedidaRun &fila : m_medidas->filas) {
+            const qint32 k = fila.ano - primero;
+            if (!fila.masProbable && k >= 0 && k < qint32(valores.size()))
+                valores[size_t(k)].push_back(fila.valor[size_t(medida)]);
         }
-        if (valores.empty())
-            continue;
-        *salida[k - 3] = valorEnPercentil(valores, PorcentajePercentil);
+    }
+    for (size_t k = 0; k < valores.size(); ++k) {
+        if (!m_medidas)
+            valores[k] = valoresDelAno(informes, columnasMedidas().at(medida), primero + qint32(k));
+        if (!valores[k].empty())
+            *salida[k] = valorEnPercentil(valores[k], PorcentajePercentil);
     }
 }
 

@@ -230,7 +230,8 @@ void Empresas1::descargarInforme()
 
 data::ErroresFRM *Empresas1::erroresConectados()
 {
-    data::ErroresFRM *errores = data::ErroresFRM::instancia();
+    // The list is made by the first finding: without one there is nothing to show.
+    data::ErroresFRM *errores = data::ErroresFRM::hayInstancia() ? data::ErroresFRM::instancia() : nullptr;
     if (errores && errores != m_errores) {
         m_errores = errores;
         connect(errores, &data::ErroresFRM::Continuar, this, &Empresas1::Errores_Continuar,
@@ -306,12 +307,13 @@ void Empresas1::GenerarInforme(const DefinicionInforme &definicion)
         }
         if (!m_camino)
             return;
-        // The data-check list of the program, emptied for this run.
+        // The data-check list of a run before, if one is still there; the
+        // list empties itself when the run's first finding makes it.
         erroresConectados();
         if (!m_camino->generar(espacioInforme(), definicion))
             return;
         // Step 15: the listed errors wait for the user's choice.
-        data::ErroresFRM *errores = m_errores;
+        data::ErroresFRM *errores = erroresConectados();
         if (errores && errores->HayError()) {
             m_esperandoErrores = true;
             errores->raise();

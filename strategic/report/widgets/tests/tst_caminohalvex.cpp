@@ -142,12 +142,15 @@ public:
     bool dibujar(strategic::CDatos &datos) override
     {
         ultimo = &datos;
+        listaAlDibujar = data::ErroresFRM::hayInstancia();
         m_registro << QStringLiteral("graficos");
         if (m_conError)
             data::ErroresFRM::instancia()->AñadirError(8, QStringLiteral("dato de prueba"));
         return true;
     }
     strategic::CDatos *ultimo = nullptr;
+    // Whether the data-check list was there when the charts were drawn.
+    bool listaAlDibujar = false;
 
 private:
     QStringList &m_registro;
@@ -324,6 +327,9 @@ void TestCaminoHalvex::caminoHastaElDocumento()
     QVERIFY(!w.generando());
     QVERIFY(m_informe);
     QCOMPARE(m_informe->nombreEmpresa, caminotest::kEmpresa);
+    // A run without findings makes no data-check list.
+    QVERIFY(m_paso && !m_paso->listaAlDibujar);
+    QVERIFY(!data::ErroresFRM::hayInstancia());
 
     // The window, the header and margins, the run, the text, the completion.
     const common::OMiPrograma &programa = m_mundo.contexto().programa();
