@@ -8,13 +8,18 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QTemporaryFile>
-#include <QThreadPool>
+#include <QThread>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace charts {
 
@@ -163,6 +168,74 @@ bool encodeFile(const QImage &image, QIODevice *device, const char *format)
     return encode(image, device, format);
 }
 
+// The painters' threads, kept from one picture to the next so that they
+// keep their fonts' glyphs. Plain threads handed their work under a
+// std::mutex: Qt's own pool hands it over through futexes, which the thread
+// checker cannot see, so it took the painter's captures for a race.
+class Pintores
+{
+public:
+    static Pintores &instancia()
+    {
+        static Pintores pintores;
+        return pintores;
+    }
+
+    Pintores(const Pintores &) = delete;
+    Pintores &operator=(const Pintores &) = delete;
+
+    ~Pintores()
+    {
+        {
+            std::lock_guard<std::mutex> cerrojo(m_mutex);
+            m_fin = true;
+        }
+        m_cambio.notify_all();
+        for (std::thread &hilo : m_hilos)
+            hilo.join();
+    }
+
+    void encargar(std::function<void()> trabajo)
+    {
+        {
+            std::lock_guard<std::mutex> cerrojo(m_mutex);
+            m_cola.push_back(std::move(trabajo));
+            if (m_libres == 0 && m_hilos.size() < std::size_t(std::max(1, QThread::idealThreadCount())))
+                m_hilos.emplace_back([this] { correr(); });
+        }
+        m_cambio.notify_one();
+    }
+
+private:
+    Pintores() = default;
+
+    void correr()
+    {
+        std::unique_lock<std::mutex> cerrojo(m_mutex);
+        for (;;) {
+            ++m_libres;
+            m_cambio.wait(cerrojo, [this] { return m_fin || !m_cola.empty(); });
+            --m_libres;
+            // At the end the work still queued is done first.
+            if (m_cola.empty())
+                return;
+            std::function<void()> trabajo = std::move(m_cola.front());
+            m_cola.pop_front();
+            cerrojo.unlock();
+            trabajo();
+            trabajo = nullptr;
+            cerrojo.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cambio;
+    std::deque<std::function<void()>> m_cola;
+    std::vector<std::thread> m_hilos;
+    std::size_t m_libres = 0;
+    bool m_fin = false;
+};
+
 } // namespace
 
 ImageWrites::~ImageWrites()
@@ -193,11 +266,9 @@ void ImageWrites::add(const std::shared_future<QImage> &picture, const QString &
 
 std::shared_future<QImage> ImageWrites::paint(std::function<QImage()> painter)
 {
-    // On Qt's pool, whose threads keep their fonts' glyphs from one picture
-    // to the next.
     auto painted = std::make_shared<std::promise<QImage>>();
     std::shared_future<QImage> painting = painted->get_future().share();
-    QThreadPool::globalInstance()->start([painted, painter = std::move(painter)] {
+    Pintores::instancia().encargar([painted, painter = std::move(painter)] {
         try {
             painted->set_value(painter());
         } catch (...) {
