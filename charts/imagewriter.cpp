@@ -200,7 +200,11 @@ public:
         {
             std::lock_guard<std::mutex> cerrojo(m_mutex);
             m_cola.push_back(std::move(trabajo));
-            if (m_libres == 0 && m_hilos.size() < std::size_t(std::max(1, QThread::idealThreadCount())))
+            // An idle thread woken but not yet running counts as idle until
+            // it takes its work: a thread more for each piece beyond them.
+            // Two at least, so that one slow picture does not hold the next.
+            if (m_cola.size() > m_libres
+                && m_hilos.size() < std::size_t(std::max(2, QThread::idealThreadCount())))
                 m_hilos.emplace_back([this] { correr(); });
         }
         m_cambio.notify_one();
