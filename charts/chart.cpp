@@ -11,7 +11,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
-#include <QMutex>
 #include <QPainter>
 #include <QTransform>
 #include <QStringBuilder>
@@ -19,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <optional>
 
 namespace charts {
@@ -88,15 +89,48 @@ class PicturesRead
 public:
     std::optional<QImage> find(const QFileInfo &info)
     {
-        const QMutexLocker lock(&m_mutex);
-        const auto it = m_pictures.constFind(info.filePath());
-        if (it == m_pictures.cend() || it->bytes != info.size() || it->modified != info.lastModified())
+        std::shared_future<QImage> reading;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            const auto it = m_pictures.constFind(info.filePath());
+            if (it != m_pictures.cend() && it->bytes == info.size() && it->modified == info.lastModified())
+                return it->image;
+            // A read ahead of the file as it is now is waited for.
+            const auto ahead = m_ahead.constFind(info.filePath());
+            if (ahead == m_ahead.cend())
+                return std::nullopt;
+            const bool same = ahead->bytes == info.size() && ahead->modified == info.lastModified();
+            if (same)
+                reading = ahead->image;
+            m_ahead.erase(ahead);
+            if (!same)
+                return std::nullopt;
+        }
+        QImage image = reading.get();
+        if (image.isNull())
             return std::nullopt;
-        return it->image;
+        keep(info, image);
+        return image;
+    }
+    // Starts reading a file on a thread of its own, unless it is kept as it
+    // is now or being read already.
+    void readAhead(const QFileInfo &info)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_pictures.constFind(info.filePath());
+        if (it != m_pictures.cend() && it->bytes == info.size() && it->modified == info.lastModified())
+            return;
+        const auto ahead = m_ahead.constFind(info.filePath());
+        if (ahead != m_ahead.cend() && ahead->bytes == info.size() && ahead->modified == info.lastModified())
+            return;
+        const QString path = info.filePath();
+        m_ahead.insert(path,
+                       Ahead { info.size(), info.lastModified(),
+                               std::async(std::launch::async, [path] { return QImage(path); }).share() });
     }
     void keep(const QFileInfo &info, const QImage &image)
     {
-        const QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         drop(m_pictures.find(info.filePath()));
         if (image.sizeInBytes() > MaxBytes)
             return;
@@ -126,8 +160,15 @@ private:
         m_pictures.erase(it);
     }
 
-    QMutex m_mutex;
+    struct Ahead
+    {
+        qint64 bytes = 0;
+        QDateTime modified;
+        std::shared_future<QImage> image;
+    };
+    std::mutex m_mutex;
     QHash<QString, Kept> m_pictures;
+    QHash<QString, Ahead> m_ahead;
     qsizetype m_size = 0; // of the pictures kept
     quint64 m_order = 0;
 };
@@ -138,16 +179,22 @@ PicturesRead &picturesRead()
     return read;
 }
 
-// A picture file named with "\" or "/", found in any letter case.
-QImage readPicture(const QString &file)
+// Where a picture file named with "\" or "/" is, found in any letter case.
+QString foundPicture(const QString &file)
 {
     QString path = file;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString found = path.startsWith(QLatin1Char('/'))
-        ? common::findInstalledFile(QStringLiteral("/"), path)
-        : common::findInstalledFile(QString(), path);
+    if (path.isEmpty())
+        return QString();
+    return path.startsWith(QLatin1Char('/')) ? common::findInstalledFile(QStringLiteral("/"), path)
+                                             : common::findInstalledFile(QString(), path);
+}
+
+QImage readPicture(const QString &file)
+{
+    const QString found = foundPicture(file);
     const QFileInfo info(found);
-    if (path.isEmpty() || !info.isFile())
+    if (found.isEmpty() || !info.isFile())
         missingPicture(file);
     if (std::optional<QImage> kept = picturesRead().find(info))
         return *std::move(kept);
@@ -635,6 +682,15 @@ void DrawArea::setSize(int width, int height, Color background)
     m_height = height;
     m_background = background;
     changed();
+}
+
+void readPicturesAhead(const QStringList &files)
+{
+    for (const QString &file : files) {
+        const QFileInfo info(foundPicture(file));
+        if (!info.filePath().isEmpty() && info.isFile())
+            picturesRead().readAhead(info);
+    }
 }
 
 void DrawArea::load(const QString &file)

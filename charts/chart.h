@@ -828,6 +828,11 @@ QStringList textFaults(const DrawArea &area);
 using PictureObserver = std::function<void(const DrawArea &area)>;
 PictureObserver setPictureObserver(PictureObserver observer);
 
+// Starts reading the picture files a chart will load (named as DrawArea::load
+// takes them) on threads of their own, so that the chart finds them decoded.
+// Files missing or kept already are left.
+void readPicturesAhead(const QStringList &files);
+
 // The structural record as one text with a final newline.
 QString recordText(const QStringList &lines);
 

@@ -268,8 +268,8 @@ void DocumentoInforme::Combinar_Finalizado(bool CrearTocV)
         v->procesarEventos();
     detalle::vaciarPortapapeles();
     if (v) {
+        // The window is painted once, with its ribbon, when it is centred.
         v->mostrarPanel(false);
-        v->procesarEventos();
         v->prepararCinta();
     }
 }

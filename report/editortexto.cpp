@@ -959,6 +959,12 @@ QString EditorTexto::insertarHtml(const QString &html)
     const QString motivo = common::motivoRechazoHtml(html);
     if (!motivo.isEmpty())
         return motivo;
+    insertarHtmlAdmitido(html);
+    return QString();
+}
+
+void EditorTexto::insertarHtmlAdmitido(const QString &html)
+{
     // Read in a document of its own that nothing lays out, so that its
     // pictures are taken only from the allowed folders.
     EditorTexto temporal;
@@ -967,7 +973,6 @@ QString EditorTexto::insertarHtml(const QString &html)
     temporal.d->documento.adoptarImagenes();
     quitarEnlacesNoAdmitidos(temporal.d->documento);
     insertarFragmento(temporal.fragmento());
-    return QString();
 }
 
 void EditorTexto::insertarTextoPlano(const QString &text)
@@ -989,9 +994,10 @@ QString EditorTexto::cargarHtml(const QString &html)
         dentro = dentro.mid(1);
     while (!dentro.isEmpty() && dentro.back().isSpace() && dentro.trimmed().endsWith(u'>'))
         dentro.chop(1);
-    const QString rechazo = insertarHtml(dentro.toString());
+    // The blanks trimmed leave what the check let through.
+    insertarHtmlAdmitido(dentro.toString());
     d->cursor.setPosition(0);
-    return rechazo;
+    return QString();
 }
 
 QString EditorTexto::html() const

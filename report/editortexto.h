@@ -307,6 +307,8 @@ private:
     void notificarFallo();
     void ponerTamano(int propiedad, int twips);
     void ponerMargen(double &margen, double twips);
+    // insertarHtml for a text the HTML check has let through.
+    void insertarHtmlAdmitido(const QString &html);
     struct Privado;
     std::unique_ptr<Privado> d;
 };

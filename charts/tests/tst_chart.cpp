@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtTest>
 
 #include <functional>
@@ -194,6 +195,7 @@ private Q_SLOTS:
     void writeFailureRaises();
     void failures();
     void backslashPathInOtherCaseFindsThePicture();
+    void aPictureChangedOnDiskIsReadAgain_data();
     void aPictureChangedOnDiskIsReadAgain();
 
     void goldenRecords_data();
@@ -1044,12 +1046,22 @@ void TestChart::backslashPathInOtherCaseFindsThePicture()
 }
 
 // The pictures read are kept between charts: one rewritten on disk, with
-// another size or another modification time, is read again.
+// another size or another modification time, is read again; the same when
+// it was read ahead, and when it changed after its read ahead began.
+void TestChart::aPictureChangedOnDiskIsReadAgain_data()
+{
+    QTest::addColumn<bool>("ahead");
+    QTest::newRow("read when drawn") << false;
+    QTest::newRow("read ahead") << true;
+}
+
 void TestChart::aPictureChangedOnDiskIsReadAgain()
 {
+    QFETCH(bool, ahead);
     QTemporaryDir folder;
     // BMP: pictures of one size take the same bytes whatever their colour.
-    const QString file = folder.filePath(QStringLiteral("mask/gra/cambia.bmp"));
+    const QString file = folder.filePath(ahead ? QStringLiteral("mask/gra/antes.bmp")
+                                               : QStringLiteral("mask/gra/cambia.bmp"));
     QDir().mkpath(QFileInfo(file).absolutePath());
     const QDateTime antes = QDateTime::currentDateTimeUtc().addSecs(-60);
     const auto escribir = [&](const QImage &picture, const QDateTime &modificado) {
@@ -1059,6 +1071,9 @@ void TestChart::aPictureChangedOnDiskIsReadAgain()
         QVERIFY(f.setFileTime(modificado, QFileDevice::FileModificationTime));
     };
     const auto color = [&] {
+        // A name that is not there is left out.
+        if (ahead)
+            readPicturesAhead({ file, folder.filePath(QStringLiteral("mask/gra/no.bmp")), QString() });
         XYChart chart(10, 10);
         chart.drawArea().load(file);
         return QColor(chart.makeImage().pixel(chart.drawArea().width() / 2, 5));
@@ -1079,6 +1094,17 @@ void TestChart::aPictureChangedOnDiskIsReadAgain()
     // Another size, the same time.
     escribir(liso(400, Qt::green), antes.addSecs(2));
     QCOMPARE(color(), QColor(Qt::green));
+    if (!ahead)
+        return;
+    // Rewritten between the read ahead and the chart.
+    escribir(liso(40, Qt::red), antes.addSecs(4));
+    readPicturesAhead({ file });
+    // Time for the red one to be read (read later, it is yellow anyway).
+    QThread::msleep(300);
+    escribir(liso(40, Qt::yellow), antes.addSecs(6));
+    XYChart chart(10, 10);
+    chart.drawArea().load(file);
+    QCOMPARE(QColor(chart.makeImage().pixel(20, 5)), QColor(Qt::yellow));
 }
 
 void TestChart::goldenRecords_data()

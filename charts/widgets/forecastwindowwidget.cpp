@@ -113,8 +113,14 @@ void ForecastWindowWidget::setProgressMaximum(int maximum)
 void ForecastWindowWidget::setProgressPosition(int position)
 {
     m_progress->setValue(position);
-    if (isVisible())
+    // Painted at once while the run holds the event loop, but no more often
+    // than the eye follows; the last step always.
+    constexpr qint64 PausaMs = 40;
+    if (isVisible()
+        && (!m_pintado.isValid() || m_pintado.elapsed() >= PausaMs || position >= m_progress->maximum())) {
         m_progress->repaint();
+        m_pintado.start();
+    }
 }
 
 void ForecastWindowWidget::Informacion(const QString &text)

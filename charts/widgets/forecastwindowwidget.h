@@ -2,6 +2,7 @@
 
 #include "charts/forecastwindow.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QLabel;
@@ -47,6 +48,7 @@ private:
     ChartViewer *m_viewer = nullptr;
     QLabel *m_texto = nullptr;
     QProgressBar *m_progress = nullptr;
+    QElapsedTimer m_pintado; // since the bar was last painted at once
 };
 
 } // namespace charts

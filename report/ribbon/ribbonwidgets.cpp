@@ -413,21 +413,22 @@ void RibbonWidget::rebuild()
     grupos->setContentsMargins(4, 3, 4, 3);
     grupos->setSpacing(3);
     raiz->addWidget(cuerpo);
+    // The forms went with the children.
+    m_grupos.clear();
+    m_cuerpo = cuerpo;
+    m_filaGrupos = grupos;
     if (m_bar->tabs().isEmpty())
         return;
-    m_grupos.clear();
     for (RibbonGroup *grupo : m_bar->tabs().first()->groups()) {
         // Each group three ways, the narrower shown when the wider do not
         // fit: as designed, with icons only, as one button with a menu.
         Variantes v;
+        v.grupo = grupo;
         v.formas[0] = construirGrupo(grupo, false, cuerpo);
-        v.formas[1] = construirGrupo(grupo, true, cuerpo);
-        v.formas[2] = botonDeGrupo(grupo, cuerpo);
         const QList<Control *> &controles = grupo->controls();
         v.soloImagenes = std::all_of(controles.begin(), controles.end(),
                                      [](const Control *c) { return c->kind() == ControlKind::Bitmap; });
-        for (QWidget *forma : v.formas)
-            grupos->addWidget(forma);
+        grupos->addWidget(v.formas[0]);
         m_grupos.append(v);
     }
     grupos->addStretch(1);
@@ -599,7 +600,7 @@ void RibbonWidget::ajustarGrupos()
     const auto ancho = [&] {
         int total = 0;
         for (qsizetype g = 0; g < n; ++g)
-            total += m_grupos.at(g).formas[niveles.at(g)]->sizeHint().width() + 3;
+            total += forma(g, niveles.at(g))->sizeHint().width() + 3;
         return total;
     };
     // Pictures go first: they hold no command.
@@ -627,9 +628,30 @@ void RibbonWidget::ajustarGrupos()
         }
     }
     for (qsizetype g = 0; g < n; ++g) {
-        for (int k = 0; k < 3; ++k)
-            m_grupos.at(g).formas[k]->setVisible(k == niveles.at(g));
+        forma(g, niveles.at(g));
+        for (int k = 0; k < 3; ++k) {
+            if (QWidget *f = m_grupos.at(g).formas[k])
+                f->setVisible(k == niveles.at(g));
+        }
     }
+}
+
+QWidget *RibbonWidget::forma(qsizetype g, int k)
+{
+    Variantes &v = m_grupos[g];
+    if (!v.formas[k]) {
+        QWidget *nueva = k == 2 ? botonDeGrupo(v.grupo, m_cuerpo) : construirGrupo(v.grupo, k == 1, m_cuerpo);
+        nueva->setVisible(false);
+        // After the forms built before it, in the groups' order.
+        int indice = 0;
+        for (qsizetype h = 0; h <= g; ++h) {
+            for (int j = 0; j < (h == g ? k : 3); ++j)
+                indice += m_grupos.at(h).formas[j] ? 1 : 0;
+        }
+        m_filaGrupos->insertWidget(indice, nueva);
+        v.formas[k] = nueva;
+    }
+    return v.formas[k];
 }
 
 BarWidget::BarWidget(CommandBars &kit, CommandBar *bar, QWidget *parent, Qt::WindowFlags flags)

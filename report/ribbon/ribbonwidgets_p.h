@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QToolButton>
 
+class QHBoxLayout;
+
 class QLabel;
 
 namespace ribbon {
@@ -70,8 +72,10 @@ protected:
 
 private:
     // A group as designed, with icons only, and as one button: one shows.
+    // The narrower forms are built when the ribbon first needs them.
     struct Variantes
     {
+        RibbonGroup *grupo = nullptr;
         QWidget *formas[3] = {};
         bool soloImagenes = false;
     };
@@ -79,11 +83,16 @@ private:
     QWidget *construirGrupo(RibbonGroup *grupo, bool soloIconos, QWidget *cuerpo);
     QWidget *botonDeGrupo(RibbonGroup *grupo, QWidget *cuerpo);
     void ajustarGrupos();
+    // Group g's form k (0 as designed, 1 icons only, 2 one button), built
+    // and put in its place in the row, hidden, when not built yet.
+    QWidget *forma(qsizetype g, int k);
     CommandBars &m_kit;
     RibbonBar *m_bar;
     QList<QWidget *> m_controls;
     QLabel *m_caption = nullptr;
     QList<Variantes> m_grupos;
+    QWidget *m_cuerpo = nullptr;
+    QHBoxLayout *m_filaGrupos = nullptr;
 };
 
 // A popup or the mini bar laid out as a small toolbar.

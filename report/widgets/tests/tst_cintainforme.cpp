@@ -451,10 +451,15 @@ void TestCintaInforme::missingPicturesLeaveControlsWithoutImage()
 
 void TestCintaInforme::everyCommandReachableFrom800_data()
 {
+    QTest::addColumn<int>("antes");
     QTest::addColumn<int>("ancho");
-    QTest::newRow("800 px") << 800;
-    QTest::newRow("950 px") << 950;
-    QTest::newRow("1400 px") << 1400;
+    QTest::newRow("800 px") << 0 << 800;
+    QTest::newRow("950 px") << 0 << 950;
+    QTest::newRow("1400 px") << 0 << 1400;
+    // The narrower forms are made when first needed: they keep their place.
+    QTest::newRow("800 px, then 1400 px") << 800 << 1400;
+    QTest::newRow("1400 px, then 800 px") << 1400 << 800;
+    QTest::newRow("800, 1400, then 950 px") << 800 << 950;
 }
 
 // However narrow the window, down to 800 px: the groups stay inside the
@@ -463,10 +468,19 @@ void TestCintaInforme::everyCommandReachableFrom800_data()
 // font box shows its whole name; wide enough, every group as designed.
 void TestCintaInforme::everyCommandReachableFrom800()
 {
+    QFETCH(int, antes);
     QFETCH(int, ancho);
     PREPARAR(e);
     instalarImagenes();
     std::unique_ptr<Corvane_AnalisisFRM> w(e.informe());
+    if (antes > 0) {
+        w->resize(antes, 700);
+        QTRY_COMPARE(w->CommandBars()->ribbonWidget()->width(), antes);
+        if (ancho == 950) {
+            w->resize(1400, 700);
+            QTRY_COMPARE(w->CommandBars()->ribbonWidget()->width(), 1400);
+        }
+    }
     w->resize(ancho, 700);
     QTRY_COMPARE(w->width(), ancho);
     QWidget *cinta = w->CommandBars()->ribbonWidget();
@@ -476,6 +490,7 @@ void TestCintaInforme::everyCommandReachableFrom800()
         return QRect(x->mapTo(cinta, QPoint(0, 0)), x->size());
     };
     QList<QRect> formas;
+    QList<std::pair<int, int>> grupoEnX; // the shown forms' groups, by where they start
     QSet<int> alcanzables;
     int botonesDeGrupo = 0;
     for (QWidget *forma : cinta->findChildren<QWidget *>()) {
@@ -487,6 +502,7 @@ void TestCintaInforme::everyCommandReachableFrom800()
         for (const QRect &otra : std::as_const(formas))
             QVERIFY(!otra.intersects(r));
         formas << r;
+        grupoEnX.append({ r.left(), forma->property("ribbonId").toInt() });
         if (nombre == u"ribbonGroupButton") {
             ++botonesDeGrupo;
             auto *menu = static_cast<QToolButton *>(forma)->menu();
@@ -517,6 +533,18 @@ void TestCintaInforme::everyCommandReachableFrom800()
         }
     }
     ribbon::RibbonBar *barra = w->CommandBars()->ribbonBar();
+    // At most one form a group (a logo may go), in the groups' order from the left.
+    std::sort(grupoEnX.begin(), grupoEnX.end());
+    QList<int> disenados;
+    for (const ribbon::RibbonGroup *g : barra->tabs().first()->groups())
+        disenados << g->id();
+    qsizetype anterior = -1;
+    for (const auto &[x, id] : std::as_const(grupoEnX)) {
+        // Two groups may share an identifier: the next one after the last.
+        const qsizetype orden = disenados.indexOf(id, anterior + 1);
+        QVERIFY2(orden >= 0, qPrintable(QStringLiteral("group %1 at %2").arg(id).arg(x)));
+        anterior = orden;
+    }
     for (const ribbon::RibbonGroup *g : barra->tabs().first()->groups()) {
         for (const ribbon::Control *c : g->controls()) {
             if (c->kind() == ControlKind::Bitmap || !c->visible())

@@ -1,5 +1,6 @@
 #include "strategic/ui/widgets/graficosescenarios.h"
 
+#include "charts/chart.h"
 #include "charts/forecastwindow.h"
 #include "charts/imagewriter.h"
 #include "charts/labelformat.h"
@@ -45,6 +46,20 @@ const QString &mascaras()
 {
     static const QString carpeta = QStringLiteral("datoslocales/mask/gra");
     return carpeta;
+}
+
+// The charts' masks, in the order of their definitions.
+const QStringList &mascarasGraficos()
+{
+    static const QStringList nombres { QStringLiteral("grafico_solvencia.png"),
+                                       QStringLiteral("beneficio_neto.png"),
+                                       QStringLiteral("grafico_importe_neto.png"),
+                                       QStringLiteral("resultado_explotacion.png"),
+                                       QStringLiteral("rentabilidad_financiera.png"),
+                                       QStringLiteral("grafico_posibilidad_quiebra.png"),
+                                       QStringLiteral("grafico_gastos_explotacion.png"),
+                                       QStringLiteral("resultado_financiero.png") };
+    return nombres;
 }
 
 QString numero(double v)
@@ -190,7 +205,7 @@ std::vector<Definicion> definiciones(CDatos &d)
         f.tipo = T::Solvencia;
         f.clave = QStringLiteral("NABVI");
         f.imagen = QStringLiteral("grafico_solvencia");
-        f.mascara = QStringLiteral("grafico_solvencia.png");
+        f.mascara = mascarasGraficos().at(0);
         f.importe = [&d](int k) {
             return d.Estados_Financieros.Balances.Item(k)
                 ->activo.Activo_Corriente.Efectivo_y_otros_activos.total();
@@ -224,7 +239,7 @@ std::vector<Definicion> definiciones(CDatos &d)
         Definicion f;
         f.clave = QStringLiteral("PYG20");
         f.imagen = QStringLiteral("Beneficio_Neto");
-        f.mascara = QStringLiteral("beneficio_neto.png");
+        f.mascara = mascarasGraficos().at(1);
         f.importe = [&d](int k) {
             return d.Estados_Financieros.pygs.Item(k)->resultado_del_ejercicio();
         };
@@ -262,7 +277,7 @@ std::vector<Definicion> definiciones(CDatos &d)
         Definicion f;
         f.clave = QStringLiteral("PYG1");
         f.imagen = QStringLiteral("Importe_Neto");
-        f.mascara = QStringLiteral("grafico_importe_neto.png");
+        f.mascara = mascarasGraficos().at(2);
         f.importe = [&d](int k) {
             return operaciones(d, k).Importe_neto_de_la_cifra_de_negocios;
         };
@@ -289,7 +304,7 @@ std::vector<Definicion> definiciones(CDatos &d)
         Definicion f;
         f.clave = QStringLiteral("PYGA1");
         f.imagen = QStringLiteral("Resultado_Explotacion");
-        f.mascara = QStringLiteral("resultado_explotacion.png");
+        f.mascara = mascarasGraficos().at(3);
         f.importe = [&d](int k) {
             return d.Estados_Financieros.pygs.Item(k)->Resultado_de_Explotacion();
         };
@@ -323,7 +338,7 @@ std::vector<Definicion> definiciones(CDatos &d)
         Definicion f;
         f.clave = QStringLiteral("RentabilidadFinanciera");
         f.imagen = QStringLiteral("Rentabilidad_Financiera");
-        f.mascara = QStringLiteral("rentabilidad_financiera.png");
+        f.mascara = mascarasGraficos().at(4);
         f.importeMoneda = [&d](int k) {
             return d.Estados_Financieros.RentabilidadFinanciera(qint16(k), d.mensajes());
         };
@@ -379,7 +394,7 @@ std::vector<Definicion> definiciones(CDatos &d)
         f.tipo = T::Quiebra;
         f.clave = QStringLiteral("NPA");
         f.imagen = QStringLiteral("Grafico_Posibilidad_Quiebra");
-        f.mascara = QStringLiteral("grafico_posibilidad_quiebra.png");
+        f.mascara = mascarasGraficos().at(5);
         f.importe = [&d](int k) {
             return d.Estados_Financieros.Balances.Item(k)->Patrimonio_neto_y_Pasivo.Patrimonio_neto.total();
         };
@@ -406,7 +421,7 @@ std::vector<Definicion> definiciones(CDatos &d)
         Definicion f;
         f.clave = QStringLiteral("gastosexplotacion");
         f.imagen = QStringLiteral("Gastos_explotacion");
-        f.mascara = QStringLiteral("grafico_gastos_explotacion.png");
+        f.mascara = mascarasGraficos().at(6);
         f.importe = [&d](int k) {
             return gastos(d, k);
         };
@@ -437,7 +452,7 @@ std::vector<Definicion> definiciones(CDatos &d)
         Definicion f;
         f.clave = QStringLiteral("PYGB");
         f.imagen = QStringLiteral("Resultado_financiero");
-        f.mascara = QStringLiteral("resultado_financiero.png");
+        f.mascara = mascarasGraficos().at(7);
         f.importe = [&d](int k) {
             return d.Estados_Financieros.pygs.Item(k)->Resultado_financiero();
         };
@@ -510,6 +525,15 @@ QString GraficosEscenarios::carpetaPreview() const
 QString GraficosEscenarios::carpetaMascaras() const
 {
     return QDir(m_entradas.LocalPath).filePath(mascaras());
+}
+
+void GraficosEscenarios::leerMascarasAntes(const QString &LocalPath)
+{
+    const QDir carpeta(QDir(LocalPath).filePath(mascaras()));
+    QStringList ficheros;
+    for (const QString &m : mascarasGraficos())
+        ficheros << carpeta.filePath(m);
+    charts::readPicturesAhead(ficheros);
 }
 
 const QStringList &GraficosEscenarios::nombresPreview()

@@ -100,6 +100,9 @@ public:
     // The preview folder and the sixteen picture names of a run.
     QString carpetaPreview() const;
     static const QStringList &nombresPreview();
+    // Starts decoding the masks in the installation folder LocalPath, so
+    // that the charts after a run find them read.
+    static void leerMascarasAntes(const QString &LocalPath);
     // The mask folder below the installation folder.
     QString carpetaMascaras() const;
 

@@ -9,7 +9,10 @@ namespace strategic {
 
 PasoGraficosEscenarios::PasoGraficosEscenarios(Entradas entradas)
     : m_entradas(std::move(entradas))
-{ }
+{
+    // Read while the run that comes before the charts goes on.
+    GraficosEscenarios::leerMascarasAntes(m_entradas.LocalPath);
+}
 
 bool PasoGraficosEscenarios::dibujar(CDatos &datos)
 {
