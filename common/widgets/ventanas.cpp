@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QWidget>
+#include <QWindow>
 
 namespace common::DefinicionesGenerales {
 
@@ -107,6 +108,14 @@ void CerrarConEscape(QWidget *ventana)
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), ventana);
     escape->setContext(Qt::WindowShortcut);
     QObject::connect(escape, &QShortcut::activated, ventana, &QWidget::close);
+    // Qt lets a window's shortcuts act while one of its tool windows is
+    // active: Escape typed there (to give a cell its amount back, say) would
+    // close this window behind it. Only while this window has the focus.
+    const auto seguir = [escape, ventana](QWindow *foco) {
+        escape->setEnabled(foco && foco == ventana->window()->windowHandle());
+    };
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, escape, seguir);
+    seguir(QGuiApplication::focusWindow());
 }
 
 void CentrarFormulario(QWidget *formulario, QWidget *propietario)

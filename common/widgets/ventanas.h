@@ -28,7 +28,8 @@ QWidget *propietarioVisible(const QWidget *ventana);
 void CentrarAlMostrar(QWidget *ventana);
 
 // Escape anywhere in the active `ventana` closes it, as its title-bar close
-// does. For windows that are no QDialog (a dialog's Escape is reject()).
+// does; not while another window (one of its tool windows) has the focus.
+// For windows that are no QDialog (a dialog's Escape is reject()).
 void CerrarConEscape(QWidget *ventana);
 
 } // namespace common::DefinicionesGenerales

@@ -19,6 +19,8 @@ bool VentanasHalvex::politicasEstrategicas(QWidget *propietario, const workspace
     m_politicas->Inicializar(modelo.idano, modelo.idempresa);
     m_politicas->show();
     m_politicas->raise();
+    // With the keyboard too: the keys typed next, Escape among them, are its own.
+    m_politicas->activateWindow();
     return true;
 }
 
@@ -37,6 +39,7 @@ bool VentanasHalvex::introducirDatos(QWidget *propietario, const workspace::Mode
                          modelo.fechaFinal.toDate());
     m_datos->show();
     m_datos->raise();
+    m_datos->activateWindow();
     return true;
 }
 

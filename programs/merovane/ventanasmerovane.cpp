@@ -71,6 +71,8 @@ bool VentanasMerovane::introducirDatos(QWidget *propietario, const workspace::Mo
         return hecho;
     v->show();
     v->raise();
+    // With the keyboard too: the keys typed next, Escape among them, are its own.
+    v->activateWindow();
     v->activateWindow();
     common::Xel::ProcesarEventos();
     return true;
@@ -88,6 +90,7 @@ bool VentanasMerovane::cuadroDeMando(QWidget *propietario, const workspace::Mode
         v->PonerTextoAyuda(5, 0);
         v->show();
         v->raise();
+        v->activateWindow();
         v->activateWindow();
         common::Xel::ProcesarEventos();
         v->CalcularGrafico_Click();

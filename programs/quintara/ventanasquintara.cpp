@@ -30,6 +30,8 @@ bool VentanasQuintara::finalidadInforme(QWidget *propietario, const workspace::M
     m_finalidad->Confirmar_Click();
     m_finalidad->show();
     m_finalidad->raise();
+    // With the keyboard too: the keys typed next, Escape among them, are its own.
+    m_finalidad->activateWindow();
     return true;
 }
 
@@ -50,6 +52,7 @@ bool VentanasQuintara::datosHistoricos(QWidget *propietario, const workspace::Mo
                              modelo.fechaFinal.toDate());
     m_historico->show();
     m_historico->raise();
+    m_historico->activateWindow();
     return true;
 }
 

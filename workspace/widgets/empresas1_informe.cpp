@@ -196,6 +196,8 @@ void Empresas1::GenerarAnalisisBoton_Click(int Index)
             quintara ? campo(modelos, u"empresacompradora").toString() : QString());
         m_definirInforme->show();
         m_definirInforme->raise();
+        // With the keyboard too: the keys typed next, Escape among them, are its own.
+        m_definirInforme->activateWindow();
     } catch (...) {
         common::msgBox(QStringLiteral("Error en GenerarAnalisis: ") + common::currentErrorDescription(),
                        common::vbCritical);

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 class TestWindowHelpers : public QObject
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void controlColours_data();
     void controlColours();
     void centresOverOwnerOrScreen();
+    void escapeClosesOnlyTheWindowWithTheFocus();
     void skins_data();
     void skins();
 };
@@ -117,6 +119,44 @@ void TestWindowHelpers::centresOverOwnerOrScreen()
 }
 
 // A skin names its style sheet; any fault in it leaves the window as it was.
+// Escape closes the window that has the focus; typed in one of its tool
+// windows it reaches the box there and closes nothing behind.
+void TestWindowHelpers::escapeClosesOnlyTheWindowWithTheFocus()
+{
+    QWidget dueno;
+    dueno.resize(400, 300);
+    common::DefinicionesGenerales::CerrarConEscape(&dueno);
+    auto *herramienta = new QWidget(&dueno, Qt::Tool);
+    auto *caja = new QLineEdit(herramienta);
+    struct Escapes : QObject
+    {
+        int vistos = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape)
+                ++vistos;
+            return false;
+        }
+    } escapes;
+    caja->installEventFilter(&escapes);
+    dueno.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dueno));
+    herramienta->show();
+    // A tool window counts as active with its owner: its own window has the focus.
+    herramienta->windowHandle()->requestActivate();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), herramienta->windowHandle());
+    caja->setFocus();
+    QTest::keyClick(caja, Qt::Key_Escape);
+    QCOMPARE(escapes.vistos, 1);
+    QVERIFY(dueno.isVisible());
+    QVERIFY(herramienta->isVisible());
+    herramienta->hide();
+    dueno.windowHandle()->requestActivate();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), dueno.windowHandle());
+    QTest::keyClick(&dueno, Qt::Key_Escape);
+    QVERIFY(!dueno.isVisible());
+}
+
 void TestWindowHelpers::skins_data()
 {
     QTest::addColumn<QString>("descripcion"); // the description file's text; empty: no file
