@@ -177,7 +177,8 @@ void IntroducirDatosFRM1::Datos::construir()
     fondo = new QLabel(q);
     fondo->setObjectName(QStringLiteral("fondo"));
     fondo->setGeometry(q->rect());
-    fondo->setScaledContents(true);
+    // At its own size from the top: a taller window stretches no title.
+    fondo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
     // The year box and its one-year steps.
     auto *etiquetaAno = new QLabel(QStringLiteral("Año N-1:"), q);
@@ -290,7 +291,8 @@ void IntroducirDatosFRM1::Datos::construir()
     taparProyecciones->setObjectName(QStringLiteral("TaparProyecciones"));
     taparProyecciones->setGeometry(twipsRect(10755, 1170, 4395, 6435));
     taparProyecciones->setAutoFillBackground(true);
-    taparProyecciones->setScaledContents(true);
+    // Unstretched, so that its note stays above the run button.
+    taparProyecciones->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     {
         QPalette p = taparProyecciones->palette();
         p.setColor(QPalette::Window, Qt::white);
