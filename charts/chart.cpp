@@ -12,8 +12,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPainter>
-#include <QTransform>
 #include <QStringBuilder>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -89,24 +89,19 @@ class PicturesRead
 public:
     std::optional<QImage> find(const QFileInfo &info)
     {
-        std::shared_future<QImage> reading;
+        Ahead ahead;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             const auto it = m_pictures.constFind(info.filePath());
-            if (it != m_pictures.cend() && it->bytes == info.size() && it->modified == info.lastModified())
+            if (it != m_pictures.cend() && it->file.asNow(info))
                 return it->image;
-            // A read ahead of the file as it is now is waited for.
-            const auto ahead = m_ahead.constFind(info.filePath());
-            if (ahead == m_ahead.cend())
-                return std::nullopt;
-            const bool same = ahead->bytes == info.size() && ahead->modified == info.lastModified();
-            if (same)
-                reading = ahead->image;
-            m_ahead.erase(ahead);
-            if (!same)
-                return std::nullopt;
+            // A read ahead is taken; one of the file as it was is let go
+            // (outside the lock: its thread may still be reading).
+            ahead = m_ahead.take(info.filePath());
         }
-        QImage image = reading.get();
+        if (!ahead.image.valid() || !ahead.file.asNow(info))
+            return std::nullopt;
+        QImage image = ahead.image.get();
         if (image.isNull())
             return std::nullopt;
         keep(info, image);
@@ -116,17 +111,17 @@ public:
     // is now or being read already.
     void readAhead(const QFileInfo &info)
     {
+        Ahead earlier;
         const std::lock_guard<std::mutex> lock(m_mutex);
         const auto it = m_pictures.constFind(info.filePath());
-        if (it != m_pictures.cend() && it->bytes == info.size() && it->modified == info.lastModified())
+        if (it != m_pictures.cend() && it->file.asNow(info))
             return;
-        const auto ahead = m_ahead.constFind(info.filePath());
-        if (ahead != m_ahead.cend() && ahead->bytes == info.size() && ahead->modified == info.lastModified())
+        Ahead &ahead = m_ahead[info.filePath()];
+        if (ahead.image.valid() && ahead.file.asNow(info))
             return;
+        earlier = std::move(ahead);
         const QString path = info.filePath();
-        m_ahead.insert(path,
-                       Ahead { info.size(), info.lastModified(),
-                               std::async(std::launch::async, [path] { return QImage(path); }).share() });
+        ahead = Ahead { File(info), std::async(std::launch::async, [path] { return QImage(path); }).share() };
     }
     void keep(const QFileInfo &info, const QImage &image)
     {
@@ -138,19 +133,38 @@ public:
         while (m_size + image.sizeInBytes() > MaxBytes)
             drop(std::min_element(m_pictures.begin(), m_pictures.end(),
                                   [](const Kept &a, const Kept &b) { return a.order < b.order; }));
-        m_pictures.insert(info.filePath(), Kept { info.size(), info.lastModified(), image, ++m_order });
+        m_pictures.insert(info.filePath(), Kept { File(info), image, ++m_order });
         m_size += image.sizeInBytes();
     }
 
 private:
     // About ten chart masks.
     static constexpr qsizetype MaxBytes = qsizetype(32) << 20;
+    // A file as it was when read: its size and modification time.
+    struct File
+    {
+        File() = default;
+        explicit File(const QFileInfo &info)
+            : bytes(info.size())
+            , modified(info.lastModified())
+        { }
+        bool asNow(const QFileInfo &info) const
+        {
+            return bytes == info.size() && modified == info.lastModified();
+        }
+        qint64 bytes = 0;
+        QDateTime modified;
+    };
     struct Kept
     {
-        qint64 bytes = 0; // of the file
-        QDateTime modified;
+        File file;
         QImage image;
         quint64 order = 0;
+    };
+    struct Ahead
+    {
+        File file;
+        std::shared_future<QImage> image;
     };
     void drop(QHash<QString, Kept>::iterator it)
     {
@@ -160,12 +174,6 @@ private:
         m_pictures.erase(it);
     }
 
-    struct Ahead
-    {
-        qint64 bytes = 0;
-        QDateTime modified;
-        std::shared_future<QImage> image;
-    };
     std::mutex m_mutex;
     QHash<QString, Kept> m_pictures;
     QHash<QString, Ahead> m_ahead;

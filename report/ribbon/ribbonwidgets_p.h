@@ -11,7 +11,6 @@
 #include <QToolButton>
 
 class QHBoxLayout;
-
 class QLabel;
 
 namespace ribbon {

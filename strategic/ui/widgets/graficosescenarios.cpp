@@ -48,17 +48,21 @@ const QString &mascaras()
     return carpeta;
 }
 
+// The mask folder below the installation folder LocalPath.
+QString carpetaMascarasDe(const QString &LocalPath)
+{
+    return QDir(LocalPath).filePath(mascaras());
+}
+
 // The charts' masks, in the order of their definitions.
 const QStringList &mascarasGraficos()
 {
-    static const QStringList nombres { QStringLiteral("grafico_solvencia.png"),
-                                       QStringLiteral("beneficio_neto.png"),
-                                       QStringLiteral("grafico_importe_neto.png"),
-                                       QStringLiteral("resultado_explotacion.png"),
-                                       QStringLiteral("rentabilidad_financiera.png"),
-                                       QStringLiteral("grafico_posibilidad_quiebra.png"),
-                                       QStringLiteral("grafico_gastos_explotacion.png"),
-                                       QStringLiteral("resultado_financiero.png") };
+    static const QStringList nombres {
+        QStringLiteral("grafico_solvencia.png"),          QStringLiteral("beneficio_neto.png"),
+        QStringLiteral("grafico_importe_neto.png"),       QStringLiteral("resultado_explotacion.png"),
+        QStringLiteral("rentabilidad_financiera.png"),    QStringLiteral("grafico_posibilidad_quiebra.png"),
+        QStringLiteral("grafico_gastos_explotacion.png"), QStringLiteral("resultado_financiero.png")
+    };
     return nombres;
 }
 
@@ -524,12 +528,12 @@ QString GraficosEscenarios::carpetaPreview() const
 
 QString GraficosEscenarios::carpetaMascaras() const
 {
-    return QDir(m_entradas.LocalPath).filePath(mascaras());
+    return carpetaMascarasDe(m_entradas.LocalPath);
 }
 
 void GraficosEscenarios::leerMascarasAntes(const QString &LocalPath)
 {
-    const QDir carpeta(QDir(LocalPath).filePath(mascaras()));
+    const QDir carpeta(carpetaMascarasDe(LocalPath));
     QStringList ficheros;
     for (const QString &m : mascarasGraficos())
         ficheros << carpeta.filePath(m);
