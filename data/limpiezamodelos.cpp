@@ -1,5 +1,6 @@
 #include "data/limpiezamodelos.h"
 
+#include "common/currency.h"
 #include "common/variants.h"
 #include "common/vberror.h"
 #include "data/oconexionbasedatos.h"
@@ -7,6 +8,8 @@
 #include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 
+#include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -207,22 +210,181 @@ std::span<const TablaLimpieza> tablasLimpieza()
 
 namespace {
 
-QList<FilaRepetida> leerRepetidas(const QSqlDatabase &db)
+// The figures the history window stores for a year, and those it works out
+// of them (each the sum of its parts; a sum of empty cells stays empty).
+struct CifraModelo
 {
+    QStringView columna;
+    QStringView rotulo; // the history grid's caption
+};
+constexpr CifraModelo kCifrasModelo[] = {
+    { u"activofijointangible", u"Inmovilizado intangible neto" },
+    { u"aaactivointangible", u"Amortización acumulada del inmovilizado intangible" },
+    { u"activofijomaterial", u"Inmovilizado material neto" },
+    { u"aaactivomaterial", u"Amortización acumulada del inmovilizado material" },
+    { u"inversionescontrol", u"Inversiones en empresas del grupo y asociadas" },
+    { u"ext", u"Existencias" },
+    { u"cli", u"Deudores comerciales y otras cuentas a cobrar" },
+    { u"neto", u"Patrimonio neto" },
+    { u"resultado", u"Resultado del ejercicio" },
+    { u"prestamos", u"Deudas con entidades de crédito" },
+    { u"acreedores", u"Acreedores comerciales y otras cuentas a pagar" },
+    { u"dai", u"Amortización del inmovilizado" },
+    { u"intereses", u"Gastos financieros" },
+};
+struct Suma
+{
+    QStringView columna;
+    std::initializer_list<QStringView> partes;
+};
+const Suma kSumasModelo[] = {
+    { u"activofijofuncionalneto", { u"activofijointangible", u"activofijomaterial", u"inversionescontrol" } },
+    { u"acexplotacion", { u"ext", u"cli" } },
+    { u"pcexplotacion", { u"acreedores" } },
+};
+
+using CifrasAno = QHash<QString, QVariant>;
+
+struct FilaLeida
+{
+    FilaRepetida fila;
+    bool visible = false;
+    CifrasAno cifras;
+};
+
+// A year's kept row after the merge: its key, the values to write (none when
+// nothing moved into it) and the rows that go.
+struct UnionAno
+{
+    qint64 conservada = 0;
+    CifrasAno escribir;
+    QList<FilaRepetida> quitadas;
+};
+
+std::optional<double> cifra(const CifrasAno &c, QStringView columna)
+{
+    const QVariant v = c.value(columna.toString());
+    if (common::isNullValue(v) || !v.isValid())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+QString textoCifra(double v)
+{
+    return QLocale(QLocale::Spanish, QLocale::Spain).toString(v, 'f', 2);
+}
+
+// One year's rows, the lowest key first: the lowest is the row the history
+// window and the valuation read and write, so it stays; a figure it lacks
+// comes from the last saved row that has it, a figure it holds stays (a
+// different one of another row is named), and the sums are worked out again
+// when a figure moved.
+UnionAno unirAno(QList<FilaLeida> &filas)
+{
+    FilaLeida &base = filas.first();
+    UnionAno u;
+    u.conservada = base.fila.idmodelo;
+    bool movida = false;
+    bool visible = base.visible;
+    for (qsizetype i = filas.size() - 1; i >= 1; --i) {
+        FilaLeida &otra = filas[i];
+        visible = visible || otra.visible;
+        otra.fila.conservada = base.fila.idmodelo;
+        for (const CifraModelo &cm : kCifrasModelo) {
+            const QStringView c = cm.columna;
+            const std::optional<double> suya = cifra(otra.cifras, c);
+            if (!suya)
+                continue;
+            const std::optional<double> nuestra = cifra(base.cifras, c);
+            if (!nuestra) {
+                base.cifras.insert(c.toString(), *suya);
+                otra.fila.cifrasPasadas << cm.rotulo.toString();
+                movida = true;
+            } else if (*nuestra != *suya) {
+                otra.fila.cifrasDistintas << QStringLiteral("%1 %2 (queda %3)")
+                                                 .arg(cm.rotulo, textoCifra(*suya), textoCifra(*nuestra));
+            }
+        }
+    }
+    for (qsizetype i = 1; i < filas.size(); ++i)
+        u.quitadas << filas.at(i).fila;
+    if (movida) {
+        for (const CifraModelo &cm : kCifrasModelo)
+            u.escribir.insert(cm.columna.toString(), base.cifras.value(cm.columna.toString()));
+        for (const Suma &s : kSumasModelo) {
+            common::Currency total;
+            bool alguna = false;
+            for (QStringView parte : s.partes) {
+                if (const std::optional<double> v = cifra(base.cifras, parte)) {
+                    total += common::Currency(*v);
+                    alguna = true;
+                }
+            }
+            u.escribir.insert(s.columna.toString(),
+                              alguna ? QVariant(total.toDouble()) : QVariant(QMetaType::fromType<double>()));
+        }
+        const std::optional<double> ac = cifra(u.escribir, u"acexplotacion");
+        const std::optional<double> pc = cifra(u.escribir, u"pcexplotacion");
+        u.escribir.insert(QStringLiteral("cc_explotacion"),
+                          ac || pc ? QVariant((common::Currency(ac.value_or(0)) - common::Currency(pc.value_or(0)))
+                                                  .toDouble())
+                                   : QVariant(QMetaType::fromType<double>()));
+    }
+    if (visible != base.visible || movida)
+        u.escribir.insert(QStringLiteral("visible"), visible ? SqlDialect::trueValue() : SqlDialect::falseValue());
+    return u;
+}
+
+// Every row of a year that has more than one, with its figures, and what
+// the clean-up does with each year.
+QList<UnionAno> leerRepetidas(const QSqlDatabase &db)
+{
+    const SqlDialect &dialecto = SqlDialect::forDatabase(db);
+    QStringList columnas;
+    for (const CifraModelo &cm : kCifrasModelo)
+        columnas << QStringLiteral("m.") + dialecto.quoteIdentifier(cm.columna.toString());
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT m.idmodelo, m.idanomodelo, m.ano, e.nombre FROM modelo m "
+    if (!q.exec(QStringLiteral("SELECT m.idmodelo, m.idanomodelo, m.ano, e.nombre, m.visible, %1 FROM modelo m "
                                "LEFT JOIN empresas e ON e.idempresa = m.idempresa "
                                "WHERE EXISTS (SELECT 1 FROM modelo o WHERE o.idanomodelo = m.idanomodelo "
-                               "AND o.ano = m.ano AND o.idmodelo > m.idmodelo) "
-                               "ORDER BY m.idanomodelo, m.ano, m.idmodelo")))
+                               "AND o.ano = m.ano AND o.idmodelo <> m.idmodelo) "
+                               "ORDER BY m.idanomodelo, m.ano, m.idmodelo")
+                    .arg(columnas.join(u", "))))
         fallar(q);
-    QList<FilaRepetida> filas;
-    while (q.next())
-        filas.append({ q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
-                       q.value(3).toString() });
+    QList<UnionAno> anos;
+    QList<FilaLeida> ano;
+    const auto cerrar = [&] {
+        if (ano.size() > 1)
+            anos << unirAno(ano);
+        ano.clear();
+    };
+    while (q.next()) {
+        FilaLeida f;
+        f.fila.idmodelo = q.value(0).toLongLong();
+        f.fila.idanomodelo = q.value(1).toLongLong();
+        f.fila.ano = q.value(2).toLongLong();
+        f.fila.empresa = q.value(3).toString();
+        f.visible = !common::isNullValue(q.value(4)) && q.value(4).toInt() != 0;
+        int i = 5;
+        for (const CifraModelo &cm : kCifrasModelo)
+            f.cifras.insert(cm.columna.toString(), q.value(i++));
+        if (!ano.isEmpty()
+            && (ano.first().fila.idanomodelo != f.fila.idanomodelo || ano.first().fila.ano != f.fila.ano))
+            cerrar();
+        ano << f;
+    }
     if (q.lastError().isValid())
         fallar(q);
+    cerrar();
+    return anos;
+}
+
+QList<FilaRepetida> quitadasDe(const QList<UnionAno> &anos)
+{
+    QList<FilaRepetida> filas;
+    for (const UnionAno &u : anos)
+        filas << u.quitadas;
     return filas;
 }
 
@@ -264,7 +426,7 @@ bool filasRepetidas(OConexionBasedatos &conexion, QList<FilaRepetida> *filas, QS
         return false;
     }
     try {
-        *filas = leerRepetidas(db);
+        *filas = quitadasDe(leerRepetidas(db));
     } catch (const Fallo &f) {
         if (error)
             *error = f.descripcion;
@@ -278,7 +440,27 @@ bool quitarFilasRepetidas(OConexionBasedatos &conexion, QList<FilaRepetida> *qui
     quitadas->clear();
     QList<FilaRepetida> filas;
     const std::optional<QString> fallo = enTransaccion(conexion, [&filas](QSqlDatabase &db) {
-        filas = leerRepetidas(db);
+        const QList<UnionAno> anos = leerRepetidas(db);
+        const SqlDialect &dialecto = SqlDialect::forDatabase(db);
+        QSqlQuery q(db);
+        for (const UnionAno &u : anos) {
+            if (u.escribir.isEmpty())
+                continue;
+            QStringList asignaciones;
+            QVariantList valores;
+            for (auto c = u.escribir.cbegin(); c != u.escribir.cend(); ++c) {
+                asignaciones << dialecto.quoteIdentifier(c.key()) + QStringLiteral(" = ?");
+                valores << c.value();
+            }
+            if (!q.prepare(QStringLiteral("UPDATE modelo SET %1 WHERE idmodelo = ?").arg(asignaciones.join(u", "))))
+                fallar(q);
+            for (const QVariant &v : valores)
+                q.addBindValue(v);
+            q.addBindValue(u.conservada);
+            if (!q.exec())
+                fallar(q);
+        }
+        filas = quitadasDe(anos);
         std::vector<qint64> claves;
         claves.reserve(size_t(filas.size()));
         for (const FilaRepetida &f : filas)
@@ -302,11 +484,15 @@ QString textoFilasRepetidas(const QList<FilaRepetida> &filas, qsizetype maximo)
         const QString empresa = f.empresa.isEmpty()
             ? QStringLiteral("Empresa borrada")
             : QStringLiteral("Empresa «") + f.empresa.left(150) + u'»';
-        lineas << empresa
-                + QStringLiteral(", modelo %1, año %2: fila %3")
-                      .arg(f.idanomodelo)
-                      .arg(f.ano)
-                      .arg(f.idmodelo);
+        QString linea = empresa
+            + QStringLiteral(", modelo %1, año %2: fila %3").arg(f.idanomodelo).arg(f.ano).arg(f.idmodelo);
+        if (f.conservada != 0)
+            linea += QStringLiteral(", se une a la fila %1").arg(f.conservada);
+        if (!f.cifrasPasadas.isEmpty())
+            linea += QStringLiteral("; pasan sus cifras de ") + f.cifrasPasadas.join(u", ");
+        if (!f.cifrasDistintas.isEmpty())
+            linea += QStringLiteral("; cifras distintas que no pasan: ") + f.cifrasDistintas.join(u", ");
+        lineas << linea;
     }
     if (filas.size() > maximo)
         lineas << QStringLiteral("y %1 filas más.").arg(filas.size() - maximo);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -54,29 +55,37 @@ bool EstructurarBasedeDatos(OConexionBasedatos &conexion, qint32 &contador, cons
                             QString *error);
 
 // A row of a valuation model's yearly history (`modelo`) that repeats its
-// model's year, as the previous version could save it: of each year the
-// last saved row (the highest key) stays, the others are these.
+// model's year, as the previous version could save it. Of each year the row
+// with the lowest key stays: the history window and the valuation read and
+// write that one, so it holds what the user typed and saw. A figure it lacks
+// comes from the last saved other row that holds it; a different figure of
+// another row does not replace it and is named.
 struct FilaRepetida
 {
     qint64 idmodelo = 0;
     qint64 idanomodelo = 0;
     qint64 ano = 0;
     QString empresa; // the company's name; empty when it is gone
+    qint64 conservada = 0; // the row of its year that stays
+    QStringList cifrasPasadas; // captions of the figures that move into it
+    QStringList cifrasDistintas; // "<caption> <its figure> (queda <the kept one>)"
 };
 
-// The repeated rows, ordered by model, year and key; false with the
-// description in *error when they cannot be read.
+// The repeated rows that would go, ordered by model, year and key; false
+// with the description in *error when they cannot be read.
 bool filasRepetidas(OConexionBasedatos &conexion, QList<FilaRepetida> *filas, QString *error);
 
-// Removes the repeated rows, found again inside one transaction on the
-// shared connection and deleted by their bound keys, so that each model keeps
-// one row per year, the last saved. *quitadas gets the rows removed. A
-// failure rolls everything back and gives false with the description in
-// *error.
+// Merges and removes the repeated rows, found again inside one transaction
+// on the shared connection: the kept row of each year takes the figures it
+// lacks (its sums and "visible" worked out again) and the others are deleted
+// by their bound keys, so that each model keeps one row per year. *quitadas
+// gets the rows removed. A failure rolls everything back and gives false
+// with the description in *error.
 bool quitarFilasRepetidas(OConexionBasedatos &conexion, QList<FilaRepetida> *quitadas, QString *error);
 
 // The rows one to a line: "Empresa «<name>», modelo <key>, año <year>: fila
-// <key>"; after `maximo` lines, how many more.
+// <key>, se une a la fila <key>", then the figures that move and those that
+// differ; after `maximo` lines, how many more.
 QString textoFilasRepetidas(const QList<FilaRepetida> &filas, qsizetype maximo = 20);
 
 } // namespace data

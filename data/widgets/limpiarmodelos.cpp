@@ -146,8 +146,8 @@ void LimpiarModelos::ofrecerFilasRepetidas()
         return;
     }
     common::msgBox(
-        QStringLiteral("Se han quitado %1 filas repetidas; cada año de cada modelo conserva la última "
-                       "guardada:\n")
+        QStringLiteral("Se han quitado %1 filas repetidas; cada año de cada modelo conserva la fila que "
+                       "muestra la ventana de datos históricos, con las cifras que le faltaban:\n")
                 .arg(quitadas.size())
             + textoFilasRepetidas(quitadas),
         common::vbInformation);

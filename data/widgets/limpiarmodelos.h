@@ -30,7 +30,8 @@ public:
     static constexpr QStringView PrefijoError = u"Error en EstructurarBasedeDatos: ";
     static constexpr QStringView PreguntaRepetidas
         = u"Hay modelos con más de una fila en un mismo año, que no se pueden valorar. ¿Desea dejar una sola "
-          u"fila por año, la última guardada, y quitar estas?\n";
+          u"fila por año, la que muestra la ventana de datos históricos, con las cifras que le falten de las "
+          u"otras, y quitar estas?\n";
     static constexpr QStringView PrefijoRepetidas = u"No se han podido quitar las filas repetidas: ";
     // Client area in twips.
     static constexpr int AnchoTwips = 6915;

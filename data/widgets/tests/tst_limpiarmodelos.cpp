@@ -7,6 +7,8 @@
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/twips.h"
+#include "common/variants.h"
+#include "data/sqldialect.h"
 #include "data/tests/support/limpiezafixture.h"
 #include "data/widgets/limpiarmodelos.h"
 
@@ -30,8 +32,8 @@ private Q_SLOTS:
     void runByItsButton();
     void failureShowsTheWarning();
     void emptyLastTableLeavesTheBarAtZero();
-    void repeatedYearsKeepTheLastSaved_data();
-    void repeatedYearsKeepTheLastSaved();
+    void repeatedYearsKeepTheReadRow_data();
+    void repeatedYearsKeepTheReadRow();
 };
 
 void TestLimpiarModelos::layout()
@@ -178,7 +180,7 @@ void TestLimpiarModelos::emptyLastTableLeavesTheBarAtZero()
     QCOMPARE(mensajes.count(), 0);
 }
 
-void TestLimpiarModelos::repeatedYearsKeepTheLastSaved_data()
+void TestLimpiarModelos::repeatedYearsKeepTheReadRow_data()
 {
     QTest::addColumn<bool>("quitar");
     QTest::newRow("yes: one row per year") << true;
@@ -186,19 +188,20 @@ void TestLimpiarModelos::repeatedYearsKeepTheLastSaved_data()
 }
 
 // A model the previous version doubled (its history table had no rule of
-// one row per year): the run offers to keep the last saved row of each year
-// and says which rows it removed; other models keep theirs.
-void TestLimpiarModelos::repeatedYearsKeepTheLastSaved()
+// one row per year), with figures saved into both copies of a year by the
+// previous version's statements: the run offers to keep the row the history
+// window reads (the lowest key), with the figures it lacks from the others
+// and its sums worked out again, names a figure that differs and the rows it
+// removed; other models keep theirs.
+void TestLimpiarModelos::repeatedYearsKeepTheReadRow()
 {
     QFETCH(bool, quitar);
     VENNICK_OPEN_TEST_DATABASE(t);
     Mundo m;
     QVERIFY(m.preparar(std::move(t)));
     const QSqlDatabase db = m.db();
-    QVERIFY(ejecutar(db, QStringLiteral("DROP TABLE modelo")));
-    QVERIFY(ejecutar(db,
-                     QStringLiteral("CREATE TABLE modelo (idmodelo BIGINT PRIMARY KEY, idanomodelo BIGINT, "
-                                    "idempresa BIGINT, ano INTEGER)")));
+    QVERIFY(datatest::quitarIndice(db, m.motor(), QStringLiteral("modelo"),
+                                   QStringLiteral("modelo_idanomodelo_ano_unique")));
     QVERIFY(ejecutar(db, QStringLiteral("INSERT INTO empresas (idempresa, nombre) VALUES (1, 'Uno')")));
     QVERIFY(limpiezatest::fila(db, QStringLiteral("anomodelo"), 11, 1, 11));
     QVERIFY(limpiezatest::fila(db, QStringLiteral("anomodelo"), 12, 1, 12));
@@ -209,6 +212,16 @@ void TestLimpiarModelos::repeatedYearsKeepTheLastSaved()
                          QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo, idempresa, ano) "
                                         "VALUES (?, ?, 1, ?)"),
                          { f[0], f[1], f[2] }));
+    // The figures as the previous version's history save wrote them.
+    const QString guardar = QStringLiteral("UPDATE modelo SET ext = ?, cli = ?, neto = ?, acexplotacion = ?, "
+                                           "visible = ? WHERE idmodelo = ?");
+    const QVariant vacia(QMetaType::fromType<double>());
+    QVERIFY(ejecutar(db, guardar, { 8.0, vacia, vacia, 8.0, data::SqlDialect::trueValue(), 201 }));
+    QVERIFY(ejecutar(db, guardar, { 99.0, 5.5, vacia, 104.5, data::SqlDialect::falseValue(), 205 }));
+    QVERIFY(ejecutar(db, guardar, { vacia, vacia, 40.0, vacia, data::SqlDialect::falseValue(), 209 }));
+    QVERIFY(ejecutar(db, guardar, { 3.0, vacia, vacia, 3.0, data::SqlDialect::trueValue(), 301 }));
+    const QStringList antes = limpiezatest::todo(db);
+
     common::ScopedMessageRecorder mensajes;
     mensajes.queueAnswer(quitar ? common::MessageAnswer::Yes : common::MessageAnswer::No);
     LimpiarModelos w(m.conexion());
@@ -216,21 +229,41 @@ void TestLimpiarModelos::repeatedYearsKeepTheLastSaved()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
 
-    const QString lista = QStringLiteral("Empresa «Uno», modelo 11, año 2019: fila 201\n"
-                                         "Empresa «Uno», modelo 11, año 2019: fila 205\n"
-                                         "Empresa «Uno», modelo 11, año 2020: fila 202");
+    const QString lista = QStringLiteral(
+        "Empresa «Uno», modelo 11, año 2019: fila 205, se une a la fila 201; pasan sus cifras de Deudores "
+        "comerciales y otras cuentas a cobrar; cifras distintas que no pasan: Existencias 99,00 (queda 8,00)\n"
+        "Empresa «Uno», modelo 11, año 2019: fila 207, se une a la fila 201\n"
+        "Empresa «Uno», modelo 11, año 2020: fila 209, se une a la fila 202; pasan sus cifras de Patrimonio "
+        "neto");
     QStringList esperados { LimpiarModelos::PreguntaRepetidas.toString() + lista };
     if (quitar)
         esperados << QStringLiteral("Se han quitado 3 filas repetidas; cada año de cada modelo conserva la "
-                                    "última guardada:\n")
+                                    "fila que muestra la ventana de datos históricos, con las cifras que le "
+                                    "faltaban:\n")
                 + lista;
     esperados << LimpiarModelos::TextoCorrecto.toString();
     QCOMPARE(mensajes.texts(), esperados);
     QCOMPARE(mensajes.records().at(0).buttons, common::MessageButtons::YesNo);
-    QCOMPARE(limpiezatest::claves(db, QStringLiteral("modelo")),
-             quitar ? (QList<qint64> { 207, 209, 301, 302 })
-                    : (QList<qint64> { 201, 202, 205, 207, 209, 301, 302 }));
     QVERIFY(!w.isVisible());
+    if (!quitar) {
+        QCOMPARE(limpiezatest::todo(db), antes);
+        return;
+    }
+    QCOMPARE(limpiezatest::claves(db, QStringLiteral("modelo")), (QList<qint64> { 201, 202, 301, 302 }));
+    const auto valor = [&](const char *columna, qint64 clave) {
+        return datatest::primerValor(
+            db, QStringLiteral("SELECT %1 FROM modelo WHERE idmodelo = ?").arg(QLatin1String(columna)), { clave });
+    };
+    QCOMPARE(valor("ext", 201).toDouble(), 8.0);
+    QCOMPARE(valor("cli", 201).toDouble(), 5.5);
+    QCOMPARE(valor("acexplotacion", 201).toDouble(), 13.5);
+    QCOMPARE(valor("cc_explotacion", 201).toDouble(), 13.5);
+    QVERIFY(common::isNullValue(valor("neto", 201)));
+    QCOMPARE(valor("neto", 202).toDouble(), 40.0);
+    QVERIFY(common::isNullValue(valor("acexplotacion", 202)));
+    // A row that took nothing keeps what it had.
+    QCOMPARE(valor("ext", 301).toDouble(), 3.0);
+    QVERIFY(common::isNullValue(valor("cc_explotacion", 301)));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestLimpiarModelos)

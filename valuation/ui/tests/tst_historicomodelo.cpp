@@ -3,6 +3,7 @@
 // with its sign rules and computed rows, the visibility and the
 // all-or-nothing saves, the period errors and the two windows on one row.
 #include "common/numberlocale.h"
+#include "data/limpiezamodelos.h"
 #include "data/modelovigente.h"
 #include "valuation/engine/tests/support/valoracionfixture.h"
 #include "valuation/ui/historicomodelo.h"
@@ -447,6 +448,64 @@ private Q_SLOTS:
                      .value("ext")
                      .toDouble(),
                  99.0);
+    }
+
+    // A year doubled by the previous version (no key of one row per year):
+    // a workstation's window typed into the rows it made, and the rows of a
+    // second workstation, whose keys were taken first, landed afterwards and
+    // took what its window typed. The clean-up keeps the row the window reads,
+    // with the figures it lacked from the other copy and its sums again; a
+    // figure both copies hold stays as the window showed it; the window then
+    // reads every figure from the one row left.
+    void limpiezaDeAnosDobladosConservaLoTecleado()
+    {
+        Mundo w;
+        PREPARAR(w, modeloVacio(), QDate(2019, 1, 1), QDate(2021, 12, 31));
+        QVERIFY(datatest::quitarIndice(w.dbPrograma(), testsupport::engineUnderTest(),
+                                       QStringLiteral("modelo"),
+                                       QStringLiteral("modelo_idanomodelo_ano_unique")));
+        const qint64 primera = w.programa().reservarClaves(3);
+        QVERIFY(primera != 0);
+        {
+            auto segunda = abrir(w, QDate(2019, 1, 1), QDate(2021, 12, 31));
+            QVERIFY(segunda->DatosCargados());
+            QVERIFY(editar(*segunda, 8, 0, QStringLiteral("120")));
+            QVERIFY(editar(*segunda, 9, 0, QStringLiteral("30")));
+            QVERIFY(editar(*segunda, 11, 1, QStringLiteral("500")));
+        }
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(datatest::ejecutar(w.dbPrograma(),
+                                       QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo, idempresa, ano) "
+                                                      "VALUES (?, ?, ?, ?)"),
+                                       { primera + i, Idano, Empresa, 2019 + i }));
+        {
+            auto primeraVentana = abrir(w, QDate(2019, 1, 1), QDate(2021, 12, 31));
+            QCOMPARE(primeraVentana->texto(8, 0), QString());
+            QVERIFY(editar(*primeraVentana, 8, 0, QStringLiteral("100")));
+            QVERIFY(editar(*primeraVentana, 12, 0, QStringLiteral("15")));
+        }
+        QCOMPARE(filasModelo(w).size(), 6);
+
+        QList<data::FilaRepetida> quitadas;
+        QString error;
+        QVERIFY2(data::quitarFilasRepetidas(w.programa(), &quitadas, &error), qPrintable(error));
+        QCOMPARE(quitadas.size(), 3);
+        QCOMPARE(quitadas.at(0).conservada, primera);
+        QCOMPARE(quitadas.at(0).cifrasPasadas,
+                 (QStringList { "Deudores comerciales y otras cuentas a cobrar" }));
+        QCOMPARE(quitadas.at(0).cifrasDistintas, (QStringList { "Existencias 120,00 (queda 100,00)" }));
+        QCOMPARE(quitadas.at(1).cifrasPasadas, (QStringList { "Patrimonio neto" }));
+        QCOMPARE(filasModelo(w).size(), 3);
+
+        auto h = abrir(w, QDate(2019, 1, 1), QDate(2021, 12, 31));
+        QVERIFY(h->DatosCargados());
+        QCOMPARE(h->texto(8, 0), QStringLiteral("100,00"));
+        QCOMPARE(h->texto(9, 0), QStringLiteral("30,00"));
+        QCOMPARE(h->texto(7, 0), QStringLiteral("130,00"));
+        QCOMPARE(h->texto(12, 0), QStringLiteral("15,00"));
+        QCOMPARE(h->texto(11, 1), QStringLiteral("500,00"));
+        QCOMPARE(h->texto(8, 2), QString());
+        QCOMPARE(importe(w, 2019, "cc_explotacion"), 130.0);
     }
 
     // Workstations opening a new model at the same moment: every opening
