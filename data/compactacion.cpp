@@ -9,6 +9,7 @@
 #include "data/conexionesfichero.h"
 #include "data/conexionpropia.h"
 #include "data/creacionbasedatos.h"
+#include "data/ficherodanado.h"
 #include "data/oconexionbasedatos.h"
 #include "data/recordset.h"
 #include "data/sqldialect.h"
@@ -264,6 +265,11 @@ bool Compactacion::Compactar(const QString &txtNombreBase)
     if (fichero.isEmpty() || !info.isFile())
         return avisar(53, QStringLiteral("No se ha encontrado el archivo '%1'").arg(txtNombreBase));
 
+    if (danoFicheroSQLite(fichero, true)) {
+        common::msgBox(textoFicheroDanado(fichero), common::vbExclamation,
+                       QStringLiteral("Error al compactar la base de datos"));
+        return false;
+    }
     // Every open connection of this program to the file is released first.
     const QStringList cerradas = cerrarConexionesA(fichero);
     const auto reabrir = [&cerradas] {

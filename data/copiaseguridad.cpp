@@ -10,6 +10,7 @@
 #include "common/vberror.h"
 #include "data/compactacion.h"
 #include "data/conexionpropia.h"
+#include "data/ficherodanado.h"
 #include "data/oconexionbasedatos.h"
 #include "data/servidorlocal.h"
 #include "data/sqlfailure.h"
@@ -316,6 +317,9 @@ CopiaSeguridad::Resultado CopiaSeguridad::copiaEscritorio(const QString &destino
         const QString propia = QFileInfo(ficheroBaseDatos()).canonicalFilePath();
         if (!propia.isEmpty() && QFileInfo(destino).canonicalFilePath() == propia)
             throw FalloCopia { QStringLiteral("La copia no puede sustituir a la propia base de datos.") };
+        // A copy of a damaged file would take the place of a whole one.
+        if (danoFicheroSQLite(ficheroBaseDatos(), true))
+            throw FalloCopia { textoFicheroDanado(ficheroBaseDatos()) };
         temporal = temporalJunto(destino);
         QSqlQuery q(db);
         q.prepare(QStringLiteral("VACUUM INTO ?"));

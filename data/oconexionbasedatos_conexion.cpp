@@ -11,6 +11,7 @@
 #include "common/programcontext.h"
 #include "common/textcompare.h"
 #include "common/vbformat.h"
+#include "data/ficherodanado.h"
 #include "data/oconexionbasedatos_p.h"
 #include "data/sqldialect.h"
 #include "data/transactionguard.h"
@@ -509,8 +510,15 @@ QSqlDatabase OConexionBasedatos::ConexionPersistente()
             return QSqlDatabase();
         const QString nombre = prepararConexion(nombreConexionPersistente(), a);
         QSqlError fallo;
-        if (!abrirConexion(nombre, a, &fallo))
+        if (!abrirConexion(nombre, a, &fallo)) {
+            // A damaged file is told once, by name, with what to do.
+            if (esFicheroDanado(fallo, a.fichero) && primerAvisoDano(a.fichero)) {
+                if (const CierreSplash &cierre = cierreSplash())
+                    cierre();
+                common::msgBox(fallo.databaseText(), common::vbCritical);
+            }
             return QSqlDatabase();
+        }
         return QSqlDatabase::database(nombre, false);
     }
 

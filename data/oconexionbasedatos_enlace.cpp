@@ -15,6 +15,7 @@
 
 #include "common/elapsedclock.h"
 #include "data/esperaservidor.h"
+#include "data/ficherodanado.h"
 #include "data/oconexionbasedatos_p.h"
 #include "data/sqlfailure.h"
 #include "data/transactionguard.h"
@@ -337,6 +338,12 @@ bool abrirConEnlace(QSqlDatabase &db, QSqlError *fallo, bool explicita)
         if (db.isOpen() && !enlacePerdido(db))
             return true;
         db.close();
+        // A damaged file is not opened: every write would go into it.
+        const QString fichero = db.driverName() == QLatin1String("QSQLITE") ? ficheroDeConexion(db) : QString();
+        if (!fichero.isEmpty() && danoFicheroSQLite(fichero)) {
+            *fallo = errorFicheroDanado(fichero);
+            return false;
+        }
         if (db.open())
             return true;
         *fallo = db.lastError();
