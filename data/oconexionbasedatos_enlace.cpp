@@ -32,6 +32,8 @@
 #include <optional>
 #include <thread>
 
+#include <unistd.h>
+
 namespace data {
 
 Q_LOGGING_CATEGORY(lcEnlace, "vennick.data.link")
@@ -50,6 +52,8 @@ constexpr milliseconds kPeriodoSondeo { 1000 };
 // How long a call waits for that try before it answers that the server is
 // away: a server that has just come back answers within it.
 constexpr milliseconds kEsperaVuelta { 50 };
+// How long the exit lets the thread end before it leaves it behind.
+constexpr milliseconds kEsperaFin { 100 };
 
 // What the thread needs to reach the server.
 struct Sonda
@@ -105,6 +109,20 @@ QString conEsperaCorta(const QString &driver, QString opciones, int segundos)
     return opciones.replace(m.capturedStart(), m.capturedLength(), nuevo);
 }
 
+// Set when the process leaves (the registry's end): the thread's try of the
+// server may still be under way, and it touches nothing once it is back.
+// Constant-initialised and never destroyed, so the thread may read it at any
+// point of the exit.
+constinit std::atomic<bool> g_saliendo { false };
+
+// The process is leaving: the thread stays where it is until the process
+// ends, with no destructor run and nothing of the program touched.
+[[noreturn]] void quedarseHastaElFin()
+{
+    for (;;)
+        ::pause();
+}
+
 // The server answers a connection of the thread's own: it opens, or it
 // refuses for another reason than being out of reach.
 bool responde(const Sonda &s, const QString &nombre)
@@ -118,7 +136,10 @@ bool responde(const Sonda &s, const QString &nombre)
         db.setPassword(s.password);
         db.setDatabaseName(s.baseDatos);
         db.setConnectOptions(s.opciones);
-        si = db.open() || clasificarFalloConexion(motorDe(s.driver), db.lastError()) != FalloConexion::Inaccesible;
+        const bool abierta = db.open();
+        if (g_saliendo.load())
+            quedarseHastaElFin();
+        si = abierta || clasificarFalloConexion(motorDe(s.driver), db.lastError()) != FalloConexion::Inaccesible;
         db.close();
     }
     QSqlDatabase::removeDatabase(nombre);
@@ -140,16 +161,37 @@ public:
         return r;
     }
 
+    Registro()
+    {
+        // What the thread's tries use is made before the registry, so that
+        // it is gone only after it, at the exit.
+        clasificarFalloConexion(MotorConexion::MySQL, QSqlError());
+        clasificarFalloConexion(MotorConexion::PostgreSQL, QSqlError());
+        conEsperaCorta(QStringLiteral("QMYSQL"), QString(), 1);
+    }
+
+    // The exit never waits for a try of the server (a connect that waits for
+    // its time-out, whatever it is doing): a thread that has not ended within
+    // kEsperaFin is left behind, to go with the process.
     ~Registro()
     {
+        g_saliendo.store(true);
         {
             std::lock_guard<std::mutex> cerrojo(m_mutex);
             m_fin = true;
         }
         m_cambio.notify_all();
         m_vuelta.notify_all();
-        if (m_hilo.joinable())
+        if (!m_hilo.joinable())
+            return;
+        std::unique_lock<std::mutex> cerrojo(m_mutex);
+        if (m_terminado.wait_for(cerrojo, kEsperaFin, [this] { return m_hiloTerminado; })) {
+            cerrojo.unlock();
             m_hilo.join();
+        } else {
+            cerrojo.unlock();
+            m_hilo.detach();
+        }
     }
 
     std::optional<Marca> marca(const QString &clave)
@@ -247,16 +289,22 @@ private:
                         m->costosa = false;
                 }
             }
+            if (g_saliendo.load())
+                quedarseHastaElFin();
             cerrojo.lock();
             if (!m_fin && rechazado)
                 m_cambio.wait_for(cerrojo, kPeriodoSondeo);
         }
+        m_hiloTerminado = true;
+        m_terminado.notify_all();
     }
 
     std::mutex m_mutex;
     std::condition_variable m_cambio;
     std::condition_variable m_vuelta;
+    std::condition_variable m_terminado;
     std::thread m_hilo;
+    bool m_hiloTerminado = false;
     QHash<QString, Marca> m_ausentes;
     quint64 m_generacion = 0;
     // How many servers are marked: the calls of a healthy process look no
