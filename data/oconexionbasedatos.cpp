@@ -11,6 +11,7 @@
 #include "data/connectionfile.h"
 #include "data/oconexionbasedatos_p.h"
 #include "data/servidorlocal.h"
+#include "data/tiempoconsulta.h"
 #include "data/xelcia4.h"
 
 #include <QCoreApplication>
@@ -39,18 +40,6 @@ OConexionBasedatos::BusquedaGateway &busquedaGateway()
 QString leerTexto(const ConnectionFile &fichero, QStringView clave)
 {
     return fichero.contains(clave) ? fichero.value(clave) : QString();
-}
-
-// The statement time-out of a connection file: a whole number of seconds
-// above 0, at most a day (the engines count it in 32-bit milliseconds); the
-// default for a missing or unusable value.
-int segundosConsulta(const QString &texto)
-{
-    bool ok = false;
-    const int segundos = texto.trimmed().toInt(&ok);
-    if (!ok || segundos <= 0)
-        return OConexionBasedatos::TiempoConsultaPorDefecto;
-    return qMin(segundos, 86400);
 }
 
 QString nombreEjecutable()
@@ -265,7 +254,7 @@ bool OConexionBasedatos::AbrirConexion(QString &fichero, XelCIA4 &XelCIA1, const
     const QString inicial = BaseDatosInicial.trimmed().toLower();
     BaseDatos_NombreBaseDatos = inicial.isEmpty() ? conexion.catalogue() : inicial;
     MySQL = conexion.isMySql();
-    TiempoEsperaConsulta = segundosConsulta(leerTexto(conexion, ClaveTiempoConsulta));
+    TiempoEsperaConsulta = tiempoConsulta(conexion);
     ServidorBaseDatos_NombreProceso = NombreProceso();
     XelCIA1.Cerrar();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/tiempoconsulta.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -98,9 +100,9 @@ public:
     // link.
     static constexpr int TiempoEsperaReintento = 3;
     // Statement time-out of every connection, in seconds, unless the
-    // connection file's key "tiempoconsulta" gives another.
-    static constexpr int TiempoConsultaPorDefecto = 30;
-    static constexpr QStringView ClaveTiempoConsulta = u"tiempoconsulta";
+    // connection file's key "tiempoconsulta" gives another (tiempoconsulta.h).
+    static constexpr int TiempoConsultaPorDefecto = data::TiempoConsultaPorDefecto;
+    static constexpr QStringView ClaveTiempoConsulta = data::ClaveTiempoConsulta;
 
     // Record keys come from the one-row table ContadorClaves of each
     // database, advanced atomically on the server. They start above the

@@ -13,11 +13,12 @@
 // the connection records, through libpq's event hook, how many of its bytes
 // the peer had acknowledged when the last answer came. A connection that has
 // sent more since, with no traffic either way for the time-out plus half a
-// second, waits for a server that is gone: the watchdog shuts its socket,
-// libpq reports the connection as lost, the server rolls back the open
-// transaction when it reads the end of the stream, and the server is marked
-// away (oconexionbasedatos_enlace.cpp): the next reads of the shared
-// connection answer at once until it answers again. Nothing is done per
+// second, waits for a server that is gone: the watchdog marks the server
+// away (oconexionbasedatos_enlace.cpp) and then shuts the socket, libpq
+// reports the connection as lost and the server rolls back the open
+// transaction when it reads the end of the stream: the next reads of the
+// shared connection answer at once until it answers again. A MariaDB read
+// or write that ran out its time-out marks the server away the same way. Nothing is done per
 // statement but the record of the answer. A connection that has waited a
 // second is reported, so that the please-wait shows; the answer ends it.
 //
@@ -224,6 +225,7 @@ private:
         while (!m_fin) {
             milliseconds pausa = kRevision;
             std::vector<std::function<void()>> avisos;
+            std::vector<PGconn *> cortar;
             bool esperaLarga = false;
             for (auto &[pg, v] : m_vigiladas) {
                 // The socket is checked to be the connection's own: libpq
@@ -234,12 +236,9 @@ private:
                 if (!espera)
                     continue;
                 if (*espera >= v->limite) {
-                    ::shutdown(v->socket, SHUT_RDWR);
-                    v->cortada = true;
+                    cortar.push_back(pg);
                     if (v->alCortar)
                         avisos.push_back(v->alCortar);
-                    qCWarning(lcEspera) << "no answer from the database server in" << v->limite.count()
-                                        << "ms: connection cut";
                 } else {
                     pausa = qMin(pausa, v->limite - *espera);
                     if (*espera >= kAvisoEspera)
@@ -252,12 +251,28 @@ private:
                 m_esperaAvisada = esperaLarga;
                 notarEsperaSinRespuesta(esperaLarga);
             }
-            if (!avisos.empty()) {
-                // Outside the lock: the marks have their own.
+            if (!cortar.empty()) {
+                // The server is marked away before its connections are cut,
+                // so that the call that reads the cut finds the mark and
+                // tries no connect of its own. Outside the lock: the marks
+                // have their own.
                 cerrojo.unlock();
                 for (const auto &aviso : avisos)
                     aviso();
                 cerrojo.lock();
+                for (PGconn *pg : cortar) {
+                    const auto v = m_vigiladas.find(pg);
+                    if (v == m_vigiladas.end() || v->second->cortada || inodo(v->second->socket) != v->second->inodo)
+                        continue;
+                    // An answer that came meanwhile stays.
+                    const std::optional<milliseconds> espera = esperando(*v->second);
+                    if (!espera || *espera < v->second->limite)
+                        continue;
+                    ::shutdown(v->second->socket, SHUT_RDWR);
+                    v->second->cortada = true;
+                    qCWarning(lcEspera) << "no answer from the database server in" << v->second->limite.count()
+                                        << "ms: connection cut";
+                }
                 continue;
             }
             if (m_vigiladas.empty())
@@ -312,6 +327,12 @@ MYSQL *conexionMysql(const QSqlDatabase &db)
     return *static_cast<MYSQL *const *>(h.constData());
 }
 
+// The last wait of the MariaDB client on this thread ran out its time-out:
+// the statement that failed waited for a server that did not answer. The
+// client runs the statement on the caller's thread, which reads it right
+// after the failure.
+thread_local bool t_esperaAgotadaMariadb = false;
+
 // The MariaDB client's wait for its socket, as the client's own (the time-out
 // in ms, -1 for none; 0 and ETIMEDOUT when it runs out), watched as a call.
 int esperaMariadb(my_socket socket, my_bool lectura, int plazo)
@@ -326,6 +347,7 @@ int esperaMariadb(my_socket socket, my_bool lectura, int plazo)
         } while (hecho < 0 && errno == EINTR);
         causa = hecho == 0 ? ETIMEDOUT : errno;
     }
+    t_esperaAgotadaMariadb = hecho == 0 && plazo > 0;
     // The client reads the cause after the call has ended.
     errno = causa;
     return hecho;
@@ -364,8 +386,10 @@ void vigilarEsperaMariadb(const QSqlDatabase &db)
 
 bool conexionCortada(const QSqlDatabase &db)
 {
-    PGconn *pg = conexionPostgres(db);
-    return pg && Vigilante::instancia().cortada(pg);
+    if (PGconn *pg = conexionPostgres(db))
+        return Vigilante::instancia().cortada(pg);
+    // MariaDB drops the link after a read or write that ran out.
+    return conexionMysql(db) && t_esperaAgotadaMariadb;
 }
 
 bool enlacePerdido(const QSqlDatabase &db)

@@ -80,12 +80,14 @@ public:
         return ok;
     }
 
-    // The object on the server through the relay, with the short time-out.
-    bool porRelevo(const datatest::RelevoTcp &relevo)
+    // The object on the server through the relay, with the short time-out
+    // (or the connection file's).
+    bool porRelevo(const datatest::RelevoTcp &relevo, bool plazoCorto = true)
     {
         m_conexion.BaseDatos_Puerto = relevo.puerto();
-        m_conexion.TiempoEsperaConsulta = kSegundos;
-        m_conexion.ConexionPersistenteCrear(kSegundos);
+        if (plazoCorto)
+            m_conexion.TiempoEsperaConsulta = kSegundos;
+        m_conexion.ConexionPersistenteCrear(plazoCorto ? kSegundos : int(OConexionBasedatos::TiempoEsperaPorDefecto));
         return m_conexion.EstadoServidor() == qint32(OConexionBasedatos::EstadoConectado);
     }
 
@@ -204,7 +206,7 @@ Q_DECLARE_METATYPE(Llamada)
 
 // The test database behind a relay, and the object on it through the relay;
 // a server engine only.
-#define ABRIR_POR_RELEVO(t, relevo, e)                                                                       \
+#define ABRIR_POR_RELEVO_CON(t, relevo, e, plazoCorto)                                                       \
     if (testsupport::engineUnderTest() == Engine::SQLite)                                                    \
         QSKIP("SQLite has no server");                                                                       \
     VENNICK_OPEN_TEST_DATABASE(t);                                                                           \
@@ -212,7 +214,8 @@ Q_DECLARE_METATYPE(Llamada)
     QVERIFY(relevo.puerto() > 0);                                                                            \
     Entorno e;                                                                                               \
     QVERIFY(e.cargar(*t));                                                                                   \
-    QVERIFY(e.porRelevo(relevo))
+    QVERIFY(e.porRelevo(relevo, plazoCorto))
+#define ABRIR_POR_RELEVO(t, relevo, e) ABRIR_POR_RELEVO_CON(t, relevo, e, true)
 
 class TstTiempoConsulta : public QObject
 {
@@ -231,6 +234,7 @@ private Q_SLOTS:
     void recordsetVuelveConElServidor();
     void ficheroSinEscrituraDiceElMotivo_data();
     void ficheroSinEscrituraDiceElMotivo();
+    void servidorCongeladoCuestaElLimitePorDefecto();
     void unaEsperaPorAccion_data();
     void unaEsperaPorAccion();
     void sentenciaEsperaUnPlazo_data();
@@ -248,10 +252,10 @@ void TstTiempoConsulta::ajusteDelFicheroDeConexion_data()
 {
     QTest::addColumn<QString>("valor");
     QTest::addColumn<int>("segundos");
-    QTest::newRow("no key: 30 s") << QString() << 30;
+    QTest::newRow("no key: 10 s") << QString() << 10;
     QTest::newRow("whole seconds") << " 7 " << 7;
-    QTest::newRow("zero: the default") << "0" << 30;
-    QTest::newRow("no number: the default") << "rápido" << 30;
+    QTest::newRow("zero: the default") << "0" << 10;
+    QTest::newRow("no number: the default") << "rápido" << 10;
     QTest::newRow("more than a day: a day") << "999999999" << 86400;
 }
 
@@ -592,6 +596,49 @@ void TstTiempoConsulta::ficheroSinEscrituraDiceElMotivo()
 // within a second, errorConexion tells of it once and the please-wait hook
 // is called for no more than that one attempt; once the relay runs again the
 // next action works.
+// Without "tiempoconsulta" in the connection file a server that freezes
+// under an open connection costs the default bound (10 s) once for a user
+// action, and the message names the server; a program that starts on the
+// frozen server waits no longer than that for its first connection. The
+// default bound itself is what is measured: about 13 s per engine.
+void TstTiempoConsulta::servidorCongeladoCuestaElLimitePorDefecto()
+{
+    ABRIR_POR_RELEVO_CON(t, relevo, e, false);
+    OConexionBasedatos &o = e.conexion();
+    QCOMPARE(o.TiempoEsperaConsulta, 10);
+    QVERIFY(crearFilas(*t));
+    QVERIFY(datatest::ejecutar(t->database(), QStringLiteral("INSERT INTO filas (id, n) VALUES (1, 1)")));
+    QCOMPARE(accion(o), 0);
+
+    relevo.congelar();
+    QElapsedTimer reloj;
+    reloj.start();
+    QCOMPARE(accion(o), 7);
+    const qint64 primera = reloj.elapsed();
+    QVERIFY2(primera >= 9000 && primera <= 11500, qPrintable(QString::number(primera)));
+    QVERIFY(!e.mensajes().texts().isEmpty());
+    const QString servidor = QStringLiteral("servidor 127.0.0.1, puerto %1").arg(relevo.puerto());
+    for (const QString &texto : e.mensajes().texts())
+        QVERIFY2(texto.contains(servidor), qPrintable(texto));
+
+    // A start on the frozen server: its first connection.
+    OConexionBasedatos nueva;
+    nueva.setPrograma(&o.programa());
+    nueva.setAccess(false);
+    nueva.MySQL = o.MySQL;
+    nueva.BaseDatos_Servidor = o.BaseDatos_Servidor;
+    nueva.BaseDatos_Puerto = relevo.puerto();
+    nueva.BaseDatos_Usuario = o.BaseDatos_Usuario;
+    nueva.BaseDatos_PassWord = o.BaseDatos_PassWord;
+    nueva.BaseDatos_NombreBaseDatos = o.BaseDatos_NombreBaseDatos;
+    reloj.restart();
+    nueva.ConexionPersistenteCrear(int(OConexionBasedatos::TiempoEsperaPorDefecto));
+    const qint64 apertura = reloj.elapsed();
+    QVERIFY(nueva.EstadoServidor() != qint32(OConexionBasedatos::EstadoConectado));
+    QVERIFY2(apertura <= 11500, qPrintable(QString::number(apertura)));
+    relevo.descongelar();
+}
+
 void TstTiempoConsulta::unaEsperaPorAccion_data()
 {
     QTest::addColumn<bool>("congelado");
@@ -625,7 +672,9 @@ void TstTiempoConsulta::unaEsperaPorAccion()
     reloj.start();
     QCOMPARE(accion(o), 7);
     const qint64 primera = reloj.elapsed();
-    const qint64 limite = kSegundos * 1000 + OConexionBasedatos::TiempoEsperaReintento * 1000 + 1500;
+    // A frozen server costs its bound once, with no connect attempt after
+    // it; a stopped one refuses at once and is tried once more.
+    const qint64 limite = kSegundos * 1000 + (congelado ? 0 : OConexionBasedatos::TiempoEsperaReintento * 1000) + 1500;
     QVERIFY2(primera <= limite, qPrintable(QString::number(primera)));
     for (int i = 0; i < 3; ++i) {
         reloj.restart();
