@@ -380,8 +380,11 @@ void vigilarConexion(const QSqlDatabase &db, int segundos)
 
 void vigilarEsperaMariadb(const QSqlDatabase &db)
 {
-    if (MYSQL *my = conexionMysql(db))
+    if (MYSQL *my = conexionMysql(db)) {
         mysql_optionsv(my, MARIADB_OPT_IO_WAIT, reinterpret_cast<void *>(&esperaMariadb));
+        // The server answered this open: an earlier wait that ran out is over.
+        t_esperaAgotadaMariadb = false;
+    }
 }
 
 bool conexionCortada(const QSqlDatabase &db)
