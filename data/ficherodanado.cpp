@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <mutex>
 
 #include <QScopeGuard>
@@ -52,6 +53,12 @@ QHash<QString, Huella> &enteros()
     static QHash<QString, Huella> h;
     return h;
 }
+QSet<QString> &notados()
+{
+    static QSet<QString> n;
+    return n;
+}
+std::atomic<int> g_notados { 0 };
 
 bool esDano(int codigo)
 {
@@ -116,6 +123,8 @@ std::optional<QString> danoFicheroSQLite(const QString &fichero, bool deNuevo)
     if (!comprobado)
         return std::nullopt;
     std::lock_guard<std::mutex> cerrojo(g_mutex);
+    if (!dano && notados().remove(ruta))
+        g_notados.store(int(notados().size()));
     if (dano) {
         enteros().remove(ruta);
         qCWarning(lcDano).noquote() << "damaged database file" << ruta << ":" << *dano;
@@ -142,6 +151,25 @@ QSqlError errorFicheroDanado(const QString &fichero)
 {
     // No driver's text nor code: the text is ours, for the user.
     return QSqlError(QString(), textoFicheroDanado(fichero), QSqlError::ConnectionError);
+}
+
+void notarFicheroDanado(const QString &fichero)
+{
+    const QString ruta = QFileInfo(fichero).absoluteFilePath();
+    std::lock_guard<std::mutex> cerrojo(g_mutex);
+    enteros().remove(ruta);
+    notados().insert(ruta);
+    g_notados.store(int(notados().size()));
+}
+
+bool ficheroNotadoDanado(const QString &fichero)
+{
+    // Nothing noted: the common case looks no further.
+    if (g_notados.load() == 0)
+        return false;
+    const QString ruta = QFileInfo(fichero).absoluteFilePath();
+    std::lock_guard<std::mutex> cerrojo(g_mutex);
+    return notados().contains(ruta);
 }
 
 bool esFicheroDanado(const QSqlError &error, const QString &fichero)

@@ -28,6 +28,12 @@ QString textoFicheroDanado(const QString &fichero);
 // check's words go to the log).
 QSqlError errorFicheroDanado(const QString &fichero);
 
+// A statement found the file damaged (SQLite's "malformed" or "not a
+// database"): its open connections count as lost (enlacePerdido), so the
+// next use closes them and the open checks the file again.
+void notarFicheroDanado(const QString &fichero);
+bool ficheroNotadoDanado(const QString &fichero);
+
 // The error is that refusal for `fichero`.
 bool esFicheroDanado(const QSqlError &error, const QString &fichero);
 // True the first time a process asks about the damage of `fichero` (an open

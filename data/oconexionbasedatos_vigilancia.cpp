@@ -34,6 +34,7 @@
 #include "data/oconexionbasedatos.h"
 
 #include "data/esperaservidor.h"
+#include "data/ficherodanado.h"
 #include "data/oconexionbasedatos_p.h"
 
 #include <QLoggingCategory>
@@ -405,6 +406,10 @@ bool enlacePerdido(const QSqlDatabase &db)
     // SQLite opens a file it cannot write read-only, and stays so after the
     // file can be written again.
     if (sqlite3 *lite = conexionSqlite(db)) {
+        // A file a statement found damaged: the connection goes.
+        const char *nombre = sqlite3_db_filename(lite, "main");
+        if (nombre && *nombre && ficheroNotadoDanado(QString::fromUtf8(nombre)))
+            return true;
         if (sqlite3_db_readonly(lite, "main") != 1
             || db.connectOptions().contains(QLatin1String("QSQLITE_OPEN_READONLY")))
             return false;

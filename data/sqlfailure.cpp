@@ -1,9 +1,13 @@
 #include "data/sqlfailure.h"
 
+#include "data/ficherodanado.h"
+
 #include <QLoggingCategory>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 namespace data {
 
@@ -278,8 +282,40 @@ QString textoFalloUsuario(SqlDialect::Engine motor, const QSqlError &error)
     return paraUsuario(clasificarFalloSql(motor, error), error);
 }
 
+namespace {
+
+// A statement that found its SQLite file damaged: the file is noted as
+// such (its connection is then closed and not opened again while it stays
+// damaged) and named in the message; empty for any other failure.
+QString danoDe(const QSqlDriver *driver, const QSqlError &error)
+{
+    if (!driver || driver->dbmsType() != QSqlDriver::SQLite)
+        return QString();
+    bool ok = false;
+    const int codigo = error.nativeErrorCode().trimmed().toInt(&ok) & 0xff;
+    if (!ok || (codigo != SQLITE_CORRUPT && codigo != SQLITE_NOTADB))
+        return QString();
+    const QVariant h = driver->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return QString();
+    const char *nombre = sqlite3_db_filename(*static_cast<sqlite3 *const *>(h.constData()), "main");
+    if (!nombre || !*nombre)
+        return QString();
+    const QString fichero = QString::fromUtf8(nombre);
+    notarFicheroDanado(fichero);
+    // Told here: the refused open that follows says no more.
+    primerAvisoDano(fichero);
+    qCWarning(lcFalloSql).noquote() << "database failure:" << error.text().trimmed() << "[" << error.nativeErrorCode()
+                                    << "]";
+    return textoFicheroDanado(fichero);
+}
+
+} // namespace
+
 QString textoFalloUsuario(const QSqlDatabase &db, const QSqlError &error)
 {
+    if (const QString dano = danoDe(db.driver(), error); !dano.isEmpty())
+        return dano;
     return paraUsuario(clasificarFalloSql(db, error), error);
 }
 
@@ -294,6 +330,8 @@ QString textoFalloUsuario(const QSqlQuery &query)
     // A query refused because its connection is closed carries no error.
     if (driver && !driver->isOpen() && query.lastError().type() == QSqlError::NoError)
         return textoFalloSql(FalloSql::ConexionPerdida);
+    if (const QString dano = danoDe(driver, query.lastError()); !dano.isEmpty())
+        return dano;
     return textoFalloUsuario(motor, query.lastError());
 }
 

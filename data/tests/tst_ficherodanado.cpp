@@ -11,6 +11,7 @@
 #include "data/copiaseguridad.h"
 #include "data/ficherodanado.h"
 #include "data/oconexionbasedatos.h"
+#include "data/sqlfailure.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -142,6 +143,7 @@ private Q_SLOTS:
     void abrirFicheroDanado_data();
     void abrirFicheroDanado();
     void danadoAbiertoNiSeCopiaNiSeCompacta();
+    void sentenciaQueLoEncuentraDanadoCierraLaConexion();
 };
 
 void TestFicheroDanado::abrirFicheroDanado_data()
@@ -216,6 +218,34 @@ void TestFicheroDanado::danadoAbiertoNiSeCopiaNiSeCompacta()
     QVERIFY(!compactacion.Compactar(ruta));
     QCOMPARE(e.mensajes().texts(), QStringList { data::textoFicheroDanado(ruta) });
     QCOMPARE(huella(ruta), antes);
+}
+
+// A file damaged under an open connection, found by a statement: the
+// statement's message names the file as damaged, the next read of the shared
+// connection closes it and opens nothing, telling no second time, and a write
+// tried after it leaves the file as it was.
+void TestFicheroDanado::sentenciaQueLoEncuentraDanadoCierraLaConexion()
+{
+    Entorno e;
+    const QString ruta = e.carpeta() + QStringLiteral("/halvex.db");
+    QVERIFY(crearBase(ruta));
+    e.usar(ruta);
+    QSqlDatabase db = e.conexion().ConexionPersistente();
+    QVERIFY(db.isOpen());
+    QVERIFY(danar(ruta, Dano::PaginaCentral));
+    const QByteArray antes = huella(ruta);
+    {
+        QSqlQuery q(db);
+        QVERIFY(!q.exec(QStringLiteral("SELECT SUM(LENGTH(texto)) FROM notas")) || !q.next());
+        QCOMPARE(data::textoFalloUsuario(q), data::textoFicheroDanado(ruta));
+    }
+    QSqlDatabase otra = e.conexion().ConexionPersistente();
+    QVERIFY(!otra.isValid() || !otra.isOpen());
+    QVERIFY(!db.isOpen());
+    QSqlQuery escritura(db);
+    QVERIFY(!escritura.exec(QStringLiteral("INSERT INTO notas VALUES (1000, 'x')")));
+    QCOMPARE(huella(ruta), antes);
+    QVERIFY(e.mensajes().texts().isEmpty());
 }
 
 VENNICK_TEST_MAIN(TestFicheroDanado)
