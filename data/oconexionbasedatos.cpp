@@ -18,6 +18,7 @@
 #include <QSqlDatabase>
 
 #include <atomic>
+#include <optional>
 
 namespace data {
 
@@ -42,15 +43,18 @@ QString leerTexto(const ConnectionFile &fichero, QStringView clave)
 }
 
 // The statement time-out of a connection file: a whole number of seconds
-// above 0, at most a day (the engines count it in 32-bit milliseconds); the
-// default for a missing or unusable value.
-int segundosConsulta(const QString &texto)
+// from 1 to 300; the default for a missing key. Another value is refused
+// (nothing set) and the file and the key are named.
+constexpr int SegundosConsultaMaximos = 300;
+std::optional<int> segundosConsulta(const QString &texto)
 {
+    if (texto.trimmed().isEmpty())
+        return OConexionBasedatos::TiempoConsultaPorDefecto;
     bool ok = false;
     const int segundos = texto.trimmed().toInt(&ok);
-    if (!ok || segundos <= 0)
-        return OConexionBasedatos::TiempoConsultaPorDefecto;
-    return qMin(segundos, 86400);
+    if (!ok || segundos < 1 || segundos > SegundosConsultaMaximos)
+        return std::nullopt;
+    return segundos;
 }
 
 QString nombreEjecutable()
@@ -265,7 +269,16 @@ bool OConexionBasedatos::AbrirConexion(QString &fichero, XelCIA4 &XelCIA1, const
     const QString inicial = BaseDatosInicial.trimmed().toLower();
     BaseDatos_NombreBaseDatos = inicial.isEmpty() ? conexion.catalogue() : inicial;
     MySQL = conexion.isMySql();
-    TiempoEsperaConsulta = segundosConsulta(leerTexto(conexion, ClaveTiempoConsulta));
+    const QString textoConsulta = leerTexto(conexion, ClaveTiempoConsulta);
+    const std::optional<int> consulta = segundosConsulta(textoConsulta);
+    TiempoEsperaConsulta = consulta.value_or(TiempoConsultaPorDefecto);
+    if (!consulta)
+        common::msgBox(QStringLiteral("El fichero de conexión «") + fichero + QStringLiteral("» tiene en la clave «")
+                           + ClaveTiempoConsulta.toString() + QStringLiteral("» el valor «") + textoConsulta.left(40)
+                           + QStringLiteral("», que no es un número de segundos de 1 a %1: se esperan %2 segundos.")
+                                 .arg(SegundosConsultaMaximos)
+                                 .arg(TiempoConsultaPorDefecto),
+                       common::vbExclamation);
     ServidorBaseDatos_NombreProceso = NombreProceso();
     XelCIA1.Cerrar();
 

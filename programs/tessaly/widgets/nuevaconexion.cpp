@@ -7,6 +7,7 @@
 #include "common/widgets/ventanas.h"
 #include "common/xel.h"
 #include "data/connectionfile.h"
+#include "data/esperaservidor.h"
 #include "data/oconexionbasedatos.h"
 #include "data/widgets/servicio.h"
 #include "programs/tessaly/module1.h"
@@ -520,6 +521,9 @@ void nuevaConexion::probar()
         // of another connection is diagnosed.
         if (!objeto->AbrirConexion(QString(m_rutaRecordada), m_XelCIA1, m_campos.catalogo))
             return;
+        // A server that does not answer holds the test no longer than the
+        // bounded wait, whatever the file allows a statement.
+        objeto->TiempoEsperaConsulta = qMin(objeto->TiempoEsperaConsulta, data::segundosSinRespuesta());
         data::Servicio::mostrar(*objeto, m_modulo.contexto().session(), m_conexionPerdida, this,
                                 data::Servicio::Forma::Tessaly,
                                 [](data::Servicio &ventana) { ventana.Command9()->setEnabled(false); });
