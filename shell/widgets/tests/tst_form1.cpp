@@ -749,6 +749,16 @@ void TestForm1::connectionError()
     QVERIFY(!panel->isHidden());
     Q_EMIT f.conexion().ConexionOK();
     QVERIFY(panel->isHidden());
+
+    // The program database missing after a refused creation: the panel
+    // alone: the session as it was, no server window, no message.
+    const bool dentro = f.sesion().Logueado();
+    w->mostrarSinConexion();
+    QVERIFY(!panel->isHidden());
+    QCOMPARE(f.sesion().Logueado(), dentro);
+    QVERIFY2(f.mensajes().count() == 0, qPrintable(f.mensajes().texts().join(u'|')));
+    Q_EMIT f.conexion().ConexionOK();
+    QVERIFY(panel->isHidden());
 }
 
 void TestForm1::userPictureReopensSignIn_data()
