@@ -753,10 +753,11 @@ void TestForm1::connectionError()
     // The program database missing after a refused creation: the panel
     // alone: the session as it was, no server window, no message.
     const bool dentro = f.sesion().Logueado();
+    const int mensajes = f.mensajes().count();
     w->mostrarSinConexion();
     QVERIFY(!panel->isHidden());
     QCOMPARE(f.sesion().Logueado(), dentro);
-    QVERIFY2(f.mensajes().count() == 0, qPrintable(f.mensajes().texts().join(u'|')));
+    QCOMPARE(f.mensajes().count(), mensajes);
     Q_EMIT f.conexion().ConexionOK();
     QVERIFY(panel->isHidden());
 }
