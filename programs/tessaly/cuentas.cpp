@@ -19,7 +19,7 @@ namespace {
 
 // The version of the suite's account database that this code makes; an
 // older one is made again by the administrator's next visit.
-constexpr int VersionCuentas = 1;
+constexpr int VersionCuentas = 2;
 
 // The rights every suite account holds on each of the suite's databases:
 // what the programs use, never DROP (which would drop the database).
@@ -76,6 +76,10 @@ QStringList sentenciasInstalacion()
             "QUOTE(p_clave)));\n"
             "    CALL vennickcuentas.ejecutar(CONCAT('REVOKE ALL PRIVILEGES, GRANT OPTION FROM ', v_cuenta));\n"
             "  ELSE\n"
+            "    IF EXISTS (SELECT 1 FROM mysql.user WHERE User = p_usuario) AND NOT EXISTS "
+            "(SELECT 1 FROM vennickcuentas.cuentas WHERE usuario = p_usuario) THEN\n"
+            "      SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 20002, MESSAGE_TEXT = 'cuenta ajena a la suite';\n"
+            "    END IF;\n"
             "    CALL vennickcuentas.ejecutar(CONCAT('CREATE USER ', v_cuenta, ' IDENTIFIED BY ', "
             "QUOTE(p_clave)));\n"
             "  END IF;\n"

@@ -85,7 +85,9 @@ public:
     // Creates the account nombre@host (host empty: '%') or, when the suite
     // made it, changes its password; its rights are set anew: the suite's
     // databases, and the role when gestionar. An account the suite did not
-    // make is refused (ajena()). False with the server's text in *error.
+    // make is refused (ajena()), and so is a new one whose name a server's
+    // account has at another host (the administrator's "root" at "%", say).
+    // False with the server's text in *error.
     bool crearOModificar(const QString &nombre, const QString &host, const QString &contrasena,
                          bool gestionar, QString *error);
 

@@ -364,6 +364,10 @@ private Q_SLOTS:
         QVERIFY(c.ajena());
         QVERIFY(!c.eliminar(nombre, QStringLiteral("%"), &error));
         QVERIFY(c.ajena());
+        // Its name at another host neither: no second account of that name.
+        QVERIFY(!c.crearOModificar(nombre, QStringLiteral("localhost"), QStringLiteral("nueva"), false, &error));
+        QVERIFY(c.ajena());
+        QVERIFY(!c.existe(nombre, QStringLiteral("localhost"), &error));
         QCOMPARE(grants(c, nombre, QStringLiteral("%")), antes);
         QVERIFY(ConexionCuentas(cuentaDe(*s, nombre, QStringLiteral("vieja"))).abierta());
         QCOMPARE(ConexionCuentas::mensajeCuentaAjena(nombre, QStringLiteral("%")),
