@@ -43,7 +43,12 @@ bool EsperaRespuesta::ejecutar(const QString &servidor, std::function<void()> tr
     }
     bool cancelado = false;
     if (!hecho->load()) {
-        QProgressDialog aviso(m_ventana);
+        // Over the window when it shows already, else over the first of its
+        // owners that does (the accounts window lists before it shows).
+        QWidget *encima = m_ventana;
+        while (encima && !encima->isVisible())
+            encima = encima->parentWidget();
+        QProgressDialog aviso(encima ? encima : m_ventana);
         aviso.setObjectName(QStringLiteral("esperaServidor"));
         aviso.setWindowTitle(QStringLiteral("Por favor, espere"));
         aviso.setLabelText(QStringLiteral("Esperando la respuesta del servidor «%1»…").arg(servidor));
