@@ -1,5 +1,7 @@
 #include "programs/tessaly/widgets/esperarespuesta.h"
 
+#include "data/esperaservidor.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -11,21 +13,81 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace tessaly {
+
+namespace {
+
+// The threads of work the user stopped waiting for, joined when the
+// application object goes (before Qt's own teardown).
+class Abandonados
+{
+public:
+    static Abandonados &instancia()
+    {
+        static Abandonados abandonados;
+        return abandonados;
+    }
+
+    void guardar(std::thread hilo, std::shared_ptr<std::atomic<bool>> hecho)
+    {
+        std::lock_guard<std::mutex> cerrojo(m_mutex);
+        // The ones that have ended meanwhile go at once.
+        for (auto it = m_hilos.begin(); it != m_hilos.end();) {
+            if (it->second->load()) {
+                it->first.join();
+                it = m_hilos.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        m_hilos.emplace_back(std::move(hilo), std::move(hecho));
+        if (!m_rutinaPuesta) {
+            m_rutinaPuesta = true;
+            qAddPostRoutine([] { Abandonados::instancia().unir(); });
+        }
+    }
+
+    void unir()
+    {
+        std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> hilos;
+        {
+            std::lock_guard<std::mutex> cerrojo(m_mutex);
+            hilos.swap(m_hilos);
+            m_rutinaPuesta = false;
+        }
+        for (auto &h : hilos)
+            h.first.join();
+    }
+
+    ~Abandonados() { unir(); }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> m_hilos;
+    bool m_rutinaPuesta = false;
+};
+
+} // namespace
 
 EsperaRespuesta::EsperaRespuesta(QWidget *ventana)
     : m_ventana(ventana)
 {
 }
 
-EsperaRespuesta::~EsperaRespuesta()
+QString EsperaRespuesta::textoSinRespuesta(const QString &servidor)
 {
-    for (std::thread &hilo : m_abandonados)
-        hilo.join();
+    return QStringLiteral("El servidor de base de datos «") + servidor
+        + QStringLiteral("» no ha respondido en %1 segundos. Compruebe que está en marcha y que la red "
+                         "llega a él, y vuelva a intentarlo.")
+              .arg(data::segundosSinRespuesta());
 }
 
-bool EsperaRespuesta::ejecutar(const QString &servidor, std::function<void()> trabajo)
+bool EsperaRespuesta::ejecutar(const QString &servidor, std::function<void()> trabajo, QWidget *encimaDe)
 {
     auto hecho = std::make_shared<std::atomic<bool>>(false);
     std::thread hilo([trabajo = std::move(trabajo), hecho] {
@@ -45,7 +107,7 @@ bool EsperaRespuesta::ejecutar(const QString &servidor, std::function<void()> tr
     if (!hecho->load()) {
         // Over the window when it shows already, else over the first of its
         // owners that does (the accounts window lists before it shows).
-        QWidget *encima = m_ventana;
+        QWidget *encima = encimaDe ? encimaDe : m_ventana;
         while (encima && !encima->isVisible())
             encima = encima->parentWidget();
         QProgressDialog aviso(encima ? encima : m_ventana);
@@ -73,7 +135,7 @@ bool EsperaRespuesta::ejecutar(const QString &servidor, std::function<void()> tr
         sondeo.stop();
     }
     if (cancelado && !hecho->load()) {
-        m_abandonados.push_back(std::move(hilo));
+        Abandonados::instancia().guardar(std::move(hilo), std::move(hecho));
         return false;
     }
     hilo.join();

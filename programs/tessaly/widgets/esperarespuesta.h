@@ -3,8 +3,6 @@
 #include <QString>
 
 #include <functional>
-#include <thread>
-#include <vector>
 
 class QWidget;
 
@@ -20,22 +18,27 @@ class EsperaRespuesta
 {
 public:
     explicit EsperaRespuesta(QWidget *ventana);
-    // Waits for work left running after a Cancelar (bounded as above).
-    ~EsperaRespuesta();
     EsperaRespuesta(const EsperaRespuesta &) = delete;
     EsperaRespuesta &operator=(const EsperaRespuesta &) = delete;
 
     // Runs trabajo and returns when it has ended (true) or when the user
-    // pressed Cancelar (false: the work ends by itself, and whatever it
-    // writes is no longer read; it must own what it writes).
-    bool ejecutar(const QString &servidor, std::function<void()> trabajo);
+    // pressed Cancelar or Escape (false: the work ends by itself, within the
+    // bounded wait, and whatever it writes is no longer read; it must own
+    // what it reads and writes). Work left running so is waited for when the
+    // application object goes, never by a window that closes. The
+    // please-wait shows over encima when given (a window shown over this
+    // one), else over the window.
+    bool ejecutar(const QString &servidor, std::function<void()> trabajo, QWidget *encima = nullptr);
+
+    // What the user reads when the server named has not answered within
+    // the bounded wait.
+    static QString textoSinRespuesta(const QString &servidor);
 
     // Milliseconds before the please-wait shows.
     static constexpr int RetrasoAvisoMs = 400;
 
 private:
     QWidget *m_ventana;
-    std::vector<std::thread> m_abandonados;
 };
 
 } // namespace tessaly

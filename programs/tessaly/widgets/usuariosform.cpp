@@ -2,7 +2,6 @@
 
 #include "common/messageservice.h"
 #include "common/widgets/ventanas.h"
-#include "data/esperaservidor.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -187,10 +186,7 @@ QString usuariosForm::mensajeSinPermiso() const
 
 QString usuariosForm::mensajeSinRespuesta() const
 {
-    return QStringLiteral("El servidor de base de datos «") + ajustesConexion().servidor
-        + QStringLiteral("» no ha respondido en %1 segundos. Compruebe que está en marcha y que la red "
-                         "llega a él, y vuelva a intentarlo.")
-              .arg(data::segundosSinRespuesta());
+    return EsperaRespuesta::textoSinRespuesta(ajustesConexion().servidor);
 }
 
 void usuariosForm::ConectarDatos(const QString &nombre, bool &correcto)

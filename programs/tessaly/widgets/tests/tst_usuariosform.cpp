@@ -8,6 +8,7 @@
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
 #include "data/esperaservidor.h"
+#include "programs/tessaly/widgets/tests/servidormudo.h"
 #include "programs/tessaly/widgets/usuariosform.h"
 
 #include <QApplication>
@@ -137,29 +138,7 @@ struct Ventana
     std::unique_ptr<usuariosForm> form;
 };
 
-// A server that takes connections (the system completes them) and never
-// says a word: its port, or 0.
-struct ServidorMudo
-{
-    int fd = -1;
-    int puerto = 0;
-    ServidorMudo()
-    {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in dir {};
-        dir.sin_family = AF_INET;
-        dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t largo = sizeof dir;
-        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&dir), sizeof dir) == 0 && ::listen(fd, 8) == 0
-            && ::getsockname(fd, reinterpret_cast<sockaddr *>(&dir), &largo) == 0)
-            puerto = ntohs(dir.sin_port);
-    }
-    ~ServidorMudo()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+using tessalytest::ServidorMudo;
 
 } // namespace
 
