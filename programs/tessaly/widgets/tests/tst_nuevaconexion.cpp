@@ -288,6 +288,7 @@ private Q_SLOTS:
     void conectarseRechazado_data();
     void conectarseRechazado();
     void probarEnEscritorio();
+    void probarEnServidorPostgreSQL_data();
     void probarEnServidorPostgreSQL();
     void probarMariaDBSinServidor();
     void probarServidorSinRespuesta_data();
@@ -1055,13 +1056,23 @@ void TestNuevaConexion::probarEnEscritorio()
 
 // An installation with the connection choice: the object reaches the
 // PostgreSQL test server named in the saved file (localhost), and the
-// window's first diagnosis finds the connection working.
+// window's first diagnosis finds the connection working, or the server
+// working without the database named.
+void TestNuevaConexion::probarEnServidorPostgreSQL_data()
+{
+    QTest::addColumn<bool>("existe");
+    QTest::newRow("the database") << true;
+    QTest::newRow("a database not made yet") << false;
+}
+
 void TestNuevaConexion::probarEnServidorPostgreSQL()
 {
+    QFETCH(bool, existe);
     VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::PostgreSQL);
     QString porque;
     auto base = testsupport::TestDatabase::create(testsupport::Engine::PostgreSQL, &porque);
     QVERIFY2(base, qPrintable(porque));
+    const QString catalogo = existe ? base->databaseName() : base->databaseName() + QStringLiteral("_sin");
     Escenario e("[instalacion]\nmodoconexion=1\n");
     QVERIFY(e.ok);
     const QString ruta = e.escribir(QStringLiteral("servidor.locon"), "[nombre]=Servidor de pruebas#\n");
@@ -1072,7 +1083,7 @@ void TestNuevaConexion::probarEnServidorPostgreSQL()
     e.teclear("puertoServidor", QString::number(s->port));
     e.teclear("uid", s->user);
     e.teclear("pwd", s->password);
-    e.teclear("catalogo", base->databaseName());
+    e.teclear("catalogo", catalogo);
 
     VistaServicio vista;
     const auto servicio = mirarServicio(vista, true);
@@ -1083,16 +1094,19 @@ void TestNuevaConexion::probarEnServidorPostgreSQL()
     QCOMPARE(vista.titulo, QStringLiteral("Control Servidor de Base de Datos"));
     // localhost is this computer; its server, which this installation did
     // not start, answers and so runs.
+    const QString correcta = QStringLiteral(
+        "El Servidor de Base de Datos está Ejecutándose en este equipo y la conexión con él es CORRECTA.");
     QCOMPARE(vista.frase,
-             QStringLiteral(
-                 "El Servidor de Base de Datos está Ejecutándose en este equipo y la conexión con él es CORRECTA."));
+             existe ? correcta
+                    : QString(correcta + QStringLiteral(" Pero la base de datos '") + catalogo.toLower()
+                              + QStringLiteral("' no existe en el servidor.")));
     data::OConexionBasedatos *objeto = nuevaConexion::conexionPrueba();
     QVERIFY(objeto && !objeto->Access());
     QVERIFY(objeto->SoyServidor);
     QCOMPARE(objeto->ficheroConexion, ruta);
     QCOMPARE(objeto->BaseDatos_Servidor, QStringLiteral("localhost"));
     QCOMPARE(objeto->BaseDatos_Puerto, s->port);
-    QCOMPARE(objeto->BaseDatos_NombreBaseDatos, base->databaseName().toLower());
+    QCOMPARE(objeto->BaseDatos_NombreBaseDatos, catalogo.toLower());
     QCOMPARE(e.leer(ruta, QStringLiteral("PWD")),
              s->password.isEmpty() ? QStringLiteral("vacía") : s->password);
     for (const QString &t : e.mensajes.texts())
