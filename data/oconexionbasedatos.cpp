@@ -19,6 +19,7 @@
 #include <QSqlDatabase>
 
 #include <atomic>
+#include <optional>
 
 namespace data {
 
@@ -254,7 +255,16 @@ bool OConexionBasedatos::AbrirConexion(QString &fichero, XelCIA4 &XelCIA1, const
     const QString inicial = BaseDatosInicial.trimmed().toLower();
     BaseDatos_NombreBaseDatos = inicial.isEmpty() ? conexion.catalogue() : inicial;
     MySQL = conexion.isMySql();
-    TiempoEsperaConsulta = tiempoConsulta(conexion);
+    const QString textoConsulta = leerTexto(conexion, ClaveTiempoConsulta);
+    const std::optional<int> consulta = tiempoConsultaAdmitido(textoConsulta);
+    TiempoEsperaConsulta = consulta.value_or(TiempoConsultaPorDefecto);
+    if (!consulta)
+        common::msgBox(QStringLiteral("El fichero de conexión «") + fichero + QStringLiteral("» tiene en la clave «")
+                           + ClaveTiempoConsulta.toString() + QStringLiteral("» el valor «") + textoConsulta.left(40)
+                           + QStringLiteral("», que no es un número de segundos de 1 a %1: se esperan %2 segundos.")
+                                 .arg(TiempoConsultaMaximo)
+                                 .arg(TiempoConsultaPorDefecto),
+                       common::vbExclamation);
     ServidorBaseDatos_NombreProceso = NombreProceso();
     XelCIA1.Cerrar();
 

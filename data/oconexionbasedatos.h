@@ -298,6 +298,24 @@ public:
     // (Re)opens the shared connection with a connection time-out of TimeOut
     // seconds and classifies a failure into the status code.
     void ConexionPersistenteCrear(int TimeOut);
+    // The open of ConexionPersistenteCrear for a caller that must not wait
+    // on its own thread (the connection manager's test), which ends in
+    // aplicarPrueba too. pruebaConexion, on
+    // the object's thread, copies the settings into a task that runs once on
+    // any thread, on a connection of its own made and removed there;
+    // aplicarPrueba, back on the object's thread, sets the status,
+    // ErrorString and FireWallActivo and tells a failure as
+    // ConexionPersistenteCrear does. The shared connection is left alone.
+    struct Prueba
+    {
+        bool abierta = false;
+        FalloConexion tipo = FalloConexion::Otro;
+        QSqlError fallo;
+        // How long the open took, in milliseconds.
+        qint64 esperaMs = 0;
+    };
+    std::function<Prueba()> pruebaConexion(int TimeOut) const;
+    void aplicarPrueba(const Prueba &prueba);
     // Closes the shared connection (and the record keys' own connection),
     // releasing the database; the next read reopens it.
     void ConexionPersistenteCerrar();

@@ -16,6 +16,7 @@
 #include "data/sqldialect.h"
 #include "data/transactionguard.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -23,6 +24,8 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <QUrl>
+
+#include <atomic>
 
 namespace data {
 
@@ -140,6 +143,36 @@ auto conConexionTemporal(const QString &nombre, const OConexionBasedatos::Ajuste
     }
     QSqlDatabase::removeDatabase(nombre);
     return resultado;
+}
+
+// The failure of an open of an SQLite file that does not exist.
+QSqlError errorSinFichero(const QString &fichero)
+{
+    return QSqlError(QStringLiteral("No se puede abrir la base de datos"),
+                     QStringLiteral("No existe el fichero de la base de datos %1").arg(fichero),
+                     QSqlError::ConnectionError, kFicheroInexistente);
+}
+
+// On a throw-away connection with the settings of the server's own
+// database: the account gets in, and the server does not list baseDatos.
+bool baseDatosInexistente(const QString &nombre, const OConexionBasedatos::Ajustes &a, const QString &baseDatos,
+                          int segundosConsulta)
+{
+    return conConexionTemporal(nombre, a, [&baseDatos, segundosConsulta](QSqlDatabase &db) {
+        QSqlError fallo;
+        if (!abrirConEnlace(db, &fallo))
+            return false;
+        vigilarConexion(db, segundosConsulta);
+        const std::optional<QString> consulta = SqlDialect::forDatabase(db).databaseExistsQuery();
+        if (!consulta)
+            return false;
+        QSqlQuery q(db);
+        q.prepare(*consulta);
+        q.addBindValue(baseDatos);
+        if (!q.exec())
+            return false;
+        return !q.next();
+    });
 }
 
 } // namespace
@@ -333,9 +366,7 @@ bool OConexionBasedatos::abrirConexion(const QString &nombre, const Ajustes &aju
                                        bool explicita) const
 {
     if (ajustes.driver == QLatin1String("QSQLITE") && !QFileInfo(ajustes.fichero).isFile()) {
-        *fallo = QSqlError(QStringLiteral("No se puede abrir la base de datos"),
-                           QStringLiteral("No existe el fichero de la base de datos %1").arg(ajustes.fichero),
-                           QSqlError::ConnectionError, kFicheroInexistente);
+        *fallo = errorSinFichero(ajustes.fichero);
         return false;
     }
     QSqlDatabase db = QSqlDatabase::database(nombre, false);
@@ -450,22 +481,7 @@ bool OConexionBasedatos::confirmarBaseDatosInexistente(const QString &baseDatos)
     QString servidor = kTemplate1;
     QString fichero;
     const Ajustes a = ajustesPara(servidor, fichero, m_tiempoEspera);
-    return conConexionTemporal(
-        nombreConexion(QStringLiteral("comprobacion")), a, [this, &baseDatos](QSqlDatabase &db) {
-            QSqlError fallo;
-            if (!abrirConEnlace(db, &fallo))
-                return false;
-            vigilarConexion(db, TiempoEsperaConsulta);
-            const std::optional<QString> consulta = SqlDialect::forDatabase(db).databaseExistsQuery();
-            if (!consulta)
-                return false;
-            QSqlQuery q(db);
-            q.prepare(*consulta);
-            q.addBindValue(baseDatos);
-            if (!q.exec())
-                return false;
-            return !q.next();
-        });
+    return baseDatosInexistente(nombreConexion(QStringLiteral("comprobacion")), a, baseDatos, TiempoEsperaConsulta);
 }
 
 const SqlDialect &OConexionBasedatos::dialecto() const
@@ -606,23 +622,38 @@ void OConexionBasedatos::ConexionPersistenteCrear(int TimeOut)
             db.close();
         }
         if (abrirConexion(nombre, a, &fallo, true)) {
-            m_ausenciaAvisada = false;
-            if (Eventos)
-                Q_EMIT ConexionOK();
-            setEstadoServidor(qint32(EstadoConectado));
-            ErrorString.clear();
-            FireWallActivo = false;
+            Prueba abierta;
+            abierta.abierta = true;
+            aplicarPrueba(abierta);
             return;
         }
         tipo = clasificarFalloConexion(motor(), fallo);
-        m_ausenciaAvisada = Eventos && tipo == FalloConexion::Inaccesible;
         if (tipo != FalloConexion::ServidorArrancando || intento >= ReintentosArranque)
             break;
         QThread::msleep(PausaReintentoMs);
     }
     if (tipo == FalloConexion::BaseDatosInexistente && !confirmarBaseDatosInexistente(baseDatos))
         tipo = FalloConexion::Otro;
+    Prueba fallida;
+    fallida.tipo = tipo;
+    fallida.fallo = fallo;
+    aplicarPrueba(fallida);
+}
 
+void OConexionBasedatos::aplicarPrueba(const Prueba &prueba)
+{
+    if (prueba.abierta) {
+        m_ausenciaAvisada = false;
+        if (Eventos)
+            Q_EMIT ConexionOK();
+        setEstadoServidor(qint32(EstadoConectado));
+        ErrorString.clear();
+        FireWallActivo = false;
+        return;
+    }
+    const FalloConexion tipo = prueba.tipo;
+    const QSqlError &fallo = prueba.fallo;
+    m_ausenciaAvisada = Eventos && tipo == FalloConexion::Inaccesible;
     // What the user reads: a Spanish sentence; the driver's text goes to the log.
     ErrorString = textoFalloConexion(motor(), fallo);
     QString texto = ErrorString;
@@ -655,6 +686,53 @@ void OConexionBasedatos::ConexionPersistenteCrear(int TimeOut)
     if (Eventos)
         Q_EMIT errorConexion(texto);
     informarFallo(fallo);
+}
+
+std::function<OConexionBasedatos::Prueba()> OConexionBasedatos::pruebaConexion(int TimeOut) const
+{
+    const int espera = TimeOut > 0 ? TimeOut : int(TiempoEsperaPorDefecto);
+    QString baseDatos;
+    QString fichero;
+    const Ajustes a = ajustesPara(baseDatos, fichero, espera);
+    // The server's own database, where a missing one is confirmed.
+    Ajustes plantilla;
+    if (!m_access) {
+        QString servidor = kTemplate1;
+        plantilla = ajustesPara(servidor, fichero, espera);
+    }
+    // A name of the task's own: a task left running never meets the next.
+    static std::atomic<quint64> contador { 0 };
+    const QString nombre = QStringLiteral("pruebaconexion-%1-").arg(++contador);
+    return [a, plantilla, nombre, baseDatos, escritorio = m_access, motor = motor(),
+            consulta = TiempoEsperaConsulta] {
+        Prueba p;
+        QElapsedTimer reloj;
+        reloj.start();
+        if (!QSqlDatabase::isDriverAvailable(a.driver)) {
+            p.fallo = QSqlError(QString(), QStringLiteral("no está disponible el controlador %1").arg(a.driver),
+                                QSqlError::ConnectionError);
+            return p;
+        }
+        for (int intento = 0;; ++intento) {
+            if (a.driver == QLatin1String("QSQLITE") && !QFileInfo(a.fichero).isFile())
+                p.fallo = errorSinFichero(a.fichero);
+            else
+                p.abierta = conConexionTemporal(nombre + QStringLiteral("abrir"), a, [&p](QSqlDatabase &db) {
+                    return abrirConEnlace(db, &p.fallo, true);
+                });
+            if (p.abierta)
+                break;
+            p.tipo = clasificarFalloConexion(motor, p.fallo);
+            if (p.tipo != FalloConexion::ServidorArrancando || intento >= ReintentosArranque)
+                break;
+            QThread::msleep(PausaReintentoMs);
+        }
+        p.esperaMs = reloj.elapsed();
+        if (!p.abierta && p.tipo == FalloConexion::BaseDatosInexistente && !escritorio
+            && !baseDatosInexistente(nombre + QStringLiteral("comprobacion"), plantilla, baseDatos, consulta))
+            p.tipo = FalloConexion::Otro;
+        return p;
+    };
 }
 
 void OConexionBasedatos::informarFallo(const QSqlError &fallo)

@@ -4,13 +4,20 @@
 
 namespace data {
 
-int tiempoConsulta(const QString &valor)
+std::optional<int> tiempoConsultaAdmitido(const QString &valor)
 {
+    if (valor.trimmed().isEmpty())
+        return TiempoConsultaPorDefecto;
     bool ok = false;
     const int segundos = valor.trimmed().toInt(&ok);
-    if (!ok || segundos <= 0)
-        return TiempoConsultaPorDefecto;
-    return qMin(segundos, 86400);
+    if (!ok || segundos < 1 || segundos > TiempoConsultaMaximo)
+        return std::nullopt;
+    return segundos;
+}
+
+int tiempoConsulta(const QString &valor)
+{
+    return tiempoConsultaAdmitido(valor).value_or(TiempoConsultaPorDefecto);
 }
 
 int tiempoConsulta(const ConnectionFile &fichero)

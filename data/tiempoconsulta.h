@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace data {
 
 class ConnectionFile;
@@ -14,9 +16,13 @@ class ConnectionFile;
 constexpr int TiempoConsultaPorDefecto = 10;
 constexpr QStringView ClaveTiempoConsulta = u"tiempoconsulta";
 
-// The bound of a value of the key: a whole number of seconds above 0, at
-// most a day (the engines count it in 32-bit milliseconds); the default for
-// a missing or unusable value.
+constexpr int TiempoConsultaMaximo = 300;
+
+// A value of the key as the bound it sets: a whole number of seconds from 1
+// to TiempoConsultaMaximo; the default for a missing (empty) value; nothing
+// for another value, which the caller refuses naming the file and the key.
+std::optional<int> tiempoConsultaAdmitido(const QString &valor);
+// The bound of a value of the key, the default for one not admitted.
 int tiempoConsulta(const QString &valor);
 // The bound a connection file sets.
 int tiempoConsulta(const ConnectionFile &fichero);

@@ -252,24 +252,40 @@ void TstTiempoConsulta::ajusteDelFicheroDeConexion_data()
 {
     QTest::addColumn<QString>("valor");
     QTest::addColumn<int>("segundos");
-    QTest::newRow("no key: 10 s") << QString() << 10;
-    QTest::newRow("whole seconds") << " 7 " << 7;
-    QTest::newRow("zero: the default") << "0" << 10;
-    QTest::newRow("no number: the default") << "rápido" << 10;
-    QTest::newRow("more than a day: a day") << "999999999" << 86400;
+    QTest::addColumn<bool>("rechazado");
+    QTest::newRow("no key: 10 s") << QString() << 10 << false;
+    QTest::newRow("whole seconds") << " 7 " << 7 << false;
+    QTest::newRow("the most") << "300" << 300 << false;
+    QTest::newRow("zero: refused") << "0" << 10 << true;
+    QTest::newRow("no number: refused") << "rápido" << 10 << true;
+    QTest::newRow("past the bound: refused") << "301" << 10 << true;
+    QTest::newRow("999999999: refused") << "999999999" << 10 << true;
 }
 
 void TstTiempoConsulta::ajusteDelFicheroDeConexion()
 {
     QFETCH(QString, valor);
     QFETCH(int, segundos);
+    QFETCH(bool, rechazado);
     VENNICK_OPEN_TEST_DATABASE(t);
     Entorno e;
     QList<QPair<QString, QString>> claves;
     if (!valor.isNull())
         claves << qMakePair(OConexionBasedatos::ClaveTiempoConsulta.toString(), valor);
-    QVERIFY(e.cargar(*t, claves));
+    common::MessageRecorder mensajes;
+    common::setMessageService(&mensajes);
+    const bool cargado = e.cargar(*t, claves);
+    common::setMessageService(nullptr);
+    QVERIFY(cargado);
     QCOMPARE(e.conexion().TiempoEsperaConsulta, segundos);
+    // A refused value names the file and the key.
+    QCOMPARE(mensajes.count(), rechazado ? 1 : 0);
+    if (rechazado) {
+        const QString texto = mensajes.last().text;
+        QVERIFY2(texto.contains(e.conexion().ficheroConexion) && texto.contains(u"«tiempoconsulta»")
+                     && texto.contains(u"de 1 a 300"),
+                 qPrintable(texto));
+    }
     OConexionBasedatos copia;
     e.conexion().Copiar(copia);
     QCOMPARE(copia.TiempoEsperaConsulta, segundos);

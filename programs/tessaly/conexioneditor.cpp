@@ -8,8 +8,15 @@
 #include "data/xelcia4.h"
 #include "programs/tessaly/module1.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <array>
+#include <cstdio>
 #include <utility>
+
+#include <fcntl.h>
 
 namespace tessaly {
 
@@ -139,6 +146,18 @@ ConexionCargada AbrirConexion(data::XelCIA4 &store, const common::InstallationSe
     return carga;
 }
 
+QString rutaApartada(const QString &ruta)
+{
+    const QString base = ruta + QStringLiteral(".dañado");
+    for (int n = 1; n <= 100; ++n) {
+        const QString candidata = n == 1 ? base : base + u'.' + QString::number(n);
+        const QFileInfo info(candidata);
+        if (!info.exists() && !info.isSymLink())
+            return candidata;
+    }
+    return QString();
+}
+
 ConexionGuardada GuardarConexion(data::XelCIA4 &store, const common::InstallationSettings &ajustes,
                                  const QString &rutaRecordada, CamposConexion &campos, Module2 &module2)
 {
@@ -151,15 +170,43 @@ ConexionGuardada GuardarConexion(data::XelCIA4 &store, const common::Installatio
         common::msgBox(guardado.mensaje, common::vbExclamation);
         return guardado;
     }
-    const auto fallo = [&store, &guardado] {
+    const auto fallo = [&store, &guardado, &rutaRecordada] {
         guardado.mensaje = QStringLiteral("Error en GuardarConexion: ") + store.lastError();
         store.Cerrar();
+        // A file put aside goes back: the new one was not written whole.
+        if (!guardado.apartado.isEmpty()) {
+            QFile::remove(rutaRecordada);
+            ::renameat2(AT_FDCWD, QFile::encodeName(guardado.apartado).constData(), AT_FDCWD,
+                        QFile::encodeName(rutaRecordada).constData(), RENAME_NOREPLACE);
+            guardado.apartado.clear();
+        }
         common::msgBox(guardado.mensaje, common::vbCritical);
         return guardado;
     };
 
     ConnectionFile::prepareStore(store, ajustes);
-    const qint32 abierto = store.Abrir(rutaRecordada, 0);
+    qint32 abierto = store.Abrir(rutaRecordada, 0);
+    QString motivoApartado;
+    if (abierto == data::XelCIA4::NoLegible || abierto == data::XelCIA4::NoDescifrable) {
+        // The fields are written into a new file; the unreadable one stays
+        // beside it, renamed (also a FIFO or a device: the rename opens
+        // nothing).
+        motivoApartado = store.lastError();
+        store.Cerrar();
+        const QString aparte = rutaApartada(rutaRecordada);
+        if (aparte.isEmpty()
+            || ::renameat2(AT_FDCWD, QFile::encodeName(rutaRecordada).constData(), AT_FDCWD,
+                           QFile::encodeName(aparte).constData(), RENAME_NOREPLACE)
+                != 0) {
+            guardado.mensaje = QStringLiteral("Error en GuardarConexion: ") + motivoApartado
+                + QStringLiteral(". No se ha podido apartar para escribirlo de nuevo.");
+            common::msgBox(guardado.mensaje, common::vbCritical);
+            return guardado;
+        }
+        guardado.apartado = aparte;
+        ConnectionFile::prepareStore(store, ajustes);
+        abierto = store.Abrir(rutaRecordada, 0);
+    }
     if (abierto != data::XelCIA4::Abierto && abierto != data::XelCIA4::NoExiste)
         return fallo();
 
@@ -200,6 +247,16 @@ ConexionGuardada GuardarConexion(data::XelCIA4 &store, const common::Installatio
     guardado.sistema = store.Leer(ConnectionFile::KeySistema.toString()) == u"Y";
     guardado.guardada = true;
     store.Cerrar();
+    if (!guardado.apartado.isEmpty()) {
+        QString motivo = motivoApartado;
+        while (motivo.endsWith(u'.'))
+            motivo.chop(1);
+        common::msgBox(motivo + QStringLiteral(". La conexión se ha guardado en un fichero nuevo, «")
+                           + QDir::toNativeSeparators(rutaRecordada)
+                           + QStringLiteral("», y el anterior se conserva como «")
+                           + QDir::toNativeSeparators(guardado.apartado) + QStringLiteral("»."),
+                       common::vbInformation);
+    }
     return guardado;
 }
 

@@ -106,7 +106,15 @@ struct ConexionGuardada
     QString mensaje;
     // The file's "sistema" read back is "Y": the accounts button disabled.
     bool sistema = false;
+    // A file the store could not read was put aside under this path and a
+    // new one written in its place; empty otherwise.
+    QString apartado;
 };
+
+// Where a connection file that cannot be read is put aside: its path
+// followed by ".dañado" (then ".dañado.2" and so on), the first that does
+// not exist; empty when none is free.
+QString rutaApartada(const QString &ruta);
 
 // Saves the fields into the file at rutaRecordada through the store,
 // prepared as for the load, key by key: nombre, Nombreultimaconexion,
@@ -119,7 +127,10 @@ struct ConexionGuardada
 // icon) and returned, and the keys written before it stay written. On
 // success Module2 takes the user name and the password. The store is closed.
 // A name with a control, line-break or direction character is refused
-// before anything is written (its message shown and returned).
+// before anything is written (its message shown and returned). A file the
+// store cannot read (damaged, sealed with other keys, not a regular file,
+// too large) is not lost: it is renamed aside (rutaApartada) and a new file
+// is written with the fields, which the user is told, naming both.
 ConexionGuardada GuardarConexion(data::XelCIA4 &store, const common::InstallationSettings &ajustes,
                                  const QString &rutaRecordada, CamposConexion &campos, Module2 &module2);
 

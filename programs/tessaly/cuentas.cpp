@@ -3,7 +3,10 @@
 #include "common/programcontext.h"
 #include "data/connectionfile.h"
 
+#include "data/esperaservidor.h"
+
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -14,14 +17,135 @@ namespace tessaly {
 
 namespace {
 
-// Seconds a connection attempt may take before the server counts as not
-// reachable.
-constexpr int SegundosConexion = 5;
+// The version of the suite's account database that this code makes; an
+// older one is made again by the administrator's next visit.
+constexpr int VersionCuentas = 2;
+
+// The rights every suite account holds on each of the suite's databases:
+// what the programs use, never DROP (which would drop the database).
+constexpr QStringView DerechosSuite
+    = u"SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, INDEX, CREATE TEMPORARY TABLES, LOCK TABLES";
+
+// The suite's account database. The procedures keep the SQL mode they are
+// made with: backslash escapes on, so that QUOTE() quotes as the server
+// reads. Names and passwords enter their statements through QUOTE() only.
+QStringList sentenciasInstalacion()
+{
+    return {
+        QStringLiteral("SET @vennickcuentas_modo = @@SESSION.sql_mode"),
+        QStringLiteral("SET SESSION sql_mode = 'STRICT_ALL_TABLES'"),
+        QStringLiteral("CREATE DATABASE IF NOT EXISTS vennickcuentas"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS vennickcuentas.cuentas ("
+                       "usuario VARCHAR(128) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+                       "equipo VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+                       "gestiona TINYINT NOT NULL DEFAULT 0, PRIMARY KEY (usuario, equipo))"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS vennickcuentas.bases ("
+                       "base VARCHAR(64) CHARACTER SET ascii COLLATE ascii_bin NOT NULL PRIMARY KEY)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS vennickcuentas.version (numero INT NOT NULL)"),
+        QStringLiteral("INSERT IGNORE INTO vennickcuentas.bases VALUES ('halvex'), ('merovane'), ('quintara')"),
+        QStringLiteral("CREATE OR REPLACE PROCEDURE vennickcuentas.ejecutar(IN p_sentencia TEXT) "
+                       "SQL SECURITY DEFINER\n"
+                       "BEGIN\n"
+                       "  SET @vennickcuentas_sentencia = p_sentencia;\n"
+                       "  PREPARE s FROM @vennickcuentas_sentencia;\n"
+                       "  SET @vennickcuentas_sentencia = NULL;\n"
+                       "  EXECUTE s;\n"
+                       "  DEALLOCATE PREPARE s;\n"
+                       "END"),
+        QStringLiteral(
+            "CREATE OR REPLACE PROCEDURE vennickcuentas.crear_o_modificar(IN p_usuario VARCHAR(128), "
+            "IN p_equipo VARCHAR(255), IN p_clave TEXT, IN p_gestiona TINYINT) "
+            "SQL SECURITY DEFINER MODIFIES SQL DATA\n"
+            "BEGIN\n"
+            "  DECLARE v_cuenta TEXT;\n"
+            "  DECLARE v_base VARCHAR(64);\n"
+            "  DECLARE v_fin INT DEFAULT 0;\n"
+            "  DECLARE c_bases CURSOR FOR SELECT base FROM vennickcuentas.bases ORDER BY base;\n"
+            "  DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_fin = 1;\n"
+            "  IF p_usuario IS NULL OR p_usuario = '' OR p_equipo IS NULL OR p_equipo = '' "
+            "OR p_clave IS NULL OR p_clave = '' THEN\n"
+            "    SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 20001, MESSAGE_TEXT = 'cuenta no valida';\n"
+            "  END IF;\n"
+            "  SET v_cuenta = CONCAT(QUOTE(p_usuario), '@', QUOTE(p_equipo));\n"
+            "  IF EXISTS (SELECT 1 FROM mysql.user WHERE User = p_usuario AND Host = p_equipo) THEN\n"
+            "    IF NOT EXISTS (SELECT 1 FROM vennickcuentas.cuentas WHERE usuario = p_usuario "
+            "AND equipo = p_equipo) THEN\n"
+            "      SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 20002, MESSAGE_TEXT = 'cuenta ajena a la suite';\n"
+            "    END IF;\n"
+            "    CALL vennickcuentas.ejecutar(CONCAT('ALTER USER ', v_cuenta, ' IDENTIFIED BY ', "
+            "QUOTE(p_clave)));\n"
+            "    CALL vennickcuentas.ejecutar(CONCAT('REVOKE ALL PRIVILEGES, GRANT OPTION FROM ', v_cuenta));\n"
+            "  ELSE\n"
+            "    IF EXISTS (SELECT 1 FROM mysql.user WHERE User = p_usuario) AND NOT EXISTS "
+            "(SELECT 1 FROM vennickcuentas.cuentas WHERE usuario = p_usuario) THEN\n"
+            "      SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 20002, MESSAGE_TEXT = 'cuenta ajena a la suite';\n"
+            "    END IF;\n"
+            "    CALL vennickcuentas.ejecutar(CONCAT('CREATE USER ', v_cuenta, ' IDENTIFIED BY ', "
+            "QUOTE(p_clave)));\n"
+            "  END IF;\n"
+            "  REPLACE INTO vennickcuentas.cuentas (usuario, equipo, gestiona) "
+            "VALUES (p_usuario, p_equipo, IF(p_gestiona, 1, 0));\n"
+            "  OPEN c_bases;\n"
+            "  bases: LOOP\n"
+            "    FETCH c_bases INTO v_base;\n"
+            "    IF v_fin THEN LEAVE bases; END IF;\n"
+            "    CALL vennickcuentas.ejecutar(CONCAT('GRANT ")
+            + DerechosSuite.toString()
+            + QStringLiteral(" ON `', REPLACE(v_base, '_', '\\\\_'), '`.* TO ', v_cuenta));\n"
+            "  END LOOP;\n"
+            "  CLOSE c_bases;\n"
+            "  IF p_gestiona THEN\n"
+            "    CALL vennickcuentas.ejecutar(CONCAT('GRANT vennick_gestor TO ', v_cuenta));\n"
+            "    CALL vennickcuentas.ejecutar(CONCAT('SET DEFAULT ROLE vennick_gestor FOR ', v_cuenta));\n"
+            "  ELSE\n"
+            "    IF EXISTS (SELECT 1 FROM mysql.roles_mapping WHERE User = p_usuario AND Host = p_equipo "
+            "AND Role = 'vennick_gestor') THEN\n"
+            "      CALL vennickcuentas.ejecutar(CONCAT('REVOKE vennick_gestor FROM ', v_cuenta));\n"
+            "    END IF;\n"
+            "    CALL vennickcuentas.ejecutar(CONCAT('SET DEFAULT ROLE NONE FOR ', v_cuenta));\n"
+            "  END IF;\n"
+            "END"),
+        QStringLiteral(
+            "CREATE OR REPLACE PROCEDURE vennickcuentas.eliminar(IN p_usuario VARCHAR(128), "
+            "IN p_equipo VARCHAR(255)) SQL SECURITY DEFINER MODIFIES SQL DATA\n"
+            "BEGIN\n"
+            "  IF NOT EXISTS (SELECT 1 FROM vennickcuentas.cuentas WHERE usuario = p_usuario "
+            "AND equipo = p_equipo) THEN\n"
+            "    SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 20002, MESSAGE_TEXT = 'cuenta ajena a la suite';\n"
+            "  END IF;\n"
+            "  CALL vennickcuentas.ejecutar(CONCAT('DROP USER IF EXISTS ', QUOTE(p_usuario), '@', "
+            "QUOTE(p_equipo)));\n"
+            "  DELETE FROM vennickcuentas.cuentas WHERE usuario = p_usuario AND equipo = p_equipo;\n"
+            "END"),
+        QStringLiteral("SET SESSION sql_mode = @vennickcuentas_modo"),
+        QStringLiteral("CREATE ROLE IF NOT EXISTS vennick_gestor"),
+        QStringLiteral("GRANT SELECT ON vennickcuentas.cuentas TO vennick_gestor"),
+        QStringLiteral("GRANT SELECT ON vennickcuentas.version TO vennick_gestor"),
+        QStringLiteral("GRANT EXECUTE ON PROCEDURE vennickcuentas.crear_o_modificar TO vennick_gestor"),
+        QStringLiteral("GRANT EXECUTE ON PROCEDURE vennickcuentas.eliminar TO vennick_gestor"),
+        QStringLiteral("DELETE FROM vennickcuentas.version"),
+        QStringLiteral("INSERT INTO vennickcuentas.version VALUES (%1)").arg(VersionCuentas),
+    };
+}
+
+bool esNombreBaseSimple(const QString &base)
+{
+    static const QRegularExpression patron(QStringLiteral("^[a-z0-9_]{1,64}$"));
+    return patron.match(base).hasMatch();
+}
 
 QString nuevoNombreConexion()
 {
     static QAtomicInt contador;
     return QStringLiteral("tessaly_cuentas_%1").arg(contador.fetchAndAddRelaxed(1) + 1);
+}
+
+// The client gave up waiting: the connection lost in the handshake or in a
+// statement, or gone away.
+bool esSinRespuesta(const QSqlError &error)
+{
+    const QString codigo = error.nativeErrorCode().trimmed();
+    return codigo == u"2013" || codigo == u"2006";
 }
 
 QString textoServidor(const QSqlError &error)
@@ -40,18 +164,6 @@ bool esFaltaPermiso(const QSqlError &error)
         QStringLiteral("1227"), QStringLiteral("1370"), QStringLiteral("1410")
     };
     return codigos.contains(error.nativeErrorCode().trimmed());
-}
-
-// A name in a grant: "_" and "%" are patterns there, escaped they mean
-// themselves; the backquote doubled inside the quoted identifier.
-QString identificadorBaseDatos(const QString &base)
-{
-    QString nombre = base;
-    nombre.replace(u'\\', QStringLiteral("\\\\"))
-        .replace(u'_', QStringLiteral("\\_"))
-        .replace(u'%', QStringLiteral("\\%"))
-        .replace(u'`', QStringLiteral("``"));
-    return u'`' + nombre + u'`';
 }
 
 } // namespace
@@ -90,11 +202,17 @@ ConexionCuentas::ConexionCuentas(const AjustesCuentas &ajustes)
         db.setPassword(ajustes.contrasena);
         db.setPort(ajustes.puerto > 0 ? ajustes.puerto : -1);
         db.setDatabaseName(ajustes.baseDatos);
-        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(SegundosConexion));
+        // A server that stops answering is given up after the bounded wait,
+        // in the handshake as in every statement.
+        const int espera = data::segundosSinRespuesta();
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%1;"
+                                            "MYSQL_OPT_WRITE_TIMEOUT=%1")
+                                 .arg(espera));
         m_abierta = db.open();
         if (!m_abierta) {
             m_error = textoServidor(db.lastError());
             m_faltaPermiso = esFaltaPermiso(db.lastError());
+            m_sinRespuesta = esSinRespuesta(db.lastError());
         }
     }
 }
@@ -128,14 +246,11 @@ QString ConexionCuentas::literal(const QString &texto) const
     return database().driver()->formatValue(campo);
 }
 
-QString ConexionCuentas::cuenta(const QString &nombre, const QString &host) const
-{
-    return literal(nombre) + QLatin1Char('@') + literal(host);
-}
-
 void ConexionCuentas::anotarFallo(const QSqlError &fallo, QString *error)
 {
     m_faltaPermiso = esFaltaPermiso(fallo);
+    m_sinRespuesta = esSinRespuesta(fallo);
+    m_ajena = fallo.nativeErrorCode().trimmed() == QString::number(ErrorCuentaAjena);
     *error = textoServidor(fallo);
 }
 
@@ -146,6 +261,52 @@ bool ConexionCuentas::ejecutar(const QString &sql, QString *error)
         return true;
     anotarFallo(q.lastError(), error);
     return false;
+}
+
+bool ConexionCuentas::instalar(QString *error)
+{
+    for (const QString &sentencia : sentenciasInstalacion()) {
+        if (!ejecutar(sentencia, error))
+            return false;
+    }
+    return true;
+}
+
+ConexionCuentas::Preparacion ConexionCuentas::preparar(const QString &catalogoConexion, QString *error)
+{
+    if (!abierta(error))
+        return Preparacion::Fallo;
+    bool vigente = false;
+    {
+        QSqlQuery q(database());
+        vigente = q.exec(QStringLiteral("SELECT numero FROM vennickcuentas.version")) && q.next()
+            && q.value(0).toInt() == VersionCuentas;
+    }
+    if (!vigente && !instalar(error))
+        return m_faltaPermiso ? Preparacion::SinPermiso : Preparacion::Fallo;
+    // Only the administrator may add a database; a manager's attempt is
+    // refused and changes nothing.
+    for (const QString &base : basesDatosSuite(catalogoConexion)) {
+        QSqlQuery q(database());
+        q.prepare(QStringLiteral("INSERT IGNORE INTO vennickcuentas.bases VALUES (?)"));
+        q.addBindValue(base);
+        q.exec();
+    }
+    return Preparacion::Lista;
+}
+
+bool ConexionCuentas::listar(QList<Cuenta> *cuentas, QString *error)
+{
+    cuentas->clear();
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("SELECT usuario, equipo, gestiona FROM vennickcuentas.cuentas "
+                               "ORDER BY usuario, equipo"))) {
+        anotarFallo(q.lastError(), error);
+        return false;
+    }
+    while (q.next())
+        cuentas->append({ q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0 });
+    return true;
 }
 
 bool ConexionCuentas::existe(const QString &nombre, const QString &host, QString *error)
@@ -159,21 +320,6 @@ bool ConexionCuentas::existe(const QString &nombre, const QString &host, QString
         return false;
     }
     return q.next();
-}
-
-QStringList ConexionCuentas::equipos(const QString &nombre, QString *error)
-{
-    QSqlQuery q(database());
-    q.prepare(QStringLiteral("SELECT Host FROM mysql.user WHERE User = ? ORDER BY Host"));
-    q.addBindValue(nombre);
-    QStringList hosts;
-    if (!q.exec()) {
-        anotarFallo(q.lastError(), error);
-        return hosts;
-    }
-    while (q.next())
-        hosts << q.value(0).toString();
-    return hosts;
 }
 
 bool ConexionCuentas::cuentaActual(QString *nombre, QString *host, QString *error)
@@ -197,89 +343,28 @@ QStringList ConexionCuentas::basesDatosSuite(const QString &catalogoConexion)
          { common::ProgramId::Halvex, common::ProgramId::Merovane, common::ProgramId::Quintara })
         bases << common::programIdName(id);
     const QString propia = catalogoConexion.trimmed().toLower();
-    if (!propia.isEmpty() && !bases.contains(propia) && !data::ConnectionFile::isSystemDatabase(propia))
+    if (esNombreBaseSimple(propia) && !bases.contains(propia) && !data::ConnectionFile::isSystemDatabase(propia)
+        && propia != BaseDatosCuentas)
         bases << propia;
     return bases;
 }
 
-bool ConexionCuentas::concederBasesDatos(const QString &destino, const QStringList &basesDatos, bool cederlos,
-                                         QString *error)
-{
-    const QString opcion = cederlos ? QStringLiteral(" WITH GRANT OPTION") : QString();
-    for (const QString &base : basesDatos) {
-        if (!ejecutar(QStringLiteral("GRANT ALL PRIVILEGES ON ") + identificadorBaseDatos(base)
-                          + QStringLiteral(".* TO ") + destino + opcion,
-                      error))
-            return false;
-    }
-    return true;
-}
-
-bool ConexionCuentas::gestionaCuentas(const QString &nombre, const QString &host, QString *error)
-{
-    QSqlQuery q(database());
-    q.prepare(QStringLiteral("SELECT Grant_priv, Create_user_priv, Insert_priv, Update_priv, Delete_priv, "
-                             "Drop_priv, Create_priv FROM mysql.user WHERE User = ? AND Host = ?"));
-    q.addBindValue(nombre);
-    q.addBindValue(host);
-    if (!q.exec()) {
-        anotarFallo(q.lastError(), error);
-        return false;
-    }
-    if (!q.next())
-        return false;
-    for (int i = 0; i < q.record().count(); ++i) {
-        if (q.value(i).toString().compare(u"Y", Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 bool ConexionCuentas::crearOModificar(const QString &nombre, const QString &host, const QString &contrasena,
-                                      bool gestionar, const QStringList &basesDatos, QString *error)
+                                      bool gestionar, QString *error)
 {
     if (!abierta(error))
         return false;
-    const QString equipo = host.isEmpty() ? QStringLiteral("%") : host;
-    const QString destino = cuenta(nombre, equipo);
-    const QString clave = literal(contrasena);
-    QString errorConsulta;
-    const bool existia = existe(nombre, equipo, &errorConsulta);
-    if (!errorConsulta.isEmpty()) {
-        *error = errorConsulta;
-        return false;
-    }
-    if (existia) {
-        if (!ejecutar(QStringLiteral("ALTER USER ") + destino + QStringLiteral(" IDENTIFIED BY ") + clave, error))
-            return false;
-    } else if (!ejecutar(QStringLiteral("CREATE USER ") + destino + QStringLiteral(" IDENTIFIED BY ") + clave,
-                         error)) {
-        return false;
-    }
-    if (gestionar) {
-        // What managing the suite's accounts needs, each right passed on
-        // with the grant option; what the account held stays.
-        return ejecutar(QStringLiteral("GRANT CREATE USER ON *.* TO ") + destino
-                            + QStringLiteral(" WITH GRANT OPTION"),
-                        error)
-            && ejecutar(QStringLiteral("GRANT SELECT ON mysql.user TO ") + destino
-                            + QStringLiteral(" WITH GRANT OPTION"),
-                        error)
-            && concederBasesDatos(destino, basesDatos, true, error);
-    }
-    if (existia) {
-        const bool gestiona = gestionaCuentas(nombre, equipo, &errorConsulta);
-        if (!errorConsulta.isEmpty()) {
-            *error = errorConsulta;
-            return false;
-        }
-        // An account that could not manage accounts keeps what it had.
-        if (!gestiona)
-            return true;
-        if (!ejecutar(QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM ") + destino, error))
-            return false;
-    }
-    return concederBasesDatos(destino, basesDatos, false, error);
+    m_ajena = false;
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("CALL vennickcuentas.crear_o_modificar(?, ?, ?, ?)"));
+    q.addBindValue(nombre);
+    q.addBindValue(host.isEmpty() ? QStringLiteral("%") : host);
+    q.addBindValue(contrasena);
+    q.addBindValue(gestionar ? 1 : 0);
+    if (q.exec())
+        return true;
+    anotarFallo(q.lastError(), error);
+    return false;
 }
 
 QString ConexionCuentas::motivoNombreNoValido(const QString &nombre)
@@ -296,11 +381,26 @@ QString ConexionCuentas::motivoNombreNoValido(const QString &nombre)
     return QString();
 }
 
+QString ConexionCuentas::mensajeCuentaAjena(const QString &nombre, const QString &host)
+{
+    return QStringLiteral("La cuenta «") + nombre + u'@' + (host.isEmpty() ? QStringLiteral("%") : host)
+        + QStringLiteral("» no la ha creado esta aplicación: desde aquí solo se gestionan las cuentas "
+                         "creadas con esta ventana.");
+}
+
 bool ConexionCuentas::eliminar(const QString &nombre, const QString &host, QString *error)
 {
     if (!abierta(error))
         return false;
-    return ejecutar(QStringLiteral("DROP USER ") + cuenta(nombre, host), error);
+    m_ajena = false;
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("CALL vennickcuentas.eliminar(?, ?)"));
+    q.addBindValue(nombre);
+    q.addBindValue(host);
+    if (q.exec())
+        return true;
+    anotarFallo(q.lastError(), error);
+    return false;
 }
 
 } // namespace tessaly

@@ -1,5 +1,6 @@
 #include "programs/tessaly/listaconexiones.h"
 
+#include "common/settingsfile.h"
 #include "data/connectionfile.h"
 #include "data/xelcia4.h"
 
@@ -25,6 +26,18 @@ QString ListadoConexiones::textoError() const
     return QStringLiteral("Error: ") + QString::number(error) + QStringLiteral(" - ") + descripcion;
 }
 
+QString motivoIlegible(const QString &ruta, qint32 resultado)
+{
+    if (resultado == data::XelCIA4::NoDescifrable)
+        return QStringLiteral("dañado o cifrado con otras claves");
+    const QFileInfo info(ruta);
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("no es un fichero normal");
+    if (info.isFile() && info.size() > common::MaxSettingsFileBytes)
+        return QStringLiteral("demasiado grande");
+    return QStringLiteral("no se puede leer");
+}
+
 ListadoConexiones listarConexiones(data::XelCIA4 &store, const QString &carpeta, const QString &patron)
 {
     ListadoConexiones listado;
@@ -39,7 +52,9 @@ ListadoConexiones listarConexiones(data::XelCIA4 &store, const QString &carpeta,
     const QFileInfoList entradas
         = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &entrada : entradas) {
-        if (!nombres.match(entrada.fileName()).hasMatch() || !entrada.isFile())
+        // A FIFO or a device named like a connection file is listed with
+        // the reason it cannot be read, so that it can be replaced.
+        if (!nombres.match(entrada.fileName()).hasMatch() || entrada.isDir())
             continue;
         ConexionListada conexion;
         conexion.posicion = int(listado.conexiones.size()) + 1;
@@ -47,12 +62,15 @@ ListadoConexiones listarConexiones(data::XelCIA4 &store, const QString &carpeta,
         conexion.ruta = QDir::cleanPath(carpeta) + u'/' + entrada.fileName();
         // A file the store cannot read shows as one without the keys, never
         // with the values of the file opened before it.
-        if (store.Abrir(conexion.ruta, 2) == data::XelCIA4::Abierto) {
+        const qint32 resultado = store.Abrir(conexion.ruta, 2);
+        if (resultado == data::XelCIA4::Abierto) {
             conexion.nombre = store.Leer(QStringLiteral("nombre"));
             conexion.sistemaN = store.Leer(QStringLiteral("sistema")) == u"N";
             conexion.programa = data::ConnectionFile::programOfDatabase(data::ConnectionFile(store).catalogue());
         } else {
             conexion.nombre = data::XelCIA4::missingValue();
+            conexion.motivo = motivoIlegible(conexion.ruta, resultado);
+            conexion.detalle = store.lastError();
         }
         listado.conexiones.append(conexion);
     }

@@ -26,7 +26,17 @@ struct ConexionListada
     // The analysis program whose database the file names ("halvex"...);
     // empty for another database or an unreadable file.
     QString programa;
+    // Why the store could not read the file, in a few words ("dañado o
+    // cifrado con otras claves", "no es un fichero normal", "demasiado
+    // grande", "no se puede leer"), and the store's own sentence; empty
+    // for a file read.
+    QString motivo;
+    QString detalle;
 };
+
+// The few words of ConexionListada::motivo for a file at ruta that the
+// store refused with resultado (data::XelCIA4::ResultadoAbrir).
+QString motivoIlegible(const QString &ruta, qint32 resultado);
 
 // What one listing of the connections folder found.
 struct ListadoConexiones
@@ -46,8 +56,9 @@ struct ListadoConexiones
 // without regard to case, hidden ones included, in the order the file
 // system gives them (no sorting). Each file is opened with the store, which
 // the caller has prepared (pass phrase and second key), in mode 2, and its
-// "nombre" and "sistema" read; a file the store cannot read is listed as one
-// without those keys. Folders and other kinds of entries are passed over.
+// "nombre" and "sistema" read; a file the store cannot read (a FIFO or a
+// device too) is listed as one without those keys, with the reason.
+// Folders are passed over.
 ListadoConexiones listarConexiones(data::XelCIA4 &store, const QString &carpeta,
                                    const QString &patron = QStringLiteral("*.locon"));
 

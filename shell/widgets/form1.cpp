@@ -816,6 +816,12 @@ void Form1::Miconexion_ConexionOK()
     m_errorConexion->hide();
 }
 
+void Form1::mostrarSinConexion()
+{
+    m_errorConexion->show();
+    m_errorConexion->raise();
+}
+
 void Form1::Miconexion_IniciadoServidor(bool Correcto)
 {
     if (!Correcto)

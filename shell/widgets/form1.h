@@ -152,6 +152,10 @@ public:
     // shared connection; public for the windows whose queries fail.
     void Miconexion_ErrorConexion(const QString &descr);
     void Miconexion_ConexionOK();
+    // Shows the strip "Sin conexión con la base de datos" alone (the program
+    // database is missing, its creation refused or cancelled); a working
+    // connection hides it again.
+    void mostrarSinConexion();
     void Miconexion_IniciadoServidor(bool Correcto);
     // A user signed in through the dialog.
     void Login_Logueado();

@@ -250,6 +250,7 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
     sesion.setConexion(&ConexionSesion);
 
     // A missing program database is created first.
+    bool sinBaseDatos = false;
     const qint32 estado = Miconexion.EstadoServidor();
     if ((estado == data::OConexionBasedatos::EstadoSinBaseDatos || estado == EstadoSinBaseDatosCliente)
         && !Miconexion.ExisteBaseDatos(QString(Miconexion.BaseDatos_NombreBaseDatos))) {
@@ -262,6 +263,9 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
         crear.exec();
         Miconexion.AbrirConexion(QString(), almacen, nombre);
         Miconexion.Copiar(ConexionSesion);
+        // A creation refused or cancelled leaves the program without its
+        // database: the main window says so, whichever program it is.
+        sinBaseDatos = !Miconexion.ExisteBaseDatos(QString(Miconexion.BaseDatos_NombreBaseDatos));
     }
     // quintara: a client computer that cannot reach the server gets the
     // server control window, without owner, the splash closed first.
@@ -293,6 +297,8 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
     ventana.mostrarSesion();
     if (lcTiempos().isDebugEnabled())
         new MarcaPrimeraPintura(ventana);
+    if (sinBaseDatos)
+        ventana.mostrarSinConexion();
     ventana.showMaximized();
     marcarPaso("main window shown");
     instancia.registerTitle(valores.tituloPrincipal);

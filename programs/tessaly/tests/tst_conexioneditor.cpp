@@ -7,11 +7,14 @@
 #include "data/connectionfile.h"
 #include "data/xelcia4.h"
 #include "programs/tessaly/conexioneditor.h"
+#include "programs/tessaly/listaconexiones.h"
 #include "programs/tessaly/module1.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using tessaly::CamposConexion;
 
@@ -78,6 +81,8 @@ private Q_SLOTS:
     void theEmptyPathLoadsTheTemplate();
     void aSecondFileReplacesEveryField();
     void aFailedSaveSaysTheStoresReason();
+    void anUnreadableFileSaysWhyAndIsReplaced_data();
+    void anUnreadableFileSaysWhyAndIsReplaced();
     void resetInternet_data();
     void resetInternet();
     void editingUidPwdOrHostEndsTheSystemConnection();
@@ -325,34 +330,13 @@ void TestConexionEditor::aFailedSaveSaysTheStoresReason()
     QVERIFY(inst.ok);
     common::ScopedMessageRecorder recorder;
 
-    // A damaged file: loaded empty and silently, never written over.
-    const QString danado = inst.fichero(QStringLiteral("danado.locon"));
-    const QByteArray basura("\x01\x02VKC1 roto", 11);
-    QVERIFY(testsupport::writeTestFile(danado, basura));
     data::XelCIA4 store;
     tessaly::ConexionCargada carga
-        = tessaly::AbrirConexion(store, inst.ajustes(), danado, QString(), QString());
-    QVERIFY(!carga.leida);
-    QCOMPARE(carga.rutaRecordada, danado);
-    QCOMPARE(carga.campos.NombreConexion, QString());
-    QCOMPARE(carga.campos.puertoServidor, QString());
-    QCOMPARE(recorder.count(), 0);
-
+        = tessaly::AbrirConexion(store, inst.ajustes(), QString(), QString(), QString());
     carga.campos.NombreConexion = QStringLiteral("Nueva");
     carga.campos.pwd = QStringLiteral("NoMostrar-1");
     tessaly::Module2 module2;
-    module2.UsuarioUltimaConexion = QStringLiteral("antes");
-    tessaly::ConexionGuardada guardado
-        = tessaly::GuardarConexion(store, inst.ajustes(), carga.rutaRecordada, carga.campos, module2);
-    QVERIFY(!guardado.guardada);
-    QVERIFY2(guardado.mensaje.startsWith(QStringLiteral("Error en GuardarConexion: ")),
-             qPrintable(guardado.mensaje));
-    QVERIFY(guardado.mensaje.size() > QStringLiteral("Error en GuardarConexion: ").size());
-    QCOMPARE(recorder.count(), 1);
-    QCOMPARE(recorder.last().text, guardado.mensaje);
-    QCOMPARE(recorder.last().icon, common::MessageIcon::Critical);
-    QCOMPARE(testsupport::readTestFile(danado), basura);
-    QCOMPARE(module2.UsuarioUltimaConexion, QStringLiteral("antes"));
+    tessaly::ConexionGuardada guardado;
 
     // Nothing remembered yet.
     recorder.clear();
@@ -374,6 +358,98 @@ void TestConexionEditor::aFailedSaveSaysTheStoresReason()
     QVERIFY(!recorder.last().text.contains(QStringLiteral("NoMostrar-1")));
     QVERIFY(!recorder.last().text.contains(QStringLiteral("Nueva")));
     QCOMPARE(carga.campos.pwd, QStringLiteral("NoMostrar-1"));
+}
+
+// Files the store cannot read: the listing shows "#Error#" with the reason,
+// the editor loads them empty and silently, and Guardar writes a new file
+// with the fields, keeping the unreadable one beside it as it was.
+void TestConexionEditor::anUnreadableFileSaysWhyAndIsReplaced_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("random bytes") << "azar" << "dañado o cifrado con otras claves";
+    QTest::newRow("sealed, one byte changed") << "alterado" << "dañado o cifrado con otras claves";
+    QTest::newRow("sealed, cut short") << "cortado" << "dañado o cifrado con otras claves";
+    QTest::newRow("FIFO") << "fifo" << "no es un fichero normal";
+    QTest::newRow("60 MB") << "grande" << "demasiado grande";
+}
+
+void TestConexionEditor::anUnreadableFileSaysWhyAndIsReplaced()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, motivo);
+    Instalacion inst;
+    QVERIFY(inst.ok);
+    common::ScopedMessageRecorder recorder;
+    const QString ruta = inst.fichero(QStringLiteral("mala.locon"));
+    QByteArray antes;
+    if (caso == u"azar") {
+        antes = QByteArray("\x01\x02VKC1 roto\xff\xfe", 15);
+    } else if (caso == u"alterado" || caso == u"cortado") {
+        // A good sealed file first.
+        data::XelCIA4 sellador;
+        data::ConnectionFile::prepareStore(sellador, inst.ajustes());
+        QCOMPARE(sellador.Abrir(ruta, 0), data::XelCIA4::NoExiste);
+        QVERIFY(sellador.Escribir(QStringLiteral("nombre"), QStringLiteral("Buena")));
+        sellador.Cerrar();
+        antes = testsupport::readTestFile(ruta);
+        QVERIFY(antes.size() > 60);
+        if (caso == u"alterado")
+            antes[antes.size() - 5] = char(antes.at(antes.size() - 5) ^ 0x20);
+        else
+            antes.chop(20);
+    } else if (caso == u"grande") {
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(qint64(60) * 1024 * 1024));
+    }
+    if (caso == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(ruta).constData(), 0600), 0);
+    else if (!antes.isEmpty())
+        QVERIFY(testsupport::writeTestFile(ruta, antes));
+
+    // The listing names the reason.
+    data::XelCIA4 lista;
+    data::ConnectionFile::prepareStore(lista, inst.ajustes());
+    const tessaly::ListadoConexiones listado = tessaly::listarConexiones(lista, inst.carpeta());
+    QCOMPARE(listado.conexiones.size(), 1);
+    QCOMPARE(listado.conexiones.constFirst().nombre, QStringLiteral("#Error#"));
+    QCOMPARE(listado.conexiones.constFirst().motivo, motivo);
+    QVERIFY(!listado.conexiones.constFirst().detalle.isEmpty());
+
+    data::XelCIA4 store;
+    tessaly::ConexionCargada carga = tessaly::AbrirConexion(store, inst.ajustes(), ruta, QString(), QString());
+    QVERIFY(!carga.leida);
+    QCOMPARE(carga.rutaRecordada, ruta);
+    QCOMPARE(recorder.count(), 0);
+    carga.campos.NombreConexion = QStringLiteral("Rehecha");
+    carga.campos.Host = QStringLiteral("db.lan");
+    tessaly::Module2 module2;
+    const tessaly::ConexionGuardada guardado
+        = tessaly::GuardarConexion(store, inst.ajustes(), carga.rutaRecordada, carga.campos, module2);
+    QVERIFY2(guardado.guardada, qPrintable(guardado.mensaje));
+    QCOMPARE(guardado.apartado, ruta + QStringLiteral(".dañado"));
+    QCOMPARE(leerClave(inst, ruta, QStringLiteral("nombre")), QStringLiteral("Rehecha"));
+    QCOMPARE(leerClave(inst, ruta, QStringLiteral("servidor")), QStringLiteral("db.lan"));
+    // The unreadable one beside it, as it was.
+    const QFileInfo aparte(guardado.apartado);
+    if (caso == u"fifo")
+        QVERIFY(aparte.exists() && !aparte.isFile());
+    else if (caso == u"grande")
+        QCOMPARE(aparte.size(), qint64(60) * 1024 * 1024);
+    else
+        QCOMPARE(testsupport::readTestFile(guardado.apartado), antes);
+    // The user is told, naming both files.
+    QCOMPARE(recorder.count(), 1);
+    QCOMPARE(recorder.last().icon, common::MessageIcon::Information);
+    QVERIFY2(recorder.last().text.contains(ruta) && recorder.last().text.contains(guardado.apartado),
+             qPrintable(recorder.last().text));
+
+    // A second damaged file goes beside the first.
+    QVERIFY(QFile::remove(ruta));
+    QVERIFY(testsupport::writeTestFile(ruta, QByteArray("\x01otra vez", 9)));
+    QCOMPARE(tessaly::GuardarConexion(store, inst.ajustes(), ruta, carga.campos, module2).apartado,
+             ruta + QStringLiteral(".dañado.2"));
 }
 
 // "null" in contrasena: no password box is expected.

@@ -1,8 +1,7 @@
-// The account statements on the MariaDB test server: the settings' fallbacks,
-// awkward names and passwords stored as typed, the rights that the box
-// "gestione otros usuarios" gives or withholds (tried logged in as the
-// account made), a password changed on the listed account, refusals and
-// deletion.
+// The suite's accounts on the MariaDB test server: the settings' fallbacks,
+// awkward names and passwords stored as typed, what each account made may
+// and may not do (tried signed in as it), a password changed on a listed
+// account, accounts the suite did not make refused, refusals and deletion.
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
 #include "programs/tessaly/cuentas.h"
@@ -69,10 +68,26 @@ struct Limpieza
     {
         ConexionCuentas c(a);
         QString e;
-        for (const auto &[n, h] : cuentas)
+        for (const auto &[n, h] : cuentas) {
             c.eliminar(n, h, &e);
+            QSqlQuery q(c.database());
+            q.exec(QStringLiteral("DROP USER IF EXISTS ") + c.literal(n) + u'@' + c.literal(h));
+        }
     }
 };
+
+// The administrator's connection with the suite's account database made.
+void preparar(ConexionCuentas &c, const QString &catalogo = QString())
+{
+    QString error;
+    QCOMPARE(c.preparar(catalogo, &error), ConexionCuentas::Preparacion::Lista);
+}
+
+bool ejecuta(ConexionCuentas &c, const QString &sql)
+{
+    QSqlQuery q(c.database());
+    return q.exec(sql);
+}
 
 } // namespace
 
@@ -156,7 +171,8 @@ private Q_SLOTS:
         ConexionCuentas c(admin(*s));
         QString error;
         QVERIFY2(c.abierta(&error), qPrintable(error));
-        QVERIFY2(c.crearOModificar(nombre, QString(), contrasena, false, {}, &error), qPrintable(error));
+        preparar(c);
+        QVERIFY2(c.crearOModificar(nombre, QString(), contrasena, false, &error), qPrintable(error));
 
         {
             ConexionCuentas propia(cuentaDe(*s, nombre, contrasena));
@@ -169,27 +185,30 @@ private Q_SLOTS:
             QVERIFY(!otra.abierta(&error));
         }
 
-        QSqlQuery q(c.database());
-        QVERIFY(q.exec(ConexionCuentas::ConsultaCuentas.toString()));
-        QCOMPARE(q.record().count(), 2);
+        QList<ConexionCuentas::Cuenta> cuentas;
+        QVERIFY2(c.listar(&cuentas, &error), qPrintable(error));
         bool listado = false;
-        while (q.next())
-            listado = listado || (q.value(0).toString() == nombre && q.value(1).toString() == u"%");
+        for (const ConexionCuentas::Cuenta &cuenta : cuentas)
+            listado = listado || (cuenta.usuario == nombre && cuenta.equipo == u"%" && !cuenta.gestiona);
         QVERIFY(listado);
 
         QVERIFY2(c.eliminar(nombre, QStringLiteral("%"), &error), qPrintable(error));
         error.clear();
         QVERIFY(!c.existe(nombre, QStringLiteral("%"), &error));
         QVERIFY(error.isEmpty());
+        QVERIFY(c.listar(&cuentas, &error));
+        for (const ConexionCuentas::Cuenta &cuenta : cuentas)
+            QVERIFY(cuenta.usuario != nombre);
     }
 
-    // What the account made may do, logged in as itself: with the box ticked
-    // it manages the suite's accounts (makes one, changes its password,
-    // passes on the suite's databases, makes another that manages accounts,
-    // reads the account list); without, it works on the suite's databases
-    // and the connection's own, and can neither make an account nor grant.
-    // Neither writes the account tables, reads a file of the server, or
-    // reaches a database that is nobody's of the suite.
+    // What an account made with and without the box may do, signed in as
+    // itself. Neither may change another account's password, read the
+    // server's account tables, create an account or grant by itself, touch
+    // the administrator's account, drop a suite database, read a file of
+    // the server or stop it; both work on the data of the suite's
+    // databases and alter their tables. The manager also creates, changes
+    // and drops suite accounts (another manager among them) through the
+    // procedures, and lists them.
     void derechosSegunCasilla_data()
     {
         QTest::addColumn<bool>("gestionar");
@@ -203,63 +222,104 @@ private Q_SLOTS:
         const QString nombre = unico(QStringLiteral("cuenta"));
         const QString otra = unico(QStringLiteral("hecha_por"));
         const QString gestora = unico(QStringLiteral("gestora_por"));
+        const QString ajena = unico(QStringLiteral("ajena"));
         const QString catalogo = unico(QStringLiteral("cat_"));
         Limpieza limpieza { admin(*s),
                             { { nombre, QStringLiteral("%") },
                               { otra, QStringLiteral("%") },
-                              { gestora, QStringLiteral("%") } } };
+                              { gestora, QStringLiteral("%") },
+                              { ajena, QStringLiteral("%") } } };
         ConexionCuentas c(admin(*s));
         QString error;
-        const QStringList bases = ConexionCuentas::basesDatosSuite(catalogo);
-        QVERIFY2(
-            c.crearOModificar(nombre, QStringLiteral("%"), QStringLiteral("k1"), gestionar, bases, &error),
-            qPrintable(error));
-        QCOMPARE(c.gestionaCuentas(nombre, QStringLiteral("%"), &error), gestionar);
+        preparar(c, catalogo);
+        QVERIFY(ejecuta(c, QStringLiteral("CREATE DATABASE `") + catalogo + u'`'));
+        QVERIFY(ejecuta(c, QStringLiteral("CREATE TABLE `") + catalogo + QStringLiteral("`.t (a INT)")));
+        // An account of the server's, not made here.
+        QVERIFY(ejecuta(c, QStringLiteral("CREATE USER ") + c.literal(ajena) + QStringLiteral("@'%' IDENTIFIED BY 'a1'")));
+        QVERIFY2(c.crearOModificar(nombre, QStringLiteral("%"), QStringLiteral("k1"), gestionar, &error),
+                 qPrintable(error));
         const QString g = grants(c, nombre, QStringLiteral("%"));
-        for (const QStringView sobra :
-             { u"ALL PRIVILEGES ON *.*", u"FILE", u"SUPER", u"SHUTDOWN", u"PROCESS" })
-            QVERIFY2(!g.contains(sobra), qPrintable(g));
+        for (const QStringView sobra : { u" ON *.*", u"DROP", u"GRANT OPTION", u"FILE", u"SUPER", u"CREATE USER",
+                                         u"`mysql`" }) {
+            for (const QString &linea : g.split(u'\n'))
+                QVERIFY2(!linea.contains(sobra) || linea.startsWith(u"GRANT USAGE ON *.*"), qPrintable(g));
+        }
 
+        QString propioNombre;
+        QString propioHost;
+        QVERIFY(c.cuentaActual(&propioNombre, &propioHost, &error));
         ConexionCuentas propia(cuentaDe(*s, nombre, QStringLiteral("k1")));
         QVERIFY2(propia.abierta(&error), qPrintable(error));
-        QSqlQuery q(propia.database());
-        QCOMPARE(q.exec(QStringLiteral("CREATE USER ") + propia.literal(otra) + QStringLiteral("@'%' IDENTIFIED BY 'x'")),
-                 gestionar);
-        QCOMPARE(q.exec(QStringLiteral("ALTER USER ") + propia.literal(otra)
-                        + QStringLiteral("@'%' IDENTIFIED BY 'y'")),
-                 gestionar);
-        // "_" escaped: the database itself, not a pattern.
-        QCOMPARE(q.exec(QStringLiteral("GRANT SELECT ON `")
-                        + QString(catalogo).replace(u'_', QStringLiteral("\\_")) + QStringLiteral("`.* TO ")
-                        + propia.literal(otra) + QStringLiteral("@'%'")),
-                 gestionar);
-        QCOMPARE(q.exec(QStringLiteral("SELECT User, Host FROM mysql.user")), gestionar);
-        // The window's own road: an account that manages accounts makes
-        // another one that does.
-        QCOMPARE(
-            propia.crearOModificar(gestora, QStringLiteral("%"), QStringLiteral("k3"), true, bases, &error),
-            gestionar);
-        QVERIFY(!q.exec(QStringLiteral("UPDATE mysql.global_priv SET Priv = Priv WHERE User = ")
-                        + propia.literal(nombre)));
+        // What it must not do.
+        const QStringList prohibidas {
+            QStringLiteral("ALTER USER ") + propia.literal(ajena) + QStringLiteral("@'%' IDENTIFIED BY 'x'"),
+            QStringLiteral("ALTER USER ") + propia.literal(propioNombre) + u'@' + propia.literal(propioHost)
+                + QStringLiteral(" IDENTIFIED BY 'x'"),
+            QStringLiteral("SET PASSWORD FOR ") + propia.literal(ajena) + QStringLiteral("@'%' = PASSWORD('x')"),
+            QStringLiteral("SELECT User, Host FROM mysql.user"),
+            QStringLiteral("SELECT * FROM mysql.global_priv"),
+            QStringLiteral("UPDATE mysql.global_priv SET Priv = Priv"),
+            QStringLiteral("CREATE USER ") + propia.literal(otra) + QStringLiteral("@'%' IDENTIFIED BY 'x'"),
+            QStringLiteral("GRANT SELECT ON *.* TO ") + propia.literal(ajena) + QStringLiteral("@'%'"),
+            QStringLiteral("GRANT SELECT ON `") + catalogo + QStringLiteral("`.* TO ") + propia.literal(ajena)
+                + QStringLiteral("@'%'"),
+            QStringLiteral("DROP USER ") + propia.literal(ajena) + QStringLiteral("@'%'"),
+            QStringLiteral("DROP DATABASE `") + catalogo + u'`',
+            QStringLiteral("DROP TABLE `") + catalogo + QStringLiteral("`.t"),
+            QStringLiteral("CREATE DATABASE `") + catalogo + QStringLiteral("x`"),
+            QStringLiteral("CALL vennickcuentas.ejecutar('DROP USER ") + ajena + QStringLiteral("')"),
+            QStringLiteral("INSERT INTO vennickcuentas.cuentas VALUES (") + propia.literal(ajena)
+                + QStringLiteral(", '%', 1)"),
+            QStringLiteral("SHUTDOWN"),
+        };
+        for (const QString &sql : prohibidas)
+            QVERIFY2(!ejecuta(propia, sql), qPrintable(sql));
+        // The procedures refuse an account the suite did not make: the
+        // administrator's own and the server's other one.
+        QVERIFY(!propia.crearOModificar(propioNombre, propioHost, QStringLiteral("x"), true, &error));
+        QCOMPARE(propia.ajena(), gestionar);
+        QVERIFY(!propia.crearOModificar(ajena, QStringLiteral("%"), QStringLiteral("x"), false, &error));
+        QCOMPARE(propia.ajena(), gestionar);
+        QVERIFY(!propia.eliminar(ajena, QStringLiteral("%"), &error));
+        QCOMPARE(propia.ajena(), gestionar);
+        QVERIFY(c.existe(ajena, QStringLiteral("%"), &error));
+        QVERIFY(ConexionCuentas(cuentaDe(*s, ajena, QStringLiteral("a1"))).abierta());
         // No file of the server: without the right LOAD_FILE gives NULL.
-        q.prepare(QStringLiteral("SELECT LOAD_FILE(?)"));
-        q.addBindValue(QStringLiteral("/etc/passwd"));
-        QVERIFY(q.exec() && q.next());
-        QVERIFY(q.value(0).isNull());
-        QVERIFY(!q.exec(QStringLiteral("SHUTDOWN")));
-        // The connection's database: made, written and dropped by the account.
-        QVERIFY2(q.exec(QStringLiteral("CREATE DATABASE `") + catalogo + u'`'), qPrintable(q.lastError().text()));
-        QVERIFY2(q.exec(QStringLiteral("CREATE TABLE `") + catalogo + QStringLiteral("`.t (a INT)")),
-                 qPrintable(q.lastError().text()));
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO `") + catalogo + QStringLiteral("`.t VALUES (1)")));
-        QVERIFY(q.exec(QStringLiteral("DROP DATABASE `") + catalogo + u'`'));
-        // A database that is nobody's of the suite is out of reach.
-        QVERIFY(!q.exec(QStringLiteral("CREATE DATABASE `") + catalogo + QStringLiteral("x`")));
+        {
+            QSqlQuery q(propia.database());
+            q.prepare(QStringLiteral("SELECT LOAD_FILE(?)"));
+            q.addBindValue(QStringLiteral("/etc/passwd"));
+            QVERIFY(q.exec() && q.next());
+            QVERIFY(q.value(0).isNull());
+        }
+
+        // What it must do: the data of its programs' databases.
+        const QString t = u'`' + catalogo + QStringLiteral("`.");
+        const QStringList permitidas { QStringLiteral("INSERT INTO ") + t + QStringLiteral("t VALUES (1)"),
+                                    QStringLiteral("UPDATE ") + t + QStringLiteral("t SET a = 2"),
+                                    QStringLiteral("SELECT a FROM ") + t + QStringLiteral("t"),
+                                    QStringLiteral("DELETE FROM ") + t + QStringLiteral("t"),
+                                    QStringLiteral("CREATE TABLE ") + t + QStringLiteral("u (b INT)"),
+                                    QStringLiteral("ALTER TABLE ") + t + QStringLiteral("u ADD c INT"),
+                                    QStringLiteral("CREATE INDEX i ON ") + t + QStringLiteral("u (b)") };
+        for (const QString &sql : permitidas)
+            QVERIFY2(ejecuta(propia, sql), qPrintable(sql));
+
+        // The manager's road: the window's statements, signed in as it.
+        QList<ConexionCuentas::Cuenta> cuentas;
+        QCOMPARE(propia.listar(&cuentas, &error), gestionar);
+        QCOMPARE(propia.crearOModificar(otra, QStringLiteral("%"), QStringLiteral("k2"), false, &error), gestionar);
+        QCOMPARE(propia.crearOModificar(otra, QStringLiteral("%"), QStringLiteral("k3"), false, &error), gestionar);
+        QCOMPARE(ConexionCuentas(cuentaDe(*s, otra, QStringLiteral("k3"))).abierta(), gestionar);
+        QCOMPARE(propia.crearOModificar(gestora, QStringLiteral("%"), QStringLiteral("k4"), true, &error), gestionar);
+        QCOMPARE(propia.eliminar(otra, QStringLiteral("%"), &error), gestionar);
+        QVERIFY(!c.existe(otra, QStringLiteral("%"), &error));
+        QVERIFY(ejecuta(c, QStringLiteral("DROP DATABASE `") + catalogo + u'`'));
     }
 
-    // Changing an existing account changes that account (user and host as
-    // listed): its password and nothing of its privileges; no second
-    // account appears.
+    // Changing a suite account changes that account (user and host as
+    // listed): its password, and its rights set anew; no second account
+    // appears.
     void cambioContrasena()
     {
         VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
@@ -267,23 +327,53 @@ private Q_SLOTS:
         Limpieza limpieza { admin(*s), { { nombre, s->host }, { nombre, QStringLiteral("%") } } };
         ConexionCuentas c(admin(*s));
         QString error;
-        QSqlQuery q(c.database());
-        const QString destino = c.literal(nombre) + u'@' + c.literal(s->host);
-        QVERIFY(q.exec(QStringLiteral("CREATE USER ") + destino + QStringLiteral(" IDENTIFIED BY 'vieja'")));
-        QVERIFY(q.exec(QStringLiteral("GRANT SELECT ON mysql.db TO ") + destino));
+        preparar(c);
+        QVERIFY2(c.crearOModificar(nombre, s->host, QStringLiteral("vieja"), false, &error), qPrintable(error));
         const QString antes = grants(c, nombre, s->host);
 
-        QVERIFY2(c.crearOModificar(nombre, s->host, QStringLiteral("nueva'1"), false, ConexionCuentas::basesDatosSuite({}),
-                                   &error),
-                 qPrintable(error));
+        QVERIFY2(c.crearOModificar(nombre, s->host, QStringLiteral("nueva'1"), false, &error), qPrintable(error));
         QVERIFY(!c.existe(nombre, QStringLiteral("%"), &error));
-        QCOMPARE(grants(c, nombre, s->host).section(u'\n', 1), antes.section(u'\n', 1));
+        // The same rights, in whatever order the server lists them.
+        QStringList ahora = grants(c, nombre, s->host).split(u'\n').mid(1);
+        QStringList previos = antes.split(u'\n').mid(1);
+        ahora.sort();
+        previos.sort();
+        QCOMPARE(ahora, previos);
         {
             ConexionCuentas nueva(cuentaDe(*s, nombre, QStringLiteral("nueva'1")));
             QVERIFY2(nueva.abierta(&error), qPrintable(error));
         }
         ConexionCuentas vieja(cuentaDe(*s, nombre, QStringLiteral("vieja")));
         QVERIFY(!vieja.abierta());
+    }
+
+    // An account the suite did not make is refused by name, also to the
+    // administrator: its password and rights stay.
+    void cuentaAjena()
+    {
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
+        const QString nombre = unico(QStringLiteral("delservidor"));
+        Limpieza limpieza { admin(*s), { { nombre, QStringLiteral("%") } } };
+        ConexionCuentas c(admin(*s));
+        QString error;
+        preparar(c);
+        QVERIFY(ejecuta(c, QStringLiteral("CREATE USER ") + c.literal(nombre) + QStringLiteral("@'%' IDENTIFIED BY 'vieja'")));
+        QVERIFY(ejecuta(c, QStringLiteral("GRANT SELECT ON mysql.db TO ") + c.literal(nombre) + QStringLiteral("@'%'")));
+        const QString antes = grants(c, nombre, QStringLiteral("%"));
+        QVERIFY(!c.crearOModificar(nombre, QStringLiteral("%"), QStringLiteral("nueva"), true, &error));
+        QVERIFY(c.ajena());
+        QVERIFY(!c.eliminar(nombre, QStringLiteral("%"), &error));
+        QVERIFY(c.ajena());
+        // Its name at another host neither: no second account of that name.
+        QVERIFY(!c.crearOModificar(nombre, QStringLiteral("localhost"), QStringLiteral("nueva"), false, &error));
+        QVERIFY(c.ajena());
+        QVERIFY(!c.existe(nombre, QStringLiteral("localhost"), &error));
+        QCOMPARE(grants(c, nombre, QStringLiteral("%")), antes);
+        QVERIFY(ConexionCuentas(cuentaDe(*s, nombre, QStringLiteral("vieja"))).abierta());
+        QCOMPARE(ConexionCuentas::mensajeCuentaAjena(nombre, QStringLiteral("%")),
+                 QStringLiteral("La cuenta «") + nombre
+                     + QStringLiteral("@%» no la ha creado esta aplicación: desde aquí solo se gestionan las "
+                                      "cuentas creadas con esta ventana."));
     }
 
     // An account that managed accounts loses that right when the box is
@@ -296,16 +386,17 @@ private Q_SLOTS:
         Limpieza limpieza { admin(*s), { { nombre, QStringLiteral("%") }, { otra, QStringLiteral("%") } } };
         ConexionCuentas c(admin(*s));
         QString error;
-        const QStringList bases = ConexionCuentas::basesDatosSuite({});
-        QVERIFY2(c.crearOModificar(nombre, {}, QStringLiteral("k1"), true, bases, &error), qPrintable(error));
-        QVERIFY2(c.crearOModificar(nombre, {}, QStringLiteral("k2"), false, bases, &error), qPrintable(error));
+        preparar(c);
+        QVERIFY2(c.crearOModificar(nombre, {}, QStringLiteral("k1"), true, &error), qPrintable(error));
+        QVERIFY2(c.crearOModificar(nombre, {}, QStringLiteral("k2"), false, &error), qPrintable(error));
         const QString g = grants(c, nombre, QStringLiteral("%"));
-        QVERIFY2(!g.contains(u"WITH GRANT OPTION") && !g.contains(u"ALL PRIVILEGES ON *.*"), qPrintable(g));
-        QVERIFY2(g.contains(u"GRANT ALL PRIVILEGES ON `halvex`.*"), qPrintable(g));
+        QVERIFY2(!g.contains(u"vennick_gestor") && !g.contains(u"GRANT OPTION"), qPrintable(g));
+        QVERIFY2(g.contains(u"ON `halvex`.*"), qPrintable(g));
         ConexionCuentas propia(cuentaDe(*s, nombre, QStringLiteral("k2")));
         QVERIFY2(propia.abierta(&error), qPrintable(error));
-        QSqlQuery q(propia.database());
-        QVERIFY(!q.exec(QStringLiteral("CREATE USER ") + propia.literal(otra) + QStringLiteral("@'%'")));
+        QVERIFY(!propia.crearOModificar(otra, QStringLiteral("%"), QStringLiteral("k3"), false, &error));
+        QVERIFY(propia.faltaPermiso());
+        QVERIFY(!c.existe(otra, QStringLiteral("%"), &error));
     }
 
     // The databases an account without the box receives.
@@ -318,6 +409,8 @@ private Q_SLOTS:
         QTest::newRow("a program's") << " Quintara " << suite;
         QTest::newRow("own") << "Empresa_2" << (suite + QStringList { QStringLiteral("empresa_2") });
         QTest::newRow("the server's") << "mysql" << suite;
+        QTest::newRow("the accounts'") << "vennickcuentas" << suite;
+        QTest::newRow("not a plain name") << "a`b" << suite;
     }
     void basesDatosSuite()
     {
@@ -325,7 +418,9 @@ private Q_SLOTS:
         QTEST(ConexionCuentas::basesDatosSuite(catalogo), "bases");
     }
 
-    // A refused statement gives the server's text, never the password.
+    // An account without the right is refused, and told apart from the
+    // other failures; the error never holds the password. The suite's
+    // account database is made by the administrator only.
     void rechazo()
     {
         VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
@@ -336,17 +431,16 @@ private Q_SLOTS:
         QString error;
         {
             ConexionCuentas c(admin(*s));
-            QSqlQuery q(c.database());
-            QVERIFY(q.exec(QStringLiteral("CREATE USER ") + c.literal(sinDerechos)
-                           + QStringLiteral("@'%' IDENTIFIED BY 'p1'")));
-            // Enough to open the account database, nothing more.
-            QVERIFY(q.exec(QStringLiteral("GRANT SELECT ON mysql.db TO ") + c.literal(sinDerechos)
-                           + QStringLiteral("@'%'")));
+            preparar(c);
+            QVERIFY(ejecuta(c, QStringLiteral("CREATE USER ") + c.literal(sinDerechos)
+                                   + QStringLiteral("@'%' IDENTIFIED BY 'p1'")));
         }
         ConexionCuentas limitada(cuentaDe(*s, sinDerechos, QStringLiteral("p1")));
         QVERIFY2(limitada.abierta(&error), qPrintable(error));
+        QCOMPARE(limitada.preparar(QString(), &error), ConexionCuentas::Preparacion::SinPermiso);
         const QString clave = QStringLiteral("secreto9Z");
-        QVERIFY(!limitada.crearOModificar(intento, {}, clave, true, {}, &error));
+        QVERIFY(!limitada.crearOModificar(intento, {}, clave, true, &error));
+        QVERIFY(limitada.faltaPermiso());
         QVERIFY(!error.isEmpty());
         QVERIFY2(!error.contains(clave), qPrintable(error));
         QVERIFY(!limitada.eliminar(intento, QStringLiteral("%"), &error));
@@ -354,7 +448,7 @@ private Q_SLOTS:
         ConexionCuentas c(admin(*s));
         QVERIFY(!c.existe(intento, QStringLiteral("%"), &error));
         QVERIFY(!c.eliminar(unico(QStringLiteral("nadie")), QStringLiteral("%"), &error));
-        QVERIFY(!error.isEmpty());
+        QVERIFY(c.ajena());
     }
 
     // Each object's connection goes with it.

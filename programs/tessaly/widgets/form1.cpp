@@ -408,11 +408,21 @@ int Form1::LoadThumbnails(const QString &carpeta, const QString &patron)
     for (const ConexionListada &conexion : std::as_const(listado.conexiones)) {
         // Below its name, the program whose database the connection names.
         const QString programa = data::ConnectionFile::programDisplayName(conexion.programa);
+        // Below its name, the program; for a file that cannot be read, why.
+        const QString debajo = !conexion.motivo.isEmpty() ? conexion.motivo : programa;
         auto *item = new QListWidgetItem(conexion.sistemaN ? normal : sistema,
-                                         programa.isEmpty() ? conexion.nombre
-                                                            : conexion.nombre + u'\n' + u'(' + programa + u')');
-        item->setToolTip(programa.isEmpty() ? conexion.nombre
-                                            : conexion.nombre + QStringLiteral(" — base de datos de ") + programa);
+                                         debajo.isEmpty() ? conexion.nombre
+                                                          : conexion.nombre + u'\n' + u'(' + debajo + u')');
+        QString detalle = conexion.detalle;
+        while (detalle.endsWith(u'.'))
+            detalle.chop(1);
+        if (!conexion.motivo.isEmpty())
+            item->setToolTip(detalle
+                             + QStringLiteral(". Ábrala, escriba sus datos y pulse «Guardar»: se escribe de nuevo "
+                                              "y la dañada se conserva a su lado."));
+        else
+            item->setToolTip(programa.isEmpty() ? conexion.nombre
+                                                : conexion.nombre + QStringLiteral(" — base de datos de ") + programa);
         item->setData(RolNombre, conexion.nombre);
         item->setData(RolRuta, conexion.ruta);
         item->setData(RolClave, conexion.clave);

@@ -7,9 +7,12 @@
 #include "common/widgets/ventanas.h"
 #include "common/xel.h"
 #include "data/connectionfile.h"
+#include "data/controlservidor.h"
+#include "data/esperaservidor.h"
 #include "data/oconexionbasedatos.h"
 #include "data/widgets/servicio.h"
 #include "programs/tessaly/module1.h"
+#include "programs/tessaly/widgets/esperarespuesta.h"
 #include "programs/tessaly/widgets/usuariosform.h"
 
 #include <QCheckBox>
@@ -26,10 +29,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QSqlError>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <memory>
 
 namespace tessaly {
 
@@ -141,6 +146,78 @@ QPointer<data::OConexionBasedatos> &baseDatosPrueba()
     static QPointer<data::OConexionBasedatos> objeto;
     return objeto;
 }
+
+// The server control window's hold on the test's database object, whose
+// opens run off the window's thread: the window stays painted, a
+// please-wait names the server and its Cancelar ends the test (the window
+// closes; the open left running ends within the bounded wait). An open
+// waits no longer than data::segundosSinRespuesta(), and one that waited
+// that long without an answer is told naming the server.
+class ControlSinBloqueo final : public data::ControlServidor
+{
+public:
+    ControlSinBloqueo(data::OConexionBasedatos &conexion, QWidget *ventana)
+        : m_base(conexion)
+        , m_espera(ventana)
+    {
+    }
+
+    bool SoyServidor() const override { return m_base.SoyServidor(); }
+    bool MySQL() const override { return m_base.MySQL(); }
+    bool Access() const override { return m_base.Access(); }
+    QString BaseDatos_Servidor() const override { return m_base.BaseDatos_Servidor(); }
+    QString BaseDatos_NombreBaseDatos() const override { return m_base.BaseDatos_NombreBaseDatos(); }
+    QString ErrorString() const override { return m_base.ErrorString(); }
+    qint32 EstadoServidor() const override { return m_base.EstadoServidor(); }
+    void setEstadoServidor(qint32 codigo) override { m_base.setEstadoServidor(codigo); }
+    void setEventos(bool eventos) override { m_base.setEventos(eventos); }
+    void setError(bool error) override { m_base.setError(error); }
+    bool ServidorBaseDatos_Iniciado() override { return m_base.ServidorBaseDatos_Iniciado(); }
+    bool ServidorBaseDatos_Iniciar(int ver) override { return m_base.ServidorBaseDatos_Iniciar(ver); }
+    bool ServidorBaseDatos_Apagar() override { return m_base.ServidorBaseDatos_Apagar(); }
+    void ConexionPersistenteCerrar() override { m_base.ConexionPersistenteCerrar(); }
+    bool MostrarVentanaServidor() override { return m_base.MostrarVentanaServidor(); }
+    bool OcultarVentanaServidor() override { return m_base.OcultarVentanaServidor(); }
+    data::ServidorLocal *servidorLocal() override { return m_base.servidorLocal(); }
+    QString LocalPath() const override { return m_base.LocalPath(); }
+    void KillPrograma() override { m_base.KillPrograma(); }
+
+    void ConexionPersistenteCrear(int TimeOut) override
+    {
+        data::OConexionBasedatos &conexion = m_base.conexion();
+        const int espera = qBound(1, TimeOut, data::segundosSinRespuesta());
+        const QString servidor = conexion.BaseDatos_Servidor;
+        auto prueba = std::make_shared<data::OConexionBasedatos::Prueba>();
+        bool terminada = false;
+        {
+            // The please-wait here is this one, not the served program's splash.
+            const data::SinEsperaExterna propia;
+            terminada = m_espera.ejecutar(
+                servidor, [tarea = conexion.pruebaConexion(espera), prueba] { *prueba = tarea(); },
+                data::Servicio::abierta());
+        }
+        if (!terminada) {
+            conexion.ErrorString = QStringLiteral("Se ha dejado de esperar al servidor «%1».").arg(servidor);
+            conexion.setEstadoServidor(qint32(data::OConexionBasedatos::EstadoBloqueado));
+            if (data::Servicio *ventana = data::Servicio::abierta())
+                ventana->reject();
+            return;
+        }
+        // A wait that ran out: the server took the connection and said nothing.
+        if (!prueba->abierta && prueba->tipo == data::FalloConexion::Inaccesible
+            && prueba->esperaMs >= qint64(espera) * 1000 - MargenEsperaMs)
+            prueba->fallo = QSqlError(QString(), EsperaRespuesta::textoSinRespuesta(servidor),
+                                      QSqlError::ConnectionError);
+        conexion.aplicarPrueba(*prueba);
+    }
+
+private:
+    // An open that failed this close to its time-out waited it out.
+    static constexpr qint64 MargenEsperaMs = 250;
+
+    data::ControlServidorConexion m_base;
+    EsperaRespuesta m_espera;
+};
 
 } // namespace
 
@@ -520,7 +597,11 @@ void nuevaConexion::probar()
         // of another connection is diagnosed.
         if (!objeto->AbrirConexion(QString(m_rutaRecordada), m_XelCIA1, m_campos.catalogo))
             return;
-        data::Servicio::mostrar(*objeto, m_modulo.contexto().session(), m_conexionPerdida, this,
+        // A server that does not answer holds the test no longer than the
+        // bounded wait, whatever the file allows a statement.
+        objeto->TiempoEsperaConsulta = qMin(objeto->TiempoEsperaConsulta, data::segundosSinRespuesta());
+        ControlSinBloqueo control(*objeto, this);
+        data::Servicio::mostrar(control, m_modulo.contexto().session(), m_conexionPerdida, this,
                                 data::Servicio::Forma::Tessaly,
                                 [](data::Servicio &ventana) { ventana.Command9()->setEnabled(false); });
         // The test is over: its connection goes.

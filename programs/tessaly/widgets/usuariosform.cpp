@@ -11,12 +11,15 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlDatabase>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace tessaly {
 
@@ -25,6 +28,43 @@ namespace {
 // The word the connection file holds for an empty password.
 constexpr QStringView PasswordVacia = u"vacía";
 constexpr QStringView RutaAyuda = u"/configuracion/conexiones";
+
+// What a call to the server came back with, written on the call's thread.
+struct Respuesta
+{
+    bool abierta = false;
+    bool hecho = false;
+    bool sinRespuesta = false;
+    bool faltaPermiso = false;
+    bool ajena = false;
+    ConexionCuentas::Preparacion preparacion = ConexionCuentas::Preparacion::Fallo;
+    QString error;
+    QList<ConexionCuentas::Cuenta> cuentas;
+    QString propioNombre;
+    QString propioHost;
+};
+
+using Trabajo = std::function<void(ConexionCuentas &, Respuesta &)>;
+
+// Runs trabajo on a connection of its own off the window's thread; nothing
+// when the user cancelled the wait.
+std::optional<Respuesta> enServidor(EsperaRespuesta &espera, const AjustesCuentas &ajustes, Trabajo trabajo)
+{
+    auto respuesta = std::make_shared<Respuesta>();
+    const bool terminado = espera.ejecutar(ajustes.servidor, [ajustes, respuesta, trabajo = std::move(trabajo)] {
+        ConexionCuentas conexion(ajustes);
+        Respuesta &r = *respuesta;
+        r.abierta = conexion.abierta(&r.error);
+        if (r.abierta)
+            trabajo(conexion, r);
+        r.sinRespuesta = conexion.sinRespuesta();
+        r.faltaPermiso = conexion.faltaPermiso();
+        r.ajena = conexion.ajena();
+    });
+    if (!terminado)
+        return std::nullopt;
+    return *respuesta;
+}
 
 } // namespace
 
@@ -47,7 +87,12 @@ usuariosForm::usuariosForm(common::InstallationSettings ajustes, const Module2 &
     titulo->setBuddy(TDBGrid1);
     // A click on the current row names its account again.
     connect(TDBGrid1, &QTableView::clicked, this, &usuariosForm::filaActual);
-    nuevaLista();
+    m_fichas = new QStandardItemModel(0, 2, this);
+    m_fichas->setObjectName(QStringLiteral("fichas"));
+    m_fichas->setHorizontalHeaderLabels({ QStringLiteral("Usuario"), QStringLiteral("Equipo") });
+    TDBGrid1->setModel(m_fichas);
+    connect(TDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &usuariosForm::filaActual);
 
     Frame1 = new QGroupBox(QStringLiteral("Datos de la Cuenta"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -61,6 +106,9 @@ usuariosForm::usuariosForm(common::InstallationSettings ajustes, const Module2 &
     pwd2->setEchoMode(QLineEdit::Password);
     Check1 = new QCheckBox(QStringLiteral("Permitir que este usuario gestione otros usuarios"), Frame1);
     Check1->setObjectName(QStringLiteral("Check1"));
+    // A name typed anew is another account: the box says what that one
+    // may do (unticked for a new one).
+    connect(NombreUsuario, &QLineEdit::textEdited, this, &usuariosForm::nombreEscrito);
     auto *datos = new QFormLayout(Frame1);
     datos->addRow(QStringLiteral("Nombre Usuario"), NombreUsuario);
     datos->addRow(QStringLiteral("Contraseña"), pwd1);
@@ -98,17 +146,12 @@ usuariosForm::usuariosForm(common::InstallationSettings ajustes, const Module2 &
     common::DefinicionesGenerales::CentrarAlMostrar(this);
 }
 
-usuariosForm::~usuariosForm()
-{
-    delete m_fichas;
-    m_fichas = nullptr;
-    m_conexion.reset();
-}
+usuariosForm::~usuariosForm() = default;
 
 AjustesCuentas usuariosForm::ajustesConexion() const
 {
     const QString password = Frame6.pwd == PasswordVacia ? QString() : Frame6.pwd;
-    return CadenaConexionCuentas(QStringLiteral("mysql"), Frame6.Host, Frame6.uid, password,
+    return CadenaConexionCuentas(QString(), Frame6.Host, Frame6.uid, password,
                                  puertoCuentas(Frame6.Puerto), m_module2);
 }
 
@@ -119,24 +162,6 @@ void usuariosForm::AbrirConexion()
                                     : QStringLiteral("Gestión de Usuarios Conexión: ") + nombre);
     bool correcto = false;
     ConectarDatos(QStringLiteral("fichas"), correcto);
-}
-
-void usuariosForm::nuevaLista()
-{
-    auto *lista = new QSqlQueryModel(this);
-    lista->setObjectName(QStringLiteral("fichas"));
-    TDBGrid1->setModel(lista);
-    connect(TDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &usuariosForm::filaActual);
-    delete m_fichas;
-    m_fichas = lista;
-}
-
-void usuariosForm::cerrarLista()
-{
-    // The list's query goes while its connection's driver still exists.
-    nuevaLista();
-    m_conexion.reset();
 }
 
 QString usuariosForm::mensajeConfiguracion() const
@@ -159,6 +184,11 @@ QString usuariosForm::mensajeSinPermiso() const
                          "este usuario gestione otros usuarios»).");
 }
 
+QString usuariosForm::mensajeSinRespuesta() const
+{
+    return EsperaRespuesta::textoSinRespuesta(ajustesConexion().servidor);
+}
+
 void usuariosForm::ConectarDatos(const QString &nombre, bool &correcto)
 {
     correcto = false;
@@ -173,34 +203,53 @@ void usuariosForm::ConectarDatos(const QString &nombre, bool &correcto)
                        common::vbCritical);
         return;
     }
-    m_error = false;
-    cerrarLista();
-    m_conexion = std::make_unique<ConexionCuentas>(ajustesConexion());
-    if (!m_conexion->abierta()) {
-        m_error = true;
-    } else {
-        QSqlQuery q(m_conexion->database());
-        QString error;
-        if (!q.exec(ConexionCuentas::ConsultaCuentas.toString())) {
-            m_error = true;
-            m_conexion->anotarFallo(q.lastError(), &error);
-        } else {
-            m_fichas->setQuery(std::move(q));
-            while (m_fichas->canFetchMore())
-                m_fichas->fetchMore();
-            m_fichas->setHeaderData(0, Qt::Horizontal, QStringLiteral("Usuario"));
-            m_fichas->setHeaderData(1, Qt::Horizontal, QStringLiteral("Equipo"));
-        }
-    }
-    if (m_error) {
-        const bool sinPermiso = m_conexion && m_conexion->faltaPermiso();
-        cerrarLista();
-        common::msgBox(sinPermiso ? mensajeSinPermiso() : mensajeConfiguracion(), common::vbExclamation);
+    const QString catalogo = Frame6.catalogo;
+    const std::optional<Respuesta> r
+        = enServidor(m_espera, ajustesConexion(), [catalogo](ConexionCuentas &c, Respuesta &r) {
+              r.preparacion = c.preparar(catalogo, &r.error);
+              if (r.preparacion == ConexionCuentas::Preparacion::Lista)
+                  r.hecho = c.listar(&r.cuentas, &r.error)
+                      && c.cuentaActual(&r.propioNombre, &r.propioHost, &r.error);
+          });
+    mostrarCuentas({});
+    if (!r)
         return;
+    if (!r->hecho) {
+        QString texto = mensajeConfiguracion();
+        if (r->sinRespuesta)
+            texto = mensajeSinRespuesta();
+        else if (r->faltaPermiso || r->preparacion == ConexionCuentas::Preparacion::SinPermiso)
+            texto = mensajeSinPermiso();
+        common::msgBox(texto, common::vbExclamation);
+        return;
+    }
+    m_propioNombre = r->propioNombre;
+    m_propioHost = r->propioHost;
+    mostrarCuentas(r->cuentas);
+    correcto = true;
+}
+
+void usuariosForm::mostrarCuentas(const QList<ConexionCuentas::Cuenta> &cuentas)
+{
+    m_fichas->removeRows(0, m_fichas->rowCount());
+    for (const ConexionCuentas::Cuenta &c : cuentas) {
+        auto *usuario = new QStandardItem(c.usuario);
+        usuario->setData(c.gestiona, RolGestiona);
+        m_fichas->appendRow({ usuario, new QStandardItem(c.equipo) });
     }
     if (m_fichas->rowCount() > 0)
         TDBGrid1->setCurrentIndex(m_fichas->index(0, 0));
-    correcto = true;
+}
+
+QList<ConexionCuentas::Cuenta> usuariosForm::listadas(const QString &nombre) const
+{
+    QList<ConexionCuentas::Cuenta> cuentas;
+    for (int r = 0; r < m_fichas->rowCount(); ++r) {
+        if (m_fichas->index(r, 0).data().toString() == nombre)
+            cuentas.append({ nombre, m_fichas->index(r, 1).data().toString(),
+                             m_fichas->index(r, 0).data(RolGestiona).toBool() });
+    }
+    return cuentas;
 }
 
 void usuariosForm::filaActual()
@@ -208,17 +257,26 @@ void usuariosForm::filaActual()
     const QModelIndex actual = TDBGrid1->currentIndex();
     if (!actual.isValid())
         return;
-    const QSqlRecord fila = m_fichas->record(actual.row());
-    m_cuentaUsuario = fila.value(0).toString();
-    m_cuentaHost = fila.value(1).toString();
+    m_cuentaUsuario = m_fichas->index(actual.row(), 0).data().toString();
+    m_cuentaHost = m_fichas->index(actual.row(), 1).data().toString();
     NombreUsuario->setText(m_cuentaUsuario);
     pwd1->clear();
     pwd2->clear();
     // The box shows what the account may do now.
-    if (m_conexion && m_conexion->abierta()) {
-        QString error;
-        Check1->setChecked(m_conexion->gestionaCuentas(m_cuentaUsuario, m_cuentaHost, &error));
+    Check1->setChecked(m_fichas->index(actual.row(), 0).data(RolGestiona).toBool());
+}
+
+void usuariosForm::nombreEscrito(const QString &texto)
+{
+    if (texto == m_cuentaUsuario) {
+        const QList<ConexionCuentas::Cuenta> fila = listadas(texto);
+        for (const ConexionCuentas::Cuenta &c : fila)
+            if (c.equipo == m_cuentaHost)
+                Check1->setChecked(c.gestiona);
+        return;
     }
+    const QList<ConexionCuentas::Cuenta> cuentas = listadas(texto);
+    Check1->setChecked(cuentas.size() == 1 && cuentas.constFirst().gestiona);
 }
 
 void usuariosForm::Command1_Click()
@@ -241,56 +299,67 @@ void usuariosForm::Command1_Click()
         common::msgBox(motivo, common::vbExclamation);
         return;
     }
-    QString error;
-    bool hecho = false;
-    bool sinPermiso = false;
-    {
-        ConexionCuentas conexion(ajustesConexion());
-        QString host = QStringLiteral("%");
-        if (nombre == m_cuentaUsuario && !m_cuentaHost.isEmpty()) {
-            // The listed account keeps its host.
-            host = m_cuentaHost;
-        } else if (conexion.abierta()) {
-            // A name typed anew that an account already has names that
-            // account; several hosts are told apart by their rows.
-            const QStringList hosts = conexion.equipos(nombre, &error);
-            if (hosts.size() == 1) {
-                host = hosts.constFirst();
-            } else if (hosts.size() > 1) {
-                common::msgBox(
-                    QStringLiteral("Hay %1 cuentas «%2» (equipos %3): seleccione en la lista la fila de "
-                                   "la que desea modificar.")
-                        .arg(hosts.size())
-                        .arg(nombre, u'«' + hosts.join(QStringLiteral("», «")) + u'»'),
-                    common::vbExclamation);
-                return;
-            }
-            error.clear();
-        }
-        QString propioNombre;
-        QString propioHost;
-        if (!Check1->isChecked() && conexion.abierta()
-            && conexion.cuentaActual(&propioNombre, &propioHost, &error) && propioNombre == nombre
-            && propioHost == host && conexion.gestionaCuentas(nombre, host, &error)) {
-            // The account this window works through never loses its right
-            // to manage accounts here: nobody could give it back.
-            common::msgBox(QStringLiteral("No se puede quitar el derecho a gestionar otros usuarios a la "
-                                          "cuenta con la que está conectado: ")
-                               + nombre + u'@' + host + QStringLiteral("."),
-                           common::vbExclamation);
-            return;
-        }
-        error.clear();
-        hecho = conexion.crearOModificar(nombre, host, pwd1->text(), Check1->isChecked(),
-                                         ConexionCuentas::basesDatosSuite(Frame6.catalogo), &error);
-        sinPermiso = !hecho && conexion.faltaPermiso();
+    const bool gestionar = Check1->isChecked();
+    // The listed account keeps its host; a name typed anew that one listed
+    // account has names that account; several are told apart by their rows.
+    QString host = QStringLiteral("%");
+    std::optional<bool> gestionaba;
+    const QList<ConexionCuentas::Cuenta> cuentas = listadas(nombre);
+    if (nombre == m_cuentaUsuario && !m_cuentaHost.isEmpty()) {
+        host = m_cuentaHost;
+    } else if (cuentas.size() > 1) {
+        QStringList hosts;
+        for (const ConexionCuentas::Cuenta &c : cuentas)
+            hosts << c.equipo;
+        common::msgBox(QStringLiteral("Hay %1 cuentas «%2» (equipos %3): seleccione en la lista la fila de "
+                                      "la que desea modificar.")
+                           .arg(cuentas.size())
+                           .arg(nombre, u'«' + hosts.join(QStringLiteral("», «")) + u'»'),
+                       common::vbExclamation);
+        return;
+    } else if (cuentas.size() == 1) {
+        host = cuentas.constFirst().equipo;
     }
-    if (sinPermiso) {
-        common::msgBox(mensajeSinPermiso(), common::vbExclamation);
+    for (const ConexionCuentas::Cuenta &c : cuentas)
+        if (c.equipo == host)
+            gestionaba = c.gestiona;
+    const QString cuenta = nombre + u'@' + host;
+    if (gestionaba && !gestionar && nombre == m_propioNombre && host == m_propioHost) {
+        // The account this window works through never loses its right to
+        // manage accounts here: nobody could give it back.
+        common::msgBox(QStringLiteral("No se puede quitar el derecho a gestionar otros usuarios a la "
+                                      "cuenta con la que está conectado: ")
+                           + cuenta + QStringLiteral("."),
+                       common::vbExclamation);
         return;
     }
-    if (!hecho) {
-        common::msgBox(QStringLiteral("Error al crear el usuario: ") + error, common::vbCritical);
+    if (gestionaba && *gestionaba != gestionar) {
+        const QString pregunta = gestionar
+            ? QStringLiteral("¿Permitir que la cuenta «%1» gestione otros usuarios? Podrá crear, modificar y "
+                             "eliminar las cuentas creadas con esta ventana.")
+            : QStringLiteral("¿Quitar a la cuenta «%1» el permiso de gestionar otros usuarios? Seguirá "
+                             "trabajando con los datos de los programas.");
+        if (common::msgBox(pregunta.arg(cuenta), common::vbYesNo + common::vbQuestion) != common::vbYes)
+            return;
+    }
+    const QString contrasena = pwd1->text();
+    const std::optional<Respuesta> r = enServidor(
+        m_espera, ajustesConexion(), [nombre, host, contrasena, gestionar](ConexionCuentas &c, Respuesta &r) {
+            r.hecho = c.crearOModificar(nombre, host, contrasena, gestionar, &r.error);
+        });
+    if (!r)
+        return;
+    if (!r->hecho) {
+        if (r->sinRespuesta)
+            common::msgBox(mensajeSinRespuesta(), common::vbExclamation);
+        else if (r->ajena)
+            common::msgBox(ConexionCuentas::mensajeCuentaAjena(nombre, host), common::vbExclamation);
+        else if (r->faltaPermiso)
+            common::msgBox(mensajeSinPermiso(), common::vbExclamation);
+        else if (!r->abierta)
+            common::msgBox(mensajeConfiguracion(), common::vbExclamation);
+        else
+            common::msgBox(QStringLiteral("Error al crear el usuario: ") + r->error, common::vbCritical);
         return;
     }
     common::msgBox(QStringLiteral("Usuario Creado / Modificado con éxito"), common::vbInformation);
@@ -326,39 +395,35 @@ void usuariosForm::Command3_Click()
     const QModelIndex actual = TDBGrid1->currentIndex();
     if (!actual.isValid())
         return;
-    const QSqlRecord fila = m_fichas->record(actual.row());
-    const QString usuario = fila.value(0).toString();
-    const QString host = fila.value(1).toString();
-    QString error;
-    bool hecho = false;
-    bool sinPermiso = false;
-    {
-        ConexionCuentas conexion(ajustesConexion());
-        QString propioNombre;
-        QString propioHost;
-        if (conexion.cuentaActual(&propioNombre, &propioHost, &error) && propioNombre == usuario
-            && propioHost == host) {
-            common::msgBox(QStringLiteral("No se puede eliminar la cuenta con la que está conectado: ")
-                               + usuario + u'@' + host + QStringLiteral("."),
-                           common::vbExclamation);
-            return;
-        }
-        error.clear();
-        if (common::msgBox(QStringLiteral("¿Eliminar la cuenta de usuario '") + usuario
-                               + QStringLiteral("' del equipo '") + host + QStringLiteral("'?"),
-                           common::vbYesNo + common::vbQuestion)
-            != common::vbYes)
-            return;
-        hecho = conexion.eliminar(usuario, host, &error);
-        sinPermiso = !hecho && conexion.faltaPermiso();
-    }
-    if (sinPermiso) {
-        common::msgBox(mensajeSinPermiso(), common::vbExclamation);
+    const QString usuario = m_fichas->index(actual.row(), 0).data().toString();
+    const QString host = m_fichas->index(actual.row(), 1).data().toString();
+    if (usuario == m_propioNombre && host == m_propioHost) {
+        common::msgBox(QStringLiteral("No se puede eliminar la cuenta con la que está conectado: ") + usuario
+                           + u'@' + host + QStringLiteral("."),
+                       common::vbExclamation);
         return;
     }
-    if (!hecho) {
-        common::msgBox(QStringLiteral("No se ha podido eliminar la cuenta de usuario: ") + error,
-                       common::vbCritical);
+    if (common::msgBox(QStringLiteral("¿Eliminar la cuenta de usuario '") + usuario
+                           + QStringLiteral("' del equipo '") + host + QStringLiteral("'?"),
+                       common::vbYesNo + common::vbQuestion)
+        != common::vbYes)
+        return;
+    const std::optional<Respuesta> r
+        = enServidor(m_espera, ajustesConexion(), [usuario, host](ConexionCuentas &c, Respuesta &r) {
+              r.hecho = c.eliminar(usuario, host, &r.error);
+          });
+    if (!r)
+        return;
+    if (!r->hecho) {
+        if (r->sinRespuesta)
+            common::msgBox(mensajeSinRespuesta(), common::vbExclamation);
+        else if (r->ajena)
+            common::msgBox(ConexionCuentas::mensajeCuentaAjena(usuario, host), common::vbExclamation);
+        else if (r->faltaPermiso)
+            common::msgBox(mensajeSinPermiso(), common::vbExclamation);
+        else
+            common::msgBox(QStringLiteral("No se ha podido eliminar la cuenta de usuario: ") + r->error,
+                           common::vbCritical);
         return;
     }
     AbrirConexion();

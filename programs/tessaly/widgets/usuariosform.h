@@ -2,24 +2,26 @@
 
 #include "common/installationsettings.h"
 #include "programs/tessaly/cuentas.h"
+#include "programs/tessaly/widgets/esperarespuesta.h"
 
 #include <QDialog>
 
-#include <memory>
 
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class QSqlQueryModel;
+class QStandardItemModel;
 class QTableView;
 
 namespace tessaly {
 
-// The accounts of a MySQL server: the list, creating an account with every
-// privilege (or changing its password), the default account, deleting one.
-// The editor fills Frame6 with its connection, calls AbrirConexion and shows
-// the window modally.
+// The suite's accounts on a MySQL server (cuentas.h): the list, creating an
+// account (or changing its password and rights), the default account,
+// deleting one. The editor fills Frame6 with its connection, calls
+// AbrirConexion and shows the window modally. Every call to the server runs
+// off the window's thread under a please-wait (EsperaRespuesta): the window
+// stays painted, and a server that does not answer is named.
 class usuariosForm : public QDialog
 {
     Q_OBJECT
@@ -54,12 +56,14 @@ public:
     // Only the list "fichas" exists.
     void ConectarDatos(const QString &nombre, bool &correcto);
 
-    // The list's connection settings: the database "mysql" and Frame6.
+    // The list's connection settings: Frame6, no database (the suite's
+    // accounts may read none of the server's own).
     AjustesCuentas ajustesConexion() const;
 
-    // The account list (columns User and Host, headed "Usuario" and
-    // "Equipo"); a new model at each listing.
-    QSqlQueryModel *fichas() const { return m_fichas; }
+    // The account list (columns headed "Usuario" and "Equipo"; whether the
+    // account manages others in the first column's RolGestiona).
+    QStandardItemModel *fichas() const { return m_fichas; }
+    static constexpr int RolGestiona = Qt::UserRole + 1;
 
     static constexpr QStringView CuentaPorDefecto = u"PostGresXel";
 
@@ -68,21 +72,28 @@ private:
     void Command2_Click();
     void Command3_Click();
     void filaActual();
-    // The account of the current row, and whether its box "gestione otros
-    // usuarios" was ticked from it.
-    QString m_cuentaUsuario;
-    QString m_cuentaHost;
-    void nuevaLista();
-    void cerrarLista();
+    void nombreEscrito(const QString &texto);
+    void mostrarCuentas(const QList<ConexionCuentas::Cuenta> &cuentas);
+    // The listed accounts named nombre.
+    QList<ConexionCuentas::Cuenta> listadas(const QString &nombre) const;
     QString mensajeConfiguracion() const;
     // The account the window works through may not manage accounts.
     QString mensajeSinPermiso() const;
+    // The server did not answer within the bounded wait.
+    QString mensajeSinRespuesta() const;
+
+    // The account of the current row.
+    QString m_cuentaUsuario;
+    QString m_cuentaHost;
+    // The account the window works through, as the last listing read it.
+    QString m_propioNombre;
+    QString m_propioHost;
 
     common::InstallationSettings m_ajustes;
     const Module2 &m_module2;
 
     QTableView *TDBGrid1 = nullptr;
-    QSqlQueryModel *m_fichas = nullptr;
+    QStandardItemModel *m_fichas = nullptr;
     QGroupBox *Frame1 = nullptr;
     QLineEdit *NombreUsuario = nullptr;
     QLineEdit *pwd1 = nullptr;
@@ -92,9 +103,7 @@ private:
     QPushButton *Command2 = nullptr;
     QPushButton *Command3 = nullptr;
 
-    // The list's connection, kept while the list shows its rows.
-    std::unique_ptr<ConexionCuentas> m_conexion;
-    bool m_error = false;
+    EsperaRespuesta m_espera { this };
 };
 
 } // namespace tessaly

@@ -749,6 +749,17 @@ void TestForm1::connectionError()
     QVERIFY(!panel->isHidden());
     Q_EMIT f.conexion().ConexionOK();
     QVERIFY(panel->isHidden());
+
+    // The program database missing after a refused creation: the panel
+    // alone: the session as it was, no server window, no message.
+    const bool dentro = f.sesion().Logueado();
+    const int mensajes = f.mensajes().count();
+    w->mostrarSinConexion();
+    QVERIFY(!panel->isHidden());
+    QCOMPARE(f.sesion().Logueado(), dentro);
+    QCOMPARE(f.mensajes().count(), mensajes);
+    Q_EMIT f.conexion().ConexionOK();
+    QVERIFY(panel->isHidden());
 }
 
 void TestForm1::userPictureReopensSignIn_data()

@@ -11,11 +11,13 @@
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
 #include "data/connectionfile.h"
+#include "data/esperaservidor.h"
 #include "data/oconexionbasedatos.h"
 #include "data/widgets/servicio.h"
 #include "data/xelcia4.h"
 #include "programs/tessaly/module1.h"
 #include "programs/tessaly/widgets/nuevaconexion.h"
+#include "programs/tessaly/widgets/tests/servidormudo.h"
 #include "programs/tessaly/widgets/usuariosform.h"
 
 #include <QApplication>
@@ -23,11 +25,13 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -284,8 +288,11 @@ private Q_SLOTS:
     void conectarseRechazado_data();
     void conectarseRechazado();
     void probarEnEscritorio();
+    void probarEnServidorPostgreSQL_data();
     void probarEnServidorPostgreSQL();
     void probarMariaDBSinServidor();
+    void probarServidorSinRespuesta_data();
+    void probarServidorSinRespuesta();
     void cuentasRecibenLaConexion();
     void nombreLargo_data();
     void nombreLargo();
@@ -1049,13 +1056,23 @@ void TestNuevaConexion::probarEnEscritorio()
 
 // An installation with the connection choice: the object reaches the
 // PostgreSQL test server named in the saved file (localhost), and the
-// window's first diagnosis finds the connection working.
+// window's first diagnosis finds the connection working, or the server
+// working without the database named.
+void TestNuevaConexion::probarEnServidorPostgreSQL_data()
+{
+    QTest::addColumn<bool>("existe");
+    QTest::newRow("the database") << true;
+    QTest::newRow("a database not made yet") << false;
+}
+
 void TestNuevaConexion::probarEnServidorPostgreSQL()
 {
+    QFETCH(bool, existe);
     VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::PostgreSQL);
     QString porque;
     auto base = testsupport::TestDatabase::create(testsupport::Engine::PostgreSQL, &porque);
     QVERIFY2(base, qPrintable(porque));
+    const QString catalogo = existe ? base->databaseName() : base->databaseName() + QStringLiteral("_sin");
     Escenario e("[instalacion]\nmodoconexion=1\n");
     QVERIFY(e.ok);
     const QString ruta = e.escribir(QStringLiteral("servidor.locon"), "[nombre]=Servidor de pruebas#\n");
@@ -1066,7 +1083,7 @@ void TestNuevaConexion::probarEnServidorPostgreSQL()
     e.teclear("puertoServidor", QString::number(s->port));
     e.teclear("uid", s->user);
     e.teclear("pwd", s->password);
-    e.teclear("catalogo", base->databaseName());
+    e.teclear("catalogo", catalogo);
 
     VistaServicio vista;
     const auto servicio = mirarServicio(vista, true);
@@ -1077,16 +1094,19 @@ void TestNuevaConexion::probarEnServidorPostgreSQL()
     QCOMPARE(vista.titulo, QStringLiteral("Control Servidor de Base de Datos"));
     // localhost is this computer; its server, which this installation did
     // not start, answers and so runs.
+    const QString correcta = QStringLiteral(
+        "El Servidor de Base de Datos está Ejecutándose en este equipo y la conexión con él es CORRECTA.");
     QCOMPARE(vista.frase,
-             QStringLiteral(
-                 "El Servidor de Base de Datos está Ejecutándose en este equipo y la conexión con él es CORRECTA."));
+             existe ? correcta
+                    : QString(correcta + QStringLiteral(" Pero la base de datos '") + catalogo.toLower()
+                              + QStringLiteral("' no existe en el servidor.")));
     data::OConexionBasedatos *objeto = nuevaConexion::conexionPrueba();
     QVERIFY(objeto && !objeto->Access());
     QVERIFY(objeto->SoyServidor);
     QCOMPARE(objeto->ficheroConexion, ruta);
     QCOMPARE(objeto->BaseDatos_Servidor, QStringLiteral("localhost"));
     QCOMPARE(objeto->BaseDatos_Puerto, s->port);
-    QCOMPARE(objeto->BaseDatos_NombreBaseDatos, base->databaseName().toLower());
+    QCOMPARE(objeto->BaseDatos_NombreBaseDatos, catalogo.toLower());
     QCOMPARE(e.leer(ruta, QStringLiteral("PWD")),
              s->password.isEmpty() ? QStringLiteral("vacía") : s->password);
     for (const QString &t : e.mensajes.texts())
@@ -1140,6 +1160,115 @@ void TestNuevaConexion::probarMariaDBSinServidor()
         frases,
         QStringList(3, QStringLiteral("El Servidor de Base de Datos NO está Ejecutándose en este equipo")));
     QCOMPARE(indicadores, QList<bool>(3, false));
+}
+
+// A server that takes the connection and never answers, on either engine:
+// the test runs off the editor's thread, so the editor keeps painting while
+// the please-wait names the server; the wait ends at the bound with a
+// message naming the server, or at once on Escape, which closes the
+// server window.
+void TestNuevaConexion::probarServidorSinRespuesta_data()
+{
+    QTest::addColumn<QByteArray>("sgbd");
+    QTest::addColumn<bool>("cancelar");
+    QTest::newRow("PostgreSQL, the bound") << QByteArray() << false;
+    QTest::newRow("PostgreSQL, Escape") << QByteArray() << true;
+    QTest::newRow("MariaDB, the bound") << QByteArray("mysql") << false;
+    QTest::newRow("MariaDB, Escape") << QByteArray("mysql") << true;
+}
+
+void TestNuevaConexion::probarServidorSinRespuesta()
+{
+    QFETCH(QByteArray, sgbd);
+    QFETCH(bool, cancelar);
+    tessalytest::ServidorMudo mudo;
+    QVERIFY(mudo.puerto > 0);
+    Escenario e("[instalacion]\nmodoconexion=1\n");
+    QVERIFY(e.ok);
+    const QString ruta = e.escribir(QStringLiteral("muda.locon"), ficheroPlano("[sgbd]=" + sgbd + "#\n"));
+    e.editor->AbrirConexion(ruta);
+    QVERIFY(e.mostrar());
+    QVERIFY(e.pulsar("ConfigurarServidor"));
+    e.teclear("Host", QStringLiteral("127.0.0.1"));
+    e.teclear("puertoServidor", QString::number(mudo.puerto));
+    data::setSegundosSinRespuesta(2);
+
+    // The editor's paints while the test waits.
+    int pinturas = 0;
+    struct Pinturas final : QObject
+    {
+        int &n;
+        explicit Pinturas(int &cuenta)
+            : n(cuenta)
+        {
+        }
+        bool eventFilter(QObject *, QEvent *evento) override
+        {
+            if (evento->type() == QEvent::Paint)
+                ++n;
+            return false;
+        }
+    } contador(pinturas);
+    e.editor->installEventFilter(&contador);
+
+    int latidos = 0;
+    QString aviso;
+    QElapsedTimer reloj;
+    qint64 cancelado = -1;
+    qint64 diagnostico = -1;
+    QTimer latido;
+    QObject::connect(&latido, &QTimer::timeout, [&] {
+        ++latidos;
+        e.editor->update();
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *espera = qobject_cast<QProgressDialog *>(w);
+            if (!espera || espera->objectName() != u"esperaServidor" || !espera->isVisible())
+                continue;
+            if (aviso.isEmpty())
+                aviso = espera->labelText();
+            if (cancelar && cancelado < 0 && reloj.elapsed() - diagnostico > 800) {
+                cancelado = reloj.elapsed();
+                QTest::keyClick(espera, Qt::Key_Escape);
+            }
+        }
+    });
+    bool servicioCerrado = false;
+    // The window's first diagnosis, as its activation starts it.
+    const AlAbrirse servicio([] { return static_cast<QDialog *>(Servicio::abierta()); },
+                             [&](QDialog &d) {
+                                 auto &w = static_cast<Servicio &>(d);
+                                 diagnostico = reloj.elapsed();
+                                 if (w.CargadoPrimeraVez())
+                                     w.Form_Activate();
+                                 w.Timer1()->stop();
+                                 servicioCerrado = !w.isVisible();
+                             });
+    latido.start(50);
+    reloj.start();
+    const qsizetype antes = e.mensajes.count();
+    QVERIFY(e.pulsar("Command2"));
+    const qint64 total = reloj.elapsed();
+    latido.stop();
+    data::setSegundosSinRespuesta(data::SegundosSinRespuestaPorDefecto);
+    e.editor->removeEventFilter(&contador);
+
+    QVERIFY(servicio.visto && diagnostico >= 0);
+    const qint64 espera = total - diagnostico;
+    QVERIFY2(aviso.contains(u"«127.0.0.1»"), qPrintable(aviso));
+    // The editor's thread went on, and the editor painted, all along.
+    QVERIFY2(latidos >= total / 100, qPrintable(QString::number(latidos)));
+    QVERIFY2(pinturas >= espera / 200, qPrintable(QString::number(pinturas)));
+    const QString dichos = e.mensajes.texts().mid(antes).join(u'|');
+    if (cancelar) {
+        QVERIFY(cancelado > 0);
+        QVERIFY2(total - cancelado < 1000, qPrintable(QString::number(total - cancelado)));
+        QVERIFY(servicioCerrado);
+        QVERIFY2(!dichos.contains(u"no ha respondido"), qPrintable(dichos));
+    } else {
+        QVERIFY2(espera >= 1800 && espera < 6000, qPrintable(QString::number(espera)));
+        QVERIFY2(dichos.contains(u"El servidor de base de datos «127.0.0.1» no ha respondido en 2 segundos"),
+                 qPrintable(dichos));
+    }
 }
 
 // The accounts button saves, then hands the window the server, the user,

@@ -421,8 +421,12 @@ void TestTessalyForm1::listing()
     QCOMPARE(f.lista()->count(), int(casos.size()) + 2);
     QCOMPARE(w.variables().NumeroConexiones, int(casos.size()) + 2);
     QVERIFY(!f.captions().contains(QStringLiteral("No es una conexión")));
-    // The file without "nombre" and the damaged one both read "#Error#".
-    QCOMPARE(f.captions().count(QStringLiteral("#Error#")), 2);
+    // The file without "nombre" and the damaged one both read "#Error#";
+    // the damaged one says why, and how to mend it.
+    QCOMPARE(f.captions().count(QStringLiteral("#Error#")), 1);
+    const QString danada = QStringLiteral("#Error#\n(dañado o cifrado con otras claves)");
+    QCOMPARE(f.captions().count(danada), 1);
+    QVERIFY2(f.item(danada)->toolTip().contains(u"Guardar"), qPrintable(f.item(danada)->toolTip()));
 
     const QImage normal
         = QIcon(f.carpetas.installDir() + QStringLiteral("/datoslocales/mask/tessaly/conexion.png"))

@@ -1,20 +1,32 @@
 // The accounts window on the MariaDB test server, driven through its
-// buttons: the listing and its two messages, the checks that send nothing,
-// creating, deleting with its question and its refusal, the default account.
+// buttons: the listing and its messages, what the box "gestione otros
+// usuarios" shows and the question before it changes an account's rights,
+// the checks that send nothing, creating, deleting with its question and its
+// refusals, accounts the suite did not make, the default account, and a
+// server that never answers.
 #include "common/messagerecorder.h"
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
+#include "data/esperaservidor.h"
+#include "programs/tessaly/widgets/tests/servidormudo.h"
 #include "programs/tessaly/widgets/usuariosform.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using common::MessageIcon;
 using common::MessageRecorder;
@@ -53,11 +65,14 @@ void eliminar(const testsupport::ServerSettings &s, const QString &nombre)
     c.eliminar(nombre, QStringLiteral("%"), &e);
 }
 
-bool crear(const testsupport::ServerSettings &s, const QString &nombre)
+// A suite account made by the administrator.
+bool crear(const testsupport::ServerSettings &s, const QString &nombre, bool gestiona = false,
+           const QString &host = QStringLiteral("%"), const QString &clave = QStringLiteral("p'1"))
 {
     ConexionCuentas c(admin(s));
     QString e;
-    return c.crearOModificar(nombre, QStringLiteral("%"), QStringLiteral("p'1"), false, {}, &e);
+    return c.preparar(QString(), &e) == ConexionCuentas::Preparacion::Lista
+        && c.crearOModificar(nombre, host, clave, gestiona, &e);
 }
 
 // A window in fresh installation folders, with the recorder answering.
@@ -94,12 +109,27 @@ struct Ventana
         QTest::keyClicks(hijo<QLineEdit>("pwd1"), clave);
         QTest::keyClicks(hijo<QLineEdit>("pwd2"), clave);
     }
-    int fila(const QString &nombre) const
+    int fila(const QString &nombre, const QString &host = QString()) const
     {
         for (int r = 0; r < form->fichas()->rowCount(); ++r)
-            if (form->fichas()->index(r, 0).data().toString() == nombre)
+            if (form->fichas()->index(r, 0).data().toString() == nombre
+                && (host.isEmpty() || form->fichas()->index(r, 1).data().toString() == host))
                 return r;
         return -1;
+    }
+    // Signs the window in as a suite account.
+    void como(const QString &nombre, const QString &clave) const
+    {
+        form->Frame6.uid = nombre;
+        form->Frame6.pwd = clave;
+    }
+    // A click on the row, as the user makes it.
+    void pulsarFila(int r) const
+    {
+        QTableView *tabla = hijo<QTableView>("TDBGrid1");
+        tabla->scrollTo(form->fichas()->index(r, 0));
+        QTest::mouseClick(tabla->viewport(), Qt::LeftButton, {},
+                          tabla->visualRect(form->fichas()->index(r, 0)).center());
     }
 
     testsupport::ScratchFolders carpetas;
@@ -107,6 +137,8 @@ struct Ventana
     tessaly::Module2 module2;
     std::unique_ptr<usuariosForm> form;
 };
+
+using tessalytest::ServidorMudo;
 
 } // namespace
 
@@ -151,7 +183,7 @@ private Q_SLOTS:
         v.module2 = { QStringLiteral("ultimo"), QStringLiteral("guardada") };
         v.form->Frame6 = { QStringLiteral("srv"), uid, pwd, puerto, {}, {} };
         const tessaly::AjustesCuentas a = v.form->ajustesConexion();
-        QCOMPARE(a.baseDatos, QStringLiteral("mysql"));
+        QCOMPARE(a.baseDatos, QString());
         QCOMPARE(a.servidor, QStringLiteral("srv"));
         QTEST(a.usuario, "usuario");
         QTEST(a.contrasena, "contrasena");
@@ -178,38 +210,141 @@ private Q_SLOTS:
         QCOMPARE(v.mensajes.count(), 0);
     }
 
+    // The list holds the suite's accounts; a row names its account and
+    // sets the box from it; a name typed anew starts unticked (typing a
+    // name after clicking a manager's row does not make it a manager).
     void listado()
     {
         VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
+        const QString jefa = unico(QStringLiteral("jefa"));
+        const QString simple = unico(QStringLiteral("simple"));
+        QVERIFY(crear(*s, jefa, true));
+        QVERIFY(crear(*s, simple, false));
         Ventana v(*s);
+        v.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(v.form.get()));
         v.hijo<QLineEdit>("pwd1")->setText(QStringLiteral("x"));
         v.form->AbrirConexion();
+        const int rJefa = v.fila(jefa);
+        const int rSimple = v.fila(simple);
+        const QStringList mensajes = v.mensajes.texts();
+        QStandardItemModel *m = v.form->fichas();
+        const int columnas = m->columnCount();
+        const bool admin = v.fila(s->user) >= 0;
+        QLineEdit *nombre = v.hijo<QLineEdit>("NombreUsuario");
+        QCheckBox *caja = v.hijo<QCheckBox>("Check1");
+        QStringList vistos;
+        if (rJefa >= 0 && rSimple >= 0) {
+            v.pulsarFila(rSimple);
+            vistos << nombre->text() + (caja->isChecked() ? u"+" : u"-");
+            v.pulsarFila(rJefa);
+            vistos << nombre->text() + (caja->isChecked() ? u"+" : u"-");
+            nombre->clear();
+            QTest::keyClicks(nombre, QStringLiteral("jefe"));
+            vistos << nombre->text() + (caja->isChecked() ? u"+" : u"-");
+            nombre->clear();
+            QTest::keyClicks(nombre, simple);
+            vistos << nombre->text() + (caja->isChecked() ? u"+" : u"-");
+            nombre->clear();
+            QTest::keyClicks(nombre, jefa);
+            vistos << nombre->text() + (caja->isChecked() ? u"+" : u"-");
+        }
+        eliminar(*s, jefa);
+        eliminar(*s, simple);
         // A listing that works says nothing.
-        QCOMPARE(v.mensajes.count(), 0);
-        QSqlQueryModel *m = v.form->fichas();
-        QCOMPARE(m->columnCount(), 2);
+        QCOMPARE(mensajes, QStringList());
+        QCOMPARE(columnas, 2);
         QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Usuario"));
         QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Equipo"));
-        QVERIFY(v.fila(s->user) >= 0);
-        QCOMPARE(v.hijo<QLineEdit>("NombreUsuario")->text(), m->index(0, 0).data().toString());
+        // The administrator's account is none of the suite's.
+        QVERIFY(!admin);
+        QVERIFY(rJefa >= 0 && rSimple >= 0);
+        QCOMPARE(vistos, QStringList({ simple + u'-', jefa + u'+', QStringLiteral("jefe-"), simple + u'-',
+                                       jefa + u'+' }));
         QVERIFY(v.hijo<QLineEdit>("pwd1")->text().isEmpty());
         QCOMPARE(v.hijo<QLineEdit>("pwd1")->echoMode(), QLineEdit::Password);
         QCOMPARE(v.hijo<QLineEdit>("pwd2")->echoMode(), QLineEdit::Password);
-        // Moving to another row names its account.
-        const int r = v.fila(s->user);
-        v.hijo<QTableView>("TDBGrid1")->setCurrentIndex(m->index(r, 1));
-        QCOMPARE(v.hijo<QLineEdit>("NombreUsuario")->text(), s->user);
-        // The test account manages accounts: the box says so.
-        QVERIFY(v.hijo<QCheckBox>("Check1")->isChecked());
-        // A click on the current row names its account again.
-        QLineEdit *nombre = v.hijo<QLineEdit>("NombreUsuario");
-        nombre->clear();
-        QTest::keyClicks(nombre, QStringLiteral("otro"));
-        v.form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(v.form.get()));
-        QTableView *tabla = v.hijo<QTableView>("TDBGrid1");
-        QTest::mouseClick(tabla->viewport(), Qt::LeftButton, {}, tabla->visualRect(m->index(r, 0)).center());
-        QCOMPARE(nombre->text(), s->user);
+    }
+
+    // Changing what a listed account may do asks first, naming the account
+    // and the change; No changes nothing, Yes changes it.
+    void cambioDeDerechos_data()
+    {
+        QTest::addColumn<bool>("gestionaba");
+        QTest::addColumn<bool>("si");
+        QTest::newRow("grant, yes") << false << true;
+        QTest::newRow("grant, no") << false << false;
+        QTest::newRow("withdraw, yes") << true << true;
+        QTest::newRow("withdraw, no") << true << false;
+    }
+    void cambioDeDerechos()
+    {
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
+        QFETCH(bool, gestionaba);
+        QFETCH(bool, si);
+        const QString nombre = unico(QStringLiteral("derechos"));
+        QVERIFY(crear(*s, nombre, gestionaba));
+        QStringList mensajes;
+        bool gestiona = gestionaba;
+        {
+            Ventana v(*s);
+            v.form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(v.form.get()));
+            v.form->AbrirConexion();
+            const int r = v.fila(nombre);
+            QVERIFY(r >= 0);
+            v.pulsarFila(r);
+            QCOMPARE(v.hijo<QCheckBox>("Check1")->isChecked(), gestionaba);
+            QTest::mouseClick(v.hijo<QCheckBox>("Check1"), Qt::LeftButton);
+            QTest::keyClicks(v.hijo<QLineEdit>("pwd1"), QStringLiteral("nueva7"));
+            QTest::keyClicks(v.hijo<QLineEdit>("pwd2"), QStringLiteral("nueva7"));
+            v.mensajes.queueAnswer(si ? common::vbYes : common::vbNo);
+            v.pulsar("Command1");
+            mensajes = v.mensajes.texts();
+            const int despues = v.fila(nombre);
+            gestiona = despues >= 0 && v.form->fichas()->index(despues, 0).data(usuariosForm::RolGestiona).toBool();
+        }
+        eliminar(*s, nombre);
+        const QString cuenta = u'«' + nombre + QStringLiteral("@%»");
+        QVERIFY(!mensajes.isEmpty());
+        QCOMPARE(mensajes.constFirst(),
+                 gestionaba ? QStringLiteral("¿Quitar a la cuenta ") + cuenta
+                         + QStringLiteral(" el permiso de gestionar otros usuarios? Seguirá trabajando con "
+                                          "los datos de los programas.")
+                            : QStringLiteral("¿Permitir que la cuenta ") + cuenta
+                         + QStringLiteral(" gestione otros usuarios? Podrá crear, modificar y eliminar las "
+                                          "cuentas creadas con esta ventana."));
+        QCOMPARE(mensajes.size(), si ? 2 : 1);
+        QCOMPARE(gestiona, si ? !gestionaba : gestionaba);
+    }
+
+    // An account the suite did not make (the administrator's own, another
+    // of the server's) is refused, named; nothing changes.
+    void cuentaAjena()
+    {
+        VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
+        const QString ajena = unico(QStringLiteral("ajena"));
+        {
+            ConexionCuentas c(admin(*s));
+            QSqlQuery q(c.database());
+            QVERIFY(q.exec(QStringLiteral("CREATE USER ") + c.literal(ajena) + QStringLiteral("@'%' IDENTIFIED BY 'vieja'")));
+        }
+        QStringList mensajes;
+        {
+            Ventana v(*s);
+            v.form->AbrirConexion();
+            v.escribir(ajena, QStringLiteral("nueva7"));
+            v.pulsar("Command1");
+            mensajes = v.mensajes.texts();
+        }
+        const bool vieja = ConexionCuentas({ QString(), s->host, ajena, QStringLiteral("vieja"), s->port }).abierta();
+        {
+            ConexionCuentas c(admin(*s));
+            QSqlQuery q(c.database());
+            q.exec(QStringLiteral("DROP USER ") + c.literal(ajena) + QStringLiteral("@'%'"));
+        }
+        QCOMPARE(mensajes, QStringList { ConexionCuentas::mensajeCuentaAjena(ajena, QStringLiteral("%")) });
+        QVERIFY(vieja);
     }
 
     void configuracionIncorrecta_data()
@@ -303,12 +438,7 @@ private Q_SLOTS:
     {
         VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
         const QString nombre = unico(QStringLiteral("listada"));
-        {
-            ConexionCuentas c(admin(*s));
-            QSqlQuery q(c.database());
-            QVERIFY(q.exec(QStringLiteral("CREATE USER ") + c.literal(nombre) + u'@' + c.literal(s->host)
-                           + QStringLiteral(" IDENTIFIED BY 'vieja'")));
-        }
+        QVERIFY(crear(*s, nombre, false, s->host, QStringLiteral("vieja")));
         Ventana v(*s);
         v.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(v.form.get()));
@@ -349,21 +479,29 @@ private Q_SLOTS:
     void cuentaPropia()
     {
         VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
-        Ventana v(*s);
-        v.form->AbrirConexion();
-        const int r = v.fila(s->user);
-        QVERIFY(r >= 0);
-        v.hijo<QTableView>("TDBGrid1")->setCurrentIndex(v.form->fichas()->index(r, 0));
-        // The listed host may be another one of the test account's.
-        const QString host = v.form->fichas()->index(r, 1).data().toString();
-        v.hijo<QCheckBox>("Check1")->setChecked(false);
-        v.hijo<QLineEdit>("pwd1")->setText(s->password);
-        v.hijo<QLineEdit>("pwd2")->setText(s->password);
-        v.pulsar("Command1");
-        ConexionCuentas c(admin(*s));
-        QString e;
-        QVERIFY(c.gestionaCuentas(s->user, host, &e));
-        QCOMPARE(v.mensajes.count(), 1);
+        const QString gestora = unico(QStringLiteral("propia"));
+        QVERIFY(crear(*s, gestora, true, QStringLiteral("%"), QStringLiteral("c1")));
+        QStringList mensajes;
+        bool sigue = false;
+        {
+            Ventana v(*s);
+            v.como(gestora, QStringLiteral("c1"));
+            v.form->AbrirConexion();
+            const int r = v.fila(gestora);
+            QVERIFY(r >= 0);
+            v.hijo<QTableView>("TDBGrid1")->setCurrentIndex(v.form->fichas()->index(r, 0));
+            v.hijo<QCheckBox>("Check1")->setChecked(false);
+            v.hijo<QLineEdit>("pwd1")->setText(QStringLiteral("c2"));
+            v.hijo<QLineEdit>("pwd2")->setText(QStringLiteral("c2"));
+            v.pulsar("Command1");
+            mensajes = v.mensajes.texts();
+            sigue = ConexionCuentas({ QString(), s->host, gestora, QStringLiteral("c1"), s->port }).abierta();
+        }
+        eliminar(*s, gestora);
+        QCOMPARE(mensajes, QStringList { QStringLiteral("No se puede quitar el derecho a gestionar otros usuarios a "
+                                                        "la cuenta con la que está conectado: ")
+                                         + gestora + QStringLiteral("@%.") });
+        QVERIFY(sigue);
     }
 
     // An account that may not manage accounts is told so in Spanish, at the
@@ -456,23 +594,19 @@ private Q_SLOTS:
         VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
         QFETCH(bool, dosEquipos);
         const QString nombre = unico(QStringLiteral("escrita"));
-        {
-            ConexionCuentas c(admin(*s));
-            QSqlQuery q(c.database());
-            QVERIFY(q.exec(QStringLiteral("CREATE USER ") + c.literal(nombre) + u'@' + c.literal(s->host)
-                           + QStringLiteral(" IDENTIFIED BY 'vieja'")));
-            if (dosEquipos)
-                QVERIFY(q.exec(QStringLiteral("CREATE USER ") + c.literal(nombre)
-                               + QStringLiteral("@'localhost' IDENTIFIED BY 'vieja'")));
-        }
+        const QString otra = unico(QStringLiteral("otra"));
+        QVERIFY(crear(*s, nombre, false, s->host, QStringLiteral("vieja")));
+        if (dosEquipos)
+            QVERIFY(crear(*s, nombre, false, QStringLiteral("localhost"), QStringLiteral("vieja")));
+        QVERIFY(crear(*s, otra));
         QStringList mensajes;
         {
             Ventana v(*s);
             v.form->AbrirConexion();
             QVERIFY(v.fila(nombre) >= 0);
             // Another account's row is the current one.
-            v.hijo<QTableView>("TDBGrid1")->setCurrentIndex(v.form->fichas()->index(v.fila(s->user), 0));
-            QCOMPARE(v.hijo<QLineEdit>("NombreUsuario")->text(), s->user);
+            v.hijo<QTableView>("TDBGrid1")->setCurrentIndex(v.form->fichas()->index(v.fila(otra), 0));
+            QCOMPARE(v.hijo<QLineEdit>("NombreUsuario")->text(), otra);
             v.escribir(nombre, QStringLiteral("nueva7"));
             v.pulsar("Command1");
             mensajes = v.mensajes.texts();
@@ -491,6 +625,7 @@ private Q_SLOTS:
             c.eliminar(nombre, s->host, &e);
             c.eliminar(nombre, QStringLiteral("localhost"), &e);
             c.eliminar(nombre, QStringLiteral("%"), &e);
+            c.eliminar(otra, QStringLiteral("%"), &e);
         }
         QVERIFY(!segunda);
         if (dosEquipos) {
@@ -512,32 +647,29 @@ private Q_SLOTS:
     void cuentaPropiaNoSeElimina()
     {
         VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
-        QString propia;
+        const QString gestora = unico(QStringLiteral("nosebor"));
+        const QString otra = unico(QStringLiteral("otra"));
+        QVERIFY(crear(*s, gestora, true, QStringLiteral("%"), QStringLiteral("c1")));
+        QVERIFY(crear(*s, otra));
+        QStringList mensajes;
         {
-            ConexionCuentas c(admin(*s));
-            QSqlQuery q(c.database());
-            QVERIFY(q.exec(QStringLiteral("SELECT CURRENT_USER()")) && q.next());
-            propia = q.value(0).toString();
+            Ventana v(*s);
+            v.como(gestora, QStringLiteral("c1"));
+            v.form->AbrirConexion();
+            const int r = v.fila(gestora);
+            QVERIFY(r >= 0);
+            v.hijo<QTableView>("TDBGrid1")->setCurrentIndex(v.form->fichas()->index(r, 0));
+            // Were the question asked, the answer is no.
+            v.mensajes.queueAnswer(common::vbNo);
+            v.pulsar("Command3");
+            mensajes = v.mensajes.texts();
         }
-        const QString host = propia.section(u'@', -1);
-        Ventana v(*s);
-        v.form->AbrirConexion();
-        int r = -1;
-        for (int i = 0; i < v.form->fichas()->rowCount(); ++i)
-            if (v.form->fichas()->index(i, 0).data().toString() == s->user
-                && v.form->fichas()->index(i, 1).data().toString() == host)
-                r = i;
-        QVERIFY(r >= 0);
-        v.hijo<QTableView>("TDBGrid1")->setCurrentIndex(v.form->fichas()->index(r, 0));
-        // Were the question asked, the answer is no.
-        v.mensajes.queueAnswer(common::vbNo);
-        v.pulsar("Command3");
-        QCOMPARE(v.mensajes.texts(),
-                 QStringList { QStringLiteral("No se puede eliminar la cuenta con la que está conectado: ")
-                               + s->user + u'@' + host + u'.' });
-        ConexionCuentas c(admin(*s));
-        QString e;
-        QVERIFY(c.existe(s->user, host, &e));
+        const bool queda = existe(*s, gestora);
+        eliminar(*s, gestora);
+        eliminar(*s, otra);
+        QCOMPARE(mensajes, QStringList { QStringLiteral("No se puede eliminar la cuenta con la que está conectado: ")
+                                         + gestora + QStringLiteral("@%.") });
+        QVERIFY(queda);
     }
 
     void crearRechazado()
@@ -566,7 +698,9 @@ private Q_SLOTS:
         VENNICK_TEST_SERVER_SETTINGS(s, testsupport::Engine::MariaDB);
         QFETCH(bool, si);
         const QString nombre = unico(QStringLiteral("borra'me"));
+        const QString otra = unico(QStringLiteral("queda"));
         QVERIFY(crear(*s, nombre));
+        QVERIFY(crear(*s, otra));
         Ventana v(*s);
         v.form->AbrirConexion();
         const int r = v.fila(nombre);
@@ -576,6 +710,7 @@ private Q_SLOTS:
         v.pulsar("Command3");
         const bool queda = existe(*s, nombre);
         eliminar(*s, nombre);
+        eliminar(*s, otra);
         QCOMPARE(v.mensajes.records().at(0).text, QStringLiteral("¿Eliminar la cuenta de usuario '") + nombre
                                                           + QStringLiteral("' del equipo '%'?"));
         QCOMPARE(v.mensajes.records().at(0).icon, MessageIcon::Question);
@@ -591,14 +726,11 @@ private Q_SLOTS:
         QVERIFY(crear(*s, nombre));
         QStringList mensajes;
         {
-            // The list holding one row, as a server with one account gives it.
-            ConexionCuentas c(admin(*s));
+            // The list holding one row, as a server with one suite account
+            // gives it.
             Ventana v(*s);
-            QSqlQuery q(c.database());
-            q.prepare(QStringLiteral("SELECT User, Host FROM mysql.user WHERE User = ?"));
-            q.addBindValue(nombre);
-            QVERIFY(q.exec());
-            v.form->fichas()->setQuery(std::move(q));
+            v.form->fichas()->appendRow(
+                { new QStandardItem(nombre), new QStandardItem(QStringLiteral("%")) });
             QCOMPARE(v.form->fichas()->rowCount(), 1);
             v.hijo<QTableView>("TDBGrid1")->setCurrentIndex(v.form->fichas()->index(0, 0));
             v.pulsar("Command3");
@@ -633,20 +765,82 @@ private Q_SLOTS:
         {
             ConexionCuentas c(admin(*s));
             QSqlQuery q(c.database());
-            if (q.exec(QStringLiteral("SHOW GRANTS FOR 'PostGresXel'@'%'")) && q.next())
-                grants = q.value(0).toString();
+            if (q.exec(QStringLiteral("SHOW GRANTS FOR 'PostGresXel'@'%'")))
+                while (q.next())
+                    grants += q.value(0).toString() + u'\n';
         }
         bool entra = false;
         {
             ConexionCuentas propia(
-                { QStringLiteral("mysql"), s->host, nombre, QStringLiteral("d3f4u1t"), s->port });
+                { QString(), s->host, nombre, QStringLiteral("d3f4u1t"), s->port });
             entra = propia.abierta();
         }
         eliminar(*s, nombre);
         QCOMPARE(v.mensajes.texts(), QStringList { QStringLiteral("Usuario Creado / Modificado con éxito") });
-        QVERIFY2(grants.contains(u"WITH GRANT OPTION"), qPrintable(grants));
+        QVERIFY2(grants.contains(u"vennick_gestor") && !grants.contains(u"GRANT OPTION"), qPrintable(grants));
         QVERIFY(entra);
         QVERIFY(v.hijo<QCheckBox>("Check1")->isChecked());
+    }
+
+    // A server that takes the connection and never answers: the window
+    // shows the please-wait and keeps painting, gives up after the bounded
+    // wait naming the server, and Cancelar ends the wait at once.
+    void servidorSinRespuesta_data()
+    {
+        QTest::addColumn<bool>("cancelar");
+        QTest::newRow("waits for the bound") << false;
+        QTest::newRow("Cancelar") << true;
+    }
+    void servidorSinRespuesta()
+    {
+        QFETCH(bool, cancelar);
+        ServidorMudo mudo;
+        QVERIFY(mudo.puerto > 0);
+        data::setSegundosSinRespuesta(2);
+        testsupport::ServerSettings s { QStringLiteral("127.0.0.1"), mudo.puerto, QStringLiteral("ana"),
+                                        QStringLiteral("x") };
+        Ventana v(s);
+        v.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(v.form.get()));
+        int latidos = 0;
+        bool avisoVisto = false;
+        qint64 cancelado = -1;
+        QElapsedTimer reloj;
+        QTimer latido;
+        QObject::connect(&latido, &QTimer::timeout, [&] {
+            ++latidos;
+            auto *aviso = v.form->findChild<QProgressDialog *>(QStringLiteral("esperaServidor"));
+            if (aviso && aviso->isVisible()) {
+                if (!avisoVisto)
+                    QVERIFY(aviso->labelText().contains(u"127.0.0.1"));
+                avisoVisto = true;
+                if (cancelar && cancelado < 0 && reloj.elapsed() > 800) {
+                    cancelado = reloj.elapsed();
+                    QTest::keyClick(aviso, Qt::Key_Escape);
+                }
+            }
+        });
+        latido.start(50);
+        reloj.start();
+        v.form->AbrirConexion();
+        const qint64 total = reloj.elapsed();
+        latido.stop();
+        data::setSegundosSinRespuesta(data::SegundosSinRespuestaPorDefecto);
+        QVERIFY(avisoVisto);
+        // The window's thread went on: a beat every 50 ms or so.
+        QVERIFY2(latidos >= total / 100, qPrintable(QString::number(latidos)));
+        if (cancelar) {
+            QVERIFY(cancelado > 0);
+            QVERIFY2(total - cancelado < 500, qPrintable(QString::number(total - cancelado)));
+            QCOMPARE(v.mensajes.texts(), QStringList());
+        } else {
+            QVERIFY2(total >= 1800 && total < 5000, qPrintable(QString::number(total)));
+            QCOMPARE(v.mensajes.texts(),
+                     QStringList { QStringLiteral("El servidor de base de datos «127.0.0.1» no ha respondido en 2 "
+                                                  "segundos. Compruebe que está en marcha y que la red llega a él, "
+                                                  "y vuelva a intentarlo.") });
+        }
+        QCOMPARE(v.form->fichas()->rowCount(), 0);
     }
 };
 
