@@ -182,6 +182,19 @@ private:
         QSKIP("Python's UNO bridge (python3-uno) is not installed");                                         \
     o.residente = lista ? m_residente.get() : nullptr
 
+// The window's office needs Python's UNO bridge: the test fails without it
+// in CI and is skipped elsewhere.
+#define EXIGIR_PUENTE_UNO()                                                                                  \
+    do {                                                                                                     \
+        if (QProcess::execute(report::ConversorResidente::python(),                                          \
+                              { QStringLiteral("-c"), QStringLiteral("import uno") })                        \
+            != 0) {                                                                                          \
+            if (testsupport::runningInCi())                                                                  \
+                QFAIL("Python's UNO bridge (python3-uno) is not installed");                                 \
+            QSKIP("Python's UNO bridge (python3-uno) is not installed");                                     \
+        }                                                                                                    \
+    } while (false)
+
 void TestConversor::initTestCase()
 {
     if (common::ToolRun::findProgram(QStringLiteral("soffice")).isEmpty())
@@ -430,12 +443,7 @@ void TestConversor::laOficinaMantenidaHaceLaSiguiente()
 // per save, and ends with its object, leaving no process of its folder.
 void TestConversor::laOficinaListaConvierteYTerminaConElObjeto()
 {
-    if (QProcess::execute(report::ConversorResidente::python(), { QStringLiteral("-c"), QStringLiteral("import uno") })
-        != 0) {
-        if (testsupport::runningInCi())
-            QFAIL("Python's UNO bridge (python3-uno) is not installed");
-        QSKIP("Python's UNO bridge (python3-uno) is not installed");
-    }
+    EXIGIR_PUENTE_UNO();
     report::EditorTexto e;
     testsupport::llenarInformeSalida(e);
     const QString carpeta = m_dir.filePath(QStringLiteral("lista"));
@@ -489,12 +497,7 @@ void TestConversor::sinOficinaListaConvierteSola()
 // next save of the session converts with a fresh office.
 void TestConversor::unaOficinaColgadaSeTerminaYLaSiguienteGuarda()
 {
-    if (QProcess::execute(report::ConversorResidente::python(), { QStringLiteral("-c"), QStringLiteral("import uno") })
-        != 0) {
-        if (testsupport::runningInCi())
-            QFAIL("Python's UNO bridge (python3-uno) is not installed");
-        QSKIP("Python's UNO bridge (python3-uno) is not installed");
-    }
+    EXIGIR_PUENTE_UNO();
     report::EditorTexto e;
     testsupport::llenarInformeSalida(e);
     const QString carpeta = m_dir.filePath(QStringLiteral("colgada"));

@@ -228,6 +228,28 @@ private:
         QVERIFY2(nombre.preparar(&porque_), qPrintable(porque_));                                            \
     } while (false)
 
+// The program's connection through a relay to the server, which the test
+// can stop and start again; null when the relay could not listen.
+std::unique_ptr<datatest::RelevoTcp> relevoDelServidor(MundoEntrada &m)
+{
+    data::OConexionBasedatos &o = m.programa();
+    auto relevo = std::make_unique<datatest::RelevoTcp>(o.BaseDatos_Puerto);
+    if (relevo->puerto() <= 0)
+        return nullptr;
+    o.BaseDatos_Puerto = relevo->puerto();
+    o.TiempoEsperaConsulta = 2;
+    o.ConexionPersistenteCerrar();
+    return relevo;
+}
+
+// SQLite's stand-in for a server that stops taking writes: every write of
+// the plan row fails.
+bool prohibirEscrituraDelPlan(const QSqlDatabase &db)
+{
+    return datatest::ejecutar(db, QStringLiteral("CREATE TRIGGER sin_escritura BEFORE UPDATE ON mobe_datos "
+                                                 "BEGIN SELECT RAISE(ABORT, 'escritura prohibida'); END"));
+}
+
 // The progress texts of a run, in order.
 class ProgresoGrabado : public businessplan::Progreso
 {
@@ -691,15 +713,8 @@ void TestTotalesPlan::aStoreTheDatabaseFailsLeavesTheEntryUsable()
     MundoEntrada m;
     LINEAS_PREPARAR(m);
     const bool servidor = m.motor() != testsupport::Engine::SQLite;
-    std::unique_ptr<datatest::RelevoTcp> relevo;
-    if (servidor) {
-        data::OConexionBasedatos &o = m.programa();
-        relevo = std::make_unique<datatest::RelevoTcp>(o.BaseDatos_Puerto);
-        QVERIFY(relevo->puerto() > 0);
-        o.BaseDatos_Puerto = relevo->puerto();
-        o.TiempoEsperaConsulta = 2;
-        o.ConexionPersistenteCerrar();
-    }
+    std::unique_ptr<datatest::RelevoTcp> relevo = servidor ? relevoDelServidor(m) : nullptr;
+    QVERIFY(!servidor || relevo);
     // No service or tax line: the store is the run's only write of the row.
     Caso caso;
     caso.lineas = false;
@@ -714,9 +729,7 @@ void TestTotalesPlan::aStoreTheDatabaseFailsLeavesTheEntryUsable()
             return true;
         });
     } else {
-        QVERIFY(datatest::ejecutar(m.db(),
-                                   QStringLiteral("CREATE TRIGGER sin_escritura BEFORE UPDATE ON mobe_datos "
-                                                  "BEGIN SELECT RAISE(ABORT, 'escritura prohibida'); END")));
+        QVERIFY(prohibirEscrituraDelPlan(m.db()));
     }
     QCOMPARE(e.CalcularPresupuestoInversion_Totales().estado, Estado::Error);
     const QString prefijo = QStringLiteral("error CalcularPresupuestoInversion_Totales: ");
@@ -775,15 +788,8 @@ void TestTotalesPlan::aFailedSaveOfTheLineTotalsIsTheRunsFailure()
     MundoEntrada m;
     LINEAS_PREPARAR(m);
     const bool servidor = m.motor() != testsupport::Engine::SQLite;
-    std::unique_ptr<datatest::RelevoTcp> relevo;
-    if (servidor) {
-        data::OConexionBasedatos &o = m.programa();
-        relevo = std::make_unique<datatest::RelevoTcp>(o.BaseDatos_Puerto);
-        QVERIFY(relevo->puerto() > 0);
-        o.BaseDatos_Puerto = relevo->puerto();
-        o.TiempoEsperaConsulta = 2;
-        o.ConexionPersistenteCerrar();
-    }
+    std::unique_ptr<datatest::RelevoTcp> relevo = servidor ? relevoDelServidor(m) : nullptr;
+    QVERIFY(!servidor || relevo);
     MODELO(m, Caso(), modelo);
     EntradaPlan &e = *modelo.entrada;
     const QStringList antes = almacenado(m, modelo.idano);
@@ -801,9 +807,7 @@ void TestTotalesPlan::aFailedSaveOfTheLineTotalsIsTheRunsFailure()
             });
         } else {
             ++caidas;
-            QVERIFY(datatest::ejecutar(m.db(),
-                                       QStringLiteral("CREATE TRIGGER sin_escritura BEFORE UPDATE ON mobe_datos "
-                                                      "BEGIN SELECT RAISE(ABORT, 'escritura prohibida'); END")));
+            QVERIFY(prohibirEscrituraDelPlan(m.db()));
         }
     } else {
         QSqlDatabase enlace = e.datos().database();
