@@ -168,6 +168,8 @@ ToolRun::Outcome ToolRun::run()
     process.setStandardInputFile(QProcess::nullDevice());
     if (m_merged)
         process.setProcessChannelMode(QProcess::MergedChannels);
+    if (m_ownGroup)
+        process.setChildProcessModifier([] { ::setsid(); });
     process.start();
     if (!process.waitForStarted()) {
         m_errorText = process.errorString();
@@ -198,6 +200,8 @@ ToolRun::Outcome ToolRun::run()
         timedOut = deadline.hasExpired();
         if (timedOut || m_stopRequested) {
             killed = true;
+            if (m_ownGroup)
+                matarGrupoProcesos(process.processId());
             process.kill();
             process.waitForFinished(5000);
             break;
@@ -253,6 +257,13 @@ bool procesoEnMarcha(qint64 idProceso)
     if (idProceso <= 0 || idProceso > std::numeric_limits<pid_t>::max())
         return false;
     return processExists(static_cast<pid_t>(idProceso));
+}
+
+void matarGrupoProcesos(qint64 idLider)
+{
+    if (idLider <= 1 || idLider > std::numeric_limits<pid_t>::max())
+        return;
+    ::kill(-static_cast<pid_t>(idLider), SIGKILL);
 }
 
 namespace ShellSincrono {

@@ -48,6 +48,10 @@ public:
     // Lets pending events run while it waits, so that a window stays alive
     // (and may call stop()).
     void setLetEventsRun(bool on) { m_letEventsRun = on; }
+    // The program starts in a session and process group of its own, and a
+    // time-out or stop() kills the whole group: what it started (a launcher's
+    // real program, a helper) goes with it.
+    void setOwnProcessGroup(bool on) { m_ownGroup = on; }
     // Called once the program has started.
     void setStartedHandler(std::function<void()> handler) { m_onStarted = std::move(handler); }
     // Called with each piece of standard error as it comes.
@@ -92,6 +96,7 @@ private:
     int m_timeLimitMs = defaultTimeLimitMs;
     bool m_merged = false;
     bool m_letEventsRun = false;
+    bool m_ownGroup = false;
     std::function<void()> m_onStarted;
     std::function<void(const QByteArray &)> m_onErrorOutput;
 
@@ -121,6 +126,11 @@ bool iniciarProgramaEnCarpeta(const QString &carpeta, const QString &ejecutable,
 // True while a process with that identifier exists and has not ended (an
 // ended child that nobody reaped yet has ended); false for 0 and below.
 bool procesoEnMarcha(qint64 idProceso);
+
+// Kills (SIGKILL) every process of the process group led by that
+// identifier, stopped ones included; nothing for 1 and below. Only for a
+// group this process made (a child started in a session of its own).
+void matarGrupoProcesos(qint64 idLider);
 
 // Starting other programs and waiting for them. Programs start with an
 // argument list, never through a shell.

@@ -102,10 +102,10 @@ QString textoError(const QSqlError &e)
 
 } // namespace
 
-QList<ColumnaEsquema> columnasEsquema(const QSqlDatabase &db, const QString &tabla)
+QList<ColumnaEsquema> columnasEsquema(const QSqlDatabase &db, const QString &tabla, QString *error)
 {
     QList<ColumnaEsquema> columnas;
-    for (const SqlDialect::DeclaredColumn &c : SqlDialect::forDatabase(db).declaredColumns(db, tabla))
+    for (const SqlDialect::DeclaredColumn &c : SqlDialect::forDatabase(db).declaredColumns(db, tabla, error))
         columnas << columnaDe(c.name, c.type, c.length, c.defaultText);
     return columnas;
 }
@@ -123,7 +123,10 @@ bool copiarFilasTabla(const QSqlDatabase &origen, const QSqlDatabase &destino, c
     const SqlDialect &dOrigen = SqlDialect::forDatabase(origen);
     const SqlDialect &dDestino = SqlDialect::forDatabase(destino);
     const auto nombreOrigen = dOrigen.checkedIdentifier(tabla, origen.tables());
-    const QList<ColumnaEsquema> columnas = columnasEsquema(destino, tabla);
+    QString falloColumnas;
+    const QList<ColumnaEsquema> columnas = columnasEsquema(destino, tabla, &falloColumnas);
+    if (!falloColumnas.isEmpty())
+        return fallo(QStringLiteral("no se pueden leer las columnas de la tabla %1: %2").arg(tabla, falloColumnas));
     const auto nombreDestino = dDestino.checkedIdentifier(tabla, destino.tables());
     if (!nombreOrigen || !nombreDestino || columnas.isEmpty())
         return fallo(QStringLiteral("la tabla no existe en %1").arg(opciones.nombreDestino));

@@ -30,8 +30,9 @@ struct ColumnaEsquema
 };
 
 // The columns of the table in the connection's database, in table order;
-// empty when the table does not exist there.
-QList<ColumnaEsquema> columnasEsquema(const QSqlDatabase &db, const QString &tabla);
+// empty when the table does not exist there, or when the catalogue read
+// fails, its text then in *error.
+QList<ColumnaEsquema> columnasEsquema(const QSqlDatabase &db, const QString &tabla, QString *error = nullptr);
 
 // What a table copy lets its caller see and change.
 struct OpcionesCopiaTabla

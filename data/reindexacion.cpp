@@ -293,8 +293,10 @@ std::optional<qint64> Reindexacion::leerCodigo(const QString &texto)
     return valor;
 }
 
-QList<Reindexacion::TablaConClaves> Reindexacion::tablasConClaves(const QSqlDatabase &db)
+QList<Reindexacion::TablaConClaves> Reindexacion::tablasConClaves(const QSqlDatabase &db, QString *error)
 {
+    if (error)
+        error->clear();
     const SqlDialect &dialecto = SqlDialect::forDatabase(db);
     QStringList nombres = db.tables(QSql::Tables);
     std::sort(nombres.begin(), nombres.end(),
@@ -306,7 +308,14 @@ QList<Reindexacion::TablaConClaves> Reindexacion::tablasConClaves(const QSqlData
             continue;
         TablaConClaves t;
         t.tabla = nombre;
-        for (const SqlDialect::DeclaredColumn &columna : dialecto.declaredColumns(db, nombre)) {
+        QString fallo;
+        const QList<SqlDialect::DeclaredColumn> columnas = dialecto.declaredColumns(db, nombre, &fallo);
+        if (!fallo.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("No se pueden leer las columnas de la tabla %1: %2").arg(nombre, fallo);
+            return {};
+        }
+        for (const SqlDialect::DeclaredColumn &columna : columnas) {
             if (!SqlDialect::isPlainIdentifier(columna.name))
                 continue;
             if (columna.name.compare(u"idempresa", Qt::CaseInsensitive) == 0)
@@ -388,7 +397,11 @@ Reindexacion::Salida Reindexacion::ejecutar(const Entradas &entradas)
         || pasoFallido(Paso::Empresa))
         return fallo(e.error());
 
-    std::optional<std::vector<Preparada>> paso = prepararPaso(e, tablasConClaves(db));
+    QString falloTablas;
+    const QList<TablaConClaves> tablas = tablasConClaves(db, &falloTablas);
+    if (!falloTablas.isEmpty())
+        return fallo(falloTablas);
+    std::optional<std::vector<Preparada>> paso = prepararPaso(e, tablas);
     if (!paso)
         return fallo(e.error());
     Salida hecha;

@@ -94,8 +94,9 @@ public:
     static std::optional<qint64> leerCodigo(const QString &texto);
 
     // Every table of the connection's database holding `idempresa`, `idano`
-    // or `idanomodelo`, read from the engine's column catalogue, by name.
-    static QList<TablaConClaves> tablasConClaves(const QSqlDatabase &db);
+    // or `idanomodelo`, read from the engine's column catalogue, by name. A
+    // failed catalogue read gives none, its text in *error.
+    static QList<TablaConClaves> tablasConClaves(const QSqlDatabase &db, QString *error = nullptr);
 
 private:
     OConexionBasedatos &m_conexion;

@@ -1,8 +1,10 @@
 #include "data/sqldialect.h"
 
 #include "common/textcompare.h"
+#include "data/sqlfailure.h"
 
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <dlfcn.h>
@@ -375,22 +377,31 @@ std::optional<QString> SqlDialect::createDatabaseStatement(const QString &) cons
     return std::nullopt;
 }
 
-QList<SqlDialect::DeclaredColumn> SqlDialect::declaredColumns(const QSqlDatabase &db,
-                                                              const QString &table) const
+QList<SqlDialect::DeclaredColumn> SqlDialect::declaredColumns(const QSqlDatabase &db, const QString &table,
+                                                              QString *error) const
 {
     QList<DeclaredColumn> columns;
+    if (error)
+        error->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    const auto fallo = [&] {
+        if (error)
+            *error = textoFalloUsuario(q);
+        return QList<DeclaredColumn>();
+    };
     if (!q.prepare(columnCatalogueQuery()))
-        return columns;
+        return fallo();
     // SQLite matches names without regard to ASCII case only, so it gets the
     // name as the caller has it; the servers' catalogues hold lower case.
     q.addBindValue(engine() == Engine::SQLite ? table : table.toLower());
     if (!q.exec())
-        return columns;
+        return fallo();
     while (q.next())
         columns.append(
             { q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString() });
+    if (q.lastError().isValid())
+        return fallo();
     return columns;
 }
 

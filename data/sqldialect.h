@@ -113,8 +113,11 @@ public:
     // (or NULL), default (or NULL).
     virtual QString columnCatalogueQuery() const = 0;
     // The columns of the table in the connection's database, in table order;
-    // empty when the table does not exist there.
-    QList<DeclaredColumn> declaredColumns(const QSqlDatabase &db, const QString &table) const;
+    // empty when the table does not exist there. A failed catalogue query
+    // gives none either, its user text in *error (left empty otherwise), so
+    // that a caller tells a failure from a missing table.
+    QList<DeclaredColumn> declaredColumns(const QSqlDatabase &db, const QString &table,
+                                          QString *error = nullptr) const;
 
     // A query with one placeholder (the name) that gives a row when the
     // server has a database of that name, also one that refuses connections.

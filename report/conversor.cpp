@@ -20,6 +20,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace report {
 
 namespace {
@@ -82,11 +84,14 @@ public:
             m_proceso->setStandardInputFile(QProcess::nullDevice());
             m_proceso->setStandardOutputFile(QProcess::nullDevice());
             m_proceso->setStandardErrorFile(QProcess::nullDevice());
+            // A group of its own: the launcher's office is ended with it.
+            m_proceso->setChildProcessModifier([] { ::setsid(); });
             m_proceso->start();
             if (!m_proceso->waitForStarted(5000)) {
                 m_proceso.reset();
                 return;
             }
+            m_grupo = m_proceso->processId();
             m_perfil = perfil;
             if (!m_registrado) {
                 qAddPostRoutine(&ConversorDocumentos::pararMantenido);
@@ -111,6 +116,9 @@ public:
             m_proceso->terminate();
         terminarProceso(*m_proceso, 5000);
         m_proceso.reset();
+        // What of its group did not end with it (a stuck office).
+        common::matarGrupoProcesos(m_grupo);
+        m_grupo = 0;
         m_perfil.clear();
     }
 
@@ -126,6 +134,7 @@ private:
     }
 
     std::unique_ptr<QProcess> m_proceso;
+    qint64 m_grupo = 0;
     QString m_perfil;
     QPointer<QTimer> m_reposo;
     bool m_registrado = false;
@@ -223,6 +232,10 @@ ConversorDocumentos::Resultado ConversorDocumentos::convertir(const QByteArray &
                     return Resultado::ErrorCopia;
                 return Resultado::Hecho;
             }
+            // Out of time: the wait is over (its office was ended and a fresh
+            // one starts for the next save), not begun again.
+            if (m_residente->agotado())
+                return Resultado::TiempoAgotado;
             // Failed: an office of its own does it.
         }
     }
@@ -242,6 +255,8 @@ ConversorDocumentos::Resultado ConversorDocumentos::convertir(const QByteArray &
     run.setTimeLimit(m_limiteMs);
     run.setMergedOutput(true);
     run.setLetEventsRun(m_procesarEventos);
+    // soffice is a launcher: on a time-out its office goes with it.
+    run.setOwnProcessGroup(true);
     switch (run.run()) {
     case common::ToolRun::Outcome::NotFound:
     case common::ToolRun::Outcome::NotStarted:

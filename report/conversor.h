@@ -26,7 +26,9 @@ void terminarProceso(QProcess &proceso, int esperaMs);
 // document) after a conversion: the next conversion hands its work to it and
 // takes a fraction of the time. There is at most one; it stops after
 // ReposoMs without a conversion, after a failed or timed-out one, and with
-// the program.
+// the program. An office that does not answer in time is killed with every
+// process it started (each office runs in a process group of its own), so
+// that none is left holding the profile for the next save.
 class ConversorDocumentos
 {
 public:

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <unistd.h>
+
 namespace report {
 
 namespace {
@@ -153,6 +155,8 @@ void ConversorResidente::iniciar(const QString &soffice, const QString &carpeta)
 {
     if (m_proceso)
         return;
+    m_soffice = soffice;
+    m_carpetaBase = carpeta;
     const QString py = python();
     if (py.isEmpty() || soffice.isEmpty() || !QDir().mkpath(carpeta)) {
         ponerEstado(Estado::Fallido);
@@ -182,6 +186,8 @@ void ConversorResidente::iniciar(const QString &soffice, const QString &carpeta)
         if (m_estado != Estado::Parado)
             ponerEstado(Estado::Fallido);
     });
+    // A session of its own: its process group holds the office it starts.
+    m_proceso->setChildProcessModifier([] { ::setsid(); });
     m_pendiente.clear();
     ponerEstado(Estado::Arrancando);
     m_proceso->start();
@@ -189,7 +195,15 @@ void ConversorResidente::iniciar(const QString &soffice, const QString &carpeta)
         m_proceso.reset();
         m_carpeta.reset();
         ponerEstado(Estado::Fallido);
+        return;
     }
+    m_grupo = m_proceso->processId();
+}
+
+void ConversorResidente::matar()
+{
+    common::matarGrupoProcesos(m_grupo);
+    m_grupo = 0;
 }
 
 void ConversorResidente::leer()
@@ -223,6 +237,8 @@ void ConversorResidente::parar()
         terminarProceso(*m_proceso, 8000);
         m_proceso.reset();
     }
+    // Whatever of its group outlived it (an office the helper could not close).
+    matar();
     m_carpeta.reset();
     if (antes != Estado::Parado)
         Q_EMIT estadoCambiado(Estado::Parado);
@@ -282,13 +298,23 @@ bool ConversorResidente::convertir(const QString &entrada, const QString &salida
         if (r.contains(u'\t') || r.contains(u'\n'))
             return fallo(QStringLiteral("nombre de fichero no admitido"));
     }
+    m_agotado = false;
     m_ocupado = true;
     m_proceso->write((entrada + u'\t' + salida + u'\t' + formato + u'\n').toUtf8());
     QByteArray linea;
     const bool respondio = esperarLinea(limiteMs, procesarEventos, &linea);
     m_ocupado = false;
+    if (!respondio && m_proceso && m_proceso->state() != QProcess::NotRunning) {
+        // Stuck: the helper and its office end at once, and a fresh one
+        // starts for the next conversion.
+        m_agotado = true;
+        matar();
+        parar();
+        iniciar(m_soffice, m_carpetaBase);
+        return fallo(QStringLiteral("el conversor no respondió a tiempo"));
+    }
     if (!respondio) {
-        // Stuck or gone: it is not trusted again.
+        // Gone: it is not trusted again.
         parar();
         ponerEstado(Estado::Fallido);
         return fallo(QStringLiteral("el conversor residente no respondió"));

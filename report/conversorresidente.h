@@ -15,7 +15,8 @@ namespace report {
 // on a profile of its own, listening on a private pipe, and turns each flat
 // ODF it is handed into RTF or DOC through it, without starting an office
 // per save, and without a view, so no page is laid out. Started in the background (iniciar returns at once),
-// ended with the object: the helper closes the office and both are killed if they do not end in time. Without
+// ended with the object: the helper closes the office and both are killed if they do not end in time. The
+// helper runs in a process group of its own, so that the office it starts is ended with it. Without
 // the bridge, or when the helper fails, it is not ready and the converter starts an office of its own as
 // before.
 class ConversorResidente : public QObject
@@ -45,9 +46,13 @@ public:
 
     // Converts the flat ODF file entrada into salida with the office's
     // filter for formato ("rtf" or "doc"). False on failure, the reason in
-    // detalle; after a failure or a timeout it is stopped.
+    // detalle; after a failure it is stopped. After a time-out (agotado())
+    // the helper and its office are killed at once, with every process they
+    // started, and a fresh one is started for the next conversion.
     bool convertir(const QString &entrada, const QString &salida, const QString &formato, int limiteMs,
                    bool procesarEventos, QString *detalle);
+    // The last conversion ran out of its time.
+    bool agotado() const { return m_agotado; }
 
     // The Python helper's text, written into the converter's folder.
     static QByteArray guion();
@@ -62,10 +67,18 @@ private:
     void ponerEstado(Estado e);
     bool esperarLinea(int limiteMs, bool procesarEventos, QByteArray *linea);
 
+    // Ends the helper's process group (the office with it) without waiting.
+    void matar();
+
     std::unique_ptr<QProcess> m_proceso;
     std::unique_ptr<QTemporaryDir> m_carpeta;
+    QString m_soffice;
+    QString m_carpetaBase;
+    // The helper's process id: its process group, the office in it.
+    qint64 m_grupo = 0;
     Estado m_estado = Estado::Parado;
     bool m_ocupado = false;
+    bool m_agotado = false;
     QByteArray m_pendiente;
 };
 

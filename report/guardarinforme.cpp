@@ -281,7 +281,9 @@ bool convertir(const EditorTexto &editor, const QString &fichero, FormatoGuardad
     case ConversorDocumentos::Resultado::TiempoAgotado:
         aviso(mensajes, common::MessageIcon::Exclamation,
               fallo + QStringLiteral("el conversor no terminó en ")
-                  + QString::number(opciones.limiteMs / 1000) + QStringLiteral(" segundos"));
+                  + QString::number(opciones.limiteMs / 1000)
+                  + QStringLiteral(" segundos. Se ha cerrado el conversor; vuelva a guardar el informe y se "
+                                   "usará uno nuevo."));
         return false;
     case ConversorDocumentos::Resultado::Codigo:
         aviso(mensajes, common::MessageIcon::Exclamation,

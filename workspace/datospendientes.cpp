@@ -7,14 +7,18 @@
 #include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 
+#include <QDate>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
 
 #include <cmath>
-
+#include <limits>
+#include <optional>
+#include <variant>
 #include <vector>
 
 namespace workspace {
@@ -104,23 +108,230 @@ QString textoFallo(const QSqlQuery &q)
     return data::textoFalloUsuario(q);
 }
 
-// Copies one table by key: the program table's columns, in its order, from
-// the source columns of the same names. Gives the largest key copied.
-bool copiarTabla(const QSqlDatabase &origen, const QSqlDatabase &destino, const TablaInterfaz &tabla,
-                 qint64 *mayor, QString *error)
+// What the import reads at most: a table of more rows, or a larger file, is
+// refused before anything is written.
+constexpr qint64 kMaxFilasTabla = 200000;
+constexpr qint64 kMaxBytesFichero = 256 * 1024 * 1024;
+// The keys taken: positive, and far enough below the 64-bit range that the
+// key counter, raised past them, still hands out blocks of new keys.
+constexpr qint64 kMaxClave = qint64(1) << 62;
+
+// The value quoted in a message: short, on one line.
+QString citado(const QVariant &valor)
 {
+    QString texto = valor.toString().simplified();
+    if (texto.size() > 40)
+        texto = texto.left(40) + QChar(0x2026);
+    return u'\'' + texto + u'\'';
+}
+
+// How a program column takes its values, by its declared type on the engine.
+enum class Clase { Texto, Entero16, Entero32, Entero64, Real, Fecha };
+
+Clase claseDeColumna(const QString &tipoDeclarado)
+{
+    const QString tipo = tipoDeclarado.trimmed().toLower();
+    if (tipo.startsWith(u"bigint"))
+        return Clase::Entero64;
+    if (tipo.startsWith(u"smallint"))
+        return Clase::Entero16;
+    if (tipo.contains(u"int"))
+        return Clase::Entero32;
+    if (tipo.contains(u"double") || tipo.contains(u"float") || tipo.contains(u"real")
+        || tipo.contains(u"numeric") || tipo.contains(u"decimal"))
+        return Clase::Real;
+    if (tipo == u"date")
+        return Clase::Fecha;
+    return Clase::Texto;
+}
+
+// A number as SQLite gives it: an integer, a double, or a text holding a
+// plain number (digits, one point, an exponent); none for anything else.
+std::optional<QVariant> numeroDe(const QVariant &valor)
+{
+    switch (valor.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return QVariant(valor.toLongLong());
+    case QMetaType::ULongLong:
+        if (valor.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            return QVariant(valor.toDouble());
+        return QVariant(valor.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QVariant(valor.toDouble());
+    case QMetaType::QString: {
+        static const QRegularExpression forma(
+            QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
+        const QString texto = valor.toString().trimmed();
+        if (!forma.match(texto).hasMatch())
+            return std::nullopt;
+        bool ok = false;
+        const qint64 entero = texto.toLongLong(&ok);
+        if (ok)
+            return QVariant(entero);
+        const double d = texto.toDouble(&ok);
+        return ok ? std::optional<QVariant>(QVariant(d)) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// A date as SQLite holds it: ISO text ("2024-12-31", optionally with a time
+// of day), of a day that exists.
+std::optional<QDate> fechaDe(const QVariant &valor)
+{
+    if (valor.metaType().id() == QMetaType::QDate)
+        return valor.toDate().isValid() ? std::optional<QDate>(valor.toDate()) : std::nullopt;
+    if (valor.metaType().id() != QMetaType::QString)
+        return std::nullopt;
+    static const QRegularExpression forma(
+        QStringLiteral("^([0-9]{4}-[0-9]{2}-[0-9]{2})(?:[T ][0-9]{2}:[0-9]{2}(?::[0-9]{2}(?:\\.[0-9]+)?)?)?$"));
+    const QRegularExpressionMatch m = forma.match(valor.toString().trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate d = QDate::fromString(m.captured(1), Qt::ISODate);
+    if (!d.isValid() || d.year() < 1)
+        return std::nullopt;
+    return d;
+}
+
+// The value to bind into a column of that class, or why it is refused.
+std::variant<QVariant, QString> valorParaColumna(const QVariant &valor, Clase clase, data::AnchoColumna ancho)
+{
+    if (valor.isNull())
+        return valor;
+    switch (clase) {
+    case Clase::Texto: {
+        const data::FalloSql rechazo = data::comprobarValor(valor, ancho);
+        if (rechazo != data::FalloSql::Ninguno)
+            return data::textoValorRechazado(rechazo);
+        return valor;
+    }
+    case Clase::Fecha: {
+        const std::optional<QDate> d = fechaDe(valor);
+        if (!d)
+            return QStringLiteral("el valor ") + citado(valor) + QStringLiteral(" no es una fecha válida");
+        return QVariant(*d);
+    }
+    case Clase::Real: {
+        const std::optional<QVariant> n = numeroDe(valor);
+        if (!n)
+            return QStringLiteral("el valor ") + citado(valor) + QStringLiteral(" no es un número");
+        const double d = n->toDouble();
+        if (!std::isfinite(d))
+            return data::textoValorRechazado(data::FalloSql::Desbordamiento);
+        return QVariant(d);
+    }
+    case Clase::Entero16:
+    case Clase::Entero32:
+    case Clase::Entero64: {
+        const std::optional<QVariant> n = numeroDe(valor);
+        if (!n)
+            return QStringLiteral("el valor ") + citado(valor) + QStringLiteral(" no es un número");
+        qint64 entero = 0;
+        if (n->metaType().id() == QMetaType::LongLong) {
+            entero = n->toLongLong();
+        } else {
+            const double d = n->toDouble();
+            if (!std::isfinite(d) || d != std::trunc(d))
+                return QStringLiteral("el valor ") + citado(valor) + QStringLiteral(" no es un número entero");
+            if (std::abs(d) >= 9.2e18)
+                return QStringLiteral("el valor ") + citado(valor)
+                    + QStringLiteral(" está fuera del intervalo de la columna");
+            entero = qint64(d);
+        }
+        const qint64 minimo = clase == Clase::Entero16 ? std::numeric_limits<qint16>::min()
+            : clase == Clase::Entero32                 ? std::numeric_limits<qint32>::min()
+                                                       : std::numeric_limits<qint64>::min();
+        const qint64 maximo = clase == Clase::Entero16 ? std::numeric_limits<qint16>::max()
+            : clase == Clase::Entero32                 ? std::numeric_limits<qint32>::max()
+                                                       : std::numeric_limits<qint64>::max();
+        if (entero < minimo || entero > maximo)
+            return QStringLiteral("el valor %1 está fuera del intervalo de la columna (de %2 a %3)")
+                .arg(entero)
+                .arg(minimo)
+                .arg(maximo);
+        return QVariant(entero);
+    }
+    }
+    return valor;
+}
+
+// Copies one table by key: the program table's columns, in its order, from
+// the source columns of the same names, each value checked against its
+// column's type. Gives the largest key copied. *rechazado: the file's
+// content is at fault (importing it again would fail the same way), not the
+// database or the reading.
+bool copiarTabla(const QSqlDatabase &origen, const QSqlDatabase &destino, const TablaInterfaz &tabla,
+                 qint64 *mayor, QString *error, bool *rechazado)
+{
+    const auto rechazar = [&](const QString &texto) {
+        *error = texto;
+        *rechazado = true;
+        return false;
+    };
     const data::SqlDialect &dialecto = data::SqlDialect::forDatabase(destino);
+    QString falloColumnas;
     const QList<data::SqlDialect::DeclaredColumn> declaradas
-        = dialecto.declaredColumns(destino, tabla.nombre);
+        = dialecto.declaredColumns(destino, tabla.nombre, &falloColumnas);
+    if (!falloColumnas.isEmpty()) {
+        *error = QStringLiteral("No se pueden leer las columnas de la tabla %1 de la base de datos del programa: %2")
+                     .arg(tabla.nombre, falloColumnas);
+        return false;
+    }
     if (declaradas.isEmpty()) {
         *error = QStringLiteral("La tabla %1 no existe en la base de datos del programa").arg(tabla.nombre);
         return false;
     }
 
+    // Only a table of the file is read: a view (or a virtual table) may
+    // give rows without end.
+    const QString tablaOrigen = data::SqlDialect::forDatabase(origen).quoteIdentifier(tabla.nombre);
+    {
+        QSqlQuery clase(origen);
+        clase.setForwardOnly(true);
+        if (!clase.prepare(QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name = ? COLLATE NOCASE"))) {
+            *error = textoFallo(clase);
+            return false;
+        }
+        clase.addBindValue(tabla.nombre);
+        if (!clase.exec()) {
+            *error = QStringLiteral("No se puede leer la tabla %1 del fichero de datos pendientes: %2")
+                         .arg(tabla.nombre, textoFallo(clase));
+            return false;
+        }
+        if (!clase.next())
+            return rechazar(
+                QStringLiteral("Falta la tabla %1 en el fichero de datos pendientes").arg(tabla.nombre));
+        if (clase.value(0).toString() != u"table"
+            || clase.value(1).toString().trimmed().startsWith(u"CREATE VIRTUAL", Qt::CaseInsensitive))
+            return rechazar(QStringLiteral("%1 no es una tabla de datos en el fichero de datos pendientes")
+                                .arg(tabla.nombre));
+    }
+    {
+        // Counted up to one past the bound, so that the count itself is bounded.
+        QSqlQuery cuenta(origen);
+        cuenta.setForwardOnly(true);
+        if (!cuenta.exec(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM ") + tablaOrigen
+                         + QStringLiteral(" LIMIT %1)").arg(kMaxFilasTabla + 1))
+            || !cuenta.next()) {
+            *error = QStringLiteral("No se puede leer la tabla %1 del fichero de datos pendientes: %2")
+                         .arg(tabla.nombre, textoFallo(cuenta));
+            return false;
+        }
+        if (cuenta.value(0).toLongLong() > kMaxFilasTabla)
+            return rechazar(QStringLiteral("La tabla %1 del fichero de datos pendientes tiene más de %2 filas")
+                                .arg(tabla.nombre)
+                                .arg(kMaxFilasTabla));
+    }
+
     QSqlQuery lectura(origen);
     lectura.setForwardOnly(true);
-    if (!lectura.exec(QStringLiteral("SELECT * FROM ")
-                      + data::SqlDialect::forDatabase(origen).quoteIdentifier(tabla.nombre))) {
+    if (!lectura.exec(QStringLiteral("SELECT * FROM ") + tablaOrigen
+                      + QStringLiteral(" LIMIT %1").arg(kMaxFilasTabla + 1))) {
         *error = QStringLiteral("No se puede leer la tabla %1 del fichero de datos pendientes: %2")
                      .arg(tabla.nombre, textoFallo(lectura));
         return false;
@@ -142,13 +353,12 @@ bool copiarTabla(const QSqlDatabase &origen, const QSqlDatabase &destino, const 
     std::vector<int> origenResto;
     // The widths of the schema, so that every engine refuses the same texts.
     std::vector<data::AnchoColumna> anchos;
+    std::vector<Clase> clases;
     for (const data::SqlDialect::DeclaredColumn &c : declaradas) {
         const int i = campoOrigen(c.name);
-        if (i < 0) {
-            *error = QStringLiteral("Falta la columna %1 en la tabla %2 del fichero de datos pendientes")
-                         .arg(c.name, tabla.nombre);
-            return false;
-        }
+        if (i < 0)
+            return rechazar(QStringLiteral("Falta la columna %1 en la tabla %2 del fichero de datos pendientes")
+                                .arg(c.name, tabla.nombre));
         if (c.name.compare(tabla.clave, Qt::CaseInsensitive) == 0) {
             columnaClave = dialecto.quoteIdentifier(c.name);
             origenClave = i;
@@ -157,6 +367,7 @@ bool copiarTabla(const QSqlDatabase &origen, const QSqlDatabase &destino, const 
             nombresResto << c.name;
             origenResto.push_back(i);
             anchos.push_back(data::anchoColumna(tabla.nombre, c.name));
+            clases.push_back(claseDeColumna(c.type));
         }
     }
     if (origenClave < 0) {
@@ -188,14 +399,24 @@ bool copiarTabla(const QSqlDatabase &origen, const QSqlDatabase &destino, const 
         return false;
     }
 
+    qint64 fila = 0;
     while (lectura.next()) {
+        if (++fila > kMaxFilasTabla)
+            return rechazar(QStringLiteral("La tabla %1 del fichero de datos pendientes tiene más de %2 filas")
+                                .arg(tabla.nombre)
+                                .arg(kMaxFilasTabla));
         const QVariant valorClave = lectura.value(origenClave);
         const std::optional<qint64> clave = valorClave.isNull() ? std::nullopt : claveEntera(valorClave);
-        if (!clave) {
-            *error = QStringLiteral("La clave '") + valorClave.toString() + QStringLiteral("' de la tabla ")
-                + tabla.nombre + QStringLiteral(" no es numérica");
-            return false;
-        }
+        if (!clave)
+            return rechazar(QStringLiteral("La clave ") + citado(valorClave) + QStringLiteral(" de la tabla ")
+                            + tabla.nombre + QStringLiteral(" (fila %1) no es numérica").arg(fila));
+        if (*clave < 1 || *clave > kMaxClave)
+            return rechazar(
+                QStringLiteral("La clave %1 de la tabla %2 (fila %3) está fuera del intervalo admitido (de 1 a %4)")
+                    .arg(*clave)
+                    .arg(tabla.nombre)
+                    .arg(fila)
+                    .arg(kMaxClave));
         *mayor = qMax(*mayor, *clave);
         existe.bindValue(0, *clave);
         if (!existe.exec()) {
@@ -211,16 +432,16 @@ bool copiarTabla(const QSqlDatabase &origen, const QSqlDatabase &destino, const 
         if (!hay)
             escritura.bindValue(n++, *clave);
         for (size_t j = 0; j < origenResto.size(); ++j) {
-            const QVariant valor = lectura.value(origenResto[j]);
-            const data::FalloSql rechazo = data::comprobarValor(valor, anchos[j]);
-            if (rechazo != data::FalloSql::Ninguno) {
-                *error = QStringLiteral("Tabla %1, clave %2, columna %3: %4")
-                             .arg(tabla.nombre)
-                             .arg(*clave)
-                             .arg(nombresResto.at(qsizetype(j)), data::textoValorRechazado(rechazo));
-                return false;
-            }
-            escritura.bindValue(n++, valor);
+            const std::variant<QVariant, QString> valor
+                = valorParaColumna(lectura.value(origenResto[j]), clases[j], anchos[j]);
+            if (const QString *por = std::get_if<QString>(&valor))
+                return rechazar(QStringLiteral("Tabla %1, clave %2, columna %3 (fila %4 del fichero): %5")
+                                    .arg(tabla.nombre)
+                                    .arg(*clave)
+                                    .arg(nombresResto.at(qsizetype(j)))
+                                    .arg(fila)
+                                    .arg(*por));
+            escritura.bindValue(n++, std::get<QVariant>(valor));
         }
         if (hay)
             escritura.bindValue(n++, *clave);
@@ -301,8 +522,22 @@ bool ImportarDatosPendientes(common::CVariablesEntorno &ajustes, data::OConexion
     if (!HayDatosPendientes(ajustes))
         return true;
 
+    // A refused file is not read again at the next load: the flag goes.
+    bool rechazado = false;
+    const auto rechazar = [&] {
+        ajustes.GuardarClave(kSeccion, kClaveFlag, QStringLiteral("0"));
+        return terminar(false);
+    };
+    const QString fichero = FicheroDatosPendientes(ajustes);
+    if (QFileInfo(fichero).isFile() && QFileInfo(fichero).size() > kMaxBytesFichero) {
+        fallo = QStringLiteral("El fichero %1 es demasiado grande (%2 MB; se leen como mucho %3 MB)")
+                    .arg(fichero)
+                    .arg(QFileInfo(fichero).size() / (1024 * 1024))
+                    .arg(kMaxBytesFichero / (1024 * 1024));
+        return rechazar();
+    }
     FicheroInterfaz interfaz;
-    if (!interfaz.abrir(FicheroDatosPendientes(ajustes), &fallo))
+    if (!interfaz.abrir(fichero, &fallo))
         return terminar(false);
 
     QSqlDatabase destino = conexion.ConexionPersistente();
@@ -327,8 +562,12 @@ bool ImportarDatosPendientes(common::CVariablesEntorno &ajustes, data::OConexion
         }
         qint64 mayor = 0;
         for (const TablaInterfaz &tabla : tablasInterfaz()) {
-            if (!copiarTabla(interfaz.db(), destino, tabla, &mayor, &fallo))
-                return terminar(false);
+            if (!copiarTabla(interfaz.db(), destino, tabla, &mayor, &fallo, &rechazado)) {
+                if (!rechazado)
+                    return terminar(false);
+                transaccion.rollback();
+                return rechazar();
+            }
         }
         if (mayor > 0 && !subirContador(destino, mayor, &fallo))
             return terminar(false);

@@ -21,8 +21,14 @@ QString FicheroDatosPendientes(common::CVariablesEntorno &ajustes);
 // opened read-only, never created) into the program database, inserting or
 // overwriting by key over the program table's columns, and raises the
 // record-key counter past the largest imported key; one transaction; then
-// writes "0" into "capturardatos". False with the description in *error,
-// nothing imported and the flag left as it was.
+// writes "0" into "capturardatos". False with the description in *error and
+// nothing imported. A file whose content is refused (a file over 256 MB, a
+// table of more than 200,000 rows, a view in place of a table, a missing
+// table or column, a key that is no number or lies outside 1 to 2^62, text in
+// a number column, a number out of its column's range, a date that is no
+// ISO date of a real day, text too long for its column) is named with its
+// table, row and column, and its flag is cleared; after any other failure
+// (the file missing or unreadable, the database) the flag is left as it was.
 bool ImportarDatosPendientes(common::CVariablesEntorno &ajustes, data::OConexionBasedatos &conexion,
                              QString *error);
 

@@ -89,7 +89,13 @@ bool copiarFilas(data::OConexionBasedatos &conexion, const QSqlDatabase &db, con
 {
     const data::SqlDialect &dialecto = data::SqlDialect::forDatabase(db);
     const QString nombreTabla = tabla.tabla.toString();
-    const QList<data::SqlDialect::DeclaredColumn> columnas = dialecto.declaredColumns(db, nombreTabla);
+    QString fallo;
+    const QList<data::SqlDialect::DeclaredColumn> columnas = dialecto.declaredColumns(db, nombreTabla, &fallo);
+    if (!fallo.isEmpty()) {
+        ponerError(error,
+                   QStringLiteral("No se pueden leer las columnas de la tabla %1: %2").arg(nombreTabla, fallo));
+        return false;
+    }
     if (columnas.isEmpty()) {
         ponerError(error, QStringLiteral("No existe la tabla %1 en la base de datos").arg(nombreTabla));
         return false;

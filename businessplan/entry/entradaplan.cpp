@@ -41,13 +41,15 @@ bool esTexto(QMetaType tipo)
 
 // The text columns of a table (lower case). SQLite's driver reports a type
 // it does not know (DOUBLE PRECISION among them) as text, so there the
-// declared type's affinity decides.
-QSet<QString> columnasTexto(const QSqlDatabase &db, const QString &tabla, const QSqlRecord &columnas)
+// declared type's affinity decides; a failed read of it leaves its text in
+// *error.
+QSet<QString> columnasTexto(const QSqlDatabase &db, const QString &tabla, const QSqlRecord &columnas,
+                            QString *error)
 {
     QSet<QString> textos;
     const data::SqlDialect &dialecto = data::SqlDialect::forDatabase(db);
     if (dialecto.engine() == data::SqlDialect::Engine::SQLite) {
-        for (const data::SqlDialect::DeclaredColumn &c : dialecto.declaredColumns(db, tabla)) {
+        for (const data::SqlDialect::DeclaredColumn &c : dialecto.declaredColumns(db, tabla, error)) {
             const QString tipo = c.type.toUpper();
             if (tipo.contains(u"CHAR") || tipo.contains(u"CLOB") || tipo.contains(u"TEXT"))
                 textos.insert(c.name.toLower());
@@ -687,7 +689,10 @@ bool crearFilaPlan(data::OConexionBasedatos &programa, qint64 idempresa, qint64 
     const QSqlRecord columnas = db.record(tabla);
     if (columnas.isEmpty())
         return fallo(QStringLiteral("no se puede leer la tabla %1").arg(tabla));
-    const QSet<QString> textos = columnasTexto(db, tabla, columnas);
+    QString falloColumnas;
+    const QSet<QString> textos = columnasTexto(db, tabla, columnas, &falloColumnas);
+    if (!falloColumnas.isEmpty())
+        return fallo(QStringLiteral("No se pueden leer las columnas de la tabla %1: %2").arg(tabla, falloColumnas));
 
     QString valorada = QStringLiteral(""); // empty, not Null
     data::Recordset empresa;

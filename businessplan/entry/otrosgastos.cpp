@@ -45,13 +45,16 @@ qint64 lineasGuardadas(const QSqlDatabase &db, qint64 idano, int tipogasto)
 QSet<QString> columnasNumericas(const QSqlDatabase &db)
 {
     QSet<QString> columnas;
+    QString error;
     for (const data::SqlDialect::DeclaredColumn &c :
-         data::SqlDialect::forDatabase(db).declaredColumns(db, QStringLiteral("mobe_otros_gastos"))) {
+         data::SqlDialect::forDatabase(db).declaredColumns(db, QStringLiteral("mobe_otros_gastos"), &error)) {
         const QString tipo = c.type.toLower();
         if (tipo.contains(u"int") || tipo.contains(u"double") || tipo.contains(u"float")
             || tipo.contains(u"real") || tipo.contains(u"numeric") || tipo.contains(u"decimal"))
             columnas.insert(c.name.toLower());
     }
+    if (!error.isEmpty())
+        fallo(QStringLiteral("No se pueden leer las columnas de la tabla mobe_otros_gastos: %1").arg(error));
     return columnas;
 }
 

@@ -206,12 +206,16 @@ void CalcularTablaSueldos(data::Recordset &sueldos, const TablasNomina &tablas,
 QSet<QString> columnasDobles(const QSqlDatabase &db, const QString &tabla)
 {
     QSet<QString> dobles;
+    QString error;
     for (const data::SqlDialect::DeclaredColumn &c :
-         data::SqlDialect::forDatabase(db).declaredColumns(db, tabla)) {
+         data::SqlDialect::forDatabase(db).declaredColumns(db, tabla, &error)) {
         const QString tipo = c.type.toLower();
         if (tipo.contains(u"double") || tipo.contains(u"float") || tipo.contains(u"real"))
             dobles.insert(c.name.toLower());
     }
+    if (!error.isEmpty())
+        throw common::VbError::providerError(
+            QStringLiteral("No se pueden leer las columnas de la tabla %1: %2").arg(tabla, error));
     return dobles;
 }
 

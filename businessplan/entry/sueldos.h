@@ -83,7 +83,7 @@ void CalcularTablaSueldos(data::Recordset &sueldos, const TablasNomina &tablas,
 
 // The double columns of a plan table (lower case), by the table's
 // declaration: SQLite's driver types a DOUBLE PRECISION column as text. A
-// new row puts 0 in each.
+// new row puts 0 in each. A failed catalogue read throws common::VbError.
 QSet<QString> columnasDobles(const QSqlDatabase &db, const QString &tabla);
 
 // "Añadir ": a new row in `sueldos` (every double column 0, key from DameKey,

@@ -5,6 +5,7 @@
 #include "businessplan/calc/lecturaplan.h"
 #include "businessplan/entry/entradaplan.h"
 #include "businessplan/entry/entradaplan_p.h"
+#include "businessplan/entry/otrosgastos.h"
 #include "common/errortrap.h"
 #include "common/messageservice.h"
 #include "common/vbconvert.h"
@@ -92,10 +93,12 @@ bool abiertaDeNuevo(data::Recordset &rs, data::OConexionBasedatos &programa)
         || (!rs.sql().isEmpty() && rs.open(programa.ConexionPersistente(), rs.sql(), rs.binds()));
 }
 
-// Thrown inside the run for a failure that has its description already.
+// Thrown inside the run for a failure that has its description already;
+// dicho: its message was shown already.
 struct Fallo
 {
     QString descripcion;
+    bool dicho = false;
 };
 
 } // namespace
@@ -126,14 +129,8 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
             valores << datos.value(i);
         filaAntes = std::move(valores);
     };
-    // Any failure: nothing stays written, the run's columns go back to what
-    // the row held before it, and the user's unsaved entries stay pending,
-    // for the next save to store or retry. The row source stays open (one a
-    // lost link closed is opened again) and the loans are reloaded.
-    const auto fallar = [&](const QString &descripcion) {
-        ResultadoFinanciacion r = resultado;
-        r.estado = Estado::Error;
-        r.mensaje = descripcion;
+    // The run's columns back to what the row held before it.
+    const auto devolverFila = [&] {
         if (filaAntes && datos.hasCurrentRow()) {
             datos.cancelUpdate();
             for (int i = 0; i < std::min(int(filaAntes->size()), datos.fieldCount()); ++i) {
@@ -141,9 +138,20 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
                     datos.setValue(i, filaAntes->at(i));
             }
         }
+    };
+    // Any failure: nothing stays written, the run's columns go back to what
+    // the row held before it, and the user's unsaved entries stay pending,
+    // for the next save to store or retry. The row source stays open (one a
+    // lost link closed is opened again) and the loans are reloaded.
+    const auto fallar = [&](const QString &descripcion, bool dicho = false) {
+        ResultadoFinanciacion r = resultado;
+        r.estado = Estado::Error;
+        r.mensaje = descripcion;
+        devolverFila();
         abiertaDeNuevo(datos, d->e.programa);
         CargarPrestamos(prestamos, d->e.programa, d->idempresa, d->idano, mensajes);
-        common::showErrorWithPrefix(mensajes, kPrefijoError, descripcion);
+        if (!dicho)
+            common::showErrorWithPrefix(mensajes, kPrefijoError, descripcion);
         return terminar(r);
     };
 
@@ -200,11 +208,27 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
         }
 
         // 4: the current service and tax lines and their totals; a set
-        // without lines has nothing to refresh. Each reports its own failure.
-        if (d->servicios.isOpen() && d->servicios.recordCount() > 0)
-            CalculoServiciosExteriores();
-        if (d->tributos.isOpen() && d->tributos.recordCount() > 0)
-            Calculotributos();
+        // without lines has nothing to refresh. The totals go into the plan
+        // row's pending edit and are stored with the funding, in its
+        // transaction: a failed store of them is the run's failure.
+        if (datos.hasCurrentRow())
+            tomarFila();
+        if (d->servicios.isOpen() && d->servicios.recordCount() > 0) {
+            TotalesServicios t;
+            if (!businessplan::CalculoServiciosExteriores(d->servicios, &t, mensajes))
+                throw Fallo { {}, true };
+            if (datos.hasCurrentRow()) {
+                datos.setValue(u"servicios_exteriores_total", t.totalAnualBi);
+                datos.setValue(u"total_iva_mensual", t.ivaMensual);
+            }
+        }
+        if (d->tributos.isOpen() && d->tributos.recordCount() > 0) {
+            double total = 0.0;
+            if (!businessplan::Calculotributos(d->tributos, &total, mensajes))
+                throw Fallo { {}, true };
+            if (datos.hasCurrentRow())
+                datos.setValue(u"tributos_total", total);
+        }
         {
             const QList<QVariant> bi = columna(d->servicios, u"prorrateo_mensual_bi");
             const QList<QVariant> iva = columna(d->servicios, u"prorrateo_mensual_iva");
@@ -250,7 +274,7 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
 
         resultado = CalcularFinanciacion(e, mensajes);
     } catch (const Fallo &f) {
-        return fallar(f.descripcion);
+        return fallar(f.descripcion, f.dicho);
     } catch (...) {
         return fallar(common::currentErrorDescription());
     }
@@ -262,6 +286,8 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
     case Estado::SinPersonal:
         break;
     case Estado::NoConverge: {
+        // Refused: nothing stored, the refreshed totals included.
+        devolverFila();
         common::MessageRequest aviso;
         aviso.icon = common::MessageIcon::Exclamation;
         aviso.text = resultado.mensaje;
@@ -288,7 +314,8 @@ ResultadoFinanciacion EntradaPlan::CalcularPresupuestoInversion_Totales()
         if (!data::modeloVigente(db, d->idano, &motivo))
             throw Fallo { motivo };
         // The plan row's columns as one pending edit, written last.
-        tomarFila();
+        if (!filaAntes)
+            tomarFila();
         const auto fijar = [&](QStringView columnaPlan, const QVariant &valor) {
             datos.setValue(columnaPlan, valor);
         };

@@ -156,6 +156,7 @@ private Q_SLOTS:
     void copyServerToDesktop();
     void copyDesktopToServer();
     void failedTableRollsBackAndNextIsCopied();
+    void lostTargetIsNoMissingTable();
     void recordsBarMovesEveryHundredRows();
     void copyToMissingServerDatabaseCreatesMainOnly();
     void pictureIsSavedIntoCurrentRow();
@@ -333,6 +334,31 @@ void TestCompactacion::failedTableRollsBackAndNextIsCopied()
     QVERIFY2(e.mensajes().last().text.startsWith(QStringLiteral(
                  "Error en CopiarMySQL_Tabla2Access_Tabla: En la tabla 'clientes'. Descripción del Error: ")),
              qPrintable(e.mensajes().last().text));
+}
+
+// A target whose link is lost before the copy is told as a failed read of
+// the table's columns, with its cause, not as a table it lacks; its rows stay.
+void TestCompactacion::lostTargetIsNoMissingTable()
+{
+    Entorno e;
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QVERIFY(crearTablas(t->database(), 50, true));
+    QVERIFY(ejecutar(t->database(), QStringLiteral("INSERT INTO clientes (idcliente, nombre) VALUES (9, 'previo')")));
+    FicheroEscritorio f(e.carpetas().root() + QStringLiteral("/origen.xel"));
+    QVERIFY(crearTablas(f.db(), 50, true));
+    QVERIFY(ejecutar(f.db(), QStringLiteral("INSERT INTO clientes (idcliente, nombre) VALUES (1, 'nuevo')")));
+
+    QSqlDatabase destino = t->database();
+    destino.close();
+    QString error;
+    const bool copiado
+        = data::copiarFilasTabla(f.db(), destino, QStringLiteral("clientes"), data::OpcionesCopiaTabla(), &error);
+    QVERIFY(destino.open());
+    QVERIFY(!copiado);
+    const QString prefijo = QStringLiteral("no se pueden leer las columnas de la tabla clientes: ");
+    QVERIFY2(error.startsWith(prefijo) && error.size() > prefijo.size(), qPrintable(error));
+    QCOMPARE(filas(destino, QStringLiteral("SELECT idcliente, nombre FROM clientes")),
+             QStringList { QStringLiteral("9|previo") });
 }
 
 void TestCompactacion::recordsBarMovesEveryHundredRows()

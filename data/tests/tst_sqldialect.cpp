@@ -90,10 +90,17 @@ void TstSqlDialect::columnasDeclaradas()
     QVERIFY2(columnas.at(0).defaultText.isEmpty(), qPrintable(columnas.at(0).defaultText));
     QCOMPARE(columnas.at(3).type.toLower(), QStringLiteral("date"));
 
-    QVERIFY(d.declaredColumns(db, QStringLiteral("no_existe")).isEmpty());
+    QString fallo = QStringLiteral("anterior");
+    QVERIFY(d.declaredColumns(db, QStringLiteral("no_existe"), &fallo).isEmpty());
+    QCOMPARE(fallo, QString());
     // A name that is no identifier is only a value here.
     QVERIFY(d.declaredColumns(db, QStringLiteral("fichas'); DROP TABLE fichas; --")).isEmpty());
     QVERIFY(d.tableExists(db, QStringLiteral("fichas")));
+
+    // A catalogue query that fails is told as a failure, not as a missing table.
+    db.close();
+    QVERIFY(d.declaredColumns(db, QStringLiteral("fichas"), &fallo).isEmpty());
+    QVERIFY(!fallo.isEmpty());
 }
 
 void TstSqlDialect::basesDeDatosDelServidor()

@@ -3,15 +3,14 @@
 #include "common/firmas.h"
 #include "common/inifile.h"
 #include "common/messageservice.h"
+#include "programs/vennickupdate/bloqueoinstalacion.h"
 #include "programs/vennickupdate/paquete.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
 #include <QLoggingCategory>
 #include <QThread>
 
@@ -19,7 +18,6 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,66 +45,18 @@ QString porque(int error)
     return QStringLiteral(" (") + textoErrorSistema(error) + u')';
 }
 
-// A lock file younger than this may be one whose writer has created it and
-// not yet written it.
-constexpr qint64 EdadBloqueoIlegibleMs = 1000;
-
-// Removes the lock file when its content names no process (empty or garbage:
-// what a crash or a full disk between creating and writing it leaves), it is
-// older than EdadBloqueoIlegibleMs and no process holds it (a live QLockFile
-// keeps an flock on its file). A readable lock is left to QLockFile, which
-// takes over one whose process is gone. True when it was removed.
-bool retirarBloqueoIlegible(const QString &ruta)
-{
-    const QLockFile sonda(ruta);
-    qint64 pid = 0;
-    QString equipo;
-    QString programa;
-    if (sonda.getLockInfo(&pid, &equipo, &programa))
-        return false;
-    const QByteArray nombre = local(ruta);
-    const int fd = ::open(nombre.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat abierto;
-    struct stat ahora;
-    bool retirar
-        = ::fstat(fd, &abierto) == 0 && S_ISREG(abierto.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (retirar) {
-        const qint64 edad = QDateTime::fromSecsSinceEpoch(abierto.st_mtim.tv_sec)
-                                .addMSecs(abierto.st_mtim.tv_nsec / 1000000)
-                                .msecsTo(QDateTime::currentDateTimeUtc());
-        // Still unreadable now that it is ours, and still the file at the path.
-        retirar = qAbs(edad) >= EdadBloqueoIlegibleMs && !sonda.getLockInfo(&pid, &equipo, &programa)
-            && ::lstat(nombre.constData(), &ahora) == 0 && ahora.st_dev == abierto.st_dev
-            && ahora.st_ino == abierto.st_ino && ::unlink(nombre.constData()) == 0;
-    }
-    ::close(fd);
-    if (retirar)
-        qCWarning(lcInstalador) << "removed an unreadable lock" << ruta;
-    return retirar;
-}
-
-// Takes the lock, waiting up to esperaMs for another installer; an
-// unreadable lock left behind is removed (a few times at most, so that a
-// process making such files cannot hold the wait).
-bool tomarBloqueo(QLockFile &bloqueo, const QString &ruta, int esperaMs)
+// Takes the lock, waiting up to esperaMs while a live installer holds it.
+BloqueoInstalacion::Estado tomarBloqueo(BloqueoInstalacion &bloqueo, int esperaMs)
 {
     QElapsedTimer reloj;
     reloj.start();
-    int retirados = 0;
     while (true) {
-        if (bloqueo.tryLock(0))
-            return true;
-        if (bloqueo.error() != QLockFile::LockFailedError)
-            return false;
-        if (retirados < 3 && retirarBloqueoIlegible(ruta)) {
-            ++retirados;
-            continue;
-        }
+        const BloqueoInstalacion::Estado estado = bloqueo.tomar();
+        if (estado != BloqueoInstalacion::Estado::Ocupado)
+            return estado;
         const qint64 queda = esperaMs - reloj.elapsed();
         if (queda <= 0)
-            return false;
+            return estado;
         QThread::msleep(ulong(qMin<qint64>(queda, 100)));
     }
 }
@@ -522,19 +472,21 @@ Resultado Instalar(const Argumentos &argumentos, const Opciones &opciones)
                     + textoQuedaComoEstaba());
         }
     }
-    QLockFile bloqueo(rutaBloqueo(instalacion));
-    // An installation may take longer than any age limit: only a lock whose
-    // process is gone counts as abandoned.
-    bloqueo.setStaleLockTime(0);
-    if (!tomarBloqueo(bloqueo, rutaBloqueo(instalacion), opciones.esperaBloqueoMs)) {
-        if (bloqueo.error() == QLockFile::LockFailedError)
-            return terminar(Resultado::Ocupada,
-                            QStringLiteral("Ya se está instalando otra actualización en ") + comillas(dada)
-                                + QStringLiteral(". No se ha instalado nada. ") + textoQuedaComoEstaba());
-        if (bloqueo.error() == QLockFile::PermissionError)
+    // Held by this process while it lives, however long the installation
+    // takes; only a lock whose process is gone counts as abandoned.
+    BloqueoInstalacion bloqueo(rutaBloqueo(instalacion));
+    switch (tomarBloqueo(bloqueo, opciones.esperaBloqueoMs)) {
+    case BloqueoInstalacion::Estado::Tomado:
+        break;
+    case BloqueoInstalacion::Estado::Ocupado:
+        return terminar(Resultado::Ocupada,
+                        QStringLiteral("Ya se está instalando otra actualización en ") + comillas(dada)
+                            + QStringLiteral(". No se ha instalado nada. ") + textoQuedaComoEstaba());
+    case BloqueoInstalacion::Estado::Fallo:
+        if (bloqueo.error() == EACCES || bloqueo.error() == EPERM || bloqueo.error() == EROFS)
             return terminar(Resultado::SinPermiso, textoSinPermiso(dada));
-        return noInstalada(QStringLiteral("no se puede crear el bloqueo ")
-                           + comillas(rutaBloqueo(instalacion)));
+        return noInstalada(QStringLiteral("no se puede crear el bloqueo ") + comillas(rutaBloqueo(instalacion))
+                           + porque(bloqueo.error()));
     }
 
     // The user sees every long step: the check, the copy, the writing and

@@ -18,10 +18,11 @@ namespace vennickupdate::instalador {
 // that id. The installation changes all or nothing:
 //  1. the installation folder's parent must be writable (no privilege is
 //     asked for), else the installer refuses at once;
-//  2. a lock beside the installation folder (rutaBloqueo) is held; another
-//     installer waits for it up to esperaBloqueoMs, then refuses; a lock
-//     file that names no process (empty or garbage, as a crash or a full
-//     disk leaves it), older than a second and held by nobody, is removed;
+//  2. a lock beside the installation folder (rutaBloqueo) is held by this
+//     process while it lives (BloqueoInstalacion: an flock, never an age);
+//     another installer waits for it up to esperaBloqueoMs, then refuses; a
+//     lock file that no live process holds (left by a crash, empty or not)
+//     is taken over at once;
 //  3. the package is verified again with the installation's public key
 //     (clavePublicaInstalacion);
 //  4. the installation folder is copied to a staging folder beside it (same

@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QtTest/QtTest>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -53,6 +54,21 @@ int procesosCon(const QString &carpeta)
             ++n;
     }
     return n;
+}
+
+// The processes of this user whose command line names the folder.
+QList<qint64> pidsCon(const QString &carpeta)
+{
+    QList<qint64> pids;
+    const QStringList entradas = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : entradas) {
+        bool numero = false;
+        const qint64 id = pid.toLongLong(&numero);
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (numero && f.open(QIODevice::ReadOnly) && QString::fromLocal8Bit(f.readAll()).contains(carpeta))
+            pids << id;
+    }
+    return pids;
 }
 
 bool cerca(int a, double b)
@@ -123,6 +139,7 @@ private Q_SLOTS:
     void laOficinaMantenidaHaceLaSiguiente();
     void laOficinaListaConvierteYTerminaConElObjeto();
     void sinOficinaListaConvierteSola();
+    void unaOficinaColgadaSeTerminaYLaSiguienteGuarda();
     void cleanupTestCase();
 
 private:
@@ -164,6 +181,19 @@ private:
     if (lista && !oficinaLista())                                                                            \
         QSKIP("Python's UNO bridge (python3-uno) is not installed");                                         \
     o.residente = lista ? m_residente.get() : nullptr
+
+// The window's office needs Python's UNO bridge: the test fails without it
+// in CI and is skipped elsewhere.
+#define EXIGIR_PUENTE_UNO()                                                                                  \
+    do {                                                                                                     \
+        if (QProcess::execute(report::ConversorResidente::python(),                                          \
+                              { QStringLiteral("-c"), QStringLiteral("import uno") })                        \
+            != 0) {                                                                                          \
+            if (testsupport::runningInCi())                                                                  \
+                QFAIL("Python's UNO bridge (python3-uno) is not installed");                                 \
+            QSKIP("Python's UNO bridge (python3-uno) is not installed");                                     \
+        }                                                                                                    \
+    } while (false)
 
 void TestConversor::initTestCase()
 {
@@ -413,12 +443,7 @@ void TestConversor::laOficinaMantenidaHaceLaSiguiente()
 // per save, and ends with its object, leaving no process of its folder.
 void TestConversor::laOficinaListaConvierteYTerminaConElObjeto()
 {
-    if (QProcess::execute(report::ConversorResidente::python(), { QStringLiteral("-c"), QStringLiteral("import uno") })
-        != 0) {
-        if (testsupport::runningInCi())
-            QFAIL("Python's UNO bridge (python3-uno) is not installed");
-        QSKIP("Python's UNO bridge (python3-uno) is not installed");
-    }
+    EXIGIR_PUENTE_UNO();
     report::EditorTexto e;
     testsupport::llenarInformeSalida(e);
     const QString carpeta = m_dir.filePath(QStringLiteral("lista"));
@@ -465,6 +490,55 @@ void TestConversor::sinOficinaListaConvierteSola()
     QVERIFY(report::guardarInforme(e, rtf, mensajes, o));
     QCOMPARE(mensajes.texts(), QStringList());
     QVERIFY(leer(rtf).startsWith("{\\rtf1"));
+}
+
+// The window's office hanging (stopped) during a save is ended, with every
+// process of its, once the time-out passes; the user is told once, and the
+// next save of the session converts with a fresh office.
+void TestConversor::unaOficinaColgadaSeTerminaYLaSiguienteGuarda()
+{
+    EXIGIR_PUENTE_UNO();
+    report::EditorTexto e;
+    testsupport::llenarInformeSalida(e);
+    const QString carpeta = m_dir.filePath(QStringLiteral("colgada"));
+    report::OpcionesConversor o = opciones();
+    o.carpeta = carpeta;
+    auto residente = std::make_unique<report::ConversorResidente>();
+    residente->iniciar(common::ToolRun::findProgram(QStringLiteral("soffice")), carpeta);
+    QVERIFY(residente->esperarListo(report::ConversorResidente::LimiteArranqueMs, false));
+    o.residente = residente.get();
+    common::MessageRecorder mensajes;
+    QString rtf = m_dir.filePath(QStringLiteral("colgada.rtf"));
+    QVERIFY(report::guardarInforme(e, rtf, mensajes, o));
+
+    // The office hangs: the helper and its office stopped.
+    const QList<qint64> colgados = pidsCon(carpeta);
+    QVERIFY(colgados.size() >= 2);
+    for (qint64 pid : colgados)
+        ::kill(pid_t(pid), SIGSTOP);
+    o.limiteMs = 3000;
+    QElapsedTimer reloj;
+    reloj.start();
+    QVERIFY(!report::guardarInforme(e, rtf, mensajes, o));
+    // One wait, not a second one with an office of its own.
+    QVERIFY2(reloj.elapsed() < 6000, qPrintable(QString::number(reloj.elapsed())));
+    QCOMPARE(mensajes.texts(),
+             QStringList { QStringLiteral("No se ha podido convertir el informe a formato RTF: el conversor no "
+                                          "terminó en 3 segundos. Se ha cerrado el conversor; vuelva a guardar "
+                                          "el informe y se usará uno nuevo.") });
+    for (qint64 pid : colgados)
+        QTRY_VERIFY2_WITH_TIMEOUT(!common::procesoEnMarcha(pid), qPrintable(QString::number(pid)), 10000);
+    QCOMPARE(residente->estado(), report::ConversorResidente::Estado::Arrancando);
+
+    mensajes.clear();
+    o.limiteMs = report::ConversorDocumentos::LimitePorDefectoMs;
+    QString doc = m_dir.filePath(QStringLiteral("colgada.doc"));
+    QVERIFY2(report::guardarInforme(e, doc, mensajes, o), qPrintable(mensajes.texts().join(u'|')));
+    QCOMPARE(mensajes.texts(), QStringList());
+    QVERIFY(leer(doc).startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")));
+    QCOMPARE(residente->estado(), report::ConversorResidente::Estado::Listo);
+    residente.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(procesosCon(carpeta), 0, 10000);
 }
 
 void TestConversor::cleanupTestCase()

@@ -2,6 +2,7 @@
 // converter, the converter runner with stand-in programs, and the failures.
 #include "charts/tests/support/guimain.h"
 #include "common/messagerecorder.h"
+#include "common/procesos.h"
 #include "report/conversor.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
@@ -163,6 +164,7 @@ private Q_SLOTS:
     void fallosDelConversor();
     void conversorConSuPerfilYSusArgumentos();
     void unaConversionALaVez();
+    void unaOficinaColgadaSeTerminaYLaSiguienteGuarda();
 };
 
 void TestGuardarInforme::formatoPorNombre_data()
@@ -422,7 +424,9 @@ void TestGuardarInforme::fallosDelConversor_data()
     QTest::addColumn<QString>("final");
     QTest::newRow("código") << QByteArray("exit 3") << 20000 << "el conversor terminó con el código 3";
     QTest::newRow("sin fichero") << QByteArray("exit 0") << 20000 << "el conversor no escribió el fichero";
-    QTest::newRow("tiempo") << QByteArray("sleep 30") << 1000 << "el conversor no terminó en 1 segundos";
+    QTest::newRow("tiempo") << QByteArray("sleep 30") << 1000
+                            << "el conversor no terminó en 1 segundos. Se ha cerrado el conversor; vuelva a guardar "
+                               "el informe y se usará uno nuevo.";
 }
 
 void TestGuardarInforme::fallosDelConversor()
@@ -525,6 +529,46 @@ void TestGuardarInforme::unaConversionALaVez()
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("ejecutado"))));
     QVERIFY(!mensajes.texts().contains(
         QStringLiteral("Espere a que termine la operación en curso con el informe.")));
+}
+
+// An office that hangs past the time-out is ended with what it started (the
+// launcher's real office): none is left holding the profile, so the next save
+// of the session converts again. The stand-in hangs like soffice does while
+// an office of its profile is alive: it hands the work over and waits.
+void TestGuardarInforme::unaOficinaColgadaSeTerminaYLaSiguienteGuarda()
+{
+    QTemporaryDir dir;
+    const QByteArray d = dir.path().toUtf8();
+    // The office counts as alive while its process is there and no zombie.
+    const QByteArray cuerpo = "p=$(cat '" + d + "/oficina' 2>/dev/null)\n"
+                              "if [ -n \"$p\" ] && [ -r /proc/$p/stat ] && ! grep -q ') Z ' /proc/$p/stat; then "
+                              "exec sleep 300; fi\n"
+          "if [ -f '" + d + "/colgar' ]; then sleep 300 & echo $! > '" + d + "/oficina'; wait; fi\n"
+          "while [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=$2; shift; done\n"
+          "b=$(basename \"$1\" .fodt); head -c 5 \"$1\" > \"$out/$b.rtf\"";
+    report::OpcionesConversor opciones;
+    opciones.programa = guion(dir, QStringLiteral("soffice"), cuerpo);
+    opciones.carpeta = dir.filePath(QStringLiteral("cache"));
+    opciones.limiteMs = 1000;
+    escribir(dir.filePath(QStringLiteral("colgar")), "");
+    report::EditorTexto e;
+    testsupport::llenarInformeSalida(e);
+    common::MessageRecorder mensajes;
+    QString fichero = dir.filePath(QStringLiteral("a.rtf"));
+    QVERIFY(!report::guardarInforme(e, fichero, mensajes, opciones));
+    QCOMPARE(mensajes.texts(),
+             QStringList { QStringLiteral("No se ha podido convertir el informe a formato RTF: el conversor no "
+                                          "terminó en 1 segundos. Se ha cerrado el conversor; vuelva a guardar "
+                                          "el informe y se usará uno nuevo.") });
+    const qint64 oficina = leer(dir.filePath(QStringLiteral("oficina"))).trimmed().toLongLong();
+    QVERIFY(oficina > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!common::procesoEnMarcha(oficina), 3000);
+
+    QFile::remove(dir.filePath(QStringLiteral("colgar")));
+    mensajes.clear();
+    opciones.limiteMs = 10000;
+    QVERIFY2(report::guardarInforme(e, fichero, mensajes, opciones), qPrintable(mensajes.texts().join(u'|')));
+    QCOMPARE(leer(fichero), QByteArray("<?xml"));
 }
 
 VENNICK_TEST_GUI_MAIN(TestGuardarInforme)

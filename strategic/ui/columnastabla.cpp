@@ -37,9 +37,12 @@ ColumnasTabla::ColumnasTabla(const QSqlDatabase &db, const QString &tabla)
     : m_db(db)
     , m_tabla(tabla)
 {
+    QString fallo;
     for (const data::SqlDialect::DeclaredColumn &c :
-         data::SqlDialect::forDatabase(db).declaredColumns(db, tabla))
+         data::SqlDialect::forDatabase(db).declaredColumns(db, tabla, &fallo))
         m_columnas << c.name;
+    if (!fallo.isEmpty())
+        falloDatos(QStringLiteral("No se pueden leer las columnas de la tabla %1: %2").arg(tabla, fallo));
     if (m_columnas.isEmpty())
         falloDatos(QStringLiteral("No existe la tabla %1").arg(tabla));
 }

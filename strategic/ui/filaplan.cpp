@@ -59,9 +59,13 @@ qint64 asegurarFilaPlan(data::OConexionBasedatos &empresa, qint64 idano, qint64 
 
     // Every column first 0 (text empty), by the table's own declaration.
     QHash<QString, QString> tipos;
+    QString fallo;
     for (const data::SqlDialect::DeclaredColumn &c :
-         data::SqlDialect::forDatabase(db).declaredColumns(db, QStringLiteral("mobe_datos")))
+         data::SqlDialect::forDatabase(db).declaredColumns(db, QStringLiteral("mobe_datos"), &fallo))
         tipos.insert(c.name.toLower(), c.type);
+    if (!fallo.isEmpty())
+        throw std::runtime_error(
+            QStringLiteral("No se pueden leer las columnas de la tabla mobe_datos: %1").arg(fallo).toStdString());
     if (!plan.addNew())
         throw std::runtime_error(plan.lastErrorText().toStdString());
     for (int i = 0; i < plan.fieldCount(); ++i)

@@ -1,8 +1,10 @@
 // The import of pending data into a program database on the engine under
 // test: new and existing rows by key, the flag written after the commit, the
 // key counter raised past the imported keys, a second import that changes
-// nothing, and failures (a missing column, a key that is no number, no file)
-// that import nothing and leave the flag.
+// nothing, and failures that import nothing: hostile files (keys out of
+// range, text in number columns, impossible dates, endless or huge tables)
+// are refused by row and column and their flag cleared; a missing file
+// leaves the flag.
 #include "common/cvariablesentorno.h"
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
@@ -109,8 +111,8 @@ public:
                 && ejecutar(f, anual, { qint64(3000000021), qint64(3000000011), kNueva, 1000.25 })
                 && ejecutar(f, anual, { qint64(3000000022), qint64(3000000011), kNueva, 2000.5 })
                 && ejecutar(f, anual, { qint64(3000000023), qint64(3000000012), kNueva, QVariant() });
-            if (ok && !cambio.isEmpty())
-                ok = ejecutar(f, cambio);
+            for (const QString &sentencia : cambio.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+                ok = ok && ejecutar(f, sentencia);
             f.close();
         }
         QSqlDatabase::removeDatabase(nombre);
@@ -215,28 +217,82 @@ void TestDatosPendientes::importa()
 
 void TestDatosPendientes::fallosNoImportanNada_data()
 {
-    QTest::addColumn<QString>("cambio"); // on the interface file; "-" for no file
+    QTest::addColumn<QString>("cambio"); // on the interface file; "-" for no file, "grande" for one of 300 MB
     QTest::addColumn<QString>("descripcion");
+    QTest::addColumn<bool>("rechazado"); // the content is refused: the flag is cleared
     QTest::newRow("models without trimestre")
-        << QStringLiteral("ALTER TABLE anomodelo DROP COLUMN trimestre") << QStringLiteral("trimestre");
+        << QStringLiteral("ALTER TABLE anomodelo DROP COLUMN trimestre") << QStringLiteral("trimestre") << true;
     QTest::newRow("key 12a") << QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo) VALUES ('12a', 1)")
-                             << QStringLiteral("La clave '12a' de la tabla modelo no es numérica");
+                             << QStringLiteral("La clave '12a' de la tabla modelo (fila 4) no es numérica") << true;
     // Longer than the column on every engine, SQLite included.
     QTest::newRow("name of 151")
         << QStringLiteral("UPDATE empresas SET nombre = '%1' WHERE idempresa = 5").arg(QString(151, u'ñ'))
-        << QStringLiteral("Tabla empresas, clave 5, columna nombre");
-    QTest::newRow("no file") << QStringLiteral("-") << QStringLiteral("El fichero no existe");
+        << QStringLiteral("Tabla empresas, clave 5, columna nombre (fila 2 del fichero): ") << true;
+    // The key counter raised to it would overflow at the next new record.
+    QTest::newRow("company key 2^63-1")
+        << QStringLiteral("UPDATE empresas SET idempresa = 9223372036854775807 WHERE idempresa = 5")
+        << QStringLiteral("La clave 9223372036854775807 de la tabla empresas (fila 2) está fuera del intervalo "
+                          "admitido (de 1 a 4611686018427387904)")
+        << true;
+    QTest::newRow("negative model key")
+        << QStringLiteral("UPDATE anomodelo SET idano = -7 WHERE idano = 3000000012")
+        << QStringLiteral("La clave -7 de la tabla anomodelo (fila 2) está fuera del intervalo") << true;
+    QTest::newRow("formula in a number column")
+        << QStringLiteral("UPDATE anomodelo SET g = '=1+1' WHERE idano = 3000000011")
+        << QStringLiteral("Tabla anomodelo, clave 3000000011, columna g (fila 1 del fichero): el valor '=1+1' "
+                          "no es un número")
+        << true;
+    QTest::newRow("word in a whole-number column")
+        << QStringLiteral("UPDATE anomodelo SET trimestre = 'cinco' WHERE idano = 3000000012")
+        << QStringLiteral("columna trimestre (fila 2 del fichero): el valor 'cinco' no es un número") << true;
+    QTest::newRow("fraction in a whole-number column")
+        << QStringLiteral("UPDATE anomodelo SET trimestre = 2.5 WHERE idano = 3000000012")
+        << QStringLiteral("columna trimestre (fila 2 del fichero): el valor '2.5' no es un número entero") << true;
+    QTest::newRow("smallint out of range")
+        << QStringLiteral("UPDATE anomodelo SET trimestre = 40000 WHERE idano = 3000000012")
+        << QStringLiteral("columna trimestre (fila 2 del fichero): el valor 40000 está fuera del intervalo de la "
+                          "columna (de -32768 a 32767)")
+        << true;
+    QTest::newRow("30 February")
+        << QStringLiteral("UPDATE anomodelo SET fechafinal = '2024-02-30' WHERE idano = 3000000011")
+        << QStringLiteral("columna fechafinal (fila 1 del fichero): el valor '2024-02-30' no es una fecha válida")
+        << true;
+    QTest::newRow("date in another form")
+        << QStringLiteral("UPDATE anomodelo SET fechainicio = '31/12/2024' WHERE idano = 3000000011")
+        << QStringLiteral("columna fechainicio (fila 1 del fichero): el valor '31/12/2024' no es una fecha válida")
+        << true;
+    QTest::newRow("endless companies")
+        << QStringLiteral("DROP TABLE empresas; CREATE VIEW empresas AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                          "SELECT i + 1 FROM n) SELECT i AS idempresa, 'E' AS nombre, 'N' AS nif, 0 AS "
+                          "tipoactividad, 0 AS observacion, NULL AS observaciones FROM n")
+        << QStringLiteral("empresas no es una tabla de datos en el fichero de datos pendientes") << true;
+    QTest::newRow("too many yearly rows")
+        << QStringLiteral("INSERT INTO modelo (idmodelo, idanomodelo, idempresa) WITH RECURSIVE n(i) AS (SELECT 1 "
+                          "UNION ALL SELECT i + 1 FROM n LIMIT 200000) SELECT 4000000000 + i, 3000000011, "
+                          "3000000001 FROM n")
+        << QStringLiteral("La tabla modelo del fichero de datos pendientes tiene más de 200000 filas") << true;
+    QTest::newRow("file of 300 MB") << QStringLiteral("grande")
+                                    << QStringLiteral("es demasiado grande (300 MB; se leen como mucho 256 MB)")
+                                    << true;
+    QTest::newRow("no file") << QStringLiteral("-") << QStringLiteral("El fichero no existe") << false;
 }
 
 void TestDatosPendientes::fallosNoImportanNada()
 {
     QFETCH(QString, cambio);
     QFETCH(QString, descripcion);
+    QFETCH(bool, rechazado);
     VENNICK_OPEN_TEST_DATABASE(t);
     Entorno e;
     QVERIFY(e.preparar(std::move(t)));
-    if (cambio != QLatin1String("-"))
+    if (cambio == u"grande") {
+        // A sound file grown (sparse) past the bound.
+        QVERIFY(e.crearFichero());
+        QFile f(e.fichero());
+        QVERIFY(f.resize(qint64(300) * 1024 * 1024));
+    } else if (cambio != QLatin1String("-")) {
         QVERIFY(e.crearFichero(cambio));
+    }
     e.ponerBandera(QStringLiteral("1"));
     const QStringList antes = e.programa();
     const qint64 contador = e.contador();
@@ -246,7 +302,12 @@ void TestDatosPendientes::fallosNoImportanNada()
     QVERIFY2(error.contains(descripcion), qPrintable(error));
     QCOMPARE(e.programa(), antes);
     QCOMPARE(e.contador(), contador);
-    QCOMPARE(e.bandera(), QStringLiteral("1"));
+    // A refused file is not read again at the next load; a missing one is.
+    QCOMPARE(e.bandera(), rechazado ? QStringLiteral("0") : QStringLiteral("1"));
+    QString otra;
+    QVERIFY2(workspace::ImportarDatosPendientes(e.ajustes(), e.conexion(), &otra) == rechazado, qPrintable(otra));
+    // New records still get keys past the stored ones.
+    QVERIFY(e.conexion().DameKey() > contador);
     // Read-only: the file was neither made nor changed.
     if (cambio == QLatin1String("-"))
         QVERIFY(!QFileInfo::exists(e.fichero()));

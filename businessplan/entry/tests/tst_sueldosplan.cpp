@@ -95,6 +95,7 @@ private Q_SLOTS:
     void tablesReadAsUntrustedRows();
     void newWorker();
     void newWorkerFailsSilently();
+    void newWorkerOnALostLinkTellsItsCause();
 
 private:
     // A model with one staff row, open in `rs` on that row; its key.
@@ -505,6 +506,27 @@ void TestSueldosPlan::newWorkerFailsSilently()
 {
     data::Recordset cerrado;
     QVERIFY(!businessplan::AnadirTrabajador(cerrado, m_mundo->programa(), MundoLineas::idempresa, 1));
+    QCOMPARE(m_mundo->mensajes().count(), 0);
+}
+
+// A link lost before the new row: the failed read of the table's columns is
+// told with its cause, and no row is left in the grid.
+void TestSueldosPlan::newWorkerOnALostLinkTellsItsCause()
+{
+    const qint64 idano = m_mundo->nuevoModelo();
+    data::Recordset rs;
+    QVERIFY(m_mundo->abrirSueldos(rs, idano));
+    QSqlDatabase enlace = rs.database();
+    enlace.close();
+    QString why;
+    const bool hecho = businessplan::AnadirTrabajador(rs, m_mundo->programa(), MundoLineas::idempresa, idano, &why);
+    m_mundo->programa().ConexionPersistenteCerrar();
+    QVERIFY(m_mundo->programa().ConexionPersistente().isOpen());
+    QVERIFY(!hecho);
+    const QString prefijo = QStringLiteral("No se pueden leer las columnas de la tabla mobe_sueldos_y_salarios: ");
+    QVERIFY2(why.startsWith(prefijo) && why.size() > prefijo.size(), qPrintable(why));
+    QCOMPARE(rs.recordCount(), 0);
+    QCOMPARE(rs.editMode(), data::Recordset::EditMode::None);
     QCOMPARE(m_mundo->mensajes().count(), 0);
 }
 

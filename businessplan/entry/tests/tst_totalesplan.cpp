@@ -228,6 +228,28 @@ private:
         QVERIFY2(nombre.preparar(&porque_), qPrintable(porque_));                                            \
     } while (false)
 
+// The program's connection through a relay to the server, which the test
+// can stop and start again; null when the relay could not listen.
+std::unique_ptr<datatest::RelevoTcp> relevoDelServidor(MundoEntrada &m)
+{
+    data::OConexionBasedatos &o = m.programa();
+    auto relevo = std::make_unique<datatest::RelevoTcp>(o.BaseDatos_Puerto);
+    if (relevo->puerto() <= 0)
+        return nullptr;
+    o.BaseDatos_Puerto = relevo->puerto();
+    o.TiempoEsperaConsulta = 2;
+    o.ConexionPersistenteCerrar();
+    return relevo;
+}
+
+// SQLite's stand-in for a server that stops taking writes: every write of
+// the plan row fails.
+bool prohibirEscrituraDelPlan(const QSqlDatabase &db)
+{
+    return datatest::ejecutar(db, QStringLiteral("CREATE TRIGGER sin_escritura BEFORE UPDATE ON mobe_datos "
+                                                 "BEGIN SELECT RAISE(ABORT, 'escritura prohibida'); END"));
+}
+
 // The progress texts of a run, in order.
 class ProgresoGrabado : public businessplan::Progreso
 {
@@ -259,12 +281,15 @@ enum class Creacion { FilaDelPlan, Prestamos, Descripcion, Lineas };
 
 // The saves whose commit fails after the row was written.
 enum class Confirmacion { FilaDelPlan, Descripcion, Trabajador, NuevoTrabajador };
+// How the database fails a funding run that refreshes the line totals.
+enum class Caida { ServidorParado, EnlacePerdidoAntesDeConfirmar };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Guardado)
 Q_DECLARE_METATYPE(Creacion)
 Q_DECLARE_METATYPE(Confirmacion)
+Q_DECLARE_METATYPE(Caida)
 
 class TestTotalesPlan : public QObject
 {
@@ -286,6 +311,8 @@ private Q_SLOTS:
     void aFailedCommitKeepsTheEditPending_data();
     void aFailedCommitKeepsTheEditPending();
     void aStoreTheDatabaseFailsLeavesTheEntryUsable();
+    void aFailedSaveOfTheLineTotalsIsTheRunsFailure_data();
+    void aFailedSaveOfTheLineTotalsIsTheRunsFailure();
     void pipelineRun();
 };
 
@@ -686,15 +713,8 @@ void TestTotalesPlan::aStoreTheDatabaseFailsLeavesTheEntryUsable()
     MundoEntrada m;
     LINEAS_PREPARAR(m);
     const bool servidor = m.motor() != testsupport::Engine::SQLite;
-    std::unique_ptr<datatest::RelevoTcp> relevo;
-    if (servidor) {
-        data::OConexionBasedatos &o = m.programa();
-        relevo = std::make_unique<datatest::RelevoTcp>(o.BaseDatos_Puerto);
-        QVERIFY(relevo->puerto() > 0);
-        o.BaseDatos_Puerto = relevo->puerto();
-        o.TiempoEsperaConsulta = 2;
-        o.ConexionPersistenteCerrar();
-    }
+    std::unique_ptr<datatest::RelevoTcp> relevo = servidor ? relevoDelServidor(m) : nullptr;
+    QVERIFY(!servidor || relevo);
     // No service or tax line: the store is the run's only write of the row.
     Caso caso;
     caso.lineas = false;
@@ -709,9 +729,7 @@ void TestTotalesPlan::aStoreTheDatabaseFailsLeavesTheEntryUsable()
             return true;
         });
     } else {
-        QVERIFY(datatest::ejecutar(m.db(),
-                                   QStringLiteral("CREATE TRIGGER sin_escritura BEFORE UPDATE ON mobe_datos "
-                                                  "BEGIN SELECT RAISE(ABORT, 'escritura prohibida'); END")));
+        QVERIFY(prohibirEscrituraDelPlan(m.db()));
     }
     QCOMPARE(e.CalcularPresupuestoInversion_Totales().estado, Estado::Error);
     const QString prefijo = QStringLiteral("error CalcularPresupuestoInversion_Totales: ");
@@ -751,6 +769,83 @@ void TestTotalesPlan::aStoreTheDatabaseFailsLeavesTheEntryUsable()
     QCOMPARE(m.mensajes().texts(), QStringList());
     QVERIFY(datos.hasCurrentRow());
     QCOMPARE(datos.value(u"fondos_propios").toDouble(), fondos);
+}
+
+void TestTotalesPlan::aFailedSaveOfTheLineTotalsIsTheRunsFailure_data()
+{
+    QTest::addColumn<Caida>("caida");
+    QTest::newRow("the database stops taking writes during the run") << Caida::ServidorParado;
+    QTest::newRow("the link is lost before a commit and comes back") << Caida::EnlacePerdidoAntesDeConfirmar;
+}
+
+// A run that refreshes the service and tax totals stores them with the
+// funding, in one transaction: it is funded with no message, or it failed
+// with one message and stored nothing, the new totals left pending; never
+// "funded" with a failed save shown beside it.
+void TestTotalesPlan::aFailedSaveOfTheLineTotalsIsTheRunsFailure()
+{
+    QFETCH(Caida, caida);
+    MundoEntrada m;
+    LINEAS_PREPARAR(m);
+    const bool servidor = m.motor() != testsupport::Engine::SQLite;
+    std::unique_ptr<datatest::RelevoTcp> relevo = servidor ? relevoDelServidor(m) : nullptr;
+    QVERIFY(!servidor || relevo);
+    MODELO(m, Caso(), modelo);
+    EntradaPlan &e = *modelo.entrada;
+    const QStringList antes = almacenado(m, modelo.idano);
+    // A service line changed in its box: the run's totals differ from the stored ones.
+    data::Recordset &servicios = e.serviciosExteriores();
+    QVERIFY(servicios.moveFirst());
+    servicios.setValue(u"importe", 300.0);
+    int caidas = 0;
+    if (caida == Caida::ServidorParado) {
+        if (servidor) {
+            e.ponerPruebaTrasPrestamos([&](QString *) {
+                ++caidas;
+                relevo->parar();
+                return true;
+            });
+        } else {
+            ++caidas;
+            QVERIFY(prohibirEscrituraDelPlan(m.db()));
+        }
+    } else {
+        QSqlDatabase enlace = e.datos().database();
+        e.ponerPruebaAntesDeConfirmar([&caidas, enlace]() mutable {
+            ++caidas;
+            enlace.close();
+        });
+    }
+    const ResultadoFinanciacion r = e.CalcularPresupuestoInversion_Totales();
+    e.ponerPruebaTrasPrestamos({});
+    e.ponerPruebaAntesDeConfirmar({});
+    if (servidor)
+        QVERIFY(relevo->aceptar());
+    else if (caida == Caida::ServidorParado)
+        QVERIFY(datatest::ejecutar(m.db(), QStringLiteral("DROP TRIGGER sin_escritura")));
+    QSqlDatabase db = m.db();
+    QVERIFY(db.isOpen() || db.open());
+
+    const QStringList textos = m.mensajes().texts();
+    if (r.estado == Estado::Financiado) {
+        QCOMPARE(textos, QStringList());
+        const QVariantMap plan = modelo.plan();
+        QCOMPARE(plan.value(QStringLiteral("servicios_exteriores_total")).toDouble(), 3600.0);
+        QCOMPARE(plan.value(QStringLiteral("fondos_propios")).toDouble(), r.Fondos_Propios.toDouble());
+    } else {
+        QCOMPARE(r.estado, Estado::Error);
+        QVERIFY(caidas > 0);
+        QCOMPARE(textos.size(), 1);
+        QVERIFY2(textos.first().startsWith(QStringLiteral("error CalcularPresupuestoInversion_Totales: ")),
+                 qPrintable(textos.first()));
+        QCOMPARE(almacenado(m, modelo.idano), antes);
+        // The refreshed total waits for the next save, beside the figures the run did not store.
+        QCOMPARE(e.datos().value(u"fondos_propios").toDouble(), 30000.0);
+        m.mensajes().clear();
+        QCOMPARE(e.CalcularPresupuestoInversion_Totales().estado, Estado::Financiado);
+        QCOMPARE(m.mensajes().texts(), QStringList());
+        QCOMPARE(modelo.plan().value(QStringLiteral("servicios_exteriores_total")).toDouble(), 3600.0);
+    }
 }
 
 void TestTotalesPlan::aDeletedModelGetsNoNewRows_data()

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void elPadreSinPermisoNoCambiaNada();
     void unSegundoInstaladorEspera_data();
     void unSegundoInstaladorEspera();
+    void unInstaladorPausadoConservaSuBloqueo_data();
+    void unInstaladorPausadoConservaSuBloqueo();
     void unBloqueoIlegible_data();
     void unBloqueoIlegible();
     void unBloqueoQueNoEsFichero_data();
@@ -432,6 +435,72 @@ void TestInstalador::unSegundoInstaladorEspera()
     QVERIFY(!QFileInfo::exists(rutaPreparacion(m_instalacion)));
 }
 
+void TestInstalador::unInstaladorPausadoConservaSuBloqueo_data()
+{
+    QTest::addColumn<bool>("real");
+    QTest::newRow("stopped by itself once its lock is made") << false;
+    QTest::newRow("the installer, stopped as soon as its lock appears") << true;
+}
+
+// An installer paused right after making its lock keeps it however long it
+// is paused: a second installer refuses while the first lives (past any age
+// limit), and installs once the first is dead.
+void TestInstalador::unInstaladorPausadoConservaSuBloqueo()
+{
+    QFETCH(bool, real);
+    const QMap<QString, QString> antes = instantanea(m_instalacion);
+    const QByteArray bloqueo = QFile::encodeName(rutaBloqueo(m_instalacion));
+    QProcess primero;
+    const auto matar = qScopeGuard([&primero] {
+        primero.kill();
+        primero.waitForFinished(5000);
+    });
+    if (real) {
+        primero.start(paquetesprueba::instalador(),
+                      { QStringLiteral("--instalacion"), m_instalacion, QStringLiteral("--paquete"), m_paquete });
+        QVERIFY(primero.waitForStarted(5000));
+        QElapsedTimer espera;
+        espera.start();
+        struct stat st;
+        while (::lstat(bloqueo.constData(), &st) != 0) {
+            QVERIFY2(primero.state() == QProcess::Running && espera.elapsed() < 10000,
+                     "the installer ended or made no lock");
+        }
+        ::kill(pid_t(primero.processId()), SIGSTOP);
+    } else {
+        primero.start(QStringLiteral(VENNICK_BLOQUEO_PAUSADO), { rutaBloqueo(m_instalacion) });
+        QVERIFY(primero.waitForStarted(5000));
+        QVERIFY(primero.waitForReadyRead(10000));
+        QCOMPARE(primero.readLine().trimmed(), QByteArray("tomado"));
+    }
+    // Stopped: it holds the lock and does nothing else.
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::readTestFile(QStringLiteral("/proc/%1/stat").arg(primero.processId()))
+                                 .contains(") T "),
+                             5000);
+
+    Opciones opciones = this->opciones();
+    opciones.esperaBloqueoMs = 1500;
+    common::ScopedMessageRecorder mensajes;
+    QElapsedTimer reloj;
+    reloj.start();
+    QCOMPARE(Instalar({ m_instalacion, m_paquete }, opciones), Resultado::Ocupada);
+    QVERIFY(reloj.elapsed() >= 1400);
+    QCOMPARE(mensajes.texts(),
+             QStringList { QStringLiteral("Ya se está instalando otra actualización en «") + m_instalacion
+                           + QStringLiteral("». No se ha instalado nada. ") + quedaComoEstaba() });
+    // The first may have got as far as its staging copy: the installation itself is untouched.
+    QCOMPARE(instantanea(m_instalacion), antes);
+    QVERIFY(QFileInfo::exists(rutaBloqueo(m_instalacion)));
+
+    // Dead (a kill takes a stopped process too): its lock is free.
+    primero.kill();
+    QVERIFY(primero.waitForFinished(5000));
+    mensajes.clear();
+    QCOMPARE(Instalar({ m_instalacion, m_paquete }, this->opciones()), Resultado::Instalada);
+    QCOMPARE(testsupport::readTestFile(m_instalacion + QStringLiteral("/datos/a.txt")), NuevoA);
+    sinRestos();
+}
+
 void TestInstalador::unBloqueoIlegible_data()
 {
     QTest::addColumn<QByteArray>("contenido");
@@ -442,12 +511,13 @@ void TestInstalador::unBloqueoIlegible_data()
     QTest::newRow("basura") << QByteArray("\xff\x00basura\n\n") << 60 << false << true;
     QTest::newRow("vacío y retenido: otro instalador lo está escribiendo")
         << QByteArray() << 60 << true << false;
-    QTest::newRow("vacío y recién creado") << QByteArray() << 0 << false << false;
+    // No installer shows its lock before it holds it: one nobody holds is
+    // abandoned, however young.
+    QTest::newRow("vacío y recién creado, de nadie") << QByteArray() << 0 << false << true;
 }
 
 // A lock file that names no process, left by a crash or a full disk, no
-// longer blocks every later installation; one that is still being written
-// stays.
+// longer blocks every later installation; one a live process holds stays.
 void TestInstalador::unBloqueoIlegible()
 {
     QFETCH(QByteArray, contenido);

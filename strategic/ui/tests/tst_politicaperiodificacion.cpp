@@ -5,6 +5,7 @@
 #include "common/tests/support/testenvironment.h"
 #include "strategic/engine/tests/support/empresafixture.h"
 #include "strategic/ui/periodificacion.h"
+#include "strategic/ui/tests/support/averia.h"
 
 #include <QtTest>
 
@@ -77,6 +78,7 @@ private Q_SLOTS:
 
     void refusalsWriteNothing_data();
     void refusalsWriteNothing();
+    void aLostLinkIsNoMissingTable();
 };
 
 void TestPoliticaPeriodificacion::capsKeepEveryYearWithinTheBalanceLeft_data()
@@ -237,6 +239,37 @@ void TestPoliticaPeriodificacion::refusalsWriteNothing()
     const FilaGuardada despues = leer(mundo.dbEmpresa(), m, QStringLiteral("npa3"));
     QCOMPARE(despues.importes, antes.importes);
     QCOMPARE(despues.modificado, antes.modificado);
+}
+
+// A link that fails under the read of the table's columns is told as that
+// failure with its cause, not as a table missing from the model; mended, the
+// policy loads again.
+void TestPoliticaPeriodificacion::aLostLinkIsNoMissingTable()
+{
+    Mundo mundo;
+    const Modelo m;
+    ESTRATEGIA_PREPARAR(mundo, m);
+    averiatest::Averia averia;
+    QVERIFY(averia.preparar(mundo.empresa(), averiatest::falloDelMotor()));
+    PoliticaPeriodificacion p(mundo.empresa(), mundo.mensajes());
+    QVERIFY2(p.Inicializar(1e6, m.idano, QStringLiteral("NPA3"), 4),
+             qPrintable(mundo.mensajes().texts().join(u'|')));
+
+    QVERIFY(averia.romper());
+    QVERIFY(!p.Inicializar(1e6, m.idano, QStringLiteral("NPA3"), 4));
+    QVERIFY(averia.reparar());
+    QVERIFY(!p.cargada());
+    const QStringList textos = mundo.mensajes().texts();
+    QCOMPARE(textos.size(), 1);
+    const QString prefijo = QStringLiteral(
+        "Error en Inicializar: No se pueden leer las columnas de la tabla karn_politicas_estrategicas: ");
+    QVERIFY2(textos.first().startsWith(prefijo) && textos.first().size() > prefijo.size(),
+             qPrintable(textos.first()));
+
+    mundo.mensajes().clear();
+    QVERIFY2(p.Inicializar(1e6, m.idano, QStringLiteral("NPA3"), 4),
+             qPrintable(mundo.mensajes().texts().join(u'|')));
+    QCOMPARE(::importes(p.saldos()), (QList<double> { 1000, 1100, 1200 }));
 }
 
 VENNICK_TEST_MAIN(TestPoliticaPeriodificacion)
