@@ -620,7 +620,11 @@ void IntroducirDatosFRM1::Datos::escape()
     // A box with a text not yet taken is a change too.
     auto *caja = qobject_cast<common::NumberBox *>(foco);
     const bool tecleado = caja && q->isAncestorOf(caja) && caja->isModified();
-    if (cambiado || tecleado) {
+    // A text the box cannot read: the close says so and keeps the window.
+    bool legible = true;
+    if (tecleado && !caja->text().trimmed().isEmpty())
+        common::NumberBox::parseText(caja->text(), &legible, caja->fixedSeparators());
+    if ((cambiado || tecleado) && legible) {
         common::MessageRequest pregunta;
         pregunta.icon = common::MessageIcon::Question;
         pregunta.text = QStringLiteral("¿Desea cerrar el plan de empresa?\n\n"

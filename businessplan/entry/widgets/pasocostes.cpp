@@ -374,7 +374,7 @@ QList<QWidget *> PasoCostes::fondosSubpaginas() const
 
 bool PasoCostes::avisoEdicionVisible() const
 {
-    return !d->aviso->isHidden() && d->sueldos->editando();
+    return !d->aviso->isHidden();
 }
 
 void PasoCostes::enlazar()
