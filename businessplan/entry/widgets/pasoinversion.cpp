@@ -518,6 +518,11 @@ void PasoInversion::filaActualCambiada()
     d->aviso->hide();
     const data::Recordset &rs = d->entrada.presupuestoActivoFijo();
     d->texto->setEnabled(rs.hasCurrentRow());
+    // Without a row there is no element to describe.
+    if (!rs.hasCurrentRow()) {
+        d->encabezado->hide();
+        return;
+    }
     intentar([&] {
         const QVariant concepto = rs.value(u"concepto");
         d->encabezado->setText(QStringLiteral("Descripción para ")

@@ -488,6 +488,8 @@ void TestPasoInversion::deleteAsksFirstAndReTotals()
     QCOMPARE(p.filas(), 0);
     QCOMPARE(p.pedidos->count(), 2);
     QVERIFY(!p.paso->TDBText1()->isEnabled());
+    // No row, no description of one.
+    QVERIFY2(p.paso->frame2()->isHidden(), qPrintable(p.paso->frame2()->text()));
     p.paso->EliminarActivoFijo()->click();
     QCOMPARE(p.pedidos->count(), 2);
     QCOMPARE(p.m.mensajes().count(), 3);
