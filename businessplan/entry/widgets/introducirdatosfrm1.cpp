@@ -326,7 +326,7 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso3()
              300);
     // Sales are an income: a negative figure is refused where it is typed.
     ventasMensuales = caja(p, QStringLiteral("ventas_mensuales"), 0, 99999999999, moneda);
-    ventasMensuales->setFieldName(QStringLiteral("Las ventas medias mensuales"));
+    ventasMensuales->setFieldName(QStringLiteral("La cifra de ventas medias mensuales"));
     ventasMensuales->setGeometry(twipsRect(5900, 360, 2250, 345));
     etiqueta(p, QStringLiteral("Total Anual año 1"), 300, 850, 5500, 300);
     for (int i = 0; i < 3; ++i) {
@@ -415,7 +415,7 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso5()
     margen1->setGeometry(twipsRect(14400, 2220, 1800, 345));
     etiqueta(p, QStringLiteral("Ventas medias mensuales (Base imponible)"), 10200, 2700, 4100, 300);
     ventas1 = caja(p, QStringLiteral("ventas_mensuales1"), 0, 99999999999, moneda);
-    ventas1->setFieldName(QStringLiteral("Las ventas medias mensuales"));
+    ventas1->setFieldName(QStringLiteral("La cifra de ventas medias mensuales"));
     ventas1->setGeometry(twipsRect(14400, 2670, 1800, 345));
     etiqueta(p, QStringLiteral("Política de Cobros a Clientes"), 10200, 3150, 4100, 300);
     combo[1] = new QComboBox(p);

@@ -2089,7 +2089,7 @@ void TestCaminoPlan::ediciones()
         QVERIFY(escribir(ventas, QStringLiteral("-38.400")));
         esperar();
         const QStringList textos = m_mensajes->texts();
-        COMPROBAR(textos.size() == 1 && textos.first().startsWith(QStringLiteral("Las ventas medias mensuales")),
+        COMPROBAR(textos.size() == 1 && textos.first().startsWith(QStringLiteral("La cifra de ventas medias mensuales debe estar entre 0 €")),
                   textos.join(u'|'));
         COMPROBAR(ventas->value().toDouble() == antes, ventas->value().toString());
         COMPROBAR(ventas->hasFocus(), QStringLiteral("the focus left the refused box"));
