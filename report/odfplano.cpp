@@ -445,6 +445,13 @@ private:
         if (m_margenAnterior >= 0 && !abrePagina)
             formato.setTopMargin(std::max(0.0, formato.topMargin() - m_margenAnterior));
         m_margenAnterior = formato.bottomMargin();
+        // Line breaks that end a justified paragraph: the converter (and Word)
+        // would stretch the line before them over the full width; their empty
+        // lines become space below the paragraph.
+        const int finales = formato.alignment() & Qt::AlignJustify ? saltosFinales(b) : 0;
+        if (finales > 0)
+            formato.setBottomMargin(formato.bottomMargin() + finales * altoDeLinea(b));
+        const int limite = b.position() + b.length() - 1 - finales;
         const double linea = plano ? -LineaPlana : altoDeLinea(b) * PuntosPorPixel;
         w.writeAttribute(QStringLiteral("text:style-name"),
                          estiloParrafo(formato, master, tamanoDe(b), raiz && esTitulo(b), linea));
@@ -485,7 +492,7 @@ private:
                 w.writeAttribute(QStringLiteral("text:reference-format"), QStringLiteral("page"));
                 w.writeAttribute(QStringLiteral("text:ref-name"), referencia);
             }
-            escribirTexto(w, frag.text());
+            escribirTexto(w, frag.text().left(std::max(0, limite - frag.position())));
             if (!referencia.isEmpty())
                 w.writeEndElement();
             if (!estilo.isEmpty())
@@ -494,6 +501,15 @@ private:
         w.writeEndElement(); // text:p
         if (lista)
             w.writeEndElement(); // text:list-item
+    }
+
+    static int saltosFinales(const QTextBlock &b)
+    {
+        const QString t = b.text();
+        int n = 0;
+        while (n < t.size() && (t.at(t.size() - 1 - n) == QChar::LineSeparator || t.at(t.size() - 1 - n) == u'\n'))
+            ++n;
+        return n;
     }
 
     QString masterDe(const QTextBlock &b) const

@@ -159,10 +159,19 @@ void C_Balances_Situacion::Cargar_gestion_impuesto_beneficio(const C_PYGs &pygs,
 void C_Balances_Situacion::Cargar_prestamos(const LecturaPlan &plan, const Entorno &entorno)
 {
     common::trappedWithPrefix(entorno.mensajes, u"Error Cargar_prestamos: ", [&] {
+        // What falls due in the year after position p's (year p of the
+        // loan), to the cent; in the loan's last year all that the long term
+        // still holds, so that a debt moves from long to short term as it
+        // stood and a repaid loan leaves nothing behind.
+        const auto vence = [](const PrestamoPlan *prestamo, qint32 p, double largoAntes) {
+            if (!prestamo)
+                return 0.0;
+            const double capital = prestamo->capitalAño(p);
+            const bool ultimo = capital != 0.0 && prestamo->capitalAño(p + 1) == 0.0;
+            return ultimo && std::abs(vbSubtract(largoAntes, capital)) < 1.0 ? common::roundToCent(largoAntes)
+                                                                              : capital;
+        };
         for (qint32 p = 2; p <= Count(); ++p) {
-            // What falls due in the year after position p's: year p of each loan.
-            const double proveedores = plan.proveedores ? plan.proveedores->capitalAño(p) : 0.0;
-            const double bancos = plan.bancario ? plan.bancario->capitalAño(p) : 0.0;
             c_Patrimonio_neto_y_Pasivo &ahora = Item(p)->Patrimonio_neto_y_Pasivo;
             const c_Patrimonio_neto_y_Pasivo &antes = Item(p - 1)->Patrimonio_neto_y_Pasivo;
             c_Deudas &corto = ahora.Pasivo_corriente.Deudas_a_corto;
@@ -170,13 +179,14 @@ void C_Balances_Situacion::Cargar_prestamos(const LecturaPlan &plan, const Entor
             const c_Deudas &largoAntes = antes.Pasivo_no_corriente.Deudas_a_largo;
             // The opening balance holds its debts to the cent: what is left of
             // a loan once repaid is that rounding, below half a cent, and none.
-            const auto pendiente = [](double v) { return std::abs(v) < 0.005 ? 0.0 : v; };
-            corto.Deudas_con_entidades_de_credito = bancos;
-            largo.Deudas_con_entidades_de_credito
-                = pendiente(vbSubtract(largoAntes.Deudas_con_entidades_de_credito, bancos));
-            corto.Otros_Pasivos_financieros = proveedores;
+            const auto pendiente = [](double v) { return std::abs(v) < 0.005 ? 0.0 : common::roundToCent(v); };
+            corto.Deudas_con_entidades_de_credito
+                = vence(plan.bancario.get(), p, largoAntes.Deudas_con_entidades_de_credito);
+            largo.Deudas_con_entidades_de_credito = pendiente(
+                vbSubtract(largoAntes.Deudas_con_entidades_de_credito, corto.Deudas_con_entidades_de_credito));
+            corto.Otros_Pasivos_financieros = vence(plan.proveedores.get(), p, largoAntes.Otros_Pasivos_financieros);
             largo.Otros_Pasivos_financieros
-                = pendiente(vbSubtract(largoAntes.Otros_Pasivos_financieros, proveedores));
+                = pendiente(vbSubtract(largoAntes.Otros_Pasivos_financieros, corto.Otros_Pasivos_financieros));
         }
     });
 }

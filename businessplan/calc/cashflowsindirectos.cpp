@@ -40,14 +40,6 @@ void alCentimo(C_Cashflow_indirecto &s)
         *linea = common::roundToCent(*linea);
 }
 
-// The balance sheets' figure for a line when it is the line's own but for
-// the rounding of the printed lines (a unit at most).
-void centimosDelBalance(double &linea, double delBalance)
-{
-    if (std::abs(vbSubtract(delBalance, linea)) <= 1.0)
-        linea = delBalance;
-}
-
 // Statement 1, the start-up: from nothing to the opening balance sheet.
 void arranque(C_Cashflow_indirecto &s, const C_Balance_Situacion &apertura)
 {
@@ -78,16 +70,10 @@ void año(C_Cashflow_indirecto &s, const C_PYG &cuenta, const C_Balance_Situacio
 {
     c_FE_activiades_explotacion &a = s.A_Flujo_de_efectivo_explotacion;
     a.Resultado_del_ejercicio_antes_de_impuestos = cuenta.Resultado_antes_de_impuestos();
-    // Interest is added back and paid out again, so it shows on its own.
+    // The account's charge, made to the cent where it is made: the fixed
+    // assets of the balance sheets lose the same.
     a.Ajuste_del_Resultado.Amortizacion_del_inmovilizado = -cuenta.Operaciones_continuadas.Amortizacion_del_inmobilizado;
-    // The printed fixed assets are rounded line by line: a write-off they
-    // show a few cents apart is theirs (a plan year buys none).
-    const C_Activo_No_Corriente &ni = inicio.activo.Activo_No_Corriente;
-    const C_Activo_No_Corriente &nf = fin.activo.Activo_No_Corriente;
-    centimosDelBalance(
-        a.Ajuste_del_Resultado.Amortizacion_del_inmovilizado,
-        vbSubtract(vbAdd(ni.Inmovilizado_intangible.total(), ni.Inmovilizado_material.total()),
-                   vbAdd(nf.Inmovilizado_intangible.total(), nf.Inmovilizado_material.total())));
+    // Interest is added back and paid out again, so it shows on its own.
     a.Ajuste_del_Resultado.Gastos_financieros = cuenta.Gastos_financieros.total();
     const C_Activo_Corriente &ci = inicio.activo.Activo_Corriente;
     const C_Activo_Corriente &cf = fin.activo.Activo_Corriente;
@@ -117,14 +103,9 @@ void año(C_Cashflow_indirecto &s, const C_PYG &cuenta, const C_Balance_Situacio
     double &devolucion
         = s.C_Flujo_de_efectivo_financiacion.Cobros_y_pagos_por_instrumentos_de_pasivo_financiero
               .Devolucion_y_amortizacion.Deudas_con_entidades_de_credito;
+    // What the sheet that opens the year holds short term falls due in it
+    // (a plan year borrows nothing new).
     devolucion = -pi.Deudas_a_corto.total();
-    // The same for the debts, whose long- and short-term parts are rounded
-    // apart (a plan year borrows nothing new).
-    const C_Pasivo_no_corriente &li = inicio.Patrimonio_neto_y_Pasivo.Pasivo_no_corriente;
-    const C_Pasivo_no_corriente &lf = fin.Patrimonio_neto_y_Pasivo.Pasivo_no_corriente;
-    centimosDelBalance(devolucion,
-                       vbSubtract(vbAdd(lf.Deudas_a_largo.total(), pf.Deudas_a_corto.total()),
-                                  vbAdd(li.Deudas_a_largo.total(), pi.Deudas_a_corto.total())));
     alCentimo(s);
     s.Efectivo_o_equivalentes_al_comienzo_del_Ejercicio = efectivoInicial;
     s.Efectivo_o_equivalentes_al_final_del_ejercicio = common::roundToCent(

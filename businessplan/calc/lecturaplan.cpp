@@ -200,15 +200,18 @@ double PresupuestoInversion::Elemento::dotacionAño(int año) const
         : partidas;
     double suma = 0.0;
     for (const Partida &p : filas) {
-        const double anual = vbMultiply(12.0, p.amortizacionMensual);
-        if (anual <= 0.0 || p.neto <= 0.0)
+        // Each year's charge to the cent, once, here: the account charges it
+        // and the fixed assets lose it, and the cash flow adds it back.
+        const double anual = common::roundToCent(vbMultiply(12.0, p.amortizacionMensual));
+        const double neto = common::roundToCent(p.neto);
+        if (anual <= 0.0 || neto <= 0.0)
             continue;
-        // What the years before left of the cost; a remainder below half a
-        // cent is the rounding of the monthly charge, not cost.
-        const double pendiente = vbSubtract(p.neto, vbMultiply(anual, double(año - 1)));
+        // What the years before left of the cost; the last year takes the
+        // rest, so that the charges add up to the cost.
+        const double pendiente = common::roundToCent(vbSubtract(neto, vbMultiply(anual, double(año - 1))));
         if (pendiente < 0.005)
             continue;
-        suma = vbAdd(suma, std::min(anual, pendiente));
+        suma = common::roundToCent(vbAdd(suma, std::min(anual, pendiente)));
     }
     return suma;
 }
@@ -223,7 +226,7 @@ double PresupuestoInversion::dotacionAño(int año) const
     double suma = 0.0;
     for (const Elemento &e : elementos) {
         if (enBalance(e.idelemento))
-            suma = vbAdd(suma, e.dotacionAño(año));
+            suma = common::roundToCent(vbAdd(suma, e.dotacionAño(año)));
     }
     return suma;
 }
@@ -258,7 +261,7 @@ double PrestamoPlan::interesAño(int año) const
 
 double PrestamoPlan::capitalAño(int año) const
 {
-    return sumaAño(año, loans::CPrestamos::ColCapital);
+    return common::roundToCent(sumaAño(año, loans::CPrestamos::ColCapital));
 }
 
 // --- one read per run -----------------------------------------------------------------------

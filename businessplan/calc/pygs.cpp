@@ -39,7 +39,8 @@ void comprobarPlan(const FilaPlan &fila, common::Findings &hallazgos)
     comprobar(5, Col::margen_contribucion, igual(100.0));
     comprobar(6, Col::gastos_sys_anual_total, igual(0.0));
     comprobar(7, Col::servicios_exteriores_total, igual(0.0));
-    comprobar(8, Col::ventas_mensuales, igual(0.0));
+    // No sales, or a negative figure a plan stored before it was refused.
+    comprobar(8, Col::ventas_mensuales, [](double v) { return v <= 0.0; });
     // Today's general VAT rate of 21 % is inside the band.
     comprobar(9, Col::iva_soportado, fuera(4.0, 21.0));
     comprobar(10, Col::iva_repercutido, fuera(4.0, 21.0));

@@ -180,9 +180,11 @@ void GraficosPlan::grafico_rentabilidades(CDatos &datos, charts::PictureSink &Vi
         datos, Viewer, LabelsX, QStringLiteral("grafico_rentabilidades"),
         [&] { return datosRentabilidades(datos); },
         [](charts::XelGraficosChartDirector &g) {
-            const QString formato = QStringLiteral("{value}\u00A0%");
-            g.DibujarSerie_Lineas(1, kRojo, kRojo, true, formato);
-            g.DibujarSerie_Lineas(2, kVerde, kVerde, true, formato);
+            // The yearly returns carry their values; the average, a flat
+            // line whose value the text gives, none: one label in every year
+            // sat on the year's own when the two were close.
+            g.DibujarSerie_Lineas(1, kRojo, kRojo, true, QStringLiteral("{value}\u00A0%"));
+            g.DibujarSerie_Lineas(2, kVerde, kVerde, true, QString());
         });
 }
 

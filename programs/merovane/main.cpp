@@ -38,6 +38,7 @@ int main(int argc, char **argv)
         if (auto *empresas = dynamic_cast<workspace::Empresas1 *>(ventana.get())) {
             informenegocio::CaminoMerovane::Piezas piezas;
             piezas.crearCalculo = [&ventanas] { return ventanas.nuevoCalculo(); };
+            piezas.prepararPlan = [&ventanas](qint64 idano) { return ventanas.prepararInforme(idano); };
             empresas->setCaminoInforme(std::make_unique<informenegocio::CaminoMerovane>(std::move(piezas)));
         }
         return ventana;

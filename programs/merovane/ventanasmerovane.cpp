@@ -78,6 +78,11 @@ bool VentanasMerovane::introducirDatos(QWidget *propietario, const workspace::Mo
     return true;
 }
 
+bool VentanasMerovane::prepararInforme(qint64 idano)
+{
+    return !m_datos || m_datos->guardarParaInforme(idano);
+}
+
 bool VentanasMerovane::cuadroDeMando(QWidget *propietario, const workspace::ModeloSeleccionado &modelo)
 {
     // Any failure ends the step silently.

@@ -39,6 +39,10 @@ public:
     // messages and data checks, the report variables with their fill and the
     // charts on the forecast window.
     std::unique_ptr<businessplan::CDatos> nuevoCalculo();
+    // Before the workspace's report of model `idano`: the wizard, when it
+    // is open on that model, stores what it shows and runs its funding;
+    // false when it cannot (it has said why).
+    bool prepararInforme(qint64 idano);
 
 private:
     // The wizard bound to the model; null when it cannot be made or the

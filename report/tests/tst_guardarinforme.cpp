@@ -15,6 +15,9 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <QtTest/QtTest>
@@ -156,6 +159,8 @@ private Q_SLOTS:
     void textoEnUtf8();
     void pdfConLasPaginasDelEditor();
     void odfPlanoConDosPaginasMaestras();
+    void saltoAlFinalDeUnParrafoJustificado_data();
+    void saltoAlFinalDeUnParrafoJustificado();
     void carpetaSinPermisoConservaElFichero_data();
     void carpetaSinPermisoConservaElFichero();
     void conversorAusente_data();
@@ -249,6 +254,43 @@ void TestGuardarInforme::pdfConLasPaginasDelEditor()
     QCOMPARE(tamanos.size(), e.paginas());
     QVERIFY(tamanos.first().width() < tamanos.first().height());
     QVERIFY(tamanos.last().width() > tamanos.last().height());
+}
+
+void TestGuardarInforme::saltoAlFinalDeUnParrafoJustificado_data()
+{
+    QTest::addColumn<int>("alineacion");
+    QTest::addColumn<bool>("conSalto");
+    QTest::newRow("justificado") << int(Qt::AlignJustify) << false;
+    QTest::newRow("a la izquierda") << int(Qt::AlignLeft) << true;
+}
+
+// A line break that ends a justified paragraph makes the converter (and
+// Word) stretch the line before it over the full width ("necesite
+// financiación adicional." spread across the page): the paragraph is written
+// without it, its empty line kept as space below. Any other paragraph keeps
+// its break.
+void TestGuardarInforme::saltoAlFinalDeUnParrafoJustificado()
+{
+    QFETCH(int, alineacion);
+    QFETCH(bool, conSalto);
+    report::EditorTexto e;
+    testsupport::llenarInformeSalida(e);
+    testsupport::margenesDePrueba(e);
+    QTextDocument *doc = e.documento();
+    QTextBlock b = doc->find(QStringLiteral("Fin de la parte vertical")).block();
+    QVERIFY(b.isValid());
+    QTextCursor c(b);
+    c.movePosition(QTextCursor::EndOfBlock);
+    c.insertText(QString(QChar::LineSeparator));
+    QTextBlockFormat f = b.blockFormat();
+    f.setAlignment(Qt::Alignment(alineacion));
+    c.setBlockFormat(f);
+    const QByteArray odf = report::odfPlano(e, report::atributosPagina(e));
+    const Odf o = analizar(odf);
+    QVERIFY2(o.error.isEmpty(), qPrintable(o.error));
+    const QRegularExpression finDeParrafo(QStringLiteral("vertical(</text:span>)?<text:line-break/>(</text:span>)?</text:p>"));
+    QCOMPARE(finDeParrafo.match(QString::fromUtf8(odf)).hasMatch(), conSalto);
+    QVERIFY(QString::fromUtf8(odf).contains(QStringLiteral("Fin de la parte vertical")));
 }
 
 void TestGuardarInforme::odfPlanoConDosPaginasMaestras()

@@ -10,6 +10,7 @@
 #include "common/messagerecorder.h"
 #include "common/tests/support/testenvironment.h"
 #include "common/vberror.h"
+#include "common/vbmath.h"
 #include "loans/cprestamos.h"
 
 #include <QtTest>
@@ -292,6 +293,9 @@ class TestBalancesPlan : public QObject
 private Q_SLOTS:
     void init();
 
+    void crossStatementPairsToTheCent_data();
+    void crossStatementPairsToTheCent();
+
     void inventory_data();
     void inventory();
     void inventoryNullColumnThrows_data();
@@ -358,6 +362,101 @@ QString mostrados(const common::MessageRecorder &m)
 }
 
 } // namespace
+
+// --- what two statements both say ---------------------------------------------------------
+
+void TestBalancesPlan::crossStatementPairsToTheCent_data()
+{
+    QTest::addColumn<double>("neto"); // a machine's cost, written off over `anos` years
+    QTest::addColumn<double>("anos");
+    QTest::addColumn<double>("proveedores"); // supplier loan over 2 years
+    QTest::addColumn<double>("bancos"); // bank loan over 4 years
+    // Monthly charges and instalments of fractions of a cent: each printed
+    // line rounded on its own used to leave a cent between the statements.
+    QTest::newRow("odd cents") << 7777.77 << 7.0 << 9452.61 << 23456.78;
+    QTest::newRow("thirds") << 11300.83 << 3.0 << 4726.31 << 31415.93;
+    QTest::newRow("round figures") << 12000.0 << 5.0 << 6000.0 << 20000.0;
+}
+
+// The account's depreciation is what the fixed assets lose and what the cash
+// flow adds back; a year repays the short-term debt of the sheet that opens
+// it; what leaves the long term is what the short term holds, loan by loan;
+// a repaid loan leaves nothing behind. To the cent, every year.
+void TestBalancesPlan::crossStatementPairsToTheCent()
+{
+    QFETCH(double, neto);
+    QFETCH(double, anos);
+    QFETCH(double, proveedores);
+    QFETCH(double, bancos);
+    LecturaPlan plan = planNeutro();
+    plan.fila.fijar(Col::ventas_mensuales, 9000.0);
+    plan.fila.fijar(Col::margen_contribucion, 55.0);
+    plan.fila.fijar(Col::gastos_sys_anual_total, 30000.0);
+    plan.fila.fijar(Col::fondos_propios, 20000.0);
+    plan.fila.fijar(Col::tasa_impositiva, 25.0);
+    plan.presupuesto.elementos = { { 8, neto * 1.21, neto * 0.21, neto / anos / 12.0 } };
+    plan.proveedores = prestamo(m_mensajes, proveedores, 4.5, 2.0, 12);
+    plan.bancario = prestamo(m_mensajes, bancos, 6.35, 4.0, 12);
+    // The opening sheet as the funding stores it: year 1's capital short term.
+    const double cortoP = plan.proveedores->capitalAño(1);
+    const double cortoB = plan.bancario->capitalAño(1);
+    plan.fila.fijar(Col::proveedores_corto_plazo, cortoP);
+    plan.fila.fijar(Col::proveedores_largo_plazo, common::roundToCent(proveedores - cortoP));
+    plan.fila.fijar(Col::prestamos_corto_plazo, cortoB);
+    plan.fila.fijar(Col::prestamos_largo_plazo, common::roundToCent(bancos - cortoB));
+    Estados e;
+    e.balance(1).Cargar_Datos(plan.fila, plan.presupuesto);
+    e.pygs.Cargar_ImporteNetoCifradeNegocio(plan);
+    e.balances.CargarExistencias(e.pygs, plan);
+    e.pygs.CargarDatos(plan, entorno());
+    for (int a = 1; a <= 5; ++a)
+        e.cuenta(a).alCentimo();
+    e.balances.CargarDatos(plan, e.pygs, entorno());
+    C_Cashflows_indirectos flujos;
+    for (int k = 1; k <= 6; ++k)
+        flujos.Add(std::make_shared<C_Cashflow_indirecto>(), QStringLiteral("Año %1").arg(k));
+    flujos.CargarDatos(e.pygs, e.balances, false, entorno());
+    VERIFICAR(sinMensajes());
+
+    QStringList fallos;
+    const auto igual = [&](const QString &que, int año, double a, double b) {
+        if (!(std::abs(a - b) < 0.001))
+            fallos << QStringLiteral("year %1, %2: %3 against %4").arg(año).arg(que).arg(a, 0, 'f', 4).arg(b, 0, 'f', 4);
+    };
+    const auto fijo = [](const C_Balance_Situacion &b) {
+        return b.activo.Activo_No_Corriente.Inmovilizado_intangible.total()
+            + b.activo.Activo_No_Corriente.Inmovilizado_material.total();
+    };
+    for (int año = 1; año <= 5; ++año) {
+        const C_Balance_Situacion &antes = e.balance(año);
+        const C_Balance_Situacion &ahora = e.balance(año + 1);
+        const C_Cashflow_indirecto &f = *flujos.Item(año + 1);
+        const double cargo = -e.cuenta(año).Operaciones_continuadas.Amortizacion_del_inmobilizado;
+        igual(QStringLiteral("fixed assets lost against the account"), año, fijo(antes) - fijo(ahora), cargo);
+        igual(QStringLiteral("cash flow against the account"), año,
+              f.A_Flujo_de_efectivo_explotacion.Ajuste_del_Resultado.Amortizacion_del_inmovilizado, cargo);
+        const c_Deudas &cortoAntes = antes.Patrimonio_neto_y_Pasivo.Pasivo_corriente.Deudas_a_corto;
+        igual(QStringLiteral("repaid against the short term before"), año,
+              -f.C_Flujo_de_efectivo_financiacion.Cobros_y_pagos_por_instrumentos_de_pasivo_financiero
+                   .Devolucion_y_amortizacion.Deudas_con_entidades_de_credito,
+              cortoAntes.total());
+        const c_Deudas &largoAntes = antes.Patrimonio_neto_y_Pasivo.Pasivo_no_corriente.Deudas_a_largo;
+        const c_Deudas &largo = ahora.Patrimonio_neto_y_Pasivo.Pasivo_no_corriente.Deudas_a_largo;
+        const c_Deudas &corto = ahora.Patrimonio_neto_y_Pasivo.Pasivo_corriente.Deudas_a_corto;
+        igual(QStringLiteral("bank: long term gone against short term come"), año,
+              largoAntes.Deudas_con_entidades_de_credito - largo.Deudas_con_entidades_de_credito,
+              corto.Deudas_con_entidades_de_credito);
+        igual(QStringLiteral("suppliers: long term gone against short term come"), año,
+              largoAntes.Otros_Pasivos_financieros - largo.Otros_Pasivos_financieros, corto.Otros_Pasivos_financieros);
+        igual(QStringLiteral("closing cash against the sheet's"), año, f.Efectivo_o_equivalentes_al_final_del_ejercicio,
+              ahora.activo.Activo_Corriente.Efectivo_y_otros_activos.total());
+    }
+    // Repaid: the supplier loan after year 2, the bank loan after year 4.
+    const c_Patrimonio_neto_y_Pasivo &ultimo = e.balance(6).Patrimonio_neto_y_Pasivo;
+    igual(QStringLiteral("debt left"), 5,
+          ultimo.Pasivo_no_corriente.Deudas_a_largo.total() + ultimo.Pasivo_corriente.Deudas_a_corto.total(), 0.0);
+    QVERIFY2(fallos.isEmpty(), qPrintable(fallos.join(u'\n')));
+}
 
 QString TestBalancesPlan::sinMensajes() const
 {

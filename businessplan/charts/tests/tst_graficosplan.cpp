@@ -19,6 +19,8 @@
 #include "common/vbformat.h"
 
 #include <QImageReader>
+#include <QRectF>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -88,6 +90,7 @@ private Q_SLOTS:
     void turnoverBarsBySign();
     void returnsAsTheChartReadsThem();
     void averageReturnLineIsFlat();
+    void returnLabelsStandClear();
     void nullThresholdIsTenPercent();
 
     void runWritesEveryPicture();
@@ -284,6 +287,52 @@ void TestGraficosPlan::averageReturnLineIsFlat()
         QVERIFY(celda);
         QCOMPARE(*celda, esperada);
     }
+}
+
+// Yearly returns close to the average (a flat plan): every value label
+// stands clear of the others by a few points. The average's own label in
+// every year sat on top of the year's return.
+void TestGraficosPlan::returnLabelsStandClear()
+{
+    auto datos = cargar();
+    QVERIFY(datos);
+    for (int posicion = 1; posicion <= 6; ++posicion) {
+        auto &fp = datos->Balances->Item(posicion)->Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios;
+        fp = {};
+        fp.Capital = 10000.0;
+    }
+    const double resultados[] = { 20.0, -30.0, 10.0, -10.0, 30.0 };
+    for (int año = 1; año <= 5; ++año) {
+        C_PYG &c = *datos->pygs->Item(año);
+        c = C_PYG();
+        c.Operaciones_continuadas.Importe_neto_de_la_cifra_de_negocios = resultados[año - 1];
+    }
+    VentanaGrabada ventana;
+    GraficosPlan graficos(ventana);
+    QString labels;
+    graficos.grafico_rentabilidades(*datos, ventana.visor, labels);
+    static const QRegularExpression caja(QStringLiteral(
+        "^label (\\S+) \"([^\"]*)\".* top left ([-\\d.]+) ([-\\d.]+) size ([\\d.]+) ([\\d.]+)$"));
+    QList<std::pair<QString, QRectF>> cajas;
+    for (const QString &linea : graficos.grafico()->Grafico->record()) {
+        const QRegularExpressionMatch m = caja.match(linea);
+        if (m.hasMatch())
+            cajas.append({ m.captured(1) + u' ' + m.captured(2),
+                           QRectF(m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5).toDouble(),
+                                  m.captured(6).toDouble()) });
+    }
+    // The five years' returns are labelled.
+    QVERIFY2(cajas.size() >= 5, qPrintable(QString::number(cajas.size())));
+    constexpr double Holgura = 3.0;
+    QStringList juntas;
+    for (qsizetype i = 0; i < cajas.size(); ++i) {
+        for (qsizetype j = i + 1; j < cajas.size(); ++j) {
+            const QRectF ampliada = cajas.at(i).second.adjusted(-Holgura, -Holgura, Holgura, Holgura);
+            if (ampliada.intersects(cajas.at(j).second))
+                juntas << cajas.at(i).first + QStringLiteral(" / ") + cajas.at(j).first;
+        }
+    }
+    QVERIFY2(juntas.isEmpty(), qPrintable(juntas.join(QStringLiteral("; "))));
 }
 
 void TestGraficosPlan::nullThresholdIsTenPercent()

@@ -248,8 +248,11 @@ void conectarEventosRejilla(data::RejillaRegistros &rejilla, QLabel *aviso, std:
     };
     QObject::connect(rejilla.itemDelegate(), &QAbstractItemDelegate::closeEditor, contexto, siCerrado,
                      Qt::QueuedConnection);
-    if (QAbstractItemModel *modelo = rejilla.model())
+    if (QAbstractItemModel *modelo = rejilla.model()) {
         QObject::connect(modelo, &QAbstractItemModel::modelReset, contexto, siCerrado, Qt::QueuedConnection);
+        // A row deleted under its editor (the last worker, say) takes it.
+        QObject::connect(modelo, &QAbstractItemModel::rowsRemoved, contexto, siCerrado, Qt::QueuedConnection);
+    }
     QObject::connect(&rejilla, &data::RejillaRegistros::valorGuardado, contexto,
                      [ocultar, guardado](int columna) {
                          ocultar();

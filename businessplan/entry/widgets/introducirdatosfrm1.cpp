@@ -23,6 +23,7 @@
 #include "common/xel.h"
 #include "data/recordset.h"
 #include "data/widgets/fieldbinding.h"
+#include "data/widgets/rejillaregistros.h"
 #include "report/documentotexto.h"
 #include "report/editortexto.h"
 
@@ -32,13 +33,17 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -202,7 +207,18 @@ void IntroducirDatosFRM1::Datos::construir()
     q->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                       | Qt::WindowMinimizeButtonHint);
     q->setFixedSize(twipsRect(0, 0, 16800, 10050).size());
-    common::DefinicionesGenerales::CerrarConEscape(q);
+    {
+        // Only while this window has the focus: a panel it opened takes its
+        // own Escape.
+        auto *tecla = new QShortcut(QKeySequence(Qt::Key_Escape), q);
+        tecla->setContext(Qt::WindowShortcut);
+        QObject::connect(tecla, &QShortcut::activated, q, [this] { escape(); });
+        const auto seguir = [tecla, this](QWindow *foco) {
+            tecla->setEnabled(foco && foco == q->windowHandle());
+        };
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, tecla, seguir);
+        seguir(QGuiApplication::focusWindow());
+    }
 
     fondoVentana = fondo(q, "fondo1");
     fondoVentana->setGeometry(q->rect());
@@ -308,7 +324,9 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso3()
     const QString moneda = formatoMonedaPresentacion(simbolo);
     etiqueta(p, QStringLiteral("Ventas medias mensuales estimadas año 1 (Base imponible)"), 300, 400, 5500,
              300);
-    ventasMensuales = caja(p, QStringLiteral("ventas_mensuales"), -999999999, 99999999999, moneda);
+    // Sales are an income: a negative figure is refused where it is typed.
+    ventasMensuales = caja(p, QStringLiteral("ventas_mensuales"), 0, 99999999999, moneda);
+    ventasMensuales->setFieldName(QStringLiteral("La cifra de ventas medias mensuales"));
     ventasMensuales->setGeometry(twipsRect(5900, 360, 2250, 345));
     etiqueta(p, QStringLiteral("Total Anual año 1"), 300, 850, 5500, 300);
     for (int i = 0; i < 3; ++i) {
@@ -396,7 +414,8 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso5()
     margen1->setFieldName(QStringLiteral("El margen de contribución"));
     margen1->setGeometry(twipsRect(14400, 2220, 1800, 345));
     etiqueta(p, QStringLiteral("Ventas medias mensuales (Base imponible)"), 10200, 2700, 4100, 300);
-    ventas1 = caja(p, QStringLiteral("ventas_mensuales1"), -999999999, 99999999999, moneda);
+    ventas1 = caja(p, QStringLiteral("ventas_mensuales1"), 0, 99999999999, moneda);
+    ventas1->setFieldName(QStringLiteral("La cifra de ventas medias mensuales"));
     ventas1->setGeometry(twipsRect(14400, 2670, 1800, 345));
     etiqueta(p, QStringLiteral("Política de Cobros a Clientes"), 10200, 3150, 4100, 300);
     combo[1] = new QComboBox(p);
@@ -558,7 +577,66 @@ bool IntroducirDatosFRM1::Inicializar(qint64 idempresa, qint64 idano)
         seleccionarPaso(0);
     // The last step of the opening: the budget totals and the funding.
     d->calcularTotales();
+    d->vigilarCambios();
+    d->cambiado = false;
     return true;
+}
+
+// What the user changes in the rows (the window's own runs and loads
+// aside): Escape asks before it closes over it.
+void IntroducirDatosFRM1::Datos::vigilarCambios()
+{
+    if (vigilaCambios)
+        return;
+    vigilaCambios = true;
+    const auto marcar = [this] {
+        if (!RunGuard::held() && !cargandoDescripcion && cargada)
+            cambiado = true;
+    };
+    for (data::Recordset *rs :
+         { &entrada->datos(), &entrada->sueldos(), &entrada->serviciosExteriores(), &entrada->tributos(),
+           &entrada->presupuestoActivoFijo(), &entrada->prestamosHipotecarios(), &entrada->descripciones() }) {
+        QObject::connect(rs, &data::Recordset::valueChanged, q, marcar);
+        QObject::connect(rs, &data::Recordset::rowInserted, q, marcar);
+        QObject::connect(rs, &data::Recordset::rowRemoved, q, marcar);
+    }
+}
+
+void IntroducirDatosFRM1::Datos::escape()
+{
+    QWidget *foco = QApplication::focusWidget();
+    // A cell being typed: its value back, as the grid's own Escape does.
+    for (QWidget *w = foco; w && w != q; w = w->parentWidget()) {
+        auto *rejilla = qobject_cast<data::RejillaRegistros *>(w);
+        if (!rejilla)
+            continue;
+        if (rejilla->editando() && foco != rejilla) {
+            QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(foco, &tecla);
+            return;
+        }
+        break;
+    }
+    // A box with a text not yet taken is a change too.
+    auto *caja = qobject_cast<common::NumberBox *>(foco);
+    const bool tecleado = caja && q->isAncestorOf(caja) && caja->isModified();
+    // A text the box cannot read: the close says so and keeps the window.
+    bool legible = true;
+    if (tecleado && !caja->text().trimmed().isEmpty())
+        common::NumberBox::parseText(caja->text(), &legible, caja->fixedSeparators());
+    if ((cambiado || tecleado) && legible) {
+        common::MessageRequest pregunta;
+        pregunta.icon = common::MessageIcon::Question;
+        pregunta.text = QStringLiteral("¿Desea cerrar el plan de empresa?\n\n"
+                                       "Lo introducido se guarda al cerrar.");
+        pregunta.buttons = common::MessageButtons::YesNo;
+        if (entrada->entradas().mensajes.message(pregunta) != common::MessageAnswer::Yes) {
+            if (foco && foco->isVisible())
+                foco->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    q->close();
 }
 
 void IntroducirDatosFRM1::setFabricaCalculo(FabricaCalculo fabrica)
@@ -590,6 +668,7 @@ void IntroducirDatosFRM1::Datos::calcularTotales()
 {
     if (planEnCurso) {
         entrada->CalcularPresupuestoInversion_Totales();
+        ++totalesHechos;
         return;
     }
     if (totalesEnCurso) {
@@ -607,6 +686,7 @@ void IntroducirDatosFRM1::Datos::calcularTotales()
                 break;
             ponerEnCurso(true);
             entrada->CalcularPresupuestoInversion_Totales();
+            ++totalesHechos;
         }
         ponerEnCurso(RunGuard::held());
         otraVez = totalesOtraVez;
@@ -881,6 +961,41 @@ bool IntroducirDatosFRM1::Datos::guardarAlCerrar()
     return guardado;
 }
 
+bool IntroducirDatosFRM1::guardarParaInforme(qint64 idano)
+{
+    if (!isVisible() || d->entrada->idano() != idano)
+        return true;
+    common::MessageService &mensajes = d->entrada->entradas().mensajes;
+    const auto negar = [&](const QString &porque) {
+        common::MessageRequest aviso;
+        aviso.icon = common::MessageIcon::Exclamation;
+        aviso.text = porque;
+        mensajes.message(aviso);
+        raise();
+        activateWindow();
+        return false;
+    };
+    if (RunGuard::held())
+        return negar(QStringLiteral("El informe no se genera mientras se calcula el plan de empresa. "
+                                    "Espere a que termine el cálculo y vuelva a pedirlo."));
+    // A cell being typed in the staff grid, or a box with a text it cannot
+    // read, is the user's to finish first.
+    if ((d->costes && d->costes->avisoEdicionVisible()) || !d->cajasAceptadas(this))
+        return negar(QStringLiteral("El informe no se genera: el plan de empresa tiene un dato a medio "
+                                    "introducir. Termine de escribirlo (Intro) o deshágalo (Esc) y vuelva a "
+                                    "pedir el informe."));
+    const int antes = d->totalesHechos;
+    if (!d->guardarAlCerrar())
+        return negar(QStringLiteral("El informe no se genera: los cambios del plan de empresa no se han "
+                                    "podido guardar. El asistente los conserva; guárdelos y vuelva a pedir "
+                                    "el informe."));
+    // The budget's row asks for the funding as it is saved; without one it
+    // runs here.
+    if (d->totalesHechos == antes)
+        d->calcularTotales();
+    return d->totalesHechos != antes;
+}
+
 // --- window events ------------------------------------------------------------------
 
 bool IntroducirDatosFRM1::eventFilter(QObject *watched, QEvent *event)
@@ -962,6 +1077,10 @@ void IntroducirDatosFRM1::closeEvent(QCloseEvent *event)
         return;
     }
     d->vigilaCalculo->stop();
+    // A loan panel it opened goes with it.
+    if (d->financiacion)
+        d->financiacion->cerrarPanel();
+    d->cambiado = false;
     event->accept();
 }
 

@@ -75,6 +75,14 @@ public:
     void GenerarInformeEmprendedor();
     void AñadirTextoInicial();
     void SeleccionarTextosCMI();
+    // A report of model `idano` started outside the window (the
+    // workspace's "4. Generar Informe"): while the window is open on that
+    // model, what it shows stored and the funding run on it, so that the
+    // report computes from the rows as they are now. False, having said why,
+    // while a run is in progress or when what was typed cannot be stored;
+    // the window then keeps it. True at once when it is closed or on
+    // another model.
+    bool guardarParaInforme(qint64 idano);
     // The data-check window's decisions.
     void Errores_Continuar();
     void Errores_descargado();

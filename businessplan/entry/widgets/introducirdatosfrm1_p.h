@@ -65,6 +65,9 @@ struct IntroducirDatosFRM1::Datos
     bool planEnCurso = false; // this window's plan run holds the guard
     bool totalesEnCurso = false; // this window's totals run holds the guard
     bool totalesOtraVez = false; // asked for again during it
+    int totalesHechos = 0; // funding runs of this window
+    bool cambiado = false; // the user changed the plan since the opening
+    bool vigilaCambios = false; // the rows' signals are connected
     QPointer<QWidget> focoAntesDelCalculo; // the focus when a run began
     QPointer<QWidget> rejillaAntesDelCalculo; // the grid it was in, if any
 
@@ -132,6 +135,10 @@ struct IntroducirDatosFRM1::Datos
     QTimer *vigilaCalculo = nullptr;
 
     void construir();
+    // Escape on the window: a grid cell being typed gets its value back;
+    // else, with changes, the question before the close; else the close.
+    void escape();
+    void vigilarCambios();
     QWidget *construirPaso0();
     QWidget *construirPaso3();
     QWidget *construirPaso4();

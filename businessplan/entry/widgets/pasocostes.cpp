@@ -495,6 +495,9 @@ void PasoCostes::eliminarTrabajadorClick()
     if (d->mensajes.message(pregunta) == common::MessageAnswer::No)
         return;
     intentar([&] { d->entrada.EliminarTrabajador(); });
+    // No cell is being changed once its row is gone.
+    if (!d->sueldos->editando())
+        d->aviso->hide();
 }
 
 void PasoCostes::recalcularSueldos()

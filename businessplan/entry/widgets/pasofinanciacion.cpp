@@ -450,6 +450,9 @@ bool PasoFinanciacion::abrirPrestamo(const QString &nombre, bool proveedores)
         }
         panel->setWindowTitle(QStringLiteral("Modificar el Préstamo"));
         panel->animacionMostrar(window());
+        // The keys typed next, Escape among them, are the panel's.
+        panel->raise();
+        panel->activateWindow();
         return true;
     } catch (...) {
         if (panel) {
@@ -504,6 +507,12 @@ void PasoFinanciacion::intentarCuota()
         d->reloj->parar();
         return;
     }
+}
+
+void PasoFinanciacion::cerrarPanel()
+{
+    if (loans::FinancieroAnadirPrestamoFRM *panel = d->panel.data())
+        panel->close();
 }
 
 void PasoFinanciacion::anadirPrestamo_Descargado()

@@ -72,6 +72,8 @@ public:
     void setReloj(std::unique_ptr<RelojEspera> reloj);
     RelojEspera &reloj() const;
 
+    // The open loan panel closed (the wizard closes).
+    void cerrarPanel();
     void PrestamosBancarios_Click();
     void PrestamosProveedores_Click();
     // The panel's events: a loan saved, the panel closed (raised more than

@@ -13,6 +13,7 @@
 #include "data/widgets/fieldbinding.h"
 #include "data/widgets/rejillaregistros.h"
 
+#include <QAbstractItemDelegate>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -51,6 +52,8 @@ struct PasoInversion::Datos
     QLabel *fondo = nullptr;
     data::RejillaRegistros *rejilla = nullptr;
     data::RecordsetModel *modelo = nullptr;
+    // The list column picked while its list is still open; -1: none.
+    int eleccionPendiente = -1;
     common::NumberBox *biMask4 = nullptr;
     common::NumberBox *ivaMask1 = nullptr;
     common::NumberBox *anos = nullptr;
@@ -216,7 +219,25 @@ PasoInversion::PasoInversion(EntradaPlan &entrada, common::MessageService &mensa
     connect(d->eliminar, &QPushButton::clicked, this, &PasoInversion::EliminarActivoFijo_Click);
     conectarEventosRejilla(
         *d->rejilla, d->aviso, [this](int columna) { despuesDeEditar(columna); },
-        [this](int columna) { despuesDeEditar(columna); }, mensajes);
+        [this](int columna) {
+            // Typed letter by letter, the list passes over other elements on
+            // the way: the element is chosen once, when the list closes.
+            if (d->rejilla->editando()) {
+                d->eleccionPendiente = columna;
+                return;
+            }
+            despuesDeEditar(columna);
+        },
+        mensajes);
+    connect(
+        d->rejilla->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+        [this] {
+            const int columna = d->eleccionPendiente;
+            d->eleccionPendiente = -1;
+            if (columna >= 0 && !d->rejilla->editando())
+                despuesDeEditar(columna);
+        },
+        Qt::QueuedConnection);
     connect(&entrada, &EntradaPlan::totalesCalculados, this, &PasoInversion::mostrarTotales);
 }
 
@@ -497,6 +518,11 @@ void PasoInversion::filaActualCambiada()
     d->aviso->hide();
     const data::Recordset &rs = d->entrada.presupuestoActivoFijo();
     d->texto->setEnabled(rs.hasCurrentRow());
+    // Without a row there is no element to describe.
+    if (!rs.hasCurrentRow()) {
+        d->encabezado->hide();
+        return;
+    }
     intentar([&] {
         const QVariant concepto = rs.value(u"concepto");
         d->encabezado->setText(QStringLiteral("Descripción para ")

@@ -180,6 +180,10 @@ bool CaminoMerovane::IniciarInformePlanNegocio(EspacioInforme &e, const workspac
     try {
         common::ProgramContext &contexto = e.contexto();
         const common::OMiPrograma &programa = contexto.programa();
+        // The figures of the rows as the open wizard shows them, not those
+        // of its last funding run.
+        if (d->piezas.prepararPlan && !d->piezas.prepararPlan(e.modelo(u"idano").toLongLong()))
+            return false;
         // The fresh report window (the workspace unloaded the previous one
         // and made its checks), the company's name set on it, its panel up.
         InformeCamino *informe = e.abrirInforme();

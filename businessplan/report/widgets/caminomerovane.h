@@ -39,6 +39,10 @@ public:
     struct Piezas
     {
         std::function<std::unique_ptr<businessplan::CDatos>()> crearCalculo;
+        // Before the run: the program's plan wizard, when it is open on the
+        // model, stores what it shows and runs its funding; false when it
+        // cannot (it has said why), and no report is made.
+        std::function<bool(qint64 idano)> prepararPlan;
         charts::ForecastWindow *ventanaProgreso = nullptr;
     };
 

@@ -147,6 +147,7 @@ private Q_SLOTS:
     void cellEditorsReadNumbersAsShown();
     void editingNoticeGoesWithTheEditor();
     void elementChoiceTakesTheLongestPeriodAndComputes();
+    void elementTypedLetterByLetterIsChosenOnce();
     void deleteAsksFirstAndReTotals();
     void totalsShowWhatARunGives();
 
@@ -337,6 +338,11 @@ void TestPasoInversion::elementChoiceTakesTheLongestPeriodAndComputes()
     QVERIFY(p.paso->Label38()->isVisible());
     QVERIFY(QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, combo->findText(kMaquinaria))));
     QVERIFY(p.paso->Label38()->isHidden());
+    // The element is chosen once, when the list closes.
+    QCOMPARE(p.pedidos->count(), 0);
+    QTest::keyClick(combo, Qt::Key_Return);
+    QTRY_VERIFY(!p.rejilla()->editando());
+    QTRY_COMPARE(p.pedidos->count(), 1);
     const QVariantMap fila = p.guardada();
     QCOMPARE(fila.value(QStringLiteral("concepto")).toString(), kMaquinaria);
     QCOMPARE(fila.value(QStringLiteral("idelemento_inversion")).toInt(), 8);
@@ -347,18 +353,44 @@ void TestPasoInversion::elementChoiceTakesTheLongestPeriodAndComputes()
     QCOMPARE(numero(fila, "dotacion_amortizacion"), 100.0 / 18.0);
     QCOMPARE(p.paso->frame2()->text(), QStringLiteral("Descripción para ") + kMaquinaria);
     QCOMPARE(p.pedidos->count(), 1);
-    QTest::keyClick(combo, Qt::Key_Return);
-    QTRY_VERIFY(!p.rejilla()->editando());
-    QCOMPARE(p.pedidos->count(), 1);
 
     p.paso->AnadirActivoFijo()->click();
     QCOMPARE(p.rs().value(u"concepto").toString(), kAplicaciones);
     QCOMPARE(p.rs().value(u"periodo_amortizacion").toDouble(), 3.0);
     // The change of element said that the row's 3 years became 18.
-    QCOMPARE(p.m.mensajes().texts(),
+    QTRY_COMPARE(p.m.mensajes().texts(),
              QStringList {
                  QStringLiteral("Los años de amortización de la fila pasan de 3 a 18, los del elemento «%1».")
                      .arg(kMaquinaria) });
+}
+
+// A name typed into the closed list passes over other elements on the way
+// ("M" is another one first): nothing is chosen or told until the list
+// closes, then the element typed, once.
+void TestPasoInversion::elementTypedLetterByLetterIsChosenOnce()
+{
+    Pagina p(*m_mundo);
+    ABRIR(p);
+    QVERIFY(p.anadir(kAplicaciones));
+    QVERIFY(p.poner({ { u"cantidad", 1.0 }, { u"bi", 800.0 }, { u"iva", 21.0 } }));
+    auto *combo = qobject_cast<QComboBox *>(p.editar(0, ColConcepto));
+    QVERIFY(combo);
+    p.m.mensajes().clear();
+    for (const QChar c : kMaquinaria) {
+        QTest::keyClick(combo, char(c.unicode()));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(combo->currentText(), kMaquinaria);
+    QCOMPARE(p.m.mensajes().texts(), QStringList());
+    QCOMPARE(p.pedidos->count(), 0);
+    QTest::keyClick(combo, Qt::Key_Return);
+    QTRY_VERIFY(!p.rejilla()->editando());
+    QTRY_COMPARE(p.pedidos->count(), 1);
+    QCOMPARE(p.guardada().value(QStringLiteral("idelemento_inversion")).toInt(), 8);
+    QTRY_COMPARE(p.m.mensajes().texts(),
+                 QStringList { QStringLiteral("Los años de amortización de la fila pasan de 3 a 18, los del "
+                                              "elemento «%1».")
+                                   .arg(kMaquinaria) });
 }
 
 // The cell editors read what is typed as the grid shows numbers: "." groups
@@ -456,6 +488,8 @@ void TestPasoInversion::deleteAsksFirstAndReTotals()
     QCOMPARE(p.filas(), 0);
     QCOMPARE(p.pedidos->count(), 2);
     QVERIFY(!p.paso->TDBText1()->isEnabled());
+    // No row, no description of one.
+    QVERIFY2(p.paso->frame2()->isHidden(), qPrintable(p.paso->frame2()->text()));
     p.paso->EliminarActivoFijo()->click();
     QCOMPARE(p.pedidos->count(), 2);
     QCOMPARE(p.m.mensajes().count(), 3);

@@ -293,6 +293,9 @@ struct Opciones
     bool soloModelo = false;
     // The company's name; empty: kEmpresa.
     QString nombreEmpresa;
+    // What the program does before a report (its open wizard saved and
+    // funded); none: nothing.
+    std::function<bool(qint64 idano)> prepararPlan;
 };
 
 class Merovane
@@ -354,6 +357,7 @@ public:
             return nuevoCalculo();
         };
         piezas.ventanaProgreso = opciones.progreso;
+        piezas.prepararPlan = opciones.prepararPlan;
         auto camino = std::make_unique<informenegocio::CaminoMerovane>(std::move(piezas));
         m_camino = camino.get();
         m_ventana->setCaminoInforme(std::move(camino));

@@ -363,6 +363,33 @@ QList<double> filaAnual(const QList<Tabla> &tablas, const QString &rotulo, const
     return {};
 }
 
+// The amounts of every row of the table with the heading `rotulo` whose
+// first cell is `etiqueta`, in their order (a label the long- and short-term
+// blocks share shows twice).
+QList<QList<double>> filasAnuales(const QList<Tabla> &tablas, const QString &rotulo, const QString &etiqueta)
+{
+    QList<QList<double>> filas;
+    for (const Tabla &t : tablas) {
+        bool hayRotulo = false;
+        for (const QStringList &f : t)
+            hayRotulo = hayRotulo || f.value(0) == rotulo;
+        if (!hayRotulo)
+            continue;
+        for (const QStringList &f : t) {
+            if (f.value(0) != etiqueta)
+                continue;
+            QList<double> valores(6, 0.0);
+            for (int c = 1; c < f.size() && c <= 6; ++c) {
+                const double v = numeroEspanol(f.at(c));
+                valores[c - 1] = std::isnan(v) ? 0.0 : v;
+            }
+            filas << valores;
+        }
+        return filas;
+    }
+    return filas;
+}
+
 QString formatoEspanol(double v)
 {
     QLocale es(QLocale::Spanish, QLocale::Spain);
@@ -402,6 +429,8 @@ private Q_SLOTS:
     void amortizacion();
     void frasesConCifras_data();
     void frasesConCifras();
+    void paresAlCentimo_data();
+    void paresAlCentimo();
     void sinHallazgos();
     void ediciones_data();
     void ediciones();
@@ -461,6 +490,8 @@ void TestCaminoPlan::initTestCase()
     merovanetest::Opciones opciones;
     opciones.soloModelo = true;
     opciones.nombreEmpresa = kEmpresa;
+    // As the program does: the open wizard saved and funded before a report.
+    opciones.prepararPlan = [this](qint64 idano) { return !m_asistente || m_asistente->guardarParaInforme(idano); };
     QVERIFY2(m_mundo.abrir(&why, opciones), qPrintable(why));
     if (common::ToolRun::findProgram(QStringLiteral("pdftotext")).isEmpty()
         || common::ToolRun::findProgram(QStringLiteral("soffice")).isEmpty())
@@ -1347,6 +1378,83 @@ void TestCaminoPlan::amortizacion()
     QVERIFY2(fallos.isEmpty(), qPrintable(fallos.join(QStringLiteral("; "))));
 }
 
+void TestCaminoPlan::paresAlCentimo_data()
+{
+    QTest::addColumn<QString>("par");
+    QTest::addColumn<int>("ano");
+    for (const char *par : { "amortización", "devolución", "largo a corto", "tesorería" }) {
+        for (int a = 1; a <= 5; ++a)
+            QTest::addRow("%s, año %d", par, a) << QString::fromUtf8(par) << a;
+    }
+}
+
+// What one statement says of a figure another says too is the same figure,
+// to the cent: the account's depreciation is what the cash flow adds back
+// and what the fixed assets lose; a year repays the short-term debt of the
+// sheet that opens it; the long-term debt that goes is the short-term debt
+// that comes, loan by loan; the cash flow ends on the balance sheet's cash.
+void TestCaminoPlan::paresAlCentimo()
+{
+    QFETCH(QString, par);
+    QFETCH(int, ano);
+    const QString balance = QStringLiteral("PATRIMONIO NETO Y PASIVO");
+    const QString flujos = QStringLiteral("A) FLUJOS DE EFECTIVO DE LAS ACTIVIDADES DE EXPLOTACIÓN");
+    const auto fila = [&](const QString &rotulo, const QString &etiqueta) {
+        const QList<double> f = filaAnual(m_tablas, rotulo, etiqueta);
+        if (f.size() != 6)
+            qWarning() << "no row" << etiqueta;
+        return f.size() == 6 ? f : QList<double>(6, std::nan(""));
+    };
+    QStringList fallos;
+    const auto igual = [&](const QString &que, double a, double b) {
+        if (!(std::abs(a - b) < 0.005))
+            fallos << QStringLiteral("%1: %2 against %3").arg(que, formatoEspanol(a), formatoEspanol(b));
+    };
+    if (par == u"amortización") {
+        const QList<double> pyg
+            = fila(QStringLiteral("A) OPERACIONES CONTINUADAS"), QStringLiteral("8. Amortización del inmovilizado"));
+        const QList<double> ajuste = fila(flujos, QStringLiteral("a) Amortización del inmovilizado"));
+        const QList<double> intangible = fila(balance, QStringLiteral("I. Inmovilizado intangible"));
+        const QList<double> material = fila(balance, QStringLiteral("II. Inmovilizado material"));
+        igual(QStringLiteral("cash flow against the account"), ajuste.at(ano), -pyg.at(ano));
+        igual(QStringLiteral("what the fixed assets lose against the account"),
+              intangible.at(ano - 1) + material.at(ano - 1) - intangible.at(ano) - material.at(ano), -pyg.at(ano));
+    } else if (par == u"devolución") {
+        const QList<double> devolucion = fila(QStringLiteral("C) FLUJOS DE EFECTIVO DE LAS ACTIVIDADES DE FINANCIACIÓN"),
+                                              QStringLiteral("b) Devolución y amortización"));
+        const QList<double> corto = fila(balance, QStringLiteral("III. Deudas a corto plazo"));
+        igual(QStringLiteral("repaid against the short-term debt of the sheet before"), -devolucion.at(ano),
+              corto.at(ano - 1));
+    } else if (par == u"largo a corto") {
+        igual(QStringLiteral("long-term debt gone against the short-term debt come"),
+              fila(balance, QStringLiteral("II. Deudas a largo plazo")).at(ano - 1)
+                  - fila(balance, QStringLiteral("II. Deudas a largo plazo")).at(ano),
+              fila(balance, QStringLiteral("III. Deudas a corto plazo")).at(ano));
+        // Loan by loan: the first row of each label is the long term's.
+        for (const QString &linea :
+             { QStringLiteral("2. Deudas con entidades de crédito"), QStringLiteral("5. Otros pasivos financieros") }) {
+            const QList<QList<double>> filas = filasAnuales(m_tablas, balance, linea);
+            if (filas.size() < 2) {
+                fallos << QStringLiteral("no long- and short-term rows of ") + linea;
+                continue;
+            }
+            const QList<double> &largo = filas.at(0);
+            const QList<double> &corto = filas.at(1);
+            igual(linea + QStringLiteral(": long term gone against short term come"), largo.at(ano - 1) - largo.at(ano),
+                  corto.at(ano));
+            // Once the long term is empty, the short term holds what it held.
+            if (largo.at(ano) == 0.0 && largo.at(ano - 1) != 0.0)
+                igual(linea + QStringLiteral(": the last long term against the short term after it"),
+                      largo.at(ano - 1), corto.at(ano));
+        }
+    } else {
+        const QList<double> fin = fila(flujos, QStringLiteral("Efectivo o equivalentes al final del ejercicio"));
+        igual(QStringLiteral("closing cash against the balance sheet's"), fin.at(ano),
+              fila(balance, QStringLiteral("VII. Efectivo y otros activos líquidos equivalentes")).at(ano));
+    }
+    QVERIFY2(fallos.isEmpty(), qPrintable(fallos.join(QStringLiteral("; "))));
+}
+
 void TestCaminoPlan::frasesConCifras_data()
 {
     QTest::addColumn<QString>("frase");
@@ -1458,6 +1566,10 @@ void TestCaminoPlan::ediciones_data()
     QTest::newRow("sin trabajadores y uno de vuelta") << QStringLiteral("sin trabajadores");
     QTest::newRow("Tab por la rejilla del presupuesto") << QStringLiteral("tab");
     QTest::newRow("valores fuera de rango") << QStringLiteral("rango");
+    QTest::newRow("informe con el asistente abierto") << QStringLiteral("abierto");
+    QTest::newRow("Esc en una celda y en el asistente") << QStringLiteral("esc");
+    QTest::newRow("ventas negativas") << QStringLiteral("ventas negativas");
+    QTest::newRow("elemento tecleado letra a letra") << QStringLiteral("elemento");
     // Last: it points the program's connection at a relay it stops and starts.
     QTest::newRow("cierre con el servidor caído") << QStringLiteral("servidor");
 }
@@ -1619,8 +1731,13 @@ void TestCaminoPlan::ediciones()
         QTest::mouseClick(ventas, Qt::LeftButton);
         QTest::keyClick(ventas, Qt::Key_A, Qt::ControlModifier);
         teclear(ventas, QStringLiteral("30.000"));
+        m_mensajes->clear();
+        m_mensajes->queueAnswer(common::MessageAnswer::Yes);
         QTest::keyClick(ventas, Qt::Key_Escape);
         esperar();
+        COMPROBAR(m_mensajes->texts().size() == 1
+                      && m_mensajes->texts().first().startsWith(QStringLiteral("¿Desea cerrar el plan")),
+                  m_mensajes->texts().join(u'|'));
         COMPROBAR(!v.isVisible(), QStringLiteral("Esc did not close the wizard"));
         if (v.isVisible())
             v.close();
@@ -1848,6 +1965,172 @@ void TestCaminoPlan::ediciones()
         COMPROBAR(valorDatos("margen_contribucion").toDouble() == 65.0,
                   valorDatos("margen_contribucion").toString());
         COMPROBAR(valorDatos("iva_soportado").toDouble() == 21.0, valorDatos("iva_soportado").toString());
+    } else if (caso == u"abierto") {
+        // With the wizard open: a net pay raised, a worker deleted and typed
+        // back, then "4. Generar Informe" in the workspace. The report reads
+        // the rows as they are now: the sentence, the account and the
+        // break-even of the PDF carry their staff cost.
+        pulsarPaso(v, 1);
+        businessplan::PasoCostes &costes = v.pasoCostes();
+        pulsarSolapa(costes.TabControl3()->tabBar(), 0);
+        RejillaRegistros *r = costes.sueldosgrid();
+        const int encargada = filaCon(r, ColSueldoCargo, kPlantilla.at(0).cargo);
+        QVERIFY(encargada >= 0);
+        COMPROBAR(teclearCelda(r, encargada, ColSueldoLiquido, QStringLiteral("1.650,00")), QStringLiteral("net pay"));
+        const int camarero = filaCon(r, ColSueldoCargo, kPlantilla.at(1).cargo);
+        QVERIFY(camarero >= 0);
+        activar(r);
+        QTest::mouseClick(r->viewport(), Qt::LeftButton, {},
+                          r->visualRect(r->model()->index(camarero, ColSueldoLiquido + 1)).center());
+        m_mensajes->queueAnswer(common::MessageAnswer::Yes);
+        QTest::mouseClick(costes.EliminarTrabajdor(), Qt::LeftButton);
+        esperar();
+        QCOMPARE(r->model()->rowCount(), kPlantilla.size() - 1);
+        QTest::mouseClick(costes.anadirTrabajador(), Qt::LeftButton);
+        esperar();
+        QCOMPARE(r->model()->rowCount(), kPlantilla.size());
+        const int nueva = filaCon(r, ColSueldoCargo, QString());
+        QVERIFY(nueva >= 0);
+        const Trabajo &t = kPlantilla.at(1);
+        COMPROBAR(elegirEnCelda(r, nueva, ColSueldoTipo, t.tipo), t.tipo);
+        COMPROBAR(teclearCelda(r, nueva, ColSueldoCargo, t.cargo), t.cargo);
+        COMPROBAR(teclearCelda(r, nueva, ColSueldoPersonas, t.personas), t.personas);
+        COMPROBAR(teclearCelda(r, nueva, ColSueldoLiquido, t.liquido), t.liquido);
+        esperar();
+        QVERIFY(v.isVisible());
+        m_mensajes->clear();
+        m_mundo.aceptar(1, kValoradora);
+        report::Corvane_AnalisisFRM *w = recorridotest::ventanaInforme(m_mundo.ventana());
+        QVERIFY2(w, qPrintable(m_mensajes->texts().join(u'|')));
+        const QString carpeta = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/Testing/informes");
+        const QString pdf = guardar(*w, carpeta + QStringLiteral("/merovane_camino_abierto_%1.pdf").arg(m_motor));
+        QVERIFY(!pdf.isEmpty());
+        const QString texto = textoPdf(pdf);
+        w->close();
+        esperar();
+        double mensual = 0.0;
+        {
+            QSqlQuery q(m_mundo.db());
+            q.prepare(QStringLiteral("SELECT SUM(gastos_sys_anual), SUM(ss_mensual) FROM mobe_sueldos_y_salarios "
+                                     "WHERE idano = ?"));
+            q.addBindValue(merovanetest::IdAno);
+            QVERIFY(q.exec() && q.next());
+            mensual = q.value(0).toDouble() / 12.0 + q.value(1).toDouble();
+        }
+        COMPROBAR(mensual > 0.0, QString::number(mensual));
+        static const QRegularExpression frase(QStringLiteral("gastos de personal de ([\\d.,]+) € al mes"));
+        const QRegularExpressionMatch m = frase.match(texto);
+        COMPROBAR(m.hasMatch() && std::abs(numeroEspanol(m.captured(1)) - mensual) < 0.015,
+                  m.captured(0) + QStringLiteral(", the rows give ") + formatoEspanol(mensual));
+        // The account's year 1, with the minus sign the PDF prints.
+        const QString anual = formatoEspanol(-std::round(1200.0 * mensual) / 100.0).replace(u'-', QChar(0x2212));
+        COMPROBAR(texto.contains(QStringLiteral("6. Gastos de personal ") + anual),
+                  QStringLiteral("the account's staff cost is not ") + anual);
+        COMPROBAR(buscarParte(texto, QStringLiteral("Gastos de personal ") + formatoEspanol(mensual)) >= 0,
+                  QStringLiteral("the break-even's monthly staff cost is not ") + formatoEspanol(mensual));
+        if (v.isVisible())
+            v.close();
+        esperar();
+    } else if (caso == u"esc") {
+        // Esc in a cell gives the cell its value back and leaves the wizard;
+        // Esc on the wizard with a change asks first: No stays, Yes closes
+        // and stores it.
+        pulsarPaso(v, 1);
+        businessplan::PasoCostes &costes = v.pasoCostes();
+        pulsarSolapa(costes.TabControl3()->tabBar(), 0);
+        RejillaRegistros *r = costes.sueldosgrid();
+        const int f = filaCon(r, ColSueldoCargo, kPlantilla.at(0).cargo);
+        QVERIFY(f >= 0);
+        const QVariant antes = r->model()->index(f, ColSueldoLiquido).data(Qt::EditRole);
+        QWidget *editor = abrirCelda(r, f, ColSueldoLiquido);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        teclear(editor, QStringLiteral("9.999"));
+        m_mensajes->clear();
+        QTest::keyClick(editor, Qt::Key_Escape);
+        esperar();
+        COMPROBAR(v.isVisible(), QStringLiteral("Esc in a cell closed the wizard"));
+        COMPROBAR(!r->editando(), QStringLiteral("Esc left the cell open"));
+        COMPROBAR(r->model()->index(f, ColSueldoLiquido).data(Qt::EditRole) == antes,
+                  r->model()->index(f, ColSueldoLiquido).data(Qt::EditRole).toString());
+        COMPROBAR(m_mensajes->texts().isEmpty(), m_mensajes->texts().join(u'|'));
+        COMPROBAR(!costes.avisoEdicionVisible(), QStringLiteral("the editing notice stays"));
+        COMPROBAR(teclearCelda(r, f, ColSueldoPersonas, QStringLiteral("2")), QStringLiteral("people"));
+        const auto esPregunta = [](const QString &t) { return t.startsWith(QStringLiteral("¿Desea cerrar el plan")); };
+        for (const common::MessageAnswer respuesta : { common::MessageAnswer::No, common::MessageAnswer::Yes }) {
+            m_mensajes->clear();
+            m_mensajes->queueAnswer(respuesta);
+            activar(r);
+            QTest::keyClick(r, Qt::Key_Escape);
+            esperar();
+            const QStringList textos = m_mensajes->texts();
+            COMPROBAR(std::count_if(textos.cbegin(), textos.cend(), esPregunta) == 1, textos.join(u'|'));
+            COMPROBAR(v.isVisible() == (respuesta == common::MessageAnswer::No),
+                      QStringLiteral("visible after Esc: %1").arg(v.isVisible()));
+        }
+        {
+            QSqlQuery q(m_mundo.db());
+            q.prepare(QStringLiteral("SELECT personas FROM mobe_sueldos_y_salarios WHERE idano = ? AND cargo = ?"));
+            q.addBindValue(merovanetest::IdAno);
+            q.addBindValue(kPlantilla.at(0).cargo);
+            COMPROBAR(q.exec() && q.next() && q.value(0).toDouble() == 2.0, QStringLiteral("the change was not stored"));
+        }
+        // Opened again with nothing changed, Esc closes without a word.
+        QVERIFY(abrirAsistente());
+        m_mensajes->clear();
+        QTest::keyClick(v.focusWidget() ? v.focusWidget() : &v, Qt::Key_Escape);
+        esperar();
+        COMPROBAR(!v.isVisible() && m_mensajes->texts().isEmpty(), m_mensajes->texts().join(u'|'));
+    } else if (caso == u"ventas negativas") {
+        pulsarPaso(v, 3);
+        NumberBox *ventas = control<NumberBox>(v, QStringLiteral("ventas_mensuales"));
+        const double antes = ventas->value().toDouble();
+        m_mensajes->clear();
+        QVERIFY(escribir(ventas, QStringLiteral("-38.400")));
+        esperar();
+        const QStringList textos = m_mensajes->texts();
+        COMPROBAR(textos.size() == 1 && textos.first().startsWith(QStringLiteral("La cifra de ventas medias mensuales debe estar entre 0 €")),
+                  textos.join(u'|'));
+        COMPROBAR(ventas->value().toDouble() == antes, ventas->value().toString());
+        COMPROBAR(ventas->hasFocus(), QStringLiteral("the focus left the refused box"));
+        QTest::keyClick(ventas, Qt::Key_A, Qt::ControlModifier);
+        teclear(ventas, formatoEspanol(antes));
+        QTest::keyClick(ventas, Qt::Key_Tab);
+        v.close();
+        esperar();
+        COMPROBAR(valorDatos("ventas_mensuales").toDouble() == antes, valorDatos("ventas_mensuales").toString());
+    } else if (caso == u"elemento") {
+        // "Mobiliario" typed into the closed list of a row: the list passes
+        // over other elements on the way and tells nothing; the row takes
+        // the element once, when the list closes.
+        pulsarPaso(v, 2);
+        RejillaRegistros *r = v.pasoInversion().TDBGrid1();
+        const int f = filaCon(r, ColElemento, kPresupuesto.at(1).tipo);
+        QVERIFY(f >= 0);
+        const QPointer<QComboBox> lista = qobject_cast<QComboBox *>(abrirCelda(r, f, ColElemento));
+        QVERIFY(lista);
+        m_mensajes->clear();
+        for (const QChar c : QStringLiteral("Mobiliario")) {
+            if (lista)
+                QTest::keyClick(lista, char(c.unicode()));
+            esperar();
+        }
+        const QStringList alTeclear = m_mensajes->texts();
+        COMPROBAR(alTeclear.isEmpty(), alTeclear.join(u'|'));
+        if (lista)
+            QTest::keyClick(lista, Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([r] { return !r->editando(); }, 3000));
+        esperar();
+        esperar();
+        COMPROBAR(r->textoCelda(r->model()->index(f, ColElemento)) == QStringLiteral("Mobiliario"),
+                  r->textoCelda(r->model()->index(f, ColElemento)));
+        const QStringList alCerrar = m_mensajes->texts();
+        COMPROBAR(std::count_if(alCerrar.cbegin(), alCerrar.cend(),
+                                [](const QString &t) { return t.startsWith(QStringLiteral("Los años de amortización")); })
+                      <= 1,
+                  alCerrar.join(u'|'));
+        v.close();
+        esperar();
     } else if (caso == u"servidor") {
         // Closed while the server is away, Cancelar to stay: nothing is lost,
         // the staff grid keeps its rows, and once the server is back the
