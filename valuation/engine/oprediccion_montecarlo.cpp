@@ -213,7 +213,7 @@ void OPrediccion::ValoresVariables(qint64 IdanoModelo, const QDate &desde, const
             return;
         QSqlQuery q(db);
         if (!q.prepare(
-                QStringLiteral("SELECT max(%1) AS maximo, avg(%1) AS media, min(%1) AS minimo FROM modelo "
+                QStringLiteral("SELECT max(coalesce(%1, 0)) AS maximo, avg(coalesce(%1, 0)) AS media, min(coalesce(%1, 0)) AS minimo FROM modelo "
                                "WHERE idanomodelo = ? AND ano >= ? AND ano <= ?")
                     .arg(*columna))) {
             anotarFallo(data::textoFalloUsuario(q));
