@@ -85,7 +85,9 @@ private Q_SLOTS:
         QTest::newRow("Up 18") << 18 << 1 << Tecla::Arriba << 16 << 1;
         QTest::newRow("Up 14") << 14 << 1 << Tecla::Arriba << 12 << 1;
         QTest::newRow("Up 8") << 8 << 1 << Tecla::Arriba << 6 << 1;
-        QTest::newRow("Up 2") << 2 << 1 << Tecla::Arriba << 1 << 1;
+        // The first input row: Up stays on it, never on the title row.
+        QTest::newRow("Up 2 stays") << 2 << 1 << Tecla::Arriba << 2 << 1;
+        QTest::newRow("Down 1") << 1 << 1 << Tecla::Abajo << 2 << 1;
         QTest::newRow("Up 1") << 1 << 1 << Tecla::Arriba << 1 << 1;
         QTest::newRow("Left on 0") << 4 << 0 << Tecla::Izquierda << 4 << 0;
         QTest::newRow("Left") << 4 << 2 << Tecla::Izquierda << 4 << 1;

@@ -12,6 +12,7 @@
 #include "valuation/ui/widgets/finalidadinformefrm.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,8 +138,14 @@ private Q_SLOTS:
 
         auto *texto = static_cast<QPlainTextEdit *>(v->control(Campo::Texto));
         texto->setFocus();
-        QTest::keyClicks(texto, QString(260, u'a'));
+        // The bound is told while typing, and when it is reached.
+        auto *contador = v->findChild<QLabel *>(QStringLiteral("ContadorTexto"));
+        QVERIFY(contador && contador->isVisible());
+        QTest::keyClicks(texto, QString(250, u'a'));
+        QCOMPARE(contador->text(), QStringLiteral("250 de 255 caracteres"));
+        QTest::keyClicks(texto, QString(10, u'a'));
         QCOMPARE(texto->toPlainText().size(), 255);
+        QCOMPARE(contador->text(), QStringLiteral("255 de 255 caracteres: el texto no admite más"));
         escribirYSalir(v->control(Campo::c5_1), QStringLiteral("1234,5"));
         QCOMPARE(numero(*v, Campo::c5_1)->text(), QStringLiteral("1.234,50 €"));
 
