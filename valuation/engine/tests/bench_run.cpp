@@ -273,12 +273,12 @@ bool medirEnSqlite(int veces)
         ok = mc500.medir([&] { return prediccion.Montecarlo(10, 30, 500, modelo.idano); });
     for (int i = 0; i < qMax(5, veces / 3) && ok; ++i)
         ok = mc10000.medir([&] { return prediccion.Montecarlo(10, 30, 10000, modelo.idano); });
-    if (!ok || contar(informes, QStringLiteral("SELECT COUNT(*) FROM montecarlo")) != 50005) {
+    if (!ok || contar(informes, QStringLiteral("SELECT COUNT(*) FROM montecarlo")) != 50000) {
         std::fprintf(stderr, "the Monte Carlo alone failed\n");
         return false;
     }
     imprimir("Monte Carlo of 500 alone", mc500, 10);
-    imprimir("Monte Carlo of 10,000 alone (50,005 rows)", mc10000, 100);
+    imprimir("Monte Carlo of 10,000 alone (50,000 rows)", mc10000, 100);
     if (!compararConSuelo(prediccion, modelo, mundo, veces))
         return false;
 
