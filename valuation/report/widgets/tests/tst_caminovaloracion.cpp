@@ -774,8 +774,14 @@ void TestCaminoValoracion::frasesSegunLaHistoria_data()
         << QStringList { QStringLiteral("El PER de la valoración no es significativo"),
                          QStringLiteral(
                              "tienen que ser positivos, y al menos una de las dos cifras no lo es"),
+                         // Anexo II lists no PER figure and says why.
+                         QStringLiteral("PER de la valoración no significativo no significativo"),
+                         QStringLiteral("PER de la valoración (valor medio) no significativo"),
+                         QStringLiteral("El PER de la valoración no es significativo: el valor medio de los "
+                                        "fondos propios o el resultado neto medio no son positivos"),
                          equity }
-        << QStringList { QStringLiteral("no es positivo"), QStringLiteral("de forma sostenida") };
+        << QStringList { QStringLiteral("no es positivo"), QStringLiteral("de forma sostenida"),
+                         QStringLiteral("Un percentil de -5 o de 105") };
     // Loans above the company's value: the equity value is below zero, and
     // the report says that cash stays out of it.
     QTest::newRow("fondos propios negativos")
