@@ -822,6 +822,10 @@ void OPrediccion::grafico_eficiencia_renovacionactivos(qint64 IdanoModelo, commo
                 c.RotularSerie(2, QString(), rotulos);
             }
             c.RotulosY_formato(QString());
+            // The valued years under the line's points.
+            for (const QSqlRecord &f : filas)
+                LabelsX += anoDe(f) + u'@';
+            RotulosX_Enumerados(LabelsX);
             c.mostrar();
             c.mergeFreeSurface(0, 0, 0);
             guardarImagen(c, fichero);

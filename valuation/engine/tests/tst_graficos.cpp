@@ -481,6 +481,8 @@ void TestGraficos::efficiency()
         // The line's end carries the slope the text reports.
         QStringLiteral("RotularSerie 2  ||||Pendiente: ") + common::Format(s, QStringLiteral("0.0000")),
         QStringLiteral("RotulosY_formato "),
+        // The valued years under the points.
+        QStringLiteral("RotulosX_Enumerados 2018|2019|2020|2021|2022"),
         QStringLiteral("mostrar"),
         QStringLiteral("mergeFreeSurface 0 0 0"),
         QStringLiteral("GuardarGraficoPNG ") + imagen,
