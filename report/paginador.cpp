@@ -822,7 +822,9 @@ void Paginador::Privado::maquetarPedido(const Pedido &p, std::vector<Maqueta> &o
             // A table's last page is where its frame ends.
             paginaVisible = std::max(paginaVisible, int((layout->frameBoundingRect(f).bottom() - 1) / alto));
         } else if (it.currentBlock().isValid() && !it.currentBlock().text().trimmed().isEmpty()) {
-            ultimoVisible = it.currentBlock().position();
+            // Its last character: a paragraph that runs onto the next page
+            // keeps that page.
+            ultimoVisible = it.currentBlock().position() + it.currentBlock().length() - 1;
         }
     }
     // Calls f(block's rectangle, line, the line's start) for each line of the

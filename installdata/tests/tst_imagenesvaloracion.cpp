@@ -70,8 +70,9 @@ void TestImagenesValoracion::portadasPropias_data()
         QTest::newRow(nombre) << QString::fromLatin1(nombre);
 }
 
-// Each a band of the suite's blue with light words on it (17 cm at 150 dpi),
-// not halvex's cover of the same name.
+// Each a band of the suite's blue (17 cm at 150 dpi), not halvex's cover of
+// the same name: the title's with light words on it, the annexes' without
+// (their heading is the text that follows the band, not said twice).
 void TestImagenesValoracion::portadasPropias()
 {
     QFETCH(QString, nombre);
@@ -87,7 +88,10 @@ void TestImagenesValoracion::portadasPropias()
     for (int y = 60; y < 170; ++y)
         for (int x = 40; x < 700; ++x)
             blancos += qGray(imagen.pixel(x, y)) > 200 ? 1 : 0;
-    QVERIFY2(blancos > 1000, qPrintable(QString::number(blancos)));
+    if (nombre.startsWith(QLatin1String("anexo")))
+        QVERIFY2(blancos < 100, qPrintable(QString::number(blancos)));
+    else
+        QVERIFY2(blancos > 1000, qPrintable(QString::number(blancos)));
     const QImage deHalvex(installation() + QStringLiteral("/datoslocales/mask/gra/") + nombre);
     if (!deHalvex.isNull())
         QVERIFY(imagen != deHalvex);

@@ -1,7 +1,8 @@
 // How the text flows over the pages, for every amount of text before the
 // case: a table's header row on each page it runs onto, a heading never
 // alone at a page's foot, a table never left with its header alone, no
-// blank page before a page break, and the PDF's title; the flat ODF asks
+// blank page before a page break nor a lost end of the paragraph before it,
+// and the PDF's title; the flat ODF asks
 // the same of the converter.
 
 #include "charts/tests/support/guimain.h"
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void tituloConLoQueLeSigue();
     void tablaNoQuedaConSuCabeceraSola();
     void sinPaginaEnBlancoAntesDeUnSalto();
+    void ultimoParrafoAntesDeUnSaltoEntero();
     void tituloDelPdf();
 };
 
@@ -122,6 +124,34 @@ void TestFlujoPaginas::sinPaginaEnBlancoAntesDeUnSalto()
         const int ultimo = paginaDe(e, QStringLiteral("Párrafo %1 ").arg(n));
         QCOMPARE(paginaDe(e, QStringLiteral("Anexo siguiente")), ultimo + 1);
         QCOMPARE(e.paginas(), ultimo + 1);
+    }
+}
+
+// The last paragraph before a page break that runs onto the next page keeps
+// that page: its end is printed, then the break.
+void TestFlujoPaginas::ultimoParrafoAntesDeUnSaltoEntero()
+{
+    REQUIERE_POPPLER();
+    QTemporaryDir dir;
+    for (int n = 10; n <= 60; n += 2) {
+        EditorTexto e;
+        QString largo = QStringLiteral("<p>Comienzo del último párrafo");
+        for (int i = 0; i < 12; ++i)
+            largo += QStringLiteral(", una frase más del último párrafo antes del salto de página");
+        largo += QStringLiteral(" y cierre del último párrafo.</p>");
+        e.insertarHtml(relleno(n) + largo);
+        e.setSelectionStart(e.longitud());
+        e.insertarSaltoPagina();
+        e.insertarTextoPlano(QStringLiteral("Anexo siguiente"));
+        const int cola = paginaDe(e, QStringLiteral("y cierre del último"));
+        QCOMPARE(paginaDe(e, QStringLiteral("Anexo siguiente")), cola + 1);
+        QCOMPARE(e.paginas(), cola + 1);
+        const QString fichero = dir.filePath(QStringLiteral("cruce%1.pdf").arg(n));
+        QVERIFY(report::guardarPdf(e, fichero));
+        const QString texto
+            = testsupport::ejecutarPoppler(QStringLiteral("pdftotext"), { fichero, QStringLiteral("-") }).simplified();
+        QVERIFY2(texto.contains(QStringLiteral("y cierre del último párrafo.")), qPrintable(QString::number(n)));
+        QVERIFY2(texto.contains(QStringLiteral("Anexo siguiente")), qPrintable(QString::number(n)));
     }
 }
 

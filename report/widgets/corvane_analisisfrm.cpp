@@ -113,6 +113,8 @@ Corvane_AnalisisFRM::Corvane_AnalisisFRM(DocumentoInforme::Entradas entradas, QW
 
 Corvane_AnalisisFRM::~Corvane_AnalisisFRM()
 {
+    for (const QString &previa : std::as_const(m_previas))
+        QFile::remove(previa);
     dejarDeSerPropietario();
     // Deleted without closing: it unloads all the same.
     if (!m_descargado)

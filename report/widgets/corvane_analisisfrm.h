@@ -6,6 +6,7 @@
 #include "report/ventanainforme.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -241,6 +242,10 @@ private:
     ribbon::StatusBar *m_statusBar = nullptr;
     qint32 m_factorZoom = 100;
     // --- end of the ribbon
+
+    // The previews written into the user's folder (tmp*.pdf, pre*.doc) for
+    // the viewer to open; removed when the window goes.
+    QStringList m_previas;
 
     QWidget *m_picClient = nullptr;
     ReglaTexto *m_regla = nullptr;

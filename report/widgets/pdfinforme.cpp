@@ -188,6 +188,7 @@ void Corvane_AnalisisFRM::AbrirEnPDF()
                                              common::elapsedClock().nowMilliseconds(), QStringLiteral(".pdf"),
                                              &error);
             if (!fichero.isEmpty()) {
+                m_previas << fichero;
                 // Written into the private file just created, so it stays 0600.
                 QFile f(fichero);
                 escrito = f.open(QIODevice::WriteOnly | QIODevice::Truncate)

@@ -280,6 +280,7 @@ void Corvane_AnalisisFRM::Word_Click()
         mensajes.message(r);
         return;
     }
+    m_previas << fichero;
     if (!SaveFile(fichero)) {
         // Nothing of the report in it: the empty file goes.
         QFile f(fichero);

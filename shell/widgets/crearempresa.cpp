@@ -217,6 +217,26 @@ void CrearEmpresa::Aceptar_Click()
         m_nombre->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // Where the program shows the dates, both are real dates: a model
+    // without its first year could not be opened.
+    if (NuevaEmpresa::muestraFechas(m_programa)) {
+        for (common::DateBox *caja : { m_desde, m_hasta }) {
+            const QString cual = caja == m_desde ? QStringLiteral("inicial") : QStringLiteral("final");
+            QString texto;
+            if (!caja->commitText())
+                texto = QStringLiteral("La fecha %1 «%2» no existe en el calendario: escriba el día, el mes y el "
+                                       "año de una fecha real, por ejemplo 01/01/2024.")
+                            .arg(cual, caja->text().trimmed());
+            else if (!caja->date().isValid())
+                texto = QStringLiteral("Debe introducir la fecha %1 del primer modelo de la empresa.").arg(cual);
+            if (texto.isEmpty())
+                continue;
+            common::msgBox(texto, common::vbExclamation);
+            caja->setFocus(Qt::OtherFocusReason);
+            caja->selectAll();
+            return;
+        }
+    }
     QString nombre = m_nombre->text();
     QString nif = m_nif->text();
     int tipoModelo = m_tipoModeloText->property("Tag").toInt();

@@ -47,9 +47,14 @@ inline constexpr QStringView SinPeriodoHistorico
       u"históricos. Abra «3. Datos Históricos», escriba el primer año en la casilla de inicio y salga de "
       u"la ventana; después vuelva a generar el informe.";
 
+// The risk premiums typed the wrong way round: the sentence naming both
+// (percentages as typed), empty when the minimum does not pass the maximum
+// or either is empty.
+QString primasInvertidas(const QVariant &minima, const QVariant &maxima);
+
 // Why model `IdanoModelo` cannot be valued, as its load would refuse it:
-// no dates, a repeated year, no year with figures, fewer than three or a
-// gap; empty when it can. Reads only; a failed query throws.
+// no dates, risk premiums the wrong way round, a repeated year, no year
+// with figures, fewer than three or a gap; empty when it can. Reads only; a failed query throws.
 QString motivoSinValoracion(const QSqlDatabase &db, qint64 IdanoModelo);
 
 // quintara's valuation object: one instance values one model of one company

@@ -8,6 +8,7 @@
 #include "common/messageservice.h"
 #include "common/variants.h"
 #include "common/vbconvert.h"
+#include "common/vbformat.h"
 #include "common/vberror.h"
 #include "common/vbmath.h"
 #include "common/xel.h"
@@ -148,11 +149,41 @@ QDate fechaDelModelo(const QVariant &v)
 
 } // namespace
 
+QString primasInvertidas(const QVariant &minima, const QVariant &maxima)
+{
+    const auto vacia = [](const QVariant &v) {
+        return !v.isValid() || common::isNullValue(v) || common::isEmptyValue(v);
+    };
+    if (vacia(minima) || vacia(maxima) || common::CDbl(minima) <= common::CDbl(maxima))
+        return QString();
+    const auto cifra = [](const QVariant &v) -> QString {
+        return common::Format(common::CDbl(v), QStringLiteral("#,##0.00")) + QStringLiteral(" %");
+    };
+    return QStringLiteral("La prima de riesgo mínima (%1) es mayor que la máxima (%2): escriba una mínima que "
+                          "no pase de la máxima.")
+        .arg(cifra(minima), cifra(maxima));
+}
+
+namespace {
+
+QString primasSinValoracion(const QVariant &minima, const QVariant &maxima)
+{
+    const QString porque = primasInvertidas(minima, maxima);
+    if (porque.isEmpty())
+        return porque;
+    return QStringLiteral("No se puede valorar la empresa: ") + porque
+        + QStringLiteral(" Corrija las primas en «Finalidad y opciones del Informe» y vuelva a generar el "
+                         "informe.");
+}
+
+} // namespace
+
 QString motivoSinValoracion(const QSqlDatabase &db, qint64 IdanoModelo)
 {
     QSqlQuery qa(db);
     qa.setForwardOnly(true);
-    ejecutar(qa, QStringLiteral("SELECT fechainicio, fechafinal FROM anomodelo WHERE idano = ?"),
+    ejecutar(qa,
+             QStringLiteral("SELECT fechainicio, fechafinal, pr_inferior, pr_superior FROM anomodelo WHERE idano = ?"),
              { IdanoModelo });
     if (!qa.next())
         return QStringLiteral("El modelo de valoración no existe.");
@@ -160,6 +191,8 @@ QString motivoSinValoracion(const QSqlDatabase &db, qint64 IdanoModelo)
     const QDate hasta = fechaDelModelo(qa.value(1));
     if (!desde.isValid() || !hasta.isValid())
         return SinPeriodoHistorico.toString();
+    if (const QString porque = primasSinValoracion(qa.value(2), qa.value(3)); !porque.isEmpty())
+        return porque;
     QSqlQuery qm(db);
     qm.setForwardOnly(true);
     ejecutar(qm, ConsultaAnos.toString(), { IdanoModelo, desde.year(), hasta.year() });
@@ -248,6 +281,8 @@ bool OPrediccion::cargar(qint64 IdanoModelo, qint16 MetodoPonderacion1, float g1
     hasta = fechaDelModelo(a.value(1));
     if (!desde.isValid() || !hasta.isValid())
         return rechazar(SinPeriodoHistorico.toString());
+    if (const QString porque = primasSinValoracion(a.value(6), a.value(7)); !porque.isEmpty())
+        return rechazar(porque);
 
     // 2. and 3. The yearly rows of the period.
     QSqlQuery qm(db);

@@ -731,8 +731,12 @@ void OPrediccion::Grafico_Evolucion_Per_Bolsa(qint64, common::ReportVariableTabl
             const qsizetype n = filas.size();
             const double m = media(suma, n);
             c.setYMaxima(30);
+            // A PER that is not significant (equity value or mean result not
+            // above 0) is not drawn: no point, no axis stretched for it.
+            const bool significativo = ValorMedioEmpresa_menosPrestamos > 0 && GraficoMediaResultadoneto > 0;
             const float empresa = float(PerMedio_Empresa > 30 ? 30.0 : PerMedio_Empresa);
-            datos += serieConstante(n, textoSingle(empresa)) + serieConstante(n, textoNumero(m));
+            datos += serieConstante(n, significativo ? textoSingle(empresa) : QString())
+                + serieConstante(n, textoNumero(m));
             c.AñadirDatos(datos, common::CLng(c.YMaxima()), 0);
             // 7. and 8.
             etiquetasY(c);
@@ -818,6 +822,10 @@ void OPrediccion::grafico_eficiencia_renovacionactivos(qint64 IdanoModelo, commo
                 c.RotularSerie(2, QString(), rotulos);
             }
             c.RotulosY_formato(QString());
+            // The valued years under the line's points.
+            for (const QSqlRecord &f : filas)
+                LabelsX += anoDe(f) + u'@';
+            RotulosX_Enumerados(LabelsX);
             c.mostrar();
             c.mergeFreeSurface(0, 0, 0);
             guardarImagen(c, fichero);

@@ -90,7 +90,7 @@ void OPrediccion::montecarlo(qint16 NumExperimentos)
     const std::vector<Limites> limites = leerLimites(db, anos);
 
     std::vector<double> valores; // the company value of every experiment
-    valores.reserve(size_t(NumExperimentos) + 1);
+    valores.reserve(size_t(NumExperimentos));
     {
         data::TransactionGuard guarda(db);
         if (!guarda.isActive())
@@ -106,7 +106,8 @@ void OPrediccion::montecarlo(qint16 NumExperimentos)
         if (!escritor.isValid())
             throw falloSql(escritor.lastErrorText());
         qint64 fila = 0;
-        for (qint32 e = 0; e <= NumExperimentos; ++e) {
+        // As many experiments as the report says it made.
+        for (qint32 e = 0; e < NumExperimentos; ++e) {
             const double prima = PrimaRiesgo();
             Ke = prima + RF;
             WACC = NETO + Prestamos != 0
@@ -213,7 +214,7 @@ void OPrediccion::ValoresVariables(qint64 IdanoModelo, const QDate &desde, const
             return;
         QSqlQuery q(db);
         if (!q.prepare(
-                QStringLiteral("SELECT max(%1) AS maximo, avg(%1) AS media, min(%1) AS minimo FROM modelo "
+                QStringLiteral("SELECT max(coalesce(%1, 0)) AS maximo, avg(coalesce(%1, 0)) AS media, min(coalesce(%1, 0)) AS minimo FROM modelo "
                                "WHERE idanomodelo = ? AND ano >= ? AND ano <= ?")
                     .arg(*columna))) {
             anotarFallo(data::textoFalloUsuario(q));

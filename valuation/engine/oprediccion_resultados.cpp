@@ -7,6 +7,7 @@
 #include "common/errortrap.h"
 #include "common/findings.h"
 #include "common/reportvariables.h"
+#include "common/variants.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
 #include "common/xel.h"
@@ -193,9 +194,20 @@ QList<QSqlRecord> OPrediccion::filasValoradas(qint64 IdanoModelo)
              QStringLiteral("SELECT * FROM modelo WHERE idanomodelo = ? AND ano >= ? AND ano <= ? "
                             "AND visible <> 0 ORDER BY ano"),
              { IdanoModelo, desde.year() + 1, hasta.year() });
+    // In a valued year a blank typed cell is 0, in every figure and sentence.
+    static constexpr const char *tecleadas[]
+        = { "intereses", "aaactivointangible", "activofijointangible", "activofijomaterial", "aaactivomaterial",
+            "inversionescontrol", "ext", "cli", "acreedores", "resultado", "dai", "prestamos", "neto" };
     QList<QSqlRecord> filas;
-    while (q.next())
-        filas.append(q.record());
+    while (q.next()) {
+        QSqlRecord fila = q.record();
+        for (const char *columna : tecleadas) {
+            const int i = fila.indexOf(QLatin1String(columna));
+            if (i >= 0 && common::isNullValue(fila.value(i)))
+                fila.setValue(i, 0.0);
+        }
+        filas.append(fila);
+    }
     if (q.lastError().isValid())
         throw falloSql(q);
     return filas;

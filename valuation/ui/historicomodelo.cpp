@@ -146,17 +146,20 @@ Celda mover(Celda c, Tecla tecla, int columnas)
         if (c.columna > 0)
             --c.columna;
         break;
+    // Up and Down go to the next input row that way; with none, the cursor
+    // stays (a total row cannot be typed into). From a row without input
+    // Down reaches the first input row.
     case Tecla::Arriba:
-        if (c.fila > 1)
-            --c.fila;
-        while (c.fila > 1 && !EsFilaEditable(c.fila))
-            --c.fila;
+        for (int f = c.fila - 1; f > 0; --f) {
+            if (EsFilaEditable(f))
+                return { f, c.columna };
+        }
         break;
     case Tecla::Abajo:
-        if (c.fila + 1 < FilasHistorico)
-            ++c.fila;
-        while (c.fila < FilasHistorico - 1 && !EsFilaEditable(c.fila))
-            ++c.fila;
+        for (int f = c.fila + 1; f < FilasHistorico; ++f) {
+            if (EsFilaEditable(f))
+                return { f, c.columna };
+        }
         break;
     }
     return c;

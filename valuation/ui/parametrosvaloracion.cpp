@@ -7,6 +7,7 @@
 #include "data/oconexionbasedatos.h"
 #include "data/sqldialect.h"
 #include "data/sqlfailure.h"
+#include "valuation/engine/oprediccion.h"
 #include "valuation/ui/fallo_p.h"
 
 #include <QSqlQuery>
@@ -187,23 +188,19 @@ ComprobacionCampo comprobarCampo(Campo campo, const QVariant &valor, const QVari
         if (v < 0)
             cambiar(negativo(), 3);
         break;
-    case Campo::T3: {
-        double actual = v;
-        if (actual < 0) {
-            cambiar(negativo(), 10);
-            actual = 10;
-        }
-        if (!vacio(otro) && actual < common::CDbl(otro))
-            cambiar({ QStringLiteral(
-                          "La prima de riesgo máxima no puede ser menor que la prima de riesgo mínima"),
-                      common::MessageIcon::Exclamation },
-                    common::CDbl(otro));
+    // The premiums: the pair the wrong way round is said with both figures
+    // and kept as typed, to be mended in either box.
+    case Campo::T3:
+    case Campo::T4: {
+        if (v < 0)
+            cambiar(negativo(), campo == Campo::T3 ? 10 : 3);
+        const QVariant actual = r.valor;
+        const QString porque
+            = campo == Campo::T3 ? primasInvertidas(otro, actual) : primasInvertidas(actual, otro);
+        if (!porque.isEmpty())
+            r.avisos << AvisoCampo { porque, common::MessageIcon::Exclamation };
         break;
     }
-    case Campo::T4:
-        if (v < 0)
-            cambiar(negativo(), 3);
-        break;
     case Campo::T5:
         if (v < 25)
             cambiar({ QStringLiteral("El valor mínimo del % de Ponderación debe ser 25%"),
@@ -273,8 +270,20 @@ ComprobacionCampo ParametrosValoracion::salirDeCampo(Campo campo)
     // The history window's panel applies the weighting rule alone.
     if (m_ventana == VentanaParametros::Historico && campo != Campo::T5)
         return { {}, valor(campo) };
-    const QVariant otro = campo == Campo::T3 ? valor(Campo::T4) : QVariant();
+    const QVariant otro = campo == Campo::T3 ? valor(Campo::T4)
+        : campo == Campo::T4                 ? valor(Campo::T3)
+                                             : QVariant();
     ComprobacionCampo r = comprobarCampo(campo, valor(campo), otro);
+    if (campo == Campo::T3 || campo == Campo::T4) {
+        // A pair the wrong way round is said once, not again on leaving the
+        // other box untouched.
+        const QVariant minima = campo == Campo::T4 ? r.valor : otro;
+        const QVariant maxima = campo == Campo::T3 ? r.valor : otro;
+        const QString porque = primasInvertidas(minima, maxima);
+        if (!porque.isEmpty() && porque == m_primasAvisadas)
+            r.avisos.removeAll(AvisoCampo { porque, common::MessageIcon::Exclamation });
+        m_primasAvisadas = porque;
+    }
     for (const AvisoCampo &a : r.avisos) {
         common::MessageRequest m;
         m.text = a.texto;
@@ -409,6 +418,10 @@ void ParametrosValoracion::escribir(const QSqlDatabase &db,
         // The history window reads the description, never writes it.
         if (m_ventana == VentanaParametros::Historico && c == Campo::Texto)
             continue;
+        // A pair of premiums the wrong way round is not stored: the row keeps
+        // the pair it had.
+        if ((c == Campo::T3 || c == Campo::T4) && !primasInvertidas(valor(Campo::T4), valor(Campo::T3)).isEmpty())
+            continue;
         const QVariant v = valor(c);
         QVariant escrito;
         if (c == Campo::ponderacion)
@@ -442,6 +455,12 @@ bool ParametrosValoracion::GuardarDatos()
 {
     if (!m_cargados)
         return true;
+    if (const QString porque = primasInvertidas(valor(Campo::T4), valor(Campo::T3)); !porque.isEmpty()) {
+        common::MessageRequest m;
+        m.text = porque + QStringLiteral(" Las primas no se guardan: el modelo conserva las que tenía.");
+        m.icon = common::MessageIcon::Exclamation;
+        m_mensajes.message(m);
+    }
     const bool guardado = common::trappedWithPrefix(m_mensajes, TextoErrorGuardando, false, [&] {
         escribir(conexionAbierta(m_empresa), {});
         return true;

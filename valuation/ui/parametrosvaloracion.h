@@ -84,7 +84,8 @@ struct ComprobacionCampo
 };
 
 // The check when a field loses the focus: the field, the value it holds (an
-// invalid or Null value for an empty box) and, for T3, the value of T4.
+// invalid or Null value for an empty box) and, for T3 and T4, the value of
+// the other premium.
 // An empty number field passes every check; inicioActividad empty becomes
 // "1905".
 ComprobacionCampo comprobarCampo(Campo campo, const QVariant &valor, const QVariant &otro = QVariant());
@@ -150,6 +151,8 @@ private:
     std::function<QDate()> m_reloj;
     QList<QVariant> m_valores;
     bool m_cargados = false;
+    // The premiums the wrong way round last said on leaving their box.
+    QString m_primasAvisadas;
 };
 
 } // namespace valuation

@@ -43,6 +43,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace workspace {
@@ -285,7 +286,8 @@ void Empresas1::construirLista()
     m_lista->verticalHeader()->hide();
     m_lista->verticalHeader()->setDefaultSectionSize(20);
     m_lista->horizontalHeader()->setStretchLastSection(true);
-    m_lista->setColumnWidth(0, 76);
+    // Wide enough for a whole key of ten digits, never "2147483…".
+    m_lista->setColumnWidth(0, std::max(76, m_lista->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 16));
     m_lista->setColumnWidth(1, 22);
 
     // The cells follow the columns' widths.

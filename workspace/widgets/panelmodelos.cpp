@@ -23,6 +23,7 @@
 #include "workspace/widgets/piezasventana.h"
 #include "workspace/widgets/rangofechasfrm.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -38,10 +39,12 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace workspace {
 
@@ -209,7 +212,9 @@ public:
             return;
         }
         if (auto *ano = qobject_cast<QLineEdit *>(editor)) {
-            ano->setText(index.data(Qt::DisplayRole).toString());
+            // A year refused comes back as typed, to be mended.
+            ano->setText(m_anoRechazado ? *m_anoRechazado : index.data(Qt::DisplayRole).toString());
+            m_anoRechazado.reset();
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -223,8 +228,22 @@ public:
             return;
         }
         if (auto *ano = qobject_cast<QLineEdit *>(editor)) {
-            if (ano->text() != index.data(Qt::DisplayRole).toString())
-                model->setData(index, ano->text().toInt(), Qt::EditRole);
+            const QString texto = ano->text();
+            if (texto == index.data(Qt::DisplayRole).toString() || model->setData(index, texto.toInt(), Qt::EditRole))
+                return;
+            // Refused (the message said why): the editor opens again with the
+            // text typed, not lost with the one that closes.
+            const int valor = texto.toInt();
+            auto *vista = qobject_cast<QAbstractItemView *>(editor->parentWidget() ? editor->parentWidget()->parentWidget()
+                                                                                 : nullptr);
+            if (!vista || (valor >= 1900 && valor <= 9999))
+                return;
+            m_anoRechazado = texto;
+            const QPersistentModelIndex celda(index);
+            QTimer::singleShot(0, vista, [vista, celda] {
+                if (celda.isValid())
+                    vista->edit(celda);
+            });
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
@@ -242,6 +261,7 @@ public:
 private:
     data::Recordset *m_trimestres;
     mutable QPointer<QWidget> m_editor;
+    mutable std::optional<QString> m_anoRechazado;
 };
 
 // --- construction -----------------------------------------------------------------
@@ -835,14 +855,20 @@ void PanelModelos::ElegirTrimestre_Click(const QVariant &codigo, const QString &
     if (!puedeEscribir())
         return;
     try {
+        // Filled with the model's dates; left without a range, the model
+        // keeps its period and its dates.
         const auto pedirFechas = [this] {
             RangoFechasFRM rangofechas(window());
             rangofechas.setWindowModality(Qt::WindowModal);
+            const std::optional<QDate> inicio = fechaModelo(m_modelos->value(u"fechainicio"));
+            const std::optional<QDate> final = fechaModelo(m_modelos->value(u"fechafinal"));
+            rangofechas.setFechas(inicio.value_or(QDate()), final.value_or(QDate()));
             connect(&rangofechas, &RangoFechasFRM::Descargado, this, &PanelModelos::Rangofechas_Descargado);
-            rangofechas.exec();
+            return rangofechas.exec() == QDialog::Accepted;
         };
         if (nombre.compare(kEntreFechas, Qt::CaseInsensitive) == 0) {
-            pedirFechas();
+            if (!pedirFechas())
+                return mostrarFilaModelo();
         } else if (m_contexto.program() == common::ProgramId::Quintara) {
             // quintara's dates are the first and last year of the history,
             // whatever the period: kept, or formed from the model's year as
@@ -852,8 +878,8 @@ void PanelModelos::ElegirTrimestre_Click(const QVariant &codigo, const QString &
             if (fechas) {
                 m_modelos->setValue(u"fechainicio", fechas->inicio);
                 m_modelos->setValue(u"fechafinal", fechas->final);
-            } else {
-                pedirFechas();
+            } else if (!pedirFechas()) {
+                return mostrarFilaModelo();
             }
         } else {
             // No period dates: Null, shown empty.

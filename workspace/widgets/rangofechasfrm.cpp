@@ -5,11 +5,11 @@
 #include "common/widgets/datebox.h"
 #include "common/widgets/ventanas.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+
+#include <utility>
 
 namespace workspace {
 
@@ -20,8 +20,8 @@ const QString kFinalIgual = QStringLiteral("La fecha final no puede ser igual a 
 } // namespace
 
 RangoFechasFRM::RangoFechasFRM(QWidget *parent)
-    // A fixed tool window with a title but no close box.
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    // A fixed tool window with its title and close box.
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("RangoFechasFRM"));
     setWindowTitle(QStringLiteral("Seleccionar Fechas"));
@@ -64,9 +64,18 @@ void RangoFechasFRM::Command1_Click()
 {
     if (m_aceptado)
         return;
-    // Text typed and not yet read counts.
-    m_fechaInicio->commitText();
-    m_fechaFinal->commitText();
+    // Text typed and not yet read counts; a text that is no date is named.
+    for (auto [caja, nombre] : { std::pair { m_fechaInicio, "de inicio" }, std::pair { m_fechaFinal, "final" } }) {
+        if (!caja->commitText()) {
+            common::msgBox(QStringLiteral("La fecha %1 «%2» no existe en el calendario: escriba el día, el mes y el "
+                                          "año de una fecha real, por ejemplo 28/02/2024.")
+                               .arg(QLatin1String(nombre), caja->text().trimmed()),
+                           common::vbExclamation);
+            caja->setFocus(Qt::OtherFocusReason);
+            caja->selectAll();
+            return;
+        }
+    }
     const QDate inicio = m_fechaInicio->date();
     const QDate final = m_fechaFinal->date();
     if (!inicio.isValid() || !final.isValid()) {
@@ -95,27 +104,10 @@ void RangoFechasFRM::showEvent(QShowEvent *event)
     }
 }
 
-void RangoFechasFRM::closeEvent(QCloseEvent *event)
+void RangoFechasFRM::setFechas(const QDate &inicio, const QDate &final)
 {
-    // Only an accepted range closes the dialog.
-    if (m_aceptado)
-        event->accept();
-    else
-        event->ignore();
-}
-
-void RangoFechasFRM::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void RangoFechasFRM::reject()
-{
-    // No cancel: Escape and the window manager's close leave it open.
+    m_fechaInicio->setDate(inicio);
+    m_fechaFinal->setDate(final);
 }
 
 } // namespace workspace

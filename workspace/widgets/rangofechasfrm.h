@@ -14,8 +14,8 @@ namespace workspace {
 
 // "Seleccionar Fechas": asks for the first and the last day of a model's
 // period. Accepted only for a real span (the end after the start, both
-// given); then Descargado carries start and end, once, and the dialog
-// closes. It has no close box, no cancel button and ignores Escape.
+// real dates); then Descargado carries start and end, once, and the dialog
+// closes. Escape and the close box leave it without a range (rejected).
 class RangoFechasFRM : public QDialog
 {
     Q_OBJECT
@@ -29,15 +29,14 @@ public:
 
     // "Aceptar": the checks, then Descargado and the close.
     void Command1_Click();
+    // The dates shown when it opens (the model's own).
+    void setFechas(const QDate &inicio, const QDate &final);
 
 Q_SIGNALS:
     void Descargado(const QDate &fechaInicio, const QDate &fechaFinal);
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void reject() override;
 
 private:
     common::DateBox *m_fechaInicio = nullptr;

@@ -491,6 +491,10 @@ void TestPdfInforme::openAsPdfTwiceGivesTwoPrivateFiles()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.read(5) == "%PDF-");
     }
+    // The previews go with the window: none is left in the data folder.
+    w.reset();
+    for (const QString &ruta : abridor.abiertos)
+        QVERIFY2(!QFileInfo::exists(ruta), qPrintable(ruta));
 }
 
 void TestPdfInforme::noPdfProgramShowsTheAddress()

@@ -136,6 +136,8 @@ private Q_SLOTS:
     void defaultsPerProgram();
     void acceptChecksTheName_data();
     void acceptChecksTheName();
+    void acceptChecksTheDates_data();
+    void acceptChecksTheDates();
     void nameAndTaxIdLimits_data();
     void nameAndTaxIdLimits();
     void escapeClosesWithoutEvent();
@@ -322,6 +324,54 @@ void TestCrearEmpresa::acceptChecksTheName()
     QVERIFY2(!entregas.first().visibleDurante, "the handler ran while the dialog showed");
     QVERIFY(!w.isVisible());
     QCOMPARE(w.result(), int(QDialog::Accepted));
+}
+
+// quintara's dates: an empty or impossible one is named and the dialog
+// stays on its box; no company is made without its first year.
+void TestCrearEmpresa::acceptChecksTheDates_data()
+{
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("empty start") << "desde" << QString()
+                                 << "Debe introducir la fecha inicial del primer modelo de la empresa.";
+    QTest::newRow("empty end") << "hasta" << QString()
+                               << "Debe introducir la fecha final del primer modelo de la empresa.";
+    QTest::newRow("impossible start")
+        << "desde" << "31/02/2019"
+        << "La fecha inicial «31/02/2019» no existe en el calendario: escriba el día, el mes y el año de una "
+           "fecha real, por ejemplo 01/01/2024.";
+    QTest::newRow("typed start") << "desde" << "01/01/2019" << QString();
+}
+
+void TestCrearEmpresa::acceptChecksTheDates()
+{
+    QFETCH(QString, caja);
+    QFETCH(QString, texto);
+    QFETCH(QString, mensaje);
+    usarPrograma(ProgramId::Quintara);
+    CrearEmpresa w(nullptr, nullptr, kHoy);
+    QList<Entrega> entregas;
+    escuchar(w, &entregas);
+    w.show();
+    hijo<common::TextBox>(w, "Nombre")->setText(QStringLiteral("Vivero Los Almendros, S.L."));
+    auto *fecha = hijo<common::DateBox>(w, qPrintable(caja));
+    fecha->setFocus(Qt::TabFocusReason);
+    fecha->selectAll();
+    QTest::keyClick(fecha, Qt::Key_Delete);
+    QTest::keyClicks(fecha, texto);
+    hijo<QPushButton>(w, "Aceptar")->setFocus(Qt::TabFocusReason);
+    hijo<QPushButton>(w, "Aceptar")->click();
+    if (mensaje.isEmpty()) {
+        QCOMPARE(m_mensajes->texts(), QStringList());
+        QCOMPARE(entregas.size(), 1);
+        QCOMPARE(entregas.first().desde, QDate(2019, 1, 1));
+        return;
+    }
+    QCOMPARE(m_mensajes->texts(), QStringList { mensaje });
+    QCOMPARE(entregas.size(), 0);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.focusWidget(), static_cast<QWidget *>(fecha));
 }
 
 void TestCrearEmpresa::nameAndTaxIdLimits_data()

@@ -1,7 +1,7 @@
 // Speed of a valuation run of the six-year model of the results step's
 // tests, program database and report database on SQLite files on disk, on
 // one core: the load with its trend table alone; the load, the trend fit, the
-// prediction limits and a Monte Carlo of 500 scenarios (2,505 rows and the
+// prediction limits and a Monte Carlo of 500 scenarios (2,500 rows and the
 // statistics); the Monte Carlo of 500 and of 10,000 alone; the results step
 // into the report-variable store of the built "v2008.xel"; and the load with
 // the program database on PostgreSQL and MariaDB, where their test servers
@@ -249,8 +249,8 @@ bool medirEnSqlite(int veces)
                 && valuation::LimitedePrediccion(informes, mundo.mensajes(), tendencia)
                 && prediccion.Montecarlo(10, 30, 500, modelo.idano);
         });
-        if (ok && contar(informes, QStringLiteral("SELECT COUNT(*) FROM montecarlo")) != 2505) {
-            std::fprintf(stderr, "the run of 500 scenarios did not write 2,505 rows\n");
+        if (ok && contar(informes, QStringLiteral("SELECT COUNT(*) FROM montecarlo")) != 2500) {
+            std::fprintf(stderr, "the run of 500 scenarios did not write 2,500 rows\n");
             ok = false;
         }
         ok = ok && resultados.medir([&] {
@@ -263,7 +263,7 @@ bool medirEnSqlite(int veces)
         return false;
     }
     imprimir("load with its trend table", carga);
-    imprimir("load, trend, limits, Monte Carlo of 500 (2,505 rows)", ejecucion, 30);
+    imprimir("load, trend, limits, Monte Carlo of 500 (2,500 rows)", ejecucion, 30);
     std::printf("  company value: mean %.2f, deviation %.2f, interval %.2f to %.2f\n",
                 prediccion.ValorMedioEmpresa, prediccion.DispersionEmpresa, prediccion.ValorMinimoEmpresa,
                 prediccion.ValorMaximoEmpresa);
@@ -273,12 +273,12 @@ bool medirEnSqlite(int veces)
         ok = mc500.medir([&] { return prediccion.Montecarlo(10, 30, 500, modelo.idano); });
     for (int i = 0; i < qMax(5, veces / 3) && ok; ++i)
         ok = mc10000.medir([&] { return prediccion.Montecarlo(10, 30, 10000, modelo.idano); });
-    if (!ok || contar(informes, QStringLiteral("SELECT COUNT(*) FROM montecarlo")) != 50005) {
+    if (!ok || contar(informes, QStringLiteral("SELECT COUNT(*) FROM montecarlo")) != 50000) {
         std::fprintf(stderr, "the Monte Carlo alone failed\n");
         return false;
     }
     imprimir("Monte Carlo of 500 alone", mc500, 10);
-    imprimir("Monte Carlo of 10,000 alone (50,005 rows)", mc10000, 100);
+    imprimir("Monte Carlo of 10,000 alone (50,000 rows)", mc10000, 100);
     if (!compararConSuelo(prediccion, modelo, mundo, veces))
         return false;
 

@@ -41,7 +41,7 @@ def correr(db, experimentos, anos, salto, t, kd, rf, prinf, prsup, prf, neto, pr
     db.execute("DELETE FROM montecarlo")
     db.execute("BEGIN")
     inferior, superior = limites(db, anos)
-    filas = experimentos + 1
+    filas = experimentos
     fuente = np.random.RandomState(5489)
     if salto:
         fuente.randint(0, 2**32, size=salto, dtype=np.uint32)

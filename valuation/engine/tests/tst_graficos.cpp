@@ -481,6 +481,8 @@ void TestGraficos::efficiency()
         // The line's end carries the slope the text reports.
         QStringLiteral("RotularSerie 2  ||||Pendiente: ") + common::Format(s, QStringLiteral("0.0000")),
         QStringLiteral("RotulosY_formato "),
+        // The valued years under the points.
+        QStringLiteral("RotulosX_Enumerados 2018|2019|2020|2021|2022"),
         QStringLiteral("mostrar"),
         QStringLiteral("mergeFreeSurface 0 0 0"),
         QStringLiteral("GuardarGraficoPNG ") + imagen,
@@ -535,12 +537,13 @@ void TestGraficos::marketChart()
     GRAFICOS_PREPARAR(g);
     QVERIFY(sembrarPerBolsa(g.mundo.dbInformes(), { 12, 25, 18, 15, 22, 16 }));
     g.dibujar(&OPrediccion::Grafico_Evolucion_Per_Bolsa);
-    // The company's ratio of this run (none yet) and the market's mean.
+    // The company's ratio of this run (none yet, so not significant: no
+    // point) and the market's mean.
     const QStringList esperado {
         QStringLiteral("InicializarGrafico 100 500 65 85 520 173 ")
             + g.mascara(QStringLiteral("Grafico_Evolucion_Per_Bolsa.png")),
         QStringLiteral("setYMaxima 30"),
-        QStringLiteral("AñadirDatos 12@25@18@15@22@16@#0@0@0@0@0@0@#18@18@18@18@18@18@ 30 0"),
+        QStringLiteral("AñadirDatos 12@25@18@15@22@16@#@@@@@@#18@18@18@18@18@18@ 30 0"),
         kEtiquetasY,
         lineaConPuntos(1, "0xFF0000"),
         linea(2, "0x1000DD"),
@@ -554,6 +557,26 @@ void TestGraficos::marketChart()
     };
     QCOMPARE(g.lienzo().textos(), esperado);
     QCOMPARE(g.mundo.mensajes().texts(), QStringList());
+
+    // The company's PER drawn only when significant: an equity value and a
+    // mean result above 0; a negative one stretches nothing.
+    const struct
+    {
+        double valor, resultado;
+        const char *serie;
+    } casos[] = {
+        { 4437.5, 221.875, "#0@0@0@0@0@0@#" },
+        { -1611, 221.875, "#@@@@@@#" },
+        { 4437.5, -50, "#@@@@@@#" },
+    };
+    for (const auto &caso : casos) {
+        g.prediccion->ValorMedioEmpresa_menosPrestamos = caso.valor;
+        g.prediccion->GraficoMediaResultadoneto = caso.resultado;
+        g.lienzo().llamadas.clear();
+        g.dibujar(&OPrediccion::Grafico_Evolucion_Per_Bolsa);
+        const QString datos = g.lienzo().textos().filter(QStringLiteral("AñadirDatos")).value(0);
+        QVERIFY2(datos.contains(QLatin1String(caso.serie)), qPrintable(datos));
+    }
 
     // An empty market series: the chart's warning, no picture.
     QVERIFY(sembrarPerBolsa(g.mundo.dbInformes(), {}));

@@ -117,19 +117,20 @@ void TestMontecarlo::closedForm()
 
     QVERIFY(p.Montecarlo(10, 30, 2, m.idano));
     QCOMPARE(mundo.mensajes().texts(), QStringList());
-    QCOMPARE(senales(spy), (QList<int> { 0, 1, 2 }));
+    QCOMPARE(senales(spy), (QList<int> { 0, 1 }));
     QCOMPARE(codigos(mundo), QList<int> { 15 });
     QCOMPARE(p.Escenarios, 2);
     QCOMPARE_CERCA(p.Ke, 0.25);
     QCOMPARE_CERCA(p.WACC, 0.25);
 
     const QList<QVariantMap> r = filas(mundo);
-    QCOMPARE(r.size(), 6);
-    const double pronostico[] = { 80, 131.2, 80, 156.8, 80, 144 };
-    const double flte[] = { 100, 80, 100, 120, 100, 100 };
-    const double continuacion[] = { 204.8, 307.2, 256 };
-    const double empresa[] = { 336, 464, 400 };
-    for (int k = 0; k < 6; ++k) {
+    // Two experiments, as asked for.
+    QCOMPARE(r.size(), 4);
+    const double pronostico[] = { 80, 131.2, 80, 156.8 };
+    const double flte[] = { 100, 80, 100, 120 };
+    const double continuacion[] = { 204.8, 307.2 };
+    const double empresa[] = { 336, 464 };
+    for (int k = 0; k < 4; ++k) {
         const QVariantMap &f = r[k];
         const auto v = [&](const char *c) {
             return f.value(QLatin1String(c)).toDouble();
@@ -157,7 +158,7 @@ void TestMontecarlo::closedForm()
         }
     }
 
-    compararValores(p, { 400, 64, 311.300525, 488.699475, 300, 211.300525, 388.699475 });
+    compararValores(p, { 400, 90.50966799, 274.56, 525.44, 300, 174.56, 425.44 });
     // The same statistics by SQL over the stored rows.
     QSqlQuery q(mundo.dbInformes());
     QVERIFY(q.exec(QStringLiteral("SELECT avg(valorempresa), count(*), sum(valorempresa * valorempresa) "
@@ -181,10 +182,10 @@ void TestMontecarlo::countsOfALongerRun()
     QSignalSpy spy(&p, qOverload<int>(&OPrediccion::Montecarlo));
 
     QVERIFY(p.Montecarlo(10, 30, 20, m.idano));
-    QCOMPARE(spy.count(), 21);
+    QCOMPARE(spy.count(), 20);
     const QList<QVariantMap> r = filas(mundo);
-    QCOMPARE(r.size(), 63);
-    for (int k = 0; k < 63; ++k) {
+    QCOMPARE(r.size(), 60);
+    for (int k = 0; k < 60; ++k) {
         QCOMPARE(r[k].value(QStringLiteral("idmontecarlo")).toLongLong(), k + 1);
         QCOMPARE(r[k].value(QStringLiteral("idexperimento")).toInt(), k / 3);
         QCOMPARE(r[k].value(QStringLiteral("x")).toInt(), k % 3);
@@ -206,7 +207,7 @@ void TestMontecarlo::refusedAndFailedRunsKeepNothing_data()
     QTest::addColumn<QString>("mensaje");
     QTest::addColumn<int>("filasQuedan");
 
-    QTest::newRow("no scenarios") << 0 << QString() << kSinEscenarios << 6;
+    QTest::newRow("no scenarios") << 0 << QString() << kSinEscenarios << 4;
     QTest::newRow("a year without its row")
         << 2 << QStringLiteral("DELETE FROM tendencia WHERE x = 1")
         << QStringLiteral("Error en Montecarlo: No hay registro actual") << 0;

@@ -120,7 +120,9 @@ private Q_SLOTS:
     void meansFollowTheMethod();
     void historicalMeanZeroOrNegative_data();
     void historicalMeanZeroOrNegative();
-    void missingFiguresAreNotAvailable();
+    void figuresWithoutABaseAreNotAvailable();
+    void blankTypedCellIsZero_data();
+    void blankTypedCellIsZero();
     void missingValueWhereANumberIsNeeded_data();
     void missingValueWhereANumberIsNeeded();
     void hiddenRowsEndTheStep();
@@ -243,11 +245,15 @@ void TestResultadosHistoria::yearLists_data()
         << QVariantMap { { "@anos_flte_cero@", "2018 y 2020" },
                          { "@anos_flte_positivo@", "2019" },
                          { "@anos_flte_negativo@", "" } };
-    // A missing charge is 0 in the first row and left out in the others.
-    QTest::newRow("missing amortisation charges")
+    // A blank charge of a valued year is a charge of 0, in every row.
+    QTest::newRow("blank amortisation charges")
         << QList<Cambio> { { "dai", { kFalta, 170, kFalta, 170, 150 } } } << QList<int> {}
         << QVariantMap { { "@grafico_max_ano_dot_amortizacion@", "2019 y 2021" },
-                         { "@grafico_min_ano_dot_amortizacion@", "2018" } };
+                         { "@grafico_min_ano_dot_amortizacion@", "2018 y 2020" } };
+    QTest::newRow("blank net results")
+        << QList<Cambio> { { "resultado", { kFalta, 30, kFalta, -5, 30 } } } << QList<int> {}
+        << QVariantMap { { "@graficomaxanoresultadoneto@", "2019 y 2022" },
+                         { "@graficominanoresultadoneto@", "2021" } };
 }
 
 void TestResultadosHistoria::yearLists()
@@ -344,10 +350,10 @@ void TestResultadosHistoria::historicalMeanZeroOrNegative()
                       incremento / 5, true);
 }
 
-void TestResultadosHistoria::missingFiguresAreNotAvailable()
+void TestResultadosHistoria::figuresWithoutABaseAreNotAvailable()
 {
-    // No net fixed assets in the first year; the last year's tangible assets
-    // missing. (A missing net result ends the step in its chart.)
+    // No fixed assets in the first year: its obsolescence has no base. The
+    // last year's tangible assets left blank are 0, not a missing figure.
     Historia h;
     HISTORIA_CARGAR(h);
     QVERIFY(h.cambiar(QStringLiteral("activofijointangible"), { 0, 400, 350, 300, 250 }));
@@ -355,10 +361,80 @@ void TestResultadosHistoria::missingFiguresAreNotAvailable()
 
     QVERIFY(h.guardarResultados());
     QCOMPARE_VARIABLE(h, QStringLiteral("@%obsolescencia_inicial@"), 0.0, true);
-    QCOMPARE_VARIABLE(h, QStringLiteral("@%obsolescencia_final@"), 0.0, true);
+    QCOMPARE_VARIABLE(h, QStringLiteral("@%obsolescencia_final@"), 1250.0 / 1500.0, false);
     QCOMPARE_VARIABLE(h, QStringLiteral("@af_inicial@"), 750.0, false);
-    QCOMPARE_VARIABLE(h, QStringLiteral("@af_final@"), 0.0, true);
+    QCOMPARE_VARIABLE(h, QStringLiteral("@af_final@"), 1700.0, false);
     QCOMPARE_VARIABLE(h, QStringLiteral("@cc_explotacion_final@"), 640.0, false);
+}
+
+void TestResultadosHistoria::blankTypedCellIsZero_data()
+{
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<QList<int>>("anos");
+    QTest::addColumn<QVariantMap>("cifras"); // what the blank run must print
+    const QList<int> todos { 2017, 2018, 2019, 2020, 2021, 2022 };
+    // The group investments most small companies leave blank: the gross
+    // fixed assets of the first and last valued year without them.
+    QTest::newRow("group investments, every year")
+        << "inversionescontrol" << todos << QVariantMap { { "@af_inicial@", 3200.0 }, { "@af_final@", 4000.0 } };
+    QTest::newRow("intangible assets, every year")
+        << "activofijointangible" << todos << QVariantMap { { "@af_inicial@", 2850.0 } };
+    QTest::newRow("intangible depreciation, every year")
+        << "aaactivointangible" << todos << QVariantMap { { "@af_final@", 3850.0 } };
+    QTest::newRow("net result, first valued year")
+        << "resultado" << QList<int> { 2018 } << QVariantMap { { "@graficominresultadoneto@", -50.0 } };
+    QTest::newRow("net result, last year")
+        << "resultado" << QList<int> { 2022 } << QVariantMap { { "@graficoultimoanoresultadoneto@", 0.0 } };
+    QTest::newRow("interest, every year") << "intereses" << todos << QVariantMap { { "@interes_max@", 0.0 } };
+    QTest::newRow("loans, every year") << "prestamos" << todos << QVariantMap { { "@media_prestamos@", 0.0 } };
+    QTest::newRow("stocks, last year") << "ext" << QList<int> { 2022 }
+                                       << QVariantMap { { "@cc_explotacion_final@", 140.0 } };
+    QTest::newRow("amortisation charge, first valued year")
+        << "dai" << QList<int> { 2018 } << QVariantMap { { "@grafico_min_dot_amortizacion@", 0.0 } };
+}
+
+// The history step after a load, with `columna` of `anos` typed as 0 and
+// then left blank: every variable the step writes is the same, and the
+// blank run prints the figures of the table.
+void TestResultadosHistoria::blankTypedCellIsZero()
+{
+    QFETCH(QString, columna);
+    QFETCH(QList<int>, anos);
+    QFETCH(QVariantMap, cifras);
+    Historia h;
+    HISTORIA_CARGAR(h);
+    const auto correr = [&](const QVariant &valor) {
+        QMap<QString, QString> escritas;
+        for (int ano : anos)
+            if (!datatest::ejecutar(
+                    h.mundo.dbPrograma(),
+                    QStringLiteral("UPDATE modelo SET %1 = ? WHERE idanomodelo = ? AND ano = ?").arg(columna),
+                    { valor, h.modelo.idano, ano }))
+                return escritas;
+        QString porque;
+        if (!h.store->open(0)->reset(false, &porque, true))
+            return escritas;
+        h.mundo.mensajes().clear();
+        if (!h.prediccion->CargarDatos(h.modelo.idano, h.datos.metodo, float(h.datos.g), h.datos.valorada,
+                                       h.datos.valoradora, h.datos.solicitante)
+            || !h.guardarResultados())
+            return escritas;
+        for (const common::ReportVariableRow &f : h.store->open(0)->rows())
+            if (f.rellena)
+                escritas.insert(f.nombre, QStringLiteral("%1|%2|%3")
+                                              .arg(f.valor.toString(), f.valortexto, f.err.toString()));
+        return escritas;
+    };
+    const QMap<QString, QString> conCero = correr(0.0);
+    QVERIFY(!conCero.isEmpty());
+    const QMap<QString, QString> enBlanco = correr(comoColumna(kFalta));
+    QCOMPARE(h.mundo.mensajes().texts().filter(QStringLiteral("Error")), QStringList());
+    QCOMPARE(enBlanco.keys(), conCero.keys());
+    for (auto it = conCero.cbegin(); it != conCero.cend(); ++it)
+        QVERIFY2(enBlanco.value(it.key()) == it.value(),
+                 qPrintable(it.key() + u' ' + enBlanco.value(it.key()) + QStringLiteral(" against ") + it.value()));
+    for (auto it = cifras.cbegin(); it != cifras.cend(); ++it)
+        QCOMPARE_VARIABLE(h, it.key(), it.value().toDouble(), false);
 }
 
 void TestResultadosHistoria::missingValueWhereANumberIsNeeded_data()
@@ -375,8 +451,6 @@ void TestResultadosHistoria::missingValueWhereANumberIsNeeded_data()
     QTest::newRow("working capital, any row") << "nof" << 2021 << "@grafico_min_ano_var_fijo@"
                                               << "@anos_nof_negativo@";
     // The charts that draw these columns end the step first.
-    QTest::newRow("first net result") << "resultado" << 2018 << "@pendiente_intereses@"
-                                      << "@graficopendienteresultadoneto@";
     QTest::newRow("first interest saving") << "ahorrointereses" << 2018 << "@pendiente_flte@"
                                            << "@pendiente_intereses@";
     QTest::newRow("first gross fixed assets") << "activofijofuncionalbruto" << 2018 << "@interes_ano_min@"

@@ -331,6 +331,18 @@ void TestReglasValoracion::historia_data()
         << "_Fase16"
         << "anos_flte_negativo=2018; anos_flte_positivo=2019; metodo=3"
         << "4,53";
+    // As many years that generated cash as years that consumed it: the
+    // blocks speak of the weighted mean, not of a majority of years.
+    QTest::newRow("two positive and two negative years, positive mean")
+        << "_Fase16"
+        << "anos_flte_negativo=2019, 2021; anos_flte_positivo=2018 y 2020; flte_media_historica=7; "
+           "flte_media_ponderada=7; metodo=3"
+        << "4,54";
+    QTest::newRow("two positive and two negative years, negative mean")
+        << "_Fase16"
+        << "anos_flte_negativo=2019, 2021; anos_flte_positivo=2018 y 2020; flte_media_historica=-7; "
+           "flte_media_ponderada=-7; metodo=3"
+        << "4,52";
     QTest::newRow("only negative years") << "_Fase16"
                                          << "anos_flte_negativo=2018; flte_media_historica=-4; "
                                             "flte_media_ponderada=-3"

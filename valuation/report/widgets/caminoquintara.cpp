@@ -304,9 +304,19 @@ void CaminoQuintara::CompletarInforme(workspace::EspacioInforme &e)
             = variableValorada(e.contexto(), QStringLiteral("@media_valor_empresa@"));
         const std::optional<double> resultado
             = variableValorada(e.contexto(), QStringLiteral("@graficomediaresultadoneto@"));
-        if (valor && resultado && !(*valor > 0 && *resultado > 0))
-            informe->ReemplazarTexto(QStringLiteral("@rangopercentil_per_medio@"),
-                                     QStringLiteral("no significativo"));
+        // Nor its figures in the annex, whose note on the percentile then
+        // says why there is none.
+        if (valor && resultado && !(*valor > 0 && *resultado > 0)) {
+            for (const QString &marca : { QStringLiteral("@rangopercentil_per_medio@"), QStringLiteral("@PER_MIN@"),
+                                          QStringLiteral("@PER_MAX@"), QStringLiteral("@PER_Medio@") })
+                informe->ReemplazarTexto(marca, QStringLiteral("no significativo"));
+            informe->ReemplazarTexto(
+                QStringLiteral("Un percentil de \u22125 o de 105 indica que el PER queda por debajo del mínimo o por "
+                               "encima del máximo de la serie de referencia del mercado."),
+                QStringLiteral("El PER de la valoración no es significativo: el valor medio de los fondos propios o "
+                               "el resultado neto medio no son positivos, y no se sitúa en la serie de referencia "
+                               "del mercado."));
+        }
         // Without the chart its placeholder goes: no report prints it.
         if (IncluirPuntoMuerto(e))
             informe->InsertarFotografia(QStringLiteral("@graficopuntomuerto@"),

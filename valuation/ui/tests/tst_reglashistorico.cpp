@@ -85,7 +85,9 @@ private Q_SLOTS:
         QTest::newRow("Up 18") << 18 << 1 << Tecla::Arriba << 16 << 1;
         QTest::newRow("Up 14") << 14 << 1 << Tecla::Arriba << 12 << 1;
         QTest::newRow("Up 8") << 8 << 1 << Tecla::Arriba << 6 << 1;
-        QTest::newRow("Up 2") << 2 << 1 << Tecla::Arriba << 1 << 1;
+        // The first input row: Up stays on it, never on the title row.
+        QTest::newRow("Up 2 stays") << 2 << 1 << Tecla::Arriba << 2 << 1;
+        QTest::newRow("Down 1") << 1 << 1 << Tecla::Abajo << 2 << 1;
         QTest::newRow("Up 1") << 1 << 1 << Tecla::Arriba << 1 << 1;
         QTest::newRow("Left on 0") << 4 << 0 << Tecla::Izquierda << 4 << 0;
         QTest::newRow("Left") << 4 << 2 << Tecla::Izquierda << 4 << 1;
@@ -168,20 +170,26 @@ private Q_SLOTS:
                                << QList<int> { aviso } << QVariant(3.0);
         QTest::newRow("T4 -2") << Campo::T4 << QVariant(-2.0) << nada << QStringList { negativo }
                                << QList<int> { aviso } << QVariant(3.0);
-        QTest::newRow("T3 6 with T4 9")
-            << Campo::T3 << QVariant(6.0) << QVariant(9.0)
-            << QStringList { QStringLiteral(
-                   "La prima de riesgo máxima no puede ser menor que la prima de riesgo mínima") }
-            << QList<int> { aviso } << QVariant(9.0);
-        QTest::newRow("T3 -1 with T4 12")
-            << Campo::T3 << QVariant(-1.0) << QVariant(12.0)
-            << QStringList { negativo,
-                             QStringLiteral("La prima de riesgo máxima no puede "
-                                            "ser menor que la prima de riesgo "
-                                            "mínima") }
-            << QList<int> { aviso, aviso } << QVariant(12.0);
-        QTest::newRow("T4 15 with T3 9") << Campo::T4 << QVariant(15.0) << QVariant(9.0) << QStringList {}
-                                         << QList<int> {} << QVariant(15.0);
+        // The premiums the wrong way round: both figures named, the value
+        // typed kept, whichever box is left.
+        const auto invertidas = [](const char *minima, const char *maxima) {
+            return QStringLiteral("La prima de riesgo mínima (%1 %) es mayor que la máxima (%2 %): escriba una "
+                                  "mínima que no pase de la máxima.")
+                .arg(QLatin1String(minima), QLatin1String(maxima));
+        };
+        QTest::newRow("T3 6 with T4 9") << Campo::T3 << QVariant(6.0) << QVariant(9.0)
+                                        << QStringList { invertidas("9,00", "6,00") } << QList<int> { aviso }
+                                        << QVariant(6.0);
+        QTest::newRow("T3 -1 with T4 12") << Campo::T3 << QVariant(-1.0) << QVariant(12.0)
+                                          << QStringList { negativo, invertidas("12,00", "10,00") }
+                                          << QList<int> { aviso, aviso } << QVariant(10.0);
+        QTest::newRow("T4 18,86 with T3 17,68")
+            << Campo::T4 << QVariant(18.86) << QVariant(17.68) << QStringList { invertidas("18,86", "17,68") }
+            << QList<int> { aviso } << QVariant(18.86);
+        QTest::newRow("T4 9 with T3 9") << Campo::T4 << QVariant(9.0) << QVariant(9.0) << QStringList {}
+                                        << QList<int> {} << QVariant(9.0);
+        QTest::newRow("T3 14 with T4 empty") << Campo::T3 << QVariant(14.0) << QVariant() << QStringList {}
+                                             << QList<int> {} << QVariant(14.0);
         QTest::newRow("T5 24") << Campo::T5 << QVariant(24.0) << nada
                                << QStringList { QStringLiteral(
                                       "El valor mínimo del % de Ponderación debe ser 25%") }
@@ -239,10 +247,16 @@ private Q_SLOTS:
         p.setValor(Campo::T3, 6.0);
         QSignalSpy cambios(&p, &ParametrosValoracion::valorCambiado);
         p.salirDeCampo(Campo::T3);
-        QCOMPARE(p.valor(Campo::T3).toDouble(), 9.0);
-        QCOMPARE(cambios.size(), 1);
+        QCOMPARE(p.valor(Campo::T3).toDouble(), 6.0);
+        QCOMPARE(cambios.size(), 0);
         QCOMPARE(mensajes.count(), 1);
         QCOMPARE(mensajes.last().icon, common::MessageIcon::Exclamation);
+        // The other box left untouched says nothing more.
+        p.salirDeCampo(Campo::T4);
+        QCOMPARE(mensajes.count(), 1);
+        p.setValor(Campo::T4, 5.0);
+        p.salirDeCampo(Campo::T4);
+        QCOMPARE(mensajes.count(), 1);
         p.setValor(Campo::T5, 20.0);
         p.salirDeCampo(Campo::T5);
         QCOMPARE(mensajes.last().icon, common::MessageIcon::Information);

@@ -254,6 +254,19 @@ void FinalidadInformeFRM::Datos::construir()
     texto->setProperty("Tag", campoParametro(Campo::Texto).tag);
     texto->setGeometry(twipsRect(300, 4650, 11880, 2550));
     controles[int(Campo::Texto)] = texto;
+    // The bound of the description, told while it is typed.
+    auto *contador = new QLabel(q);
+    contador->setObjectName(QStringLiteral("ContadorTexto"));
+    contador->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    contador->setGeometry(twipsRect(300, 7200, 11880, 240));
+    const auto contar = [contador, caja = static_cast<QPlainTextEdit *>(texto)] {
+        const qsizetype n = caja->toPlainText().size();
+        contador->setText(n >= LargoTexto
+                              ? QStringLiteral("%1 de %1 caracteres: el texto no admite más").arg(LargoTexto)
+                              : QStringLiteral("%1 de %2 caracteres").arg(n).arg(LargoTexto));
+    };
+    QObject::connect(static_cast<QPlainTextEdit *>(texto), &QPlainTextEdit::textChanged, contador, contar);
+    contar();
     orden << texto << salir;
     for (int i = 1; i < orden.size(); ++i)
         QWidget::setTabOrder(orden.at(i - 1), orden.at(i));

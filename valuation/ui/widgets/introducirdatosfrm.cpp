@@ -161,6 +161,8 @@ struct IntroducirdatosFRM::Datos
     Celda actual() const;
     void irA(Celda c);
     void mover(Tecla t);
+    // To the first input row of the current column.
+    void aEntrada();
     bool teclaRejilla(QKeyEvent *e);
     bool teclaEditor(QKeyEvent *e);
     void celdaCambiada(const QModelIndex &nueva, const QModelIndex &antes);
@@ -392,6 +394,13 @@ void IntroducirdatosFRM::Datos::irA(Celda c)
     grid->scrollTo(i);
 }
 
+void IntroducirdatosFRM::Datos::aEntrada()
+{
+    NavegacionTeclado = true;
+    irA(valuation::mover({ 1, actual().columna }, Tecla::Abajo, historico->columnas()));
+    NavegacionTeclado = false;
+}
+
 void IntroducirdatosFRM::Datos::mover(Tecla t)
 {
     NavegacionTeclado = true;
@@ -432,6 +441,9 @@ bool IntroducirdatosFRM::Datos::teclaRejilla(QKeyEvent *e)
                                              : tecla(e);
     if (k < 32 || (e->modifiers() & Qt::ControlModifier))
         return false;
+    // Typed on the title row: into the first input row, not dropped.
+    if (!EsFilaEditable(actual().fila))
+        aEntrada();
     const int fila = actual().fila;
     if (descartaCaracter(fila, k)) {
         mensajes->beep();
@@ -759,6 +771,11 @@ bool IntroducirdatosFRM::eventFilter(QObject *watched, QEvent *event)
     if (watched == d->grid) {
         if (tipo == QEvent::KeyPress)
             return d->teclaRejilla(static_cast<QKeyEvent *>(event));
+        // Tab into the grid shows the cell the typing goes to.
+        const Qt::FocusReason motivo
+            = tipo == QEvent::FocusIn ? static_cast<QFocusEvent *>(event)->reason() : Qt::OtherFocusReason;
+        if ((motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason) && !EsFilaEditable(d->actual().fila))
+            d->aEntrada();
     } else if (watched == d->grid->viewport()) {
         if (tipo == QEvent::MouseButtonDblClick) {
             d->abrirEditor(0);

@@ -33,6 +33,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -245,8 +246,9 @@ void TestEmpresas1::emptyDatabaseSaysSoOnce()
 
 void TestEmpresas1::listInSpanishOrderFirstCompanyCurrent()
 {
-    // Engines order these differently; the list does not.
-    empresa(1, QStringLiteral("Zeta SL"));
+    // Engines order these differently; the list does not. A key of ten
+    // digits shows whole.
+    empresa(2147483601, QStringLiteral("Zeta SL"));
     empresa(2, QStringLiteral("ñame Foods"));
     empresa(3, QStringLiteral("Nandu Tech"));
     empresa(4, QStringLiteral("Álamo SL"));
@@ -262,6 +264,9 @@ void TestEmpresas1::listInSpanishOrderFirstCompanyCurrent()
     QCOMPARE(nombreActual(), QStringLiteral("Álamo SL"));
     QCOMPARE(hijo<QLineEdit>(w, QStringLiteral("Nombre"))->text(), QStringLiteral("Álamo SL"));
     QCOMPARE(m_mensajes->count(), 0);
+    auto *lista = hijo<QTableView>(w, QStringLiteral("Lista"));
+    QVERIFY(lista);
+    QVERIFY(lista->columnWidth(0) > lista->fontMetrics().horizontalAdvance(QStringLiteral("2147483601")) + 8);
 }
 
 void TestEmpresas1::search_data()

@@ -233,7 +233,7 @@ class TestPanelModelos : public QObject
 private Q_SLOTS:
     void rangoFechasComprueba_data();
     void rangoFechasComprueba();
-    void rangoFechasNoSeCierraSinFechas();
+    void rangoFechasSeDejaSinFechas();
     void cambiarAno_data();
     void cambiarAno();
     void periodoEntreFechasYOtro_data();
@@ -284,6 +284,14 @@ void TestPanelModelos::rangoFechasComprueba_data()
         << QStringLiteral("La fecha final no puede ser anterior a la fecha inicial");
     QTest::newRow("equal dates") << QStringLiteral("01/03/2024") << QStringLiteral("01/03/2024")
                                  << QStringLiteral("La fecha final no puede ser igual a la fecha inicial");
+    QTest::newRow("impossible start")
+        << QStringLiteral("31/02/2024") << QStringLiteral("01/03/2024")
+        << QStringLiteral("La fecha de inicio «31/02/2024» no existe en el calendario: escriba el día, el mes y el "
+                          "año de una fecha real, por ejemplo 28/02/2024.");
+    QTest::newRow("impossible end")
+        << QStringLiteral("01/02/2024") << QStringLiteral("30/02/2024")
+        << QStringLiteral("La fecha final «30/02/2024» no existe en el calendario: escriba el día, el mes y el "
+                          "año de una fecha real, por ejemplo 28/02/2024.");
     QTest::newRow("one day apart is accepted")
         << QStringLiteral("29/02/2024") << QStringLiteral("01/03/2024") << QString();
 }
@@ -296,7 +304,6 @@ void TestPanelModelos::rangoFechasComprueba()
     common::ScopedMessageRecorder mensajes;
     RangoFechasFRM dialogo;
     QCOMPARE(dialogo.windowTitle(), QStringLiteral("Seleccionar Fechas"));
-    QVERIFY(!(dialogo.windowFlags() & Qt::WindowCloseButtonHint));
     QSignalSpy descargado(&dialogo, &RangoFechasFRM::Descargado);
     dialogo.show();
     QTest::keyClicks(dialogo.FechaInicio(), inicio);
@@ -316,21 +323,29 @@ void TestPanelModelos::rangoFechasComprueba()
     }
 }
 
-void TestPanelModelos::rangoFechasNoSeCierraSinFechas()
+// Escape and the close box leave the dialog without a range: closed,
+// rejected, nothing sent, nothing said; the dates given are shown.
+void TestPanelModelos::rangoFechasSeDejaSinFechas()
 {
-    common::ScopedMessageRecorder mensajes;
-    RangoFechasFRM dialogo;
-    QSignalSpy descargado(&dialogo, &RangoFechasFRM::Descargado);
-    dialogo.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialogo));
-    QTest::keyClick(&dialogo, Qt::Key_Escape);
-    QVERIFY(dialogo.isVisible());
-    shelltest::cerrarDesdeTitulo(&dialogo);
-    QVERIFY(dialogo.isVisible());
-    dialogo.close();
-    QVERIFY(dialogo.isVisible());
-    QCOMPARE(descargado.size(), 0);
-    QVERIFY(mensajes.texts().isEmpty());
+    for (const bool escape : { true, false }) {
+        common::ScopedMessageRecorder mensajes;
+        RangoFechasFRM dialogo;
+        QVERIFY(dialogo.windowFlags() & Qt::WindowCloseButtonHint);
+        dialogo.setFechas(QDate(2019, 1, 1), QDate(2024, 12, 31));
+        QCOMPARE(dialogo.FechaInicio()->date(), QDate(2019, 1, 1));
+        QCOMPARE(dialogo.FechaFinal()->date(), QDate(2024, 12, 31));
+        QSignalSpy descargado(&dialogo, &RangoFechasFRM::Descargado);
+        dialogo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialogo));
+        if (escape)
+            QTest::keyClick(&dialogo, Qt::Key_Escape);
+        else
+            shelltest::cerrarDesdeTitulo(&dialogo);
+        QTRY_VERIFY(!dialogo.isVisible());
+        QCOMPARE(dialogo.result(), int(QDialog::Rejected));
+        QCOMPARE(descargado.size(), 0);
+        QVERIFY(mensajes.texts().isEmpty());
+    }
 }
 
 // --- the year editor -------------------------------------------------------------------
@@ -387,6 +402,10 @@ void TestPanelModelos::editorDeAno()
              QStringList { QStringLiteral("El año del modelo debe estar entre 1900 y 9999.") });
     QCOMPARE(comoFecha(filaModelo(m.db(), kModeloAnual).value(QStringLiteral("ano"))), QDate(2024, 2, 29));
     m.mensajes().clear();
+    // The editor opens again with the year typed, to be mended.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY(lista->findChild<QLineEdit *>(QStringLiteral("TDBDate1")));
+    QCOMPARE(lista->findChild<QLineEdit *>(QStringLiteral("TDBDate1"))->text(), QStringLiteral("1899"));
 
     escribir(QStringLiteral("2025"));
     QVERIFY(m.mensajes().texts().isEmpty());

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -142,11 +143,13 @@ QString textoOffice(const QString &fichero, QString *porque)
 }
 
 // Words and numbers as a reader sees them: runs of blanks as one, the
-// typographic minus as "-".
+// typographic minus as "-", the PDF's "fi" and "fl" ligatures as letters.
 QString plano(QString t)
 {
     t.replace(QChar(0x00A0), u' ');
     t.replace(QChar(0x2212), u'-');
+    t.replace(QChar(0xFB01), QStringLiteral("fi"));
+    t.replace(QChar(0xFB02), QStringLiteral("fl"));
     return t.simplified();
 }
 
@@ -169,9 +172,13 @@ private Q_SLOTS:
     void letrasEnLaFinalidad();
     void frasesSegunLaHistoria_data();
     void frasesSegunLaHistoria();
+    void blancosTeclasYPrimasHastaElPdf_data();
+    void blancosTeclasYPrimasHastaElPdf();
 
 private:
+    enum class Entrada { Abajo, Tab, Arriba };
     void teclearHistoria();
+    void teclearHistoria(const QSet<int> &blancas, Entrada entrada);
     void teclearInteres();
     double valorMedio();
 
@@ -205,6 +212,15 @@ void TestCaminoValoracion::cleanup()
 // commits and goes down, Up climbs back, Right goes to the next year.
 void TestCaminoValoracion::teclearHistoria()
 {
+    teclearHistoria({}, Entrada::Abajo);
+}
+
+// The same typing with the rows of `blancas` left blank (Enter passes
+// them), the grid reached as `entrada` says: Down from the title row, Tab
+// from the box before it, or Up pressed on the first input row of every
+// year before its first amount is typed.
+void TestCaminoValoracion::teclearHistoria(const QSet<int> &blancas, Entrada entrada)
+{
     const valoraciontest::Modelo &m = m_mundo.modelo();
     valuation::IntroducirdatosFRM ventana(m_mundo.conexion(), *common::messages(),
                                           informetest::instalacionConstruida());
@@ -215,14 +231,35 @@ void TestCaminoValoracion::teclearHistoria()
     auto *txt = ventana.findChild<QLineEdit *>(QStringLiteral("txt"));
     QVERIFY(grid && txt);
     QCOMPARE(grid->model()->columnCount(), 6);
-    grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_Down);
+    if (entrada == Entrada::Tab) {
+        // The box before the grid in the Tab order, then Tab: the first
+        // input row is the current cell, shown and typed into.
+        QWidget *antes = grid->previousInFocusChain();
+        while (antes != grid
+               && (!(antes->focusPolicy() & Qt::TabFocus) || !antes->isVisible() || !antes->isEnabled()))
+            antes = antes->previousInFocusChain();
+        antes->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(antes, Qt::Key_Tab);
+        QVERIFY(grid->hasFocus());
+        QCOMPARE(grid->currentIndex().row(), FilasEntrada[0]);
+    } else {
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+    }
     for (int c = 0; c < 3; ++c)
         QTest::keyClick(grid, Qt::Key_Right);
     for (const AnoTecleado &a : tecleados()) {
         QCOMPARE(grid->currentIndex().column(), a.ano - m.fechaInicio.year());
+        if (entrada == Entrada::Arriba) {
+            QTest::keyClick(grid, Qt::Key_Up);
+            QCOMPARE(grid->currentIndex().row(), FilasEntrada[0]);
+        }
         for (int i = 0; i < 13; ++i) {
             QCOMPARE(grid->currentIndex().row(), FilasEntrada[i]);
+            if (blancas.contains(FilasEntrada[i])) {
+                QTest::keyClick(grid, Qt::Key_Return);
+                continue;
+            }
             const QString &t = a.textos.at(i);
             QTest::keyClick(grid, t.at(0).toLatin1());
             QVERIFY(txt->isVisible());
@@ -237,12 +274,17 @@ void TestCaminoValoracion::teclearHistoria()
     const auto celda = [&](int fila, int columna) {
         return grid->model()->index(fila, columna).data().toString();
     };
+    QCOMPARE(celda(2, 3), QStringLiteral("45.000,00"));
+    QCOMPARE(celda(2, 5), QStringLiteral("41.000,00"));
     QCOMPARE(celda(4, 3), QStringLiteral("591.000,00"));
     QCOMPARE(celda(9, 3), QStringLiteral("140.500,50"));
     QCOMPARE(celda(5, 4), QStringLiteral("-245.000,00"));
     QCOMPARE(celda(19, 5), QStringLiteral("7.650,25"));
     for (int c = 0; c < 3; ++c)
         QCOMPARE(celda(11, c), QString());
+    for (int fila : blancas)
+        for (int c = 3; c < 6; ++c)
+            QCOMPARE(celda(fila, c), QString());
     QTest::mouseClick(ventana.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
     QVERIFY(!ventana.isVisible());
 }
@@ -732,8 +774,14 @@ void TestCaminoValoracion::frasesSegunLaHistoria_data()
         << QStringList { QStringLiteral("El PER de la valoración no es significativo"),
                          QStringLiteral(
                              "tienen que ser positivos, y al menos una de las dos cifras no lo es"),
+                         // Anexo II lists no PER figure and says why.
+                         QStringLiteral("PER de la valoración no significativo no significativo"),
+                         QStringLiteral("PER de la valoración (valor medio) no significativo"),
+                         QStringLiteral("El PER de la valoración no es significativo: el valor medio de los "
+                                        "fondos propios o el resultado neto medio no son positivos"),
                          equity }
-        << QStringList { QStringLiteral("no es positivo"), QStringLiteral("de forma sostenida") };
+        << QStringList { QStringLiteral("no es positivo"), QStringLiteral("de forma sostenida"),
+                         QStringLiteral("Un percentil de -5 o de 105") };
     // Loans above the company's value: the equity value is below zero, and
     // the report says that cash stays out of it.
     QTest::newRow("fondos propios negativos")
@@ -803,6 +851,110 @@ void TestCaminoValoracion::frasesSegunLaHistoria()
             = variables->find(QStringLiteral("@media_valor_empresa@"));
         QVERIFY(valor && valor->valor.toDouble() < 0);
     }
+}
+
+// The road with the keys that used to drop typing and the boxes that used to
+// keep limits the wrong way round, read back from the PDF: the group
+// investments left blank (the gross fixed assets of the first and last
+// valued years without them, not 0), the grid reached by Tab or with Up on
+// its first input row, and the risk premiums left the wrong way round in
+// either order (one message naming both, the model's pair kept, the report
+// valued on it).
+void TestCaminoValoracion::blancosTeclasYPrimasHastaElPdf_data()
+{
+    QTest::addColumn<int>("entrada");
+    QTest::addColumn<int>("caja"); // the premium box typed into
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("dicho");
+    QTest::newRow("Tab, the minimum left above the maximum")
+        << int(Entrada::Tab) << int(valuation::Campo::T4) << QStringLiteral("18,86")
+        << QStringLiteral("La prima de riesgo mínima (18,86 %) es mayor que la máxima (9,00 %)");
+    QTest::newRow("Up on the first row, the maximum left below the minimum")
+        << int(Entrada::Arriba) << int(valuation::Campo::T3) << QStringLiteral("3")
+        << QStringLiteral("La prima de riesgo mínima (4,00 %) es mayor que la máxima (3,00 %)");
+}
+
+void TestCaminoValoracion::blancosTeclasYPrimasHastaElPdf()
+{
+    QFETCH(int, entrada);
+    QFETCH(int, caja);
+    QFETCH(QString, tecleado);
+    QFETCH(QString, dicho);
+    REQUIERE_POPPLER();
+    QString why;
+    QVERIFY2(m_mundo.abrir(&why), qPrintable(why));
+    const valoraciontest::Modelo &m = m_mundo.modelo();
+    QVERIFY(m_mundo.ejecutar(QStringLiteral("DELETE FROM modelo WHERE idanomodelo = ?"), { m.idano }, &why));
+    QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE anomodelo SET pr_inferior = 4, pr_superior = 9 WHERE idano = ?"),
+                             { m.idano }, &why));
+    m_mensajes->clear();
+
+    // Row 6, the investments in group companies, left blank in every year.
+    teclearHistoria({ 6 }, Entrada(entrada));
+    QCOMPARE(m_mensajes->texts(), QStringList());
+
+    // The purpose window: the premium typed, the box left by Tab, Escape.
+    {
+        valuation::FinalidadInformeFRM ventana(m_mundo.conexion(), *common::messages(),
+                                               informetest::instalacionConstruida());
+        ventana.setIdanoModelo(m.idano);
+        ventana.Confirmar_Click();
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowActive(&ventana));
+        auto *prima = static_cast<QLineEdit *>(ventana.control(valuation::Campo(caja)));
+        prima->setFocus(Qt::MouseFocusReason);
+        prima->selectAll();
+        QTest::keyClicks(prima, tecleado);
+        QTest::keyClick(prima, Qt::Key_Tab);
+        QCOMPARE(m_mensajes->count(), 1);
+        QVERIFY2(m_mensajes->last().text.startsWith(dicho), qPrintable(m_mensajes->last().text));
+        // Kept as typed, to be mended.
+        QCOMPARE(ventana.parametros().valor(valuation::Campo(caja)).toDouble(), importe(tecleado));
+        QTest::keyClick(&ventana, Qt::Key_Escape);
+        QVERIFY(!ventana.isVisible());
+        QCOMPARE(m_mensajes->count(), 2);
+        QVERIFY(m_mensajes->last().text.contains(QStringLiteral("no se guardan")));
+    }
+    QSqlQuery q(m_mundo.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT pr_inferior, pr_superior, inversionescontrol FROM anomodelo a JOIN modelo m "
+                                  "ON m.idanomodelo = a.idano WHERE a.idano = %1 AND m.ano = 2021")
+                       .arg(m.idano))
+            && q.next());
+    QCOMPARE(q.value(0).toDouble(), 4.0);
+    QCOMPARE(q.value(1).toDouble(), 9.0);
+    QVERIFY(common::isNullValue(q.value(2)));
+    q.finish();
+
+    m_mensajes->clear();
+    m_mundo.aceptar();
+    for (const QString &t : m_mensajes->texts())
+        QVERIFY2(!t.startsWith(QStringLiteral("Error")), qPrintable(t));
+    report::Corvane_AnalisisFRM *v = recorridotest::ventanaInforme(m_mundo.ventana());
+    QVERIFY2(v, qPrintable(m_mensajes->texts().join(u'|')));
+    const QString carpeta = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/Testing/informes");
+    QVERIFY(QDir().mkpath(carpeta));
+    QString fichero = carpeta
+        + QStringLiteral("/quintara_blancos_%1_%2.pdf").arg(testsupport::engineName(m_mundo.motor())).arg(entrada);
+    QVERIFY2(report::guardarInforme(v->Texto(), fichero, *common::messages()),
+             qPrintable(m_mensajes->texts().join(u'|')));
+    const QString texto
+        = plano(testsupport::ejecutarPoppler(QStringLiteral("pdftotext"), { fichero, QStringLiteral("-") }));
+    QVERIFY(!texto.isEmpty());
+
+    // The gross fixed assets of 2021 and 2022 from the typed rows, the blank
+    // one as 0.
+    const auto bruto = [](const AnoTecleado &a) {
+        return std::abs(cifra(a, 3)) + cifra(a, 2) + cifra(a, 4) + std::abs(cifra(a, 5));
+    };
+    const QString frase = QStringLiteral("El activo fijo funcional bruto era de %1 € en 2021 y de %2 € en 2022")
+                              .arg(euros(bruto(tecleados().at(1))), euros(bruto(tecleados().at(2))));
+    QVERIFY2(texto.contains(frase), qPrintable(frase));
+    QVERIFY(!texto.contains(QStringLiteral("bruto era de 0,00 €")));
+    // The premium range as stored, lower limit first.
+    const QRegularExpressionMatch rango
+        = QRegularExpression(QStringLiteral("la prima queda entre ([0-9.,]+) % y ([0-9.,]+) %")).match(texto);
+    QVERIFY2(rango.hasMatch(), "no premium range");
+    QVERIFY2(importe(rango.captured(1)) < importe(rango.captured(2)), qPrintable(rango.captured(0)));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestCaminoValoracion)

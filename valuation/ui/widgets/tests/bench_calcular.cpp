@@ -193,7 +193,7 @@ int main(int argc, char *argv[])
         l.dibujo = l.codificacion = 0;
         l.imagenes = 0;
     }
-    std::printf("valuation run of a six-year model, 501 experiments (%d runs), median / slowest:\n", veces);
+    std::printf("valuation run of a six-year model, 500 experiments (%d runs), median / slowest:\n", veces);
     std::printf("  Calcular:                         %7.1f / %7.1f ms (target 500)\n", calcular.mediana(),
                 calcular.peor());
     std::printf("  results step:                     %7.1f / %7.1f ms\n", resultados.mediana(),

@@ -12,6 +12,7 @@
 #include "valuation/ui/widgets/finalidadinformefrm.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,8 +138,14 @@ private Q_SLOTS:
 
         auto *texto = static_cast<QPlainTextEdit *>(v->control(Campo::Texto));
         texto->setFocus();
-        QTest::keyClicks(texto, QString(260, u'a'));
+        // The bound is told while typing, and when it is reached.
+        auto *contador = v->findChild<QLabel *>(QStringLiteral("ContadorTexto"));
+        QVERIFY(contador && contador->isVisible());
+        QTest::keyClicks(texto, QString(250, u'a'));
+        QCOMPARE(contador->text(), QStringLiteral("250 de 255 caracteres"));
+        QTest::keyClicks(texto, QString(10, u'a'));
         QCOMPARE(texto->toPlainText().size(), 255);
+        QCOMPARE(contador->text(), QStringLiteral("255 de 255 caracteres: el texto no admite más"));
         escribirYSalir(v->control(Campo::c5_1), QStringLiteral("1234,5"));
         QCOMPARE(numero(*v, Campo::c5_1)->text(), QStringLiteral("1.234,50 €"));
 
@@ -178,9 +185,6 @@ private Q_SLOTS:
         fila("T1 -1", Campo::T1, "-1", "", negativo, aviso, 30);
         fila("T2 -4", Campo::T2, "-4", "", negativo, aviso, 3);
         fila("T4 -2", Campo::T4, "-2", "", negativo, aviso, 3);
-        fila("T3 6, T4 9", Campo::T3, "6", "9",
-             QStringLiteral("La prima de riesgo máxima no puede ser menor que la prima de riesgo mínima"),
-             aviso, 9);
         fila("T5 24", Campo::T5, "24", "",
              QStringLiteral("El valor mínimo del % de Ponderación debe ser 25%"), info, 25);
         fila("T5 25", Campo::T5, "25", "", QString(), 0, 25);
@@ -201,6 +205,8 @@ private Q_SLOTS:
         QFETCH(double, final);
         Mundo w;
         PREPARAR(w);
+        // A maximum premium above every minimum typed here.
+        QVERIFY(datatest::ejecutar(w.dbPrograma(), QStringLiteral("UPDATE anomodelo SET pr_superior = 12"), {}));
         auto v = abrir(w);
         const Campo c = Campo(campo);
         if (!t4.isEmpty())
@@ -216,6 +222,49 @@ private Q_SLOTS:
         QCOMPARE(numero(*v, c)->value().toDouble(), final);
         v->close();
         QCOMPARE(anomodelo(w).value(campoParametro(c).columna).toDouble(), final);
+    }
+
+    // The risk premiums typed the wrong way round, whichever box is left
+    // last: one message naming both figures, the box keeps what was typed,
+    // and the close stores neither (the row keeps the pair it had).
+    void primasAlReves_data()
+    {
+        QTest::addColumn<int>("primera");
+        QTest::addColumn<QString>("tecleadoPrimera");
+        QTest::addColumn<int>("segunda");
+        QTest::addColumn<QString>("tecleadoSegunda");
+        QTest::newRow("the minimum left last")
+            << int(Campo::T3) << QStringLiteral("17,68") << int(Campo::T4) << QStringLiteral("18,86");
+        QTest::newRow("the maximum left last")
+            << int(Campo::T4) << QStringLiteral("18,86") << int(Campo::T3) << QStringLiteral("17,68");
+    }
+    void primasAlReves()
+    {
+        QFETCH(int, primera);
+        QFETCH(QString, tecleadoPrimera);
+        QFETCH(int, segunda);
+        QFETCH(QString, tecleadoSegunda);
+        Mundo w;
+        PREPARAR(w);
+        QVERIFY(datatest::ejecutar(w.dbPrograma(),
+                                   QStringLiteral("UPDATE anomodelo SET pr_inferior = 4, pr_superior = 20"), {}));
+        auto v = abrir(w);
+        escribirYSalir(v->control(Campo(primera)), tecleadoPrimera);
+        QCOMPARE(w.mensajes().count(), 0);
+        escribirYSalir(v->control(Campo(segunda)), tecleadoSegunda);
+        const QString dicho = QStringLiteral("La prima de riesgo mínima (18,86 %) es mayor que la máxima (17,68 %): "
+                                             "escriba una mínima que no pase de la máxima.");
+        QCOMPARE(w.mensajes().texts(), QStringList { dicho });
+        QCOMPARE(numero(*v, Campo::T4)->value().toDouble(), 18.86);
+        QCOMPARE(numero(*v, Campo::T3)->value().toDouble(), 17.68);
+        // Leaving the first box again, untouched, says nothing more.
+        escribirYSalir(v->control(Campo(primera)), tecleadoPrimera);
+        QCOMPARE(w.mensajes().count(), 1);
+        v->close();
+        QCOMPARE(w.mensajes().count(), 2);
+        QVERIFY(w.mensajes().last().text.startsWith(dicho));
+        QCOMPARE(anomodelo(w).value("pr_inferior").toDouble(), 4.0);
+        QCOMPARE(anomodelo(w).value("pr_superior").toDouble(), 20.0);
     }
 
     // Every field left empty passes its check and is stored Null; the year

@@ -335,9 +335,9 @@ void TestGraficoFRM1::valoracionCompleta()
     QTEST(w.etiquetas, "etiquetas");
     QCOMPARE(w.anos, 3);
     QCOMPARE(w.RotulosEjeX.size(), 4);
-    // The design value of the scenarios: 501 experiments of three years.
+    // The design value of the scenarios: 500 experiments of three years.
     QCOMPARE(w.maximoProgreso, 500);
-    QCOMPARE(cuenta(mundo.dbInformes(), QStringLiteral("montecarlo")), 501 * 3);
+    QCOMPARE(cuenta(mundo.dbInformes(), QStringLiteral("montecarlo")), 500 * 3);
     QTEST(w.anosModelo, "anosModelo");
     QCOMPARE(cuenta(mundo.dbPrograma(), QStringLiteral("modelo")), 4);
 

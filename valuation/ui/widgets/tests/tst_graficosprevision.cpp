@@ -376,7 +376,7 @@ void TestGraficosPrevision::valoracionConSusGraficos()
     QVERIFY(w.Calcular());
     QVERIFY(mundo.mensajes().texts().isEmpty());
     QCOMPARE(w.llamadas, 3);
-    QCOMPARE(lineasFinas(w.registroGrafico()).size(), 21);
+    QCOMPARE(lineasFinas(w.registroGrafico()).size(), 20);
     const QStringList eje = linea(w.registroGrafico(), QStringLiteral("yaxis ")).split(u' ');
     QVERIFY(qAbs(eje.value(2).toDouble() - w.Tendencia.LimiteMinimo) < 1e-5);
     QVERIFY(qAbs(eje.value(4).toDouble() - w.Tendencia.LimiteMaximo) < 1e-5);

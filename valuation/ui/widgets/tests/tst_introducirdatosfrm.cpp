@@ -199,8 +199,8 @@ private Q_SLOTS:
         QVERIFY(!txt()->isVisible());
     }
 
-    // A click on a row without input goes back with one beep; typing on
-    // row 1 beeps and opens nothing.
+    // A click on a row without input goes back with one beep; Up on the
+    // first input row stays there, and what is typed then goes into it.
     void refusals()
     {
         ir(4, 1);
@@ -214,12 +214,12 @@ private Q_SLOTS:
 
         ir(2, 0);
         QTest::keyClick(grid(), Qt::Key_Up);
-        QCOMPARE(fila(), 1);
-        const QString antes = texto(1, 0);
+        QCOMPARE(fila(), 2);
         QTest::keyClick(grid(), '5');
-        QCOMPARE(m_mundo->mensajes().beepCount(), 2);
-        QVERIFY(!txt()->isVisible());
-        QCOMPARE(texto(1, 0), antes);
+        QVERIFY(txt()->isVisible());
+        QTest::keyClick(txt(), Qt::Key_Return);
+        QCOMPARE(texto(2, 0), QStringLiteral("5,00"));
+        QCOMPARE(m_mundo->mensajes().beepCount(), 1);
     }
 
     // Typed characters open the editor on the cell; Enter commits with the
