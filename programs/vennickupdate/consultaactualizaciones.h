@@ -93,6 +93,9 @@ public:
     // The value of "#<clave>=<value>#" in RespuestaServidor (the key
     // case-sensitive); "ERROR" with a message when it is not there.
     QString LeerClaveServidor(const QString &clave);
+    // The answer's optional "#version=<a.b.c.d>#": the offered version, or
+    // empty when it is missing or not written as a version.
+    static QString versionOfrecida(const QString &respuesta);
     // True when the folder exists afterwards; the missing folders of its path
     // are made with mode 0700 and added to the run's carpetasCreadas. A
     // failure is shown, and what was made for it is removed again.

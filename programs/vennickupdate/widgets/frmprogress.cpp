@@ -145,6 +145,15 @@ void frmProgress::UpdateProgress()
     QCoreApplication::processEvents();
 }
 
+void frmProgress::mostrarConectando(const QString &texto)
+{
+    m_progreso1->setValue(0);
+    m_progreso2->setValue(0);
+    m_lblFileCount->setText(QStringLiteral("(0/0)"));
+    m_lblCurrentFile->setText(texto);
+    show();
+}
+
 void frmProgress::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -378,13 +378,11 @@ private Q_SLOTS:
         QTest::newRow("ERROR: the window back") << QByteArray("ERROR") << QStringList {} << false;
         QTest::newRow("a package on a download server that does not answer: the window back")
             << QByteArray("#idactualizacion=17#directorio=pub/17#")
-            << QStringList { QStringLiteral("Existen actualizaciones disponibles para 'Halvex 2011'"),
-                             frmMain::TextoSinConexion.toString() }
+            << QStringList { frmMain::TextoSinConexion.toString() }
             << false;
         QTest::newRow("an invalid directorio")
             << QByteArray("#idactualizacion=17#directorio=../17#")
-            << QStringList { QStringLiteral("Existen actualizaciones"),
-                             QStringLiteral("La respuesta del servidor de actualizaciones no es válida.") }
+            << QStringList { QStringLiteral("La respuesta del servidor de actualizaciones no es válida.") }
             << false;
         QTest::newRow("no servidor in the settings")
             << QByteArray()
