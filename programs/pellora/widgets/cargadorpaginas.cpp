@@ -546,6 +546,8 @@ struct CargadorPaginas::Privado
                     nueva.direccion,
                     QStringLiteral("La página %1 no se muestra: %2").arg(nueva.direccion, motivo));
         }
+        if (nueva.esHtml)
+            nueva.texto = sinHojasDeEstilo(nueva.texto);
         pagina = std::move(nueva);
         pendientes = 0;
         bytesImagenes = 0;
@@ -725,23 +727,67 @@ bool CargadorPaginas::ocupado() const
     return d->ocupado;
 }
 
-QString CargadorPaginas::resolverEnlace(const QString &pagina, const QUrl &enlace) const
+QString CargadorPaginas::resolverEnlace(const QString &pagina, const QUrl &enlace, QString *motivo) const
 {
-    if (!enlace.isValid())
+    auto negar = [motivo](const QString &texto) {
+        if (motivo)
+            *motivo = texto;
         return QString();
-    if (!enlace.scheme().isEmpty()) {
-        const QUrl destino = enlace.adjusted(QUrl::RemoveFragment);
-        return urlAdmitida(destino) ? destino.toString(QUrl::FullyEncoded) : QString();
+    };
+    const QString otroSitio
+        = QStringLiteral("lleva a otro sitio, y el panel solo muestra las páginas del sitio de su página de inicio");
+    if (!enlace.isValid())
+        return negar(QStringLiteral("la dirección no es válida"));
+    const bool paginaWeb = tieneEsquema(pagina);
+    if (!enlace.scheme().isEmpty() || !enlace.authority().isEmpty()) {
+        if (!esquemaWeb(enlace.scheme()) && !enlace.scheme().isEmpty())
+            return negar(QStringLiteral("el panel solo abre páginas web (http o https) del sitio de su página "
+                                        "de inicio"));
+        if (!paginaWeb)
+            return negar(otroSitio);
     }
-    if (tieneEsquema(pagina)) {
-        const auto destino = resolverWeb(QUrl(pagina), enlace);
-        return destino ? destino->toString(QUrl::FullyEncoded) : QString();
+    if (paginaWeb) {
+        const QUrl base(pagina);
+        const auto destino = resolverWeb(base, enlace);
+        if (!destino)
+            return negar(QStringLiteral("la dirección no es válida"));
+        if (!mismoOrigen(*destino, base))
+            return negar(otroSitio);
+        return destino->toString(QUrl::FullyEncoded);
     }
     const auto base = componentesLocales(pagina);
     if (!base)
-        return QString();
+        return negar(QStringLiteral("la dirección no es válida"));
     const auto destino = resolverLocal(*base, enlace);
-    return destino ? destino->join(QLatin1Char('/')) : QString();
+    if (!destino)
+        return negar(QStringLiteral("queda fuera de la carpeta de instalación"));
+    return destino->join(QLatin1Char('/'));
+}
+
+QString CargadorPaginas::sinHojasDeEstilo(const QString &html)
+{
+    static const QRegularExpression apertura(QStringLiteral("<style(?=[\\s>/])"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression cierre(QStringLiteral("</style\\s*>"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString salida;
+    qsizetype desde = 0;
+    for (;;) {
+        const QRegularExpressionMatch inicio = apertura.match(html, desde);
+        if (!inicio.hasMatch())
+            break;
+        salida += QStringView(html).mid(desde, inicio.capturedStart() - desde);
+        const QRegularExpressionMatch fin = cierre.match(html, inicio.capturedEnd());
+        // A style element never closed reaches the end, as the page view
+        // would read it.
+        if (!fin.hasMatch())
+            return salida;
+        desde = fin.capturedEnd();
+    }
+    if (desde == 0)
+        return html;
+    salida += QStringView(html).mid(desde);
+    return salida;
 }
 
 QString CargadorPaginas::tituloHtml(const QString &html)

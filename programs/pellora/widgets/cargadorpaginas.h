@@ -26,7 +26,8 @@ struct PaginaCargada
     QHash<QUrl, QImage> imagenes;
 };
 
-// Fetches one page at a time for the page view, never running anything in it.
+// Fetches one page at a time for the page view, never running anything in it
+// and applying no style sheet of its own.
 //
 // Addresses: "http://" and "https://" URLs (no user name or password in
 // them), fetched with GET; or a relative path naming a file below the
@@ -77,10 +78,16 @@ public:
     bool ocupado() const;
 
     // The address a link of the page at `pagina` leads to, without its
-    // fragment: a web URL, or a local relative path for a local page's
-    // relative link. Empty when the link may not be followed (another
-    // scheme, an absolute path, out of the installation folder).
-    QString resolverEnlace(const QString &pagina, const QUrl &enlace) const;
+    // fragment: a URL of the web page's own origin, or a local relative
+    // path for a local page's relative link. Empty, with the reason in
+    // motivo, when the link may not be followed: another scheme, another
+    // site (a local page's link to the web among them), an absolute path,
+    // out of the installation folder.
+    QString resolverEnlace(const QString &pagina, const QUrl &enlace, QString *motivo = nullptr) const;
+
+    // The text as the page view shows it: the page's own style sheets
+    // (<style> elements) taken out, since pages carry none.
+    static QString sinHojasDeEstilo(const QString &html);
 
     // The title of an HTML text, as PaginaCargada::titulo holds it.
     static QString tituloHtml(const QString &html);

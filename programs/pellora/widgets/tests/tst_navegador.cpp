@@ -624,6 +624,20 @@ void TestNavegador::styleSheetsAreNotRead()
     QCOMPARE(hojas, 3);
     const QTextCharFormat formato = vista.document()->begin().begin().fragment().charFormat();
     QVERIFY(formato.foreground().color() != QColor(Qt::red));
+
+    // Nor the page's own style elements, closed or not, in any case.
+    for (const QByteArray &estilo :
+         { QByteArray("<style>p { color: #ff0000; }</style>"),
+           QByteArray("<STYLE type=\"text/css\">p { color: #ff0000; }</Style >"),
+           QByteArray("<style media=\"all\">p { color: #ff0000; }") }) {
+        inst.escribir(kInicio,
+                      "<html><head><title>Pellora</title>" + estilo + "</head><body><p>texto</p></body></html>");
+        QCOMPARE(navegar(vista, kInicio).completas, 1);
+        QCOMPARE(vista.LocationName(), QStringLiteral("Pellora"));
+        const QTextCharFormat propio = vista.document()->begin().begin().fragment().charFormat();
+        QVERIFY2(propio.foreground().color() != QColor(Qt::red), estilo.constData());
+        QVERIFY(!vista.toPlainText().contains(QStringLiteral("color")));
+    }
 }
 
 void TestNavegador::pictureLimits_data()
@@ -679,14 +693,15 @@ void TestNavegador::links_data()
     QTest::newRow("local: a folder up, with an anchor")
         << false << QStringLiteral("../otra/tercera.html#abajo")
         << QStringLiteral("datoslocales/otra/tercera.html") << QStringLiteral("Tercera");
-    QTest::newRow("local: to the web") << false << QStringLiteral("{propio}/otra")
-                                       << QStringLiteral("{propio}/otra") << QStringLiteral("Otra");
+    // A local start page's site is the installation folder: the web is
+    // another site.
+    QTest::newRow("local: to the web") << false << QStringLiteral("{propio}/otra") << QString() << QString();
     QTest::newRow("web: relative") << true << QStringLiteral("otra") << QStringLiteral("{propio}/otra")
                                    << QStringLiteral("Otra");
     QTest::newRow("web: absolute path") << true << QStringLiteral("/otra?x=1")
                                         << QStringLiteral("{propio}/otra?x=1") << QStringLiteral("Otra");
-    QTest::newRow("web: another server") << true << QStringLiteral("{ajeno}/otra")
-                                         << QStringLiteral("{ajeno}/otra") << QStringLiteral("Ajena");
+    // The other server listens on the same host, on another port.
+    QTest::newRow("web: another server") << true << QStringLiteral("{ajeno}/otra") << QString() << QString();
     QTest::newRow("local: anchor of the page") << false << QStringLiteral("#abajo") << QString() << QString();
     QTest::newRow("local: mailto") << false << QStringLiteral("mailto:info@vennick.es") << QString()
                                    << QString();
@@ -731,10 +746,24 @@ void TestNavegador::links()
     if (destino.isEmpty()) {
         QSignalSpy completas(&vista, &Navegador::NavigateComplete2);
         QSignalSpy errores(&vista, &Navegador::NavigateError);
+        QSignalSpy rechazos(&vista, &Navegador::EnlaceRechazado);
         Q_EMIT vista.anchorClicked(QUrl(enlace));
         QVERIFY2(!vista.Busy(), qPrintable(enlace));
         QCoreApplication::processEvents();
         QCOMPARE(completas.count() + errores.count(), 0);
+        // Every link not followed says why; an anchor of the page only
+        // scrolls.
+        if (enlace.startsWith(u'#')) {
+            QCOMPARE(rechazos.count(), 0);
+        } else {
+            QCOMPARE(rechazos.count(), 1);
+            const QString motivo = rechazos.first().at(1).toString();
+            const QString esperado = enlace.startsWith(QLatin1String("http"))
+                ? QStringLiteral("lleva a otro sitio")
+                : enlace.contains(QLatin1Char(':')) ? QStringLiteral("el panel solo abre páginas web")
+                                                    : QStringLiteral("queda fuera de la carpeta de instalación");
+            QVERIFY2(motivo.startsWith(esperado), qPrintable(motivo));
+        }
         QCOMPARE(vista.LocationURL(), inicio);
         QCOMPARE(vista.LocationName(), QStringLiteral("Pellora"));
         return;
