@@ -4,6 +4,7 @@
 #include "common/paths.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -153,16 +154,23 @@ QStringList nombresImagenes(const QString &html)
     return nombres;
 }
 
-QImage decodificarImagen(const QByteArray &datos)
+// The picture, unless it has more pixels than kMaximoPixeles or would take
+// more than maximoBytes decoded (four bytes a pixel until it is read).
+QImage decodificarImagen(const QByteArray &datos, qint64 maximoBytes)
 {
     QBuffer origen;
     origen.setData(datos);
     origen.open(QIODevice::ReadOnly);
     QImageReader lector(&origen);
     const QSize tamano = lector.size();
-    if (tamano.isValid() && qint64(tamano.width()) * tamano.height() > kMaximoPixeles)
+    if (tamano.isValid()
+        && (qint64(tamano.width()) * tamano.height() > kMaximoPixeles
+            || qint64(tamano.width()) * tamano.height() * 4 > maximoBytes))
         return QImage();
-    return lector.read();
+    QImage imagen = lector.read();
+    if (imagen.sizeInBytes() > maximoBytes)
+        return QImage();
+    return imagen;
 }
 
 struct TipoContenido
@@ -432,6 +440,9 @@ struct CargadorPaginas::Privado
     qint64 limiteBytes = LimiteTamanoPorDefecto;
     int limiteImagenes = LimiteImagenesPorDefecto;
     qint64 limiteBytesImagenes = LimiteBytesImagenesPorDefecto;
+    qint64 limiteDecodificado = LimiteDecodificadoPorDefecto;
+    // The page's pictures decoded so far, by the hash of their bytes.
+    QHash<QByteArray, QImage> decodificadas;
 
     // The load in progress: its number (callbacks of older ones are
     // dropped), its fetches, and the page waiting for its pictures.
@@ -551,6 +562,7 @@ struct CargadorPaginas::Privado
         pagina = std::move(nueva);
         pendientes = 0;
         bytesImagenes = 0;
+        decodificadas.clear();
         const QStringList nombres = pagina.esHtml ? nombresImagenes(pagina.texto) : QStringList();
         int admitidas = 0;
         for (const QString &nombre : nombres) {
@@ -593,12 +605,27 @@ struct CargadorPaginas::Privado
 
     void guardarImagen(const QUrl &clave, const QByteArray &datos)
     {
+        // Every fetch counts against the bytes fetched.
         if (bytesImagenes + datos.size() > limiteBytesImagenes)
             return;
-        const QImage imagen = decodificarImagen(datos);
+        // One file named several ways ("a.png?n=1", "a.png?n=2") is decoded
+        // once and shown from the same picture.
+        const QByteArray huella = QCryptographicHash::hash(datos, QCryptographicHash::Sha256);
+        const auto hecha = decodificadas.constFind(huella);
+        if (hecha != decodificadas.constEnd()) {
+            if (!hecha->isNull()) {
+                bytesImagenes += datos.size();
+                pagina.imagenes.insert(clave, *hecha);
+            }
+            return;
+        }
+        const QImage imagen = decodificarImagen(datos, limiteDecodificado - pagina.bytesDecodificados);
+        decodificadas.insert(huella, imagen);
         if (imagen.isNull())
             return;
         bytesImagenes += datos.size();
+        ++pagina.decodificadas;
+        pagina.bytesDecodificados += imagen.sizeInBytes();
         pagina.imagenes.insert(clave, imagen);
     }
 
@@ -613,6 +640,7 @@ struct CargadorPaginas::Privado
     void terminar()
     {
         ocupado = false;
+        decodificadas.clear();
         const PaginaCargada lista = std::move(pagina);
         pagina = PaginaCargada();
         Q_EMIT q->paginaLista(lista);
@@ -632,6 +660,7 @@ struct CargadorPaginas::Privado
         pagina = PaginaCargada();
         pendientes = 0;
         bytesImagenes = 0;
+        decodificadas.clear();
     }
 };
 
@@ -688,6 +717,16 @@ int CargadorPaginas::limiteImagenes() const
 qint64 CargadorPaginas::limiteBytesImagenes() const
 {
     return d->limiteBytesImagenes;
+}
+
+void CargadorPaginas::setLimiteDecodificado(qint64 bytes)
+{
+    d->limiteDecodificado = qMax<qint64>(0, bytes);
+}
+
+qint64 CargadorPaginas::limiteDecodificado() const
+{
+    return d->limiteDecodificado;
 }
 
 void CargadorPaginas::cargar(const QString &direccion)

@@ -24,6 +24,10 @@ struct PaginaCargada
     // it stands (not trimmed); empty without a title.
     QString titulo;
     QHash<QUrl, QImage> imagenes;
+    // Pictures decoded for it (one per distinct file, however many names
+    // point at it) and their bytes in memory.
+    int decodificadas = 0;
+    qint64 bytesDecodificados = 0;
 };
 
 // Fetches one page at a time for the page view, never running anything in it
@@ -40,8 +44,8 @@ struct PaginaCargada
 // common::motivoRechazoHtml allows (Qt lays a page out on the GUI thread, unbounded). Redirects go only to
 // http or https, at most a few. No cookies are sent or kept, no credentials given. A page's pictures (<img
 // src>) come only from its own origin: the same scheme, host and port for a web page, files below the
-// installation folder for a local one, within a count and a total size; a picture that fails is left out and
-// the page still comes.
+// installation folder for a local one, within a count and a total size, and decoded once per distinct file
+// within a bound of decoded bytes; a picture that fails is left out and the page still comes.
 //
 // Results are signalled from the event loop, never from within cargar(). A
 // new load, or cancelar(), drops the one in progress without a signal.
@@ -54,6 +58,8 @@ public:
     static constexpr qint64 LimiteTamanoPorDefecto = 2 * 1024 * 1024;
     static constexpr int LimiteImagenesPorDefecto = 32;
     static constexpr qint64 LimiteBytesImagenesPorDefecto = 8 * 1024 * 1024;
+    // Bytes of the decoded pictures of a page.
+    static constexpr qint64 LimiteDecodificadoPorDefecto = 64 * 1024 * 1024;
     // Redirects followed per fetch.
     static constexpr int MaximoRedirecciones = 5;
     explicit CargadorPaginas(const QString &carpetaInstalacion, QObject *parent = nullptr);
@@ -71,6 +77,10 @@ public:
     void setLimitesImagenes(int cantidad, qint64 bytesEnTotal);
     int limiteImagenes() const;
     qint64 limiteBytesImagenes() const;
+    // The bytes a page's pictures may take once decoded; a picture that
+    // would pass them is left out. The same file is decoded once.
+    void setLimiteDecodificado(qint64 bytes);
+    qint64 limiteDecodificado() const;
 
     // Starts loading the address, dropping the load in progress.
     void cargar(const QString &direccion);

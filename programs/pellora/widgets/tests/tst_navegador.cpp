@@ -27,6 +27,7 @@
 
 using pellora::CargadorPaginas;
 using pellora::Navegador;
+using pellora::PaginaCargada;
 
 namespace {
 
@@ -241,6 +242,9 @@ private Q_SLOTS:
     void styleSheetsAreNotRead();
     void pictureLimits_data();
     void pictureLimits();
+    void sameFileDecodedOnce_data();
+    void sameFileDecodedOnce();
+    void decodedBytesBound();
     void links_data();
     void links();
     void newLoadDropsTheOneInProgress();
@@ -679,6 +683,71 @@ void TestNavegador::pictureLimits()
     for (int i = 0; i < imagenes; ++i)
         vistas += imagenDe(vista, QStringLiteral("/img/%1.png").arg(i)).size() == kPropia ? 1 : 0;
     QCOMPARE(vistas, mostradas);
+}
+
+// One picture named many ways (a query apiece) is decoded once, on a web
+// page and a local one, and every name shows it.
+void TestNavegador::sameFileDecodedOnce_data()
+{
+    QTest::addColumn<bool>("web");
+    QTest::newRow("web page") << true;
+    QTest::newRow("local page") << false;
+}
+
+void TestNavegador::sameFileDecodedOnce()
+{
+    QFETCH(bool, web);
+    const QByteArray foto = png(QSize(300, 200), Qt::blue);
+    Instalacion inst;
+    ServidorPrueba servidor;
+    QByteArray cuerpo;
+    for (int i = 0; i < 32; ++i) {
+        const QByteArray nombre = "a.png?n=" + QByteArray::number(i);
+        servidor.responder("/" + nombre, http(foto, "image/png"));
+        cuerpo += "<img src=\"" + nombre + "\">";
+    }
+    inst.escribir(QStringLiteral("datoslocales/prog/a.png"), foto);
+    inst.escribir(kInicio, paginaHtml("Pellora", cuerpo));
+    servidor.responder("/pagina", http(paginaHtml("Pellora", cuerpo)));
+    Navegador vista(inst.raiz());
+    PaginaCargada lista;
+    connect(vista.cargador(), &CargadorPaginas::paginaLista, this,
+            [&lista](const PaginaCargada &pagina) { lista = pagina; });
+    const Carga carga = navegar(vista, web ? servidor.base() + QStringLiteral("/pagina") : kInicio);
+    QVERIFY2(carga.errores == 0, qPrintable(carga.motivo));
+    QCOMPARE(lista.imagenes.size(), 32);
+    QCOMPARE(lista.decodificadas, 1);
+    QCOMPARE(lista.bytesDecodificados, QImage(300, 200, QImage::Format_RGB32).sizeInBytes());
+    for (int i = 0; i < 32; ++i)
+        QCOMPARE(imagenDe(vista, QStringLiteral("a.png?n=%1").arg(i)).size(), QSize(300, 200));
+}
+
+// Distinct pictures are decoded until their bytes would pass the page's
+// bound; the one past it is left out and the page still comes.
+void TestNavegador::decodedBytesBound()
+{
+    Instalacion inst;
+    QByteArray cuerpo;
+    const QList<QColor> colores { Qt::red, Qt::green, Qt::blue };
+    for (int i = 0; i < colores.size(); ++i) {
+        inst.escribir(QStringLiteral("datoslocales/prog/f%1.png").arg(i), png(QSize(300, 300), colores.at(i)));
+        cuerpo += "<img src=\"f" + QByteArray::number(i) + ".png\">";
+    }
+    inst.escribir(kInicio, paginaHtml("Pellora", cuerpo));
+    Navegador vista(inst.raiz());
+    const qint64 una = QImage(300, 300, QImage::Format_RGB32).sizeInBytes();
+    vista.cargador()->setLimiteDecodificado(2 * una + una / 2);
+    QCOMPARE(CargadorPaginas::LimiteDecodificadoPorDefecto, 64 * 1024 * 1024);
+    PaginaCargada lista;
+    connect(vista.cargador(), &CargadorPaginas::paginaLista, this,
+            [&lista](const PaginaCargada &pagina) { lista = pagina; });
+    const Carga carga = navegar(vista, kInicio);
+    QVERIFY2(carga.errores == 0, qPrintable(carga.motivo));
+    QCOMPARE(lista.decodificadas, 2);
+    QCOMPARE(lista.bytesDecodificados, 2 * una);
+    QCOMPARE(imagenDe(vista, QStringLiteral("f0.png")).size(), QSize(300, 300));
+    QCOMPARE(imagenDe(vista, QStringLiteral("f1.png")).size(), QSize(300, 300));
+    QVERIFY(imagenDe(vista, QStringLiteral("f2.png")).size() != QSize(300, 300));
 }
 
 void TestNavegador::links_data()
