@@ -257,8 +257,16 @@ bool ConsultaActualizaciones::ComprobarActualizaciones(const QString &texto)
         // Wakes the wait up while nothing else happens.
         QTimer pulso;
         pulso.start(20);
-        while (estado != 4 && reloj.nowMilliseconds() <= limite)
+        while (estado != 4 && reloj.nowMilliseconds() <= limite && !(m_cancelada && m_cancelada()))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (estado != 4 && m_cancelada && m_cancelada()) {
+        // Given up by the user: no answer, nothing said.
+        r->disconnect();
+        r->abort();
+        delete r;
+        m_anfitrion.cursorEspera(false);
+        return false;
     }
 
     Fallo fallo = Fallo::Ninguno;

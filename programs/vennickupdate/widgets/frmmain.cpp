@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QVersionNumber>
 
+#include <utility>
+
 #ifndef VENNICK_VERSION
 #define VENNICK_VERSION "0.0.0"
 #endif
@@ -194,12 +196,16 @@ void frmMain::Command1_Click()
                                      IDActualizacion);
     consulta.setPlazoMs(m_plazoMs);
     consulta.setCarpetaWindows(m_objetos->variables.DirectorioWindows());
+    m_cierrePedido = false;
+    consulta.setCancelada([this] { return m_cierrePedido; });
     const FinComprobacion fin = consulta.comprobar();
     m_comprobando = false;
     cursorEspera(false);
     if (fin == FinComprobacion::Sigue) {
         setEnabled(true);
         m_peli->hide();
+        if (std::exchange(m_cierrePedido, false))
+            close();
     }
 }
 
@@ -486,8 +492,10 @@ void frmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // No close while the check waits for its answer.
+    // Closed while the check waits for its answer: the wait ends, then the
+    // window closes.
     if (m_comprobando) {
+        m_cierrePedido = true;
         event->ignore();
         return;
     }

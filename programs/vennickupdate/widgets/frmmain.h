@@ -189,6 +189,8 @@ private:
     void CancelarDescarga();
     void cerrarComprobacion();
     bool m_comprobando = false;
+    // Closed while the check waited: the check ends and the window closes.
+    bool m_cierrePedido = false;
     // On the download road, from DescargarActualizaciones to its end.
     bool m_enDescarga = false;
     bool m_terminado = false;
