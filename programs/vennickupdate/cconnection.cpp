@@ -597,6 +597,8 @@ bool cConnection::ejecutar(Orden &o)
     CURL *c = m_sesion->curl;
     Canal canal;
     canal.conRecepcion = bool(o.recibir);
+    // An upload with nothing to send sends an empty file.
+    canal.envioFin = o.subida && !o.enviar;
     canal.plazo = std::chrono::milliseconds(qMax<qint64>(1, m_plazoSilencioMs));
     curl_easy_setopt(c, CURLOPT_URL, o.url.constData());
     curl_easy_setopt(c, CURLOPT_NOBODY, o.sinCuerpo ? 1L : 0L);

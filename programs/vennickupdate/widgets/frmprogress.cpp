@@ -140,9 +140,10 @@ void frmProgress::UpdateProgress()
         setWindowTitle(t.caption);
         m_label1->setText(t.Label1);
         m_lblCurrentFile->setText(t.lblCurrentFile);
+        // The new texts painted, the user's clicks (minimise, close, drag)
+        // run; between two refreshes the transfer's own wait lets them run.
+        QCoreApplication::processEvents();
     }
-    // The user's clicks (minimise, close, drag) run between two blocks.
-    QCoreApplication::processEvents();
 }
 
 void frmProgress::mostrarConectando(const QString &texto)

@@ -50,7 +50,8 @@ public:
     ~frmProgress() override;
 
     // Nothing while hidden; else the texts of calcularProgreso at the
-    // queue's clock, then pending events run once.
+    // queue's clock, and at each refresh of the controls pending events run
+    // once.
     void UpdateProgress();
     // Shown before a run, while the session opens: the bars at 0 and the
     // text in place of the file's name.
