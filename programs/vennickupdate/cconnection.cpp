@@ -22,8 +22,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QTimer>
-
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -396,9 +394,19 @@ struct cConnection::Canal
             curl_multi_poll(multi, nullptr, 0, 100, nullptr);
         }
         curl_multi_remove_handle(multi, curl);
-        std::lock_guard<std::mutex> cerrojo(m);
-        resultado = fin;
-        terminado = true;
+        {
+            std::lock_guard<std::mutex> cerrojo(m);
+            resultado = fin;
+            terminado = true;
+        }
+        cambio.notify_all();
+    }
+
+    // Whether the calling thread has something to hand over or to send.
+    bool hayQueAtender() const
+    {
+        return terminado || !eventos.empty()
+            || (envioPedido && !envioFin && envio.size() - envioDesde < MaximoEnvio / 2);
     }
 };
 
@@ -421,6 +429,8 @@ size_t cConnection::escribirDatos(char *datos, size_t tamano, size_t n, void *ca
         return 0;
     k->eventos.push_back({ Canal::Tipo::Datos, std::string(datos, total) });
     k->enCola += total;
+    cerrojo.unlock();
+    k->cambio.notify_all();
     return total;
 }
 
@@ -429,7 +439,10 @@ size_t cConnection::leerDatos(char *destino, size_t tamano, size_t n, void *cana
     auto *k = static_cast<Canal *>(canal);
     const size_t maximo = tamano * n;
     std::unique_lock<std::mutex> cerrojo(k->m);
-    k->envioPedido = true;
+    if (!k->envioPedido) {
+        k->envioPedido = true;
+        k->cambio.notify_all();
+    }
     while (k->envioDesde >= k->envio.size() && !k->envioFin && !k->abortar)
         k->cambio.wait_for(cerrojo, std::chrono::milliseconds(50));
     k->oido();
@@ -444,6 +457,10 @@ size_t cConnection::leerDatos(char *destino, size_t tamano, size_t n, void *cana
         k->envio.clear();
         k->envioDesde = 0;
     }
+    const bool pedir = k->hayQueAtender();
+    cerrojo.unlock();
+    if (pedir)
+        k->cambio.notify_all();
     return dado;
 }
 
@@ -474,8 +491,11 @@ int cConnection::depurar(void *, int tipo, char *datos, size_t n, void *canal)
     if (tipo == CURLINFO_HEADER_IN || tipo == CURLINFO_DATA_IN || tipo == CURLINFO_SSL_DATA_IN)
         k->oido();
     if (tipo == CURLINFO_HEADER_IN) {
-        std::lock_guard<std::mutex> cerrojo(k->m);
-        k->eventos.push_back({ Canal::Tipo::Linea, std::string(datos, n) });
+        {
+            std::lock_guard<std::mutex> cerrojo(k->m);
+            k->eventos.push_back({ Canal::Tipo::Linea, std::string(datos, n) });
+        }
+        k->cambio.notify_all();
     } else if (tipo == CURLINFO_HEADER_OUT) {
         // The commands are not kept (one of them carries the password):
         // only whether a transfer was asked for.
@@ -575,6 +595,9 @@ bool cConnection::atender(Orden &o, Canal &canal, bool &falloRecepcion)
         }
         if (!lote.empty() || fin) {
             std::lock_guard<std::mutex> cerrojo(canal.m);
+            // What libcurl took goes, so the buffer holds only what is ahead.
+            canal.envio.erase(0, canal.envioDesde);
+            canal.envioDesde = 0;
             canal.envio.append(lote);
             canal.envioFin = canal.envioFin || (fin && canal.envioPedido);
         }
@@ -621,22 +644,14 @@ bool cConnection::ejecutar(Orden &o)
     CURLM *multi = m_sesion->multi;
     std::thread hilo([&canal, multi, c] { canal.trabajar(multi, c); });
     bool falloRecepcion = false;
-    {
-        // The calling thread's events run while the exchange goes on; the
-        // pulse wakes the wait to hand over what arrived.
-        std::unique_ptr<QTimer> pulso;
-        if (QCoreApplication::instance()) {
-            pulso = std::make_unique<QTimer>();
-            pulso->start(5);
-        }
-        while (atender(o, canal, falloRecepcion)) {
-            if (pulso) {
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            } else {
-                std::unique_lock<std::mutex> cerrojo(canal.m);
-                canal.cambio.wait_for(cerrojo, std::chrono::milliseconds(5));
-            }
-        }
+    // The calling thread's events run while the exchange goes on, at least
+    // every 2 ms; what the exchange brings wakes the wait at once.
+    const bool eventos = QCoreApplication::instance() != nullptr;
+    while (atender(o, canal, falloRecepcion)) {
+        if (eventos)
+            QCoreApplication::processEvents();
+        std::unique_lock<std::mutex> cerrojo(canal.m);
+        canal.cambio.wait_for(cerrojo, std::chrono::milliseconds(2), [&canal] { return canal.hayQueAtender(); });
     }
     hilo.join();
     // What came between the last hand-over and the end.

@@ -85,6 +85,15 @@ public:
 
     int error() const { return m_error; }
 
+    // Back to the first n bytes written (the blocks that were counted).
+    void truncar(qint64 n)
+    {
+        if (m_fd < 0)
+            return;
+        if ((::ftruncate(m_fd, off_t(n)) != 0 || ::lseek(m_fd, off_t(n), SEEK_SET) < 0) && !m_error)
+            m_error = errno;
+    }
+
 private:
     QByteArray m_ruta;
     int m_fd = -1;
@@ -183,20 +192,27 @@ bool cRemoteFile::GetFile(cConnection &Connection, const QString &LocalFileName)
     QByteArray resto;
     cConnection::Orden o;
     o.url = Connection.urlFichero(ruta);
+    qint64 contados = 0; // bytes of the blocks counted, all of them written
     o.recibir = [&](const char *datos, size_t n) -> size_t {
         if (Connection.abortando() || !local.abrir())
             return 0;
         resto.append(datos, qsizetype(n));
-        qsizetype hecho = 0;
-        while (resto.size() - hecho >= Bloque) {
-            if (!local.escribir(resto.constData() + hecho, Bloque))
-                return 0;
-            hecho += Bloque;
+        // The whole blocks in one write, then counted one by one.
+        const qsizetype enteros = resto.size() / Bloque * Bloque;
+        if (enteros == 0)
+            return n;
+        if (!local.escribir(resto.constData(), enteros))
+            return 0;
+        for (qsizetype hecho = 0; hecho < enteros; hecho += Bloque) {
             bloque(Bloque);
-            if (Connection.abortando())
+            contados += Bloque;
+            if (Connection.abortando()) {
+                // Only what was counted stays.
+                local.truncar(contados);
                 return 0;
+            }
         }
-        resto.remove(0, hecho);
+        resto.remove(0, enteros);
         return n;
     };
     const bool recibido = Connection.ejecutar(o);

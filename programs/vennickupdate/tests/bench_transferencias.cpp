@@ -1,8 +1,10 @@
 // Times a 50 MB download and upload over loopback FTPS with the progress
 // hook after every block of 1024 bytes: once with an empty hook, once with a
 // hook that lets events run (as the progress window does), and the same two
-// transfers by the curl program on the same server. Goals: above 20 MB/s
-// with the empty hook, and each direction within 1.2 times curl's time.
+// transfers by the curl program on the same server, each the best of five
+// runs (the loopback server's own pace varies from run to run). Goals:
+// above 20 MB/s with the empty hook, and each direction within 1.2 times
+// curl's time.
 #include "common/messagerecorder.h"
 #include "common/tests/support/testenvironment.h"
 #include "programs/vennickupdate/cconnection.h"
@@ -22,6 +24,7 @@
 namespace {
 
 constexpr qint64 Tamano = 50ll * 1024 * 1024;
+constexpr int Veces = 5;
 const QString kClave = QStringLiteral("clave-del-banco-de-pruebas");
 
 double mbPorSegundo(qint64 bytes, qint64 ms)
@@ -96,23 +99,31 @@ int medir()
                 if (eventos)
                     QCoreApplication::processEvents();
             });
-            QElapsedTimer reloj;
-            reloj.start();
-            fichero.RemoteFile = QStringLiteral("grande.bin");
-            const bool bajado = fichero.GetFile(c, local + QStringLiteral("/grande.bin"));
-            const qint64 bajada = reloj.restart();
-            fichero.RemoteFile = QStringLiteral("subido.bin");
-            const bool subido = fichero.UploadFile(c, local + QStringLiteral("/grande.bin"));
-            const qint64 subida = reloj.elapsed();
+            qint64 bajada = -1;
+            qint64 subida = -1;
+            bool bajado = true;
+            bool subido = true;
+            for (int vez = 0; vez < Veces; ++vez) {
+                QElapsedTimer reloj;
+                reloj.start();
+                fichero.RemoteFile = QStringLiteral("grande.bin");
+                bajado = fichero.GetFile(c, local + QStringLiteral("/grande.bin")) && bajado;
+                const qint64 b = reloj.restart();
+                fichero.RemoteFile = QStringLiteral("subido.bin");
+                subido = fichero.UploadFile(c, local + QStringLiteral("/grande.bin")) && subido;
+                const qint64 sub = reloj.elapsed();
+                bajada = bajada < 0 ? b : qMin(bajada, b);
+                subida = subida < 0 ? sub : qMin(subida, sub);
+            }
             if (!bajado || !subido) {
                 std::fprintf(stderr, "transferencia fallida: %s\n", qPrintable(c.GetLastResponseInfo()));
                 return false;
             }
             const double mbBajada = mbPorSegundo(Tamano, bajada);
             const double mbSubida = mbPorSegundo(Tamano, subida);
-            std::printf("%s: bajada %lld ms (%.1f MB/s), subida %lld ms (%.1f MB/s), %lld refrescos\n",
+            std::printf("%s: bajada %lld ms (%.1f MB/s), subida %lld ms (%.1f MB/s), %lld refrescos en %d vueltas\n",
                         eventos ? "con eventos" : "gancho vacío", static_cast<long long>(bajada), mbBajada,
-                        static_cast<long long>(subida), mbSubida, static_cast<long long>(refrescos));
+                        static_cast<long long>(subida), mbSubida, static_cast<long long>(refrescos), Veces);
             if (!eventos) {
                 cumplido = mbBajada > 20 && mbSubida > 20;
                 bajadaVacia = bajada;
@@ -125,12 +136,24 @@ int medir()
 
     const QString base = QStringLiteral("ftp://") + servidor.hostPuerto() + u'/';
     const QStringList tls { QStringLiteral("--cacert"), autoridad };
-    const qint64 curlBajada = tiempoCurl(
-        tls + QStringList { QStringLiteral("-o"), local + QStringLiteral("/curl.bin"), base + QStringLiteral("grande.bin") },
-        opciones.usuario);
-    const qint64 curlSubida = tiempoCurl(
-        tls + QStringList { QStringLiteral("-T"), local + QStringLiteral("/grande.bin"), base + QStringLiteral("curl-subido.bin") },
-        opciones.usuario);
+    qint64 curlBajada = -1;
+    qint64 curlSubida = -1;
+    for (int vez = 0; vez < Veces; ++vez) {
+        const qint64 b = tiempoCurl(tls
+                                        + QStringList { QStringLiteral("-o"), local + QStringLiteral("/curl.bin"),
+                                                        base + QStringLiteral("grande.bin") },
+                                    opciones.usuario);
+        const qint64 sub = tiempoCurl(tls
+                                          + QStringList { QStringLiteral("-T"), local + QStringLiteral("/grande.bin"),
+                                                          base + QStringLiteral("curl-subido.bin") },
+                                      opciones.usuario);
+        if (b <= 0 || sub <= 0) {
+            curlBajada = curlSubida = -1;
+            break;
+        }
+        curlBajada = curlBajada < 0 ? b : qMin(curlBajada, b);
+        curlSubida = curlSubida < 0 ? sub : qMin(curlSubida, sub);
+    }
     if (curlBajada <= 0 || curlSubida <= 0) {
         std::printf("  curl: no se ha podido medir\n");
         return 0;

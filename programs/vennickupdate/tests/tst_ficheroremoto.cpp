@@ -256,6 +256,8 @@ private Q_SLOTS:
         p.fichero.RemoteFile = QStringLiteral("largo.bin");
         QVERIFY(!p.fichero.GetFile(*c, m_local + QStringLiteral("/largo.bin")));
         QCOMPARE(p.contadores.CurrentBytes, 1024);
+        // The file holds what was counted, though more had arrived.
+        QCOMPARE(QFileInfo(m_local + QStringLiteral("/largo.bin")).size(), 1024);
         QCOMPARE(p.tomar(),
                  (Estados { { 2, {} }, { 3, QStringLiteral("Error while reading the remote file.") } }));
         QVERIFY(!c->Connected);
