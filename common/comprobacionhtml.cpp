@@ -546,8 +546,7 @@ private:
             m_motivo = QStringLiteral("el valor %1 de %2 supera %3").arg(valor.left(20), clave).arg(maximo);
             return;
         }
-        if (id == Id::Table
-            && (clave == u"cellpadding" || clave == u"cellspacing" || clave == u"border"))
+        if (id == Id::Table && (clave == u"cellpadding" || clave == u"cellspacing" || clave == u"border"))
             m_margenEtiqueta += mayorNumero(valor, lim.medida);
         if (tramo && (id == Id::Td || id == Id::Th)) {
             bool ok = false;
@@ -560,14 +559,16 @@ private:
     void nombreLetra(QStringView valor)
     {
         if (valor.size() > lim.nombreLetra && m_motivo.isEmpty())
-            m_motivo = QStringLiteral("el nombre de una letra tiene más de %1 caracteres").arg(lim.nombreLetra);
+            m_motivo
+                = QStringLiteral("el nombre de una letra tiene más de %1 caracteres").arg(lim.nombreLetra);
     }
 
     void contarDeclaraciones(qint64 cuantas)
     {
         declaraciones += cuantas;
         if (declaraciones > lim.declaracionesEstilo && m_motivo.isEmpty())
-            m_motivo = QStringLiteral("sus estilos tienen más de %1 declaraciones").arg(lim.declaracionesEstilo);
+            m_motivo
+                = QStringLiteral("sus estilos tienen más de %1 declaraciones").arg(lim.declaracionesEstilo);
     }
 
     // What an element's own style asks: its declarations, how it wraps,
@@ -657,8 +658,10 @@ private:
 
     QString margenExcesivo(bool hondo) const
     {
-        QString texto = QStringLiteral("los márgenes, bordes y espacios de sus tablas una dentro de otra suman más de %1")
-                            .arg(margenAdmitido(hondo));
+        QString texto
+            = QStringLiteral(
+                  "los márgenes, bordes y espacios de sus tablas una dentro de otra suman más de %1")
+                  .arg(margenAdmitido(hondo));
         if (hondo)
             texto += QStringLiteral(" pasadas %1 tablas").arg(lim.tablasMuyAnidadas);
         return texto;

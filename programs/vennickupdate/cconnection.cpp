@@ -651,7 +651,8 @@ bool cConnection::ejecutar(Orden &o)
         if (eventos)
             QCoreApplication::processEvents();
         std::unique_lock<std::mutex> cerrojo(canal.m);
-        canal.cambio.wait_for(cerrojo, std::chrono::milliseconds(2), [&canal] { return canal.hayQueAtender(); });
+        canal.cambio.wait_for(cerrojo, std::chrono::milliseconds(2),
+                              [&canal] { return canal.hayQueAtender(); });
     }
     hilo.join();
     // What came between the last hand-over and the end.
@@ -798,8 +799,7 @@ void cConnection::cerrarSesion()
         m_cierrePendiente = true; // closed once the running exchange returns
         if (m_canal)
             m_canal->abortar = true;
-    }
-    else
+    } else
         m_sesion.reset();
 }
 

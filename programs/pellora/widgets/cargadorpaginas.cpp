@@ -773,15 +773,16 @@ QString CargadorPaginas::resolverEnlace(const QString &pagina, const QUrl &enlac
             *motivo = texto;
         return QString();
     };
-    const QString otroSitio
-        = QStringLiteral("lleva a otro sitio, y el panel solo muestra las páginas del sitio de su página de inicio");
+    const QString otroSitio = QStringLiteral(
+        "lleva a otro sitio, y el panel solo muestra las páginas del sitio de su página de inicio");
     if (!enlace.isValid())
         return negar(QStringLiteral("la dirección no es válida"));
     const bool paginaWeb = tieneEsquema(pagina);
     if (!enlace.scheme().isEmpty() || !enlace.authority().isEmpty()) {
         if (!esquemaWeb(enlace.scheme()) && !enlace.scheme().isEmpty())
-            return negar(QStringLiteral("el panel solo abre páginas web (http o https) del sitio de su página "
-                                        "de inicio"));
+            return negar(
+                QStringLiteral("el panel solo abre páginas web (http o https) del sitio de su página "
+                               "de inicio"));
         if (!paginaWeb)
             return negar(otroSitio);
     }

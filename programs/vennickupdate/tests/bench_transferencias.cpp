@@ -121,9 +121,10 @@ int medir()
             }
             const double mbBajada = mbPorSegundo(Tamano, bajada);
             const double mbSubida = mbPorSegundo(Tamano, subida);
-            std::printf("%s: bajada %lld ms (%.1f MB/s), subida %lld ms (%.1f MB/s), %lld refrescos en %d vueltas\n",
-                        eventos ? "con eventos" : "gancho vacío", static_cast<long long>(bajada), mbBajada,
-                        static_cast<long long>(subida), mbSubida, static_cast<long long>(refrescos), Veces);
+            std::printf(
+                "%s: bajada %lld ms (%.1f MB/s), subida %lld ms (%.1f MB/s), %lld refrescos en %d vueltas\n",
+                eventos ? "con eventos" : "gancho vacío", static_cast<long long>(bajada), mbBajada,
+                static_cast<long long>(subida), mbSubida, static_cast<long long>(refrescos), Veces);
             if (!eventos) {
                 cumplido = mbBajada > 20 && mbSubida > 20;
                 bajadaVacia = bajada;
@@ -139,14 +140,16 @@ int medir()
     qint64 curlBajada = -1;
     qint64 curlSubida = -1;
     for (int vez = 0; vez < Veces; ++vez) {
-        const qint64 b = tiempoCurl(tls
-                                        + QStringList { QStringLiteral("-o"), local + QStringLiteral("/curl.bin"),
-                                                        base + QStringLiteral("grande.bin") },
-                                    opciones.usuario);
-        const qint64 sub = tiempoCurl(tls
-                                          + QStringList { QStringLiteral("-T"), local + QStringLiteral("/grande.bin"),
-                                                          base + QStringLiteral("curl-subido.bin") },
-                                      opciones.usuario);
+        const qint64 b
+            = tiempoCurl(tls
+                             + QStringList { QStringLiteral("-o"), local + QStringLiteral("/curl.bin"),
+                                             base + QStringLiteral("grande.bin") },
+                         opciones.usuario);
+        const qint64 sub
+            = tiempoCurl(tls
+                             + QStringList { QStringLiteral("-T"), local + QStringLiteral("/grande.bin"),
+                                             base + QStringLiteral("curl-subido.bin") },
+                         opciones.usuario);
         if (b <= 0 || sub <= 0) {
             curlBajada = curlSubida = -1;
             break;
@@ -162,7 +165,8 @@ int medir()
     const double vecesSubida = double(subidaVacia) / double(curlSubida);
     std::printf("curl: bajada %lld ms, subida %lld ms\n", static_cast<long long>(curlBajada),
                 static_cast<long long>(curlSubida));
-    std::printf("  objetivo: bajada <= 1,2 × curl: %.2f × (%s)\n", veces, veces <= 1.2 ? "cumplido" : "NO cumplido");
+    std::printf("  objetivo: bajada <= 1,2 × curl: %.2f × (%s)\n", veces,
+                veces <= 1.2 ? "cumplido" : "NO cumplido");
     std::printf("  objetivo: subida <= 1,2 × curl: %.2f × (%s)\n", vecesSubida,
                 vecesSubida <= 1.2 ? "cumplido" : "NO cumplido");
     return 0;

@@ -231,16 +231,16 @@ private Q_SLOTS:
             << QByteArray("texto#directorio=pub/dir#idactualizacion=23#fin") << 200 << QStringList {}
             << descarga << 23 << "pub/dir";
         QTest::newRow("no directorio: the key message, the folder ERROR")
-            << QByteArray("#idactualizacion=17#") << 200 << QStringList { kClaveDirectorio }
-            << descarga << 17 << "ERROR";
+            << QByteArray("#idactualizacion=17#") << 200 << QStringList { kClaveDirectorio } << descarga << 17
+            << "ERROR";
         QTest::newRow("id without its closing #: a missing key")
             << QByteArray("#idactualizacion=17") << 200 << QStringList { kClaveId, kIdCero } << termina << 0
             << "";
         QTest::newRow("keys are case-sensitive") << QByteArray("#IDACTUALIZACION=17#directorio=x#") << 200
                                                  << QStringList { kClaveId, kIdCero } << termina << 0 << "";
         QTest::newRow("the id's leading number, halves to even")
-            << QByteArray("#idactualizacion= 2.5 paquetes#directorio=x#") << 200 << QStringList {}
-            << descarga << 2 << "x";
+            << QByteArray("#idactualizacion= 2.5 paquetes#directorio=x#") << 200 << QStringList {} << descarga
+            << 2 << "x";
         QTest::newRow("an id that is no number") << QByteArray("#idactualizacion=diecisiete#") << 200
                                                  << QStringList { kIdCero } << termina << 0 << "";
         const QString idNoValido
@@ -263,26 +263,24 @@ private Q_SLOTS:
             << QByteArray("#idactualizacion=") + QByteArray(400, '9') + QByteArray("#directorio=x#") << 200
             << QStringList { idNoValido + QString(40, u'9') + QStringLiteral("…», que no es válido") }
             << sigue << 0 << "";
-        QTest::newRow("the last id of 32 bits")
-            << QByteArray("#idactualizacion=2147483647#directorio=pub#") << 200 << QStringList {}
-            << descarga << 2147483647 << "pub";
+        QTest::newRow("the last id of 32 bits") << QByteArray("#idactualizacion=2147483647#directorio=pub#")
+                                                << 200 << QStringList {} << descarga << 2147483647 << "pub";
         QTest::newRow("directorio with ..") << QByteArray("#idactualizacion=17#directorio=pub/../../etc#")
                                             << 200 << QStringList { kNoValida } << sigue << 17 << "";
         QTest::newRow("absolute directorio") << QByteArray("#idactualizacion=17#directorio=/etc#") << 200
                                              << QStringList { kNoValida } << sigue << 17 << "";
-        QTest::newRow("directorio with a backslash")
-            << QByteArray("#idactualizacion=17#directorio=pub\\17#") << 200
-            << QStringList { kNoValida } << sigue << 17 << "";
+        QTest::newRow("directorio with a backslash") << QByteArray("#idactualizacion=17#directorio=pub\\17#")
+                                                     << 200 << QStringList { kNoValida } << sigue << 17 << "";
         QTest::newRow("directorio with a control character")
-            << QByteArray("#idactualizacion=17#directorio=pub\r\nDELE x#") << 200
-            << QStringList { kNoValida } << sigue << 17 << "";
+            << QByteArray("#idactualizacion=17#directorio=pub\r\nDELE x#") << 200 << QStringList { kNoValida }
+            << sigue << 17 << "";
         QTest::newRow("empty directorio") << QByteArray("#idactualizacion=17#directorio=#") << 200
                                           << QStringList { kNoValida } << sigue << 17 << "";
         QTest::newRow("directorio .") << QByteArray("#idactualizacion=17#directorio=.#") << 200
                                       << QStringList { kNoValida } << sigue << 17 << "";
         QTest::newRow("directorio with an empty name")
-            << QByteArray("#idactualizacion=17#directorio=a//b#") << 200 << QStringList { kNoValida }
-            << sigue << 17 << "";
+            << QByteArray("#idactualizacion=17#directorio=a//b#") << 200 << QStringList { kNoValida } << sigue
+            << 17 << "";
         QTest::newRow("directorio with ./") << QByteArray("#idactualizacion=17#directorio=./pub#") << 200
                                             << QStringList { kNoValida } << sigue << 17 << "";
         QTest::newRow("negative id: no offer, no download")
@@ -305,12 +303,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("respuesta");
         QTest::addColumn<QString>("version");
-        QTest::newRow("none") << "#idactualizacion=17#directorio=pub/17#" << "";
-        QTest::newRow("four parts") << "#idactualizacion=17#version=2.1.0.45#directorio=x#" << "2.1.0.45";
-        QTest::newRow("sharing its separators") << "#version=3#idactualizacion=17#" << "3";
-        QTest::newRow("not a version") << "#version=<b>nueva</b>#" << "";
-        QTest::newRow("five parts") << "#version=1.2.3.4.5#" << "";
-        QTest::newRow("without its closing #") << "#idactualizacion=17#version=2.0" << "";
+        QTest::newRow("none") << "#idactualizacion=17#directorio=pub/17#"
+                              << "";
+        QTest::newRow("four parts") << "#idactualizacion=17#version=2.1.0.45#directorio=x#"
+                                    << "2.1.0.45";
+        QTest::newRow("sharing its separators") << "#version=3#idactualizacion=17#"
+                                                << "3";
+        QTest::newRow("not a version") << "#version=<b>nueva</b>#"
+                                       << "";
+        QTest::newRow("five parts") << "#version=1.2.3.4.5#"
+                                    << "";
+        QTest::newRow("without its closing #") << "#idactualizacion=17#version=2.0"
+                                               << "";
     }
     void versionOfrecida()
     {

@@ -12,9 +12,9 @@
 #include "programs/vennickupdate/tests/support/servidorftp.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 
@@ -501,7 +501,8 @@ private Q_SLOTS:
                 cancelacion.start(300);
             hecho = c.CreateConnection(true, servidor->hostPuerto(), QStringLiteral("vennickupdate"), kClave);
         } else {
-            QVERIFY(c.CreateConnection(true, servidor->hostPuerto(), QStringLiteral("vennickupdate"), kClave));
+            QVERIFY(
+                c.CreateConnection(true, servidor->hostPuerto(), QStringLiteral("vennickupdate"), kClave));
             reloj.restart();
             p.fichero.RemoteFile = QStringLiteral("detenido.bin");
             hecho = momento == QLatin1String("bajada")

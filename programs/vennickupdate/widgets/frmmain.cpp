@@ -251,11 +251,13 @@ QString frmMain::textoOferta(const Ejecucion &ejecucion, qint32 id, qint32 fiche
         cual += QStringLiteral(", versión ") + ejecucion.versionOfrecida;
     return QStringLiteral("Existen actualizaciones disponibles para '") + ejecucion.NombrePublicoPrograma
         + QStringLiteral("': ") + cual
-        + (ficheros == 1 ? QStringLiteral(", un fichero de %2.") : QStringLiteral(", %1 ficheros que ocupan %2."))
+        + (ficheros == 1 ? QStringLiteral(", un fichero de %2.")
+                         : QStringLiteral(", %1 ficheros que ocupan %2."))
               .arg(ficheros)
               .arg(es.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat))
-        + QStringLiteral(" Pulse Aceptar para descargarla; una vez descargada se instalará para actualizar su "
-                         "programa. Pulse Cancelar si no desea actualizarlo ahora.");
+        + QStringLiteral(
+               " Pulse Aceptar para descargarla; una vez descargada se instalará para actualizar su "
+               "programa. Pulse Cancelar si no desea actualizarlo ahora.");
 }
 
 QString frmMain::textoCompleta(const QString &nombre)
@@ -318,7 +320,7 @@ bool frmMain::DescargarActualizaciones()
     // A download refused for the disk's space has said why; a declined one
     // needs no word.
     if (!m_vista->faltaEspacio && !declinada)
-        common::msgBox(callado        ? TextoServidorCallado.toString()
+        common::msgBox(callado         ? TextoServidorCallado.toString()
                            : conectada ? TextoSinFicheros.toString()
                                        : TextoSinConexion.toString(),
                        common::vbExclamation, TituloPrograma.toString());
@@ -345,7 +347,7 @@ void frmMain::DescargaCompleta()
     }
     if (m_cola.TransferenciaFallida) {
         mensaje(m_vista->rfConnection.servidorCallado() ? TextoServidorCallado.toString()
-                                                         : TextoDescargaIncompleta.toString(),
+                                                        : TextoDescargaIncompleta.toString(),
                 common::vbCritical);
         eliminarArbol(carpeta);
         KillPrograma();
@@ -361,8 +363,8 @@ void frmMain::DescargaCompleta()
         return;
     }
     // Cancelar (Escape, the close box) installs nothing: the package goes.
-    if (common::msgBox(textoCompleta(m_ejecucion.NombrePublicoPrograma), common::vbOKCancel + common::vbInformation,
-                       TituloPrograma.toString())
+    if (common::msgBox(textoCompleta(m_ejecucion.NombrePublicoPrograma),
+                       common::vbOKCancel + common::vbInformation, TituloPrograma.toString())
         != common::vbOK) {
         eliminarArbol(carpeta);
         KillPrograma();

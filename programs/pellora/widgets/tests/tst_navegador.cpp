@@ -630,12 +630,12 @@ void TestNavegador::styleSheetsAreNotRead()
     QVERIFY(formato.foreground().color() != QColor(Qt::red));
 
     // Nor the page's own style elements, closed or not, in any case.
-    for (const QByteArray &estilo :
-         { QByteArray("<style>p { color: #ff0000; }</style>"),
-           QByteArray("<STYLE type=\"text/css\">p { color: #ff0000; }</Style >"),
-           QByteArray("<style media=\"all\">p { color: #ff0000; }") }) {
+    for (const QByteArray &estilo : { QByteArray("<style>p { color: #ff0000; }</style>"),
+                                      QByteArray("<STYLE type=\"text/css\">p { color: #ff0000; }</Style >"),
+                                      QByteArray("<style media=\"all\">p { color: #ff0000; }") }) {
         inst.escribir(kInicio,
-                      "<html><head><title>Pellora</title>" + estilo + "</head><body><p>texto</p></body></html>");
+                      "<html><head><title>Pellora</title>" + estilo
+                          + "</head><body><p>texto</p></body></html>");
         QCOMPARE(navegar(vista, kInicio).completas, 1);
         QCOMPARE(vista.LocationName(), QStringLiteral("Pellora"));
         const QTextCharFormat propio = vista.document()->begin().begin().fragment().charFormat();
@@ -730,7 +730,8 @@ void TestNavegador::decodedBytesBound()
     QByteArray cuerpo;
     const QList<QColor> colores { Qt::red, Qt::green, Qt::blue };
     for (int i = 0; i < colores.size(); ++i) {
-        inst.escribir(QStringLiteral("datoslocales/prog/f%1.png").arg(i), png(QSize(300, 300), colores.at(i)));
+        inst.escribir(QStringLiteral("datoslocales/prog/f%1.png").arg(i),
+                      png(QSize(300, 300), colores.at(i)));
         cuerpo += "<img src=\"f" + QByteArray::number(i) + ".png\">";
     }
     inst.escribir(kInicio, paginaHtml("Pellora", cuerpo));
@@ -829,8 +830,9 @@ void TestNavegador::links()
             const QString motivo = rechazos.first().at(1).toString();
             const QString esperado = enlace.startsWith(QLatin1String("http"))
                 ? QStringLiteral("lleva a otro sitio")
-                : enlace.contains(QLatin1Char(':')) ? QStringLiteral("el panel solo abre páginas web")
-                                                    : QStringLiteral("queda fuera de la carpeta de instalación");
+                : enlace.contains(QLatin1Char(':'))
+                ? QStringLiteral("el panel solo abre páginas web")
+                : QStringLiteral("queda fuera de la carpeta de instalación");
             QVERIFY2(motivo.startsWith(esperado), qPrintable(motivo));
         }
         QCOMPARE(vista.LocationURL(), inicio);

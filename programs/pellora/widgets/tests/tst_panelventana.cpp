@@ -468,33 +468,48 @@ void TestPanelVentana::startPages_data()
     QTest::addColumn<QString>("notice"); // the card's or the foot's text, its beginning; empty: none
     QTest::addColumn<QString>("location"); // after the click
     const QString inicio = QStringLiteral("datoslocales/prog/inicio.html");
-    QTest::newRow("titled Pellora") << "Pellora" << "<p>Hola</p>" << "" << true << "" << inicio;
+    QTest::newRow("titled Pellora") << "Pellora"
+                                    << "<p>Hola</p>"
+                                    << "" << true << "" << inicio;
     QTest::newRow("titled otherwise")
-        << "Inicio" << "<p>Hola</p>" << "" << false
+        << "Inicio"
+        << "<p>Hola</p>"
+        << "" << false
         << "La página de inicio «datoslocales/prog/inicio.html» no se muestra: su título es «Inicio», y el "
            "panel solo muestra la página de inicio titulada «Pellora»."
         << inicio;
-    QTest::newRow("without a title") << "" << "<p>Hola</p>" << "" << false
+    QTest::newRow("without a title") << ""
+                                     << "<p>Hola</p>"
+                                     << "" << false
                                      << "La página de inicio «datoslocales/prog/inicio.html» no se muestra: "
                                         "no tiene título"
                                      << inicio;
-    QTest::newRow("with a style of its own")
-        << "Pellora" << "<style>p { color: #ff0000; }</style><p>Hola</p>" << "" << true << "" << inicio;
-    QTest::newRow("a link to a page of its own site")
-        << "Pellora" << "<p><a href=\"segunda.html\">Segunda</a></p>" << "segunda.html" << true << ""
-        << "datoslocales/prog/segunda.html";
+    QTest::newRow("with a style of its own") << "Pellora"
+                                             << "<style>p { color: #ff0000; }</style><p>Hola</p>"
+                                             << "" << true << "" << inicio;
+    QTest::newRow("a link to a page of its own site") << "Pellora"
+                                                      << "<p><a href=\"segunda.html\">Segunda</a></p>"
+                                                      << "segunda.html" << true << ""
+                                                      << "datoslocales/prog/segunda.html";
     QTest::newRow("a link to another site")
-        << "Pellora" << "<p><a href=\"https://example.com/\">Fuera</a></p>" << "https://example.com/" << true
-        << "No se abre «https://example.com/»: lleva a otro sitio" << inicio;
-    QTest::newRow("a mail link")
-        << "Pellora" << "<p><a href=\"mailto:info@vennick.es\">Correo</a></p>" << "mailto:info@vennick.es"
-        << true << "No se abre «mailto:info@vennick.es»: el panel solo abre páginas web" << inicio;
+        << "Pellora"
+        << "<p><a href=\"https://example.com/\">Fuera</a></p>"
+        << "https://example.com/" << true << "No se abre «https://example.com/»: lleva a otro sitio"
+        << inicio;
+    QTest::newRow("a mail link") << "Pellora"
+                                 << "<p><a href=\"mailto:info@vennick.es\">Correo</a></p>"
+                                 << "mailto:info@vennick.es" << true
+                                 << "No se abre «mailto:info@vennick.es»: el panel solo abre páginas web"
+                                 << inicio;
     QTest::newRow("a link out of the installation")
-        << "Pellora" << "<p><a href=\"../../../fuera.html\">Fuera</a></p>" << "../../../fuera.html" << true
+        << "Pellora"
+        << "<p><a href=\"../../../fuera.html\">Fuera</a></p>"
+        << "../../../fuera.html" << true
         << "No se abre «../../../fuera.html»: queda fuera de la carpeta de instalación" << inicio;
     QTest::newRow("a link to a page that is missing")
-        << "Pellora" << "<p><a href=\"falta.html\">Falta</a></p>" << "falta.html" << true
-        << "No se encuentra la página local datoslocales/prog/falta.html" << inicio;
+        << "Pellora"
+        << "<p><a href=\"falta.html\">Falta</a></p>"
+        << "falta.html" << true << "No se encuentra la página local datoslocales/prog/falta.html" << inicio;
 }
 
 void TestPanelVentana::startPages()
@@ -523,7 +538,8 @@ void TestPanelVentana::startPages()
     if (!shown) {
         QVERIFY(w.avisoPagina()->isVisible());
         QVERIFY2(w.avisoPagina()->text().startsWith(notice), qPrintable(w.avisoPagina()->text()));
-        QVERIFY(w.avisoPagina()->text().endsWith(QStringLiteral("Puede elegir un programa en la fila superior.")));
+        QVERIFY(w.avisoPagina()->text().endsWith(
+            QStringLiteral("Puede elegir un programa en la fila superior.")));
         return;
     }
     QVERIFY(!w.avisoPagina()->isVisible());

@@ -237,7 +237,8 @@ private Q_SLOTS:
         QTest::newRow("a file cut short on the server")
             << "corto" << QStringList { oferta, noValida + QStringLiteral("grande.bin") } << false << true;
         QTest::newRow("a file the manifest does not list")
-            << "demas" << QStringList { QStringLiteral("Existen actualizaciones"), noValida } << false << true;
+            << "demas" << QStringList { QStringLiteral("Existen actualizaciones"), noValida } << false
+            << true;
         QTest::newRow("a data connection closed mid-way")
             << "cortado" << QStringList { oferta, frmMain::TextoDescargaIncompleta.toString() } << false
             << true;
@@ -310,9 +311,9 @@ private Q_SLOTS:
         QVERIFY2(empiezan(textos, mensajes), qPrintable(textos.join(u'|')));
         if (mensajes.size() > 1 && mensajes.first().startsWith(QStringLiteral("Existen"))) {
             QCOMPARE(recorder.records().first().buttons, common::MessageButtons::OkCancel);
-            QCOMPARE(recorder.records().at(1).buttons, caso == u"bueno" || caso == u"noarranca"
-                         ? common::MessageButtons::OkCancel
-                         : common::MessageButtons::OkOnly);
+            QCOMPARE(recorder.records().at(1).buttons,
+                     caso == u"bueno" || caso == u"noarranca" ? common::MessageButtons::OkCancel
+                                                              : common::MessageButtons::OkOnly);
         }
         QCOMPARE(terminador.codigos, termina ? QList<int> { 0 } : QList<int> {});
         if (caso == u"cortado") {
@@ -529,7 +530,8 @@ private Q_SLOTS:
         QElapsedTimer reloj;
         QTimer mirar;
         connect(&mirar, &QTimer::timeout, this, [&] {
-            if (!detenido && v.cola().Busy && v.cola().CurrentFile == u"grande.bin" && v.cola().CurrentBytes() > 0)
+            if (!detenido && v.cola().Busy && v.cola().CurrentFile == u"grande.bin"
+                && v.cola().CurrentBytes() > 0)
                 detenido = ::kill(pid, SIGSTOP) == 0;
             if (detenido && !cerrada && accion != u"nada") {
                 cerrada = true;
@@ -547,7 +549,8 @@ private Q_SLOTS:
         QVERIFY2(cajas.textos.size() >= 2, qPrintable(cajas.textos.join(u'|')));
         QCOMPARE(terminador.codigos, QList<int> { 0 });
         if (accion == u"si") {
-            QCOMPARE(cajas.textos, (QStringList { cajas.textos.first(), vennickupdate::frmProgress::Pregunta.toString() }));
+            QCOMPARE(cajas.textos,
+                     (QStringList { cajas.textos.first(), vennickupdate::frmProgress::Pregunta.toString() }));
             // The answer came, the updater ended: within a second of the
             // close, though the server had a minute of silence left.
             qInfo("ended %lld ms after the close", reloj.elapsed());

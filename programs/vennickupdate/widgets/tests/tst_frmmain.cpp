@@ -381,8 +381,7 @@ private Q_SLOTS:
         QTest::newRow("ERROR: the window back") << QByteArray("ERROR") << QStringList {} << false;
         QTest::newRow("a package on a download server that does not answer: the window back")
             << QByteArray("#idactualizacion=17#directorio=pub/17#")
-            << QStringList { frmMain::TextoSinConexion.toString() }
-            << false;
+            << QStringList { frmMain::TextoSinConexion.toString() } << false;
         QTest::newRow("an invalid directorio")
             << QByteArray("#idactualizacion=17#directorio=../17#")
             << QStringList { QStringLiteral("La respuesta del servidor de actualizaciones no es válida.") }
@@ -460,7 +459,8 @@ private Q_SLOTS:
         QTest::mouseClick(v.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
         QVERIFY(cerradaEn >= 0);
         // Well before the 50 s the check would wait.
-        QVERIFY2(reloj.elapsed() - cerradaEn < 5000, qPrintable(QString::number(reloj.elapsed() - cerradaEn)));
+        QVERIFY2(reloj.elapsed() - cerradaEn < 5000,
+                 qPrintable(QString::number(reloj.elapsed() - cerradaEn)));
         QCOMPARE(cerrada.count(), 1);
         QVERIFY(!v.isVisible());
         QVERIFY(recorder.texts().isEmpty());
