@@ -40,6 +40,9 @@ enum class Id {
     Style,
     Script,
     Title,
+    Nobr,
+    Pre,
+    Font,
 };
 
 enum class Modo { Linea, Bloque, Tabla, Oculto };
@@ -71,7 +74,7 @@ constexpr Elemento kElementos[] = {
     { u"dl", Id::Dl, Modo::Bloque },
     { u"dt", Id::Dt, Modo::Bloque },
     { u"em", Id::Otro, Modo::Linea },
-    { u"font", Id::Otro, Modo::Linea },
+    { u"font", Id::Font, Modo::Linea },
     { u"h1", Id::Otro, Modo::Bloque },
     { u"h2", Id::Otro, Modo::Bloque },
     { u"h3", Id::Otro, Modo::Bloque },
@@ -87,10 +90,10 @@ constexpr Elemento kElementos[] = {
     { u"li", Id::Li, Modo::Bloque },
     { u"link", Id::Otro, Modo::Oculto },
     { u"meta", Id::Meta, Modo::Oculto },
-    { u"nobr", Id::Otro, Modo::Linea },
+    { u"nobr", Id::Nobr, Modo::Linea },
     { u"ol", Id::Ol, Modo::Bloque },
     { u"p", Id::P, Modo::Bloque },
-    { u"pre", Id::Otro, Modo::Bloque },
+    { u"pre", Id::Pre, Modo::Bloque },
     { u"qt", Id::Body, Modo::Bloque },
     { u"s", Id::Otro, Modo::Linea },
     { u"samp", Id::Otro, Modo::Linea },
@@ -183,7 +186,98 @@ struct Nodo
     bool oculto = false;
     bool estilo = false; // in a style sheet
     int tabla = -1; // a table's own grid; a row's table
+    // How its text may wrap: at blanks, never, or at line feeds only.
+    int sinCorte = 0;
+    // Tables and cells from the outermost down to it, and their padding,
+    // spacing, borders and margins added up.
+    int niveles = 0;
+    qint64 margen = 0;
 };
+
+enum Corte { CortaEnBlancos = 0, NoCorta = 1, CortaEnLineas = 2 };
+
+// The stricter of two ways to wrap.
+int masEstricto(int a, int b)
+{
+    if (a == NoCorta || b == NoCorta)
+        return NoCorta;
+    return qMax(a, b);
+}
+
+bool esMarca(QChar c)
+{
+    const QChar::Category k = c.category();
+    return k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing;
+}
+
+// The declarations of a style: "name: value" between ";", "{" and "}".
+template<class F> void paraCadaDeclaracion(QStringView css, F &&f)
+{
+    qsizetype i = 0;
+    const qsizetype total = css.size();
+    while (i <= total) {
+        qsizetype fin = i;
+        while (fin < total && css.at(fin) != u';' && css.at(fin) != u'{' && css.at(fin) != u'}')
+            ++fin;
+        const QStringView declaracion = css.sliced(i, fin - i);
+        const qsizetype dos = declaracion.indexOf(u':');
+        if (dos > 0)
+            f(declaracion.left(dos).trimmed(), declaracion.sliced(dos + 1).trimmed());
+        i = fin + 1;
+    }
+}
+
+// How a white-space value wraps.
+int corteDe(QStringView valor)
+{
+    const QStringView v = valor.trimmed();
+    if (v.startsWith(u"nowrap", Qt::CaseInsensitive))
+        return NoCorta;
+    if (v.compare(u"pre", Qt::CaseInsensitive) == 0 || v.startsWith(u"pre ", Qt::CaseInsensitive)
+        || v.startsWith(u"pre!", Qt::CaseInsensitive))
+        return CortaEnLineas;
+    return CortaEnBlancos;
+}
+
+bool esMargen(QStringView propiedad)
+{
+    return propiedad.startsWith(u"padding", Qt::CaseInsensitive)
+        || propiedad.startsWith(u"margin", Qt::CaseInsensitive)
+        || propiedad.startsWith(u"border", Qt::CaseInsensitive);
+}
+
+bool esNombreLetra(QStringView propiedad)
+{
+    return propiedad.compare(u"font-family", Qt::CaseInsensitive) == 0
+        || propiedad.compare(u"font", Qt::CaseInsensitive) == 0;
+}
+
+// The largest length written in a value ("1px 20px" is 20), up to tope;
+// colours ("#808080") and names are no lengths.
+qint64 mayorNumero(QStringView valor, qint64 tope)
+{
+    qint64 mayor = 0;
+    const qsizetype total = valor.size();
+    qsizetype i = 0;
+    while (i < total) {
+        while (i < total && (valor.at(i).isSpace() || QStringView(u",()/!").contains(valor.at(i))))
+            ++i;
+        const qsizetype inicio = i;
+        while (i < total && !valor.at(i).isSpace() && !QStringView(u",()/!").contains(valor.at(i)))
+            ++i;
+        QStringView palabra = valor.sliced(inicio, i - inicio);
+        if (palabra.isEmpty() || palabra.front() == u'#')
+            continue;
+        qsizetype cifras = 0;
+        while (cifras < palabra.size() && (palabra.at(cifras).isDigit() || palabra.at(cifras) == u'.'))
+            ++cifras;
+        bool ok = false;
+        const double numero = palabra.first(cifras).toDouble(&ok);
+        if (ok)
+            mayor = qMax(mayor, numero >= double(tope) ? tope : qint64(numero));
+    }
+    return mayor;
+}
 
 // The grid of one table as the reader builds it: rows, and columns taken by
 // the cells of a row and by the cells of earlier rows that span into it.
@@ -235,6 +329,8 @@ public:
             medidasCss(estilos);
         if (m_motivo.isEmpty() && reglas > 0 && reglas * elementos > lim.reglasPorElemento)
             m_motivo = QStringLiteral("sus estilos son demasiado complejos");
+        if (m_motivo.isEmpty())
+            hojasDeEstilo();
         return m_motivo;
     }
 
@@ -380,6 +476,8 @@ private:
         const Id id = elemento ? elemento->id : Id::Otro;
         qint64 colspan = 1;
         qint64 rowspan = 1;
+        m_corteEtiqueta = id == Id::Nobr ? NoCorta : id == Id::Pre ? CortaEnLineas : CortaEnBlancos;
+        m_margenEtiqueta = 0;
         if (pos < n && t.at(pos).isSpace())
             atributos(id, &colspan, &rowspan);
         if (!m_motivo.isEmpty())
@@ -433,6 +531,11 @@ private:
                                                u"height",      u"size",        u"hspace", u"vspace" };
         if (clave == u"style") {
             medidasCss(valor);
+            estiloPropio(id, valor);
+            return;
+        }
+        if (clave == u"face" && id == Id::Font) {
+            nombreLetra(valor);
             return;
         }
         const bool tramo = clave == u"colspan" || clave == u"rowspan";
@@ -443,12 +546,134 @@ private:
             m_motivo = QStringLiteral("el valor %1 de %2 supera %3").arg(valor.left(20), clave).arg(maximo);
             return;
         }
+        if (id == Id::Table && (clave == u"cellpadding" || clave == u"cellspacing" || clave == u"border"))
+            m_margenEtiqueta += mayorNumero(valor, lim.medida);
         if (tramo && (id == Id::Td || id == Id::Th)) {
             bool ok = false;
             const int numero = valor.toInt(&ok);
             if (ok)
                 *(clave == u"colspan" ? colspan : rowspan) = qMax(1, numero);
         }
+    }
+
+    void nombreLetra(QStringView valor)
+    {
+        if (valor.size() > lim.nombreLetra && m_motivo.isEmpty())
+            m_motivo
+                = QStringLiteral("el nombre de una letra tiene más de %1 caracteres").arg(lim.nombreLetra);
+    }
+
+    void contarDeclaraciones(qint64 cuantas)
+    {
+        declaraciones += cuantas;
+        if (declaraciones > lim.declaracionesEstilo && m_motivo.isEmpty())
+            m_motivo
+                = QStringLiteral("sus estilos tienen más de %1 declaraciones").arg(lim.declaracionesEstilo);
+    }
+
+    // What an element's own style asks: its declarations, how it wraps,
+    // its margins (of a table or a cell) and its font's name.
+    void estiloPropio(Id id, QStringView css)
+    {
+        qint64 cuantas = 0;
+        paraCadaDeclaracion(css, [&](QStringView propiedad, QStringView valor) {
+            ++cuantas;
+            if (propiedad.compare(u"white-space", Qt::CaseInsensitive) == 0)
+                m_corteEtiqueta = masEstricto(m_corteEtiqueta, corteDe(valor));
+            else if (esNombreLetra(propiedad))
+                nombreLetra(valor);
+            else if ((id == Id::Table || id == Id::Td || id == Id::Th) && esMargen(propiedad))
+                m_margenEtiqueta += mayorNumero(valor, lim.medida);
+        });
+        contarDeclaraciones(cuantas);
+    }
+
+    // The style sheets, once read whole: their selectors and declarations,
+    // font names, whether they stop text from wrapping, and the largest
+    // margin they give a table or a cell.
+    void hojasDeEstilo()
+    {
+        const QString css = sinCadenas(estilos);
+        qint64 selectores = 0;
+        qint64 propias = 0;
+        qint64 margenHojas = 0;
+        int corte = CortaEnBlancos;
+        qsizetype inicio = 0;
+        const QStringView vista(css);
+        for (qsizetype i = 0; i < css.size(); ++i) {
+            const QChar c = css.at(i);
+            if (c != u'{' && c != u'}' && c != u';')
+                continue;
+            const QStringView trozo = vista.sliced(inicio, i - inicio).trimmed();
+            inicio = i + 1;
+            if (c == u'{') {
+                // "p, td.a" before a block: its selectors.
+                if (!trozo.isEmpty())
+                    selectores += 1 + trozo.count(u',');
+                continue;
+            }
+            const qsizetype dos = trozo.indexOf(u':');
+            if (dos <= 0)
+                continue;
+            ++propias;
+            const QStringView propiedad = trozo.left(dos).trimmed();
+            const QStringView valor = trozo.sliced(dos + 1);
+            if (propiedad.compare(u"white-space", Qt::CaseInsensitive) == 0)
+                corte = masEstricto(corte, corteDe(valor));
+            else if (esNombreLetra(propiedad))
+                nombreLetra(valor.trimmed());
+            else if (esMargen(propiedad))
+                margenHojas = qMax(margenHojas, mayorNumero(valor, lim.medida));
+        }
+        if (!m_motivo.isEmpty())
+            return;
+        contarDeclaraciones(propias);
+        if (!m_motivo.isEmpty())
+            return;
+        if (selectores > lim.selectoresEstilo) {
+            m_motivo = QStringLiteral("sus estilos tienen más de %1 selectores").arg(lim.selectoresEstilo);
+            return;
+        }
+        if ((selectores + propias) * elementos > lim.reglasPorElemento) {
+            m_motivo = QStringLiteral("sus estilos son demasiado complejos");
+            return;
+        }
+        const qint64 corrida = corte == NoCorta ? mayorSinCorte : corte == CortaEnLineas ? mayorPre : 0;
+        if (corrida > lim.palabra) {
+            m_motivo = QStringLiteral("tiene una palabra de más de %1 caracteres").arg(lim.palabra);
+            return;
+        }
+        for (const bool hondo : { false, true }) {
+            const std::vector<qint64> &porNivel = hondo ? margenPorNivelHondo : margenPorNivel;
+            for (size_t nivel = 1; nivel < porNivel.size(); ++nivel) {
+                if (porNivel[nivel] + qint64(nivel) * margenHojas > margenAdmitido(hondo)) {
+                    m_motivo = margenExcesivo(hondo);
+                    return;
+                }
+            }
+        }
+    }
+
+    qint64 margenAdmitido(bool hondo) const { return hondo ? lim.margenMuyAnidado : lim.margenAnidado; }
+
+    QString margenExcesivo(bool hondo) const
+    {
+        QString texto
+            = QStringLiteral(
+                  "los márgenes, bordes y espacios de sus tablas una dentro de otra suman más de %1")
+                  .arg(margenAdmitido(hondo));
+        if (hondo)
+            texto += QStringLiteral(" pasadas %1 tablas").arg(lim.tablasMuyAnidadas);
+        return texto;
+    }
+
+    // A line ends: a block, a table's part, a line break.
+    void finDeLinea()
+    {
+        palabraActual = 0;
+        corridaSinCorte = 0;
+        corridaPre = 0;
+        marcas = 0;
     }
 
     // --- the tree as the reader builds it
@@ -466,6 +691,26 @@ private:
         nodo.sangrias = p.sangrias + (sangra(id) ? 1 : 0);
         nodo.oculto = p.oculto || modo == Modo::Oculto;
         nodo.estilo = p.estilo || id == Id::Style;
+        nodo.sinCorte = p.sinCorte;
+        nodo.niveles = p.niveles;
+        nodo.margen = p.margen;
+        if (m_propioPendiente) {
+            m_propioPendiente = false;
+            nodo.sinCorte = masEstricto(nodo.sinCorte, m_corteEtiqueta);
+            nodo.margen += m_margenEtiqueta;
+        }
+        if (id == Id::Table || id == Id::Td || id == Id::Th) {
+            ++nodo.niveles;
+            const bool hondo = nodo.tablas > lim.tablasMuyAnidadas;
+            std::vector<qint64> &porNivel = hondo ? margenPorNivelHondo : margenPorNivel;
+            if (porNivel.size() <= size_t(nodo.niveles))
+                porNivel.resize(size_t(nodo.niveles) + 1, 0);
+            porNivel[size_t(nodo.niveles)] = qMax(porNivel[size_t(nodo.niveles)], nodo.margen);
+            if (nodo.margen > margenAdmitido(hondo) && m_motivo.isEmpty())
+                m_motivo = margenExcesivo(hondo);
+        }
+        if (id == Id::Img && !nodo.oculto && ++imagenes > lim.imagenes && m_motivo.isEmpty())
+            m_motivo = QStringLiteral("tiene más de %1 imágenes").arg(lim.imagenes);
         ++elementos;
         if (nodo.profundidad > lim.anidamiento) {
             m_motivo = QStringLiteral("tiene más de %1 elementos uno dentro de otro").arg(lim.anidamiento);
@@ -518,7 +763,7 @@ private:
     void abrir(const QString &nombre, Id id, Modo modo, bool cerrada, qint64 colspan, qint64 rowspan)
     {
         if (modo != Modo::Linea || id == Id::Br)
-            palabraActual = 0;
+            finDeLinea();
         int p = actual;
         if (id == Id::Td) {
             int f = p;
@@ -557,6 +802,7 @@ private:
             m_motivo = QStringLiteral("tiene elementos dentro de su cabecera, un estilo o un guion");
             return;
         }
+        m_propioPendiente = true;
         const int nuevo = agregar(nombre, id, modo, p);
         if (!m_motivo.isEmpty())
             return;
@@ -580,7 +826,7 @@ private:
         if (p == 0)
             return;
         if (nodos[size_t(p)].modo != Modo::Linea)
-            palabraActual = 0;
+            finDeLinea();
         actual = nodos[size_t(p)].padre;
     }
 
@@ -643,7 +889,27 @@ private:
             }
             return;
         }
-        if (cortaPalabra(c) || c == QChar::LineSeparator) {
+        // Marks pile up on the letter before them.
+        if (esMarca(c)) {
+            if (++marcas > lim.marcasPorLetra) {
+                m_motivo = QStringLiteral("tiene una letra con más de %1 marcas").arg(lim.marcasPorLetra);
+                return;
+            }
+        } else {
+            marcas = 0;
+        }
+        if (c == QChar::LineSeparator) {
+            finDeLinea();
+            return;
+        }
+        const bool linea = c == u'\n' || c == u'\r';
+        corridaSinCorte = qMin(corridaSinCorte + 1, lim.palabra + 1);
+        corridaPre = linea ? 0 : qMin(corridaPre + 1, lim.palabra + 1);
+        mayorSinCorte = qMax(mayorSinCorte, corridaSinCorte);
+        mayorPre = qMax(mayorPre, corridaPre);
+        const int corte = nodos[size_t(actual)].sinCorte;
+        const bool corta = corte == CortaEnBlancos ? cortaPalabra(c) : corte == CortaEnLineas && linea;
+        if (corta) {
             palabraActual = 0;
             return;
         }
@@ -821,6 +1087,23 @@ private:
     qint64 palabraActual = 0;
     qint64 reglas = 0;
     QString estilos;
+    // What the tag being read gives the element it opens.
+    int m_corteEtiqueta = CortaEnBlancos;
+    qint64 m_margenEtiqueta = 0;
+    bool m_propioPendiente = false;
+    // The longest runs of text that a style sheet's nowrap or pre would
+    // make one word, and whether a sheet does.
+    qint64 corridaSinCorte = 0;
+    qint64 corridaPre = 0;
+    qint64 mayorSinCorte = 0;
+    qint64 mayorPre = 0;
+    qint64 marcas = 0;
+    qint64 imagenes = 0;
+    qint64 declaraciones = 0;
+    // For each count of tables and cells around, the largest margin added
+    // up by their attributes and styles.
+    std::vector<qint64> margenPorNivel;
+    std::vector<qint64> margenPorNivelHondo; // past tablasMuyAnidadas tables
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // Times the HTML gate over large texts, ordinary and hostile; run by hand,
 // not by CTest: bench_comprobacionhtml [runs]. The goal: well under a
-// second for the largest page pellora fetches (2 MB) and any text up to the
-// gate's own bound of characters.
+// second for any text up to the gate's own bound of characters (1 MiB; a
+// page pellora fetches, up to 2 MB, is refused past it at once).
 #include "common/comprobacionhtml.h"
 
 #include <QElapsedTimer>
@@ -22,21 +22,25 @@ int main(int argc, char **argv)
         QString html;
     };
     const Texto textos[] = {
-        { "2 MB of paragraphs",
+        { "1 MB of paragraphs",
           QString(QStringLiteral("<p>") + QStringLiteral("Una línea corriente de un informe. ").repeated(30)
                   + QStringLiteral("<b>negrita</b></p>\n"))
-              .repeated(2 * 1024 * 1024 / 1070) },
+              .repeated(1024 * 1024 / 1070) },
         { "a table of 3,000 rows",
           QStringLiteral("<table>") + fila.repeated(3000) + QStringLiteral("</table>") },
-        { "4 MB of one word", QString(4 * 1024 * 1024, u'x') },
-        { "4 MB of end tags in 99 bold",
-          QStringLiteral("<b>").repeated(99) + QStringLiteral("</zz>").repeated(800000) },
-        { "4 MB of entities", QStringLiteral("&amp; &#x41;&nbsp;").repeated(4 * 1024 * 1024 / 19) },
-        { "4 MB of a style sheet",
+        { "1 MB of one word", QString(1024 * 1024, u'x') },
+        { "1 MB of end tags in 99 bold",
+          QStringLiteral("<b>").repeated(99) + QStringLiteral("</zz>").repeated(200000) },
+        { "1 MB of entities", QStringLiteral("&amp; &#x41;&nbsp;").repeated(1024 * 1024 / 19) },
+        { "1 MB of a style sheet",
           QStringLiteral("<style>")
-              + QStringLiteral("p{margin:1px 2px 3px 4px;color:red} ").repeated(110000) },
-        { "4 MB in one style rule",
-          QStringLiteral("<style>p{") + QStringLiteral("margin:1px;").repeated(380000) },
+              + QStringLiteral("p{margin:1px 2px 3px 4px;color:red} ").repeated(27000) },
+        { "1 MB in one style rule",
+          QStringLiteral("<style>p{") + QStringLiteral("margin:1px;").repeated(95000) },
+        { "past the bound: 4 MB of paragraphs",
+          QString(QStringLiteral("<p>") + QStringLiteral("Una línea corriente de un informe. ").repeated(30)
+                  + QStringLiteral("</p>\n"))
+              .repeated(4 * 1024 * 1024 / 1060) },
     };
     for (const Texto &t : textos) {
         qint64 mejor = -1;

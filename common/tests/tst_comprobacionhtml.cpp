@@ -31,6 +31,9 @@ void TestComprobacionHtml::casos_data()
     QTest::addColumn<QString>("motivo");
     for (const pruebas::CasoHtml &caso : pruebas::casosHtml())
         QTest::newRow(caso.nombre) << caso.html << caso.admitido << caso.motivo;
+    // What costs, at and past each bound.
+    for (const pruebas::CasoHtml &caso : pruebas::casosCoste())
+        QTest::newRow(caso.nombre) << caso.html << caso.admitido << caso.motivo;
 }
 
 void TestComprobacionHtml::casos()

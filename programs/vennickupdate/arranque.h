@@ -45,6 +45,9 @@ struct Ejecucion
     // answer's "directorio") and the local folder it is fetched into.
     QString carpetaRemota;
     QString carpetaLocal;
+    // The offered version as the answer's optional "version" names it;
+    // empty without one.
+    QString versionOfrecida;
     // The folders made for carpetaLocal (it among them), in the order they
     // were made: those left empty go when the download ends without an
     // installation.

@@ -22,9 +22,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
 
 namespace vennickupdate {
 
@@ -302,30 +309,159 @@ bool leerLineaMlsd(QByteArrayView linea, QString &nombre, bool &carpeta, qint64 
 }
 
 // libcurl keeps its own copies of the texts it is given (account,
-// authorities): the session holds only the handle and the address.
+// authorities): the session holds only the handles and the address. The
+// multi handle keeps the control connection between exchanges.
 struct cConnection::Sesion
 {
     CURL *curl = nullptr;
+    CURLM *multi = nullptr;
     QByteArray base; // "ftp://host:port"
 
     ~Sesion()
     {
+        if (multi)
+            curl_multi_cleanup(multi);
         if (curl)
             curl_easy_cleanup(curl);
     }
 };
 
-size_t cConnection::escribirDatos(char *datos, size_t tamano, size_t n, void *orden)
+// The traffic of one exchange between its thread (libcurl's callbacks) and
+// the calling thread. Plain types only: nothing of Qt crosses.
+struct cConnection::Canal
 {
-    auto *o = static_cast<Orden *>(orden);
+    enum class Tipo { Datos, Linea, Transferencia };
+    struct Evento
+    {
+        Tipo tipo;
+        std::string datos;
+    };
+    // Queued bytes past which the exchange waits for the calling thread.
+    static constexpr size_t MaximoEnCola = 8u * 1024 * 1024;
+    static constexpr size_t MaximoEnvio = 8u * 1024 * 1024;
+
+    std::mutex m;
+    std::condition_variable cambio;
+    std::deque<Evento> eventos;
+    size_t enCola = 0;
+    std::string envio; // bytes to send, from envioDesde on
+    size_t envioDesde = 0;
+    bool envioFin = false;
+    // libcurl asked for the first bytes: the remote file is open.
+    bool envioPedido = false;
+    qint64 tomados = 0;
+    bool terminado = false;
+    CURLcode resultado = CURLE_OK;
+
+    std::atomic<bool> abortar { false };
+    bool callado = false; // set by the exchange's thread, read after join
+    bool conRecepcion = false;
+    std::chrono::milliseconds plazo { 20000 };
+    std::chrono::steady_clock::time_point actividad = std::chrono::steady_clock::now();
+
+    void oido() { actividad = std::chrono::steady_clock::now(); }
+
+    // The exchange's thread: runs the transfer to its end, its abort, or
+    // the server's silence.
+    void trabajar(CURLM *multi, CURL *curl)
+    {
+        curl_multi_add_handle(multi, curl);
+        CURLcode fin = CURLE_OK;
+        for (;;) {
+            int activos = 0;
+            const CURLMcode mc = curl_multi_perform(multi, &activos);
+            bool hecho = mc != CURLM_OK;
+            if (mc != CURLM_OK)
+                fin = CURLE_FAILED_INIT;
+            int quedan = 0;
+            while (CURLMsg *msg = curl_multi_info_read(multi, &quedan)) {
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) {
+                    fin = msg->data.result;
+                    hecho = true;
+                }
+            }
+            if (hecho)
+                break;
+            if (abortar) {
+                fin = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            if (std::chrono::steady_clock::now() - actividad > plazo) {
+                callado = true;
+                fin = CURLE_OPERATION_TIMEDOUT;
+                break;
+            }
+            curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+        }
+        curl_multi_remove_handle(multi, curl);
+        {
+            std::lock_guard<std::mutex> cerrojo(m);
+            resultado = fin;
+            terminado = true;
+        }
+        cambio.notify_all();
+    }
+
+    // Whether the calling thread has something to hand over or to send.
+    bool hayQueAtender() const
+    {
+        return terminado || !eventos.empty()
+            || (envioPedido && !envioFin && envio.size() - envioDesde < MaximoEnvio / 2);
+    }
+};
+
+size_t cConnection::escribirDatos(char *datos, size_t tamano, size_t n, void *canal)
+{
+    auto *k = static_cast<Canal *>(canal);
     const size_t total = tamano * n;
-    return o->recibir ? o->recibir(datos, total) : total;
+    k->oido();
+    if (k->abortar)
+        return 0;
+    if (!k->conRecepcion)
+        return total;
+    std::unique_lock<std::mutex> cerrojo(k->m);
+    // The calling thread writes more slowly than the server sends: wait, and
+    // count the wait as no silence of the server.
+    while (k->enCola > Canal::MaximoEnCola && !k->abortar)
+        k->cambio.wait_for(cerrojo, std::chrono::milliseconds(50));
+    k->oido();
+    if (k->abortar)
+        return 0;
+    k->eventos.push_back({ Canal::Tipo::Datos, std::string(datos, total) });
+    k->enCola += total;
+    cerrojo.unlock();
+    k->cambio.notify_all();
+    return total;
 }
 
-size_t cConnection::leerDatos(char *destino, size_t tamano, size_t n, void *orden)
+size_t cConnection::leerDatos(char *destino, size_t tamano, size_t n, void *canal)
 {
-    auto *o = static_cast<Orden *>(orden);
-    return o->enviar ? o->enviar(destino, tamano * n) : 0;
+    auto *k = static_cast<Canal *>(canal);
+    const size_t maximo = tamano * n;
+    std::unique_lock<std::mutex> cerrojo(k->m);
+    if (!k->envioPedido) {
+        k->envioPedido = true;
+        k->cambio.notify_all();
+    }
+    while (k->envioDesde >= k->envio.size() && !k->envioFin && !k->abortar)
+        k->cambio.wait_for(cerrojo, std::chrono::milliseconds(50));
+    k->oido();
+    if (k->abortar)
+        return CURL_READFUNC_ABORT;
+    const size_t hay = k->envio.size() - k->envioDesde;
+    const size_t dado = std::min(hay, maximo);
+    memcpy(destino, k->envio.data() + k->envioDesde, dado);
+    k->envioDesde += dado;
+    k->tomados += qint64(dado);
+    if (k->envioDesde == k->envio.size()) {
+        k->envio.clear();
+        k->envioDesde = 0;
+    }
+    const bool pedir = k->hayQueAtender();
+    cerrojo.unlock();
+    if (pedir)
+        k->cambio.notify_all();
+    return dado;
 }
 
 cConnection::cConnection(const QString &certificados, common::MessageService &mensajes, QObject *parent)
@@ -349,13 +485,28 @@ void cConnection::estado(qint32 codigo, const QString &texto)
     Q_EMIT StatusChanged(c, t);
 }
 
-int cConnection::depurar(void *, int tipo, char *datos, size_t n, void *yo)
+int cConnection::depurar(void *, int tipo, char *datos, size_t n, void *canal)
 {
-    auto *c = static_cast<cConnection *>(yo);
-    if (tipo == CURLINFO_HEADER_IN)
-        c->recibirLinea(QByteArrayView(datos, qsizetype(n)));
-    else if (tipo == CURLINFO_HEADER_OUT)
-        c->ordenEnviada(QByteArrayView(datos, qsizetype(n)));
+    auto *k = static_cast<Canal *>(canal);
+    if (tipo == CURLINFO_HEADER_IN || tipo == CURLINFO_DATA_IN || tipo == CURLINFO_SSL_DATA_IN)
+        k->oido();
+    if (tipo == CURLINFO_HEADER_IN) {
+        {
+            std::lock_guard<std::mutex> cerrojo(k->m);
+            k->eventos.push_back({ Canal::Tipo::Linea, std::string(datos, n) });
+        }
+        k->cambio.notify_all();
+    } else if (tipo == CURLINFO_HEADER_OUT) {
+        // The commands are not kept (one of them carries the password):
+        // only whether a transfer was asked for.
+        const std::string_view linea(datos, n);
+        for (const char *orden : { "RETR ", "STOR ", "LIST", "MLSD" }) {
+            if (linea.substr(0, strlen(orden)) == orden) {
+                std::lock_guard<std::mutex> cerrojo(k->m);
+                k->eventos.push_back({ Canal::Tipo::Transferencia, std::string() });
+            }
+        }
+    }
     return 0;
 }
 
@@ -384,16 +535,75 @@ void cConnection::recibirLinea(QByteArrayView bytes)
     }
 }
 
-void cConnection::ordenEnviada(QByteArrayView linea)
+bool cConnection::atender(Orden &o, Canal &canal, bool &falloRecepcion)
 {
-    // The commands are not kept (one of them carries the password): only
-    // whether a transfer was asked for.
-    if (!m_orden)
-        return;
-    for (const char *orden : { "RETR ", "STOR ", "LIST", "MLSD" }) {
-        if (linea.startsWith(orden))
-            m_orden->esperandoDatos = true;
+    std::deque<Canal::Evento> eventos;
+    qint64 tomados = 0;
+    bool terminado = false;
+    {
+        std::lock_guard<std::mutex> cerrojo(canal.m);
+        eventos.swap(canal.eventos);
+        canal.enCola = 0;
+        tomados = std::exchange(canal.tomados, 0);
+        terminado = canal.terminado;
     }
+    canal.cambio.notify_all();
+    for (const Canal::Evento &e : eventos) {
+        switch (e.tipo) {
+        case Canal::Tipo::Linea:
+            recibirLinea(QByteArrayView(e.datos.data(), qsizetype(e.datos.size())));
+            break;
+        case Canal::Tipo::Transferencia:
+            o.esperandoDatos = true;
+            break;
+        case Canal::Tipo::Datos:
+            if (!falloRecepcion && o.recibir && o.recibir(e.datos.data(), e.datos.size()) != e.datos.size()) {
+                falloRecepcion = true;
+                canal.abortar = true;
+            }
+            break;
+        }
+    }
+    if (tomados > 0 && o.tomados)
+        o.tomados(tomados);
+    if (m_cierrePendiente)
+        canal.abortar = true;
+    if (o.subida && o.enviar && !terminado) {
+        // Ahead of libcurl, so that it never waits for the next block.
+        std::string lote;
+        bool fin = false;
+        size_t hay = 0;
+        {
+            std::lock_guard<std::mutex> cerrojo(canal.m);
+            // Nothing is read before the remote file is open.
+            fin = canal.envioFin || !canal.envioPedido;
+            hay = canal.envio.size() - canal.envioDesde;
+        }
+        while (!fin && !canal.abortar && hay + lote.size() < Canal::MaximoEnvio) {
+            const size_t paso = 256 * 1024;
+            const size_t antes = lote.size();
+            lote.resize(antes + paso);
+            const size_t n = o.enviar(lote.data() + antes, paso);
+            if (n == CURL_READFUNC_ABORT) {
+                lote.resize(antes);
+                canal.abortar = true;
+                break;
+            }
+            lote.resize(antes + std::min(n, paso));
+            if (n == 0)
+                fin = true;
+        }
+        if (!lote.empty() || fin) {
+            std::lock_guard<std::mutex> cerrojo(canal.m);
+            // What libcurl took goes, so the buffer holds only what is ahead.
+            canal.envio.erase(0, canal.envioDesde);
+            canal.envioDesde = 0;
+            canal.envio.append(lote);
+            canal.envioFin = canal.envioFin || (fin && canal.envioPedido);
+        }
+        canal.cambio.notify_all();
+    }
+    return !terminado;
 }
 
 bool cConnection::ejecutar(Orden &o)
@@ -402,7 +612,17 @@ bool cConnection::ejecutar(Orden &o)
         return false;
     if (m_orden)
         return false; // asked from an event inside a transfer: one exchange at a time
+    if (!m_sesion->multi) {
+        m_sesion->multi = curl_multi_init();
+        if (!m_sesion->multi)
+            return false;
+    }
     CURL *c = m_sesion->curl;
+    Canal canal;
+    canal.conRecepcion = bool(o.recibir);
+    // An upload with nothing to send sends an empty file.
+    canal.envioFin = o.subida && !o.enviar;
+    canal.plazo = std::chrono::milliseconds(qMax<qint64>(1, m_plazoSilencioMs));
     curl_easy_setopt(c, CURLOPT_URL, o.url.constData());
     curl_easy_setopt(c, CURLOPT_NOBODY, o.sinCuerpo ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, o.peticion.isEmpty() ? nullptr : o.peticion.constData());
@@ -412,18 +632,42 @@ bool cConnection::ejecutar(Orden &o)
     curl_easy_setopt(c, CURLOPT_QUOTE, comandos);
     curl_easy_setopt(c, CURLOPT_UPLOAD, o.subida ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, o.texto ? 1L : 0L);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &o);
-    curl_easy_setopt(c, CURLOPT_READDATA, &o);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &escribirDatos);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &leerDatos);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &canal);
+    curl_easy_setopt(c, CURLOPT_READDATA, &canal);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &cConnection::depurar);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &canal);
     m_orden = &o;
-    const CURLcode resultado = curl_easy_perform(c);
+    m_canal = &canal;
+    CURLM *multi = m_sesion->multi;
+    std::thread hilo([&canal, multi, c] { canal.trabajar(multi, c); });
+    bool falloRecepcion = false;
+    // The calling thread's events run while the exchange goes on, at least
+    // every 2 ms; what the exchange brings wakes the wait at once.
+    const bool eventos = QCoreApplication::instance() != nullptr;
+    while (atender(o, canal, falloRecepcion)) {
+        if (eventos)
+            QCoreApplication::processEvents();
+        std::unique_lock<std::mutex> cerrojo(canal.m);
+        canal.cambio.wait_for(cerrojo, std::chrono::milliseconds(2),
+                              [&canal] { return canal.hayQueAtender(); });
+    }
+    hilo.join();
+    // What came between the last hand-over and the end.
+    atender(o, canal, falloRecepcion);
     m_orden = nullptr;
+    m_canal = nullptr;
     curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
     curl_slist_free_all(comandos);
+    if (canal.callado)
+        m_callado = true;
     if (m_cierrePendiente) {
         m_cierrePendiente = false;
         m_sesion.reset();
     }
-    return resultado == CURLE_OK;
+    return canal.resultado == CURLE_OK && !falloRecepcion;
 }
 
 bool cConnection::abortando() const
@@ -470,6 +714,7 @@ bool cConnection::CreateConnection(bool bFTPService, const QString &sServerName,
     }
     m_sesion = std::move(sesion);
     m_hInternet = 1;
+    m_callado = false;
     const bool pasivo = m_pasivo;
     if (bFTPService) {
         if (!conectarFtp(sServerName, sUsername, sPassword, pasivo)) {
@@ -508,11 +753,6 @@ bool cConnection::conectarFtp(const QString &sServerName, const QString &sUserna
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(c, CURLOPT_PROXY, "");
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &escribirDatos);
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, &leerDatos);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &cConnection::depurar);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
     // TLS on both connections, the server's certificate and name verified.
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     curl_easy_setopt(c, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
@@ -538,6 +778,8 @@ bool cConnection::conectarFtp(const QString &sServerName, const QString &sUserna
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
     curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
+    // Uploads in large writes, as curl itself sends them.
+    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
     m_mlsd = -1;
     Orden entrada;
     entrada.url = s.base + '/';
@@ -553,9 +795,11 @@ bool cConnection::conectarFtp(const QString &sServerName, const QString &sUserna
 
 void cConnection::cerrarSesion()
 {
-    if (m_orden)
+    if (m_orden) {
         m_cierrePendiente = true; // closed once the running exchange returns
-    else
+        if (m_canal)
+            m_canal->abortar = true;
+    } else
         m_sesion.reset();
 }
 

@@ -77,6 +77,15 @@ bool leerLineaMlsd(QByteArrayView linea, QString &nombre, bool &carpeta, qint64 
 // Every outcome is reported through StatusChanged (a direct connection: its
 // arguments are references). The password is sent to the server and kept in
 // memory only; it is never part of a status text or of the last response.
+//
+// Each exchange runs on a thread of its own that holds only the libcurl
+// handles and plain buffers; the calling thread lets its events run
+// meanwhile and does everything else: the bytes received are handed to the
+// exchange's receiver, the bytes to send are read from its sender, the reply
+// lines are kept, all on the calling thread. A Disconnect from an event
+// stops the running exchange within a tenth of a second; an exchange on
+// which the server sends and takes nothing for PlazoSilencioMs stops too,
+// and servidorCallado() says so.
 class cConnection : public QObject
 {
     Q_OBJECT
@@ -85,6 +94,8 @@ public:
     // A listing is read up to these bounds; past them it fails.
     static constexpr qint32 MaximoEntradas = 100000;
     static constexpr qint64 MaximoBytesListado = 64ll * 1024 * 1024;
+    // The longest silence of the server within an exchange.
+    static constexpr qint64 PlazoSilencioMs = 20000;
 
     cConnection(const QString &certificados, common::MessageService &mensajes, QObject *parent = nullptr);
     ~cConnection() override;
@@ -110,6 +121,11 @@ public:
         m_maximoEntradas = entradas;
         m_maximoBytes = bytes;
     }
+    // The silence after which an exchange stops (PlazoSilencioMs unless set).
+    void setPlazoSilencioMs(qint64 plazo) { m_plazoSilencioMs = plazo; }
+    // An exchange since the last CreateConnection stopped because the server
+    // stopped answering.
+    bool servidorCallado() const { return m_callado; }
     // The window's lblNumFiles: the running count of a listing.
     void setContadorListado(std::function<void(qint32)> contador) { m_contador = std::move(contador); }
 
@@ -148,6 +164,7 @@ Q_SIGNALS:
 private:
     friend class cRemoteFile;
     struct Sesion;
+    struct Canal;
 
     // One exchange on the FTP connection.
     struct Orden
@@ -160,6 +177,8 @@ private:
         bool texto = false; // ASCII type
         std::function<size_t(const char *, size_t)> recibir;
         std::function<size_t(char *, size_t)> enviar;
+        // Bytes of `enviar` that libcurl has taken since the last call.
+        std::function<void(qint64)> tomados;
         // The server answered the transfer command with a preliminary
         // reply: the remote file (or listing) was opened.
         bool datosAbiertos = false;
@@ -169,9 +188,12 @@ private:
         QString respuestas;
     };
 
-    static int depurar(void *curl, int tipo, char *datos, size_t n, void *yo);
-    static size_t escribirDatos(char *datos, size_t tamano, size_t n, void *orden);
-    static size_t leerDatos(char *destino, size_t tamano, size_t n, void *orden);
+    static int depurar(void *curl, int tipo, char *datos, size_t n, void *canal);
+    static size_t escribirDatos(char *datos, size_t tamano, size_t n, void *canal);
+    static size_t leerDatos(char *destino, size_t tamano, size_t n, void *canal);
+    // What the exchange's thread brought since the last call, handed over
+    // on the calling thread; false once the exchange is over.
+    bool atender(Orden &o, Canal &canal, bool &falloRecepcion);
 
     void estado(qint32 codigo, const QString &texto = QString());
     bool sesionFtp() const { return FTPService && Connected; }
@@ -195,13 +217,15 @@ private:
     QByteArray urlCarpeta(const QString &ruta) const;
     QByteArray urlFichero(const QString &ruta) const;
     void recibirLinea(QByteArrayView linea);
-    void ordenEnviada(QByteArrayView linea);
     void cerrarSesion();
 
     QString m_certificados;
     common::MessageService &m_mensajes;
     std::unique_ptr<Sesion> m_sesion;
     Orden *m_orden = nullptr; // the exchange running
+    Canal *m_canal = nullptr; // and its traffic
+    qint64 m_plazoSilencioMs = PlazoSilencioMs;
+    bool m_callado = false;
     bool m_cierrePendiente = false;
     qint32 m_hInternet = 0;
     qint32 m_hConnection = 0;

@@ -18,6 +18,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslError>
 #include <QTimer>
@@ -256,8 +257,16 @@ bool ConsultaActualizaciones::ComprobarActualizaciones(const QString &texto)
         // Wakes the wait up while nothing else happens.
         QTimer pulso;
         pulso.start(20);
-        while (estado != 4 && reloj.nowMilliseconds() <= limite)
+        while (estado != 4 && reloj.nowMilliseconds() <= limite && !(m_cancelada && m_cancelada()))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (estado != 4 && m_cancelada && m_cancelada()) {
+        // Given up by the user: no answer, nothing said.
+        r->disconnect();
+        r->abort();
+        delete r;
+        m_anfitrion.cursorEspera(false);
+        return false;
     }
 
     Fallo fallo = Fallo::Ninguno;
@@ -332,13 +341,8 @@ FinComprobacion ConsultaActualizaciones::GestionarDescargas()
     try {
         if (m_respuesta == u"ERROR")
             return FinComprobacion::Sigue;
-        // Only spaces are removed, not other blanks.
-        QStringView recortada(m_respuesta);
-        while (recortada.startsWith(u' '))
-            recortada = recortada.mid(1);
-        while (recortada.endsWith(u' '))
-            recortada.chop(1);
-        if (recortada.toString().toLower() == u"no update") {
+        // Blanks and line ends around it are no part of the answer.
+        if (m_respuesta.trimmed().toLower() == u"no update") {
             mostrar(QStringLiteral("Tiene instalada la versión más reciente de ")
                         + m_ejecucion.NombrePublicoPrograma
                         + QStringLiteral(". No es necesario actualizarlo"),
@@ -389,15 +393,9 @@ FinComprobacion ConsultaActualizaciones::GestionarDescargas()
             return FinComprobacion::Sigue;
         }
 
-        mostrar(
-            QStringLiteral("Existen actualizaciones disponibles para '") + m_ejecucion.NombrePublicoPrograma
-                + QStringLiteral(
-                    "'. Pulse aceptar para comenzar la descarga, debe permitir que VennickUpdate se conecte "
-                    "a internet si su programa firewall o antivirus le pregunta. Una vez descargada la "
-                    "actualización se ejecutará automáticamente para actualizar su programa"),
-            common::vbInformation + common::vbOKOnly);
-        QCoreApplication::processEvents();
-
+        // The offer is made once the package's files are listed, with
+        // their size (frmMain::aceptarDescarga).
+        m_ejecucion.versionOfrecida = versionOfrecida(m_respuesta);
         m_ejecucion.carpetaRemota = LeerClaveServidor(QStringLiteral("directorio"));
         if (!directorioValido(m_ejecucion.carpetaRemota)) {
             mostrar(kRespuestaNoValida, common::vbExclamation);
@@ -421,6 +419,22 @@ FinComprobacion ConsultaActualizaciones::GestionarDescargas()
                 common::vbCritical);
     }
     return FinComprobacion::Sigue;
+}
+
+QString ConsultaActualizaciones::versionOfrecida(const QString &respuesta)
+{
+    const QString etiqueta = QStringLiteral("#version=");
+    const qsizetype inicio = respuesta.indexOf(etiqueta, 0, Qt::CaseSensitive);
+    if (inicio < 0)
+        return QString();
+    const qsizetype desde = inicio + etiqueta.size();
+    const qsizetype fin = respuesta.indexOf(u'#', desde);
+    if (fin < 0)
+        return QString();
+    const QString version = respuesta.mid(desde, fin - desde).trimmed();
+    // Digits and dots, as a version is written; anything else is not shown.
+    static const QRegularExpression forma(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}$"));
+    return forma.match(version).hasMatch() ? version : QString();
 }
 
 QString ConsultaActualizaciones::LeerClaveServidor(const QString &clave)

@@ -7,6 +7,8 @@
 #include <QStringView>
 #include <QUrl>
 
+#include <functional>
+
 class QNetworkAccessManager;
 
 namespace common {
@@ -74,6 +76,9 @@ public:
     // The network access of the question; unless set, one of its own for
     // each question.
     void setRed(QNetworkAccessManager *red) { m_red = red; }
+    // Asked while the check waits: true ends the wait at once, without an
+    // answer and without a message (the window was closed meanwhile).
+    void setCancelada(std::function<bool()> cancelada) { m_cancelada = std::move(cancelada); }
     // The folder whose "xel" folder may hold the test marker (the Windows
     // folder, CVariablesEntorno::DirectorioWindows()).
     void setCarpetaWindows(const QString &carpeta) { m_carpetaWindows = carpeta; }
@@ -93,6 +98,9 @@ public:
     // The value of "#<clave>=<value>#" in RespuestaServidor (the key
     // case-sensitive); "ERROR" with a message when it is not there.
     QString LeerClaveServidor(const QString &clave);
+    // The answer's optional "#version=<a.b.c.d>#": the offered version, or
+    // empty when it is missing or not written as a version.
+    static QString versionOfrecida(const QString &respuesta);
     // True when the folder exists afterwards; the missing folders of its path
     // are made with mode 0700 and added to the run's carpetasCreadas. A
     // failure is shown, and what was made for it is removed again.
@@ -144,6 +152,7 @@ private:
     const common::ElapsedClock *m_reloj = nullptr;
     QNetworkAccessManager *m_red = nullptr;
     QString m_carpetaWindows;
+    std::function<bool()> m_cancelada;
     bool m_terminado = false;
 };
 

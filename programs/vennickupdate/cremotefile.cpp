@@ -85,6 +85,15 @@ public:
 
     int error() const { return m_error; }
 
+    // Back to the first n bytes written (the blocks that were counted).
+    void truncar(qint64 n)
+    {
+        if (m_fd < 0)
+            return;
+        if ((::ftruncate(m_fd, off_t(n)) != 0 || ::lseek(m_fd, off_t(n), SEEK_SET) < 0) && !m_error)
+            m_error = errno;
+    }
+
 private:
     QByteArray m_ruta;
     int m_fd = -1;
@@ -183,20 +192,27 @@ bool cRemoteFile::GetFile(cConnection &Connection, const QString &LocalFileName)
     QByteArray resto;
     cConnection::Orden o;
     o.url = Connection.urlFichero(ruta);
+    qint64 contados = 0; // bytes of the blocks counted, all of them written
     o.recibir = [&](const char *datos, size_t n) -> size_t {
         if (Connection.abortando() || !local.abrir())
             return 0;
         resto.append(datos, qsizetype(n));
-        qsizetype hecho = 0;
-        while (resto.size() - hecho >= Bloque) {
-            if (!local.escribir(resto.constData() + hecho, Bloque))
-                return 0;
-            hecho += Bloque;
+        // The whole blocks in one write, then counted one by one.
+        const qsizetype enteros = resto.size() / Bloque * Bloque;
+        if (enteros == 0)
+            return n;
+        if (!local.escribir(resto.constData(), enteros))
+            return 0;
+        for (qsizetype hecho = 0; hecho < enteros; hecho += Bloque) {
             bloque(Bloque);
-            if (Connection.abortando())
+            contados += Bloque;
+            if (Connection.abortando()) {
+                // Only what was counted stays.
+                local.truncar(contados);
                 return 0;
+            }
         }
-        resto.remove(0, hecho);
+        resto.remove(0, enteros);
         return n;
     };
     const bool recibido = Connection.ejecutar(o);
@@ -254,18 +270,18 @@ bool cRemoteFile::UploadFile(cConnection &Connection, const QString &LocalFileNa
     }
     QFile local(LocalFileName);
     bool abierto = false;
-    bool ceroDado = false;
     qint64 largo = 0; // L, taken when the local file is opened
-    qint64 dado = 0; // handed to libcurl
-    qint64 enviado = 0; // S: written
-    qint64 pendiente = -1; // the block handed last, written once libcurl asks for more
+    qint64 dado = 0; // read from the local file and handed on
+    qint64 tomado = 0; // taken by libcurl
+    qint64 enviado = 0; // S: counted in blocks
+    bool cortado = false;
     std::optional<common::VbError> errorLocal;
     cConnection::Orden o;
     o.url = Connection.urlFichero(ruta);
     o.subida = true;
     o.texto = m_contadores.TransferType == 1;
     o.enviar = [&](char *destino, size_t maximo) -> size_t {
-        if (Connection.abortando())
+        if (Connection.abortando() || cortado)
             return CURL_READFUNC_ABORT;
         if (!abierto) {
             // The remote file is open: now the local one.
@@ -278,33 +294,35 @@ bool cRemoteFile::UploadFile(cConnection &Connection, const QString &LocalFileNa
             abierto = true;
             largo = local.size();
         }
-        if (pendiente >= 0) {
-            enviado += pendiente;
-            const qint64 n = pendiente;
-            pendiente = -1;
-            bloque(n);
-            if (Connection.abortando())
-                return CURL_READFUNC_ABORT;
-        }
-        if (dado >= largo && (largo > 0 || ceroDado))
+        const qint64 n = std::min<qint64>(largo - dado, qint64(maximo));
+        if (n <= 0)
             return 0;
-        const qint64 n = std::min<qint64>({ Bloque, largo - dado, qint64(maximo) });
-        if (n > 0 && local.read(destino, n) != n) {
+        if (local.read(destino, n) != n) {
             errorLocal = common::VbError(57, QStringLiteral("Error de E/S en el dispositivo"));
             return CURL_READFUNC_ABORT;
         }
         dado += n;
-        pendiente = n;
-        ceroDado = ceroDado || n == 0;
         return size_t(n);
     };
-    const bool hecho = Connection.ejecutar(o);
+    // A block counts as written once libcurl has taken all of it.
+    o.tomados = [&](qint64 n) {
+        tomado += n;
+        while (!cortado && tomado - enviado >= Bloque) {
+            enviado += Bloque;
+            bloque(Bloque);
+            cortado = Connection.abortando();
+        }
+    };
+    const bool hecho = Connection.ejecutar(o) && !cortado;
     local.close();
     if (errorLocal)
         throw *errorLocal;
-    if (hecho && abierto && pendiente >= 0) {
-        enviado += pendiente;
-        bloque(pendiente);
+    if (hecho && abierto && tomado == largo && (enviado < largo || largo == 0)) {
+        // The last block: the remainder, or the one empty block of an
+        // empty file.
+        const qint64 resto = largo - enviado;
+        enviado = largo;
+        bloque(resto);
     }
     if (hecho && abierto && enviado == largo) {
         estado(OperacionCorrecta);

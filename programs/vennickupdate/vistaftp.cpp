@@ -92,6 +92,11 @@ bool esPrograma(const QMimeType &tipo)
 
 VentanasVista::~VentanasVista() = default;
 
+bool VentanasVista::aceptarDescarga(qint32, qint64)
+{
+    return true;
+}
+
 VistaFtp::VistaFtp(mdlModule &cola, VentanasVista &ventanas, common::MessageService &mensajes,
                    const QString &certificados, QObject *parent)
     : QObject(parent)
@@ -514,6 +519,7 @@ void VistaFtp::cmdlRefresh_Click()
 void VistaFtp::cmdRetrieve_Click()
 {
     faltaEspacio = false;
+    declinada = false;
     try {
         QList<std::pair<QString, qint64>> bajadas;
         qint64 total = 0;
@@ -545,6 +551,10 @@ void VistaFtp::cmdRetrieve_Click()
                         .arg(QDir::toNativeSeparators(sCurPath), tamano(total),
                              tamano(disco.bytesAvailable()), tamano(total - disco.bytesAvailable())),
                     common::MessageIcon::Exclamation);
+            return;
+        }
+        if (!bajadas.isEmpty() && !m_ventanas.aceptarDescarga(qint32(bajadas.size()), total)) {
+            declinada = true;
             return;
         }
         for (const auto &[nombre, tamano] : std::as_const(bajadas))

@@ -77,6 +77,10 @@ public:
     virtual void QueueDone() = 0;
     // cmdExit_Click: the main window unloaded.
     virtual void cerrarPrincipal() = 0;
+    // Before the retrieve command queues anything: whether the files that
+    // would be fetched (how many, the bytes listed) are wanted; false
+    // queues nothing.
+    virtual bool aceptarDescarga(qint32 ficheros, qint64 bytes);
 };
 
 // The updater's FTP client view as a model without widgets: what the main
@@ -201,9 +205,11 @@ public:
     // Queues the selected remote files for download into sCurPath; when the
     // sizes the listing gives pass the free space of sCurPath's file system
     // it queues nothing, says so naming the folder and what is missing, and
-    // sets faltaEspacio.
+    // sets faltaEspacio. Then the windows' aceptarDescarga decides; declined,
+    // it queues nothing and sets declinada.
     void cmdRetrieve_Click();
     bool faltaEspacio = false;
+    bool declinada = false;
     void cmdPut_Click();
     void cmdPutNew_Click();
     void cmdrMkDir_Click();

@@ -150,16 +150,145 @@ inline QList<CasoHtml> casosHtml()
               "</table>"),
           true, QString() },
         // Words: up to a blank or the end of a paragraph; inline tags and no-break spaces do not end them.
-        { "a word of 1 MB", QString(1024 * 1024, u'x'), false, palabra },
-        { "a word over its bound", QString(10001, u'x'), false, palabra },
-        { "a word at its bound", QString(10000, u'x'), true, QString() },
-        { "a word through bold", repetido("<b>x</b>", 10001), false, palabra },
-        { "a word of no-break spaces", repetido("x&nbsp;", 5001), false, palabra },
+        { "a word of 1 MB", QString(1000000, u'x'), false, palabra },
+        { "a word over its bound", QString(5001, u'x'), false, palabra },
+        { "a word at its bound", QString(5000, u'x'), true, QString() },
+        { "a word through bold", repetido("<b>x</b>", 5001), false, palabra },
+        { "a word of no-break spaces", repetido("x&nbsp;", 2501), false, palabra },
         { "paragraphs end words",
-          repetido("<p>", 1) + QString(9000, u'x') + QStringLiteral("<p>") + QString(9000, u'x'), true,
+          repetido("<p>", 1) + QString(4500, u'x') + QStringLiteral("<p>") + QString(4500, u'x'), true,
           QString() },
         { "many short words", repetido("palabra ", 20000), true, QString() },
         { "too many tags", repetido("<br>", 60000), false, QStringLiteral("etiquetas") },
+    };
+}
+
+// The shapes whose cost grows past a second of layout or printing, each at
+// its bound (taken) and past it (refused): padding, spacing and borders of
+// nested tables, selectors and declarations of a style sheet, pictures, a
+// run that may not wrap, a font's name, marks on a letter.
+inline QList<CasoHtml> casosCoste()
+{
+    const QString margen = QStringLiteral("márgenes, bordes y espacios de sus tablas");
+    const QString palabra = QStringLiteral("palabra de más de");
+    auto tablas = [](const char *atributos, int veces) -> QString {
+        const QString abre
+            = QStringLiteral("<table ") + QString::fromUtf8(atributos) + QStringLiteral("><tr><td>");
+        return abre.repeated(veces) + QStringLiteral("x") + repetido("</td></tr></table>", veces);
+    };
+    auto selectores = [](int cuantos, int parrafos) -> QString {
+        QString css = QStringLiteral("<style>");
+        for (int i = 0; i < cuantos; ++i)
+            css += QStringLiteral("p.a%1%2").arg(i).arg(i + 1 < cuantos ? QStringLiteral(", ") : QString());
+        return css + QStringLiteral(" { color: red }</style>")
+            + repetido("<p class=\"a1\">texto</p>", parrafos);
+    };
+    auto declaraciones = [](int cuantas, int parrafos) -> QString {
+        return QStringLiteral("<style>p { ") + repetido("margin-left: 1px; ", cuantas)
+            + QStringLiteral("}</style>") + repetido("<p>texto</p>", parrafos);
+    };
+    auto palabras = [](int letras) -> QString {
+        return QString(QStringLiteral("abcd ")).repeated(letras / 5);
+    };
+    auto marcas = [](int porLetra, int letras) -> QString {
+        const QString letra = QStringLiteral("a") + QString(porLetra, QChar(0x0301)) + QLatin1Char(' ');
+        return QStringLiteral("<p>") + letra.repeated(letras) + QStringLiteral("</p>");
+    };
+    return {
+        // Ten tables one inside another, their padding, spacing and borders added up.
+        { "six nested tables of 333 each",
+          tablas("cellpadding=\"111\" cellspacing=\"111\" border=\"111\"", 6), true, QString() },
+        { "six nested tables of 334 each",
+          tablas("cellpadding=\"111\" cellspacing=\"111\" border=\"112\"", 6), false, margen },
+        { "ten nested borders of 30", tablas("border=\"30\"", 10), true, QString() },
+        { "ten nested tables of 30 each", tablas("cellpadding=\"10\" cellspacing=\"10\" border=\"10\"", 10),
+          true, QString() },
+        { "ten nested borders of 31", tablas("border=\"31\"", 10), false, margen },
+        { "a table of border 2000", tablas("border=\"2000\"", 1), true, QString() },
+        { "ten nested tables of large padding", tablas("cellpadding=\"9999\" border=\"9999\"", 10), false,
+          margen },
+        { "nested cells padded by their style", tablas("style=\"padding: 150px 300px\"", 7), false, margen },
+        { "nested cells padded by the style sheet",
+          QStringLiteral("<style>td { padding: 120px }</style>") + tablas("", 9), false, margen },
+        { "nested tables of a colour and a small border",
+          QStringLiteral("<style>td { border: 1px solid #808080 }</style>")
+              + tablas("style=\"border-color: #999999\" border=\"1\"", 10),
+          true, QString() },
+        // Style sheets: selectors and declarations, by the elements they are matched to.
+        { "2000 selectors in one rule", selectores(2000, 1000), true, QString() },
+        { "100000 selectors in one rule", selectores(100000, 10), false, QStringLiteral("selectores") },
+        { "2000 selectors over 2400 paragraphs", selectores(2000, 2400), true, QString() },
+        { "2000 selectors over 3000 paragraphs", selectores(2000, 3000), false,
+          QStringLiteral("demasiado complejos") },
+        { "20000 declarations in one rule", declaraciones(19999, 200), true, QString() },
+        { "20001 declarations in one rule", declaraciones(20001, 1), false, QStringLiteral("declaraciones") },
+        { "20000 declarations over 240 paragraphs", declaraciones(19999, 240), true, QString() },
+        { "20000 declarations over 1000 paragraphs", declaraciones(19999, 1000), false,
+          QStringLiteral("demasiado complejos") },
+        { "20001 declarations in style attributes", repetido("<p style=\"margin-left: 1px\">x</p>", 20001),
+          false, QStringLiteral("declaraciones") },
+        // Pictures.
+        { "1000 pictures", repetido("<img src=\"a.png\">", 1000), true, QString() },
+        { "20000 pictures", repetido("<img src=\"a.png\">", 20000), false, QStringLiteral("imágenes") },
+        // A run that may not wrap is one word.
+        { "nobr round 5000 characters of words",
+          QStringLiteral("<nobr>") + palabras(5000) + QStringLiteral("</nobr>"), true, QString() },
+        { "nobr round 1 MB of words",
+          QStringLiteral("<nobr>") + palabras(1000000) + QStringLiteral("</nobr>"), false, palabra },
+        { "nobr round 5005 characters through bold",
+          QStringLiteral("<nobr>") + palabras(2500) + QStringLiteral("<b>") + palabras(2505)
+              + QStringLiteral("</b></nobr>"),
+          false, palabra },
+        { "pre of one line of 5005", QStringLiteral("<pre>") + palabras(5005) + QStringLiteral("</pre>"),
+          false, palabra },
+        { "pre of short lines",
+          QStringLiteral("<pre>") + QString(palabras(60) + QLatin1Char('\n')).repeated(2000)
+              + QStringLiteral("</pre>"),
+          true, QString() },
+        { "white-space nowrap in an attribute",
+          QStringLiteral("<p style=\"white-space: nowrap\">") + palabras(5005) + QStringLiteral("</p>"),
+          false, palabra },
+        { "white-space nowrap in the style sheet",
+          QStringLiteral("<style>p { white-space: nowrap }</style><p>") + palabras(5005)
+              + QStringLiteral("</p>"),
+          false, palabra },
+        { "white-space pre-wrap in the style sheet",
+          QStringLiteral("<style>p, li { white-space: pre-wrap }</style><p>") + palabras(100000)
+              + QStringLiteral("</p>"),
+          true, QString() },
+        { "nobr ended by a paragraph",
+          QString(QStringLiteral("<p><nobr>") + palabras(4500) + QStringLiteral("</nobr>")).repeated(40),
+          true, QString() },
+        { "1 MB of nobr runs at their bound",
+          QString(QStringLiteral("<p><nobr>") + palabras(5000) + QStringLiteral("</nobr>")).repeated(208),
+          true, QString() },
+        // Names of fonts.
+        { "a font's name of 200",
+          QStringLiteral("<p style=\"font-family: ") + QString(200, u'F') + QStringLiteral("\">x</p>"), true,
+          QString() },
+        { "a font's name of 1 MB",
+          QStringLiteral("<p style=\"font-family: '") + QString(1000000, u'F') + QStringLiteral("'\">x</p>"),
+          false, QStringLiteral("nombre de una letra") },
+        { "a font face of 201",
+          QStringLiteral("<font face=\"") + QString(201, u'F') + QStringLiteral("\">x</font>"), false,
+          QStringLiteral("nombre de una letra") },
+        { "a font's name in the style sheet",
+          QStringLiteral("<style>p { font-family: ") + QString(5000, u'F')
+              + QStringLiteral(" }</style><p>x</p>"),
+          false, QStringLiteral("nombre de una letra") },
+        // Marks on a letter.
+        { "32 marks on each letter", marcas(32, 2000), true, QString() },
+        { "32 marks on each letter, 1 MB", marcas(32, 30800), true, QString() },
+        { "33 marks on a letter", marcas(33, 1), false, QStringLiteral("marcas") },
+        { "1 MB of marks", QStringLiteral("a") + QString(1000000, QChar(0x0301)), false,
+          QStringLiteral("marcas") },
+        // Characters in all.
+        { "1 MB of paragraphs",
+          QString(QStringLiteral("<p>") + palabras(1000) + QStringLiteral("</p>")).repeated(1040), true,
+          QString() },
+        { "past 1 MB of paragraphs",
+          QString(QStringLiteral("<p>") + palabras(1000) + QStringLiteral("</p>")).repeated(1050), false,
+          QStringLiteral("caracteres") },
     };
 }
 

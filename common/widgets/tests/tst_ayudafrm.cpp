@@ -220,7 +220,7 @@ void TestAyudaFRM::unreadableFormats_data()
     QTest::newRow("nested tables the reader does not close")
         << QStringLiteral("manual.html") << QByteArray("<table><tr><td></ table>").repeated(3000)
         << QStringLiteral("tablas una dentro de otra");
-    QTest::newRow("a word of 1 MB") << QStringLiteral("manual.htm") << "<p>" + QByteArray(1024 * 1024, 'x')
+    QTest::newRow("a word of 1 MB") << QStringLiteral("manual.htm") << "<p>" + QByteArray(1000000, 'x')
                                     << QStringLiteral("palabra de más de");
 }
 

@@ -4,6 +4,7 @@
 #include "common/paths.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -153,16 +154,23 @@ QStringList nombresImagenes(const QString &html)
     return nombres;
 }
 
-QImage decodificarImagen(const QByteArray &datos)
+// The picture, unless it has more pixels than kMaximoPixeles or would take
+// more than maximoBytes decoded (four bytes a pixel until it is read).
+QImage decodificarImagen(const QByteArray &datos, qint64 maximoBytes)
 {
     QBuffer origen;
     origen.setData(datos);
     origen.open(QIODevice::ReadOnly);
     QImageReader lector(&origen);
     const QSize tamano = lector.size();
-    if (tamano.isValid() && qint64(tamano.width()) * tamano.height() > kMaximoPixeles)
+    if (tamano.isValid()
+        && (qint64(tamano.width()) * tamano.height() > kMaximoPixeles
+            || qint64(tamano.width()) * tamano.height() * 4 > maximoBytes))
         return QImage();
-    return lector.read();
+    QImage imagen = lector.read();
+    if (imagen.sizeInBytes() > maximoBytes)
+        return QImage();
+    return imagen;
 }
 
 struct TipoContenido
@@ -432,6 +440,9 @@ struct CargadorPaginas::Privado
     qint64 limiteBytes = LimiteTamanoPorDefecto;
     int limiteImagenes = LimiteImagenesPorDefecto;
     qint64 limiteBytesImagenes = LimiteBytesImagenesPorDefecto;
+    qint64 limiteDecodificado = LimiteDecodificadoPorDefecto;
+    // The page's pictures decoded so far, by the hash of their bytes.
+    QHash<QByteArray, QImage> decodificadas;
 
     // The load in progress: its number (callbacks of older ones are
     // dropped), its fetches, and the page waiting for its pictures.
@@ -546,9 +557,12 @@ struct CargadorPaginas::Privado
                     nueva.direccion,
                     QStringLiteral("La página %1 no se muestra: %2").arg(nueva.direccion, motivo));
         }
+        if (nueva.esHtml)
+            nueva.texto = sinHojasDeEstilo(nueva.texto);
         pagina = std::move(nueva);
         pendientes = 0;
         bytesImagenes = 0;
+        decodificadas.clear();
         const QStringList nombres = pagina.esHtml ? nombresImagenes(pagina.texto) : QStringList();
         int admitidas = 0;
         for (const QString &nombre : nombres) {
@@ -591,12 +605,27 @@ struct CargadorPaginas::Privado
 
     void guardarImagen(const QUrl &clave, const QByteArray &datos)
     {
+        // Every fetch counts against the bytes fetched.
         if (bytesImagenes + datos.size() > limiteBytesImagenes)
             return;
-        const QImage imagen = decodificarImagen(datos);
+        // One file named several ways ("a.png?n=1", "a.png?n=2") is decoded
+        // once and shown from the same picture.
+        const QByteArray huella = QCryptographicHash::hash(datos, QCryptographicHash::Sha256);
+        const auto hecha = decodificadas.constFind(huella);
+        if (hecha != decodificadas.constEnd()) {
+            if (!hecha->isNull()) {
+                bytesImagenes += datos.size();
+                pagina.imagenes.insert(clave, *hecha);
+            }
+            return;
+        }
+        const QImage imagen = decodificarImagen(datos, limiteDecodificado - pagina.bytesDecodificados);
+        decodificadas.insert(huella, imagen);
         if (imagen.isNull())
             return;
         bytesImagenes += datos.size();
+        ++pagina.decodificadas;
+        pagina.bytesDecodificados += imagen.sizeInBytes();
         pagina.imagenes.insert(clave, imagen);
     }
 
@@ -611,6 +640,7 @@ struct CargadorPaginas::Privado
     void terminar()
     {
         ocupado = false;
+        decodificadas.clear();
         const PaginaCargada lista = std::move(pagina);
         pagina = PaginaCargada();
         Q_EMIT q->paginaLista(lista);
@@ -630,6 +660,7 @@ struct CargadorPaginas::Privado
         pagina = PaginaCargada();
         pendientes = 0;
         bytesImagenes = 0;
+        decodificadas.clear();
     }
 };
 
@@ -688,6 +719,16 @@ qint64 CargadorPaginas::limiteBytesImagenes() const
     return d->limiteBytesImagenes;
 }
 
+void CargadorPaginas::setLimiteDecodificado(qint64 bytes)
+{
+    d->limiteDecodificado = qMax<qint64>(0, bytes);
+}
+
+qint64 CargadorPaginas::limiteDecodificado() const
+{
+    return d->limiteDecodificado;
+}
+
 void CargadorPaginas::cargar(const QString &direccion)
 {
     d->cancelar();
@@ -725,23 +766,68 @@ bool CargadorPaginas::ocupado() const
     return d->ocupado;
 }
 
-QString CargadorPaginas::resolverEnlace(const QString &pagina, const QUrl &enlace) const
+QString CargadorPaginas::resolverEnlace(const QString &pagina, const QUrl &enlace, QString *motivo) const
 {
-    if (!enlace.isValid())
+    auto negar = [motivo](const QString &texto) {
+        if (motivo)
+            *motivo = texto;
         return QString();
-    if (!enlace.scheme().isEmpty()) {
-        const QUrl destino = enlace.adjusted(QUrl::RemoveFragment);
-        return urlAdmitida(destino) ? destino.toString(QUrl::FullyEncoded) : QString();
+    };
+    const QString otroSitio = QStringLiteral(
+        "lleva a otro sitio, y el panel solo muestra las páginas del sitio de su página de inicio");
+    if (!enlace.isValid())
+        return negar(QStringLiteral("la dirección no es válida"));
+    const bool paginaWeb = tieneEsquema(pagina);
+    if (!enlace.scheme().isEmpty() || !enlace.authority().isEmpty()) {
+        if (!esquemaWeb(enlace.scheme()) && !enlace.scheme().isEmpty())
+            return negar(
+                QStringLiteral("el panel solo abre páginas web (http o https) del sitio de su página "
+                               "de inicio"));
+        if (!paginaWeb)
+            return negar(otroSitio);
     }
-    if (tieneEsquema(pagina)) {
-        const auto destino = resolverWeb(QUrl(pagina), enlace);
-        return destino ? destino->toString(QUrl::FullyEncoded) : QString();
+    if (paginaWeb) {
+        const QUrl base(pagina);
+        const auto destino = resolverWeb(base, enlace);
+        if (!destino)
+            return negar(QStringLiteral("la dirección no es válida"));
+        if (!mismoOrigen(*destino, base))
+            return negar(otroSitio);
+        return destino->toString(QUrl::FullyEncoded);
     }
     const auto base = componentesLocales(pagina);
     if (!base)
-        return QString();
+        return negar(QStringLiteral("la dirección no es válida"));
     const auto destino = resolverLocal(*base, enlace);
-    return destino ? destino->join(QLatin1Char('/')) : QString();
+    if (!destino)
+        return negar(QStringLiteral("queda fuera de la carpeta de instalación"));
+    return destino->join(QLatin1Char('/'));
+}
+
+QString CargadorPaginas::sinHojasDeEstilo(const QString &html)
+{
+    static const QRegularExpression apertura(QStringLiteral("<style(?=[\\s>/])"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression cierre(QStringLiteral("</style\\s*>"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString salida;
+    qsizetype desde = 0;
+    for (;;) {
+        const QRegularExpressionMatch inicio = apertura.match(html, desde);
+        if (!inicio.hasMatch())
+            break;
+        salida += QStringView(html).mid(desde, inicio.capturedStart() - desde);
+        const QRegularExpressionMatch fin = cierre.match(html, inicio.capturedEnd());
+        // A style element never closed reaches the end, as the page view
+        // would read it.
+        if (!fin.hasMatch())
+            return salida;
+        desde = fin.capturedEnd();
+    }
+    if (desde == 0)
+        return html;
+    salida += QStringView(html).mid(desde);
+    return salida;
 }
 
 QString CargadorPaginas::tituloHtml(const QString &html)

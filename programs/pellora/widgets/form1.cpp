@@ -111,6 +111,7 @@ form1::form1(Panel &panel, QWidget *parent)
                                              NavegadorDisenoHeight));
     connect(m_navegador, &Navegador::NavigateComplete2, this, &form1::navegador_NavigateComplete2);
     connect(m_navegador, &Navegador::NavigateError, this, &form1::navegador_NavigateError);
+    connect(m_navegador, &Navegador::EnlaceRechazado, this, &form1::navegador_EnlaceRechazado);
 
     m_picture2[0] = piezaBlanca(this, QStringLiteral("Picture2(0)"));
     m_picture2[0]->setGeometry(rectanguloTwips(3555, 5145, 7275, 30));
@@ -135,6 +136,21 @@ form1::form1(Panel &panel, QWidget *parent)
     m_avisoPagina->setMargin(12);
     m_avisoPagina->setGeometry(rectanguloTwips(MarcoLeft, MarcoTop, MarcoWidth, MarcoHeight));
     m_avisoPagina->hide();
+    // The card's foot, as the start view's picture draws it.
+    m_lineaPagina = new QLabel(this);
+    m_lineaPagina->setObjectName(QStringLiteral("lineaPagina"));
+    m_lineaPagina->setTextFormat(Qt::PlainText);
+    m_lineaPagina->setAutoFillBackground(true);
+    QPalette pie = m_lineaPagina->palette();
+    pie.setColor(QPalette::Window, QColor(0xEB, 0xF0, 0xF7));
+    pie.setColor(QPalette::WindowText, QColor(0x9A, 0x2A, 0x1E));
+    m_lineaPagina->setPalette(pie);
+    m_lineaPagina->setIndent(10);
+    QFont letraPie = m_lineaPagina->font();
+    letraPie.setPixelSize(11);
+    m_lineaPagina->setFont(letraPie);
+    m_lineaPagina->setGeometry(rectanguloTwips(3540, 9225, 7590, 240));
+    m_lineaPagina->hide();
 
     const auto boton = [this](const QString &nombre, int left, int top) {
         auto *b = new imagebutton::XelBoton2(this);
@@ -328,7 +344,17 @@ void form1::MostrarEstadoPrograma(int N)
 
 bool form1::paginaConfirmada() const
 {
-    return m_navegador->LocationName() == TituloPaginaInicio;
+    return m_confirmada;
+}
+
+void form1::decirEnLinea(const QString &texto)
+{
+    // One line: what does not fit ends in an ellipsis, the whole in the tip.
+    m_lineaPagina->setToolTip(texto);
+    m_lineaPagina->setText(
+        m_lineaPagina->fontMetrics().elidedText(texto, Qt::ElideRight, m_lineaPagina->width() - 20));
+    m_lineaPagina->setVisible(m_confirmada && m_navegador->isVisible());
+    m_lineaPagina->raise();
 }
 
 void form1::mostrarPiezasMarco(bool visibles)
@@ -348,16 +374,38 @@ void form1::VistaPrograma(bool activa)
         m_picture2[0]->hide();
         m_picture2[1]->hide();
         m_webizquierdo->hide();
+        m_lineaPagina->hide();
     } else if (paginaConfirmada()) {
         mostrarPiezasMarco(true);
         m_navegador->show();
+        m_lineaPagina->setVisible(!m_lineaPagina->text().isEmpty());
+        m_lineaPagina->raise();
     }
 }
 
 void form1::navegador_NavigateComplete2()
 {
-    if (!paginaConfirmada())
+    m_lineaPagina->hide();
+    m_lineaPagina->clear();
+    if (!m_confirmada && m_navegador->LocationName() != TituloPaginaInicio) {
+        // Only the suite's start page, titled so, is shown: the card says
+        // which page came and why it is not.
+        const QString titulo = m_navegador->LocationName();
+        m_avisoPagina->setText(
+            QStringLiteral("La página de inicio «") + m_navegador->LocationURL().left(200)
+            + (titulo.isEmpty() ? QStringLiteral("» no se muestra: no tiene título")
+                                : QStringLiteral("» no se muestra: su título es «") + titulo.left(100) + u'»')
+            + QStringLiteral(", y el panel solo muestra la página de inicio titulada «Pellora».")
+            + QStringLiteral("\n\nPuede elegir un programa en la fila superior."));
+        m_avisoPagina->setVisible(m_menu->isHidden());
+        m_avisoPagina->raise();
         return;
+    }
+    // A page of the start page's site titled otherwise: the frame stays as
+    // it is.
+    if (m_navegador->LocationName() != TituloPaginaInicio)
+        return;
+    m_confirmada = true;
     m_avisoPagina->hide();
     m_avisoPagina->clear();
     m_navegador->hide();
@@ -370,10 +418,18 @@ void form1::navegador_NavigateComplete2()
     common::Xel::ProcesarEventos();
 }
 
+void form1::navegador_EnlaceRechazado(const QString &enlace, const QString &motivo)
+{
+    decirEnLinea(QStringLiteral("No se abre «") + enlace.left(120) + QStringLiteral("»: ") + motivo + u'.');
+}
+
 void form1::navegador_NavigateError(const QString &direccion, const QString &motivo)
 {
-    if (paginaConfirmada())
+    if (paginaConfirmada()) {
+        // A link's page that failed: the page shown stays, the line says why.
+        decirEnLinea(motivo + u'.');
         return;
+    }
     const QString pagina = direccion.trimmed().isEmpty()
         ? QStringLiteral("La lista de programas no indica la página de inicio ([General] url).")
         : QStringLiteral("No se ha podido mostrar la página de inicio «") + direccion.left(200)

@@ -96,6 +96,9 @@ public:
     QLabel *webizquierdo() const { return m_webizquierdo; }
     // Over the card while the start page could not be shown: why.
     QLabel *avisoPagina() const { return m_avisoPagina; }
+    // Over the card's foot, in place of its caption: why the last link or
+    // page asked for was not shown; hidden once a page is.
+    QLabel *lineaPagina() const { return m_lineaPagina; }
     // The program whose pictures button N shows: the one its section names
     // (sufijoini Halvex, Merovane, Quintara: 0, 1, 2), else N. Its button
     // pictures at place N are "op<N>" for program N, "op<N>_p<k>" for
@@ -122,8 +125,10 @@ public Q_SLOTS:
     // The page view finished a page: the start page confirmation.
     void navegador_NavigateComplete2();
     // A page could not be loaded: before the start page was shown, the card
-    // says which and why instead of waiting.
+    // says which and why instead of waiting; afterwards the foot's line.
     void navegador_NavigateError(const QString &direccion, const QString &motivo);
+    // A link the page view does not follow: the foot's line says why.
+    void navegador_EnlaceRechazado(const QString &enlace, const QString &motivo);
     void op_MouseEnter(int N);
     void op_Click(int N);
     void menu_Click();
@@ -154,6 +159,11 @@ private:
     std::array<QWidget *, 2> m_picture2 {};
     QLabel *m_webizquierdo = nullptr;
     QLabel *m_avisoPagina = nullptr;
+    QLabel *m_lineaPagina = nullptr;
+    // The start page was shown once (its title "Pellora"); the pages its
+    // links lead to keep the frame, whatever their titles.
+    bool m_confirmada = false;
+    void decirEnLinea(const QString &texto);
     std::array<imagebutton::XelBoton2 *, 4> m_op {};
     std::array<std::optional<bool>, 4> m_instalado {};
     imagebutton::XelBoton2 *m_menu = nullptr;

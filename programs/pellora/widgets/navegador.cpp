@@ -96,9 +96,13 @@ void Navegador::seguirEnlace(const QUrl &enlace)
             scrollToAnchor(enlace.fragment());
         return;
     }
-    const QString destino = m_cargador->resolverEnlace(m_direccion, enlace);
-    if (!destino.isEmpty())
-        cargar(destino, enlace.fragment());
+    QString motivo;
+    const QString destino = m_cargador->resolverEnlace(m_direccion, enlace, &motivo);
+    if (destino.isEmpty()) {
+        Q_EMIT EnlaceRechazado(enlace.toString(QUrl::RemoveUserInfo), motivo);
+        return;
+    }
+    cargar(destino, enlace.fragment());
 }
 
 } // namespace pellora

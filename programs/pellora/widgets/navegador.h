@@ -16,8 +16,10 @@ namespace pellora {
 // from the pictures fetched for the current page, or with nothing.
 //
 // A clicked link is resolved against the current page and loaded here the
-// same way; a link to another scheme (mailto:, file:, javascript:) does
-// nothing. A page that fails leaves the view as it was.
+// same way when it stays on the page's own site; any other link (another
+// site, another scheme such as mailto:, file: or javascript:, out of the
+// installation folder) is not followed and EnlaceRechazado says why. A page
+// that fails leaves the view as it was.
 class Navegador : public QTextBrowser
 {
     Q_OBJECT
@@ -63,6 +65,9 @@ Q_SIGNALS:
     void NavigateComplete2(const QString &direccion);
     // A page was dropped: unreachable, refused, too big or too slow.
     void NavigateError(const QString &direccion, const QString &motivo);
+    // A clicked link that is not followed, and why (in Spanish, without a
+    // full stop).
+    void EnlaceRechazado(const QString &enlace, const QString &motivo);
 
 protected:
     // setSource() goes through the fetcher as Navigate() does.

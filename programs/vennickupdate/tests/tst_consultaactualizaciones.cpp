@@ -35,7 +35,6 @@ const QString kClaveDirectorio
 const QString kIdCero = QStringLiteral("El idactualizacion es 0");
 const QString kAlDia
     = QStringLiteral("Tiene instalada la versión más reciente de Halvex 2011. No es necesario actualizarlo");
-const QString kOferta = QStringLiteral("Existen actualizaciones disponibles para 'Halvex 2011'");
 const QString kNoValida = QStringLiteral("La respuesta del servidor de actualizaciones no es válida.");
 const QString kAcceso
     = QStringLiteral("No se puede comprobar la identidad del servidor de actualizaciones: ");
@@ -214,26 +213,34 @@ private Q_SLOTS:
                                    << "";
         QTest::newRow("No Update with spaces around")
             << QByteArray("   No Update  ") << 200 << QStringList { kAlDia } << termina << 0 << "";
-        QTest::newRow("no update and a line break: not recognised")
-            << QByteArray("no update\r\n") << 200 << QStringList { kClaveId, kIdCero } << termina << 0 << "";
+        // Line ends and tabs around it are no part of the answer.
+        QTest::newRow("no update and a line break")
+            << QByteArray("no update\r\n") << 200 << QStringList { kAlDia } << termina << 0 << "";
+        QTest::newRow("no update and a bare line feed")
+            << QByteArray("no update\n") << 200 << QStringList { kAlDia } << termina << 0 << "";
+        QTest::newRow("no update between tabs and line ends")
+            << QByteArray("\r\n\tNO UPDATE\t\n") << 200 << QStringList { kAlDia } << termina << 0 << "";
+        QTest::newRow("no update inside a sentence is no such answer")
+            << QByteArray("there is no update") << 200 << QStringList { kClaveId, kIdCero } << termina << 0
+            << "";
         QTest::newRow("id 0: no download") << QByteArray("#idactualizacion=0#directorio=x#") << 200
                                            << QStringList { kIdCero } << termina << 0 << "";
         QTest::newRow("package offered") << QByteArray("#idactualizacion=17#directorio=pub/17#") << 200
-                                         << QStringList { kOferta } << descarga << 17 << "pub/17";
+                                         << QStringList {} << descarga << 17 << "pub/17";
         QTest::newRow("pairs sharing their separators, keys in any order")
-            << QByteArray("texto#directorio=pub/dir#idactualizacion=23#fin") << 200 << QStringList { kOferta }
+            << QByteArray("texto#directorio=pub/dir#idactualizacion=23#fin") << 200 << QStringList {}
             << descarga << 23 << "pub/dir";
         QTest::newRow("no directorio: the key message, the folder ERROR")
-            << QByteArray("#idactualizacion=17#") << 200 << QStringList { kOferta, kClaveDirectorio }
-            << descarga << 17 << "ERROR";
+            << QByteArray("#idactualizacion=17#") << 200 << QStringList { kClaveDirectorio } << descarga << 17
+            << "ERROR";
         QTest::newRow("id without its closing #: a missing key")
             << QByteArray("#idactualizacion=17") << 200 << QStringList { kClaveId, kIdCero } << termina << 0
             << "";
         QTest::newRow("keys are case-sensitive") << QByteArray("#IDACTUALIZACION=17#directorio=x#") << 200
                                                  << QStringList { kClaveId, kIdCero } << termina << 0 << "";
         QTest::newRow("the id's leading number, halves to even")
-            << QByteArray("#idactualizacion= 2.5 paquetes#directorio=x#") << 200 << QStringList { kOferta }
-            << descarga << 2 << "x";
+            << QByteArray("#idactualizacion= 2.5 paquetes#directorio=x#") << 200 << QStringList {} << descarga
+            << 2 << "x";
         QTest::newRow("an id that is no number") << QByteArray("#idactualizacion=diecisiete#") << 200
                                                  << QStringList { kIdCero } << termina << 0 << "";
         const QString idNoValido
@@ -256,28 +263,26 @@ private Q_SLOTS:
             << QByteArray("#idactualizacion=") + QByteArray(400, '9') + QByteArray("#directorio=x#") << 200
             << QStringList { idNoValido + QString(40, u'9') + QStringLiteral("…», que no es válido") }
             << sigue << 0 << "";
-        QTest::newRow("the last id of 32 bits")
-            << QByteArray("#idactualizacion=2147483647#directorio=pub#") << 200 << QStringList { kOferta }
-            << descarga << 2147483647 << "pub";
+        QTest::newRow("the last id of 32 bits") << QByteArray("#idactualizacion=2147483647#directorio=pub#")
+                                                << 200 << QStringList {} << descarga << 2147483647 << "pub";
         QTest::newRow("directorio with ..") << QByteArray("#idactualizacion=17#directorio=pub/../../etc#")
-                                            << 200 << QStringList { kOferta, kNoValida } << sigue << 17 << "";
+                                            << 200 << QStringList { kNoValida } << sigue << 17 << "";
         QTest::newRow("absolute directorio") << QByteArray("#idactualizacion=17#directorio=/etc#") << 200
-                                             << QStringList { kOferta, kNoValida } << sigue << 17 << "";
-        QTest::newRow("directorio with a backslash")
-            << QByteArray("#idactualizacion=17#directorio=pub\\17#") << 200
-            << QStringList { kOferta, kNoValida } << sigue << 17 << "";
+                                             << QStringList { kNoValida } << sigue << 17 << "";
+        QTest::newRow("directorio with a backslash") << QByteArray("#idactualizacion=17#directorio=pub\\17#")
+                                                     << 200 << QStringList { kNoValida } << sigue << 17 << "";
         QTest::newRow("directorio with a control character")
-            << QByteArray("#idactualizacion=17#directorio=pub\r\nDELE x#") << 200
-            << QStringList { kOferta, kNoValida } << sigue << 17 << "";
-        QTest::newRow("empty directorio") << QByteArray("#idactualizacion=17#directorio=#") << 200
-                                          << QStringList { kOferta, kNoValida } << sigue << 17 << "";
-        QTest::newRow("directorio .") << QByteArray("#idactualizacion=17#directorio=.#") << 200
-                                      << QStringList { kOferta, kNoValida } << sigue << 17 << "";
-        QTest::newRow("directorio with an empty name")
-            << QByteArray("#idactualizacion=17#directorio=a//b#") << 200 << QStringList { kOferta, kNoValida }
+            << QByteArray("#idactualizacion=17#directorio=pub\r\nDELE x#") << 200 << QStringList { kNoValida }
             << sigue << 17 << "";
+        QTest::newRow("empty directorio") << QByteArray("#idactualizacion=17#directorio=#") << 200
+                                          << QStringList { kNoValida } << sigue << 17 << "";
+        QTest::newRow("directorio .") << QByteArray("#idactualizacion=17#directorio=.#") << 200
+                                      << QStringList { kNoValida } << sigue << 17 << "";
+        QTest::newRow("directorio with an empty name")
+            << QByteArray("#idactualizacion=17#directorio=a//b#") << 200 << QStringList { kNoValida } << sigue
+            << 17 << "";
         QTest::newRow("directorio with ./") << QByteArray("#idactualizacion=17#directorio=./pub#") << 200
-                                            << QStringList { kOferta, kNoValida } << sigue << 17 << "";
+                                            << QStringList { kNoValida } << sigue << 17 << "";
         QTest::newRow("negative id: no offer, no download")
             << QByteArray("#idactualizacion=-5#directorio=x#") << 200 << QStringList { kNoValida } << sigue
             << 0 << "";
@@ -286,10 +291,36 @@ private Q_SLOTS:
             << 0 << "";
         QTest::newRow("an answer past 64 KiB is read up to there")
             << QByteArray("#idactualizacion=17#directorio=pub#") + QByteArray(80000, 'x') << 200
-            << QStringList { kOferta } << descarga << 17 << "pub";
+            << QStringList {} << descarga << 17 << "pub";
         QTest::newRow("a key past 64 KiB is not read")
             << QByteArray(70000, 'x') + QByteArray("#idactualizacion=17#directorio=pub#") << 200
             << QStringList { kClaveId, kIdCero } << termina << 0 << "";
+    }
+
+    // The offered version shown in the offer: the answer's optional key,
+    // only when written as a version.
+    void versionOfrecida_data()
+    {
+        QTest::addColumn<QString>("respuesta");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("none") << "#idactualizacion=17#directorio=pub/17#"
+                              << "";
+        QTest::newRow("four parts") << "#idactualizacion=17#version=2.1.0.45#directorio=x#"
+                                    << "2.1.0.45";
+        QTest::newRow("sharing its separators") << "#version=3#idactualizacion=17#"
+                                                << "3";
+        QTest::newRow("not a version") << "#version=<b>nueva</b>#"
+                                       << "";
+        QTest::newRow("five parts") << "#version=1.2.3.4.5#"
+                                    << "";
+        QTest::newRow("without its closing #") << "#idactualizacion=17#version=2.0"
+                                               << "";
+    }
+    void versionOfrecida()
+    {
+        QFETCH(QString, respuesta);
+        QFETCH(QString, version);
+        QCOMPARE(ConsultaActualizaciones::versionOfrecida(respuesta), version);
     }
 
     void respuestas()
@@ -336,8 +367,9 @@ private Q_SLOTS:
         }
     }
 
-    // The offer's message: information, only OK.
-    void ofertaSoloAceptar()
+    // The check makes no offer of its own: the download asks, once it has
+    // listed the package's files and knows their size.
+    void sinOfertaAntesDeListar()
     {
         testsupport::ScratchFolders scratch;
         common::MessageRecorder recorder;
@@ -348,9 +380,7 @@ private Q_SLOTS:
         r.anfitrion.descargaInicia = false;
         comprobar(r, ejecucion(scratch, servidor.hostPuerto()), recorder);
         QCOMPARE(r.fin, FinComprobacion::Sigue);
-        QCOMPARE(recorder.count(), 1);
-        QCOMPARE(recorder.last().icon, common::MessageIcon::Information);
-        QCOMPARE(recorder.last().buttons, common::MessageButtons::OkOnly);
+        QCOMPARE(recorder.count(), 0);
         QCOMPARE(r.anfitrion.descargas, 1);
     }
 

@@ -12,11 +12,15 @@
 #include "programs/vennickupdate/tests/support/servidorftp.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
+
+#include <signal.h>
 
 using testsupport::OpcionesFtp;
 using testsupport::RespuestaHttp;
@@ -252,6 +256,8 @@ private Q_SLOTS:
         p.fichero.RemoteFile = QStringLiteral("largo.bin");
         QVERIFY(!p.fichero.GetFile(*c, m_local + QStringLiteral("/largo.bin")));
         QCOMPARE(p.contadores.CurrentBytes, 1024);
+        // The file holds what was counted, though more had arrived.
+        QCOMPARE(QFileInfo(m_local + QStringLiteral("/largo.bin")).size(), 1024);
         QCOMPARE(p.tomar(),
                  (Estados { { 2, {} }, { 3, QStringLiteral("Error while reading the remote file.") } }));
         QVERIFY(!c->Connected);
@@ -440,6 +446,89 @@ private Q_SLOTS:
         QCOMPARE(p.tomar(),
                  (Estados { { 3, QStringLiteral("Not an FTP session.") },
                             { 3, QStringLiteral("Not an FTP session.") } }));
+    }
+
+    // A server that stops answering in the middle of an exchange (its
+    // process stopped): the exchange ends after the session's silence, or
+    // at once when an event disconnects meanwhile, and the caller's events
+    // keep running through the stall.
+    void servidorDetenido_data()
+    {
+        QTest::addColumn<QString>("momento");
+        QTest::addColumn<bool>("cancelar");
+        for (const char *momento : { "conexión", "bajada", "subida" }) {
+            QTest::addRow("%s, silencio", momento) << QString::fromUtf8(momento) << false;
+            QTest::addRow("%s, cancelada", momento) << QString::fromUtf8(momento) << true;
+        }
+    }
+    void servidorDetenido()
+    {
+        QFETCH(QString, momento);
+        QFETCH(bool, cancelar);
+        constexpr qint64 Grande = 48ll * 1024 * 1024;
+        QVERIFY(escribir(m_casa + QStringLiteral("/detenido.bin"), QByteArray(Grande, 'd')));
+        QVERIFY(escribir(m_local + QStringLiteral("/detenido.bin"), QByteArray(Grande, 's')));
+        auto servidor = arrancar(OpcionesFtp());
+        const pid_t pid = pid_t(servidor->idProceso());
+        QVERIFY(pid > 0);
+        bool detenido = false;
+        auto detener = [&] {
+            if (!detenido)
+                detenido = ::kill(pid, SIGSTOP) == 0;
+        };
+        cConnection c(m_autoridad, m_mensajes);
+        // Cancelled: the silence would last long; the event ends it.
+        c.setPlazoSilencioMs(cancelar ? 60000 : 1000);
+        QElapsedTimer reloj;
+        qint64 cancelada = -1;
+        QTimer cancelacion;
+        cancelacion.setSingleShot(true);
+        QObject::connect(&cancelacion, &QTimer::timeout, &c, [&] {
+            cancelada = reloj.elapsed();
+            c.Disconnect();
+        });
+        Prueba p(m_mensajes);
+        p.fichero.setProgreso([&] {
+            detener();
+            if (cancelar && !cancelacion.isActive() && cancelada < 0)
+                cancelacion.start(300);
+        });
+        bool hecho = false;
+        reloj.start();
+        if (momento == QLatin1String("conexión")) {
+            detener();
+            if (cancelar)
+                cancelacion.start(300);
+            hecho = c.CreateConnection(true, servidor->hostPuerto(), QStringLiteral("vennickupdate"), kClave);
+        } else {
+            QVERIFY(
+                c.CreateConnection(true, servidor->hostPuerto(), QStringLiteral("vennickupdate"), kClave));
+            reloj.restart();
+            p.fichero.RemoteFile = QStringLiteral("detenido.bin");
+            hecho = momento == QLatin1String("bajada")
+                ? p.fichero.GetFile(c, m_local + QStringLiteral("/detenido-bajado.bin"))
+                : p.fichero.UploadFile(c, m_local + QStringLiteral("/detenido.bin"));
+        }
+        const qint64 fin = reloj.elapsed();
+        ::kill(pid, SIGCONT);
+        QVERIFY(detenido);
+        QVERIFY(!hecho);
+        if (cancelar) {
+            QVERIFY(cancelada >= 0);
+            // Ended by the disconnect, not by the minute of silence.
+            qInfo("ended %lld ms after the disconnect", fin - cancelada);
+            QVERIFY2(fin - cancelada < 5000, qPrintable(QString::number(fin - cancelada)));
+            QVERIFY(!c.servidorCallado());
+        } else {
+            // Ended by the silence, long before libcurl's own limits.
+            qInfo("ended after %lld ms", fin);
+            QVERIFY2(fin < 15000, qPrintable(QString::number(fin)));
+            QVERIFY(c.servidorCallado());
+        }
+        QVERIFY(p.contadores.CurrentBytes < Grande);
+        // A new session clears the state.
+        QVERIFY(c.CreateConnection(true, servidor->hostPuerto(), QStringLiteral("vennickupdate"), kClave));
+        QVERIFY(!c.servidorCallado());
     }
 
     void tamanoPorHttps_data()

@@ -22,9 +22,12 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QVersionNumber>
+
+#include <utility>
 
 #ifndef VENNICK_VERSION
 #define VENNICK_VERSION "0.0.0"
@@ -193,12 +196,16 @@ void frmMain::Command1_Click()
                                      IDActualizacion);
     consulta.setPlazoMs(m_plazoMs);
     consulta.setCarpetaWindows(m_objetos->variables.DirectorioWindows());
+    m_cierrePedido = false;
+    consulta.setCancelada([this] { return m_cierrePedido; });
     const FinComprobacion fin = consulta.comprobar();
     m_comprobando = false;
     cursorEspera(false);
     if (fin == FinComprobacion::Sigue) {
         setEnabled(true);
         m_peli->hide();
+        if (std::exchange(m_cierrePedido, false))
+            close();
     }
 }
 
@@ -236,11 +243,50 @@ void frmMain::CancelarDescarga()
     KillPrograma();
 }
 
+QString frmMain::textoOferta(const Ejecucion &ejecucion, qint32 id, qint32 ficheros, qint64 bytes)
+{
+    const QLocale es(QLocale::Spanish, QLocale::Spain);
+    QString cual = QStringLiteral("la actualización número %1").arg(id);
+    if (!ejecucion.versionOfrecida.isEmpty())
+        cual += QStringLiteral(", versión ") + ejecucion.versionOfrecida;
+    return QStringLiteral("Existen actualizaciones disponibles para '") + ejecucion.NombrePublicoPrograma
+        + QStringLiteral("': ") + cual
+        + (ficheros == 1 ? QStringLiteral(", un fichero de %2.")
+                         : QStringLiteral(", %1 ficheros que ocupan %2."))
+              .arg(ficheros)
+              .arg(es.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat))
+        + QStringLiteral(
+               " Pulse Aceptar para descargarla; una vez descargada se instalará para actualizar su "
+               "programa. Pulse Cancelar si no desea actualizarlo ahora.");
+}
+
+QString frmMain::textoCompleta(const QString &nombre)
+{
+    return QStringLiteral("Descarga de Actualizaciones completa, ahora procederemos a instalar la "
+                          "actualización de '")
+        + nombre
+        + QStringLiteral("'. Para ello siga las instrucciones que le aparecen en pantalla. Pulse Cancelar si "
+                         "no desea instalarla ahora.");
+}
+
+bool frmMain::aceptarDescarga(qint32 ficheros, qint64 bytes)
+{
+    // Only the update's download asks; the FTP client's own commands do not.
+    if (!m_enDescarga)
+        return true;
+    return common::msgBox(textoOferta(m_ejecucion, IDActualizacion, ficheros, bytes),
+                          common::vbOKCancel + common::vbInformation, TituloPrograma.toString())
+        == common::vbOK;
+}
+
 bool frmMain::DescargarActualizaciones()
 {
     const QString local = m_ejecucion.carpetaLocal;
     m_enDescarga = true;
     m_cola.TransferenciaFallida = false;
+    // Shown while the session opens and the folder is listed, so that its
+    // close (Escape, the close box) cancels at any point.
+    m_progreso->mostrarConectando(TextoConectando.toString());
     m_frmconnect->txtLocalDir()->setText(local);
     m_vista->sCurPath = local;
     m_frmconnect->cargar();
@@ -261,6 +307,8 @@ bool frmMain::DescargarActualizaciones()
     // Nothing was queued: no idle progress window, but the reason, and the
     // main window back.
     const bool conectada = m_vista->rfConnection.Connected;
+    const bool callado = m_vista->rfConnection.servidorCallado();
+    const bool declinada = m_vista->declinada;
     if (m_vista->cmdConnect.caption != u"Connect")
         m_vista->cmdConnect_Click();
     m_progreso->hide();
@@ -269,9 +317,12 @@ bool frmMain::DescargarActualizaciones()
         QDir().rmdir(local);
     ConsultaActualizaciones::RetirarCarpetasVacias(m_ejecucion);
     show();
-    // A download refused for the disk's space has said why.
-    if (!m_vista->faltaEspacio)
-        common::msgBox(conectada ? TextoSinFicheros.toString() : TextoSinConexion.toString(),
+    // A download refused for the disk's space has said why; a declined one
+    // needs no word.
+    if (!m_vista->faltaEspacio && !declinada)
+        common::msgBox(callado         ? TextoServidorCallado.toString()
+                           : conectada ? TextoSinFicheros.toString()
+                                       : TextoSinConexion.toString(),
                        common::vbExclamation, TituloPrograma.toString());
     return false;
 }
@@ -295,7 +346,9 @@ void frmMain::DescargaCompleta()
         return;
     }
     if (m_cola.TransferenciaFallida) {
-        mensaje(TextoDescargaIncompleta.toString(), common::vbCritical);
+        mensaje(m_vista->rfConnection.servidorCallado() ? TextoServidorCallado.toString()
+                                                        : TextoDescargaIncompleta.toString(),
+                common::vbCritical);
         eliminarArbol(carpeta);
         KillPrograma();
         return;
@@ -309,11 +362,14 @@ void frmMain::DescargaCompleta()
         KillPrograma();
         return;
     }
-    mensaje(QStringLiteral("Descarga de Actualizaciones completa, ahora procederemos a instalar la "
-                           "actualización de '")
-                + m_ejecucion.NombrePublicoPrograma
-                + QStringLiteral("'. Para ello siga las instrucciones que le aparecen en pantalla."),
-            common::vbInformation);
+    // Cancelar (Escape, the close box) installs nothing: the package goes.
+    if (common::msgBox(textoCompleta(m_ejecucion.NombrePublicoPrograma),
+                       common::vbOKCancel + common::vbInformation, TituloPrograma.toString())
+        != common::vbOK) {
+        eliminarArbol(carpeta);
+        KillPrograma();
+        return;
+    }
     // Checked again right before the start: only then the installer may run.
     const QString instalador = AceptarDescarga(carpeta, IDActualizacion, clave, mostrarComprobacion());
     cerrarComprobacion();
@@ -431,8 +487,17 @@ void frmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // No close while the check waits for its answer.
+    // While the download's session opens, the same question as during the
+    // run.
+    if (m_enDescarga) {
+        m_progreso->PreguntarCancelar();
+        event->ignore();
+        return;
+    }
+    // Closed while the check waits for its answer: the wait ends, then the
+    // window closes.
     if (m_comprobando) {
+        m_cierrePedido = true;
         event->ignore();
         return;
     }

@@ -126,6 +126,14 @@ public:
     static constexpr QStringView TextoSinConexion
         = u"No se ha podido conectar con el servidor de descargas de actualizaciones.";
     static constexpr QStringView TextoSinFicheros = u"La actualización no contiene ningún fichero.";
+    static constexpr QStringView TextoServidorCallado
+        = u"El servidor de descargas dejó de responder: no se ha descargado la actualización y no se ha "
+          u"instalado nada. Inténtelo de nuevo más tarde.";
+    static constexpr QStringView TextoConectando = u"Conectando con el servidor de descargas…";
+    // The offer, once the package's files are listed: Aceptar downloads,
+    // Cancelar (Escape, the close box) does not.
+    static QString textoOferta(const Ejecucion &ejecucion, qint32 id, qint32 ficheros, qint64 bytes);
+    static QString textoCompleta(const QString &nombre);
     static constexpr QStringView TextoDescargaIncompleta
         = u"No se han podido descargar todos los ficheros de la actualización: no se ha instalado nada. "
           u"Inténtelo de nuevo más tarde.";
@@ -153,6 +161,7 @@ private:
     void UpdateProgress() override;
     void QueueDone() override;
     void cerrarPrincipal() override;
+    bool aceptarDescarga(qint32 ficheros, qint64 bytes) override;
 
     Ejecucion m_ejecucion;
     std::unique_ptr<ObjetosActualizador> m_objetos;
@@ -180,6 +189,8 @@ private:
     void CancelarDescarga();
     void cerrarComprobacion();
     bool m_comprobando = false;
+    // Closed while the check waited: the check ends and the window closes.
+    bool m_cierrePedido = false;
     // On the download road, from DescargarActualizaciones to its end.
     bool m_enDescarga = false;
     bool m_terminado = false;

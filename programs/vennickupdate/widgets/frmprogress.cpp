@@ -140,9 +140,19 @@ void frmProgress::UpdateProgress()
         setWindowTitle(t.caption);
         m_label1->setText(t.Label1);
         m_lblCurrentFile->setText(t.lblCurrentFile);
+        // The new texts painted, the user's clicks (minimise, close, drag)
+        // run; between two refreshes the transfer's own wait lets them run.
+        QCoreApplication::processEvents();
     }
-    // The user's clicks (minimise, close, drag) run between two blocks.
-    QCoreApplication::processEvents();
+}
+
+void frmProgress::mostrarConectando(const QString &texto)
+{
+    m_progreso1->setValue(0);
+    m_progreso2->setValue(0);
+    m_lblFileCount->setText(QStringLiteral("(0/0)"));
+    m_lblCurrentFile->setText(texto);
+    show();
 }
 
 void frmProgress::showEvent(QShowEvent *event)

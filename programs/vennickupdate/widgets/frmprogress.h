@@ -50,8 +50,12 @@ public:
     ~frmProgress() override;
 
     // Nothing while hidden; else the texts of calcularProgreso at the
-    // queue's clock, then pending events run once.
+    // queue's clock, and at each refresh of the controls pending events run
+    // once.
     void UpdateProgress();
+    // Shown before a run, while the session opens: the bars at 0 and the
+    // text in place of the file's name.
+    void mostrarConectando(const QString &texto);
     // What every close request does: the cancel question; on Yes the window
     // hides and KillPrograma runs.
     void PreguntarCancelar();

@@ -27,6 +27,7 @@
 
 using pellora::CargadorPaginas;
 using pellora::Navegador;
+using pellora::PaginaCargada;
 
 namespace {
 
@@ -241,6 +242,9 @@ private Q_SLOTS:
     void styleSheetsAreNotRead();
     void pictureLimits_data();
     void pictureLimits();
+    void sameFileDecodedOnce_data();
+    void sameFileDecodedOnce();
+    void decodedBytesBound();
     void links_data();
     void links();
     void newLoadDropsTheOneInProgress();
@@ -624,6 +628,20 @@ void TestNavegador::styleSheetsAreNotRead()
     QCOMPARE(hojas, 3);
     const QTextCharFormat formato = vista.document()->begin().begin().fragment().charFormat();
     QVERIFY(formato.foreground().color() != QColor(Qt::red));
+
+    // Nor the page's own style elements, closed or not, in any case.
+    for (const QByteArray &estilo : { QByteArray("<style>p { color: #ff0000; }</style>"),
+                                      QByteArray("<STYLE type=\"text/css\">p { color: #ff0000; }</Style >"),
+                                      QByteArray("<style media=\"all\">p { color: #ff0000; }") }) {
+        inst.escribir(kInicio,
+                      "<html><head><title>Pellora</title>" + estilo
+                          + "</head><body><p>texto</p></body></html>");
+        QCOMPARE(navegar(vista, kInicio).completas, 1);
+        QCOMPARE(vista.LocationName(), QStringLiteral("Pellora"));
+        const QTextCharFormat propio = vista.document()->begin().begin().fragment().charFormat();
+        QVERIFY2(propio.foreground().color() != QColor(Qt::red), estilo.constData());
+        QVERIFY(!vista.toPlainText().contains(QStringLiteral("color")));
+    }
 }
 
 void TestNavegador::pictureLimits_data()
@@ -667,6 +685,72 @@ void TestNavegador::pictureLimits()
     QCOMPARE(vistas, mostradas);
 }
 
+// One picture named many ways (a query apiece) is decoded once, on a web
+// page and a local one, and every name shows it.
+void TestNavegador::sameFileDecodedOnce_data()
+{
+    QTest::addColumn<bool>("web");
+    QTest::newRow("web page") << true;
+    QTest::newRow("local page") << false;
+}
+
+void TestNavegador::sameFileDecodedOnce()
+{
+    QFETCH(bool, web);
+    const QByteArray foto = png(QSize(300, 200), Qt::blue);
+    Instalacion inst;
+    ServidorPrueba servidor;
+    QByteArray cuerpo;
+    for (int i = 0; i < 32; ++i) {
+        const QByteArray nombre = "a.png?n=" + QByteArray::number(i);
+        servidor.responder("/" + nombre, http(foto, "image/png"));
+        cuerpo += "<img src=\"" + nombre + "\">";
+    }
+    inst.escribir(QStringLiteral("datoslocales/prog/a.png"), foto);
+    inst.escribir(kInicio, paginaHtml("Pellora", cuerpo));
+    servidor.responder("/pagina", http(paginaHtml("Pellora", cuerpo)));
+    Navegador vista(inst.raiz());
+    PaginaCargada lista;
+    connect(vista.cargador(), &CargadorPaginas::paginaLista, this,
+            [&lista](const PaginaCargada &pagina) { lista = pagina; });
+    const Carga carga = navegar(vista, web ? servidor.base() + QStringLiteral("/pagina") : kInicio);
+    QVERIFY2(carga.errores == 0, qPrintable(carga.motivo));
+    QCOMPARE(lista.imagenes.size(), 32);
+    QCOMPARE(lista.decodificadas, 1);
+    QCOMPARE(lista.bytesDecodificados, QImage(300, 200, QImage::Format_RGB32).sizeInBytes());
+    for (int i = 0; i < 32; ++i)
+        QCOMPARE(imagenDe(vista, QStringLiteral("a.png?n=%1").arg(i)).size(), QSize(300, 200));
+}
+
+// Distinct pictures are decoded until their bytes would pass the page's
+// bound; the one past it is left out and the page still comes.
+void TestNavegador::decodedBytesBound()
+{
+    Instalacion inst;
+    QByteArray cuerpo;
+    const QList<QColor> colores { Qt::red, Qt::green, Qt::blue };
+    for (int i = 0; i < colores.size(); ++i) {
+        inst.escribir(QStringLiteral("datoslocales/prog/f%1.png").arg(i),
+                      png(QSize(300, 300), colores.at(i)));
+        cuerpo += "<img src=\"f" + QByteArray::number(i) + ".png\">";
+    }
+    inst.escribir(kInicio, paginaHtml("Pellora", cuerpo));
+    Navegador vista(inst.raiz());
+    const qint64 una = QImage(300, 300, QImage::Format_RGB32).sizeInBytes();
+    vista.cargador()->setLimiteDecodificado(2 * una + una / 2);
+    QCOMPARE(CargadorPaginas::LimiteDecodificadoPorDefecto, 64 * 1024 * 1024);
+    PaginaCargada lista;
+    connect(vista.cargador(), &CargadorPaginas::paginaLista, this,
+            [&lista](const PaginaCargada &pagina) { lista = pagina; });
+    const Carga carga = navegar(vista, kInicio);
+    QVERIFY2(carga.errores == 0, qPrintable(carga.motivo));
+    QCOMPARE(lista.decodificadas, 2);
+    QCOMPARE(lista.bytesDecodificados, 2 * una);
+    QCOMPARE(imagenDe(vista, QStringLiteral("f0.png")).size(), QSize(300, 300));
+    QCOMPARE(imagenDe(vista, QStringLiteral("f1.png")).size(), QSize(300, 300));
+    QVERIFY(imagenDe(vista, QStringLiteral("f2.png")).size() != QSize(300, 300));
+}
+
 void TestNavegador::links_data()
 {
     QTest::addColumn<bool>("web"); // the page the link is on
@@ -679,14 +763,15 @@ void TestNavegador::links_data()
     QTest::newRow("local: a folder up, with an anchor")
         << false << QStringLiteral("../otra/tercera.html#abajo")
         << QStringLiteral("datoslocales/otra/tercera.html") << QStringLiteral("Tercera");
-    QTest::newRow("local: to the web") << false << QStringLiteral("{propio}/otra")
-                                       << QStringLiteral("{propio}/otra") << QStringLiteral("Otra");
+    // A local start page's site is the installation folder: the web is
+    // another site.
+    QTest::newRow("local: to the web") << false << QStringLiteral("{propio}/otra") << QString() << QString();
     QTest::newRow("web: relative") << true << QStringLiteral("otra") << QStringLiteral("{propio}/otra")
                                    << QStringLiteral("Otra");
     QTest::newRow("web: absolute path") << true << QStringLiteral("/otra?x=1")
                                         << QStringLiteral("{propio}/otra?x=1") << QStringLiteral("Otra");
-    QTest::newRow("web: another server") << true << QStringLiteral("{ajeno}/otra")
-                                         << QStringLiteral("{ajeno}/otra") << QStringLiteral("Ajena");
+    // The other server listens on the same host, on another port.
+    QTest::newRow("web: another server") << true << QStringLiteral("{ajeno}/otra") << QString() << QString();
     QTest::newRow("local: anchor of the page") << false << QStringLiteral("#abajo") << QString() << QString();
     QTest::newRow("local: mailto") << false << QStringLiteral("mailto:info@vennick.es") << QString()
                                    << QString();
@@ -731,10 +816,25 @@ void TestNavegador::links()
     if (destino.isEmpty()) {
         QSignalSpy completas(&vista, &Navegador::NavigateComplete2);
         QSignalSpy errores(&vista, &Navegador::NavigateError);
+        QSignalSpy rechazos(&vista, &Navegador::EnlaceRechazado);
         Q_EMIT vista.anchorClicked(QUrl(enlace));
         QVERIFY2(!vista.Busy(), qPrintable(enlace));
         QCoreApplication::processEvents();
         QCOMPARE(completas.count() + errores.count(), 0);
+        // Every link not followed says why; an anchor of the page only
+        // scrolls.
+        if (enlace.startsWith(u'#')) {
+            QCOMPARE(rechazos.count(), 0);
+        } else {
+            QCOMPARE(rechazos.count(), 1);
+            const QString motivo = rechazos.first().at(1).toString();
+            const QString esperado = enlace.startsWith(QLatin1String("http"))
+                ? QStringLiteral("lleva a otro sitio")
+                : enlace.contains(QLatin1Char(':'))
+                ? QStringLiteral("el panel solo abre páginas web")
+                : QStringLiteral("queda fuera de la carpeta de instalación");
+            QVERIFY2(motivo.startsWith(esperado), qPrintable(motivo));
+        }
         QCOMPARE(vista.LocationURL(), inicio);
         QCOMPARE(vista.LocationName(), QStringLiteral("Pellora"));
         return;

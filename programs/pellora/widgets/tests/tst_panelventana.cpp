@@ -19,6 +19,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QWindow>
 #include <QtTest>
 
@@ -159,6 +161,8 @@ private Q_SLOTS:
     void saysWhyNoButtons();
     void startPageThatFails_data();
     void startPageThatFails();
+    void startPages_data();
+    void startPages();
     void buttonShowsTheProgramOfItsSection();
     void pages();
     void dragsFromTheBackground();
@@ -448,6 +452,127 @@ void TestPanelVentana::startPageThatFails()
     QVERIFY(!w.avisoPagina()->isVisible());
     w.menu_Click();
     QVERIFY(w.avisoPagina()->isVisible());
+}
+
+// Start pages and what the panel shows of them: only a page titled
+// "Pellora" is shown, without its own style sheet; a page otherwise titled
+// says so on the card instead of loading for ever; its links stay on its
+// site, and every link or page not shown says why on the card's foot, in
+// place of its caption, while the page stays.
+void TestPanelVentana::startPages_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("click"); // a link clicked once the page shows; empty: none
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("notice"); // the card's or the foot's text, its beginning; empty: none
+    QTest::addColumn<QString>("location"); // after the click
+    const QString inicio = QStringLiteral("datoslocales/prog/inicio.html");
+    QTest::newRow("titled Pellora") << "Pellora"
+                                    << "<p>Hola</p>"
+                                    << "" << true << "" << inicio;
+    QTest::newRow("titled otherwise")
+        << "Inicio"
+        << "<p>Hola</p>"
+        << "" << false
+        << "La página de inicio «datoslocales/prog/inicio.html» no se muestra: su título es «Inicio», y el "
+           "panel solo muestra la página de inicio titulada «Pellora»."
+        << inicio;
+    QTest::newRow("without a title") << ""
+                                     << "<p>Hola</p>"
+                                     << "" << false
+                                     << "La página de inicio «datoslocales/prog/inicio.html» no se muestra: "
+                                        "no tiene título"
+                                     << inicio;
+    QTest::newRow("with a style of its own") << "Pellora"
+                                             << "<style>p { color: #ff0000; }</style><p>Hola</p>"
+                                             << "" << true << "" << inicio;
+    QTest::newRow("a link to a page of its own site") << "Pellora"
+                                                      << "<p><a href=\"segunda.html\">Segunda</a></p>"
+                                                      << "segunda.html" << true << ""
+                                                      << "datoslocales/prog/segunda.html";
+    QTest::newRow("a link to another site")
+        << "Pellora"
+        << "<p><a href=\"https://example.com/\">Fuera</a></p>"
+        << "https://example.com/" << true << "No se abre «https://example.com/»: lleva a otro sitio"
+        << inicio;
+    QTest::newRow("a mail link") << "Pellora"
+                                 << "<p><a href=\"mailto:info@vennick.es\">Correo</a></p>"
+                                 << "mailto:info@vennick.es" << true
+                                 << "No se abre «mailto:info@vennick.es»: el panel solo abre páginas web"
+                                 << inicio;
+    QTest::newRow("a link out of the installation")
+        << "Pellora"
+        << "<p><a href=\"../../../fuera.html\">Fuera</a></p>"
+        << "../../../fuera.html" << true
+        << "No se abre «../../../fuera.html»: queda fuera de la carpeta de instalación" << inicio;
+    QTest::newRow("a link to a page that is missing")
+        << "Pellora"
+        << "<p><a href=\"falta.html\">Falta</a></p>"
+        << "falta.html" << true << "No se encuentra la página local datoslocales/prog/falta.html" << inicio;
+}
+
+void TestPanelVentana::startPages()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, body);
+    QFETCH(QString, click);
+    QFETCH(bool, shown);
+    QFETCH(QString, notice);
+    QFETCH(QString, location);
+    testsupport::ScratchFolders scratch;
+    writeInstallation(scratch, 2, title);
+    const QString prog = scratch.installDir() + QStringLiteral("/datoslocales/prog/");
+    QVERIFY(pelloratest::escribirTexto(prog + QStringLiteral("inicio.html"),
+                                       QStringLiteral("<html><head><title>") + title
+                                           + QStringLiteral("</title></head><body>") + body
+                                           + QStringLiteral("</body></html>")));
+    QVERIFY(pelloratest::escribirTexto(prog + QStringLiteral("segunda.html"),
+                                       QStringLiteral("<html><head><title>Segunda</title></head>"
+                                                      "<body><p>Otra página</p></body></html>")));
+    LoadedPanel p;
+    form1 &w = *p.ventana;
+    QCOMPARE(w.paginaConfirmada(), shown);
+    QCOMPARE(inFrame(w), shown);
+    QCOMPARE(w.fondoActual(), shown ? QStringLiteral("fondo1") : QStringLiteral("fondo0"));
+    if (!shown) {
+        QVERIFY(w.avisoPagina()->isVisible());
+        QVERIFY2(w.avisoPagina()->text().startsWith(notice), qPrintable(w.avisoPagina()->text()));
+        QVERIFY(w.avisoPagina()->text().endsWith(
+            QStringLiteral("Puede elegir un programa en la fila superior.")));
+        return;
+    }
+    QVERIFY(!w.avisoPagina()->isVisible());
+    QVERIFY(!w.lineaPagina()->isVisible());
+    // The page's own style is not applied.
+    const QTextCharFormat formato = w.navegador()->document()->begin().begin().fragment().charFormat();
+    QVERIFY(formato.foreground().color() != QColor(Qt::red));
+    if (!click.isEmpty()) {
+        QSignalSpy hechas(w.navegador(), &pellora::Navegador::NavigateComplete2);
+        QSignalSpy errores(w.navegador(), &pellora::Navegador::NavigateError);
+        Q_EMIT w.navegador()->anchorClicked(QUrl(click));
+        if (w.navegador()->Busy())
+            QVERIFY(hechas.wait(5000) || !errores.isEmpty());
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(w.navegador()->LocationURL(), location);
+    // Whatever the page the link led to, the frame stays.
+    QVERIFY(w.paginaConfirmada() && inFrame(w) && w.navegador()->isVisible());
+    if (notice.isEmpty()) {
+        QVERIFY(!w.lineaPagina()->isVisible());
+    } else {
+        QVERIFY(w.lineaPagina()->isVisible());
+        QVERIFY2(w.lineaPagina()->toolTip().startsWith(notice), qPrintable(w.lineaPagina()->toolTip()));
+        QVERIFY(w.lineaPagina()->geometry().top() >= w.navegador()->geometry().bottom());
+    }
+    // A program's view covers the frame and the line; back on the panel
+    // both show again.
+    w.op_MouseEnter(0);
+    QVERIFY(!w.navegador()->isVisible() && !w.lineaPagina()->isVisible());
+    w.menu_Click();
+    QVERIFY(w.navegador()->isVisible() && inFrame(w));
+    QCOMPARE(w.lineaPagina()->isVisible(), !notice.isEmpty());
+    QVERIFY(m_messages.records().isEmpty());
 }
 
 // The button of a section takes the pictures of the program the section

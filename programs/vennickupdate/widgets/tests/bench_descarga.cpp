@@ -147,11 +147,12 @@ int medir()
         std::fprintf(stderr, "el camino no llegó a su fin: %s\n", qPrintable(cronista.texts().join(u'|')));
         return 1;
     }
-    // The messages: the offer (answered at once), then the completion message
-    // after the download and the verification.
+    // The messages: the offer once the package's folder is listed (answered
+    // at once), then the completion message after the download and the
+    // verification.
     const qint64 msConsulta = m.at(0);
     const qint64 msBajadaYVerificacion = m.at(1) - m.at(0);
-    std::printf("consulta: %lld ms\n", static_cast<long long>(msConsulta));
+    std::printf("consulta, conexión y listado: %lld ms\n", static_cast<long long>(msConsulta));
     std::printf(
         "descarga de %lld MB con %lld refrescos, y verificación: %lld ms (la verificación sola: %lld ms)\n",
         static_cast<long long>(Tamano / (1024 * 1024)), static_cast<long long>(refrescos),

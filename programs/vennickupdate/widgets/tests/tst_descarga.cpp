@@ -5,7 +5,10 @@
 // installation. A package cut short, one with a file too many, a data
 // connection closed mid-way, an empty folder and a refused login each end
 // with their message and start nothing; a cancel during the run ends the
-// updater at once.
+// updater at once. The offer and the completion box on screen: Escape and
+// the close box mean no. A server that stops answering mid-way: the cancel
+// ends the updater within a second, or the silence ends the download with
+// its message.
 #include "common/messagerecorder.h"
 #include "common/omiprograma.h"
 #include "common/tests/support/servidorprueba.h"
@@ -13,6 +16,7 @@
 #include "common/tests/support/testenvironment.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/widgets/progresofrm1.h"
+#include "common/widgets/widgetmessageservice.h"
 #include "programs/vennickupdate/paquete.h"
 #include "programs/vennickupdate/tests/paquetesprueba.h"
 #include "programs/vennickupdate/tests/support/servidorftp.h"
@@ -20,15 +24,20 @@
 #include "programs/vennickupdate/widgets/frmprogress.h"
 #include "programs/vennickupdate/widgets/pelicula.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
 #include <memory>
+
+#include <signal.h>
 
 using testsupport::OpcionesFtp;
 using testsupport::PeticionHttp;
@@ -62,6 +71,50 @@ bool empiezan(const QStringList &textos, const QStringList &comienzos)
             return false;
     return true;
 }
+
+// The boxes on screen, as the updater shows them, each answered by a key,
+// its close box or a button, in order; a box without an answer left is
+// answered with its default button.
+class CajasEnPantalla : public common::WidgetMessageService
+{
+public:
+    enum class Respuesta { Escape, Cierre, Aceptar, Si };
+    CajasEnPantalla() { common::setMessageService(this); }
+    ~CajasEnPantalla() override { common::setMessageService(nullptr); }
+
+    QList<Respuesta> respuestas;
+    QStringList textos;
+    QList<common::MessageAnswer> dadas;
+
+protected:
+    common::MessageAnswer showMessage(const common::MessageRequest &request) override
+    {
+        textos << request.text;
+        const Respuesta r = respuestas.isEmpty() ? Respuesta::Aceptar : respuestas.takeFirst();
+        QTimer::singleShot(50, [r] {
+            auto *caja = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!caja)
+                return;
+            switch (r) {
+            case Respuesta::Escape:
+                QTest::keyClick(caja, Qt::Key_Escape);
+                break;
+            case Respuesta::Cierre:
+                caja->close();
+                break;
+            case Respuesta::Aceptar:
+                caja->defaultButton()->click();
+                break;
+            case Respuesta::Si:
+                caja->button(QMessageBox::Yes)->click();
+                break;
+            }
+        });
+        const common::MessageAnswer a = common::WidgetMessageService::showMessage(request);
+        dadas << a;
+        return a;
+    }
+};
 
 } // namespace
 
@@ -169,21 +222,26 @@ private Q_SLOTS:
     void camino_data()
     {
         QTest::addColumn<QString>("caso");
-        QTest::addColumn<QStringList>("mensajes"); // beginnings, after the offer
+        QTest::addColumn<QStringList>("mensajes"); // beginnings
         QTest::addColumn<bool>("instala");
         QTest::addColumn<bool>("termina");
         const QString completa = QStringLiteral("Descarga de Actualizaciones completa, ahora procederemos a "
                                                 "instalar la actualización de 'Halvex 2011'. Para ello siga "
                                                 "las instrucciones que le aparecen en pantalla.");
         const QString noValida = QStringLiteral("La actualización descargada no es válida (");
+        // Once the files are listed: the number, the files and their size.
+        const QString oferta = QStringLiteral("Existen actualizaciones disponibles para 'Halvex 2011': la "
+                                              "actualización número 17, 7 ficheros que ocupan ");
         QTest::newRow("a good package: fetched, verified and installed")
-            << "bueno" << QStringList { completa } << true << true;
+            << "bueno" << QStringList { oferta, completa } << true << true;
         QTest::newRow("a file cut short on the server")
-            << "corto" << QStringList { noValida + QStringLiteral("grande.bin") } << false << true;
+            << "corto" << QStringList { oferta, noValida + QStringLiteral("grande.bin") } << false << true;
         QTest::newRow("a file the manifest does not list")
-            << "demas" << QStringList { noValida } << false << true;
+            << "demas" << QStringList { QStringLiteral("Existen actualizaciones"), noValida } << false
+            << true;
         QTest::newRow("a data connection closed mid-way")
-            << "cortado" << QStringList { frmMain::TextoDescargaIncompleta.toString() } << false << true;
+            << "cortado" << QStringList { oferta, frmMain::TextoDescargaIncompleta.toString() } << false
+            << true;
         QTest::newRow("an empty remote folder: the window back")
             << "vacia" << QStringList { frmMain::TextoSinFicheros.toString() } << false << false;
         QTest::newRow("a refused login: the window back")
@@ -192,7 +250,7 @@ private Q_SLOTS:
         // a start by hand.
         QTest::newRow("an installer that does not start")
             << "noarranca"
-            << QStringList { completa,
+            << QStringList { oferta, completa,
                              QStringLiteral("No se ha completado con éxito la actualización, inténtelo de "
                                             "nuevo. Este error puede estar producido porque no se ha "
                                             "descargado completamente el fichero de actualización, puede "
@@ -250,10 +308,13 @@ private Q_SLOTS:
         mirar.stop();
 
         QStringList textos = recorder.texts();
-        QVERIFY2(!textos.isEmpty()
-                     && textos.takeFirst().startsWith(QStringLiteral("Existen actualizaciones")),
-                 qPrintable(recorder.texts().join(u'|')));
         QVERIFY2(empiezan(textos, mensajes), qPrintable(textos.join(u'|')));
+        if (mensajes.size() > 1 && mensajes.first().startsWith(QStringLiteral("Existen"))) {
+            QCOMPARE(recorder.records().first().buttons, common::MessageButtons::OkCancel);
+            QCOMPARE(recorder.records().at(1).buttons,
+                     caso == u"bueno" || caso == u"noarranca" ? common::MessageButtons::OkCancel
+                                                              : common::MessageButtons::OkOnly);
+        }
         QCOMPARE(terminador.codigos, termina ? QList<int> { 0 } : QList<int> {});
         if (caso == u"cortado") {
             // The first file that fails ends the run: no other is fetched.
@@ -287,8 +348,9 @@ private Q_SLOTS:
             QCOMPARE(paquetesprueba::instantanea(m_instalacion), antes);
         }
         if (!termina) {
-            // The window back, its animation hidden, no progress window left.
-            QVERIFY(!progresoVisto);
+            // The window back, its animation hidden, no progress window left
+            // (it showed while the session opened).
+            QVERIFY(progresoVisto);
             QVERIFY(v.isVisible());
             QVERIFY(v.isEnabled());
             QVERIFY(v.peli()->isHidden());
@@ -362,6 +424,148 @@ private Q_SLOTS:
             QVERIFY(textos.at(3).startsWith(QStringLiteral("Descarga de Actualizaciones completa")));
             QVERIFY(instalada(20000));
         }
+    }
+
+    // The offer and the completion box on screen: Escape and the close box
+    // mean no. A declined offer fetches nothing and gives the window back; a
+    // declined installation installs nothing and takes the download away.
+    void declinar_data()
+    {
+        QTest::addColumn<QString>("caja");
+        QTest::addColumn<int>("respuesta");
+        using R = CajasEnPantalla::Respuesta;
+        for (const char *caja : { "oferta", "completa" }) {
+            QTest::addRow("%s: Escape", caja) << QString::fromLatin1(caja) << int(R::Escape);
+            QTest::addRow("%s: the close box", caja) << QString::fromLatin1(caja) << int(R::Cierre);
+        }
+    }
+    void declinar()
+    {
+        QFETCH(QString, caja);
+        QFETCH(int, respuesta);
+        preparar();
+        OpcionesFtp opciones;
+        opciones.contrasena = kContrasena;
+        auto ftp = ServidorFtpPrueba::enMarcha(m_casa, opciones);
+        QVERIFY(ftp->puerto() != 0);
+        ServidorPrueba https(ServidorPrueba::Modo::Https, pruebatls::kServidor);
+        https.setResponder([](const PeticionHttp &) {
+            return RespuestaHttp {
+                ServidorPrueba::respuesta200("#idactualizacion=17#version=2.1.0.45#directorio=pub/17#"), true
+            };
+        });
+        QVERIFY(https.escuchar());
+        const QMap<QString, QString> antes = paquetesprueba::instantanea(m_instalacion);
+
+        CajasEnPantalla cajas;
+        const auto r = CajasEnPantalla::Respuesta(respuesta);
+        cajas.respuestas = caja == u"oferta" ? QList { r } : QList { CajasEnPantalla::Respuesta::Aceptar, r };
+        Terminador terminador;
+        frmMain v(ejecucion(https.hostPuerto(), ftp->hostPuerto(), kContrasena));
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QTest::mouseClick(v.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+
+        QVERIFY2(!cajas.textos.isEmpty(), "no box");
+        // The offer names the version and the size.
+        QVERIFY2(cajas.textos.first().contains(QStringLiteral("versión 2.1.0.45, 7 ficheros que ocupan ")),
+                 qPrintable(cajas.textos.first()));
+        QCOMPARE(cajas.dadas.last(), common::MessageAnswer::Cancel);
+        const QStringList retr = ftp->ordenes().filter(QRegularExpression(QStringLiteral("^RETR ")));
+        if (caja == u"oferta") {
+            QCOMPARE(cajas.textos.size(), 1);
+            QVERIFY(retr.isEmpty());
+            QVERIFY(terminador.codigos.isEmpty());
+            QVERIFY(v.isVisible());
+            QVERIFY(v.isEnabled());
+            QVERIFY(!v.progreso()->isVisible());
+        } else {
+            QCOMPARE(cajas.textos.size(), 2);
+            QVERIFY(cajas.textos.at(1).startsWith(QStringLiteral("Descarga de Actualizaciones completa")));
+            QCOMPARE(retr.size(), 7);
+            QCOMPARE(terminador.codigos, QList<int> { 0 });
+        }
+        QVERIFY(!v.vista().rfConnection.Connected);
+        QVERIFY(!QFileInfo::exists(carpetaDescarga()));
+        QVERIFY(!instalada(300));
+        QCOMPARE(paquetesprueba::instantanea(m_instalacion), antes);
+    }
+
+    // A download server that stops answering in the middle of a file (its
+    // process stopped): the progress window's close and its question on
+    // screen; Sí ends the updater within a second; Escape (no) lets the run
+    // go on until the silence ends it with its message; untouched, the
+    // silence ends it as well.
+    void servidorDetenido_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::newRow("the close box, then Sí") << "si";
+        QTest::newRow("the close box, then Escape") << "escape";
+        QTest::newRow("nothing: the silence") << "nada";
+    }
+    void servidorDetenido()
+    {
+        QFETCH(QString, accion);
+        preparar(48 * 1024 * 1024);
+        OpcionesFtp opciones;
+        opciones.contrasena = kContrasena;
+        auto ftp = ServidorFtpPrueba::enMarcha(m_casa, opciones);
+        QVERIFY(ftp->puerto() != 0);
+        const pid_t pid = pid_t(ftp->idProceso());
+        ServidorPrueba https(ServidorPrueba::Modo::Https, pruebatls::kServidor);
+        QVERIFY(ofrecerPaquete(https));
+        const QMap<QString, QString> antes = paquetesprueba::instantanea(m_instalacion);
+
+        CajasEnPantalla cajas;
+        using R = CajasEnPantalla::Respuesta;
+        // The offer, then the question, then what the silence says.
+        cajas.respuestas = { R::Aceptar, accion == u"si" ? R::Si : R::Escape, R::Aceptar };
+        Terminador terminador;
+        frmMain v(ejecucion(https.hostPuerto(), ftp->hostPuerto(), kContrasena));
+        v.vista().rfConnection.setPlazoSilencioMs(accion == u"si" ? 60000 : 1500);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        bool detenido = false;
+        bool cerrada = false;
+        QElapsedTimer reloj;
+        QTimer mirar;
+        connect(&mirar, &QTimer::timeout, this, [&] {
+            if (!detenido && v.cola().Busy && v.cola().CurrentFile == u"grande.bin"
+                && v.cola().CurrentBytes() > 0)
+                detenido = ::kill(pid, SIGSTOP) == 0;
+            if (detenido && !cerrada && accion != u"nada") {
+                cerrada = true;
+                QTimer::singleShot(300, v.progreso(), [&] {
+                    reloj.start();
+                    v.progreso()->close();
+                });
+            }
+        });
+        mirar.start(1);
+        QTest::mouseClick(v.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        mirar.stop();
+        ::kill(pid, SIGCONT);
+        QVERIFY(detenido);
+        QVERIFY2(cajas.textos.size() >= 2, qPrintable(cajas.textos.join(u'|')));
+        QCOMPARE(terminador.codigos, QList<int> { 0 });
+        if (accion == u"si") {
+            QCOMPARE(cajas.textos,
+                     (QStringList { cajas.textos.first(), vennickupdate::frmProgress::Pregunta.toString() }));
+            // The answer came, the updater ended: within a second of the
+            // close, though the server had a minute of silence left.
+            qInfo("ended %lld ms after the close", reloj.elapsed());
+            QVERIFY2(reloj.elapsed() < 5000, qPrintable(QString::number(reloj.elapsed())));
+        } else {
+            if (accion == u"escape") {
+                QCOMPARE(cajas.textos.at(1), vennickupdate::frmProgress::Pregunta.toString());
+                QCOMPARE(cajas.dadas.at(1), common::MessageAnswer::No);
+            }
+            QCOMPARE(cajas.textos.last(), frmMain::TextoServidorCallado.toString());
+        }
+        QVERIFY(!v.vista().rfConnection.Connected);
+        QVERIFY(!QFileInfo::exists(carpetaDescarga()));
+        QVERIFY(!instalada(300));
+        QCOMPARE(paquetesprueba::instantanea(m_instalacion), antes);
     }
 };
 

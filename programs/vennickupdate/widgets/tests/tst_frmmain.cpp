@@ -20,12 +20,15 @@
 
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMovie>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QVersionNumber>
 #include <QtTest>
 
@@ -378,13 +381,10 @@ private Q_SLOTS:
         QTest::newRow("ERROR: the window back") << QByteArray("ERROR") << QStringList {} << false;
         QTest::newRow("a package on a download server that does not answer: the window back")
             << QByteArray("#idactualizacion=17#directorio=pub/17#")
-            << QStringList { QStringLiteral("Existen actualizaciones disponibles para 'Halvex 2011'"),
-                             frmMain::TextoSinConexion.toString() }
-            << false;
+            << QStringList { frmMain::TextoSinConexion.toString() } << false;
         QTest::newRow("an invalid directorio")
             << QByteArray("#idactualizacion=17#directorio=../17#")
-            << QStringList { QStringLiteral("Existen actualizaciones"),
-                             QStringLiteral("La respuesta del servidor de actualizaciones no es válida.") }
+            << QStringList { QStringLiteral("La respuesta del servidor de actualizaciones no es válida.") }
             << false;
         QTest::newRow("no servidor in the settings")
             << QByteArray()
@@ -432,6 +432,39 @@ private Q_SLOTS:
         QCOMPARE(v.isEnabled(), !termina);
         if (!termina)
             QVERIFY(v.peli()->isHidden());
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // The close box while the check waits for a server that answers
+    // nothing: the wait ends at once, nothing is said, the window closes.
+    void cerrarDuranteLaComprobacion()
+    {
+        testsupport::ScratchFolders scratch;
+        common::ScopedMessageRecorder recorder;
+        Terminador terminador;
+        ServidorPrueba servidor(ServidorPrueba::Modo::Https, pruebatls::kServidor);
+        servidor.setResponder([](const PeticionHttp &) { return RespuestaHttp { QByteArray(), false }; });
+        QVERIFY(servidor.escuchar());
+        frmMain v(ejecucion(scratch, servidor.hostPuerto()));
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QSignalSpy cerrada(&v, &frmMain::Descargado);
+        QElapsedTimer reloj;
+        qint64 cerradaEn = -1;
+        QTimer::singleShot(300, &v, [&] {
+            cerradaEn = reloj.elapsed();
+            v.close();
+        });
+        reloj.start();
+        QTest::mouseClick(v.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        QVERIFY(cerradaEn >= 0);
+        // Well before the 50 s the check would wait.
+        QVERIFY2(reloj.elapsed() - cerradaEn < 5000,
+                 qPrintable(QString::number(reloj.elapsed() - cerradaEn)));
+        QCOMPARE(cerrada.count(), 1);
+        QVERIFY(!v.isVisible());
+        QVERIFY(recorder.texts().isEmpty());
+        QVERIFY(terminador.codigos.isEmpty());
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 };
