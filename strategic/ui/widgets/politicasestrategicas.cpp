@@ -51,6 +51,9 @@ using common::twipsRect;
 
 const QString kCancel = QStringLiteral("Cancel");
 const QString kFormatoImporte = QStringLiteral("###,###,##0.00;-###,###,##0.00;0.00");
+// A typed 0 % shows as such, as a 0 target does; an empty field stays empty.
+constexpr const char *kFormatoPorcentajeTexto = "##0.00 %;;0.00 %";
+const QString kFormatoPorcentaje = QString::fromLatin1(kFormatoPorcentajeTexto);
 constexpr double kMaximoImporte = 999999999999.0;
 
 // The help icons, by index, and what each explains.
@@ -290,17 +293,16 @@ void PoliticasEstrategicas::construir()
     enlazar(d->pagosProveedores, QStringLiteral("politica_cobros_pagos_proveedores"));
     etiqueta(comercial, QStringLiteral("% Stock Seguridad"), 420, 1140, 3000, 285);
     ayuda(comercial, 2, 120, 1160);
-    enlazar(caja(comercial, QStringLiteral("TDBNumber3"), QStringLiteral("##0.00 %;;Null"), -100, 100, 3480,
-                 1110),
+    enlazar(caja(comercial, QStringLiteral("TDBNumber3"), kFormatoPorcentaje, -100, 100, 3480, 1110),
             QStringLiteral("stock_seguridad"));
 
     // Other data.
     QGroupBox *otros
         = marco(this, QStringLiteral("Frame8"), QStringLiteral("Otros Datos"), 7860, 5400, 6525, 1710);
     static const FilaCaja otrosDatos[] = {
-        { "tasa_impositiva", "% Tasa Impositiva", "tasa_impositiva", "##0.00 %;;Null", -100, 100, 17 },
-        { "TDBNumber1", "% medio IVA soportado", "iva_soportado", "##0.00 %;;Null", -100, 100, 0 },
-        { "TDBNumber2", "% medio IVA Repercutido", "iva_repercutido", "##0.00 %;;Null", -100, 100, 1 },
+        { "tasa_impositiva", "% Tasa Impositiva", "tasa_impositiva", kFormatoPorcentajeTexto, -100, 100, 17 },
+        { "TDBNumber1", "% medio IVA soportado", "iva_soportado", kFormatoPorcentajeTexto, -100, 100, 0 },
+        { "TDBNumber2", "% medio IVA Repercutido", "iva_repercutido", kFormatoPorcentajeTexto, -100, 100, 1 },
     };
     filasDeCajas(otros, otrosDatos, { 3900, 1500, 3300, 420, 300 }, enlazar, ayuda);
 

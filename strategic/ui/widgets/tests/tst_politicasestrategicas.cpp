@@ -78,6 +78,7 @@ private Q_SLOTS:
     void stressTestRules_data();
     void stressTestRules();
     void termsAndBoxesAreSaved();
+    void typedZeroPercentShows();
     void marketAnalysisIsKept();
     void marketChangeOutsideItsRangeIsRefused_data();
     void marketChangeOutsideItsRangeIsRefused();
@@ -334,6 +335,24 @@ void TestPoliticasEstrategicas::termsAndBoxesAreSaved()
     const QVariantMap fila = filaPlan(mundo, m);
     QCOMPARE(fila.value(QStringLiteral("pyg20_2")).toDouble(), 1234.5);
     QCOMPARE(fila.value(QStringLiteral("iva_soportado")).toDouble(), 18.0);
+}
+
+// A 0 % typed in a policy box shows "0,00 %", as a 0 target shows "0,00";
+// only a field never filled stays empty.
+void TestPoliticasEstrategicas::typedZeroPercentShows()
+{
+    Mundo mundo;
+    const Modelo m;
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
+    QVERIFY(estrategiatest::ejecutar(mundo.dbEmpresa(),
+                                     QStringLiteral("UPDATE mobe_datos SET stock_seguridad = 0, tasa_impositiva = 0, "
+                                                    "iva_soportado = NULL WHERE idano = ?"),
+                                     { m.idano }));
+    auto w = abrir(mundo, m);
+    QVERIFY(w);
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("TDBNumber3"))->text(), QStringLiteral("0,00 %"));
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("tasa_impositiva"))->text(), QStringLiteral("0,00 %"));
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("TDBNumber1"))->text(), QString());
 }
 
 void TestPoliticasEstrategicas::marketAnalysisIsKept()
