@@ -7,6 +7,7 @@
 #include "charts/xelgraficoschartdirector.h"
 #include "common/errortrap.h"
 #include "common/reportvariables.h"
+#include "common/vbformat.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
 #include "common/vbmath.h"
@@ -828,12 +829,13 @@ void GraficosEscenarios::claveBandas()
     }
 }
 
+// The number of experiments as a figure is written: 5.000, not 5000.
 void GraficosEscenarios::textoEscenarios()
 {
+    const int n = m_entradas.datos.Politicas_Estrategicas.NumeroExperimentos;
     chart().Texto(1045, 545, 0, 0,
-                  QStringLiteral("(")
-                      + QString::number(m_entradas.datos.Politicas_Estrategicas.NumeroExperimentos)
-                      + QStringLiteral(" Escenarios)"),
+                  QStringLiteral("(") + common::Format(double(n), QStringLiteral("#,##0"))
+                      + (n == 1 ? QStringLiteral(" escenario)") : QStringLiteral(" escenarios)")),
                   QStringLiteral("Arial"), 12, Blanco, Centrado);
 }
 
