@@ -480,6 +480,7 @@ std::vector<Definicion> definiciones(CDatos &d)
         f.minimo = QStringLiteral("@MIN_RTO_FINAN_ESCENARIOS@");
         f.anoMinimo = QStringLiteral("@ANO_MIN_RTO_FINAN_ESCENARIOS@");
         f.anoN = QStringLiteral("@RTO_FINAN_ANO_N@");
+        f.cumplimiento = QStringLiteral("@PROB_CUMPLIMIENTO_RTO_FINAN_ANO%1@");
         f.negativo = QStringLiteral("@PROB_RTO_FINAN_ANO%1<0@");
         filas.push_back(f);
     }
