@@ -16,6 +16,7 @@
 #include "loans/esperacuotaprestamo.h"
 #include "loans/widgets/aparienciaprestamos.h"
 #include "loans/widgets/financieroanadirprestamofrm.h"
+#include "strategic/ui/definiciondps.h"
 #include "strategic/ui/guardado.h"
 #include "strategic/ui/politicasdatos.h"
 
@@ -697,13 +698,28 @@ void PoliticasEstrategicas::AjustarCantidades(int k)
     if (d->ajustando || d->llenando)
         return;
     std::array<NumberBox *, 3> &cajas = d->mercado[std::size_t(k)];
-    CambioCantidad c { cajas[0]->value(), cajas[1]->value(), cajas[2]->value() };
+    const CambioCantidad tecleado { cajas[0]->value(), cajas[1]->value(), cajas[2]->value() };
+    CambioCantidad c = tecleado;
     ajustarCambio(c);
     d->ajustando = true;
     cajas[0]->setValue(c.minimo);
     cajas[1]->setValue(c.probable);
     cajas[2]->setValue(c.maximo);
     d->ajustando = false;
+    // Said where it was typed: the year, the figures typed and those taken.
+    const auto cifras = [](const CambioCantidad &x) {
+        return std::array<double, 3> { common::CDbl(x.minimo), common::CDbl(x.probable), common::CDbl(x.maximo) };
+    };
+    if (common::isMissingValue(c.minimo) || common::isMissingValue(c.probable) || common::isMissingValue(c.maximo))
+        return;
+    const QString aviso = avisoRangoOrdenado(
+        QStringLiteral("año n+%1, variación de las cantidades vendidas").arg(k + 1), cifras(tecleado), cifras(c));
+    if (!aviso.isEmpty()) {
+        common::MessageRequest m;
+        m.icon = common::MessageIcon::Exclamation;
+        m.text = aviso;
+        common::messages()->message(m);
+    }
 }
 
 void PoliticasEstrategicas::Command1_Click()
