@@ -325,6 +325,13 @@ private:
             anadir(3, segun(c, bloques[0], bloques[1], bloques[2]));
     }
 
+    // The plan against the plain projection: a result the plan raises that
+    // is still negative is a loss the plan narrows.
+    void conPlan(const char16_t *a, const char16_t *b, std::array<qint32, 3> bloques, qint32 perdidaMenor)
+    {
+        tendencia(a, b, bloques, perdidaMenor);
+    }
+
     void seccionTipoPlan()
     {
         constexpr qint32 g = 1;
@@ -400,7 +407,7 @@ private:
                 anadir(g, variacion < 0 ? 212 : 213);
         }
         if (conInversion())
-            comparada(g, { u"@BAII_ESTIMADA_ANO_N+3_inversion@", u"@BAII_ESTIMADA_ANO_N+3@", 173, 174, 175 });
+            conPlan(u"@BAII_ESTIMADA_ANO_N+3_inversion@", u"@BAII_ESTIMADA_ANO_N+3@", { 173, 174, 175 }, 235);
 
         comparada(g, { u"@RTO_FINAN_ESTIMADO_ANO_N+3@", u"@RTO_FINAN_ANO_N@", 92, 93, 94 });
         {
@@ -438,7 +445,7 @@ private:
             anual(r);
         anadir(g, 130);
         if (conInversion())
-            comparada(g, { u"@BN_ESTIMADA_ANO_N+3_inversion@", u"@BN_ESTIMADA_ANO_N+3@", 179, 180, 181 });
+            conPlan(u"@BN_ESTIMADA_ANO_N+3_inversion@", u"@BN_ESTIMADA_ANO_N+3@", { 179, 180, 181 }, 236);
 
         // A return of N+3 of 0 beside a result that is not: the engine's nil
         // for own funds that are not positive, no improvement on year N.

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <tuple>
 
 using informeplan::AjustesPlan;
 using reglastest::Clave;
@@ -460,6 +461,17 @@ QList<Afirmacion> afirmaciones()
                               } };
         }
     }
+    // The plan's result above the plain projection's: a rise only when no loss.
+    for (const auto &[raiz, sube, perdida] : { std::tuple { "BAII", 173, 235 }, { "BN", 179, 236 } }) {
+        const QByteArray con = QByteArray(raiz) + "_ESTIMADA_ANO_N+3_inversion";
+        const QByteArray sin = QByteArray(raiz) + "_ESTIMADA_ANO_N+3";
+        a << Afirmacion { { 3, sube }, "the plan's rise to a figure that is no loss", [con](E e) {
+                             return dato(e, con.constData()) >= 0;
+                         } };
+        a << Afirmacion { { 3, perdida }, "a loss the plan narrows", [con, sin](E e) {
+                             return dato(e, con.constData()) < 0 && dato(e, con.constData()) > dato(e, sin.constData());
+                         } };
+    }
     // A lower return blamed on more own funds only where equity grows.
     a << Afirmacion { { 3, 133 }, "equity of N+3 above N's", [](E e) {
                          return dato(e, "NPA_ESTIMADA_ANO3") > dato(e, "NPA_ANO_N");
@@ -642,7 +654,7 @@ void TestClavesInforme::clavesDelManifiesto()
                  qPrintable(QStringLiteral("twice: ") + reglastest::texto({ r.clave })));
         enviadas.insert(r.clave);
     }
-    QCOMPARE(m_manifiesto.size(), 255);
+    QCOMPARE(m_manifiesto.size(), 257);
 
     QSet<Clave> alcanzadas = m_alcanzadas;
     alcanzadas.insert(Clave { 0, -2 });

@@ -237,6 +237,7 @@ private Q_SLOTS:
     void libroDePlantillas();
     void cifrasDelAnexoEnUnaLinea();
     void objetivosDelResultadoFinanciero();
+    void perdidaQueSeReduce();
     void cierreDeMarcadores();
     void nombresComoTexto_data();
     void nombresComoTexto();
@@ -637,6 +638,40 @@ void TestInformeHalvex::objetivosDelResultadoFinanciero()
         QVERIFY2(texto.contains(frase), qPrintable(frase));
     }
     QVERIFY(!texto.contains(QStringLiteral("Para el año %1 el plan exige").arg(n1 + 2)));
+}
+
+// A loss in year N that the projection narrows: each year still at a loss
+// is told as a smaller loss that is still one, never as a rise, and no
+// trend of losses reads as favourable.
+void TestInformeHalvex::perdidaQueSeReduce()
+{
+    QVERIFY(abrir());
+    // Personnel costs of year N that turn its result into a loss.
+    QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE contablebpgc SET pyg6 = ? WHERE idcontablebpgc = ?"),
+                             { -700000.0, m_modelo.claveN }));
+    generar();
+    QVERIFY(ventanaInforme());
+    const QString texto = textoDocumento().simplified().replace(QChar(0x2212), u'-');
+    const int n1 = m_modelo.anoNmenos1 + 2;
+    for (int ano : { n1, n1 + 1 }) {
+        for (const QString &que : { QStringLiteral("la pérdida de explotación (BAII)"),
+                                    QStringLiteral("la pérdida del ejercicio") }) {
+            const QString frase = QStringLiteral("en el año %1 se reduce %2 del escenario más probable hasta -")
+                                      .arg(ano)
+                                      .arg(que);
+            QVERIFY2(texto.contains(frase), qPrintable(frase));
+        }
+    }
+    QVERIFY(texto.count(QStringLiteral("El año sigue siendo de pérdidas")) >= 4);
+    QVERIFY(texto.contains(QStringLiteral("La actividad ordinaria seguiría en pérdidas al final del plan")));
+    QVERIFY(texto.contains(QStringLiteral("la empresa seguiría cerrando el plan con pérdidas")));
+    // No result rises to a loss (negative cash and equity rise with a word
+    // that they stay negative), and losses make no favourable trend.
+    static const QRegularExpression subeANegativo(QStringLiteral("(resultado|BAII)[^.]{0,160} aumenta hasta -\\d"));
+    const QRegularExpressionMatch m = subeANegativo.match(texto);
+    QVERIFY2(!m.hasMatch(), qPrintable(texto.mid(std::max<qsizetype>(0, m.capturedStart() - 200), 300)));
+    QVERIFY(!texto.contains(QStringLiteral("La tendencia es, por tanto, favorable")));
+    QVERIFY(!texto.contains(QStringLiteral("generaría así más margen")));
 }
 
 void TestInformeHalvex::cifrasDelAnexoEnUnaLinea()
