@@ -386,7 +386,7 @@ void PoliticasEstrategicas::construirAnalisisInterno(const Enlazar &enlazar, con
     }
     etiqueta(solvencia, QStringLiteral("Probabilidad Máxima de Impago"), 420, 1380, 2900, 285);
     ayuda(solvencia, 13, 120, 1400);
-    enlazar(caja(solvencia, QStringLiteral("Probabilidad_Maxima_Default"), QStringLiteral("##0.00 %;;0.00%"),
+    enlazar(caja(solvencia, QStringLiteral("Probabilidad_Maxima_Default"), kFormatoPorcentaje,
                  0, 100, 3330, 1365),
             QStringLiteral("probabilidad_maxima_default"));
 
@@ -398,7 +398,7 @@ void PoliticasEstrategicas::construirAnalisisInterno(const Enlazar &enlazar, con
              2850, 690);
     ayuda(capitalizacion, 14, 120, 330);
     enlazar(caja(capitalizacion, QStringLiteral("Probabilidad_Maxima_Quiebra"),
-                 QStringLiteral("##0.00 %;;0.00%"), 0, 100, 3330, 450),
+                 kFormatoPorcentaje, 0, 100, 3330, 450),
             QStringLiteral("probabilidad_maxima_quiebra"));
 }
 

@@ -353,6 +353,12 @@ void TestPoliticasEstrategicas::typedZeroPercentShows()
     QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("TDBNumber3"))->text(), QStringLiteral("0,00 %"));
     QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("tasa_impositiva"))->text(), QStringLiteral("0,00 %"));
     QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("TDBNumber1"))->text(), QString());
+    // The accepted maximums write their zero as their other figures.
+    QVERIFY(estrategiatest::ejecutar(
+        mundo.dbEmpresa(), QStringLiteral("UPDATE mobe_datos SET probabilidad_maxima_quiebra = 0 WHERE idano = ?"),
+        { m.idano }));
+    w->Inicializar(m.idano, m.idempresa);
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("Probabilidad_Maxima_Quiebra"))->text(), QStringLiteral("0,00 %"));
 }
 
 void TestPoliticasEstrategicas::marketAnalysisIsKept()
