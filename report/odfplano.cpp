@@ -237,27 +237,45 @@ private:
             w.writeAttribute(QStringLiteral("style:name"), nombre);
             w.writeAttribute(QStringLiteral("style:page-layout-name"),
                              nombre == MasterVertical ? QStringLiteral("pmV") : QStringLiteral("pmH"));
-            w.writeStartElement(QStringLiteral("style:footer"));
-            w.writeStartElement(QStringLiteral("text:p"));
-            w.writeAttribute(QStringLiteral("text:style-name"), QStringLiteral("NumeroPagina"));
-            w.writeStartElement(QStringLiteral("text:page-number"));
-            w.writeAttribute(QStringLiteral("text:select-page"), QStringLiteral("current"));
-            w.writeEndElement();
-            w.writeEndElement();
-            w.writeEndElement();
+            numeroDePagina(w, QStringLiteral("style:footer"));
             w.writeEndElement();
         }
         // The cover's footer is there, empty: its page has the others'
-        // geometry (RTF takes the body's section from the first page).
+        // geometry (RTF takes the body's section from the first page). For
+        // RTF the cover's style passes on to the first section's; for DOC
+        // it numbers its pages with an empty footer on its first, since the
+        // converter kept running lays no pages out and its DOC keeps the
+        // cover's footer on the first section's pages otherwise.
         const QString primera = m_inicioSeccion.value(0, MasterVertical);
         w.writeStartElement(QStringLiteral("style:master-page"));
         w.writeAttribute(QStringLiteral("style:name"), MasterPortada);
         w.writeAttribute(QStringLiteral("style:page-layout-name"),
                          primera == MasterVertical ? QStringLiteral("pmV") : QStringLiteral("pmH"));
-        w.writeAttribute(QStringLiteral("style:next-style-name"), primera);
-        w.writeStartElement(QStringLiteral("style:footer"));
-        w.writeEmptyElement(QStringLiteral("text:p"));
+        if (m_marcasCabecera) {
+            w.writeAttribute(QStringLiteral("style:next-style-name"), primera);
+            w.writeStartElement(QStringLiteral("style:footer"));
+            w.writeEmptyElement(QStringLiteral("text:p"));
+            w.writeAttribute(QStringLiteral("text:style-name"), QStringLiteral("NumeroPagina"));
+            w.writeEndElement();
+        } else {
+            numeroDePagina(w, QStringLiteral("style:footer"));
+            w.writeStartElement(QStringLiteral("style:footer-first"));
+            w.writeEmptyElement(QStringLiteral("text:p"));
+            w.writeAttribute(QStringLiteral("text:style-name"), QStringLiteral("NumeroPagina"));
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+        w.writeEndElement();
+    }
+
+    // A footer (element) with the page's number.
+    static void numeroDePagina(QXmlStreamWriter &w, const QString &elemento)
+    {
+        w.writeStartElement(elemento);
+        w.writeStartElement(QStringLiteral("text:p"));
         w.writeAttribute(QStringLiteral("text:style-name"), QStringLiteral("NumeroPagina"));
+        w.writeStartElement(QStringLiteral("text:page-number"));
+        w.writeAttribute(QStringLiteral("text:select-page"), QStringLiteral("current"));
         w.writeEndElement();
         w.writeEndElement();
         w.writeEndElement();

@@ -28,7 +28,9 @@ AtributosPagina atributosPagina(const EditorTexto &editor);
 // swapped), both with the four margins; each section's first paragraph names
 // the master page of its orientation. Lengths are written in points.
 // For RTF (marcasCabecera) each header row's first cell of its own starts
-// with the row's mark (cabecerasrtf.h), which the converter's RTF needs.
+// with the row's mark (cabecerasrtf.h), which the converter's RTF needs, and
+// the cover's master page passes on to the first section's; otherwise (DOC)
+// the cover's master page numbers every page but its first.
 QByteArray odfPlano(const EditorTexto &editor, const AtributosPagina &pagina, bool marcasCabecera = false);
 
 } // namespace report

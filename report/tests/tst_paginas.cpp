@@ -106,17 +106,27 @@ void TestPaginas::flatOdfNumbersThePagesButTheCover()
     EditorTexto e;
     tresPaginas(e);
     const QString odf = QString::fromUtf8(report::odfPlano(e, report::atributosPagina(e)));
-    // Each orientation's master page has the number field in its footer;
-    // the cover's footer is empty and it hands over to the portrait one.
+    const QString rtf = QString::fromUtf8(report::odfPlano(e, report::atributosPagina(e), true));
+    // Each orientation's master page has the number field in its footer.
     static const QRegularExpression conPie(QStringLiteral(
         "<style:master-page style:name=\"(Vertical|Horizontal)\"[^>]*><style:footer><text:p[^>]*>"
         "<text:page-number text:select-page=\"current\"/></text:p></style:footer></style:master-page>"));
     QCOMPARE(odf.count(conPie), 2);
+    QCOMPARE(rtf.count(conPie), 2);
+    // For RTF the cover's footer is empty and it hands over to the portrait
+    // one; for DOC, which the converter kept running writes without laying
+    // pages out, the cover's own style numbers all its pages but the first.
     QVERIFY(
-        odf.contains(QStringLiteral("<style:master-page style:name=\"Portada\" "
+        rtf.contains(QStringLiteral("<style:master-page style:name=\"Portada\" "
                                     "style:page-layout-name=\"pmV\" style:next-style-name=\"Vertical\">"
                                     "<style:footer><text:p text:style-name=\"NumeroPagina\"/></style:footer>"
                                     "</style:master-page>")));
+    QVERIFY(odf.contains(
+        QStringLiteral("<style:master-page style:name=\"Portada\" style:page-layout-name=\"pmV\">"
+                       "<style:footer><text:p text:style-name=\"NumeroPagina\"><text:page-number "
+                       "text:select-page=\"current\"/></text:p></style:footer>"
+                       "<style:footer-first><text:p text:style-name=\"NumeroPagina\"/></style:footer-first>"
+                       "</style:master-page>")));
     static const QRegularExpression primerParrafo(
         QStringLiteral("<style:style style:name=\"(P\\d+)\" style:family=\"paragraph\" "
                        "style:master-page-name=\"Portada\">"));

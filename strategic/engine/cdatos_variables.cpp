@@ -187,6 +187,11 @@ void CDatos::CalcularVariablesGraficos(common::ReportVariableTable &rstvariables
           [](Indicador i) {
               return i.Fijados.RentabilidadFinanciera;
           } },
+        { "@RTO_FINAN_MINIMO_EXIGIDO_ANO", "RTO_FINAN",
+          [](Indicador i) { return i.Economicos.ResultadoFinanciero; },
+          [](Indicador i) {
+              return i.Fijados.ResultadoFinanciero;
+          } },
         { "@BN_MINIMA_EXIGIDA_ANO", "BN", [](Indicador i) { return i.Economicos.BeneficioNeto; },
           [](Indicador i) {
               return i.Fijados.BeneficioNeto;

@@ -79,6 +79,10 @@ struct ReglaAnual
     qint32 igual;
     qint32 menor;
     qint32 sinObjetivo;
+    // A result still negative that rises is a loss that narrows: its own
+    // paragraph with the year's target and without it (0: none).
+    qint32 perdidaConObjetivo = 0;
+    qint32 perdidaSinObjetivo = 0;
 };
 
 constexpr std::array<ReglaAnual, 3> ReglasIncn { {
@@ -92,26 +96,26 @@ constexpr std::array<ReglaAnual, 3> ReglasIncn { {
 
 constexpr std::array<ReglaAnual, 3> ReglasBaii { {
     { u"@BAII_ESTIMADA_ANO_N+1@", u"@BAII_ANO_N@", u"@PROB_CUMPLIMIENTO_BAII_ANO1@",
-      u"@OBJETIVO_FIJADO_BAII_ANO1@", 64, 67, 70, 194 },
+      u"@OBJETIVO_FIJADO_BAII_ANO1@", 64, 67, 70, 194, 220, 226 },
     { u"@BAII_ESTIMADA_ANO_N+2@", u"@BAII_ESTIMADA_ANO_N+1@", u"@PROB_CUMPLIMIENTO_BAII_ANO2@",
-      u"@OBJETIVO_FIJADO_BAII_ANO2@", 73, 76, 79, 197 },
+      u"@OBJETIVO_FIJADO_BAII_ANO2@", 73, 76, 79, 197, 221, 227 },
     { u"@BAII_ESTIMADA_ANO_N+3@", u"@BAII_ESTIMADA_ANO_N+2@", u"@PROB_CUMPLIMIENTO_BAII_ANO3@",
-      u"@OBJETIVO_FIJADO_BAII_ANO3@", 82, 85, 88, 200 },
+      u"@OBJETIVO_FIJADO_BAII_ANO3@", 82, 85, 88, 200, 222, 228 },
 } };
 
 constexpr std::array<ReglaAnual, 3> ReglasBn { {
     { u"@BN_ESTIMADA_ANO_N+1@", u"@BN_ANO_N@", u"@PROB_CUMPLIMIENTO_BN_ANO1@", u"@OBJETIVO_FIJADO_BN_ANO1@",
-      103, 106, 109, 203 },
+      103, 106, 109, 203, 223, 229 },
     { u"@BN_ESTIMADA_ANO_N+2@", u"@BN_ESTIMADA_ANO_N+1@", u"@PROB_CUMPLIMIENTO_BN_ANO2@",
-      u"@OBJETIVO_FIJADO_BN_ANO2@", 112, 115, 118, 206 },
+      u"@OBJETIVO_FIJADO_BN_ANO2@", 112, 115, 118, 206, 224, 230 },
     { u"@BN_ESTIMADA_ANO_N+3@", u"@BN_ESTIMADA_ANO_N+2@", u"@PROB_CUMPLIMIENTO_BN_ANO3@",
-      u"@OBJETIVO_FIJADO_BN_ANO3@", 121, 124, 127, 209 },
+      u"@OBJETIVO_FIJADO_BN_ANO3@", 121, 124, 127, 209, 225, 231 },
 } };
 
 // The targets the closing conclusions look at: set in some year or none.
-constexpr std::array<const char16_t *, 6> RaicesObjetivo { u"INCN", u"GASTOS_EXPLOTACION",
-                                                           u"BAII", u"BN",
-                                                           u"RF",   u"NABVI" };
+constexpr std::array<const char16_t *, 7> RaicesObjetivo {
+    u"INCN", u"GASTOS_EXPLOTACION", u"BAII", u"RTO_FINAN", u"BN", u"RF", u"NABVI"
+};
 
 // Two figures and a paragraph per outcome of A against B.
 struct Comparada
@@ -290,15 +294,42 @@ private:
     {
         const double actual = valor(r.valor);
         const double anterior = valor(r.anterior);
+        const bool perdidaMenor = r.perdidaConObjetivo != 0 && actual < 0 && actual > anterior;
         if (valor(r.fijado) == 0) {
+            if (perdidaMenor) {
+                anadir(3, r.perdidaSinObjetivo);
+                return;
+            }
             const qint32 e = r.sinObjetivo;
             anadir(3, segun(comparar(actual, anterior), e, e + 1, e + 2));
             return;
         }
         const double probabilidad = valor(r.probabilidad);
         const std::optional<qint32> b = banda(probabilidad);
-        if (b)
+        if (b && perdidaMenor)
+            anadir(3, r.perdidaConObjetivo);
+        else if (b)
             anadir(3, segun(comparar(actual, anterior), r.mayor, r.igual, r.menor) + *b);
+    }
+
+    // A trend of N+3 against N; a result that rises and is still negative
+    // is a loss that narrows, told by `perdidaMenor` instead.
+    void tendencia(const char16_t *a, const char16_t *b, std::array<qint32, 3> bloques, qint32 perdidaMenor)
+    {
+        const double actual = valor(a);
+        const double anterior = valor(b);
+        const Comparacion c = comparar(actual, anterior);
+        if (c == Comparacion::Mayor && actual < 0)
+            anadir(3, perdidaMenor);
+        else
+            anadir(3, segun(c, bloques[0], bloques[1], bloques[2]));
+    }
+
+    // The plan against the plain projection: a result the plan raises that
+    // is still negative is a loss the plan narrows.
+    void conPlan(const char16_t *a, const char16_t *b, std::array<qint32, 3> bloques, qint32 perdidaMenor)
+    {
+        tendencia(a, b, bloques, perdidaMenor);
     }
 
     void seccionTipoPlan()
@@ -364,7 +395,7 @@ private:
                       { u"@GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3_inversion@",
                         u"@GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3@", 172, 171, 170 });
 
-        comparada(g, { u"@BAII_ESTIMADA_ANO_N+3@", u"@BAII_ANO_N@", 61, 62, 63 });
+        tendencia(u"@BAII_ESTIMADA_ANO_N+3@", u"@BAII_ANO_N@", { 61, 62, 63 }, 232);
         for (const ReglaAnual &r : ReglasBaii)
             anual(r);
         // The change in inventories the safety-stock policy books in N+1,
@@ -376,7 +407,7 @@ private:
                 anadir(g, variacion < 0 ? 212 : 213);
         }
         if (conInversion())
-            comparada(g, { u"@BAII_ESTIMADA_ANO_N+3_inversion@", u"@BAII_ESTIMADA_ANO_N+3@", 173, 174, 175 });
+            conPlan(u"@BAII_ESTIMADA_ANO_N+3_inversion@", u"@BAII_ESTIMADA_ANO_N+3@", { 173, 174, 175 }, 235);
 
         comparada(g, { u"@RTO_FINAN_ESTIMADO_ANO_N+3@", u"@RTO_FINAN_ANO_N@", 92, 93, 94 });
         {
@@ -391,6 +422,11 @@ private:
             if (maximo == 0 && minimo == 0)
                 anadir(g, 137);
         }
+        // The financial-result minimum of each year the plan sets.
+        for (int j = 1; j <= 3; ++j) {
+            if (fijado(QStringLiteral("RTO_FINAN"), j))
+                anadir(g, 216 + j);
+        }
         // Short-term bank debt repaid in full in N+1: the long-term debt
         // beside it, and the interest that follows the activity, not the debt.
         if (valor(u"@DEUDA_BANCARIA_CP_ANO_N@") > 0 && valor(u"@DEUDA_BANCARIA_CP_ESTIMADA_ANO1@") == 0) {
@@ -404,19 +440,24 @@ private:
                       { u"@RTO_FINAN_ESTIMADO_ANO_N+3_inversion@", u"@RTO_FINAN_ESTIMADO_ANO_N+3@", 176, 177,
                         178 });
 
-        comparada(g, { u"@BN_ESTIMADA_ANO_N+3@", u"@BN_ANO_N@", 100, 101, 102 });
+        tendencia(u"@BN_ESTIMADA_ANO_N+3@", u"@BN_ANO_N@", { 100, 101, 102 }, 233);
         for (const ReglaAnual &r : ReglasBn)
             anual(r);
         anadir(g, 130);
         if (conInversion())
-            comparada(g, { u"@BN_ESTIMADA_ANO_N+3_inversion@", u"@BN_ESTIMADA_ANO_N+3@", 179, 180, 181 });
+            conPlan(u"@BN_ESTIMADA_ANO_N+3_inversion@", u"@BN_ESTIMADA_ANO_N+3@", { 179, 180, 181 }, 236);
 
         // A return of N+3 of 0 beside a result that is not: the engine's nil
         // for own funds that are not positive, no improvement on year N.
         if (valor(u"@RF_ESTIMADA_ANO_N+3@") == 0 && valor(u"@BN_ESTIMADA_ANO_N+3@") != 0)
             anadir(g, 139);
-        else
-            comparada(g, { u"@RF_ESTIMADA_ANO_N+3@", u"@RF_ANO_N@", 131, 132, 133 });
+        else {
+            // A lower return beside equity that does not grow comes from the
+            // result, not from more own funds.
+            const Comparacion c = comparar(valor(u"@RF_ESTIMADA_ANO_N+3@"), valor(u"@RF_ANO_N@"));
+            const bool sinCrecer = valor(u"@NPA_ESTIMADA_ANO3@") <= valor(u"@NPA_ANO_N@");
+            anadir(g, c == Comparacion::Menor && sinCrecer ? 234 : segun(c, 131, 132, 133));
+        }
         {
             // Bounds not strict here, and no paragraph of its own for both 0.
             const double maximo = valor(u"@MAX_RF_ESCENARIOS@");

@@ -2,6 +2,7 @@
 
 #include "common/errortrap.h"
 #include "common/textcompare.h"
+#include "common/vbformat.h"
 #include "common/variants.h"
 #include "common/vbmath.h"
 #include "data/oconexionbasedatos.h"
@@ -319,14 +320,57 @@ DefinicionDPS::Rango DefinicionDPS::ajustado(const Rango &rango)
     return r;
 }
 
-void DefinicionDPS::AjustarPrecios(int i)
+namespace {
+
+QString porcentaje(double v)
 {
-    m_precio.at(i) = ajustado(m_precio.at(i));
+    return common::Format(v, QStringLiteral("#,##0.00")) + QStringLiteral(" %");
 }
 
-void DefinicionDPS::AjustarCantidades(int i)
+// The range's order and the notice of what it changed.
+QString ordenar(DefinicionDPS::Rango &rango, const QString &que)
 {
-    m_cantidad.at(i) = ajustado(m_cantidad.at(i));
+    const DefinicionDPS::Rango tecleado = rango;
+    rango = DefinicionDPS::ajustado(rango);
+    if (!tecleado.minimo || !tecleado.probable || !tecleado.maximo)
+        return QString();
+    return avisoRangoOrdenado(que, { *tecleado.minimo, *tecleado.probable, *tecleado.maximo },
+                              { *rango.minimo, *rango.probable, *rango.maximo });
+}
+
+} // namespace
+
+QString avisoRangoOrdenado(const QString &que, const std::array<double, 3> &tecleado,
+                           const std::array<double, 3> &tomado)
+{
+    if (tecleado == tomado)
+        return QString();
+    const QString cifras = QStringLiteral("%1 / %2 / %3");
+    QString causa;
+    if (tecleado[2] < tecleado[0])
+        causa = QStringLiteral("el máximo (%1) es menor que el mínimo (%2), así que el intervalo se cierra en la "
+                               "primera cifra")
+                    .arg(porcentaje(tecleado[2]), porcentaje(tecleado[0]));
+    else
+        causa = QStringLiteral("el valor más probable (%1) queda fuera del intervalo de %2 a %3")
+                    .arg(porcentaje(tecleado[1]), porcentaje(tecleado[0]), porcentaje(tecleado[2]));
+    QString texto = que;
+    if (!texto.isEmpty())
+        texto[0] = texto[0].toUpper();
+    return texto + QStringLiteral(": ") + causa + QStringLiteral(". Mínimo, más probable y máximo pasan de ")
+        + cifras.arg(porcentaje(tecleado[0]), porcentaje(tecleado[1]), porcentaje(tecleado[2]))
+        + QStringLiteral(" a ") + cifras.arg(porcentaje(tomado[0]), porcentaje(tomado[1]), porcentaje(tomado[2]))
+        + QStringLiteral(".");
+}
+
+QString DefinicionDPS::AjustarPrecios(int i)
+{
+    return ordenar(m_precio.at(i), QStringLiteral("año N+%1, variación del precio").arg(i + 1));
+}
+
+QString DefinicionDPS::AjustarCantidades(int i)
+{
+    return ordenar(m_cantidad.at(i), QStringLiteral("año N+%1, variación de la cantidad").arg(i + 1));
 }
 
 namespace {

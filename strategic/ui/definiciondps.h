@@ -30,6 +30,12 @@ bool asegurarFilasDefinicion(data::OConexionBasedatos &empresa, qint64 idano, co
 // line's row of karn_definicion_proyecciones (percentages shown as points,
 // stored as fractions), its level in the layout karn_griddatos of the
 // local report database (the group copy) and the state code it hands back.
+// What ordering a year's range (in percent) changed, for the user: the
+// year and magnitude (`que`, "año N+1, precio"), the three figures typed and
+// the three taken; empty when they are the same.
+QString avisoRangoOrdenado(const QString &que, const std::array<double, 3> &tecleado,
+                           const std::array<double, 3> &tomado);
+
 class DefinicionDPS
 {
 public:
@@ -92,9 +98,10 @@ public:
     // Orders the three values of a year when a box of it is left: a maximum
     // below the minimum takes it and the most probable value the new
     // maximum; then the most probable value is brought inside the range.
-    // An empty box leaves the year as it is.
-    void AjustarPrecios(int i);
-    void AjustarCantidades(int i);
+    // An empty box leaves the year as it is. The answer tells the user what
+    // ordering changed (empty when it kept what was typed).
+    QString AjustarPrecios(int i);
+    QString AjustarCantidades(int i);
     static Rango ajustado(const Rango &rango);
 
     // Writes the definition into the line's row and, with copiarGrupo,

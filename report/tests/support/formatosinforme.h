@@ -7,6 +7,7 @@
 
 #include "common/messagerecorder.h"
 #include "report/editortexto.h"
+#include "report/conversorresidente.h"
 #include "report/guardarinforme.h"
 #include "report/tests/pdfherramientas.h"
 
@@ -260,6 +261,23 @@ inline QStringList compararConPdf(const QList<PaginaLeida> &pdf, const QList<Pag
         if (!hallada && !clave.isEmpty())
             fallos << QStringLiteral("%1: the landscape line \"%2\" is missing").arg(formato, clave);
     }
+    // Numbered as the PDF: every page after the cover carries its number,
+    // a line of its own in the lower part of the page.
+    QList<int> sinNumero;
+    for (int i = 1; i < otro.size(); ++i) {
+        const PaginaLeida &p = otro.at(i);
+        bool numerada = false;
+        for (const auto &[r, s] : p.textos)
+            numerada = numerada || (s.trimmed() == QString::number(i + 1) && r.top() > p.tamano.height() * 0.8);
+        if (!numerada)
+            sinNumero << i + 1;
+    }
+    if (!sinNumero.isEmpty()) {
+        QStringList t;
+        for (int n : std::as_const(sinNumero))
+            t << QString::number(n);
+        fallos << QStringLiteral("%1: no page number on pages %2").arg(formato, t.join(u' '));
+    }
     fallos += compararIndice(otro, indice, formato);
     return fallos;
 }
@@ -287,9 +305,18 @@ inline QStringList guardarYCompararFormatos(const report::EditorTexto &e, const 
     QStringList fallos;
     common::MessageRecorder mensajes;
     QStringList guardados;
+    // Saved as the report window saves: through the office kept running,
+    // which lays no pages out.
+    QTemporaryDir carpetaConversor;
+    report::ConversorResidente residente;
+    residente.iniciar(QStandardPaths::findExecutable(QStringLiteral("soffice")), carpetaConversor.path());
+    if (!residente.esperarListo(report::ConversorResidente::LimiteArranqueMs, false))
+        return { QStringLiteral("the office kept running did not start") };
+    report::OpcionesConversor opciones;
+    opciones.residente = &residente;
     for (const char *ext : { "doc", "rtf" }) {
         QString fichero = QDir(carpeta).filePath(base + u'.' + QLatin1String(ext));
-        if (!report::guardarInforme(e, fichero, mensajes))
+        if (!report::guardarInforme(e, fichero, mensajes, opciones))
             return { QStringLiteral("%1 not saved: %2")
                          .arg(QLatin1String(ext), mensajes.last().text) };
         guardados << fichero;

@@ -524,6 +524,8 @@ void TestVariablesEstres::ajustesDeGraficos()
         i.Economicos.GastosExplotacion = Currency(3000.0 * j);
         i.Economicos.Baii = Currency(4000.0 * j);
         i.Economicos.RentabilidadFinanciera = Currency(5.5 * j);
+        // A financial result may be required to stay above a loss.
+        i.Economicos.ResultadoFinanciero = Currency(-700.0 * j);
         i.Economicos.BeneficioNeto = Currency(6000.0 * j);
         // The targets of N+3 left empty.
         const bool fijado = j < 3;
@@ -560,7 +562,7 @@ void TestVariablesEstres::ajustesDeGraficos()
     d.CalcularVariablesGraficos(*tabla);
 
     QList<QVariant> esperados;
-    for (double base : { 1000.0, 2000.0, 3000.0, 4000.0, 5.5, 6000.0 }) {
+    for (double base : { 1000.0, 2000.0, 3000.0, 4000.0, 5.5, -700.0, 6000.0 }) {
         for (int j = 1; j <= 3; ++j)
             esperados << base * j;
     }
@@ -575,6 +577,8 @@ void TestVariablesEstres::ajustesDeGraficos()
         { { QStringLiteral("3.000,00"), QStringLiteral("6.000,00") } },
         { { QStringLiteral("4.000,00"), QStringLiteral("8.000,00") } },
         { { QStringLiteral("5,50"), QStringLiteral("11,00") } },
+        // The minus sign as the report prints it.
+        { { QChar(0x2212) + QStringLiteral("700,00"), QChar(0x2212) + QStringLiteral("1.400,00") } },
         { { QStringLiteral("6.000,00"), QStringLiteral("12.000,00") } },
     };
     for (const auto &o : objetivos) {
@@ -609,8 +613,8 @@ void TestVariablesEstres::todoNombreTieneSuFila()
     QString porque;
     QVERIFY2(variablestest::cargarFilasInstaladas(instaladas, &porque), qPrintable(porque));
     QCOMPARE(variablestest::nombresInversion().size(), 15);
-    QCOMPARE(variablestest::nombresAjustes().size(), 104);
-    QCOMPARE(variablestest::nombresGraficos().size(), 125);
+    QCOMPARE(variablestest::nombresAjustes().size(), 116);
+    QCOMPARE(variablestest::nombresGraficos().size(), 128);
     QStringList graficos = variablestest::nombresGraficos();
     QCOMPARE(graficos.removeDuplicates(), 0);
     QStringList faltan;

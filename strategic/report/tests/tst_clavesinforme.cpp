@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <tuple>
 
 using informeplan::AjustesPlan;
 using reglastest::Clave;
@@ -93,6 +94,9 @@ QList<Variacion> variaciones()
            { "BN_ESTIMADA_ANO_N+3_inversion", "BN_ESTIMADA_ANO_N+3" },
            { "RF_ESTIMADA_ANO_N+3_inversion", "RF_ESTIMADA_ANO_N+3" } })
         v << par(a, b, { Plan1Propia, Plan3 });
+    v << Variacion { { QStringLiteral("OBJETIVO_FIJADO_RTO_FINAN_ANO1"), QStringLiteral("OBJETIVO_FIJADO_RTO_FINAN_ANO2"),
+                       QStringLiteral("OBJETIVO_FIJADO_RTO_FINAN_ANO3") },
+                     { Fijado, Fijado, Fijado } };
     // The first year: the safety-stock policy's change in inventories
     // against year N's operating result; the short-term bank debt repaid,
     // the long-term debt beside it and the financial expenses.
@@ -123,6 +127,10 @@ QList<Variacion> variaciones()
                        QStringLiteral("PROB_QUIEBRA"), QStringLiteral("PROB_MAX_QUIEBRA") },
                      { ProbabilidadesConNegativa, Probabilidades, Probabilidades, Probabilidades } };
     v << par("NPA_ESTIMADA_ANO3", "NPA_ANO_N");
+    // The return of N+3 down, with equity that grows or not.
+    v << Variacion { { QStringLiteral("RF_ESTIMADA_ANO_N+3"), QStringLiteral("RF_ANO_N"),
+                       QStringLiteral("NPA_ESTIMADA_ANO3"), QStringLiteral("NPA_ANO_N") },
+                     { Importes, Importes, Importes, Importes } };
     // The capitalisation of the conclusions.
     v << Variacion { { QStringLiteral("NPA_ESTIMADA_ANO3"), QStringLiteral("PROB_QUIEBRA"),
                        QStringLiteral("PROB_MAX_QUIEBRA") },
@@ -401,6 +409,77 @@ QList<Afirmacion> afirmaciones()
                              } };
         }
     }
+    // A result that rises is told as a rise only when it is no loss; a loss
+    // that narrows has its own paragraphs, which say it is still a loss.
+    struct Perdida
+    {
+        const char *raiz;
+        qint32 tendencia;
+        qint32 tendenciaPerdida;
+        std::array<qint32, 3> conObjetivo;
+        std::array<qint32, 3> sinObjetivo;
+        qint32 perdidaConObjetivo;
+        qint32 perdidaSinObjetivo;
+    };
+    static const Perdida perdidas[] = {
+        { "BAII", 61, 232, { 64, 73, 82 }, { 194, 197, 200 }, 220, 226 },
+        { "BN", 100, 233, { 103, 112, 121 }, { 203, 206, 209 }, 223, 229 },
+    };
+    for (const Perdida &p : perdidas) {
+        const QByteArray raiz(p.raiz);
+        const QByteArray tres = QByteArray(raiz + "_ESTIMADA_ANO_N+3");
+        const QByteArray n = QByteArray(raiz + "_ANO_N");
+        a << Afirmacion { { 3, p.tendencia }, "a rise to a figure that is no loss", [tres](E e) {
+                             return dato(e, tres.constData()) >= 0;
+                         } };
+        a << Afirmacion { { 3, p.tendenciaPerdida }, "a loss of N+3 smaller than N's", [tres, n](E e) {
+                             return dato(e, tres.constData()) < 0 && dato(e, tres.constData()) > dato(e, n.constData());
+                         } };
+        for (int j = 1; j <= 3; ++j) {
+            const QByteArray actual = QByteArray(raiz + "_ESTIMADA_ANO_N+" + QByteArray::number(j));
+            const QByteArray anterior = j == 1 ? QByteArray(raiz + "_ANO_N")
+                                               : QByteArray(raiz + "_ESTIMADA_ANO_N+" + QByteArray::number(j - 1));
+            const QByteArray objetivo = QByteArray("OBJETIVO_FIJADO_" + raiz + "_ANO" + QByteArray::number(j));
+            const auto noPerdida = [actual](E e) {
+                return dato(e, actual.constData()) >= 0;
+            };
+            a << Afirmacion { { 3, p.sinObjetivo[size_t(j - 1)] }, "a rise to a figure that is no loss", noPerdida };
+            for (int b = 0; b < 3; ++b)
+                a << Afirmacion { { 3, p.conObjetivo[size_t(j - 1)] + b }, "a rise to a figure that is no loss",
+                                  noPerdida };
+            const auto perdidaMenor = [actual, anterior](E e) {
+                const double x = dato(e, actual.constData());
+                return x < 0 && x > dato(e, anterior.constData());
+            };
+            a << Afirmacion { { 3, p.perdidaConObjetivo + j - 1 }, "a smaller loss, a target set",
+                              [perdidaMenor, objetivo](E e) {
+                                  return perdidaMenor(e) && dato(e, objetivo.constData()) != 0;
+                              } };
+            a << Afirmacion { { 3, p.perdidaSinObjetivo + j - 1 }, "a smaller loss, no target",
+                              [perdidaMenor, objetivo](E e) {
+                                  return perdidaMenor(e) && dato(e, objetivo.constData()) == 0;
+                              } };
+        }
+    }
+    // The plan's result above the plain projection's: a rise only when no loss.
+    for (const auto &[raiz, sube, perdida] : { std::tuple { "BAII", 173, 235 }, { "BN", 179, 236 } }) {
+        const QByteArray con = QByteArray(raiz) + "_ESTIMADA_ANO_N+3_inversion";
+        const QByteArray sin = QByteArray(raiz) + "_ESTIMADA_ANO_N+3";
+        a << Afirmacion { { 3, sube }, "the plan's rise to a figure that is no loss", [con](E e) {
+                             return dato(e, con.constData()) >= 0;
+                         } };
+        a << Afirmacion { { 3, perdida }, "a loss the plan narrows", [con, sin](E e) {
+                             return dato(e, con.constData()) < 0 && dato(e, con.constData()) > dato(e, sin.constData());
+                         } };
+    }
+    // A lower return blamed on more own funds only where equity grows.
+    a << Afirmacion { { 3, 133 }, "equity of N+3 above N's", [](E e) {
+                         return dato(e, "NPA_ESTIMADA_ANO3") > dato(e, "NPA_ANO_N");
+                     } };
+    a << Afirmacion { { 3, 234 }, "a lower return, equity not above N's", [](E e) {
+                         return dato(e, "RF_ESTIMADA_ANO_N+3") < dato(e, "RF_ANO_N")
+                             && dato(e, "NPA_ESTIMADA_ANO3") <= dato(e, "NPA_ANO_N");
+                     } };
     // The expenses paragraphs say whether the operating result goes up.
     for (const qint32 e : { 161, 163, 165 })
         a << Afirmacion { { 3, e }, "operating result up", [](E x) {
@@ -431,7 +510,7 @@ QList<Afirmacion> afirmaciones()
 
     // Some target set, or none.
     const auto algunObjetivo = [](E e) {
-        for (const char *raiz : { "INCN", "GASTOS_EXPLOTACION", "BAII", "BN", "RF", "NABVI" }) {
+        for (const char *raiz : { "INCN", "GASTOS_EXPLOTACION", "BAII", "RTO_FINAN", "BN", "RF", "NABVI" }) {
             for (int j = 1; j <= 3; ++j) {
                 const QByteArray n = QByteArray("OBJETIVO_FIJADO_") + raiz + "_ANO" + QByteArray::number(j);
                 if (dato(e, n.constData()) != 0)
@@ -440,6 +519,13 @@ QList<Afirmacion> afirmaciones()
         }
         return false;
     };
+    // The financial-result minimum of each year that sets one.
+    for (int j = 1; j <= 3; ++j) {
+        const QByteArray n = QByteArray("OBJETIVO_FIJADO_RTO_FINAN_ANO") + QByteArray::number(j);
+        a << Afirmacion { { 3, 216 + j }, "financial-result target set", [n](E e) {
+                             return dato(e, n.constData()) != 0;
+                         } };
+    }
     a << Afirmacion { { 0, 12 }, "some target set", algunObjetivo };
     a << Afirmacion { { 0, 13 }, "no target set", [algunObjetivo](E e) {
                          return !algunObjetivo(e);
@@ -568,7 +654,7 @@ void TestClavesInforme::clavesDelManifiesto()
                  qPrintable(QStringLiteral("twice: ") + reglastest::texto({ r.clave })));
         enviadas.insert(r.clave);
     }
-    QCOMPARE(m_manifiesto.size(), 237);
+    QCOMPARE(m_manifiesto.size(), 257);
 
     QSet<Clave> alcanzadas = m_alcanzadas;
     alcanzadas.insert(Clave { 0, -2 });

@@ -194,6 +194,14 @@ void TestCorvane2008::bloquesYAvisos_data()
     QTest::newRow("financial result both signs") << "MAX_RTO_FINAN_ESCENARIOS=5; Min_RTO_FINAN_ESCENARIOS=-2"
                                                  << "3,97" << false << "3,95 3,96 3,137"
                                                  << "";
+    // A financial-result minimum is quoted for the years that set one.
+    QTest::newRow("financial-result target of N+2 only")
+        << "OBJETIVO_FIJADO_RTO_FINAN_ANO2=1" << "3,137 3,218 3,101" << false << "3,217 3,219"
+        << "";
+    QTest::newRow("financial-result targets of every year")
+        << "OBJETIVO_FIJADO_RTO_FINAN_ANO1=1; OBJETIVO_FIJADO_RTO_FINAN_ANO2=1; OBJETIVO_FIJADO_RTO_FINAN_ANO3=1"
+        << "3,137 3,217 3,218 3,219 3,101 0,12" << false << "0,13"
+        << "";
     QTest::newRow("financial result highest 0")
         << "Min_RTO_FINAN_ESCENARIOS=-2" << ninguna << false << "3,95 3,96 3,97 3,137"
         << "";

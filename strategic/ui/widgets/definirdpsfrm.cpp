@@ -289,11 +289,15 @@ DefinirDPS_FRM::DefinirDPS_FRM(data::OConexionBasedatos &empresa, QWidget *propi
                 }
             }
         }
+        // A range ordered on the way out says so before the dialog closes.
+        QStringList avisos;
         for (int i = 0; i < 3; ++i) {
-            d->definicion.AjustarPrecios(i);
-            d->definicion.AjustarCantidades(i);
+            avisos << d->definicion.AjustarPrecios(i) << d->definicion.AjustarCantidades(i);
         }
+        avisos.removeAll(QString());
         d->mostrar();
+        if (!avisos.isEmpty())
+            common::msgBox(avisos.join(u'\n'), common::vbExclamation);
         // Not stored: the cause has been shown and the dialog stays with what
         // was typed (its title-bar box leaves without saving).
         if (!d->definicion.GuardarDPS(d->definicion.grupoDisponible() && d->check1->isChecked()))
@@ -349,13 +353,17 @@ bool DefinirDPS_FRM::eventFilter(QObject *watched, QEvent *event)
             return std::find(fila.begin(), fila.end(), w) != fila.end();
         };
         for (int i = 0; i < 3; ++i) {
+            QString aviso;
             if (en(d->precio[i], caja) && !en(d->precio[i], siguiente)) {
-                d->definicion.AjustarPrecios(i);
+                aviso = d->definicion.AjustarPrecios(i);
                 d->mostrar();
             } else if (en(d->cantidad[i], caja) && !en(d->cantidad[i], siguiente)) {
-                d->definicion.AjustarCantidades(i);
+                aviso = d->definicion.AjustarCantidades(i);
                 d->mostrar();
             }
+            // Said where it was typed: the figures typed and those taken.
+            if (!aviso.isEmpty())
+                common::msgBox(aviso, common::vbExclamation);
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -7,6 +7,7 @@
 #include "charts/xelgraficoschartdirector.h"
 #include "common/errortrap.h"
 #include "common/reportvariables.h"
+#include "common/vbformat.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
 #include "common/vbmath.h"
@@ -479,6 +480,7 @@ std::vector<Definicion> definiciones(CDatos &d)
         f.minimo = QStringLiteral("@MIN_RTO_FINAN_ESCENARIOS@");
         f.anoMinimo = QStringLiteral("@ANO_MIN_RTO_FINAN_ESCENARIOS@");
         f.anoN = QStringLiteral("@RTO_FINAN_ANO_N@");
+        f.cumplimiento = QStringLiteral("@PROB_CUMPLIMIENTO_RTO_FINAN_ANO%1@");
         f.negativo = QStringLiteral("@PROB_RTO_FINAN_ANO%1<0@");
         filas.push_back(f);
     }
@@ -828,12 +830,13 @@ void GraficosEscenarios::claveBandas()
     }
 }
 
+// The number of experiments as a figure is written: 5.000, not 5000.
 void GraficosEscenarios::textoEscenarios()
 {
+    const int n = m_entradas.datos.Politicas_Estrategicas.NumeroExperimentos;
     chart().Texto(1045, 545, 0, 0,
-                  QStringLiteral("(")
-                      + QString::number(m_entradas.datos.Politicas_Estrategicas.NumeroExperimentos)
-                      + QStringLiteral(" Escenarios)"),
+                  QStringLiteral("(") + common::Format(double(n), QStringLiteral("#,##0"))
+                      + (n == 1 ? QStringLiteral(" escenario)") : QStringLiteral(" escenarios)")),
                   QStringLiteral("Arial"), 12, Blanco, Centrado);
 }
 

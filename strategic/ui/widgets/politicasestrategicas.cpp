@@ -16,6 +16,7 @@
 #include "loans/esperacuotaprestamo.h"
 #include "loans/widgets/aparienciaprestamos.h"
 #include "loans/widgets/financieroanadirprestamofrm.h"
+#include "strategic/ui/definiciondps.h"
 #include "strategic/ui/guardado.h"
 #include "strategic/ui/politicasdatos.h"
 
@@ -51,6 +52,9 @@ using common::twipsRect;
 
 const QString kCancel = QStringLiteral("Cancel");
 const QString kFormatoImporte = QStringLiteral("###,###,##0.00;-###,###,##0.00;0.00");
+// A typed 0 % shows as such, as a 0 target does; an empty field stays empty.
+constexpr const char *kFormatoPorcentajeTexto = "##0.00 %;;0.00 %";
+const QString kFormatoPorcentaje = QString::fromLatin1(kFormatoPorcentajeTexto);
 constexpr double kMaximoImporte = 999999999999.0;
 
 // The help icons, by index, and what each explains.
@@ -290,17 +294,16 @@ void PoliticasEstrategicas::construir()
     enlazar(d->pagosProveedores, QStringLiteral("politica_cobros_pagos_proveedores"));
     etiqueta(comercial, QStringLiteral("% Stock Seguridad"), 420, 1140, 3000, 285);
     ayuda(comercial, 2, 120, 1160);
-    enlazar(caja(comercial, QStringLiteral("TDBNumber3"), QStringLiteral("##0.00 %;;Null"), -100, 100, 3480,
-                 1110),
+    enlazar(caja(comercial, QStringLiteral("TDBNumber3"), kFormatoPorcentaje, -100, 100, 3480, 1110),
             QStringLiteral("stock_seguridad"));
 
     // Other data.
     QGroupBox *otros
         = marco(this, QStringLiteral("Frame8"), QStringLiteral("Otros Datos"), 7860, 5400, 6525, 1710);
     static const FilaCaja otrosDatos[] = {
-        { "tasa_impositiva", "% Tasa Impositiva", "tasa_impositiva", "##0.00 %;;Null", -100, 100, 17 },
-        { "TDBNumber1", "% medio IVA soportado", "iva_soportado", "##0.00 %;;Null", -100, 100, 0 },
-        { "TDBNumber2", "% medio IVA Repercutido", "iva_repercutido", "##0.00 %;;Null", -100, 100, 1 },
+        { "tasa_impositiva", "% Tasa Impositiva", "tasa_impositiva", kFormatoPorcentajeTexto, -100, 100, 17 },
+        { "TDBNumber1", "% medio IVA soportado", "iva_soportado", kFormatoPorcentajeTexto, -100, 100, 0 },
+        { "TDBNumber2", "% medio IVA Repercutido", "iva_repercutido", kFormatoPorcentajeTexto, -100, 100, 1 },
     };
     filasDeCajas(otros, otrosDatos, { 3900, 1500, 3300, 420, 300 }, enlazar, ayuda);
 
@@ -383,7 +386,7 @@ void PoliticasEstrategicas::construirAnalisisInterno(const Enlazar &enlazar, con
     }
     etiqueta(solvencia, QStringLiteral("Probabilidad Máxima de Impago"), 420, 1380, 2900, 285);
     ayuda(solvencia, 13, 120, 1400);
-    enlazar(caja(solvencia, QStringLiteral("Probabilidad_Maxima_Default"), QStringLiteral("##0.00 %;;0.00%"),
+    enlazar(caja(solvencia, QStringLiteral("Probabilidad_Maxima_Default"), kFormatoPorcentaje,
                  0, 100, 3330, 1365),
             QStringLiteral("probabilidad_maxima_default"));
 
@@ -395,7 +398,7 @@ void PoliticasEstrategicas::construirAnalisisInterno(const Enlazar &enlazar, con
              2850, 690);
     ayuda(capitalizacion, 14, 120, 330);
     enlazar(caja(capitalizacion, QStringLiteral("Probabilidad_Maxima_Quiebra"),
-                 QStringLiteral("##0.00 %;;0.00%"), 0, 100, 3330, 450),
+                 kFormatoPorcentaje, 0, 100, 3330, 450),
             QStringLiteral("probabilidad_maxima_quiebra"));
 }
 
@@ -695,13 +698,28 @@ void PoliticasEstrategicas::AjustarCantidades(int k)
     if (d->ajustando || d->llenando)
         return;
     std::array<NumberBox *, 3> &cajas = d->mercado[std::size_t(k)];
-    CambioCantidad c { cajas[0]->value(), cajas[1]->value(), cajas[2]->value() };
+    const CambioCantidad tecleado { cajas[0]->value(), cajas[1]->value(), cajas[2]->value() };
+    CambioCantidad c = tecleado;
     ajustarCambio(c);
     d->ajustando = true;
     cajas[0]->setValue(c.minimo);
     cajas[1]->setValue(c.probable);
     cajas[2]->setValue(c.maximo);
     d->ajustando = false;
+    // Said where it was typed: the year, the figures typed and those taken.
+    const auto cifras = [](const CambioCantidad &x) {
+        return std::array<double, 3> { common::CDbl(x.minimo), common::CDbl(x.probable), common::CDbl(x.maximo) };
+    };
+    if (common::isMissingValue(c.minimo) || common::isMissingValue(c.probable) || common::isMissingValue(c.maximo))
+        return;
+    const QString aviso = avisoRangoOrdenado(
+        QStringLiteral("año n+%1, variación de las cantidades vendidas").arg(k + 1), cifras(tecleado), cifras(c));
+    if (!aviso.isEmpty()) {
+        common::MessageRequest m;
+        m.icon = common::MessageIcon::Exclamation;
+        m.text = aviso;
+        common::messages()->message(m);
+    }
 }
 
 void PoliticasEstrategicas::Command1_Click()

@@ -118,10 +118,11 @@ inline const QStringList &nombresAjustes()
         QStringList l;
         for (const char *raiz :
              { "@NABVI_MINIMA_EXIGIDA_ANO", "@INCN_MINIMA_EXIGIDA_ANO", "@GASTOS_EXPLOTACION_MIN_EXIGIDO_ANO",
-               "@BAII_MINIMA_EXIGIDA_ANO", "@RF_MINIMA_EXIGIDA_ANO", "@BN_MINIMA_EXIGIDA_ANO" })
+               "@BAII_MINIMA_EXIGIDA_ANO", "@RF_MINIMA_EXIGIDA_ANO", "@RTO_FINAN_MINIMO_EXIGIDO_ANO",
+               "@BN_MINIMA_EXIGIDA_ANO" })
             l << porAno(QLatin1String(raiz), QStringLiteral("@"));
         // Each target: set or not, its amount and its compliance as texts.
-        for (const char *raiz : { "NABVI", "INCN", "GASTOS_EXPLOTACION", "BAII", "RF", "BN" }) {
+        for (const char *raiz : { "NABVI", "INCN", "GASTOS_EXPLOTACION", "BAII", "RF", "RTO_FINAN", "BN" }) {
             for (int j = 1; j <= 3; ++j) {
                 const QString ano = QStringLiteral("_ANO%1@").arg(j);
                 for (const char *forma : { "@OBJETIVO_FIJADO_", "@OBJETIVO_", "@CUMPLIMIENTO_" })
@@ -168,7 +169,7 @@ inline const QStringList &nombresGraficos()
             { "INCN", "ESTIMADA", false, true, true, false },
             { "BN", "ESTIMADA", true, true, true, true },
             { "GASTOS_EXPLOTACION", "ESTIMADA", true, true, true, false },
-            { "RTO_FINAN", "ESTIMADO", true, false, false, true },
+            { "RTO_FINAN", "ESTIMADO", true, false, true, true },
             { "RF", "ESTIMADA", true, true, true, true },
         };
         for (const Resultado &r : resultados) {

@@ -236,6 +236,8 @@ private Q_SLOTS:
     void bloqueQuitado();
     void libroDePlantillas();
     void cifrasDelAnexoEnUnaLinea();
+    void objetivosDelResultadoFinanciero();
+    void perdidaQueSeReduce();
     void cierreDeMarcadores();
     void nombresComoTexto_data();
     void nombresComoTexto();
@@ -601,6 +603,77 @@ void TestInformeHalvex::libroDePlantillas()
 // seven digits, a base of seven, years and percentages where the headings
 // and the hypotheses have them), on the report's pages: no figure breaks
 // across lines in the PDF, the DOC or the RTF.
+// The financial-result targets typed in the policies, read back from the
+// PDF: the introduction's table, the annex's probability table and a
+// paragraph of 3.4 for each year that sets one.
+void TestInformeHalvex::objetivosDelResultadoFinanciero()
+{
+    QVERIFY(abrir());
+    QVERIFY(m_mundo.ejecutar(
+        QStringLiteral("UPDATE mobe_datos SET pygb_1 = ?, pygb_2 = ?, pygb_3 = NULL WHERE idano = ?"),
+        { -4000.0, -3500.0, m_modelo.idano }));
+    generar();
+    report::Corvane_AnalisisFRM *v = ventanaInforme();
+    QVERIFY(v);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("objetivos.pdf"));
+    QString error;
+    QVERIFY2(report::guardarPdf(v->Texto(), pdf, &error), qPrintable(error));
+    QString texto = testsupport::ejecutarPoppler(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+    // As a reader reads it: ligatures as their letters, the minus sign as a dash.
+    texto = texto.normalized(QString::NormalizationForm_KC).replace(QChar(0x2212), u'-').simplified();
+    const int n1 = m_modelo.anoNmenos1 + 2;
+    // Introduction: the minimums as typed, the year left empty as not set.
+    QVERIFY2(texto.contains(QStringLiteral("Resultado financiero -4.000,00 -3.500,00 sin fijar")),
+             qPrintable(texto.left(4000)));
+    // Annex: a probability for each year set, none for the other.
+    static const QRegularExpression probabilidad(
+        QStringLiteral("Probabilidad de cumplimiento.*Resultado financiero \\d{1,3},\\d\\d \\d{1,3},\\d\\d no aplicable"));
+    QVERIFY2(texto.contains(probabilidad), "annex: the financial result's probabilities");
+    // 3.4: a paragraph for each year set, with its minimum.
+    for (const auto &[ano, minimo] : { std::pair { n1, QStringLiteral("-4.000,00") }, { n1 + 1, QStringLiteral("-3.500,00") } }) {
+        const QString frase = QStringLiteral("Para el año %1 el plan exige que el resultado financiero no baje de %2 €")
+                                  .arg(ano)
+                                  .arg(minimo);
+        QVERIFY2(texto.contains(frase), qPrintable(frase));
+    }
+    QVERIFY(!texto.contains(QStringLiteral("Para el año %1 el plan exige").arg(n1 + 2)));
+}
+
+// A loss in year N that the projection narrows: each year still at a loss
+// is told as a smaller loss that is still one, never as a rise, and no
+// trend of losses reads as favourable.
+void TestInformeHalvex::perdidaQueSeReduce()
+{
+    QVERIFY(abrir());
+    // Personnel costs of year N that turn its result into a loss.
+    QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE contablebpgc SET pyg6 = ? WHERE idcontablebpgc = ?"),
+                             { -700000.0, m_modelo.claveN }));
+    generar();
+    QVERIFY(ventanaInforme());
+    const QString texto = textoDocumento().simplified().replace(QChar(0x2212), u'-');
+    const int n1 = m_modelo.anoNmenos1 + 2;
+    for (int ano : { n1, n1 + 1 }) {
+        for (const QString &que : { QStringLiteral("la pérdida de explotación (BAII)"),
+                                    QStringLiteral("la pérdida del ejercicio") }) {
+            const QString frase = QStringLiteral("en el año %1 se reduce %2 del escenario más probable hasta -")
+                                      .arg(ano)
+                                      .arg(que);
+            QVERIFY2(texto.contains(frase), qPrintable(frase));
+        }
+    }
+    QVERIFY(texto.count(QStringLiteral("El año sigue siendo de pérdidas")) >= 4);
+    QVERIFY(texto.contains(QStringLiteral("La actividad ordinaria seguiría en pérdidas al final del plan")));
+    QVERIFY(texto.contains(QStringLiteral("la empresa seguiría cerrando el plan con pérdidas")));
+    // No result rises to a loss (negative cash and equity rise with a word
+    // that they stay negative), and losses make no favourable trend.
+    static const QRegularExpression subeANegativo(QStringLiteral("(resultado|BAII)[^.]{0,160} aumenta hasta -\\d"));
+    const QRegularExpressionMatch m = subeANegativo.match(texto);
+    QVERIFY2(!m.hasMatch(), qPrintable(texto.mid(std::max<qsizetype>(0, m.capturedStart() - 200), 300)));
+    QVERIFY(!texto.contains(QStringLiteral("La tendencia es, por tanto, favorable")));
+    QVERIFY(!texto.contains(QStringLiteral("generaría así más margen")));
+}
+
 void TestInformeHalvex::cifrasDelAnexoEnUnaLinea()
 {
     QVERIFY(abrir());

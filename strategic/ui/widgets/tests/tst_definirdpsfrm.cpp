@@ -228,7 +228,15 @@ void TestDefinirDPS_FRM::slidersBoxesAndSalir()
     QCOMPARE(
         columna(db, m_modelo, QStringLiteral("600"), QStringLiteral("porcentaje_ponderacion")).toDouble(),
         0.5);
-    QCOMPARE(m_mundo->mensajes().texts(), QStringList());
+    // Each ordered year said so where it was typed, with the figures.
+    QCOMPARE(m_mundo->mensajes().texts(),
+             QStringList({ QStringLiteral("Año N+2, variación del precio: el máximo (3,00 %) es menor que el mínimo "
+                                          "(5,00 %), así que el intervalo se cierra en la primera cifra. Mínimo, más "
+                                          "probable y máximo pasan de 5,00 % / 1,00 % / 3,00 % a 5,00 % / 5,00 % / "
+                                          "5,00 %."),
+                           QStringLiteral("Año N+3, variación de la cantidad: el valor más probable (7,00 %) queda "
+                                          "fuera del intervalo de 1,00 % a 3,00 %. Mínimo, más probable y máximo "
+                                          "pasan de 1,00 % / 7,00 % / 3,00 % a 1,00 % / 3,00 % / 3,00 %.") }));
 }
 
 // Minimum, most probable and maximum typed left to right with Tab: nothing
@@ -241,14 +249,27 @@ void TestDefinirDPS_FRM::typedLeftToRightStaysAsTyped_data()
     QTest::addColumn<QList<double>>("mientras"); // shown before the row is left
     QTest::addColumn<QList<double>>("despues"); // shown and stored after
     QTest::addColumn<bool>("conSalir");
-    QTest::newRow("consistent, kept")
-        << QStringList { "1", "2", "3" } << QList<double> { 1, 2, 3 } << QList<double> { 1, 2, 3 } << false;
+    QTest::addColumn<QString>("aviso"); // what the order says, before the dialog closes
+    QTest::newRow("consistent, kept") << QStringList { "1", "2", "3" } << QList<double> { 1, 2, 3 }
+                                      << QList<double> { 1, 2, 3 } << false << QString();
     QTest::newRow("with decimals, kept") << QStringList { "1", "2", "3,5" } << QList<double> { 1, 2, 3.5 }
-                                         << QList<double> { 1, 2, 3.5 } << false;
+                                         << QList<double> { 1, 2, 3.5 } << false << QString();
     QTest::newRow("most probable above the maximum, ordered on leaving")
-        << QStringList { "1", "7", "3" } << QList<double> { 1, 7, 3 } << QList<double> { 1, 3, 3 } << false;
+        << QStringList { "1", "7", "3" } << QList<double> { 1, 7, 3 } << QList<double> { 1, 3, 3 } << false
+        << QStringLiteral("Año N+1, variación del precio: el valor más probable (7,00 %) queda fuera del intervalo "
+                          "de 1,00 % a 3,00 %. Mínimo, más probable y máximo pasan de 1,00 % / 7,00 % / 3,00 % a "
+                          "1,00 % / 3,00 % / 3,00 %.");
     QTest::newRow("maximum below the minimum, ordered by Salir")
-        << QStringList { "5", "6", "2" } << QList<double> { 5, 6, 2 } << QList<double> { 5, 5, 5 } << true;
+        << QStringList { "5", "6", "2" } << QList<double> { 5, 6, 2 } << QList<double> { 5, 5, 5 } << true
+        << QStringLiteral("Año N+1, variación del precio: el máximo (2,00 %) es menor que el mínimo (5,00 %), así "
+                          "que el intervalo se cierra en la primera cifra. Mínimo, más probable y máximo pasan de "
+                          "5,00 % / 6,00 % / 2,00 % a 5,00 % / 5,00 % / 5,00 %.");
+    QTest::newRow("reversed in hundredths, ordered by Salir")
+        << QStringList { "2,5", "1,25", "0" } << QList<double> { 2.5, 1.25, 0 } << QList<double> { 2.5, 2.5, 2.5 }
+        << true
+        << QStringLiteral("Año N+1, variación del precio: el máximo (0,00 %) es menor que el mínimo (2,50 %), así "
+                          "que el intervalo se cierra en la primera cifra. Mínimo, más probable y máximo pasan de "
+                          "2,50 % / 1,25 % / 0,00 % a 2,50 % / 2,50 % / 2,50 %.");
 }
 
 void TestDefinirDPS_FRM::typedLeftToRightStaysAsTyped()
@@ -257,6 +278,7 @@ void TestDefinirDPS_FRM::typedLeftToRightStaysAsTyped()
     QFETCH(QList<double>, mientras);
     QFETCH(QList<double>, despues);
     QFETCH(bool, conSalir);
+    QFETCH(QString, aviso);
     DefinirDPS_FRM *d = abrir(QStringLiteral("PYG6"), 0, 1);
     QVERIFY(d);
     QPointer<DefinirDPS_FRM> vivo(d);
@@ -292,7 +314,7 @@ void TestDefinirDPS_FRM::typedLeftToRightStaysAsTyped()
     for (int k = 0; k < 3; ++k)
         QCOMPARE(std::round(columna(db, m_modelo, QStringLiteral("PYG6"), columnas.at(k)).toDouble() * 1e6),
                  std::round(despues.at(k) / 100.0 * 1e6));
-    QCOMPARE(m_mundo->mensajes().texts(), QStringList());
+    QCOMPARE(m_mundo->mensajes().texts(), aviso.isEmpty() ? QStringList() : QStringList { aviso });
 }
 
 // A figure beyond the boxes' range typed as a year's maximum: leaving it says

@@ -601,6 +601,26 @@ private Q_SLOTS:
         QCOMPARE(texto.count(QStringLiteral("\"No aplicable\"")), 1);
     }
 
+    // The number of scenarios under a chart is written as a figure is.
+    void numeroDeEscenarios_data()
+    {
+        QTest::addColumn<int>("experimentos");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("thousands") << 5000 << QStringLiteral("(5.000 escenarios)");
+        QTest::newRow("hundreds") << 500 << QStringLiteral("(500 escenarios)");
+        QTest::newRow("ten thousand") << 10000 << QStringLiteral("(10.000 escenarios)");
+    }
+    void numeroDeEscenarios()
+    {
+        QFETCH(int, experimentos);
+        QFETCH(QString, texto);
+        ESCENARIO(e);
+        e.datos->Politicas_Estrategicas.NumeroExperimentos = experimentos;
+        dibujar(e, &GraficosEscenarios::Grafico_Beneficio_Neto);
+        const QString grabado = charts::recordText(e.graficos->grafico()->Grafico->record());
+        QVERIFY2(grabado.contains(QLatin1Char('"') + texto + QLatin1Char('"')), qPrintable(grabado));
+    }
+
     // The structure of one outcome chart and one threshold chart.
     void estructura_data()
     {

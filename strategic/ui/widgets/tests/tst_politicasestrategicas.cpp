@@ -78,6 +78,7 @@ private Q_SLOTS:
     void stressTestRules_data();
     void stressTestRules();
     void termsAndBoxesAreSaved();
+    void typedZeroPercentShows();
     void marketAnalysisIsKept();
     void marketChangeOutsideItsRangeIsRefused_data();
     void marketChangeOutsideItsRangeIsRefused();
@@ -336,6 +337,30 @@ void TestPoliticasEstrategicas::termsAndBoxesAreSaved()
     QCOMPARE(fila.value(QStringLiteral("iva_soportado")).toDouble(), 18.0);
 }
 
+// A 0 % typed in a policy box shows "0,00 %", as a 0 target shows "0,00";
+// only a field never filled stays empty.
+void TestPoliticasEstrategicas::typedZeroPercentShows()
+{
+    Mundo mundo;
+    const Modelo m;
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
+    QVERIFY(estrategiatest::ejecutar(mundo.dbEmpresa(),
+                                     QStringLiteral("UPDATE mobe_datos SET stock_seguridad = 0, tasa_impositiva = 0, "
+                                                    "iva_soportado = NULL WHERE idano = ?"),
+                                     { m.idano }));
+    auto w = abrir(mundo, m);
+    QVERIFY(w);
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("TDBNumber3"))->text(), QStringLiteral("0,00 %"));
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("tasa_impositiva"))->text(), QStringLiteral("0,00 %"));
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("TDBNumber1"))->text(), QString());
+    // The accepted maximums write their zero as their other figures.
+    QVERIFY(estrategiatest::ejecutar(
+        mundo.dbEmpresa(), QStringLiteral("UPDATE mobe_datos SET probabilidad_maxima_quiebra = 0 WHERE idano = ?"),
+        { m.idano }));
+    w->Inicializar(m.idano, m.idempresa);
+    QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("Probabilidad_Maxima_Quiebra"))->text(), QStringLiteral("0,00 %"));
+}
+
 void TestPoliticasEstrategicas::marketAnalysisIsKept()
 {
     Mundo mundo;
@@ -348,15 +373,23 @@ void TestPoliticasEstrategicas::marketAnalysisIsKept()
     teclear(hijo<NumberBox>(w.get(), QStringLiteral("MinCantidad(0)")), QStringLiteral("5"), false);
     teclear(hijo<NumberBox>(w.get(), QStringLiteral("ProbableCantidad(0)")), QStringLiteral("10"), false);
     teclear(hijo<NumberBox>(w.get(), QStringLiteral("MaxCantidad(0)")), QStringLiteral("15"), false);
-    // Leaving a box orders its year: 5, 1, 3 becomes 5, 5, 5.
+    QVERIFY2(mundo.mensajes().texts().isEmpty(), qPrintable(mundo.mensajes().texts().join(u'\n')));
+    // Leaving a box orders its year: 5, 1, 3 becomes 5, 5, 5, and says so
+    // where it was typed, with the year and the figures.
     teclear(hijo<NumberBox>(w.get(), QStringLiteral("MinCantidad(1)")), QStringLiteral("5"), false);
     teclear(hijo<NumberBox>(w.get(), QStringLiteral("ProbableCantidad(1)")), QStringLiteral("1"), false);
     teclear(hijo<NumberBox>(w.get(), QStringLiteral("MaxCantidad(1)")), QStringLiteral("3"), false);
     QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("ProbableCantidad(1)"))->value(), QVariant(5.0));
     QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("MaxCantidad(1)"))->value(), QVariant(5.0));
+    QCOMPARE(mundo.mensajes().texts(),
+             QStringList { QStringLiteral("Año n+2, variación de las cantidades vendidas: el máximo (3,00 %) es "
+                                          "menor que el mínimo (5,00 %), así que el intervalo se cierra en la "
+                                          "primera cifra. Mínimo, más probable y máximo pasan de 5,00 % / 1,00 % / "
+                                          "3,00 % a 5,00 % / 5,00 % / 5,00 %.") });
+    QCOMPARE(mundo.mensajes().last().icon, common::MessageIcon::Exclamation);
     QTest::mouseClick(hijo<QPushButton>(w.get(), QStringLiteral("Command1")), Qt::LeftButton);
     QVERIFY(!w->isVisible());
-    QVERIFY2(mundo.mensajes().texts().isEmpty(), qPrintable(mundo.mensajes().texts().join(u'\n')));
+    QCOMPARE(mundo.mensajes().count(), 1);
 
     const QVariantMap fila = estrategiatest::unaFila(
         mundo.dbEmpresa(),
