@@ -841,6 +841,11 @@ private Q_SLOTS:
                                                   "y vuelva a intentarlo.") });
         }
         QCOMPARE(v.form->fichas()->rowCount(), 0);
+        // The window closes at once, the call left behind or not.
+        QElapsedTimer cierre;
+        cierre.start();
+        v.form.reset();
+        QVERIFY2(cierre.elapsed() < 500, qPrintable(QString::number(cierre.elapsed())));
     }
 };
 
