@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFontDatabase>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -97,6 +98,23 @@ QList<QToolButton *> botones(QWidget *raiz, int id)
     return out;
 }
 
+// The ribbon's tip shown for `control` as the pointer rests on it: its
+// title and description labels, none when no tip shows. No control: the
+// tip showing now, if any.
+std::pair<QLabel *, QLabel *> consejoMostrado(QWidget *control)
+{
+    if (control) {
+        const QPoint en = control->rect().center();
+        QHelpEvent ayuda(QEvent::ToolTip, en, control->mapToGlobal(en));
+        QCoreApplication::sendEvent(control, &ayuda);
+    }
+    for (QWidget *v : QApplication::topLevelWidgets())
+        if (v->objectName() == u"ribbonTooltip" && v->isVisible())
+            return { v->findChild<QLabel *>(QStringLiteral("ribbonTooltipTitle")),
+                     v->findChild<QLabel *>(QStringLiteral("ribbonTooltipDescription")) };
+    return {};
+}
+
 } // namespace
 
 class TestCintaInforme : public QObject
@@ -111,6 +129,8 @@ private Q_SLOTS:
     void statusBarPanes();
     void contextMenuAndMiniBar();
     void exportButtons();
+    void tooltipsReadAsText_data();
+    void tooltipsReadAsText();
     void iconsComeFromTheirFolders();
     void missingPicturesLeaveControlsWithoutImage();
     void everyCommandReachableFrom800_data();
@@ -395,10 +415,66 @@ void TestCintaInforme::exportButtons()
              QStringLiteral("Abre el informe en PDF con el lector de PDF del sistema."));
     QCOMPARE(barra->findControl(360100)->width(), 150);
     // The tooltip: title and description, within its width.
-    const QString tip = botones(w->CommandBars()->ribbonWidget(), 3604).first()->toolTip();
-    QVERIFY2(tip.contains(QStringLiteral("<b>Imprimir</b>")), qPrintable(tip));
-    QVERIFY2(tip.contains(QStringLiteral("Imprime el informe.")), qPrintable(tip));
-    QVERIFY2(tip.contains(QStringLiteral("width=\"176\"")), qPrintable(tip));
+    const auto [titulo, descripcion] = consejoMostrado(botones(w->CommandBars()->ribbonWidget(), 3604).first());
+    QVERIFY(titulo);
+    QCOMPARE(titulo->text(), QStringLiteral("Imprimir"));
+    QVERIFY(titulo->font().bold());
+    QCOMPARE(descripcion->text(), QStringLiteral("Imprime el informe."));
+    QVERIFY(descripcion->width() <= 176);
+}
+
+void TestCintaInforme::tooltipsReadAsText_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::newRow("800 px") << 800;
+    QTest::newRow("1400 px") << 1400;
+}
+
+// Hovering any shown control of the ribbon shows its title and its
+// description as text, whatever the width (the programs make every label
+// plain text, Qt's tip label too, so markup would show raw).
+void TestCintaInforme::tooltipsReadAsText()
+{
+    QFETCH(int, ancho);
+    PREPARAR(e);
+    instalarImagenes();
+    std::unique_ptr<Corvane_AnalisisFRM> w(e.informe());
+    w->resize(ancho, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QWidget *cinta = w->CommandBars()->ribbonWidget();
+    QTRY_COMPARE(cinta->width(), ancho);
+    int vistos = 0;
+    for (QWidget *c : cinta->findChildren<QWidget *>()) {
+        if (!c->isVisible() || !c->property("ribbonId").isValid()
+            || (!qobject_cast<QToolButton *>(c) && !qobject_cast<QComboBox *>(c)))
+            continue;
+        const ribbon::Control *control = w->CommandBars()->ribbonBar()->findControl(c->property("ribbonId").toInt());
+        if (!control)
+            continue;
+        const auto [titulo, descripcion] = consejoMostrado(c);
+        const QString nombre = QString::number(control->id());
+        QString esperado = control->tooltipText().isEmpty() ? control->caption() : control->tooltipText();
+        esperado.remove(u'&');
+        if (esperado.isEmpty() && control->description().isEmpty()) {
+            QVERIFY2(!titulo, qPrintable(nombre)); // nothing to tell
+            continue;
+        }
+        QVERIFY2(titulo, qPrintable(nombre));
+        QCOMPARE(titulo->text(), esperado);
+        QCOMPARE(descripcion->text(), control->description());
+        for (QLabel *l : { titulo, descripcion }) {
+            QVERIFY2(!l->text().contains(u'<'), qPrintable(nombre + u' ' + l->text()));
+            QCOMPARE(l->textFormat(), Qt::PlainText);
+        }
+        QVERIFY(descripcion->width() <= 176);
+        ++vistos;
+        // Leaving the control takes the tip away.
+        QEvent salida(QEvent::Leave);
+        QCoreApplication::sendEvent(c, &salida);
+        QTRY_VERIFY(!consejoMostrado(nullptr).first);
+    }
+    QVERIFY(vistos > 0);
 }
 
 // Every ribbon control but the two boxes shows an image; the data root's
