@@ -313,6 +313,8 @@ private Q_SLOTS:
     void editionMatchesWholeLayout();
     void randomEditsMatchWholeLayout_data();
     void randomEditsMatchWholeLayout();
+    void typingPutOffMatchesWholeLayout_data();
+    void typingPutOffMatchesWholeLayout();
     void spacingAtThePageTop_data();
     void spacingAtThePageTop();
     void pictureThatDoesNotFitLetsTextFill_data();
@@ -466,6 +468,80 @@ void TestPaginador::randomEditsMatchWholeLayout()
             return;
         }
     }
+}
+
+void TestPaginador::typingPutOffMatchesWholeLayout_data()
+{
+    QTest::addColumn<QString>("documento");
+    QTest::addColumn<bool>("avanzar"); // the view's steps lay the rest out, else a question outside
+    for (const bool avanzar : { true, false }) {
+        const char *como = avanzar ? "laid out by steps" : "laid out by a question";
+        QTest::addRow("one long run of paragraphs, %s", como) << "parrafos" << avanzar;
+        QTest::addRow("sections and page breaks, %s", como) << "saltos" << avanzar;
+        QTest::addRow("pictures that float, %s", como) << "imagenes" << avanzar;
+        QTest::addRow("headings between floated charts, %s", como) << "titulos" << avanzar;
+    }
+}
+
+// Typing as the page view asks (the layout after each key put off past a few
+// pages): where the text is typed the answers are the final ones at once,
+// and once the pages put off are laid out, by the view's steps or by a
+// question outside the view, every answer is that of a whole layout.
+void TestPaginador::typingPutOffMatchesWholeLayout()
+{
+    QFETCH(QString, documento);
+    QFETCH(bool, avanzar);
+    EditorTexto e;
+    if (documento == u"saltos")
+        llenar(e);
+    else if (documento == u"parrafos")
+        llenarSinSaltos(e);
+    else if (documento == u"titulos")
+        titulosEntreGraficos(e, 5);
+    else
+        conImagenes(e);
+    QVERIFY(e.paginas() >= 6);
+    const report::Paginador &p = e.paginador();
+    QRandomGenerator azar(20261225u);
+    bool aplazado = false;
+    for (int ronda = 0; ronda < 3; ++ronda) {
+        // A word at a time, on a page well before the end, till lines wrap.
+        int donde = e.offsetDe({ 1 + int(azar.bounded(std::max(1, e.paginas() / 2))), 3, 5 });
+        for (int k = 0; k < 30; ++k) {
+            e.setSelectionStart(donde);
+            e.insertarTextoPlano(QStringLiteral("palabra "));
+            donde += 8;
+            PosicionPagina vista;
+            {
+                const report::Paginador::Provisional provisional(p);
+                vista = e.posicionEntrada();
+                aplazado = aplazado || p.pendiente();
+            }
+            // Where the caret is, the answer is already the final one.
+            if (k % 13 == 0) {
+                const PosicionPagina final = e.posicionEntrada();
+                QCOMPARE(vista.pagina, final.pagina);
+                QCOMPARE(vista.linea, final.linea);
+                QCOMPARE(vista.columna, final.columna);
+            }
+        }
+        if (avanzar) {
+            int pasos = 0;
+            while (p.avanzar())
+                QVERIFY(++pasos < 1000);
+            QVERIFY(!p.pendiente());
+        }
+        const QStringList parcial = respuestas(e, 23);
+        QVERIFY(!p.pendiente());
+        e.setPageMarginL(e.PageMarginL());
+        const QStringList todo = respuestas(e, 23);
+        QCOMPARE(parcial.size(), todo.size());
+        for (qsizetype i = 0; i < parcial.size(); ++i)
+            QCOMPARE(parcial.at(i), todo.at(i));
+    }
+    // In one long run the typing wraps lines and the layout is put off.
+    if (documento == u"parrafos")
+        QVERIFY(aplazado);
 }
 
 void TestPaginador::spacingAtThePageTop_data()
