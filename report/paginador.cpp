@@ -373,8 +373,10 @@ Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarg
             return layout.frameBoundingRect(f).top();
         return arribaDeLinea(layout, it.currentBlock(), 0);
     };
-    // A table that would show only its first row or two on its page starts
-    // the next one (unless nothing of the part comes before it).
+    // A table that would show only its first row or two on its page, or
+    // that fits a page and would leave its last row alone on the next one or
+    // run a row over two pages, starts the next one (unless nothing of the
+    // part comes before it).
     const auto mantenerTabla = [&](const std::vector<QTextFrame::iterator> &items, std::size_t i) {
         auto *t = qobject_cast<QTextTable *>(items[i].currentFrame());
         if (!t || t->rows() < 2 || i == 0
@@ -384,8 +386,32 @@ Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarg
         // Neither the header alone nor the header with one row stays at the
         // page's foot: the third row (the second of two) shares the top's page.
         const int corte = std::min(2, t->rows() - 1);
-        const int fila1 = pagina(arribaDeLinea(layout, t->cellAt(corte, 0).firstCursorPosition().block(), 0));
-        if (fila1 <= pagina(layout.frameBoundingRect(t).top()) || !antes.isValid()
+        const QRectF marco = layout.frameBoundingRect(t);
+        const int primera = pagina(marco.top());
+        const auto paginaFila = [&](int fila) {
+            return pagina(arribaDeLinea(layout, t->cellAt(fila, 0).firstCursorPosition().block(), 0));
+        };
+        // Nor does a table that fits a page leave its last row alone at the
+        // next page's top.
+        const bool cabe = marco.height() <= tamano.height() - margenes.top() - margenes.bottom();
+        const int ultima = t->rows() - 1;
+        const bool solaAbajo = cabe && t->rows() > 2 && paginaFila(ultima) > primera
+            && paginaFila(ultima - 1) < paginaFila(ultima);
+        // Nor one of its rows runs over two pages.
+        const auto partida = [&] {
+            for (int fila = 0; cabe && fila < t->rows(); ++fila) {
+                const int arribaFila = paginaFila(fila);
+                for (int c = 0; c < t->columns(); ++c) {
+                    const QTextTableCell celda = t->cellAt(fila, c);
+                    if (celda.row() != fila || celda.column() != c)
+                        continue;
+                    if (pagina(arribaDeLinea(layout, celda.lastCursorPosition().block(), -1)) != arribaFila)
+                        return true;
+                }
+            }
+            return false;
+        };
+        if ((paginaFila(corte) <= primera && !solaAbajo && !partida()) || !antes.isValid()
             || antes.position() < desde)
             return false;
         QTextTableFormat tf = t->format();

@@ -320,6 +320,7 @@ private Q_SLOTS:
     void pictureThatDoesNotFitLetsTextFill_data();
     void pictureThatDoesNotFitLetsTextFill();
     void tableKeepsItsFirstRowsTogether();
+    void tableLeavesNoRowAloneNorSplitsOne();
     void floatsMatchWholeLayout_data();
     void floatsMatchWholeLayout();
     void headingKeepsWithWhatFollowsOnTheFloatedPage_data();
@@ -714,6 +715,47 @@ void TestPaginador::tableKeepsItsFirstRowsTogether()
             const QString tercera = QStringLiteral("fila%1").arg(std::min(2, filas));
             const int fila = p.posicionDe(offsetDeTexto(e, tercera)).pagina;
             QVERIFY2(cabecera == fila, qPrintable(QStringLiteral("%1 filas, %2 párrafos").arg(filas).arg(n)));
+        }
+    }
+}
+
+// Wherever a table falls, no row is split across two pages and a break
+// inside a table leaves two rows or more on either side: rows of one line
+// and rows whose cells run over three lines, a table that fits a page.
+void TestPaginador::tableLeavesNoRowAloneNorSplitsOne()
+{
+    const QString parrafo
+        = QStringLiteral("<p style=\"margin-top:0px; margin-bottom:4px;\">relleno %1 texto de "
+                         "relleno para llenar la línea</p>");
+    const QString largo = QStringLiteral("concepto de la fila con un texto que ocupa varias líneas de su celda");
+    for (const bool altas : { false, true }) {
+        for (int n = 25; n < 60; ++n) {
+            QString html;
+            for (int i = 0; i < n; ++i)
+                html += parrafo.arg(i);
+            const int filas = 9;
+            html += QStringLiteral("<table border=\"1\" width=\"300\"><tr><th>cabecera</th><th>2024</th></tr>");
+            for (int f = 1; f <= filas; ++f)
+                html += QStringLiteral("<tr><td>inicio%1 %2 fin%1</td><td>1.000</td></tr>")
+                            .arg(f)
+                            .arg(altas ? largo : QString());
+            html += QStringLiteral("</table><p>fin</p>");
+            EditorTexto e;
+            e.cargarHtml(html);
+            const report::Paginador &p = e.paginador();
+            const QString caso = QStringLiteral("%1 párrafos, filas %2").arg(n).arg(altas ? "altas" : "de una línea");
+            QList<int> paginas;
+            for (int f = 1; f <= filas; ++f) {
+                const int inicio = p.posicionDe(offsetDeTexto(e, QStringLiteral("inicio%1 ").arg(f))).pagina;
+                const int fin = p.posicionDe(offsetDeTexto(e, QStringLiteral("fin%1").arg(f))).pagina;
+                QVERIFY2(inicio == fin, qPrintable(caso + QStringLiteral(": fila %1 partida").arg(f)));
+                paginas << inicio;
+            }
+            for (int f = 1; f < filas; ++f) {
+                if (paginas.at(f) == paginas.at(f - 1))
+                    continue;
+                QVERIFY2(f >= 2 && filas - f >= 2, qPrintable(caso + QStringLiteral(": salto tras la fila %1").arg(f)));
+            }
         }
     }
 }
