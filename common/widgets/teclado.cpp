@@ -1,5 +1,6 @@
 #include "common/widgets/teclado.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -20,6 +21,8 @@ protected:
         if (evento->type() != QEvent::KeyPress)
             return false;
         auto *tecla = static_cast<QKeyEvent *>(evento);
+        if (auto *vista = qobject_cast<QAbstractItemView *>(objeto))
+            return tabEnTabla(*vista, *tecla);
         if ((tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter) || tecla->isAutoRepeat()
             || (tecla->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
@@ -31,6 +34,31 @@ protected:
             return false;
         boton->animateClick();
         return true;
+    }
+
+    // Tab leaves a table: at once when nothing is typed in it; where its
+    // cells are edited Tab goes from cell to cell, as Qt has it, and
+    // Ctrl+Tab leaves.
+    static bool tabEnTabla(QAbstractItemView &vista, const QKeyEvent &tecla)
+    {
+        const bool tab = tecla.key() == Qt::Key_Tab || tecla.key() == Qt::Key_Backtab;
+        if (!tab || !vista.hasFocus())
+            return false;
+        const bool atras = tecla.key() == Qt::Key_Backtab || (tecla.modifiers() & Qt::ShiftModifier);
+        if (!(tecla.modifiers() & Qt::ControlModifier)) {
+            if (vista.tabKeyNavigation() && vista.editTriggers() == QAbstractItemView::NoEditTriggers)
+                vista.setTabKeyNavigation(false); // the view then hands Tab on
+            return false;
+        }
+        for (QWidget *w = atras ? vista.previousInFocusChain() : vista.nextInFocusChain(); w && w != &vista;
+             w = atras ? w->previousInFocusChain() : w->nextInFocusChain()) {
+            if (w->window() == vista.window() && (w->focusPolicy() & Qt::TabFocus) && w->isVisible()
+                && w->isEnabled() && !vista.isAncestorOf(w)) {
+                w->setFocus(atras ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+                return true;
+            }
+        }
+        return false;
     }
 };
 

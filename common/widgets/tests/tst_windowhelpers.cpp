@@ -7,6 +7,8 @@
 #include "common/widgets/ventanas.h"
 
 #include <QComboBox>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QDialog>
 #include <QPushButton>
 #include <QDir>
@@ -32,6 +34,8 @@ private Q_SLOTS:
     void escapeClosesOnlyTheWindowWithTheFocus();
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
+    void tabLeavesTables_data();
+    void tabLeavesTables();
     void skins_data();
     void skins();
 };
@@ -215,6 +219,41 @@ void TestWindowHelpers::enterPressesTheFocusedButton()
     QTest::keyClick(caja, Qt::Key_Return);
     QTest::qWait(200);
     QCOMPARE(vistas, pulsaciones);
+}
+
+void TestWindowHelpers::tabLeavesTables_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<int>("modificadores");
+    QTest::addColumn<bool>("sale"); // the focus goes to the box after the table
+    QTest::newRow("a list to pick from, Tab") << false << int(Qt::NoModifier) << true;
+    QTest::newRow("a list to pick from, Ctrl+Tab") << false << int(Qt::ControlModifier) << true;
+    QTest::newRow("a grid typed in, Tab: the next cell") << true << int(Qt::NoModifier) << false;
+    QTest::newRow("a grid typed in, Ctrl+Tab") << true << int(Qt::ControlModifier) << true;
+}
+
+void TestWindowHelpers::tabLeavesTables()
+{
+    QFETCH(bool, editable);
+    QFETCH(int, modificadores);
+    QFETCH(bool, sale);
+    common::instalarEnterEnBotones(*QCoreApplication::instance());
+    QWidget ventana;
+    auto *tabla = new QTableView(&ventana);
+    QStandardItemModel modelo(3, 3);
+    tabla->setModel(&modelo);
+    tabla->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    auto *caja = new QLineEdit(&ventana);
+    caja->move(0, 200);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowActive(&ventana));
+    tabla->setFocus();
+    tabla->setCurrentIndex(modelo.index(0, 0));
+    QTRY_VERIFY(tabla->hasFocus());
+    QTest::keyClick(tabla, Qt::Key_Tab, Qt::KeyboardModifiers(modificadores));
+    QCOMPARE(caja->hasFocus(), sale);
+    if (!sale)
+        QCOMPARE(tabla->currentIndex(), modelo.index(0, 1));
 }
 
 void TestWindowHelpers::skins_data()
