@@ -46,7 +46,10 @@ protected:
             return false;
         const bool atras = tecla.key() == Qt::Key_Backtab || (tecla.modifiers() & Qt::ShiftModifier);
         if (!(tecla.modifiers() & Qt::ControlModifier)) {
-            if (vista.tabKeyNavigation() && vista.editTriggers() == QAbstractItemView::NoEditTriggers)
+            const QModelIndex actual = vista.currentIndex();
+            const bool escrita = vista.editTriggers() != QAbstractItemView::NoEditTriggers && vista.model()
+                && (!actual.isValid() || (vista.model()->flags(actual) & Qt::ItemIsEditable));
+            if (vista.tabKeyNavigation() && !escrita)
                 vista.setTabKeyNavigation(false); // the view then hands Tab on
             return false;
         }

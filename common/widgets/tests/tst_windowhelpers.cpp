@@ -7,6 +7,7 @@
 #include "common/widgets/ventanas.h"
 
 #include <QComboBox>
+#include <QStandardItem>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QDialog>
@@ -230,6 +231,8 @@ void TestWindowHelpers::tabLeavesTables_data()
     QTest::newRow("a list to pick from, Ctrl+Tab") << false << int(Qt::ControlModifier) << true;
     QTest::newRow("a grid typed in, Tab: the next cell") << true << int(Qt::NoModifier) << false;
     QTest::newRow("a grid typed in, Ctrl+Tab") << true << int(Qt::ControlModifier) << true;
+    // Edit keys set, but its cells are not editable (the data check's list).
+    QTest::newRow("a list whose cells are not editable, Tab") << true << int(Qt::NoModifier) << true;
 }
 
 void TestWindowHelpers::tabLeavesTables()
@@ -241,6 +244,13 @@ void TestWindowHelpers::tabLeavesTables()
     QWidget ventana;
     auto *tabla = new QTableView(&ventana);
     QStandardItemModel modelo(3, 3);
+    if (QByteArray(QTest::currentDataTag()).contains("not editable"))
+        for (int f = 0; f < 3; ++f)
+            for (int c = 0; c < 3; ++c) {
+                auto *item = new QStandardItem(QStringLiteral("Aviso"));
+                item->setEditable(false);
+                modelo.setItem(f, c, item);
+            }
     tabla->setModel(&modelo);
     tabla->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
     auto *caja = new QLineEdit(&ventana);
