@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -129,6 +130,7 @@ private Q_SLOTS:
     void statusBarPanes();
     void contextMenuAndMiniBar();
     void exportButtons();
+    void outputsReachedByKeyTips();
     void tooltipsReadAsText_data();
     void tooltipsReadAsText();
     void iconsComeFromTheirFolders();
@@ -421,6 +423,48 @@ void TestCintaInforme::exportButtons()
     QVERIFY(titulo->font().bold());
     QCOMPARE(descripcion->text(), QStringLiteral("Imprime el informe."));
     QVERIFY(descripcion->width() <= 176);
+}
+
+// Alt shows the key tips, its letter runs the output command: the report is
+// saved or printed without the mouse; every output button has its letter.
+void TestCintaInforme::outputsReachedByKeyTips()
+{
+    PREPARAR(e);
+    instalarImagenes();
+    std::unique_ptr<Corvane_AnalisisFRM> w(e.informe());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->activateWindow();
+    QTRY_VERIFY(w->isActiveWindow());
+    ribbon::CommandBars *kit = w->CommandBars();
+    QList<int> ejecutados;
+    connect(kit, &ribbon::CommandBars::executed, w.get(), [&](ribbon::Control *c) { ejecutados << c->id(); },
+            Qt::DirectConnection);
+    QWidget *foco = QApplication::focusWidget() ? QApplication::focusWidget() : w.get();
+    // Saving and printing ask through their dialogs (answered as cancelled
+    // here); the other outputs would start outside programs.
+    for (const auto &[id, letra] : { std::pair { 3605, Qt::Key_G }, std::pair { 3604, Qt::Key_M } }) {
+        ejecutados.clear();
+        QTest::keyPress(foco, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(foco, Qt::Key_Alt);
+        QVERIFY(kit->keyboardTipsShown());
+        QTest::keyClick(foco, letra);
+        QVERIFY(!kit->keyboardTipsShown());
+        QVERIFY2(ejecutados.contains(id), qPrintable(QString::number(id)));
+    }
+    // Each output's letter is its own: no other key tip of the ribbon starts with it.
+    QTest::keyPress(foco, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(foco, Qt::Key_Alt);
+    QVERIFY(kit->keyboardTipsShown());
+    QStringList letras;
+    for (QWidget *l : kit->ribbonWidget()->findChildren<QWidget *>(QStringLiteral("ribbonKeyTip")))
+        letras << static_cast<QLabel *>(l)->text();
+    kit->hideKeyboardTips();
+    for (int id : { 3601, 3602, 3603, 3604, 3605 }) {
+        const QString tip = kit->ribbonBar()->findControl(id)->keyboardTip();
+        QVERIFY(!tip.isEmpty());
+        QCOMPARE(letras.filter(QRegularExpression(QStringLiteral("^") + tip)).size(), 1);
+    }
 }
 
 void TestCintaInforme::tooltipsReadAsText_data()
