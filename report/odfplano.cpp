@@ -28,7 +28,7 @@ namespace {
 // Layout units are pixels at 96 dpi.
 constexpr double PuntosPorPixel = 0.75;
 // Body rows of a table short enough to be kept on one page.
-constexpr int FilasDeTablaCorta = 6;
+constexpr int FilasDeTablaCorta = 20;
 // What the page layout puts between a bordered table's first or last line
 // and the text next to it, beyond the cell's padding and the border the
 // converter draws (1 px): pixels.
@@ -622,6 +622,7 @@ private:
             if (r == 0 && cabecera > 0)
                 w.writeStartElement(QStringLiteral("table:table-header-rows"));
             w.writeStartElement(QStringLiteral("table:table-row"));
+            w.writeAttribute(QStringLiteral("table:style-name"), estiloFila());
             bool marcada = !m_marcasCabecera || r >= cabecera;
             for (int c = 0; c < columnas; ++c) {
                 const QTextTableCell celda = t->cellAt(r, c);
@@ -913,6 +914,21 @@ private:
                                  w.writeEndElement();
                              };
                          });
+    }
+
+    // A row never runs over two pages.
+    QString estiloFila()
+    {
+        return registrar(QStringLiteral("F"), QStringLiteral("Fila"), [](const QString &nombre) -> Escritor {
+            return [=](QXmlStreamWriter &w) {
+                w.writeStartElement(QStringLiteral("style:style"));
+                w.writeAttribute(QStringLiteral("style:name"), nombre);
+                w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("table-row"));
+                w.writeEmptyElement(QStringLiteral("style:table-row-properties"));
+                w.writeAttribute(QStringLiteral("fo:keep-together"), QStringLiteral("always"));
+                w.writeEndElement();
+            };
+        });
     }
 
     QString estiloColumna(double ancho)

@@ -21,6 +21,10 @@ namespace report {
 
 namespace {
 
+// After an edit, a layout put off goes this many characters (about a page
+// and a half of prose) past it before it cuts.
+constexpr int kAplazarCaracteres = 4000;
+
 // One line of the layout: where it starts in its piece's layout document,
 // how long it is, its page (from 0, within its piece) and its number on that
 // page (from 1).
@@ -86,6 +90,9 @@ struct Maqueta
     bool inicioSeccion = true; // a piece's start: a section's (else a page break's)
     bool ancla = false; // starts at an anchor, not at a piece's start
     bool tocada = false; // an edit reached it since it was laid out
+    // Laid out before an edit above it: its first line may no longer start a
+    // page. Shown as it was until laid out again (Paginador::Provisional).
+    bool provisional = false;
     std::vector<Linea> lineas; // in document order
     std::vector<std::vector<int>> lineasDePagina; // per page: indices into lineas
     std::shared_ptr<const Tramos> tramos; // doc's floated runs, shared like doc (null: none)
@@ -126,6 +133,9 @@ struct Trozo
     QSizeF pagina;
     bool ultima = false;
     bool inicioSeccion = true;
+    // Laid out up to an anchor: when it does not land at a page's top, the
+    // lines before it are kept all the same (the parts after it provisional).
+    bool cortado = false;
 };
 
 // Editor offsets [inicio, fin) of a floated picture that heads a part.
@@ -363,8 +373,10 @@ Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarg
             return layout.frameBoundingRect(f).top();
         return arribaDeLinea(layout, it.currentBlock(), 0);
     };
-    // A table that would show only its first row or two on its page starts
-    // the next one (unless nothing of the part comes before it).
+    // A table that would show only its first row or two on its page, or
+    // that fits a page and would leave its last row alone on the next one or
+    // run a row over two pages, starts the next one (unless nothing of the
+    // part comes before it).
     const auto mantenerTabla = [&](const std::vector<QTextFrame::iterator> &items, std::size_t i) {
         auto *t = qobject_cast<QTextTable *>(items[i].currentFrame());
         if (!t || t->rows() < 2 || i == 0
@@ -374,8 +386,32 @@ Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarg
         // Neither the header alone nor the header with one row stays at the
         // page's foot: the third row (the second of two) shares the top's page.
         const int corte = std::min(2, t->rows() - 1);
-        const int fila1 = pagina(arribaDeLinea(layout, t->cellAt(corte, 0).firstCursorPosition().block(), 0));
-        if (fila1 <= pagina(layout.frameBoundingRect(t).top()) || !antes.isValid()
+        const QRectF marco = layout.frameBoundingRect(t);
+        const int primera = pagina(marco.top());
+        const auto paginaFila = [&](int fila) {
+            return pagina(arribaDeLinea(layout, t->cellAt(fila, 0).firstCursorPosition().block(), 0));
+        };
+        // Nor does a table that fits a page leave its last row alone at the
+        // next page's top.
+        const bool cabe = marco.height() <= tamano.height() - margenes.top() - margenes.bottom();
+        const int ultima = t->rows() - 1;
+        const bool solaAbajo = cabe && t->rows() > 2 && paginaFila(ultima) > primera
+            && paginaFila(ultima - 1) < paginaFila(ultima);
+        // Nor one of its rows runs over two pages.
+        const auto partida = [&] {
+            for (int fila = 0; cabe && fila < t->rows(); ++fila) {
+                const int arribaFila = paginaFila(fila);
+                for (int c = 0; c < t->columns(); ++c) {
+                    const QTextTableCell celda = t->cellAt(fila, c);
+                    if (celda.row() != fila || celda.column() != c)
+                        continue;
+                    if (pagina(arribaDeLinea(layout, celda.lastCursorPosition().block(), -1)) != arribaFila)
+                        return true;
+                }
+            }
+            return false;
+        };
+        if ((paginaFila(corte) <= primera && !solaAbajo && !partida()) || !antes.isValid()
             || antes.position() < desde)
             return false;
         QTextTableFormat tf = t->format();
@@ -484,6 +520,8 @@ struct Paginador::Privado
 
     const EditorTexto &editor;
     bool valido = false;
+    int provisionales = 0; // parts still provisional
+    int admitir = 0; // Provisional scopes open
     bool todo = true; // nothing of the layout may be kept
     int maquetaciones = 0;
     QMarginsF margenes; // pixels, as the pieces were laid out
@@ -493,7 +531,9 @@ struct Paginador::Privado
     // Per section (from 0): its first page.
     std::vector<int> primeraDeSeccion;
 
-    void maquetar();
+    // aplazar: after an edit, the parts the edit reached and a few pages past
+    // them are laid out again, the rest of the piece is kept provisional.
+    void maquetar(bool aplazar = false);
     std::vector<Trozo> trozosNuevos(const QList<SeccionTexto> &lista) const;
     // Lays out the piece t from offset desde (its start or an anchor, headed
     // by the floated picture arriba when there is one) to its end, or to the
@@ -808,7 +848,7 @@ void Paginador::Privado::maquetarPedido(const Pedido &p, std::vector<Maqueta> &o
     if (alcanzado)
         *alcanzado = false;
     // An anchor a float took before its picture lands at no page's top.
-    if (localHasta >= 0 && enDocumento(*tramos, localHasta) != localHasta)
+    if (localHasta >= 0 && enDocumento(*tramos, localHasta) != localHasta && !t.cortado)
         return;
     int paginaFin = paginasDoc;
     // Empty paragraphs at the piece's end that run onto a page of their own
@@ -882,11 +922,21 @@ void Paginador::Privado::maquetarPedido(const Pedido &p, std::vector<Maqueta> &o
             break;
     }
     if (localHasta >= 0 && !(alcanzado && *alcanzado)) {
-        // The anchor did not land at a page's top: nothing of this layout is kept.
-        return;
-    }
-    if (localHasta < 0 && paginaVisible >= 0)
+        // The anchor did not land at a page's top: nothing of this layout is
+        // kept, or, cut, the lines before it.
+        if (!t.cortado)
+            return;
+        localFin = localHasta;
+        int ultimaPagina = cortes.back().pagina;
+        const QTextBlock antes = doc.findBlock(localHasta).previous();
+        if (const QTextLayout *tl = antes.isValid() ? antes.layout() : nullptr; tl && tl->lineCount() > 0)
+            ultimaPagina = std::max(ultimaPagina, int((layout->blockBoundingRect(antes).top()
+                                                       + tl->lineAt(tl->lineCount() - 1).y())
+                                                      / alto));
+        paginaFin = ultimaPagina + 1;
+    } else if (localHasta < 0 && paginaVisible >= 0) {
         paginaFin = std::clamp(paginaVisible + 1, cortes.back().pagina + 1, paginaFin);
+    }
 
     const std::size_t primeraParte = out.size();
     for (std::size_t k = 0; k < cortes.size(); ++k) {
@@ -955,7 +1005,7 @@ void Paginador::Privado::maquetarTodos(const std::vector<Trozo> &lista)
         maquetarPedido(pedir(t, t.inicio, {}, -1, {}, true), trozos, nullptr);
 }
 
-void Paginador::Privado::maquetar()
+void Paginador::Privado::maquetar(bool aplazar)
 {
     ++maquetaciones;
     // The sections first: finding them may tidy paragraph formats, which
@@ -983,6 +1033,9 @@ void Paginador::Privado::maquetar()
     const std::span<const Trozo> porPartes = todo ? std::span<const Trozo>() : std::span<const Trozo>(nuevos);
     std::size_t viejo = 0;
     for (const Trozo &t : porPartes) {
+        // Provisional parts are kept only once one of them lands at a page's
+        // top again (confirmadas), or as provisional ones after a cut.
+        enum class Estado { Normal, Confirmadas, Aplazadas } estado = Estado::Normal;
         // The untouched parts keep their order: the touched ones are skipped.
         const auto libre = [&](int pos) -> Maqueta * {
             while (viejo < antes.size() && (antes[viejo].tocada || antes[viejo].inicio < pos))
@@ -992,9 +1045,35 @@ void Paginador::Privado::maquetar()
             Maqueta &m = antes[viejo];
             const bool inicio = pos == t.inicio;
             if (m.inicio != pos || m.fin > t.fin || m.pagina != t.pagina || m.ultima != t.ultima
-                || m.ancla == inicio || (inicio && m.inicioSeccion != t.inicioSeccion))
+                || m.ancla == inicio || (inicio && m.inicioSeccion != t.inicioSeccion)
+                || (m.provisional && estado == Estado::Normal))
                 return nullptr;
+            m.provisional = estado == Estado::Aplazadas;
             return &m;
+        };
+        // Where to cut the layout after an edit: the start of an old part
+        // kAplazarCaracteres or more past pos and past every part the edit
+        // reached, with as much text after it in the piece, and no picture in
+        // the two pages or so before it (a picture that floats takes the text
+        // after it up to a page).
+        const auto corte = [&](int pos, int desde) -> const Maqueta * {
+            std::size_t k = viejo;
+            for (std::size_t j = viejo; j < antes.size() && antes[j].inicio < t.fin; ++j)
+                if (antes[j].tocada)
+                    k = j + 1;
+            const auto *origen = static_cast<const DocumentoTexto *>(editor.documento());
+            for (; k < antes.size(); ++k) {
+                const Maqueta &m = antes[k];
+                if (m.inicio < pos + kAplazarCaracteres)
+                    continue;
+                if (m.inicio + kAplazarCaracteres > t.fin || m.fin > t.fin)
+                    return nullptr;
+                if (m.ancla && m.semilla < 0 && m.pagina == t.pagina && m.ultima == t.ultima
+                    && origen->imagenesEntre(std::max(desde, m.inicio - 2 * kAplazarCaracteres), m.inicio)
+                           .isEmpty())
+                    return &m;
+            }
+            return nullptr;
         };
         // The next kept anchor after pos in the piece.
         const auto siguienteAncla = [&](int pos) -> Maqueta * {
@@ -1031,20 +1110,42 @@ void Paginador::Privado::maquetar()
                 arriba = { trozos.back().semilla, trozos.back().finSemilla };
                 trozos.pop_back();
             }
+            const std::size_t hechas = trozos.size();
+            // Put off: to a cut a few pages past the edit, which tells too
+            // whether the pages after it stand; what is left provisional after
+            // an edit is tried there at once.
+            const Maqueta *hasta = aplazar && estado == Estado::Normal ? corte(pos, desde) : nullptr;
             bool alcanzado = false;
-            for (int intento = 0; intento < 3 && !alcanzado; ++intento) {
+            for (int intento = 0; intento < (hasta ? 1 : 3) && !alcanzado; ++intento) {
                 Maqueta *ancla = siguienteAncla(pos);
-                if (!ancla)
+                if (!ancla || (hasta && (ancla->provisional || ancla->inicio >= hasta->inicio)))
                     break;
                 maquetarDesde(t, desde, arriba, ancla->inicio, { ancla->semilla, ancla->finSemilla }, trozos,
                               &alcanzado);
                 pos = ancla->inicio;
                 if (!alcanzado)
                     pos = ancla->fin;
+                else if (ancla->provisional && estado == Estado::Normal)
+                    estado = Estado::Confirmadas;
             }
-            if (!alcanzado) {
+            if (!alcanzado && hasta) {
+                Trozo cortado = t;
+                cortado.cortado = true;
+                maquetarDesde(cortado, desde, arriba, hasta->inicio, { hasta->semilla, hasta->finSemilla },
+                              trozos, &alcanzado);
+                pos = hasta->inicio;
+                if (!alcanzado)
+                    estado = Estado::Aplazadas;
+                else if (hasta->provisional)
+                    estado = Estado::Confirmadas;
+            } else if (!alcanzado) {
+                // No anchor lands as it did (a line more or less moves every
+                // page top after it): the rest of the piece.
                 maquetarDesde(t, desde, arriba, -1, {}, trozos, nullptr);
                 pos = t.fin;
+                if (estado == Estado::Aplazadas)
+                    for (std::size_t k = hechas; k < trozos.size(); ++k)
+                        trozos[k].provisional = true;
             }
         } while (pos < t.fin);
     }
@@ -1060,6 +1161,8 @@ void Paginador::Privado::maquetar()
         trozoDePagina.insert(trozoDePagina.end(), m.paginas, i);
         pagina += m.paginas;
     }
+    provisionales
+        = int(std::count_if(trozos.begin(), trozos.end(), [](const Maqueta &m) { return m.provisional; }));
     todo = false;
     valido = true;
 }
@@ -1113,10 +1216,16 @@ void Paginador::cambio(int pos, int quitados, int puestos)
 
 namespace {
 
+// Inside a Provisional scope, the layout after an edit is put off past a few
+// pages; outside, every page is laid out.
 template<class P> P &maquetado(P &d)
 {
-    if (!d.valido)
-        d.maquetar();
+    if (d.admitir > 0) {
+        if (!d.valido)
+            d.maquetar(true);
+    } else if (!d.valido || d.provisionales > 0) {
+        d.maquetar(false);
+    }
     return d;
 }
 
@@ -1281,6 +1390,29 @@ void Paginador::pintarPagina(QPainter &painter, int pagina) const
 int Paginador::maquetaciones() const
 {
     return d->maquetaciones;
+}
+
+Paginador::Provisional::Provisional(const Paginador &paginador)
+    : m_paginador(paginador)
+{
+    ++m_paginador.d->admitir;
+}
+
+Paginador::Provisional::~Provisional()
+{
+    --m_paginador.d->admitir;
+}
+
+bool Paginador::pendiente() const
+{
+    return d->valido && d->provisionales > 0;
+}
+
+bool Paginador::avanzar() const
+{
+    if (!d->valido || d->provisionales > 0)
+        d->maquetar(true);
+    return d->provisionales > 0;
 }
 
 QImage &dispositivo96()

@@ -61,6 +61,29 @@ public:
     // How many times the document was laid out (wholly or in part) so far.
     int maquetaciones() const;
 
+    // While one is in scope, the questions after an edit are answered without
+    // laying out the whole rest of the section: the pages the edit reached
+    // and a few after them are laid out again, the later ones are shown as
+    // they were (a typed line that wraps moves every page top after it) until
+    // avanzar lays them out, or a question outside any such scope (printing,
+    // saving, the page count of a report) lays out all of them. For the page
+    // view and its status line while the user types. GUI thread only.
+    class Provisional
+    {
+    public:
+        explicit Provisional(const Paginador &paginador);
+        ~Provisional();
+        Provisional(const Provisional &) = delete;
+        Provisional &operator=(const Provisional &) = delete;
+
+    private:
+        const Paginador &m_paginador;
+    };
+    // Some pages are still shown as they were before an edit.
+    bool pendiente() const;
+    // Lays out the next few of those pages; true while some are left.
+    bool avanzar() const;
+
 private:
     friend class EditorTexto;
     explicit Paginador(const EditorTexto &editor);

@@ -1,11 +1,117 @@
 #include "common/widgets/retornofoco.h"
 
 #include <QApplication>
+#include <QList>
+#include <QTimer>
 
 namespace common {
 
+namespace {
+
+bool ventanaDeUsuario(const QWidget *w)
+{
+    if (!w || !w->isWindow())
+        return false;
+    switch (w->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Tool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool mostrada(const QWidget *w)
+{
+    return w && w->isVisible() && !w->isMinimized();
+}
+
+class VentanasActivas : public QObject
+{
+public:
+    using QObject::QObject;
+
+    // Most recent last.
+    QList<QPointer<QWidget>> orden;
+    quint64 mostradas = 0;
+
+    QWidget *reciente() const
+    {
+        for (qsizetype i = orden.size() - 1; i >= 0; --i)
+            if (mostrada(orden[i]))
+                return orden[i];
+        return nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        const QEvent::Type tipo = evento->type();
+        if (tipo != QEvent::WindowActivate && tipo != QEvent::Show && tipo != QEvent::Hide)
+            return false;
+        auto *w = qobject_cast<QWidget *>(objeto);
+        if (!ventanaDeUsuario(w))
+            return false;
+        if (tipo == QEvent::WindowActivate) {
+            orden.removeAll(w);
+            orden.removeAll(nullptr);
+            orden.append(w);
+        } else if (tipo == QEvent::Show) {
+            ++mostradas;
+        } else if (QApplication::activeWindow() == w
+                   || (!QApplication::activeWindow() && !orden.isEmpty() && orden.last() == w)) {
+            // The window under it takes the activation once it is gone,
+            // unless one shown meanwhile took it.
+            const quint64 antes = mostradas;
+            QPointer<QWidget> ido(w);
+            QTimer::singleShot(0, this, [this, ido, antes] {
+                if (mostradas != antes || !ido || mostrada(ido))
+                    return;
+                QWidget *activa = QApplication::activeWindow();
+                if (activa && activa != ido && mostrada(activa))
+                    return;
+                QWidget *debajo = nullptr;
+                for (QWidget *p = ido->parentWidget(); p && !debajo; p = p->parentWidget())
+                    if (mostrada(p->window()))
+                        debajo = p->window();
+                if (!debajo)
+                    debajo = reciente();
+                if (debajo && debajo != ido) {
+                    debajo->raise();
+                    debajo->activateWindow();
+                }
+            });
+        }
+        return false;
+    }
+};
+
+QPointer<VentanasActivas> &seguidor()
+{
+    static QPointer<VentanasActivas> s;
+    return s;
+}
+
+} // namespace
+
+void seguirVentanasActivas(QCoreApplication &aplicacion)
+{
+    if (seguidor())
+        return;
+    seguidor() = new VentanasActivas(&aplicacion);
+    aplicacion.installEventFilter(seguidor());
+    if (QWidget *activa = QApplication::activeWindow())
+        seguidor()->orden.append(activa);
+}
+
+QWidget *ventanaActivaReciente()
+{
+    return seguidor() ? seguidor()->reciente() : nullptr;
+}
+
 RetornoFoco::RetornoFoco()
-    : RetornoFoco(QApplication::focusWidget())
+    : RetornoFoco(QApplication::focusWidget() ? QApplication::focusWidget() : ventanaActivaReciente())
 { }
 
 RetornoFoco::RetornoFoco(QWidget *destino)
@@ -24,7 +130,7 @@ RetornoFoco::~RetornoFoco()
         ventana->raise();
         ventana->activateWindow();
     }
-    if (QApplication::focusWidget() != destino)
+    if (destino != ventana && QApplication::focusWidget() != destino)
         destino->setFocus(Qt::OtherFocusReason);
 }
 

@@ -81,6 +81,10 @@ QWidget *dialogParent()
         return active;
     if (QWidget *modal = QApplication::activeModalWidget())
         return modal;
+    // A box that comes when no window is active (the one that asked has just
+    // hidden) belongs to the window the user was in, not to the main one.
+    if (QWidget *recent = ventanaActivaReciente())
+        return recent;
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {
         // A tool window (the launcher panel) is a program's own window too.

@@ -10,14 +10,19 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
+#include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -30,28 +35,158 @@ qint32 bgr(const QColor &color)
     return qint32(color.red() | (color.green() << 8) | (color.blue() << 16));
 }
 
-QString tooltipFor(const CommandBars &kit, const Control *control)
+QString TextoConsejo::plano() const
+{
+    if (titulo.isEmpty() || descripcion.isEmpty())
+        return titulo + descripcion;
+    return titulo + QLatin1Char('\n') + descripcion;
+}
+
+TextoConsejo tooltipFor(const CommandBars &kit, const Control *control)
 {
     const TooltipStyle estilo = kit.tooltipStyle();
     QString titulo = control->tooltipText();
     if (titulo.isEmpty())
         titulo = control->caption();
     titulo.remove(QLatin1Char('&'));
-    QString html;
-    if (estilo.showTitle && !titulo.isEmpty())
-        html += QStringLiteral("<b>") + titulo.toHtmlEscaped() + QStringLiteral("</b>");
-    if (estilo.showDescription && !control->description().isEmpty()) {
-        if (!html.isEmpty())
-            html += QStringLiteral("<br>");
-        html += control->description().toHtmlEscaped();
+    TextoConsejo consejo;
+    if (estilo.showTitle)
+        consejo.titulo = titulo;
+    if (estilo.showDescription)
+        consejo.descripcion = control->description();
+    consejo.ancho = estilo.maxWidth - 2 * estilo.margin;
+    return consejo;
+}
+
+namespace {
+
+constexpr int kConsejoVisibleMs = 10000;
+constexpr const char *kConsejoPropiedad = "ribbonConsejo";
+
+// The one tip window: a title and a description label, plain text.
+class VentanaConsejo : public QFrame
+{
+public:
+    VentanaConsejo()
+        : QFrame(nullptr, Qt::ToolTip | Qt::BypassGraphicsProxyWidget)
+    {
+        setObjectName(QStringLiteral("ribbonTooltip"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setFrameShape(QFrame::Box);
+        setForegroundRole(QPalette::ToolTipText);
+        setBackgroundRole(QPalette::ToolTipBase);
+        setAutoFillBackground(true);
+        auto *columna = new QVBoxLayout(this);
+        m_titulo = new QLabel(this);
+        m_titulo->setObjectName(QStringLiteral("ribbonTooltipTitle"));
+        m_descripcion = new QLabel(this);
+        m_descripcion->setObjectName(QStringLiteral("ribbonTooltipDescription"));
+        for (QLabel *l : { m_titulo, m_descripcion }) {
+            l->setTextFormat(Qt::PlainText);
+            l->setForegroundRole(QPalette::ToolTipText);
+            columna->addWidget(l);
+        }
+        QFont negrita = m_titulo->font();
+        negrita.setBold(true);
+        m_titulo->setFont(negrita);
+        m_descripcion->setWordWrap(true);
+        m_reloj.setSingleShot(true);
+        QObject::connect(&m_reloj, &QTimer::timeout, this, &QWidget::close);
     }
-    if (html.isEmpty())
-        return {};
-    // Rich text wraps within the table's width.
-    return QStringLiteral("<table width=\"%1\" cellpadding=\"%2\"><tr><td>%3</td></tr></table>")
-        .arg(estilo.maxWidth - 2 * estilo.margin)
-        .arg(estilo.margin)
-        .arg(html);
+
+    void mostrar(const TextoConsejo &consejo, const QPoint &donde)
+    {
+        const int margen = 2;
+        layout()->setContentsMargins(margen + 2, margen, margen + 2, margen);
+        layout()->setSpacing(margen);
+        m_titulo->setText(consejo.titulo);
+        m_titulo->setVisible(!consejo.titulo.isEmpty());
+        m_descripcion->setText(consejo.descripcion);
+        m_descripcion->setVisible(!consejo.descripcion.isEmpty());
+        // The description wraps within the style's width; a short one keeps its own.
+        const int ancho = qMax(40, consejo.ancho);
+        const int natural = m_descripcion->fontMetrics().horizontalAdvance(consejo.descripcion);
+        m_descripcion->setFixedWidth(qMin(ancho, natural + 2));
+        adjustSize();
+        QPoint p = donde + QPoint(2, 16);
+        if (const QScreen *pantalla = QGuiApplication::screenAt(donde)) {
+            const QRect zona = pantalla->availableGeometry();
+            if (p.x() + width() > zona.right())
+                p.setX(zona.right() - width());
+            if (p.y() + height() > zona.bottom())
+                p.setY(donde.y() - height() - 4);
+        }
+        move(p);
+        show();
+        raise();
+        m_reloj.start(kConsejoVisibleMs);
+    }
+
+private:
+    QLabel *m_titulo;
+    QLabel *m_descripcion;
+    QTimer m_reloj;
+};
+
+QPointer<VentanaConsejo> &ventanaConsejo()
+{
+    static QPointer<VentanaConsejo> ventana;
+    return ventana;
+}
+
+void ocultarConsejo()
+{
+    if (VentanaConsejo *v = ventanaConsejo())
+        v->close();
+}
+
+class FiltroConsejo : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        switch (evento->type()) {
+        case QEvent::ToolTip: {
+            auto *widget = static_cast<QWidget *>(objeto);
+            const auto consejo = widget->property(kConsejoPropiedad).value<TextoConsejo>();
+            if (consejo.isEmpty()) {
+                ocultarConsejo();
+                return true;
+            }
+            if (!ventanaConsejo())
+                ventanaConsejo() = new VentanaConsejo;
+            ventanaConsejo()->mostrar(consejo, static_cast<QHelpEvent *>(evento)->globalPos());
+            return true;
+        }
+        case QEvent::Leave:
+        case QEvent::Hide:
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::FocusOut:
+            ocultarConsejo();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void mostrarConsejoPropio(QWidget *widget, const TextoConsejo &consejo)
+{
+    static QPointer<FiltroConsejo> filtro;
+    if (!filtro)
+        filtro = new FiltroConsejo(qApp);
+    if (!widget->property(kConsejoPropiedad).isValid())
+        widget->installEventFilter(filtro);
+    widget->setProperty(kConsejoPropiedad, QVariant::fromValue(consejo));
+    widget->setToolTip(consejo.plano());
 }
 
 QIcon iconFor(CommandBars &kit, const Control *control, const QSize &size)
@@ -147,7 +282,7 @@ void ControlButton::sync()
         setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     else
         setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setToolTip(tooltipFor(m_kit, c));
+    mostrarConsejoPropio(this, tooltipFor(m_kit, c));
     setEnabled(c->enabled());
     setCheckable(c->checked() || isCheckable());
     setChecked(c->checked());
@@ -297,7 +432,7 @@ void ControlCombo::sync()
         setFixedWidth(qMax(m_control->width(), necesario));
     }
     setEnabled(m_control->enabled());
-    setToolTip(tooltipFor(m_kit, m_control));
+    mostrarConsejoPropio(this, tooltipFor(m_kit, m_control));
     if (currentText() != m_control->text()) {
         if (lineEdit())
             lineEdit()->setText(m_control->text());
@@ -547,7 +682,7 @@ QWidget *RibbonWidget::botonDeGrupo(RibbonGroup *grupo, QWidget *cuerpo)
         }
         QAction *a = menu->addAction(iconFor(m_kit, c, QSize(16, 16)), c->caption());
         a->setProperty("ribbonId", c->id());
-        a->setToolTip(tooltipFor(m_kit, c));
+        a->setToolTip(tooltipFor(m_kit, c).plano());
         connect(a, &QAction::triggered, this, [this, c] {
             if (c->kind() != ControlKind::Popup && c->kind() != ControlKind::PopupColor)
                 m_kit.execute(c);

@@ -107,8 +107,27 @@ private:
     QList<QWidget *> m_controls;
 };
 
-// The tooltip text of a control: its title and description.
-QString tooltipFor(const CommandBars &kit, const Control *control);
+// The tooltip of a control: its title and description as the kit's style
+// asks, and the width the description wraps within.
+struct TextoConsejo
+{
+    QString titulo;
+    QString descripcion;
+    int ancho = 0;
+    bool isEmpty() const { return titulo.isEmpty() && descripcion.isEmpty(); }
+    // Title and description on lines of their own, for the widget's tooltip
+    // property (accessibility, and whatever reads it).
+    QString plano() const;
+};
+TextoConsejo tooltipFor(const CommandBars &kit, const Control *control);
+
+// Shows a control's tooltip as its title in bold over its description, both
+// plain text: the suite writes them, but Qt's own tip label is made plain
+// text by the programs' label filter, which would show any markup raw.
+// Installed on the control's widget, it answers the widget's tooltip event
+// and hides the tip when the pointer leaves, a key or button is pressed or
+// the widget hides.
+void mostrarConsejoPropio(QWidget *widget, const TextoConsejo &consejo);
 QIcon iconFor(CommandBars &kit, const Control *control, const QSize &size);
 // 0x00BBGGRR from a colour.
 qint32 bgr(const QColor &color);

@@ -9,6 +9,8 @@
 // every page starts with a chart: with a page break every ten pages or so,
 // then without page breaks, then without them and with headings among the
 // paragraphs.
+// Every keystroke, and every step of the layout put off after one, should
+// take less than 16 ms (a frame).
 // Built, not run by CTest: bench_paginador [runs]
 
 #include "report/editortexto.h"
@@ -129,27 +131,53 @@ QString resumen(std::vector<double> ms)
                              percentil(0.5), percentil(0.99), ms.back(), ms.size());
 }
 
-// Keystrokes from offset desde on, each followed by the caret's page.
-std::vector<double> teclear(report::EditorTexto &e, int desde, int teclas)
+// Keystrokes from offset desde on, each followed by the caret's page as the
+// page view asks it (the layout put off past a few pages), then the pages
+// put off laid out as the view does while the user pauses, a step at a time.
+struct Tecleo
+{
+    std::vector<double> teclas;
+    std::vector<double> pasos; // each step of the layout put off
+};
+
+Tecleo teclear(report::EditorTexto &e, int desde, int teclas)
 {
     (void)e.posicionEntrada();
-    std::vector<double> ms;
+    Tecleo out;
     QElapsedTimer t;
     for (int k = 0; k < teclas; ++k) {
         t.start();
         e.setSelectionStart(desde + k);
         e.insertarTextoPlano(QStringLiteral("x"));
-        (void)e.posicionEntrada();
-        ms.push_back(t.nsecsElapsed() / 1e6);
+        {
+            const report::Paginador::Provisional vista(e.paginador());
+            (void)e.posicionEntrada();
+        }
+        out.teclas.push_back(t.nsecsElapsed() / 1e6);
+        for (bool queda = e.paginador().pendiente(); queda;) {
+            t.restart();
+            queda = e.paginador().avanzar();
+            out.pasos.push_back(t.nsecsElapsed() / 1e6);
+        }
     }
-    return ms;
+    return out;
+}
+
+QString resumen(const Tecleo &t)
+{
+    QString s = resumen(t.teclas);
+    if (!t.pasos.empty())
+        s += QStringLiteral("; pages put off laid out in %1 steps, worst %2 ms")
+                 .arg(t.pasos.size())
+                 .arg(*std::max_element(t.pasos.begin(), t.pasos.end()), 0, 'f', 2);
+    return s;
 }
 
 // 200 keystrokes in the middle page, each followed by the caret's page.
 void teclearEnMedio(report::EditorTexto &e, int vuelta, const char *que)
 {
     const int medio = e.offsetDe({ e.paginas() / 2, 5, 10 });
-    const std::vector<double> ms = teclear(e, medio, 200);
+    const Tecleo ms = teclear(e, medio, 200);
     std::printf("run %d: %s (%d pages), keystroke on page %d: %s\n", vuelta, que, e.paginas(),
                 e.posicionDe(medio).pagina, qPrintable(resumen(ms)));
 }
@@ -207,7 +235,7 @@ int main(int argc, char **argv)
 
         // Typing on page 50: a character, then the caret's page.
         const int desde = e.offsetDe({ 50, 5, 10 });
-        const std::vector<double> ms = teclear(e, desde, 200);
+        const Tecleo ms = teclear(e, desde, 200);
         std::printf("run %d: keystroke on page %d: %s\n", v + 1, e.posicionDe(desde).pagina,
                     qPrintable(resumen(ms)));
 

@@ -77,7 +77,7 @@ void TestFlujoPaginas::tablaRepiteSuCabecera()
     // The flat ODF marks it as the table's header rows.
     const QString odf = QString::fromUtf8(report::odfPlano(e, report::atributosPagina(e)));
     const QRegularExpression cabecera(
-        QStringLiteral("<table:table-header-rows><table:table-row>.*?Partida.*?</table:table-row>"
+        QStringLiteral("<table:table-header-rows><table:table-row[^>]*>.*?Partida.*?</table:table-row>"
                        "</table:table-header-rows>"));
     QVERIFY(cabecera.match(odf).hasMatch());
 }

@@ -161,6 +161,7 @@ private Q_SLOTS:
     void odfPlanoConDosPaginasMaestras();
     void saltoAlFinalDeUnParrafoJustificado_data();
     void saltoAlFinalDeUnParrafoJustificado();
+    void odfPlanoNoParteFilasNiTablasCortas();
     void carpetaSinPermisoConservaElFichero_data();
     void carpetaSinPermisoConservaElFichero();
     void conversorAusente_data();
@@ -291,6 +292,54 @@ void TestGuardarInforme::saltoAlFinalDeUnParrafoJustificado()
     const QRegularExpression finDeParrafo(QStringLiteral("vertical(</text:span>)?<text:line-break/>(</text:span>)?</text:p>"));
     QCOMPARE(finDeParrafo.match(QString::fromUtf8(odf)).hasMatch(), conSalto);
     QVERIFY(QString::fromUtf8(odf).contains(QStringLiteral("Fin de la parte vertical")));
+}
+
+// The converted pages (DOC, RTF) break tables as the PDF does: no row runs
+// over two pages, and a table short enough for a page goes whole to the next
+// one rather than leave a row alone on either side; a long one may break
+// between its rows.
+void TestGuardarInforme::odfPlanoNoParteFilasNiTablasCortas()
+{
+    report::EditorTexto e;
+    e.insertarTextoPlano(QStringLiteral("Riesgos del plan\n"));
+    e.insertarTabla(12, 2); // a risk table, "Quiebra" its last row
+    e.setTextoCelda(1, 12, 1, QStringLiteral("Quiebra"));
+    e.setSelectionStart(e.longitud());
+    e.insertarTextoPlano(QStringLiteral("\nMovimientos del ejercicio\n"));
+    e.insertarTabla(40, 2);
+    const QByteArray xml = report::odfPlano(e, report::atributosPagina(e));
+    QXmlStreamReader r(xml);
+    QHash<QString, QHash<QString, QString>> propiedades; // style -> its properties
+    QString estilo;
+    QStringList tablas; // each table's style
+    QList<QStringList> filas; // each table's rows' styles
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = r.attributes();
+        const QStringView n = r.qualifiedName();
+        if (n == u"style:style") {
+            estilo = a.value(QStringLiteral("style:name")).toString();
+        } else if (n == u"style:table-properties" || n == u"style:table-row-properties") {
+            for (const QXmlStreamAttribute &x : a)
+                propiedades[estilo].insert(x.qualifiedName().toString(), x.value().toString());
+        } else if (n == u"table:table") {
+            tablas << a.value(QStringLiteral("table:style-name")).toString();
+            filas.append(QStringList());
+        } else if (n == u"table:table-row") {
+            filas.last() << a.value(QStringLiteral("table:style-name")).toString();
+        }
+    }
+    QVERIFY2(!r.hasError(), qPrintable(r.errorString()));
+    QCOMPARE(tablas.size(), 2);
+    QCOMPARE(filas.at(0).size(), 12);
+    QCOMPARE(filas.at(1).size(), 40);
+    for (const QStringList &estilos : std::as_const(filas))
+        for (const QString &fila : estilos)
+            QCOMPARE(propiedades.value(fila).value(QStringLiteral("fo:keep-together")), QStringLiteral("always"));
+    QCOMPARE(propiedades.value(tablas.at(0)).value(QStringLiteral("style:may-break-between-rows")),
+             QStringLiteral("false"));
+    QVERIFY(!propiedades.value(tablas.at(1)).contains(QStringLiteral("style:may-break-between-rows")));
 }
 
 void TestGuardarInforme::odfPlanoConDosPaginasMaestras()

@@ -313,11 +313,14 @@ private Q_SLOTS:
     void editionMatchesWholeLayout();
     void randomEditsMatchWholeLayout_data();
     void randomEditsMatchWholeLayout();
+    void typingPutOffMatchesWholeLayout_data();
+    void typingPutOffMatchesWholeLayout();
     void spacingAtThePageTop_data();
     void spacingAtThePageTop();
     void pictureThatDoesNotFitLetsTextFill_data();
     void pictureThatDoesNotFitLetsTextFill();
     void tableKeepsItsFirstRowsTogether();
+    void tableLeavesNoRowAloneNorSplitsOne();
     void floatsMatchWholeLayout_data();
     void floatsMatchWholeLayout();
     void headingKeepsWithWhatFollowsOnTheFloatedPage_data();
@@ -466,6 +469,80 @@ void TestPaginador::randomEditsMatchWholeLayout()
             return;
         }
     }
+}
+
+void TestPaginador::typingPutOffMatchesWholeLayout_data()
+{
+    QTest::addColumn<QString>("documento");
+    QTest::addColumn<bool>("avanzar"); // the view's steps lay the rest out, else a question outside
+    for (const bool avanzar : { true, false }) {
+        const char *como = avanzar ? "laid out by steps" : "laid out by a question";
+        QTest::addRow("one long run of paragraphs, %s", como) << "parrafos" << avanzar;
+        QTest::addRow("sections and page breaks, %s", como) << "saltos" << avanzar;
+        QTest::addRow("pictures that float, %s", como) << "imagenes" << avanzar;
+        QTest::addRow("headings between floated charts, %s", como) << "titulos" << avanzar;
+    }
+}
+
+// Typing as the page view asks (the layout after each key put off past a few
+// pages): where the text is typed the answers are the final ones at once,
+// and once the pages put off are laid out, by the view's steps or by a
+// question outside the view, every answer is that of a whole layout.
+void TestPaginador::typingPutOffMatchesWholeLayout()
+{
+    QFETCH(QString, documento);
+    QFETCH(bool, avanzar);
+    EditorTexto e;
+    if (documento == u"saltos")
+        llenar(e);
+    else if (documento == u"parrafos")
+        llenarSinSaltos(e);
+    else if (documento == u"titulos")
+        titulosEntreGraficos(e, 5);
+    else
+        conImagenes(e);
+    QVERIFY(e.paginas() >= 6);
+    const report::Paginador &p = e.paginador();
+    QRandomGenerator azar(20261225u);
+    bool aplazado = false;
+    for (int ronda = 0; ronda < 3; ++ronda) {
+        // A word at a time, on a page well before the end, till lines wrap.
+        int donde = e.offsetDe({ 1 + int(azar.bounded(std::max(1, e.paginas() / 2))), 3, 5 });
+        for (int k = 0; k < 30; ++k) {
+            e.setSelectionStart(donde);
+            e.insertarTextoPlano(QStringLiteral("palabra "));
+            donde += 8;
+            PosicionPagina vista;
+            {
+                const report::Paginador::Provisional provisional(p);
+                vista = e.posicionEntrada();
+                aplazado = aplazado || p.pendiente();
+            }
+            // Where the caret is, the answer is already the final one.
+            if (k % 13 == 0) {
+                const PosicionPagina final = e.posicionEntrada();
+                QCOMPARE(vista.pagina, final.pagina);
+                QCOMPARE(vista.linea, final.linea);
+                QCOMPARE(vista.columna, final.columna);
+            }
+        }
+        if (avanzar) {
+            int pasos = 0;
+            while (p.avanzar())
+                QVERIFY(++pasos < 1000);
+            QVERIFY(!p.pendiente());
+        }
+        const QStringList parcial = respuestas(e, 23);
+        QVERIFY(!p.pendiente());
+        e.setPageMarginL(e.PageMarginL());
+        const QStringList todo = respuestas(e, 23);
+        QCOMPARE(parcial.size(), todo.size());
+        for (qsizetype i = 0; i < parcial.size(); ++i)
+            QCOMPARE(parcial.at(i), todo.at(i));
+    }
+    // In one long run the typing wraps lines and the layout is put off.
+    if (documento == u"parrafos")
+        QVERIFY(aplazado);
 }
 
 void TestPaginador::spacingAtThePageTop_data()
@@ -638,6 +715,47 @@ void TestPaginador::tableKeepsItsFirstRowsTogether()
             const QString tercera = QStringLiteral("fila%1").arg(std::min(2, filas));
             const int fila = p.posicionDe(offsetDeTexto(e, tercera)).pagina;
             QVERIFY2(cabecera == fila, qPrintable(QStringLiteral("%1 filas, %2 párrafos").arg(filas).arg(n)));
+        }
+    }
+}
+
+// Wherever a table falls, no row is split across two pages and a break
+// inside a table leaves two rows or more on either side: rows of one line
+// and rows whose cells run over three lines, a table that fits a page.
+void TestPaginador::tableLeavesNoRowAloneNorSplitsOne()
+{
+    const QString parrafo
+        = QStringLiteral("<p style=\"margin-top:0px; margin-bottom:4px;\">relleno %1 texto de "
+                         "relleno para llenar la línea</p>");
+    const QString largo = QStringLiteral("concepto de la fila con un texto que ocupa varias líneas de su celda");
+    for (const bool altas : { false, true }) {
+        for (int n = 25; n < 60; ++n) {
+            QString html;
+            for (int i = 0; i < n; ++i)
+                html += parrafo.arg(i);
+            const int filas = 9;
+            html += QStringLiteral("<table border=\"1\" width=\"300\"><tr><th>cabecera</th><th>2024</th></tr>");
+            for (int f = 1; f <= filas; ++f)
+                html += QStringLiteral("<tr><td>inicio%1 %2 fin%1</td><td>1.000</td></tr>")
+                            .arg(f)
+                            .arg(altas ? largo : QString());
+            html += QStringLiteral("</table><p>fin</p>");
+            EditorTexto e;
+            e.cargarHtml(html);
+            const report::Paginador &p = e.paginador();
+            const QString caso = QStringLiteral("%1 párrafos, filas %2").arg(n).arg(altas ? "altas" : "de una línea");
+            QList<int> paginas;
+            for (int f = 1; f <= filas; ++f) {
+                const int inicio = p.posicionDe(offsetDeTexto(e, QStringLiteral("inicio%1 ").arg(f))).pagina;
+                const int fin = p.posicionDe(offsetDeTexto(e, QStringLiteral("fin%1").arg(f))).pagina;
+                QVERIFY2(inicio == fin, qPrintable(caso + QStringLiteral(": fila %1 partida").arg(f)));
+                paginas << inicio;
+            }
+            for (int f = 1; f < filas; ++f) {
+                if (paginas.at(f) == paginas.at(f - 1))
+                    continue;
+                QVERIFY2(f >= 2 && filas - f >= 2, qPrintable(caso + QStringLiteral(": salto tras la fila %1").arg(f)));
+            }
         }
     }
 }

@@ -317,18 +317,21 @@ void Corvane_AnalisisFRM::CrearCinta()
         const char *caption;
         const char *fichero;
         const char *descripcion;
+        char tecla; // the key tip Alt shows
     };
     static const Salida salidas[] = {
         { 3601, "Word", "word.png",
           "Abre el informe en formato Word con el procesador de textos del sistema, para poder "
-          "editarlo de una forma más sencilla." },
-        { 3602, "PDF", "PDF.png", "Abre el informe en PDF con el lector de PDF del sistema." },
+          "editarlo de una forma más sencilla.",
+          'W' },
+        { 3602, "PDF", "PDF.png", "Abre el informe en PDF con el lector de PDF del sistema.", 'A' },
         { 3603, "Correo", "MAIL.png",
           "Abre el programa de correo electrónico del sistema con el informe en PDF como archivo "
-          "adjunto, para mandarlo por correo electrónico." },
-        { 3604, "Imprimir", "PRINT.png", "Imprime el informe." },
+          "adjunto, para mandarlo por correo electrónico.",
+          'R' },
+        { 3604, "Imprimir", "PRINT.png", "Imprime el informe.", 'M' },
         { 3605, "Guardar", "save.png",
-          "Permite guardar el informe en diversos formatos: Word, PDF, RTF, HTML o texto." },
+          "Permite guardar el informe en diversos formatos: Word, PDF, RTF, HTML o texto.", 'G' },
     };
     for (const Salida &salida : salidas) {
         Control *boton
@@ -339,6 +342,7 @@ void Corvane_AnalisisFRM::CrearCinta()
         boton->setBeginGroup(true);
         boton->setEnabled(true);
         boton->setDescription(QString::fromUtf8(salida.descripcion));
+        boton->setKeyboardTip(QString(QLatin1Char(salida.tecla)));
         if (salida.id == 3601)
             boton->setIconSize(QSize(48, 48));
     }

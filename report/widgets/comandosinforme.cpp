@@ -4,6 +4,7 @@
 #include "common/nodisponible.h"
 #include "report/atributoseditor.h"
 #include "report/editortexto.h"
+#include "report/paginador.h"
 #include "report/ribbon/commandbars.h"
 #include "report/ribbon/control.h"
 #include "report/ribbon/statusbar.h"
@@ -345,7 +346,9 @@ void ComandosInforme::refrescarPagina()
         ribbon::StatusPane *pane = m_barras->statusBar()->findPane(PanePagina);
         if (!pane)
             return;
-        // The page scrolled to, or the caret's while it shows.
+        // The page scrolled to, or the caret's while it shows; while the
+        // user types, the count of a layout that may still be provisional.
+        const Paginador::Provisional provisional(m_texto.paginador());
         int pagina = m_texto.posicionEntrada().pagina;
         if (auto *vista = qobject_cast<VistaTexto *>(m_editor))
             pagina = std::max(1, vista->paginaVisible(pagina));

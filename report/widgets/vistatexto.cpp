@@ -54,6 +54,26 @@ VistaTexto::VistaTexto(EditorTexto &editor, QWidget *parent)
         if (isVisible() && !m_editor.redibujoSuspendido())
             Q_EMIT caretMovido();
     });
+    m_resto.setSingleShot(true);
+    m_resto.setInterval(0);
+    connect(&m_resto, &QTimer::timeout, this, [this] {
+        if (m_editor.redibujoSuspendido() || !m_editor.paginador().pendiente())
+            return;
+        m_editor.paginador().avanzar();
+        m_pendiente = true;
+        viewport()->update();
+        // The page count of the status line too, once every page is laid out.
+        if (m_editor.paginador().pendiente())
+            m_resto.start();
+        else
+            m_aviso.start();
+    });
+}
+
+void VistaTexto::seguirMaquetando()
+{
+    if (m_editor.paginador().pendiente() && !m_resto.isActive())
+        m_resto.start();
 }
 
 double VistaTexto::escala() const
@@ -123,6 +143,7 @@ void VistaTexto::showEvent(QShowEvent *event)
 void VistaTexto::rehacerDisposicion()
 {
     const Paginador &paginador = m_editor.paginador();
+    const Paginador::Provisional provisional(paginador);
     const int n = paginador.paginas();
     const double k = escala();
     QList<QSizeF> tamanos;
@@ -159,6 +180,7 @@ void VistaTexto::actualizarBarras()
 int VistaTexto::origenTexto() const
 {
     asegurarDisposicion();
+    const Paginador::Provisional provisional(m_editor.paginador());
     int pagina = 1;
     m_editor.paginador().rectanguloCaret(m_editor.selectionStart(), &pagina);
     const QRectF r = rectanguloPagina(pagina);
@@ -170,6 +192,7 @@ int VistaTexto::origenTexto() const
 QRectF VistaTexto::rectanguloCaretVista(int offset) const
 {
     asegurarDisposicion();
+    const Paginador::Provisional provisional(m_editor.paginador());
     int pagina = 1;
     const QRectF caret = m_editor.paginador().rectanguloCaret(offset, &pagina);
     const QRectF r = rectanguloPagina(pagina);
@@ -184,6 +207,7 @@ QRectF VistaTexto::rectanguloCaretVista(int offset) const
 int VistaTexto::offsetEnPunto(const QPoint &puntoVista) const
 {
     asegurarDisposicion();
+    const Paginador::Provisional provisional(m_editor.paginador());
     if (m_paginas.isEmpty())
         return 0;
     const QPointF punto(puntoVista.x() + horizontalScrollBar()->value(),
@@ -449,6 +473,7 @@ void VistaTexto::pintarMarcas(QPainter &p, const QRectF &visible) const
     if (primera == 0)
         return;
     const Paginador &paginador = m_editor.paginador();
+    const Paginador::Provisional provisional(paginador);
     const int desde = paginador.offsetEn(primera, QPointF(0, 0));
     const QSizeF final = paginador.tamanoPagina(ultima);
     const int hasta = paginador.offsetEn(ultima, QPointF(final.width(), final.height()));
@@ -485,6 +510,7 @@ void VistaTexto::paintEvent(QPaintEvent *event)
         p.drawPixmap(0, 0, m_congelada);
         return;
     }
+    const Paginador::Provisional provisional(m_editor.paginador());
     asegurarDisposicion();
     p.fillRect(event->rect(), kFondo);
     const QPointF desplazamiento(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
@@ -533,6 +559,7 @@ void VistaTexto::paintEvent(QPaintEvent *event)
         if (!c.isNull())
             p.fillRect(QRectF(c.left(), c.top(), std::max(1.0, k * 15), c.height()), palette().text());
     }
+    seguirMaquetando();
 }
 
 } // namespace report

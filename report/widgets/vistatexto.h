@@ -74,6 +74,10 @@ private:
     QSizeF m_tamano;
     mutable bool m_pendiente = true; // the pages are to be laid out again
     QTimer m_aviso; // tells of changes once the event loop runs
+    // Lays out, a few pages a turn of the event loop, the pages an edit put
+    // off (the view answers from a provisional layout while the user types).
+    QTimer m_resto;
+    void seguirMaquetando();
     QPixmap m_congelada; // what showed when repaints were suspended
     int m_ancla = -1;
     int m_extremo = -1;

@@ -5,6 +5,8 @@
 #include "common/messageservice.h"
 #include "common/singleinstance.h"
 #include "common/widgets/esperar.h"
+#include "common/widgets/retornofoco.h"
+#include "common/widgets/teclado.h"
 #include "common/widgets/widgetmessageservice.h"
 #include "controls/imagebutton/hostservices.h"
 #include "data/connectionfile.h"
@@ -90,6 +92,10 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
     const ValoresPrograma &valores = valoresPrograma(programa);
     common::WidgetMessageService servicioMensajes;
     common::setMessageService(&servicioMensajes);
+    if (auto *aplicacion = QCoreApplication::instance()) {
+        common::instalarEnterEnBotones(*aplicacion);
+        common::seguirVentanasActivas(*aplicacion);
+    }
 
     // Session and program objects; windows are unloaded in load order.
     seguirVentanasCargadas();

@@ -82,6 +82,8 @@ data::RejillaRegistros *rejilla(data::Recordset *rs, data::RecordsetModel *&mode
     r->setSelectionBehavior(QAbstractItemView::SelectRows);
     r->setSelectionMode(QAbstractItemView::SingleSelection);
     r->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Nothing is edited in it: Tab goes on to the next control.
+    r->setTabKeyNavigation(false);
     r->verticalHeader()->hide();
     r->horizontalHeader()->setStretchLastSection(true);
     r->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -161,11 +163,11 @@ void DefinirInformeFRM::construir()
     m_textoint->setReadOnly(true);
     m_textoint->setGeometry(twipsRect(4935, 1410, 4215, 4365));
 
-    auto *incluir = boton(QStringLiteral("Incluir Todos"), "Command2", twipsRect(240, 5880, 1500, 375), this);
+    auto *incluir = boton(QStringLiteral("&Incluir Todos"), "Command2", twipsRect(240, 5880, 1500, 375), this);
     connect(incluir, &QPushButton::clicked, this, &DefinirInformeFRM::Command2_Click);
-    auto *quitar = boton(QStringLiteral("Quitar Todos"), "Command4", twipsRect(1800, 5880, 1500, 375), this);
+    auto *quitar = boton(QStringLiteral("&Quitar Todos"), "Command4", twipsRect(1800, 5880, 1500, 375), this);
     connect(quitar, &QPushButton::clicked, this, &DefinirInformeFRM::Command4_Click);
-    m_aceptar = boton(QStringLiteral("Generar Informe Vorenta-Report ®"), "Aceptar",
+    m_aceptar = boton(QStringLiteral("&Generar Informe Vorenta-Report ®"), "Aceptar",
                       twipsRect(4935, 5880, 4215, 615), this);
     QFont fuente(QStringLiteral("MS Sans Serif"));
     fuente.setPointSize(12);
@@ -173,6 +175,7 @@ void DefinirInformeFRM::construir()
     m_aceptar->setToolTip(QStringLiteral("Genera el Análisis redactado por Vorenta-Report®. Este informe es "
                                          "editable y se puede guardar en formato Word (DOC) y RTF."));
     connect(m_aceptar, &QPushButton::clicked, this, &DefinirInformeFRM::Aceptar_Click);
+    m_aceptar->setDefault(true);
 
     // Values carried from the model to the report, never shown.
     m_objetivo = new QComboBox(this);
@@ -194,7 +197,7 @@ void DefinirInformeFRM::construir()
     auto *evolucion = new QWidget(this);
     evolucion->setObjectName(QStringLiteral("SeccionEvolucion"));
     evolucion->setGeometry(twipsRect(0, InicioEvolucionTwips, 9405, 4200));
-    m_check1 = new QCheckBox(QStringLiteral("Incluir Gráficos de Evolución en el Informe Vorenta-Report"),
+    m_check1 = new QCheckBox(QStringLiteral("Incluir Gráficos de &Evolución en el Informe Vorenta-Report"),
                              evolucion);
     m_check1->setObjectName(QStringLiteral("Check1"));
     m_check1->setGeometry(twipsRect(240, 120, 6000, 285));
@@ -208,9 +211,9 @@ void DefinirInformeFRM::construir()
     explicacion->setWordWrap(true);
     explicacion->setGeometry(twipsRect(4935, 480, 4215, 1500));
     auto *anadir
-        = boton(QStringLiteral("Añadir Periodo"), "Command3", twipsRect(240, 3360, 1500, 375), evolucion);
+        = boton(QStringLiteral("&Añadir Periodo"), "Command3", twipsRect(240, 3360, 1500, 375), evolucion);
     auto *quitarPeriodo
-        = boton(QStringLiteral("Quitar Periodo"), "Command1", twipsRect(1800, 3360, 1500, 375), evolucion);
+        = boton(QStringLiteral("Quitar Pe&riodo"), "Command1", twipsRect(1800, 3360, 1500, 375), evolucion);
     for (int i = 0; i < 3; ++i) {
         auto *marca = new QLabel(evolucion);
         marca->setObjectName(QStringLiteral("ayuda(%1)").arg(i));
@@ -536,6 +539,17 @@ bool DefinirInformeFRM::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void DefinirInformeFRM::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && m_aceptar->isEnabled()
+        && m_aceptar->isVisible()) {
+        m_aceptar->animateClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace workspace

@@ -110,6 +110,8 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Enter that no control took generates the report: the window's default button.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void construir();

@@ -39,6 +39,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTimer>
@@ -222,12 +223,15 @@ void Empresas1::construirOpciones()
     struct Opcion
     {
         const char *palabra;
-        const char *titulo;
+        const char *titulo; // with its mnemonic
+        Qt::Key tecla;
     };
     static constexpr Opcion kOpciones[] = {
-        { "añadir", "Añadir Empresa" },     { "buscar", "Buscar Empresa" },
-        { "eliminar", "Eliminar Empresa" }, { "vermodelos", "Ver/Ocultar Modelos" },
-        { "analizar", "Analizar Modelos" },
+        { "añadir", "&Añadir Empresa", Qt::Key_A },
+        { "buscar", "&Buscar Empresa", Qt::Key_B },
+        { "eliminar", "&Eliminar Empresa", Qt::Key_E },
+        { "vermodelos", "&Ver/Ocultar Modelos", Qt::Key_V },
+        { "analizar", "Anali&zar Modelos", Qt::Key_Z },
     };
     // halvex's image bar keeps its four buttons: its program has no clean-up.
     const int opciones = esHalvex() ? 4 : 5;
@@ -239,8 +243,15 @@ void Empresas1::construirOpciones()
             boton->setObjectName(QStringLiteral("og(%1)").arg(i));
             boton->setBorde(false);
             boton->setGeometry(sitio);
-            boton->setToolTip(QString::fromUtf8(kOpciones[i].titulo));
+            // A picture has no mnemonic: the same Alt key reaches it.
+            const QKeySequence atajo(Qt::ALT | kOpciones[i].tecla);
+            boton->setToolTip(QString::fromUtf8(kOpciones[i].titulo).remove(u'&') + QStringLiteral(" (")
+                              + atajo.toString(QKeySequence::NativeText) + u')');
             connect(boton, &imagebutton::XelBoton2::Click, this,
+                    [this, palabra] { OpcionesGenerales_FSCommand(palabra, QString()); });
+            auto *tecla = new QShortcut(atajo, boton);
+            tecla->setObjectName(QStringLiteral("atajo(%1)").arg(palabra));
+            connect(tecla, &QShortcut::activated, this,
                     [this, palabra] { OpcionesGenerales_FSCommand(palabra, QString()); });
         } else {
             auto *boton = new QPushButton(QString::fromUtf8(kOpciones[i].titulo), m_opciones);
@@ -283,6 +294,8 @@ void Empresas1::construirLista()
     m_modeloLista->followSelection(m_lista->selectionModel());
     m_lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lista->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Nothing is typed in the list: Tab goes on to the next control.
+    m_lista->setTabKeyNavigation(false);
     m_lista->verticalHeader()->hide();
     m_lista->verticalHeader()->setDefaultSectionSize(20);
     m_lista->horizontalHeader()->setStretchLastSection(true);

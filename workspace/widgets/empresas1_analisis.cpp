@@ -77,6 +77,7 @@ void Empresas1::construirAnalisis()
     m_modeloAnalisis->followSelection(m_lista3->selectionModel());
     m_lista3->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lista3->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lista3->setTabKeyNavigation(false);
     m_lista3->verticalHeader()->hide();
     m_lista3->horizontalHeader()->setStretchLastSection(true);
 

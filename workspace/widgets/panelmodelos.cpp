@@ -318,10 +318,10 @@ void PanelModelos::construirOpciones(QWidget *padre)
 {
     const bool merovane = m_contexto.program() == common::ProgramId::Merovane;
     const QStringList captions {
-        QStringLiteral("1. Instrucciones"),
-        merovane ? QStringLiteral("2. Datos del Proyecto") : QStringLiteral("2. Finalidad del Informe"),
-        merovane ? QStringLiteral("3. Cuadro de Mando") : QStringLiteral("3. Datos Históricos"),
-        QStringLiteral("4. Generar Informe")
+        QStringLiteral("&1. Instrucciones"),
+        merovane ? QStringLiteral("&2. Datos del Proyecto") : QStringLiteral("&2. Finalidad del Informe"),
+        merovane ? QStringLiteral("&3. Cuadro de Mando") : QStringLiteral("&3. Datos Históricos"),
+        QStringLiteral("&4. Generar Informe")
     };
     auto *barra = new QWidget(padre);
     barra->setObjectName(QStringLiteral("OpcionesModelos"));
@@ -338,7 +338,7 @@ void PanelModelos::construirOpciones(QWidget *padre)
     }
     // It values the selected model as the steps do: quintara's only.
     if (m_contexto.program() == common::ProgramId::Quintara) {
-        m_command3 = new QPushButton(QStringLiteral("Análisis Patrimonial"), barra);
+        m_command3 = new QPushButton(QStringLiteral("Análisis &Patrimonial"), barra);
         m_command3->setObjectName(QStringLiteral("Command3"));
         m_command3->setToolTip(QStringLiteral("Gráfico del capital circulante del modelo seleccionado"));
         connect(m_command3, &QPushButton::clicked, this, [this] {
@@ -387,7 +387,7 @@ void PanelModelos::construirLista()
 
     auto *contenido = new QVBoxLayout(pagina);
     auto *cabecera = new QHBoxLayout;
-    auto *duplicar = new QPushButton(QStringLiteral("Duplicar Modelo"), pagina);
+    auto *duplicar = new QPushButton(QStringLiteral("&Duplicar Modelo"), pagina);
     duplicar->setObjectName(QStringLiteral("DuplicarModelo"));
     connect(duplicar, &QPushButton::clicked, this, &PanelModelos::DuplicarModelo_Click);
     cabecera->addWidget(duplicar);
@@ -437,6 +437,8 @@ void PanelModelos::construirLista()
     m_lista2->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lista2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                               | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // Tab leaves the list; the arrows move between its cells.
+    m_lista2->setTabKeyNavigation(false);
     m_lista2->setColumnHidden(ColEmpresa, true);
     // halvex has no weighting method: the column would mean nothing there
     m_lista2->setColumnHidden(ColMetodo, esHalvex());

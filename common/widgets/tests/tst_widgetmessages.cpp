@@ -1,5 +1,6 @@
 #include "common/messageservice.h"
 #include "common/tests/support/widgetsmain.h"
+#include "common/widgets/retornofoco.h"
 #include "common/widgets/traduccionesqt.h"
 #include "common/widgets/widgetmessageservice.h"
 
@@ -22,6 +23,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using namespace common;
 
@@ -77,6 +79,8 @@ private Q_SLOTS:
     void messageBoxBelongsOverTheModalDialog();
     void focusComesBackAfterEachBox_data();
     void focusComesBackAfterEachBox();
+    void windowsStayInTheirOrder_data();
+    void windowsStayInTheirOrder();
     void messageBoxShowsSpanishButtonsAndAnswers_data();
     void messageBoxShowsSpanishButtonsAndAnswers();
     void inputBoxGivesTypedTextOrEmptyOnCancel_data();
@@ -163,6 +167,100 @@ void TestWidgetMessages::focusComesBackAfterEachBox()
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("55"));
     QCOMPARE(celda->text(), QStringLiteral("55"));
     QVERIFY(primera->text().isEmpty() && otra->text().isEmpty());
+}
+
+void TestWidgetMessages::windowsStayInTheirOrder_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("activa"); // the window active afterwards
+    // A window that hides to do its work, then a box (a refusal, the next
+    // step's notice): the box and the activation go back to the window under it.
+    QTest::newRow("box after the definition window hides") << "definicion oculta, aviso" << "lista";
+    QTest::newRow("box from the report") << "aviso del informe" << "informe";
+    QTest::newRow("box while the report is open, from the list") << "aviso de la lista" << "lista";
+    QTest::newRow("report closed") << "cerrar informe" << "lista";
+    QTest::newRow("report closed, then the list") << "cerrar informe y lista" << "principal";
+    QTest::newRow("report hidden") << "ocultar informe" << "lista";
+    // A window shown meanwhile keeps the activation it took.
+    QTest::newRow("report closed as another opens") << "cerrar y abrir" << "nueva";
+}
+
+// The main window, the company list over it, the report opened from the
+// list: which window is active after a box or a close.
+void TestWidgetMessages::windowsStayInTheirOrder()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, activa);
+    seguirVentanasActivas(*QCoreApplication::instance());
+    QWidget principal;
+    principal.setObjectName(QStringLiteral("principal"));
+    principal.setGeometry(20, 20, 700, 560);
+    new QLineEdit(&principal);
+    principal.show();
+    principal.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &principal);
+    auto *lista = new QWidget(&principal, Qt::Tool);
+    lista->setObjectName(QStringLiteral("lista"));
+    lista->setGeometry(60, 60, 500, 400);
+    auto *filtro = new QLineEdit(lista);
+    lista->show();
+    lista->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), lista);
+    filtro->setFocus();
+    auto *definicion = new QWidget(lista, Qt::Tool);
+    definicion->setObjectName(QStringLiteral("definicion"));
+    definicion->setGeometry(100, 100, 300, 200);
+    auto *informe = new QWidget(lista, Qt::Window);
+    informe->setObjectName(QStringLiteral("informe"));
+    informe->setGeometry(80, 80, 600, 450);
+    auto *texto = new QLineEdit(informe);
+    std::unique_ptr<QWidget> nueva;
+    const auto cerrarCaja = [] { whenModalShows([](QWidget *modal) { modal->close(); }); };
+    const auto activar = [](QWidget *w) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+        return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; });
+    };
+    if (caso == u"definicion oculta, aviso") {
+        QVERIFY(activar(definicion));
+        definicion->hide();
+        // Before the list is active again: no window is.
+        cerrarCaja();
+        common::msgBox(QStringLiteral("No hay datos."), common::vbExclamation);
+    } else if (caso == u"aviso del informe") {
+        QVERIFY(activar(informe));
+        texto->setFocus();
+        cerrarCaja();
+        common::msgBox(QStringLiteral("Guardado."), common::vbInformation);
+        QTRY_COMPARE(QApplication::focusWidget(), texto);
+    } else if (caso == u"aviso de la lista") {
+        QVERIFY(activar(informe));
+        QVERIFY(activar(lista));
+        cerrarCaja();
+        common::msgBox(QStringLiteral("Elija una empresa."), common::vbInformation);
+    } else if (caso.startsWith(u"cerrar informe")) {
+        QVERIFY(activar(informe));
+        informe->close();
+        if (caso.endsWith(u"lista")) {
+            QTRY_COMPARE(QApplication::activeWindow(), lista);
+            lista->close();
+        }
+    } else if (caso == u"ocultar informe") {
+        QVERIFY(activar(informe));
+        informe->hide();
+    } else if (caso == u"cerrar y abrir") {
+        QVERIFY(activar(informe));
+        nueva = std::make_unique<QWidget>();
+        nueva->setObjectName(QStringLiteral("nueva"));
+        nueva->setGeometry(200, 200, 300, 200);
+        informe->close();
+        nueva->show();
+        nueva->activateWindow();
+    }
+    QTRY_VERIFY(QApplication::activeWindow());
+    QTest::qWait(50); // nothing moves the activation afterwards
+    QCOMPARE(QApplication::activeWindow()->objectName(), activa);
 }
 
 void TestWidgetMessages::messageBoxShowsSpanishButtonsAndAnswers_data()

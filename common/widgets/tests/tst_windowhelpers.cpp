@@ -3,9 +3,15 @@
 #include "common/tests/support/widgetsmain.h"
 #include "common/widgets/focusstyle.h"
 #include "common/widgets/skinframework.h"
+#include "common/widgets/teclado.h"
 #include "common/widgets/ventanas.h"
 
 #include <QComboBox>
+#include <QStandardItem>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QDialog>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -13,6 +19,8 @@
 #include <QScreen>
 #include <QWindow>
 #include <QtTest>
+
+#include <memory>
 
 class TestWindowHelpers : public QObject
 {
@@ -25,6 +33,10 @@ private Q_SLOTS:
     void controlColours();
     void centresOverOwnerOrScreen();
     void escapeClosesOnlyTheWindowWithTheFocus();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void tabLeavesTables_data();
+    void tabLeavesTables();
     void skins_data();
     void skins();
 };
@@ -155,6 +167,103 @@ void TestWindowHelpers::escapeClosesOnlyTheWindowWithTheFocus()
     QTRY_COMPARE(QGuiApplication::focusWindow(), dueno.windowHandle());
     QTest::keyClick(&dueno, Qt::Key_Escape);
     QVERIFY(!dueno.isVisible());
+}
+
+void TestWindowHelpers::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<bool>("dialogo");
+    QTest::addColumn<bool>("autoDefecto");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<bool>("habilitado");
+    QTest::addColumn<int>("pulsaciones");
+    QTest::newRow("window, Return") << false << false << int(Qt::Key_Return) << true << 1;
+    QTest::newRow("window, keypad Enter") << false << false << int(Qt::Key_Enter) << true << 1;
+    QTest::newRow("dialog, button not auto-default (a wizard's Aceptar)")
+        << true << false << int(Qt::Key_Return) << true << 1;
+    // The dialog presses it itself: once, not twice.
+    QTest::newRow("dialog, auto-default button") << true << true << int(Qt::Key_Return) << true << 1;
+    QTest::newRow("window, disabled button") << false << false << int(Qt::Key_Return) << false << 0;
+    QTest::newRow("window, another key") << false << false << int(Qt::Key_A) << true << 0;
+}
+
+// Enter on a focused push button presses it, in a window as in a dialog.
+void TestWindowHelpers::enterPressesTheFocusedButton()
+{
+    QFETCH(bool, dialogo);
+    QFETCH(bool, autoDefecto);
+    QFETCH(int, tecla);
+    QFETCH(bool, habilitado);
+    QFETCH(int, pulsaciones);
+    common::instalarEnterEnBotones(*QCoreApplication::instance());
+    common::instalarEnterEnBotones(*QCoreApplication::instance()); // once is enough
+    std::unique_ptr<QWidget> ventana(dialogo ? new QDialog : new QWidget);
+    auto *caja = new QLineEdit(ventana.get());
+    auto *boton = new QPushButton(QStringLiteral("Aceptar"), ventana.get());
+    boton->move(0, 40);
+    boton->setAutoDefault(autoDefecto);
+    int vistas = 0;
+    connect(boton, &QPushButton::clicked, boton, [&vistas] { ++vistas; });
+    ventana->show();
+    QVERIFY(QTest::qWaitForWindowActive(ventana.get()));
+    boton->setFocus();
+    QTRY_VERIFY(boton->hasFocus());
+    boton->setEnabled(habilitado);
+    QTest::keyClick(boton, Qt::Key(tecla), tecla == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QTest::qWait(200); // the click is animated
+    QCOMPARE(vistas, pulsaciones);
+    // Enter in a box is the box's, not the button's (but a dialog's default).
+    if (autoDefecto)
+        return;
+    boton->setEnabled(true);
+    caja->setFocus();
+    QTRY_VERIFY(caja->hasFocus());
+    QTest::keyClick(caja, Qt::Key_Return);
+    QTest::qWait(200);
+    QCOMPARE(vistas, pulsaciones);
+}
+
+void TestWindowHelpers::tabLeavesTables_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<int>("modificadores");
+    QTest::addColumn<bool>("sale"); // the focus goes to the box after the table
+    QTest::newRow("a list to pick from, Tab") << false << int(Qt::NoModifier) << true;
+    QTest::newRow("a list to pick from, Ctrl+Tab") << false << int(Qt::ControlModifier) << true;
+    QTest::newRow("a grid typed in, Tab: the next cell") << true << int(Qt::NoModifier) << false;
+    QTest::newRow("a grid typed in, Ctrl+Tab") << true << int(Qt::ControlModifier) << true;
+    // Edit keys set, but its cells are not editable (the data check's list).
+    QTest::newRow("a list whose cells are not editable, Tab") << true << int(Qt::NoModifier) << true;
+}
+
+void TestWindowHelpers::tabLeavesTables()
+{
+    QFETCH(bool, editable);
+    QFETCH(int, modificadores);
+    QFETCH(bool, sale);
+    common::instalarEnterEnBotones(*QCoreApplication::instance());
+    QWidget ventana;
+    auto *tabla = new QTableView(&ventana);
+    QStandardItemModel modelo(3, 3);
+    if (QByteArray(QTest::currentDataTag()).contains("not editable"))
+        for (int f = 0; f < 3; ++f)
+            for (int c = 0; c < 3; ++c) {
+                auto *item = new QStandardItem(QStringLiteral("Aviso"));
+                item->setEditable(false);
+                modelo.setItem(f, c, item);
+            }
+    tabla->setModel(&modelo);
+    tabla->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    auto *caja = new QLineEdit(&ventana);
+    caja->move(0, 200);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowActive(&ventana));
+    tabla->setFocus();
+    tabla->setCurrentIndex(modelo.index(0, 0));
+    QTRY_VERIFY(tabla->hasFocus());
+    QTest::keyClick(tabla, Qt::Key_Tab, Qt::KeyboardModifiers(modificadores));
+    QCOMPARE(caja->hasFocus(), sale);
+    if (!sale)
+        QCOMPARE(tabla->currentIndex(), modelo.index(0, 1));
 }
 
 void TestWindowHelpers::skins_data()

@@ -136,7 +136,7 @@ void TestVentanasQuintara::analisisPatrimonial()
     w.setVentanaCapitalCirculante(&capital);
     QPushButton *boton = w.panelModelos()->Command3();
     QVERIFY(boton);
-    QCOMPARE(boton->text(), QStringLiteral("Análisis Patrimonial"));
+    QCOMPARE(boton->text(), QStringLiteral("Análisis &Patrimonial"));
     bool desactivado = false;
     m_ejecutor.durante = [&] {
         desactivado = !boton->isEnabled();

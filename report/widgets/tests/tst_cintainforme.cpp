@@ -14,9 +14,11 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFontDatabase>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -97,6 +99,23 @@ QList<QToolButton *> botones(QWidget *raiz, int id)
     return out;
 }
 
+// The ribbon's tip shown for `control` as the pointer rests on it: its
+// title and description labels, none when no tip shows. No control: the
+// tip showing now, if any.
+std::pair<QLabel *, QLabel *> consejoMostrado(QWidget *control)
+{
+    if (control) {
+        const QPoint en = control->rect().center();
+        QHelpEvent ayuda(QEvent::ToolTip, en, control->mapToGlobal(en));
+        QCoreApplication::sendEvent(control, &ayuda);
+    }
+    for (QWidget *v : QApplication::topLevelWidgets())
+        if (v->objectName() == u"ribbonTooltip" && v->isVisible())
+            return { v->findChild<QLabel *>(QStringLiteral("ribbonTooltipTitle")),
+                     v->findChild<QLabel *>(QStringLiteral("ribbonTooltipDescription")) };
+    return {};
+}
+
 } // namespace
 
 class TestCintaInforme : public QObject
@@ -111,6 +130,9 @@ private Q_SLOTS:
     void statusBarPanes();
     void contextMenuAndMiniBar();
     void exportButtons();
+    void outputsReachedByKeyTips();
+    void tooltipsReadAsText_data();
+    void tooltipsReadAsText();
     void iconsComeFromTheirFolders();
     void missingPicturesLeaveControlsWithoutImage();
     void everyCommandReachableFrom800_data();
@@ -395,10 +417,108 @@ void TestCintaInforme::exportButtons()
              QStringLiteral("Abre el informe en PDF con el lector de PDF del sistema."));
     QCOMPARE(barra->findControl(360100)->width(), 150);
     // The tooltip: title and description, within its width.
-    const QString tip = botones(w->CommandBars()->ribbonWidget(), 3604).first()->toolTip();
-    QVERIFY2(tip.contains(QStringLiteral("<b>Imprimir</b>")), qPrintable(tip));
-    QVERIFY2(tip.contains(QStringLiteral("Imprime el informe.")), qPrintable(tip));
-    QVERIFY2(tip.contains(QStringLiteral("width=\"176\"")), qPrintable(tip));
+    const auto [titulo, descripcion] = consejoMostrado(botones(w->CommandBars()->ribbonWidget(), 3604).first());
+    QVERIFY(titulo);
+    QCOMPARE(titulo->text(), QStringLiteral("Imprimir"));
+    QVERIFY(titulo->font().bold());
+    QCOMPARE(descripcion->text(), QStringLiteral("Imprime el informe."));
+    QVERIFY(descripcion->width() <= 176);
+}
+
+// Alt shows the key tips, its letter runs the output command: the report is
+// saved or printed without the mouse; every output button has its letter.
+void TestCintaInforme::outputsReachedByKeyTips()
+{
+    PREPARAR(e);
+    instalarImagenes();
+    std::unique_ptr<Corvane_AnalisisFRM> w(e.informe());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->activateWindow();
+    QTRY_VERIFY(w->isActiveWindow());
+    ribbon::CommandBars *kit = w->CommandBars();
+    QList<int> ejecutados;
+    connect(kit, &ribbon::CommandBars::executed, w.get(), [&](ribbon::Control *c) { ejecutados << c->id(); },
+            Qt::DirectConnection);
+    QWidget *foco = QApplication::focusWidget() ? QApplication::focusWidget() : w.get();
+    // Saving and printing ask through their dialogs (answered as cancelled
+    // here); the other outputs would start outside programs.
+    for (const auto &[id, letra] : { std::pair { 3605, Qt::Key_G }, std::pair { 3604, Qt::Key_M } }) {
+        ejecutados.clear();
+        QTest::keyPress(foco, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(foco, Qt::Key_Alt);
+        QVERIFY(kit->keyboardTipsShown());
+        QTest::keyClick(foco, letra);
+        QVERIFY(!kit->keyboardTipsShown());
+        QVERIFY2(ejecutados.contains(id), qPrintable(QString::number(id)));
+    }
+    // Each output's letter is its own: no other key tip of the ribbon starts with it.
+    QTest::keyPress(foco, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(foco, Qt::Key_Alt);
+    QVERIFY(kit->keyboardTipsShown());
+    QStringList letras;
+    for (QWidget *l : kit->ribbonWidget()->findChildren<QWidget *>(QStringLiteral("ribbonKeyTip")))
+        letras << static_cast<QLabel *>(l)->text();
+    kit->hideKeyboardTips();
+    for (int id : { 3601, 3602, 3603, 3604, 3605 }) {
+        const QString tip = kit->ribbonBar()->findControl(id)->keyboardTip();
+        QVERIFY(!tip.isEmpty());
+        QCOMPARE(letras.filter(QRegularExpression(QStringLiteral("^") + tip)).size(), 1);
+    }
+}
+
+void TestCintaInforme::tooltipsReadAsText_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::newRow("800 px") << 800;
+    QTest::newRow("1400 px") << 1400;
+}
+
+// Hovering any shown control of the ribbon shows its title and its
+// description as text, whatever the width (the programs make every label
+// plain text, Qt's tip label too, so markup would show raw).
+void TestCintaInforme::tooltipsReadAsText()
+{
+    QFETCH(int, ancho);
+    PREPARAR(e);
+    instalarImagenes();
+    std::unique_ptr<Corvane_AnalisisFRM> w(e.informe());
+    w->resize(ancho, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QWidget *cinta = w->CommandBars()->ribbonWidget();
+    QTRY_COMPARE(cinta->width(), ancho);
+    int vistos = 0;
+    for (QWidget *c : cinta->findChildren<QWidget *>()) {
+        if (!c->isVisible() || !c->property("ribbonId").isValid()
+            || (!qobject_cast<QToolButton *>(c) && !qobject_cast<QComboBox *>(c)))
+            continue;
+        const ribbon::Control *control = w->CommandBars()->ribbonBar()->findControl(c->property("ribbonId").toInt());
+        if (!control)
+            continue;
+        const auto [titulo, descripcion] = consejoMostrado(c);
+        const QString nombre = QString::number(control->id());
+        QString esperado = control->tooltipText().isEmpty() ? control->caption() : control->tooltipText();
+        esperado.remove(u'&');
+        if (esperado.isEmpty() && control->description().isEmpty()) {
+            QVERIFY2(!titulo, qPrintable(nombre)); // nothing to tell
+            continue;
+        }
+        QVERIFY2(titulo, qPrintable(nombre));
+        QCOMPARE(titulo->text(), esperado);
+        QCOMPARE(descripcion->text(), control->description());
+        for (QLabel *l : { titulo, descripcion }) {
+            QVERIFY2(!l->text().contains(u'<'), qPrintable(nombre + u' ' + l->text()));
+            QCOMPARE(l->textFormat(), Qt::PlainText);
+        }
+        QVERIFY(descripcion->width() <= 176);
+        ++vistos;
+        // Leaving the control takes the tip away.
+        QEvent salida(QEvent::Leave);
+        QCoreApplication::sendEvent(c, &salida);
+        QTRY_VERIFY(!consejoMostrado(nullptr).first);
+    }
+    QVERIFY(vistos > 0);
 }
 
 // Every ribbon control but the two boxes shows an image; the data root's

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QAbstractItemView>
+#include <QPushButton>
 #include <QtTest>
 
 using common::ProgramId;
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void errorAlAceptarVuelveAlDialogo();
     void marcasDeAyuda();
     void centradoSobreSuPropietario();
+    void soloConElTeclado();
 };
 
 namespace {
@@ -120,6 +122,47 @@ void escuchar(DefinirInformeFRM &d, Sucesos &s)
     QVERIFY(modelos(m.db()));                                                                                \
     common::ProgramContext contexto(prog);                                                                   \
     contexto.programa().LocalPath = QString()
+
+// With the keys alone: the group list takes the focus, Space marks a group,
+// Tab leaves the list, every button has an Alt key of its own, and Enter,
+// wherever no button has the focus, generates the report.
+void TestDefinirInformeFRM::soloConElTeclado()
+{
+    ABRIR_MUNDO(m, ProgramId::Halvex);
+    QVERIFY(catalogotest::grupo(m.db(), 10, 1, 0, {}));
+    QVERIFY(catalogotest::grupo(m.db(), 20, 2, 0, {}));
+    DefinirInformeFRM d(contexto, m.conexion(), m.conexion());
+    Sucesos s;
+    escuchar(d, s);
+    d.Inicializar(kEmpresa, QStringLiteral("Acme"), QDate(2008, 4, 1), 2, 503, 1, true, 2, QString(), QString());
+    d.show();
+    d.raise();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    auto *lista = d.findChild<QAbstractItemView *>(QStringLiteral("ListaFacturasPeriodicas"));
+    QVERIFY(lista);
+    lista->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(lista->hasFocus());
+    QCOMPARE(d.ContarGruposSeleccionados(), 0);
+    QTest::keyClick(lista, Qt::Key_Space);
+    QCOMPARE(d.ContarGruposSeleccionados(), 1);
+    QTest::keyClick(lista, Qt::Key_Tab);
+    QVERIFY(!lista->hasFocus());
+    QVERIFY(QApplication::focusWidget() && d.isAncestorOf(QApplication::focusWidget()));
+    // Every button answers an Alt key of its own.
+    QSet<int> teclas;
+    for (const QPushButton *b : d.findChildren<QPushButton *>()) {
+        const QKeySequence k = QKeySequence::mnemonic(b->text());
+        QVERIFY2(!k.isEmpty(), qPrintable(b->text()));
+        QVERIFY2(!teclas.contains(k[0].toCombined()), qPrintable(b->text()));
+        teclas.insert(k[0].toCombined());
+    }
+    lista->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(lista->hasFocus());
+    QTest::keyClick(lista, Qt::Key_Return);
+    QTRY_COMPARE(s.orden, (QStringList { "GrupodeInformes", "Aceptar", "Descargado" }));
+    QCOMPARE(s.grupos.size(), 2);
+}
 
 void TestDefinirInformeFRM::aceptarDaElResultadoDelPrograma_data()
 {

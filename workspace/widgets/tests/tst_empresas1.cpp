@@ -796,7 +796,7 @@ void TestEmpresas1::cleanUpFromTheOptionBar()
                  2);
         return;
     }
-    QCOMPARE(boton->text(), QStringLiteral("Analizar Modelos"));
+    QCOMPARE(boton->text(), QStringLiteral("Anali&zar Modelos"));
     QCOMPARE(boton->geometry(), common::twipsRect(300 + 4 * 2100, 720, 1950, 450));
     QCOMPARE(hijo<QPushButton>(w, QStringLiteral("opcion(vermodelos)"))->geometry(),
              common::twipsRect(300 + 3 * 2100, 720, 1950, 450));

@@ -716,12 +716,12 @@ void TestPanelModelos::barraDeOpciones_data()
     QTest::addColumn<QStringList>("captions");
     QTest::addColumn<QString>("segundaVentana"); // what "2." opens
     QTest::newRow("quintara") << ProgramId::Quintara
-                              << QStringList { "1. Instrucciones", "2. Finalidad del Informe",
-                                               "3. Datos Históricos", "4. Generar Informe" }
+                              << QStringList { "&1. Instrucciones", "&2. Finalidad del Informe",
+                                               "&3. Datos Históricos", "&4. Generar Informe" }
                               << "finalidadInforme";
     QTest::newRow("merovane") << ProgramId::Merovane
-                              << QStringList { "1. Instrucciones", "2. Datos del Proyecto",
-                                               "3. Cuadro de Mando", "4. Generar Informe" }
+                              << QStringList { "&1. Instrucciones", "&2. Datos del Proyecto",
+                                               "&3. Cuadro de Mando", "&4. Generar Informe" }
                               << "introducirDatos";
 }
 
