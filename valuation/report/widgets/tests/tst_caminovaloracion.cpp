@@ -912,6 +912,29 @@ void TestCaminoValoracion::frasesSegunLaHistoria()
     }
     for (const QString &frase : ausentes)
         QVERIFY2(!texto.contains(frase), qPrintable(frase));
+    // The market chart without the valuation's PER is drawn at its size:
+    // each page that prints it prints the text around it too.
+    if (QString::fromUtf8(QTest::currentDataTag()) == QStringLiteral("pérdidas en todos los años")) {
+        REQUIERE_POPPLER();
+        report::Corvane_AnalisisFRM *v = recorridotest::ventanaInforme(m_mundo.ventana());
+        QVERIFY(v);
+        QString fichero = qEnvironmentVariable("VENNICK_BUILD_DIR")
+            + QStringLiteral("/Testing/informes/quintara_per_%1.pdf").arg(testsupport::engineName(m_mundo.motor()));
+        QVERIFY(QDir().mkpath(QFileInfo(fichero).path()));
+        QVERIFY2(report::guardarInforme(v->Texto(), fichero, *common::messages()),
+                 qPrintable(m_mensajes->texts().join(u'|')));
+        const qsizetype paginas = testsupport::tamanosPaginasPdf(fichero).size();
+        int conGrafico = 0;
+        for (int p = 1; p <= paginas; ++p) {
+            const QString pagina = plano(testsupport::textoPaginaPdf(fichero, p));
+            if (!pagina.contains(QStringLiteral("Gráfico: serie de referencia del mercado, su media")))
+                continue;
+            ++conGrafico;
+            const qsizetype palabras = pagina.split(u' ', Qt::SkipEmptyParts).size();
+            QVERIFY2(palabras > 100, qPrintable(QStringLiteral("page %1: %2 words").arg(p).arg(palabras)));
+        }
+        QCOMPARE(conGrafico, 2);
+    }
     if (QTest::currentDataTag() == QLatin1String("fondos propios negativos")) {
         const std::optional<common::ReportVariableRow> valor
             = variables->find(QStringLiteral("@media_valor_empresa@"));
