@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcBulkWriter, "vennick.data.bulkwriter")
@@ -59,9 +60,18 @@ public:
 
     bool add(std::span<const Value> values, Failure *failure) override
     {
+        if (m_bound.size() != values.size())
+            m_bound.assign(values.size(), Bound {});
         int rc = SQLITE_OK;
         for (int i = 0; i < int(values.size()) && rc == SQLITE_OK; ++i) {
             const Value &v = values[size_t(i)];
+            // A reset keeps the bindings: a number or Null the column holds
+            // from the row before is not bound again (each bind takes the
+            // connection's mutex). Text is only viewed, so always bound.
+            Bound &antes = m_bound[size_t(i)];
+            if (antes.igual(v))
+                continue;
+            antes = Bound::de(v);
             switch (v.kind()) {
             case Value::Kind::Null:
                 rc = sqlite3_bind_null(m_stmt, i + 1);
@@ -101,9 +111,28 @@ private:
                          QSqlError::StatementError, QString::number(sqlite3_extended_errcode(m_db)));
     }
 
+    // What a parameter holds: its kind and the bits of its number. Text
+    // counts as unknown, so that the next row binds it again.
+    struct Bound
+    {
+        bool conocido = false;
+        Value::Kind kind = Value::Kind::Null;
+        quint64 bits = 0;
+
+        static quint64 bitsDe(const Value &v)
+        {
+            if (v.kind() == Value::Kind::Double)
+                return std::bit_cast<quint64>(v.toDouble());
+            return v.kind() == Value::Kind::Integer ? quint64(v.toInteger()) : 0;
+        }
+        static Bound de(const Value &v) { return { v.kind() != Value::Kind::Text, v.kind(), bitsDe(v) }; }
+        bool igual(const Value &v) const { return conocido && kind == v.kind() && bits == bitsDe(v); }
+    };
+
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
     qint64 m_written = 0;
+    std::vector<Bound> m_bound;
 };
 
 // PostgreSQL and MariaDB: rows held and sent as one multi-row INSERT of up to

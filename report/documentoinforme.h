@@ -108,6 +108,9 @@ public:
     // ListaAnos: the titles of the periods (column "trimestre"), current first.
     void CombinarVariasTablas(data::Recordset &ListaAnos, bool PornerPrimeraPagina);
     void QuitarCerosEnTablasDinamicas();
+    // The column of every table cell holding `marca` removed (a period with
+    // no figures); a `marca` outside tables stays. The columns removed.
+    int QuitarColumnasCon(const QString &marca);
 
     // --- table of contents (documentoinforme_toc.cpp)
     void CrearToc();

@@ -211,6 +211,25 @@ void DocumentoInforme::CombinarVariasTablas(data::Recordset &ListaAnos, bool Por
     }
 }
 
+int DocumentoInforme::QuitarColumnasCon(const QString &marca)
+{
+    EditorTexto &t = d->texto;
+    int quitadas = 0;
+    if (marca.isEmpty())
+        return quitadas;
+    int posicion = t.encontrar(marca, 0, false);
+    while (posicion != -1) {
+        t.setSelectionStart(posicion);
+        if (t.borrarColumnaEnCaret()) {
+            ++quitadas;
+            posicion = t.encontrar(marca, 0, false);
+        } else {
+            posicion = t.encontrar(marca, posicion + int(marca.size()), false);
+        }
+    }
+    return quitadas;
+}
+
 void DocumentoInforme::QuitarCerosEnTablasDinamicas()
 {
     Entradas &e = d->entradas;

@@ -804,6 +804,41 @@ void EditorTexto::deleteTableRowAtCaret()
     t->removeRows(cell.row(), 1);
 }
 
+bool EditorTexto::borrarColumnaEnCaret()
+{
+    QTextTable *t = d->cursor.currentTable();
+    if (!t)
+        return false;
+    const QTextTableCell cell = t->cellAt(d->cursor);
+    if (!cell.isValid())
+        return false;
+    QTextTableFormat formato = t->format();
+    QList<QTextLength> anchos = formato.columnWidthConstraints();
+    const int columna = cell.column();
+    d->cursor.beginEditBlock();
+    t->removeColumns(columna, 1);
+    // Widths in percent are shared out again so the table keeps its width.
+    if (anchos.size() == t->columns() + 1) {
+        const bool enPorcentaje = std::all_of(anchos.cbegin(), anchos.cend(), [](const QTextLength &l) {
+            return l.type() == QTextLength::PercentageLength;
+        });
+        const double quitado = anchos.at(columna).rawValue();
+        anchos.removeAt(columna);
+        double resto = 0;
+        for (const QTextLength &l : anchos)
+            resto += l.rawValue();
+        if (enPorcentaje && resto > 0) {
+            for (QTextLength &l : anchos)
+                l = QTextLength(QTextLength::PercentageLength, l.rawValue() * (resto + quitado) / resto);
+        }
+        formato = t->format();
+        formato.setColumnWidthConstraints(anchos);
+        t->setFormat(formato);
+    }
+    d->cursor.endEditBlock();
+    return true;
+}
+
 int EditorTexto::tableAtCaret() const
 {
     return tablaEnCaret();

@@ -149,6 +149,9 @@ public:
     void setSelectionColor(common::OleColor color) override;
     bool caretInTable() const override;
     void deleteTableRowAtCaret() override;
+    // Deletes the table column holding the caret; the columns left share
+    // the width the table had. False, nothing changed, outside a table.
+    bool borrarColumnaEnCaret();
     // tablaEnCaret, filaEnCaret and setTextoCelda for engines.
     int tableAtCaret() const override;
     int tableRowAtCaret() const override;

@@ -9,7 +9,9 @@
 #include "common/vbformat.h"
 #include "common/vbmath.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace workspace::GraficosdeAnalisis {
 
@@ -80,13 +82,29 @@ public:
     { }
 
     float arriba() const { return m_arriba; }
+    // The lines of the band that will cross the column: a box they run
+    // through keeps its label in its tallest part between them.
+    void setLineasBanda(std::initializer_list<float> lineas) { m_lineas = lineas; }
 
     void caja(const QString &nombre, float porcentaje, double importe)
     {
         QString texto = etiqueta(nombre, porcentaje, importe);
         const float alto = porcentaje / 10.0f;
+        std::optional<std::pair<float, float>> franja;
+        std::vector<float> cortes { m_arriba };
+        for (float linea : m_lineas)
+            if (linea > m_arriba && linea < m_arriba + alto)
+                cortes.push_back(linea);
+        if (cortes.size() > 1) {
+            std::sort(cortes.begin(), cortes.end());
+            cortes.push_back(m_arriba + alto);
+            franja = std::pair { cortes.at(0), cortes.at(1) - cortes.at(0) };
+            for (std::size_t i = 1; i + 1 < cortes.size(); ++i)
+                if (cortes.at(i + 1) - cortes.at(i) > franja->second)
+                    franja = std::pair { cortes.at(i), cortes.at(i + 1) - cortes.at(i) };
+        }
         Recuadro(m_VD, m_azar, m_izquierda, m_arriba, AnchoColumna, alto, 2, 2, texto, Fuente, 10,
-                 common::FillStyle::Solid, true, common::vbBlack, m_mensajes);
+                 common::FillStyle::Solid, true, common::vbBlack, m_mensajes, franja);
         m_arriba += alto;
     }
 
@@ -96,6 +114,7 @@ private:
     float m_izquierda;
     common::MessageService *m_mensajes;
     float m_arriba = Margen;
+    std::vector<float> m_lineas;
 };
 
 // The working-capital band between the two tops: from the higher one down,
@@ -181,7 +200,23 @@ bool GraficoCapitalCirculante(MasasPatrimoniales &masas, float &porcentajeCC, do
 
         Columna activo(VD, azar, Margen, &avisos);
         Columna financiacion(VD, azar, ColumnaFinanciacion, &avisos);
-        if (masas.porcentajeN >= 0.0f) {
+        // The band's lines, the tops of the current masses, as the columns
+        // will stack them.
+        const auto tope = [](std::initializer_list<float> porcentajes) {
+            float arriba = Margen;
+            for (float p : porcentajes)
+                arriba += p / 10.0f;
+            return arriba;
+        };
+        const bool netoPositivo = masas.porcentajeN >= 0.0f;
+        const float lineaAC = netoPositivo ? tope({ masas.porcentajeAF })
+                                           : tope({ -masas.porcentajeN, masas.porcentajeAF });
+        const float lineaPC = netoPositivo
+            ? tope({ masas.porcentajeN, masas.porcentajeIdve, masas.porcentajePryg, masas.porcentajePF })
+            : tope({ masas.porcentajeIdve, masas.porcentajePryg, masas.porcentajePF });
+        activo.setLineasBanda({ lineaAC, lineaPC });
+        financiacion.setLineasBanda({ lineaAC, lineaPC });
+        if (netoPositivo) {
             activo.caja(QStringLiteral("AF: "), masas.porcentajeAF, masas.AF);
             const float arribaAC = activo.arriba();
             activo.caja(QStringLiteral("AC: "), masas.porcentajeAC, masas.AC);
@@ -231,7 +266,8 @@ bool GraficoCapitalCirculante(MasasPatrimoniales &masas, float &porcentajeCC, do
 void Recuadro(common::DrawingSurface &VD, common::UniformSource &azar, float izquierda, float arriba,
               float ancho, float alto, qint16 esquinaAncho, qint16 esquinaAlto, QString &texto,
               const QString &fuente, qint16 puntos, common::FillStyle estilo, bool ajustar,
-              common::OleColor colorTexto, common::MessageService *mensajes)
+              common::OleColor colorTexto, common::MessageService *mensajes,
+              std::optional<std::pair<float, float>> franja)
 {
     common::MessageService &avisos = servicio(mensajes);
     try {
@@ -264,22 +300,43 @@ void Recuadro(common::DrawingSurface &VD, common::UniformSource &azar, float izq
         VD.setFontName(fuente);
         VD.setFontBold(false);
         VD.setFontItalic(false);
+        // The label's room: the box, or the part of it the caller gave.
+        const double salaArribaTw = (franja ? franja->first : arriba) * TwipsPorCm;
+        const double salaAltoTw = (franja ? franja->second : alto) * TwipsPorCm;
         double tamano = 0.0;
+        const auto unir = [&] {
+            primera = primera + QStringLiteral(" : ") + segunda;
+            segunda.clear();
+            haySegunda = false;
+        };
         if (ajustar) {
-            tamano = 0.15 * anchoTw;
-            VD.setFontSize(tamano);
-            // The first test takes the label as tall as its two lines.
-            double altoTexto = haySegunda ? 2.0 * VD.textHeight(primera) : VD.textHeight(primera);
-            while (VD.textWidth(primera) > 0.8 * anchoTw || altoTexto > 0.8 * altoTw) {
-                if (tamano - 10.0 < 0.0) {
-                    tamano = 0.0;
-                    VD.setFontSize(tamano);
-                    break;
+            // The largest size, down in steps of 10 twips, at which `lineas`
+            // lines as high as `linea` take 80 % of the room's height and
+            // `linea` 80 % of its width.
+            const auto mayor = [&](const QString &linea, int lineas) {
+                double t = 0.15 * anchoTw;
+                VD.setFontSize(t);
+                while (VD.textWidth(linea) > 0.8 * anchoTw || lineas * VD.textHeight(linea) > 0.8 * salaAltoTw) {
+                    if (t - 10.0 < 0.0) {
+                        t = 0.0;
+                        break;
+                    }
+                    t -= 10.0;
+                    VD.setFontSize(t);
                 }
-                tamano -= 10.0;
-                VD.setFontSize(tamano);
-                altoTexto = VD.textHeight(primera);
+                return t;
+            };
+            tamano = mayor(primera, haySegunda ? 2 : 1);
+            // A room too low for two lines at that size: one line when it
+            // can be larger.
+            if (haySegunda) {
+                const double unida = mayor(primera + QStringLiteral(" : ") + segunda, 1);
+                if (unida > tamano) {
+                    unir();
+                    tamano = unida;
+                }
             }
+            VD.setFontSize(tamano);
         } else {
             tamano = puntos * 20.0;
             VD.setFontSize(tamano);
@@ -287,28 +344,38 @@ void Recuadro(common::DrawingSurface &VD, common::UniformSource &azar, float izq
 
         const double x = (izquierda + ancho / 2.0f) * TwipsPorCm;
         const double altoLinea = VD.textHeight(primera);
-        const double y = VD.drawingHeight() - altoLinea + 300.0 < arribaTw
-            ? arribaTw - altoLinea
-            : arribaTw + altoTw / 2.0f - tamano / 2.0;
+        const bool encima = VD.drawingHeight() - altoLinea + 300.0 < arribaTw;
 
-        if (haySegunda && 2.0 * VD.textHeight(primera) > altoTw) {
-            primera = primera + QStringLiteral(" : ") + segunda;
-            segunda.clear();
-            haySegunda = false;
+        if (haySegunda && 2.0 * VD.textHeight(primera) > salaAltoTw) {
+            unir();
             while (4.0 / 3.0 * VD.textWidth(primera) > anchoTw && tamano > 10.0) {
                 tamano -= 10.0;
                 VD.setFontSize(tamano);
             }
         }
-        VD.setTextPosition(x, y);
-        VD.writeText(primera);
-        const double altoPrimera = VD.textHeight(primera);
-
-        while (4.0 / 3.0 * VD.textWidth(segunda) > anchoTw && tamano > 10.0) {
+        // Never taller than its room.
+        while (!encima && VD.textHeight(primera) > salaAltoTw && tamano > 10.0) {
             tamano -= 10.0;
             VD.setFontSize(tamano);
         }
+        const double altoPrimera = VD.textHeight(primera);
+        double tamanoSegunda = tamano;
+        VD.setFontSize(tamanoSegunda);
+        while (4.0 / 3.0 * VD.textWidth(segunda) > anchoTw && tamanoSegunda > 10.0) {
+            tamanoSegunda -= 10.0;
+            VD.setFontSize(tamanoSegunda);
+        }
+        const double bloque = haySegunda ? altoPrimera / 1.2 + VD.textHeight(segunda) : altoPrimera;
+
+        // Centred on the room (as high as its size), and within it.
+        double y = encima ? arribaTw - altoLinea : salaArribaTw + salaAltoTw / 2.0 - tamano / 2.0;
+        if (!encima)
+            y = std::max(salaArribaTw, std::min(y, salaArribaTw + salaAltoTw - bloque));
+        VD.setFontSize(tamano);
+        VD.setTextPosition(x, y);
+        VD.writeText(primera);
         if (haySegunda) {
+            VD.setFontSize(tamanoSegunda);
             VD.setTextPosition(x, y + altoPrimera / 1.2);
             VD.writeText(segunda);
         }

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 namespace common {
 class MessageService;
 class ReportVariableStore;
@@ -67,11 +70,14 @@ bool GraficoCapitalCirculante(MasasPatrimoniales &masas, float &porcentajeCC, do
 // blue: 210 + 40 × a draw each). `texto` is cut at its first "#" into two
 // lines (the caller keeps the first); with `ajustar` the size fits the box,
 // otherwise it is `puntos` points. A box without width or height draws
-// nothing.
+// nothing. The label stays inside its room: the box, or the part of it
+// `franja` gives (top and height, centimetres); a label too tall for it
+// shrinks, and a fitted one goes on one line when that lets it be larger.
 void Recuadro(common::DrawingSurface &VD, common::UniformSource &azar, float izquierda, float arriba,
               float ancho, float alto, qint16 esquinaAncho, qint16 esquinaAlto, QString &texto,
               const QString &fuente, qint16 puntos, common::FillStyle estilo, bool ajustar,
-              common::OleColor colorTexto, common::MessageService *mensajes = nullptr);
+              common::OleColor colorTexto, common::MessageService *mensajes = nullptr,
+              std::optional<std::pair<float, float>> franja = std::nullopt);
 
 // Enlarges the drawing by 1 cm × 1.2 cm, draws the frame around it and the
 // title band along its bottom.

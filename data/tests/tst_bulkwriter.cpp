@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 using data::BulkWriter;
@@ -89,6 +90,7 @@ class TestBulkWriter : public QObject
 
 private Q_SLOTS:
     void rowsReadBackExactly();
+    void cellsLikeTheRowBeforeReadBackExactly();
     void failingRowRollsEverythingBack_data();
     void failingRowRollsEverythingBack();
     void rowOfTheWrongWidthIsNamed();
@@ -217,6 +219,77 @@ void TestBulkWriter::rowsReadBackExactly()
         }
     }
     QCOMPARE(r, rows);
+}
+
+// A cell equal to the one above it, or changing to or from Null, reads back
+// as given: a statement bound again for each row keeps no value of the row
+// before that the next row changed.
+void TestBulkWriter::cellsLikeTheRowBeforeReadBackExactly()
+{
+    VENNICK_OPEN_TEST_DATABASE(t);
+    QSqlDatabase db = t->database();
+    QVERIFY(createTable(db, QStringLiteral("resultados")));
+    using V = BulkWriter::Value;
+    struct Fila
+    {
+        const char *nombre; // nullptr: Null
+        std::optional<qint64> cuenta;
+        std::optional<double> v0, v1;
+    };
+    // Each row against the one before: the same, Null, back from Null, changed.
+    const std::vector<Fila> filas {
+        { "a", 5, 1.5, std::nullopt },
+        { "a", 5, 1.5, std::nullopt },
+        { nullptr, std::nullopt, 1.5, 2.5 },
+        { "b", 0, 0.0, 2.5 },
+        { "b", 7, -1.5, std::nullopt },
+        { "c", 7, -1.5, 1e-300 },
+    };
+    const QStringList columns { QStringLiteral("id"), QStringLiteral("nombre"), QStringLiteral("cuenta"),
+                                doubleColumn(0), doubleColumn(1) };
+    {
+        TransactionGuard guard(db);
+        BulkWriter writer(guard, db, QStringLiteral("resultados"), columns);
+        QVERIFY2(writer.isValid(), qPrintable(writer.lastErrorText()));
+        for (size_t r = 0; r < filas.size(); ++r) {
+            const Fila &f = filas[r];
+            // A new text each row, at a new address or the old one.
+            const QString nombre = f.nombre ? QString::fromLatin1(f.nombre) : QString();
+            const auto numero = [](const std::optional<double> &v) { return v ? V(*v) : V::null(); };
+            QVERIFY2(writer.addRow({ V(qint64(r)), f.nombre ? V(nombre) : V::null(),
+                                     f.cuenta ? V(*f.cuenta) : V::null(), numero(f.v0), numero(f.v1) }),
+                     qPrintable(writer.lastErrorText()));
+        }
+        QVERIFY2(writer.finish(), qPrintable(writer.lastErrorText()));
+        QVERIFY2(guard.commit(), qPrintable(guard.lastError().text()));
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QVERIFY2(q.exec(QStringLiteral("SELECT id, nombre, cuenta, %1, %2 FROM resultados ORDER BY id")
+                        .arg(doubleColumn(0), doubleColumn(1))),
+             qPrintable(q.lastError().text()));
+    size_t r = 0;
+    for (; q.next(); ++r) {
+        QVERIFY(r < filas.size());
+        const Fila &f = filas[r];
+        const QString fila = QStringLiteral("row %1").arg(r);
+        QCOMPARE(q.value(0).toLongLong(), qint64(r));
+        QVERIFY2(q.value(1).isNull() == !f.nombre, qPrintable(fila));
+        if (f.nombre)
+            QCOMPARE(q.value(1).toString(), QString::fromLatin1(f.nombre));
+        QVERIFY2(q.value(2).isNull() == !f.cuenta, qPrintable(fila));
+        if (f.cuenta)
+            QCOMPARE(q.value(2).toLongLong(), *f.cuenta);
+        for (int c = 0; c < 2; ++c) {
+            const std::optional<double> &esperado = c == 0 ? f.v0 : f.v1;
+            const QVariant v = q.value(3 + c);
+            QVERIFY2(v.isNull() == !esperado, qPrintable(fila));
+            if (esperado)
+                QVERIFY2(v.toDouble() == *esperado,
+                         qPrintable(fila + QStringLiteral(": %1 read as %2").arg(*esperado).arg(v.toDouble())));
+        }
+    }
+    QCOMPARE(r, filas.size());
 }
 
 void TestBulkWriter::failingRowRollsEverythingBack_data()

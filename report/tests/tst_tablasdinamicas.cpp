@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTextTable>
 #include <QtTest>
 
 #include <array>
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void titulosDeColumna();
     void cursorAlFinal();
     void igualQueUnaBusquedaPorToken();
+    void columnasDeUnPeriodoSinDatos();
 
     void filasCero_data();
     void filasCero();
@@ -286,6 +288,38 @@ void TestTablasDinamicas::igualQueUnaBusquedaPorToken()
     QVERIFY2(combinado.plano().contains(QStringLiteral("ver \u22122.000,0\nfin")),
              qPrintable(combinado.plano()));
     QCOMPARE(combinado.mensajes.count(), 0);
+}
+
+// A period without figures loses its column in every table that has it,
+// the columns left sharing the table's width; its token outside a table stays.
+void TestTablasDinamicas::columnasDeUnPeriodoSinDatos()
+{
+    Documento d;
+    d.escribir(QString());
+    const QString fila = QStringLiteral(
+        "<tr><td width=\"40%\">%1</td><td width=\"20%\">@A@#n#</td><td width=\"20%\">@A@#n+1#</td>"
+        "<td width=\"20%\">@A@#n+2#</td></tr>");
+    const QString tablaHtml = QStringLiteral("<table width=\"100%\">") + fila.arg(QStringLiteral("Año"))
+        + fila.arg(QStringLiteral("Cifra")) + QStringLiteral("</table>");
+    d.texto().insertarHtml(tablaHtml + QStringLiteral("<p>fuera @A@#n+2# y @A@#n+1#</p>") + tablaHtml);
+
+    QCOMPARE(d.doc->QuitarColumnasCon(QStringLiteral("@A@#n+2#")), 2);
+    QCOMPARE(d.doc->QuitarColumnasCon(QStringLiteral("@A@#n+3#")), 0);
+    QVERIFY2(d.plano().contains(QStringLiteral("fuera @A@#n+2# y @A@#n+1#")), qPrintable(d.plano()));
+    QList<QTextTable *> tablas;
+    for (QTextFrame *marco : d.texto().documento()->rootFrame()->childFrames())
+        if (auto *t = qobject_cast<QTextTable *>(marco))
+            tablas << t;
+    QCOMPARE(tablas.size(), 2);
+    for (QTextTable *t : tablas) {
+        QCOMPARE(t->columns(), 3);
+        QCOMPARE(t->cellAt(0, 2).firstCursorPosition().block().text(), QStringLiteral("@A@#n+1#"));
+        QCOMPARE(t->cellAt(1, 0).firstCursorPosition().block().text(), QStringLiteral("Cifra"));
+        const QList<QTextLength> anchos = t->format().columnWidthConstraints();
+        QCOMPARE(anchos.size(), 3);
+        QCOMPARE(anchos.at(0), QTextLength(QTextLength::PercentageLength, 50));
+        QCOMPARE(anchos.at(1), QTextLength(QTextLength::PercentageLength, 25));
+    }
 }
 
 // ---- zero rows ----------------------------------------------------------------------------

@@ -128,6 +128,8 @@ class TestGraficosdeAnalisis : public QObject
 private Q_SLOTS:
     void boxesOfPositiveNetWorth();
     void labelsFitTheirBoxes();
+    void labelsStayInsideAndOffTheBand_data();
+    void labelsStayInsideAndOffTheBand();
     void bandFrameAndTitle();
     void band_data();
     void band();
@@ -210,6 +212,72 @@ void TestGraficosdeAnalisis::labelsFitTheirBoxes()
     QCOMPARE(texto(entero.VD, QStringLiteral("AF: ")).text, QStringLiteral("AF: 70") + nb + u'%');
 }
 
+void TestGraficosdeAnalisis::labelsStayInsideAndOffTheBand_data()
+{
+    QTest::addColumn<QList<float>>("shares"); // AF, AC, N, provisions, creditors, PC
+    QTest::newRow("the issue's case") << QList<float> { 57.5f, 42.5f, 32.5f, 5.0f, 27.5f, 35.0f };
+    QTest::newRow("short-term debt of 18,6 %, a band of 4,59 %")
+        << QList<float> { 76.81f, 23.19f, 61.4f, 0.0f, 20.0f, 18.6f };
+    QTest::newRow("a band of 1 %") << QList<float> { 80.0f, 20.0f, 50.0f, 0.0f, 31.0f, 19.0f };
+    QTest::newRow("provisions of 2 %, a band of -1 %")
+        << QList<float> { 93.0f, 7.0f, 60.0f, 2.0f, 30.0f, 8.0f };
+    QTest::newRow("negative working capital of 3 %") << QList<float> { 78.0f, 22.0f, 50.0f, 0.0f, 25.0f, 25.0f };
+    QTest::newRow("short-term debt of 9 % under a band of 12 %")
+        << QList<float> { 79.0f, 21.0f, 60.0f, 0.0f, 31.0f, 9.0f };
+}
+
+// Every label lies inside the box it names, and no box's label crosses a
+// line of the working-capital band that runs through the box. (A box in the
+// drawing's last half centimetre has its label above it, as
+// labelBelowTheDrawingGoesAbove shows; the frame's title band is the
+// frame's.)
+void TestGraficosdeAnalisis::labelsStayInsideAndOffTheBand()
+{
+    QFETCH(QList<float>, shares);
+    MasasPatrimoniales masas;
+    masas.porcentajeAF = shares.at(0);
+    masas.porcentajeAC = shares.at(1);
+    masas.porcentajeN = shares.at(2);
+    masas.porcentajePryg = shares.at(3);
+    masas.porcentajePF = shares.at(4);
+    masas.porcentajePC = shares.at(5);
+    masas.AF = 1234567.89 * shares.at(0);
+    masas.AC = 1234567.89 * shares.at(1);
+    masas.N = 1234567.89 * shares.at(2);
+    masas.Pryg = 1234567.89 * shares.at(3);
+    masas.PF = 1234567.89 * shares.at(4);
+    masas.PC = 1234567.89 * shares.at(5);
+    Dibujo d;
+    dibujar(d, masas);
+
+    // Each text belongs to the box drawn before it.
+    QList<std::pair<DrawingItem, QList<DrawingItem>>> cajas;
+    for (const DrawingItem &item : d.VD.items()) {
+        if (item.kind == DrawingItem::Kind::Rectangle)
+            cajas.append({ item, {} });
+        else if (item.kind == DrawingItem::Kind::Text && !cajas.isEmpty())
+            cajas.last().second.append(item);
+    }
+    QRectF banda;
+    for (const auto &[caja, textos] : cajas)
+        if (near(caja.rect.width(), 8505))
+            banda = caja.rect;
+    const double borde = 0.5;
+    for (const auto &[caja, textos] : cajas) {
+        if (caja.cornerWidth == 0)
+            continue;
+        for (const DrawingItem &t : textos) {
+            const QString que = t.text + u' ' + describe(t.rect) + QStringLiteral(" in ") + describe(caja.rect);
+            QVERIFY2(caja.rect.adjusted(-borde, -borde, borde, borde).contains(t.rect), qPrintable(que));
+            if (caja.rect == banda || banda.isNull() || t.rect.height() == 0)
+                continue;
+            for (double linea : { banda.top(), banda.bottom() })
+                QVERIFY2(!(t.rect.top() < linea - borde && linea + borde < t.rect.bottom()),
+                         qPrintable(que + QStringLiteral(" crosses the band at %1").arg(linea)));
+        }
+    }
+}
+
 void TestGraficosdeAnalisis::bandFrameAndTitle()
 {
     Dibujo d;
@@ -236,7 +304,9 @@ void TestGraficosdeAnalisis::bandFrameAndTitle()
     const DrawingItem titulo = texto(d.VD, QStringLiteral("Gráfico"));
     QCOMPARE(titulo.text,
              QStringLiteral("Gráfico de Capital Circulante de la Empresa: ' ACME ' del año 2009"));
-    QCOMPARE(titulo.font.size, 200.0);
+    // 10 points, less the step that keeps the fixed metrics' line (1.2 em)
+    // inside the band.
+    QCOMPARE(titulo.font.size, 190.0);
 
     // The frame's step leaves the drawing 1 cm wider and 1.2 cm higher, the
     // extents on it.

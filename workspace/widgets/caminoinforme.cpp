@@ -274,6 +274,11 @@ public:
         if (m_ventana)
             m_ventana->QuitarCerosEnTablasDinamicas();
     }
+    void QuitarColumnasCon(const QString &marca) override
+    {
+        if (m_ventana)
+            m_ventana->documento().QuitarColumnasCon(marca);
+    }
     void IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis) override
     {
         if (m_ventana)

@@ -83,6 +83,9 @@ public:
     // all-zero rows of its tables.
     virtual void CombinarVariasTablas(bool PornerPrimeraPagina) = 0;
     virtual void QuitarCerosEnTablasDinamicas() = 0;
+    // The columns of the tables' cells holding `marca` removed: a year
+    // without figures has no column.
+    virtual void QuitarColumnasCon(const QString &marca) { Q_UNUSED(marca) }
     virtual void setZoom(int porcentaje) = 0;
     // The placeholder removed and the Qt HTML put at its place; nothing when
     // the document lacks the placeholder.

@@ -6,9 +6,11 @@
 // into the report-variable store of the built "v2008.xel"; and the load with
 // the program database on PostgreSQL and MariaDB, where their test servers
 // are configured. Each figure is the median of several runs. The Monte Carlo
-// of 10,000 is then set against its vectorised floor (suelo_montecarlo.py,
-// numpy with the same draws writing the same rows), the two runs alternated,
-// when Debian's Python has numpy. Built, not run by CTest.
+// of 10,000 is then set against its floor (suelo_montecarlo.py: numpy with
+// the same draws and arithmetic, the rows inserted by SQLite from bound
+// batches with no Python per row, checked value for value against the
+// engine's), the two runs alternated, when Debian's Python has numpy. Built,
+// not run by CTest.
 //
 // Usage: bench_valoracion [runs]   (the servers: VENNICK_TEST_PG_*, VENNICK_TEST_MARIADB_*)
 #include "common/tests/support/testenvironment.h"
@@ -163,9 +165,9 @@ bool cargar(valuation::OPrediccion &p, const Modelo &m)
 }
 
 // The Monte Carlo of 10,000 and its floor, alternated on the same report
-// database, each after a load that restarts the draws; the floor must find
-// the engine's mean. False when they differ or a run failed; true, with a
-// note, when there is no numpy to run the floor.
+// database, each after a load that restarts the draws; the floor must write
+// the engine's rows and find its mean. False when they differ or a run
+// failed; true, with a note, when there is no numpy to run the floor.
 bool compararConSuelo(valuation::OPrediccion &p, const Modelo &m, Mundo &mundo, int veces)
 {
     const QString informes = mundo.informes().BaseDatos_NombreBaseDatos;
@@ -203,9 +205,15 @@ bool compararConSuelo(valuation::OPrediccion &p, const Modelo &m, Mundo &mundo, 
             std::fprintf(stderr, "the floor failed to run\n");
             return false;
         }
-        const QList<QByteArray> campos = proceso.readAllStandardOutput().simplified().split(' ');
-        if (campos.size() < 6 || campos.at(0) != "floor") {
+        const QByteArray salida = proceso.readAllStandardOutput().simplified();
+        const QList<QByteArray> campos = salida.split(' ');
+        if (campos.size() < 8 || campos.at(0) != "floor" || campos.at(6) != "rows") {
             std::fprintf(stderr, "the floor said nothing usable\n");
+            return false;
+        }
+        // The floor read the engine's rows before writing its own.
+        if (campos.at(7) != "same") {
+            std::fprintf(stderr, "the floor's rows are not the engine's: %s\n", salida.constData());
             return false;
         }
         const double media = campos.at(3).toDouble();
@@ -217,7 +225,7 @@ bool compararConSuelo(valuation::OPrediccion &p, const Modelo &m, Mundo &mundo, 
         suelo.anotar(campos.at(1).toDouble());
     }
     imprimir("Monte Carlo of 10,000, alternated with the floor", motor);
-    imprimir("its vectorised floor (numpy, same draws, same rows)", suelo);
+    imprimir("its floor (numpy, rows inserted by SQLite, same rows)", suelo);
     const double razon = motor.mediana() / suelo.mediana();
     std::printf("  engine / floor: %.2f  target <= 1.30: %s\n", razon, razon <= 1.3 ? "met" : "MISSED");
     return true;

@@ -290,8 +290,15 @@ void CaminoQuintara::CompletarInforme(workspace::EspacioInforme &e)
         const std::optional<double> anoFinal = variableValorada(e.contexto(), QStringLiteral("@ANOFINAL@"));
         const int ano = anoFinal && *anoFinal > 0 ? int(*anoFinal) : anoModelo(e);
         informe->setAnoInforme(ano);
-        // Fewer valued years than the tables' five columns: the columns past
-        // them stay empty instead of showing years that were not valued.
+        // A year with no figures has no column: its title was stored
+        // empty. What such a year leaves outside the tables stays empty.
+        for (int k = 0; k < ColumnasPorAno; ++k) {
+            for (const char *titulo : { "@ano_flte@", "@ano_flte_proyectado@" }) {
+                const QString marca = QLatin1String(titulo) + sufijoAno(k);
+                if (const std::optional<double> ano = variableValorada(e.contexto(), marca); ano && *ano <= 0)
+                    informe->QuitarColumnasCon(marca);
+            }
+        }
         if (const std::optional<double> anos
             = variableValorada(e.contexto(), QStringLiteral("@N_ANOS_HISTORICOS@"))) {
             for (int k = std::max(0, int(*anos)); k < ColumnasPorAno; ++k) {

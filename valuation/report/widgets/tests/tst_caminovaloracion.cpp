@@ -153,6 +153,59 @@ QString plano(QString t)
     return t.simplified();
 }
 
+// The header row of a per-year table as the PDF prints it: its words, and
+// where its last word ends across the text of its page (0 at the left edge
+// of the text, 1 at its right edge).
+struct CabeceraAnos
+{
+    QStringList palabras;
+    double fin = 0;
+};
+
+// Every header row of the per-year tables ("Componente (€)", "Estimación
+// (€)", "Año (€)"), read from the words' boxes in the PDF.
+QList<CabeceraAnos> cabecerasDeAnos(const QString &fichero)
+{
+    struct Palabra
+    {
+        double x0, y0, x1;
+        QString texto;
+    };
+    static const QRegularExpression pagina(QStringLiteral("<page [^>]*>(.*?)</page>"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression palabra(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));
+    const QString cajas = testsupport::ejecutarPoppler(QStringLiteral("pdftotext"),
+                                                       { QStringLiteral("-bbox"), fichero, QStringLiteral("-") });
+    QList<CabeceraAnos> cabeceras;
+    for (auto p = pagina.globalMatch(cajas); p.hasNext();) {
+        QList<Palabra> palabras;
+        double izquierda = 1e9, derecha = 0;
+        for (auto w = palabra.globalMatch(p.next().captured(1)); w.hasNext();) {
+            const QRegularExpressionMatch m = w.next();
+            palabras.append({ m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                              m.captured(4) });
+            izquierda = std::min(izquierda, palabras.constLast().x0);
+            derecha = std::max(derecha, palabras.constLast().x1);
+        }
+        for (qsizetype i = 0; i + 1 < palabras.size(); ++i) {
+            static const QStringList titulos { QStringLiteral("Componente"), QStringLiteral("Estimación"),
+                                               QStringLiteral("Año") };
+            if (!titulos.contains(palabras.at(i).texto) || palabras.at(i + 1).texto != QStringLiteral("(€)"))
+                continue;
+            CabeceraAnos c;
+            for (const Palabra &w : palabras) {
+                if (std::abs(w.y0 - palabras.at(i).y0) < 1 && w.x0 >= palabras.at(i).x0) {
+                    c.palabras << w.texto;
+                    c.fin = std::max(c.fin, (w.x1 - izquierda) / (derecha - izquierda));
+                }
+            }
+            cabeceras << c;
+        }
+    }
+    return cabeceras;
+}
+
 } // namespace
 
 class TestCaminoValoracion : public QObject
@@ -378,6 +431,19 @@ void TestCaminoValoracion::deLosDatosTecleadosAlInforme()
         QVERIFY2(!texto.isEmpty(), qPrintable(fichero + u' ' + why));
         textos.insert(QLatin1String(ext), plano(texto));
         qInfo("%s", qPrintable(fichero));
+    }
+
+    // The per-year tables have a column for each valued year and none for
+    // the years without figures: the last year's column closes the table.
+    const QList<CabeceraAnos> cabeceras = cabecerasDeAnos(base + QStringLiteral("pdf"));
+    QCOMPARE(cabeceras.size(), 4);
+    for (const CabeceraAnos &c : cabeceras) {
+        const QStringList esperadas = c.palabras.first() == QStringLiteral("Componente")
+            ? QStringList { QStringLiteral("Componente"), QStringLiteral("(€)"), QStringLiteral("2021"),
+                            QStringLiteral("2022") }
+            : QStringList { c.palabras.first(), QStringLiteral("(€)"), QStringLiteral("2023"), QStringLiteral("2024") };
+        QCOMPARE(c.palabras, esperadas);
+        QVERIFY2(c.fin > 0.85, qPrintable(c.palabras.join(u' ') + QStringLiteral(" ends at %1").arg(c.fin)));
     }
 
     // What every output must say.
@@ -846,6 +912,29 @@ void TestCaminoValoracion::frasesSegunLaHistoria()
     }
     for (const QString &frase : ausentes)
         QVERIFY2(!texto.contains(frase), qPrintable(frase));
+    // The market chart without the valuation's PER is drawn at its size:
+    // each page that prints it prints the text around it too.
+    if (QString::fromUtf8(QTest::currentDataTag()) == QStringLiteral("pérdidas en todos los años")) {
+        REQUIERE_POPPLER();
+        report::Corvane_AnalisisFRM *v = recorridotest::ventanaInforme(m_mundo.ventana());
+        QVERIFY(v);
+        QString fichero = qEnvironmentVariable("VENNICK_BUILD_DIR")
+            + QStringLiteral("/Testing/informes/quintara_per_%1.pdf").arg(testsupport::engineName(m_mundo.motor()));
+        QVERIFY(QDir().mkpath(QFileInfo(fichero).path()));
+        QVERIFY2(report::guardarInforme(v->Texto(), fichero, *common::messages()),
+                 qPrintable(m_mensajes->texts().join(u'|')));
+        const qsizetype paginas = testsupport::tamanosPaginasPdf(fichero).size();
+        int conGrafico = 0;
+        for (int p = 1; p <= paginas; ++p) {
+            const QString pagina = plano(testsupport::textoPaginaPdf(fichero, p));
+            if (!pagina.contains(QStringLiteral("Gráfico: serie de referencia del mercado, su media")))
+                continue;
+            ++conGrafico;
+            const qsizetype palabras = pagina.split(u' ', Qt::SkipEmptyParts).size();
+            QVERIFY2(palabras > 100, qPrintable(QStringLiteral("page %1: %2 words").arg(p).arg(palabras)));
+        }
+        QCOMPARE(conGrafico, 2);
+    }
     if (QTest::currentDataTag() == QLatin1String("fondos propios negativos")) {
         const std::optional<common::ReportVariableRow> valor
             = variables->find(QStringLiteral("@media_valor_empresa@"));
