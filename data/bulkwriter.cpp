@@ -71,7 +71,6 @@ public:
             Bound &antes = m_bound[size_t(i)];
             if (antes.igual(v))
                 continue;
-            antes = Bound::de(v);
             switch (v.kind()) {
             case Value::Kind::Null:
                 rc = sqlite3_bind_null(m_stmt, i + 1);
@@ -88,6 +87,8 @@ public:
                                          SQLITE_STATIC);
                 break;
             }
+            // A bind that failed leaves the parameter unknown.
+            antes = rc == SQLITE_OK ? Bound::de(v) : Bound {};
         }
         if (rc == SQLITE_OK)
             rc = sqlite3_step(m_stmt);
