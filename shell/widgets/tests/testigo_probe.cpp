@@ -1,6 +1,7 @@
 // A program that loads: a marker window whose splash (the installation's
-// given as the argument) is started, handed over when the second argument is
-// "cargado", and its process id printed; then it waits to be ended.
+// given as the argument) is started, its process id printed, and ended as
+// when loading is over if the second argument is "cargado"; then it waits to
+// be ended.
 #include "common/programcontext.h"
 #include "shell/widgets/testigo.h"
 
