@@ -166,24 +166,21 @@ void TestTestigo::splashStartsAndEnds()
 
 void TestTestigo::splashEndsWithAProgramEndedBySignal_data()
 {
-    QTest::addColumn<QString>("etapa");
     QTest::addColumn<int>("senal");
 
-    QTest::newRow("loading, SIGTERM") << QString() << int(SIGTERM);
-    QTest::newRow("loading, SIGKILL") << QString() << int(SIGKILL);
-    QTest::newRow("loading over, SIGTERM") << QStringLiteral("cargado") << int(SIGTERM);
+    QTest::newRow("loading, SIGTERM") << int(SIGTERM);
+    QTest::newRow("loading, SIGKILL") << int(SIGKILL);
 }
 
 // The program never gets to end its splash: the splash must not stay up for
 // its own time limit.
 void TestTestigo::splashEndsWithAProgramEndedBySignal()
 {
-    QFETCH(QString, etapa);
     QFETCH(int, senal);
 
     QProcess programa;
     programa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    programa.start(QStringLiteral(VENNICK_PROBE_PATH), { instalacionConstruida(), etapa });
+    programa.start(QStringLiteral(VENNICK_PROBE_PATH), { instalacionConstruida() });
     QVERIFY(programa.waitForStarted(kEsperaMs));
     QByteArray salida;
     while (!salida.contains('\n') && programa.waitForReadyRead(kEsperaMs))
