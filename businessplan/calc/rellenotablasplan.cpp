@@ -333,11 +333,11 @@ QString RellenoTablasPlan::TextoPoliticaCobrosPagos(qint16 dias)
 {
     switch (dias) {
     case 1:
-        return QStringLiteral("Al contado");
+        return QStringLiteral("al contado");
     case 30:
     case 60:
     case 90:
-        return QString::number(dias) + QStringLiteral(" Días");
+        return QString::number(dias) + QStringLiteral(" días");
     default:
         return QString();
     }

@@ -42,8 +42,8 @@ public:
     // was written stays.
     void CalcularVariablesVorenta(CDatos &datos, qint64 Idano, common::ReportVariableTable &tabla, int año);
 
-    // The words of a payment term in days: 1 "Al contado", 30, 60 and 90
-    // "N Días", any other the empty text.
+    // The words of a payment term in days, as they stand mid-sentence: 1
+    // "al contado", 30, 60 and 90 "N días", any other the empty text.
     static QString TextoPoliticaCobrosPagos(qint16 dias);
 
 private:

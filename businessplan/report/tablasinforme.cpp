@@ -55,6 +55,14 @@ QString moneda(const QVariant &v)
     return common::Xel::FormatoMoneda(common::nz(v, 0.0), false, true);
 }
 
+// A VAT rate with two decimals, as the report's other percentages ("21,00",
+// "4,50", "0,00"); missing is 0. A one-figure rate alone in its cell would
+// be read back joined to its "%".
+QString tipoIva(const QVariant &v)
+{
+    return moneda(v);
+}
+
 QString monedaFija(const QVariant &v)
 {
     return common::Xel::FormatoMoneda(QVariant::fromValue(common::CCur(common::nz(v, 0.0))), false, true);
@@ -171,7 +179,7 @@ void gastos(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e, int t
         if (servicios) {
             ventana.reemplazar(QStringLiteral("@perioricidad_Material de Oficina@"), QString());
             ventana.reemplazar(QStringLiteral("@bi_Material de Oficina@"), moneda(0.0));
-            ventana.reemplazar(QStringLiteral("@%iva_Material de Oficina@"), plano(0));
+            ventana.reemplazar(QStringLiteral("@%iva_Material de Oficina@"), tipoIva(0.0));
         } else {
             ventana.reemplazar(QStringLiteral("@periodicidad_iae@"), QString());
             ventana.reemplazar(QStringLiteral("@importe_iae@"), moneda(0.0));
@@ -185,7 +193,7 @@ void gastos(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e, int t
                            periodicidad(rs.value(u"periodicidad")));
         ventana.reemplazar(QStringLiteral("@bi_Material de Oficina@"), importeGasto(rs.value(u"importe")));
         enDocumento
-            = ventana.reemplazar(QStringLiteral("@%iva_Material de Oficina@"), plano(rs.value(u"iva")));
+            = ventana.reemplazar(QStringLiteral("@%iva_Material de Oficina@"), tipoIva(rs.value(u"iva")));
     } else {
         ventana.reemplazar(QStringLiteral("@periodicidad_iae@"), periodicidad(rs.value(u"periodicidad")));
         enDocumento = ventana.reemplazar(QStringLiteral("@importe_iae@"), importeGasto(rs.value(u"importe")));
@@ -200,7 +208,7 @@ void gastos(VentanaTablas &ventana, qint64 idano, const EntradasTablas &e, int t
         QStringList celdas { plano(rs.value(u"concepto")), periodicidad(rs.value(u"periodicidad")),
                              importeGasto(rs.value(u"importe")) + unidad(e.simboloMoneda) };
         if (servicios)
-            celdas << plano(rs.value(u"iva")) + unidad(QStringLiteral("%"));
+            celdas << tipoIva(rs.value(u"iva")) + unidad(QStringLiteral("%"));
         escribirFila(texto, celdas);
     }
 }
@@ -334,7 +342,7 @@ void Mobe_Tablas_Tipo_Elementos(VentanaTablas &ventana, qint64 idano, const Entr
                 tipo = common::CLng(common::CDbl(elemento));
                 const QString descripcion = plano(rs.value(u"descripcion"));
                 const QString cantidad = numero(rs.value(u"cantidad"));
-                const QString iva = numeroMoneda(rs.value(u"iva"));
+                const QString iva = tipoIva(rs.value(u"iva"));
                 if (contador == 1) {
                     ventana.reemplazar(QStringLiteral("@TIPO_ELEMENTO11@"), plano(rs.value(u"concepto")));
                     ventana.reemplazar(QStringLiteral("@TIPO_ELEMENTO11_DESCRIPCION@Nº_1"), descripcion);

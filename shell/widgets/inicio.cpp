@@ -207,6 +207,8 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
     }
 
     // Splash.
+    if (lcTiempos().isDebugEnabled())
+        QObject::connect(testigo.get(), &Testigo::splashTerminado, [] { marcarPaso("splash ended"); });
     testigo->VerTestigoAsincrono();
     // A database call that has not answered within a second shows the
     // splash program's please-wait until it returns.

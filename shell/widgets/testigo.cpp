@@ -8,13 +8,10 @@
 #include "shell/widgets/conexion.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QPointer>
 #include <QProcess>
-#include <QTimer>
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -62,14 +59,9 @@ Testigo::Testigo(QWidget *parent)
 Testigo::~Testigo()
 {
     retirarTitulo();
-    if (m_splash && m_splash->state() != QProcess::NotRunning) {
+    if (m_splash)
         m_splash->disconnect(this);
-        m_splash->terminate();
-        if (!m_splash->waitForFinished(EsperaTerminarMs)) {
-            m_splash->kill();
-            m_splash->waitForFinished(EsperaTerminarMs);
-        }
-    }
+    terminarSplash();
 }
 
 QString Testigo::ficheroSplash(const QString &localPath)
@@ -107,22 +99,14 @@ void Testigo::VerTestigoAsincrono()
     m_splash->setWorkingDirectory(info.absolutePath());
     // A splash that cannot start is no failure of the program: no message.
     m_splash->start();
-    m_inicioSplash.start();
 }
 
 void Testigo::CerrarProceso(const QString &TituloVentana)
 {
-    if (TituloVentana != TituloSplash || !splashEnMarcha())
-        return;
-    // Loading is over and the main window comes next: the splash outlives
-    // this window (start-up unloads it right away) and ends once events run
-    // again, after at least MinimoVisibleMs on the screen.
-    QProcess *proceso = m_splash;
-    m_splash = nullptr;
-    proceso->setParent(QCoreApplication::instance());
-    connect(proceso, &QProcess::finished, proceso, &QObject::deleteLater);
-    const qint64 resto = qMax<qint64>(0, MinimoVisibleMs - m_inicioSplash.elapsed());
-    QTimer::singleShot(resto, proceso, [proceso] { terminar(proceso); });
+    // Loading is over and the main window comes next: the splash goes now,
+    // so that it never stands over that window.
+    if (TituloVentana == TituloSplash)
+        terminarSplash();
 }
 
 qint64 Testigo::InstanceToWnd(qint64 target_pid) const
@@ -141,22 +125,17 @@ qint64 Testigo::pidSplash() const
     return splashEnMarcha() ? m_splash->processId() : 0;
 }
 
-void Testigo::terminar(QProcess *proceso)
-{
-    if (proceso->state() == QProcess::NotRunning)
-        return;
-    proceso->terminate();
-    QPointer<QProcess> vigilado = proceso;
-    QTimer::singleShot(EsperaTerminarMs, proceso, [vigilado] {
-        if (vigilado && vigilado->state() != QProcess::NotRunning)
-            vigilado->kill();
-    });
-}
-
 void Testigo::terminarSplash()
 {
-    if (splashEnMarcha())
-        terminar(m_splash);
+    if (!splashEnMarcha())
+        return;
+    // The splash keeps no state: the signal ends it at once. Waiting for
+    // its end (bounded) makes it gone from the screen when this returns.
+    m_splash->terminate();
+    if (!m_splash->waitForFinished(EsperaTerminarMs)) {
+        m_splash->kill();
+        m_splash->waitForFinished(EsperaTerminarMs);
+    }
 }
 
 void Testigo::changeEvent(QEvent *event)

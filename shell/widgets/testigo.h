@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringView>
@@ -22,13 +21,13 @@ namespace shell {
 // loaded, so that a second copy finds the program loading.
 //
 // It starts the splash program as its own child process and ends that
-// process again: when loading is over (CerrarProceso with the splash title:
-// once events run again, so after the main window is shown, and never
-// before the splash was up MinimoVisibleMs) and, at once, when the window is
-// unloaded or destroyed before that. Ending is terminate, then kill when the
-// splash has not ended after EsperaTerminarMs. A program ended otherwise (a
-// signal, a crash) takes its splash with it. No other process is ever looked
-// up or ended.
+// process again: when loading is over (CerrarProceso with the splash title,
+// right before the main window shows), before an error message, and when the
+// window is unloaded or destroyed. Ending is terminate, then kill when the
+// splash has not ended after EsperaTerminarMs; each waits for the end, so
+// the splash is off the screen when the call returns. A program ended
+// otherwise (a signal, a crash) takes its splash with it. No other process
+// is ever looked up or ended.
 class Testigo : public QWidget
 {
     Q_OBJECT
@@ -39,8 +38,6 @@ public:
     // The splash program below the installation folder.
     static constexpr QStringView ProgramaSplash = u"datoslocales/extras/splash";
     static constexpr int EsperaTerminarMs = 3000;
-    // The least time the splash stays up when loading is quicker.
-    static constexpr int MinimoVisibleMs = 1500;
 
     explicit Testigo(QWidget *parent = nullptr);
     ~Testigo() override;
@@ -56,14 +53,11 @@ public:
     // is ignored; while a splash started here still runs nothing happens.
     void VerTestigoAsincrono();
     // Ends the splash started here when TituloVentana is the splash title
-    // and it still runs; with any other title nothing happens. The splash is
-    // handed over to the application and ends when events run again and it
-    // has been up MinimoVisibleMs; unloading this window no longer ends it.
-    // Does not wait for the end (splashTerminado tells while this window
-    // exists).
+    // and it still runs, and returns once it has ended (splashTerminado has
+    // been sent by then); with any other title nothing happens.
     void CerrarProceso(const QString &TituloVentana);
-    // Ends the splash started here at once, without its least time: before
-    // an error message, which it must not cover.
+    // Ends the splash started here and returns once it has ended: before an
+    // error message, which it must not cover.
     void terminarSplash();
     // No top-level window of another process is looked up: always 0.
     // Nothing calls it.
@@ -86,14 +80,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    static void terminar(QProcess *proceso);
     void registrarTitulo(const QString &titulo);
     void retirarTitulo();
 
     QLabel *m_label1 = nullptr;
     QLabel *m_label2 = nullptr;
     QProcess *m_splash = nullptr;
-    QElapsedTimer m_inicioSplash;
     QString m_tituloRegistrado;
     QPointer<common::SingleInstance> m_canal;
 };

@@ -456,8 +456,8 @@ void TestVariablesPlan::fixtureRunTables_data()
     fila("@NPA1I@", "111111", 30000.0);
     fila("@EFE_FINAL@", "111111", nada);
     fila("@ventas_anuales1@", "111111", 120000.0);
-    fila("@dias_pagos@", "111111", QStringLiteral("60 Días"));
-    fila("@dias_cobro@", "111111", QStringLiteral("30 Días"));
+    fila("@dias_pagos@", "111111", QStringLiteral("60 días"));
+    fila("@dias_cobro@", "111111", QStringLiteral("30 días"));
     fila("@%tasa_libre_riesgo@", "111111", 4.5);
     fila("@LIMITE_SUPERIOR_RENTABILIDAD@", "111111", 18.0);
     fila("@umbral_insolvencia@", "111111", nada);
@@ -691,10 +691,10 @@ void TestVariablesPlan::paymentTermWords_data()
     QTest::addColumn<int>("dias");
     QTest::addColumn<QString>("texto");
 
-    QTest::newRow("1") << 1 << QStringLiteral("Al contado");
-    QTest::newRow("30") << 30 << QStringLiteral("30 Días");
-    QTest::newRow("60") << 60 << QStringLiteral("60 Días");
-    QTest::newRow("90") << 90 << QStringLiteral("90 Días");
+    QTest::newRow("1") << 1 << QStringLiteral("al contado");
+    QTest::newRow("30") << 30 << QStringLiteral("30 días");
+    QTest::newRow("60") << 60 << QStringLiteral("60 días");
+    QTest::newRow("90") << 90 << QStringLiteral("90 días");
     QTest::newRow("0") << 0 << QString();
     QTest::newRow("15") << 15 << QString();
     QTest::newRow("45") << 45 << QString();
@@ -719,8 +719,8 @@ void TestVariablesPlan::paymentTermsOfAPlan()
     QVERIFY2(datos, qPrintable(m_porque));
     for (int año : { 1, 4 }) {
         QVERIFY(vorenta(inf, *datos, año));
-        QCOMPARE(inf.fila(año, QStringLiteral("@dias_pagos@")).valortexto, QStringLiteral("90 Días"));
-        QCOMPARE(inf.fila(año, QStringLiteral("@dias_cobro@")).valortexto, QStringLiteral("Al contado"));
+        QCOMPARE(inf.fila(año, QStringLiteral("@dias_pagos@")).valortexto, QStringLiteral("90 días"));
+        QCOMPARE(inf.fila(año, QStringLiteral("@dias_cobro@")).valortexto, QStringLiteral("al contado"));
     }
     QCOMPARE(m_mundo->mensajes().count(), 0);
 }

@@ -240,7 +240,7 @@ const QHash<QString, QString> sinFilas {
       QStringLiteral("Sin personal previsto| 0||0,00 €") },
     { QStringLiteral("Material de Oficina|@perioricidad_Material de Oficina@|@bi_Material de Oficina@ €|"
                      "@%iva_Material de Oficina@ %"),
-      QStringLiteral("Material de Oficina||0,00 €|0 %") },
+      QStringLiteral("Material de Oficina||0,00 €|0,00 %") },
     { QStringLiteral("Impuesto sobre Actividades Económicas (IAE)|@periodicidad_iae@|@importe_iae@ €"),
       QStringLiteral("Impuesto sobre Actividades Económicas (IAE)||0,00 €") },
 };
@@ -307,12 +307,12 @@ void TestTablasInforme::tablas_data()
         c.secciones[QStringLiteral("Inversión")] = {
             QStringLiteral("Elementos de inversión"),
             QStringLiteral("Aplicaciones informáticas"),
-            QStringLiteral("1|Programa de gestión| 1|1.000,00 €| 21 %| 3 Años"),
+            QStringLiteral("1|Programa de gestión| 1|1.000,00 €|21,00 %| 3 Años"),
             QStringLiteral("Instalaciones técnicas"),
-            QStringLiteral("1|Estanterías| 4|1.250,50 €| 21 %| 10 Años"),
-            QStringLiteral("2|Cámara frigorífica| 1|800,00 €| 4.5 %| 12 Años"),
+            QStringLiteral("1|Estanterías| 4|1.250,50 €|21,00 %| 10 Años"),
+            QStringLiteral("2|Cámara frigorífica| 1|800,00 €|4,50 %| 12 Años"),
             QStringLiteral("Mobiliario"),
-            QStringLiteral("1|Mesas| 3|600,00 €| 21 %| 10 Años"),
+            QStringLiteral("1|Mesas| 3|600,00 €|21,00 %| 10 Años"),
         };
         QTest::newRow("element types 4, 8, 8, 15: three tables") << c;
     }
@@ -326,9 +326,9 @@ void TestTablasInforme::tablas_data()
             { 61, 20, 2, QStringLiteral("IAE"), 6, 300, 0 },
         };
         c.secciones[QStringLiteral("Servicios")] = {
-            QStringLiteral("Material de Oficina|Mensual|120,00 €|21 %"),
-            QStringLiteral("Publicidad|Trimestral|1.500,00 €|4,5 %"),
-            QStringLiteral("Suministros||90,00 €|21 %"),
+            QStringLiteral("Material de Oficina|Mensual|120,00 €|21,00 %"),
+            QStringLiteral("Publicidad|Trimestral|1.500,00 €|4,50 %"),
+            QStringLiteral("Suministros||90,00 €|21,00 %"),
         };
         c.secciones[QStringLiteral("Tributos")] = {
             QStringLiteral("Impuesto sobre Actividades Económicas (IAE)|Anual|300,00 €"),

@@ -1,6 +1,7 @@
 // The halvex program as a user starts it: after the installation step it
 // comes up on its desktop database, copied from the installation into the
-// data folder, and a second start ends at once, leaving the first running.
+// data folder, its splash gone before its main window shows, and a second
+// start ends at once, leaving the first running.
 #include "common/singleinstance.h"
 #include "common/tests/support/testenvironment.h"
 #include "shell/arranque.h"
@@ -52,11 +53,20 @@ void TstHalvex::arrancaYRechazaUnaSegundaCopia()
 
     QProcess primera;
     prepararProceso(primera);
+    // The start-up's steps, the splash watcher's end among them, in order.
+    QProcessEnvironment env = primera.processEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vennick.shell.startup.timing.debug=true"));
+    primera.setProcessEnvironment(env);
+    primera.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     primera.start();
     QVERIFY(primera.waitForStarted());
     const QString titulo = shell::valoresPrograma(common::ProgramId::Halvex).tituloPrincipal;
     QTRY_VERIFY_WITH_TIMEOUT(
         common::findRegisteredWindow(titulo, common::ShowRequest::None, carpetas.dataRoot(), 500), 30000);
+    QByteArray pasos;
+    QTRY_VERIFY_WITH_TIMEOUT((pasos += primera.readAllStandardError()).contains("main window shown"), 10000);
+    const qsizetype splashAcabado = pasos.indexOf("startup timing: splash ended");
+    QVERIFY2(splashAcabado >= 0 && splashAcabado < pasos.indexOf("main window shown"), pasos.constData());
     QVERIFY(QFileInfo(carpetas.dataRoot() + QStringLiteral("/Halvex 2011/datos/halvex")).isFile());
     QVERIFY(QFileInfo(carpetas.dataRoot() + QStringLiteral("/Halvex 2011/datoslocales/v2008.xel")).isFile());
 

@@ -3,7 +3,8 @@
 // step prepared: the first start (a data root no program has seen) and warm
 // starts after it. The programs log that moment, with the moments of the
 // start-up's steps, through the category vennick.shell.startup.timing
-// (debug messages, off unless enabled as here). Each program is ended by
+// (debug messages, off unless enabled as here). How long the program's splash
+// process still runs after that paint is watched from here in /proc. Each program is ended by
 // SIGTERM once its main window is up, and what it leaves running is counted
 // and ended here: the benchmark adopts the orphans of the programs it starts,
 // so a splash left behind is found and reported, never left for a minute.
@@ -73,14 +74,34 @@ bool instalar(const QString &raiz)
 }
 
 // One start: the milliseconds from the launch to the main window painted
-// (negative when it never came), the steps it logged on the way, and how
-// many processes the program left running once it had ended.
+// (negative when it never came), how long the splash process was still
+// there after that (negative: gone before), the steps it logged on the way,
+// and how many processes the program left running once it had ended.
 struct Arranque
 {
     double ms = -1;
+    double splashTrasVentana = 0;
     QStringList pasos;
     int dejados = 0;
 };
+
+// The splash processes that the program padre started and that still run.
+int splashesDe(qint64 padre)
+{
+    int n = 0;
+    const QStringList entradas = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entrada : entradas) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entrada));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray linea = stat.readAll();
+        const QList<QByteArray> campos = linea.mid(linea.lastIndexOf(')') + 2).split(' ');
+        if (campos.size() >= 2 && campos.at(0) != "Z" && campos.at(1).toLongLong() == padre
+            && linea.contains("(splash)"))
+            ++n;
+    }
+    return n;
+}
 
 // The processes whose parent is this one (adopted orphans included) and
 // that are not the ones listed; zombies are reaped on the way.
@@ -140,8 +161,11 @@ Arranque arrancar(const Programa &programa, const QString &raiz)
     QElapsedTimer reloj;
     reloj.start();
     bool visto = false;
+    qint64 ultimoSplash = -1;
     while (!visto && reloj.elapsed() < EsperaMaximaMs && p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(100);
+        p.waitForReadyRead(5);
+        if (splashesDe(p.processId()) > 0)
+            ultimoSplash = QDateTime::currentMSecsSinceEpoch();
         pendiente += p.readAllStandardError();
         qsizetype fin;
         while ((fin = pendiente.indexOf('\n')) >= 0) {
@@ -158,6 +182,13 @@ Arranque arrancar(const Programa &programa, const QString &raiz)
             }
         }
     }
+    // The splash is watched until it goes, for a few seconds at most.
+    while (visto && reloj.elapsed() < 5000 && splashesDe(p.processId()) > 0) {
+        ultimoSplash = QDateTime::currentMSecsSinceEpoch();
+        QThread::msleep(5);
+    }
+    if (visto && ultimoSplash >= 0)
+        a.splashTrasVentana = double(ultimoSplash - lanzado) - a.ms;
     p.terminate();
     if (!p.waitForFinished(5000)) {
         p.kill();
@@ -194,11 +225,13 @@ int main(int argc, char *argv[])
         }
         const Arranque primero = arrancar(programa, raiz.path());
         std::vector<double> calientes;
+        std::vector<double> splash { primero.splashTrasVentana };
         Arranque ultimo;
         int dejados = primero.dejados;
         for (int i = 0; i < veces; ++i) {
             ultimo = arrancar(programa, raiz.path());
             calientes.push_back(ultimo.ms);
+            splash.push_back(ultimo.splashTrasVentana);
             dejados += ultimo.dejados;
         }
         const bool bien = primero.ms >= 0
@@ -210,6 +243,9 @@ int main(int argc, char *argv[])
                     *std::min_element(calientes.begin(), calientes.end()),
                     *std::max_element(calientes.begin(), calientes.end()), veces,
                     bien ? "" : " - a main window never came");
+        std::printf("  splash still running after the main window painted: median %.0f ms, max %.0f ms "
+                    "(0 or less: gone before)\n",
+                    mediana(splash), *std::max_element(splash.begin(), splash.end()));
         std::printf("  processes left running by the ended program: %d (ended here)\n", dejados);
         std::printf("  steps of the first start (ms from launch):\n");
         for (const QString &paso : primero.pasos)

@@ -1,6 +1,6 @@
 // A program that loads: a marker window whose splash (the installation's
-// given as the argument) is started, handed over when the second argument is
-// "cargado", and its process id printed; then it waits to be ended.
+// given as the argument) is started and its process id printed; then it
+// waits to be ended.
 #include "common/programcontext.h"
 #include "shell/widgets/testigo.h"
 
@@ -17,15 +17,10 @@ int main(int argc, char *argv[])
     common::ProgramContext contexto(common::ProgramId::Halvex);
     contexto.programa().LocalPath = QString::fromLocal8Bit(argv[1]);
     common::ProgramContext::setCurrent(&contexto);
-    const bool cargado = argc > 2 && qstrcmp(argv[2], "cargado") == 0;
     auto *testigo = new shell::Testigo;
-    QObject::connect(testigo, &shell::Testigo::splashIniciado, testigo, [testigo, cargado] {
+    QObject::connect(testigo, &shell::Testigo::splashIniciado, testigo, [testigo] {
         std::printf("%lld\n", static_cast<long long>(testigo->pidSplash()));
         std::fflush(stdout);
-        if (cargado) {
-            testigo->CerrarProceso(shell::Testigo::TituloSplash.toString());
-            testigo->deleteLater();
-        }
     });
     testigo->VerTestigoAsincrono();
     if (!testigo->splashEnMarcha())

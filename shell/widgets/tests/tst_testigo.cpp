@@ -10,15 +10,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
-
-#include <memory>
 
 #include <signal.h>
 
@@ -76,7 +73,6 @@ private Q_SLOTS:
     void markerWindowIsHiddenAndFoundWhileLoaded();
     void splashStartsAndEnds_data();
     void splashStartsAndEnds();
-    void splashOutlivesTheMarkerAfterLoading();
     void splashEndsWithAProgramEndedBySignal_data();
     void splashEndsWithAProgramEndedBySignal();
     void unusableSplashIsIgnored_data();
@@ -110,15 +106,23 @@ void TestTestigo::markerWindowIsHiddenAndFoundWhileLoaded()
 void TestTestigo::splashStartsAndEnds_data()
 {
     QTest::addColumn<int>("como");
+    QTest::addColumn<bool>("arrancado");
 
-    QTest::newRow("CerrarProceso with the splash title") << 0;
-    QTest::newRow("unloading the marker window") << 1;
-    QTest::newRow("before an error message") << 2;
+    QTest::newRow("CerrarProceso with the splash title") << 0 << true;
+    QTest::newRow("unloading the marker window") << 1 << true;
+    QTest::newRow("before an error message") << 2 << true;
+    // A quick start-up is over before the splash process has told that it
+    // started.
+    QTest::newRow("CerrarProceso right after the start") << 0 << false;
 }
 
+// However it is ended, the splash has gone by the time the call returns: the
+// start-up shows the main window right after, and a message must not be
+// covered.
 void TestTestigo::splashStartsAndEnds()
 {
     QFETCH(int, como);
+    QFETCH(bool, arrancado);
 
     Contexto entorno(instalacionConstruida());
     const QString programa = Testigo::ficheroSplash(instalacionConstruida());
@@ -129,30 +133,28 @@ void TestTestigo::splashStartsAndEnds()
     QSignalSpy terminado(&testigo, &Testigo::splashTerminado);
     testigo.VerTestigoAsincrono();
     QVERIFY(testigo.splashEnMarcha());
-    QVERIFY(iniciado.count() == 1 || iniciado.wait(kEsperaMs));
     const qint64 pid = testigo.pidSplash();
-    QVERIFY2(procesoExiste(pid), qPrintable(QStringLiteral("pid %1").arg(pid)));
-    QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath(),
-             QFileInfo(programa).canonicalFilePath());
+    if (arrancado) {
+        QVERIFY(iniciado.count() == 1 || iniciado.wait(kEsperaMs));
+        QVERIFY2(procesoExiste(pid), qPrintable(QStringLiteral("pid %1").arg(pid)));
+        QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath(),
+                 QFileInfo(programa).canonicalFilePath());
 
-    // A second start while it runs starts nothing; another title ends nothing.
-    testigo.VerTestigoAsincrono();
-    testigo.CerrarProceso(QStringLiteral("Halvex Plan 2011 - Vennick Kelvane"));
-    QCOMPARE(testigo.pidSplash(), pid);
-    QCOMPARE(iniciado.count(), 1);
-    QCOMPARE(terminado.count(), 0);
+        // A second start while it runs starts nothing; another title ends nothing.
+        testigo.VerTestigoAsincrono();
+        testigo.CerrarProceso(QStringLiteral("Halvex Plan 2011 - Vennick Kelvane"));
+        QCOMPARE(testigo.pidSplash(), pid);
+        QCOMPARE(iniciado.count(), 1);
+        QCOMPARE(terminado.count(), 0);
+    }
 
-    QElapsedTimer reloj;
-    reloj.start();
     if (como == 0)
         testigo.CerrarProceso(QStringLiteral("Dravo Splash"));
     else if (como == 1)
         testigo.close();
     else
         testigo.terminarSplash();
-    QVERIFY2(terminado.wait(kEsperaMs), "the splash did not end");
-    if (como == 2)
-        QVERIFY2(reloj.elapsed() < Testigo::MinimoVisibleMs, "the splash waited for its least time");
+    QCOMPARE(terminado.count(), 1);
     QVERIFY(!testigo.splashEnMarcha());
     QCOMPARE(testigo.pidSplash(), qint64(0));
     QVERIFY2(!procesoExiste(pid), qPrintable(QStringLiteral("pid %1 still exists").arg(pid)));
@@ -162,48 +164,23 @@ void TestTestigo::splashStartsAndEnds()
     QCOMPARE(terminado.count(), 1);
 }
 
-void TestTestigo::splashOutlivesTheMarkerAfterLoading()
-{
-    Contexto entorno(instalacionConstruida());
-    auto testigo = std::make_unique<Testigo>();
-    QSignalSpy iniciado(testigo.get(), &Testigo::splashIniciado);
-    QElapsedTimer reloj;
-    reloj.start();
-    testigo->VerTestigoAsincrono();
-    QVERIFY(iniciado.count() == 1 || iniciado.wait(kEsperaMs));
-    const qint64 pid = testigo->pidSplash();
-    QVERIFY(procesoExiste(pid));
-
-    // What start-up does when loading is over, right before it shows the
-    // main window.
-    testigo->CerrarProceso(QStringLiteral("Dravo Splash"));
-    testigo.reset();
-    QVERIFY2(procesoExiste(pid), "the splash ended before the main window could show");
-    QTRY_VERIFY_WITH_TIMEOUT(!procesoExiste(pid), kEsperaMs);
-    QVERIFY2(reloj.elapsed() >= Testigo::MinimoVisibleMs,
-             qPrintable(QStringLiteral("up %1 ms only").arg(reloj.elapsed())));
-}
-
 void TestTestigo::splashEndsWithAProgramEndedBySignal_data()
 {
-    QTest::addColumn<QString>("etapa");
     QTest::addColumn<int>("senal");
 
-    QTest::newRow("loading, SIGTERM") << QString() << int(SIGTERM);
-    QTest::newRow("loading, SIGKILL") << QString() << int(SIGKILL);
-    QTest::newRow("handed over after loading, SIGTERM") << QStringLiteral("cargado") << int(SIGTERM);
+    QTest::newRow("loading, SIGTERM") << int(SIGTERM);
+    QTest::newRow("loading, SIGKILL") << int(SIGKILL);
 }
 
 // The program never gets to end its splash: the splash must not stay up for
 // its own time limit.
 void TestTestigo::splashEndsWithAProgramEndedBySignal()
 {
-    QFETCH(QString, etapa);
     QFETCH(int, senal);
 
     QProcess programa;
     programa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    programa.start(QStringLiteral(VENNICK_PROBE_PATH), { instalacionConstruida(), etapa });
+    programa.start(QStringLiteral(VENNICK_PROBE_PATH), { instalacionConstruida() });
     QVERIFY(programa.waitForStarted(kEsperaMs));
     QByteArray salida;
     while (!salida.contains('\n') && programa.waitForReadyRead(kEsperaMs))

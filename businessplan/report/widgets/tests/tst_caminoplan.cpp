@@ -874,6 +874,11 @@ void TestCaminoPlan::sinMarcadores()
     const QRegularExpressionMatch cero = ceroNegativo.match(texto);
     QVERIFY2(!cero.hasMatch(),
              qPrintable(texto.mid(qMax<qsizetype>(0, cero.capturedStart() - 60), 120).simplified()));
+    // A percentage keeps its space before "%", also a one-figure VAT rate
+    // alone in its cell.
+    static const QRegularExpression pegado(QStringLiteral("\\d%"));
+    const QRegularExpressionMatch p = pegado.match(texto);
+    QVERIFY2(!p.hasMatch(), qPrintable(texto.mid(qMax<qsizetype>(0, p.capturedStart() - 60), 120).simplified()));
     static const QRegularExpression marcaAno(QStringLiteral("#n(\\+\\d)?#"));
     const QRegularExpressionMatch m = marcaAno.match(texto);
     QVERIFY2(!m.hasMatch(), qPrintable(texto.mid(qMax<qsizetype>(0, m.capturedStart() - 60), 120).simplified()));
@@ -893,13 +898,13 @@ void TestCaminoPlan::filasTecleadas_data()
     for (const Linea &l : kServicios)
         filas << qMakePair(QStringLiteral("servicio ") + l.concepto,
                            QStringList { l.concepto, l.periodicidad, l.importe + QStringLiteral(" €"),
-                                         l.iva + QStringLiteral(" %") });
+                                         l.iva + QStringLiteral(",00 %") });
     for (const Linea &l : kTributos)
         filas << qMakePair(QStringLiteral("tributo ") + l.concepto,
                            QStringList { l.concepto, l.periodicidad, l.importe + QStringLiteral(" €") });
     for (const Elemento &e : kPresupuesto)
         filas << qMakePair(QStringLiteral("elemento ") + e.tipo,
-                           QStringList { e.tipo, e.nota, e.bi + QStringLiteral(" €"), e.iva + QStringLiteral(" %") });
+                           QStringList { e.tipo, e.nota, e.bi + QStringLiteral(" €"), e.iva + QStringLiteral(",00 %") });
     filas << qMakePair(QStringLiteral("descripción del proyecto"), QStringList { kProyecto });
     filas << qMakePair(QStringLiteral("empresa valorada"), QStringList { kValorada });
     filas << qMakePair(QStringLiteral("empresa valoradora"), QStringList { kValoradora });
@@ -1461,6 +1466,7 @@ void TestCaminoPlan::frasesConCifras_data()
     QTest::newRow("otros gastos de explotación al mes") << QStringLiteral("otros gastos");
     QTest::newRow("personas de la plantilla") << QStringLiteral("plantilla");
     QTest::newRow("saldos de clientes y proveedores") << QStringLiteral("saldos");
+    QTest::newRow("plazos de cobro y pago") << QStringLiteral("plazos");
     QTest::newRow("descripción como texto") << QStringLiteral("descripcion");
     QTest::newRow("tabla del punto muerto") << QStringLiteral("punto muerto");
 }
@@ -1530,6 +1536,15 @@ void TestCaminoPlan::frasesConCifras()
             fallos << QStringLiteral("fixed costs «%1» a year, their rows %2")
                           .arg(fijos.value(2), formatoEspanol(suma));
         QVERIFY2(fallos.isEmpty(), qPrintable(fallos.join(QStringLiteral("; "))));
+    } else if (frase == u"plazos") {
+        // The terms as the wizard's lists chose them, in lower case mid-sentence.
+        for (auto s = m_salidas.cbegin(); s != m_salidas.cend(); ++s) {
+            if (s.key().startsWith(u"preliminar"))
+                continue;
+            QVERIFY2(s.value().contains(
+                         QStringLiteral("cobro a clientes, al contado; pago a proveedores, 30 días.")),
+                     qPrintable(s.key()));
+        }
     } else if (frase == u"descripcion") {
         // Typed over the starting text, the description is body text, not a heading.
         QVERIFY2(m_pesoDescripcion >= 0, "the typed description is not in the report");

@@ -405,7 +405,7 @@ void TestInformeMerovane::informeCompleto()
     QVERIFY(hayFilaCon(tablas.at(servicios), { QStringLiteral("Mensual"), QStringLiteral("100,00") }));
     QVERIFY2(hayFilaCon(tablas.at(servicios),
                         { QStringLiteral("Arrendamientos y cánones"), QStringLiteral("Mensual"),
-                          QStringLiteral("900,00"), QStringLiteral("21 %") }),
+                          QStringLiteral("900,00"), QStringLiteral("21,00 %") }),
              qPrintable(filaDe(tablas.at(servicios), QStringLiteral("Arrendamientos y cánones"))));
     const qsizetype tributos = tablaCon(tablas, QStringLiteral("Impuesto sobre Bienes Inmuebles"));
     QVERIFY2(tributos >= 0, "no row of the second tax");
@@ -426,7 +426,7 @@ void TestInformeMerovane::informeCompleto()
                        { QStringLiteral("Horno de convección"), QStringLiteral("12.000,00") }));
     QVERIFY2(hayFilaCon(tablas.at(maquinas),
                         { QStringLiteral("2"), QStringLiteral("Amasadora de espiral"),
-                          QStringLiteral("3.000,00"), QStringLiteral("21 %"), QStringLiteral("10 Años") }),
+                          QStringLiteral("3.000,00"), QStringLiteral("21,00 %"), QStringLiteral("10 Años") }),
              qPrintable(filaDe(tablas.at(maquinas), QStringLiteral("2"))));
     QVERIFY(texto.contains(QStringLiteral("Aplicaciones informáticas")));
     QVERIFY(texto.contains(QStringLiteral("Maquinaria")));
