@@ -4,6 +4,7 @@
 #include "common/messagerecorder.h"
 #include "common/passwordhash.h"
 #include "data/tests/support/relevotcp.h"
+#include "data/oconexionbasedatos_p.h"
 #include "shell/ologin.h"
 #include "shell/tests/support/sesionfixture.h"
 
@@ -383,6 +384,9 @@ void TstOLogin::servidorQueNoRespondeAcotaElInicio()
 
     if (relevo) {
         relevo->descongelar();
+        // The server stays marked away until the program's own try of it
+        // answers; the next sign-in comes after that.
+        QTRY_VERIFY_WITH_TIMEOUT(!data::servidorAusente(o.ConexionPersistente()), 10000);
     } else {
         QVERIFY(datatest::ejecutar(duena, QStringLiteral("ROLLBACK")));
         duena.close();
