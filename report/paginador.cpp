@@ -430,7 +430,7 @@ Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarg
         if (!t || t->rows() < 2)
             return false;
         const int cabecera = std::min(t->format().headerRowCount(), t->rows());
-        // The row's first cell of its own, where a break before the row goes.
+        // The row's first cell of its own.
         const auto primeraCelda = [&](int fila) {
             for (int c = 0; c < t->columns(); ++c) {
                 const QTextTableCell celda = t->cellAt(fila, c);
@@ -439,16 +439,27 @@ Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarg
             }
             return QTextTableCell();
         };
+        // A break after the row before moves the whole row (one before the
+        // row's own first cell would move that cell alone).
         const auto romperAntes = [&](int fila) {
-            const QTextTableCell celda = primeraCelda(fila);
+            const QTextTableCell celda = primeraCelda(fila - 1);
             if (!celda.isValid())
                 return false;
-            QTextCursor cursor = celda.firstCursorPosition();
+            QTextCursor cursor = celda.lastCursorPosition();
             QTextBlockFormat f = cursor.blockFormat();
-            if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)
                 return false;
-            f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
             cursor.setBlockFormat(f);
+            // A break moved up a row: the row goes on with the next one.
+            if (const QTextTableCell propia = primeraCelda(fila); propia.isValid()) {
+                QTextCursor despues = propia.lastCursorPosition();
+                QTextBlockFormat g = despues.blockFormat();
+                if (g.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter) {
+                    g.setPageBreakPolicy(g.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysAfter);
+                    despues.setBlockFormat(g);
+                }
+            }
             (void)doc.pageCount();
             return true;
         };
@@ -462,10 +473,15 @@ Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarg
                     const QTextTableCell celda = t->cellAt(fila, c);
                     if (celda.row() != fila || celda.column() != c)
                         continue;
+                    // The layout moves each cell's lines past a page's foot
+                    // on their own: the cells of a row may start on two pages.
                     const int arribaCelda
                         = pagina(arribaDeLinea(layout, celda.firstCursorPosition().block(), 0));
-                    if (paginas[std::size_t(fila)] < 0)
-                        paginas[std::size_t(fila)] = arribaCelda;
+                    int &pag = paginas[std::size_t(fila)];
+                    if (pag >= 0 && pag != arribaCelda)
+                        partidas[std::size_t(fila)] = true;
+                    if (pag < 0 || arribaCelda < pag)
+                        pag = arribaCelda;
                     if (celda.rowSpan() == 1
                         && pagina(arribaDeLinea(layout, celda.lastCursorPosition().block(), -1))
                             != arribaCelda)

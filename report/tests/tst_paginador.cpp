@@ -731,7 +731,11 @@ void TestPaginador::tableLeavesNoRowAloneNorSplitsOne()
                              "relleno para llenar la línea</p>");
         const QString largo
             = QStringLiteral("concepto de la fila con un texto que ocupa varias líneas de su celda");
-        for (const bool altas : { false, true }) {
+        // "altas": the first cells run over three lines; "grandes": the
+        // first cells' line is taller than the figures' beside it.
+        for (const QString &filasDe : { QStringLiteral("de una línea"), QStringLiteral("altas"),
+                                        QStringLiteral("grandes") }) {
+            const bool altas = filasDe == u"altas";
             for (int n = 25; n < 60; ++n) {
                 QString html;
                 for (int i = 0; i < n; ++i)
@@ -739,9 +743,11 @@ void TestPaginador::tableLeavesNoRowAloneNorSplitsOne()
                 html += QStringLiteral(
                     "<table border=\"1\" width=\"300\"><tr><th>cabecera</th><th>2024</th></tr>");
                 for (int f = 1; f <= filas; ++f)
-                    html += QStringLiteral("<tr><td>inicio%1 %2 fin%1</td><td>1.000</td></tr>")
+                    html += QStringLiteral("<tr><td%3>inicio%1 %2 fin%1</td><td>cifra%1</td></tr>")
                                 .arg(f)
-                                .arg(altas ? largo : QString());
+                                .arg(altas ? largo : QString())
+                                .arg(filasDe == u"grandes" ? QStringLiteral(" style=\"font-size:18pt\"")
+                                                            : QString());
                 html += QStringLiteral("</table><p>fin</p>");
                 EditorTexto e;
                 e.cargarHtml(html);
@@ -749,13 +755,15 @@ void TestPaginador::tableLeavesNoRowAloneNorSplitsOne()
                 const QString caso = QStringLiteral("%1 párrafos, %2 filas %3")
                                          .arg(n)
                                          .arg(filas)
-                                         .arg(altas ? "altas" : "de una línea");
+                                         .arg(filasDe);
                 QList<int> paginas;
                 for (int f = 1; f <= filas; ++f) {
                     const int inicio
                         = p.posicionDe(offsetDeTexto(e, QStringLiteral("inicio%1 ").arg(f))).pagina;
                     const int fin = p.posicionDe(offsetDeTexto(e, QStringLiteral("fin%1").arg(f))).pagina;
-                    QVERIFY2(inicio == fin, qPrintable(caso + QStringLiteral(": fila %1 partida").arg(f)));
+                    const int cifra = p.posicionDe(offsetDeTexto(e, QStringLiteral("cifra%1").arg(f))).pagina;
+                    QVERIFY2(inicio == fin && fin == cifra,
+                             qPrintable(caso + QStringLiteral(": fila %1 partida").arg(f)));
                     paginas << inicio;
                 }
                 // Each page's run of rows, when the table breaks, holds two or more.
