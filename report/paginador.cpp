@@ -384,8 +384,8 @@ Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarg
             return false;
         const QTextBlock antes = items[i - 1].currentBlock();
         // Neither the header alone nor the header with one row stays at the
-        // page's foot: the third row (the second of two) shares the top's page.
-        const int corte = std::min(2, t->rows() - 1);
+        // page's foot: the second body row (the third row) shares the top's page.
+        const int corte = std::min(std::max(2, t->format().headerRowCount() + 1), t->rows() - 1);
         const QRectF marco = layout.frameBoundingRect(t);
         const int primera = pagina(marco.top());
         const auto paginaFila = [&](int fila) {
@@ -419,6 +419,100 @@ Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarg
         t->setFormat(tf);
         (void)doc.pageCount();
         return true;
+    };
+    // Inside a table that runs over pages, a row split by a page's foot
+    // starts the next page, and a page that would hold the table's last body
+    // row alone takes the row before it too (the header rows repeat above
+    // them), so long as two body rows or more stay before the break. Whether
+    // a break inside the table moved.
+    const auto cortarTabla = [&](const std::vector<QTextFrame::iterator> &items, std::size_t i) {
+        auto *t = qobject_cast<QTextTable *>(items[i].currentFrame());
+        if (!t || t->rows() < 2)
+            return false;
+        const int cabecera = std::min(t->format().headerRowCount(), t->rows());
+        // The row's first cell of its own.
+        const auto primeraCelda = [&](int fila) {
+            for (int c = 0; c < t->columns(); ++c) {
+                const QTextTableCell celda = t->cellAt(fila, c);
+                if (celda.row() == fila && celda.column() == c)
+                    return celda;
+            }
+            return QTextTableCell();
+        };
+        // A break after the row before moves the whole row (one before the
+        // row's own first cell would move that cell alone).
+        const auto romperAntes = [&](int fila) {
+            const QTextTableCell celda = primeraCelda(fila - 1);
+            if (!celda.isValid())
+                return false;
+            QTextCursor cursor = celda.lastCursorPosition();
+            QTextBlockFormat f = cursor.blockFormat();
+            if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)
+                return false;
+            f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
+            cursor.setBlockFormat(f);
+            // A break moved up a row: the row goes on with the next one.
+            if (const QTextTableCell propia = primeraCelda(fila); propia.isValid()) {
+                QTextCursor despues = propia.lastCursorPosition();
+                QTextBlockFormat g = despues.blockFormat();
+                if (g.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter) {
+                    g.setPageBreakPolicy(g.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysAfter);
+                    despues.setBlockFormat(g);
+                }
+            }
+            (void)doc.pageCount();
+            return true;
+        };
+        bool cambiada = false;
+        // Each pass moves one break down the table, so the passes end.
+        for (int pasada = 0; pasada < 2 * t->rows(); ++pasada) {
+            std::vector<int> paginas(std::size_t(t->rows()), -1);
+            std::vector<bool> partidas(std::size_t(t->rows()), false);
+            for (int fila = 0; fila < t->rows(); ++fila) {
+                for (int c = 0; c < t->columns(); ++c) {
+                    const QTextTableCell celda = t->cellAt(fila, c);
+                    if (celda.row() != fila || celda.column() != c)
+                        continue;
+                    // The layout moves each cell's lines past a page's foot
+                    // on their own: the cells of a row may start on two pages.
+                    const int arribaCelda
+                        = pagina(arribaDeLinea(layout, celda.firstCursorPosition().block(), 0));
+                    int &pag = paginas[std::size_t(fila)];
+                    if (pag >= 0 && pag != arribaCelda)
+                        partidas[std::size_t(fila)] = true;
+                    if (pag < 0 || arribaCelda < pag)
+                        pag = arribaCelda;
+                    if (celda.rowSpan() == 1
+                        && pagina(arribaDeLinea(layout, celda.lastCursorPosition().block(), -1))
+                            != arribaCelda)
+                        partidas[std::size_t(fila)] = true;
+                }
+            }
+            const int cuerpo = cabecera; // the first body row
+            int mover = -1;
+            for (int fila = cuerpo + 1; fila < t->rows() && mover < 0; ++fila) {
+                if (partidas[std::size_t(fila)] && paginas[std::size_t(fila - 1)] >= 0)
+                    mover = fila;
+            }
+            // The breaks between body rows: the first row of each page after
+            // the table's first.
+            std::vector<int> saltos;
+            for (int fila = cuerpo + 1; fila < t->rows(); ++fila) {
+                if (paginas[std::size_t(fila)] > paginas[std::size_t(fila - 1)]
+                    && paginas[std::size_t(fila - 1)] >= 0)
+                    saltos.push_back(fila);
+            }
+            for (std::size_t k = 0; k < saltos.size() && mover < 0; ++k) {
+                const int siguiente = k + 1 < saltos.size() ? saltos[k + 1] : t->rows();
+                const int desdeFila = k > 0 ? saltos[k - 1] : cuerpo;
+                if (siguiente - saltos[k] < 2 && saltos[k] - 1 - desdeFila >= 2)
+                    mover = saltos[k] - 1;
+            }
+            if (mover < 0 || !romperAntes(mover))
+                break;
+            cambiada = true;
+        }
+        return cambiada;
     };
     // A heading that ends its page while what follows starts the next one:
     // the first of its run of headings that goes to the next page; -1: none.
@@ -478,7 +572,8 @@ Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarg
         int reanudar = -1;
         const bool titulo = !items[i].currentFrame() && items[i].currentBlock().isValid()
             && esTitulo(items[i].currentBlock());
-        if (i + 1 < items.size() && mantenerTabla(items, i)) {
+        const bool movida = i + 1 < items.size() && mantenerTabla(items, i);
+        if ((i + 1 < items.size() && cortarTabla(items, i)) || movida) {
             reanudar = inicioDe(items[i + 1]);
         } else if (titulo && i + 1 < items.size() && porFlotar(items[i + 1])
                    && flotar(doc, items[i + 1].currentBlock(), desde, tamano, margenes, margen, tramos)

@@ -121,17 +121,19 @@ ErroresFRM::ErroresFRM(OConexionBasedatos *baseDatos, QWidget *owner)
     setFixedSize(common::twipsToWholePixels(9120), common::twipsToWholePixels(6030));
     setAutoFillBackground(false);
 
-    m_continuarWarning = boton(this, QStringLiteral("ContinuarWarning"), QStringLiteral("Continuar Informe"),
+    m_continuarWarning = boton(this, QStringLiteral("ContinuarWarning"), QStringLiteral("&Continuar Informe"),
                                common::twipsRect(3225, 5280, 1995, 615));
     m_saliryRevisar
-        = boton(this, QStringLiteral("SaliryRevisar"), QStringLiteral("Salir y revisar los errores"),
+        = boton(this, QStringLiteral("SaliryRevisar"), QStringLiteral("&Salir y revisar los errores"),
                 common::twipsRect(195, 5280, 1560, 615));
     m_continuar = boton(
         this, QStringLiteral("Continuar"),
-        QStringLiteral("Continuar la Generación del Informe, los errores los he revisado y los acepto"),
+        QStringLiteral("Continuar la Generación del Informe, los errores los he revisado y los &acepto"),
         common::twipsRect(5445, 5280, 3585, 630));
-    // The long caption wraps inside the button.
+    // The long captions wrap in a label inside the button; the label's
+    // mnemonic presses its button, and only while the button answers.
     auto *textoContinuar = new QLabel(m_continuar->text(), m_continuar);
+    textoContinuar->setBuddy(m_continuar);
     textoContinuar->setWordWrap(true);
     textoContinuar->setAlignment(Qt::AlignCenter);
     textoContinuar->setGeometry(m_continuar->rect().adjusted(4, 2, -4, -2));
@@ -141,16 +143,17 @@ ErroresFRM::ErroresFRM(OConexionBasedatos *baseDatos, QWidget *owner)
     textoContinuar->setFont(pequeña);
     m_continuar->setProperty("caption", m_continuar->text());
     m_continuar->setText(QString());
-    m_continuar->setToolTip(textoContinuar->text());
-    m_continuar->setAccessibleName(textoContinuar->text());
+    m_continuar->setToolTip(QString(textoContinuar->text()).remove(u'&'));
+    m_continuar->setAccessibleName(m_continuar->toolTip());
     auto *textoSalir = new QLabel(m_saliryRevisar->text(), m_saliryRevisar);
+    textoSalir->setBuddy(m_saliryRevisar);
     textoSalir->setWordWrap(true);
     textoSalir->setAlignment(Qt::AlignCenter);
     textoSalir->setGeometry(m_saliryRevisar->rect().adjusted(4, 2, -4, -2));
     textoSalir->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_saliryRevisar->setProperty("caption", m_saliryRevisar->text());
     m_saliryRevisar->setText(QString());
-    m_saliryRevisar->setAccessibleName(textoSalir->text());
+    m_saliryRevisar->setAccessibleName(QString(textoSalir->text()).remove(u'&'));
 
     m_frame2 = new QFrame(this);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
@@ -167,6 +170,8 @@ ErroresFRM::ErroresFRM(OConexionBasedatos *baseDatos, QWidget *owner)
     m_lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lista->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Nothing is edited in it: Tab goes on to the buttons.
+    m_lista->setTabKeyNavigation(false);
     m_lista->verticalHeader()->setVisible(false);
     m_lista->horizontalHeader()->setStretchLastSection(true);
     m_lista->setItemDelegateForColumn(kColumnaTipo, new TipoErrorDelegate(m_lista));
@@ -214,6 +219,8 @@ ErroresFRM::ErroresFRM(OConexionBasedatos *baseDatos, QWidget *owner)
     m_continuarWarning->setEnabled(m_quintara);
     m_continuar->setEnabled(m_quintara);
     m_saliryRevisar->setEnabled(false);
+    // Enter continues while only warnings are listed.
+    m_continuarWarning->setDefault(true);
 
     connect(m_continuarWarning, &QPushButton::clicked, this, &ErroresFRM::pulsarContinuarWarning);
     connect(m_continuar, &QPushButton::clicked, this, &ErroresFRM::pulsarContinuar);
@@ -399,6 +406,8 @@ void ErroresFRM::AñadirError(int IDTipoError, const QString &ExtraDescripcion)
         m_continuar->show();
         m_saliryRevisar->show();
         m_continuarWarning->hide();
+        // With errors listed, Enter goes back to review them.
+        m_saliryRevisar->setDefault(true);
     } else if (t == 1) {
         ++NumAvisos;
         m_saliryRevisar->show();

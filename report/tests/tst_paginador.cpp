@@ -721,40 +721,60 @@ void TestPaginador::tableKeepsItsFirstRowsTogether()
 
 // Wherever a table falls, no row is split across two pages and a break
 // inside a table leaves two rows or more on either side: rows of one line
-// and rows whose cells run over three lines, a table that fits a page.
+// and rows whose cells run over three lines, a table that fits a page and
+// one that runs over two or three.
 void TestPaginador::tableLeavesNoRowAloneNorSplitsOne()
 {
-    const QString parrafo
-        = QStringLiteral("<p style=\"margin-top:0px; margin-bottom:4px;\">relleno %1 texto de "
-                         "relleno para llenar la línea</p>");
-    const QString largo = QStringLiteral("concepto de la fila con un texto que ocupa varias líneas de su celda");
-    for (const bool altas : { false, true }) {
-        for (int n = 25; n < 60; ++n) {
-            QString html;
-            for (int i = 0; i < n; ++i)
-                html += parrafo.arg(i);
-            const int filas = 9;
-            html += QStringLiteral("<table border=\"1\" width=\"300\"><tr><th>cabecera</th><th>2024</th></tr>");
-            for (int f = 1; f <= filas; ++f)
-                html += QStringLiteral("<tr><td>inicio%1 %2 fin%1</td><td>1.000</td></tr>")
-                            .arg(f)
-                            .arg(altas ? largo : QString());
-            html += QStringLiteral("</table><p>fin</p>");
-            EditorTexto e;
-            e.cargarHtml(html);
-            const report::Paginador &p = e.paginador();
-            const QString caso = QStringLiteral("%1 párrafos, filas %2").arg(n).arg(altas ? "altas" : "de una línea");
-            QList<int> paginas;
-            for (int f = 1; f <= filas; ++f) {
-                const int inicio = p.posicionDe(offsetDeTexto(e, QStringLiteral("inicio%1 ").arg(f))).pagina;
-                const int fin = p.posicionDe(offsetDeTexto(e, QStringLiteral("fin%1").arg(f))).pagina;
-                QVERIFY2(inicio == fin, qPrintable(caso + QStringLiteral(": fila %1 partida").arg(f)));
-                paginas << inicio;
-            }
-            for (int f = 1; f < filas; ++f) {
-                if (paginas.at(f) == paginas.at(f - 1))
-                    continue;
-                QVERIFY2(f >= 2 && filas - f >= 2, qPrintable(caso + QStringLiteral(": salto tras la fila %1").arg(f)));
+    for (const int filas : { 9, 44 }) {
+        const QString parrafo
+            = QStringLiteral("<p style=\"margin-top:0px; margin-bottom:4px;\">relleno %1 texto de "
+                             "relleno para llenar la línea</p>");
+        const QString largo
+            = QStringLiteral("concepto de la fila con un texto que ocupa varias líneas de su celda");
+        // "altas": the first cells run over three lines; "grandes": the
+        // first cells' line is taller than the figures' beside it.
+        for (const QString &filasDe : { QStringLiteral("de una línea"), QStringLiteral("altas"),
+                                        QStringLiteral("grandes") }) {
+            const bool altas = filasDe == u"altas";
+            for (int n = 25; n < 60; ++n) {
+                QString html;
+                for (int i = 0; i < n; ++i)
+                    html += parrafo.arg(i);
+                html += QStringLiteral(
+                    "<table border=\"1\" width=\"300\"><tr><th>cabecera</th><th>2024</th></tr>");
+                for (int f = 1; f <= filas; ++f)
+                    html += QStringLiteral("<tr><td%3>inicio%1 %2 fin%1</td><td>cifra%1</td></tr>")
+                                .arg(f)
+                                .arg(altas ? largo : QString())
+                                .arg(filasDe == u"grandes" ? QStringLiteral(" style=\"font-size:18pt\"")
+                                                            : QString());
+                html += QStringLiteral("</table><p>fin</p>");
+                EditorTexto e;
+                e.cargarHtml(html);
+                const report::Paginador &p = e.paginador();
+                const QString caso = QStringLiteral("%1 párrafos, %2 filas %3")
+                                         .arg(n)
+                                         .arg(filas)
+                                         .arg(filasDe);
+                QList<int> paginas;
+                for (int f = 1; f <= filas; ++f) {
+                    const int inicio
+                        = p.posicionDe(offsetDeTexto(e, QStringLiteral("inicio%1 ").arg(f))).pagina;
+                    const int fin = p.posicionDe(offsetDeTexto(e, QStringLiteral("fin%1").arg(f))).pagina;
+                    const int cifra = p.posicionDe(offsetDeTexto(e, QStringLiteral("cifra%1").arg(f))).pagina;
+                    QVERIFY2(inicio == fin && fin == cifra,
+                             qPrintable(caso + QStringLiteral(": fila %1 partida").arg(f)));
+                    paginas << inicio;
+                }
+                // Each page's run of rows, when the table breaks, holds two or more.
+                for (int f = 0, desde = 0; f <= filas; ++f) {
+                    if (f < filas && paginas.at(f) == paginas.at(desde))
+                        continue;
+                    QVERIFY2(
+                        f - desde >= 2 || paginas.first() == paginas.last(),
+                        qPrintable(caso + QStringLiteral(": la fila %1 sola en su página").arg(desde + 1)));
+                    desde = f;
+                }
             }
         }
     }

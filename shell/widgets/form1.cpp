@@ -101,9 +101,9 @@ const QStringList &tipsNuevasOpciones()
 const QStringList &rotulosNuevasOpciones()
 {
     static const QStringList rotulos {
-        QStringLiteral("Empresas"), QStringLiteral("Reparar"),  QStringLiteral("Compactar"),
-        QStringLiteral("Copias"),   QStringLiteral("Opciones"), QStringLiteral("Ayuda Web"),
-        QStringLiteral("Manual"),
+        QStringLiteral("&Empresas"), QStringLiteral("&Reparar"),  QStringLiteral("C&ompactar"),
+        QStringLiteral("Co&pias"),   QStringLiteral("Opcio&nes"), QStringLiteral("Ayuda &Web"),
+        QStringLiteral("&Manual"),
     };
     return rotulos;
 }
@@ -335,9 +335,9 @@ QWidget *Form1::construirUsuario(QWidget *padre)
 
     auto *botones = new QHBoxLayout;
     botones->setSpacing(8);
-    m_command3 = new QPushButton(QStringLiteral("Crear Usuarios"), caja);
+    m_command3 = new QPushButton(QStringLiteral("Crear &Usuarios"), caja);
     m_command3->setObjectName(QStringLiteral("Command3"));
-    m_command4 = new QPushButton(QStringLiteral("Configurar Servidor de Datos"), caja);
+    m_command4 = new QPushButton(QStringLiteral("Configurar Servidor de &Datos"), caja);
     m_command4->setObjectName(QStringLiteral("Command4"));
     m_picture2 = new QLabel(caja);
     m_picture2->setObjectName(QStringLiteral("Picture2"));
@@ -416,9 +416,10 @@ QWidget *Form1::construirMenu(QWidget *padre)
     // The menu bar: each button sends its command word.
     auto *barra = new QHBoxLayout;
     barra->setSpacing(8);
-    const QStringList textos { QStringLiteral("Empresas"), QStringLiteral("Reparar"),
-                               QStringLiteral("Copia de seguridad"), QStringLiteral("Ayuda"),
-                               QStringLiteral("Vennick Update") };
+    // Their Alt keys differ from those of the row above.
+    const QStringList textos { QStringLiteral("Empre&sas"), QStringLiteral("Rep&arar"),
+                               QStringLiteral("&Copia de seguridad"), QStringLiteral("A&yuda"),
+                               QStringLiteral("&Vennick Update") };
     const QStringList palabras = palabrasMenu();
     barra->addStretch(1);
     for (int i = 0; i < palabras.size(); ++i) {
@@ -450,7 +451,7 @@ QFrame *Form1::construirErrorConexion(QWidget *padre)
     layout->setSpacing(16);
     auto *texto = new QLabel(QStringLiteral("Sin conexión con la base de datos"), m_errorConexion);
     texto->setStyleSheet(QStringLiteral("color: #8c2a1f; font-size: 13px; font-weight: bold;"));
-    m_command5 = new QPushButton(QStringLiteral("Conectar Servidor"), m_errorConexion);
+    m_command5 = new QPushButton(QStringLiteral("Conec&tar Servidor"), m_errorConexion);
     m_command5->setObjectName(QStringLiteral("Command5"));
     layout->addWidget(texto);
     layout->addWidget(m_command5);

@@ -92,22 +92,23 @@ void Empresas1::construirAnalisis()
     m_label3->setObjectName(QStringLiteral("Label3"));
     m_label3->setGeometry(twipsRect(120, 3780, 8760, 285));
 
+    // Their Alt keys differ from those of the company list and the models.
     static const BotonPanel kBotones[] = {
-        { "añadirAnalisis(1)", "Añadir Análisis",
+        { "añadirAnalisis(1)", "Añadir A&nálisis",
           "Permite seleccionar, de entre todos los análisis que incorpora Corvane ®, los que se incluirán en "
           "el "
           "informe que generará Vorenta-Report®",
           twipsRect(120, 4140, 1700, 375) },
-        { "añadirtodoslosAnalisis", "Incluir todos",
+        { "añadirtodoslosAnalisis", "&Incluir todos",
           "Selecciona todos los análisis disponibles en Corvane ® para incluir en el informe generado por "
           "Vorenta-Report ®",
           twipsRect(1880, 4140, 1700, 375) },
-        { "Command1", "Quitar Análisis",
+        { "Command1", "&Quitar Análisis",
           "Quita el análisis seleccionado del informe que generará Vorenta-Report®",
           twipsRect(3640, 4140, 1700, 375) },
-        { "Command4", "Quitar Todos", "Quita todos los análisis del informe que generará Vorenta-Report®",
+        { "Command4", "Quitar &Todos", "Quita todos los análisis del informe que generará Vorenta-Report®",
           twipsRect(5400, 4140, 1700, 375) },
-        { "GenerarAnalisisBoton(0)", "Generar Informe Vorenta-Report ®",
+        { "GenerarAnalisisBoton(0)", "&Generar Informe Vorenta-Report ®",
           "Genera el Análisis redactado por Vorenta-Report®. Este informe es editable y exportable a "
           "Microsoft "
           "Word ®",

@@ -17,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -181,6 +182,8 @@ private Q_SLOTS:
     void buttonsFollowFindingsAndProgram();
     void continuarAsksBeforeRaising_data();
     void continuarAsksBeforeRaising();
+    void keysPressTheShownButtons_data();
+    void keysPressTheShownButtons();
     void leavingUnloadsAndEmptiesTheList();
     void quintaraReportsAnUnopenableDatabase_data();
     void quintaraReportsAnUnopenableDatabase();
@@ -418,6 +421,51 @@ void TestErroresFRM::continuarAsksBeforeRaising()
     QCOMPARE(mensajes.count(), 0);
     QCOMPARE(continuar.count(), respuesta == common::MessageAnswer::Ok ? 2 : 1);
     delete w;
+}
+
+void TestErroresFRM::keysPressTheShownButtons_data()
+{
+    QTest::addColumn<QList<int>>("hallazgos");
+    QTest::addColumn<QKeySequence>("tecla");
+    QTest::addColumn<QString>("evento");
+
+    const QList<int> avisos { 10 };
+    const QList<int> error { 10, 20 };
+    QTest::newRow("avisos, Enter continúa") << avisos << QKeySequence(Qt::Key_Return) << "Continuar";
+    QTest::newRow("avisos, Alt+C continúa") << avisos << QKeySequence(Qt::ALT | Qt::Key_C) << "Continuar";
+    QTest::newRow("avisos, Alt+S sale") << avisos << QKeySequence(Qt::ALT | Qt::Key_S) << "SaliryRevisar";
+    QTest::newRow("error, Enter sale a revisar") << error << QKeySequence(Qt::Key_Return) << "SaliryRevisar";
+    QTest::newRow("error, Alt+A acepta los errores")
+        << error << QKeySequence(Qt::ALT | Qt::Key_A) << "Continuar";
+    QTest::newRow("error, Alt+C ya no está") << error << QKeySequence(Qt::ALT | Qt::Key_C) << "";
+}
+
+void TestErroresFRM::keysPressTheShownButtons()
+{
+    QFETCH(QList<int>, hallazgos);
+    QFETCH(QKeySequence, tecla);
+    QFETCH(QString, evento);
+    Entorno e(ProgramId::Halvex);
+    common::ScopedMessageRecorder mensajes;
+    mensajes.queueAnswer(common::MessageAnswer::Ok);
+    QPointer<ErroresFRM> w = new ErroresFRM();
+    QStringList eventos;
+    connect(w, &ErroresFRM::Continuar, this, [&] { eventos << QStringLiteral("Continuar"); });
+    connect(w, &ErroresFRM::SaliryRevisar, this, [&] { eventos << QStringLiteral("SaliryRevisar"); });
+    for (int id : hallazgos)
+        w->AñadirError(id, QString());
+    w->HabilitarBotones();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    // The list has the focus, as after a click on a finding.
+    control<QTableView>(w, "ListaFacturasPeriodicas")->setFocus();
+
+    QTest::keySequence(w.data(), tecla);
+    // A mnemonic's click lands once the button's press has been shown.
+    QTest::qWait(300);
+    QCOMPARE(eventos.join(u' '), evento);
+    if (!w.isNull())
+        delete w;
 }
 
 void TestErroresFRM::leavingUnloadsAndEmptiesTheList()

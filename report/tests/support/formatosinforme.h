@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTextTable>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -294,6 +295,63 @@ inline QList<EntradaIndice> indiceDe(const QSqlDatabase &db)
     return out;
 }
 
+// The tables of a laid-out report that end badly, as the editor's pages
+// place them: a row that runs over two pages, a header left alone at a
+// page's foot, or a page that holds a single body row of a table that runs
+// over more than one.
+inline QStringList tablasQueAcabanMal(const report::EditorTexto &e)
+{
+    QStringList fallos;
+    const QTextDocument *doc = e.documento();
+    const auto pagina = [&](int offset) { return e.posicionDe(offset).pagina; };
+    for (QTextFrame *f : doc->rootFrame()->childFrames()) {
+        const auto *t = qobject_cast<const QTextTable *>(f);
+        if (!t || t->rows() < 2)
+            continue;
+        const QString nombre = t->cellAt(0, 0).firstCursorPosition().block().text().left(40);
+        const int cabecera = report::filasDeCabecera(t);
+        // Per row: its first page, or -1 when it runs over two.
+        QList<int> paginas;
+        for (int fila = 0; fila < t->rows(); ++fila) {
+            int arriba = -1;
+            bool partida = false;
+            for (int c = 0; c < t->columns(); ++c) {
+                const QTextTableCell celda = t->cellAt(fila, c);
+                if (celda.row() != fila || celda.column() != c || celda.rowSpan() > 1)
+                    continue;
+                const int p = pagina(celda.firstCursorPosition().position());
+                if (arriba < 0)
+                    arriba = p;
+                partida = partida || p != arriba || pagina(celda.lastCursorPosition().position()) != p;
+            }
+            if (partida)
+                fallos << QStringLiteral("table \"%1\": row %2 (\"%3\") runs over two pages")
+                              .arg(nombre)
+                              .arg(fila + 1)
+                              .arg(t->cellAt(fila, 0).firstCursorPosition().block().text());
+            paginas << arriba;
+        }
+        if (cabecera > 0 && cabecera < t->rows() && paginas.at(cabecera) > paginas.at(cabecera - 1))
+            fallos << QStringLiteral("table \"%1\": its header alone at the foot of page %2")
+                          .arg(nombre)
+                          .arg(paginas.at(cabecera - 1));
+        if (paginas.at(cabecera) == paginas.last())
+            continue;
+        for (int fila = cabecera, desde = cabecera; fila <= t->rows(); ++fila) {
+            if (fila < t->rows() && paginas.at(fila) == paginas.at(desde))
+                continue;
+            if (fila - desde < 2)
+                fallos << QStringLiteral("table \"%1\": row %2 (\"%3\") alone on page %4")
+                              .arg(nombre)
+                              .arg(desde + 1)
+                              .arg(t->cellAt(desde, 0).firstCursorPosition().block().text())
+                              .arg(paginas.at(desde));
+            desde = fila;
+        }
+    }
+    return fallos;
+}
+
 // Saves the report as <base>.doc and <base>.rtf in carpeta (beside the
 // PDF <base>.pdf already written there), converts both back to pages and
 // answers what differs from the PDF; the converted PDFs stay beside them as
@@ -302,7 +360,7 @@ inline QList<EntradaIndice> indiceDe(const QSqlDatabase &db)
 inline QStringList guardarYCompararFormatos(const report::EditorTexto &e, const QList<EntradaIndice> &indice,
                                             const QString &carpeta, const QString &base, bool cifras = false)
 {
-    QStringList fallos;
+    QStringList fallos = tablasQueAcabanMal(e);
     common::MessageRecorder mensajes;
     QStringList guardados;
     // Saved as the report window saves: through the office kept running,

@@ -130,6 +130,7 @@ private Q_SLOTS:
     void statusBarPanes();
     void contextMenuAndMiniBar();
     void exportButtons();
+    void outputsReachedByKeyTips_data();
     void outputsReachedByKeyTips();
     void tooltipsReadAsText_data();
     void tooltipsReadAsText();
@@ -425,10 +426,20 @@ void TestCintaInforme::exportButtons()
     QVERIFY(descripcion->width() <= 176);
 }
 
+void TestCintaInforme::outputsReachedByKeyTips_data()
+{
+    QTest::addColumn<QString>("foco"); // empty: where the window puts it
+    QTest::newRow("al abrir") << QString();
+    QTest::newRow("en el texto") << QStringLiteral("Texto");
+    QTest::newRow("en la regla") << QStringLiteral("TXRuler1");
+}
+
 // Alt shows the key tips, its letter runs the output command: the report is
-// saved or printed without the mouse; every output button has its letter.
+// saved or printed without the mouse, wherever the focus is in the window;
+// every output button has its letter.
 void TestCintaInforme::outputsReachedByKeyTips()
 {
+    QFETCH(QString, foco);
     PREPARAR(e);
     instalarImagenes();
     std::unique_ptr<Corvane_AnalisisFRM> w(e.informe());
@@ -440,21 +451,27 @@ void TestCintaInforme::outputsReachedByKeyTips()
     QList<int> ejecutados;
     connect(kit, &ribbon::CommandBars::executed, w.get(), [&](ribbon::Control *c) { ejecutados << c->id(); },
             Qt::DirectConnection);
-    QWidget *foco = QApplication::focusWidget() ? QApplication::focusWidget() : w.get();
+    if (!foco.isEmpty()) {
+        auto *destino = w->findChild<QWidget *>(foco);
+        QVERIFY(destino);
+        destino->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), destino);
+    }
+    QWidget *enfocado = QApplication::focusWidget() ? QApplication::focusWidget() : w.get();
     // Saving and printing ask through their dialogs (answered as cancelled
     // here); the other outputs would start outside programs.
     for (const auto &[id, letra] : { std::pair { 3605, Qt::Key_G }, std::pair { 3604, Qt::Key_M } }) {
         ejecutados.clear();
-        QTest::keyPress(foco, Qt::Key_Alt, Qt::AltModifier);
-        QTest::keyRelease(foco, Qt::Key_Alt);
+        QTest::keyPress(enfocado, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(enfocado, Qt::Key_Alt);
         QVERIFY(kit->keyboardTipsShown());
-        QTest::keyClick(foco, letra);
+        QTest::keyClick(enfocado, letra);
         QVERIFY(!kit->keyboardTipsShown());
         QVERIFY2(ejecutados.contains(id), qPrintable(QString::number(id)));
     }
     // Each output's letter is its own: no other key tip of the ribbon starts with it.
-    QTest::keyPress(foco, Qt::Key_Alt, Qt::AltModifier);
-    QTest::keyRelease(foco, Qt::Key_Alt);
+    QTest::keyPress(enfocado, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(enfocado, Qt::Key_Alt);
     QVERIFY(kit->keyboardTipsShown());
     QStringList letras;
     for (QWidget *l : kit->ribbonWidget()->findChildren<QWidget *>(QStringLiteral("ribbonKeyTip")))

@@ -250,6 +250,8 @@ private Q_SLOTS:
     void frame1Rule();
     void pictureFeedback();
     void captionsFollowMouse();
+    void everyButtonHasItsOwnAltKey_data();
+    void everyButtonHasItsOwnAltKey();
     void workspaceOpens_data();
     void workspaceOpens();
     void workspaceLifetime();
@@ -808,7 +810,7 @@ void TestForm1::userAdministration()
     auto w = ventana(f, true);
     w->show();
     auto *boton = w->findChild<QPushButton *>(QStringLiteral("Command3"));
-    QCOMPARE(boton->text(), QStringLiteral("Crear Usuarios"));
+    QCOMPARE(boton->text(), QStringLiteral("Crear &Usuarios"));
     const auto abiertas = [] {
         QList<shell::PrivilegiosFRM *> ventanas;
         for (QWidget *t : QApplication::topLevelWidgets())
@@ -1428,6 +1430,41 @@ void TestForm1::captionsFollowMouse()
     mover(w->findChild<QPushButton *>(QStringLiteral("NuevasOpciones(1)")), Qt::NoButton);
     QCOMPARE(visibles(), QList<int> { 1 });
     QVERIFY(etiqueta(*w, QStringLiteral("Label2"))->text().startsWith(QStringLiteral("Quintara Versión 0")));
+}
+
+void TestForm1::everyButtonHasItsOwnAltKey_data()
+{
+    QTest::addColumn<int>("programa");
+    QTest::newRow("quintara") << int(common::ProgramId::Quintara);
+    QTest::newRow("merovane") << int(common::ProgramId::Merovane);
+}
+
+// A button without a mnemonic is out of the keys' reach, and two with the
+// same one only take the focus in turn: each letter is used once.
+void TestForm1::everyButtonHasItsOwnAltKey()
+{
+    QFETCH(int, programa);
+    SOLO_SQLITE("no database involved");
+    SHELL_PREPARE_SESSION(f);
+    common::ProgramContext contexto(static_cast<common::ProgramId>(programa));
+    copiarPrograma(contexto, f.contexto());
+    auto w = ventana(f, true, &contexto);
+    QMap<QKeySequence, QString> usadas;
+    QStringList faltan;
+    for (QPushButton *b : w->findChildren<QPushButton *>()) {
+        if (b->text().isEmpty())
+            continue;
+        const QKeySequence tecla = QKeySequence::mnemonic(b->text());
+        if (tecla.isEmpty()) {
+            faltan << b->text();
+            continue;
+        }
+        QVERIFY2(!usadas.contains(tecla),
+                 qPrintable(b->text() + QStringLiteral(" repite la tecla de ") + usadas.value(tecla)));
+        usadas.insert(tecla, b->text());
+    }
+    QVERIFY2(faltan.isEmpty(), qPrintable(faltan.join(u'|')));
+    QVERIFY(usadas.size() >= 13);
 }
 
 // --- The companies workspace (option 0) ---------------------------------------------------

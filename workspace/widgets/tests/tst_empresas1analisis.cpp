@@ -16,6 +16,8 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
 #include <QtTest>
 
 using common::ProgramId;
@@ -48,6 +50,8 @@ private Q_SLOTS:
 
     void panelSegunElPrograma_data();
     void panelSegunElPrograma();
+    void cadaBotonConSuTecla_data();
+    void cadaBotonConSuTecla();
     void gruposDelDialogoReemplazanLaLista();
     void quitarUnoYTodos();
     void notaMarcaLaFila();
@@ -131,6 +135,48 @@ void TestEmpresas1Analisis::panelSegunElPrograma_data()
     QTest::newRow("quintara") << ProgramId::Quintara;
     QTest::newRow("merovane") << ProgramId::Merovane;
     QTest::newRow("halvex") << ProgramId::Halvex;
+}
+
+void TestEmpresas1Analisis::cadaBotonConSuTecla_data()
+{
+    panelSegunElPrograma_data();
+}
+
+// The company list with its models and analyses: every button is reached by
+// an Alt key, and no two share one (the second would only take the focus).
+void TestEmpresas1Analisis::cadaBotonConSuTecla()
+{
+    QFETCH(ProgramId, programa);
+    Empresas1 &w = abrir(programa);
+    w.show();
+    QMap<QKeySequence, QString> usadas;
+    const auto usar = [&](const QKeySequence &tecla, const QString &quien) {
+        QVERIFY2(!usadas.contains(tecla),
+                 qPrintable(quien + QStringLiteral(" repite la tecla de ") + usadas.value(tecla)));
+        usadas.insert(tecla, quien);
+    };
+    // The hidden stand-ins the option bar and the models' menu reach are
+    // never shown.
+    const auto suplente = [&w](QWidget *b) {
+        for (QWidget *p = b->parentWidget(); p && p != &w; p = p->parentWidget())
+            if (p->objectName() == u"Frame2" || p->objectName() == u"BotonesModelos")
+                return true;
+        return false;
+    };
+    QStringList sinTecla;
+    for (QPushButton *b : w.findChildren<QPushButton *>()) {
+        if (b->text().isEmpty() || suplente(b))
+            continue;
+        const QKeySequence tecla = QKeySequence::mnemonic(b->text());
+        if (tecla.isEmpty())
+            sinTecla << b->objectName() + u'=' + b->text();
+        else
+            usar(tecla, b->text());
+    }
+    QVERIFY2(sinTecla.isEmpty(), qPrintable(sinTecla.join(u'|')));
+    for (QShortcut *atajo : w.findChildren<QShortcut *>())
+        usar(atajo->key(), atajo->parent()->objectName());
+    QVERIFY(usadas.contains(QKeySequence(Qt::ALT | Qt::Key_A)));
 }
 
 void TestEmpresas1Analisis::panelSegunElPrograma()
