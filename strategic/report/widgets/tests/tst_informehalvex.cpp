@@ -237,6 +237,7 @@ private Q_SLOTS:
     void libroDePlantillas();
     void cifrasDelAnexoEnUnaLinea();
     void objetivosDelResultadoFinanciero();
+    void tesoreriaDelPrimerAno();
     void perdidaQueSeReduce();
     void cierreDeMarcadores();
     void nombresComoTexto_data();
@@ -672,6 +673,44 @@ void TestInformeHalvex::perdidaQueSeReduce()
     QVERIFY2(!m.hasMatch(), qPrintable(texto.mid(std::max<qsizetype>(0, m.capturedStart() - 200), 300)));
     QVERIFY(!texto.contains(QStringLiteral("La tendencia es, por tanto, favorable")));
     QVERIFY(!texto.contains(QStringLiteral("generaría así más margen")));
+}
+
+// The cash of N+1 against N's: the sentence says whether it falls or rises
+// as its two figures do, and names what moves it largest first, each
+// movement with its amount.
+void TestInformeHalvex::tesoreriaDelPrimerAno()
+{
+    QVERIFY(abrir());
+    generar();
+    QVERIFY(ventanaInforme());
+    const QString texto = textoDocumento().simplified().replace(QChar(0x2212), u'-');
+    const int n = m_modelo.anoNmenos1 + 1;
+    static const QRegularExpression frase(QStringLiteral(
+        "La tesorería (baja|sube) de (-?[\\d.]+,\\d\\d) € al cierre de (\\d{4}) a (-?[\\d.]+,\\d\\d) € al "
+        "cierre de (\\d{4})\\. Según el estado de flujos de efectivo proyectado de ese año, lo que más la "
+        "mueve, por orden de importe, es: ([^:]+?)\\. Los importes"));
+    const QRegularExpressionMatch m = frase.match(texto);
+    QVERIFY2(m.hasMatch(), qPrintable(texto.left(400)));
+    const QLocale es(QLocale::Spanish, QLocale::Spain);
+    const auto importe = [&](const QString &t) {
+        bool ok = false;
+        const double v = es.toDouble(t, &ok);
+        return ok ? v : qQNaN();
+    };
+    QCOMPARE(m.captured(3).toInt(), n);
+    QCOMPARE(m.captured(5).toInt(), n + 1);
+    const double antes = importe(m.captured(2));
+    const double despues = importe(m.captured(4));
+    QVERIFY(antes != despues);
+    QCOMPARE(m.captured(1), despues < antes ? QStringLiteral("baja") : QStringLiteral("sube"));
+    // Each movement "name (amount €)", the largest first.
+    static const QRegularExpression movimiento(QStringLiteral("\\((-?[\\d.]+,\\d\\d) €\\)"));
+    QList<double> importes;
+    for (auto it = movimiento.globalMatch(m.captured(6)); it.hasNext();)
+        importes << std::abs(importe(it.next().captured(1)));
+    QVERIFY2(!importes.isEmpty() && importes.size() <= 4, qPrintable(m.captured(6)));
+    for (qsizetype i = 1; i < importes.size(); ++i)
+        QVERIFY2(importes.at(i - 1) >= importes.at(i), qPrintable(m.captured(6)));
 }
 
 void TestInformeHalvex::cifrasDelAnexoEnUnaLinea()
