@@ -60,6 +60,8 @@ private:
     int &m_veces;
 };
 
+double picoMib();
+
 // The processor time of the calling thread, in milliseconds.
 double procesadorHiloMs()
 {
@@ -195,6 +197,7 @@ int main(int argc, char *argv[])
         int corridas = 0; // the charts step closes each run
         double inicioGraficos = -1;
         double procesadorGraficos = -1;
+        double picoTrasCorrida = -1;
         PantallaMedida *pantalla = nullptr;
         CaminoHalvex::Piezas piezas;
         piezas.crearEntrada = [&]() -> std::unique_ptr<strategic::EntradaEstados> {
@@ -227,6 +230,7 @@ int main(int argc, char *argv[])
                 if (inicioGraficos < 0) {
                     inicioGraficos = double(desdeEntrada.nsecsElapsed()) / 1e6;
                     procesadorGraficos = procesadorHiloMs();
+                    picoTrasCorrida = picoMib();
                 }
             };
             return paso;
@@ -306,6 +310,7 @@ int main(int argc, char *argv[])
         std::printf("  document                               %d pages\n", paginas);
         std::printf("messages: %lld\n", qlonglong(mensajes.count()));
         std::printf("target: beside the run under 300 ms\n");
+        std::printf("peak resident memory when the run ends  %.1f MiB\n", picoTrasCorrida);
         mundo.cerrar();
         mundo.soltarBase();
     }
