@@ -12,6 +12,7 @@
 #include "common/messagerecorder.h"
 #include "common/paths.h"
 #include "common/tests/support/widgetsmain.h"
+#include "data/recordset.h"
 #include "data/widgets/erroresfrm.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
@@ -238,6 +239,7 @@ private Q_SLOTS:
     void cifrasDelAnexoEnUnaLinea();
     void objetivosDelResultadoFinanciero();
     void tesoreriaDelPrimerAno();
+    void resultadoDistintoDelBalance();
     void perdidaQueSeReduce();
     void cierreDeMarcadores();
     void nombresComoTexto_data();
@@ -711,6 +713,40 @@ void TestInformeHalvex::tesoreriaDelPrimerAno()
     QVERIFY2(!importes.isEmpty() && importes.size() <= 4, qPrintable(m.captured(6)));
     for (qsizetype i = 1; i < importes.size(); ++i)
         QVERIFY2(importes.at(i - 1) >= importes.at(i), qPrintable(m.captured(6)));
+}
+
+// The fixture company's results differ from its balance sheet's "VII.
+// Resultado del ejercicio" in both years: the data-check list holds each,
+// with the year and both figures, before the document; continuing finishes
+// the report.
+void TestInformeHalvex::resultadoDistintoDelBalance()
+{
+    QVERIFY(abrir());
+    common::setFindings(&m_lista);
+    generar(false);
+    workspace::Empresas1 &w = m_mundo.ventana();
+    QVERIFY(w.generando());
+    QVERIFY(data::ErroresFRM::hayInstancia());
+    data::Recordset *filas = data::ErroresFRM::instancia()->errores();
+    QVERIFY(filas);
+    QStringList descripciones;
+    for (bool hay = filas->moveFirst(); hay && !filas->eof(); hay = filas->moveNext())
+        descripciones << filas->value(u"descripcion").toString();
+    // The fixture's catalogue is empty: each row is the finding's own text.
+    const QStringList distintos = descripciones.filter(QStringLiteral("cuenta de pérdidas y ganancias"));
+    const QStringList esperados {
+        QStringLiteral("Año N-1 (%1): cuenta de pérdidas y ganancias 80.505,00 €, balance 27.000,00 €.")
+            .arg(m_modelo.anoNmenos1),
+        QStringLiteral("Año N (%1): cuenta de pérdidas y ganancias 89.450,00 €, balance 30.000,00 €.")
+            .arg(m_modelo.anoNmenos1 + 1),
+    };
+    QCOMPARE(distintos.size(), esperados.size());
+    for (int k = 0; k < esperados.size(); ++k)
+        QCOMPARE(distintos.at(k).trimmed(), esperados.at(k));
+    Q_EMIT data::ErroresFRM::instancia()->Continuar();
+    QCoreApplication::processEvents();
+    QVERIFY(!w.generando());
+    QVERIFY(ventanaInforme());
 }
 
 void TestInformeHalvex::cifrasDelAnexoEnUnaLinea()
