@@ -37,8 +37,9 @@ QDate hastaPorDefecto(QDate hoy)
 
 QDate desdePorDefecto(common::ProgramId programa, QDate hoy)
 {
+    // halvex's start is year N, the last closed year; its model starts at N-1.
     if (programa == common::ProgramId::Halvex)
-        return QDate(hoy.year(), 12, 31);
+        return QDate(hoy.year() - 1, 12, 31);
     return QDate(hastaPorDefecto(hoy).year() - AnosAcoplados, 12, 31);
 }
 

@@ -51,8 +51,8 @@ inline constexpr int LongitudNif = 20;
 // Default end of the first model's years: 1 January of the year before hoy.
 QDate hastaPorDefecto(QDate hoy);
 // Default start: 31 December five years before the year of the default end
-// (quintara, merovane), or 31 December of hoy's year (halvex). The two
-// defaults are not coupled: halvex's start lies after its end.
+// (quintara, merovane), or 31 December of the year before hoy's, the last
+// closed year (halvex's year N). The two defaults are not coupled.
 QDate desdePorDefecto(common::ProgramId programa, QDate hoy);
 
 // The two date boxes are shown (quintara only).

@@ -342,7 +342,7 @@ void TestContenido::desktopDatabaseHoldsEveryBlock_data()
     // quintara's manifest keys each block 1000 × (idanalisis + 1) + epigrafe
     // and names its file after the key
     QTest::addColumn<bool>("keyedByGroup");
-    QTest::newRow("halvex") << QStringLiteral("halvex") << 257 << false;
+    QTest::newRow("halvex") << QStringLiteral("halvex") << 259 << false;
     QTest::newRow("quintara") << QStringLiteral("quintara") << 193 << true;
 }
 
@@ -946,7 +946,7 @@ void TestContenido::dataCheckCodes_data()
     QTest::addColumn<QString>("codes");
     QTest::addColumn<QString>("errors"); // kind -1; the others are warnings (1)
     // halvex: only a negative cash of year N is an error
-    QTest::newRow("halvex") << QStringLiteral("halvex") << QStringLiteral("1 2 3 4 5 6 8 9 11")
+    QTest::newRow("halvex") << QStringLiteral("halvex") << QStringLiteral("1 2 3 4 5 6 8 9 11 12")
                             << QStringLiteral("8");
     // quintara: the figures without which the value means nothing are errors;
     // a purchase report without a buying company (14) is a warning

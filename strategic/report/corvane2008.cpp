@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <cmath>
@@ -205,8 +206,60 @@ void escribirPrimerAno(const strategic::CDatos &datos, common::ReportVariableTab
         QString error;
         variables.write(QString::fromUtf16(nombre), common::Currency(valor), std::nullopt, false, &error);
     }
+    {
+        QString error;
+        variables.write(QStringLiteral("@MOVIMIENTOS_TESORERIA_ANO1@"), std::nullopt,
+                        movimientosTesoreria(*ef.CFIs.Item(3)), false, &error);
+    }
     escribirPoliticas(datos.Politicas_Estrategicas, variables);
 }
+
+} // namespace
+
+QString movimientosTesoreria(const statements::C_Cashflow_indirecto &flujos)
+{
+    const auto &a = flujos.A_Flujo_de_efectivo_explotacion;
+    const auto &capital = a.i3_Cambios_en_el_capital_corriente;
+    const auto &c = flujos.C_Flujo_de_efectivo_financiacion;
+    // The result with what it does not pay or collect (amortisation, grants)
+    // and what it pays apart (interest, tax) is one movement: the activity's.
+    const double actividad = a.i1_Resultado_del_ejercicio_antes_de_impuestos + a.i2_Ajuste_del_Resultado.total()
+        + a.i4_Otros_flujos_de_efectivo_de_las_actividades_de_explotacion.total();
+    QList<std::pair<QString, double>> movimientos {
+        { QStringLiteral("el resultado de la actividad, con sus amortizaciones, intereses e impuesto"),
+          actividad },
+        { QStringLiteral("los clientes y otros deudores"), capital.b_Deudores_y_otras_cuentas_a_cobrar },
+        { QStringLiteral("los proveedores y otros acreedores"), capital.d_Acreedores_y_otras_cuentas_a_pagas },
+        { QStringLiteral("las existencias"), capital.a_Existencias },
+        { QStringLiteral("otros activos y pasivos de explotación"),
+          capital.c_Otros_activos_corrientes + capital.e_otros_pasivos_corrientes
+              + capital.f_otros_activos_pasivos_no_corrientes },
+        { QStringLiteral("las inversiones y desinversiones"),
+          flujos.B_Flujo_de_efectivo_inversion.i8_Flujo_Efectivo_activiades_inversion() },
+        { QStringLiteral("la deuda financiera recibida y devuelta"),
+          c.i10_Cobros_y_pagos_por_instrumentos_de_pasivo_financiero.total() },
+        // Dividends paid are subtracted; an interim dividend booked on both
+        // sides nets to nothing.
+        { QStringLiteral("las aportaciones y los dividendos de los socios"),
+          c.i09_Cobros_y_pagos_por_instrumentos_de_patrimonio.total()
+              - c.i11_Pagos_dividendos_remuneraciones_instrumentos_patrimonio.total() },
+    };
+    // Below a cent nothing moves.
+    movimientos.removeIf([](const auto &m) { return std::abs(m.second) < 0.005; });
+    std::stable_sort(movimientos.begin(), movimientos.end(),
+                     [](const auto &x, const auto &y) { return std::abs(x.second) > std::abs(y.second); });
+    QStringList partes;
+    for (qsizetype i = 0; i < std::min<qsizetype>(movimientos.size(), 4); ++i) {
+        const auto &[nombre, importe] = movimientos.at(i);
+        partes << QStringLiteral("%1 (%2 €)").arg(nombre, common::textoConFormato(importe, u"M"));
+    }
+    if (partes.size() < 2)
+        return partes.join(QString());
+    const QString ultima = partes.takeLast();
+    return partes.join(QStringLiteral(", ")) + QStringLiteral(" y ") + ultima;
+}
+
+namespace {
 
 // One run of the strategic-plan rules: reads each variable when its rule is
 // reached and appends as it goes. Failures come out as exceptions.
@@ -426,6 +479,14 @@ private:
         for (int j = 1; j <= 3; ++j) {
             if (fijado(QStringLiteral("RTO_FINAN"), j))
                 anadir(g, 216 + j);
+        }
+        // The cash of N+1 against N's, with what moves it by size: the debt
+        // repaid is one of those movements, not the whole explanation.
+        {
+            const double antes = valor(u"@NABVI_ANO_N@");
+            const double despues = valor(u"@NABVI_ESTIMADA_ANO1@");
+            if (despues != antes)
+                anadir(g, despues < antes ? 237 : 238);
         }
         // Short-term bank debt repaid in full in N+1: the long-term debt
         // beside it, and the interest that follows the activity, not the debt.

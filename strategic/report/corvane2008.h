@@ -18,11 +18,20 @@ namespace data {
 class Recordset;
 }
 
+namespace statements {
+class C_Cashflow_indirecto;
+}
+
 namespace strategic {
 class CDatos;
 }
 
 namespace informeplan {
+
+// What moves the cash of a projected year, from its cash-flow statement: the
+// largest movements first, up to four, each with its amount ("los clientes
+// y otros deudores (-120.000,00 €), ... y ..."); empty when nothing moves.
+QString movimientosTesoreria(const statements::C_Cashflow_indirecto &flujos);
 
 // The plan settings the rules read from the run's calculation object.
 struct AjustesPlan

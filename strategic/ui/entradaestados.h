@@ -9,6 +9,7 @@
 #include <optional>
 
 namespace common {
+class Findings;
 class MessageService;
 class OMiPrograma;
 class ReportVariableStore;
@@ -117,6 +118,10 @@ public:
     // After GuardarDatos wrote the model's start date: the workspace re-reads
     // its row.
     void setModeloGuardado(std::function<void()> releer);
+    // The data-check list of the report's run: the checks that do not stop
+    // the run (a profit-and-loss result that is not the balance sheet's)
+    // list their findings there; none in the window's own run.
+    void setHallazgos(common::Findings *hallazgos);
     // Saves first: no run on figures that are not stored.
     bool Calcular(bool VerGraficos, CDatos **datos);
     // Closing the window (or the end of a windowless use): saves once more.

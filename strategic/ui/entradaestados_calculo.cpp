@@ -3,6 +3,7 @@
 // charts.
 #include "common/elapsedclock.h"
 #include "common/errortrap.h"
+#include "common/findings.h"
 #include "common/messageservice.h"
 #include "common/omiprograma.h"
 #include "common/programcontext.h"
@@ -76,6 +77,30 @@ std::optional<QString> rechazoDeLosAnos(CDatos &datos, int ano)
     return std::nullopt;
 }
 
+// The data-check code of a year whose profit-and-loss result is not the
+// balance sheet's "VII. Resultado del ejercicio".
+constexpr int kResultadoNoCoincide = 12;
+
+// The grid does not tie the two lines: each entered year where they differ
+// by a cent or more goes to the data-check list, with the year and both
+// figures, and the run goes on with the figures as typed.
+void resultadosQueNoCoinciden(CDatos &datos, int ano, common::Findings &hallazgos)
+{
+    const QString euro = QStringLiteral("€");
+    const std::pair<int, const char *> anos[] = { { 1, "N-1" }, { 2, "N" } };
+    for (const auto &[posicion, nombre] : anos) {
+        const double cuenta = datos.Estados_Financieros.pygs.Item(posicion)->resultado_del_ejercicio();
+        const double balance = datos.Estados_Financieros.Balances.Item(posicion)
+                                   ->Patrimonio_neto_y_Pasivo.Patrimonio_neto.Fondos_Propios.resultado_del_ejercicio;
+        if (qRound64(cuenta * 100.0) == qRound64(balance * 100.0))
+            continue;
+        hallazgos.AñadirError(kResultadoNoCoincide,
+                              QStringLiteral("Año %1 (%2): cuenta de pérdidas y ganancias %3, balance %4.")
+                                  .arg(QLatin1String(nombre), QString::number(ano + posicion - 1),
+                                       textoImporte(cuenta, euro), textoImporte(balance, euro)));
+    }
+}
+
 } // namespace
 
 void EntradaEstados::setPantallaCalculo(PantallaCalculo *pantalla)
@@ -91,6 +116,11 @@ void EntradaEstados::setPasoGraficos(PasoGraficos *paso)
 void EntradaEstados::setMostrarVisor(std::function<void()> mostrar)
 {
     d->mostrarVisor = std::move(mostrar);
+}
+
+void EntradaEstados::setHallazgos(common::Findings *hallazgos)
+{
+    d->hallazgos = hallazgos;
 }
 
 void EntradaEstados::setModeloGuardado(std::function<void()> releer)
@@ -160,6 +190,8 @@ bool EntradaEstados::Datos::correr(EntradaEstados &entrada, bool VerGraficos)
         avisar(datos, *rechazo);
         return false;
     }
+    if (hallazgos)
+        resultadosQueNoCoinciden(datos, entrada.desde.year(), *hallazgos);
 
     const int n = testStress ? experimentos : 1;
     if (pantalla) {

@@ -31,6 +31,7 @@ struct EntradaEstados::Datos
     PasoGraficos *graficos = nullptr;
     std::function<void()> mostrarVisor;
     std::function<void()> modeloGuardado;
+    common::Findings *hallazgos = nullptr;
 
     // The run's steps under the guard that Calcular holds; false after the
     // message of the step that stopped it. Throws on run-time errors.

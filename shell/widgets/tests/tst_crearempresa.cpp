@@ -215,8 +215,13 @@ void TestCrearEmpresa::defaultsPerProgram_data()
         << ProgramId::Quintara << kHoy << QDate(2019, 12, 31) << QDate(2024, 1, 1) << true << false;
     QTest::newRow("merovane on 15/03/2025: as quintara, years hidden")
         << ProgramId::Merovane << kHoy << QDate(2019, 12, 31) << QDate(2024, 1, 1) << false << false;
-    QTest::newRow("halvex on 15/03/2025: start at the end of this year, after the end; white")
-        << ProgramId::Halvex << kHoy << QDate(2025, 12, 31) << QDate(2024, 1, 1) << false << true;
+    // halvex's start is year N, the last closed year: its model opens on N-1.
+    QTest::newRow("halvex on 15/03/2025: start at the end of the last closed year; white")
+        << ProgramId::Halvex << kHoy << QDate(2024, 12, 31) << QDate(2024, 1, 1) << false << true;
+    QTest::newRow("halvex on 02/01/2026: N is 2025")
+        << ProgramId::Halvex << QDate(2026, 1, 2) << QDate(2025, 12, 31) << QDate(2025, 1, 1) << false << true;
+    QTest::newRow("halvex on New Year's Eve: that year is not closed yet")
+        << ProgramId::Halvex << QDate(2026, 12, 31) << QDate(2025, 12, 31) << QDate(2025, 1, 1) << false << true;
     QTest::newRow("quintara on New Year's Eve counts from that year")
         << ProgramId::Quintara << QDate(2024, 12, 31) << QDate(2018, 12, 31) << QDate(2023, 1, 1) << true
         << false;

@@ -1,6 +1,7 @@
 // Speed of a projection run on the fixture company (every line projected
 // on non-zero ranges, policies and an investment loan), company database and
-// run database on SQLite files on disk: a run of 10,000 experiments (or the
+// run database on SQLite files on disk (the run table as the built report
+// database holds it): a run of 10,000 experiments (or the
 // number given) in the order of runProjections, rows stored and the nine
 // statistics; the nine statistics alone, repeated over the run's measures;
 // one experiment in memory, its rows made into a sink that stores nothing;
@@ -17,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 
 #include <sys/resource.h>
 
@@ -59,6 +61,34 @@ public:
     void beforeFinalProjection() override { finEstadisticos = double(reloj.nsecsElapsed()) / 1e6; }
 };
 
+// The run table remade as the built report database holds it (its key and
+// indexes are the local database's, not the company database's), so that
+// the run writes into the table the report's run writes into.
+bool tablaRunInstalada(const QSqlDatabase &db, QString *why)
+{
+    const QString instalada = qEnvironmentVariable("VENNICK_BUILD_DIR")
+        + QStringLiteral("/installation/datoslocales/halvex/v2008.xel");
+    QStringList sentencias;
+    if (ejecutar(db, QStringLiteral("ATTACH DATABASE ? AS instalada"), { instalada }, why)) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT sql FROM instalada.sqlite_master WHERE tbl_name = 'contablebpgc' "
+                                  "AND sql IS NOT NULL ORDER BY type = 'table' DESC")))
+            while (q.next())
+                sentencias << q.value(0).toString();
+        ejecutar(db, QStringLiteral("DETACH DATABASE instalada"), {}, why);
+    }
+    if (sentencias.isEmpty()) {
+        *why = QStringLiteral("no run table in the built report database ") + instalada;
+        return false;
+    }
+    sentencias.prepend(QStringLiteral("DROP TABLE contablebpgc"));
+    for (const QString &sentencia : sentencias) {
+        if (!ejecutar(db, sentencia, {}, why))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -71,7 +101,7 @@ int main(int argc, char *argv[])
         Mundo mundo;
         Modelo modelo;
         QString porque;
-        if (!mundo.prepararConModelo(modelo, &porque)) {
+        if (!mundo.prepararConModelo(modelo, &porque) || !tablaRunInstalada(mundo.dbInformes(), &porque)) {
             std::fprintf(stderr, "fixture: %s\n", qPrintable(porque));
             return 1;
         }

@@ -105,6 +105,7 @@ QList<Variacion> variaciones()
     v << Variacion { { QStringLiteral("RF_ESTIMADA_ANO_N+3"), QStringLiteral("RF_ANO_N"),
                        QStringLiteral("BN_ESTIMADA_ANO_N+3") },
                      { Importes, Importes, Importes } };
+    v << par("NABVI_ESTIMADA_ANO1", "NABVI_ANO_N");
     v << Variacion { { QStringLiteral("DEUDA_BANCARIA_CP_ANO_N"), QStringLiteral("DEUDA_BANCARIA_CP_ESTIMADA_ANO1"),
                        QStringLiteral("DEUDA_BANCARIA_LP_ANO_N"), QStringLiteral("DEUDA_BANCARIA_LP_ESTIMADA_ANO1"),
                        QStringLiteral("GASTOS_FINANCIEROS_ESTIMADA_ANO1") },
@@ -654,7 +655,7 @@ void TestClavesInforme::clavesDelManifiesto()
                  qPrintable(QStringLiteral("twice: ") + reglastest::texto({ r.clave })));
         enviadas.insert(r.clave);
     }
-    QCOMPARE(m_manifiesto.size(), 257);
+    QCOMPARE(m_manifiesto.size(), 259);
 
     QSet<Clave> alcanzadas = m_alcanzadas;
     alcanzadas.insert(Clave { 0, -2 });

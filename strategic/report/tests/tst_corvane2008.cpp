@@ -4,6 +4,8 @@
 // codes it lists, and how the routine ends on bad input.
 #include "common/findings.h"
 #include "common/messagerecorder.h"
+#include "statements/cashflowindirecto.h"
+#include "strategic/report/corvane2008.h"
 #include "strategic/report/tests/support/reglasfixture.h"
 
 #include "workspace/localreportvariables.h"
@@ -85,6 +87,8 @@ private Q_SLOTS:
     void bloquesYAvisos_data();
     void bloquesYAvisos();
     void variableQueFaltaCuentaCero();
+    void movimientosDeTesoreria_data();
+    void movimientosDeTesoreria();
     void textoQueNoEsNumero_data();
     void textoQueNoEsNumero();
     void sinObjetoDeCalculo();
@@ -121,6 +125,15 @@ void TestCorvane2008::bloquesYAvisos_data()
     QTest::newRow("every variable 0") << "" << TodoCero << true << ninguna << "";
     QTest::newRow("one experiment") << "experimentos=1" << TodoCero << true << ninguna << "5";
     QTest::newRow("999 experiments") << "experimentos=999" << ninguna << false << ninguna << "5";
+
+    // The cash of N+1 against N's, told before the short-term debt repaid.
+    QTest::newRow("cash N+1 down, debt repaid")
+        << "NABVI_ANO_N=79670; NABVI_ESTIMADA_ANO1=-83411; DEUDA_BANCARIA_CP_ANO_N=40000" << "3,237 3,214"
+        << false << "3,238" << "";
+    QTest::newRow("cash N+1 up") << "NABVI_ANO_N=2; NABVI_ESTIMADA_ANO1=3" << "3,238" << false << "3,237"
+                                 << "";
+    QTest::newRow("cash N+1 as N") << "NABVI_ANO_N=9; NABVI_ESTIMADA_ANO1=9" << ninguna << false
+                                   << "3,237 3,238" << "";
 
     // Turnover of N+1 above N, by the band of its probability.
     QTest::newRow("turnover N+1 up, 100 %") << "INCN_ESTIMADA_ANO_N+1=5; PROB_CUMPLIMIENTO_INCN_ANO1=100"
@@ -444,6 +457,60 @@ void TestCorvane2008::bloquesYAvisos()
     QCOMPARE(codigos(r.codigos), avisos);
     // Every name the rules read is one of halvex's variables.
     QVERIFY2(r.mensajes.isEmpty(), qPrintable(r.mensajes.join(u'\n')));
+}
+
+// What moves the cash of a projected year: its cash-flow lines, the largest
+// first whatever their sign, up to four, each with its amount (a minus sign
+// where it consumes cash).
+void TestCorvane2008::movimientosDeTesoreria_data()
+{
+    // result before tax, customers, suppliers, stock, investments, debt
+    // received less repaid, dividends paid
+    QTest::addColumn<QList<double>>("flujos");
+    QTest::addColumn<QString>("texto");
+    const QString actividad
+        = QStringLiteral("el resultado de la actividad, con sus amortizaciones, intereses e impuesto");
+    QTest::newRow("debt repaid largest")
+        << QList<double> { 12000, -3000, 1500, 0, 0, -40000, 0 }
+        << QStringLiteral("la deuda financiera recibida y devuelta (−40.000,00 €), ") + actividad
+            + QStringLiteral(" (12.000,00 €), los clientes y otros deudores (−3.000,00 €) y los proveedores y "
+                             "otros acreedores (1.500,00 €)");
+    // Most of a fall from the policies: customers at longer terms, suppliers
+    // paid sooner; the debt repaid is the smallest of five and left out.
+    QTest::newRow("customers and suppliers largest")
+        << QList<double> { -20000, -95000, -42000, 8000, 0, -6000, 0 }
+        << QStringLiteral("los clientes y otros deudores (−95.000,00 €), los proveedores y otros acreedores "
+                          "(−42.000,00 €), ")
+            + actividad + QStringLiteral(" (−20.000,00 €) y las existencias (8.000,00 €)");
+    QTest::newRow("a rise") << QList<double> { 30000, 0, 4000, 0, -10000, 0, 0 }
+                            << actividad
+            + QStringLiteral(" (30.000,00 €), las inversiones y desinversiones (−10.000,00 €) y los proveedores "
+                             "y otros acreedores (4.000,00 €)");
+    QTest::newRow("one movement, a dividend paid") << QList<double> { 0, 0, 0, 0, 0, 0, 1200 }
+                                                   << QStringLiteral(
+                                                          "las aportaciones y los dividendos de los socios "
+                                                          "(−1.200,00 €)");
+    QTest::newRow("nothing moves") << QList<double> { 0, 0, 0.004, 0, 0, 0, 0 } << QString();
+}
+
+void TestCorvane2008::movimientosDeTesoreria()
+{
+    QFETCH(QList<double>, flujos);
+    QFETCH(QString, texto);
+    statements::C_Cashflow_indirecto f;
+    auto &a = f.A_Flujo_de_efectivo_explotacion;
+    a.i1_Resultado_del_ejercicio_antes_de_impuestos = flujos[0];
+    a.i3_Cambios_en_el_capital_corriente.b_Deudores_y_otras_cuentas_a_cobrar = flujos[1];
+    a.i3_Cambios_en_el_capital_corriente.d_Acreedores_y_otras_cuentas_a_pagas = flujos[2];
+    a.i3_Cambios_en_el_capital_corriente.a_Existencias = flujos[3];
+    f.B_Flujo_de_efectivo_inversion.i6_Pagos_por_inversiones.c_inmovilizado_material = flujos[4];
+    f.C_Flujo_de_efectivo_financiacion.i10_Cobros_y_pagos_por_instrumentos_de_pasivo_financiero
+        .Devolucion_y_amortizacion.i2_Deudas_con_entidades_de_credito
+        = flujos[5];
+    f.C_Flujo_de_efectivo_financiacion.i11_Pagos_dividendos_remuneraciones_instrumentos_patrimonio
+        .a1_Dividendo_resultados_ejercicios_anteriores
+        = flujos[6];
+    QCOMPARE(informeplan::movimientosTesoreria(f), texto);
 }
 
 // A name missing from the table is warned about and counts as 0; the rules

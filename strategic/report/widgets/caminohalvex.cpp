@@ -2,6 +2,7 @@
 
 #include "charts/widgets/forecastwindowwidget.h"
 #include "common/errortrap.h"
+#include "common/findings.h"
 #include "common/messageservice.h"
 #include "common/omiprograma.h"
 #include "common/paths.h"
@@ -214,6 +215,7 @@ bool CaminoHalvex::CalcularPlanEstrategico(workspace::EspacioInforme &e, strateg
         entrada.hasta = workspace::fechaModelo(e.modelo(u"fechafinal")).value_or(QDate());
         entrada.setPantallaCalculo(d->pantalla.get());
         entrada.setPasoGraficos(d->pasoGraficos.get());
+        entrada.setHallazgos(common::findings());
         // The pieces are the road's: the entry forgets them however the run ends.
         struct Soltar
         {
@@ -222,6 +224,7 @@ bool CaminoHalvex::CalcularPlanEstrategico(workspace::EspacioInforme &e, strateg
             {
                 entrada.setPantallaCalculo(nullptr);
                 entrada.setPasoGraficos(nullptr);
+                entrada.setHallazgos(nullptr);
             }
         } soltar { entrada };
         if (!entrada.cargarRejilla())

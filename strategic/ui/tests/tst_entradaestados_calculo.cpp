@@ -5,6 +5,7 @@
 // the window, the chart step and the viewer, a second run refused, a failed
 // copy, a run-time error, the windowless run with its final save, and a
 // save that fails before a run or at closing.
+#include "common/findings.h"
 #include "data/recordset.h"
 #include "strategic/engine/runguard.h"
 #include "strategic/ui/tests/support/averia.h"
@@ -164,6 +165,57 @@ private Q_SLOTS:
 
     // The refusals of the entered years: their message, False, the window
     // hidden, the run table empty, the two years and the settings already saved.
+    // A year whose profit-and-loss result is not the balance sheet's "VII.
+    // Resultado del ejercicio" goes to the data-check list with the year and
+    // both figures; the run goes on with the figures as typed.
+    void resultadoQueNoCoincide_data()
+    {
+        QTest::addColumn<Anos>("anos");
+        QTest::addColumn<double>("balanceNmenos1");
+        QTest::addColumn<double>("balanceN");
+        QTest::addColumn<QStringList>("hallazgos");
+        QTest::newRow("both years tie") << Anos { { 1000.0, 1000.0 }, { 500.0, 400.0 }, { 500.0, 600.0 } }
+                                        << 500.0 << 600.0 << QStringList {};
+        QTest::newRow("N differs") << Anos { { 1000.0, 1000.0 }, { 500.0, 700.0 }, { 500.0, 600.0 } } << 500.0
+                                   << 300.0
+                                   << QStringList { QStringLiteral(
+                                          "Año N (2008): cuenta de pérdidas y ganancias 600,00 €, balance "
+                                          "300,00 €.") };
+        QTest::newRow("N-1 a cent off") << Anos { { 1000.0, 1000.0 }, { 500.01, 400.0 }, { 500.0, 600.0 } }
+                                        << 499.99 << 600.0
+                                        << QStringList { QStringLiteral(
+                                               "Año N-1 (2007): cuenta de pérdidas y ganancias 500,00 €, "
+                                               "balance 499,99 €.") };
+    }
+    void resultadoQueNoCoincide()
+    {
+        QFETCH(Anos, anos);
+        QFETCH(double, balanceNmenos1);
+        QFETCH(double, balanceN);
+        QFETCH(QStringList, hallazgos);
+        Entrada e;
+        ENTRADA(e, anos);
+        // The small layout has no equity line: the result goes in as stored.
+        for (const auto &[clave, importe] :
+             { std::pair { e.modelo.claveNmenos1, balanceNmenos1 }, std::pair { e.modelo.claveN, balanceN } }) {
+            QString why;
+            QVERIFY2(ejecutar(e.mundo.dbEmpresa(),
+                              QStringLiteral("UPDATE contablebpgc SET npa1vii = ? WHERE idcontablebpgc = ?"),
+                              { importe, clave }, &why),
+                     qPrintable(why));
+        }
+        common::MemoryFindings lista;
+        e.entrada->setHallazgos(&lista);
+        QVERIFY2(e.entrada->Calcular(false, nullptr), qPrintable(e.mundo.mensajes().texts().join(u'|')));
+        QCOMPARE(e.mundo.mensajes().count(), 0);
+        QStringList textos;
+        for (const auto &h : lista.findings()) {
+            QCOMPARE(h.numero, 12);
+            textos << h.texto;
+        }
+        QCOMPARE(textos, hallazgos);
+    }
+
     void rechazos_data()
     {
         QTest::addColumn<Anos>("anos");

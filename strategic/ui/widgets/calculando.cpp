@@ -5,6 +5,7 @@
 #include "common/widgets/ventanas.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
@@ -14,6 +15,10 @@ namespace strategic {
 namespace {
 
 constexpr QStringView Fondo = u"\\datoslocales\\mask\\cp\\front.xel";
+
+// The bar repaints itself at once on every visible step; a run of thousands
+// of experiments moves it at most this often, and at its ends.
+constexpr qint64 IntervaloBarraMs = 40;
 
 QLabel *etiqueta(QWidget *padre, const char *nombre, double izquierda, double arriba)
 {
@@ -37,6 +42,17 @@ struct Calculando::Datos
     QLabel *label2 = nullptr;
     QProgressBar *progreso = nullptr;
     bool centrada = false;
+    // The value set; the bar shows it from its next move.
+    int valor = 0;
+    QElapsedTimer barraMovida;
+
+    void moverBarra()
+    {
+        if (progreso->value() == valor)
+            return;
+        progreso->setValue(valor);
+        barraMovida.start();
+    }
 };
 
 Calculando::Calculando(QWidget *parent)
@@ -102,11 +118,16 @@ void Calculando::setTextoInferior(const QString &texto)
 void Calculando::setMaximo(int maximo)
 {
     d->progreso->setRange(0, qMax(0, maximo));
+    d->valor = qBound(0, d->valor, d->progreso->maximum());
+    d->moverBarra();
 }
 
 void Calculando::setValor(int valor)
 {
-    d->progreso->setValue(qBound(0, valor, d->progreso->maximum()));
+    d->valor = qBound(0, valor, d->progreso->maximum());
+    if (d->valor == 0 || d->valor == d->progreso->maximum() || !d->barraMovida.isValid()
+        || d->barraMovida.hasExpired(IntervaloBarraMs))
+        d->moverBarra();
 }
 
 int Calculando::maximo() const
@@ -116,11 +137,12 @@ int Calculando::maximo() const
 
 int Calculando::valor() const
 {
-    return qMax(0, d->progreso->value());
+    return d->valor;
 }
 
 void Calculando::processEvents()
 {
+    d->moverBarra();
     QCoreApplication::processEvents();
 }
 

@@ -17,13 +17,17 @@
 #include "strategic/report/widgets/tests/caminofixture.h"
 #include "strategic/ui/entradaestados.h"
 #include "strategic/ui/politicasdatos.h"
+#include "strategic/ui/widgets/calculando.h"
 #include "strategic/ui/widgets/pasograficos.h"
 #include "workspace/widgets/tests/support/recorridoinforme.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using informeplan::CaminoHalvex;
 using recorridotest::Cronometro;
@@ -41,15 +45,108 @@ public:
     bool dibujar(strategic::CDatos &datos) override
     {
         ++m_veces;
+        if (inicio)
+            inicio();
         Cronometro::Tramo t(m_c);
         return m_real->dibujar(datos);
     }
+
+    // Called as the step starts.
+    std::function<void()> inicio;
 
 private:
     std::unique_ptr<strategic::PasoGraficos> m_real;
     Cronometro &m_c;
     int &m_veces;
 };
+
+double picoMib();
+
+// The processor time of the calling thread, in milliseconds.
+double procesadorHiloMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The moments of the run as its progress screen sees them: the bar's
+// maximum is set just before runProjections, and its texts mark the stress
+// test, the grid's load of the most probable case, the statistics and the
+// final projection.
+class PantallaMedida final : public strategic::PantallaCalculo
+{
+public:
+    PantallaMedida(std::unique_ptr<strategic::PantallaCalculo> real, const QElapsedTimer &reloj)
+        : m_real(std::move(real))
+        , m_reloj(reloj)
+    { }
+    void mostrar() override { m_real->mostrar(); }
+    void ocultar() override { m_real->ocultar(); }
+    void setTextoSuperior(const QString &texto) override
+    {
+        if (texto == QStringLiteral("Calculando Test de Stress"))
+            marcar(masProbable);
+        m_real->setTextoSuperior(texto);
+    }
+    void setTextoInferior(const QString &texto) override
+    {
+        if (texto == QStringLiteral("Mostrando Datos"))
+            marcar(experimentos);
+        else if (texto == QStringLiteral("Calculando Estadísticos"))
+            marcar(estadisticos);
+        else if (texto == QStringLiteral("Calculando Proyecciones"))
+            marcar(proyeccionFinal);
+        m_real->setTextoInferior(texto);
+    }
+    void setMaximo(int maximo) override
+    {
+        marcar(inicio);
+        m_real->setMaximo(maximo);
+    }
+    void setValor(int valor) override { m_real->setValor(valor); }
+    int maximo() const override { return m_real->maximo(); }
+    int valor() const override { return m_real->valor(); }
+    void processEvents() override { m_real->processEvents(); }
+
+    // Milliseconds from the entry's creation; -1 until seen (the first time counts).
+    double inicio = -1;
+    double masProbable = -1;
+    double experimentos = -1;
+    double estadisticos = -1;
+    double proyeccionFinal = -1;
+
+private:
+    void marcar(double &momento)
+    {
+        if (momento >= 0)
+            return;
+        momento = double(m_reloj.nsecsElapsed()) / 1e6;
+        if (&momento == &inicio)
+            procesadorInicio = procesadorHiloMs();
+    }
+
+public:
+    // The thread's processor time when the run started.
+    double procesadorInicio = -1;
+
+private:
+    std::unique_ptr<strategic::PantallaCalculo> m_real;
+    const QElapsedTimer &m_reloj;
+};
+
+// The peak resident memory of the process (VmHWM), in MiB; -1 unread.
+double picoMib()
+{
+    QFile estado(QStringLiteral("/proc/self/status"));
+    if (!estado.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &linea : estado.readAll().split('\n')) {
+        if (linea.startsWith("VmHWM:"))
+            return linea.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
 
 } // namespace
 
@@ -98,6 +195,10 @@ int main(int argc, char *argv[])
         Cronometro bloques;
         Cronometro imagenes;
         int corridas = 0; // the charts step closes each run
+        double inicioGraficos = -1;
+        double procesadorGraficos = -1;
+        double picoTrasCorrida = -1;
+        PantallaMedida *pantalla = nullptr;
         CaminoHalvex::Piezas piezas;
         piezas.crearEntrada = [&]() -> std::unique_ptr<strategic::EntradaEstados> {
             desdeEntrada.start();
@@ -110,14 +211,29 @@ int main(int argc, char *argv[])
                                  });
             return entrada;
         };
+        piezas.crearPantalla = [&](QWidget *) -> std::unique_ptr<strategic::PantallaCalculo> {
+            auto real = std::make_unique<strategic::Calculando>();
+            real->CargarFondo(mundo.contexto().programa().LocalPath);
+            auto medida = std::make_unique<PantallaMedida>(std::move(real), desdeEntrada);
+            pantalla = medida.get();
+            return medida;
+        };
         piezas.crearPasoGraficos = [&](QWidget *) -> std::unique_ptr<strategic::PasoGraficos> {
             const common::OMiPrograma &programa = mundo.contexto().programa();
-            return std::make_unique<PasoMedido>(
+            auto paso = std::make_unique<PasoMedido>(
                 std::make_unique<strategic::PasoGraficosEscenarios>(
                     strategic::PasoGraficosEscenarios::Entradas { charts::ForecastWindowWidget::instance(),
                                                                   mundo.store(), programa.LocalPath,
                                                                   programa.LocalPath_UAC }),
                 graficos, corridas);
+            paso->inicio = [&] {
+                if (inicioGraficos < 0) {
+                    inicioGraficos = double(desdeEntrada.nsecsElapsed()) / 1e6;
+                    procesadorGraficos = procesadorHiloMs();
+                    picoTrasCorrida = picoMib();
+                }
+            };
+            return paso;
         };
         auto camino = std::make_unique<CaminoHalvex>(piezas);
         workspace::Empresas1 &w = mundo.ventana();
@@ -161,9 +277,29 @@ int main(int argc, char *argv[])
         // halvex takes no more than its box holds.
         std::printf("experiments                              %d\n",
                     std::min(n, int(strategic::MaximoExperimentos)));
-        std::printf("acceptance to finished document          %.1f ms\n", total.ms());
+        std::printf("acceptance to finished document          %.1f ms (target under 500 ms at 10000)\n",
+                    total.ms());
         std::printf("  run without the charts                 %.1f ms (engine runs: %d)\n", corrida,
                     corridasAceptar);
+        if (pantalla && pantalla->inicio >= 0 && inicioGraficos >= 0) {
+            const auto tramo = [](double desde, double hasta) {
+                return desde >= 0 && hasta >= desde ? hasta - desde : -1.0;
+            };
+            std::printf("    before runProjections (entry, save)  %.1f ms\n", pantalla->inicio);
+            std::printf("    runProjections and variables         %.1f ms wall, %.1f ms processor (target within "
+                        "1.1 x bench_run's run of the same experiments)\n",
+                        inicioGraficos - pantalla->inicio, procesadorGraficos - pantalla->procesadorInicio);
+            std::printf("      most probable                      %.1f ms\n",
+                        tramo(pantalla->inicio, pantalla->masProbable));
+            std::printf("      stress test                        %.1f ms\n",
+                        tramo(pantalla->masProbable, pantalla->experimentos));
+            std::printf("      grid shows the most probable case  %.1f ms\n",
+                        tramo(pantalla->experimentos, pantalla->estadisticos));
+            std::printf("      statistics                         %.1f ms\n",
+                        tramo(pantalla->estadisticos, pantalla->proyeccionFinal));
+            std::printf("      final projection, variables        %.1f ms\n",
+                        tramo(pantalla->proyeccionFinal, inicioGraficos));
+        }
         std::printf("  beside the run                         %.1f ms\n", alLado);
         std::printf("    charts (eight, saved)                %.1f ms\n", graficosUna);
         std::printf("    text blocks                          %.1f ms\n", bloques.ms());
@@ -173,10 +309,12 @@ int main(int argc, char *argv[])
         std::printf("    the rest (window, save, user's texts) %.1f ms\n", resto);
         std::printf("  document                               %d pages\n", paginas);
         std::printf("messages: %lld\n", qlonglong(mensajes.count()));
-        std::printf("target: under 5000 ms; beside the run under 300 ms\n");
+        std::printf("target: beside the run under 300 ms\n");
+        std::printf("peak resident memory when the run ends  %.1f MiB\n", picoTrasCorrida);
         mundo.cerrar();
         mundo.soltarBase();
     }
+    std::printf("peak resident memory (VmHWM)             %.1f MiB (target at most 110 MiB)\n", picoMib());
     testsupport::cleanupTestProcess();
     return salida;
 }

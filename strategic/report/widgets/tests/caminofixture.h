@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 #include <memory>
 
@@ -123,8 +124,8 @@ public:
         }
         const QSqlDatabase informes = m_bdInformes->database();
         if (!estrategiatest::crearTablas(informes, testsupport::Engine::SQLite,
-                                         { QStringLiteral("contadorclaves"), QStringLiteral("contablebpgc") },
-                                         why))
+                                         { QStringLiteral("contadorclaves") }, why)
+            || !crearTablaRun(informes, why))
             return false;
         const bool conRejilla = rejilla == Rejilla::Pequena ? entradatest::crearRejilla(informes, why)
                                                             : copiarRejilla(informes, why);
@@ -219,15 +220,51 @@ public:
     testsupport::ScratchFolders &carpetas() { return *m_carpetas; }
 
 private:
-    // The layout halvex ships; only the layout, the store is the fixture's.
-    static bool copiarRejilla(const QSqlDatabase &db, QString *why)
+    static QString reportDatabaseInstalada(QString *why)
     {
         const QString instalada = qEnvironmentVariable("VENNICK_BUILD_DIR")
             + QStringLiteral("/installation/datoslocales/halvex/v2008.xel");
         if (!QFile::exists(instalada)) {
             *why = QStringLiteral("the built report database is missing: ") + instalada;
-            return false;
+            return QString();
         }
+        return instalada;
+    }
+
+    // The run table as the built report database holds it (its key and
+    // indexes are the local database's, not the company database's): the
+    // road's queries on it take the plans they take after an installation.
+    static bool crearTablaRun(const QSqlDatabase &db, QString *why)
+    {
+        const QString instalada = reportDatabaseInstalada(why);
+        if (instalada.isEmpty()
+            || !estrategiatest::ejecutar(db, QStringLiteral("ATTACH DATABASE ? AS instalada"), { instalada },
+                                         why))
+            return false;
+        QStringList sentencias;
+        {
+            QSqlQuery q(db);
+            // The table first, then its indexes.
+            if (q.exec(QStringLiteral("SELECT sql FROM instalada.sqlite_master WHERE tbl_name = "
+                                      "'contablebpgc' AND sql IS NOT NULL ORDER BY type = 'table' DESC")))
+                while (q.next())
+                    sentencias << q.value(0).toString();
+        }
+        bool ok = !sentencias.isEmpty();
+        if (!ok)
+            *why = QStringLiteral("the built report database has no run table");
+        ok = estrategiatest::ejecutar(db, QStringLiteral("DETACH DATABASE instalada"), {}, why) && ok;
+        for (const QString &sentencia : sentencias)
+            ok = ok && estrategiatest::ejecutar(db, sentencia, {}, why);
+        return ok;
+    }
+
+    // The layout halvex ships; only the layout, the store is the fixture's.
+    static bool copiarRejilla(const QSqlDatabase &db, QString *why)
+    {
+        const QString instalada = reportDatabaseInstalada(why);
+        if (instalada.isEmpty())
+            return false;
         bool ok = estrategiatest::ejecutar(db, QStringLiteral("ATTACH DATABASE ? AS instalada"),
                                            { instalada }, why);
         for (const char *tabla : { "karn_definiciongriddatos", "karn_griddatos" }) {

@@ -12,6 +12,7 @@
 #include "common/messagerecorder.h"
 #include "common/paths.h"
 #include "common/tests/support/widgetsmain.h"
+#include "data/recordset.h"
 #include "data/widgets/erroresfrm.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
@@ -237,6 +238,8 @@ private Q_SLOTS:
     void libroDePlantillas();
     void cifrasDelAnexoEnUnaLinea();
     void objetivosDelResultadoFinanciero();
+    void tesoreriaDelPrimerAno();
+    void resultadoDistintoDelBalance();
     void perdidaQueSeReduce();
     void cierreDeMarcadores();
     void nombresComoTexto_data();
@@ -672,6 +675,78 @@ void TestInformeHalvex::perdidaQueSeReduce()
     QVERIFY2(!m.hasMatch(), qPrintable(texto.mid(std::max<qsizetype>(0, m.capturedStart() - 200), 300)));
     QVERIFY(!texto.contains(QStringLiteral("La tendencia es, por tanto, favorable")));
     QVERIFY(!texto.contains(QStringLiteral("generaría así más margen")));
+}
+
+// The cash of N+1 against N's: the sentence says whether it falls or rises
+// as its two figures do, and names what moves it largest first, each
+// movement with its amount.
+void TestInformeHalvex::tesoreriaDelPrimerAno()
+{
+    QVERIFY(abrir());
+    generar();
+    QVERIFY(ventanaInforme());
+    const QString texto = textoDocumento().simplified().replace(QChar(0x2212), u'-');
+    const int n = m_modelo.anoNmenos1 + 1;
+    static const QRegularExpression frase(QStringLiteral(
+        "La tesorería (baja|sube) de (-?[\\d.]+,\\d\\d) € al cierre de (\\d{4}) a (-?[\\d.]+,\\d\\d) € al "
+        "cierre de (\\d{4})\\. Según el estado de flujos de efectivo proyectado de ese año, lo que más la "
+        "mueve, por orden de importe, es: ([^:]+?)\\. Los importes"));
+    const QRegularExpressionMatch m = frase.match(texto);
+    QVERIFY2(m.hasMatch(), qPrintable(texto.left(400)));
+    const QLocale es(QLocale::Spanish, QLocale::Spain);
+    const auto importe = [&](const QString &t) {
+        bool ok = false;
+        const double v = es.toDouble(t, &ok);
+        return ok ? v : qQNaN();
+    };
+    QCOMPARE(m.captured(3).toInt(), n);
+    QCOMPARE(m.captured(5).toInt(), n + 1);
+    const double antes = importe(m.captured(2));
+    const double despues = importe(m.captured(4));
+    QVERIFY(antes != despues);
+    QCOMPARE(m.captured(1), despues < antes ? QStringLiteral("baja") : QStringLiteral("sube"));
+    // Each movement "name (amount €)", the largest first.
+    static const QRegularExpression movimiento(QStringLiteral("\\((-?[\\d.]+,\\d\\d) €\\)"));
+    QList<double> importes;
+    for (auto it = movimiento.globalMatch(m.captured(6)); it.hasNext();)
+        importes << std::abs(importe(it.next().captured(1)));
+    QVERIFY2(!importes.isEmpty() && importes.size() <= 4, qPrintable(m.captured(6)));
+    for (qsizetype i = 1; i < importes.size(); ++i)
+        QVERIFY2(importes.at(i - 1) >= importes.at(i), qPrintable(m.captured(6)));
+}
+
+// The fixture company's results differ from its balance sheet's "VII.
+// Resultado del ejercicio" in both years: the data-check list holds each,
+// with the year and both figures, before the document; continuing finishes
+// the report.
+void TestInformeHalvex::resultadoDistintoDelBalance()
+{
+    QVERIFY(abrir());
+    common::setFindings(&m_lista);
+    generar(false);
+    workspace::Empresas1 &w = m_mundo.ventana();
+    QVERIFY(w.generando());
+    QVERIFY(data::ErroresFRM::hayInstancia());
+    data::Recordset *filas = data::ErroresFRM::instancia()->errores();
+    QVERIFY(filas);
+    QStringList descripciones;
+    for (bool hay = filas->moveFirst(); hay && !filas->eof(); hay = filas->moveNext())
+        descripciones << filas->value(u"descripcion").toString();
+    // The fixture's catalogue is empty: each row is the finding's own text.
+    const QStringList distintos = descripciones.filter(QStringLiteral("cuenta de pérdidas y ganancias"));
+    const QStringList esperados {
+        QStringLiteral("Año N-1 (%1): cuenta de pérdidas y ganancias 80.505,00 €, balance 27.000,00 €.")
+            .arg(m_modelo.anoNmenos1),
+        QStringLiteral("Año N (%1): cuenta de pérdidas y ganancias 89.450,00 €, balance 30.000,00 €.")
+            .arg(m_modelo.anoNmenos1 + 1),
+    };
+    QCOMPARE(distintos.size(), esperados.size());
+    for (int k = 0; k < esperados.size(); ++k)
+        QCOMPARE(distintos.at(k).trimmed(), esperados.at(k));
+    Q_EMIT data::ErroresFRM::instancia()->Continuar();
+    QCoreApplication::processEvents();
+    QVERIFY(!w.generando());
+    QVERIFY(ventanaInforme());
 }
 
 void TestInformeHalvex::cifrasDelAnexoEnUnaLinea()
