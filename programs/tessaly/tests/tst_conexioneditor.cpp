@@ -384,7 +384,7 @@ void TestConexionEditor::anUnreadableFileSaysWhyAndIsReplaced()
     const QString ruta = inst.fichero(QStringLiteral("mala.locon"));
     QByteArray antes;
     if (caso == u"azar") {
-        antes = QByteArray("\x01\x02VKC1 roto\xff\xfe", 15);
+        antes = QByteArray("\x01\x02VKC1 roto\xff\xfe");
     } else if (caso == u"alterado" || caso == u"cortado") {
         // A good sealed file first.
         data::XelCIA4 sellador;

@@ -137,8 +137,9 @@ void TestDefinirInformeFRM::soloConElTeclado()
     d.Inicializar(kEmpresa, QStringLiteral("Acme"), QDate(2008, 4, 1), 2, 503, 1, true, 2, QString(), QString());
     d.show();
     d.raise();
-    d.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&d));
+    // Asked again while it waits: on a loaded machine the window a previous
+    // case closed may hand its activation back after this one asked.
+    QTRY_VERIFY_WITH_TIMEOUT((d.activateWindow(), d.isActiveWindow()), 15000);
     auto *lista = d.findChild<QAbstractItemView *>(QStringLiteral("ListaFacturasPeriodicas"));
     QVERIFY(lista);
     lista->setFocus(Qt::TabFocusReason);
