@@ -460,6 +460,27 @@ bool CommandBars::typeKeyboardTip(const QString &letters)
         if (tip.startsWith(d->typed))
             prefix = true;
     }
+    // A group narrowed to its drop-down button keeps its controls' tips: when
+    // no shown tip fits, the one control of the bar that has it runs.
+    if (!prefix) {
+        QList<Control *> ocultos;
+        for (QWidget *w : d->ribbonWidget->controlWidgets()) {
+            Control *c = controlOf(w);
+            if (!c || qobject_cast<ControlCombo *>(w) || ocultos.contains(c))
+                continue;
+            const QString tip = tipOf(c);
+            if (tip == d->typed)
+                ocultos.append(c);
+            else if (tip.startsWith(d->typed))
+                prefix = true;
+        }
+        if (ocultos.size() == 1) {
+            hideKeyboardTips();
+            if (ocultos.first()->enabled())
+                execute(ocultos.first());
+            return true;
+        }
+    }
     if (!prefix)
         hideKeyboardTips();
     return prefix;

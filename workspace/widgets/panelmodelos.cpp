@@ -36,6 +36,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -540,6 +541,10 @@ void PanelModelos::construirHalvex()
         }
         boton->move(common::twipsToWholePixels(240 + i * 3000), common::twipsToWholePixels(120));
         connect(boton, &imagebutton::XelBoton2::Click, this, [this, i] { paso_Click(i); });
+        // A picture has no mnemonic: Alt and the step's number reach it.
+        auto *tecla = new QShortcut(QKeySequence(Qt::ALT | (Qt::Key_1 + i)), boton);
+        tecla->setObjectName(QStringLiteral("atajo(paso%1)").arg(i + 1));
+        connect(tecla, &QShortcut::activated, this, [this, i] { paso_Click(i); });
         m_paso.append(boton);
     }
     layout->addWidget(pasos);

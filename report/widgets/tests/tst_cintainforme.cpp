@@ -429,9 +429,12 @@ void TestCintaInforme::exportButtons()
 void TestCintaInforme::outputsReachedByKeyTips_data()
 {
     QTest::addColumn<QString>("foco"); // empty: where the window puts it
-    QTest::newRow("al abrir") << QString();
-    QTest::newRow("en el texto") << QStringLiteral("Texto");
-    QTest::newRow("en la regla") << QStringLiteral("TXRuler1");
+    QTest::addColumn<int>("ancho"); // 0: as it opens
+    QTest::newRow("al abrir") << QString() << 0;
+    QTest::newRow("en el texto") << QStringLiteral("Texto") << 0;
+    QTest::newRow("en la regla") << QStringLiteral("TXRuler1") << 0;
+    // Narrow, "Exportación" folds into its drop-down button: its letters still run.
+    QTest::newRow("cinta estrecha, en el texto") << QStringLiteral("Texto") << 560;
 }
 
 // Alt shows the key tips, its letter runs the output command: the report is
@@ -440,9 +443,12 @@ void TestCintaInforme::outputsReachedByKeyTips_data()
 void TestCintaInforme::outputsReachedByKeyTips()
 {
     QFETCH(QString, foco);
+    QFETCH(int, ancho);
     PREPARAR(e);
     instalarImagenes();
     std::unique_ptr<Corvane_AnalisisFRM> w(e.informe());
+    if (ancho)
+        w->resize(ancho, 700);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->activateWindow();
@@ -480,7 +486,10 @@ void TestCintaInforme::outputsReachedByKeyTips()
     for (int id : { 3601, 3602, 3603, 3604, 3605 }) {
         const QString tip = kit->ribbonBar()->findControl(id)->keyboardTip();
         QVERIFY(!tip.isEmpty());
-        QCOMPARE(letras.filter(QRegularExpression(QStringLiteral("^") + tip)).size(), 1);
+        if (ancho)
+            QVERIFY2(!letras.contains(tip), qPrintable(letras.join(u' '))); // folded: no tip shows
+        else
+            QCOMPARE(letras.filter(QRegularExpression(QStringLiteral("^") + tip)).size(), 1);
     }
 }
 

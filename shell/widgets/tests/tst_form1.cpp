@@ -1434,9 +1434,7 @@ void TestForm1::captionsFollowMouse()
 
 void TestForm1::everyButtonHasItsOwnAltKey_data()
 {
-    QTest::addColumn<int>("programa");
-    QTest::newRow("quintara") << int(common::ProgramId::Quintara);
-    QTest::newRow("merovane") << int(common::ProgramId::Merovane);
+    repairCleansOrphanModelsInQuintara_data(); // the two programs with a button row
 }
 
 // A button without a mnemonic is out of the keys' reach, and two with the

@@ -177,6 +177,9 @@ void TestEmpresas1Analisis::cadaBotonConSuTecla()
     for (QShortcut *atajo : w.findChildren<QShortcut *>())
         usar(atajo->key(), atajo->parent()->objectName());
     QVERIFY(usadas.contains(QKeySequence(Qt::ALT | Qt::Key_A)));
+    // The steps, halvex's pictures among them, answer Alt and their number.
+    for (int paso = 1; paso <= 3; ++paso)
+        QVERIFY2(usadas.contains(QKeySequence(Qt::ALT | (Qt::Key_0 + paso))), qPrintable(QString::number(paso)));
 }
 
 void TestEmpresas1Analisis::panelSegunElPrograma()
