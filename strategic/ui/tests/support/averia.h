@@ -4,10 +4,12 @@
 // the tests of what a failed save stops.
 #include "common/tests/support/testdatabase.h"
 #include "data/oconexionbasedatos.h"
+#include "data/oconexionbasedatos_p.h"
 #include "data/tests/support/relevotcp.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 
 #include <memory>
 
@@ -40,6 +42,7 @@ public:
     bool preparar(data::OConexionBasedatos &o, Fallo fallo)
     {
         m_fallo = fallo;
+        m_conexion = o.nombreConexionPersistente();
         o.TiempoEsperaConsulta = 2;
         if (fallo == Fallo::Bloqueado) {
             m_bloqueo = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst-bloqueo"));
@@ -71,13 +74,17 @@ public:
             return QSqlQuery(m_bloqueo).exec(QStringLiteral("ROLLBACK"));
         if (m_fallo == Fallo::Congelado) {
             m_relevo->descongelar();
-            return true;
+            // The server stays marked away until the program's own try of
+            // it answers: the mended link is used after that.
+            const QSqlDatabase db = QSqlDatabase::database(m_conexion, false);
+            return QTest::qWaitFor([&] { return !data::servidorAusente(db); }, 10000);
         }
         return m_relevo->aceptar();
     }
 
 private:
     Fallo m_fallo = Fallo::Parado;
+    QString m_conexion;
     QSqlDatabase m_bloqueo;
     std::unique_ptr<datatest::RelevoTcp> m_relevo;
 };
