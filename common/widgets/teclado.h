@@ -9,7 +9,9 @@ namespace common {
 // a dialog and only when the button is an auto-default one. And Tab leaves a
 // table nothing is typed in (a list of rows to pick); in a table whose cells
 // are edited Tab goes from cell to cell and Ctrl+Tab (Ctrl+Shift+Tab) leaves
-// it. Installed once on the application by the shell.
+// it. An Alt key that the active window and the window it was opened from
+// both use is the active window's. Installed once on the application by the
+// shell.
 void instalarEnterEnBotones(QCoreApplication &aplicacion);
 
 } // namespace common

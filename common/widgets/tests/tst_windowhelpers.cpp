@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QDialog>
 #include <QPushButton>
+#include <QShortcut>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void enterPressesTheFocusedButton();
     void tabLeavesTables_data();
     void tabLeavesTables();
+    void altKeysOfTheActiveWindow_data();
+    void altKeysOfTheActiveWindow();
     void skins_data();
     void skins();
 };
@@ -264,6 +267,65 @@ void TestWindowHelpers::tabLeavesTables()
     QCOMPARE(caja->hasFocus(), sale);
     if (!sale)
         QCOMPARE(tabla->currentIndex(), modelo.index(0, 1));
+}
+
+void TestWindowHelpers::altKeysOfTheActiveWindow_data()
+{
+    QTest::addColumn<QString>("activa");
+    QTest::addColumn<QString>("enLaLista"); // what answers Alt+A in the list
+    QTest::addColumn<QString>("pulsado"); // who answers, after two presses
+    // The main window's "Rep&arar" against the list's own Alt+A.
+    QTest::newRow("list active, its button") << "lista" << "boton" << "lista";
+    QTest::newRow("list active, its shortcut") << "lista" << "atajo" << "lista";
+    QTest::newRow("main window active") << "principal" << "boton" << "principal";
+    // Two owners in the list itself: ambiguous, nothing is pressed.
+    QTest::newRow("list active, two of its own") << "lista" << "dos" << "";
+}
+
+// An Alt key that the active tool window and the window under it both use
+// is the active window's.
+void TestWindowHelpers::altKeysOfTheActiveWindow()
+{
+    QFETCH(QString, activa);
+    QFETCH(QString, enLaLista);
+    QFETCH(QString, pulsado);
+    common::instalarEnterEnBotones(*QCoreApplication::instance());
+    QWidget principal;
+    principal.setGeometry(20, 20, 600, 400);
+    auto *reparar = new QPushButton(QStringLiteral("Rep&arar"), &principal);
+    auto *lista = new QWidget(&principal, Qt::Tool);
+    lista->setGeometry(60, 60, 400, 300);
+    new QLineEdit(lista);
+    QStringList vistos;
+    connect(reparar, &QPushButton::clicked, &principal, [&vistos] { vistos << QStringLiteral("principal"); });
+    if (enLaLista == u"atajo") {
+        auto *atajo = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_A), lista);
+        connect(atajo, &QShortcut::activated, lista, [&vistos] { vistos << QStringLiteral("lista"); });
+    } else {
+        for (int i = 0; i < (enLaLista == u"dos" ? 2 : 1); ++i) {
+            auto *anadir = new QPushButton(i == 0 ? QStringLiteral("&Añadir Empresa") : QStringLiteral("&Abrir"), lista);
+            anadir->move(0, 40 + 30 * i);
+            connect(anadir, &QPushButton::clicked, lista, [&vistos] { vistos << QStringLiteral("lista"); });
+        }
+    }
+    principal.show();
+    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    QTRY_COMPARE(QApplication::activeWindow(), &principal);
+    QWidget *ventana = &principal;
+    if (activa == u"lista") {
+        lista->show();
+        lista->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(lista));
+        QTRY_COMPARE(QApplication::activeWindow(), lista);
+        ventana = lista;
+    }
+    for (int i = 0; i < 2; ++i) {
+        QWidget *destino = QApplication::focusWidget() ? QApplication::focusWidget() : ventana;
+        QTest::keyClick(destino, Qt::Key_A, Qt::AltModifier);
+        QTest::qWait(150); // the click is animated
+    }
+    const QStringList esperados = pulsado.isEmpty() ? QStringList() : QStringList { pulsado, pulsado };
+    QCOMPARE(vistos, esperados);
 }
 
 void TestWindowHelpers::skins_data()
