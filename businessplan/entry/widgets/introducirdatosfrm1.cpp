@@ -793,6 +793,22 @@ void IntroducirDatosFRM1::Datos::CargarImagenes()
 
 // --- steps ------------------------------------------------------------------------
 
+void IntroducirDatosFRM1::Datos::enfocarPrimerCampo()
+{
+    QWidget *pagina = pasos->currentWidget();
+    if (!pagina || !q->isVisible())
+        return;
+    QWidget *foco = QApplication::focusWidget();
+    if (foco && pagina->isAncestorOf(foco))
+        return;
+    for (QWidget *w = pagina->nextInFocusChain(); w && w != pagina; w = w->nextInFocusChain()) {
+        if (pagina->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 bool IntroducirDatosFRM1::Datos::cajasAceptadas(QWidget *ambito)
 {
     // The box being typed in takes its text now (Esc and the title-bar X
@@ -1039,6 +1055,9 @@ void IntroducirDatosFRM1::showEvent(QShowEvent *event)
     if (!d->centrada) {
         d->centrada = true;
         common::DefinicionesGenerales::CentrarFormulario(this, nullptr);
+        // Qt gives a window's first focus to the steps' tab bar, where the
+        // letters typed go nowhere.
+        QTimer::singleShot(0, this, [this] { d->enfocarPrimerCampo(); });
     }
     d->ajustarFondos();
     d->vigilaCalculo->start();

@@ -153,6 +153,9 @@ struct IntroducirDatosFRM1::Datos
     void enlazar();
     void CargarImagenes();
     void ajustarFondos();
+    // The keyboard on the first field of the step shown, unless it is
+    // already on one of its fields.
+    void enfocarPrimerCampo();
     void fondoPaso1(int subpaso);
 
     // The number boxes under `ambito` hold no text they cannot read; the

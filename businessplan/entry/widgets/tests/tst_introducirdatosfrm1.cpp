@@ -196,6 +196,7 @@ private Q_SLOTS:
     void failedOpeningShowsItsErrorAndAnswersFalse();
     void openingMakesOnePlanRowAndListsEachTermOnce();
     void anotherModelOpensOnItsFirstStep();
+    void openingPutsTheKeyboardOnTheFirstField();
     void helpBandTakesNoTyping();
     void termChoiceStoresMirrorsAndMarksTheChart();
     void storedTermOutsideTheListSelectsNothing();
@@ -308,6 +309,21 @@ void TestIntroducirDatosFRM1::anotherModelOpensOnItsFirstStep()
                                { IdAno + 100, IdEmpresa }));
     QVERIFY(v->Inicializar(IdEmpresa, IdAno + 100));
     QCOMPARE(pasos(*v)->currentIndex(), 0);
+}
+
+// What is typed as soon as the window opens lands in its first field (not
+// in the steps' tab bar, where it went nowhere).
+void TestIntroducirDatosFRM1::openingPutsTheKeyboardOnTheFirstField()
+{
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    auto v = abiertaYActiva(mundo);
+    QVERIFY(v);
+    auto *valoradora = control<QLineEdit>(*v, QStringLiteral("empresavaloradora"));
+    QVERIFY(valoradora);
+    QTRY_COMPARE(QApplication::focusWidget(), valoradora);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Asesores Pisuerga"));
+    QCOMPARE(valoradora->text(), QStringLiteral("Asesores Pisuerga"));
 }
 
 // Keys typed into the help band, also by one with the right to store help
