@@ -10,7 +10,8 @@ JOBS ?= $(shell nproc)
 # AddressSanitizer and UndefinedBehaviorSanitizer (cmake/VennickSanitize.cmake).
 SANITIZE_BUILD_DIR ?= build-sanitize
 # Test tool: ThreadSanitizer on a third tree, for the tests of report/,
-# charts/ and the three report roads (the label pruebas_hilos). The build
+# charts/, data/, the updater, tessaly and the three report roads (the
+# label pruebas_hilos). The build
 # runs picture generators built with it: only our own code's accesses are
 # judged there too (cmake/VennickSanitize.cmake says why).
 THREAD_BUILD_DIR ?= build-thread

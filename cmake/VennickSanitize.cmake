@@ -4,7 +4,8 @@
 # meets either fails.
 # VENNICK_SANITIZE_THREAD: ThreadSanitizer (another tree; `make
 # test-thread`), for the tests of the code that works on threads: report/,
-# charts/ and the three report roads (the label and target `pruebas_hilos`).
+# charts/, data/, the updater, tessaly and the three report roads (the label
+# and target `pruebas_hilos`).
 option(VENNICK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(VENNICK_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
 if(VENNICK_SANITIZE AND VENNICK_SANITIZE_THREAD)

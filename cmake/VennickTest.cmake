@@ -5,8 +5,10 @@
 # given VENNICK_TEST_ENGINE so that the fixture opens that engine's database.
 # Every test runs offscreen with its own scratch folders (see testsupport).
 # In a ThreadSanitizer tree the tests of report/ and charts/ (with their
-# subfolders) and the three report roads carry the label pruebas_hilos and
-# are what the target pruebas_hilos builds.
+# subfolders), of data/ (the server probe and waits), of the updater and of
+# tessaly (their transfers and waits off the GUI thread) and the three
+# report roads carry the label pruebas_hilos and are what the target
+# pruebas_hilos builds.
 set(VENNICK_TEST_SCRATCH "${CMAKE_BINARY_DIR}/test-scratch" CACHE PATH
     "Folder below which each test gets its own data root and config folders")
 
@@ -20,7 +22,7 @@ function(vennick_add_test name)
   set(labels)
   if(VENNICK_SANITIZE_THREAD)
     file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
-    if(folder MATCHES "^(report|charts)/" OR name MATCHES "^tst_informe(halvex|merovane|quintara)$")
+    if(folder MATCHES "^(report/|charts/|data/tests$|programs/vennickupdate/|programs/tessaly/)" OR name MATCHES "^tst_informe(halvex|merovane|quintara)$")
       set(labels pruebas_hilos)
       add_dependencies(pruebas_hilos ${name})
     endif()

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+
 using data::AjustesGateway;
 using data::DireccionServidor;
 using testsupport::ServidorPrueba;
@@ -29,8 +31,15 @@ public:
     {
         m_servidor->moveToThread(&m_hilo);
         m_hilo.start();
+        // The server is used on its own thread only: what the test reads of it
+        // is copied there.
         QMetaObject::invokeMethod(
-            m_servidor, [this] { m_escucha = m_servidor->escuchar(); }, Qt::BlockingQueuedConnection);
+            m_servidor,
+            [this] {
+                m_escucha = m_servidor->escuchar();
+                m_puerto = m_servidor->serverPort();
+            },
+            Qt::BlockingQueuedConnection);
     }
     ~ServidorEnHilo()
     {
@@ -40,13 +49,16 @@ public:
         m_hilo.wait();
         delete m_servidor;
     }
-    bool escucha() const { return m_escucha; }
-    quint16 puerto() const { return m_servidor->serverPort(); }
+    bool escucha() const { return m_escucha.load(); }
+    quint16 puerto() const { return m_puerto.load(); }
 
 private:
     QThread m_hilo;
     ServidorPrueba *m_servidor;
-    bool m_escucha = false;
+    // Atomic: the hand-over through Qt's blocking call is not seen by the
+    // thread sanitizer (Qt is not built with it).
+    std::atomic<bool> m_escucha { false };
+    std::atomic<quint16> m_puerto { 0 };
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "data/bulkwriter.h"
 #include "data/esperaservidor.h"
 #include "data/oconexionbasedatos.h"
+#include "data/oconexionbasedatos_p.h"
 #include "data/recordset.h"
 #include "data/sqldialect.h"
 #include "data/sqlfailure.h"
@@ -88,7 +89,20 @@ public:
         if (plazoCorto)
             m_conexion.TiempoEsperaConsulta = kSegundos;
         m_conexion.ConexionPersistenteCrear(plazoCorto ? kSegundos : int(OConexionBasedatos::TiempoEsperaPorDefecto));
-        return m_conexion.EstadoServidor() == qint32(OConexionBasedatos::EstadoConectado);
+        if (m_conexion.EstadoServidor() != qint32(OConexionBasedatos::EstadoConectado))
+            return false;
+        m_compartida = m_conexion.ConexionPersistente().connectionName();
+        return true;
+    }
+
+    // Once the relay runs again: the program's own try of the server has
+    // found it back. A call made before that is still told that the server
+    // is away (the try first waits out its connect time-out, which the
+    // sanitizers stretch).
+    bool esperarVuelta() const
+    {
+        const QSqlDatabase db = QSqlDatabase::database(m_compartida, false);
+        return QTest::qWaitFor([&] { return !data::servidorAusente(db); }, 15000);
     }
 
     OConexionBasedatos &conexion() { return m_conexion; }
@@ -100,6 +114,7 @@ private:
     common::ProgramContext *m_previo = nullptr;
     OConexionBasedatos m_conexion;
     common::ScopedMessageRecorder m_mensajes;
+    QString m_compartida;
 };
 
 // Runs the statement on db, a connection of the object, as any caller does;
@@ -368,6 +383,7 @@ void TstTiempoConsulta::servidorQueNoRespondeSeCorta()
              qPrintable(texto));
 
     relevo.descongelar();
+    QVERIFY(e.esperarVuelta());
     QVERIFY(respondeOtraVez(o));
     QVERIFY(o.DameKey() > 0);
     QCOMPARE(e.mensajes().count(), 1);
@@ -415,6 +431,7 @@ void TstTiempoConsulta::transaccionCortadaNoDejaNada()
     QVERIFY2(fallo.endsWith(data::textoFalloSql(FalloSql::ConexionPerdida)), qPrintable(fallo));
 
     relevo.descongelar();
+    QVERIFY(e.esperarVuelta());
     QCOMPARE(filas(), qint64(0));
     // The same keys again: the cut transaction holds none of them any more.
     QVERIFY2(escribir(1, false, &fallo), qPrintable(fallo));
@@ -468,6 +485,7 @@ void TstTiempoConsulta::recordsetAcotado()
     QCOMPARE(fallo, data::textoFalloSql(FalloSql::ConexionPerdida));
 
     relevo.descongelar();
+    QVERIFY(e.esperarVuelta());
     QCOMPARE(datatest::primerValor(t->database(), QStringLiteral("SELECT n FROM filas")).toInt(), 1);
     QVERIFY2(trabajar(false, &fallo), qPrintable(fallo));
     QCOMPARE(datatest::primerValor(t->database(), QStringLiteral("SELECT n FROM filas")).toInt(),
@@ -709,10 +727,12 @@ void TstTiempoConsulta::unaEsperaPorAccion()
                      || texto.startsWith(data::textoFalloSql(FalloSql::ConexionFallida)),
                  qPrintable(texto));
 
-    if (congelado)
+    if (congelado) {
         relevo.descongelar();
-    else
+        QVERIFY(e.esperarVuelta());
+    } else {
         QVERIFY(relevo.aceptar());
+    }
     QCOMPARE(accion(o), 0);
     QVERIFY(!o.error);
     QCOMPARE(accion(o), 0);
