@@ -8,11 +8,16 @@
 #include "common/tests/support/testenvironment.h"
 #include "data/direccionservidor.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
+#include <future>
+#include <memory>
+#include <utility>
 
 using data::AjustesGateway;
 using data::DireccionServidor;
@@ -22,43 +27,48 @@ using namespace testsupport::pruebatls;
 namespace {
 
 // A server that answers from its own thread, for clients that block while
-// they wait.
+// they wait. The server is made, used and closed on that thread, and what
+// the test reads of it comes back through a promise: the hand-overs through
+// Qt's own queues are not seen by the thread sanitizer (Qt is not built with
+// it).
 class ServidorEnHilo
 {
 public:
     ServidorEnHilo(ServidorPrueba::Modo modo, const char *certificado)
-        : m_servidor(new ServidorPrueba(modo, certificado))
     {
-        m_servidor->moveToThread(&m_hilo);
-        m_hilo.start();
-        // The server is used on its own thread only: what the test reads of it
-        // is copied there.
-        QMetaObject::invokeMethod(
-            m_servidor,
-            [this] {
-                m_escucha = m_servidor->escuchar();
-                m_puerto = m_servidor->serverPort();
-            },
-            Qt::BlockingQueuedConnection);
+        std::promise<std::pair<bool, quint16>> listo;
+        std::future<std::pair<bool, quint16>> escuchando = listo.get_future();
+        m_hilo.reset(QThread::create([this, modo, certificado, &listo] {
+            ServidorPrueba servidor(modo, certificado);
+            const bool escucha = servidor.escuchar();
+            listo.set_value({ escucha, servidor.serverPort() });
+            QEventLoop bucle;
+            QTimer reloj;
+            QObject::connect(&reloj, &QTimer::timeout, &bucle, [this, &bucle] {
+                if (m_fin.load())
+                    bucle.quit();
+            });
+            reloj.start(20);
+            bucle.exec();
+            servidor.close();
+        }));
+        m_hilo->start();
+        std::tie(m_escucha, m_puerto) = escuchando.get();
     }
     ~ServidorEnHilo()
     {
-        QMetaObject::invokeMethod(
-            m_servidor, [this] { m_servidor->close(); }, Qt::BlockingQueuedConnection);
-        m_hilo.quit();
-        m_hilo.wait();
-        delete m_servidor;
+        m_fin.store(true);
+        m_hilo->wait();
     }
-    bool escucha() const { return m_escucha.load(); }
-    quint16 puerto() const { return m_puerto.load(); }
+    bool escucha() const { return m_escucha; }
+    quint16 puerto() const { return m_puerto; }
 
 private:
-    QThread m_hilo;
-    ServidorPrueba *m_servidor;
-    // Atomic: the hand-over through Qt's blocking call is not seen by the
-    // thread sanitizer (Qt is not built with it).
-    std::atomic<bool> m_escucha { false };
-    std::atomic<quint16> m_puerto { 0 };
+    // A QThread: the server's socket notifiers need its event dispatcher.
+    std::unique_ptr<QThread> m_hilo;
+    std::atomic<bool> m_fin { false };
+    bool m_escucha = false;
+    quint16 m_puerto = 0;
 };
 
 } // namespace
