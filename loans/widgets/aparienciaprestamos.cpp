@@ -24,8 +24,8 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 namespace loans {
 

@@ -1,8 +1,8 @@
 #include "loans/widgets/financieroanadirprestamofrm.h"
 
 #include "common/currency.h"
-#include "common/guardarantesdecerrar.h"
 #include "common/dayserial.h"
+#include "common/guardarantesdecerrar.h"
 #include "common/messageservice.h"
 #include "common/programcontext.h"
 #include "common/twips.h"
@@ -441,7 +441,7 @@ bool FinancieroAnadirPrestamoFRM::admiteEscape()
     if (!tecleado && estadoCajas() == m_estadoCargado)
         return true;
     if (common::preguntarCierre(*common::messages(), QStringLiteral("el préstamo sin guardarlo"),
-                                QStringLiteral("Lo introducido se pierde al cerrar con Esc. Para guardarlo, "
+                                QStringLiteral("Lo introducido se pierde al cerrar. Para guardarlo, "
                                                "pulse No y después Salir."),
                                 true))
         return true;

@@ -418,7 +418,7 @@ void TestFinancieroAnadirPrestamoFRM::escapeAsksOverTypedChanges()
     QCOMPARE(m_mensajes->count(), 1);
     const auto r = m_mensajes->last();
     QCOMPARE(r.text, QStringLiteral("¿Desea cerrar el préstamo sin guardarlo?\n\nLo introducido se pierde al "
-                                    "cerrar con Esc. Para guardarlo, pulse No y después Salir."));
+                                    "cerrar. Para guardarlo, pulse No y después Salir."));
     QCOMPARE(r.icon, common::MessageIcon::Question);
     QCOMPARE(r.buttons, common::MessageButtons::YesNo);
     QCOMPARE(r.defaultButton, common::MessageDefaultButton::Second);
