@@ -3,7 +3,6 @@
 #include "common/programcontext.h"
 #include "data/connectionfile.h"
 
-
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlDriver>
