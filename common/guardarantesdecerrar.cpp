@@ -26,4 +26,15 @@ bool guardarAntesDeCerrar(MessageService &mensajes, const std::function<bool()> 
     return true;
 }
 
+bool preguntarCierre(MessageService &mensajes, const QString &que, const QString &consecuencia, bool sePierde)
+{
+    common::MessageRequest pregunta;
+    pregunta.icon = common::MessageIcon::Question;
+    pregunta.text = QStringLiteral("¿Desea cerrar %1?\n\n%2").arg(que, consecuencia);
+    pregunta.buttons = common::MessageButtons::YesNo;
+    if (sePierde)
+        pregunta.defaultButton = common::MessageDefaultButton::Second;
+    return mensajes.message(pregunta) == common::MessageAnswer::Yes;
+}
+
 } // namespace common

@@ -241,18 +241,4 @@ void notarEsperaSinRespuesta(bool esperando)
     Vigia::instancia().esperaSinRespuesta(esperando);
 }
 
-namespace {
-std::atomic<int> segundosSinRespuestaActual { SegundosSinRespuestaPorDefecto };
-} // namespace
-
-int segundosSinRespuesta()
-{
-    return segundosSinRespuestaActual.load();
-}
-
-void setSegundosSinRespuesta(int segundos)
-{
-    segundosSinRespuestaActual.store(segundos < 1 ? 1 : (segundos > 300 ? 300 : segundos));
-}
-
 } // namespace data

@@ -52,14 +52,6 @@ public:
     SinEsperaExterna &operator=(const SinEsperaExterna &) = delete;
 };
 
-// How long a window that waits off its own thread (the connection
-// manager) lets a server that does not answer keep it waiting, in seconds:
-// the connect, read and write time-outs of its connections. One setting for
-// every such wait; 10 unless set (tests set a shorter one).
-constexpr int SegundosSinRespuestaPorDefecto = 10;
-int segundosSinRespuesta();
-void setSegundosSinRespuesta(int segundos);
-
 // A PostgreSQL connection has waited a second for an answer (true), or none
 // waits any more (false); any thread.
 void notarEsperaSinRespuesta(bool esperando);

@@ -298,6 +298,10 @@ public:
     // (Re)opens the shared connection with a connection time-out of TimeOut
     // seconds and classifies a failure into the status code.
     void ConexionPersistenteCrear(int TimeOut);
+    // Desktop mode: the SQLite file that the last open of the shared
+    // connection (ConexionPersistente, ConexionPersistenteCrear) refused as
+    // damaged; empty once an open worked, or none was refused so.
+    const QString &FicheroDanado() const { return m_ficheroDanado; }
     // The open of ConexionPersistenteCrear for a caller that must not wait
     // on its own thread (the connection manager's test), which ends in
     // aplicarPrueba too. pruebaConexion, on
@@ -429,6 +433,7 @@ private:
     QString mensajeFalloClaves(const QSqlDatabase &db, const QSqlError &fallo) const;
 
     bool m_access = false;
+    QString m_ficheroDanado;
     qint32 m_estado = 0;
     quint64 m_id = 0;
     int m_tiempoEspera = TiempoEsperaPorDefecto;

@@ -528,13 +528,16 @@ QSqlDatabase OConexionBasedatos::ConexionPersistente()
         QSqlError fallo;
         if (!abrirConexion(nombre, a, &fallo)) {
             // A damaged file is told once, by name, with what to do.
-            if (esFicheroDanado(fallo, a.fichero) && primerAvisoDano(a.fichero)) {
+            const bool danado = esFicheroDanado(fallo, a.fichero);
+            m_ficheroDanado = danado ? a.fichero : QString();
+            if (danado && primerAvisoDano(a.fichero)) {
                 if (const CierreSplash &cierre = cierreSplash())
                     cierre();
                 common::msgBox(fallo.databaseText(), common::vbCritical);
             }
             return QSqlDatabase();
         }
+        m_ficheroDanado.clear();
         return QSqlDatabase::database(nombre, false);
     }
 
@@ -606,10 +609,12 @@ void OConexionBasedatos::ConexionPersistenteCrear(int TimeOut)
     QSqlError fallo;
     FalloConexion tipo = FalloConexion::Otro;
     QString baseDatos;
+    QString ficheroSQLite;
     for (int intento = 0;; ++intento) {
         baseDatos.clear();
         QString fichero;
         const Ajustes a = ajustesPara(baseDatos, fichero, m_tiempoEspera);
+        ficheroSQLite = m_access ? a.fichero : QString();
         if (!QSqlDatabase::isDriverAvailable(a.driver)) {
             fallo = QSqlError(QString(), QStringLiteral("no está disponible el controlador %1").arg(a.driver),
                               QSqlError::ConnectionError);
@@ -622,6 +627,7 @@ void OConexionBasedatos::ConexionPersistenteCrear(int TimeOut)
             db.close();
         }
         if (abrirConexion(nombre, a, &fallo, true)) {
+            m_ficheroDanado.clear();
             Prueba abierta;
             abierta.abierta = true;
             aplicarPrueba(abierta);
@@ -634,6 +640,11 @@ void OConexionBasedatos::ConexionPersistenteCrear(int TimeOut)
     }
     if (tipo == FalloConexion::BaseDatosInexistente && !confirmarBaseDatosInexistente(baseDatos))
         tipo = FalloConexion::Otro;
+    m_ficheroDanado = !ficheroSQLite.isEmpty() && esFicheroDanado(fallo, ficheroSQLite) ? ficheroSQLite : QString();
+    // The failure's message below names the damaged file: the later opens
+    // of the shared connection do not name it again.
+    if (!m_ficheroDanado.isEmpty())
+        primerAvisoDano(m_ficheroDanado);
     Prueba fallida;
     fallida.tipo = tipo;
     fallida.fallo = fallo;

@@ -293,6 +293,10 @@ void AutoLoginInicio(data::OConexionBasedatos &Miconexion, data::XelCIA4 &almace
     almacen.Cerrar();
     if (sesion.AutoLogin != 1)
         return;
+    // A damaged program database was told as the start-up opened it: the
+    // remembered sign-in does not try it again.
+    if (!Miconexion.FicheroDanado().isEmpty())
+        return;
 
     if (!Miconexion.ServidorBaseDatos_Iniciado())
         Miconexion.ServidorBaseDatos_Iniciar(0);

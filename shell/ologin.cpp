@@ -6,6 +6,7 @@
 #include "common/passwordhash.h"
 #include "common/programcontext.h"
 #include "common/textcompare.h"
+#include "data/ficherodanado.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqlfailure.h"
 
@@ -136,8 +137,17 @@ OLogin::Intento OLogin::intentarLogin(const QString &Usuario, const QString &con
         m_ultimo = ResultadoLogin::Fallido;
         return Intento::Fallido;
     };
-    if (!db.isValid() || !db.isOpen())
+    if (!db.isValid() || !db.isOpen()) {
+        // A damaged file is named, with the way back to a backup: the
+        // open said so once at start-up, but this sign-in failed for it.
+        if (m_conexion && !m_conexion->FicheroDanado().isEmpty()) {
+            common::msgBox(TextoSesionNoIniciada.toString() + data::textoFicheroDanado(m_conexion->FicheroDanado()),
+                           common::vbCritical);
+            m_ultimo = ResultadoLogin::Fallido;
+            return Intento::Fallido;
+        }
         return fallo(errorDeConexion());
+    }
 
     QList<Candidato> candidatos;
     {

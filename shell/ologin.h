@@ -58,6 +58,9 @@ public:
     static constexpr QStringView TipoAdministrador = u"Usuario Administrador";
     static constexpr QStringView TipoNormal = u"Usuario Normal";
     static constexpr QStringView FotoPorDefecto = u"nofoto";
+    // The start of the message of a sign-in that the program database's
+    // damaged file refused (the file's message follows).
+    static constexpr QStringView TextoSesionNoIniciada = u"No se ha podido iniciar la sesión. ";
 
     // conexion: the database object the session runs on (not owned; must
     // outlive the session or be replaced through setConexion).
@@ -89,7 +92,8 @@ public:
     // as it was, after the message of its class: the connection message for
     // a failed or lost connection (also a server that did not answer within
     // the statement time-out), else "Error al iniciar la sesión: " with the
-    // reason and the engine's error code.
+    // reason and the engine's error code. A desktop database whose file is
+    // damaged gives TextoSesionNoIniciada and the file's message.
     void Login(const QString &Usuario, const QString &contraseña);
     void LogOut();
     bool Logueado() const { return m_logueado; }

@@ -12,6 +12,7 @@
 #include "data/ficherodanado.h"
 #include "data/oconexionbasedatos.h"
 #include "data/sqlfailure.h"
+#include "data/tests/support/danofichero.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -28,7 +29,7 @@ namespace {
 
 constexpr qint64 kPagina = 4096;
 
-enum class Dano { Ninguno, Truncado, Cabecera, PaginaCentral };
+using datatest::Dano;
 
 // A database of some 100 pages: a table with an index and 300 rows.
 bool crearBase(const QString &ruta)
@@ -58,26 +59,7 @@ bool crearBase(const QString &ruta)
 
 bool danar(const QString &ruta, Dano dano)
 {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadWrite))
-        return false;
-    const qint64 tamano = f.size();
-    switch (dano) {
-    case Dano::Ninguno:
-        return true;
-    case Dano::Truncado:
-        return f.resize(tamano / 2);
-    case Dano::Cabecera:
-        return f.write(QByteArray(100, '\x5a')) == 100;
-    case Dano::PaginaCentral: {
-        const qint64 pagina = tamano / kPagina / 2;
-        QByteArray basura(int(kPagina), '\0');
-        for (int i = 0; i < basura.size(); ++i)
-            basura[i] = char((i * 131 + 7) & 0xff);
-        return f.seek(pagina * kPagina) && f.write(basura) == kPagina;
-    }
-    }
-    return false;
+    return datatest::danarFichero(ruta, dano, kPagina);
 }
 
 QByteArray huella(const QString &ruta)

@@ -304,6 +304,7 @@ bool ErroresFRM::abrirBaseDatos()
 
 void ErroresFRM::vaciarErrores()
 {
+    m_listados.clear();
     if (!m_db.isValid())
         return;
     QSqlQuery q(m_db);
@@ -357,6 +358,11 @@ void ErroresFRM::AñadirError(int IDTipoError, const QString &ExtraDescripcion)
 {
     if (m_descargado)
         return;
+    // A check that two steps of a run make (the valuation and the report's
+    // rules) is listed once.
+    const QPair<int, QString> clave(IDTipoError, ExtraDescripcion);
+    if (m_listados.contains(clave))
+        return;
     // What the catalogue cannot classify is listed as an error.
     qint16 t = -1;
     QString descripcion = ExtraDescripcion;
@@ -394,6 +400,7 @@ void ErroresFRM::AñadirError(int IDTipoError, const QString &ExtraDescripcion)
     insertar.addBindValue(numero);
     if (!insertar.exec())
         return;
+    m_listados.append(clave);
     enlazar(false);
     if (m_errores->recordCount() > 0)
         m_errores->moveLast();

@@ -3,6 +3,8 @@
 #include "common/findings.h"
 
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QPixmap>
 #include <QSqlDatabase>
 
@@ -30,7 +32,8 @@ void setReportWindowOwner(QWidget *ventana);
 
 // The data-check list "Comprobación de los Datos": each finding of the
 // engines becomes a numbered row of table errores of the local report
-// database, error or warning as the catalogue tipoerrores says. Shown
+// database, error or warning as the catalogue tipoerrores says; a finding
+// already listed (same number and text) is not listed again. Shown
 // modeless over the report window; when the computation is over the user
 // continues the report or leaves to correct the data.
 //
@@ -114,6 +117,8 @@ private:
     OConexionBasedatos *m_baseDatos = nullptr;
     QSqlDatabase m_db;
     QString m_conexionMemoria;
+    // The findings listed since the list was emptied (number and text).
+    QList<QPair<int, QString>> m_listados;
     bool m_hayError = false;
     bool m_descargado = false;
     bool m_quintara = false;

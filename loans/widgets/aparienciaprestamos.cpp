@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace loans {
 
@@ -253,12 +254,28 @@ void VentanaPrestamo::closeEvent(QCloseEvent *event)
     descargado();
 }
 
-void VentanaPrestamo::keyReleaseEvent(QKeyEvent *event)
+bool VentanaPrestamo::escapeSoltado(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape || event->isAutoRepeat())
+        return false;
+    if (std::exchange(m_escapePulsado, false) && admiteEscape())
+        close();
+    return true;
+}
+
+void VentanaPrestamo::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        m_escapePulsado = true;
         return;
     }
+    QWidget::keyPressEvent(event);
+}
+
+void VentanaPrestamo::keyReleaseEvent(QKeyEvent *event)
+{
+    if (escapeSoltado(event))
+        return;
     QWidget::keyReleaseEvent(event);
 }
 
@@ -266,11 +283,13 @@ bool VentanaPrestamo::eventFilter(QObject *watched, QEvent *event)
 {
     auto *control = qobject_cast<QWidget *>(watched);
     switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            m_escapePulsado = true;
+        break;
     case QEvent::KeyRelease:
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-            close();
+        if (escapeSoltado(static_cast<QKeyEvent *>(event)))
             return true;
-        }
         break;
     case QEvent::FocusIn:
         if (control)

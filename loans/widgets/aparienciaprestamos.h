@@ -81,8 +81,9 @@ void deslizarSalida(QWidget *ventana, int topeReposo);
 
 // What both loan windows share: a fixed tool window that slides in from the
 // bottom of the screen to its place over its owner, closes on Escape
-// released anywhere in it (its controls see the keys first) as by its
-// title-bar close, and slides out again when it closes.
+// pressed and released in it (its controls see the keys first) as by its
+// title-bar close, once admiteEscape agrees, and slides out again when it
+// closes.
 class VentanaPrestamo : public QWidget
 {
     Q_OBJECT
@@ -108,13 +109,21 @@ protected:
     virtual void saleFoco(QWidget *control) = 0;
     // The window has slid out.
     virtual void descargado() { }
+    // Escape asks to close: true lets the window close (the default).
+    virtual bool admiteEscape() { return true; }
 
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // An Escape released in the window: it closes when its press was the
+    // window's too (not the key that answered a question box over it).
+    bool escapeSoltado(QKeyEvent *event);
+
     bool m_cerrando = false;
+    bool m_escapePulsado = false;
     int m_topeReposo = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "common/currency.h"
 #include "common/dayserial.h"
+#include "common/guardarantesdecerrar.h"
 #include "common/messageservice.h"
 #include "common/programcontext.h"
 #include "common/twips.h"
@@ -15,6 +16,7 @@
 #include "loans/widgets/aparienciaprestamos.h"
 #include "loans/widgets/combolista.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,6 +87,7 @@ FinancieroAnadirPrestamoFRM::FinancieroAnadirPrestamoFRM(QWidget *parent)
     CargarGraficos();
     m_FechaConcesion->setDate(QDate(QDate::currentDate().year(), 1, 1));
     RecalculoRapido();
+    m_estadoCargado = estadoCajas();
 }
 
 FinancieroAnadirPrestamoFRM::~FinancieroAnadirPrestamoFRM() = default;
@@ -287,6 +290,7 @@ bool FinancieroAnadirPrestamoFRM::CargarPrestamoDesdeRST(const data::Recordset &
     } catch (...) {
         m_cargando = false;
     }
+    m_estadoCargado = estadoCajas();
     return !m_Prestamos->loadFailed();
 }
 
@@ -406,6 +410,44 @@ void FinancieroAnadirPrestamoFRM::Command1_Click()
 {
     if (Aceptar_Click())
         Q_EMIT Descargado();
+}
+
+QStringList FinancieroAnadirPrestamoFRM::estadoCajas() const
+{
+    QStringList estado { m_Nombre->text() };
+    for (const NumberBox *box : { m_INA, m_Principal, m_anosprestamo, m_interesnominal, m_diferencial,
+                                  m_comisionapertura, m_CancelacionParcial, m_CancelacionTotal })
+        estado << (box->isNull() ? QString() : QString::number(box->valueOr(0.0), 'g', 17));
+    estado << (m_FechaConcesion->isNull() ? QString() : m_FechaConcesion->date().toString(Qt::ISODate));
+    for (const QComboBox *list : { m_Fraccionamiento, m_revision })
+        estado << QString::number(list->currentIndex());
+    for (const QAbstractButton *b : std::initializer_list<const QAbstractButton *> {
+             m_desgravacion, m_TipoInteres0, m_TipoInteres1 })
+        estado << (b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    return estado;
+}
+
+bool FinancieroAnadirPrestamoFRM::admiteEscape()
+{
+    // A number typed and not yet taken by its box is a change too.
+    QWidget *foco = QApplication::focusWidget();
+    auto *caja = qobject_cast<NumberBox *>(foco);
+    bool tecleado = false;
+    if (caja && isAncestorOf(caja) && caja->isModified()) {
+        bool legible = true;
+        const QVariant v = NumberBox::parseText(caja->text(), &legible, caja->fixedSeparators());
+        tecleado = !legible || v != caja->value();
+    }
+    if (!tecleado && estadoCajas() == m_estadoCargado)
+        return true;
+    if (common::preguntarCierre(*common::messages(), QStringLiteral("el préstamo sin guardarlo"),
+                                QStringLiteral("Lo introducido se pierde al cerrar. Para guardarlo, "
+                                               "pulse No y después Salir."),
+                                true))
+        return true;
+    if (foco && foco->isVisible())
+        foco->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void FinancieroAnadirPrestamoFRM::CargarGraficos()

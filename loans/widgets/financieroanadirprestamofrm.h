@@ -2,6 +2,8 @@
 
 #include "loans/widgets/aparienciaprestamos.h"
 
+#include <QStringList>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -35,7 +37,9 @@ class CPrestamos;
 // label and the commissions frame with the opening commission are shown.
 //
 // Saving needs a signed-in user; the window closes only after a save that
-// worked. Escape and the title bar's close button close without saving.
+// worked. Escape and the title bar's close button close without saving;
+// Escape over a change to what was loaded (a number typed and not yet taken
+// among them) asks first, No being the default.
 class FinancieroAnadirPrestamoFRM : public VentanaPrestamo
 {
     Q_OBJECT
@@ -82,6 +86,7 @@ protected:
     void entraFoco(QWidget *control) override;
     void saleFoco(QWidget *control) override;
     void descargado() override { Q_EMIT Descargado(); }
+    bool admiteEscape() override;
 
 private:
     void construir();
@@ -99,8 +104,11 @@ private:
     void TipoInteres_Click();
     void marcarGrupo(QWidget *control);
     void mostrarCuota();
+    // What the boxes hold, to tell a change from what was loaded.
+    QStringList estadoCajas() const;
 
     CPrestamos *m_Prestamos = nullptr;
+    QStringList m_estadoCargado;
     bool m_cargando = false;
 
     QPushButton *m_Command1 = nullptr;

@@ -5,6 +5,7 @@
 #include "common/vbconvert.h"
 #include "data/comprobacionvalores.h"
 #include "data/connectionfile.h"
+#include "data/tiempoconsulta.h"
 #include "data/xelcia4.h"
 #include "programs/tessaly/module1.h"
 
@@ -142,6 +143,7 @@ ConexionCargada AbrirConexion(data::XelCIA4 &store, const common::InstallationSe
     campos.cluster = leer(conexion, ConnectionFile::KeyCluster);
     campos.catalogo = leer(conexion, ConnectionFile::KeyCatalogo);
     campos.sistema = leer(conexion, ConnectionFile::KeySistema) == u"Y";
+    campos.tiempoConsulta = data::tiempoConsulta(conexion);
     carga.usuariosHabilitado = !campos.sistema;
     return carga;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/tiempoconsulta.h"
 #include "programs/tessaly/module2.h"
 
 #include <QString>
@@ -39,6 +40,10 @@ struct CamposConexion
     // the file's "sistema" ("Y") at load, set by the reset, cleared when the
     // user edits uid, pwd or Host. The save writes "sistema" from it.
     bool sistema = false;
+    // The bound of every wait for the server that the file sets
+    // ("tiempoconsulta", data::tiempoConsulta): the test of the connection
+    // and the accounts window wait no longer. Not edited here.
+    int tiempoConsulta = data::TiempoConsultaPorDefecto;
 
     // The text fields, for editar.
     enum class Campo {

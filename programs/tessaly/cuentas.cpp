@@ -3,8 +3,6 @@
 #include "common/programcontext.h"
 #include "data/connectionfile.h"
 
-#include "data/esperaservidor.h"
-
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -204,7 +202,7 @@ ConexionCuentas::ConexionCuentas(const AjustesCuentas &ajustes)
         db.setDatabaseName(ajustes.baseDatos);
         // A server that stops answering is given up after the bounded wait,
         // in the handshake as in every statement.
-        const int espera = data::segundosSinRespuesta();
+        const int espera = qBound(1, ajustes.tiempoConsulta, data::TiempoConsultaMaximo);
         db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%1;"
                                             "MYSQL_OPT_WRITE_TIMEOUT=%1")
                                  .arg(espera));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/tiempoconsulta.h"
 #include "programs/tessaly/module2.h"
 
 #include <QSqlDatabase>
@@ -18,6 +19,9 @@ struct AjustesCuentas
     QString usuario;
     QString contrasena;
     int puerto = 0; // 0: the driver's default port
+    // The connect, read and write time-outs, in seconds: the connection
+    // file's bound of every wait.
+    int tiempoConsulta = data::TiempoConsultaPorDefecto;
 };
 
 // The accounts window's settings: an empty usuario or contrasena becomes the
@@ -41,8 +45,8 @@ int puertoCuentas(const QString &texto);
 // rights the programs use (data, CREATE, ALTER, INDEX, temporary tables,
 // locks) and never DROP, so that none can drop a database.
 //
-// One connection, opened on construction with the bounded wait of
-// data::segundosSinRespuesta(), closed and removed when the object goes.
+// One connection, opened on construction with the bounded wait of the
+// settings' tiempoConsulta, closed and removed when the object goes.
 // The object belongs to the thread that made it.
 class ConexionCuentas
 {

@@ -711,6 +711,8 @@ void Form1::MostrarLogin()
         mostrarSesion();
     else
         m_sesion.LogOut();
+    if (!m_sesion.Logueado() && baseDatosDanada())
+        mostrarSinConexion();
 }
 
 void Form1::Login_Logueado()
@@ -815,6 +817,15 @@ void Form1::Miconexion_ErrorConexion(const QString &descr)
 void Form1::Miconexion_ConexionOK()
 {
     m_errorConexion->hide();
+}
+
+bool Form1::baseDatosDanada() const
+{
+    for (const data::OConexionBasedatos *conexion : { static_cast<const data::OConexionBasedatos *>(m_miconexion),
+                                                      static_cast<const data::OConexionBasedatos *>(m_sesion.conexion()) })
+        if (conexion && !conexion->FicheroDanado().isEmpty())
+            return true;
+    return false;
 }
 
 void Form1::mostrarSinConexion()

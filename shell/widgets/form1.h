@@ -156,6 +156,9 @@ public:
     // database is missing, its creation refused or cancelled); a working
     // connection hides it again.
     void mostrarSinConexion();
+    // The program database's file was refused as damaged by the last open of
+    // the program's or the session's connection: the database cannot be used.
+    bool baseDatosDanada() const;
     void Miconexion_IniciadoServidor(bool Correcto);
     // A user signed in through the dialog.
     void Login_Logueado();

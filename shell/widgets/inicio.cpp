@@ -305,7 +305,8 @@ int Main(common::ProgramId programa, const QStringList &argumentos, const Comple
     ventana.mostrarSesion();
     if (lcTiempos().isDebugEnabled())
         new MarcaPrimeraPintura(ventana);
-    if (sinBaseDatos)
+    // Nor can a program database whose file is damaged be used.
+    if (sinBaseDatos || ventana.baseDatosDanada())
         ventana.mostrarSinConexion();
     ventana.showMaximized();
     marcarPaso("main window shown");

@@ -625,12 +625,8 @@ void IntroducirDatosFRM1::Datos::escape()
     if (tecleado && !caja->text().trimmed().isEmpty())
         common::NumberBox::parseText(caja->text(), &legible, caja->fixedSeparators());
     if ((cambiado || tecleado) && legible) {
-        common::MessageRequest pregunta;
-        pregunta.icon = common::MessageIcon::Question;
-        pregunta.text = QStringLiteral("¿Desea cerrar el plan de empresa?\n\n"
-                                       "Lo introducido se guarda al cerrar.");
-        pregunta.buttons = common::MessageButtons::YesNo;
-        if (entrada->entradas().mensajes.message(pregunta) != common::MessageAnswer::Yes) {
+        if (!common::preguntarCierre(entrada->entradas().mensajes, QStringLiteral("el plan de empresa"),
+                                     QStringLiteral("Lo introducido se guarda al cerrar."), false)) {
             if (foco && foco->isVisible())
                 foco->setFocus(Qt::OtherFocusReason);
             return;

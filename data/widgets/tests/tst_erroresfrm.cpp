@@ -174,6 +174,7 @@ class TestErroresFRM : public QObject
 private Q_SLOTS:
     void cleanup();
     void findingsBecomeNumberedRows();
+    void aFindingMadeTwiceIsListedOnce();
     void unclassifiedFindingsAreErrors_data();
     void unclassifiedFindingsAreErrors();
     void countsAndHeadingsInSpanish_data();
@@ -236,6 +237,36 @@ void TestErroresFRM::findingsBecomeNumberedRows()
     QCOMPARE(mensajes.count(), 0);
     delete w;
     QCOMPARE(e.filasEnTabla(), 0);
+}
+
+void TestErroresFRM::aFindingMadeTwiceIsListedOnce()
+{
+    // The valuation and the report's rules both check the valuing company:
+    // the list shows the finding once, a finding of another text still shows,
+    // and once emptied the list takes the finding again.
+    Entorno e(ProgramId::Quintara);
+    QVERIFY2(e.error.isEmpty(), qPrintable(e.error));
+    common::ScopedMessageRecorder mensajes;
+    QPointer<ErroresFRM> w = new ErroresFRM();
+    w->AñadirError(10, QString());
+    w->AñadirError(20, QString());
+    const qsizetype preguntas = mensajes.count();
+    w->AñadirError(10, QString());
+    w->AñadirError(20, QString());
+    QCOMPARE(mensajes.count(), preguntas);
+    const QList<Fila> una {
+        { QStringLiteral("W "), 1, QStringLiteral("hW"), QStringLiteral("Aviso Nº:001") },
+        { QStringLiteral("E "), -1, QString(), QStringLiteral("Error Nº:001") },
+    };
+    QVERIFY2(filasListadas(*w) == una, qPrintable(describir(filasListadas(*w))));
+    QCOMPARE(w->NumAvisos, 1);
+    QCOMPARE(w->NumErrores, 1);
+    w->AñadirError(10, QStringLiteral("2024"));
+    QCOMPARE(e.filasEnTabla(), 3);
+    w->ConectarDAtos();
+    w->AñadirError(10, QString());
+    QCOMPARE(e.filasEnTabla(), 1);
+    delete w;
 }
 
 void TestErroresFRM::unclassifiedFindingsAreErrors_data()
@@ -304,8 +335,9 @@ void TestErroresFRM::countsAndHeadingsInSpanish()
     QVERIFY2(e.error.isEmpty(), qPrintable(e.error));
     common::ScopedMessageRecorder mensajes;
     QPointer<ErroresFRM> w = new ErroresFRM();
-    for (int id : hallazgos)
-        w->AñadirError(id, QString());
+    // Each finding of its own year: none repeats another.
+    for (qsizetype i = 0; i < hallazgos.size(); ++i)
+        w->AñadirError(hallazgos.at(i), QString::number(2020 + i));
     QCOMPARE(control<QLabel>(w, "Label1")->text(), contador);
     const data::RecordsetModel *m = w->modelo();
     QStringList encabezados;

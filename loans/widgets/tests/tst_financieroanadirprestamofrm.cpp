@@ -18,6 +18,7 @@
 #include "loans/cprestamos.h"
 #include "loans/widgets/financieroanadirprestamofrm.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void saveRefusedKeepsWindowOpen();
     void closesWithoutSaving_data();
     void closesWithoutSaving();
+    void escapeAsksOverTypedChanges_data();
+    void escapeAsksOverTypedChanges();
     void programVariant_data();
     void programVariant();
     void boxColours();
@@ -342,16 +345,102 @@ void TestFinancieroAnadirPrestamoFRM::closesWithoutSaving()
     QSignalSpy guardado(m_panel.get(), &FinancieroAnadirPrestamoFRM::GuardarPrestamo);
     QSignalSpy descargado(m_panel.get(), &FinancieroAnadirPrestamoFRM::Descargado);
     if (escape) {
+        // Over a change, once the user says so.
+        m_mensajes->queueAnswer(common::MessageAnswer::Yes);
         principal->setFocus();
         QTest::keyClick(principal, Qt::Key_Escape);
+        QCOMPARE(m_mensajes->count(), 1);
     } else {
         m_panel->close();
+        QCOMPARE(m_mensajes->count(), 0);
     }
     QVERIFY(!m_panel->isVisible());
     QCOMPARE(antes.count(), 1);
     QCOMPARE(descargado.count(), 1);
     QCOMPARE(guardado.count(), 0);
     QCOMPARE(fila(clave).value(0).toDouble(), 100000.0);
+}
+
+void TestFinancieroAnadirPrestamoFRM::escapeAsksOverTypedChanges_data()
+{
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<bool>("tomado");
+    QTest::addColumn<bool>("pregunta");
+    QTest::newRow("nothing typed") << QStringLiteral("Principal") << QString() << false << false;
+    QTest::newRow("the same amount typed back") << QStringLiteral("Principal") << QStringLiteral("100000")
+                                                << false << false;
+    QTest::newRow("an amount typed, not yet taken") << QStringLiteral("Principal") << QStringLiteral("120000")
+                                                    << false << true;
+    QTest::newRow("an amount taken with Tab") << QStringLiteral("anosprestamo") << QStringLiteral("25") << true
+                                              << true;
+    QTest::newRow("a text the box cannot read") << QStringLiteral("interesnominal") << QStringLiteral("4x")
+                                                << false << true;
+    QTest::newRow("the loan's name") << QStringLiteral("Nombre") << QStringLiteral(" bis") << true << true;
+}
+
+void TestFinancieroAnadirPrestamoFRM::escapeAsksOverTypedChanges()
+{
+    QFETCH(QString, caja);
+    QFETCH(QString, tecleado);
+    QFETCH(bool, tomado);
+    QFETCH(bool, pregunta);
+    PREPARAR();
+    m_contexto->setSession(&m_sesion);
+    QSignalSpy guardado(m_panel.get(), &FinancieroAnadirPrestamoFRM::GuardarPrestamo);
+    m_panel->activateWindow();
+    auto *campo = m_panel->findChild<QLineEdit *>(caja);
+    QVERIFY(campo);
+    campo->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), campo);
+    if (!tecleado.isEmpty()) {
+        if (qobject_cast<NumberBox *>(campo))
+            campo->selectAll();
+        else
+            campo->end(false);
+        QTest::keyClicks(campo, tecleado);
+    }
+    if (tomado)
+        QTest::keyClick(campo, Qt::Key_Tab);
+    QWidget *foco = QApplication::focusWidget();
+    QVERIFY(foco && m_panel->isAncestorOf(foco));
+    const QString texto = campo->text();
+
+    // No: the panel stays with what was typed, the cursor where it was.
+    m_mensajes->queueAnswer(common::MessageAnswer::No);
+    QTest::keyClick(foco, Qt::Key_Escape);
+    if (!pregunta) {
+        QCOMPARE(m_mensajes->count(), 0);
+        QVERIFY(!m_panel->isVisible());
+        QCOMPARE(guardado.count(), 0);
+        return;
+    }
+    QCOMPARE(m_mensajes->count(), 1);
+    const auto r = m_mensajes->last();
+    QCOMPARE(r.text, QStringLiteral("¿Desea cerrar el préstamo sin guardarlo?\n\nLo introducido se pierde al "
+                                    "cerrar. Para guardarlo, pulse No y después Salir."));
+    QCOMPARE(r.icon, common::MessageIcon::Question);
+    QCOMPARE(r.buttons, common::MessageButtons::YesNo);
+    QCOMPARE(r.defaultButton, common::MessageDefaultButton::Second);
+    QVERIFY(m_panel->isVisible());
+    QCOMPARE(QApplication::focusWidget(), foco);
+    QCOMPARE(campo->text(), texto);
+    // The release of the key that answered a box over the panel is not an
+    // Escape of the panel's.
+    QTest::keyRelease(foco, Qt::Key_Escape);
+    QCOMPARE(m_mensajes->count(), 1);
+    QVERIFY(m_panel->isVisible());
+
+    // Sí: closed, nothing stored.
+    m_mensajes->queueAnswer(common::MessageAnswer::Yes);
+    QTest::keyClick(foco, Qt::Key_Escape);
+    QCOMPARE(m_mensajes->count(), 2);
+    QVERIFY(!m_panel->isVisible());
+    QCOMPARE(guardado.count(), 0);
+    const QVariantList r0 = fila(clave);
+    QCOMPARE(r0.value(0).toDouble(), 100000.0);
+    QCOMPARE(r0.value(2).toDouble(), 20.0);
+    QCOMPARE(r0.value(5).toString(), QStringLiteral("Prestamo 1"));
 }
 
 void TestFinancieroAnadirPrestamoFRM::programVariant_data()

@@ -80,6 +80,8 @@ private Q_SLOTS:
     void loadAndSave();
     void theEmptyPathLoadsTheTemplate();
     void aSecondFileReplacesEveryField();
+    void theFilesBoundIsTheWaitOfItsServer_data();
+    void theFilesBoundIsTheWaitOfItsServer();
     void aFailedSaveSaysTheStoresReason();
     void anUnreadableFileSaysWhyAndIsReplaced_data();
     void anUnreadableFileSaysWhyAndIsReplaced();
@@ -322,6 +324,36 @@ void TestConexionEditor::aSecondFileReplacesEveryField()
     QVERIFY(!carga.usuariosVisible);
     QVERIFY(!campos.sistema);
     QVERIFY(carga.usuariosHabilitado);
+}
+
+void TestConexionEditor::theFilesBoundIsTheWaitOfItsServer_data()
+{
+    QTest::addColumn<QByteArray>("linea");
+    QTest::addColumn<int>("segundos");
+    QTest::newRow("no key: 10 s") << QByteArray() << 10;
+    QTest::newRow("2 s") << QByteArray("[tiempoconsulta]=2#\n") << 2;
+    QTest::newRow("the longest, 300 s") << QByteArray("[tiempoconsulta]=300#\n") << 300;
+    QTest::newRow("out of bounds: 10 s") << QByteArray("[tiempoconsulta]=999999999#\n") << 10;
+}
+
+// The accounts window and the test of the connection wait for the server
+// as long as the file's "tiempoconsulta" says, the programs' own bound.
+void TestConexionEditor::theFilesBoundIsTheWaitOfItsServer()
+{
+    QFETCH(QByteArray, linea);
+    QFETCH(int, segundos);
+    Instalacion inst;
+    QVERIFY(inst.ok);
+    const QString ruta = inst.fichero(QStringLiteral("espera.locon"));
+    QVERIFY(testsupport::writeTestFile(ruta, plainFile(linea)));
+    data::XelCIA4 store;
+    const tessaly::ConexionCargada carga = tessaly::AbrirConexion(store, inst.ajustes(), ruta, QString(), QString());
+    QVERIFY(carga.leida);
+    QCOMPARE(carga.campos.tiempoConsulta, segundos);
+    // The next file's bound replaces it.
+    const QString otro = inst.fichero(QStringLiteral("otro.locon"));
+    QVERIFY(testsupport::writeTestFile(otro, plainFile("[tiempoconsulta]=7#\n")));
+    QCOMPARE(tessaly::AbrirConexion(store, inst.ajustes(), otro, QString(), QString()).campos.tiempoConsulta, 7);
 }
 
 void TestConexionEditor::aFailedSaveSaysTheStoresReason()

@@ -1,6 +1,5 @@
 #include "programs/tessaly/widgets/esperarespuesta.h"
 
-#include "data/esperaservidor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -79,12 +78,12 @@ EsperaRespuesta::EsperaRespuesta(QWidget *ventana)
 {
 }
 
-QString EsperaRespuesta::textoSinRespuesta(const QString &servidor)
+QString EsperaRespuesta::textoSinRespuesta(const QString &servidor, int segundos)
 {
     return QStringLiteral("El servidor de base de datos «") + servidor
         + QStringLiteral("» no ha respondido en %1 segundos. Compruebe que está en marcha y que la red "
                          "llega a él, y vuelva a intentarlo.")
-              .arg(data::segundosSinRespuesta());
+              .arg(segundos);
 }
 
 bool EsperaRespuesta::ejecutar(const QString &servidor, std::function<void()> trabajo, QWidget *encimaDe)

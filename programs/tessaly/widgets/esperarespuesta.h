@@ -12,8 +12,8 @@ namespace tessaly {
 // window stays painted while the server takes its time: after a moment a
 // please-wait names the server and offers Cancelar. The work opens, uses
 // and closes its own connections on its thread; its connections carry the
-// bounded wait of data::segundosSinRespuesta(), so a server that does not
-// answer ends the work within that time.
+// bounded wait of the connection file ("tiempoconsulta"), so a server that
+// does not answer ends the work within that time.
 class EsperaRespuesta
 {
 public:
@@ -31,8 +31,8 @@ public:
     bool ejecutar(const QString &servidor, std::function<void()> trabajo, QWidget *encima = nullptr);
 
     // What the user reads when the server named has not answered within
-    // the bounded wait.
-    static QString textoSinRespuesta(const QString &servidor);
+    // the bounded wait of `segundos`.
+    static QString textoSinRespuesta(const QString &servidor, int segundos);
 
     // Milliseconds before the please-wait shows.
     static constexpr int RetrasoAvisoMs = 400;

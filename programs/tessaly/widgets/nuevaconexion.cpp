@@ -151,8 +151,8 @@ QPointer<data::OConexionBasedatos> &baseDatosPrueba()
 // opens run off the window's thread: the window stays painted, a
 // please-wait names the server and its Cancelar ends the test (the window
 // closes; the open left running ends within the bounded wait). An open
-// waits no longer than data::segundosSinRespuesta(), and one that waited
-// that long without an answer is told naming the server.
+// waits no longer than the connection file's bound ("tiempoconsulta"), and
+// one that waited that long without an answer is told naming the server.
 class ControlSinBloqueo final : public data::ControlServidor
 {
 public:
@@ -185,7 +185,7 @@ public:
     void ConexionPersistenteCrear(int TimeOut) override
     {
         data::OConexionBasedatos &conexion = m_base.conexion();
-        const int espera = qBound(1, TimeOut, data::segundosSinRespuesta());
+        const int espera = qBound(1, TimeOut, conexion.TiempoEsperaConsulta);
         const QString servidor = conexion.BaseDatos_Servidor;
         auto prueba = std::make_shared<data::OConexionBasedatos::Prueba>();
         bool terminada = false;
@@ -206,7 +206,7 @@ public:
         // A wait that ran out: the server took the connection and said nothing.
         if (!prueba->abierta && prueba->tipo == data::FalloConexion::Inaccesible
             && prueba->esperaMs >= qint64(espera) * 1000 - MargenEsperaMs)
-            prueba->fallo = QSqlError(QString(), EsperaRespuesta::textoSinRespuesta(servidor),
+            prueba->fallo = QSqlError(QString(), EsperaRespuesta::textoSinRespuesta(servidor, espera),
                                       QSqlError::ConnectionError);
         conexion.aplicarPrueba(*prueba);
     }
@@ -597,9 +597,6 @@ void nuevaConexion::probar()
         // of another connection is diagnosed.
         if (!objeto->AbrirConexion(QString(m_rutaRecordada), m_XelCIA1, m_campos.catalogo))
             return;
-        // A server that does not answer holds the test no longer than the
-        // bounded wait, whatever the file allows a statement.
-        objeto->TiempoEsperaConsulta = qMin(objeto->TiempoEsperaConsulta, data::segundosSinRespuesta());
         ControlSinBloqueo control(*objeto, this);
         data::Servicio::mostrar(control, m_modulo.contexto().session(), m_conexionPerdida, this,
                                 data::Servicio::Forma::Tessaly,
@@ -634,7 +631,8 @@ void nuevaConexion::Usuarios_Click()
     GuardarConexion();
     usuariosForm cuentas(m_ajustes, m_module2, this);
     cuentas.Frame6 = { m_campos.Host,          m_campos.uid,           m_campos.contrasenaCuentas(),
-                       m_campos.puertoServidor, m_campos.NombreConexion, m_campos.catalogo };
+                       m_campos.puertoServidor, m_campos.NombreConexion, m_campos.catalogo,
+                       m_campos.tiempoConsulta };
     cuentas.AbrirConexion();
     cuentas.exec();
 }

@@ -151,8 +151,10 @@ usuariosForm::~usuariosForm() = default;
 AjustesCuentas usuariosForm::ajustesConexion() const
 {
     const QString password = Frame6.pwd == PasswordVacia ? QString() : Frame6.pwd;
-    return CadenaConexionCuentas(QString(), Frame6.Host, Frame6.uid, password,
-                                 puertoCuentas(Frame6.Puerto), m_module2);
+    AjustesCuentas ajustes = CadenaConexionCuentas(QString(), Frame6.Host, Frame6.uid, password,
+                                                   puertoCuentas(Frame6.Puerto), m_module2);
+    ajustes.tiempoConsulta = Frame6.tiempoConsulta;
+    return ajustes;
 }
 
 void usuariosForm::AbrirConexion()
@@ -186,7 +188,8 @@ QString usuariosForm::mensajeSinPermiso() const
 
 QString usuariosForm::mensajeSinRespuesta() const
 {
-    return EsperaRespuesta::textoSinRespuesta(ajustesConexion().servidor);
+    const AjustesCuentas ajustes = ajustesConexion();
+    return EsperaRespuesta::textoSinRespuesta(ajustes.servidor, ajustes.tiempoConsulta);
 }
 
 void usuariosForm::ConectarDatos(const QString &nombre, bool &correcto)

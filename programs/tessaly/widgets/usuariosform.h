@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/installationsettings.h"
+#include "data/tiempoconsulta.h"
 #include "programs/tessaly/cuentas.h"
 #include "programs/tessaly/widgets/esperarespuesta.h"
 
@@ -41,6 +42,8 @@ public:
         QString Puerto;
         QString Nombre;
         QString catalogo;
+        // The connection file's bound of every wait, in seconds.
+        int tiempoConsulta = data::TiempoConsultaPorDefecto;
     };
 
     // ajustes: the installation settings ([cuentamysql] contrasena, the

@@ -11,7 +11,9 @@
 #include "common/widgets/textoplano.h"
 #include "controls/imagebutton/hostservices.h"
 #include "controls/imagebutton/xelboton2.h"
+#include "data/ficherodanado.h"
 #include "data/recordset.h"
+#include "data/tests/support/danofichero.h"
 #include "data/widgets/backupmysql.h"
 #include "data/widgets/backuppostgres.h"
 #include "data/widgets/limpiarmodelos.h"
@@ -223,6 +225,8 @@ private Q_SLOTS:
     void panelFollowsSession();
     void userNameShownAsText();
     void connectionError();
+    void damagedDatabaseFileIsToldAtSignIn_data();
+    void damagedDatabaseFileIsToldAtSignIn();
     void userPictureReopensSignIn_data();
     void userPictureReopensSignIn();
     void userAdministration();
@@ -762,6 +766,85 @@ void TestForm1::connectionError()
     QCOMPARE(f.mensajes().count(), mensajes);
     Q_EMIT f.conexion().ConexionOK();
     QVERIFY(panel->isHidden());
+}
+
+void TestForm1::damagedDatabaseFileIsToldAtSignIn_data()
+{
+    QTest::addColumn<datatest::Dano>("dano");
+    QTest::newRow("header overwritten") << datatest::Dano::Cabecera;
+    QTest::newRow("a page in the middle overwritten") << datatest::Dano::PaginaCentral;
+}
+
+// The program database's file damaged on disk: the start-up names it once,
+// the main window shows the "Sin conexión" strip, and a sign-in typed into
+// the real window says that it failed, why, which file and how to put the
+// last backup back, keeping what was typed.
+void TestForm1::damagedDatabaseFileIsToldAtSignIn()
+{
+    QFETCH(datatest::Dano, dano);
+    SOLO_SQLITE("a damaged file is the desktop database's");
+    SHELL_PREPARE_SESSION(f);
+    auto w = ventana(f, false);
+    const QString ruta = data::ficheroDeConexion(f.conexion().ConexionPersistente());
+    QVERIFY(!ruta.isEmpty());
+    f.conexion().ConexionPersistenteCerrar();
+    QVERIFY(datatest::danarFichero(ruta, dano));
+    const QString texto = data::textoFicheroDanado(ruta);
+
+    // The start-up: the shared connection with its events off, its message,
+    // the session's copy of the settings, the main window.
+    f.conexion().Eventos = false;
+    f.conexion().ConexionPersistenteCrear(data::OConexionBasedatos::TiempoEsperaPorDefecto);
+    f.conexion().Eventos = true;
+    QCOMPARE(f.mensajes().count(), 1);
+    QVERIFY2(f.mensajes().texts().at(0).contains(texto), qPrintable(f.mensajes().texts().at(0)));
+    data::OConexionBasedatos sesion;
+    sesion.setPrograma(&f.contexto().programa());
+    f.conexion().Copiar(sesion);
+    f.sesion().setConexion(&sesion);
+    auto restaurar = qScopeGuard([&] { f.sesion().setConexion(&f.conexion()); });
+    QVERIFY(w->baseDatosDanada());
+    w->mostrarSinConexion();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto *franja = w->findChild<QFrame *>(QStringLiteral("errorConexion"));
+    QVERIFY(franja && franja->isVisible());
+
+    // The sign-in, typed: the user, Enter, the password, Enter.
+    int abiertos = 0;
+    QString usuario;
+    QString clave;
+    QString antesDeCerrar;
+    shelltest::alAbrir<LoginFRM>(*w, [&](LoginFRM &login) {
+        login.activateWindow();
+        login.user()->setFocus();
+        QTest::keyClicks(login.user(), QStringLiteral("ana"));
+        login.pwd()->setFocus();
+        QTest::keyClicks(login.pwd(), kClave);
+        const qsizetype antes = f.mensajes().count();
+        QTest::keyClick(login.pwd(), Qt::Key_Return);
+        antesDeCerrar = f.mensajes().texts().mid(antes).join(u'|');
+        usuario = login.user()->text();
+        clave = login.pwd()->text();
+        QVERIFY(login.isVisible());
+        login.reject();
+    }, &abiertos);
+    w->Usuarioimagen_Click();
+    QCOMPARE(abiertos, 1);
+    QVERIFY(!f.sesion().Logueado());
+    QCOMPARE(f.sesion().ultimoResultado(), shell::OLogin::ResultadoLogin::Fallido);
+    // One message, the failure's: the file named, with the way back.
+    QCOMPARE(antesDeCerrar, shell::OLogin::TextoSesionNoIniciada.toString() + texto);
+    QVERIFY2(f.mensajes().count() == 2, qPrintable(f.mensajes().texts().join(u'|')));
+    QCOMPARE(f.mensajes().last().icon, common::MessageIcon::Critical);
+    QVERIFY(antesDeCerrar.contains(QStringLiteral("«") + QDir::toNativeSeparators(ruta) + QStringLiteral("»")));
+    QVERIFY(antesDeCerrar.contains(QStringLiteral("copia de seguridad")));
+    // What was typed stays for another try.
+    QCOMPARE(usuario, QStringLiteral("ana"));
+    QCOMPARE(clave, kClave);
+    // The strip stays while the database cannot be used.
+    QVERIFY(franja->isVisible());
+    QVERIFY(w->baseDatosDanada());
 }
 
 void TestForm1::userPictureReopensSignIn_data()

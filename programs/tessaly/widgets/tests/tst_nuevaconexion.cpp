@@ -11,7 +11,6 @@
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
 #include "data/connectionfile.h"
-#include "data/esperaservidor.h"
 #include "data/oconexionbasedatos.h"
 #include "data/widgets/servicio.h"
 #include "data/xelcia4.h"
@@ -1185,13 +1184,14 @@ void TestNuevaConexion::probarServidorSinRespuesta()
     QVERIFY(mudo.puerto > 0);
     Escenario e("[instalacion]\nmodoconexion=1\n");
     QVERIFY(e.ok);
-    const QString ruta = e.escribir(QStringLiteral("muda.locon"), ficheroPlano("[sgbd]=" + sgbd + "#\n"));
+    // The file's own bound of every wait: 2 s, not the default 10.
+    const QString ruta = e.escribir(QStringLiteral("muda.locon"),
+                                    ficheroPlano("[sgbd]=" + sgbd + "#\n[tiempoconsulta]=2#\n"));
     e.editor->AbrirConexion(ruta);
     QVERIFY(e.mostrar());
     QVERIFY(e.pulsar("ConfigurarServidor"));
     e.teclear("Host", QStringLiteral("127.0.0.1"));
     e.teclear("puertoServidor", QString::number(mudo.puerto));
-    data::setSegundosSinRespuesta(2);
 
     // The editor's paints while the test waits.
     int pinturas = 0;
@@ -1249,7 +1249,6 @@ void TestNuevaConexion::probarServidorSinRespuesta()
     QVERIFY(e.pulsar("Command2"));
     const qint64 total = reloj.elapsed();
     latido.stop();
-    data::setSegundosSinRespuesta(data::SegundosSinRespuestaPorDefecto);
     e.editor->removeEventFilter(&contador);
 
     QVERIFY(servicio.visto && diagnostico >= 0);
@@ -1278,7 +1277,8 @@ void TestNuevaConexion::cuentasRecibenLaConexion()
     Escenario e;
     QVERIFY(e.ok);
     const QString ruta
-        = e.escribir(QStringLiteral("mysql.locon"), ficheroPlano("[sgbd]=mysql#\n[puerto]=1#\n"));
+        = e.escribir(QStringLiteral("mysql.locon"),
+                     ficheroPlano("[sgbd]=mysql#\n[puerto]=1#\n[tiempoconsulta]=3#\n"));
     e.editor->AbrirConexion(ruta);
     QVERIFY(e.mostrar());
     e.teclear("pwd", QStringLiteral("  "));
@@ -1297,6 +1297,8 @@ void TestNuevaConexion::cuentasRecibenLaConexion()
     QCOMPARE(recibido.uid, QStringLiteral("ana"));
     QCOMPARE(recibido.pwd, QString());
     QCOMPARE(recibido.Puerto, QStringLiteral("1"));
+    // The file's bound is the accounts window's wait.
+    QCOMPARE(recibido.tiempoConsulta, 3);
     QVERIFY(modal);
     QCOMPARE(e.leer(ruta, QStringLiteral("PWD")), QStringLiteral("vacía"));
     QCOMPARE(e.texto("pwd"), QStringLiteral("vacía"));

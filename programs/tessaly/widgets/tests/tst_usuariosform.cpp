@@ -7,7 +7,6 @@
 #include "common/messagerecorder.h"
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
-#include "data/esperaservidor.h"
 #include "programs/tessaly/widgets/tests/servidormudo.h"
 #include "programs/tessaly/widgets/usuariosform.h"
 
@@ -796,10 +795,11 @@ private Q_SLOTS:
         QFETCH(bool, cancelar);
         ServidorMudo mudo;
         QVERIFY(mudo.puerto > 0);
-        data::setSegundosSinRespuesta(2);
         testsupport::ServerSettings s { QStringLiteral("127.0.0.1"), mudo.puerto, QStringLiteral("ana"),
                                         QStringLiteral("x") };
         Ventana v(s);
+        // The bound the connection file sets, as the editor hands it over.
+        v.form->Frame6.tiempoConsulta = 2;
         v.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(v.form.get()));
         int latidos = 0;
@@ -825,7 +825,6 @@ private Q_SLOTS:
         v.form->AbrirConexion();
         const qint64 total = reloj.elapsed();
         latido.stop();
-        data::setSegundosSinRespuesta(data::SegundosSinRespuestaPorDefecto);
         QVERIFY(avisoVisto);
         // The window's thread went on: a beat every 50 ms or so.
         QVERIFY2(latidos >= total / 100, qPrintable(QString::number(latidos)));

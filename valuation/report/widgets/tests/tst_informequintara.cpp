@@ -10,6 +10,8 @@
 // path, and its two ways out; names typed by the user stand as typed; and
 // the template book, written as a PDF.
 #include "common/messagerecorder.h"
+#include "data/recordset.h"
+#include "data/widgets/erroresfrm.h"
 #include "charts/tests/support/textoslegibles.h"
 #include "common/tests/support/widgetsmain.h"
 #include "report/editortexto.h"
@@ -21,6 +23,7 @@
 
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -309,7 +312,7 @@ void TestInformeQuintara::continuarComoElCaminoDirecto_data()
     QTest::addColumn<QString>("valoradora");
     QTest::addColumn<int>("codigo");
     QTest::addColumn<int>("veces");
-    // Once by the valuation, once by the rules of the purpose.
+    // Found once by the valuation, once by the rules of the purpose.
     QTest::newRow("no valuing company") << 0 << QString() << 13 << 2;
     QTest::newRow("purchase without buying company") << 1 << informetest::kValoradora << 14 << 1;
 }
@@ -337,6 +340,17 @@ void TestInformeQuintara::continuarComoElCaminoDirecto()
     m_mundo.hallazgos().listar = true;
     m_mundo.aceptar(objetivo, valoradora);
     QCOMPARE(m_mundo.hallazgos().codigos.count(codigo), veces);
+    // The list shows each finding once, however many steps made it.
+    QVERIFY(data::ErroresFRM::hayInstancia());
+    const data::Recordset *filas = data::ErroresFRM::instancia()->errores();
+    const int columna = filas->fieldIndex(u"descripcion");
+    QStringList listadas;
+    for (int i = 0; i < filas->recordCount(); ++i)
+        listadas << filas->valueAt(i, columna).toString();
+    QVERIFY(!listadas.isEmpty());
+    QCOMPARE(QSet<QString>(listadas.begin(), listadas.end()).size(), listadas.size());
+    if (codigo == 13)
+        QCOMPARE(listadas.filter(QStringLiteral("No se ha indicado la empresa valoradora.")).size(), 1);
     const QString fallo = recorridotest::continuarComoSinLista(w, directo, htmlDirecto);
     QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
 }
