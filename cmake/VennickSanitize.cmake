@@ -17,9 +17,11 @@ if(VENNICK_SANITIZE)
   add_compile_options(${VENNICK_SANITIZE_FLAGS})
   add_link_options(${VENNICK_SANITIZE_FLAGS})
   # Given to every test (see VennickTest.cmake): leaks are faults, apart from
-  # those that cmake/lsan.supp lists in system libraries.
+  # those that cmake/lsan.supp lists in system libraries; cmake/asan.supp
+  # lists the interceptor reports from inside system libraries that are no
+  # faults.
   set(VENNICK_SANITIZE_ENV
-      "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1"
+      "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1:suppressions=${PROJECT_SOURCE_DIR}/cmake/asan.supp"
       "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
 endif()
