@@ -10,7 +10,8 @@ namespace common {
 // so a stress test of the same data gives the same results in every run.
 // Engines draw through a common::UniformSource; its fixed-seed default
 // (fixedSeedSource()) draws from here, so the draws of different callers
-// share the one sequence. Draws are serialised by a lock.
+// share the one sequence. Draws are serialised by a lock; a thread about to
+// draw many values takes a Lease, and its draws take no lock until it ends.
 class RandomSource
 {
 public:
@@ -28,6 +29,22 @@ public:
 
     // Tests only: back to the start of the sequence, as at program start.
     static void resetForTests();
+
+    // While a lease lives, the thread that took it holds the generator: its
+    // draws (through this class or any source on it) take no lock and come
+    // in the sequence's order as ever, other threads' draws wait for the
+    // lease to end. Leases nest on their thread.
+    class Lease
+    {
+    public:
+        Lease() { beginLease(); }
+        ~Lease() { endLease(); }
+        Lease(const Lease &) = delete;
+        Lease &operator=(const Lease &) = delete;
+    };
+    static void beginLease();
+    // Ends the calling thread's innermost lease (none held: nothing).
+    static void endLease();
 
     // The draw forms, shared with every source on the same generator: the
     // single of one draw and the double of two draws taken in this order.

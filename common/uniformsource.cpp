@@ -15,6 +15,10 @@ class FixedSeedSource final : public UniformSource
 public:
     float nextSingle() override { return RandomSource::nextSingle(); }
     double nextDouble() override { return RandomSource::nextDouble(); }
+
+protected:
+    void beginBatch() override { RandomSource::beginLease(); }
+    void endBatch() override { RandomSource::endLease(); }
 };
 
 } // namespace

@@ -21,6 +21,29 @@ public:
     virtual float nextSingle() = 0;
     // The next value in [0, 1) in double precision.
     virtual double nextDouble() = 0;
+
+    // Many draws to come from the calling thread: while a batch lives the
+    // source may serve them without a lock per draw. The values are the
+    // ones it would give without it.
+    class Batch
+    {
+    public:
+        explicit Batch(UniformSource &source)
+            : m_source(source)
+        {
+            m_source.beginBatch();
+        }
+        ~Batch() { m_source.endBatch(); }
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        UniformSource &m_source;
+    };
+
+protected:
+    virtual void beginBatch() { }
+    virtual void endBatch() { }
 };
 
 // The process-wide fixed-seed sequence of RandomSource: every run of a

@@ -199,7 +199,12 @@ bool esTextoSeguido(const QTextBlock &b)
         && f.pageBreakPolicy() == QTextFormat::PageBreak_Auto && !esImagen(b) && !esTitulo(b);
 }
 
-// A picture's caption: a centred paragraph of text right after it.
+// The paragraphs typed beside a picture that may stand between it and its
+// caption.
+constexpr int MaxEscritosAntesDelPie = 3;
+
+// A picture's caption: a centred paragraph of text right after it, or after
+// the paragraphs typed beside the picture.
 bool esPie(const QTextBlock &b)
 {
     return esTextoSeguido(b) && (b.blockFormat().alignment() & Qt::AlignHCenter)
@@ -290,8 +295,8 @@ int inicioDe(const QTextFrame::iterator &it)
 
 // A picture that does not fit in what is left of a page goes to the next
 // page's top; the body text after it fills the space it left, as much as fits
-// there, and the picture (with its caption) comes after that text, still at
-// the next page's top. The text taken stops at a heading, a list, a table,
+// there, and the picture (with its caption and the text typed between the
+// two) comes after that text, still at the next page's top. The text taken stops at a heading, a list, a table,
 // another picture or the document's end (a piece ends at a page break or a
 // section's end); a picture with its caption taller than a page stays where
 // it is. Only the layout document changes: the runs moved are answered, so
@@ -309,7 +314,16 @@ int flotar(QTextDocument &doc, const QTextBlock &b, int desde, const QSizeF &pag
     auto [fin, margenDespues] = finDe(layout, previo);
     if (pag <= 0 || int(fin / alto) != pag - 1)
         return -1;
-    const QTextBlock ultimo = esPie(b.next()) ? b.next() : b;
+    // The picture goes with its caption, and with the paragraphs typed
+    // between the two (a few at most; they take the body's format).
+    QTextBlock ultimo = b;
+    {
+        QTextBlock t = b.next();
+        for (int escritos = 0; escritos < MaxEscritosAntesDelPie && esTextoSeguido(t) && !esPie(t); ++escritos)
+            t = t.next();
+        if (esPie(t))
+            ultimo = t;
+    }
     if (finDe(layout, ultimo).first > arribaDePagina(pag + 1, pagina) - margenes.bottom())
         return -1; // taller than a page
     // The paragraphs after it that fit in the space left.

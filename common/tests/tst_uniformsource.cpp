@@ -6,6 +6,9 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 using common::RandomSource;
 using common::SeededSource;
 using common::UniformSource;
@@ -37,6 +40,9 @@ private Q_SLOTS:
     void followsTheProcessSequenceFromItsStart();
     void twoSourcesDrawTheSameSequence();
     void independentOfTheProcessSequence();
+    void aBatchDrawsTheSameSequence_data();
+    void aBatchDrawsTheSameSequence();
+    void anotherThreadDrawsAfterTheBatch();
 
 private:
     // The process source's first draws in this fresh process.
@@ -101,6 +107,75 @@ void TestUniformSource::independentOfTheProcessSequence()
     SeededSource other;
     drawn(other, QStringLiteral("ddddd"));
     QCOMPARE(drawn(common::fixedSeedSource(), kMixed), m_atStart);
+}
+
+void TestUniformSource::aBatchDrawsTheSameSequence_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("nested");
+    QTest::newRow("mixed") << kMixed << false;
+    QTest::newRow("past the first block") << QString(700, u's') << false;
+    QTest::newRow("a batch inside a batch") << kMixed << true;
+}
+
+void TestUniformSource::aBatchDrawsTheSameSequence()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, nested);
+    RandomSource::resetForTests();
+    const QList<double> plain = drawn(common::fixedSeedSource(), pattern + pattern);
+    RandomSource::resetForTests();
+    QList<double> batched;
+    {
+        const UniformSource::Batch batch(common::fixedSeedSource());
+        batched << drawn(common::fixedSeedSource(), pattern);
+        if (nested) {
+            const UniformSource::Batch inner(common::fixedSeedSource());
+            batched << drawn(common::fixedSeedSource(), pattern.left(2));
+        } else {
+            batched << drawn(common::fixedSeedSource(), pattern.left(2));
+        }
+        // The class's own draws on this thread go on in the same order.
+        for (const QChar kind : pattern.mid(2))
+            batched << (kind == u's' ? double(RandomSource::nextSingle()) : RandomSource::nextDouble());
+    }
+    QCOMPARE(batched, plain);
+    // After the batch the draws go on from where it left.
+    RandomSource::resetForTests();
+    const QList<double> longer = drawn(common::fixedSeedSource(), pattern + pattern + u's');
+    RandomSource::resetForTests();
+    {
+        const UniformSource::Batch batch(common::fixedSeedSource());
+        drawn(common::fixedSeedSource(), pattern + pattern);
+    }
+    QCOMPARE(drawn(common::fixedSeedSource(), QStringLiteral("s")), longer.mid(longer.size() - 1));
+}
+
+void TestUniformSource::anotherThreadDrawsAfterTheBatch()
+{
+    RandomSource::resetForTests();
+    const QList<double> plain = drawn(common::fixedSeedSource(), QStringLiteral("ssss"));
+    RandomSource::resetForTests();
+    std::atomic<bool> started { false };
+    double fromThread = -1;
+    QList<double> fromBatch;
+    std::thread other;
+    {
+        const UniformSource::Batch batch(common::fixedSeedSource());
+        fromBatch << drawn(common::fixedSeedSource(), QStringLiteral("ss"));
+        other = std::thread([&] {
+            started = true;
+            fromThread = common::fixedSeedSource().nextSingle();
+        });
+        while (!started)
+            std::this_thread::yield();
+        // The other thread waits for the batch to end.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        fromBatch << drawn(common::fixedSeedSource(), QStringLiteral("s"));
+    }
+    other.join();
+    QCOMPARE(fromBatch, plain.first(3));
+    QCOMPARE(fromThread, plain.at(3));
 }
 
 VENNICK_TEST_MAIN(TestUniformSource)

@@ -323,6 +323,8 @@ private Q_SLOTS:
     void tableLeavesNoRowAloneNorSplitsOne();
     void floatsMatchWholeLayout_data();
     void floatsMatchWholeLayout();
+    void captionKeepsWithItsPictureBesideTypedText_data();
+    void captionKeepsWithItsPictureBesideTypedText();
     void headingKeepsWithWhatFollowsOnTheFloatedPage_data();
     void headingKeepsWithWhatFollowsOnTheFloatedPage();
 };
@@ -868,6 +870,41 @@ void TestPaginador::floatsMatchWholeLayout()
     (void)e.paginas();
     edicion(e);
     compararConTodo(e, 3);
+}
+
+// Text typed beside a picture that moves to the next page, as the keys type
+// it (Enter is "\n"): the caption stays with its picture, whatever was typed
+// before or after the picture, in its paragraph or in one of its own.
+void TestPaginador::captionKeepsWithItsPictureBesideTypedText_data()
+{
+    QTest::addColumn<QString>("donde"); // before or after the picture
+    QTest::addColumn<QString>("escrito");
+    const QString frase = QStringLiteral("Texto escrito junto al gráfico por el usuario");
+    QTest::newRow("a paragraph after the picture") << "tras" << QStringLiteral("\n") + frase;
+    QTest::newRow("a paragraph before the picture") << "antes" << frase + QStringLiteral("\n");
+    QTest::newRow("in the picture's line, after it") << "tras" << QStringLiteral(" ") + frase;
+    QTest::newRow("in the picture's line, before it") << "antes" << frase + QStringLiteral(" ");
+    QTest::newRow("two paragraphs after the picture")
+        << "tras" << QStringLiteral("\n") + frase + QStringLiteral("\n") + frase;
+}
+
+void TestPaginador::captionKeepsWithItsPictureBesideTypedText()
+{
+    QFETCH(QString, donde);
+    QFETCH(QString, escrito);
+    EditorTexto e;
+    conImagen(e, QStringLiteral("texto"), 500);
+    const int imagen = int(e.texto().indexOf(QChar::ObjectReplacementCharacter));
+    e.setSelectionStart(donde == u"tras" ? imagen + 1 : imagen);
+    e.setSelectionLength(0);
+    e.setSelectedText(escrito);
+    const report::Paginador &p = e.paginador();
+    const PosicionPagina enImagen = p.posicionDe(int(e.texto().indexOf(QChar::ObjectReplacementCharacter)));
+    const PosicionPagina pie = p.posicionDe(offsetDeTexto(e, QStringLiteral("Gráfico:")));
+    QCOMPARE(enImagen.pagina, 2);
+    QCOMPARE(pie.pagina, enImagen.pagina);
+    QVERIFY(pie.linea > enImagen.linea);
+    cadaOffsetEnSuSitio(e);
 }
 
 void TestPaginador::headingKeepsWithWhatFollowsOnTheFloatedPage_data()

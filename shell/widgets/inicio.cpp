@@ -2,6 +2,7 @@
 
 #include "common/findings.h"
 #include "common/installationsettings.h"
+#include "common/memoriaretenida.h"
 #include "common/messageservice.h"
 #include "common/singleinstance.h"
 #include "common/widgets/esperar.h"
@@ -89,6 +90,7 @@ QString textoVersion(const ValoresPrograma &valores)
 int Main(common::ProgramId programa, const QStringList &argumentos, const Complementos &complementos)
 {
     marcarPaso("start-up begun");
+    common::devolverBloquesGrandes();
     const ValoresPrograma &valores = valoresPrograma(programa);
     common::WidgetMessageService servicioMensajes;
     common::setMessageService(&servicioMensajes);

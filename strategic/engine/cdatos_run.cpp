@@ -2,6 +2,7 @@
 
 #include "common/errortrap.h"
 #include "common/messageservice.h"
+#include "common/uniformsource.h"
 #include "common/vberror.h"
 #include "data/copiatrabajo.h"
 #include "data/oconexionbasedatos.h"
@@ -227,15 +228,20 @@ bool CDatos::runProjections(int n, RunProgress &progress)
     if (!abrirEscritor())
         return false;
 
-    MasProbable = true;
-    Calcular_Proyecciones(0);
-    progress.mostProbableDone();
-    for (int i = 1; i <= n; ++i) {
-        MasProbable = false;
-        Calcular_Proyecciones(i);
-        progress.experimentDone(i, n);
+    bool ok = true;
+    {
+        // The experiments' draws in one batch: no lock per draw.
+        const common::UniformSource::Batch sorteos(aleatorios());
+        MasProbable = true;
+        Calcular_Proyecciones(0);
+        progress.mostProbableDone();
+        for (int i = 1; i <= n; ++i) {
+            MasProbable = false;
+            Calcular_Proyecciones(i);
+            progress.experimentDone(i, n);
+        }
     }
-    bool ok = cerrarEscritor();
+    ok = cerrarEscritor();
     progress.experimentsDone();
 
     MasProbable = true;

@@ -38,6 +38,24 @@ Comparacion comparar(double a, double b)
     return Comparacion::Menor;
 }
 
+// A result against an earlier one, told as a reader reads it: a rise that
+// is still negative is a loss that narrows, a fall from a loss a loss that
+// deepens.
+enum class Evolucion { Sube, Igual, Baja, PerdidaMenor, PerdidaMayor };
+
+Evolucion evolucionResultado(double actual, double anterior)
+{
+    switch (comparar(actual, anterior)) {
+    case Comparacion::Mayor:
+        return actual < 0 ? Evolucion::PerdidaMenor : Evolucion::Sube;
+    case Comparacion::Igual:
+        return Evolucion::Igual;
+    case Comparacion::Menor:
+        break;
+    }
+    return anterior < 0 ? Evolucion::PerdidaMayor : Evolucion::Baja;
+}
+
 qint32 segun(Comparacion c, qint32 mayor, qint32 igual, qint32 menor)
 {
     switch (c) {
@@ -80,10 +98,13 @@ struct ReglaAnual
     qint32 igual;
     qint32 menor;
     qint32 sinObjetivo;
-    // A result still negative that rises is a loss that narrows: its own
-    // paragraph with the year's target and without it (0: none).
+    // A result still negative that rises is a loss that narrows, one that
+    // falls from a loss a loss that deepens: their own paragraphs with the
+    // year's target and without it (0: none).
     qint32 perdidaConObjetivo = 0;
     qint32 perdidaSinObjetivo = 0;
+    qint32 perdidaMayorConObjetivo = 0;
+    qint32 perdidaMayorSinObjetivo = 0;
 };
 
 constexpr std::array<ReglaAnual, 3> ReglasIncn { {
@@ -97,20 +118,20 @@ constexpr std::array<ReglaAnual, 3> ReglasIncn { {
 
 constexpr std::array<ReglaAnual, 3> ReglasBaii { {
     { u"@BAII_ESTIMADA_ANO_N+1@", u"@BAII_ANO_N@", u"@PROB_CUMPLIMIENTO_BAII_ANO1@",
-      u"@OBJETIVO_FIJADO_BAII_ANO1@", 64, 67, 70, 194, 220, 226 },
+      u"@OBJETIVO_FIJADO_BAII_ANO1@", 64, 67, 70, 194, 220, 226, 241, 244 },
     { u"@BAII_ESTIMADA_ANO_N+2@", u"@BAII_ESTIMADA_ANO_N+1@", u"@PROB_CUMPLIMIENTO_BAII_ANO2@",
-      u"@OBJETIVO_FIJADO_BAII_ANO2@", 73, 76, 79, 197, 221, 227 },
+      u"@OBJETIVO_FIJADO_BAII_ANO2@", 73, 76, 79, 197, 221, 227, 242, 245 },
     { u"@BAII_ESTIMADA_ANO_N+3@", u"@BAII_ESTIMADA_ANO_N+2@", u"@PROB_CUMPLIMIENTO_BAII_ANO3@",
-      u"@OBJETIVO_FIJADO_BAII_ANO3@", 82, 85, 88, 200, 222, 228 },
+      u"@OBJETIVO_FIJADO_BAII_ANO3@", 82, 85, 88, 200, 222, 228, 243, 246 },
 } };
 
 constexpr std::array<ReglaAnual, 3> ReglasBn { {
     { u"@BN_ESTIMADA_ANO_N+1@", u"@BN_ANO_N@", u"@PROB_CUMPLIMIENTO_BN_ANO1@", u"@OBJETIVO_FIJADO_BN_ANO1@",
-      103, 106, 109, 203, 223, 229 },
+      103, 106, 109, 203, 223, 229, 247, 250 },
     { u"@BN_ESTIMADA_ANO_N+2@", u"@BN_ESTIMADA_ANO_N+1@", u"@PROB_CUMPLIMIENTO_BN_ANO2@",
-      u"@OBJETIVO_FIJADO_BN_ANO2@", 112, 115, 118, 206, 224, 230 },
+      u"@OBJETIVO_FIJADO_BN_ANO2@", 112, 115, 118, 206, 224, 230, 248, 251 },
     { u"@BN_ESTIMADA_ANO_N+3@", u"@BN_ESTIMADA_ANO_N+2@", u"@PROB_CUMPLIMIENTO_BN_ANO3@",
-      u"@OBJETIVO_FIJADO_BN_ANO3@", 121, 124, 127, 209, 225, 231 },
+      u"@OBJETIVO_FIJADO_BN_ANO3@", 121, 124, 127, 209, 225, 231, 249, 252 },
 } };
 
 // The targets the closing conclusions look at: set in some year or none.
@@ -347,42 +368,52 @@ private:
     {
         const double actual = valor(r.valor);
         const double anterior = valor(r.anterior);
-        const bool perdidaMenor = r.perdidaConObjetivo != 0 && actual < 0 && actual > anterior;
-        if (valor(r.fijado) == 0) {
-            if (perdidaMenor) {
-                anadir(3, r.perdidaSinObjetivo);
-                return;
-            }
-            const qint32 e = r.sinObjetivo;
-            anadir(3, segun(comparar(actual, anterior), e, e + 1, e + 2));
+        const Evolucion ev = r.perdidaConObjetivo != 0 ? evolucionResultado(actual, anterior)
+                                                        : Evolucion::Igual;
+        const bool conObjetivo = valor(r.fijado) != 0;
+        const std::optional<qint32> b = conObjetivo ? banda(valor(r.probabilidad)) : std::nullopt;
+        if (conObjetivo && !b)
+            return;
+        if (ev == Evolucion::PerdidaMenor || ev == Evolucion::PerdidaMayor) {
+            const bool menor = ev == Evolucion::PerdidaMenor;
+            if (conObjetivo)
+                anadir(3, menor ? r.perdidaConObjetivo : r.perdidaMayorConObjetivo);
+            else
+                anadir(3, menor ? r.perdidaSinObjetivo : r.perdidaMayorSinObjetivo);
             return;
         }
-        const double probabilidad = valor(r.probabilidad);
-        const std::optional<qint32> b = banda(probabilidad);
-        if (b && perdidaMenor)
-            anadir(3, r.perdidaConObjetivo);
-        else if (b)
-            anadir(3, segun(comparar(actual, anterior), r.mayor, r.igual, r.menor) + *b);
+        const Comparacion c = comparar(actual, anterior);
+        if (!conObjetivo) {
+            const qint32 e = r.sinObjetivo;
+            anadir(3, segun(c, e, e + 1, e + 2));
+            return;
+        }
+        anadir(3, segun(c, r.mayor, r.igual, r.menor) + *b);
     }
 
-    // A trend of N+3 against N; a result that rises and is still negative
-    // is a loss that narrows, told by `perdidaMenor` instead.
-    void tendencia(const char16_t *a, const char16_t *b, std::array<qint32, 3> bloques, qint32 perdidaMenor)
+    // A result of N+3 against N (or the plan's against the plain
+    // projection): up, unchanged or down, or a loss that narrows or deepens,
+    // told by their own paragraphs instead.
+    struct Tendencia
+    {
+        std::array<qint32, 3> bloques;
+        qint32 perdidaMenor;
+        qint32 perdidaMayor;
+    };
+    void tendencia(const char16_t *a, const char16_t *b, const Tendencia &t)
     {
         const double actual = valor(a);
         const double anterior = valor(b);
-        const Comparacion c = comparar(actual, anterior);
-        if (c == Comparacion::Mayor && actual < 0)
-            anadir(3, perdidaMenor);
-        else
-            anadir(3, segun(c, bloques[0], bloques[1], bloques[2]));
-    }
-
-    // The plan against the plain projection: a result the plan raises that
-    // is still negative is a loss the plan narrows.
-    void conPlan(const char16_t *a, const char16_t *b, std::array<qint32, 3> bloques, qint32 perdidaMenor)
-    {
-        tendencia(a, b, bloques, perdidaMenor);
+        switch (evolucionResultado(actual, anterior)) {
+        case Evolucion::PerdidaMenor:
+            anadir(3, t.perdidaMenor);
+            return;
+        case Evolucion::PerdidaMayor:
+            anadir(3, t.perdidaMayor);
+            return;
+        default:
+            anadir(3, segun(comparar(actual, anterior), t.bloques[0], t.bloques[1], t.bloques[2]));
+        }
     }
 
     void seccionTipoPlan()
@@ -448,7 +479,7 @@ private:
                       { u"@GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3_inversion@",
                         u"@GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3@", 172, 171, 170 });
 
-        tendencia(u"@BAII_ESTIMADA_ANO_N+3@", u"@BAII_ANO_N@", { 61, 62, 63 }, 232);
+        tendencia(u"@BAII_ESTIMADA_ANO_N+3@", u"@BAII_ANO_N@", { { 61, 62, 63 }, 232, 239 });
         for (const ReglaAnual &r : ReglasBaii)
             anual(r);
         // The change in inventories the safety-stock policy books in N+1,
@@ -460,7 +491,7 @@ private:
                 anadir(g, variacion < 0 ? 212 : 213);
         }
         if (conInversion())
-            conPlan(u"@BAII_ESTIMADA_ANO_N+3_inversion@", u"@BAII_ESTIMADA_ANO_N+3@", { 173, 174, 175 }, 235);
+            tendencia(u"@BAII_ESTIMADA_ANO_N+3_inversion@", u"@BAII_ESTIMADA_ANO_N+3@", { { 173, 174, 175 }, 235, 253 });
 
         comparada(g, { u"@RTO_FINAN_ESTIMADO_ANO_N+3@", u"@RTO_FINAN_ANO_N@", 92, 93, 94 });
         {
@@ -501,12 +532,12 @@ private:
                       { u"@RTO_FINAN_ESTIMADO_ANO_N+3_inversion@", u"@RTO_FINAN_ESTIMADO_ANO_N+3@", 176, 177,
                         178 });
 
-        tendencia(u"@BN_ESTIMADA_ANO_N+3@", u"@BN_ANO_N@", { 100, 101, 102 }, 233);
+        tendencia(u"@BN_ESTIMADA_ANO_N+3@", u"@BN_ANO_N@", { { 100, 101, 102 }, 233, 240 });
         for (const ReglaAnual &r : ReglasBn)
             anual(r);
         anadir(g, 130);
         if (conInversion())
-            conPlan(u"@BN_ESTIMADA_ANO_N+3_inversion@", u"@BN_ESTIMADA_ANO_N+3@", { 179, 180, 181 }, 236);
+            tendencia(u"@BN_ESTIMADA_ANO_N+3_inversion@", u"@BN_ESTIMADA_ANO_N+3@", { { 179, 180, 181 }, 236, 254 });
 
         // A return of N+3 of 0 beside a result that is not: the engine's nil
         // for own funds that are not positive, no improvement on year N.

@@ -82,7 +82,10 @@ void ProgresoCalculo::experimentDone(int i, int n)
             m_textoInferior = *texto;
             m_pantalla->setTextoInferior(*texto);
         }
-        m_pantalla->setValor(i);
+        // The bar is moved when the window can show it: as pending events
+        // run, and at the last experiment.
+        if (i == n || ahora - m_ultimosEventos >= IntervaloEventosMs)
+            m_pantalla->setValor(i);
         processEvents();
     }
     m_marca = m_reloj.nowMilliseconds();

@@ -124,6 +124,7 @@ class TestCorvaneAnalisisFRM : public QObject
 
 private Q_SLOTS:
     void cleanup();
+    void typedBesideAChartTheCaptionKeepsWithIt();
     void partsAreThere();
     void theProgramsContextFillsTheInputs_data();
     void theProgramsContextFillsTheInputs();
@@ -555,6 +556,54 @@ void TestCorvaneAnalisisFRM::keysEditTheText()
     QCOMPARE(w->Texto().texto(), texto);
     QCOMPARE(w->Texto().selectionStart(), inicio);
     QCOMPARE(w->Texto().selectionLength(), largo);
+}
+
+// A paragraph typed with the keys right after a chart, then text before it
+// until the chart no longer fits on its page: the chart moves to the next
+// page with the typed paragraph and its caption, and the body text after them
+// fills the page before.
+void TestCorvaneAnalisisFRM::typedBesideAChartTheCaptionKeepsWithIt()
+{
+    PREPARAR(e);
+    auto w = e.ventana();
+    report::EditorTexto &texto = w->Texto();
+    QString html;
+    for (int i = 0; i < 10; ++i)
+        html += QStringLiteral("<p style=\"margin-top:0px; margin-bottom:4px;\">antes %1 texto de relleno para "
+                               "llenar la línea</p>")
+                    .arg(i);
+    html += QStringLiteral("<p align=\"center\">@grafico@</p><p align=\"center\"><i>Gráfico: el pie.</i></p>");
+    for (int i = 0; i < 40; ++i)
+        html += QStringLiteral("<p style=\"margin-top:0px; margin-bottom:4px;\">despues %1 texto de relleno</p>")
+                    .arg(i);
+    QVERIFY(texto.cargarHtml(html).isEmpty());
+    texto.setSelectionStart(int(texto.texto().indexOf(QStringLiteral("@grafico@"))));
+    texto.setSelectionLength(9);
+    QImage grafico(400, 500, QImage::Format_RGB32);
+    grafico.fill(QColor(0, 128, 128));
+    texto.insertarImagen(grafico, 100, 100);
+    w->MostrarTexto(0);
+    QVERIFY(mostrarActiva(w.get()));
+    const auto imagen = [&] {
+        return int(texto.texto().indexOf(QChar::ObjectReplacementCharacter));
+    };
+    const auto pagina = [&](const QString &aguja) {
+        return texto.paginador().posicionDe(int(texto.texto().indexOf(aguja))).pagina;
+    };
+    texto.setSelectionStart(imagen() + 1);
+    QTest::keyClick(w->vistaTexto(), Qt::Key_Return);
+    QTest::keyClicks(w->vistaTexto(), QStringLiteral("Texto escrito junto al grafico"));
+    QCOMPARE(pagina(QString(QChar::ObjectReplacementCharacter)), 1);
+    // Lines typed before it until the chart moves to the next page.
+    texto.setSelectionStart(0);
+    for (int i = 0; i < 60 && pagina(QString(QChar::ObjectReplacementCharacter)) == 1; ++i) {
+        QTest::keyClicks(w->vistaTexto(), QStringLiteral("relleno"));
+        QTest::keyClick(w->vistaTexto(), Qt::Key_Return);
+    }
+    QCOMPARE(pagina(QString(QChar::ObjectReplacementCharacter)), 2);
+    QCOMPARE(pagina(QStringLiteral("Texto escrito junto")), 2);
+    QCOMPARE(pagina(QStringLiteral("Gráfico: el pie.")), 2);
+    QCOMPARE(pagina(QStringLiteral("despues 0 ")), 1);
 }
 
 void TestCorvaneAnalisisFRM::aClickPutsTheCaret()

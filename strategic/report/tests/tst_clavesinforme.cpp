@@ -410,8 +410,9 @@ QList<Afirmacion> afirmaciones()
                              } };
         }
     }
-    // A result that rises is told as a rise only when it is no loss; a loss
-    // that narrows has its own paragraphs, which say it is still a loss.
+    // A result that rises is told as a rise only when it is no loss, one
+    // that falls as a fall only when it was no loss; a loss that narrows and
+    // a loss that deepens have their own paragraphs, which say it is a loss.
     struct Perdida
     {
         const char *raiz;
@@ -421,10 +422,17 @@ QList<Afirmacion> afirmaciones()
         std::array<qint32, 3> sinObjetivo;
         qint32 perdidaConObjetivo;
         qint32 perdidaSinObjetivo;
+        qint32 tendenciaPerdidaMayor;
+        qint32 perdidaMayorConObjetivo;
+        qint32 perdidaMayorSinObjetivo;
     };
     static const Perdida perdidas[] = {
-        { "BAII", 61, 232, { 64, 73, 82 }, { 194, 197, 200 }, 220, 226 },
-        { "BN", 100, 233, { 103, 112, 121 }, { 203, 206, 209 }, 223, 229 },
+        { "BAII", 61, 232, { 64, 73, 82 }, { 194, 197, 200 }, 220, 226, 239, 241, 244 },
+        { "BN", 100, 233, { 103, 112, 121 }, { 203, 206, 209 }, 223, 229, 240, 247, 250 },
+    };
+    // x below y, y a loss: the loss deepens.
+    const auto perdidaMayor = [](double x, double y) {
+        return x < y && y < 0;
     };
     for (const Perdida &p : perdidas) {
         const QByteArray raiz(p.raiz);
@@ -436,6 +444,14 @@ QList<Afirmacion> afirmaciones()
         a << Afirmacion { { 3, p.tendenciaPerdida }, "a loss of N+3 smaller than N's", [tres, n](E e) {
                              return dato(e, tres.constData()) < 0 && dato(e, tres.constData()) > dato(e, n.constData());
                          } };
+        a << Afirmacion { { 3, p.tendencia + 2 }, "a fall from a figure that is no loss", [n](E e) {
+                             return dato(e, n.constData()) >= 0;
+                         } };
+        a << Afirmacion { { 3, p.tendenciaPerdidaMayor },
+                          "a loss of N+3 larger than N's",
+                          [tres, n, perdidaMayor](E e) {
+                              return perdidaMayor(dato(e, tres.constData()), dato(e, n.constData()));
+                          } };
         for (int j = 1; j <= 3; ++j) {
             const QByteArray actual = QByteArray(raiz + "_ESTIMADA_ANO_N+" + QByteArray::number(j));
             const QByteArray anterior = j == 1 ? QByteArray(raiz + "_ANO_N")
@@ -460,10 +476,31 @@ QList<Afirmacion> afirmaciones()
                               [perdidaMenor, objetivo](E e) {
                                   return perdidaMenor(e) && dato(e, objetivo.constData()) == 0;
                               } };
+            const auto mayor = [actual, anterior, perdidaMayor](E e) {
+                return perdidaMayor(dato(e, actual.constData()), dato(e, anterior.constData()));
+            };
+            const auto desdeNoPerdida = [anterior](E e) {
+                return dato(e, anterior.constData()) >= 0;
+            };
+            a << Afirmacion { { 3, p.sinObjetivo[size_t(j - 1)] + 2 }, "a fall from a figure that is no loss",
+                              desdeNoPerdida };
+            for (int b = 0; b < 3; ++b)
+                a << Afirmacion { { 3, p.conObjetivo[size_t(j - 1)] + 6 + b }, "a fall from a figure that is no loss",
+                                  desdeNoPerdida };
+            a << Afirmacion { { 3, p.perdidaMayorConObjetivo + j - 1 }, "a larger loss, a target set",
+                              [mayor, objetivo](E e) {
+                                  return mayor(e) && dato(e, objetivo.constData()) != 0;
+                              } };
+            a << Afirmacion { { 3, p.perdidaMayorSinObjetivo + j - 1 }, "a larger loss, no target",
+                              [mayor, objetivo](E e) {
+                                  return mayor(e) && dato(e, objetivo.constData()) == 0;
+                              } };
         }
     }
-    // The plan's result above the plain projection's: a rise only when no loss.
-    for (const auto &[raiz, sube, perdida] : { std::tuple { "BAII", 173, 235 }, { "BN", 179, 236 } }) {
+    // The plan's result against the plain projection's: a rise only when no
+    // loss, a fall only from no loss.
+    for (const auto &[raiz, sube, perdida, baja, perdidaMayorPlan] :
+         { std::tuple { "BAII", 173, 235, 175, 253 }, { "BN", 179, 236, 181, 254 } }) {
         const QByteArray con = QByteArray(raiz) + "_ESTIMADA_ANO_N+3_inversion";
         const QByteArray sin = QByteArray(raiz) + "_ESTIMADA_ANO_N+3";
         a << Afirmacion { { 3, sube }, "the plan's rise to a figure that is no loss", [con](E e) {
@@ -471,6 +508,12 @@ QList<Afirmacion> afirmaciones()
                          } };
         a << Afirmacion { { 3, perdida }, "a loss the plan narrows", [con, sin](E e) {
                              return dato(e, con.constData()) < 0 && dato(e, con.constData()) > dato(e, sin.constData());
+                         } };
+        a << Afirmacion { { 3, baja }, "the plan's fall from a figure that is no loss", [sin](E e) {
+                             return dato(e, sin.constData()) >= 0;
+                         } };
+        a << Afirmacion { { 3, perdidaMayorPlan }, "a loss the plan deepens", [con, sin, perdidaMayor](E e) {
+                             return perdidaMayor(dato(e, con.constData()), dato(e, sin.constData()));
                          } };
     }
     // A lower return blamed on more own funds only where equity grows.
@@ -655,7 +698,7 @@ void TestClavesInforme::clavesDelManifiesto()
                  qPrintable(QStringLiteral("twice: ") + reglastest::texto({ r.clave })));
         enviadas.insert(r.clave);
     }
-    QCOMPARE(m_manifiesto.size(), 259);
+    QCOMPARE(m_manifiesto.size(), 275);
 
     QSet<Clave> alcanzadas = m_alcanzadas;
     alcanzadas.insert(Clave { 0, -2 });

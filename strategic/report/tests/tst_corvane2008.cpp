@@ -180,6 +180,31 @@ void TestCorvane2008::bloquesYAvisos_data()
         << "3,71 3,75" << false << "3,70 3,72"
         << "";
 
+    // A fall from a loss is a loss that deepens, told as one; a fall from a
+    // figure that is no loss stays a fall.
+    QTest::newRow("operating loss N+1 deepens, target set")
+        << "BAII_ANO_N=-20000; BAII_ESTIMADA_ANO_N+1=-26625; PROB_CUMPLIMIENTO_BAII_ANO1=75" << "3,241" << false
+        << "3,70 3,71 3,72 3,220" << "";
+    QTest::newRow("operating loss N+2 deepens, no target")
+        << "OBJETIVO_FIJADO_BAII_ANO2=0; BAII_ESTIMADA_ANO_N+1=-5; BAII_ESTIMADA_ANO_N+2=-9" << "3,245" << false
+        << "3,199 3,221 3,227 3,242" << "";
+    QTest::newRow("net loss N+3 deepens against N+2, certain")
+        << "BN_ESTIMADA_ANO_N+2=-100; BN_ESTIMADA_ANO_N+3=-250; PROB_CUMPLIMIENTO_BN_ANO3=100" << "3,102 3,249"
+        << false << "3,127 3,128 3,129 3,240" << "";
+    QTest::newRow("operating loss of N+3 deeper than N's")
+        << "BAII_ANO_N=-8647.35; BAII_ESTIMADA_ANO_N+3=-26625" << "3,239" << false << "3,63 3,232" << "";
+    QTest::newRow("net loss of N+3 and N+1 deeper, no target")
+        << "OBJETIVO_FIJADO_BN_ANO1=0; BN_ANO_N=-16482.45; BN_ESTIMADA_ANO_N+1=-19000; BN_ESTIMADA_ANO_N+3=-26625"
+        << "3,240 3,250" << false << "3,102 3,205 3,229" << "";
+    QTest::newRow("the plan deepens the operating loss")
+        << "tipo=1; BAII_ESTIMADA_ANO_N+3=-100; BAII_ESTIMADA_ANO_N+3_inversion=-300" << "3,253" << false
+        << "3,175 3,235" << "";
+    QTest::newRow("the plan deepens the net loss")
+        << "tipo=3; BN_ESTIMADA_ANO_N+3=-100; BN_ESTIMADA_ANO_N+3_inversion=-300" << "3,254" << false
+        << "3,181 3,236" << "";
+    QTest::newRow("a profit turned into a loss is a fall")
+        << "BAII_ANO_N=10; BAII_ESTIMADA_ANO_N+3=-5" << "3,63" << false << "3,239" << "";
+
     // Expenses with the operating result.
     QTest::newRow("expenses up, result up")
         << "GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3=9; BAII_ESTIMADA_ANO_N+3=1"

@@ -145,7 +145,8 @@ private Q_SLOTS:
         QCOMPARE(antesDeTerminar, esperadas.mid(0, 19));
     }
 
-    // During the experiments pending events run at most every 50 ms.
+    // During the experiments pending events run at most every 50 ms, and
+    // the bar moves with them.
     void eventosCada50ms_data()
     {
         QTest::addColumn<int>("msPorExperimento");
@@ -175,6 +176,9 @@ private Q_SLOTS:
         }
         QCOMPARE(p.eventos - alEmpezar, pasadas);
         QCOMPARE(p.val, experimentos);
+        // The bar moves as the events run (and at the last experiment), not
+        // at every experiment.
+        QCOMPARE(p.llamadas.filter(QStringLiteral("valor ")).size(), std::max(pasadas, 1));
     }
 
     // An estimate of 0 after 0 is the text already shown: not written again;

@@ -10,6 +10,7 @@
 // The real run, report window and installed content, offscreen. Built, not
 // run by CTest.
 #include "charts/widgets/forecastwindowwidget.h"
+#include "common/memoriaretenida.h"
 #include "common/messagerecorder.h"
 #include "data/recordset.h"
 #include "report/editortexto.h"
@@ -155,6 +156,8 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     testsupport::initTestProcess("bench_informehalvex");
+    // As the program's start-up does.
+    common::devolverBloquesGrandes();
     const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
     int salida = 0;
     {
