@@ -140,7 +140,12 @@ void CommandBars::addKeyBinding(int modifiers, int key, int commandId)
     auto *atajo = new QShortcut(QKeySequence(modifiers | key), d->host);
     atajo->setContext(Qt::WindowShortcut);
     connect(atajo, &QShortcut::activated, this, [this, commandId] {
-        // A control of the identifier and no caption, made for the call.
+        // The ribbon's control of the identifier runs as its button would;
+        // without one, a control of the identifier and no caption, made for the call.
+        if (Control *propio = d->ribbon ? d->ribbon->findControl(commandId) : nullptr) {
+            execute(propio);
+            return;
+        }
         Control control(ControlKind::Button, commandId, QString());
         QPointer<CommandBars> self(this);
         Q_EMIT executed(&control);

@@ -178,7 +178,8 @@ void Corvane_AnalisisFRM::PrepararCinta()
     paso([&] {
         kit.addKeyBinding(Qt::ControlModifier, Qt::Key_N, 4008);
         kit.addKeyBinding(Qt::ControlModifier, Qt::Key_O, 4009);
-        kit.addKeyBinding(Qt::ControlModifier, Qt::Key_S, 4010);
+        // Ctrl+S saves, as "Guardar" does.
+        kit.addKeyBinding(Qt::ControlModifier, Qt::Key_S, 3605);
         kit.addKeyBinding(Qt::ControlModifier, Qt::Key_X, IdCortar);
         kit.addKeyBinding(Qt::ControlModifier, Qt::Key_C, IdCopiar);
         kit.addKeyBinding(Qt::ControlModifier, Qt::Key_V, IdPegar);

@@ -63,7 +63,7 @@ private Q_SLOTS:
     void cutsStripsUnderTheirIdentifiers();
     void keepsSeveralSizesOfOneIdentifier();
     void missingPictureLeavesNoImage();
-    void shortcutPassesItsIdentifierWithoutCaption();
+    void shortcutRunsItsControlOrPassesItsIdentifier();
     void buttonRaisesExecuteWithItsControl();
     void keyboardTipRunsItsControl();
     void sliderRaisesScrollCodes_data();
@@ -131,7 +131,7 @@ void TestRibbon::missingPictureLeavesNoImage()
     QCOMPARE(b->text(), QStringLiteral("Word"));
 }
 
-void TestRibbon::shortcutPassesItsIdentifierWithoutCaption()
+void TestRibbon::shortcutRunsItsControlOrPassesItsIdentifier()
 {
     Anfitrion a;
     a.kit.addKeyBinding(Qt::ControlModifier, Qt::Key_S, 4010);
@@ -147,6 +147,18 @@ void TestRibbon::shortcutPassesItsIdentifierWithoutCaption()
     QTest::keyClick(&a.ventana, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(id, 4010);
     QCOMPARE(caption, QString());
+
+    // Bound to a control of the ribbon, the shortcut runs that control.
+    RibbonBar *bar = a.kit.addRibbonBar(QStringLiteral("The Ribbon"));
+    RibbonGroup *g = bar->insertTab(0, QStringLiteral("&Principal"))->addGroup(QStringLiteral("G"), 1);
+    Control *guardar = g->addControl(ControlKind::Button, 3605, QStringLiteral("Guardar"));
+    a.kit.recalcLayout();
+    a.kit.addKeyBinding(Qt::ControlModifier, Qt::Key_G, 3605);
+    Control *recibido = nullptr;
+    connect(&a.kit, &CommandBars::executed, this, [&](Control *c) { recibido = c; });
+    QTest::keyClick(&a.ventana, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(recibido, guardar);
+    QCOMPARE(caption, QStringLiteral("Guardar"));
 }
 
 void TestRibbon::buttonRaisesExecuteWithItsControl()

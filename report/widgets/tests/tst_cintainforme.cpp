@@ -5,6 +5,7 @@
 // from the data root and the system button's from the installation.
 #include "common/memoryreportvariables.h"
 #include "common/messagerecorder.h"
+#include "common/nodisponible.h"
 #include "common/tests/support/widgetsmain.h"
 #include "report/editortexto.h"
 #include "report/ribbon/ribbon.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -132,6 +134,8 @@ private Q_SLOTS:
     void exportButtons();
     void outputsReachedByKeyTips_data();
     void outputsReachedByKeyTips();
+    void ctrlSSavesTheReport_data();
+    void ctrlSSavesTheReport();
     void tooltipsReadAsText_data();
     void tooltipsReadAsText();
     void iconsComeFromTheirFolders();
@@ -149,7 +153,7 @@ void TestCintaInforme::noRibbonBeforeTheMergeEnds()
     QVERIFY(!w->StatusBar());
     QVERIFY(!w->CommandBars()->ribbonBar());
     QCOMPARE(w->CommandBars()->contextMenuCount(), 0);
-    QVERIFY(w->CommandBars()->keyBindings(4010).isEmpty());
+    QVERIFY(w->CommandBars()->keyBindings(3605).isEmpty());
     delete w;
 }
 
@@ -248,9 +252,9 @@ void TestCintaInforme::tabAndGroupsAsLaidOut()
     QCOMPARE(sistema->popupBar()->controls().first()->id(), 1233);
     QCOMPARE(sistema->popupBar()->controls().first()->caption(), QStringLiteral("Cerrar"));
 
-    // The six bindings.
+    // The six bindings; Ctrl+S is "Guardar"'s.
     for (const auto &[id, tecla] :
-         { std::pair { 4008, Qt::Key_N }, std::pair { 4009, Qt::Key_O }, std::pair { 4010, Qt::Key_S },
+         { std::pair { 4008, Qt::Key_N }, std::pair { 4009, Qt::Key_O }, std::pair { 3605, Qt::Key_S },
            std::pair { 4004, Qt::Key_X }, std::pair { 4003, Qt::Key_C }, std::pair { 4001, Qt::Key_V } })
         QCOMPARE(w->CommandBars()->keyBindings(id),
                  QList<int>({ (Qt::ControlModifier | tecla).toCombined() }));
@@ -491,6 +495,42 @@ void TestCintaInforme::outputsReachedByKeyTips()
         else
             QCOMPARE(letras.filter(QRegularExpression(QStringLiteral("^") + tip)).size(), 1);
     }
+}
+
+void TestCintaInforme::ctrlSSavesTheReport_data()
+{
+    QTest::addColumn<QString>("foco");
+    QTest::addColumn<int>("ancho"); // 0: as it opens
+    QTest::newRow("en el texto") << QStringLiteral("Texto") << 0;
+    QTest::newRow("en la regla, 800 px") << QStringLiteral("TXRuler1") << 800;
+}
+
+// Ctrl+S is "Guardar": the save dialog asks where, and the report is written there.
+void TestCintaInforme::ctrlSSavesTheReport()
+{
+    QFETCH(QString, foco);
+    QFETCH(int, ancho);
+    PREPARAR(e);
+    instalarImagenes();
+    std::unique_ptr<Corvane_AnalisisFRM> w(e.informe());
+    if (ancho)
+        w->resize(ancho, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->activateWindow();
+    QTRY_VERIFY(w->isActiveWindow());
+    auto *destino = w->findChild<QWidget *>(foco);
+    QVERIFY(destino);
+    destino->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), destino);
+    QTemporaryDir dir;
+    const QString fichero = dir.filePath(QStringLiteral("informe.pdf"));
+    e.mensajes().clear();
+    e.mensajes().queueFileName(fichero);
+    QTest::keyClick(destino, Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY2(QFileInfo(fichero).size() > 0, qPrintable(e.mensajes().texts().join(u'|')));
+    for (const QString &t : e.mensajes().texts())
+        QVERIFY2(!t.contains(common::TextoNoDisponible), qPrintable(t));
 }
 
 void TestCintaInforme::tooltipsReadAsText_data()
