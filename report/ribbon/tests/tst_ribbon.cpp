@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QLabel>
 #include <QtTest>
 
 using namespace ribbon;
@@ -201,10 +202,14 @@ void TestRibbon::keyboardTipRunsItsControl()
     a.ventana.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&a.ventana));
     QSignalSpy ejecutado(&a.kit, &CommandBars::executed);
-    // Alt alone shows the tips; the tip's letter runs the control.
+    // Alt alone shows the tips, the tab's among them; the tip's letter runs the control.
     QTest::keyClick(a.cliente, Qt::Key_Alt);
     QVERIFY(a.kit.keyboardTipsShown());
-    QCOMPARE(a.kit.ribbonWidget()->findChildren<QWidget *>(QStringLiteral("ribbonKeyTip")).size(), 2);
+    QStringList letras;
+    for (QLabel *l : a.kit.ribbonWidget()->findChildren<QLabel *>(QStringLiteral("ribbonKeyTip")))
+        letras << l->text();
+    letras.sort();
+    QCOMPARE(letras, QStringList({ QStringLiteral("C"), QStringLiteral("P"), QStringLiteral("V") }));
     QTest::keyClick(a.cliente, Qt::Key_V);
     QCOMPARE(ejecutado.size(), 1);
     QCOMPARE(ejecutado.at(0).at(0).value<Control *>()->id(), 4001);
