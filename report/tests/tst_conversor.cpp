@@ -171,6 +171,19 @@ private:
         }
         return m_residente->estado() == report::ConversorResidente::Estado::Listo;
     }
+    // The document saved as <nombre>.rtf and <nombre>.doc in the test's
+    // folder; what went wrong, empty when both are saved without a message.
+    QString guardarRtfYDoc(const report::EditorTexto &e, const QString &nombre, const report::OpcionesConversor &o,
+                           QString *rtf, QString *doc)
+    {
+        common::MessageRecorder mensajes;
+        *rtf = m_dir.filePath(nombre + QStringLiteral(".rtf"));
+        *doc = m_dir.filePath(nombre + QStringLiteral(".doc"));
+        if (!report::guardarInforme(e, *rtf, mensajes, o) || !report::guardarInforme(e, *doc, mensajes, o)
+            || !mensajes.texts().isEmpty())
+            return QStringLiteral("not saved: ") + mensajes.texts().join(u'|');
+        return QString();
+    }
     QTemporaryDir m_dir;
     std::unique_ptr<report::ConversorResidente> m_residente;
 };
@@ -299,12 +312,10 @@ void TestConversor::rtfRepiteLasFilasDeCabecera()
     CAMINO(o);
     report::EditorTexto e;
     e.insertarHtml(tablasConCabecera());
-    common::MessageRecorder mensajes;
-    QString rtf = m_dir.filePath(QStringLiteral("cabeceras.rtf"));
-    QString doc = m_dir.filePath(QStringLiteral("cabeceras.doc"));
-    QVERIFY(report::guardarInforme(e, rtf, mensajes, o));
-    QVERIFY(report::guardarInforme(e, doc, mensajes, o));
-    QCOMPARE(mensajes.texts(), QStringList());
+    QString rtf;
+    QString doc;
+    const QString fallo = guardarRtfYDoc(e, QStringLiteral("cabeceras"), o, &rtf, &doc);
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
 
     const QByteArray datos = leer(rtf);
     const QStringList filas = filasConTrhdr(datos);
@@ -438,12 +449,10 @@ void TestConversor::tablaLargaSinFilaSola()
     }
     report::EditorTexto e;
     e.insertarHtml(html);
-    common::MessageRecorder mensajes;
-    QString rtf = m_dir.filePath(QStringLiteral("largas.rtf"));
-    QString doc = m_dir.filePath(QStringLiteral("largas.doc"));
-    QVERIFY(report::guardarInforme(e, rtf, mensajes, o));
-    QVERIFY(report::guardarInforme(e, doc, mensajes, o));
-    QCOMPARE(mensajes.texts(), QStringList());
+    QString rtf;
+    QString doc;
+    const QString fallo = guardarRtfYDoc(e, QStringLiteral("largas"), o, &rtf, &doc);
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
     const QStringList pdfs = testsupport::convertirAPdf({ rtf, doc }, m_dir.filePath(QStringLiteral("largas")));
     QCOMPARE(pdfs.size(), 2);
     QStringList fallos;
