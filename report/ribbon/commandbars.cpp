@@ -529,7 +529,11 @@ void CommandBars::Private::mostrar(const QList<Punta> &nuevas, QWidget *capa)
         if (Control *c = controlOf(p.donde))
             l->setProperty("ribbonId", c->id());
         l->adjustSize();
-        const QPoint centro(p.zona.center().x() - l->width() / 2, p.zona.bottom() - l->height() / 2);
+        // On a ribbon control, centred on its lower edge; on a menu entry,
+        // at its right end, clear of its text.
+        const QPoint centro = qobject_cast<QMenu *>(capa)
+            ? QPoint(p.zona.right() - l->width() - 4, p.zona.center().y() - l->height() / 2)
+            : QPoint(p.zona.center().x() - l->width() / 2, p.zona.bottom() - l->height() / 2);
         const QPoint en = p.donde == capa ? centro : p.donde->mapTo(capa, centro);
         // Inside the layer, whatever the widget's place.
         l->move(qBound(0, en.x(), qMax(0, capa->width() - l->width())),
