@@ -472,7 +472,8 @@ private:
         const int limite = b.position() + b.length() - 1 - finales;
         const double linea = plano ? -LineaPlana : altoDeLinea(b) * PuntosPorPixel;
         w.writeAttribute(QStringLiteral("text:style-name"),
-                         estiloParrafo(formato, master, tamanoDe(b), raiz && esTitulo(b), linea));
+                         estiloParrafo(formato, master, tamanoDe(b), (raiz && esTitulo(b)) || m_conLaSiguiente,
+                                       linea));
         if (!m_marcaPendiente.isEmpty()) {
             w.writeEmptyElement(QStringLiteral("text:bookmark"));
             w.writeAttribute(QStringLiteral("text:name"), m_marcaPendiente);
@@ -618,7 +619,20 @@ private:
         }
         const QString celdaEstilo = estiloCelda(tf.border() > 0 ? tf.border() * PuntosPorPixel : 0,
                                                 tf.cellPadding() * PuntosPorPixel);
+        // The converter has no rule for rows that keep with the next one,
+        // but Word keeps a row with the next when its paragraphs keep with
+        // the next paragraph, and the converter reads DOC and RTF so: the
+        // header rows, the first body row and the next-to-last one keep with
+        // the row after them, which leaves at least two body rows on either
+        // side of a page break; a short table keeps every row but its last.
+        const auto conLaSiguiente = [&](int r) {
+            if (r + 1 >= t->rows())
+                return false;
+            return entera || r <= cabecera || r + 2 == t->rows();
+        };
+        const bool antesConLaSiguiente = m_conLaSiguiente;
         for (int r = 0; r < t->rows(); ++r) {
+            m_conLaSiguiente = conLaSiguiente(r);
             if (r == 0 && cabecera > 0)
                 w.writeStartElement(QStringLiteral("table:table-header-rows"));
             w.writeStartElement(QStringLiteral("table:table-row"));
@@ -666,6 +680,7 @@ private:
             if (r + 1 == cabecera)
                 w.writeEndElement(); // table:table-header-rows
         }
+        m_conLaSiguiente = antesConLaSiguiente;
         w.writeEndElement(); // table:table
     }
 
@@ -722,7 +737,7 @@ private:
 
     // linea: the lines' height in points, at least (the converter's own
     // metrics are not rounded to whole pixels); below zero, exactly.
-    QString estiloParrafo(const QTextBlockFormat &f, const QString &master, double tamano, bool titulo,
+    QString estiloParrafo(const QTextBlockFormat &f, const QString &master, double tamano, bool conLaSiguiente,
                           double linea)
     {
         const bool salto = f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
@@ -736,7 +751,7 @@ private:
                             .arg(f.bottomMargin())
                             .arg(salto ? 1 : 0)
                             .arg(tamano)
-                            .arg(titulo ? 1 : 0)
+                            .arg(conLaSiguiente ? 1 : 0)
                             .arg(linea);
         for (const QTextOption::Tab &t : tabulaciones)
             clave += QStringLiteral("|t%1:%2").arg(t.position).arg(int(t.type));
@@ -756,7 +771,7 @@ private:
                 w.writeAttribute(QStringLiteral("fo:margin-bottom"), pt(f.bottomMargin() * PuntosPorPixel));
                 if (salto && master.isEmpty())
                     w.writeAttribute(QStringLiteral("fo:break-before"), QStringLiteral("page"));
-                if (titulo)
+                if (conLaSiguiente)
                     w.writeAttribute(QStringLiteral("fo:keep-with-next"), QStringLiteral("always"));
                 if (linea < 0)
                     w.writeAttribute(QStringLiteral("fo:line-height"), pt(-linea));
@@ -969,6 +984,8 @@ private:
     const QTextDocument &m_doc;
     AtributosPagina m_pagina;
     bool m_marcasCabecera = false;
+    // The paragraphs being written keep with the next (a table row that keeps with the next row).
+    bool m_conLaSiguiente = false;
     int m_marcas = 0;
     QString m_marcaPendiente; // for the next paragraph
     QHash<int, QString> m_inicioSeccion;

@@ -19,7 +19,11 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
+#include <QWidgetAction>
+
+#include <functional>
 
 namespace ribbon {
 
@@ -45,25 +49,52 @@ struct CommandBars::Private
     QPointer<RibbonWidget> ribbonWidget;
     QPointer<QMenu> menu;
     QPointer<BarWidget> miniBar;
-    QList<QLabel *> tips;
+    QList<QPointer<QLabel>> tips;
     QString typed;
     bool tipsShown = false;
     bool altAlone = false;
     QRect lastClient;
+
+    // A key tip: its letters, the widget it stands on (a part of it: zona)
+    // and what typing it does.
+    struct Punta
+    {
+        QString tip;
+        QPointer<QWidget> donde;
+        QRect zona;
+        std::function<void()> accion;
+    };
+    CommandBars *kit = nullptr;
+    QList<Punta> puntas;
+    // The menu whose entries show the tips (a folded group's, a popup's).
+    QPointer<QMenu> menuPuntas;
+
+    QList<Punta> puntasDeLaCinta();
+    QList<Punta> puntasDelMenu(QMenu *menu);
+    void mostrar(const QList<Punta> &nuevas, QWidget *capa);
+    void activar(QWidget *w, Control *c);
+    void abrirMenu(QMenu *menu, QWidget *boton);
+    // The tips on the entries of a menu that shows.
+    void conPuntas(QMenu *menu);
 };
 
 namespace {
+
+// The access letter of a caption ("&Principal": P), upper case; empty without one.
+QString letraDeAcceso(const QString &caption)
+{
+    const int amp = int(caption.indexOf(QLatin1Char('&')));
+    if (amp >= 0 && amp + 1 < caption.size())
+        return caption.mid(amp + 1, 1).toUpper();
+    return {};
+}
 
 // The keyboard tip of a control: its own, else the access letter of its caption.
 QString tipOf(const Control *c)
 {
     if (!c->keyboardTip().isEmpty())
         return c->keyboardTip().toUpper();
-    const QString caption = c->caption();
-    const int amp = int(caption.indexOf(QLatin1Char('&')));
-    if (amp >= 0 && amp + 1 < caption.size())
-        return caption.mid(amp + 1, 1).toUpper();
-    return {};
+    return letraDeAcceso(c->caption());
 }
 
 Control *controlOf(QWidget *w)
@@ -82,6 +113,7 @@ CommandBars::CommandBars(QWidget *host)
     , d(std::make_unique<Private>())
 {
     d->host = host;
+    d->kit = this;
     if (host)
         host->installEventFilter(this);
     // The keys for the tips reach the host's children first.
@@ -140,7 +172,12 @@ void CommandBars::addKeyBinding(int modifiers, int key, int commandId)
     auto *atajo = new QShortcut(QKeySequence(modifiers | key), d->host);
     atajo->setContext(Qt::WindowShortcut);
     connect(atajo, &QShortcut::activated, this, [this, commandId] {
-        // A control of the identifier and no caption, made for the call.
+        // The ribbon's control of the identifier runs as its button would;
+        // without one, a control of the identifier and no caption, made for the call.
+        if (Control *propio = d->ribbon ? d->ribbon->findControl(commandId) : nullptr) {
+            execute(propio);
+            return;
+        }
         Control control(ControlKind::Button, commandId, QString());
         QPointer<CommandBars> self(this);
         Q_EMIT executed(&control);
@@ -396,38 +433,180 @@ QWidget *CommandBars::miniBarWidget() const
     return d->miniBar;
 }
 
+QList<CommandBars::Private::Punta> CommandBars::Private::puntasDeLaCinta()
+{
+    QList<Punta> out;
+    RibbonWidget *cinta = ribbonWidget;
+    // The tabs: typing one shows its groups' tips.
+    for (QLabel *l : cinta->findChildren<QLabel *>(QStringLiteral("ribbonTab"))) {
+        const RibbonTab *tab = ribbon ? ribbon->tabs().value(l->property("ribbonTabIndex").toInt()) : nullptr;
+        const QString tip = tab ? letraDeAcceso(tab->caption()) : QString();
+        if (!tip.isEmpty() && l->isVisibleTo(cinta))
+            out.append({ tip, l, l->rect(), [k = QPointer<CommandBars>(kit)] {
+                            if (k)
+                                k->showKeyboardTips();
+                        } });
+    }
+    for (QWidget *w : cinta->controlWidgets()) {
+        Control *c = controlOf(w);
+        // Only the form of its group that shows (the ribbon keeps narrower ones).
+        if (!c || !w->isVisibleTo(cinta))
+            continue;
+        const QString tip = tipOf(c);
+        if (!tip.isEmpty())
+            out.append({ tip, w, w->rect(), [this, p = QPointer<QWidget>(w), c] {
+                            if (p)
+                                activar(p, c);
+                        } });
+    }
+    // A group folded into its button: Z and the group's access letter open
+    // its menu, whose entries show their controls' tips.
+    for (QToolButton *b : cinta->findChildren<QToolButton *>(QStringLiteral("ribbonGroupButton"))) {
+        const QString letra = letraDeAcceso(b->property("ribbonGroupCaption").toString());
+        if (!letra.isEmpty() && b->menu() && b->isVisibleTo(cinta))
+            out.append({ QStringLiteral("Z") + letra, b, b->rect(), [this, p = QPointer<QToolButton>(b)] {
+                            if (p)
+                                abrirMenu(p->menu(), p);
+                        } });
+    }
+    return out;
+}
+
+QList<CommandBars::Private::Punta> CommandBars::Private::puntasDelMenu(QMenu *menu)
+{
+    QList<Punta> out;
+    for (QAction *a : menu->actions()) {
+        const QRect zona = menu->actionGeometry(a);
+        if (a->isSeparator() || !a->isVisible() || zona.isEmpty())
+            continue;
+        if (auto *caja = qobject_cast<QWidgetAction *>(a)) {
+            auto *combo = qobject_cast<ControlCombo *>(caja->defaultWidget());
+            const QString tip = combo ? tipOf(combo->control()) : QString();
+            if (!tip.isEmpty())
+                out.append({ tip, menu, zona, [p = QPointer<ControlCombo>(combo)] {
+                                if (p)
+                                    p->setFocus(Qt::ShortcutFocusReason);
+                            } });
+            continue;
+        }
+        // An entry of a control without a tip of its own (a popup's
+        // "Cerrar", "Auto"): its access letter, else its first letter.
+        const Control *c = controlDeAccion(a);
+        QString tip = c ? tipOf(c) : QString();
+        if (tip.isEmpty())
+            tip = letraDeAcceso(a->text());
+        if (tip.isEmpty() && !a->text().isEmpty())
+            tip = a->text().left(1).toUpper();
+        if (tip.isEmpty())
+            continue;
+        out.append({ tip, menu, zona, [this, m = QPointer<QMenu>(menu), e = QPointer<QAction>(a)] {
+                        if (!m || !e || !e->isEnabled())
+                            return;
+                        if (QMenu *sub = e->menu()) {
+                            // A submenu opens as the arrow key opens it, with its own tips.
+                            m->setActiveAction(e);
+                            QKeyEvent derecha(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+                            QCoreApplication::sendEvent(m, &derecha);
+                            if (sub->isVisible())
+                                conPuntas(sub);
+                            return;
+                        }
+                        m->hide();
+                        e->trigger();
+                    } });
+    }
+    return out;
+}
+
+void CommandBars::Private::mostrar(const QList<Punta> &nuevas, QWidget *capa)
+{
+    puntas = nuevas;
+    for (const Punta &p : std::as_const(puntas)) {
+        if (!p.donde)
+            continue;
+        auto *l = new QLabel(p.tip, capa);
+        l->setObjectName(QStringLiteral("ribbonKeyTip"));
+        if (Control *c = controlOf(p.donde))
+            l->setProperty("ribbonId", c->id());
+        l->adjustSize();
+        // On a ribbon control, centred on its lower edge; on a menu entry,
+        // at its right end, clear of its text.
+        const QPoint centro = qobject_cast<QMenu *>(capa)
+            ? QPoint(p.zona.right() - l->width() - 4, p.zona.center().y() - l->height() / 2)
+            : QPoint(p.zona.center().x() - l->width() / 2, p.zona.bottom() - l->height() / 2);
+        const QPoint en = p.donde == capa ? centro : p.donde->mapTo(capa, centro);
+        // Inside the layer, whatever the widget's place.
+        l->move(qBound(0, en.x(), qMax(0, capa->width() - l->width())),
+                qBound(0, en.y(), qMax(0, capa->height() - l->height())));
+        l->show();
+        l->raise();
+        tips.append(l);
+    }
+    tipsShown = true;
+    typed.clear();
+}
+
+void CommandBars::Private::activar(QWidget *w, Control *c)
+{
+    if (auto *combo = qobject_cast<ControlCombo *>(w)) {
+        combo->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    // A popup's button opens its menu as a click does.
+    auto *boton = qobject_cast<QToolButton *>(w);
+    if (boton && boton->menu() && boton->popupMode() == QToolButton::InstantPopup) {
+        abrirMenu(boton->menu(), boton);
+        return;
+    }
+    if (c->enabled())
+        kit->execute(c);
+}
+
+void CommandBars::Private::abrirMenu(QMenu *menu, QWidget *boton)
+{
+    kit->hideKeyboardTips();
+    if (!menu || !boton)
+        return;
+    // Not exec(): the keys keep coming through the kit's filter.
+    menu->popup(boton->mapToGlobal(QPoint(0, boton->height())));
+    conPuntas(menu);
+}
+
+void CommandBars::Private::conPuntas(QMenu *menu)
+{
+    kit->hideKeyboardTips();
+    if (!menu->property("ribbonKeyTips").toBool()) {
+        menu->setProperty("ribbonKeyTips", true);
+        QObject::connect(menu, &QMenu::aboutToHide, kit, [this, m = QPointer<QMenu>(menu)] {
+            if (menuPuntas && menuPuntas == m)
+                kit->hideKeyboardTips();
+        });
+    }
+    menuPuntas = menu;
+    mostrar(puntasDelMenu(menu), menu);
+}
+
 void CommandBars::showKeyboardTips()
 {
     hideKeyboardTips();
     if (!d->ribbonWidget)
         return;
-    for (QWidget *w : d->ribbonWidget->controlWidgets()) {
-        Control *c = controlOf(w);
-        // Only the form of its group that shows (the ribbon keeps narrower ones).
-        if (!c || !w->isVisibleTo(d->ribbonWidget))
-            continue;
-        const QString tip = tipOf(c);
-        if (tip.isEmpty())
-            continue;
-        auto *l = new QLabel(tip, d->ribbonWidget);
-        l->setObjectName(QStringLiteral("ribbonKeyTip"));
-        l->setProperty("ribbonId", c->id());
-        l->adjustSize();
-        const QPoint p = w->mapTo(d->ribbonWidget,
-                                  QPoint(w->width() / 2 - l->width() / 2, w->height() - l->height() / 2));
-        l->move(p);
-        l->show();
-        l->raise();
-        d->tips.append(l);
-    }
-    d->tipsShown = true;
-    d->typed.clear();
+    d->mostrar(d->puntasDeLaCinta(), d->ribbonWidget);
 }
 
 void CommandBars::hideKeyboardTips()
 {
-    qDeleteAll(d->tips);
+    // Later: a tip may go while its menu hides.
+    for (const QPointer<QLabel> &l : std::as_const(d->tips)) {
+        if (l) {
+            l->setObjectName(QString());
+            l->hide();
+            l->deleteLater();
+        }
+    }
     d->tips.clear();
+    d->puntas.clear();
+    d->menuPuntas = nullptr;
     d->tipsShown = false;
     d->typed.clear();
 }
@@ -443,26 +622,20 @@ bool CommandBars::typeKeyboardTip(const QString &letters)
         return false;
     d->typed += letters.toUpper();
     bool prefix = false;
-    for (QWidget *w : d->ribbonWidget->controlWidgets()) {
-        Control *c = controlOf(w);
-        // Only the form of its group that shows (the ribbon keeps narrower ones).
-        if (!c || !w->isVisibleTo(d->ribbonWidget))
-            continue;
-        const QString tip = tipOf(c);
-        if (tip == d->typed) {
+    for (const Private::Punta &p : std::as_const(d->puntas)) {
+        if (p.tip == d->typed) {
+            const std::function<void()> accion = p.accion;
             hideKeyboardTips();
-            if (auto *combo = qobject_cast<ControlCombo *>(w))
-                combo->setFocus();
-            else if (c->enabled())
-                execute(c);
+            if (accion)
+                accion();
             return true;
         }
-        if (tip.startsWith(d->typed))
+        if (p.tip.startsWith(d->typed))
             prefix = true;
     }
     // A group narrowed to its drop-down button keeps its controls' tips: when
     // no shown tip fits, the one control of the bar that has it runs.
-    if (!prefix) {
+    if (!prefix && !d->menuPuntas) {
         QList<Control *> ocultos;
         for (QWidget *w : d->ribbonWidget->controlWidgets()) {
             Control *c = controlOf(w);
@@ -504,19 +677,23 @@ bool CommandBars::eventFilter(QObject *watched, QEvent *event)
         && d->ribbonWidget) {
         auto *key = static_cast<QKeyEvent *>(event);
         auto *w = qobject_cast<QWidget *>(watched);
-        const bool ours = w && d->host && (w == d->host || d->host->isAncestorOf(w));
+        // The open menu of the tips is a window of its own.
+        const bool enMenu = w && d->menuPuntas && (w == d->menuPuntas || d->menuPuntas->isAncestorOf(w));
+        const bool ours = enMenu || (w && d->host && (w == d->host || d->host->isAncestorOf(w)));
         if (ours && !key->isAutoRepeat()) {
             if (event->type() == QEvent::KeyPress) {
                 if (key->key() == Qt::Key_Alt) {
-                    d->altAlone = true;
+                    d->altAlone = !enMenu;
                 } else {
                     d->altAlone = false;
                     if (d->tipsShown) {
-                        if (!key->text().isEmpty() && key->text().at(0).isLetterOrNumber())
+                        if (!key->text().isEmpty() && key->text().at(0).isLetterOrNumber()) {
                             typeKeyboardTip(key->text());
-                        else
-                            hideKeyboardTips();
-                        return true;
+                            return true;
+                        }
+                        hideKeyboardTips();
+                        // In a menu the key goes on: Esc closes it, the arrows move in it.
+                        return !enMenu;
                     }
                 }
             } else if (key->key() == Qt::Key_Alt && d->altAlone) {

@@ -58,8 +58,9 @@ public:
     // A new popup bar (a colour popup's, a combo box's drop-down).
     CommandBar *addPopupBar(const QString &name, BarKind kind);
 
-    // Ctrl+key and the like: raises execute with a control of that
-    // identifier and an empty caption.
+    // Ctrl+key and the like: runs the ribbon's control of that identifier,
+    // else raises execute with a control of that identifier and an empty
+    // caption.
     void addKeyBinding(int modifiers, int key, int commandId);
     QList<int> keyBindings(int commandId) const;
 

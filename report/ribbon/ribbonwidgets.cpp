@@ -189,6 +189,16 @@ void mostrarConsejoPropio(QWidget *widget, const TextoConsejo &consejo)
     widget->setToolTip(consejo.plano());
 }
 
+void marcarAccion(QAction *accion, Control *control)
+{
+    accion->setProperty("ribbonControl", QVariant::fromValue<QObject *>(control));
+}
+
+Control *controlDeAccion(const QAction *accion)
+{
+    return qobject_cast<Control *>(accion->property("ribbonControl").value<QObject *>());
+}
+
 QIcon iconFor(CommandBars &kit, const Control *control, const QSize &size)
 {
     const QPixmap p = kit.icons().pixmap(control->iconId(), size);
@@ -249,6 +259,7 @@ ControlButton::ControlButton(CommandBars &kit, Control *control, bool large, QWi
                 }
                 QAction *a = menu->addAction(iconFor(m_kit, c, popup->iconSize()), c->caption());
                 a->setEnabled(c->enabled());
+                marcarAccion(a, c);
                 connect(a, &QAction::triggered, this, [this, c] { m_kit.execute(c); });
             }
             if (!popup->iconSize().isEmpty())
@@ -531,6 +542,7 @@ void RibbonWidget::rebuild()
     for (RibbonTab *tab : m_bar->tabs()) {
         auto *etiqueta = new QLabel(QString(tab->caption()).remove(QLatin1Char('&')), cabecera);
         etiqueta->setObjectName(QStringLiteral("ribbonTab"));
+        etiqueta->setProperty("ribbonTabIndex", int(m_bar->tabs().indexOf(tab)));
         fila->addWidget(etiqueta, 0, Qt::AlignBottom);
     }
     m_caption = new QLabel(cabecera);
@@ -654,6 +666,8 @@ QWidget *RibbonWidget::botonDeGrupo(RibbonGroup *grupo, QWidget *cuerpo)
     auto *boton = new QToolButton(cuerpo);
     boton->setObjectName(QStringLiteral("ribbonGroupButton"));
     boton->setProperty("ribbonId", grupo->id());
+    // Its key tip is made of the caption's access letter.
+    boton->setProperty("ribbonGroupCaption", grupo->caption());
     boton->setAutoRaise(true);
     boton->setFocusPolicy(Qt::NoFocus);
     boton->setText(QString(grupo->caption()).remove(QLatin1Char('&')));
@@ -682,6 +696,7 @@ QWidget *RibbonWidget::botonDeGrupo(RibbonGroup *grupo, QWidget *cuerpo)
         }
         QAction *a = menu->addAction(iconFor(m_kit, c, QSize(16, 16)), c->caption());
         a->setProperty("ribbonId", c->id());
+        marcarAccion(a, c);
         a->setToolTip(tooltipFor(m_kit, c).plano());
         connect(a, &QAction::triggered, this, [this, c] {
             if (c->kind() != ControlKind::Popup && c->kind() != ControlKind::PopupColor)
@@ -694,6 +709,7 @@ QWidget *RibbonWidget::botonDeGrupo(RibbonGroup *grupo, QWidget *cuerpo)
                     continue;
                 QAction *b = sub->addAction(iconFor(m_kit, d, QSize(16, 16)), d->caption());
                 b->setProperty("ribbonId", d->id());
+                marcarAccion(b, d);
                 connect(b, &QAction::triggered, this, [this, d] { m_kit.execute(d); });
             }
             if (!sub->isEmpty() && (c->kind() == ControlKind::Popup || c->kind() == ControlKind::PopupColor))

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QToolButton>
 
+class QAction;
 class QHBoxLayout;
 class QLabel;
 
@@ -129,6 +130,9 @@ TextoConsejo tooltipFor(const CommandBars &kit, const Control *control);
 // the widget hides.
 void mostrarConsejoPropio(QWidget *widget, const TextoConsejo &consejo);
 QIcon iconFor(CommandBars &kit, const Control *control, const QSize &size);
+// The control a menu entry runs, for the key tips of an open menu.
+void marcarAccion(QAction *accion, Control *control);
+Control *controlDeAccion(const QAction *accion);
 // 0x00BBGGRR from a colour.
 qint32 bgr(const QColor &color);
 

@@ -136,6 +136,8 @@ private Q_SLOTS:
     void rtfRepiteLasFilasDeCabecera();
     void docSiguePaginasTrasTablas_data() { caminos(); }
     void docSiguePaginasTrasTablas();
+    void tablaLargaSinFilaSola_data() { caminos(); }
+    void tablaLargaSinFilaSola();
     void laOficinaMantenidaHaceLaSiguiente();
     void laOficinaListaConvierteYTerminaConElObjeto();
     void sinOficinaListaConvierteSola();
@@ -168,6 +170,19 @@ private:
             m_residente->esperarListo(report::ConversorResidente::LimiteArranqueMs, false);
         }
         return m_residente->estado() == report::ConversorResidente::Estado::Listo;
+    }
+    // The document saved as <nombre>.rtf and <nombre>.doc in the test's
+    // folder; what went wrong, empty when both are saved without a message.
+    QString guardarRtfYDoc(const report::EditorTexto &e, const QString &nombre, const report::OpcionesConversor &o,
+                           QString *rtf, QString *doc)
+    {
+        common::MessageRecorder mensajes;
+        *rtf = m_dir.filePath(nombre + QStringLiteral(".rtf"));
+        *doc = m_dir.filePath(nombre + QStringLiteral(".doc"));
+        if (!report::guardarInforme(e, *rtf, mensajes, o) || !report::guardarInforme(e, *doc, mensajes, o)
+            || !mensajes.texts().isEmpty())
+            return QStringLiteral("not saved: ") + mensajes.texts().join(u'|');
+        return QString();
     }
     QTemporaryDir m_dir;
     std::unique_ptr<report::ConversorResidente> m_residente;
@@ -297,12 +312,10 @@ void TestConversor::rtfRepiteLasFilasDeCabecera()
     CAMINO(o);
     report::EditorTexto e;
     e.insertarHtml(tablasConCabecera());
-    common::MessageRecorder mensajes;
-    QString rtf = m_dir.filePath(QStringLiteral("cabeceras.rtf"));
-    QString doc = m_dir.filePath(QStringLiteral("cabeceras.doc"));
-    QVERIFY(report::guardarInforme(e, rtf, mensajes, o));
-    QVERIFY(report::guardarInforme(e, doc, mensajes, o));
-    QCOMPARE(mensajes.texts(), QStringList());
+    QString rtf;
+    QString doc;
+    const QString fallo = guardarRtfYDoc(e, QStringLiteral("cabeceras"), o, &rtf, &doc);
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
 
     const QByteArray datos = leer(rtf);
     const QStringList filas = filasConTrhdr(datos);
@@ -411,6 +424,44 @@ void TestConversor::docSiguePaginasTrasTablas()
     }
     // The two headings and three paragraphs, and each table's seven rows.
     QVERIFY(lineas >= 5 + 2 * 7);
+}
+
+// Long tables (a header and 40 body rows) each on a page of its own below
+// some lines of text, so that some page break falls after the first body
+// row and some before the last: in DOC and RTF read back no page holds a single
+// body row of a table that runs over two.
+void TestConversor::tablaLargaSinFilaSola()
+{
+    REQUIERE_POPPLER();
+    CAMINO(o);
+    QString html;
+    int tabla = 0;
+    for (const int lineas : { 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 30, 31, 32, 33, 34, 35, 36 }) {
+        ++tabla;
+        html += QStringLiteral("<p style=\"page-break-before:always\">Cuadro %1</p>").arg(tabla);
+        for (int l = 0; l < lineas; ++l)
+            html += QStringLiteral("<p>Línea %1 antes del cuadro</p>").arg(l + 1);
+        html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr><th>Concepto</th>"
+                               "<th>Importe</th></tr></thead>");
+        for (int f = 1; f <= 40; ++f)
+            html += QStringLiteral("<tr><td>Cuadro %1 fila %2</td><td>%3,00</td></tr>").arg(tabla).arg(f).arg(f * 100);
+        html += QStringLiteral("</table>");
+    }
+    report::EditorTexto e;
+    e.insertarHtml(html);
+    QString rtf;
+    QString doc;
+    const QString fallo = guardarRtfYDoc(e, QStringLiteral("largas"), o, &rtf, &doc);
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+    const QStringList pdfs = testsupport::convertirAPdf({ rtf, doc }, m_dir.filePath(QStringLiteral("largas")));
+    QCOMPARE(pdfs.size(), 2);
+    QStringList fallos;
+    for (int i = 0; i < 2; ++i) {
+        const QList<testsupport::PaginaLeida> paginas = testsupport::leerPaginasPdf(pdfs.at(i));
+        QVERIFY(paginas.size() > 17);
+        fallos += testsupport::tablasQueAcabanMalEn(e, paginas, i == 0 ? QStringLiteral("RTF") : QStringLiteral("DOC"));
+    }
+    QVERIFY2(fallos.isEmpty(), qPrintable(fallos.join(u'\n')));
 }
 
 // With the office kept, the next conversion goes through the same process,

@@ -178,7 +178,8 @@ void Corvane_AnalisisFRM::PrepararCinta()
     paso([&] {
         kit.addKeyBinding(Qt::ControlModifier, Qt::Key_N, 4008);
         kit.addKeyBinding(Qt::ControlModifier, Qt::Key_O, 4009);
-        kit.addKeyBinding(Qt::ControlModifier, Qt::Key_S, 4010);
+        // Ctrl+S saves, as "Guardar" does.
+        kit.addKeyBinding(Qt::ControlModifier, Qt::Key_S, 3605);
         kit.addKeyBinding(Qt::ControlModifier, Qt::Key_X, IdCortar);
         kit.addKeyBinding(Qt::ControlModifier, Qt::Key_C, IdCopiar);
         kit.addKeyBinding(Qt::ControlModifier, Qt::Key_V, IdPegar);
@@ -233,6 +234,7 @@ void Corvane_AnalisisFRM::CrearCinta()
     ribbon::RibbonBar *barra = kit.addRibbonBar(QStringLiteral("The Ribbon"));
     Control *sistema = barra->addSystemButton();
     sistema->setIconId(1200);
+    sistema->setKeyboardTip(QStringLiteral("Y"));
     sistema->popupBar()->addControl(ControlKind::Button, 1233, QStringLiteral("Cerrar"));
     sistema->popupBar()->setIconSize(QSize(32, 32));
 
@@ -248,7 +250,7 @@ void Corvane_AnalisisFRM::CrearCinta()
     pegar->setPopupBar(menuPegar);
     Control *cortar = copia->addControl(ControlKind::Button, IdCortar, QStringLiteral("&Cortar"));
     cortar->setKeyboardTip(QStringLiteral("X"));
-    copia->addControl(ControlKind::Button, IdCopiar, QStringLiteral("&Copiar"));
+    copia->addControl(ControlKind::Button, IdCopiar, QStringLiteral("&Copiar"))->setKeyboardTip(QStringLiteral("C"));
     cortar->setEnabled(false);
 
     // "&Tipos de letra"
@@ -280,33 +282,49 @@ void Corvane_AnalisisFRM::CrearCinta()
         kit, letra->addControl(ControlKind::ComboBox, IdTamano, QStringLiteral("Tamaño de Fuente")));
     tamano->setKeyboardTip(QStringLiteral("FS"));
 
-    letra->addControl(ControlKind::Button, 2792, QStringLiteral("Aumentar Fuente"));
-    letra->addControl(ControlKind::Button, 2793, QStringLiteral("Disminuir Fuente"));
-    letra->addControl(ControlKind::Button, 2794, QStringLiteral("Borrar el Formato"));
-    letra->addControl(ControlKind::Button, 7608, QStringLiteral("&Negrita"))->setBeginGroup(true);
-    letra->addControl(ControlKind::Button, 7610, QStringLiteral("&Cursiva"));
-    letra->addControl(ControlKind::Button, 7611, QStringLiteral("&Subrayado"));
+    // Each command its own key tip, none the beginning of another (the tab
+    // is P, a folded group Z and its letter).
+    letra->addControl(ControlKind::Button, 2792, QStringLiteral("Aumentar Fuente"))
+        ->setKeyboardTip(QStringLiteral("FG"));
+    letra->addControl(ControlKind::Button, 2793, QStringLiteral("Disminuir Fuente"))
+        ->setKeyboardTip(QStringLiteral("FK"));
+    letra->addControl(ControlKind::Button, 2794, QStringLiteral("Borrar el Formato"))
+        ->setKeyboardTip(QStringLiteral("B"));
+    Control *negrita = letra->addControl(ControlKind::Button, 7608, QStringLiteral("&Negrita"));
+    negrita->setBeginGroup(true);
+    negrita->setKeyboardTip(QStringLiteral("N"));
+    letra->addControl(ControlKind::Button, 7610, QStringLiteral("&Cursiva"))->setKeyboardTip(QStringLiteral("K"));
+    letra->addControl(ControlKind::Button, 7611, QStringLiteral("&Subrayado"))->setKeyboardTip(QStringLiteral("S"));
     Control *subindice = letra->addControl(ControlKind::Button, 7621, QStringLiteral("Subíndice"));
     subindice->setBeginGroup(true);
     subindice->setEnabled(true);
+    subindice->setKeyboardTip(QStringLiteral("5"));
     Control *superindice = letra->addControl(ControlKind::Button, 7622, QStringLiteral("Superíndice"));
     superindice->setEnabled(true);
     superindice->setDisplayStyle(DisplayStyle::IconOnly);
-    letra->addControl(popupColor(kit, IdResalte, QStringLiteral("Colores de Resalte")));
-    letra->addControl(popupColor(kit, IdColorTexto, QStringLiteral("Colores de Texto")));
+    superindice->setKeyboardTip(QStringLiteral("6"));
+    letra->addControl(popupColor(kit, IdResalte, QStringLiteral("Colores de Resalte")))
+        ->setKeyboardTip(QStringLiteral("FR"));
+    letra->addControl(popupColor(kit, IdColorTexto, QStringLiteral("Colores de Texto")))
+        ->setKeyboardTip(QStringLiteral("FC"));
 
     // "&Párrafo"
     ribbon::RibbonGroup *parrafo = tab->addGroup(QStringLiteral("&Párrafo"), 5000);
     parrafo->setClusters(true);
-    parrafo->addControl(ControlKind::Button, 32777, QStringLiteral("Viñetas"));
-    parrafo->addControl(ControlKind::Button, 2796, QStringLiteral("Numeración"));
-    parrafo->addControl(ControlKind::Button, 2798, QStringLiteral("Disminuir Sangría"));
-    parrafo->addControl(ControlKind::Button, 2799, QStringLiteral("Aumentar Sangría"));
-    parrafo->addControl(ControlKind::Button, 2802, QStringLiteral("Marcas Ocultas"));
-    parrafo->addControl(ControlKind::Button, 32803, QStringLiteral("&Izquierda"))->setBeginGroup(true);
-    parrafo->addControl(ControlKind::Button, 32804, QStringLiteral("&Centrado"));
-    parrafo->addControl(ControlKind::Button, 32805, QStringLiteral("&Derecha"));
-    parrafo->addControl(ControlKind::Button, 2801, QStringLiteral("&Justificado"));
+    parrafo->addControl(ControlKind::Button, 32777, QStringLiteral("Viñetas"))->setKeyboardTip(QStringLiteral("U"));
+    parrafo->addControl(ControlKind::Button, 2796, QStringLiteral("Numeración"))->setKeyboardTip(QStringLiteral("L"));
+    parrafo->addControl(ControlKind::Button, 2798, QStringLiteral("Disminuir Sangría"))
+        ->setKeyboardTip(QStringLiteral("Q"));
+    parrafo->addControl(ControlKind::Button, 2799, QStringLiteral("Aumentar Sangría"))
+        ->setKeyboardTip(QStringLiteral("T"));
+    parrafo->addControl(ControlKind::Button, 2802, QStringLiteral("Marcas Ocultas"))
+        ->setKeyboardTip(QStringLiteral("8"));
+    Control *izquierda = parrafo->addControl(ControlKind::Button, 32803, QStringLiteral("&Izquierda"));
+    izquierda->setBeginGroup(true);
+    izquierda->setKeyboardTip(QStringLiteral("I"));
+    parrafo->addControl(ControlKind::Button, 32804, QStringLiteral("&Centrado"))->setKeyboardTip(QStringLiteral("E"));
+    parrafo->addControl(ControlKind::Button, 32805, QStringLiteral("&Derecha"))->setKeyboardTip(QStringLiteral("D"));
+    parrafo->addControl(ControlKind::Button, 2801, QStringLiteral("&Justificado"))->setKeyboardTip(QStringLiteral("J"));
 
     // "&Exportación"
     ribbon::RibbonGroup *exportacion = tab->addGroup(QStringLiteral("&Exportación"), 3434);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QLabel>
 #include <QtTest>
 
 using namespace ribbon;
@@ -63,7 +64,7 @@ private Q_SLOTS:
     void cutsStripsUnderTheirIdentifiers();
     void keepsSeveralSizesOfOneIdentifier();
     void missingPictureLeavesNoImage();
-    void shortcutPassesItsIdentifierWithoutCaption();
+    void shortcutRunsItsControlOrPassesItsIdentifier();
     void buttonRaisesExecuteWithItsControl();
     void keyboardTipRunsItsControl();
     void sliderRaisesScrollCodes_data();
@@ -131,7 +132,7 @@ void TestRibbon::missingPictureLeavesNoImage()
     QCOMPARE(b->text(), QStringLiteral("Word"));
 }
 
-void TestRibbon::shortcutPassesItsIdentifierWithoutCaption()
+void TestRibbon::shortcutRunsItsControlOrPassesItsIdentifier()
 {
     Anfitrion a;
     a.kit.addKeyBinding(Qt::ControlModifier, Qt::Key_S, 4010);
@@ -147,6 +148,18 @@ void TestRibbon::shortcutPassesItsIdentifierWithoutCaption()
     QTest::keyClick(&a.ventana, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(id, 4010);
     QCOMPARE(caption, QString());
+
+    // Bound to a control of the ribbon, the shortcut runs that control.
+    RibbonBar *bar = a.kit.addRibbonBar(QStringLiteral("The Ribbon"));
+    RibbonGroup *g = bar->insertTab(0, QStringLiteral("&Principal"))->addGroup(QStringLiteral("G"), 1);
+    Control *guardar = g->addControl(ControlKind::Button, 3605, QStringLiteral("Guardar"));
+    a.kit.recalcLayout();
+    a.kit.addKeyBinding(Qt::ControlModifier, Qt::Key_G, 3605);
+    Control *recibido = nullptr;
+    connect(&a.kit, &CommandBars::executed, this, [&](Control *c) { recibido = c; });
+    QTest::keyClick(&a.ventana, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(recibido, guardar);
+    QCOMPARE(caption, QStringLiteral("Guardar"));
 }
 
 void TestRibbon::buttonRaisesExecuteWithItsControl()
@@ -189,10 +202,14 @@ void TestRibbon::keyboardTipRunsItsControl()
     a.ventana.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&a.ventana));
     QSignalSpy ejecutado(&a.kit, &CommandBars::executed);
-    // Alt alone shows the tips; the tip's letter runs the control.
+    // Alt alone shows the tips, the tab's among them; the tip's letter runs the control.
     QTest::keyClick(a.cliente, Qt::Key_Alt);
     QVERIFY(a.kit.keyboardTipsShown());
-    QCOMPARE(a.kit.ribbonWidget()->findChildren<QWidget *>(QStringLiteral("ribbonKeyTip")).size(), 2);
+    QStringList letras;
+    for (QLabel *l : a.kit.ribbonWidget()->findChildren<QLabel *>(QStringLiteral("ribbonKeyTip")))
+        letras << l->text();
+    letras.sort();
+    QCOMPARE(letras, QStringList({ QStringLiteral("C"), QStringLiteral("P"), QStringLiteral("V") }));
     QTest::keyClick(a.cliente, Qt::Key_V);
     QCOMPARE(ejecutado.size(), 1);
     QCOMPARE(ejecutado.at(0).at(0).value<Control *>()->id(), 4001);

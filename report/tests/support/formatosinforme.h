@@ -3,7 +3,8 @@
 // A report saved as DOC and RTF, turned back into pages by the office
 // converter and read as a client reads it, against the PDF of the same
 // report: the page count, landscape pages, pictures clear of the text and of
-// each other, and the contents' numbers against the headings' pages.
+// each other, the contents' numbers against the headings' pages, and no
+// table row left alone at a page break.
 
 #include "common/messagerecorder.h"
 #include "report/editortexto.h"
@@ -19,10 +20,13 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTextCursor>
 #include <QTextTable>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace testsupport {
 
@@ -352,6 +356,89 @@ inline QStringList tablasQueAcabanMal(const report::EditorTexto &e)
     return fallos;
 }
 
+// The tables of the report that end badly in another laying out of it (its
+// DOC or RTF converted back to PDF): a page that holds a single body row of
+// a table that runs over more than one. Each row is found, in order, by the
+// words its first cell begins with; a table whose rows are not all found
+// within two pages of the row before is passed over.
+inline QStringList tablasQueAcabanMalEn(const report::EditorTexto &e, const QList<PaginaLeida> &paginas,
+                                        const QString &formato)
+{
+    const auto legible = [](const QString &t) { return t.normalized(QString::NormalizationForm_KC).simplified(); };
+    QString todo;
+    QList<qsizetype> inicios;
+    for (const PaginaLeida &p : paginas) {
+        inicios << todo.size();
+        todo += legible(p.texto()) + u' ';
+    }
+    const auto pagina = [&](qsizetype en) {
+        return int(std::upper_bound(inicios.begin(), inicios.end(), en) - inicios.begin());
+    };
+    // The first words of a row's first cell with text, at most 24 characters.
+    const auto clave = [&](const QTextTable *t, int fila) {
+        for (int c = 0; c < t->columns(); ++c) {
+            const QTextTableCell celda = t->cellAt(fila, c);
+            if (celda.row() != fila || celda.column() != c)
+                continue;
+            QTextCursor cursor(celda.firstCursorPosition());
+            cursor.setPosition(celda.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            QString texto = legible(cursor.selectedText().replace(QChar::ParagraphSeparator, u' '));
+            if (texto.isEmpty())
+                continue;
+            if (texto.size() > 24) {
+                const qsizetype corte = texto.lastIndexOf(u' ', 24);
+                texto.truncate(corte > 0 ? corte : 24);
+            }
+            return texto;
+        }
+        return QString();
+    };
+    QStringList fallos;
+    qsizetype desde = 0;
+    for (QTextFrame *f : e.documento()->rootFrame()->childFrames()) {
+        const auto *t = qobject_cast<const QTextTable *>(f);
+        if (!t || t->rows() < 2)
+            continue;
+        const int cabecera = report::filasDeCabecera(t);
+        QList<int> enPagina; // per body row
+        qsizetype en = desde;
+        bool hallada = true;
+        for (int fila = cabecera; fila < t->rows() && hallada; ++fila) {
+            const QString c = clave(t, fila);
+            if (c.size() < 4) {
+                // Too short to tell: the page of the row before.
+                enPagina << (enPagina.isEmpty() ? -1 : enPagina.last());
+                continue;
+            }
+            const qsizetype hit = todo.indexOf(c, en);
+            const int antes = enPagina.isEmpty() ? -1 : enPagina.last();
+            hallada = hit >= 0 && (antes < 0 || pagina(hit) <= antes + 2);
+            if (hallada) {
+                enPagina << pagina(hit);
+                en = hit + c.size();
+            }
+        }
+        if (!hallada || enPagina.isEmpty() || enPagina.first() < 0)
+            continue;
+        desde = en;
+        if (enPagina.first() == enPagina.last())
+            continue;
+        const QString nombre = legible(t->cellAt(0, 0).firstCursorPosition().block().text()).left(40);
+        for (qsizetype i = 0, inicio = 0; i <= enPagina.size(); ++i) {
+            if (i < enPagina.size() && enPagina.at(i) == enPagina.at(inicio))
+                continue;
+            if (i - inicio < 2)
+                fallos << QStringLiteral("%1: table \"%2\": row %3 (\"%4\") alone on page %5")
+                              .arg(formato, nombre)
+                              .arg(cabecera + inicio + 1)
+                              .arg(clave(t, cabecera + int(inicio)))
+                              .arg(enPagina.at(inicio));
+            inicio = i;
+        }
+    }
+    return fallos;
+}
+
 // Saves the report as <base>.doc and <base>.rtf in carpeta (beside the
 // PDF <base>.pdf already written there), converts both back to pages and
 // answers what differs from the PDF; the converted PDFs stay beside them as
@@ -403,6 +490,7 @@ inline QStringList guardarYCompararFormatos(const report::EditorTexto &e, const 
         const QString formato = i == 0 ? QStringLiteral("DOC") : QStringLiteral("RTF");
         const QList<PaginaLeida> leidas = leerPaginasPdf(pdfs.at(i));
         fallos += compararConPdf(original, leidas, indice, formato);
+        fallos += tablasQueAcabanMalEn(e, leidas, formato);
         if (cifras)
             fallos += cifrasPartidas(leidas, formato);
     }

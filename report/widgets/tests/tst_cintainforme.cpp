@@ -5,6 +5,7 @@
 // from the data root and the system button's from the installation.
 #include "common/memoryreportvariables.h"
 #include "common/messagerecorder.h"
+#include "common/nodisponible.h"
 #include "common/tests/support/widgetsmain.h"
 #include "report/editortexto.h"
 #include "report/ribbon/ribbon.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -65,6 +67,22 @@ public:
         w->Texto().setSelectedText(QStringLiteral("Un informe de una página."));
         if (terminar)
             w->Combinar_Finalizado(false);
+        return w;
+    }
+
+    // The finished report shown `ancho` px wide (0: as it opens), active, its
+    // ribbon as wide; null when it does not come so.
+    std::unique_ptr<Corvane_AnalisisFRM> mostrado(int ancho)
+    {
+        std::unique_ptr<Corvane_AnalisisFRM> w(informe());
+        if (ancho)
+            w->resize(ancho, 700);
+        w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.get())
+            || !QTest::qWaitFor([&] { return w->CommandBars()->ribbonWidget()->width() == w->width(); }))
+            return nullptr;
+        QCoreApplication::processEvents();
         return w;
     }
 };
@@ -132,6 +150,10 @@ private Q_SLOTS:
     void exportButtons();
     void outputsReachedByKeyTips_data();
     void outputsReachedByKeyTips();
+    void everyTipShowsAndAnswers_data();
+    void everyTipShowsAndAnswers();
+    void ctrlSSavesTheReport_data();
+    void ctrlSSavesTheReport();
     void tooltipsReadAsText_data();
     void tooltipsReadAsText();
     void iconsComeFromTheirFolders();
@@ -149,7 +171,7 @@ void TestCintaInforme::noRibbonBeforeTheMergeEnds()
     QVERIFY(!w->StatusBar());
     QVERIFY(!w->CommandBars()->ribbonBar());
     QCOMPARE(w->CommandBars()->contextMenuCount(), 0);
-    QVERIFY(w->CommandBars()->keyBindings(4010).isEmpty());
+    QVERIFY(w->CommandBars()->keyBindings(3605).isEmpty());
     delete w;
 }
 
@@ -248,9 +270,9 @@ void TestCintaInforme::tabAndGroupsAsLaidOut()
     QCOMPARE(sistema->popupBar()->controls().first()->id(), 1233);
     QCOMPARE(sistema->popupBar()->controls().first()->caption(), QStringLiteral("Cerrar"));
 
-    // The six bindings.
+    // The six bindings; Ctrl+S is "Guardar"'s.
     for (const auto &[id, tecla] :
-         { std::pair { 4008, Qt::Key_N }, std::pair { 4009, Qt::Key_O }, std::pair { 4010, Qt::Key_S },
+         { std::pair { 4008, Qt::Key_N }, std::pair { 4009, Qt::Key_O }, std::pair { 3605, Qt::Key_S },
            std::pair { 4004, Qt::Key_X }, std::pair { 4003, Qt::Key_C }, std::pair { 4001, Qt::Key_V } })
         QCOMPARE(w->CommandBars()->keyBindings(id),
                  QList<int>({ (Qt::ControlModifier | tecla).toCombined() }));
@@ -493,6 +515,185 @@ void TestCintaInforme::outputsReachedByKeyTips()
     }
 }
 
+void TestCintaInforme::everyTipShowsAndAnswers_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::newRow("560 px, groups folded") << 560;
+    QTest::newRow("800 px") << 800;
+    QTest::newRow("1400 px") << 1400;
+}
+
+// After Alt the tab and every command of the ribbon show a letter of their
+// own, none the beginning of another; a command of a group folded into its
+// button is reached by the group's letter, which opens its menu with the
+// commands' letters. Each letter typed answers: its command runs, its box
+// takes the focus, its popup opens with the letters of its entries. Word,
+// PDF and Correo start outside programs: their letters are read, not typed.
+void TestCintaInforme::everyTipShowsAndAnswers()
+{
+    QFETCH(int, ancho);
+    PREPARAR(e);
+    instalarImagenes();
+    std::unique_ptr<Corvane_AnalisisFRM> w = e.mostrado(ancho);
+    QVERIFY(w);
+    ribbon::CommandBars *kit = w->CommandBars();
+    QWidget *cinta = kit->ribbonWidget();
+    QCOMPARE(cinta->width(), ancho);
+    QList<int> ejecutados;
+    connect(kit, &ribbon::CommandBars::executed, w.get(), [&](ribbon::Control *c) { ejecutados << c->id(); },
+            Qt::DirectConnection);
+    auto *texto = w->findChild<QWidget *>(QStringLiteral("Texto"));
+    QVERIFY(texto);
+    const auto cerrarMenus = [] {
+        for (int i = 0; i < 4 && QApplication::activePopupWidget(); ++i)
+            QApplication::activePopupWidget()->close();
+    };
+    // The tips shown in `capa`, by their letters; the test fails on a letter twice.
+    const auto letrasEn = [](QWidget *capa) {
+        QStringList letras;
+        for (QLabel *l : capa->findChildren<QLabel *>(QStringLiteral("ribbonKeyTip")))
+            if (l->isVisible())
+                letras << l->text();
+        return letras;
+    };
+    const auto sinPrefijos = [](const QStringList &letras) -> QString {
+        for (const QString &a : letras)
+            for (const QString &b : letras)
+                if (&a != &b && b.startsWith(a))
+                    return a + QStringLiteral(" / ") + b;
+        return QString();
+    };
+    const auto alt = [&] {
+        cerrarMenus();
+        // The offscreen platform gives the activation back late after a popup.
+        w->activateWindow();
+        QTRY_VERIFY(w->isActiveWindow());
+        texto->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), texto);
+        // A selection: the clipboard commands are enabled.
+        w->Texto().setSelectionStart(0);
+        w->Texto().setSelectionLength(2);
+        kit->refresh();
+        QTest::keyPress(texto, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(texto, Qt::Key_Alt);
+    };
+    const auto teclear = [](const QString &letras) {
+        for (const QChar l : letras) {
+            QWidget *destino = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                                 : QApplication::focusWidget();
+            QTest::keyClick(destino, l.toLatin1());
+        }
+    };
+
+    alt();
+    QVERIFY(kit->keyboardTipsShown());
+    const QStringList primeras = letrasEn(cinta);
+    QVERIFY2(sinPrefijos(primeras).isEmpty(), qPrintable(sinPrefijos(primeras)));
+    // The tab's letter keeps the tab's tips.
+    QVERIFY2(primeras.contains(QStringLiteral("P")), qPrintable(primeras.join(u' ')));
+    teclear(QStringLiteral("P"));
+    QVERIFY(kit->keyboardTipsShown());
+    QCOMPARE(letrasEn(cinta), primeras);
+    // The system button's letter opens its menu, "Cerrar" with its letter.
+    teclear(QStringLiteral("Y"));
+    auto *sistema = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(sistema);
+    QCOMPARE(letrasEn(sistema), QStringList { QStringLiteral("C") });
+    QTest::keyClick(sistema, Qt::Key_Escape);
+    QTRY_VERIFY(!sistema->isVisible());
+    QVERIFY(!kit->keyboardTipsShown());
+
+    int plegados = 0;
+    ribbon::RibbonBar *barra = kit->ribbonBar();
+    for (const ribbon::RibbonGroup *g : barra->tabs().first()->groups()) {
+        const QString letraGrupo = QStringLiteral("Z") + g->caption().mid(g->caption().indexOf(u'&') + 1, 1).toUpper();
+        for (const ribbon::Control *c : g->controls()) {
+            if (c->kind() == ControlKind::Bitmap || !c->visible())
+                continue;
+            const QString nombre = QStringLiteral("%1 %2").arg(c->id()).arg(c->caption());
+            const QString tip = c->keyboardTip();
+            QVERIFY2(!tip.isEmpty(), qPrintable(nombre));
+            alt();
+            QVERIFY2(kit->keyboardTipsShown(), qPrintable(nombre));
+            QString camino = tip;
+            if (!letrasEn(cinta).contains(tip)) {
+                // Folded: the group's letter opens its menu.
+                QVERIFY2(letrasEn(cinta).contains(letraGrupo), qPrintable(nombre + u' ' + letrasEn(cinta).join(u' ')));
+                teclear(letraGrupo);
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                QVERIFY2(menu && menu->objectName() == u"ribbonGroupMenu", qPrintable(nombre));
+                const QStringList enMenu = letrasEn(menu);
+                QVERIFY2(sinPrefijos(enMenu).isEmpty(), qPrintable(sinPrefijos(enMenu)));
+                QVERIFY2(enMenu.contains(tip), qPrintable(nombre + u' ' + enMenu.join(u' ')));
+                camino = letraGrupo + tip;
+                ++plegados;
+            }
+            if (c->id() >= 3601 && c->id() <= 3603) {
+                cerrarMenus();
+                kit->hideKeyboardTips();
+                continue;
+            }
+            ejecutados.clear();
+            teclear(tip);
+            if (c->kind() == ControlKind::PopupColor) {
+                // Its menu opens with the letter of "Auto", which answers too.
+                auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                QVERIFY2(popup, qPrintable(camino));
+                QVERIFY2(letrasEn(popup).contains(QStringLiteral("A")), qPrintable(camino));
+                teclear(QStringLiteral("A"));
+                QVERIFY2(ejecutados.contains(0), qPrintable(camino));
+                QVERIFY(!kit->keyboardTipsShown());
+                continue;
+            }
+            QVERIFY2(!kit->keyboardTipsShown(), qPrintable(camino));
+            if (c->kind() == ControlKind::ComboBox) {
+                QWidget *foco = QApplication::focusWidget();
+                while (foco && !foco->property("ribbonId").isValid())
+                    foco = foco->parentWidget();
+                QVERIFY2(foco && foco->property("ribbonId").toInt() == c->id(), qPrintable(camino));
+            } else {
+                QVERIFY2(ejecutados.contains(c->id()), qPrintable(camino));
+            }
+        }
+    }
+    cerrarMenus();
+    if (ancho >= 1400)
+        QCOMPARE(plegados, 0);
+    else if (ancho <= 560)
+        QVERIFY(plegados > 0);
+}
+
+void TestCintaInforme::ctrlSSavesTheReport_data()
+{
+    QTest::addColumn<QString>("foco");
+    QTest::addColumn<int>("ancho"); // 0: as it opens
+    QTest::newRow("en el texto") << QStringLiteral("Texto") << 0;
+    QTest::newRow("en la regla, 800 px") << QStringLiteral("TXRuler1") << 800;
+}
+
+// Ctrl+S is "Guardar": the save dialog asks where, and the report is written there.
+void TestCintaInforme::ctrlSSavesTheReport()
+{
+    QFETCH(QString, foco);
+    QFETCH(int, ancho);
+    PREPARAR(e);
+    instalarImagenes();
+    std::unique_ptr<Corvane_AnalisisFRM> w = e.mostrado(ancho);
+    QVERIFY(w);
+    auto *destino = w->findChild<QWidget *>(foco);
+    QVERIFY(destino);
+    destino->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), destino);
+    QTemporaryDir dir;
+    const QString fichero = dir.filePath(QStringLiteral("informe.pdf"));
+    e.mensajes().clear();
+    e.mensajes().queueFileName(fichero);
+    QTest::keyClick(destino, Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY2(QFileInfo(fichero).size() > 0, qPrintable(e.mensajes().texts().join(u'|')));
+    for (const QString &t : e.mensajes().texts())
+        QVERIFY2(!t.contains(common::TextoNoDisponible), qPrintable(t));
+}
+
 void TestCintaInforme::tooltipsReadAsText_data()
 {
     QTest::addColumn<int>("ancho");
@@ -508,12 +709,10 @@ void TestCintaInforme::tooltipsReadAsText()
     QFETCH(int, ancho);
     PREPARAR(e);
     instalarImagenes();
-    std::unique_ptr<Corvane_AnalisisFRM> w(e.informe());
-    w->resize(ancho, 700);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    std::unique_ptr<Corvane_AnalisisFRM> w = e.mostrado(ancho);
+    QVERIFY(w);
     QWidget *cinta = w->CommandBars()->ribbonWidget();
-    QTRY_COMPARE(cinta->width(), ancho);
+    QCOMPARE(cinta->width(), ancho);
     int vistos = 0;
     for (QWidget *c : cinta->findChildren<QWidget *>()) {
         if (!c->isVisible() || !c->property("ribbonId").isValid()

@@ -792,10 +792,15 @@ void TestComandosInforme::cintaTerminada()
     QCoreApplication::processEvents();
     QCOMPARE(doc.documento()->toHtml(), antes);
 
-    // Ctrl+S has no command: the not-available answer.
+    // Ctrl+N has no command: the not-available answer. Ctrl+S is "Guardar"'s:
+    // its dialog, cancelled here.
     doc.setSelectionStart(4);
-    QTest::keyClick(w->vistaTexto(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(w->vistaTexto(), Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(e.mensajes().texts(), QStringList { common::TextoNoDisponible.toString() });
+    e.mensajes().clear();
+    QTest::keyClick(w->vistaTexto(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(e.mensajes().texts(),
+             QStringList { QStringLiteral("Acción cancelada por el usuario: el informe no se ha guardado.") });
     // Ctrl+X without a selection changes nothing.
     QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
     QTest::keyClick(w->vistaTexto(), Qt::Key_X, Qt::ControlModifier);
@@ -810,7 +815,7 @@ void TestComandosInforme::cintaTerminada()
     Q_EMIT sb->sliderScroll(sb->findPane(229), 1, 0);
     QCOMPARE(sb->findPane(228)->text(), QStringLiteral("110%"));
     QCOMPARE(doc.zoom(), 110);
-    QCOMPARE(e.mensajes().count(), 1);
+    QCOMPARE(e.mensajes().count(), 2);
     delete w.data();
 }
 

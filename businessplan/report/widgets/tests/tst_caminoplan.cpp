@@ -20,13 +20,12 @@
 #include "common/procesos.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/widgets/numberbox.h"
-#include "data/cargafilas.h"
 #include "data/tests/support/relevotcp.h"
 #include "data/widgets/rejillaregistros.h"
 #include "loans/widgets/financieroanadirprestamofrm.h"
 #include "report/editortexto.h"
 #include "report/widgets/corvane_analisisfrm.h"
-#include "workspace/tests/catalogofixture.h"
+#include "workspace/widgets/tests/support/teclasinforme.h"
 #include "workspace/widgets/tests/support/recorridoinforme.h"
 
 #include <QApplication>
@@ -2207,81 +2206,21 @@ void TestCaminoPlan::ediciones()
     QVERIFY2(fallos.isEmpty(), qPrintable(fallos.join(QStringLiteral("\n"))));
 }
 
-// The road with the keys alone, each key sent where the focus is: from the
-// company list, "4. Generar Informe" (Alt+4), "Incluir Todos" (Alt+I) and
-// Enter in "Definir Informe", Enter on the data-check list if it shows, then
-// Alt and G in the report window; the saved file is read back.
+// The road with the keys alone, from the company list ("4. Generar
+// Informe", Alt+4) to the report saved by Alt and G.
 void TestCaminoPlan::conLasTeclasDeLaListaAlInformeGuardado()
 {
     QString why;
     QVERIFY2(restaurarPlan(&why), qPrintable(why));
-    // The catalogue of report groups the installation ships, for this road
-    // alone (the other roads choose their analyses themselves).
-    QSqlDatabase programa = m_mundo.db();
-    QVERIFY(catalogotest::crearCatalogo(programa));
-    const auto sinCatalogo = qScopeGuard([this] {
-        for (const char *orden : { "DROP TABLE grupoanalisis2analisis", "DROP TABLE grupoanalisis",
-                                   "DROP TABLE analisis_a_realizar", "DELETE FROM analisis" })
-            m_mundo.ejecutar(QString::fromLatin1(orden));
-    });
-    QVERIFY(m_mundo.ejecutar(QStringLiteral("DELETE FROM analisis")));
-    QVERIFY2(data::cargarFilas(programa,
-                               qEnvironmentVariable("VENNICK_SOURCE_DIR")
-                                   + QStringLiteral("/installdata/content/merovane/a2008.filas"),
-                               &why),
-             qPrintable(why));
     m_mundo.contexto().baseDatosLocal = &m_mundo.conexion();
-    const auto tecla = [](const QKeySequence &k) {
-        QWidget *destino = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-        QVERIFY(destino);
-        QTest::keySequence(destino, k);
-    };
-    const auto activa = [] { return QApplication::activeWindow(); };
-    workspace::Empresas1 &lista = m_mundo.ventana();
-    // The roads before closed their report windows: the one this road makes is shown.
-    const auto informe = [&lista] {
-        report::Corvane_AnalisisFRM *w = recorridotest::ventanaInforme(lista);
-        return w && w->isVisible() ? w : nullptr;
-    };
-    QVERIFY(!informe());
-    lista.show();
-    lista.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&lista));
-    m_mensajes->clear();
-
-    tecla(QKeySequence(Qt::ALT | Qt::Key_4));
-    QTRY_VERIFY2(activa() && activa() != &lista, qPrintable(m_mensajes->texts().join(u'|')));
-    QWidget *definir = activa();
-    QCOMPARE(definir->objectName(), QStringLiteral("DefinirInformeFRM"));
-    tecla(QKeySequence(Qt::ALT | Qt::Key_I));
-    QTest::qWait(250);
-    tecla(QKeySequence(Qt::Key_Return));
-    // Warnings only: Enter goes on with the report.
-    for (int i = 0; i < 2 && !informe(); ++i) {
-        QTest::qWait(200);
-        if (activa() && activa()->objectName() == u"ErroresFRM")
-            tecla(QKeySequence(Qt::Key_Return));
-    }
-    QTRY_VERIFY2_WITH_TIMEOUT(informe(), qPrintable(m_mensajes->texts().join(u'|')), 20000);
-    report::Corvane_AnalisisFRM *v = informe();
-    v->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(v));
-    QVERIFY(v->isAncestorOf(QApplication::focusWidget()));
-    for (const QString &t : m_mensajes->texts())
-        QVERIFY2(!t.startsWith(QStringLiteral("Error")), qPrintable(t));
-
-    const QString carpeta = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/Testing/informes");
-    QVERIFY(QDir().mkpath(carpeta));
-    const QString fichero = carpeta + QStringLiteral("/merovane_teclas_%1.pdf").arg(m_motor);
-    QFile::remove(fichero);
-    m_mensajes->clear();
-    m_mensajes->queueFileName(fichero);
-    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
-    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
-    tecla(QKeySequence(Qt::Key_G));
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(fichero), qPrintable(m_mensajes->texts().join(u'|')), 10000);
-    const QString texto = textoPdf(fichero);
-    v->close();
+    QString texto;
+    recorridotest::informeConTeclas({ m_mundo.db(), &m_mundo.ventana(), m_mensajes.get(), QStringLiteral("merovane"),
+                                      Qt::Key_4, m_motor },
+                                    &texto);
+    if (report::Corvane_AnalisisFRM *v = recorridotest::ventanaInforme(m_mundo.ventana()))
+        v->close();
+    if (QTest::currentTestFailed() || texto.isEmpty())
+        return;
     // The report names the company as the plan typed it.
     QVERIFY2(texto.contains(kValorada), qPrintable(texto.left(400)));
 }

@@ -12,8 +12,8 @@
 #include "common/messagerecorder.h"
 #include "common/paths.h"
 #include "common/tests/support/widgetsmain.h"
-#include "data/recordset.h"
 #include "data/cargafilas.h"
+#include "data/recordset.h"
 #include "data/widgets/erroresfrm.h"
 #include "report/editortexto.h"
 #include "report/guardarinforme.h"
@@ -24,14 +24,13 @@
 #include "strategic/report/widgets/caminohalvex.h"
 #include "strategic/report/widgets/tests/caminofixture.h"
 #include "strategic/ui/widgets/pasograficos.h"
-#include "workspace/tests/catalogofixture.h"
+#include "workspace/widgets/tests/support/teclasinforme.h"
 #include "workspace/textoinforme.h"
 #include "workspace/widgets/tests/support/recorridoinforme.h"
 
 #include <QApplication>
 #include <QDirIterator>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -310,16 +309,15 @@ bool TestInformeHalvex::abrir(const QString &nombre)
         qWarning("%s", qPrintable(why));
         return false;
     }
-    // The blocks and contents rows, the header and the covers as installed.
+    // The blocks and contents rows as the creation run loads them on a
+    // server, the header and the covers as installed.
     const QString instalacion = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation");
-    bool ok = m_mundo.ejecutar(QStringLiteral("DELETE FROM cuerpoanalisis"))
-        && m_mundo.ejecutar(QStringLiteral("DELETE FROM toc"))
-        && m_mundo.ejecutar(QStringLiteral("ATTACH DATABASE ? AS instalada"),
-                            { QVariant(instalacion + QStringLiteral("/datos/halvexvista")) }, &why)
-        && m_mundo.ejecutar(
-            QStringLiteral("INSERT INTO cuerpoanalisis SELECT * FROM instalada.cuerpoanalisis"), {}, &why)
-        && m_mundo.ejecutar(QStringLiteral("INSERT INTO toc SELECT * FROM instalada.toc"), {}, &why);
-    m_mundo.ejecutar(QStringLiteral("DETACH DATABASE instalada"));
+    bool ok = m_mundo.ejecutar(QStringLiteral("DELETE FROM cuerpoanalisis"), {}, &why)
+        && m_mundo.ejecutar(QStringLiteral("DELETE FROM toc"), {}, &why);
+    QSqlDatabase db = m_mundo.db();
+    const QDir staged(instalacion + QStringLiteral("/datoslocales/BBDD/halvex/informe"));
+    for (const QString &f : staged.entryList({ QStringLiteral("*.filas") }, QDir::Files, QDir::Name))
+        ok = ok && data::cargarFilas(db, staged.filePath(f), &why);
     ok = ok
         && recorridotest::copiarCarpeta(instalacion + QStringLiteral("/datoslocales/mask"),
                                         m_mundo.contexto().programa().LocalPath
@@ -521,78 +519,19 @@ void TestInformeHalvex::informeCompleto()
     QVERIFY(diferencias.isEmpty());
 }
 
-// The road with the keys alone, each key sent where the focus is: from the
-// company list, the report step (Alt+3), "Incluir Todos" (Alt+I) and Enter
-// in "Definir Informe", Enter on the data-check list if it shows, then Alt
-// and G in the report window; the saved file is read back.
+// The road with the keys alone, from the company list (the report step,
+// Alt+3) to the report saved by Alt and G.
 void TestInformeHalvex::conLasTeclasDeLaListaAlInformeGuardado()
 {
     QVERIFY(abrir());
-    // The catalogue of report groups the installation ships, for this road
-    // alone (the other roads choose their analyses themselves).
-    QSqlDatabase programa = m_mundo.db();
-    QVERIFY(catalogotest::crearCatalogo(programa));
-    const auto sinCatalogo = qScopeGuard([this] {
-        for (const char *orden : { "DROP TABLE grupoanalisis2analisis", "DROP TABLE grupoanalisis",
-                                   "DROP TABLE analisis_a_realizar", "DELETE FROM analisis" })
-            m_mundo.ejecutar(QString::fromLatin1(orden));
-    });
-    QString why;
-    QVERIFY(m_mundo.ejecutar(QStringLiteral("DELETE FROM analisis")));
-    QVERIFY2(data::cargarFilas(programa,
-                               qEnvironmentVariable("VENNICK_SOURCE_DIR")
-                                   + QStringLiteral("/installdata/content/halvex/a2008.filas"),
-                               &why),
-             qPrintable(why));
     m_mundo.contexto().baseDatosLocal = &m_mundo.conexion();
     common::RandomSource::resetForTests();
-    const auto tecla = [](const QKeySequence &k) {
-        QWidget *destino = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-        QVERIFY(destino);
-        QTest::keySequence(destino, k);
-    };
-    const auto activa = [] { return QApplication::activeWindow(); };
-    workspace::Empresas1 &lista = m_mundo.ventana();
-    lista.show();
-    lista.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&lista));
-    m_mensajes->clear();
-
-    tecla(QKeySequence(Qt::ALT | Qt::Key_3));
-    QTRY_VERIFY2(activa() && activa() != &lista, qPrintable(m_mensajes->texts().join(u'|')));
-    QWidget *definir = activa();
-    QCOMPARE(definir->objectName(), QStringLiteral("DefinirInformeFRM"));
-    tecla(QKeySequence(Qt::ALT | Qt::Key_I));
-    QTest::qWait(250);
-    tecla(QKeySequence(Qt::Key_Return));
-    // Warnings only: Enter goes on with the report.
-    for (int i = 0; i < 2 && !ventanaInforme(); ++i) {
-        QTest::qWait(200);
-        if (activa() && activa()->objectName() == u"ErroresFRM")
-            tecla(QKeySequence(Qt::Key_Return));
-    }
-    QTRY_VERIFY2_WITH_TIMEOUT(ventanaInforme(), qPrintable(m_mensajes->texts().join(u'|')), 20000);
-    report::Corvane_AnalisisFRM *v = ventanaInforme();
-    QTRY_VERIFY(v->isVisible());
-    v->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(v));
-    QVERIFY(v->isAncestorOf(QApplication::focusWidget()));
-    for (const QString &t : m_mensajes->texts())
-        QVERIFY2(!t.startsWith(QStringLiteral("Error")), qPrintable(t));
-
-    const QString carpeta = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/Testing/informes");
-    QVERIFY(QDir().mkpath(carpeta));
-    const QString fichero = carpeta
-        + QStringLiteral("/halvex_teclas_%1.pdf").arg(testsupport::engineName(m_mundo.motor()));
-    QFile::remove(fichero);
-    m_mensajes->clear();
-    m_mensajes->queueFileName(fichero);
-    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
-    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
-    tecla(QKeySequence(Qt::Key_G));
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(fichero), qPrintable(m_mensajes->texts().join(u'|')), 10000);
-    REQUIERE_POPPLER();
-    const QString texto = testsupport::ejecutarPoppler(QStringLiteral("pdftotext"), { fichero, QStringLiteral("-") });
+    QString texto;
+    recorridotest::informeConTeclas({ m_mundo.db(), &m_mundo.ventana(), m_mensajes.get(), QStringLiteral("halvex"),
+                                      Qt::Key_3, testsupport::engineName(m_mundo.motor()) },
+                                    &texto);
+    if (QTest::currentTestFailed() || texto.isEmpty())
+        return;
     QVERIFY2(texto.contains(caminotest::kEmpresa), qPrintable(texto.left(400)));
 }
 
@@ -931,8 +870,9 @@ void TestInformeHalvex::cierreDeMarcadores()
                                  { c.tipo, c.externa ? -1 : 0 }));
         if (c.cajaNegativa) {
             QVERIFY(
-                m_mundo.ejecutar(QStringLiteral("UPDATE contablebpgc SET nabvi = -nabvi, npa1iii = npa1iii - "
-                                                "2 * nabvi WHERE idcontablebpgc = ?"),
+                // MariaDB assigns left to right, each from the values set before it.
+                m_mundo.ejecutar(QStringLiteral("UPDATE contablebpgc SET npa1iii = npa1iii - 2 * nabvi, "
+                                                "nabvi = -nabvi WHERE idcontablebpgc = ?"),
                                  { m_modelo.claveN }));
             // Capital moved out of the reserves: the equity stays, the legal
             // limit (two thirds of the capital) rises above it, and the

@@ -16,7 +16,7 @@
 #include "report/widgets/corvane_analisisfrm.h"
 #include "valuation/engine/oprediccion.h"
 #include "valuation/report/widgets/tests/informefixture.h"
-#include "workspace/tests/catalogofixture.h"
+#include "workspace/widgets/tests/support/teclasinforme.h"
 #include "valuation/ui/historicomodelo.h"
 #include "valuation/ui/parametrosvaloracion.h"
 #include "valuation/ui/widgets/capitalcirculante.h"
@@ -32,7 +32,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
-#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -557,79 +556,19 @@ void TestCaminoValoracion::deLosDatosTecleadosAlInforme()
     QCOMPARE(valorMedio(), valor);
 }
 
-// The road with the keys alone, each key sent where the focus is: from the
-// company list, "4. Generar Informe" (Alt+4), "Incluir Todos" (Alt+I) and
-// Enter in "Definir Informe", Enter on the data-check list if it shows, then
-// Alt and G in the report window; the saved file is read back.
+// The road with the keys alone, from the company list ("4. Generar
+// Informe", Alt+4) to the report saved by Alt and G.
 void TestCaminoValoracion::conLasTeclasDeLaListaAlInformeGuardado()
 {
     QString why;
     QVERIFY2(m_mundo.abrir(&why), qPrintable(why));
-    // The catalogue of report groups the installation ships, for this road
-    // alone (the other roads choose their analyses themselves).
-    QSqlDatabase programa = m_mundo.db();
-    QVERIFY(catalogotest::crearCatalogo(programa));
-    const auto sinCatalogo = qScopeGuard([this] {
-        for (const char *orden : { "DROP TABLE grupoanalisis2analisis", "DROP TABLE grupoanalisis",
-                                   "DROP TABLE analisis_a_realizar", "DELETE FROM analisis" })
-            m_mundo.ejecutar(QString::fromLatin1(orden));
-    });
-    QVERIFY2(data::cargarFilas(programa,
-                               qEnvironmentVariable("VENNICK_SOURCE_DIR")
-                                   + QStringLiteral("/installdata/content/quintara/a2008.filas"),
-                               &why),
-             qPrintable(why));
     m_mundo.contexto().baseDatosLocal = &m_mundo.conexion();
-    const auto tecla = [](const QKeySequence &k) {
-        QWidget *destino = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-        QVERIFY(destino);
-        QTest::keySequence(destino, k);
-    };
-    const auto activa = [] { return QApplication::activeWindow(); };
-    workspace::Empresas1 &lista = m_mundo.ventana();
-    lista.show();
-    lista.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&lista));
-    m_mensajes->clear();
-
-    tecla(QKeySequence(Qt::ALT | Qt::Key_4));
-    QTRY_VERIFY2(activa() && activa() != &lista, qPrintable(m_mensajes->texts().join(u'|')));
-    QWidget *definir = activa();
-    QCOMPARE(definir->objectName(), QStringLiteral("DefinirInformeFRM"));
-    tecla(QKeySequence(Qt::ALT | Qt::Key_I));
-    QTest::qWait(250);
-    tecla(QKeySequence(Qt::Key_Return));
-    // Warnings only: Enter goes on with the report.
-    for (int i = 0; i < 2 && !recorridotest::ventanaInforme(lista); ++i) {
-        QTest::qWait(200);
-        if (activa() && activa()->objectName() == u"ErroresFRM")
-            tecla(QKeySequence(Qt::Key_Return));
-    }
-    QTRY_VERIFY2_WITH_TIMEOUT(recorridotest::ventanaInforme(lista), qPrintable(m_mensajes->texts().join(u'|')),
-                              20000);
-    report::Corvane_AnalisisFRM *v = recorridotest::ventanaInforme(lista);
-    QTRY_VERIFY(v->isVisible());
-    v->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(v));
-    QVERIFY(v->isAncestorOf(QApplication::focusWidget()));
-    for (const QString &t : m_mensajes->texts())
-        QVERIFY2(!t.startsWith(QStringLiteral("Error")), qPrintable(t));
-
-    const QString carpeta = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/Testing/informes");
-    QVERIFY(QDir().mkpath(carpeta));
-    const QString fichero = carpeta
-        + QStringLiteral("/quintara_teclas_%1.pdf").arg(testsupport::engineName(m_mundo.motor()));
-    QFile::remove(fichero);
-    m_mensajes->clear();
-    m_mensajes->queueFileName(fichero);
-    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
-    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
-    // The window as it opens is narrow enough to fold "Exportación" into
-    // its drop-down button: G still saves.
-    tecla(QKeySequence(Qt::Key_G));
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(fichero), qPrintable(m_mensajes->texts().join(u'|')), 10000);
-    REQUIERE_POPPLER();
-    const QString texto = testsupport::ejecutarPoppler(QStringLiteral("pdftotext"), { fichero, QStringLiteral("-") });
+    QString texto;
+    recorridotest::informeConTeclas({ m_mundo.db(), &m_mundo.ventana(), m_mensajes.get(), QStringLiteral("quintara"),
+                                      Qt::Key_4, testsupport::engineName(m_mundo.motor()) },
+                                    &texto);
+    if (QTest::currentTestFailed() || texto.isEmpty())
+        return;
     QVERIFY2(texto.contains(QStringLiteral("Conservas del Cantábrico")), qPrintable(texto.left(400)));
 }
 
