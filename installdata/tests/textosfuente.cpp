@@ -74,6 +74,8 @@ const QSet<QString> &hiddenCalls()
         QStringLiteral("addRibbonBar"),
         QStringLiteral("addContextMenu"),
         QStringLiteral("addMiniBar"),
+        // a ribbon control's key tip: letters to type, no word
+        QStringLiteral("setKeyboardTip"),
         // patterns and comparisons
         QStringLiteral("QRegularExpression"),
         QStringLiteral("compare"),

@@ -10,6 +10,7 @@
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/twips.h"
+#include "common/widgets/teclado.h"
 #include "data/oconexionbasedatos.h"
 #include "data/tests/support/programfixture.h"
 #include "data/widgets/limpiarmodelos.h"
@@ -23,6 +24,7 @@
 #include "workspace/widgets/panelmodelos.h"
 #include "workspace/widgets/tests/empresas1fixture.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
@@ -33,6 +35,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
+
+#include <algorithm>
 #include <QTableView>
 #include <QtTest>
 
@@ -97,6 +101,7 @@ private Q_SLOTS:
     void movingSetsNoNotesFlag();
     void notesSetAndClearTheFlag();
     void escapeCloses();
+    void altKeysOfTheListOverTheMainWindow();
     void writesRefusedAfterSignOut();
     void failedSaveIsReportedAndRowReread();
     void deceivingNameIsRefused_data();
@@ -440,6 +445,38 @@ void TestEmpresas1::escapeCloses()
     QTest::keyClick(hijo<QLineEdit>(w, QStringLiteral("Nombre")), Qt::Key_Escape);
     QTRY_VERIFY(!w.isVisible());
     QCOMPARE(m_mensajes->count(), 0);
+}
+
+// The list over the main window, as the program shows them, with the keys
+// the program installs: "Eliminar Empresa" answers Alt+E although the main
+// window's "Empresas" under it has Alt+E too (Qt lets the keys of a tool
+// window's owner work, and the two then pressed nothing).
+void TestEmpresas1::altKeysOfTheListOverTheMainWindow()
+{
+    common::instalarEnterEnBotones(*QCoreApplication::instance());
+    empresa(1, QStringLiteral("Alfa"));
+    Empresas1 &w = abrir(ProgramId::Merovane);
+    m_principal->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_principal.get()));
+    w.show();
+    w.raise();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&w));
+    // The main window shows its own Alt+E.
+    const QList<QAbstractButton *> debajo = m_principal->findChildren<QAbstractButton *>();
+    QVERIFY(std::any_of(debajo.cbegin(), debajo.cend(), [](const QAbstractButton *b) {
+        return b->isVisible() && QKeySequence::mnemonic(b->text()) == QKeySequence(Qt::ALT | Qt::Key_E);
+    }));
+    m_mensajes->clear();
+    m_mensajes->queueAnswer(common::vbNo);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(&w), Qt::Key_E,
+                    Qt::AltModifier);
+    // The deletion's question, answered No: the company stays.
+    QTRY_COMPARE(m_mensajes->count(), 1);
+    QVERIFY2(m_mensajes->texts().first().contains(QStringLiteral("liminar")), qPrintable(m_mensajes->texts().first()));
+    QCOMPARE(columna(1, QStringLiteral("nombre")).toString(), QStringLiteral("Alfa"));
+    m_principal->hide();
 }
 
 void TestEmpresas1::writesRefusedAfterSignOut()
