@@ -35,10 +35,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
-
-#include <algorithm>
 #include <QTableView>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <memory>
 
