@@ -254,6 +254,9 @@ protected:
         const int key = static_cast<QKeyEvent *>(event)->key();
         const int n = int(m_muestras.size());
         const int ultima = n - 1;
+        // The pointer took another entry: the frame goes with it.
+        if (m_actual >= 0 && m_menu->activeAction() != m_accion)
+            mover(-1);
         if (m_actual < 0) {
             // Down from the entry just above, or any arrow with no entry in hand.
             const QList<QAction *> acciones = m_menu->actions();
@@ -332,15 +335,16 @@ private:
         }
     }
 
-    // The swatch in hand framed in black or white, whichever stands out on it.
+    // The swatch in hand ringed in black with a light gap, plain on any colour.
     void pintar(int i)
     {
         const Muestra &m = m_muestras.at(i);
         const bool enMano = i == m_actual;
         m.boton->setProperty("ribbonCurrent", enMano);
-        const QString marco = enMano ? QStringLiteral("2px solid %1").arg(qGray(m.color.rgb()) > 110 ? u"#000000" : u"#ffffff")
-                                     : QStringLiteral("1px solid #a0a0a0");
-        m.boton->setStyleSheet(QStringLiteral("background:%1;border:%2;").arg(m.color.name(), marco));
+        m.boton->setStyleSheet(
+            QStringLiteral("background:%1;").arg(m.color.name())
+            + (enMano ? QStringLiteral("background-clip:content;border:2px solid #000000;padding:1px;")
+                      : QStringLiteral("border:1px solid #a0a0a0;")));
     }
 
     QMenu *m_menu;
