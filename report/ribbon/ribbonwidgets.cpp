@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@
 #include <QWidgetAction>
 
 #include <algorithm>
+#include <functional>
 
 namespace ribbon {
 
@@ -205,6 +207,155 @@ QIcon iconFor(CommandBars &kit, const Control *control, const QSize &size)
     return p.isNull() ? QIcon() : QIcon(p);
 }
 
+namespace {
+
+// The swatches of a colour popup, ten to a row. Clicked, or walked by the
+// arrow keys of the open popup (the swatch in hand framed) and chosen by
+// Enter or Space; Up from the top row gives the keys back to the entry
+// above. Esc goes on to the popup, which closes.
+class RejillaColores : public QWidget
+{
+public:
+    RejillaColores(QMenu *menu, QWidgetAction *accion, std::function<void(const QColor &)> elegir)
+        : QWidget(menu)
+        , m_menu(menu)
+        , m_accion(accion)
+        , m_elegir(std::move(elegir))
+    {
+        auto *g = new QGridLayout(this);
+        g->setSpacing(2);
+        g->setContentsMargins(4, 4, 4, 4);
+        static const char *const colores[] = {
+            "#000000", "#7f7f7f", "#880015", "#ed1c24", "#ff7f27", "#fff200", "#22b14c",
+            "#00a2e8", "#3f48cc", "#a349a4", "#ffffff", "#c3c3c3", "#b97a57", "#ffaec9",
+            "#ffc90e", "#efe4b0", "#b5e61d", "#99d9ea", "#7092be", "#c8bfe7",
+        };
+        for (const char *nombre : colores) {
+            const QColor color(QString::fromLatin1(nombre));
+            auto *b = new QToolButton(this);
+            b->setObjectName(QStringLiteral("ribbonColorSwatch"));
+            b->setFocusPolicy(Qt::NoFocus);
+            b->setFixedSize(14, 14);
+            b->setToolTip(color.name());
+            b->setAccessibleName(color.name());
+            connect(b, &QToolButton::clicked, this, [this, color] { m_elegir(color); });
+            g->addWidget(b, int(m_muestras.size()) / kColumnas, int(m_muestras.size()) % kColumnas);
+            m_muestras.append({ b, color });
+            pintar(int(m_muestras.size()) - 1);
+        }
+        menu->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_menu || event->type() != QEvent::KeyPress)
+            return QWidget::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const int n = int(m_muestras.size());
+        const int ultima = n - 1;
+        // The pointer took another entry: the frame goes with it.
+        if (m_actual >= 0 && m_menu->activeAction() != m_accion)
+            mover(-1);
+        if (m_actual < 0) {
+            // Down from the entry just above, or any arrow with no entry in hand.
+            const QList<QAction *> acciones = m_menu->actions();
+            const int propia = int(acciones.indexOf(m_accion));
+            QAction *activa = m_menu->activeAction();
+            const bool encima = activa && propia > 0 && acciones.at(propia - 1) == activa;
+            if (!activa || activa == m_accion || (encima && key == Qt::Key_Down)) {
+                if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down
+                    || key == Qt::Key_Home) {
+                    mover(0);
+                    return true;
+                }
+                if (key == Qt::Key_End) {
+                    mover(ultima);
+                    return true;
+                }
+            }
+            return false;
+        }
+        const int columna = m_actual % kColumnas;
+        switch (key) {
+        case Qt::Key_Left:
+            mover(columna > 0 ? m_actual - 1 : m_actual);
+            return true;
+        case Qt::Key_Right:
+            mover(columna < kColumnas - 1 && m_actual < ultima ? m_actual + 1 : m_actual);
+            return true;
+        case Qt::Key_Down:
+            mover(m_actual + kColumnas <= ultima ? m_actual + kColumnas : m_actual);
+            return true;
+        case Qt::Key_Up:
+            if (m_actual >= kColumnas) {
+                mover(m_actual - kColumnas);
+                return true;
+            }
+            // The top row: the entry above, if any, as the popup's own Up.
+            mover(-1);
+            m_menu->setActiveAction(m_accion);
+            return false;
+        case Qt::Key_Home:
+            mover(0);
+            return true;
+        case Qt::Key_End:
+            mover(ultima);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space: {
+            const QColor color = m_muestras.at(m_actual).color;
+            m_elegir(color);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    static constexpr int kColumnas = 10;
+    struct Muestra
+    {
+        QToolButton *boton;
+        QColor color;
+    };
+
+    void mover(int i)
+    {
+        const int antes = m_actual;
+        m_actual = i;
+        if (antes >= 0)
+            pintar(antes);
+        if (i >= 0) {
+            // The popup's own entries lose the highlight while a swatch has it.
+            m_menu->setActiveAction(m_accion);
+            pintar(i);
+        }
+    }
+
+    // The swatch in hand ringed in black with a light gap, plain on any colour.
+    void pintar(int i)
+    {
+        const Muestra &m = m_muestras.at(i);
+        const bool enMano = i == m_actual;
+        m.boton->setProperty("ribbonCurrent", enMano);
+        m.boton->setStyleSheet(
+            QStringLiteral("background:%1;").arg(m.color.name())
+            + (enMano ? QStringLiteral("background-clip:content;border:2px solid #000000;padding:1px;")
+                      : QStringLiteral("border:1px solid #a0a0a0;")));
+    }
+
+    QMenu *m_menu;
+    QWidgetAction *m_accion;
+    std::function<void(const QColor &)> m_elegir;
+    QList<Muestra> m_muestras;
+    int m_actual = -1;
+};
+
+} // namespace
+
 ControlButton::ControlButton(CommandBars &kit, Control *control, bool large, QWidget *parent, bool iconOnly)
     : QToolButton(parent)
     , m_kit(kit)
@@ -228,31 +379,11 @@ ControlButton::ControlButton(CommandBars &kit, Control *control, bool large, QWi
             for (Control *c : popup->controls()) {
                 if (c->kind() == ControlKind::ColorSelector) {
                     auto *accion = new QWidgetAction(menu);
-                    auto *rejilla = new QWidget(menu);
-                    auto *g = new QGridLayout(rejilla);
-                    g->setSpacing(2);
-                    g->setContentsMargins(4, 4, 4, 4);
-                    static const char *const colores[] = {
-                        "#000000", "#7f7f7f", "#880015", "#ed1c24", "#ff7f27", "#fff200", "#22b14c",
-                        "#00a2e8", "#3f48cc", "#a349a4", "#ffffff", "#c3c3c3", "#b97a57", "#ffaec9",
-                        "#ffc90e", "#efe4b0", "#b5e61d", "#99d9ea", "#7092be", "#c8bfe7",
-                    };
-                    int i = 0;
-                    for (const char *nombre : colores) {
-                        const QColor color(QString::fromLatin1(nombre));
-                        auto *b = new QToolButton(rejilla);
-                        b->setFixedSize(14, 14);
-                        b->setStyleSheet(
-                            QStringLiteral("background:%1;border:1px solid #a0a0a0;").arg(color.name()));
-                        b->setToolTip(color.name());
-                        connect(b, &QToolButton::clicked, menu, [this, c, color, menu] {
-                            menu->close();
-                            c->setColor(bgr(color));
-                            m_kit.execute(c);
-                        });
-                        g->addWidget(b, i / 10, i % 10);
-                        ++i;
-                    }
+                    auto *rejilla = new RejillaColores(menu, accion, [this, c, menu](const QColor &color) {
+                        menu->close();
+                        c->setColor(bgr(color));
+                        m_kit.execute(c);
+                    });
                     accion->setDefaultWidget(rejilla);
                     menu->addAction(accion);
                     continue;

@@ -7,6 +7,7 @@
 #include "common/messagerecorder.h"
 #include "common/nodisponible.h"
 #include "common/tests/support/widgetsmain.h"
+#include "report/atributoseditor.h"
 #include "report/editortexto.h"
 #include "report/ribbon/ribbon.h"
 #include "report/widgets/corvane_analisisfrm.h"
@@ -152,6 +153,8 @@ private Q_SLOTS:
     void outputsReachedByKeyTips();
     void everyTipShowsAndAnswers_data();
     void everyTipShowsAndAnswers();
+    void coloursChosenByKeys_data();
+    void coloursChosenByKeys();
     void ctrlSSavesTheReport_data();
     void ctrlSSavesTheReport();
     void tooltipsReadAsText_data();
@@ -661,6 +664,107 @@ void TestCintaInforme::everyTipShowsAndAnswers()
         QCOMPARE(plegados, 0);
     else if (ancho <= 560)
         QVERIFY(plegados > 0);
+}
+
+void TestCintaInforme::coloursChosenByKeys_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QList<int>>("teclas");
+    QTest::addColumn<QString>("elegido"); // empty: nothing changes
+    const QList<int> rojo { Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return };
+    QTest::newRow("texto, flechas e Intro") << 7623 << rojo << QStringLiteral("#ed1c24");
+    QTest::newRow("resalte, flechas e Intro") << 2806 << rojo << QStringLiteral("#ed1c24");
+    // The row below, then the edges stop the arrows.
+    QTest::newRow("texto, fila de abajo y bordes")
+        << 7623 << QList<int> { Qt::Key_Down, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Space }
+        << QStringLiteral("#c3c3c3");
+    QTest::newRow("resalte, Fin y espacio") << 2806 << QList<int> { Qt::Key_End, Qt::Key_Left, Qt::Key_Space }
+                                            << QStringLiteral("#7092be");
+    QTest::newRow("texto, Inicio") << 7623 << QList<int> { Qt::Key_End, Qt::Key_Home, Qt::Key_Right, Qt::Key_Enter }
+                                   << QStringLiteral("#7f7f7f");
+    QTest::newRow("texto, Esc") << 7623 << QList<int> { Qt::Key_Right, Qt::Key_Right, Qt::Key_Escape } << QString();
+    // Up from the top row: "Auto", whose Enter changes no colour.
+    QTest::newRow("texto, arriba a Auto") << 7623 << QList<int> { Qt::Key_Right, Qt::Key_Up, Qt::Key_Return }
+                                          << QString();
+    QTest::newRow("resalte, Esc") << 2806 << QList<int> { Qt::Key_Down, Qt::Key_Escape } << QString();
+}
+
+// A colour popup opened by its key tip: the arrows walk its swatches, shown
+// framed and named, Enter or Space applies the one framed to the selection
+// and closes the popup; Esc closes it with the text as it was and the
+// keyboard back in the text.
+void TestCintaInforme::coloursChosenByKeys()
+{
+    QFETCH(int, id);
+    QFETCH(QList<int>, teclas);
+    QFETCH(QString, elegido);
+    PREPARAR(e);
+    instalarImagenes();
+    std::unique_ptr<Corvane_AnalisisFRM> w = e.mostrado(1400);
+    QVERIFY(w);
+    ribbon::CommandBars *kit = w->CommandBars();
+    auto *texto = w->findChild<QWidget *>(QStringLiteral("Texto"));
+    QVERIFY(texto);
+    texto->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), texto);
+    w->Texto().setSelectionStart(0);
+    w->Texto().setSelectionLength(2);
+    kit->refresh();
+    const auto leer = [&] {
+        report::AtributosEditor a(w->Texto());
+        return id == 7623 ? a.colorTexto() : a.colorResalte();
+    };
+    const qint32 antes = leer();
+
+    QTest::keyPress(texto, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(texto, Qt::Key_Alt);
+    QVERIFY(kit->keyboardTipsShown());
+    for (const QChar l : kit->ribbonBar()->findControl(id)->keyboardTip()) {
+        QWidget *destino = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                             : QApplication::focusWidget();
+        QTest::keyClick(destino, l.toLatin1());
+    }
+    QPointer<QMenu> popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(popup);
+    const QList<QToolButton *> muestras = popup->findChildren<QToolButton *>(QStringLiteral("ribbonColorSwatch"));
+    QCOMPARE(muestras.size(), 20);
+    QHash<QToolButton *, QString> sinMarco;
+    for (QToolButton *m : muestras) {
+        QVERIFY(!m->accessibleName().isEmpty());
+        QCOMPARE(m->toolTip(), m->accessibleName());
+        sinMarco.insert(m, m->styleSheet());
+    }
+    const auto enMarco = [&]() -> QToolButton * {
+        for (QToolButton *m : muestras)
+            if (m->property("ribbonCurrent").toBool())
+                return m;
+        return nullptr;
+    };
+    QVERIFY(!enMarco());
+    for (int tecla : teclas) {
+        QVERIFY2(popup && popup->isVisible(), qPrintable(QString::number(tecla, 16)));
+        // Where a keyboard's keys go while the popup is open.
+        QWidget *destino = popup->focusWidget() ? popup->focusWidget() : popup.data();
+        QTest::keyClick(destino, Qt::Key(tecla));
+        if (tecla != Qt::Key_Escape && tecla != Qt::Key_Return && tecla != Qt::Key_Enter && tecla != Qt::Key_Space) {
+            QToolButton *ahora = enMarco();
+            const bool enAuto = popup->activeAction() && popup->activeAction()->text() == u"Auto";
+            QVERIFY2(bool(ahora) != enAuto, qPrintable(QString::number(tecla, 16)));
+            // The frame shows: the framed swatch is drawn otherwise, the others as they were.
+            for (QToolButton *m : muestras)
+                QCOMPARE(m->styleSheet() == sinMarco.value(m), m != ahora);
+        }
+    }
+    QTRY_VERIFY(!popup || !popup->isVisible());
+    QVERIFY(!QApplication::activePopupWidget());
+    if (elegido.isEmpty()) {
+        QCOMPARE(leer(), antes);
+        QTRY_COMPARE(QApplication::focusWidget(), texto);
+    } else {
+        const QColor c(elegido);
+        QCOMPARE(leer(), qint32(c.red() | (c.green() << 8) | (c.blue() << 16)));
+    }
+    QVERIFY(!kit->keyboardTipsShown());
 }
 
 void TestCintaInforme::ctrlSSavesTheReport_data()
