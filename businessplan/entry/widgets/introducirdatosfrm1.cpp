@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,6 +71,76 @@ constexpr Paso Pasos[] = {
     { u"Paso 3: Proyecciones de ingresos y gastos", "TabControlPage3" },
     { u"Paso 4: Estructura Financiera", "TabControlPage4" },
     { u"Paso 5: CMI", "TabControlPage9" },
+};
+
+// Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDown and Ctrl+PgUp change the tab of the
+// innermost step holding the keyboard, as in any tab widget, also from a
+// combo box (which takes Ctrl+PgDown as a value) and from a grid (which the
+// suite leaves on Ctrl+Tab). A text box keeps Qt's own handling. Installed
+// on the application: the suite's key filter sits there too.
+class TeclasDePaso : public QObject
+{
+public:
+    TeclasDePaso(QTabWidget &pasos, QWidget &ventana)
+        : QObject(&ventana)
+        , m_pasos(pasos)
+        , m_ventana(ventana)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() != QEvent::KeyPress || !objeto->isWidgetType())
+            return false;
+        const int sentido = sentidoDe(*static_cast<QKeyEvent *>(evento));
+        auto *w = static_cast<QWidget *>(objeto);
+        if (!sentido || w != QApplication::focusWidget() || !m_pasos.isAncestorOf(w)
+            || !m_ventana.isActiveWindow())
+            return false;
+        bool tomada = false;
+        for (QWidget *p = w; p && p != &m_pasos; p = p->parentWidget()) {
+            if (qobject_cast<QComboBox *>(p) || qobject_cast<QAbstractItemView *>(p))
+                tomada = true;
+            else if (qobject_cast<QTextEdit *>(p) || qobject_cast<QPlainTextEdit *>(p))
+                return false;
+        }
+        if (!tomada)
+            return false;
+        QTabWidget *pestanas = &m_pasos;
+        for (QWidget *p = w->parentWidget(); p && p != &m_pasos; p = p->parentWidget())
+            if (auto *t = qobject_cast<QTabWidget *>(p)) {
+                pestanas = t;
+                break;
+            }
+        const int n = pestanas->count();
+        pestanas->setCurrentIndex((pestanas->currentIndex() + sentido + n) % n);
+        return true;
+    }
+
+private:
+    static int sentidoDe(const QKeyEvent &tecla)
+    {
+        const Qt::KeyboardModifiers m = tecla.modifiers() & ~Qt::KeypadModifier;
+        if (!(m & Qt::ControlModifier) || (m & (Qt::AltModifier | Qt::MetaModifier)))
+            return 0;
+        const bool atras = m & Qt::ShiftModifier;
+        switch (tecla.key()) {
+        case Qt::Key_Tab:
+            return atras ? -1 : 1;
+        case Qt::Key_Backtab:
+            return -1;
+        case Qt::Key_PageDown:
+            return atras ? 0 : 1;
+        case Qt::Key_PageUp:
+            return atras ? 0 : -1;
+        default:
+            return 0;
+        }
+    }
+
+    QTabWidget &m_pasos;
+    QWidget &m_ventana;
 };
 
 // The growth matrix: the plan-row column prefix of each row and its heading.
@@ -226,6 +297,7 @@ void IntroducirDatosFRM1::Datos::construir()
     pasos = new QTabWidget(q);
     pasos->setObjectName(QStringLiteral("TabControl1"));
     pasos->setGeometry(twipsRect(45, 45, 16710, 8280));
+    qApp->installEventFilter(new TeclasDePaso(*pasos, *q));
 
     costes = new PasoCostes(*entrada, entrada->entradas().mensajes);
     inversion = new PasoInversion(*entrada, entrada->entradas().mensajes);
@@ -284,7 +356,7 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso0()
     empresaValorada->setObjectName(QStringLiteral("EmpresaValorada"));
     empresaValorada->setGeometry(twipsRect(3150, 735, 3750, 345));
     empresaValorada->setMaxLength(255);
-    autoempleo = new QCheckBox(QStringLiteral("Autoempleo de los Promotores"), p);
+    autoempleo = new QCheckBox(QStringLiteral("&Autoempleo de los Promotores"), p);
     autoempleo->setObjectName(QStringLiteral("autoempleo"));
     autoempleo->setGeometry(twipsRect(240, 1200, 4000, 330));
     etiqueta(p, QStringLiteral("Tasa Impositiva"), 240, 1680, 2850, 300);
@@ -395,10 +467,10 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso5()
     image8->setScaledContents(true);
     image8->setFrameShape(QFrame::StyledPanel);
 
-    calcularGrafico = new QPushButton(QStringLiteral("Calcular Gráfico"), p);
+    calcularGrafico = new QPushButton(QStringLiteral("&Calcular Gráfico"), p);
     calcularGrafico->setObjectName(QStringLiteral("CalcularGrafico"));
     calcularGrafico->setGeometry(twipsRect(10200, 1050, 3000, 450));
-    informeCliente = new QPushButton(QStringLiteral("Informe para el Emprendedor"), p);
+    informeCliente = new QPushButton(QStringLiteral("&Informe para el Emprendedor"), p);
     informeCliente->setObjectName(QStringLiteral("InformeCliente"));
     informeCliente->setGeometry(twipsRect(13350, 1050, 3000, 450));
     informeCliente->setEnabled(false);

@@ -79,48 +79,6 @@ void IntroducirDatosFRM1::Datos::construirDescripciones(QWidget *p)
     auto *fila = new QHBoxLayout(barraFormato);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(2);
-    const auto boton
-        = [&](const QString &nombre, const QString &texto, const QString &ayuda, int accion, bool marcable) {
-              auto *b = new QToolButton(barraFormato);
-              b->setObjectName(nombre);
-              b->setText(texto);
-              b->setToolTip(ayuda);
-              b->setCheckable(marcable);
-              b->setAutoRaise(true);
-              b->setFocusPolicy(Qt::NoFocus);
-              QObject::connect(b, &QToolButton::clicked, q, [this, accion] { aplicarFormato(accion); });
-              fila->addWidget(b);
-              return b;
-          };
-    negrita = boton(QStringLiteral("Negrita"), QStringLiteral("N"), QStringLiteral("Negrita"), Negrita, true);
-    QFont f = negrita->font();
-    f.setBold(true);
-    negrita->setFont(f);
-    cursiva = boton(QStringLiteral("Cursiva"), QStringLiteral("K"), QStringLiteral("Cursiva"), Cursiva, true);
-    f = cursiva->font();
-    f.setItalic(true);
-    cursiva->setFont(f);
-    subrayado = boton(QStringLiteral("Subrayado"), QStringLiteral("S"), QStringLiteral("Subrayado"),
-                      Subrayado, true);
-    f = subrayado->font();
-    f.setUnderline(true);
-    subrayado->setFont(f);
-    fila->addSpacing(8);
-    alineaciones = {
-        boton(QStringLiteral("AlinearIzquierda"), QStringLiteral("≡◂"),
-              QStringLiteral("Alinear a la izquierda"), AlinearIzquierda, true),
-        boton(QStringLiteral("Centrar"), QStringLiteral("≡"), QStringLiteral("Centrar"), Centrar, true),
-        boton(QStringLiteral("AlinearDerecha"), QStringLiteral("▸≡"), QStringLiteral("Alinear a la derecha"),
-              AlinearDerecha, true),
-        boton(QStringLiteral("Justificar"), QStringLiteral("☰"), QStringLiteral("Justificar"), Justificar,
-              true),
-    };
-    fila->addSpacing(8);
-    vinetas = boton(QStringLiteral("Vinetas"), QStringLiteral("•"), QStringLiteral("Viñetas"), Vinetas, true);
-    numeracion = boton(QStringLiteral("Numeracion"), QStringLiteral("1."), QStringLiteral("Numeración"),
-                       Numeracion, true);
-    fila->addStretch(1);
-
     editorTexto = std::make_unique<report::EditorTexto>();
     regla = new report::ReglaTexto(p);
     regla->setObjectName(QStringLiteral("TXRuler1"));
@@ -130,13 +88,66 @@ void IntroducirDatosFRM1::Datos::construirDescripciones(QWidget *p)
     texto->setObjectName(QStringLiteral("Texto"));
     texto->setGeometry(twipsRect(7500, 1260, 9100, 6000));
 
-    copiar = new QPushButton(QStringLiteral("Copiar"), p);
+    // The format buttons take no focus: each answers the key its tooltip
+    // names while the editor has the keyboard (the keys of a Spanish word
+    // processor).
+    const auto boton = [&](const QString &nombre, const QString &texto_, const QString &ayuda, int accion,
+                           const QKeySequence &tecla) {
+        auto *b = new QToolButton(barraFormato);
+        b->setObjectName(nombre);
+        b->setText(texto_);
+        b->setToolTip(ayuda + QStringLiteral(" (") + tecla.toString(QKeySequence::NativeText) + u')');
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(b, &QToolButton::clicked, q, [this, accion] { aplicarFormato(accion); });
+        auto *atajo = new QShortcut(tecla, texto);
+        atajo->setObjectName(QStringLiteral("atajo(%1)").arg(nombre));
+        atajo->setContext(Qt::WidgetShortcut);
+        QObject::connect(atajo, &QShortcut::activated, b, &QToolButton::click);
+        fila->addWidget(b);
+        return b;
+    };
+    negrita = boton(QStringLiteral("Negrita"), QStringLiteral("N"), QStringLiteral("Negrita"), Negrita,
+                    QKeySequence(Qt::CTRL | Qt::Key_N));
+    QFont f = negrita->font();
+    f.setBold(true);
+    negrita->setFont(f);
+    cursiva = boton(QStringLiteral("Cursiva"), QStringLiteral("K"), QStringLiteral("Cursiva"), Cursiva,
+                    QKeySequence(Qt::CTRL | Qt::Key_K));
+    f = cursiva->font();
+    f.setItalic(true);
+    cursiva->setFont(f);
+    subrayado = boton(QStringLiteral("Subrayado"), QStringLiteral("S"), QStringLiteral("Subrayado"), Subrayado,
+                      QKeySequence(Qt::CTRL | Qt::Key_S));
+    f = subrayado->font();
+    f.setUnderline(true);
+    subrayado->setFont(f);
+    fila->addSpacing(8);
+    alineaciones = {
+        boton(QStringLiteral("AlinearIzquierda"), QStringLiteral("≡◂"), QStringLiteral("Alinear a la izquierda"),
+              AlinearIzquierda, QKeySequence(Qt::CTRL | Qt::Key_Q)),
+        boton(QStringLiteral("Centrar"), QStringLiteral("≡"), QStringLiteral("Centrar"), Centrar,
+              QKeySequence(Qt::CTRL | Qt::Key_T)),
+        boton(QStringLiteral("AlinearDerecha"), QStringLiteral("▸≡"), QStringLiteral("Alinear a la derecha"),
+              AlinearDerecha, QKeySequence(Qt::CTRL | Qt::Key_D)),
+        boton(QStringLiteral("Justificar"), QStringLiteral("☰"), QStringLiteral("Justificar"), Justificar,
+              QKeySequence(Qt::CTRL | Qt::Key_J)),
+    };
+    fila->addSpacing(8);
+    vinetas = boton(QStringLiteral("Vinetas"), QStringLiteral("•"), QStringLiteral("Viñetas"), Vinetas,
+                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    numeracion = boton(QStringLiteral("Numeracion"), QStringLiteral("1."), QStringLiteral("Numeración"),
+                       Numeracion, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    fila->addStretch(1);
+
+    copiar = new QPushButton(QStringLiteral("&Copiar"), p);
     copiar->setObjectName(QStringLiteral("Copiar"));
     copiar->setGeometry(twipsRect(7500, 7350, 1200, 360));
-    pegar = new QPushButton(QStringLiteral("Pegar"), p);
+    pegar = new QPushButton(QStringLiteral("&Pegar"), p);
     pegar->setObjectName(QStringLiteral("Pegar"));
     pegar->setGeometry(twipsRect(8775, 7350, 1200, 360));
-    cortar = new QPushButton(QStringLiteral("Cortar"), p);
+    cortar = new QPushButton(QStringLiteral("Cor&tar"), p);
     cortar->setObjectName(QStringLiteral("Cortar"));
     cortar->setGeometry(twipsRect(10050, 7350, 1200, 360));
 

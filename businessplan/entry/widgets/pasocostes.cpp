@@ -236,9 +236,9 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
         d->aviso->setObjectName(QStringLiteral("Label37"));
         d->aviso->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0); font-weight: bold;"));
         d->aviso->hide();
-        d->anadir = new QPushButton(QStringLiteral("Añadir "), p);
+        d->anadir = new QPushButton(QStringLiteral("&Añadir"), p);
         d->anadir->setObjectName(QStringLiteral("añadirTrabajador"));
-        d->eliminar = new QPushButton(QStringLiteral("Eliminar"), p);
+        d->eliminar = new QPushButton(QStringLiteral("&Eliminar"), p);
         d->eliminar->setObjectName(QStringLiteral("EliminarTrabajdor"));
         auto *botones = new QHBoxLayout;
         botones->addWidget(d->aviso);

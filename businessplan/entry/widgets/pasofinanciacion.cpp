@@ -182,13 +182,13 @@ PasoFinanciacion::PasoFinanciacion(EntradaPlan &entrada, common::MessageService 
     etiqueta(QStringLiteral("Importe Financiado"), 3180);
     d->principalProveedores = caja(QStringLiteral("PrincipalProveedores"), 3150, 2400, QString());
     d->prestamosProveedores = boton(QStringLiteral("PrestamosProveedores"),
-                                    QStringLiteral("Condiciones Préstamos de Proveedores"), 3150);
+                                    QStringLiteral("Condiciones Préstamos de &Proveedores"), 3150);
 
     // The bank loan.
     etiqueta(QStringLiteral("Importe Financiado"), 4080);
     d->principalBancos = caja(QStringLiteral("PrincipalBancos"), 4050, 2400, QString());
     d->prestamosBancarios = boton(QStringLiteral("PrestamosBancarios"),
-                                  QStringLiteral("Condiciones Préstamos Bancarios"), 4050);
+                                  QStringLiteral("Condiciones Préstamos &Bancarios"), 4050);
     for (common::NumberBox *c : { d->principalProveedores, d->principalBancos }) {
         c->setReadOnly(true);
         c->setFixedSeparators(true);

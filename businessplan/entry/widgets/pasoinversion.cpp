@@ -121,9 +121,9 @@ PasoInversion::PasoInversion(EntradaPlan &entrada, common::MessageService &mensa
     d->aviso->setObjectName(QStringLiteral("Label38"));
     d->aviso->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0); font-weight: bold;"));
     d->aviso->hide();
-    d->anadir = new QPushButton(QStringLiteral("Añadir"), this);
+    d->anadir = new QPushButton(QStringLiteral("&Añadir"), this);
     d->anadir->setObjectName(QStringLiteral("AñadirActivoFijo"));
-    d->eliminar = new QPushButton(QStringLiteral("Eliminar"), this);
+    d->eliminar = new QPushButton(QStringLiteral("&Eliminar"), this);
     d->eliminar->setObjectName(QStringLiteral("EliminarActivoFijo"));
     auto *botones = new QHBoxLayout;
     botones->addWidget(d->aviso);

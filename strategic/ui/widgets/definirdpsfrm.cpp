@@ -154,16 +154,16 @@ DefinirDPS_FRM::DefinirDPS_FRM(data::OConexionBasedatos &empresa, QWidget *propi
     d->epigrafe[1] = titulo(this, 1, QColor(0, 0, 0), 255, 135);
     d->epigrafe[0] = titulo(this, 0, QColor(255, 255, 255), 240, 120);
 
-    d->proyectar = new QCheckBox(QStringLiteral("Partida Proyectable"), this);
+    d->proyectar = new QCheckBox(QStringLiteral("&Partida Proyectable"), this);
     d->proyectar->setObjectName(QStringLiteral("proyectar"));
     d->proyectar->setChecked(true);
     loans::colocar(d->proyectar, 600, 645, 3000, 300);
     d->ayuda->crear(this, 240, 675); // 0: projectable
-    d->check1 = new QCheckBox(QStringLiteral("Copiar valores a todo el grupo"), this);
+    d->check1 = new QCheckBox(QStringLiteral("&Copiar valores a todo el grupo"), this);
     d->check1->setObjectName(QStringLiteral("Check1"));
     loans::colocar(d->check1, 4200, 645, 4200, 300);
     d->check1->hide();
-    d->salir = loans::boton(this, QStringLiteral("Command1"), QStringLiteral("Salir"), 10215, 585, 1290, 435);
+    d->salir = loans::boton(this, QStringLiteral("Command1"), QStringLiteral("&Salir"), 10215, 585, 1290, 435);
 
     d->label3 = loans::etiqueta(this, QStringLiteral("Label3"),
                                 QStringLiteral("Peso del segundo año para la realización de la proyección: "),

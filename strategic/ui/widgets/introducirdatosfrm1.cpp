@@ -34,6 +34,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace strategic {
@@ -209,13 +210,13 @@ void IntroducirDatosFRM1::Datos::construir()
     iconos->crear(q, 12060, 195);
     iconos->crear(q, 13650, 195);
 
-    calcular[0] = new QPushButton(QStringLiteral("Calcular Proyecciones"), q);
+    calcular[0] = new QPushButton(QStringLiteral("&Calcular Proyecciones"), q);
     calcular[0]->setObjectName(QStringLiteral("CalcularProyecciones(0)"));
     calcular[0]->setGeometry(twipsRect(8400, 120, 2250, 405));
-    excel = new QPushButton(QStringLiteral("Excel"), q);
+    excel = new QPushButton(QStringLiteral("&Excel"), q);
     excel->setObjectName(QStringLiteral("ExcelBoton"));
     excel->setGeometry(twipsRect(10800, 120, 1200, 405));
-    salir = new QPushButton(QStringLiteral("Salir"), q);
+    salir = new QPushButton(QStringLiteral("&Salir"), q);
     salir->setObjectName(QStringLiteral("Command1"));
     salir->setGeometry(twipsRect(13950, 120, 1200, 405));
     confirmar = new QPushButton(QStringLiteral("Actualizar"), q);
@@ -274,13 +275,13 @@ void IntroducirDatosFRM1::Datos::construir()
 
     // The outline buttons and "Ver escenarios" on the grid's header row.
     for (int i = 0; i < 6; ++i) {
-        auto *b = new QPushButton(QString::number(i + 1), q);
+        auto *b = new QPushButton(u'&' + QString::number(i + 1), q);
         b->setObjectName(QStringLiteral("Grupo(%1)").arg(i));
         b->setGeometry(twipsRect(165 + i * 315, 760, 300, 300));
         b->setFocusPolicy(Qt::NoFocus);
         grupo.append(b);
     }
-    verEscenarios = new QPushButton(QStringLiteral("Ver escenarios"), q);
+    verEscenarios = new QPushButton(QStringLiteral("&Ver escenarios"), q);
     verEscenarios->setObjectName(QStringLiteral("verescenariosCMD"));
     verEscenarios->setGeometry(twipsRect(2130, 760, 1500, 300));
     verEscenarios->setFocusPolicy(Qt::NoFocus);
@@ -298,11 +299,11 @@ void IntroducirDatosFRM1::Datos::construir()
         p.setColor(QPalette::Window, Qt::white);
         taparProyecciones->setPalette(p);
     }
-    calcular[1] = new QPushButton(QStringLiteral("Calcular Proyecciones"), taparProyecciones);
+    calcular[1] = new QPushButton(QStringLiteral("Calcular &Proyecciones"), taparProyecciones);
     calcular[1]->setObjectName(QStringLiteral("CalcularProyecciones(1)"));
     calcular[1]->setGeometry(twipsRect(1020, 2400, 2355, 465));
     testStress
-        = new QCheckBox(QStringLiteral("Calcular Test de Estrés (Consume mucho tiempo)"), taparProyecciones);
+        = new QCheckBox(QStringLiteral("Calcular &Test de Estrés (Consume mucho tiempo)"), taparProyecciones);
     testStress->setObjectName(QStringLiteral("TestStress"));
     testStress->setGeometry(twipsRect(150, 3150, 4200, 300));
     {
@@ -373,6 +374,16 @@ void IntroducirDatosFRM1::Datos::conectar()
 
     connect(anoArriba, &QToolButton::clicked, q, [this] { cambiarAno(1); });
     connect(anoAbajo, &QToolButton::clicked, q, [this] { cambiarAno(-1); });
+    // The arrow keys in the year box step it as the pictures do.
+    for (QToolButton *b : { anoArriba, anoAbajo }) {
+        const bool arriba = b == anoArriba;
+        b->setToolTip(arriba ? QStringLiteral("Un año más (flecha arriba en el año)")
+                             : QStringLiteral("Un año menos (flecha abajo en el año)"));
+        auto *atajo = new QShortcut(QKeySequence(arriba ? Qt::Key_Up : Qt::Key_Down), desde);
+        atajo->setObjectName(QStringLiteral("atajo(%1)").arg(b->objectName()));
+        atajo->setContext(Qt::WidgetShortcut);
+        connect(atajo, &QShortcut::activated, b, &QToolButton::click);
+    }
     desde->installEventFilter(q);
 
     connect(testStress, &QCheckBox::clicked, q, [this](bool marcado) { entrada->setTestStress(marcado); });

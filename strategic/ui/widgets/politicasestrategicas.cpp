@@ -245,7 +245,7 @@ void PoliticasEstrategicas::construir()
     d->Combo2->setFont(grande);
     d->Combo2->addItems(textosTipoPlan());
     ayuda(tipo, 24, 120, 450);
-    d->TestStress = new QCheckBox(QStringLiteral("Calcular Test de Estrés (Consume mucho tiempo)"), tipo);
+    d->TestStress = new QCheckBox(QStringLiteral("Calcular &Test de Estrés (Consume mucho tiempo)"), tipo);
     d->TestStress->setObjectName(QStringLiteral("TestStress"));
     d->TestStress->setGeometry(twipsRect(7080, 240, 5700, 300));
     ayuda(tipo, 25, 6780, 270);
@@ -255,7 +255,7 @@ void PoliticasEstrategicas::construir()
                            MinimoExperimentos, MaximoExperimentos, 11160, 555, 1200);
     enlazar(d->Experimentos, QStringLiteral("experimentos"));
 
-    d->Command1 = new QPushButton(QStringLiteral("Salir"), this);
+    d->Command1 = new QPushButton(QStringLiteral("&Salir"), this);
     d->Command1->setObjectName(QStringLiteral("Command1"));
     d->Command1->setGeometry(twipsRect(13200, 180, 1170, 450));
 
@@ -470,11 +470,11 @@ void PoliticasEstrategicas::construirDatosExtra(const Enlazar &enlazar, const Ay
     };
     std::vector<NumberBox *> cajas
         = filasDeCajas(economicos, cajasInversion, { 4560, 2100, 4000, 450 }, enlazar, ayuda);
-    d->Check1 = new QCheckBox(QStringLiteral("Financiación Externa (Préstamo)"), economicos);
+    d->Check1 = new QCheckBox(QStringLiteral("&Financiación Externa (Préstamo)"), economicos);
     d->Check1->setObjectName(QStringLiteral("Check1"));
     d->Check1->setGeometry(twipsRect(420, 1740, 4000, 300));
     enlazar(d->Check1, QStringLiteral("financiacionexterna"));
-    d->Prestamos = new QPushButton(QStringLiteral("Definir condiciones del Préstamo"), economicos);
+    d->Prestamos = new QPushButton(QStringLiteral("&Definir condiciones del Préstamo"), economicos);
     d->Prestamos->setObjectName(QStringLiteral("Prestamos"));
     d->Prestamos->setGeometry(twipsRect(420, 2160, 3600, 420));
 

@@ -123,7 +123,7 @@ PoliticasEstrategicasDPS_FRM::PoliticasEstrategicasDPS_FRM(data::OConexionBaseda
     importes->raise();
     saldos->raise();
 
-    d->salir = loans::boton(this, QStringLiteral("Command1"), QStringLiteral("Salir"), 6840, 3600, 1290, 435);
+    d->salir = loans::boton(this, QStringLiteral("Command1"), QStringLiteral("&Salir"), 6840, 3600, 1290, 435);
 
     for (int k = 1; k <= 3; ++k) {
         NumberBox *caja = d->importe[k];

@@ -90,11 +90,11 @@ VerEscenariosFRM::VerEscenariosFRM(data::OConexionBasedatos &informes, QWidget *
     ayuda->setPixmap(common::imagenInstalada(common::ProgramContext::current().programa().LocalPath,
                                              QStringLiteral("\\datoslocales\\mask\\h\\ho1.xel")));
 
-    auto *command1 = colocar(new QPushButton(QStringLiteral("Mostrar el escenario"), frame2),
+    auto *command1 = colocar(new QPushButton(QStringLiteral("&Mostrar el escenario"), frame2),
                              QStringLiteral("Command1"), 2040, 1320, 2340, 375);
     command1->setDefault(true);
     connect(command1, &QPushButton::clicked, this, &VerEscenariosFRM::Command1_Click);
-    auto *command2 = colocar(new QPushButton(QStringLiteral("Salir"), this), QStringLiteral("Command2"), 8235,
+    auto *command2 = colocar(new QPushButton(QStringLiteral("&Salir"), this), QStringLiteral("Command2"), 8235,
                              2895, 1425, 435);
     connect(command2, &QPushButton::clicked, this, &VerEscenariosFRM::Command2_Click);
     // Four lines under the search: the whole message, with the longest names.

@@ -52,14 +52,14 @@ CapitalCirculante::CapitalCirculante(QWidget *parent)
     m_vd->setGeometry(common::twipsRect(1830, 465, 9330, 6405));
     m_vd->hide();
 
-    auto *grafico = boton(this, "Grafico", QStringLiteral("Mostrar Gráfico\nde Capital Circulante"),
+    auto *grafico = boton(this, "Grafico", QStringLiteral("&Mostrar Gráfico\nde Capital Circulante"),
                           QStringLiteral("Calcular Gráfico Capital Circulante"),
                           common::twipsRect(6735, 7065, 1905, 585));
     grafico->setStyleSheet(QStringLiteral("QPushButton#Grafico { background: #e0e0e0; }"));
     auto *copiar
-        = boton(this, "Command12", QStringLiteral("Copiar al\nportapapeles"),
+        = boton(this, "Command12", QStringLiteral("&Copiar al\nportapapeles"),
                 QStringLiteral("Copia el Gráfico al portapapeles"), common::twipsRect(8730, 7050, 1170, 585));
-    m_salir = boton(this, "Command1", QStringLiteral("Salir"), QString(),
+    m_salir = boton(this, "Command1", QStringLiteral("&Salir"), QString(),
                     common::twipsRect(9975, 7050, 1170, 585));
 
     m_labelempresa = new QLabel(this);

@@ -95,7 +95,7 @@ CrearNuevoModelo::CrearNuevoModelo(QSqlDatabase informes, QString carpetaInstala
     m_fechaFinal->setDate(fechaNuevoModelo());
     m_panelFechas->hide();
 
-    m_aceptar = new QPushButton(QStringLiteral("Aceptar"), this);
+    m_aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     m_aceptar->setObjectName(QStringLiteral("Aceptar"));
     m_aceptar->setGeometry(px(3750), px(3150), px(1350), px(450));
     m_aceptar->setStyleSheet(QStringLiteral("background-color: rgb(0, 192, 192);"));
@@ -109,12 +109,12 @@ CrearNuevoModelo::CrearNuevoModelo(QSqlDatabase informes, QString carpetaInstala
     pregunta->setWordWrap(true);
     const QString blanco = QStringLiteral("background-color: white;");
     auto *plan1990
-        = new QPushButton(QStringLiteral("Modelo Contable Plan General Contable de 1990"), m_panelSeleccion);
+        = new QPushButton(QStringLiteral("&Modelo Contable Plan General Contable de 1990"), m_panelSeleccion);
     plan1990->setObjectName(QStringLiteral("Modelo1990"));
     plan1990->setGeometry(px(300), px(1500), px(4800), px(600));
     plan1990->setStyleSheet(blanco);
     auto *plan2008
-        = new QPushButton(QStringLiteral("Nuevo Modelo Plan General Contable 2008"), m_panelSeleccion);
+        = new QPushButton(QStringLiteral("&Nuevo Modelo Plan General Contable 2008"), m_panelSeleccion);
     plan2008->setObjectName(QStringLiteral("Modelo2008"));
     plan2008->setGeometry(px(300), px(2400), px(4800), px(600));
     plan2008->setStyleSheet(blanco);
@@ -144,8 +144,13 @@ void CrearNuevoModelo::Inicializar(qint32 tipo)
         m_panelSeleccion->setPixmap(common::imagenInstalada(m_carpeta, FondoSeleccion));
         m_panelSeleccion->show();
         m_panelSeleccion->raise();
+        // The keyboard on the first choice, not on the period list under
+        // the panel.
+        if (auto *primero = m_panelSeleccion->findChild<QPushButton *>(QStringLiteral("Modelo1990")))
+            primero->setFocus(Qt::OtherFocusReason);
     } else {
         m_panelSeleccion->hide();
+        m_periodo->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -153,6 +158,7 @@ void CrearNuevoModelo::ElegirPlan(qint32 plan)
 {
     tipomodelo = plan;
     m_panelSeleccion->hide();
+    m_periodo->setFocus(Qt::OtherFocusReason);
 }
 
 void CrearNuevoModelo::CargarMonedas(QSqlDatabase informes)

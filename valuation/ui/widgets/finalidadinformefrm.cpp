@@ -225,7 +225,7 @@ void FinalidadInformeFRM::Datos::construir()
     fondo->setGeometry(q->rect());
     fondo->setScaledContents(true);
 
-    salir = new QPushButton(QStringLiteral("Salir"), q);
+    salir = new QPushButton(QStringLiteral("&Salir"), q);
     salir->setObjectName(QStringLiteral("Salir"));
     salir->setGeometry(twipsRect(10980, 150, 1200, 405));
     // A click leaves the focus in the field, whose text the close then reads.
@@ -270,6 +270,9 @@ void FinalidadInformeFRM::Datos::construir()
     orden << texto << salir;
     for (int i = 1; i < orden.size(); ++i)
         QWidget::setTabOrder(orden.at(i - 1), orden.at(i));
+    // The window opens with the keyboard on its first field, not on "Salir"
+    // where the letters typed at once would be lost.
+    orden.first()->setFocus(Qt::OtherFocusReason);
 
     // The help icons in their numbers' order, each at its field's caption.
     iconos = new data::IconosAyuda(q);

@@ -32,6 +32,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace valuation {
@@ -218,7 +219,6 @@ void IntroducirdatosFRM::Datos::construir(const QString &carpeta)
         caja->setEditFormat(QStringLiteral("yyyy"));
         caja->setAlignment(Qt::AlignCenter);
         caja->setGeometry(twipsRect(left, top, 1020, 345));
-        caja->installEventFilter(q);
         for (int paso : { 1, -1 }) {
             auto *b = new QToolButton(q);
             b->setObjectName(nombre + (paso > 0 ? QStringLiteral("Arriba") : QStringLiteral("Abajo")));
@@ -227,13 +227,22 @@ void IntroducirdatosFRM::Datos::construir(const QString &carpeta)
             b->setGeometry(twipsRect(left + 1035, paso > 0 ? top : top + 172, 255, 172));
             const bool inicio = nombre == QLatin1String("desde");
             connect(b, &QToolButton::clicked, q, [this, inicio, paso] { pasoAno(inicio, paso); });
+            // The arrow keys in the year box step it as the picture does.
+            b->setToolTip(paso > 0 ? QStringLiteral("Un año más (flecha arriba en el año)")
+                                   : QStringLiteral("Un año menos (flecha abajo en el año)"));
+            auto *atajo = new QShortcut(QKeySequence(paso > 0 ? Qt::Key_Up : Qt::Key_Down), caja);
+            atajo->setObjectName(QStringLiteral("atajo(%1)").arg(b->objectName()));
+            atajo->setContext(Qt::WidgetShortcut);
+            connect(atajo, &QShortcut::activated, b, &QToolButton::click);
         }
+        // After its key children: the filter reads the grid, not yet made.
+        caja->installEventFilter(q);
         return caja;
     };
     desde = cajaAno(QStringLiteral("desde"), 4185, 1785);
     hasta = cajaAno(QStringLiteral("hasta"), 6945, 1770);
 
-    salir = new QPushButton(QStringLiteral("Salir"), q);
+    salir = new QPushButton(QStringLiteral("&Salir"), q);
     salir->setObjectName(QStringLiteral("Command1"));
     salir->setGeometry(twipsRect(13020, 60, 1005, 375));
     // A click leaves the focus in a cell being typed: the close asks about it.

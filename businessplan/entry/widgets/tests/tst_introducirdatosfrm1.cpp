@@ -5,12 +5,14 @@
 #include "businessplan/calc/runguard.h"
 #include "businessplan/entry/widgets/columnasrejilla.h"
 #include "businessplan/entry/widgets/pasocostes.h"
+#include "businessplan/entry/widgets/pasoinversion.h"
 #include "businessplan/entry/widgets/tests/wizardfixture.h"
 #include "common/messagerecorder.h"
 #include "common/numberreader.h"
 #include "common/tests/support/sesionprueba.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/twips.h"
+#include "common/widgets/teclado.h"
 #include "common/widgets/numberbox.h"
 #include "data/modelovigente.h"
 #include "data/recordsetmodel.h"
@@ -25,10 +27,13 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QShortcut>
+#include <QToolButton>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
@@ -185,6 +190,56 @@ bool diceElMotivo(const QStringList &textos, const QString &prefijo)
     return motivo.startsWith(prefijo) && motivo.size() > prefijo.size();
 }
 
+
+// What keeps the keyboard from what `ventana` shows: a button with a caption
+// and no Alt key, a picture button whose tooltip names no key of its own, an
+// Alt key with two owners (buttons, labels with a buddy, shortcuts, tabs).
+QStringList faltasDeTeclas(QWidget &ventana)
+{
+    QStringList faltas;
+    QHash<int, QString> duenos;
+    const auto anotar = [&](const QKeySequence &k, const QString &quien) {
+        if (k.isEmpty())
+            return;
+        const auto otro = duenos.constFind(k[0].toCombined());
+        if (otro != duenos.cend())
+            faltas << QStringLiteral("«%1» y «%2» comparten %3").arg(*otro, quien, k.toString());
+        else
+            duenos.insert(k[0].toCombined(), quien);
+    };
+    const auto aLaVista = [&](const QWidget *w) { return w && w->window() == &ventana && w->isVisible(); };
+    const QList<QShortcut *> atajos = ventana.findChildren<QShortcut *>();
+    for (QAbstractButton *b : ventana.findChildren<QAbstractButton *>()) {
+        if (!aLaVista(b) || qobject_cast<QTabBar *>(b->parentWidget()))
+            continue;
+        const QKeySequence k = QKeySequence::mnemonic(b->text());
+        anotar(k, b->text());
+        if (!k.isEmpty() || (!qobject_cast<QPushButton *>(b) && !qobject_cast<QToolButton *>(b)))
+            continue;
+        if (b->text().contains(QRegularExpression(QStringLiteral("\\w\\w")))) {
+            faltas << QStringLiteral("sin tecla Alt: «%1»").arg(b->text());
+            continue;
+        }
+        const bool nombrada = std::any_of(atajos.begin(), atajos.end(), [b](const QShortcut *s) {
+            return s->isEnabled() && !s->key().isEmpty()
+                && b->toolTip().contains(s->key().toString(QKeySequence::NativeText));
+        });
+        if (!nombrada)
+            faltas << QStringLiteral("imagen sin tecla: %1").arg(b->objectName());
+    }
+    for (QLabel *l : ventana.findChildren<QLabel *>())
+        if (aLaVista(l) && l->buddy())
+            anotar(QKeySequence::mnemonic(l->text()), l->text());
+    for (QShortcut *s : atajos)
+        if (s->isEnabled() && !s->key().isEmpty() && (s->key()[0].keyboardModifiers() & Qt::AltModifier)
+            && aLaVista(qobject_cast<QWidget *>(s->parent())))
+            anotar(s->key(), s->objectName());
+    for (QTabBar *t : ventana.findChildren<QTabBar *>())
+        if (aLaVista(t))
+            for (int i = 0; i < t->count(); ++i)
+                anotar(QKeySequence::mnemonic(t->tabText(i)), t->tabText(i));
+    return faltas;
+}
 } // namespace
 
 class TestIntroducirDatosFRM1 : public QObject
@@ -230,6 +285,11 @@ private Q_SLOTS:
     void stepFourShowsTheFundingOfTheDataAsTheyAreNow();
     void helpBandShowsEachStepsHelp_data();
     void helpBandShowsEachStepsHelp();
+    void everyButtonOfAStepHasItsOwnAltKey_data();
+    void everyButtonOfAStepHasItsOwnAltKey();
+    void formatButtonsAnswerTheKeysTheirTooltipsName();
+    void ctrlTabChangesTheStepFromAComboAndAGrid_data();
+    void ctrlTabChangesTheStepFromAComboAndAGrid();
 };
 
 void TestIntroducirDatosFRM1::stepsAndControlsNamedAsTheWindow()
@@ -267,9 +327,9 @@ void TestIntroducirDatosFRM1::stepsAndControlsNamedAsTheWindow()
     QCOMPARE(descripciones->tabText(0), QStringLiteral("Descripción del Proyecto"));
     QCOMPARE(descripciones->tabText(1), QStringLiteral("Descripción del Producto"));
     QCOMPARE(control<QPushButton>(*v, QStringLiteral("CalcularGrafico"))->text(),
-             QStringLiteral("Calcular Gráfico"));
+             QStringLiteral("&Calcular Gráfico"));
     auto *informe = control<QPushButton>(*v, QStringLiteral("InformeCliente"));
-    QCOMPARE(informe->text(), QStringLiteral("Informe para el Emprendedor"));
+    QCOMPARE(informe->text(), QStringLiteral("&Informe para el Emprendedor"));
     QVERIFY(!informe->isEnabled());
     for (const char *n : { "Copiar", "Pegar", "Cortar" })
         QVERIFY(control<QPushButton>(*v, QString::fromLatin1(n)));
@@ -1246,6 +1306,131 @@ void TestIntroducirDatosFRM1::helpBandShowsEachStepsHelp()
     // Step 0 hides it again.
     clicPaso(*v, 0);
     QVERIFY(ayuda->isHidden());
+}
+
+void TestIntroducirDatosFRM1::everyButtonOfAStepHasItsOwnAltKey_data()
+{
+    QTest::addColumn<int>("paso");
+    QTest::addColumn<int>("subpaso");
+    QTest::newRow("datos iniciales") << 0 << -1;
+    QTest::newRow("paso 1, sueldos") << 1 << 0;
+    QTest::newRow("paso 1, servicios") << 1 << 1;
+    QTest::newRow("paso 1, tributos") << 1 << 2;
+    QTest::newRow("paso 2") << 2 << -1;
+    QTest::newRow("paso 3") << 3 << -1;
+    QTest::newRow("paso 4") << 4 << -1;
+    QTest::newRow("paso 5") << 5 << -1;
+}
+
+// What a step shows is reached by Alt keys of its own.
+void TestIntroducirDatosFRM1::everyButtonOfAStepHasItsOwnAltKey()
+{
+    QFETCH(int, paso);
+    QFETCH(int, subpaso);
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    auto v = abiertaYActiva(mundo);
+    QVERIFY(v);
+    clicPaso(*v, paso);
+    QTRY_COMPARE(pasos(*v)->currentIndex(), paso);
+    if (subpaso >= 0) {
+        QTabBar *barra = v->pasoCostes().TabControl3()->tabBar();
+        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(subpaso).center());
+        QTRY_COMPARE(v->pasoCostes().TabControl3()->currentIndex(), subpaso);
+    }
+    const QStringList faltas = faltasDeTeclas(*v);
+    QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'|')));
+}
+
+// Bold, italics and underlining by key while the description is typed.
+void TestIntroducirDatosFRM1::formatButtonsAnswerTheKeysTheirTooltipsName()
+{
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    auto v = abiertaYActiva(mundo);
+    QVERIFY(v);
+    auto *vista = control<report::VistaTexto>(*v, QStringLiteral("Texto"));
+    QVERIFY(vista);
+    for (const char *nombre : { "Negrita", "Cursiva", "Subrayado", "Centrar" }) {
+        auto *b = control<QToolButton>(*v, QString::fromLatin1(nombre));
+        QVERIFY(b);
+        const auto *atajo = control<QShortcut>(*v, QStringLiteral("atajo(%1)").arg(QLatin1String(nombre)));
+        QVERIFY(atajo);
+        QVERIFY2(b->toolTip().contains(atajo->key().toString(QKeySequence::NativeText)), qPrintable(b->toolTip()));
+        vista->setFocus();
+        QTRY_VERIFY(vista->hasFocus());
+        const bool antes = b->isChecked();
+        QTest::keySequence(vista, atajo->key());
+        QTRY_COMPARE(b->isChecked(), !antes);
+    }
+}
+
+void TestIntroducirDatosFRM1::ctrlTabChangesTheStepFromAComboAndAGrid_data()
+{
+    QTest::addColumn<int>("paso");
+    QTest::addColumn<QString>("donde");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+    QTest::addColumn<int>("destino");
+    QTest::addColumn<int>("subdestino");
+    const int ctrl = Qt::ControlModifier;
+    const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("combo, Ctrl+Tab") << 0 << "Combo1(2)" << int(Qt::Key_Tab) << ctrl << 1 << -1;
+    QTest::newRow("combo, Ctrl+PgDown") << 0 << "Combo1(2)" << int(Qt::Key_PageDown) << ctrl << 1 << -1;
+    QTest::newRow("combo, Ctrl+Shift+Tab") << 5 << "Combo1(1)" << int(Qt::Key_Backtab) << ctrlShift << 4 << -1;
+    QTest::newRow("combo, Ctrl+PgUp") << 5 << "Combo1(1)" << int(Qt::Key_PageUp) << ctrl << 4 << -1;
+    QTest::newRow("grid, Ctrl+Tab") << 2 << "TDBGrid1" << int(Qt::Key_Tab) << ctrl << 3 << -1;
+    QTest::newRow("grid, Ctrl+Shift+Tab") << 2 << "TDBGrid1" << int(Qt::Key_Backtab) << ctrlShift << 1 << -1;
+    QTest::newRow("grid, Ctrl+PgDown") << 2 << "TDBGrid1" << int(Qt::Key_PageDown) << ctrl << 3 << -1;
+    // The staff grid sits in the sub-steps of step 1: they change, as the
+    // innermost tabs do.
+    QTest::newRow("sub-step grid, Ctrl+Tab") << 1 << "sueldosgrid" << int(Qt::Key_Tab) << ctrl << 1 << 1;
+}
+
+// As in any tab widget, wherever the keyboard is; the suite's own key filter
+// (Ctrl+Tab leaves a grid elsewhere) installed as the program has it.
+void TestIntroducirDatosFRM1::ctrlTabChangesTheStepFromAComboAndAGrid()
+{
+    QFETCH(int, paso);
+    QFETCH(QString, donde);
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+    QFETCH(int, destino);
+    QFETCH(int, subdestino);
+    common::instalarEnterEnBotones(*QCoreApplication::instance());
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    auto v = abiertaYActiva(mundo);
+    QVERIFY(v);
+    clicPaso(*v, paso);
+    QTRY_COMPARE(pasos(*v)->currentIndex(), paso);
+    QWidget *w = nullptr;
+    int valor = -1;
+    if (auto *combo = v->findChild<QComboBox *>(donde)) {
+        QVERIFY(combo->count() > 1);
+        combo->setCurrentIndex(0);
+        w = combo;
+    } else {
+        auto *rejilla = v->findChild<data::RejillaRegistros *>(donde);
+        QVERIFY(rejilla);
+        if (paso == 2) {
+            QTest::mouseClick(v->pasoInversion().AnadirActivoFijo(), Qt::LeftButton);
+            QTRY_VERIFY(rejilla->model()->rowCount() > 0);
+        }
+        if (rejilla->model()->rowCount() > 0)
+            rejilla->setCurrentIndex(rejilla->model()->index(0, 1));
+        w = rejilla;
+    }
+    w->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(w->hasFocus());
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        valor = combo->currentIndex();
+    QTest::keyClick(w, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
+    QTRY_COMPARE(pasos(*v)->currentIndex(), destino);
+    if (subdestino >= 0)
+        QCOMPARE(v->pasoCostes().TabControl3()->currentIndex(), subdestino);
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        QCOMPARE(combo->currentIndex(), valor);
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestIntroducirDatosFRM1)

@@ -104,7 +104,7 @@ void TestPasoCostes::pageHoldsItsNamedControls()
            "EliminarTrabajdor", "Total_Servicios_Exteriores", "total_iva_mensual", "TDBNumber5",
            "Total_tributos", "margen_contribucion", "stock_seguridad" })
         QVERIFY2(p.paso->findChild<QWidget *>(QString::fromUtf8(nombre)), nombre);
-    QCOMPARE(p.paso->anadirTrabajador()->text(), QStringLiteral("Añadir "));
+    QCOMPARE(p.paso->anadirTrabajador()->text(), QStringLiteral("&Añadir"));
     QCOMPARE(p.paso->Label37()->text(),
              QStringLiteral(
                  "Modificando una columna. Pulsa 'Enter' o cambia de columna para guardar los cambios"));

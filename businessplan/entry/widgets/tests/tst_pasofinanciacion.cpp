@@ -173,8 +173,8 @@ void TestPasoFinanciacion::sharesShownFromThePlanRowAskForNothing()
     QVERIFY(p.e->datos().requery());
     QCOMPARE(p.pedidas, 0);
     QVERIFY(p.m.mensajes().texts().isEmpty());
-    QCOMPARE(p.paso->PrestamosProveedores()->text(), QStringLiteral("Condiciones Préstamos de Proveedores"));
-    QCOMPARE(p.paso->PrestamosBancarios()->text(), QStringLiteral("Condiciones Préstamos Bancarios"));
+    QCOMPARE(p.paso->PrestamosProveedores()->text(), QStringLiteral("Condiciones Préstamos de &Proveedores"));
+    QCOMPARE(p.paso->PrestamosBancarios()->text(), QStringLiteral("Condiciones Préstamos &Bancarios"));
 }
 
 void TestPasoFinanciacion::ownFundsAtMostAHundredWithTheRestBorrowed_data()

@@ -180,8 +180,8 @@ void TestPasoInversion::pageHoldsItsControlsAndTheFundingInputs()
          { "TDBGrid1", "AñadirActivoFijo", "EliminarActivoFijo", "Label38", "frame2", "TDBText1", "TotalBI",
            "TotalIVA", "TotalDotacion", "mmp", "gastos_generales", "TDBNumber3", "TDBNumber1" })
         QVERIFY2(p.paso->findChild<QWidget *>(QString::fromUtf8(nombre)), nombre);
-    QCOMPARE(p.paso->AnadirActivoFijo()->text(), QStringLiteral("Añadir"));
-    QCOMPARE(p.paso->EliminarActivoFijo()->text(), QStringLiteral("Eliminar"));
+    QCOMPARE(p.paso->AnadirActivoFijo()->text(), QStringLiteral("&Añadir"));
+    QCOMPARE(p.paso->EliminarActivoFijo()->text(), QStringLiteral("&Eliminar"));
     QCOMPARE(p.paso->Label38()->text(),
              QStringLiteral(
                  "Modificando una columna. Pulsa 'Enter' o cambia de columna para guardar los cambios"));

@@ -17,6 +17,7 @@
 #include "strategic/ui/widgets/definirdpsfrm.h"
 #include "strategic/ui/widgets/graficoscmi.h"
 #include "strategic/ui/widgets/politicasestrategicasdpsfrm.h"
+#include "strategic/ui/widgets/tests/teclasalt.h"
 #include "strategic/ui/widgets/tests/ventanadatosfixture.h"
 #include "strategic/ui/widgets/verescenariosfrm.h"
 
@@ -179,6 +180,25 @@ private Q_SLOTS:
     {
         m_ventana.reset();
         m_mundo.reset();
+    }
+
+    // Opened, the keyboard is on a field (what is typed at once is not
+    // lost); the buttons, with the run panel shown, answer Alt keys of their
+    // own, the year pictures the arrow keys of the year box.
+    void tecladoDeLaVentana()
+    {
+        auto v = crearVentana(*m_mundo);
+        v->abrirModelo(m_modelo.idano, m_modelo.idempresa, m_modelo.fechaInicio(),
+                       QDate(m_modelo.anoNmenos1 + 5, 12, 31));
+        v->show();
+        v->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(v.get()));
+        QTRY_VERIFY(QApplication::focusWidget() && v->isAncestorOf(QApplication::focusWidget()));
+        QWidget *foco = QApplication::focusWidget();
+        QVERIFY2(!qobject_cast<QAbstractButton *>(foco), foco->metaObject()->className());
+        QVERIFY(v->findChild<QLabel *>(QStringLiteral("TaparProyecciones"))->isVisible());
+        const QStringList faltas = estrategicotest::faltasDeTeclas(*v);
+        QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'|')));
     }
 
     void ventana()

@@ -14,7 +14,9 @@
 #include "strategic/ui/tests/support/averia.h"
 #include "strategic/ui/tests/support/politicasfixture.h"
 #include "strategic/ui/widgets/politicasestrategicas.h"
+#include "strategic/ui/widgets/tests/teclasalt.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -87,6 +89,8 @@ private Q_SLOTS:
     void failedOpeningIsShown();
     void loanWaitIsBounded_data();
     void loanWaitIsBounded();
+    void everyTabOpensOnAFieldWithItsOwnAltKeys_data();
+    void everyTabOpensOnAFieldWithItsOwnAltKeys();
 
 private:
     std::unique_ptr<PoliticasEstrategicas> abrir(Mundo &mundo, const Modelo &m)
@@ -161,9 +165,9 @@ void TestPoliticasEstrategicas::windowLayout()
     QCOMPARE(pestanas->count(), 3);
     QCOMPARE(pestanas->tabText(0), QStringLiteral("Análisis Interno"));
     QCOMPARE(pestanas->tabText(1), QStringLiteral("Análisis Externo"));
-    QCOMPARE(hijo<QPushButton>(w.get(), QStringLiteral("Command1"))->text(), QStringLiteral("Salir"));
+    QCOMPARE(hijo<QPushButton>(w.get(), QStringLiteral("Command1"))->text(), QStringLiteral("&Salir"));
     QCOMPARE(hijo<QPushButton>(w.get(), QStringLiteral("Prestamos"))->text(),
-             QStringLiteral("Definir condiciones del Préstamo"));
+             QStringLiteral("&Definir condiciones del Préstamo"));
     // Display formats: amounts with two decimals, percentages with the sign.
     QCOMPARE(hijo<NumberBox>(w.get(), QStringLiteral("IngresoNetoCifraNegocios(1)"))->text(),
              QStringLiteral("540.000,00"));
@@ -620,6 +624,40 @@ void TestPoliticasEstrategicas::loanWaitIsBounded()
     QVERIFY(!espera->isActive());
     QMetaObject::invokeMethod(espera, "timeout");
     QCOMPARE(mundo.mensajes().texts().size(), 1);
+}
+
+void TestPoliticasEstrategicas::everyTabOpensOnAFieldWithItsOwnAltKeys_data()
+{
+    QTest::addColumn<int>("pestana");
+    QTest::newRow("análisis interno") << 0;
+    QTest::newRow("análisis externo") << 1;
+    QTest::newRow("tercera") << 2;
+}
+
+// The window opens with the keyboard on its first field, not on the tab bar
+// where the letters typed at once are lost; each tab shows buttons with Alt
+// keys of their own.
+void TestPoliticasEstrategicas::everyTabOpensOnAFieldWithItsOwnAltKeys()
+{
+    QFETCH(int, pestana);
+    Mundo mundo;
+    const Modelo m;
+    POLITICAS_PREPARAR(mundo, m, QStringLiteral("Conservas Peña"));
+    auto w = abrir(mundo, m);
+    QVERIFY(w);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTRY_VERIFY(QApplication::focusWidget() && w->isAncestorOf(QApplication::focusWidget()));
+    QWidget *foco = QApplication::focusWidget();
+    QVERIFY2(!qobject_cast<QTabBar *>(foco) && !qobject_cast<QAbstractButton *>(foco),
+             foco->metaObject()->className());
+    auto *pestanas = hijo<QTabWidget>(w.get(), QStringLiteral("TabControl1"));
+    if (!pestanas->isTabEnabled(pestana))
+        hijo<QComboBox>(w.get(), QStringLiteral("Combo2"))->setCurrentIndex(1);
+    QVERIFY(pestanas->isTabEnabled(pestana));
+    pestanas->setCurrentIndex(pestana);
+    const QStringList faltas = estrategicotest::faltasDeTeclas(*w);
+    QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'|')));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestPoliticasEstrategicas)

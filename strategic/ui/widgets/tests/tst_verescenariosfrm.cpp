@@ -11,6 +11,7 @@
 #include "strategic/engine/tests/support/empresafixture.h"
 #include "strategic/engine/tests/support/filasrun.h"
 #include "strategic/ui/widgets/verescenariosfrm.h"
+#include "strategic/ui/widgets/tests/teclasalt.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -155,8 +156,11 @@ void TestVerEscenariosFRM::aspecto()
     QCOMPARE(c.control<QLabel>(QStringLiteral("Label1"))->text(), QStringLiteral("Año"));
     QCOMPARE(c.control<QLabel>(QStringLiteral("Label10"))->text(), QStringLiteral("Percentil"));
     QVERIFY(c.control<QLabel>(QStringLiteral("ayuda(12)")));
-    QCOMPARE(c.boton("Command1")->text(), QStringLiteral("Mostrar el escenario"));
-    QCOMPARE(c.boton("Command2")->text(), QStringLiteral("Salir"));
+    QCOMPARE(c.boton("Command1")->text(), QStringLiteral("&Mostrar el escenario"));
+    QCOMPARE(c.boton("Command2")->text(), QStringLiteral("&Salir"));
+    QVERIFY(c.boton("Command1")->isVisible());
+    const QStringList faltas = estrategicotest::faltasDeTeclas(*c.ventana);
+    QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'|')));
 
     // The options from top to bottom, with their indices.
     QList<QRadioButton *> opciones;

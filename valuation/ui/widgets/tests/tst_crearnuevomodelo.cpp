@@ -5,6 +5,7 @@
 #include "common/tests/support/testenvironment.h"
 #include "common/widgets/datebox.h"
 #include "valuation/ui/widgets/crearnuevomodelo.h"
+#include "valuation/ui/widgets/tests/teclasalt.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -89,6 +90,37 @@ private Q_SLOTS:
         common::setMessageService(&m_mensajes);
     }
     void init() { m_mensajes.clear(); }
+
+    void tecladoEnCadaCara_data()
+    {
+        QTest::addColumn<int>("clase");
+        QTest::addColumn<bool>("entreFechas");
+        QTest::newRow("plan contable") << 1 << false;
+        QTest::newRow("periodo") << 2 << false;
+        QTest::newRow("entre fechas") << 2 << true;
+    }
+    // Each face of the dialog opens with the keyboard on its first choice
+    // and answers an Alt key per button.
+    void tecladoEnCadaCara()
+    {
+        QFETCH(int, clase);
+        QFETCH(bool, entreFechas);
+        auto d = std::make_unique<CrearNuevoModelo>(m_db, carpetaInstalacion());
+        d->Inicializar(clase);
+        d->show();
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        QTRY_VERIFY(QApplication::focusWidget() && d->isAncestorOf(QApplication::focusWidget()));
+        QWidget *foco = QApplication::focusWidget();
+        if (clase == 1)
+            QCOMPARE(foco, hijo<QWidget>(*d, "Modelo1990"));
+        else
+            QCOMPARE(foco, hijo<QWidget>(*d, "Periodo"));
+        if (entreFechas)
+            hijo<QComboBox>(*d, "Periodo")->setCurrentIndex(CrearNuevoModelo::PosicionEntreFechas);
+        const QStringList faltas = valoraciontest::faltasDeTeclas(*d);
+        QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'|')));
+    }
 
     void listaDePeriodos()
     {

@@ -10,6 +10,7 @@
 #include "valuation/engine/tests/support/valoracionfixture.h"
 #include "valuation/ui/parametrosvaloracion.h"
 #include "valuation/ui/widgets/finalidadinformefrm.h"
+#include "valuation/ui/widgets/tests/teclasalt.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -86,6 +87,22 @@ class TstFinalidadInformeFRM : public QObject
 
 private Q_SLOTS:
     void init() { common::NumberLocale::setCurrent(common::NumberLocale::spanish()); }
+
+    // Opened, the keyboard is on the first field: what is typed at once
+    // lands there; every button answers an Alt key of its own.
+    void tecladoAlAbrir()
+    {
+        Mundo w;
+        PREPARAR(w);
+        auto v = abrir(w);
+        QTRY_VERIFY(QApplication::focusWidget() && v->isAncestorOf(QApplication::focusWidget()));
+        QWidget *foco = QApplication::focusWidget();
+        QVERIFY2(qobject_cast<QLineEdit *>(foco) || qobject_cast<QComboBox *>(foco)
+                     || qobject_cast<QPlainTextEdit *>(foco),
+                 foco->metaObject()->className());
+        const QStringList faltas = valoraciontest::faltasDeTeclas(*v);
+        QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'|')));
+    }
 
     // The instructions document "1. Instrucciones" opens says what this
     // window offers: its purposes, and amounts typed with thousands.

@@ -19,6 +19,7 @@
 #include "valuation/ui/widgets/graficofrm1.h"
 #include "valuation/ui/widgets/introducirdatosfrm.h"
 #include "valuation/ui/widgets/rejillahistorico.h"
+#include "valuation/ui/widgets/tests/teclasalt.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -116,6 +117,27 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(m_ventana.get()));
         grid()->setFocus();
         m_mundo->mensajes().clear();
+    }
+
+    // A new window opens with the keyboard on its first field, the first
+    // year of the period; its button and the year pictures answer keys of
+    // their own.
+    void tecladoAlAbrir()
+    {
+        IntroducirdatosFRM v(m_mundo->programa(), m_mundo->mensajes(), instalacionConstruida());
+        v.historico().setReloj([] { return QDate(2031, 5, 4); });
+        v.abrirModelo(m_modelo.idano, m_modelo.idempresa, m_modelo.fechaInicio, m_modelo.fechaFinal);
+        v.show();
+        v.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&v));
+        QLineEdit *desde = v.findChild<QLineEdit *>(QStringLiteral("desde"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(desde));
+        const QStringList faltas = valoraciontest::faltasDeTeclas(v);
+        QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'|')));
+        // The year's arrow key steps it as its picture does.
+        const QString antes = desde->text();
+        QTest::keyClick(desde, Qt::Key_Down);
+        QTRY_VERIFY(desde->text() != antes);
     }
 
     void cleanup()
