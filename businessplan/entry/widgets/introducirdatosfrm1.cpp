@@ -75,9 +75,10 @@ constexpr Paso Pasos[] = {
 
 // Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDown and Ctrl+PgUp change the tab of the
 // innermost step holding the keyboard, as in any tab widget, also from a
-// combo box (which takes Ctrl+PgDown as a value) and from a grid (which the
-// suite leaves on Ctrl+Tab). A text box keeps Qt's own handling. Installed
-// on the application: the suite's key filter sits there too.
+// combo box (which takes Ctrl+PgDown as a value). In a grid Ctrl+PgDown and
+// Ctrl+PgUp change it, while Ctrl+Tab stays the suite's way out of the grid
+// (Tab goes from cell to cell there). A text box keeps Qt's own handling.
+// Installed on the application: the suite's key filter sits there too.
 class TeclasDePaso : public QObject
 {
 public:
@@ -98,8 +99,12 @@ protected:
         if (!sentido || w != QApplication::focusWidget() || !m_pasos.isAncestorOf(w)
             || !m_ventana.isActiveWindow())
             return false;
+        const int tecla = static_cast<QKeyEvent *>(evento)->key();
+        const bool tab = tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab;
         bool tomada = false;
         for (QWidget *p = w; p && p != &m_pasos; p = p->parentWidget()) {
+            if (qobject_cast<QAbstractItemView *>(p) && tab)
+                return false;
             if (qobject_cast<QComboBox *>(p) || qobject_cast<QAbstractItemView *>(p))
                 tomada = true;
             else if (qobject_cast<QTextEdit *>(p) || qobject_cast<QPlainTextEdit *>(p))

@@ -1379,12 +1379,16 @@ void TestIntroducirDatosFRM1::ctrlTabChangesTheStepFromAComboAndAGrid_data()
     QTest::newRow("combo, Ctrl+PgDown") << 0 << "Combo1(2)" << int(Qt::Key_PageDown) << ctrl << 1 << -1;
     QTest::newRow("combo, Ctrl+Shift+Tab") << 5 << "Combo1(1)" << int(Qt::Key_Backtab) << ctrlShift << 4 << -1;
     QTest::newRow("combo, Ctrl+PgUp") << 5 << "Combo1(1)" << int(Qt::Key_PageUp) << ctrl << 4 << -1;
-    QTest::newRow("grid, Ctrl+Tab") << 2 << "TDBGrid1" << int(Qt::Key_Tab) << ctrl << 3 << -1;
-    QTest::newRow("grid, Ctrl+Shift+Tab") << 2 << "TDBGrid1" << int(Qt::Key_Backtab) << ctrlShift << 1 << -1;
     QTest::newRow("grid, Ctrl+PgDown") << 2 << "TDBGrid1" << int(Qt::Key_PageDown) << ctrl << 3 << -1;
+    QTest::newRow("grid, Ctrl+PgUp") << 2 << "TDBGrid1" << int(Qt::Key_PageUp) << ctrl << 1 << -1;
+    // In a grid Ctrl+Tab leaves the grid (Tab goes from cell to cell): the
+    // step stays.
+    QTest::newRow("grid, Ctrl+Tab leaves it") << 2 << "TDBGrid1" << int(Qt::Key_Tab) << ctrl << 2 << -1;
+    QTest::newRow("grid, Ctrl+Shift+Tab leaves it")
+        << 2 << "TDBGrid1" << int(Qt::Key_Backtab) << ctrlShift << 2 << -1;
     // The staff grid sits in the sub-steps of step 1: they change, as the
     // innermost tabs do.
-    QTest::newRow("sub-step grid, Ctrl+Tab") << 1 << "sueldosgrid" << int(Qt::Key_Tab) << ctrl << 1 << 1;
+    QTest::newRow("sub-step grid, Ctrl+PgDown") << 1 << "sueldosgrid" << int(Qt::Key_PageDown) << ctrl << 1 << 1;
 }
 
 // As in any tab widget, wherever the keyboard is; the suite's own key filter
@@ -1427,6 +1431,8 @@ void TestIntroducirDatosFRM1::ctrlTabChangesTheStepFromAComboAndAGrid()
         valor = combo->currentIndex();
     QTest::keyClick(w, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
     QTRY_COMPARE(pasos(*v)->currentIndex(), destino);
+    if (destino == paso)
+        QTRY_VERIFY(!w->hasFocus());
     if (subdestino >= 0)
         QCOMPARE(v->pasoCostes().TabControl3()->currentIndex(), subdestino);
     if (auto *combo = qobject_cast<QComboBox *>(w))
