@@ -10,6 +10,7 @@
 #include "common/messagerecorder.h"
 #include "common/numberreader.h"
 #include "common/tests/support/sesionprueba.h"
+#include "common/tests/support/teclasalt.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/twips.h"
 #include "common/widgets/teclado.h"
@@ -191,55 +192,6 @@ bool diceElMotivo(const QStringList &textos, const QString &prefijo)
 }
 
 
-// What keeps the keyboard from what `ventana` shows: a button with a caption
-// and no Alt key, a picture button whose tooltip names no key of its own, an
-// Alt key with two owners (buttons, labels with a buddy, shortcuts, tabs).
-QStringList faltasDeTeclas(QWidget &ventana)
-{
-    QStringList faltas;
-    QHash<int, QString> duenos;
-    const auto anotar = [&](const QKeySequence &k, const QString &quien) {
-        if (k.isEmpty())
-            return;
-        const auto otro = duenos.constFind(k[0].toCombined());
-        if (otro != duenos.cend())
-            faltas << QStringLiteral("«%1» y «%2» comparten %3").arg(*otro, quien, k.toString());
-        else
-            duenos.insert(k[0].toCombined(), quien);
-    };
-    const auto aLaVista = [&](const QWidget *w) { return w && w->window() == &ventana && w->isVisible(); };
-    const QList<QShortcut *> atajos = ventana.findChildren<QShortcut *>();
-    for (QAbstractButton *b : ventana.findChildren<QAbstractButton *>()) {
-        if (!aLaVista(b) || qobject_cast<QTabBar *>(b->parentWidget()))
-            continue;
-        const QKeySequence k = QKeySequence::mnemonic(b->text());
-        anotar(k, b->text());
-        if (!k.isEmpty() || (!qobject_cast<QPushButton *>(b) && !qobject_cast<QToolButton *>(b)))
-            continue;
-        if (b->text().contains(QRegularExpression(QStringLiteral("\\w\\w")))) {
-            faltas << QStringLiteral("sin tecla Alt: «%1»").arg(b->text());
-            continue;
-        }
-        const bool nombrada = std::any_of(atajos.begin(), atajos.end(), [b](const QShortcut *s) {
-            return s->isEnabled() && !s->key().isEmpty()
-                && b->toolTip().contains(s->key().toString(QKeySequence::NativeText));
-        });
-        if (!nombrada)
-            faltas << QStringLiteral("imagen sin tecla: %1").arg(b->objectName());
-    }
-    for (QLabel *l : ventana.findChildren<QLabel *>())
-        if (aLaVista(l) && l->buddy())
-            anotar(QKeySequence::mnemonic(l->text()), l->text());
-    for (QShortcut *s : atajos)
-        if (s->isEnabled() && !s->key().isEmpty() && (s->key()[0].keyboardModifiers() & Qt::AltModifier)
-            && aLaVista(qobject_cast<QWidget *>(s->parent())))
-            anotar(s->key(), s->objectName());
-    for (QTabBar *t : ventana.findChildren<QTabBar *>())
-        if (aLaVista(t))
-            for (int i = 0; i < t->count(); ++i)
-                anotar(QKeySequence::mnemonic(t->tabText(i)), t->tabText(i));
-    return faltas;
-}
 } // namespace
 
 class TestIntroducirDatosFRM1 : public QObject
@@ -1338,7 +1290,7 @@ void TestIntroducirDatosFRM1::everyButtonOfAStepHasItsOwnAltKey()
         QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(subpaso).center());
         QTRY_COMPARE(v->pasoCostes().TabControl3()->currentIndex(), subpaso);
     }
-    const QStringList faltas = faltasDeTeclas(*v);
+    const QStringList faltas = testsupport::faltasDeTeclas(*v);
     QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'|')));
 }
 

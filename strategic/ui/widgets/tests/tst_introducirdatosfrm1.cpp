@@ -17,7 +17,7 @@
 #include "strategic/ui/widgets/definirdpsfrm.h"
 #include "strategic/ui/widgets/graficoscmi.h"
 #include "strategic/ui/widgets/politicasestrategicasdpsfrm.h"
-#include "strategic/ui/widgets/tests/teclasalt.h"
+#include "common/tests/support/teclasalt.h"
 #include "strategic/ui/widgets/tests/ventanadatosfixture.h"
 #include "strategic/ui/widgets/verescenariosfrm.h"
 
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QWidget *foco = QApplication::focusWidget();
         QVERIFY2(!qobject_cast<QAbstractButton *>(foco), foco->metaObject()->className());
         QVERIFY(v->findChild<QLabel *>(QStringLiteral("TaparProyecciones"))->isVisible());
-        const QStringList faltas = estrategicotest::faltasDeTeclas(*v);
+        const QStringList faltas = testsupport::faltasDeTeclas(*v);
         QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'|')));
     }
 

@@ -14,7 +14,7 @@
 #include "strategic/ui/tests/support/averia.h"
 #include "strategic/ui/tests/support/politicasfixture.h"
 #include "strategic/ui/widgets/politicasestrategicas.h"
-#include "strategic/ui/widgets/tests/teclasalt.h"
+#include "common/tests/support/teclasalt.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -656,7 +656,7 @@ void TestPoliticasEstrategicas::everyTabOpensOnAFieldWithItsOwnAltKeys()
         hijo<QComboBox>(w.get(), QStringLiteral("Combo2"))->setCurrentIndex(1);
     QVERIFY(pestanas->isTabEnabled(pestana));
     pestanas->setCurrentIndex(pestana);
-    const QStringList faltas = estrategicotest::faltasDeTeclas(*w);
+    const QStringList faltas = testsupport::faltasDeTeclas(*w);
     QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'|')));
 }
 

@@ -9,7 +9,7 @@
 #include "strategic/engine/tests/support/empresafixture.h"
 #include "strategic/ui/tests/support/averia.h"
 #include "strategic/ui/widgets/politicasestrategicasdpsfrm.h"
-#include "strategic/ui/widgets/tests/teclasalt.h"
+#include "common/tests/support/teclasalt.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -91,7 +91,7 @@ void TestPoliticasEstrategicasDPS_FRM::looksAsDesigned()
     QVERIFY(!dialogo->findChild<QGroupBox *>(QStringLiteral("Frame3"))->isEnabled());
     QCOMPARE(dialogo->findChild<QPushButton *>(QStringLiteral("Command1"))->text(), QStringLiteral("&Salir"));
     QVERIFY(dialogo->findChild<QPushButton *>(QStringLiteral("Command1"))->isVisible());
-    const QStringList faltas = estrategicotest::faltasDeTeclas(*dialogo);
+    const QStringList faltas = testsupport::faltasDeTeclas(*dialogo);
     QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'|')));
     // Stored 500, 550, 600 for npbi.
     QCOMPARE(dialogo->findChild<NumberBox *>(QStringLiteral("importe(1)"))->valueOr(-1), 500.0);

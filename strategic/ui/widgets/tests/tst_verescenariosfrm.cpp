@@ -11,7 +11,7 @@
 #include "strategic/engine/tests/support/empresafixture.h"
 #include "strategic/engine/tests/support/filasrun.h"
 #include "strategic/ui/widgets/verescenariosfrm.h"
-#include "strategic/ui/widgets/tests/teclasalt.h"
+#include "common/tests/support/teclasalt.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -159,7 +159,7 @@ void TestVerEscenariosFRM::aspecto()
     QCOMPARE(c.boton("Command1")->text(), QStringLiteral("&Mostrar el escenario"));
     QCOMPARE(c.boton("Command2")->text(), QStringLiteral("&Salir"));
     QVERIFY(c.boton("Command1")->isVisible());
-    const QStringList faltas = estrategicotest::faltasDeTeclas(*c.ventana);
+    const QStringList faltas = testsupport::faltasDeTeclas(*c.ventana);
     QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'|')));
 
     // The options from top to bottom, with their indices.

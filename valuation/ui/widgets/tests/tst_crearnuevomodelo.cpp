@@ -5,7 +5,7 @@
 #include "common/tests/support/testenvironment.h"
 #include "common/widgets/datebox.h"
 #include "valuation/ui/widgets/crearnuevomodelo.h"
-#include "valuation/ui/widgets/tests/teclasalt.h"
+#include "common/tests/support/teclasalt.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -118,7 +118,7 @@ private Q_SLOTS:
             QCOMPARE(foco, hijo<QWidget>(*d, "Periodo"));
         if (entreFechas)
             hijo<QComboBox>(*d, "Periodo")->setCurrentIndex(CrearNuevoModelo::PosicionEntreFechas);
-        const QStringList faltas = valoraciontest::faltasDeTeclas(*d);
+        const QStringList faltas = testsupport::faltasDeTeclas(*d);
         QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'|')));
     }
 

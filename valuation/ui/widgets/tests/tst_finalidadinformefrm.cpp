@@ -10,7 +10,7 @@
 #include "valuation/engine/tests/support/valoracionfixture.h"
 #include "valuation/ui/parametrosvaloracion.h"
 #include "valuation/ui/widgets/finalidadinformefrm.h"
-#include "valuation/ui/widgets/tests/teclasalt.h"
+#include "common/tests/support/teclasalt.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -100,7 +100,7 @@ private Q_SLOTS:
         QVERIFY2(qobject_cast<QLineEdit *>(foco) || qobject_cast<QComboBox *>(foco)
                      || qobject_cast<QPlainTextEdit *>(foco),
                  foco->metaObject()->className());
-        const QStringList faltas = valoraciontest::faltasDeTeclas(*v);
+        const QStringList faltas = testsupport::faltasDeTeclas(*v);
         QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'|')));
     }
 

@@ -19,7 +19,7 @@
 #include "valuation/ui/widgets/graficofrm1.h"
 #include "valuation/ui/widgets/introducirdatosfrm.h"
 #include "valuation/ui/widgets/rejillahistorico.h"
-#include "valuation/ui/widgets/tests/teclasalt.h"
+#include "common/tests/support/teclasalt.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&v));
         QLineEdit *desde = v.findChild<QLineEdit *>(QStringLiteral("desde"));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(desde));
-        const QStringList faltas = valoraciontest::faltasDeTeclas(v);
+        const QStringList faltas = testsupport::faltasDeTeclas(v);
         QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'|')));
         // The year's arrow key steps it as its picture does.
         const QString antes = desde->text();

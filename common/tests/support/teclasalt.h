@@ -1,9 +1,6 @@
 #pragma once
 
-// What keeps the keyboard from what a window shows: a button with a caption
-// and no Alt key, a picture button with no key of its own ("atajo(name)")
-// named in its tooltip, an Alt key with two owners (buttons, labels with a
-// buddy, shortcuts, tabs).
+// The Alt keys of a window, for the keyboard tests of the programs' windows.
 
 #include <QAbstractButton>
 #include <QHash>
@@ -16,8 +13,13 @@
 #include <QTabBar>
 #include <QToolButton>
 
-namespace estrategicotest {
+#include <algorithm>
 
+namespace testsupport {
+
+// What keeps the keyboard from what `ventana` shows: a button with a caption
+// and no Alt key, a picture button whose tooltip names no key of its own, an
+// Alt key with two owners (buttons, labels with a buddy, shortcuts, tabs).
 inline QStringList faltasDeTeclas(QWidget &ventana)
 {
     QStringList faltas;
@@ -32,6 +34,7 @@ inline QStringList faltasDeTeclas(QWidget &ventana)
             duenos.insert(k[0].toCombined(), quien);
     };
     const auto aLaVista = [&](const QWidget *w) { return w && w->window() == &ventana && w->isVisible(); };
+    const QList<QShortcut *> atajos = ventana.findChildren<QShortcut *>();
     for (QAbstractButton *b : ventana.findChildren<QAbstractButton *>()) {
         if (!aLaVista(b) || qobject_cast<QTabBar *>(b->parentWidget()))
             continue;
@@ -43,14 +46,21 @@ inline QStringList faltasDeTeclas(QWidget &ventana)
             faltas << QStringLiteral("sin tecla Alt: «%1»").arg(b->text());
             continue;
         }
+        // Its own key ("atajo(name)", named at the tooltip's end), or a key
+        // its tooltip names.
         const auto *propio = ventana.findChild<QShortcut *>(QStringLiteral("atajo(%1)").arg(b->objectName()));
-        if (!propio || !propio->isEnabled() || !b->toolTip().endsWith(u')'))
+        const bool nombrada = (propio && propio->isEnabled() && b->toolTip().endsWith(u')'))
+            || std::any_of(atajos.begin(), atajos.end(), [b](const QShortcut *s) {
+                   return s->isEnabled() && !s->key().isEmpty()
+                       && b->toolTip().contains(s->key().toString(QKeySequence::NativeText));
+               });
+        if (!nombrada)
             faltas << QStringLiteral("imagen sin tecla: %1").arg(b->objectName());
     }
     for (QLabel *l : ventana.findChildren<QLabel *>())
         if (aLaVista(l) && l->buddy())
             anotar(QKeySequence::mnemonic(l->text()), l->text());
-    for (QShortcut *s : ventana.findChildren<QShortcut *>())
+    for (QShortcut *s : atajos)
         if (s->isEnabled() && !s->key().isEmpty() && (s->key()[0].keyboardModifiers() & Qt::AltModifier)
             && aLaVista(qobject_cast<QWidget *>(s->parent())))
             anotar(s->key(), s->objectName());
@@ -61,4 +71,4 @@ inline QStringList faltasDeTeclas(QWidget &ventana)
     return faltas;
 }
 
-} // namespace estrategicotest
+} // namespace testsupport
