@@ -96,13 +96,10 @@ public:
     }
 
     // Once the relay runs again: the program's own try of the server has
-    // found it back. A call made before that is still told that the server
-    // is away (the try first waits out its connect time-out, which the
-    // sanitizers stretch).
+    // found it back.
     bool esperarVuelta() const
     {
-        const QSqlDatabase db = QSqlDatabase::database(m_compartida, false);
-        return QTest::qWaitFor([&] { return !data::servidorAusente(db); }, 15000);
+        return datatest::servidorVueltoParaElPrograma(QSqlDatabase::database(m_compartida, false));
     }
 
     OConexionBasedatos &conexion() { return m_conexion; }

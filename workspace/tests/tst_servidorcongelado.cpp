@@ -97,6 +97,7 @@ void TestServidorCongelado::escrituraAcotada()
     o.TiempoEsperaConsulta = kSegundos;
     o.ConexionPersistenteCrear(kSegundos);
     QCOMPARE(o.EstadoServidor(), qint32(data::OConexionBasedatos::EstadoConectado));
+    const QSqlDatabase compartida = o.ConexionPersistente();
 
     relevo.congelar();
     QElapsedTimer reloj;
@@ -108,6 +109,7 @@ void TestServidorCongelado::escrituraAcotada()
     QVERIFY(m.mensajes().texts().isEmpty());
 
     relevo.descongelar();
+    QVERIFY(datatest::servidorVueltoParaElPrograma(compartida));
     QCOMPARE(filas(m.db()), qint64(0));
     QVERIFY2(escribir(escritura, o, &error), qPrintable(error));
     QVERIFY(filas(m.db()) > 0);

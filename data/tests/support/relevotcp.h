@@ -12,6 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "data/oconexionbasedatos_p.h"
+
+#include <QSqlDatabase>
+#include <QTest>
 #include <QtGlobal>
 
 #include <atomic>
@@ -230,5 +234,14 @@ private:
     std::function<void()> m_tarea;
     std::thread m_hilo;
 };
+
+// Once the relay runs again: the program's own try of the server has found
+// it back. A call made before that is still told that the server is away
+// (the try first waits out its connect time-out, which the sanitizers
+// stretch). `db`: a connection of the program to the relay.
+inline bool servidorVueltoParaElPrograma(const QSqlDatabase &db, int ms = 15000)
+{
+    return QTest::qWaitFor([&db] { return !data::servidorAusente(db); }, ms);
+}
 
 } // namespace datatest

@@ -140,6 +140,7 @@ void TestResultadosFallos::aServerLostDuringAChartFailsTheStep()
 
     // Once the server answers the step succeeds again.
     relevo.descongelar();
+    QVERIFY(datatest::servidorVueltoParaElPrograma(programa.ConexionPersistente()));
     ventana.alGrafico = {};
     v.mundo.mensajes().clear();
     QVERIFY2(v.prediccion->GuardarResultados(1, v.datos.metodo, v.modelo.idano),
