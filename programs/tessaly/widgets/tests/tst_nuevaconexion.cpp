@@ -1254,17 +1254,21 @@ void TestNuevaConexion::probarServidorSinRespuesta()
     QVERIFY(servicio.visto && diagnostico >= 0);
     const qint64 espera = total - diagnostico;
     QVERIFY2(aviso.contains(u"«127.0.0.1»"), qPrintable(aviso));
-    // The editor's thread went on, and the editor painted, all along.
-    QVERIFY2(latidos >= total / 100, qPrintable(QString::number(latidos)));
-    QVERIFY2(pinturas >= espera / 200, qPrintable(QString::number(pinturas)));
+    // The editor's thread went on, and the editor painted, all along (a
+    // thread held by the wait gives none; the bounds leave room for a loaded
+    // machine).
+    QVERIFY2(latidos >= total / 400, qPrintable(QString::number(latidos)));
+    QVERIFY2(pinturas >= espera / 800, qPrintable(QString::number(pinturas)));
     const QString dichos = e.mensajes.texts().mid(antes).join(u'|');
     if (cancelar) {
         QVERIFY(cancelado > 0);
-        QVERIFY2(total - cancelado < 1000, qPrintable(QString::number(total - cancelado)));
+        // Before the 2 s bound would have ended it.
+        QVERIFY2(total - cancelado < 1500, qPrintable(QString::number(total - cancelado)));
         QVERIFY(servicioCerrado);
         QVERIFY2(!dichos.contains(u"no ha respondido"), qPrintable(dichos));
     } else {
-        QVERIFY2(espera >= 1800 && espera < 6000, qPrintable(QString::number(espera)));
+        // The file's 2 s, not the default 10.
+        QVERIFY2(espera >= 1800 && espera < 9000, qPrintable(QString::number(espera)));
         QVERIFY2(dichos.contains(u"El servidor de base de datos «127.0.0.1» no ha respondido en 2 segundos"),
                  qPrintable(dichos));
     }

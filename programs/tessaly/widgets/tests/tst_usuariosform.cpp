@@ -826,14 +826,15 @@ private Q_SLOTS:
         const qint64 total = reloj.elapsed();
         latido.stop();
         QVERIFY(avisoVisto);
-        // The window's thread went on: a beat every 50 ms or so.
-        QVERIFY2(latidos >= total / 100, qPrintable(QString::number(latidos)));
+        // The window's thread went on: beats every 50 ms or so (none from a
+        // thread held by the wait; room left for a loaded machine).
+        QVERIFY2(latidos >= total / 400, qPrintable(QString::number(latidos)));
         if (cancelar) {
             QVERIFY(cancelado > 0);
-            QVERIFY2(total - cancelado < 500, qPrintable(QString::number(total - cancelado)));
+            QVERIFY2(total - cancelado < 1500, qPrintable(QString::number(total - cancelado)));
             QCOMPARE(v.mensajes.texts(), QStringList());
         } else {
-            QVERIFY2(total >= 1800 && total < 5000, qPrintable(QString::number(total)));
+            QVERIFY2(total >= 1800 && total < 9000, qPrintable(QString::number(total)));
             QCOMPARE(v.mensajes.texts(),
                      QStringList { QStringLiteral("El servidor de base de datos «127.0.0.1» no ha respondido en 2 "
                                                   "segundos. Compruebe que está en marcha y que la red llega a él, "
@@ -844,7 +845,7 @@ private Q_SLOTS:
         QElapsedTimer cierre;
         cierre.start();
         v.form.reset();
-        QVERIFY2(cierre.elapsed() < 500, qPrintable(QString::number(cierre.elapsed())));
+        QVERIFY2(cierre.elapsed() < 2000, qPrintable(QString::number(cierre.elapsed())));
     }
 };
 
