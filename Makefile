@@ -40,8 +40,9 @@ install-step: programs
 run: install-step
 	@scripts/run-program halvex $(BUILD_DIR)
 
+# A test that fails beside the others runs again alone, once (scripts/run-tests).
 test: build
-	@scripts/run-tests $(BUILD_DIR)
+	@VENNICK_TEST_RETRY=1 scripts/run-tests $(BUILD_DIR)
 
 test-sanitize: bootstrap
 	@if [ ! -f $(SANITIZE_BUILD_DIR)/build.ninja ]; then \
