@@ -77,7 +77,7 @@ CrearEmpresa::CrearEmpresa(QWidget *owner, data::OConexionBasedatos *conexion, Q
             w->setVisible(false);
     }
 
-    m_aceptar = new QPushButton(QStringLiteral("Aceptar"), this);
+    m_aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     m_aceptar->setObjectName(QStringLiteral("Aceptar"));
     m_aceptar->setGeometry(common::twipsRect(7350, 3660, 1335, 390));
     m_aceptar->setAutoDefault(false);

@@ -27,6 +27,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +103,8 @@ private Q_SLOTS:
     void notesSetAndClearTheFlag();
     void escapeCloses();
     void altKeysOfTheListOverTheMainWindow();
+    void newCompanyWithTheKeysAlone_data();
+    void newCompanyWithTheKeysAlone();
     void writesRefusedAfterSignOut();
     void failedSaveIsReportedAndRowReread();
     void deceivingNameIsRefused_data();
@@ -476,6 +479,78 @@ void TestEmpresas1::altKeysOfTheListOverTheMainWindow()
     QTRY_COMPARE(m_mensajes->count(), 1);
     QVERIFY2(m_mensajes->texts().first().contains(QStringLiteral("liminar")), qPrintable(m_mensajes->texts().first()));
     QCOMPARE(columna(1, QStringLiteral("nombre")).toString(), QStringLiteral("Alfa"));
+    m_principal->hide();
+}
+
+void TestEmpresas1::newCompanyWithTheKeysAlone_data()
+{
+    QTest::addColumn<ProgramId>("programa");
+    QTest::newRow("quintara") << ProgramId::Quintara;
+    QTest::newRow("merovane") << ProgramId::Merovane;
+    QTest::newRow("halvex") << ProgramId::Halvex;
+}
+
+// A new company with the keys alone, each sent where the focus is: Alt+A in
+// the list over the main window, the name typed as the wizard opens, Tab,
+// the tax id, Alt+A on the wizard's "Aceptar". The company is stored, listed
+// and current.
+void TestEmpresas1::newCompanyWithTheKeysAlone()
+{
+    QFETCH(ProgramId, programa);
+    common::instalarEnterEnBotones(*QCoreApplication::instance());
+    empresa(1, QStringLiteral("Alfa"));
+    Empresas1 &w = abrir(programa);
+    m_principal->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_principal.get()));
+    w.show();
+    w.raise();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&w));
+    const auto aLaVista = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    };
+    // The wizard is modal: its keys are sent once it shows.
+    QString primero;
+    bool tecleado = false;
+    bool cerradoAMano = false;
+    QElapsedTimer desdeTecleo;
+    QTimer vigia;
+    vigia.setInterval(20);
+    connect(&vigia, &QTimer::timeout, &w, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != u"CrearEmpresa1")
+            return;
+        // A wizard that the keys did not close is closed here, so that the
+        // test fails instead of waiting in it for ever.
+        if (tecleado) {
+            if (desdeTecleo.elapsed() > 5000 && !cerradoAMano) {
+                cerradoAMano = true;
+                modal->close();
+            }
+            return;
+        }
+        if (!modal->isActiveWindow())
+            return;
+        tecleado = true;
+        desdeTecleo.start();
+        primero = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        QTest::keyClicks(aLaVista(), QStringLiteral("Beta Teclas SL"));
+        QTest::keyClick(aLaVista(), Qt::Key_Tab);
+        QTest::keyClicks(aLaVista(), QStringLiteral("B12345678"));
+        QTest::keyClick(aLaVista(), Qt::Key_A, Qt::AltModifier);
+    });
+    vigia.start();
+    m_mensajes->clear();
+    QTest::keyClick(aLaVista(), Qt::Key_A, Qt::AltModifier);
+    QTRY_VERIFY2_WITH_TIMEOUT(tecleado, qPrintable(m_mensajes->texts().join(u'|')), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == &w,
+                              qPrintable(m_mensajes->texts().join(u'|')), 5000);
+    vigia.stop();
+    QVERIFY2(!cerradoAMano, "the wizard's Alt+A did not accept it");
+    QTRY_COMPARE(nombreActual(), QStringLiteral("Beta Teclas SL"));
+    QCOMPARE(w.Empresas().recordCount(), 2);
+    QVERIFY2(!primero.isEmpty(), "the wizard opened with no field holding the keyboard");
     m_principal->hide();
 }
 
