@@ -4,7 +4,6 @@
 #include "common/messagerecorder.h"
 #include "common/passwordhash.h"
 #include "data/tests/support/relevotcp.h"
-#include "data/oconexionbasedatos_p.h"
 #include "shell/ologin.h"
 #include "shell/tests/support/sesionfixture.h"
 
@@ -384,9 +383,9 @@ void TstOLogin::servidorQueNoRespondeAcotaElInicio()
 
     if (relevo) {
         relevo->descongelar();
-        // The server stays marked away until the program's own try of it
-        // answers; the next sign-in comes after that.
-        QTRY_VERIFY_WITH_TIMEOUT(!data::servidorAusente(o.ConexionPersistente()), 10000);
+        // The next sign-in comes once the program's own try has found the
+        // server back.
+        QVERIFY(datatest::servidorVueltoParaElPrograma(o.ConexionPersistente()));
     } else {
         QVERIFY(datatest::ejecutar(duena, QStringLiteral("ROLLBACK")));
         duena.close();

@@ -127,6 +127,9 @@ private Q_SLOTS:
 private:
     // The window of the program on the test database, the list bound.
     Empresas1 &abrir(ProgramId programa, bool conectar = true);
+    // The list of company "Alfa" active over the main window, with the keys
+    // the program installs, as the program shows them.
+    bool sobreLaPrincipal(ProgramId programa, Empresas1 **lista);
     void empresa(qint64 id, const QString &nombre, int observacion = 0, const QString &notas = QString());
     QVariant columna(qint64 id, const QString &campo);
     QString nombreActual();
@@ -187,6 +190,22 @@ void TestEmpresas1::cleanup()
         ejecutar(QStringLiteral("DROP TRIGGER IF EXISTS rechazo_empresas"));
         ejecutar(QStringLiteral("DROP TRIGGER IF EXISTS rechazo_anomodelo"));
     }
+}
+
+bool TestEmpresas1::sobreLaPrincipal(ProgramId programa, Empresas1 **lista)
+{
+    common::instalarEnterEnBotones(*QCoreApplication::instance());
+    empresa(1, QStringLiteral("Alfa"));
+    Empresas1 &w = abrir(programa);
+    *lista = &w;
+    m_principal->show();
+    if (!QTest::qWaitForWindowExposed(m_principal.get()))
+        return false;
+    w.show();
+    w.raise();
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w)
+        && QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; });
 }
 
 Empresas1 &TestEmpresas1::abrir(ProgramId programa, bool conectar)
@@ -456,16 +475,9 @@ void TestEmpresas1::escapeCloses()
 // window's owner work, and the two then pressed nothing).
 void TestEmpresas1::altKeysOfTheListOverTheMainWindow()
 {
-    common::instalarEnterEnBotones(*QCoreApplication::instance());
-    empresa(1, QStringLiteral("Alfa"));
-    Empresas1 &w = abrir(ProgramId::Merovane);
-    m_principal->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_principal.get()));
-    w.show();
-    w.raise();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&w));
+    Empresas1 *lista = nullptr;
+    QVERIFY(sobreLaPrincipal(ProgramId::Merovane, &lista));
+    Empresas1 &w = *lista;
     // The main window shows its own Alt+E.
     const QList<QAbstractButton *> debajo = m_principal->findChildren<QAbstractButton *>();
     QVERIFY(std::any_of(debajo.cbegin(), debajo.cend(), [](const QAbstractButton *b) {
@@ -484,10 +496,7 @@ void TestEmpresas1::altKeysOfTheListOverTheMainWindow()
 
 void TestEmpresas1::newCompanyWithTheKeysAlone_data()
 {
-    QTest::addColumn<ProgramId>("programa");
-    QTest::newRow("quintara") << ProgramId::Quintara;
-    QTest::newRow("merovane") << ProgramId::Merovane;
-    QTest::newRow("halvex") << ProgramId::Halvex;
+    emptyDatabaseSaysSoOnce_data(); // the three programs
 }
 
 // A new company with the keys alone, each sent where the focus is: Alt+A in
@@ -497,16 +506,9 @@ void TestEmpresas1::newCompanyWithTheKeysAlone_data()
 void TestEmpresas1::newCompanyWithTheKeysAlone()
 {
     QFETCH(ProgramId, programa);
-    common::instalarEnterEnBotones(*QCoreApplication::instance());
-    empresa(1, QStringLiteral("Alfa"));
-    Empresas1 &w = abrir(programa);
-    m_principal->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_principal.get()));
-    w.show();
-    w.raise();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&w));
+    Empresas1 *lista = nullptr;
+    QVERIFY(sobreLaPrincipal(programa, &lista));
+    Empresas1 &w = *lista;
     const auto aLaVista = [] {
         return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
     };

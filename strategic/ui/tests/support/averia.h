@@ -4,7 +4,6 @@
 // the tests of what a failed save stops.
 #include "common/tests/support/testdatabase.h"
 #include "data/oconexionbasedatos.h"
-#include "data/oconexionbasedatos_p.h"
 #include "data/tests/support/relevotcp.h"
 
 #include <QSqlDatabase>
@@ -74,10 +73,9 @@ public:
             return QSqlQuery(m_bloqueo).exec(QStringLiteral("ROLLBACK"));
         if (m_fallo == Fallo::Congelado) {
             m_relevo->descongelar();
-            // The server stays marked away until the program's own try of
-            // it answers: the mended link is used after that.
-            const QSqlDatabase db = QSqlDatabase::database(m_conexion, false);
-            return QTest::qWaitFor([&] { return !data::servidorAusente(db); }, 10000);
+            // The mended link is used once the program's own try has found
+            // the server back.
+            return datatest::servidorVueltoParaElPrograma(QSqlDatabase::database(m_conexion, false));
         }
         return m_relevo->aceptar();
     }
