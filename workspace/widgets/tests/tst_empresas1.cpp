@@ -23,11 +23,11 @@
 #include "workspace/widgets/empresas1.h"
 #include "workspace/widgets/panelmodelos.h"
 #include "workspace/widgets/tests/empresas1fixture.h"
+#include "workspace/widgets/tests/support/empresaconteclas.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -509,50 +509,16 @@ void TestEmpresas1::newCompanyWithTheKeysAlone()
     Empresas1 *lista = nullptr;
     QVERIFY(sobreLaPrincipal(programa, &lista));
     Empresas1 &w = *lista;
-    const auto aLaVista = [] {
-        return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-    };
-    // The wizard is modal: its keys are sent once it shows.
-    QString primero;
-    bool tecleado = false;
-    bool cerradoAMano = false;
-    QElapsedTimer desdeTecleo;
-    QTimer vigia;
-    vigia.setInterval(20);
-    connect(&vigia, &QTimer::timeout, &w, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != u"CrearEmpresa1")
-            return;
-        // A wizard that the keys did not close is closed here, so that the
-        // test fails instead of waiting in it for ever.
-        if (tecleado) {
-            if (desdeTecleo.elapsed() > 5000 && !cerradoAMano) {
-                cerradoAMano = true;
-                modal->close();
-            }
-            return;
-        }
-        if (!modal->isActiveWindow())
-            return;
-        tecleado = true;
-        desdeTecleo.start();
-        primero = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-        QTest::keyClicks(aLaVista(), QStringLiteral("Beta Teclas SL"));
-        QTest::keyClick(aLaVista(), Qt::Key_Tab);
-        QTest::keyClicks(aLaVista(), QStringLiteral("B12345678"));
-        QTest::keyClick(aLaVista(), Qt::Key_A, Qt::AltModifier);
-    });
-    vigia.start();
     m_mensajes->clear();
-    QTest::keyClick(aLaVista(), Qt::Key_A, Qt::AltModifier);
-    QTRY_VERIFY2_WITH_TIMEOUT(tecleado, qPrintable(m_mensajes->texts().join(u'|')), 5000);
-    QTRY_VERIFY2_WITH_TIMEOUT(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == &w,
-                              qPrintable(m_mensajes->texts().join(u'|')), 5000);
-    vigia.stop();
-    QVERIFY2(!cerradoAMano, "the wizard's Alt+A did not accept it");
+    const recorridotest::EmpresaTecleada r
+        = recorridotest::empresaNuevaConTeclas(QStringLiteral("Beta Teclas SL"), QStringLiteral("B12345678"));
+    QVERIFY2(r.tecleado, qPrintable(m_mensajes->texts().join(u'|')));
+    QVERIFY2(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == &w,
+             qPrintable(m_mensajes->texts().join(u'|')));
+    QVERIFY2(!r.cerradoAMano, "the wizard's Alt+A did not accept it");
     QTRY_COMPARE(nombreActual(), QStringLiteral("Beta Teclas SL"));
     QCOMPARE(w.Empresas().recordCount(), 2);
-    QVERIFY2(!primero.isEmpty(), "the wizard opened with no field holding the keyboard");
+    QVERIFY2(!r.primerCampo.isEmpty(), "the wizard opened with no field holding the keyboard");
     m_principal->hide();
 }
 
