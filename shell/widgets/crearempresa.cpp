@@ -80,7 +80,9 @@ CrearEmpresa::CrearEmpresa(QWidget *owner, data::OConexionBasedatos *conexion, Q
     m_aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     m_aceptar->setObjectName(QStringLiteral("Aceptar"));
     m_aceptar->setGeometry(common::twipsRect(7350, 3660, 1335, 390));
+    // Enter in any box accepts what was typed.
     m_aceptar->setAutoDefault(false);
+    m_aceptar->setDefault(true);
 
     // The hidden controls that carry the first model's settings.
     m_tipoModeloText = new common::TextBox(this);

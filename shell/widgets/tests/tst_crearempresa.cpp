@@ -141,6 +141,8 @@ private Q_SLOTS:
     void nameAndTaxIdLimits_data();
     void nameAndTaxIdLimits();
     void escapeClosesWithoutEvent();
+    void enterInAnyBoxAccepts_data();
+    void enterInAnyBoxAccepts();
     void userChangedYearsStayFiveApart_data();
     void userChangedYearsStayFiveApart();
     void coupledDateRules_data();
@@ -447,6 +449,43 @@ void TestCrearEmpresa::escapeClosesWithoutEvent()
     QVERIFY(!w.isVisible());
     QCOMPARE(w.result(), int(QDialog::Rejected));
     QCOMPARE(entregas.size(), 0);
+}
+
+void TestCrearEmpresa::enterInAnyBoxAccepts_data()
+{
+    QTest::addColumn<ProgramId>("programa");
+    QTest::addColumn<QString>("caja");
+    QTest::newRow("quintara, tax id") << ProgramId::Quintara << QStringLiteral("nif");
+    QTest::newRow("quintara, name") << ProgramId::Quintara << QStringLiteral("Nombre");
+    QTest::newRow("quintara, end date") << ProgramId::Quintara << QStringLiteral("hasta");
+    QTest::newRow("merovane, tax id") << ProgramId::Merovane << QStringLiteral("nif");
+    QTest::newRow("halvex, name") << ProgramId::Halvex << QStringLiteral("Nombre");
+}
+
+// Enter in any box presses "Aceptar", the dialog's default button, with what
+// was typed.
+void TestCrearEmpresa::enterInAnyBoxAccepts()
+{
+    QFETCH(ProgramId, programa);
+    QFETCH(QString, caja);
+    usarPrograma(programa);
+    CrearEmpresa w(nullptr, nullptr, kHoy);
+    QList<Entrega> entregas;
+    escuchar(w, &entregas);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Talleres Bierzo"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B24999888"));
+    auto *destino = hijo<QWidget>(w, caja.toLatin1().constData());
+    destino->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(destino, Qt::Key_Return);
+    QVERIFY2(m_mensajes->count() == 0, qPrintable(m_mensajes->texts().join(u'|')));
+    QCOMPARE(entregas.size(), 1);
+    QCOMPARE(entregas.first().nombre, QStringLiteral("Talleres Bierzo"));
+    QCOMPARE(entregas.first().nif, QStringLiteral("B24999888"));
+    QVERIFY(!w.isVisible());
 }
 
 void TestCrearEmpresa::userChangedYearsStayFiveApart_data()
