@@ -73,18 +73,18 @@ LoginFRM::LoginFRM(OLogin &sesion, data::OConexionBasedatos &Miconexion, data::X
     mostrarAsteriscos(m_pwd);
 
     m_automaticamente
-        = new QCheckBox(QStringLiteral("Iniciar Automáticamente con esta cuenta (no recomendado)"), this);
+        = new QCheckBox(QStringLiteral("&Iniciar Automáticamente con esta cuenta (no recomendado)"), this);
     m_automaticamente->setObjectName(QStringLiteral("Automaticamente"));
     m_automaticamente->setGeometry(common::twipsRect(1650, 2670, 6300, 300));
     m_automaticamente->setToolTip(
         QStringLiteral("Permite iniciar automáticamente con el usuario y contraseña indicados."));
 
     // No default buttons: Enter is handled by the two boxes.
-    m_cambiar = new QPushButton(QStringLiteral("Cambiar contraseña"), this);
+    m_cambiar = new QPushButton(QStringLiteral("&Cambiar contraseña"), this);
     m_cambiar->setObjectName(QStringLiteral("Cambiar"));
     m_cambiar->setGeometry(common::twipsRect(1650, 3150, 2250, 390));
     m_cambiar->setAutoDefault(false);
-    m_aceptar = new QPushButton(QStringLiteral("Aceptar"), this);
+    m_aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     m_aceptar->setObjectName(QStringLiteral("Aceptar"));
     m_aceptar->setGeometry(common::twipsRect(6300, 3150, 1650, 390));
     m_aceptar->setAutoDefault(false);

@@ -7,6 +7,7 @@
 #include "common/messagerecorder.h"
 #include "common/passwordhash.h"
 #include "common/programcontext.h"
+#include "common/tests/support/teclasalt.h"
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/userkeys.h"
@@ -108,6 +109,7 @@ private Q_SLOTS:
     void changeButtonNeedsAUserName_data();
     void changeButtonNeedsAUserName();
     void enterMovesOnAndAccepts();
+    void altKeysOfTheSignIn();
     void enterGoesToTheNextBox_data();
     void enterGoesToTheNextBox();
     void focusSelectsTheBoxText_data();
@@ -698,6 +700,25 @@ void TstLoginFRM::changeButtonNeedsAUserName()
         QCOMPARE(m_mensajes->last().icon, MessageIcon::Information);
     }
     QVERIFY(w.isVisible());
+}
+
+// Every button and the check box answer an Alt key of their own.
+void TstLoginFRM::altKeysOfTheSignIn()
+{
+    LoginFRM w(*m_sesion, *m_conexion, *m_almacen);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const QStringList faltas = testsupport::faltasDeTeclas(w);
+    QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'|')));
+    auto *automaticamente = hijo<QCheckBox>(w, "Automaticamente");
+    QVERIFY(!QKeySequence::mnemonic(automaticamente->text()).isEmpty());
+    // Alt+C opens the password change for the user typed.
+    QTest::keyClicks(w.user(), QStringLiteral("ana"));
+    int abierto = 0;
+    shelltest::alAbrir<CambiarClave>(w, [](CambiarClave &c) { c.reject(); }, &abierto);
+    QTest::keyClick(w.user(), Qt::Key_C, Qt::AltModifier);
+    QTRY_COMPARE(abierto, 1);
+    QCOMPARE(m_mensajes->count(), 0);
 }
 
 void TstLoginFRM::enterMovesOnAndAccepts()
