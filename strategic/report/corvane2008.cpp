@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 namespace informeplan {
 
@@ -40,19 +40,24 @@ Comparacion comparar(double a, double b)
 
 // A result against an earlier one, told as a reader reads it: a rise that
 // is still negative is a loss that narrows, a fall from a loss a loss that
-// deepens.
-enum class Evolucion { Sube, Igual, Baja, PerdidaMenor, PerdidaMayor };
+// deepens, and a profit that becomes a loss (or a loss a profit) a change of
+// sign.
+enum class Evolucion { Sube, Igual, Baja, PerdidaMenor, PerdidaMayor, APerdida, ABeneficio };
 
 Evolucion evolucionResultado(double actual, double anterior)
 {
     switch (comparar(actual, anterior)) {
     case Comparacion::Mayor:
+        if (anterior < 0 && actual > 0)
+            return Evolucion::ABeneficio;
         return actual < 0 ? Evolucion::PerdidaMenor : Evolucion::Sube;
     case Comparacion::Igual:
         return Evolucion::Igual;
     case Comparacion::Menor:
         break;
     }
+    if (anterior > 0 && actual < 0)
+        return Evolucion::APerdida;
     return anterior < 0 ? Evolucion::PerdidaMayor : Evolucion::Baja;
 }
 
@@ -83,6 +88,49 @@ std::optional<qint32> banda(double porcentaje)
     return std::nullopt;
 }
 
+// What a result has of its own for each outcome that is no plain rise, fall
+// or no change; none for those.
+template<typename T>
+const T *propioDe(Evolucion ev, const T &perdidaMenor, const T &perdidaMayor, const T &aPerdida,
+                  const T &aBeneficio)
+{
+    switch (ev) {
+    case Evolucion::PerdidaMenor:
+        return &perdidaMenor;
+    case Evolucion::PerdidaMayor:
+        return &perdidaMayor;
+    case Evolucion::APerdida:
+        return &aPerdida;
+    case Evolucion::ABeneficio:
+        return &aBeneficio;
+    default:
+        return nullptr;
+    }
+}
+
+// A result's paragraph of its own for one outcome, with the year's target
+// set and without it.
+struct ParrafoPropio
+{
+    qint32 conObjetivo = 0;
+    qint32 sinObjetivo = 0;
+};
+
+// A result's losses that narrow or deepen and its changes of sign, told by
+// paragraphs of their own rather than as a plain rise or fall.
+struct Propios
+{
+    ParrafoPropio perdidaMenor;
+    ParrafoPropio perdidaMayor;
+    ParrafoPropio aPerdida;
+    ParrafoPropio aBeneficio;
+
+    const ParrafoPropio *de(Evolucion ev) const
+    {
+        return propioDe(ev, perdidaMenor, perdidaMayor, aPerdida, aBeneficio);
+    }
+};
+
 // A projected figure against the year before. With the year's target set,
 // the paragraph is chosen within its outcome by the band of the year's
 // probability (the epigraphs are the first of each outcome's three); without
@@ -98,13 +146,10 @@ struct ReglaAnual
     qint32 igual;
     qint32 menor;
     qint32 sinObjetivo;
-    // A result still negative that rises is a loss that narrows, one that
-    // falls from a loss a loss that deepens: their own paragraphs with the
-    // year's target and without it (0: none).
-    qint32 perdidaConObjetivo = 0;
-    qint32 perdidaSinObjetivo = 0;
-    qint32 perdidaMayorConObjetivo = 0;
-    qint32 perdidaMayorSinObjetivo = 0;
+    // None for a figure that is no result (all 0).
+    Propios propios = {};
+
+    bool esResultado() const { return propios.perdidaMenor.conObjetivo != 0; }
 };
 
 constexpr std::array<ReglaAnual, 3> ReglasIncn { {
@@ -118,20 +163,20 @@ constexpr std::array<ReglaAnual, 3> ReglasIncn { {
 
 constexpr std::array<ReglaAnual, 3> ReglasBaii { {
     { u"@BAII_ESTIMADA_ANO_N+1@", u"@BAII_ANO_N@", u"@PROB_CUMPLIMIENTO_BAII_ANO1@",
-      u"@OBJETIVO_FIJADO_BAII_ANO1@", 64, 67, 70, 194, 220, 226, 241, 244 },
+      u"@OBJETIVO_FIJADO_BAII_ANO1@", 64, 67, 70, 194, Propios { 220, 226, 241, 244, 255, 258, 261, 264 } },
     { u"@BAII_ESTIMADA_ANO_N+2@", u"@BAII_ESTIMADA_ANO_N+1@", u"@PROB_CUMPLIMIENTO_BAII_ANO2@",
-      u"@OBJETIVO_FIJADO_BAII_ANO2@", 73, 76, 79, 197, 221, 227, 242, 245 },
+      u"@OBJETIVO_FIJADO_BAII_ANO2@", 73, 76, 79, 197, Propios { 221, 227, 242, 245, 256, 259, 262, 265 } },
     { u"@BAII_ESTIMADA_ANO_N+3@", u"@BAII_ESTIMADA_ANO_N+2@", u"@PROB_CUMPLIMIENTO_BAII_ANO3@",
-      u"@OBJETIVO_FIJADO_BAII_ANO3@", 82, 85, 88, 200, 222, 228, 243, 246 },
+      u"@OBJETIVO_FIJADO_BAII_ANO3@", 82, 85, 88, 200, Propios { 222, 228, 243, 246, 257, 260, 263, 266 } },
 } };
 
 constexpr std::array<ReglaAnual, 3> ReglasBn { {
     { u"@BN_ESTIMADA_ANO_N+1@", u"@BN_ANO_N@", u"@PROB_CUMPLIMIENTO_BN_ANO1@", u"@OBJETIVO_FIJADO_BN_ANO1@",
-      103, 106, 109, 203, 223, 229, 247, 250 },
+      103, 106, 109, 203, Propios { 223, 229, 247, 250, 267, 270, 273, 276 } },
     { u"@BN_ESTIMADA_ANO_N+2@", u"@BN_ESTIMADA_ANO_N+1@", u"@PROB_CUMPLIMIENTO_BN_ANO2@",
-      u"@OBJETIVO_FIJADO_BN_ANO2@", 112, 115, 118, 206, 224, 230, 248, 251 },
+      u"@OBJETIVO_FIJADO_BN_ANO2@", 112, 115, 118, 206, Propios { 224, 230, 248, 251, 268, 271, 274, 277 } },
     { u"@BN_ESTIMADA_ANO_N+3@", u"@BN_ESTIMADA_ANO_N+2@", u"@PROB_CUMPLIMIENTO_BN_ANO3@",
-      u"@OBJETIVO_FIJADO_BN_ANO3@", 121, 124, 127, 209, 225, 231, 249, 252 },
+      u"@OBJETIVO_FIJADO_BN_ANO3@", 121, 124, 127, 209, Propios { 225, 231, 249, 252, 269, 272, 275, 278 } },
 } };
 
 // The targets the closing conclusions look at: set in some year or none.
@@ -244,13 +289,15 @@ QString movimientosTesoreria(const statements::C_Cashflow_indirecto &flujos)
     const auto &c = flujos.C_Flujo_de_efectivo_financiacion;
     // The result with what it does not pay or collect (amortisation, grants)
     // and what it pays apart (interest, tax) is one movement: the activity's.
-    const double actividad = a.i1_Resultado_del_ejercicio_antes_de_impuestos + a.i2_Ajuste_del_Resultado.total()
+    const double actividad = a.i1_Resultado_del_ejercicio_antes_de_impuestos
+        + a.i2_Ajuste_del_Resultado.total()
         + a.i4_Otros_flujos_de_efectivo_de_las_actividades_de_explotacion.total();
     QList<std::pair<QString, double>> movimientos {
         { QStringLiteral("el resultado de la actividad, con sus amortizaciones, intereses e impuesto"),
           actividad },
         { QStringLiteral("los clientes y otros deudores"), capital.b_Deudores_y_otras_cuentas_a_cobrar },
-        { QStringLiteral("los proveedores y otros acreedores"), capital.d_Acreedores_y_otras_cuentas_a_pagas },
+        { QStringLiteral("los proveedores y otros acreedores"),
+          capital.d_Acreedores_y_otras_cuentas_a_pagas },
         { QStringLiteral("las existencias"), capital.a_Existencias },
         { QStringLiteral("otros activos y pasivos de explotación"),
           capital.c_Otros_activos_corrientes + capital.e_otros_pasivos_corrientes
@@ -368,18 +415,13 @@ private:
     {
         const double actual = valor(r.valor);
         const double anterior = valor(r.anterior);
-        const Evolucion ev = r.perdidaConObjetivo != 0 ? evolucionResultado(actual, anterior)
-                                                        : Evolucion::Igual;
+        const Evolucion ev = r.esResultado() ? evolucionResultado(actual, anterior) : Evolucion::Igual;
         const bool conObjetivo = valor(r.fijado) != 0;
         const std::optional<qint32> b = conObjetivo ? banda(valor(r.probabilidad)) : std::nullopt;
         if (conObjetivo && !b)
             return;
-        if (ev == Evolucion::PerdidaMenor || ev == Evolucion::PerdidaMayor) {
-            const bool menor = ev == Evolucion::PerdidaMenor;
-            if (conObjetivo)
-                anadir(3, menor ? r.perdidaConObjetivo : r.perdidaMayorConObjetivo);
-            else
-                anadir(3, menor ? r.perdidaSinObjetivo : r.perdidaMayorSinObjetivo);
+        if (const ParrafoPropio *p = r.propios.de(ev)) {
+            anadir(3, conObjetivo ? p->conObjetivo : p->sinObjetivo);
             return;
         }
         const Comparacion c = comparar(actual, anterior);
@@ -392,28 +434,25 @@ private:
     }
 
     // A result of N+3 against N (or the plan's against the plain
-    // projection): up, unchanged or down, or a loss that narrows or deepens,
-    // told by their own paragraphs instead.
+    // projection): up, unchanged or down, or a loss that narrows or deepens
+    // and a change of sign, told by their own paragraphs instead.
     struct Tendencia
     {
         std::array<qint32, 3> bloques;
         qint32 perdidaMenor;
         qint32 perdidaMayor;
+        qint32 aPerdida;
+        qint32 aBeneficio;
     };
     void tendencia(const char16_t *a, const char16_t *b, const Tendencia &t)
     {
         const double actual = valor(a);
         const double anterior = valor(b);
-        switch (evolucionResultado(actual, anterior)) {
-        case Evolucion::PerdidaMenor:
-            anadir(3, t.perdidaMenor);
-            return;
-        case Evolucion::PerdidaMayor:
-            anadir(3, t.perdidaMayor);
-            return;
-        default:
+        const Evolucion ev = evolucionResultado(actual, anterior);
+        if (const qint32 *e = propioDe(ev, t.perdidaMenor, t.perdidaMayor, t.aPerdida, t.aBeneficio))
+            anadir(3, *e);
+        else
             anadir(3, segun(comparar(actual, anterior), t.bloques[0], t.bloques[1], t.bloques[2]));
-        }
     }
 
     void seccionTipoPlan()
@@ -479,7 +518,7 @@ private:
                       { u"@GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3_inversion@",
                         u"@GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3@", 172, 171, 170 });
 
-        tendencia(u"@BAII_ESTIMADA_ANO_N+3@", u"@BAII_ANO_N@", { { 61, 62, 63 }, 232, 239 });
+        tendencia(u"@BAII_ESTIMADA_ANO_N+3@", u"@BAII_ANO_N@", { { 61, 62, 63 }, 232, 239, 279, 280 });
         for (const ReglaAnual &r : ReglasBaii)
             anual(r);
         // The change in inventories the safety-stock policy books in N+1,
@@ -491,7 +530,8 @@ private:
                 anadir(g, variacion < 0 ? 212 : 213);
         }
         if (conInversion())
-            tendencia(u"@BAII_ESTIMADA_ANO_N+3_inversion@", u"@BAII_ESTIMADA_ANO_N+3@", { { 173, 174, 175 }, 235, 253 });
+            tendencia(u"@BAII_ESTIMADA_ANO_N+3_inversion@", u"@BAII_ESTIMADA_ANO_N+3@",
+                      { { 173, 174, 175 }, 235, 253, 283, 284 });
 
         comparada(g, { u"@RTO_FINAN_ESTIMADO_ANO_N+3@", u"@RTO_FINAN_ANO_N@", 92, 93, 94 });
         {
@@ -522,7 +562,8 @@ private:
         // Short-term bank debt repaid in full in N+1: the long-term debt
         // beside it, and the interest that follows the activity, not the debt.
         if (valor(u"@DEUDA_BANCARIA_CP_ANO_N@") > 0 && valor(u"@DEUDA_BANCARIA_CP_ESTIMADA_ANO1@") == 0) {
-            const bool igual = valor(u"@DEUDA_BANCARIA_LP_ANO_N@") == valor(u"@DEUDA_BANCARIA_LP_ESTIMADA_ANO1@");
+            const bool igual
+                = valor(u"@DEUDA_BANCARIA_LP_ANO_N@") == valor(u"@DEUDA_BANCARIA_LP_ESTIMADA_ANO1@");
             anadir(g, igual ? 214 : 215);
             if (valor(u"@GASTOS_FINANCIEROS_ESTIMADA_ANO1@") != 0)
                 anadir(g, 216);
@@ -532,12 +573,13 @@ private:
                       { u"@RTO_FINAN_ESTIMADO_ANO_N+3_inversion@", u"@RTO_FINAN_ESTIMADO_ANO_N+3@", 176, 177,
                         178 });
 
-        tendencia(u"@BN_ESTIMADA_ANO_N+3@", u"@BN_ANO_N@", { { 100, 101, 102 }, 233, 240 });
+        tendencia(u"@BN_ESTIMADA_ANO_N+3@", u"@BN_ANO_N@", { { 100, 101, 102 }, 233, 240, 281, 282 });
         for (const ReglaAnual &r : ReglasBn)
             anual(r);
         anadir(g, 130);
         if (conInversion())
-            tendencia(u"@BN_ESTIMADA_ANO_N+3_inversion@", u"@BN_ESTIMADA_ANO_N+3@", { { 179, 180, 181 }, 236, 254 });
+            tendencia(u"@BN_ESTIMADA_ANO_N+3_inversion@", u"@BN_ESTIMADA_ANO_N+3@",
+                      { { 179, 180, 181 }, 236, 254, 285, 286 });
 
         // A return of N+3 of 0 beside a result that is not: the engine's nil
         // for own funds that are not positive, no improvement on year N.
@@ -712,8 +754,7 @@ void Corvane2008::ImponerTextoAnalisis2008(const strategic::CDatos *datos,
         if (datos && valores.variables) {
             try {
                 escribirPrimerAno(*datos, *valores.variables);
-            } catch (...) {
-            }
+            } catch (...) { }
         }
         bool conPlan = false;
         workspace::moverAnalisis(elegidos, true);

@@ -94,7 +94,8 @@ QList<Variacion> variaciones()
            { "BN_ESTIMADA_ANO_N+3_inversion", "BN_ESTIMADA_ANO_N+3" },
            { "RF_ESTIMADA_ANO_N+3_inversion", "RF_ESTIMADA_ANO_N+3" } })
         v << par(a, b, { Plan1Propia, Plan3 });
-    v << Variacion { { QStringLiteral("OBJETIVO_FIJADO_RTO_FINAN_ANO1"), QStringLiteral("OBJETIVO_FIJADO_RTO_FINAN_ANO2"),
+    v << Variacion { { QStringLiteral("OBJETIVO_FIJADO_RTO_FINAN_ANO1"),
+                       QStringLiteral("OBJETIVO_FIJADO_RTO_FINAN_ANO2"),
                        QStringLiteral("OBJETIVO_FIJADO_RTO_FINAN_ANO3") },
                      { Fijado, Fijado, Fijado } };
     // The first year: the safety-stock policy's change in inventories
@@ -106,10 +107,12 @@ QList<Variacion> variaciones()
                        QStringLiteral("BN_ESTIMADA_ANO_N+3") },
                      { Importes, Importes, Importes } };
     v << par("NABVI_ESTIMADA_ANO1", "NABVI_ANO_N");
-    v << Variacion { { QStringLiteral("DEUDA_BANCARIA_CP_ANO_N"), QStringLiteral("DEUDA_BANCARIA_CP_ESTIMADA_ANO1"),
-                       QStringLiteral("DEUDA_BANCARIA_LP_ANO_N"), QStringLiteral("DEUDA_BANCARIA_LP_ESTIMADA_ANO1"),
-                       QStringLiteral("GASTOS_FINANCIEROS_ESTIMADA_ANO1") },
-                     { Importes, Importes, Importes, Importes, Importes } };
+    v << Variacion {
+        { QStringLiteral("DEUDA_BANCARIA_CP_ANO_N"), QStringLiteral("DEUDA_BANCARIA_CP_ESTIMADA_ANO1"),
+          QStringLiteral("DEUDA_BANCARIA_LP_ANO_N"), QStringLiteral("DEUDA_BANCARIA_LP_ESTIMADA_ANO1"),
+          QStringLiteral("GASTOS_FINANCIEROS_ESTIMADA_ANO1") },
+        { Importes, Importes, Importes, Importes, Importes }
+    };
     v << Variacion { { QStringLiteral("GASTOS_EXPLOTACION_ESTIMADA_ANO_N+3"),
                        QStringLiteral("GASTOS_EXPLOTACION_ANO_N"), QStringLiteral("BAII_ESTIMADA_ANO_N+3"),
                        QStringLiteral("BAII_ANO_N") },
@@ -411,8 +414,19 @@ QList<Afirmacion> afirmaciones()
         }
     }
     // A result that rises is told as a rise only when it is no loss, one
-    // that falls as a fall only when it was no loss; a loss that narrows and
-    // a loss that deepens have their own paragraphs, which say it is a loss.
+    // that falls as a fall only when it was no loss, and neither when it
+    // changes sign; a loss that narrows, a loss that deepens, a profit that
+    // becomes a loss and a loss that becomes a profit have their own
+    // paragraphs, which say so.
+    struct CambioDeSigno
+    {
+        qint32 tendenciaAPerdida;
+        qint32 tendenciaABeneficio;
+        qint32 aPerdidaConObjetivo;
+        qint32 aPerdidaSinObjetivo;
+        qint32 aBeneficioConObjetivo;
+        qint32 aBeneficioSinObjetivo;
+    };
     struct Perdida
     {
         const char *raiz;
@@ -430,23 +444,56 @@ QList<Afirmacion> afirmaciones()
         { "BAII", 61, 232, { 64, 73, 82 }, { 194, 197, 200 }, 220, 226, 239, 241, 244 },
         { "BN", 100, 233, { 103, 112, 121 }, { 203, 206, 209 }, 223, 229, 240, 247, 250 },
     };
+    // A profit that becomes a loss and a loss that becomes a profit, for
+    // each result of `perdidas`.
+    static const CambioDeSigno cambios[] = {
+        { 279, 280, 255, 258, 261, 264 },
+        { 281, 282, 267, 270, 273, 276 },
+    };
     // x below y, y a loss: the loss deepens.
     const auto perdidaMayor = [](double x, double y) {
         return x < y && y < 0;
     };
-    for (const Perdida &p : perdidas) {
+    // From y to x a profit becomes a loss, or a loss a profit.
+    using Cambio = bool (*)(double, double);
+    const Cambio aPerdida = [](double x, double y) {
+        return y > 0 && x < 0;
+    };
+    const Cambio aBeneficio = [](double x, double y) {
+        return y < 0 && x > 0;
+    };
+    for (std::size_t k = 0; k < std::size(perdidas); ++k) {
+        const Perdida &p = perdidas[k];
+        const CambioDeSigno &cambio = cambios[k];
         const QByteArray raiz(p.raiz);
         const QByteArray tres = QByteArray(raiz + "_ESTIMADA_ANO_N+3");
         const QByteArray n = QByteArray(raiz + "_ANO_N");
-        a << Afirmacion { { 3, p.tendencia }, "a rise to a figure that is no loss", [tres](E e) {
-                             return dato(e, tres.constData()) >= 0;
-                         } };
+        a << Afirmacion { { 3, p.tendencia },
+                          "a rise to a figure that is no loss, not out of a loss",
+                          [tres, n, aBeneficio](E e) {
+                              return dato(e, tres.constData()) >= 0
+                                  && !aBeneficio(dato(e, tres.constData()), dato(e, n.constData()));
+                          } };
         a << Afirmacion { { 3, p.tendenciaPerdida }, "a loss of N+3 smaller than N's", [tres, n](E e) {
-                             return dato(e, tres.constData()) < 0 && dato(e, tres.constData()) > dato(e, n.constData());
+                             return dato(e, tres.constData()) < 0
+                                 && dato(e, tres.constData()) > dato(e, n.constData());
                          } };
-        a << Afirmacion { { 3, p.tendencia + 2 }, "a fall from a figure that is no loss", [n](E e) {
-                             return dato(e, n.constData()) >= 0;
-                         } };
+        a << Afirmacion { { 3, p.tendencia + 2 },
+                          "a fall from a figure that is no loss, not into a loss",
+                          [tres, n, aPerdida](E e) {
+                              return dato(e, n.constData()) >= 0
+                                  && !aPerdida(dato(e, tres.constData()), dato(e, n.constData()));
+                          } };
+        a << Afirmacion { { 3, cambio.tendenciaAPerdida },
+                          "a profit of N, a loss of N+3",
+                          [tres, n, aPerdida](E e) {
+                              return aPerdida(dato(e, tres.constData()), dato(e, n.constData()));
+                          } };
+        a << Afirmacion { { 3, cambio.tendenciaABeneficio },
+                          "a loss of N, a profit of N+3",
+                          [tres, n, aBeneficio](E e) {
+                              return aBeneficio(dato(e, tres.constData()), dato(e, n.constData()));
+                          } };
         a << Afirmacion { { 3, p.tendenciaPerdidaMayor },
                           "a loss of N+3 larger than N's",
                           [tres, n, perdidaMayor](E e) {
@@ -454,64 +501,111 @@ QList<Afirmacion> afirmaciones()
                           } };
         for (int j = 1; j <= 3; ++j) {
             const QByteArray actual = QByteArray(raiz + "_ESTIMADA_ANO_N+" + QByteArray::number(j));
-            const QByteArray anterior = j == 1 ? QByteArray(raiz + "_ANO_N")
-                                               : QByteArray(raiz + "_ESTIMADA_ANO_N+" + QByteArray::number(j - 1));
-            const QByteArray objetivo = QByteArray("OBJETIVO_FIJADO_" + raiz + "_ANO" + QByteArray::number(j));
-            const auto noPerdida = [actual](E e) {
-                return dato(e, actual.constData()) >= 0;
+            const QByteArray anterior = j == 1
+                ? QByteArray(raiz + "_ANO_N")
+                : QByteArray(raiz + "_ESTIMADA_ANO_N+" + QByteArray::number(j - 1));
+            const QByteArray objetivo
+                = QByteArray("OBJETIVO_FIJADO_" + raiz + "_ANO" + QByteArray::number(j));
+            const auto noPerdida = [actual, anterior, aBeneficio](E e) {
+                return dato(e, actual.constData()) >= 0
+                    && !aBeneficio(dato(e, actual.constData()), dato(e, anterior.constData()));
             };
-            a << Afirmacion { { 3, p.sinObjetivo[size_t(j - 1)] }, "a rise to a figure that is no loss", noPerdida };
+            a << Afirmacion { { 3, p.sinObjetivo[size_t(j - 1)] },
+                              "a rise to no loss, not out of a loss",
+                              noPerdida };
             for (int b = 0; b < 3; ++b)
-                a << Afirmacion { { 3, p.conObjetivo[size_t(j - 1)] + b }, "a rise to a figure that is no loss",
+                a << Afirmacion { { 3, p.conObjetivo[size_t(j - 1)] + b },
+                                  "a rise to no loss, not out of a loss",
                                   noPerdida };
             const auto perdidaMenor = [actual, anterior](E e) {
                 const double x = dato(e, actual.constData());
                 return x < 0 && x > dato(e, anterior.constData());
             };
-            a << Afirmacion { { 3, p.perdidaConObjetivo + j - 1 }, "a smaller loss, a target set",
+            a << Afirmacion { { 3, p.perdidaConObjetivo + j - 1 },
+                              "a smaller loss, a target set",
                               [perdidaMenor, objetivo](E e) {
                                   return perdidaMenor(e) && dato(e, objetivo.constData()) != 0;
                               } };
-            a << Afirmacion { { 3, p.perdidaSinObjetivo + j - 1 }, "a smaller loss, no target",
+            a << Afirmacion { { 3, p.perdidaSinObjetivo + j - 1 },
+                              "a smaller loss, no target",
                               [perdidaMenor, objetivo](E e) {
                                   return perdidaMenor(e) && dato(e, objetivo.constData()) == 0;
                               } };
             const auto mayor = [actual, anterior, perdidaMayor](E e) {
                 return perdidaMayor(dato(e, actual.constData()), dato(e, anterior.constData()));
             };
-            const auto desdeNoPerdida = [anterior](E e) {
-                return dato(e, anterior.constData()) >= 0;
+            const auto desdeNoPerdida = [actual, anterior, aPerdida](E e) {
+                return dato(e, anterior.constData()) >= 0
+                    && !aPerdida(dato(e, actual.constData()), dato(e, anterior.constData()));
             };
-            a << Afirmacion { { 3, p.sinObjetivo[size_t(j - 1)] + 2 }, "a fall from a figure that is no loss",
+            a << Afirmacion { { 3, p.sinObjetivo[size_t(j - 1)] + 2 },
+                              "a fall from no loss, not into a loss",
                               desdeNoPerdida };
             for (int b = 0; b < 3; ++b)
-                a << Afirmacion { { 3, p.conObjetivo[size_t(j - 1)] + 6 + b }, "a fall from a figure that is no loss",
+                a << Afirmacion { { 3, p.conObjetivo[size_t(j - 1)] + 6 + b },
+                                  "a fall from no loss, not into a loss",
                                   desdeNoPerdida };
-            a << Afirmacion { { 3, p.perdidaMayorConObjetivo + j - 1 }, "a larger loss, a target set",
+            // A change of sign, with the year's target or without it.
+            for (const auto &[epigrafe, cambia, conObjetivo, dice] :
+                 { std::tuple { cambio.aPerdidaConObjetivo, aPerdida, true,
+                                "a profit turned into a loss, a target set" },
+                   { cambio.aPerdidaSinObjetivo, aPerdida, false, "a profit turned into a loss, no target" },
+                   { cambio.aBeneficioConObjetivo, aBeneficio, true,
+                     "a loss turned into a profit, a target set" },
+                   { cambio.aBeneficioSinObjetivo, aBeneficio, false,
+                     "a loss turned into a profit, no target" } }) {
+                a << Afirmacion { { 3, epigrafe + j - 1 },
+                                  dice,
+                                  [actual, anterior, objetivo, cambia, conObjetivo](E e) {
+                                      return cambia(dato(e, actual.constData()),
+                                                    dato(e, anterior.constData()))
+                                          && (dato(e, objetivo.constData()) != 0) == conObjetivo;
+                                  } };
+            }
+            a << Afirmacion { { 3, p.perdidaMayorConObjetivo + j - 1 },
+                              "a larger loss, a target set",
                               [mayor, objetivo](E e) {
                                   return mayor(e) && dato(e, objetivo.constData()) != 0;
                               } };
-            a << Afirmacion { { 3, p.perdidaMayorSinObjetivo + j - 1 }, "a larger loss, no target",
+            a << Afirmacion { { 3, p.perdidaMayorSinObjetivo + j - 1 },
+                              "a larger loss, no target",
                               [mayor, objetivo](E e) {
                                   return mayor(e) && dato(e, objetivo.constData()) == 0;
                               } };
         }
     }
     // The plan's result against the plain projection's: a rise only when no
-    // loss, a fall only from no loss.
-    for (const auto &[raiz, sube, perdida, baja, perdidaMayorPlan] :
-         { std::tuple { "BAII", 173, 235, 175, 253 }, { "BN", 179, 236, 181, 254 } }) {
+    // loss, a fall only from no loss, neither for a change of sign.
+    for (const auto &[raiz, sube, perdida, baja, perdidaMayorPlan, aPerdidaPlan, aBeneficioPlan] :
+         { std::tuple { "BAII", 173, 235, 175, 253, 283, 284 }, { "BN", 179, 236, 181, 254, 285, 286 } }) {
         const QByteArray con = QByteArray(raiz) + "_ESTIMADA_ANO_N+3_inversion";
         const QByteArray sin = QByteArray(raiz) + "_ESTIMADA_ANO_N+3";
-        a << Afirmacion { { 3, sube }, "the plan's rise to a figure that is no loss", [con](E e) {
-                             return dato(e, con.constData()) >= 0;
-                         } };
+        a << Afirmacion { { 3, sube },
+                          "the plan's rise to no loss, not out of a loss",
+                          [con, sin, aBeneficio](E e) {
+                              return dato(e, con.constData()) >= 0
+                                  && !aBeneficio(dato(e, con.constData()), dato(e, sin.constData()));
+                          } };
+        a << Afirmacion { { 3, aPerdidaPlan },
+                          "a profit the plan turns into a loss",
+                          [con, sin, aPerdida](E e) {
+                              return aPerdida(dato(e, con.constData()), dato(e, sin.constData()));
+                          } };
+        a << Afirmacion { { 3, aBeneficioPlan },
+                          "a loss the plan turns into a profit",
+                          [con, sin, aBeneficio](E e) {
+                              return aBeneficio(dato(e, con.constData()), dato(e, sin.constData()));
+                          } };
         a << Afirmacion { { 3, perdida }, "a loss the plan narrows", [con, sin](E e) {
-                             return dato(e, con.constData()) < 0 && dato(e, con.constData()) > dato(e, sin.constData());
+                             return dato(e, con.constData()) < 0
+                                 && dato(e, con.constData()) > dato(e, sin.constData());
                          } };
-        a << Afirmacion { { 3, baja }, "the plan's fall from a figure that is no loss", [sin](E e) {
-                             return dato(e, sin.constData()) >= 0;
-                         } };
+        a << Afirmacion { { 3, baja },
+                          "the plan's fall from no loss, not into a loss",
+                          [con, sin, aPerdida](E e) {
+                              return dato(e, sin.constData()) >= 0
+                                  && !aPerdida(dato(e, con.constData()), dato(e, sin.constData()));
+                          } };
         a << Afirmacion { { 3, perdidaMayorPlan }, "a loss the plan deepens", [con, sin, perdidaMayor](E e) {
                              return perdidaMayor(dato(e, con.constData()), dato(e, sin.constData()));
                          } };
@@ -698,7 +792,7 @@ void TestClavesInforme::clavesDelManifiesto()
                  qPrintable(QStringLiteral("twice: ") + reglastest::texto({ r.clave })));
         enviadas.insert(r.clave);
     }
-    QCOMPARE(m_manifiesto.size(), 275);
+    QCOMPARE(m_manifiesto.size(), 307);
 
     QSet<Clave> alcanzadas = m_alcanzadas;
     alcanzadas.insert(Clave { 0, -2 });

@@ -86,6 +86,8 @@ private Q_SLOTS:
 
     void bloquesYAvisos_data();
     void bloquesYAvisos();
+    void cambioDeSigno_data();
+    void cambioDeSigno();
     void variableQueFaltaCuentaCero();
     void movimientosDeTesoreria_data();
     void movimientosDeTesoreria();
@@ -100,7 +102,12 @@ private Q_SLOTS:
     void sobreLaBaseLocalDeInformes();
 
 private:
+    // The text of a shipped block, tags left out, with the scenario's
+    // figures in place of their names as the report prints them.
+    QString fraseDelBloque(const Clave &clave, const reglastest::Escenario &e);
+
     reglastest::ReglasFixture m_f;
+    QList<clavestest::Registro> m_manifiesto;
 };
 
 void TestCorvane2008::initTestCase()
@@ -108,6 +115,29 @@ void TestCorvane2008::initTestCase()
     VENNICK_OPEN_TEST_DATABASE(t);
     QString why;
     QVERIFY2(m_f.preparar(std::move(t), &why), qPrintable(why));
+    m_manifiesto = clavestest::manifiesto(clavestest::carpetaInforme(QStringLiteral("halvex")), &why);
+    QVERIFY2(!m_manifiesto.isEmpty(), qPrintable(why));
+}
+
+QString TestCorvane2008::fraseDelBloque(const Clave &clave, const reglastest::Escenario &e)
+{
+    QString html;
+    for (const clavestest::Registro &r : std::as_const(m_manifiesto)) {
+        if (r.clave != clave)
+            continue;
+        QFile f(clavestest::carpetaInforme(QStringLiteral("halvex")) + u'/' + r.analisis);
+        if (f.open(QIODevice::ReadOnly))
+            html = QString::fromUtf8(f.readAll());
+    }
+    static const QRegularExpression etiqueta(QStringLiteral("<[^>]*>"));
+    QString frase = html.remove(etiqueta).simplified();
+    for (const auto &[nombre, valor] : e.valores) {
+        const std::optional<common::ReportVariableRow> fila = m_f.variables().row(0, nombre);
+        const QString formato = fila ? fila->formato : QStringLiteral("M");
+        frase.replace(nombre, common::textoLegible(common::textoConFormato(valor, formato)),
+                      Qt::CaseInsensitive);
+    }
+    return frase;
 }
 
 void TestCorvane2008::bloquesYAvisos_data()
@@ -128,12 +158,15 @@ void TestCorvane2008::bloquesYAvisos_data()
 
     // The cash of N+1 against N's, told before the short-term debt repaid.
     QTest::newRow("cash N+1 down, debt repaid")
-        << "NABVI_ANO_N=79670; NABVI_ESTIMADA_ANO1=-83411; DEUDA_BANCARIA_CP_ANO_N=40000" << "3,237 3,214"
-        << false << "3,238" << "";
-    QTest::newRow("cash N+1 up") << "NABVI_ANO_N=2; NABVI_ESTIMADA_ANO1=3" << "3,238" << false << "3,237"
+        << "NABVI_ANO_N=79670; NABVI_ESTIMADA_ANO1=-83411; DEUDA_BANCARIA_CP_ANO_N=40000"
+        << "3,237 3,214" << false << "3,238"
+        << "";
+    QTest::newRow("cash N+1 up") << "NABVI_ANO_N=2; NABVI_ESTIMADA_ANO1=3"
+                                 << "3,238" << false << "3,237"
                                  << "";
     QTest::newRow("cash N+1 as N") << "NABVI_ANO_N=9; NABVI_ESTIMADA_ANO1=9" << ninguna << false
-                                   << "3,237 3,238" << "";
+                                   << "3,237 3,238"
+                                   << "";
 
     // Turnover of N+1 above N, by the band of its probability.
     QTest::newRow("turnover N+1 up, 100 %") << "INCN_ESTIMADA_ANO_N+1=5; PROB_CUMPLIMIENTO_INCN_ANO1=100"
@@ -183,27 +216,37 @@ void TestCorvane2008::bloquesYAvisos_data()
     // A fall from a loss is a loss that deepens, told as one; a fall from a
     // figure that is no loss stays a fall.
     QTest::newRow("operating loss N+1 deepens, target set")
-        << "BAII_ANO_N=-20000; BAII_ESTIMADA_ANO_N+1=-26625; PROB_CUMPLIMIENTO_BAII_ANO1=75" << "3,241" << false
-        << "3,70 3,71 3,72 3,220" << "";
+        << "BAII_ANO_N=-20000; BAII_ESTIMADA_ANO_N+1=-26625; PROB_CUMPLIMIENTO_BAII_ANO1=75"
+        << "3,241" << false << "3,70 3,71 3,72 3,220"
+        << "";
     QTest::newRow("operating loss N+2 deepens, no target")
-        << "OBJETIVO_FIJADO_BAII_ANO2=0; BAII_ESTIMADA_ANO_N+1=-5; BAII_ESTIMADA_ANO_N+2=-9" << "3,245" << false
-        << "3,199 3,221 3,227 3,242" << "";
+        << "OBJETIVO_FIJADO_BAII_ANO2=0; BAII_ESTIMADA_ANO_N+1=-5; BAII_ESTIMADA_ANO_N+2=-9"
+        << "3,245" << false << "3,199 3,221 3,227 3,242"
+        << "";
     QTest::newRow("net loss N+3 deepens against N+2, certain")
-        << "BN_ESTIMADA_ANO_N+2=-100; BN_ESTIMADA_ANO_N+3=-250; PROB_CUMPLIMIENTO_BN_ANO3=100" << "3,102 3,249"
-        << false << "3,127 3,128 3,129 3,240" << "";
+        << "BN_ESTIMADA_ANO_N+2=-100; BN_ESTIMADA_ANO_N+3=-250; PROB_CUMPLIMIENTO_BN_ANO3=100"
+        << "3,102 3,249" << false << "3,127 3,128 3,129 3,240"
+        << "";
     QTest::newRow("operating loss of N+3 deeper than N's")
-        << "BAII_ANO_N=-8647.35; BAII_ESTIMADA_ANO_N+3=-26625" << "3,239" << false << "3,63 3,232" << "";
+        << "BAII_ANO_N=-8647.35; BAII_ESTIMADA_ANO_N+3=-26625"
+        << "3,239" << false << "3,63 3,232"
+        << "";
     QTest::newRow("net loss of N+3 and N+1 deeper, no target")
-        << "OBJETIVO_FIJADO_BN_ANO1=0; BN_ANO_N=-16482.45; BN_ESTIMADA_ANO_N+1=-19000; BN_ESTIMADA_ANO_N+3=-26625"
-        << "3,240 3,250" << false << "3,102 3,205 3,229" << "";
+        << "OBJETIVO_FIJADO_BN_ANO1=0; BN_ANO_N=-16482.45; BN_ESTIMADA_ANO_N+1=-19000; "
+           "BN_ESTIMADA_ANO_N+3=-26625"
+        << "3,240 3,250" << false << "3,102 3,205 3,229"
+        << "";
     QTest::newRow("the plan deepens the operating loss")
-        << "tipo=1; BAII_ESTIMADA_ANO_N+3=-100; BAII_ESTIMADA_ANO_N+3_inversion=-300" << "3,253" << false
-        << "3,175 3,235" << "";
+        << "tipo=1; BAII_ESTIMADA_ANO_N+3=-100; BAII_ESTIMADA_ANO_N+3_inversion=-300"
+        << "3,253" << false << "3,175 3,235"
+        << "";
     QTest::newRow("the plan deepens the net loss")
-        << "tipo=3; BN_ESTIMADA_ANO_N+3=-100; BN_ESTIMADA_ANO_N+3_inversion=-300" << "3,254" << false
-        << "3,181 3,236" << "";
-    QTest::newRow("a profit turned into a loss is a fall")
-        << "BAII_ANO_N=10; BAII_ESTIMADA_ANO_N+3=-5" << "3,63" << false << "3,239" << "";
+        << "tipo=3; BN_ESTIMADA_ANO_N+3=-100; BN_ESTIMADA_ANO_N+3_inversion=-300"
+        << "3,254" << false << "3,181 3,236"
+        << "";
+    QTest::newRow("a profit turned into a loss is no plain fall") << "BAII_ANO_N=10; BAII_ESTIMADA_ANO_N+3=-5"
+                                                                  << "3,279" << false << "3,63 3,239"
+                                                                  << "";
 
     // Expenses with the operating result.
     QTest::newRow("expenses up, result up")
@@ -233,11 +276,12 @@ void TestCorvane2008::bloquesYAvisos_data()
                                                  << "3,97" << false << "3,95 3,96 3,137"
                                                  << "";
     // A financial-result minimum is quoted for the years that set one.
-    QTest::newRow("financial-result target of N+2 only")
-        << "OBJETIVO_FIJADO_RTO_FINAN_ANO2=1" << "3,137 3,218 3,101" << false << "3,217 3,219"
-        << "";
+    QTest::newRow("financial-result target of N+2 only") << "OBJETIVO_FIJADO_RTO_FINAN_ANO2=1"
+                                                         << "3,137 3,218 3,101" << false << "3,217 3,219"
+                                                         << "";
     QTest::newRow("financial-result targets of every year")
-        << "OBJETIVO_FIJADO_RTO_FINAN_ANO1=1; OBJETIVO_FIJADO_RTO_FINAN_ANO2=1; OBJETIVO_FIJADO_RTO_FINAN_ANO3=1"
+        << "OBJETIVO_FIJADO_RTO_FINAN_ANO1=1; OBJETIVO_FIJADO_RTO_FINAN_ANO2=1; "
+           "OBJETIVO_FIJADO_RTO_FINAN_ANO3=1"
         << "3,137 3,217 3,218 3,219 3,101 0,12" << false << "0,13"
         << "";
     QTest::newRow("financial result highest 0")
@@ -484,6 +528,184 @@ void TestCorvane2008::bloquesYAvisos()
     QVERIFY2(r.mensajes.isEmpty(), qPrintable(r.mensajes.join(u'\n')));
 }
 
+// A result that changes sign from the year before (or from N to N+3, or
+// from the plain projection to the plan's) is told as a profit turned into
+// a loss or a loss turned into a profit, each figure with its own word, and
+// never as a plain rise or fall; nil is neither a profit nor a loss.
+void TestCorvane2008::cambioDeSigno_data()
+{
+    QTest::addColumn<QString>("entrada");
+    QTest::addColumn<QString>("esperada");
+    // The paragraphs the change of sign stands in for.
+    QTest::addColumn<QString>("ausentes");
+    // What the chosen paragraph says, with the figures it quotes, and after
+    // it what it says of the year's target.
+    QTest::addColumn<QString>("frase");
+    QTest::addColumn<QString>("objetivo");
+
+    const QString sinMinimoBaii
+        = QStringLiteral("El plan no fija un mínimo de resultado de explotación para ese año");
+    const QString sinMinimoBn
+        = QStringLiteral("El plan no fija un mínimo de resultado del ejercicio para ese año");
+    const auto conMinimo = [](const char *probabilidad) {
+        return QStringLiteral("se alcanza en el %1 % de los escenarios simulados")
+            .arg(QLatin1String(probabilidad));
+    };
+
+    QTest::newRow("operating profit of N, loss in N+1, target set")
+        << "BAII_ANO_N=12500; BAII_ESTIMADA_ANO_N+1=-3250.5; PROB_CUMPLIMIENTO_BAII_ANO1=40"
+        << "3,255"
+        << "3,70 3,71 3,72 3,196 3,241 3,258"
+        << "el resultado de explotación (BAII) del escenario más probable pasa de un beneficio de "
+           "12.500,00 € registrado en el año @ano_n@ a una pérdida de -3.250,50 € en el año @ano_n+1@. "
+           "El año se cierra con pérdida de explotación"
+        << conMinimo("40,00");
+    QTest::newRow("operating profit of N+1, loss in N+2, no target")
+        << "OBJETIVO_FIJADO_BAII_ANO2=0; BAII_ESTIMADA_ANO_N+1=800; BAII_ESTIMADA_ANO_N+2=-1200"
+        << "3,259"
+        << "3,199 3,245 3,256"
+        << "pasa de un beneficio de 800,00 € estimado para el año @ano_n+1@ "
+           "a una pérdida de -1.200,00 € en el año @ano_n+2@"
+        << sinMinimoBaii;
+    QTest::newRow("operating loss of N+2, profit in N+3, target set")
+        << "BAII_ESTIMADA_ANO_N+2=-4000; BAII_ESTIMADA_ANO_N+3=2500; PROB_CUMPLIMIENTO_BAII_ANO3=100"
+        << "3,263"
+        << "3,82 3,83 3,84 3,222 3,266"
+        << "pasa de una pérdida de -4.000,00 € estimada para el año @ano_n+2@ "
+           "a un beneficio de 2.500,00 € en el año @ano_n+3@. El año se cierra con beneficio de explotación"
+        << conMinimo("100,00");
+    QTest::newRow("operating loss of N, profit in N+1, no target")
+        << "OBJETIVO_FIJADO_BAII_ANO1=0; BAII_ANO_N=-8647.35; BAII_ESTIMADA_ANO_N+1=1500"
+        << "3,264"
+        << "3,194 3,226 3,261"
+        << "pasa de una pérdida de -8.647,35 € registrada en el año @ano_n@ "
+           "a un beneficio de 1.500,00 € en el año @ano_n+1@"
+        << sinMinimoBaii;
+    QTest::newRow("net profit of N, loss in N+1, no target")
+        << "OBJETIVO_FIJADO_BN_ANO1=0; BN_ANO_N=16482.45; BN_ESTIMADA_ANO_N+1=-2000"
+        << "3,270"
+        << "3,205 3,250 3,267"
+        << "el resultado del ejercicio del escenario más probable pasa de un beneficio de 16.482,45 € "
+           "registrado en el año @ano_n@ a una pérdida de -2.000,00 € en el año @ano_n+1@. "
+           "El año se cierra en pérdidas"
+        << sinMinimoBn;
+    QTest::newRow("net profit of N+2, loss in N+3, target set")
+        << "BN_ESTIMADA_ANO_N+2=300; BN_ESTIMADA_ANO_N+3=-700; PROB_CUMPLIMIENTO_BN_ANO3=20"
+        << "3,269"
+        << "3,127 3,128 3,129 3,211 3,249 3,272"
+        << "pasa de un beneficio de 300,00 € estimado para el año @ano_n+2@ "
+           "a una pérdida de -700,00 € en el año @ano_n+3@"
+        << conMinimo("20,00");
+    QTest::newRow("net loss of N, profit in N+1, target set")
+        << "BN_ANO_N=-16482.45; BN_ESTIMADA_ANO_N+1=950; PROB_CUMPLIMIENTO_BN_ANO1=75"
+        << "3,273"
+        << "3,103 3,104 3,105 3,203 3,223 3,276"
+        << "pasa de una pérdida de -16.482,45 € registrada en el año @ano_n@ "
+           "a un beneficio de 950,00 € en el año @ano_n+1@. El año se cierra con beneficio"
+        << conMinimo("75,00");
+    QTest::newRow("net loss of N+1, profit in N+2, no target")
+        << "OBJETIVO_FIJADO_BN_ANO2=0; BN_ESTIMADA_ANO_N+1=-50; BN_ESTIMADA_ANO_N+2=50"
+        << "3,277"
+        << "3,206 3,224 3,274"
+        << "pasa de una pérdida de -50,00 € estimada para el año @ano_n+1@ "
+           "a un beneficio de 50,00 € en el año @ano_n+2@"
+        << sinMinimoBn;
+
+    // From N to N+3.
+    QTest::newRow("operating profit of N, loss of N+3")
+        << "BAII_ANO_N=10; BAII_ESTIMADA_ANO_N+3=-5"
+        << "3,279"
+        << "3,63 3,239"
+        << "el resultado de explotación (BAII) pasa de un beneficio de 10,00 € registrado en el año @ano_n@ "
+           "a una pérdida de -5,00 € en el año @ano_n+3@"
+        << QString();
+    QTest::newRow("operating loss of N, profit of N+3")
+        << "BAII_ANO_N=-10; BAII_ESTIMADA_ANO_N+3=5"
+        << "3,280"
+        << "3,61 3,232"
+        << "pasa de una pérdida de -10,00 € registrada en el año @ano_n@ "
+           "a un beneficio de 5,00 € en el año @ano_n+3@"
+        << QString();
+    QTest::newRow("net profit of N, loss of N+3")
+        << "BN_ANO_N=66000; BN_ESTIMADA_ANO_N+3=-12000"
+        << "3,281"
+        << "3,102 3,240"
+        << "el resultado del ejercicio pasa de un beneficio de 66.000,00 € registrado en @ano_n@ "
+           "a una pérdida de -12.000,00 € en @ano_n+3@"
+        << QString();
+    QTest::newRow("net loss of N, profit of N+3") << "BN_ANO_N=-16482.45; BN_ESTIMADA_ANO_N+3=3000"
+                                                  << "3,282"
+                                                  << "3,100 3,233"
+                                                  << "pasa de una pérdida de -16.482,45 € registrada en "
+                                                     "@ano_n@ a un beneficio de 3.000,00 € en @ano_n+3@"
+                                                  << QString();
+
+    // The plan's result against the plain projection's.
+    QTest::newRow("the plan turns the operating profit into a loss")
+        << "tipo=1; BAII_ESTIMADA_ANO_N+3=100; BAII_ESTIMADA_ANO_N+3_inversion=-300"
+        << "3,283"
+        << "3,175 3,253"
+        << "el resultado de explotación (BAII) del año @ano_n+3@ pasa de un beneficio de 100,00 € "
+           "en la proyección sin el plan a una pérdida de -300,00 €"
+        << QString();
+    QTest::newRow("the plan turns the operating loss into a profit")
+        << "tipo=2; BAII_ESTIMADA_ANO_N+3=-100; BAII_ESTIMADA_ANO_N+3_inversion=300"
+        << "3,284"
+        << "3,173 3,235"
+        << "pasa de una pérdida de -100,00 € en la proyección sin el plan a un beneficio de 300,00 €"
+        << QString();
+    QTest::newRow("the plan turns the net profit into a loss")
+        << "tipo=3; BN_ESTIMADA_ANO_N+3=100; BN_ESTIMADA_ANO_N+3_inversion=-300"
+        << "3,285"
+        << "3,181 3,254"
+        << "el resultado del ejercicio del año @ano_n+3@ pasa de un beneficio de 100,00 € "
+           "en la proyección sin el plan a una pérdida de -300,00 €"
+        << QString();
+    QTest::newRow("the plan turns the net loss into a profit")
+        << "tipo=1; BN_ESTIMADA_ANO_N+3=-100; BN_ESTIMADA_ANO_N+3_inversion=300"
+        << "3,286"
+        << "3,179 3,236"
+        << "pasa de una pérdida de -100,00 € en la proyección sin el plan a un beneficio de 300,00 €"
+        << QString();
+
+    // Nil on either side is no change of sign.
+    QTest::newRow("an operating loss that rises to nil is a rise")
+        << "OBJETIVO_FIJADO_BAII_ANO1=0; BAII_ANO_N=-5; BAII_ESTIMADA_ANO_N+1=0"
+        << "3,194"
+        << "3,226 3,264"
+        << "aumenta hasta 0,00 €, frente a los -5,00 €" << sinMinimoBaii;
+    QTest::newRow("a net profit that falls to nil is a fall")
+        << "OBJETIVO_FIJADO_BN_ANO2=0; BN_ESTIMADA_ANO_N+1=5; BN_ESTIMADA_ANO_N+2=0"
+        << "3,208"
+        << "3,251 3,271"
+        << "disminuye hasta 0,00 €, frente a los 5,00 €" << sinMinimoBn;
+}
+
+void TestCorvane2008::cambioDeSigno()
+{
+    QFETCH(QString, entrada);
+    QFETCH(QString, esperada);
+    QFETCH(QString, ausentes);
+    QFETCH(QString, frase);
+    QFETCH(QString, objetivo);
+
+    const reglastest::Escenario e = conObjetivos(entrada);
+    const Resultado r = m_f.ejecutar(e);
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QVERIFY2(r.mensajes.isEmpty(), qPrintable(r.mensajes.join(u'\n')));
+    const Clave clave = reglastest::claves(esperada).value(0);
+    const QString obtenidas = reglastest::texto(r.claves);
+    QVERIFY2(r.claves.count(clave) == 1, qPrintable(obtenidas));
+    for (const Clave &c : reglastest::claves(ausentes))
+        QVERIFY2(!r.claves.contains(c),
+                 qPrintable(reglastest::texto({ c }) + QStringLiteral(" in ") + obtenidas));
+    const QString texto = fraseDelBloque(clave, e);
+    const qsizetype dicho = texto.indexOf(frase);
+    QVERIFY2(dicho >= 0, qPrintable(texto));
+    if (!objetivo.isEmpty())
+        QVERIFY2(texto.indexOf(objetivo, dicho) > dicho, qPrintable(texto));
+}
+
 // What moves the cash of a projected year: its cash-flow lines, the largest
 // first whatever their sign, up to four, each with its amount (a minus sign
 // where it consumes cash).
@@ -498,8 +720,9 @@ void TestCorvane2008::movimientosDeTesoreria_data()
     QTest::newRow("debt repaid largest")
         << QList<double> { 12000, -3000, 1500, 0, 0, -40000, 0 }
         << QStringLiteral("la deuda financiera recibida y devuelta (−40.000,00 €), ") + actividad
-            + QStringLiteral(" (12.000,00 €), los clientes y otros deudores (−3.000,00 €) y los proveedores y "
-                             "otros acreedores (1.500,00 €)");
+            + QStringLiteral(
+                " (12.000,00 €), los clientes y otros deudores (−3.000,00 €) y los proveedores y "
+                "otros acreedores (1.500,00 €)");
     // Most of a fall from the policies: customers at longer terms, suppliers
     // paid sooner; the debt repaid is the smallest of five and left out.
     QTest::newRow("customers and suppliers largest")
@@ -507,14 +730,16 @@ void TestCorvane2008::movimientosDeTesoreria_data()
         << QStringLiteral("los clientes y otros deudores (−95.000,00 €), los proveedores y otros acreedores "
                           "(−42.000,00 €), ")
             + actividad + QStringLiteral(" (−20.000,00 €) y las existencias (8.000,00 €)");
-    QTest::newRow("a rise") << QList<double> { 30000, 0, 4000, 0, -10000, 0, 0 }
-                            << actividad
-            + QStringLiteral(" (30.000,00 €), las inversiones y desinversiones (−10.000,00 €) y los proveedores "
-                             "y otros acreedores (4.000,00 €)");
-    QTest::newRow("one movement, a dividend paid") << QList<double> { 0, 0, 0, 0, 0, 0, 1200 }
-                                                   << QStringLiteral(
-                                                          "las aportaciones y los dividendos de los socios "
-                                                          "(−1.200,00 €)");
+    QTest::newRow("a rise")
+        << QList<double> { 30000, 0, 4000, 0, -10000, 0, 0 }
+        << actividad
+            + QStringLiteral(
+                " (30.000,00 €), las inversiones y desinversiones (−10.000,00 €) y los proveedores "
+                "y otros acreedores (4.000,00 €)");
+    QTest::newRow("one movement, a dividend paid")
+        << QList<double> { 0, 0, 0, 0, 0, 0, 1200 }
+        << QStringLiteral("las aportaciones y los dividendos de los socios "
+                          "(−1.200,00 €)");
     QTest::newRow("nothing moves") << QList<double> { 0, 0, 0.004, 0, 0, 0, 0 } << QString();
 }
 
