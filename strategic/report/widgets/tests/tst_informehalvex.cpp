@@ -11,6 +11,7 @@
 #include "common/findings.h"
 #include "common/messagerecorder.h"
 #include "common/paths.h"
+#include "common/reportvariables.h"
 #include "common/tests/support/widgetsmain.h"
 #include "data/cargafilas.h"
 #include "data/recordset.h"
@@ -24,9 +25,9 @@
 #include "strategic/report/widgets/caminohalvex.h"
 #include "strategic/report/widgets/tests/caminofixture.h"
 #include "strategic/ui/widgets/pasograficos.h"
-#include "workspace/widgets/tests/support/teclasinforme.h"
 #include "workspace/textoinforme.h"
 #include "workspace/widgets/tests/support/recorridoinforme.h"
+#include "workspace/widgets/tests/support/teclasinforme.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -246,6 +247,7 @@ private Q_SLOTS:
     void tesoreriaDelPrimerAno();
     void resultadoDistintoDelBalance();
     void perdidaQueSeReduce();
+    void perdidaQueSeVuelveBeneficio();
     void cierreDeMarcadores();
     void nombresComoTexto_data();
     void nombresComoTexto();
@@ -462,7 +464,8 @@ void TestInformeHalvex::informeCompleto()
     QVERIFY2(texto.contains(QStringLiteral("1 / 2 / 3,5")), "the staff costs' price range of N+1");
     // The fixture's safety stock (10 % of turnover) is below the stock held:
     // the report says what that change in inventories does to N+1's result.
-    QVERIFY2(texto.contains(QStringLiteral("la política de stock de seguridad fija las existencias en el 10,00 %")),
+    QVERIFY2(texto.contains(
+                 QStringLiteral("la política de stock de seguridad fija las existencias en el 10,00 %")),
              "the safety-stock policy named where it moves the first year's result");
     // The policies the projection applies, as the fixture's plan row holds them.
     QVERIFY2(texto.contains(QStringLiteral(
@@ -527,8 +530,9 @@ void TestInformeHalvex::conLasTeclasDeLaListaAlInformeGuardado()
     m_mundo.contexto().baseDatosLocal = &m_mundo.conexion();
     common::RandomSource::resetForTests();
     QString texto;
-    recorridotest::informeConTeclas({ m_mundo.db(), &m_mundo.ventana(), m_mensajes.get(), QStringLiteral("halvex"),
-                                      Qt::Key_3, testsupport::engineName(m_mundo.motor()) },
+    recorridotest::informeConTeclas({ m_mundo.db(), &m_mundo.ventana(), m_mensajes.get(),
+                                      QStringLiteral("halvex"), Qt::Key_3,
+                                      testsupport::engineName(m_mundo.motor()) },
                                     &texto);
     if (QTest::currentTestFailed() || texto.isEmpty())
         return;
@@ -650,14 +654,16 @@ void TestInformeHalvex::objetivosDelResultadoFinanciero()
     QVERIFY2(texto.contains(QStringLiteral("Resultado financiero -4.000,00 -3.500,00 sin fijar")),
              qPrintable(texto.left(4000)));
     // Annex: a probability for each year set, none for the other.
-    static const QRegularExpression probabilidad(
-        QStringLiteral("Probabilidad de cumplimiento.*Resultado financiero \\d{1,3},\\d\\d \\d{1,3},\\d\\d no aplicable"));
+    static const QRegularExpression probabilidad(QStringLiteral(
+        "Probabilidad de cumplimiento.*Resultado financiero \\d{1,3},\\d\\d \\d{1,3},\\d\\d no aplicable"));
     QVERIFY2(texto.contains(probabilidad), "annex: the financial result's probabilities");
     // 3.4: a paragraph for each year set, with its minimum.
-    for (const auto &[ano, minimo] : { std::pair { n1, QStringLiteral("-4.000,00") }, { n1 + 1, QStringLiteral("-3.500,00") } }) {
-        const QString frase = QStringLiteral("Para el año %1 el plan exige que el resultado financiero no baje de %2 €")
-                                  .arg(ano)
-                                  .arg(minimo);
+    for (const auto &[ano, minimo] :
+         { std::pair { n1, QStringLiteral("-4.000,00") }, { n1 + 1, QStringLiteral("-3.500,00") } }) {
+        const QString frase
+            = QStringLiteral("Para el año %1 el plan exige que el resultado financiero no baje de %2 €")
+                  .arg(ano)
+                  .arg(minimo);
         QVERIFY2(texto.contains(frase), qPrintable(frase));
     }
     QVERIFY(!texto.contains(QStringLiteral("Para el año %1 el plan exige").arg(n1 + 2)));
@@ -679,9 +685,10 @@ void TestInformeHalvex::perdidaQueSeReduce()
     for (int ano : { n1, n1 + 1 }) {
         for (const QString &que : { QStringLiteral("la pérdida de explotación (BAII)"),
                                     QStringLiteral("la pérdida del ejercicio") }) {
-            const QString frase = QStringLiteral("en el año %1 se reduce %2 del escenario más probable hasta -")
-                                      .arg(ano)
-                                      .arg(que);
+            const QString frase
+                = QStringLiteral("en el año %1 se reduce %2 del escenario más probable hasta -")
+                      .arg(ano)
+                      .arg(que);
             QVERIFY2(texto.contains(frase), qPrintable(frase));
         }
     }
@@ -690,11 +697,72 @@ void TestInformeHalvex::perdidaQueSeReduce()
     QVERIFY(texto.contains(QStringLiteral("la empresa seguiría cerrando el plan con pérdidas")));
     // No result rises to a loss (negative cash and equity rise with a word
     // that they stay negative), and losses make no favourable trend.
-    static const QRegularExpression subeANegativo(QStringLiteral("(resultado|BAII)[^.]{0,160} aumenta hasta -\\d"));
+    static const QRegularExpression subeANegativo(
+        QStringLiteral("(resultado|BAII)[^.]{0,160} aumenta hasta -\\d"));
     const QRegularExpressionMatch m = subeANegativo.match(texto);
     QVERIFY2(!m.hasMatch(), qPrintable(texto.mid(std::max<qsizetype>(0, m.capturedStart() - 200), 300)));
     QVERIFY(!texto.contains(QStringLiteral("La tendencia es, por tanto, favorable")));
     QVERIFY(!texto.contains(QStringLiteral("generaría así más margen")));
+}
+
+// A loss in year N that the projection turns into a profit in N+1: the
+// operating and the net result of N+1, and those of N+3 against N, are told
+// as a loss turned into a profit, with the figures the run holds, and never
+// as a plain rise.
+void TestInformeHalvex::perdidaQueSeVuelveBeneficio()
+{
+    QVERIFY(abrir());
+    // Personnel costs of year N that turn its result into a small loss.
+    QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE contablebpgc SET pyg6 = ? WHERE idcontablebpgc = ?"),
+                             { -250000.0, m_modelo.claveN }));
+    generar();
+    QVERIFY(ventanaInforme());
+    const QString texto = common::textoLegible(textoDocumento()).simplified();
+    const std::unique_ptr<common::ReportVariableTable> variables = m_mundo.store().open(0);
+    QVERIFY(variables);
+    const auto cifra = [&](const QString &nombre) {
+        const std::optional<common::ReportVariableRow> fila = variables->find(nombre);
+        return fila ? fila->valor.toDouble() : 0.0;
+    };
+    const auto escrita = [](double valor) {
+        return common::textoLegible(common::textoConFormato(valor, u"M"));
+    };
+    const int n = m_modelo.anoNmenos1 + 1;
+    for (const auto &[raiz, que] :
+         { std::pair { QStringLiteral("BAII"), QStringLiteral("el resultado de explotación (BAII)") },
+           { QStringLiteral("BN"), QStringLiteral("el resultado del ejercicio") } }) {
+        const double anoN = cifra(QStringLiteral("@%1_ANO_N@").arg(raiz));
+        const double ano1 = cifra(QStringLiteral("@%1_ESTIMADA_ANO_N+1@").arg(raiz));
+        const double ano3 = cifra(QStringLiteral("@%1_ESTIMADA_ANO_N+3@").arg(raiz));
+        // The run does what the fixture is for.
+        QVERIFY2(anoN < 0 && ano1 > 0 && ano3 > 0, qPrintable(raiz));
+        const QString primerAno
+            = QStringLiteral("%1 del escenario más probable pasa de una pérdida de %2 € "
+                             "registrada en el año %3 a un beneficio de %4 € en el año %5")
+                  .arg(que, escrita(anoN))
+                  .arg(n)
+                  .arg(escrita(ano1))
+                  .arg(n + 1);
+        QVERIFY2(texto.contains(primerAno), qPrintable(primerAno));
+        // Not the rise it was told as.
+        const QString subida
+            = QStringLiteral("aumenta hasta %1 €, frente a los %2 €").arg(escrita(ano1), escrita(anoN));
+        QVERIFY2(!texto.contains(subida), qPrintable(subida));
+        // N+3 against N, in the section's opening paragraph.
+        const QString tendencia
+            = QStringLiteral("pasa de una pérdida de %1 € registrada en %2%3 a un beneficio de %4 € en %5%6")
+                  .arg(escrita(anoN))
+                  .arg(raiz == u"BAII" ? QStringLiteral("el año ") : QString())
+                  .arg(n)
+                  .arg(escrita(ano3))
+                  .arg(raiz == u"BAII" ? QStringLiteral("el año ") : QString())
+                  .arg(n + 3);
+        QVERIFY2(texto.contains(tendencia), qPrintable(tendencia));
+    }
+    QVERIFY(texto.contains(QStringLiteral("El año se cierra con beneficio de explotación")));
+    QVERIFY(texto.contains(QStringLiteral("La actividad ordinaria saldría de las pérdidas")));
+    QVERIFY(texto.contains(
+        QStringLiteral("La tendencia es, por tanto, favorable: tras un año %1 en pérdidas").arg(n)));
 }
 
 // The cash of N+1 against N's: the sentence says whether it falls or rises
