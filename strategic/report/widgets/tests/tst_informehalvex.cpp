@@ -258,6 +258,10 @@ private:
     void generar(bool continuar = true);
     report::Corvane_AnalisisFRM *ventanaInforme();
     QString textoDocumento();
+    // The report of the fixture company with year N's personnel costs set
+    // to `gastos`, as a reader reads it (minus signs as dashes, blanks
+    // collapsed); empty when it cannot be made.
+    QString informeConPersonalN(double gastos);
     QMap<Clave, QString> bloques();
     // The keys the rules choose for the run just made, the opening first.
     QList<Clave> clavesDeLasReglas();
@@ -376,6 +380,18 @@ report::Corvane_AnalisisFRM *TestInformeHalvex::ventanaInforme()
 QString TestInformeHalvex::textoDocumento()
 {
     return recorridotest::textoDocumento(m_mundo.ventana());
+}
+
+QString TestInformeHalvex::informeConPersonalN(double gastos)
+{
+    if (!abrir()
+        || !m_mundo.ejecutar(QStringLiteral("UPDATE contablebpgc SET pyg6 = ? WHERE idcontablebpgc = ?"),
+                             { gastos, m_modelo.claveN }))
+        return QString();
+    generar();
+    if (!ventanaInforme())
+        return QString();
+    return common::textoLegible(textoDocumento()).simplified();
 }
 
 QMap<Clave, QString> TestInformeHalvex::bloques()
@@ -674,13 +690,9 @@ void TestInformeHalvex::objetivosDelResultadoFinanciero()
 // trend of losses reads as favourable.
 void TestInformeHalvex::perdidaQueSeReduce()
 {
-    QVERIFY(abrir());
     // Personnel costs of year N that turn its result into a loss.
-    QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE contablebpgc SET pyg6 = ? WHERE idcontablebpgc = ?"),
-                             { -700000.0, m_modelo.claveN }));
-    generar();
-    QVERIFY(ventanaInforme());
-    const QString texto = textoDocumento().simplified().replace(QChar(0x2212), u'-');
+    const QString texto = informeConPersonalN(-700000.0);
+    QVERIFY(!texto.isEmpty());
     const int n1 = m_modelo.anoNmenos1 + 2;
     for (int ano : { n1, n1 + 1 }) {
         for (const QString &que : { QStringLiteral("la pérdida de explotación (BAII)"),
@@ -711,13 +723,9 @@ void TestInformeHalvex::perdidaQueSeReduce()
 // as a plain rise.
 void TestInformeHalvex::perdidaQueSeVuelveBeneficio()
 {
-    QVERIFY(abrir());
     // Personnel costs of year N that turn its result into a small loss.
-    QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE contablebpgc SET pyg6 = ? WHERE idcontablebpgc = ?"),
-                             { -250000.0, m_modelo.claveN }));
-    generar();
-    QVERIFY(ventanaInforme());
-    const QString texto = common::textoLegible(textoDocumento()).simplified();
+    const QString texto = informeConPersonalN(-250000.0);
+    QVERIFY(!texto.isEmpty());
     const std::unique_ptr<common::ReportVariableTable> variables = m_mundo.store().open(0);
     QVERIFY(variables);
     const auto cifra = [&](const QString &nombre) {
