@@ -58,9 +58,11 @@ GraficosCMI::GraficosCMI(const QString &carpetaPreview, QWidget *propietario)
     label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     d->graficos = colocar(new QComboBox(this), QStringLiteral("Graficos"), 1380, 75, 4740, 330);
     connect(d->graficos, &QComboBox::currentIndexChanged, this, &GraficosCMI::mostrarGrafico);
-    auto *command2 = colocar(new QPushButton(QStringLiteral("Salir"), this), QStringLiteral("Command2"),
+    auto *command2 = colocar(new QPushButton(QStringLiteral("&Salir"), this), QStringLiteral("Command2"),
                              16200, 45, 1455, 375);
     connect(command2, &QPushButton::clicked, this, &QWidget::close);
+    // Opened by a run, it holds the keyboard: Alt+S or Escape hand it back.
+    common::DefinicionesGenerales::CerrarConEscape(this);
 
     // A borderless picture box; the picture at its natural size from the top left.
     d->picture1 = colocar(new QLabel(this), QStringLiteral("Picture1"), 45, 495, 17670, 9885);

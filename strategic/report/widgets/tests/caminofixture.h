@@ -5,7 +5,8 @@
 // company, its model and the model's rows; the local report database
 // (SQLite) with the run table and a grid layout (the small one of the
 // entry's tests or the one halvex ships), its installed copy; a store with
-// the built report variables; the main window and the workspace, signed in.
+// the built report variables; the main window and the workspace, signed in,
+// with the windows of its steps when the test gives them.
 #include "common/memoryreportvariables.h"
 #include "common/programcontext.h"
 #include "common/randomsource.h"
@@ -13,6 +14,7 @@
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/testenvironment.h"
 #include "common/uniformsource.h"
+#include "data/cargafilas.h"
 #include "data/oconexionbasedatos.h"
 #include "data/reposicionlocal.h"
 #include "data/tests/support/programfixture.h"
@@ -25,6 +27,7 @@
 #include "strategic/ui/tests/support/entradafixture.h"
 #include "workspace/widgets/empresas1.h"
 #include "workspace/widgets/tests/support/recorridoinforme.h"
+#include "workspace/widgets/ventanasmodelo.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,9 +178,30 @@ public:
         m_contexto->variablesEntorno().GuardarClave(QStringLiteral("config"), QStringLiteral("capturardatos"),
                                                     QStringLiteral("0"));
         m_ventana = std::make_unique<workspace::Empresas1>(*m_principal, *m_contexto, *m_conexion,
-                                                           m_store.get(), nullptr);
+                                                           m_store.get(), m_ventanas);
         m_ventana->ConectarDatos(QStringLiteral("empresas"), QStringLiteral(" order by nombre"));
         return true;
+    }
+
+    // The windows the workspace's steps open, for the next `abrir`; none by default.
+    void setVentanas(workspace::VentanasModelo *ventanas) { m_ventanas = ventanas; }
+
+    // The report's blocks and contents rows as the creation run loads them
+    // on a server, the header and the covers as installed.
+    bool cargarContenido(QString *why)
+    {
+        const QString instalacion
+            = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation");
+        bool ok = ejecutar(QStringLiteral("DELETE FROM cuerpoanalisis"), {}, why)
+            && ejecutar(QStringLiteral("DELETE FROM toc"), {}, why);
+        QSqlDatabase base = db();
+        const QDir staged(instalacion + QStringLiteral("/datoslocales/BBDD/halvex/informe"));
+        for (const QString &f : staged.entryList({ QStringLiteral("*.filas") }, QDir::Files, QDir::Name))
+            ok = ok && data::cargarFilas(base, staged.filePath(f), why);
+        return ok
+            && recorridotest::copiarCarpeta(instalacion + QStringLiteral("/datoslocales/mask"),
+                                            m_contexto->programa().LocalPath
+                                                + QStringLiteral("/datoslocales/mask"));
     }
 
     // Everything `abrir` made, the last made first.
@@ -217,6 +241,7 @@ public:
     data::OConexionBasedatos &conexion() { return *m_conexion; }
     common::MemoryReportVariables &store() { return *m_store; }
     workspace::Empresas1 &ventana() { return *m_ventana; }
+    shell::Form1 &principal() { return *m_principal; }
     testsupport::ScratchFolders &carpetas() { return *m_carpetas; }
 
 private:
@@ -290,6 +315,7 @@ private:
     std::unique_ptr<data::XelCIA4> m_almacen;
     std::unique_ptr<shell::Form1> m_principal;
     std::unique_ptr<workspace::Empresas1> m_ventana;
+    workspace::VentanasModelo *m_ventanas = nullptr;
 };
 
 } // namespace caminotest

@@ -4,17 +4,27 @@
 // order, the run's model and calculation object, the text step's routine,
 // a refused run, the three run-time failures, the plan row and the company
 // name, the data-check list's exits, the generation guard, the pictures
-// found without regard to case and the PDF name.
+// found without regard to case and the PDF name. And the whole road with the
+// keys alone, through halvex's own step windows and the real report, from a
+// new company to the saved PDF.
 #include "common/messagerecorder.h"
 #include "common/tests/support/fakeeditor.h"
 #include "common/tests/support/widgetsmain.h"
+#include "common/widgets/retornofoco.h"
+#include "common/widgets/teclado.h"
 #include "data/widgets/erroresfrm.h"
 #include "strategic/engine/cdatos.h"
 #include "strategic/engine/runguard.h"
 #include "strategic/report/widgets/caminohalvex.h"
 #include "strategic/report/widgets/tests/caminofixture.h"
+#include "strategic/ui/contenidogrid.h"
 #include "workspace/textoinforme.h"
+#include "workspace/widgets/tests/support/empresaconteclas.h"
+#include "workspace/widgets/tests/support/teclasinforme.h"
 
+#include "programs/halvex/ventanashalvex.h"
+
+#include <QTableView>
 #include <QtTest>
 
 #include <stdexcept>
@@ -167,6 +177,55 @@ public:
 
 const QString kFallo = QStringLiteral("fallo de prueba");
 
+// What holds the keyboard: the focused widget, else the active window.
+QWidget *aLaVista()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+}
+
+// A key sequence, and a text key by key, each key where the focus is then.
+void tecla(const QKeySequence &k)
+{
+    QTest::keySequence(aLaVista(), k);
+}
+
+void teclear(const QString &texto)
+{
+    for (const QChar c : texto)
+        QTest::keyClick(aLaVista(), c.toLatin1());
+}
+
+QString enFoco()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
+// Tab until the field named `nombre` holds the keyboard (once round the window at most).
+bool irACampo(const QString &nombre)
+{
+    for (int i = 0; i < 60 && enFoco() != nombre; ++i)
+        tecla(QKeySequence(Qt::Key_Tab));
+    return enFoco() == nombre;
+}
+
+// The statements of a nursery that turned a profit in N-1 and a loss in N,
+// by grid field: N-1 and N as typed (empty: left blank). Other income and
+// the tax of the loss year are left blank.
+struct Partida
+{
+    const char *campo;
+    const char *anoNmenos1;
+    const char *anoN;
+};
+constexpr Partida kViveros[] = {
+    { "naaii", "180000", "156500" },  { "nabi", "42000", "47800" },    { "nabii1", "58300", "51200" },
+    { "nabvi", "31625", "12375" },    { "npa1i1", "60000", "60000" },  { "npa1iii", "95500", "129925" },
+    { "npa1vii", "34425", "-26600" }, { "npbii1", "80000", "65000" },  { "npcv1", "42000", "39550" },
+    { "pyg1", "612400", "548900" },   { "600", "-298000", "-281300" }, { "pyg6", "-186500", "-204750" },
+    { "621", "-36000", "-38400" },    { "628", "-14200", "-16350" },   { "681", "-22000", "-23500" },
+    { "662", "-9800", "-11200" },     { "pyg19", "-11475", "" },
+};
+
 } // namespace
 
 class TestCaminoHalvex : public QObject
@@ -190,6 +249,7 @@ private Q_SLOTS:
     void listaDeErrores();
     void imagenesSinMayusculas();
     void nombrePdf();
+    void conLasTeclasDesdeUnaEmpresaNueva();
 
 private:
     // The workspace over the fixture with the road plugged in.
@@ -653,6 +713,165 @@ void TestCaminoHalvex::nombrePdf()
              QStringLiteral("Analisis_Empresa_%1_Año_%2.pdf")
                  .arg(caminotest::kEmpresa)
                  .arg(modelo.anoNmenos1 + 1));
+}
+
+// A new company walked to its saved report with the keys alone, each key
+// sent where the focus is: Alt+A in the list over the main window and the
+// wizard; the policies window the program opens next (plan type, a few
+// experiments, financial-result targets, the market's ranges, terms and
+// rates), left by Alt+S; Alt+2 and the statements typed cell by cell, the
+// projections run by Alt+C, their charts' viewer left by Escape, the window
+// by Alt+S; then the report step, "Definir Informe" and the save. The PDF
+// holds the company, figures as typed and one recomputed from them.
+void TestCaminoHalvex::conLasTeclasDesdeUnaEmpresaNueva()
+{
+    // As the program's start-up installs them.
+    common::instalarEnterEnBotones(*QCoreApplication::instance());
+    common::seguirVentanasActivas(*QCoreApplication::instance());
+    halvex::VentanasHalvex ventanas;
+    m_mundo.setVentanas(&ventanas);
+    const auto sinVentanas = qScopeGuard([this] { m_mundo.setVentanas(nullptr); });
+    QString why;
+    QVERIFY2(m_mundo.abrir(caminotest::Modelo(), caminotest::Rejilla::Instalada, &why), qPrintable(why));
+    QVERIFY2(m_mundo.cargarContenido(&why), qPrintable(why));
+    m_mundo.contexto().baseDatosLocal = &m_mundo.conexion();
+    workspace::Empresas1 &lista = m_mundo.ventana();
+    lista.setCaminoInforme(std::make_unique<CaminoHalvex>());
+    const auto mensajes = [this] {
+        return m_mensajes->texts().join(u'|');
+    };
+    const auto activa = [](const QString &nombre) {
+        return QApplication::activeWindow() && QApplication::activeWindow()->objectName() == nombre;
+    };
+
+    m_mundo.principal().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_mundo.principal()));
+    lista.show();
+    lista.raise();
+    lista.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&lista));
+    m_mensajes->clear();
+    const QString nombre = QStringLiteral("Viveros del Segura SL");
+    const recorridotest::EmpresaTecleada r
+        = recorridotest::empresaNuevaConTeclas(nombre, QStringLiteral("B30555123"));
+    QVERIFY2(r.tecleado && !r.cerradoAMano, qPrintable(mensajes()));
+
+    // The policies window, opened next, holds the keyboard: the plan type
+    // one up (a plain projection), 12 experiments, the financial-result
+    // targets of N+1 and N+2 (N+3's left unset), N+1's range of the
+    // quantities sold on the next tab, the terms and the rates.
+    QTRY_VERIFY2(activa(QStringLiteral("PoliticasEstrategicas")), qPrintable(mensajes()));
+    QPointer<strategic::PoliticasEstrategicas> politicas = ventanas.ventanaPoliticas();
+    QCOMPARE(enFoco(), QStringLiteral("Combo2"));
+    tecla(QKeySequence(Qt::Key_Up));
+    const auto escribir = [](const QString &campo, const QString &texto) {
+        if (!irACampo(campo))
+            return false;
+        teclear(texto);
+        return true;
+    };
+    QVERIFY(escribir(QStringLiteral("Experimentos"), QStringLiteral("12")));
+    QVERIFY(escribir(QStringLiteral("RentabilidadFinanciera(6)"), QStringLiteral("-9500")));
+    QVERIFY(escribir(QStringLiteral("RentabilidadFinanciera(7)"), QStringLiteral("-8250,5")));
+    tecla(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    QVERIFY(escribir(QStringLiteral("MinCantidad(0)"), QStringLiteral("-4")));
+    QVERIFY(escribir(QStringLiteral("ProbableCantidad(0)"), QStringLiteral("1,5")));
+    QVERIFY(escribir(QStringLiteral("MaxCantidad(0)"), QStringLiteral("6")));
+    // Collection at 60 days, payment at 90.
+    QVERIFY(irACampo(QStringLiteral("Combo1(0)")));
+    tecla(QKeySequence(Qt::Key_Down));
+    tecla(QKeySequence(Qt::Key_Down));
+    QVERIFY(irACampo(QStringLiteral("Combo1(2)")));
+    for (int i = 0; i < 3; ++i)
+        tecla(QKeySequence(Qt::Key_Down));
+    QVERIFY(escribir(QStringLiteral("tasa_impositiva"), QStringLiteral("25")));
+    QVERIFY(escribir(QStringLiteral("TDBNumber1"), QStringLiteral("21")));
+    QVERIFY(escribir(QStringLiteral("TDBNumber2"), QStringLiteral("21")));
+    tecla(QKeySequence(Qt::ALT | Qt::Key_S));
+    QTRY_VERIFY2(!politicas || !politicas->isVisible(), qPrintable(mensajes()));
+
+    // The list again, and its step 2: the statements window.
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&lista));
+    tecla(QKeySequence(Qt::ALT | Qt::Key_2));
+    QTRY_VERIFY2(activa(QStringLiteral("IntroducirDatosFRM1")), qPrintable(mensajes()));
+    QPointer<strategic::IntroducirDatosFRM1> datos = ventanas.ventanaDatos();
+    // Into the grid, to N-1 of its first row; each line of the nursery's
+    // typed in N-1, Right to N, typed, Enter down, Left back; the lines
+    // between passed by Down.
+    QVERIFY(irACampo(QStringLiteral("grid")));
+    auto *vista = datos->findChild<QTableView *>(QStringLiteral("grid"));
+    const strategic::ContenidoGrid &grid = datos->entrada().grid();
+    tecla(QKeySequence(Qt::Key_Right));
+    tecla(QKeySequence(Qt::Key_Right));
+    QCOMPARE(vista->currentIndex().column(), strategic::columna::AnoN_1);
+    QStringList pendientes;
+    for (const Partida &p : kViveros)
+        pendientes << QLatin1String(p.campo);
+    for (int i = 0; i < 4 * grid.rowCount() && !pendientes.isEmpty(); ++i) {
+        const QString campo
+            = grid.text(vista->currentIndex().row() + 1, strategic::columna::Campo).trimmed().toLower();
+        if (!pendientes.removeOne(campo)) {
+            tecla(QKeySequence(Qt::Key_Down));
+            continue;
+        }
+        const Partida &p
+            = *std::find_if(std::begin(kViveros), std::end(kViveros),
+                            [&campo](const Partida &x) { return campo == QLatin1String(x.campo); });
+        teclear(QLatin1String(p.anoNmenos1));
+        tecla(QKeySequence(Qt::Key_Right));
+        teclear(QLatin1String(p.anoN));
+        tecla(QKeySequence(*p.anoN ? Qt::Key_Return : Qt::Key_Down));
+        tecla(QKeySequence(Qt::Key_Left));
+    }
+    QVERIFY2(pendientes.isEmpty(), qPrintable(pendientes.join(u',')));
+    tecla(QKeySequence(Qt::ALT | Qt::Key_C));
+    QTRY_VERIFY2_WITH_TIMEOUT(activa(QStringLiteral("GraficosCMI")), qPrintable(mensajes()), 20000);
+    QVERIFY(!datos->entrada().proyeccionesOcultas());
+    tecla(QKeySequence(Qt::Key_Escape));
+    QTRY_VERIFY(datos->isActiveWindow());
+    tecla(QKeySequence(Qt::ALT | Qt::Key_S));
+    QTRY_VERIFY2(!datos || !datos->isVisible(), qPrintable(mensajes()));
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&lista));
+    for (const QString &t : m_mensajes->texts())
+        QVERIFY2(!t.startsWith(QStringLiteral("Error")), qPrintable(t));
+
+    QString texto;
+    recorridotest::informeConTeclas({ m_mundo.db(), &lista, m_mensajes.get(), QStringLiteral("halvex"),
+                                      Qt::Key_3, testsupport::engineName(m_mundo.motor()) },
+                                    &texto);
+    if (QTest::currentTestFailed())
+        return;
+    texto.replace(QChar(0x2212), u'-');
+    const auto leido = [&texto](const QString &frase) -> QString {
+        return frase + QStringLiteral(" not in: ") + texto.left(3000);
+    };
+    QVERIFY2(!texto.contains(u'@'), qPrintable(texto.left(3000)));
+    QVERIFY2(texto.contains(nombre), qPrintable(leido(nombre)));
+    // As typed: the turnover of both years, the targets, the range, the
+    // experiments, the terms and the tax rate. The wizard's model has N the
+    // last closed year.
+    const QStringList tecleados { QStringLiteral(
+                                      "Importe neto de la cifra de negocios 612.400,00 548.900,00"),
+                                  QStringLiteral("-9.500,00 -8.250,50 sin fijar"),
+                                  QStringLiteral("%1 -4,00 1,50 6,00").arg(QDate::currentDate().year()),
+                                  QStringLiteral("se repite en 12 escenarios"),
+                                  QStringLiteral("cobro a clientes a 60 días, pago a proveedores a 90 días"),
+                                  QStringLiteral("un tipo impositivo del 25,00 %") };
+    for (const QString &t : tecleados)
+        QVERIFY2(texto.contains(t), qPrintable(leido(t)));
+    // N's operating result from the typed lines: a loss.
+    double baii = 0;
+    for (const Partida &p : kViveros) {
+        if (QStringList { "pyg1", "600", "pyg6", "621", "628", "681" }.contains(QLatin1String(p.campo)))
+            baii += QString::fromLatin1(p.anoN).toDouble();
+    }
+    QCOMPARE(baii, -15400.0);
+    const QString resultado
+        = QStringLiteral("Año %1 (€) Importe neto de la cifra de negocios 548.900,00 Gastos de "
+                         "explotación 564.300,00 Resultado de explotación (BAII) %2")
+              .arg(QDate::currentDate().year() - 1)
+              .arg(QLocale(QLocale::Spanish, QLocale::Spain).toString(baii, 'f', 2));
+    QVERIFY2(texto.contains(resultado), qPrintable(leido(resultado)));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestCaminoHalvex)

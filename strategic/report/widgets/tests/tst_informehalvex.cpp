@@ -315,20 +315,7 @@ bool TestInformeHalvex::abrir(const QString &nombre)
         qWarning("%s", qPrintable(why));
         return false;
     }
-    // The blocks and contents rows as the creation run loads them on a
-    // server, the header and the covers as installed.
-    const QString instalacion = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/installation");
-    bool ok = m_mundo.ejecutar(QStringLiteral("DELETE FROM cuerpoanalisis"), {}, &why)
-        && m_mundo.ejecutar(QStringLiteral("DELETE FROM toc"), {}, &why);
-    QSqlDatabase db = m_mundo.db();
-    const QDir staged(instalacion + QStringLiteral("/datoslocales/BBDD/halvex/informe"));
-    for (const QString &f : staged.entryList({ QStringLiteral("*.filas") }, QDir::Files, QDir::Name))
-        ok = ok && data::cargarFilas(db, staged.filePath(f), &why);
-    ok = ok
-        && recorridotest::copiarCarpeta(instalacion + QStringLiteral("/datoslocales/mask"),
-                                        m_mundo.contexto().programa().LocalPath
-                                            + QStringLiteral("/datoslocales/mask"));
-    if (!ok) {
+    if (!m_mundo.cargarContenido(&why)) {
         qWarning("content: %s", qPrintable(why));
         return false;
     }

@@ -2,14 +2,16 @@
 // names, the eight charts in order, each entry showing the picture the chart
 // step saved (under the step's own lower-case names), a missing or unreadable
 // picture (an empty viewer and a message), and an opening after a new run
-// showing the new pictures.
+// showing the new pictures; closed by its keys.
 #include "common/messagerecorder.h"
 #include "common/tests/support/scopedprogramcontext.h"
+#include "common/tests/support/teclasalt.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/twips.h"
 #include "strategic/ui/widgets/graficoscmi.h"
 #include "strategic/ui/widgets/graficosescenarios.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -102,6 +104,8 @@ private Q_SLOTS:
     void graficoQueFalta();
     void abrirTrasOtroCalculo();
     void salir();
+    void salirConTeclas_data();
+    void salirConTeclas();
 };
 
 void TestGraficosCMI::aspecto()
@@ -116,7 +120,7 @@ void TestGraficosCMI::aspecto()
     QCOMPARE(c.ventana->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
              QStringLiteral("Mostrar Test"));
     QCOMPARE(c.ventana->findChild<QPushButton *>(QStringLiteral("Command2"))->text(),
-             QStringLiteral("Salir"));
+             QStringLiteral("&Salir"));
     QCOMPARE(c.picture1()->size(), common::twipsRect(0, 0, 17670, 9885).size());
     // The picture box lies under the list.
     QVERIFY(c.picture1()->y() >= c.lista()->geometry().bottom());
@@ -249,6 +253,30 @@ void TestGraficosCMI::salir()
     QVERIFY(c.abrir());
     c.ventana->findChild<QPushButton *>(QStringLiteral("Command2"))->click();
     QVERIFY(!c.ventana->isVisible());
+}
+
+void TestGraficosCMI::salirConTeclas_data()
+{
+    QTest::addColumn<QKeySequence>("tecla");
+    QTest::newRow("Alt+S") << QKeySequence(Qt::ALT | Qt::Key_S);
+    QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+}
+
+// Shown by a run, the viewer holds the keyboard: its keys close it, from
+// whatever has the focus in it.
+void TestGraficosCMI::salirConTeclas()
+{
+    QFETCH(QKeySequence, tecla);
+    Caso c;
+    QVERIFY(c.guardar(0));
+    QVERIFY(c.abrir());
+    c.ventana->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(c.ventana.get()));
+    const QStringList faltas = testsupport::faltasDeTeclas(*c.ventana);
+    QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'|')));
+    QWidget *destino = QApplication::focusWidget() ? QApplication::focusWidget() : c.ventana.get();
+    QTest::keySequence(destino, tecla);
+    QTRY_VERIFY(!c.ventana->isVisible());
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestGraficosCMI)
