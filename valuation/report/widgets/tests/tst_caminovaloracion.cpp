@@ -11,6 +11,7 @@
 #include "common/messagerecorder.h"
 #include "common/procesos.h"
 #include "common/programcontext.h"
+#include "common/tests/support/teclasalt.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/vbformat.h"
 #include "common/widgets/retornofoco.h"
@@ -746,6 +747,8 @@ void TestCaminoValoracion::unaEmpresaNuevaConLasTeclasHastaElInforme()
     QPointer<QWidget> historico = QApplication::activeWindow();
     auto *grid = historico->findChild<QTableView *>(QStringLiteral("grid"));
     QVERIFY(grid);
+    QVERIFY2(testsupport::faltasDeTeclas(*historico).isEmpty(),
+             qPrintable(testsupport::faltasDeTeclas(*historico).join(u'|')));
 
     // Its first year over the one it opens with: the six years from 2018.
     QCOMPARE(foco(), QStringLiteral("desde"));
@@ -795,6 +798,8 @@ void TestCaminoValoracion::unaEmpresaNuevaConLasTeclasHastaElInforme()
     tecla(Qt::Key_2, Qt::AltModifier);
     QTRY_COMPARE(activa(), QStringLiteral("FinalidadInformeFRM"));
     QPointer<QWidget> finalidad = QApplication::activeWindow();
+    QVERIFY2(testsupport::faltasDeTeclas(*finalidad).isEmpty(),
+             qPrintable(testsupport::faltasDeTeclas(*finalidad).join(u'|')));
     const auto campo = [&](valuation::Campo c) {
         return static_cast<valuation::FinalidadInformeFRM *>(finalidad.data())->control(c);
     };
