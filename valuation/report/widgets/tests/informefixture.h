@@ -146,7 +146,7 @@ public:
         m_contexto->variablesEntorno().GuardarClave(QStringLiteral("config"), QStringLiteral("capturardatos"),
                                                     QStringLiteral("0"));
         m_ventana = std::make_unique<workspace::Empresas1>(*m_principal, *m_contexto, *m_conexion,
-                                                           m_store.get(), nullptr);
+                                                           m_store.get(), m_ventanas);
         m_ventana->ConectarDatos(QStringLiteral("empresas"), QStringLiteral(" order by nombre"));
         auto camino = std::make_unique<informevaloracion::CaminoQuintara>();
         m_camino = camino.get();
@@ -195,6 +195,9 @@ public:
 
     // The routine installed instead of the real rules (not owned; before abrir).
     void setRutina(workspace::RutinaTextoInforme *rutina) { m_rutina = rutina; }
+    // The windows the workspace's steps open (not owned; before abrir; none:
+    // the steps say they are not available).
+    void setVentanas(workspace::VentanasModelo *ventanas) { m_ventanas = ventanas; }
 
     // The model's figures beyond its years: those of the results step's
     // tests, with cash at hand (the data checks ask for it).
@@ -218,6 +221,7 @@ public:
     data::OConexionBasedatos &informes() { return *m_informes; }
     workspace::LocalReportVariables &store() { return *m_store; }
     workspace::Empresas1 &ventana() { return *m_ventana; }
+    shell::Form1 &principal() { return *m_principal; }
     informevaloracion::CaminoQuintara &camino() { return *m_camino; }
     informevaloracion::Corvane2008 &reglas() { return m_reglas; }
     valuation::GraficoFRM1 &valoracion() { return *m_valoracion; }
@@ -324,6 +328,7 @@ private:
     Hallazgos m_hallazgos;
     informevaloracion::Corvane2008 m_reglas;
     workspace::RutinaTextoInforme *m_rutina = nullptr;
+    workspace::VentanasModelo *m_ventanas = nullptr;
     std::unique_ptr<testsupport::ScratchFolders> m_carpetas;
     std::unique_ptr<common::ProgramContext> m_contexto;
     std::unique_ptr<data::OConexionBasedatos> m_conexion;

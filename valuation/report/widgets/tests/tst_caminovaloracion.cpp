@@ -4,24 +4,32 @@
 // typed into the purpose window, the report composed and saved as PDF, DOC
 // and RTF, each read back as text. The value is the one of the typed years
 // alone, no empty year is valued, the typed amounts stand as typed, and the
-// two cash-effect tables keep the sign of the valuation's figures.
+// two cash-effect tables keep the sign of the valuation's figures. And a
+// plant nursery made as a new company and walked to its saved report with
+// the keys alone.
 #include "charts/widgets/surfaceview.h"
 #include "common/messagerecorder.h"
 #include "common/procesos.h"
+#include "common/programcontext.h"
+#include "common/tests/support/teclasalt.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/vbformat.h"
+#include "common/widgets/retornofoco.h"
+#include "common/widgets/teclado.h"
 #include "data/widgets/rejillaregistros.h"
 #include "report/guardarinforme.h"
 #include "report/tests/pdfherramientas.h"
 #include "report/widgets/corvane_analisisfrm.h"
 #include "valuation/engine/oprediccion.h"
 #include "valuation/report/widgets/tests/informefixture.h"
-#include "workspace/widgets/tests/support/teclasinforme.h"
 #include "valuation/ui/historicomodelo.h"
 #include "valuation/ui/parametrosvaloracion.h"
 #include "valuation/ui/widgets/capitalcirculante.h"
 #include "valuation/ui/widgets/finalidadinformefrm.h"
 #include "valuation/ui/widgets/introducirdatosfrm.h"
+#include "workspace/widgets/tests/support/empresaconteclas.h"
+#include "workspace/widgets/tests/support/teclasinforme.h"
+#include "workspace/widgets/ventanasmodelo.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,6 +37,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -62,11 +71,11 @@ const QList<AnoTecleado> &tecleados()
           { "45.000", "12.000", "591.000", "210.000", "0", "85.000", "140.500,50", "800.000", "62.000",
             "240.000", "96.000", "48.000", "9.600" } },
         { 2021,
-          { "43.000", "15.000", "604.000", "245.000", "0", "88.000", "152.300", "840.000", "71.500", "215.000",
-            "99.500", "51.000", "8.900" } },
+          { "43.000", "15.000", "604.000", "245.000", "0", "88.000", "152.300", "840.000", "71.500",
+            "215.000", "99.500", "51.000", "8.900" } },
         { 2022,
-          { "41.000", "18.000", "618.000", "282.000", "0", "91.500", "158.000", "905.000", "79.000", "190.000",
-            "104.000", "53.500", "7.650,25" } },
+          { "41.000", "18.000", "618.000", "282.000", "0", "91.500", "158.000", "905.000", "79.000",
+            "190.000", "104.000", "53.500", "7.650,25" } },
     };
     return anos;
 }
@@ -102,10 +111,9 @@ struct Flujos
     QList<double> flte, nof, variacion;
 };
 
-Flujos flujosTecleados(double tasa)
+Flujos flujosDe(const QList<AnoTecleado> &a, double tasa)
 {
     Flujos r;
-    const QList<AnoTecleado> &a = tecleados();
     const auto bruto = [](const AnoTecleado &x) {
         return std::abs(cifra(x, 3)) + cifra(x, 2) + cifra(x, 4) + std::abs(cifra(x, 5)) + cifra(x, 6);
     };
@@ -121,6 +129,11 @@ Flujos flujosTecleados(double tasa)
         r.flte << cifra(a[k], 12) + cifra(a[k], 18) + ahorro + nof + variacion;
     }
     return r;
+}
+
+Flujos flujosTecleados(double tasa)
+{
+    return flujosDe(tecleados(), tasa);
 }
 
 // The text of a DOC or RTF file, converted back by the office converter
@@ -176,8 +189,8 @@ QList<CabeceraAnos> cabecerasDeAnos(const QString &fichero)
                                            QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression palabra(QStringLiteral(
         R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));
-    const QString cajas = testsupport::ejecutarPoppler(QStringLiteral("pdftotext"),
-                                                       { QStringLiteral("-bbox"), fichero, QStringLiteral("-") });
+    const QString cajas = testsupport::ejecutarPoppler(
+        QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), fichero, QStringLiteral("-") });
     QList<CabeceraAnos> cabeceras;
     for (auto p = pagina.globalMatch(cajas); p.hasNext();) {
         QList<Palabra> palabras;
@@ -207,6 +220,92 @@ QList<CabeceraAnos> cabecerasDeAnos(const QString &fichero)
     return cabeceras;
 }
 
+// The windows of quintara's steps as the program opens them
+// (programs/quintara's VentanasQuintara, which this folder's tests may not
+// link): one of each, kept, modeless, owned by the workspace, in front with
+// the keyboard; the history window loads and shows the forecast window.
+class PasosQuintara final : public workspace::VentanasModelo
+{
+public:
+    void setVentanaPrevision(valuation::GraficoFRM1 *ventana) { m_prevision = ventana; }
+
+    bool politicasEstrategicas(QWidget *, const workspace::ModeloSeleccionado &) override { return false; }
+    bool introducirDatos(QWidget *, const workspace::ModeloSeleccionado &) override { return false; }
+    bool cuadroDeMando(QWidget *, const workspace::ModeloSeleccionado &) override { return false; }
+    bool finalidadInforme(QWidget *propietario, const workspace::ModeloSeleccionado &modelo,
+                          std::function<void()> alCerrar) override
+    {
+        common::ProgramContext &contexto = common::ProgramContext::current();
+        if (!contexto.Miconexion)
+            return false;
+        if (!m_finalidad) {
+            m_finalidad = new valuation::FinalidadInformeFRM(*contexto.Miconexion, *common::messages(),
+                                                             contexto.programa().LocalPath, propietario);
+            m_finalidad->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        QObject::disconnect(m_alCerrar);
+        m_alCerrar = QObject::connect(m_finalidad.data(), &valuation::FinalidadInformeFRM::Descargado,
+                                      m_finalidad.data(), [alCerrar] {
+                                          if (alCerrar)
+                                              alCerrar();
+                                      });
+        m_finalidad->idempresa = modelo.idempresa;
+        m_finalidad->setIdanoModelo(modelo.idano);
+        m_finalidad->Confirmar_Click();
+        m_finalidad->show();
+        m_finalidad->raise();
+        m_finalidad->activateWindow();
+        return true;
+    }
+    bool datosHistoricos(QWidget *propietario, const workspace::ModeloSeleccionado &modelo) override
+    {
+        common::ProgramContext &contexto = common::ProgramContext::current();
+        if (!contexto.Miconexion)
+            return false;
+        if (!m_historico) {
+            m_historico = new valuation::IntroducirdatosFRM(*contexto.Miconexion, *common::messages(),
+                                                            contexto.programa().LocalPath, propietario);
+            m_historico->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        m_historico->setVentanaPrevision(m_prevision);
+        m_historico->historico().setModeloGuardado(modelo.releer);
+        m_historico->abrirModelo(modelo.idano, modelo.idempresa, modelo.fechaInicio.toDate(),
+                                 modelo.fechaFinal.toDate());
+        m_historico->show();
+        m_historico->raise();
+        m_historico->activateWindow();
+        return true;
+    }
+
+private:
+    valuation::GraficoFRM1 *m_prevision = nullptr;
+    QPointer<valuation::IntroducirdatosFRM> m_historico;
+    QPointer<valuation::FinalidadInformeFRM> m_finalidad;
+    QMetaObject::Connection m_alCerrar;
+};
+
+// A plant nursery's four years (2020 to 2023 of a model from 2018), row by
+// row (FilasEntrada): a loss in 2021, the group investments (row 6) left
+// blank in every year.
+const QList<AnoTecleado> &viveros()
+{
+    static const QList<AnoTecleado> anos {
+        { 2020,
+          { "8.400", "2.100,40", "312.750", "96.300", "", "27.845,30", "41.260", "188.420", "14.310,75",
+            "97.500", "33.180", "18.960,20", "4.870" } },
+        { 2021,
+          { "8.400", "3.780,40", "318.900", "115.420", "", "31.002", "38.915,65", "171.960,25", "-16.459,75",
+            "104.250", "36.540", "19.220", "5.415,80" } },
+        { 2022,
+          { "9.150", "5.610", "329.480", "135.110", "", "29.780", "44.370", "183.905", "11.944,75", "92.800",
+            "35.025,50", "19.690,10", "5.030" } },
+        { 2023,
+          { "9.150", "7.440,60", "341.265", "155.870,30", "", "33.415", "47.925,45", "205.322,85",
+            "21.417,85", "81.350", "37.760", "20.785,30", "4.515,15" } },
+    };
+    return anos;
+}
+
 } // namespace
 
 class TestCaminoValoracion : public QObject
@@ -221,6 +320,7 @@ private Q_SLOTS:
 
     void deLosDatosTecleadosAlInforme();
     void conLasTeclasDeLaListaAlInformeGuardado();
+    void unaEmpresaNuevaConLasTeclasHastaElInforme();
     void clicEnElPeriodoNoCambiaElInforme();
     void escapeYCierreEnElHistorico();
     void letrasEnLaFinalidad_data();
@@ -239,6 +339,7 @@ private:
 
     informetest::Quintara m_mundo;
     std::unique_ptr<common::ScopedMessageRecorder> m_mensajes;
+    PasosQuintara m_pasos;
 };
 
 void TestCaminoValoracion::initTestCase()
@@ -259,6 +360,8 @@ void TestCaminoValoracion::init()
 void TestCaminoValoracion::cleanup()
 {
     m_mundo.cerrar();
+    m_mundo.setVentanas(nullptr);
+    m_pasos.setVentanaPrevision(nullptr);
     m_mensajes.reset();
 }
 
@@ -410,8 +513,8 @@ void TestCaminoValoracion::deLosDatosTecleadosAlInforme()
     // Saved as the user saves it, each file read back.
     const QString carpeta = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/Testing/informes");
     QVERIFY(QDir().mkpath(carpeta));
-    const QString base = carpeta
-        + QStringLiteral("/quintara_camino_%1.").arg(testsupport::engineName(m_mundo.motor()));
+    const QString base
+        = carpeta + QStringLiteral("/quintara_camino_%1.").arg(testsupport::engineName(m_mundo.motor()));
     QMap<QString, QString> textos;
     const bool conOffice = !common::ToolRun::findProgram(QStringLiteral("soffice")).isEmpty();
     for (const char *ext : { "pdf", "doc", "rtf" }) {
@@ -426,7 +529,8 @@ void TestCaminoValoracion::deLosDatosTecleadosAlInforme()
         QString texto;
         if (QLatin1String(ext) == QLatin1String("pdf")) {
             REQUIERE_POPPLER();
-            texto = testsupport::ejecutarPoppler(QStringLiteral("pdftotext"), { fichero, QStringLiteral("-") });
+            texto
+                = testsupport::ejecutarPoppler(QStringLiteral("pdftotext"), { fichero, QStringLiteral("-") });
         } else {
             texto = textoOffice(fichero, &why);
         }
@@ -443,7 +547,8 @@ void TestCaminoValoracion::deLosDatosTecleadosAlInforme()
         const QStringList esperadas = c.palabras.first() == QStringLiteral("Componente")
             ? QStringList { QStringLiteral("Componente"), QStringLiteral("(€)"), QStringLiteral("2021"),
                             QStringLiteral("2022") }
-            : QStringList { c.palabras.first(), QStringLiteral("(€)"), QStringLiteral("2023"), QStringLiteral("2024") };
+            : QStringList { c.palabras.first(), QStringLiteral("(€)"), QStringLiteral("2023"),
+                            QStringLiteral("2024") };
         QCOMPARE(c.palabras, esperadas);
         QVERIFY2(c.fin > 0.85, qPrintable(c.palabras.join(u' ') + QStringLiteral(" ends at %1").arg(c.fin)));
     }
@@ -482,9 +587,9 @@ void TestCaminoValoracion::deLosDatosTecleadosAlInforme()
         QVERIFY2(!resto.hasMatch(), qPrintable(resto.captured(0)));
         // The typed amounts as typed: the last year's equity and loans, the
         // results and depreciation of the valued years.
-        for (const QString &typed : { QStringLiteral("905.000,00"), QStringLiteral("190.000,00"),
-                                      QStringLiteral("71.500,00"), QStringLiteral("79.000,00"),
-                                      QStringLiteral("51.000,00"), QStringLiteral("53.500,00") })
+        for (const QString &typed :
+             { QStringLiteral("905.000,00"), QStringLiteral("190.000,00"), QStringLiteral("71.500,00"),
+               QStringLiteral("79.000,00"), QStringLiteral("51.000,00"), QStringLiteral("53.500,00") })
             esta(typed, "tecleado");
         // The cash effect of working capital and fixed assets with its sign.
         for (qsizetype k = 0; k < f.nof.size(); ++k) {
@@ -540,8 +645,9 @@ void TestCaminoValoracion::deLosDatosTecleadosAlInforme()
     m_mundo.ventana().setVentanaCapitalCirculante(nullptr);
 
     // The same value as a model of the typed years alone.
-    QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE anomodelo SET fechainicio = ?, fechafinal = ? WHERE idano = ?"),
-                             { QDate(2020, 1, 1), QDate(2022, 12, 31), m.idano }, &why));
+    QVERIFY(m_mundo.ejecutar(
+        QStringLiteral("UPDATE anomodelo SET fechainicio = ?, fechafinal = ? WHERE idano = ?"),
+        { QDate(2020, 1, 1), QDate(2022, 12, 31), m.idano }, &why));
     workspace::ModeloValoracion solo;
     solo.IdanoModelo = m.idano;
     solo.MetodoPonderacion = 1;
@@ -564,12 +670,214 @@ void TestCaminoValoracion::conLasTeclasDeLaListaAlInformeGuardado()
     QVERIFY2(m_mundo.abrir(&why), qPrintable(why));
     m_mundo.contexto().baseDatosLocal = &m_mundo.conexion();
     QString texto;
-    recorridotest::informeConTeclas({ m_mundo.db(), &m_mundo.ventana(), m_mensajes.get(), QStringLiteral("quintara"),
-                                      Qt::Key_4, testsupport::engineName(m_mundo.motor()) },
+    recorridotest::informeConTeclas({ m_mundo.db(), &m_mundo.ventana(), m_mensajes.get(),
+                                      QStringLiteral("quintara"), Qt::Key_4,
+                                      testsupport::engineName(m_mundo.motor()) },
                                     &texto);
     if (QTest::currentTestFailed() || texto.isEmpty())
         return;
     QVERIFY2(texto.contains(QStringLiteral("Conservas del Cantábrico")), qPrintable(texto.left(400)));
+}
+
+// A company of its own made and typed with the keys alone, each key sent
+// where the focus is: from the company list over the main window, the new
+// company (Alt+A), the history window the wizard's message opens (its
+// first year, then four years typed cell by cell, "Salir" by Alt+S), the
+// purpose window (Alt+2: the start of the activity, the valuing firm, tax,
+// interest, premiums, weighting, growth, the risk-free rate, the financial
+// investments and cash, a description; Alt+S), the report (Alt+4) saved by
+// Alt and G. The PDF names the company, prints the typed figures as typed
+// and the free cash flows and their mean recomputed from them.
+void TestCaminoValoracion::unaEmpresaNuevaConLasTeclasHastaElInforme()
+{
+    // The keys the shell installs: Enter on buttons, the window under a
+    // closed one active again.
+    common::instalarEnterEnBotones(*QCoreApplication::instance());
+    common::seguirVentanasActivas(*QCoreApplication::instance());
+    m_mundo.setVentanas(&m_pasos);
+    QString why;
+    QVERIFY2(m_mundo.abrir(&why), qPrintable(why));
+    m_pasos.setVentanaPrevision(&m_mundo.valoracion());
+    m_mundo.contexto().baseDatosLocal = &m_mundo.conexion();
+    const auto aLaVista = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    };
+    const auto tecla = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget *w = aLaVista();
+        QVERIFY(w);
+        QTest::keyClick(w, k, m);
+    };
+    // Character by character: the first may move the focus (a cell's editor).
+    const auto teclear = [&](const QString &texto) {
+        for (const QChar c : texto) {
+            QWidget *w = aLaVista();
+            QVERIFY(w);
+            QTest::keyClicks(w, QString(c));
+        }
+    };
+    const auto activa = [] {
+        return QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QString();
+    };
+    const auto foco = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
+    const auto mensajes = [this] {
+        return m_mensajes->texts().join(u'|');
+    };
+
+    workspace::Empresas1 &lista = m_mundo.ventana();
+    m_mundo.principal().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_mundo.principal()));
+    lista.show();
+    lista.raise();
+    lista.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&lista));
+    // Alt+A over the main window would be its own "Reparar".
+    QVERIFY(QTest::qWaitFor([&lista] { return QApplication::activeWindow() == &lista; }));
+    m_mensajes->clear();
+
+    // The new company; the wizard's message opens the history window.
+    const QString nombre = QStringLiteral("Viveros del Segura, S.L.");
+    const recorridotest::EmpresaTecleada nueva
+        = recorridotest::empresaNuevaConTeclas(nombre, QStringLiteral("B30987654"));
+    QVERIFY2(nueva.tecleado && !nueva.cerradoAMano, qPrintable(mensajes()));
+    QTRY_COMPARE(activa(), QStringLiteral("IntroducirdatosFRM"));
+    QVERIFY2(mensajes().contains(QStringLiteral("'Paso 3'")), qPrintable(mensajes()));
+    m_mensajes->clear();
+    QPointer<QWidget> historico = QApplication::activeWindow();
+    auto *grid = historico->findChild<QTableView *>(QStringLiteral("grid"));
+    QVERIFY(grid);
+    QVERIFY2(testsupport::faltasDeTeclas(*historico).isEmpty(),
+             qPrintable(testsupport::faltasDeTeclas(*historico).join(u'|')));
+
+    // Its first year over the one it opens with: the six years from 2018.
+    QCOMPARE(foco(), QStringLiteral("desde"));
+    tecla(Qt::Key_A, Qt::ControlModifier);
+    teclear(QStringLiteral("2018"));
+    tecla(Qt::Key_Tab);
+    QCOMPARE(foco(), QStringLiteral("hasta"));
+    QCOMPARE(grid->model()->columnCount(), 6);
+    QCOMPARE(static_cast<QLineEdit *>(QApplication::focusWidget())->text(), QStringLiteral("2023"));
+    // Past "Salir" into the grid, on the first input row of 2018; 2018 and
+    // 2019 stay empty.
+    tecla(Qt::Key_Tab);
+    tecla(Qt::Key_Tab);
+    QCOMPARE(foco(), QStringLiteral("grid"));
+    QCOMPARE(grid->currentIndex().row(), FilasEntrada[0]);
+    QCOMPARE(grid->currentIndex().column(), 0);
+    tecla(Qt::Key_Right);
+    tecla(Qt::Key_Right);
+    for (const AnoTecleado &a : viveros()) {
+        QCOMPARE(grid->currentIndex().column(), a.ano - 2018);
+        for (int i = 0; i < 13; ++i) {
+            QCOMPARE(grid->currentIndex().row(), FilasEntrada[i]);
+            // A blank cell: Enter passes it.
+            teclear(a.textos.at(i));
+            tecla(Qt::Key_Return);
+        }
+        QCOMPARE(foco(), QStringLiteral("grid"));
+        for (int i = 0; i < 12; ++i)
+            tecla(Qt::Key_Up);
+        tecla(Qt::Key_Right);
+    }
+    const auto celda = [grid](int fila, int columna) {
+        return grid->model()->index(fila, columna).data().toString();
+    };
+    QCOMPARE(celda(2, 2), QStringLiteral("8.400,00"));
+    QCOMPARE(celda(12, 3), QStringLiteral("-16.459,75"));
+    QCOMPARE(celda(11, 5), QStringLiteral("205.322,85"));
+    for (int c = 0; c < 6; ++c)
+        QCOMPARE(celda(6, c), QString());
+    QCOMPARE(celda(11, 1), QString());
+    tecla(Qt::Key_S, Qt::AltModifier);
+    QTRY_VERIFY2(!historico || !historico->isVisible(), qPrintable(mensajes()));
+
+    // Back on the list: "2. Finalidad" by Alt+2, typed field by field from
+    // the purpose of the report (kept) on.
+    QTRY_COMPARE(activa(), QStringLiteral("Empresas1"));
+    tecla(Qt::Key_2, Qt::AltModifier);
+    QTRY_COMPARE(activa(), QStringLiteral("FinalidadInformeFRM"));
+    QPointer<QWidget> finalidad = QApplication::activeWindow();
+    QVERIFY2(testsupport::faltasDeTeclas(*finalidad).isEmpty(),
+             qPrintable(testsupport::faltasDeTeclas(*finalidad).join(u'|')));
+    const auto campo = [&](valuation::Campo c) {
+        return static_cast<valuation::FinalidadInformeFRM *>(finalidad.data())->control(c);
+    };
+    QCOMPARE(QApplication::focusWidget(), campo(valuation::Campo::Objetivo));
+    const struct
+    {
+        valuation::Campo campo;
+        const char *texto; // none: passed by Tab as it is
+    } finalidadTecleada[] = {
+        { valuation::Campo::inicioActividad, "2009" },
+        { valuation::Campo::EmpresaValoradora, "Consultores del Sureste, S.L." },
+        { valuation::Campo::T1, "25" },
+        { valuation::Campo::T2, "3,9" },
+        { valuation::Campo::T3, "12" },
+        { valuation::Campo::T4, "4,5" },
+        { valuation::Campo::ponderacion, nullptr },
+        { valuation::Campo::T5, "40" },
+        { valuation::Campo::T6, "1,5" },
+        { valuation::Campo::T7, "3,2" },
+        { valuation::Campo::c5_1, nullptr },
+        { valuation::Campo::c5_0, "12.500" },
+        { valuation::Campo::c5_2, "23.640,50" },
+        { valuation::Campo::Texto, "Vivero de plantas ornamentales y forestales en la vega del Segura." },
+    };
+    for (const auto &f : finalidadTecleada) {
+        tecla(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), campo(f.campo));
+        if (f.texto)
+            teclear(QString::fromUtf8(f.texto));
+    }
+    tecla(Qt::Key_S, Qt::AltModifier);
+    QTRY_VERIFY2(!finalidad || !finalidad->isVisible(), qPrintable(mensajes()));
+    QCOMPARE(mensajes(), QString());
+    QSqlQuery q(m_mundo.db());
+    QVERIFY(q.prepare(QStringLiteral("SELECT a.t, a.kd, a.fechainicio, a.fechafinal FROM anomodelo a "
+                                     "JOIN empresas e ON e.idempresa = a.idempresa WHERE e.nombre = ?")));
+    q.addBindValue(nombre);
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.value(0).toDouble(), 25.0);
+    QCOMPARE(q.value(1).toDouble(), 3.9);
+    QCOMPARE(q.value(2).toDate().year(), 2018);
+    QCOMPARE(q.value(3).toDate().year(), 2023);
+    q.finish();
+
+    // "4. Generar Informe" to the saved PDF.
+    QTRY_COMPARE(activa(), QStringLiteral("Empresas1"));
+    QString texto;
+    recorridotest::informeConTeclas({ m_mundo.db(), &lista, m_mensajes.get(), QStringLiteral("quintara"),
+                                      Qt::Key_4,
+                                      testsupport::engineName(m_mundo.motor()) + QStringLiteral("_nueva") },
+                                    &texto);
+    if (QTest::currentTestFailed() || texto.isEmpty())
+        return;
+    texto = plano(texto);
+    QVERIFY2(!texto.contains(u'@'), qPrintable(texto.mid(texto.indexOf(u'@') - 80, 160)));
+    const auto esta = [&texto](const QString &buscado) {
+        QVERIFY2(texto.contains(buscado), qPrintable(buscado));
+    };
+    esta(nombre);
+    esta(QStringLiteral("Consultores del Sureste, S.L."));
+    esta(QStringLiteral("Vivero de plantas ornamentales y forestales en la vega del Segura."));
+    // The typed amounts as typed: the last year's equity and loans, the
+    // results (the loss of 2021 among them) and depreciation, the cash and
+    // the financial investments.
+    for (const char *tecleado : { "205.322,85", "81.350,00", "-16.459,75", "11.944,75", "21.417,85",
+                                  "19.220,00", "19.690,10", "20.785,30", "23.640,50", "12.500,00" })
+        esta(QLatin1String(tecleado));
+    // The free cash flows of 2021 to 2023 and their mean, recomputed from
+    // the typed figures and the typed tax.
+    const Flujos f = flujosDe(viveros(), 25);
+    QCOMPARE(f.flte.size(), 3);
+    for (double x : f.flte)
+        esta(euros(x));
+    const double media = (f.flte.at(0) + f.flte.at(1) + f.flte.at(2)) / 3;
+    esta(QStringLiteral("la media aritmética histórica de 2021 a 2023, %1 €").arg(euros(media)));
+    // The empty years are neither valued nor named.
+    QVERIFY(!texto.contains(QStringLiteral("2018")));
+    QVERIFY(!texto.contains(QStringLiteral("2019")));
 }
 
 // One click on the model's "Periodo del Modelo" cell and one elsewhere,
@@ -937,7 +1245,8 @@ void TestCaminoValoracion::frasesSegunLaHistoria()
         report::Corvane_AnalisisFRM *v = recorridotest::ventanaInforme(m_mundo.ventana());
         QVERIFY(v);
         QString fichero = qEnvironmentVariable("VENNICK_BUILD_DIR")
-            + QStringLiteral("/Testing/informes/quintara_per_%1.pdf").arg(testsupport::engineName(m_mundo.motor()));
+            + QStringLiteral("/Testing/informes/quintara_per_%1.pdf")
+                  .arg(testsupport::engineName(m_mundo.motor()));
         QVERIFY(QDir().mkpath(QFileInfo(fichero).path()));
         QVERIFY2(report::guardarInforme(v->Texto(), fichero, *common::messages()),
                  qPrintable(m_mensajes->texts().join(u'|')));
@@ -992,8 +1301,9 @@ void TestCaminoValoracion::blancosTeclasYPrimasHastaElPdf()
     QVERIFY2(m_mundo.abrir(&why), qPrintable(why));
     const valoraciontest::Modelo &m = m_mundo.modelo();
     QVERIFY(m_mundo.ejecutar(QStringLiteral("DELETE FROM modelo WHERE idanomodelo = ?"), { m.idano }, &why));
-    QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE anomodelo SET pr_inferior = 4, pr_superior = 9 WHERE idano = ?"),
-                             { m.idano }, &why));
+    QVERIFY(m_mundo.ejecutar(
+        QStringLiteral("UPDATE anomodelo SET pr_inferior = 4, pr_superior = 9 WHERE idano = ?"), { m.idano },
+        &why));
     m_mensajes->clear();
 
     // Row 6, the investments in group companies, left blank in every year.
@@ -1023,8 +1333,9 @@ void TestCaminoValoracion::blancosTeclasYPrimasHastaElPdf()
         QVERIFY(m_mensajes->last().text.contains(QStringLiteral("no se guardan")));
     }
     QSqlQuery q(m_mundo.db());
-    QVERIFY(q.exec(QStringLiteral("SELECT pr_inferior, pr_superior, inversionescontrol FROM anomodelo a JOIN modelo m "
-                                  "ON m.idanomodelo = a.idano WHERE a.idano = %1 AND m.ano = 2021")
+    QVERIFY(q.exec(QStringLiteral(
+                       "SELECT pr_inferior, pr_superior, inversionescontrol FROM anomodelo a JOIN modelo m "
+                       "ON m.idanomodelo = a.idano WHERE a.idano = %1 AND m.ano = 2021")
                        .arg(m.idano))
             && q.next());
     QCOMPARE(q.value(0).toDouble(), 4.0);
@@ -1041,7 +1352,9 @@ void TestCaminoValoracion::blancosTeclasYPrimasHastaElPdf()
     const QString carpeta = qEnvironmentVariable("VENNICK_BUILD_DIR") + QStringLiteral("/Testing/informes");
     QVERIFY(QDir().mkpath(carpeta));
     QString fichero = carpeta
-        + QStringLiteral("/quintara_blancos_%1_%2.pdf").arg(testsupport::engineName(m_mundo.motor())).arg(entrada);
+        + QStringLiteral("/quintara_blancos_%1_%2.pdf")
+              .arg(testsupport::engineName(m_mundo.motor()))
+              .arg(entrada);
     QVERIFY2(report::guardarInforme(v->Texto(), fichero, *common::messages()),
              qPrintable(m_mensajes->texts().join(u'|')));
     const QString texto
@@ -1053,8 +1366,9 @@ void TestCaminoValoracion::blancosTeclasYPrimasHastaElPdf()
     const auto bruto = [](const AnoTecleado &a) {
         return std::abs(cifra(a, 3)) + cifra(a, 2) + cifra(a, 4) + std::abs(cifra(a, 5));
     };
-    const QString frase = QStringLiteral("El activo fijo funcional bruto era de %1 € en 2021 y de %2 € en 2022")
-                              .arg(euros(bruto(tecleados().at(1))), euros(bruto(tecleados().at(2))));
+    const QString frase
+        = QStringLiteral("El activo fijo funcional bruto era de %1 € en 2021 y de %2 € en 2022")
+              .arg(euros(bruto(tecleados().at(1))), euros(bruto(tecleados().at(2))));
     QVERIFY2(texto.contains(frase), qPrintable(frase));
     QVERIFY(!texto.contains(QStringLiteral("bruto era de 0,00 €")));
     // The premium range as stored, lower limit first.
