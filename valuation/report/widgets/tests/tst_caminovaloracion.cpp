@@ -17,6 +17,7 @@
 #include "common/widgets/retornofoco.h"
 #include "common/widgets/teclado.h"
 #include "data/widgets/rejillaregistros.h"
+#include "programs/quintara/ventanasquintara.h"
 #include "report/guardarinforme.h"
 #include "report/tests/pdfherramientas.h"
 #include "report/widgets/corvane_analisisfrm.h"
@@ -220,70 +221,6 @@ QList<CabeceraAnos> cabecerasDeAnos(const QString &fichero)
     return cabeceras;
 }
 
-// The windows of quintara's steps as the program opens them
-// (programs/quintara's VentanasQuintara, which this folder's tests may not
-// link): one of each, kept, modeless, owned by the workspace, in front with
-// the keyboard; the history window loads and shows the forecast window.
-class PasosQuintara final : public workspace::VentanasModelo
-{
-public:
-    void setVentanaPrevision(valuation::GraficoFRM1 *ventana) { m_prevision = ventana; }
-
-    bool politicasEstrategicas(QWidget *, const workspace::ModeloSeleccionado &) override { return false; }
-    bool introducirDatos(QWidget *, const workspace::ModeloSeleccionado &) override { return false; }
-    bool cuadroDeMando(QWidget *, const workspace::ModeloSeleccionado &) override { return false; }
-    bool finalidadInforme(QWidget *propietario, const workspace::ModeloSeleccionado &modelo,
-                          std::function<void()> alCerrar) override
-    {
-        common::ProgramContext &contexto = common::ProgramContext::current();
-        if (!contexto.Miconexion)
-            return false;
-        if (!m_finalidad) {
-            m_finalidad = new valuation::FinalidadInformeFRM(*contexto.Miconexion, *common::messages(),
-                                                             contexto.programa().LocalPath, propietario);
-            m_finalidad->setAttribute(Qt::WA_DeleteOnClose);
-        }
-        QObject::disconnect(m_alCerrar);
-        m_alCerrar = QObject::connect(m_finalidad.data(), &valuation::FinalidadInformeFRM::Descargado,
-                                      m_finalidad.data(), [alCerrar] {
-                                          if (alCerrar)
-                                              alCerrar();
-                                      });
-        m_finalidad->idempresa = modelo.idempresa;
-        m_finalidad->setIdanoModelo(modelo.idano);
-        m_finalidad->Confirmar_Click();
-        m_finalidad->show();
-        m_finalidad->raise();
-        m_finalidad->activateWindow();
-        return true;
-    }
-    bool datosHistoricos(QWidget *propietario, const workspace::ModeloSeleccionado &modelo) override
-    {
-        common::ProgramContext &contexto = common::ProgramContext::current();
-        if (!contexto.Miconexion)
-            return false;
-        if (!m_historico) {
-            m_historico = new valuation::IntroducirdatosFRM(*contexto.Miconexion, *common::messages(),
-                                                            contexto.programa().LocalPath, propietario);
-            m_historico->setAttribute(Qt::WA_DeleteOnClose);
-        }
-        m_historico->setVentanaPrevision(m_prevision);
-        m_historico->historico().setModeloGuardado(modelo.releer);
-        m_historico->abrirModelo(modelo.idano, modelo.idempresa, modelo.fechaInicio.toDate(),
-                                 modelo.fechaFinal.toDate());
-        m_historico->show();
-        m_historico->raise();
-        m_historico->activateWindow();
-        return true;
-    }
-
-private:
-    valuation::GraficoFRM1 *m_prevision = nullptr;
-    QPointer<valuation::IntroducirdatosFRM> m_historico;
-    QPointer<valuation::FinalidadInformeFRM> m_finalidad;
-    QMetaObject::Connection m_alCerrar;
-};
-
 // A plant nursery's four years (2020 to 2023 of a model from 2018), row by
 // row (FilasEntrada): a loss in 2021, the group investments (row 6) left
 // blank in every year.
@@ -339,7 +276,7 @@ private:
 
     informetest::Quintara m_mundo;
     std::unique_ptr<common::ScopedMessageRecorder> m_mensajes;
-    PasosQuintara m_pasos;
+    quintara::VentanasQuintara m_pasos;
 };
 
 void TestCaminoValoracion::initTestCase()
