@@ -138,6 +138,7 @@ struct IntroducirDatosFRM1::Datos
     bool teclaCaja(QKeyEvent *e);
 
     void iniciarEdicion(int tecla, const QString &texto);
+    void entrarConTeclado(Qt::FocusReason razon);
     void situarCaja();
     void confirmarCaja();
     bool cajaRechaza();
@@ -481,6 +482,21 @@ void IntroducirDatosFRM1::Datos::irA(int fila, int columna)
         return;
     grid->setCurrentIndex(i);
     grid->scrollTo(i);
+}
+
+// Reached by Tab with no editable cell current: the first editable row's
+// N-1 cell, so that the bar shows where the keys go.
+void IntroducirDatosFRM1::Datos::entrarConTeclado(Qt::FocusReason razon)
+{
+    if (razon != Qt::TabFocusReason && razon != Qt::BacktabFocusReason)
+        return;
+    const ContenidoGrid &g = contenido();
+    const int fila = filaActual();
+    if (fila > 0 && g.FilaEditable(fila))
+        return;
+    const int primera = g.FilaEditable(1) ? 1 : g.filaAbajo(1);
+    if (g.FilaEditable(primera))
+        irA(primera, columna::AnoN_1);
 }
 
 // Up (-1) or down (+1), past rows that cannot be edited, as far as the
@@ -1005,6 +1021,8 @@ bool IntroducirDatosFRM1::eventFilter(QObject *watched, QEvent *event)
     if (watched == d->grid) {
         if (tipo == QEvent::KeyPress)
             return d->teclaRejilla(static_cast<QKeyEvent *>(event));
+        if (tipo == QEvent::FocusIn)
+            d->entrarConTeclado(static_cast<QFocusEvent *>(event)->reason());
         if (tipo == QEvent::Resize)
             d->situarFijas();
     } else if (watched == d->grid->viewport()) {

@@ -795,14 +795,12 @@ void TestCaminoHalvex::conLasTeclasDesdeUnaEmpresaNueva()
     tecla(QKeySequence(Qt::ALT | Qt::Key_2));
     QTRY_VERIFY2(activa(QStringLiteral("IntroducirDatosFRM1")), qPrintable(mensajes()));
     QPointer<strategic::IntroducirDatosFRM1> datos = ventanas.ventanaDatos();
-    // Into the grid, to N-1 of its first row; each line of the nursery's
+    // Into the grid, on N-1 of its first editable row; each line of the nursery's
     // typed in N-1, Right to N, typed, Enter down, Left back; the lines
     // between passed by Down.
     QVERIFY(irACampo(QStringLiteral("grid")));
     auto *vista = datos->findChild<QTableView *>(QStringLiteral("grid"));
     const strategic::ContenidoGrid &grid = datos->entrada().grid();
-    tecla(QKeySequence(Qt::Key_Right));
-    tecla(QKeySequence(Qt::Key_Right));
     QCOMPARE(vista->currentIndex().column(), strategic::columna::AnoN_1);
     QStringList pendientes;
     for (const Partida &p : kViveros)

@@ -320,6 +320,35 @@ private Q_SLOTS:
         QCOMPARE(m_mundo->mensajes().beepCount(), 0);
     }
 
+    // Tab into the grid with nothing current there yet: the first editable
+    // row's N-1 cell is current and a digit typed at once edits it; Tab out
+    // and back, the cell the user left stays current.
+    void entrarPorTab()
+    {
+        auto *ano = control<QWidget>(QStringLiteral("desde"));
+        QVERIFY(ano);
+        ano->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!rejilla()->currentIndex().isValid() || !contenido().FilaEditable(filaActual()));
+        for (int i = 0; i < 20 && QApplication::focusWidget() != rejilla(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), rejilla());
+        QCOMPARE(filaActual(), FilaImporte);
+        QCOMPARE(rejilla()->currentIndex().column(), int(columna::AnoN_1));
+        QTest::keyClicks(rejilla(), QStringLiteral("8"));
+        QVERIFY(caja()->isVisible());
+        QTest::keyClick(caja(), Qt::Key_Return);
+        QCOMPARE(guardado(QStringLiteral("pyg1"), m_modelo.anoNmenos1).toDouble(), 8.0);
+        QCOMPARE(filaActual(), FilaAcreedores);
+        QTest::keyClick(rejilla(), Qt::Key_Right);
+        for (int i = 0; i < 20 && QApplication::focusWidget() == rejilla(); ++i)
+            QTest::keyClick(rejilla(), Qt::Key_Tab);
+        for (int i = 0; i < 20 && QApplication::focusWidget() != rejilla(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), rejilla());
+        QCOMPARE(filaActual(), FilaAcreedores);
+        QCOMPARE(rejilla()->currentIndex().column(), int(columna::AnoN));
+    }
+
     void moverDesdeLaCaja()
     {
         irA(FilaAcreedores, columna::AnoN_1);
