@@ -3,13 +3,18 @@
 
 #include "charts/tests/support/guimain.h"
 #include "report/editortexto.h"
+#include "report/guardarinforme.h"
+#include "report/odfplano.h"
 #include "report/paginador.h"
+#include "report/tests/pdfherramientas.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QXmlStreamReader>
 #include <QtTest/QtTest>
 
 #include <functional>
@@ -162,6 +167,33 @@ void conImagen(EditorTexto &e, const QString &despues, int alto)
     QImage foto(400, alto, QImage::Format_RGB32);
     foto.fill(QColor(0, 128, 128));
     e.insertarImagen(foto, 100, 100);
+}
+
+// conImagen's document with escrito typed right after the picture, as the
+// keys type it (Enter is "\n").
+void conImagenYEscrito(EditorTexto &e, const QString &documento, int alto, const QString &escrito)
+{
+    conImagen(e, documento, alto);
+    if (!escrito.isEmpty()) {
+        e.setSelectionStart(int(e.texto().indexOf(QChar::ObjectReplacementCharacter)) + 1);
+        e.setSelectedText(escrito);
+    }
+}
+
+// Whether that picture would fit at page 1's foot but for its caption: as it
+// lies when its caption is no caption (not centred).
+bool cabeSinSuPie(const QString &documento, int alto, const QString &escrito)
+{
+    EditorTexto e;
+    conImagenYEscrito(e, documento, alto, escrito);
+    QTextCursor c(e.documento());
+    c.setPosition(offsetDeTexto(e, QStringLiteral("Gráfico:")));
+    QTextBlockFormat izquierda;
+    izquierda.setAlignment(Qt::AlignLeft);
+    c.mergeBlockFormat(izquierda);
+    const report::Paginador &p = e.paginador();
+    return p.posicionDe(int(e.texto().indexOf(QChar::ObjectReplacementCharacter))).pagina == 1
+        && p.posicionDe(offsetDeTexto(e, QStringLiteral("Gráfico:"))).pagina == 2;
 }
 
 // Loads html and puts a picture ancho x alto pixels at each "@grafico@".
@@ -325,6 +357,7 @@ private Q_SLOTS:
     void captionKeepsWithItsPictureBesideTypedText();
     void captionNeverStartsAPageAlone_data();
     void captionNeverStartsAPageAlone();
+    void savedDocumentsKeepAChartWithItsCaption();
     void headingKeepsWithWhatFollowsOnTheFloatedPage_data();
     void headingKeepsWithWhatFollowsOnTheFloatedPage();
 };
@@ -934,34 +967,17 @@ void TestPaginador::captionNeverStartsAPageAlone()
     QFETCH(QString, documento);
     QFETCH(QString, escrito);
     QFETCH(bool, llena);
-    const auto preparar = [&](EditorTexto &e, int alto) {
-        conImagen(e, documento, alto);
-        if (!escrito.isEmpty()) {
-            e.setSelectionStart(int(e.texto().indexOf(QChar::ObjectReplacementCharacter)) + 1);
-            e.setSelectedText(escrito);
-        }
-    };
     int llevados = 0; // charts that fitted at the foot of page 1 and went to page 2
     for (int alto = 150; alto <= 420; alto += 5) {
         const QString caso = QStringLiteral("%1 px").arg(alto);
         EditorTexto e;
-        preparar(e, alto);
+        conImagenYEscrito(e, documento, alto, escrito);
         const report::Paginador &p = e.paginador();
         const int imagen = int(e.texto().indexOf(QChar::ObjectReplacementCharacter));
         const PosicionPagina enImagen = p.posicionDe(imagen);
         const PosicionPagina pie = p.posicionDe(offsetDeTexto(e, QStringLiteral("Gráfico:")));
         QVERIFY2(pie.pagina == enImagen.pagina && pie.linea > enImagen.linea, qPrintable(caso));
-
-        EditorTexto sinPie;
-        preparar(sinPie, alto);
-        QTextCursor c(sinPie.documento());
-        c.setPosition(offsetDeTexto(sinPie, QStringLiteral("Gráfico:")));
-        QTextBlockFormat izquierda;
-        izquierda.setAlignment(Qt::AlignLeft);
-        c.mergeBlockFormat(izquierda);
-        const report::Paginador &q = sinPie.paginador();
-        if (q.posicionDe(imagen).pagina != 1
-            || q.posicionDe(offsetDeTexto(sinPie, QStringLiteral("Gráfico:"))).pagina != 2)
+        if (!cabeSinSuPie(documento, alto, escrito))
             continue;
         ++llevados;
         QCOMPARE(enImagen.pagina, 2);
@@ -991,6 +1007,84 @@ void TestPaginador::captionNeverStartsAPageAlone()
     QCOMPARE(grande.linea, 1);
     QCOMPARE(e.paginador().posicionDe(offsetDeTexto(e, QStringLiteral("Gráfico:"))).pagina,
              grande.pagina + 1);
+}
+
+// The saved documents of a chart that fits at a page's foot but for its
+// caption, with a paragraph typed between the two: the PDF prints the pages
+// as shown, and the flat ODF that DOC and RTF are made from keeps the chart
+// and the typed paragraph with the next one, the caption with nothing.
+void TestPaginador::savedDocumentsKeepAChartWithItsCaption()
+{
+    const QString escrito = QStringLiteral("\nTexto escrito junto al gráfico");
+    int alto = 150;
+    while (alto <= 420 && !cabeSinSuPie(QStringLiteral("texto"), alto, escrito))
+        alto += 5;
+    QVERIFY(alto <= 420);
+    EditorTexto e;
+    conImagenYEscrito(e, QStringLiteral("texto"), alto, escrito);
+
+    // Per paragraph of the flat ODF, in its order: its text (the chart's is
+    // "[imagen]") and whether its style keeps it with the next.
+    const QByteArray odf = report::odfPlano(e, report::atributosPagina(e));
+    QSet<QString> conLaSiguiente;
+    QStringList parrafos;
+    QXmlStreamReader r(odf);
+    while (!r.atEnd()) {
+        if (!r.readNextStartElement())
+            continue;
+        if (r.name() == u"style") {
+            const QString nombre = r.attributes().value(QLatin1String("style:name")).toString();
+            while (r.readNextStartElement()) {
+                if (r.name() == u"paragraph-properties"
+                    && r.attributes().value(QLatin1String("fo:keep-with-next")) == u"always")
+                    conLaSiguiente.insert(nombre);
+                r.skipCurrentElement();
+            }
+        } else if (r.name() == u"p") {
+            const QString estilo = r.attributes().value(QLatin1String("text:style-name")).toString();
+            QString texto;
+            for (int nivel = 1; nivel > 0 && !r.atEnd();) {
+                r.readNext();
+                if (r.isStartElement() && r.name() == u"frame") {
+                    texto += QStringLiteral("[imagen]");
+                    r.skipCurrentElement(); // its picture's data
+                } else if (r.isStartElement()) {
+                    ++nivel;
+                } else if (r.isEndElement()) {
+                    --nivel;
+                } else if (r.isCharacters()) {
+                    texto += r.text();
+                }
+            }
+            parrafos << (conLaSiguiente.contains(estilo) ? QStringLiteral("+ ") : QStringLiteral("- "))
+                    + texto;
+        }
+    }
+    const qsizetype imagen = parrafos.indexOf(QStringLiteral("+ [imagen]"));
+    QVERIFY2(imagen >= 0, qPrintable(parrafos.join(u'\n')));
+    QCOMPARE(parrafos.mid(imagen, 3),
+             QStringList({ QStringLiteral("+ [imagen]"), QStringLiteral("+ Texto escrito junto al gráfico"),
+                           QStringLiteral("- Gráfico: el pie de la imagen.") }));
+
+    REQUIERE_POPPLER();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("pie.pdf"));
+    QString error;
+    QVERIFY2(report::guardarPdf(e, pdf, &error), qPrintable(error));
+    // Ligatures (the PDF's "ﬁ") read as their letters.
+    const auto pagina = [&](int n) {
+        return testsupport::textoPaginaPdf(pdf, n).normalized(QString::NormalizationForm_KC);
+    };
+    QVERIFY(pagina(1).contains(QStringLiteral("despues 0 ")));
+    QVERIFY(!pagina(1).contains(QStringLiteral("Gráfico:")));
+    QVERIFY(pagina(2).contains(QStringLiteral("Gráfico:")));
+    // pdfimages -list: a header of two lines, then one line per picture with its page first.
+    const QStringList imagenes
+        = testsupport::ejecutarPoppler(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf })
+              .split(u'\n', Qt::SkipEmptyParts)
+              .mid(2);
+    QCOMPARE(imagenes.size(), 1);
+    QCOMPARE(imagenes.first().simplified().section(u' ', 0, 0), QStringLiteral("2"));
 }
 
 void TestPaginador::headingKeepsWithWhatFollowsOnTheFloatedPage_data()
