@@ -215,7 +215,8 @@ bool esPie(const QTextBlock &b)
 
 QTextBlock pieDeImagen(const QTextBlock &b)
 {
-    if (!enRaiz(b) || b.textList() || !esImagen(b))
+    // The cheapest test first: it runs for every paragraph laid out.
+    if (!esImagen(b) || b.textList() || !enRaiz(b))
         return {};
     QTextBlock t = b.next();
     for (int escritos = 0; escritos < MaxEscritosAntesDelPie && esTextoSeguido(t) && !esPie(t); ++escritos)
