@@ -103,6 +103,20 @@ void escribirTexto(QXmlStreamWriter &w, const QString &texto)
     volcar();
 }
 
+// A picture paragraph of the main text with a caption, or a paragraph typed
+// between the two: it keeps with the next, so that the caption starts no
+// page alone (the pages keep them together too).
+bool antesDeSuPie(const QTextBlock &b)
+{
+    // The picture is b or one of the few paragraphs before it.
+    QTextBlock t = b;
+    for (int k = 0; k < 4 && t.isValid(); ++k, t = t.previous()) {
+        if (const QTextBlock pie = pieDeImagen(t); pie.isValid())
+            return pie.position() > b.position();
+    }
+    return false;
+}
+
 class EscritorOdf
 {
 public:
@@ -472,7 +486,8 @@ private:
         const int limite = b.position() + b.length() - 1 - finales;
         const double linea = plano ? -LineaPlana : altoDeLinea(b) * PuntosPorPixel;
         w.writeAttribute(QStringLiteral("text:style-name"),
-                         estiloParrafo(formato, master, tamanoDe(b), (raiz && esTitulo(b)) || m_conLaSiguiente,
+                         estiloParrafo(formato, master, tamanoDe(b),
+                                       (raiz && (esTitulo(b) || antesDeSuPie(b))) || m_conLaSiguiente,
                                        linea));
         if (!m_marcaPendiente.isEmpty()) {
             w.writeEmptyElement(QStringLiteral("text:bookmark"));

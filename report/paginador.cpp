@@ -211,6 +211,21 @@ bool esPie(const QTextBlock &b)
         && !b.text().trimmed().isEmpty();
 }
 
+} // namespace
+
+QTextBlock pieDeImagen(const QTextBlock &b)
+{
+    // The cheapest test first: it runs for every paragraph laid out.
+    if (!esImagen(b) || b.textList() || !enRaiz(b))
+        return {};
+    QTextBlock t = b.next();
+    for (int escritos = 0; escritos < MaxEscritosAntesDelPie && esTextoSeguido(t) && !esPie(t); ++escritos)
+        t = t.next();
+    return esPie(t) ? t : QTextBlock();
+}
+
+namespace {
+
 // From the top of the paragraph's first line to the bottom of its last,
 // without the gaps where pages break it.
 double altoDe(const QAbstractTextDocumentLayout &layout, const QTextBlock &b, double altoPagina)
@@ -294,14 +309,16 @@ int inicioDe(const QTextFrame::iterator &it)
 }
 
 // A picture that does not fit in what is left of a page goes to the next
-// page's top; the body text after it fills the space it left, as much as fits
-// there, and the picture (with its caption and the text typed between the
-// two) comes after that text, still at the next page's top. The text taken stops at a heading, a list, a table,
-// another picture or the document's end (a piece ends at a page break or a
-// section's end); a picture with its caption taller than a page stays where
-// it is. Only the layout document changes: the runs moved are answered, so
-// that offsets of the editor find their place. Where the text after the
-// floated picture goes on; -1: the picture stays.
+// page's top, and so does one that fits there while its caption would start
+// the next page alone; the body text after it fills the space it left, as
+// much as fits there, and the picture (with its caption and the text typed
+// between the two) comes after that text, still at the next page's top. The
+// text taken stops at a heading, a list, a table, another picture or the
+// document's end (a piece ends at a page break or a section's end); a
+// picture with its caption taller than a page stays where it is. Only the
+// layout document changes: the runs moved are answered, so that offsets of
+// the editor find their place. Where the text after the floated picture goes
+// on; -1: the picture stays.
 int flotar(QTextDocument &doc, const QTextBlock &b, int desde, const QSizeF &pagina,
            const QMarginsF &margenes, double margen, Tramos &tramos)
 {
@@ -310,20 +327,19 @@ int flotar(QTextDocument &doc, const QTextBlock &b, int desde, const QSizeF &pag
     const QTextBlock previo = b.previous();
     if (!previo.isValid() || previo.position() < desde || !enRaiz(b) || b.textList() || !esImagen(b))
         return -1;
-    const int pag = paginaQueEmpieza(arribaDeLinea(layout, b, 0), pagina, margen);
+    // The picture goes with its caption, and with the paragraphs typed
+    // between the two (a few at most; they take the body's format).
+    const QTextBlock pie = pieDeImagen(b);
+    const QTextBlock ultimo = pie.isValid() ? pie : b;
+    int pag = paginaQueEmpieza(arribaDeLinea(layout, b, 0), pagina, margen);
+    // One that fits at the page's foot while its caption starts the next
+    // page goes there with it.
+    if (pag < 0 && pie.isValid()
+        && int(arribaDeLinea(layout, pie, 0) / alto) > int(arribaDeLinea(layout, b, -1) / alto))
+        pag = int(arribaDeLinea(layout, pie, 0) / alto);
     auto [fin, margenDespues] = finDe(layout, previo);
     if (pag <= 0 || int(fin / alto) != pag - 1)
         return -1;
-    // The picture goes with its caption, and with the paragraphs typed
-    // between the two (a few at most; they take the body's format).
-    QTextBlock ultimo = b;
-    {
-        QTextBlock t = b.next();
-        for (int escritos = 0; escritos < MaxEscritosAntesDelPie && esTextoSeguido(t) && !esPie(t); ++escritos)
-            t = t.next();
-        if (esPie(t))
-            ultimo = t;
-    }
     if (finDe(layout, ultimo).first > arribaDePagina(pag + 1, pagina) - margenes.bottom())
         return -1; // taller than a page
     // The paragraphs after it that fit in the space left.
@@ -341,7 +357,8 @@ int flotar(QTextDocument &doc, const QTextBlock &b, int desde, const QSizeF &pag
     if (finales.empty())
         return -1;
     // Moved, then checked against the layout: fewer paragraphs while the
-    // last one does not end on the page or the picture leaves the top.
+    // last one does not end on the page, the picture leaves the top or its
+    // caption the picture's page.
     const int u0 = b.position();
     const int u1 = ultimo.position() + ultimo.length();
     const int n = u1 - u0;
@@ -353,7 +370,8 @@ int flotar(QTextDocument &doc, const QTextBlock &b, int desde, const QSizeF &pag
         const QTextBlock imagen = doc.findBlock(e - n + 1);
         const QTextBlock texto = doc.findBlock(e - n);
         if (paginaQueEmpieza(arribaDeLinea(layout, imagen, 0), pagina, margen) == pag
-            && int(arribaDeLinea(layout, texto, -1) / alto) == pag - 1)
+            && int(arribaDeLinea(layout, texto, -1) / alto) == pag - 1
+            && int(finDe(layout, doc.findBlock(e)).first / alto) == pag)
             tras = e;
         else
             doc.undo();
@@ -374,8 +392,9 @@ int flotar(QTextDocument &doc, const QTextBlock &b, int desde, const QSizeF &pag
 // tables that would leave only their header, or their header and first row,
 // at a page's foot, start the next page: a heading keeps with what follows it (with the
 // headings right before it on its page), a table keeps its first rows
-// together. Pictures that do not fit float (flotar), save those their
-// paragraph introduces with a colon. The runs floats moved.
+// together, a picture keeps with its caption. Pictures that do not fit
+// float (flotar), save those their paragraph introduces with a colon. The
+// runs floats moved.
 Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarginsF &margenes, double margen)
 {
     QAbstractTextDocumentLayout &layout = *doc.documentLayout();
@@ -528,6 +547,24 @@ Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarg
         }
         return cambiada;
     };
+    // Element i with the headings right before it on its page pag, to go to
+    // the next page: the first of them; -1 when they already start a page
+    // (or one of their own), with nothing to gain.
+    const auto conSusTitulos
+        = [&](const std::vector<QTextFrame::iterator> &items, std::size_t i, int pag) -> int {
+        std::size_t primero = i;
+        while (primero > 0 && !items[primero - 1].currentFrame()
+               && esTitulo(items[primero - 1].currentBlock())
+               && items[primero - 1].currentBlock().position() >= desde
+               && pagina(arribaDeLinea(layout, items[primero - 1].currentBlock(), -1)) == pag)
+            --primero;
+        const QTextBlock inicio = items[primero].currentBlock();
+        if (inicio.position() <= desde
+            || (inicio.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            || pagina(arribaDeLinea(layout, inicio.previous(), -1)) != pag)
+            return -1;
+        return int(primero);
+    };
     // A heading that ends its page while what follows starts the next one:
     // the first of its run of headings that goes to the next page; -1: none.
     const auto mantenerTitulo = [&](const std::vector<QTextFrame::iterator> &items, std::size_t i) -> int {
@@ -543,24 +580,52 @@ Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarg
             pagSig = pagina(arribaDeLinea(layout, t->cellAt(1, 0).firstCursorPosition().block(), 0));
         if (pagSig <= pag)
             return -1;
-        // The headings right before it on its page go with it.
-        std::size_t primero = i;
-        while (primero > 0 && !items[primero - 1].currentFrame()
-               && esTitulo(items[primero - 1].currentBlock())
-               && items[primero - 1].currentBlock().position() >= desde
-               && pagina(arribaDeLinea(layout, items[primero - 1].currentBlock(), -1)) == pag)
-            --primero;
-        const QTextBlock inicio = items[primero].currentBlock();
-        // Already at a page's top (or a page of its own): nothing to gain.
-        if (inicio.position() <= desde
-            || (inicio.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
-            || pagina(arribaDeLinea(layout, inicio.previous(), -1)) != pag)
+        const int primero = conSusTitulos(items, i, pag);
+        if (primero < 0)
             return -1;
+        const QTextBlock inicio = items[std::size_t(primero)].currentBlock();
         QTextBlockFormat f = inicio.blockFormat();
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         QTextCursor(inicio).setBlockFormat(f);
         (void)doc.pageCount();
-        return int(primero);
+        return primero;
+    };
+
+    // A picture that ends its page while its caption starts the next one,
+    // and that no text can follow there (flotar), starts that page too, with
+    // the headings right before it on its page (the page before ends short),
+    // unless they and the caption do not fit on one page. The first element
+    // that moved; -1: none.
+    const auto mantenerPie = [&](const std::vector<QTextFrame::iterator> &items, std::size_t i) -> int {
+        const QTextBlock b = items[i].currentBlock();
+        if (items[i].currentFrame() || !b.isValid() || b.position() <= desde)
+            return -1;
+        const QTextBlock pie = pieDeImagen(b);
+        if (!pie.isValid())
+            return -1;
+        const int pag = pagina(arribaDeLinea(layout, b, 0));
+        if (pagina(arribaDeLinea(layout, pie, 0)) <= pag)
+            return -1;
+        const int primero = conSusTitulos(items, i, pag);
+        if (primero < 0)
+            return -1;
+        const QTextBlock inicio = items[std::size_t(primero)].currentBlock();
+        // Moved, then checked: the caption ends on the picture's page, else
+        // all stays.
+        const QTextBlockFormat antes = inicio.blockFormat();
+        QTextBlockFormat f = antes;
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        // Alone, at the page's top as a picture that does not fit (which may
+        // float then).
+        if (std::size_t(primero) == i)
+            f.setTopMargin(0);
+        QTextCursor(inicio).setBlockFormat(f);
+        (void)doc.pageCount();
+        if (pagina(arribaDeLinea(layout, pie, -1)) == pagina(arribaDeLinea(layout, b, 0)))
+            return primero;
+        QTextCursor(inicio).setBlockFormat(antes);
+        (void)doc.pageCount();
+        return -1;
     };
 
     Tramos tramos;
@@ -599,6 +664,10 @@ Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarg
             reanudar = inicioDe(items[primero]);
         } else if (porFlotar(items[i])) {
             reanudar = flotar(doc, items[i].currentBlock(), desde, tamano, margenes, margen, tramos);
+        }
+        if (reanudar < 0) {
+            if (const int movido = mantenerPie(items, i); movido >= 0)
+                reanudar = inicioDe(items[movido]);
         }
         if (reanudar < 0) {
             ++i;

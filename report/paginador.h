@@ -10,12 +10,19 @@
 #include <memory>
 
 class QImage;
+class QTextBlock;
 class QPainter;
 
 namespace report {
 
 // The device layouts are made for: 96 dots per inch, whatever the screen.
 QImage &dispositivo96();
+
+// The caption of a picture paragraph of the main text: the centred paragraph
+// of text right after it, or after the few paragraphs typed beside the
+// picture; invalid when it has none. The pages and the saved documents keep
+// the picture on the page where its caption starts.
+QTextBlock pieDeImagen(const QTextBlock &b);
 
 // The pages of an editor's document: each section laid out at its own text
 // width and page height, with its page breaks. The layout is made on the

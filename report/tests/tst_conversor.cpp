@@ -15,12 +15,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -138,6 +140,7 @@ private Q_SLOTS:
     void docSiguePaginasTrasTablas();
     void tablaLargaSinFilaSola_data() { caminos(); }
     void tablaLargaSinFilaSola();
+    void pieConSuGraficoEnDocYRtf();
     void laOficinaMantenidaHaceLaSiguiente();
     void laOficinaListaConvierteYTerminaConElObjeto();
     void sinOficinaListaConvierteSola();
@@ -183,6 +186,24 @@ private:
             || !mensajes.texts().isEmpty())
             return QStringLiteral("not saved: ") + mensajes.texts().join(u'|');
         return QString();
+    }
+    // The document saved as RTF and DOC (guardarRtfYDoc) and read back as
+    // pages, RTF's first; empty, and *fallo said, when that failed.
+    QList<QList<testsupport::PaginaLeida>> leidasDeRtfYDoc(const report::EditorTexto &e,
+                                                           const QString &nombre,
+                                                           const report::OpcionesConversor &o, QString *fallo)
+    {
+        QString rtf;
+        QString doc;
+        *fallo = guardarRtfYDoc(e, nombre, o, &rtf, &doc);
+        if (!fallo->isEmpty())
+            return {};
+        const QStringList pdfs = testsupport::convertirAPdf({ rtf, doc }, m_dir.filePath(nombre));
+        if (pdfs.size() != 2) {
+            *fallo = QStringLiteral("not converted back to PDF");
+            return {};
+        }
+        return { testsupport::leerPaginasPdf(pdfs.at(0)), testsupport::leerPaginasPdf(pdfs.at(1)) };
     }
     QTemporaryDir m_dir;
     std::unique_ptr<report::ConversorResidente> m_residente;
@@ -449,17 +470,93 @@ void TestConversor::tablaLargaSinFilaSola()
     }
     report::EditorTexto e;
     e.insertarHtml(html);
-    QString rtf;
-    QString doc;
-    const QString fallo = guardarRtfYDoc(e, QStringLiteral("largas"), o, &rtf, &doc);
+    QString fallo;
+    const QList<QList<testsupport::PaginaLeida>> leidas
+        = leidasDeRtfYDoc(e, QStringLiteral("largas"), o, &fallo);
     QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
-    const QStringList pdfs = testsupport::convertirAPdf({ rtf, doc }, m_dir.filePath(QStringLiteral("largas")));
-    QCOMPARE(pdfs.size(), 2);
     QStringList fallos;
     for (int i = 0; i < 2; ++i) {
-        const QList<testsupport::PaginaLeida> paginas = testsupport::leerPaginasPdf(pdfs.at(i));
+        const QList<testsupport::PaginaLeida> &paginas = leidas.at(i);
         QVERIFY(paginas.size() > 17);
         fallos += testsupport::tablasQueAcabanMalEn(e, paginas, i == 0 ? QStringLiteral("RTF") : QStringLiteral("DOC"));
+    }
+    QVERIFY2(fallos.isEmpty(), qPrintable(fallos.join(u'\n')));
+}
+
+// Charts of growing height, each on a page of its own below some lines of
+// text and followed by its caption, so that some chart would fit at the
+// page's foot but for its caption: in DOC and RTF read back every caption
+// shares its page with its chart, below it, and some chart went to the next
+// page with its caption.
+void TestConversor::pieConSuGraficoEnDocYRtf()
+{
+    REQUIERE_POPPLER();
+    const report::OpcionesConversor o = opciones();
+    constexpr int Graficos = 28;
+    QString html;
+    for (int k = 1; k <= Graficos; ++k) {
+        html += QStringLiteral("<p%1>Gráfico %2 tras el texto</p>")
+                    .arg(k > 1 ? QStringLiteral(" style=\"page-break-before:always\"") : QString())
+                    .arg(k);
+        for (int l = 1; l <= 24; ++l)
+            html += QStringLiteral("<p>Línea %1 del texto del gráfico %2</p>").arg(l).arg(k);
+        html += QStringLiteral("<p align=\"center\">@grafico@</p><p align=\"center\">Pie del gráfico %1.</p>")
+                    .arg(k);
+    }
+    report::EditorTexto e;
+    e.insertarHtml(html);
+    int k = 0;
+    for (int p = e.find(QStringLiteral("@grafico@"), 0); p >= 0; p = e.find(QStringLiteral("@grafico@"), p)) {
+        QImage imagen(300, 200 + 6 * k++, QImage::Format_RGB32);
+        imagen.fill(Qt::darkCyan);
+        e.setSelectionStart(p);
+        e.setSelectionLength(9);
+        e.insertarImagen(imagen, 100, 100);
+    }
+    QCOMPARE(k, Graficos);
+    QString fallo;
+    const QList<QList<testsupport::PaginaLeida>> leidas
+        = leidasDeRtfYDoc(e, QStringLiteral("pies"), o, &fallo);
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+    QStringList fallos;
+    for (int i = 0; i < 2; ++i) {
+        const QString formato = i == 0 ? QStringLiteral("RTF") : QStringLiteral("DOC");
+        const QList<testsupport::PaginaLeida> &paginas = leidas.at(i);
+        const auto buscar = [&](const QString &texto, int *pagina) -> QRectF {
+            for (int n = 0; n < paginas.size(); ++n) {
+                for (const auto &[caja, linea] : paginas.at(n).textos) {
+                    if (linea.contains(texto)) {
+                        *pagina = n;
+                        return caja;
+                    }
+                }
+            }
+            *pagina = -1;
+            return {};
+        };
+        int llevados = 0;
+        for (int g = 1; g <= Graficos; ++g) {
+            int pagPie = -1;
+            int pagTexto = -1;
+            const QRectF pie = buscar(QStringLiteral("Pie del gráfico %1.").arg(g), &pagPie);
+            buscar(QStringLiteral("Línea 24 del texto del gráfico %1").arg(g), &pagTexto);
+            if (pagPie < 0 || pagTexto < 0) {
+                fallos << QStringLiteral("%1: chart %2's text not found").arg(formato).arg(g);
+                continue;
+            }
+            const auto &imagenes = paginas.at(pagPie).imagenes;
+            const bool encima = std::any_of(imagenes.begin(), imagenes.end(),
+                                            [&](const QRectF &r) { return r.bottom() <= pie.top() + 1; });
+            if (!encima)
+                fallos << QStringLiteral("%1: the caption of chart %2 alone on page %3")
+                              .arg(formato)
+                              .arg(g)
+                              .arg(pagPie + 1);
+            else if (pagTexto < pagPie)
+                ++llevados;
+        }
+        if (llevados == 0)
+            fallos << QStringLiteral("%1: no chart went to the next page with its caption").arg(formato);
     }
     QVERIFY2(fallos.isEmpty(), qPrintable(fallos.join(u'\n')));
 }

@@ -3,13 +3,18 @@
 
 #include "charts/tests/support/guimain.h"
 #include "report/editortexto.h"
+#include "report/guardarinforme.h"
+#include "report/odfplano.h"
 #include "report/paginador.h"
+#include "report/tests/pdfherramientas.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QXmlStreamReader>
 #include <QtTest/QtTest>
 
 #include <functional>
@@ -164,6 +169,33 @@ void conImagen(EditorTexto &e, const QString &despues, int alto)
     e.insertarImagen(foto, 100, 100);
 }
 
+// conImagen's document with escrito typed right after the picture, as the
+// keys type it (Enter is "\n").
+void conImagenYEscrito(EditorTexto &e, const QString &documento, int alto, const QString &escrito)
+{
+    conImagen(e, documento, alto);
+    if (!escrito.isEmpty()) {
+        e.setSelectionStart(int(e.texto().indexOf(QChar::ObjectReplacementCharacter)) + 1);
+        e.setSelectedText(escrito);
+    }
+}
+
+// Whether that picture would fit at page 1's foot but for its caption: as it
+// lies when its caption is no caption (not centred).
+bool cabeSinSuPie(const QString &documento, int alto, const QString &escrito)
+{
+    EditorTexto e;
+    conImagenYEscrito(e, documento, alto, escrito);
+    QTextCursor c(e.documento());
+    c.setPosition(offsetDeTexto(e, QStringLiteral("Gráfico:")));
+    QTextBlockFormat izquierda;
+    izquierda.setAlignment(Qt::AlignLeft);
+    c.mergeBlockFormat(izquierda);
+    const report::Paginador &p = e.paginador();
+    return p.posicionDe(int(e.texto().indexOf(QChar::ObjectReplacementCharacter))).pagina == 1
+        && p.posicionDe(offsetDeTexto(e, QStringLiteral("Gráfico:"))).pagina == 2;
+}
+
 // Loads html and puts a picture ancho x alto pixels at each "@grafico@".
 void cargarConImagenes(EditorTexto &e, const QString &html, int ancho, int alto, const QColor &color)
 {
@@ -202,7 +234,7 @@ void graficosSinSaltos(EditorTexto &e)
         if (k % 2 == 0)
             html += QStringLiteral("<p align=\"center\">Gráfico %1.</p>").arg(k);
     }
-    cargarConImagenes(e, html, 400, 560, Qt::darkBlue);
+    cargarConImagenes(e, html, 400, 540, Qt::darkBlue);
 }
 
 // The paragraph of run k that the heading of the run goes before.
@@ -212,12 +244,10 @@ int titulo(int k)
 }
 
 // Twelve runs of paragraphs ("b3 p4 " the fifth of the fourth), each followed
-// by a chart 480 + 20 * variante pixels high (every other one with a
-// caption), and a heading ("Título 3") in each run before its paragraph
-// titulo(k), so that the text that floats move brings some headings to a
-// page's foot.
-
-void titulosEntreGraficos(EditorTexto &e, int variante)
+// by a chart alto pixels high (every other one with a caption), and a
+// heading ("Título 3") in each run before its paragraph titulo(k), so that
+// the text that floats move brings some headings to a page's foot.
+void titulosEntreGraficos(EditorTexto &e, int alto)
 {
     const QString parrafo = parrafoDeDosLineas();
     QString html;
@@ -231,7 +261,7 @@ void titulosEntreGraficos(EditorTexto &e, int variante)
         if (k % 2 == 0)
             html += QStringLiteral("<p align=\"center\">Gráfico %1.</p>").arg(k);
     }
-    cargarConImagenes(e, html, 400, 480 + 20 * variante, Qt::darkBlue);
+    cargarConImagenes(e, html, 400, alto, Qt::darkBlue);
 }
 
 // Six pictures, each after a run of paragraphs of its own length and
@@ -325,6 +355,9 @@ private Q_SLOTS:
     void floatsMatchWholeLayout();
     void captionKeepsWithItsPictureBesideTypedText_data();
     void captionKeepsWithItsPictureBesideTypedText();
+    void captionNeverStartsAPageAlone_data();
+    void captionNeverStartsAPageAlone();
+    void savedDocumentsKeepAChartWithItsCaption();
     void headingKeepsWithWhatFollowsOnTheFloatedPage_data();
     void headingKeepsWithWhatFollowsOnTheFloatedPage();
 };
@@ -425,7 +458,7 @@ void TestPaginador::randomEditsMatchWholeLayout()
     else if (documento == u"graficos")
         graficosSinSaltos(e);
     else if (documento == u"titulos")
-        titulosEntreGraficos(e, 5);
+        titulosEntreGraficos(e, 580);
     else
         conImagenes(e);
     QVERIFY(e.paginas() >= 6);
@@ -500,7 +533,7 @@ void TestPaginador::typingPutOffMatchesWholeLayout()
     else if (documento == u"parrafos")
         llenarSinSaltos(e);
     else if (documento == u"titulos")
-        titulosEntreGraficos(e, 5);
+        titulosEntreGraficos(e, 580);
     else
         conImagenes(e);
     QVERIFY(e.paginas() >= 6);
@@ -907,18 +940,166 @@ void TestPaginador::captionKeepsWithItsPictureBesideTypedText()
     cadaOffsetEnSuSitio(e);
 }
 
+void TestPaginador::captionNeverStartsAPageAlone_data()
+{
+    QTest::addColumn<QString>("documento"); // conImagen's: what stands before or after the chart
+    QTest::addColumn<QString>("escrito"); // typed after the chart, as the keys type it
+    QTest::addColumn<bool>("llena"); // the body text after the caption fills the page before
+    QTest::newRow("nothing typed") << "texto" << QString() << true;
+    QTest::newRow("a paragraph typed after the chart")
+        << "texto" << QStringLiteral("\nTexto escrito junto al gráfico") << true;
+    QTest::newRow("typed in the chart's line")
+        << "texto" << QStringLiteral(" escrito junto al gráfico") << true;
+    // The text fills the page after the heading, which keeps with it there.
+    QTest::newRow("a heading right before the chart") << "tituloAntes" << QString() << true;
+    // No text can fill: the page before ends short.
+    QTest::newRow("a heading after the caption") << "titulo" << QString() << false;
+}
+
+// Charts of every height from one that leaves its caption well up the page
+// to one that does not fit: wherever the chart's foot falls, the caption
+// starts no page without it. A chart that would fit at the page's foot but
+// for its caption (as one whose caption is no caption, not centred, shows)
+// starts the next page with it, as one that does not fit; the layout after
+// typing before it is that of the whole document.
+void TestPaginador::captionNeverStartsAPageAlone()
+{
+    QFETCH(QString, documento);
+    QFETCH(QString, escrito);
+    QFETCH(bool, llena);
+    int llevados = 0; // charts that fitted at the foot of page 1 and went to page 2
+    for (int alto = 150; alto <= 420; alto += 5) {
+        const QString caso = QStringLiteral("%1 px").arg(alto);
+        EditorTexto e;
+        conImagenYEscrito(e, documento, alto, escrito);
+        const report::Paginador &p = e.paginador();
+        const int imagen = int(e.texto().indexOf(QChar::ObjectReplacementCharacter));
+        const PosicionPagina enImagen = p.posicionDe(imagen);
+        const PosicionPagina pie = p.posicionDe(offsetDeTexto(e, QStringLiteral("Gráfico:")));
+        QVERIFY2(pie.pagina == enImagen.pagina && pie.linea > enImagen.linea, qPrintable(caso));
+        if (!cabeSinSuPie(documento, alto, escrito))
+            continue;
+        ++llevados;
+        QCOMPARE(enImagen.pagina, 2);
+        QCOMPARE(enImagen.linea, 1);
+        const PosicionPagina sigue = p.posicionDe(offsetDeTexto(e, QStringLiteral("despues 0 ")));
+        if (llena) {
+            QVERIFY2(sigue.pagina == 1, qPrintable(caso));
+        } else {
+            // Page 1 ends with the text before the chart.
+            QVERIFY2(p.offsetDe({ 1, 999, 0 }) < imagen, qPrintable(caso));
+            QVERIFY2(sigue.pagina == 2 && sigue.linea > pie.linea, qPrintable(caso));
+        }
+        cadaOffsetEnSuSitio(e);
+        QCOMPARE(pixelesDeImagen(e), QList<int>({ 0, 400 * alto, 0 }).mid(0, e.paginas()));
+        escribirEn(QStringLiteral("antes 3 "), QStringLiteral("x"))(e);
+        compararConTodo(e);
+    }
+    QVERIFY(llevados > 0);
+
+    // A chart that with its caption is taller than a page starts the next
+    // page and leaves its caption to the one after, as it did.
+    EditorTexto e;
+    conImagen(e, documento, 920);
+    const PosicionPagina grande
+        = e.paginador().posicionDe(int(e.texto().indexOf(QChar::ObjectReplacementCharacter)));
+    QVERIFY(grande.pagina >= 2);
+    QCOMPARE(grande.linea, 1);
+    QCOMPARE(e.paginador().posicionDe(offsetDeTexto(e, QStringLiteral("Gráfico:"))).pagina,
+             grande.pagina + 1);
+}
+
+// The saved documents of a chart that fits at a page's foot but for its
+// caption, with a paragraph typed between the two: the PDF prints the pages
+// as shown, and the flat ODF that DOC and RTF are made from keeps the chart
+// and the typed paragraph with the next one, the caption with nothing.
+void TestPaginador::savedDocumentsKeepAChartWithItsCaption()
+{
+    const QString escrito = QStringLiteral("\nTexto escrito junto al gráfico");
+    int alto = 150;
+    while (alto <= 420 && !cabeSinSuPie(QStringLiteral("texto"), alto, escrito))
+        alto += 5;
+    QVERIFY(alto <= 420);
+    EditorTexto e;
+    conImagenYEscrito(e, QStringLiteral("texto"), alto, escrito);
+
+    // Per paragraph of the flat ODF, in its order: its text (the chart's is
+    // "[imagen]") and whether its style keeps it with the next.
+    const QByteArray odf = report::odfPlano(e, report::atributosPagina(e));
+    QSet<QString> conLaSiguiente;
+    QStringList parrafos;
+    QXmlStreamReader r(odf);
+    while (!r.atEnd()) {
+        if (!r.readNextStartElement())
+            continue;
+        if (r.name() == u"style") {
+            const QString nombre = r.attributes().value(QLatin1String("style:name")).toString();
+            while (r.readNextStartElement()) {
+                if (r.name() == u"paragraph-properties"
+                    && r.attributes().value(QLatin1String("fo:keep-with-next")) == u"always")
+                    conLaSiguiente.insert(nombre);
+                r.skipCurrentElement();
+            }
+        } else if (r.name() == u"p") {
+            const QString estilo = r.attributes().value(QLatin1String("text:style-name")).toString();
+            QString texto;
+            for (int nivel = 1; nivel > 0 && !r.atEnd();) {
+                r.readNext();
+                if (r.isStartElement() && r.name() == u"frame") {
+                    texto += QStringLiteral("[imagen]");
+                    r.skipCurrentElement(); // its picture's data
+                } else if (r.isStartElement()) {
+                    ++nivel;
+                } else if (r.isEndElement()) {
+                    --nivel;
+                } else if (r.isCharacters()) {
+                    texto += r.text();
+                }
+            }
+            parrafos << (conLaSiguiente.contains(estilo) ? QStringLiteral("+ ") : QStringLiteral("- "))
+                    + texto;
+        }
+    }
+    const qsizetype imagen = parrafos.indexOf(QStringLiteral("+ [imagen]"));
+    QVERIFY2(imagen >= 0, qPrintable(parrafos.join(u'\n')));
+    QCOMPARE(parrafos.mid(imagen, 3),
+             QStringList({ QStringLiteral("+ [imagen]"), QStringLiteral("+ Texto escrito junto al gráfico"),
+                           QStringLiteral("- Gráfico: el pie de la imagen.") }));
+
+    REQUIERE_POPPLER();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("pie.pdf"));
+    QString error;
+    QVERIFY2(report::guardarPdf(e, pdf, &error), qPrintable(error));
+    // Ligatures (the PDF's "ﬁ") read as their letters.
+    const auto pagina = [&](int n) {
+        return testsupport::textoPaginaPdf(pdf, n).normalized(QString::NormalizationForm_KC);
+    };
+    QVERIFY(pagina(1).contains(QStringLiteral("despues 0 ")));
+    QVERIFY(!pagina(1).contains(QStringLiteral("Gráfico:")));
+    QVERIFY(pagina(2).contains(QStringLiteral("Gráfico:")));
+    // pdfimages -list: a header of two lines, then one line per picture with its page first.
+    const QStringList imagenes
+        = testsupport::ejecutarPoppler(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf })
+              .split(u'\n', Qt::SkipEmptyParts)
+              .mid(2);
+    QCOMPARE(imagenes.size(), 1);
+    QCOMPARE(imagenes.first().simplified().section(u' ', 0, 0), QStringLiteral("2"));
+}
+
 void TestPaginador::headingKeepsWithWhatFollowsOnTheFloatedPage_data()
 {
-    QTest::addColumn<int>("variante"); // the charts' height: 480 + 20 * variante pixels
-    for (int v = 0; v < 8; ++v)
-        QTest::addRow("charts %d px high", 480 + 20 * v) << v;
+    QTest::addColumn<int>("alto"); // the charts' height, pixels
+    // Heights at which three charts or more float.
+    for (int alto : { 480, 500, 550, 560, 580, 600, 620, 640 })
+        QTest::addRow("charts %d px high", alto) << alto;
 }
 
 void TestPaginador::headingKeepsWithWhatFollowsOnTheFloatedPage()
 {
-    QFETCH(int, variante);
+    QFETCH(int, alto);
     EditorTexto e;
-    titulosEntreGraficos(e, variante);
+    titulosEntreGraficos(e, alto);
     const report::Paginador &p = e.paginador();
     QVERIFY2(p.flotados().size() >= 3, qPrintable(QString::number(p.flotados().size())));
     for (int k = 0; k < 12; ++k) {
