@@ -76,7 +76,7 @@ void DocumentoInforme::IncluirTextoenInforme(qint64 epigrafe, qint64 idanalisis)
             e.mensajes.message(common::MessageRequest::fromVb(
                 QStringLiteral(
                     "No se ha encontrado el texto de maquetación en el fichero de configuración de "
-                    "Analisis: Punto %1. Epigrafe: %2")
+                    "Análisis: Punto %1. Epígrafe: %2")
                     .arg(idanalisis)
                     .arg(epigrafe),
                 common::vbExclamation));

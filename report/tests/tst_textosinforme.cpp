@@ -195,8 +195,8 @@ void TestTextosInforme::bloqueSoloConGrupoYNumero_data()
     QTest::addColumn<QString>("aviso");
 
     const QString aviso = QStringLiteral(
-        "No se ha encontrado el texto de maquetación en el fichero de configuración de Analisis: Punto %1. "
-        "Epigrafe: %2");
+        "No se ha encontrado el texto de maquetación en el fichero de configuración de Análisis: Punto %1. "
+        "Epígrafe: %2");
     QTest::newRow("number of a later group") << qint64(2) << qint64(3) << QString() << aviso.arg(3).arg(2);
     QTest::newRow("group without blocks") << qint64(0) << qint64(5) << QString() << aviso.arg(5).arg(0);
     QTest::newRow("found") << qint64(1) << qint64(3) << QStringLiteral("tres-uno") << QString();

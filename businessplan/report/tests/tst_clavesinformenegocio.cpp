@@ -475,7 +475,7 @@ void TestClavesInformeNegocio::bloqueQuitadoAvisaSoloDeSuClave()
         QVERIFY2(ponerFila(c, true, &why), qPrintable(why));
         QCOMPARE(avisos,
                  QStringList { QStringLiteral("No se ha encontrado el texto de maquetación en el fichero de "
-                                              "configuración de Analisis: Punto %1. Epigrafe: %2")
+                                              "configuración de Análisis: Punto %1. Epígrafe: %2")
                                    .arg(c.grupo)
                                    .arg(c.epigrafe) });
         QVERIFY2(texto.trimmed().isEmpty(), qPrintable(clave + QStringLiteral(" removed, yet: ") + texto.left(80)));

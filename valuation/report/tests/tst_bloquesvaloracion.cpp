@@ -180,7 +180,7 @@ void TestBloquesValoracion::bloqueQuitado()
     const QStringList avisos = incluir(r.claves, &incluidas);
     QCOMPARE(avisos,
              QStringList { QStringLiteral("No se ha encontrado el texto de maquetación en el fichero de "
-                                          "configuración de Analisis: Punto %1. Epigrafe: %2")
+                                          "configuración de Análisis: Punto %1. Epígrafe: %2")
                                .arg(quitada.grupo)
                                .arg(quitada.epigrafe) });
     QList<Clave> restantes = r.claves;

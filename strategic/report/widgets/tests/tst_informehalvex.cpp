@@ -597,7 +597,7 @@ void TestInformeHalvex::bloqueQuitado()
     m_mensajes->clear();
     generar();
     const QString aviso = QStringLiteral("No se ha encontrado el texto de maquetación en el fichero de "
-                                         "configuración de Analisis: Punto %1. Epigrafe: %2")
+                                         "configuración de Análisis: Punto %1. Epígrafe: %2")
                               .arg(quitada.first)
                               .arg(quitada.second);
     QStringList avisos;
