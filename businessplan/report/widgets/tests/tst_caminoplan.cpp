@@ -2340,7 +2340,7 @@ void TestCaminoPlan::conLasTeclasDeLaListaAlInformeGuardado()
 // company's wizard; the business plan that the "Paso 2" message announces,
 // step by step (Ctrl+Tab; Ctrl+PgDown for the sub-steps of step 1), box by
 // box (Tab) and cell by cell (arrows, F2, Enter), the bank loan's panel
-// (Enter on its "Salir"), "Calcular Gráfico" (Alt+C) and Esc;
+// (Alt+S on its "Salir"), "Calcular Gráfico" (Alt+C) and Esc;
 // then "4. Generar Informe" (Alt+4) to the PDF saved by Alt and G. The PDF
 // names the company, prints typed figures as typed and year 2's sales as
 // the typed fall makes them.
@@ -2493,7 +2493,7 @@ void TestCaminoPlan::conLasTeclasDeUnaEmpresaNuevaAlInformeGuardado()
     QVERIFY2(siguientePaso(4), qPrintable(donde()));
 
     // Step 4: half of own funds, no supplier credit, the bank loan's terms
-    // in its panel, left by its "Salir".
+    // in its panel, saved by its "Salir" (Alt+S).
     QVERIFY2(cajaConTeclas(QStringLiteral("Porcentaje_fondos_propios"), QStringLiteral("50")),
              qPrintable(donde()));
     pulsar(Qt::Key_B, Qt::AltModifier);
@@ -2505,8 +2505,7 @@ void TestCaminoPlan::conLasTeclasDeUnaEmpresaNuevaAlInformeGuardado()
     hecho(QStringLiteral("loan panel"));
     QVERIFY2(cajaConTeclas(QStringLiteral("anosprestamo"), QStringLiteral("5")), qPrintable(donde()));
     QVERIFY2(cajaConTeclas(QStringLiteral("interesnominal"), QStringLiteral("6")), qPrintable(donde()));
-    QVERIFY2(tabHasta(QStringLiteral("Command1")), qPrintable(donde()));
-    pulsar(Qt::Key_Return);
+    pulsar(Qt::Key_S, Qt::AltModifier);
     QTRY_VERIFY2_WITH_TIMEOUT(!panel && !financiacion->reloj().activo(), qPrintable(donde()), 15000);
     QTRY_VERIFY2(v.isActiveWindow() && v.isAncestorOf(QApplication::focusWidget()), qPrintable(donde()));
     hecho(QStringLiteral("loan saved"));
