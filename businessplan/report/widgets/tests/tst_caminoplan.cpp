@@ -2338,7 +2338,7 @@ void TestCaminoPlan::conLasTeclasDeLaListaAlInformeGuardado()
 // The road with the keys alone from a new company, each key sent where the
 // focus is: Alt+A in the company list over the main window and the new
 // company's wizard; the business plan that the "Paso 2" message announces,
-// step by step (Ctrl+Tab; Ctrl+PgDown for the sub-steps of step 1), box by
+// step by step and through the sub-steps of step 1 (Ctrl+PgDown), box by
 // box (Tab) and cell by cell (arrows, F2, Enter), the bank loan's panel
 // (Alt+S on its "Salir"), "Calcular Gráfico" (Alt+C) and Esc;
 // then "4. Generar Informe" (Alt+4) to the PDF saved by Alt and G. The PDF
@@ -2401,8 +2401,8 @@ void TestCaminoPlan::conLasTeclasDeUnaEmpresaNuevaAlInformeGuardado()
     QVERIFY(pasos);
     hecho(QStringLiteral("wizard open"));
     const auto siguientePaso = [&](int esperado) {
-        pulsar(Qt::Key_Tab, Qt::ControlModifier);
-        hecho(QStringLiteral("Ctrl+Tab"));
+        pulsar(Qt::Key_PageDown, Qt::ControlModifier);
+        hecho(QStringLiteral("Ctrl+PgDown"));
         return pasos->currentIndex() == esperado && v.isAncestorOf(QApplication::focusWidget());
     };
 
@@ -2452,8 +2452,8 @@ void TestCaminoPlan::conLasTeclasDeUnaEmpresaNuevaAlInformeGuardado()
     QVERIFY2(linea(costes.otrosGastosGrid(), kTallerAlquiler), qPrintable(donde()));
     pulsar(Qt::Key_PageDown, Qt::ControlModifier);
     QVERIFY2(linea(costes.TributosGrid(), kTallerTributo), qPrintable(donde()));
-    // Inside the sub-steps Ctrl+Tab turns them: Ctrl+Shift+Tab leaves the
-    // grid, Shift+Tab goes up to the stock box outside them.
+    // Inside the sub-steps Ctrl+PgDown turns them: Ctrl+Shift+Tab leaves
+    // the grid, Shift+Tab goes up to the stock box outside them.
     pulsar(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY2(tabHasta(QStringLiteral("stock_seguridad"), true), qPrintable(donde()));
     QVERIFY2(siguientePaso(2), qPrintable(donde()));
