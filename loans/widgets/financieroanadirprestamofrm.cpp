@@ -99,7 +99,7 @@ void FinancieroAnadirPrestamoFRM::construir()
     const bool merovane = common::ProgramContext::current().program() == common::ProgramId::Merovane;
     const QColor azulClaro = common::fromVbColour(kAzulClaro);
 
-    m_Command1 = boton(this, QStringLiteral("Command1"), QStringLiteral("Salir"), 9945, 5625, 1380, 315);
+    m_Command1 = boton(this, QStringLiteral("Command1"), QStringLiteral("&Salir"), 9945, 5625, 1380, 315);
     m_Aceptar = boton(this, QStringLiteral("Aceptar"), QStringLiteral("Guardar"), 9945, 5100, 1380, 465);
     m_Aceptar->hide();
 

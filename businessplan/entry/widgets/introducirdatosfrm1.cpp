@@ -75,9 +75,11 @@ constexpr Paso Pasos[] = {
 
 // Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDown and Ctrl+PgUp change the tab of the
 // innermost step holding the keyboard, as in any tab widget, also from a
-// combo box (which takes Ctrl+PgDown as a value). In a grid Ctrl+PgDown and
-// Ctrl+PgUp change it, while Ctrl+Tab stays the suite's way out of the grid
-// (Tab goes from cell to cell there). A text box keeps Qt's own handling.
+// combo box (which takes Ctrl+PgDown as a value). Ctrl+PgDown and Ctrl+PgUp
+// also from a box or a button (Qt's tab widget takes only Ctrl+Tab). In a
+// grid Ctrl+PgDown and Ctrl+PgUp change it, while Ctrl+Tab stays the suite's
+// way out of the grid (Tab goes from cell to cell there). A text box keeps
+// Qt's own handling.
 // Installed on the application: the suite's key filter sits there too.
 class TeclasDePaso : public QObject
 {
@@ -110,7 +112,7 @@ protected:
             else if (qobject_cast<QTextEdit *>(p) || qobject_cast<QPlainTextEdit *>(p))
                 return false;
         }
-        if (!tomada)
+        if (!tomada && tab)
             return false;
         QTabWidget *pestanas = &m_pasos;
         for (QWidget *p = w->parentWidget(); p && p != &m_pasos; p = p->parentWidget())

@@ -161,6 +161,7 @@ bool IntroducirDatosFRM1::Datos::ejecutarPlan()
     if (!calculoPlan)
         calculoPlan = nuevoCalculo();
     bool hecho = false;
+    const bool activa = q->isActiveWindow();
     {
         RunGuard guarda(*calculoPlan);
         if (!guarda.acquired())
@@ -190,6 +191,10 @@ bool IntroducirDatosFRM1::Datos::ejecutarPlan()
         planEnCurso = false;
     }
     ponerEnCurso(RunGuard::held());
+    // The forecast window took the keyboard while it showed: it comes back
+    // here, as after a dialog.
+    if (activa && q->isVisible() && !q->isActiveWindow())
+        q->activateWindow();
     return hecho;
 }
 

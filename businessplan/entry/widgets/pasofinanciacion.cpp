@@ -17,6 +17,7 @@
 #include "loans/esperacuotaprestamo.h"
 #include "loans/widgets/financieroanadirprestamofrm.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QPointer>
@@ -95,6 +96,7 @@ struct PasoFinanciacion::Datos
     bool ajustando = false; // the page sets a share itself
     bool saliendo = false; // the own-funds box is being left
     QPointer<loans::FinancieroAnadirPrestamoFRM> panel; // añadirPrestamo
+    QPointer<QWidget> focoAntesDelPanel; // where the keyboard was in this window
     loans::EsperaCuotaPrestamo espera;
     std::unique_ptr<RelojEspera> reloj;
 
@@ -449,6 +451,8 @@ bool PasoFinanciacion::abrirPrestamo(const QString &nombre, bool proveedores)
             panel->etiquetaApertura()->hide();
         }
         panel->setWindowTitle(QStringLiteral("Modificar el Préstamo"));
+        QWidget *foco = QApplication::focusWidget();
+        d->focoAntesDelPanel = foco && window()->isAncestorOf(foco) ? foco : nullptr;
         panel->animacionMostrar(window());
         // The keys typed next, Escape among them, are the panel's.
         panel->raise();
@@ -521,6 +525,14 @@ void PasoFinanciacion::anadirPrestamo_Descargado()
     if (loans::FinancieroAnadirPrestamoFRM *panel = d->panel.data()) {
         d->panel.clear();
         panel->deleteLater();
+        // The panel is a window of its own: the keyboard back where it was
+        // before it opened, as after a dialog.
+        if (isVisible()) {
+            window()->activateWindow();
+            QWidget *foco = d->focoAntesDelPanel.data();
+            if (foco && foco->isVisible() && foco->isEnabled())
+                foco->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "common/messagerecorder.h"
 #include "common/programcontext.h"
 #include "common/sessioninfo.h"
+#include "common/tests/support/teclasalt.h"
 #include "common/tests/support/testdatabase.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/twips.h"
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void escapeAsksOverTypedChanges();
     void programVariant_data();
     void programVariant();
+    void everyButtonHasAnAltKeyOfItsOwn_data();
+    void everyButtonHasAnAltKeyOfItsOwn();
     void boxColours();
     void slidesToRestingTop();
 
@@ -478,6 +481,24 @@ void TestFinancieroAnadirPrestamoFRM::programVariant()
     // "Salir" is not covered by the group boxes.
     auto *salir = panel.findChild<QPushButton *>(QStringLiteral("Command1"));
     QCOMPARE(panel.childAt(salir->geometry().center()), salir);
+}
+
+void TestFinancieroAnadirPrestamoFRM::everyButtonHasAnAltKeyOfItsOwn_data()
+{
+    programVariant_data();
+}
+
+// What either program shows of the panel is reached by Alt keys of its own,
+// "Salir" (it saves and closes) among them.
+void TestFinancieroAnadirPrestamoFRM::everyButtonHasAnAltKeyOfItsOwn()
+{
+    QFETCH(common::ProgramId, programa);
+    iniciar(programa);
+    FinancieroAnadirPrestamoFRM panel;
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    const QStringList faltas = testsupport::faltasDeTeclas(panel);
+    QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'|')));
 }
 
 void TestFinancieroAnadirPrestamoFRM::boxColours()

@@ -1341,10 +1341,17 @@ void TestIntroducirDatosFRM1::ctrlTabChangesTheStepFromAComboAndAGrid_data()
     // The staff grid sits in the sub-steps of step 1: they change, as the
     // innermost tabs do.
     QTest::newRow("sub-step grid, Ctrl+PgDown") << 1 << "sueldosgrid" << int(Qt::Key_PageDown) << ctrl << 1 << 1;
+    // From a box too, which Qt's tab widget leaves to Ctrl+Tab; above the
+    // sub-steps it is the steps'.
+    QTest::newRow("box, Ctrl+PgDown") << 0 << "tasa_impositiva" << int(Qt::Key_PageDown) << ctrl << 1 << -1;
+    QTest::newRow("box, Ctrl+PgUp") << 3 << "ventas_mensuales" << int(Qt::Key_PageUp) << ctrl << 2 << -1;
+    QTest::newRow("box above the sub-steps, Ctrl+PgDown")
+        << 1 << "stock_seguridad" << int(Qt::Key_PageDown) << ctrl << 2 << -1;
 }
 
-// As in any tab widget, wherever the keyboard is; the suite's own key filter
-// (Ctrl+Tab leaves a grid elsewhere) installed as the program has it.
+// As in any tab widget, wherever the keyboard is (a list, a grid, a box);
+// the suite's own key filter (Ctrl+Tab leaves a grid elsewhere) installed as
+// the program has it.
 void TestIntroducirDatosFRM1::ctrlTabChangesTheStepFromAComboAndAGrid()
 {
     QFETCH(int, paso);
@@ -1366,6 +1373,8 @@ void TestIntroducirDatosFRM1::ctrlTabChangesTheStepFromAComboAndAGrid()
         QVERIFY(combo->count() > 1);
         combo->setCurrentIndex(0);
         w = combo;
+    } else if (auto *caja = v->findChild<common::NumberBox *>(donde)) {
+        w = caja;
     } else {
         auto *rejilla = v->findChild<data::RejillaRegistros *>(donde);
         QVERIFY(rejilla);

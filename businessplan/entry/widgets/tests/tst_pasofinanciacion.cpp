@@ -2,17 +2,20 @@
 // plan row, the own-funds and supplier-share limits and the minimum on
 // leaving, the funding asked at each of its moments, the supplier button's
 // refusal, the loan panel on either loan, the principal shown after a save,
-// the bounded wait for the saved instalment and the panel's closing events;
-// and the window running the funding the page asks for.
+// the bounded wait for the saved instalment and the panel's closing events,
+// the keyboard back on the page once the panel is gone; and the window
+// running the funding the page asks for.
 #include "businessplan/entry/widgets/pasofinanciacion.h"
 #include "businessplan/entry/widgets/tests/wizardfixture.h"
 #include "common/tests/support/sesionprueba.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/widgets/numberbox.h"
+#include "common/widgets/teclado.h"
 #include "data/recordset.h"
 #include "loans/cprestamos.h"
 #include "loans/widgets/financieroanadirprestamofrm.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -66,6 +69,16 @@ public:
 private:
     std::function<void()> m_tic;
     bool m_activo = false;
+};
+
+// A user signed in for the test's life: the panel saves only then.
+struct ConSesion
+{
+    testsupport::SesionPrueba sesion;
+    ConSesion() { common::ProgramContext::current().setSession(&sesion); }
+    ~ConSesion() { common::ProgramContext::current().setSession(nullptr); }
+    ConSesion(const ConSesion &) = delete;
+    ConSesion &operator=(const ConSesion &) = delete;
 };
 
 // The page on a model opened by the entry, as the window sets it up; the
@@ -156,6 +169,8 @@ private Q_SLOTS:
     void loanButtonsFundThenOpenThePanel();
     void savedLoanShowsTheComputedPrincipal();
     void waitForTheInstalmentIsBounded();
+    void keyboardBackWhereItWasOnceThePanelCloses_data();
+    void keyboardBackWhereItWasOnceThePanelCloses();
     void windowRunsTheFundingThePageAsks();
 };
 
@@ -326,10 +341,7 @@ void TestPasoFinanciacion::savedLoanShowsTheComputedPrincipal()
 {
     Pagina p;
     ABRIR(p);
-    testsupport::SesionPrueba sesion;
-    common::ProgramContext &contexto = common::ProgramContext::current();
-    contexto.setSession(&sesion);
-    const auto restaurar = qScopeGuard([&] { contexto.setSession(nullptr); });
+    const ConSesion sesion;
 
     QTest::mouseClick(p.paso->PrestamosBancarios(), Qt::LeftButton);
     loans::FinancieroAnadirPrestamoFRM *panel = p.panel();
@@ -397,6 +409,42 @@ void TestPasoFinanciacion::waitForTheInstalmentIsBounded()
     p.reloj->avanzar();
     QCOMPARE(p.m.mensajes().texts().size(), 1);
     QCOMPARE(p.pedidas, 0);
+}
+
+void TestPasoFinanciacion::keyboardBackWhereItWasOnceThePanelCloses_data()
+{
+    QTest::addColumn<bool>("guardar");
+    QTest::newRow("Esc") << false;
+    QTest::newRow("Salir, saved") << true;
+}
+
+// The panel is a window of its own: once it is gone, left by Esc or saved
+// by Enter on its "Salir", the page's window is active again with the
+// keyboard in the box it was in when Alt+B opened the panel.
+void TestPasoFinanciacion::keyboardBackWhereItWasOnceThePanelCloses()
+{
+    QFETCH(bool, guardar);
+    common::instalarEnterEnBotones(*QCoreApplication::instance());
+    Pagina p;
+    ABRIR(p);
+    const ConSesion sesion;
+    NumberBox *propios = p.paso->Porcentaje_fondos_propios();
+    QVERIFY(p.enfocar(propios));
+    QTest::keyClick(propios, Qt::Key_B, Qt::AltModifier);
+    QTRY_VERIFY(p.panel() && p.panel()->isActiveWindow());
+    QPointer<QWidget> panel(p.panel());
+    if (guardar) {
+        for (int i = 0; i < 40 && QApplication::focusWidget()->objectName() != u"Command1"; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Command1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    QTRY_VERIFY(!panel);
+    QTRY_VERIFY(p.paso->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), propios);
+    QVERIFY2(p.m.mensajes().texts().isEmpty(), qPrintable(p.m.mensajes().texts().join(u'|')));
 }
 
 // The window's own page: its request runs the window's funding, at once.

@@ -2,7 +2,8 @@
 // refused without a budget, the run with the scorecard in Image8 and the
 // question, the data check after No, the preliminary report composed on a
 // recording report window, the data-check decisions, leaving the step, a
-// second run refused and a failed run.
+// second run refused and a failed run; the keyboard back on the window after
+// a run.
 #include "businessplan/calc/cdatos.h"
 #include "businessplan/calc/imagenesplan.h"
 #include "businessplan/calc/runguard.h"
@@ -16,6 +17,7 @@
 #include "data/recordset.h"
 #include "data/widgets/erroresfrm.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -142,6 +144,8 @@ private Q_SLOTS:
     void yesComposesThePreliminaryReportInOrder();
     void dataCheckDecisions();
     void reportRequestFailures();
+    void keyboardBackOnTheWindowAfterARun_data();
+    void keyboardBackOnTheWindowAfterARun();
 };
 
 void TestPlanRun::cleanup()
@@ -386,6 +390,42 @@ void TestPlanRun::reportRequestFailures()
     QVERIFY2(p.mundo.mensajes().last().text.startsWith(QStringLiteral("Error en InformeCliente_Click: ")),
              qPrintable(p.mundo.mensajes().last().text));
     QCOMPARE(p.mundo.mensajes().last().icon, common::MessageIcon::Exclamation);
+}
+
+void TestPlanRun::keyboardBackOnTheWindowAfterARun_data()
+{
+    QTest::addColumn<bool>("fallida");
+    QTest::newRow("computed") << false;
+    QTest::newRow("failed") << true;
+}
+
+// The forecast window shows during the run and takes the keyboard: Alt+C
+// on the active wizard, and once the run is over, computed or failed, the
+// wizard is the active window again with the keyboard where it was.
+void TestPlanRun::keyboardBackOnTheWindowAfterARun()
+{
+    QFETCH(bool, fallida);
+    Paso5 p;
+    PASO5_PREPARAR(p);
+    auto v = p.ventana();
+    QVERIFY(abrirPaso5(*v, p.mundo.mensajes()));
+    // A plan row that can be neither written nor read again.
+    if (fallida)
+        QVERIFY(plantest::ejecutar(p.mundo.db(), QStringLiteral("DROP TABLE mobe_datos")));
+    v->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(v.get()));
+    auto *umbral = v->findChild<QWidget *>(QStringLiteral("TDBNumber4"));
+    QVERIFY(umbral);
+    umbral->setFocus();
+    QTRY_VERIFY(umbral->hasFocus());
+    if (!fallida)
+        p.mundo.mensajes().queueAnswer(MessageAnswer::No);
+    QTest::keyClick(umbral, Qt::Key_C, Qt::AltModifier);
+    QTRY_VERIFY(!p.mundo.mensajes().texts().isEmpty());
+    QCOMPARE(p.mundo.mensajes().texts().contains(Pregunta.toString()), !fallida);
+    QVERIFY(!ventanaGraficos().isVisible());
+    QTRY_VERIFY(v->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), umbral);
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestPlanRun)

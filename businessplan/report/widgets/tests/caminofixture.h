@@ -296,6 +296,9 @@ struct Opciones
     // What the program does before a report (its open wizard saved and
     // funded); none: nothing.
     std::function<bool(qint64 idano)> prepararPlan;
+    // The data-entry windows of the workspace's steps; none: the steps say
+    // they are not available.
+    workspace::VentanasModelo *ventanas = nullptr;
 };
 
 class Merovane
@@ -342,7 +345,7 @@ public:
         m_contexto->variablesEntorno().GuardarClave(QStringLiteral("config"), QStringLiteral("capturardatos"),
                                                     QStringLiteral("0"));
         m_ventana = std::make_unique<workspace::Empresas1>(*m_principal, *m_contexto, *m_conexion,
-                                                           m_store.get(), nullptr);
+                                                           m_store.get(), opciones.ventanas);
         m_ventana->ConectarDatos(QStringLiteral("empresas"), QStringLiteral(" order by nombre"));
         if (opciones.creadorInforme)
             m_ventana->setCreadorInforme(opciones.creadorInforme);
@@ -434,6 +437,7 @@ public:
     data::OConexionBasedatos &conexion() { return *m_conexion; }
     data::OConexionBasedatos &informes() { return *m_informes; }
     workspace::LocalReportVariables &store() { return *m_store; }
+    shell::Form1 &principal() { return *m_principal; }
     workspace::Empresas1 &ventana() { return *m_ventana; }
     informenegocio::CaminoMerovane &camino() { return *m_camino; }
     businessplan::RellenoTablas &relleno() { return *m_relleno; }

@@ -20,13 +20,16 @@
 #include "common/procesos.h"
 #include "common/tests/support/widgetsmain.h"
 #include "common/widgets/numberbox.h"
+#include "common/widgets/teclado.h"
 #include "data/tests/support/relevotcp.h"
 #include "data/widgets/rejillaregistros.h"
 #include "loans/widgets/financieroanadirprestamofrm.h"
+#include "programs/merovane/ventanasmerovane.h"
 #include "report/editortexto.h"
 #include "report/widgets/corvane_analisisfrm.h"
-#include "workspace/widgets/tests/support/teclasinforme.h"
+#include "workspace/widgets/tests/support/empresaconteclas.h"
 #include "workspace/widgets/tests/support/recorridoinforme.h"
+#include "workspace/widgets/tests/support/teclasinforme.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -401,6 +404,104 @@ QString formatoEspanol(double v)
     return v < 0 ? u'-' + t : t;
 }
 
+// --- the keys alone ------------------------------------------------------------------
+
+// A bicycle workshop and shop in Zaragoza, typed with the keys alone: two
+// jobs, the rent (the other services left blank), one tax, two budget items,
+// sales that fall by 45 % in year 2 (the year of the loss), and a bank loan
+// for what its own funds leave.
+const QString kTaller = QStringLiteral("Ciclos Moncayo, S.L.");
+const QString kTallerNif = QStringLiteral("B50777111");
+const QString kTallerValorado = QStringLiteral("Ciclos Moncayo (taller y tienda de bicicletas)");
+const QString kTallerValorador = QStringLiteral("Gestoría Ebro Asesores");
+const QList<Trabajo> kTallerPlantilla {
+    { QStringLiteral("Autónomo"), QStringLiteral("Mecánico y gerente"), QStringLiteral("1"),
+      QStringLiteral("1.300,00") },
+    { QStringLiteral("Cuenta Ajena"), QStringLiteral("Dependienta de tienda"), QStringLiteral("1"),
+      QStringLiteral("980,00") },
+};
+const Linea kTallerAlquiler { QStringLiteral("Arrendamientos y cánones"), QStringLiteral("Mensual"),
+                              QStringLiteral("750,00"), QStringLiteral("21") };
+const Linea kTallerTributo { QStringLiteral("Impuesto sobre Actividades Económicas"), QStringLiteral("Anual"),
+                             QStringLiteral("210,00"), QString() };
+const QList<Elemento> kTallerPresupuesto {
+    { QStringLiteral("Maquinaria"), QStringLiteral("Banco de trabajo, centradora de ruedas y herramientas"),
+      QStringLiteral("1"), QStringLiteral("5.600,00"), QStringLiteral("21"), QStringLiteral("10") },
+    { QStringLiteral("Mobiliario"), QStringLiteral("Expositores y mostrador de la tienda"),
+      QStringLiteral("1"), QStringLiteral("3.400,00"), QStringLiteral("21"), QStringLiteral("10") },
+};
+const QString kTallerVentas = QStringLiteral("7.800,00");
+// Sales over the year before, years 2 to 5.
+const QStringList kTallerCrecimiento { QStringLiteral("-45"), QStringLiteral("60"), QStringLiteral("5"),
+                                       QStringLiteral("5") };
+
+QWidget *alFoco()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+}
+
+// Where the keyboard is, for the failure messages.
+QString foco()
+{
+    const QWidget *w = QApplication::focusWidget();
+    if (!w)
+        return QStringLiteral("(no focus)");
+    return QString::fromLatin1(w->metaObject()->className()) + u':' + w->objectName() + QStringLiteral(" in ")
+        + w->window()->objectName();
+}
+
+// One key to what has the focus. A button's Alt key clicks it a moment
+// later, as its press is drawn.
+void pulsar(int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
+{
+    if (QWidget *w = alFoco())
+        QTest::keyClick(w, Qt::Key(tecla), modificadores);
+    if (modificadores & Qt::AltModifier)
+        QTest::qWait(200);
+    esperar();
+}
+
+// A text typed where the focus is, over what the box holds.
+void teclearAlFoco(const QString &texto)
+{
+    pulsar(Qt::Key_A, Qt::ControlModifier);
+    if (QWidget *w = alFoco())
+        teclear(w, texto);
+    esperar();
+}
+
+// The grid's current cell moved by the arrow keys to (`fila`, `columna`).
+bool irACelda(RejillaRegistros *r, int fila, int columna)
+{
+    for (int i = 0; i < 40 && r->hasFocus() && r->currentIndex().row() != fila; ++i)
+        pulsar(r->currentIndex().row() < fila ? Qt::Key_Down : Qt::Key_Up);
+    for (int i = 0; i < 40 && r->hasFocus() && r->currentIndex().column() != columna; ++i)
+        pulsar(r->currentIndex().column() < columna ? Qt::Key_Right : Qt::Key_Left);
+    return r->hasFocus() && r->currentIndex() == r->model()->index(fila, columna);
+}
+
+// F2 on the cell, the text typed into its editor (a list: its first
+// letters), Enter.
+bool celdaConTeclas(RejillaRegistros *r, int fila, int columna, const QString &texto)
+{
+    if (!irACelda(r, fila, columna))
+        return false;
+    pulsar(Qt::Key_F2);
+    if (!r->editando())
+        return false;
+    auto *lista = qobject_cast<QComboBox *>(r->editorAbierto());
+    // A list looks its entries up by their first letters; a space would
+    // open it.
+    if (lista && lista->currentText() != texto)
+        teclear(alFoco(), texto.section(u' ', 0, 0).left(10));
+    else if (!lista)
+        teclearAlFoco(texto);
+    esperar();
+    pulsar(Qt::Key_Return);
+    return QTest::qWaitFor([r] { return !r->editando(); }, 3000)
+        && (!lista || r->textoCelda(r->model()->index(fila, columna)) == texto);
+}
+
 } // namespace
 
 class TestCaminoPlan : public QObject
@@ -436,6 +537,7 @@ private Q_SLOTS:
     void ediciones_data();
     void ediciones();
     void conLasTeclasDeLaListaAlInformeGuardado();
+    void conLasTeclasDeUnaEmpresaNuevaAlInformeGuardado();
 
 private:
     // The wizard as the program opens it on the model.
@@ -461,6 +563,8 @@ private:
     std::unique_ptr<common::ScopedMessageRecorder> m_mensajes;
     QPointer<IntroducirDatosFRM1> m_asistente;
     std::unique_ptr<QTemporaryDir> m_perfil;
+    // The workspace's step windows as the program plugs them in.
+    std::unique_ptr<merovane::VentanasMerovane> m_ventanas;
     QString m_motor;
     // The outputs read back: name -> text.
     QMap<QString, QString> m_salidas;
@@ -492,8 +596,13 @@ void TestCaminoPlan::initTestCase()
     merovanetest::Opciones opciones;
     opciones.soloModelo = true;
     opciones.nombreEmpresa = kEmpresa;
-    // As the program does: the open wizard saved and funded before a report.
-    opciones.prepararPlan = [this](qint64 idano) { return !m_asistente || m_asistente->guardarParaInforme(idano); };
+    // The step windows the program plugs in; as the program does, the open
+    // wizards saved and funded before a report.
+    m_ventanas = std::make_unique<merovane::VentanasMerovane>();
+    opciones.ventanas = m_ventanas.get();
+    opciones.prepararPlan = [this](qint64 idano) {
+        return (!m_asistente || m_asistente->guardarParaInforme(idano)) && m_ventanas->prepararInforme(idano);
+    };
     QVERIFY2(m_mundo.abrir(&why, opciones), qPrintable(why));
     if (common::ToolRun::findProgram(QStringLiteral("pdftotext")).isEmpty()
         || common::ToolRun::findProgram(QStringLiteral("soffice")).isEmpty())
@@ -564,6 +673,7 @@ void TestCaminoPlan::cleanupTestCase()
         m_asistente->close();
         delete m_asistente.data();
     }
+    m_ventanas.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_mundo.cerrar();
     m_mundo.soltarBase();
@@ -2223,6 +2333,225 @@ void TestCaminoPlan::conLasTeclasDeLaListaAlInformeGuardado()
         return;
     // The report names the company as the plan typed it.
     QVERIFY2(texto.contains(kValorada), qPrintable(texto.left(400)));
+}
+
+// The road with the keys alone from a new company, each key sent where the
+// focus is: Alt+A in the company list over the main window and the new
+// company's wizard; the business plan that the "Paso 2" message announces,
+// step by step and through the sub-steps of step 1 (Ctrl+PgDown), box by
+// box (Tab) and cell by cell (arrows, F2, Enter), the bank loan's panel
+// (Alt+S on its "Salir"), "Calcular Gráfico" (Alt+C) and Esc;
+// then "4. Generar Informe" (Alt+4) to the PDF saved by Alt and G. The PDF
+// names the company, prints typed figures as typed and year 2's sales as
+// the typed fall makes them.
+void TestCaminoPlan::conLasTeclasDeUnaEmpresaNuevaAlInformeGuardado()
+{
+    common::instalarEnterEnBotones(*QCoreApplication::instance());
+    m_mundo.contexto().baseDatosLocal = &m_mundo.conexion();
+    QStringList rastro;
+    const auto hecho = [&rastro](const QString &que) {
+        rastro << que + QStringLiteral(" -> ") + foco();
+    };
+    // The failure's message: the last steps of the road and what was said.
+    const auto donde = [&] {
+        return QString(rastro.mid(std::max<qsizetype>(0, rastro.size() - 4)).join(u'\n')
+                       + QStringLiteral("\nnow: ") + foco() + QStringLiteral("\nmessages: ")
+                       + m_mensajes->texts().join(u'|'));
+    };
+    const auto enFoco = [](const QString &nombre) {
+        return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == nombre;
+    };
+    // Tab (or Shift+Tab) until the box holds the keyboard.
+    const auto tabHasta = [&](const QString &nombre, bool atras = false) {
+        for (int i = 0; i < 40 && !enFoco(nombre); ++i)
+            pulsar(atras ? Qt::Key_Backtab : Qt::Key_Tab, atras ? Qt::ShiftModifier : Qt::NoModifier);
+        hecho(QStringLiteral("Tab to ") + nombre);
+        return enFoco(nombre);
+    };
+    const auto cajaConTeclas = [&](const QString &nombre, const QString &texto) {
+        if (!tabHasta(nombre))
+            return false;
+        teclearAlFoco(texto);
+        pulsar(Qt::Key_Tab);
+        hecho(nombre + QStringLiteral(" typed"));
+        return true;
+    };
+
+    shell::Form1 &principal = m_mundo.principal();
+    workspace::Empresas1 &lista = m_mundo.ventana();
+    principal.show();
+    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    lista.show();
+    lista.raise();
+    lista.activateWindow();
+    QVERIFY(QTest::qWaitFor([&lista] { return QApplication::activeWindow() == &lista; }));
+    m_mensajes->clear();
+
+    // The new company, and the wizard of its plan that the message announces.
+    const recorridotest::EmpresaTecleada nueva = recorridotest::empresaNuevaConTeclas(kTaller, kTallerNif);
+    QVERIFY2(nueva.tecleado && !nueva.cerradoAMano, qPrintable(donde()));
+    QTRY_VERIFY2(m_ventanas->ventanaDatos() && m_ventanas->ventanaDatos()->isActiveWindow(),
+                 qPrintable(donde()));
+    QVERIFY2(m_mensajes->texts().contains(
+                 QStringLiteral("A continuación se abrirá el formulario del 'Paso 2', para "
+                                "poder introducir los datos del proyecto a evaluar.")),
+             qPrintable(donde()));
+    IntroducirDatosFRM1 &v = *m_ventanas->ventanaDatos();
+    auto *pasos = control<QTabWidget>(v, QStringLiteral("TabControl1"));
+    QVERIFY(pasos);
+    hecho(QStringLiteral("wizard open"));
+    const auto siguientePaso = [&](int esperado) {
+        pulsar(Qt::Key_PageDown, Qt::ControlModifier);
+        hecho(QStringLiteral("Ctrl+PgDown"));
+        return pasos->currentIndex() == esperado && v.isAncestorOf(QApplication::focusWidget());
+    };
+
+    // Initial data.
+    QCOMPARE(pasos->currentIndex(), 0);
+    QVERIFY2(cajaConTeclas(QStringLiteral("empresavaloradora"), kTallerValorador), qPrintable(donde()));
+    QVERIFY2(cajaConTeclas(QStringLiteral("EmpresaValorada"), kTallerValorado), qPrintable(donde()));
+    QVERIFY2(cajaConTeclas(QStringLiteral("tasa_impositiva"), QStringLiteral("25")), qPrintable(donde()));
+    QVERIFY2(siguientePaso(1), qPrintable(donde()));
+
+    // Step 1: margin and stock, the two jobs, the rent and the business tax.
+    businessplan::PasoCostes &costes = v.pasoCostes();
+    QVERIFY2(cajaConTeclas(QStringLiteral("margen_contribucion"), QStringLiteral("55")), qPrintable(donde()));
+    QVERIFY2(cajaConTeclas(QStringLiteral("stock_seguridad"), QStringLiteral("5")), qPrintable(donde()));
+    // Alt+A adds a row to the grid; its cells are typed in turn.
+    const auto filaNueva = [&](RejillaRegistros *r, const QList<QPair<int, QString>> &celdas) {
+        const int fila = r->model()->rowCount();
+        pulsar(Qt::Key_A, Qt::AltModifier);
+        hecho(QStringLiteral("Alt+A"));
+        if (r->model()->rowCount() != fila + 1 || (!r->hasFocus() && !tabHasta(r->objectName(), true)))
+            return false;
+        for (const auto &[columna, texto] : celdas) {
+            if (!celdaConTeclas(r, fila, columna, texto))
+                return false;
+        }
+        return true;
+    };
+    for (const Trabajo &t : kTallerPlantilla) {
+        QVERIFY2(filaNueva(costes.sueldosgrid(),
+                           { { ColSueldoTipo, t.tipo },
+                             { ColSueldoCargo, t.cargo },
+                             { ColSueldoPersonas, t.personas },
+                             { ColSueldoLiquido, t.liquido } }),
+                 qPrintable(donde()));
+        hecho(t.cargo + QStringLiteral(" typed"));
+    }
+    const auto linea = [&](RejillaRegistros *r, const Linea &l) {
+        hecho(QStringLiteral("sub-step %1").arg(costes.TabControl3()->currentIndex()));
+        if (!r->hasFocus())
+            return false;
+        const int f = filaCon(r, ColGastoConcepto, l.concepto);
+        return f >= 0 && celdaConTeclas(r, f, ColGastoPeriodicidad, l.periodicidad)
+            && celdaConTeclas(r, f, ColGastoImporte, l.importe)
+            && (l.iva.isEmpty() || celdaConTeclas(r, f, ColGastoIva, l.iva));
+    };
+    pulsar(Qt::Key_PageDown, Qt::ControlModifier);
+    QVERIFY2(linea(costes.otrosGastosGrid(), kTallerAlquiler), qPrintable(donde()));
+    pulsar(Qt::Key_PageDown, Qt::ControlModifier);
+    QVERIFY2(linea(costes.TributosGrid(), kTallerTributo), qPrintable(donde()));
+    // Inside the sub-steps Ctrl+PgDown turns them: Ctrl+Shift+Tab leaves
+    // the grid, Shift+Tab goes up to the stock box outside them.
+    pulsar(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY2(tabHasta(QStringLiteral("stock_seguridad"), true), qPrintable(donde()));
+    QVERIFY2(siguientePaso(2), qPrintable(donde()));
+
+    // Step 2: the months of stock and of expenses held in cash, then the
+    // budget, each item with its note under the grid.
+    businessplan::PasoInversion &inversion = v.pasoInversion();
+    RejillaRegistros *presupuesto = inversion.TDBGrid1();
+    QVERIFY2(cajaConTeclas(QStringLiteral("mmp"), QStringLiteral("1")), qPrintable(donde()));
+    QVERIFY2(cajaConTeclas(QStringLiteral("gastos_generales"), QStringLiteral("2")), qPrintable(donde()));
+    for (const Elemento &e : kTallerPresupuesto) {
+        QVERIFY2(filaNueva(presupuesto,
+                           { { ColElemento, e.tipo },
+                             { ColCantidad, e.cantidad },
+                             { ColBi, e.bi },
+                             { ColIvaElemento, e.iva },
+                             { ColAnos, e.anos } }),
+                 qPrintable(donde()));
+        pulsar(Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY2(tabHasta(inversion.TDBText1()->objectName()), qPrintable(donde()));
+        teclearAlFoco(e.nota);
+        // Tab would type into the note: Shift+Tab leaves it, and writes it.
+        pulsar(Qt::Key_Backtab, Qt::ShiftModifier);
+        hecho(e.tipo + QStringLiteral(" typed"));
+    }
+    QVERIFY2(siguientePaso(3), qPrintable(donde()));
+
+    // Step 3: sales, VAT, and the growth of sales (the other rows blank).
+    QVERIFY2(cajaConTeclas(QStringLiteral("ventas_mensuales"), kTallerVentas), qPrintable(donde()));
+    QVERIFY2(cajaConTeclas(QStringLiteral("Porcentaje_iva_soportado"), QStringLiteral("21")),
+             qPrintable(donde()));
+    QVERIFY2(cajaConTeclas(QStringLiteral("porcentaje_iva_repercutido"), QStringLiteral("21")),
+             qPrintable(donde()));
+    for (int j = 0; j < kTallerCrecimiento.size(); ++j)
+        QVERIFY2(cajaConTeclas(QStringLiteral("c51(%1)").arg(2 + j), kTallerCrecimiento.at(j)),
+                 qPrintable(donde()));
+    QVERIFY2(siguientePaso(4), qPrintable(donde()));
+
+    // Step 4: half of own funds, no supplier credit, the bank loan's terms
+    // in its panel, saved by its "Salir" (Alt+S).
+    QVERIFY2(cajaConTeclas(QStringLiteral("Porcentaje_fondos_propios"), QStringLiteral("50")),
+             qPrintable(donde()));
+    pulsar(Qt::Key_B, Qt::AltModifier);
+    auto *financiacion = control<businessplan::PasoFinanciacion>(v, QStringLiteral("TabControlPage4"));
+    QVERIFY(financiacion);
+    QTRY_VERIFY2(financiacion->anadirPrestamo() && financiacion->anadirPrestamo()->isActiveWindow(),
+                 qPrintable(donde()));
+    const QPointer<loans::FinancieroAnadirPrestamoFRM> panel = financiacion->anadirPrestamo();
+    hecho(QStringLiteral("loan panel"));
+    QVERIFY2(cajaConTeclas(QStringLiteral("anosprestamo"), QStringLiteral("5")), qPrintable(donde()));
+    QVERIFY2(cajaConTeclas(QStringLiteral("interesnominal"), QStringLiteral("6")), qPrintable(donde()));
+    pulsar(Qt::Key_S, Qt::AltModifier);
+    QTRY_VERIFY2_WITH_TIMEOUT(!panel && !financiacion->reloj().activo(), qPrintable(donde()), 15000);
+    QTRY_VERIFY2(v.isActiveWindow() && v.isAncestorOf(QApplication::focusWidget()), qPrintable(donde()));
+    hecho(QStringLiteral("loan saved"));
+    QVERIFY2(financiacion->PrincipalBancos()->value().toDouble() > 0.0, qPrintable(donde()));
+
+    // Step 5: the run, No to the preliminary report; Esc closes the wizard.
+    QVERIFY2(tabHasta(QStringLiteral("Porcentaje_fondos_propios")), qPrintable(donde()));
+    QVERIFY2(siguientePaso(5), qPrintable(donde()));
+    m_mensajes->clear();
+    m_mensajes->queueAnswer(common::MessageAnswer::No);
+    pulsar(Qt::Key_C, Qt::AltModifier);
+    QTRY_VERIFY2(m_mensajes->texts().contains(kPregunta), qPrintable(donde()));
+    QVERIFY2(erroresMostrados().isEmpty(), qPrintable(donde()));
+    QTRY_VERIFY2(v.isActiveWindow(), qPrintable(donde()));
+    m_mensajes->queueAnswer(common::MessageAnswer::Yes);
+    pulsar(Qt::Key_Escape);
+    QTRY_VERIFY2(!v.isVisible(), qPrintable(donde()));
+    hecho(QStringLiteral("wizard closed"));
+
+    QString texto;
+    recorridotest::informeConTeclas({ m_mundo.db(), &lista, m_mensajes.get(), QStringLiteral("merovane"),
+                                      Qt::Key_4, m_motor + QStringLiteral("_nueva") },
+                                    &texto);
+    if (report::Corvane_AnalisisFRM *w = recorridotest::ventanaInforme(lista))
+        w->close();
+    if (QTest::currentTestFailed() || texto.isEmpty())
+        return;
+    QVERIFY2(!texto.contains(u'@'),
+             qPrintable(texto.mid(std::max<qsizetype>(0, texto.indexOf(u'@') - 200), 400)));
+    QVERIFY2(texto.contains(kTallerValorado), qPrintable(texto.left(400)));
+    // Typed figures as typed: a net pay, the rent, the tax, both budget items.
+    for (const QString &cifra :
+         { kTallerPlantilla.at(1).liquido, kTallerAlquiler.importe, kTallerTributo.importe,
+           kTallerPresupuesto.at(0).bi, kTallerPresupuesto.at(1).bi })
+        QVERIFY2(texto.contains(cifra + QStringLiteral(" €")), qPrintable(cifra));
+    // The sales of years 1 and 2 from the typed month and fall, side by side.
+    const double ano1 = 12.0 * numeroEspanol(kTallerVentas);
+    const double ano2 = ano1 * (1.0 + numeroEspanol(kTallerCrecimiento.at(0)) / 100.0);
+    QVERIFY2(texto.contains(formatoEspanol(ano1) + u' ' + formatoEspanol(ano2)),
+             qPrintable(formatoEspanol(ano1) + u' ' + formatoEspanol(ano2)));
+    // A profit in year 1, the loss in year 2.
+    static const QRegularExpression resultado(QStringLiteral("RESULTADO DEL EJERCICIO (\\S+) (\\S+)"));
+    const QRegularExpressionMatch m = resultado.match(texto);
+    QVERIFY2(m.hasMatch() && !m.captured(1).startsWith(QChar(0x2212))
+                 && m.captured(2).startsWith(QChar(0x2212)),
+             qPrintable(m.captured(0)));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestCaminoPlan)
