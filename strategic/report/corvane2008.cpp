@@ -41,7 +41,8 @@ Comparacion comparar(double a, double b)
 // A result against an earlier one, told as a reader reads it: a rise that
 // is still negative is a loss that narrows, a fall from a loss a loss that
 // deepens, and a profit that becomes a loss (or a loss a profit) a change of
-// sign.
+// sign. A nil year followed by a loss closes in loss as a profit would; one
+// followed by a profit is a plain rise.
 enum class Evolucion { Sube, Igual, Baja, PerdidaMenor, PerdidaMayor, APerdida, ABeneficio };
 
 Evolucion evolucionResultado(double actual, double anterior)
@@ -56,7 +57,7 @@ Evolucion evolucionResultado(double actual, double anterior)
     case Comparacion::Menor:
         break;
     }
-    if (anterior > 0 && actual < 0)
+    if (anterior >= 0 && actual < 0)
         return Evolucion::APerdida;
     return anterior < 0 ? Evolucion::PerdidaMayor : Evolucion::Baja;
 }

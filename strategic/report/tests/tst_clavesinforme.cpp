@@ -454,10 +454,10 @@ QList<Afirmacion> afirmaciones()
     const auto perdidaMayor = [](double x, double y) {
         return x < y && y < 0;
     };
-    // From y to x a profit becomes a loss, or a loss a profit.
+    // From y to x a profit (or nil) becomes a loss, or a loss a profit.
     using Cambio = bool (*)(double, double);
     const Cambio aPerdida = [](double x, double y) {
-        return y > 0 && x < 0;
+        return y >= 0 && x < 0;
     };
     const Cambio aBeneficio = [](double x, double y) {
         return y < 0 && x > 0;
@@ -485,7 +485,7 @@ QList<Afirmacion> afirmaciones()
                                   && !aPerdida(dato(e, tres.constData()), dato(e, n.constData()));
                           } };
         a << Afirmacion { { 3, cambio.tendenciaAPerdida },
-                          "a profit of N, a loss of N+3",
+                          "a profit or nil of N, a loss of N+3",
                           [tres, n, aPerdida](E e) {
                               return aPerdida(dato(e, tres.constData()), dato(e, n.constData()));
                           } };
@@ -587,7 +587,7 @@ QList<Afirmacion> afirmaciones()
                                   && !aBeneficio(dato(e, con.constData()), dato(e, sin.constData()));
                           } };
         a << Afirmacion { { 3, aPerdidaPlan },
-                          "a profit the plan turns into a loss",
+                          "a profit or nil the plan turns into a loss",
                           [con, sin, aPerdida](E e) {
                               return aPerdida(dato(e, con.constData()), dato(e, sin.constData()));
                           } };
