@@ -444,13 +444,17 @@ private:
         qint32 perdidaMayor;
         qint32 aPerdida;
         qint32 aBeneficio;
+
+        const qint32 *de(Evolucion ev) const
+        {
+            return propioDe(ev, perdidaMenor, perdidaMayor, aPerdida, aBeneficio);
+        }
     };
     void tendencia(const char16_t *a, const char16_t *b, const Tendencia &t)
     {
         const double actual = valor(a);
         const double anterior = valor(b);
-        const Evolucion ev = evolucionResultado(actual, anterior);
-        if (const qint32 *e = propioDe(ev, t.perdidaMenor, t.perdidaMayor, t.aPerdida, t.aBeneficio))
+        if (const qint32 *e = t.de(evolucionResultado(actual, anterior)))
             anadir(3, *e);
         else
             anadir(3, segun(comparar(actual, anterior), t.bloques[0], t.bloques[1], t.bloques[2]));
@@ -534,7 +538,10 @@ private:
             tendencia(u"@BAII_ESTIMADA_ANO_N+3_inversion@", u"@BAII_ESTIMADA_ANO_N+3@",
                       { { 173, 174, 175 }, 235, 253, 283, 284 });
 
-        comparada(g, { u"@RTO_FINAN_ESTIMADO_ANO_N+3@", u"@RTO_FINAN_ANO_N@", 92, 93, 94 });
+        // The financial result is mostly a net cost: told as one that falls,
+        // grows or appears, like a loss.
+        tendencia(u"@RTO_FINAN_ESTIMADO_ANO_N+3@", u"@RTO_FINAN_ANO_N@",
+                  { { 92, 93, 94 }, 287, 288, 289, 290 });
         {
             const double maximo = valor(u"@MAX_RTO_FINAN_ESCENARIOS@");
             const double minimo = valor(u"@Min_RTO_FINAN_ESCENARIOS@");
@@ -570,9 +577,8 @@ private:
                 anadir(g, 216);
         }
         if (conInversion())
-            comparada(g,
-                      { u"@RTO_FINAN_ESTIMADO_ANO_N+3_inversion@", u"@RTO_FINAN_ESTIMADO_ANO_N+3@", 176, 177,
-                        178 });
+            tendencia(u"@RTO_FINAN_ESTIMADO_ANO_N+3_inversion@", u"@RTO_FINAN_ESTIMADO_ANO_N+3@",
+                      { { 176, 177, 178 }, 291, 292, 293, 294 });
 
         tendencia(u"@BN_ESTIMADA_ANO_N+3@", u"@BN_ANO_N@", { { 100, 101, 102 }, 233, 240, 281, 282 });
         for (const ReglaAnual &r : ReglasBn)

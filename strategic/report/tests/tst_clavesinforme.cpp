@@ -574,40 +574,41 @@ QList<Afirmacion> afirmaciones()
                               } };
         }
     }
-    // The plan's result against the plain projection's: a rise only when no
-    // loss, a fall only from no loss, neither for a change of sign.
-    for (const auto &[raiz, sube, perdida, baja, perdidaMayorPlan, aPerdidaPlan, aBeneficioPlan] :
-         { std::tuple { "BAII", 173, 235, 175, 253, 283, 284 }, { "BN", 179, 236, 181, 254, 285, 286 } }) {
-        const QByteArray con = QByteArray(raiz) + "_ESTIMADA_ANO_N+3_inversion";
-        const QByteArray sin = QByteArray(raiz) + "_ESTIMADA_ANO_N+3";
-        a << Afirmacion { { 3, sube },
-                          "the plan's rise to no loss, not out of a loss",
-                          [con, sin, aBeneficio](E e) {
-                              return dato(e, con.constData()) >= 0
-                                  && !aBeneficio(dato(e, con.constData()), dato(e, sin.constData()));
-                          } };
-        a << Afirmacion { { 3, aPerdidaPlan },
-                          "a profit or nil the plan turns into a loss",
-                          [con, sin, aPerdida](E e) {
-                              return aPerdida(dato(e, con.constData()), dato(e, sin.constData()));
-                          } };
-        a << Afirmacion { { 3, aBeneficioPlan },
-                          "a loss the plan turns into a profit",
-                          [con, sin, aBeneficio](E e) {
-                              return aBeneficio(dato(e, con.constData()), dato(e, sin.constData()));
-                          } };
-        a << Afirmacion { { 3, perdida }, "a loss the plan narrows", [con, sin](E e) {
-                             return dato(e, con.constData()) < 0
-                                 && dato(e, con.constData()) > dato(e, sin.constData());
+    // The plan's result against the plain projection's, and the financial
+    // result of N+3 against N's and the plan's against the plain
+    // projection's: a rise only when no loss (no negative figure), a
+    // fall only from no loss, neither for a change of sign.
+    for (const auto &[actual, anterior, sube, perdida, baja, ahonda, cambiaAPerdida, cambiaABeneficio] : {
+             std::tuple { "BAII_ESTIMADA_ANO_N+3_inversion", "BAII_ESTIMADA_ANO_N+3", 173, 235, 175, 253, 283,
+                          284 },
+             { "BN_ESTIMADA_ANO_N+3_inversion", "BN_ESTIMADA_ANO_N+3", 179, 236, 181, 254, 285, 286 },
+             { "RTO_FINAN_ESTIMADO_ANO_N+3", "RTO_FINAN_ANO_N", 92, 287, 94, 288, 289, 290 },
+             { "RTO_FINAN_ESTIMADO_ANO_N+3_inversion", "RTO_FINAN_ESTIMADO_ANO_N+3", 176, 291, 178, 292, 293,
+               294 },
+         }) {
+        const char *const con = actual;
+        const char *const sin = anterior;
+        a << Afirmacion { { 3, sube }, "a rise to no loss, not out of a loss", [con, sin, aBeneficio](E e) {
+                             return dato(e, con) >= 0 && !aBeneficio(dato(e, con), dato(e, sin));
                          } };
-        a << Afirmacion { { 3, baja },
-                          "the plan's fall from no loss, not into a loss",
+        a << Afirmacion { { 3, cambiaAPerdida },
+                          "a profit or nil turned into a loss",
                           [con, sin, aPerdida](E e) {
-                              return dato(e, sin.constData()) >= 0
-                                  && !aPerdida(dato(e, con.constData()), dato(e, sin.constData()));
+                              return aPerdida(dato(e, con), dato(e, sin));
                           } };
-        a << Afirmacion { { 3, perdidaMayorPlan }, "a loss the plan deepens", [con, sin, perdidaMayor](E e) {
-                             return perdidaMayor(dato(e, con.constData()), dato(e, sin.constData()));
+        a << Afirmacion { { 3, cambiaABeneficio },
+                          "a loss turned into a profit",
+                          [con, sin, aBeneficio](E e) {
+                              return aBeneficio(dato(e, con), dato(e, sin));
+                          } };
+        a << Afirmacion { { 3, perdida }, "a loss that narrows", [con, sin](E e) {
+                             return dato(e, con) < 0 && dato(e, con) > dato(e, sin);
+                         } };
+        a << Afirmacion { { 3, baja }, "a fall from no loss, not into a loss", [con, sin, aPerdida](E e) {
+                             return dato(e, sin) >= 0 && !aPerdida(dato(e, con), dato(e, sin));
+                         } };
+        a << Afirmacion { { 3, ahonda }, "a loss that deepens", [con, sin, perdidaMayor](E e) {
+                             return perdidaMayor(dato(e, con), dato(e, sin));
                          } };
     }
     // A lower return blamed on more own funds only where equity grows.
@@ -792,7 +793,7 @@ void TestClavesInforme::clavesDelManifiesto()
                  qPrintable(QStringLiteral("twice: ") + reglastest::texto({ r.clave })));
         enviadas.insert(r.clave);
     }
-    QCOMPARE(m_manifiesto.size(), 307);
+    QCOMPARE(m_manifiesto.size(), 315);
 
     QSet<Clave> alcanzadas = m_alcanzadas;
     alcanzadas.insert(Clave { 0, -2 });

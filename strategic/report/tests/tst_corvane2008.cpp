@@ -453,10 +453,10 @@ void TestCorvane2008::bloquesYAvisos_data()
     QTest::newRow("equity positive, limit not written")
         << "NPA_ANO_N=300000" << ninguna << false << "2,19 2,20"
         << "";
-    // Bank debt and interest falling: the financial result goes up.
+    // Bank debt and interest falling: the net financial cost goes down.
     QTest::newRow("financial result less negative")
         << "RTO_FINAN_ANO_N=-26000; RTO_FINAN_ESTIMADO_ANO_N+3=-9000"
-        << "3,92" << false << "3,93 3,94"
+        << "3,287" << false << "3,92 3,93 3,94"
         << "";
     // Own funds of N+3 not positive: the engine's nil return is no rise.
     QTest::newRow("return of N+3 nil beside a loss")
@@ -533,7 +533,8 @@ void TestCorvane2008::bloquesYAvisos()
 // from the plain projection to the plan's) is told as a profit turned into
 // a loss or a loss turned into a profit, and never as a plain rise or fall;
 // nil is neither a profit nor a loss, but a nil year followed by a loss
-// closes in loss.
+// closes in loss. The financial result, when negative, is told as a net
+// financial cost.
 void TestCorvane2008::cambioDeSigno_data()
 {
     QTest::addColumn<QString>("entrada");
@@ -715,6 +716,75 @@ void TestCorvane2008::cambioDeSigno_data()
         << "3,203"
         << "3,273 3,276"
         << "aumenta hasta 800,00 €, frente a los 0,00 €" << sinMinimoBn;
+
+    // The financial result, mostly a net cost, is told as one: a cost that
+    // falls or grows, a net income that turns into a cost (or back).
+    QTest::newRow("a net financial cost that falls")
+        << "RTO_FINAN_ANO_N=-4000; RTO_FINAN_ESTIMADO_ANO_N+3=-3500"
+        << "3,287"
+        << "3,92 3,94"
+        << "el coste financiero neto disminuye: el resultado financiero, negativo, pasa de -4.000,00 € "
+           "en el año @ano_n@ a -3.500,00 € en el año @ano_n+3@"
+        << QString("la carga financiera neta es menor");
+    QTest::newRow("a net financial cost that grows")
+        << "RTO_FINAN_ANO_N=-3500; RTO_FINAN_ESTIMADO_ANO_N+3=-4000"
+        << "3,288"
+        << "3,92 3,94"
+        << "el coste financiero neto aumenta: el resultado financiero, negativo, pasa de -3.500,00 € "
+           "en el año @ano_n@ a -4.000,00 € en el año @ano_n+3@"
+        << QString("la carga financiera neta es mayor");
+    QTest::newRow("a net financial income that turns into a cost")
+        << "RTO_FINAN_ANO_N=1200; RTO_FINAN_ESTIMADO_ANO_N+3=-300"
+        << "3,289"
+        << "3,94 3,288"
+        << "pasa de los 1.200,00 € registrados en el año @ano_n@ a un resultado negativo de -300,00 € en "
+           "el año @ano_n+3@"
+        << QString("coste neto");
+    QTest::newRow("a nil financial result that turns into a cost")
+        << "RTO_FINAN_ANO_N=0; RTO_FINAN_ESTIMADO_ANO_N+3=-300"
+        << "3,289"
+        << "3,94 3,288"
+        << "pasa de los 0,00 € registrados en el año @ano_n@ a un resultado negativo de -300,00 €"
+        << QString();
+    QTest::newRow("a net financial cost that turns into income")
+        << "RTO_FINAN_ANO_N=-300; RTO_FINAN_ESTIMADO_ANO_N+3=1200"
+        << "3,290"
+        << "3,92 3,287"
+        << "pasa de un resultado negativo de -300,00 € registrado en el año @ano_n@ a uno positivo de "
+           "1.200,00 € en el año @ano_n+3@"
+        << QString("dejaría de suponer un coste neto");
+    QTest::newRow("a net financial income that grows is a rise")
+        << "RTO_FINAN_ANO_N=100; RTO_FINAN_ESTIMADO_ANO_N+3=300"
+        << "3,92"
+        << "3,287 3,290"
+        << "aumenta hasta 300,00 € en el año @ano_n+3@, frente a los 100,00 €" << QString();
+    QTest::newRow("the plan lowers the net financial cost")
+        << "tipo=2; RTO_FINAN_ESTIMADO_ANO_N+3=-14000; RTO_FINAN_ESTIMADO_ANO_N+3_inversion=-9000"
+        << "3,291"
+        << "3,176 3,178"
+        << "el coste financiero neto del año @ano_n+3@ disminuye: el resultado financiero, negativo, "
+           "pasa de los -14.000,00 € de la proyección sin el plan a -9.000,00 €"
+        << QString();
+    QTest::newRow("the plan raises the net financial cost")
+        << "tipo=1; RTO_FINAN_ESTIMADO_ANO_N+3=-9000; RTO_FINAN_ESTIMADO_ANO_N+3_inversion=-14000"
+        << "3,292"
+        << "3,176 3,178"
+        << "el coste financiero neto del año @ano_n+3@ aumenta: el resultado financiero, negativo, "
+           "pasa de los -9.000,00 € de la proyección sin el plan a -14.000,00 €"
+        << QString();
+    QTest::newRow("the plan turns a net financial income into a cost")
+        << "tipo=3; RTO_FINAN_ESTIMADO_ANO_N+3=500; RTO_FINAN_ESTIMADO_ANO_N+3_inversion=-200"
+        << "3,293"
+        << "3,178 3,292"
+        << "pasa de los 500,00 € de la proyección sin el plan a un resultado negativo de -200,00 €"
+        << QString();
+    QTest::newRow("the plan turns a net financial cost into income")
+        << "tipo=1; RTO_FINAN_ESTIMADO_ANO_N+3=-200; RTO_FINAN_ESTIMADO_ANO_N+3_inversion=500"
+        << "3,294"
+        << "3,176 3,291"
+        << "pasa de un resultado negativo de -200,00 € en la proyección sin el plan a uno positivo de "
+           "500,00 €"
+        << QString();
 }
 
 void TestCorvane2008::cambioDeSigno()
