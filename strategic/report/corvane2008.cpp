@@ -590,14 +590,22 @@ private:
 
         // A return of N+3 of 0 beside a result that is not: the engine's nil
         // for own funds that are not positive, no improvement on year N.
-        if (valor(u"@RF_ESTIMADA_ANO_N+3@") == 0 && valor(u"@BN_ESTIMADA_ANO_N+3@") != 0)
+        const double rf = valor(u"@RF_ESTIMADA_ANO_N+3@");
+        if (rf == 0 && valor(u"@BN_ESTIMADA_ANO_N+3@") != 0)
             anadir(g, 139);
         else {
-            // A lower return beside equity that does not grow comes from the
-            // result, not from more own funds.
-            const Comparacion c = comparar(valor(u"@RF_ESTIMADA_ANO_N+3@"), valor(u"@RF_ANO_N@"));
-            const bool sinCrecer = valor(u"@NPA_ESTIMADA_ANO3@") <= valor(u"@NPA_ANO_N@");
-            anadir(g, c == Comparacion::Menor && sinCrecer ? 234 : segun(c, 131, 132, 133));
+            // A negative return is told as one, like a loss. A lower return
+            // beside equity that does not grow comes from the result, not
+            // from more own funds.
+            constexpr Tendencia Rentabilidad { { 131, 132, 133 }, 295, 296, 297, 298 };
+            const double rfN = valor(u"@RF_ANO_N@");
+            const Comparacion c = comparar(rf, rfN);
+            if (const qint32 *e = Rentabilidad.de(evolucionResultado(rf, rfN)))
+                anadir(g, *e);
+            else if (c == Comparacion::Menor && valor(u"@NPA_ESTIMADA_ANO3@") <= valor(u"@NPA_ANO_N@"))
+                anadir(g, 234);
+            else
+                anadir(g, segun(c, 131, 132, 133));
         }
         {
             // Bounds not strict here, and no paragraph of its own for both 0.
@@ -614,7 +622,8 @@ private:
                 anadir(g, 136);
         }
         if (conInversion())
-            comparada(g, { u"@RF_ESTIMADA_ANO_N+3_inversion@", u"@RF_ESTIMADA_ANO_N+3@", 182, 183, 184 });
+            tendencia(u"@RF_ESTIMADA_ANO_N+3_inversion@", u"@RF_ESTIMADA_ANO_N+3@",
+                      { { 182, 183, 184 }, 299, 300, 301, 302 });
     }
 
     // The codes of an accepted maximum: above 50, or above 20 up to 50.

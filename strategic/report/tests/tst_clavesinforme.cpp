@@ -575,17 +575,18 @@ QList<Afirmacion> afirmaciones()
         }
     }
     // The plan's result against the plain projection's, and the financial
-    // result of N+3 against N's and the plan's against the plain
-    // projection's: a rise only when no loss (no negative figure), a
+    // result and the return of N+3 against N's and the plan's against the
+    // plain projection's: a rise only when no loss (no negative figure), a
     // fall only from no loss, neither for a change of sign.
-    for (const auto &[actual, anterior, sube, perdida, baja, ahonda, cambiaAPerdida, cambiaABeneficio] : {
-             std::tuple { "BAII_ESTIMADA_ANO_N+3_inversion", "BAII_ESTIMADA_ANO_N+3", 173, 235, 175, 253, 283,
-                          284 },
-             { "BN_ESTIMADA_ANO_N+3_inversion", "BN_ESTIMADA_ANO_N+3", 179, 236, 181, 254, 285, 286 },
-             { "RTO_FINAN_ESTIMADO_ANO_N+3", "RTO_FINAN_ANO_N", 92, 287, 94, 288, 289, 290 },
-             { "RTO_FINAN_ESTIMADO_ANO_N+3_inversion", "RTO_FINAN_ESTIMADO_ANO_N+3", 176, 291, 178, 292, 293,
-               294 },
-         }) {
+    for (const auto &[actual, anterior, sube, perdida, baja, ahonda, cambiaAPerdida, cambiaABeneficio] :
+         { std::tuple { "BAII_ESTIMADA_ANO_N+3_inversion", "BAII_ESTIMADA_ANO_N+3", 173, 235, 175, 253, 283,
+                        284 },
+           { "BN_ESTIMADA_ANO_N+3_inversion", "BN_ESTIMADA_ANO_N+3", 179, 236, 181, 254, 285, 286 },
+           { "RTO_FINAN_ESTIMADO_ANO_N+3", "RTO_FINAN_ANO_N", 92, 287, 94, 288, 289, 290 },
+           { "RTO_FINAN_ESTIMADO_ANO_N+3_inversion", "RTO_FINAN_ESTIMADO_ANO_N+3", 176, 291, 178, 292, 293,
+             294 },
+           { "RF_ESTIMADA_ANO_N+3", "RF_ANO_N", 131, 295, 133, 296, 297, 298 },
+           { "RF_ESTIMADA_ANO_N+3_inversion", "RF_ESTIMADA_ANO_N+3", 182, 299, 184, 300, 301, 302 } }) {
         const char *const con = actual;
         const char *const sin = anterior;
         a << Afirmacion { { 3, sube }, "a rise to no loss, not out of a loss", [con, sin, aBeneficio](E e) {
@@ -618,6 +619,11 @@ QList<Afirmacion> afirmaciones()
     a << Afirmacion { { 3, 234 }, "a lower return, equity not above N's", [](E e) {
                          return dato(e, "RF_ESTIMADA_ANO_N+3") < dato(e, "RF_ANO_N")
                              && dato(e, "NPA_ESTIMADA_ANO3") <= dato(e, "NPA_ANO_N");
+                     } };
+    a << Afirmacion { { 3, 234 }, "a fall of the return from no loss, not into a loss", [aPerdida](E e) {
+                         const double x = dato(e, "RF_ESTIMADA_ANO_N+3");
+                         const double y = dato(e, "RF_ANO_N");
+                         return y >= 0 && !aPerdida(x, y);
                      } };
     // The expenses paragraphs say whether the operating result goes up.
     for (const qint32 e : { 161, 163, 165 })
@@ -793,7 +799,7 @@ void TestClavesInforme::clavesDelManifiesto()
                  qPrintable(QStringLiteral("twice: ") + reglastest::texto({ r.clave })));
         enviadas.insert(r.clave);
     }
-    QCOMPARE(m_manifiesto.size(), 315);
+    QCOMPARE(m_manifiesto.size(), 323);
 
     QSet<Clave> alcanzadas = m_alcanzadas;
     alcanzadas.insert(Clave { 0, -2 });

@@ -463,9 +463,10 @@ void TestCorvane2008::bloquesYAvisos_data()
         << "RF_ANO_N=-32.78; RF_ESTIMADA_ANO_N+3=0; BN_ESTIMADA_ANO_N+3=-36225.18; BN_ANO_N=-28657.5"
         << "3,130 3,139 3,134" << false << "3,131 3,132 3,133"
         << "";
+    // A real return out of a negative one is told as one turned positive.
     QTest::newRow("return of N+3 above N, a real one")
         << "RF_ANO_N=-32.78; RF_ESTIMADA_ANO_N+3=1.5; BN_ESTIMADA_ANO_N+3=900"
-        << "3,130 3,131" << false << "3,132 3,133 3,139"
+        << "3,130 3,298" << false << "3,131 3,132 3,133 3,139"
         << "";
     QTest::newRow("lowest return positive, no nil value") << "MAX_RF_ESCENARIOS=14; Min_RF_ESCENARIOS=2"
                                                           << "3,135" << false << "3,134 3,136 3,138"
@@ -533,8 +534,8 @@ void TestCorvane2008::bloquesYAvisos()
 // from the plain projection to the plan's) is told as a profit turned into
 // a loss or a loss turned into a profit, and never as a plain rise or fall;
 // nil is neither a profit nor a loss, but a nil year followed by a loss
-// closes in loss. The financial result, when negative, is told as a net
-// financial cost.
+// closes in loss. The financial result and the return on equity, when
+// negative, are told as a net cost and a loss of the partners.
 void TestCorvane2008::cambioDeSigno_data()
 {
     QTest::addColumn<QString>("entrada");
@@ -784,6 +785,57 @@ void TestCorvane2008::cambioDeSigno_data()
         << "3,176 3,291"
         << "pasa de un resultado negativo de -200,00 € en la proyección sin el plan a uno positivo de "
            "500,00 €"
+        << QString();
+
+    // A negative return on equity is told as one.
+    QTest::newRow("a negative return that improves")
+        << "RF_ANO_N=-8.5; RF_ESTIMADA_ANO_N+3=-3.2; BN_ESTIMADA_ANO_N+3=-1000"
+        << "3,295"
+        << "3,131 3,139"
+        << "sigue siendo negativa, aunque mejora: pasa del -8,50 % registrado en el año @ano_n@ al -3,20 % "
+           "en el año @ano_n+3@"
+        << QString("seguirían perdiendo");
+    QTest::newRow("a negative return that worsens, equity not growing")
+        << "RF_ANO_N=-3.2; RF_ESTIMADA_ANO_N+3=-8.5; BN_ESTIMADA_ANO_N+3=-3000"
+        << "3,296"
+        << "3,133 3,234"
+        << "es negativa y empeora: pasa del -3,20 % registrado en el año @ano_n@ al -8,50 %" << QString();
+    QTest::newRow("a positive return that turns negative")
+        << "RF_ANO_N=8.5; RF_ESTIMADA_ANO_N+3=-3.2; BN_ESTIMADA_ANO_N+3=-1000; NPA_ANO_N=100"
+        << "3,297"
+        << "3,133 3,234"
+        << "pasa del 8,50 % registrado en el año @ano_n@ a una rentabilidad negativa del -3,20 %"
+        << QString("perderían parte de cada euro");
+    QTest::newRow("a negative return that turns positive")
+        << "RF_ANO_N=-3.2; RF_ESTIMADA_ANO_N+3=8.5; BN_ESTIMADA_ANO_N+3=900"
+        << "3,298"
+        << "3,131"
+        << "pasa de una rentabilidad negativa del -3,20 % registrada en el año @ano_n@ a una positiva del "
+           "8,50 %"
+        << QString();
+    QTest::newRow("the plan improves a negative return")
+        << "tipo=1; RF_ESTIMADA_ANO_N+3=-2; RF_ESTIMADA_ANO_N+3_inversion=-1"
+        << "3,299"
+        << "3,182 3,184"
+        << "sigue siendo negativa, aunque mejora: pasa del -2,00 % de la proyección sin el plan al -1,00 %"
+        << QString();
+    QTest::newRow("the plan worsens a negative return")
+        << "tipo=2; RF_ESTIMADA_ANO_N+3=-1; RF_ESTIMADA_ANO_N+3_inversion=-2"
+        << "3,300"
+        << "3,182 3,184"
+        << "es negativa y empeora: pasa del -1,00 % de la proyección sin el plan al -2,00 %" << QString();
+    QTest::newRow("the plan turns the return negative")
+        << "tipo=3; RF_ESTIMADA_ANO_N+3=2; RF_ESTIMADA_ANO_N+3_inversion=-1"
+        << "3,301"
+        << "3,184 3,300"
+        << "pasa del 2,00 % de la proyección sin el plan a una rentabilidad negativa del -1,00 %"
+        << QString();
+    QTest::newRow("the plan turns the return positive")
+        << "tipo=1; RF_ESTIMADA_ANO_N+3=-1; RF_ESTIMADA_ANO_N+3_inversion=2"
+        << "3,302"
+        << "3,182 3,299"
+        << "pasa de una rentabilidad negativa del -1,00 % en la proyección sin el plan a una positiva del "
+           "2,00 %"
         << QString();
 }
 
